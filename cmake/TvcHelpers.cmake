@@ -1,0 +1,28 @@
+# Shared build rules of the tree.
+
+# Warnings are fixed, not silenced.
+add_compile_options(-Wall -Wextra)
+# A shared library must resolve every symbol it uses.
+add_link_options("LINKER:--no-undefined")
+
+# tvc_add_tests(LIBS <targets...>)
+# Every tst_*.cpp beside the calling CMakeLists.txt becomes one test program and one ctest test.
+# Widgets run offscreen; each program makes its own temporary HOME (tests/support).
+function(tvc_add_tests)
+    cmake_parse_arguments(ARG "" "" "LIBS;SOURCES" ${ARGN})
+    file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp")
+    get_filename_component(owner "${CMAKE_CURRENT_SOURCE_DIR}/.." ABSOLUTE)
+    get_filename_component(owner "${owner}" NAME)
+    foreach(src IN LISTS tests)
+        get_filename_component(name "${src}" NAME_WE)
+        set(target "${owner}_${name}")
+        add_executable(${target} "${src}" ${ARG_SOURCES})
+        target_link_libraries(${target} PRIVATE tvctestsupport Qt5::Test ${ARG_LIBS})
+        set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+        add_test(NAME ${target} COMMAND ${target})
+        set_tests_properties(${target} PROPERTIES
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+            TIMEOUT 120
+            LABELS "${owner}")
+    endforeach()
+endfunction()

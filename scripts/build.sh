@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Sets the machine up (when needed) and builds the whole tree into build/.
+set -euo pipefail
+top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${TVC_BUILD_DIR:-$top/build}"
+
+bash "$top/scripts/setup.sh"
+
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+if [ ! -f "$build/build.ninja" ]; then
+    cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+fi
+cmake --build "$build" --parallel "$(nproc)"

@@ -1,0 +1,44 @@
+#pragma once
+// A private HOME for one test program, made before the application object so that
+// no test reads or writes the real user folder.
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QtTest>
+
+#include <string>
+
+namespace tvc::test {
+
+class TestEnvironment {
+public:
+    TestEnvironment();
+    ~TestEnvironment();
+    TestEnvironment(const TestEnvironment &) = delete;
+    TestEnvironment &operator=(const TestEnvironment &) = delete;
+
+    // The temporary folder that holds HOME, XDG_CONFIG_HOME, XDG_CACHE_HOME, XDG_DATA_HOME and TMPDIR.
+    static QString root();
+    // The user folder of the studio inside it ($XDG_CONFIG_HOME/TalvoCast).
+    static QString userFolder();
+
+private:
+    std::string m_root;
+};
+
+} // namespace tvc::test
+
+// Test entry with a private HOME; App is QApplication, QCoreApplication or an application class
+// taking (argc, argv).
+#define TVC_TEST_MAIN_APP(App, TestObject)                                                         \
+    int main(int argc, char *argv[])                                                               \
+    {                                                                                              \
+        tvc::test::TestEnvironment tvcTestEnvironment;                                             \
+        App app(argc, argv);                                                                       \
+        TestObject tc;                                                                             \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return QTest::qExec(&tc, argc, argv);                                                      \
+    }
+
+#define TVC_TEST_MAIN(TestObject) TVC_TEST_MAIN_APP(QApplication, TestObject)
+#define TVC_TEST_GUILESS_MAIN(TestObject) TVC_TEST_MAIN_APP(QCoreApplication, TestObject)
