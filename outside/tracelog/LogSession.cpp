@@ -1,0 +1,285 @@
+#include "LogSession_p.h"
+
+namespace tracelog::detail {
+
+namespace {
+
+// Set while a handler runs on this thread: its own lines are stored but reach no handler.
+thread_local bool t_inHandler = false;
+
+class HandlerScope {
+public:
+    HandlerScope() { t_inHandler = true; }
+    ~HandlerScope() { t_inHandler = false; }
+    HandlerScope(const HandlerScope &) = delete;
+    HandlerScope &operator=(const HandlerScope &) = delete;
+};
+
+bool validTag(int tag)
+{
+    return tag >= TVC_SET_TAG_GENERAL && tag <= TVC_SET_TAG_SECOND;
+}
+
+// The log type names a file: anything that could leave the folder or confuse a shell becomes '_'.
+std::string fileSafe(const char *logType)
+{
+    std::string name = orEmpty(logType);
+    if (name.empty()) {
+        return "talvo-log";
+    }
+    for (char &c : name) {
+        const bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+            || c == '.' || c == '_' || c == '-';
+        if (!safe) {
+            c = '_';
+        }
+    }
+    return name;
+}
+
+} // namespace
+
+LogSession &LogSession::instance()
+{
+    static LogSession *session = new LogSession;
+    return *session;
+}
+
+LogSession::LogSession()
+    : m_context(std::make_shared<LogContext>())
+{
+}
+
+std::shared_ptr<const LogContext> LogSession::context()
+{
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    return m_context;
+}
+
+template<typename Change>
+void LogSession::changeContext(Change change)
+{
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    auto next = std::make_shared<LogContext>(*m_context);
+    change(*next);
+    next->render();
+    m_context = std::move(next);
+}
+
+void LogSession::submit(const LogEntry &entry)
+{
+    const auto ctx = context();
+    std::string line = entry.toJson(*ctx);
+    if (m_capturing.load(std::memory_order_relaxed)) {
+        testing::Record record = entry.toRecord(*ctx, line);
+        std::lock_guard<std::mutex> lock(m_captureMutex);
+        m_captured.push_back(std::move(record));
+    }
+    line += '\n';
+    m_file.write(line);
+}
+
+void LogSession::log(bool kr, int level, const char *module, const char *file, int line,
+                     const tvc_log_fields_t *fields, const std::string &message)
+{
+    LogEntry entry("log");
+    entry.kr = kr;
+    entry.level = level;
+    entry.module = orEmpty(module);
+    entry.file = orEmpty(file);
+    entry.line = line;
+    entry.hasMessage = true;
+    entry.message = message;
+    if (fields) {
+        entry.addFields(*fields);
+    }
+    submit(entry);
+
+    if (t_inHandler) {
+        return;
+    }
+    tvc_log_handler_t handler;
+    void *param;
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        handler = m_logHandler;
+        param = m_logHandlerParam;
+    }
+    if (handler) {
+        HandlerScope scope;
+        handler(kr, static_cast<tvc_log_level_t>(level), orEmpty(module), entry.time,
+                entry.threadId, orEmpty(file), line, message.c_str(), param);
+    }
+}
+
+void LogSession::uiStep(bool kr, const char *module, const char *controls, const char *action,
+                        const char *file, int line, const tvc_log_fields_t *fields)
+{
+    LogEntry entry("uiStep");
+    entry.kr = kr;
+    entry.module = orEmpty(module);
+    entry.file = orEmpty(file);
+    entry.line = line;
+    entry.hasStep = true;
+    entry.controls = orEmpty(controls);
+    entry.action = orEmpty(action);
+    if (fields) {
+        entry.addFields(*fields);
+    }
+    submit(entry);
+}
+
+void LogSession::actionLog(bool kr, const char *module, const char *controls, const char *action,
+                           const char *file, int line)
+{
+    LogEntry entry("action");
+    entry.kr = kr;
+    entry.module = orEmpty(module);
+    entry.file = orEmpty(file);
+    entry.line = line;
+    entry.hasStep = true;
+    entry.controls = orEmpty(controls);
+    entry.action = orEmpty(action);
+    submit(entry);
+
+    if (t_inHandler) {
+        return;
+    }
+    tvc_action_log_handler_t handler;
+    void *param;
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        handler = m_actionHandler;
+        param = m_actionHandlerParam;
+    }
+    if (handler) {
+        HandlerScope scope;
+        handler(kr, orEmpty(module), entry.time, entry.threadId, orEmpty(controls),
+                orEmpty(action), orEmpty(file), line, param);
+    }
+}
+
+void LogSession::runtimeStats(int type, std::chrono::steady_clock::time_point time,
+                              const std::map<std::string, std::string> &record)
+{
+    LogEntry entry("runtimeStats");
+    entry.hasStats = true;
+    entry.statsType = type;
+    // The steady time point, placed on the wall clock by its distance from now.
+    const auto ago = std::chrono::steady_clock::now() - time;
+    entry.eventTime = entry.time - std::chrono::duration_cast<tvc_time_t::duration>(ago);
+    entry.fields.reserve(record.size());
+    for (const auto &[key, value] : record) {
+        entry.fields.push_back({key, value, false});
+    }
+    submit(entry);
+}
+
+void LogSession::subprocessException(const char *process, const char *pid, const char *src)
+{
+    LogEntry entry("subprocessException");
+    entry.addField("process", process);
+    entry.addField("pid", pid);
+    entry.addField("src", src);
+    submit(entry);
+}
+
+void LogSession::init(const char *projectId, const char *secondProjectId, const char *version,
+                      const char *logType)
+{
+    const std::string type = fileSafe(logType);
+    const std::string versionText = orEmpty(version);
+    changeContext([&](LogContext &ctx) { ctx.version = versionText; });
+    m_file.setLogType(type);
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        m_sessionOpen = true;
+    }
+    LogEntry entry("session");
+    entry.addField("event", "start");
+    entry.addField("projectId", projectId);
+    entry.addField("secondProjectId", secondProjectId);
+    entry.addField("version", version);
+    entry.addField("logType", type.c_str());
+    submit(entry);
+}
+
+void LogSession::cleanup()
+{
+    bool wasOpen;
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        wasOpen = m_sessionOpen;
+        m_sessionOpen = false;
+    }
+    if (wasOpen) {
+        LogEntry entry("session");
+        entry.addField("event", "end");
+        submit(entry);
+    }
+    // Lines are written through, so closing is all the flushing there is.
+    m_file.close();
+}
+
+void LogSession::addGlobalField(const char *key, const char *value, int tag)
+{
+    if (!key || !*key || !validTag(tag)) {
+        return;
+    }
+    const std::string keyText = key;
+    const std::string valueText = orEmpty(value);
+    changeContext([&](LogContext &ctx) { ctx.setGlobalField(tag, keyText, valueText); });
+}
+
+void LogSession::setUserId(const char *id, int tag)
+{
+    if (!validTag(tag)) {
+        return;
+    }
+    const std::string idText = orEmpty(id);
+    changeContext([&](LogContext &ctx) { ctx.userIds[static_cast<size_t>(tag)] = idText; });
+}
+
+void LogSession::setGcc(const char *countryCode)
+{
+    const std::string code = orEmpty(countryCode);
+    changeContext([&](LogContext &ctx) { ctx.gcc = code; });
+}
+
+void LogSession::setLogHandler(tvc_log_handler_t handler, void *param)
+{
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    m_logHandler = handler;
+    m_logHandlerParam = handler ? param : nullptr;
+}
+
+void LogSession::setActionLogHandler(tvc_action_log_handler_t handler, void *param)
+{
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    m_actionHandler = handler;
+    m_actionHandlerParam = handler ? param : nullptr;
+}
+
+void LogSession::setCapturing(bool on)
+{
+    m_capturing.store(on);
+}
+
+std::vector<testing::Record> LogSession::captured()
+{
+    std::lock_guard<std::mutex> lock(m_captureMutex);
+    return m_captured;
+}
+
+void LogSession::clearCaptured()
+{
+    std::lock_guard<std::mutex> lock(m_captureMutex);
+    m_captured.clear();
+}
+
+std::string LogSession::currentLogFilePath()
+{
+    return m_file.currentPath();
+}
+
+} // namespace tracelog::detail
