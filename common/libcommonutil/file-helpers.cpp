@@ -1,0 +1,313 @@
+#include "file-helpers.h"
+
+#include <QCborParserError>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonParseError>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace {
+
+void setError(QString *error, const QString &text)
+{
+    if (error) {
+        *error = text;
+    }
+}
+
+// Writes into a temporary file beside the target and puts it in place only when every byte
+// was written, so a failed write keeps the old file.
+bool writeWhole(const QString &path, const QByteArray &data)
+{
+    // Replacing the file would get past a write-protected target that opening it would refuse.
+    const QFileInfo existing(path);
+    if (existing.exists() && !existing.isWritable()) {
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    if (file.write(data) != data.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+// rename(2) cannot cross file systems: copy into the target's folder, put the copy in place
+// in one step, then remove the source.
+bool moveAcrossFileSystems(const QString &from, const QString &to, QString *error)
+{
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly)) {
+        setError(error, source.errorString());
+        return false;
+    }
+    QSaveFile target(to);
+    if (!target.open(QIODevice::WriteOnly)) {
+        setError(error, target.errorString());
+        return false;
+    }
+    target.setPermissions(source.permissions());
+    char buffer[64 * 1024];
+    for (;;) {
+        const qint64 got = source.read(buffer, sizeof buffer);
+        if (got < 0) {
+            setError(error, source.errorString());
+            target.cancelWriting();
+            return false;
+        }
+        if (got == 0) {
+            break;
+        }
+        if (target.write(buffer, got) != got) {
+            setError(error, target.errorString());
+            target.cancelWriting();
+            return false;
+        }
+    }
+    if (!target.commit()) {
+        setError(error, target.errorString());
+        return false;
+    }
+    source.close();
+    if (!source.remove()) {
+        // The data is now at both places; the move as such did not happen.
+        setError(error, source.errorString());
+        return false;
+    }
+    return true;
+}
+
+template<typename T>
+bool readJsonKind(T &out, const QString &path, bool (QJsonDocument::*is)() const, T (QJsonDocument::*get)() const)
+{
+    QJsonDocument document;
+    if (!tvc_read_json(document, path) || !(document.*is)()) {
+        return false;
+    }
+    out = (document.*get)();
+    return true;
+}
+
+bool readJsonValueCbor(QJsonValue &out, const QString &path)
+{
+    QCborValue value;
+    if (!tvc_read_cbor(value, path)) {
+        return false;
+    }
+    out = value.toJsonValue();
+    return true;
+}
+
+} // namespace
+
+bool tvc_read_data(QByteArray &data, const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        return false;
+    }
+    data = std::move(bytes);
+    return true;
+}
+
+QByteArray tvc_read_data(const QString &path)
+{
+    QByteArray data;
+    tvc_read_data(data, path);
+    return data;
+}
+
+bool tvc_write_data(const QString &path, const QByteArray &data)
+{
+    const QDir dir = QFileInfo(path).dir();
+    if (!dir.exists()) {
+        QDir().mkpath(dir.absolutePath()); // a failure shows when the file is opened
+    }
+    return writeWhole(path, data);
+}
+
+bool tvc_save_file(const QString &path, const QByteArray &data)
+{
+    return writeWhole(path, data);
+}
+
+bool tvc_remove_file(const QString &path, QString *error)
+{
+    QFile file(path);
+    if (file.exists() && !file.remove()) {
+        setError(error, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool tvc_rename_file(const QString &from, const QString &to, QString *error)
+{
+    // rename(2) replaces the target atomically: there is never a moment without a file at `to`,
+    // and a failed move leaves it as it was.
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0) {
+        return true;
+    }
+    const int code = errno;
+    if (code == EXDEV) {
+        return moveAcrossFileSystems(from, to, error);
+    }
+    setError(error, qt_error_string(code));
+    return false;
+}
+
+bool tvc_open_file(std::optional<QFile> &file, const QString &path, QIODevice::OpenMode mode, QString &error)
+{
+    file.reset();
+    if (path.isEmpty()) {
+        error = QStringLiteral("file path is empty");
+        return false;
+    }
+    const QDir dir = QFileInfo(path).dir();
+    if (!dir.exists() && !QDir().mkpath(dir.absolutePath())) {
+        error = QStringLiteral("failed to create folder, dir: %1").arg(dir.absolutePath());
+        return false;
+    }
+    file.emplace(path);
+    if (file->open(mode)) {
+        return true;
+    }
+    error = QStringLiteral("fail to open the file, file path: %1, reason: %2").arg(path, file->errorString());
+    file.reset();
+    return false;
+}
+
+bool tvc_open_file(std::optional<QFile> &file, const QString &path, QIODevice::OpenMode mode)
+{
+    QString error;
+    return tvc_open_file(file, path, mode, error);
+}
+
+QByteArray tvc_remove_utf8_bom(const QByteArray &data)
+{
+    if (data.size() > 2 && data.startsWith("\xEF\xBB\xBF")) {
+        return data.mid(3);
+    }
+    return data;
+}
+
+bool tvc_read_json(QJsonDocument &document, const QString &path)
+{
+    QByteArray data;
+    if (!tvc_read_data(data, path)) {
+        return false;
+    }
+    QJsonParseError error;
+    document = QJsonDocument::fromJson(tvc_remove_utf8_bom(data), &error);
+    return error.error == QJsonParseError::NoError;
+}
+
+bool tvc_read_json(QJsonObject &object, const QString &path)
+{
+    return readJsonKind(object, path, &QJsonDocument::isObject, &QJsonDocument::object);
+}
+
+bool tvc_read_json(QJsonArray &array, const QString &path)
+{
+    return readJsonKind(array, path, &QJsonDocument::isArray, &QJsonDocument::array);
+}
+
+bool tvc_write_json(const QString &path, const QJsonDocument &document)
+{
+    return tvc_write_data(path, document.toJson());
+}
+
+bool tvc_write_json(const QString &path, const QJsonObject &object)
+{
+    return tvc_write_json(path, QJsonDocument(object));
+}
+
+bool tvc_write_json(const QString &path, const QJsonArray &array)
+{
+    return tvc_write_json(path, QJsonDocument(array));
+}
+
+bool tvc_read_cbor(QCborValue &value, const QString &path)
+{
+    QByteArray data;
+    if (!tvc_read_data(data, path)) {
+        return false;
+    }
+    QCborParserError error;
+    value = QCborValue::fromCbor(data, &error);
+    return error.error == QCborError::NoError;
+}
+
+bool tvc_write_cbor(const QString &path, const QCborValue &value)
+{
+    QCborValue copy = value; // toCbor is not const in Qt 5.15
+    return tvc_write_data(path, copy.toCbor());
+}
+
+bool tvc_read_json_cbor(QJsonDocument &document, const QString &path)
+{
+    QJsonValue value;
+    if (!readJsonValueCbor(value, path)) {
+        return false;
+    }
+    if (value.isObject()) {
+        document.setObject(value.toObject());
+        return true;
+    }
+    if (value.isArray()) {
+        document.setArray(value.toArray());
+        return true;
+    }
+    return false;
+}
+
+bool tvc_read_json_cbor(QJsonObject &object, const QString &path)
+{
+    QJsonValue value;
+    if (!readJsonValueCbor(value, path) || !value.isObject()) {
+        return false;
+    }
+    object = value.toObject();
+    return true;
+}
+
+bool tvc_read_json_cbor(QJsonArray &array, const QString &path)
+{
+    QJsonValue value;
+    if (!readJsonValueCbor(value, path) || !value.isArray()) {
+        return false;
+    }
+    array = value.toArray();
+    return true;
+}
+
+bool tvc_write_json_cbor(const QString &path, const QJsonDocument &document)
+{
+    if (document.isObject()) {
+        return tvc_write_json_cbor(path, document.object());
+    }
+    if (document.isArray()) {
+        return tvc_write_json_cbor(path, document.array());
+    }
+    return false;
+}
+
+bool tvc_write_json_cbor(const QString &path, const QJsonObject &object)
+{
+    return tvc_write_cbor(path, QCborValue::fromJsonValue(object));
+}
+
+bool tvc_write_json_cbor(const QString &path, const QJsonArray &array)
+{
+    return tvc_write_cbor(path, QCborValue::fromJsonValue(array));
+}

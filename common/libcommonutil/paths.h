@@ -1,0 +1,35 @@
+#pragma once
+// Where the program runs: its own folder and name, loaded modules, the user's data and
+// temporary folders, the product folder, the installation language and the development switch.
+
+#include "libcommonutil_global.h"
+
+#include <QString>
+
+// The folder of the running executable, without a trailing separator.
+LIBCOMMONUTIL_API QString tvc_get_app_dir();
+// The file name of the running executable.
+LIBCOMMONUTIL_API QString tvc_get_app_pn();
+// The folder of the loaded module of that name ("libcommonutil", with or without ".so" or
+// ".dll"), or tvc_get_app_dir() when no such module is loaded.
+LIBCOMMONUTIL_API QString tvc_get_dll_dir(const QString &moduleName);
+
+// The application's own data folder + "/../" + sub, unnormalised; the folder is created.
+LIBCOMMONUTIL_API QString tvc_get_app_data_dir(const QString &sub);
+// The application's own data folder + "/" + sub; the folder is created.
+LIBCOMMONUTIL_API QString tvc_get_app_data_dir_pn(const QString &sub);
+// The absolute path of sub inside the product folder "TalvoCast" (which is always created);
+// with create, sub itself is made as a folder when nothing exists there.
+LIBCOMMONUTIL_API QString tvc_get_talvo_subpath(const QString &sub, bool create = false);
+// The user's temporary folder + "/" + sub; the folder is created.
+LIBCOMMONUTIL_API QString tvc_get_temp_dir(const QString &sub);
+
+// The part after the last "/" (after the last "\" only when there is no "/").
+LIBCOMMONUTIL_API QString tvc_get_path_file_name(const QString &path);
+// True for a drive letter and colon ("C:") and for a path from this platform's root ("/").
+LIBCOMMONUTIL_API bool tvc_is_abs_path(const QString &path);
+
+// The locale name of the installation language ("ko-KR"), "en-US" when unknown. Read once.
+LIBCOMMONUTIL_API QString tvc_talvo_get_locale();
+// Whether the development servers are to be used ("DevServer"). Read once.
+LIBCOMMONUTIL_API bool tvc_talvo_is_dev();

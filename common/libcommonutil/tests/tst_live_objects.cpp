@@ -1,0 +1,399 @@
+// The live-object registry, the queued and blocking calls, and the application callbacks.
+
+#include "TestEnvironment.h"
+
+#include "application.h"
+#include "live-objects.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <QtTest>
+
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <new>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Filled by the callbacks registered in main() before the application object exists.
+QStringList g_callLog;
+bool g_registeredLate = false;
+bool g_throwFromCallback = false;
+
+void registerCallbacks()
+{
+    for (const QString &name : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}) {
+        tvc_qapp_construct_add_cb([name] { g_callLog << "construct " + name; });
+        tvc_qapp_deconstruct_add_cb([name] {
+            // The destructor of tvc::Application must run these while its Qt base exists.
+            g_callLog << "deconstruct " + name + (QCoreApplication::instance() ? "" : " without app");
+        });
+    }
+    // A callback that registers another must not dead-lock on the lists' lock.
+    tvc_qapp_construct_add_cb([] {
+        g_callLog << "construct D";
+        if (!g_registeredLate) {
+            g_registeredLate = true;
+            tvc_qapp_construct_add_cb([] { g_callLog << "construct E"; });
+        }
+    });
+}
+
+class DestructorProbe : public QObject {
+public:
+    explicit DestructorProbe(bool *validInDestructor) : m_validInDestructor(validInDestructor) {}
+    ~DestructorProbe() override { *m_validInDestructor = tvc_object_is_valid(this); }
+
+private:
+    bool *m_validInDestructor;
+};
+
+class MemberTarget : public QObject {
+    Q_OBJECT
+public:
+    int slotCalls = 0;
+    int invokableCalls = 0;
+    Q_INVOKABLE void invokable() { ++invokableCalls; }
+public slots:
+    void onPing() { ++slotCalls; }
+};
+
+// A worker thread running its event loop, with one receiver living in it.
+struct Worker {
+    QThread thread;
+    QObject *receiver = new QObject;
+
+    Worker()
+    {
+        receiver->moveToThread(&thread);
+        QObject::connect(&thread, &QThread::finished, receiver, &QObject::deleteLater);
+        thread.start();
+    }
+    ~Worker()
+    {
+        thread.quit();
+        thread.wait();
+    }
+};
+
+} // namespace
+
+class TestLiveObjects : public QObject {
+    Q_OBJECT
+
+private slots:
+    void applicationRanConstructCallbacks();
+    void constructRunsAgainWithLateRegistration();
+    void deconstructRunsInReverse();
+    void callbackExceptionReleasesLock();
+
+    void nullForms();
+    void predicates_data();
+    void predicates();
+    void deleteMakesInvalid();
+    void deleteLaterValidUntilDeferredDelete();
+    void validInsideSubclassDestructor();
+    void addressReuseIsValid();
+    void objectsOfOtherThreads();
+
+    void asyncInvokeReturnsBeforeRunning();
+    void asyncInvokeRunsOnReceiverThread();
+    void asyncInvokeDroppedWhenReceiverDies();
+    void asyncInvokeNullReceiver();
+    void asyncInvokeMember_data();
+    void asyncInvokeMember();
+    void syncInvokeFromOtherThread();
+    void syncInvokeOnOwnThread();
+};
+
+void TestLiveObjects::applicationRanConstructCallbacks()
+{
+    // E was registered while the list ran, so it waits for the next run.
+    QCOMPARE(g_callLog, QStringList({"construct A", "construct B", "construct C", "construct D"}));
+}
+
+void TestLiveObjects::constructRunsAgainWithLateRegistration()
+{
+    g_callLog.clear();
+    tvc_qapp_construct();
+    QCOMPARE(g_callLog,
+             QStringList({"construct A", "construct B", "construct C", "construct D", "construct E"}));
+}
+
+void TestLiveObjects::deconstructRunsInReverse()
+{
+    g_callLog.clear();
+    tvc_qapp_deconstruct();
+    QCOMPARE(g_callLog, QStringList({"deconstruct C", "deconstruct B", "deconstruct A"}));
+    tvc_qapp_construct(); // restart what the deconstruct stopped
+}
+
+void TestLiveObjects::callbackExceptionReleasesLock()
+{
+    tvc_qapp_construct_add_cb([] {
+        if (g_throwFromCallback)
+            throw std::runtime_error("callback failed");
+    });
+    tvc_qapp_construct_add_cb([] { g_callLog << "after throw"; });
+
+    g_callLog.clear();
+    g_throwFromCallback = true;
+    QVERIFY_EXCEPTION_THROWN(tvc_qapp_construct(), std::runtime_error);
+    g_throwFromCallback = false;
+    QVERIFY(!g_callLog.contains("after throw"));
+
+    // Would block for ever if the exception had left the lock taken.
+    auto added = std::make_shared<std::atomic<bool>>(false);
+    std::thread([added] {
+        tvc_qapp_construct_add_cb([] {});
+        *added = true;
+    }).detach();
+    QTRY_VERIFY_WITH_TIMEOUT(added->load(), 5000);
+}
+
+void TestLiveObjects::nullForms()
+{
+    int calls = 0;
+    const auto predicate = [&calls](const QObject *) {
+        ++calls;
+        return true;
+    };
+    QVERIFY(!tvc_object_is_valid(nullptr));
+    QVERIFY(!tvc_object_is_valid(nullptr, predicate));
+    QVERIFY(tvc_object_is_null_or_valid(nullptr, predicate));
+    QCOMPARE(calls, 0);
+}
+
+void TestLiveObjects::predicates_data()
+{
+    QTest::addColumn<int>("kind"); // 0 empty, 1 true, 2 false
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("empty") << 0 << true;
+    QTest::newRow("true") << 1 << true;
+    QTest::newRow("false") << 2 << false;
+}
+
+void TestLiveObjects::predicates()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, expected);
+
+    QObject object;
+    const QObject *seen = nullptr;
+    std::function<bool(const QObject *)> predicate;
+    if (kind != 0)
+        predicate = [&seen, kind](const QObject *o) {
+            seen = o;
+            return kind == 1;
+        };
+    QCOMPARE(tvc_object_is_valid(&object, predicate), expected);
+    QCOMPARE(tvc_object_is_null_or_valid(&object, predicate), expected);
+    if (kind != 0)
+        QCOMPARE(seen, &object);
+
+    // A dead object fails before the predicate is asked.
+    auto *dead = new QObject;
+    delete dead;
+    seen = nullptr;
+    QVERIFY(!tvc_object_is_valid(dead, predicate));
+    QVERIFY(!tvc_object_is_null_or_valid(dead, predicate));
+    QCOMPARE(seen, nullptr);
+}
+
+void TestLiveObjects::deleteMakesInvalid()
+{
+    auto *parent = new QObject;
+    auto *child = new QObject(parent);
+    QVERIFY(tvc_object_is_valid(parent));
+    QVERIFY(tvc_object_is_valid(child));
+    delete parent;
+    QVERIFY(!tvc_object_is_valid(parent));
+    QVERIFY(!tvc_object_is_valid(child));
+}
+
+void TestLiveObjects::deleteLaterValidUntilDeferredDelete()
+{
+    auto *object = new QObject;
+    object->deleteLater();
+    QVERIFY(tvc_object_is_valid(object));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!tvc_object_is_valid(object));
+}
+
+void TestLiveObjects::validInsideSubclassDestructor()
+{
+    bool validInDestructor = false;
+    auto *probe = new DestructorProbe(&validInDestructor);
+    delete probe;
+    QVERIFY(validInDestructor);
+}
+
+void TestLiveObjects::addressReuseIsValid()
+{
+    // The set holds addresses: a new object in the storage of a destroyed one counts as live,
+    // and its creation must not be taken for a duplicate.
+    alignas(QObject) unsigned char storage[sizeof(QObject)];
+    auto *first = new (storage) QObject;
+    first->~QObject();
+    QVERIFY(!tvc_object_is_valid(first));
+    auto *second = new (storage) QObject;
+    QCOMPARE(static_cast<void *>(second), static_cast<void *>(first));
+    QVERIFY(tvc_object_is_valid(second));
+    second->~QObject();
+    QVERIFY(!tvc_object_is_valid(second));
+}
+
+void TestLiveObjects::objectsOfOtherThreads()
+{
+    // Made in one thread, seen from another; and many threads adding and removing at once.
+    QObject *made = nullptr;
+    std::thread maker([&made] { made = new QObject; });
+    maker.join();
+    QVERIFY(tvc_object_is_valid(made));
+    std::thread destroyer([made] { delete made; });
+    destroyer.join();
+    QVERIFY(!tvc_object_is_valid(made));
+
+    constexpr int threadCount = 4;
+    constexpr int perThread = 2000;
+    std::atomic<int> stillValid{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < threadCount; ++t)
+        threads.emplace_back([&stillValid] {
+            std::vector<QObject *> objects;
+            for (int i = 0; i < perThread; ++i)
+                objects.push_back(new QObject);
+            for (QObject *o : objects)
+                if (tvc_object_is_valid(o))
+                    ++stillValid;
+            for (QObject *o : objects)
+                delete o;
+            for (QObject *o : objects)
+                if (tvc_object_is_valid(o))
+                    --stillValid;
+        });
+    for (std::thread &t : threads)
+        t.join();
+    QCOMPARE(stillValid.load(), threadCount * perThread);
+}
+
+void TestLiveObjects::asyncInvokeReturnsBeforeRunning()
+{
+    QObject receiver;
+    bool ran = false;
+    tvc_async_invoke(&receiver, [&ran] { ran = true; });
+    QVERIFY(!ran);
+    QCoreApplication::processEvents();
+    QVERIFY(ran);
+}
+
+void TestLiveObjects::asyncInvokeRunsOnReceiverThread()
+{
+    Worker worker;
+    std::atomic<QThread *> ranIn{nullptr};
+    tvc_async_invoke(worker.receiver, [&ranIn] { ranIn = QThread::currentThread(); });
+    QTRY_COMPARE(ranIn.load(), &worker.thread);
+}
+
+void TestLiveObjects::asyncInvokeDroppedWhenReceiverDies()
+{
+    auto token = std::make_shared<int>(0);
+    bool ran = false;
+    auto *receiver = new QObject;
+    tvc_async_invoke(receiver, [&ran, token] { ran = true; });
+    QCOMPARE(token.use_count(), 2L);
+    delete receiver;
+    QCoreApplication::processEvents();
+    QVERIFY(!ran);
+    QCOMPARE(token.use_count(), 1L); // the queued copy was destroyed, not leaked
+}
+
+void TestLiveObjects::asyncInvokeNullReceiver()
+{
+    auto token = std::make_shared<int>(0);
+    bool ran = false;
+    tvc_async_invoke(nullptr, [&ran, token] { ran = true; });
+    tvc_async_invoke(nullptr, "deleteLater");
+    QCoreApplication::processEvents();
+    QVERIFY(!ran);
+    QCOMPARE(token.use_count(), 1L);
+}
+
+void TestLiveObjects::asyncInvokeMember_data()
+{
+    QTest::addColumn<QByteArray>("member");
+    QTest::addColumn<int>("slotCalls");
+    QTest::addColumn<int>("invokableCalls");
+    QTest::newRow("slot") << QByteArray("onPing") << 1 << 0;
+    QTest::newRow("invokable") << QByteArray("invokable") << 0 << 1;
+    QTest::newRow("unknown") << QByteArray("noSuchMethod") << 0 << 0;
+}
+
+void TestLiveObjects::asyncInvokeMember()
+{
+    QFETCH(QByteArray, member);
+    QFETCH(int, slotCalls);
+    QFETCH(int, invokableCalls);
+
+    MemberTarget target;
+    if (slotCalls + invokableCalls == 0)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("No such method"));
+    tvc_async_invoke(&target, member.constData());
+    QCOMPARE(target.slotCalls + target.invokableCalls, 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(target.slotCalls, slotCalls);
+    QCOMPARE(target.invokableCalls, invokableCalls);
+}
+
+void TestLiveObjects::syncInvokeFromOtherThread()
+{
+    Worker worker;
+    QThread *ranIn = nullptr;
+    tvc_sync_invoke(worker.receiver, [&ranIn] {
+        QThread::msleep(50); // the caller must still be waiting when this ends
+        ranIn = QThread::currentThread();
+    });
+    QCOMPARE(ranIn, &worker.thread);
+}
+
+void TestLiveObjects::syncInvokeOnOwnThread()
+{
+    QObject receiver;
+    bool ran = false;
+    tvc_sync_invoke(&receiver, [&ran] { ran = true; });
+    QVERIFY(ran);
+
+    ran = false;
+    tvc_sync_invoke(nullptr, [&ran] { ran = true; });
+    QVERIFY(!ran);
+}
+
+// Own entry: the callbacks are registered before the application object exists, as libraries do
+// from their static initialisation, and the destructor's run is checked after it has gone.
+int main(int argc, char *argv[])
+{
+    tvc::test::TestEnvironment environment;
+    registerCallbacks();
+    int result = 0;
+    {
+        tvc::Application<QCoreApplication> app(argc, argv);
+        TestLiveObjects tc;
+        QTEST_SET_MAIN_SOURCE_PATH
+        result = QTest::qExec(&tc, argc, argv);
+        g_callLog.clear();
+    }
+    const QStringList expected{"deconstruct C", "deconstruct B", "deconstruct A"};
+    if (g_callLog != expected) {
+        std::fprintf(stderr, "FAIL: application destructor ran [%s], expected [%s]\n",
+                     qPrintable(g_callLog.join(", ")), qPrintable(expected.join(", ")));
+        return result ? result : 1;
+    }
+    std::printf("PASS: application destructor ran the deconstruct callbacks in reverse\n");
+    return result;
+}
+
+#include "tst_live_objects.moc"

@@ -1,0 +1,23 @@
+#pragma once
+// The per-user registry: named values under key paths, kept in an INI file in the user folder.
+
+#include "tvcplatform_global.h"
+
+#include <QString>
+#include <QVariant>
+
+namespace tvc::platform {
+
+// $XDG_CONFIG_HOME/TalvoCast/registry.ini (XDG_CONFIG_HOME defaults to ~/.config).
+TVCPLATFORM_API QString registryFilePath();
+
+// Key paths are written as on Windows, with backslashes or slashes:
+// "HKEY_CURRENT_USER\Software\KELTO Corporation\Talvo Cast".
+TVCPLATFORM_API QVariant registryValue(const QString &keyPath, const QString &valueName,
+                                       const QVariant &defaultValue = QVariant());
+// Returns false when the file could not be written.
+TVCPLATFORM_API bool setRegistryValue(const QString &keyPath, const QString &valueName,
+                                      const QVariant &value);
+TVCPLATFORM_API bool removeRegistryValue(const QString &keyPath, const QString &valueName);
+
+} // namespace tvc::platform
