@@ -1,0 +1,78 @@
+#pragma once
+// The library's style-sheet service: theme sheets from the resources rewritten for a DPI factor
+// and cached, literal sheets rewritten the same way, and parent-change reports of watched widgets.
+
+#include "libdpiscale_global.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QReadWriteLock>
+#include <QString>
+
+#include <map>
+#include <utility>
+
+class QEvent;
+class QWidget;
+
+class LIBDPISCALE_API TVCThemeManager : public QObject {
+    Q_OBJECT
+
+public:
+    // Each key text names the sheet ":/css/" + key + ".css". Inside this class the names below
+    // hide the Qt classes of the same names.
+    enum CssIndex {
+        Common = 0,
+        CommonDialog = 1,
+        TVCDialogView = 2,
+        TVCAlertView = 3,
+        QGroupBox = 4,
+        QCheckBox = 5,
+        QLineEdit = 6,
+        QMenu = 7,
+        QPlainTextEdit = 8,
+        QPushButton = 9,
+        QRadioButton = 10,
+        QScrollBar = 11,
+        QSlider = 12,
+        QSpinBox = 13,
+        QTableView = 14,
+        QTabWidget = 15,
+        QTextEdit = 16,
+        QToolButton = 17,
+        QToolTip = 18,
+        QComboBox = 19,
+        QFontDialog = 20,
+        QColorDialog = 21,
+        TVCColorDialogView = 22,
+        TVCFontDialogView = 23,
+        CustomIndex = 10000,
+    };
+    Q_ENUM(CssIndex)
+
+    static TVCThemeManager *instance();
+
+    QString loadCss(double dpi, const QByteArray &name);
+    QString loadCss(double dpi, const QList<QByteArray> &names);
+    QString preprocessCss(double dpi, const QByteArray &css) const;
+    QString preprocessCss(double dpi, const QString &css) const;
+
+    bool findCachedCss(QString &css, double dpi, const QByteArray &name) const;
+    void addCachedCss(double dpi, const QByteArray &name, const QString &css);
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+signals:
+    void parentChange(QWidget *widget);
+
+private:
+    TVCThemeManager();
+    ~TVCThemeManager() override;
+
+    // (sheet name, dpi as 96ths)
+    using CacheKey = std::pair<QByteArray, int>;
+
+    mutable QReadWriteLock m_lock;
+    std::map<CacheKey, QString> m_cache;
+};
