@@ -1,0 +1,1 @@
+#include "Proxy_p.h"

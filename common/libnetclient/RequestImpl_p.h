@@ -1,0 +1,97 @@
+#pragma once
+// The shared record behind every copy of one Request.
+//
+// A record is filled on the caller's thread and read by the worker once submitted; callers must
+// not change a submitted request. What the worker writes while a caller may still read it (the
+// built URL and the error list) is guarded by `lock`.
+
+#include "HttpTypes.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QNetworkCookie>
+#include <QNetworkRequest>
+#include <QPair>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QVariant>
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+
+class QThread;
+
+namespace tvc::http {
+
+using Form = QHash<QString, QPair<QStringList, bool>>;
+
+struct RequestImpl {
+    RequestImpl();
+
+    const std::uint64_t id;
+    QNetworkRequest request;
+    Method method = Method::Get;
+    QUrl originalUrl;
+    QUrl url; // guarded by lock
+    QMap<QString, QString> urlParams;
+    std::optional<QByteArray> hmacKey;
+    std::optional<QByteArray> customMethod;
+    std::optional<QList<QNetworkCookie>> cookies;
+    std::optional<QByteArray> body;
+    std::optional<Form> form;
+    QSet<const QObject *> receivers;
+    std::optional<ReceiverValidator> receiverValidator;
+    std::optional<QThread *> worker;
+    std::optional<bool> newThread;
+    std::optional<QString> workGroup;
+    std::optional<int> timeout;
+    std::optional<bool> forDownload;
+    std::optional<QString> saveDir;
+    std::optional<QString> saveFileName;
+    std::optional<QString> saveFileNamePrefix;
+    std::optional<QString> saveFilePath;
+    std::optional<QHash<QString, QVariant>> attrs;
+    bool allowAbort = true;
+    // Callback slots; an empty function is an absent slot.
+    CheckResultFn checkResult;
+    BeforeFn before;
+    ReplyFn after;
+    BeforeFn beforeLog;
+    ReplyFn afterLog;
+    ReplyFn result;
+    ReplyFn okResult;
+    ReplyFn failResult;
+    ReplyFn progress;
+    std::optional<QStringList> errors; // guarded by lock
+
+    // The log-text functions held by beforeLog and afterLog, also used to mask the debug lines.
+    LogTextFn beforeLogText;
+    LogTextFn afterLogText;
+
+    mutable std::mutex lock;
+
+    // The URL build: originalUrl plus urlParams, signed when a key is set; sets `url` and the
+    // URL of `request`.
+    void buildUrl();
+    QUrl builtUrl() const;
+    // An empty text is not recorded.
+    void addError(const QString &error);
+    QStringList errorList() const;
+    bool isDownload() const { return forDownload.value_or(false); }
+    // The request timer interval: the explicit timeout, none (-1) for a download, else 15 s.
+    int timeoutInterval() const;
+    QByteArray methodText() const;
+    // The log-text function that masks this request's log lines, if any.
+    LogTextFn logTextFunction() const;
+};
+
+// Whether every receiver is null or alive and passes the validator.
+bool receiversPass(const QSet<const QObject *> &receivers, const std::optional<ReceiverValidator> &validator);
+
+} // namespace tvc::http

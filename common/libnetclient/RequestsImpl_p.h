@@ -1,0 +1,31 @@
+#pragma once
+// The shared record behind every copy of one Requests batch.
+
+#include "HttpTypes.h"
+#include "Request.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+class QThread;
+
+namespace tvc::http {
+
+struct RequestsImpl {
+    QList<Request> requests;
+    QSet<const QObject *> receivers;
+    std::optional<ReceiverValidator> receiverValidator;
+    std::optional<QThread *> worker;
+    std::optional<bool> newThread;
+    std::optional<QString> workGroup;
+    CheckResultFn checkResult;
+    BatchBeforeFn before;
+    RepliesFn after;
+    RepliesFn results;
+    RepliesFn progress;
+};
+
+} // namespace tvc::http
