@@ -9,15 +9,17 @@
 #include "dpi-modal-views.h"
 #include "dpi-screens.h"
 
-#if __has_include("TVCToplevelView.h")
 #include "TVCToplevelView.h"
-#endif
-#if __has_include("TVCDialogView.h")
 #include "TVCDialogView.h"
-#endif
-#if __has_include("TVCAlertView.h")
 #include "TVCAlertView.h"
-#endif
-#if __has_include("TVCDialogButtonBox.h")
 #include "TVCDialogButtonBox.h"
-#endif
+#include "TVCColorDialogView.h"
+#include "TVCElideLabel.h"
+#include "TVCElideCheckBox.h"
+#include "TVCComboBox.h"
+#include "TVCEditableComboBox.h"
+#include "TVCComboBoxListView.h"
+#include "TVCFontDialogView.h"
+#include "TVCToastView.h"
+#include "TVCWizard.h"
+#include "TVCWizardView.h"
