@@ -1,0 +1,51 @@
+#pragma once
+// Reads a zip archive through its central directory and extracts single entries, stored or
+// deflated, with zlib's raw inflate; sizes and CRC-32 are checked. No zip64, no encryption.
+
+#include <QFile>
+#include <QList>
+#include <QString>
+
+class QIODevice;
+
+class ZipReader {
+public:
+    struct Entry {
+        QString name; // the stored name, read as UTF-8
+        quint16 madeBy = 0;
+        quint16 flags = 0;
+        quint16 method = 0;
+        quint32 crc = 0;
+        quint64 compressedSize = 0;
+        quint64 size = 0;
+        quint64 localHeaderOffset = 0;
+        quint32 externalAttributes = 0;
+
+        bool isDir() const;
+        bool isSymLink() const;
+        bool isEncrypted() const;
+    };
+
+    explicit ZipReader(const QString &path);
+    ZipReader(const ZipReader &) = delete;
+    ZipReader &operator=(const ZipReader &) = delete;
+
+    // Opens the file and reads the central directory; false with errorString() on failure.
+    bool open();
+    void close();
+    int count() const;
+    const Entry &entry(int index) const;
+    // Writes the entry's data to out; false with errorString() on bad or truncated data.
+    bool extract(int index, QIODevice &out);
+    QString errorString() const;
+
+private:
+    bool fail(const QString &error);
+    bool readAt(quint64 offset, char *data, qint64 size);
+    bool copyStored(const Entry &entry, quint64 dataOffset, QIODevice &out);
+    bool inflateEntry(const Entry &entry, quint64 dataOffset, QIODevice &out);
+
+    QFile m_file;
+    QList<Entry> m_entries;
+    QString m_error;
+};

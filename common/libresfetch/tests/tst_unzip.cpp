@@ -1,0 +1,247 @@
+// Unpacking zip packages: stored and deflated entries, UTF-8 names, names that try to leave the
+// target folder, symbolic links, repeated names, and damaged archives that must change nothing.
+
+#include "LogCapture.h"
+#include "TestEnvironment.h"
+#include "ZipTestWriter.h"
+
+#include "TVCResCommonFuns.h"
+#include "application.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+using tvc::test::LogCapture;
+using tvc::test::ZipTestWriter;
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeText(const QString &path, const QByteArray &data)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(data);
+}
+
+// Every path below root, relative, with "/" after folders; hidden entries included.
+QStringList tree(const QString &root)
+{
+    QStringList paths;
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        paths << QDir(root).relativeFilePath(info.filePath()) + (info.isDir() && !info.isSymLink() ? "/" : "");
+    }
+    paths.sort();
+    return paths;
+}
+
+} // namespace
+
+class UnzipTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_root;
+    QString m_dest;
+    QString m_zip;
+
+private slots:
+    void init()
+    {
+        m_root = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_root->isValid());
+        m_dest = m_root->filePath("outer/dest");
+        m_zip = m_root->filePath("package.zip");
+    }
+
+    void extractsStoredDeflatedFoldersAndUtf8Names()
+    {
+        const QByteArray big = QByteArray("abcdefghij").repeated(20000);
+        ZipTestWriter zip;
+        zip.folder("pkg/")
+            .folder("pkg/empty/")
+            .file("pkg/stored.txt", "stored body", false)
+            .file("pkg/deep/big.bin", big, true)
+            .file("pkg/\xed\x95\x9c\xea\xb8\x80/caf\xc3\xa9.txt", "utf8", true)
+            .file("pkg/zero.txt", "", true);
+        QVERIFY(zip.write(m_zip));
+        writeText(m_dest + "/pkg/stored.txt", "old"); // a file of the same name is replaced
+
+        QVERIFY(TVCResCommonFuns::unZip(m_dest, m_zip, "package.zip", false));
+        QCOMPARE(readAll(m_dest + "/pkg/stored.txt"), QByteArray("stored body"));
+        QCOMPARE(readAll(m_dest + "/pkg/deep/big.bin"), big);
+        QCOMPARE(readAll(m_dest + QString::fromUtf8("/pkg/\xed\x95\x9c\xea\xb8\x80/caf\xc3\xa9.txt")), QByteArray("utf8"));
+        QVERIFY(QFileInfo(m_dest + "/pkg/zero.txt").isFile());
+        QVERIFY(QFileInfo(m_dest + "/pkg/empty").isDir());
+        QVERIFY(QFile::exists(m_zip)); // removeZip false keeps it
+        // No staging folder is left behind.
+        for (const QString &path : tree(m_dest)) {
+            QVERIFY2(!path.contains(".unzip-"), qPrintable(path));
+        }
+
+        QVERIFY(TVCResCommonFuns::unZip(m_dest, m_zip, "package.zip", true));
+        QVERIFY(!QFile::exists(m_zip));
+    }
+
+    void namesStayInsideTheTarget_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QString>("landsAt");
+
+        QTest::newRow("leading ../") << QByteArray("../evil.txt") << "evil.txt";
+        QTest::newRow("../ deep") << QByteArray("../../../../tmp/evil.txt") << "tmp/evil.txt";
+        QTest::newRow(".. in the middle") << QByteArray("a/../../b/evil.txt") << "b/evil.txt";
+        QTest::newRow("absolute") << QByteArray("/etc/evil.txt") << "etc/evil.txt";
+        QTest::newRow("drive prefix") << QByteArray("C:\\Windows\\evil.txt") << "Windows/evil.txt";
+        QTest::newRow("drive and slash") << QByteArray("d:/evil.txt") << "evil.txt";
+        QTest::newRow("backslash ..") << QByteArray("..\\..\\evil.txt") << "evil.txt";
+        QTest::newRow("double slash") << QByteArray("//server/share/evil.txt") << "server/share/evil.txt";
+    }
+
+    void namesStayInsideTheTarget()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(QString, landsAt);
+
+        QVERIFY(ZipTestWriter().file(stored, "payload").write(m_zip));
+        LogCapture log;
+        QVERIFY(TVCResCommonFuns::unZip(m_dest, m_zip, "package.zip", false));
+
+        QCOMPARE(readAll(m_dest + "/" + landsAt), QByteArray("payload"));
+        QStringList expected{landsAt};
+        const QStringList parts = landsAt.split('/');
+        for (int i = 1; i < parts.size(); ++i) {
+            expected << QStringList(parts.mid(0, i)).join('/') + "/";
+        }
+        expected.sort();
+        QCOMPARE(tree(m_dest), expected);
+        // Nothing appeared outside the target folder.
+        QStringList outside = tree(m_root->path()).filter(QRegularExpression("^(?!outer/dest/.)"));
+        QCOMPARE(outside, QStringList({"outer/", "outer/dest/", "package.zip"}));
+        QVERIFY(log.contains("confined to", "Zip/UZip"));
+    }
+
+    void symbolicLinksAreRefused()
+    {
+        QVERIFY(ZipTestWriter()
+                    .symLink("pkg/link", "/etc")
+                    .symLink("pkg/up", "../../..")
+                    .file("pkg/up/escape.txt", "through the link")
+                    .file("pkg/plain.txt", "plain")
+                    .write(m_zip));
+        LogCapture log;
+        QVERIFY(TVCResCommonFuns::unZip(m_dest, m_zip, "package.zip", false));
+        QVERIFY(!QFileInfo(m_dest + "/pkg/link").exists());
+        QVERIFY(!QFileInfo(m_dest + "/pkg/link").isSymLink());
+        // The file under the refused link's name is an ordinary file inside the target.
+        QCOMPARE(readAll(m_dest + "/pkg/up/escape.txt"), QByteArray("through the link"));
+        QVERIFY(!QFileInfo(m_dest + "/pkg/up").isSymLink());
+        QCOMPARE(readAll(m_dest + "/pkg/plain.txt"), QByteArray("plain"));
+        QCOMPARE(log.count("is a symbolic link, refused", "Zip/UZip"), 2);
+    }
+
+    void existingLinkInTheTargetIsNotWrittenThrough()
+    {
+        const QString outside = m_root->filePath("outside");
+        QVERIFY(QDir().mkpath(outside));
+        QVERIFY(QDir().mkpath(m_dest));
+        QVERIFY(QFile::link(outside, m_dest + "/linked"));
+        QVERIFY(ZipTestWriter().file("ok.txt", "ok").file("linked/x.txt", "x").write(m_zip));
+
+        QVERIFY(!TVCResCommonFuns::unZip(m_dest, m_zip, "package.zip", true));
+        QVERIFY(QDir(outside).isEmpty());
+        // Refused before anything moved: the other entry is not in place either, the zip stays.
+        QVERIFY(!QFile::exists(m_dest + "/ok.txt"));
+        QVERIFY(QFile::exists(m_zip));
+    }
+
+    void clashWithWhatIsThereChangesNothing()
+    {
+        writeText(m_dest + "/pkg", "a file where a folder goes");
+        QVERIFY(ZipTestWriter().file("ok.txt", "ok").file("pkg/inner/a.txt", "a").write(m_zip));
+        QVERIFY(!TVCResCommonFuns::unZip(m_dest, m_zip, "package.zip", true));
+        QCOMPARE(tree(m_dest), QStringList{"pkg"});
+        QVERIFY(QFile::exists(m_zip));
+    }
+
+    void repeatedNamesDoNotOverwriteEachOther()
+    {
+        QVERIFY(ZipTestWriter().file("pkg/a.txt", "first").file("../pkg/a.txt", "second").file("pkg//a.txt", "third")
+                    .write(m_zip));
+        LogCapture log;
+        QVERIFY(TVCResCommonFuns::unZip(m_dest, m_zip, "package.zip", false));
+        QCOMPARE(readAll(m_dest + "/pkg/a.txt"), QByteArray("first"));
+        QCOMPARE(log.count("repeats an earlier name, refused", "Zip/UZip"), 2);
+    }
+
+    void damagedArchivesChangeNothing_data()
+    {
+        QTest::addColumn<QByteArray>("archive");
+
+        ZipTestWriter good;
+        good.file("pkg/keep.txt", "new content").file("pkg/other.txt", "other");
+        const QByteArray whole = good.bytes();
+
+        ZipTestWriter crc;
+        crc.file("pkg/other.txt", "other").add({"pkg/keep.txt", "new content", ZipTestWriter::File, true, true});
+        ZipTestWriter method;
+        method.file("pkg/other.txt", "other").add({"pkg/keep.txt", "new content", ZipTestWriter::File, false, false, 12});
+        ZipTestWriter encrypted;
+        encrypted.file("pkg/other.txt", "other")
+            .add({"pkg/keep.txt", "new content", ZipTestWriter::File, false, false, 0xFFFF, 0x0801});
+        ZipTestWriter corrupt;
+        corrupt.file("pkg/other.txt", "other").add({"pkg/keep.txt", "not deflate data", ZipTestWriter::File, false, false, 8});
+
+        QTest::newRow("CRC mismatch") << crc.bytes();
+        QTest::newRow("unsupported method") << method.bytes();
+        QTest::newRow("encrypted entry") << encrypted.bytes();
+        QTest::newRow("corrupt deflate data") << corrupt.bytes();
+        QTest::newRow("cut in the middle") << whole.left(whole.size() / 2);
+        QTest::newRow("central directory cut off") << whole.left(whole.size() - 10);
+        QTest::newRow("not a zip") << QByteArray("PK but not really a zip file at all");
+        QTest::newRow("empty file") << QByteArray();
+    }
+
+    void damagedArchivesChangeNothing()
+    {
+        QFETCH(QByteArray, archive);
+
+        writeText(m_dest + "/pkg/keep.txt", "old content");
+        QFile file(m_zip);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(archive);
+        file.close();
+        const QStringList before = tree(m_dest);
+        LogCapture log;
+
+        QVERIFY(!TVCResCommonFuns::unZip(m_dest, m_zip, "package.zip", true));
+        QCOMPARE(readAll(m_dest + "/pkg/keep.txt"), QByteArray("old content"));
+        QCOMPARE(tree(m_dest), before);
+        QVERIFY(QFile::exists(m_zip)); // kept for a later try
+        QVERIFY(log.contains("zip file name = package.zip uzip error", "Zip/UZip"));
+    }
+
+    void missingZipTouchesNothing()
+    {
+        LogCapture log;
+        QVERIFY(!TVCResCommonFuns::unZip(m_dest, m_zip, "package.zip", true));
+        QVERIFY(!QFileInfo::exists(m_dest));
+        QVERIFY(log.contains("zip file name = package.zip not exist", "Zip/UZip"));
+    }
+};
+
+TVC_TEST_MAIN_APP(tvc::Application<QCoreApplication>, UnzipTest)
+#include "tst_unzip.moc"
