@@ -82,6 +82,8 @@ private slots:
         tvc::http::setDefaultRequestHeadersFactory([] {
             return QMap<QString, QVariant>{{"X-Default", "present"}};
         });
+        // The factory is stored on the client thread: wait until new requests carry it.
+        QTRY_VERIFY(!tvc::http::Request().request().rawHeader("X-Default").isEmpty());
         m_manager = TVCResourceManager::instance();
     }
 

@@ -1,0 +1,7 @@
+#include "Browser.h"
+
+namespace tvc::browser {
+
+Browser::~Browser() = default;
+
+} // namespace tvc::browser

@@ -1,0 +1,49 @@
+#pragma once
+// The library's process-wide state: the plug-in's engine object, the cookie stores by storage key,
+// the live browser widgets, and libobs when the library started it. Application thread only.
+
+#include <QMap>
+#include <QSet>
+#include <QString>
+
+class QCef;
+class QCefCookieManager;
+
+namespace tvc::browser {
+
+class BrowserWidgetImpl;
+
+class WebViewLibrary {
+public:
+    static WebViewLibrary &instance();
+
+    bool init(const QString &locale);
+    QCef *qcef() const { return m_qcef; }
+    QCefCookieManager *getCookieManager(const QString &storagePath);
+    static QString storageKey(const QString &storagePath);
+
+    void addWidget(BrowserWidgetImpl *widget);
+    void removeWidget(BrowserWidgetImpl *widget);
+
+    // Run as the application object goes: page widgets, then the engine, then libobs.
+    void teardown();
+
+    static constexpr const char *kBrowserModule = "obs-browser.so";
+    static constexpr const char *kObsLibrary = "libobs.so.0";
+
+private:
+    WebViewLibrary() = default;
+
+    bool startObsAndLoadBrowser(const QString &locale);
+    void *platformDisplay();
+
+    QCef *m_qcef = nullptr;
+    void (*m_obsShutdown)() = nullptr;
+    void *m_browserModule = nullptr;
+    void *m_ownDisplay = nullptr;
+    int (*m_closeOwnDisplay)(void *) = nullptr;
+    QMap<QString, QCefCookieManager *> m_cookieManagers;
+    QSet<BrowserWidgetImpl *> m_widgets;
+};
+
+} // namespace tvc::browser

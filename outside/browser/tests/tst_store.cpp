@@ -1,0 +1,214 @@
+// The plug-in's engine object and cookie stores, loaded straight from the built module: one engine
+// at a time, one store per key kept on disk for the next run, script-visible reads, answers on the
+// plug-in's own thread, and page widgets that go before the engine.
+
+#include "HttpTestServer.h"
+#include "TestEnvironment.h"
+
+#include "browser-panel.h"
+
+#include <QLibrary>
+#include <QMutex>
+#include <QPointer>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QThread>
+#include <QtTest>
+
+using tvc::test::HttpTestResponse;
+using tvc::test::HttpTestServer;
+
+namespace {
+
+struct Answer {
+    QMutex mutex;
+    bool answered = false;
+    QThread *thread = nullptr;
+    QStringList names;
+
+    QCefCookieManager::CookieReadCallback callback()
+    {
+        return [this](const QCefCookieManager::CookieList &cookies) {
+            QMutexLocker lock(&mutex);
+            for (const auto &cookie : cookies) {
+                names << QString::fromStdString(cookie.name);
+            }
+            names.sort();
+            thread = QThread::currentThread();
+            answered = true;
+        };
+    }
+    bool done()
+    {
+        QMutexLocker lock(&mutex);
+        return answered;
+    }
+};
+
+} // namespace
+
+class tst_store : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void oneEngineAtATime();
+    void storesByKey();
+    void cookiesKeptForNextRun_data();
+    void cookiesKeptForNextRun();
+    void scriptVisibleRead();
+    void pageWidgetsGoBeforeEngine();
+
+private:
+    // Opened without libobs, the module keeps its stores beside the user folder.
+    static QString storageRoot()
+    {
+        return tvc::test::TestEnvironment::root() + "/config/TalvoCast/plugin_config/obs-browser/storage";
+    }
+    QStringList readAll(QCefCookieManager *store, QThread **thread = nullptr);
+    bool loadInto(QCef *qcef, QCefCookieManager *store, const QByteArray &path);
+
+    obs_browser_create_qcef_t m_create = nullptr;
+    HttpTestServer m_server;
+};
+
+void tst_store::initTestCase()
+{
+    QLibrary module(QStringLiteral(TVC_BROWSER_MODULE));
+    QVERIFY2(module.load(), qPrintable(module.errorString()));
+    m_create = reinterpret_cast<obs_browser_create_qcef_t>(module.resolve("obs_browser_create_qcef"));
+    QVERIFY(m_create);
+    QVERIFY(m_server.start());
+    m_server.setDefaultResponse(HttpTestResponse::ok("<title>store</title>", "text/html"));
+    m_server.route("GET", "/set",
+                   HttpTestResponse::ok("<title>set</title>", "text/html")
+                       .addHeader("Set-Cookie", "lasting=1; Max-Age=3600; Path=/")
+                       .addHeader("Set-Cookie", "session=1; Path=/")
+                       .addHeader("Set-Cookie", "hidden=1; Path=/; HttpOnly; Max-Age=3600"));
+}
+
+void tst_store::oneEngineAtATime()
+{
+    QScopedPointer<QCef> first(m_create());
+    QVERIFY(first);
+    QVERIFY(first->initBrowser());
+    QVERIFY(first->waitForBrowserInit());
+    QCOMPARE(m_create(), nullptr);
+    first.reset();
+    QScopedPointer<QCef> second(m_create());
+    QVERIFY(second);
+}
+
+void tst_store::storesByKey()
+{
+    QScopedPointer<QCef> qcef(m_create());
+    QVERIFY(qcef && qcef->initBrowser());
+    QCefCookieManager *store = qcef->createCookieManager("libwebview/defaults", false);
+    QVERIFY(store);
+    QCOMPARE(qcef->createCookieManager("libwebview/defaults", false), store);
+    QCefCookieManager *other = qcef->createCookieManager("libwebview/other", false);
+    QVERIFY(other && other != store);
+    QVERIFY(store->flushStore());
+    QCefCookieManager *unwritten = qcef->createCookieManager("", false);
+    QVERIFY(unwritten && !unwritten->flushStore());
+    QVERIFY(QFileInfo(storageRoot() + "/libwebview%2Fdefaults").isDir());
+    QVERIFY(QFileInfo(storageRoot() + "/libwebview%2Fother").isDir());
+
+    // Answers come on the plug-in's thread, never on the caller's.
+    QThread *thread = nullptr;
+    readAll(store, &thread);
+    QVERIFY(thread && thread != QThread::currentThread());
+}
+
+void tst_store::cookiesKeptForNextRun_data()
+{
+    QTest::addColumn<bool>("persistSessionCookies");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("session cookies dropped") << false << "hidden,lasting";
+    QTest::newRow("session cookies kept") << true << "hidden,lasting,session";
+}
+
+void tst_store::cookiesKeptForNextRun()
+{
+    QFETCH(bool, persistSessionCookies);
+    QFETCH(QString, kept);
+    const QString key = persistSessionCookies ? "keep-sessions" : "keep-lasting";
+    QScopedPointer<QCef> qcef(m_create());
+    QVERIFY(qcef && qcef->initBrowser());
+    QCefCookieManager *store = qcef->createCookieManager(key.toStdString(), persistSessionCookies);
+    QVERIFY(loadInto(qcef.data(), store, "/set"));
+    QCOMPARE(readAll(store), QStringList({"hidden", "lasting", "session"}));
+    QVERIFY(store->flushStore());
+    // The engine writes the store out at the latest when the engine object goes.
+    qcef.reset();
+
+    QProcess reader;
+    reader.start(QStringLiteral(TVC_STORE_READER),
+                 {QStringLiteral(TVC_BROWSER_MODULE), key, persistSessionCookies ? "1" : "0"});
+    QVERIFY(reader.waitForFinished(30000));
+    QCOMPARE(reader.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(reader.readAllStandardOutput()).trimmed(), kept);
+}
+
+void tst_store::scriptVisibleRead()
+{
+    QScopedPointer<QCef> qcef(m_create());
+    QVERIFY(qcef && qcef->initBrowser());
+    QCefCookieManager *store = qcef->createCookieManager("script-visible", false);
+    QVERIFY(loadInto(qcef.data(), store, "/set"));
+    const std::string url = m_server.urlString("/").toStdString();
+    Answer all;
+    Answer visible;
+    store->readCookies(url, all.callback(), false);
+    store->readCookies(url, visible.callback(), true);
+    QTRY_VERIFY(all.done() && visible.done());
+    QCOMPARE(all.names, QStringList({"hidden", "lasting", "session"}));
+    QCOMPARE(visible.names, QStringList({"lasting", "session"}));
+}
+
+void tst_store::pageWidgetsGoBeforeEngine()
+{
+    QWidget host;
+    QScopedPointer<QCef> qcef(m_create());
+    QVERIFY(qcef && qcef->initBrowser());
+    QPointer<QCefWidget> page =
+        qcef->createWidget(&host, m_server.urlString("/page").toStdString(), "", nullptr, {}, true, Qt::black, "", false);
+    QVERIFY(page);
+    QCOMPARE(page->parentWidget(), &host);
+    QSignalSpy loaded(page.data(), SIGNAL(loadEnded()));
+    host.show();
+    QVERIFY(loaded.wait(15000));
+    qcef.reset();
+    QVERIFY(page.isNull());
+}
+
+QStringList tst_store::readAll(QCefCookieManager *store, QThread **thread)
+{
+    Answer answer;
+    store->readAllCookies(answer.callback());
+    QElapsedTimer timer;
+    timer.start();
+    while (!answer.done() && timer.elapsed() < 15000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    if (thread) {
+        *thread = answer.thread;
+    }
+    return answer.names;
+}
+
+bool tst_store::loadInto(QCef *qcef, QCefCookieManager *store, const QByteArray &path)
+{
+    QWidget host;
+    QCefWidget *page = qcef->createWidget(&host, m_server.urlString(QString::fromLatin1(path)).toStdString(), "",
+                                          store, {}, false, Qt::white, "", false);
+    if (!page) {
+        return false;
+    }
+    QSignalSpy loaded(page, SIGNAL(loadEnded()));
+    host.show();
+    return loaded.wait(15000);
+}
+
+TVC_TEST_MAIN(tst_store)
+#include "tst_store.moc"
