@@ -10,13 +10,7 @@ bash "$top/scripts/build.sh"
 . "$top/scripts/xvfb.sh"
 tvc_start_xvfb
 
-studio="$build/bin/TalvoCast"
-if [ -x "$studio" ]; then
-    exec "$studio" "$@"
-fi
-
-echo "The studio program is not built yet. What this tree builds now:"
-for f in "$build"/lib/*.so "$build"/bin/*; do
-    [ -e "$f" ] || continue
-    echo "  ${f#"$build"/}"
-done
+# The launcher starts the studio with its session arguments and keeps the link with it; it ends
+# when the studio ends. Not exec'd, so that the private Xvfb ends afterwards.
+launcher="$build/bin/TALVOLauncher"
+"$launcher" "$@"

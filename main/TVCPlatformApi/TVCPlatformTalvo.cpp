@@ -1,0 +1,60 @@
+#include "TVCPlatformTalvo.h"
+
+#include "HttpFunctions.h"
+#include "frontkit.h"
+#include "tracelog.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QUrl>
+
+namespace {
+
+constexpr int kNetworkTimeoutMs = 15000;
+QPointer<TVCPlatformTalvo> g_instance;
+
+} // namespace
+
+TVCPlatformTalvo::TVCPlatformTalvo() = default;
+
+TVCPlatformTalvo *TVCPlatformTalvo::instance()
+{
+    if (!g_instance) {
+        auto *client = new TVCPlatformTalvo;
+        if (QCoreApplication *app = QCoreApplication::instance()) {
+            client->moveToThread(app->thread());
+            QObject::connect(app, &QCoreApplication::aboutToQuit, client, &QObject::deleteLater);
+        }
+        g_instance = client;
+    }
+    return g_instance;
+}
+
+tvc::http::Request TVCPlatformTalvo::buildStatusRequest(const QString &path) const
+{
+    tvc::http::Request request;
+    const QString address = tvc_get_service_setting(QStringLiteral("StatusAddress"));
+    const QByteArray key = tvc_get_service_setting(QStringLiteral("GatewayKey")).toUtf8();
+    request.method(tvc::http::Method::Post)
+        .jsonContentType()
+        .timeout(kNetworkTimeoutMs)
+        .allowAbort(false);
+    if (!address.isEmpty())
+        request.hmacUrl(QUrl(address + path), key);
+    return request;
+}
+
+void TVCPlatformTalvo::postStatus(const QString &path, const QString &body)
+{
+    if (tvc_get_service_setting(QStringLiteral("StatusAddress")).isEmpty()) {
+        if (!m_notConfiguredLogged) {
+            m_notConfiguredLogged = true;
+            tvc_warn(false, "PlatformService", __FILE__, __LINE__, 0,
+                     "status service is not configured (StatusAddress): statistics are not sent");
+        }
+        return;
+    }
+    tvc::http::Request request = buildStatusRequest(path);
+    request.body(body.toUtf8()).withLog(path);
+    tvc::http::request(request);
+}

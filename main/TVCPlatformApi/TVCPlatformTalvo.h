@@ -1,0 +1,28 @@
+#pragma once
+// The client of the maker's own live service, as far as start-up uses it: the status
+// (statistics) requests.
+
+#include "Request.h"
+
+#include <QObject>
+#include <QString>
+
+class TVCPlatformTalvo : public QObject {
+    Q_OBJECT
+
+public:
+    // Created on first use and moved to the main thread; forgotten when the application quits.
+    static TVCPlatformTalvo *instance();
+
+    // A POST with a JSON content type to the status address + path, signed with the gateway key,
+    // with the network time-out; not sent. The address and key are the service settings
+    // "StatusAddress" and "GatewayKey"; without an address the request has an empty URL.
+    tvc::http::Request buildStatusRequest(const QString &path) const;
+    // Sends body as UTF-8 to the status address; without a configured address it logs once that
+    // the service is not configured and drops the post.
+    void postStatus(const QString &path, const QString &body);
+
+private:
+    TVCPlatformTalvo();
+    bool m_notConfiguredLogged = false;
+};

@@ -1,0 +1,31 @@
+#include "LoginUserInfo.h"
+
+#include "file-helpers.h"
+#include "paths.h"
+
+LoginUserInfo::LoginUserInfo()
+{
+    // A missing or damaged cache is the same as nobody being signed in.
+    tvc_read_json(m_info, tvc_get_talvo_subpath(QStringLiteral("user/userInfo.json")));
+}
+
+LoginUserInfo *LoginUserInfo::instance()
+{
+    static LoginUserInfo info;
+    return &info;
+}
+
+QString LoginUserInfo::getUserCode() const
+{
+    return m_info.value(QStringLiteral("userCode")).toString();
+}
+
+QString LoginUserInfo::getHashedUserCode() const
+{
+    return m_info.value(QStringLiteral("hashedUserCode")).toString();
+}
+
+QString LoginUserInfo::getAuthType() const
+{
+    return m_info.value(QStringLiteral("authType")).toString();
+}

@@ -1,0 +1,29 @@
+#include "TVCVarnoData.h"
+
+#include "file-helpers.h"
+#include "paths.h"
+
+#include <algorithm>
+
+TVCVarnoData::TVCVarnoData()
+{
+    tvc_read_json(m_data, tvc_get_talvo_subpath(QStringLiteral("user/varno.json")));
+}
+
+TVCVarnoData *TVCVarnoData::instance()
+{
+    static TVCVarnoData data;
+    return &data;
+}
+
+int TVCVarnoData::getInitialFailedAutoExitTime() const
+{
+    const QJsonValue value = m_data.value(QStringLiteral("talvo_initial_failed_auto_exit_time"));
+    return value.isDouble() ? value.toInt() : 30000;
+}
+
+int TVCVarnoData::getUiBlockingTimeS() const
+{
+    const QJsonValue value = m_data.value(QStringLiteral("ui_blocking_time_s"));
+    return value.isUndefined() ? 5 : std::max(5, value.toVariant().toInt());
+}

@@ -1,0 +1,450 @@
+#include "TVCApp.h"
+
+#include "ActionEvent.h"
+#include "CAutoRunWhenSecEnd.h"
+#include "HttpFunctions.h"
+#include "LoginUserInfo.h"
+#include "TVCAlertView.h"
+#include "TVCBasic.h"
+#include "TVCDpiHelper.h"
+#include "TVCMainView.h"
+#include "TVCPlatformApi.h"
+#include "TVCPlatformTalvo.h"
+#include "TVCPopupMenu.h"
+#include "TVCStatusBar.h"
+#include "app-state.h"
+#include "frontkit.h"
+#include "log-setup.h"
+#include "motion-icon.h"
+#include "obs-ext.h"
+#include "program-entry.h"
+#include "crash-record.h"
+#include "global-config.h"
+#include "usage-statistics.h"
+#include "user-dirs.h"
+#include "tracelog.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QThread>
+#include <qpa/qplatformnativeinterface.h>
+
+#include <obs-nix-platform.h>
+
+#include <util/dstr.h>
+#include <util/profiler.hpp>
+
+#include "ProcessPrivileges.h"
+
+namespace {
+
+const char *kModule = "main/main-frame";
+
+void qtMessageHandler(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    const QByteArray text = FilterSessionArguments(message).toLocal8Bit();
+    if (type == QtWarningMsg &&
+        (message.contains(QLatin1String("QMetaObject::invokeMethod: No such method")) ||
+         message.contains(QLatin1String("QMetaMethod::invoke: Unable to handle unregistered datatype")))) {
+        tvc_warn(false, kModule, __FILE__, __LINE__, 1, "%s", text.constData());
+        return;
+    }
+    const char *prefix = "[QT::Debug] %s";
+    switch (type) {
+    case QtInfoMsg: prefix = "[QT::Info] %s"; break;
+    case QtWarningMsg: prefix = "[QT::Warning] %s"; break;
+    case QtCriticalMsg: prefix = "[QT::Critical] %s"; break;
+    case QtFatalMsg: prefix = "[QT::Fatal] %s"; break;
+    default: break;
+    }
+    tvc_debug(false, kModule, __FILE__, __LINE__, 1, prefix, text.constData());
+}
+
+} // namespace
+
+void ui_task_handler(obs_task_t task, void *param, bool wait)
+{
+    VoidFunc func = [task, param]() { task(param); };
+    QObject *app = qApp;
+    if (!app)
+        return;
+    if (wait) {
+        // From the main thread itself a blocking queued call would wait on itself.
+        const bool sameThread = QThread::currentThread() == app->thread();
+        QMetaObject::invokeMethod(app, "Exec",
+                                  sameThread ? Qt::DirectConnection : Qt::BlockingQueuedConnection,
+                                  Q_ARG(VoidFunc, func));
+    } else {
+        QMetaObject::invokeMethod(app, "Exec", Qt::AutoConnection, Q_ARG(VoidFunc, func));
+    }
+}
+
+TVCApp::TVCApp(int &argc, char **argv, profiler_name_store_t *store)
+    : tvc::Application<QApplication>(argc, argv), profilerNameStore(store),
+      themePluginLoader(std::make_unique<QPluginLoader>())
+{
+    // Registered here as well as in TVCInit, so that work queued before TVCInit can travel.
+    qRegisterMetaType<VoidFunc>("VoidFunc");
+    QDir::setCurrent(applicationDirPath());
+
+    tvc_log_flow_args(false, TVC_LOG_INFO, kModule, "AppInit", __FILE__, __LINE__,
+                      "Start TalvoCast, Running as administrator: %s",
+                      tvc::platform::runningAsAdministrator() ? "true" : "false");
+
+    tvc::http::setDefaultRequestHeadersFactory([]() { return tvc_http_request_default_headers(true); });
+    qInstallMessageHandler(qtMessageHandler);
+
+    sleepInhibitor = os_inhibit_sleep_create("TVC Video/audio");
+    setWindowIcon(QIcon::fromTheme(QStringLiteral("obs"), QIcon(QStringLiteral(":/res/images/TalvoCast.ico"))));
+
+    if (tvc_is_dev_server()) {
+        tvc_load_dev_server();
+        enable_popup_messagebox(true);
+    }
+}
+
+TVCApp::~TVCApp()
+{
+    tvc_info(false, "main/scene", __FILE__, __LINE__, 0, "TVCApp::~TVCApp");
+
+    if (sleepInhibitor) {
+        os_inhibit_sleep_set_active(sleepInhibitor, false);
+        os_inhibit_sleep_destroy(sleepInhibitor);
+        sleepInhibitor = nullptr;
+    }
+
+    QString noTexts[5];
+    WriteCrashActionEvent(false, noTexts);
+    RemoveChildProcessRecord();
+
+    if (startupState().fileMutex) {
+        os_mutex_handle_close(startupState().fileMutex);
+        startupState().fileMutex = nullptr;
+    }
+
+    themePluginLoader.reset();
+    translatorHooks.clear();
+    // The frame (and the main window inside it) releases its libobs objects before shutdown.
+    delete mainView.data();
+    delete mainWindow.data();
+
+    qInstallMessageHandler(nullptr);
+    // libobs 29's shutdown reads its core before checking it: only a started libobs is shut down.
+    if (obs_initialized())
+        obs_shutdown();
+    if (textLookup) {
+        text_lookup_destroy(textLookup);
+        textLookup = nullptr;
+    }
+    for (config_t **config : {&shoppingConfig, &cookiesConfig, &globalConfig}) {
+        if (*config) {
+            config_close(*config);
+            *config = nullptr;
+        }
+    }
+}
+
+TVCBasic *TVCApp::GetMainWindow() const
+{
+    return mainWindow.data();
+}
+
+TVCMainView *TVCApp::GetMainView() const
+{
+    return mainView.data();
+}
+
+bool TVCApp::AppInit()
+{
+    ProfileScope("TVCApp::AppInit");
+
+    if (!InitGlobalConfig())
+        throw std::string("Failed to initialize global config");
+
+    const char *untitled = GetString("Untitled");
+    config_set_default_string(globalConfig, "Basic", "Profile", untitled);
+    config_set_default_string(globalConfig, "Basic", "ProfileDir", untitled);
+    config_set_default_string(globalConfig, "Basic", "SceneCollection", untitled);
+    config_set_default_string(globalConfig, "Basic", "SceneCollectionFile", untitled);
+    if (!config_has_user_value(globalConfig, "Basic", "Profile")) {
+        config_set_string(globalConfig, "Basic", "Profile", untitled);
+        config_set_string(globalConfig, "Basic", "ProfileDir", untitled);
+    }
+    if (!config_has_user_value(globalConfig, "Basic", "SceneCollection")) {
+        config_set_string(globalConfig, "Basic", "SceneCollection", untitled);
+        config_set_string(globalConfig, "Basic", "SceneCollectionFile", untitled);
+    }
+
+    UpdateHotkeyFocusSetting(false);
+
+    MoveBasicProfiles();
+    MoveBasicSceneCollections();
+    if (!MakeUserProfileDirs())
+        throw std::string("Failed to create profile directories");
+
+    TVCPlatformApi::instance();
+    TVCPlatformTalvo::instance();
+    tvc_action_event_sender_ready();
+    return true;
+}
+
+bool TVCApp::StartupOBS(const char *locale, profiler_name_store_t *store)
+{
+    char path[512];
+    if (GetConfigPath(path, sizeof(path), "TalvoCast/plugin_config") <= 0)
+        return false;
+    // libobs draws through EGL on the X display that Qt uses.
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        obs_set_nix_platform(OBS_NIX_PLATFORM_X11_EGL);
+        obs_set_nix_platform_display(platformNativeInterface()->nativeResourceForIntegration("display"));
+    }
+    return obs_startup(locale, path, store);
+}
+
+bool TVCApp::TVCInit()
+{
+    ProfileScope("TVCApp::TVCInit");
+
+    setAttribute(Qt::AA_UseHighDpiPixmaps);
+    qRegisterMetaType<VoidFunc>("VoidFunc");
+    qRegisterMetaType<Qt::ApplicationState>();
+
+    if (!StartupOBS(locale.c_str(), profilerNameStore)) {
+        tvc_error(false, kModule, __FILE__, __LINE__, 0, "start obs config failed");
+        tvc_send_analog(QStringLiteral("/talvopc/runapp"),
+                        {{QStringLiteral("successFail"), false},
+                         {QStringLiteral("failReason"), QStringLiteral("start obs config failed")}},
+                        true);
+        return false;
+    }
+    obs_set_ui_task_handler(ui_task_handler);
+
+    const bool browserHWAccel = config_get_bool(globalConfig, "General", "BrowserHWAccel");
+    obs_data_t *privateData = obs_data_create();
+    obs_data_set_bool(privateData, "BrowserHWAccel", browserHWAccel);
+    obs_apply_private_data(privateData);
+    obs_data_release(privateData);
+
+    const QByteArray now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")).toUtf8();
+    tvc_info(false, kModule, __FILE__, __LINE__, 1, "Current Date/Time: %s", now.constData());
+    tvc_info(false, kModule, __FILE__, __LINE__, 1, "Browser Hardware Acceleration: %s",
+             browserHWAccel ? "true" : "false");
+    tvc_info(false, kModule, __FILE__, __LINE__, 1, "Portable mode: %s",
+             IsPortableMode() ? "true" : "false");
+
+    setQuitOnLastWindowClosed(false);
+    tvc_motion_icon_init();
+
+    mainView = new TVCMainView(nullptr, TVCDpiHelper());
+    mainWindow = new TVCBasic(mainView, TVCDpiHelper());
+    tvc_log_flow_args(false, TVC_LOG_INFO, kModule, "AppInit", __FILE__, __LINE__,
+                      "main window create success.");
+    mainWindow->menuBar()->hide();
+
+    QPointer<TVCBasic> window = mainWindow;
+    mainView->setCloseEventCallback([window](QCloseEvent *event) {
+        if (window)
+            window->mainViewClose(event);
+    });
+    connect(mainView, &TVCMainView::popupSettingView, mainWindow, &TVCBasic::onPopupSettingView);
+    connect(mainView, &TVCMainView::sideBarButtonClicked, mainWindow, &TVCBasic::OnSideBarButtonClicked);
+
+    auto *layout = new QHBoxLayout(mainView->content());
+    layout->setContentsMargins(5, 0, 5, 5);
+    layout->setSpacing(0);
+    layout->addWidget(mainWindow, 1);
+
+    mainView->setAttribute(Qt::WA_DeleteOnClose, true);
+    connect(mainView, &QObject::destroyed, this, &QCoreApplication::quit);
+    connect(this, &QCoreApplication::aboutToQuit, this, [this]() {
+        tvc_info(false, kModule, __FILE__, __LINE__, 0, "QCoreApplication::aboutToQuit");
+        if (mainView) {
+            tvc_warn(false, kModule, __FILE__, __LINE__, 0, "mainView is still valid");
+            TVCMainView::close(mainView);
+        }
+    });
+
+    const bool ok = mainWindow->TVCInit();
+
+    mainView->installEventFilter(mainView->statusBar());
+
+    TVCPlatformApi::instance()->initialize();
+    tvc_log_flow_args(false, TVC_LOG_INFO, "PlatformService", "AppInit", __FILE__, __LINE__,
+                      "Platform push flow interface instance initialization completed.");
+
+    connect(this, &QGuiApplication::applicationStateChanged, this,
+            &TVCApp::applyHotkeyBackgroundRule, Qt::DirectConnection);
+    applyHotkeyBackgroundRule(applicationState());
+
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+        std::chrono::steady_clock::now() - startupState().startTime);
+    const std::string duration = std::to_string(seconds.count());
+    tvc_logex(false, TVC_LOG_INFO, kModule, __FILE__, __LINE__, {{"duration", duration.c_str()}}, 0,
+              "TalvoCast launch duration");
+    tvc_send_analog(QStringLiteral("/talvopc/runapp"), {{QStringLiteral("successFail"), true}}, true);
+
+    if (ok) {
+        tvc_send_action_event(ActionEvent(QStringLiteral("use"), QStringLiteral("usage"),
+                                          QStringLiteral("3.0.1.283"),
+                                          LoginUserInfo::instance()->getHashedUserCode(),
+                                          tvc_get_gcc_data(), true));
+
+        auto *menu = new TVCPopupMenu(mainView, TVCDpiHelper());
+        menu->setObjectName(QStringLiteral("mainMenu"));
+        mainWindow->setMainMenu(menu);
+        menu->connectButton(mainView->menuButton());
+        mainWindow->initMainMenu();
+        tvc_flush_style(menu);
+
+        if (mainView->isVisible()) {
+            mainWindow->InitSideBarWindowVisible();
+        } else {
+            QPointer<TVCMainView> view = mainView;
+            connect(mainView, &TVCMainView::isshowSignal, this, [this, view](bool isShow) {
+                if (!isShow || !view || view->property("sideBarWindowInitialized").toBool())
+                    return;
+                view->setProperty("sideBarWindowInitialized", true);
+                if (mainWindow)
+                    mainWindow->InitSideBarWindowVisible();
+            }, Qt::QueuedConnection);
+        }
+
+        mainWindow->api()->dispatchFrontendEvent(5, {});
+        tvc_info(false, kModule, __FILE__, __LINE__, 0, "start channels update all rtmps .");
+
+        mainWindow->CreateHotkeys();
+        obs_set_system_initialized(true);
+        tvc_info(false, kModule, __FILE__, __LINE__, 0, "System has been initialized.");
+    } else {
+        tvc_warn(false, kModule, __FILE__, __LINE__, 0,
+                 "mainview initialization failed, try to close mainview.");
+        TVCMainView::close(mainView);
+    }
+    return !mainView.isNull();
+}
+
+void TVCApp::Exec(VoidFunc func)
+{
+    if (!func) {
+        tvc_warn(false, kModule, __FILE__, __LINE__, 0, "Exec: empty function ignored");
+        return;
+    }
+    func();
+}
+
+void TVCApp::sessionExpiredhandler()
+{
+    TVCAlertView::warning(mainView, tr("Alert.Title"), tr("main.message.talvo.login.session.expired"),
+                          QDialogButtonBox::Ok, QDialogButtonBox::Ok);
+    tvc_talvo_change_over_login_view();
+}
+
+bool TVCApp::TranslateString(const char *key, const char **out) const
+{
+    for (const TranslatorHook &hook : translatorHooks)
+        if (hook && hook(key, out))
+            return true;
+    return textLookup && text_lookup_getstr(textLookup, key, out);
+}
+
+const char *TVCApp::GetString(const char *key) const
+{
+    const char *out = nullptr;
+    return TranslateString(key, &out) && out ? out : key;
+}
+
+const char *TVCApp::GetRenderModule() const
+{
+    const char *renderer = globalConfig ? config_get_string(globalConfig, "Video", "Renderer") : nullptr;
+    // "Direct3D 11" selects the Direct3D module, which this platform lacks: OpenGL stands in for it.
+    if (renderer && astrcmpi(renderer, "Direct3D 11") == 0)
+        return "libobs-opengl.so";
+    return "libobs-opengl.so";
+}
+
+const char *TVCApp::InputAudioSource() const
+{
+    return "pulse_input_capture";
+}
+
+const char *TVCApp::OutputAudioSource() const
+{
+    return "pulse_output_capture";
+}
+
+bool TVCApp::IsPortableMode() const
+{
+    return startupOptions().portable;
+}
+
+void TVCApp::IncrementSleepInhibition()
+{
+    if (sleepInhibitor && sleepInhibitRefs++ == 0)
+        os_inhibit_sleep_set_active(sleepInhibitor, true);
+}
+
+void TVCApp::DecrementSleepInhibition()
+{
+    if (!sleepInhibitor || sleepInhibitRefs == 0)
+        return;
+    if (--sleepInhibitRefs == 0)
+        os_inhibit_sleep_set_active(sleepInhibitor, false);
+}
+
+bool TVCApp::IsRectOnAnyScreen(const QRect &rect)
+{
+    for (QScreen *screen : QGuiApplication::screens())
+        if (screen->availableGeometry().intersects(rect))
+            return true;
+    return false;
+}
+
+void TVCApp::UpdateHotkeyFocusSetting(bool reset)
+{
+    enableHotkeysInFocus = true;
+    enableHotkeysOutOfFocus = true;
+    const char *type = globalConfig ? config_get_string(globalConfig, "General", "HotkeyFocusType") : nullptr;
+    if (type && strcmp(type, "DisableHotkeysInFocus") == 0)
+        enableHotkeysInFocus = false;
+    else if (type && strcmp(type, "DisableHotkeysOutOfFocus") == 0)
+        enableHotkeysOutOfFocus = false;
+    if (reset)
+        applyHotkeyBackgroundRule(applicationState());
+}
+
+void TVCApp::DisableHotkeys()
+{
+    enableHotkeysInFocus = false;
+    enableHotkeysOutOfFocus = false;
+    applyHotkeyBackgroundRule(applicationState());
+}
+
+void TVCApp::applyHotkeyBackgroundRule(Qt::ApplicationState state)
+{
+    const bool active = state == Qt::ApplicationActive;
+    const bool enable = active ? enableHotkeysInFocus : enableHotkeysOutOfFocus;
+    if (obs_initialized())
+        obs_hotkey_enable_background_press(!active && enableHotkeysOutOfFocus);
+    emit HotKeyEnabled(enable);
+}
+
+bool TVCApp::event(QEvent *e)
+{
+    if (mainWindow && (e->type() == QEvent::TabletEnterProximity ||
+                       e->type() == QEvent::TabletLeaveProximity)) {
+        mainWindow->setTabletNear(e->type() == QEvent::TabletEnterProximity);
+        return true;
+    }
+    return QApplication::event(e);
+}
+
+bool TVCApp::notify(QObject *obj, QEvent *e)
+{
+    emit AppNotify(obj, e);
+    return QApplication::notify(obj, e);
+}

@@ -1,0 +1,9 @@
+#pragma once
+// The codes that the main window's libobs start-up throws to end start-up with an alert.
+
+enum init_exception_code : int {
+    init_exception_general = 4097,       // "talvo.alert.init.failed"
+    init_exception_engine = 4098,        // "engine.alert.init.failed"
+    init_exception_engine_param = 4099,  // "engine.alert.init.param.error"
+    init_exception_engine_dx = 4100,     // "engine.alert.init.dx.version"
+};

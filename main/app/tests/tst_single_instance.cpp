@@ -1,0 +1,158 @@
+#include "TestEnvironment.h"
+
+#include "TVCIPCHandler.h"
+#include "WakeupThread.h"
+#include "single-instance.h"
+
+#include <QDir>
+#include <QProcess>
+
+#include <sys/stat.h>
+
+namespace {
+
+const char *const kChildMode = "TVC_SINGLE_INSTANCE_CHILD";
+
+// A later start of the studio: signals the first one and ends with 0, or 5 when it is first.
+int runSecondStart()
+{
+    bool other = false;
+    auto event = tvc_single_instance_check(&other);
+    if (!event)
+        return 6;
+    if (!other)
+        return 5;
+    return event->set() ? 0 : 7;
+}
+
+QProcess *startSecond()
+{
+    auto *process = new QProcess;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kChildMode, "1");
+    process->setProcessEnvironment(env);
+    process->start(QCoreApplication::applicationFilePath(), QStringList());
+    return process;
+}
+
+int runSecond()
+{
+    std::unique_ptr<QProcess> process(startSecond());
+    return process->waitForFinished(10000) ? process->exitCode() : -1;
+}
+
+class MainWindowStandIn : public QObject {
+    Q_OBJECT
+public:
+    int wakeups = 0;
+public slots:
+    void singletonWakeup() { ++wakeups; }
+};
+
+} // namespace
+
+class TestSingleInstance : public QObject {
+    Q_OBJECT
+
+private slots:
+    void secondStartsWakeTheFirst();
+    void stopWithoutSignalEndsThread();
+    void handlersOfAnEventNewestFirst();
+};
+
+void TestSingleInstance::secondStartsWakeTheFirst()
+{
+    bool other = true;
+    auto event = tvc_single_instance_check(&other);
+    QVERIFY(event);
+    QVERIFY(!other);
+
+    // A second start while the first is still starting leaves the event set.
+    QCOMPARE(runSecond(), 0);
+    MainWindowStandIn window;
+    WakeupThread thread(event.get(), [&window] { return &window; });
+    thread.start();
+    QTRY_COMPARE(window.wakeups, 1);
+    QTest::qWait(100);
+    QCOMPARE(window.wakeups, 1); // the reset made it wait again
+
+    // Three quick starts: each signals and ends with 0; signals before a reset count once.
+    std::vector<std::unique_ptr<QProcess>> starts;
+    for (int i = 0; i < 3; ++i)
+        starts.emplace_back(startSecond());
+    for (auto &process : starts) {
+        QVERIFY(process->waitForFinished(10000));
+        QCOMPARE(process->exitCode(), 0);
+    }
+    QTRY_VERIFY(window.wakeups >= 2);
+    QVERIFY(window.wakeups <= 4);
+
+    thread.stop();
+    QVERIFY(thread.isFinished());
+    // The first instance's event is gone with its handle: a new start is first again.
+    QCOMPARE(runSecond(), 5);
+}
+
+void TestSingleInstance::stopWithoutSignalEndsThread()
+{
+    bool other = true;
+    auto event = tvc_single_instance_check(&other);
+    QVERIFY(event && !other);
+    MainWindowStandIn window;
+    WakeupThread thread(event.get(), [&window] { return &window; });
+    QObject quitter;
+    thread.start();
+    QTest::qWait(20);
+    QElapsedTimer timer;
+    timer.start();
+    thread.stop();
+    QVERIFY(thread.isFinished());
+    QVERIFY(timer.elapsed() < 2000);
+    QCOMPARE(window.wakeups, 0);
+    QVERIFY(!event->isValid());
+
+    // A failing wait (a closed handle) loops until stop comes, without raising anything.
+    WakeupThread idle(event.get(), [&window] { return &window; });
+    idle.start();
+    QTest::qWait(100);
+    idle.stop();
+    QVERIFY(idle.isFinished());
+    QCOMPARE(window.wakeups, 0);
+}
+
+void TestSingleInstance::handlersOfAnEventNewestFirst()
+{
+    TVCIPCHandler *handler = TVCIPCHandler::instance();
+    QCOMPARE(TVCIPCHandler::instance(), handler);
+    QStringList calls;
+    handler->handlers.insert(9, [&calls](tvc::ipc::subproc::Subproc, tvc::ipc::Event, const QHash<QString, QVariant> &p) {
+        calls << "first:" + p.value("type").toString();
+    });
+    handler->handlers.insert(9, [&calls](tvc::ipc::subproc::Subproc, tvc::ipc::Event, const QHash<QString, QVariant> &p) {
+        calls << "second:" + p.value("type").toString();
+    });
+    handler->dispatch(tvc::ipc::subproc::Subproc(), tvc::ipc::EventMessage, {{"type", 7}});
+    QCOMPARE(calls, (QStringList {"second:7", "first:7"}));
+    handler->dispatch(tvc::ipc::subproc::Subproc(), tvc::ipc::EventRaiseRequested, {});
+    QCOMPARE(calls.size(), 2);
+    handler->handlers.clear();
+}
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsSet(kChildMode))
+        return runSecondStart();
+
+    tvc::test::TestEnvironment environment;
+    const QString runtime = tvc::test::TestEnvironment::root() + "/run";
+    QDir().mkpath(runtime);
+    ::chmod(QFile::encodeName(runtime).constData(), 0700);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+
+    QApplication app(argc, argv);
+    TestSingleInstance tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_single_instance.moc"

@@ -1,0 +1,236 @@
+// The studio started for real: through the launcher, a second time while it runs, and without
+// the launcher's marker. Each session has its own user and runtime folders.
+#include "TestEnvironment.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <memory>
+
+namespace {
+
+const QString kStudio = QStringLiteral(TVC_STUDIO_PROGRAM);
+const QString kLauncher = QStringLiteral(TVC_LAUNCHER_PROGRAM);
+const QString kMarker = QStringLiteral("main view first shown");
+
+struct LogLine {
+    qint64 pid;
+    QString module;
+    QString message;
+};
+
+// One user of the studio: its folders, its log lines and every process that runs with them.
+class Session {
+public:
+    Session()
+    {
+        QDir(m_dir.path()).mkpath(QStringLiteral("config"));
+        QDir(m_dir.path()).mkpath(QStringLiteral("run"));
+        QFile::setPermissions(runtimeFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    ~Session() { endAll(); }
+
+    QString configFolder() const { return m_dir.filePath(QStringLiteral("config")); }
+    QString runtimeFolder() const { return m_dir.filePath(QStringLiteral("run")); }
+
+    std::unique_ptr<QProcess> process(const QString &program, const QStringList &arguments) const
+    {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), configFolder());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder());
+        env.remove(QStringLiteral("TVC_IPCBUS_MAIN"));
+        // The stock services module looks for updates on the network: keep it on this machine.
+        for (const char *proxy : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+            env.insert(QString::fromLatin1(proxy), QStringLiteral("http://127.0.0.1:9"));
+        env.remove(QStringLiteral("no_proxy"));
+        env.remove(QStringLiteral("NO_PROXY"));
+        p->setProcessEnvironment(env);
+        p->setProgram(program);
+        p->setArguments(arguments);
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        return p;
+    }
+
+    // Every line of the tracelog files, each with the process id of its file name.
+    QList<LogLine> logLines() const
+    {
+        QList<LogLine> lines;
+        static const QRegularExpression pidInName(QStringLiteral("-(\\d+)\\.jsonl$"));
+        QDirIterator it(configFolder() + QStringLiteral("/TalvoCast/tracelog"), {QStringLiteral("*.jsonl")});
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const qint64 pid = pidInName.match(path).captured(1).toLongLong();
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            for (const QByteArray &raw : file.readAll().split('\n')) {
+                const QJsonObject line = QJsonDocument::fromJson(raw).object();
+                if (!line.isEmpty())
+                    lines.append({pid, line.value(QStringLiteral("module")).toString(),
+                                  line.value(QStringLiteral("message")).toString()});
+            }
+        }
+        return lines;
+    }
+
+    // The process that logged a line of the module starting with the text, or 0.
+    qint64 waitForLine(const QString &module, const QString &start, int timeoutMs, qint64 pid = 0) const
+    {
+        QElapsedTimer timer;
+        timer.start();
+        do {
+            for (const LogLine &line : logLines()) {
+                if ((pid == 0 || line.pid == pid) && line.module == module && line.message.startsWith(start))
+                    return line.pid;
+            }
+            QTest::qWait(50);
+        } while (timer.elapsed() < timeoutMs);
+        return 0;
+    }
+
+    // Ends every process that runs with this session's user folder.
+    void endAll() const
+    {
+        const QByteArray mine = "XDG_CONFIG_HOME=" + configFolder().toLocal8Bit();
+        for (int round = 0; round < 50; ++round) {
+            QList<pid_t> pids;
+            for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+                bool number = false;
+                const pid_t pid = entry.toInt(&number);
+                if (!number || pid == ::getpid())
+                    continue;
+                QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
+                if (environ.open(QIODevice::ReadOnly) && environ.readAll().split('\0').contains(mine))
+                    pids.append(pid);
+            }
+            if (pids.isEmpty())
+                return;
+            for (pid_t pid : pids)
+                ::kill(pid, round < 40 ? SIGTERM : SIGKILL);
+            QTest::qWait(100);
+        }
+    }
+
+private:
+    QTemporaryDir m_dir {tvc::test::TestEnvironment::root() + QStringLiteral("/session-XXXXXX")};
+};
+
+qint64 studioPidFrom(const QByteArray &launcherOutput)
+{
+    static const QRegularExpression started(QStringLiteral("studio started pid=(\\d+)"));
+    return started.match(QString::fromUtf8(launcherOutput)).captured(1).toLongLong();
+}
+
+} // namespace
+
+class tst_startup_e2e : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<Session> m_session;
+    std::unique_ptr<QProcess> m_launcher;
+    QByteArray m_launcherOutput;
+    qint64 m_studioPid = 0;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "the studio needs an X display");
+        m_session = std::make_unique<Session>();
+        m_launcher = m_session->process(kLauncher, {});
+        connect(m_launcher.get(), &QProcess::readyRead, this,
+                [this] { m_launcherOutput += m_launcher->readAll(); });
+        m_launcher->start();
+        QVERIFY(m_launcher->waitForStarted(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(studioPidFrom(m_launcherOutput) != 0, 10000);
+        m_studioPid = studioPidFrom(m_launcherOutput);
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_studioPid > 0)
+            ::kill(pid_t(m_studioPid), SIGTERM);
+        // The launcher ends with its studio.
+        if (m_launcher && !m_launcher->waitForFinished(10000))
+            qWarning("the launcher outlived its studio");
+        m_session.reset();
+    }
+
+    void launcherStartsStudioAndMainFrameShows()
+    {
+        QCOMPARE(m_session->waitForLine(QStringLiteral("main/main-frame"), kMarker, 30000, m_studioPid),
+                 m_studioPid);
+        QTRY_VERIFY_WITH_TIMEOUT(m_launcherOutput.contains("linked pid=" + QByteArray::number(m_studioPid)), 5000);
+        // The studio tells the launcher once its main view is shown.
+        QTRY_VERIFY_WITH_TIMEOUT(m_launcherOutput.contains("message type=7"), 10000);
+        QCOMPARE(m_launcher->state(), QProcess::Running);
+    }
+
+    void libobsLogsIntoTracelog()
+    {
+        QVERIFY(m_session->waitForLine(QStringLiteral("main/main-frame"), kMarker, 30000, m_studioPid));
+        QStringList obs;
+        for (const LogLine &line : m_session->logLines()) {
+            if (line.pid == m_studioPid && line.module == QLatin1String("obs"))
+                obs.append(line.message);
+        }
+        QVERIFY(obs.contains(QStringLiteral("Loading module: obs-x264.so")));
+        QVERIFY(obs.contains(QStringLiteral("  Loaded Modules:")));
+        // Each module is loaded once.
+        QCOMPARE(obs.count(QStringLiteral("Loading module: obs-x264.so")), 1);
+    }
+
+    void secondStartRaisesTheFirst()
+    {
+        // The first one answers wake-ups once its start-up is through.
+        QVERIFY(m_session->waitForLine(QStringLiteral("main/main-frame"), QStringLiteral("start wakeup thread"),
+                                       30000, m_studioPid));
+        auto second = m_session->process(kStudio, {QStringLiteral("--from-type=launcher")});
+        second->start();
+        QVERIFY(second->waitForStarted(5000));
+        const qint64 secondPid = second->processId();
+        QVERIFY(second->waitForFinished(15000));
+        QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second->exitCode(), 0);
+
+        QCOMPARE(m_session->waitForLine(QStringLiteral("app/singleton"), QStringLiteral("app is already running"),
+                                        1000, secondPid),
+                 secondPid);
+        QCOMPARE(m_session->waitForLine(QStringLiteral("main/main-window"), QStringLiteral("wakeup main window"),
+                                        5000, m_studioPid),
+                 m_studioPid);
+        QCOMPARE(m_session->waitForLine(QStringLiteral("main/main-frame"), kMarker, 0, secondPid), 0);
+        QCOMPARE(m_launcher->state(), QProcess::Running);
+    }
+
+    void startWithoutLauncherMarkerHandsOverToTheLauncher()
+    {
+        Session session;
+        auto direct = session.process(kStudio, {});
+        direct->start();
+        QVERIFY(direct->waitForStarted(5000));
+        const qint64 directPid = direct->processId();
+        QVERIFY(direct->waitForFinished(15000));
+        QCOMPARE(direct->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(direct->exitCode(), 0);
+        QCOMPARE(session.waitForLine(QStringLiteral("main/main-frame"), kMarker, 0, directPid), 0);
+
+        // No launcher was running: the studio started one, which starts a studio of its own.
+        const qint64 started = session.waitForLine(QStringLiteral("main/main-frame"), kMarker, 30000);
+        QVERIFY(started != 0);
+        QVERIFY(started != directPid);
+        session.endAll();
+    }
+};
+
+TVC_TEST_GUILESS_MAIN(tst_startup_e2e)
+#include "tst_startup_e2e.moc"

@@ -1,0 +1,114 @@
+#include "TestEnvironment.h"
+
+#include "Registry.h"
+#include "TVCTranslator.h"
+#include "platform-helpers.h"
+#include "theme-locale.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(data);
+}
+
+} // namespace
+
+class TestThemeLocale : public QObject {
+    Q_OBJECT
+
+    QString m_previous;
+
+private slots:
+    void initTestCase()
+    {
+        m_previous = QDir::currentPath();
+        // Two levels below the private root, so that "../../" stays inside it.
+        const QString work = tvc::test::TestEnvironment::root() + "/install/program";
+        QVERIFY(QDir().mkpath(work));
+        QDir::setCurrent(work);
+    }
+    void cleanupTestCase() { QDir::setCurrent(m_previous); }
+
+    // Runs first: the list is read once per process, and only a successful read is kept.
+    void missingLocaleListThrowsThenReads()
+    {
+        try {
+            GetLocaleNames();
+            QFAIL("no exception");
+        } catch (const std::string &text) {
+            QCOMPARE(QString::fromStdString(text), QString("Could not find locale.ini path"));
+        }
+        // The second candidate, two folders up, is found too.
+        writeFile(QDir::currentPath() + "/../../data/talvo-studio/locale.ini",
+                  "[en-US]\nName=English\nLID=1033\n[ko-KR]\nName=Korean\nLID=1042\n"
+                  "[xx-XX]\nLID=1042\n[ko-KP]\nName=Other\nLID=1042\n");
+        const auto &names = GetLocaleNames();
+        QCOMPARE(names.size(), size_t(3)); // the section without a name is left out
+        QCOMPARE(names[1].code, std::string("ko-KR"));
+        QCOMPARE(names[1].languageId, 1042);
+    }
+
+    void lookups()
+    {
+        QCOMPARE(GetLocaleCodeForLanguageId(1042, "en-US"), std::string("ko-KR")); // earlier wins
+        QCOMPARE(GetLocaleCodeForLanguageId(0, "en-US"), std::string("en-US"));
+        QCOMPARE(GetLocaleLanguageId("ko-KR", -1), 1042);
+        QCOMPARE(GetLocaleLanguageId("KO-KR", -1), -1); // exact code only
+    }
+
+    void installLanguageFromTheRegistry()
+    {
+        const QString key =
+            "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Talvo Cast";
+        QCOMPARE(GetInstallLanguageId(), 0);
+        QVERIFY(tvc::platform::setRegistryValue(key, "InstallLanguage", 1042));
+        QCOMPARE(GetInstallLanguageId(), 1042);
+        QVERIFY(tvc::platform::setRegistryValue(key, "InstallLanguage", "abc"));
+        QCOMPARE(GetInstallLanguageId(), 0);
+    }
+
+    void dataFileCandidates()
+    {
+        std::string out;
+        QVERIFY(!GetDataFilePath("themes/Dark.qss", out));
+        QCOMPARE(QString::fromStdString(out), QString("../../data/talvo-studio/themes/Dark.qss"));
+        writeFile("data/talvo-studio/themes/Dark.qss", "QWidget{}");
+        QVERIFY(GetDataFilePath("themes/Dark.qss", out));
+        QCOMPARE(QString::fromStdString(out), QString("data/talvo-studio/themes/Dark.qss"));
+        QCOMPARE(GetFileNameFromPath("a/b\\c.ini"), std::string("c.ini"));
+    }
+
+    void translatorKeys_data()
+    {
+        QTest::addColumn<QByteArray>("source");
+        QTest::addColumn<QByteArray>("key");
+        QTest::newRow("mnemonic and blanks") << QByteArray("&Open File") << QByteArray("OpenFile");
+        QTest::newRow("tab and newline") << QByteArray("A\tB\nC") << QByteArray("ABC");
+        QTest::newRow("non-ASCII bytes") << QByteArray("Caf\xc3\xa9") << QByteArray("Caf");
+        QTest::newRow("0xFF stays") << QByteArray("x\xff") << QByteArray("x\xff");
+    }
+
+    void translatorKeys()
+    {
+        QFETCH(QByteArray, source);
+        QFETCH(QByteArray, key);
+        QCOMPARE(TVCTranslator::lookupKey(source.constData()), key);
+    }
+
+    void translatorWithoutTextsKeepsTheSource()
+    {
+        TVCTranslator translator;
+        QVERIFY(!translator.isEmpty());
+        QCOMPARE(translator.translate("ctx", "&Open File"), QString("&Open File"));
+    }
+};
+
+TVC_TEST_MAIN(TestThemeLocale)
+#include "tst_theme_locale.moc"

@@ -1,0 +1,19 @@
+#pragma once
+// The locale list of "locale.ini" and its look-ups; the theme and locale methods of the
+// application object are defined with them.
+
+#include <string>
+#include <vector>
+
+struct LocaleEntry {
+    std::string code;
+    int languageId = 0;
+    std::string name;
+};
+
+// Read once per process; throws a text when "locale.ini" cannot be found or opened.
+const std::vector<LocaleEntry> &GetLocaleNames();
+std::string GetLocaleCodeForLanguageId(int languageId, const std::string &defaultCode);
+int GetLocaleLanguageId(const std::string &code, int defaultId);
+// The language id the installer recorded ("InstallLanguage"), 0 when absent or not a number.
+int GetInstallLanguageId();

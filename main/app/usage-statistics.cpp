@@ -1,0 +1,112 @@
+#include "usage-statistics.h"
+
+#include "LoginUserInfo.h"
+#include "TVCPlatformTalvo.h"
+#include "frontkit.h"
+#include "obs-ext.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkInterface>
+
+#include <cstring>
+
+namespace {
+
+constexpr const char *kVersion = "3.0.1.283";
+
+QString firstHardwareAddress()
+{
+    const auto interfaces = QNetworkInterface::allInterfaces();
+    for (const QNetworkInterface &iface : interfaces) {
+        const auto flags = iface.flags();
+        if ((flags & QNetworkInterface::IsUp) && (flags & QNetworkInterface::IsRunning) &&
+            !(flags & QNetworkInterface::IsLoopBack))
+            return iface.hardwareAddress();
+    }
+    return {};
+}
+
+QJsonValue fieldValue(const QVariant &value)
+{
+    if (value.userType() == QMetaType::QStringList)
+        return value.toStringList().join(QLatin1Char(';'));
+    return QJsonValue::fromVariant(value);
+}
+
+} // namespace
+
+QStringList &tvc_video_adapter_names()
+{
+    static QStringList names;
+    return names;
+}
+
+QString &tvc_d3d_version_text()
+{
+    static QString text;
+    return text;
+}
+
+QString tvc_analog_fnv1a_hex(const QByteArray &bytes)
+{
+    quint64 hash = 0xcbf29ce484222325ULL;
+    for (const char c : bytes) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 0x100000001b3ULL;
+    }
+    return QStringLiteral("%1").arg(hash, 16, 16, QLatin1Char('0'));
+}
+
+void tvc_analog_common_fields(QJsonObject &body, bool withEnvironment)
+{
+    body.insert(QStringLiteral("hashMac"), tvc_analog_fnv1a_hex(firstHardwareAddress().toUtf8()));
+    body.insert(QStringLiteral("hashUserID"), LoginUserInfo::instance()->getHashedUserCode());
+    body.insert(QStringLiteral("gcc"), tvc_get_gcc_data());
+    body.insert(QStringLiteral("ver"), QString::fromLatin1(kVersion));
+    body.insert(QStringLiteral("unixTime"), static_cast<double>(QDateTime::currentMSecsSinceEpoch()));
+    if (!withEnvironment)
+        return;
+    obs_hardware_info_t info;
+    std::memset(&info, 0, sizeof(info));
+    obs_get_current_hardware_info(&info);
+    body.insert(QStringLiteral("envCpu"), QString::fromUtf8(info.cpu_name));
+    body.insert(QStringLiteral("envGpu"), QJsonArray::fromStringList(tvc_video_adapter_names()));
+    body.insert(QStringLiteral("envMem"), QStringLiteral("%1MB").arg(info.memory_mb));
+    body.insert(QStringLiteral("envWinVer"), QString::fromUtf8(info.system_version));
+    body.insert(QStringLiteral("envDxVer"), tvc_d3d_version_text());
+}
+
+QString tvc_analog_body(const QVariantMap &fields, bool withEnvironment)
+{
+    QJsonObject body;
+    tvc_analog_common_fields(body, withEnvironment);
+    for (auto it = fields.constBegin(); it != fields.constEnd(); ++it)
+        body.insert(it.key(), fieldValue(it.value()));
+    return QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Indented));
+}
+
+void tvc_send_analog(const QString &path, const QVariantMap &fields, bool withEnvironment)
+{
+    TVCPlatformTalvo::instance()->postStatus(path, tvc_analog_body(fields, withEnvironment));
+}
+
+void tvc_send_chat_widget_analog(int styleId, int fontSize)
+{
+    tvc_send_analog(QStringLiteral("/talvopc/widget/chat"),
+                    {{QStringLiteral("styleId"), styleId}, {QStringLiteral("fontSize"), fontSize}},
+                    false);
+}
+
+void tvc_send_text_template_analog(int templateId, const QString &fontColor,
+                                   const QString &fontFamily, int motion, int motionSpeed)
+{
+    tvc_send_analog(QStringLiteral("/talvopc/effect/texttemplate"),
+                    {{QStringLiteral("templateId"), QString::number(templateId)},
+                     {QStringLiteral("fontColor"), fontColor},
+                     {QStringLiteral("fontFamily"), fontFamily},
+                     {QStringLiteral("motion"), QString::number(motion)},
+                     {QStringLiteral("motionSpeed"), QString::number(motionSpeed)}},
+                    false);
+}

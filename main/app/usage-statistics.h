@@ -1,0 +1,24 @@
+#pragma once
+// Usage statistics events: the event body with the common fields, posted through the live
+// service's client, and the two event builders of the properties window.
+
+#include <QJsonObject>
+#include <QString>
+#include <QVariantMap>
+
+void tvc_send_analog(const QString &path, const QVariantMap &fields, bool withEnvironment);
+// Inserts "hashMac", "hashUserID", "gcc", "ver", "unixTime", and with withEnvironment "envCpu",
+// "envGpu", "envMem", "envWinVer", "envDxVer" (replacing members of the same keys).
+void tvc_analog_common_fields(QJsonObject &body, bool withEnvironment);
+void tvc_send_chat_widget_analog(int styleId, int fontSize);
+void tvc_send_text_template_analog(int templateId, const QString &fontColor,
+                                   const QString &fontFamily, int motion, int motionSpeed);
+
+// The body text tvc_send_analog posts.
+QString tvc_analog_body(const QVariantMap &fields, bool withEnvironment);
+// 64-bit FNV-1a of the bytes as 16 lower-case hexadecimal digits.
+QString tvc_analog_fnv1a_hex(const QByteArray &bytes);
+
+// The adapter names and Direct3D version text recorded by the main window.
+QStringList &tvc_video_adapter_names();
+QString &tvc_d3d_version_text();

@@ -1,0 +1,233 @@
+#include "TVCBasic.h"
+
+#include "Registry.h"
+#include "TVCApp.h"
+#include "TVCMainView.h"
+#include "TVCPopupMenu.h"
+#include "app-state.h"
+#include "init-exception-code.h"
+#include "TVCLauncherHandle.h"
+#include "paths.h"
+#include "program-entry.h"
+#include "tracelog.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDir>
+#include <QLabel>
+#include <QMenuBar>
+#include <QVBoxLayout>
+
+namespace {
+
+const char *kModule = "main/main-window";
+
+bool registrySwitch(const char *name)
+{
+    return tvc::platform::registryValue(QStringLiteral("SOFTWARE\\KELTO Corporation\\Talvo Cast"),
+                                        QString::fromUtf8(name))
+               .toString() == QLatin1String("true");
+}
+
+} // namespace
+
+TVCBasic::TVCBasic(QWidget *parent, TVCDpiHelper dpiHelper)
+    : QMainWindow(parent, Qt::Widget), m_api(std::make_unique<TVCStudioAPI>())
+{
+    Q_UNUSED(dpiHelper)
+    setObjectName(QStringLiteral("TVCBasic"));
+    auto *preview = new QLabel(this);
+    preview->setObjectName(QStringLiteral("preview"));
+    preview->setAlignment(Qt::AlignCenter);
+    preview->setMinimumSize(320, 180);
+    setCentralWidget(preview);
+
+    QMenu *file = menuBar()->addMenu(QStringLiteral("File"));
+    QAction *exit = file->addAction(QStringLiteral("Exit"));
+    exit->setObjectName(QStringLiteral("actionExit"));
+    connect(exit, &QAction::triggered, this, []() {
+        if (TVCApp *app = qobject_cast<TVCApp *>(qApp))
+            TVCMainView::close(app->GetMainView());
+    });
+}
+
+TVCBasic::~TVCBasic()
+{
+    // Every libobs object goes before obs_shutdown (the application's clean-up).
+    obs_set_output_source(0, nullptr);
+    if (m_scene) {
+        obs_scene_release(m_scene);
+        m_scene = nullptr;
+    }
+    TVCApp *app = qobject_cast<TVCApp *>(qApp);
+    if (app && app->GlobalConfig()) {
+        config_set_uint(app->GlobalConfig(), "General", "LastVersion", 0x18000003);
+        config_set_uint(app->GlobalConfig(), "General", "LastRCVersion", 0x3000001);
+        config_save_safe(app->GlobalConfig(), "tmp", nullptr);
+    }
+}
+
+TVCBasic *TVCBasic::Get()
+{
+    TVCApp *app = qobject_cast<TVCApp *>(qApp);
+    return app ? app->GetMainWindow() : nullptr;
+}
+
+void TVCBasic::setMainMenu(TVCPopupMenu *menu)
+{
+    m_mainMenu = menu;
+}
+
+void TVCBasic::loadModules()
+{
+    const QString own = QDir(tvc_get_app_dir()).filePath(QStringLiteral("talvo-plugins"));
+    if (QDir(own).exists()) {
+        const QByteArray bin = (own + QStringLiteral("/")).toUtf8();
+        const QByteArray data = (own + QStringLiteral("/data/%module%")).toUtf8();
+        obs_add_module_path(bin.constData(), data.constData());
+    }
+    // libobs adds the system module folders itself; adding them again loads every module twice.
+    obs_load_all_modules();
+    obs_log_loaded_modules();
+    obs_post_load_modules();
+}
+
+void TVCBasic::resetAudio()
+{
+    struct obs_audio_info ai = {};
+    ai.samples_per_sec = 48000;
+    ai.speakers = SPEAKERS_STEREO;
+    if (!obs_reset_audio(&ai)) {
+        tvc_error(false, kModule, __FILE__, __LINE__, 0, "Failed to initialize audio");
+        throw init_exception_general;
+    }
+}
+
+void TVCBasic::resetVideo()
+{
+    if (registrySwitch("TestMode") && registrySwitch("CreateDeviceFailPop"))
+        throw "Failed to create device";
+
+    TVCApp *app = qobject_cast<TVCApp *>(qApp);
+    struct obs_video_info ovi = {};
+    ovi.graphics_module = app ? app->GetRenderModule() : "libobs-opengl.so";
+    ovi.fps_num = 30;
+    ovi.fps_den = 1;
+    ovi.base_width = ovi.output_width = 640;
+    ovi.base_height = ovi.output_height = 360;
+    ovi.output_format = VIDEO_FORMAT_NV12;
+    ovi.colorspace = VIDEO_CS_709;
+    ovi.range = VIDEO_RANGE_PARTIAL;
+    ovi.adapter = 0;
+    ovi.gpu_conversion = true;
+    ovi.scale_type = OBS_SCALE_BICUBIC;
+
+    const int result = obs_reset_video(&ovi);
+    tvc_info(false, kModule, __FILE__, __LINE__, 2, "reset video with %s: %d", ovi.graphics_module, result);
+    switch (result) {
+    case OBS_VIDEO_SUCCESS:
+        if (app)
+            app->ApplyWatermarkSetting();
+        return;
+    case OBS_VIDEO_MODULE_NOT_FOUND:
+        throw init_exception_general;
+    case OBS_VIDEO_INVALID_PARAM:
+        throw init_exception_engine_param;
+    case OBS_VIDEO_NOT_SUPPORTED:
+        throw init_exception_engine_dx;
+    default:
+        throw init_exception_engine;
+    }
+}
+
+bool TVCBasic::TVCInit()
+{
+    loadModules();
+    resetAudio();
+    resetVideo();
+
+    m_scene = obs_scene_create("Scene");
+    if (!m_scene)
+        throw init_exception_general;
+    obs_source_t *source = obs_scene_get_source(m_scene);
+    obs_set_output_source(0, source);
+    if (auto *preview = qobject_cast<QLabel *>(centralWidget()))
+        preview->setText(QString::fromUtf8(obs_source_get_name(source)));
+
+    startupOptions().studioMode = false;
+    if (TVCApp *app = qobject_cast<TVCApp *>(qApp)) {
+        if (TVCMainView *view = app->GetMainView()) {
+            if (startupOptions().alwaysOnTop)
+                view->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+            view->show();
+        }
+    }
+    tvc_info(false, kModule, __FILE__, __LINE__, 0, "main window libobs set-up completed");
+    return true;
+}
+
+void TVCBasic::mainViewClose(QCloseEvent *event)
+{
+    tvc_info(false, kModule, __FILE__, __LINE__, 0, "main view close");
+    tvc_set_app_exiting(true);
+    if (!TVCLauncherHandle::closeLauncher())
+        TVCLauncherHandle::forceCloseLauncher();
+    tvc_notify_close_modal_views();
+
+    TVCApp *app = qobject_cast<TVCApp *>(qApp);
+    if (app && app->GlobalConfig() && app->GetMainView()) {
+        const QByteArray geometry = app->GetMainView()->saveGeometry().toBase64();
+        config_set_string(app->GlobalConfig(), "BasicWindow", "geometry", geometry.constData());
+        config_save_safe(app->GlobalConfig(), "tmp", nullptr);
+    }
+    event->accept();
+}
+
+void TVCBasic::CreateHotkeys()
+{
+    tvc_info(false, kModule, __FILE__, __LINE__, 0, "hotkeys created");
+}
+
+void TVCBasic::initMainMenu()
+{
+    if (!m_mainMenu)
+        return;
+    for (QAction *action : menuBar()->actions())
+        m_mainMenu->addAction(action);
+}
+
+void TVCBasic::InitSideBarWindowVisible()
+{
+    tvc_info(false, kModule, __FILE__, __LINE__, 0, "side bar windows restored");
+}
+
+void TVCBasic::singletonWakeup()
+{
+    tvc_info(false, kModule, __FILE__, __LINE__, 0, "singleton instance wakeup");
+    if (tvc_get_app_exiting())
+        return;
+    TVCApp *app = qobject_cast<TVCApp *>(qApp);
+    if (!app || !app->IsStarted()) {
+        tvc_info(false, kModule, __FILE__, __LINE__, 0, "application is starting, don't wakeup");
+        return;
+    }
+    tvc_info(false, kModule, __FILE__, __LINE__, 0, "wakeup main window");
+    if (TVCMainView *view = app->GetMainView()) {
+        if (view->isMinimized())
+            view->showNormal();
+        view->show();
+        view->raise();
+        view->activateWindow();
+    }
+}
+
+void TVCBasic::onPopupSettingView(const QString &tab, const QString &group)
+{
+    tvc_info(false, kModule, __FILE__, __LINE__, 2, "settings view requested: %s %s",
+             tab.toUtf8().constData(), group.toUtf8().constData());
+}
+
+void TVCBasic::OnSideBarButtonClicked(int id)
+{
+    tvc_info(false, kModule, __FILE__, __LINE__, 1, "side bar button %d", id);
+}

@@ -1,0 +1,111 @@
+#include "frontkit.h"
+
+#include "Registry.h"
+#include "cmdline.h"
+#include "paths.h"
+#include "tracelog.h"
+
+#include <QCoreApplication>
+#include <QSettings>
+#include <QStyle>
+#include <QWidget>
+
+#include <atomic>
+#include <mutex>
+
+namespace {
+
+std::atomic<tvc_config_path_func_t> g_configPath{nullptr};
+std::atomic<bool> g_devServerLoaded{false};
+std::mutex g_gccMutex;
+QString g_gcc;
+
+} // namespace
+
+void tvc_set_config_path(tvc_config_path_func_t func)
+{
+    g_configPath = func;
+}
+
+QString tvc_get_config_path(const QString &name)
+{
+    const tvc_config_path_func_t func = g_configPath.load();
+    if (!func)
+        return {};
+    char buf[512];
+    if (func(buf, sizeof(buf), name.toUtf8().constData()) <= 0)
+        return {};
+    return QString::fromUtf8(buf);
+}
+
+QMap<QString, QVariant> tvc_http_request_default_headers(bool withLanguage)
+{
+    QMap<QString, QVariant> headers;
+    headers.insert(QStringLiteral("User-Agent"), QStringLiteral("TalvoCast/3.0.1.283 (Linux)"));
+    headers.insert(QStringLiteral("X-Talvo-Version"), QStringLiteral("3.0.1.283"));
+    headers.insert(QStringLiteral("X-Talvo-Platform"), QStringLiteral("linux"));
+    if (withLanguage)
+        headers.insert(QStringLiteral("Accept-Language"), tvc_talvo_get_locale());
+    return headers;
+}
+
+bool tvc_is_dev_server()
+{
+    return tvc_talvo_is_dev();
+}
+
+void tvc_load_dev_server()
+{
+    g_devServerLoaded = true;
+    tvc_info(false, "frontkit", __FILE__, __LINE__, 0, "development server settings loaded");
+}
+
+bool tvc_is_dev_server_loaded()
+{
+    return g_devServerLoaded;
+}
+
+bool tvc_is_test_mode()
+{
+    return tvc::platform::registryValue(QStringLiteral("SOFTWARE\\KELTO Corporation\\Talvo Cast"),
+                                        QStringLiteral("TestMode"))
+               .toString() == QLatin1String("true");
+}
+
+QString tvc_get_gcc_data()
+{
+    {
+        std::lock_guard<std::mutex> lock(g_gccMutex);
+        if (!g_gcc.isEmpty())
+            return g_gcc;
+    }
+    if (!QCoreApplication::instance())
+        return {};
+    return tvc_cmdline_get_arg(QCoreApplication::arguments(), QStringLiteral("--gcc=")).value_or(QString());
+}
+
+void tvc_set_gcc_data(const QString &gcc)
+{
+    std::lock_guard<std::mutex> lock(g_gccMutex);
+    g_gcc = gcc;
+}
+
+void tvc_talvo_change_over_login_view()
+{
+    tvc_info(false, "frontkit", __FILE__, __LINE__, 0, "change over to the login view: no login view in this program");
+}
+
+void tvc_flush_style(QWidget *widget)
+{
+    if (!widget)
+        return;
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+    widget->update();
+}
+
+QString tvc_get_service_setting(const QString &key)
+{
+    QSettings settings(tvc_get_talvo_subpath(QStringLiteral("services.ini")), QSettings::IniFormat);
+    return settings.value(QStringLiteral("Services/") + key).toString();
+}

@@ -1,0 +1,46 @@
+#pragma once
+// The frontend library's functions that the studio's start-up calls: the configuration-path
+// builder, the default request headers, the development and test switches, the country code,
+// the return to the sign-in view and style refreshing.
+
+#include "frontkit_global.h"
+
+#include <QMap>
+#include <QString>
+#include <QVariant>
+
+#include <cstddef>
+
+class QWidget;
+
+// Builds a path under the user configuration folder into buf; a result of 0 or less is a failure.
+using tvc_config_path_func_t = int (*)(char *buf, size_t size, const char *name);
+FRONTKIT_API void tvc_set_config_path(tvc_config_path_func_t func);
+// Through the function given to tvc_set_config_path; "" when none was given or it fails.
+FRONTKIT_API QString tvc_get_config_path(const QString &name);
+
+// Headers of every request of the HTTP client: the product, its version and the platform, and
+// with withLanguage the user's language.
+FRONTKIT_API QMap<QString, QVariant> tvc_http_request_default_headers(bool withLanguage);
+
+// The "DevServer" switch of the product settings.
+FRONTKIT_API bool tvc_is_dev_server();
+// Development-server set-up: marks the process as using the development endpoints.
+FRONTKIT_API void tvc_load_dev_server();
+FRONTKIT_API bool tvc_is_dev_server_loaded();
+// "TestMode" of the product's registry key is the text "true".
+FRONTKIT_API bool tvc_is_test_mode();
+
+// The user's country code: the one set, else the program's "--gcc=" argument, else "".
+FRONTKIT_API QString tvc_get_gcc_data();
+FRONTKIT_API void tvc_set_gcc_data(const QString &gcc);
+
+// Returns the user to the sign-in view. Without a sign-in view in this program it only logs.
+FRONTKIT_API void tvc_talvo_change_over_login_view();
+
+// A service setting (address, client id, key) from [Services] of the user folder's
+// "services.ini"; "" when not configured.
+FRONTKIT_API QString tvc_get_service_setting(const QString &key);
+
+// Re-applies the style sheet to the widget after its properties changed; null is ignored.
+FRONTKIT_API void tvc_flush_style(QWidget *widget);

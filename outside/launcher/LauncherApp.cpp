@@ -1,0 +1,203 @@
+#include "LauncherApp.h"
+
+#include "ProcessPaths.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QProcess>
+#include <QSocketNotifier>
+#include <QThread>
+#include <QTimer>
+#include <QUuid>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+const QString kLauncherEvent = QStringLiteral("TALVOLauncher");
+const QString kStudioOption = QStringLiteral("--studio-program=");
+constexpr int kRaiseMessage = 7;
+
+void say(const QString &text)
+{
+    std::printf("TALVOLauncher: %s\n", text.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+QString newSessionId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+} // namespace
+
+LauncherApp::LauncherApp(const QStringList &arguments, QObject *parent) : QObject(parent), m_arguments(arguments)
+{
+    m_studioProgram = QFileInfo(tvc::platform::executablePath()).absolutePath() + QStringLiteral("/TalvoCast");
+    for (const QString &argument : arguments.mid(1)) {
+        if (argument.startsWith(kStudioOption))
+            m_studioProgram = argument.mid(kStudioOption.size());
+    }
+}
+
+LauncherApp::~LauncherApp()
+{
+    stopEventThread();
+}
+
+int LauncherApp::start()
+{
+    bool alreadyExists = false;
+    m_event = tvc::platform::NamedEvent::create(kLauncherEvent, &alreadyExists);
+    if (alreadyExists) {
+        // One launcher per user: show the running one instead.
+        if (auto running = tvc::platform::NamedEvent::open(kLauncherEvent))
+            running->set();
+        say(QStringLiteral("already running"));
+        return 0;
+    }
+    if (!m_event)
+        say(QStringLiteral("no launcher event: it cannot be raised"));
+
+    tvc::ipc::mainproc::Params params;
+    params.listen(this, [this](tvc::ipc::mainproc::Mainproc link, tvc::ipc::Event event,
+                               const QHash<QString, QVariant> &map) { onLinkEvent(link, event, map); });
+    m_link = tvc::ipc::mainproc::init(params);
+    if (!m_link.isListening())
+        say(QStringLiteral("the link cannot listen"));
+
+    auto *label = new QLabel(QStringLiteral("TalvoCast launcher"));
+    label->setWindowTitle(QStringLiteral("TALVOLauncher"));
+    label->setAttribute(Qt::WA_DeleteOnClose, false);
+    label->resize(320, 80);
+    m_window = label;
+
+    if (m_event) {
+        tvc::platform::NamedEvent *event = m_event.get();
+        m_eventThread = QThread::create([this, event] {
+            while (!m_stopping) {
+                const auto result = event->wait();
+                if (result == tvc::platform::NamedEvent::WaitResult::Failed || m_stopping)
+                    break;
+                event->reset();
+                QMetaObject::invokeMethod(this, [this] { raise("event"); }, Qt::QueuedConnection);
+            }
+        });
+        m_eventThread->start();
+    }
+
+    m_stdin = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
+    connect(m_stdin, &QSocketNotifier::activated, this, &LauncherApp::onCommand);
+
+    QStringList studioArguments {
+        QStringLiteral("--from-type=launcher"),
+        QStringLiteral("--log-talvo-session=") + newSessionId(),
+        QStringLiteral("--log-talvo-sub-session=") + newSessionId(),
+        // The launcher logs in-process, so it is its own log process.
+        QStringLiteral("--log-process-ids=%1").arg(QCoreApplication::applicationPid()),
+    };
+    for (const QString &argument : m_arguments.mid(1))
+        say(QStringLiteral("start type argument ") + argument.section('=', 0, 0));
+
+    m_studio = new QProcess;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    m_link.addToEnvironment(environment);
+    m_studio->setProcessEnvironment(environment);
+    m_studio->setProcessChannelMode(QProcess::ForwardedChannels);
+    connect(m_studio, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
+            [this](int code, QProcess::ExitStatus status) {
+                const int result = status == QProcess::NormalExit ? code : 1;
+                say(QStringLiteral("studio ended code=%1").arg(result));
+                finish(result);
+            });
+    m_studio->start(m_studioProgram, studioArguments);
+    if (!m_studio->waitForStarted(10000)) {
+        say(QStringLiteral("studio did not start: ") + m_studio->errorString());
+        return 1;
+    }
+    say(QStringLiteral("studio started pid=%1").arg(m_studio->processId()));
+    m_window->show();
+    return -1;
+}
+
+void LauncherApp::onLinkEvent(tvc::ipc::mainproc::Mainproc link, tvc::ipc::Event event,
+                              const QHash<QString, QVariant> &params)
+{
+    switch (event) {
+    case tvc::ipc::EventConnected: say(QStringLiteral("linked pid=%1").arg(params.value("pid").toLongLong())); break;
+    case tvc::ipc::EventDisconnected: say(QStringLiteral("unlinked")); break;
+    case tvc::ipc::EventRaiseRequested: raise("request"); break;
+    case tvc::ipc::EventMessage: {
+        const int type = params.value("type").toInt();
+        say(QStringLiteral("message type=%1 %2").arg(type).arg(QString::fromUtf8(
+                QJsonDocument(params.value("msg").toJsonObject()).toJson(QJsonDocument::Compact))));
+        if (type == kRaiseMessage)
+            raise("message");
+        break;
+    }
+    case tvc::ipc::EventCloseRequested:
+        link.answerClose(params.value("requestId").toLongLong(), true);
+        say(QStringLiteral("close confirmed"));
+        finish(0);
+        break;
+    }
+}
+
+// Commands on standard input, one a line, to drive the studio from the launcher's side.
+void LauncherApp::onCommand()
+{
+    char buffer[1024];
+    const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n <= 0) {
+        m_stdin->setEnabled(false); // end of input
+        return;
+    }
+    m_commandBuffer.append(buffer, static_cast<int>(n));
+    int end;
+    while ((end = m_commandBuffer.indexOf('\n')) >= 0) {
+        const QString line = QString::fromUtf8(m_commandBuffer.left(end)).trimmed();
+        m_commandBuffer.remove(0, end + 1);
+        if (line == QLatin1String("raise-studio")) {
+            say(QStringLiteral("raise-studio sent=%1").arg(m_link.raiseSub()));
+        } else if (line == QLatin1String("close-studio")) {
+            say(QStringLiteral("close-studio confirmed=%1").arg(m_link.closeSub(5000, tvc::ipc::WaitConfirm)));
+        } else if (line.startsWith(QLatin1String("message "))) {
+            const int type = line.section(' ', 1, 1).toInt();
+            const QJsonObject body = QJsonDocument::fromJson(line.section(' ', 2).toUtf8()).object();
+            say(QStringLiteral("message sent=%1").arg(m_link.send(type, body)));
+        }
+    }
+}
+
+void LauncherApp::raise(const char *how)
+{
+    if (m_window) {
+        m_window->show();
+        m_window->raise();
+        m_window->activateWindow();
+    }
+    say(QStringLiteral("raised by %1").arg(QLatin1String(how)));
+}
+
+void LauncherApp::finish(int code)
+{
+    if (m_stopping.exchange(true))
+        return;
+    stopEventThread();
+    QTimer::singleShot(0, qApp, [code] { QCoreApplication::exit(code); });
+}
+
+void LauncherApp::stopEventThread()
+{
+    m_stopping = true;
+    if (m_event)
+        m_event->close(); // ends the wait
+    if (m_eventThread) {
+        m_eventThread->wait();
+        delete m_eventThread;
+        m_eventThread = nullptr;
+    }
+}

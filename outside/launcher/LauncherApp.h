@@ -1,0 +1,46 @@
+#pragma once
+// The stand-in launcher: starts the studio with the launcher's session arguments, keeps the link
+// with it, shows itself when asked, and ends with the studio.
+
+#include "Mainproc.h"
+#include "NamedEvent.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <atomic>
+#include <memory>
+
+class QProcess;
+class QSocketNotifier;
+class QThread;
+class QWidget;
+
+class LauncherApp : public QObject {
+    Q_OBJECT
+public:
+    explicit LauncherApp(const QStringList &arguments, QObject *parent = nullptr);
+    ~LauncherApp() override;
+
+    // Starts everything; an exit code when the launcher must end at once.
+    int start();
+
+private:
+    void onLinkEvent(tvc::ipc::mainproc::Mainproc link, tvc::ipc::Event event, const QHash<QString, QVariant> &params);
+    void onCommand();
+    void raise(const char *how);
+    void finish(int code);
+    void stopEventThread();
+
+    QStringList m_arguments;
+    QString m_studioProgram;
+    std::unique_ptr<tvc::platform::NamedEvent> m_event;
+    tvc::ipc::mainproc::Mainproc m_link;
+    QProcess *m_studio = nullptr; // never deleted: a studio that outlives us must not be killed
+    QPointer<QWidget> m_window;
+    QThread *m_eventThread = nullptr;
+    std::atomic<bool> m_stopping {false};
+    QSocketNotifier *m_stdin = nullptr;
+    QByteArray m_commandBuffer;
+};

@@ -1,0 +1,209 @@
+#include "TestEnvironment.h"
+
+#include "Subproc.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QTimer>
+
+#include <cstdio>
+#include <sys/stat.h>
+
+namespace {
+
+const char *const kPeerMode = "TVC_LINK_PEER";
+
+// To the launcher's output, and to a file when the launcher may be gone before the peer.
+void say(const QString &text)
+{
+    std::printf("peer: %s\n", text.toUtf8().constData());
+    std::fflush(stdout);
+    const QString path = qEnvironmentVariable("TVC_PEER_OUT");
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    if (file.open(QIODevice::Append))
+        file.write("peer: " + text.toUtf8() + '\n');
+}
+
+// The studio's place in these tests: "serve" answers what the launcher asks, "close-main" asks
+// the launcher to close.
+int runPeer(int argc, char *argv[], const QString &mode)
+{
+    QCoreApplication app(argc, argv);
+    QObject receiver;
+    tvc::ipc::subproc::Params params;
+    params.listen(&receiver, [](tvc::ipc::subproc::Subproc link, tvc::ipc::Event event, const QHash<QString, QVariant> &map) {
+        switch (event) {
+        case tvc::ipc::EventRaiseRequested: say("raised"); break;
+        case tvc::ipc::EventMessage:
+            say(QStringLiteral("message type=%1 %2").arg(map.value("type").toInt()).arg(QString::fromUtf8(
+                    QJsonDocument(map.value("msg").toJsonObject()).toJson(QJsonDocument::Compact))));
+            break;
+        case tvc::ipc::EventCloseRequested:
+            say("close requested");
+            link.answerClose(map.value("requestId").toLongLong(), true);
+            QTimer::singleShot(100, [] { QCoreApplication::exit(42); });
+            break;
+        default: break;
+        }
+    });
+    tvc::ipc::subproc::Subproc link = tvc::ipc::subproc::init(params);
+    const QStringList args = app.arguments();
+    say(QStringLiteral("status=%1 mainPid=%2 fromLauncher=%3 sessionArgs=%4")
+            .arg(link.status())
+            .arg(link.mainPid())
+            .arg(args.contains("--from-type=launcher"))
+            .arg(args.filter(QRegularExpression("^--log-(talvo-session|talvo-sub-session|process-ids)=.+")).size()));
+    if (mode == QLatin1String("close-main")) {
+        const bool closed = link.closeMain(2000, tvc::ipc::WaitConfirm);
+        say(QStringLiteral("closeMain=%1").arg(closed));
+        say(QStringLiteral("isMainClosed=%1").arg(link.isMainClosed(3000)));
+        say(QStringLiteral("status after close=%1").arg(link.status()));
+        return 7;
+    }
+    link.send(3, QJsonObject {{"hello", "launcher"}});
+    link.send(7, QJsonObject());
+    link.raiseMain();
+    return app.exec();
+}
+
+class LauncherProcess {
+public:
+    explicit LauncherProcess(const QString &peerMode, const QString &peerOut = {})
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kPeerMode, peerMode);
+        if (!peerOut.isEmpty())
+            env.insert("TVC_PEER_OUT", peerOut);
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(qEnvironmentVariable("TVC_LAUNCHER_PROGRAM"),
+                      {"--studio-program=" + QCoreApplication::applicationFilePath()});
+    }
+    ~LauncherProcess()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(2000);
+        }
+    }
+    // Reads output until a line contains the text; false after the time-out.
+    bool waitFor(const QString &text, int timeoutMs = 10000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        for (;;) {
+            while (process.canReadLine()) {
+                const QString line = QString::fromUtf8(process.readLine()).trimmed();
+                output << line;
+                if (line.contains(text))
+                    return true;
+            }
+            if (timer.elapsed() > timeoutMs || (process.state() == QProcess::NotRunning && !process.canReadLine()))
+                return false;
+            process.waitForReadyRead(100);
+        }
+    }
+    void command(const QByteArray &line) { process.write(line + '\n'); }
+    QString dump() const { return output.join('\n'); }
+
+    QProcess process;
+    QStringList output;
+};
+
+} // namespace
+
+class TestLauncherLink : public QObject {
+    Q_OBJECT
+
+private slots:
+    void handshakeMessagesRaiseAndCloseByLauncher();
+    void studioClosesLauncher();
+    void secondLauncherRaisesFirst();
+};
+
+void TestLauncherLink::handshakeMessagesRaiseAndCloseByLauncher()
+{
+    LauncherProcess launcher("serve");
+    QVERIFY2(launcher.waitFor("peer: status=2"), qPrintable(launcher.dump()));
+    QVERIFY2(launcher.output.last().contains(QStringLiteral("mainPid=%1 fromLauncher=1 sessionArgs=3").arg(launcher.process.processId())),
+             qPrintable(launcher.dump()));
+    QVERIFY2(launcher.waitFor("TALVOLauncher: message type=3 {\"hello\":\"launcher\"}"), qPrintable(launcher.dump()));
+    QVERIFY2(launcher.waitFor("TALVOLauncher: raised by message"), qPrintable(launcher.dump()));
+    QVERIFY2(launcher.waitFor("TALVOLauncher: raised by request"), qPrintable(launcher.dump()));
+
+    launcher.command("raise-studio");
+    QVERIFY2(launcher.waitFor("peer: raised"), qPrintable(launcher.dump()));
+    launcher.command("message 9 {\"channel\":\"x\"}");
+    QVERIFY2(launcher.waitFor("peer: message type=9 {\"channel\":\"x\"}"), qPrintable(launcher.dump()));
+
+    launcher.command("close-studio");
+    QVERIFY2(launcher.waitFor("peer: close requested"), qPrintable(launcher.dump()));
+    QVERIFY2(launcher.waitFor("close-studio confirmed=1"), qPrintable(launcher.dump()));
+    // The launcher ends with the studio and passes its exit code on.
+    QVERIFY2(launcher.waitFor("studio ended code=42"), qPrintable(launcher.dump()));
+    QVERIFY(launcher.process.waitForFinished(5000));
+    QCOMPARE(launcher.process.exitCode(), 42);
+}
+
+void TestLauncherLink::studioClosesLauncher()
+{
+    const QString out = tvc::test::TestEnvironment::root() + "/peer-close-main.txt";
+    LauncherProcess launcher("close-main", out);
+    QVERIFY2(launcher.waitFor("TALVOLauncher: close confirmed"), qPrintable(launcher.dump()));
+    QVERIFY(launcher.process.waitForFinished(5000));
+    QCOMPARE(launcher.process.exitCode(), 0);
+
+    // The peer outlives the launcher: its last lines are in the file.
+    const auto readOut = [&out] {
+        QFile file(out);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(readOut().contains("status after close"), 5000);
+    const QString text = readOut();
+    QVERIFY2(text.contains("peer: closeMain=1\npeer: isMainClosed=1\npeer: status after close=0"), qPrintable(text));
+
+    // Without a main side nothing is closed or confirmed.
+    tvc::ipc::subproc::Params params;
+    params.serverPath = tvc::test::TestEnvironment::root() + "/run/no-such-link";
+    tvc::ipc::subproc::Subproc none = tvc::ipc::subproc::init(params);
+    QCOMPARE(none.status(), 0);
+    QVERIFY(!none.closeMain(100, tvc::ipc::WaitConfirm));
+    QVERIFY(!none.isMainClosed(0));
+    QVERIFY(!none.send(7, {}));
+}
+
+void TestLauncherLink::secondLauncherRaisesFirst()
+{
+    LauncherProcess first("serve");
+    QVERIFY2(first.waitFor("peer: status=2"), qPrintable(first.dump()));
+    QProcess second;
+    second.start(qEnvironmentVariable("TVC_LAUNCHER_PROGRAM"), {"--studio-program=/bin/false"});
+    QVERIFY(second.waitForFinished(10000));
+    QCOMPARE(second.exitCode(), 0);
+    QVERIFY(second.readAllStandardOutput().contains("already running"));
+    QVERIFY2(first.waitFor("TALVOLauncher: raised by event"), qPrintable(first.dump()));
+}
+
+int main(int argc, char *argv[])
+{
+    const QString mode = qEnvironmentVariable(kPeerMode);
+    if (!mode.isEmpty())
+        return runPeer(argc, argv, mode);
+
+    tvc::test::TestEnvironment environment;
+    const QString runtime = tvc::test::TestEnvironment::root() + "/run";
+    QDir().mkpath(runtime);
+    ::chmod(QFile::encodeName(runtime).constData(), 0700);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+
+    QCoreApplication app(argc, argv);
+    TestLauncherLink tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_launcher_link.moc"

@@ -1,0 +1,54 @@
+#pragma once
+// A manual-reset event with a name, shared by the processes of one user: the creator owns and
+// waits on it, any process of the same user that opens it can set it.
+//
+// Linux form: the creator holds an exclusive lock on <runtime>/<name>.event-lock (the event
+// exists exactly as long as that lock is held, so a crashed owner leaves no stale event) and
+// receives "set" datagrams on <runtime>/<name>.event, accepting only senders of its own user.
+
+#include "tvcplatform_global.h"
+
+#include <QString>
+
+#include <atomic>
+#include <memory>
+
+namespace tvc::platform {
+
+class TVCPLATFORM_API NamedEvent {
+public:
+    enum class WaitResult { Signalled, TimedOut, Failed };
+
+    ~NamedEvent();
+    NamedEvent(const NamedEvent &) = delete;
+    NamedEvent &operator=(const NamedEvent &) = delete;
+
+    // Creates the event, not signalled. When another process holds it already, returns null and
+    // sets *alreadyExists; null without that flag when the event cannot be made at all.
+    static std::unique_ptr<NamedEvent> create(const QString &name, bool *alreadyExists = nullptr);
+    // Opens an event that another process (or this one) created; null when there is none.
+    static std::unique_ptr<NamedEvent> open(const QString &name);
+    // Whether an event of that name exists now.
+    static bool exists(const QString &name);
+
+    bool isOwner() const;
+    bool isValid() const;
+    QString name() const;
+
+    // Signals the event; it stays signalled until reset. False when closed or unreachable.
+    bool set();
+    // Owner only: back to not signalled; signals received so far are absorbed.
+    void reset();
+    // Owner only: blocks until the event is signalled (timeoutMs < 0: no limit). Failed on a
+    // closed handle or an opened (not owned) one.
+    WaitResult wait(int timeoutMs = -1);
+    // Releases the handle; an owner's event ceases to exist. A wait in progress returns Failed.
+    void close();
+
+private:
+    NamedEvent();
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace tvc::platform

@@ -1,0 +1,185 @@
+#include "TestEnvironment.h"
+
+#include "NamedEvent.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+
+#include <sys/stat.h>
+
+using tvc::platform::NamedEvent;
+
+namespace {
+
+const char *const kChildMode = "TVC_NAMED_EVENT_CHILD";
+
+// The other process of a test: "exists", "set" or "hold" (create and keep until killed).
+int runChild(const QString &mode, const QString &name)
+{
+    if (mode == QLatin1String("exists"))
+        return NamedEvent::exists(name) ? 0 : 1;
+    if (mode == QLatin1String("set")) {
+        auto event = NamedEvent::open(name);
+        return !event ? 2 : event->set() ? 0 : 3;
+    }
+    if (mode == QLatin1String("hold")) {
+        auto event = NamedEvent::create(name);
+        std::printf(event ? "created\n" : "failed\n");
+        std::fflush(stdout);
+        QThread::sleep(30);
+        return 0;
+    }
+    return 9;
+}
+
+int child(const QString &mode, const QString &name)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kChildMode, mode);
+    process.setProcessEnvironment(env);
+    process.start(QCoreApplication::applicationFilePath(), {name});
+    if (!process.waitForFinished(10000))
+        return -1;
+    return process.exitCode();
+}
+
+} // namespace
+
+class TestNamedEvent : public QObject {
+    Q_OBJECT
+
+private slots:
+    void otherProcessSeesAndSetsEvent();
+    void manualResetAbsorbsEarlierSignals();
+    void secondCreatorFindsEvent();
+    void crashedOwnerLeavesNoEvent();
+    void closeEndsWaitOnOtherThread();
+    void missingEvent();
+};
+
+void TestNamedEvent::otherProcessSeesAndSetsEvent()
+{
+    QCOMPARE(child("exists", "evA"), 1);
+    bool already = true;
+    auto event = NamedEvent::create("evA", &already);
+    QVERIFY(event);
+    QVERIFY(!already);
+    QCOMPARE(event->wait(50), NamedEvent::WaitResult::TimedOut);
+
+    QCOMPARE(child("exists", "evA"), 0);
+    QCOMPARE(child("set", "evA"), 0);
+    QCOMPARE(event->wait(2000), NamedEvent::WaitResult::Signalled);
+    // Manual reset: it stays signalled until reset.
+    QCOMPARE(event->wait(0), NamedEvent::WaitResult::Signalled);
+    event->reset();
+    QCOMPARE(event->wait(50), NamedEvent::WaitResult::TimedOut);
+
+    event.reset();
+    QCOMPARE(child("exists", "evA"), 1);
+}
+
+void TestNamedEvent::manualResetAbsorbsEarlierSignals()
+{
+    auto event = NamedEvent::create("evB");
+    QVERIFY(event);
+    QCOMPARE(child("set", "evB"), 0);
+    QCOMPARE(child("set", "evB"), 0);
+    QCOMPARE(event->wait(2000), NamedEvent::WaitResult::Signalled);
+    event->reset();
+    // Both signals came before the reset: they count once.
+    QCOMPARE(event->wait(100), NamedEvent::WaitResult::TimedOut);
+
+    QVERIFY(event->set()); // the owner may set its own event too
+    QCOMPARE(event->wait(0), NamedEvent::WaitResult::Signalled);
+}
+
+void TestNamedEvent::secondCreatorFindsEvent()
+{
+    auto first = NamedEvent::create("evC");
+    QVERIFY(first);
+    bool already = false;
+    QVERIFY(!NamedEvent::create("evC", &already));
+    QVERIFY(already);
+    auto opened = NamedEvent::open("evC");
+    QVERIFY(opened);
+    QVERIFY(!opened->isOwner());
+    QCOMPARE(opened->wait(0), NamedEvent::WaitResult::Failed);
+    QVERIFY(opened->set());
+    QCOMPARE(first->wait(2000), NamedEvent::WaitResult::Signalled);
+}
+
+void TestNamedEvent::crashedOwnerLeavesNoEvent()
+{
+    QProcess holder;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kChildMode, "hold");
+    holder.setProcessEnvironment(env);
+    holder.start(QCoreApplication::applicationFilePath(), {"evD"});
+    QVERIFY(holder.waitForReadyRead(10000));
+    QCOMPARE(holder.readLine().trimmed(), QByteArray("created"));
+    QVERIFY(NamedEvent::exists("evD"));
+    bool already = false;
+    QVERIFY(!NamedEvent::create("evD", &already));
+    QVERIFY(already);
+
+    holder.kill();
+    QVERIFY(holder.waitForFinished(5000));
+    QVERIFY(!NamedEvent::exists("evD"));
+    auto event = NamedEvent::create("evD", &already);
+    QVERIFY(event);
+    QCOMPARE(child("set", "evD"), 0);
+    QCOMPARE(event->wait(2000), NamedEvent::WaitResult::Signalled);
+}
+
+void TestNamedEvent::closeEndsWaitOnOtherThread()
+{
+    auto event = NamedEvent::create("evE");
+    QVERIFY(event);
+    NamedEvent::WaitResult result = NamedEvent::WaitResult::Signalled;
+    QThread *waiter = QThread::create([&] { result = event->wait(); });
+    waiter->start();
+    QThread::msleep(50);
+    QElapsedTimer timer;
+    timer.start();
+    event->close();
+    QVERIFY(waiter->wait(2000));
+    delete waiter;
+    QCOMPARE(result, NamedEvent::WaitResult::Failed);
+    QVERIFY(!event->set());
+    QVERIFY(!NamedEvent::exists("evE"));
+}
+
+void TestNamedEvent::missingEvent()
+{
+    QVERIFY(!NamedEvent::open("evNone"));
+    QCOMPARE(child("set", "evNone"), 2);
+    QVERIFY(!NamedEvent::create(""));
+    // Names that are not file names still make one event each.
+    auto odd = NamedEvent::create("a/b c");
+    QVERIFY(odd);
+    QVERIFY(NamedEvent::exists("a/b c"));
+}
+
+int main(int argc, char *argv[])
+{
+    const QString mode = qEnvironmentVariable(kChildMode);
+    if (!mode.isEmpty())
+        return runChild(mode, argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString());
+
+    tvc::test::TestEnvironment environment;
+    // A private runtime folder: events of other test programs stay apart.
+    const QString runtime = tvc::test::TestEnvironment::root() + "/run";
+    QDir().mkpath(runtime);
+    ::chmod(QFile::encodeName(runtime).constData(), 0700);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+
+    QCoreApplication app(argc, argv);
+    TestNamedEvent tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_named_event.moc"
