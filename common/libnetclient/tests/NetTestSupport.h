@@ -2,6 +2,7 @@
 // Helpers of the library's tests: snapshots of a reply taken inside its callbacks (the Qt reply
 // is gone afterwards), a thread-safe list of them, and waits that keep this thread's events going.
 
+#include "TestWait.h"
 #include "libnetclient.h"
 
 #include <QCoreApplication>
@@ -103,27 +104,6 @@ private:
     QList<ReplySnapshot> m_snapshots;
     QStringList m_events;
 };
-
-// Processes this thread's events until the condition holds; false after timeoutMs.
-inline bool waitFor(const std::function<bool()> &condition, int timeoutMs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
-}
-
-// Keeps processing events for ms milliseconds.
-inline void spin(int ms)
-{
-    waitFor([] { return false; }, ms);
-}
 
 // Sends the request (its result callback is replaced) and waits for the result.
 inline std::optional<ReplySnapshot> exchange(const tvc::http::Request &request, int timeoutMs = 10000)

@@ -2,6 +2,7 @@
 // Helpers of the library's tests: the service settings file, file reads and writes, and waits
 // that keep this thread's events going.
 
+#include "TestWait.h"
 #include "TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -54,26 +55,6 @@ inline QByteArray jsonText(const QJsonArray &array)
 inline QByteArray jsonText(const QJsonObject &object)
 {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
-
-// Processes this thread's events until the condition holds; false after timeoutMs.
-inline bool waitFor(const std::function<bool()> &condition, int timeoutMs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
-}
-
-inline void spin(int ms)
-{
-    waitFor([] { return false; }, ms);
 }
 
 } // namespace tvc::test
