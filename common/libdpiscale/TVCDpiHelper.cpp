@@ -592,7 +592,10 @@ void TVCDpiHelper::updateLayout(const QWidget *widget, double dpi)
             if (!childWidget->isWindow())
                 updateLayout(childWidget, dpi);
         } else if (auto *layout = qobject_cast<QLayout *>(child)) {
-            rescaleLayout(layout, dpi);
+            // A main window's own layout has no items to walk (its count() only warns); the
+            // central widget and the docks are children of the window and are walked above.
+            if (!layout->inherits("QMainWindowLayout"))
+                rescaleLayout(layout, dpi);
         }
     }
 }

@@ -11,6 +11,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMetaType>
 #include <QSpacerItem>
 
@@ -61,6 +62,7 @@ private slots:
     void sizeLimitsHonourDynamicMarks_data();
     void sizeLimitsHonourDynamicMarks();
     void childWindowsAreLeftToTheirAdapters();
+    void mainWindowLayoutIsSkippedQuietly();
 
     void dpiOfWidgetFollowsItsMonitor();
 
@@ -299,6 +301,33 @@ void TestDpiHelper::childWindowsAreLeftToTheirAdapters()
     QCOMPARE(layout->spacing(), 12);
     QCOMPARE(childLayout->spacing(), 12);
     QCOMPARE(windowLayout->spacing(), 6);
+}
+
+namespace {
+QStringList g_warnings;
+void collectWarnings(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        g_warnings.append(message);
+}
+} // namespace
+
+void TestDpiHelper::mainWindowLayoutIsSkippedQuietly()
+{
+    QMainWindow window;
+    auto *central = new QWidget(&window);
+    auto *layout = new QHBoxLayout(central);
+    layout->setSpacing(4);
+    window.setCentralWidget(central);
+
+    g_warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collectWarnings);
+    TVCDpiHelper::updateLayout(&window, 1.5);
+    qInstallMessageHandler(previous);
+
+    QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join(QLatin1Char('\n'))));
+    // The central widget's own layout is still rescaled.
+    QCOMPARE(layout->spacing(), 6);
 }
 
 void TestDpiHelper::dpiOfWidgetFollowsItsMonitor()

@@ -1,17 +1,22 @@
-// The studio started for real: through the launcher, a second time while it runs, and without
-// the launcher's marker. Each session has its own user and runtime folders.
+// The studio started for real: through the launcher, a second time while it runs, without the
+// launcher's marker, and from a program folder whose theme cannot load. Each session has its own
+// user and runtime folders.
+#include "HttpTestServer.h"
 #include "TestEnvironment.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 
@@ -25,6 +30,7 @@ struct LogLine {
     qint64 pid;
     QString module;
     QString message;
+    QJsonObject fields;
 };
 
 // One user of the studio: its folders, its log lines and every process that runs with them.
@@ -40,6 +46,7 @@ public:
 
     QString configFolder() const { return m_dir.filePath(QStringLiteral("config")); }
     QString runtimeFolder() const { return m_dir.filePath(QStringLiteral("run")); }
+    QString folder(const QString &name) const { return m_dir.filePath(name); }
 
     std::unique_ptr<QProcess> process(const QString &program, const QStringList &arguments) const
     {
@@ -76,8 +83,20 @@ public:
                 const QJsonObject line = QJsonDocument::fromJson(raw).object();
                 if (!line.isEmpty())
                     lines.append({pid, line.value(QStringLiteral("module")).toString(),
-                                  line.value(QStringLiteral("message")).toString()});
+                                  line.value(QStringLiteral("message")).toString(),
+                                  line.value(QStringLiteral("fields")).toObject()});
             }
+        }
+        return lines;
+    }
+
+    // The lines of one process and module.
+    QList<LogLine> linesOf(qint64 pid, const QString &module) const
+    {
+        QList<LogLine> lines;
+        for (const LogLine &line : logLines()) {
+            if (line.pid == pid && line.module == module)
+                lines.append(line);
         }
         return lines;
     }
@@ -229,6 +248,93 @@ private slots:
         QVERIFY(started != 0);
         QVERIFY(started != directPid);
         session.endAll();
+    }
+
+    void unloadableThemeEndsStartupWithTheFailureAlert()
+    {
+        // A program folder of its own: the studio's data, and a theme module that is no module.
+        Session session;
+        const QString program = session.folder(QStringLiteral("program"));
+        QVERIFY(QDir().mkpath(program + QStringLiteral("/themes")));
+        const QString studio = program + QStringLiteral("/TalvoCast");
+        QVERIFY(QFile::copy(kStudio, studio));
+        QVERIFY(QFile::setPermissions(studio, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(QFile::link(QFileInfo(kStudio).absolutePath() + QStringLiteral("/data"),
+                            program + QStringLiteral("/data")));
+        QFile theme(program + QStringLiteral("/themes/theme-dark.so"));
+        QVERIFY(theme.open(QIODevice::WriteOnly));
+        theme.write("not a shared object\n");
+        theme.close();
+        // The alert closes itself after the time of the remote configuration (30 s without it).
+        QVERIFY(QDir().mkpath(session.configFolder() + QStringLiteral("/TalvoCast/user")));
+        QFile varno(session.configFolder() + QStringLiteral("/TalvoCast/user/varno.json"));
+        QVERIFY(varno.open(QIODevice::WriteOnly));
+        varno.write(R"({"talvo_initial_failed_auto_exit_time": 2000})");
+        varno.close();
+
+        // The usage statistics go to a status service of the test's own.
+        tvc::test::HttpTestServer statusService;
+        statusService.setDefaultResponse(tvc::test::HttpTestResponse::json("{}"));
+        QVERIFY(statusService.start() != 0);
+        {
+            QSettings services(session.configFolder() + QStringLiteral("/TalvoCast/services.ini"), QSettings::IniFormat);
+            services.setValue(QStringLiteral("Services/StatusAddress"), statusService.urlString(QString()));
+            services.setValue(QStringLiteral("Services/GatewayKey"), QStringLiteral("test-key"));
+        }
+
+        auto run = session.process(studio, {QStringLiteral("--from-type=launcher"),
+                                            QStringLiteral("--log-talvo-session=session-1"),
+                                            QStringLiteral("--log-talvo-sub-session=sub-session-2")});
+        QProcessEnvironment env = run->processEnvironment();
+        env.insert(QStringLiteral("no_proxy"), QStringLiteral("127.0.0.1"));
+        run->setProcessEnvironment(env);
+        QElapsedTimer timer;
+        timer.start();
+        run->start();
+        QVERIFY(run->waitForStarted(5000));
+        const qint64 pid = run->processId();
+        QVERIFY(run->waitForFinished(15000));
+        // It waited the configured time for the alert, and not the 30 s of the default.
+        QVERIFY(timer.elapsed() >= 2000);
+        QVERIFY(timer.elapsed() < 15000);
+        QCOMPARE(run->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(run->exitCode(), 0);
+
+        const QList<LogLine> frame = session.linesOf(pid, QStringLiteral("main/main-frame"));
+        const auto has = [&frame](const QString &text) {
+            return std::any_of(frame.begin(), frame.end(), [&text](const LogLine &l) { return l.message == text; });
+        };
+        QVERIFY(has(QStringLiteral("load theme-dark.dll failed")));
+        const auto failure = std::find_if(frame.begin(), frame.end(), [](const LogLine &l) {
+            return l.message == QLatin1String("failed to initialize, Failed to load theme");
+        });
+        QVERIFY(failure != frame.end());
+        QCOMPARE(failure->fields.value(QStringLiteral("talvo_failed_reason")).toString(),
+                 QStringLiteral(" talvo failed to initialize"));
+        // Start-up ended there: no locale, no main frame.
+        QVERIFY(!has(QStringLiteral("initialize app language")));
+        QVERIFY(!has(kMarker));
+
+        // Exactly one alert; the locale is not loaded yet, so the keys stand for their texts.
+        const QString text = QStringLiteral("talvo.alert.init.failed\nFailed to load theme \nContact.Talvo\nsub-session-2");
+        const QList<LogLine> boxes = session.linesOf(pid, QStringLiteral("main/widgets"));
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.first().message, QStringLiteral("[TVCErrorBox] ") + text);
+        QCOMPARE(boxes.first().fields.value(QStringLiteral("alertAutoCloseMs")).toString(), QStringLiteral("2000"));
+        const QList<LogLine> shown = session.linesOf(pid, QStringLiteral("alert-view"));
+        QVERIFY(std::any_of(shown.begin(), shown.end(), [&text](const LogLine &l) {
+            return l.message == QStringLiteral("UI: [ALERT] ") + text;
+        }));
+
+        // The usage event of the failed start, with its reason.
+        QList<QJsonObject> runapp;
+        for (const tvc::test::RecordedRequest &request : statusService.requests()) {
+            if (request.path == "/talvopc/runapp")
+                runapp.append(QJsonDocument::fromJson(request.body).object());
+        }
+        QCOMPARE(runapp.size(), 1);
+        QCOMPARE(runapp.first().value(QStringLiteral("successFail")), QJsonValue(false));
+        QCOMPARE(runapp.first().value(QStringLiteral("failReason")).toString(), QStringLiteral("Failed to load theme"));
     }
 };
 
