@@ -8,6 +8,8 @@
 #include "TVCBasic.h"
 #include "TVCDpiHelper.h"
 #include "TVCMainView.h"
+#include "TVCModuleMonitor.h"
+#include "TVCNetworkMonitor.h"
 #include "TVCPlatformApi.h"
 #include "TVCPlatformTalvo.h"
 #include "TVCPopupMenu.h"
@@ -99,6 +101,9 @@ TVCApp::TVCApp(int &argc, char **argv, profiler_name_store_t *store)
     tvc::http::setDefaultRequestHeadersFactory([]() { return tvc_http_request_default_headers(true); });
     qInstallMessageHandler(qtMessageHandler);
 
+    TVCNetworkMonitor::Instance()->Init();
+    TVCModuleMonitor::Instance()->Start();
+
     sleepInhibitor = os_inhibit_sleep_create("TVC Video/audio");
     setWindowIcon(QIcon::fromTheme(QStringLiteral("obs"), QIcon(QStringLiteral(":/res/images/TalvoCast.ico"))));
 
@@ -111,6 +116,9 @@ TVCApp::TVCApp(int &argc, char **argv, profiler_name_store_t *store)
 TVCApp::~TVCApp()
 {
     tvc_info(false, "main/scene", __FILE__, __LINE__, 0, "TVCApp::~TVCApp");
+
+    TVCNetworkMonitor::Instance()->Clear();
+    TVCModuleMonitor::Instance()->Stop();
 
     if (sleepInhibitor) {
         os_inhibit_sleep_set_active(sleepInhibitor, false);
