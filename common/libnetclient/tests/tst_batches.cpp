@@ -35,7 +35,6 @@ private:
             .after([outcomes](Replies) { outcomes->note("batch after"); })
             .results([outcomes](Replies replies) {
                 outcomes->note("batch results");
-                outcomes->add(tvc::test::ReplySnapshot());
                 outcomes->note(QStringLiteral("ok=%1 anyOk=%2 timeout=%3 anyTimeout=%4 failed=%5 anyFailed=%6")
                                    .arg(replies.isOk())
                                    .arg(replies.isAnyOk())
@@ -43,6 +42,8 @@ private:
                                    .arg(replies.isAnyTimeout())
                                    .arg(replies.isFailed())
                                    .arg(replies.isAnyFailed()));
+                // Counted last: the test thread reads the events as soon as the count moves.
+                outcomes->add(tvc::test::ReplySnapshot());
             });
         return batch;
     }
