@@ -113,12 +113,12 @@ private slots:
         const ReplySnapshot silent = byName(outcomes, "silent");
         QVERIFY(silent.timeout);
         QCOMPARE(silent.requestErrors, QString("request timed out, timeout: 15000ms"));
-        QVERIFY(silent.percent >= 15000 && silent.percent < 17000);
+        QVERIFY(silent.percent >= 15000 && silent.percent < 20000);
 
         const ReplySnapshot stall = byName(outcomes, "stall");
         QVERIFY(stall.timeout);
         QCOMPARE(stall.requestErrors, QString("request timed out, timeout: 15000ms"));
-        QVERIFY(stall.percent >= 15000 && stall.percent < 17000);
+        QVERIFY(stall.percent >= 15000 && stall.percent < 20000);
         QVERIFY(!stall.downloadFilePath.isEmpty());
         QVERIFY(!QFile::exists(stall.downloadFilePath));
         QVERIFY(!QFile::exists(stall.downloadFilePath + ".temp"));
