@@ -1,7 +1,11 @@
 #pragma once
-// File helpers of the platform layer: program data files, existence checks and file names.
+// Platform helpers of the studio: program data files, existence checks, file names, the system
+// version, the Videos folder, window stacking and activation, dropped files and process priority.
 
+#include <cstdint>
 #include <string>
+
+class QWidget;
 
 // Tries "data/talvo-studio/" + name, then "../../data/talvo-studio/" + name (relative to the
 // working directory); out holds the last path tried. True when that file exists.
@@ -10,3 +14,22 @@ bool GetDataFilePath(const char *name, std::string &out);
 bool FileExists(const char *path);
 // The part after the last "/" or "\".
 std::string GetFileNameFromPath(const char *path);
+
+// (major << 8) | minor of the running system (here the kernel release), computed once.
+uint32_t GetWindowsVersion();
+// The build number of the running system, read on every call.
+uint32_t GetWindowsBuild();
+// The user's Videos folder as UTF-8; empty when the system names none.
+std::string GetDefaultVideoSavePath();
+
+// Whether the widget's window stays above the others; name is for the log.
+bool IsAlwaysOnTop(QWidget *window, const char *name);
+// Brings the window to the front, then keeps it above the others (enable) or not.
+void SetAlwaysOnTop(QWidget *window, const char *name, bool enable);
+// Raises the widget's window above the others and makes it the active one.
+void BringWindowToForeground(QWidget *window);
+// Lets files be dropped on the widget.
+void SetWin32DropStyle(QWidget *window);
+
+// "High", "AboveNormal", "Normal", "BelowNormal" or "Idle"; null or any other text does nothing.
+void SetProcessPriority(const char *priority);
