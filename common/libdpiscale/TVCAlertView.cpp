@@ -389,6 +389,26 @@ TVCAlertView::Buttons TVCAlertView::buttonsOf(const ButtonTexts &texts)
     return buttons;
 }
 
+namespace {
+
+// Runs one alert with either form of buttons and returns how it ended.
+template <typename ButtonsArg>
+TVCAlertView::Result runAlert(QWidget *parent, TVCAlertView::Icon icon, const QString &title,
+                              const QString &message, const QString &checkText,
+                              const ButtonsArg &buttons, TVCAlertView::Button defaultButton,
+                              const QSize &size, const TVCAlertView::Timeout &timeout)
+{
+    TVCAlertView view(parent, icon, title, message, checkText, buttons, defaultButton, size,
+                      TVCDpiHelper());
+    view.delayAutoClick(timeout, defaultButton);
+    TVCAlertView::Result result;
+    result.button = static_cast<TVCAlertView::Button>(view.exec());
+    result.isChecked = view.isChecked();
+    return result;
+}
+
+} // namespace
+
 // Static entries: each runs one alert on the stack and returns how it ended.
 
 TVCAlertView::Result TVCAlertView::open(QWidget *parent, Icon icon, const QString &title,
@@ -396,13 +416,7 @@ TVCAlertView::Result TVCAlertView::open(QWidget *parent, Icon icon, const QStrin
                                         const Buttons &buttons, Button defaultButton,
                                         const QSize &size, const Timeout &timeout)
 {
-    TVCAlertView view(parent, icon, title, message, checkText, buttons, defaultButton, size,
-                      TVCDpiHelper());
-    view.delayAutoClick(timeout, defaultButton);
-    Result result;
-    result.button = static_cast<Button>(view.exec());
-    result.isChecked = view.isChecked();
-    return result;
+    return runAlert(parent, icon, title, message, checkText, buttons, defaultButton, size, timeout);
 }
 
 TVCAlertView::Result TVCAlertView::open(QWidget *parent, Icon icon, const QString &title,
@@ -410,13 +424,7 @@ TVCAlertView::Result TVCAlertView::open(QWidget *parent, Icon icon, const QStrin
                                         const ButtonTexts &buttons, Button defaultButton,
                                         const QSize &size, const Timeout &timeout)
 {
-    TVCAlertView view(parent, icon, title, message, checkText, buttons, defaultButton, size,
-                      TVCDpiHelper());
-    view.delayAutoClick(timeout, defaultButton);
-    Result result;
-    result.button = static_cast<Button>(view.exec());
-    result.isChecked = view.isChecked();
-    return result;
+    return runAlert(parent, icon, title, message, checkText, buttons, defaultButton, size, timeout);
 }
 
 TVCAlertView::Button TVCAlertView::open(QWidget *parent, Icon icon, const QString &title,
