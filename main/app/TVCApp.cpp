@@ -8,6 +8,7 @@
 #include "TVCBasic.h"
 #include "TVCDpiHelper.h"
 #include "TVCMainView.h"
+#include "TVCFileDownloader.h"
 #include "TVCModuleMonitor.h"
 #include "TVCNetworkMonitor.h"
 #include "TVCPlatformApi.h"
@@ -117,6 +118,7 @@ TVCApp::~TVCApp()
 {
     tvc_info(false, "main/scene", __FILE__, __LINE__, 0, "TVCApp::~TVCApp");
 
+    TVCFileDownloader::instance()->Stop();
     TVCNetworkMonitor::Instance()->Clear();
     TVCModuleMonitor::Instance()->Stop();
 

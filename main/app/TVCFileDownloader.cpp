@@ -1,5 +1,6 @@
 #include "TVCFileDownloader.h"
 
+#include "TVCNetworkMonitor.h"
 #include "libnetclient.h"
 #include "log-setup.h"
 
@@ -99,6 +100,13 @@ TVCFileDownloader::TVCFileDownloader(QObject *parent)
         QThread::currentThread()->setObjectName(QString::fromLatin1(kThreadName));
         blog(LOG_INFO, "Thread is started. [%s : %u]", kThreadName, 13u);
     }, Qt::DirectConnection);
+
+    // The network's accessibility comes from the system's connectivity monitor; changes reach
+    // the worker thread in order with the tasks queued there.
+    TVCNetworkMonitor *monitor = TVCNetworkMonitor::Instance();
+    m_accessible = monitor->IsInternetAvailable() ? Accessible : NotAccessible;
+    connect(monitor, &TVCNetworkMonitor::OnNetWorkStateChanged, this,
+            [this](bool connected) { OnNetworkAccessChanged(connected ? Accessible : NotAccessible); });
 }
 
 TVCFileDownloader::~TVCFileDownloader()

@@ -4,6 +4,7 @@
 #include "HttpTestServer.h"
 #include "TestWait.h"
 #include "TVCFileDownloader.h"
+#include "TVCNetworkMonitor.h"
 
 #include <QDir>
 #include <QFile>
@@ -228,7 +229,8 @@ private slots:
         m_server.route("GET", "/d.png", HttpTestResponse::ok("back"));
         downloader.Get(task("/e.png"), false); // starts the worker
         QVERIFY(results.waitCount(1));
-        QMetaObject::invokeMethod(&downloader, "OnNetworkAccessChanged", Qt::QueuedConnection, Q_ARG(int, 0));
+        // The system's connectivity monitor tells the downloader.
+        TVCNetworkMonitor::Instance()->OnNotifyNetworkState(false);
         std::atomic_int dataCalls{0};
         DownloadTaskData t = task("/d.png");
         t.dataCallback = [&dataCalls](const QByteArray &bytes, const TaskResponData &) {
@@ -244,7 +246,7 @@ private slots:
         QCOMPARE(downloader.retryTasks().size(), 2);
 
         m_server.route("GET", "/e.png", HttpTestResponse::ok("e"));
-        QMetaObject::invokeMethod(&downloader, "OnNetworkAccessChanged", Qt::QueuedConnection, Q_ARG(int, 1));
+        TVCNetworkMonitor::Instance()->OnNotifyNetworkState(true);
         QVERIFY(results.waitCount(4));
         QCOMPARE(results.list[2].resultCode, 0);
         QCOMPARE(results.list[3].resultCode, 0);
