@@ -1,7 +1,10 @@
 #include "TVCVarnoData.h"
 
 #include "file-helpers.h"
+#include "load-library-hooks.h"
 #include "paths.h"
+
+#include <QJsonArray>
 
 #include <algorithm>
 
@@ -26,4 +29,13 @@ int TVCVarnoData::getUiBlockingTimeS() const
 {
     const QJsonValue value = m_data.value(QStringLiteral("ui_blocking_time_s"));
     return value.isUndefined() ? 5 : std::max(5, value.toVariant().toInt());
+}
+
+void TVCVarnoData::getBlacklistInfo() const
+{
+    QJsonObject cached;
+    tvc_read_json(cached, tvc_get_talvo_subpath(QStringLiteral("user/varno.json")));
+    const QJsonArray names = cached.value(QStringLiteral("injectBlackList")).toArray();
+    for (const QJsonValue &name : names)
+        tvc_append_inject_blacklist(name.toVariant().toString());
 }

@@ -12,6 +12,8 @@ public:
     int getInitialFailedAutoExitTime() const;
     // "ui_blocking_time_s", at least 5; 5 when absent.
     int getUiBlockingTimeS() const;
+    // Hands every text of the cached configuration's "injectBlackList" to the library blacklist.
+    void getBlacklistInfo() const;
 
 private:
     TVCVarnoData();

@@ -4,6 +4,7 @@
 #include "CAutoRunWhenSecEnd.h"
 #include "HttpFunctions.h"
 #include "LoginUserInfo.h"
+#include "PluginPreloader.h"
 #include "TVCAlertView.h"
 #include "TVCBasic.h"
 #include "TVCDpiHelper.h"
@@ -219,6 +220,8 @@ bool TVCApp::StartupOBS(const char *locale, profiler_name_store_t *store)
 bool TVCApp::TVCInit()
 {
     ProfileScope("TVCApp::TVCInit");
+    // libobs and the main window hold what they need once this returns.
+    CAutoRunWhenSecEnd preloadStop([]() { PluginPreloader::Stop(); });
 
     setAttribute(Qt::AA_UseHighDpiPixmaps);
     qRegisterMetaType<VoidFunc>("VoidFunc");

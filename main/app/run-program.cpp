@@ -13,6 +13,8 @@
 #include "program-entry.h"
 #include "TVCIPCHandler.h"
 #include "TVCLauncherHandle.h"
+#include "PluginPreloader.h"
+#include "load-library-hooks.h"
 #include "WakeupThread.h"
 #include "crash-dump.h"
 #include "log-setup.h"
@@ -148,6 +150,7 @@ void RunStartupChain(TVCApp &app, int argc, char *argv[], bool &profilerScopeOpe
         result = 0;
         return;
     }
+    CAutoRunWhenSecEnd loadHooksRemoval([]() { tvc_uninstall_load_library_hooks(); });
 
     tvc_log_flow_args(false, TVC_LOG_INFO, kModule, "AppInit", __FILE__, __LINE__, "init program");
     if (!app.TVCInit()) {
@@ -215,7 +218,8 @@ QString InitExceptionCodeText(int code)
 
 int run_program(int argc, char *argv[])
 {
-
+    // However start-up ends, the preload thread lets its libraries go.
+    CAutoRunWhenSecEnd preloadStop([]() { PluginPreloader::Stop(); });
     crashdump_install_handler("TalvoCast", "");
     tvc_set_config_path(GetConfigPath);
 

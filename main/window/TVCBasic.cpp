@@ -6,6 +6,7 @@
 #include "TVCPopupMenu.h"
 #include "app-state.h"
 #include "init-exception-code.h"
+#include "load-library-hooks.h"
 #include "TVCLauncherHandle.h"
 #include "paths.h"
 #include "program-entry.h"
@@ -86,6 +87,8 @@ void TVCBasic::loadModules()
         const QByteArray data = (own + QStringLiteral("/data/%module%")).toUtf8();
         obs_add_module_path(bin.constData(), data.constData());
     }
+    // The plug-ins and everything they load pass the library blacklist.
+    tvc_install_load_library_hooks();
     // libobs adds the system module folders itself; adding them again loads every module twice.
     obs_load_all_modules();
     obs_log_loaded_modules();

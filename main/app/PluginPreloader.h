@@ -1,0 +1,44 @@
+#pragma once
+// Reads the program's plug-in libraries and its graphics module into the process on a
+// background thread while the program starts, and lets them go again once told to stop.
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class PluginPreloader {
+public:
+    // Preloads from the folder of this program's file.
+    PluginPreloader();
+    // Preloads from the given program folder ("<folder>/talvo-plugins" and the graphics module).
+    explicit PluginPreloader(std::string programFolder);
+    // Stops, waits for the thread without a time limit and releases what it loaded.
+    ~PluginPreloader();
+
+    PluginPreloader(const PluginPreloader &) = delete;
+    PluginPreloader &operator=(const PluginPreloader &) = delete;
+
+    // Tell the live preloader to stop; nothing when there is none. Safe from any thread, any
+    // number of times.
+    static void Stop();
+    // Whether the live preloader was told to stop (true when there is none).
+    static bool IsStopped();
+
+    // The libraries to load from a program folder, in load order: the ".so" files of its
+    // "talvo-plugins" folder, then the graphics module.
+    static std::vector<std::string> ListModules(const std::string &programFolder);
+
+private:
+    void stop();
+    bool stopped() const;
+    void run();
+
+    std::string m_programFolder;
+    std::atomic<bool> m_stopped{false};
+    std::mutex m_mutex;
+    std::condition_variable m_stopEvent;
+    std::thread m_thread;
+};
