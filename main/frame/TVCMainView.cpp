@@ -1,5 +1,6 @@
 #include "TVCMainView.h"
 
+#include "TVCBlockDump.h"
 #include "TVCStatusBar.h"
 #include "app-state.h"
 #include "program-entry.h"
@@ -68,6 +69,7 @@ void TVCMainView::close(TVCMainView *view)
 void TVCMainView::showEvent(QShowEvent *event)
 {
     TVCToplevelView<QWidget>::showEvent(event);
+    TVCBlockDump::Instance()->StartMonitor();
     if (!m_firstShown) {
         m_firstShown = true;
         const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(

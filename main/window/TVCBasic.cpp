@@ -2,6 +2,7 @@
 
 #include "Registry.h"
 #include "TVCApp.h"
+#include "TVCBlockDump.h"
 #include "TVCMainView.h"
 #include "TVCPopupMenu.h"
 #include "app-state.h"
@@ -54,6 +55,7 @@ TVCBasic::TVCBasic(QWidget *parent, TVCDpiHelper dpiHelper)
 
 TVCBasic::~TVCBasic()
 {
+    TVCBlockDump::Instance()->StopMonitor();
     // Every libobs object goes before obs_shutdown (the application's clean-up).
     obs_set_output_source(0, nullptr);
     if (m_scene) {
@@ -173,6 +175,7 @@ void TVCBasic::mainViewClose(QCloseEvent *event)
 {
     tvc_info(false, kModule, __FILE__, __LINE__, 0, "main view close");
     tvc_set_app_exiting(true);
+    TVCBlockDump::Instance()->NotifyExit();
     if (!TVCLauncherHandle::closeLauncher())
         TVCLauncherHandle::forceCloseLauncher();
     tvc_notify_close_modal_views();

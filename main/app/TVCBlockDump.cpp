@@ -1,0 +1,334 @@
+#include "TVCBlockDump.h"
+
+#include "CAutoRunWhenSecEnd.h"
+#include "TVCApp.h"
+#include "TVCVarnoData.h"
+#include "cpu-usage-snapshot.h"
+#include "log-setup.h"
+#include "obs-pc-sleep.h"
+#include "paths.h"
+#include "program-entry.h"
+
+#include <QFileInfo>
+#include <QThread>
+#include <QTimerEvent>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace {
+
+constexpr const char *kModule = "main/main-frame";
+constexpr std::size_t kMaxDumpPath = 260;
+
+uint32_t monotonicTick()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1000000);
+}
+
+int blockTimeoutS()
+{
+    return TVCVarnoData::instance()->getUiBlockingTimeS();
+}
+
+void logWithSession(tvc_log_level_t level, const char *key, const char *text)
+{
+    const tvc_log_fields_t fields{{key, startupState().logSession.c_str()}};
+    TVC_LOGEX(level, kModule, fields, text, "");
+}
+
+} // namespace
+
+TVCBlockDump *TVCBlockDump::Instance()
+{
+    static TVCBlockDump instance;
+    return &instance;
+}
+
+TVCBlockDump::TVCBlockDump()
+{
+    const QString folder = tvc_get_talvo_subpath(QStringLiteral("blockDump"));
+    std::error_code error;
+    std::filesystem::create_directories(folder.toStdString(), error);
+    if (error)
+        TVC_WARN(kModule, "[TVCBlockDump] Failed to create directory for saving block dump. error:%d", error.value());
+    dumpFolder = folder.toStdString() + "/";
+    lastHeartbeatTick = tick();
+}
+
+TVCBlockDump::~TVCBlockDump()
+{
+    StopMonitor();
+}
+
+void TVCBlockDump::setTiming(const Timing &value)
+{
+    timing = value;
+    clock = value.clock;
+}
+
+uint32_t TVCBlockDump::tick() const
+{
+    const TickClock custom = clock.load(std::memory_order_relaxed);
+    return custom ? custom() : monotonicTick();
+}
+
+bool TVCBlockDump::IsFrozen(uint32_t lastTick, uint32_t currentTick, int timeoutS)
+{
+    return lastTick < currentTick && (currentTick - lastTick) / 1000 >= static_cast<uint32_t>(timeoutS);
+}
+
+void TVCBlockDump::StartMonitor()
+{
+    if (!heartbeatTimerId) {
+        heartbeatTimerId = startTimer(timing.passMs, Qt::CoarseTimer);
+        mainThreadId = QThread::currentThreadId();
+        if (TVCApp *app = qobject_cast<TVCApp *>(qApp))
+            connect(app, &TVCApp::AppNotify, this, &TVCBlockDump::onAppNotify,
+                    static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::UniqueConnection));
+    }
+    if (!watchdogThread.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(exitMutex);
+            exitSignalled = false;
+            threadEnded = false;
+        }
+        watchdogThread = std::thread(&TVCBlockDump::threadMain, this);
+    }
+}
+
+void TVCBlockDump::NotifyExit()
+{
+    TVC_INFO(kModule, "[TVCBlockDump] Notify to exit block thread");
+    std::lock_guard<std::mutex> lock(exitMutex);
+    exitSignalled = true;
+    exitChanged.notify_all();
+}
+
+void TVCBlockDump::StopMonitor()
+{
+    if (heartbeatTimerId) {
+        killTimer(heartbeatTimerId);
+        heartbeatTimerId = 0;
+    }
+    if (!watchdogThread.joinable())
+        return;
+    std::unique_lock<std::mutex> lock(exitMutex);
+    exitSignalled = true;
+    exitChanged.notify_all();
+    // Every wait of the thread also watches the exit event, so it always ends: it is joined,
+    // never killed (that would leave its locks held).
+    if (!exitChanged.wait_for(lock, std::chrono::milliseconds(5000), [this] { return threadEnded; }))
+        TVC_WARN(kModule, "[TVCBlockDump] Failed to wait block thread exit, terminate it");
+    lock.unlock();
+    watchdogThread.join();
+}
+
+void TVCBlockDump::timerEvent(QTimerEvent *event)
+{
+    // The timer only makes sure an event is dispatched; the dispatch itself is the heartbeat.
+    if (event->timerId() != heartbeatTimerId)
+        QObject::timerEvent(event);
+}
+
+void TVCBlockDump::onAppNotify(void *obj, void *evt)
+{
+    // Qt dispatches the events of every thread through notify; only the main thread's count.
+    if (QThread::currentThreadId() != mainThreadId.load(std::memory_order_relaxed))
+        return;
+    lastHeartbeatTick.store(tick(), std::memory_order_relaxed);
+    lastReceiver.store(reinterpret_cast<uintptr_t>(obj), std::memory_order_relaxed);
+    lastEvent.store(reinterpret_cast<uintptr_t>(evt), std::memory_order_relaxed);
+}
+
+bool TVCBlockDump::waitForExit(int ms)
+{
+    std::unique_lock<std::mutex> lock(exitMutex);
+    return exitChanged.wait_for(lock, std::chrono::milliseconds(ms), [this] { return exitSignalled; });
+}
+
+void TVCBlockDump::threadMain()
+{
+    TVC_INFO(kModule, "[TVCBlockDump] Thread for UI block entered.");
+    lastHeartbeatTick = tick();
+    tvc_add_global_field("blockTimeoutS", std::to_string(blockTimeoutS()).c_str(), TVC_SET_TAG_REPORT);
+
+    bool blocked = false;
+    int dumpsThisFreeze = 0;
+    uint32_t lastDumpTick = 0;
+    int sequence = 1;
+    int sleepState = 0;
+    while (!waitForExit(timing.passMs)) {
+        // Time spent asleep is no freeze.
+        if (obs_pc_sleep_changed(&sleepState)) {
+            lastHeartbeatTick = tick();
+            continue;
+        }
+        const uint32_t currentTick = tick();
+        const bool frozen = IsFrozen(lastHeartbeatTick, currentTick, blockTimeoutS());
+        if (frozen == blocked) {
+            if (!frozen) {
+                dumpsThisFreeze = 0;
+                lastDumpTick = 0;
+                continue;
+            }
+        } else if (blocked) {
+            tvc_add_global_field("blockDumpPath", "", TVC_SET_TAG_REPORT);
+            logWithSession(TVC_LOG_INFO, "UIRecover", "[TVCBlockDump] %s UI thread recovered");
+            dumpsThisFreeze = 0;
+            lastDumpTick = 0;
+            blocked = false;
+            continue;
+        } else {
+            const auto cpu = cpu_usage_snapshot();
+            const tvc_log_fields_t fields{{"UIBlock", startupState().logSession.c_str()}};
+            TVC_LOGEX(TVC_LOG_WARN, kModule, fields, "[TVCBlockDump] %s UI thread is blocked (CPU percent: %d/%d)", "",
+                      static_cast<int>(cpu.second), static_cast<int>(cpu.first));
+        }
+
+        if (dumpsThisFreeze < 3 &&
+            tick() - lastDumpTick >= static_cast<uint32_t>(dumpsThisFreeze) * timing.dumpStepMs) {
+            const std::string dumpPathUtf8 = TakeDump(sequence);
+            if (waitForExit(0)) {
+                TVC_INFO(kModule, "[TVCBlockDump] Ignore the saved block dump because to exit thread");
+                blocked = frozen;
+                break;
+            }
+            if (!dumpPathUtf8.empty()) {
+                tvc_add_global_field("blockDumpPath", dumpPathUtf8.c_str(), TVC_SET_TAG_REPORT);
+                TVC_INFO(kModule, "[TVCBlockDump] blocked dump is sent to log process");
+            }
+            lastDumpTick = tick();
+            ++dumpsThisFreeze;
+            ++sequence;
+        }
+        blocked = frozen;
+    }
+
+    if (blocked) {
+        tvc_add_global_field("blockDumpPath", "", TVC_SET_TAG_REPORT);
+        logWithSession(TVC_LOG_INFO, "UIRecover", "[TVCBlockDump] %s TALVO is exiting, so we think UI thread recovered");
+    }
+    TVC_INFO(kModule, "[TVCBlockDump] Thread for UI block to exit.");
+
+    std::lock_guard<std::mutex> lock(exitMutex);
+    threadEnded = true;
+    exitChanged.notify_all();
+}
+
+std::string TVCBlockDump::TakeDump(int sequence)
+{
+    const QString tool = timing.toolPath.isEmpty() ? tvc_get_app_dir() + QStringLiteral("/TalvoCommandLine")
+                                                   : timing.toolPath;
+    if (!QFileInfo(tool).isFile()) {
+        TVC_WARN(kModule, "[TVCBlockDump] command line exe is not found");
+        return std::string();
+    }
+
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char path[kMaxDumpPath];
+    const int length = std::snprintf(path, sizeof(path), "%sBLOCK_%04d%02d%02d-%02d%02d%02d_%u(%d).dmp",
+                                     dumpFolder.c_str(), local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                                     local.tm_hour, local.tm_min, local.tm_sec, static_cast<unsigned>(getpid()),
+                                     sequence);
+    if (length < 0 || static_cast<std::size_t>(length) >= sizeof(path)) {
+        TVC_WARN(kModule, "[TVCBlockDump] The block dump path is too long, skip this dump");
+        return std::string();
+    }
+
+    TVC_INFO(kModule, "[TVCBlockDump] Call MiniDumpWriteDump() to save block dump. PreObject: %llX PreEvent: %llX",
+             static_cast<unsigned long long>(lastReceiver.load()), static_cast<unsigned long long>(lastEvent.load()));
+    const auto start = std::chrono::steady_clock::now();
+    const bool success = RunDumpTool(tool.toStdString(), path);
+    const auto taken =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    const char *name = std::strrchr(path, '/');
+    TVC_INFO(kModule, "[TVCBlockDump] Finish MiniDumpWriteDump(). %ums is taken. success:%s dump: %s",
+             static_cast<unsigned>(taken), success ? "yes" : "no", success ? (name ? name + 1 : path) : "no dump");
+    return success ? std::string(path) : std::string();
+}
+
+bool TVCBlockDump::RunDumpTool(const std::string &toolPath, const std::string &dumpPath)
+{
+    const std::string pidText = std::to_string(getpid());
+    const std::string command = "CaptureDump";
+    char *const argv[] = {const_cast<char *>(toolPath.c_str()), const_cast<char *>(command.c_str()),
+                          const_cast<char *>(dumpPath.c_str()), const_cast<char *>(pidText.c_str()), nullptr};
+
+    // No shell, and none of this thread's blocked signals passed on.
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
+    pid_t child = 0;
+    const int error = posix_spawn(&child, toolPath.c_str(), nullptr, &attr, argv, environ);
+    posix_spawnattr_destroy(&attr);
+    if (error != 0) {
+        TVC_WARN(kModule, "[TVCBlockDump] Fail to run command line exe and last error is %u", static_cast<unsigned>(error));
+        return false;
+    }
+    // Yama's restricted tracing lets only ancestors trace a process unless it names its tracer;
+    // the tool retries a refused attach for a moment, which covers the time until this call.
+    prctl(PR_SET_PTRACER, static_cast<unsigned long>(child), 0, 0, 0);
+    TVC_INFO(kModule, "[TVCBlockDump] Success to run command line exe and PID is %u", static_cast<unsigned>(child));
+
+    // A tool that is not waited for any longer is ended and reaped: it must not stay behind
+    // dumping a program that closes, nor linger as a zombie.
+    bool reaped = false;
+    CAutoRunWhenSecEnd guard([&]() {
+        if (!reaped) {
+            kill(child, SIGKILL);
+            while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+            }
+        }
+        prctl(PR_SET_PTRACER, 0, 0, 0, 0);
+    });
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timing.toolTimeoutMs);
+    int status = 0;
+    for (;;) {
+        if (waitForExit(0)) {
+            TVC_INFO(kModule, "[TVCBlockDump] Detected exit event and will ignore command line exe");
+            return false;
+        }
+        const pid_t ended = waitpid(child, &status, WNOHANG);
+        if (ended == child)
+            break;
+        if (ended < 0 && errno != EINTR) {
+            reaped = true; // reaped elsewhere: its exit code is lost
+            TVC_WARN(kModule, "[TVCBlockDump] Fail to run command line exe and last error is %u",
+                     static_cast<unsigned>(errno));
+            return false;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            TVC_WARN(kModule, "[TVCBlockDump] Timeout to wait command line exe exit");
+            return false;
+        }
+        waitForExit(10);
+    }
+    reaped = true;
+    // A tool ended by a signal reports 128 + the signal, as shells do.
+    const unsigned code = WIFEXITED(status) ? static_cast<unsigned>(WEXITSTATUS(status))
+                                            : 128u + static_cast<unsigned>(WTERMSIG(status));
+    TVC_INFO(kModule, "[TVCBlockDump] command line exe exited and code is %u", code);
+    return code == 0;
+}
