@@ -21,6 +21,7 @@
 #include "log-setup.h"
 #include "motion-icon.h"
 #include "obs-ext.h"
+#include "platform-helpers.h"
 #include "program-entry.h"
 #include "crash-record.h"
 #include "global-config.h"
@@ -123,6 +124,9 @@ TVCApp::~TVCApp()
     TVCNetworkMonitor::Instance()->Clear();
     TVCModuleMonitor::Instance()->Stop();
 
+    if (globalConfig && config_get_bool(globalConfig, "Audio", "DisableAudioDucking"))
+        DisableAudioDucking(false);
+
     if (sleepInhibitor) {
         os_inhibit_sleep_set_active(sleepInhibitor, false);
         os_inhibit_sleep_destroy(sleepInhibitor);
@@ -191,6 +195,9 @@ bool TVCApp::AppInit()
         config_set_string(globalConfig, "Basic", "SceneCollectionFile", untitled);
     }
 
+    // Before libobs opens its audio streams, which take the setting when they are created.
+    if (config_get_bool(globalConfig, "Audio", "DisableAudioDucking"))
+        DisableAudioDucking(true);
     UpdateHotkeyFocusSetting(false);
 
     MoveBasicProfiles();
@@ -419,12 +426,16 @@ bool TVCApp::IsRectOnAnyScreen(const QRect &rect)
 
 void TVCApp::UpdateHotkeyFocusSetting(bool reset)
 {
+    if (!globalConfig)
+        return;
     enableHotkeysInFocus = true;
     enableHotkeysOutOfFocus = true;
-    const char *type = globalConfig ? config_get_string(globalConfig, "General", "HotkeyFocusType") : nullptr;
-    if (type && strcmp(type, "DisableHotkeysInFocus") == 0)
+    emit HotKeyEnabled(true);
+
+    const char *type = config_get_string(globalConfig, "General", "HotkeyFocusType");
+    if (type && astrcmpi(type, "DisableHotkeysInFocus") == 0)
         enableHotkeysInFocus = false;
-    else if (type && strcmp(type, "DisableHotkeysOutOfFocus") == 0)
+    else if (type && astrcmpi(type, "DisableHotkeysOutOfFocus") == 0)
         enableHotkeysOutOfFocus = false;
     if (reset)
         applyHotkeyBackgroundRule(applicationState());
@@ -434,16 +445,17 @@ void TVCApp::DisableHotkeys()
 {
     enableHotkeysInFocus = false;
     enableHotkeysOutOfFocus = false;
+    emit HotKeyEnabled(false);
     applyHotkeyBackgroundRule(applicationState());
 }
 
 void TVCApp::applyHotkeyBackgroundRule(Qt::ApplicationState state)
 {
+    // In focus the windows inject their presses as well; libobs presses a binding once however
+    // many ways the press arrives, so polling may stay on there.
     const bool active = state == Qt::ApplicationActive;
-    const bool enable = active ? enableHotkeysInFocus : enableHotkeysOutOfFocus;
     if (obs_initialized())
-        obs_hotkey_enable_background_press(!active && enableHotkeysOutOfFocus);
-    emit HotKeyEnabled(enable);
+        obs_hotkey_enable_background_press(active ? enableHotkeysInFocus : enableHotkeysOutOfFocus);
 }
 
 bool TVCApp::event(QEvent *e)

@@ -1,11 +1,15 @@
 #include "platform-helpers.h"
 
+#include "AudioDucking.h"
+#include "DesktopComposition.h"
 #include "SystemVersion.h"
 #include "log-setup.h"
 
+#include <QGuiApplication>
 #include <QStandardPaths>
 #include <QWidget>
 #include <QWindow>
+#include <qpa/qplatformnativeinterface.h>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -80,6 +84,25 @@ uint32_t GetWindowsBuild()
 std::string GetDefaultVideoSavePath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::MoviesLocation).toStdString();
+}
+
+bool DisableAudioDucking(bool disable)
+{
+    return tvc::platform::setAudioDuckingOptOut(disable);
+}
+
+void SetAeroEnabled(bool enable)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    QPlatformNativeInterface *native = QGuiApplication::platformNativeInterface();
+    void *display = native ? native->nativeResourceForIntegration("display") : nullptr;
+    // Only windows that already exist natively: winId() would create the others.
+    std::vector<unsigned long> windows;
+    for (QWindow *window : QGuiApplication::topLevelWindows())
+        if (window->handle())
+            windows.push_back(static_cast<unsigned long>(window->winId()));
+    tvc::platform::setCompositorBypass(display, windows, !enable);
 }
 
 bool IsAlwaysOnTop(QWidget *window, const char *name)

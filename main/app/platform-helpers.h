@@ -1,6 +1,7 @@
 #pragma once
 // Platform helpers of the studio: program data files, existence checks, file names, the system
-// version, the Videos folder, window stacking and activation, dropped files and process priority.
+// version, the Videos folder, audio ducking, desktop composition, window stacking and activation,
+// dropped files and process priority.
 
 #include <cstdint>
 #include <string>
@@ -21,6 +22,14 @@ uint32_t GetWindowsVersion();
 uint32_t GetWindowsBuild();
 // The user's Videos folder as UTF-8; empty when the system names none.
 std::string GetDefaultVideoSavePath();
+
+// disable = true: the sound server must not lower this program's audio when a call starts (for the
+// audio streams opened from now on); false restores the system's behaviour. True when the
+// preference was set.
+bool DisableAudioDucking(bool disable);
+// enable = false asks the compositor to leave the program's top-level windows uncomposited;
+// true withdraws that request. Does nothing off X11 or without libX11 (which is looked up once).
+void SetAeroEnabled(bool enable);
 
 // Whether the widget's window stays above the others; name is for the log.
 bool IsAlwaysOnTop(QWidget *window, const char *name);

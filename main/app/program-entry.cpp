@@ -5,6 +5,7 @@
 #include "cmdline.h"
 #include "log-setup.h"
 #include "obs-ext.h"
+#include "profile-upgrade.h"
 #include "run-program.h"
 #include "platform-helpers.h"
 #include "tracelog.h"
@@ -239,6 +240,7 @@ int program_main(int argc, char *argv[])
     }
     if (!state.opt.portable)
         state.opt.portable = PortableMarkerExists();
+    UpgradeProfileSettings();
 
     curl_global_init(CURL_GLOBAL_ALL);
 

@@ -3,6 +3,7 @@
 #include "Registry.h"
 #include "TVCApp.h"
 #include "TVCBlockDump.h"
+#include "TVCEventFilter.h"
 #include "TVCMainView.h"
 #include "TVCPopupMenu.h"
 #include "app-state.h"
@@ -38,6 +39,7 @@ TVCBasic::TVCBasic(QWidget *parent, TVCDpiHelper dpiHelper)
 {
     Q_UNUSED(dpiHelper)
     setObjectName(QStringLiteral("TVCBasic"));
+    installEventFilter(CreateHotkeyEventFilter(this));
     auto *preview = new QLabel(this);
     preview->setObjectName(QStringLiteral("preview"));
     preview->setAlignment(Qt::AlignCenter);

@@ -1,0 +1,79 @@
+// The compositor-bypass hint set on and removed from real X windows (read back from the server),
+// and a missing X library looked up only once.
+#include "TestEnvironment.h"
+
+#include "DesktopComposition.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace {
+
+// The hint's value on window; -1 when the window has none.
+long bypassHint(Display *display, Window window)
+{
+    const Atom hint = XInternAtom(display, "_NET_WM_BYPASS_COMPOSITOR", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char *data = nullptr;
+    long value = -1;
+    if (XGetWindowProperty(display, window, hint, 0, 1, False, XA_CARDINAL, &type, &format, &count,
+                           &remaining, &data) == Success &&
+        type == XA_CARDINAL && format == 32 && count == 1)
+        value = *reinterpret_cast<long *>(data);
+    if (data)
+        XFree(data);
+    return value;
+}
+
+} // namespace
+
+class TestDesktopComposition : public QObject {
+    Q_OBJECT
+
+private slots:
+    void hintIsSetAndRemoved()
+    {
+        Display *display = XOpenDisplay(nullptr);
+        if (!display)
+            QSKIP("no X display");
+        const Window root = DefaultRootWindow(display);
+        const Window first = XCreateSimpleWindow(display, root, 0, 0, 40, 40, 0, 0, 0);
+        const Window second = XCreateSimpleWindow(display, root, 0, 0, 40, 40, 0, 0, 0);
+        tvc::platform::resetCompositorLibraryForTesting("libX11.so.6");
+
+        QVERIFY(tvc::platform::setCompositorBypass(display, {first, second}, true));
+        QCOMPARE(bypassHint(display, first), 1L);
+        QCOMPARE(bypassHint(display, second), 1L);
+        QVERIFY(tvc::platform::setCompositorBypass(display, {first}, false));
+        QCOMPARE(bypassHint(display, first), -1L);
+        QCOMPARE(bypassHint(display, second), 1L);
+        QCOMPARE(tvc::platform::compositorLibraryLookups(), 1);
+
+        XDestroyWindow(display, first);
+        XDestroyWindow(display, second);
+        XCloseDisplay(display);
+    }
+
+    void missingLibraryIsTriedOnce()
+    {
+        tvc::platform::resetCompositorLibraryForTesting("libtvc-no-such-x11.so.6");
+        int dummy = 0;
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(!tvc::platform::setCompositorBypass(&dummy, {1}, i % 2 == 0));
+        QCOMPARE(tvc::platform::compositorLibraryLookups(), 1);
+
+        // A library without the functions counts as missing too.
+        tvc::platform::resetCompositorLibraryForTesting("libm.so.6");
+        QVERIFY(!tvc::platform::setCompositorBypass(&dummy, {1}, true));
+        QVERIFY(!tvc::platform::setCompositorBypass(&dummy, {1}, true));
+        QCOMPARE(tvc::platform::compositorLibraryLookups(), 1);
+        tvc::platform::resetCompositorLibraryForTesting(nullptr);
+    }
+};
+
+TVC_TEST_GUILESS_MAIN(TestDesktopComposition)
+
+#include "tst_desktop_composition.moc"
