@@ -12,11 +12,15 @@ namespace tvc::platform {
 namespace {
 
 // QSettings separates sub keys with "/"; the Windows form uses "\".
+QString settingsPath(QString path)
+{
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return path.split(QLatin1Char('/'), Qt::SkipEmptyParts).join(QLatin1Char('/'));
+}
+
 QString settingsKey(const QString &keyPath, const QString &valueName)
 {
-    QString key = keyPath + QLatin1Char('/') + valueName;
-    key.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return key.split(QLatin1Char('/'), Qt::SkipEmptyParts).join(QLatin1Char('/'));
+    return settingsPath(keyPath + QLatin1Char('/') + valueName);
 }
 
 bool store(const std::function<void(QSettings &)> &change)
@@ -41,6 +45,16 @@ QVariant registryValue(const QString &keyPath, const QString &valueName, const Q
 {
     QSettings settings(registryFilePath(), QSettings::IniFormat);
     return settings.value(settingsKey(keyPath, valueName), defaultValue);
+}
+
+bool registryKeyExists(const QString &keyPath)
+{
+    const QString group = settingsPath(keyPath);
+    if (group.isEmpty())
+        return false;
+    QSettings settings(registryFilePath(), QSettings::IniFormat);
+    settings.beginGroup(group);
+    return !settings.childKeys().isEmpty() || !settings.childGroups().isEmpty();
 }
 
 bool setRegistryValue(const QString &keyPath, const QString &valueName, const QVariant &value)

@@ -15,6 +15,8 @@ TVCPLATFORM_API QString registryFilePath();
 // "HKEY_CURRENT_USER\Software\KELTO Corporation\Talvo Cast".
 TVCPLATFORM_API QVariant registryValue(const QString &keyPath, const QString &valueName,
                                        const QVariant &defaultValue = QVariant());
+// Whether the key holds any value or sub key.
+TVCPLATFORM_API bool registryKeyExists(const QString &keyPath);
 // Returns false when the file could not be written.
 TVCPLATFORM_API bool setRegistryValue(const QString &keyPath, const QString &valueName,
                                       const QVariant &value);

@@ -20,7 +20,7 @@ PACKAGES=(
     libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev libavdevice-dev
     libcurl4-openssl-dev libmosquittopp-dev libminizip-dev zlib1g-dev libcjson-dev
     nlohmann-json3-dev libx265-dev libqrencode-dev libsoundtouch-dev
-    xvfb xauth x11-utils libgl1-mesa-dri libegl1 libegl-mesa0 libgles2 mesa-utils
+    xvfb xauth x11-utils libx11-dev libxtst6 libgl1-mesa-dri libegl1 libegl-mesa0 libgles2 mesa-utils
     fonts-dejavu-core
     nginx libnginx-mod-rtmp mosquitto ffmpeg gdb
     # what the stock libobs modules load

@@ -1,12 +1,15 @@
 #include "TVCBasic.h"
 
 #include "Registry.h"
+#include "TVCAlertView.h"
 #include "TVCApp.h"
 #include "TVCBlockDump.h"
 #include "TVCEventFilter.h"
 #include "TVCMainView.h"
 #include "TVCPopupMenu.h"
+#include "TVCTestModule.h"
 #include "app-state.h"
+#include "frontkit.h"
 #include "init-exception-code.h"
 #include "load-library-hooks.h"
 #include "TVCLauncherHandle.h"
@@ -19,6 +22,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMenuBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -53,13 +57,18 @@ TVCBasic::TVCBasic(QWidget *parent, TVCDpiHelper dpiHelper)
         if (TVCApp *app = qobject_cast<TVCApp *>(qApp))
             TVCMainView::close(app->GetMainView());
     });
+
+    if (tvc_is_test_mode())
+        addTestModuleMenuItem();
 }
 
 TVCBasic::~TVCBasic()
 {
     TVCBlockDump::Instance()->StopMonitor();
-    // Every libobs object goes before obs_shutdown (the application's clean-up).
-    obs_set_output_source(0, nullptr);
+    // Every libobs object goes before obs_shutdown (the application's clean-up). Without a started
+    // libobs there is no output channel to clear (its setter reads the core unchecked).
+    if (obs_initialized())
+        obs_set_output_source(0, nullptr);
     if (m_scene) {
         obs_scene_release(m_scene);
         m_scene = nullptr;
@@ -112,7 +121,7 @@ void TVCBasic::resetAudio()
 
 void TVCBasic::resetVideo()
 {
-    if (registrySwitch("TestMode") && registrySwitch("CreateDeviceFailPop"))
+    if (TakeCreateDeviceFailPop())
         throw "Failed to create device";
 
     TVCApp *app = qobject_cast<TVCApp *>(qApp);
@@ -238,4 +247,80 @@ void TVCBasic::onPopupSettingView(const QString &tab, const QString &group)
 void TVCBasic::OnSideBarButtonClicked(int id)
 {
     tvc_info(false, kModule, __FILE__, __LINE__, 1, "side bar button %d", id);
+}
+
+bool TVCBasic::TakeCreateDeviceFailPop()
+{
+    if (!registrySwitch("TestMode") || !registrySwitch("CreateDeviceFailPop"))
+        return false;
+    // One failed start per switch: a switch left set would fail every later start as well.
+    tvc::platform::removeRegistryValue(tvc_product_registry_key(), QStringLiteral("CreateDeviceFailPop"));
+    tvc_info(false, kModule, __FILE__, __LINE__, 0, "test switch CreateDeviceFailPop taken");
+    return true;
+}
+
+void TVCBasic::addTestModuleMenuItem()
+{
+    QMenu *help = menuBar()->findChild<QMenu *>(QStringLiteral("menuHelp"));
+    if (!help) {
+        help = menuBar()->addMenu(tr("Help"));
+        help->setObjectName(QStringLiteral("menuHelp"));
+    }
+    QAction *testModule = help->addAction(tr("Test Module"));
+    testModule->setObjectName(QStringLiteral("actionTestModule"));
+    connect(testModule, &QAction::triggered, this, &TVCBasic::on_actionTestModule_triggered);
+}
+
+void TVCBasic::on_actionTestModule_triggered()
+{
+    tvc_ui_step(false, "main/main-menu", "Main Menu Help Test Module", "Click", __FILE__, __LINE__);
+    TVCTestModule dialog(this, TVCDpiHelper());
+    dialog.exec();
+}
+
+void TVCBasic::SysTrayNotify(const QString &text, QSystemTrayIcon::MessageIcon type, bool logo)
+{
+    if (!m_trayIcon || !QSystemTrayIcon::supportsMessages()) {
+        tvc_info(false, kModule, __FILE__, __LINE__, 1, "no tray icon for the notice: %s", text.toUtf8().constData());
+        return;
+    }
+    const QString title = QStringLiteral("Talvo Cast");
+    if (logo)
+        m_trayIcon->showMessage(title, text, QIcon(QStringLiteral(":/images/talvologo.svg")), 10000);
+    else
+        m_trayIcon->showMessage(title, text, type, 10000);
+}
+
+void TVCBasic::EnqueueSourceNotice(const QString &source, const QString &message)
+{
+    const QPair<QString, QString> notice(source, message);
+    if (!m_sourceNotices.contains(notice))
+        m_sourceNotices.append(notice);
+    if (!m_noticeTimer) {
+        m_noticeTimer = new QTimer(this);
+        m_noticeTimer->setSingleShot(true);
+        m_noticeTimer->setInterval(0);
+        connect(m_noticeTimer, &QTimer::timeout, this, &TVCBasic::showNextSourceNotice);
+    }
+    m_noticeTimer->start();
+}
+
+void TVCBasic::showNextSourceNotice()
+{
+    if (m_noticeView || m_sourceNotices.isEmpty())
+        return;
+    const QPair<QString, QString> notice = m_sourceNotices.first();
+    auto *view = new TVCAlertView(this, TVCAlertView::Information, notice.first, notice.second, QString(),
+                                  QDialogButtonBox::Ok, QDialogButtonBox::Ok);
+    view->setObjectName(QStringLiteral("sourceNoticeView"));
+    m_noticeView = view;
+    connect(view, &QDialog::finished, this, [this, view]() {
+        view->deleteLater();
+        if (!m_sourceNotices.isEmpty())
+            m_sourceNotices.removeFirst();
+        m_noticeView = nullptr;
+        if (!m_sourceNotices.isEmpty())
+            m_noticeTimer->start();
+    });
+    view->show();
 }

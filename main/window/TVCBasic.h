@@ -1,19 +1,25 @@
 #pragma once
 // The studio's main window, as far as start-up and shutdown use it: libobs module loading,
-// audio and video reset with a first scene, the close step and the wake-up of a running instance.
+// audio and video reset with a first scene, the close step and the wake-up of a running instance;
+// beside them the test module entry of test mode, tray balloons and the source notice queue.
 
 #include "TVCDpiHelper.h"
 #include "TVCPopupMenu.h"
 #include "TVCStudioAPI.h"
 
+#include <QList>
 #include <QMainWindow>
+#include <QPair>
 #include <QPointer>
+#include <QSystemTrayIcon>
 
 #include <obs.h>
 
 #include <memory>
 
 class QCloseEvent;
+class QTimer;
+class TVCAlertView;
 
 class TVCBasic : public QMainWindow {
     Q_OBJECT
@@ -41,18 +47,39 @@ public:
     TVCStudioAPI *api() const { return m_api.get(); }
     obs_scene_t *currentScene() const { return m_scene; }
 
+    // The tray balloon titled "Talvo Cast" for 10 s, with the product logo when logo is set;
+    // without a tray icon (or tray messages) the text is only logged.
+    void SysTrayNotify(const QString &text, QSystemTrayIcon::MessageIcon type, bool logo);
+    void setTrayIcon(QSystemTrayIcon *trayIcon) { m_trayIcon = trayIcon; }
+    // Queues a notice unless the same pair is queued already; notices are shown one at a time,
+    // each until the user closes it.
+    void EnqueueSourceNotice(const QString &source, const QString &message);
+    // The notices not yet closed, the one on screen first.
+    QList<QPair<QString, QString>> sourceNotices() const { return m_sourceNotices; }
+
+    // The one-shot test switch "CreateDeviceFailPop" of test mode: true when "TestMode" and it are
+    // both "true"; it is removed then, so that only the next start fails.
+    static bool TakeCreateDeviceFailPop();
+
 public slots:
     void singletonWakeup();
     void onPopupSettingView(const QString &tab, const QString &group);
     void OnSideBarButtonClicked(int id);
+    void on_actionTestModule_triggered();
 
 private:
     void loadModules();
     void resetAudio();
     void resetVideo();
+    void addTestModuleMenuItem();
+    void showNextSourceNotice();
 
     std::unique_ptr<TVCStudioAPI> m_api;
     QPointer<TVCPopupMenu> m_mainMenu;
     obs_scene_t *m_scene = nullptr;
     bool m_tabletNear = false;
+    QPointer<QSystemTrayIcon> m_trayIcon;
+    QList<QPair<QString, QString>> m_sourceNotices;
+    QTimer *m_noticeTimer = nullptr;
+    QPointer<TVCAlertView> m_noticeView;
 };

@@ -10,6 +10,8 @@
 #include <QStyle>
 #include <QWidget>
 
+#include <obs.h>
+
 #include <atomic>
 #include <mutex>
 
@@ -65,10 +67,14 @@ bool tvc_is_dev_server_loaded()
     return g_devServerLoaded;
 }
 
+QString tvc_product_registry_key()
+{
+    return QStringLiteral("SOFTWARE\\KELTO Corporation\\Talvo Cast");
+}
+
 bool tvc_is_test_mode()
 {
-    return tvc::platform::registryValue(QStringLiteral("SOFTWARE\\KELTO Corporation\\Talvo Cast"),
-                                        QStringLiteral("TestMode"))
+    return tvc::platform::registryValue(tvc_product_registry_key(), QStringLiteral("TestMode"))
                .toString() == QLatin1String("true");
 }
 
@@ -108,4 +114,11 @@ QString tvc_get_service_setting(const QString &key)
 {
     QSettings settings(tvc_get_talvo_subpath(QStringLiteral("services.ini")), QSettings::IniFormat);
     return settings.value(QStringLiteral("Services/") + key).toString();
+}
+
+obs_source_t *tvc_get_source_by_name(const char *name)
+{
+    if (!name || !*name || !obs_initialized())
+        return nullptr;
+    return obs_get_source_by_name(name);
 }

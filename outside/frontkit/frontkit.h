@@ -1,7 +1,7 @@
 #pragma once
-// The frontend library's functions that the studio's start-up calls: the configuration-path
+// The frontend library's functions that the studio calls: the configuration-path
 // builder, the default request headers, the development and test switches, the country code,
-// the return to the sign-in view and style refreshing.
+// the return to the sign-in view, style refreshing and the libobs source lookup by name.
 
 #include "frontkit_global.h"
 
@@ -12,6 +12,7 @@
 #include <cstddef>
 
 class QWidget;
+typedef struct obs_source obs_source_t;
 
 // Builds a path under the user configuration folder into buf; a result of 0 or less is a failure.
 using tvc_config_path_func_t = int (*)(char *buf, size_t size, const char *name);
@@ -28,6 +29,8 @@ FRONTKIT_API bool tvc_is_dev_server();
 // Development-server set-up: marks the process as using the development endpoints.
 FRONTKIT_API void tvc_load_dev_server();
 FRONTKIT_API bool tvc_is_dev_server_loaded();
+// The current user's product key of the platform registry, which holds the test switches.
+FRONTKIT_API QString tvc_product_registry_key();
 // "TestMode" of the product's registry key is the text "true".
 FRONTKIT_API bool tvc_is_test_mode();
 
@@ -41,6 +44,10 @@ FRONTKIT_API void tvc_talvo_change_over_login_view();
 // A service setting (address, client id, key) from [Services] of the user folder's
 // "services.ini"; "" when not configured.
 FRONTKIT_API QString tvc_get_service_setting(const QString &key);
+
+// A new reference to the libobs source of that name (the caller releases it); null when no
+// source has it, or name is null or empty.
+FRONTKIT_API obs_source_t *tvc_get_source_by_name(const char *name);
 
 // Re-applies the style sheet to the widget after its properties changed; null is ignored.
 FRONTKIT_API void tvc_flush_style(QWidget *widget);

@@ -19,6 +19,7 @@ private slots:
     void valuesRoundTrip();
     void slashAndBackslashNameTheSameKey();
     void missingAndRemovedValuesGiveTheDefault();
+    void keyExistsWhileItHoldsAValueOrSubKey();
 };
 
 void TestRegistry::fileInTheUserFolder()
@@ -58,6 +59,19 @@ void TestRegistry::missingAndRemovedValuesGiveTheDefault()
     QVERIFY(setRegistryValue(kProductKey, "Gone", 1));
     QVERIFY(removeRegistryValue(kProductKey, "Gone"));
     QCOMPARE(registryValue(kProductKey, "Gone", 9).toInt(), 9);
+}
+
+void TestRegistry::keyExistsWhileItHoldsAValueOrSubKey()
+{
+    const QString key = "HKEY_CURRENT_USER\\Software\\Exists";
+    QVERIFY(!registryKeyExists(key));
+    QVERIFY(!registryKeyExists(""));
+    QVERIFY(setRegistryValue(key + "\\Sub", "Value", 1));
+    QVERIFY(registryKeyExists(key)); // through its sub key only
+    QVERIFY(registryKeyExists(key + "/Sub/"));
+    QVERIFY(!registryKeyExists(key + "\\Value")); // a value is not a key
+    QVERIFY(removeRegistryValue(key + "\\Sub", "Value"));
+    QVERIFY(!registryKeyExists(key));
 }
 
 TVC_TEST_GUILESS_MAIN(TestRegistry)
