@@ -40,6 +40,8 @@ public:
     void setMainMenu(TVCPopupMenu *menu);
     TVCStudioAPI *api() const { return m_api.get(); }
     obs_scene_t *currentScene() const { return m_scene; }
+    // A new reference to the current scene's source; null without one.
+    obs_source_t *GetCurrentScene() const;
 
 public slots:
     void singletonWakeup();

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <atomic>
+#include <cstring>
 #include <mutex>
 
 namespace {
@@ -108,4 +109,21 @@ QString tvc_get_service_setting(const QString &key)
 {
     QSettings settings(tvc_get_talvo_subpath(QStringLiteral("services.ini")), QSettings::IniFormat);
     return settings.value(QStringLiteral("Services/") + key).toString();
+}
+
+bool tvc_source_support_rnnoise(const char *id)
+{
+    if (!id)
+        return false;
+    // The microphone and desktop-audio capture types of this platform.
+    static const char *const kTypes[] = {"pulse_input_capture", "pulse_output_capture", "alsa_input_capture"};
+    for (const char *type : kTypes)
+        if (std::strcmp(id, type) == 0)
+            return true;
+    return false;
+}
+
+OBSDataAutoRelease tvc_get_source_setting(obs_source_t *source)
+{
+    return OBSDataAutoRelease(source ? obs_source_get_settings(source) : nullptr);
 }

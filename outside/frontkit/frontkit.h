@@ -9,6 +9,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <obs.hpp>
+
 #include <cstddef>
 
 class QWidget;
@@ -44,3 +46,9 @@ FRONTKIT_API QString tvc_get_service_setting(const QString &key);
 
 // Re-applies the style sheet to the widget after its properties changed; null is ignored.
 FRONTKIT_API void tvc_flush_style(QWidget *widget);
+
+// Source helpers. Whether sources of the type (a libobs source id) take the noise-suppression
+// filter: the audio capture types. Null or unknown ids do not.
+FRONTKIT_API bool tvc_source_support_rnnoise(const char *id);
+// A new reference to the source's (or filter's) settings; null for a null source.
+FRONTKIT_API OBSDataAutoRelease tvc_get_source_setting(obs_source_t *source);
