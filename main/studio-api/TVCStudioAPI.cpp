@@ -1,5 +1,7 @@
 #include "TVCStudioAPI.h"
 
+#include "TVCBasic.h"
+
 void TVCStudioAPI::addEventCallback(const EventCallback &callback, void *data,
                                     const QList<int> &filter)
 {
@@ -14,4 +16,10 @@ void TVCStudioAPI::dispatchFrontendEvent(int event, const QVariantList &args) co
     for (const Entry &entry : callbacks)
         if (entry.filter.isEmpty() || entry.filter.contains(event))
             entry.callback(event, args, entry.data);
+}
+
+obs_source_t *TVCStudioAPI::obs_frontend_get_current_scene() const
+{
+    TVCBasic *main = TVCBasic::Get();
+    return main ? main->GetCurrentScene() : nullptr;
 }

@@ -1,9 +1,11 @@
 #pragma once
 // The frontend API object of the main window, as far as start-up uses it: frontend event
-// callbacks and their dispatch.
+// callbacks and their dispatch, and the current scene.
 
 #include <QList>
 #include <QVariantList>
+
+#include <obs.h>
 
 #include <functional>
 #include <vector>
@@ -16,6 +18,10 @@ public:
     void addEventCallback(const EventCallback &callback, void *data, const QList<int> &filter);
     // Calls, in registration order, every callback whose filter is empty or holds event.
     void dispatchFrontendEvent(int event, const QVariantList &args) const;
+
+    // A new reference to the scene on air: the main window's current scene (there is no studio
+    // mode with a program scene of its own); null without a main window or scene.
+    obs_source_t *obs_frontend_get_current_scene() const;
 
 private:
     struct Entry {

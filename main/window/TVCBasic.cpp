@@ -5,6 +5,8 @@
 #include "TVCApp.h"
 #include "TVCBlockDump.h"
 #include "TVCEventFilter.h"
+#include "TVCGetPropertiesThread.h"
+#include "TVCInfoCollector.h"
 #include "TVCMainView.h"
 #include "TVCPopupMenu.h"
 #include "TVCTestModule.h"
@@ -85,6 +87,11 @@ TVCBasic *TVCBasic::Get()
 {
     TVCApp *app = qobject_cast<TVCApp *>(qApp);
     return app ? app->GetMainWindow() : nullptr;
+}
+
+obs_source_t *TVCBasic::GetCurrentScene() const
+{
+    return m_scene ? obs_source_get_ref(obs_scene_get_source(m_scene)) : nullptr;
 }
 
 void TVCBasic::setMainMenu(TVCPopupMenu *menu)
@@ -169,6 +176,7 @@ bool TVCBasic::TVCInit()
     obs_set_output_source(0, source);
     if (auto *preview = qobject_cast<QLabel *>(centralWidget()))
         preview->setText(QString::fromUtf8(obs_source_get_name(source)));
+    TVCInfoCollector::logMsg("Scene Collection Changed", nullptr);
 
     startupOptions().studioMode = false;
     if (TVCApp *app = qobject_cast<TVCApp *>(qApp)) {
@@ -190,6 +198,7 @@ void TVCBasic::mainViewClose(QCloseEvent *event)
     if (!TVCLauncherHandle::closeLauncher())
         TVCLauncherHandle::forceCloseLauncher();
     tvc_notify_close_modal_views();
+    TVCGetPropertiesThread::Instance()->Stop();
 
     TVCApp *app = qobject_cast<TVCApp *>(qApp);
     if (app && app->GlobalConfig() && app->GetMainView()) {

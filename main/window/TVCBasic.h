@@ -46,6 +46,8 @@ public:
     void setMainMenu(TVCPopupMenu *menu);
     TVCStudioAPI *api() const { return m_api.get(); }
     obs_scene_t *currentScene() const { return m_scene; }
+    // A new reference to the current scene's source; null without one.
+    obs_source_t *GetCurrentScene() const;
 
     // The tray balloon titled "Talvo Cast" for 10 s, with the product logo when logo is set;
     // without a tray icon (or tray messages) the text is only logged.

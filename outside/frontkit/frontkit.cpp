@@ -13,6 +13,7 @@
 #include <obs.h>
 
 #include <atomic>
+#include <cstring>
 #include <mutex>
 
 namespace {
@@ -121,4 +122,21 @@ obs_source_t *tvc_get_source_by_name(const char *name)
     if (!name || !*name || !obs_initialized())
         return nullptr;
     return obs_get_source_by_name(name);
+}
+
+bool tvc_source_support_rnnoise(const char *id)
+{
+    if (!id)
+        return false;
+    // The microphone and desktop-audio capture types of this platform.
+    static const char *const kTypes[] = {"pulse_input_capture", "pulse_output_capture", "alsa_input_capture"};
+    for (const char *type : kTypes)
+        if (std::strcmp(id, type) == 0)
+            return true;
+    return false;
+}
+
+OBSDataAutoRelease tvc_get_source_setting(obs_source_t *source)
+{
+    return OBSDataAutoRelease(source ? obs_source_get_settings(source) : nullptr);
 }

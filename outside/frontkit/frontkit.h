@@ -9,10 +9,11 @@
 #include <QString>
 #include <QVariant>
 
+#include <obs.hpp>
+
 #include <cstddef>
 
 class QWidget;
-typedef struct obs_source obs_source_t;
 
 // Builds a path under the user configuration folder into buf; a result of 0 or less is a failure.
 using tvc_config_path_func_t = int (*)(char *buf, size_t size, const char *name);
@@ -51,3 +52,9 @@ FRONTKIT_API obs_source_t *tvc_get_source_by_name(const char *name);
 
 // Re-applies the style sheet to the widget after its properties changed; null is ignored.
 FRONTKIT_API void tvc_flush_style(QWidget *widget);
+
+// Source helpers. Whether sources of the type (a libobs source id) take the noise-suppression
+// filter: the audio capture types. Null or unknown ids do not.
+FRONTKIT_API bool tvc_source_support_rnnoise(const char *id);
+// A new reference to the source's (or filter's) settings; null for a null source.
+FRONTKIT_API OBSDataAutoRelease tvc_get_source_setting(obs_source_t *source);
