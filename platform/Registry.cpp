@@ -11,16 +11,25 @@ namespace tvc::platform {
 
 namespace {
 
-// QSettings separates sub keys with "/"; the Windows form uses "\".
+// QSettings separates sub keys with "/"; the Windows form uses "\". The file is the current
+// user's hive, so a leading "HKEY_CURRENT_USER" names nothing more, and key names are compared
+// without regard to case, as the registry does: "Software" and "SOFTWARE" are one key.
 QString settingsPath(QString path)
 {
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return path.split(QLatin1Char('/'), Qt::SkipEmptyParts).join(QLatin1Char('/'));
+    QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (!parts.isEmpty() && (parts.front().compare(QLatin1String("HKEY_CURRENT_USER"), Qt::CaseInsensitive) == 0
+                             || parts.front().compare(QLatin1String("HKCU"), Qt::CaseInsensitive) == 0))
+        parts.removeFirst();
+    for (QString &part : parts)
+        part = part.toLower();
+    return parts.join(QLatin1Char('/'));
 }
 
 QString settingsKey(const QString &keyPath, const QString &valueName)
 {
-    return settingsPath(keyPath + QLatin1Char('/') + valueName);
+    const QString key = settingsPath(keyPath);
+    return key.isEmpty() ? valueName : key + QLatin1Char('/') + valueName;
 }
 
 bool store(const std::function<void(QSettings &)> &change)

@@ -451,11 +451,12 @@ void TVCApp::DisableHotkeys()
 
 void TVCApp::applyHotkeyBackgroundRule(Qt::ApplicationState state)
 {
-    // In focus the windows inject their presses as well; libobs presses a binding once however
-    // many ways the press arrives, so polling may stay on there.
+    // While the program is active its windows inject their presses (the hotkey event filter);
+    // polling the keyboard as well would press a binding a second time, so polling serves only
+    // the time the program is in the background.
     const bool active = state == Qt::ApplicationActive;
     if (obs_initialized())
-        obs_hotkey_enable_background_press(active ? enableHotkeysInFocus : enableHotkeysOutOfFocus);
+        obs_hotkey_enable_background_press(!active && enableHotkeysOutOfFocus);
 }
 
 bool TVCApp::event(QEvent *e)

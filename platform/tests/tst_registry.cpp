@@ -41,7 +41,7 @@ void TestRegistry::valuesRoundTrip()
 
     // Another writer of the same file (another process) sees the values.
     QSettings file(registryFilePath(), QSettings::IniFormat);
-    QCOMPARE(file.value("HKEY_CURRENT_USER/Software/KELTO Corporation/Talvo Cast/Number").toInt(), 1042);
+    QCOMPARE(file.value("software/kelto corporation/talvo cast/Number").toInt(), 1042);
 }
 
 void TestRegistry::slashAndBackslashNameTheSameKey()
@@ -49,6 +49,9 @@ void TestRegistry::slashAndBackslashNameTheSameKey()
     QVERIFY(setRegistryValue("HKEY_CURRENT_USER\\Software\\Test\\", "Value", 7));
     QCOMPARE(registryValue("HKEY_CURRENT_USER/Software/Test", "Value").toInt(), 7);
     QCOMPARE(registryValue("/HKEY_CURRENT_USER//Software\\Test", "Value").toInt(), 7);
+    // The file is the current user's hive, and key names ignore case as in the registry.
+    QCOMPARE(registryValue("SOFTWARE\\test", "Value").toInt(), 7);
+    QVERIFY(registryKeyExists("software/TEST"));
 }
 
 void TestRegistry::missingAndRemovedValuesGiveTheDefault()

@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QWidget>
+#include <private/qguiapplication_p.h>
 
 #include <obs.h>
 
@@ -347,32 +348,32 @@ private slots:
         setFocusType("NeverDisableHotkeys");
     }
 
-    void focusedKeyFiresOnceThoughInjectedAndPolled()
+    void activeProgramTakesFocusedKeysOnlyFromItsWindows()
     {
-        // In focus, background presses stay on (both flags are set here, so the rule switches
-        // them on whatever the state): a press reaches libobs from the server's keyboard state
-        // and, as the focused window's key event, from the filter, and must still fire once.
+        // While the program is active its windows inject their presses; the keyboard is not
+        // polled as well, which would press a binding a second time.
         ServerKeyboard keyboard;
         QVERIFY(keyboard.isValid());
         setFocusType("NeverDisableHotkeys");
         CountingWidget<QWidget> widget;
         widget.installEventFilter(CreateHotkeyEventFilter(&widget));
 
-        for (bool eventFirst : {true, false}) {
-            const int before = f6.presses;
-            if (eventFirst)
-                sendKey(&widget, QEvent::KeyPress, Qt::Key_F6, XK_F6);
-            keyboard.key(XK_F6, true);
-            tvc::test::spin(100); // several polls while the key is down
-            if (!eventFirst)
-                sendKey(&widget, QEvent::KeyPress, Qt::Key_F6, XK_F6);
-            QCOMPARE(f6.presses.load(), before + 1);
-            keyboard.key(XK_F6, false);
-            sendKey(&widget, QEvent::KeyRelease, Qt::Key_F6, XK_F6);
-            QVERIFY(tvc::test::waitFor([this] { return f6.releases == f6.presses; }, kHappensWaitMs));
-            QCOMPARE(f6.presses.load(), before + 1);
-        }
+        QGuiApplicationPrivate::setApplicationState(Qt::ApplicationActive, true);
+        app->UpdateHotkeyFocusSetting(true);
+        QVERIFY(!backgroundF6Fires(keyboard, false));
+        const int before = f6.presses;
+        keyboard.key(XK_F6, true);
+        sendKey(&widget, QEvent::KeyPress, Qt::Key_F6, XK_F6);
+        tvc::test::spin(kNeverWaitMs);
+        QCOMPARE(f6.presses.load(), before + 1);
+        keyboard.key(XK_F6, false);
+        sendKey(&widget, QEvent::KeyRelease, Qt::Key_F6, XK_F6);
+        QVERIFY(tvc::test::waitFor([this] { return f6.releases == f6.presses; }, kHappensWaitMs));
         QCOMPARE(widget.keyPresses, 0);
+
+        QGuiApplicationPrivate::setApplicationState(Qt::ApplicationInactive, true);
+        app->UpdateHotkeyFocusSetting(true);
+        QVERIFY(backgroundF6Fires(keyboard, true));
     }
 
     void disableHotkeysUntilTheSettingIsAppliedAgain()
