@@ -31,12 +31,15 @@
 
 #include <obs.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -501,8 +504,15 @@ void TVCTestModule::textureOutofmemory()
     if (!obs_initialized())
         return;
     std::vector<gs_texture_t *> textures;
+    // A software renderer keeps textures in system memory (a dynamic one twice, with its upload
+    // buffer), so creation would only fail once the machine itself runs out: stop at an eighth
+    // of its memory instead.
+    constexpr std::uint64_t kTextureBytes = 2ull * 7680ull * 4320ull * 4ull;
+    const std::uint64_t memoryBytes =
+        static_cast<std::uint64_t>(sysconf(_SC_PHYS_PAGES)) * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+    const std::size_t maxTextures = static_cast<std::size_t>(std::max<std::uint64_t>(1, memoryBytes / 8 / kTextureBytes));
     obs_enter_graphics();
-    for (;;) {
+    while (textures.size() < maxTextures) {
         gs_texture_t *texture = gs_texture_create(7680, 4320, GS_RGBA, 1, nullptr, GS_DYNAMIC);
         if (!texture)
             break;

@@ -1,0 +1,103 @@
+// The "Insufficient video memory" row against real libobs video: it makes 7680 x 4320 textures
+// until it may make no more, then frees them all, and never takes the machine's memory with it
+// (a software renderer keeps textures in system memory).
+#include "TestEnvironment.h"
+
+#include "LogCapture.h"
+#include "TVCApp.h"
+#include "TVCTestModule.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPushButton>
+
+#include <obs.h>
+
+#include <unistd.h>
+
+namespace {
+
+// The process's resident memory in KiB, from /proc.
+qint64 residentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// The highest resident memory of the process so far, in KiB.
+qint64 peakKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+} // namespace
+
+class tst_test_module_textures : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(TVCApp::StartupOBS("en-US", nullptr));
+        struct obs_video_info ovi = {};
+        ovi.graphics_module = "libobs-opengl.so";
+        ovi.fps_num = 30;
+        ovi.fps_den = 1;
+        ovi.base_width = ovi.output_width = 64;
+        ovi.base_height = ovi.output_height = 64;
+        ovi.output_format = VIDEO_FORMAT_NV12;
+        ovi.colorspace = VIDEO_CS_709;
+        ovi.range = VIDEO_RANGE_PARTIAL;
+        ovi.gpu_conversion = true;
+        ovi.scale_type = OBS_SCALE_BICUBIC;
+        QCOMPARE(obs_reset_video(&ovi), OBS_VIDEO_SUCCESS);
+    }
+
+    void texturesStopWithinTheMachinesMemoryAndAreFreed()
+    {
+        TVCTestModule dialog;
+        auto *combo = dialog.findChild<QComboBox *>(QStringLiteral("runtimeExceptionComboBox"));
+        auto *go = dialog.findChild<QPushButton *>(QStringLiteral("runtimeExceptionBtn"));
+        QVERIFY(combo && go);
+        combo->setCurrentText(QStringLiteral("Insufficient video memory"));
+
+        const qint64 before = residentKiB();
+        const qint64 machineKiB = static_cast<qint64>(sysconf(_SC_PHYS_PAGES)) * sysconf(_SC_PAGESIZE) / 1024;
+        tvc::test::LogCapture log;
+        QElapsedTimer timer;
+        timer.start();
+        go->click();
+        QVERIFY(log.contains("Create texture failed", "main/main-menu"));
+        QVERIFY2(timer.elapsed() < 60000, qPrintable(QString::number(timer.elapsed())));
+        // At its height the program held no more than a bounded share of the machine.
+        QVERIFY2(peakKiB() - before < machineKiB / 4, qPrintable(QStringLiteral("peak %1 KiB").arg(peakKiB())));
+        // Everything made was given back: the program holds about what it held before.
+        const qint64 after = residentKiB();
+        QVERIFY2(after - before < machineKiB / 8, qPrintable(QStringLiteral("%1 -> %2 KiB").arg(before).arg(after)));
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    tvc::test::TestEnvironment environment;
+    // The application's clean-up writes its crash record there.
+    QDir().mkpath(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/TalvoCast/crashDump"));
+    TVCApp app(argc, argv, nullptr);
+    tst_test_module_textures tc;
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_test_module_textures.moc"
