@@ -275,7 +275,9 @@ void TVCBasic::addTestModuleMenuItem()
         help = menuBar()->addMenu(tr("Help"));
         help->setObjectName(QStringLiteral("menuHelp"));
     }
-    QAction *testModule = help->addAction(tr("Test Module"));
+    // The item's text comes from the locale texts, like the rest of the menus.
+    TVCApp *app = qobject_cast<TVCApp *>(qApp);
+    QAction *testModule = help->addAction(QString::fromUtf8(app ? app->GetString("Test Module") : "Test Module"));
     testModule->setObjectName(QStringLiteral("actionTestModule"));
     connect(testModule, &QAction::triggered, this, &TVCBasic::on_actionTestModule_triggered);
 }
