@@ -3,32 +3,7 @@
 #include "TestEnvironment.h"
 
 #include "DesktopComposition.h"
-
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-
-namespace {
-
-// The hint's value on window; -1 when the window has none.
-long bypassHint(Display *display, Window window)
-{
-    const Atom hint = XInternAtom(display, "_NET_WM_BYPASS_COMPOSITOR", False);
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long remaining = 0;
-    unsigned char *data = nullptr;
-    long value = -1;
-    if (XGetWindowProperty(display, window, hint, 0, 1, False, XA_CARDINAL, &type, &format, &count,
-                           &remaining, &data) == Success &&
-        type == XA_CARDINAL && format == 32 && count == 1)
-        value = *reinterpret_cast<long *>(data);
-    if (data)
-        XFree(data);
-    return value;
-}
-
-} // namespace
+#include "X11BypassHint.h"
 
 class TestDesktopComposition : public QObject {
     Q_OBJECT
@@ -45,11 +20,11 @@ private slots:
         tvc::platform::resetCompositorLibraryForTesting("libX11.so.6");
 
         QVERIFY(tvc::platform::setCompositorBypass(display, {first, second}, true));
-        QCOMPARE(bypassHint(display, first), 1L);
-        QCOMPARE(bypassHint(display, second), 1L);
+        QCOMPARE(tvc::test::bypassCompositorHint(display, first), 1L);
+        QCOMPARE(tvc::test::bypassCompositorHint(display, second), 1L);
         QVERIFY(tvc::platform::setCompositorBypass(display, {first}, false));
-        QCOMPARE(bypassHint(display, first), -1L);
-        QCOMPARE(bypassHint(display, second), 1L);
+        QCOMPARE(tvc::test::bypassCompositorHint(display, first), -1L);
+        QCOMPARE(tvc::test::bypassCompositorHint(display, second), 1L);
         QCOMPARE(tvc::platform::compositorLibraryLookups(), 1);
 
         XDestroyWindow(display, first);

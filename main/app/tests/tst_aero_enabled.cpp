@@ -5,8 +5,8 @@
 #include <QWidget>
 #include <qpa/qplatformnativeinterface.h>
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
+// After Qt: the X11 headers define macros that Qt's headers use as names.
+#include "X11BypassHint.h"
 
 namespace {
 
@@ -14,20 +14,7 @@ long bypassHint(QWidget *widget)
 {
     auto *display = static_cast<Display *>(
         QGuiApplication::platformNativeInterface()->nativeResourceForIntegration("display"));
-    const Atom hint = XInternAtom(display, "_NET_WM_BYPASS_COMPOSITOR", False);
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long remaining = 0;
-    unsigned char *data = nullptr;
-    long value = -1;
-    if (XGetWindowProperty(display, static_cast<Window>(widget->winId()), hint, 0, 1, False, XA_CARDINAL,
-                           &type, &format, &count, &remaining, &data) == Success &&
-        type == XA_CARDINAL && format == 32 && count == 1)
-        value = *reinterpret_cast<long *>(data);
-    if (data)
-        XFree(data);
-    return value;
+    return tvc::test::bypassCompositorHint(display, static_cast<Window>(widget->winId()));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "TVCApp.h"
 #include "TVCBlockDump.h"
 #include "TVCMainView.h"
+#include "ProcessTracing.h"
 #include "TestEnvironment.h"
 #include "TestWait.h"
 #include "obs-pc-sleep.h"
@@ -25,7 +26,6 @@
 #include <functional>
 #include <thread>
 
-#include <sys/ptrace.h>
 #include <unistd.h>
 
 using tracelog::testing::Record;
@@ -99,19 +99,6 @@ qint64 toolPid(const tvc::test::LogCapture &log)
 {
     const auto lines = linesWith(log, QStringLiteral("Success to run command line exe and PID is "));
     return lines.empty() ? 0 : QString::fromStdString(lines.back().message).section(QLatin1Char(' '), -1).toLongLong();
-}
-
-// Probed on a throwaway child: a seized process stays traced until it ends.
-bool tracingAllowed()
-{
-    QProcess target;
-    target.start(QStringLiteral("sleep"), {QStringLiteral("30")});
-    if (!target.waitForStarted(10000))
-        return false;
-    const bool allowed = ptrace(PTRACE_SEIZE, static_cast<pid_t>(target.processId()), nullptr, nullptr) == 0;
-    target.kill();
-    target.waitForFinished(10000);
-    return allowed;
 }
 
 // A thread whose event loop dispatches a timer event every few milliseconds.
@@ -338,7 +325,7 @@ private slots:
 
     void realToolDumpsTheFrozenMainThread()
     {
-        if (!tracingAllowed())
+        if (!tvc::test::tracingAllowed())
             QSKIP("this machine does not allow tracing another process (ptrace)");
         tvc::test::LogCapture log;
         setTiming(QStringLiteral(DUMP_TOOL));

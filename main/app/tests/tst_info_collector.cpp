@@ -1,3 +1,4 @@
+#include "ObsTestVideo.h"
 #include "TestEnvironment.h"
 
 #include "LogCapture.h"
@@ -433,18 +434,7 @@ private slots:
     void encodersOfTheOutput()
     {
         // Outputs need libobs video.
-        struct obs_video_info ovi = {};
-        ovi.graphics_module = "libobs-opengl.so";
-        ovi.fps_num = 30;
-        ovi.fps_den = 1;
-        ovi.base_width = ovi.output_width = 64;
-        ovi.base_height = ovi.output_height = 64;
-        ovi.output_format = VIDEO_FORMAT_NV12;
-        ovi.colorspace = VIDEO_CS_709;
-        ovi.range = VIDEO_RANGE_PARTIAL;
-        ovi.gpu_conversion = true;
-        ovi.scale_type = OBS_SCALE_BICUBIC;
-        QCOMPARE(obs_reset_video(&ovi), OBS_VIDEO_SUCCESS);
+        QCOMPARE(tvc::test::resetTestVideo(), OBS_VIDEO_SUCCESS);
 
         OBSDataAutoRelease videoSettings = obs_data_create_from_json(R"({"bitrate": 2500, "preset": "veryfast"})");
         OBSEncoderAutoRelease video =

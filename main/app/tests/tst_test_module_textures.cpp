@@ -1,6 +1,7 @@
 // The "Insufficient video memory" row against real libobs video: it makes 7680 x 4320 textures
 // until it may make no more, then frees them all, and never takes the machine's memory with it
 // (a software renderer keeps textures in system memory).
+#include "ObsTestVideo.h"
 #include "TestEnvironment.h"
 
 #include "LogCapture.h"
@@ -19,27 +20,15 @@
 
 namespace {
 
-// The process's resident memory in KiB, from /proc.
-qint64 residentKiB()
+// A memory figure of this process from /proc, in KiB: "VmRSS:" now, "VmHWM:" its peak so far.
+qint64 statusKiB(const QByteArray &field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
-
-// The highest resident memory of the process so far, in KiB.
-qint64 peakKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').value(0).toLongLong();
     return -1;
 }
 
@@ -52,18 +41,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(TVCApp::StartupOBS("en-US", nullptr));
-        struct obs_video_info ovi = {};
-        ovi.graphics_module = "libobs-opengl.so";
-        ovi.fps_num = 30;
-        ovi.fps_den = 1;
-        ovi.base_width = ovi.output_width = 64;
-        ovi.base_height = ovi.output_height = 64;
-        ovi.output_format = VIDEO_FORMAT_NV12;
-        ovi.colorspace = VIDEO_CS_709;
-        ovi.range = VIDEO_RANGE_PARTIAL;
-        ovi.gpu_conversion = true;
-        ovi.scale_type = OBS_SCALE_BICUBIC;
-        QCOMPARE(obs_reset_video(&ovi), OBS_VIDEO_SUCCESS);
+        QCOMPARE(tvc::test::resetTestVideo(), OBS_VIDEO_SUCCESS);
     }
 
     void texturesStopWithinTheMachinesMemoryAndAreFreed()
@@ -74,7 +52,7 @@ private slots:
         QVERIFY(combo && go);
         combo->setCurrentText(QStringLiteral("Insufficient video memory"));
 
-        const qint64 before = residentKiB();
+        const qint64 before = statusKiB("VmRSS:");
         const qint64 machineKiB = static_cast<qint64>(sysconf(_SC_PHYS_PAGES)) * sysconf(_SC_PAGESIZE) / 1024;
         tvc::test::LogCapture log;
         QElapsedTimer timer;
@@ -83,9 +61,10 @@ private slots:
         QVERIFY(log.contains("Create texture failed", "main/main-menu"));
         QVERIFY2(timer.elapsed() < 60000, qPrintable(QString::number(timer.elapsed())));
         // At its height the program held no more than a bounded share of the machine.
-        QVERIFY2(peakKiB() - before < machineKiB / 4, qPrintable(QStringLiteral("peak %1 KiB").arg(peakKiB())));
+        const qint64 peak = statusKiB("VmHWM:");
+        QVERIFY2(peak - before < machineKiB / 4, qPrintable(QStringLiteral("peak %1 KiB").arg(peak)));
         // Everything made was given back: the program holds about what it held before.
-        const qint64 after = residentKiB();
+        const qint64 after = statusKiB("VmRSS:");
         QVERIFY2(after - before < machineKiB / 8, qPrintable(QStringLiteral("%1 -> %2 KiB").arg(before).arg(after)));
     }
 };

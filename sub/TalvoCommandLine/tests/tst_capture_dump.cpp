@@ -1,6 +1,7 @@
 // The dump tool run as a program: its exit codes, and a core of a live process that gdb reads
 // with every thread's stack, while the process itself runs on untouched.
 
+#include "ProcessTracing.h"
 #include "TestEnvironment.h"
 
 #include <QDir>
@@ -11,7 +12,6 @@
 
 #include <csignal>
 
-#include <sys/ptrace.h>
 #include <sys/wait.h>
 
 namespace {
@@ -56,20 +56,6 @@ private:
     QProcess m_process;
     bool m_ready = false;
 };
-
-// Whether this machine lets a process be traced at all (Yama's scope 2 and 3 or a sandbox may
-// not). Probed on a throwaway child: a seized process stays traced until it ends.
-bool tracingAllowed()
-{
-    QProcess target;
-    target.start(QStringLiteral("sleep"), {QStringLiteral("30")});
-    if (!target.waitForStarted(10000))
-        return false;
-    const bool allowed = ptrace(PTRACE_SEIZE, static_cast<pid_t>(target.processId()), nullptr, nullptr) == 0;
-    target.kill();
-    target.waitForFinished(10000);
-    return allowed;
-}
 
 } // namespace
 
@@ -130,7 +116,7 @@ private slots:
     {
         BlockedChild child;
         QVERIFY(child.ready());
-        if (!tracingAllowed())
+        if (!tvc::test::tracingAllowed())
             QSKIP("this machine does not allow tracing another process (ptrace)");
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("missing/dump.core"));
@@ -146,7 +132,7 @@ private slots:
             QSKIP("gdb is not installed");
         BlockedChild child;
         QVERIFY(child.ready());
-        if (!tracingAllowed())
+        if (!tvc::test::tracingAllowed())
             QSKIP("this machine does not allow tracing another process (ptrace)");
 
         QTemporaryDir dir;
