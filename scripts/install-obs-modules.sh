@@ -27,14 +27,17 @@ echo "setup: unpacking libobs modules: ${MODULES[*]}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 chmod 0777 "$work"   # apt's download user writes here
-(cd "$work" && apt-get download -q obs-studio >/dev/null)
-deb="$(ls "$work"/obs-studio_*.deb | head -n 1)"
-dpkg-deb -x "$deb" "$work/root"
+(cd "$work" && apt-get download -q obs-studio >/dev/null) \
+    || { echo "setup: apt-get download obs-studio failed" >&2; exit 1; }
+deb=("$work"/obs-studio_*.deb)
+[ -f "${deb[0]}" ] || { echo "setup: apt-get download left no obs-studio package" >&2; exit 1; }
+dpkg-deb -x "${deb[0]}" "$work/root" || { echo "setup: cannot unpack ${deb[0]}" >&2; exit 1; }
 
 src_lib="$work/root$LIBDIR"
 src_data="$work/root$DATADIR"
 $SUDO mkdir -p "$LIBDIR" "$DATADIR"
 for m in "${MODULES[@]}"; do
+    [ -f "$src_lib/$m.so" ] || { echo "setup: obs-studio has no module $m" >&2; exit 1; }
     $SUDO install -m 0644 "$src_lib/$m.so" "$LIBDIR/$m.so"
     if [ -d "$src_data/$m" ]; then
         $SUDO rm -rf "${DATADIR:?}/$m"

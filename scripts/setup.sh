@@ -1,13 +1,22 @@
 #!/usr/bin/env bash
 # Prepares a Debian 12 machine to build, run and test TalvoCast.
 # Idempotent: installs only what is missing and returns quickly when all is in place.
+#   setup.sh             packages, then the stock libobs modules
+#   setup.sh --packages  the Debian packages only
+#   setup.sh --check     prints the missing packages, one a line; installs nothing
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
-SUDO=""
+die() {
+    echo "setup: $*" >&2
+    exit 1
+}
+
+SUDO=()
 if [ "$(id -u)" -ne 0 ]; then
-    SUDO="sudo"
+    command -v sudo >/dev/null 2>&1 || die "not root and sudo is not installed: run this as root"
+    SUDO=(sudo)
 fi
 
 # Build tools, libraries the tree links against, and the peers the tests run against.
@@ -28,22 +37,56 @@ PACKAGES=(
     libmbedcrypto7 libjansson4 libcurl3-gnutls libxcb-composite0
 )
 
-installed="$(dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null | awk '/install ok installed/{print $1}')"
-missing=()
-for p in "${PACKAGES[@]}"; do
-    grep -qx "$p" <<<"$installed" || missing+=("$p")
-done
+# Prints the packages of PACKAGES that are not installed. dpkg-query exits 1 when any named
+# package is unknown to it, which is exactly the case to handle, so its status is not used:
+# only what it prints is.
+missing_packages() {
+    command -v dpkg-query >/dev/null 2>&1 || die "dpkg-query not found: this script sets up Debian machines"
+    local report
+    report="$(dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null || true)"
+    local p
+    for p in "${PACKAGES[@]}"; do
+        if ! awk -v p="$p" '$1 == p && /install ok installed/ { found = 1 } END { exit !found }' <<<"$report"; then
+            echo "$p"
+        fi
+    done
+}
 
-if [ "${#missing[@]}" -gt 0 ]; then
+install_packages() {
+    local list missing=()
+    list="$(missing_packages)" || exit 1
+    [ -z "$list" ] || mapfile -t missing <<<"$list"
+    if [ "${#missing[@]}" -eq 0 ]; then
+        echo "setup: all ${#PACKAGES[@]} Debian packages are installed"
+        return 0
+    fi
     echo "setup: installing ${#missing[@]} Debian packages: ${missing[*]}"
     export DEBIAN_FRONTEND=noninteractive
-    $SUDO apt-get update -q
-    $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+    "${SUDO[@]}" apt-get update -q || die "apt-get update failed"
+    "${SUDO[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}" \
+        || die "apt-get install failed for: ${missing[*]}"
     # nginx and mosquitto start system services on install; the tests run their own.
+    local svc
     for svc in nginx mosquitto; do
-        if command -v systemctl >/dev/null 2>&1; then $SUDO systemctl disable --now "$svc" >/dev/null 2>&1 || true; fi
-        $SUDO service "$svc" stop >/dev/null 2>&1 || true
+        if command -v systemctl >/dev/null 2>&1; then
+            "${SUDO[@]}" systemctl disable --now "$svc" >/dev/null 2>&1 || true
+        fi
+        if command -v service >/dev/null 2>&1; then
+            "${SUDO[@]}" service "$svc" stop >/dev/null 2>&1 || true
+        fi
     done
-fi
+    local still=()
+    list="$(missing_packages)" || exit 1
+    [ -z "$list" ] || mapfile -t still <<<"$list"
+    [ "${#still[@]}" -eq 0 ] || die "still missing after apt-get install: ${still[*]}"
+}
 
-bash "$here/install-obs-modules.sh"
+case "${1:-}" in
+    --check) missing_packages ;;
+    --packages) install_packages ;;
+    "")
+        install_packages
+        bash "$here/install-obs-modules.sh" || die "unpacking the libobs modules failed"
+        ;;
+    *) die "unknown option: $1 (use --check or --packages)" ;;
+esac

@@ -1,5 +1,6 @@
 #include "TestEnvironment.h"
 
+#include "ProcessIds.h"
 #include "Subproc.h"
 
 #include <QDir>
@@ -33,6 +34,7 @@ void say(const QString &text)
 int runPeer(int argc, char *argv[], const QString &mode)
 {
     QCoreApplication app(argc, argv);
+    tvc::test::recordOwnProcessId(qEnvironmentVariable("TVC_PEER_PIDS"));
     QObject receiver;
     tvc::ipc::subproc::Params params;
     params.listen(&receiver, [](tvc::ipc::subproc::Subproc link, tvc::ipc::Event event, const QHash<QString, QVariant> &map) {
@@ -120,10 +122,22 @@ class TestLauncherLink : public QObject {
     Q_OBJECT
 
 private slots:
+    void cleanup();
     void handshakeMessagesRaiseAndCloseByLauncher();
     void studioClosesLauncher();
     void secondLauncherRaisesFirst();
 };
+
+// A peer whose launcher was killed lives on, re-parented: end every one the test started.
+void TestLauncherLink::cleanup()
+{
+    const QString pids = qEnvironmentVariable("TVC_PEER_PIDS");
+    const QString program = QCoreApplication::applicationFilePath();
+    tvc::test::endRecordedProcesses(pids, program);
+    for (qint64 pid : tvc::test::recordedProcessIds(pids))
+        QVERIFY2(!tvc::test::processRunsProgram(pid, program), qPrintable(QString("peer %1 still runs").arg(pid)));
+    QFile::remove(pids);
+}
 
 void TestLauncherLink::handshakeMessagesRaiseAndCloseByLauncher()
 {
@@ -199,6 +213,7 @@ int main(int argc, char *argv[])
     QDir().mkpath(runtime);
     ::chmod(QFile::encodeName(runtime).constData(), 0700);
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    qputenv("TVC_PEER_PIDS", QFile::encodeName(tvc::test::TestEnvironment::root() + "/peer-pids"));
 
     QCoreApplication app(argc, argv);
     TestLauncherLink tc;
