@@ -1,7 +1,6 @@
 #include "usage-statistics.h"
 
 #include "LoginUserInfo.h"
-#include "TVCPlatformTalvo.h"
 #include "frontkit.h"
 #include "obs-ext.h"
 
@@ -10,9 +9,13 @@
 #include <QJsonDocument>
 #include <QNetworkInterface>
 
+#include <atomic>
 #include <cstring>
 
 namespace {
+
+std::atomic<TvcStatusPostFunc> g_statusPost{nullptr};
+std::atomic<TvcStatusRequestFunc> g_statusRequest{nullptr};
 
 constexpr const char *kVersion = "3.0.1.283";
 
@@ -87,9 +90,28 @@ QString tvc_analog_body(const QVariantMap &fields, bool withEnvironment)
     return QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Indented));
 }
 
+void tvc_register_status_client(TvcStatusPostFunc post, TvcStatusRequestFunc buildRequest)
+{
+    g_statusPost.store(post);
+    g_statusRequest.store(buildRequest);
+}
+
+void tvc_post_status(const QString &path, const QString &body)
+{
+    if (const TvcStatusPostFunc post = g_statusPost.load())
+        post(path, body);
+}
+
+tvc::http::Request tvc_build_status_request(const QString &path)
+{
+    if (const TvcStatusRequestFunc buildRequest = g_statusRequest.load())
+        return buildRequest(path);
+    return {};
+}
+
 void tvc_send_analog(const QString &path, const QVariantMap &fields, bool withEnvironment)
 {
-    TVCPlatformTalvo::instance()->postStatus(path, tvc_analog_body(fields, withEnvironment));
+    tvc_post_status(path, tvc_analog_body(fields, withEnvironment));
 }
 
 void tvc_send_chat_widget_analog(int styleId, int fontSize)
