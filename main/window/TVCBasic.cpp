@@ -9,6 +9,7 @@
 #include "TVCInfoCollector.h"
 #include "TVCMainView.h"
 #include "TVCPopupMenu.h"
+#include "TVCStudioAPI.h"
 #include "TVCTestModule.h"
 #include "app-state.h"
 #include "frontkit.h"

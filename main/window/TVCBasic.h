@@ -5,7 +5,6 @@
 
 #include "TVCDpiHelper.h"
 #include "TVCPopupMenu.h"
-#include "TVCStudioAPI.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -20,6 +19,7 @@
 class QCloseEvent;
 class QTimer;
 class TVCAlertView;
+class TVCStudioAPI;
 
 class TVCBasic : public QMainWindow {
     Q_OBJECT
