@@ -34,7 +34,7 @@ std::vector<QString> &blacklist()
     return entries;
 }
 
-// The loader's own functions, found once after this executable in the search order.
+// The loader's own functions, found once after the studio library in the search order.
 template<typename Func> Func nextSymbol(std::atomic<void *> &cache, const char *name)
 {
     void *address = cache.load(std::memory_order_acquire);
@@ -109,8 +109,8 @@ __attribute__((noinline)) bool admitLoad(const char *file, const char *hookName)
 
 } // namespace
 
-// Defined in the executable and exported from it, so that the program, libobs and every plug-in
-// bind their dlopen and dlmopen here. Each ends in a jump to the loader (optimised even in
+// Exported from the studio library, which the program loads ahead of the C library, so that the
+// program, libobs and every plug-in bind their dlopen and dlmopen here. Each ends in a jump to the loader (optimised even in
 // unoptimised builds), so that the loader sees the original caller's return address and uses
 // that caller's search path and namespace.
 #define TVC_LOAD_HOOK extern "C" __attribute__((visibility("default"), optimize("O2")))
