@@ -63,6 +63,11 @@ public:
     // both "true"; it is removed then, so that only the next start fails.
     static bool TakeCreateDeviceFailPop();
 
+    // The developer test module sits above the main window; it registers here how its dialog
+    // opens from the Help menu's item.
+    using TestModuleOpener = void (*)(TVCBasic *main);
+    static void setTestModuleOpener(TestModuleOpener opener);
+
 public slots:
     void singletonWakeup();
     void onPopupSettingView(const QString &tab, const QString &group);
