@@ -1,6 +1,5 @@
 #include "usage-statistics.h"
 
-#include "LoginUserInfo.h"
 #include "frontkit.h"
 #include "obs-ext.h"
 
@@ -16,6 +15,13 @@ namespace {
 
 std::atomic<TvcStatusPostFunc> g_statusPost{nullptr};
 std::atomic<TvcStatusRequestFunc> g_statusRequest{nullptr};
+std::atomic<TvcHashedUserCodeFunc> g_hashedUserCode{nullptr};
+
+QString hashedUserCode()
+{
+    const TvcHashedUserCodeFunc code = g_hashedUserCode.load();
+    return code ? code() : QString();
+}
 
 constexpr const char *kVersion = "3.0.1.283";
 
@@ -65,7 +71,7 @@ QString tvc_analog_fnv1a_hex(const QByteArray &bytes)
 void tvc_analog_common_fields(QJsonObject &body, bool withEnvironment)
 {
     body.insert(QStringLiteral("hashMac"), tvc_analog_fnv1a_hex(firstHardwareAddress().toUtf8()));
-    body.insert(QStringLiteral("hashUserID"), LoginUserInfo::instance()->getHashedUserCode());
+    body.insert(QStringLiteral("hashUserID"), hashedUserCode());
     body.insert(QStringLiteral("gcc"), tvc_get_gcc_data());
     body.insert(QStringLiteral("ver"), QString::fromLatin1(kVersion));
     body.insert(QStringLiteral("unixTime"), static_cast<double>(QDateTime::currentMSecsSinceEpoch()));
@@ -94,6 +100,11 @@ void tvc_register_status_client(TvcStatusPostFunc post, TvcStatusRequestFunc bui
 {
     g_statusPost.store(post);
     g_statusRequest.store(buildRequest);
+}
+
+void tvc_register_hashed_user_code(TvcHashedUserCodeFunc code)
+{
+    g_hashedUserCode.store(code);
 }
 
 void tvc_post_status(const QString &path, const QString &body)

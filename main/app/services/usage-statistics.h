@@ -17,6 +17,11 @@ void tvc_register_status_client(TvcStatusPostFunc post, TvcStatusRequestFunc bui
 void tvc_post_status(const QString &path, const QString &body);
 tvc::http::Request tvc_build_status_request(const QString &path);
 
+// The signed-in user's hashed code of "hashUserID", registered by the account (LoginUserInfo),
+// which sits above the shell services as well; empty until it registers.
+using TvcHashedUserCodeFunc = QString (*)();
+void tvc_register_hashed_user_code(TvcHashedUserCodeFunc code);
+
 void tvc_send_analog(const QString &path, const QVariantMap &fields, bool withEnvironment);
 // Inserts "hashMac", "hashUserID", "gcc", "ver", "unixTime", and with withEnvironment "envCpu",
 // "envGpu", "envMem", "envWinVer", "envDxVer" (replacing members of the same keys).
