@@ -17,6 +17,7 @@
 #include <util/platform.h>
 #include <util/dstr.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -233,6 +234,19 @@ void ClearConfig(const char *name)
         QFile::remove(target);
     }
     TVC_INFO(kModule, "remove config[%s] successed.", name);
+}
+
+void ClearUserPicture(const QString &authType)
+{
+    const auto plain = [](QChar c) {
+        return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+               || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('_') || c == QLatin1Char('-');
+    };
+    if (authType.isEmpty() || !std::all_of(authType.begin(), authType.end(), plain)) {
+        TVC_WARN(kModule, "user auth type is not a plain name, no picture is cleared.");
+        return;
+    }
+    ClearConfig(QStringLiteral("TalvoCast/user/%1.png").arg(authType).toUtf8().constData());
 }
 
 bool TVCApp::InitGlobalConfig()

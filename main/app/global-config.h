@@ -2,6 +2,8 @@
 // Where configuration paths point (the user folder, or the program's tree in portable mode), the
 // global configuration files with their migrations and defaults, and configuration reset helpers.
 
+#include <QString>
+
 #include <util/config-file.h>
 
 #include <cstddef>
@@ -34,6 +36,9 @@ bool ApplyWatermarkSetting(config_t *config);
 
 // Deletes the file at the configuration path of name, or empties the folder there.
 void ClearConfig(const char *name);
+// Clears the cached picture "TalvoCast/user/<authType>.png" of the signed-in user's type. The type
+// is read from a file, so only [A-Za-z0-9_-] is taken: it can never name a path outside the folder.
+void ClearUserPicture(const QString &authType);
 
 // Version numbers as stored in [General] "LastVersion".
 constexpr unsigned MakeSemanticVersion(unsigned major, unsigned minor, unsigned patch)
