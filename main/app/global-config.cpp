@@ -2,6 +2,7 @@
 
 #include "TVCApp.h"
 #include "crash-record.h"
+#include "file-helpers.h"
 #include "get_win_ver.h"
 #include "log-setup.h"
 #include "obs-ext.h"
@@ -203,6 +204,15 @@ bool ApplyWatermarkSetting(config_t *config)
         obs_watermark_set_enabled(true);
     }
     return true;
+}
+
+int SaveConfigSafe(config_t *config, const char *name)
+{
+    const int result = config_save_safe(config, "tmp", nullptr);
+    char path[kPathSize];
+    if (result == CONFIG_SUCCESS && GetConfigPath(path, sizeof(path), name) > 0)
+        tvc_sync_saved_file(QString::fromUtf8(path));
+    return result;
 }
 
 void ClearConfig(const char *name)

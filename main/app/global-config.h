@@ -22,6 +22,10 @@ char *GetProgramDataPathPtr(const char *name);
 // alert when the file cannot be opened.
 bool OpenConfigFile(config_t *&config, const char *name);
 
+// config_save_safe, then the saved file and its folder are synced: libobs writes aside and renames
+// but syncs nothing. name is the configuration name the file was opened from.
+int SaveConfigSafe(config_t *config, const char *name);
+
 // The migration steps of InitGlobalConfig once the files are open: the starting collection and
 // profile, the "Pre..Defaults" keys, the multiview layout and the hotkey focus key; saves the
 // file when anything changed (always for files older than 24.0.0).
