@@ -227,6 +227,7 @@ private slots:
     void damagedArchivesChangeNothing_data()
     {
         QTest::addColumn<QByteArray>("archive");
+        QTest::addColumn<QString>("reason"); // logged as well, when set
 
         ZipTestWriter good;
         good.file("pkg/keep.txt", "new content").file("pkg/other.txt", "other");
@@ -242,19 +243,32 @@ private slots:
         ZipTestWriter corrupt;
         corrupt.file("pkg/other.txt", "other").add({"pkg/keep.txt", "not deflate data", ZipTestWriter::File, false, false, 8});
 
-        QTest::newRow("CRC mismatch") << crc.bytes();
-        QTest::newRow("unsupported method") << method.bytes();
-        QTest::newRow("encrypted entry") << encrypted.bytes();
-        QTest::newRow("corrupt deflate data") << corrupt.bytes();
-        QTest::newRow("cut in the middle") << whole.left(whole.size() / 2);
-        QTest::newRow("central directory cut off") << whole.left(whole.size() - 10);
-        QTest::newRow("not a zip") << QByteArray("PK but not really a zip file at all");
-        QTest::newRow("empty file") << QByteArray();
+        QTest::newRow("CRC mismatch") << crc.bytes() << QString();
+        QTest::newRow("unsupported method") << method.bytes() << QString();
+        QTest::newRow("encrypted entry") << encrypted.bytes() << QString();
+        QTest::newRow("corrupt deflate data") << corrupt.bytes() << QString();
+        QTest::newRow("cut in the middle") << whole.left(whole.size() / 2) << QString();
+        QTest::newRow("central directory cut off") << whole.left(whole.size() - 10) << QString();
+        QTest::newRow("not a zip") << QByteArray("PK but not really a zip file at all") << QString();
+        QTest::newRow("empty file") << QByteArray() << QString();
+
+        // What an archive declares is bounded before anything is written.
+        ZipTestWriter many;
+        for (int i = 0; i <= ZipReader::kMaxEntries; ++i) {
+            many.file("pkg/" + QByteArray::number(i), "", false);
+        }
+        ZipTestWriter large;
+        ZipTestWriter::Entry bomb{"pkg/bomb.bin", QByteArray(1024, 'b')};
+        bomb.declaredSize = qint64(ZipReader::kMaxTotalSize / 2 + 1);
+        large.file("pkg/keep.txt", "new content").add(bomb).add(bomb).file("pkg/after.txt", "a");
+        QTest::newRow("too many entries") << many.bytes() << "too many entries";
+        QTest::newRow("declared size beyond the bound") << large.bytes() << "declared size beyond";
     }
 
     void damagedArchivesChangeNothing()
     {
         QFETCH(QByteArray, archive);
+        QFETCH(QString, reason);
 
         writeText(m_dest + "/pkg/keep.txt", "old content");
         QFile file(m_zip);
@@ -269,40 +283,7 @@ private slots:
         QCOMPARE(tree(m_dest), before);
         QVERIFY(QFile::exists(m_zip)); // kept for a later try
         QVERIFY(log.contains("zip file name = package.zip uzip error", "Zip/UZip"));
-    }
-
-    // What an archive declares is bounded before anything is written: entry count and total size.
-    void oversizedArchivesAreRefused_data()
-    {
-        QTest::addColumn<QByteArray>("archive");
-        QTest::addColumn<QString>("reason");
-        ZipTestWriter many;
-        for (int i = 0; i <= ZipReader::kMaxEntries; ++i) {
-            many.file("pkg/" + QByteArray::number(i), "", false);
-        }
-        ZipTestWriter large;
-        ZipTestWriter::Entry bomb{"pkg/bomb.bin", QByteArray(1024, 'b')};
-        bomb.declaredSize = qint64(ZipReader::kMaxTotalSize / 2 + 1);
-        large.file("pkg/keep.txt", "new content").add(bomb).add(bomb).file("pkg/after.txt", "a");
-        QTest::newRow("too many entries") << many.bytes() << "too many entries";
-        QTest::newRow("declared size beyond the bound") << large.bytes() << "declared size beyond";
-    }
-    void oversizedArchivesAreRefused()
-    {
-        QFETCH(QByteArray, archive);
-        QFETCH(QString, reason);
-        writeText(m_dest + "/pkg/keep.txt", "old content");
-        QFile file(m_zip);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(archive);
-        file.close();
-        const QStringList before = tree(m_dest);
-        LogCapture log;
-        QVERIFY(!TVCResCommonFuns::unZip(m_dest, m_zip, "package.zip", true));
-        QCOMPARE(tree(m_dest), before);
-        QCOMPARE(readAll(m_dest + "/pkg/keep.txt"), QByteArray("old content"));
-        QVERIFY(QFile::exists(m_zip));
-        QVERIFY(log.contains(reason, "Zip/UZip"));
+        QVERIFY(reason.isEmpty() || log.contains(reason, "Zip/UZip"));
     }
 
     // Too little free space for what the archive declares: refused before anything is written.
