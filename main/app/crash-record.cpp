@@ -2,6 +2,7 @@
 
 #include "ActionEvent.h"
 #include "ProcessControl.h"
+#include "file-helpers.h"
 #include "global-config.h"
 #include "log-setup.h"
 #include "obs-ext.h"
@@ -84,6 +85,15 @@ void markUncleanEnd(obs_data_t *data)
     obs_data_release(action);
 }
 
+// libobs writes aside and renames, but syncs nothing: the record must outlive a power loss too.
+bool saveCrashData(obs_data_t *data, const char *path)
+{
+    if (!obs_data_save_json_safe(data, path, "tmp", "bak"))
+        return false;
+    tvc_sync_saved_file(QString::fromUtf8(path));
+    return true;
+}
+
 } // namespace
 
 void WriteCrashSessionRecord()
@@ -103,7 +113,7 @@ void WriteCrashSessionRecord()
     obs_data_array_release(modules);
     obs_data_release(current);
 
-    obs_data_save_json_safe(data, path, "tmp", "bak");
+    saveCrashData(data, path);
     obs_data_release(data);
 }
 
@@ -126,7 +136,7 @@ void WriteCrashActionEvent(bool crashed, const QString texts[5])
         obs_data_set_string(action, keys[i], texts ? texts[i].toUtf8().constData() : "");
     obs_data_set_obj(data, "actionEvent", action);
     obs_data_release(action);
-    if (!obs_data_save_json_safe(data, path, "tmp", "bak"))
+    if (!saveCrashData(data, path))
         TVC_WARN("main/exception", "Write crash json filed");
     obs_data_release(data);
 }

@@ -2,6 +2,8 @@
 // Where configuration paths point (the user folder, or the program's tree in portable mode), the
 // global configuration files with their migrations and defaults, and configuration reset helpers.
 
+#include <QString>
+
 #include <util/config-file.h>
 
 #include <cstddef>
@@ -20,6 +22,10 @@ char *GetProgramDataPathPtr(const char *name);
 // alert when the file cannot be opened.
 bool OpenConfigFile(config_t *&config, const char *name);
 
+// config_save_safe, then the saved file and its folder are synced: libobs writes aside and renames
+// but syncs nothing. name is the configuration name the file was opened from.
+int SaveConfigSafe(config_t *config, const char *name);
+
 // The migration steps of InitGlobalConfig once the files are open: the starting collection and
 // profile, the "Pre..Defaults" keys, the multiview layout and the hotkey focus key; saves the
 // file when anything changed (always for files older than 24.0.0).
@@ -34,6 +40,9 @@ bool ApplyWatermarkSetting(config_t *config);
 
 // Deletes the file at the configuration path of name, or empties the folder there.
 void ClearConfig(const char *name);
+// Clears the cached picture "TalvoCast/user/<authType>.png" of the signed-in user's type. The type
+// is read from a file, so only [A-Za-z0-9_-] is taken: it can never name a path outside the folder.
+void ClearUserPicture(const QString &authType);
 
 // Version numbers as stored in [General] "LastVersion".
 constexpr unsigned MakeSemanticVersion(unsigned major, unsigned minor, unsigned patch)

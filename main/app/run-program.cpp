@@ -118,9 +118,7 @@ void RunStartupChain(TVCApp &app, int argc, char *argv[], bool &profilerScopeOpe
                       static_cast<long>(getpid()), startupState().logSession.c_str(),
                       tvc_is_dev_server() ? "Dev" : "Rel");
 
-    const QByteArray userPicture =
-        QStringLiteral("TalvoCast/user/%1.png").arg(LoginUserInfo::instance()->getAuthType()).toUtf8();
-    ClearConfig(userPicture.constData());
+    ClearUserPicture(LoginUserInfo::instance()->getAuthType());
 
     app.AppInit();
     tvc_log_flow_args(false, TVC_LOG_INFO, kModule, "AppInit", __FILE__, __LINE__,

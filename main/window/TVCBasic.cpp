@@ -12,6 +12,7 @@
 #include "TVCTestModule.h"
 #include "app-state.h"
 #include "frontkit.h"
+#include "global-config.h"
 #include "init-exception-code.h"
 #include "load-library-hooks.h"
 #include "TVCLauncherHandle.h"
@@ -79,7 +80,7 @@ TVCBasic::~TVCBasic()
     if (app && app->GlobalConfig()) {
         config_set_uint(app->GlobalConfig(), "General", "LastVersion", 0x18000003);
         config_set_uint(app->GlobalConfig(), "General", "LastRCVersion", 0x3000001);
-        config_save_safe(app->GlobalConfig(), "tmp", nullptr);
+        SaveConfigSafe(app->GlobalConfig(), "TalvoCast/global.ini");
     }
 }
 
@@ -204,7 +205,7 @@ void TVCBasic::mainViewClose(QCloseEvent *event)
     if (app && app->GlobalConfig() && app->GetMainView()) {
         const QByteArray geometry = app->GetMainView()->saveGeometry().toBase64();
         config_set_string(app->GlobalConfig(), "BasicWindow", "geometry", geometry.constData());
-        config_save_safe(app->GlobalConfig(), "tmp", nullptr);
+        SaveConfigSafe(app->GlobalConfig(), "TalvoCast/global.ini");
     }
     event->accept();
 }
