@@ -69,17 +69,6 @@ bool tvc_is_dev_server_loaded()
     return g_devServerLoaded;
 }
 
-QString tvc_product_registry_key()
-{
-    return QStringLiteral("SOFTWARE\\KELTO Corporation\\Talvo Cast");
-}
-
-bool tvc_is_test_mode()
-{
-    return tvc::platform::registryValue(tvc_product_registry_key(), QStringLiteral("TestMode"))
-               .toString() == QLatin1String("true");
-}
-
 QString tvc_get_gcc_data()
 {
     {
