@@ -41,20 +41,25 @@ bool endsWithNoCase(const QString &text, const QString &suffix)
 
 } // namespace
 
-QString executablePath()
+std::string executablePathNative()
 {
     std::vector<char> buffer(1024);
     for (;;) {
         const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
         if (length < 0) {
-            return QString();
+            return std::string();
         }
         if (static_cast<size_t>(length) < buffer.size()) {
-            return QFile::decodeName(QByteArray(buffer.data(), static_cast<int>(length)));
+            return std::string(buffer.data(), static_cast<size_t>(length));
         }
         // The link may have been cut off: try again with more room.
         buffer.resize(buffer.size() * 2);
     }
+}
+
+QString executablePath()
+{
+    return QFile::decodeName(QByteArray::fromStdString(executablePathNative()));
 }
 
 QString loadedModulePath(const QString &moduleName)

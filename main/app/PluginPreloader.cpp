@@ -2,8 +2,6 @@
 
 #include "ProcessPaths.h"
 
-#include <QFile>
-
 #include <dirent.h>
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -26,7 +24,7 @@ PluginPreloader *g_instance = nullptr;
 
 std::string programFolderOfThisProcess()
 {
-    const std::string file = QFile::encodeName(tvc::platform::executablePath()).toStdString();
+    const std::string file = tvc::platform::executablePathNative();
     const std::size_t slash = file.rfind('/');
     return slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
 }

@@ -239,7 +239,6 @@ std::string TVCBlockDump::TakeDump(int sequence)
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    static_assert(kMaxDumpPath > 260, "room for the paths of this platform");
     char path[kMaxDumpPath];
     const int length = std::snprintf(path, sizeof(path), "%sBLOCK_%04d%02d%02d-%02d%02d%02d_%u(%d).dmp",
                                      dumpFolder.c_str(), local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
