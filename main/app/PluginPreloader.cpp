@@ -1,11 +1,12 @@
 #include "PluginPreloader.h"
 
+#include "ProcessPaths.h"
+
 #include <dirent.h>
 #include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cstring>
 
 namespace {
@@ -23,11 +24,7 @@ PluginPreloader *g_instance = nullptr;
 
 std::string programFolderOfThisProcess()
 {
-    char path[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
-    if (length <= 0)
-        return {};
-    const std::string file(path, static_cast<std::size_t>(length));
+    const std::string file = tvc::platform::executablePathNative();
     const std::size_t slash = file.rfind('/');
     return slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
 }

@@ -28,6 +28,7 @@
 #include "usage-statistics.h"
 #include "user-dirs.h"
 #include "tracelog.h"
+#include "tvc-version.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -310,7 +311,7 @@ bool TVCApp::TVCInit()
 
     if (ok) {
         tvc_send_action_event(ActionEvent(QStringLiteral("use"), QStringLiteral("usage"),
-                                          QStringLiteral("3.0.1.283"),
+                                          QStringLiteral(TVC_VERSION_TEXT),
                                           LoginUserInfo::instance()->getHashedUserCode(),
                                           tvc_get_gcc_data(), true));
 

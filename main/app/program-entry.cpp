@@ -9,6 +9,7 @@
 #include "run-program.h"
 #include "platform-helpers.h"
 #include "tracelog.h"
+#include "tvc-version.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -114,7 +115,7 @@ const char *StartupHelpText()
 
 const char *StartupVersionText()
 {
-    return "Talvo Cast - 3.0.1.283 (64-bit, linux)\n";
+    return "Talvo Cast - " TVC_VERSION_TEXT " (64-bit, linux)\n";
 }
 
 std::optional<int> ParseStartupOptions(int argc, char *argv[], StartupOptions &opt, std::string *out)

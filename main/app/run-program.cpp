@@ -25,6 +25,7 @@
 #include "usage-statistics.h"
 #include "user-dirs.h"
 #include "tracelog.h"
+#include "tvc-version.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -114,7 +115,7 @@ void RunStartupChain(TVCApp &app, int argc, char *argv[], bool &profilerScopeOpe
     tvc_set_user_id(hashedUserCode.constData(), TVC_SET_TAG_REPORT);
 
     tvc_log_flow_args(false, TVC_LOG_INFO, kModule, "AppInit", __FILE__, __LINE__,
-                      "version: 3.0.1.283, processId:%ld, quiloSession: %s, currentRunEnvironment:%s;",
+                      "version: " TVC_VERSION_TEXT ", processId:%ld, quiloSession: %s, currentRunEnvironment:%s;",
                       static_cast<long>(getpid()), startupState().logSession.c_str(),
                       tvc_is_dev_server() ? "Dev" : "Rel");
 

@@ -4,6 +4,7 @@
 #include "TVCPlatformTalvo.h"
 #include "frontkit.h"
 #include "obs-ext.h"
+#include "tvc-version.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -14,7 +15,7 @@
 
 namespace {
 
-constexpr const char *kVersion = "3.0.1.283";
+constexpr const char *kVersion = TVC_VERSION_TEXT;
 
 QString firstHardwareAddress()
 {

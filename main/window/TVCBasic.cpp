@@ -34,9 +34,8 @@ const char *kModule = "main/main-window";
 
 bool registrySwitch(const char *name)
 {
-    return tvc::platform::registryValue(QStringLiteral("SOFTWARE\\KELTO Corporation\\Talvo Cast"),
-                                        QString::fromUtf8(name))
-               .toString() == QLatin1String("true");
+    return tvc::platform::registryValue(tvc_product_registry_key(), QString::fromUtf8(name)).toString()
+        == QLatin1String("true");
 }
 
 } // namespace
@@ -261,7 +260,7 @@ void TVCBasic::OnSideBarButtonClicked(int id)
 
 bool TVCBasic::TakeCreateDeviceFailPop()
 {
-    if (!registrySwitch("TestMode") || !registrySwitch("CreateDeviceFailPop"))
+    if (!tvc_is_test_mode() || !registrySwitch("CreateDeviceFailPop"))
         return false;
     // One failed start per switch: a switch left set would fail every later start as well.
     tvc::platform::removeRegistryValue(tvc_product_registry_key(), QStringLiteral("CreateDeviceFailPop"));
