@@ -13,6 +13,7 @@
 #include "tracelog.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUuid>
@@ -111,6 +112,13 @@ void PrepareProcessEnvironment()
     if (optOut)
         DisableAudioDucking(true);
     EngineEnvironment::prepare();
+
+    // The web view's start of the browser plug-in looks for the plug-in's programs there.
+    const QByteArray plugins =
+        QFile::encodeName(QFileInfo(tvc::platform::executablePath()).absolutePath() + QStringLiteral("/talvo-plugins"));
+    const QByteArray searchPath = qgetenv("PATH");
+    if (!searchPath.split(':').contains(plugins))
+        qputenv("PATH", searchPath.isEmpty() ? plugins : searchPath + ':' + plugins);
 }
 
 const char *StartupHelpText()

@@ -56,7 +56,7 @@ void EnableDebugPrivileges();
 const char *GenerateGuidString();
 void ClearLegacyLogFolder();
 // Everything the program puts into its environment: the audio-ducking opt-out of the global
-// configuration and the browser engine's switches. Run by the entry before any thread of its own
+// configuration, the browser engine's switches and the plug-in folder in PATH. Run by the entry before any thread of its own
 // starts, since setenv is not safe beside readers on other threads.
 void PrepareProcessEnvironment();
 

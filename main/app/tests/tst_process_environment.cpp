@@ -18,7 +18,7 @@ namespace {
 const char *const kChildMode = "TVC_PROCESS_ENVIRONMENT_CHILD";
 
 // Prints what the entry's preparation left, one "name=value" a line.
-int runChild()
+int runChild(int argc, char *argv[])
 {
     PrepareProcessEnvironment();
     const char *flags = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS");
@@ -26,8 +26,11 @@ int runChild()
     // The same string: the plug-in's preparation wrote nothing.
     const bool rewritten = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS") != flags;
     const char *pulse = std::getenv("PULSE_PROP");
-    std::printf("PULSE_PROP=%s\nflags=%s\nrewritten=%d\n", pulse ? pulse : "(unset)", flags ? flags : "",
-                rewritten ? 1 : 0);
+    QCoreApplication app(argc, argv);
+    const QByteArray plugins = QFile::encodeName(QCoreApplication::applicationDirPath() + "/talvo-plugins");
+    const bool pluginsInPath = qgetenv("PATH").split(':').contains(plugins);
+    std::printf("PULSE_PROP=%s\nflags=%s\nrewritten=%d\nplugins in PATH=%d\n", pulse ? pulse : "(unset)",
+                flags ? flags : "", rewritten ? 1 : 0, pluginsInPath ? 1 : 0);
     return 0;
 }
 
@@ -69,10 +72,11 @@ private slots:
         QVERIFY(child.waitForFinished(30000));
         QCOMPARE(child.exitCode(), 0);
         const QList<QByteArray> lines = child.readAllStandardOutput().split('\n');
-        QVERIFY(lines.size() >= 3);
+        QVERIFY(lines.size() >= 4);
         QCOMPARE(lines[0], "PULSE_PROP=" + pulseProp);
         QVERIFY(lines[1].contains("--disable-background-networking"));
         QCOMPARE(lines[2], QByteArray("rewritten=0"));
+        QCOMPARE(lines[3], QByteArray("plugins in PATH=1"));
     }
 };
 
@@ -80,7 +84,7 @@ int main(int argc, char *argv[])
 {
     // The child runs in the parent's private folders.
     if (qEnvironmentVariableIsSet(kChildMode))
-        return runChild();
+        return runChild(argc, argv);
     tvc::test::TestEnvironment environment;
     QCoreApplication app(argc, argv);
     TestProcessEnvironment tc;
