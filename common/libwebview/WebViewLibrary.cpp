@@ -120,9 +120,12 @@ bool WebViewLibrary::startObsAndLoadBrowser(const QString &locale)
     const QString dir = tvc_get_app_dir();
     const QString pluginDir = dir + QStringLiteral("/talvo-plugins");
 
-    // For programs the plug-in starts; libraries it needs come through its run path.
+    // For programs the plug-in starts; libraries it needs come through its run path. A host that
+    // put the folder there in its entry, before its threads started, sees no write here.
     const QByteArray oldPath = qgetenv("PATH");
-    qputenv("PATH", oldPath + ':' + pluginDir.toLocal8Bit());
+    if (!oldPath.split(':').contains(pluginDir.toLocal8Bit())) {
+        qputenv("PATH", oldPath + ':' + pluginDir.toLocal8Bit());
+    }
     QDir::setCurrent(dir);
 
     void *obs = ::dlopen(kObsLibrary, RTLD_NOW);

@@ -1,5 +1,6 @@
 #include "PluginPreloader.h"
 
+#include "NeededLibraries.h"
 #include "ProcessPaths.h"
 
 #include <dirent.h>
@@ -41,6 +42,20 @@ bool hasSoExtension(const char *name)
 {
     const char *dot = std::strrchr(name, '.');
     return dot && std::strcmp(dot, ".so") == 0;
+}
+
+// Qt libraries start themselves against the application object as they load (Qt WebEngine
+// among them); on this thread, during static initialisation, that would race the object's
+// construction. libobs loads these modules itself, on the main thread.
+bool linksQt(const std::string &path)
+{
+    std::vector<std::string> needed;
+    tvc::platform::readNeededLibraries(path, &needed);
+    for (const std::string &name : needed) {
+        if (name.compare(0, 5, "libQt") == 0)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -129,7 +144,7 @@ void PluginPreloader::run()
         for (const std::string &path : ListModules(folder)) {
             const std::size_t slash = path.rfind('/');
             const char *name = path.c_str() + (slash == std::string::npos ? 0 : slash + 1);
-            if (std::strncmp(name, kLaboratoryPrefix, sizeof(kLaboratoryPrefix) - 1) == 0)
+            if (std::strncmp(name, kLaboratoryPrefix, sizeof(kLaboratoryPrefix) - 1) == 0 || linksQt(path))
                 continue;
             if (void *handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL))
                 handles.push_back(handle);

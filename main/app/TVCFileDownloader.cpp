@@ -127,8 +127,8 @@ TVCFileDownloader *TVCFileDownloader::instance()
 
 void TVCFileDownloader::Get(const DownloadTaskData &task, bool forceDownload)
 {
-    if (!m_started) {
-        m_started = true;
+    // Get comes from any thread: exactly one caller starts the worker.
+    if (!m_started.exchange(true)) {
         m_stopping = false;
         m_thread.start(QThread::InheritPriority);
     }

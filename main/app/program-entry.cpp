@@ -1,8 +1,10 @@
 #include "program-entry.h"
 
+#include "EngineEnvironment.h"
 #include "ProcessPaths.h"
 #include "ProcessPrivileges.h"
 #include "cmdline.h"
+#include "global-config.h"
 #include "log-setup.h"
 #include "obs-ext.h"
 #include "profile-upgrade.h"
@@ -12,12 +14,14 @@
 #include "tvc-version.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUuid>
 
 #include <obs.h>
 #include <util/bmem.h>
+#include <util/config-file.h>
 #include <util/platform.h>
 
 #include <curl/curl.h>
@@ -90,6 +94,32 @@ void ClearLegacyLogFolder()
     if (os_get_config_path(path, sizeof(path), "TalvoCast/logs/") > 0)
         QDir(QString::fromUtf8(path)).removeRecursively();
     tvc_set_obs_log_forward(emptyObsLogSink, nullptr);
+}
+
+void PrepareProcessEnvironment()
+{
+    // Before libobs opens its audio streams, which take the setting when they are created. The
+    // global configuration is not open yet: read its one value here, with its default.
+    bool optOut = true;
+    char path[512];
+    if (GetConfigPath(path, sizeof(path), "TalvoCast/global.ini") > 0) {
+        config_t *config = nullptr;
+        if (config_open(&config, path, CONFIG_OPEN_EXISTING) == CONFIG_SUCCESS) {
+            config_set_default_bool(config, "Audio", "DisableAudioDucking", true);
+            optOut = config_get_bool(config, "Audio", "DisableAudioDucking");
+            config_close(config);
+        }
+    }
+    if (optOut)
+        DisableAudioDucking(true);
+    EngineEnvironment::prepare();
+
+    // The web view's start of the browser plug-in looks for the plug-in's programs there.
+    const QByteArray plugins =
+        QFile::encodeName(QFileInfo(tvc::platform::executablePath()).absolutePath() + QStringLiteral("/talvo-plugins"));
+    const QByteArray searchPath = qgetenv("PATH");
+    if (!searchPath.split(':').contains(plugins))
+        qputenv("PATH", searchPath.isEmpty() ? plugins : searchPath + ':' + plugins);
 }
 
 const char *StartupHelpText()
@@ -241,6 +271,7 @@ int program_main(int argc, char *argv[])
     }
     if (!state.opt.portable)
         state.opt.portable = PortableMarkerExists();
+    PrepareProcessEnvironment();
     UpgradeProfileSettings();
 
     curl_global_init(CURL_GLOBAL_ALL);

@@ -229,6 +229,8 @@ int run_program(int argc, char *argv[])
     bool profilerScopeOpen = true;
 
     QCoreApplication::setAttribute(Qt::AA_DisableHighDpiScaling);
+    // Qt WebEngine (the browser plug-in) shares its OpenGL contexts with the application's.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QCoreApplication::addLibraryPath(QStringLiteral("."));
 
     int result = 0;
