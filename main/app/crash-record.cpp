@@ -17,13 +17,15 @@
 #include <util/bmem.h>
 #include <util/platform.h>
 
+#include <limits.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr const char *kCrashFile = "TalvoCast/crashDump/crash.json";
 constexpr const char *kChildFile = "TalvoCast/crashDump/childProcess.json";
-constexpr size_t kPathSize = 260;
+// Room for any path the platform can open.
+constexpr size_t kPathSize = PATH_MAX;
 
 // Holds the named file mutex shared with libobs's crash-watch code for one scope.
 class FileMutexLock {

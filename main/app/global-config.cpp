@@ -19,13 +19,15 @@
 #include <util/dstr.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
 namespace {
 
 constexpr const char *kModule = "main/main-frame";
-constexpr size_t kPathSize = 512;
+// Room for any path the platform can open.
+constexpr size_t kPathSize = PATH_MAX;
 
 bool portableMode()
 {
@@ -36,12 +38,15 @@ bool portableMode()
 
 int GetConfigPath(char *buf, size_t size, const char *name)
 {
-    if (portableMode()) {
-        if (name && *name)
-            return std::snprintf(buf, size, "../../config/%s", name);
-        return std::snprintf(buf, size, "../../config");
-    }
-    return os_get_config_path(buf, size, name);
+    int n;
+    if (portableMode())
+        n = name && *name ? std::snprintf(buf, size, "../../config/%s", name) : std::snprintf(buf, size, "../../config");
+    else
+        n = os_get_config_path(buf, size, name);
+    // A cut-off path names another file: report it as no path at all.
+    if (n < 0 || static_cast<size_t>(n) >= size)
+        return -1;
+    return n;
 }
 
 char *GetConfigPathPtr(const char *name)

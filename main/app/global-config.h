@@ -9,7 +9,7 @@
 #include <cstddef>
 
 // Portable mode: "../../config/<name>" from the working directory; otherwise libobs's user
-// configuration folder. A result of 0 or less is a failure.
+// configuration folder. A result of 0 or less is a failure; so is a path that does not fit (-1).
 int GetConfigPath(char *buf, size_t size, const char *name);
 // The same as a libobs-allocated text (free with bfree); null on failure.
 char *GetConfigPathPtr(const char *name);

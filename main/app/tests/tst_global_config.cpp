@@ -211,6 +211,26 @@ private slots:
         QCOMPARE(QString(buf), tvc::test::TestEnvironment::userFolder() + "/global.ini");
     }
 
+    // A path cut off by the buffer would name another file; a home deeper than 512 still fits.
+    void configPathsOfDeepHomesAreWholeOrRefused()
+    {
+        char small[16];
+        QCOMPARE(GetConfigPath(small, sizeof(small), "TalvoCast/global.ini"), -1);
+        startupOptions().portable = true;
+        QCOMPARE(GetConfigPath(small, sizeof(small), "TalvoCast/global.ini"), -1);
+        startupOptions().portable = false;
+
+        const QByteArray previous = qgetenv("XDG_CONFIG_HOME");
+        QString deep = tvc::test::TestEnvironment::root() + "/deep";
+        while (deep.size() < 600)
+            deep += "/folder-of-a-deep-home";
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(deep));
+        const bool made = MakeUserDirs();
+        qputenv("XDG_CONFIG_HOME", previous);
+        QVERIFY(made);
+        QVERIFY(QFileInfo(deep + "/TalvoCast/crashDump").isDir());
+    }
+
     void clearConfigFileAndFolder()
     {
         writeFile(userFile("user/a.png"), "x");
