@@ -1,10 +1,13 @@
 #include "CoreDumpWriter.h"
 
+#include "ElfCoreWriter.h"
+
 #include <asm/prctl.h>
 #include <elf.h>
 #include <fcntl.h>
 #include <sys/procfs.h>
 #include <sys/syscall.h>
+#include <sys/uio.h>
 #include <sys/user.h>
 #include <unistd.h>
 
@@ -30,44 +33,9 @@ struct Mapping {
 Mapping g_maps[kMaxMappings];
 char g_readBuf[8192];
 char g_line[4096];
-char g_zeros[kPage];
-
-bool writeAll(int fd, const void *data, size_t size)
-{
-    const char *p = static_cast<const char *>(data);
-    while (size > 0) {
-        ssize_t n = ::write(fd, p, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// Memory that cannot be read (write() reports EFAULT) is written as zeros, page by page, so
-// that the file offsets stay as the headers say.
-bool writeMemory(int fd, uint64_t address, uint64_t size)
-{
-    while (size > 0) {
-        const size_t chunk = size > kPage ? kPage : static_cast<size_t>(size);
-        ssize_t n = ::write(fd, reinterpret_cast<const void *>(address), chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && errno == EFAULT) {
-            if (!writeAll(fd, g_zeros, chunk))
-                return false;
-            n = static_cast<ssize_t>(chunk);
-        } else if (n <= 0) {
-            return false;
-        }
-        address += static_cast<uint64_t>(n);
-        size -= static_cast<uint64_t>(n);
-    }
-    return true;
-}
+char g_copyBuf[16 * kPage];
+tvc::platform::ElfCoreThread g_thread;
+elf_prpsinfo g_psinfo;
 
 uint64_t parseHex(const char *&p)
 {
@@ -177,28 +145,6 @@ int readMappings()
     return count;
 }
 
-size_t align4(size_t n)
-{
-    return (n + 3) & ~size_t(3);
-}
-
-size_t noteSize(size_t descSize)
-{
-    return sizeof(Elf64_Nhdr) + align4(5) + align4(descSize);
-}
-
-bool writeNote(int fd, uint32_t type, const void *desc, size_t descSize)
-{
-    Elf64_Nhdr header{};
-    header.n_namesz = 5;
-    header.n_descsz = static_cast<Elf64_Word>(descSize);
-    header.n_type = type;
-    static const char name[8] = "CORE";
-    static const char pad[4] = {};
-    return writeAll(fd, &header, sizeof(header)) && writeAll(fd, name, align4(5)) &&
-           writeAll(fd, desc, descSize) && writeAll(fd, pad, align4(descSize) - descSize);
-}
-
 void fillRegisters(elf_gregset_t &regs, const ucontext_t *context)
 {
     // The order of struct user_regs_struct, which is what NT_PRSTATUS carries.
@@ -257,24 +203,47 @@ size_t readAuxv(char *buf, size_t size)
 
 char g_auxv[4096];
 
+void faultingThread(void *, size_t, tvc::platform::ElfCoreThread *out)
+{
+    *out = g_thread;
+}
+
+void mappingAt(void *, size_t index, tvc::platform::ElfCoreMapping *out)
+{
+    const Mapping &m = g_maps[index];
+    out->start = m.start;
+    out->end = m.end;
+    out->flags = m.flags;
+    out->contentSize = m.dumpWhole ? m.end - m.start : (m.dumpFirstPage ? kPage : 0);
+}
+
+// The process's own memory, read through the kernel: an unmapped or unreadable page reports
+// EFAULT instead of faulting inside the handler.
+ssize_t readOwnMemory(void *, uint64_t address, void *buffer, size_t size)
+{
+    iovec local{buffer, size};
+    iovec remote{reinterpret_cast<void *>(address), size};
+    return process_vm_readv(getpid(), &local, 1, &remote, 1, 0);
+}
+
 } // namespace
 
 bool CoreDumpWriter::write(int fd, int signo, const siginfo_t *info, const ucontext_t *context)
 {
     const int count = readMappings();
 
-    elf_prstatus status{};
-    status.pr_info.si_signo = signo;
-    status.pr_info.si_code = info ? info->si_code : 0;
-    status.pr_cursig = static_cast<short>(signo);
-    status.pr_pid = static_cast<pid_t>(syscall(SYS_gettid));
-    status.pr_ppid = getppid();
-    status.pr_pgrp = getpgrp();
-    status.pr_sid = getsid(0);
+    g_thread = tvc::platform::ElfCoreThread();
+    g_thread.tid = static_cast<pid_t>(syscall(SYS_gettid));
+    g_thread.signal = signo;
+    g_thread.signalCode = info ? info->si_code : 0;
     if (context)
-        fillRegisters(status.pr_reg, context);
+        fillRegisters(g_thread.regs, context);
+    g_thread.haveFp = context && context->uc_mcontext.fpregs;
+    if (g_thread.haveFp)
+        std::memcpy(&g_thread.fpregs, context->uc_mcontext.fpregs, sizeof(g_thread.fpregs));
 
-    elf_prpsinfo psinfo{};
+    elf_prpsinfo &psinfo = g_psinfo;
+    psinfo = elf_prpsinfo();
     psinfo.pr_sname = 'R';
     psinfo.pr_pid = getpid();
     psinfo.pr_ppid = getppid();
@@ -303,79 +272,16 @@ bool CoreDumpWriter::write(int fd, int signo, const siginfo_t *info, const ucont
         }
     }
 
-    const bool haveFp = context && context->uc_mcontext.fpregs;
-    const size_t auxvSize = readAuxv(g_auxv, sizeof(g_auxv));
-
-    size_t notesSize = noteSize(sizeof(status)) + noteSize(sizeof(psinfo));
-    if (haveFp)
-        notesSize += noteSize(sizeof(user_fpregs_struct));
-    if (auxvSize)
-        notesSize += noteSize(auxvSize);
-
-    const int phnum = count + 1;
-    Elf64_Ehdr eh{};
-    std::memcpy(eh.e_ident, ELFMAG, SELFMAG);
-    eh.e_ident[EI_CLASS] = ELFCLASS64;
-    eh.e_ident[EI_DATA] = ELFDATA2LSB;
-    eh.e_ident[EI_VERSION] = EV_CURRENT;
-    eh.e_ident[EI_OSABI] = ELFOSABI_NONE;
-    eh.e_type = ET_CORE;
-    eh.e_machine = EM_X86_64;
-    eh.e_version = EV_CURRENT;
-    eh.e_phoff = sizeof(Elf64_Ehdr);
-    eh.e_ehsize = sizeof(Elf64_Ehdr);
-    eh.e_phentsize = sizeof(Elf64_Phdr);
-    eh.e_phnum = static_cast<Elf64_Half>(phnum);
-    if (!writeAll(fd, &eh, sizeof(eh)))
-        return false;
-
-    const uint64_t notesOffset = sizeof(Elf64_Ehdr) + uint64_t(phnum) * sizeof(Elf64_Phdr);
-    Elf64_Phdr note{};
-    note.p_type = PT_NOTE;
-    note.p_offset = notesOffset;
-    note.p_filesz = notesSize;
-    note.p_align = 4;
-    if (!writeAll(fd, &note, sizeof(note)))
-        return false;
-
-    uint64_t offset = (notesOffset + notesSize + kPage - 1) & ~(kPage - 1);
-    const uint64_t dataStart = offset;
-    for (int i = 0; i < count; ++i) {
-        const Mapping &m = g_maps[i];
-        Elf64_Phdr ph{};
-        ph.p_type = PT_LOAD;
-        ph.p_flags = m.flags;
-        ph.p_vaddr = m.start;
-        ph.p_memsz = m.end - m.start;
-        ph.p_filesz = m.dumpWhole ? ph.p_memsz : (m.dumpFirstPage ? kPage : 0);
-        if (ph.p_filesz > ph.p_memsz)
-            ph.p_filesz = ph.p_memsz;
-        ph.p_offset = offset;
-        ph.p_align = kPage;
-        offset += ph.p_filesz;
-        if (!writeAll(fd, &ph, sizeof(ph)))
-            return false;
-    }
-
-    if (!writeNote(fd, NT_PRSTATUS, &status, sizeof(status)) ||
-        !writeNote(fd, NT_PRPSINFO, &psinfo, sizeof(psinfo)))
-        return false;
-    if (haveFp && !writeNote(fd, NT_FPREGSET, context->uc_mcontext.fpregs,
-                             sizeof(user_fpregs_struct)))
-        return false;
-    if (auxvSize && !writeNote(fd, NT_AUXV, g_auxv, auxvSize))
-        return false;
-
-    uint64_t written = notesOffset + notesSize;
-    if (dataStart > written && !writeAll(fd, g_zeros, dataStart - written))
-        return false;
-    for (int i = 0; i < count; ++i) {
-        const Mapping &m = g_maps[i];
-        uint64_t size = m.dumpWhole ? m.end - m.start : (m.dumpFirstPage ? kPage : 0);
-        if (size > m.end - m.start)
-            size = m.end - m.start;
-        if (size && !writeMemory(fd, m.start, size))
-            return false;
-    }
-    return true;
+    tvc::platform::ElfCoreSource source;
+    source.threadCount = 1;
+    source.thread = faultingThread;
+    source.mappingCount = static_cast<size_t>(count);
+    source.mapping = mappingAt;
+    source.readMemory = readOwnMemory;
+    source.process = &psinfo;
+    source.auxv = g_auxv;
+    source.auxvSize = readAuxv(g_auxv, sizeof(g_auxv));
+    source.buffer = g_copyBuf;
+    source.bufferSize = sizeof(g_copyBuf);
+    return tvc::platform::writeElfCore(fd, source);
 }

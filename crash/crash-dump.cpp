@@ -3,6 +3,7 @@
 #include "CoreDumpWriter.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,7 +17,8 @@
 namespace {
 
 constexpr int kSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
-constexpr size_t kNameBuffer = 260;
+// Room for any path the platform can open.
+constexpr size_t kNameBuffer = PATH_MAX;
 
 // Written by the installation call early in the entry, read by the handler.
 char g_processName[256];

@@ -24,7 +24,7 @@ crashdump_previous_handler_t crashdump_install_handler(const char *processName,
 int crashdump_exception_filter(int signo, siginfo_t *info, void *ucontext);
 
 // The dump file name for the given time and process id, formed as the handler forms it;
-// false when it does not fit into the 260-character buffer.
+// false when it does not fit into buf (the handler gives it PATH_MAX bytes).
 int crashdump_format_name(char *buf, unsigned long size, const char *folder,
                           const char *processName, int pid, int year, int month, int day,
                           int hour, int minute, int second, int millisecond);

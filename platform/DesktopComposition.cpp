@@ -1,9 +1,10 @@
 #include "DesktopComposition.h"
 
+#include "X11Library.h"
+
 #include <QCoreApplication>
 
-#include <dlfcn.h>
-
+#include <memory>
 #include <string>
 
 // Only the types and constants of Xlib: its functions are looked up at run time.
@@ -20,7 +21,7 @@ using DeletePropertyFunc = int (*)(Display *, Window, Atom);
 using FlushFunc = int (*)(Display *);
 
 struct X11Entry {
-    void *library = nullptr;
+    std::unique_ptr<X11Library> library;
     InternAtomFunc internAtom = nullptr;
     ChangePropertyFunc changeProperty = nullptr;
     DeletePropertyFunc deleteProperty = nullptr;
@@ -35,16 +36,7 @@ std::string libraryName = "libX11.so.6";
 
 void closeEntry()
 {
-    if (entry.library)
-        dlclose(entry.library);
     entry = X11Entry();
-}
-
-template <typename Func>
-bool resolve(void *library, const char *name, Func &out)
-{
-    out = reinterpret_cast<Func>(dlsym(library, name));
-    return out != nullptr;
 }
 
 bool loadEntry()
@@ -55,25 +47,17 @@ bool loadEntry()
         return false;
     ++lookups;
 
-    void *library = dlopen(libraryName.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (!library)
-        library = dlopen(libraryName.c_str(), RTLD_NOW);
-    if (!library) {
-        lookupFailed = true;
-        return false;
-    }
     X11Entry loaded;
-    loaded.library = library;
-    if (!resolve(library, "XInternAtom", loaded.internAtom) ||
-        !resolve(library, "XChangeProperty", loaded.changeProperty) ||
-        !resolve(library, "XDeleteProperty", loaded.deleteProperty) ||
-        !resolve(library, "XFlush", loaded.flush)) {
-        dlclose(library);
+    loaded.library = std::make_unique<X11Library>(libraryName.c_str());
+    if (!loaded.library->resolve("XInternAtom", loaded.internAtom) ||
+        !loaded.library->resolve("XChangeProperty", loaded.changeProperty) ||
+        !loaded.library->resolve("XDeleteProperty", loaded.deleteProperty) ||
+        !loaded.library->resolve("XFlush", loaded.flush)) {
         lookupFailed = true;
         return false;
     }
-    entry = loaded;
-    // Both branches hold a reference of ours (RTLD_NOLOAD counts too): give it back with the app.
+    entry = std::move(loaded);
+    // The library reference is given back with the application.
     if (QCoreApplication *app = QCoreApplication::instance())
         QObject::connect(app, &QObject::destroyed, []() { closeEntry(); });
     return true;

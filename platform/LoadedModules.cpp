@@ -1,5 +1,7 @@
 #include "LoadedModules.h"
 
+#include "ProcessPaths.h"
+
 #include <QFile>
 
 #include <link.h>
@@ -31,7 +33,7 @@ int addModule(struct dl_phdr_info *info, size_t, void *data)
     // The loader names the executable with an empty text.
     const char *name = info->dlpi_name;
     if (modules->empty() && (!name || !*name))
-        module.path = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+        module.path = executablePath();
     else
         module.path = QFile::decodeName(name ? name : "");
     if (module.path.isEmpty())
@@ -42,6 +44,7 @@ int addModule(struct dl_phdr_info *info, size_t, void *data)
 
 } // namespace
 
+// The one walk over the loader's module list; every other module query goes through it.
 bool listLoadedModules(std::vector<LoadedModule> *out)
 {
     out->clear();

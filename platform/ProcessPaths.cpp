@@ -1,9 +1,10 @@
 #include "ProcessPaths.h"
 
+#include "LoadedModules.h"
+
 #include <QDir>
 #include <QFile>
 
-#include <link.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -17,14 +18,7 @@ namespace {
 struct ModuleSearch {
     std::string stem; // "libfoo"
     std::string exact; // the name as given, for full file names such as "libfoo.so.1"
-    std::string found;
 };
-
-std::string baseName(const char *path)
-{
-    const char *slash = std::strrchr(path, '/');
-    return slash ? std::string(slash + 1) : std::string(path);
-}
 
 bool matches(const ModuleSearch &search, const std::string &fileName)
 {
@@ -40,19 +34,6 @@ bool matches(const ModuleSearch &search, const std::string &fileName)
         && fileName[so.size()] == '.';
 }
 
-int visitModule(struct dl_phdr_info *info, size_t, void *data)
-{
-    auto *search = static_cast<ModuleSearch *>(data);
-    if (!info->dlpi_name || !*info->dlpi_name) {
-        return 0; // the executable itself
-    }
-    if (matches(*search, baseName(info->dlpi_name))) {
-        search->found = info->dlpi_name;
-        return 1; // stop: first loaded match wins
-    }
-    return 0;
-}
-
 bool endsWithNoCase(const QString &text, const QString &suffix)
 {
     return text.endsWith(suffix, Qt::CaseInsensitive);
@@ -60,20 +41,25 @@ bool endsWithNoCase(const QString &text, const QString &suffix)
 
 } // namespace
 
-QString executablePath()
+std::string executablePathNative()
 {
     std::vector<char> buffer(1024);
     for (;;) {
         const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
         if (length < 0) {
-            return QString();
+            return std::string();
         }
         if (static_cast<size_t>(length) < buffer.size()) {
-            return QFile::decodeName(QByteArray(buffer.data(), static_cast<int>(length)));
+            return std::string(buffer.data(), static_cast<size_t>(length));
         }
         // The link may have been cut off: try again with more room.
         buffer.resize(buffer.size() * 2);
     }
+}
+
+QString executablePath()
+{
+    return QFile::decodeName(QByteArray::fromStdString(executablePathNative()));
 }
 
 QString loadedModulePath(const QString &moduleName)
@@ -90,11 +76,20 @@ QString loadedModulePath(const QString &moduleName)
         name.chop(3);
     }
     search.stem = QFile::encodeName(name).toStdString();
-    ::dl_iterate_phdr(visitModule, &search);
-    if (search.found.empty()) {
-        return QString();
+    std::vector<LoadedModule> modules;
+    listLoadedModules(&modules);
+    // The executable is not a library; the first loaded match wins.
+    const QString executable = executablePath();
+    for (const LoadedModule &module : modules) {
+        const QString &path = module.path;
+        if (path == executable) {
+            continue;
+        }
+        if (matches(search, QFile::encodeName(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1)).toStdString())) {
+            return QDir::cleanPath(path);
+        }
     }
-    return QDir::cleanPath(QFile::decodeName(QByteArray::fromStdString(search.found)));
+    return QString();
 }
 
 } // namespace tvc::platform

@@ -21,4 +21,9 @@ bool canRaiseProcessPriority()
     return limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > 20;
 }
 
+bool setProcessNiceValue(int nice)
+{
+    return setpriority(PRIO_PROCESS, 0, nice) == 0;
+}
+
 } // namespace tvc::platform

@@ -12,4 +12,8 @@ TVCPLATFORM_API bool runningAsAdministrator();
 // effective user, or an RLIMIT_NICE above the default).
 TVCPLATFORM_API bool canRaiseProcessPriority();
 
+// Sets this process's scheduling priority as a nice value (-20 highest, 19 lowest). False when
+// it is refused, as raising it is without the right to.
+TVCPLATFORM_API bool setProcessNiceValue(int nice);
+
 } // namespace tvc::platform

@@ -9,6 +9,9 @@
 #include <cerrno>
 #include <cstdio>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 void setError(QString *error, const QString &text)
@@ -18,8 +21,31 @@ void setError(QString *error, const QString &text)
     }
 }
 
-// Writes into a temporary file beside the target and puts it in place only when every byte
-// was written, so a failed write keeps the old file.
+// fsync of the folder makes a rename in it durable. Some file systems refuse it on folders; the
+// file itself is in place by then, so that is not a failure.
+void syncFolderOf(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+bool syncDevice(QFileDevice &file, QString *error)
+{
+    if (!file.flush()) {
+        setError(error, file.errorString());
+        return false;
+    }
+    if (::fsync(file.handle()) != 0) {
+        setError(error, qt_error_string(errno));
+        return false;
+    }
+    return true;
+}
+
 bool writeWhole(const QString &path, const QByteArray &data)
 {
     // Replacing the file would get past a write-protected target that opening it would refuse.
@@ -27,60 +53,7 @@ bool writeWhole(const QString &path, const QByteArray &data)
     if (existing.exists() && !existing.isWritable()) {
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    if (file.write(data) != data.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
-
-// rename(2) cannot cross file systems: copy into the target's folder, put the copy in place
-// in one step, then remove the source.
-bool moveAcrossFileSystems(const QString &from, const QString &to, QString *error)
-{
-    QFile source(from);
-    if (!source.open(QIODevice::ReadOnly)) {
-        setError(error, source.errorString());
-        return false;
-    }
-    QSaveFile target(to);
-    if (!target.open(QIODevice::WriteOnly)) {
-        setError(error, target.errorString());
-        return false;
-    }
-    target.setPermissions(source.permissions());
-    char buffer[64 * 1024];
-    for (;;) {
-        const qint64 got = source.read(buffer, sizeof buffer);
-        if (got < 0) {
-            setError(error, source.errorString());
-            target.cancelWriting();
-            return false;
-        }
-        if (got == 0) {
-            break;
-        }
-        if (target.write(buffer, got) != got) {
-            setError(error, target.errorString());
-            target.cancelWriting();
-            return false;
-        }
-    }
-    if (!target.commit()) {
-        setError(error, target.errorString());
-        return false;
-    }
-    source.close();
-    if (!source.remove()) {
-        // The data is now at both places; the move as such did not happen.
-        setError(error, source.errorString());
-        return false;
-    }
-    return true;
+    return tvc_safe_save(path, data);
 }
 
 template<typename T>
@@ -105,6 +78,99 @@ bool readJsonValueCbor(QJsonValue &out, const QString &path)
 }
 
 } // namespace
+
+bool tvc_safe_save(const QString &path, const std::function<bool(QIODevice &, QString &)> &write, QString *error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        setError(error, file.errorString());
+        return false;
+    }
+    QString reason;
+    if (!write(file, reason)) {
+        setError(error, reason.isEmpty() ? file.errorString() : reason);
+        file.cancelWriting();
+        return false;
+    }
+    // QSaveFile::commit syncs too, but ignores a failure of it.
+    if (!syncDevice(file, error)) {
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        setError(error, file.errorString());
+        return false;
+    }
+    syncFolderOf(path);
+    return true;
+}
+
+bool tvc_safe_save(const QString &path, const QByteArray &data, QString *error)
+{
+    return tvc_safe_save(
+        path,
+        [&data](QIODevice &out, QString &) { return out.write(data) == data.size(); },
+        error);
+}
+
+bool tvc_safe_copy(const QString &from, const QString &to, QString *error)
+{
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly)) {
+        setError(error, source.errorString());
+        return false;
+    }
+    return tvc_safe_save(
+        to,
+        [&source](QIODevice &out, QString &reason) {
+            static_cast<QFileDevice &>(out).setPermissions(source.permissions());
+            char buffer[64 * 1024];
+            for (;;) {
+                const qint64 got = source.read(buffer, sizeof buffer);
+                if (got < 0) {
+                    reason = source.errorString();
+                    return false;
+                }
+                if (got == 0) {
+                    return true;
+                }
+                if (out.write(buffer, got) != got) {
+                    return false;
+                }
+            }
+        },
+        error);
+}
+
+bool tvc_safe_commit(QFile &temp, const QString &target, QString *error)
+{
+    if (!syncDevice(temp, error)) {
+        temp.close();
+        return false;
+    }
+    temp.close();
+    if (temp.error() != QFileDevice::NoError) {
+        setError(error, temp.errorString());
+        return false;
+    }
+    if (!tvc_rename_file(temp.fileName(), target, error)) {
+        return false;
+    }
+    syncFolderOf(target);
+    return true;
+}
+
+bool tvc_sync_saved_file(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    syncFolderOf(path);
+    return synced;
+}
 
 bool tvc_read_data(QByteArray &data, const QString &path)
 {
@@ -160,7 +226,17 @@ bool tvc_rename_file(const QString &from, const QString &to, QString *error)
     }
     const int code = errno;
     if (code == EXDEV) {
-        return moveAcrossFileSystems(from, to, error);
+        // Copied into the target's folder and put in place in one step, then the source goes.
+        if (!tvc_safe_copy(from, to, error)) {
+            return false;
+        }
+        QFile source(from);
+        if (!source.remove()) {
+            // The data is now at both places; the move as such did not happen.
+            setError(error, source.errorString());
+            return false;
+        }
+        return true;
     }
     setError(error, qt_error_string(code));
     return false;

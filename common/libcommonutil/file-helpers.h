@@ -12,13 +12,32 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // True when the file was opened and read completely; data is unchanged otherwise.
 LIBCOMMONUTIL_API bool tvc_read_data(QByteArray &data, const QString &path);
 // The file's bytes, empty when it cannot be read.
 LIBCOMMONUTIL_API QByteArray tvc_read_data(const QString &path);
-// Makes the folder if needed. The old file is replaced only once all data is written.
+// The one safe save of the program, for every file the program or the user relies on. The data
+// goes into a temporary file beside path, which is flushed and fsync'ed, then renamed over path;
+// the folder is fsync'ed after the rename. So after a failed write, a crash or a power loss, path
+// holds either the old file or the whole new one. The folder must exist. write fills the device and
+// returns false to give up (setting the error text); error gets the reason of any failure.
+LIBCOMMONUTIL_API bool tvc_safe_save(const QString &path, const std::function<bool(QIODevice &, QString &)> &write,
+                                     QString *error = nullptr);
+LIBCOMMONUTIL_API bool tvc_safe_save(const QString &path, const QByteArray &data, QString *error = nullptr);
+// Copies from onto to through tvc_safe_save, with from's permissions.
+LIBCOMMONUTIL_API bool tvc_safe_copy(const QString &from, const QString &to, QString *error = nullptr);
+// The same guarantee for a temporary file whose name is fixed by its format: flushes, fsyncs and
+// closes temp, renames it over target (tvc_rename_file) and fsyncs the folder.
+LIBCOMMONUTIL_API bool tvc_safe_commit(QFile &temp, const QString &target, QString *error = nullptr);
+// For files another writer put in place by rename without syncing (libobs's *_safe writers):
+// fsyncs the file and its folder. Their rename is atomic, so a crash of the program never tears
+// them; this adds durability against a power loss once it returns.
+LIBCOMMONUTIL_API bool tvc_sync_saved_file(const QString &path);
+// Makes the folder if needed. The old file is replaced only once all data is written
+// (tvc_safe_save); a write-protected file is not replaced.
 LIBCOMMONUTIL_API bool tvc_write_data(const QString &path, const QByteArray &data);
 // As tvc_write_data, without making the folder.
 LIBCOMMONUTIL_API bool tvc_save_file(const QString &path, const QByteArray &data);

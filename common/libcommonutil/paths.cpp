@@ -20,7 +20,6 @@ namespace {
 const QString kProductFolder = QStringLiteral("TalvoCast");
 const QString kUninstallKey =
     QStringLiteral("HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Talvo Cast");
-const QString kProductKey = QStringLiteral("HKEY_CURRENT_USER\\Software\\KELTO Corporation\\Talvo Cast");
 
 QString folderOfFile(const QString &filePath)
 {
@@ -155,9 +154,20 @@ bool tvc_talvo_is_dev()
     }
     std::lock_guard<std::recursive_mutex> lock(tvc_global_mutex());
     if (!cached.load(std::memory_order_relaxed)) {
-        value.store(tvc::platform::registryValue(kProductKey, QStringLiteral("DevServer"), false).toBool(),
+        value.store(tvc::platform::registryValue(tvc_product_registry_key(), QStringLiteral("DevServer"), false).toBool(),
                     std::memory_order_relaxed);
         cached.store(true, std::memory_order_release);
     }
     return value.load(std::memory_order_relaxed);
+}
+
+QString tvc_product_registry_key()
+{
+    return QStringLiteral("SOFTWARE\\KELTO Corporation\\Talvo Cast");
+}
+
+bool tvc_is_test_mode()
+{
+    return tvc::platform::registryValue(tvc_product_registry_key(), QStringLiteral("TestMode")).toString()
+        == QLatin1String("true");
 }

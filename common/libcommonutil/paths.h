@@ -33,3 +33,9 @@ LIBCOMMONUTIL_API bool tvc_is_abs_path(const QString &path);
 LIBCOMMONUTIL_API QString tvc_talvo_get_locale();
 // Whether the development servers are to be used ("DevServer"). Read once.
 LIBCOMMONUTIL_API bool tvc_talvo_is_dev();
+
+// The current user's product key of the platform registry, which holds the settings and test
+// switches of the product.
+LIBCOMMONUTIL_API QString tvc_product_registry_key();
+// "TestMode" of the product's registry key is exactly the text "true". Read on every call.
+LIBCOMMONUTIL_API bool tvc_is_test_mode();

@@ -127,21 +127,23 @@ void DownloadFile::complete(const std::shared_ptr<ReplyImpl> &record, bool good)
         record->setStatus(ReplyStatus::Failed);
         good = false;
     }
-    if (record->downloadFile) {
-        record->downloadFile->close();
-        record->downloadFile.reset();
-    }
+    std::optional<QFile> &file = record->downloadFile;
     if (!record->downloadFilePath || !record->downloadTempFilePath) {
+        file.reset();
         return;
     }
     const QString &temp = *record->downloadTempFilePath;
     const QString &target = *record->downloadFilePath;
     if (!good) {
+        file.reset();
         tvc_remove_file(temp);
         return;
     }
     QString error;
-    if (!tvc_rename_file(temp, target, &error)) {
+    // The body is on disk (flushed and synced) before it takes the target's name.
+    const bool placed = file ? tvc_safe_commit(*file, target, &error) : tvc_rename_file(temp, target, &error);
+    file.reset();
+    if (!placed) {
         record->setStatus(ReplyStatus::RenameFailed);
         record->request->addError(QStringLiteral("rename file from %1 to %2 failed, reason: %3")
                                       .arg(tvc_get_path_file_name(temp), tvc_get_path_file_name(target), error));

@@ -16,13 +16,15 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <limits>
 #include <memory>
+
+#include <sys/statvfs.h>
 
 QString TVCResCommonFuns::g_gcc = QStringLiteral("KR");
 
@@ -79,45 +81,6 @@ tvc::http::Request batchRequest(const QString &url, const QString &savePath)
     return request;
 }
 
-// Copies src onto dst through a temporary file beside dst, which takes dst's place only once
-// complete; error gets the reason of a failure.
-bool copyReplacing(const QString &src, const QString &dst, QString &error)
-{
-    QFile source(src);
-    if (!source.open(QIODevice::ReadOnly)) {
-        error = source.errorString();
-        return false;
-    }
-    QSaveFile target(dst);
-    if (!target.open(QIODevice::WriteOnly)) {
-        error = target.errorString();
-        return false;
-    }
-    target.setPermissions(source.permissions());
-    char buffer[64 * 1024];
-    for (;;) {
-        const qint64 got = source.read(buffer, sizeof buffer);
-        if (got < 0) {
-            error = source.errorString();
-            target.cancelWriting();
-            return false;
-        }
-        if (got == 0) {
-            break;
-        }
-        if (target.write(buffer, got) != got) {
-            error = target.errorString();
-            target.cancelWriting();
-            return false;
-        }
-    }
-    if (!target.commit()) {
-        error = target.errorString();
-        return false;
-    }
-    return true;
-}
-
 // True when a folder on the way from base to base/relative exists as something else.
 bool passesFile(const QString &base, const QString &relative)
 {
@@ -134,6 +97,36 @@ bool passesFile(const QString &base, const QString &relative)
         }
     }
     return false;
+}
+
+// Bytes the caller may still write on the file system of path; unknown counts as enough.
+quint64 freeBytes(const QString &path)
+{
+    struct statvfs info {};
+    if (::statvfs(QFile::encodeName(path).constData(), &info) != 0) {
+        return std::numeric_limits<quint64>::max();
+    }
+    return quint64(info.f_bavail) * quint64(info.f_frsize);
+}
+
+// Makes base/relative folder by folder, adding each folder it made to made (outermost first).
+bool makeFolders(const QString &base, const QString &relative, QStringList &made)
+{
+    QString path = base;
+    for (const QString &part : relative.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (part == QLatin1String(".")) {
+            continue;
+        }
+        path += QLatin1Char('/') + part;
+        if (QFileInfo(path).isDir()) {
+            continue;
+        }
+        if (!QDir().mkdir(path)) {
+            return false;
+        }
+        made.append(path);
+    }
+    return true;
 }
 
 } // namespace
@@ -182,7 +175,7 @@ bool TVCResCommonFuns::copyFile(const QString &srcFilePath, const QString &dstFi
         TVCResourceManager::instance()->makePath(dst.absolutePath());
     }
     QString error;
-    const bool ok = copyReplacing(srcFilePath, dstFilePath, error);
+    const bool ok = tvc_safe_copy(srcFilePath, dstFilePath, &error);
     const QByteArray outcome = ok ? QByteArray("Success") : error.toUtf8();
     RES_INFO(false, RES_MODULE_DOWNLOAD, "copy file  is %s", outcome.constData());
     RES_INFO(true, RES_MODULE_DOWNLOAD, "copy file  is %s,srcFile =%s,dstFile = %s", outcome.constData(),
@@ -251,14 +244,9 @@ QByteArray TVCResCommonFuns::readFile(const QString &filePath)
 
 void TVCResCommonFuns::saveFile(const QString &filePath, const QByteArray &data)
 {
-    QSaveFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly)) {
-        RES_INFO(false, RES_MODULE_DOWNLOAD, "saveFile failed, error =%s", qUtf8Printable(file.errorString()));
-        return;
-    }
-    if (file.write(data) != data.size() || !file.commit()) {
-        file.cancelWriting();
-        RES_INFO(false, RES_MODULE_DOWNLOAD, "saveFile failed, error =%s", qUtf8Printable(file.errorString()));
+    QString error;
+    if (!tvc_safe_save(filePath, data, &error)) {
+        RES_INFO(false, RES_MODULE_DOWNLOAD, "saveFile failed, error =%s", qUtf8Printable(error));
     }
 }
 
@@ -476,6 +464,15 @@ bool TVCResCommonFuns::unZip(const QString &destDir, const QString &zipFilePath,
     // Entries are unpacked beside their targets first and put in place only when all succeeded.
     std::unique_ptr<QTemporaryDir> staging;
     if (QDir().mkpath(base)) {
+        // Checked first: a disk filled up half-way would fail the package after all that writing.
+        const quint64 available = freeBytes(base);
+        if (available < reader.totalSize()) {
+            reader.close();
+            RES_WARN(false, RES_MODULE_ZIP, "zip file name = %s needs %llu bytes, %llu are free", name.constData(),
+                     static_cast<unsigned long long>(reader.totalSize()), static_cast<unsigned long long>(available));
+            RES_WARN(false, RES_MODULE_ZIP, "zip file name = %s uzip error", name.constData());
+            return false;
+        }
         staging = std::make_unique<QTemporaryDir>(base + QStringLiteral("/.unzip-XXXXXX"));
     }
     if (!staging || !staging->isValid()) {
@@ -563,19 +560,61 @@ bool TVCResCommonFuns::unZip(const QString &destDir, const QString &zipFilePath,
             ok = false;
         }
     }
+    // Put in place entry by entry. A file that is replaced is kept aside until all are in place, so
+    // a failure part-way puts every earlier entry back and destDir is as it was.
+    std::unique_ptr<QTemporaryDir> aside;
+    if (ok) {
+        aside = std::make_unique<QTemporaryDir>(base + QStringLiteral("/.unzip-old-XXXXXX"));
+        ok = aside->isValid();
+    }
+    struct Placed {
+        QString target;
+        QString kept; // where the replaced file waits; empty when there was none
+    };
+    QList<Placed> placed;
+    QStringList madeFolders;
     for (int i = 0; ok && i < unpacked.size(); ++i) {
         const Unpacked &u = unpacked.at(i);
         const QString target = base + QLatin1Char('/') + u.relative;
         QString error;
-        if (u.folder) {
-            ok = QDir().mkpath(target);
-        } else {
-            ok = QDir().mkpath(QFileInfo(target).path())
-                 && tvc_rename_file(staging->filePath(u.relative), target, &error);
+        ok = makeFolders(base, u.folder ? u.relative : QFileInfo(u.relative).path(), madeFolders);
+        if (ok && !u.folder) {
+            Placed step{target, QString()};
+            const QFileInfo existing(target);
+            if (existing.exists() || existing.isSymLink()) {
+                step.kept = aside->filePath(QString::number(i));
+                ok = tvc_rename_file(target, step.kept, &error);
+            }
+            if (ok) {
+                ok = tvc_rename_file(staging->filePath(u.relative), target, &error);
+                if (ok) {
+                    placed.append(step);
+                } else if (!step.kept.isEmpty()) {
+                    tvc_rename_file(step.kept, target);
+                }
+            }
         }
         if (!ok) {
             RES_WARN(false, RES_MODULE_ZIP, "zip file name = %s, entry %s cannot be put in place %s", name.constData(),
                      qUtf8Printable(u.relative), qUtf8Printable(error));
+        }
+    }
+    if (!ok) {
+        for (int i = placed.size() - 1; i >= 0; --i) {
+            const Placed &step = placed.at(i);
+            const bool back = step.kept.isEmpty() ? QFile::remove(step.target)
+                                                  : tvc_rename_file(step.kept, step.target);
+            if (!back) {
+                RES_WARN(false, RES_MODULE_ZIP, "zip file name = %s, %s could not be put back", name.constData(),
+                         qUtf8Printable(step.target));
+                // An old file that could not return stays where it waits rather than go with the folder.
+                if (!step.kept.isEmpty()) {
+                    aside->setAutoRemove(false);
+                }
+            }
+        }
+        for (int i = madeFolders.size() - 1; i >= 0; --i) {
+            QDir().rmdir(madeFolders.at(i));
         }
     }
     if (!ok) {

@@ -81,10 +81,16 @@ const ZipReader::Entry &ZipReader::entry(int index) const
     return m_entries.at(index);
 }
 
+quint64 ZipReader::totalSize() const
+{
+    return m_totalSize;
+}
+
 void ZipReader::close()
 {
     m_file.close();
     m_entries.clear();
+    m_totalSize = 0;
 }
 
 bool ZipReader::readAt(quint64 offset, char *data, qint64 size)
@@ -101,6 +107,7 @@ bool ZipReader::readAt(quint64 offset, char *data, qint64 size)
 bool ZipReader::open()
 {
     m_entries.clear();
+    m_totalSize = 0;
     if (!m_file.open(QIODevice::ReadOnly)) {
         return fail(m_file.errorString());
     }
@@ -138,6 +145,9 @@ bool ZipReader::open()
     if (disk != 0 || cdDisk != 0 || entriesHere != entries) {
         return fail(QStringLiteral("multi-part archives are not supported"));
     }
+    if (entries > kMaxEntries) {
+        return fail(QStringLiteral("too many entries: %1, at most %2").arg(entries).arg(kMaxEntries));
+    }
     const quint64 endOffset = quint64(fileSize - tailSize + at);
     if (quint64(cdOffset) + cdSize > endOffset) {
         return fail(QStringLiteral("central directory out of range"));
@@ -147,6 +157,7 @@ bool ZipReader::open()
         return false;
     }
     qint64 pos = 0;
+    quint64 total = 0;
     for (int i = 0; i < entries; ++i) {
         if (pos + kCentralSize > directory.size() || le32(directory.constData() + pos) != kCentralSignature) {
             m_entries.clear();
@@ -171,9 +182,15 @@ bool ZipReader::open()
             return fail(QStringLiteral("bad central directory record %1").arg(i));
         }
         e.name = QString::fromUtf8(h + kCentralSize, nameLength);
+        total += e.size;
+        if (total > kMaxTotalSize) {
+            m_entries.clear();
+            return fail(QStringLiteral("declared size beyond %1 bytes").arg(kMaxTotalSize));
+        }
         m_entries.append(e);
         pos += recordSize;
     }
+    m_totalSize = total;
     return true;
 }
 

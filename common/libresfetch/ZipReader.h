@@ -26,15 +26,23 @@ public:
         bool isEncrypted() const;
     };
 
+    // Bounds on what an archive may declare, checked when it is opened: a package from the network
+    // must not be able to fill the disk or the memory of the directory listing.
+    static constexpr int kMaxEntries = 10000;
+    static constexpr quint64 kMaxTotalSize = quint64(2) << 30;
+
     explicit ZipReader(const QString &path);
     ZipReader(const ZipReader &) = delete;
     ZipReader &operator=(const ZipReader &) = delete;
 
-    // Opens the file and reads the central directory; false with errorString() on failure.
+    // Opens the file and reads the central directory; false with errorString() on failure, also
+    // when the archive exceeds kMaxEntries or kMaxTotalSize.
     bool open();
     void close();
     int count() const;
     const Entry &entry(int index) const;
+    // The sum of the entries' declared (uncompressed) sizes.
+    quint64 totalSize() const;
     // Writes the entry's data to out; false with errorString() on bad or truncated data.
     bool extract(int index, QIODevice &out);
     QString errorString() const;
@@ -47,5 +55,6 @@ private:
 
     QFile m_file;
     QList<Entry> m_entries;
+    quint64 m_totalSize = 0;
     QString m_error;
 };

@@ -6,6 +6,8 @@
 
 #include "browser-panel.h"
 
+#include "LoadedModules.h"
+#include "X11Library.h"
 #include "live-objects.h"
 #include "paths.h"
 
@@ -22,7 +24,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <dlfcn.h>
-#include <link.h>
+#include <vector>
 
 namespace tvc::browser {
 
@@ -34,34 +36,17 @@ const bool g_teardownRegistered = [] {
     return true;
 }();
 
-struct ModuleSearch {
-    QString fileName;
-    QString path;
-};
-
-int visitModule(struct dl_phdr_info *info, size_t, void *data)
-{
-    auto *search = static_cast<ModuleSearch *>(data);
-    if (!info->dlpi_name || !*info->dlpi_name) {
-        return 0;
-    }
-    const QString path = QFile::decodeName(info->dlpi_name);
-    if (QFileInfo(path).fileName().compare(search->fileName, Qt::CaseInsensitive) == 0) {
-        search->path = path;
-        return 1;
-    }
-    return 0;
-}
-
 // A handle on the loaded module of that file name, or null when none is loaded.
 void *openLoadedModule(const char *fileName)
 {
-    ModuleSearch search{QString::fromLatin1(fileName), QString()};
-    ::dl_iterate_phdr(visitModule, &search);
-    if (search.path.isEmpty()) {
-        return nullptr;
+    std::vector<tvc::platform::LoadedModule> modules;
+    tvc::platform::listLoadedModules(&modules);
+    for (const tvc::platform::LoadedModule &module : modules) {
+        if (QFileInfo(module.path).fileName().compare(QLatin1String(fileName), Qt::CaseInsensitive) == 0) {
+            return ::dlopen(QFile::encodeName(module.path).constData(), RTLD_NOW | RTLD_NOLOAD);
+        }
     }
-    return ::dlopen(QFile::encodeName(search.path).constData(), RTLD_NOW | RTLD_NOLOAD);
+    return nullptr;
 }
 
 template<typename Function>
@@ -135,9 +120,12 @@ bool WebViewLibrary::startObsAndLoadBrowser(const QString &locale)
     const QString dir = tvc_get_app_dir();
     const QString pluginDir = dir + QStringLiteral("/talvo-plugins");
 
-    // For programs the plug-in starts; libraries it needs come through its run path.
+    // For programs the plug-in starts; libraries it needs come through its run path. A host that
+    // put the folder there in its entry, before its threads started, sees no write here.
     const QByteArray oldPath = qgetenv("PATH");
-    qputenv("PATH", oldPath + ':' + pluginDir.toLocal8Bit());
+    if (!oldPath.split(':').contains(pluginDir.toLocal8Bit())) {
+        qputenv("PATH", oldPath + ':' + pluginDir.toLocal8Bit());
+    }
     QDir::setCurrent(dir);
 
     void *obs = ::dlopen(kObsLibrary, RTLD_NOW);
@@ -206,9 +194,11 @@ void *WebViewLibrary::platformDisplay()
     }
     // Another Qt platform: libobs gets an X connection of its own, closed after it shuts down.
     if (!m_ownDisplay) {
-        void *x11 = ::dlopen("libX11.so.6", RTLD_NOW);
+        if (!m_x11) {
+            m_x11 = new tvc::platform::X11Library();
+        }
         void *(*openDisplay)(const char *) = nullptr;
-        if (x11 && resolve(x11, "XOpenDisplay", openDisplay) && resolve(x11, "XCloseDisplay", m_closeOwnDisplay)) {
+        if (m_x11->resolve("XOpenDisplay", openDisplay) && m_x11->resolve("XCloseDisplay", m_closeOwnDisplay)) {
             m_ownDisplay = openDisplay(nullptr);
         }
     }
@@ -265,6 +255,9 @@ void WebViewLibrary::teardown()
         m_closeOwnDisplay(m_ownDisplay);
         m_ownDisplay = nullptr;
     }
+    // The library goes after the display that it served.
+    delete m_x11;
+    m_x11 = nullptr;
 }
 
 } // namespace tvc::browser

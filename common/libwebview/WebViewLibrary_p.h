@@ -9,6 +9,10 @@
 class QCef;
 class QCefCookieManager;
 
+namespace tvc::platform {
+class X11Library;
+}
+
 namespace tvc::browser {
 
 class BrowserWidgetImpl;
@@ -40,6 +44,7 @@ private:
     QCef *m_qcef = nullptr;
     void (*m_obsShutdown)() = nullptr;
     void *m_browserModule = nullptr;
+    tvc::platform::X11Library *m_x11 = nullptr; // only for the display of its own
     void *m_ownDisplay = nullptr;
     int (*m_closeOwnDisplay)(void *) = nullptr;
     QMap<QString, QCefCookieManager *> m_cookieManagers;

@@ -90,6 +90,19 @@ private slots:
         QVERIFY(QDir(dumpFolder()).entryList(QDir::Files).isEmpty());
     }
 
+    // A home folder deeper than a Windows path still gets its dump.
+    void deepFolderGetsADump()
+    {
+        QString deep = tvc::test::TestEnvironment::root() + "/deep";
+        while (deep.size() < 300)
+            deep += "/folder-of-a-deep-home";
+        QVERIFY(QDir().mkpath(deep));
+        QProcess::ExitStatus status = QProcess::NormalExit;
+        QVERIFY(runChild({"segv", deep}, &status) > 0);
+        QCOMPARE(status, QProcess::CrashExit);
+        QCOMPARE(QDir(deep).entryList(QDir::Files).size(), 1);
+    }
+
     void nameIsPaddedAndBounded()
     {
         char buf[260];

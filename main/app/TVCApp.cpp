@@ -29,6 +29,7 @@
 #include "usage-statistics.h"
 #include "user-dirs.h"
 #include "tracelog.h"
+#include "tvc-version.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -46,6 +47,7 @@
 #include <util/profiler.hpp>
 
 #include "ProcessPrivileges.h"
+#include "TerminationSignals.h"
 
 namespace {
 
@@ -105,6 +107,12 @@ TVCApp::TVCApp(int &argc, char **argv, profiler_name_store_t *store)
     tvc::http::setDefaultRequestHeadersFactory([]() { return tvc_http_request_default_headers(true); });
     qInstallMessageHandler(qtMessageHandler);
 
+    terminationSignals = new tvc::platform::TerminationSignals(this);
+    if (!terminationSignals->isValid())
+        tvc_warn(false, kModule, __FILE__, __LINE__, 0, "termination signals are not handled");
+    connect(terminationSignals, &tvc::platform::TerminationSignals::terminationRequested, this,
+            &TVCApp::onTerminationRequested);
+
     TVCNetworkMonitor::Instance()->Init();
     TVCModuleMonitor::Instance()->Start();
 
@@ -125,8 +133,8 @@ TVCApp::~TVCApp()
     TVCNetworkMonitor::Instance()->Clear();
     TVCModuleMonitor::Instance()->Stop();
 
-    if (globalConfig && config_get_bool(globalConfig, "Audio", "DisableAudioDucking"))
-        DisableAudioDucking(false);
+    // The ducking opt-out lives in this process's environment and ends with it; writing the
+    // environment now, beside the threads still running, would not be safe.
 
     if (sleepInhibitor) {
         os_inhibit_sleep_set_active(sleepInhibitor, false);
@@ -196,9 +204,7 @@ bool TVCApp::AppInit()
         config_set_string(globalConfig, "Basic", "SceneCollectionFile", untitled);
     }
 
-    // Before libobs opens its audio streams, which take the setting when they are created.
-    if (config_get_bool(globalConfig, "Audio", "DisableAudioDucking"))
-        DisableAudioDucking(true);
+    // The audio-ducking opt-out was set by the entry (PrepareProcessEnvironment).
     UpdateHotkeyFocusSetting(false);
 
     MoveBasicProfiles();
@@ -311,7 +317,7 @@ bool TVCApp::TVCInit()
 
     if (ok) {
         tvc_send_action_event(ActionEvent(QStringLiteral("use"), QStringLiteral("usage"),
-                                          QStringLiteral("3.0.1.283"),
+                                          QStringLiteral(TVC_VERSION_TEXT),
                                           LoginUserInfo::instance()->getHashedUserCode(),
                                           tvc_get_gcc_data(), true));
 
@@ -347,6 +353,30 @@ bool TVCApp::TVCInit()
         TVCMainView::close(mainView);
     }
     return !mainView.isNull();
+}
+
+void TVCApp::SetStarted(bool value)
+{
+    started = value;
+    if (started && terminationPending) {
+        terminationPending = false;
+        QMetaObject::invokeMethod(this, [this]() { onTerminationRequested(0); }, Qt::QueuedConnection);
+    }
+}
+
+void TVCApp::onTerminationRequested(int signalNumber)
+{
+    if (signalNumber != 0)
+        tvc_info(false, kModule, __FILE__, __LINE__, 1, "termination signal %d received", signalNumber);
+    if (!started) {
+        // Start-up (in a nested loop) goes on; the close comes once the program has started.
+        terminationPending = true;
+        return;
+    }
+    if (mainView)
+        TVCMainView::close(mainView);
+    else
+        quit();
 }
 
 void TVCApp::Exec(VoidFunc func)

@@ -22,6 +22,9 @@
 
 class TVCBasic;
 class TVCMainView;
+namespace tvc::platform {
+class TerminationSignals;
+}
 
 // A unit of work for the main thread; registered with Qt's meta-type system as "VoidFunc".
 using VoidFunc = std::function<void()>;
@@ -71,7 +74,8 @@ public:
     TVCBasic *GetMainWindow() const;
     TVCMainView *GetMainView() const;
     bool IsStarted() const { return started; }
-    void SetStarted(bool value) { started = value; }
+    // A termination signal that came while the program started is acted on here.
+    void SetStarted(bool value);
     bool IsTrayMenuEnabled() const { return trayMenuEnabled; }
     std::deque<TranslatorHook> &TranslatorHooks() { return translatorHooks; }
     QPluginLoader &ThemePluginLoader() { return *themePluginLoader; }
@@ -96,6 +100,8 @@ public slots:
 
 private:
     void applyHotkeyBackgroundRule(Qt::ApplicationState state);
+    // SIGTERM, SIGINT or SIGHUP: the close the main frame's close button starts.
+    void onTerminationRequested(int signalNumber);
 
     std::string locale;
     std::string theme;
@@ -107,6 +113,8 @@ private:
     profiler_name_store_t *profilerNameStore = nullptr;
     QPointer<TVCMainView> mainView;
     bool started = false;
+    bool terminationPending = false;
+    tvc::platform::TerminationSignals *terminationSignals = nullptr;
     os_inhibit_t *sleepInhibitor = nullptr;
     int sleepInhibitRefs = 0;
     bool enableHotkeysInFocus = true;

@@ -33,8 +33,12 @@ void WakeupThread::run()
         if (isInterruptionRequested())
             continue;
         m_event->reset();
-        if (QObject *target = m_target())
-            QMetaObject::invokeMethod(target, "singletonWakeup", Qt::AutoConnection);
+        // The target is looked up on the main thread, where the main window lives and goes; a
+        // call queued to this object is dropped when the object is gone.
+        QMetaObject::invokeMethod(this, [this]() {
+            if (QObject *target = m_target())
+                QMetaObject::invokeMethod(target, "singletonWakeup", Qt::AutoConnection);
+        }, Qt::QueuedConnection);
     }
 }
 

@@ -16,7 +16,8 @@ class WakeupThread : public QThread {
     Q_OBJECT
 public:
     // The event is not owned; stop() closes it. target gives the object whose slot
-    // singletonWakeup() is invoked, by default the main window (TVCBasic::Get()).
+    // singletonWakeup() is invoked, by default the main window (TVCBasic::Get()); it is called
+    // on the thread of this object (the main thread).
     explicit WakeupThread(tvc::platform::NamedEvent *event, std::function<QObject *()> target = {});
     ~WakeupThread() override;
 

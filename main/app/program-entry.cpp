@@ -1,22 +1,27 @@
 #include "program-entry.h"
 
+#include "EngineEnvironment.h"
 #include "ProcessPaths.h"
 #include "ProcessPrivileges.h"
 #include "cmdline.h"
+#include "global-config.h"
 #include "log-setup.h"
 #include "obs-ext.h"
 #include "profile-upgrade.h"
 #include "run-program.h"
 #include "platform-helpers.h"
 #include "tracelog.h"
+#include "tvc-version.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUuid>
 
 #include <obs.h>
 #include <util/bmem.h>
+#include <util/config-file.h>
 #include <util/platform.h>
 
 #include <curl/curl.h>
@@ -91,6 +96,32 @@ void ClearLegacyLogFolder()
     tvc_set_obs_log_forward(emptyObsLogSink, nullptr);
 }
 
+void PrepareProcessEnvironment()
+{
+    // Before libobs opens its audio streams, which take the setting when they are created. The
+    // global configuration is not open yet: read its one value here, with its default.
+    bool optOut = true;
+    char path[512];
+    if (GetConfigPath(path, sizeof(path), "TalvoCast/global.ini") > 0) {
+        config_t *config = nullptr;
+        if (config_open(&config, path, CONFIG_OPEN_EXISTING) == CONFIG_SUCCESS) {
+            config_set_default_bool(config, "Audio", "DisableAudioDucking", true);
+            optOut = config_get_bool(config, "Audio", "DisableAudioDucking");
+            config_close(config);
+        }
+    }
+    if (optOut)
+        DisableAudioDucking(true);
+    EngineEnvironment::prepare();
+
+    // The web view's start of the browser plug-in looks for the plug-in's programs there.
+    const QByteArray plugins =
+        QFile::encodeName(QFileInfo(tvc::platform::executablePath()).absolutePath() + QStringLiteral("/talvo-plugins"));
+    const QByteArray searchPath = qgetenv("PATH");
+    if (!searchPath.split(':').contains(plugins))
+        qputenv("PATH", searchPath.isEmpty() ? plugins : searchPath + ':' + plugins);
+}
+
 const char *StartupHelpText()
 {
     return "--help, -h: Get list of available commands.\n\n"
@@ -114,7 +145,7 @@ const char *StartupHelpText()
 
 const char *StartupVersionText()
 {
-    return "Talvo Cast - 3.0.1.283 (64-bit, linux)\n";
+    return "Talvo Cast - " TVC_VERSION_TEXT " (64-bit, linux)\n";
 }
 
 std::optional<int> ParseStartupOptions(int argc, char *argv[], StartupOptions &opt, std::string *out)
@@ -240,6 +271,7 @@ int program_main(int argc, char *argv[])
     }
     if (!state.opt.portable)
         state.opt.portable = PortableMarkerExists();
+    PrepareProcessEnvironment();
     UpgradeProfileSettings();
 
     curl_global_init(CURL_GLOBAL_ALL);

@@ -55,6 +55,10 @@ void EnableDebugPrivileges();
 // buffer keeps its previous text.
 const char *GenerateGuidString();
 void ClearLegacyLogFolder();
+// Everything the program puts into its environment: the audio-ducking opt-out of the global
+// configuration, the browser engine's switches and the plug-in folder in PATH. Run by the entry before any thread of its own
+// starts, since setenv is not safe beside readers on other threads.
+void PrepareProcessEnvironment();
 
 // Applies the options of argv[1..] to opt. Returns an exit code when an option ("--help",
 // "--version") ends the process; what it prints goes to out.

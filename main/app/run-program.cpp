@@ -27,6 +27,7 @@
 #include "usage-statistics.h"
 #include "user-dirs.h"
 #include "tracelog.h"
+#include "tvc-version.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -116,13 +117,11 @@ void RunStartupChain(TVCApp &app, int argc, char *argv[], bool &profilerScopeOpe
     tvc_set_user_id(hashedUserCode.constData(), TVC_SET_TAG_REPORT);
 
     tvc_log_flow_args(false, TVC_LOG_INFO, kModule, "AppInit", __FILE__, __LINE__,
-                      "version: 3.0.1.283, processId:%ld, quiloSession: %s, currentRunEnvironment:%s;",
+                      "version: " TVC_VERSION_TEXT ", processId:%ld, quiloSession: %s, currentRunEnvironment:%s;",
                       static_cast<long>(getpid()), startupState().logSession.c_str(),
                       tvc_is_dev_server() ? "Dev" : "Rel");
 
-    const QByteArray userPicture =
-        QStringLiteral("TalvoCast/user/%1.png").arg(LoginUserInfo::instance()->getAuthType()).toUtf8();
-    ClearConfig(userPicture.constData());
+    ClearUserPicture(LoginUserInfo::instance()->getAuthType());
 
     app.AppInit();
     tvc_log_flow_args(false, TVC_LOG_INFO, kModule, "AppInit", __FILE__, __LINE__,
@@ -236,6 +235,8 @@ int run_program(int argc, char *argv[])
     bool profilerScopeOpen = true;
 
     QCoreApplication::setAttribute(Qt::AA_DisableHighDpiScaling);
+    // Qt WebEngine (the browser plug-in) shares its OpenGL contexts with the application's.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QCoreApplication::addLibraryPath(QStringLiteral("."));
 
     int result = 0;

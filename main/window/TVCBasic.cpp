@@ -12,6 +12,7 @@
 #include "TVCStudioAPI.h"
 #include "app-state.h"
 #include "frontkit.h"
+#include "global-config.h"
 #include "init-exception-code.h"
 #include "load-library-hooks.h"
 #include "TVCLauncherHandle.h"
@@ -36,9 +37,8 @@ std::atomic<TVCBasic::TestModuleOpener> g_testModuleOpener{nullptr};
 
 bool registrySwitch(const char *name)
 {
-    return tvc::platform::registryValue(QStringLiteral("SOFTWARE\\KELTO Corporation\\Talvo Cast"),
-                                        QString::fromUtf8(name))
-               .toString() == QLatin1String("true");
+    return tvc::platform::registryValue(tvc_product_registry_key(), QString::fromUtf8(name)).toString()
+        == QLatin1String("true");
 }
 
 } // namespace
@@ -82,7 +82,7 @@ TVCBasic::~TVCBasic()
     if (app && app->GlobalConfig()) {
         config_set_uint(app->GlobalConfig(), "General", "LastVersion", 0x18000003);
         config_set_uint(app->GlobalConfig(), "General", "LastRCVersion", 0x3000001);
-        config_save_safe(app->GlobalConfig(), "tmp", nullptr);
+        SaveConfigSafe(app->GlobalConfig(), "TalvoCast/global.ini");
     }
 }
 
@@ -207,7 +207,7 @@ void TVCBasic::mainViewClose(QCloseEvent *event)
     if (app && app->GlobalConfig() && app->GetMainView()) {
         const QByteArray geometry = app->GetMainView()->saveGeometry().toBase64();
         config_set_string(app->GlobalConfig(), "BasicWindow", "geometry", geometry.constData());
-        config_save_safe(app->GlobalConfig(), "tmp", nullptr);
+        SaveConfigSafe(app->GlobalConfig(), "TalvoCast/global.ini");
     }
     event->accept();
 }
@@ -263,7 +263,7 @@ void TVCBasic::OnSideBarButtonClicked(int id)
 
 bool TVCBasic::TakeCreateDeviceFailPop()
 {
-    if (!registrySwitch("TestMode") || !registrySwitch("CreateDeviceFailPop"))
+    if (!tvc_is_test_mode() || !registrySwitch("CreateDeviceFailPop"))
         return false;
     // One failed start per switch: a switch left set would fail every later start as well.
     tvc::platform::removeRegistryValue(tvc_product_registry_key(), QStringLiteral("CreateDeviceFailPop"));

@@ -53,9 +53,15 @@ QByteArray EngineEnvironment::chromiumFlags(const QByteArray &existing, bool asR
 
 void EngineEnvironment::prepare()
 {
+    // Written only when it lacks something: a host that prepared it before its threads started
+    // sees no write here, beside those threads.
     const bool asRoot = runningAsRoot();
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", chromiumFlags(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), asRoot));
-    if (asRoot) {
+    const QByteArray existing = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    const QByteArray flags = chromiumFlags(existing, asRoot);
+    if (flags != existing) {
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+    }
+    if (asRoot && qgetenv("QTWEBENGINE_DISABLE_SANDBOX") != "1") {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     }
 }

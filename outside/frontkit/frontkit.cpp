@@ -4,6 +4,7 @@
 #include "cmdline.h"
 #include "paths.h"
 #include "tracelog.h"
+#include "tvc-version.h"
 
 #include <QCoreApplication>
 #include <QSettings>
@@ -44,8 +45,8 @@ QString tvc_get_config_path(const QString &name)
 QMap<QString, QVariant> tvc_http_request_default_headers(bool withLanguage)
 {
     QMap<QString, QVariant> headers;
-    headers.insert(QStringLiteral("User-Agent"), QStringLiteral("TalvoCast/3.0.1.283 (Linux)"));
-    headers.insert(QStringLiteral("X-Talvo-Version"), QStringLiteral("3.0.1.283"));
+    headers.insert(QStringLiteral("User-Agent"), QStringLiteral("TalvoCast/" TVC_VERSION_TEXT " (Linux)"));
+    headers.insert(QStringLiteral("X-Talvo-Version"), QStringLiteral(TVC_VERSION_TEXT));
     headers.insert(QStringLiteral("X-Talvo-Platform"), QStringLiteral("linux"));
     if (withLanguage)
         headers.insert(QStringLiteral("Accept-Language"), tvc_talvo_get_locale());
@@ -66,17 +67,6 @@ void tvc_load_dev_server()
 bool tvc_is_dev_server_loaded()
 {
     return g_devServerLoaded;
-}
-
-QString tvc_product_registry_key()
-{
-    return QStringLiteral("SOFTWARE\\KELTO Corporation\\Talvo Cast");
-}
-
-bool tvc_is_test_mode()
-{
-    return tvc::platform::registryValue(tvc_product_registry_key(), QStringLiteral("TestMode"))
-               .toString() == QLatin1String("true");
 }
 
 QString tvc_get_gcc_data()

@@ -4,6 +4,7 @@
 // the return to the sign-in view, style refreshing and the libobs source lookup by name.
 
 #include "frontkit_global.h"
+#include "paths.h"
 
 #include <QMap>
 #include <QString>
@@ -30,10 +31,7 @@ FRONTKIT_API bool tvc_is_dev_server();
 // Development-server set-up: marks the process as using the development endpoints.
 FRONTKIT_API void tvc_load_dev_server();
 FRONTKIT_API bool tvc_is_dev_server_loaded();
-// The current user's product key of the platform registry, which holds the test switches.
-FRONTKIT_API QString tvc_product_registry_key();
-// "TestMode" of the product's registry key is the text "true".
-FRONTKIT_API bool tvc_is_test_mode();
+// tvc_product_registry_key and tvc_is_test_mode are libcommonutil's (paths.h), offered here too.
 
 // The user's country code: the one set, else the program's "--gcc=" argument, else "".
 FRONTKIT_API QString tvc_get_gcc_data();

@@ -17,6 +17,7 @@ void TestProcessPaths::executablePath()
 {
     const QString path = tvc::platform::executablePath();
     QCOMPARE(path, QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath());
+    QCOMPARE(QFile::decodeName(QByteArray::fromStdString(tvc::platform::executablePathNative())), path);
 }
 
 void TestProcessPaths::loadedModulePath_data()

@@ -1,5 +1,7 @@
 #include "ProcessCoreDump.h"
 
+#include "ElfCoreWriter.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -42,8 +44,7 @@ struct Mapping {
     std::uint64_t offset = 0;
     std::string perms;
     std::string path;
-    std::uint64_t dumpSize = 0;   // bytes of contents in the core, from start
-    std::uint64_t fileOffset = 0; // where those contents lie in the core
+    std::uint64_t dumpSize = 0; // bytes of contents in the core, from start
 };
 
 bool startsWith(const std::string &text, const char *prefix)
@@ -113,41 +114,6 @@ bool seizeThread(Thread &thread)
     return true;
 }
 
-void appendNote(std::vector<char> &out, std::uint32_t type, const void *desc, std::size_t size)
-{
-    static const char kName[] = "CORE";
-    const Elf64_Nhdr header{sizeof(kName), static_cast<Elf64_Word>(size), type};
-    auto append = [&out](const void *data, std::size_t n) {
-        const char *bytes = static_cast<const char *>(data);
-        out.insert(out.end(), bytes, bytes + n);
-        out.resize((out.size() + 3) & ~std::size_t(3), '\0');
-    };
-    append(&header, sizeof(header));
-    append(kName, sizeof(kName));
-    append(desc, size);
-}
-
-bool writeAll(int fd, const void *data, std::size_t size, off_t offset)
-{
-    const char *bytes = static_cast<const char *>(data);
-    while (size > 0) {
-        const ssize_t n = pwrite(fd, bytes, size, offset);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes += n;
-        size -= static_cast<std::size_t>(n);
-        offset += n;
-    }
-    return true;
-}
-
-bool allZero(const char *data, std::size_t size)
-{
-    return std::all_of(data, data + size, [](char c) { return c == 0; });
-}
-
 } // namespace
 
 struct ProcessCoreDump::Private {
@@ -160,8 +126,8 @@ struct ProcessCoreDump::Private {
     bool readMaps();
     std::map<std::uint64_t, std::uint64_t> anonymousKb() const;
     std::uint64_t contentSize(const Mapping &m, std::uint64_t anonKb) const;
-    std::vector<char> buildNotes() const;
-    bool writeContents(int fd, const Mapping &m) const;
+    // The process's description and its NT_AUXV and NT_FILE notes.
+    void describe(elf_prpsinfo *info, std::string *auxv, std::vector<char> *files) const;
 };
 
 ProcessCoreDump::ProcessCoreDump(pid_t pid) : d(std::make_unique<Private>())
@@ -302,7 +268,7 @@ std::uint64_t ProcessCoreDump::Private::contentSize(const Mapping &m, std::uint6
     return 0; // read-only file contents: the debugger reads them from the file
 }
 
-std::vector<char> ProcessCoreDump::Private::buildNotes() const
+void ProcessCoreDump::Private::describe(elf_prpsinfo *info, std::string *auxv, std::vector<char> *files) const
 {
     const std::string stat = readWholeFile("/proc/" + std::to_string(pid) + "/stat");
     char state = 'S';
@@ -311,99 +277,44 @@ std::vector<char> ProcessCoreDump::Private::buildNotes() const
     if (close != std::string::npos)
         std::sscanf(stat.c_str() + close + 1, " %c %d %d %d", &state, &ppid, &pgrp, &sid);
 
-    std::vector<char> notes;
-    auto addThread = [&](const Thread &thread, bool withProcess) {
-        elf_prstatus status{};
-        status.pr_info.si_signo = thread.pendingSignal;
-        status.pr_cursig = static_cast<short>(thread.pendingSignal);
-        status.pr_pid = thread.tid;
-        status.pr_ppid = ppid;
-        status.pr_pgrp = pgrp;
-        status.pr_sid = sid;
-        std::memcpy(&status.pr_reg, &thread.regs, sizeof(status.pr_reg));
-        status.pr_fpvalid = thread.haveFp ? 1 : 0;
-        appendNote(notes, NT_PRSTATUS, &status, sizeof(status));
-        if (withProcess) {
-            elf_prpsinfo info{};
-            info.pr_state = 0;
-            info.pr_sname = state;
-            info.pr_pid = pid;
-            info.pr_ppid = ppid;
-            info.pr_pgrp = pgrp;
-            info.pr_sid = sid;
-            struct stat procStat {};
-            if (::stat(("/proc/" + std::to_string(pid)).c_str(), &procStat) == 0) {
-                info.pr_uid = procStat.st_uid;
-                info.pr_gid = procStat.st_gid;
-            }
-            std::string comm = readWholeFile("/proc/" + std::to_string(pid) + "/comm");
-            if (!comm.empty() && comm.back() == '\n')
-                comm.pop_back();
-            std::strncpy(info.pr_fname, comm.c_str(), sizeof(info.pr_fname) - 1);
-            std::string args = readWholeFile("/proc/" + std::to_string(pid) + "/cmdline");
-            while (!args.empty() && args.back() == '\0')
-                args.pop_back();
-            std::replace(args.begin(), args.end(), '\0', ' ');
-            std::strncpy(info.pr_psargs, args.c_str(), sizeof(info.pr_psargs) - 1);
-            appendNote(notes, NT_PRPSINFO, &info, sizeof(info));
-
-            const std::string auxv = readWholeFile("/proc/" + std::to_string(pid) + "/auxv");
-            if (!auxv.empty())
-                appendNote(notes, NT_AUXV, auxv.data(), auxv.size());
-
-            // NT_FILE: count, page size, (start, end, page offset) per file mapping, then the names.
-            std::vector<std::uint64_t> table{0, static_cast<std::uint64_t>(pageSize)};
-            std::string names;
-            for (const Mapping &m : mappings) {
-                if (m.path.empty() || m.path[0] != '/')
-                    continue;
-                table.push_back(m.start);
-                table.push_back(m.end);
-                table.push_back(m.offset / static_cast<std::uint64_t>(pageSize));
-                names += m.path;
-                names += '\0';
-                ++table[0];
-            }
-            std::vector<char> files(reinterpret_cast<const char *>(table.data()),
-                                    reinterpret_cast<const char *>(table.data() + table.size()));
-            files.insert(files.end(), names.begin(), names.end());
-            appendNote(notes, NT_FILE, files.data(), files.size());
-        }
-        if (thread.haveFp)
-            appendNote(notes, NT_PRFPREG, &thread.fpregs, sizeof(thread.fpregs));
-    };
-    for (std::size_t i = 0; i < threads.size(); ++i)
-        addThread(threads[i], i == 0);
-    return notes;
-}
-
-bool ProcessCoreDump::Private::writeContents(int fd, const Mapping &m) const
-{
-    // Zero pages are left as holes: untouched reservations cost no disk space.
-    const std::size_t page = static_cast<std::size_t>(pageSize);
-    constexpr std::size_t kChunk = 1 << 20;
-    std::vector<char> buffer(kChunk);
-    for (std::uint64_t done = 0; done < m.dumpSize;) {
-        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, m.dumpSize - done));
-        ssize_t got = pread(memFd, buffer.data(), want, static_cast<off_t>(m.start + done));
-        if (got <= 0) {
-            // An unreadable page (a guard, device memory) is written as zeros, page by page.
-            got = pread(memFd, buffer.data(), page, static_cast<off_t>(m.start + done));
-            if (got <= 0) {
-                done += page;
-                continue;
-            }
-        }
-        const std::size_t n = static_cast<std::size_t>(got);
-        for (std::size_t at = 0; at < n; at += page) {
-            const std::size_t len = std::min(page, n - at);
-            if (!allZero(buffer.data() + at, len) &&
-                !writeAll(fd, buffer.data() + at, len, static_cast<off_t>(m.fileOffset + done + at)))
-                return false;
-        }
-        done += n;
+    *info = elf_prpsinfo();
+    info->pr_sname = state;
+    info->pr_pid = pid;
+    info->pr_ppid = ppid;
+    info->pr_pgrp = pgrp;
+    info->pr_sid = sid;
+    struct stat procStat {};
+    if (::stat(("/proc/" + std::to_string(pid)).c_str(), &procStat) == 0) {
+        info->pr_uid = procStat.st_uid;
+        info->pr_gid = procStat.st_gid;
     }
-    return true;
+    std::string comm = readWholeFile("/proc/" + std::to_string(pid) + "/comm");
+    if (!comm.empty() && comm.back() == '\n')
+        comm.pop_back();
+    std::strncpy(info->pr_fname, comm.c_str(), sizeof(info->pr_fname) - 1);
+    std::string args = readWholeFile("/proc/" + std::to_string(pid) + "/cmdline");
+    while (!args.empty() && args.back() == '\0')
+        args.pop_back();
+    std::replace(args.begin(), args.end(), '\0', ' ');
+    std::strncpy(info->pr_psargs, args.c_str(), sizeof(info->pr_psargs) - 1);
+
+    *auxv = readWholeFile("/proc/" + std::to_string(pid) + "/auxv");
+
+    // NT_FILE: count, page size, (start, end, page offset) per file mapping, then the names.
+    std::vector<std::uint64_t> table{0, static_cast<std::uint64_t>(pageSize)};
+    std::string names;
+    for (const Mapping &m : mappings) {
+        if (m.path.empty() || m.path[0] != '/')
+            continue;
+        table.push_back(m.start);
+        table.push_back(m.end);
+        table.push_back(m.offset / static_cast<std::uint64_t>(pageSize));
+        names += m.path;
+        names += '\0';
+        ++table[0];
+    }
+    files->assign(reinterpret_cast<const char *>(table.data()), reinterpret_cast<const char *>(table.data() + table.size()));
+    files->insert(files->end(), names.begin(), names.end());
 }
 
 bool ProcessCoreDump::write(int fd)
@@ -411,84 +322,45 @@ bool ProcessCoreDump::write(int fd)
     if (d->threads.empty() || d->memFd < 0)
         return false;
     const auto anon = d->anonymousKb();
-    const std::vector<char> notes = d->buildNotes();
-
-    const std::size_t phnum = d->mappings.size() + 1;
-    const bool extended = phnum >= PN_XNUM;
-    const std::uint64_t phoff = sizeof(Elf64_Ehdr);
-    const std::uint64_t shoff = phoff + phnum * sizeof(Elf64_Phdr);
-    const std::uint64_t notesOffset = shoff + (extended ? sizeof(Elf64_Shdr) : 0);
-    const std::uint64_t page = static_cast<std::uint64_t>(d->pageSize);
-    std::uint64_t cursor = (notesOffset + notes.size() + page - 1) / page * page;
     for (Mapping &m : d->mappings) {
         const auto found = anon.find(m.start);
         m.dumpSize = d->contentSize(m, found == anon.end() ? 0 : found->second);
-        m.fileOffset = cursor;
-        cursor += m.dumpSize;
     }
+    elf_prpsinfo info;
+    std::string auxv;
+    std::vector<char> files;
+    d->describe(&info, &auxv, &files);
+    std::vector<char> buffer(1 << 20);
 
-    Elf64_Ehdr ehdr{};
-    std::memcpy(ehdr.e_ident, ELFMAG, SELFMAG);
-    ehdr.e_ident[EI_CLASS] = ELFCLASS64;
-    ehdr.e_ident[EI_DATA] = ELFDATA2LSB;
-    ehdr.e_ident[EI_VERSION] = EV_CURRENT;
-    ehdr.e_ident[EI_OSABI] = ELFOSABI_NONE;
-    ehdr.e_type = ET_CORE;
-#if defined(__x86_64__)
-    ehdr.e_machine = EM_X86_64;
-#elif defined(__aarch64__)
-    ehdr.e_machine = EM_AARCH64;
-#else
-#error "core files are written for x86-64 and AArch64 only"
-#endif
-    ehdr.e_version = EV_CURRENT;
-    ehdr.e_phoff = phoff;
-    ehdr.e_ehsize = sizeof(Elf64_Ehdr);
-    ehdr.e_phentsize = sizeof(Elf64_Phdr);
-    ehdr.e_phnum = extended ? PN_XNUM : static_cast<Elf64_Half>(phnum);
-    std::vector<char> head(reinterpret_cast<const char *>(&ehdr), reinterpret_cast<const char *>(&ehdr + 1));
-
-    std::vector<Elf64_Phdr> phdrs;
-    Elf64_Phdr note{};
-    note.p_type = PT_NOTE;
-    note.p_offset = notesOffset;
-    note.p_filesz = notes.size();
-    note.p_align = 4;
-    phdrs.push_back(note);
-    for (const Mapping &m : d->mappings) {
-        Elf64_Phdr load{};
-        load.p_type = PT_LOAD;
-        load.p_offset = m.fileOffset;
-        load.p_vaddr = m.start;
-        load.p_filesz = m.dumpSize;
-        load.p_memsz = m.end - m.start;
-        load.p_flags = (m.perms[0] == 'r' ? PF_R : 0) | (m.perms[1] == 'w' ? PF_W : 0) | (m.perms[2] == 'x' ? PF_X : 0);
-        load.p_align = page;
-        phdrs.push_back(load);
-    }
-    if (extended) {
-        // More headers than e_phnum can count: the count goes into section 0.
-        auto *eh = reinterpret_cast<Elf64_Ehdr *>(head.data());
-        eh->e_shoff = shoff;
-        eh->e_shentsize = sizeof(Elf64_Shdr);
-        eh->e_shnum = 1;
-    }
-    const char *ph = reinterpret_cast<const char *>(phdrs.data());
-    head.insert(head.end(), ph, ph + phdrs.size() * sizeof(Elf64_Phdr));
-    if (extended) {
-        Elf64_Shdr shdr{};
-        shdr.sh_info = static_cast<Elf64_Word>(phnum);
-        const char *sh = reinterpret_cast<const char *>(&shdr);
-        head.insert(head.end(), sh, sh + sizeof(shdr));
-    }
-    head.insert(head.end(), notes.begin(), notes.end());
-
-    if (!writeAll(fd, head.data(), head.size(), 0))
-        return false;
-    for (const Mapping &m : d->mappings) {
-        if (m.dumpSize > 0 && !d->writeContents(fd, m))
-            return false;
-    }
-    // The holes at the end still belong to the file.
-    return ftruncate(fd, static_cast<off_t>(cursor)) == 0;
+    tvc::platform::ElfCoreSource source;
+    source.context = d.get();
+    source.threadCount = d->threads.size();
+    source.thread = [](void *context, std::size_t index, tvc::platform::ElfCoreThread *out) {
+        const Thread &thread = static_cast<Private *>(context)->threads[index];
+        *out = tvc::platform::ElfCoreThread();
+        out->tid = thread.tid;
+        out->signal = thread.pendingSignal;
+        std::memcpy(&out->regs, &thread.regs, sizeof(out->regs));
+        out->haveFp = thread.haveFp;
+        std::memcpy(&out->fpregs, &thread.fpregs, sizeof(out->fpregs));
+    };
+    source.mappingCount = d->mappings.size();
+    source.mapping = [](void *context, std::size_t index, tvc::platform::ElfCoreMapping *out) {
+        const Mapping &m = static_cast<Private *>(context)->mappings[index];
+        out->start = m.start;
+        out->end = m.end;
+        out->flags = (m.perms[0] == 'r' ? PF_R : 0) | (m.perms[1] == 'w' ? PF_W : 0) | (m.perms[2] == 'x' ? PF_X : 0);
+        out->contentSize = m.dumpSize;
+    };
+    source.readMemory = [](void *context, std::uint64_t address, void *to, std::size_t size) -> ssize_t {
+        return pread(static_cast<Private *>(context)->memFd, to, size, static_cast<off_t>(address));
+    };
+    source.process = &info;
+    source.auxv = auxv.data();
+    source.auxvSize = auxv.size();
+    source.files = files.data();
+    source.filesSize = files.size();
+    source.buffer = buffer.data();
+    source.bufferSize = buffer.size();
+    return tvc::platform::writeElfCore(fd, source);
 }

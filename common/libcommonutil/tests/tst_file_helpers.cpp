@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "TestEnvironment.h"
 
 #include "file-helpers.h"
@@ -6,10 +7,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+using tvc::test::FileSizeLimit;
 
 namespace {
 
@@ -25,30 +26,6 @@ QByteArray readRaw(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
-// Lowers the file-size limit of the process so that writes beyond it fail with EFBIG.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_saved;
-        limit.rlim_cur = bytes;
-        m_active = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    bool active() const { return m_active; }
-
-private:
-    rlimit m_saved{};
-    void (*m_oldHandler)(int) = nullptr;
-    bool m_active = false;
-};
-
 } // namespace
 
 class TestFileHelpers : public QObject {
@@ -63,6 +40,9 @@ private slots:
     void failedWriteKeepsTheOldFile();
     void writeBeyondTheFileSizeLimitKeepsTheOldFile();
     void writeProtectedFileIsNotReplaced();
+    void safeSaveWriterGivesUp();
+    void safeCommitPlacesOnlyWhatReachedTheDisk();
+    void safeCopy();
 
     void removeFile();
     void renameReplacesTheTarget();
@@ -182,6 +162,74 @@ void TestFileHelpers::writeProtectedFileIsNotReplaced()
     QVERIFY(QFile::setPermissions(path("protected"), QFile::ReadOwner));
     QVERIFY(!tvc_write_data(path("protected"), "new"));
     QCOMPARE(readRaw(path("protected")), QByteArray("old"));
+}
+
+void TestFileHelpers::safeSaveWriterGivesUp()
+{
+    QVERIFY(writeRaw(path("list.json"), "old"));
+    QString error;
+    QVERIFY(!tvc_safe_save(
+        path("list.json"),
+        [](QIODevice &out, QString &reason) {
+            out.write("half of it");
+            reason = "source went away";
+            return false;
+        },
+        &error));
+    QCOMPARE(error, QString("source went away"));
+    QCOMPARE(readRaw(path("list.json")), QByteArray("old"));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"list.json"});
+
+    QVERIFY(!tvc_safe_save(path("no/folder"), QByteArray("x"), &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(tvc_safe_save(path("list.json"), QByteArray("new"), &error));
+    QCOMPARE(readRaw(path("list.json")), QByteArray("new"));
+}
+
+// A temporary file named by its format: data still in the write buffer when the disk fills up
+// must not take the target's place.
+void TestFileHelpers::safeCommitPlacesOnlyWhatReachedTheDisk()
+{
+    QVERIFY(writeRaw(path("video.bin"), "old"));
+    QFile temp(path("video.bin.temp"));
+    QVERIFY(temp.open(QIODevice::WriteOnly));
+    bool committed = true;
+    QString error;
+    {
+        FileSizeLimit limit(4096);
+        if (!limit.active()) {
+            QSKIP("cannot lower the file-size limit");
+        }
+        QCOMPARE(temp.write(QByteArray(10000, 'n')), qint64(10000)); // buffered, so it succeeds
+        committed = tvc_safe_commit(temp, path("video.bin"), &error);
+    }
+    QVERIFY(!committed);
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!temp.isOpen());
+    QCOMPARE(readRaw(path("video.bin")), QByteArray("old"));
+
+    QFile again(path("video.bin.temp"));
+    QVERIFY(again.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    again.write("new");
+    QVERIFY(tvc_safe_commit(again, path("video.bin"), &error));
+    QCOMPARE(readRaw(path("video.bin")), QByteArray("new"));
+    QVERIFY(!QFileInfo::exists(path("video.bin.temp")));
+}
+
+void TestFileHelpers::safeCopy()
+{
+    QVERIFY(writeRaw(path("source"), QByteArray(200000, 's')));
+    QVERIFY(QFile::setPermissions(path("source"), QFile::ReadOwner | QFile::WriteOwner));
+    QVERIFY(writeRaw(path("copy"), "old"));
+    QVERIFY(tvc_safe_copy(path("source"), path("copy")));
+    QCOMPARE(readRaw(path("copy")), QByteArray(200000, 's'));
+    QCOMPARE(QFileInfo(path("copy")).permissions() & (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther),
+             QFile::ReadOwner | QFile::WriteOwner);
+
+    QString error;
+    QVERIFY(!tvc_safe_copy(path("missing"), path("copy"), &error));
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(readRaw(path("copy")), QByteArray(200000, 's'));
 }
 
 void TestFileHelpers::removeFile()

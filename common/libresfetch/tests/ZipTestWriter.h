@@ -23,6 +23,7 @@ public:
         bool badCrc = false;
         quint16 method = 0xFFFF; // overrides the method field when set
         quint16 flags = 0x0800;  // UTF-8 names
+        qint64 declaredSize = -1; // overrides the uncompressed size fields when set
     };
 
     ZipTestWriter &add(const Entry &entry)
@@ -75,6 +76,7 @@ public:
             }
             const quint32 external = (mode << 16) | (e.kind == Folder ? 0x10 : 0);
             const quint32 offset = quint32(out.size());
+            const quint32 size = e.declaredSize >= 0 ? quint32(e.declaredSize) : quint32(e.data.size());
 
             put32(out, 0x04034b50);
             put16(out, 20);
@@ -84,7 +86,7 @@ public:
             put16(out, 0x21);
             put32(out, crc);
             put32(out, quint32(packed.size()));
-            put32(out, quint32(e.data.size()));
+            put32(out, size);
             put16(out, quint16(e.name.size()));
             put16(out, 0);
             out += e.name;
@@ -99,7 +101,7 @@ public:
             put16(directory, 0x21);
             put32(directory, crc);
             put32(directory, quint32(packed.size()));
-            put32(directory, quint32(e.data.size()));
+            put32(directory, size);
             put16(directory, quint16(e.name.size()));
             put16(directory, 0);
             put16(directory, 0);

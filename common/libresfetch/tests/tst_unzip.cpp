@@ -6,6 +6,7 @@
 #include "ZipTestWriter.h"
 
 #include "TVCResCommonFuns.h"
+#include "ZipReader.h"
 #include "application.h"
 
 #include <QDir>
@@ -14,8 +15,44 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstdio>
+#include <dlfcn.h>
+#include <sys/statvfs.h>
+
 using tvc::test::LogCapture;
 using tvc::test::ZipTestWriter;
+
+// Injected failures, as on a broken or full disk: the test program's own rename and statvfs come
+// before libc's for the libraries it loads.
+namespace inject {
+QByteArray failRenameTo; // a rename onto a path ending in this fails with EIO
+int renameFailures = 0;
+qint64 freeBlocks = -1; // the free blocks statvfs reports when set
+} // namespace inject
+
+extern "C" __attribute__((visibility("default"))) int rename(const char *from, const char *to) noexcept
+{
+    using Rename = int (*)(const char *, const char *);
+    static const auto real = reinterpret_cast<Rename>(dlsym(RTLD_NEXT, "rename"));
+    if (!inject::failRenameTo.isEmpty() && QByteArray(to).endsWith(inject::failRenameTo)) {
+        ++inject::renameFailures;
+        errno = EIO;
+        return -1;
+    }
+    return real(from, to);
+}
+
+extern "C" __attribute__((visibility("default"))) int statvfs(const char *file, struct statvfs *buf) noexcept
+{
+    using StatVfs = int (*)(const char *, struct statvfs *);
+    static const auto real = reinterpret_cast<StatVfs>(dlsym(RTLD_NEXT, "statvfs"));
+    const int result = real(file, buf);
+    if (result == 0 && inject::freeBlocks >= 0) {
+        buf->f_bavail = fsblkcnt_t(inject::freeBlocks);
+    }
+    return result;
+}
 
 namespace {
 
@@ -190,6 +227,7 @@ private slots:
     void damagedArchivesChangeNothing_data()
     {
         QTest::addColumn<QByteArray>("archive");
+        QTest::addColumn<QString>("reason"); // logged as well, when set
 
         ZipTestWriter good;
         good.file("pkg/keep.txt", "new content").file("pkg/other.txt", "other");
@@ -205,19 +243,32 @@ private slots:
         ZipTestWriter corrupt;
         corrupt.file("pkg/other.txt", "other").add({"pkg/keep.txt", "not deflate data", ZipTestWriter::File, false, false, 8});
 
-        QTest::newRow("CRC mismatch") << crc.bytes();
-        QTest::newRow("unsupported method") << method.bytes();
-        QTest::newRow("encrypted entry") << encrypted.bytes();
-        QTest::newRow("corrupt deflate data") << corrupt.bytes();
-        QTest::newRow("cut in the middle") << whole.left(whole.size() / 2);
-        QTest::newRow("central directory cut off") << whole.left(whole.size() - 10);
-        QTest::newRow("not a zip") << QByteArray("PK but not really a zip file at all");
-        QTest::newRow("empty file") << QByteArray();
+        QTest::newRow("CRC mismatch") << crc.bytes() << QString();
+        QTest::newRow("unsupported method") << method.bytes() << QString();
+        QTest::newRow("encrypted entry") << encrypted.bytes() << QString();
+        QTest::newRow("corrupt deflate data") << corrupt.bytes() << QString();
+        QTest::newRow("cut in the middle") << whole.left(whole.size() / 2) << QString();
+        QTest::newRow("central directory cut off") << whole.left(whole.size() - 10) << QString();
+        QTest::newRow("not a zip") << QByteArray("PK but not really a zip file at all") << QString();
+        QTest::newRow("empty file") << QByteArray() << QString();
+
+        // What an archive declares is bounded before anything is written.
+        ZipTestWriter many;
+        for (int i = 0; i <= ZipReader::kMaxEntries; ++i) {
+            many.file("pkg/" + QByteArray::number(i), "", false);
+        }
+        ZipTestWriter large;
+        ZipTestWriter::Entry bomb{"pkg/bomb.bin", QByteArray(1024, 'b')};
+        bomb.declaredSize = qint64(ZipReader::kMaxTotalSize / 2 + 1);
+        large.file("pkg/keep.txt", "new content").add(bomb).add(bomb).file("pkg/after.txt", "a");
+        QTest::newRow("too many entries") << many.bytes() << "too many entries";
+        QTest::newRow("declared size beyond the bound") << large.bytes() << "declared size beyond";
     }
 
     void damagedArchivesChangeNothing()
     {
         QFETCH(QByteArray, archive);
+        QFETCH(QString, reason);
 
         writeText(m_dest + "/pkg/keep.txt", "old content");
         QFile file(m_zip);
@@ -232,6 +283,68 @@ private slots:
         QCOMPARE(tree(m_dest), before);
         QVERIFY(QFile::exists(m_zip)); // kept for a later try
         QVERIFY(log.contains("zip file name = package.zip uzip error", "Zip/UZip"));
+        QVERIFY(reason.isEmpty() || log.contains(reason, "Zip/UZip"));
+    }
+
+    // Too little free space for what the archive declares: refused before anything is written.
+    void notEnoughFreeSpaceChangesNothing()
+    {
+        const QByteArray body(256 * 1024, 'x');
+        QVERIFY(ZipTestWriter().file("pkg/keep.txt", "new content").file("pkg/big.bin", body).write(m_zip));
+        writeText(m_dest + "/pkg/keep.txt", "old content");
+        const QStringList before = tree(m_dest);
+        struct statvfs info {};
+        QVERIFY(::statvfs(QFile::encodeName(m_root->path()).constData(), &info) == 0);
+        inject::freeBlocks = qint64(body.size() / 2 / info.f_frsize);
+        LogCapture log;
+        const bool unzipped = TVCResCommonFuns::unZip(m_dest, m_zip, "package.zip", true);
+        inject::freeBlocks = -1;
+        QVERIFY(!unzipped);
+        QCOMPARE(tree(m_dest), before);
+        QCOMPARE(readAll(m_dest + "/pkg/keep.txt"), QByteArray("old content"));
+        QVERIFY(QFile::exists(m_zip));
+        QVERIFY(log.contains(" are free", "Zip/UZip"));
+
+        QVERIFY(TVCResCommonFuns::unZip(m_dest, m_zip, "package.zip", true));
+        QCOMPARE(readAll(m_dest + "/pkg/big.bin"), body);
+    }
+
+    // The last entry cannot be put in place: every earlier one is taken back, replaced files
+    // return, new folders go, and nothing of the attempt is left.
+    void failedMovePutsEverythingBack()
+    {
+        writeText(m_dest + "/a.txt", "old a");
+        writeText(m_dest + "/sub/b.txt", "old b");
+        writeText(m_dest + "/untouched.txt", "u");
+        QVERIFY(ZipTestWriter()
+                    .file("a.txt", "new a")
+                    .file("fresh/deep/c.txt", "c")
+                    .file("sub/b.txt", "new b")
+                    .folder("made/")
+                    .file("sub/z.txt", "z")
+                    .write(m_zip));
+        const QStringList before = tree(m_dest);
+        inject::failRenameTo = "/sub/z.txt";
+        inject::renameFailures = 0;
+        LogCapture log;
+        const bool unzipped = TVCResCommonFuns::unZip(m_dest, m_zip, "package.zip", true);
+        inject::failRenameTo.clear();
+        QVERIFY(!unzipped);
+        QCOMPARE(inject::renameFailures, 1);
+        QCOMPARE(tree(m_dest), before);
+        QCOMPARE(readAll(m_dest + "/a.txt"), QByteArray("old a"));
+        QCOMPARE(readAll(m_dest + "/sub/b.txt"), QByteArray("old b"));
+        QVERIFY(QFile::exists(m_zip));
+        QVERIFY(log.contains("entry sub/z.txt cannot be put in place", "Zip/UZip"));
+
+        QVERIFY(TVCResCommonFuns::unZip(m_dest, m_zip, "package.zip", true));
+        QCOMPARE(readAll(m_dest + "/a.txt"), QByteArray("new a"));
+        QCOMPARE(readAll(m_dest + "/sub/z.txt"), QByteArray("z"));
+        QCOMPARE(readAll(m_dest + "/fresh/deep/c.txt"), QByteArray("c"));
+        QVERIFY(QFileInfo(m_dest + "/made").isDir());
+        for (const QString &path : tree(m_dest)) {
+            QVERIFY2(!path.contains(".unzip-"), qPrintable(path));
+        }
     }
 
     void missingZipTouchesNothing()

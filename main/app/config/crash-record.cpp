@@ -2,6 +2,7 @@
 
 #include "ActionEvent.h"
 #include "ProcessControl.h"
+#include "file-helpers.h"
 #include "global-config.h"
 #include "log-setup.h"
 #include "obs-ext.h"
@@ -16,13 +17,15 @@
 #include <util/bmem.h>
 #include <util/platform.h>
 
+#include <limits.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr const char *kCrashFile = "TalvoCast/crashDump/crash.json";
 constexpr const char *kChildFile = "TalvoCast/crashDump/childProcess.json";
-constexpr size_t kPathSize = 260;
+// Room for any path the platform can open.
+constexpr size_t kPathSize = PATH_MAX;
 
 // Holds the named file mutex shared with libobs's crash-watch code for one scope.
 class FileMutexLock {
@@ -84,6 +87,15 @@ void markUncleanEnd(obs_data_t *data)
     obs_data_release(action);
 }
 
+// libobs writes aside and renames, but syncs nothing: the record must outlive a power loss too.
+bool saveCrashData(obs_data_t *data, const char *path)
+{
+    if (!obs_data_save_json_safe(data, path, "tmp", "bak"))
+        return false;
+    tvc_sync_saved_file(QString::fromUtf8(path));
+    return true;
+}
+
 } // namespace
 
 void WriteCrashSessionRecord()
@@ -103,7 +115,7 @@ void WriteCrashSessionRecord()
     obs_data_array_release(modules);
     obs_data_release(current);
 
-    obs_data_save_json_safe(data, path, "tmp", "bak");
+    saveCrashData(data, path);
     obs_data_release(data);
 }
 
@@ -126,7 +138,7 @@ void WriteCrashActionEvent(bool crashed, const QString texts[5])
         obs_data_set_string(action, keys[i], texts ? texts[i].toUtf8().constData() : "");
     obs_data_set_obj(data, "actionEvent", action);
     obs_data_release(action);
-    if (!obs_data_save_json_safe(data, path, "tmp", "bak"))
+    if (!saveCrashData(data, path))
         TVC_WARN("main/exception", "Write crash json filed");
     obs_data_release(data);
 }

@@ -2,6 +2,7 @@
 
 #include "TVCApp.h"
 #include "crash-record.h"
+#include "file-helpers.h"
 #include "get_win_ver.h"
 #include "log-setup.h"
 #include "obs-ext.h"
@@ -17,13 +18,16 @@
 #include <util/platform.h>
 #include <util/dstr.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
 namespace {
 
 constexpr const char *kModule = "main/main-frame";
-constexpr size_t kPathSize = 512;
+// Room for any path the platform can open.
+constexpr size_t kPathSize = PATH_MAX;
 
 bool portableMode()
 {
@@ -34,12 +38,15 @@ bool portableMode()
 
 int GetConfigPath(char *buf, size_t size, const char *name)
 {
-    if (portableMode()) {
-        if (name && *name)
-            return std::snprintf(buf, size, "../../config/%s", name);
-        return std::snprintf(buf, size, "../../config");
-    }
-    return os_get_config_path(buf, size, name);
+    int n;
+    if (portableMode())
+        n = name && *name ? std::snprintf(buf, size, "../../config/%s", name) : std::snprintf(buf, size, "../../config");
+    else
+        n = os_get_config_path(buf, size, name);
+    // A cut-off path names another file: report it as no path at all.
+    if (n < 0 || static_cast<size_t>(n) >= size)
+        return -1;
+    return n;
 }
 
 char *GetConfigPathPtr(const char *name)
@@ -204,6 +211,15 @@ bool ApplyWatermarkSetting(config_t *config)
     return true;
 }
 
+int SaveConfigSafe(config_t *config, const char *name)
+{
+    const int result = config_save_safe(config, "tmp", nullptr);
+    char path[kPathSize];
+    if (result == CONFIG_SUCCESS && GetConfigPath(path, sizeof(path), name) > 0)
+        tvc_sync_saved_file(QString::fromUtf8(path));
+    return result;
+}
+
 void ClearConfig(const char *name)
 {
     char path[kPathSize];
@@ -233,6 +249,19 @@ void ClearConfig(const char *name)
         QFile::remove(target);
     }
     TVC_INFO(kModule, "remove config[%s] successed.", name);
+}
+
+void ClearUserPicture(const QString &authType)
+{
+    const auto plain = [](QChar c) {
+        return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+               || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('_') || c == QLatin1Char('-');
+    };
+    if (authType.isEmpty() || !std::all_of(authType.begin(), authType.end(), plain)) {
+        TVC_WARN(kModule, "user auth type is not a plain name, no picture is cleared.");
+        return;
+    }
+    ClearConfig(QStringLiteral("TalvoCast/user/%1.png").arg(authType).toUtf8().constData());
 }
 
 bool TVCApp::InitGlobalConfig()

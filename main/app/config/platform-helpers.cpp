@@ -2,6 +2,7 @@
 
 #include "AudioDucking.h"
 #include "DesktopComposition.h"
+#include "ProcessPrivileges.h"
 #include "SystemVersion.h"
 #include "log-setup.h"
 
@@ -11,7 +12,6 @@
 #include <QWindow>
 #include <qpa/qplatformnativeinterface.h>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -158,7 +158,7 @@ void SetProcessPriority(const char *priority)
     for (const PriorityClass &entry : kPriorityClasses) {
         if (std::strcmp(priority, entry.name) == 0) {
             // The result is ignored: raising the priority may need a privilege this user lacks.
-            setpriority(PRIO_PROCESS, 0, entry.nice);
+            tvc::platform::setProcessNiceValue(entry.nice);
             return;
         }
     }

@@ -10,13 +10,15 @@
 #include <util/dstr.h>
 #include <util/platform.h>
 
+#include <climits>
 #include <cwctype>
 #include <mutex>
 #include <string>
 
 namespace {
 
-constexpr size_t kPathSize = 512;
+// Room for any path the platform can open.
+constexpr size_t kPathSize = PATH_MAX;
 
 std::mutex g_remuxMutex;
 std::string g_lastRemuxFileName;

@@ -1,11 +1,13 @@
 #include "PluginPreloader.h"
 
+#include "NeededLibraries.h"
+#include "ProcessPaths.h"
+
 #include <dirent.h>
 #include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cstring>
 
 namespace {
@@ -23,11 +25,7 @@ PluginPreloader *g_instance = nullptr;
 
 std::string programFolderOfThisProcess()
 {
-    char path[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
-    if (length <= 0)
-        return {};
-    const std::string file(path, static_cast<std::size_t>(length));
+    const std::string file = tvc::platform::executablePathNative();
     const std::size_t slash = file.rfind('/');
     return slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
 }
@@ -44,6 +42,20 @@ bool hasSoExtension(const char *name)
 {
     const char *dot = std::strrchr(name, '.');
     return dot && std::strcmp(dot, ".so") == 0;
+}
+
+// Qt libraries start themselves against the application object as they load (Qt WebEngine
+// among them); on this thread, during static initialisation, that would race the object's
+// construction. libobs loads these modules itself, on the main thread.
+bool linksQt(const std::string &path)
+{
+    std::vector<std::string> needed;
+    tvc::platform::readNeededLibraries(path, &needed);
+    for (const std::string &name : needed) {
+        if (name.compare(0, 5, "libQt") == 0)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -132,7 +144,7 @@ void PluginPreloader::run()
         for (const std::string &path : ListModules(folder)) {
             const std::size_t slash = path.rfind('/');
             const char *name = path.c_str() + (slash == std::string::npos ? 0 : slash + 1);
-            if (std::strncmp(name, kLaboratoryPrefix, sizeof(kLaboratoryPrefix) - 1) == 0)
+            if (std::strncmp(name, kLaboratoryPrefix, sizeof(kLaboratoryPrefix) - 1) == 0 || linksQt(path))
                 continue;
             if (void *handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL))
                 handles.push_back(handle);

@@ -1,6 +1,7 @@
 #pragma once
 // Reads the program's plug-in libraries and its graphics module into the process on a
 // background thread while the program starts, and lets them go again once told to stop.
+// Modules that link Qt are left to libobs, which loads them on the main thread.
 
 #include <atomic>
 #include <condition_variable>

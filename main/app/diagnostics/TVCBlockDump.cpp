@@ -1,11 +1,11 @@
 #include "TVCBlockDump.h"
 
-#include "CAutoRunWhenSecEnd.h"
 #include "TVCApp.h"
 #include "log-setup.h"
 #include "obs-pc-sleep.h"
 #include "paths.h"
 #include "program-entry.h"
+#include "SpawnedProcess.h"
 
 #include <QFileInfo>
 #include <QThread>
@@ -13,30 +13,26 @@
 
 #include <cerrno>
 #include <chrono>
-#include <csignal>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
 
-#include <spawn.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char **environ;
 
 namespace {
 
 constexpr const char *kModule = "main/main-frame";
-constexpr std::size_t kMaxDumpPath = 260;
+// The platform's limit of a path, not the 260 of Windows: a deep home folder still gets dumps.
+constexpr std::size_t kMaxDumpPath = PATH_MAX;
 
-uint32_t monotonicTick()
+uint64_t monotonicTick()
 {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1000000);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1000000;
 }
 
 // The remote configuration's least time-out, until its source registers.
@@ -102,15 +98,15 @@ void TVCBlockDump::setTiming(const Timing &value)
     clock = value.clock;
 }
 
-uint32_t TVCBlockDump::tick() const
+uint64_t TVCBlockDump::tick() const
 {
     const TickClock custom = clock.load(std::memory_order_relaxed);
     return custom ? custom() : monotonicTick();
 }
 
-bool TVCBlockDump::IsFrozen(uint32_t lastTick, uint32_t currentTick, int timeoutS)
+bool TVCBlockDump::IsFrozen(uint64_t lastTick, uint64_t currentTick, int timeoutS)
 {
-    return lastTick < currentTick && (currentTick - lastTick) / 1000 >= static_cast<uint32_t>(timeoutS);
+    return lastTick < currentTick && (currentTick - lastTick) / 1000 >= static_cast<uint64_t>(timeoutS);
 }
 
 void TVCBlockDump::StartMonitor()
@@ -190,7 +186,7 @@ void TVCBlockDump::threadMain()
 
     bool blocked = false;
     int dumpsThisFreeze = 0;
-    uint32_t lastDumpTick = 0;
+    uint64_t lastDumpTick = 0;
     int sequence = 1;
     int sleepState = 0;
     while (!waitForExit(timing.passMs)) {
@@ -199,7 +195,7 @@ void TVCBlockDump::threadMain()
             lastHeartbeatTick = tick();
             continue;
         }
-        const uint32_t currentTick = tick();
+        const uint64_t currentTick = tick();
         const bool frozen = IsFrozen(lastHeartbeatTick, currentTick, blockTimeoutS());
         if (frozen == blocked) {
             if (!frozen) {
@@ -222,7 +218,7 @@ void TVCBlockDump::threadMain()
         }
 
         if (dumpsThisFreeze < 3 &&
-            tick() - lastDumpTick >= static_cast<uint32_t>(dumpsThisFreeze) * timing.dumpStepMs) {
+            tick() - lastDumpTick >= static_cast<uint64_t>(dumpsThisFreeze) * timing.dumpStepMs) {
             const std::string dumpPathUtf8 = TakeDump(sequence);
             if (waitForExit(0)) {
                 TVC_INFO(kModule, "[TVCBlockDump] Ignore the saved block dump because to exit thread");
@@ -287,54 +283,29 @@ std::string TVCBlockDump::TakeDump(int sequence)
 
 bool TVCBlockDump::RunDumpTool(const std::string &toolPath, const std::string &dumpPath)
 {
-    const std::string pidText = std::to_string(getpid());
-    const std::string command = "CaptureDump";
-    char *const argv[] = {const_cast<char *>(toolPath.c_str()), const_cast<char *>(command.c_str()),
-                          const_cast<char *>(dumpPath.c_str()), const_cast<char *>(pidText.c_str()), nullptr};
-
-    // No shell, and none of this thread's blocked signals passed on.
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
-    pid_t child = 0;
-    const int error = posix_spawn(&child, toolPath.c_str(), nullptr, &attr, argv, environ);
-    posix_spawnattr_destroy(&attr);
+    // No shell, and none of this thread's blocked signals passed on. Yama's restricted tracing lets
+    // only ancestors trace a process unless it names its tracer: the tool is named.
+    tvc::platform::SpawnedProcess tool;
+    const int error = tool.start(toolPath, {toolPath, "CaptureDump", dumpPath, std::to_string(getpid())}, true);
     if (error != 0) {
         TVC_WARN(kModule, "[TVCBlockDump] Fail to run command line exe and last error is %u", static_cast<unsigned>(error));
         return false;
     }
-    // Yama's restricted tracing lets only ancestors trace a process unless it names its tracer;
-    // the tool retries a refused attach for a moment, which covers the time until this call.
-    prctl(PR_SET_PTRACER, static_cast<unsigned long>(child), 0, 0, 0);
-    TVC_INFO(kModule, "[TVCBlockDump] Success to run command line exe and PID is %u", static_cast<unsigned>(child));
+    TVC_INFO(kModule, "[TVCBlockDump] Success to run command line exe and PID is %u", static_cast<unsigned>(tool.pid()));
 
-    // A tool that is not waited for any longer is ended and reaped: it must not stay behind
-    // dumping a program that closes, nor linger as a zombie.
-    bool reaped = false;
-    CAutoRunWhenSecEnd guard([&]() {
-        if (!reaped) {
-            kill(child, SIGKILL);
-            while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-            }
-        }
-        prctl(PR_SET_PTRACER, 0, 0, 0, 0);
-    });
-
+    // A tool that is not waited for any longer is ended and reaped (by the destructor): it must
+    // not stay behind dumping a program that closes, nor linger as a zombie.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timing.toolTimeoutMs);
-    int status = 0;
+    int code = 0;
     for (;;) {
         if (waitForExit(0)) {
             TVC_INFO(kModule, "[TVCBlockDump] Detected exit event and will ignore command line exe");
             return false;
         }
-        const pid_t ended = waitpid(child, &status, WNOHANG);
-        if (ended == child)
+        const tvc::platform::SpawnedProcess::State state = tool.poll(&code);
+        if (state == tvc::platform::SpawnedProcess::State::Ended)
             break;
-        if (ended < 0 && errno != EINTR) {
-            reaped = true; // reaped elsewhere: its exit code is lost
+        if (state == tvc::platform::SpawnedProcess::State::Lost) {
             TVC_WARN(kModule, "[TVCBlockDump] Fail to run command line exe and last error is %u",
                      static_cast<unsigned>(errno));
             return false;
@@ -345,10 +316,7 @@ bool TVCBlockDump::RunDumpTool(const std::string &toolPath, const std::string &d
         }
         waitForExit(10);
     }
-    reaped = true;
     // A tool ended by a signal reports 128 + the signal, as shells do.
-    const unsigned code = WIFEXITED(status) ? static_cast<unsigned>(WEXITSTATUS(status))
-                                            : 128u + static_cast<unsigned>(WTERMSIG(status));
-    TVC_INFO(kModule, "[TVCBlockDump] command line exe exited and code is %u", code);
+    TVC_INFO(kModule, "[TVCBlockDump] command line exe exited and code is %u", static_cast<unsigned>(code));
     return code == 0;
 }

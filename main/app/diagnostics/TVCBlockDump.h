@@ -29,7 +29,7 @@ public:
     void StopMonitor();
 
     // A heartbeat gap is a freeze when its whole seconds reach the time-out.
-    static bool IsFrozen(uint32_t lastTick, uint32_t currentTick, int timeoutS);
+    static bool IsFrozen(uint64_t lastTick, uint64_t currentTick, int timeoutS);
 
     // The time-out comes from the remote configuration (TVCVarnoData) and the logged CPU figures
     // from the status bar's sampler (cpu_usage_snapshot); both sit above the diagnostics and
@@ -40,11 +40,12 @@ public:
     static void setCpuUsageSource(CpuUsageSource source);
 
     // Timing and tool of the watchdog; tests shorten them. Set only while the monitor is stopped.
-    using TickClock = uint32_t (*)();
+    // Milliseconds of a 64-bit clock: 32 bits would wrap after 49.7 days and hide every freeze.
+    using TickClock = uint64_t (*)();
     struct Timing {
         TickClock clock = nullptr;   // millisecond ticks; null is the monotonic clock
         int passMs = 500;            // heartbeat timer and check interval
-        uint32_t dumpStepMs = 10000; // the n-th dump of a freeze waits n steps after the previous one
+        uint64_t dumpStepMs = 10000; // the n-th dump of a freeze waits n steps after the previous one
         int toolTimeoutMs = 60000;
         QString toolPath; // empty: "TalvoCommandLine" in the executable's folder
     };
@@ -56,7 +57,7 @@ protected:
 private:
     TVCBlockDump();
 
-    uint32_t tick() const;
+    uint64_t tick() const;
     void onAppNotify(void *obj, void *evt);
     void threadMain();
     std::string TakeDump(int sequence);
@@ -66,7 +67,7 @@ private:
 
     std::string dumpFolder; // UTF-8, ending with "/"
     int heartbeatTimerId = 0;
-    std::atomic<uint32_t> lastHeartbeatTick{0};
+    std::atomic<uint64_t> lastHeartbeatTick{0};
     std::atomic<uintptr_t> lastReceiver{0};
     std::atomic<uintptr_t> lastEvent{0};
     std::atomic<Qt::HANDLE> mainThreadId{nullptr};

@@ -1,6 +1,7 @@
 #include "TVCModuleMonitor.h"
 
 #include "LoadedModules.h"
+#include "file-helpers.h"
 #include "paths.h"
 #include "program-entry.h"
 
@@ -142,8 +143,6 @@ void TVCModuleMonitor::updateModuleList()
     if (oldHash == newHash)
         return;
 
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return;
-    file.write(content);
+    // The list is read after a crash: it is never left half written.
+    tvc_safe_save(path, content);
 }

@@ -1,12 +1,12 @@
 #include "load-library-hooks.h"
 
+#include "LoaderHooks.h"
 #include "RwLock.h"
 #include "log-setup.h"
 
 #include <QFile>
 
 #include <dlfcn.h>
-#include <unwind.h>
 
 #include <atomic>
 #include <cstring>
@@ -18,14 +18,6 @@ namespace {
 const char *kModule = "main/main-frame";
 constexpr std::size_t kMaxStackFrames = 64;
 
-using DlopenFunc = void *(*)(const char *, int) noexcept;
-using DlmopenFunc = void *(*)(Lmid_t, const char *, int) noexcept;
-
-std::atomic<bool> g_installed{false};
-// Set while this thread runs a check, so that whatever the check itself loads passes unfiltered
-// instead of recursing into the check.
-thread_local bool t_inCheck = false;
-
 tvc::platform::RwLock g_blacklistLock;
 
 std::vector<QString> &blacklist()
@@ -34,43 +26,8 @@ std::vector<QString> &blacklist()
     return entries;
 }
 
-// The loader's own functions, found once after the studio library in the search order.
-template<typename Func> Func nextSymbol(std::atomic<void *> &cache, const char *name)
-{
-    void *address = cache.load(std::memory_order_acquire);
-    if (!address) {
-        address = dlsym(RTLD_NEXT, name);
-        cache.store(address, std::memory_order_release);
-    }
-    return reinterpret_cast<Func>(address);
-}
-
 std::atomic<void *> g_realDlopen{nullptr};
 std::atomic<void *> g_realDlmopen{nullptr};
-
-struct StackWalk {
-    std::vector<std::uintptr_t> *addresses;
-};
-
-_Unwind_Reason_Code collectFrame(struct _Unwind_Context *context, void *arg)
-{
-    auto *walk = static_cast<StackWalk *>(arg);
-    const std::uintptr_t ip = _Unwind_GetIP(context);
-    if (ip)
-        walk->addresses->push_back(ip);
-    return walk->addresses->size() >= kMaxStackFrames ? _URC_END_OF_STACK : _URC_NO_REASON;
-}
-
-// The unwinder walks the stack without loading anything (unlike backtrace(), which loads
-// libgcc_s on its first use and would come back through dlopen).
-std::vector<std::uintptr_t> captureStack()
-{
-    std::vector<std::uintptr_t> addresses;
-    addresses.reserve(kMaxStackFrames);
-    StackWalk walk{&addresses};
-    _Unwind_Backtrace(collectFrame, &walk);
-    return addresses;
-}
 
 QString fileNamePart(const QString &path)
 {
@@ -82,7 +39,7 @@ bool decideLoad(const char *file, const char *hookName)
     if (!tvc::loadhooks::IsBlacklisted(QFile::decodeName(file)))
         return true;
 
-    const std::vector<std::uintptr_t> stack = captureStack();
+    const std::vector<std::uintptr_t> stack = tvc::platform::stackReturnAddresses(kMaxStackFrames);
     std::vector<tvc::platform::LoadedModule> modules;
     const bool listed = tvc::platform::listLoadedModules(&modules);
     const bool fromBlacklisted = tvc::loadhooks::CalledFromBlacklistedModule(listed ? &modules : nullptr, stack);
@@ -97,36 +54,29 @@ bool decideLoad(const char *file, const char *hookName)
     return true;
 }
 
-__attribute__((noinline)) bool admitLoad(const char *file, const char *hookName) noexcept
-{
-    if (!file || !g_installed.load(std::memory_order_acquire) || t_inCheck)
-        return true;
-    t_inCheck = true;
-    const bool admit = decideLoad(file, hookName);
-    t_inCheck = false;
-    return admit;
-}
-
 } // namespace
 
 // Exported from the studio library, which the program loads ahead of the C library, so that the
-// program, libobs and every plug-in bind their dlopen and dlmopen here. Each ends in a jump to the loader (optimised even in
-// unoptimised builds), so that the loader sees the original caller's return address and uses
-// that caller's search path and namespace.
+// program, libobs and every plug-in bind their dlopen and dlmopen here. Each ends in a jump to
+// the loader (optimised even in unoptimised builds), so that the loader sees the original
+// caller's return address and uses that caller's search path and namespace.
 #define TVC_LOAD_HOOK extern "C" __attribute__((visibility("default"), optimize("O2")))
 
 TVC_LOAD_HOOK void *dlopen(const char *file, int mode) noexcept
 {
-    const DlopenFunc real = nextSymbol<DlopenFunc>(g_realDlopen, "dlopen");
-    if (!real || !admitLoad(file, "cb_dlopen"))
+    using tvc::platform::LoaderOpenFunc;
+    const LoaderOpenFunc real = tvc::platform::nextLoaderFunction<LoaderOpenFunc>(g_realDlopen, "dlopen");
+    if (!real || !tvc::platform::admitLoad(file, "cb_dlopen"))
         return nullptr;
     return real(file, mode);
 }
 
 TVC_LOAD_HOOK void *dlmopen(Lmid_t nsid, const char *file, int mode) noexcept
 {
-    const DlmopenFunc real = nextSymbol<DlmopenFunc>(g_realDlmopen, "dlmopen");
-    if (!real || !admitLoad(file, "cb_dlmopen"))
+    using tvc::platform::LoaderNamespaceOpenFunc;
+    const LoaderNamespaceOpenFunc real =
+        tvc::platform::nextLoaderFunction<LoaderNamespaceOpenFunc>(g_realDlmopen, "dlmopen");
+    if (!real || !tvc::platform::admitLoad(file, "cb_dlmopen"))
         return nullptr;
     return real(nsid, file, mode);
 }
@@ -159,14 +109,14 @@ void tvc_append_inject_blacklist(const QString &name)
 void tvc_install_load_library_hooks()
 {
     // Resolved now, on the main thread, rather than inside the first filtered load.
-    nextSymbol<DlopenFunc>(g_realDlopen, "dlopen");
-    nextSymbol<DlmopenFunc>(g_realDlmopen, "dlmopen");
-    g_installed.store(true, std::memory_order_release);
+    tvc::platform::nextLoaderFunction<tvc::platform::LoaderOpenFunc>(g_realDlopen, "dlopen");
+    tvc::platform::nextLoaderFunction<tvc::platform::LoaderNamespaceOpenFunc>(g_realDlmopen, "dlmopen");
+    tvc::platform::setLoadFilter(decideLoad);
 }
 
 void tvc_uninstall_load_library_hooks()
 {
-    g_installed.store(false, std::memory_order_release);
+    tvc::platform::setLoadFilter(nullptr);
 }
 
 namespace tvc::loadhooks {

@@ -1,6 +1,7 @@
 #include "TVCFileDownloader.h"
 
 #include "TVCNetworkMonitor.h"
+#include "file-helpers.h"
 #include "libnetclient.h"
 #include "log-setup.h"
 
@@ -12,7 +13,6 @@
 #include <QMutexLocker>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QUrl>
 
 #include <obs.h>
@@ -127,8 +127,8 @@ TVCFileDownloader *TVCFileDownloader::instance()
 
 void TVCFileDownloader::Get(const DownloadTaskData &task, bool forceDownload)
 {
-    if (!m_started) {
-        m_started = true;
+    // Get comes from any thread: exactly one caller starts the worker.
+    if (!m_started.exchange(true)) {
         m_stopping = false;
         m_thread.start(QThread::InheritPriority);
     }
@@ -345,15 +345,14 @@ void TVCFileDownloader::finished(quint64 id, const Outcome &outcome)
     const QString name = fileNameFor(task, url);
     const QString path = filePathFor(task, url);
     QDir().mkpath(task.savePath);
-    // Written aside and renamed over the old file, so a failed write leaves the old file whole.
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(outcome.body) == outcome.body.size() && file.commit()) {
+    // A failed write leaves the old file whole.
+    QString saveError;
+    if (tvc_safe_save(path, outcome.body, &saveError)) {
         result.filePath = path;
     } else {
         TVC_ERROR(kModule, "Could not open %s for writing: %s\n", path.toUtf8().constData(),
-                  file.errorString().toUtf8().constData());
+                  saveError.toUtf8().constData());
         TVC_ERROR(kModule, "Save file to disk failed.File name=%s", name.toUtf8().constData());
-        file.cancelWriting();
         result.resultCode = 1;
         result.errorMsg = QStringLiteral("Save file to disk failed");
     }

@@ -97,7 +97,7 @@ private:
     QList<DownloadTaskData> m_retryList;
     QThread m_thread;
     mutable QMutex m_mutex;
-    bool m_started = false;
+    std::atomic_bool m_started{false};
     std::atomic_bool m_stopping{false};
     std::atomic_int m_accessible{Accessible};
     quint64 m_nextId = 1;

@@ -2,6 +2,7 @@
 
 #include "Request.h"
 #include "usage-statistics.h"
+#include "tvc-version.h"
 
 #include <util/base.h>
 
@@ -94,7 +95,7 @@ bool tvc_log_setup(const char *session, const char *subSession, const char *proj
     g_session = session ? session : "";
     base_set_log_handler_ex(obs_log_to_tracelog, nullptr);
     base_set_crash_handler(ignoreObsCrash, nullptr);
-    tvc_log_init(projectId, secondProjectId, "3.0.1.283", "talvo-log");
+    tvc_log_init(projectId, secondProjectId, TVC_VERSION_TEXT, "talvo-log");
     tvc_add_global_field("talvoSession", session, TVC_SET_TAG_GENERAL);
     tvc_add_global_field("talvoSubSession", subSession, TVC_SET_TAG_GENERAL);
     tvc_runtime_stats(TVC_RUNTIME_STATS_SESSION_START, startTime, {});

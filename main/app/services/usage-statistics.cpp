@@ -2,6 +2,7 @@
 
 #include "frontkit.h"
 #include "obs-ext.h"
+#include "tvc-version.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -23,7 +24,7 @@ QString hashedUserCode()
     return code ? code() : QString();
 }
 
-constexpr const char *kVersion = "3.0.1.283";
+constexpr const char *kVersion = TVC_VERSION_TEXT;
 
 QString firstHardwareAddress()
 {

@@ -2,6 +2,7 @@
 #include "TestEnvironment.h"
 #include "TVCApp.h"
 #include "program-entry.h"
+#include "tvc-version.h"
 
 #include <QRegularExpression>
 
@@ -65,7 +66,7 @@ private slots:
         QVERIFY(out.find("--collection <string>: Use specific scene collection.\n--profile") != std::string::npos);
         out.clear();
         QCOMPARE(parse({"-V"}, opt, &out), std::optional<int>(0));
-        QCOMPARE(QString::fromStdString(out), QStringLiteral("Talvo Cast - 3.0.1.283 (64-bit, linux)\n"));
+        QCOMPARE(QString::fromStdString(out), QStringLiteral("Talvo Cast - " TVC_VERSION_TEXT " (64-bit, linux)\n"));
     }
 
     void guidTexts()

@@ -70,9 +70,15 @@ void TestSingleInstance::secondStartsWakeTheFirst()
     // A second start while the first is still starting leaves the event set.
     QCOMPARE(runSecond(), 0);
     MainWindowStandIn window;
-    WakeupThread thread(event.get(), [&window] { return &window; });
+    // The main window is looked up where it lives and goes: on the main thread.
+    QThread *lookedUpOn = nullptr;
+    WakeupThread thread(event.get(), [&window, &lookedUpOn] {
+        lookedUpOn = QThread::currentThread();
+        return &window;
+    });
     thread.start();
     QTRY_COMPARE(window.wakeups, 1);
+    QCOMPARE(lookedUpOn, QThread::currentThread());
     QTest::qWait(100);
     QCOMPARE(window.wakeups, 1); // the reset made it wait again
 

@@ -176,6 +176,24 @@ private slots:
         RemoveChildProcessRecord(); // missing: nothing to do
     }
 
+    // A user folder deeper than a Windows path still keeps its crash record.
+    void deepUserFolderKeepsItsRecord()
+    {
+        const QByteArray previous = qgetenv("XDG_CONFIG_HOME");
+        QString deep = tvc::test::TestEnvironment::root() + "/deep";
+        while (deep.size() < 300)
+            deep += "/folder-of-a-deep-home";
+        QVERIFY(QDir().mkpath(deep + "/TalvoCast/crashDump"));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(deep));
+        startupState().logSession = "S-deep";
+        WriteCrashSessionRecord();
+        qputenv("XDG_CONFIG_HOME", previous);
+        QFile file(deep + "/TalvoCast/crashDump/crash.json");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QJsonObject obj = QJsonDocument::fromJson(file.readAll()).object();
+        QCOMPARE(obj["currentTalvo"]["talvoSession"].toString(), QString("S-deep"));
+    }
+
     void damagedFileStartsAfresh()
     {
         QFile file(crashFile());

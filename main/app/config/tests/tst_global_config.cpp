@@ -1,5 +1,6 @@
 #include "TestEnvironment.h"
 
+#include "LoginUserInfo.h"
 #include "global-config.h"
 #include "program-entry.h"
 #include "user-dirs.h"
@@ -210,6 +211,26 @@ private slots:
         QCOMPARE(QString(buf), tvc::test::TestEnvironment::userFolder() + "/global.ini");
     }
 
+    // A path cut off by the buffer would name another file; a home deeper than 512 still fits.
+    void configPathsOfDeepHomesAreWholeOrRefused()
+    {
+        char small[16];
+        QCOMPARE(GetConfigPath(small, sizeof(small), "TalvoCast/global.ini"), -1);
+        startupOptions().portable = true;
+        QCOMPARE(GetConfigPath(small, sizeof(small), "TalvoCast/global.ini"), -1);
+        startupOptions().portable = false;
+
+        const QByteArray previous = qgetenv("XDG_CONFIG_HOME");
+        QString deep = tvc::test::TestEnvironment::root() + "/deep";
+        while (deep.size() < 600)
+            deep += "/folder-of-a-deep-home";
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(deep));
+        const bool made = MakeUserDirs();
+        qputenv("XDG_CONFIG_HOME", previous);
+        QVERIFY(made);
+        QVERIFY(QFileInfo(deep + "/TalvoCast/crashDump").isDir());
+    }
+
     void clearConfigFileAndFolder()
     {
         writeFile(userFile("user/a.png"), "x");
@@ -222,6 +243,48 @@ private slots:
         ClearConfig("TalvoCast/kelto_shopping/kelto_shopping.ini");
         QVERIFY(!QFileInfo::exists(userFile("kelto_shopping/kelto_shopping.ini")));
         ClearConfig("TalvoCast/missing.ini"); // no error
+    }
+
+    // The auth type names a picture inside TalvoCast/user only; anything else clears nothing.
+    void clearUserPicture_data()
+    {
+        QTest::addColumn<QString>("authType");
+        QTest::addColumn<bool>("cleared");
+        QTest::newRow("plain") << "wechat_2-x" << true;
+        QTest::newRow("up one") << "../victim" << false;
+        QTest::newRow("up two") << "../../outside" << false;
+        QTest::newRow("sub-folder") << "sub/b" << false;
+        QTest::newRow("dot") << "victim.x" << false;
+        QTest::newRow("trailing newline") << "wechat\n" << false;
+        QTest::newRow("non-ASCII letter") << QString::fromUtf8("w\xc3\xa9" "chat") << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void clearUserPicture()
+    {
+        QFETCH(QString, authType);
+        QFETCH(bool, cleared);
+        const QStringList victims{userFile("victim.png"), userFile("../outside.png"), userFile("user/sub/b.png"),
+                                  userFile("user/victim.x.png"), userFile("user/.png")};
+        for (const QString &victim : victims)
+            writeFile(victim, "keep");
+        const QString picture = userFile("user/" + authType + ".png");
+        writeFile(picture, "picture");
+        ClearUserPicture(authType);
+        QCOMPARE(!QFileInfo::exists(picture), cleared);
+        for (const QString &victim : victims)
+            QVERIFY2(victim == picture || QFileInfo::exists(victim), qPrintable(victim));
+        QFile::remove(userFile("../outside.png"));
+    }
+
+    // The start-up path: the type comes from a hostile user/userInfo.json.
+    void hostileUserInfoClearsNothingOutside()
+    {
+        writeFile(userFile("user/userInfo.json"), R"({"authType":"../../outside"})");
+        writeFile(userFile("../outside.png"), "keep");
+        ClearUserPicture(LoginUserInfo::instance()->getAuthType());
+        QCOMPARE(LoginUserInfo::instance()->getAuthType(), QString("../../outside"));
+        QVERIFY(QFileInfo::exists(userFile("../outside.png")));
+        QFile::remove(userFile("../outside.png"));
     }
 
     void userFoldersAndOldLayout()

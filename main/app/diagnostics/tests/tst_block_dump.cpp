@@ -22,6 +22,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -34,14 +35,25 @@ namespace {
 
 // The watchdog's clock runs five times faster than real time: the 5 s time-out is 1 s here.
 constexpr int kSpeed = 5;
-constexpr uint32_t kDumpStep = 1500; // 300 ms of real time
+constexpr uint64_t kDumpStep = 1500; // 300 ms of real time
 const auto kClockStart = std::chrono::steady_clock::now();
+// Where the watchdog's clock starts; a test moves it next to the wrap of a 32-bit tick.
+std::atomic<uint64_t> g_clockOrigin{1000};
 
-uint32_t fastClock()
+uint64_t fastClock()
 {
     const auto real = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
                                                                              kClockStart);
-    return static_cast<uint32_t>(real.count() * kSpeed + 1000);
+    return static_cast<uint64_t>(real.count()) * kSpeed + g_clockOrigin.load();
+}
+
+// The user folder of this program lies deeper than the 260 characters of a Windows path.
+QString deepConfigHome()
+{
+    QString path = tvc::test::TestEnvironment::root() + QStringLiteral("/deep");
+    while (path.size() < 300)
+        path += QStringLiteral("/a-folder-of-the-user");
+    return path;
 }
 
 // Keeps the main thread busy without dispatching a single event: frozen, for the watchdog.
@@ -91,7 +103,7 @@ std::string globalFieldOf(const Record &record, const char *key)
 
 QString dumpFolder()
 {
-    return tvc::test::TestEnvironment::userFolder() + QStringLiteral("/blockDump");
+    return deepConfigHome() + QStringLiteral("/TalvoCast/blockDump");
 }
 
 // The pid of the tool's "Success to run" line, 0 before it.
@@ -136,8 +148,11 @@ class TestBlockDump : public QObject {
 public:
     TestBlockDump()
     {
+        // Set before the watchdog exists, which takes its dump folder from it.
+        QVERIFY(QDir().mkpath(deepConfigHome()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(deepConfigHome()));
         // The application's clean-up writes its crash record there.
-        QDir().mkpath(tvc::test::TestEnvironment::userFolder() + QStringLiteral("/crashDump"));
+        QDir().mkpath(deepConfigHome() + QStringLiteral("/TalvoCast/crashDump"));
         startupState().logSession = "session-under-test";
         QVERIFY(m_scripts.isValid());
         m_quickTool = writeScript(QStringLiteral("quick-tool"), "#!/bin/sh\necho core > \"$2\"\n");
@@ -157,21 +172,25 @@ private slots:
 
     void frozenAtTheTimeOut_data()
     {
-        QTest::addColumn<uint32_t>("gapMs");
+        QTest::addColumn<quint64>("last");
+        QTest::addColumn<quint64>("gapMs");
         QTest::addColumn<int>("timeoutS");
         QTest::addColumn<bool>("frozen");
-        QTest::newRow("exactly the time-out") << 5000u << 5 << true;
-        QTest::newRow("a millisecond short") << 4999u << 5 << false;
-        QTest::newRow("a second less") << 4000u << 5 << false;
-        QTest::newRow("past it") << 12345u << 10 << true;
-        QTest::newRow("no gap") << 0u << 5 << false;
+        const quint64 wrap = quint64(1) << 32; // 49.7 days of milliseconds
+        QTest::newRow("exactly the time-out") << quint64(1000000) << quint64(5000) << 5 << true;
+        QTest::newRow("a millisecond short") << quint64(1000000) << quint64(4999) << 5 << false;
+        QTest::newRow("a second less") << quint64(1000000) << quint64(4000) << 5 << false;
+        QTest::newRow("past it") << quint64(1000000) << quint64(12345) << 10 << true;
+        QTest::newRow("no gap") << quint64(1000000) << quint64(0) << 5 << false;
+        QTest::newRow("across 2^32 ms") << wrap - 1000 << quint64(5000) << 5 << true;
+        QTest::newRow("past 2^32 ms") << wrap + 1000 << quint64(5000) << 5 << true;
     }
     void frozenAtTheTimeOut()
     {
-        QFETCH(uint32_t, gapMs);
+        QFETCH(quint64, last);
+        QFETCH(quint64, gapMs);
         QFETCH(int, timeoutS);
         QFETCH(bool, frozen);
-        const uint32_t last = 1000000;
         QCOMPARE(TVCBlockDump::IsFrozen(last, last + gapMs, timeoutS), frozen);
         // A heartbeat stamped after the check's own reading is no gap at all.
         QVERIFY(!TVCBlockDump::IsFrozen(last + gapMs, last, timeoutS));
@@ -225,7 +244,7 @@ private slots:
         const QString finished = QStringLiteral("Finish MiniDumpWriteDump()");
         QVERIFY(blockMainThreadUntil([&] { return log.count(finished) == 3; }));
         // Well past the next step: a freeze gets no fourth dump.
-        QVERIFY(!blockMainThreadUntil([&] { return log.count(finished) > 3; }, 3 * kDumpStep / kSpeed));
+        QVERIFY(!blockMainThreadUntil([&] { return log.count(finished) > 3; }, static_cast<int>(3 * kDumpStep / kSpeed)));
         QVERIFY(tvc::test::waitFor([&] { return log.contains(QStringLiteral("UI thread recovered")); }));
 
         const auto blockedLines = linesWith(log, QStringLiteral("UI thread is blocked"));
@@ -243,7 +262,7 @@ private slots:
         QVERIFY(timeOf(calls[0]).msecsTo(timeOf(blockedLines[0])) <= 0);
         for (int n = 1; n < 3; ++n) {
             const qint64 pause = timeOf(finishes[n - 1]).msecsTo(timeOf(calls[n]));
-            QVERIFY2(pause >= n * kDumpStep / kSpeed - 5, qPrintable(QString::number(pause)));
+            QVERIFY2(pause >= static_cast<qint64>(n * kDumpStep / kSpeed) - 5, qPrintable(QString::number(pause)));
         }
         const auto sent = linesWith(log, QStringLiteral("blocked dump is sent to log process"));
         QCOMPARE(sent.size(), size_t(3));
@@ -265,6 +284,22 @@ private slots:
         QVERIFY(tvc::test::waitFor([&] { return log.count(QStringLiteral("UI thread recovered")) == 2; }));
         QVERIFY(QDir(dumpFolder()).entryList({QStringLiteral("BLOCK_*_%1(4).dmp").arg(pid)}).size() == 1);
         QCOMPARE(log.count(QStringLiteral("UI thread is blocked")), 2);
+    }
+
+    void freezeAcrossTheWrapOf32BitTicksIsSeen()
+    {
+        // The freeze starts 2 s before the clock passes 2^32 ms and lasts beyond it.
+        g_clockOrigin = (quint64(1) << 32) - 2000 - fastClock() + g_clockOrigin.load();
+        tvc::test::LogCapture log;
+        setTiming(m_quickTool);
+        TVCBlockDump::Instance()->StartMonitor();
+        QVERIFY(tvc::test::waitFor([&] { return log.contains(QStringLiteral("Thread for UI block entered.")); }));
+        QVERIFY(blockMainThreadUntil([&] { return log.contains(QStringLiteral("Finish MiniDumpWriteDump()")); }));
+        QVERIFY(fastClock() > (quint64(1) << 32));
+        QVERIFY(tvc::test::waitFor([&] { return log.contains(QStringLiteral("UI thread recovered")); }));
+        QCOMPARE(log.count(QStringLiteral("UI thread is blocked")), 1);
+        TVCBlockDump::Instance()->StopMonitor();
+        g_clockOrigin = 1000;
     }
 
     void missingToolStillLogsTheFreeze()

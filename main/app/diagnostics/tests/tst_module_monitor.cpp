@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "TestEnvironment.h"
 
 #include "program-entry.h"
@@ -126,6 +127,30 @@ private slots:
         dlclose(plugin);
         monitor->updateModuleList();
         QVERIFY(moduleNamed(readList(), "image-source.so").isEmpty());
+    }
+
+    // A write that fails half-way (the disk full) leaves the last list whole, and no leftovers.
+    void failedWriteKeepsTheOldList()
+    {
+        const QString path = TVCModuleMonitor::ModuleListPath();
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.write("{\"modules\": []}") > 0);
+        }
+        {
+            tvc::test::FileSizeLimit limit(512);
+            if (!limit.active())
+                QSKIP("cannot lower the file-size limit");
+            TVCModuleMonitor::Instance()->updateModuleList();
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("{\"modules\": []}"));
+        QCOMPARE(QDir(crashDumpFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{"modules.json"});
+
+        TVCModuleMonitor::Instance()->updateModuleList();
+        QVERIFY(readList().value("modules").toArray().size() > 5);
     }
 
     // Without the folder nothing is written and nothing is created.

@@ -126,6 +126,20 @@ private slots:
         QCOMPARE(mappedFrom(program()), QStringList());
     }
 
+    // A module that links Qt is left to libobs, which loads it on the main thread.
+    void leavesModulesThatLinkQt()
+    {
+        addProbe("talvo-plugins/plain.so");
+        QVERIFY(QFile::copy(TVC_LOADER_PROBE_QT, m_folder->filePath("talvo-plugins/web.so")));
+        addProbe("libobs-opengl.so");
+        auto preloader = std::make_unique<PluginPreloader>(program().toStdString());
+        // The graphics module comes last: once it is in, every plug-in has had its turn.
+        QTRY_VERIFY_WITH_TIMEOUT(mappedFrom(program()).contains("libobs-opengl.so"), 20000);
+        QCOMPARE(mappedFrom(program()), (QStringList{"libobs-opengl.so", "talvo-plugins/plain.so"}));
+        preloader.reset();
+        QCOMPARE(count("load"), 2);
+    }
+
     // The destructor alone ends the thread and lets everything go, whatever it had reached.
     void destructionJoinsWithoutStop()
     {

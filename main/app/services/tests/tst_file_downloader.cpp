@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "TestEnvironment.h"
 
 #include "application.h"
@@ -201,6 +202,26 @@ private slots:
         QCOMPARE(results.list[0].resultCode, 1);
         QCOMPARE(results.list[0].errorMsg, QStringLiteral("Save file to disk failed"));
         QVERIFY(downloader.retryTasks().isEmpty());
+    }
+
+    // The disk fills up half-way through the save: the old file stays whole, nothing is left over.
+    void failedSaveKeepsTheOldFile()
+    {
+        TVCFileDownloader downloader;
+        Results results(downloader);
+        writeFile(saved("d.bin"), "old");
+        m_server.route("GET", "/d.bin", HttpTestResponse::generated(64 * 1024));
+        {
+            tvc::test::FileSizeLimit limit(4096);
+            if (!limit.active())
+                QSKIP("cannot lower the file-size limit");
+            downloader.Get(task("/d.bin"), true);
+            QVERIFY(results.waitCount(1));
+        }
+        QCOMPARE(results.list[0].resultCode, 1);
+        QCOMPARE(results.list[0].errorMsg, QStringLiteral("Save file to disk failed"));
+        QCOMPARE(readFile(saved("d.bin")), QByteArray("old"));
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"d.bin"});
     }
 
     // One time-out result, no later result, no retry.

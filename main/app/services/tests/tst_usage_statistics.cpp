@@ -5,6 +5,7 @@
 #include "paths.h"
 #include "LogCapture.h"
 #include "usage-statistics.h"
+#include "tvc-version.h"
 
 #include <QDir>
 #include <QFile>
@@ -77,7 +78,7 @@ private slots:
         QCOMPARE(plain["empty"].toString(), QString(""));
         QVERIFY(plain["flag"].isBool());
         QCOMPARE(plain["count"].toInt(), 7);
-        QCOMPARE(plain["ver"].toString(), QString("3.0.1.283"));
+        QCOMPARE(plain["ver"].toString(), QString(TVC_VERSION_TEXT));
         QCOMPARE(plain["hashUserID"].toString(), QString("0123abcd"));
         QVERIFY(QRegularExpression("^[0-9a-f]{16}$").match(plain["hashMac"].toString()).hasMatch());
         // Milliseconds, not seconds: 13 digits today.
