@@ -21,6 +21,15 @@ Fields fieldsOf(const tracelog::testing::Record &record)
     return out;
 }
 
+// A runtime statistics record by key.
+QMap<QString, QString> mapOf(const tracelog::testing::Record &record)
+{
+    QMap<QString, QString> out;
+    for (const auto &[key, value] : fieldsOf(record))
+        out.insert(key, value);
+    return out;
+}
+
 std::vector<tracelog::testing::Record> ofType(const tvc::test::LogCapture &capture, const char *type)
 {
     std::vector<tracelog::testing::Record> out;
@@ -313,9 +322,7 @@ void TestLogSetup::runtimeStatsRecord()
     const auto stats = ofType(capture, "runtimeStats");
     QCOMPARE(stats.size(), size_t(1));
     QCOMPARE(stats[0].statsType, 2);
-    QMap<QString, QString> record;
-    for (const auto &[key, value] : fieldsOf(stats[0]))
-        record.insert(key, value);
+    const QMap<QString, QString> record = mapOf(stats[0]);
     QCOMPARE(record.value("url"), QStringLiteral("http://127.0.0.1:9/talvopc/runtime?q=a%20b"));
     QCOMPARE(record.value("header-X-One"), QStringLiteral("1"));
     QCOMPARE(record.value("header-X-Two"), QStringLiteral("2"));
@@ -344,9 +351,7 @@ void TestLogSetup::runtimeStatsMaskCredentials()
     tvc_fill_runtime_stats_request(TVC_RUNTIME_STATS_POST_STATUS, std::chrono::steady_clock::now(), request);
     const auto stats = ofType(capture, "runtimeStats");
     QCOMPARE(stats.size(), size_t(1));
-    QMap<QString, QString> record;
-    for (const auto &[key, value] : fieldsOf(stats[0]))
-        record.insert(key, value);
+    const QMap<QString, QString> record = mapOf(stats[0]);
     QCOMPARE(record.value("header-Cookie"), QStringLiteral("***"));
     QCOMPARE(record.value("header-authorization"), QStringLiteral("***"));
     QCOMPARE(record.value("header-Set-Cookie"), QStringLiteral("***"));
