@@ -2,6 +2,14 @@
 
 # Warnings are fixed, not silenced.
 add_compile_options(-Wall -Wextra)
+# __FILE__ (the file of every log line) is relative to the tree, not a path of the build machine;
+# also when a compiler cache hands the compiler source paths relative to the build folder.
+add_compile_options("-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=")
+file(RELATIVE_PATH tvc_source_from_build "${CMAKE_BINARY_DIR}" "${CMAKE_SOURCE_DIR}")
+string(REGEX REPLACE "/+$" "" tvc_source_from_build "${tvc_source_from_build}")
+if(tvc_source_from_build)
+    add_compile_options("-fmacro-prefix-map=${tvc_source_from_build}/=")
+endif()
 # A shared library must resolve every symbol it uses.
 add_link_options("LINKER:--no-undefined")
 

@@ -16,7 +16,8 @@ GuideRegisterManager *GuideRegisterManager::instance()
 void GuideRegisterManager::load()
 {
     m_tips.clear();
-    tvc_info(false, "GuideTips", __FILE__, __LINE__, 0, "guide tips loaded");
+    // This program registers no tips yet, so there is nothing to read.
+    tvc_info(false, "GuideTips", __FILE__, __LINE__, 0, "guide tips: none registered, nothing loaded");
 }
 
 void GuideRegisterManager::beginShow()

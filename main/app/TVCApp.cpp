@@ -189,6 +189,8 @@ bool TVCApp::AppInit()
 
     if (!InitGlobalConfig())
         throw std::string("Failed to initialize global config");
+    // Old log files go once the configuration says how many to keep; ours always stays.
+    tvc_log_prune(static_cast<std::size_t>(config_get_uint(globalConfig, "General", "MaxLogs")));
 
     const char *untitled = GetString("Untitled");
     config_set_default_string(globalConfig, "Basic", "Profile", untitled);

@@ -37,6 +37,7 @@ std::string g_fileMutexName;
 std::atomic<bool> g_systemInitialized{false};
 std::atomic<bool> g_popupMessageBox{false};
 std::atomic<bool> g_watermark{true};
+std::atomic<bool> g_watermarkTold{false};
 std::atomic<log_handler_ex_t> g_logHandlerEx{nullptr};
 std::atomic<void *> g_logParamEx{nullptr};
 
@@ -160,7 +161,11 @@ bool is_popup_messagebox_enabled(void)
 
 void obs_watermark_set_enabled(bool enabled)
 {
-    g_watermark = enabled;
+    // Said at the first call and at each change, not at every video reset.
+    const bool was = g_watermark.exchange(enabled);
+    if (!g_watermarkTold.exchange(true) || was != enabled)
+        blog(LOG_INFO, "watermark switch %s: stock libobs draws no watermark, the video is unchanged",
+             enabled ? "on" : "off");
 }
 
 bool obs_watermark_get_enabled(void)

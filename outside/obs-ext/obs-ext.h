@@ -41,7 +41,8 @@ OBS_EXT_API bool obs_is_system_initialized(void);
 OBS_EXT_API void enable_popup_messagebox(bool enable);
 OBS_EXT_API bool is_popup_messagebox_enabled(void);
 
-// The watermark switch of the video output; on by default.
+// The watermark switch of the video output; on by default. Stock libobs draws no watermark, so
+// the switch changes no picture; setting it logs as much.
 OBS_EXT_API void obs_watermark_set_enabled(bool enabled);
 OBS_EXT_API bool obs_watermark_get_enabled(void);
 

@@ -1,13 +1,17 @@
 #include "LogFile_p.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace tracelog::detail {
@@ -54,7 +58,54 @@ std::string today()
     return std::string(text, length);
 }
 
+// The folder must be this user's; it is made owner-only if it is not already.
+bool keepOwnerOnly(int dirFd)
+{
+    struct stat info {};
+    if (::fstat(dirFd, &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) {
+        return false;
+    }
+    return (info.st_mode & 07777) == 0700 || ::fchmod(dirFd, 0700) == 0;
+}
+
+bool endsWith(const std::string &text, const std::string &tail)
+{
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+struct ListedFile {
+    std::string name;
+    timespec modified {};
+};
+
+// The regular *.jsonl files of the folder; links and folders are left out.
+std::vector<ListedFile> listLogFiles(const std::string &folder)
+{
+    std::vector<ListedFile> files;
+    DIR *dir = ::opendir(folder.c_str());
+    if (!dir) {
+        return files;
+    }
+    while (const dirent *entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        struct stat info {};
+        if (!endsWith(name, ".jsonl") || name.size() == 6
+            || ::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0
+            || !S_ISREG(info.st_mode)) {
+            continue;
+        }
+        files.push_back({name, info.st_mtim});
+    }
+    ::closedir(dir);
+    return files;
+}
+
 } // namespace
+
+LogFile::LogFile(std::string subFolder)
+    : m_subFolder(std::move(subFolder))
+{
+}
 
 std::string LogFile::folder()
 {
@@ -74,6 +125,15 @@ std::string LogFile::folder()
         base.pop_back();
     }
     return base + "/TalvoCast/tracelog";
+}
+
+std::string LogFile::directory() const
+{
+    const std::string dir = folder();
+    if (dir.empty() || m_subFolder.empty()) {
+        return dir;
+    }
+    return dir + "/" + m_subFolder;
 }
 
 void LogFile::setLogType(const std::string &logType)
@@ -131,10 +191,24 @@ bool LogFile::openLocked()
     if (path.empty()) {
         return false;
     }
-    makeFolders(path.substr(0, path.rfind('/')));
+    const size_t slash = path.rfind('/');
+    const std::string dir = path.substr(0, slash);
+    makeFolders(dir);
+    // A private folder is taken only as a real folder of this user, made owner-only before any
+    // line goes in; the file is then opened in that very folder.
+    const bool ownerOnly = !m_subFolder.empty();
+    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (ownerOnly ? O_NOFOLLOW : 0));
+    if (dirFd < 0) {
+        return false;
+    }
+    if (ownerOnly && !keepOwnerOnly(dirFd)) {
+        ::close(dirFd);
+        return false;
+    }
     // Owner-only: lines can carry user data. O_NONBLOCK keeps a planted FIFO from hanging us.
-    const int fd = ::open(path.c_str(),
-                          O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    const int fd = ::openat(dirFd, path.c_str() + slash + 1,
+                            O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    ::close(dirFd);
     if (fd < 0) {
         return false;
     }
@@ -161,11 +235,51 @@ void LogFile::closeLocked()
 
 std::string LogFile::resolvePathLocked() const
 {
-    const std::string dir = folder();
+    const std::string dir = directory();
     if (dir.empty()) {
         return std::string();
     }
     return dir + "/" + m_logType + "-" + today() + "-" + std::to_string(::getpid()) + ".jsonl";
+}
+
+void pruneLogFiles(const std::string &folder, const std::string &companionFolder, std::size_t keep)
+{
+    if (folder.empty()) {
+        return;
+    }
+    const std::string own = "-" + std::to_string(::getpid()) + ".jsonl";
+    std::vector<ListedFile> files = listLogFiles(folder);
+    // This process's own files first, then the newest.
+    std::sort(files.begin(), files.end(), [&own](const ListedFile &a, const ListedFile &b) {
+        const bool aOwn = endsWith(a.name, own);
+        const bool bOwn = endsWith(b.name, own);
+        if (aOwn != bOwn) {
+            return aOwn;
+        }
+        if (a.modified.tv_sec != b.modified.tv_sec) {
+            return a.modified.tv_sec > b.modified.tv_sec;
+        }
+        if (a.modified.tv_nsec != b.modified.tv_nsec) {
+            return a.modified.tv_nsec > b.modified.tv_nsec;
+        }
+        return a.name > b.name;
+    });
+    std::set<std::string> kept;
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (i < keep || endsWith(files[i].name, own)) {
+            kept.insert(files[i].name);
+        } else {
+            ::unlink((folder + "/" + files[i].name).c_str());
+        }
+    }
+    if (companionFolder.empty()) {
+        return;
+    }
+    for (const ListedFile &file : listLogFiles(companionFolder)) {
+        if (!kept.count(file.name) && !endsWith(file.name, own)) {
+            ::unlink((companionFolder + "/" + file.name).c_str());
+        }
+    }
 }
 
 } // namespace tracelog::detail

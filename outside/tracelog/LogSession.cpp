@@ -1,5 +1,9 @@
 #include "LogSession_p.h"
 
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+
 namespace tracelog::detail {
 
 namespace {
@@ -35,6 +39,26 @@ std::string fileSafe(const char *logType)
         }
     }
     return name;
+}
+
+// Request headers whose values are credentials: runtime statistics lines show them masked.
+bool isSecretHeader(const std::string &key)
+{
+    static const std::string prefix = "header-";
+    if (key.compare(0, prefix.size(), prefix) != 0) {
+        return false;
+    }
+    const std::string name = key.substr(prefix.size());
+    for (const char *secret : {"authorization", "cookie", "set-cookie"}) {
+        const std::string_view expected(secret);
+        if (name.size() == expected.size()
+            && std::equal(name.begin(), name.end(), expected.begin(), [](char a, char b) {
+                   return std::tolower(static_cast<unsigned char>(a)) == b;
+               })) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -76,7 +100,7 @@ void LogSession::submit(const LogEntry &entry)
         m_captured.push_back(std::move(record));
     }
     line += '\n';
-    m_file.write(line);
+    (entry.kr ? m_restrictedFile : m_file).write(line);
 }
 
 void LogSession::log(bool kr, int level, const char *module, const char *file, int line,
@@ -170,7 +194,7 @@ void LogSession::runtimeStats(int type, std::chrono::steady_clock::time_point ti
     entry.eventTime = entry.time - std::chrono::duration_cast<tvc_time_t::duration>(ago);
     entry.fields.reserve(record.size());
     for (const auto &[key, value] : record) {
-        entry.fields.push_back({key, value, false});
+        entry.fields.push_back({key, isSecretHeader(key) ? std::string_view("***") : value, false});
     }
     submit(entry);
 }
@@ -191,6 +215,7 @@ void LogSession::init(const char *projectId, const char *secondProjectId, const 
     const std::string versionText = orEmpty(version);
     changeContext([&](LogContext &ctx) { ctx.version = versionText; });
     m_file.setLogType(type);
+    m_restrictedFile.setLogType(type);
     {
         std::lock_guard<std::mutex> lock(m_stateMutex);
         m_sessionOpen = true;
@@ -219,6 +244,12 @@ void LogSession::cleanup()
     }
     // Lines are written through, so closing is all the flushing there is.
     m_file.close();
+    m_restrictedFile.close();
+}
+
+void LogSession::prune(std::size_t keep)
+{
+    pruneLogFiles(m_file.directory(), m_restrictedFile.directory(), keep);
 }
 
 void LogSession::addGlobalField(const char *key, const char *value, int tag)
@@ -280,6 +311,11 @@ void LogSession::clearCaptured()
 std::string LogSession::currentLogFilePath()
 {
     return m_file.currentPath();
+}
+
+std::string LogSession::currentRestrictedLogFilePath()
+{
+    return m_restrictedFile.currentPath();
 }
 
 } // namespace tracelog::detail

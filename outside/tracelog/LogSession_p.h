@@ -9,6 +9,7 @@
 #include "tracelog-testing.h"
 
 #include <atomic>
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -32,6 +33,9 @@ public:
                       const std::map<std::string, std::string> &record);
     void subprocessException(const char *process, const char *pid, const char *src);
 
+    // Start-up's pruning of the log folder: the newest files, restricted ones with their own.
+    void prune(std::size_t keep);
+
     void init(const char *projectId, const char *secondProjectId, const char *version,
               const char *logType);
     void cleanup();
@@ -47,6 +51,7 @@ public:
     std::vector<testing::Record> captured();
     void clearCaptured();
     std::string currentLogFilePath();
+    std::string currentRestrictedLogFilePath();
 
 private:
     LogSession();
@@ -66,6 +71,8 @@ private:
     bool m_sessionOpen = false;
 
     LogFile m_file;
+    // Flagged lines (full URLs, response bodies, user data) never go into the shared file.
+    LogFile m_restrictedFile {"restricted"};
 
     std::atomic<bool> m_capturing {false};
     std::mutex m_captureMutex;

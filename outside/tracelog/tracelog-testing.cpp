@@ -31,4 +31,9 @@ std::string currentLogFilePath()
     return LogSession::instance().currentLogFilePath();
 }
 
+std::string currentRestrictedLogFilePath()
+{
+    return LogSession::instance().currentRestrictedLogFilePath();
+}
+
 } // namespace tracelog::testing

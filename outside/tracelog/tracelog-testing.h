@@ -49,5 +49,7 @@ TRACELOG_API std::vector<Record> captured();
 TRACELOG_API void clearCaptured();
 // The file that holds the current lines, or the one the next line would open.
 TRACELOG_API std::string currentLogFilePath();
+// The same for flagged lines, which go to a file of the same name in the folder "restricted".
+TRACELOG_API std::string currentRestrictedLogFilePath();
 
 } // namespace tracelog::testing

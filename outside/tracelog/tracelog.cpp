@@ -106,6 +106,11 @@ void tvc_log_cleanup()
     guarded([](LogSession &s) { s.cleanup(); });
 }
 
+void tvc_log_prune(std::size_t maxLogs)
+{
+    guarded([&](LogSession &s) { s.prune(maxLogs); });
+}
+
 void tvc_add_global_field(const char *key, const char *value, tvc_set_tag_t tag)
 {
     guarded([&](LogSession &s) { s.addGlobalField(key, value, tag); });

@@ -6,10 +6,14 @@
 // never fails visibly: nothing is thrown, nothing is printed, a line that cannot be stored is
 // dropped. Lines go to $XDG_CONFIG_HOME/TalvoCast/tracelog/<logType>-<yyyymmdd>-<pid>.jsonl
 // (XDG_CONFIG_HOME defaults to $HOME/.config), one JSON object per line; upload is a no-op.
+// Flagged lines (kr true) go only to the file of the same name in tracelog/restricted/, a folder
+// kept owner-only. Runtime statistics lines show the values of the request headers
+// Authorization, Cookie and Set-Cookie as "***".
 
 #include "tracelog_global.h"
 
 #include <chrono>
+#include <cstddef>
 #include <cstdarg>
 #include <cstdint>
 #include <map>
@@ -86,6 +90,9 @@ TRACELOG_API void tvc_log_init(const char *projectId, const char *secondProjectI
                                const char *version, const char *logType);
 // Ends the session and closes the file; a later line opens it again.
 TRACELOG_API void tvc_log_cleanup();
+// Removes the oldest log files so that at most maxLogs remain (this process's own are always
+// kept); a restricted file goes with the log file of its name.
+TRACELOG_API void tvc_log_prune(std::size_t maxLogs);
 
 // A field of every later line; a key set again keeps its place and takes the new value.
 TRACELOG_API void tvc_add_global_field(const char *key, const char *value, tvc_set_tag_t tag);

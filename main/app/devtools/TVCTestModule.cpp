@@ -520,14 +520,20 @@ void TVCTestModule::textureOutofmemory()
     const std::uint64_t memoryBytes =
         static_cast<std::uint64_t>(sysconf(_SC_PHYS_PAGES)) * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
     const std::size_t maxTextures = static_cast<std::size_t>(std::max<std::uint64_t>(1, memoryBytes / 8 / kTextureBytes));
+    bool failed = false;
     obs_enter_graphics();
     while (textures.size() < maxTextures) {
         gs_texture_t *texture = gs_texture_create(7680, 4320, GS_RGBA, 1, nullptr, GS_DYNAMIC);
-        if (!texture)
+        if (!texture) {
+            failed = true;
             break;
+        }
         textures.push_back(texture);
     }
-    TVC_INFO(kMenuModule, "Create texture failed");
+    if (failed)
+        TVC_INFO(kMenuModule, "Create texture failed");
+    else
+        TVC_INFO(kMenuModule, "Create texture stopped at its limit of %zu textures, none failed", textures.size());
     for (gs_texture_t *texture : textures)
         gs_texture_destroy(texture);
     obs_leave_graphics();

@@ -1,6 +1,7 @@
-// The log file: where it is, who may read it, whole lines from many threads, and what happens
-// when it cannot be written.
+// The log file: where it is, who may read it, whole lines from many threads, what happens
+// when it cannot be written, the restricted file of flagged lines, and start-up's pruning.
 
+#include "AgedFile.h"
 #include "LogCapture.h"
 #include "TestEnvironment.h"
 #include "tracelog-testing.h"
@@ -24,6 +25,25 @@ namespace {
 QString currentFile()
 {
     return QString::fromStdString(tracelog::testing::currentLogFilePath());
+}
+
+QString currentRestrictedFile()
+{
+    return QString::fromStdString(tracelog::testing::currentRestrictedLogFilePath());
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat info {};
+    if (::lstat(path.toLocal8Bit().constData(), &info) != 0) {
+        return 0;
+    }
+    return info.st_mode & 07777;
+}
+
+QStringList namesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::System | QDir::Hidden, QDir::Name);
 }
 
 QList<QByteArray> fileLines(const QString &path)
@@ -78,6 +98,10 @@ private slots:
     void manyThreads();
     void unwritableFolder_data();
     void unwritableFolder();
+    void flaggedLinesGoToRestrictedFile_data();
+    void flaggedLinesGoToRestrictedFile();
+    void pruneKeepsNewest_data();
+    void pruneKeepsNewest();
 };
 
 void TestLogFile::fileInUserFolder()
@@ -169,15 +193,19 @@ void TestLogFile::manyThreads()
 
     QSet<QString> seen;
     int malformed = 0;
-    for (const QByteArray &line : fileLines(currentFile())) {
-        const QJsonObject object = parse(line);
-        if (object.isEmpty()) {
-            ++malformed;
-            continue;
-        }
-        if (object.value("module").toString() == "tst/threads") {
-            seen.insert(object.value("message").toString());
-            QCOMPARE(object.value("fields").toObject().value("quote").toString(), QString("\"\\\n"));
+    for (const QString &path : {currentFile(), currentRestrictedFile()}) {
+        const bool restricted = path == currentRestrictedFile();
+        for (const QByteArray &line : fileLines(path)) {
+            const QJsonObject object = parse(line);
+            if (object.isEmpty()) {
+                ++malformed;
+                continue;
+            }
+            if (object.value("module").toString() == "tst/threads") {
+                seen.insert(object.value("message").toString());
+                QCOMPARE(object.value("fields").toObject().value("quote").toString(), QString("\"\\\n"));
+                QCOMPARE(object.value("kr").toBool(), restricted);
+            }
         }
     }
     QCOMPARE(malformed, 0);
@@ -223,6 +251,125 @@ void TestLogFile::unwritableFolder()
         QCOMPARE(parse(lines[0]).value("message").toString(), QString("stored"));
     }
     QVERIFY(currentFile().startsWith(TestEnvironment::root() + "/config/"));
+}
+
+void TestLogFile::flaggedLinesGoToRestrictedFile_data()
+{
+    QTest::addColumn<QString>("before"); // what the restricted folder is before the first line
+    QTest::newRow("no folder yet") << "";
+    QTest::newRow("a folder others may read") << "open";
+    QTest::newRow("a link to another folder") << "link";
+}
+
+void TestLogFile::flaggedLinesGoToRestrictedFile()
+{
+    QFETCH(QString, before);
+
+    const QString home = TestEnvironment::root() + "/restricted-" + QString(QTest::currentDataTag()).replace(' ', '-');
+    const QString restrictedFolder = home + "/TalvoCast/tracelog/restricted";
+    const QString elsewhere = home + "/elsewhere";
+    QVERIFY(QDir().mkpath(elsewhere));
+    if (before == "open") {
+        QVERIFY(QDir().mkpath(restrictedFolder));
+        QVERIFY(::chmod(restrictedFolder.toLocal8Bit().constData(), 0755) == 0);
+    } else if (before == "link") {
+        QVERIFY(QDir().mkpath(home + "/TalvoCast/tracelog"));
+        QVERIFY(QFile::link(elsewhere, restrictedFolder));
+    }
+
+    const QByteArray secret = "https://h/p?sign=f00d&token=s3cret";
+    ConfigHome config(home);
+    tvc_info(false, "tst/restricted", __FILE__, __LINE__, 0, "http request start: GET, url = https://h/p.");
+    tvc_info(true, "tst/restricted", __FILE__, __LINE__, 1, "http request start: GET, url = %s.", secret.constData());
+    tvc_ui_step(true, "tst/restricted", "Channel 7", "Click", __FILE__, __LINE__);
+
+    const QString shared = currentFile();
+    const QString restricted = currentRestrictedFile();
+    QCOMPARE(QFileInfo(restricted).fileName(), QFileInfo(shared).fileName());
+    QCOMPARE(QFileInfo(restricted).path(), restrictedFolder);
+
+    // The shared file holds the unflagged line only, whatever became of the flagged ones.
+    const auto sharedLines = fileLines(shared);
+    QCOMPARE(sharedLines.size(), 1);
+    QCOMPARE(parse(sharedLines[0]).value("kr").toBool(), false);
+    QVERIFY(!sharedLines[0].contains("s3cret"));
+
+    if (before == "link") {
+        // Never through a link: the flagged lines are dropped rather than stored elsewhere.
+        QVERIFY(namesIn(elsewhere).isEmpty());
+        QVERIFY(QFileInfo(restrictedFolder).isSymLink());
+        return;
+    }
+    QCOMPARE(modeOf(restrictedFolder), mode_t(0700));
+    QCOMPARE(modeOf(restricted), mode_t(0600));
+    const auto restrictedLines = fileLines(restricted);
+    QCOMPARE(restrictedLines.size(), 2);
+    QCOMPARE(parse(restrictedLines[0]).value("message").toString(),
+             QString("http request start: GET, url = %1.").arg(QString::fromLatin1(secret)));
+    QCOMPARE(parse(restrictedLines[1]).value("controls").toString(), QString("Channel 7"));
+    for (const QByteArray &line : restrictedLines) {
+        QCOMPARE(parse(line).value("kr").toBool(), true);
+    }
+}
+
+void TestLogFile::pruneKeepsNewest_data()
+{
+    QTest::addColumn<int>("keep");
+    QTest::addColumn<QStringList>("left");           // the log folder afterwards, besides our own file
+    QTest::addColumn<QStringList>("restrictedLeft"); // the restricted folder, besides our own file
+    // talvo-log-1 is the newest, talvo-log-6 the oldest; talvo-log-2 and -5 have restricted files.
+    const QStringList all {"old.txt", "talvo-log-1-90000001.jsonl", "talvo-log-2-90000002.jsonl",
+                           "talvo-log-3-90000003.jsonl", "talvo-log-4-90000004.jsonl",
+                           "talvo-log-5-90000005.jsonl", "talvo-log-6-90000006.jsonl"};
+    QTest::newRow("keep 3: ours and the two newest") << 3
+        << QStringList {"old.txt", "talvo-log-1-90000001.jsonl", "talvo-log-2-90000002.jsonl"}
+        << QStringList {"talvo-log-2-90000002.jsonl"};
+    QTest::newRow("keep 1: ours") << 1 << QStringList {"old.txt"} << QStringList {};
+    QTest::newRow("keep 0: ours all the same") << 0 << QStringList {"old.txt"} << QStringList {};
+    QTest::newRow("keep 10: nothing goes but the orphan") << 10 << all
+        << QStringList {"talvo-log-2-90000002.jsonl", "talvo-log-5-90000005.jsonl"};
+}
+
+void TestLogFile::pruneKeepsNewest()
+{
+    QFETCH(int, keep);
+    QFETCH(QStringList, left);
+    QFETCH(QStringList, restrictedLeft);
+
+    const QString home = TestEnvironment::root() + "/prune-" + QString::number(keep);
+    const QString folder = home + "/TalvoCast/tracelog";
+    const QString restrictedFolder = folder + "/restricted";
+    for (int i = 1; i <= 6; ++i) {
+        const QString name = QStringLiteral("talvo-log-%1-9000000%1.jsonl").arg(i);
+        QVERIFY(tvc::test::writeAgedFile(folder + "/" + name, 1000 * i));
+        if (i == 2 || i == 5) {
+            QVERIFY(tvc::test::writeAgedFile(restrictedFolder + "/" + name, 1000 * i));
+        }
+    }
+    // A restricted file whose log file is gone, a file that is no log, a folder with a log's name.
+    QVERIFY(tvc::test::writeAgedFile(restrictedFolder + "/talvo-log-7-90000007.jsonl", 10));
+    QVERIFY(tvc::test::writeAgedFile(folder + "/old.txt", 99999));
+    QVERIFY(QDir().mkpath(folder + "/older.jsonl"));
+
+    ConfigHome config(home);
+    // Our own files are the oldest of all and still stay.
+    tvc_info(false, "tst/prune", __FILE__, __LINE__, 0, "ours");
+    tvc_info(true, "tst/prune", __FILE__, __LINE__, 0, "ours, flagged");
+    const QString ours = QFileInfo(currentFile()).fileName();
+    QVERIFY(tvc::test::writeAgedFile(currentFile(), 50000));
+    QVERIFY(tvc::test::writeAgedFile(currentRestrictedFile(), 50000));
+
+    tvc_log_prune(size_t(keep));
+
+    left << ours;
+    left.sort();
+    restrictedLeft << ours;
+    restrictedLeft.sort();
+    QCOMPARE(namesIn(folder), left);
+    QCOMPARE(namesIn(restrictedFolder), restrictedLeft);
+    QVERIFY(QFileInfo(folder + "/older.jsonl").isDir());
+    tvc_info(false, "tst/prune", __FILE__, __LINE__, 0, "still written");
+    QCOMPARE(fileLines(currentFile()).size(), 1);
 }
 
 TVC_TEST_GUILESS_MAIN(TestLogFile)

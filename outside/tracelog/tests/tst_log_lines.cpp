@@ -4,6 +4,8 @@
 #include "TestEnvironment.h"
 #include "tracelog.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -50,6 +52,8 @@ private slots:
     void stepsAndActions();
     void contextOnLaterLines();
     void statsAndReports();
+    void statsMaskCredentials();
+    void fileIsRelativeToTree();
     void session();
 };
 
@@ -317,6 +321,41 @@ void TestLogLines::statsAndReports()
     QCOMPARE(records[1].type, std::string("subprocessException"));
     QCOMPARE(records[1].fields, (Pairs {{"process", "obs-ffmpeg-mux"}, {"pid", "4242"}, {"src", "crash text"}}));
     QVERIFY(tvc_get_logger_pids().empty());
+}
+
+void TestLogLines::statsMaskCredentials()
+{
+    LogCapture capture;
+    tvc_runtime_stats(TVC_RUNTIME_STATS_POST_STATUS, std::chrono::steady_clock::now(),
+                      {{"header-Authorization", "Bearer s3cret"},
+                       {"header-cookie", "sid=s3cret"},
+                       {"header-SET-COOKIE", "sid=s3cret; HttpOnly"},
+                       {"header-X-Cookie-Count", "2"},
+                       {"body-string-Cookie", "kept"},
+                       {"url", "http://h/p"}});
+    const auto records = capture.records();
+    QCOMPARE(int(records.size()), 1);
+    using Pairs = std::vector<std::pair<std::string, std::string>>;
+    QCOMPARE(records[0].fields, (Pairs {{"body-string-Cookie", "kept"},
+                                        {"header-Authorization", "***"},
+                                        {"header-SET-COOKIE", "***"},
+                                        {"header-X-Cookie-Count", "2"},
+                                        {"header-cookie", "***"},
+                                        {"url", "http://h/p"}}));
+    QVERIFY(records[0].json.find("s3cret") == std::string::npos);
+}
+
+// The file of a line is the source path inside the tree, not on the build machine.
+void TestLogLines::fileIsRelativeToTree()
+{
+    LogCapture capture;
+    tvc_info(false, "tst/file", __FILE__, __LINE__, 0, "where");
+    const auto lines = capture.lines("tst/file");
+    QCOMPARE(int(lines.size()), 1);
+    const QString file = QString::fromStdString(lines[0].file);
+    QVERIFY2(QDir::isRelativePath(file) && !file.startsWith("../"), qPrintable(file));
+    QVERIFY2(file.endsWith("/tst_log_lines.cpp"), qPrintable(file));
+    QVERIFY2(QFileInfo::exists(QString::fromUtf8(TVC_SOURCE_DIR "/") + file), qPrintable(file));
 }
 
 void TestLogLines::session()

@@ -58,7 +58,9 @@ private slots:
         QElapsedTimer timer;
         timer.start();
         go->click();
-        QVERIFY(log.contains("Create texture failed", "main/main-menu"));
+        // Either a creation failed or the row stopped at its own limit; the line says which.
+        QVERIFY(log.contains("Create texture failed", "main/main-menu")
+                || log.contains("Create texture stopped at its limit of", "main/main-menu"));
         QVERIFY2(timer.elapsed() < 60000, qPrintable(QString::number(timer.elapsed())));
         // At its height the program held no more than a bounded share of the machine.
         const qint64 peak = statusKiB("VmHWM:");

@@ -22,6 +22,15 @@ Fields fieldsOf(const tracelog::testing::Record &record)
     return out;
 }
 
+// A runtime statistics record by key.
+QMap<QString, QString> mapOf(const tracelog::testing::Record &record)
+{
+    QMap<QString, QString> out;
+    for (const auto &[key, value] : fieldsOf(record))
+        out.insert(key, value);
+    return out;
+}
+
 std::vector<tracelog::testing::Record> ofType(const tvc::test::LogCapture &capture, const char *type)
 {
     std::vector<tracelog::testing::Record> out;
@@ -74,6 +83,7 @@ private slots:
     void echoReachesSink();
     void setupOpensSession();
     void runtimeStatsRecord();
+    void runtimeStatsMaskCredentials();
 };
 
 void TestLogSetup::videoSeqFields_data()
@@ -136,7 +146,9 @@ void TestLogSetup::forwardersCountArguments()
     QCOMPARE(lines[3].level, int(TVC_LOG_DEBUG));
     QCOMPARE(lines[4].message, std::string("flow line"));
     QCOMPARE(fieldsOf(lines[4]), (Fields {{"flow", "AppInit"}}));
-    QVERIFY(QString::fromStdString(lines[4].file).endsWith("tst_log_setup.cpp"));
+    QVERIFY(QString::fromStdString(lines[4].file).endsWith("/tst_log_setup.cpp"));
+    // Relative to the tree: no folder of the build machine in any line.
+    QVERIFY2(QDir::isRelativePath(QString::fromStdString(lines[4].file)), lines[4].file.c_str());
     QCOMPARE(fieldsOf(lines[5]), (Fields {{"k", "v"}}));
 }
 
@@ -311,9 +323,7 @@ void TestLogSetup::runtimeStatsRecord()
     const auto stats = ofType(capture, "runtimeStats");
     QCOMPARE(stats.size(), size_t(1));
     QCOMPARE(stats[0].statsType, 2);
-    QMap<QString, QString> record;
-    for (const auto &[key, value] : fieldsOf(stats[0]))
-        record.insert(key, value);
+    const QMap<QString, QString> record = mapOf(stats[0]);
     QCOMPARE(record.value("url"), QStringLiteral("http://127.0.0.1:9/talvopc/runtime?q=a%20b"));
     QCOMPARE(record.value("header-X-One"), QStringLiteral("1"));
     QCOMPARE(record.value("header-X-Two"), QStringLiteral("2"));
@@ -326,6 +336,28 @@ void TestLogSetup::runtimeStatsRecord()
     QVERIFY(record.contains("body-string-hashMac"));
     QCOMPARE(record.value("body-string-sessionId"), QString::fromUtf8(tvc_log_session_id()));
     QVERIFY(record.value("body-int-unixTime").toLongLong() >= before);
+}
+
+// The request's credentials never reach the statistics line, whatever their letter case.
+void TestLogSetup::runtimeStatsMaskCredentials()
+{
+    tvc::http::Request request;
+    request.url(QUrl("http://127.0.0.1:9/talvopc/runtime"));
+    request.cookie(QStringLiteral("sid"), QStringLiteral("cookie-s3cret"));
+    request.rawHeader(QByteArray("authorization"), QByteArray("Bearer auth-s3cret"));
+    request.rawHeader(QByteArray("Set-Cookie"), QByteArray("sid=set-s3cret"));
+    request.rawHeader(QByteArray("X-One"), QByteArray("1"));
+
+    tvc::test::LogCapture capture;
+    tvc_fill_runtime_stats_request(TVC_RUNTIME_STATS_POST_STATUS, std::chrono::steady_clock::now(), request);
+    const auto stats = ofType(capture, "runtimeStats");
+    QCOMPARE(stats.size(), size_t(1));
+    const QMap<QString, QString> record = mapOf(stats[0]);
+    QCOMPARE(record.value("header-Cookie"), QStringLiteral("***"));
+    QCOMPARE(record.value("header-authorization"), QStringLiteral("***"));
+    QCOMPARE(record.value("header-Set-Cookie"), QStringLiteral("***"));
+    QCOMPARE(record.value("header-X-One"), QStringLiteral("1"));
+    QVERIFY2(stats[0].json.find("s3cret") == std::string::npos, stats[0].json.c_str());
 }
 
 TVC_TEST_MAIN(TestLogSetup)
