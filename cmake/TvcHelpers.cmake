@@ -13,14 +13,18 @@ endif()
 # A shared library must resolve every symbol it uses.
 add_link_options("LINKER:--no-undefined")
 
-# tvc_add_tests(LIBS <targets...>)
-# Every tst_*.cpp beside the calling CMakeLists.txt becomes one test program and one ctest test.
+# tvc_add_tests([OWNER <name>] LIBS <targets...>)
+# Every tst_*.cpp beside the calling CMakeLists.txt becomes one test program and one ctest test,
+# named <owner>_<file>; the owner is the folder above tests/ unless given.
 # Widgets run offscreen; each program makes its own temporary HOME (tests/support).
 function(tvc_add_tests)
-    cmake_parse_arguments(ARG "" "" "LIBS;SOURCES" ${ARGN})
+    cmake_parse_arguments(ARG "" "OWNER" "LIBS;SOURCES" ${ARGN})
     file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp")
-    get_filename_component(owner "${CMAKE_CURRENT_SOURCE_DIR}/.." ABSOLUTE)
-    get_filename_component(owner "${owner}" NAME)
+    set(owner "${ARG_OWNER}")
+    if(NOT owner)
+        get_filename_component(owner "${CMAKE_CURRENT_SOURCE_DIR}/.." ABSOLUTE)
+        get_filename_component(owner "${owner}" NAME)
+    endif()
     foreach(src IN LISTS tests)
         get_filename_component(name "${src}" NAME_WE)
         set(target "${owner}_${name}")

@@ -3,6 +3,7 @@
 #include "HttpFunctions.h"
 #include "frontkit.h"
 #include "tracelog.h"
+#include "usage-statistics.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -12,6 +13,14 @@ namespace {
 
 constexpr int kNetworkTimeoutMs = 15000;
 QPointer<TVCPlatformTalvo> g_instance;
+
+// The shell services below post their statistics through this client.
+[[maybe_unused]] const bool g_registered = [] {
+    tvc_register_status_client(
+        [](const QString &path, const QString &body) { TVCPlatformTalvo::instance()->postStatus(path, body); },
+        [](const QString &path) { return TVCPlatformTalvo::instance()->buildStatusRequest(path); });
+    return true;
+}();
 
 } // namespace
 

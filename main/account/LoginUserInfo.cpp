@@ -2,6 +2,17 @@
 
 #include "file-helpers.h"
 #include "paths.h"
+#include "usage-statistics.h"
+
+namespace {
+
+// The usage statistics below the account take the user's hashed code from here.
+[[maybe_unused]] const bool g_registered = [] {
+    tvc_register_hashed_user_code([] { return LoginUserInfo::instance()->getHashedUserCode(); });
+    return true;
+}();
+
+} // namespace
 
 LoginUserInfo::LoginUserInfo()
 {

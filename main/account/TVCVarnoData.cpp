@@ -1,5 +1,6 @@
 #include "TVCVarnoData.h"
 
+#include "TVCBlockDump.h"
 #include "file-helpers.h"
 #include "load-library-hooks.h"
 #include "paths.h"
@@ -7,6 +8,16 @@
 #include <QJsonArray>
 
 #include <algorithm>
+
+namespace {
+
+// The UI-block watchdog below the account takes its time-out from here.
+[[maybe_unused]] const bool g_registered = [] {
+    TVCBlockDump::setTimeoutSource([] { return TVCVarnoData::instance()->getUiBlockingTimeS(); });
+    return true;
+}();
+
+} // namespace
 
 TVCVarnoData::TVCVarnoData()
 {

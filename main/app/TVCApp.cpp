@@ -16,6 +16,7 @@
 #include "TVCPlatformTalvo.h"
 #include "TVCPopupMenu.h"
 #include "TVCStatusBar.h"
+#include "TVCStudioAPI.h"
 #include "app-state.h"
 #include "frontkit.h"
 #include "log-setup.h"

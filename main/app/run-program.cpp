@@ -12,7 +12,9 @@
 #include "init-exception-code.h"
 #include "program-entry.h"
 #include "TVCIPCHandler.h"
+#include "TVCLaunchWizardView.h"
 #include "TVCLauncherHandle.h"
+#include "channels-launcher.h"
 #include "PluginPreloader.h"
 #include "load-library-hooks.h"
 #include "WakeupThread.h"
@@ -176,6 +178,10 @@ void RunStartupChain(TVCApp &app, int argc, char *argv[], bool &profilerScopeOpe
     }
 
     app.SetStarted(true);
+    TVCLauncherHandle::setBringToFrontHandler([](QWidget *widget, int raiseMessageType) {
+        sendChannelInfoToLauncher(QVariantMap(), raiseMessageType);
+        TVCLaunchWizardView::instance()->firstShow(widget);
+    });
     QObject::connect(GuideRegisterManager::instance(), &GuideRegisterManager::allShowed,
                      app.GetMainView(), [&app]() {
                          TVCLauncherHandle::bringLauncherToFront(app.GetMainView());

@@ -1,5 +1,6 @@
 #include "cpu-usage-snapshot.h"
 
+#include "TVCBlockDump.h"
 #include "TVCPerfCounter.h"
 
 #include <cstdio>
@@ -27,6 +28,12 @@ bool readMachineTimes(CpuTimes *out)
     out->total = out->busy + idle + iowait;
     return true;
 }
+
+// The UI-block watchdog below the frame logs these figures.
+[[maybe_unused]] const bool g_registered = [] {
+    TVCBlockDump::setCpuUsageSource(cpu_usage_snapshot);
+    return true;
+}();
 
 } // namespace
 

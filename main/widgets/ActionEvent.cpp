@@ -1,6 +1,6 @@
 #include "ActionEvent.h"
 
-#include "TVCPlatformTalvo.h"
+#include "usage-statistics.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -31,7 +31,7 @@ QString eventText(const ActionEvent &event)
 
 void post(const ActionEvent &event)
 {
-    TVCPlatformTalvo::instance()->postStatus(QStringLiteral("/talvopc/action"), eventText(event));
+    tvc_post_status(QStringLiteral("/talvopc/action"), eventText(event));
 }
 
 } // namespace

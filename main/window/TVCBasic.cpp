@@ -9,7 +9,7 @@
 #include "TVCInfoCollector.h"
 #include "TVCMainView.h"
 #include "TVCPopupMenu.h"
-#include "TVCTestModule.h"
+#include "TVCStudioAPI.h"
 #include "app-state.h"
 #include "frontkit.h"
 #include "global-config.h"
@@ -28,9 +28,12 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <atomic>
+
 namespace {
 
 const char *kModule = "main/main-window";
+std::atomic<TVCBasic::TestModuleOpener> g_testModuleOpener{nullptr};
 
 bool registrySwitch(const char *name)
 {
@@ -285,8 +288,13 @@ void TVCBasic::addTestModuleMenuItem()
 void TVCBasic::on_actionTestModule_triggered()
 {
     tvc_ui_step(false, "main/main-menu", "Main Menu Help Test Module", "Click", __FILE__, __LINE__);
-    TVCTestModule dialog(this, TVCDpiHelper());
-    dialog.exec();
+    if (const TestModuleOpener opener = g_testModuleOpener.load())
+        opener(this);
+}
+
+void TVCBasic::setTestModuleOpener(TestModuleOpener opener)
+{
+    g_testModuleOpener.store(opener);
 }
 
 void TVCBasic::SysTrayNotify(const QString &text, QSystemTrayIcon::MessageIcon type, bool logo)

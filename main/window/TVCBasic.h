@@ -5,7 +5,6 @@
 
 #include "TVCDpiHelper.h"
 #include "TVCPopupMenu.h"
-#include "TVCStudioAPI.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -20,6 +19,7 @@
 class QCloseEvent;
 class QTimer;
 class TVCAlertView;
+class TVCStudioAPI;
 
 class TVCBasic : public QMainWindow {
     Q_OBJECT
@@ -62,6 +62,11 @@ public:
     // The one-shot test switch "CreateDeviceFailPop" of test mode: true when "TestMode" and it are
     // both "true"; it is removed then, so that only the next start fails.
     static bool TakeCreateDeviceFailPop();
+
+    // The developer test module sits above the main window; it registers here how its dialog
+    // opens from the Help menu's item.
+    using TestModuleOpener = void (*)(TVCBasic *main);
+    static void setTestModuleOpener(TestModuleOpener opener);
 
 public slots:
     void singletonWakeup();

@@ -56,10 +56,10 @@ bool decideLoad(const char *file, const char *hookName)
 
 } // namespace
 
-// Defined in the executable and exported from it, so that the program, libobs and every plug-in
-// bind their dlopen and dlmopen here. Each ends in a jump to the loader (optimised even in
-// unoptimised builds), so that the loader sees the original caller's return address and uses
-// that caller's search path and namespace.
+// Exported from the studio library, which the program loads ahead of the C library, so that the
+// program, libobs and every plug-in bind their dlopen and dlmopen here. Each ends in a jump to
+// the loader (optimised even in unoptimised builds), so that the loader sees the original
+// caller's return address and uses that caller's search path and namespace.
 #define TVC_LOAD_HOOK extern "C" __attribute__((visibility("default"), optimize("O2")))
 
 TVC_LOAD_HOOK void *dlopen(const char *file, int mode) noexcept

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 
 class TVCBlockDump : public QObject {
     Q_OBJECT
@@ -29,6 +30,14 @@ public:
 
     // A heartbeat gap is a freeze when its whole seconds reach the time-out.
     static bool IsFrozen(uint64_t lastTick, uint64_t currentTick, int timeoutS);
+
+    // The time-out comes from the remote configuration (TVCVarnoData) and the logged CPU figures
+    // from the status bar's sampler (cpu_usage_snapshot); both sit above the diagnostics and
+    // register their source here when the studio library loads.
+    using TimeoutSource = int (*)();
+    using CpuUsageSource = std::pair<double, double> (*)();
+    static void setTimeoutSource(TimeoutSource source);
+    static void setCpuUsageSource(CpuUsageSource source);
 
     // Timing and tool of the watchdog; tests shorten them. Set only while the monitor is stopped.
     // Milliseconds of a 64-bit clock: 32 bits would wrap after 49.7 days and hide every freeze.

@@ -2,9 +2,25 @@
 // Usage statistics events: the event body with the common fields, posted through the live
 // service's client, and the two event builders of the properties window.
 
+#include "Request.h"
+
 #include <QJsonObject>
 #include <QString>
 #include <QVariantMap>
+
+// The live service's status client (TVCPlatformTalvo) sits above the shell services, so it
+// registers its two calls here when the studio library loads; statistics, action records and
+// runtime statistics go through them. Until one registers, posts are dropped and requests empty.
+using TvcStatusPostFunc = void (*)(const QString &path, const QString &body);
+using TvcStatusRequestFunc = tvc::http::Request (*)(const QString &path);
+void tvc_register_status_client(TvcStatusPostFunc post, TvcStatusRequestFunc buildRequest);
+void tvc_post_status(const QString &path, const QString &body);
+tvc::http::Request tvc_build_status_request(const QString &path);
+
+// The signed-in user's hashed code of "hashUserID", registered by the account (LoginUserInfo),
+// which sits above the shell services as well; empty until it registers.
+using TvcHashedUserCodeFunc = QString (*)();
+void tvc_register_hashed_user_code(TvcHashedUserCodeFunc code);
 
 void tvc_send_analog(const QString &path, const QVariantMap &fields, bool withEnvironment);
 // Inserts "hashMac", "hashUserID", "gcc", "ver", "unixTime", and with withEnvironment "envCpu",

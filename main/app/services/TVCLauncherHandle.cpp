@@ -5,9 +5,7 @@
 #include "ProcessControl.h"
 #include "ProcessPaths.h"
 #include "TVCIPCHandler.h"
-#include "TVCLaunchWizardView.h"
 #include "channel-data.h"
-#include "channels-launcher.h"
 #include "log-setup.h"
 #include "program-entry.h"
 
@@ -26,6 +24,12 @@ constexpr const char *kModule = "talvoLauncher";
 const QString kLauncherEvent = QStringLiteral("TALVOLauncher");
 const QString kLauncherProgram = QStringLiteral("TALVOLauncher");
 constexpr int kLauncherRaiseMessage = 7;
+
+TVCLauncherHandle::BringToFrontHandler &bringToFrontHandler()
+{
+    static TVCLauncherHandle::BringToFrontHandler handler;
+    return handler;
+}
 
 // Written once by startUpToCheckLauncher, before any other reader exists.
 QStringList g_logProcessIds;
@@ -88,8 +92,13 @@ bool TVCLauncherHandle::startLauncher(const QStringList &arguments)
 void TVCLauncherHandle::bringLauncherToFront(QWidget *widget)
 {
     TVC_INFO(kModule, "bringLauncherToFront the talvo is shown");
-    sendChannelInfoToLauncher(QVariantMap(), kLauncherRaiseMessage);
-    TVCLaunchWizardView::instance()->firstShow(widget);
+    if (const BringToFrontHandler &handler = bringToFrontHandler())
+        handler(widget, kLauncherRaiseMessage);
+}
+
+void TVCLauncherHandle::setBringToFrontHandler(BringToFrontHandler handler)
+{
+    bringToFrontHandler() = std::move(handler);
 }
 
 bool TVCLauncherHandle::closeLauncher()

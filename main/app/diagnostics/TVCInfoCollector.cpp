@@ -1,6 +1,7 @@
 #include "TVCInfoCollector.h"
 
 #include "TVCBasic.h"
+#include "TVCStudioAPI.h"
 #include "frontkit.h"
 #include "log-setup.h"
 

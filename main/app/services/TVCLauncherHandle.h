@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
 class QWidget;
 
 class TVCLauncherHandle {
@@ -19,6 +21,11 @@ public:
     static void signalLauncherEvent();
     static bool startLauncher(const QStringList &arguments);
     static void bringLauncherToFront(QWidget *widget);
+    // Bringing to front sends the launcher its raise message through the channels and gives the
+    // launch wizard its first show; both sit above the shell services, so the application
+    // registers that step here. Without one, bringing to front only logs.
+    using BringToFrontHandler = std::function<void(QWidget *widget, int raiseMessageType)>;
+    static void setBringToFrontHandler(BringToFrontHandler handler);
     // True when the launcher confirmed its close over the link within 2000 ms.
     static bool closeLauncher();
     // Ends the launcher by process id (its log-process ids, the link's peer, the parent process),

@@ -1,7 +1,6 @@
 #include "log-setup.h"
 
 #include "Request.h"
-#include "TVCPlatformTalvo.h"
 #include "usage-statistics.h"
 #include "tvc-version.h"
 
@@ -190,7 +189,7 @@ void tvc_log_echo(bool kr, tvc_log_level_t level, const char *module, const tvc_
 
 void tvc_upload_runtime_stats(tvc_runtime_stats_type_t type, std::chrono::steady_clock::time_point time)
 {
-    const tvc::http::Request request = TVCPlatformTalvo::instance()->buildStatusRequest(QStringLiteral("/talvopc/runtime"));
+    const tvc::http::Request request = tvc_build_status_request(QStringLiteral("/talvopc/runtime"));
     tvc_fill_runtime_stats_request(type, time, request);
 }
 

@@ -1,7 +1,5 @@
 #include "usage-statistics.h"
 
-#include "LoginUserInfo.h"
-#include "TVCPlatformTalvo.h"
 #include "frontkit.h"
 #include "obs-ext.h"
 #include "tvc-version.h"
@@ -11,9 +9,20 @@
 #include <QJsonDocument>
 #include <QNetworkInterface>
 
+#include <atomic>
 #include <cstring>
 
 namespace {
+
+std::atomic<TvcStatusPostFunc> g_statusPost{nullptr};
+std::atomic<TvcStatusRequestFunc> g_statusRequest{nullptr};
+std::atomic<TvcHashedUserCodeFunc> g_hashedUserCode{nullptr};
+
+QString hashedUserCode()
+{
+    const TvcHashedUserCodeFunc code = g_hashedUserCode.load();
+    return code ? code() : QString();
+}
 
 constexpr const char *kVersion = TVC_VERSION_TEXT;
 
@@ -63,7 +72,7 @@ QString tvc_analog_fnv1a_hex(const QByteArray &bytes)
 void tvc_analog_common_fields(QJsonObject &body, bool withEnvironment)
 {
     body.insert(QStringLiteral("hashMac"), tvc_analog_fnv1a_hex(firstHardwareAddress().toUtf8()));
-    body.insert(QStringLiteral("hashUserID"), LoginUserInfo::instance()->getHashedUserCode());
+    body.insert(QStringLiteral("hashUserID"), hashedUserCode());
     body.insert(QStringLiteral("gcc"), tvc_get_gcc_data());
     body.insert(QStringLiteral("ver"), QString::fromLatin1(kVersion));
     body.insert(QStringLiteral("unixTime"), static_cast<double>(QDateTime::currentMSecsSinceEpoch()));
@@ -88,9 +97,33 @@ QString tvc_analog_body(const QVariantMap &fields, bool withEnvironment)
     return QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Indented));
 }
 
+void tvc_register_status_client(TvcStatusPostFunc post, TvcStatusRequestFunc buildRequest)
+{
+    g_statusPost.store(post);
+    g_statusRequest.store(buildRequest);
+}
+
+void tvc_register_hashed_user_code(TvcHashedUserCodeFunc code)
+{
+    g_hashedUserCode.store(code);
+}
+
+void tvc_post_status(const QString &path, const QString &body)
+{
+    if (const TvcStatusPostFunc post = g_statusPost.load())
+        post(path, body);
+}
+
+tvc::http::Request tvc_build_status_request(const QString &path)
+{
+    if (const TvcStatusRequestFunc buildRequest = g_statusRequest.load())
+        return buildRequest(path);
+    return {};
+}
+
 void tvc_send_analog(const QString &path, const QVariantMap &fields, bool withEnvironment)
 {
-    TVCPlatformTalvo::instance()->postStatus(path, tvc_analog_body(fields, withEnvironment));
+    tvc_post_status(path, tvc_analog_body(fields, withEnvironment));
 }
 
 void tvc_send_chat_widget_analog(int styleId, int fontSize)

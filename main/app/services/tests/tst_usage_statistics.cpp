@@ -8,6 +8,8 @@
 #include "tvc-version.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -38,6 +40,16 @@ class TestUsageStatistics : public QObject {
     Q_OBJECT
 
 private slots:
+    // A signed-in user, read once on the first statistics event.
+    void initTestCase()
+    {
+        const QString path = tvc_get_talvo_subpath(QStringLiteral("user/userInfo.json"));
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(R"({"userCode": "u1", "hashedUserCode": "0123abcd"})");
+    }
+
     // First: the client logs the missing address once per process.
     void nothingIsSentWithoutAnAddress()
     {
@@ -67,6 +79,7 @@ private slots:
         QVERIFY(plain["flag"].isBool());
         QCOMPARE(plain["count"].toInt(), 7);
         QCOMPARE(plain["ver"].toString(), QString(TVC_VERSION_TEXT));
+        QCOMPARE(plain["hashUserID"].toString(), QString("0123abcd"));
         QVERIFY(QRegularExpression("^[0-9a-f]{16}$").match(plain["hashMac"].toString()).hasMatch());
         // Milliseconds, not seconds: 13 digits today.
         QVERIFY(plain["unixTime"].isDouble());

@@ -1,8 +1,6 @@
 #include "TVCBlockDump.h"
 
 #include "TVCApp.h"
-#include "TVCVarnoData.h"
-#include "cpu-usage-snapshot.h"
 #include "log-setup.h"
 #include "obs-pc-sleep.h"
 #include "paths.h"
@@ -37,9 +35,21 @@ uint64_t monotonicTick()
     return static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1000000;
 }
 
+// The remote configuration's least time-out, until its source registers.
+constexpr int kDefaultBlockTimeoutS = 5;
+std::atomic<TVCBlockDump::TimeoutSource> g_timeoutSource{nullptr};
+std::atomic<TVCBlockDump::CpuUsageSource> g_cpuUsageSource{nullptr};
+
 int blockTimeoutS()
 {
-    return TVCVarnoData::instance()->getUiBlockingTimeS();
+    const TVCBlockDump::TimeoutSource source = g_timeoutSource.load();
+    return source ? source() : kDefaultBlockTimeoutS;
+}
+
+std::pair<double, double> cpuUsage()
+{
+    const TVCBlockDump::CpuUsageSource source = g_cpuUsageSource.load();
+    return source ? source() : std::pair<double, double>(0.0, 0.0);
 }
 
 void logWithSession(tvc_log_level_t level, const char *key, const char *text)
@@ -49,6 +59,16 @@ void logWithSession(tvc_log_level_t level, const char *key, const char *text)
 }
 
 } // namespace
+
+void TVCBlockDump::setTimeoutSource(TimeoutSource source)
+{
+    g_timeoutSource.store(source);
+}
+
+void TVCBlockDump::setCpuUsageSource(CpuUsageSource source)
+{
+    g_cpuUsageSource.store(source);
+}
 
 TVCBlockDump *TVCBlockDump::Instance()
 {
@@ -191,7 +211,7 @@ void TVCBlockDump::threadMain()
             blocked = false;
             continue;
         } else {
-            const auto cpu = cpu_usage_snapshot();
+            const auto cpu = cpuUsage();
             const tvc_log_fields_t fields{{"UIBlock", startupState().logSession.c_str()}};
             TVC_LOGEX(TVC_LOG_WARN, kModule, fields, "[TVCBlockDump] %s UI thread is blocked (CPU percent: %d/%d)", "",
                       static_cast<int>(cpu.second), static_cast<int>(cpu.first));

@@ -47,6 +47,15 @@ const char *kMenuModule = "main/main-menu";
 const char *kTestModeModule = "main/test-mode";
 const char *kDialogModule = "TVCTestModule";
 
+// The main window's Help menu opens the dialog through this.
+[[maybe_unused]] const bool g_openerRegistered = [] {
+    TVCBasic::setTestModuleOpener([](TVCBasic *main) {
+        TVCTestModule dialog(main, TVCDpiHelper());
+        dialog.exec();
+    });
+    return true;
+}();
+
 struct TestRow {
     int code;
     const char *text;
