@@ -1,5 +1,6 @@
 // Downloads: the target path, the ".temp" file and its rename, and what a failure leaves behind.
 
+#include "TestFiles.h"
 #include "HttpTestServer.h"
 #include "NetTestSupport.h"
 #include "TestEnvironment.h"
@@ -17,21 +18,10 @@ using tvc::test::HttpTestServer;
 using tvc::test::Outcomes;
 using tvc::test::ReplySnapshot;
 
+using tvc::test::readFile;
+using tvc::test::writeFile;
+
 namespace {
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &data)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write(data);
-}
 
 } // namespace
 
