@@ -1,3 +1,4 @@
+#include "TestMonitor.h"
 #include "TestEnvironment.h"
 
 #include "TVCToastView.h"
@@ -43,10 +44,7 @@ class TestToastView : public QObject {
 private slots:
     void init()
     {
-        tvc::platform::MonitorDesc monitor;
-        monitor.geometry = QRect(0, 0, 1600, 1000);
-        monitor.primary = true;
-        tvc::platform::setTestMonitors({monitor});
+        tvc::test::useMonitorDpi();
     }
 
     void cleanup() { tvc::platform::setTestMonitors({}); }

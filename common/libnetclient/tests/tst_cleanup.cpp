@@ -17,6 +17,7 @@
 using namespace tvc::http;
 using tvc::test::HttpTestResponse;
 using tvc::test::HttpTestServer;
+using tvc::test::byName;
 using tvc::test::Outcomes;
 using tvc::test::ReplySnapshot;
 
@@ -41,16 +42,6 @@ Request tracked(const QUrl &url, const std::shared_ptr<Outcomes> &outcomes, cons
         s.contentType = name;
         outcomes->add(s);
     });
-}
-
-ReplySnapshot byName(const std::shared_ptr<Outcomes> &outcomes, const QString &name)
-{
-    for (const ReplySnapshot &s : outcomes->snapshots()) {
-        if (s.contentType == name) {
-            return s;
-        }
-    }
-    return ReplySnapshot();
 }
 
 bool has(const std::shared_ptr<Outcomes> &outcomes, const QString &name)

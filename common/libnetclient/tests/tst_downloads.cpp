@@ -17,13 +17,8 @@ using tvc::test::HttpTestResponse;
 using tvc::test::HttpTestServer;
 using tvc::test::Outcomes;
 using tvc::test::ReplySnapshot;
-
 using tvc::test::readFile;
 using tvc::test::writeFile;
-
-namespace {
-
-} // namespace
 
 class DownloadsTest : public QObject {
     Q_OBJECT
