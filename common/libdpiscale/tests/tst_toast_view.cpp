@@ -117,7 +117,7 @@ private slots:
         QCOMPARE(timerCount(&toast), before + 1); // the first timer was replaced
 
         QTRY_VERIFY_WITH_TIMEOUT(!toast.isVisible(), 30000);
-        QVERIFY(clock.elapsed() >= 3150); // 1200 + 2000, less coarse-timer slack
+        QVERIFY2(clock.elapsed() >= 3100, qPrintable(QString::number(clock.elapsed()))); // 1200 + 2000, less coarse-timer slack (5 %)
         QTest::qWait(0);
         QCOMPARE(timerCount(&toast), before);
     }
