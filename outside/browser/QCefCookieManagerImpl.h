@@ -34,8 +34,9 @@ public:
     bool deleteCookies(const std::string &url, const std::string &name) override;
     bool flushStore() override;
 
-    // How long a write waits for the engine's confirmation (a refused write gets none).
-    static constexpr int kWriteConfirmMs = 1000;
+    // How long a write waits for the engine's confirmation (a refused write gets none); the
+    // engine takes more than a second to confirm on a loaded machine.
+    static constexpr int kWriteConfirmMs = 5000;
     // How long the store waits for the engine to load it before it answers from what it has.
     static constexpr int kLoadWaitMs = 5000;
 

@@ -1,19 +1,24 @@
 #include "TestEnvironment.h"
 
 #include "NamedEvent.h"
+#include "ThreadState.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
 
+#include <atomic>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using tvc::platform::NamedEvent;
 
 namespace {
 
 const char *const kChildMode = "TVC_NAMED_EVENT_CHILD";
+// Long enough for a loaded machine; only a failing run waits this long.
+constexpr int kPatienceMs = 30000;
 
 // The other process of a test: "exists", "set" or "hold" (create and keep until killed).
 int runChild(const QString &mode, const QString &name)
@@ -41,7 +46,7 @@ int child(const QString &mode, const QString &name)
     env.insert(kChildMode, mode);
     process.setProcessEnvironment(env);
     process.start(QCoreApplication::applicationFilePath(), {name});
-    if (!process.waitForFinished(10000))
+    if (!process.waitForFinished(kPatienceMs))
         return -1;
     return process.exitCode();
 }
@@ -118,7 +123,7 @@ void TestNamedEvent::crashedOwnerLeavesNoEvent()
     env.insert(kChildMode, "hold");
     holder.setProcessEnvironment(env);
     holder.start(QCoreApplication::applicationFilePath(), {"evD"});
-    QVERIFY(holder.waitForReadyRead(10000));
+    QVERIFY(holder.waitForReadyRead(kPatienceMs));
     QCOMPARE(holder.readLine().trimmed(), QByteArray("created"));
     QVERIFY(NamedEvent::exists("evD"));
     bool already = false;
@@ -126,7 +131,7 @@ void TestNamedEvent::crashedOwnerLeavesNoEvent()
     QVERIFY(already);
 
     holder.kill();
-    QVERIFY(holder.waitForFinished(5000));
+    QVERIFY(holder.waitForFinished(kPatienceMs));
     QVERIFY(!NamedEvent::exists("evD"));
     auto event = NamedEvent::create("evD", &already);
     QVERIFY(event);
@@ -139,13 +144,19 @@ void TestNamedEvent::closeEndsWaitOnOtherThread()
     auto event = NamedEvent::create("evE");
     QVERIFY(event);
     NamedEvent::WaitResult result = NamedEvent::WaitResult::Signalled;
-    QThread *waiter = QThread::create([&] { result = event->wait(); });
+    std::atomic<pid_t> waiterId {0};
+    QThread *waiter = QThread::create([&] {
+        waiterId = static_cast<pid_t>(::syscall(SYS_gettid));
+        result = event->wait();
+    });
     waiter->start();
-    QThread::msleep(50);
-    QElapsedTimer timer;
-    timer.start();
+    // Closed only once the waiter is blocked inside the wait, not before it begins.
+    QTRY_VERIFY_WITH_TIMEOUT(waiterId != 0, kPatienceMs);
+    QTRY_VERIFY_WITH_TIMEOUT(tvc::test::blockingSyscall(waiterId) == SYS_poll
+                                 || tvc::test::blockingSyscall(waiterId) == SYS_ppoll,
+                             kPatienceMs);
     event->close();
-    QVERIFY(waiter->wait(2000));
+    QVERIFY(waiter->wait(kPatienceMs));
     delete waiter;
     QCOMPARE(result, NamedEvent::WaitResult::Failed);
     QVERIFY(!event->set());

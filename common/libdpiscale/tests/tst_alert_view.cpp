@@ -1,3 +1,4 @@
+#include "TestMonitor.h"
 #include "TestEnvironment.h"
 
 #include "LogCapture.h"
@@ -48,11 +49,7 @@ class TestAlertView : public QObject {
 private slots:
     void init()
     {
-        tvc::platform::MonitorDesc monitor;
-        monitor.geometry = QRect(0, 0, 1600, 1000);
-        monitor.dpi = 96;
-        monitor.primary = true;
-        tvc::platform::setTestMonitors({monitor});
+        tvc::test::useMonitorDpi();
     }
 
     void cleanup() { tvc::platform::setTestMonitors({}); }

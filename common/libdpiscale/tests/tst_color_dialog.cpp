@@ -1,3 +1,4 @@
+#include "TestMonitor.h"
 #include "TestEnvironment.h"
 
 #include "TVCColorDialogView.h"
@@ -151,11 +152,7 @@ class TestColorDialog : public QObject {
 private slots:
     void init()
     {
-        tvc::platform::MonitorDesc monitor;
-        monitor.geometry = QRect(0, 0, 1600, 1000);
-        monitor.dpi = 96;
-        monitor.primary = true;
-        tvc::platform::setTestMonitors({monitor});
+        tvc::test::useMonitorDpi();
         for (int i = 0; i < TVCColorDialogView::customCount(); ++i)
             TVCColorDialogView::setCustomColor(i, Qt::white);
     }

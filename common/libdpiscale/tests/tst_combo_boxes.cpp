@@ -1,3 +1,4 @@
+#include "TestMonitor.h"
 #include "TestEnvironment.h"
 
 #include "TVCComboBox.h"
@@ -22,15 +23,6 @@
 namespace {
 
 const QString kEllipsis = QString(QChar(0x2026));
-
-void useMonitorDpi(int dpi)
-{
-    tvc::platform::MonitorDesc monitor;
-    monitor.geometry = QRect(0, 0, 1600, 1000);
-    monitor.dpi = dpi;
-    monitor.primary = true;
-    tvc::platform::setTestMonitors({monitor});
-}
 
 QStringList items(int count)
 {
@@ -101,7 +93,7 @@ class TestComboBoxes : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { useMonitorDpi(96); }
+    void init() { tvc::test::useMonitorDpi(96); }
     void cleanup() { tvc::platform::setTestMonitors({}); }
 
     void construction()
@@ -195,7 +187,7 @@ private slots:
     {
         QFETCH(int, fillers);
         QFETCH(bool, scrollBar);
-        useMonitorDpi(144);
+        tvc::test::useMonitorDpi(144);
         const QString longText = QString("Audio output capture of the default desktop device ").repeated(3);
         Fixture f(QStringList{"Mic", longText} + items(fillers), 240);
         f.open();

@@ -1,5 +1,6 @@
 #define QTEST_QPA_MOUSE_HANDLING
 
+#include "TestMonitor.h"
 #include "TestEnvironment.h"
 
 #include "LogCapture.h"
@@ -66,11 +67,7 @@ class TestDialogView : public QObject {
 private slots:
     void init()
     {
-        tvc::platform::MonitorDesc monitor;
-        monitor.geometry = QRect(0, 0, 1600, 1000);
-        monitor.dpi = 96;
-        monitor.primary = true;
-        tvc::platform::setTestMonitors({monitor});
+        tvc::test::useMonitorDpi();
     }
 
     void cleanup()

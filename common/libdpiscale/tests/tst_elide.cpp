@@ -1,3 +1,4 @@
+#include "TestMonitor.h"
 #include "TestEnvironment.h"
 
 #include "TVCElideCheckBox.h"
@@ -12,15 +13,6 @@ namespace {
 
 const QString kEllipsis = QString(QChar(0x2026));
 const QString kLong = QStringLiteral("The scene collection holds sources that every scene shares");
-
-void useMonitorDpi(int dpi)
-{
-    tvc::platform::MonitorDesc monitor;
-    monitor.geometry = QRect(0, 0, 1600, 1000);
-    monitor.dpi = dpi;
-    monitor.primary = true;
-    tvc::platform::setTestMonitors({monitor});
-}
 
 // What the base class shows, whichever of the two widgets it is.
 QString shownText(QWidget *widget)
@@ -91,7 +83,7 @@ private slots:
         QFETCH(int, dpi);
         QFETCH(QString, text);
         QFETCH(bool, elided);
-        useMonitorDpi(dpi);
+        tvc::test::useMonitorDpi(dpi);
         std::unique_ptr<QWidget> widget(makeWidget(checkBox));
         widget->resize(160, 30);
         setFullText(widget.get(), text);
@@ -108,7 +100,7 @@ private slots:
 
     void checkBoxReservesScaledIndicatorAndIcon()
     {
-        useMonitorDpi(144);
+        tvc::test::useMonitorDpi(144);
         TVCElideCheckBox box;
         box.setIconSize(QSize(20, 20)); // no icon is set: its width still counts
         box.resize(200, 30);
@@ -127,7 +119,7 @@ private slots:
     void resizeElidesFromTheFullText()
     {
         QFETCH(bool, checkBox);
-        useMonitorDpi(144);
+        tvc::test::useMonitorDpi(144);
         std::unique_ptr<QWidget> widget(makeWidget(checkBox));
         widget->resize(80, 30);
         widget->show(); // a hidden widget gets its resize events only when shown
@@ -164,7 +156,7 @@ private slots:
 
     void layoutsDecideTheWidth()
     {
-        useMonitorDpi(144);
+        tvc::test::useMonitorDpi(144);
         QWidget window;
         auto *layout = new QHBoxLayout(&window);
         auto *label = new TVCElideLabel(&window);

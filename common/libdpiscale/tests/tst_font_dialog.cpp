@@ -1,3 +1,4 @@
+#include "TestMonitor.h"
 #include "TestEnvironment.h"
 
 #include "TVCComboBoxListView.h"
@@ -17,15 +18,6 @@
 #include <functional>
 
 namespace {
-
-void useMonitorDpi(int dpi)
-{
-    tvc::platform::MonitorDesc monitor;
-    monitor.geometry = QRect(0, 0, 1600, 1000);
-    monitor.dpi = dpi;
-    monitor.primary = true;
-    tvc::platform::setTestMonitors({monitor});
-}
 
 // Runs f on the font dialog view that the next modal loop shows.
 void onFontDialog(const std::function<void(TVCFontDialogView *)> &f)
@@ -56,7 +48,7 @@ class TestFontDialog : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { useMonitorDpi(96); }
+    void init() { tvc::test::useMonitorDpi(96); }
     void cleanup() { tvc::platform::setTestMonitors({}); }
 
     void innerDialogIsRestyledForTheTheme()
@@ -201,7 +193,7 @@ private slots:
     {
         QFETCH(int, dpi);
         QFETCH(QSize, size);
-        useMonitorDpi(dpi);
+        tvc::test::useMonitorDpi(dpi);
         TVCFontDialogView view;
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));

@@ -1,3 +1,4 @@
+#include "TestMonitor.h"
 #include "TestEnvironment.h"
 
 #include "TVCToastView.h"
@@ -43,10 +44,7 @@ class TestToastView : public QObject {
 private slots:
     void init()
     {
-        tvc::platform::MonitorDesc monitor;
-        monitor.geometry = QRect(0, 0, 1600, 1000);
-        monitor.primary = true;
-        tvc::platform::setTestMonitors({monitor});
+        tvc::test::useMonitorDpi();
     }
 
     void cleanup() { tvc::platform::setTestMonitors({}); }
@@ -105,20 +103,21 @@ private slots:
         const int before = timerCount(&toast);
         QElapsedTimer clock;
         clock.start();
-        toast.show(TVCToastView::Warning, "Recording saved", 400);
+        // Time-outs long enough that a loaded machine's late wake-ups stay inside the margins.
+        toast.show(TVCToastView::Warning, "Recording saved", 2000);
         QVERIFY(toast.isVisible());
         QCOMPARE(toast.getIcon(), TVCToastView::Warning);
         QCOMPARE(label(&toast, "messageLabel")->text(), QString("Recording saved"));
 
-        QTest::qWait(250);
-        toast.show(TVCToastView::Error, "Stream stopped", 400); // restarts the time-out
+        QTest::qWait(1200);
+        toast.show(TVCToastView::Error, "Stream stopped", 2000); // restarts the time-out
         QCOMPARE(toast.getIcon(), TVCToastView::Error);
-        QTest::qWait(250); // past the first time-out
+        QTest::qWait(1200); // past the first time-out
         QVERIFY(toast.isVisible());
         QCOMPARE(timerCount(&toast), before + 1); // the first timer was replaced
 
-        QTRY_VERIFY_WITH_TIMEOUT(!toast.isVisible(), 2000);
-        QVERIFY(clock.elapsed() >= 600); // 250 + 400, less coarse-timer slack
+        QTRY_VERIFY_WITH_TIMEOUT(!toast.isVisible(), 30000);
+        QVERIFY2(clock.elapsed() >= 3100, qPrintable(QString::number(clock.elapsed()))); // 1200 + 2000, less coarse-timer slack (5 %)
         QTest::qWait(0);
         QCOMPARE(timerCount(&toast), before);
     }

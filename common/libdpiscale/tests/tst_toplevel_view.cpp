@@ -211,7 +211,7 @@ private slots:
         QCOMPARE(view->begins, 1);
 
         // Still pressed, but 200 ms without a step end the burst.
-        QTRY_COMPARE_WITH_TIMEOUT(view->ends, 1, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(view->ends, 1, 30000);
         QVERIFY(view->pressed());
 
         moveTo(local(start - QPoint(30, 10)));

@@ -1,3 +1,4 @@
+#include "TestMonitor.h"
 #include "TestEnvironment.h"
 
 #include "TVCWizard.h"
@@ -75,21 +76,13 @@ void whenModal(const std::function<void()> &f)
     QTimer::singleShot(20, f);
 }
 
-void useMonitor()
-{
-    tvc::platform::MonitorDesc monitor;
-    monitor.geometry = QRect(0, 0, 1600, 1000);
-    monitor.primary = true;
-    tvc::platform::setTestMonitors({monitor});
-}
-
 } // namespace
 
 class TestWizardView : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { useMonitor(); }
+    void init() { tvc::test::useMonitorDpi(); }
     void cleanup() { tvc::platform::setTestMonitors({}); }
 
     void innerWizardIsAPlainChild()

@@ -15,6 +15,7 @@
 #include <QThread>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace tvc::test {
@@ -104,6 +105,17 @@ private:
     QList<ReplySnapshot> m_snapshots;
     QStringList m_events;
 };
+
+// The snapshot a test labelled with the name (in its contentType); an empty one when none is.
+inline ReplySnapshot byName(const std::shared_ptr<Outcomes> &outcomes, const QString &name)
+{
+    for (const ReplySnapshot &s : outcomes->snapshots()) {
+        if (s.contentType == name) {
+            return s;
+        }
+    }
+    return ReplySnapshot();
+}
 
 // Sends the request (its result callback is replaced) and waits for the result.
 inline std::optional<ReplySnapshot> exchange(const tvc::http::Request &request, int timeoutMs = 10000)

@@ -11,6 +11,7 @@
 using namespace tvc::http;
 using tvc::test::HttpTestResponse;
 using tvc::test::HttpTestServer;
+using tvc::test::byName;
 using tvc::test::Outcomes;
 using tvc::test::ReplySnapshot;
 
@@ -29,16 +30,6 @@ private:
             outcomes->add(s);
         });
         return request;
-    }
-
-    static ReplySnapshot byName(const std::shared_ptr<Outcomes> &outcomes, const QString &name)
-    {
-        for (const ReplySnapshot &s : outcomes->snapshots()) {
-            if (s.contentType == name) {
-                return s;
-            }
-        }
-        return ReplySnapshot();
     }
 
 private slots:

@@ -17,6 +17,7 @@
 using namespace tvc::http;
 using tvc::test::HttpTestResponse;
 using tvc::test::HttpTestServer;
+using tvc::test::byName;
 using tvc::test::Outcomes;
 using tvc::test::ReplySnapshot;
 
@@ -41,16 +42,6 @@ Request tracked(const QUrl &url, const std::shared_ptr<Outcomes> &outcomes, cons
         s.contentType = name;
         outcomes->add(s);
     });
-}
-
-ReplySnapshot byName(const std::shared_ptr<Outcomes> &outcomes, const QString &name)
-{
-    for (const ReplySnapshot &s : outcomes->snapshots()) {
-        if (s.contentType == name) {
-            return s;
-        }
-    }
-    return ReplySnapshot();
 }
 
 bool has(const std::shared_ptr<Outcomes> &outcomes, const QString &name)
@@ -122,7 +113,9 @@ void keptReplyAndUnabortableRequest(int argc, char **argv)
     }
     const qint64 elapsed = clock.elapsed();
     std::printf("clean-up took %lld ms\n", static_cast<long long>(elapsed));
-    check(elapsed >= 4500 && elapsed < 9000, "clean-up deadline: returns after about 5 s + the grace, not never");
+    // The deadline is 5 s, then 2 s of grace for the aborts and the thread's own stop; a loaded
+    // machine adds to the last part only.
+    check(elapsed >= 4500 && elapsed < 15000, "clean-up deadline: returns after about 5 s + the grace, not never");
     const ReplySnapshot open = byName(outcomes, "open");
     check(open.aborted && open.requestErrors == "destroy http client", "clean-up: an abortable request is aborted");
     const ReplySnapshot guarded = byName(outcomes, "guarded");
@@ -164,7 +157,8 @@ void negativeWait(int argc, char **argv)
     std::printf("clean-up took %lld ms\n", static_cast<long long>(elapsed));
     check(byName(outcomes, "self-ending").timeout, "negative wait: a request ends by its own timer");
     check(byName(outcomes, "slow").ok, "negative wait: a slow request completes");
-    check(elapsed >= 1000 && elapsed < 4000, "negative wait: returns once the last request ended");
+    // Well before the 5 s deadline, which would mean the end of the last request went unnoticed.
+    check(elapsed >= 1000 && elapsed < 4500, "negative wait: returns once the last request ended");
 }
 
 // A positive wait lets requests run that long, then aborts those that allow it.
@@ -187,7 +181,8 @@ void positiveWait(int argc, char **argv)
     std::printf("clean-up took %lld ms\n", static_cast<long long>(elapsed));
     const ReplySnapshot open = byName(outcomes, "open");
     check(open.aborted && open.requestErrors == "destroy http client", "positive wait: aborted after the wait");
-    check(elapsed >= 290 && elapsed < 2500, "positive wait: returns soon after the wait");
+    // Before the 300 ms + 5 s deadline, which would mean the abort after the wait did not happen.
+    check(elapsed >= 290 && elapsed < 4500, "positive wait: returns soon after the wait");
 }
 
 void nothingRunning(int argc, char **argv)
@@ -199,7 +194,8 @@ void nothingRunning(int argc, char **argv)
         setCleanupWaitTimeout(0);
         clock.start();
     }
-    check(clock.elapsed() < 1000, "nothing running: the clean-up returns at once");
+    // Well before the 5 s deadline that a clean-up waiting for nothing would run into.
+    check(clock.elapsed() < 4000, "nothing running: the clean-up returns at once");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Downloads: the target path, the ".temp" file and its rename, and what a failure leaves behind.
 
+#include "TestFiles.h"
 #include "HttpTestServer.h"
 #include "NetTestSupport.h"
 #include "TestEnvironment.h"
@@ -16,24 +17,8 @@ using tvc::test::HttpTestResponse;
 using tvc::test::HttpTestServer;
 using tvc::test::Outcomes;
 using tvc::test::ReplySnapshot;
-
-namespace {
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &data)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write(data);
-}
-
-} // namespace
+using tvc::test::readFile;
+using tvc::test::writeFile;
 
 class DownloadsTest : public QObject {
     Q_OBJECT

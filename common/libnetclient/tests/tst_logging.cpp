@@ -9,6 +9,8 @@
 #include "libnetclient.h"
 #include "tracelog.h"
 
+#include <algorithm>
+
 using namespace tvc::http;
 using tracelog::testing::Record;
 using tvc::test::HttpTestResponse;
@@ -217,18 +219,22 @@ private slots:
         }
         QVERIFY(tvc::test::waitFor([&] { return outcomes->count() == 1; }));
 
-        const QList<Line> lines = netLines(log);
-        verifyNoSecretUnflagged(lines);
-        QVERIFY(!lines.isEmpty());
-        bool flaggedFull = false;
-        for (const Line &line : lines) {
-            flaggedFull = flaggedFull || (line.kr && line.message.contains("token=" + kSecret));
-        }
-        QVERIFY(flaggedFull);
         const char *debugText = scenario == "timeout"           ? "request timeout. url: "
                                 : scenario == "abort"           ? "request aborted. url: "
                                 : scenario == "abortNotAllowed" ? "request abort not allowed. url: "
                                                                 : nullptr;
+        // The lines may be written on the worker's thread after the result was handed over.
+        const auto complete = [debugText](const QList<Line> &lines) {
+            const bool flaggedFull = std::any_of(lines.begin(), lines.end(), [](const Line &line) {
+                return line.kr && line.message.contains("token=" + kSecret);
+            });
+            return flaggedFull && (!debugText || std::any_of(lines.begin(), lines.end(), [debugText](const Line &line) {
+                return line.message.startsWith(debugText);
+            }));
+        };
+        QVERIFY(tvc::test::waitFor([&] { return complete(netLines(log)); }));
+        const QList<Line> lines = netLines(log);
+        verifyNoSecretUnflagged(lines);
         if (debugText) {
             int unflagged = 0;
             for (const Line &line : lines) {

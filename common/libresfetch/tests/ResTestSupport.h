@@ -2,8 +2,9 @@
 // Helpers of the library's tests: the service settings file, file reads and writes, and waits
 // that keep this thread's events going.
 
-#include "TestWait.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
+#include "TestWait.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -32,19 +33,6 @@ inline void writeServiceSettings(const QString &base, const QByteArray &key = kG
     key.isEmpty() ? settings.remove("gateway_key") : settings.setValue("gateway_key", QString::fromLatin1(key));
     settings.endGroup();
     settings.sync();
-}
-
-inline QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-inline bool writeBytes(const QString &path, const QByteArray &data)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
 }
 
 inline QByteArray jsonText(const QJsonArray &array)

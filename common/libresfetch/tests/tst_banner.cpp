@@ -53,11 +53,11 @@ private slots:
     {
         const QByteArray body = R"({"banners":[{"image":"a.png"}]})";
         m_server.route("GET", "/talvo_pc/talvo-sync-api/pc-banner", HttpTestResponse::json(body));
-        QVERIFY(writeBytes(m_banner, "old banner"));
+        QVERIFY(writeFile(m_banner, "old banner"));
         LogCapture log;
 
         QVERIFY(requestBanner());
-        QCOMPARE(readBytes(m_banner), body);
+        QCOMPARE(readFile(m_banner), body);
         QCOMPARE(bannerFolder(), QStringList{"banner_resources.json"});
         QVERIFY(log.contains(" request new banner json ok", "resource/download"));
         QCOMPARE(m_server.requestCount(), 1);
@@ -78,11 +78,11 @@ private slots:
     {
         QFETCH(int, status);
         m_server.route("GET", "/talvo_pc/talvo-sync-api/pc-banner", HttpTestResponse(status, "error page"));
-        QVERIFY(writeBytes(m_banner, "earlier banner"));
+        QVERIFY(writeFile(m_banner, "earlier banner"));
         LogCapture log;
 
         QVERIFY(requestBanner());
-        QCOMPARE(readBytes(m_banner), QByteArray("earlier banner"));
+        QCOMPARE(readFile(m_banner), QByteArray("earlier banner"));
         QCOMPARE(bannerFolder(), QStringList{"banner_resources.json"});
         QVERIFY(log.contains(" request new banner json falied", "resource/download"));
 

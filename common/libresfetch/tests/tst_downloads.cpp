@@ -118,7 +118,7 @@ private slots:
         QCOMPARE(outcome->count(), 1); // waited for
         QCOMPARE(outcome->first().first, DownloadSuccess);
         QCOMPARE(outcome->first().second, url); // as given, unsigned
-        QCOMPARE(readBytes(path("file.bin")), QByteArray("file body"));
+        QCOMPARE(readFile(path("file.bin")), QByteArray("file body"));
         QVERIFY(!QFileInfo::exists(path("file.bin.temp")));
         QCOMPARE(m_server.requestCount(), 1);
         const RecordedRequest request = m_server.lastRequest();
@@ -186,16 +186,16 @@ private slots:
     void bodyGoesToATemporaryFileFirst()
     {
         const QByteArray body = QByteArray("0123456789").repeated(100);
-        QVERIFY(writeBytes(path("res.bin"), "old"));
+        QVERIFY(writeFile(path("res.bin"), "old"));
         m_server.route("GET", "/res/slow.bin", HttpTestResponse::ok(body).stallAfter(500, 800));
         auto outcome = std::make_shared<Outcome>();
         TVCResCommonFuns::downloadResource(m_server.urlString("/res/slow.bin"), recordInto(outcome), path("res.bin"),
                                            false, false, false, 5000);
         QVERIFY(waitFor([&] { return QFileInfo::exists(path("res.bin.temp")); }));
-        QCOMPARE(readBytes(path("res.bin")), QByteArray("old"));
+        QCOMPARE(readFile(path("res.bin")), QByteArray("old"));
         QVERIFY(waitFor([&] { return outcome->count() == 1; }));
         QCOMPARE(outcome->first().first, DownloadSuccess);
-        QCOMPARE(readBytes(path("res.bin")), body);
+        QCOMPARE(readFile(path("res.bin")), body);
         QVERIFY(!QFileInfo::exists(path("res.bin.temp")));
     }
 
@@ -212,14 +212,14 @@ private slots:
     void failedDownloadKeepsTheOldFile()
     {
         QFETCH(HttpTestResponse, response);
-        QVERIFY(writeBytes(path("res.bin"), "old"));
+        QVERIFY(writeFile(path("res.bin"), "old"));
         m_server.route("GET", "/res/bad.bin", response);
         auto outcome = std::make_shared<Outcome>();
         TVCResCommonFuns::downloadResource(m_server.urlString("/res/bad.bin"), recordInto(outcome), path("res.bin"),
                                            false, false, true, 5000);
         QCOMPARE(outcome->count(), 1);
         QCOMPARE(outcome->first().first, DownloadFailed);
-        QCOMPARE(readBytes(path("res.bin")), QByteArray("old"));
+        QCOMPARE(readFile(path("res.bin")), QByteArray("old"));
         QVERIFY(!QFileInfo::exists(path("res.bin.temp")));
     }
 
@@ -244,7 +244,7 @@ private slots:
         QCOMPARE(outcome->results, (QMap<QString, bool>{{one, true}, {missing, false}}));
         QCOMPARE(outcome->event, DownloadFailed);
         QTRY_COMPARE(m_manager->getCurrentDownloadNum(), 2);
-        QCOMPARE(readBytes(path("one.json")), QByteArray("[1]"));
+        QCOMPARE(readFile(path("one.json")), QByteArray("[1]"));
         for (const RecordedRequest &r : m_server.requests()) {
             QCOMPARE(r.header("gcc"), QByteArray("JP"));
             QVERIFY(!r.hasQueryItem("msgpad")); // never signed
@@ -278,7 +278,7 @@ private slots:
         QVERIFY(waitFor([&] { QMutexLocker l(&outcome->mutex); return outcome->calls == 1; }));
         QCOMPARE(outcome->results, (QMap<QString, bool>{{one, true}, {two, false}}));
         QCOMPARE(m_server.requestCount(), 1);
-        QCOMPARE(readBytes(path("same.json")), QByteArray("[1]"));
+        QCOMPARE(readFile(path("same.json")), QByteArray("[1]"));
         QVERIFY(log.contains("is taken by another item"));
         QTRY_COMPARE(m_manager->getCurrentDownloadNum(), 2); // progress still reaches the end
     }
@@ -300,11 +300,11 @@ private slots:
 
     void downloadListHandsPackagesToTheManager()
     {
-        QVERIFY(writeBytes(path("zips/motion.zip"), ZipTestWriter().file("motion/one.png", "ONE").file("motion/x/two.png", "TWO").bytes()));
-        QVERIFY(writeBytes(path("zips/pack"), ZipTestWriter().file("pack/three.png", "THREE").bytes()));
+        QVERIFY(writeFile(path("zips/motion.zip"), ZipTestWriter().file("motion/one.png", "ONE").file("motion/x/two.png", "TWO").bytes()));
+        QVERIFY(writeFile(path("zips/pack"), ZipTestWriter().file("pack/three.png", "THREE").bytes()));
         m_server.route("GET", "/f/a.png", HttpTestResponse::ok("A"));
-        m_server.route("GET", "/pkgs/motion.zip", HttpTestResponse::ok(readBytes(path("zips/motion.zip"))));
-        m_server.route("GET", "/pkgs/pack", HttpTestResponse::ok(readBytes(path("zips/pack"))));
+        m_server.route("GET", "/pkgs/motion.zip", HttpTestResponse::ok(readFile(path("zips/motion.zip"))));
+        m_server.route("GET", "/pkgs/pack", HttpTestResponse::ok(readFile(path("zips/pack"))));
         m_server.route("GET", "/f/list.zip.json", HttpTestResponse::ok("{}"));
 
         const auto sub = [](const QString &web, const QString &name, const QString &where) {
@@ -339,19 +339,19 @@ private slots:
             true, false);
 
         QVERIFY(waitFor([&] { return QFileInfo::exists(path("res/img/three.png")) && QFileInfo::exists(path("res/img/two.png")); }));
-        QCOMPARE(readBytes(path("res/a.png")), QByteArray("A"));
-        QCOMPARE(readBytes(path("res/img/first.png")), QByteArray("ONE"));
-        QCOMPARE(readBytes(path("res/img/two.png")), QByteArray("TWO"));
-        QCOMPARE(readBytes(path("res/img/three.png")), QByteArray("THREE"));
+        QCOMPARE(readFile(path("res/a.png")), QByteArray("A"));
+        QCOMPARE(readFile(path("res/img/first.png")), QByteArray("ONE"));
+        QCOMPARE(readFile(path("res/img/two.png")), QByteArray("TWO"));
+        QCOMPARE(readFile(path("res/img/three.png")), QByteArray("THREE"));
         QVERIFY(!QFileInfo::exists(path("res/img/absent.png")));
-        QCOMPARE(readBytes(path("res/list.json")), QByteArray("{}"));
+        QCOMPARE(readFile(path("res/list.json")), QByteArray("{}"));
         QCOMPARE(log.count("this is zip file need uzip.", "resource/download"), 3);
 
         // Packages were saved in the temp folder under their own names, unpacked there and removed.
         const QString temp = QFileInfo(m_manager->getResourceTmpFilePath("motion.zip")).path();
         QVERIFY(log.contains("zip file name = motion.zip uzip success", "Zip/UZip"));
         QVERIFY(!QFileInfo::exists(temp + "/motion.zip"));
-        QCOMPARE(readBytes(temp + "/motion/x/two.png"), QByteArray("TWO"));
+        QCOMPARE(readFile(temp + "/motion/x/two.png"), QByteArray("TWO"));
 
         QVERIFY(waitFor([&] { QMutexLocker l(&outcome->mutex); return outcome->calls == 1; }));
         QCOMPARE(outcome->results.size(), 4);
@@ -373,8 +373,8 @@ private slots:
         TVCResCommonFuns::downloadResources(QJsonArray{zipItem("/a/pkg.zip", path("a.txt")), zipItem("/b/pkg.zip", path("b.txt"))},
                                             nullptr, false, false);
         QVERIFY(waitFor([&] { return QFileInfo::exists(path("a.txt")) && QFileInfo::exists(path("b.txt")); }));
-        QCOMPARE(readBytes(path("a.txt")), QByteArray("from a"));
-        QCOMPARE(readBytes(path("b.txt")), QByteArray("from b"));
+        QCOMPARE(readFile(path("a.txt")), QByteArray("from a"));
+        QCOMPARE(readFile(path("b.txt")), QByteArray("from b"));
         QCOMPARE(m_server.requestCount(), 2);
     }
 };

@@ -55,7 +55,7 @@ private:
 
     void writeTemplate(const QString &fileName, const QJsonObject &resTemplate)
     {
-        QVERIFY(writeBytes(m_templates + "/" + fileName, jsonText(resTemplate)));
+        QVERIFY(writeFile(m_templates + "/" + fileName, jsonText(resTemplate)));
     }
 
     void writeTextmotionTemplate()
@@ -176,10 +176,10 @@ private:
         writeTextmotionTemplate();
         serve(1, "A1", 1, motionZip("ONE"));
         QVERIFY(download(check()));
-        QCOMPARE(readBytes(res("textmotion/res/tm_Sun.png")), QByteArray("A1"));
-        QCOMPARE(readBytes(res("textmotion/res/tm_b.png")), QByteArray("B"));
-        QCOMPARE(readBytes(res("textmotion/res/motion/img/first.png")), QByteArray("ONE"));
-        QCOMPARE(readBytes(res("textmotion/res/motion/img/two.png")), QByteArray("TWO"));
+        QCOMPARE(readFile(res("textmotion/res/tm_Sun.png")), QByteArray("A1"));
+        QCOMPARE(readFile(res("textmotion/res/tm_b.png")), QByteArray("B"));
+        QCOMPARE(readFile(res("textmotion/res/motion/img/first.png")), QByteArray("ONE"));
+        QCOMPARE(readFile(res("textmotion/res/motion/img/two.png")), QByteArray("TWO"));
     }
 
     // Files of the module's need list as "local name" (file entries) or "zip:sub,sub".
@@ -212,7 +212,7 @@ private slots:
         m_templates = libraryFolder + "/data/libresfetch/res_template";
         m_defaultCatalogue = libraryFolder + "/data/talvo-studio/user/category.json";
         m_hadDefaultCatalogue = QFileInfo::exists(m_defaultCatalogue);
-        m_defaultCatalogueBefore = readBytes(m_defaultCatalogue);
+        m_defaultCatalogueBefore = readFile(m_defaultCatalogue);
         QVERIFY(QFileInfo(m_templates).isDir());
     }
 
@@ -221,7 +221,7 @@ private slots:
         QDir(m_templates).removeRecursively();
         QDir().mkpath(m_templates);
         if (m_hadDefaultCatalogue) {
-            writeBytes(m_defaultCatalogue, m_defaultCatalogueBefore);
+            writeFile(m_defaultCatalogue, m_defaultCatalogueBefore);
         } else {
             QFile::remove(m_defaultCatalogue);
             QDir().rmdir(QFileInfo(m_defaultCatalogue).path());
@@ -281,7 +281,7 @@ private slots:
         TVCResCommonFuns::setGcc("KR");
 
         // A folder that cannot be made is logged and its path returned all the same.
-        QVERIFY(writeBytes(m_appLocation + "/plainfile", "x"));
+        QVERIFY(writeFile(m_appLocation + "/plainfile", "x"));
         const QString impossible = m_appLocation + "/plainfile/sub";
         QCOMPARE(m_manager->makePath(impossible), impossible);
         QVERIFY(m_log->contains("make path is Failed", "resource/download"));
@@ -354,7 +354,7 @@ private slots:
         QFETCH(QByteArray, catalogue);
         QFETCH(QJsonArray, rules);
         QFETCH(QStringList, expected);
-        QVERIFY(writeBytes(res("query/query.json"), catalogue));
+        QVERIFY(writeFile(res("query/query.json"), catalogue));
         QFile::remove(m_appLocation + "/../secret/res_cache/textmotion.json"); // every entry is then needed
         writeTemplate("query.json", QJsonObject{{"moduleName", "Textmotion"}, {"saveDir", "query/res"},
                                                 {"moduleJson", "query/query.json"}, {"files", rules}});
@@ -381,7 +381,7 @@ private slots:
 
     void zipSubFilePaths()
     {
-        QVERIFY(writeBytes(res("query/query.json"), R"({"packs":[{"url":"z/pkg.v2.zip","version":5}]})"));
+        QVERIFY(writeFile(res("query/query.json"), R"({"packs":[{"url":"z/pkg.v2.zip","version":5}]})"));
         QFile::remove(m_appLocation + "/../secret/res_cache/textmotion.json");
         const QJsonObject rule{
             {"type", "zip"},
@@ -437,16 +437,16 @@ private slots:
         }
         QCOMPARE(requestsTo("/cat/textmotion.json"), 1);
         QCOMPARE(requestsTo("/cat/library.json"), 1);
-        QCOMPARE(readBytes(res("library/library_policy_pc/policy.json")), QByteArray("{}"));
+        QCOMPARE(readFile(res("library/library_policy_pc/policy.json")), QByteArray("{}"));
         QVERIFY(QFileInfo::exists(res("textmotion/textmotion.json")));
         QVERIFY(!QFileInfo::exists(m_appLocation + "/../secret/res_cache/need")); // need files only where the folder exists
 
         QVERIFY(download(first));
         QCOMPARE(m_manager->getTotalDownloadNum(), 4);
-        QCOMPARE(readBytes(res("textmotion/res/tm_Sun.png")), QByteArray("A1"));
-        QCOMPARE(readBytes(res("textmotion/res/tm_b.png")), QByteArray("B"));
-        QCOMPARE(readBytes(res("textmotion/res/motion/img/first.png")), QByteArray("ONE"));
-        QCOMPARE(readBytes(res("textmotion/res/motion/img/two.png")), QByteArray("TWO"));
+        QCOMPARE(readFile(res("textmotion/res/tm_Sun.png")), QByteArray("A1"));
+        QCOMPARE(readFile(res("textmotion/res/tm_b.png")), QByteArray("B"));
+        QCOMPARE(readFile(res("textmotion/res/motion/img/first.png")), QByteArray("ONE"));
+        QCOMPARE(readFile(res("textmotion/res/motion/img/two.png")), QByteArray("TWO"));
         QVERIFY(m_manager->getNeedDownloadResInfo("textmotion").isEmpty());
 
         // The second run finds everything in place and downloads nothing.
@@ -466,8 +466,8 @@ private slots:
         const QHash<QString, QVariant> third = check();
         QCOMPARE(describe(needOf(third, "textmotion")), QStringList({"tm_b.png", "zip:first.png"}));
         QVERIFY(download(third));
-        QCOMPARE(readBytes(res("textmotion/res/tm_b.png")), QByteArray("B"));
-        QCOMPARE(readBytes(res("textmotion/res/motion/img/first.png")), QByteArray("ONE"));
+        QCOMPARE(readFile(res("textmotion/res/tm_b.png")), QByteArray("B"));
+        QCOMPARE(readFile(res("textmotion/res/motion/img/first.png")), QByteArray("ONE"));
         QCOMPARE(requestsTo("/files/a.png"), 0);
         TVCResCommonFuns::setGcc("KR");
     }
@@ -482,9 +482,9 @@ private slots:
         QHash<QString, QVariant> needs = check();
         QCOMPARE(describe(needOf(needs, "textmotion")), QStringList({"tm_Sun.png", "zip:first.png,two.png"}));
         QVERIFY(download(needs));
-        QCOMPARE(readBytes(res("textmotion/res/tm_Sun.png")), QByteArray("A1"));
-        QCOMPARE(readBytes(res("textmotion/res/motion/img/first.png")), QByteArray("ONE"));
-        QCOMPARE(readBytes(res("textmotion/res/motion/img/two.png")), QByteArray("TWO"));
+        QCOMPARE(readFile(res("textmotion/res/tm_Sun.png")), QByteArray("A1"));
+        QCOMPARE(readFile(res("textmotion/res/motion/img/first.png")), QByteArray("ONE"));
+        QCOMPARE(readFile(res("textmotion/res/motion/img/two.png")), QByteArray("TWO"));
         QCOMPARE(QDir(res("textmotion/res")).entryList(QDir::Files | QDir::Hidden), QStringList({"tm_b.png", "tm_Sun.png"}));
 
         // The failed update is needed again at the next check...
@@ -494,8 +494,8 @@ private slots:
         // ...and goes through once the service works.
         serve(2, "A2", 2, motionZip("ONE2"));
         QVERIFY(download(needs));
-        QCOMPARE(readBytes(res("textmotion/res/tm_Sun.png")), QByteArray("A2"));
-        QCOMPARE(readBytes(res("textmotion/res/motion/img/first.png")), QByteArray("ONE2"));
+        QCOMPARE(readFile(res("textmotion/res/tm_Sun.png")), QByteArray("A2"));
+        QCOMPARE(readFile(res("textmotion/res/motion/img/first.png")), QByteArray("ONE2"));
         QCOMPARE(needOf(check(), "textmotion"), QJsonArray());
     }
 
@@ -503,7 +503,7 @@ private slots:
     {
         installVersionOne();
         const QString appCatalogue = res("resources/category.json");
-        const QByteArray good = readBytes(appCatalogue);
+        const QByteArray good = readFile(appCatalogue);
         QCOMPARE(good, categories());
         QCOMPARE(m_manager->getModuleJsonUrl(Module::Textmotion), url("/cat/textmotion.json"));
         const QString categoriesPath = "/talvo_pc/talvo-sync-api/resource/v3/latest/categories";
@@ -514,21 +514,21 @@ private slots:
             m_server.route("GET", categoriesPath.toUtf8(), answer);
             m_server.clear();
             QCOMPARE(needOf(check(), "textmotion"), QJsonArray());
-            QCOMPARE(readBytes(appCatalogue), good);
+            QCOMPARE(readFile(appCatalogue), good);
             QCOMPARE(requestsTo("/cat/textmotion.json"), 1);
         }
         QVERIFY(m_log->contains("category.json download failed and use local category", "resource/download"));
         QVERIFY(m_log->contains("the new category.json is no catalogue, the local one is kept", "resource/download"));
 
         // A module catalogue that is no JSON keeps the module's catalogue.
-        const QByteArray moduleCatalogue = readBytes(res("textmotion/textmotion.json"));
+        const QByteArray moduleCatalogue = readFile(res("textmotion/textmotion.json"));
         serve(1, "A1", 1, motionZip("ONE"));
         m_server.route("GET", "/cat/textmotion.json", HttpTestResponse::ok("garbage"));
         QCOMPARE(needOf(check(), "textmotion"), QJsonArray());
-        QCOMPARE(readBytes(res("textmotion/textmotion.json")), moduleCatalogue);
+        QCOMPARE(readFile(res("textmotion/textmotion.json")), moduleCatalogue);
 
         // Without a local catalogue the installed default is used.
-        QVERIFY(writeBytes(m_defaultCatalogue, categories("/default")));
+        QVERIFY(writeFile(m_defaultCatalogue, categories("/default")));
         QVERIFY(QFile::remove(appCatalogue));
         QCOMPARE(m_manager->getModuleJsonUrl(Module::Textmotion), url("/default/textmotion.json"));
         m_server.route("GET", categoriesPath.toUtf8(), HttpTestResponse(500, "down"));
@@ -539,7 +539,7 @@ private slots:
 
         serve(1, "A1", 1, motionZip("ONE"));
         check();
-        QCOMPARE(readBytes(appCatalogue), good);
+        QCOMPARE(readFile(appCatalogue), good);
         QCOMPARE(m_manager->getModuleJsonUrl(Module::Textmotion), url("/cat/textmotion.json"));
     }
 
@@ -566,8 +566,8 @@ private slots:
         m_server.route("GET", "/pkgs/b/policy.zip", HttpTestResponse::ok(ZipTestWriter().file("pb/y.json", "b").bytes()));
         m_log->clear();
         QVERIFY(check().contains("textmotion"));
-        QCOMPARE(readBytes(res("library/pa/x.json")), QByteArray("a"));
-        QCOMPARE(readBytes(res("library/pb/y.json")), QByteArray("b"));
+        QCOMPARE(readFile(res("library/pa/x.json")), QByteArray("a"));
+        QCOMPARE(readFile(res("library/pb/y.json")), QByteArray("b"));
         QCOMPARE(m_log->count("template name = textmotion.json", "resource/download"), 1);
     }
 

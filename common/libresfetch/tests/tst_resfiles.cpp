@@ -1,6 +1,7 @@
 // File helpers: the shared application location, folder checks, copies that replace in one
 // step, listing and moving trees, whole-file reads and writes.
 
+#include "TestFiles.h"
 #include "LogCapture.h"
 #include "TestEnvironment.h"
 
@@ -16,20 +17,10 @@
 using tvc::test::LogCapture;
 using tvc::test::TestEnvironment;
 
+using tvc::test::readFile;
+using tvc::test::writeFile;
+
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeText(const QString &path, const QByteArray &data)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
 
 QStringList names(const QList<QFileInfo> &files, const QString &root)
 {
@@ -97,23 +88,23 @@ private slots:
 
     void copyReplacesTheDestination()
     {
-        QVERIFY(writeText(path("src.txt"), "new"));
-        QVERIFY(writeText(path("dst.txt"), "old, and longer than new"));
+        QVERIFY(writeFile(path("src.txt"), "new"));
+        QVERIFY(writeFile(path("dst.txt"), "old, and longer than new"));
         QVERIFY(TVCResCommonFuns::copyFile(path("src.txt"), path("dst.txt")));
-        QCOMPARE(readAll(path("dst.txt")), QByteArray("new"));
+        QCOMPARE(readFile(path("dst.txt")), QByteArray("new"));
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList({"dst.txt", "src.txt"}));
 
         // A missing folder is made first.
         QVERIFY(TVCResCommonFuns::copyFile(path("src.txt"), path("a/b/c.txt")));
-        QCOMPARE(readAll(path("a/b/c.txt")), QByteArray("new"));
+        QCOMPARE(readFile(path("a/b/c.txt")), QByteArray("new"));
     }
 
     void failedCopyKeepsTheDestination()
     {
-        QVERIFY(writeText(path("dst.txt"), "old"));
+        QVERIFY(writeFile(path("dst.txt"), "old"));
         LogCapture log;
         QVERIFY(!TVCResCommonFuns::copyFile(path("missing.txt"), path("dst.txt")));
-        QCOMPARE(readAll(path("dst.txt")), QByteArray("old"));
+        QCOMPARE(readFile(path("dst.txt")), QByteArray("old"));
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList({"dst.txt"}));
         QCOMPARE(log.count("copy file  is ", "resource/download"), 2);
         QVERIFY(!log.contains("copy file  is Success"));
@@ -121,10 +112,10 @@ private slots:
 
     void findAllFilesListsSubFoldersFirst()
     {
-        QVERIFY(writeText(path("root/b.txt"), "1"));
-        QVERIFY(writeText(path("root/A/inner.txt"), "2"));
-        QVERIFY(writeText(path("root/a2/z.txt"), "3"));
-        QVERIFY(writeText(path("root/.hidden"), "4"));
+        QVERIFY(writeFile(path("root/b.txt"), "1"));
+        QVERIFY(writeFile(path("root/A/inner.txt"), "2"));
+        QVERIFY(writeFile(path("root/a2/z.txt"), "3"));
+        QVERIFY(writeFile(path("root/.hidden"), "4"));
         QList<QFileInfo> files;
         TVCResCommonFuns::findAllFiles(path("root"), files);
         const QStringList once{"A/inner.txt", "a2/z.txt", "b.txt"};
@@ -137,37 +128,37 @@ private slots:
 
     void moveCarriesTheWholeTree()
     {
-        QVERIFY(writeText(path("src/one.txt"), "one"));
-        QVERIFY(writeText(path("src/.hidden"), "hidden"));
-        QVERIFY(writeText(path("src/sub/two.txt"), "two"));
-        QVERIFY(writeText(path("dst/one.txt"), "older one"));
-        QVERIFY(writeText(path("dst/keep.txt"), "keep"));
+        QVERIFY(writeFile(path("src/one.txt"), "one"));
+        QVERIFY(writeFile(path("src/.hidden"), "hidden"));
+        QVERIFY(writeFile(path("src/sub/two.txt"), "two"));
+        QVERIFY(writeFile(path("dst/one.txt"), "older one"));
+        QVERIFY(writeFile(path("dst/keep.txt"), "keep"));
 
         // The destination without a trailing "/" joins names with one separator.
         QVERIFY(TVCResCommonFuns::moveDirectoryToDest(path("src"), path("dst"), true));
         QVERIFY(!QFileInfo::exists(path("src")));
-        QCOMPARE(readAll(path("dst/one.txt")), QByteArray("one"));
-        QCOMPARE(readAll(path("dst/.hidden")), QByteArray("hidden"));
-        QCOMPARE(readAll(path("dst/sub/two.txt")), QByteArray("two"));
-        QCOMPARE(readAll(path("dst/keep.txt")), QByteArray("keep"));
+        QCOMPARE(readFile(path("dst/one.txt")), QByteArray("one"));
+        QCOMPARE(readFile(path("dst/.hidden")), QByteArray("hidden"));
+        QCOMPARE(readFile(path("dst/sub/two.txt")), QByteArray("two"));
+        QCOMPARE(readFile(path("dst/keep.txt")), QByteArray("keep"));
     }
 
     void moveKeepsTheSourceWhenAFileCannotBeCopied()
     {
-        QVERIFY(writeText(path("src/one.txt"), "one"));
-        QVERIFY(writeText(path("src/blocked.txt"), "blocked"));
+        QVERIFY(writeFile(path("src/one.txt"), "one"));
+        QVERIFY(writeFile(path("src/blocked.txt"), "blocked"));
         QVERIFY(QDir().mkpath(path("dst/blocked.txt/inside"))); // a folder where the file goes
 
         QVERIFY(!TVCResCommonFuns::moveDirectoryToDest(path("src"), path("dst/"), true));
-        QCOMPARE(readAll(path("src/blocked.txt")), QByteArray("blocked"));
-        QCOMPARE(readAll(path("src/one.txt")), QByteArray("one"));
-        QCOMPARE(readAll(path("dst/one.txt")), QByteArray("one"));
+        QCOMPARE(readFile(path("src/blocked.txt")), QByteArray("blocked"));
+        QCOMPARE(readFile(path("src/one.txt")), QByteArray("one"));
+        QCOMPARE(readFile(path("dst/one.txt")), QByteArray("one"));
     }
 
     void moveFailsWhenTheDestinationCannotBeMade()
     {
-        QVERIFY(writeText(path("src/one.txt"), "one"));
-        QVERIFY(writeText(path("file"), "x"));
+        QVERIFY(writeFile(path("src/one.txt"), "one"));
+        QVERIFY(writeFile(path("file"), "x"));
         LogCapture log;
         QVERIFY(!TVCResCommonFuns::moveDirectoryToDest(path("src"), path("file/dst/"), true));
         QVERIFY(log.contains("mkdir failed.", "main/filters"));

@@ -1,6 +1,7 @@
 // Unpacking zip packages: stored and deflated entries, UTF-8 names, names that try to leave the
 // target folder, symbolic links, repeated names, and damaged archives that must change nothing.
 
+#include "TestFiles.h"
 #include "LogCapture.h"
 #include "TestEnvironment.h"
 #include "ZipTestWriter.h"
@@ -53,22 +54,10 @@ extern "C" __attribute__((visibility("default"))) int statvfs(const char *file, 
     }
     return result;
 }
+using tvc::test::readFile;
+using tvc::test::writeFile;
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeText(const QString &path, const QByteArray &data)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(data);
-}
 
 // Every path below root, relative, with "/" after folders; hidden entries included.
 QStringList tree(const QString &root)
@@ -115,12 +104,12 @@ private slots:
             .file("pkg/\xed\x95\x9c\xea\xb8\x80/caf\xc3\xa9.txt", "utf8", true)
             .file("pkg/zero.txt", "", true);
         QVERIFY(zip.write(m_zip));
-        writeText(m_dest + "/pkg/stored.txt", "old"); // a file of the same name is replaced
+        writeFile(m_dest + "/pkg/stored.txt", "old"); // a file of the same name is replaced
 
         QVERIFY(TVCResCommonFuns::unZip(m_dest, m_zip, "package.zip", false));
-        QCOMPARE(readAll(m_dest + "/pkg/stored.txt"), QByteArray("stored body"));
-        QCOMPARE(readAll(m_dest + "/pkg/deep/big.bin"), big);
-        QCOMPARE(readAll(m_dest + QString::fromUtf8("/pkg/\xed\x95\x9c\xea\xb8\x80/caf\xc3\xa9.txt")), QByteArray("utf8"));
+        QCOMPARE(readFile(m_dest + "/pkg/stored.txt"), QByteArray("stored body"));
+        QCOMPARE(readFile(m_dest + "/pkg/deep/big.bin"), big);
+        QCOMPARE(readFile(m_dest + QString::fromUtf8("/pkg/\xed\x95\x9c\xea\xb8\x80/caf\xc3\xa9.txt")), QByteArray("utf8"));
         QVERIFY(QFileInfo(m_dest + "/pkg/zero.txt").isFile());
         QVERIFY(QFileInfo(m_dest + "/pkg/empty").isDir());
         QVERIFY(QFile::exists(m_zip)); // removeZip false keeps it
@@ -157,7 +146,7 @@ private slots:
         LogCapture log;
         QVERIFY(TVCResCommonFuns::unZip(m_dest, m_zip, "package.zip", false));
 
-        QCOMPARE(readAll(m_dest + "/" + landsAt), QByteArray("payload"));
+        QCOMPARE(readFile(m_dest + "/" + landsAt), QByteArray("payload"));
         QStringList expected{landsAt};
         const QStringList parts = landsAt.split('/');
         for (int i = 1; i < parts.size(); ++i) {
@@ -184,9 +173,9 @@ private slots:
         QVERIFY(!QFileInfo(m_dest + "/pkg/link").exists());
         QVERIFY(!QFileInfo(m_dest + "/pkg/link").isSymLink());
         // The file under the refused link's name is an ordinary file inside the target.
-        QCOMPARE(readAll(m_dest + "/pkg/up/escape.txt"), QByteArray("through the link"));
+        QCOMPARE(readFile(m_dest + "/pkg/up/escape.txt"), QByteArray("through the link"));
         QVERIFY(!QFileInfo(m_dest + "/pkg/up").isSymLink());
-        QCOMPARE(readAll(m_dest + "/pkg/plain.txt"), QByteArray("plain"));
+        QCOMPARE(readFile(m_dest + "/pkg/plain.txt"), QByteArray("plain"));
         QCOMPARE(log.count("is a symbolic link, refused", "Zip/UZip"), 2);
     }
 
@@ -207,7 +196,7 @@ private slots:
 
     void clashWithWhatIsThereChangesNothing()
     {
-        writeText(m_dest + "/pkg", "a file where a folder goes");
+        writeFile(m_dest + "/pkg", "a file where a folder goes");
         QVERIFY(ZipTestWriter().file("ok.txt", "ok").file("pkg/inner/a.txt", "a").write(m_zip));
         QVERIFY(!TVCResCommonFuns::unZip(m_dest, m_zip, "package.zip", true));
         QCOMPARE(tree(m_dest), QStringList{"pkg"});
@@ -220,7 +209,7 @@ private slots:
                     .write(m_zip));
         LogCapture log;
         QVERIFY(TVCResCommonFuns::unZip(m_dest, m_zip, "package.zip", false));
-        QCOMPARE(readAll(m_dest + "/pkg/a.txt"), QByteArray("first"));
+        QCOMPARE(readFile(m_dest + "/pkg/a.txt"), QByteArray("first"));
         QCOMPARE(log.count("repeats an earlier name, refused", "Zip/UZip"), 2);
     }
 
@@ -270,7 +259,7 @@ private slots:
         QFETCH(QByteArray, archive);
         QFETCH(QString, reason);
 
-        writeText(m_dest + "/pkg/keep.txt", "old content");
+        writeFile(m_dest + "/pkg/keep.txt", "old content");
         QFile file(m_zip);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(archive);
@@ -279,7 +268,7 @@ private slots:
         LogCapture log;
 
         QVERIFY(!TVCResCommonFuns::unZip(m_dest, m_zip, "package.zip", true));
-        QCOMPARE(readAll(m_dest + "/pkg/keep.txt"), QByteArray("old content"));
+        QCOMPARE(readFile(m_dest + "/pkg/keep.txt"), QByteArray("old content"));
         QCOMPARE(tree(m_dest), before);
         QVERIFY(QFile::exists(m_zip)); // kept for a later try
         QVERIFY(log.contains("zip file name = package.zip uzip error", "Zip/UZip"));

@@ -490,7 +490,8 @@ void tst_browser::backgroundUntilLoadEnded()
 {
     QFETCH(bool, holdUntilLoaded);
     const QByteArray path = holdUntilLoaded ? "/slow-held" : "/slow-shown";
-    m_server.route("GET", path, html(page("Slow", "slow")).delayed(800));
+    // Held back long enough that the check below comes before the answer on a loaded machine too.
+    m_server.route("GET", path, html(page("Slow", "slow")).delayed(3000));
     const QColor colour(10, 200, 30);
     QScopedPointer<BrowserWidget> widget(shownWidget(
         Params().url(m_server.url(path)).initBkgColor(colour).showAtLoadEnded(holdUntilLoaded)));
@@ -638,27 +639,34 @@ void tst_browser::screenshotOfDialog()
                              "<script>talvo.onMessage(function (type, message) {"
                              "  document.getElementById('bridge').textContent = 'bridge: ' + type + ' '"
                              "    + JSON.stringify(message);"
+                             "  requestAnimationFrame(function () { talvo.send('shown', {}); });"
                              "});</script>")));
+    // The page's colour differs from the one the dialog shows before the page, so a shot of the
+    // dialog's own background does not pass for the page.
+    const QColor before(17, 17, 17);
+    const QColor pageColour(0x20, 0x30, 0x40);
+    bool shown = false;
     BrowserDialog *raw = newBrowserDialog(
         Params()
             .url(m_server.url("/screenshot"))
             .size(QSize(720, 420))
-            .initBkgColor(QColor(17, 17, 17))
-            .css("html, body { background-color: #111111; color: #e8e8e8; font-family: sans-serif; margin: 24px; }"
+            .initBkgColor(before)
+            .css("html, body { background-color: #203040; color: #e8e8e8; font-family: sans-serif; margin: 24px; }"
                  " h1 { color: #37c2a8; }")
-            .showAtLoadEnded(true));
+            .showAtLoadEnded(true)
+            .msgReceived([&shown](Browser *, const QString &type, const QJsonObject &) { shown = shown || type == "shown"; }));
     QScopedPointer<BrowserDialog> dialog(raw);
     QSignalSpy loaded(dialog.data(), &BrowserDialog::loadEnded);
     dialog->show();
+    QCOMPARE(dialog->grab().toImage().pixelColor(5, 5), before);
     QVERIFY(loaded.wait(kLoadTimeoutMs));
     dialog->send("greeting", QJsonObject{{"from", "program"}});
-    QTest::qWait(500);
+    QTRY_VERIFY_WITH_TIMEOUT(shown, kLoadTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->grab().toImage().pixelColor(5, 5), pageColour, kLoadTimeoutMs);
 
     const QImage shot = dialog->grab().toImage();
-    QVERIFY(QDir().mkpath("/tmp/webview-shots"));
-    QVERIFY(shot.save("/tmp/webview-shots/dialog.png"));
+    QVERIFY(shot.save(tvc::test::TestEnvironment::root() + "/dialog.png"));
     QCOMPARE(dialog->windowTitle(), QStringLiteral("TalvoCast browser dialog"));
-    QCOMPARE(shot.pixelColor(5, 5), QColor(17, 17, 17));
 }
 
 void tst_browser::cleanupTestCase()

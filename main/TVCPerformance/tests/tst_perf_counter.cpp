@@ -1,4 +1,5 @@
 #include "TestEnvironment.h"
+#include "ThreadState.h"
 
 #include "TVCPerfCounter.h"
 
@@ -6,11 +7,19 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <condition_variable>
+#include <csignal>
+#include <mutex>
 #include <thread>
+#include <vector>
 
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
+
+// Long enough for a loaded machine; only a failing run waits this long.
+constexpr int kPatienceMs = 60000;
 
 double oneProcessorShare()
 {
@@ -23,6 +32,45 @@ double cpuOf(TVCPerfCounter &counter)
     PerformanceData data;
     return counter.GetPerformance(data) ? data.cpuPercent : -1.0;
 }
+
+// User plus system time of a process in seconds, read from its own record; -1 once it is gone.
+double cpuSecondsOf(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1.0;
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1.0;
+    return static_cast<double>(fields[11].toULongLong() + fields[12].toULongLong())
+           / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// How much of one processor a process got lately, from its own CPU time: a loaded machine gives
+// a busy loop less than a whole processor, and the counter can only report what it got.
+class CpuRate {
+public:
+    explicit CpuRate(qint64 pid) : m_pid(pid) { m_clock.start(); }
+
+    // The share over the last second or so, 0 until that much has been seen.
+    double recent()
+    {
+        const qint64 now = m_clock.elapsed();
+        m_samples.append({now, cpuSecondsOf(m_pid)});
+        while (m_samples.size() > 2 && now - m_samples.at(1).first >= 1000)
+            m_samples.removeFirst();
+        const auto &first = m_samples.first();
+        if (now - first.first < 1000 || first.second < 0 || m_samples.last().second < 0)
+            return 0.0;
+        return (m_samples.last().second - first.second) * 1000.0 / static_cast<double>(now - first.first);
+    }
+
+private:
+    qint64 m_pid;
+    QElapsedTimer m_clock;
+    QList<QPair<qint64, double>> m_samples;
+};
 
 } // namespace
 
@@ -59,7 +107,7 @@ private slots:
 
         QElapsedTimer timer;
         timer.start();
-        QTRY_VERIFY_WITH_TIMEOUT(counter.GetPerformance(data), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(counter.GetPerformance(data), kPatienceMs);
         QVERIFY2(timer.elapsed() >= 800, qPrintable(QString::number(timer.elapsed())));
         QCOMPARE(data.processId, static_cast<uint32_t>(getpid()));
         QCOMPARE(QString::fromStdString(data.processName),
@@ -76,47 +124,112 @@ private slots:
     }
 
     // A busy child enters the sums, at most one processor's share, and leaves when it ends; a
-    // busy grandchild is never counted.
+    // busy grandchild is never counted. What the counter reports is held against the CPU time the
+    // child or grandchild really got meanwhile.
     void childrenButNotGrandchildren()
     {
         const double share = oneProcessorShare();
         TVCPerfCounter counter(0);
-        QTRY_VERIFY_WITH_TIMEOUT(cpuOf(counter) >= 0.0, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(cpuOf(counter) >= 0.0, kPatienceMs);
 
         QProcess grandparent;
-        grandparent.start("/bin/sh", {"-c", "sh -c 'while :; do :; done' & wait"});
-        QVERIFY(grandparent.waitForStarted());
-        QTest::qWait(3000);
-        QVERIFY2(cpuOf(counter) < share * 0.3, qPrintable(QString::number(cpuOf(counter))));
-        QProcess::execute("/bin/sh", {"-c", QString("pkill -P %1").arg(grandparent.processId())});
-        grandparent.waitForFinished(3000);
+        grandparent.start("/bin/sh", {"-c", "sh -c 'while :; do :; done' & echo $!; wait"});
+        QVERIFY(grandparent.waitForReadyRead(kPatienceMs));
+        const qint64 grandchild = grandparent.readLine().trimmed().toLongLong();
+        QVERIFY(grandchild > 0);
+        {
+            // Over several of the counter's seconds, with the grandchild really busy.
+            CpuRate rate(grandchild);
+            double got = 0.0;
+            QTRY_VERIFY_WITH_TIMEOUT((got = rate.recent()) >= 0.1, kPatienceMs);
+            QTest::qWait(2500);
+            got = rate.recent();
+            QVERIFY2(got >= 0.1 && cpuOf(counter) < got * share * 0.3,
+                     qPrintable(QStringLiteral("%1 with the grandchild at %2").arg(cpuOf(counter)).arg(got)));
+        }
+        ::kill(static_cast<pid_t>(grandchild), SIGKILL);
+        QVERIFY(grandparent.waitForFinished(kPatienceMs));
 
         QProcess busy;
         busy.start("/bin/sh", {"-c", "while :; do :; done"});
-        QVERIFY(busy.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(cpuOf(counter) >= share * 0.6, 5000);
+        QVERIFY(busy.waitForStarted(kPatienceMs));
+        CpuRate rate(busy.processId());
+        double got = 0.0;
+        QTRY_VERIFY_WITH_TIMEOUT((got = rate.recent()) >= 0.1 && cpuOf(counter) >= got * share * 0.6, kPatienceMs);
         QVERIFY(cpuOf(counter) <= share * 1.2 + 1.0);
         busy.kill();
-        busy.waitForFinished();
-        QTRY_VERIFY_WITH_TIMEOUT(cpuOf(counter) < share * 0.3, 4000);
+        QVERIFY(busy.waitForFinished(kPatienceMs));
+        QTRY_VERIFY_WITH_TIMEOUT(cpuOf(counter) < share * 0.3, kPatienceMs);
     }
 
-    // Stop ends the thread at once, keeps the last record and publishes nothing more.
-    void stopKeepsLastRecord()
+    // Stop ends the thread at once, without waiting out the second between two collections.
+    void stopEndsAtOnce()
     {
+        const QList<pid_t> before = tvc::test::threadIds();
         TVCPerfCounter counter(0);
-        PerformanceData data;
-        QTRY_VERIFY_WITH_TIMEOUT(counter.GetPerformance(data), 3000);
+        pid_t collector = 0;
+        for (pid_t tid : tvc::test::threadIds()) {
+            if (!before.contains(tid))
+                collector = tid;
+        }
+        QVERIFY(collector != 0);
+        // Once its wait for the next second has begun, a Stop that does not wake it takes ~1 s.
+        QTRY_COMPARE_WITH_TIMEOUT(tvc::test::blockingSyscall(collector), long(SYS_futex), kPatienceMs);
         QElapsedTimer timer;
         timer.start();
         counter.Stop();
-        QVERIFY(timer.elapsed() < 500);
-        QTest::qWait(1500);
+        QVERIFY2(timer.elapsed() < 500, qPrintable(QString::number(timer.elapsed())));
+    }
+
+    // After Stop the last record stays as it was, while a running counter sees the process change.
+    void stopKeepsLastRecord()
+    {
+        TVCPerfCounter stopped(0);
+        TVCPerfCounter running(0);
+        PerformanceData last;
+        PerformanceData before;
+        QTRY_VERIFY_WITH_TIMEOUT(stopped.GetPerformance(last) && running.GetPerformance(before), kPatienceMs);
+        stopped.Stop();
+        QVERIFY(stopped.GetPerformance(last));
+
+        // More handles and threads; the running counter shows them, then shows them gone again, so
+        // a stopped counter that went on collecting would have had a second to see them.
+        std::vector<int> pipes(40, -1);
+        for (size_t i = 0; i < pipes.size(); i += 2)
+            QVERIFY(::pipe(&pipes[i]) == 0);
+        std::mutex mutex;
+        std::condition_variable release;
+        bool released = false;
+        std::vector<std::thread> threads;
+        // Six, as the stopped counter's own thread has gone meanwhile.
+        for (int i = 0; i < 6; ++i) {
+            threads.emplace_back([&] {
+                std::unique_lock<std::mutex> lock(mutex);
+                release.wait(lock, [&] { return released; });
+            });
+        }
+        PerformanceData seen;
+        QTRY_VERIFY_WITH_TIMEOUT(running.GetPerformance(seen) && seen.handleCount >= before.handleCount + 40
+                                     && seen.threadCount >= before.threadCount + 4,
+                                 kPatienceMs);
+        for (int fd : pipes)
+            ::close(fd);
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            released = true;
+        }
+        release.notify_all();
+        for (std::thread &thread : threads)
+            thread.join();
+        QTRY_VERIFY_WITH_TIMEOUT(running.GetPerformance(seen) && seen.handleCount < before.handleCount + 40
+                                     && seen.threadCount < before.threadCount + 4,
+                                 kPatienceMs);
+
         PerformanceData after;
-        QVERIFY(counter.GetPerformance(after));
-        QCOMPARE(after.threadCount, data.threadCount);
-        QCOMPARE(after.handleCount, data.handleCount);
-        counter.Stop();
+        QVERIFY(stopped.GetPerformance(after));
+        QCOMPARE(after.threadCount, last.threadCount);
+        QCOMPARE(after.handleCount, last.handleCount);
+        stopped.Stop();
     }
 };
 

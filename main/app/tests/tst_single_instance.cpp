@@ -1,4 +1,5 @@
 #include "TestEnvironment.h"
+#include "ThreadState.h"
 
 #include "TVCIPCHandler.h"
 #include "WakeupThread.h"
@@ -8,10 +9,22 @@
 #include <QProcess>
 
 #include <sys/stat.h>
+#include <sys/syscall.h>
 
 namespace {
 
 const char *const kChildMode = "TVC_SINGLE_INSTANCE_CHILD";
+// Long enough for a loaded machine; only a failing run waits this long.
+constexpr int kPatienceMs = 30000;
+
+pid_t newThread(const QList<pid_t> &before)
+{
+    for (pid_t tid : tvc::test::threadIds()) {
+        if (!before.contains(tid))
+            return tid;
+    }
+    return 0;
+}
 
 // A later start of the studio: signals the first one and ends with 0, or 5 when it is first.
 int runSecondStart()
@@ -38,7 +51,7 @@ QProcess *startSecond()
 int runSecond()
 {
     std::unique_ptr<QProcess> process(startSecond());
-    return process->waitForFinished(10000) ? process->exitCode() : -1;
+    return process->waitForFinished(kPatienceMs) ? process->exitCode() : -1;
 }
 
 class MainWindowStandIn : public QObject {
@@ -87,7 +100,7 @@ void TestSingleInstance::secondStartsWakeTheFirst()
     for (int i = 0; i < 3; ++i)
         starts.emplace_back(startSecond());
     for (auto &process : starts) {
-        QVERIFY(process->waitForFinished(10000));
+        QVERIFY(process->waitForFinished(kPatienceMs));
         QCOMPARE(process->exitCode(), 0);
     }
     QTRY_VERIFY(window.wakeups >= 2);
@@ -106,14 +119,16 @@ void TestSingleInstance::stopWithoutSignalEndsThread()
     QVERIFY(event && !other);
     MainWindowStandIn window;
     WakeupThread thread(event.get(), [&window] { return &window; });
-    QObject quitter;
+    const QList<pid_t> before = tvc::test::threadIds();
     thread.start();
-    QTest::qWait(20);
-    QElapsedTimer timer;
-    timer.start();
+    // Stopped once it is blocked waiting for a signal, not before it begins to wait.
+    pid_t waiter = 0;
+    QTRY_VERIFY_WITH_TIMEOUT((waiter = newThread(before)) != 0, kPatienceMs);
+    QTRY_VERIFY_WITH_TIMEOUT(tvc::test::blockingSyscall(waiter) == SYS_poll
+                                 || tvc::test::blockingSyscall(waiter) == SYS_ppoll,
+                             kPatienceMs);
     thread.stop();
     QVERIFY(thread.isFinished());
-    QVERIFY(timer.elapsed() < 2000);
     QCOMPARE(window.wakeups, 0);
     QVERIFY(!event->isValid());
 

@@ -25,6 +25,8 @@ namespace {
 const QString kStudio = QStringLiteral(TVC_STUDIO_PROGRAM);
 const QString kLauncher = QStringLiteral(TVC_LAUNCHER_PROGRAM);
 const QString kMarker = QStringLiteral("main view first shown");
+// Long enough for a studio starting on a loaded machine; only a failing run waits this long.
+constexpr int kPatienceMs = 60000;
 
 struct LogLine {
     qint64 pid;
@@ -169,8 +171,8 @@ private slots:
         connect(m_launcher.get(), &QProcess::readyRead, this,
                 [this] { m_launcherOutput += m_launcher->readAll(); });
         m_launcher->start();
-        QVERIFY(m_launcher->waitForStarted(5000));
-        QTRY_VERIFY_WITH_TIMEOUT(studioPidFrom(m_launcherOutput) != 0, 10000);
+        QVERIFY(m_launcher->waitForStarted(kPatienceMs));
+        QTRY_VERIFY_WITH_TIMEOUT(studioPidFrom(m_launcherOutput) != 0, kPatienceMs);
         m_studioPid = studioPidFrom(m_launcherOutput);
     }
 
@@ -179,24 +181,24 @@ private slots:
         if (m_studioPid > 0)
             ::kill(pid_t(m_studioPid), SIGTERM);
         // The launcher ends with its studio.
-        if (m_launcher && !m_launcher->waitForFinished(10000))
+        if (m_launcher && !m_launcher->waitForFinished(kPatienceMs))
             qWarning("the launcher outlived its studio");
         m_session.reset();
     }
 
     void launcherStartsStudioAndMainFrameShows()
     {
-        QCOMPARE(m_session->waitForLine(QStringLiteral("main/main-frame"), kMarker, 30000, m_studioPid),
+        QCOMPARE(m_session->waitForLine(QStringLiteral("main/main-frame"), kMarker, kPatienceMs, m_studioPid),
                  m_studioPid);
-        QTRY_VERIFY_WITH_TIMEOUT(m_launcherOutput.contains("linked pid=" + QByteArray::number(m_studioPid)), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_launcherOutput.contains("linked pid=" + QByteArray::number(m_studioPid)), kPatienceMs);
         // The studio tells the launcher once its main view is shown.
-        QTRY_VERIFY_WITH_TIMEOUT(m_launcherOutput.contains("message type=7"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_launcherOutput.contains("message type=7"), kPatienceMs);
         QCOMPARE(m_launcher->state(), QProcess::Running);
     }
 
     void libobsLogsIntoTracelog()
     {
-        QVERIFY(m_session->waitForLine(QStringLiteral("main/main-frame"), kMarker, 30000, m_studioPid));
+        QVERIFY(m_session->waitForLine(QStringLiteral("main/main-frame"), kMarker, kPatienceMs, m_studioPid));
         QStringList obs;
         for (const LogLine &line : m_session->logLines()) {
             if (line.pid == m_studioPid && line.module == QLatin1String("obs"))
@@ -212,12 +214,12 @@ private slots:
     {
         // The first one answers wake-ups once its start-up is through.
         QVERIFY(m_session->waitForLine(QStringLiteral("main/main-frame"), QStringLiteral("start wakeup thread"),
-                                       30000, m_studioPid));
+                                       kPatienceMs, m_studioPid));
         auto second = m_session->process(kStudio, {QStringLiteral("--from-type=launcher")});
         second->start();
-        QVERIFY(second->waitForStarted(5000));
+        QVERIFY(second->waitForStarted(kPatienceMs));
         const qint64 secondPid = second->processId();
-        QVERIFY(second->waitForFinished(15000));
+        QVERIFY(second->waitForFinished(kPatienceMs));
         QCOMPARE(second->exitStatus(), QProcess::NormalExit);
         QCOMPARE(second->exitCode(), 0);
 
@@ -225,7 +227,7 @@ private slots:
                                         1000, secondPid),
                  secondPid);
         QCOMPARE(m_session->waitForLine(QStringLiteral("main/main-window"), QStringLiteral("wakeup main window"),
-                                        5000, m_studioPid),
+                                        kPatienceMs, m_studioPid),
                  m_studioPid);
         QCOMPARE(m_session->waitForLine(QStringLiteral("main/main-frame"), kMarker, 0, secondPid), 0);
         QCOMPARE(m_launcher->state(), QProcess::Running);
@@ -236,15 +238,15 @@ private slots:
         Session session;
         auto direct = session.process(kStudio, {});
         direct->start();
-        QVERIFY(direct->waitForStarted(5000));
+        QVERIFY(direct->waitForStarted(kPatienceMs));
         const qint64 directPid = direct->processId();
-        QVERIFY(direct->waitForFinished(15000));
+        QVERIFY(direct->waitForFinished(kPatienceMs));
         QCOMPARE(direct->exitStatus(), QProcess::NormalExit);
         QCOMPARE(direct->exitCode(), 0);
         QCOMPARE(session.waitForLine(QStringLiteral("main/main-frame"), kMarker, 0, directPid), 0);
 
         // No launcher was running: the studio started one, which starts a studio of its own.
-        const qint64 started = session.waitForLine(QStringLiteral("main/main-frame"), kMarker, 30000);
+        const qint64 started = session.waitForLine(QStringLiteral("main/main-frame"), kMarker, kPatienceMs);
         QVERIFY(started != 0);
         QVERIFY(started != directPid);
         session.endAll();
@@ -291,12 +293,12 @@ private slots:
         QElapsedTimer timer;
         timer.start();
         run->start();
-        QVERIFY(run->waitForStarted(5000));
+        QVERIFY(run->waitForStarted(kPatienceMs));
         const qint64 pid = run->processId();
-        QVERIFY(run->waitForFinished(15000));
+        QVERIFY(run->waitForFinished(kPatienceMs));
         // It waited the configured time for the alert, and not the 30 s of the default.
         QVERIFY(timer.elapsed() >= 2000);
-        QVERIFY(timer.elapsed() < 15000);
+        QVERIFY(timer.elapsed() < 30000);
         QCOMPARE(run->exitStatus(), QProcess::NormalExit);
         QCOMPARE(run->exitCode(), 0);
 

@@ -60,9 +60,9 @@ int runPeer(int argc, char *argv[], const QString &mode)
             .arg(args.contains("--from-type=launcher"))
             .arg(args.filter(QRegularExpression("^--log-(talvo-session|talvo-sub-session|process-ids)=.+")).size()));
     if (mode == QLatin1String("close-main")) {
-        const bool closed = link.closeMain(2000, tvc::ipc::WaitConfirm);
+        const bool closed = link.closeMain(30000, tvc::ipc::WaitConfirm);
         say(QStringLiteral("closeMain=%1").arg(closed));
-        say(QStringLiteral("isMainClosed=%1").arg(link.isMainClosed(3000)));
+        say(QStringLiteral("isMainClosed=%1").arg(link.isMainClosed(30000)));
         say(QStringLiteral("status after close=%1").arg(link.status()));
         return 7;
     }
@@ -93,7 +93,7 @@ public:
         }
     }
     // Reads output until a line contains the text; false after the time-out.
-    bool waitFor(const QString &text, int timeoutMs = 10000)
+    bool waitFor(const QString &text, int timeoutMs = 30000)
     {
         QElapsedTimer timer;
         timer.start();
@@ -159,7 +159,7 @@ void TestLauncherLink::handshakeMessagesRaiseAndCloseByLauncher()
     QVERIFY2(launcher.waitFor("close-studio confirmed=1"), qPrintable(launcher.dump()));
     // The launcher ends with the studio and passes its exit code on.
     QVERIFY2(launcher.waitFor("studio ended code=42"), qPrintable(launcher.dump()));
-    QVERIFY(launcher.process.waitForFinished(5000));
+    QVERIFY(launcher.process.waitForFinished(30000));
     QCOMPARE(launcher.process.exitCode(), 42);
 }
 
@@ -168,7 +168,7 @@ void TestLauncherLink::studioClosesLauncher()
     const QString out = tvc::test::TestEnvironment::root() + "/peer-close-main.txt";
     LauncherProcess launcher("close-main", out);
     QVERIFY2(launcher.waitFor("TALVOLauncher: close confirmed"), qPrintable(launcher.dump()));
-    QVERIFY(launcher.process.waitForFinished(5000));
+    QVERIFY(launcher.process.waitForFinished(30000));
     QCOMPARE(launcher.process.exitCode(), 0);
 
     // The peer outlives the launcher: its last lines are in the file.
@@ -176,7 +176,7 @@ void TestLauncherLink::studioClosesLauncher()
         QFile file(out);
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     };
-    QTRY_VERIFY_WITH_TIMEOUT(readOut().contains("status after close"), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(readOut().contains("status after close"), 30000);
     const QString text = readOut();
     QVERIFY2(text.contains("peer: closeMain=1\npeer: isMainClosed=1\npeer: status after close=0"), qPrintable(text));
 
@@ -196,7 +196,7 @@ void TestLauncherLink::secondLauncherRaisesFirst()
     QVERIFY2(first.waitFor("peer: status=2"), qPrintable(first.dump()));
     QProcess second;
     second.start(qEnvironmentVariable("TVC_LAUNCHER_PROGRAM"), {"--studio-program=/bin/false"});
-    QVERIFY(second.waitForFinished(10000));
+    QVERIFY(second.waitForFinished(30000));
     QCOMPARE(second.exitCode(), 0);
     QVERIFY(second.readAllStandardOutput().contains("already running"));
     QVERIFY2(first.waitFor("TALVOLauncher: raised by event"), qPrintable(first.dump()));

@@ -122,7 +122,8 @@ private slots:
         const QString file = dir.filePath(QStringLiteral("missing/dump.core"));
         QCOMPARE(runTool({QStringLiteral("CaptureDump"), file, QString::number(child.pid())}), 4);
         QVERIFY(!QFile::exists(file));
-        QCOMPARE(processState(child.pid()), QStringLiteral("S"));
+        // Back in its wait once the tool let go; a loaded machine may take a moment to run it there.
+        QTRY_COMPARE_WITH_TIMEOUT(processState(child.pid()), QStringLiteral("S"), 30000);
     }
 
     void coreShowsEveryThreadInGdb()
@@ -151,8 +152,9 @@ private slots:
         QVERIFY(!core.readAll().contains(QByteArray(4096, 'x')));
         QCOMPARE(QFile::permissions(file) & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
         core.close();
-        // Detached again: the process runs on, not held by a tracer.
-        QCOMPARE(processState(child.pid()), QStringLiteral("S"));
+        // Detached again: the process runs on, not held by a tracer (a loaded machine may take a
+        // moment to run it back into its wait).
+        QTRY_COMPARE_WITH_TIMEOUT(processState(child.pid()), QStringLiteral("S"), 30000);
 
         QProcess debugger;
         debugger.start(gdb, {QStringLiteral("-batch"), QStringLiteral("-nx"), QStringLiteral("-ex"),

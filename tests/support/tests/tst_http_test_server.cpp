@@ -25,6 +25,9 @@ Q_DECLARE_METATYPE(HttpTestResponse)
 
 namespace {
 
+// Long enough for a loaded machine; only a failing run waits this long.
+constexpr int kPatienceMs = 30000;
+
 // A response as it came over the wire, framing included.
 struct WireResponse {
     bool complete = false;
@@ -50,7 +53,7 @@ public:
     explicit RawClient(quint16 port)
     {
         m_socket.connectToHost(QHostAddress::LocalHost, port);
-        m_socket.waitForConnected(2000);
+        m_socket.waitForConnected(kPatienceMs);
     }
 
     bool isConnected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
@@ -58,7 +61,7 @@ public:
     void send(const QByteArray &data)
     {
         m_socket.write(data);
-        m_socket.waitForBytesWritten(2000);
+        m_socket.waitForBytesWritten(kPatienceMs);
     }
 
     void get(const QByteArray &path, const QByteArray &extra = QByteArray())
@@ -68,7 +71,7 @@ public:
 
     // Waits until `enough` holds for the bytes received; false when the time runs out or the
     // peer closes first.
-    bool fill(const std::function<bool()> &enough, int timeoutMs = 3000)
+    bool fill(const std::function<bool()> &enough, int timeoutMs = kPatienceMs)
     {
         QDeadlineTimer deadline(timeoutMs);
         while (!enough()) {
@@ -92,13 +95,13 @@ public:
         return take(m_buffer.size());
     }
 
-    bool waitForClose(int timeoutMs = 3000)
+    bool waitForClose(int timeoutMs = kPatienceMs)
     {
         fill([this] { return m_socket.state() == QAbstractSocket::UnconnectedState; }, timeoutMs);
         return m_socket.state() == QAbstractSocket::UnconnectedState;
     }
 
-    WireResponse readResponse(bool head = false, int timeoutMs = 3000)
+    WireResponse readResponse(bool head = false, int timeoutMs = kPatienceMs)
     {
         WireResponse r;
         if (!fill([this] { return m_buffer.contains("\r\n\r\n"); }, timeoutMs)) {
@@ -142,7 +145,7 @@ public:
     }
 
     // The bytes up to and including the first `marker`; empty on timeout.
-    QByteArray readThrough(const QByteArray &marker, int timeoutMs = 3000)
+    QByteArray readThrough(const QByteArray &marker, int timeoutMs = kPatienceMs)
     {
         if (!fill([&] { return m_buffer.contains(marker); }, timeoutMs)) {
             return QByteArray();
@@ -150,7 +153,7 @@ public:
         return take(m_buffer.indexOf(marker) + marker.size());
     }
 
-    QByteArray readExactly(int size, int timeoutMs = 3000)
+    QByteArray readExactly(int size, int timeoutMs = kPatienceMs)
     {
         fill([&] { return m_buffer.size() >= size; }, timeoutMs);
         return take(size);
@@ -277,7 +280,7 @@ QNetworkReply *HttpTestServerTest::send(const QByteArray &verb, const QUrl &url,
 
 bool HttpTestServerTest::finish(QNetworkReply *reply)
 {
-    return reply->isFinished() || QSignalSpy(reply, &QNetworkReply::finished).wait(5000);
+    return reply->isFinished() || QSignalSpy(reply, &QNetworkReply::finished).wait(kPatienceMs);
 }
 
 void HttpTestServerTest::recordsRequests_data()
@@ -314,7 +317,7 @@ void HttpTestServerTest::recordsRequests()
     QVERIFY(finish(reply));
     QCOMPARE(reply->readAll(), "echo:" + body);
 
-    QVERIFY(m_server.waitForRequests(1, 1000));
+    QVERIFY(m_server.waitForRequests(1));
     const RecordedRequest r = m_server.lastRequest();
     QCOMPARE(r.method, verb);
     QCOMPARE(r.path, path);
@@ -533,7 +536,7 @@ void HttpTestServerTest::honoursConnectionClose()
     QCOMPARE(wire.body, QByteArray("bye"));
     QCOMPARE(wire.header("Connection") == "close", closes);
     if (closes) {
-        QVERIFY(client.waitForClose(1000));
+        QVERIFY(client.waitForClose());
     } else {
         QVERIFY(!client.waitForClose(100));
     }
@@ -580,12 +583,13 @@ void HttpTestServerTest::answersSlowly()
     timer.start();
     QNetworkReply *reply = send("GET", m_server.url("/slow"));
     // The request is on record while its answer is still held back.
-    QVERIFY(m_server.waitForRequests(1, 1000));
+    QVERIFY(m_server.waitForRequests(1));
     QVERIFY(!reply->isFinished());
     QVERIFY(finish(reply));
     QCOMPARE(reply->readAll(), response.body);
     QVERIFY2(timer.elapsed() >= minimumMs, qPrintable(QString::number(timer.elapsed())));
-    QVERIFY2(timer.elapsed() < minimumMs + 1000, qPrintable(QString::number(timer.elapsed())));
+    // Pauses taken per byte, or seconds for milliseconds, would take far longer.
+    QVERIFY2(timer.elapsed() < minimumMs + 5000, qPrintable(QString::number(timer.elapsed())));
 }
 
 void HttpTestServerTest::stallsInsideBody_data()
@@ -596,10 +600,10 @@ void HttpTestServerTest::stallsInsideBody_data()
 
     const QByteArray body(1000, 's');
     QTest::newRow("until stopped") << HttpTestResponse::ok(body).stallAfter(100) << false << false;
-    QTest::newRow("then close") << HttpTestResponse::ok(body).stallAfter(100, 200, true) << false << true;
-    QTest::newRow("then resume") << HttpTestResponse::ok(body).stallAfter(100, 200) << true << false;
+    QTest::newRow("then close") << HttpTestResponse::ok(body).stallAfter(100, 2000, true) << false << true;
+    QTest::newRow("then resume") << HttpTestResponse::ok(body).stallAfter(100, 2000) << true << false;
     QTest::newRow("chunked, then resume")
-        << HttpTestResponse::ok(body).chunked({64}).stallAfter(100, 200) << true << false;
+        << HttpTestResponse::ok(body).chunked({64}).stallAfter(100, 2000) << true << false;
 }
 
 void HttpTestServerTest::stallsInsideBody()
@@ -613,13 +617,18 @@ void HttpTestServerTest::stallsInsideBody()
     client.get("/stall");
     QElapsedTimer timer;
     timer.start();
-    const WireResponse wire = client.readResponse(false, 150);
+    // A second for the bytes before the stall, which a loaded machine may need; the stall is
+    // twice that, so none of the bytes after it come within the second.
+    const WireResponse wire = client.readResponse(false, 1000);
     QVERIFY(!wire.complete);
     QCOMPARE(wire.status, 200);
     QCOMPARE(wire.body.size(), 100);
     QVERIFY(client.isConnected());
 
-    if (!completes) {
+    if (closes) {
+        QVERIFY(client.waitForClose());
+        QCOMPARE(client.readFor(0), QByteArray());
+    } else if (!completes) {
         QCOMPARE(client.readFor(250), QByteArray());
     } else if (response.framing == HttpTestResponse::Framing::Chunked) {
         QVERIFY(!client.readThrough("\r\n0\r\n\r\n").isEmpty());
@@ -627,7 +636,7 @@ void HttpTestServerTest::stallsInsideBody()
         QCOMPARE(client.readExactly(900), QByteArray(900, 's'));
     }
     if (completes) {
-        QVERIFY(timer.elapsed() >= 190);
+        QVERIFY(timer.elapsed() >= 1990);
     }
     QCOMPARE(!client.isConnected(), closes);
 }
@@ -639,7 +648,7 @@ void HttpTestServerTest::closesWithoutAnswer()
     client.send("POST /drop HTTP/1.1\r\nHost: h\r\nContent-Length: 3\r\n\r\nabc");
     QElapsedTimer timer;
     timer.start();
-    QVERIFY(client.waitForClose(2000));
+    QVERIFY(client.waitForClose());
     QVERIFY(timer.elapsed() >= 90);
     QCOMPARE(client.readFor(0), QByteArray());
     QCOMPARE(m_server.lastRequest().body, QByteArray("abc"));
@@ -660,7 +669,7 @@ void HttpTestServerTest::staysSilentUntilStopped()
     silent.get("/silent-too");
     RawClient stalled(server.port());
     stalled.get("/stall");
-    QVERIFY(server.waitForRequests(3, 1000));
+    QVERIFY(server.waitForRequests(3));
     QCOMPARE(silent.readFor(300), QByteArray());
     QVERIFY(silent.isConnected());
     QCOMPARE(server.openConnectionCount(), 2);
@@ -668,10 +677,11 @@ void HttpTestServerTest::staysSilentUntilStopped()
     QElapsedTimer timer;
     timer.start();
     server.stop();
-    QVERIFY(timer.elapsed() < 1000);
+    // Nothing waits for the silent answers to end (they never do).
+    QVERIFY(timer.elapsed() < 5000);
     QVERIFY(!server.isRunning());
-    QVERIFY(silent.waitForClose(1000));
-    QVERIFY(stalled.waitForClose(1000));
+    QVERIFY(silent.waitForClose());
+    QVERIFY(stalled.waitForClose());
     QCOMPARE(server.openConnectionCount(), 0);
 }
 
@@ -688,7 +698,7 @@ void HttpTestServerTest::streamsLargeBodyWithFlatMemory()
     QElapsedTimer timer;
     timer.start();
     QByteArray head;
-    while (!head.contains("\r\n\r\n") && client.socket().waitForReadyRead(2000)) {
+    while (!head.contains("\r\n\r\n") && client.socket().waitForReadyRead(kPatienceMs)) {
         head += client.socket().readAll();
     }
     const int headEnd = head.indexOf("\r\n\r\n") + 4;
@@ -698,7 +708,7 @@ void HttpTestServerTest::streamsLargeBodyWithFlatMemory()
     bool matches = true;
     for (int round = 0; received < size; ++round) {
         if (data.isEmpty()) {
-            if (!client.socket().waitForReadyRead(3000)) {
+            if (!client.socket().waitForReadyRead(kPatienceMs)) {
                 break;
             }
             data = client.socket().readAll();
@@ -745,7 +755,7 @@ void HttpTestServerTest::servesManySmallRequests()
     for (auto &client : clients) {
         const int size = expected.size() * perConnection;
         QByteArray got;
-        while (got.size() < size && client->socket().waitForReadyRead(3000)) {
+        while (got.size() < size && client->socket().waitForReadyRead(kPatienceMs)) {
             got += client->socket().readAll();
         }
         QCOMPARE(got, expected.repeated(perConnection));

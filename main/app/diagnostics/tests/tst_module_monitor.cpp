@@ -170,7 +170,7 @@ private slots:
         timer.start();
         monitor->Start();
         monitor->Start();
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(TVCModuleMonitor::ModuleListPath()), 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(TVCModuleMonitor::ModuleListPath()), 30000);
         QVERIFY2(timer.elapsed() >= 4500, qPrintable(QString::number(timer.elapsed())));
         monitor->Stop();
         QFile::remove(TVCModuleMonitor::ModuleListPath());

@@ -1,4 +1,5 @@
 #include "FileSizeLimit.h"
+#include "TestFiles.h"
 #include "TestEnvironment.h"
 
 #include "application.h"
@@ -21,20 +22,10 @@ using tvc::test::HttpTestResponse;
 using tvc::test::HttpTestServer;
 using tvc::test::waitFor;
 
+using tvc::test::readFile;
+using tvc::test::writeFile;
+
 namespace {
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
 
 // Collects the downloadResult signals on the test thread.
 struct Results : QObject {

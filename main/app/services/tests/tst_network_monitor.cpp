@@ -130,14 +130,25 @@ private slots:
                  QStringList{"Successed to init TVCNetworkMonitor. Internet state : CONNECTED"});
     }
 
-    // Destroying a subscribed monitor with an event still queued is safe.
+    // Destroying a subscribed monitor with an event still queued is safe: the event goes to no
+    // one, while a monitor that lives on gets the same change, and later ones, as usual.
     void destroyedWithQueuedEvent()
     {
+        ConnectivityWatcher::injectConnectivity(0x40);
+        tvc::test::LogCapture log;
+        TVCNetworkMonitor living;
+        QSignalSpy changes(&living, &TVCNetworkMonitor::OnNetWorkStateChanged);
+        QVERIFY(living.Init());
         auto *monitor = new TVCNetworkMonitor;
         QVERIFY(monitor->Init());
         ConnectivityWatcher::injectConnectivity(0x20);
         delete monitor;
-        QTest::qWait(100);
+        QTRY_COMPARE(changes.count(), 1);
+        QCOMPARE(changes.at(0).at(0).toBool(), false);
+        ConnectivityWatcher::injectConnectivity(0x40);
+        QTRY_COMPARE(changes.count(), 2);
+        QCOMPARE(log.count("Internet state is changed : DISCONNECTED", "networkEnvironment"), 1);
+        QCOMPARE(log.count("Internet state is changed : CONNECTED", "networkEnvironment"), 1);
     }
 };
 

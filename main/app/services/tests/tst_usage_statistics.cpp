@@ -58,9 +58,9 @@ private slots:
         tvc::test::LogCapture log;
         setStatusAddress(QString());
         tvc_send_analog("/talvopc/runapp", {{"successFail", true}}, false);
+        QTRY_VERIFY_WITH_TIMEOUT(log.contains("not configured"), 30000);
         QTest::qWait(300);
         QCOMPARE(server.requestCount(), 0);
-        QVERIFY(log.contains("not configured"));
     }
 
     void commonFieldsAndConversions()
