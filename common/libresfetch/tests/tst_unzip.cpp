@@ -280,7 +280,7 @@ private slots:
     {
         const QByteArray body(256 * 1024, 'x');
         QVERIFY(ZipTestWriter().file("pkg/keep.txt", "new content").file("pkg/big.bin", body).write(m_zip));
-        writeText(m_dest + "/pkg/keep.txt", "old content");
+        writeFile(m_dest + "/pkg/keep.txt", "old content");
         const QStringList before = tree(m_dest);
         struct statvfs info {};
         QVERIFY(::statvfs(QFile::encodeName(m_root->path()).constData(), &info) == 0);
@@ -290,21 +290,21 @@ private slots:
         inject::freeBlocks = -1;
         QVERIFY(!unzipped);
         QCOMPARE(tree(m_dest), before);
-        QCOMPARE(readAll(m_dest + "/pkg/keep.txt"), QByteArray("old content"));
+        QCOMPARE(readFile(m_dest + "/pkg/keep.txt"), QByteArray("old content"));
         QVERIFY(QFile::exists(m_zip));
         QVERIFY(log.contains(" are free", "Zip/UZip"));
 
         QVERIFY(TVCResCommonFuns::unZip(m_dest, m_zip, "package.zip", true));
-        QCOMPARE(readAll(m_dest + "/pkg/big.bin"), body);
+        QCOMPARE(readFile(m_dest + "/pkg/big.bin"), body);
     }
 
     // The last entry cannot be put in place: every earlier one is taken back, replaced files
     // return, new folders go, and nothing of the attempt is left.
     void failedMovePutsEverythingBack()
     {
-        writeText(m_dest + "/a.txt", "old a");
-        writeText(m_dest + "/sub/b.txt", "old b");
-        writeText(m_dest + "/untouched.txt", "u");
+        writeFile(m_dest + "/a.txt", "old a");
+        writeFile(m_dest + "/sub/b.txt", "old b");
+        writeFile(m_dest + "/untouched.txt", "u");
         QVERIFY(ZipTestWriter()
                     .file("a.txt", "new a")
                     .file("fresh/deep/c.txt", "c")
@@ -321,15 +321,15 @@ private slots:
         QVERIFY(!unzipped);
         QCOMPARE(inject::renameFailures, 1);
         QCOMPARE(tree(m_dest), before);
-        QCOMPARE(readAll(m_dest + "/a.txt"), QByteArray("old a"));
-        QCOMPARE(readAll(m_dest + "/sub/b.txt"), QByteArray("old b"));
+        QCOMPARE(readFile(m_dest + "/a.txt"), QByteArray("old a"));
+        QCOMPARE(readFile(m_dest + "/sub/b.txt"), QByteArray("old b"));
         QVERIFY(QFile::exists(m_zip));
         QVERIFY(log.contains("entry sub/z.txt cannot be put in place", "Zip/UZip"));
 
         QVERIFY(TVCResCommonFuns::unZip(m_dest, m_zip, "package.zip", true));
-        QCOMPARE(readAll(m_dest + "/a.txt"), QByteArray("new a"));
-        QCOMPARE(readAll(m_dest + "/sub/z.txt"), QByteArray("z"));
-        QCOMPARE(readAll(m_dest + "/fresh/deep/c.txt"), QByteArray("c"));
+        QCOMPARE(readFile(m_dest + "/a.txt"), QByteArray("new a"));
+        QCOMPARE(readFile(m_dest + "/sub/z.txt"), QByteArray("z"));
+        QCOMPARE(readFile(m_dest + "/fresh/deep/c.txt"), QByteArray("c"));
         QVERIFY(QFileInfo(m_dest + "/made").isDir());
         for (const QString &path : tree(m_dest)) {
             QVERIFY2(!path.contains(".unzip-"), qPrintable(path));
