@@ -33,7 +33,9 @@ QString timeText()
     return now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODateWithMs);
 }
 
-QString wireText(const QString &eventAt, const ActionEvent &event, const QString &resourceId)
+// "resourceId" is left out when empty, unless the deferred path always sends it.
+QString wireText(const QString &eventAt, const ActionEvent &event, const QString &resourceId,
+                 bool alwaysResourceId = false)
 {
     QJsonObject object;
     object.insert(QStringLiteral("eventAt"), eventAt);
@@ -41,7 +43,7 @@ QString wireText(const QString &eventAt, const ActionEvent &event, const QString
     object.insert(QStringLiteral("event2"), event.event2);
     object.insert(QStringLiteral("event3"), event.event3);
     object.insert(QStringLiteral("targetId"), event.targetId);
-    if (!resourceId.isEmpty())
+    if (alwaysResourceId || !resourceId.isEmpty())
         object.insert(QStringLiteral("resourceId"), resourceId);
     return QString::fromUtf8(QJsonDocument(QJsonArray{object}).toJson(QJsonDocument::Indented));
 }
@@ -91,16 +93,9 @@ void tvc_action_deferred_ready()
     std::lock_guard<std::mutex> lock(g_mutex);
     g_deferredReady.exchange(true);
     const QString userCode = tvc_hashed_user_code();
-    for (const ActionEvent &event : g_deferred) {
-        QJsonObject object;
-        object.insert(QStringLiteral("eventAt"), event.eventAt);
-        object.insert(QStringLiteral("event1"), event.event1);
-        object.insert(QStringLiteral("event2"), event.event2);
-        object.insert(QStringLiteral("event3"), event.event3);
-        object.insert(QStringLiteral("targetId"), event.targetId);
-        object.insert(QStringLiteral("resourceId"), userCode);
-        post(QString::fromUtf8(QJsonDocument(QJsonArray{object}).toJson(QJsonDocument::Indented)));
-    }
+    // The record's own resourceId does not go out on this path.
+    for (const ActionEvent &event : g_deferred)
+        post(wireText(event.eventAt, event, userCode, true));
     g_deferred.clear();
 }
 
