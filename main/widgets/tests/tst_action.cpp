@@ -298,6 +298,29 @@ private slots:
         QVERIFY(takePosted().isEmpty());
     }
 
+    // Last: without an action address the client says so once and drops what it is given.
+    void notConfiguredDropsRecords()
+    {
+        setActionService(QString());
+        tvc::test::LogCapture log;
+        tvc_send_action_event(ActionEvent("a", "b", "c", "dropped-1"));
+        tvc_send_action_event(ActionEvent("a", "b", "c", "dropped-2"));
+        QCOMPARE(takePosted().size(), 2);
+        QTRY_COMPARE(log.count("not configured"), 1);
+        // A record sent after them to a configured address arrives; they never do.
+        setActionService(m_server.urlString("/status"));
+        tvc_send_action_event(ActionEvent("a", "b", "c", "arrives"));
+        const auto targets = [this] {
+            QStringList ids;
+            for (const auto &request : m_server.requests())
+                ids << recordOf(QString::fromUtf8(request.body))["targetId"].toString();
+            return ids;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(targets().contains("arrives"), 30000);
+        QVERIFY(!targets().contains("dropped-1") && !targets().contains("dropped-2"));
+        QCOMPARE(log.count("not configured"), 1);
+    }
+
 private:
     HttpTestServer m_server;
 };
