@@ -2,6 +2,7 @@
 
 #include "HttpTestServer.h"
 #include "LogCapture.h"
+#include "ObsTestSource.h"
 #include "TVCAction.h"
 #include "TVCPlatformTalvo.h"
 #include "application.h"
@@ -21,7 +22,6 @@
 
 #include <cstdlib>
 #include <ctime>
-#include <list>
 #include <mutex>
 
 using tvc::test::HttpTestServer;
@@ -65,32 +65,6 @@ void setActionService(const QString &address)
     settings.sync();
 }
 
-const char *testSourceName(void *)
-{
-    return "test source";
-}
-void *testSourceCreate(obs_data_t *, obs_source_t *)
-{
-    return reinterpret_cast<void *>(1);
-}
-void testSourceDestroy(void *) {}
-
-// A source kind of each icon type the rules look at.
-void registerIconSource(int iconType)
-{
-    // libobs keeps the id pointer, so the texts must not move.
-    static std::list<std::string> ids;
-    ids.push_back("tvc_test_icon_" + std::to_string(iconType));
-    obs_source_info info = {};
-    info.id = ids.back().c_str();
-    info.type = OBS_SOURCE_TYPE_INPUT;
-    info.get_name = testSourceName;
-    info.create = testSourceCreate;
-    info.destroy = testSourceDestroy;
-    info.icon_type = static_cast<obs_icon_type>(iconType);
-    obs_register_source(&info);
-}
-
 const QRegularExpression kTimeText(
     QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}\\+09:00$"));
 
@@ -113,7 +87,8 @@ private slots:
         tvc_register_hashed_user_code([] { return QStringLiteral("hashed-42"); });
         QVERIFY(obs_startup("en-US", nullptr, nullptr));
         for (int iconType : {1, 2, 7, 9, 11, 12})
-            registerIconSource(iconType);
+            tvc::test::registerTestSource("tvc_test_icon_" + std::to_string(iconType),
+                                          static_cast<obs_icon_type>(iconType));
     }
 
     void cleanupTestCase() { obs_shutdown(); }

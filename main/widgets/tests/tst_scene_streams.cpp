@@ -1,5 +1,6 @@
 #include "TestEnvironment.h"
 
+#include "ObsTestSource.h"
 #include "qt-wrappers.h"
 
 #include <obs.hpp>
@@ -7,16 +8,6 @@
 #include <QBuffer>
 
 namespace {
-
-const char *probeName(void *)
-{
-    return "probe";
-}
-void *probeCreate(obs_data_t *, obs_source_t *)
-{
-    return reinterpret_cast<void *>(1);
-}
-void probeDestroy(void *) {}
 
 QByteArray written(const OBSScene &scene, const OBSSceneItem &item)
 {
@@ -35,13 +26,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(obs_startup("en-US", nullptr, nullptr));
-        obs_source_info info = {};
-        info.id = "tvc_stream_probe";
-        info.type = OBS_SOURCE_TYPE_INPUT;
-        info.get_name = probeName;
-        info.create = probeCreate;
-        info.destroy = probeDestroy;
-        obs_register_source(&info);
+        tvc::test::registerTestSource("tvc_stream_probe");
     }
 
     void cleanupTestCase() { obs_shutdown(); }
