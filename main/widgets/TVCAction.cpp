@@ -234,9 +234,10 @@ void tvc_action_audio_capture_edited(OBSSource source, obs_data_t *oldSettings,
 
     switch (iconType) {
     case 1: {
-        const QString before = extension(text(o, "file")), after = extension(text(n, "file"));
+        // The path decides whether it changed; only its extension leaves.
+        const QString before = text(o, "file"), after = text(n, "file");
         if (before != after && !after.isEmpty())
-            edit("image").send("confirmed", after);
+            edit("image").send("confirmed", extension(after));
         break;
     }
     case 2: {
@@ -315,12 +316,11 @@ void tvc_action_audio_capture_edited(OBSSource source, obs_data_t *oldSettings,
     }
     case 11: {
         auto file = [](obs_data_t *d) {
-            return extension(obs_data_get_bool(d, "is_local_file") ? text(d, "local_file")
-                                                                   : text(d, "input"));
+            return obs_data_get_bool(d, "is_local_file") ? text(d, "local_file") : text(d, "input");
         };
         const QString before = file(o), after = file(n);
         if (before != after && !after.isEmpty())
-            edit("video").send("confirmed", after);
+            edit("video").send("confirmed", extension(after));
         break;
     }
     case 12: {

@@ -190,6 +190,11 @@ private slots:
         QTest::newRow("image extension") << 1 << QByteArray("{\"file\": \"/a/old.jpg\"}")
             << QByteArray("{\"file\": \"/a/new.png\"}") << false
             << QStringList{"image|confirmed|.png"} << QStringList{"editEvent=.png"};
+        QTest::newRow("image of the same type") << 1 << QByteArray("{\"file\": \"/a/one.png\"}")
+            << QByteArray("{\"file\": \"/a/two.png\"}") << false
+            << QStringList{"image|confirmed|.png"} << QStringList{"editEvent=.png"};
+        QTest::newRow("image unchanged") << 1 << QByteArray("{\"file\": \"/a/one.png\"}")
+            << QByteArray("{\"file\": \"/a/one.png\"}") << true << QStringList{} << QStringList{};
         QTest::newRow("media .mpeg") << 11 << QByteArray("{}")
             << QByteArray("{\"is_local_file\": true, \"local_file\": \"/v/clip.mpeg\"}") << false
             << QStringList{"video|confirmed|.mpeg"} << QStringList{"editEvent=.mpeg"};
