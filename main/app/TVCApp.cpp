@@ -1,6 +1,6 @@
 #include "TVCApp.h"
 
-#include "ActionEvent.h"
+#include "TVCAction.h"
 #include "CAutoRunWhenSecEnd.h"
 #include "HttpFunctions.h"
 #include "LoginUserInfo.h"
@@ -216,7 +216,9 @@ bool TVCApp::AppInit()
 
     TVCPlatformApi::instance();
     TVCPlatformTalvo::instance();
-    tvc_action_event_sender_ready();
+    // Records of the start-up so far leave now: the deferred ones first, then the queued ones.
+    tvc_action_deferred_ready();
+    tvc_action_sender_ready();
     return true;
 }
 
@@ -409,6 +411,11 @@ const char *TVCApp::GetString(const char *key) const
 {
     const char *out = nullptr;
     return TranslateString(key, &out) && out ? out : key;
+}
+
+std::string TVCApp::GetVersionString()
+{
+    return TVC_VERSION_TEXT " (64-bit, linux)";
 }
 
 const char *TVCApp::GetRenderModule() const

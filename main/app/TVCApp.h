@@ -57,6 +57,8 @@ public:
     // The translation of key, or key itself when there is none.
     const char *GetString(const char *key) const;
 
+    // The version number followed by " (64-bit, linux)".
+    static std::string GetVersionString();
     const char *GetRenderModule() const;
     const char *InputAudioSource() const;
     const char *OutputAudioSource() const;

@@ -1,13 +1,18 @@
 #pragma once
-// The user action record of the usage statistics, and its sending.
+// A user action record for the maker's live service (sent through TVCAction.h).
 
 #include <QString>
 
 struct ActionEvent {
     ActionEvent(const QString &event1, const QString &event2, const QString &event3,
-                const QString &targetId, const QString &resourceId, bool hold = false)
+                const QString &targetId, const QString &resourceId, bool deferred)
         : event1(event1), event2(event2), event3(event3), targetId(targetId),
-          resourceId(resourceId), hold(hold)
+          resourceId(resourceId), deferred(deferred)
+    {
+    }
+    ActionEvent(const QString &event1, const QString &event2, const QString &event3,
+                const QString &targetId)
+        : event1(event1), event2(event2), event3(event3), targetId(targetId)
     {
     }
 
@@ -16,12 +21,6 @@ struct ActionEvent {
     QString event3;
     QString targetId;
     QString resourceId;
-    QString eventAt;
-    bool hold = false;
+    QString eventAt; // filled when the record is deferred
+    bool deferred = false;
 };
-
-// Sends the record as a one-element JSON array through the usage-statistics sender; with the
-// hold flag and no sender yet it is kept (with eventAt filled in) until the sender is ready.
-void tvc_send_action_event(const ActionEvent &event);
-// Marks the sender ready and sends the kept records in order.
-void tvc_action_event_sender_ready();

@@ -1,6 +1,6 @@
 #include "crash-record.h"
 
-#include "ActionEvent.h"
+#include "TVCAction.h"
 #include "ProcessControl.h"
 #include "file-helpers.h"
 #include "global-config.h"

@@ -108,6 +108,11 @@ void tvc_register_hashed_user_code(TvcHashedUserCodeFunc code)
     g_hashedUserCode.store(code);
 }
 
+QString tvc_hashed_user_code()
+{
+    return hashedUserCode();
+}
+
 void tvc_post_status(const QString &path, const QString &body)
 {
     if (const TvcStatusPostFunc post = g_statusPost.load())

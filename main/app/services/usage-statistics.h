@@ -21,6 +21,7 @@ tvc::http::Request tvc_build_status_request(const QString &path);
 // which sits above the shell services as well; empty until it registers.
 using TvcHashedUserCodeFunc = QString (*)();
 void tvc_register_hashed_user_code(TvcHashedUserCodeFunc code);
+QString tvc_hashed_user_code();
 
 void tvc_send_analog(const QString &path, const QVariantMap &fields, bool withEnvironment);
 // Inserts "hashMac", "hashUserID", "gcc", "ver", "unixTime", and with withEnvironment "envCpu",

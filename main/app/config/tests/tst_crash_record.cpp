@@ -4,6 +4,7 @@
 #include "HttpTestServer.h"
 #include "paths.h"
 #include "LogCapture.h"
+#include "TVCAction.h"
 #include "crash-record.h"
 #include "program-entry.h"
 
@@ -69,6 +70,8 @@ private slots:
         QSettings settings(tvc_get_talvo_subpath(QStringLiteral("services.ini")),
                            QSettings::IniFormat);
         settings.setValue("Services/StatusAddress", m_server.urlString("/status"));
+        // The report runs after start-up, when the action sender is ready.
+        tvc_action_sender_ready();
     }
 
     void init()

@@ -1,0 +1,27 @@
+#pragma once
+// A plain libobs input kind for tests: no video, no audio, nothing to render, only an id and an
+// icon type, for code that looks sources up, names them or reads their kind.
+
+#include <obs.h>
+
+#include <list>
+#include <string>
+
+namespace tvc::test {
+
+inline void registerTestSource(const std::string &id, obs_icon_type iconType = OBS_ICON_TYPE_UNKNOWN)
+{
+    // libobs keeps the id pointer, so the texts must stay where they are.
+    static std::list<std::string> ids;
+    ids.push_back(id);
+    obs_source_info info = {};
+    info.id = ids.back().c_str();
+    info.type = OBS_SOURCE_TYPE_INPUT;
+    info.icon_type = iconType;
+    info.get_name = [](void *) { return "test source"; };
+    info.create = [](obs_data_t *, obs_source_t *) { return static_cast<void *>(&ids); };
+    info.destroy = [](void *) {};
+    obs_register_source(&info);
+}
+
+} // namespace tvc::test
