@@ -8,6 +8,7 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidgetAction>
 #include <QtTest>
@@ -207,13 +208,63 @@ private slots:
         QCOMPARE(hosted->parentWidget(), entries(&again).value(0));
     }
 
+    void themedLook()
+    {
+        TVCPopupMenu popup;
+        tvc_add_action(&popup, QStringLiteral("first"));
+        QAction *second = tvc_add_action(&popup, QStringLiteral("second"));
+        tvc_add_separator(&popup);
+        QAction *checked = tvc_add_action(&popup, QStringLiteral("checked"));
+        checked->setCheckable(true);
+        checked->setChecked(true);
+        popup.popup(QPoint(100, 100));
+        emit popup.hovered(second);
+        const QImage image = popup.grab().toImage();
+        const QList<TVCPopupMenuItem *> items = entries(&popup);
+        QCOMPARE(items[0]->height(), TVCDpiHelper::calculate(&popup, 40));
+        QCOMPARE(items[2]->height(), 1);
+        QCOMPARE(popup.marginTop(), TVCDpiHelper::calculate(&popup, 7));
+        QCOMPARE(image.pixelColor(0, 0), QColor(0x11, 0x11, 0x11));
+        QCOMPARE(image.pixelColor(popup.width() / 2, 3), QColor(0x2d, 0x2d, 0x2d));
+        const QPoint inSecond = items[1]->geometry().topRight() + QPoint(-5, 5);
+        QCOMPARE(image.pixelColor(inSecond), QColor(0x44, 0x44, 0x44));
+        QCOMPARE(image.pixelColor(items[2]->geometry().center()), QColor(0x1e, 0x1e, 0x1e));
+        popup.hide();
+    }
+
+    void thirdPartyNoticeBeforeTrigger()
+    {
+        TVCPopupMenu popup;
+        QAction *action = tvc_add_action(&popup, QStringLiteral("Plug-in tool"));
+        action->setProperty("isThirdPartyPlugins", true);
+        QStringList order;
+        connect(action, &QAction::triggered, this, [&] { order << QStringLiteral("triggered"); });
+        QTimer closer;
+        closer.setInterval(10);
+        connect(&closer, &QTimer::timeout, this, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal)
+                return;
+            bool named = false;
+            for (QLabel *label : modal->findChildren<QLabel *>())
+                named = named || label->text().contains(QStringLiteral("Plug-in tool"));
+            order << (named ? QStringLiteral("notice") : QStringLiteral("other dialog"));
+            modal->close();
+        });
+        closer.start();
+        popup.popup(QPoint(100, 100));
+        emit popup.triggered(action);
+        QCOMPARE(order, (QStringList{"notice", "triggered"}));
+        QVERIFY(!popup.isVisible());
+    }
+
     void margins()
     {
         TVCPopupMenu popup;
         popup.setMarginTop(7);
         popup.setMarginLeft(3);
         QCOMPARE(popup.layout()->contentsMargins(), QMargins(3, 7, 0, 0));
-        QCOMPARE(popup.marginTop(), 7);
+        QCOMPARE(popup.marginTop(), TVCDpiHelper::calculate(&popup, 7));
     }
 };
 
