@@ -696,42 +696,31 @@ void TVCPopupMenu::selectAction(QAction *action, bool openSubmenu)
 
 void TVCPopupMenu::selectNext()
 {
-    const QList<QAction *> list = actions();
-    const int count = list.size();
-    if (count == 0)
-        return;
-    QAction *result = nullptr;
-    if (!m_currentAction && isSelectable(list.first())) {
-        result = list.first();
-    } else {
-        const int start = m_currentAction ? list.indexOf(m_currentAction) : 0;
-        for (int step = 1; step <= count; ++step) {
-            const int i = ((start < 0 ? -1 : start) + step) % count;
-            if (isSelectable(list[i])) {
-                result = list[i];
-                break;
-            }
-        }
-    }
-    if (result)
-        selectAction(result, false);
+    selectStep(1);
 }
 
 void TVCPopupMenu::selectPrevious()
+{
+    selectStep(-1);
+}
+
+void TVCPopupMenu::selectStep(int direction)
 {
     const QList<QAction *> list = actions();
     const int count = list.size();
     if (count == 0)
         return;
+    QAction *edge = direction > 0 ? list.first() : list.last();
     QAction *result = nullptr;
-    if (!m_currentAction && isSelectable(list.last())) {
-        result = list.last();
+    if (!m_currentAction && isSelectable(edge)) {
+        result = edge;
     } else {
-        int start = m_currentAction ? list.indexOf(m_currentAction) : count - 1;
+        // An action no longer in the list counts as just before the first (or after the last).
+        int start = m_currentAction ? list.indexOf(m_currentAction) : list.indexOf(edge);
         if (start < 0)
-            start = count;
+            start = direction > 0 ? -1 : count;
         for (int step = 1; step <= count; ++step) {
-            const int i = ((start - step) % count + count) % count;
+            const int i = ((start + direction * step) % count + count) % count;
             if (isSelectable(list[i])) {
                 result = list[i];
                 break;
@@ -847,20 +836,15 @@ QAction *tvc_add_action(QWidget *widget, const QIcon &icon, const QString &text)
 QAction *tvc_add_action(QWidget *widget, const QString &text, const QObject *receiver,
                         const char *member, const QKeySequence &shortcut)
 {
-    auto *action = new QAction(text, widget);
-    action->setShortcut(shortcut);
-    QObject::connect(action, SIGNAL(triggered(bool)), receiver, member);
-    widget->addAction(action);
-    return action;
+    return tvc_add_action(widget, QIcon(), text, receiver, member, shortcut);
 }
 
 QAction *tvc_add_action(QWidget *widget, const QIcon &icon, const QString &text,
                         const QObject *receiver, const char *member, const QKeySequence &shortcut)
 {
-    auto *action = new QAction(icon, text, widget);
+    QAction *action = tvc_add_action(widget, icon, text);
     action->setShortcut(shortcut);
     QObject::connect(action, SIGNAL(triggered(bool)), receiver, member);
-    widget->addAction(action);
     return action;
 }
 

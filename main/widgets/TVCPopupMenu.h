@@ -169,6 +169,7 @@ private:
     void clearSelection();
     void selectNext();
     void selectPrevious();
+    void selectStep(int direction);
     void selectAction(QAction *action, bool openSubmenu);
     void setMargin(int side, int margin);
 
