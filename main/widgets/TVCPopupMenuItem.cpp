@@ -195,7 +195,7 @@ void TVCPopupMenuItemContent::updateFromAction()
 
 bool TVCPopupMenuItemContent::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::Resize && (watched == m_textLabel || watched == m_spacer)) {
+    if (m_action && event->type() == QEvent::Resize && (watched == m_textLabel || watched == m_spacer)) {
         const QMargins own = contentsMargins();
         const QMargins layout = m_contentLayout->contentsMargins();
         int available = width() - own.left() - own.right() - layout.left() - layout.right() - extraWidth();

@@ -34,7 +34,8 @@ protected:
     // Shows the plug-in notice when the action asks for it, then triggers the action.
     void commonTrigger();
 
-    QAction *m_action = nullptr;
+    // Guarded: the entry is deleted later than its action when the action goes first.
+    QPointer<QAction> m_action;
     TVCPopupMenu *m_menu = nullptr;
     int m_marginLeft = 0;
 };

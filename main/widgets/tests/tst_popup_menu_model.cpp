@@ -258,6 +258,32 @@ private slots:
         QVERIFY(!popup.isVisible());
     }
 
+    void toolTipsIconsAndElision()
+    {
+        TVCPopupMenu withTips(true);
+        QAction *tipped = tvc_add_action(&withTips, QStringLiteral("tipped"));
+        tipped->setToolTip(QStringLiteral("first tip"));
+        QCOMPARE(entries(&withTips).value(0)->toolTip(), QStringLiteral("first tip"));
+        withTips.setToolTipsVisible(false);
+        QCOMPARE(entries(&withTips).value(0)->toolTip(), QString());
+
+        TVCPopupMenu popup;
+        QAction *action = tvc_add_action(&popup, QStringLiteral("a rather long entry text that cannot fit"));
+        auto *item = qobject_cast<TVCPopupMenuItemContent *>(entries(&popup).value(0));
+        popup.setActionToolTip(action, QStringLiteral("own tip"));
+        QVERIFY(item->toolTipsVisible());
+        QCOMPARE(item->toolTip(), QStringLiteral("own tip"));
+
+        popup.setHasIcon(action, true);
+        QVERIFY(item->hasIcon());
+        QVERIFY(item->property("hasIcon").toBool());
+
+        popup.setFixedWidth(120);
+        popup.popup(QPoint(100, 100));
+        QVERIFY(tvc::test::waitFor([&] { return item->textLabel()->text().endsWith(QChar(0x2026)); }));
+        popup.hide();
+    }
+
     void margins()
     {
         TVCPopupMenu popup;
