@@ -328,7 +328,7 @@ bool TVCApp::TVCInit()
         auto *menu = new TVCPopupMenu(mainView, TVCDpiHelper());
         menu->setObjectName(QStringLiteral("mainMenu"));
         mainWindow->setMainMenu(menu);
-        menu->connectButton(mainView->menuButton());
+        TVCPopupMenu::bindToButton(menu, mainView->menuButton(), QPoint(0, 1));
         mainWindow->initMainMenu();
         tvc_flush_style(menu);
 

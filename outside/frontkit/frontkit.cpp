@@ -1,4 +1,5 @@
 #include "frontkit.h"
+#include "TVCAlertView.h"
 
 #include "Registry.h"
 #include "cmdline.h"
@@ -99,6 +100,26 @@ void tvc_flush_style(QWidget *widget)
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);
     widget->update();
+}
+
+void tvc_flush_style_recursive(QWidget *widget, int depth)
+{
+    if (!widget)
+        return;
+    tvc_flush_style(widget);
+    if (depth == 0)
+        return;
+    for (QWidget *child : widget->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        tvc_flush_style_recursive(child, depth < 0 ? depth : depth - 1);
+}
+
+void tvc_alert_third_party_plugins(const QString &name, QWidget *parent)
+{
+    TVCAlertView::information(parent, QCoreApplication::translate("frontkit", "Alert.Title"),
+                              QCoreApplication::translate("frontkit",
+                                                          "\"%1\" is provided by a third-party plug-in.")
+                                  .arg(name),
+                              QDialogButtonBox::Ok, QDialogButtonBox::Ok);
 }
 
 QString tvc_get_service_setting(const QString &key)

@@ -50,6 +50,11 @@ FRONTKIT_API obs_source_t *tvc_get_source_by_name(const char *name);
 
 // Re-applies the style sheet to the widget after its properties changed; null is ignored.
 FRONTKIT_API void tvc_flush_style(QWidget *widget);
+// The same for the widget and its children down to depth levels (-1: all levels).
+FRONTKIT_API void tvc_flush_style_recursive(QWidget *widget, int depth = -1);
+
+// Tells the user that the named feature comes from a third-party plug-in, before it runs.
+FRONTKIT_API void tvc_alert_third_party_plugins(const QString &name, QWidget *parent = nullptr);
 
 // Source helpers. Whether sources of the type (a libobs source id) take the noise-suppression
 // filter: the audio capture types. Null or unknown ids do not.
