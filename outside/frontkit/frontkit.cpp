@@ -101,6 +101,12 @@ void tvc_flush_style(QWidget *widget)
     widget->update();
 }
 
+QWidget *tvc_get_toplevel_view(QWidget *widget)
+{
+    QWidget *parent = widget ? widget->parentWidget() : nullptr;
+    return parent ? parent->window() : nullptr;
+}
+
 QString tvc_get_service_setting(const QString &key)
 {
     QSettings settings(tvc_get_talvo_subpath(QStringLiteral("services.ini")), QSettings::IniFormat);

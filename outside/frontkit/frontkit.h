@@ -51,6 +51,10 @@ FRONTKIT_API obs_source_t *tvc_get_source_by_name(const char *name);
 // Re-applies the style sheet to the widget after its properties changed; null is ignored.
 FRONTKIT_API void tvc_flush_style(QWidget *widget);
 
+// The top-level view that holds the widget: the window of its parent (the main frame for a dock
+// of the main window, floating or not). Null for null or a widget without a parent.
+FRONTKIT_API QWidget *tvc_get_toplevel_view(QWidget *widget);
+
 // Source helpers. Whether sources of the type (a libobs source id) take the noise-suppression
 // filter: the audio capture types. Null or unknown ids do not.
 FRONTKIT_API bool tvc_source_support_rnnoise(const char *id);
