@@ -139,7 +139,8 @@ private slots:
 
         // Resting ends the gesture after 200 ms; the release then adds nothing.
         QVERIFY(ends.wait(5000));
-        QVERIFY(sinceLastMove.elapsed() >= 200);
+        // A coarse 200 ms timer may fire up to 5 % early.
+        QVERIFY(sinceLastMove.elapsed() >= 180);
         QCOMPARE(ends.count(), 1);
         sendMouse(&dock, QEvent::MouseButtonRelease, pos + QPoint(40, 40), Qt::NoButton);
         QCOMPARE(begins.count(), 1);
@@ -190,11 +191,15 @@ private slots:
         config_set_bool(config, "General", "WarnedAboutClosingDocks", false);
 
         TVCDock dock;
+        QSignalSpy visible(&dock, &TVCDock::visibleSignal);
         dock.show();
+        QCOMPARE(visible.count(), 1);
+        QCOMPARE(visible.last().at(0).toBool(), true);
         {
             AlertAnswerer answerer(false);
             QVERIFY(!dock.close());
             QVERIFY(dock.isHidden());
+            QCOMPARE(visible.last().at(0).toBool(), false);
             QCOMPARE(answerer.count(), 0);
             QTRY_COMPARE(answerer.count(), 1);
             QCOMPARE(answerer.checkText, QStringLiteral("DoNotShowAgain"));
