@@ -87,9 +87,11 @@ public:
 
 namespace {
 
-class PopupMenuHolder : public TVCDockTitlePopupMenu {
+// Over the program's popup menu, whose exec returns when the popup hides, or over a QMenu.
+template<typename Menu>
+class MenuHolder : public TVCDockTitlePopupMenu {
 public:
-    explicit PopupMenuHolder(TVCPopupMenu *menu) : menu(menu) {}
+    explicit MenuHolder(Menu *menu) : menu(menu) {}
     void exec(const QPoint &pos) override
     {
         if (menu)
@@ -97,20 +99,7 @@ public:
     }
 
 private:
-    QPointer<TVCPopupMenu> menu;
-};
-
-class QMenuHolder : public TVCDockTitlePopupMenu {
-public:
-    explicit QMenuHolder(QMenu *menu) : menu(menu) {}
-    void exec(const QPoint &pos) override
-    {
-        if (menu)
-            menu->exec(pos);
-    }
-
-private:
-    QPointer<QMenu> menu;
+    QPointer<Menu> menu;
 };
 
 } // namespace
@@ -374,21 +363,21 @@ void TVCDockTitle::setAdvButtonActions(QList<QAction *> actions)
     auto *menu = new TVCPopupMenu(this);
     for (QAction *action : actions)
         menu->addAction(action);
-    replaceAdvMenu(std::make_unique<PopupMenuHolder>(menu));
+    replaceAdvMenu(std::make_unique<MenuHolder<TVCPopupMenu>>(menu));
 }
 
 void TVCDockTitle::setAdvButtonMenu(TVCPopupMenu *menu)
 {
     advMenu.reset();
     if (menu)
-        replaceAdvMenu(std::make_unique<PopupMenuHolder>(menu));
+        replaceAdvMenu(std::make_unique<MenuHolder<TVCPopupMenu>>(menu));
 }
 
 void TVCDockTitle::setAdvButtonMenu(QMenu *menu)
 {
     advMenu.reset();
     if (menu)
-        replaceAdvMenu(std::make_unique<QMenuHolder>(menu));
+        replaceAdvMenu(std::make_unique<MenuHolder<QMenu>>(menu));
 }
 
 void TVCDockTitle::setCaptionHeight(int value)
