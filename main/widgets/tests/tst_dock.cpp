@@ -26,6 +26,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QtWidgets/private/qwidgetresizehandler_p.h>
 
 #include <util/config-file.h>
 
@@ -46,6 +47,7 @@ signals:
 class TestDock : public TVCDock {
 public:
     using TVCDock::onDpiChanged;
+    using TVCDock::onScreenAvailableGeometryChanged;
     using TVCDock::TVCDock;
 };
 
@@ -248,6 +250,11 @@ private slots:
         QCOMPARE(scaled.size(), QSize(600, 450));
         QCOMPARE(dock.size(), QSize(600, 450));
 
+        // A smaller work area moves the floating dock into it.
+        const QRect available(0, 0, 500, 400);
+        dock.onScreenAvailableGeometryChanged(available);
+        QVERIFY(available.contains(dock.geometry()));
+
         // A docked dock keeps the suggestion.
         dock.setFloating(false);
         QCOMPARE(dock.onDpiChanged(1.0, 1.5, suggested, false), suggested);
@@ -321,6 +328,21 @@ private slots:
         QTRY_VERIFY(label->text().endsWith(QChar(0x2026)));
         dock.resize(1500, 200);
         QTRY_COMPARE(label->text(), text);
+    }
+
+    void resizeHandlerGoneBeforeItsCheckIsNotWrapped()
+    {
+        QMainWindow window;
+        auto *dock = new TVCDock(&window);
+        window.addDockWidget(Qt::LeftDockWidgetArea, dock);
+        delete new QWidgetResizeHandler(dock);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QVERIFY(!dock->findChild<TVCWidgetResizeHandler *>());
+
+        // The framework's own handler, made on first floating, is wrapped.
+        dock->setFloating(true);
+        QTRY_VERIFY(dock->findChild<TVCWidgetResizeHandler *>());
     }
 
     void setWidgetHostsThePanel()
