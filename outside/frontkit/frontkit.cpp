@@ -122,6 +122,12 @@ void tvc_alert_third_party_plugins(const QString &name, QWidget *parent)
                               QDialogButtonBox::Ok, QDialogButtonBox::Ok);
 }
 
+QWidget *tvc_get_toplevel_view(QWidget *widget)
+{
+    QWidget *parent = widget ? widget->parentWidget() : nullptr;
+    return parent ? parent->window() : nullptr;
+}
+
 QString tvc_get_service_setting(const QString &key)
 {
     QSettings settings(tvc_get_talvo_subpath(QStringLiteral("services.ini")), QSettings::IniFormat);

@@ -56,6 +56,10 @@ FRONTKIT_API void tvc_flush_style_recursive(QWidget *widget, int depth = -1);
 // Tells the user that the named feature comes from a third-party plug-in, before it runs.
 FRONTKIT_API void tvc_alert_third_party_plugins(const QString &name, QWidget *parent = nullptr);
 
+// The top-level view that holds the widget: the window of its parent (the main frame for a dock
+// of the main window, floating or not). Null for null or a widget without a parent.
+FRONTKIT_API QWidget *tvc_get_toplevel_view(QWidget *widget);
+
 // Source helpers. Whether sources of the type (a libobs source id) take the noise-suppression
 // filter: the audio capture types. Null or unknown ids do not.
 FRONTKIT_API bool tvc_source_support_rnnoise(const char *id);

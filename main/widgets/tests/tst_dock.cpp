@@ -1,0 +1,378 @@
+// Docks: one begin and one end per resize gesture, the top-level view's framing relayed only
+// while docked, hide on close with its warning, floating geometry across DPI changes, and the
+// title bar's buttons, "more" menu and elided title.
+#include "TVCAlertView.h"
+#include "TVCApp.h"
+#include "TVCDock.h"
+#include "TestEnvironment.h"
+#include "global-config.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLayout>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QtWidgets/private/qwidgetresizehandler_p.h>
+
+#include <util/config-file.h>
+
+#include <functional>
+
+namespace {
+
+// A top-level view with the framing signals that a dock relays by name.
+class FramingView : public QWidget {
+    Q_OBJECT
+
+signals:
+    void beginResizeSignal();
+    void endResizeSignal();
+    void visibleSignal(bool visible);
+};
+
+class TestDock : public TVCDock {
+public:
+    using TVCDock::onDpiChanged;
+    using TVCDock::onScreenAvailableGeometryChanged;
+    using TVCDock::TVCDock;
+};
+
+void sendMouse(QWidget *target, QEvent::Type type, const QPoint &global, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, target->mapFromGlobal(global), global, Qt::LeftButton, buttons,
+                      Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+// Answers every alert that opens: counts it, ticks its check box when asked, presses OK.
+class AlertAnswerer : public QObject {
+public:
+    explicit AlertAnswerer(bool tick) : tick(tick)
+    {
+        connect(&timer, &QTimer::timeout, this, [this]() {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                auto *alert = qobject_cast<TVCAlertView *>(widget);
+                if (!alert || !alert->isVisible() || answered.contains(alert))
+                    continue;
+                answered.append(alert);
+                if (auto *box = alert->findChild<QCheckBox *>()) {
+                    checkText = box->text();
+                    box->setChecked(this->tick);
+                }
+                if (auto *buttons = alert->findChild<QDialogButtonBox *>())
+                    buttons->button(QDialogButtonBox::Ok)->click();
+            }
+        });
+        timer.start(5);
+    }
+    int count() const { return answered.size(); }
+
+    bool tick;
+    QString checkText;
+
+private:
+    QTimer timer;
+    QList<QPointer<TVCAlertView>> answered;
+};
+
+} // namespace
+
+class tst_dock : public QObject {
+    Q_OBJECT
+
+    // A floating dock of a shown main window, its framework resize handler wrapped.
+    static void makeFloating(QMainWindow &window, TVCDock &dock, const QRect &geometry)
+    {
+        window.addDockWidget(Qt::LeftDockWidgetArea, &dock);
+        window.show();
+        dock.setFloating(true);
+        dock.setGeometry(geometry);
+        dock.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dock));
+        QTRY_VERIFY(dock.findChild<TVCWidgetResizeHandler *>());
+        dock.setGeometry(geometry);
+        // The queued copy of the floating geometry has run once the next turn is over.
+        QCoreApplication::processEvents();
+    }
+
+private slots:
+    void resizeGestureGivesOneBeginAndOneEnd()
+    {
+        QMainWindow window;
+        auto &dock = *new TVCDock(&window);
+        makeFloating(window, dock, QRect(100, 100, 400, 300));
+        QSignalSpy begins(&dock, &TVCDock::beginResizeSignal);
+        QSignalSpy ends(&dock, &TVCDock::endResizeSignal);
+
+        // A press inside the dock moves nothing and resizes nothing: no signals.
+        QPoint pos = dock.mapToGlobal(QPoint(200, 150));
+        sendMouse(&dock, QEvent::MouseButtonPress, pos, Qt::LeftButton);
+        sendMouse(&dock, QEvent::MouseMove, pos + QPoint(30, 30), Qt::LeftButton);
+        sendMouse(&dock, QEvent::MouseButtonRelease, pos + QPoint(30, 30), Qt::NoButton);
+        QCOMPARE(dock.size(), QSize(400, 300));
+        QCOMPARE(begins.count(), 0);
+        QCOMPARE(ends.count(), 0);
+
+        // Grab the bottom-right corner and drag it in several steps.
+        pos = dock.mapToGlobal(QPoint(dock.width() - 1, dock.height() - 1));
+        sendMouse(&dock, QEvent::MouseButtonPress, pos, Qt::LeftButton);
+        QElapsedTimer sinceLastMove;
+        for (int step = 1; step <= 4; ++step) {
+            sendMouse(&dock, QEvent::MouseMove, pos + QPoint(10 * step, 10 * step), Qt::LeftButton);
+            sinceLastMove.start();
+        }
+        QVERIFY(dock.width() > 400);
+        QCOMPARE(begins.count(), 1);
+        QCOMPARE(ends.count(), 0);
+
+        // Resting ends the gesture after 200 ms; the release then adds nothing.
+        QVERIFY(ends.wait(5000));
+        // A coarse 200 ms timer may fire up to 5 % early.
+        QVERIFY(sinceLastMove.elapsed() >= 180);
+        QCOMPARE(ends.count(), 1);
+        sendMouse(&dock, QEvent::MouseButtonRelease, pos + QPoint(40, 40), Qt::NoButton);
+        QCOMPARE(begins.count(), 1);
+        QCOMPARE(ends.count(), 1);
+
+        // A new gesture begins again and ends at its release, before any rest.
+        pos = dock.mapToGlobal(QPoint(dock.width() - 1, dock.height() - 1));
+        sendMouse(&dock, QEvent::MouseButtonPress, pos, Qt::LeftButton);
+        sendMouse(&dock, QEvent::MouseMove, pos + QPoint(15, 15), Qt::LeftButton);
+        QCOMPARE(begins.count(), 2);
+        sendMouse(&dock, QEvent::MouseButtonRelease, pos + QPoint(15, 15), Qt::NoButton);
+        QCOMPARE(ends.count(), 2);
+    }
+
+    void framingOfTheViewIsRelayedOnlyWhileDocked()
+    {
+        FramingView view;
+        view.resize(600, 400);
+        auto *dock = new TVCDock(&view);
+        QSignalSpy begins(dock, &TVCDock::beginResizeSignal);
+        QSignalSpy ends(dock, &TVCDock::endResizeSignal);
+        QSignalSpy visible(dock, &TVCDock::visibleSignal);
+
+        emit view.beginResizeSignal();
+        emit view.endResizeSignal();
+        emit view.visibleSignal(true);
+        QCOMPARE(begins.count(), 1);
+        QCOMPARE(ends.count(), 1);
+        QCOMPARE(visible.count(), 1);
+
+        dock->setFloating(true);
+        emit view.beginResizeSignal();
+        emit view.endResizeSignal();
+        QCOMPARE(begins.count(), 1);
+        QCOMPARE(ends.count(), 1);
+
+        // A view without the signals leaves the dock working, unframed.
+        QWidget plain;
+        TVCDock unframed(&plain);
+        plain.show();
+        QVERIFY(unframed.isVisible());
+    }
+
+    void closeHidesAndWarnsOneTurnLater()
+    {
+        config_t *config = App()->GlobalConfig();
+        QVERIFY(config);
+        config_set_bool(config, "General", "WarnedAboutClosingDocks", false);
+
+        TVCDock dock;
+        QSignalSpy visible(&dock, &TVCDock::visibleSignal);
+        dock.show();
+        QCOMPARE(visible.count(), 1);
+        QCOMPARE(visible.last().at(0).toBool(), true);
+        {
+            AlertAnswerer answerer(false);
+            QVERIFY(!dock.close());
+            QVERIFY(dock.isHidden());
+            QCOMPARE(visible.last().at(0).toBool(), false);
+            QCOMPARE(answerer.count(), 0);
+            QTRY_COMPARE(answerer.count(), 1);
+            QCOMPARE(answerer.checkText, QStringLiteral("DoNotShowAgain"));
+            QVERIFY(!config_get_bool(config, "General", "WarnedAboutClosingDocks"));
+        }
+        {
+            // Not ticked: the warning comes again; ticked, it is stored in global.ini.
+            AlertAnswerer answerer(true);
+            dock.show();
+            dock.close();
+            QTRY_COMPARE(answerer.count(), 1);
+            QVERIFY(config_get_bool(config, "General", "WarnedAboutClosingDocks"));
+            char path[512];
+            QVERIFY(GetConfigPath(path, sizeof(path), "TalvoCast/global.ini") > 0);
+            QFile file(QString::fromUtf8(path));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY(file.readAll().contains("WarnedAboutClosingDocks=true"));
+        }
+        {
+            // Once silenced, a close only hides; the queued turn has nothing to show.
+            AlertAnswerer answerer(false);
+            dock.show();
+            dock.close();
+            QVERIFY(dock.isHidden());
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            QCOMPARE(answerer.count(), 0);
+        }
+    }
+
+    void floatingGeometryFollowsTheDpi()
+    {
+        QMainWindow window;
+        auto &dock = *new TestDock(&window);
+        makeFloating(window, dock, QRect(20, 20, 400, 300));
+        const QRect suggested(1, 2, 3, 4);
+
+        // While the owner changes the state, and on a first show, the suggestion stands.
+        dock.setStateChanging(true);
+        QCOMPARE(dock.onDpiChanged(1.5, 1.0, suggested, false), suggested);
+        QCOMPARE(dock.onDpiChanged(1.5, 1.0, suggested, true), suggested);
+        QCOMPARE(dock.size(), QSize(400, 300));
+        QTRY_VERIFY(!dock.isStateChanging());
+
+        const QRect scaled = dock.onDpiChanged(1.5, 1.0, suggested, false);
+        QCOMPARE(scaled.size(), QSize(600, 450));
+        QCOMPARE(dock.size(), QSize(600, 450));
+
+        // A smaller work area moves the floating dock into it.
+        const QRect available(0, 0, 500, 400);
+        dock.onScreenAvailableGeometryChanged(available);
+        QVERIFY(available.contains(dock.geometry()));
+
+        // A docked dock keeps the suggestion.
+        dock.setFloating(false);
+        QCOMPARE(dock.onDpiChanged(1.0, 1.5, suggested, false), suggested);
+    }
+
+    void movingStateFollowsTheTitlePress()
+    {
+        QMainWindow window;
+        auto &dock = *new TVCDock(&window);
+        window.addDockWidget(Qt::LeftDockWidgetArea, &dock);
+        window.show();
+        TVCDockTitle *title = dock.titleWidget();
+        QTest::mousePress(title, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        QVERIFY(dock.isMoving());
+        QVERIFY(dock.property("moving").toBool());
+        QVERIFY(!dock.property("movingAndFloating").toBool());
+        QTest::mouseRelease(title, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        QVERIFY(!dock.isMoving());
+        QTest::mousePress(title, Qt::RightButton, Qt::NoModifier, QPoint(5, 5));
+        QVERIFY(!dock.isMoving());
+    }
+
+    void titleButtonsMenuAndElision()
+    {
+        TVCDock dock;
+        TVCDockTitle *title = dock.titleWidget();
+        QAction first(QStringLiteral("first"));
+        first.setObjectName(QStringLiteral("addButton"));
+        first.setProperty("type", QStringLiteral("add"));
+        first.setToolTip(QStringLiteral("Add"));
+        QAction second(QStringLiteral("second"));
+        title->setButtonActions({&first});
+        title->setButtonActions({&second});
+        QCOMPARE(title->buttonActions(), QList<QAction *>{&second});
+
+        QList<QToolButton *> buttons;
+        for (QToolButton *button : title->findChildren<QToolButton *>())
+            if (button != title->advButton())
+                buttons.append(button);
+        QCOMPARE(buttons.size(), 2);
+        auto *added = title->findChild<QToolButton *>(QStringLiteral("addButton"));
+        QVERIFY(added);
+        QCOMPARE(added->property("type").toString(), QStringLiteral("add"));
+        QCOMPARE(added->toolTip(), QStringLiteral("Add"));
+        QSignalSpy triggered(&first, &QAction::triggered);
+        added->click();
+        QCOMPARE(triggered.count(), 1);
+
+        // The "more" button shows once a menu is attached and opens it.
+        QVERIFY(title->advButton()->isHidden());
+        title->setAdvButtonMenu(static_cast<QMenu *>(nullptr));
+        QVERIFY(title->advButton()->isHidden());
+        QMenu menu;
+        menu.addAction(QStringLiteral("entry"));
+        title->setAdvButtonMenu(&menu);
+        QVERIFY(!title->advButton()->isHidden());
+        QSignalSpy shown(&menu, &QMenu::aboutToShow);
+        QTimer::singleShot(0, &menu, &QMenu::hide);
+        title->advButton()->click();
+        QCOMPARE(shown.count(), 1);
+        title->setAdvButtonActions({&second});
+        QVERIFY(!title->advButton()->isHidden());
+
+        // A title wider than the label ends in an ellipsis, re-elided when the label grows.
+        const QString text = QStringLiteral("A rather long title of a panel in a dock");
+        dock.setWindowTitle(text);
+        dock.resize(200, 200);
+        dock.show();
+        auto *label = title->findChild<QLabel *>(QStringLiteral("titleLabel"));
+        QVERIFY(label);
+        QTRY_VERIFY(label->text().endsWith(QChar(0x2026)));
+        dock.resize(1500, 200);
+        QTRY_COMPARE(label->text(), text);
+    }
+
+    void resizeHandlerGoneBeforeItsCheckIsNotWrapped()
+    {
+        QMainWindow window;
+        auto *dock = new TVCDock(&window);
+        window.addDockWidget(Qt::LeftDockWidgetArea, dock);
+        delete new QWidgetResizeHandler(dock);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QVERIFY(!dock->findChild<TVCWidgetResizeHandler *>());
+
+        // The framework's own handler, made on first floating, is wrapped.
+        dock->setFloating(true);
+        QTRY_VERIFY(dock->findChild<TVCWidgetResizeHandler *>());
+    }
+
+    void setWidgetHostsThePanel()
+    {
+        TVCDock dock;
+        auto *panel = new QLabel(QStringLiteral("panel"));
+        panel->setWindowTitle(QStringLiteral("Scenes"));
+        dock.setWidget(panel);
+        QCOMPARE(dock.windowTitle(), QStringLiteral("Scenes"));
+        QCOMPARE(dock.getHostedWidget(), panel);
+        QCOMPARE(panel->parentWidget(), dock.getContent());
+        QCOMPARE(dock.QDockWidget::widget(), dock.getContent());
+        QCOMPARE(dock.getContent()->objectName(), QStringLiteral("content"));
+        dock.setContentMarginLeft(3);
+        dock.setContentMarginBottom(7);
+        QCOMPARE(dock.getContent()->layout()->contentsMargins(), QMargins(3, 0, 0, 7));
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    tvc::test::TestEnvironment environment;
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/TalvoCast/");
+    for (const char *folder : {"crashDump", "kelto_shopping", "Cache"})
+        QDir().mkpath(config + QLatin1String(folder));
+    TVCApp app(argc, argv, nullptr);
+    if (!app.InitGlobalConfig())
+        return 1;
+    tst_dock tc;
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_dock.moc"
