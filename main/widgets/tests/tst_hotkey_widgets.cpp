@@ -19,15 +19,11 @@
 #include <obs.hpp>
 #include <util/dstr.hpp>
 
-#include <dlfcn.h>
-
 #include <thread>
 
-#include <X11/Xlib.h>
+// Xlib last: its macros would clash with Qt's names.
+#include "X11ServerKeyboard.h"
 #include <X11/keysym.h>
-// Xlib's event-type macros would hide QEvent's names.
-#undef KeyPress
-#undef KeyRelease
 
 namespace {
 
@@ -89,37 +85,6 @@ QPushButton *clearButtonOf(TVCHotkeyEdit *edit)
     }
     return nullptr;
 }
-
-// Keys pressed on the X server, delivered to the focused window as real key events.
-class ServerKeyboard {
-public:
-    ServerKeyboard()
-    {
-        display = XOpenDisplay(nullptr);
-        xtest = dlopen("libXtst.so.6", RTLD_NOW);
-        if (xtest)
-            fakeKey = reinterpret_cast<FakeKeyFunc>(dlsym(xtest, "XTestFakeKeyEvent"));
-    }
-    ~ServerKeyboard()
-    {
-        if (display)
-            XCloseDisplay(display);
-        if (xtest)
-            dlclose(xtest);
-    }
-    bool isValid() const { return display && fakeKey; }
-    void key(KeySym keysym, bool pressed)
-    {
-        fakeKey(display, XKeysymToKeycode(display, keysym), pressed ? True : False, 0);
-        XSync(display, False);
-    }
-
-private:
-    using FakeKeyFunc = int (*)(Display *, unsigned int, Bool, unsigned long);
-    Display *display = nullptr;
-    void *xtest = nullptr;
-    FakeKeyFunc fakeKey = nullptr;
-};
 
 } // namespace
 
@@ -193,7 +158,7 @@ private slots:
 
     void realKeyPressOnTheServer()
     {
-        ServerKeyboard keyboard;
+        tvc::test::ServerKeyboard keyboard;
         QVERIFY(keyboard.isValid());
         TVCHotkeyEdit edit({0, OBS_KEY_NONE});
         edit.show();
