@@ -55,23 +55,6 @@ QString comboText(obs_key_combination_t combination)
     return QString::fromUtf8(str->array ? str->array : "");
 }
 
-std::vector<obs_key_combination_t> bindingsOf(obs_hotkey_id id)
-{
-    struct Collect {
-        obs_hotkey_id id;
-        std::vector<obs_key_combination_t> found;
-    } collect{id, {}};
-    obs_enum_hotkey_bindings(
-        [](void *data, size_t, obs_hotkey_binding_t *binding) {
-            auto *c = static_cast<Collect *>(data);
-            if (obs_hotkey_binding_get_hotkey_id(binding) == c->id)
-                c->found.push_back(obs_hotkey_binding_get_key_combination(binding));
-            return true;
-        },
-        &collect);
-    return collect.found;
-}
-
 void noHotkey(void *, obs_hotkey_id, obs_hotkey_t *, bool) {}
 
 // The clear button beside edit in its row.
@@ -154,6 +137,22 @@ private slots:
         edit.ResetKey();
         QVERIFY(!edit.changed);
         QVERIFY(edit.text().isEmpty());
+    }
+
+    void layoutChangeFromAnotherThreadRedraws()
+    {
+        TVCHotkeyEdit edit(combo(0x4, OBS_KEY_F5));
+        QCOMPARE(edit.text(), QStringLiteral("Control + F5"));
+        edit.setText(QStringLiteral("stale"));
+        std::thread layoutThread([] {
+            calldata_t data;
+            calldata_init(&data);
+            signal_handler_signal(obs_get_signal_handler(), "hotkey_layout_change", &data);
+            calldata_free(&data);
+        });
+        layoutThread.join();
+        QVERIFY(tvc::test::waitFor([&] { return edit.text() == QLatin1String("Control + F5"); }));
+        QVERIFY(!edit.changed);
     }
 
     void realKeyPressOnTheServer()
@@ -327,10 +326,13 @@ private slots:
         // The widget's own write does not rebuild its rows.
         QCOMPARE(widget.edits.size(), size_t(2));
         QCOMPARE(widget.edits[0].data(), edit);
-        const auto bindings = bindingsOf(ownId);
-        QCOMPARE(bindings.size(), size_t(1));
-        QCOMPARE(bindings[0].key, OBS_KEY_F5);
-        QCOMPARE(bindings[0].modifiers, 0x2u);
+        // libobs holds the binding as the profile will store it.
+        OBSDataArrayAutoRelease bindings = obs_hotkey_save(ownId);
+        QCOMPARE(obs_data_array_count(bindings), size_t(1));
+        OBSDataAutoRelease binding = obs_data_array_item(bindings, 0);
+        QCOMPARE(obs_data_get_string(binding, "key"), "OBS_KEY_F5");
+        QVERIFY(obs_data_get_bool(binding, "shift"));
+        QVERIFY(!obs_data_get_bool(binding, "control"));
     }
 
     void rebuildsOnlyForItsOwnId()
