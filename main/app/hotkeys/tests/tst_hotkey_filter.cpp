@@ -18,15 +18,11 @@
 
 #include <obs.h>
 
-#include <dlfcn.h>
-
 #include <atomic>
 
-#include <X11/Xlib.h>
+// Xlib last: its macros would clash with Qt's names.
+#include "X11ServerKeyboard.h"
 #include <X11/keysym.h>
-// Xlib's event-type macros would hide QEvent's names.
-#undef KeyPress
-#undef KeyRelease
 
 namespace {
 
@@ -84,37 +80,6 @@ void sendMouse(QWidget *target, QEvent::Type type, Qt::MouseButton button,
     QCoreApplication::sendEvent(target, &event);
 }
 
-// A key pressed and released on the X server itself, as by another program's keyboard focus.
-class ServerKeyboard {
-public:
-    ServerKeyboard()
-    {
-        display = XOpenDisplay(nullptr);
-        xtest = dlopen("libXtst.so.6", RTLD_NOW);
-        if (xtest)
-            fakeKey = reinterpret_cast<FakeKeyFunc>(dlsym(xtest, "XTestFakeKeyEvent"));
-    }
-    ~ServerKeyboard()
-    {
-        if (display)
-            XCloseDisplay(display);
-        if (xtest)
-            dlclose(xtest);
-    }
-    bool isValid() const { return display && fakeKey; }
-    void key(KeySym keysym, bool pressed)
-    {
-        fakeKey(display, XKeysymToKeycode(display, keysym), pressed ? True : False, 0);
-        XSync(display, False);
-    }
-
-private:
-    using FakeKeyFunc = int (*)(Display *, unsigned int, Bool, unsigned long);
-    Display *display = nullptr;
-    void *xtest = nullptr;
-    FakeKeyFunc fakeKey = nullptr;
-};
-
 // libobs's hotkey thread polls the server every few milliseconds: what must happen gets a
 // generous wait, what must not happen a few dozen polls.
 const int kHappensWaitMs = 10000;
@@ -160,7 +125,7 @@ private:
 
     // F6 pressed and released on the server while no window of ours has the focus; true when
     // the hotkey fired. expected only sets how long to wait.
-    bool backgroundF6Fires(ServerKeyboard &keyboard, bool expected)
+    bool backgroundF6Fires(tvc::test::ServerKeyboard &keyboard, bool expected)
     {
         const int before = f6.presses;
         keyboard.key(XK_F6, true);
@@ -319,7 +284,7 @@ private slots:
 
     void disabledInFocusSwallowsKeysWhileTheBackgroundStillWorks()
     {
-        ServerKeyboard keyboard;
+        tvc::test::ServerKeyboard keyboard;
         QVERIFY(keyboard.isValid());
         QCOMPARE(app->applicationState(), Qt::ApplicationInactive);
 
@@ -352,7 +317,7 @@ private slots:
     {
         // While the program is active its windows inject their presses; the keyboard is not
         // polled as well, which would press a binding a second time.
-        ServerKeyboard keyboard;
+        tvc::test::ServerKeyboard keyboard;
         QVERIFY(keyboard.isValid());
         setFocusType("NeverDisableHotkeys");
         CountingWidget<QWidget> widget;
@@ -378,7 +343,7 @@ private slots:
 
     void disableHotkeysUntilTheSettingIsAppliedAgain()
     {
-        ServerKeyboard keyboard;
+        tvc::test::ServerKeyboard keyboard;
         QVERIFY(keyboard.isValid());
         CountingWidget<QWidget> widget;
         widget.installEventFilter(CreateHotkeyEventFilter(&widget));
