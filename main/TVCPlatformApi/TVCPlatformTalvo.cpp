@@ -1,6 +1,7 @@
 #include "TVCPlatformTalvo.h"
 
 #include "HttpFunctions.h"
+#include "TVCAction.h"
 #include "frontkit.h"
 #include "tracelog.h"
 #include "usage-statistics.h"
@@ -12,6 +13,8 @@
 namespace {
 
 constexpr int kNetworkTimeoutMs = 15000;
+// The action address is this path under the live service's status address.
+const QString kActionPath = QStringLiteral("/talvopc/action");
 QPointer<TVCPlatformTalvo> g_instance;
 
 // The shell services below post their statistics through this client.
@@ -19,6 +22,7 @@ QPointer<TVCPlatformTalvo> g_instance;
     tvc_register_status_client(
         [](const QString &path, const QString &body) { TVCPlatformTalvo::instance()->postStatus(path, body); },
         [](const QString &path) { return TVCPlatformTalvo::instance()->buildStatusRequest(path); });
+    tvc_register_action_sender([](const QString &text) { TVCPlatformTalvo::instance()->sendAction(text); });
     return true;
 }();
 
@@ -66,4 +70,9 @@ void TVCPlatformTalvo::postStatus(const QString &path, const QString &body)
     tvc::http::Request request = buildStatusRequest(path);
     request.body(body.toUtf8()).withLog(path);
     tvc::http::request(request);
+}
+
+void TVCPlatformTalvo::sendAction(const QString &text)
+{
+    postStatus(kActionPath, text);
 }

@@ -21,6 +21,9 @@ public:
     // Sends body as UTF-8 to the status address; without a configured address it logs once that
     // the service is not configured and drops the post.
     void postStatus(const QString &path, const QString &body);
+    // Posts an action record's JSON text to the action address, signed as the status requests;
+    // the result is not reported.
+    void sendAction(const QString &text);
 
 private:
     TVCPlatformTalvo();

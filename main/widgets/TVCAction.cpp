@@ -18,9 +18,7 @@
 
 namespace {
 
-// The action address is this path under the live service's status address.
-const QString kActionPath = QStringLiteral("/talvopc/action");
-
+std::function<void(const QString &)> g_actionSender;
 std::atomic<bool> g_senderReady{false};
 std::atomic<bool> g_deferredReady{false};
 std::mutex g_mutex;
@@ -50,7 +48,8 @@ QString wireText(const QString &eventAt, const ActionEvent &event, const QString
 
 void post(const QString &text)
 {
-    tvc_post_status(kActionPath, text);
+    if (g_actionSender)
+        g_actionSender(text);
 }
 
 // Under g_mutex.
@@ -62,6 +61,12 @@ void flushQueuedLocked()
 }
 
 } // namespace
+
+void tvc_register_action_sender(std::function<void(const QString &text)> send)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_actionSender = std::move(send);
+}
 
 void tvc_send_action_event(ActionEvent event)
 {

@@ -9,6 +9,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+// The client of the live service registers how a record's text is posted to its action address
+// (it lies above the widget kit); without one, records are dropped.
+void tvc_register_action_sender(std::function<void(const QString &text)> send);
 // Posts the record now, or queues it until start-up has finished; any thread.
 void tvc_send_action_event(ActionEvent event);
 // Called once libobs modules are loaded: records sent from then on are posted, queued ones

@@ -34,13 +34,13 @@ const QByteArray kKey = "action-key";
 std::mutex g_postedMutex;
 QStringList g_posted;
 
-void recordAndPost(const QString &path, const QString &body)
+void recordAndSend(const QString &text)
 {
-    if (path == QLatin1String("/talvopc/action")) {
+    {
         std::lock_guard<std::mutex> lock(g_postedMutex);
-        g_posted << body;
+        g_posted << text;
     }
-    TVCPlatformTalvo::instance()->postStatus(path, body);
+    TVCPlatformTalvo::instance()->sendAction(text);
 }
 
 QStringList takePosted()
@@ -81,9 +81,7 @@ private slots:
         tzset();
         QVERIFY(m_server.start());
         setActionService(m_server.urlString("/status"));
-        tvc_register_status_client(recordAndPost, [](const QString &path) {
-            return TVCPlatformTalvo::instance()->buildStatusRequest(path);
-        });
+        tvc_register_action_sender(recordAndSend);
         tvc_register_hashed_user_code([] { return QStringLiteral("hashed-42"); });
         QVERIFY(obs_startup("en-US", nullptr, nullptr));
         for (int iconType : {1, 2, 7, 9, 11, 12})
