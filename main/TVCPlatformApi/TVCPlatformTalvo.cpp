@@ -22,7 +22,8 @@ QPointer<TVCPlatformTalvo> g_instance;
     tvc_register_status_client(
         [](const QString &path, const QString &body) { TVCPlatformTalvo::instance()->postStatus(path, body); },
         [](const QString &path) { return TVCPlatformTalvo::instance()->buildStatusRequest(path); });
-    tvc_register_action_sender([](const QString &text) { TVCPlatformTalvo::instance()->sendAction(text); });
+    tvc_register_action_sender([](const QString &text) { TVCPlatformTalvo::instance()->sendAction(text); },
+                               [] { return !tvc_get_service_setting(QStringLiteral("StatusAddress")).isEmpty(); });
     return true;
 }();
 

@@ -14,6 +14,7 @@ namespace {
 // The UI-block watchdog below the account takes its time-out from here.
 [[maybe_unused]] const bool g_registered = [] {
     TVCBlockDump::setTimeoutSource([] { return TVCVarnoData::instance()->getUiBlockingTimeS(); });
+    tvc_register_varno_connection([] { return TVCVarnoData::instance()->getConnection(); });
     return true;
 }();
 
@@ -22,6 +23,7 @@ namespace {
 TVCVarnoData::TVCVarnoData()
 {
     tvc_read_json(m_data, tvc_get_talvo_subpath(QStringLiteral("user/varno.json")));
+    readConnection();
 }
 
 TVCVarnoData *TVCVarnoData::instance()
@@ -32,12 +34,14 @@ TVCVarnoData *TVCVarnoData::instance()
 
 int TVCVarnoData::getInitialFailedAutoExitTime() const
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
     const QJsonValue value = m_data.value(QStringLiteral("talvo_initial_failed_auto_exit_time"));
     return value.isDouble() ? value.toInt() : 30000;
 }
 
 int TVCVarnoData::getUiBlockingTimeS() const
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
     const QJsonValue value = m_data.value(QStringLiteral("ui_blocking_time_s"));
     return value.isUndefined() ? 5 : std::max(5, value.toVariant().toInt());
 }
@@ -49,4 +53,29 @@ void TVCVarnoData::getBlacklistInfo() const
     const QJsonArray names = cached.value(QStringLiteral("injectBlackList")).toArray();
     for (const QJsonValue &name : names)
         tvc_append_inject_blacklist(name.toVariant().toString());
+}
+
+Connection TVCVarnoData::getConnection()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_connection.gatewayUrl.isEmpty()) {
+        // The document stays as it was when the cache cannot be read.
+        QJsonObject cached;
+        if (tvc_read_json(cached, tvc_get_talvo_subpath(QStringLiteral("user/varno.json"))))
+            m_data = cached;
+        readConnection();
+    }
+    return m_connection;
+}
+
+// Under m_mutex, or from the constructor.
+void TVCVarnoData::readConnection()
+{
+    const QJsonObject apis = m_data.value(QStringLiteral("apis")).toObject();
+    const QJsonObject fallback = apis.value(QStringLiteral("fallback")).toObject();
+    m_connection.url = apis.value(QStringLiteral("url")).toString();
+    m_connection.gatewayUrl = tvc_get_service_setting(tvc_is_dev_server() ? QStringLiteral("DevGatewayAddress")
+                                                                          : QStringLiteral("GatewayAddress"));
+    m_connection.fallbackUrl = fallback.value(QStringLiteral("url")).toString();
+    m_connection.fallbackSsl = fallback.value(QStringLiteral("ssl")).toVariant().toString();
 }

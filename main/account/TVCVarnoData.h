@@ -2,7 +2,11 @@
 // The remote-configuration store, as far as start-up uses it: read from the cached
 // "TalvoCast/user/varno.json" on first use.
 
+#include "frontkit.h"
+
 #include <QJsonObject>
+
+#include <mutex>
 
 class TVCVarnoData {
 public:
@@ -14,8 +18,16 @@ public:
     int getUiBlockingTimeS() const;
     // Hands every text of the cached configuration's "injectBlackList" to the library blacklist.
     void getBlacklistInfo() const;
+    // The connection record from "apis"; the cache is read again while gatewayUrl is empty.
+    // gatewayUrl is the setting "GatewayAddress" (or "DevGatewayAddress" on the development
+    // server) of services.ini. Any thread.
+    Connection getConnection();
 
 private:
     TVCVarnoData();
+    void readConnection();
+
+    mutable std::mutex m_mutex;
     QJsonObject m_data;
+    Connection m_connection;
 };

@@ -1,5 +1,6 @@
 #include "TVCAction.h"
 
+#include "frontkit.h"
 #include "obs-test-ext.h"
 #include "tracelog.h"
 #include "usage-statistics.h"
@@ -19,6 +20,7 @@
 namespace {
 
 std::function<void(const QString &)> g_actionSender;
+std::function<bool()> g_actionConfigured;
 std::atomic<bool> g_senderReady{false};
 std::atomic<bool> g_deferredReady{false};
 std::mutex g_mutex;
@@ -52,20 +54,36 @@ void post(const QString &text)
         g_actionSender(text);
 }
 
-// Under g_mutex.
-void flushQueuedLocked()
+// Under g_mutex. The queued texts leave in order once the remote configuration names the
+// service's connection; until then they wait for the next flush. Without a configured action
+// service they are dropped (the client says so once), so nothing waits without bound. False while
+// texts are still queued.
+bool flushQueuedLocked()
 {
+    if (g_queued.isEmpty())
+        return true;
+    if (g_actionConfigured && !g_actionConfigured()) {
+        for (const QString &text : g_queued)
+            post(text);
+        g_queued.clear();
+        return true;
+    }
+    if (tvc_get_varno_connection().url.isEmpty())
+        return false;
     for (const QString &text : g_queued)
         post(text);
     g_queued.clear();
+    return true;
 }
 
 } // namespace
 
-void tvc_register_action_sender(std::function<void(const QString &text)> send)
+void tvc_register_action_sender(std::function<void(const QString &text)> send,
+                                std::function<bool()> configured)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_actionSender = std::move(send);
+    g_actionConfigured = std::move(configured);
 }
 
 void tvc_send_action_event(ActionEvent event)
@@ -74,8 +92,7 @@ void tvc_send_action_event(ActionEvent event)
     if (!event.deferred || g_deferredReady.load()) {
         const QString text = wireText(timeText(), event, event.resourceId);
         // Deciding under the mutex keeps a record from overtaking those queued before it.
-        if (g_senderReady.load()) {
-            flushQueuedLocked();
+        if (g_senderReady.load() && flushQueuedLocked()) {
             post(text);
         } else {
             g_queued.append(text);

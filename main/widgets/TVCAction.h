@@ -12,12 +12,14 @@
 #include <functional>
 
 // The client of the live service registers how a record's text is posted to its action address
-// (it lies above the widget kit); without one, records are dropped.
-void tvc_register_action_sender(std::function<void(const QString &text)> send);
+// and whether that address is configured (it lies above the widget kit); without a sender,
+// records are dropped.
+void tvc_register_action_sender(std::function<void(const QString &text)> send,
+                                std::function<bool()> configured = {});
 // Posts the record now, or queues it until start-up has finished; any thread.
 void tvc_send_action_event(ActionEvent event);
 // Called once libobs modules are loaded: records sent from then on are posted, queued ones
-// leave in order.
+// leave in order once the remote configuration's connection has its address.
 void tvc_action_sender_ready();
 // Posts the deferred records with the signed-in user's hashed code as "resourceId".
 void tvc_action_deferred_ready();

@@ -814,11 +814,6 @@ void TVCPopupMenu::bindToButton(TVCPopupMenu *popup, QAbstractButton *button, co
     });
 }
 
-void TVCPopupMenu::connectButton(QAbstractButton *button)
-{
-    bindToButton(this, button, QPoint(0, 0));
-}
-
 QAction *tvc_add_action(QWidget *widget, const QString &text)
 {
     auto *action = new QAction(text, widget);

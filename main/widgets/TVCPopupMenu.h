@@ -120,8 +120,6 @@ public:
     // A click on the button hides the popup when it is visible, else closes every popup and
     // shows this one below the button, moved by offset.
     static void bindToButton(TVCPopupMenu *popup, QAbstractButton *button, const QPoint &offset);
-    // The older form of bindToButton without offset, kept for callers not yet moved.
-    void connectButton(QAbstractButton *button);
 
     static void setItemProperty(QAction *action, const char *name, bool value);
     static ActionUserdata *actionUserdata(QObject *action);

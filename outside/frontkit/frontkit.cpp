@@ -128,6 +128,27 @@ QWidget *tvc_get_toplevel_view(QWidget *widget)
     return parent ? parent->window() : nullptr;
 }
 
+namespace {
+std::mutex g_connectionMutex;
+std::function<Connection()> g_connectionSource;
+} // namespace
+
+Connection tvc_get_varno_connection()
+{
+    std::function<Connection()> source;
+    {
+        std::lock_guard<std::mutex> lock(g_connectionMutex);
+        source = g_connectionSource;
+    }
+    return source ? source() : Connection();
+}
+
+void tvc_register_varno_connection(std::function<Connection()> source)
+{
+    std::lock_guard<std::mutex> lock(g_connectionMutex);
+    g_connectionSource = std::move(source);
+}
+
 QString tvc_get_service_setting(const QString &key)
 {
     QSettings settings(tvc_get_talvo_subpath(QStringLiteral("services.ini")), QSettings::IniFormat);

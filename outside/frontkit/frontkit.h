@@ -13,6 +13,7 @@
 #include <obs.hpp>
 
 #include <cstddef>
+#include <functional>
 
 class QWidget;
 
@@ -39,6 +40,19 @@ FRONTKIT_API void tvc_set_gcc_data(const QString &gcc);
 
 // Returns the user to the sign-in view. Without a sign-in view in this program it only logs.
 FRONTKIT_API void tvc_talvo_change_over_login_view();
+
+// The connection record of the remote configuration: the configuration's own address, the
+// gateway base URL, and the fallback address and its SSL flag; empty texts when unknown.
+struct Connection {
+    QString url;
+    QString gatewayUrl;
+    QString fallbackUrl;
+    QString fallbackSsl;
+};
+// The remote configuration's connection record; empty until the configuration registers itself.
+FRONTKIT_API Connection tvc_get_varno_connection();
+// The remote configuration (above this library) registers where the record comes from.
+FRONTKIT_API void tvc_register_varno_connection(std::function<Connection()> source);
 
 // A service setting (address, client id, key) from [Services] of the user folder's
 // "services.ini"; "" when not configured.

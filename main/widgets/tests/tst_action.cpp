@@ -6,6 +6,8 @@
 #include "TVCAction.h"
 #include "TVCPlatformTalvo.h"
 #include "application.h"
+#include "file-helpers.h"
+#include "frontkit.h"
 #include "obs-test-ext.h"
 #include "paths.h"
 #include "tracelog.h"
@@ -112,9 +114,27 @@ private slots:
                  qPrintable(deferred["eventAt"].toString()));
         QVERIFY(QDateTime::fromString(deferred["eventAt"].toString(), Qt::ISODateWithMs) <= beforeReady);
 
+        // Sender-ready, while the remote configuration does not name its connection yet: the
+        // texts wait, and a new record queues behind them instead of overtaking them.
+        QVERIFY(tvc_get_varno_connection().url.isEmpty());
         tvc_action_sender_ready();
+        tvc_send_action_event(ActionEvent("button", "third", "clicked", "3"));
+        QTest::qWait(50);
+        QVERIFY(takePosted().isEmpty());
+
+        // Once the cached configuration has the connection, the next record takes them along.
+        QVERIFY(tvc_write_data(tvc_get_talvo_subpath(QStringLiteral("user/varno.json")),
+                               "{\"apis\": {\"url\": \"https://config.test\", "
+                               "\"fallback\": {\"url\": \"https://fallback.test\", \"ssl\": true}}}"));
+        const Connection connection = tvc_get_varno_connection();
+        QCOMPARE(connection.url, QString("https://config.test"));
+        QCOMPARE(connection.fallbackUrl, QString("https://fallback.test"));
+        QCOMPARE(connection.fallbackSsl, QString("true"));
+        tvc_send_action_event(ActionEvent("button", "fourth", "clicked", "4"));
         posted = takePosted();
-        QCOMPARE(posted.size(), 2);
+        QCOMPARE(posted.size(), 4);
+        QCOMPARE(recordOf(posted[2])["event2"].toString(), QString("third"));
+        QCOMPARE(recordOf(posted[3])["event2"].toString(), QString("fourth"));
         const QJsonObject first = recordOf(posted[0]), second = recordOf(posted[1]);
         QCOMPARE(first["event2"].toString(), QString("first"));
         QVERIFY(!first.contains("resourceId"));
@@ -124,8 +144,8 @@ private slots:
         // The indented form of a one-element array.
         QVERIFY(posted[0].startsWith("[\n    {\n        \""));
 
-        // All three reach the action address, signed.
-        QVERIFY(m_server.waitForRequests(3, 30000));
+        // All five reach the action address, signed.
+        QVERIFY(m_server.waitForRequests(5, 30000));
         for (const auto &request : m_server.requests()) {
             QCOMPARE(request.path, QByteArray("/status/talvopc/action"));
             QVERIFY2(HttpTestServer::verifySignedUrl(request, kKey).valid,
