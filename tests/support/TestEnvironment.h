@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QtTest>
 
 #include <string>
@@ -41,4 +42,17 @@ private:
     }
 
 #define TVC_TEST_MAIN(TestObject) TVC_TEST_MAIN_APP(QApplication, TestObject)
+
+// Test entry with a private HOME and the studio's application object (the test file includes
+// TVCApp.h). The application's clean-up writes its crash record into the user folder.
+#define TVC_TEST_MAIN_STUDIO(TestObject)                                                           \
+    int main(int argc, char *argv[])                                                               \
+    {                                                                                              \
+        tvc::test::TestEnvironment tvcTestEnvironment;                                             \
+        QDir().mkpath(tvc::test::TestEnvironment::userFolder() + QStringLiteral("/crashDump"));    \
+        TVCApp app(argc, argv, nullptr);                                                           \
+        TestObject tc;                                                                             \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return QTest::qExec(&tc, argc, argv);                                                      \
+    }
 #define TVC_TEST_GUILESS_MAIN(TestObject) TVC_TEST_MAIN_APP(QCoreApplication, TestObject)

@@ -73,14 +73,6 @@ private slots:
     }
 };
 
-int main(int argc, char *argv[])
-{
-    tvc::test::TestEnvironment environment;
-    // The application's clean-up writes its crash record there.
-    QDir().mkpath(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/TalvoCast/crashDump"));
-    TVCApp app(argc, argv, nullptr);
-    tst_app_exec tc;
-    return QTest::qExec(&tc, argc, argv);
-}
+TVC_TEST_MAIN_STUDIO(tst_app_exec)
 
 #include "tst_app_exec.moc"

@@ -433,14 +433,6 @@ private slots:
     }
 };
 
-int main(int argc, char *argv[])
-{
-    tvc::test::TestEnvironment environment;
-    // The application's clean-up writes its crash record there.
-    QDir().mkpath(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/TalvoCast/crashDump"));
-    TVCApp app(argc, argv, nullptr);
-    tst_hotkey_widgets tc;
-    return QTest::qExec(&tc, argc, argv);
-}
+TVC_TEST_MAIN_STUDIO(tst_hotkey_widgets)
 
 #include "tst_hotkey_widgets.moc"

@@ -226,15 +226,7 @@ private slots:
     }
 };
 
-int main(int argc, char *argv[])
-{
-    tvc::test::TestEnvironment environment;
-    // The application's clean-up writes its crash record there.
-    QDir().mkpath(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/TalvoCast/crashDump"));
-    // The application object maps the audio capture types of this platform.
-    TVCApp app(argc, argv, nullptr);
-    tst_dialog_save_pcm tc;
-    return QTest::qExec(&tc, argc, argv);
-}
+// The application object maps the audio capture types of this platform.
+TVC_TEST_MAIN_STUDIO(tst_dialog_save_pcm)
 
 #include "tst_dialog_save_pcm.moc"

@@ -71,14 +71,6 @@ private slots:
     }
 };
 
-int main(int argc, char *argv[])
-{
-    tvc::test::TestEnvironment environment;
-    // The application's clean-up writes its crash record there.
-    QDir().mkpath(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/TalvoCast/crashDump"));
-    TVCApp app(argc, argv, nullptr);
-    tst_test_module_textures tc;
-    return QTest::qExec(&tc, argc, argv);
-}
+TVC_TEST_MAIN_STUDIO(tst_test_module_textures)
 
 #include "tst_test_module_textures.moc"

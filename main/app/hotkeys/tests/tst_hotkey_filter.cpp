@@ -365,14 +365,6 @@ private slots:
     }
 };
 
-int main(int argc, char *argv[])
-{
-    tvc::test::TestEnvironment environment;
-    // The application's clean-up writes its crash record there.
-    QDir().mkpath(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/TalvoCast/crashDump"));
-    TVCApp app(argc, argv, nullptr);
-    tst_hotkey_filter tc;
-    return QTest::qExec(&tc, argc, argv);
-}
+TVC_TEST_MAIN_STUDIO(tst_hotkey_filter)
 
 #include "tst_hotkey_filter.moc"
