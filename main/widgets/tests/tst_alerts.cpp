@@ -1,6 +1,7 @@
 #include "TestEnvironment.h"
 
 #include "TVCLivingMsgView.h"
+#include "TVCMainView.h"
 #include "TVCToastButton.h"
 #include "TVCToastMsgFrame.h"
 #include "TVCToastMsgPopup.h"
@@ -180,6 +181,38 @@ private slots:
         QCOMPARE(frame.GetMessage(), QStringLiteral("saved"));
         frame.HideMsg();
         QVERIFY(!frame.isVisible());
+    }
+
+    void mainFrameDrivesWidgets()
+    {
+        TVCMainView frame;
+        frame.show();
+        const QString hostile = QStringLiteral("<b>x</b> see https://a.example");
+        frame.addToastMessage(1, hostile, QStringLiteral("https://a.example"), QStringLiteral("<i>a</i>"));
+        frame.addToastMessage(3, QStringLiteral("<img src=q>\nnext"));
+        QCOMPARE(frame.toastMessageCount(), 2);
+        QCOMPARE(frame.alertButton()->badge()->text(), QStringLiteral("2"));
+        QVERIFY(frame.toastPopup()->isVisible());
+        QTextDocument doc;
+        doc.setHtml(frame.toastPopup()->text());
+        QCOMPARE(doc.toPlainText(), QStringLiteral("<img src=q>\nnext"));
+        QCOMPARE(frame.livingMsgView()->msgItems().size(), 2);
+        auto *first = static_cast<TVCLivingMsgItem *>(frame.livingMsgView()->msgItems().first());
+        doc.setHtml(first->msgLabel()->text());
+        QCOMPARE(doc.toPlainText(), QStringLiteral("<b>x</b> see <i>a</i>"));
+        QVERIFY(first->msgLabel()->text().contains(QStringLiteral("href=\"https://a.example\"")));
+
+        frame.on_alert_clicked();
+        QVERIFY(frame.livingMsgView()->isVisible());
+        QCOMPARE(frame.alertButton()->getButton()->property("showMode").toBool(), true);
+        frame.on_alert_clicked();
+        QCOMPARE(frame.alertButton()->getButton()->property("showMode").toBool(), false);
+
+        frame.clearToastMessages();
+        QCOMPARE(frame.toastMessageCount(), 0);
+        QVERIFY(!frame.toastPopup()->isVisible());
+        QVERIFY(!frame.alertButton()->badge()->isVisible());
+        QCOMPARE(frame.livingMsgView()->msgItems().size(), 0);
     }
 
     void grabbedImages()
