@@ -1,19 +1,32 @@
 #include "TVCMainView.h"
 
 #include "TVCBlockDump.h"
+#include "TVCLivingMsgView.h"
 #include "TVCStatusBar.h"
+#include "TVCToastButton.h"
+#include "TVCToastMsgPopup.h"
 #include "app-state.h"
 #include "program-entry.h"
 #include "tracelog.h"
 
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include <QStyle>
+
 #include <chrono>
+
+namespace {
+
+// The side-bar feature number of the alert button.
+constexpr int kAlertFeature = 4;
+
+} // namespace
 
 TVCMainView::TVCMainView(QWidget *parent, TVCDpiHelper dpiHelper)
     : TVCToplevelView<QWidget>(parent, Qt::Window | Qt::FramelessWindowHint)
@@ -32,6 +45,10 @@ TVCMainView::TVCMainView(QWidget *parent, TVCDpiHelper dpiHelper)
     titleLayout->addWidget(m_menuButton);
     titleLayout->addWidget(new QLabel(QStringLiteral("Talvo Cast"), titleBar));
     titleLayout->addStretch(1);
+    m_alertButton = new TVCToastButton(titleBar);
+    m_alertButton->setObjectName(QStringLiteral("alert"));
+    connect(m_alertButton->getButton(), &QPushButton::clicked, this, &TVCMainView::on_alert_clicked);
+    titleLayout->addWidget(m_alertButton);
     auto *closeButton = new QPushButton(QStringLiteral("\u2715"), titleBar);
     closeButton->setObjectName(QStringLiteral("closeButton"));
     connect(closeButton, &QPushButton::clicked, this, [this]() { TVCMainView::close(this); });
@@ -48,10 +65,71 @@ TVCMainView::TVCMainView(QWidget *parent, TVCDpiHelper dpiHelper)
     layout->addWidget(m_content, 1);
     layout->addWidget(m_statusBar);
 
+    m_toastPopup = new TVCToastMsgPopup(this);
+    m_toastPopup->hide();
+
+    m_livingMsgView = new TVCLivingMsgView(nullptr, dpiHelper);
+    connect(m_livingMsgView, &TVCDialogView::visibleSignal, this,
+            [this](bool visible) { setSidebarButtonShowMode(kAlertFeature, visible); });
+
     resize(1280, 760);
 }
 
-TVCMainView::~TVCMainView() = default;
+TVCMainView::~TVCMainView()
+{
+    delete m_livingMsgView;
+}
+
+void TVCMainView::addToastMessage(int type, const QString &text, const QString &url, const QString &urlText)
+{
+    // Outside texts enter rich text only escaped; only the link built here is live.
+    QString historyText;
+    QString toastText = text;
+    if (url.isEmpty()) {
+        historyText = text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br/>"));
+    } else {
+        historyText = TVCLivingMsgView::GetLinkText(text, url, urlText);
+        toastText.replace(url, urlText);
+    }
+    toastText = toastText.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br/>"));
+
+    m_alertButton->setNum(++m_toastCount);
+    m_toastPopup->showMsg(toastText, type);
+    m_toastPopup->show();
+    const int margin = TVCDpiHelper::calculate(this, 10);
+    const QRect area = m_content->geometry();
+    m_toastPopup->move(area.right() - m_toastPopup->width() - margin, area.top() + margin);
+    m_toastPopup->raise();
+    m_livingMsgView->AddMsgItem(historyText, QDateTime::currentMSecsSinceEpoch(), type);
+}
+
+void TVCMainView::clearToastMessages()
+{
+    m_toastCount = 0;
+    m_toastPopup->hide();
+    m_livingMsgView->ClearMsgItems();
+    m_alertButton->setNum(0);
+}
+
+void TVCMainView::setLivingMsgViewVisible(bool visible)
+{
+    m_livingMsgView->setViewVisible(visible);
+}
+
+void TVCMainView::on_alert_clicked()
+{
+    setLivingMsgViewVisible(!m_livingMsgView->isVisible());
+}
+
+void TVCMainView::setSidebarButtonShowMode(int featureId, bool showMode)
+{
+    if (featureId != kAlertFeature)
+        return;
+    QPushButton *button = m_alertButton->getButton();
+    button->setProperty("showMode", showMode);
+    button->style()->unpolish(button);
+    button->style()->polish(button);
+}
 
 void TVCMainView::setCloseEventCallback(const std::function<void(QCloseEvent *)> &callback)
 {

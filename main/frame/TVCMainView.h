@@ -8,7 +8,10 @@
 
 class QCloseEvent;
 class QPushButton;
+class TVCLivingMsgView;
 class TVCStatusBar;
+class TVCToastButton;
+class TVCToastMsgPopup;
 
 class TVCMainView : public TVCToplevelView<QWidget> {
     Q_OBJECT
@@ -27,6 +30,23 @@ public:
     using QWidget::close;
     // Closes the view once: does nothing when the main-window-closing flag is already set.
     static void close(TVCMainView *view);
+
+    // Messages: each one counts in the alert badge, shows in the toast and joins the history.
+    // The text is plain; when url is given, the history shows it as a link named urlText and
+    // the toast shows urlText in its place.
+    void addToastMessage(int type, const QString &text, const QString &url = QString(),
+                         const QString &urlText = QString());
+    void clearToastMessages();
+    int toastMessageCount() const { return m_toastCount; }
+    TVCLivingMsgView *livingMsgView() const { return m_livingMsgView; }
+    TVCToastButton *alertButton() const { return m_alertButton; }
+    TVCToastMsgPopup *toastPopup() const { return m_toastPopup; }
+
+    void setLivingMsgViewVisible(bool visible);
+    void setSidebarButtonShowMode(int featureId, bool showMode);
+
+public slots:
+    void on_alert_clicked();
 
 signals:
     void popupSettingView(const QString &tab, const QString &group);
@@ -51,4 +71,8 @@ private:
     TVCStatusBar *m_statusBar = nullptr;
     std::function<void(QCloseEvent *)> m_closeCallback;
     bool m_firstShown = false;
+    TVCLivingMsgView *m_livingMsgView = nullptr;
+    TVCToastButton *m_alertButton = nullptr;
+    TVCToastMsgPopup *m_toastPopup = nullptr;
+    int m_toastCount = 0;
 };
