@@ -2,6 +2,7 @@
 
 #include "FlowLayout.h"
 #include "MediaSlider.h"
+#include "TVCCompleter.h"
 #include "TVCFloatScrollBarScrollArea.h"
 #include "TVCLabel.h"
 #include "TVCDpiHelper.h"
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
@@ -392,6 +394,64 @@ private slots:
         QCOMPARE(next.count(), 1);
         TVCLoadNextPage::deleteLoadNextPage(holder);
         QVERIFY(!holder);
+    }
+
+    void completerOffersMatchingWords()
+    {
+        QWidget window;
+        auto *edit = new QLineEdit(&window);
+        edit->resize(180, 30);
+        window.show();
+        const QStringList words{"Alpha", "alphabet", "cab", "xyz", "w5", "w6", "w7"};
+        TVCCompleter *completer = TVCCompleter::attachLineEdit(&window, edit, words);
+        QVERIFY(completer);
+        QVERIFY(!TVCCompleter::attachLineEdit(&window, edit, {"other"}));
+        auto *popup = window.findChild<TVCCompleterPopupList *>();
+        QVERIFY(popup);
+        const auto shown = [popup] {
+            QStringList texts;
+            for (QLabel *label : popup->findChildren<QLabel *>())
+                if (!label->isHidden())
+                    texts << label->text();
+            return texts;
+        };
+
+        // Everything for an empty text, five rows high, as wide as the line edit.
+        popup->showPopup(QString());
+        QVERIFY(popup->isVisible());
+        QCOMPARE(shown().size(), words.size());
+        QCOMPARE(popup->size(),
+                 QSize(180, TVCDpiHelper::calculate(edit, 40) * 5 + TVCDpiHelper::calculate(edit, 5)));
+
+        // Case-sensitive, anywhere in the word.
+        popup->showPopup(QStringLiteral("ab"));
+        QCOMPARE(shown(), (QStringList{"alphabet", "cab"}));
+        QCOMPARE(popup->height(), TVCDpiHelper::calculate(edit, 40) * 2 + TVCDpiHelper::calculate(edit, 5));
+        popup->showPopup(QStringLiteral("ALPHA"));
+        QVERIFY(!popup->isVisible());
+
+        // A picked word goes into the line edit; picking the same word again says nothing.
+        QSignalSpy activated(completer, &TVCCompleter::activated);
+        QSignalSpy edited(edit, &QLineEdit::textChanged);
+        popup->showPopup(QStringLiteral("ab"));
+        QLabel *cab = nullptr;
+        for (QLabel *label : popup->findChildren<QLabel *>())
+            if (label->text() == QStringLiteral("cab"))
+                cab = label;
+        QVERIFY(cab);
+        QTest::mouseClick(cab, Qt::LeftButton);
+        QCOMPARE(edit->text(), QStringLiteral("cab"));
+        QCOMPARE(activated.count(), 1);
+        QCOMPARE(edited.count(), 0); // the line edit's signals are blocked meanwhile
+        QVERIFY(!popup->isVisible());
+        popup->showPopup(QStringLiteral("ab"));
+        QTest::mouseClick(cab, Qt::LeftButton);
+        QCOMPARE(activated.count(), 1);
+
+        TVCCompleter::detachLineEdit(edit);
+        QVERIFY(!window.findChild<TVCCompleterPopupList *>());
+        QVERIFY(!TVCCompleter::attachLineEdit(&window, edit, words)); // the mark stays
+        TVCCompleter::detachLineEdit(edit); // and a second detach deletes nothing
     }
 
     void childLineEditMargins()
