@@ -7,6 +7,7 @@
 #include "TVCLabel.h"
 #include "TVCDpiHelper.h"
 #include "TVCLoadingView.h"
+#include "TVCLogo.h"
 #include "TVCSpinBox.h"
 
 #include <QApplication>
@@ -452,6 +453,25 @@ private slots:
         QVERIFY(!window.findChild<TVCCompleterPopupList *>());
         QVERIFY(!TVCCompleter::attachLineEdit(&window, edit, words)); // the mark stays
         TVCCompleter::detachLineEdit(edit); // and a second detach deletes nothing
+    }
+
+    void logoWidensForTheUpdateTip()
+    {
+        TVCLogo logo;
+        logo.show();
+        auto *tip = logo.findChild<QLabel *>(QStringLiteral("update_info"));
+        QVERIFY(tip);
+        const double dpi = TVCDpiHelper::getDpi(&logo);
+        logo.setUpdateTipVisible(true);
+        QVERIFY(!tip->isHidden());
+        QTRY_COMPARE(logo.width(), int(145 * dpi) + tip->fontMetrics().horizontalAdvance(tip->text()));
+        logo.setUpdateTipVisible(false);
+        QVERIFY(tip->isHidden());
+        QTRY_COMPARE(logo.width(), int(145 * dpi));
+
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(&logo, &enter);
+        QCOMPARE(tip->property("hover").toBool(), true);
     }
 
     void childLineEditMargins()
