@@ -474,6 +474,36 @@ private slots:
         QCOMPARE(tip->property("hover").toBool(), true);
     }
 
+    void combinedLabelLeavesRoomForItsChildren()
+    {
+        CombinedLabel label;
+        label.resize(120, 20);
+        label.show();
+        label.SetText(QStringLiteral("A scene name much too long to fit"));
+        label.SetAdditionalText(QStringLiteral("(3)"));
+        label.SetAdditionalVisible(true);
+        auto *additional = label.findChild<QLabel *>(QStringLiteral("additionalLabel"));
+        const int extra = label.fontMetrics().horizontalAdvance(QStringLiteral("(3)"));
+        QTRY_COMPARE(additional->width(), additional->fontMetrics().horizontalAdvance(QStringLiteral("(3)")));
+        QVERIFY(label.QLabel::text().endsWith(QChar(0x2026)));
+        const int shown = label.fontMetrics().horizontalAdvance(label.QLabel::text());
+        QVERIFY(shown <= 120 - extra - TVCDpiHelper::calculate(&label, 5));
+        QCOMPARE(additional->x(), TVCDpiHelper::calculate(&label, 5) + shown);
+    }
+
+    void commonScrollBarTellsItsVisibility()
+    {
+        QWidget page;
+        auto *bar = new TVCCommonScrollBar(&page);
+        QSignalSpy shown(bar, &TVCCommonScrollBar::isShowScrollBar);
+        page.show();
+        QCOMPARE(shown.count(), 1);
+        QCOMPARE(shown.last().at(0).toBool(), true);
+        bar->hide();
+        QCOMPARE(shown.count(), 2);
+        QCOMPARE(shown.last().at(0).toBool(), false);
+    }
+
     void childLineEditMargins()
     {
         TVCSpinBox spin;
