@@ -80,6 +80,8 @@ TVCCompleter::~TVCCompleter()
 bool TVCCompleter::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
+    if (!popup)
+        return QObject::eventFilter(watched, event);
     if (watched == lineEdit) {
         // The line edit keeps its focused look while the popup is open.
         if (eatFocusOut && type == QEvent::FocusOut && popup->isVisible())
@@ -92,7 +94,7 @@ bool TVCCompleter::eventFilter(QObject *watched, QEvent *event)
             tvc_flush_style(lineEdit);
         }
     }
-    if (watched != popup)
+    if (watched != popup.data())
         return QObject::eventFilter(watched, event);
 
     // Typing goes on in the line edit while the popup is open.

@@ -7,6 +7,7 @@
 
 #include <QFrame>
 #include <QList>
+#include <QPointer>
 #include <QStringList>
 
 class QLabel;
@@ -35,7 +36,8 @@ protected:
 
 private:
     QLineEdit *lineEdit;
-    TVCCompleterPopupList *popup;
+    // Guarded: the popup's parent may go first and take the popup with it.
+    QPointer<TVCCompleterPopupList> popup;
     bool eatFocusOut = true;
 };
 

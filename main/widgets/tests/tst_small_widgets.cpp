@@ -453,6 +453,13 @@ private slots:
         QVERIFY(!window.findChild<TVCCompleterPopupList *>());
         QVERIFY(!TVCCompleter::attachLineEdit(&window, edit, words)); // the mark stays
         TVCCompleter::detachLineEdit(edit); // and a second detach deletes nothing
+
+        // The popup's parent may go before the line edit.
+        auto *popupParent = new QWidget;
+        auto *other = new QLineEdit;
+        QVERIFY(TVCCompleter::attachLineEdit(popupParent, other, words));
+        delete popupParent;
+        delete other;
     }
 
     void logoWidensForTheUpdateTip()
