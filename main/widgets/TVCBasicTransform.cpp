@@ -272,9 +272,9 @@ void TVCBasicTransform::AttachScene(OBSScene scene)
         return;
     signal_handler_t *handler = obs_source_get_signal_handler(obs_scene_get_source(scene));
     transformSignal.Connect(handler, "item_transform", OnItemTransform, this);
-    removeSignal.Connect(handler, "item_remove", OnItemRemove, this);
+    removeSignal.Connect(handler, "item_remove", OnItemLeaving, this);
     selectSignal.Connect(handler, "item_select", OnItemSelect, this);
-    deselectSignal.Connect(handler, "item_deselect", OnItemDeselect, this);
+    deselectSignal.Connect(handler, "item_deselect", OnItemLeaving, this);
 }
 
 void TVCBasicTransform::SetItem(OBSSceneItem item)
@@ -420,7 +420,8 @@ void TVCBasicTransform::OnItemTransform(void *param, calldata_t *data)
         QMetaObject::invokeMethod(window, "RefreshControls", Qt::AutoConnection);
 }
 
-void TVCBasicTransform::OnItemRemove(void *param, calldata_t *data)
+// Deselecting or removing the shown item moves to the scene's next selected item.
+void TVCBasicTransform::OnItemLeaving(void *param, calldata_t *data)
 {
     auto *window = static_cast<TVCBasicTransform *>(param);
     obs_sceneitem_t *item = signalledItem(data);
@@ -434,14 +435,6 @@ void TVCBasicTransform::OnItemSelect(void *param, calldata_t *data)
     obs_sceneitem_t *item = signalledItem(data);
     if (item != window->shownItem)
         window->SetItem(OBSSceneItem(item));
-}
-
-void TVCBasicTransform::OnItemDeselect(void *param, calldata_t *data)
-{
-    auto *window = static_cast<TVCBasicTransform *>(param);
-    obs_sceneitem_t *item = signalledItem(data);
-    if (item == window->shownItem)
-        window->FollowAway(static_cast<obs_scene_t *>(calldata_ptr(data, "scene")), item);
 }
 
 void TVCBasicTransform::OnChannelChange(void *param, calldata_t *data)

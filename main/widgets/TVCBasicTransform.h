@@ -46,9 +46,8 @@ private:
     struct Form;
 
     static void OnItemTransform(void *param, calldata_t *data);
-    static void OnItemRemove(void *param, calldata_t *data);
+    static void OnItemLeaving(void *param, calldata_t *data);
     static void OnItemSelect(void *param, calldata_t *data);
-    static void OnItemDeselect(void *param, calldata_t *data);
     static void OnChannelChange(void *param, calldata_t *data);
 
     // The next item to show after `leaving` stops being shown.
