@@ -50,3 +50,6 @@ QDataStream &operator<<(QDataStream &out, const OBSScene &scene);
 QDataStream &operator>>(QDataStream &in, OBSScene &scene);
 QDataStream &operator<<(QDataStream &out, const OBSSceneItem &item);
 QDataStream &operator>>(QDataStream &in, OBSSceneItem &item);
+
+// Scene items travel in queued calls by name; the main window registers the type.
+Q_DECLARE_METATYPE(OBSSceneItem)

@@ -3,6 +3,7 @@
 #include "Registry.h"
 #include "TVCAlertView.h"
 #include "TVCApp.h"
+#include "TVCBasicTransform.h"
 #include "TVCBlockDump.h"
 #include "TVCEventFilter.h"
 #include "TVCGetPropertiesThread.h"
@@ -15,6 +16,7 @@
 #include "global-config.h"
 #include "init-exception-code.h"
 #include "load-library-hooks.h"
+#include "log-setup.h"
 #include "TVCLauncherHandle.h"
 #include "paths.h"
 #include "program-entry.h"
@@ -47,6 +49,7 @@ TVCBasic::TVCBasic(QWidget *parent, TVCDpiHelper dpiHelper)
     : QMainWindow(parent, Qt::Widget), m_api(std::make_unique<TVCStudioAPI>())
 {
     Q_UNUSED(dpiHelper)
+    qRegisterMetaType<OBSSceneItem>("OBSSceneItem");
     setObjectName(QStringLiteral("TVCBasic"));
     installEventFilter(CreateHotkeyEventFilter(this));
     auto *preview = new QLabel(this);
@@ -95,6 +98,63 @@ TVCBasic *TVCBasic::Get()
 obs_source_t *TVCBasic::GetCurrentScene() const
 {
     return m_scene ? obs_source_get_ref(obs_scene_get_source(m_scene)) : nullptr;
+}
+
+void TVCBasic::SetCurrentScene(obs_source_t *scene)
+{
+    obs_scene_t *next = obs_scene_from_source(scene);
+    if (next == m_scene)
+        return;
+    if (next)
+        obs_source_get_ref(scene); // the scene's own reference, released with obs_scene_release
+    obs_scene_t *old = m_scene;
+    m_scene = next;
+    obs_set_output_source(0, scene);
+    if (old)
+        obs_scene_release(old);
+}
+
+namespace {
+
+bool resetSelectedTransform(obs_scene_t *, obs_sceneitem_t *item, void *)
+{
+    if (obs_sceneitem_selected(item)) {
+        obs_sceneitem_defer_update_begin(item);
+        obs_transform_info info = {};
+        vec2_set(&info.pos, 0.0f, 0.0f);
+        vec2_set(&info.scale, 1.0f, 1.0f);
+        info.rot = 0.0f;
+        info.alignment = OBS_ALIGN_TOP | OBS_ALIGN_LEFT;
+        info.bounds_type = OBS_BOUNDS_NONE;
+        info.bounds_alignment = OBS_ALIGN_CENTER;
+        vec2_set(&info.bounds, 0.0f, 0.0f);
+        obs_sceneitem_set_info(item, &info);
+        obs_sceneitem_crop crop = {};
+        obs_sceneitem_set_crop(item, &crop);
+        obs_sceneitem_defer_update_end(item);
+    }
+    if (obs_sceneitem_is_group(item))
+        obs_sceneitem_group_enum_items(item, resetSelectedTransform, nullptr);
+    return true;
+}
+
+} // namespace
+
+void TVCBasic::on_actionEditTransform_triggered()
+{
+    TVC_UI_STEP("main/main-frame", "Edit Transform", "Click");
+    if (m_transformWindow)
+        m_transformWindow->close();
+    m_transformWindow = new TVCBasicTransform(this, TVCDpiHelper());
+    m_transformWindow->show();
+    m_transformWindow->setAttribute(Qt::WA_DeleteOnClose, true);
+}
+
+void TVCBasic::on_actionResetTransform_triggered()
+{
+    TVC_UI_STEP("main/main-frame", "Reset Transform", "Click");
+    if (m_scene)
+        obs_scene_enum_items(m_scene, resetSelectedTransform, nullptr);
 }
 
 void TVCBasic::setMainMenu(TVCPopupMenu *menu)

@@ -19,6 +19,7 @@
 class QCloseEvent;
 class QTimer;
 class TVCAlertView;
+class TVCBasicTransform;
 class TVCStudioAPI;
 
 class TVCBasic : public QMainWindow {
@@ -48,6 +49,8 @@ public:
     obs_scene_t *currentScene() const { return m_scene; }
     // A new reference to the current scene's source; null without one.
     obs_source_t *GetCurrentScene() const;
+    // Makes the scene current and puts it on the main output channel.
+    void SetCurrentScene(obs_source_t *scene);
 
     // The tray balloon titled "Talvo Cast" for 10 s, with the product logo when logo is set;
     // without a tray icon (or tray messages) the text is only logged.
@@ -73,6 +76,11 @@ public slots:
     void onPopupSettingView(const QString &tab, const QString &group);
     void OnSideBarButtonClicked(int id);
     void on_actionTestModule_triggered();
+    // Opens a new Edit Transform window over the selected item, closing one still open.
+    void on_actionEditTransform_triggered();
+    // Resets position, rotation, scale, alignment, bounds and crop of every selected item of the
+    // current scene, inside groups too.
+    void on_actionResetTransform_triggered();
 
 private:
     void loadModules();
@@ -89,4 +97,5 @@ private:
     QList<QPair<QString, QString>> m_sourceNotices;
     QTimer *m_noticeTimer = nullptr;
     QPointer<TVCAlertView> m_noticeView;
+    QPointer<TVCBasicTransform> m_transformWindow;
 };
