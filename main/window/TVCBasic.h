@@ -19,6 +19,7 @@
 class QCloseEvent;
 class QTimer;
 class TVCAlertView;
+class TVCRemux;
 class TVCStudioAPI;
 
 class TVCBasic : public QMainWindow {
@@ -68,11 +69,18 @@ public:
     using TestModuleOpener = void (*)(TVCBasic *main);
     static void setTestModuleOpener(TestModuleOpener opener);
 
+    // The remux window while it is open; null otherwise.
+    TVCRemux *remuxWindow() const;
+    // The current profile's recording folder: "AdvOut" "RecFilePath" in the advanced output
+    // mode, "SimpleOutput" "FilePath" otherwise; empty without a readable profile.
+    static std::string ProfileRecordingFolder();
+
 public slots:
     void singletonWakeup();
     void onPopupSettingView(const QString &tab, const QString &group);
     void OnSideBarButtonClicked(int id);
     void on_actionTestModule_triggered();
+    void on_actionRemux_triggered();
 
 private:
     void loadModules();
@@ -89,4 +97,5 @@ private:
     QList<QPair<QString, QString>> m_sourceNotices;
     QTimer *m_noticeTimer = nullptr;
     QPointer<TVCAlertView> m_noticeView;
+    QPointer<TVCRemux> m_remux;
 };
