@@ -23,6 +23,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
@@ -332,6 +333,33 @@ private slots:
         QCOMPARE(finished.size(), 1);
         QCOMPARE(finished.first().first().toBool(), false);
         QCOMPARE(checksum(mp4), before);
+    }
+
+    // A stop takes effect at the job's next progress report, which waits while the lock is held
+    // (as it is while the stop question is open): the file then fails.
+    void stopAtNextProgressReport()
+    {
+        QTemporaryDir dir;
+        const QString flv = dir.filePath("clip.flv");
+        QVERIFY(makeRecording(flv));
+
+        QThread thread;
+        auto *worker = new RemuxWorker;
+        worker->moveToThread(&thread);
+        connect(&thread, &QThread::finished, worker, &QObject::deleteLater);
+        QSignalSpy finished(worker, &RemuxWorker::remuxFinished);
+        thread.start();
+
+        worker->progressLock().lock();
+        QMetaObject::invokeMethod(worker, "remux", Qt::QueuedConnection,
+                                  Q_ARG(QString, flv), Q_ARG(QString, dir.filePath("clip.mp4")));
+        QTRY_VERIFY(worker->isWorking());
+        worker->clearWorking();
+        worker->progressLock().unlock();
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().first().toBool(), false);
+        thread.quit();
+        QVERIFY(thread.wait(10000));
     }
 };
 
