@@ -10,6 +10,7 @@
 #include "TVCInfoCollector.h"
 #include "TVCMainView.h"
 #include "TVCPopupMenu.h"
+#include "TVCRemux.h"
 #include "TVCStudioAPI.h"
 #include "app-state.h"
 #include "frontkit.h"
@@ -29,6 +30,9 @@
 #include <QMenuBar>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <util/config-file.h>
+#include <util/dstr.h>
 
 #include <atomic>
 
@@ -350,6 +354,45 @@ void TVCBasic::on_actionTestModule_triggered()
     tvc_ui_step(false, "main/main-menu", "Main Menu Help Test Module", "Click", __FILE__, __LINE__);
     if (const TestModuleOpener opener = g_testModuleOpener.load())
         opener(this);
+}
+
+std::string TVCBasic::ProfileRecordingFolder()
+{
+    const char *profileDir = config_get_string(GetGlobalConfig(), "Basic", "ProfileDir");
+    if (!profileDir || !*profileDir)
+        return std::string();
+    char root[512];
+    if (GetConfigPath(root, sizeof(root), "TalvoCast/basic/profiles") <= 0)
+        return std::string();
+    const std::string file = std::string(root) + "/" + profileDir + "/basic.ini";
+    config_t *basic = nullptr;
+    if (config_open(&basic, file.c_str(), CONFIG_OPEN_EXISTING) != CONFIG_SUCCESS)
+        return std::string();
+    const char *mode = config_get_string(basic, "Output", "Mode");
+    const bool advanced = mode && astrcmpi(mode, "Advanced") == 0;
+    const char *path = advanced ? config_get_string(basic, "AdvOut", "RecFilePath")
+                                : config_get_string(basic, "SimpleOutput", "FilePath");
+    std::string folder = path ? path : "";
+    config_close(basic);
+    return folder;
+}
+
+TVCRemux *TVCBasic::remuxWindow() const
+{
+    return m_remux;
+}
+
+void TVCBasic::on_actionRemux_triggered()
+{
+    tvc_ui_step(false, "main/main-menu", "Remux", "Click", __FILE__, __LINE__);
+    if (m_remux) {
+        m_remux->show();
+        m_remux->raise();
+        return;
+    }
+    const std::string folder = ProfileRecordingFolder();
+    m_remux = new TVCRemux(folder.c_str(), this);
+    m_remux->show();
 }
 
 void TVCBasic::setTestModuleOpener(TestModuleOpener opener)

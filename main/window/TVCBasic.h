@@ -20,6 +20,7 @@ class QCloseEvent;
 class QTimer;
 class TVCAlertView;
 class TVCBasicTransform;
+class TVCRemux;
 class TVCStudioAPI;
 
 class TVCBasic : public QMainWindow {
@@ -71,6 +72,12 @@ public:
     using TestModuleOpener = void (*)(TVCBasic *main);
     static void setTestModuleOpener(TestModuleOpener opener);
 
+    // The remux window while it is open; null otherwise.
+    TVCRemux *remuxWindow() const;
+    // The current profile's recording folder: "AdvOut" "RecFilePath" in the advanced output
+    // mode, "SimpleOutput" "FilePath" otherwise; empty without a readable profile.
+    static std::string ProfileRecordingFolder();
+
 public slots:
     void singletonWakeup();
     void onPopupSettingView(const QString &tab, const QString &group);
@@ -81,6 +88,7 @@ public slots:
     // Resets position, rotation, scale, alignment, bounds and crop of every selected item of the
     // current scene, inside groups too.
     void on_actionResetTransform_triggered();
+    void on_actionRemux_triggered();
 
 private:
     void loadModules();
@@ -98,4 +106,5 @@ private:
     QTimer *m_noticeTimer = nullptr;
     QPointer<TVCAlertView> m_noticeView;
     QPointer<TVCBasicTransform> m_transformWindow;
+    QPointer<TVCRemux> m_remux;
 };
