@@ -413,6 +413,12 @@ const char *TVCApp::GetString(const char *key) const
     return TranslateString(key, &out) && out ? out : key;
 }
 
+QString TVCApp::LocaleText(const char *key)
+{
+    auto *app = qobject_cast<TVCApp *>(qApp);
+    return QString::fromUtf8(app ? app->GetString(key) : key);
+}
+
 std::string TVCApp::GetVersionString()
 {
     return TVC_VERSION_TEXT " (64-bit, linux)";

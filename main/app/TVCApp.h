@@ -56,6 +56,9 @@ public:
     bool TranslateString(const char *key, const char **out) const;
     // The translation of key, or key itself when there is none.
     const char *GetString(const char *key) const;
+    // The locale text of key through the running application object; the key itself without one
+    // (tests of widgets that run without it).
+    static QString LocaleText(const char *key);
 
     // The version number followed by " (64-bit, linux)".
     static std::string GetVersionString();

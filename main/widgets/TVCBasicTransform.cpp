@@ -41,12 +41,6 @@ const char *kBoundsTypes[] = {
     "Basic.TransformWindow.BoundsType.MaxOnly",
 };
 
-QString text(const char *key)
-{
-    const bool haveApp = qobject_cast<TVCApp *>(qApp) != nullptr;
-    return QString::fromUtf8(haveApp ? App()->GetString(key) : key);
-}
-
 int alignIndex(uint32_t flags)
 {
     for (int i = 0; i < int(std::size(kAlignments)); ++i) {
@@ -84,7 +78,7 @@ TVCComboBox *alignBox(QWidget *parent, const char *name)
     auto *box = new TVCComboBox(parent);
     box->setObjectName(QString::fromUtf8(name));
     for (const auto &alignment : kAlignments)
-        box->addItem(text(alignment.key));
+        box->addItem(TVCApp::LocaleText(alignment.key));
     return box;
 }
 
@@ -166,7 +160,7 @@ struct TVCBasicTransform::Form {
         boundsType = new TVCComboBox(area);
         boundsType->setObjectName(QStringLiteral("boundsType"));
         for (const char *key : kBoundsTypes)
-            boundsType->addItem(text(key));
+            boundsType->addItem(TVCApp::LocaleText(key));
         boundsAlign = alignBox(area, "boundsAlign");
         boundsWidth = doubleBox(area, "boundsWidth", 1, 90001, 4, 1);
         boundsHeight = doubleBox(area, "boundsHeight", 1, 90001, 4, 1);
@@ -178,24 +172,24 @@ struct TVCBasicTransform::Form {
         auto *crop = new QWidget(area);
         auto *cropGrid = new QGridLayout(crop);
         cropGrid->setContentsMargins(0, 0, 0, 0);
-        cropGrid->addWidget(new QLabel(text("Left"), crop), 0, 0);
+        cropGrid->addWidget(new QLabel(TVCApp::LocaleText("Left"), crop), 0, 0);
         cropGrid->addWidget(cropLeft, 0, 1);
-        cropGrid->addWidget(new QLabel(text("Right"), crop), 0, 2);
+        cropGrid->addWidget(new QLabel(TVCApp::LocaleText("Right"), crop), 0, 2);
         cropGrid->addWidget(cropRight, 0, 3);
-        cropGrid->addWidget(new QLabel(text("Top"), crop), 1, 0);
+        cropGrid->addWidget(new QLabel(TVCApp::LocaleText("Top"), crop), 1, 0);
         cropGrid->addWidget(cropTop, 1, 1);
-        cropGrid->addWidget(new QLabel(text("Bottom"), crop), 1, 2);
+        cropGrid->addWidget(new QLabel(TVCApp::LocaleText("Bottom"), crop), 1, 2);
         cropGrid->addWidget(cropBottom, 1, 3);
 
         auto *form = new QFormLayout;
-        form->addRow(text("Basic.TransformWindow.Position"), pair(area, positionX, positionY));
-        form->addRow(text("Basic.TransformWindow.Rotation"), rotation);
-        form->addRow(text("Basic.TransformWindow.Size"), pair(area, sizeX, sizeY));
-        form->addRow(text("Basic.TransformWindow.Alignment"), align);
-        form->addRow(text("Basic.TransformWindow.BoundsType"), boundsType);
-        form->addRow(text("Basic.TransformWindow.BoundsAlignment"), boundsAlign);
-        form->addRow(text("Basic.TransformWindow.Bounds"), pair(area, boundsWidth, boundsHeight));
-        form->addRow(text("Basic.TransformWindow.Crop"), crop);
+        form->addRow(TVCApp::LocaleText("Basic.TransformWindow.Position"), pair(area, positionX, positionY));
+        form->addRow(TVCApp::LocaleText("Basic.TransformWindow.Rotation"), rotation);
+        form->addRow(TVCApp::LocaleText("Basic.TransformWindow.Size"), pair(area, sizeX, sizeY));
+        form->addRow(TVCApp::LocaleText("Basic.TransformWindow.Alignment"), align);
+        form->addRow(TVCApp::LocaleText("Basic.TransformWindow.BoundsType"), boundsType);
+        form->addRow(TVCApp::LocaleText("Basic.TransformWindow.BoundsAlignment"), boundsAlign);
+        form->addRow(TVCApp::LocaleText("Basic.TransformWindow.Bounds"), pair(area, boundsWidth, boundsHeight));
+        form->addRow(TVCApp::LocaleText("Basic.TransformWindow.Crop"), crop);
 
         buttonBox = new TVCDialogButtonBox(area);
         buttonBox->setObjectName(QStringLiteral("buttonBox"));
@@ -213,7 +207,7 @@ TVCBasicTransform::TVCBasicTransform(TVCBasic *parent, TVCDpiHelper dpiHelper)
     : TVCDialogView(parent, dpiHelper), ui(new Form), mainWindow(parent)
 {
     ui->setup(content());
-    setWindowTitle(text("Basic.TransformWindow"));
+    setWindowTitle(TVCApp::LocaleText("Basic.TransformWindow"));
     dpiHelper.setInitSize(this, QSize(720, 710));
 
     using DoubleChanged = void (QDoubleSpinBox::*)(double);

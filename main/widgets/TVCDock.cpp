@@ -43,12 +43,6 @@ const QList<TVCThemeManager::CssIndex> kDockCss = {
     TVCThemeManager::QComboBox,
 };
 
-QString localeText(const char *key)
-{
-    auto *app = qobject_cast<TVCApp *>(qApp);
-    return QString::fromUtf8(app ? app->GetString(key) : key);
-}
-
 // Runs on a later turn than the close event, so the dock is already hidden when it opens.
 void showDockCloseWarning()
 {
@@ -57,8 +51,8 @@ void showDockCloseWarning()
         return;
     QWidget *parent = app->GetMainWindow();
     const TVCAlertView::Result result = TVCAlertView::information(
-        parent, localeText("DockCloseWarning.Title"), localeText("DockCloseWarning.Text"),
-        localeText("DoNotShowAgain"), QDialogButtonBox::Ok, QDialogButtonBox::Ok);
+        parent, TVCApp::LocaleText("DockCloseWarning.Title"), TVCApp::LocaleText("DockCloseWarning.Text"),
+        TVCApp::LocaleText("DoNotShowAgain"), QDialogButtonBox::Ok, QDialogButtonBox::Ok);
     config_t *config = app->GlobalConfig();
     if (result.isChecked && config) {
         config_set_bool(config, "General", "WarnedAboutClosingDocks", true);

@@ -1,5 +1,6 @@
 #include "TVCHotkeyLabel.h"
 
+#include "frontkit.h"
 #include "TVCHotkeyEdit.h"
 #include "TVCHotkeyWidget.h"
 
@@ -11,9 +12,7 @@ namespace {
 void setPairHover(QWidget *widget, bool on)
 {
     widget->setProperty("hotkeyPairHover", on);
-    widget->style()->unpolish(widget);
-    widget->style()->polish(widget);
-    widget->update();
+    tvc_flush_style(widget);
 }
 
 } // namespace

@@ -9,16 +9,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QString clearText()
-{
-    const bool haveApp = qobject_cast<TVCApp *>(qApp) != nullptr;
-    return QString::fromUtf8(haveApp ? App()->GetString("Clear") : "Clear");
-}
-
-} // namespace
-
 TVCHotkeyWidget::TVCHotkeyWidget(obs_hotkey_id id_, std::string name_, const std::vector<obs_key_combination_t> &combos,
                                  QWidget *parent)
     : QWidget(parent), id(id_), name(std::move(name_))
@@ -64,7 +54,7 @@ void TVCHotkeyWidget::AppendBindingRow(obs_key_combination_t combo, int index)
     edit->setToolTip(toolTipText);
 
     auto *clear = new QPushButton;
-    clear->setToolTip(clearText());
+    clear->setToolTip(TVCApp::LocaleText("Clear"));
     clear->setFixedSize(24, 24);
     clear->setFlat(true);
     clear->setEnabled(allowClear && !obs_key_combination_is_empty(combo));

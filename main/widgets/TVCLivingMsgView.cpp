@@ -1,5 +1,6 @@
 #include "TVCLivingMsgView.h"
 
+#include "frontkit.h"
 #include "TVCApp.h"
 
 #include <QCloseEvent>
@@ -14,18 +15,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString localeText(const char *key)
-{
-    auto *app = qobject_cast<TVCApp *>(qApp);
-    return QString::fromUtf8(app ? app->GetString(key) : key);
-}
-
-void repolish(QWidget *widget)
-{
-    widget->style()->unpolish(widget);
-    widget->style()->polish(widget);
-}
 
 bool isWebUrl(const QString &url)
 {
@@ -80,10 +69,10 @@ TVCLivingMsgItem::TVCLivingMsgItem(const QString &text_, qint64 time_, int type_
     column->addWidget(ui->labelTime);
     layout->addLayout(column, 1);
 
-    repolish(ui->labelMsg);
-    ui->labelTime->setText(localeText("chat.note.time.justnow"));
+    tvc_flush_style(ui->labelMsg);
+    ui->labelTime->setText(TVCApp::LocaleText("chat.note.time.justnow"));
     ui->labelIcon->setProperty("type", type);
-    repolish(ui->labelIcon);
+    tvc_flush_style(ui->labelIcon);
     adjustSize();
 }
 
@@ -120,15 +109,15 @@ void TVCLivingMsgItem::UpdateTime(qint64 currentTime)
     else if (minutes < 0)
         shown.clear();
     else if (minutes == 0)
-        shown = localeText("chat.note.time.justnow");
+        shown = TVCApp::LocaleText("chat.note.time.justnow");
     else if (minutes == 1)
-        shown = localeText("chat.note.time.1minute");
+        shown = TVCApp::LocaleText("chat.note.time.1minute");
     else if (minutes < 60)
-        shown = QStringLiteral("%1%2").arg(minutes).arg(localeText("chat.note.time.minutesago"));
+        shown = QStringLiteral("%1%2").arg(minutes).arg(TVCApp::LocaleText("chat.note.time.minutesago"));
     else if (minutes < 120)
-        shown = localeText("chat.note.time.1hour");
+        shown = TVCApp::LocaleText("chat.note.time.1hour");
     else
-        shown = QStringLiteral("%1%2").arg(minutes / 60).arg(localeText("chat.note.time.hoursago"));
+        shown = QStringLiteral("%1%2").arg(minutes / 60).arg(TVCApp::LocaleText("chat.note.time.hoursago"));
     ui->labelTime->setText(shown);
 }
 
@@ -166,7 +155,7 @@ TVCLivingMsgView::TVCLivingMsgView(QWidget *parent, TVCDpiHelper dpiHelper)
     ui->labelNoMsgIcon = new QLabel(page);
     ui->labelNoMsgIcon->setObjectName(QStringLiteral("labelNoMsgIcon"));
     pageLayout->addWidget(ui->labelNoMsgIcon, 0, Qt::AlignHCenter);
-    ui->labelNoMsgInfo = new QLabel(localeText("Live.toast.no.message"), page);
+    ui->labelNoMsgInfo = new QLabel(TVCApp::LocaleText("Live.toast.no.message"), page);
     ui->labelNoMsgInfo->setObjectName(QStringLiteral("label_NoMsgInfo"));
     ui->labelNoMsgInfo->setAlignment(Qt::AlignCenter);
     pageLayout->addWidget(ui->labelNoMsgInfo, 0, Qt::AlignHCenter);
@@ -198,7 +187,7 @@ TVCLivingMsgView::TVCLivingMsgView(QWidget *parent, TVCDpiHelper dpiHelper)
     ui->stackedWidget->setCurrentIndex(0);
     ui->mainLayout->setAlignment(Qt::AlignTop);
 
-    setWindowTitle(localeText("Alert.Title"));
+    setWindowTitle(TVCApp::LocaleText("Alert.Title"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     resize(300, 400);
 

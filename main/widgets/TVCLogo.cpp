@@ -45,9 +45,7 @@ struct TVCLogo::Form {
         updateInfo->setObjectName(QStringLiteral("update_info"));
         updateInfo->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
         updateInfo->setScaledContents(true);
-        const bool haveApp = qobject_cast<TVCApp *>(qApp) != nullptr;
-        const char *key = "main.app.update.tips";
-        updateInfo->setText(QString::fromUtf8(haveApp ? App()->GetString(key) : key));
+        updateInfo->setText(TVCApp::LocaleText("main.app.update.tips"));
         horizontalLayout->addWidget(updateInfo, 0, Qt::AlignLeft | Qt::AlignVCenter);
     }
 };

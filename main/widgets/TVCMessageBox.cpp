@@ -5,13 +5,6 @@
 
 namespace {
 
-// The locale text of a button, keyed by its English name; the key itself without a lookup.
-QString buttonText(const char *key)
-{
-    const bool haveApp = qobject_cast<TVCApp *>(qApp) != nullptr;
-    return QString::fromUtf8(haveApp ? App()->GetString(key) : key);
-}
-
 TVCAlertView::ButtonTexts buttonTexts(QDialogButtonBox::StandardButtons buttons)
 {
     static const struct {
@@ -29,7 +22,7 @@ TVCAlertView::ButtonTexts buttonTexts(QDialogButtonBox::StandardButtons buttons)
     TVCAlertView::ButtonTexts texts;
     for (const auto &entry : kButtons) {
         if (buttons & entry.button)
-            texts.insert(entry.button, buttonText(entry.key));
+            texts.insert(entry.button, TVCApp::LocaleText(entry.key));
     }
     return texts;
 }

@@ -32,12 +32,6 @@
 
 namespace {
 
-QString Str(const char *key)
-{
-    const bool haveApp = qobject_cast<TVCApp *>(qApp) != nullptr;
-    return QString::fromUtf8(haveApp ? App()->GetString(key) : key);
-}
-
 constexpr int StateRole = Qt::UserRole;
 
 } // namespace
@@ -105,9 +99,9 @@ QVariant RemuxQueueModel::headerData(int section, Qt::Orientation orientation, i
     case 0:
         return QString();
     case 1:
-        return Str("Remux.SourceFile");
+        return TVCApp::LocaleText("Remux.SourceFile");
     case 2:
-        return Str("Remux.TargetFile");
+        return TVCApp::LocaleText("Remux.TargetFile");
     default:
         return QVariant();
     }
@@ -416,16 +410,16 @@ void RemuxEntryPathItemDelegate::browse(QWidget *container) const
     auto *self = const_cast<RemuxEntryPathItemDelegate *>(this);
     if (isOutput) {
         const QString path =
-            QFileDialog::getSaveFileName(container, Str("Remux.SelectTarget"), start,
+            QFileDialog::getSaveFileName(container, TVCApp::LocaleText("Remux.SelectTarget"), start,
                                          QStringLiteral("(*.mp4 *.flv *.mov *.mkv *.ts *.m3u8)"));
         if (path.isEmpty())
             return;
         container->setProperty(pathListProp, QStringList{path});
     } else {
         const QString filter =
-            Str("Remux.TVCRecording") + QStringLiteral(" (*.flv *.mov *.mkv *.ts *.m3u8)");
+            TVCApp::LocaleText("Remux.TVCRecording") + QStringLiteral(" (*.flv *.mov *.mkv *.ts *.m3u8)");
         const QStringList paths =
-            QFileDialog::getOpenFileNames(container, Str("Remux.SelectRecording"), start, filter);
+            QFileDialog::getOpenFileNames(container, TVCApp::LocaleText("Remux.SelectRecording"), start, filter);
         if (paths.isEmpty())
             return;
         container->setProperty(pathListProp, paths);
@@ -492,7 +486,7 @@ TVCRemux::TVCRemux(const char *path, QWidget *parent)
       recPath(QString::fromUtf8(path ? path : ""))
 {
     auto *layout = new QVBoxLayout(content());
-    label = new QLabel(Str("Remux.HelpText"), content());
+    label = new QLabel(TVCApp::LocaleText("Remux.HelpText"), content());
     label->setObjectName(QStringLiteral("label"));
     label->setWordWrap(true);
     tableView = new QTableView(content());
@@ -508,7 +502,7 @@ TVCRemux::TVCRemux(const char *path, QWidget *parent)
     layout->addWidget(tableView);
     layout->addWidget(progressBar);
     layout->addWidget(buttonBox);
-    setWindowTitle(Str("RemuxRecordings"));
+    setWindowTitle(TVCApp::LocaleText("RemuxRecordings"));
 
     setAcceptDrops(true);
     resize(832, 340);
@@ -538,9 +532,9 @@ TVCRemux::TVCRemux(const char *path, QWidget *parent)
 
     installEventFilter(CreateHotkeyEventFilter(this));
 
-    buttonBox->button(QDialogButtonBox::Ok)->setText(Str("Remux.Remux"));
-    buttonBox->button(QDialogButtonBox::Reset)->setText(Str("Remux.ClearFinished"));
-    buttonBox->button(QDialogButtonBox::RestoreDefaults)->setText(Str("Remux.ClearAll"));
+    buttonBox->button(QDialogButtonBox::Ok)->setText(TVCApp::LocaleText("Remux.Remux"));
+    buttonBox->button(QDialogButtonBox::Reset)->setText(TVCApp::LocaleText("Remux.ClearFinished"));
+    buttonBox->button(QDialogButtonBox::RestoreDefaults)->setText(TVCApp::LocaleText("Remux.ClearAll"));
     buttonBox->button(QDialogButtonBox::Reset)->setEnabled(false);
 
     connect(buttonBox->button(QDialogButtonBox::Ok), &QPushButton::clicked, this,
@@ -620,10 +614,10 @@ void TVCRemux::beginRemux()
 
     const QFileInfoList existing = queueModel->existingTargets();
     if (!existing.isEmpty()) {
-        QString text = Str("Remux.FileExists") + QStringLiteral("\n\n");
+        QString text = TVCApp::LocaleText("Remux.FileExists") + QStringLiteral("\n\n");
         for (const QFileInfo &info : existing)
             text += info.canonicalFilePath() + QStringLiteral("\n");
-        if (TVCMessageBox::question(this, Str("Remux.FileExistsTitle"), text,
+        if (TVCMessageBox::question(this, TVCApp::LocaleText("Remux.FileExistsTitle"), text,
                                     QDialogButtonBox::Yes | QDialogButtonBox::No,
                                     QDialogButtonBox::NoButton) != QDialogButtonBox::Yes)
             return;
@@ -631,7 +625,7 @@ void TVCRemux::beginRemux()
 
     queueModel->startProcessing();
     progressBar->setVisible(true);
-    buttonBox->button(QDialogButtonBox::Ok)->setText(Str("Remux.Stop"));
+    buttonBox->button(QDialogButtonBox::Ok)->setText(TVCApp::LocaleText("Remux.Stop"));
     setAcceptDrops(false);
     startNextEntry();
 }
@@ -647,11 +641,11 @@ void TVCRemux::startNextEntry()
     }
 
     queueModel->stopProcessing();
-    TVCMessageBox::information(this, Str("Remux.FinishedTitle"),
-                               queueModel->hasFailedEntries() ? Str("Remux.FinishedError")
-                                                              : Str("Remux.Finished"));
+    TVCMessageBox::information(this, TVCApp::LocaleText("Remux.FinishedTitle"),
+                               queueModel->hasFailedEntries() ? TVCApp::LocaleText("Remux.FinishedError")
+                                                              : TVCApp::LocaleText("Remux.Finished"));
     progressBar->setVisible(false);
-    buttonBox->button(QDialogButtonBox::Ok)->setText(Str("Remux.Remux"));
+    buttonBox->button(QDialogButtonBox::Ok)->setText(TVCApp::LocaleText("Remux.Remux"));
     buttonBox->button(QDialogButtonBox::RestoreDefaults)->setEnabled(true);
     buttonBox->button(QDialogButtonBox::Reset)->setEnabled(queueModel->hasDoneEntries());
     setAcceptDrops(true);
@@ -675,7 +669,7 @@ bool TVCRemux::stopRemux()
     // Held while the question is open, so the job waits at its next progress report.
     QMutexLocker locker(&worker->progressLock());
     const auto answer = TVCAlertView::critical(
-        nullptr, Str("Remux.ExitUnfinishedTitle"), Str("Remux.ExitUnfinished"),
+        nullptr, TVCApp::LocaleText("Remux.ExitUnfinishedTitle"), TVCApp::LocaleText("Remux.ExitUnfinished"),
         QDialogButtonBox::Yes | QDialogButtonBox::No, QDialogButtonBox::No);
     if (answer == QDialogButtonBox::Yes) {
         worker->clearWorking();
@@ -728,8 +722,8 @@ void TVCRemux::dropEvent(QDropEvent *event)
     }
 
     if (urlList.isEmpty()) {
-        TVCAlertView::information(nullptr, Str("Remux.NoFilesAddedTitle"),
-                                  Str("Remux.NoFilesAdded"), QDialogButtonBox::Ok,
+        TVCAlertView::information(nullptr, TVCApp::LocaleText("Remux.NoFilesAddedTitle"),
+                                  TVCApp::LocaleText("Remux.NoFilesAdded"), QDialogButtonBox::Ok,
                                   QDialogButtonBox::Ok);
         return;
     }

@@ -1,5 +1,6 @@
 #include "TVCToastButton.h"
 
+#include "frontkit.h"
 #include "TVCDpiHelper.h"
 
 #include <QDebug>
@@ -8,16 +9,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStyle>
-
-namespace {
-
-void repolish(QWidget *widget)
-{
-    widget->style()->unpolish(widget);
-    widget->style()->polish(widget);
-}
-
-} // namespace
 
 struct TVCToastButton::Form {
     QHBoxLayout *layout = nullptr;
@@ -42,7 +33,7 @@ TVCToastButton::TVCToastButton(QWidget *parent) : QWidget(parent), ui(new Form)
     numLabel->setObjectName(QStringLiteral("alertNumLabel"));
     numLabel->setAlignment(Qt::AlignCenter);
     numLabel->setProperty("maxNum", false);
-    repolish(numLabel);
+    tvc_flush_style(numLabel);
     numLabel->raise();
     ui->pushButton->lower();
     numLabel->hide();
@@ -84,11 +75,11 @@ void TVCToastButton::setNum(int value)
         numLabel->hide();
     } else {
         numLabel->setProperty("maxNum", false);
-        repolish(numLabel);
+        tvc_flush_style(numLabel);
         numLabel->setNum(value);
         if (value >= 9) {
             numLabel->setProperty("maxNum", true);
-            repolish(numLabel);
+            tvc_flush_style(numLabel);
             numLabel->setText(QStringLiteral("9+"));
         }
         numLabel->show();
@@ -105,5 +96,5 @@ QString TVCToastButton::getNumText() const
 void TVCToastButton::setShowAlert(bool showAlert)
 {
     ui->pushButton->setProperty("showAlert", showAlert);
-    repolish(ui->pushButton);
+    tvc_flush_style(ui->pushButton);
 }

@@ -1,21 +1,12 @@
 #include "TVCToastMsgPopup.h"
 
+#include "frontkit.h"
 #include "TVCDpiHelper.h"
 #include "TVCLivingMsgView.h"
 
 #include <QMouseEvent>
 #include <QStyle>
 #include <QTimer>
-
-namespace {
-
-void repolish(QWidget *widget)
-{
-    widget->style()->unpolish(widget);
-    widget->style()->polish(widget);
-}
-
-} // namespace
 
 TVCToastMsgPopup::TVCToastMsgPopup(QWidget *parent) : QLabel(parent)
 {
@@ -36,7 +27,7 @@ TVCToastMsgPopup::TVCToastMsgPopup(QWidget *parent) : QLabel(parent)
         hideTimer->stop();
         hide();
     });
-    repolish(this);
+    tvc_flush_style(this);
 }
 
 TVCToastMsgPopup::~TVCToastMsgPopup() = default;
@@ -50,7 +41,7 @@ void TVCToastMsgPopup::showMsg(const QString &value, int type)
         setProperty("toastWaning", false);
     else if (type == 2 || type == 3)
         setProperty("toastWaning", true);
-    repolish(this);
+    tvc_flush_style(this);
     setText(value);
     adjustSize();
 }
