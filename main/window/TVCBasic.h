@@ -12,9 +12,12 @@
 #include <QPointer>
 #include <QSystemTrayIcon>
 
-#include <obs.h>
+#include <obs.hpp>
+#include <util/util.hpp>
 
+#include <atomic>
 #include <memory>
+#include <vector>
 
 class QCloseEvent;
 class QTimer;
@@ -22,6 +25,7 @@ class TVCAlertView;
 class TVCBasicTransform;
 class TVCRemux;
 class TVCStudioAPI;
+class BasicOutputHandler;
 
 class TVCBasic : public QMainWindow {
     Q_OBJECT
@@ -78,6 +82,16 @@ public:
     // mode, "SimpleOutput" "FilePath" otherwise; empty without a readable profile.
     static std::string ProfileRecordingFolder();
 
+    // ---- start-up: profile, audio and video, modules, service (TVCBasic_Init.cpp)
+
+    // ---- libobs signal handlers (TVCBasic_Signals.cpp)
+
+    // ---- teardown and the exit watchdog (TVCBasic_Teardown.cpp)
+
+    // ---- the scene-collection file (TVCBasic_Collection.cpp)
+
+    // ---- streaming and recording (TVCBasic_Outputs.cpp)
+
 public slots:
     void singletonWakeup();
     void onPopupSettingView(const QString &tab, const QString &group);
@@ -97,6 +111,27 @@ private:
     void addTestModuleMenuItem();
     void showNextSourceNotice();
 
+    // ---- members shared by the window's files
+    // Saving of the scene collection is suppressed while this is not 0.
+    int disableSaving = 1;
+    bool loaded = false;
+    ConfigFile basicConfig;
+    OBSService service;
+    std::unique_ptr<BasicOutputHandler> outputHandler;
+    std::vector<OBSSignal> signalHandlers;
+    std::atomic<bool> studioMode{false};
+
+    // ---- start-up members (TVCBasic_Init.cpp)
+
+    // ---- signal-handler members (TVCBasic_Signals.cpp)
+
+    // ---- teardown members (TVCBasic_Teardown.cpp)
+
+    // ---- scene-collection members (TVCBasic_Collection.cpp)
+
+    // ---- output members (TVCBasic_Outputs.cpp)
+
+    // ---- construction and small services (TVCBasic.cpp)
     std::unique_ptr<TVCStudioAPI> m_api;
     QPointer<TVCPopupMenu> m_mainMenu;
     obs_scene_t *m_scene = nullptr;

@@ -1,0 +1,2 @@
+// The scene-collection file of the main window.
+#include "TVCBasic.h"

@@ -1,0 +1,2 @@
+// Streaming and recording in the main window.
+#include "TVCBasic.h"

@@ -1,0 +1,2 @@
+// The libobs signal handlers of the main window.
+#include "TVCBasic.h"
