@@ -1,5 +1,5 @@
 #pragma once
-// The go-live coordinator, as far as start-up uses it: its creation and initialisation.
+// The go-live coordinator, as far as start-up and the main window use it.
 
 #include <QObject>
 
@@ -12,6 +12,10 @@ public:
     // Registers the libobs frontend event callback; a second call does nothing.
     void initialize();
     bool isInitialized() const { return m_initialized; }
+
+signals:
+    // On while a broadcast is being prepared.
+    void enterLivePrepareState(bool isEnterd);
 
 private:
     TVCPlatformApi() = default;
