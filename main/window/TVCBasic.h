@@ -17,9 +17,12 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 #include <vector>
 
+class QAction;
 class QCloseEvent;
+class QPushButton;
 class QTimer;
 class TVCAlertView;
 class TVCBasicTransform;
@@ -91,6 +94,81 @@ public:
     // ---- the scene-collection file (TVCBasic_Collection.cpp)
 
     // ---- streaming and recording (TVCBasic_Outputs.cpp)
+    // The go-live coordinator asks it before a broadcast.
+    bool CheckStreamEncoder();
+    // The recording folder of the profile's output mode.
+    std::string GetCurrentOutputPath();
+    bool IsDirectoryExist();
+    // Less than 50 MiB free in the recording folder.
+    bool LowDiskSpace();
+    bool CheckOutputFolder();
+    void ReportRecordNoSpace();
+    bool NoSourcesConfirmation();
+    void OnOutputsActivated();
+    void OnOutputsDeactivated();
+    void UpdatePauseControl(bool activate);
+    void ShowTrayBalloon(const QString &text, QSystemTrayIcon::MessageIcon icon, bool useLogo);
+    void SysTrayMessage(const QString &text, const QString &iconPath);
+    void CreateVirtualCameraMenu();
+    BasicOutputHandler *GetOutputHandler() const { return outputHandler.get(); }
+    // While not 0, streaming, recording and the replay buffer refuse to start.
+    void IncrementOutputsDisabled() { ++outputsDisabledCount; }
+    void DecrementOutputsDisabled()
+    {
+        if (outputsDisabledCount > 0)
+            --outputsDisabledCount;
+    }
+    // least form until startup lands
+    config_t *GetProfileConfig() const;
+    // least form until startup lands
+    obs_service_t *GetService();
+    // least form until startup lands
+    void SetService(obs_service_t *newService);
+    // least form until startup lands
+    void ResetOutputs();
+    // least form until collection lands
+    void SaveProject();
+    // least form until the replay buffer lands
+    void StartReplayBufferOutput();
+    // least form until the replay buffer lands
+    void StopReplayBuffer();
+    // least form until the replay buffer lands
+    void ShowReplayBufferPauseWarning();
+    // least form until winobj lands: the constructor's force-stop and disk timers
+    void EnsureOutputTimers();
+    // least form until winobj lands
+    QWidget *GetMainView() const;
+
+public slots:
+    // ---- streaming and recording slots (TVCBasic_Outputs.cpp)
+    bool StartStreaming();
+    void StopStreaming();
+    void ForceStopStreaming();
+    void StreamDelayStarting(int sec);
+    void StreamDelayStopping(int sec);
+    void StreamingStart();
+    void StreamStopping();
+    void StreamingStop(int errorcode, QString last_error);
+    bool StartRecording();
+    bool StopRecording();
+    void RecordingStart();
+    void RecordStopping();
+    void RecordingStop(int code, QString last_error);
+    void PauseRecording();
+    void UnpauseRecording();
+    void PauseToggled();
+    void StartVirtualCam();
+    void StopVirtualCam();
+    void OnVirtualCamStart();
+    void OnVirtualCamStop(int code);
+    void OnVirtualCameraClicked();
+    void CheckOutputState();
+    void CheckDiskSpaceRemaining();
+    void OnLiveStateChanged(int state);
+    void OnRecordStateChanged(int state);
+    bool StreamingActive();
+    bool RecordingActive();
+    bool VirtualCamActive();
 
 public slots:
     void singletonWakeup();
@@ -130,6 +208,25 @@ private:
     // ---- scene-collection members (TVCBasic_Collection.cpp)
 
     // ---- output members (TVCBasic_Outputs.cpp)
+    uint32_t outputsDisabledCount = 0;
+    bool streamingStopping = false;
+    bool recordingStopping = false;
+    // Set by the close step: every later stop request is a forced stop.
+    bool closing = false;
+    // Exists only while a recording that can be paused runs; a hidden child never placed in a
+    // layout.
+    QPointer<QPushButton> pauseControl;
+    QPointer<QAction> trayStreamAction;
+    QPointer<QAction> trayRecordAction;
+    bool virtualCameraClicked = false;
+    // The effects of an active output (sleep inhibition, tray icon) are on.
+    bool outputEffectsOn = false;
+    // least form until winobj lands
+    QTimer *streamForceStopTimer = nullptr;
+    QTimer *recordForceStopTimer = nullptr;
+    QTimer *replayForceStopTimer = nullptr;
+    QTimer *diskFullTimer = nullptr;
+    friend class TVCOutputsTestAccess;
 
     // ---- construction and small services (TVCBasic.cpp)
     std::unique_ptr<TVCStudioAPI> m_api;
