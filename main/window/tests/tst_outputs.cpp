@@ -11,6 +11,7 @@
 #include "BasicOutputHandler.h"
 #include "TVCApp.h"
 #include "TVCBasic.h"
+#include "TVCChannelDataAPI.h"
 #include "TVCStudioAPI.h"
 #include "frontkit.h"
 #include "log-setup.h"
@@ -140,6 +141,7 @@ class tst_outputs : public QObject {
     config_t *m_profile = nullptr;
     QString m_recordFolder;
     QList<int> m_events;
+    QList<QVariantList> m_eventArgs;
 
     OBSServiceAutoRelease makeService(const QString &server, const char *key = kKey)
     {
@@ -178,6 +180,10 @@ private slots:
         qputenv("https_proxy", "http://127.0.0.1:9");
         tvc_log_setup("outputs-session", "outputs-sub", "talvocast-pc", "", std::chrono::steady_clock::now());
 
+        const QString user = tvc::test::TestEnvironment::userFolder();
+        for (const char *folder : {"kelto_shopping", "Cache", "plugin_config"})
+            QVERIFY(QDir().mkpath(user + QLatin1Char('/') + QLatin1String(folder)));
+        QVERIFY(App()->InitGlobalConfig());
         QVERIFY(TVCApp::StartupOBS("en-US", nullptr));
         obs_load_all_modules();
         obs_post_load_modules();
@@ -211,8 +217,12 @@ private slots:
         obs_set_output_source(0, m_scene);
 
         m_main = new TVCBasic(nullptr, TVCDpiHelper());
-        m_main->api()->addEventCallback([this](int event, const QVariantList &, void *) { m_events << event; },
-                                        this, {});
+        m_main->api()->addEventCallback(
+            [this](int event, const QVariantList &args, void *) {
+                m_events << event;
+                m_eventArgs << args;
+            },
+            this, {});
 
         const QString profileFolder = tvc::test::TestEnvironment::userFolder() + QStringLiteral("/basic/profiles/test");
         QVERIFY(QDir().mkpath(profileFolder));
@@ -250,7 +260,11 @@ private slots:
         obs_shutdown();
     }
 
-    void init() { m_events.clear(); }
+    void init()
+    {
+        m_events.clear();
+        m_eventArgs.clear();
+    }
 
     // Streaming and recording five seconds: the server received H.264 at the output size with
     // AAC, and so did the local file; a second start while streaming is refused with 9005.
@@ -386,7 +400,8 @@ private slots:
                                     "main/output");
             },
             kPatienceMs));
-        QVERIFY2(sinceStop.elapsed() >= 9900, qPrintable(QString::number(sinceStop.elapsed())));
+        // A coarse Qt timer may fire up to 5 % early.
+        QVERIFY2(sinceStop.elapsed() >= 9500, qPrintable(QString::number(sinceStop.elapsed())));
         QVERIFY(log.contains(QStringLiteral("SimpleOutput::StopStreaming is called, force = true."), "main/output"));
 
         nginx.kill();
@@ -421,6 +436,134 @@ private slots:
         QVERIFY(log.contains(QStringLiteral("==== Streaming Stop"), "main/output")
                 || log.contains(QStringLiteral("live abort because start prepare push streaming failed"),
                                 "PlatformService"));
+    }
+
+    // Pause exists only when the recording has encoders of its own.
+    void pauseFollowsTheRecordingQuality_data()
+    {
+        QTest::addColumn<QString>("quality");
+        QTest::addColumn<bool>("pausable");
+        QTest::newRow("own encoders") << QStringLiteral("Small") << true;
+        QTest::newRow("the stream's encoders") << QStringLiteral("Stream") << false;
+    }
+    void pauseFollowsTheRecordingQuality()
+    {
+        QFETCH(QString, quality);
+        QFETCH(bool, pausable);
+        config_set_string(m_profile, "SimpleOutput", "RecQuality", quality.toUtf8().constData());
+        m_main->ResetOutputs();
+        QCOMPARE(handler()->RecordingUsesStreamEncoder(), !pausable);
+
+        QVERIFY(m_main->StartRecording());
+        QVERIFY(waitForEvent(5));
+        QVERIFY(waitForFrames(handler()->fileOutput, 10));
+        m_main->PauseRecording();
+        QCOMPARE(obs_output_paused(handler()->fileOutput), pausable);
+        QCOMPARE(recording_paused.load(), pausable);
+        QCOMPARE(m_events.contains(31), pausable);
+        m_main->UnpauseRecording();
+        QVERIFY(!obs_output_paused(handler()->fileOutput));
+        QVERIFY(!recording_paused.load());
+        QCOMPARE(m_events.contains(32), pausable);
+
+        QVERIFY(m_main->StopRecording());
+        QVERIFY(waitForEvent(7));
+        QVERIFY(tvc::test::waitFor([this]() { return !m_main->RecordingActive(); }));
+        config_set_string(m_profile, "SimpleOutput", "RecQuality", "Small");
+        m_main->ResetOutputs();
+    }
+
+    // The recording folder goes away while recording: the watch stops the recording as the
+    // program's own stop (so a stream would go on) and says why.
+    void missingFolderStopsRecordingByProgram()
+    {
+        tvc::test::LogCapture log;
+        ModalAnswerer answerer;
+        QVERIFY(m_main->StartRecording());
+        QVERIFY(waitForEvent(5));
+        const QString moved = m_recordFolder + QStringLiteral(".moved");
+        QVERIFY(QDir().rename(m_recordFolder, moved));
+
+        QVERIFY(waitForEvent(7));
+        QVERIFY(TVCChannelDataAPI::getInstance()->isStopByProgram());
+        QVERIFY(log.contains(QStringLiteral("Recording stopped because of low disk space"), "main/output"));
+        QVERIFY(answerer.said(TVCApp::LocaleText("Output.RecordNoSpace.Msg")));
+        QVERIFY(tvc::test::waitFor([this]() { return !m_main->RecordingActive(); }));
+        TVCChannelDataAPI::getInstance()->setStopByProgram(false);
+        QVERIFY(QDir().rename(moved, m_recordFolder));
+    }
+
+    // With recording tied to the stream: the stream's start and stop take the recording along,
+    // the user's end of the recording ends the stream, the program's own end does not.
+    void recordingFollowsTheStream()
+    {
+        config_t *global = GetGlobalConfig();
+        config_set_bool(global, "BasicWindow", "RecordWhenStreaming", true);
+        config_set_bool(global, "BasicWindow", "KeepRecordingWhenStreamStops", false);
+        tvc::test::NginxRtmpServer nginx;
+        QVERIFY2(nginx.start(), qPrintable(nginx.error()));
+        useServer(nginx.serverUrl());
+        tvc::test::LogCapture log;
+        ModalAnswerer answerer;
+
+        QVERIFY(m_main->StartStreaming());
+        QVERIFY(waitForEvent(1));
+        QVERIFY(waitForEvent(5));
+        const QString moved = m_recordFolder + QStringLiteral(".moved");
+        QVERIFY(QDir().rename(m_recordFolder, moved));
+        QVERIFY(waitForEvent(7));
+        // Whatever the recording's end queued has run now.
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(!log.contains(QStringLiteral("main: StopStreaming"), "main"));
+        QVERIFY(m_main->StreamingActive());
+        QVERIFY(tvc::test::waitFor([this]() { return !m_main->RecordingActive(); }));
+        QVERIFY(QDir().rename(moved, m_recordFolder));
+        TVCChannelDataAPI::getInstance()->setStopByProgram(false);
+
+        m_events.clear();
+        QVERIFY(m_main->StartRecording());
+        QVERIFY(waitForEvent(5));
+        QVERIFY(m_main->StopRecording());
+        QVERIFY(waitForEvent(7));
+        QVERIFY(waitForEvent(3));
+        QVERIFY(tvc::test::waitFor([this]() { return !m_main->StreamingActive() && !m_main->RecordingActive(); }));
+
+        m_events.clear();
+        QVERIFY(m_main->StartStreaming());
+        QVERIFY(waitForEvent(1));
+        QVERIFY(waitForEvent(5));
+        m_main->StopStreaming();
+        QVERIFY(waitForEvent(3));
+        QVERIFY(waitForEvent(7));
+        QVERIFY(tvc::test::waitFor([this]() { return !m_main->StreamingActive() && !m_main->RecordingActive(); }));
+        config_set_bool(global, "BasicWindow", "RecordWhenStreaming", false);
+    }
+
+    // The channel store's states reach the plug-ins by name.
+    void stateNamesReachPlugins_data()
+    {
+        QTest::addColumn<bool>("live");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("live ready") << true << 0 << QStringLiteral("readyState");
+        QTest::newRow("live started") << true << 4 << QStringLiteral("streamStarted");
+        QTest::newRow("live end") << true << 9 << QStringLiteral("streamEnd");
+        QTest::newRow("live unknown") << true << 10 << QString();
+        QTest::newRow("record started") << false << 3 << QStringLiteral("recordStarted");
+        QTest::newRow("record stopped") << false << 6 << QStringLiteral("recordStopped");
+        QTest::newRow("record unknown") << false << -1 << QString();
+    }
+    void stateNamesReachPlugins()
+    {
+        QFETCH(bool, live);
+        QFETCH(int, state);
+        QFETCH(QString, name);
+        if (live)
+            m_main->OnLiveStateChanged(state);
+        else
+            m_main->OnRecordStateChanged(state);
+        QCOMPARE(m_events, QList<int>{live ? 15 : 16});
+        QCOMPARE(m_eventArgs.value(0), QVariantList{name});
     }
 
     // The masking of log texts, alone.
