@@ -409,6 +409,44 @@ private slots:
         QVERIFY(tvc::test::waitFor([this]() { return !m_main->StreamingActive(); }));
     }
 
+    // The user's message for each libobs stop code, and which codes reach the coordinator.
+    void stopCodeMessages_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("withError");
+        QTest::addColumn<bool>("reported");
+        QTest::newRow("bad path") << -1 << QStringLiteral("Output.ConnectFail.BadPath") << false << true;
+        QTest::newRow("connect failed") << -2 << QStringLiteral("Output.ConnectFail.ConnectFailed") << true << true;
+        QTest::newRow("invalid stream") << -3 << QStringLiteral("Output.ConnectFail.InvalidStream") << false << true;
+        QTest::newRow("error") << -4 << QStringLiteral("Output.ConnectFail.Error") << true << true;
+        QTest::newRow("disconnected") << -5 << QStringLiteral("Output.ConnectFail.Disconnected") << true << true;
+        QTest::newRow("unsupported") << -6 << QStringLiteral("Output.ConnectFail.Error") << true << false;
+        QTest::newRow("no space") << -7 << QStringLiteral("Output.ConnectFail.Error") << true << false;
+        QTest::newRow("encoding error") << -8 << QStringLiteral("Output.StreamEncodeError.Msg") << false << true;
+    }
+    void stopCodeMessages()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, key);
+        QFETCH(bool, withError);
+        QFETCH(bool, reported);
+        tvc::test::LogCapture log;
+        ModalAnswerer answerer;
+        const QString error = QStringLiteral("the peer said no");
+        m_main->StreamingStop(code, error);
+
+        const QString text = TVCApp::LocaleText(key.toUtf8().constData());
+        // Without a visible main frame the message goes to the tray; an encoding error has a box.
+        const QStringList shown = answerer.texts + log.messages("main/output");
+        bool found = false;
+        for (const QString &line : shown)
+            found = found || (line.contains(text) && line.contains(error) == withError);
+        QVERIFY2(found, qPrintable(shown.join(QLatin1Char('|'))));
+        QCOMPARE(resultCodes(log, "live").contains(code), reported);
+        QCOMPARE(m_events, QList<int>{3});
+    }
+
     // A server address with user-info: the start fails, and neither its password nor the key
     // is in any log line.
     void noLogLineHoldsTheSecrets()
