@@ -112,17 +112,23 @@ void OBSStartStreaming(void *data, calldata_t *params)
     invoke(handler, "StreamingStart");
 }
 
+// The "stop" of the stream and the recording: the slot gets the code and the last error.
+void invokeStop(BasicOutputHandler *handler, const char *slot, calldata_t *params, Kind kind)
+{
+    const int code = static_cast<int>(calldata_int(params, "code"));
+    const char *lastError = calldata_string(params, "last_error");
+    logStopped(outputOf(params), kind, code, lastError, true);
+    QMetaObject::invokeMethod(handler->main, slot, Qt::QueuedConnection, Q_ARG(int, code),
+                              Q_ARG(QString, QString::fromUtf8(lastError ? lastError : "")));
+}
+
 void OBSStopStreaming(void *data, calldata_t *params)
 {
     BasicOutputHandler *handler = handlerOf(data);
-    const int code = static_cast<int>(calldata_int(params, "code"));
-    const char *lastError = calldata_string(params, "last_error");
     handler->streamingActive = false;
     handler->delayActive = false;
     streaming_active = false;
-    logStopped(outputOf(params), Kind::Streaming, code, lastError, true);
-    QMetaObject::invokeMethod(handler->main, "StreamingStop", Qt::QueuedConnection,
-                              Q_ARG(int, code), Q_ARG(QString, QString::fromUtf8(lastError ? lastError : "")));
+    invokeStop(handler, "StreamingStop", params, Kind::Streaming);
 }
 
 void OBSStartRecording(void *data, calldata_t *params)
@@ -157,16 +163,12 @@ bool recordingEndStopsStream(BasicOutputHandler *handler, int code)
 void OBSStopRecording(void *data, calldata_t *params)
 {
     BasicOutputHandler *handler = handlerOf(data);
-    const int code = static_cast<int>(calldata_int(params, "code"));
-    const char *lastError = calldata_string(params, "last_error");
     handler->recordingActive = false;
     handler->recordingStopping = false;
     recording_active = false;
     recording_paused = false;
-    logStopped(outputOf(params), Kind::Recording, code, lastError, true);
-    QMetaObject::invokeMethod(handler->main, "RecordingStop", Qt::QueuedConnection,
-                              Q_ARG(int, code), Q_ARG(QString, QString::fromUtf8(lastError ? lastError : "")));
-    if (recordingEndStopsStream(handler, code))
+    invokeStop(handler, "RecordingStop", params, Kind::Recording);
+    if (recordingEndStopsStream(handler, static_cast<int>(calldata_int(params, "code"))))
         invoke(handler, "StopStreaming");
 }
 

@@ -61,6 +61,13 @@ const char *videoEncoderType(const char *family)
     return "obs_x264";
 }
 
+OBSEncoder createVideoEncoder(config_t *profile, const char *familyKey, const char *name)
+{
+    const char *type = videoEncoderType(profileString(profile, "SimpleOutput", familyKey, "x264"));
+    OBSEncoderAutoRelease encoder = obs_video_encoder_create(type, name, nullptr, nullptr);
+    return encoder.Get();
+}
+
 OBSEncoder createAAC(const char *name, uint64_t bitrate, size_t mix)
 {
     OBSEncoderAutoRelease encoder = obs_audio_encoder_create("ffmpeg_aac", name, nullptr, mix, nullptr);
@@ -105,11 +112,7 @@ private:
 SimpleOutput::SimpleOutput(TVCBasic *main_) : BasicOutputHandler(main_)
 {
     config_t *config = profile();
-    streamVideoEncoder = OBSEncoderAutoRelease(obs_video_encoder_create(
-                                                   videoEncoderType(profileString(config, "SimpleOutput",
-                                                                                  "StreamEncoder", "x264")),
-                                                   "simple_h264_stream", nullptr, nullptr))
-                             .Get();
+    streamVideoEncoder = createVideoEncoder(config, "StreamEncoder", "simple_h264_stream");
     if (!streamVideoEncoder)
         TVC_WARN(kModule, "Failed to create h264 streaming encoder (simple output)");
     streamAudioEncoder = createAAC("simple_aac", streamAudioBitrate(), 0);
@@ -124,11 +127,7 @@ SimpleOutput::SimpleOutput(TVCBasic *main_) : BasicOutputHandler(main_)
         recordAudioEncoder = streamAudioEncoder;
     } else {
         separateRecordEncoders = true;
-        recordVideoEncoder = OBSEncoderAutoRelease(obs_video_encoder_create(
-                                                       videoEncoderType(profileString(config, "SimpleOutput",
-                                                                                      "RecEncoder", "x264")),
-                                                       "simple_h264_recording", nullptr, nullptr))
-                                 .Get();
+        recordVideoEncoder = createVideoEncoder(config, "RecEncoder", "simple_h264_recording");
         if (!recordVideoEncoder)
             TVC_WARN(kModule, "Failed to create h264 recording encoder (simple output)");
         recordAudioEncoder = createAAC("simple_aac_recording", 192, 0);

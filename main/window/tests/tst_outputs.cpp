@@ -5,6 +5,7 @@
 // holds the stream key.
 #include "LogCapture.h"
 #include "NginxRtmpServer.h"
+#include "ObsTestVideo.h"
 #include "TestEnvironment.h"
 #include "TestWait.h"
 
@@ -157,6 +158,17 @@ class tst_outputs : public QObject {
         m_main->SetService(service);
     }
 
+    // Starts the ingest server and points the window's service at it.
+    bool serve(tvc::test::NginxRtmpServer &nginx)
+    {
+        if (!nginx.start()) {
+            qWarning("nginx: %s", qPrintable(nginx.error()));
+            return false;
+        }
+        useServer(nginx.serverUrl());
+        return true;
+    }
+
     BasicOutputHandler *handler() const { return m_main->GetOutputHandler(); }
 
     bool waitForEvent(int event, int timeoutMs = kPatienceMs)
@@ -191,18 +203,7 @@ private slots:
         ai.samples_per_sec = 48000;
         ai.speakers = SPEAKERS_STEREO;
         QVERIFY(obs_reset_audio(&ai));
-        obs_video_info ovi = {};
-        ovi.graphics_module = "libobs-opengl.so";
-        ovi.fps_num = 30;
-        ovi.fps_den = 1;
-        ovi.base_width = ovi.output_width = 1280;
-        ovi.base_height = ovi.output_height = 720;
-        ovi.output_format = VIDEO_FORMAT_NV12;
-        ovi.colorspace = VIDEO_CS_709;
-        ovi.range = VIDEO_RANGE_PARTIAL;
-        ovi.gpu_conversion = true;
-        ovi.scale_type = OBS_SCALE_BICUBIC;
-        QCOMPARE(obs_reset_video(&ovi), OBS_VIDEO_SUCCESS);
+        QCOMPARE(tvc::test::resetTestVideo(1280, 720), OBS_VIDEO_SUCCESS);
 
         OBSDataAutoRelease colour = obs_data_create();
         obs_data_set_int(colour, "color", 0xff3070c0);
@@ -271,8 +272,7 @@ private slots:
     void streamAndRecordReachServerAndFile()
     {
         tvc::test::NginxRtmpServer nginx;
-        QVERIFY2(nginx.start(), qPrintable(nginx.error()));
-        useServer(nginx.serverUrl());
+        QVERIFY(serve(nginx));
         tvc::test::LogCapture log;
         ModalAnswerer answerer;
 
@@ -344,8 +344,7 @@ private slots:
     void lostServerGivesDisconnectText()
     {
         tvc::test::NginxRtmpServer nginx;
-        QVERIFY2(nginx.start(), qPrintable(nginx.error()));
-        useServer(nginx.serverUrl());
+        QVERIFY(serve(nginx));
         tvc::test::LogCapture log;
         ModalAnswerer answerer;
 
@@ -365,8 +364,7 @@ private slots:
     void frozenServerForcesStopAfterTenSeconds()
     {
         tvc::test::NginxRtmpServer nginx;
-        QVERIFY2(nginx.start(), qPrintable(nginx.error()));
-        useServer(nginx.serverUrl());
+        QVERIFY(serve(nginx));
         // A high constant rate (x264 fills up to it) fills the connection's buffers in seconds.
         config_set_uint(m_profile, "SimpleOutput", "VBitrate", 40000);
         tvc::test::LogCapture log;
@@ -539,8 +537,7 @@ private slots:
         config_set_bool(global, "BasicWindow", "RecordWhenStreaming", true);
         config_set_bool(global, "BasicWindow", "KeepRecordingWhenStreamStops", false);
         tvc::test::NginxRtmpServer nginx;
-        QVERIFY2(nginx.start(), qPrintable(nginx.error()));
-        useServer(nginx.serverUrl());
+        QVERIFY(serve(nginx));
         tvc::test::LogCapture log;
         ModalAnswerer answerer;
 
