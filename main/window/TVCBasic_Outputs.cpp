@@ -18,6 +18,7 @@
 #include "app-state.h"
 #include "frontkit.h"
 #include "log-setup.h"
+#include "platform-helpers.h"
 
 #include <QAction>
 #include <QDir>
@@ -91,6 +92,14 @@ bool globalBool(const char *key)
 {
     config_t *config = globalConfig();
     return config && config_get_bool(config, "BasicWindow", key);
+}
+
+// [General] ProcessPriority of the global configuration; empty when unset.
+std::string processPriority()
+{
+    config_t *config = globalConfig();
+    const char *value = config ? config_get_string(config, "General", "ProcessPriority") : nullptr;
+    return value ? value : "";
 }
 
 void setTrayAction(QAction *action, const char *key, bool enabled = true)
@@ -625,6 +634,9 @@ void TVCBasic::OnOutputsActivated()
     outputEffectsOn = true;
     if (TVCApp *app = qobject_cast<TVCApp *>(qApp))
         app->IncrementSleepInhibition();
+    const std::string priority = processPriority();
+    if (!priority.empty() && priority != "Normal")
+        SetProcessPriority(priority.c_str());
     if (m_trayIcon)
         m_trayIcon->setIcon(QIcon::fromTheme(QStringLiteral("obs-tray-active"),
                                              QIcon(QStringLiteral(":/res/images/TalvoCast.ico"))));
@@ -640,6 +652,9 @@ void TVCBasic::OnOutputsDeactivated()
     outputEffectsOn = false;
     if (TVCApp *app = qobject_cast<TVCApp *>(qApp))
         app->DecrementSleepInhibition();
+    const std::string priority = processPriority();
+    if (!priority.empty() && priority != "Normal")
+        SetProcessPriority("Normal");
     if (m_trayIcon)
         m_trayIcon->setIcon(
             QIcon::fromTheme(QStringLiteral("obs-tray"), QIcon(QStringLiteral(":/res/images/TalvoCast.ico"))));

@@ -2,7 +2,8 @@
 // Masking of the stream's secrets in log texts: the stream key and the user-info of the server
 // address in use are replaced by their masked form (tvc_masking_person_info), and the user-info
 // of any "scheme://user:password@host" address in the text is masked as well. The secrets are
-// process-wide, so every logger (the libobs bridge included) can mask with them.
+// process-wide, so every logger (the libobs bridge included) can mask with them. No name here
+// clashes with libobs.
 
 #include "frontkit_global.h"
 
