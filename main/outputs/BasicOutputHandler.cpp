@@ -236,14 +236,16 @@ void BasicOutputHandler::DisconnectStreamSignals()
     stopStreaming.Disconnect();
 }
 
+// libobs raises "stop" before it marks the output inactive: after the stop callback the output
+// counts as stopped at once, so that a new start right after it is not refused as a second one.
 bool BasicOutputHandler::StreamingActive() const
 {
-    return streamOutput && obs_output_active(streamOutput);
+    return streamOutput && streamingActive && obs_output_active(streamOutput);
 }
 
 bool BasicOutputHandler::RecordingActive() const
 {
-    return fileOutput && obs_output_active(fileOutput);
+    return fileOutput && recordingActive && obs_output_active(fileOutput);
 }
 
 bool BasicOutputHandler::RecordingStopping() const

@@ -14,6 +14,7 @@
 #include "TVCBasic.h"
 #include "TVCChannelDataAPI.h"
 #include "TVCStudioAPI.h"
+#include "app-state.h"
 #include "frontkit.h"
 #include "log-setup.h"
 
@@ -293,9 +294,9 @@ private slots:
         m_main->StopStreaming();
         QVERIFY(m_main->StopRecording());
         QVERIFY(waitForEvent(3));
+        QVERIFY(!m_main->StreamingActive());
         QVERIFY(waitForEvent(7));
-        // libobs raises "stop" just before it marks the output inactive.
-        QVERIFY(tvc::test::waitFor([this]() { return !m_main->StreamingActive() && !m_main->RecordingActive(); }));
+        QVERIFY(!m_main->RecordingActive());
         QVERIFY(log.contains(QStringLiteral("==== Streaming Stop"), "main/output"));
         QVERIFY(log.contains(QStringLiteral("==== Recording Stop"), "main/output"));
         // A clean stop reports no abort to the coordinator.
@@ -353,6 +354,9 @@ private slots:
         QVERIFY(waitForFrames(handler()->streamOutput, 30));
         nginx.kill();
         QVERIFY(waitForEvent(3));
+        // Stopped as soon as the stop has been told, though libobs marks the output inactive
+        // a moment later: a new start goes through.
+        QVERIFY(!m_main->StreamingActive());
 
         QVERIFY(log.contains(TVCApp::LocaleText("Output.ConnectFail.Disconnected"), "main/output"));
         QVERIFY(resultCodes(log, "live").contains(OBS_OUTPUT_DISCONNECTED));
@@ -443,6 +447,45 @@ private slots:
         QVERIFY2(found, qPrintable(shown.join(QLatin1Char('|'))));
         QCOMPARE(resultCodes(log, "live").contains(code), reported);
         QCOMPARE(m_events, QList<int>{3});
+    }
+
+    // Callbacks that arrive after the window is marked destroyed only log: each slot is reached
+    // by its declared name, as the output handler invokes it.
+    void lateCallbacksOnlyLog_data()
+    {
+        QTest::addColumn<QString>("slot");
+        QTest::addColumn<int>("arguments");
+        QTest::newRow("StreamingStart") << QStringLiteral("StreamingStart") << 0;
+        QTest::newRow("StreamStopping") << QStringLiteral("StreamStopping") << 0;
+        QTest::newRow("StreamingStop") << QStringLiteral("StreamingStop") << 2;
+        QTest::newRow("StreamDelayStarting") << QStringLiteral("StreamDelayStarting") << 1;
+        QTest::newRow("StreamDelayStopping") << QStringLiteral("StreamDelayStopping") << 1;
+        QTest::newRow("RecordingStart") << QStringLiteral("RecordingStart") << 0;
+        QTest::newRow("RecordStopping") << QStringLiteral("RecordStopping") << 0;
+        QTest::newRow("RecordingStop") << QStringLiteral("RecordingStop") << 2;
+    }
+    void lateCallbacksOnlyLog()
+    {
+        QFETCH(QString, slot);
+        QFETCH(int, arguments);
+        tvc::test::LogCapture log;
+        tvc_set_main_window_destroyed(true);
+        const QByteArray name = slot.toUtf8();
+        bool invoked = false;
+        if (arguments == 0)
+            invoked = QMetaObject::invokeMethod(m_main, name.constData(), Qt::QueuedConnection);
+        else if (arguments == 1)
+            invoked = QMetaObject::invokeMethod(m_main, name.constData(), Qt::QueuedConnection, Q_ARG(int, 5));
+        else
+            invoked = QMetaObject::invokeMethod(m_main, name.constData(), Qt::QueuedConnection, Q_ARG(int, -5),
+                                                Q_ARG(QString, QStringLiteral("late")));
+        QCoreApplication::sendPostedEvents(m_main);
+        tvc_set_main_window_destroyed(false);
+
+        QVERIFY(invoked);
+        QCOMPARE(log.messages("main/main-menu"), QStringList{QStringLiteral("Invalid invoking in TVCBasic::") + slot});
+        QVERIFY(m_events.isEmpty());
+        QVERIFY(log.messages("PlatformService").isEmpty());
     }
 
     // A server address with user-info: the start fails, and neither its password nor the key
