@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -23,6 +24,17 @@ const char *const kStockModules[] = {
     "text-freetype2", "vlc-video",
 };
 
+// The path with symbolic links and relative parts resolved; the path itself when it cannot be.
+std::string resolved(const char *path)
+{
+    char *real = realpath(path, nullptr);
+    if (!real)
+        return path;
+    std::string result = real;
+    free(real);
+    return result;
+}
+
 std::string folderOf(const std::string &path)
 {
     const std::string::size_type slash = path.rfind('/');
@@ -35,7 +47,7 @@ std::string systemModuleFolder()
     Dl_info info = {};
     if (!dladdr(reinterpret_cast<void *>(&obs_startup), &info) || !info.dli_fname)
         return std::string();
-    return folderOf(info.dli_fname) + "/obs-plugins";
+    return resolved((folderOf(info.dli_fname) + "/obs-plugins").c_str());
 }
 
 std::string programFolder()
@@ -45,12 +57,12 @@ std::string programFolder()
     if (length <= 0)
         return std::string();
     path[length] = '\0';
-    return folderOf(path);
+    return folderOf(resolved(path));
 }
 
-bool inFolder(const char *path, const std::string &folder)
+bool inFolder(const std::string &path, const std::string &folder)
 {
-    return !folder.empty() && std::strncmp(path, folder.c_str(), folder.size()) == 0
+    return !folder.empty() && path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0
         && path[folder.size()] == '/';
 }
 
@@ -79,7 +91,11 @@ void enumExternal(void *param, obs_module_t *module)
     auto *e = static_cast<ExternalEnum *>(param);
     const char *binary = obs_get_module_binary_path(module);
     const char *fileName = obs_get_module_file_name(module);
-    if (!binary || inFolder(binary, e->systemFolder) || inFolder(binary, e->programFolder) || isStockModule(fileName))
+    if (!binary || isStockModule(fileName))
+        return;
+    // Module paths may be relative to the working folder ("talvo-plugins/").
+    const std::string path = resolved(binary);
+    if (inFolder(path, e->systemFolder) || inFolder(path, e->programFolder))
         return;
     e->callback(e->param, fileName, obs_get_module_name(module));
 }
