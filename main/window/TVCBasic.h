@@ -94,8 +94,8 @@ public:
     // The path of file (or, for an empty one, of the folder) of the current profile: the number of
     // characters written; -1 without a profile folder, a null buf or a path that does not fit; the
     // configuration path's result when that fails.
-    int GetProfilePath(char *buf, size_t size, const char *file) const;
-    config_t *GetProfileConfig() const { return basicConfig; }
+    int GetProfilePath(char *buf, size_t size, const char *file);
+    config_t *GetProfileConfig() { return basicConfig; }
     bool ResetAudio();
     // libobs's result: 0 on success, -4 (OBS_VIDEO_CURRENTLY_ACTIVE) while an output runs. Throws
     // the text "Failed to create device" while the device-failure test switch is set.
@@ -139,7 +139,7 @@ public:
     // least form until teardown lands
     void InitTVCCallbacks();
     // least form until collection lands
-    void Load(const char *file);
+    void Load(const char *folder, const char *file);
 
     // ---- libobs signal handlers (TVCBasic_Signals.cpp)
 

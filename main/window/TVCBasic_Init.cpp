@@ -127,7 +127,7 @@ bool fitsInBuffer(int written, size_t size)
 
 // ---- the profile
 
-int TVCBasic::GetProfilePath(char *buf, size_t size, const char *file) const
+int TVCBasic::GetProfilePath(char *buf, size_t size, const char *file)
 {
     config_t *global = globalConfig();
     const char *profile = global ? config_get_string(global, "Basic", "ProfileDir") : nullptr;
@@ -484,6 +484,7 @@ int TVCBasic::VideoResetExceptionCode(int resetCode)
 
 void TVCBasic::ResetOutputs()
 {
+    // While an output runs the handler only takes the profile's settings anew (its Update).
     if (outputHandler && outputHandlerActive(outputHandler.get()))
         return;
     outputHandler.reset();
@@ -784,8 +785,9 @@ void TVCBasic::SetSceneDisplayMethod(int method)
 void TVCBasic::InitTVCCallbacks() {}
 
 // least form until collection lands
-void TVCBasic::Load(const char *file)
+void TVCBasic::Load(const char *folder, const char *file)
 {
+    Q_UNUSED(folder)
     Q_UNUSED(file)
     m_scene = obs_scene_create("Scene");
     if (!m_scene)
@@ -890,7 +892,7 @@ bool TVCBasic::TVCInit()
     }
 
     TVC_LOG_FLOW(TVC_LOG_INFO, kModule, kFlow, "Start to loadProfile");
-    Load((std::string(savePath) + collectionFile).c_str());
+    Load(savePath, collectionFile.c_str());
     loaded = true;
     TVC_LOG_FLOW(TVC_LOG_INFO, kModule, kFlow, "All scenes and sources have been loaded.");
 
