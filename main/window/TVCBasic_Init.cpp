@@ -41,6 +41,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 
 QCef *cef = nullptr;
 int (*loadNDIRuntime)() = nullptr;
@@ -693,43 +694,30 @@ bool TVCBasic::TakeCreateDeviceFailPop()
 
 void TVCBasic::InitPrimitives()
 {
+    struct Point {
+        float x;
+        float y;
+    };
+    const auto strip = [](std::initializer_list<Point> points) {
+        gs_render_start(true);
+        for (const Point &point : points)
+            gs_vertex2f(point.x, point.y);
+        return gs_render_save();
+    };
+
     obs_enter_graphics();
-
+    box = strip({{0.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 0.0f}, {0.0f, 0.0f}});
+    boxLeft = strip({{0.0f, 0.0f}, {0.0f, 1.0f}});
+    boxTop = strip({{0.0f, 0.0f}, {1.0f, 0.0f}});
+    boxRight = strip({{1.0f, 0.0f}, {1.0f, 1.0f}});
+    boxBottom = strip({{0.0f, 1.0f}, {1.0f, 1.0f}});
+    // (cos a, sin a) every 18 degrees, 0 and 360 both included: 21 points.
     gs_render_start(true);
-    gs_vertex2f(0.0f, 0.0f);
-    gs_vertex2f(0.0f, 1.0f);
-    gs_vertex2f(1.0f, 1.0f);
-    gs_vertex2f(1.0f, 0.0f);
-    gs_vertex2f(0.0f, 0.0f);
-    box = gs_render_save();
-
-    gs_render_start(true);
-    gs_vertex2f(0.0f, 0.0f);
-    gs_vertex2f(0.0f, 1.0f);
-    boxLeft = gs_render_save();
-
-    gs_render_start(true);
-    gs_vertex2f(0.0f, 0.0f);
-    gs_vertex2f(1.0f, 0.0f);
-    boxTop = gs_render_save();
-
-    gs_render_start(true);
-    gs_vertex2f(1.0f, 0.0f);
-    gs_vertex2f(1.0f, 1.0f);
-    boxRight = gs_render_save();
-
-    gs_render_start(true);
-    gs_vertex2f(0.0f, 1.0f);
-    gs_vertex2f(1.0f, 1.0f);
-    boxBottom = gs_render_save();
-
-    gs_render_start(true);
-    for (int i = 0; i <= 360; i += 360 / 20) {
-        const float angle = float(M_PI) * float(i) / 180.0f;
+    for (int degrees = 0; degrees <= 360; degrees += 18) {
+        const float angle = float(M_PI) * float(degrees) / 180.0f;
         gs_vertex2f(cosf(angle), sinf(angle));
     }
     circle = gs_render_save();
-
     obs_leave_graphics();
 }
 

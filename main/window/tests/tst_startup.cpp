@@ -3,6 +3,7 @@
 // own (an earlier user's profile, a module filter that refuses the services module, a missing
 // graphics module).
 #include "LogCapture.h"
+#include "ObsTestVideo.h"
 #include "TestEnvironment.h"
 #include "TestWait.h"
 
@@ -145,14 +146,8 @@ int missingGraphicsScenario()
 {
     if (!TVCApp::StartupOBS("en-US", nullptr))
         return 1;
-    obs_video_info ovi = {};
+    obs_video_info ovi = tvc::test::testVideoInfo();
     ovi.graphics_module = "libobs-tvc-missing.so";
-    ovi.fps_num = 30;
-    ovi.fps_den = 1;
-    ovi.base_width = ovi.output_width = 64;
-    ovi.base_height = ovi.output_height = 64;
-    ovi.output_format = VIDEO_FORMAT_NV12;
-    ovi.gpu_conversion = true;
     const int reset = obs_reset_video(&ovi);
     tvc::test::LogCapture log;
     const int code = TVCBasic::VideoResetExceptionCode(reset);
