@@ -422,6 +422,109 @@ private slots:
         QCOMPARE(gotDen, den);
     }
 
+    void audioReset_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<int>("speakers");
+        QTest::newRow("mono") << "Mono" << int(SPEAKERS_MONO);
+        QTest::newRow("2.1") << "2.1" << int(SPEAKERS_2POINT1);
+        QTest::newRow("4.0") << "4.0" << int(SPEAKERS_4POINT0);
+        QTest::newRow("4.1") << "4.1" << int(SPEAKERS_4POINT1);
+        QTest::newRow("5.1") << "5.1" << int(SPEAKERS_5POINT1);
+        QTest::newRow("7.1") << "7.1" << int(SPEAKERS_7POINT1);
+        QTest::newRow("anything else") << "Quad" << int(SPEAKERS_STEREO);
+    }
+
+    void audioReset()
+    {
+        QFETCH(QString, setup);
+        QFETCH(int, speakers);
+        config_t *basic = m_main->GetProfileConfig();
+        config_set_string(basic, "Audio", "ChannelSetup", setup.toUtf8().constData());
+        config_set_uint(basic, "Audio", "SampleRate", 44100);
+        const bool reset = m_main->ResetAudio();
+        obs_audio_info ai = {};
+        obs_get_audio_info(&ai);
+        config_remove_value(basic, "Audio", "ChannelSetup");
+        config_remove_value(basic, "Audio", "SampleRate");
+        QVERIFY(m_main->ResetAudio());
+        QVERIFY(reset);
+        QCOMPARE(int(ai.speakers), speakers);
+        QCOMPARE(ai.samples_per_sec, 44100u);
+    }
+
+    void videoReset_data()
+    {
+        QTest::addColumn<QByteArray>("settings"); // [Video] key=value lines
+        QTest::addColumn<QSize>("base");
+        QTest::addColumn<QSize>("output");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<int>("space");
+        QTest::addColumn<int>("range");
+        QTest::addColumn<int>("scale");
+        QTest::newRow("profile values") << QByteArray("BaseCX=1280\nBaseCY=720\nOutputCX=640\nOutputCY=360\n"
+                                                      "ColorFormat=i420\nColorSpace=709\nColorRange=Full\n"
+                                                      "ScaleType=lanczos\n")
+                                        << QSize(1280, 720) << QSize(640, 360) << int(VIDEO_FORMAT_I420)
+                                        << int(VIDEO_CS_709) << int(VIDEO_RANGE_FULL) << int(OBS_SCALE_LANCZOS);
+        QTest::newRow("zero sizes") << QByteArray("BaseCX=0\nBaseCY=720\nOutputCX=0\nOutputCY=0\nColorFormat=I444\n"
+                                                  "ScaleType=area\n")
+                                    << QSize(1920, 1080) << QSize(1920, 1080) << int(VIDEO_FORMAT_I444)
+                                    << int(VIDEO_CS_601) << int(VIDEO_RANGE_PARTIAL) << int(OBS_SCALE_AREA);
+        QTest::newRow("unknown names") << QByteArray("BaseCX=640\nBaseCY=360\nOutputCX=0\nOutputCY=360\n"
+                                                     "ColorFormat=P010\nScaleType=nearest\n")
+                                       << QSize(640, 360) << QSize(640, 360) << int(VIDEO_FORMAT_RGBA)
+                                       << int(VIDEO_CS_601) << int(VIDEO_RANGE_PARTIAL) << int(OBS_SCALE_BICUBIC);
+        QTest::newRow("bilinear") << QByteArray("ScaleType=bilinear\n") << QSize(1920, 1080) << QSize(1920, 1080)
+                                  << int(VIDEO_FORMAT_NV12) << int(VIDEO_CS_601) << int(VIDEO_RANGE_PARTIAL)
+                                  << int(OBS_SCALE_BILINEAR);
+    }
+
+    void videoReset()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(QSize, base);
+        QFETCH(QSize, output);
+        QFETCH(int, format);
+        QFETCH(int, space);
+        QFETCH(int, range);
+        QFETCH(int, scale);
+        config_t *basic = m_main->GetProfileConfig();
+        const char *keys[] = {"BaseCX", "BaseCY", "OutputCX", "OutputCY", "ColorFormat", "ColorSpace", "ColorRange",
+                              "ScaleType"};
+        const uint64_t savedSize[] = {config_get_uint(basic, "Video", "BaseCX"), config_get_uint(basic, "Video", "BaseCY"),
+                                      config_get_uint(basic, "Video", "OutputCX"),
+                                      config_get_uint(basic, "Video", "OutputCY")};
+        for (const QByteArray &line : settings.split('\n')) {
+            const int eq = line.indexOf('=');
+            if (eq > 0)
+                config_set_string(basic, "Video", line.left(eq).constData(), line.mid(eq + 1).constData());
+        }
+        const int reset = m_main->ResetVideo();
+        obs_video_info ovi = {};
+        obs_get_video_info(&ovi);
+        // A zero size is repaired in the profile as well.
+        const QSize storedBase(int(config_get_uint(basic, "Video", "BaseCX")), int(config_get_uint(basic, "Video", "BaseCY")));
+        const QSize storedOutput(int(config_get_uint(basic, "Video", "OutputCX")),
+                                 int(config_get_uint(basic, "Video", "OutputCY")));
+        for (const char *key : keys)
+            config_remove_value(basic, "Video", key);
+        for (int i = 0; i < 4; ++i)
+            config_set_uint(basic, "Video", keys[i], savedSize[i]);
+        QCOMPARE(m_main->ResetVideo(), OBS_VIDEO_SUCCESS);
+
+        QCOMPARE(reset, OBS_VIDEO_SUCCESS);
+        QCOMPARE(QSize(int(ovi.base_width), int(ovi.base_height)), base);
+        QCOMPARE(QSize(int(ovi.output_width), int(ovi.output_height)), output);
+        QCOMPARE(storedBase, base);
+        QCOMPARE(storedOutput, output);
+        QCOMPARE(int(ovi.output_format), format);
+        QCOMPARE(int(ovi.colorspace), space);
+        QCOMPARE(int(ovi.range), range);
+        QCOMPARE(int(ovi.scale_type), scale);
+        QVERIFY(ovi.gpu_conversion);
+    }
+
     void profilePath()
     {
         char path[512];
