@@ -692,10 +692,18 @@ private slots:
         const QByteArray bin = (dir.path() + QLatin1Char('/')).toUtf8();
         const QByteArray data = (dir.path() + QStringLiteral("/data/%module%")).toUtf8();
         obs_add_module_path(bin.constData(), data.constData());
+        // A module of the program's own folder, found through a path relative to the working
+        // folder (the program's), as "talvo-plugins/" is.
+        QTemporaryDir own(QCoreApplication::applicationDirPath() + QStringLiteral("/startup-own-XXXXXX"));
+        QVERIFY(QFile::copy(QStringLiteral(TVC_OUTSIDE_TEST_MODULE), own.filePath(QStringLiteral("tvc-own.so"))));
+        QCOMPARE(QDir::currentPath(), QCoreApplication::applicationDirPath());
+        const QByteArray ownBin = (QFileInfo(own.path()).fileName() + QLatin1Char('/')).toUtf8();
+        obs_add_module_path(ownBin.constData(), "data/%module%");
 
         tvc::test::LogCapture log;
         obs_load_all_modules(&TVCBasic::ModuleLoadFilter);
         QVERIFY(obs_get_module("tvc-outside"));
+        QVERIFY(obs_get_module("tvc-own"));
         // No lab is downloaded: the laboratory module stays out.
         QVERIFY(!obs_get_module("laboratory-demo"));
         QCOMPARE(log.count(QStringLiteral("plugins for the app not loaded bin_path ") + dir.path()
