@@ -98,9 +98,10 @@ BasicOutputHandler *NewAdvancedOutput(TVCBasic *main)
     return NewSimpleOutput(main);
 }
 
+// The user's beauty preset folder, which the collection's beauty presets are read from.
 void makeUserBeautyFolder()
 {
-    QDir().mkpath(tvc_get_talvo_subpath(QStringLiteral("user/beauty")));
+    QDir().mkpath(tvc_get_talvo_subpath(QStringLiteral("beauty")));
 }
 
 // The browser-dock cookie identifier of the global configuration, made once.
@@ -571,8 +572,10 @@ void TVCBasic::LoadModulesAndServices()
     tvc_install_load_library_hooks();
 
     config_t *global = globalConfig();
-    const char *updateUrl = global ? config_get_string(global, "AppUpdate", "updateUrl") : nullptr;
-    const char *updateGcc = global ? config_get_string(global, "AppUpdate", "updateGcc") : nullptr;
+    const char *url = global ? config_get_string(global, "AppUpdate", "updateUrl") : nullptr;
+    const char *gcc = global ? config_get_string(global, "AppUpdate", "updateGcc") : nullptr;
+    const std::string updateUrl = url ? url : "";
+    const std::string updateGcc = gcc ? gcc : "";
 
     TVC_LOG_FLOW(TVC_LOG_INFO, kModule, kFlow, "init hotkeys");
 
@@ -604,14 +607,15 @@ void TVCBasic::LoadModulesAndServices()
     tvc::browser::init(QStringLiteral("en-US"));
     makeUserBeautyFolder();
 
-    if (updateUrl && *updateUrl) {
+    if (!updateUrl.empty()) {
         tvc_info(false, "main/update", __FILE__, __LINE__, 0, "TVCInit() method enter update program");
-        tvc_set_gcc_data(QString::fromUtf8(updateGcc ? updateGcc : ""));
+        tvc_set_gcc_data(QString::fromStdString(updateGcc));
     }
 
     TVCLaboratoryManage::instance()->checkDownloadedLabs();
 
-    // The browser panel comes from the loaded plug-in, found by name.
+    // The browser panel comes from the loaded plug-in, found by name; the handle stays open, as
+    // the panel object's code lives in the module.
     cef = nullptr;
     obs_module_t *browser = obs_get_module("obs-browser");
     const char *browserPath = browser ? obs_get_module_binary_path(browser) : nullptr;
