@@ -682,6 +682,23 @@ private slots:
         QCOMPARE(answer, expected);
     }
 
+    void deviceFailureSwitchFailsOneReset()
+    {
+        const QString key = tvc_product_registry_key();
+        QVERIFY(tvc::platform::setRegistryValue(key, QStringLiteral("TestMode"), QStringLiteral("true")));
+        QVERIFY(tvc::platform::setRegistryValue(key, QStringLiteral("CreateDeviceFailPop"), QStringLiteral("true")));
+        QByteArray thrown;
+        try {
+            m_main->ResetVideo();
+        } catch (const char *text) {
+            thrown = text;
+        }
+        const int next = m_main->ResetVideo();
+        tvc::platform::removeRegistryValue(key, QStringLiteral("TestMode"));
+        QCOMPARE(thrown, QByteArray("Failed to create device"));
+        QCOMPARE(next, OBS_VIDEO_SUCCESS);
+    }
+
     // ---- modules
 
     void outsideModulesAreFilteredAndReported()
