@@ -196,7 +196,8 @@ bool TVCBasic::InitBasicConfigDefaults()
         TVCErrorBox(nullptr, "There appears to be no monitors.  Er, this technically shouldn't be possible.");
         return false;
     }
-    const QSize size = primary->size();
+    // The canvas follows the screen's pixels, not its scaled desktop size.
+    const QSize size = primary->size() * primary->devicePixelRatio();
     ApplyBasicConfigDefaults(basicConfig, globalConfig(), uint32_t(size.width()), uint32_t(size.height()));
     ensurePanelCookieId(globalConfig());
     return true;
