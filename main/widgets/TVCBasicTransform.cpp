@@ -208,6 +208,7 @@ TVCBasicTransform::TVCBasicTransform(TVCBasic *parent, TVCDpiHelper dpiHelper)
     ui->setup(content());
     setWindowTitle(TVCApp::LocaleText("Basic.TransformWindow"));
     dpiHelper.setInitSize(this, QSize(720, 710));
+    dpiHelper.setCss(this, QList<QByteArray>{QByteArrayLiteral("TVCBasicTransform")});
 
     using DoubleChanged = void (QDoubleSpinBox::*)(double);
     using IntChanged = void (QSpinBox::*)(int);

@@ -337,6 +337,8 @@ QWidget *RemuxEntryPathItemDelegate::createEditor(QWidget *parent, const QStyleO
         return nullptr;
 
     auto *container = new QWidget(parent);
+    // Opaque, so the cell's own text does not show through beside the edit.
+    container->setAutoFillBackground(true);
     auto *layout = new QHBoxLayout(container);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
@@ -396,10 +398,9 @@ void RemuxEntryPathItemDelegate::paint(QPainter *painter, const QStyleOptionView
     const auto state = RemuxState(index.model()->index(index.row(), 0).data(StateRole).toInt());
     QStyleOptionViewItem localOption = option;
     initStyleOption(&localOption, index);
-    if (isOutput && state != RemuxState::Ready) {
-        localOption.backgroundBrush =
-            QBrush(QApplication::palette().color(QPalette::Disabled, QPalette::Window));
-    }
+    // The view's palette, which its style sheet sets, rather than the application's light one.
+    if (isOutput && state != RemuxState::Ready)
+        localOption.backgroundBrush = QBrush(option.palette.color(QPalette::Disabled, QPalette::Window));
     QApplication::style()->drawControl(QStyle::CE_ItemViewItem, &localOption, painter);
 }
 
@@ -504,6 +505,7 @@ TVCRemux::TVCRemux(const char *path, QWidget *parent)
     layout->addWidget(buttonBox);
     setWindowTitle(TVCApp::LocaleText("RemuxRecordings"));
 
+    TVCDpiHelper().setCss(this, QList<QByteArray>{QByteArrayLiteral("TVCRemux")});
     setAcceptDrops(true);
     resize(832, 340);
 
