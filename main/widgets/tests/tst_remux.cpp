@@ -21,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -428,6 +429,27 @@ private slots:
                  qPrintable(QStringLiteral("%1 of %2 s").arg(written).arg(longDuration)));
         QVERIFY(!QFileInfo::exists(mp4For(clip)));
         QVERIFY(answers.titles.isEmpty());
+    }
+
+    // The greyed target cell takes the table's colours, which the theme sets, not the
+    // application's light palette.
+    void greyedTargetFollowsTheTablePalette()
+    {
+        QTemporaryDir dir;
+        TVCRemux window(dir.path().toUtf8().constData());
+        window.model()->setData(window.model()->index(0, 1), dir.filePath("gone.flv"));
+        QCOMPARE(state(*window.model(), 0), QStringLiteral("MissingSource"));
+        auto *table = window.findChild<QTableView *>("tableView");
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // The dialog's sheet gives the table a dark palette.
+        const QColor greyed = table->palette().color(QPalette::Disabled, QPalette::Window);
+        QVERIFY(greyed != QApplication::palette().color(QPalette::Disabled, QPalette::Window));
+
+        const QRect cell = table->visualRect(window.model()->index(0, 2));
+        QVERIFY(cell.isValid());
+        const QImage image = table->viewport()->grab().toImage();
+        QCOMPARE(image.pixelColor(cell.center()), greyed);
     }
 
     void mp4DropKeepsItsBytes()
