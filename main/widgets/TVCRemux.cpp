@@ -175,6 +175,15 @@ bool RemuxQueueModel::setData(const QModelIndex &index, const QVariant &value, i
 {
     if (!index.isValid())
         return false;
+    // An editor opened before a batch stays open through it, so a row takes only the edits its
+    // path editor may be opened for: a queued, running or done source never changes under the job.
+    if (index.row() < queue.size()) {
+        const RemuxState state = queue[index.row()].state;
+        const bool sourceFixed =
+            state == RemuxState::Queued || state == RemuxState::Running || state == RemuxState::Done;
+        if (index.column() == 2 ? state != RemuxState::Ready : sourceFixed)
+            return false;
+    }
     if (role == NewPathsRole)
         return addPaths(index, value.toStringList());
 

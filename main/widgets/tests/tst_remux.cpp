@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPointer>
 #include <QProcess>
@@ -403,6 +404,42 @@ private slots:
         QVERIFY(answers.texts.last().contains(str("Remux.FinishedError")));
         QCOMPARE(state(*window.model(), 0), QStringLiteral("Failed"));
         QCOMPARE(okButton(window)->text(), str("Remux.Remux"));
+    }
+
+    // The path typed into the first cell stays in its editor while that entry runs: typing on
+    // there changes neither the running entry nor the batch.
+    void typingIntoTheRunningEntryChangesNothing()
+    {
+        AlertAnswerer answers([](const QString &title) {
+            return title == str("Remux.ExitUnfinishedTitle") ? QDialogButtonBox::Yes
+                                                             : QDialogButtonBox::Ok;
+        });
+        TVCRemux window(longDir.path().toUtf8().constData());
+        window.show();
+        auto *table = window.findChild<QTableView *>("tableView");
+        QLineEdit *edit = nullptr;
+        QTRY_VERIFY((edit = table->findChild<QLineEdit *>("text")));
+        // What a keystroke does to the edit (the window's key filter needs libobs, so no real keys).
+        const auto type = [edit](const QString &text) {
+            edit->setText(text);
+            emit edit->textEdited(text);
+        };
+        type(longFlv);
+        QCOMPARE(state(*window.model(), 0), QStringLiteral("Ready"));
+        QSignalSpy progress(progressBar(window), &QProgressBar::valueChanged);
+
+        okButton(window)->click();
+        QVERIFY(progress.wait(60000));
+        QVERIFY(edit->isVisible());
+        type(longFlv + "x");
+        QCOMPARE(window.model()->index(0, 1).data().toString(), longFlv);
+        QCOMPARE(state(*window.model(), 0), QStringLiteral("Running"));
+
+        okButton(window)->click();
+        QTRY_COMPARE_WITH_TIMEOUT(answers.titles.size(), 2, 60000);
+        QCOMPARE(answers.titles.last(), str("Remux.FinishedTitle"));
+        QCOMPARE(state(*window.model(), 0), QStringLiteral("Failed"));
+        QCOMPARE(window.model()->entryCount(), 1);
     }
 
     // The destructor asks nothing: the running job stops at its next progress report and the
