@@ -222,7 +222,7 @@ class tst_collection : public QObject {
             obs_data_set_array(holder, "a", saved);
         }
         const QJsonArray sources = QJsonDocument::fromJson(obs_data_get_json(holder)).object().value("a").toArray();
-        removeAllSources();
+        main->ClearSceneData();
 
         QJsonObject beauty{{"custom_beauty_config",
                             QJsonArray{QJsonObject{{"base_id", "natural"},
@@ -250,24 +250,6 @@ class tst_collection : public QObject {
                            {"scaling_off_y", -4.25},
                            {"all_muted", true},
                            {"modules", QJsonObject{{"tvc_test_module", QJsonObject{{"value", 7}}}}}};
-    }
-
-    static void removeAllSources()
-    {
-        for (uint32_t channel = 0; channel <= 6; ++channel)
-            obs_set_output_source(channel, nullptr);
-        std::vector<OBSSource> all;
-        auto collect = [](void *param, obs_source_t *source) {
-            static_cast<std::vector<OBSSource> *>(param)->emplace_back(source);
-            return true;
-        };
-        obs_enum_scenes(collect, &all);
-        obs_enum_sources(collect, &all);
-        for (const OBSSource &source : all)
-            obs_source_remove(source);
-        all.clear();
-        while (obs_wait_for_destroy_queue())
-            QCoreApplication::sendPostedEvents();
     }
 
     QString currentSceneName() const
@@ -656,23 +638,79 @@ private slots:
         QCOMPARE(main->invoked.size(), 2);
     }
 
-    void startingSceneFallsBackToTheSavedOne_data()
+    void currentSceneIsChosen_data()
     {
         QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("fileScene");
         QTest::addColumn<QString>("current");
-        QTest::newRow("existing") << "Alpha" << "Alpha";
-        QTest::newRow("missing") << "Nowhere" << "Beta";
+        QTest::newRow("option names a scene") << "Alpha" << "Beta" << "Alpha";
+        QTest::newRow("option names no scene") << "Nowhere" << "Beta" << "Beta";
+        // The first scene of the panel's order.
+        QTest::newRow("no scene named") << "" << "" << "Gamma";
     }
 
-    void startingSceneFallsBackToTheSavedOne()
+    void currentSceneIsChosen()
     {
         QFETCH(QString, option);
+        QFETCH(QString, fileScene);
         QFETCH(QString, current);
-        writeJson(scenesPath("fixture"), fixtureCollection());
+        QJsonObject fixture = fixtureCollection();
+        fixture.insert("current_scene", fileScene);
+        fixture.insert("current_program_scene", fileScene);
+        writeJson(scenesPath("choose"), fixture);
         startupOptions().startingScene = option.toStdString();
-        main->LoadSceneCollectionData(scenesPath("fixture").toUtf8().constData());
+        main->LoadSceneCollectionData(scenesPath("choose").toUtf8().constData());
         QCOMPARE(currentSceneName(), current);
         QVERIFY(startupOptions().startingScene.empty());
+        QVERIFY(main->Save(scenesPath("choose-saved").toUtf8().constData()));
+        const QJsonObject saved = readJson(scenesPath("choose-saved"));
+        QCOMPARE(saved.value("current_scene").toString(), current);
+        // Without a program scene of its own the program shows the current one.
+        QCOMPARE(saved.value("current_program_scene").toString(), current);
+    }
+
+    void projectorsAreKeptWhenAsked_data()
+    {
+        QTest::addColumn<bool>("saveProjectors");
+        QTest::newRow("kept") << true;
+        QTest::newRow("not kept") << false;
+    }
+
+    void projectorsAreKeptWhenAsked()
+    {
+        QFETCH(bool, saveProjectors);
+        const QJsonArray projectors{
+            QJsonObject{{"name", "Alpha"}, {"monitor", -1}, {"type", 1}, {"geometry", "AdnQywADAAAAAAA="}},
+            QJsonObject{{"monitor", 0}, {"type", 2}, {"geometry", ""}}};
+        QJsonObject fixture = fixtureCollection();
+        fixture.insert("saved_projectors", projectors);
+        writeJson(scenesPath("projectors"), fixture);
+        config_set_bool(App()->GlobalConfig(), "BasicWindow", "SaveProjectors", saveProjectors);
+        main->projectorRecords.clear();
+        main->LoadSceneCollectionData(scenesPath("projectors").toUtf8().constData());
+        config_set_bool(App()->GlobalConfig(), "BasicWindow", "SaveProjectors", false);
+        QVERIFY(main->Save(scenesPath("projectors-saved").toUtf8().constData()));
+        QCOMPARE(readJson(scenesPath("projectors-saved")).value("saved_projectors").toArray(),
+                 saveProjectors ? projectors : QJsonArray());
+    }
+
+    void startUpLoadLetsSavingThroughForItsSpan()
+    {
+        writeJson(scenesPath("startup"), fixtureCollection());
+        QList<int> &seen = seenEvents;
+        seen.clear();
+        main->api()->addEventCallback([&seen](int event, const QVariantList &, void *) { seen << event; }, nullptr,
+                                      {8, 28});
+        tvc::test::LogCapture log;
+        main->disableSaving = 1;
+        main->Load(scenesFolder().toUtf8().constData(), "startup");
+        QCOMPARE(disableSaving(), 1);
+        main->disableSaving = 0;
+        QCOMPARE(currentSceneName(), QString("Beta"));
+        // The finishing step enabled saving before it told the plug-ins.
+        QVERIFY(seen.contains(8) && seen.contains(28));
+        // Loads under two seconds count as one.
+        QVERIFY(log.contains("obs_load_sources take 1 seconds for startup.json", "main/scene"));
     }
 
     void missingTypesMarkedForRemovalGo()
