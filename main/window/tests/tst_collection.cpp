@@ -573,15 +573,21 @@ private slots:
         QCoreApplication::processEvents();
 
         // Root writes through permissions: the folder is made immutable for it instead.
-        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
         const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
         int flags = 0;
-        const bool immutable = ::geteuid() == 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0
-            && (flags |= FS_IMMUTABLE_FL, ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+        bool immutable = false;
+        auto lock = [&] {
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+            if (::geteuid() == 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+                flags |= FS_IMMUTABLE_FL;
+                immutable = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+            }
+        };
         auto unlock = [&] {
             if (immutable) {
                 flags &= ~FS_IMMUTABLE_FL;
                 ioctl(fd, FS_IOC_SETFLAGS, &flags);
+                immutable = false;
             }
             QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         };
@@ -589,6 +595,7 @@ private slots:
             unlock();
             ::close(fd);
         });
+        lock();
         QFile probe(folder + "/probe");
         if (probe.open(QIODevice::WriteOnly)) {
             probe.close();
@@ -614,6 +621,16 @@ private slots:
         main->SaveProjectDeferred();
         QVERIFY(QFile::exists(folder + "/collection.json"));
         QCOMPARE(sourceNames(readJson(folder + "/collection.json")), sourceNames(readJson(scenesPath("fixture"))));
+
+        // A good write ends the episode: the next failure is told again.
+        for (QWidget *view : main->findChildren<QWidget *>("collectionSaveFailedView"))
+            delete view;
+        lock();
+        main->SaveProject();
+        QVERIFY(tvc::test::waitFor([&] { return views() == 1; }));
+        unlock();
+        main->SaveProject();
+        QVERIFY(tvc::test::waitFor([&] { return !main->saveRequested; }));
         for (QWidget *view : main->findChildren<QWidget *>("collectionSaveFailedView"))
             delete view;
     }
