@@ -123,23 +123,41 @@ public:
         static TVCSceneDataMgr manager;
         return &manager;
     }
-    QList<Entry> getDataList(const QString &) const { return m_entries; }
-    void setDataList(const QList<Entry> &list, const QString &) { m_entries = list; }
-    int getSceneCount(const QString &) const { return m_entries.size(); }
-    void deleteAllData() { m_entries.clear(); }
-    QString getFirstSceneName() const { return m_entries.isEmpty() ? QString() : m_entries.first().first; }
-    // The panel makes a tile for each scene libobs creates, when it has none of that name.
-    void addScene(obs_source_t *scene)
+    QList<Entry> getDataList(const QString &) const { return m_tiles ? m_tiles->entries : QList<Entry>(); }
+    void setDataList(const QList<Entry> &list, const QString &)
     {
+        if (m_tiles)
+            m_tiles->entries = list;
+    }
+    int getSceneCount(const QString &) const { return m_tiles ? m_tiles->entries.size() : 0; }
+    void deleteAllData()
+    {
+        if (m_tiles)
+            m_tiles->entries.clear();
+    }
+    QString getFirstSceneName() const
+    {
+        return m_tiles && !m_tiles->entries.isEmpty() ? m_tiles->entries.first().first : QString();
+    }
+    // The panel makes a tile for each scene libobs creates, when it has none of that name.
+    void addScene(QWidget *panel, obs_source_t *scene)
+    {
+        if (!m_tiles)
+            m_tiles = new Tiles(panel);
         const QString name = QString::fromUtf8(obs_source_get_name(scene));
-        for (const Entry &entry : m_entries)
+        for (const Entry &entry : m_tiles->entries)
             if (entry.first == name)
                 return;
-        m_entries.append({name, OBSSource(scene)});
+        m_tiles->entries.append({name, OBSSource(scene)});
     }
 
 private:
-    QList<Entry> m_entries;
+    // Tiles are the main window's children, so their scenes go with it, before libobs shuts down.
+    struct Tiles : QObject {
+        explicit Tiles(QObject *parent) : QObject(parent) {}
+        QList<Entry> entries;
+    };
+    QPointer<Tiles> m_tiles;
 };
 
 struct TransitionsState {
@@ -161,6 +179,7 @@ PreviewState g_preview;
 // ---- end of the least forms
 
 struct LoadContext {
+    QWidget *main;
     std::vector<OBSSource> removals;
 };
 
@@ -172,7 +191,7 @@ void sourceLoaded(void *param, obs_source_t *source)
         && !obs_source_get_display_name(id))
         context->removals.emplace_back(source);
     if (obs_scene_from_source(source))
-        TVCSceneDataMgr::instance()->addScene(source);
+        TVCSceneDataMgr::instance()->addScene(context->main, source);
 }
 
 void loadProgress(void *)
@@ -327,7 +346,7 @@ void TVCBasic::loadCollection(const char *file)
     }
     loadingCollection = true;
 
-    LoadContext context;
+    LoadContext context{this, {}};
     QElapsedTimer elapsed;
     elapsed.start();
     obs_load_sources(sources, sourceLoaded, loadProgress, &context);
@@ -740,7 +759,7 @@ void TVCBasic::CreateDefaultScene(bool)
 
     OBSSceneAutoRelease scene = obs_scene_create(localeText("Basic.Scene.first").constData());
     obs_source_t *source = obs_scene_get_source(scene);
-    TVCSceneDataMgr::instance()->addScene(source);
+    TVCSceneDataMgr::instance()->addScene(this, source);
     // least form until the mixer lands: no default desktop and microphone devices.
     sceneLoading = true;
     SetCurrentScene(source);

@@ -280,9 +280,14 @@ private slots:
 
     void cleanupTestCase()
     {
-        main->ClearSceneData();
+        // The window lets go of the scenes of the collection it holds, before libobs shuts down.
         delete main;
         main = nullptr;
+        int scenes = 0;
+        obs_enum_scenes([](void *param, obs_source_t *) { return ++*static_cast<int *>(param), true; }, &scenes);
+        QCOMPARE(scenes, 0);
+        for (uint32_t channel = 1; channel <= 6; ++channel)
+            obs_set_output_source(channel, nullptr);
         obs_shutdown();
     }
 
