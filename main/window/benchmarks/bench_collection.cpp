@@ -12,7 +12,11 @@
 
 #include <QImage>
 
+#include <util/base.h>
+
 #include <chrono>
+#include <cstdarg>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -120,6 +124,15 @@ int main(int argc, char **argv)
     tvc::test::TestEnvironment environment;
     int appArgc = 1;
     TVCApp app(appArgc, argv, nullptr);
+    // libobs's own lines would run through the table: only its warnings and errors, on stderr.
+    base_set_log_handler(
+        [](int level, const char *format, va_list args, void *) {
+            if (level <= LOG_WARNING) {
+                vfprintf(stderr, format, args);
+                fputc('\n', stderr);
+            }
+        },
+        nullptr);
     if (!obs_startup("en-US", nullptr, nullptr) || tvc::test::resetTestVideo() != OBS_VIDEO_SUCCESS)
         return 1;
     obs_module_t *module = nullptr;
