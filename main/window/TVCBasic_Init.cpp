@@ -7,7 +7,6 @@
 #include "TVCAction.h"
 #include "TVCApp.h"
 #include "TVCErrorBox.h"
-#include "TVCInfoCollector.h"
 #include "TVCLaboratoryManage.h"
 #include "TVCMainView.h"
 #include "TVCMotionNetwork.h"
@@ -31,7 +30,6 @@
 #include <QAction>
 #include <QDir>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QMenu>
 #include <QScreen>
 #include <QUuid>
@@ -776,20 +774,6 @@ void TVCBasic::SetSceneDisplayMethod(int method)
 
 // least form until teardown lands
 void TVCBasic::InitTVCCallbacks() {}
-
-// least form until collection lands
-void TVCBasic::Load(const char *folder, const char *file)
-{
-    Q_UNUSED(folder)
-    Q_UNUSED(file)
-    m_scene = obs_scene_create("Scene");
-    if (!m_scene)
-        throw init_exception_general;
-    obs_set_output_source(0, obs_scene_get_source(m_scene));
-    if (auto *preview = qobject_cast<QLabel *>(centralWidget()))
-        preview->setText(QString::fromUtf8(obs_source_get_name(obs_scene_get_source(m_scene))));
-    TVCInfoCollector::logMsg("Scene Collection Changed", nullptr);
-}
 
 // ---- the start-up sequence
 
