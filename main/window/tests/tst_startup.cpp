@@ -13,6 +13,7 @@
 #include "TVCBasic.h"
 #include "TVCLaboratoryManage.h"
 #include "TVCVarnoData.h"
+#include "global-config.h"
 #include "init-exception-code.h"
 #include "obs-ext.h"
 #include "paths.h"
@@ -278,6 +279,14 @@ private slots:
         // In studio mode the program still goes out.
         OBSSourceAutoRelease program = obs_get_output_source(0);
         QVERIFY(program);
+        // Start-up ends with saving allowed, and the first collection reaches its file.
+        QVERIFY(!m_main->savingDisabled());
+        char scenes[512];
+        QVERIFY(GetConfigPath(scenes, sizeof(scenes), "TalvoCast/basic/scenes/") > 0);
+        const QString collection = QString::fromUtf8(scenes)
+            + QString::fromUtf8(config_get_string(app()->GlobalConfig(), "Basic", "SceneCollectionFile"))
+            + QStringLiteral(".json");
+        QVERIFY2(tvc::test::waitFor([&] { return QFile::exists(collection); }), qPrintable(collection));
 
         OBSDataAutoRelease camera = obs_plugin_get_private_data("dshow_input");
         QVERIFY(camera);
