@@ -837,6 +837,11 @@ bool TVCBasic::TVCInit()
         obs_data_set_int(browserData, "talvo_hwnd", static_cast<long long>(top->winId()));
         obs_data_set_string(browserData, "font", font().family().toUtf8().constData());
         obs_plugin_set_private_data("browser_source", browserData);
+        // The table's references go with the main window, which goes before libobs shuts down.
+        connect(this, &QObject::destroyed, []() {
+            obs_plugin_set_private_data("dshow_input", nullptr);
+            obs_plugin_set_private_data("browser_source", nullptr);
+        });
     }
 
     InitPrimitives();
