@@ -28,6 +28,8 @@ class TVCBasicTransform;
 class TVCRemux;
 class TVCStudioAPI;
 class BasicOutputHandler;
+class QCef;
+class QMenu;
 
 class TVCBasic : public QMainWindow {
     Q_OBJECT
@@ -85,6 +87,59 @@ public:
     static std::string ProfileRecordingFolder();
 
     // ---- start-up: profile, audio and video, modules, service (TVCBasic_Init.cpp)
+    // Opens the profile's basic.ini (creating it) and applies its defaults; false after an error box.
+    bool InitBasicConfig();
+    // The migrations and defaults of basic.ini for the primary screen; false when there is none.
+    bool InitBasicConfigDefaults();
+    // The simple output mode's default stream and record encoders.
+    void InitBasicConfigEncoderDefaults();
+    // The path of file (or, for an empty one, of the folder) of the current profile: the number of
+    // characters written; -1 without a profile folder, a null buf or a path that does not fit; the
+    // configuration path's result when that fails.
+    int GetProfilePath(char *buf, size_t size, const char *file);
+    config_t *GetProfileConfig() { return basicConfig; }
+    bool ResetAudio();
+    // libobs's result: 0 on success, -4 (OBS_VIDEO_CURRENTLY_ACTIVE) while an output runs. Throws
+    // the text "Failed to create device" while the device-failure test switch is set.
+    int ResetVideo();
+    void ResetOutputs();
+    // Deletes the profile's service.json and its .bak and creates "default_service" afresh.
+    bool InitService();
+    // The streaming service, made on first use.
+    obs_service_t *GetService();
+    // Keeps service (a null one is ignored) in place of the current one.
+    void SetService(obs_service_t *newService);
+    void GetConfigFPS(uint32_t &num, uint32_t &den) const;
+    void AddExtraModulePaths();
+    // libobs's module-load filter: the laboratory manager decides.
+    static bool ModuleLoadFilter(const char *bin_path);
+    // Reports one module from outside the product to the action log.
+    static void ExternalModuleReport(void *param, const char *first, const char *second);
+    void InitPrimitives();
+    void UpdateMultiviewProjectorMenu();
+    void OnFinishedLoading();
+    // The remote configuration's request, the module loading, the browser panel, the outputs and
+    // the streaming service; throws 4097 when the service cannot be made.
+    void LoadModulesAndServices();
+    void CheckGraphicsCard();
+    void CheckHevcAllowed();
+    static bool isCreateDeviceFailTestMode();
+    // The start-up exception of a libobs video reset code (0 for success); -5 logs its line.
+    static int VideoResetExceptionCode(int resetCode);
+    // The output size registered as the default for a screen of cx by cy.
+    static void GetScaledSize(uint32_t cx, uint32_t cy, uint32_t &scaledX, uint32_t &scaledY);
+    // The defaults step of InitBasicConfigDefaults for a primary screen of cx by cy.
+    static void ApplyBasicConfigDefaults(config_t *basic, config_t *global, uint32_t cx, uint32_t cy);
+    bool IsPreviewProgramMode() const { return studioMode.load(); }
+    // Least form until the scenes code lands: the studio-mode flag only; the program stays the
+    // current scene on output channel 0.
+    void SetPreviewProgramMode(bool enabled);
+    // least form until winobj lands
+    void ResizePreview(uint32_t cx, uint32_t cy);
+    // least form until winobj lands
+    void SetSceneDisplayMethod(int method);
+    // least form until teardown lands
+    void InitTVCCallbacks();
 
     // ---- libobs signal handlers (TVCBasic_Signals.cpp)
 
@@ -145,9 +200,6 @@ public slots:
     void DeferSaveEnd();
 
 private:
-    void loadModules();
-    void resetAudio();
-    void resetVideo();
     void addTestModuleMenuItem();
     void showNextSourceNotice();
 
@@ -162,6 +214,17 @@ private:
     std::atomic<bool> studioMode{false};
 
     // ---- start-up members (TVCBasic_Init.cpp)
+    // The preview's drawing primitives; destroyed with the window.
+    gs_vertbuffer_t *box = nullptr;
+    gs_vertbuffer_t *boxLeft = nullptr;
+    gs_vertbuffer_t *boxTop = nullptr;
+    gs_vertbuffer_t *boxRight = nullptr;
+    gs_vertbuffer_t *boxBottom = nullptr;
+    gs_vertbuffer_t *circle = nullptr;
+    bool varnoInitialized = false;
+    bool vcamEnabled = false;
+    bool previewEnabled = true;
+    QPointer<QMenu> multiviewProjectorMenu;
 
     // ---- signal-handler members (TVCBasic_Signals.cpp)
 
@@ -210,3 +273,9 @@ private:
     QPointer<TVCBasicTransform> m_transformWindow;
     QPointer<TVCRemux> m_remux;
 };
+
+// Start-up (TVCBasic_Init.cpp): the browser plug-in's panel object, null without the plug-in or
+// its factory; the NDI plug-in's runtime loader (0 ready, 1 no runtime, else failed), null
+// while that plug-in is not loaded.
+extern QCef *cef;
+extern int (*loadNDIRuntime)();

@@ -6,7 +6,7 @@
 
 namespace tvc::test {
 
-inline int resetTestVideo()
+inline obs_video_info testVideoInfo()
 {
     struct obs_video_info ovi = {};
     ovi.graphics_module = "libobs-opengl.so";
@@ -19,6 +19,12 @@ inline int resetTestVideo()
     ovi.range = VIDEO_RANGE_PARTIAL;
     ovi.gpu_conversion = true;
     ovi.scale_type = OBS_SCALE_BICUBIC;
+    return ovi;
+}
+
+inline int resetTestVideo()
+{
+    struct obs_video_info ovi = testVideoInfo();
     return obs_reset_video(&ovi);
 }
 
