@@ -85,8 +85,28 @@ public:
     // ---- start-up: profile, audio and video, modules, service (TVCBasic_Init.cpp)
 
     // ---- libobs signal handlers (TVCBasic_Signals.cpp)
+    // Connects the twelve global libobs signals of source life and engine events to the slots
+    // below (and those of the construction file); each connection lives in signalHandlers.
+    void InitTVCCallbacks();
+
+public slots:
+    // Least forms: the scene panel, the mixer and the engine reports that these hand over to come
+    // later; until then each logs what it was given.
+    void RemoveScene(OBSSource source);
+    void RenameSources(OBSSource source, QString newName, QString prevName);
+    void ActivateAudioSource(OBSSource source);
+    void DeactivateAudioSource(OBSSource source);
+    void UpdateAdapater(QString adapter_name, QString dx_version);
+    void OnSourceActionNotify(QString name, int msg, QString event1, QString event2, QString event3,
+                              QString target);
+    void EngineNotifyMessage(int code);
+
+public:
 
     // ---- teardown and the exit watchdog (TVCBasic_Teardown.cpp)
+    // Least form of the reset of the collection's scene data: releases the current scene and
+    // the output channels and waits until libobs has destroyed what they held.
+    void ClearSceneData();
 
     // ---- the scene-collection file (TVCBasic_Collection.cpp)
 
