@@ -146,6 +146,8 @@ private:
     // ---- signal-handler members (TVCBasic_Signals.cpp)
 
     // ---- teardown members (TVCBasic_Teardown.cpp)
+    // Set once a close is accepted: its waits run events, and a second close must not start over.
+    bool m_closeAccepted = false;
 
     // ---- scene-collection members (TVCBasic_Collection.cpp)
 

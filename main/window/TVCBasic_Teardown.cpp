@@ -169,6 +169,11 @@ void TVCBasic::ClearSceneData()
 void TVCBasic::mainViewClose(QCloseEvent *event)
 {
     tvc_info(false, kModule, __FILE__, __LINE__, 0, "main view close");
+    if (m_closeAccepted) {
+        tvc_info(false, kModule, __FILE__, __LINE__, 0, "close ignored: the window is closing already");
+        event->ignore();
+        return;
+    }
     // A blocking call (a collection load among them) runs events meanwhile: the close waits for it.
     if (GetBlockingCallCount() > 0) {
         tvc_info(false, kModule, __FILE__, __LINE__, 0, "close deferred: a blocking call is running");
@@ -181,6 +186,7 @@ void TVCBasic::mainViewClose(QCloseEvent *event)
         return;
     }
 
+    m_closeAccepted = true;
     tvc_set_app_exiting(true);
     TVCBlockDump::Instance()->NotifyExit();
     if (!TVCLauncherHandle::closeLauncher())
