@@ -47,53 +47,65 @@ void invokeWithSource(void *data, const char *slot, Qt::ConnectionType type, obs
         QMetaObject::invokeMethod(windowOf(data), slot, type, Q_ARG(OBSSource, ref));
 }
 
-void sourceCreated(void *data, calldata_t *params)
+// The source's type id, for the count of sources by type; the source itself may be going.
+void forwardTypeId(void *data, calldata_t *params, const char *slot)
 {
     if (obs_source_t *source = sourceOf(params))
-        QMetaObject::invokeMethod(windowOf(data), "onSourceCreated", Qt::AutoConnection,
-                                  Q_ARG(QString, typeIdOf(source)));
+        QMetaObject::invokeMethod(windowOf(data), slot, Qt::AutoConnection, Q_ARG(QString, typeIdOf(source)));
 }
 
-void sourceRemoved(void *data, calldata_t *params)
+void sourceCreated(void *data, calldata_t *params)
 {
-    obs_source_t *source = sourceOf(params);
-    if (source && obs_scene_from_source(source))
-        invokeWithSource(data, "RemoveScene", Qt::QueuedConnection, source);
+    forwardTypeId(data, params, "onSourceCreated");
 }
 
 void sourceDestroyed(void *data, calldata_t *params)
 {
-    // The source is going: only its type id crosses.
-    if (obs_source_t *source = sourceOf(params))
-        QMetaObject::invokeMethod(windowOf(data), "onSourceDestroyed", Qt::AutoConnection,
-                                  Q_ARG(QString, typeIdOf(source)));
+    forwardTypeId(data, params, "onSourceDestroyed");
+}
+
+bool isScene(obs_source_t *source)
+{
+    return obs_scene_from_source(source) != nullptr;
+}
+
+// Hands the source over when it meets the condition (none: always).
+void forwardSource(void *data, calldata_t *params, const char *slot, bool (*condition)(obs_source_t *),
+                   Qt::ConnectionType type = Qt::AutoConnection)
+{
+    obs_source_t *source = sourceOf(params);
+    if (source && (!condition || condition(source)))
+        invokeWithSource(data, slot, type, source);
+}
+
+bool isActive(obs_source_t *source)
+{
+    return obs_source_active(source);
+}
+
+void sourceRemoved(void *data, calldata_t *params)
+{
+    forwardSource(data, params, "RemoveScene", isScene, Qt::QueuedConnection);
 }
 
 void sourceActivated(void *data, calldata_t *params)
 {
-    obs_source_t *source = sourceOf(params);
-    if (source && hasAudio(source))
-        invokeWithSource(data, "ActivateAudioSource", Qt::AutoConnection, source);
+    forwardSource(data, params, "ActivateAudioSource", hasAudio);
 }
 
 void sourceDeactivated(void *data, calldata_t *params)
 {
-    obs_source_t *source = sourceOf(params);
-    if (source && hasAudio(source))
-        invokeWithSource(data, "DeactivateAudioSource", Qt::AutoConnection, source);
+    forwardSource(data, params, "DeactivateAudioSource", hasAudio);
 }
 
 void sourceAudioActivated(void *data, calldata_t *params)
 {
-    obs_source_t *source = sourceOf(params);
-    if (source && obs_source_active(source))
-        invokeWithSource(data, "ActivateAudioSource", Qt::AutoConnection, source);
+    forwardSource(data, params, "ActivateAudioSource", isActive);
 }
 
 void sourceAudioDeactivated(void *data, calldata_t *params)
 {
-    if (obs_source_t *source = sourceOf(params))
-        invokeWithSource(data, "DeactivateAudioSource", Qt::AutoConnection, source);
+    forwardSource(data, params, "DeactivateAudioSource", nullptr);
 }
 
 void sourceRenamed(void *data, calldata_t *params)

@@ -132,16 +132,9 @@ TVCBasic::~TVCBasic()
     // 16.
     TVCBlockDump::Instance()->StopMonitor();
 
-    // Every libobs object goes before obs_shutdown (the application's clean-up). Without a started
-    // libobs there is no output channel to clear (its setter reads the core unchecked).
-    if (obs_initialized()) {
-        for (int channel = 0; channel < MAX_CHANNELS; ++channel)
-            obs_set_output_source(channel, nullptr);
-    }
-    if (m_scene) {
-        obs_scene_release(m_scene);
-        m_scene = nullptr;
-    }
+    // Every libobs object goes before obs_shutdown (the application's clean-up), under the
+    // watchdog: after a close step this finds nothing left.
+    ClearSceneData();
 
     // 17.
     watchdog.stop();
@@ -151,6 +144,7 @@ TVCBasic::~TVCBasic()
 void TVCBasic::ClearSceneData()
 {
     ++disableSaving;
+    // Without a started libobs there is no channel to clear (the setter reads the core unchecked).
     if (obs_initialized()) {
         for (int channel = 0; channel < MAX_CHANNELS; ++channel)
             obs_set_output_source(channel, nullptr);

@@ -3,6 +3,7 @@
 #include "TestEnvironment.h"
 
 #include "LogCapture.h"
+#include "ObsStockModule.h"
 #include "ObsTestVideo.h"
 #include "TVCApp.h"
 #include "TVCBasic.h"
@@ -21,8 +22,6 @@
 
 namespace {
 
-const char *kPluginDir = "/usr/lib/x86_64-linux-gnu/obs-plugins/image-source.so";
-const char *kPluginData = "/usr/share/obs/obs-plugins/image-source";
 const char *kAudioId = "tvc_signal_audio";
 const char *kPlainId = "tvc_signal_plain";
 
@@ -142,9 +141,7 @@ private slots:
     {
         QVERIFY(obs_startup("en-US", nullptr, nullptr));
         QCOMPARE(tvc::test::resetTestVideo(), OBS_VIDEO_SUCCESS);
-        obs_module_t *module = nullptr;
-        QCOMPARE(obs_open_module(&module, kPluginDir, kPluginData), MODULE_SUCCESS);
-        QVERIFY(obs_init_module(module));
+        QVERIFY(tvc::test::loadStockModule("image-source"));
         registerSource(kAudioId, OBS_SOURCE_AUDIO);
         registerSource(kPlainId, 0);
         tvc_register_status_client(recordPost, noRequest);

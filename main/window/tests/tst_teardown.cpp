@@ -11,6 +11,7 @@
 #include "TVCApp.h"
 #include "TVCBasic.h"
 #include "TVCMainView.h"
+#include "TracelogFiles.h"
 #include "log-setup.h"
 #include "qt-wrappers.h"
 #include "user-dirs.h"
@@ -18,11 +19,8 @@
 #include <obs.hpp>
 
 #include <QAction>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -252,20 +250,7 @@ public:
         return ended;
     }
 
-    QStringList messages() const
-    {
-        QStringList found;
-        QDirIterator it(config() + QStringLiteral("/TalvoCast/tracelog"),
-                        {QStringLiteral("*-%1.jsonl").arg(pid)});
-        while (it.hasNext()) {
-            QFile file(it.next());
-            if (file.open(QIODevice::ReadOnly)) {
-                for (const QByteArray &raw : file.readAll().split('\n'))
-                    found << QJsonDocument::fromJson(raw).object().value(QStringLiteral("message")).toString();
-            }
-        }
-        return found;
-    }
+    QStringList messages() const { return tvc::test::tracelogMessages(config(), pid); }
 
     QString dump() const { return QString::fromUtf8(output) + QStringLiteral("\n--- log:\n") + messages().join('\n'); }
 
