@@ -2,6 +2,7 @@
 
 #include "TVCAction.h"
 #include "CAutoRunWhenSecEnd.h"
+#include "ExitWatchdog.h"
 #include "HttpFunctions.h"
 #include "LoginUserInfo.h"
 #include "PluginPreloader.h"
@@ -159,8 +160,11 @@ TVCApp::~TVCApp()
 
     qInstallMessageHandler(nullptr);
     // libobs 29's shutdown reads its core before checking it: only a started libobs is shut down.
-    if (obs_initialized())
+    if (obs_initialized()) {
+        // It waits for every source a plug-in still destroys: bounded like the stages before it.
+        ExitWatchdog watchdog;
         obs_shutdown();
+    }
     if (textLookup) {
         text_lookup_destroy(textLookup);
         textLookup = nullptr;

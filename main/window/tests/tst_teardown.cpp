@@ -166,7 +166,11 @@ int runChild(int argc, char *argv[], const QString &scenario)
     frame->show();
 
     std::atomic<bool> releaseBlocking{false};
-    if (scenario == QLatin1String("hang") || scenario == QLatin1String("release")) {
+    if (scenario == QLatin1String("hang-shutdown")) {
+        // Left to libobs's shutdown, which destroys what is still there.
+        g_destroyDelayMs = 10 * 60 * 1000;
+        obs_source_create("tvc_exit_slow_destroy", "Left over", nullptr, nullptr);
+    } else if (scenario == QLatin1String("hang") || scenario == QLatin1String("release")) {
         g_destroyDelayMs = scenario == QLatin1String("hang") ? 10 * 60 * 1000 : kSlowStageMs;
         putOnChannel("tvc_exit_slow_destroy");
     } else if (scenario == QLatin1String("slow-output")) {
@@ -286,6 +290,18 @@ private slots:
         // The encoder states are asked for before the end.
         QVERIFY2(log.filter(QStringLiteral("encoder state list")).size() == 1, qPrintable(child.dump()));
         QVERIFY(!log.contains(QStringLiteral("scene data cleared")));
+    }
+
+    // libobs's shutdown after the window is gone waits for every destruction too.
+    void hungShutdownEndsWithTheWatchdogCode()
+    {
+        Child child("hang-shutdown");
+        QVERIFY(child.pid > 0);
+        QVERIFY(child.finish());
+        QCOMPARE(child.process.exitCode(), ExitWatchdog::kExitCode);
+        const QStringList log = child.messages();
+        QVERIFY2(log.contains(QStringLiteral("TALVO exit timeout. (%1)").arg(child.pid)), qPrintable(child.dump()));
+        QVERIFY2(log.contains(QStringLiteral("scene data cleared")), qPrintable(child.dump()));
     }
 
     void exitEventFromAnotherProcessReleasesTheWatchdog()
