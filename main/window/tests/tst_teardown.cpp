@@ -274,6 +274,16 @@ class tst_teardown : public QObject {
 private slots:
     void initTestCase() { QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "libobs needs an X display"); }
 
+    // A stage that ends in time: the process goes on and the event is gone with the watchdog.
+    void stageInTimeLeavesNoEvent()
+    {
+        {
+            ExitWatchdog watchdog;
+            QVERIFY(tvc::platform::NamedEvent::exists(kEventName));
+        }
+        QVERIFY(!tvc::platform::NamedEvent::exists(kEventName));
+    }
+
     void hungStageEndsWithTheWatchdogCode()
     {
         Child child("hang");
