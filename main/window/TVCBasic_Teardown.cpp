@@ -92,30 +92,30 @@ TVCMainView *frameOf(TVCBasic *window)
 
 TVCBasic::~TVCBasic()
 {
-    // 1. The watchdog, once the outputs have ended.
+    // The watchdog bounds the destruction, once the outputs have ended.
     stopOutputsBeforeWatchdog();
     ExitWatchdog watchdog;
 
-    // 5. What is queued for the window still runs, then the deferred deletions.
+    // What is queued for the window still runs, then the deferred deletions.
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-    // 8. No hotkey reaches the window any more.
+    // No hotkey reaches the window any more.
     if (obs_initialized())
         obs_hotkey_set_callback_routing_func(nullptr, nullptr);
 
-    // 9. The service and the output handler (it releases its outputs and encoders).
+    // The service and the output handler (it releases its outputs and encoders).
     service = nullptr;
     outputHandler.reset();
 
-    // 10. The tool windows.
+    // The tool windows.
     delete m_transformWindow.data();
     delete m_remux.data();
 
-    // 13.
+    // What the deletions queued.
     QCoreApplication::sendPostedEvents();
 
-    // 14. The window's state for the next start.
+    // The window's state for the next start.
     TVCApp *app = qobject_cast<TVCApp *>(qApp);
     if (config_t *global = app ? app->GlobalConfig() : nullptr) {
         config_set_uint(global, "General", "LastVersion", 402653187);  // 24.0.3
@@ -127,18 +127,15 @@ TVCBasic::~TVCBasic()
         config_set_bool(global, "BasicWindow", "DocksLocked", lockUI && lockUI->isChecked());
         SaveConfigSafe(global, "TalvoCast/global.ini");
     }
-    // 15. Desktop composition is never switched off here (no Windows version), so nothing to undo.
-
-    // 16.
+    // Desktop composition is never switched off here (no Windows version): nothing to undo.
     TVCBlockDump::Instance()->StopMonitor();
 
     // Every libobs object goes before obs_shutdown (the application's clean-up), under the
     // watchdog: after a close step this finds nothing left.
     ClearSceneData();
 
-    // 17.
     watchdog.stop();
-    // 18. The members follow, signalHandlers (the libobs connections) among the last.
+    // The members follow, signalHandlers (the libobs connections) among the last.
 }
 
 void TVCBasic::ClearSceneData()
