@@ -17,6 +17,8 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 class QCloseEvent;
@@ -104,11 +106,36 @@ public slots:
 public:
 
     // ---- teardown and the exit watchdog (TVCBasic_Teardown.cpp)
-    // Least form of the reset of the collection's scene data: releases the current scene and
-    // the output channels and waits until libobs has destroyed what they held.
-    void ClearSceneData();
 
     // ---- the scene-collection file (TVCBasic_Collection.cpp)
+
+    // Loads the collection file folder + file + ".json"; saving is let through for the load's
+    // own span (the reader raises and lowers the counter itself).
+    void Load(const char *folder, const char *file);
+    // Rebuilds the studio from the collection file at the path; a missing or damaged file falls
+    // back to its ".bak", and without sources the default collection is made and saved. Refused
+    // while another load runs (events processed during a load cannot start a second one).
+    void LoadSceneCollectionData(const char *file);
+    // Writes the collection to the file (the previous file stays as file + ".bak"); false when
+    // it could not be written.
+    bool Save(const char *file);
+    // Saves at once unless saving is disabled.
+    void SaveProjectImmediately();
+    // The start actions of the command line, once per run.
+    void RunCommandLineStarts();
+    // Stores every preset record that has a "default" object with the beauty data manager.
+    void LoadBeautyPresets(obs_data_array_t *presets);
+    void ReadProjectorData(obs_data_array_t *projectors);
+    void ReopenProjectors();
+    // least form until the scene data reset lands: removes every source and empties channels
+    // 0 to 6; saving stays disabled meanwhile.
+    void ClearSceneData();
+    // least form until the scene data reset lands: a new collection with one empty scene.
+    void CreateDefaultScene(bool firstStart);
+    // least form until the mixer lands: stores the mute-all state of the studio.
+    void UpdateMuteAllState(bool muted);
+    bool savingDisabled() const { return __atomic_load_n(&disableSaving, __ATOMIC_SEQ_CST) != 0; }
+    bool isLoadingCollection() const { return loadingCollection; }
 
     // ---- streaming and recording (TVCBasic_Outputs.cpp)
 
@@ -123,6 +150,16 @@ public slots:
     // current scene, inside groups too.
     void on_actionResetTransform_triggered();
     void on_actionRemux_triggered();
+
+    // ---- the scene-collection file (TVCBasic_Collection.cpp)
+    // A deferred save: requests in one turn of the event loop write once.
+    void SaveProject();
+    // Writes the current collection file when a save is pending and saving is enabled.
+    void SaveProjectDeferred();
+    // Bracket a burst of changes during which nothing is written; an end without a begin is
+    // refused.
+    void DeferSaveBegin();
+    void DeferSaveEnd();
 
 private:
     void loadModules();
@@ -150,6 +187,33 @@ private:
     bool m_closeAccepted = false;
 
     // ---- scene-collection members (TVCBasic_Collection.cpp)
+    friend class tst_collection;
+    struct ProjectorRecord {
+        int type = 0;
+        int monitor = 0;
+        std::string geometry;
+        std::string name;
+    };
+    void loadCollection(const char *file);
+    void loadScenesAndProjectors(const char *sceneName, obs_data_t *data, const char *programSceneName,
+                                 obs_data_array_t *sceneOrder, obs_data_array_t *sources, obs_data_array_t *groups,
+                                 obs_data_t *modules);
+    void LoadSceneOrder(obs_data_array_t *order, const char *file);
+    void applyBeautyPresets(obs_data_t *beautyConfig);
+    void reportSaveFailure(const char *file);
+    bool saveRequested = false;
+    bool loadingCollection = false;
+    // Set while the current scene is made current at the end of a load.
+    bool sceneLoading = false;
+    bool collectionLoadRunning = false;
+    // The DeferSaveBegin calls not yet ended.
+    int deferSaveDepth = 0;
+    // The user was told of the failing writes since the last good one.
+    bool saveFailureShown = false;
+    QPointer<TVCAlertView> saveFailureView;
+    std::vector<ProjectorRecord> projectorRecords;
+    // least form until the mixer lands: the stored mute-all state
+    std::optional<bool> muteAllState;
 
     // ---- output members (TVCBasic_Outputs.cpp)
 

@@ -131,30 +131,13 @@ TVCBasic::~TVCBasic()
     TVCBlockDump::Instance()->StopMonitor();
 
     // Every libobs object goes before obs_shutdown (the application's clean-up), under the
-    // watchdog: after a close step this finds nothing left.
-    ClearSceneData();
+    // watchdog: after a close step this finds nothing left. Without a started libobs there is
+    // nothing to clear (its setters read the core unchecked).
+    if (obs_initialized())
+        ClearSceneData();
 
     watchdog.stop();
     // The members follow, signalHandlers (the libobs connections) among the last.
-}
-
-void TVCBasic::ClearSceneData()
-{
-    ++disableSaving;
-    // Without a started libobs there is no channel to clear (the setter reads the core unchecked).
-    if (obs_initialized()) {
-        for (int channel = 0; channel < MAX_CHANNELS; ++channel)
-            obs_set_output_source(channel, nullptr);
-    }
-    if (m_scene) {
-        obs_scene_release(m_scene);
-        m_scene = nullptr;
-    }
-    // libobs destroys released sources on a thread of its own; the reset ends when it is done.
-    if (obs_initialized())
-        obs_wait_for_destroy_queue();
-    --disableSaving;
-    tvc_info(false, kModule, __FILE__, __LINE__, 0, "scene data cleared");
 }
 
 void TVCBasic::mainViewClose(QCloseEvent *event)

@@ -299,7 +299,7 @@ private slots:
         QVERIFY2(log.contains(QStringLiteral("TALVO exit timeout. (%1)").arg(child.pid)), qPrintable(child.dump()));
         // The encoder states are asked for before the end.
         QVERIFY2(log.filter(QStringLiteral("encoder state list")).size() == 1, qPrintable(child.dump()));
-        QVERIFY(!log.contains(QStringLiteral("scene data cleared")));
+        QVERIFY(!log.contains(QStringLiteral("All scene data cleared")));
     }
 
     // libobs's shutdown after the window is gone waits for every destruction too.
@@ -311,7 +311,7 @@ private slots:
         QCOMPARE(child.process.exitCode(), ExitWatchdog::kExitCode);
         const QStringList log = child.messages();
         QVERIFY2(log.contains(QStringLiteral("TALVO exit timeout. (%1)").arg(child.pid)), qPrintable(child.dump()));
-        QVERIFY2(log.contains(QStringLiteral("scene data cleared")), qPrintable(child.dump()));
+        QVERIFY2(log.contains(QStringLiteral("All scene data cleared")), qPrintable(child.dump()));
     }
 
     void exitEventFromAnotherProcessReleasesTheWatchdog()
@@ -327,7 +327,7 @@ private slots:
         QCOMPARE(child.process.exitCode(), 0);
         QVERIFY2(child.output.contains("slow destroy ends"), qPrintable(child.dump()));
         const QStringList log = child.messages();
-        QVERIFY2(log.contains(QStringLiteral("scene data cleared")), qPrintable(child.dump()));
+        QVERIFY2(log.contains(QStringLiteral("All scene data cleared")), qPrintable(child.dump()));
         QVERIFY(log.filter(QStringLiteral("TALVO exit timeout")).isEmpty());
     }
 
@@ -359,7 +359,7 @@ private slots:
         QVERIFY2(deferred >= 0, qPrintable(child.dump()));
         // The retry is the close that goes through.
         QVERIFY2(log.indexOf(QStringLiteral("main view close"), deferred) > deferred, qPrintable(child.dump()));
-        QVERIFY2(log.indexOf(QStringLiteral("scene data cleared"), deferred) > deferred, qPrintable(child.dump()));
+        QVERIFY2(log.indexOf(QStringLiteral("All scene data cleared"), deferred) > deferred, qPrintable(child.dump()));
     }
 
     void normalDestructionWritesTheWindowState()
