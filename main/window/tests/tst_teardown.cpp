@@ -7,6 +7,7 @@
 
 #include "ExitWatchdog.h"
 #include "NamedEvent.h"
+#include "ObsStockModule.h"
 #include "ObsTestVideo.h"
 #include "TVCApp.h"
 #include "TVCBasic.h"
@@ -185,7 +186,28 @@ int runChild(int argc, char *argv[], const QString &scenario)
         lock->setChecked(true);
     }
 
-    if (scenario == QLatin1String("blocking-close")) {
+    if (scenario == QLatin1String("load-close")) {
+        // A collection of a few colour sources, loaded again while a close is asked for.
+        if (!tvc::test::loadStockModule("image-source"))
+            return 92;
+        for (const char *name : {"Red", "Green", "Blue"}) {
+            OBSSourceAutoRelease colour = obs_source_create("color_source_v3", name, nullptr, nullptr);
+            OBSSourceAutoRelease scene = window->GetCurrentScene();
+            obs_scene_add(obs_scene_from_source(scene), colour);
+        }
+        const QByteArray file = (qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/reload.json")).toUtf8();
+        if (!window->Save(file.constData()))
+            return 93;
+        QTimer::singleShot(0, frame, [frame, window, file]() {
+            // Reached from the load's progress callback, which runs events.
+            QTimer::singleShot(0, frame, [frame]() {
+                TVCMainView::close(frame);
+                say(frame->isVisible() ? "close refused while loading" : "closed while loading");
+            });
+            window->LoadSceneCollectionData(file.constData());
+            say("collection loaded");
+        });
+    } else if (scenario == QLatin1String("blocking-close")) {
         QTimer::singleShot(0, frame, [frame, &releaseBlocking]() {
             // Asked while the blocking call below runs its events.
             QTimer::singleShot(0, frame, [frame, &releaseBlocking]() {
@@ -360,6 +382,21 @@ private slots:
         // The retry is the close that goes through.
         QVERIFY2(log.indexOf(QStringLiteral("main view close"), deferred) > deferred, qPrintable(child.dump()));
         QVERIFY2(log.indexOf(QStringLiteral("All scene data cleared"), deferred) > deferred, qPrintable(child.dump()));
+    }
+
+    // Events that the collection load runs meanwhile cannot start the close: it waits for the load.
+    void closeDuringACollectionLoadIsRetried()
+    {
+        Child child("load-close");
+        QVERIFY(child.pid > 0);
+        QVERIFY(child.finish());
+        QCOMPARE(child.process.exitCode(), 0);
+        QVERIFY2(child.output.contains("child: close refused while loading\nchild: collection loaded\n"),
+                 qPrintable(child.dump()));
+        const QStringList log = child.messages();
+        const int deferred = log.indexOf(QStringLiteral("close deferred: a blocking call is running"));
+        QVERIFY2(deferred >= 0, qPrintable(child.dump()));
+        QVERIFY2(log.indexOf(QStringLiteral("main view close"), deferred) > deferred, qPrintable(child.dump()));
     }
 
     void normalDestructionWritesTheWindowState()
