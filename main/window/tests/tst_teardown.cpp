@@ -368,35 +368,32 @@ private slots:
         QVERIFY(log.filter(QStringLiteral("TALVO exit timeout")).isEmpty());
     }
 
+    // A close asked for while a blocking call runs events, or while a collection load does (its
+    // progress callback runs them), waits for it and goes through on the retry.
+    void closeDuringABlockingCallIsRetried_data()
+    {
+        QTest::addColumn<QString>("scenario");
+        QTest::addColumn<QByteArray>("order");
+        QTest::newRow("blocking call") << "blocking-close"
+                                       << QByteArray("child: close refused while blocking\nchild: blocking call ended\n");
+        QTest::newRow("collection load") << "load-close"
+                                         << QByteArray("child: close refused while loading\nchild: collection loaded\n");
+    }
     void closeDuringABlockingCallIsRetried()
     {
-        Child child("blocking-close");
+        QFETCH(QString, scenario);
+        QFETCH(QByteArray, order);
+        Child child(scenario);
         QVERIFY(child.pid > 0);
         QVERIFY(child.finish());
         QCOMPARE(child.process.exitCode(), 0);
-        QVERIFY2(child.output.contains("child: close refused while blocking\nchild: blocking call ended\n"),
-                 qPrintable(child.dump()));
+        QVERIFY2(child.output.contains(order), qPrintable(child.dump()));
         const QStringList log = child.messages();
         const int deferred = log.indexOf(QStringLiteral("close deferred: a blocking call is running"));
         QVERIFY2(deferred >= 0, qPrintable(child.dump()));
         // The retry is the close that goes through.
         QVERIFY2(log.indexOf(QStringLiteral("main view close"), deferred) > deferred, qPrintable(child.dump()));
         QVERIFY2(log.indexOf(QStringLiteral("All scene data cleared"), deferred) > deferred, qPrintable(child.dump()));
-    }
-
-    // Events that the collection load runs meanwhile cannot start the close: it waits for the load.
-    void closeDuringACollectionLoadIsRetried()
-    {
-        Child child("load-close");
-        QVERIFY(child.pid > 0);
-        QVERIFY(child.finish());
-        QCOMPARE(child.process.exitCode(), 0);
-        QVERIFY2(child.output.contains("child: close refused while loading\nchild: collection loaded\n"),
-                 qPrintable(child.dump()));
-        const QStringList log = child.messages();
-        const int deferred = log.indexOf(QStringLiteral("close deferred: a blocking call is running"));
-        QVERIFY2(deferred >= 0, qPrintable(child.dump()));
-        QVERIFY2(log.indexOf(QStringLiteral("main view close"), deferred) > deferred, qPrintable(child.dump()));
     }
 
     void normalDestructionWritesTheWindowState()
