@@ -138,10 +138,25 @@ public:
     void ResizePreview(uint32_t cx, uint32_t cy);
     // least form until winobj lands
     void SetSceneDisplayMethod(int method);
-    // least form until teardown lands
-    void InitTVCCallbacks();
 
     // ---- libobs signal handlers (TVCBasic_Signals.cpp)
+    // Connects the twelve global libobs signals of source life and engine events to the slots
+    // below (and those of the construction file); each connection lives in signalHandlers.
+    void InitTVCCallbacks();
+
+public slots:
+    // Least forms: the scene panel, the mixer and the engine reports that these hand over to come
+    // later; until then each logs what it was given.
+    void RemoveScene(OBSSource source);
+    void RenameSources(OBSSource source, QString newName, QString prevName);
+    void ActivateAudioSource(OBSSource source);
+    void DeactivateAudioSource(OBSSource source);
+    void UpdateAdapater(QString adapter_name, QString dx_version);
+    void OnSourceActionNotify(QString name, int msg, QString event1, QString event2, QString event3,
+                              QString target);
+    void EngineNotifyMessage(int code);
+
+public:
 
     // ---- teardown and the exit watchdog (TVCBasic_Teardown.cpp)
 
@@ -229,6 +244,8 @@ private:
     // ---- signal-handler members (TVCBasic_Signals.cpp)
 
     // ---- teardown members (TVCBasic_Teardown.cpp)
+    // Set once a close is accepted: its waits run events, and a second close must not start over.
+    bool m_closeAccepted = false;
 
     // ---- scene-collection members (TVCBasic_Collection.cpp)
     friend class tst_collection;

@@ -772,9 +772,6 @@ void TVCBasic::SetSceneDisplayMethod(int method)
     Q_UNUSED(method)
 }
 
-// least form until teardown lands
-void TVCBasic::InitTVCCallbacks() {}
-
 // ---- the start-up sequence
 
 bool TVCBasic::TVCInit()
