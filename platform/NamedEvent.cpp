@@ -64,6 +64,20 @@ bool lockHeld(const QByteArray &lockPath)
     return held;
 }
 
+// exists() and open() probe with a shared lock for an instant; such a probe must not make a
+// creator believe the event exists. An owner holds its lock for good, so a short retry tells them apart.
+bool lockExclusive(int fd)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 void drainPipe(int fd)
 {
     char buffer[64];
@@ -77,6 +91,7 @@ struct NamedEvent::Impl {
     QString name;
     EventPaths paths;
     bool owner = false;
+    bool autoReset = false;
     int lockFd = -1;
     int socketFd = -1;
     int wakeRead = -1;
@@ -119,7 +134,7 @@ NamedEvent::~NamedEvent()
     close();
 }
 
-std::unique_ptr<NamedEvent> NamedEvent::create(const QString &name, bool *alreadyExists)
+std::unique_ptr<NamedEvent> NamedEvent::create(const QString &name, bool *alreadyExists, ResetMode mode)
 {
     if (alreadyExists)
         *alreadyExists = false;
@@ -132,10 +147,11 @@ std::unique_ptr<NamedEvent> NamedEvent::create(const QString &name, bool *alread
     d.name = name;
     d.paths = paths;
     d.owner = true;
+    d.autoReset = mode == ResetMode::Auto;
     d.lockFd = ::open(paths.lock.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (d.lockFd < 0)
         return nullptr;
-    if (::flock(d.lockFd, LOCK_EX | LOCK_NB) != 0) {
+    if (!lockExclusive(d.lockFd)) {
         if (alreadyExists)
             *alreadyExists = errno == EWOULDBLOCK;
         return nullptr;
@@ -242,8 +258,11 @@ NamedEvent::WaitResult NamedEvent::wait(int timeoutMs)
             result = WaitResult::Failed;
             break;
         }
-        if (d->signalled || d->drainSocket()) {
-            d->signalled = true;
+        // An auto-reset event's signal is consumed by the wait that sees it.
+        const bool wasSignalled = d->autoReset ? d->signalled.exchange(false) : d->signalled.load();
+        if (wasSignalled || d->drainSocket()) {
+            if (!d->autoReset)
+                d->signalled = true;
             result = WaitResult::Signalled;
             break;
         }

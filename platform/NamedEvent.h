@@ -1,6 +1,7 @@
 #pragma once
-// A manual-reset event with a name, shared by the processes of one user: the creator owns and
-// waits on it, any process of the same user that opens it can set it.
+// An event with a name, shared by the processes of one user: the creator owns and waits on it,
+// any process of the same user that opens it can set it. Manual-reset by default; an auto-reset
+// event goes back to not signalled when a wait returns Signalled.
 //
 // Linux form: the creator holds an exclusive lock on <runtime>/<name>.event-lock (the event
 // exists exactly as long as that lock is held, so a crashed owner leaves no stale event) and
@@ -18,6 +19,7 @@ namespace tvc::platform {
 class TVCPLATFORM_API NamedEvent {
 public:
     enum class WaitResult { Signalled, TimedOut, Failed };
+    enum class ResetMode { Manual, Auto };
 
     ~NamedEvent();
     NamedEvent(const NamedEvent &) = delete;
@@ -25,7 +27,8 @@ public:
 
     // Creates the event, not signalled. When another process holds it already, returns null and
     // sets *alreadyExists; null without that flag when the event cannot be made at all.
-    static std::unique_ptr<NamedEvent> create(const QString &name, bool *alreadyExists = nullptr);
+    static std::unique_ptr<NamedEvent> create(const QString &name, bool *alreadyExists = nullptr,
+                                              ResetMode mode = ResetMode::Manual);
     // Opens an event that another process (or this one) created; null when there is none.
     static std::unique_ptr<NamedEvent> open(const QString &name);
     // Whether an event of that name exists now.
@@ -35,7 +38,8 @@ public:
     bool isValid() const;
     QString name() const;
 
-    // Signals the event; it stays signalled until reset. False when closed or unreachable.
+    // Signals the event; a manual-reset one stays signalled until reset. False when closed or
+    // unreachable.
     bool set();
     // Owner only: back to not signalled; signals received so far are absorbed.
     void reset();

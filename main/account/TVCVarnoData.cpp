@@ -5,6 +5,7 @@
 #include "load-library-hooks.h"
 #include "paths.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 
 #include <algorithm>
@@ -30,6 +31,37 @@ TVCVarnoData *TVCVarnoData::instance()
 {
     static TVCVarnoData data;
     return &data;
+}
+
+void TVCVarnoData::initVarnoData()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        QJsonObject cached;
+        if (tvc_read_json(cached, tvc_get_talvo_subpath(QStringLiteral("user/varno.json"))))
+            m_data = cached;
+        readConnection();
+    }
+    // The answers arrive as they would from the server: later, on the main thread.
+    if (QCoreApplication *app = QCoreApplication::instance()) {
+        QMetaObject::invokeMethod(app, [this]() {
+            emit initVarnoDataFinished();
+            emit initH265Finished();
+        }, Qt::QueuedConnection);
+    }
+}
+
+bool TVCVarnoData::getH265() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_data.value(QStringLiteral("h265")).toVariant().toBool();
+}
+
+int TVCVarnoData::getCameraAutoRestartTimes() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const QJsonValue value = m_data.value(QStringLiteral("camera_auto_restart_times"));
+    return value.isUndefined() ? 3 : value.toVariant().toInt();
 }
 
 int TVCVarnoData::getInitialFailedAutoExitTime() const

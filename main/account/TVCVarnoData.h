@@ -1,16 +1,27 @@
 #pragma once
 // The remote-configuration store, as far as start-up uses it: read from the cached
-// "TalvoCast/user/varno.json" on first use.
+// "TalvoCast/user/varno.json" on first use and again by initVarnoData.
 
 #include "frontkit.h"
 
 #include <QJsonObject>
+#include <QObject>
 
 #include <mutex>
 
-class TVCVarnoData {
+class TVCVarnoData : public QObject {
+    Q_OBJECT
+
 public:
     static TVCVarnoData *instance();
+
+    // Reads the cached configuration again (no server copy is requested here) and then, in a later
+    // turn of the main thread's event loop, emits initVarnoDataFinished and initH265Finished.
+    void initVarnoData();
+    // "h265": whether HEVC encoders are allowed; false when absent.
+    bool getH265() const;
+    // "camera_auto_restart_times"; 3 when absent.
+    int getCameraAutoRestartTimes() const;
 
     // "talvo_initial_failed_auto_exit_time" in milliseconds, else 30000.
     int getInitialFailedAutoExitTime() const;
@@ -22,6 +33,10 @@ public:
     // gatewayUrl is the setting "GatewayAddress" (or "DevGatewayAddress" on the development
     // server) of services.ini. Any thread.
     Connection getConnection();
+
+signals:
+    void initVarnoDataFinished();
+    void initH265Finished();
 
 private:
     TVCVarnoData();

@@ -2,6 +2,7 @@
 
 #include "TVCAction.h"
 #include "CAutoRunWhenSecEnd.h"
+#include "ExitWatchdog.h"
 #include "HttpFunctions.h"
 #include "LoginUserInfo.h"
 #include "PluginPreloader.h"
@@ -153,14 +154,19 @@ TVCApp::~TVCApp()
 
     themePluginLoader.reset();
     translatorHooks.clear();
-    // The frame (and the main window inside it) releases its libobs objects before shutdown.
-    delete mainView.data();
+    // The main window goes first, while its frame still stands: its destructor runs the posted
+    // events, which must not reach a frame half destroyed. Both release their libobs objects
+    // before shutdown.
     delete mainWindow.data();
+    delete mainView.data();
 
     qInstallMessageHandler(nullptr);
     // libobs 29's shutdown reads its core before checking it: only a started libobs is shut down.
-    if (obs_initialized())
+    if (obs_initialized()) {
+        // It waits for every source a plug-in still destroys: bounded like the stages before it.
+        ExitWatchdog watchdog;
         obs_shutdown();
+    }
     if (textLookup) {
         text_lookup_destroy(textLookup);
         textLookup = nullptr;

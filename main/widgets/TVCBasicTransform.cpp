@@ -5,14 +5,13 @@
 #include "TVCComboBox.h"
 #include "TVCDialogButtonBox.h"
 #include "TVCEventFilter.h"
+#include "TVCSpinBox.h"
 
-#include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include <iterator>
@@ -55,9 +54,9 @@ uint32_t alignFlags(int index)
     return index >= 0 && index < int(std::size(kAlignments)) ? kAlignments[index].flags : kAlignments[0].flags;
 }
 
-QDoubleSpinBox *doubleBox(QWidget *parent, const char *name, double min, double max, int decimals, double step)
+TVCDoubleSpinBox *doubleBox(QWidget *parent, const char *name, double min, double max, int decimals, double step)
 {
-    auto *box = new QDoubleSpinBox(parent);
+    auto *box = new TVCDoubleSpinBox(parent);
     box->setObjectName(QString::fromUtf8(name));
     box->setRange(min, max);
     box->setDecimals(decimals);
@@ -65,9 +64,9 @@ QDoubleSpinBox *doubleBox(QWidget *parent, const char *name, double min, double 
     return box;
 }
 
-QSpinBox *cropBox(QWidget *parent, const char *name)
+TVCSpinBox *cropBox(QWidget *parent, const char *name)
 {
-    auto *box = new QSpinBox(parent);
+    auto *box = new TVCSpinBox(parent);
     box->setObjectName(QString::fromUtf8(name));
     box->setRange(0, 100000);
     return box;
@@ -132,20 +131,20 @@ obs_sceneitem_t *signalledItem(calldata_t *data)
 
 struct TVCBasicTransform::Form {
     QWidget *content = nullptr;
-    QDoubleSpinBox *positionX = nullptr;
-    QDoubleSpinBox *positionY = nullptr;
-    QDoubleSpinBox *rotation = nullptr;
-    QDoubleSpinBox *sizeX = nullptr;
-    QDoubleSpinBox *sizeY = nullptr;
+    TVCDoubleSpinBox *positionX = nullptr;
+    TVCDoubleSpinBox *positionY = nullptr;
+    TVCDoubleSpinBox *rotation = nullptr;
+    TVCDoubleSpinBox *sizeX = nullptr;
+    TVCDoubleSpinBox *sizeY = nullptr;
     TVCComboBox *align = nullptr;
     TVCComboBox *boundsType = nullptr;
     TVCComboBox *boundsAlign = nullptr;
-    QDoubleSpinBox *boundsWidth = nullptr;
-    QDoubleSpinBox *boundsHeight = nullptr;
-    QSpinBox *cropLeft = nullptr;
-    QSpinBox *cropRight = nullptr;
-    QSpinBox *cropTop = nullptr;
-    QSpinBox *cropBottom = nullptr;
+    TVCDoubleSpinBox *boundsWidth = nullptr;
+    TVCDoubleSpinBox *boundsHeight = nullptr;
+    TVCSpinBox *cropLeft = nullptr;
+    TVCSpinBox *cropRight = nullptr;
+    TVCSpinBox *cropTop = nullptr;
+    TVCSpinBox *cropBottom = nullptr;
     TVCDialogButtonBox *buttonBox = nullptr;
 
     void setup(QWidget *area)
@@ -209,6 +208,7 @@ TVCBasicTransform::TVCBasicTransform(TVCBasic *parent, TVCDpiHelper dpiHelper)
     ui->setup(content());
     setWindowTitle(TVCApp::LocaleText("Basic.TransformWindow"));
     dpiHelper.setInitSize(this, QSize(720, 710));
+    dpiHelper.setCss(this, QList<QByteArray>{QByteArrayLiteral("TVCBasicTransform")});
 
     using DoubleChanged = void (QDoubleSpinBox::*)(double);
     using IntChanged = void (QSpinBox::*)(int);
@@ -216,13 +216,13 @@ TVCBasicTransform::TVCBasicTransform(TVCBasic *parent, TVCDpiHelper dpiHelper)
     const auto doubleChanged = static_cast<DoubleChanged>(&QDoubleSpinBox::valueChanged);
     const auto intChanged = static_cast<IntChanged>(&QSpinBox::valueChanged);
     const auto indexChanged = static_cast<IndexChanged>(&QComboBox::currentIndexChanged);
-    for (QDoubleSpinBox *box :
+    for (TVCDoubleSpinBox *box :
          {ui->positionX, ui->positionY, ui->rotation, ui->sizeX, ui->sizeY, ui->boundsWidth, ui->boundsHeight})
         connect(box, doubleChanged, this, &TVCBasicTransform::OnControlChanged);
     connect(ui->align, indexChanged, this, &TVCBasicTransform::OnControlChanged);
     connect(ui->boundsAlign, indexChanged, this, &TVCBasicTransform::OnControlChanged);
     connect(ui->boundsType, indexChanged, this, &TVCBasicTransform::OnBoundsType);
-    for (QSpinBox *box : {ui->cropLeft, ui->cropRight, ui->cropTop, ui->cropBottom})
+    for (TVCSpinBox *box : {ui->cropLeft, ui->cropRight, ui->cropTop, ui->cropBottom})
         connect(box, intChanged, this, &TVCBasicTransform::OnCropChanged);
     connect(ui->buttonBox->button(QDialogButtonBox::Reset), &QPushButton::clicked, this,
             &TVCBasicTransform::on_resetButton_clicked);

@@ -117,6 +117,8 @@ TVCCompleterPopupList::TVCCompleterPopupList(QWidget *parent, QLineEdit *lineEdi
     // Sheets of the frontend library; setCss skips indexes this build has no sheet for.
     dpiHelper.setCss(this, QList<TVCThemeManager::CssIndex>{static_cast<TVCThemeManager::CssIndex>(18),
                                                            static_cast<TVCThemeManager::CssIndex>(93)});
+    // A dialog's sheet above the popup styles every label; the words need their own rules after it.
+    dpiHelper.setCss(this, QList<QByteArray>{QByteArrayLiteral("TVCCompleterPopupList")});
     setMouseTracking(true);
 
     auto *layout = new QVBoxLayout(this);

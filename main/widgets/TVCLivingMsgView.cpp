@@ -134,6 +134,8 @@ TVCLivingMsgView::TVCLivingMsgView(QWidget *parent, TVCDpiHelper dpiHelper)
     : TVCDialogView(parent, dpiHelper), ui(new Form)
 {
     dpiHelper.setCss(this, QList<TVCThemeManager::CssIndex>{static_cast<TVCThemeManager::CssIndex>(43)});
+    // The dialog's own sheet styles every label, so the history's rules must come after it.
+    dpiHelper.setCss(this, QList<QByteArray>{QByteArrayLiteral("TVCLivingMsgView")});
     dpiHelper.setMinimumSize(this, QSize(300, 400));
 
     QWidget *body = content();

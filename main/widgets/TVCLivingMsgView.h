@@ -69,10 +69,11 @@ protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
+private slots:
+    void refreshTick();
+
 private:
     struct Form;
-
-    void refreshTick();
 
     Form *ui;
     qint64 lastRefreshTime = 0;

@@ -175,6 +175,15 @@ bool RemuxQueueModel::setData(const QModelIndex &index, const QVariant &value, i
 {
     if (!index.isValid())
         return false;
+    // An editor opened before a batch stays open through it, so a row takes only the edits its
+    // path editor may be opened for: a queued, running or done source never changes under the job.
+    if (index.row() < queue.size()) {
+        const RemuxState state = queue[index.row()].state;
+        const bool sourceFixed =
+            state == RemuxState::Queued || state == RemuxState::Running || state == RemuxState::Done;
+        if (index.column() == 2 ? state != RemuxState::Ready : sourceFixed)
+            return false;
+    }
     if (role == NewPathsRole)
         return addPaths(index, value.toStringList());
 
@@ -337,6 +346,8 @@ QWidget *RemuxEntryPathItemDelegate::createEditor(QWidget *parent, const QStyleO
         return nullptr;
 
     auto *container = new QWidget(parent);
+    // Opaque, so the cell's own text does not show through beside the edit.
+    container->setAutoFillBackground(true);
     auto *layout = new QHBoxLayout(container);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
@@ -396,10 +407,9 @@ void RemuxEntryPathItemDelegate::paint(QPainter *painter, const QStyleOptionView
     const auto state = RemuxState(index.model()->index(index.row(), 0).data(StateRole).toInt());
     QStyleOptionViewItem localOption = option;
     initStyleOption(&localOption, index);
-    if (isOutput && state != RemuxState::Ready) {
-        localOption.backgroundBrush =
-            QBrush(QApplication::palette().color(QPalette::Disabled, QPalette::Window));
-    }
+    // The view's palette, which its style sheet sets, rather than the application's light one.
+    if (isOutput && state != RemuxState::Ready)
+        localOption.backgroundBrush = QBrush(option.palette.color(QPalette::Disabled, QPalette::Window));
     QApplication::style()->drawControl(QStyle::CE_ItemViewItem, &localOption, painter);
 }
 
@@ -504,6 +514,7 @@ TVCRemux::TVCRemux(const char *path, QWidget *parent)
     layout->addWidget(buttonBox);
     setWindowTitle(TVCApp::LocaleText("RemuxRecordings"));
 
+    TVCDpiHelper().setCss(this, QList<QByteArray>{QByteArrayLiteral("TVCRemux")});
     setAcceptDrops(true);
     resize(832, 340);
 

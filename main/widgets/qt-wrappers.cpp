@@ -65,6 +65,16 @@ int GetBlockingCallCount()
     return g_blockingCount.load();
 }
 
+BlockingCallScope::BlockingCallScope()
+{
+    ++g_blockingCount;
+}
+
+BlockingCallScope::~BlockingCallScope()
+{
+    --g_blockingCount;
+}
+
 bool IsEscapeKeyPress(QEvent *event)
 {
     if (!event || event->type() != QEvent::KeyPress)

@@ -38,6 +38,15 @@ void ExecuteBlocking(std::function<void()> func, const QString &title, const QSt
 void SetBlockingMessageEnabled(bool enable);
 // The number of ExecuteBlocking calls waiting now; the main window defers its close while above 0.
 int GetBlockingCallCount();
+// Work that processes events while it runs (a collection load) counts as a blocking call for as
+// long as this lives, so that the close waits for it too.
+class BlockingCallScope {
+public:
+    BlockingCallScope();
+    ~BlockingCallScope();
+    BlockingCallScope(const BlockingCallScope &) = delete;
+    BlockingCallScope &operator=(const BlockingCallScope &) = delete;
+};
 
 bool IsEscapeKeyPress(QEvent *event);
 // The release of Tab, Backtab, Return or Enter, or a focus-out.

@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ class TVCBasicTransform;
 class TVCRemux;
 class TVCStudioAPI;
 class BasicOutputHandler;
+class QCef;
+class QMenu;
 
 class TVCBasic : public QMainWindow {
     Q_OBJECT
@@ -86,12 +89,108 @@ public:
     static std::string ProfileRecordingFolder();
 
     // ---- start-up: profile, audio and video, modules, service (TVCBasic_Init.cpp)
+    // Opens the profile's basic.ini (creating it) and applies its defaults; false after an error box.
+    bool InitBasicConfig();
+    // The migrations and defaults of basic.ini for the primary screen; false when there is none.
+    bool InitBasicConfigDefaults();
+    // The simple output mode's default stream and record encoders.
+    void InitBasicConfigEncoderDefaults();
+    // The path of file (or, for an empty one, of the folder) of the current profile: the number of
+    // characters written; -1 without a profile folder, a null buf or a path that does not fit; the
+    // configuration path's result when that fails.
+    int GetProfilePath(char *buf, size_t size, const char *file);
+    config_t *GetProfileConfig() { return basicConfig; }
+    bool ResetAudio();
+    // libobs's result: 0 on success, -4 (OBS_VIDEO_CURRENTLY_ACTIVE) while an output runs. Throws
+    // the text "Failed to create device" while the device-failure test switch is set.
+    int ResetVideo();
+    void ResetOutputs();
+    // Deletes the profile's service.json and its .bak and creates "default_service" afresh.
+    bool InitService();
+    // The streaming service, made on first use.
+    obs_service_t *GetService();
+    // Keeps service (a null one is ignored) in place of the current one.
+    void SetService(obs_service_t *newService);
+    void GetConfigFPS(uint32_t &num, uint32_t &den) const;
+    void AddExtraModulePaths();
+    // libobs's module-load filter: the laboratory manager decides.
+    static bool ModuleLoadFilter(const char *bin_path);
+    // Reports one module from outside the product to the action log.
+    static void ExternalModuleReport(void *param, const char *first, const char *second);
+    void InitPrimitives();
+    void UpdateMultiviewProjectorMenu();
+    void OnFinishedLoading();
+    // The remote configuration's request, the module loading, the browser panel, the outputs and
+    // the streaming service; throws 4097 when the service cannot be made.
+    void LoadModulesAndServices();
+    void CheckGraphicsCard();
+    void CheckHevcAllowed();
+    static bool isCreateDeviceFailTestMode();
+    // The start-up exception of a libobs video reset code (0 for success); -5 logs its line.
+    static int VideoResetExceptionCode(int resetCode);
+    // The output size registered as the default for a screen of cx by cy.
+    static void GetScaledSize(uint32_t cx, uint32_t cy, uint32_t &scaledX, uint32_t &scaledY);
+    // The defaults step of InitBasicConfigDefaults for a primary screen of cx by cy.
+    static void ApplyBasicConfigDefaults(config_t *basic, config_t *global, uint32_t cx, uint32_t cy);
+    bool IsPreviewProgramMode() const { return studioMode.load(); }
+    // Least form until the scenes code lands: the studio-mode flag only; the program stays the
+    // current scene on output channel 0.
+    void SetPreviewProgramMode(bool enabled);
+    // least form until winobj lands
+    void ResizePreview(uint32_t cx, uint32_t cy);
+    // least form until winobj lands
+    void SetSceneDisplayMethod(int method);
 
     // ---- libobs signal handlers (TVCBasic_Signals.cpp)
+    // Connects the twelve global libobs signals of source life and engine events to the slots
+    // below (and those of the construction file); each connection lives in signalHandlers.
+    void InitTVCCallbacks();
+
+public slots:
+    // Least forms: the scene panel, the mixer and the engine reports that these hand over to come
+    // later; until then each logs what it was given.
+    void RemoveScene(OBSSource source);
+    void RenameSources(OBSSource source, QString newName, QString prevName);
+    void ActivateAudioSource(OBSSource source);
+    void DeactivateAudioSource(OBSSource source);
+    void UpdateAdapater(QString adapter_name, QString dx_version);
+    void OnSourceActionNotify(QString name, int msg, QString event1, QString event2, QString event3,
+                              QString target);
+    void EngineNotifyMessage(int code);
+
+public:
 
     // ---- teardown and the exit watchdog (TVCBasic_Teardown.cpp)
 
     // ---- the scene-collection file (TVCBasic_Collection.cpp)
+
+    // Loads the collection file folder + file + ".json"; saving is let through for the load's
+    // own span (the reader raises and lowers the counter itself).
+    void Load(const char *folder, const char *file);
+    // Rebuilds the studio from the collection file at the path; a missing or damaged file falls
+    // back to its ".bak", and without sources the default collection is made and saved. Refused
+    // while another load runs (events processed during a load cannot start a second one).
+    void LoadSceneCollectionData(const char *file);
+    // Writes the collection to the file (the previous file stays as file + ".bak"); false when
+    // it could not be written.
+    bool Save(const char *file);
+    // Saves at once unless saving is disabled.
+    void SaveProjectImmediately();
+    // The start actions of the command line, once per run.
+    void RunCommandLineStarts();
+    // Stores every preset record that has a "default" object with the beauty data manager.
+    void LoadBeautyPresets(obs_data_array_t *presets);
+    void ReadProjectorData(obs_data_array_t *projectors);
+    void ReopenProjectors();
+    // least form until the scene data reset lands: removes every source and empties channels
+    // 0 to 6; saving stays disabled meanwhile.
+    void ClearSceneData();
+    // least form until the scene data reset lands: a new collection with one empty scene.
+    void CreateDefaultScene(bool firstStart);
+    // least form until the mixer lands: stores the mute-all state of the studio.
+    void UpdateMuteAllState(bool muted);
+    bool savingDisabled() const { return __atomic_load_n(&disableSaving, __ATOMIC_SEQ_CST) != 0; }
+    bool isLoadingCollection() const { return loadingCollection; }
 
     // ---- streaming and recording (TVCBasic_Outputs.cpp)
     // The go-live coordinator asks it before a broadcast.
@@ -118,16 +217,6 @@ public:
         if (outputsDisabledCount > 0)
             --outputsDisabledCount;
     }
-    // least form until startup lands
-    config_t *GetProfileConfig() const;
-    // least form until startup lands
-    obs_service_t *GetService();
-    // least form until startup lands
-    void SetService(obs_service_t *newService);
-    // least form until startup lands
-    void ResetOutputs();
-    // least form until collection lands
-    void SaveProject();
     // least form until the replay buffer lands
     void StartReplayBufferOutput();
     // least form until the replay buffer lands
@@ -182,10 +271,17 @@ public slots:
     void on_actionResetTransform_triggered();
     void on_actionRemux_triggered();
 
+    // ---- the scene-collection file (TVCBasic_Collection.cpp)
+    // A deferred save: requests in one turn of the event loop write once.
+    void SaveProject();
+    // Writes the current collection file when a save is pending and saving is enabled.
+    void SaveProjectDeferred();
+    // Bracket a burst of changes during which nothing is written; an end without a begin is
+    // refused.
+    void DeferSaveBegin();
+    void DeferSaveEnd();
+
 private:
-    void loadModules();
-    void resetAudio();
-    void resetVideo();
     void addTestModuleMenuItem();
     void showNextSourceNotice();
 
@@ -200,12 +296,52 @@ private:
     std::atomic<bool> studioMode{false};
 
     // ---- start-up members (TVCBasic_Init.cpp)
+    // The preview's drawing primitives; destroyed with the window.
+    gs_vertbuffer_t *box = nullptr;
+    gs_vertbuffer_t *boxLeft = nullptr;
+    gs_vertbuffer_t *boxTop = nullptr;
+    gs_vertbuffer_t *boxRight = nullptr;
+    gs_vertbuffer_t *boxBottom = nullptr;
+    gs_vertbuffer_t *circle = nullptr;
+    bool varnoInitialized = false;
+    bool vcamEnabled = false;
+    bool previewEnabled = true;
+    QPointer<QMenu> multiviewProjectorMenu;
 
     // ---- signal-handler members (TVCBasic_Signals.cpp)
 
     // ---- teardown members (TVCBasic_Teardown.cpp)
+    // Set once a close is accepted: its waits run events, and a second close must not start over.
+    bool m_closeAccepted = false;
 
     // ---- scene-collection members (TVCBasic_Collection.cpp)
+    friend class tst_collection;
+    struct ProjectorRecord {
+        int type = 0;
+        int monitor = 0;
+        std::string geometry;
+        std::string name;
+    };
+    void loadCollection(const char *file);
+    void loadScenesAndProjectors(const char *sceneName, obs_data_t *data, const char *programSceneName,
+                                 obs_data_array_t *sceneOrder, obs_data_array_t *sources, obs_data_array_t *groups,
+                                 obs_data_t *modules);
+    void LoadSceneOrder(obs_data_array_t *order, const char *file);
+    void applyBeautyPresets(obs_data_t *beautyConfig);
+    void reportSaveFailure(const char *file);
+    bool saveRequested = false;
+    bool loadingCollection = false;
+    // Set while the current scene is made current at the end of a load.
+    bool sceneLoading = false;
+    bool collectionLoadRunning = false;
+    // The DeferSaveBegin calls not yet ended.
+    int deferSaveDepth = 0;
+    // The user was told of the failing writes since the last good one.
+    bool saveFailureShown = false;
+    QPointer<TVCAlertView> saveFailureView;
+    std::vector<ProjectorRecord> projectorRecords;
+    // least form until the mixer lands: the stored mute-all state
+    std::optional<bool> muteAllState;
 
     // ---- output members (TVCBasic_Outputs.cpp)
     uint32_t outputsDisabledCount = 0;
@@ -240,3 +376,9 @@ private:
     QPointer<TVCBasicTransform> m_transformWindow;
     QPointer<TVCRemux> m_remux;
 };
+
+// Start-up (TVCBasic_Init.cpp): the browser plug-in's panel object, null without the plug-in or
+// its factory; the NDI plug-in's runtime loader (0 ready, 1 no runtime, else failed), null
+// while that plug-in is not loaded.
+extern QCef *cef;
+extern int (*loadNDIRuntime)();

@@ -1,2 +1,773 @@
-// The scene-collection file of the main window.
+// The scene-collection file of the main window: its writer, its reader and the counter that keeps
+// the studio from saving while a collection is half loaded.
 #include "TVCBasic.h"
+
+#include "TVCAlertView.h"
+#include "TVCApp.h"
+#include "TVCBeautyDataMgr.h"
+#include "TVCBeautyHelper.h"
+#include "TVCStudioAPI.h"
+#include "app-state.h"
+#include "file-helpers.h"
+#include "global-config.h"
+#include "obs-ext-sources.h"
+#include "platform-helpers.h"
+#include "program-entry.h"
+#include "qt-wrappers.h"
+#include "tracelog.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QPair>
+
+#include <util/config-file.h>
+#include <util/profiler.h>
+#include <util/text-lookup.h>
+
+#include <algorithm>
+
+namespace {
+
+const char *kModule = "main/scene";
+const char *kScenesFolder = "TalvoCast/basic/scenes/";
+
+// The audio-channel keys of the file: the locale text of each name, on libobs output channels 1 to 6.
+struct AudioChannel {
+    const char *name;
+    uint32_t channel;
+};
+const AudioChannel kAudioChannels[] = {
+    {"DesktopAudioDevice1", 1}, {"DesktopAudioDevice2", 2}, {"AuxAudioDevice1", 3},
+    {"AuxAudioDevice2", 4},     {"AuxAudioDevice3", 5},     {"AuxAudioDevice4", 6},
+};
+
+config_t *globalConfig()
+{
+    TVCApp *app = qobject_cast<TVCApp *>(qApp);
+    return app ? app->GlobalConfig() : nullptr;
+}
+
+const char *globalString(const char *section, const char *key)
+{
+    config_t *config = globalConfig();
+    return config ? config_get_string(config, section, key) : nullptr;
+}
+
+QByteArray localeText(const char *key)
+{
+    return TVCApp::LocaleText(key).toUtf8();
+}
+
+// The texts every shipped locale gives the name, so that a file written under another language
+// still finds its devices.
+QList<QByteArray> shippedLocaleTexts(const char *name)
+{
+    QList<QByteArray> texts;
+    std::string index;
+    if (!GetDataFilePath("locale.ini", index))
+        return texts;
+    config_t *locales = nullptr;
+    if (config_open(&locales, index.c_str(), CONFIG_OPEN_EXISTING) != CONFIG_SUCCESS)
+        return texts;
+    const size_t count = config_num_sections(locales);
+    for (size_t i = 0; i < count; ++i) {
+        const std::string file = std::string("locale/") + config_get_section(locales, i) + ".ini";
+        std::string path;
+        if (!GetDataFilePath(file.c_str(), path))
+            continue;
+        lookup_t *lookup = text_lookup_create(path.c_str());
+        const char *text = nullptr;
+        if (lookup && text_lookup_getstr(lookup, name, &text) && text && *text && !texts.contains(text))
+            texts.append(text);
+        if (lookup)
+            text_lookup_destroy(lookup);
+    }
+    config_close(locales);
+    return texts;
+}
+
+// The key under which the file holds the channel's device: the current locale's text, the fixed
+// name, then any shipped locale's text; null when there is none.
+obs_data_t *channelData(obs_data_t *data, const char *name)
+{
+    QList<QByteArray> keys{localeText(name), QByteArray(name)};
+    for (const QByteArray &text : shippedLocaleTexts(name))
+        if (!keys.contains(text))
+            keys.append(text);
+    for (const QByteArray &key : keys) {
+        if (obs_data_t *device = obs_data_get_obj(data, key.constData()))
+            return device;
+    }
+    return nullptr;
+}
+
+QString fileBaseName(const char *file)
+{
+    QString name = QString::fromUtf8(file);
+    name = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
+    name.chop(5); // ".json"
+    return name;
+}
+
+// ---- least form until winobj lands: the scene registry of the scene panel (TVCSceneDataMgr),
+// the transitions part of the panel and the preview's lock and zoom.
+class TVCSceneDataMgr {
+public:
+    // The tile keeps its scene alive.
+    using Entry = QPair<QString, OBSSource>;
+    static TVCSceneDataMgr *instance()
+    {
+        static TVCSceneDataMgr manager;
+        return &manager;
+    }
+    QList<Entry> getDataList(const QString &) const { return m_tiles ? m_tiles->entries : QList<Entry>(); }
+    void setDataList(const QList<Entry> &list, const QString &)
+    {
+        if (m_tiles)
+            m_tiles->entries = list;
+    }
+    int getSceneCount(const QString &) const { return m_tiles ? m_tiles->entries.size() : 0; }
+    void deleteAllData()
+    {
+        if (m_tiles)
+            m_tiles->entries.clear();
+    }
+    QString getFirstSceneName() const
+    {
+        return m_tiles && !m_tiles->entries.isEmpty() ? m_tiles->entries.first().first : QString();
+    }
+    // The panel makes a tile for each scene libobs creates, when it has none of that name.
+    void addScene(QWidget *panel, obs_source_t *scene)
+    {
+        if (!m_tiles)
+            m_tiles = new Tiles(panel);
+        const QString name = QString::fromUtf8(obs_source_get_name(scene));
+        for (const Entry &entry : m_tiles->entries)
+            if (entry.first == name)
+                return;
+        m_tiles->entries.append({name, OBSSource(scene)});
+    }
+
+private:
+    // Tiles are the main window's children, so their scenes go with it, before libobs shuts down.
+    struct Tiles : QObject {
+        explicit Tiles(QObject *parent) : QObject(parent) {}
+        QList<Entry> entries;
+    };
+    QPointer<Tiles> m_tiles;
+};
+
+struct TransitionsState {
+    OBSDataArray saved;
+    int duration = 300;
+    std::string current;
+};
+TransitionsState g_transitions;
+
+struct PreviewState {
+    bool locked = false;
+    bool userLocked = false;
+    bool fixedScaling = false;
+    int scalingLevel = 0;
+    float scrollX = 0.0f;
+    float scrollY = 0.0f;
+};
+PreviewState g_preview;
+// ---- end of the least forms
+
+struct LoadContext {
+    QWidget *main;
+    std::vector<OBSSource> removals;
+};
+
+void sourceLoaded(void *param, obs_source_t *source)
+{
+    auto *context = static_cast<LoadContext *>(param);
+    const char *id = obs_source_get_id(source);
+    if ((obs_ext_source_get_flags(source) & OBS_EXT_SOURCE_FLAG_REMOVE_UNREGISTERED) && id && *id
+        && !obs_source_get_display_name(id))
+        context->removals.emplace_back(source);
+    if (obs_scene_from_source(source))
+        TVCSceneDataMgr::instance()->addScene(context->main, source);
+}
+
+void loadProgress(void *)
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 100);
+}
+
+struct ChannelSources {
+    OBSSource sources[6];
+    bool holds(obs_source_t *source) const
+    {
+        return std::any_of(std::begin(sources), std::end(sources),
+                           [source](const OBSSource &kept) { return kept.Get() == source; });
+    }
+};
+
+// Sources with audio among the devices and the visible items of the scene, and how many of them
+// are muted.
+struct MuteCount {
+    int counted = 0;
+    int muted = 0;
+    void add(obs_source_t *source)
+    {
+        if (!source || !(obs_source_get_output_flags(source) & OBS_SOURCE_AUDIO))
+            return;
+        ++counted;
+        if (obs_source_muted(source))
+            ++muted;
+    }
+};
+
+bool countVisibleItem(obs_scene_t *, obs_sceneitem_t *item, void *param)
+{
+    if (obs_sceneitem_visible(item))
+        static_cast<MuteCount *>(param)->add(obs_sceneitem_get_source(item));
+    return true;
+}
+
+bool collectSource(void *param, obs_source_t *source)
+{
+    static_cast<std::vector<OBSSource> *>(param)->emplace_back(source);
+    return true;
+}
+
+} // namespace
+
+void TVCBasic::Load(const char *folder, const char *file)
+{
+    profile_start("TVCBasic::Load");
+    const std::string path = std::string(folder ? folder : "") + (file ? file : "") + ".json";
+    --disableSaving;
+    LoadSceneCollectionData(path.c_str());
+    ++disableSaving;
+    profile_end("TVCBasic::Load");
+}
+
+void TVCBasic::LoadSceneCollectionData(const char *file)
+{
+    if (collectionLoadRunning) {
+        tvc_warn(false, kModule, __FILE__, __LINE__, 1, "a collection is loading, %s is not loaded",
+                 GetFileNameFromPath(file).c_str());
+        return;
+    }
+    collectionLoadRunning = true;
+    {
+        // Events processed meanwhile must not start the close either.
+        BlockingCallScope blocking;
+        loadCollection(file);
+    }
+    collectionLoadRunning = false;
+}
+
+void TVCBasic::loadCollection(const char *file)
+{
+    ++disableSaving;
+    OBSDataAutoRelease data = obs_data_create_from_json_file_safe(file, "bak");
+    OBSDataArrayAutoRelease sources = data ? obs_data_get_array(data, "sources") : nullptr;
+    if (!data || !sources || obs_data_array_count(sources) == 0) {
+        --disableSaving;
+        tvc_info(false, kModule, __FILE__, __LINE__, 0, "No scene file found, creating default scene");
+        CreateDefaultScene(true);
+        SaveProject();
+        OBSDataAutoRelease beauty = data ? obs_data_get_obj(data, "beauty_config") : nullptr;
+        applyBeautyPresets(beauty);
+        return;
+    }
+
+    ClearSceneData();
+    QCoreApplication::sendPostedEvents();
+
+    OBSDataAutoRelease modules = obs_data_get_obj(data, "modules");
+    if (m_api)
+        m_api->on_preload(modules);
+
+    OBSDataArrayAutoRelease sceneOrder = obs_data_get_array(data, "scene_order");
+    OBSDataArrayAutoRelease groups = obs_data_get_array(data, "groups");
+    OBSDataArrayAutoRelease transitions = obs_data_get_array(data, "transitions");
+    OBSDataAutoRelease beauty = obs_data_get_obj(data, "beauty_config");
+    std::string sceneName = obs_data_get_string(data, "current_scene");
+    std::string programSceneName = obs_data_get_string(data, "current_program_scene");
+    const char *transitionName = obs_data_get_string(data, "current_transition");
+
+    const std::string &startingScene = startupOptions().startingScene;
+    if (!startingScene.empty()) {
+        programSceneName = startingScene;
+        if (!studioMode)
+            sceneName = startingScene;
+    }
+
+    int duration = static_cast<int>(obs_data_get_int(data, "transition_duration"));
+    if (duration == 0)
+        duration = 300;
+    // least form until winobj lands: the transitions view keeps the array as it was read.
+    g_transitions.saved = transitions.Get();
+    g_transitions.duration = duration;
+    g_transitions.current = transitionName ? transitionName : "";
+
+    applyBeautyPresets(beauty);
+
+    const char *defaultName = globalString("Basic", "SceneCollection");
+    obs_data_set_default_string(data, "name", defaultName ? defaultName : "");
+    const char *name = obs_data_get_string(data, "name");
+    if (!name || !*name)
+        name = defaultName ? defaultName : "";
+    if (config_t *config = globalConfig()) {
+        config_set_string(config, "Basic", "SceneCollection", name);
+        config_set_string(config, "Basic", "SceneCollectionFile", fileBaseName(file).toUtf8().constData());
+    }
+
+    muteAllState.reset();
+    bool fileHadMuteState = false;
+    if (obs_data_has_user_value(data, "all_muted")) {
+        muteAllState = obs_data_get_bool(data, "all_muted");
+        fileHadMuteState = true;
+    }
+
+    for (const AudioChannel &channel : kAudioChannels) {
+        OBSDataAutoRelease device = channelData(data, channel.name);
+        if (!device)
+            continue;
+        OBSSourceAutoRelease source = obs_load_source(device);
+        if (!source)
+            continue;
+        obs_set_output_source(channel.channel, source);
+        obs_ext_source_set_flags(source, obs_ext_source_get_flags(source) | OBS_EXT_SOURCE_FLAG_AUDIO_DEVICE);
+    }
+
+    const size_t groupCount = obs_data_array_count(groups);
+    for (size_t i = 0; i < groupCount; ++i) {
+        OBSDataAutoRelease group = obs_data_array_item(groups, i);
+        obs_data_array_push_back(sources, group);
+    }
+    loadingCollection = true;
+
+    LoadContext context{this, {}};
+    QElapsedTimer elapsed;
+    elapsed.start();
+    obs_load_sources(sources, sourceLoaded, loadProgress, &context);
+    const qint64 took = elapsed.elapsed();
+
+    for (const OBSSource &source : context.removals) {
+        tvc_warn(false, kModule, __FILE__, __LINE__, 2, "source %s of the missing type %s removed",
+                 obs_source_get_name(source), obs_source_get_id(source));
+        obs_source_remove(source);
+    }
+
+    const unsigned seconds = std::max<unsigned>(1, static_cast<unsigned>(took / 1000));
+    const std::string fileName = GetFileNameFromPath(file);
+    const std::string secondsText = std::to_string(seconds) + " seconds";
+    tvc_logex(false, TVC_LOG_INFO, kModule, __FILE__, __LINE__,
+              {{"load_scene_collection", secondsText.c_str()}, {"collection_name", fileName.c_str()}}, 2,
+              "obs_load_sources take %u seconds for %s", seconds, fileName.c_str());
+
+    if (sceneOrder)
+        LoadSceneOrder(sceneOrder, file);
+
+    bool muted = false;
+    if (fileHadMuteState) {
+        muted = *muteAllState;
+    } else {
+        MuteCount count;
+        for (const AudioChannel &channel : kAudioChannels) {
+            OBSSourceAutoRelease device = obs_get_output_source(channel.channel);
+            count.add(device);
+        }
+        OBSSourceAutoRelease current = obs_get_source_by_name(sceneName.c_str());
+        if (obs_scene_t *scene = obs_scene_from_source(current))
+            obs_scene_enum_items(scene, countVisibleItem, &count);
+        muted = count.counted > 0 && count.muted == count.counted;
+        obs_data_set_bool(data, "all_muted", muted);
+    }
+    UpdateMuteAllState(muted);
+
+    loadScenesAndProjectors(sceneName.c_str(), data.Get(), programSceneName.c_str(), sceneOrder.Get(),
+                            sources.Get(), groups.Get(), modules.Get());
+    tvc_info(false, kModule, __FILE__, __LINE__, 0, "load method complect.");
+}
+
+void TVCBasic::loadScenesAndProjectors(const char *sceneName, obs_data_t *data, const char *programSceneName,
+                                       obs_data_array_t *, obs_data_array_t *, obs_data_array_t *,
+                                       obs_data_t *modules)
+{
+    std::string currentName = sceneName ? sceneName : "";
+    std::string programName = programSceneName ? programSceneName : "";
+    OBSSourceAutoRelease current;
+    OBSSourceAutoRelease program;
+    for (;;) {
+        current = nullptr;
+        if (!currentName.empty()) {
+            current = obs_get_source_by_name(currentName.c_str());
+        } else {
+            const QByteArray first = TVCSceneDataMgr::instance()->getFirstSceneName().toUtf8();
+            if (!first.isEmpty()) {
+                obs_data_set_string(data, "current_scene", first.constData());
+                current = obs_get_source_by_name(first.constData());
+            }
+        }
+        program = obs_get_source_by_name(programName.c_str());
+
+        std::string &startingScene = startupOptions().startingScene;
+        if (startingScene.empty()) {
+            if (!program)
+                program = obs_source_get_ref(current);
+            break;
+        }
+        if (current && program)
+            break;
+        currentName = obs_data_get_string(data, "current_scene");
+        programName = obs_data_get_string(data, "current_program_scene");
+        startingScene.clear();
+    }
+
+    sceneLoading = true;
+    SetCurrentScene(current);
+    sceneLoading = false;
+    // least form until the studio-mode program lands: the program shows the current scene.
+
+    if (config_t *config = globalConfig()) {
+        OBSDataArrayAutoRelease projectors = obs_data_get_array(data, "saved_projectors");
+        if (config_get_bool(config, "BasicWindow", "SaveProjectors") && projectors) {
+            ReadProjectorData(projectors);
+            ReopenProjectors();
+            activateWindow();
+        }
+    }
+
+    // least form until winobj lands: the preview's lock and zoom.
+    g_preview.userLocked = obs_data_get_bool(data, "preview_locked");
+    g_preview.locked = g_preview.userLocked;
+    g_preview.fixedScaling = obs_data_get_bool(data, "scaling_enabled");
+    if (g_preview.fixedScaling) {
+        g_preview.scalingLevel = static_cast<int>(obs_data_get_int(data, "scaling_level"));
+        g_preview.scrollX = static_cast<float>(obs_data_get_double(data, "scaling_off_x"));
+        g_preview.scrollY = static_cast<float>(obs_data_get_double(data, "scaling_off_y"));
+    }
+
+    if (m_api)
+        m_api->on_load(modules);
+
+    RunCommandLineStarts();
+
+    --disableSaving;
+    if (m_api) {
+        m_api->on_event(8);
+        m_api->on_event(28);
+    }
+    loadingCollection = false;
+}
+
+void TVCBasic::LoadSceneOrder(obs_data_array_t *order, const char *)
+{
+    TVCSceneDataMgr *registry = TVCSceneDataMgr::instance();
+    const QList<TVCSceneDataMgr::Entry> entries = registry->getDataList(QString());
+    QList<TVCSceneDataMgr::Entry> collected;
+    const size_t count = obs_data_array_count(order);
+    for (size_t i = 0; i < count; ++i) {
+        OBSDataAutoRelease item = obs_data_array_item(order, i);
+        const QString name = QString::fromUtf8(obs_data_get_string(item, "name"));
+        for (const TVCSceneDataMgr::Entry &entry : entries) {
+            if (entry.first == name) {
+                collected.append(entry);
+                break;
+            }
+        }
+    }
+    if (!collected.isEmpty() && collected.size() == registry->getSceneCount(QString()))
+        registry->setDataList(collected, QString());
+}
+
+void TVCBasic::applyBeautyPresets(obs_data_t *beautyConfig)
+{
+    char folder[512];
+    if (GetConfigPath(folder, sizeof(folder), "TalvoCast/beauty/") > 0)
+        TVCBeautyHelper::LoadBeautyConfig(QString::fromUtf8(folder));
+    if (!beautyConfig)
+        return;
+    OBSDataArrayAutoRelease presets = obs_data_get_array(beautyConfig, "custom_beauty_config");
+    LoadBeautyPresets(presets);
+}
+
+void TVCBasic::LoadBeautyPresets(obs_data_array_t *presets)
+{
+    const size_t count = obs_data_array_count(presets);
+    for (size_t i = 0; i < count; ++i) {
+        OBSDataAutoRelease record = obs_data_array_item(presets, i);
+        BeautyPresetConfig preset;
+        if (TVCBeautyHelper::PresetFromData(record, preset))
+            TVCBeautyDataMgr::instance()->AddPresetConfig(preset);
+    }
+}
+
+void TVCBasic::ReadProjectorData(obs_data_array_t *projectors)
+{
+    projectorRecords.clear();
+    const size_t count = obs_data_array_count(projectors);
+    for (size_t i = 0; i < count; ++i) {
+        OBSDataAutoRelease item = obs_data_array_item(projectors, i);
+        ProjectorRecord record;
+        record.monitor = static_cast<int>(obs_data_get_int(item, "monitor"));
+        record.type = static_cast<int>(obs_data_get_int(item, "type"));
+        record.geometry = obs_data_get_string(item, "geometry");
+        record.name = obs_data_get_string(item, "name");
+        projectorRecords.push_back(record);
+    }
+}
+
+void TVCBasic::ReopenProjectors()
+{
+    // least form until the projectors land: the records stay and are written back unchanged.
+    tvc_info(false, kModule, __FILE__, __LINE__, 1, "%d saved projectors kept",
+             static_cast<int>(projectorRecords.size()));
+}
+
+void TVCBasic::RunCommandLineStarts()
+{
+    StartupOptions &options = startupOptions();
+    options.startingScene.clear();
+    if (options.startStreaming) {
+        tvc_info(false, "main/output", __FILE__, __LINE__, 0, "Starting stream due to command line parameter");
+        QMetaObject::invokeMethod(this, "StartStreaming", Qt::QueuedConnection);
+        options.startStreaming = false;
+    }
+    if (options.startRecording) {
+        tvc_info(false, "main/output", __FILE__, __LINE__, 0, "Starting recording due to command line parameter");
+        QMetaObject::invokeMethod(this, "StartRecording", Qt::QueuedConnection);
+        options.startRecording = false;
+    }
+    if (options.startReplayBuffer) {
+        QMetaObject::invokeMethod(this, "StartReplayBuffer", Qt::QueuedConnection);
+        options.startReplayBuffer = false;
+    }
+}
+
+bool TVCBasic::Save(const char *file)
+{
+    OBSSourceAutoRelease scene = GetCurrentScene();
+    // least form until the studio-mode program lands: the program scene is the current one.
+    OBSSourceAutoRelease programScene = obs_source_get_ref(scene);
+
+    OBSDataArrayAutoRelease sceneOrder = obs_data_array_create();
+    for (const TVCSceneDataMgr::Entry &entry : TVCSceneDataMgr::instance()->getDataList(QString())) {
+        if (!entry.second || obs_source_removed(entry.second))
+            continue;
+        OBSDataAutoRelease item = obs_data_create();
+        obs_data_set_string(item, "name", entry.first.toUtf8().constData());
+        obs_data_array_push_back(sceneOrder, item);
+    }
+
+    OBSDataArrayAutoRelease noTransitions = obs_data_array_create();
+    obs_data_array_t *transitions = g_transitions.saved ? g_transitions.saved.Get() : noTransitions.Get();
+
+    OBSDataArrayAutoRelease projectors = obs_data_array_create();
+    for (const ProjectorRecord &record : projectorRecords) {
+        OBSDataAutoRelease item = obs_data_create();
+        if (record.type == 0 || record.type == 1)
+            obs_data_set_string(item, "name", record.name.c_str());
+        obs_data_set_int(item, "monitor", record.monitor);
+        obs_data_set_int(item, "type", record.type);
+        obs_data_set_string(item, "geometry", record.geometry.c_str());
+        obs_data_array_push_back(projectors, item);
+    }
+
+    OBSDataAutoRelease beauty = obs_data_create();
+    OBSDataArrayAutoRelease custom = obs_data_array_create();
+    for (const BeautyPresetConfig &preset : TVCBeautyDataMgr::instance()->GetCustomPresetList()) {
+        OBSDataAutoRelease record = TVCBeautyHelper::PresetToData(preset);
+        obs_data_array_push_back(custom, record);
+    }
+    obs_data_set_array(beauty, "custom_beauty_config", custom);
+
+    // The collection object, as BuildCollectionData makes it.
+    OBSDataAutoRelease data = obs_data_create();
+    ChannelSources channels;
+    for (const AudioChannel &channel : kAudioChannels) {
+        OBSSourceAutoRelease source = obs_get_output_source(channel.channel);
+        if (!source)
+            continue;
+        channels.sources[channel.channel - 1] = source.Get();
+        OBSDataAutoRelease saved = obs_save_source(source);
+        obs_data_set_obj(data, localeText(channel.name).constData(), saved);
+    }
+    OBSDataArrayAutoRelease savedSources = obs_ext_save_sources_filtered(
+        [](void *param, obs_source_t *source) {
+            return !obs_source_is_group(source) && !static_cast<ChannelSources *>(param)->holds(source);
+        },
+        &channels);
+    OBSDataArrayAutoRelease savedGroups =
+        obs_ext_save_sources_filtered([](void *, obs_source_t *source) { return obs_source_is_group(source); },
+                                      nullptr);
+    const char *collectionName = globalString("Basic", "SceneCollection");
+    obs_data_set_string(data, "current_scene", obs_source_get_name(scene));
+    obs_data_set_string(data, "current_program_scene", obs_source_get_name(programScene));
+    obs_data_set_array(data, "scene_order", sceneOrder);
+    obs_data_set_string(data, "name", collectionName ? collectionName : "");
+    obs_data_set_array(data, "sources", savedSources);
+    obs_data_set_array(data, "groups", savedGroups);
+    obs_data_set_array(data, "transitions", transitions);
+    obs_data_set_array(data, "saved_projectors", projectors);
+    obs_data_set_obj(data, "beauty_config", beauty);
+    obs_data_set_int(data, "transition_duration", g_transitions.duration);
+    if (!g_transitions.current.empty())
+        obs_data_set_string(data, "current_transition", g_transitions.current.c_str());
+
+    obs_data_set_bool(data, "preview_locked", g_preview.userLocked);
+    obs_data_set_bool(data, "scaling_enabled", g_preview.fixedScaling);
+    obs_data_set_int(data, "scaling_level", g_preview.scalingLevel);
+    obs_data_set_double(data, "scaling_off_x", g_preview.scrollX);
+    obs_data_set_double(data, "scaling_off_y", g_preview.scrollY);
+    obs_data_set_bool(data, "all_muted", muteAllState.value_or(false));
+
+    if (m_api) {
+        OBSDataAutoRelease modules = obs_data_create();
+        m_api->on_save(modules);
+        obs_data_set_obj(data, "modules", modules);
+    }
+
+    // The previous file becomes the backup the reader falls back to; both steps replace their
+    // target whole or not at all.
+    const QString path = QString::fromUtf8(file);
+    const QString backup = path + QStringLiteral(".bak");
+    const char *json = obs_data_get_json(data);
+    QString error;
+    bool saved = QDir().mkpath(QFileInfo(path).absolutePath());
+    if (saved && QFileInfo::exists(path))
+        saved = tvc_safe_copy(path, backup, &error);
+    if (saved)
+        saved = tvc_safe_save(path, QByteArray(json ? json : ""), &error);
+    if (!saved)
+        tvc_error(false, kModule, __FILE__, __LINE__, 1, "Could not save scene data to %s",
+                  GetFileNameFromPath(file).c_str());
+    return saved;
+}
+
+void TVCBasic::SaveProject()
+{
+    if (savingDisabled())
+        return;
+    saveRequested = true;
+    QMetaObject::invokeMethod(this, "SaveProjectDeferred", Qt::QueuedConnection);
+}
+
+void TVCBasic::SaveProjectImmediately()
+{
+    if (savingDisabled())
+        return;
+    saveRequested = true;
+    SaveProjectDeferred();
+}
+
+void TVCBasic::SaveProjectDeferred()
+{
+    if (savingDisabled() || !saveRequested)
+        return;
+    saveRequested = false;
+    const char *file = globalString("Basic", "SceneCollectionFile");
+    if (!file)
+        return;
+    char folder[512];
+    if (GetConfigPath(folder, sizeof(folder), kScenesFolder) <= 0)
+        return;
+    const std::string path = std::string(folder) + file + ".json";
+    if (Save(path.c_str())) {
+        saveFailureShown = false;
+        return;
+    }
+    // The write stays pending: the next request writes again, and the user hears once.
+    saveRequested = true;
+    reportSaveFailure(path.c_str());
+}
+
+void TVCBasic::reportSaveFailure(const char *file)
+{
+    if (saveFailureShown || tvc_get_app_exiting())
+        return;
+    saveFailureShown = true;
+    const QString text = TVCApp::LocaleText("Basic.SceneCollection.SaveFailed.Text")
+                             .arg(QDir::toNativeSeparators(QString::fromUtf8(file)));
+    auto *view = new TVCAlertView(this, TVCAlertView::Warning, TVCApp::LocaleText("Basic.SceneCollection.SaveFailed.Title"),
+                                  text, QString(), QDialogButtonBox::Ok, QDialogButtonBox::Ok);
+    view->setObjectName(QStringLiteral("collectionSaveFailedView"));
+    view->setAttribute(Qt::WA_DeleteOnClose, true);
+    saveFailureView = view;
+    view->show();
+}
+
+void TVCBasic::DeferSaveBegin()
+{
+    __atomic_add_fetch(&deferSaveDepth, 1, __ATOMIC_SEQ_CST);
+    __atomic_add_fetch(&disableSaving, 1, __ATOMIC_SEQ_CST);
+}
+
+void TVCBasic::DeferSaveEnd()
+{
+    int depth = __atomic_load_n(&deferSaveDepth, __ATOMIC_SEQ_CST);
+    do {
+        if (depth <= 0) {
+            // Lowering the counter below its rest would keep saving off for the whole run.
+            tvc_warn(false, kModule, __FILE__, __LINE__, 0, "DeferSaveEnd without DeferSaveBegin refused");
+            return;
+        }
+    } while (!__atomic_compare_exchange_n(&deferSaveDepth, &depth, depth - 1, false, __ATOMIC_SEQ_CST,
+                                          __ATOMIC_SEQ_CST));
+    if (__atomic_fetch_sub(&disableSaving, 1, __ATOMIC_SEQ_CST) == 1)
+        SaveProject();
+}
+
+void TVCBasic::ClearSceneData()
+{
+    tvc_info(false, kModule, __FILE__, __LINE__, 1, "%sclear scene data.", "[TRACE-SOURCE]");
+    ++disableSaving;
+
+    TVCSceneDataMgr::instance()->deleteAllData();
+    TVCBeautyDataMgr::instance()->Clear();
+    g_transitions = TransitionsState();
+
+    // Channels 1 to 6 hold the audio devices; none survives the reset.
+    SetCurrentScene(nullptr);
+    for (uint32_t channel = 0; channel <= 6; ++channel)
+        obs_set_output_source(channel, nullptr);
+
+    std::vector<OBSSource> sources;
+    obs_enum_scenes(collectSource, &sources);
+    obs_enum_sources(collectSource, &sources);
+    for (const OBSSource &source : sources)
+        obs_source_remove(source);
+    sources.clear();
+
+    if (m_api)
+        m_api->on_event(29);
+
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    while (obs_wait_for_destroy_queue())
+        QCoreApplication::sendPostedEvents();
+
+    --disableSaving;
+    tvc_info(false, kModule, __FILE__, __LINE__, 0, "All scene data cleared");
+    tvc_info(false, kModule, __FILE__, __LINE__, 0, "------------------------------------------------");
+}
+
+void TVCBasic::CreateDefaultScene(bool)
+{
+    ++disableSaving;
+    ClearSceneData();
+    g_transitions.duration = 300;
+
+    OBSSceneAutoRelease scene = obs_scene_create(localeText("Basic.Scene.first").constData());
+    obs_source_t *source = obs_scene_get_source(scene);
+    TVCSceneDataMgr::instance()->addScene(this, source);
+    // least form until the mixer lands: no default desktop and microphone devices.
+    sceneLoading = true;
+    SetCurrentScene(source);
+    sceneLoading = false;
+    --disableSaving;
+}
+
+void TVCBasic::UpdateMuteAllState(bool muted)
+{
+    muteAllState = muted;
+}

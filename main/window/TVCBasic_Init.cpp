@@ -1,23 +1,57 @@
 #include "TVCBasic.h"
 
+#include "ActionEvent.h"
+#include "BasicOutputHandler.h"
+#include "LoginUserInfo.h"
 #include "Registry.h"
+#include "TVCAction.h"
 #include "TVCApp.h"
-#include "TVCInfoCollector.h"
+#include "TVCErrorBox.h"
+#include "TVCLaboratoryManage.h"
 #include "TVCMainView.h"
+#include "TVCMotionNetwork.h"
+#include "TVCStudioAPI.h"
+#include "TVCVarnoData.h"
 #include "app-state.h"
+#include "browser-panel.h"
 #include "frontkit.h"
+#include "global-config.h"
 #include "init-exception-code.h"
+#include "libwebview.h"
 #include "load-library-hooks.h"
+#include "log-setup.h"
+#include "obs-ext.h"
+#include "obs-test-ext.h"
 #include "paths.h"
+#include "platform-helpers.h"
 #include "program-entry.h"
 #include "tracelog.h"
 
+#include <QAction>
 #include <QDir>
-#include <QLabel>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QScreen>
+#include <QUuid>
+
+#include <util/dstr.h>
+#include <util/platform.h>
+
+#include <cmath>
+#include <cstdio>
+#include <initializer_list>
+
+QCef *cef = nullptr;
+int (*loadNDIRuntime)() = nullptr;
 
 namespace {
 
-const char *kModule = "main/main-window";
+const char *kModule = "main/main-frame";
+const char *kFlow = "AppInit";
+
+// The identifiers the log service was set up with (the program's entry).
+const char *kLogProjectName = "talvocast-pc";
+const char *kLogProjectNameKr = "talvocast-pc-2";
 
 bool registrySwitch(const char *name)
 {
@@ -25,97 +59,599 @@ bool registrySwitch(const char *name)
         == QLatin1String("true");
 }
 
+config_t *globalConfig()
+{
+    TVCApp *app = qobject_cast<TVCApp *>(qApp);
+    return app ? app->GlobalConfig() : nullptr;
+}
+
+// The user's beauty preset folder, which the collection's beauty presets are read from.
+void makeUserBeautyFolder()
+{
+    QDir().mkpath(tvc_get_talvo_subpath(QStringLiteral("beauty")));
+}
+
+// The browser-dock cookie identifier of the global configuration, made once.
+void ensurePanelCookieId(config_t *global)
+{
+    if (!global || config_has_user_value(global, "Panels", "CookieId"))
+        return;
+    const QByteArray id = QUuid::createUuid().toRfc4122().toHex().left(16).toUpper();
+    config_set_string(global, "Panels", "CookieId", id.constData());
+    SaveConfigSafe(global, "TalvoCast/global.ini");
+}
+
+// The mask bit of a 1-based audio track; a track number out of range (a damaged file) gives track 1.
+int64_t trackBit(int64_t track)
+{
+    return track >= 1 && track <= 62 ? int64_t(1) << (track - 1) : 1;
+}
+
+bool fitsInBuffer(int written, size_t size)
+{
+    return written >= 0 && static_cast<size_t>(written) < size;
+}
+
 } // namespace
 
-void TVCBasic::loadModules()
+// ---- the profile
+
+int TVCBasic::GetProfilePath(char *buf, size_t size, const char *file)
 {
-    const QString own = QDir(tvc_get_app_dir()).filePath(QStringLiteral("talvo-plugins"));
-    if (QDir(own).exists()) {
-        const QByteArray bin = (own + QStringLiteral("/")).toUtf8();
-        const QByteArray data = (own + QStringLiteral("/data/%module%")).toUtf8();
-        obs_add_module_path(bin.constData(), data.constData());
-    }
-    // The plug-ins and everything they load pass the library blacklist.
-    tvc_install_load_library_hooks();
-    // libobs adds the system module folders itself; adding them again loads every module twice.
-    obs_load_all_modules();
-    obs_log_loaded_modules();
-    obs_post_load_modules();
+    config_t *global = globalConfig();
+    const char *profile = global ? config_get_string(global, "Basic", "ProfileDir") : nullptr;
+    if (!profile || !buf)
+        return -1;
+    if (!file)
+        file = "";
+    char profiles[512];
+    const int ret = GetConfigPath(profiles, sizeof(profiles), "TalvoCast/basic/profiles");
+    if (ret <= 0)
+        return ret;
+    const int written = *file ? snprintf(buf, size, "%s/%s/%s", profiles, profile, file)
+                              : snprintf(buf, size, "%s/%s", profiles, profile);
+    // A cut path names another file: one that does not fit is a failure.
+    return fitsInBuffer(written, size) ? written : -1;
 }
 
-void TVCBasic::resetAudio()
+bool TVCBasic::InitBasicConfig()
 {
-    struct obs_audio_info ai = {};
-    ai.samples_per_sec = 48000;
-    ai.speakers = SPEAKERS_STEREO;
-    if (!obs_reset_audio(&ai)) {
-        tvc_error(false, kModule, __FILE__, __LINE__, 0, "Failed to initialize audio");
-        throw init_exception_general;
+    char path[512];
+    if (GetProfilePath(path, sizeof(path), "") <= 0) {
+        TVCErrorBox(nullptr, "Failed to get profile path");
+        return false;
+    }
+    if (os_mkdirs(path) == MKDIR_ERROR) {
+        TVCErrorBox(nullptr, "Failed to create profile path");
+        return false;
+    }
+    if (GetProfilePath(path, sizeof(path), "basic.ini") <= 0) {
+        TVCErrorBox(nullptr, "Failed to get base.ini path");
+        return false;
+    }
+    const int code = basicConfig.Open(path, CONFIG_OPEN_ALWAYS);
+    if (code != CONFIG_SUCCESS) {
+        TVCErrorBox(nullptr, "Failed to open basic.ini: %d", code);
+        return false;
+    }
+    if (!config_get_string(basicConfig, "General", "Name")) {
+        config_t *global = globalConfig();
+        const char *name = global ? config_get_string(global, "Basic", "Profile") : nullptr;
+        config_set_string(basicConfig, "General", "Name", name ? name : "");
+        basicConfig.SaveSafe("tmp");
+    }
+    return InitBasicConfigDefaults();
+}
+
+void TVCBasic::GetScaledSize(uint32_t cx, uint32_t cy, uint32_t &scaledX, uint32_t &scaledY)
+{
+    static const double factors[] = {1.0, 1.25, 4.0 / 3.0, 1.5, 5.0 / 3.0, 1.75, 2.0, 2.25, 2.5, 2.75, 3.0};
+    scaledX = cx;
+    scaledY = cy;
+    for (double factor : factors) {
+        if (uint64_t(scaledX) * scaledY <= 1280 * 720)
+            break;
+        scaledX = uint32_t(double(cx) / factor);
+        scaledY = uint32_t(double(cy) / factor);
     }
 }
 
-void TVCBasic::resetVideo()
+bool TVCBasic::InitBasicConfigDefaults()
 {
-    if (TakeCreateDeviceFailPop())
-        throw "Failed to create device";
+    QScreen *primary = QGuiApplication::primaryScreen();
+    if (QGuiApplication::screens().isEmpty() || !primary) {
+        TVCErrorBox(nullptr, "There appears to be no monitors.  Er, this technically shouldn't be possible.");
+        return false;
+    }
+    // The canvas follows the screen's pixels, not its scaled desktop size.
+    const QSize size = primary->size() * primary->devicePixelRatio();
+    ApplyBasicConfigDefaults(basicConfig, globalConfig(), uint32_t(size.width()), uint32_t(size.height()));
+    ensurePanelCookieId(globalConfig());
+    return true;
+}
 
-    TVCApp *app = qobject_cast<TVCApp *>(qApp);
-    struct obs_video_info ovi = {};
-    ovi.graphics_module = app ? app->GetRenderModule() : "libobs-opengl.so";
-    ovi.fps_num = 30;
-    ovi.fps_den = 1;
-    ovi.base_width = ovi.output_width = 640;
-    ovi.base_height = ovi.output_height = 360;
-    ovi.output_format = VIDEO_FORMAT_NV12;
-    ovi.colorspace = VIDEO_CS_709;
-    ovi.range = VIDEO_RANGE_PARTIAL;
-    ovi.adapter = 0;
-    ovi.gpu_conversion = true;
-    ovi.scale_type = OBS_SCALE_BICUBIC;
-
-    const int result = obs_reset_video(&ovi);
-    tvc_info(false, kModule, __FILE__, __LINE__, 2, "reset video with %s: %d", ovi.graphics_module, result);
-    switch (result) {
-    case OBS_VIDEO_SUCCESS:
-        if (app)
-            app->ApplyWatermarkSetting();
+void TVCBasic::ApplyBasicConfigDefaults(config_t *basic, config_t *global, uint32_t cx, uint32_t cy)
+{
+    if (!basic)
         return;
-    case OBS_VIDEO_MODULE_NOT_FOUND:
-        throw init_exception_general;
-    case OBS_VIDEO_INVALID_PARAM:
-        throw init_exception_engine_param;
-    case OBS_VIDEO_NOT_SUPPORTED:
-        throw init_exception_engine_dx;
-    default:
-        throw init_exception_engine;
+    if (!(global && config_get_bool(global, "General", "Pre19Defaults")) && uint64_t(cx) * cy > 2073600) {
+        cx = 1920;
+        cy = 1080;
     }
+
+    bool changed = false;
+    if (config_has_user_value(basic, "AdvOut", "FFAudioTrack") && !config_has_user_value(basic, "AdvOut", "Pre22.1Settings")) {
+        const int64_t track = config_get_int(basic, "AdvOut", "FFAudioTrack");
+        config_set_int(basic, "AdvOut", "FFAudioMixes", trackBit(track));
+        config_set_bool(basic, "AdvOut", "Pre22.1Settings", true);
+        changed = true;
+    }
+    if (config_has_user_value(basic, "AdvOut", "RecTrackIndex") && !config_has_user_value(basic, "AdvOut", "RecTracks")) {
+        const int64_t track = config_get_int(basic, "AdvOut", "RecTrackIndex");
+        config_set_int(basic, "AdvOut", "RecTracks", trackBit(track));
+        config_remove_value(basic, "AdvOut", "RecTrackIndex");
+        changed = true;
+    }
+    if (global && config_get_bool(global, "General", "Pre24.1Defaults") && !config_has_user_value(basic, "Twitch", "AddonChoice")) {
+        config_set_int(basic, "Twitch", "AddonChoice", 3);
+        changed = true;
+    }
+    if (changed)
+        config_save_safe(basic, "tmp", nullptr);
+
+    const std::string videos = GetDefaultVideoSavePath();
+    config_set_default_string(basic, "Output", "Mode", "Simple");
+
+    config_set_default_string(basic, "SimpleOutput", "FilePath", videos.c_str());
+    config_set_default_string(basic, "SimpleOutput", "RecFormat", "mkv");
+    config_set_default_uint(basic, "SimpleOutput", "VBitrate", 6000);
+    config_set_default_uint(basic, "SimpleOutput", "ABitrate", 160);
+    config_set_default_bool(basic, "SimpleOutput", "UseAdvanced", false);
+    config_set_default_bool(basic, "SimpleOutput", "EnforceBitrate", true);
+    config_set_default_string(basic, "SimpleOutput", "Preset", "veryfast");
+    config_set_default_string(basic, "SimpleOutput", "NVENCPreset", "hq");
+    config_set_default_string(basic, "SimpleOutput", "RecQuality", "Small");
+    config_set_default_bool(basic, "SimpleOutput", "RecRB", false);
+    config_set_default_int(basic, "SimpleOutput", "RecRBTime", 20);
+    config_set_default_int(basic, "SimpleOutput", "RecRBSize", 512);
+    config_set_default_string(basic, "SimpleOutput", "RecRBPrefix", "Replay");
+    config_set_default_int(basic, "SimpleOutput", "TrackIndex", 1);
+
+    config_set_default_bool(basic, "AdvOut", "ApplyServiceSettings", true);
+    config_set_default_bool(basic, "AdvOut", "UseRescale", false);
+    config_set_default_uint(basic, "AdvOut", "TrackIndex", 1);
+    config_set_default_uint(basic, "AdvOut", "ImmersiveTrackIndex", 1);
+    config_set_default_string(basic, "AdvOut", "Encoder", "obs_x264");
+    config_set_default_string(basic, "AdvOut", "RecType", "Standard");
+    config_set_default_string(basic, "AdvOut", "RecFilePath", videos.c_str());
+    config_set_default_string(basic, "AdvOut", "RecFormat", "mkv");
+    config_set_default_bool(basic, "AdvOut", "RecUseRescale", false);
+    config_set_default_uint(basic, "AdvOut", "RecTracks", 1);
+    config_set_default_string(basic, "AdvOut", "RecEncoder", "none");
+    config_set_default_bool(basic, "AdvOut", "FFOutputToFile", true);
+    config_set_default_string(basic, "AdvOut", "FFFilePath", videos.c_str());
+    config_set_default_string(basic, "AdvOut", "FFExtension", "mp4");
+    config_set_default_uint(basic, "AdvOut", "FFVBitrate", 2500);
+    config_set_default_uint(basic, "AdvOut", "FFVGOPSize", 250);
+    config_set_default_bool(basic, "AdvOut", "FFUseRescale", false);
+    config_set_default_bool(basic, "AdvOut", "FFIgnoreCompat", false);
+    config_set_default_uint(basic, "AdvOut", "FFABitrate", 160);
+    config_set_default_uint(basic, "AdvOut", "FFAudioMixes", 1);
+    for (int track = 1; track <= 6; ++track) {
+        const std::string key = "Track" + std::to_string(track) + "Bitrate";
+        config_set_default_uint(basic, "AdvOut", key.c_str(), 160);
+    }
+    config_set_default_uint(basic, "AdvOut", "TrackStereoBitrate", 160);
+    config_set_default_uint(basic, "AdvOut", "TrackImmersiveBitrate", 160);
+    config_set_default_bool(basic, "AdvOut", "RecRB", false);
+    config_set_default_uint(basic, "AdvOut", "RecRBTime", 20);
+    config_set_default_int(basic, "AdvOut", "RecRBSize", 512);
+
+    config_set_default_uint(basic, "Video", "BaseCX", cx);
+    config_set_default_uint(basic, "Video", "BaseCY", cy);
+    // The base size is written once, so that a later screen does not change the canvas.
+    if (!config_has_user_value(basic, "Video", "BaseCX") || !config_has_user_value(basic, "Video", "BaseCY")) {
+        config_set_uint(basic, "Video", "BaseCX", cx);
+        config_set_uint(basic, "Video", "BaseCY", cy);
+        config_save_safe(basic, "tmp", nullptr);
+    }
+
+    config_set_default_string(basic, "Output", "FilenameFormatting", "%CCYY-%MM-%DD %hh-%mm-%ss");
+    config_set_default_bool(basic, "Output", "DelayEnable", false);
+    config_set_default_uint(basic, "Output", "DelaySec", 20);
+    config_set_default_bool(basic, "Output", "DelayPreserve", true);
+    config_set_default_bool(basic, "Output", "Reconnect", true);
+    config_set_default_uint(basic, "Output", "RetryDelay", 10);
+    config_set_default_uint(basic, "Output", "MaxRetries", 20);
+    config_set_default_string(basic, "Output", "BindIP", "default");
+    config_set_default_bool(basic, "Output", "NewSocketLoopEnable", false);
+    config_set_default_bool(basic, "Output", "LowLatencyEnable", false);
+
+    uint32_t scaledX = 0;
+    uint32_t scaledY = 0;
+    GetScaledSize(cx, cy, scaledX, scaledY);
+    config_set_default_uint(basic, "Video", "OutputCX", scaledX);
+    config_set_default_uint(basic, "Video", "OutputCY", scaledY);
+    if (!config_has_user_value(basic, "Video", "OutputCX") || !config_has_user_value(basic, "Video", "OutputCY")) {
+        const bool full = uint64_t(cx) * cy >= 2073600;
+        config_set_uint(basic, "Video", "OutputCX", full ? 1920 : scaledX);
+        config_set_uint(basic, "Video", "OutputCY", full ? 1080 : scaledY);
+        config_save_safe(basic, "tmp", nullptr);
+    }
+
+    config_set_default_uint(basic, "Video", "FPSType", 0);
+    config_set_default_string(basic, "Video", "FPSCommon", "30");
+    config_set_default_uint(basic, "Video", "FPSInt", 30);
+    config_set_default_uint(basic, "Video", "FPSNum", 30);
+    config_set_default_uint(basic, "Video", "FPSDen", 1);
+    config_set_default_string(basic, "Video", "ScaleType", "bicubic");
+    config_set_default_string(basic, "Video", "ColorFormat", "NV12");
+    config_set_default_string(basic, "Video", "ColorSpace", "601");
+    config_set_default_string(basic, "Video", "ColorRange", "Partial");
+
+    config_set_default_string(basic, "Audio", "MonitoringDeviceId", "default");
+    const QByteArray monitoringDefault =
+        TVCApp::LocaleText("Basic.Settings.Advanced.Audio.MonitoringDevice.Default").toUtf8();
+    config_set_default_string(basic, "Audio", "MonitoringDeviceName", monitoringDefault.constData());
+    config_set_default_uint(basic, "Audio", "SampleRate", 48000);
+    config_set_default_string(basic, "Audio", "ChannelSetup", "Stereo");
+    config_set_default_double(basic, "Audio", "MeterDecayRate", 23.53);
+    config_set_default_uint(basic, "Audio", "PeakMeterType", 0);
+
+    config_set_default_string(basic, "Hotkeys", "ReplayBuffer", "{\"ReplayBuffer.Save\":[{\"alt\":true,\"key\":\"OBS_KEY_R\"}]}");
+    config_set_default_string(basic, "Others", "Hotkeys.ReplayBuffer", "Alt+R");
 }
 
-bool TVCBasic::TVCInit()
+void TVCBasic::InitBasicConfigEncoderDefaults()
 {
-    loadModules();
-    resetAudio();
-    resetVideo();
+    config_t *global = globalConfig();
+    const bool nvenc = GetEncoderTypeExists("ffmpeg_nvenc") && !(global && config_get_bool(global, "General", "Pre23Defaults"));
+    const char *encoder = nvenc ? "nvenc" : "x264";
+    config_set_default_string(basicConfig, "SimpleOutput", "StreamEncoder", encoder);
+    config_set_default_string(basicConfig, "SimpleOutput", "RecEncoder", encoder);
+}
 
-    m_scene = obs_scene_create("Scene");
-    if (!m_scene)
-        throw init_exception_general;
-    obs_source_t *source = obs_scene_get_source(m_scene);
-    obs_set_output_source(0, source);
-    if (auto *preview = qobject_cast<QLabel *>(centralWidget()))
-        preview->setText(QString::fromUtf8(obs_source_get_name(source)));
-    TVCInfoCollector::logMsg("Scene Collection Changed", nullptr);
-
-    startupOptions().studioMode = false;
-    if (TVCApp *app = qobject_cast<TVCApp *>(qApp)) {
-        if (TVCMainView *view = app->GetMainView()) {
-            if (startupOptions().alwaysOnTop)
-                view->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-            view->show();
+void TVCBasic::GetConfigFPS(uint32_t &num, uint32_t &den) const
+{
+    switch (config_get_uint(basicConfig, "Video", "FPSType")) {
+    case 1:
+        num = uint32_t(config_get_uint(basicConfig, "Video", "FPSInt"));
+        den = 1;
+        return;
+    case 2:
+        num = uint32_t(config_get_uint(basicConfig, "Video", "FPSNum"));
+        den = uint32_t(config_get_uint(basicConfig, "Video", "FPSDen"));
+        return;
+    default:
+        break;
+    }
+    static const struct {
+        const char *text;
+        uint32_t num;
+        uint32_t den;
+    } common[] = {
+        {"10", 10, 1},        {"20", 20, 1},    {"24 NTSC", 24000, 1001}, {"25 PAL", 25, 1},  {"29.97", 30000, 1001},
+        {"48", 48, 1},        {"50 PAL", 50, 1}, {"59.94", 60000, 1001},  {"60", 60, 1},
+    };
+    const char *value = config_get_string(basicConfig, "Video", "FPSCommon");
+    num = 30;
+    den = 1;
+    for (const auto &entry : common) {
+        if (value && strcmp(value, entry.text) == 0) {
+            num = entry.num;
+            den = entry.den;
+            return;
         }
     }
-    tvc_info(false, kModule, __FILE__, __LINE__, 0, "main window libobs set-up completed");
-    return true;
+}
+
+// ---- audio, video, outputs and the service
+
+bool TVCBasic::ResetAudio()
+{
+    struct obs_audio_info ai = {};
+    ai.samples_per_sec = uint32_t(config_get_uint(basicConfig, "Audio", "SampleRate"));
+    const char *setup = config_get_string(basicConfig, "Audio", "ChannelSetup");
+    static const struct {
+        const char *text;
+        speaker_layout layout;
+    } layouts[] = {
+        {"Mono", SPEAKERS_MONO}, {"2.1", SPEAKERS_2POINT1}, {"4.0", SPEAKERS_4POINT0},
+        {"4.1", SPEAKERS_4POINT1}, {"5.1", SPEAKERS_5POINT1}, {"7.1", SPEAKERS_7POINT1},
+    };
+    ai.speakers = SPEAKERS_STEREO;
+    for (const auto &entry : layouts) {
+        if (setup && strcmp(setup, entry.text) == 0)
+            ai.speakers = entry.layout;
+    }
+    // The frontend library reports no immersive audio here, which would force stereo.
+    return obs_reset_audio(&ai);
+}
+
+bool TVCBasic::isCreateDeviceFailTestMode()
+{
+    return TakeCreateDeviceFailPop();
+}
+
+int TVCBasic::ResetVideo()
+{
+    if (outputHandler && outputHandler->Active())
+        return OBS_VIDEO_CURRENTLY_ACTIVE;
+
+    struct obs_video_info ovi = {};
+    GetConfigFPS(ovi.fps_num, ovi.fps_den);
+    TVCApp *app = qobject_cast<TVCApp *>(qApp);
+    ovi.graphics_module = app ? app->GetRenderModule() : "libobs-opengl.so";
+    ovi.base_width = uint32_t(config_get_uint(basicConfig, "Video", "BaseCX"));
+    ovi.base_height = uint32_t(config_get_uint(basicConfig, "Video", "BaseCY"));
+    ovi.output_width = uint32_t(config_get_uint(basicConfig, "Video", "OutputCX"));
+    ovi.output_height = uint32_t(config_get_uint(basicConfig, "Video", "OutputCY"));
+    if (ovi.base_width == 0 || ovi.base_height == 0) {
+        ovi.base_width = 1920;
+        ovi.base_height = 1080;
+        config_set_uint(basicConfig, "Video", "BaseCX", 1920);
+        config_set_uint(basicConfig, "Video", "BaseCY", 1080);
+    }
+    if (ovi.output_width == 0 || ovi.output_height == 0) {
+        ovi.output_width = ovi.base_width;
+        ovi.output_height = ovi.base_height;
+        config_set_uint(basicConfig, "Video", "OutputCX", ovi.base_width);
+        config_set_uint(basicConfig, "Video", "OutputCY", ovi.base_height);
+    }
+
+    const char *format = config_get_string(basicConfig, "Video", "ColorFormat");
+    ovi.output_format = !format                          ? VIDEO_FORMAT_RGBA
+                        : astrcmpi(format, "I420") == 0 ? VIDEO_FORMAT_I420
+                        : astrcmpi(format, "NV12") == 0 ? VIDEO_FORMAT_NV12
+                        : astrcmpi(format, "I444") == 0 ? VIDEO_FORMAT_I444
+                                                        : VIDEO_FORMAT_RGBA;
+    const char *space = config_get_string(basicConfig, "Video", "ColorSpace");
+    ovi.colorspace = space && strcmp(space, "601") == 0 ? VIDEO_CS_601 : VIDEO_CS_709;
+    const char *range = config_get_string(basicConfig, "Video", "ColorRange");
+    ovi.range = range && strcmp(range, "Full") == 0 ? VIDEO_RANGE_FULL : VIDEO_RANGE_PARTIAL;
+    config_t *global = globalConfig();
+    ovi.adapter = global ? uint32_t(config_get_uint(global, "Video", "AdapterIdx")) : 0;
+    ovi.gpu_conversion = true;
+    const char *scale = config_get_string(basicConfig, "Video", "ScaleType");
+    ovi.scale_type = !scale                              ? OBS_SCALE_BICUBIC
+                     : strcmp(scale, "bilinear") == 0 ? OBS_SCALE_BILINEAR
+                     : strcmp(scale, "lanczos") == 0  ? OBS_SCALE_LANCZOS
+                     : strcmp(scale, "area") == 0     ? OBS_SCALE_AREA
+                                                      : OBS_SCALE_BICUBIC;
+
+    if (isCreateDeviceFailTestMode())
+        throw "Failed to create device";
+
+    const int ret = obs_reset_video(&ovi);
+    if (ret == OBS_VIDEO_SUCCESS) {
+        ResizePreview(ovi.base_width, ovi.base_height);
+        if (app)
+            app->ApplyWatermarkSetting();
+    } else if (ret == OBS_VIDEO_CURRENTLY_ACTIVE) {
+        tvc_warn(false, kModule, __FILE__, __LINE__, 0, "Tried to reset when already active");
+    }
+    return ret;
+}
+
+int TVCBasic::VideoResetExceptionCode(int resetCode)
+{
+    switch (resetCode) {
+    case OBS_VIDEO_SUCCESS:
+        return 0;
+    case OBS_VIDEO_VERSION_TOO_LOW:
+        return init_exception_engine_dx;
+    case OBS_VIDEO_MODULE_NOT_FOUND:
+        TVC_LOG_FLOW(TVC_LOG_ERROR, kModule, kFlow, "Failed to initialize video:  Graphics module not found");
+        return init_exception_general;
+    case OBS_VIDEO_INVALID_PARAM:
+        return init_exception_engine_param;
+    case OBS_VIDEO_NOT_SUPPORTED:
+        return init_exception_engine;
+    default:
+        return init_exception_general;
+    }
+}
+
+void TVCBasic::ResetOutputs()
+{
+    // While an output runs the handler only takes the profile's settings anew (its Update).
+    if (outputHandler && outputHandler->Active()) {
+        outputHandler->Update();
+        return;
+    }
+    outputHandler.reset();
+    const char *mode = config_get_string(basicConfig, "Output", "Mode");
+    const bool advanced = mode && astrcmpi(mode, "Advanced") == 0;
+    outputHandler.reset(advanced ? NewAdvancedOutput(this) : NewSimpleOutput(this));
+}
+
+bool TVCBasic::InitService()
+{
+    char path[512];
+    for (const char *file : {"service.json", "service.json.bak"}) {
+        if (GetProfilePath(path, sizeof(path), file) > 0 && os_file_exists(path))
+            os_unlink(path);
+    }
+    // Saved settings are never read back: the go-live coordination sets the destinations.
+    OBSServiceAutoRelease created = obs_service_create("rtmp_common", "default_service", nullptr, nullptr);
+    service = created.Get();
+    return service != nullptr;
+}
+
+obs_service_t *TVCBasic::GetService()
+{
+    if (!service) {
+        OBSServiceAutoRelease created = obs_service_create("rtmp_common", nullptr, nullptr, nullptr);
+        service = created.Get();
+    }
+    return service;
+}
+
+void TVCBasic::SetService(obs_service_t *newService)
+{
+    if (newService)
+        service = newService;
+}
+
+// ---- modules
+
+void TVCBasic::AddExtraModulePaths()
+{
+    char base[512];
+    if (GetProgramDataPath(base, sizeof(base), "TalvoCast/plugins/%module%") <= 0)
+        return;
+    const std::string bin = std::string(base) + "/bin/64bit";
+    const std::string data = std::string(base) + "/data";
+    obs_add_module_path(bin.c_str(), data.c_str());
+}
+
+bool TVCBasic::ModuleLoadFilter(const char *bin_path)
+{
+    const bool load = TVCLaboratoryManage::instance()->loadLabPlugins(QString::fromUtf8(bin_path));
+    if (!load)
+        TVC_LOG_FLOW(TVC_LOG_INFO, kModule, kFlow, "plugins for the app not loaded bin_path %s", bin_path);
+    return load;
+}
+
+void TVCBasic::ExternalModuleReport(void *param, const char *first, const char *second)
+{
+    Q_UNUSED(param)
+    if (!first || !second)
+        return;
+    tvc_send_action_event(ActionEvent(QStringLiteral("init"), QStringLiteral("plugin"), QStringLiteral("3rdPlugin"),
+                                      QString::fromUtf8(first) + QLatin1Char(',') + QString::fromUtf8(second),
+                                      LoginUserInfo::instance()->getHashedUserCode(), false));
+}
+
+void TVCBasic::LoadModulesAndServices()
+{
+    TVCVarnoData *varno = TVCVarnoData::instance();
+    connect(varno, &TVCVarnoData::initVarnoDataFinished, this, [this]() {
+        varnoInitialized = true;
+        CheckGraphicsCard();
+    });
+    connect(varno, &TVCVarnoData::initH265Finished, this, [this]() { CheckHevcAllowed(); });
+    TVC_LOG_FLOW(TVC_LOG_INFO, "TVCVarnoData", kFlow, "start request varno data from server");
+    varno->initVarnoData();
+
+    TVCMotionNetwork::instance()->downloadList(tvc_get_app_data_dir(QStringLiteral("TalvoCast/resources"))
+                                               + QStringLiteral("/category.json"));
+
+    TVCLaboratoryManage::instance()->initLaboratoryData();
+    // The plug-ins and everything they load pass the library blacklist.
+    tvc_install_load_library_hooks();
+
+    config_t *global = globalConfig();
+    const char *url = global ? config_get_string(global, "AppUpdate", "updateUrl") : nullptr;
+    const char *gcc = global ? config_get_string(global, "AppUpdate", "updateGcc") : nullptr;
+    const std::string updateUrl = url ? url : "";
+    const std::string updateGcc = gcc ? gcc : "";
+
+    TVC_LOG_FLOW(TVC_LOG_INFO, kModule, kFlow, "init hotkeys");
+
+    AddExtraModulePaths();
+    // libobs knows its system module folders already: only the program's own is added.
+    obs_add_module_path("talvo-plugins/", "data/talvo-plugins/%module%");
+
+    TVC_LOG_FLOW(TVC_LOG_INFO, kModule, kFlow, "---------------------------------");
+    TVC_LOG_FLOW(TVC_LOG_INFO, kModule, kFlow, "start load app plugins");
+    tvc_laboratory_log(QStringLiteral("start load talvo-plugins folder load all module"));
+    obs_load_all_modules(&TVCBasic::ModuleLoadFilter);
+    tvc_laboratory_log(QStringLiteral("end load talvo-plugins folder load all module"));
+    TVC_LOG_FLOW(TVC_LOG_INFO, kModule, kFlow, "All plugins for the app have been loaded");
+
+    const char *encoder = config_get_string(basicConfig, "AdvOut", "Encoder");
+    if (encoder && !obs_get_encoder_codec(encoder))
+        config_set_string(basicConfig, "AdvOut", "Encoder", "obs_x264");
+
+    obs_enum_external_modules(&TVCBasic::ExternalModuleReport, nullptr);
+
+    TVC_LOG_FLOW(TVC_LOG_INFO, kModule, kFlow, "---------------------------------");
+    obs_log_loaded_modules();
+    TVC_LOG_FLOW(TVC_LOG_INFO, kModule, kFlow, "---------------------------------");
+    obs_post_load_modules();
+
+    tvc_action_deferred_ready();
+    tvc_action_sender_ready();
+
+    tvc::browser::init(QStringLiteral("en-US"));
+    makeUserBeautyFolder();
+
+    if (!updateUrl.empty()) {
+        tvc_info(false, "main/update", __FILE__, __LINE__, 0, "TVCInit() method enter update program");
+        tvc_set_gcc_data(QString::fromStdString(updateGcc));
+    }
+
+    TVCLaboratoryManage::instance()->checkDownloadedLabs();
+
+    // The browser panel comes from the loaded plug-in, found by name; the handle stays open, as
+    // the panel object's code lives in the module.
+    cef = nullptr;
+    obs_module_t *browser = obs_get_module("obs-browser");
+    const char *browserPath = browser ? obs_get_module_binary_path(browser) : nullptr;
+    if (void *lib = os_dlopen(browserPath ? browserPath : "obs-browser")) {
+        if (auto create = reinterpret_cast<obs_browser_create_qcef_t>(os_dlsym(lib, "obs_browser_create_qcef"))) {
+            cef = create();
+            if (cef)
+                cef->initBrowser();
+        }
+    }
+
+    OBSDataAutoRelease privateData = obs_get_private_data();
+    vcamEnabled = obs_data_get_bool(privateData, "vcamEnabled");
+
+    InitBasicConfigEncoderDefaults();
+
+    loadNDIRuntime = nullptr;
+    if (obs_module_t *ndi = obs_get_module("obs-ndi")) {
+        if (void *lib = obs_get_module_lib(ndi))
+            loadNDIRuntime = reinterpret_cast<int (*)()>(os_dlsym(lib, "loadNDIRuntime"));
+    }
+
+    TVC_LOG_FLOW(TVC_LOG_INFO, kModule, kFlow, "==== Startup complete ===============================================");
+
+    ResetOutputs();
+    if (!InitService()) {
+        TVC_LOG_FLOW(TVC_LOG_ERROR, kModule, kFlow, "Failed to initialize service");
+        throw init_exception_general;
+    }
+}
+
+void TVCBasic::CheckGraphicsCard()
+{
+    TVCApp *app = qobject_cast<TVCApp *>(qApp);
+    TVCMainView *view = app ? app->GetMainView() : nullptr;
+    if (!varnoInitialized || !view || !view->isVisible())
+        return;
+    obs_enter_graphics();
+    const bool dx11 = gs_check_device_support_dx11();
+    obs_leave_graphics();
+    if (!dx11) {
+        SysTrayNotify(tr("blacklist.graphicscard.lower.dx11"), QSystemTrayIcon::Warning, false);
+        tvc_warn(false, "main/notice", __FILE__, __LINE__, 0, "Graphics card does not support DX11.");
+        return;
+    }
+    obs_enter_graphics();
+    const char *adapter = gs_get_device_name();
+    const QString adapterName = QString::fromUtf8(adapter ? adapter : "");
+    obs_leave_graphics();
+    if (tvc_is_varno_blacklist(adapterName, 1) == 1) {
+        SysTrayNotify(tr("blacklist.graphicscard.lower.requirement"), QSystemTrayIcon::Warning, false);
+        tvc_warn(false, "main/notice", __FILE__, __LINE__, 0,
+                 "Graphics card does not meet the minimum system requirements supported by TALVO.");
+    }
+}
+
+void TVCBasic::CheckHevcAllowed()
+{
+    const char *encoder = config_get_string(basicConfig, "AdvOut", "Encoder");
+    if (!encoder)
+        return;
+    const char *codec = obs_get_encoder_codec(encoder);
+    if (TVCVarnoData::instance()->getH265() || !codec)
+        return;
+    if (strcmp(codec, "hevc") == 0)
+        config_set_string(basicConfig, "AdvOut", "Encoder", "obs_x264");
 }
 
 bool TVCBasic::TakeCreateDeviceFailPop()
@@ -128,3 +664,227 @@ bool TVCBasic::TakeCreateDeviceFailPop()
     return true;
 }
 
+// ---- the preview and the menus
+
+void TVCBasic::InitPrimitives()
+{
+    struct Point {
+        float x;
+        float y;
+    };
+    const auto strip = [](std::initializer_list<Point> points) {
+        gs_render_start(true);
+        for (const Point &point : points)
+            gs_vertex2f(point.x, point.y);
+        return gs_render_save();
+    };
+
+    obs_enter_graphics();
+    box = strip({{0.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 0.0f}, {0.0f, 0.0f}});
+    boxLeft = strip({{0.0f, 0.0f}, {0.0f, 1.0f}});
+    boxTop = strip({{0.0f, 0.0f}, {1.0f, 0.0f}});
+    boxRight = strip({{1.0f, 0.0f}, {1.0f, 1.0f}});
+    boxBottom = strip({{0.0f, 1.0f}, {1.0f, 1.0f}});
+    // (cos a, sin a) every 18 degrees, 0 and 360 both included: 21 points.
+    gs_render_start(true);
+    for (int degrees = 0; degrees <= 360; degrees += 18) {
+        const float angle = float(M_PI) * float(degrees) / 180.0f;
+        gs_vertex2f(cosf(angle), sinf(angle));
+    }
+    circle = gs_render_save();
+    obs_leave_graphics();
+}
+
+void TVCBasic::UpdateMultiviewProjectorMenu()
+{
+    if (!multiviewProjectorMenu)
+        return;
+    multiviewProjectorMenu->clear();
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    for (int i = 0; i < screens.size(); ++i) {
+        const QRect geometry = screens[i]->geometry();
+        const QString text = QStringLiteral("%1 %2: %3x%4 @ %5,%6")
+                                 .arg(TVCApp::LocaleText("Display"))
+                                 .arg(i + 1)
+                                 .arg(geometry.width())
+                                 .arg(geometry.height())
+                                 .arg(geometry.x())
+                                 .arg(geometry.y());
+        QAction *action = multiviewProjectorMenu->addAction(text);
+        action->setProperty("monitor", i);
+        connect(action, &QAction::triggered, this,
+                [this]() { QMetaObject::invokeMethod(this, "OpenMultiviewProjector", Qt::AutoConnection); });
+    }
+}
+
+void TVCBasic::OnFinishedLoading()
+{
+    m_api->dispatchFrontendEvent(30, {});
+    // The integration's stored sign-in (Auth::Load) has no sign-in type in this program.
+}
+
+// least form until scenes lands
+void TVCBasic::SetPreviewProgramMode(bool enabled)
+{
+    studioMode = enabled;
+    tvc_info(false, kModule, __FILE__, __LINE__, 1, "studio mode %s", enabled ? "on" : "off");
+}
+
+// least form until winobj lands
+void TVCBasic::ResizePreview(uint32_t cx, uint32_t cy)
+{
+    Q_UNUSED(cx)
+    Q_UNUSED(cy)
+}
+
+// least form until winobj lands
+void TVCBasic::SetSceneDisplayMethod(int method)
+{
+    Q_UNUSED(method)
+}
+
+// ---- the start-up sequence
+
+bool TVCBasic::TVCInit()
+{
+    config_t *global = globalConfig();
+    const char *collection = global ? config_get_string(global, "Basic", "SceneCollectionFile") : nullptr;
+    if (!collection) {
+        TVC_LOG_FLOW(TVC_LOG_ERROR, kModule, kFlow, "Failed to get scene collection name");
+        throw init_exception_general;
+    }
+    char savePath[512];
+    if (GetConfigPath(savePath, sizeof(savePath), "TalvoCast/basic/scenes/") <= 0) {
+        TVC_LOG_FLOW(TVC_LOG_ERROR, kModule, kFlow, "Failed to get scene collection json file path");
+        throw init_exception_general;
+    }
+    const std::string collectionFile = collection;
+
+    if (!InitBasicConfig()) {
+        TVC_LOG_FLOW(TVC_LOG_ERROR, kModule, kFlow, "Failed to load basic.ini");
+        throw init_exception_general;
+    }
+    if (!ResetAudio()) {
+        TVC_LOG_FLOW(TVC_LOG_ERROR, kModule, kFlow, "Failed to initialize audio");
+        throw init_exception_general;
+    }
+
+    // The graphics adapter record and the engine reports come with their own code.
+    const int resetCode = ResetVideo();
+    TVC_LOG_FLOW(resetCode == OBS_VIDEO_SUCCESS ? TVC_LOG_INFO : TVC_LOG_ERROR, kModule, kFlow, "video reset result: %d",
+                 resetCode);
+    if (const int code = VideoResetExceptionCode(resetCode))
+        throw static_cast<init_exception_code>(code);
+
+    const char *deviceName = config_get_string(basicConfig, "Audio", "MonitoringDeviceName");
+    const char *deviceId = config_get_string(basicConfig, "Audio", "MonitoringDeviceId");
+    obs_set_audio_monitoring_device(deviceName, deviceId);
+    TVC_LOG_FLOW(TVC_LOG_INFO, kModule, kFlow, "Audio monitoring device:\n\tname: %s\n\tid: %s",
+                 deviceName ? deviceName : "", deviceId ? deviceId : "");
+
+    InitTVCCallbacks();
+    LoadModulesAndServices();
+
+    {
+        OBSDataAutoRelease camera = obs_data_create();
+        obs_data_set_string(camera, "quilo", tvc_log_session_id());
+        obs_data_set_string(camera, "version", "3.0.1.283");
+        obs_data_set_string(camera, "path", tvc_get_config_path(QStringLiteral("TalvoCast")).toUtf8().constData());
+        obs_data_set_string(camera, "userId", LoginUserInfo::instance()->getHashedUserCode().toUtf8().constData());
+        obs_data_set_string(camera, "userId_raw", LoginUserInfo::instance()->getUserCode().toUtf8().constData());
+        obs_data_set_int(camera, "camera_auto_restart_times", TVCVarnoData::instance()->getCameraAutoRestartTimes());
+        obs_data_set_string(camera, "projectName", kLogProjectName);
+        obs_data_set_string(camera, "projectName_kr", kLogProjectNameKr);
+        obs_plugin_set_private_data("dshow_input", camera);
+
+        OBSDataAutoRelease browserData = obs_data_create();
+        obs_data_set_int(browserData, "interaction_cx", global ? config_get_int(global, "InteractionWindow", "cx") : 0);
+        obs_data_set_int(browserData, "interaction_cy", global ? config_get_int(global, "InteractionWindow", "cy") : 0);
+        TVCApp *app = qobject_cast<TVCApp *>(qApp);
+        QWidget *top = app && app->GetMainView() ? app->GetMainView()->window() : window();
+        obs_data_set_int(browserData, "talvo_hwnd", static_cast<long long>(top->winId()));
+        obs_data_set_string(browserData, "font", font().family().toUtf8().constData());
+        obs_plugin_set_private_data("browser_source", browserData);
+        // The table's references go with the main window, which goes before libobs shuts down.
+        connect(this, &QObject::destroyed, []() {
+            obs_plugin_set_private_data("dshow_input", nullptr);
+            obs_plugin_set_private_data("browser_source", nullptr);
+        });
+    }
+
+    InitPrimitives();
+
+    // The channel area itself comes with the channels' own code.
+    tvc_info(false, "Channels", __FILE__, __LINE__, 0, "channnel UI init success.");
+
+    setAcceptDrops(true);
+    SetWin32DropStyle(this);
+
+    if (startupOptions().studioMode) {
+        SetPreviewProgramMode(true);
+        startupOptions().studioMode = false;
+    } else if (global && config_has_user_value(global, "BasicWindow", "PreviewProgramMode")) {
+        SetPreviewProgramMode(config_get_bool(global, "BasicWindow", "PreviewProgramMode"));
+    } else {
+        if (global)
+            config_set_bool(global, "BasicWindow", "PreviewProgramMode", true);
+        SetPreviewProgramMode(true);
+    }
+    TVC_LOG_FLOW(TVC_LOG_INFO, kModule, kFlow, "preview mode module  init complete.");
+
+    for (const char *key : {"ShowListboxToolbars", "ShowStatusBar"}) {
+        if (!global || !config_has_user_value(global, "BasicWindow", key))
+            continue;
+        const QString name = strcmp(key, "ShowStatusBar") == 0 ? QStringLiteral("toggleStatusBar")
+                                                               : QStringLiteral("toggleListboxToolbars");
+        if (QAction *toggle = findChild<QAction *>(name))
+            toggle->setChecked(config_get_bool(global, "BasicWindow", key));
+    }
+
+    TVC_LOG_FLOW(TVC_LOG_INFO, kModule, kFlow, "Start to loadProfile");
+    Load(savePath, collectionFile.c_str());
+    loaded = true;
+    TVC_LOG_FLOW(TVC_LOG_INFO, kModule, kFlow, "All scenes and sources have been loaded.");
+
+    if (global && !config_has_user_value(global, "BasicWindow", "SceneDisplayMethod"))
+        config_set_int(global, "BasicWindow", "SceneDisplayMethod", 0);
+    SetSceneDisplayMethod(global ? int(config_get_int(global, "BasicWindow", "SceneDisplayMethod")) : 0);
+
+    previewEnabled = global && config_get_bool(global, "BasicWindow", "PreviewEnabled");
+    if (!previewEnabled && !IsPreviewProgramMode())
+        QMetaObject::invokeMethod(this, "EnablePreviewDisplay", Qt::QueuedConnection, Q_ARG(bool, false));
+
+    // Desktop composition is switched only on Windows versions 1 to 0x601; this system's is 0.
+
+    // The collection and profile menus are rebuilt by their own code; saving starts here.
+    --disableSaving;
+
+    TVCApp *app = qobject_cast<TVCApp *>(qApp);
+    if (TVCMainView *view = app ? app->GetMainView() : nullptr) {
+        if (startupOptions().alwaysOnTop)
+            view->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        view->show();
+        TVC_LOG_FLOW(TVC_LOG_INFO, kModule, kFlow, "The main window is displayed to the screen.");
+    }
+
+    if (global && !config_get_bool(global, "General", "FirstRun")) {
+        config_set_bool(global, "General", "FirstRun", true);
+        SaveConfigSafe(global, "TalvoCast/global.ini");
+    }
+
+    if (QMenu *multiview = findChild<QMenu *>(QStringLiteral("menuMultiview"))) {
+        QAction *windowed = multiview->addAction(TVCApp::LocaleText("Windowed"));
+        connect(windowed, &QAction::triggered, this,
+                [this]() { QMetaObject::invokeMethod(this, "OpenMultiviewWindow", Qt::AutoConnection); });
+        multiviewProjectorMenu = new QMenu(TVCApp::LocaleText("Fullscreen"), multiview);
+        multiview->addMenu(multiviewProjectorMenu);
+        UpdateMultiviewProjectorMenu();
+        connect(multiview->menuAction(), &QAction::hovered, this, &TVCBasic::UpdateMultiviewProjectorMenu);
+    }
+
+    OnFinishedLoading();
+    CheckGraphicsCard();
+    m_api->dispatchFrontendEvent(17, {});
+    tvc_info(false, "main/main-window", __FILE__, __LINE__, 0, "main window libobs set-up completed");
+    return true;
+}

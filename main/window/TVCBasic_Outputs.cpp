@@ -137,36 +137,6 @@ int g_outputState = 0;
 
 } // namespace
 
-// least form until startup lands
-config_t *TVCBasic::GetProfileConfig() const { return basicConfig; }
-
-// least form until startup lands
-obs_service_t *TVCBasic::GetService()
-{
-    if (!service)
-        service = OBSServiceAutoRelease(obs_service_create("rtmp_common", nullptr, nullptr, nullptr)).Get();
-    return service;
-}
-
-// least form until startup lands
-void TVCBasic::SetService(obs_service_t *newService)
-{
-    if (newService)
-        service = newService;
-}
-
-// least form until startup lands
-void TVCBasic::ResetOutputs()
-{
-    if (outputHandler && outputHandler->Active())
-        outputHandler->Update();
-    else
-        outputHandler.reset(NewSimpleOutput(this));
-}
-
-// least form until collection lands
-void TVCBasic::SaveProject() {}
-
 // least form until the replay buffer lands
 void TVCBasic::StartReplayBufferOutput() {}
 

@@ -1,2 +1,249 @@
-// The libobs signal handlers of the main window.
+// The libobs signal handlers of the main window. They run on whatever libobs thread raises the
+// signal, touch nothing of the window and hand the work to its slots by name.
 #include "TVCBasic.h"
+
+#include "app-state.h"
+#include "obs-ext.h"
+#include "tracelog.h"
+#include "usage-statistics.h"
+
+#include <QMetaObject>
+#include <QVariantMap>
+
+namespace {
+
+TVCBasic *windowOf(void *data)
+{
+    return static_cast<TVCBasic *>(data);
+}
+
+obs_source_t *sourceOf(calldata_t *params)
+{
+    return static_cast<obs_source_t *>(calldata_ptr(params, "source"));
+}
+
+QString textOf(calldata_t *params, const char *key)
+{
+    const char *value = calldata_string(params, key);
+    return value ? QString::fromUtf8(value) : QString();
+}
+
+QString typeIdOf(obs_source_t *source)
+{
+    const char *id = obs_source_get_id(source);
+    return id ? QString::fromUtf8(id) : QString();
+}
+
+bool hasAudio(obs_source_t *source)
+{
+    return (obs_source_get_output_flags(source) & OBS_SOURCE_AUDIO) != 0;
+}
+
+// The source in its own reference for the trip to the main thread.
+void invokeWithSource(void *data, const char *slot, Qt::ConnectionType type, obs_source_t *source)
+{
+    OBSSource ref(source);
+    if (ref)
+        QMetaObject::invokeMethod(windowOf(data), slot, type, Q_ARG(OBSSource, ref));
+}
+
+// The source's type id, for the count of sources by type; the source itself may be going.
+void forwardTypeId(void *data, calldata_t *params, const char *slot)
+{
+    if (obs_source_t *source = sourceOf(params))
+        QMetaObject::invokeMethod(windowOf(data), slot, Qt::AutoConnection, Q_ARG(QString, typeIdOf(source)));
+}
+
+void sourceCreated(void *data, calldata_t *params)
+{
+    forwardTypeId(data, params, "onSourceCreated");
+}
+
+void sourceDestroyed(void *data, calldata_t *params)
+{
+    forwardTypeId(data, params, "onSourceDestroyed");
+}
+
+bool isScene(obs_source_t *source)
+{
+    return obs_scene_from_source(source) != nullptr;
+}
+
+// Hands the source over when it meets the condition (none: always).
+void forwardSource(void *data, calldata_t *params, const char *slot, bool (*condition)(obs_source_t *),
+                   Qt::ConnectionType type = Qt::AutoConnection)
+{
+    obs_source_t *source = sourceOf(params);
+    if (source && (!condition || condition(source)))
+        invokeWithSource(data, slot, type, source);
+}
+
+bool isActive(obs_source_t *source)
+{
+    return obs_source_active(source);
+}
+
+void sourceRemoved(void *data, calldata_t *params)
+{
+    forwardSource(data, params, "RemoveScene", isScene, Qt::QueuedConnection);
+}
+
+void sourceActivated(void *data, calldata_t *params)
+{
+    forwardSource(data, params, "ActivateAudioSource", hasAudio);
+}
+
+void sourceDeactivated(void *data, calldata_t *params)
+{
+    forwardSource(data, params, "DeactivateAudioSource", hasAudio);
+}
+
+void sourceAudioActivated(void *data, calldata_t *params)
+{
+    forwardSource(data, params, "ActivateAudioSource", isActive);
+}
+
+void sourceAudioDeactivated(void *data, calldata_t *params)
+{
+    forwardSource(data, params, "DeactivateAudioSource", nullptr);
+}
+
+void sourceRenamed(void *data, calldata_t *params)
+{
+    obs_source_t *source = sourceOf(params);
+    OBSSource ref(source);
+    if (!ref)
+        return;
+    const QString newName = textOf(params, "new_name");
+    const QString prevName = textOf(params, "prev_name");
+    QMetaObject::invokeMethod(windowOf(data), "RenameSources", Qt::QueuedConnection, Q_ARG(OBSSource, ref),
+                              Q_ARG(QString, newName), Q_ARG(QString, prevName));
+    tvc_info(false, "main/source", __FILE__, __LINE__, 2, "Source '%s' renamed to '%s'",
+             prevName.toUtf8().constData(), newName.toUtf8().constData());
+}
+
+void deviceRebuilt(void *data, calldata_t *params)
+{
+    QMetaObject::invokeMethod(windowOf(data), "UpdateAdapater", Qt::QueuedConnection,
+                              Q_ARG(QString, textOf(params, "adapter_name")),
+                              Q_ARG(QString, textOf(params, "dx_version")));
+}
+
+void sourceActionNotified(void *data, calldata_t *params)
+{
+    obs_source_t *source = sourceOf(params);
+    if (!source)
+        return;
+    const char *name = obs_source_get_name(source);
+    QMetaObject::invokeMethod(windowOf(data), "OnSourceActionNotify", Qt::AutoConnection,
+                              Q_ARG(QString, QString::fromUtf8(name ? name : "")),
+                              Q_ARG(int, static_cast<int>(calldata_int(params, "message"))),
+                              Q_ARG(QString, textOf(params, "action_event_1")),
+                              Q_ARG(QString, textOf(params, "action_event_2")),
+                              Q_ARG(QString, textOf(params, "action_event_3")),
+                              Q_ARG(QString, textOf(params, "action_event_target")));
+}
+
+void engineNotified(void *data, calldata_t *params)
+{
+    const int code = static_cast<int>(calldata_int(params, "notify_code"));
+    tvc_info(false, "main/notice", __FILE__, __LINE__, 1, "Engine notify code:%d", code);
+    QMetaObject::invokeMethod(windowOf(data), "EngineNotifyMessage", Qt::QueuedConnection, Q_ARG(int, code));
+}
+
+void codecUsed(void *data, calldata_t *params)
+{
+    const QString codec = textOf(params, "codec");
+    const QString direction = textOf(params, "encodeDecode");
+    const bool hw = calldata_bool(params, "hw");
+    QMetaObject::invokeMethod(
+        windowOf(data),
+        [codec, direction, hw]() {
+            tvc_send_analog(QStringLiteral("/talvopc/license/codec"),
+                            {{QStringLiteral("codec"), codec},
+                             {QStringLiteral("encodeDecode"), direction},
+                             {QStringLiteral("hw"), hw}},
+                            false);
+        },
+        Qt::AutoConnection);
+}
+
+// Logs a least-form slot's call, or the late call after the window was marked destroyed.
+void logSlot(const char *slot, const QString &detail)
+{
+    if (tvc_is_main_window_destroyed()) {
+        tvc_warn(false, "main/main-menu", __FILE__, __LINE__, 1, "Invalid invoking in %s", slot);
+        return;
+    }
+    tvc_info(false, "main/main-window", __FILE__, __LINE__, 2, "%s: %s", slot, detail.toUtf8().constData());
+}
+
+QString nameOf(const OBSSource &source)
+{
+    const char *name = source ? obs_source_get_name(source) : nullptr;
+    return QString::fromUtf8(name ? name : "");
+}
+
+} // namespace
+
+void TVCBasic::InitTVCCallbacks()
+{
+    qRegisterMetaType<OBSSource>("OBSSource");
+    obs_ext_declare_signals();
+    signal_handler_t *handler = obs_get_signal_handler();
+    const std::pair<const char *, signal_callback_t> table[] = {
+        {"source_create", sourceCreated},
+        {"source_remove", sourceRemoved},
+        {"source_destroy", sourceDestroyed},
+        {"source_activate", sourceActivated},
+        {"source_deactivate", sourceDeactivated},
+        {"source_audio_activate", sourceAudioActivated},
+        {"source_audio_deactivate", sourceAudioDeactivated},
+        {"source_rename", sourceRenamed},
+        {"device_rebuilt", deviceRebuilt},
+        {"source_action_notify", sourceActionNotified},
+        {"engine_notify_signal", engineNotified},
+        {"analog_codec_notify", codecUsed},
+    };
+    signalHandlers.reserve(signalHandlers.size() + std::size(table));
+    for (const auto &[signal, callback] : table)
+        signalHandlers.emplace_back(handler, signal, callback, this);
+}
+
+void TVCBasic::RemoveScene(OBSSource source)
+{
+    logSlot("TVCBasic::RemoveScene", nameOf(source));
+}
+
+void TVCBasic::RenameSources(OBSSource source, QString newName, QString prevName)
+{
+    Q_UNUSED(source)
+    logSlot("TVCBasic::RenameSources", prevName + QStringLiteral(" -> ") + newName);
+}
+
+void TVCBasic::ActivateAudioSource(OBSSource source)
+{
+    logSlot("TVCBasic::ActivateAudioSource", nameOf(source));
+}
+
+void TVCBasic::DeactivateAudioSource(OBSSource source)
+{
+    logSlot("TVCBasic::DeactivateAudioSource", nameOf(source));
+}
+
+void TVCBasic::UpdateAdapater(QString adapter_name, QString dx_version)
+{
+    logSlot("TVCBasic::UpdateAdapater", adapter_name + QLatin1Char(' ') + dx_version);
+}
+
+void TVCBasic::OnSourceActionNotify(QString name, int msg, QString event1, QString event2, QString event3,
+                                    QString target)
+{
+    logSlot("TVCBasic::OnSourceActionNotify",
+            QStringLiteral("%1 %2 %3/%4/%5 %6").arg(name).arg(msg).arg(event1, event2, event3, target));
+}
+
+void TVCBasic::EngineNotifyMessage(int code)
+{
+    logSlot("TVCBasic::EngineNotifyMessage", QString::number(code));
+}

@@ -141,7 +141,16 @@ void LauncherApp::onLinkEvent(tvc::ipc::mainproc::Mainproc link, tvc::ipc::Event
     case tvc::ipc::EventCloseRequested:
         link.answerClose(params.value("requestId").toLongLong(), true);
         say(QStringLiteral("close confirmed"));
-        finish(0);
+        if (m_studio && m_studio->state() != QProcess::NotRunning) {
+            // The studio closes after asking us: we end with it and pass its exit code on (a hung
+            // exit ends with its own code). Meanwhile we are gone for the user and for a new launcher.
+            if (m_window)
+                m_window->hide();
+            stopEventThread();
+            m_event.reset();
+        } else {
+            finish(0);
+        }
         break;
     }
 }
@@ -184,7 +193,7 @@ void LauncherApp::raise(const char *how)
 
 void LauncherApp::finish(int code)
 {
-    if (m_stopping.exchange(true))
+    if (m_finishing.exchange(true))
         return;
     stopEventThread();
     QTimer::singleShot(0, qApp, [code] { QCoreApplication::exit(code); });

@@ -41,6 +41,7 @@ private:
     QPointer<QWidget> m_window;
     QThread *m_eventThread = nullptr;
     std::atomic<bool> m_stopping {false};
+    std::atomic<bool> m_finishing {false};
     QSocketNotifier *m_stdin = nullptr;
     QByteArray m_commandBuffer;
 };

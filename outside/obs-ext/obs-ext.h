@@ -73,3 +73,7 @@ OBS_EXT_API void obs_get_current_hardware_info(obs_hardware_info_t *info);
 #ifdef __cplusplus
 }
 #endif
+#include "obs-ext-sources.h"
+#include "obs-ext-modules.h"
+#include "obs-ext-signals.h"
+#include "obs-ext-encoders.h"

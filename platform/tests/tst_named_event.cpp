@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <thread>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -59,6 +60,8 @@ class TestNamedEvent : public QObject {
 private slots:
     void otherProcessSeesAndSetsEvent();
     void manualResetAbsorbsEarlierSignals();
+    void autoResetWaitConsumesTheSignal();
+    void probesDoNotMakeCreateFail();
     void secondCreatorFindsEvent();
     void crashedOwnerLeavesNoEvent();
     void closeEndsWaitOnOtherThread();
@@ -99,6 +102,38 @@ void TestNamedEvent::manualResetAbsorbsEarlierSignals()
 
     QVERIFY(event->set()); // the owner may set its own event too
     QCOMPARE(event->wait(0), NamedEvent::WaitResult::Signalled);
+}
+
+void TestNamedEvent::autoResetWaitConsumesTheSignal()
+{
+    auto event = NamedEvent::create("evAuto", nullptr, NamedEvent::ResetMode::Auto);
+    QVERIFY(event);
+    // From another process and from the owner: each set releases exactly one wait.
+    QCOMPARE(child("set", "evAuto"), 0);
+    QCOMPARE(event->wait(2000), NamedEvent::WaitResult::Signalled);
+    QCOMPARE(event->wait(50), NamedEvent::WaitResult::TimedOut);
+    QVERIFY(event->set());
+    QCOMPARE(event->wait(0), NamedEvent::WaitResult::Signalled);
+    QCOMPARE(event->wait(50), NamedEvent::WaitResult::TimedOut);
+}
+
+// A process that asks whether the event exists (as a test or a watcher does) while the owner
+// creates it must not make the creation fail as if another owner held it.
+void TestNamedEvent::probesDoNotMakeCreateFail()
+{
+    std::atomic<bool> probing{true};
+    std::thread prober([&probing] {
+        while (probing)
+            NamedEvent::exists("evProbe");
+    });
+    int failed = 0;
+    for (int i = 0; i < 300; ++i) {
+        auto event = NamedEvent::create("evProbe");
+        failed += !event;
+    }
+    probing = false;
+    prober.join();
+    QCOMPARE(failed, 0);
 }
 
 void TestNamedEvent::secondCreatorFindsEvent()

@@ -1,24 +1,30 @@
 #pragma once
 // A small libobs video for tests that need outputs, encoders or the graphics context: OpenGL on
-// the X display, 64 x 64 (or the size given) at 30 frames per second.
+// the X display, 64 x 64 at 30 frames per second.
 
 #include <obs.h>
 
 namespace tvc::test {
 
-inline int resetTestVideo(uint32_t width = 64, uint32_t height = 64)
+inline obs_video_info testVideoInfo()
 {
     struct obs_video_info ovi = {};
     ovi.graphics_module = "libobs-opengl.so";
     ovi.fps_num = 30;
     ovi.fps_den = 1;
-    ovi.base_width = ovi.output_width = width;
-    ovi.base_height = ovi.output_height = height;
+    ovi.base_width = ovi.output_width = 64;
+    ovi.base_height = ovi.output_height = 64;
     ovi.output_format = VIDEO_FORMAT_NV12;
     ovi.colorspace = VIDEO_CS_709;
     ovi.range = VIDEO_RANGE_PARTIAL;
     ovi.gpu_conversion = true;
     ovi.scale_type = OBS_SCALE_BICUBIC;
+    return ovi;
+}
+
+inline int resetTestVideo()
+{
+    struct obs_video_info ovi = testVideoInfo();
     return obs_reset_video(&ovi);
 }
 

@@ -13,6 +13,7 @@
 #include <QDoubleSpinBox>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QWheelEvent>
 
 #include <cmath>
 #include <thread>
@@ -49,6 +50,13 @@ void setScale(obs_sceneitem_t *item, float x, float y)
     vec2 scale;
     vec2_set(&scale, x, y);
     obs_sceneitem_set_scale(item, &scale);
+}
+
+void wheelOver(QWidget *widget)
+{
+    QWheelEvent event(QPointF(5, 5), QPointF(widget->mapToGlobal(QPoint(5, 5))), QPoint(0, 120),
+                      QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &event);
 }
 
 } // namespace
@@ -171,6 +179,13 @@ private slots:
         QCOMPARE(crop.top, 9);
         control<QComboBox>(window, "align")->setCurrentIndex(8);
         QCOMPARE(obs_sceneitem_get_alignment(redItem), uint32_t(OBS_ALIGN_BOTTOM | OBS_ALIGN_RIGHT));
+
+        // The wheel over a field scrolls the window, never the value.
+        wheelOver(control<QDoubleSpinBox>(window, "rotation"));
+        wheelOver(control<QSpinBox>(window, "cropTop"));
+        QCOMPARE(obs_sceneitem_get_rot(redItem), 45.5f);
+        obs_sceneitem_get_crop(redItem, &crop);
+        QCOMPARE(crop.top, 9);
 
         // A move through libobs refreshes the fields.
         setPosition(redItem, -30.0f, 55.25f);

@@ -15,12 +15,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPointer>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -58,6 +60,16 @@ bool makeRecording(const QString &path)
                   "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac",
                   "-shortest", path});
     return ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0;
+}
+
+// A long FLV (about 50 minutes, some 80 MB) looped from a short one without re-encoding: its remux
+// runs long enough to be stopped or interrupted after its first progress report.
+bool makeLongRecording(const QString &shortPath, const QString &path)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), {"-hide_banner", "-loglevel", "error", "-y",
+                                            "-stream_loop", "999", "-i", shortPath, "-c", "copy", path});
+    return ffmpeg.waitForFinished(120000) && ffmpeg.exitCode() == 0;
 }
 
 struct Probe {
@@ -151,12 +163,38 @@ QPushButton *okButton(TVCRemux &window)
     return window.findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Ok);
 }
 
+QString mp4For(const QString &source)
+{
+    return QFileInfo(source).path() + "/" + QFileInfo(source).completeBaseName() + ".mp4";
+}
+
+QProgressBar *progressBar(TVCRemux &window)
+{
+    return window.findChild<QProgressBar *>("progressBar");
+}
+
 } // namespace
 
 class tst_remux : public QObject {
     Q_OBJECT
 
+    QTemporaryDir longDir;
+    QString longFlv;
+    double longDuration = 0;
+
 private slots:
+    void initTestCase()
+    {
+        const QString clip = longDir.filePath("short.flv");
+        longFlv = longDir.filePath("long.flv");
+        QVERIFY(makeRecording(clip));
+        QVERIFY(makeLongRecording(clip, longFlv));
+        longDuration = probe(longFlv).duration;
+        QVERIFY(longDuration > 1000);
+    }
+
+    void init() { QFile::remove(mp4For(longFlv)); }
+
     void targetsFollowSources()
     {
         QTemporaryDir dir;
@@ -307,6 +345,148 @@ private slots:
         QCOMPARE(window.model()->processing(), false);
         for (int row = 0; row < 4; ++row)
             QCOMPARE(state(*window.model(), row), QStringLiteral("Ready"));
+    }
+
+    void overwriteAnsweredYesReplacesTheTarget()
+    {
+        QTemporaryDir dir;
+        const QString flv = dir.filePath("clip.flv");
+        const QString mp4 = dir.filePath("clip.mp4");
+        QVERIFY(makeRecording(flv));
+        QVERIFY(tvc::test::writeFile(mp4, QByteArray("an older file, not a video")));
+
+        AlertAnswerer answers([](const QString &title) {
+            return title == str("Remux.FileExistsTitle") ? QDialogButtonBox::Yes
+                                                         : QDialogButtonBox::Ok;
+        });
+        TVCRemux window(dir.path().toUtf8().constData());
+        drop(window, {QUrl::fromLocalFile(flv)});
+        okButton(window)->click();
+        QTRY_COMPARE_WITH_TIMEOUT(answers.titles.size(), 2, 60000);
+        QCOMPARE(answers.titles,
+                 QStringList({str("Remux.FileExistsTitle"), str("Remux.FinishedTitle")}));
+        QVERIFY(!answers.texts.last().contains(str("Remux.FinishedError")));
+        const Probe result = probe(mp4);
+        QCOMPARE(result.codecs, QStringList({"aac", "h264"}));
+        QCOMPARE(result.size, QStringLiteral("320x240"));
+        QCOMPARE(state(*window.model(), 0), QStringLiteral("Done"));
+    }
+
+    // Stop asks each time: No lets the job go on from where it paused, Yes fails the file and
+    // the batch ends with the error text.
+    void stopAnsweredNoThenYes()
+    {
+        int stopQuestions = 0;
+        AlertAnswerer answers([&stopQuestions](const QString &title) {
+            if (title != str("Remux.ExitUnfinishedTitle"))
+                return QDialogButtonBox::Ok;
+            return ++stopQuestions == 1 ? QDialogButtonBox::No : QDialogButtonBox::Yes;
+        });
+        TVCRemux window(longDir.path().toUtf8().constData());
+        window.show();
+        drop(window, {QUrl::fromLocalFile(longFlv)});
+        QCOMPARE(window.model()->entryCount(), 1);
+        QSignalSpy progress(progressBar(window), &QProgressBar::valueChanged);
+
+        okButton(window)->click();
+        QVERIFY(progress.wait(60000));
+        okButton(window)->click();
+        QCOMPARE(answers.titles, QStringList{str("Remux.ExitUnfinishedTitle")});
+        QCOMPARE(state(*window.model(), 0), QStringLiteral("Running"));
+        progress.clear();
+        QVERIFY(progress.wait(60000));
+        QCOMPARE(state(*window.model(), 0), QStringLiteral("Running"));
+
+        okButton(window)->click();
+        QTRY_COMPARE_WITH_TIMEOUT(answers.titles.size(), 3, 60000);
+        QCOMPARE(answers.titles.mid(1), QStringList({str("Remux.ExitUnfinishedTitle"),
+                                                     str("Remux.FinishedTitle")}));
+        QVERIFY(answers.texts.last().contains(str("Remux.FinishedError")));
+        QCOMPARE(state(*window.model(), 0), QStringLiteral("Failed"));
+        QCOMPARE(okButton(window)->text(), str("Remux.Remux"));
+    }
+
+    // The path typed into the first cell stays in its editor while that entry runs: typing on
+    // there changes neither the running entry nor the batch.
+    void typingIntoTheRunningEntryChangesNothing()
+    {
+        AlertAnswerer answers([](const QString &title) {
+            return title == str("Remux.ExitUnfinishedTitle") ? QDialogButtonBox::Yes
+                                                             : QDialogButtonBox::Ok;
+        });
+        TVCRemux window(longDir.path().toUtf8().constData());
+        window.show();
+        auto *table = window.findChild<QTableView *>("tableView");
+        QLineEdit *edit = nullptr;
+        QTRY_VERIFY((edit = table->findChild<QLineEdit *>("text")));
+        // What a keystroke does to the edit (the window's key filter needs libobs, so no real keys).
+        const auto type = [edit](const QString &text) {
+            edit->setText(text);
+            emit edit->textEdited(text);
+        };
+        type(longFlv);
+        QCOMPARE(state(*window.model(), 0), QStringLiteral("Ready"));
+        QSignalSpy progress(progressBar(window), &QProgressBar::valueChanged);
+
+        okButton(window)->click();
+        QVERIFY(progress.wait(60000));
+        QVERIFY(edit->isVisible());
+        type(longFlv + "x");
+        QCOMPARE(window.model()->index(0, 1).data().toString(), longFlv);
+        QCOMPARE(state(*window.model(), 0), QStringLiteral("Running"));
+
+        okButton(window)->click();
+        QTRY_COMPARE_WITH_TIMEOUT(answers.titles.size(), 2, 60000);
+        QCOMPARE(answers.titles.last(), str("Remux.FinishedTitle"));
+        QCOMPARE(state(*window.model(), 0), QStringLiteral("Failed"));
+        QCOMPARE(window.model()->entryCount(), 1);
+    }
+
+    // The destructor asks nothing: the running job stops at its next progress report and the
+    // queued file never starts, so the wait for the worker thread is short.
+    void destroyedMidJob()
+    {
+        QTemporaryDir dir;
+        const QString clip = dir.filePath("clip.flv");
+        QVERIFY(makeRecording(clip));
+
+        AlertAnswerer answers([](const QString &) { return QDialogButtonBox::Ok; });
+        auto *window = new TVCRemux(longDir.path().toUtf8().constData());
+        window->show();
+        drop(*window, {QUrl::fromLocalFile(longFlv), QUrl::fromLocalFile(clip)});
+        QCOMPARE(window->model()->entryCount(), 2);
+        QSignalSpy progress(progressBar(*window), &QProgressBar::valueChanged);
+        okButton(*window)->click();
+        QVERIFY(progress.wait(60000));
+        delete window;
+
+        // The job ended early: what it wrote covers only the start of the recording.
+        const double written = probe(mp4For(longFlv)).duration;
+        QVERIFY2(written < longDuration / 2,
+                 qPrintable(QStringLiteral("%1 of %2 s").arg(written).arg(longDuration)));
+        QVERIFY(!QFileInfo::exists(mp4For(clip)));
+        QVERIFY(answers.titles.isEmpty());
+    }
+
+    // The greyed target cell takes the table's colours, which the theme sets, not the
+    // application's light palette.
+    void greyedTargetFollowsTheTablePalette()
+    {
+        QTemporaryDir dir;
+        TVCRemux window(dir.path().toUtf8().constData());
+        window.model()->setData(window.model()->index(0, 1), dir.filePath("gone.flv"));
+        QCOMPARE(state(*window.model(), 0), QStringLiteral("MissingSource"));
+        auto *table = window.findChild<QTableView *>("tableView");
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // The dialog's sheet gives the table a dark palette.
+        const QColor greyed = table->palette().color(QPalette::Disabled, QPalette::Window);
+        QVERIFY(greyed != QApplication::palette().color(QPalette::Disabled, QPalette::Window));
+
+        const QRect cell = table->visualRect(window.model()->index(0, 2));
+        QVERIFY(cell.isValid());
+        const QImage image = table->viewport()->grab().toImage();
+        QCOMPARE(image.pixelColor(cell.center()), greyed);
     }
 
     void mp4DropKeepsItsBytes()

@@ -204,7 +204,10 @@ private slots:
         ai.samples_per_sec = 48000;
         ai.speakers = SPEAKERS_STEREO;
         QVERIFY(obs_reset_audio(&ai));
-        QCOMPARE(tvc::test::resetTestVideo(1280, 720), OBS_VIDEO_SUCCESS);
+        obs_video_info ovi = tvc::test::testVideoInfo();
+        ovi.base_width = ovi.output_width = 1280;
+        ovi.base_height = ovi.output_height = 720;
+        QCOMPARE(obs_reset_video(&ovi), OBS_VIDEO_SUCCESS);
 
         OBSDataAutoRelease colour = obs_data_create();
         obs_data_set_int(colour, "color", 0xff3070c0);

@@ -16,17 +16,11 @@ namespace {
 
 const char *const kPeerMode = "TVC_LINK_PEER";
 
-// To the launcher's output, and to a file when the launcher may be gone before the peer.
+// To the launcher's output.
 void say(const QString &text)
 {
     std::printf("peer: %s\n", text.toUtf8().constData());
     std::fflush(stdout);
-    const QString path = qEnvironmentVariable("TVC_PEER_OUT");
-    if (path.isEmpty())
-        return;
-    QFile file(path);
-    if (file.open(QIODevice::Append))
-        file.write("peer: " + text.toUtf8() + '\n');
 }
 
 // The studio's place in these tests: "serve" answers what the launcher asks, "close-main" asks
@@ -62,8 +56,8 @@ int runPeer(int argc, char *argv[], const QString &mode)
     if (mode == QLatin1String("close-main")) {
         const bool closed = link.closeMain(30000, tvc::ipc::WaitConfirm);
         say(QStringLiteral("closeMain=%1").arg(closed));
-        say(QStringLiteral("isMainClosed=%1").arg(link.isMainClosed(30000)));
-        say(QStringLiteral("status after close=%1").arg(link.status()));
+        // The launcher stays until we end, to pass our exit code on.
+        say(QStringLiteral("isMainClosed=%1").arg(link.isMainClosed(200)));
         return 7;
     }
     link.send(3, QJsonObject {{"hello", "launcher"}});
@@ -74,12 +68,10 @@ int runPeer(int argc, char *argv[], const QString &mode)
 
 class LauncherProcess {
 public:
-    explicit LauncherProcess(const QString &peerMode, const QString &peerOut = {})
+    explicit LauncherProcess(const QString &peerMode)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(kPeerMode, peerMode);
-        if (!peerOut.isEmpty())
-            env.insert("TVC_PEER_OUT", peerOut);
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::MergedChannels);
         process.start(qEnvironmentVariable("TVC_LAUNCHER_PROGRAM"),
@@ -165,20 +157,14 @@ void TestLauncherLink::handshakeMessagesRaiseAndCloseByLauncher()
 
 void TestLauncherLink::studioClosesLauncher()
 {
-    const QString out = tvc::test::TestEnvironment::root() + "/peer-close-main.txt";
-    LauncherProcess launcher("close-main", out);
+    LauncherProcess launcher("close-main");
     QVERIFY2(launcher.waitFor("TALVOLauncher: close confirmed"), qPrintable(launcher.dump()));
+    QVERIFY2(launcher.waitFor("peer: isMainClosed=0"), qPrintable(launcher.dump()));
+    // The studio that asked for the close ends after it; its code (here 7) is the launcher's.
+    QVERIFY2(launcher.waitFor("studio ended code=7"), qPrintable(launcher.dump()));
     QVERIFY(launcher.process.waitForFinished(30000));
-    QCOMPARE(launcher.process.exitCode(), 0);
-
-    // The peer outlives the launcher: its last lines are in the file.
-    const auto readOut = [&out] {
-        QFile file(out);
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(readOut().contains("status after close"), 30000);
-    const QString text = readOut();
-    QVERIFY2(text.contains("peer: closeMain=1\npeer: isMainClosed=1\npeer: status after close=0"), qPrintable(text));
+    QCOMPARE(launcher.process.exitCode(), 7);
+    QVERIFY(launcher.dump().contains("peer: closeMain=1"));
 
     // Without a main side nothing is closed or confirmed.
     tvc::ipc::subproc::Params params;

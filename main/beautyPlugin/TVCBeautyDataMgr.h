@@ -1,0 +1,44 @@
+#pragma once
+// The face-beauty presets of the studio in memory: the presets read from the user's preset files
+// and the custom ones of the scene collection, by their filter id.
+
+#include <QList>
+#include <QMap>
+#include <QString>
+
+// One preset; the values are those of its "default" object in the collection file.
+struct BeautyPresetConfig {
+    QString baseId;
+    QString filterId;
+    bool beautyOn = false;
+    int filterIndex = 0;
+    int filterType = 0;
+    bool isCurrent = false;
+    bool isCustom = false;
+    int skinValue = 100;
+    int chinValue = 0;
+    int cheekValue = 0;
+    int cheekboneValue = 0;
+    int eyeValue = 0;
+    int noseValue = 0;
+
+    bool operator==(const BeautyPresetConfig &other) const;
+};
+
+class TVCBeautyDataMgr {
+public:
+    static TVCBeautyDataMgr *instance();
+
+    // Stores the preset under its filter id, replacing one stored there before.
+    void AddPresetConfig(const BeautyPresetConfig &preset);
+    // Every preset, ordered by filter index, then filter id.
+    QList<BeautyPresetConfig> GetPresetList() const;
+    // The custom presets that the collection writer appends, in the order of GetPresetList.
+    QList<BeautyPresetConfig> GetCustomPresetList() const;
+    // The stored preset; a default one carrying the id when there is none.
+    BeautyPresetConfig GetPresetByFilterId(const QString &filterId) const;
+    void Clear();
+
+private:
+    QMap<QString, BeautyPresetConfig> m_presets;
+};

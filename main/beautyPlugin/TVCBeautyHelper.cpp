@@ -1,0 +1,82 @@
+#include "TVCBeautyHelper.h"
+
+#include "tracelog.h"
+
+#include <QDir>
+#include <QString>
+
+namespace {
+
+const char *kModule = "main/beauty";
+
+struct ValueKey {
+    const char *key;
+    int BeautyPresetConfig::*value;
+};
+
+const ValueKey kValues[] = {
+    {"skin_value", &BeautyPresetConfig::skinValue},     {"chin_value", &BeautyPresetConfig::chinValue},
+    {"cheek_value", &BeautyPresetConfig::cheekValue},   {"cheekbone_value", &BeautyPresetConfig::cheekboneValue},
+    {"eye_value", &BeautyPresetConfig::eyeValue},       {"nose_value", &BeautyPresetConfig::noseValue},
+};
+
+} // namespace
+
+bool TVCBeautyHelper::PresetFromData(obs_data_t *record, BeautyPresetConfig &preset)
+{
+    obs_data_t *values = record ? obs_data_get_obj(record, "default") : nullptr;
+    if (!values)
+        return false;
+    BeautyPresetConfig read;
+    read.baseId = QString::fromUtf8(obs_data_get_string(record, "base_id"));
+    read.filterId = QString::fromUtf8(obs_data_get_string(record, "filter_id"));
+    read.beautyOn = obs_data_get_bool(record, "beauty_on");
+    read.filterIndex = static_cast<int>(obs_data_get_int(record, "filter_index"));
+    read.filterType = static_cast<int>(obs_data_get_int(record, "filter_type"));
+    read.isCurrent = obs_data_get_bool(record, "is_current");
+    read.isCustom = obs_data_get_bool(record, "is_custom");
+    for (const ValueKey &entry : kValues) {
+        if (obs_data_has_user_value(values, entry.key))
+            read.*entry.value = static_cast<int>(obs_data_get_int(values, entry.key));
+    }
+    obs_data_release(values);
+    preset = read;
+    return true;
+}
+
+obs_data_t *TVCBeautyHelper::PresetToData(const BeautyPresetConfig &preset)
+{
+    obs_data_t *record = obs_data_create();
+    obs_data_set_string(record, "base_id", preset.baseId.toUtf8().constData());
+    obs_data_set_bool(record, "beauty_on", preset.beautyOn);
+    obs_data_set_string(record, "filter_id", preset.filterId.toUtf8().constData());
+    obs_data_set_int(record, "filter_index", preset.filterIndex);
+    obs_data_set_int(record, "filter_type", preset.filterType);
+    obs_data_set_bool(record, "is_current", preset.isCurrent);
+    obs_data_set_bool(record, "is_custom", preset.isCustom);
+    obs_data_t *values = obs_data_create();
+    for (const ValueKey &entry : kValues)
+        obs_data_set_int(values, entry.key, preset.*entry.value);
+    obs_data_set_obj(record, "default", values);
+    obs_data_release(values);
+    return record;
+}
+
+void TVCBeautyHelper::LoadBeautyConfig(const QString &folder)
+{
+    QDir dir(folder);
+    if (!dir.exists() && !QDir().mkpath(folder)) {
+        tvc_warn(false, kModule, __FILE__, __LINE__, 1, "cannot make the beauty folder %s", folder.toUtf8().constData());
+        return;
+    }
+    for (const QString &name : dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
+        const QByteArray path = dir.filePath(name).toUtf8();
+        obs_data_t *record = obs_data_create_from_json_file(path.constData());
+        BeautyPresetConfig preset;
+        if (PresetFromData(record, preset))
+            TVCBeautyDataMgr::instance()->AddPresetConfig(preset);
+        else
+            tvc_warn(false, kModule, __FILE__, __LINE__, 1, "Load %s Failed.", path.constData());
+        obs_data_release(record);
+    }
+}

@@ -1,0 +1,152 @@
+// The collection reader of the main window against a bare libobs load of the same sources, and
+// its writer, on 20 scenes of 10 colour and image sources each; the ratios come in one run.
+// Needs an X display (libobs's OpenGL) and the stock image-source module.
+
+#include "ObsTestVideo.h"
+#include "TestEnvironment.h"
+#include "TVCApp.h"
+#include "TVCBasic.h"
+
+#include <benchmark/benchmark.h>
+#include <obs.hpp>
+
+#include <QImage>
+
+#include <util/base.h>
+
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char *kImageModule = "/usr/lib/x86_64-linux-gnu/obs-plugins/image-source.so";
+const char *kImageData = "/usr/share/obs/obs-plugins/image-source";
+constexpr int kScenes = 20;
+constexpr int kSourcesPerScene = 10;
+
+TVCBasic *g_main = nullptr;
+std::string g_collection;
+
+double secondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void removeEverything()
+{
+    g_main->ClearSceneData();
+}
+
+// Half colour, half image sources; the collection file is written by the studio itself.
+void makeCollection(const std::string &folder)
+{
+    const std::string image = folder + "/tile.png";
+    QImage tile(64, 64, QImage::Format_ARGB32);
+    tile.fill(Qt::darkCyan);
+    tile.save(QString::fromStdString(image));
+    for (int s = 0; s < kScenes; ++s) {
+        OBSSceneAutoRelease scene = obs_scene_create(("Scene " + std::to_string(s)).c_str());
+        for (int i = 0; i < kSourcesPerScene; ++i) {
+            const std::string name = "Source " + std::to_string(s) + "." + std::to_string(i);
+            OBSDataAutoRelease settings = obs_data_create();
+            const bool colour = i % 2 == 0;
+            if (colour)
+                obs_data_set_int(settings, "color", 0xff000000u + static_cast<uint32_t>(s * 10 + i));
+            else
+                obs_data_set_string(settings, "file", image.c_str());
+            OBSSourceAutoRelease source =
+                obs_source_create(colour ? "color_source_v3" : "image_source", name.c_str(), settings, nullptr);
+            obs_scene_add(scene, source);
+        }
+        if (s == 0)
+            g_main->SetCurrentScene(obs_scene_get_source(scene));
+    }
+    // The writer saves the scenes it holds: load the first file back so that it holds them all.
+    OBSDataArrayAutoRelease sources = obs_save_sources();
+    OBSDataAutoRelease data = obs_data_create();
+    obs_data_set_array(data, "sources", sources);
+    obs_data_set_string(data, "current_scene", "Scene 0");
+    g_collection = folder + "/bench.json";
+    obs_data_save_json(data, g_collection.c_str());
+    removeEverything();
+    g_main->LoadSceneCollectionData(g_collection.c_str());
+    g_main->Save(g_collection.c_str());
+}
+
+void BM_CollectionFile(benchmark::State &state)
+{
+    OBSDataAutoRelease file = obs_data_create_from_json_file(g_collection.c_str());
+    OBSDataArrayAutoRelease sources = obs_data_get_array(file, "sources");
+    double studio = 0;
+    double bare = 0;
+    double save = 0;
+    for (auto _ : state) {
+        removeEverything();
+        auto start = std::chrono::steady_clock::now();
+        g_main->LoadSceneCollectionData(g_collection.c_str());
+        const double loadTime = secondsSince(start);
+        studio += loadTime;
+
+        start = std::chrono::steady_clock::now();
+        g_main->Save((g_collection + ".out").c_str());
+        save += secondsSince(start);
+
+        removeEverything();
+        // The loaded sources stay held, as the studio's views hold them, until the next round.
+        std::vector<OBSSource> held;
+        start = std::chrono::steady_clock::now();
+        obs_load_sources(
+            sources, [](void *param, obs_source_t *source) { static_cast<std::vector<OBSSource> *>(param)->emplace_back(source); },
+            &held);
+        bare += secondsSince(start);
+        for (const OBSSource &source : held)
+            obs_source_remove(source);
+        held.clear();
+        // The reported time is the studio's load.
+        state.SetIterationTime(loadTime);
+    }
+    const double rounds = static_cast<double>(state.iterations());
+    state.counters["studio_load_ms"] = studio / rounds * 1000;
+    state.counters["bare_load_ms"] = bare / rounds * 1000;
+    state.counters["save_ms"] = save / rounds * 1000;
+    state.counters["load_ratio"] = studio / bare;
+    state.counters["save_ratio"] = save / bare;
+}
+BENCHMARK(BM_CollectionFile)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    tvc::test::TestEnvironment environment;
+    int appArgc = 1;
+    TVCApp app(appArgc, argv, nullptr);
+    // libobs's own lines would run through the table: only its warnings and errors, on stderr.
+    base_set_log_handler(
+        [](int level, const char *format, va_list args, void *) {
+            if (level <= LOG_WARNING) {
+                vfprintf(stderr, format, args);
+                fputc('\n', stderr);
+            }
+        },
+        nullptr);
+    if (!obs_startup("en-US", nullptr, nullptr) || tvc::test::resetTestVideo() != OBS_VIDEO_SUCCESS)
+        return 1;
+    obs_module_t *module = nullptr;
+    if (obs_open_module(&module, kImageModule, kImageData) != MODULE_SUCCESS || !obs_init_module(module))
+        return 1;
+    g_main = new TVCBasic;
+    makeCollection(tvc::test::TestEnvironment::root().toStdString());
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    g_main->ClearSceneData();
+    delete g_main;
+    obs_shutdown();
+    return 0;
+}

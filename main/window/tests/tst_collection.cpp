@@ -1,0 +1,824 @@
+// The scene-collection file under real libobs: what survives a save and a load, how saves are
+// coalesced and deferred, what a damaged, empty or unwritable file does, devices across a change
+// of language, and the start actions of the command line.
+#include "LogCapture.h"
+#include "ObsTestSource.h"
+#include "ObsTestVideo.h"
+#include "TestEnvironment.h"
+#include "TestWait.h"
+#include "TVCApp.h"
+#include "TVCBasic.h"
+#include "TVCBeautyDataMgr.h"
+#include "TVCStudioAPI.h"
+#include "obs-ext-sources.h"
+#include "program-entry.h"
+#include "qt-wrappers.h"
+#include "user-dirs.h"
+
+#include <obs.hpp>
+#include <util/config-file.h>
+#include <util/text-lookup.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <functional>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/inotify.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace {
+
+const char *kImageModule = "/usr/lib/x86_64-linux-gnu/obs-plugins/image-source.so";
+const char *kImageData = "/usr/share/obs/obs-plugins/image-source";
+
+// A main window whose output slots only record that they were invoked.
+class RecordingBasic : public TVCBasic {
+    Q_OBJECT
+
+public:
+    QStringList invoked;
+
+public slots:
+    void StartStreaming() { invoked << QStringLiteral("StartStreaming"); }
+    void StartRecording() { invoked << QStringLiteral("StartRecording"); }
+    void StartReplayBuffer() { invoked << QStringLiteral("StartReplayBuffer"); }
+};
+
+// Counts the files that appear whole under one name in a folder: a safe save links its unnamed
+// temporary file in as the name, or renames a named one onto it.
+class WriteCounter {
+public:
+    WriteCounter(const QString &folder, const QString &name) : m_name(name.toUtf8())
+    {
+        m_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_MOVED_TO | IN_CREATE);
+    }
+    ~WriteCounter() { ::close(m_fd); }
+    int count()
+    {
+        alignas(inotify_event) char buffer[4096];
+        ssize_t got;
+        while ((got = ::read(m_fd, buffer, sizeof buffer)) > 0) {
+            for (char *p = buffer; p < buffer + got;) {
+                auto *event = reinterpret_cast<inotify_event *>(p);
+                if (event->len && m_name == event->name)
+                    ++m_count;
+                p += sizeof(inotify_event) + event->len;
+            }
+        }
+        return m_count;
+    }
+
+private:
+    int m_fd = -1;
+    QByteArray m_name;
+    int m_count = 0;
+};
+
+OBSSourceAutoRelease colour(const char *name, uint32_t rgba)
+{
+    OBSDataAutoRelease settings = obs_data_create();
+    obs_data_set_int(settings, "color", rgba);
+    return obs_source_create("color_source_v3", name, settings, nullptr);
+}
+
+QJsonObject readJson(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+void writeJson(const QString &path, const QJsonObject &object)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QJsonDocument(object).toJson());
+}
+
+QStringList sceneOrder(const QJsonObject &collection)
+{
+    QStringList names;
+    for (const QJsonValue &entry : collection.value("scene_order").toArray())
+        names << entry.toObject().value("name").toString();
+    return names;
+}
+
+QStringList sourceNames(const QJsonObject &collection)
+{
+    QStringList names;
+    for (const QJsonValue &entry : collection.value("sources").toArray())
+        names << entry.toObject().value("name").toString();
+    names.sort();
+    return names;
+}
+
+QString sceneName(obs_source_t *scene)
+{
+    return QString::fromUtf8(obs_source_get_name(scene));
+}
+
+QStringList itemNames(const char *sceneName)
+{
+    QStringList names;
+    OBSSourceAutoRelease source = obs_get_source_by_name(sceneName);
+    obs_scene_t *scene = obs_scene_from_source(source);
+    if (!scene)
+        return names;
+    obs_scene_enum_items(
+        scene,
+        [](obs_scene_t *, obs_sceneitem_t *item, void *param) {
+            static_cast<QStringList *>(param)->append(QString::fromUtf8(obs_source_get_name(obs_sceneitem_get_source(item))));
+            return true;
+        },
+        &names);
+    names.sort();
+    return names;
+}
+
+// The plug-in data a frontend plug-in keeps in the collection: what it last loaded, saved back.
+struct ModuleData {
+    std::function<void()> preloadHook;
+    int preloaded = 0;
+    int loaded = 0;
+    long long value = -1;
+};
+
+void moduleSave(obs_data_t *data, bool saving, void *param)
+{
+    auto *module = static_cast<ModuleData *>(param);
+    if (saving) {
+        OBSDataAutoRelease own = obs_data_create();
+        obs_data_set_int(own, "value", module->value);
+        obs_data_set_obj(data, "tvc_test_module", own);
+        return;
+    }
+    ++module->loaded;
+    OBSDataAutoRelease own = obs_data_get_obj(data, "tvc_test_module");
+    module->value = own ? obs_data_get_int(own, "value") : -1;
+}
+
+void modulePreload(obs_data_t *, bool, void *param)
+{
+    auto *module = static_cast<ModuleData *>(param);
+    ++module->preloaded;
+    // Once: the hook goes before it runs.
+    std::function<void()> hook = std::move(module->preloadHook);
+    module->preloadHook = nullptr;
+    if (hook)
+        hook();
+}
+
+} // namespace
+
+class tst_collection : public QObject {
+    Q_OBJECT
+
+    RecordingBasic *main = nullptr;
+    ModuleData module;
+    QList<int> seenEvents;
+    QList<int> callbackOrder;
+
+    static QString scenesFolder() { return tvc::test::TestEnvironment::userFolder() + QStringLiteral("/basic/scenes/"); }
+    static QString scenesPath(const QString &name) { return scenesFolder() + name + QStringLiteral(".json"); }
+
+    void useCollectionFile(const char *name)
+    {
+        config_set_string(App()->GlobalConfig(), "Basic", "SceneCollectionFile", name);
+        config_set_string(App()->GlobalConfig(), "Basic", "SceneCollection", name);
+    }
+
+    int disableSaving() const { return main->disableSaving; }
+
+    // Libobs objects of a small collection, saved into a file the way the studio writes it, then
+    // removed again, so that only the file holds them.
+    // extend may add to the scene "Alpha" before the sources are saved.
+    QJsonObject fixtureCollection(const std::function<void(obs_scene_t *)> &extend = nullptr)
+    {
+        main->ClearSceneData();
+        OBSDataAutoRelease holder = obs_data_create();
+        {
+            OBSSceneAutoRelease alpha = obs_scene_create("Alpha");
+            OBSSceneAutoRelease beta = obs_scene_create("Beta");
+            OBSSceneAutoRelease gamma = obs_scene_create("Gamma");
+            OBSSourceAutoRelease red = colour("Red", 0xff0000ff);
+            OBSSourceAutoRelease blue = colour("Blue", 0xffff0000);
+            obs_scene_add(alpha, red);
+            obs_scene_add(beta, blue);
+            obs_scene_add(beta, red);
+            if (extend)
+                extend(alpha);
+            OBSDataArrayAutoRelease saved = obs_save_sources();
+            obs_data_set_array(holder, "a", saved);
+        }
+        const QJsonArray sources = QJsonDocument::fromJson(obs_data_get_json(holder)).object().value("a").toArray();
+        main->ClearSceneData();
+
+        QJsonObject beauty{{"custom_beauty_config",
+                            QJsonArray{QJsonObject{{"base_id", "natural"},
+                                                   {"filter_id", "mine"},
+                                                   {"beauty_on", true},
+                                                   {"filter_index", 4},
+                                                   {"is_custom", true},
+                                                   {"default", QJsonObject{{"chin_value", 12}, {"eye_value", 30}}}},
+                                       QJsonObject{{"filter_id", "no-values"}, {"is_custom", true}}}}};
+        return QJsonObject{{"current_scene", "Beta"},
+                           {"current_program_scene", "Beta"},
+                           {"scene_order", QJsonArray{QJsonObject{{"name", "Gamma"}}, QJsonObject{{"name", "Alpha"}},
+                                                      QJsonObject{{"name", "Beta"}}}},
+                           {"name", "Fixture"},
+                           {"sources", sources},
+                           {"groups", QJsonArray{}},
+                           {"transitions", QJsonArray{}},
+                           {"saved_projectors", QJsonArray{}},
+                           {"beauty_config", beauty},
+                           {"transition_duration", 700},
+                           {"preview_locked", true},
+                           {"scaling_enabled", true},
+                           {"scaling_level", 3},
+                           {"scaling_off_x", 10.5},
+                           {"scaling_off_y", -4.25},
+                           {"all_muted", true},
+                           {"modules", QJsonObject{{"tvc_test_module", QJsonObject{{"value", 7}}}}}};
+    }
+
+    QString currentSceneName() const
+    {
+        OBSSourceAutoRelease scene = main->GetCurrentScene();
+        return sceneName(scene);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(MakeUserDirs());
+        QVERIFY(App()->InitGlobalConfig());
+        QVERIFY(obs_startup("en-US", nullptr, nullptr));
+        QCOMPARE(tvc::test::resetTestVideo(), OBS_VIDEO_SUCCESS);
+        obs_module_t *imageModule = nullptr;
+        QCOMPARE(obs_open_module(&imageModule, kImageModule, kImageData), MODULE_SUCCESS);
+        QVERIFY(obs_init_module(imageModule));
+        tvc::test::registerTestSource("tvc_collection_kind");
+        main = new RecordingBasic;
+        main->api()->setMainWindow(main);
+        main->api()->obs_frontend_add_save_callback(moduleSave, &module);
+        main->api()->obs_frontend_add_preload_callback(modulePreload, &module);
+        QVERIFY(QDir().mkpath(scenesFolder()));
+        // The start-up's own lowering of the counter once the first collection has loaded.
+        main->disableSaving = 0;
+    }
+
+    void cleanupTestCase()
+    {
+        // The window lets go of the scenes of the collection it holds, before libobs shuts down.
+        delete main;
+        main = nullptr;
+        int scenes = 0;
+        obs_enum_scenes([](void *param, obs_source_t *) { return ++*static_cast<int *>(param), true; }, &scenes);
+        QCOMPARE(scenes, 0);
+        for (uint32_t channel = 1; channel <= 6; ++channel)
+            obs_set_output_source(channel, nullptr);
+        obs_shutdown();
+    }
+
+    void init()
+    {
+        QCoreApplication::processEvents();
+        main->saveRequested = false;
+        module = ModuleData();
+        main->invoked.clear();
+    }
+
+    void roundTripKeepsTheCollection()
+    {
+        const QJsonObject fixture = fixtureCollection();
+        writeJson(scenesPath("fixture"), fixture);
+        useCollectionFile("fixture");
+
+        main->LoadSceneCollectionData(scenesPath("fixture").toUtf8().constData());
+        QCOMPARE(disableSaving(), 0);
+        QCOMPARE(currentSceneName(), QString("Beta"));
+        QCOMPARE(itemNames("Beta"), (QStringList{"Blue", "Red"}));
+        QCOMPARE(module.preloaded, 1);
+        QCOMPARE(module.loaded, 1);
+        QCOMPARE(module.value, 7LL);
+        const BeautyPresetConfig preset = TVCBeautyDataMgr::instance()->GetPresetByFilterId("mine");
+        QCOMPARE(preset.baseId, QString("natural"));
+        QCOMPARE(preset.chinValue, 12);
+        QCOMPARE(preset.eyeValue, 30);
+        QCOMPARE(preset.skinValue, 100);
+        QVERIFY(TVCBeautyDataMgr::instance()->GetCustomPresetList().size() == 1);
+
+        const QString first = scenesPath("round-1");
+        QVERIFY(main->Save(first.toUtf8().constData()));
+        main->ClearSceneData();
+        OBSSourceAutoRelease gone = obs_get_source_by_name("Alpha");
+        QVERIFY(!gone);
+        QVERIFY(currentSceneName().isEmpty());
+
+        main->LoadSceneCollectionData(first.toUtf8().constData());
+        QCOMPARE(module.loaded, 2);
+        const QString second = scenesPath("round-2");
+        QVERIFY(main->Save(second.toUtf8().constData()));
+
+        const QJsonObject saved = readJson(second);
+        QCOMPARE(sceneOrder(saved), (QStringList{"Gamma", "Alpha", "Beta"}));
+        QCOMPARE(sourceNames(saved), sourceNames(fixture));
+        QCOMPARE(saved.value("current_scene").toString(), QString("Beta"));
+        QCOMPARE(saved.value("current_program_scene").toString(), QString("Beta"));
+        for (const char *key : {"transition_duration", "preview_locked", "scaling_enabled", "scaling_level",
+                                "scaling_off_x", "scaling_off_y", "all_muted", "modules"})
+            QVERIFY2(saved.value(key) == fixture.value(key), key);
+        QCOMPARE(saved.value("name").toString(), QString("Fixture"));
+        const QJsonArray presets = saved.value("beauty_config").toObject().value("custom_beauty_config").toArray();
+        QCOMPARE(presets.size(), 1);
+        QCOMPARE(presets.at(0).toObject().value("default").toObject().value("eye_value").toInt(), 30);
+        QCOMPARE(itemNames("Beta"), (QStringList{"Blue", "Red"}));
+        // The reader stored which file is current.
+        QCOMPARE(QString(config_get_string(App()->GlobalConfig(), "Basic", "SceneCollectionFile")), QString("round-1"));
+    }
+
+    void missingValuesTakeTheirDefaults()
+    {
+        QJsonObject fixture = fixtureCollection();
+        for (const char *key : {"transition_duration", "all_muted", "scene_order"})
+            fixture.remove(key);
+        fixture.insert("scene_order", QJsonArray{QJsonObject{{"name", "Beta"}}, QJsonObject{{"name", "Nowhere"}}});
+        writeJson(scenesPath("sparse"), fixture);
+        main->LoadSceneCollectionData(scenesPath("sparse").toUtf8().constData());
+        QVERIFY(main->Save(scenesPath("sparse-saved").toUtf8().constData()));
+        const QJsonObject saved = readJson(scenesPath("sparse-saved"));
+        QCOMPARE(saved.value("transition_duration").toInt(), 300);
+        // No audio source to count: not all muted.
+        QCOMPARE(saved.value("all_muted").toBool(true), false);
+        // An order that does not name every scene leaves the loaded order.
+        QCOMPARE(sceneOrder(saved).size(), 3);
+        QVERIFY(sceneOrder(saved) != (QStringList{"Beta", "Nowhere"}));
+    }
+
+    void emptyCollectionGivesTheDefaultAndOneWrite_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("no file") << QByteArray();
+        QTest::newRow("no sources") << QByteArray("{\"sources\": [], \"current_scene\": \"x\"}");
+        QTest::newRow("damaged, no backup") << QByteArray("{\"sources\": [");
+    }
+
+    void emptyCollectionGivesTheDefaultAndOneWrite()
+    {
+        QFETCH(QByteArray, content);
+        const QString path = scenesPath("empty");
+        QFile::remove(path);
+        QFile::remove(path + ".bak");
+        if (!content.isNull()) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        useCollectionFile("empty");
+        WriteCounter writes(scenesFolder(), "empty.json");
+
+        main->LoadSceneCollectionData(path.toUtf8().constData());
+        QCOMPARE(currentSceneName(), TVCApp::LocaleText("Basic.Scene.first"));
+        QCOMPARE(disableSaving(), 0);
+        QVERIFY(tvc::test::waitFor([&] { return writes.count() >= 1; }));
+        tvc::test::spin(50);
+        QCOMPARE(writes.count(), 1);
+        const QJsonObject saved = readJson(path);
+        QCOMPARE(sourceNames(saved), QStringList{TVCApp::LocaleText("Basic.Scene.first")});
+    }
+
+    void damagedFileFallsBackToItsBackup()
+    {
+        writeJson(scenesPath("fixture"), fixtureCollection());
+        main->LoadSceneCollectionData(scenesPath("fixture").toUtf8().constData());
+        const QString path = scenesPath("damaged");
+        QVERIFY(main->Save(path.toUtf8().constData()));
+        // The second save keeps the first as the backup.
+        QVERIFY(main->Save(path.toUtf8().constData()));
+        QVERIFY(QFile::exists(path + ".bak"));
+        main->ClearSceneData();
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write("{\"sources\": [{\"name\": ");
+        }
+        main->LoadSceneCollectionData(path.toUtf8().constData());
+        QCOMPARE(currentSceneName(), QString("Beta"));
+        QCOMPARE(itemNames("Alpha"), QStringList{"Red"});
+    }
+
+    void savesAreCoalescedAndDeferred()
+    {
+        writeJson(scenesPath("fixture"), fixtureCollection());
+        main->LoadSceneCollectionData(scenesPath("fixture").toUtf8().constData());
+        useCollectionFile("burst");
+        QCoreApplication::processEvents();
+        WriteCounter writes(scenesFolder(), "burst.json");
+
+        for (int i = 0; i < 100; ++i)
+            main->SaveProject();
+        QCOMPARE(writes.count(), 0);
+        QVERIFY(tvc::test::waitFor([&] { return writes.count() >= 1; }));
+        tvc::test::spin(50);
+        QCOMPARE(writes.count(), 1);
+
+        // Nothing is written inside a bracket; its end writes once.
+        main->api()->obs_frontend_defer_save_begin();
+        main->api()->obs_frontend_defer_save_begin();
+        main->SaveProject();
+        main->SaveProjectImmediately();
+        main->api()->obs_frontend_defer_save_end();
+        tvc::test::spin(50);
+        QCOMPARE(writes.count(), 1);
+        main->api()->obs_frontend_defer_save_end();
+        QVERIFY(tvc::test::waitFor([&] { return writes.count() >= 2; }));
+        tvc::test::spin(50);
+        QCOMPARE(writes.count(), 2);
+    }
+
+    void unbalancedEndChangesNothing()
+    {
+        useCollectionFile("unbalanced");
+        QCoreApplication::processEvents();
+        WriteCounter writes(scenesFolder(), "unbalanced.json");
+        tvc::test::LogCapture log;
+
+        main->DeferSaveEnd();
+        main->api()->obs_frontend_defer_save_end();
+        QCOMPARE(disableSaving(), 0);
+        QCOMPARE(log.count("DeferSaveEnd without DeferSaveBegin refused", "main/scene"), 2);
+        QCOMPARE(writes.count(), 0);
+
+        main->SaveProject();
+        QVERIFY(tvc::test::waitFor([&] { return writes.count() == 1; }));
+    }
+
+    void eventsWaitWhileSavingIsDisabled()
+    {
+        // The callbacks stay registered: what they fill lives as long as the test object.
+        QList<int> &seen = seenEvents;
+        QList<int> &order = callbackOrder;
+        main->api()->addEventCallback([&](int event, const QVariantList &, void *) { seen << event; order << 1; },
+                                      nullptr, {});
+        main->api()->addEventCallback([&](int, const QVariantList &, void *) { order << 2; }, nullptr, {8});
+
+        main->DeferSaveBegin();
+        for (int event : {8, 17, 28, 33, 34, 35, 36})
+            main->api()->on_event(event);
+        QCOMPARE(seen, (QList<int>{33, 34, 35}));
+        main->DeferSaveEnd();
+        seen.clear();
+        order.clear();
+        main->api()->on_event(8);
+        QCOMPARE(seen, QList<int>{8});
+        // Last registered first.
+        QCOMPARE(order, (QList<int>{2, 1}));
+    }
+
+    void devicesSurviveALanguageChange_data()
+    {
+        QTest::addColumn<QString>("writtenIn");
+        QTest::addColumn<QString>("readIn");
+        QTest::newRow("de written, en read") << "de-DE" << "en-US";
+        QTest::newRow("en written, de read") << "en-US" << "de-DE";
+        QTest::newRow("no text written, de read") << "" << "de-DE";
+        QTest::newRow("de written, no text read") << "de-DE" << "";
+    }
+
+    void devicesSurviveALanguageChange()
+    {
+        QFETCH(QString, writtenIn);
+        QFETCH(QString, readIn);
+
+        // Two shipped languages in the program's data folder.
+        QTemporaryDir program;
+        const QString data = program.path() + "/data/talvo-studio/";
+        QVERIFY(QDir().mkpath(data + "locale"));
+        auto write = [](const QString &path, const QByteArray &text) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(text);
+        };
+        write(data + "locale.ini", "[en-US]\nName=English\n\n[de-DE]\nName=Deutsch\n");
+        write(data + "locale/en-US.ini", "DesktopAudioDevice1=\"Desktop Audio\"\nAuxAudioDevice1=\"Mic/Aux\"\n");
+        write(data + "locale/de-DE.ini", "DesktopAudioDevice1=\"Desktop-Audio\"\nAuxAudioDevice1=\"Mikrofon/AUX\"\n");
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(program.path()));
+        auto restore = qScopeGuard([&] {
+            QDir::setCurrent(previous);
+            App()->TranslatorHooks().clear();
+        });
+
+        lookup_t *current = nullptr;
+        auto speak = [&](const QString &code) {
+            App()->TranslatorHooks().clear();
+            if (current)
+                text_lookup_destroy(current);
+            current = nullptr;
+            if (code.isEmpty())
+                return;
+            current = text_lookup_create((data + "locale/" + code + ".ini").toUtf8().constData());
+            App()->TranslatorHooks().push_back(
+                [&current](const char *key, const char **out) { return text_lookup_getstr(current, key, out); });
+        };
+        auto forget = qScopeGuard([&] {
+            App()->TranslatorHooks().clear();
+            if (current)
+                text_lookup_destroy(current);
+        });
+
+        speak(writtenIn);
+        main->ClearSceneData();
+        {
+            OBSSceneAutoRelease scene = obs_scene_create("Devices");
+            main->SetCurrentScene(obs_scene_get_source(scene));
+            OBSSourceAutoRelease desktop = obs_source_create("tvc_collection_kind", "Speakers", nullptr, nullptr);
+            OBSSourceAutoRelease mic = obs_source_create("tvc_collection_kind", "Microphone", nullptr, nullptr);
+            obs_set_output_source(1, desktop);
+            obs_set_output_source(3, mic);
+        }
+        const QString path = scenesPath("devices");
+        QVERIFY(main->Save(path.toUtf8().constData()));
+        QVERIFY(readJson(path).contains(TVCApp::LocaleText("DesktopAudioDevice1")));
+        main->ClearSceneData();
+        OBSSourceAutoRelease cleared = obs_get_output_source(1);
+        QVERIFY(!cleared);
+
+        speak(readIn);
+        main->LoadSceneCollectionData(path.toUtf8().constData());
+        OBSSourceAutoRelease desktop = obs_get_output_source(1);
+        OBSSourceAutoRelease mic = obs_get_output_source(3);
+        QVERIFY(desktop && mic);
+        QCOMPARE(sceneName(desktop), QString("Speakers"));
+        QCOMPARE(sceneName(mic), QString("Microphone"));
+        QVERIFY(obs_ext_source_get_flags(desktop) & OBS_EXT_SOURCE_FLAG_AUDIO_DEVICE);
+        // Devices are not saved a second time among the sources.
+        QVERIFY(main->Save(path.toUtf8().constData()));
+        QVERIFY(!sourceNames(readJson(path)).contains("Speakers"));
+    }
+
+    void unwritableFolderWarnsOnceAndSavesLater()
+    {
+        writeJson(scenesPath("fixture"), fixtureCollection());
+        main->LoadSceneCollectionData(scenesPath("fixture").toUtf8().constData());
+        const QString folder = tvc::test::TestEnvironment::userFolder() + "/basic/locked";
+        QVERIFY(QDir().mkpath(folder));
+        useCollectionFile("../locked/collection");
+        QCoreApplication::processEvents();
+
+        // Root writes through permissions: the folder is made immutable for it instead.
+        const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+        int flags = 0;
+        bool immutable = false;
+        auto lock = [&] {
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+            if (::geteuid() == 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+                flags |= FS_IMMUTABLE_FL;
+                immutable = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+            }
+        };
+        auto unlock = [&] {
+            if (immutable) {
+                flags &= ~FS_IMMUTABLE_FL;
+                ioctl(fd, FS_IOC_SETFLAGS, &flags);
+                immutable = false;
+            }
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        };
+        auto closeFd = qScopeGuard([&] {
+            unlock();
+            ::close(fd);
+        });
+        lock();
+        QFile probe(folder + "/probe");
+        if (probe.open(QIODevice::WriteOnly)) {
+            probe.close();
+            probe.remove();
+            QSKIP("this user writes into read-only folders");
+        }
+
+        tvc::test::LogCapture log;
+        auto views = [this] {
+            return main->findChildren<QWidget *>("collectionSaveFailedView").size();
+        };
+        main->SaveProject();
+        QVERIFY(tvc::test::waitFor([&] { return log.contains("Could not save scene data to collection.json"); }));
+        QCOMPARE(views(), 1);
+        for (int i = 0; i < 3; ++i) {
+            main->SaveProject();
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(log.count("Could not save scene data to collection.json", "main/scene"), 4);
+        QCOMPARE(views(), 1);
+
+        unlock();
+        main->SaveProjectDeferred();
+        QVERIFY(QFile::exists(folder + "/collection.json"));
+        QCOMPARE(sourceNames(readJson(folder + "/collection.json")), sourceNames(readJson(scenesPath("fixture"))));
+
+        // A good write ends the episode: the next failure is told again.
+        for (QWidget *view : main->findChildren<QWidget *>("collectionSaveFailedView"))
+            delete view;
+        lock();
+        main->SaveProject();
+        QVERIFY(tvc::test::waitFor([&] { return views() == 1; }));
+        unlock();
+        main->SaveProject();
+        QVERIFY(tvc::test::waitFor([&] { return !main->saveRequested; }));
+        for (QWidget *view : main->findChildren<QWidget *>("collectionSaveFailedView"))
+            delete view;
+    }
+
+    void commandLineStartsQueueInOrder()
+    {
+        writeJson(scenesPath("fixture"), fixtureCollection());
+        startupOptions().startStreaming = true;
+        startupOptions().startRecording = true;
+        tvc::test::LogCapture log;
+        main->LoadSceneCollectionData(scenesPath("fixture").toUtf8().constData());
+        QVERIFY(main->invoked.isEmpty());
+        QVERIFY(tvc::test::waitFor([&] { return main->invoked.size() == 2; }));
+        QCOMPARE(main->invoked, (QStringList{"StartStreaming", "StartRecording"}));
+        QVERIFY(log.contains("Starting stream due to command line parameter", "main/output"));
+        QVERIFY(log.contains("Starting recording due to command line parameter", "main/output"));
+        QVERIFY(!startupOptions().startStreaming && !startupOptions().startRecording);
+
+        // Once per run.
+        main->LoadSceneCollectionData(scenesPath("fixture").toUtf8().constData());
+        tvc::test::spin(50);
+        QCOMPARE(main->invoked.size(), 2);
+    }
+
+    void currentSceneIsChosen_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("fileScene");
+        QTest::addColumn<QString>("current");
+        QTest::newRow("option names a scene") << "Alpha" << "Beta" << "Alpha";
+        QTest::newRow("option names no scene") << "Nowhere" << "Beta" << "Beta";
+        // The first scene of the panel's order.
+        QTest::newRow("no scene named") << "" << "" << "Gamma";
+    }
+
+    void currentSceneIsChosen()
+    {
+        QFETCH(QString, option);
+        QFETCH(QString, fileScene);
+        QFETCH(QString, current);
+        QJsonObject fixture = fixtureCollection();
+        fixture.insert("current_scene", fileScene);
+        fixture.insert("current_program_scene", fileScene);
+        writeJson(scenesPath("choose"), fixture);
+        startupOptions().startingScene = option.toStdString();
+        main->LoadSceneCollectionData(scenesPath("choose").toUtf8().constData());
+        QCOMPARE(currentSceneName(), current);
+        QVERIFY(startupOptions().startingScene.empty());
+        QVERIFY(main->Save(scenesPath("choose-saved").toUtf8().constData()));
+        const QJsonObject saved = readJson(scenesPath("choose-saved"));
+        QCOMPARE(saved.value("current_scene").toString(), current);
+        // Without a program scene of its own the program shows the current one.
+        QCOMPARE(saved.value("current_program_scene").toString(), current);
+    }
+
+    void projectorsAreKeptWhenAsked_data()
+    {
+        QTest::addColumn<bool>("saveProjectors");
+        QTest::newRow("kept") << true;
+        QTest::newRow("not kept") << false;
+    }
+
+    void projectorsAreKeptWhenAsked()
+    {
+        QFETCH(bool, saveProjectors);
+        const QJsonArray projectors{
+            QJsonObject{{"name", "Alpha"}, {"monitor", -1}, {"type", 1}, {"geometry", "AdnQywADAAAAAAA="}},
+            QJsonObject{{"monitor", 0}, {"type", 2}, {"geometry", ""}}};
+        QJsonObject fixture = fixtureCollection();
+        fixture.insert("saved_projectors", projectors);
+        writeJson(scenesPath("projectors"), fixture);
+        config_set_bool(App()->GlobalConfig(), "BasicWindow", "SaveProjectors", saveProjectors);
+        main->projectorRecords.clear();
+        main->LoadSceneCollectionData(scenesPath("projectors").toUtf8().constData());
+        config_set_bool(App()->GlobalConfig(), "BasicWindow", "SaveProjectors", false);
+        QVERIFY(main->Save(scenesPath("projectors-saved").toUtf8().constData()));
+        QCOMPARE(readJson(scenesPath("projectors-saved")).value("saved_projectors").toArray(),
+                 saveProjectors ? projectors : QJsonArray());
+    }
+
+    void startUpLoadLetsSavingThroughForItsSpan()
+    {
+        writeJson(scenesPath("startup"), fixtureCollection());
+        QList<int> &seen = seenEvents;
+        seen.clear();
+        main->api()->addEventCallback([&seen](int event, const QVariantList &, void *) { seen << event; }, nullptr,
+                                      {8, 28});
+        tvc::test::LogCapture log;
+        main->disableSaving = 1;
+        main->Load(scenesFolder().toUtf8().constData(), "startup");
+        QCOMPARE(disableSaving(), 1);
+        main->disableSaving = 0;
+        QCOMPARE(currentSceneName(), QString("Beta"));
+        // The finishing step enabled saving before it told the plug-ins.
+        QVERIFY(seen.contains(8) && seen.contains(28));
+        // Loads under two seconds count as one.
+        QVERIFY(log.contains("obs_load_sources take 1 seconds for startup.json", "main/scene"));
+    }
+
+    void missingTypesMarkedForRemovalGo()
+    {
+        // Stock libobs keeps a source of an unknown type, without its data, under that type's id.
+        QJsonObject fixture = fixtureCollection([](obs_scene_t *alpha) {
+            for (const auto &[name, id] : {std::pair{"Lost plug-in", "tvc_not_installed"},
+                                           std::pair{"Kept unknown", "tvc_not_installed"},
+                                           std::pair{"Kept known", "tvc_collection_kind"}}) {
+                OBSSourceAutoRelease source = obs_source_create(id, name, nullptr, nullptr);
+                obs_scene_add(alpha, source);
+            }
+        });
+        QJsonArray sources = fixture.value("sources").toArray();
+        for (int i = 0; i < sources.size(); ++i) {
+            QJsonObject source = sources.at(i).toObject();
+            const QString name = source.value("name").toString();
+            if (name == "Lost plug-in" || name == "Kept known")
+                source.insert("flags", 4);
+            sources.replace(i, source);
+        }
+        fixture.insert("sources", sources);
+        writeJson(scenesPath("missing-types"), fixture);
+
+        tvc::test::LogCapture log;
+        main->LoadSceneCollectionData(scenesPath("missing-types").toUtf8().constData());
+        // Removed: what still shows it lets go when its views follow the removal.
+        OBSSourceAutoRelease lost = obs_get_source_by_name("Lost plug-in");
+        QVERIFY(!lost || obs_source_removed(lost));
+        QVERIFY(log.contains("source Lost plug-in of the missing type tvc_not_installed removed", "main/scene"));
+        QCOMPARE(log.count("of the missing type", "main/scene"), 1);
+        OBSSourceAutoRelease unknown = obs_get_source_by_name("Kept unknown");
+        OBSSourceAutoRelease known = obs_get_source_by_name("Kept known");
+        QVERIFY(unknown && !obs_source_removed(unknown));
+        QVERIFY(known && !obs_source_removed(known));
+        QVERIFY(obs_ext_source_get_flags(known) & OBS_EXT_SOURCE_FLAG_REMOVE_UNREGISTERED);
+
+        // The mark survives the next save and load; the removed source is not written.
+        QVERIFY(main->Save(scenesPath("missing-types-2").toUtf8().constData()));
+        const QStringList saved = sourceNames(readJson(scenesPath("missing-types-2")));
+        QVERIFY(saved.contains("Kept unknown") && saved.contains("Kept known"));
+        QVERIFY(!saved.contains("Lost plug-in"));
+        lost = nullptr;
+        unknown = nullptr;
+        known = nullptr;
+        main->LoadSceneCollectionData(scenesPath("missing-types-2").toUtf8().constData());
+        known = obs_get_source_by_name("Kept known");
+        QVERIFY(known);
+        QVERIFY(obs_ext_source_get_flags(known) & OBS_EXT_SOURCE_FLAG_REMOVE_UNREGISTERED);
+    }
+
+    void eventsDuringALoadCannotStartAnother()
+    {
+        writeJson(scenesPath("fixture"), fixtureCollection());
+        QJsonObject other = fixtureCollection();
+        other.insert("current_scene", "Alpha");
+        QJsonArray sources = other.value("sources").toArray();
+        sources.append(QJsonObject{{"name", "Only in other"}, {"id", "tvc_collection_kind"}, {"settings", QJsonObject{}}});
+        other.insert("sources", sources);
+        writeJson(scenesPath("other"), other);
+
+        tvc::test::LogCapture log;
+        int blockingDuringLoad = -1;
+        bool loadingSeen = false;
+        // Posted after the load delivered what was pending, so it runs while the sources load.
+        module.preloadHook = [&] {
+            QMetaObject::invokeMethod(
+                main,
+                [&] {
+                    blockingDuringLoad = GetBlockingCallCount();
+                    loadingSeen = main->isLoadingCollection();
+                    main->LoadSceneCollectionData(scenesPath("other").toUtf8().constData());
+                },
+                Qt::QueuedConnection);
+        };
+        main->LoadSceneCollectionData(scenesPath("fixture").toUtf8().constData());
+        QVERIFY(loadingSeen);
+        QVERIFY(blockingDuringLoad > 0);
+        QCOMPARE(GetBlockingCallCount(), 0);
+        QVERIFY(log.contains("a collection is loading, other.json is not loaded", "main/scene"));
+        OBSSourceAutoRelease stranger = obs_get_source_by_name("Only in other");
+        QVERIFY(!stranger);
+        QCOMPARE(currentSceneName(), QString("Beta"));
+        QCOMPARE(disableSaving(), 0);
+    }
+};
+
+TVC_TEST_MAIN_STUDIO(tst_collection)
+#include "tst_collection.moc"

@@ -1,0 +1,185 @@
+#include "obs-ext-modules.h"
+
+#include <util/base.h>
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace {
+
+// The modules that ship with libobs itself; a copy of one of them found elsewhere is still not an
+// outside plug-in.
+const char *const kStockModules[] = {
+    "aja", "decklink", "decklink-captions", "decklink-output-ui", "frontend-tools", "image-source",
+    "linux-alsa", "linux-capture", "linux-jack", "linux-pipewire", "linux-pulseaudio", "linux-v4l2",
+    "obs-browser", "obs-ffmpeg", "obs-filters", "obs-libfdk", "obs-outputs", "obs-qsv11",
+    "obs-transitions", "obs-vst", "obs-webrtc", "obs-websocket", "obs-x264", "rtmp-services",
+    "text-freetype2", "vlc-video",
+};
+
+// The path with symbolic links and relative parts resolved; the path itself when it cannot be.
+std::string resolved(const char *path)
+{
+    char *real = realpath(path, nullptr);
+    if (!real)
+        return path;
+    std::string result = real;
+    free(real);
+    return result;
+}
+
+std::string folderOf(const std::string &path)
+{
+    const std::string::size_type slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+// libobs's system plug-in folder: "obs-plugins" beside the loaded libobs library.
+std::string systemModuleFolder()
+{
+    Dl_info info = {};
+    if (!dladdr(reinterpret_cast<void *>(&obs_startup), &info) || !info.dli_fname)
+        return std::string();
+    return resolved((folderOf(info.dli_fname) + "/obs-plugins").c_str());
+}
+
+std::string programFolder()
+{
+    char path[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    if (length <= 0)
+        return std::string();
+    path[length] = '\0';
+    return folderOf(resolved(path));
+}
+
+bool inFolder(const std::string &path, const std::string &folder)
+{
+    return !folder.empty() && path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0
+        && path[folder.size()] == '/';
+}
+
+bool isStockModule(const char *fileName)
+{
+    std::string name = fileName ? fileName : "";
+    const std::string::size_type dot = name.find('.');
+    if (dot != std::string::npos)
+        name.resize(dot);
+    for (const char *stock : kStockModules) {
+        if (name == stock)
+            return true;
+    }
+    return false;
+}
+
+struct ExternalEnum {
+    obs_enum_external_module_cb callback;
+    void *param;
+    std::string systemFolder;
+    std::string programFolder;
+};
+
+void enumExternal(void *param, obs_module_t *module)
+{
+    auto *e = static_cast<ExternalEnum *>(param);
+    const char *binary = obs_get_module_binary_path(module);
+    const char *fileName = obs_get_module_file_name(module);
+    if (!binary || isStockModule(fileName))
+        return;
+    // Module paths may be relative to the working folder ("talvo-plugins/").
+    const std::string path = resolved(binary);
+    if (inFolder(path, e->systemFolder) || inFolder(path, e->programFolder))
+        return;
+    e->callback(e->param, fileName, obs_get_module_name(module));
+}
+
+void loadFiltered(void *param, const struct obs_module_info2 *info)
+{
+    const auto filter = reinterpret_cast<obs_module_load_filter_t>(param);
+    // Two module paths may name the same module; the first one found is the one loaded.
+    if (!info || !info->bin_path || (info->name && obs_get_module(info->name)))
+        return;
+    if (filter && !filter(info->bin_path))
+        return;
+    obs_module_t *module = nullptr;
+    const int code = obs_open_module(&module, info->bin_path, info->data_path);
+    if (code != MODULE_SUCCESS) {
+        blog(code == MODULE_MISSING_EXPORTS ? LOG_DEBUG : LOG_WARNING, "Failed to load module file '%s': %d",
+             info->bin_path, code);
+        return;
+    }
+    if (!obs_init_module(module))
+        blog(LOG_WARNING, "Failed to initialize module '%s'", info->bin_path);
+}
+
+struct PrivateDataTable {
+    std::mutex mutex;
+    std::map<std::string, obs_data_t *> data;
+};
+
+PrivateDataTable &privateDataTable()
+{
+    static PrivateDataTable table;
+    return table;
+}
+
+} // namespace
+
+void obs_load_all_modules(obs_module_load_filter_t filter)
+{
+    obs_find_modules2(loadFiltered, reinterpret_cast<void *>(filter));
+}
+
+void obs_enum_external_modules(obs_enum_external_module_cb callback, void *param)
+{
+    if (!callback)
+        return;
+    ExternalEnum e{callback, param, systemModuleFolder(), programFolder()};
+    obs_enum_modules(enumExternal, &e);
+}
+
+bool gs_check_device_support_dx11(void)
+{
+    return gs_get_context() != nullptr;
+}
+
+void obs_plugin_set_private_data(const char *plugin_id, obs_data_t *data)
+{
+    if (!plugin_id)
+        return;
+    obs_data_t *previous = nullptr;
+    {
+        PrivateDataTable &table = privateDataTable();
+        std::lock_guard<std::mutex> lock(table.mutex);
+        auto it = table.data.find(plugin_id);
+        if (it != table.data.end()) {
+            previous = it->second;
+            table.data.erase(it);
+        }
+        if (data) {
+            obs_data_addref(data);
+            table.data.emplace(plugin_id, data);
+        }
+    }
+    obs_data_release(previous);
+}
+
+obs_data_t *obs_plugin_get_private_data(const char *plugin_id)
+{
+    if (!plugin_id)
+        return nullptr;
+    PrivateDataTable &table = privateDataTable();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    auto it = table.data.find(plugin_id);
+    if (it == table.data.end())
+        return nullptr;
+    obs_data_addref(it->second);
+    return it->second;
+}

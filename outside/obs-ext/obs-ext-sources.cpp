@@ -1,0 +1,101 @@
+#include "obs-ext-sources.h"
+
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+namespace {
+
+std::mutex g_flagsMutex;
+// Entries leave the table when their source is destroyed, so an address never carries the flags
+// of a source that was freed before.
+std::unordered_map<const obs_source_t *, uint32_t> g_flags;
+
+void forgetSource(void *, calldata_t *data)
+{
+    auto *source = static_cast<obs_source_t *>(calldata_ptr(data, "source"));
+    std::lock_guard<std::mutex> lock(g_flagsMutex);
+    g_flags.erase(source);
+}
+
+struct LoadContext {
+    obs_load_source_cb cb;
+    obs_load_source_progress_cb progress;
+    void *data;
+    std::unordered_map<std::string, uint32_t> savedFlags;
+};
+
+void loaded(void *param, obs_source_t *source)
+{
+    auto *context = static_cast<LoadContext *>(param);
+    const char *name = obs_source_get_name(source);
+    const auto saved = context->savedFlags.find(name ? name : "");
+    if (saved != context->savedFlags.end() && (saved->second & OBS_EXT_SOURCE_FLAGS_MASK) != 0)
+        obs_ext_source_set_flags(source, obs_source_get_flags(source) | (saved->second & OBS_EXT_SOURCE_FLAGS_MASK));
+    if (context->cb)
+        context->cb(context->data, source);
+    if (context->progress)
+        context->progress(context->data);
+}
+
+} // namespace
+
+void obs_ext_source_set_flags(obs_source_t *source, uint32_t flags)
+{
+    if (!source)
+        return;
+    obs_source_set_flags(source, flags & ~OBS_EXT_SOURCE_FLAGS_MASK);
+    bool connect = false;
+    {
+        std::lock_guard<std::mutex> lock(g_flagsMutex);
+        auto entry = g_flags.find(source);
+        connect = entry == g_flags.end();
+        if (connect)
+            g_flags.emplace(source, flags & OBS_EXT_SOURCE_FLAGS_MASK);
+        else
+            entry->second = flags & OBS_EXT_SOURCE_FLAGS_MASK;
+    }
+    if (connect)
+        signal_handler_connect(obs_source_get_signal_handler(source), "destroy", forgetSource, nullptr);
+}
+
+uint32_t obs_ext_source_get_flags(const obs_source_t *source)
+{
+    if (!source)
+        return 0;
+    uint32_t flags = obs_source_get_flags(source) & ~OBS_EXT_SOURCE_FLAGS_MASK;
+    std::lock_guard<std::mutex> lock(g_flagsMutex);
+    const auto entry = g_flags.find(source);
+    if (entry != g_flags.end())
+        flags |= entry->second;
+    return flags;
+}
+
+obs_data_array_t *obs_ext_save_sources_filtered(obs_save_source_filter_cb cb, void *data)
+{
+    obs_data_array_t *array = obs_save_sources_filtered(cb, data);
+    const size_t count = obs_data_array_count(array);
+    for (size_t i = 0; i < count; ++i) {
+        obs_data_t *item = obs_data_array_item(array, i);
+        obs_source_t *source = obs_get_source_by_name(obs_data_get_string(item, "name"));
+        const uint32_t extended = obs_ext_source_get_flags(source) & OBS_EXT_SOURCE_FLAGS_MASK;
+        if (extended != 0)
+            obs_data_set_int(item, "flags", obs_data_get_int(item, "flags") | extended);
+        obs_source_release(source);
+        obs_data_release(item);
+    }
+    return array;
+}
+
+void obs_load_sources(obs_data_array_t *array, obs_load_source_cb cb, obs_load_source_progress_cb progress,
+                      void *private_data)
+{
+    LoadContext context{cb, progress, private_data, {}};
+    const size_t count = obs_data_array_count(array);
+    for (size_t i = 0; i < count; ++i) {
+        obs_data_t *item = obs_data_array_item(array, i);
+        context.savedFlags[obs_data_get_string(item, "name")] = static_cast<uint32_t>(obs_data_get_int(item, "flags"));
+        obs_data_release(item);
+    }
+    obs_load_sources(array, loaded, &context);
+}

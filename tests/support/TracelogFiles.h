@@ -1,0 +1,31 @@
+#pragma once
+// What a process of the studio wrote into its tracelog files, for tests that run it as a child
+// process with its own user folder.
+
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringList>
+
+namespace tvc::test {
+
+// The "message" of every line of the process's files under configFolder/TalvoCast/tracelog, in order.
+inline QStringList tracelogMessages(const QString &configFolder, qint64 pid)
+{
+    QStringList found;
+    QDirIterator it(configFolder + QStringLiteral("/TalvoCast/tracelog"), {QStringLiteral("*-%1.jsonl").arg(pid)});
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &raw : file.readAll().split('\n')) {
+            const QJsonObject line = QJsonDocument::fromJson(raw).object();
+            if (!line.isEmpty())
+                found << line.value(QStringLiteral("message")).toString();
+        }
+    }
+    return found;
+}
+
+} // namespace tvc::test
