@@ -3,6 +3,8 @@
 // callbacks and their dispatch, and the current scene.
 
 #include <QList>
+#include <QString>
+#include <QFileInfo>
 #include <QVariantList>
 
 #include <obs.h>
@@ -10,8 +12,22 @@
 #include <functional>
 #include <vector>
 
+class TVCBasic;
+
 class TVCStudioAPI {
 public:
+    // The frontend API object of the main window; the window owns it.
+    static TVCStudioAPI *Create(TVCBasic *main);
+    TVCBasic *mainWindow() const { return m_main; }
+
+    // The contact-us sender of the account services registers here; it gets the reply address,
+    // the question and the attached files and answers its result code.
+    using ContactUsSender = std::function<int(const QString &email, const QString &question,
+                                               const QList<QFileInfo> &files)>;
+    static void setContactUsSender(const ContactUsSender &sender);
+    // Hands the three to the sender and returns its result; -1 without one.
+    int tvc_upload_contactus_files(const QString &email, const QString &question, const QList<QFileInfo> &files) const;
+
     using EventCallback = std::function<void(int event, const QVariantList &args, void *data)>;
 
     // filter empty: every event; otherwise only the listed event numbers.
@@ -24,6 +40,8 @@ public:
     obs_source_t *obs_frontend_get_current_scene() const;
 
 private:
+    TVCBasic *m_main = nullptr;
+
     struct Entry {
         EventCallback callback;
         void *data = nullptr;
