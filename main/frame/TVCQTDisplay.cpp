@@ -33,7 +33,9 @@ QSize TVCQTDisplay::GetPixelSize() const
 
 void TVCQTDisplay::CreateDisplay()
 {
-    if (display || !isVisible() || !windowHandle())
+    // A display needs the graphics that a video reset brings.
+    obs_video_info ovi;
+    if (display || !isVisible() || !windowHandle() || !obs_initialized() || !obs_get_video_info(&ovi))
         return;
     const QSize size = GetPixelSize();
     gs_init_data info = {};

@@ -509,6 +509,7 @@ void TVCBasic::restoreGeometry()
         return;
     const QByteArray bytes = QByteArray::fromBase64(QByteArray(geometry));
     frame->restoreGeometry(bytes);
+    dpiHelper.clearInitSize(frame);
 }
 
 void TVCBasic::OnMainViewShown(bool shown)
@@ -857,6 +858,21 @@ void TVCBasic::GetAudioPeaks(std::vector<AudioPeak> &peaks)
 int TVCBasic::GetSelectedSourceCount() const
 {
     return ui->sources->GetSelectedCount();
+}
+
+OBSSource TVCBasic::GetCurrentTransition() const
+{
+    return ui->scenesFrame->GetCurrentTransition();
+}
+
+QComboBox *TVCBasic::GetTransitionCombobox() const
+{
+    return ui->scenesFrame->GetTransitionCombobox();
+}
+
+int TVCBasic::GetTransitionDuration() const
+{
+    return ui->scenesFrame->GetTransitionDuration();
 }
 
 void TVCBasic::SetSceneDisplayMethod(int method)

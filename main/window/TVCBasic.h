@@ -25,6 +25,7 @@
 
 class QAction;
 class QCloseEvent;
+class QComboBox;
 class QDockWidget;
 class QDragEnterEvent;
 class QDragLeaveEvent;
@@ -185,6 +186,10 @@ public:
     };
     void GetAudioPeaks(std::vector<AudioPeak> &peaks);
     int GetSelectedSourceCount() const;
+    // The scene panel's transition, its selector and duration, for the frontend API.
+    OBSSource GetCurrentTransition() const;
+    QComboBox *GetTransitionCombobox() const;
+    int GetTransitionDuration() const;
     void SetSceneDisplayMethod(int method);
     void SetPreviewTabletActive(bool active);
     void CreatePreviewBars();

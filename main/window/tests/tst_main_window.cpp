@@ -7,6 +7,7 @@
 #include "TVCAlertView.h"
 #include "TVCApp.h"
 #include "TVCBasic.h"
+#include "TVCBasicMetaTypes.h"
 #include "TVCBasicForm.h"
 #include "TVCBasicPreview.h"
 #include "TVCDock.h"
@@ -345,6 +346,71 @@ private slots:
             config_set_string(profile, "Output", "Mode", mode.toUtf8().constData());
         config_set_string(profile, "AdvOut", "Encoder", encoder.toUtf8().constData());
         QCOMPARE(main->CheckHevcEncoderSupport(), accepted);
+    }
+
+    // The frame's first show applies the global always-on-top choice, once.
+    void firstShowAppliesAlwaysOnTop_data()
+    {
+        QTest::addColumn<bool>("onTop");
+        QTest::newRow("on top") << true;
+        QTest::newRow("not on top") << false;
+    }
+
+    void firstShowAppliesAlwaysOnTop()
+    {
+        QFETCH(bool, onTop);
+        config_t *global = static_cast<TVCApp *>(qApp)->GlobalConfig();
+        config_set_bool(global, "BasicWindow", "AlwaysOnTop", onTop);
+        auto otherFrame = std::make_unique<TVCMainView>(nullptr, TVCDpiHelper());
+        auto *window = new TVCBasic(otherFrame.get(), TVCDpiHelper());
+        QAction *action = window->findChild<QAction *>(QStringLiteral("actionAlwaysOnTop"));
+        QVERIFY(!action->isChecked());
+        otherFrame->show();
+        QTRY_VERIFY(otherFrame->property("isAlwaysOnTopFirstSetted").toBool());
+        QCOMPARE(action->isChecked(), onTop);
+        QCOMPARE(bool(otherFrame->windowFlags() & Qt::WindowStaysOnTopHint), onTop);
+        // A later show leaves the user's choice since then alone.
+        action->setChecked(false);
+        otherFrame->hide();
+        otherFrame->show();
+        QCoreApplication::processEvents();
+        QVERIFY(!action->isChecked());
+        config_set_bool(global, "BasicWindow", "AlwaysOnTop", false);
+    }
+
+    void fullScreenStateChecksItsAction()
+    {
+        emit frame->maxFullScreenStateChanged(false, true);
+        QVERIFY(ui()->actionFullscreenInterface->isChecked());
+        emit frame->maxFullScreenStateChanged(true, false);
+        QVERIFY(!ui()->actionFullscreenInterface->isChecked());
+    }
+
+    // A scene container streams as its scene's name and reads back the scene of that name.
+    void sceneContainerStreamsByName()
+    {
+        OBSSceneAutoRelease scene = obs_scene_create("Streamed Scene");
+        SignalContainer<OBSScene> container;
+        container.ref = scene.Get();
+        QByteArray bytes;
+        {
+            QDataStream out(&bytes, QIODevice::WriteOnly);
+            QVERIFY(QMetaType::save(out, QMetaType::type("SignalContainer<OBSScene>"), &container));
+        }
+        SignalContainer<OBSScene> back;
+        {
+            QDataStream in(bytes);
+            QVERIFY(QMetaType::load(in, QMetaType::type("SignalContainer<OBSScene>"), &back));
+        }
+        QCOMPARE(back.ref.Get(), scene.Get());
+
+        obs_source_remove(obs_scene_get_source(scene));
+        scene = nullptr;
+        container.ref = nullptr;
+        back.ref = nullptr;
+        QDataStream again(bytes);
+        QVERIFY(QMetaType::load(again, QMetaType::type("SignalContainer<OBSScene>"), &back));
+        QVERIFY(!back.ref);
     }
 
     // Without a configured notice service the poll logs it once and the window shows nothing.
