@@ -449,30 +449,23 @@ void TVCBasic::createStatsWindow()
 
 void TVCBasic::configureTimers()
 {
-    streamForceStopTimer.setInterval(10000);
-    streamForceStopTimer.setSingleShot(true);
-    connect(&streamForceStopTimer, &QTimer::timeout, this, [this]() {
-        tvc_warn(false, "main/output", __FILE__, __LINE__, 0,
-                 "Unfortunately, Can't stop stream in 10 seconds, Force to stop now");
-        if (outputHandler && outputHandler->StreamingActive())
-            outputHandler->StopStreaming(true);
-    });
-    recordForceStopTimer.setInterval(5000);
-    recordForceStopTimer.setSingleShot(true);
-    connect(&recordForceStopTimer, &QTimer::timeout, this, [this]() {
-        tvc_warn(false, "main/output", __FILE__, __LINE__, 0,
-                 "Unfortunately, Can't stop recording in 5 seconds, Force to stop now");
-        if (outputHandler && outputHandler->RecordingActive())
-            outputHandler->StopRecording(true);
-    });
-    replayForceStopTimer.setInterval(5000);
-    replayForceStopTimer.setSingleShot(true);
-    connect(&replayForceStopTimer, &QTimer::timeout, this, [this]() {
-        tvc_warn(false, "main/output", __FILE__, __LINE__, 0,
-                 "Unfortunately, Can't stop replaybuffer in 5 seconds, Force to stop now");
-        if (outputHandler && outputHandler->ReplayBufferActive())
-            outputHandler->StopReplayBuffer(true);
-    });
+    // Each output asked to stop gets its time to stop before it is forced.
+    const auto forceStopOn = [this](QTimer &timer, int ms, const char *text, bool (BasicOutputHandler::*active)() const,
+                                    void (BasicOutputHandler::*stop)(bool)) {
+        timer.setInterval(ms);
+        timer.setSingleShot(true);
+        connect(&timer, &QTimer::timeout, this, [this, text, active, stop]() {
+            tvc_warn(false, "main/output", __FILE__, __LINE__, 1, "%s", text);
+            if (outputHandler && (outputHandler.get()->*active)())
+                (outputHandler.get()->*stop)(true);
+        });
+    };
+    forceStopOn(streamForceStopTimer, 10000, "Unfortunately, Can't stop stream in 10 seconds, Force to stop now",
+                &BasicOutputHandler::StreamingActive, &BasicOutputHandler::StopStreaming);
+    forceStopOn(recordForceStopTimer, 5000, "Unfortunately, Can't stop recording in 5 seconds, Force to stop now",
+                &BasicOutputHandler::RecordingActive, &BasicOutputHandler::StopRecording);
+    forceStopOn(replayForceStopTimer, 5000, "Unfortunately, Can't stop replaybuffer in 5 seconds, Force to stop now",
+                &BasicOutputHandler::ReplayBufferActive, &BasicOutputHandler::StopReplayBuffer);
     sourceCountTimer.setInterval(2000);
     sourceCountTimer.setSingleShot(true);
     connect(&sourceCountTimer, &QTimer::timeout, this, &TVCBasic::logSourceCounts);

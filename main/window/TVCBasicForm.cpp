@@ -17,12 +17,19 @@
 
 namespace {
 
-QAction *newAction(QMainWindow *window, const char *name, const char *key, bool checkable = false)
+QAction *newAction(QMainWindow *window, const char *name, const char *key, bool checkable = false,
+                   const QKeySequence &shortcut = QKeySequence())
 {
     auto *action = new QAction(TVCApp::LocaleText(key), window);
     action->setObjectName(QString::fromLatin1(name));
     action->setCheckable(checkable);
+    action->setShortcut(shortcut);
     return action;
+}
+
+QAction *newAction(QMainWindow *window, const char *name, const char *key, const char *shortcut)
+{
+    return newAction(window, name, key, false, QKeySequence(QString::fromLatin1(shortcut)));
 }
 
 TVCMenu *newMenu(QWidget *parent, const char *name, const char *key)
@@ -54,41 +61,28 @@ void TVCBasicForm::setupUi(QMainWindow *window)
     action_Settings = newAction(window, "action_Settings", "Settings");
     actionExit = newAction(window, "actionExit", "Exit");
     actionRemux = newAction(window, "actionRemux", "Remux");
-    actionFullscreenInterface = newAction(window, "actionFullscreenInterface", "Basic.MainMenu.View.Fullscreen.Interface", true);
-    actionFullscreenInterface->setShortcut(QKeySequence(QStringLiteral("F11")));
+    actionFullscreenInterface = newAction(window, "actionFullscreenInterface", "Basic.MainMenu.View.Fullscreen.Interface",
+                                          true, QKeySequence(Qt::Key_F11));
     actionAlwaysOnTop = newAction(window, "actionAlwaysOnTop", "Basic.MainMenu.AlwaysOnTop", true);
     lockUI = newAction(window, "lockUI", "Basic.MainMenu.View.LockUI", true);
     toggleListboxToolbars = newAction(window, "toggleListboxToolbars", "Basic.MainMenu.View.ListboxToolbars", true);
     toggleStatusBar = newAction(window, "toggleStatusBar", "Basic.MainMenu.View.StatusBar", true);
     actionStudioMode = newAction(window, "actionStudioMode", "Basic.MainMenu.View.StudioMode", true);
-    actionCopySource = newAction(window, "actionCopySource", "Copy");
-    actionCopySource->setShortcut(QKeySequence::Copy);
-    actionPasteRef = newAction(window, "actionPasteRef", "PasteReference");
-    actionPasteRef->setShortcut(QKeySequence::Paste);
+    actionCopySource = newAction(window, "actionCopySource", "Copy", false, QKeySequence::Copy);
+    actionPasteRef = newAction(window, "actionPasteRef", "PasteReference", false, QKeySequence::Paste);
     actionPasteDup = newAction(window, "actionPasteDup", "PasteDuplicate");
-    actionRemoveSource = newAction(window, "actionRemoveSource", "Delete");
-    actionRemoveSource->setShortcut(QKeySequence::Delete);
-    actionRemoveScene = newAction(window, "actionRemoveScene", "Delete");
-    actionRemoveScene->setShortcut(QKeySequence::Delete);
+    actionRemoveSource = newAction(window, "actionRemoveSource", "Delete", false, QKeySequence::Delete);
+    actionRemoveScene = newAction(window, "actionRemoveScene", "Delete", false, QKeySequence::Delete);
     actionLockPreview = newAction(window, "actionLockPreview", "Basic.MainMenu.Edit.LockPreview", true);
-    actionEditTransform = newAction(window, "actionEditTransform", "Basic.MainMenu.Edit.Transform.EditTransform");
-    actionEditTransform->setShortcut(QKeySequence(QStringLiteral("Ctrl+E")));
-    actionResetTransform = newAction(window, "actionResetTransform", "Basic.MainMenu.Edit.Transform.ResetTransform");
-    actionResetTransform->setShortcut(QKeySequence(QStringLiteral("Ctrl+R")));
-    actionFitToScreen = newAction(window, "actionFitToScreen", "Basic.MainMenu.Edit.Transform.FitToScreen");
-    actionFitToScreen->setShortcut(QKeySequence(QStringLiteral("Ctrl+F")));
-    actionStretchToScreen = newAction(window, "actionStretchToScreen", "Basic.MainMenu.Edit.Transform.StretchToScreen");
-    actionStretchToScreen->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
-    actionCenterToScreen = newAction(window, "actionCenterToScreen", "Basic.MainMenu.Edit.Transform.CenterToScreen");
-    actionCenterToScreen->setShortcut(QKeySequence(QStringLiteral("Ctrl+D")));
-    actionMoveUp = newAction(window, "actionMoveUp", "Basic.MainMenu.Edit.Order.MoveUp");
-    actionMoveUp->setShortcut(QKeySequence(QStringLiteral("Ctrl+Up")));
-    actionMoveDown = newAction(window, "actionMoveDown", "Basic.MainMenu.Edit.Order.MoveDown");
-    actionMoveDown->setShortcut(QKeySequence(QStringLiteral("Ctrl+Down")));
-    actionMoveToTop = newAction(window, "actionMoveToTop", "Basic.MainMenu.Edit.Order.MoveToTop");
-    actionMoveToTop->setShortcut(QKeySequence(QStringLiteral("Ctrl+Home")));
-    actionMoveToBottom = newAction(window, "actionMoveToBottom", "Basic.MainMenu.Edit.Order.MoveToBottom");
-    actionMoveToBottom->setShortcut(QKeySequence(QStringLiteral("Ctrl+End")));
+    actionEditTransform = newAction(window, "actionEditTransform", "Basic.MainMenu.Edit.Transform.EditTransform", "Ctrl+E");
+    actionResetTransform = newAction(window, "actionResetTransform", "Basic.MainMenu.Edit.Transform.ResetTransform", "Ctrl+R");
+    actionFitToScreen = newAction(window, "actionFitToScreen", "Basic.MainMenu.Edit.Transform.FitToScreen", "Ctrl+F");
+    actionStretchToScreen = newAction(window, "actionStretchToScreen", "Basic.MainMenu.Edit.Transform.StretchToScreen", "Ctrl+S");
+    actionCenterToScreen = newAction(window, "actionCenterToScreen", "Basic.MainMenu.Edit.Transform.CenterToScreen", "Ctrl+D");
+    actionMoveUp = newAction(window, "actionMoveUp", "Basic.MainMenu.Edit.Order.MoveUp", "Ctrl+Up");
+    actionMoveDown = newAction(window, "actionMoveDown", "Basic.MainMenu.Edit.Order.MoveDown", "Ctrl+Down");
+    actionMoveToTop = newAction(window, "actionMoveToTop", "Basic.MainMenu.Edit.Order.MoveToTop", "Ctrl+Home");
+    actionMoveToBottom = newAction(window, "actionMoveToBottom", "Basic.MainMenu.Edit.Order.MoveToBottom", "Ctrl+End");
     actionNewSceneCollection = newAction(window, "actionNewSceneCollection", "Add");
     actionDupSceneCollection = newAction(window, "actionDupSceneCollection", "Duplicate");
     actionRenameSceneCollection = newAction(window, "actionRenameSceneCollection", "Rename");

@@ -4,6 +4,7 @@
 #include "TestEnvironment.h"
 
 #include "LogCapture.h"
+#include "ObsTestVideo.h"
 #include "TVCAlertView.h"
 #include "TVCApp.h"
 #include "TVCBasic.h"
@@ -29,9 +30,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
-#include <qpa/qplatformnativeinterface.h>
 
-#include <obs-nix-platform.h>
 #include <obs.hpp>
 #include <util/config-file.h>
 
@@ -41,22 +40,6 @@ namespace {
 
 const char *kX264Module = "/usr/lib/x86_64-linux-gnu/obs-plugins/obs-x264.so";
 const char *kX264Data = "/usr/share/obs/obs-plugins/obs-x264";
-
-int resetVideo(uint32_t cx, uint32_t cy)
-{
-    obs_video_info ovi = {};
-    ovi.graphics_module = "libobs-opengl.so";
-    ovi.fps_num = 30;
-    ovi.fps_den = 1;
-    ovi.base_width = ovi.output_width = cx;
-    ovi.base_height = ovi.output_height = cy;
-    ovi.output_format = VIDEO_FORMAT_NV12;
-    ovi.colorspace = VIDEO_CS_709;
-    ovi.range = VIDEO_RANGE_PARTIAL;
-    ovi.gpu_conversion = true;
-    ovi.scale_type = OBS_SCALE_BICUBIC;
-    return obs_reset_video(&ovi);
-}
 
 QList<TVCAlertView *> queuedAlerts()
 {
@@ -87,10 +70,8 @@ private slots:
             QVERIFY(QDir().mkpath(user + QLatin1Char('/') + QLatin1String(folder)));
         QVERIFY(app->InitGlobalConfig());
         config_set_string(app->GlobalConfig(), "Basic", "ProfileDir", "Untitled");
-        obs_set_nix_platform(OBS_NIX_PLATFORM_X11_EGL);
-        obs_set_nix_platform_display(qApp->platformNativeInterface()->nativeResourceForIntegration("display"));
-        QVERIFY(obs_startup("en-US", nullptr, nullptr));
-        QCOMPARE(resetVideo(1280, 720), OBS_VIDEO_SUCCESS);
+        QVERIFY(TVCApp::StartupOBS("en-US", nullptr));
+        QCOMPARE(tvc::test::resetTestVideo(1280, 720), OBS_VIDEO_SUCCESS);
         obs_module_t *module = nullptr;
         QCOMPARE(obs_open_module(&module, kX264Module, kX264Data), MODULE_SUCCESS);
         QVERIFY(obs_init_module(module));
