@@ -8,11 +8,11 @@
 
 namespace {
 
-// libobs's video output once video has been reset; null before.
+// libobs's video output once libobs runs and video has been reset; null before.
 video_t *activeVideo()
 {
     obs_video_info ovi;
-    return obs_get_video_info(&ovi) ? obs_get_video() : nullptr;
+    return obs_initialized() && obs_get_video_info(&ovi) ? obs_get_video() : nullptr;
 }
 
 } // namespace
@@ -40,8 +40,8 @@ void TVCBasicStats::InitializeValues(bool firstRun)
     video_t *video = activeVideo();
     m_firstTotal = video ? video_output_get_total_frames(video) : 0;
     m_firstSkipped = video ? video_output_get_skipped_frames(video) : 0;
-    m_firstRendered = obs_get_total_frames();
-    m_firstLagged = obs_get_lagged_frames();
+    m_firstRendered = video ? obs_get_total_frames() : 0;
+    m_firstLagged = video ? obs_get_lagged_frames() : 0;
 }
 
 void TVCBasicStats::Reset()
@@ -58,8 +58,8 @@ void TVCBasicStats::Update()
     video_t *video = activeVideo();
     const uint32_t total = (video ? video_output_get_total_frames(video) : 0) - m_firstTotal;
     const uint32_t skipped = (video ? video_output_get_skipped_frames(video) : 0) - m_firstSkipped;
-    const uint32_t rendered = obs_get_total_frames() - m_firstRendered;
-    const uint32_t lagged = obs_get_lagged_frames() - m_firstLagged;
+    const uint32_t rendered = (video ? obs_get_total_frames() : 0) - m_firstRendered;
+    const uint32_t lagged = (video ? obs_get_lagged_frames() : 0) - m_firstLagged;
     m_figures->setText(tr("Rendered %1, lagged %2; encoded %3, skipped %4")
                            .arg(rendered)
                            .arg(lagged)

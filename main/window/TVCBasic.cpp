@@ -132,6 +132,20 @@ void scaleAndCenter(int areaCX, int areaCY, uint32_t cx, uint32_t cy, int &x, in
     y = areaCY / 2 - fittedCY / 2;
 }
 
+// The application's global configuration; null without the studio's application object (tests
+// of single features run under a plain QApplication).
+config_t *globalConfig()
+{
+    auto *app = qobject_cast<TVCApp *>(qApp);
+    return app ? app->GlobalConfig() : nullptr;
+}
+
+// libobs's video settings once libobs runs and video has been reset.
+bool videoInfo(obs_video_info &ovi)
+{
+    return obs_initialized() && obs_get_video_info(&ovi);
+}
+
 // The edge of the preview around the program image, at each side.
 constexpr int kPreviewEdge = 25;
 
@@ -257,7 +271,8 @@ TVCBasic::TVCBasic(QWidget *mainView_, TVCDpiHelper dpi)
         [scenesDock](int event, const QVariantList &, void *) {
             if (event != 17 || !scenesDock)
                 return;
-            const char *collection = config_get_string(GetGlobalConfig(), "Basic", "SceneCollection");
+            config_t *global = globalConfig();
+            const char *collection = global ? config_get_string(global, "Basic", "SceneCollection") : nullptr;
             scenesDock->setWindowTitle(TVCApp::LocaleText("Basic.Main.Scenes") + QStringLiteral("  (")
                                        + QString::fromUtf8(collection ? collection : "") + QStringLiteral(")"));
         },
@@ -378,7 +393,7 @@ void TVCBasic::wireSignals()
 {
     connect(ui->preview, &TVCQTDisplay::DisplayResized, this, [this]() {
         obs_video_info ovi;
-        if (obs_get_video_info(&ovi))
+        if (videoInfo(ovi))
             ResizePreview(ovi.base_width, ovi.base_height);
     });
     connect(ui->preview, &TVCQTDisplay::AdjustResizeView, this, &TVCBasic::OnPreviewAdjustResizeView, Qt::DirectConnection);
@@ -497,7 +512,7 @@ void TVCBasic::onSourceDestroyed(const QString &id)
 void TVCBasic::restoreGeometry()
 {
     auto *frame = qobject_cast<TVCMainView *>(mainView);
-    const char *geometry = GetGlobalConfig() ? config_get_string(GetGlobalConfig(), "BasicWindow", "geometry") : nullptr;
+    const char *geometry = globalConfig() ? config_get_string(globalConfig(), "BasicWindow", "geometry") : nullptr;
     if (!frame || !geometry || !*geometry)
         return;
     const QByteArray bytes = QByteArray::fromBase64(QByteArray(geometry));
@@ -509,7 +524,7 @@ void TVCBasic::OnMainViewShown(bool shown)
 {
     if (shown && mainView && !mainView->property("isAlwaysOnTopFirstSetted").toBool()) {
         mainView->setProperty("isAlwaysOnTopFirstSetted", true);
-        const bool onTop = (GetGlobalConfig() && config_get_bool(GetGlobalConfig(), "BasicWindow", "AlwaysOnTop"))
+        const bool onTop = (globalConfig() && config_get_bool(globalConfig(), "BasicWindow", "AlwaysOnTop"))
                            || startupOptions().alwaysOnTop;
         if (onTop) {
             mainView->setWindowFlag(Qt::WindowStaysOnTopHint, true);
@@ -774,7 +789,7 @@ config_t *TVCBasic::GetProfileConfig()
 int TVCBasic::GetProfilePath(char *buf, size_t size, const char *file)
 {
     // least form until startup lands: the global [Basic] ProfileDir inside the profiles folder
-    const char *profileDir = GetGlobalConfig() ? config_get_string(GetGlobalConfig(), "Basic", "ProfileDir") : nullptr;
+    const char *profileDir = globalConfig() ? config_get_string(globalConfig(), "Basic", "ProfileDir") : nullptr;
     if (!profileDir || !*profileDir || !buf || !size)
         return -1;
     char root[512];
@@ -819,7 +834,7 @@ void TVCBasic::ResizePreview(uint32_t cx, uint32_t cy)
 void TVCBasic::OnPreviewAdjustResizeView(QLabel *screen, QLabel *view, bool &handled)
 {
     obs_video_info ovi;
-    if (!screen || !view || !obs_get_video_info(&ovi))
+    if (!screen || !view || !videoInfo(ovi))
         return;
     int x = 0;
     int y = 0;
@@ -918,7 +933,7 @@ bool TVCBasic::CheckHevcEncoderSupport()
     if (astrcmpi(mode, "Advanced") != 0)
         return true;
     const char *encoder = config_get_string(profile, "AdvOut", "Encoder");
-    const char *codec = encoder ? obs_get_encoder_codec(encoder) : nullptr;
+    const char *codec = encoder && obs_initialized() ? obs_get_encoder_codec(encoder) : nullptr;
     if (!codec)
         return false;
     if (strcmp(codec, "hevc") != 0 || activePlatformsAcceptHevc())
@@ -1019,7 +1034,7 @@ void TVCBasic::showEvent(QShowEvent *event)
         setProperty("screenChangeWired", true);
         connect(handle, &QWindow::screenChanged, this, [this]() {
             obs_video_info ovi;
-            if (obs_get_video_info(&ovi))
+            if (videoInfo(ovi))
                 ResizePreview(ovi.base_width, ovi.base_height);
         });
     }

@@ -126,8 +126,6 @@ public:
     void CreateHotkeys();
     void initMainMenu();
     void InitSideBarWindowVisible();
-    void setTabletNear(bool near) { m_tabletNear = near; }
-    bool tabletNear() const { return m_tabletNear; }
 
     TVCPopupMenu *mainMenu() const { return m_mainMenu; }
     void setMainMenu(TVCPopupMenu *menu);
@@ -333,7 +331,6 @@ private:
     std::unique_ptr<TVCStudioAPI> m_api;
     QPointer<TVCPopupMenu> m_mainMenu;
     obs_scene_t *m_scene = nullptr;
-    bool m_tabletNear = false;
     QPointer<QSystemTrayIcon> m_trayIcon;
     QList<QPair<QString, QString>> m_sourceNotices;
     QTimer *m_noticeTimer = nullptr;

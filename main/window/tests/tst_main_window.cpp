@@ -144,7 +144,9 @@ private slots:
         uint32_t cx = 0;
         uint32_t cy = 0;
         obs_display_size(ui()->preview->GetDisplay(), &cx, &cy);
-        QCOMPARE(QSize(int(cx), int(cy)), ui()->preview->GetPixelSize());
+        // The display takes a new size at its next frame.
+        QTRY_COMPARE((obs_display_size(ui()->preview->GetDisplay(), &cx, &cy), QSize(int(cx), int(cy))),
+                     ui()->preview->GetPixelSize());
         // Its resize signal recomputes the placement for the base size.
         QTRY_VERIFY(main->previewScaleValue() > 0.0f);
         frame->grab().save(QStringLiteral("/tmp/winobj-mainframe.png"));
