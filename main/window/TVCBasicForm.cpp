@@ -100,8 +100,8 @@ void TVCBasicForm::setupUi(QMainWindow *window)
     actionCheckUpdate = newAction(window, "actionCheckUpdate", "Basic.MainMenu.Help.CheckForUpdates");
 
     QMenuBar *bar = window->menuBar();
+    // An action sits in one menu only: the popup menu keeps one entry per action.
     menuFile = newMenu(bar, "menuFile", "Basic.MainMenu.File");
-    menuFile->addAction(actionRemux);
     menuFile->addAction(action_Settings);
     menuFile->addSeparator();
     menuFile->addAction(actionExit);

@@ -11,6 +11,7 @@
 #include "TVCBasicMetaTypes.h"
 #include "TVCBasicForm.h"
 #include "TVCBasicPreview.h"
+#include "TVCChannelDataAPI.h"
 #include "TVCDock.h"
 #include "TVCDrawPenView.h"
 #include "TVCMediaController.h"
@@ -50,6 +51,20 @@ QList<TVCAlertView *> queuedAlerts()
     return alerts;
 }
 
+// An encoder type that only names its codec.
+void registerHevcEncoder()
+{
+    obs_encoder_info info = {};
+    info.id = "tvc_test_hevc";
+    info.type = OBS_ENCODER_VIDEO;
+    info.codec = "hevc";
+    info.get_name = [](void *) { return "Test HEVC"; };
+    info.create = [](obs_data_t *, obs_encoder_t *) -> void * { return nullptr; };
+    info.destroy = [](void *) {};
+    info.encode = [](void *, encoder_frame *, encoder_packet *, bool *) { return false; };
+    obs_register_encoder(&info);
+}
+
 } // namespace
 
 class TestMainWindow : public QObject {
@@ -60,6 +75,14 @@ class TestMainWindow : public QObject {
     TVCPopupMenu *menu = nullptr;
 
     TVCBasicForm *ui() const { return main->form(); }
+
+    QTimer *findNoticeTimer() const
+    {
+        for (QTimer *timer : main->findChildren<QTimer *>())
+            if (timer->interval() == 3600000)
+                return timer;
+        return nullptr;
+    }
 
 private slots:
     void initTestCase()
@@ -75,6 +98,7 @@ private slots:
         obs_module_t *module = nullptr;
         QCOMPARE(obs_open_module(&module, kX264Module, kX264Data), MODULE_SUCCESS);
         QVERIFY(obs_init_module(module));
+        registerHevcEncoder();
 
         // As the application builds them: the frame, the window in its content, the main menu.
         frame = new TVCMainView(nullptr, TVCDpiHelper());
@@ -211,19 +235,67 @@ private slots:
         }
     }
 
-    void altKeyOpensSceneCollectionMenu()
+    // Each Alt key opens the main menu with its submenu open and the submenu's first entry active.
+    void altKeyOpensItsMenu_data()
     {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("menuName");
+        QTest::newRow("Alt+S") << int(Qt::Key_S) << "sceneCollectionMenu";
+        QTest::newRow("Alt+F") << int(Qt::Key_F) << "menuFile";
+        QTest::newRow("Alt+V") << int(Qt::Key_V) << "viewMenu";
+        QTest::newRow("Alt+E") << int(Qt::Key_E) << "menuEdit";
+        QTest::newRow("Alt+P") << int(Qt::Key_P) << "profileMenu";
+        QTest::newRow("Alt+T") << int(Qt::Key_T) << "menuTools";
+        QTest::newRow("Alt+H") << int(Qt::Key_H) << "menuHelp";
+    }
+
+    void altKeyOpensItsMenu()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, menuName);
+        auto *target = main->findChild<TVCMenu *>(menuName);
+        QVERIFY(target);
         QApplication::setActiveWindow(frame);
-        QTest::keyClick(frame, Qt::Key_S, Qt::AltModifier);
+        QTest::keyClick(frame, Qt::Key(key), Qt::AltModifier);
         QTRY_VERIFY(menu->isVisible());
-        ActionUserdata *userdata = TVCPopupMenu::actionUserdata(ui()->sceneCollectionMenu->menuAction());
+        ActionUserdata *userdata = TVCPopupMenu::actionUserdata(target->menuAction());
         QVERIFY(userdata);
         auto *submenu = qobject_cast<TVCPopupMenu *>(userdata->submenu);
         QVERIFY(submenu);
         QTRY_VERIFY(submenu->isVisible());
-        QTRY_COMPARE(submenu->currentAction(), ui()->sceneCollectionMenu->actions().first());
+        QTRY_COMPARE(submenu->currentAction(), target->actions().first());
         TVCPopupMenu::hideAllShown();
         QTRY_VERIFY(!menu->isVisible());
+    }
+
+    // The preview's bottom margin leaves room for the bar under it.
+    void previewMarginFollowsTheBars()
+    {
+        QLayout *central = ui()->centralwidget->layout();
+        // 20 and 5 at 100 %, scaled with the window's display.
+        main->mediaBar()->show();
+        QTRY_COMPARE(central->contentsMargins().bottom(), TVCDpiHelper::calculate(main, 5));
+        main->drawPenBar()->show();
+        QTRY_COMPARE(central->contentsMargins().bottom(), 0);
+        main->drawPenBar()->hide();
+        QTRY_COMPARE(central->contentsMargins().bottom(), TVCDpiHelper::calculate(main, 5));
+        main->mediaBar()->hide();
+        QTRY_COMPARE(central->contentsMargins().bottom(), TVCDpiHelper::calculate(main, 20));
+    }
+
+    // A broadcast holds the notice poll back until it has ended.
+    void broadcastPausesTheNoticePoll()
+    {
+        tvc::test::LogCapture log;
+        QTimer *noticeTimer = findNoticeTimer();
+        QVERIFY(noticeTimer && noticeTimer->isActive());
+        emit TVCChannelDataAPI::getInstance()->broadcastGo();
+        QTRY_VERIFY(!noticeTimer->isActive());
+        QCOMPARE(log.count(QStringLiteral("stop notice timer"), "main/main-frame"), 1);
+        emit TVCChannelDataAPI::getInstance()->broadCastEnded();
+        QTRY_VERIFY(noticeTimer->isActive());
+        QCOMPARE(log.count(QStringLiteral("restart notice timer"), "main/main-frame"), 1);
+        QCOMPARE(noticeTimer->interval(), 3600000);
     }
 
     void settingsDisabledWhilePreparing()
@@ -314,6 +386,7 @@ private slots:
         QTest::newRow("simple, any encoder") << "Simple" << "no_such_encoder" << true;
         QTest::newRow("advanced, unknown encoder") << "Advanced" << "no_such_encoder" << false;
         QTest::newRow("advanced in other case, H.264") << "advanced" << "obs_x264" << true;
+        QTest::newRow("advanced, HEVC, no channel refuses it") << "Advanced" << "tvc_test_hevc" << true;
     }
 
     void hevcEncoderCheck()
@@ -400,10 +473,7 @@ private slots:
     void noticePollWithoutService()
     {
         tvc::test::LogCapture log;
-        QTimer *noticeTimer = nullptr;
-        for (QTimer *timer : main->findChildren<QTimer *>())
-            if (timer->interval() == 3600000)
-                noticeTimer = timer;
+        QTimer *noticeTimer = findNoticeTimer();
         QVERIFY(noticeTimer && noticeTimer->isActive());
         QMetaObject::invokeMethod(noticeTimer, "timeout", Qt::DirectConnection);
         QCOMPARE(log.count(QStringLiteral("start request talvo notice info."), "main/main-frame"), 1);
