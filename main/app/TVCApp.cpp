@@ -515,7 +515,7 @@ bool TVCApp::event(QEvent *e)
 {
     if (mainWindow && (e->type() == QEvent::TabletEnterProximity ||
                        e->type() == QEvent::TabletLeaveProximity)) {
-        mainWindow->setTabletNear(e->type() == QEvent::TabletEnterProximity);
+        mainWindow->SetPreviewTabletActive(e->type() == QEvent::TabletEnterProximity);
         return true;
     }
     return QApplication::event(e);

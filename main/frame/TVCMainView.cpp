@@ -1,5 +1,6 @@
 #include "TVCMainView.h"
 
+#include "TVCBasic.h"
 #include "TVCBlockDump.h"
 #include "TVCLivingMsgView.h"
 #include "TVCStatusBar.h"
@@ -45,6 +46,10 @@ TVCMainView::TVCMainView(QWidget *parent, TVCDpiHelper dpiHelper)
     titleLayout->addWidget(m_menuButton);
     titleLayout->addWidget(new QLabel(QStringLiteral("Talvo Cast"), titleBar));
     titleLayout->addStretch(1);
+    m_settingsButton = new QPushButton(QStringLiteral("\u2699"), titleBar);
+    m_settingsButton->setObjectName(QStringLiteral("settingsButton"));
+    connect(m_settingsButton, &QPushButton::clicked, this, [this]() { emit popupSettingView(QString(), QString()); });
+    titleLayout->addWidget(m_settingsButton);
     m_alertButton = new TVCToastButton(titleBar);
     m_alertButton->setObjectName(QStringLiteral("alert"));
     connect(m_alertButton->getButton(), &QPushButton::clicked, this, &TVCMainView::on_alert_clicked);
@@ -129,6 +134,17 @@ void TVCMainView::setSidebarButtonShowMode(int featureId, bool showMode)
     button->setProperty("showMode", showMode);
     button->style()->unpolish(button);
     button->style()->polish(button);
+}
+
+void TVCMainView::OnOutputStateChanged()
+{
+    TVCBasic *main = TVCBasic::Get();
+    m_settingsButton->setEnabled(!main || !main->IsOutputActive());
+}
+
+void TVCMainView::onMaxFullScreenStateChanged()
+{
+    emit maxFullScreenStateChanged(getMaxState(), getFullScreenState());
 }
 
 void TVCMainView::setCloseEventCallback(const std::function<void(QCloseEvent *)> &callback)

@@ -22,6 +22,7 @@ public:
 
     QWidget *content() const { return m_content; }
     QPushButton *menuButton() const { return m_menuButton; }
+    QPushButton *settingsButton() const { return m_settingsButton; }
     TVCStatusBar *statusBar() const { return m_statusBar; }
 
     // The function the frame calls from its close event; it may ignore the event.
@@ -47,11 +48,15 @@ public:
 
 public slots:
     void on_alert_clicked();
+    // The settings control is enabled only while no output of the main window is active.
+    void OnOutputStateChanged();
 
 signals:
     void popupSettingView(const QString &tab, const QString &group);
     void sideBarButtonClicked(int id);
     void isshowSignal(bool isShow);
+    void maxFullScreenStateChanged(bool isMaxState, bool isFullScreenState);
+    void studioModeChanged();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -63,11 +68,13 @@ protected:
     void beginResizeSignal() override {}
     void endResizeSignal() override {}
     void flushMaxFullScreenStateStyle() override {}
+    void onMaxFullScreenStateChanged() override;
 
 private:
     QWidget *m_titleBar = nullptr;
     QWidget *m_content = nullptr;
     QPushButton *m_menuButton = nullptr;
+    QPushButton *m_settingsButton = nullptr;
     TVCStatusBar *m_statusBar = nullptr;
     std::function<void(QCloseEvent *)> m_closeCallback;
     bool m_firstShown = false;

@@ -5,6 +5,7 @@
 #include <QMetaObject>
 
 #include "TVCApp.h"
+#include <QVariant>
 
 TVCStatusBar::TVCStatusBar(QWidget *parent) : QWidget(parent), m_message(new QLabel(this))
 {
@@ -19,6 +20,12 @@ TVCStatusBar::TVCStatusBar(QWidget *parent) : QWidget(parent), m_message(new QLa
 void TVCStatusBar::setMessage(const QString &text)
 {
     m_message->setText(text);
+}
+
+void TVCStatusBar::setOpenState(bool open)
+{
+    m_openState = open;
+    setProperty("openState", open);
 }
 
 bool TVCStatusBar::eventFilter(QObject *watched, QEvent *event)

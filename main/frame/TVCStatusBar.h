@@ -28,6 +28,9 @@ public:
     void clearRecordOutput();
     obs_output_t *streamOutput() const { return m_streamOutput; }
     obs_output_t *recordOutput() const { return m_recordOutput; }
+    // The open state of the statistics control: on while the statistics window shows.
+    void setOpenState(bool open);
+    bool openState() const { return m_openState; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -45,4 +48,5 @@ private:
     OBSOutput m_recordOutput;
     OBSSignal m_reconnect;
     OBSSignal m_reconnectSuccess;
+    bool m_openState = false;
 };

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include <util/config-file.h>
+#include <util/platform.h>
 
 std::atomic<bool> streaming_active{false};
 std::atomic<bool> recording_active{false};
@@ -209,6 +210,13 @@ BasicOutputHandler::~BasicOutputHandler()
     replayBuffer = nullptr;
     streamOutput = nullptr;
     fileOutput = nullptr;
+}
+
+void BasicOutputHandler::WaitForEnd(obs_output_t *output)
+{
+    const uint64_t deadline = os_gettime_ns() + 2000000000ULL;
+    while (output && obs_output_active(output) && os_gettime_ns() < deadline)
+        os_sleep_ms(5);
 }
 
 void BasicOutputHandler::ConnectRecordingSignals()

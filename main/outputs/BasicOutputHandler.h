@@ -74,6 +74,9 @@ public:
     bool recordEncoderAvailable = false;
 
 protected:
+    // libobs raises "stop" a moment before it has ended the output, and refuses a start until
+    // then: a start right after a stop waits for that end (at most two seconds).
+    static void WaitForEnd(obs_output_t *output);
     // Connects "start", "stop" and "stopping" of fileOutput.
     void ConnectRecordingSignals();
     // Connects "starting", "stopping", "start" and "stop" of streamOutput.

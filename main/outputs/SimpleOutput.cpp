@@ -237,6 +237,8 @@ bool SimpleOutput::StartStreaming(obs_service_t *service)
         outputType = type;
     }
 
+    if (!streamingActive)
+        WaitForEnd(streamOutput);
     obs_output_set_video_encoder(streamOutput, streamVideoEncoder);
     for (size_t i = 0; i < MAX_AUDIO_MIXES; ++i)
         obs_output_set_audio_encoder(streamOutput, nullptr, i);
@@ -320,6 +322,8 @@ bool SimpleOutput::StartRecording()
     TVC_INFO(kModule, "[Output] SimpleOutput::StartRecording.");
     if (!fileOutput)
         return false;
+    if (!recordingActive)
+        WaitForEnd(fileOutput);
     prepareRecording();
     if (!configureRecording())
         return false;

@@ -1,6 +1,39 @@
 #include "TVCStudioAPI.h"
 
 #include "TVCBasic.h"
+#include "tracelog.h"
+
+namespace {
+
+TVCStudioAPI::ContactUsSender &contactUsSender()
+{
+    static TVCStudioAPI::ContactUsSender sender;
+    return sender;
+}
+
+} // namespace
+
+TVCStudioAPI *TVCStudioAPI::Create(TVCBasic *main)
+{
+    auto *api = new TVCStudioAPI;
+    api->m_main = main;
+    return api;
+}
+
+void TVCStudioAPI::setContactUsSender(const ContactUsSender &sender)
+{
+    contactUsSender() = sender;
+}
+
+int TVCStudioAPI::tvc_upload_contactus_files(const QString &email, const QString &question, const QList<QFileInfo> &files) const
+{
+    const ContactUsSender &sender = contactUsSender();
+    if (!sender) {
+        tvc_warn(false, "main/main-frame", __FILE__, __LINE__, 0, "no contact-us sender: the message is not sent");
+        return -1;
+    }
+    return sender(email, question, files);
+}
 
 void TVCStudioAPI::addEventCallback(const EventCallback &callback, void *data,
                                     const QList<int> &filter)

@@ -3,7 +3,9 @@
 // callbacks and their dispatch, and the current scene.
 
 #include <QList>
+#include <QFileInfo>
 #include <QPointer>
+#include <QString>
 #include <QVariantList>
 
 #include <obs.h>
@@ -15,6 +17,19 @@ class TVCBasic;
 
 class TVCStudioAPI {
 public:
+    // The frontend API object of the main window; the window owns it.
+    static TVCStudioAPI *Create(TVCBasic *main);
+    // The main window given to Create or setMainWindow; TVCBasic::Get() without one.
+    TVCBasic *mainWindow() const;
+
+    // The contact-us sender of the account services registers here; it gets the reply address,
+    // the question and the attached files and answers its result code.
+    using ContactUsSender = std::function<int(const QString &email, const QString &question,
+                                               const QList<QFileInfo> &files)>;
+    static void setContactUsSender(const ContactUsSender &sender);
+    // Hands the three to the sender and returns its result; -1 without one.
+    int tvc_upload_contactus_files(const QString &email, const QString &question, const QList<QFileInfo> &files) const;
+
     using EventCallback = std::function<void(int event, const QVariantList &args, void *data)>;
 
     // filter empty: every event; otherwise only the listed event numbers.
@@ -55,7 +70,6 @@ private:
         obs_frontend_save_cb callback;
         void *data;
     };
-    TVCBasic *mainWindow() const;
     std::vector<SaveEntry> m_saveCallbacks;
     std::vector<SaveEntry> m_preloadCallbacks;
     QPointer<TVCBasic> m_main;

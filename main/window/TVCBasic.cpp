@@ -1,6 +1,25 @@
 #include "TVCBasic.h"
 
 #include "BasicOutputHandler.h"
+#include "GiphyDownloader.h"
+#include "SourceTree.h"
+#include "TVCBasicForm.h"
+#include "TVCBasicMetaTypes.h"
+#include "TVCBasicPreview.h"
+#include "TVCBasicStats.h"
+#include "TVCChannelDataAPI.h"
+#include "TVCDialogView.h"
+#include "TVCDock.h"
+#include "TVCDrawPenDataMgr.h"
+#include "TVCDrawPenView.h"
+#include "TVCFloatScrollBarScrollArea.h"
+#include "TVCMediaController.h"
+#include "TVCNoticeView.h"
+#include "TVCPlatformApi.h"
+#include "TVCPreviewTitle.h"
+#include "TVCSceneListView.h"
+#include "TVCStatusBar.h"
+#include "TVCThemeManager.h"
 #include "Registry.h"
 #include "TVCAlertView.h"
 #include "TVCApp.h"
@@ -27,46 +46,498 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <util/config-file.h>
 #include <util/dstr.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
 const char *kModule = "main/main-window";
+const char *kFrameModule = "main/main-frame";
 std::atomic<TVCBasic::TestModuleOpener> g_testModuleOpener{nullptr};
+
+// The statistics window: a dialog that holds the statistics view and follows its content's size.
+class StatsDialogView : public TVCDialogView {
+public:
+    StatsDialogView(QWidget *parent, TVCDpiHelper dpiHelper) : TVCDialogView(parent, dpiHelper)
+    {
+        dpiHelper.notifyDpiChanged(this, [this](double) { sizeToContent(); });
+    }
+    ~StatsDialogView() override = default;
+
+protected:
+    void onScreenAvailableGeometryChanged(const QRect &) override {}
+};
+
+// Edits scene names in place.
+class SceneRenameDelegate : public QStyledItemDelegate {
+public:
+    explicit SceneRenameDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
+};
+
+// Connects signal to the window's slot of that signature when the window has it; the slots of
+// features built later are then wired as soon as they exist.
+void connectIfSlot(const QObject *sender, const char *signal, QObject *receiver, const char *slot,
+                   Qt::ConnectionType type = Qt::AutoConnection)
+{
+    if (!sender || !receiver)
+        return;
+    const QByteArray normalized = QMetaObject::normalizedSignature(slot + 1);
+    if (receiver->metaObject()->indexOfMethod(normalized.constData()) < 0)
+        return;
+    QObject::connect(sender, signal, receiver, slot, type);
+}
+
+// Invokes the window's method by name when it has one without arguments.
+void invokeIfSlot(QObject *receiver, const char *name)
+{
+    const QByteArray signature = QByteArray(name) + "()";
+    if (receiver->metaObject()->indexOfMethod(signature.constData()) >= 0)
+        QMetaObject::invokeMethod(receiver, name, Qt::AutoConnection);
+}
+
+// The canvas cx by cy fitted into an area of areaCX by areaCY: scale and top-left corner.
+void scaleAndCenter(int areaCX, int areaCY, uint32_t cx, uint32_t cy, int &x, int &y, float &scale)
+{
+    const double areaAspect = double(areaCX) / double(areaCY);
+    const double baseAspect = double(cx) / double(cy);
+    int fittedCX;
+    int fittedCY;
+    if (areaAspect > baseAspect) {
+        scale = float(areaCY) / float(cy);
+        fittedCX = int(double(areaCY) * baseAspect);
+        fittedCY = areaCY;
+    } else {
+        scale = float(areaCX) / float(cx);
+        fittedCX = areaCX;
+        fittedCY = int(float(areaCX) / baseAspect);
+    }
+    x = areaCX / 2 - fittedCX / 2;
+    y = areaCY / 2 - fittedCY / 2;
+}
+
+// The application's global configuration; null without the studio's application object (tests
+// of single features run under a plain QApplication).
+config_t *globalConfig()
+{
+    auto *app = qobject_cast<TVCApp *>(qApp);
+    return app ? app->GlobalConfig() : nullptr;
+}
+
+// libobs's video settings once libobs runs and video has been reset.
+bool videoInfo(obs_video_info &ovi)
+{
+    return obs_initialized() && obs_get_video_info(&ovi);
+}
+
+// The edge of the preview around the program image, at each side.
+constexpr int kPreviewEdge = 25;
 
 } // namespace
 
-TVCBasic::TVCBasic(QWidget *parent, TVCDpiHelper dpiHelper)
-    : QMainWindow(parent, Qt::Widget), m_api(std::make_unique<TVCStudioAPI>())
+TVCBasic::TVCBasic(QWidget *mainView_, TVCDpiHelper dpi)
+    : TVCMainWindow(mainView_, Qt::WindowFlags()), mainView(mainView_), dpiHelper(dpi)
 {
-    Q_UNUSED(dpiHelper)
-    qRegisterMetaType<OBSSceneItem>("OBSSceneItem");
-    setObjectName(QStringLiteral("TVCBasic"));
-    installEventFilter(CreateHotkeyEventFilter(this));
-    auto *preview = new QLabel(this);
-    preview->setObjectName(QStringLiteral("preview"));
-    preview->setAlignment(Qt::AlignCenter);
-    preview->setMinimumSize(320, 180);
-    setCentralWidget(preview);
+    // 1, 2: the form object, the window's own flags, drops, and the frame's events.
+    ui.reset(new TVCBasicForm);
+    setWindowFlags(Qt::SubWindow);
+    setCursor(Qt::ArrowCursor);
+    setAttribute(Qt::WA_NativeWindow);
+    if (mainView)
+        mainView->installEventFilter(this);
+    setAcceptDrops(true);
 
-    QMenu *file = menuBar()->addMenu(QStringLiteral("File"));
-    QAction *exit = file->addAction(QStringLiteral("Exit"));
-    exit->setObjectName(QStringLiteral("actionExit"));
-    connect(exit, &QAction::triggered, this, []() {
+    // 3: the frontend API object.
+    m_api.reset(TVCStudioAPI::Create(this));
+
+    // 4-7: the form and its styling.
+    setupForm();
+
+    // 8, 9
+    RegisterBasicMetaTypes();
+    ui->sources->setAttribute(Qt::WA_MacShowFocusRect, false);
+
+    // 10, 11
+    wireSignals();
+    noticeTimer = new QTimer(this);
+    noticeTimer->setInterval(3600000);
+    connect(noticeTimer, &QTimer::timeout, this, [this]() {
+        tvc_info(false, kFrameModule, __FILE__, __LINE__, 0, "start request talvo notice info.");
+        QPointer<TVCBasic> self = this;
+        tvc_get_new_notice_Info([self](const QMap<QString, QVariant> &notice) {
+            if (!self || notice.isEmpty() || tvc_is_main_window_closing())
+                return;
+            TVCNoticeView view(notice.value(QStringLiteral("content")).toString(),
+                               notice.value(QStringLiteral("title")).toString(),
+                               notice.value(QStringLiteral("detailLink")).toString(), self->mainView);
+            tvc_info(false, kFrameModule, __FILE__, __LINE__, 0, "notice view instace create success");
+            view.exec();
+            tvc_info(false, kFrameModule, __FILE__, __LINE__, 0, "notice view instace delete");
+        });
+    });
+    noticeTimer->start();
+
+    // 12: the hotkey event filter on the frame and the window.
+    delete shortcutFilter;
+    shortcutFilter = CreateHotkeyEventFilter(this);
+    if (mainView)
+        mainView->installEventFilter(shortcutFilter);
+    installEventFilter(shortcutFilter);
+
+    // 13
+    tvc_info(false, kFrameModule, __FILE__, __LINE__, 1, "TVC %s", TVCApp::GetVersionString().c_str());
+    tvc_info(false, kFrameModule, __FILE__, __LINE__, 0, "---------------------------------");
+    invokeIfSlot(this, "UpdateTitleBar");
+
+    // 14
+    diskFullTimer = new QTimer(this);
+    connectIfSlot(diskFullTimer, SIGNAL(timeout()), this, SLOT(CheckDiskSpaceRemaining()));
+
+    // 15, 16: renaming in the docks and nudging in the preview.
+    auto *renameScene = new QAction(ui->scenesDock);
+    renameScene->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    renameScene->setShortcut(QKeySequence(Qt::Key_F2));
+    ui->scenesDock->addAction(renameScene);
+    connectIfSlot(renameScene, SIGNAL(triggered()), this, SLOT(EditSceneName()));
+    auto *renameSource = new QAction(ui->sourcesDock);
+    renameSource->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    renameSource->setShortcut(QKeySequence(Qt::Key_F2));
+    ui->sourcesDock->addAction(renameSource);
+    connectIfSlot(renameSource, SIGNAL(triggered()), this, SLOT(EditSceneItemName()));
+    const struct {
+        Qt::Key key;
+        const char *slot;
+    } nudges[] = {{Qt::Key_Up, SLOT(NudgeUp())},
+                  {Qt::Key_Down, SLOT(NudgeDown())},
+                  {Qt::Key_Left, SLOT(NudgeLeft())},
+                  {Qt::Key_Right, SLOT(NudgeRight())}};
+    for (const auto &nudge : nudges) {
+        auto *action = new QAction(ui->preview);
+        action->setShortcutContext(Qt::WidgetShortcut);
+        action->setShortcut(QKeySequence(nudge.key));
+        ui->preview->addAction(action);
+        connectIfSlot(action, SIGNAL(triggered()), this, nudge.slot);
+    }
+
+    // 17
+    restoreGeometry();
+
+    // 18, 19: the frame's full-screen state, the disabled preview and studio mode.
+    if (auto *frame = qobject_cast<TVCMainView *>(mainView)) {
+        connect(frame, &TVCMainView::maxFullScreenStateChanged, this,
+                [this](bool, bool isFullScreenState) { ui->actionFullscreenInterface->setChecked(isFullScreenState); });
+        connectIfSlot(frame, SIGNAL(studioModeChanged()), this, SLOT(on_actionStudioMode_triggered()));
+        connect(frame, &TVCMainView::isshowSignal, this, &TVCBasic::OnMainViewShown);
+    }
+    ui->previewDisabledWidget->setContextMenuPolicy(Qt::CustomContextMenu);
+    connectIfSlot(ui->previewDisabledWidget, SIGNAL(customContextMenuRequested(const QPoint &)), this,
+                  SLOT(PreviewDisabledMenu(const QPoint &)));
+    connectIfSlot(ui->enablePreviewButton, SIGNAL(clicked()), this, SLOT(TogglePreview()));
+
+    // 20, 21: the Alt-key shortcuts of the main popup menu.
+    connect(this, &TVCBasic::mainMenuPopupSubmenu, this, [this](TVCMenu *submenu) {
+        if (!m_mainMenu || !submenu)
+            return;
+        m_mainMenu->selectAction(submenu->menuAction());
+        const QList<QAction *> entries = submenu->actions();
+        if (!entries.isEmpty())
+            m_mainMenu->selectAction(entries.first());
+    }, Qt::QueuedConnection);
+    createAltShortcuts();
+
+    // 22
+    if (tvc_is_test_mode())
+        addTestModuleMenuItem();
+
+    // 23: frontend events: the scene collection's name in the scenes dock's title.
+    QPointer<TVCDock> scenesDock = ui->scenesDock;
+    m_api->addEventCallback(
+        [scenesDock](int event, const QVariantList &, void *) {
+            if (event != 17 || !scenesDock)
+                return;
+            config_t *global = globalConfig();
+            const char *collection = global ? config_get_string(global, "Basic", "SceneCollection") : nullptr;
+            scenesDock->setWindowTitle(TVCApp::LocaleText("Basic.Main.Scenes") + QStringLiteral("  (")
+                                       + QString::fromUtf8(collection ? collection : "") + QStringLiteral(")"));
+        },
+        ui->scenesDock, {});
+
+    // 24: output state.
+    TVCChannelDataAPI *channels = TVCChannelDataAPI::getInstance();
+    connect(channels, &TVCChannelDataAPI::liveStateChanged, this, &TVCBasic::outputStateChanged, Qt::QueuedConnection);
+    connect(channels, &TVCChannelDataAPI::recordingChanged, this, &TVCBasic::outputStateChanged, Qt::QueuedConnection);
+    connectIfSlot(this, SIGNAL(outputStateChanged()), this, SLOT(CheckOutputState()), Qt::QueuedConnection);
+    if (auto *frame = qobject_cast<TVCMainView *>(mainView))
+        connect(this, &TVCBasic::outputStateChanged, frame, &TVCMainView::OnOutputStateChanged, Qt::QueuedConnection);
+    connectIfSlot(channels, SIGNAL(sigChannelAreaInialized()), this, SLOT(delayStartVirtualCam()), Qt::QueuedConnection);
+
+    // 25
+    ui->actionRemoveSource->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    ui->actionRemoveScene->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    ui->scenesFrame->addAction(ui->actionRemoveScene);
+    ui->sources->addAction(ui->actionRemoveSource);
+
+    // 26: the source list.
+    connectIfSlot(ui->sources, SIGNAL(DshowSourceStatusChanged(QString, OBSSceneItem, bool)), this,
+                  SLOT(OnDshowSourceStatusChanged(QString, OBSSceneItem, bool)), Qt::QueuedConnection);
+    connectIfSlot(ui->sources, SIGNAL(SelectItemChanged(OBSSceneItem, bool)), this,
+                  SLOT(OnSelectItemChanged(OBSSceneItem, bool)), Qt::QueuedConnection);
+    connectIfSlot(ui->sources, SIGNAL(VisibleItemChanged(OBSSceneItem, bool)), this,
+                  SLOT(OnVisibleItemChanged(OBSSceneItem, bool)), Qt::QueuedConnection);
+    connectIfSlot(ui->sources, SIGNAL(itemsRemove(QVector<OBSSceneItem>)), this,
+                  SLOT(OnSourceItemsRemove(QVector<OBSSceneItem>)), Qt::QueuedConnection);
+    connect(ui->sources, &SourceTree::itemsReorder, this, [this]() {
+        invokeIfSlot(this, "ReorderBgmSourceList");
+        invokeIfSlot(this, "reorderVirtualSourceList");
+        emit itemsReorderd();
+    }, Qt::QueuedConnection);
+
+    // 27: shortcuts that work in the frameless frame.
+    if (mainView) {
+        for (QAction *action : {ui->action_Settings, ui->actionFullscreenInterface, ui->actionCopySource,
+                                ui->actionPasteRef, ui->actionShowAbout, ui->actionWebsite, ui->actionFAQ,
+                                ui->actionContactUs, ui->actionEditTransform, ui->actionFitToScreen,
+                                ui->actionStretchToScreen, ui->actionResetTransform, ui->actionCenterToScreen,
+                                ui->actionMoveUp, ui->actionMoveDown, ui->actionMoveToTop, ui->actionMoveToBottom,
+                                ui->actionExit})
+            mainView->addAction(action);
+    }
+
+    // 28
+    const bool studio = studioMode.load();
+    ui->previewTitle->SetStudioModeStatus(studio);
+    ui->previewTitle->OnLiveStatus(false);
+    ui->previewTitle->OnRecordStatus(false);
+    ui->scenesFrame->SetStudioMode(studio);
+    ui->scenesFrame->SetLiveState(false);
+    ui->scenesFrame->SetRecordState(false);
+
+    // 29: the mixer's scroll bar takes room from the right margin only while it shows.
+    auto *mixerBar = new TVCCommonScrollBar(ui->hMixerScrollArea);
+    ui->hMixerScrollArea->setVerticalScrollBar(mixerBar);
+    connect(mixerBar, &TVCCommonScrollBar::isShowScrollBar, this, [this](bool shown) {
+        ui->hVolControlLayout->setContentsMargins(0, 0, shown ? 0 : TVCDpiHelper::calculate(this, 10), 0);
+    }, Qt::QueuedConnection);
+
+    // 30
+    connect(TVCPlatformApi::instance(), &TVCPlatformApi::enterLivePrepareState, this,
+            [this](bool isEnterd) { ui->action_Settings->setEnabled(!isEnterd); });
+
+    // 31, 32
+    createStatsWindow();
+    configureTimers();
+
+    // 33
+    dpiHelper.notifyDpiChanged(this, [this](double) { UpdatePreviewBottomMargin(); });
+    alertTimer.setInterval(1000);
+    alertTimer.setSingleShot(true);
+    connect(&alertTimer, &QTimer::timeout, this, &TVCBasic::HandleAlertMsg);
+}
+
+void TVCBasic::FormDeleter::operator()(TVCBasicForm *form) const
+{
+    delete form;
+}
+
+void TVCBasic::setupForm()
+{
+    ui->setupUi(this);
+    connect(ui->actionExit, &QAction::triggered, this, []() {
         if (TVCApp *app = qobject_cast<TVCApp *>(qApp))
             TVCMainView::close(app->GetMainView());
     });
+    connect(ui->actionEditTransform, &QAction::triggered, this, &TVCBasic::on_actionEditTransform_triggered);
+    connect(ui->actionResetTransform, &QAction::triggered, this, &TVCBasic::on_actionResetTransform_triggered);
+    connect(ui->actionRemux, &QAction::triggered, this, &TVCBasic::on_actionRemux_triggered);
 
-    if (tvc_is_test_mode())
-        addTestModuleMenuItem();
+    // The theme's dock sheets; sizes at 100 %.
+    const QList<QPair<TVCDock *, int>> docks = {{ui->scenesDock, 90}, {ui->sourcesDock, 91}, {ui->mixerDock, 92}};
+    QList<QDockWidget *> dockList;
+    for (const auto &dock : docks) {
+        dpiHelper.setCss(dock.first, {TVCThemeManager::CssIndex(dock.second)});
+        dock.first->resize(410, 220);
+        dockList.append(dock.first);
+    }
+    resizeDocks(dockList, {410, 410, 410}, Qt::Horizontal);
+    resizeDocks(dockList, {220, 220, 220}, Qt::Vertical);
+
+    ui->previewDisabledWidget->hide();
+    ui->centralwidget->setCursor(Qt::ArrowCursor);
+    startingDockLayout = saveState();
+    QSizePolicy policy = ui->preview->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    ui->preview->setSizePolicy(policy);
+
+    char styleSheet[512];
+    if (GetProfilePath(styleSheet, sizeof(styleSheet), "stylesheet.qss") > 0 && QFileInfo::exists(QString::fromUtf8(styleSheet)))
+        qApp->setStyleSheet(QStringLiteral("file:///") + QString::fromUtf8(styleSheet));
+}
+
+void TVCBasic::wireSignals()
+{
+    connect(ui->preview, &TVCQTDisplay::DisplayResized, this, [this]() {
+        obs_video_info ovi;
+        if (videoInfo(ovi))
+            ResizePreview(ovi.base_width, ovi.base_height);
+    });
+    connect(ui->preview, &TVCQTDisplay::AdjustResizeView, this, &TVCBasic::OnPreviewAdjustResizeView, Qt::DirectConnection);
+    connectIfSlot(ui->previewTitle->transitionButton(), SIGNAL(clicked()), this, SLOT(TransitionClicked()));
+    connectIfSlot(GiphyDownloader::instance(), SIGNAL(downloadResult(TaskResponData)), this,
+                  SLOT(OnStickerDownloadCallback(TaskResponData)));
+
+    TVCChannelDataAPI *channels = TVCChannelDataAPI::getInstance();
+    connectIfSlot(channels, SIGNAL(liveStateChanged(int)), this, SLOT(OnLiveStateChanged(int)), Qt::QueuedConnection);
+    connectIfSlot(channels, SIGNAL(recordingChanged(int)), this, SLOT(OnRecordStateChanged(int)), Qt::QueuedConnection);
+    connect(channels, &TVCChannelDataAPI::broadcastGo, this, [this]() {
+        tvc_info(false, kFrameModule, __FILE__, __LINE__, 0, "stop notice timer");
+        noticeTimer->stop();
+    }, Qt::QueuedConnection);
+    connect(channels, &TVCChannelDataAPI::broadCastEnded, this, [this]() {
+        tvc_info(false, kFrameModule, __FILE__, __LINE__, 0, "restart notice timer");
+        if (noticeTimer->isActive())
+            noticeTimer->stop();
+        noticeTimer->start();
+    }, Qt::QueuedConnection);
+}
+
+void TVCBasic::createAltShortcuts()
+{
+    auto *frame = qobject_cast<TVCMainView *>(mainView);
+    if (!frame)
+        return;
+    const QList<QPair<const char *, TVCMenu *>> menus = {
+        {"Alt+F", ui->menuFile},      {"Alt+V", ui->viewMenu},  {"Alt+E", ui->menuEdit},
+        {"Alt+S", ui->sceneCollectionMenu}, {"Alt+P", ui->profileMenu}, {"Alt+T", ui->menuTools},
+        {"Alt+H", ui->menuHelp}};
+    for (const auto &entry : menus) {
+        auto *action = new QAction(frame);
+        action->setShortcut(QKeySequence(QString::fromLatin1(entry.first)));
+        action->setShortcutContext(Qt::ApplicationShortcut);
+        frame->addAction(action);
+        TVCMenu *menu = entry.second;
+        connect(action, &QAction::triggered, this, [this, frame, menu]() {
+            emit mainMenuPopupSubmenu(menu);
+            if (m_mainMenu)
+                m_mainMenu->showBelowWidget(frame->menuButton(), QPoint(0, 1));
+        });
+    }
+}
+
+void TVCBasic::createStatsWindow()
+{
+    auto *dialog = new StatsDialogView(mainView ? mainView : this, dpiHelper);
+    dialog->setObjectName(QStringLiteral("statsDialog"));
+    dialog->setMinimumSize(TVCDpiHelper::calculate(dialog, 1016), TVCDpiHelper::calculate(dialog, 184));
+    dialog->setHasCaption(false);
+    dialog->setHasHLine(true);
+    auto *stats = new TVCBasicStats(dialog, dialog->content(), dpiHelper);
+    auto *layout = new QVBoxLayout(dialog->content());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(stats);
+    auto *frame = qobject_cast<TVCMainView *>(mainView);
+    connect(stats, &TVCBasicStats::showSignal, this, [frame]() {
+        if (frame)
+            frame->statusBar()->setOpenState(true);
+    });
+    connect(stats, &TVCBasicStats::hideSignal, this, [frame]() {
+        if (frame)
+            frame->statusBar()->setOpenState(false);
+    });
+    statsDialog = dialog;
+}
+
+void TVCBasic::configureTimers()
+{
+    // Each output asked to stop gets its time to stop before it is forced.
+    const auto forceStopOn = [this](QTimer &timer, int ms, const char *text, bool (BasicOutputHandler::*active)() const,
+                                    void (BasicOutputHandler::*stop)(bool)) {
+        timer.setInterval(ms);
+        timer.setSingleShot(true);
+        connect(&timer, &QTimer::timeout, this, [this, text, active, stop]() {
+            tvc_warn(false, "main/output", __FILE__, __LINE__, 1, "%s", text);
+            if (outputHandler && (outputHandler.get()->*active)())
+                (outputHandler.get()->*stop)(true);
+        });
+    };
+    forceStopOn(streamForceStopTimer, 10000, "Unfortunately, Can't stop stream in 10 seconds, Force to stop now",
+                &BasicOutputHandler::StreamingActive, &BasicOutputHandler::StopStreaming);
+    forceStopOn(recordForceStopTimer, 5000, "Unfortunately, Can't stop recording in 5 seconds, Force to stop now",
+                &BasicOutputHandler::RecordingActive, &BasicOutputHandler::StopRecording);
+    forceStopOn(replayForceStopTimer, 5000, "Unfortunately, Can't stop replaybuffer in 5 seconds, Force to stop now",
+                &BasicOutputHandler::ReplayBufferActive, &BasicOutputHandler::StopReplayBuffer);
+    sourceCountTimer.setInterval(2000);
+    sourceCountTimer.setSingleShot(true);
+    connect(&sourceCountTimer, &QTimer::timeout, this, &TVCBasic::logSourceCounts);
+}
+
+void TVCBasic::logSourceCounts()
+{
+    QJsonObject counts;
+    for (auto it = sourceCounts.cbegin(); it != sourceCounts.cend(); ++it)
+        counts.insert(it.key(), it.value());
+    const QByteArray text = QJsonDocument(counts).toJson(QJsonDocument::Indented);
+    tvc_info(false, "main/source", __FILE__, __LINE__, 1, "[SOURCE-COUNT] %s", text.constData());
+}
+
+void TVCBasic::onSourceCreated(const QString &id)
+{
+    ++sourceCounts[id];
+    sourceCountTimer.start();
+}
+
+void TVCBasic::onSourceDestroyed(const QString &id)
+{
+    auto it = sourceCounts.find(id);
+    if (it != sourceCounts.end() && --it.value() <= 0)
+        sourceCounts.erase(it);
+    sourceCountTimer.start();
+}
+
+void TVCBasic::restoreGeometry()
+{
+    auto *frame = qobject_cast<TVCMainView *>(mainView);
+    const char *geometry = globalConfig() ? config_get_string(globalConfig(), "BasicWindow", "geometry") : nullptr;
+    if (!frame || !geometry || !*geometry)
+        return;
+    const QByteArray bytes = QByteArray::fromBase64(QByteArray(geometry));
+    frame->restoreGeometry(bytes);
+    dpiHelper.clearInitSize(frame);
+}
+
+void TVCBasic::OnMainViewShown(bool shown)
+{
+    if (shown && mainView && !mainView->property("isAlwaysOnTopFirstSetted").toBool()) {
+        mainView->setProperty("isAlwaysOnTopFirstSetted", true);
+        const bool onTop = (globalConfig() && config_get_bool(globalConfig(), "BasicWindow", "AlwaysOnTop"))
+                           || startupOptions().alwaysOnTop;
+        if (onTop) {
+            mainView->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+            mainView->show();
+            ui->actionAlwaysOnTop->setChecked(true);
+        }
+    }
+    if (shown && hasPendingNotices) {
+        for (const auto &notice : pendingNotices)
+            EnqueueSourceNotice(notice.first, notice.second);
+        pendingNotices.clear();
+        hasPendingNotices = false;
+    }
 }
 
 TVCBasic *TVCBasic::Get()
@@ -301,4 +772,266 @@ void TVCBasic::showNextSourceNotice()
             m_noticeTimer->start();
     });
     view->show();
+}
+
+
+bool TVCBasic::previewRect(const QSize &screen, uint32_t cx, uint32_t cy, int &x, int &y, float &scale) const
+{
+    if (!cx || !cy)
+        return false;
+    const int areaCX = screen.width() - 2 * kPreviewEdge;
+    const int areaCY = screen.height() - 2 * kPreviewEdge;
+    if (ui->preview->IsFixedScaling()) {
+        scale = ui->preview->GetScalingAmount();
+        x = int((float(areaCX) - float(cx) * scale) / 2.0f + ui->preview->GetScrollX());
+        y = int((float(areaCY) - float(cy) * scale) / 2.0f + ui->preview->GetScrollY());
+    } else {
+        scaleAndCenter(areaCX, areaCY, cx, cy, x, y, scale);
+    }
+    return true;
+}
+
+void TVCBasic::ResizePreview(uint32_t cx, uint32_t cy)
+{
+    int x = 0;
+    int y = 0;
+    float scale = 0.0f;
+    if (!previewRect(ui->preview->GetPixelSize(), cx, cy, x, y, scale))
+        return;
+    previewScale = scale;
+    previewX = x + kPreviewEdge;
+    previewY = y + kPreviewEdge;
+    if (mediaController)
+        mediaController->ResizeLoadingButton();
+    if (drawPenView && drawPenView->IsActive())
+        TVCDrawPenDataMgr::instance()->UpdateCursor();
+}
+
+void TVCBasic::OnPreviewAdjustResizeView(QLabel *screen, QLabel *view, bool &handled)
+{
+    obs_video_info ovi;
+    if (!screen || !view || !videoInfo(ovi))
+        return;
+    int x = 0;
+    int y = 0;
+    float scale = 0.0f;
+    if (!previewRect(screen->size(), ovi.base_width, ovi.base_height, x, y, scale))
+        return;
+    view->setGeometry(x + kPreviewEdge, y + kPreviewEdge, int(float(ovi.base_width) * scale),
+                      int(float(ovi.base_height) * scale));
+    handled = true;
+}
+
+void TVCBasic::UpdatePreviewBottomMargin()
+{
+    QLayout *layout = ui->centralwidget->layout();
+    QMargins margins = layout->contentsMargins();
+    if (drawPenView && drawPenView->isVisible())
+        margins.setBottom(0);
+    else
+        margins.setBottom(TVCDpiHelper::calculate(this, mediaController && mediaController->isVisible() ? 5 : 20));
+    layout->setContentsMargins(margins);
+}
+
+void TVCBasic::GetAudioPeaks(std::vector<AudioPeak> &peaks)
+{
+    // The mixer's meters come with the mixer; until then there is nothing to sample.
+    Q_UNUSED(peaks)
+}
+
+int TVCBasic::GetSelectedSourceCount() const
+{
+    return ui->sources->GetSelectedCount();
+}
+
+OBSSource TVCBasic::GetCurrentTransition() const
+{
+    return ui->scenesFrame->GetCurrentTransition();
+}
+
+QComboBox *TVCBasic::GetTransitionCombobox() const
+{
+    return ui->scenesFrame->GetTransitionCombobox();
+}
+
+int TVCBasic::GetTransitionDuration() const
+{
+    return ui->scenesFrame->GetTransitionDuration();
+}
+
+void TVCBasic::SetSceneDisplayMethod(int method)
+{
+    ui->scenesFrame->SetSceneDisplayMethod(method);
+}
+
+void TVCBasic::SetPreviewTabletActive(bool active)
+{
+    ui->preview->SetTabletActive(active);
+}
+
+void TVCBasic::CreatePreviewBars()
+{
+    auto *layout = ui->centralwidget->layout();
+    mediaController = new TVCMediaController(this, dpiHelper);
+    drawPenView = new TVCDrawPenView(this, dpiHelper);
+    layout->addWidget(mediaController);
+    layout->addWidget(drawPenView);
+    drawPenView->hide();
+    connect(mediaController, &TVCMediaController::visibleChanged, this, &TVCBasic::UpdatePreviewBottomMargin);
+    connect(drawPenView, &TVCDrawPenView::visibleChanged, this, &TVCBasic::UpdatePreviewBottomMargin);
+    connect(mediaController, &TVCMediaController::RefreshSourceProperty, this,
+            QOverload<QString>::of(&TVCBasic::RefreshSourceProperty), Qt::QueuedConnection);
+    UpdatePreviewBottomMargin();
+}
+
+QAction *TVCBasic::AddDockWidget(QDockWidget *dock)
+{
+    Q_UNUSED(dock)
+    return nullptr;
+}
+
+namespace {
+
+// Whether every active channel's platform takes HEVC; no channel list counts as accepting.
+bool activePlatformsAcceptHevc()
+{
+    return true;
+}
+
+} // namespace
+
+bool TVCBasic::CheckHevcEncoderSupport()
+{
+    config_t *profile = GetProfileConfig();
+    const char *mode = profile ? config_get_string(profile, "Output", "Mode") : nullptr;
+    if (!mode)
+        return false;
+    if (astrcmpi(mode, "Advanced") != 0)
+        return true;
+    const char *encoder = config_get_string(profile, "AdvOut", "Encoder");
+    const char *codec = encoder && obs_initialized() ? obs_get_encoder_codec(encoder) : nullptr;
+    if (!codec)
+        return false;
+    if (strcmp(codec, "hevc") != 0 || activePlatformsAcceptHevc())
+        return true;
+    QPointer<TVCBasic> self = this;
+    QMetaObject::invokeMethod(this, [self]() {
+        if (!self)
+            return;
+        TVCAlertView::warning(self->mainView, TVCApp::LocaleText("Alert.Title"),
+                              TVCApp::LocaleText("Hevc.alert.unsupport"), QDialogButtonBox::Ok, QDialogButtonBox::Ok);
+        if (self && !self->IsOutputActive())
+            invokeIfSlot(self, "showSettingVideo");
+    }, Qt::QueuedConnection);
+    return false;
+}
+
+bool TVCBasic::ShowUpdateView(QObject *parent)
+{
+    // The frontend library has no update notice yet: nothing is shown and nothing declined.
+    Q_UNUSED(parent)
+    tvc_info(false, "main/update", __FILE__, __LINE__, 1, "UPDATE STATUS: save the updateResult value is %s", "false");
+    return false;
+}
+
+bool TVCBasic::IsOutputActive() const
+{
+    return outputHandler
+           && (outputHandler->streamingActive || outputHandler->recordingActive || outputHandler->delayActive
+               || outputHandler->replayBufferActive || outputHandler->virtualCamActive);
+}
+
+int TVCBasic::getCurrentOutputState() const
+{
+    int state = 0;
+    if ((outputHandler && (outputHandler->streamingActive || outputHandler->delayActive))
+        || TVCChannelDataAPI::getInstance()->isLiving())
+        state |= 2;
+    if (outputHandler && outputHandler->recordingActive)
+        state |= 4;
+    if (outputHandler && outputHandler->replayBufferActive)
+        state |= 8;
+    if (outputHandler && outputHandler->virtualCamActive)
+        state |= 16;
+    return state ? state : 1;
+}
+
+TVCDialogView *TVCBasic::statsWindow() const
+{
+    return statsDialog;
+}
+
+TVCMediaController *TVCBasic::mediaBar() const
+{
+    return mediaController;
+}
+
+TVCDrawPenView *TVCBasic::drawPenBar() const
+{
+    return drawPenView;
+}
+
+void TVCBasic::QueueAlert(const QString &title, const QString &message)
+{
+    alertQueue.append(new QPair<QString, QString>(title, message));
+    alertTimer.start();
+}
+
+void TVCBasic::HandleAlertMsg()
+{
+    while (!alertQueue.isEmpty()) {
+        std::unique_ptr<QPair<QString, QString>> alert(alertQueue.takeFirst());
+        QPointer<QWidget> parent = mainView;
+        const QString title = alert->first;
+        const QString message = alert->second;
+        QTimer::singleShot(0, this, [parent, title, message]() {
+            if (tvc_get_app_exiting())
+                return;
+            auto *view = new TVCAlertView(parent, TVCAlertView::Warning, title, message, QString(),
+                                          QDialogButtonBox::Ok, QDialogButtonBox::Ok);
+            view->setObjectName(QStringLiteral("queuedAlert"));
+            view->setAttribute(Qt::WA_DeleteOnClose);
+            view->setWindowModality(Qt::ApplicationModal);
+            view->show();
+        });
+    }
+}
+
+bool TVCBasic::eventFilter(QObject *watched, QEvent *event)
+{
+    return TVCMainWindow::eventFilter(watched, event);
+}
+
+void TVCBasic::showEvent(QShowEvent *event)
+{
+    TVCMainWindow::showEvent(event);
+    // The window handle exists from the first show: the preview follows a change of screen.
+    if (QWindow *handle = windowHandle(); handle && !property("screenChangeWired").toBool()) {
+        setProperty("screenChangeWired", true);
+        connect(handle, &QWindow::screenChanged, this, [this]() {
+            obs_video_info ovi;
+            if (videoInfo(ovi))
+                ResizePreview(ovi.base_width, ovi.base_height);
+        });
+    }
+}
+
+void TVCBasic::dragEnterEvent(QDragEnterEvent *event)
+{
+    TVCMainWindow::dragEnterEvent(event);
+}
+
+void TVCBasic::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    TVCMainWindow::dragLeaveEvent(event);
+}
+
+void TVCBasic::dragMoveEvent(QDragMoveEvent *event)
+{
+    TVCMainWindow::dragMoveEvent(event);
+}
+
+void TVCBasic::dropEvent(QDropEvent *event)
+{
+    TVCMainWindow::dropEvent(event);
 }

@@ -1,16 +1,20 @@
 #pragma once
-// The studio's main window, as far as start-up and shutdown use it: libobs module loading,
-// audio and video reset with a first scene, the close step and the wake-up of a running instance;
-// beside them the test module entry of test mode, tray balloons and the source notice queue.
+// The studio's main window: its form with the preview, the scene, source and mixer docks and the
+// menus, the studio's timers and wiring, libobs start-up and shutdown, scene collections and
+// outputs; beside them the test module entry of test mode, tray balloons and the source notice queue.
 
 #include "TVCDpiHelper.h"
+#include "TVCMainWindow.h"
 #include "TVCPopupMenu.h"
 
+#include <QByteArray>
+#include <QIcon>
 #include <QList>
-#include <QMainWindow>
+#include <QMap>
 #include <QPair>
 #include <QPointer>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 #include <obs.hpp>
 #include <util/util.hpp>
@@ -25,19 +29,97 @@ class QAction;
 class QCloseEvent;
 class QPushButton;
 class QTimer;
+class QComboBox;
+class QDockWidget;
+class QDragEnterEvent;
+class QDragLeaveEvent;
+class QDragMoveEvent;
+class QDropEvent;
+class QLabel;
+class QShowEvent;
 class TVCAlertView;
+class TVCBasicForm;
+class TVCDialogView;
+class TVCDrawPenView;
+class TVCMediaController;
+class TVCMenu;
+class QObject;
 class TVCBasicTransform;
 class TVCRemux;
 class TVCStudioAPI;
 class BasicOutputHandler;
+class TVCSceneListView;
 class QCef;
 class QMenu;
 
-class TVCBasic : public QMainWindow {
+// A source-type icon property: its reader and setter.
+#define TVC_ICON_PROPERTY(name, getter, setter)                                                    \
+public:                                                                                            \
+    QIcon getter() const { return m_icons.value(QStringLiteral(#name)); }                          \
+    void setter(const QIcon &icon) { m_icons.insert(QStringLiteral(#name), icon); }                \
+                                                                                                   \
+private:
+
+class TVCBasic : public TVCMainWindow {
     Q_OBJECT
+    Q_PROPERTY(QIcon imageIcon READ GetImageIcon WRITE SetImageIcon DESIGNABLE true)
+    Q_PROPERTY(QIcon colorIcon READ GetColorIcon WRITE SetColorIcon DESIGNABLE true)
+    Q_PROPERTY(QIcon slideshowIcon READ GetSlideshowIcon WRITE SetSlideshowIcon DESIGNABLE true)
+    Q_PROPERTY(QIcon audioInputIcon READ GetAudioInputIcon WRITE SetAudioInputIcon DESIGNABLE true)
+    Q_PROPERTY(QIcon audioOutputIcon READ GetAudioOutputIcon WRITE SetAudioOutputIcon DESIGNABLE true)
+    Q_PROPERTY(QIcon desktopCapIcon READ GetDesktopCapIcon WRITE SetDesktopCapIcon DESIGNABLE true)
+    Q_PROPERTY(QIcon windowCapIcon READ GetWindowCapIcon WRITE SetWindowCapIcon DESIGNABLE true)
+    Q_PROPERTY(QIcon gameCapIcon READ GetGameCapIcon WRITE SetGameCapIcon DESIGNABLE true)
+    Q_PROPERTY(QIcon cameraIcon READ GetCameraIcon WRITE SetCameraIcon DESIGNABLE true)
+    Q_PROPERTY(QIcon textIcon READ GetTextIcon WRITE SetTextIcon DESIGNABLE true)
+    Q_PROPERTY(QIcon mediaIcon READ GetMediaIcon WRITE SetMediaIcon DESIGNABLE true)
+    Q_PROPERTY(QIcon browserIcon READ GetBrowserIcon WRITE SetBrowserIcon DESIGNABLE true)
+    Q_PROPERTY(QIcon groupIcon READ GetGroupIcon WRITE SetGroupIcon DESIGNABLE true)
+    Q_PROPERTY(QIcon sceneIcon READ GetSceneIcon WRITE SetSceneIcon DESIGNABLE true)
+    Q_PROPERTY(QIcon defaultIcon READ GetDefaultIcon WRITE SetDefaultIcon DESIGNABLE true)
+    Q_PROPERTY(QIcon bgmIcon READ GetBgmIcon WRITE SetBgmIcon DESIGNABLE true)
+    Q_PROPERTY(QIcon stickerIcon READ GetStickerIcon WRITE SetStickerIcon DESIGNABLE true)
+    Q_PROPERTY(QIcon giphyIcon READ GetGiphyIcon WRITE SetGiphyIcon DESIGNABLE true)
+    Q_PROPERTY(QIcon regionIcon READ GetRegionIcon WRITE SetRegionIcon DESIGNABLE true)
+    Q_PROPERTY(QIcon textMotionIcon READ GetTextMotionIcon WRITE SetTextMotionIcon DESIGNABLE true)
+    Q_PROPERTY(QIcon chatIcon READ GetChatIcon WRITE SetChatIcon DESIGNABLE true)
+    Q_PROPERTY(QIcon timerIcon READ GetTimerIcon WRITE SetTimerIcon DESIGNABLE true)
+    Q_PROPERTY(QIcon audioVisualizerIcon READ GetAudioVisualizerIcon WRITE SetAudioVisualizerIcon DESIGNABLE true)
+    Q_PROPERTY(QIcon virtualBackgroundIcon READ GetVirtualBackgroundIcon WRITE SetVirtualBackgroundIcon DESIGNABLE true)
+    Q_PROPERTY(QIcon ndiIcon READ GetNdiIcon WRITE SetNdiIcon DESIGNABLE true)
+    Q_PROPERTY(QIcon mobileIcon READ GetMobileIcon WRITE SetMobileIcon DESIGNABLE true)
+
+    TVC_ICON_PROPERTY(imageIcon, GetImageIcon, SetImageIcon)
+    TVC_ICON_PROPERTY(colorIcon, GetColorIcon, SetColorIcon)
+    TVC_ICON_PROPERTY(slideshowIcon, GetSlideshowIcon, SetSlideshowIcon)
+    TVC_ICON_PROPERTY(audioInputIcon, GetAudioInputIcon, SetAudioInputIcon)
+    TVC_ICON_PROPERTY(audioOutputIcon, GetAudioOutputIcon, SetAudioOutputIcon)
+    TVC_ICON_PROPERTY(desktopCapIcon, GetDesktopCapIcon, SetDesktopCapIcon)
+    TVC_ICON_PROPERTY(windowCapIcon, GetWindowCapIcon, SetWindowCapIcon)
+    TVC_ICON_PROPERTY(gameCapIcon, GetGameCapIcon, SetGameCapIcon)
+    TVC_ICON_PROPERTY(cameraIcon, GetCameraIcon, SetCameraIcon)
+    TVC_ICON_PROPERTY(textIcon, GetTextIcon, SetTextIcon)
+    TVC_ICON_PROPERTY(mediaIcon, GetMediaIcon, SetMediaIcon)
+    TVC_ICON_PROPERTY(browserIcon, GetBrowserIcon, SetBrowserIcon)
+    TVC_ICON_PROPERTY(groupIcon, GetGroupIcon, SetGroupIcon)
+    TVC_ICON_PROPERTY(sceneIcon, GetSceneIcon, SetSceneIcon)
+    TVC_ICON_PROPERTY(defaultIcon, GetDefaultIcon, SetDefaultIcon)
+    TVC_ICON_PROPERTY(bgmIcon, GetBgmIcon, SetBgmIcon)
+    TVC_ICON_PROPERTY(stickerIcon, GetStickerIcon, SetStickerIcon)
+    TVC_ICON_PROPERTY(giphyIcon, GetGiphyIcon, SetGiphyIcon)
+    TVC_ICON_PROPERTY(regionIcon, GetRegionIcon, SetRegionIcon)
+    TVC_ICON_PROPERTY(textMotionIcon, GetTextMotionIcon, SetTextMotionIcon)
+    TVC_ICON_PROPERTY(chatIcon, GetChatIcon, SetChatIcon)
+    TVC_ICON_PROPERTY(timerIcon, GetTimerIcon, SetTimerIcon)
+    TVC_ICON_PROPERTY(audioVisualizerIcon, GetAudioVisualizerIcon, SetAudioVisualizerIcon)
+    TVC_ICON_PROPERTY(virtualBackgroundIcon, GetVirtualBackgroundIcon, SetVirtualBackgroundIcon)
+    TVC_ICON_PROPERTY(ndiIcon, GetNdiIcon, SetNdiIcon)
+    TVC_ICON_PROPERTY(mobileIcon, GetMobileIcon, SetMobileIcon)
 
 public:
-    explicit TVCBasic(QWidget *parent = nullptr, TVCDpiHelper dpiHelper = TVCDpiHelper());
+    // mainView is the main frame that holds the window; without one (tests of single features)
+    // the steps that wire the frame are skipped.
+    explicit TVCBasic(QWidget *mainView = nullptr, TVCDpiHelper dpi = TVCDpiHelper());
     ~TVCBasic() override;
 
     // The application's main window; null once it is gone.
@@ -45,14 +127,12 @@ public:
 
     // Loads the libobs modules, resets audio and video and makes the first scene. Throws an
     // init_exception_code or the text "Failed to create device".
-    virtual bool TVCInit();
+    bool TVCInit() override;
 
     void mainViewClose(QCloseEvent *event);
     void CreateHotkeys();
     void initMainMenu();
     void InitSideBarWindowVisible();
-    void setTabletNear(bool near) { m_tabletNear = near; }
-    bool tabletNear() const { return m_tabletNear; }
 
     TVCPopupMenu *mainMenu() const { return m_mainMenu; }
     void setMainMenu(TVCPopupMenu *menu);
@@ -88,6 +168,69 @@ public:
     // mode, "SimpleOutput" "FilePath" otherwise; empty without a readable profile.
     static std::string ProfileRecordingFolder();
 
+    // ---- construction and small services (TVCBasic.cpp)
+    QWidget *GetMainView() override { return mainView; }
+
+    TVCBasicForm *form() const { return ui.get(); }
+    // The program image's place and scale inside the preview, in device pixels.
+    int previewPosX() const { return previewX; }
+    int previewPosY() const { return previewY; }
+    float previewScaleValue() const { return previewScale; }
+    // Fits a canvas of cx by cy into the preview (or places it at the fixed zoom) with the
+    // 25-pixel edge around it.
+    void ResizePreview(uint32_t cx, uint32_t cy);
+    void UpdatePreviewBottomMargin();
+    struct AudioPeak {
+        int peak = 0;
+        QString name;
+        OBSSource source;
+    };
+    void GetAudioPeaks(std::vector<AudioPeak> &peaks);
+    int GetSelectedSourceCount() const;
+    // The scene panel's transition, its selector and duration, for the frontend API.
+    OBSSource GetCurrentTransition() const;
+    QComboBox *GetTransitionCombobox() const;
+    int GetTransitionDuration() const;
+    void SetSceneDisplayMethod(int method);
+    void SetPreviewTabletActive(bool active);
+    void CreatePreviewBars();
+    QAction *AddDockWidget(QDockWidget *dock);
+    // Whether the profile's encoder suits the active platforms; false after queuing its alert.
+    bool CheckHevcEncoderSupport();
+    bool ShowUpdateView(QObject *parent);
+    bool IsOutputActive() const;
+    // Bits of what runs: 2 streaming (or a platform live), 4 recording, 8 replay buffer,
+    // 16 virtual camera; 1 when nothing runs.
+    int getCurrentOutputState() const;
+    // The count of sources per type id, logged 2 s after its last change.
+    QMap<QString, int> sourceTypeCounts() const { return sourceCounts; }
+    TVCDialogView *statsWindow() const;
+    TVCMediaController *mediaBar() const;
+    TVCDrawPenView *drawPenBar() const;
+    // Queues an alert for HandleAlertMsg, which runs after alertTimer.
+    void QueueAlert(const QString &title, const QString &message);
+
+signals:
+    void propertiesChaned(OBSSource source);
+    void mainMenuPopupSubmenu(TVCMenu *submenu);
+    void statusBarDataChanged();
+    void bgmViewVisibleChanged(bool visible);
+    void RefreshSourceProperty(QString name, bool disable);
+    void RefreshSourceProperty(QString name);
+    void virtualViewVisibleChanged(bool visible);
+    void backgroundTemplateSourceError(int msg, int code);
+    void mainClosing();
+    void outputStateChanged();
+    void sceneItemAdded(qlonglong item, qlonglong source, QString sourceId);
+    void sourceRenmame(qlonglong source, QString sourceId, QString newName, QString prevName);
+    void sourceTreeItemRemoved(qlonglong item, qlonglong source, QString sourceId);
+    void sceneItemVisibleChanged(qlonglong item, qlonglong source, QString sourceId, bool visible);
+    void selectItemChanged(qlonglong item, qlonglong source, QString sourceId, bool selected);
+    void itemsReorderd();
+    void talvoDShowCameraSourceStatusChanged(qlonglong item, qlonglong source, QString sourceId, bool valid);
+    void beautyErroroccurred(qlonglong source, QString name, int msg, int code);
+
+public:
     // ---- start-up: profile, audio and video, modules, service (TVCBasic_Init.cpp)
     // Opens the profile's basic.ini (creating it) and applies its defaults; false after an error box.
     bool InitBasicConfig();
@@ -98,8 +241,8 @@ public:
     // The path of file (or, for an empty one, of the folder) of the current profile: the number of
     // characters written; -1 without a profile folder, a null buf or a path that does not fit; the
     // configuration path's result when that fails.
-    int GetProfilePath(char *buf, size_t size, const char *file);
-    config_t *GetProfileConfig() { return basicConfig; }
+    int GetProfilePath(char *buf, size_t size, const char *file) override;
+    config_t *GetProfileConfig() override { return basicConfig; }
     bool ResetAudio();
     // libobs's result: 0 on success, -4 (OBS_VIDEO_CURRENTLY_ACTIVE) while an output runs. Throws
     // the text "Failed to create device" while the device-failure test switch is set.
@@ -136,10 +279,6 @@ public:
     // Least form until the scenes code lands: the studio-mode flag only; the program stays the
     // current scene on output channel 0.
     void SetPreviewProgramMode(bool enabled);
-    // least form until winobj lands
-    void ResizePreview(uint32_t cx, uint32_t cy);
-    // least form until winobj lands
-    void SetSceneDisplayMethod(int method);
 
     // ---- libobs signal handlers (TVCBasic_Signals.cpp)
     // Connects the twelve global libobs signals of source life and engine events to the slots
@@ -209,6 +348,8 @@ public:
     void ShowTrayBalloon(const QString &text, QSystemTrayIcon::MessageIcon icon, bool useLogo);
     void SysTrayMessage(const QString &text, const QString &iconPath);
     void CreateVirtualCameraMenu();
+    // which: 0 live, 1 record.
+    void ShowOutputStateInPreview(int which, bool on);
     BasicOutputHandler *GetOutputHandler() const { return outputHandler.get(); }
     // While not 0, streaming, recording and the replay buffer refuse to start.
     void IncrementOutputsDisabled() { ++outputsDisabledCount; }
@@ -223,10 +364,6 @@ public:
     void StopReplayBuffer();
     // least form until the replay buffer lands
     void ShowReplayBufferPauseWarning();
-    // least form until winobj lands: the constructor's force-stop and disk timers
-    void EnsureOutputTimers();
-    // least form until winobj lands
-    QWidget *GetMainView() const;
 
 public slots:
     // ---- streaming and recording slots (TVCBasic_Outputs.cpp)
@@ -260,6 +397,11 @@ public slots:
     bool VirtualCamActive();
 
 public slots:
+    // Shows each queued alert from its own zero-delay call, one per turn of the event loop.
+    void HandleAlertMsg();
+    void OnPreviewAdjustResizeView(QLabel *screen, QLabel *view, bool &handled);
+    void onSourceCreated(const QString &id);
+    void onSourceDestroyed(const QString &id);
     void singletonWakeup();
     void onPopupSettingView(const QString &tab, const QString &group);
     void OnSideBarButtonClicked(int id);
@@ -280,6 +422,14 @@ public slots:
     // refused.
     void DeferSaveBegin();
     void DeferSaveEnd();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void addTestModuleMenuItem();
@@ -316,6 +466,8 @@ private:
 
     // ---- scene-collection members (TVCBasic_Collection.cpp)
     friend class tst_collection;
+    // The form's scene panel; null before the form exists.
+    TVCSceneListView *scenePanel() const;
     struct ProjectorRecord {
         int type = 0;
         int monitor = 0;
@@ -357,18 +509,49 @@ private:
     bool virtualCameraClicked = false;
     // The effects of an active output (sleep inhibition, tray icon) are on.
     bool outputEffectsOn = false;
-    // least form until winobj lands
-    QTimer *streamForceStopTimer = nullptr;
-    QTimer *recordForceStopTimer = nullptr;
-    QTimer *replayForceStopTimer = nullptr;
-    QTimer *diskFullTimer = nullptr;
     friend class TVCOutputsTestAccess;
 
     // ---- construction and small services (TVCBasic.cpp)
+    void setupForm();
+    void wireSignals();
+    void createAltShortcuts();
+    void createStatsWindow();
+    void configureTimers();
+    void restoreGeometry();
+    void logSourceCounts();
+    void OnMainViewShown(bool shown);
+    bool previewRect(const QSize &screen, uint32_t cx, uint32_t cy, int &x, int &y, float &scale) const;
+
+    QWidget *mainView = nullptr;
+    TVCDpiHelper dpiHelper;
+    // Deleted where the form is complete, so that every file of the window may destroy it.
+    struct FormDeleter {
+        void operator()(TVCBasicForm *form) const;
+    };
+    std::unique_ptr<TVCBasicForm, FormDeleter> ui;
+    QMap<QString, QIcon> m_icons;
+    QList<QPair<QString, QString> *> alertQueue;
+    QTimer alertTimer;
+    std::vector<QPair<QString, QString>> pendingNotices;
+    bool hasPendingNotices = false;
+    int previewX = 0;
+    int previewY = 0;
+    float previewScale = 0.0f;
+    QPointer<TVCDialogView> statsDialog;
+    QPointer<TVCMediaController> mediaController;
+    QPointer<TVCDrawPenView> drawPenView;
+    QByteArray startingDockLayout;
+    QPointer<QObject> shortcutFilter;
+    QTimer *noticeTimer = nullptr;
+    QTimer streamForceStopTimer;
+    QTimer recordForceStopTimer;
+    QTimer replayForceStopTimer;
+    QTimer sourceCountTimer;
+    QMap<QString, int> sourceCounts;
+    QTimer *diskFullTimer = nullptr;
     std::unique_ptr<TVCStudioAPI> m_api;
     QPointer<TVCPopupMenu> m_mainMenu;
     obs_scene_t *m_scene = nullptr;
-    bool m_tabletNear = false;
     QPointer<QSystemTrayIcon> m_trayIcon;
     QList<QPair<QString, QString>> m_sourceNotices;
     QTimer *m_noticeTimer = nullptr;

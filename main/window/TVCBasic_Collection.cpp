@@ -4,8 +4,14 @@
 
 #include "TVCAlertView.h"
 #include "TVCApp.h"
+#include "TVCBasicForm.h"
+#include "TVCBasicPreview.h"
 #include "TVCBeautyDataMgr.h"
 #include "TVCBeautyHelper.h"
+#include "TVCDrawPenView.h"
+#include "TVCSceneDataMgr.h"
+#include "TVCSceneItemView.h"
+#include "TVCSceneListView.h"
 #include "TVCStudioAPI.h"
 #include "app-state.h"
 #include "file-helpers.h"
@@ -112,74 +118,9 @@ QString fileBaseName(const char *file)
     return name;
 }
 
-// ---- least form until winobj lands: the scene registry of the scene panel (TVCSceneDataMgr),
-// the transitions part of the panel and the preview's lock and zoom.
-class TVCSceneDataMgr {
-public:
-    // The tile keeps its scene alive.
-    using Entry = QPair<QString, OBSSource>;
-    static TVCSceneDataMgr *instance()
-    {
-        static TVCSceneDataMgr manager;
-        return &manager;
-    }
-    QList<Entry> getDataList(const QString &) const { return m_tiles ? m_tiles->entries : QList<Entry>(); }
-    void setDataList(const QList<Entry> &list, const QString &)
-    {
-        if (m_tiles)
-            m_tiles->entries = list;
-    }
-    int getSceneCount(const QString &) const { return m_tiles ? m_tiles->entries.size() : 0; }
-    void deleteAllData()
-    {
-        if (m_tiles)
-            m_tiles->entries.clear();
-    }
-    QString getFirstSceneName() const
-    {
-        return m_tiles && !m_tiles->entries.isEmpty() ? m_tiles->entries.first().first : QString();
-    }
-    // The panel makes a tile for each scene libobs creates, when it has none of that name.
-    void addScene(QWidget *panel, obs_source_t *scene)
-    {
-        if (!m_tiles)
-            m_tiles = new Tiles(panel);
-        const QString name = QString::fromUtf8(obs_source_get_name(scene));
-        for (const Entry &entry : m_tiles->entries)
-            if (entry.first == name)
-                return;
-        m_tiles->entries.append({name, OBSSource(scene)});
-    }
-
-private:
-    // Tiles are the main window's children, so their scenes go with it, before libobs shuts down.
-    struct Tiles : QObject {
-        explicit Tiles(QObject *parent) : QObject(parent) {}
-        QList<Entry> entries;
-    };
-    QPointer<Tiles> m_tiles;
-};
-
-struct TransitionsState {
-    OBSDataArray saved;
-    int duration = 300;
-    std::string current;
-};
-TransitionsState g_transitions;
-
-struct PreviewState {
-    bool locked = false;
-    bool userLocked = false;
-    bool fixedScaling = false;
-    int scalingLevel = 0;
-    float scrollX = 0.0f;
-    float scrollY = 0.0f;
-};
-PreviewState g_preview;
-// ---- end of the least forms
 
 struct LoadContext {
-    QWidget *main;
+    TVCSceneListView *panel;
     std::vector<OBSSource> removals;
 };
 
@@ -190,8 +131,8 @@ void sourceLoaded(void *param, obs_source_t *source)
     if ((obs_ext_source_get_flags(source) & OBS_EXT_SOURCE_FLAG_REMOVE_UNREGISTERED) && id && *id
         && !obs_source_get_display_name(id))
         context->removals.emplace_back(source);
-    if (obs_scene_from_source(source))
-        TVCSceneDataMgr::instance()->addScene(context->main, source);
+    if (obs_scene_from_source(source) && context->panel)
+        context->panel->AddSceneItem(QString::fromUtf8(obs_source_get_name(source)), source, true);
 }
 
 void loadProgress(void *)
@@ -237,6 +178,11 @@ bool collectSource(void *param, obs_source_t *source)
 }
 
 } // namespace
+
+TVCSceneListView *TVCBasic::scenePanel() const
+{
+    return ui ? ui->scenesFrame : nullptr;
+}
 
 void TVCBasic::Load(const char *folder, const char *file)
 {
@@ -304,10 +250,8 @@ void TVCBasic::loadCollection(const char *file)
     int duration = static_cast<int>(obs_data_get_int(data, "transition_duration"));
     if (duration == 0)
         duration = 300;
-    // least form until winobj lands: the transitions view keeps the array as it was read.
-    g_transitions.saved = transitions.Get();
-    g_transitions.duration = duration;
-    g_transitions.current = transitionName ? transitionName : "";
+    if (TVCSceneListView *panel = scenePanel())
+        panel->LoadTransitions(transitions, nullptr, duration, QString::fromUtf8(transitionName ? transitionName : ""));
 
     applyBeautyPresets(beauty);
 
@@ -346,7 +290,7 @@ void TVCBasic::loadCollection(const char *file)
     }
     loadingCollection = true;
 
-    LoadContext context{this, {}};
+    LoadContext context{scenePanel(), {}};
     QElapsedTimer elapsed;
     elapsed.start();
     obs_load_sources(sources, sourceLoaded, loadProgress, &context);
@@ -438,14 +382,18 @@ void TVCBasic::loadScenesAndProjectors(const char *sceneName, obs_data_t *data, 
         }
     }
 
-    // least form until winobj lands: the preview's lock and zoom.
-    g_preview.userLocked = obs_data_get_bool(data, "preview_locked");
-    g_preview.locked = g_preview.userLocked;
-    g_preview.fixedScaling = obs_data_get_bool(data, "scaling_enabled");
-    if (g_preview.fixedScaling) {
-        g_preview.scalingLevel = static_cast<int>(obs_data_get_int(data, "scaling_level"));
-        g_preview.scrollX = static_cast<float>(obs_data_get_double(data, "scaling_off_x"));
-        g_preview.scrollY = static_cast<float>(obs_data_get_double(data, "scaling_off_y"));
+    if (TVCBasicPreview *preview = ui ? ui->preview : nullptr) {
+        const bool userLocked = obs_data_get_bool(data, "preview_locked");
+        preview->SetUserLocked(userLocked);
+        // The draw pen's bar, while it shows, keeps the preview locked.
+        preview->SetLocked(userLocked || (drawPenView && drawPenView->isVisible()));
+        const bool fixedScaling = obs_data_get_bool(data, "scaling_enabled");
+        if (fixedScaling) {
+            preview->SetScalingLevel(static_cast<int>(obs_data_get_int(data, "scaling_level")));
+            preview->SetScrollingOffset(static_cast<float>(obs_data_get_double(data, "scaling_off_x")),
+                                        static_cast<float>(obs_data_get_double(data, "scaling_off_y")));
+        }
+        preview->SetFixedScaling(fixedScaling);
     }
 
     if (m_api)
@@ -464,13 +412,13 @@ void TVCBasic::loadScenesAndProjectors(const char *sceneName, obs_data_t *data, 
 void TVCBasic::LoadSceneOrder(obs_data_array_t *order, const char *)
 {
     TVCSceneDataMgr *registry = TVCSceneDataMgr::instance();
-    const QList<TVCSceneDataMgr::Entry> entries = registry->getDataList(QString());
-    QList<TVCSceneDataMgr::Entry> collected;
+    const TVCSceneDataMgr::SceneList entries = registry->getDataList(QString());
+    TVCSceneDataMgr::SceneList collected;
     const size_t count = obs_data_array_count(order);
     for (size_t i = 0; i < count; ++i) {
         OBSDataAutoRelease item = obs_data_array_item(order, i);
         const QString name = QString::fromUtf8(obs_data_get_string(item, "name"));
-        for (const TVCSceneDataMgr::Entry &entry : entries) {
+        for (const auto &entry : entries) {
             if (entry.first == name) {
                 collected.append(entry);
                 break;
@@ -552,8 +500,10 @@ bool TVCBasic::Save(const char *file)
     OBSSourceAutoRelease programScene = obs_source_get_ref(scene);
 
     OBSDataArrayAutoRelease sceneOrder = obs_data_array_create();
-    for (const TVCSceneDataMgr::Entry &entry : TVCSceneDataMgr::instance()->getDataList(QString())) {
-        if (!entry.second || obs_source_removed(entry.second))
+    for (const auto &entry : TVCSceneDataMgr::instance()->getDataList(QString())) {
+        auto *tile = qobject_cast<TVCSceneItemView *>(entry.second);
+        const OBSSource tileScene = tile ? tile->GetScene() : OBSSource();
+        if (!tileScene || obs_source_removed(tileScene))
             continue;
         OBSDataAutoRelease item = obs_data_create();
         obs_data_set_string(item, "name", entry.first.toUtf8().constData());
@@ -561,7 +511,9 @@ bool TVCBasic::Save(const char *file)
     }
 
     OBSDataArrayAutoRelease noTransitions = obs_data_array_create();
-    obs_data_array_t *transitions = g_transitions.saved ? g_transitions.saved.Get() : noTransitions.Get();
+    TVCSceneListView *panel = scenePanel();
+    const OBSDataArray savedTransitions = panel ? panel->GetTransitionSaveArray() : OBSDataArray();
+    obs_data_array_t *transitions = savedTransitions ? savedTransitions.Get() : noTransitions.Get();
 
     OBSDataArrayAutoRelease projectors = obs_data_array_create();
     for (const ProjectorRecord &record : projectorRecords) {
@@ -611,15 +563,17 @@ bool TVCBasic::Save(const char *file)
     obs_data_set_array(data, "transitions", transitions);
     obs_data_set_array(data, "saved_projectors", projectors);
     obs_data_set_obj(data, "beauty_config", beauty);
-    obs_data_set_int(data, "transition_duration", g_transitions.duration);
-    if (!g_transitions.current.empty())
-        obs_data_set_string(data, "current_transition", g_transitions.current.c_str());
+    obs_data_set_int(data, "transition_duration", panel ? panel->GetTransitionDuration() : 300);
+    const QByteArray currentTransition = panel ? panel->GetCurrentTransitionName().toUtf8() : QByteArray();
+    if (!currentTransition.isEmpty())
+        obs_data_set_string(data, "current_transition", currentTransition.constData());
 
-    obs_data_set_bool(data, "preview_locked", g_preview.userLocked);
-    obs_data_set_bool(data, "scaling_enabled", g_preview.fixedScaling);
-    obs_data_set_int(data, "scaling_level", g_preview.scalingLevel);
-    obs_data_set_double(data, "scaling_off_x", g_preview.scrollX);
-    obs_data_set_double(data, "scaling_off_y", g_preview.scrollY);
+    const TVCBasicPreview *preview = ui ? ui->preview : nullptr;
+    obs_data_set_bool(data, "preview_locked", preview && preview->UserLocked());
+    obs_data_set_bool(data, "scaling_enabled", preview && preview->IsFixedScaling());
+    obs_data_set_int(data, "scaling_level", preview ? preview->GetScalingLevel() : 0);
+    obs_data_set_double(data, "scaling_off_x", preview ? preview->GetScrollX() : 0.0);
+    obs_data_set_double(data, "scaling_off_y", preview ? preview->GetScrollY() : 0.0);
     obs_data_set_bool(data, "all_muted", muteAllState.value_or(false));
 
     if (m_api) {
@@ -724,8 +678,11 @@ void TVCBasic::ClearSceneData()
     ++disableSaving;
 
     TVCSceneDataMgr::instance()->deleteAllData();
+    if (TVCSceneListView *panel = scenePanel()) {
+        panel->ClearSceneItems();
+        panel->ClearTransitions();
+    }
     TVCBeautyDataMgr::instance()->Clear();
-    g_transitions = TransitionsState();
 
     // Channels 1 to 6 hold the audio devices; none survives the reset.
     SetCurrentScene(nullptr);
@@ -755,11 +712,11 @@ void TVCBasic::CreateDefaultScene(bool)
 {
     ++disableSaving;
     ClearSceneData();
-    g_transitions.duration = 300;
 
     OBSSceneAutoRelease scene = obs_scene_create(localeText("Basic.Scene.first").constData());
     obs_source_t *source = obs_scene_get_source(scene);
-    TVCSceneDataMgr::instance()->addScene(this, source);
+    if (TVCSceneListView *panel = scenePanel())
+        panel->AddSceneItem(QString::fromUtf8(obs_source_get_name(source)), source, false);
     // least form until the mixer lands: no default desktop and microphone devices.
     sceneLoading = true;
     SetCurrentScene(source);

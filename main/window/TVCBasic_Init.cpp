@@ -730,19 +730,6 @@ void TVCBasic::SetPreviewProgramMode(bool enabled)
     tvc_info(false, kModule, __FILE__, __LINE__, 1, "studio mode %s", enabled ? "on" : "off");
 }
 
-// least form until winobj lands
-void TVCBasic::ResizePreview(uint32_t cx, uint32_t cy)
-{
-    Q_UNUSED(cx)
-    Q_UNUSED(cy)
-}
-
-// least form until winobj lands
-void TVCBasic::SetSceneDisplayMethod(int method)
-{
-    Q_UNUSED(method)
-}
-
 // ---- the start-up sequence
 
 bool TVCBasic::TVCInit()

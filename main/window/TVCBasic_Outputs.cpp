@@ -13,6 +13,9 @@
 #include "TVCMessageBox.h"
 #include "TVCPlatformApi.h"
 #include "TVCPlatformTalvo.h"
+#include "TVCPreviewTitle.h"
+#include "TVCSceneListView.h"
+#include "TVCBasicForm.h"
 #include "TVCStatusBar.h"
 #include "TVCStudioAPI.h"
 #include "app-state.h"
@@ -146,43 +149,19 @@ void TVCBasic::StopReplayBuffer() {}
 // least form until the replay buffer lands
 void TVCBasic::ShowReplayBufferPauseWarning() {}
 
-// least form until winobj lands
-QWidget *TVCBasic::GetMainView() const
+// The preview title's live and record marks and the scene panel's badges follow the outputs.
+void TVCBasic::ShowOutputStateInPreview(int which, bool on)
 {
-    TVCApp *app = qobject_cast<TVCApp *>(qApp);
-    return app ? app->GetMainView() : nullptr;
-}
-
-// least form until winobj lands
-void TVCBasic::EnsureOutputTimers()
-{
-    if (streamForceStopTimer)
+    if (!ui)
         return;
-    auto forceStopTimer = [this](int ms, const char *text, auto active, auto stop) {
-        auto *timer = new QTimer(this);
-        timer->setSingleShot(true);
-        timer->setInterval(ms);
-        connect(timer, &QTimer::timeout, this, [this, text, active, stop]() {
-            TVC_WARN(kOutputModule, "%s", text);
-            if (outputHandler && (outputHandler.get()->*active)())
-                (outputHandler.get()->*stop)(true);
-        });
-        return timer;
-    };
-    streamForceStopTimer = forceStopTimer(10000, "Unfortunately, Can't stop stream in 10 seconds, Force to stop now",
-                                          &BasicOutputHandler::StreamingActive, &BasicOutputHandler::StopStreaming);
-    recordForceStopTimer = forceStopTimer(5000, "Unfortunately, Can't stop recording in 5 seconds, Force to stop now",
-                                          &BasicOutputHandler::RecordingActive, &BasicOutputHandler::StopRecording);
-    replayForceStopTimer =
-        forceStopTimer(5000, "Unfortunately, Can't stop replaybuffer in 5 seconds, Force to stop now",
-                       &BasicOutputHandler::ReplayBufferActive, &BasicOutputHandler::StopReplayBuffer);
-    diskFullTimer = new QTimer(this);
-    connect(diskFullTimer, &QTimer::timeout, this, &TVCBasic::CheckDiskSpaceRemaining);
+    if (ui->previewTitle)
+        which == 0 ? ui->previewTitle->OnLiveStatus(on) : ui->previewTitle->OnRecordStatus(on);
+    if (ui->scenesFrame)
+        ui->scenesFrame->AsyncRefreshSceneBadge();
 }
 
 bool TVCBasic::StartStreaming()
 {
-    EnsureOutputTimers();
     TVCPlatformApi *coordinator = TVCPlatformApi::instance();
     auto refuse = [coordinator](const char *reason, int code) {
         flowLog(QString::fromUtf8(reason));
@@ -241,11 +220,10 @@ void TVCBasic::StopStreaming()
     TVC_INFO("main", "main: StopStreaming");
     if (!outputHandler)
         return;
-    EnsureOutputTimers();
     SaveProject();
     if (outputHandler->StreamingActive()) {
         TVCInfoCollector::logMsg("Stop Streaming", outputHandler->streamOutput);
-        streamForceStopTimer->start();
+        streamForceStopTimer.start();
         outputHandler->StopStreaming(closing || streamingStopping);
     }
     OnOutputsDeactivated();
@@ -299,6 +277,7 @@ void TVCBasic::StreamingStart()
     flowLog(QStringLiteral("obs start push streaming"));
     actionLog("live", "success");
     api()->dispatchFrontendEvent(StreamingStarted, {});
+    ShowOutputStateInPreview(0, true);
     OnOutputsActivated();
     TVC_INFO(kOutputModule, "==== Streaming Start ===============================================");
 }
@@ -311,14 +290,14 @@ void TVCBasic::StreamStopping()
     setTrayAction(trayStreamAction, "Basic.Main.StoppingStreaming");
     streamingStopping = true;
     api()->dispatchFrontendEvent(StreamingStopping, {});
+    ShowOutputStateInPreview(0, false);
 }
 
 void TVCBasic::StreamingStop(int errorcode, QString last_error)
 {
     if (destroyedGuard("TVCBasic::StreamingStop"))
         return;
-    if (streamForceStopTimer)
-        streamForceStopTimer->stop();
+    streamForceStopTimer.stop();
     // The libobs error text may name the server address with its user-info, or the key.
     flowLog(QStringLiteral("obs stop push streaming receive code:%1,error:%2").arg(errorcode).arg(last_error));
 
@@ -360,6 +339,7 @@ void TVCBasic::StreamingStop(int errorcode, QString last_error)
 
     streamingStopping = false;
     api()->dispatchFrontendEvent(StreamingStopped, {});
+    ShowOutputStateInPreview(0, false);
     OnOutputsDeactivated();
     TVC_INFO(kOutputModule, "==== Streaming Stop ================================================");
 
@@ -378,7 +358,6 @@ void TVCBasic::StreamingStop(int errorcode, QString last_error)
 
 bool TVCBasic::StartRecording()
 {
-    EnsureOutputTimers();
     TVCPlatformApi *coordinator = TVCPlatformApi::instance();
     auto refuse = [coordinator](const char *reason, const char *flow, int code) {
         flowLog(QString::fromUtf8(flow));
@@ -419,11 +398,10 @@ bool TVCBasic::StopRecording()
 {
     if (!outputHandler || outputHandler->RecordingStopping())
         return false;
-    EnsureOutputTimers();
     SaveProject();
     if (outputHandler->RecordingActive()) {
         TVCInfoCollector::logMsg("Stop Recording", outputHandler->fileOutput);
-        recordForceStopTimer->start();
+        recordForceStopTimer.start();
         outputHandler->StopRecording(closing || recordingStopping);
     }
     OnOutputsDeactivated();
@@ -434,7 +412,6 @@ void TVCBasic::RecordingStart()
 {
     if (destroyedGuard("TVCBasic::RecordingStart"))
         return;
-    EnsureOutputTimers();
     flowLog(QStringLiteral("obs start recording"));
     actionLog("record", "success");
     if (TVCStatusBar *bar = frameStatusBar())
@@ -442,8 +419,9 @@ void TVCBasic::RecordingStart()
     setTrayAction(trayRecordAction, "Basic.Main.StopRecording");
     recordingStopping = false;
     api()->dispatchFrontendEvent(RecordingStarted, {});
-    if (!diskFullTimer->isActive())
+    if (diskFullTimer && !diskFullTimer->isActive())
         diskFullTimer->start(1000);
+    ShowOutputStateInPreview(1, true);
     OnOutputsActivated();
     UpdatePauseControl(true);
     TVC_INFO(kOutputModule, "==== Recording Start ===============================================");
@@ -457,16 +435,18 @@ void TVCBasic::RecordStopping()
     setTrayAction(trayRecordAction, "Basic.Main.StoppingRecording");
     recordingStopping = true;
     api()->dispatchFrontendEvent(RecordingStopping, {});
+    ShowOutputStateInPreview(1, false);
 }
 
 void TVCBasic::RecordingStop(int code, QString last_error)
 {
     if (destroyedGuard("TVCBasic::RecordingStop"))
         return;
-    if (recordForceStopTimer)
-        recordForceStopTimer->stop();
+    recordForceStopTimer.stop();
     if (TVCStatusBar *bar = frameStatusBar())
         bar->clearRecordOutput();
+    if (ui && ui->previewTitle)
+        ui->previewTitle->OnRecordStatus(false);
     setTrayAction(trayRecordAction, "Basic.Main.StartRecording");
     TVC_INFO(kOutputModule, "==== Recording Stop ================================================");
 
@@ -493,6 +473,8 @@ void TVCBasic::RecordingStop(int code, QString last_error)
     }
 
     api()->dispatchFrontendEvent(RecordingStopped, {});
+    if (ui && ui->scenesFrame)
+        ui->scenesFrame->AsyncRefreshSceneBadge();
     if (diskFullTimer && diskFullTimer->isActive())
         diskFullTimer->stop();
     OnOutputsDeactivated();
@@ -767,11 +749,10 @@ void TVCBasic::CheckOutputState()
         g_outputStateTimer->setSingleShot(true);
         g_outputStateTimer->setInterval(200);
         connect(g_outputStateTimer, &QObject::destroyed, []() { g_outputStateTimer = nullptr; });
+        connect(this, &TVCBasic::mainClosing, g_outputStateTimer, &QTimer::stop);
         connect(g_outputStateTimer, &QTimer::timeout, this, [this]() {
             // The side bar's tips come with the side bar; the state is remembered for them.
-            const int state = (StreamingActive() ? 2 : 0) | (RecordingActive() ? 4 : 0)
-                | (VirtualCamActive() ? 16 : 0);
-            const int current = state ? state : 1;
+            const int current = getCurrentOutputState();
             if ((current & 16) != (g_outputState & 16) || virtualCameraClicked)
                 virtualCameraClicked = false;
             g_outputState = current;

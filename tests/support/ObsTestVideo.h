@@ -1,19 +1,19 @@
 #pragma once
 // A small libobs video for tests that need outputs, encoders or the graphics context: OpenGL on
-// the X display, 64 x 64 at 30 frames per second.
+// the X display, 64 x 64 (or the size given) at 30 frames per second.
 
 #include <obs.h>
 
 namespace tvc::test {
 
-inline obs_video_info testVideoInfo()
+inline obs_video_info testVideoInfo(uint32_t cx = 64, uint32_t cy = 64)
 {
     struct obs_video_info ovi = {};
     ovi.graphics_module = "libobs-opengl.so";
     ovi.fps_num = 30;
     ovi.fps_den = 1;
-    ovi.base_width = ovi.output_width = 64;
-    ovi.base_height = ovi.output_height = 64;
+    ovi.base_width = ovi.output_width = cx;
+    ovi.base_height = ovi.output_height = cy;
     ovi.output_format = VIDEO_FORMAT_NV12;
     ovi.colorspace = VIDEO_CS_709;
     ovi.range = VIDEO_RANGE_PARTIAL;
@@ -22,9 +22,9 @@ inline obs_video_info testVideoInfo()
     return ovi;
 }
 
-inline int resetTestVideo()
+inline int resetTestVideo(uint32_t cx = 64, uint32_t cy = 64)
 {
-    struct obs_video_info ovi = testVideoInfo();
+    struct obs_video_info ovi = testVideoInfo(cx, cy);
     return obs_reset_video(&ovi);
 }
 

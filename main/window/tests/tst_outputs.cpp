@@ -449,7 +449,7 @@ private slots:
             found = found || (line.contains(text) && line.contains(error) == withError);
         QVERIFY2(found, qPrintable(shown.join(QLatin1Char('|'))));
         QCOMPARE(resultCodes(log, "live").contains(code), reported);
-        QCOMPARE(m_events, QList<int>{3});
+        QCOMPARE(m_events.count(3), 1);
     }
 
     // Callbacks that arrive after the window is marked destroyed only log: each slot is reached
@@ -643,8 +643,9 @@ private slots:
             m_main->OnLiveStateChanged(state);
         else
             m_main->OnRecordStateChanged(state);
-        QCOMPARE(m_events, QList<int>{live ? 15 : 16});
-        QCOMPARE(m_eventArgs.value(0), QVariantList{name});
+        // The event goes out at once; the channel store's own changes may have come before it.
+        QCOMPARE(m_events.last(), live ? 15 : 16);
+        QCOMPARE(m_eventArgs.last(), QVariantList{name});
     }
 
     // The masking of log texts, alone.

@@ -1,0 +1,6 @@
+#include "TVCBasicPreview.h"
+
+TVCBasicPreview::TVCBasicPreview(QWidget *parent, Qt::WindowFlags flags) : TVCQTDisplay(parent, flags)
+{
+    setMouseTracking(true);
+}

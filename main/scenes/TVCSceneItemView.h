@@ -1,0 +1,28 @@
+#pragma once
+// One tile of the scene panel: the scene it holds (a reference kept for the tile's life) and the
+// name it shows.
+
+#include <QFrame>
+#include <QString>
+
+#include <obs.hpp>
+
+class QLabel;
+
+class TVCSceneItemView : public QFrame {
+    Q_OBJECT
+
+public:
+    TVCSceneItemView(const QString &name, obs_source_t *scene, QWidget *parent = nullptr);
+
+    // The tile's scene, with its own reference.
+    OBSSource GetScene() const { return m_scene; }
+    QString GetName() const { return m_name; }
+    // Stores and shows the scene name.
+    void SetName(const QString &name);
+
+private:
+    QString m_name;
+    OBSSource m_scene;
+    QLabel *m_label = nullptr;
+};

@@ -1,0 +1,80 @@
+#pragma once
+// The scene panel of the main window: its tiles, its display mode, the studio-mode and badge
+// states that mark the tiles, and the transitions.
+
+#include "TVCSceneItemView.h"
+
+#include <QFrame>
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include <obs.hpp>
+
+class QComboBox;
+class QSpinBox;
+
+class TVCSceneListView : public QFrame {
+    Q_OBJECT
+
+public:
+    explicit TVCSceneListView(QWidget *parent = nullptr);
+
+    // 0 grid, 1 list, 2 text only; other values are ignored.
+    void SetSceneDisplayMethod(int method);
+    int GetSceneDisplayMethod() const { return m_displayMethod; }
+
+    // Each state change queues a refresh of the scene badges.
+    void SetStudioMode(bool studioMode);
+    void SetLiveState(bool live);
+    void SetRecordState(bool record);
+    bool StudioMode() const { return m_studioMode; }
+    bool LiveState() const { return m_live; }
+    bool RecordState() const { return m_record; }
+    void AsyncRefreshSceneBadge();
+    int badgeRefreshCount() const { return m_badgeRefreshes; }
+
+    // The current transition (a new reference; none while no transition is registered), its
+    // selector and the duration value.
+    OBSSource GetCurrentTransition() const { return m_transition; }
+    void SetCurrentTransition(obs_source_t *transition) { m_transition = transition; }
+    QComboBox *GetTransitionCombobox() const { return m_transitionCombo; }
+    QSpinBox *GetTransitionDurationSpinBox() const { return m_durationSpin; }
+    int GetTransitionDuration() const;
+    void SetTransitionDuration(int duration);
+
+    // The transitions as a collection file keeps them: the array read (or none), the cut
+    // transition, the duration and the current transition's name.
+    void LoadTransitions(obs_data_array_t *transitions, obs_source_t *cutTransition, int duration,
+                         const QString &currentName);
+    // The array to save; none until transitions were loaded.
+    OBSDataArray GetTransitionSaveArray() const { return m_savedTransitions; }
+    QString GetCurrentTransitionName() const { return m_currentTransitionName; }
+    void ClearTransitions();
+
+    // Creates the tile of a scene when the current collection has none of that name, registers it
+    // with the scene list manager and makes it current unless the collection is loading.
+    void AddSceneItem(const QString &name, obs_source_t *scene, bool loading);
+    // The tiles of the current collection whose scene name equals name.
+    QList<TVCSceneItemView *> FindItems(const QString &name) const;
+    // The tile marked current, or null.
+    TVCSceneItemView *GetCurrentItem() const { return m_currentItem; }
+    void SetCurrentItem(TVCSceneItemView *item);
+    // Deletes every tile (the scene list manager's lists are emptied by their owner).
+    void ClearSceneItems();
+
+private:
+    int m_displayMethod = 0;
+    bool m_studioMode = false;
+    bool m_live = false;
+    bool m_record = false;
+    bool m_badgeRefreshQueued = false;
+    int m_badgeRefreshes = 0;
+    OBSSource m_transition;
+    OBSSource m_cutTransition;
+    OBSDataArray m_savedTransitions;
+    QString m_currentTransitionName;
+    QPointer<TVCSceneItemView> m_currentItem;
+    QComboBox *m_transitionCombo = nullptr;
+    QSpinBox *m_durationSpin = nullptr;
+};

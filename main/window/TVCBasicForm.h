@@ -1,0 +1,89 @@
+#pragma once
+// The main window's form: the preview with its title and disabled-preview placeholder, the
+// scenes, sources and mixer docks, the menus and the actions, each with its object name.
+
+#include <QString>
+
+class QAction;
+class QHBoxLayout;
+class QMainWindow;
+class QPushButton;
+class QScrollArea;
+class QWidget;
+class SourceTree;
+class TVCBasicPreview;
+class TVCDock;
+class TVCMenu;
+class TVCPreviewTitle;
+class TVCSceneListView;
+
+class TVCBasicForm {
+public:
+    // Builds the form on window; texts are locale keys, translated here.
+    void setupUi(QMainWindow *window);
+
+    QWidget *centralwidget = nullptr;
+    TVCPreviewTitle *previewTitle = nullptr;
+    QWidget *previewContainer = nullptr;
+    TVCBasicPreview *preview = nullptr;
+    QWidget *previewDisabledWidget = nullptr;
+    QPushButton *enablePreviewButton = nullptr;
+
+    TVCDock *scenesDock = nullptr;
+    TVCSceneListView *scenesFrame = nullptr;
+    TVCDock *sourcesDock = nullptr;
+    SourceTree *sources = nullptr;
+    TVCDock *mixerDock = nullptr;
+    QScrollArea *hMixerScrollArea = nullptr;
+    QWidget *hMixerScrollAreaContents = nullptr;
+    QHBoxLayout *hVolControlLayout = nullptr;
+
+    TVCMenu *menuFile = nullptr;
+    TVCMenu *viewMenu = nullptr;
+    TVCMenu *menuMultiview = nullptr;
+    TVCMenu *menuEdit = nullptr;
+    TVCMenu *sceneCollectionMenu = nullptr;
+    TVCMenu *profileMenu = nullptr;
+    TVCMenu *menuTools = nullptr;
+    TVCMenu *menuHelp = nullptr;
+
+    QAction *action_Settings = nullptr;
+    QAction *actionExit = nullptr;
+    QAction *actionRemux = nullptr;
+    QAction *actionFullscreenInterface = nullptr;
+    QAction *actionAlwaysOnTop = nullptr;
+    QAction *lockUI = nullptr;
+    QAction *toggleListboxToolbars = nullptr;
+    QAction *toggleStatusBar = nullptr;
+    QAction *actionStudioMode = nullptr;
+    QAction *actionCopySource = nullptr;
+    QAction *actionPasteRef = nullptr;
+    QAction *actionPasteDup = nullptr;
+    QAction *actionRemoveSource = nullptr;
+    QAction *actionRemoveScene = nullptr;
+    QAction *actionLockPreview = nullptr;
+    QAction *actionEditTransform = nullptr;
+    QAction *actionResetTransform = nullptr;
+    QAction *actionFitToScreen = nullptr;
+    QAction *actionStretchToScreen = nullptr;
+    QAction *actionCenterToScreen = nullptr;
+    QAction *actionMoveUp = nullptr;
+    QAction *actionMoveDown = nullptr;
+    QAction *actionMoveToTop = nullptr;
+    QAction *actionMoveToBottom = nullptr;
+    QAction *actionNewSceneCollection = nullptr;
+    QAction *actionDupSceneCollection = nullptr;
+    QAction *actionRenameSceneCollection = nullptr;
+    QAction *actionRemoveSceneCollection = nullptr;
+    QAction *actionImportSceneCollection = nullptr;
+    QAction *actionExportSceneCollection = nullptr;
+    QAction *actionNewProfile = nullptr;
+    QAction *actionDupProfile = nullptr;
+    QAction *actionRenameProfile = nullptr;
+    QAction *actionRemoveProfile = nullptr;
+    QAction *actionShowAbout = nullptr;
+    QAction *actionWebsite = nullptr;
+    QAction *actionFAQ = nullptr;
+    QAction *actionContactUs = nullptr;
+    QAction *actionCheckUpdate = nullptr;
+};
