@@ -1,6 +1,7 @@
 #include "obs-ext-audio.h"
 
 #include <obs.hpp>
+#include <util/util_uint64.h>
 
 #include <map>
 #include <mutex>
@@ -45,7 +46,9 @@ void mixed(void *param, size_t, struct audio_data *data)
     audio.speakers = aoi->speakers;
     audio.format = AUDIO_FORMAT_FLOAT_PLANAR;
     audio.samples_per_sec = aoi->samples_per_sec;
-    audio.timestamp = data->timestamp;
+    // The mix of one tick reaches the feed after that tick's mixing: stamped as the next tick,
+    // it lies inside the window the core discards next and never asks for more buffering.
+    audio.timestamp = data->timestamp + util_mul_div64(data->frames, 1000000000ULL, aoi->samples_per_sec);
     obs_source_output_audio(feed->source, &audio);
 }
 

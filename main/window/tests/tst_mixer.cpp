@@ -430,6 +430,26 @@ private slots:
         QCOMPARE(muteEvents.back(), QVariantList{false});
     }
 
+    void muteReportsFollowTheSources()
+    {
+        OBSSource a = addAudio("A");
+        OBSSource b = addAudio("B");
+        QTRY_COMPARE(rows().size(), 2);
+        // As the sources' "mute" signal reports them.
+        obs_source_set_muted(a, true);
+        main->VolumeMuted("A", true);
+        QVERIFY(privateBool(a, "previous_muted"));
+        QVERIFY(!main->IsAllMuted());
+        obs_source_set_muted(b, true);
+        main->VolumeMuted("B", true);
+        QVERIFY(main->IsAllMuted());
+        obs_source_set_muted(a, false);
+        main->VolumeMuted("A", false);
+        QVERIFY(!main->IsAllMuted());
+        QVERIFY(!privateBool(a, "previous_muted"));
+        QCOMPARE(muteEvents.back(), QVariantList{false});
+    }
+
     void pasteSkipsNoiseSuppression()
     {
         OBSSource from = addAudio("From");
