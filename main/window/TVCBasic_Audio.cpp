@@ -256,7 +256,9 @@ void TVCBasic::RemoveAudioControl(OBSSource source)
                                     [&](VolControl *control) { return control->GetSource() == source; });
     if (found == volumeControls.end())
         return;
-    delete *found;
+    // The row's own menu may be running inside one of its signals: it goes once that returns.
+    (*found)->hide();
+    (*found)->deleteLater();
     volumeControls.erase(found);
 }
 
@@ -363,6 +365,7 @@ void TVCBasic::ShowVolumeControlMenu()
     menu.addSeparator();
     QAction *filters = menu.addAction(TVCApp::LocaleText("Filters"));
     filters->setObjectName(QStringLiteral("Filters"));
+    filters->setProperty("volControl", row);
     connect(filters, &QAction::triggered, this, [this, control = QPointer<VolControl>(control)]() {
         tvc_ui_step(false, kMixerModule, "audio source filters", "Click", __FILE__, __LINE__);
         if (control)
@@ -370,6 +373,7 @@ void TVCBasic::ShowVolumeControlMenu()
     });
     QAction *properties = menu.addAction(TVCApp::LocaleText("Properties"));
     properties->setObjectName(QStringLiteral("Properties"));
+    properties->setProperty("volControl", row);
     connect(properties, &QAction::triggered, this, [this, control = QPointer<VolControl>(control)]() {
         tvc_ui_step(false, kMixerModule, "audio source properties", "Click", __FILE__, __LINE__);
         if (control)

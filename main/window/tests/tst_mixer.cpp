@@ -24,6 +24,7 @@
 #include <util/config-file.h>
 
 #include <QAbstractButton>
+#include <QContextMenuEvent>
 #include <QDockWidget>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -181,7 +182,8 @@ class tst_mixer : public QObject {
 
     // Opens the row's menu as its button does and triggers the named entry (closing the menu
     // first); the entries' enabled states are kept in enabled.
-    bool triggerRowMenu(VolControl *control, const QString &entry, QMap<QString, bool> *enabled = nullptr)
+    bool triggerRowMenu(VolControl *control, const QString &entry, QMap<QString, bool> *enabled = nullptr,
+                        bool rightClick = false)
     {
         bool found = false;
         QTimer::singleShot(0, this, [&]() {
@@ -201,7 +203,12 @@ class tst_mixer : public QObject {
                 chosen->trigger();
             }
         });
-        QMetaObject::invokeMethod(control, "ConfigClicked", Qt::DirectConnection);
+        if (rightClick) {
+            QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5));
+            QApplication::sendEvent(control, &event);
+        } else {
+            QMetaObject::invokeMethod(control, "ConfigClicked", Qt::DirectConnection);
+        }
         return found;
     }
 
@@ -322,7 +329,8 @@ private slots:
         addAudio("Y");
         QTRY_COMPARE(rows(), (QStringList{"X", "Y"}));
 
-        QVERIFY(triggerRowMenu(row("X"), "Hide"));
+        // From the row's own context menu, which goes with the row.
+        QVERIFY(triggerRowMenu(row("X"), "Hide", nullptr, true));
         QCOMPARE(rows(), QStringList{"Y"});
         QVERIFY(privateBool(x, "mixer_hidden"));
         QVERIFY(TVCBasic::HasMixerHiddenSource());
