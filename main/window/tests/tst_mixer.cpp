@@ -183,7 +183,7 @@ class tst_mixer : public QObject {
     // Opens the row's menu as its button does and triggers the named entry (closing the menu
     // first); the entries' enabled states are kept in enabled.
     bool triggerRowMenu(VolControl *control, const QString &entry, QMap<QString, bool> *enabled = nullptr,
-                        bool rightClick = false)
+                        bool rightClick = false, QWidget *target = nullptr)
     {
         bool found = false;
         QTimer::singleShot(0, this, [&]() {
@@ -204,8 +204,8 @@ class tst_mixer : public QObject {
             }
         });
         if (rightClick) {
-            QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5));
-            QApplication::sendEvent(control, &event);
+            QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5));
+            QApplication::sendEvent(target ? target : control, &event);
         } else {
             QMetaObject::invokeMethod(control, "ConfigClicked", Qt::DirectConnection);
         }
@@ -338,7 +338,10 @@ private slots:
         main->ActivateAudioSource(x);
         QCOMPARE(rows(), QStringList{"Y"});
 
-        QVERIFY(triggerRowMenu(row("Y"), "UnhideAll"));
+        // From the mixer area's own menu.
+        QMap<QString, bool> entries;
+        QVERIFY(triggerRowMenu(nullptr, "UnhideAll", &entries, true, main->form()->hMixerScrollArea));
+        QCOMPARE(entries.keys(), (QStringList{"Basic.MainMenu.Edit.AdvAudio", "UnhideAll"}));
         QCOMPARE(rows(), (QStringList{"X", "Y"}));
         QVERIFY(!privateBool(x, "mixer_hidden"));
         QVERIFY(!TVCBasic::HasMixerHiddenSource());
@@ -456,6 +459,18 @@ private slots:
         QVERIFY(!main->IsAllMuted());
         QVERIFY(!privateBool(a, "previous_muted"));
         QCOMPARE(muteEvents.back(), QVariantList{false});
+    }
+
+    void deviceGoingRecountsWithoutIt()
+    {
+        main->SetChannelDevice("pulse_input_capture", pulse.monitorName().toUtf8().constData(), "Device", 4);
+        addAudio("Muted item", true);
+        QTRY_COMPARE(rows(), (QStringList{"Device", "Muted item"}));
+        QVERIFY(!main->IsAllMuted());
+        // The unmuted device leaves: what is left is all muted.
+        obs_set_output_source(4, nullptr);
+        QTRY_COMPARE(rows(), QStringList{"Muted item"});
+        QVERIFY(main->IsAllMuted());
     }
 
     void pasteSkipsNoiseSuppression()
