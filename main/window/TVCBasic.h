@@ -396,6 +396,7 @@ public slots:
     bool RecordingActive();
     bool VirtualCamActive();
 
+public:
     // ---- audio sources and the mixer (TVCBasic_Audio.cpp)
     // The mixer dock's master mute button, the context menus of both mixer pages and the
     // orientation kept in the global configuration.
@@ -452,7 +453,6 @@ public slots:
     void UnInitOutputAudioMeter();
     int GetOutputPeak();
 
-public:
 public slots:
     // Shows each queued alert from its own zero-delay call, one per turn of the event loop.
     void HandleAlertMsg();
