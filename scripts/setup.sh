@@ -35,6 +35,8 @@ PACKAGES=(
     # what the stock libobs modules load
     libavdevice59 libsrt1.5-openssl libpci3 libspeexdsp1 libmbedtls14 libmbedx509-1
     libmbedcrypto7 libjansson4 libcurl3-gnutls libxcb-composite0
+    # audio devices for the mixer's tests
+    pulseaudio pulseaudio-utils
 )
 
 # Prints the packages of PACKAGES that are not installed. dpkg-query exits 1 when any named

@@ -833,12 +833,6 @@ void TVCBasic::UpdatePreviewBottomMargin()
     layout->setContentsMargins(margins);
 }
 
-void TVCBasic::GetAudioPeaks(std::vector<AudioPeak> &peaks)
-{
-    // The mixer's meters come with the mixer; until then there is nothing to sample.
-    Q_UNUSED(peaks)
-}
-
 int TVCBasic::GetSelectedSourceCount() const
 {
     return ui->sources->GetSelectedCount();

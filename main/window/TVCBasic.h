@@ -20,6 +20,7 @@
 #include <util/util.hpp>
 
 #include <atomic>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,6 +52,9 @@ class BasicOutputHandler;
 class TVCSceneListView;
 class QCef;
 class QMenu;
+class VolControl;
+class AudioMeter;
+class OutputMeter;
 
 // A source-type icon property: its reader and setter.
 #define TVC_ICON_PROPERTY(name, getter, setter)                                                    \
@@ -286,12 +290,10 @@ public:
     void InitTVCCallbacks();
 
 public slots:
-    // Least forms: the scene panel, the mixer and the engine reports that these hand over to come
-    // later; until then each logs what it was given.
+    // Least forms: the scene panel and the engine reports that these hand over to come later;
+    // until then each logs what it was given.
     void RemoveScene(OBSSource source);
     void RenameSources(OBSSource source, QString newName, QString prevName);
-    void ActivateAudioSource(OBSSource source);
-    void DeactivateAudioSource(OBSSource source);
     void UpdateAdapater(QString adapter_name, QString dx_version);
     void OnSourceActionNotify(QString name, int msg, QString event1, QString event2, QString event3,
                               QString target);
@@ -326,8 +328,6 @@ public:
     void ClearSceneData();
     // least form until the scene data reset lands: a new collection with one empty scene.
     void CreateDefaultScene(bool firstStart);
-    // least form until the mixer lands: stores the mute-all state of the studio.
-    void UpdateMuteAllState(bool muted);
     bool savingDisabled() const { return __atomic_load_n(&disableSaving, __ATOMIC_SEQ_CST) != 0; }
     bool isLoadingCollection() const { return loadingCollection; }
 
@@ -395,6 +395,63 @@ public slots:
     bool StreamingActive();
     bool RecordingActive();
     bool VirtualCamActive();
+
+public:
+    // ---- audio sources and the mixer (TVCBasic_Audio.cpp)
+    // The mixer dock's master mute button, the context menus of both mixer pages and the
+    // orientation kept in the global configuration.
+    void InitMixerControls();
+    void ShowVolumeControlMenu();
+    // Sets the mute-all state, shows it on the master button and tells the plug-ins (event 8).
+    void UpdateMuteAllState(bool state);
+    // The audio sources counted by mute-all: the devices of type microphone or desktop audio, and
+    // every visible audio item of every scene (inside expanded groups too). The left-out sources
+    // are skipped; the answer is the count and whether every counted one is muted.
+    QPair<int, bool> CountMutedAudio(obs_source_t *sceneLeftOut, obs_source_t *deviceLeftOut) const;
+    // As above over "previous_muted".
+    QPair<int, bool> CountPreviousMuted() const;
+    bool IsAllMuted() const { return muteAllState.value_or(false); }
+    static bool SourceMixerHidden(obs_source_t *source);
+    void ClearVolumeControls();
+    void ApplyMixerOrientation(bool vertical);
+    void SwitchMixerOrientation();
+    void ApplyMeterDecayRate();
+    void ApplyPeakMeterType();
+    // Fills, empties or re-points an output channel's device; deviceId "disabled" means off.
+    void SetChannelDevice(const char *sourceType, const char *deviceId, const char *name, int channel);
+    const std::vector<VolControl *> &mixerControls() const { return volumeControls; }
+    QString copiedFilters() const { return copiedFiltersName; }
+    // The source queries of the menus: any monitored audio, any source hidden from the mixer, a
+    // chat source present.
+    static bool HasMonitoredAudio();
+    static bool HasMixerHiddenSource();
+    static bool HasChatSource();
+    // least form until items lands: the first selected item of the current scene.
+    OBSSceneItem GetCurrentSceneItem();
+    // least form until scenes lands: the filters window of a source.
+    void OpenFiltersWindow(obs_source_t *source);
+    // least form until the properties window lands: the properties window of a source.
+    void CreatePropertiesWindow(obs_source_t *source, bool newSource, QWidget *parent, int kind);
+
+public slots:
+    void ActivateAudioSource(OBSSource source);
+    void DeactivateAudioSource(OBSSource source);
+    void RemoveAudioControl(OBSSource source);
+    void HideAudioControl();
+    void UnhideAllAudioControls();
+    void ToggleHideMixer();
+    void MixerRenameSource();
+    void AudioMixerCopyFilters();
+    void AudioMixerPasteFilters();
+    void MuteAllAudio();
+    void UnmuteAllAudio();
+    void VolumeMuted(QString sourceName, bool muted);
+    void StackedMixerAreaContextMenuRequested();
+    void on_hMixerScrollArea_customContextMenuRequested();
+    void on_vMixerScrollArea_customContextMenuRequested();
+    void InitOutputAudioMeter();
+    void UnInitOutputAudioMeter();
+    int GetOutputPeak();
 
 public slots:
     // Shows each queued alert from its own zero-delay call, one per turn of the event loop.
@@ -492,7 +549,7 @@ private:
     bool saveFailureShown = false;
     QPointer<TVCAlertView> saveFailureView;
     std::vector<ProjectorRecord> projectorRecords;
-    // least form until the mixer lands: the stored mute-all state
+    // The mute-all state: unset until a collection or a mute command sets it.
     std::optional<bool> muteAllState;
 
     // ---- output members (TVCBasic_Outputs.cpp)
@@ -510,6 +567,17 @@ private:
     // The effects of an active output (sleep inhibition, tray icon) are on.
     bool outputEffectsOn = false;
     friend class TVCOutputsTestAccess;
+
+    // ---- mixer members (TVCBasic_Audio.cpp)
+    // The action's "volControl" property: the row a menu was opened on.
+    VolControl *menuControl() const;
+    void rebuildMixerLayout();
+    // Ordered by the controls' object names.
+    std::vector<VolControl *> volumeControls;
+    // Keyed by the source; each meter holds only a weak reference to it.
+    std::map<obs_source_t *, std::shared_ptr<AudioMeter>> audioMeters;
+    std::shared_ptr<OutputMeter> outputMeter;
+    QString copiedFiltersName;
 
     // ---- construction and small services (TVCBasic.cpp)
     void setupForm();

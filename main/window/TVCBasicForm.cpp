@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -192,7 +193,28 @@ void TVCBasicForm::setupUi(QMainWindow *window)
     hVolControlLayout = new QHBoxLayout(hMixerScrollAreaContents);
     hVolControlLayout->setObjectName(QStringLiteral("hVolControlLayout"));
     hVolControlLayout->setContentsMargins(0, 0, 0, 0);
+    // Horizontal rows are wide: they stack.
+    hVolControlLayout->setDirection(QBoxLayout::TopToBottom);
     hVolControlLayout->addStretch(1);
     hMixerScrollArea->setWidget(hMixerScrollAreaContents);
-    mixerDock = newDock(window, "mixerDock", "Mixer", hMixerScrollArea, Qt::BottomDockWidgetArea);
+    hMixerScrollArea->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    vMixerScrollArea = new QScrollArea();
+    vMixerScrollArea->setObjectName(QStringLiteral("vMixerScrollArea"));
+    vMixerScrollArea->setWidgetResizable(true);
+    vMixerScrollArea->setFrameShape(QFrame::NoFrame);
+    vMixerScrollArea->setContextMenuPolicy(Qt::CustomContextMenu);
+    vMixerScrollAreaContents = new QWidget();
+    vMixerScrollAreaContents->setObjectName(QStringLiteral("vMixerScrollAreaContents"));
+    vVolControlLayout = new QHBoxLayout(vMixerScrollAreaContents);
+    vVolControlLayout->setObjectName(QStringLiteral("vVolControlLayout"));
+    vVolControlLayout->setContentsMargins(0, 0, 0, 0);
+    vVolControlLayout->addStretch(1);
+    vMixerScrollArea->setWidget(vMixerScrollAreaContents);
+
+    stackedMixerArea = new QStackedWidget();
+    stackedMixerArea->setObjectName(QStringLiteral("stackedMixerArea"));
+    stackedMixerArea->addWidget(hMixerScrollArea);
+    stackedMixerArea->addWidget(vMixerScrollArea);
+    mixerDock = newDock(window, "mixerDock", "Mixer", stackedMixerArea, Qt::BottomDockWidgetArea);
 }

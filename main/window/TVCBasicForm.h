@@ -9,6 +9,7 @@ class QHBoxLayout;
 class QMainWindow;
 class QPushButton;
 class QScrollArea;
+class QStackedWidget;
 class QWidget;
 class SourceTree;
 class TVCBasicPreview;
@@ -37,6 +38,12 @@ public:
     QScrollArea *hMixerScrollArea = nullptr;
     QWidget *hMixerScrollAreaContents = nullptr;
     QHBoxLayout *hVolControlLayout = nullptr;
+    // The mixer's two pages: 0 holds horizontal rows one above the other, 1 vertical rows side by
+    // side.
+    QStackedWidget *stackedMixerArea = nullptr;
+    QScrollArea *vMixerScrollArea = nullptr;
+    QWidget *vMixerScrollAreaContents = nullptr;
+    QHBoxLayout *vVolControlLayout = nullptr;
 
     TVCMenu *menuFile = nullptr;
     TVCMenu *viewMenu = nullptr;

@@ -723,8 +723,3 @@ void TVCBasic::CreateDefaultScene(bool)
     sceneLoading = false;
     --disableSaving;
 }
-
-void TVCBasic::UpdateMuteAllState(bool muted)
-{
-    muteAllState = muted;
-}

@@ -846,6 +846,8 @@ bool TVCBasic::TVCInit()
     // The collection and profile menus are rebuilt by their own code; saving starts here.
     --disableSaving;
 
+    InitMixerControls();
+
     TVCApp *app = qobject_cast<TVCApp *>(qApp);
     if (TVCMainView *view = app ? app->GetMainView() : nullptr) {
         if (startupOptions().alwaysOnTop)

@@ -221,16 +221,6 @@ void TVCBasic::RenameSources(OBSSource source, QString newName, QString prevName
     logSlot("TVCBasic::RenameSources", prevName + QStringLiteral(" -> ") + newName);
 }
 
-void TVCBasic::ActivateAudioSource(OBSSource source)
-{
-    logSlot("TVCBasic::ActivateAudioSource", nameOf(source));
-}
-
-void TVCBasic::DeactivateAudioSource(OBSSource source)
-{
-    logSlot("TVCBasic::DeactivateAudioSource", nameOf(source));
-}
-
 void TVCBasic::UpdateAdapater(QString adapter_name, QString dx_version)
 {
     logSlot("TVCBasic::UpdateAdapater", adapter_name + QLatin1Char(' ') + dx_version);

@@ -96,6 +96,10 @@ TVCBasic::~TVCBasic()
     stopOutputsBeforeWatchdog();
     ExitWatchdog watchdog;
 
+    // The peak samplers let go of their sources first.
+    audioMeters.clear();
+    UnInitOutputAudioMeter();
+
     // What is queued for the window still runs, then the deferred deletions.
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

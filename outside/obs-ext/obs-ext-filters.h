@@ -1,0 +1,23 @@
+#pragma once
+// Copying a source's filters with a say on each: stock libobs copies all of them or none.
+
+#include "obs_ext_global.h"
+
+#include <obs.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Answers whether the filter is copied.
+typedef bool (*obs_copy_filter_cb)(void *param, obs_source_t *filter);
+
+// Duplicates each filter of src for which cb answers true (every one without cb) onto dst, in
+// src's order; a name dst already uses gets " 2", " 3"… appended. Nothing happens when either
+// source is null or both are the same.
+OBS_EXT_API void obs_source_copy_filters_with_callback(obs_source_t *dst, obs_source_t *src,
+                                                       obs_copy_filter_cb cb, void *param);
+
+#ifdef __cplusplus
+}
+#endif
