@@ -1,6 +1,7 @@
 #include "file-helpers.h"
 
 #include <QCborParserError>
+#include <QCborStreamReader>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonParseError>
@@ -65,6 +66,62 @@ bool readJsonKind(T &out, const QString &path, bool (QJsonDocument::*is)() const
     }
     out = (document.*get)();
     return true;
+}
+
+// Whether every length the item declares fits in the bytes that follow it. Qt 5.15's decoder
+// allocates a string's declared length before reading it, so a damaged file of a few bytes could
+// ask for gigabytes.
+bool cborItemFits(QCborStreamReader &reader, qint64 total, int depth)
+{
+    // Qt's decoder refuses deeper nesting anyway; stopping here keeps this walk's stack small.
+    constexpr int kMaxDepth = 1024;
+    if (depth > kMaxDepth) {
+        return false;
+    }
+    if (reader.isString() || reader.isByteArray()) {
+        QByteArray chunk;
+        for (;;) {
+            const qsizetype size = reader.currentStringChunkSize();
+            if (size < 0 || size > total - reader.currentOffset()) {
+                return false;
+            }
+            chunk.resize(int(size));
+            const auto read = reader.readStringChunk(chunk.data(), chunk.size());
+            if (read.status == QCborStreamReader::EndOfString) {
+                return true;
+            }
+            if (read.status != QCborStreamReader::Ok) {
+                return false;
+            }
+        }
+    }
+    if (reader.isArray() || reader.isMap()) {
+        // Every element takes at least one byte.
+        const quint64 perElement = reader.isMap() ? 2 : 1;
+        if (reader.isLengthKnown() && reader.length() > quint64(total - reader.currentOffset()) / perElement) {
+            return false;
+        }
+        if (!reader.enterContainer()) {
+            return false;
+        }
+        while (reader.lastError() == QCborError::NoError && reader.hasNext()) {
+            if (!cborItemFits(reader, total, depth + 1)) {
+                return false;
+            }
+        }
+        return reader.lastError() == QCborError::NoError && reader.leaveContainer();
+    }
+    if (reader.isTag()) {
+        // A tag stands before the item it marks.
+        return reader.next() && cborItemFits(reader, total, depth + 1);
+    }
+    return reader.next();
+}
+
+bool cborFitsItsData(const QByteArray &data)
+{
+    QCborStreamReader reader(data);
+    return cborItemFits(reader, data.size(), 0);
 }
 
 bool readJsonValueCbor(QJsonValue &out, const QString &path)
@@ -316,7 +373,7 @@ bool tvc_write_json(const QString &path, const QJsonArray &array)
 bool tvc_read_cbor(QCborValue &value, const QString &path)
 {
     QByteArray data;
-    if (!tvc_read_data(data, path)) {
+    if (!tvc_read_data(data, path) || !cborFitsItsData(data)) {
         return false;
     }
     QCborParserError error;
