@@ -83,6 +83,13 @@ bool writeFile(const QString &path, const QByteArray &data)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size();
 }
 
+QString writeInput(const QString &name, const uint8_t *data, size_t size)
+{
+    const QString path = g_root + QLatin1Char('/') + name;
+    writeFile(path, QByteArray::fromRawData(reinterpret_cast<const char *>(data), int(size)));
+    return path;
+}
+
 QList<QByteArray> splitParts(const uint8_t *data, size_t size, int maxParts)
 {
     const QByteArray input = QByteArray::fromRawData(reinterpret_cast<const char *>(data), int(size));

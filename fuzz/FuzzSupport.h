@@ -23,6 +23,8 @@ QString root();
 void nextInput();
 // Replaces the file (its folder is made); false when it cannot be written.
 bool writeFile(const QString &path, const QByteArray &data);
+// The whole input as the file of that name in root(); its path.
+QString writeInput(const QString &name, const uint8_t *data, size_t size);
 // The input cut at each line "--": several files from one input. Always maxParts parts; missing
 // ones are empty.
 QList<QByteArray> splitParts(const uint8_t *data, size_t size, int maxParts);
