@@ -71,7 +71,7 @@ bool readJsonKind(T &out, const QString &path, bool (QJsonDocument::*is)() const
 // Whether every length the item declares fits in the bytes that follow it. Qt 5.15's decoder
 // allocates a string's declared length before reading it, so a damaged file of a few bytes could
 // ask for gigabytes.
-bool cborItemFits(QCborStreamReader &reader, qint64 total, int depth)
+bool cborItemFits(QCborStreamReader &reader, qint64 total, int depth, bool allowTags)
 {
     // Qt's decoder refuses deeper nesting anyway; stopping here keeps this walk's stack small.
     constexpr int kMaxDepth = 1024;
@@ -105,7 +105,7 @@ bool cborItemFits(QCborStreamReader &reader, qint64 total, int depth)
             return false;
         }
         while (reader.lastError() == QCborError::NoError && reader.hasNext()) {
-            if (!cborItemFits(reader, total, depth + 1)) {
+            if (!cborItemFits(reader, total, depth + 1, allowTags)) {
                 return false;
             }
         }
@@ -113,21 +113,34 @@ bool cborItemFits(QCborStreamReader &reader, qint64 total, int depth)
     }
     if (reader.isTag()) {
         // A tag stands before the item it marks.
-        return reader.next() && cborItemFits(reader, total, depth + 1);
+        return allowTags && reader.next() && cborItemFits(reader, total, depth + 1, allowTags);
     }
     return reader.next();
 }
 
-bool cborFitsItsData(const QByteArray &data)
+// The one item of a CBOR file; false when the file cannot be read or is damaged, and without
+// allowTags also when it holds a tag.
+bool readCborItem(QCborValue &value, const QString &path, bool allowTags)
 {
+    QByteArray data;
+    if (!tvc_read_data(data, path)) {
+        return false;
+    }
     QCborStreamReader reader(data);
-    return cborItemFits(reader, data.size(), 0);
+    if (!cborItemFits(reader, data.size(), 0, allowTags)) {
+        return false;
+    }
+    QCborParserError error;
+    value = QCborValue::fromCbor(data, &error);
+    return error.error == QCborError::NoError;
 }
 
 bool readJsonValueCbor(QJsonValue &out, const QString &path)
 {
+    // The JSON form never writes a tag, and Qt 5.15 crashes converting some tagged items to JSON
+    // (a URL tag on an empty text): a file with a tag is not one of ours.
     QCborValue value;
-    if (!tvc_read_cbor(value, path)) {
+    if (!readCborItem(value, path, false)) {
         return false;
     }
     out = value.toJsonValue();
@@ -372,13 +385,7 @@ bool tvc_write_json(const QString &path, const QJsonArray &array)
 
 bool tvc_read_cbor(QCborValue &value, const QString &path)
 {
-    QByteArray data;
-    if (!tvc_read_data(data, path) || !cborFitsItsData(data)) {
-        return false;
-    }
-    QCborParserError error;
-    value = QCborValue::fromCbor(data, &error);
-    return error.error == QCborError::NoError;
+    return readCborItem(value, path, true);
 }
 
 bool tvc_write_cbor(const QString &path, const QCborValue &value)

@@ -64,6 +64,7 @@ private slots:
     void cborKinds();
     void cborDeclaringMoreThanItHoldsIsRefused_data();
     void cborDeclaringMoreThanItHoldsIsRefused();
+    void jsonCborWithATagIsRefused();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -497,6 +498,21 @@ void TestFileHelpers::cborDeclaringMoreThanItHoldsIsRefused()
     ::setrlimit(RLIMIT_AS, &saved);
     QVERIFY(!read);
     QVERIFY(!readJson);
+}
+
+// Files of the JSON form hold no tag (the writer never puts one); Qt 5.15 crashed converting a
+// URL tag on an empty text to JSON. The plain CBOR reader still takes tags.
+void TestFileHelpers::jsonCborWithATagIsRefused()
+{
+    QVERIFY(writeRaw(path("url"), QByteArray::fromHex("d82060")));
+    QVERIFY(writeRaw(path("in-array"), QByteArray::fromHex("81d82060")));
+    QJsonDocument document;
+    QJsonArray array;
+    QVERIFY(!tvc_read_json_cbor(document, path("url")));
+    QVERIFY(!tvc_read_json_cbor(array, path("in-array")));
+    QCborValue value;
+    QVERIFY(tvc_read_cbor(value, path("in-array")));
+    QVERIFY(value.isArray());
 }
 
 void TestFileHelpers::cborKinds()
