@@ -18,7 +18,8 @@ QString g_outer;
 QString g_dest;
 const QByteArray kOld = "old content";
 
-// Every path below root, relative, with "/" after folders and "@" after links.
+// Every path below root, relative, with "/" after folders and a NUL after links: no name on disk
+// holds either.
 QStringList tree(const QString &root)
 {
     QStringList paths;
@@ -29,7 +30,7 @@ QStringList tree(const QString &root)
         const QFileInfo info = it.fileInfo();
         QString path = QDir(root).relativeFilePath(info.filePath());
         if (info.isSymLink())
-            path += QLatin1Char('@');
+            path += QChar(0);
         else if (info.isDir())
             path += QLatin1Char('/');
         paths << path;
@@ -64,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const QString &path : outer) {
         if (path != QLatin1String("dest/") && !path.startsWith(QLatin1String("dest/")))
             tvc::fuzz::fault("written outside the target:", path);
-        if (path.endsWith(QLatin1Char('@')))
+        if (path.endsWith(QChar(0)))
             tvc::fuzz::fault("link made:", path);
         if (path.contains(QLatin1String(".unzip-")))
             tvc::fuzz::fault("staging left behind:", path);
