@@ -8,6 +8,9 @@
 #   TVC_FUZZ_WORKERS    processes per target (libFuzzer -jobs/-workers), default 1
 #   TVC_FUZZ_RUNS       stop each process after this many executions (default: run for the time)
 #   TVC_BUILD_JOBS      parallel compile jobs (default: all cores)
+#   ASAN_OPTIONS        default: no allocation stacks, a smaller quarantine. Over millions of
+#                       inputs recording every allocation's stack costs a third of the time; run
+#                       a crash's input again with ASAN_OPTIONS= to see them.
 # New inputs go to <tree>/corpus/<target>/, crashes to <tree>/artifacts/<target>/. Exits 1 when a
 # target crashed.
 set -euo pipefail
@@ -43,6 +46,7 @@ scratch_parent=/tmp
 scratch="$(mktemp -d "$scratch_parent/tvc-fuzz-run.XXXXXX")"
 trap 'rm -rf "$scratch"' EXIT
 
+export ASAN_OPTIONS="${ASAN_OPTIONS-malloc_context_size=0:quarantine_size_mb=64}"
 failed=0
 printf '%-16s %14s %10s  %s\n' target executions exec/s crash
 for target in "${targets[@]}"; do
