@@ -10,8 +10,20 @@ string(REGEX REPLACE "/+$" "" tvc_source_from_build "${tvc_source_from_build}")
 if(tvc_source_from_build)
     add_compile_options("-fmacro-prefix-map=${tvc_source_from_build}/=")
 endif()
-# A shared library must resolve every symbol it uses.
-add_link_options("LINKER:--no-undefined")
+if(TVC_FUZZING)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        message(FATAL_ERROR "TVC_FUZZING needs clang (CC=clang-14 CXX=clang++-14)")
+    endif()
+    add_compile_options(-fsanitize=address,undefined -fsanitize=fuzzer-no-link -fno-omit-frame-pointer
+                        # the browser plug-in is loaded by name: its classes have no type information here
+                        -fno-sanitize=vptr
+                        -fno-sanitize-recover=undefined)
+    # The sanitizer runtimes live in the programs, so the shared libraries leave them unresolved.
+    add_link_options(-fsanitize=address,undefined)
+else()
+    # A shared library must resolve every symbol it uses.
+    add_link_options("LINKER:--no-undefined")
+endif()
 
 # tvc_add_tests([OWNER <name>] LIBS <targets...>)
 # Every tst_*.cpp beside the calling CMakeLists.txt becomes one test program and one ctest test,

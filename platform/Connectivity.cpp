@@ -44,8 +44,10 @@ struct Injection {
 
 Injection &injection()
 {
-    static Injection instance;
-    return instance;
+    // Never destroyed: a watcher still advised when the process exits unadvises from another
+    // library's static destructor, which may run after this one would have.
+    static Injection *instance = new Injection;
+    return *instance;
 }
 
 // The code a test asked this step to fail with, once; 0 when none.

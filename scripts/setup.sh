@@ -4,6 +4,7 @@
 #   setup.sh             packages, then the stock libobs modules
 #   setup.sh --packages  the Debian packages only
 #   setup.sh --check     prints the missing packages, one a line; installs nothing
+#   setup.sh --fuzz      what only the fuzz build needs (clang and libFuzzer), see fuzz.sh
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -38,6 +39,9 @@ PACKAGES=(
     # audio devices for the mixer's tests
     pulseaudio pulseaudio-utils
 )
+
+# Only the fuzz build (scripts/fuzz.sh) uses these.
+FUZZ_PACKAGES=(clang-14 libfuzzer-14-dev)
 
 # Prints the packages of PACKAGES that are not installed. dpkg-query exits 1 when any named
 # package is unknown to it, which is exactly the case to handle, so its status is not used:
@@ -86,9 +90,13 @@ install_packages() {
 case "${1:-}" in
     --check) missing_packages ;;
     --packages) install_packages ;;
+    --fuzz)
+        PACKAGES=("${FUZZ_PACKAGES[@]}")
+        install_packages
+        ;;
     "")
         install_packages
         bash "$here/install-obs-modules.sh" || die "unpacking the libobs modules failed"
         ;;
-    *) die "unknown option: $1 (use --check or --packages)" ;;
+    *) die "unknown option: $1 (use --check, --packages or --fuzz)" ;;
 esac

@@ -1,6 +1,7 @@
 #include "file-helpers.h"
 
 #include <QCborParserError>
+#include <QCborStreamReader>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonParseError>
@@ -67,10 +68,79 @@ bool readJsonKind(T &out, const QString &path, bool (QJsonDocument::*is)() const
     return true;
 }
 
+// Whether every length the item declares fits in the bytes that follow it. Qt 5.15's decoder
+// allocates a string's declared length before reading it, so a damaged file of a few bytes could
+// ask for gigabytes.
+bool cborItemFits(QCborStreamReader &reader, qint64 total, int depth, bool allowTags)
+{
+    // Qt's decoder refuses deeper nesting anyway; stopping here keeps this walk's stack small.
+    constexpr int kMaxDepth = 1024;
+    if (depth > kMaxDepth) {
+        return false;
+    }
+    if (reader.isString() || reader.isByteArray()) {
+        QByteArray chunk;
+        for (;;) {
+            const qsizetype size = reader.currentStringChunkSize();
+            if (size < 0 || size > total - reader.currentOffset()) {
+                return false;
+            }
+            chunk.resize(int(size));
+            const auto read = reader.readStringChunk(chunk.data(), chunk.size());
+            if (read.status == QCborStreamReader::EndOfString) {
+                return true;
+            }
+            if (read.status != QCborStreamReader::Ok) {
+                return false;
+            }
+        }
+    }
+    if (reader.isArray() || reader.isMap()) {
+        // Every element takes at least one byte.
+        const quint64 perElement = reader.isMap() ? 2 : 1;
+        if (reader.isLengthKnown() && reader.length() > quint64(total - reader.currentOffset()) / perElement) {
+            return false;
+        }
+        if (!reader.enterContainer()) {
+            return false;
+        }
+        while (reader.lastError() == QCborError::NoError && reader.hasNext()) {
+            if (!cborItemFits(reader, total, depth + 1, allowTags)) {
+                return false;
+            }
+        }
+        return reader.lastError() == QCborError::NoError && reader.leaveContainer();
+    }
+    if (reader.isTag()) {
+        // A tag stands before the item it marks.
+        return allowTags && reader.next() && cborItemFits(reader, total, depth + 1, allowTags);
+    }
+    return reader.next();
+}
+
+// The one item of a CBOR file; false when the file cannot be read or is damaged, and without
+// allowTags also when it holds a tag.
+bool readCborItem(QCborValue &value, const QString &path, bool allowTags)
+{
+    QByteArray data;
+    if (!tvc_read_data(data, path)) {
+        return false;
+    }
+    QCborStreamReader reader(data);
+    if (!cborItemFits(reader, data.size(), 0, allowTags)) {
+        return false;
+    }
+    QCborParserError error;
+    value = QCborValue::fromCbor(data, &error);
+    return error.error == QCborError::NoError;
+}
+
 bool readJsonValueCbor(QJsonValue &out, const QString &path)
 {
+    // The JSON form never writes a tag, and Qt 5.15 crashes converting some tagged items to JSON
+    // (a URL tag on an empty text): a file with a tag is not one of ours.
     QCborValue value;
-    if (!tvc_read_cbor(value, path)) {
+    if (!readCborItem(value, path, false)) {
         return false;
     }
     out = value.toJsonValue();
@@ -315,13 +385,7 @@ bool tvc_write_json(const QString &path, const QJsonArray &array)
 
 bool tvc_read_cbor(QCborValue &value, const QString &path)
 {
-    QByteArray data;
-    if (!tvc_read_data(data, path)) {
-        return false;
-    }
-    QCborParserError error;
-    value = QCborValue::fromCbor(data, &error);
-    return error.error == QCborError::NoError;
+    return readCborItem(value, path, true);
 }
 
 bool tvc_write_cbor(const QString &path, const QCborValue &value)

@@ -284,6 +284,8 @@ void TVCResourceManager::onCategoryDownloaded(TVCResEvents event)
 
 void TVCResourceManager::parseResourceJson(Catalogue &map, const QByteArray &json) const
 {
+    // The catalogue read replaces the earlier one: a category it no longer lists is gone.
+    map.clear();
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError) {

@@ -1,8 +1,7 @@
 #pragma once
-// Reads a zip archive through its central directory and extracts single entries, stored or
-// deflated, with zlib's raw inflate; sizes and CRC-32 are checked. No zip64, no encryption.
+// Reads a zip archive through minizip: lists the entries of its central directory and extracts
+// single entries, stored or deflated, checking their sizes and CRC-32. No encryption.
 
-#include <QFile>
 #include <QList>
 #include <QString>
 
@@ -18,8 +17,10 @@ public:
         quint32 crc = 0;
         quint64 compressedSize = 0;
         quint64 size = 0;
-        quint64 localHeaderOffset = 0;
         quint32 externalAttributes = 0;
+        // Where minizip finds the entry again: its central directory record and its number.
+        quint64 directoryOffset = 0;
+        quint64 number = 0;
 
         bool isDir() const;
         bool isSymLink() const;
@@ -32,6 +33,7 @@ public:
     static constexpr quint64 kMaxTotalSize = quint64(2) << 30;
 
     explicit ZipReader(const QString &path);
+    ~ZipReader();
     ZipReader(const ZipReader &) = delete;
     ZipReader &operator=(const ZipReader &) = delete;
 
@@ -49,11 +51,10 @@ public:
 
 private:
     bool fail(const QString &error);
-    bool readAt(quint64 offset, char *data, qint64 size);
-    bool copyStored(const Entry &entry, quint64 dataOffset, QIODevice &out);
-    bool inflateEntry(const Entry &entry, quint64 dataOffset, QIODevice &out);
+    bool readEntry(const Entry &entry, QIODevice &out);
 
-    QFile m_file;
+    QString m_path;
+    void *m_zip = nullptr; // minizip's unzFile
     QList<Entry> m_entries;
     quint64 m_totalSize = 0;
     QString m_error;

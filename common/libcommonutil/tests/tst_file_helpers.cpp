@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,6 +62,9 @@ private slots:
     void cborFileBytes();
     void cborRoundTrip();
     void cborKinds();
+    void cborDeclaringMoreThanItHoldsIsRefused_data();
+    void cborDeclaringMoreThanItHoldsIsRefused();
+    void jsonCborWithATagIsRefused();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -457,6 +461,58 @@ void TestFileHelpers::cborRoundTrip()
     QVERIFY(value.isMap());
     QVERIFY(value.toMap().value("whole").isInteger());
     QVERIFY(value.toMap().value("half").isDouble());
+}
+
+void TestFileHelpers::cborDeclaringMoreThanItHoldsIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("byte string of 1.5 GB in 8 bytes") << QByteArray::fromHex("5a5a5a5a5a9f02ff");
+    QTest::newRow("text string of 2 GB") << QByteArray::fromHex("7a7fffff0041");
+    QTest::newRow("tagged byte string") << QByteArray::fromHex("c15a7fffff0000");
+    QTest::newRow("chunk of an open string") << QByteArray::fromHex("5f5a7fffff0000ff");
+    QTest::newRow("array of 2^32 items") << QByteArray::fromHex("9b000000010000000001");
+    QTest::newRow("huge string in a map") << QByteArray::fromHex("a161615a7fffff0000");
+}
+
+// A damaged file of a few bytes may declare gigabytes: it is refused without them being allocated
+// (here they could not be).
+void TestFileHelpers::cborDeclaringMoreThanItHoldsIsRefused()
+{
+    QFETCH(QByteArray, bytes);
+    QVERIFY(writeRaw(path("damaged"), bytes));
+    rlimit saved{};
+    QCOMPARE(::getrlimit(RLIMIT_AS, &saved), 0);
+    QFile status("/proc/self/status");
+    QVERIFY(status.open(QIODevice::ReadOnly));
+    const QByteArray text = status.readAll();
+    const int at = text.indexOf("VmSize:");
+    QVERIFY(at >= 0);
+    const rlim_t used = rlim_t(text.mid(at + 7, text.indexOf('\n', at) - at - 7).replace("kB", "").trimmed().toLongLong()) * 1024;
+    rlimit limit = saved;
+    limit.rlim_cur = used + (rlim_t(256) << 20);
+    QCOMPARE(::setrlimit(RLIMIT_AS, &limit), 0);
+    QCborValue value(7);
+    QJsonDocument document;
+    const bool read = tvc_read_cbor(value, path("damaged"));
+    const bool readJson = tvc_read_json_cbor(document, path("damaged"));
+    ::setrlimit(RLIMIT_AS, &saved);
+    QVERIFY(!read);
+    QVERIFY(!readJson);
+}
+
+// Files of the JSON form hold no tag (the writer never puts one); Qt 5.15 crashed converting a
+// URL tag on an empty text to JSON. The plain CBOR reader still takes tags.
+void TestFileHelpers::jsonCborWithATagIsRefused()
+{
+    QVERIFY(writeRaw(path("url"), QByteArray::fromHex("d82060")));
+    QVERIFY(writeRaw(path("in-array"), QByteArray::fromHex("81d82060")));
+    QJsonDocument document;
+    QJsonArray array;
+    QVERIFY(!tvc_read_json_cbor(document, path("url")));
+    QVERIFY(!tvc_read_json_cbor(array, path("in-array")));
+    QCborValue value;
+    QVERIFY(tvc_read_cbor(value, path("in-array")));
+    QVERIFY(value.isArray());
 }
 
 void TestFileHelpers::cborKinds()

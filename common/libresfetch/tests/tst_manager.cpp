@@ -541,6 +541,11 @@ private slots:
         check();
         QCOMPARE(readFile(appCatalogue), good);
         QCOMPARE(m_manager->getModuleJsonUrl(Module::Textmotion), url("/cat/textmotion.json"));
+
+        // A category the catalogue no longer lists has no address any more.
+        QVERIFY(writeFile(appCatalogue, jsonText(QJsonArray{QJsonObject{
+                                            {"categoryId", "library"}, {"resourceUrl", url("/cat/library.json")}}})));
+        QCOMPARE(m_manager->getModuleJsonUrl(Module::Textmotion), QString());
     }
 
     void libraryPolicyPackage()
