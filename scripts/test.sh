@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Sets the machine up (when needed), builds the tree and runs every test.
+# Sets the machine up (when needed), builds the tree and runs every test, then runs each fuzz
+# target for a few seconds from its seed corpus, so that they keep building and running
+# (TVC_FUZZ_SMOKE=0 skips that step; TVC_FUZZ_SMOKE_SECONDS sets its time, default 3).
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${TVC_BUILD_DIR:-$top/build}"
@@ -10,5 +12,8 @@ bash "$top/scripts/build.sh"
 . "$top/scripts/xvfb.sh"
 tvc_start_xvfb
 
-cd "$build"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 300 "$@"
+(cd "$build" && ctest --output-on-failure --parallel "$(nproc)" --timeout 300 "$@")
+
+if [ "${TVC_FUZZ_SMOKE:-1}" != 0 ] && [ "$#" -eq 0 ]; then
+    TVC_FUZZ_BUILD_DIR="${TVC_FUZZ_BUILD_DIR:-$build-fuzz}" bash "$top/scripts/fuzz.sh" "${TVC_FUZZ_SMOKE_SECONDS:-3}"
+fi

@@ -7,8 +7,8 @@ namespace {
 
 const char *const kSignalDecls[] = {
     "void device_rebuilt(string adapter_name, string dx_version)",
-    "void source_action_notify(ptr source, int message, string action_event_1, string action_event_2, "
-    "string action_event_3, string action_event_target)",
+    ("void source_action_notify(ptr source, int message, string action_event_1, string action_event_2, "
+     "string action_event_3, string action_event_target)"),
     "void engine_notify_signal(int notify_code)",
     "void analog_codec_notify(string codec, string encodeDecode, bool hw)",
 };
