@@ -77,3 +77,4 @@ OBS_EXT_API void obs_get_current_hardware_info(obs_hardware_info_t *info);
 #include "obs-ext-modules.h"
 #include "obs-ext-signals.h"
 #include "obs-ext-encoders.h"
+#include "obs-ext-preview.h"
