@@ -331,9 +331,9 @@ void TVCBasic::DrawPreview(void *data, uint32_t, uint32_t)
     gs_ortho(0.0f, float(ovi.base_width), 0.0f, float(ovi.base_height), -100.0f, 100.0f);
     gs_set_viewport(geometry.x, geometry.y, canvasCX, canvasCY);
 
+    OBSSourceAutoRelease scene = window->GetCurrentScene();
     if (window->studioMode.load() && obs_get_system_initialized()) {
         window->DrawCanvasBackdrop(float(ovi.base_width), float(ovi.base_height));
-        OBSSourceAutoRelease scene = window->GetCurrentScene();
         if (scene)
             obs_source_video_render(scene);
     } else {
@@ -343,8 +343,7 @@ void TVCBasic::DrawPreview(void *data, uint32_t, uint32_t)
 
     gs_ortho(left, right, top, bottom, -100.0f, 100.0f);
     gs_reset_viewport();
-    OBSSourceAutoRelease current = window->GetCurrentScene();
-    preview->DrawSceneEditing(obs_scene_from_source(current), geometry.scale);
+    preview->DrawSceneEditing(obs_scene_from_source(scene), geometry.scale);
 
     gs_projection_pop();
     gs_viewport_pop();

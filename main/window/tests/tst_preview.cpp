@@ -4,6 +4,7 @@
 // two-screen X server.
 #include "ColorSelect.h"
 #include "LogCapture.h"
+#include "ObsTestSource.h"
 #include "ObsTestVideo.h"
 #include "SourceTree.h"
 #include "TestEnvironment.h"
@@ -42,20 +43,6 @@ namespace {
 const char *kImageModule = "/usr/lib/x86_64-linux-gnu/obs-plugins/image-source.so";
 const char *kImageData = "/usr/share/obs/obs-plugins/image-source";
 const char *kTwoScreensChild = "TVC_PREVIEW_TWO_SCREENS";
-
-// Asynchronous video sources that never deliver a frame: one declaring stock's sRGB bit (the
-// same value as the program's own no-deinterlacing flag), one that the program marks with it.
-void registerAsyncSource(const char *id, uint32_t flags)
-{
-    obs_source_info info = {};
-    info.id = id;
-    info.type = OBS_SOURCE_TYPE_INPUT;
-    info.output_flags = flags;
-    info.get_name = [](void *) { return "async test source"; };
-    info.create = [](obs_data_t *, obs_source_t *) { return static_cast<void *>(new int(0)); };
-    info.destroy = [](void *data) { delete static_cast<int *>(data); };
-    obs_register_source(&info);
-}
 
 OBSSourceAutoRelease colour(const char *name, uint32_t abgr, int cx = 64, int cy = 64)
 {
@@ -244,8 +231,10 @@ private slots:
         obs_module_t *module = nullptr;
         QCOMPARE(obs_open_module(&module, kImageModule, kImageData), MODULE_SUCCESS);
         QVERIFY(obs_init_module(module));
-        registerAsyncSource("tvc_async_srgb", OBS_SOURCE_ASYNC_VIDEO | OBS_SOURCE_SRGB);
-        registerAsyncSource("tvc_async_progressive", OBS_SOURCE_ASYNC_VIDEO);
+        // Asynchronous video that never delivers a frame: one declaring stock's sRGB bit (the same
+        // value as the program's own no-deinterlacing flag), one that the program marks with it.
+        tvc::test::registerTestSource("tvc_async_srgb", OBS_ICON_TYPE_UNKNOWN, OBS_SOURCE_ASYNC_VIDEO | OBS_SOURCE_SRGB);
+        tvc::test::registerTestSource("tvc_async_progressive", OBS_ICON_TYPE_UNKNOWN, OBS_SOURCE_ASYNC_VIDEO);
         obs_ext_source_type_set_output_flags("tvc_async_progressive", OBS_EXT_SOURCE_NO_DEINTERLACE);
 
         host = new QWidget;
