@@ -15,6 +15,7 @@
 #include "TVCBasicForm.h"
 #include "TVCBasicPreview.h"
 #include "TVCColorDialogView.h"
+#include "TVCSceneItemView.h"
 #include "obs-ext.h"
 #include "paths.h"
 #include "Registry.h"
@@ -535,6 +536,41 @@ private slots:
         QCOMPARE(ovi.base_height, 180U);
     }
 
+    void scalingChecksFollowThePreview_data()
+    {
+        QTest::addColumn<bool>("fixed");
+        QTest::addColumn<float>("amount");
+        QTest::addColumn<int>("outputCX");
+        QTest::addColumn<QList<bool>>("checks"); // window, canvas, output
+        QTest::newRow("fitted to the window") << false << 1.0f << 320 << QList<bool>{true, false, false};
+        QTest::newRow("canvas size, output as large") << true << 1.0f << 320 << QList<bool>{false, true, true};
+        QTest::newRow("output size only") << true << 0.5f << 160 << QList<bool>{false, false, true};
+        QTest::newRow("some zoom") << true << 1.125f << 320 << QList<bool>{false, false, false};
+    }
+
+    void scalingChecksFollowThePreview()
+    {
+        QFETCH(bool, fixed);
+        QFETCH(float, amount);
+        QFETCH(int, outputCX);
+        QFETCH(QList<bool>, checks);
+        config_t *profile = main->GetProfileConfig();
+        config_set_uint(profile, "Video", "OutputCX", uint64_t(outputCX));
+        config_set_uint(profile, "Video", "OutputCY", uint64_t(outputCX * 180 / 320));
+        QCOMPARE(main->ResetVideo(), OBS_VIDEO_SUCCESS);
+        ui()->preview->SetFixedScaling(fixed);
+        ui()->preview->SetScalingAmount(amount);
+        main->on_scalingMenu_aboutToShow();
+        const QList<bool> seen = {ui()->actionScaleWindow->isChecked(), ui()->actionScaleCanvas->isChecked(),
+                                  ui()->actionScaleOutput->isChecked()};
+        ui()->preview->SetFixedScaling(false);
+        ui()->preview->SetScalingLevel(0);
+        config_set_uint(profile, "Video", "OutputCX", 320);
+        config_set_uint(profile, "Video", "OutputCY", 180);
+        QCOMPARE(main->ResetVideo(), OBS_VIDEO_SUCCESS);
+        QCOMPARE(seen, checks);
+    }
+
     // ---- the context menus
 
     void colourPresetFramesItsButton()
@@ -721,6 +757,37 @@ private slots:
         });
         QCOMPARE(top, keys({"Add", "-", "Copy", "PasteReference", "PasteDuplicate", "-", "Basic.MainMenu.Advance"}));
         QVERIFY(!pasteFilters);
+    }
+
+    void sceneMenuPastesOnlyExistingFilters_data()
+    {
+        QTest::addColumn<QString>("copied");
+        QTest::addColumn<bool>("pasteEnabled");
+        QTest::newRow("nothing copied") << QString() << false;
+        QTest::newRow("copied scene deleted") << "Gone Scene" << false;
+        QTest::newRow("copied scene exists") << "Preview Scene" << true;
+    }
+
+    void sceneMenuPastesOnlyExistingFilters()
+    {
+        QFETCH(QString, copied);
+        QFETCH(bool, pasteEnabled);
+        main->copiedFiltersName = copied.toStdString();
+        TVCSceneItemView tile(QStringLiteral("Preview Scene"), sceneSource);
+        QStringList top;
+        bool paste = !pasteEnabled;
+        main->setContextMenuHook([&](QMenu *menu) {
+            top = texts(menu);
+            if (QAction *action = entry(menu, T("Paste.Filters")))
+                paste = action->isEnabled();
+            QTimer::singleShot(0, menu, &QMenu::close);
+        });
+        main->OnScenesCustomContextMenuRequested(&tile);
+        main->setContextMenuHook(nullptr);
+        main->copiedFiltersName.clear();
+        QCOMPARE(top, keys({"Copy.Scene", "Rename", "Delete", "-", "Filters", "Copy.Filters", "Paste.Filters", "-",
+                            "Projector", "-", "ShowInMultiview"}));
+        QCOMPARE(paste, pasteEnabled);
     }
 
     // A second X server with two screens side by side (Xinerama) runs this test in a child
