@@ -162,8 +162,9 @@ void TVCBasic::AddGroupEntries(QMenu *menu)
         return;
     menu->addSeparator();
     QAction *action = menu->addAction(T(allItems ? "Basic.Main.GroupItems" : "Basic.Main.Ungroup"));
-    bindSlot(action, allItems ? static_cast<QObject *>(ui->sources) : this,
-             allItems ? "GroupSelectedItems" : "UngroupSelectedGroups");
+    // Grouping and ungrouping come with the source list's own code.
+    if (allItems)
+        bindSlot(action, ui->sources, "GroupSelectedItems");
 }
 
 void TVCBasic::AddDeinterlaceEntry(QMenu *menu, uint32_t flags, QWidget *parent, obs_source_t *source)
@@ -289,8 +290,9 @@ void TVCBasic::BuildSourceContextMenu(int index, bool preview, QWidget *parent)
         projector->addSeparator();
     }
 
-    // The add-source dialog and AddSource come with their own code.
-    bindSlot(popup.addAction(T("Add")), this, "OpenAddSourceDialog");
+    // The add-source dialog (TVCAddSourceView) and AddSource come with the source-adding code;
+    // until then the entry only shows.
+    popup.addAction(T("Add"));
 
     ui->actionCopyFilters->setEnabled(false);
     ui->actionCopySource->setEnabled(false);
