@@ -74,41 +74,47 @@ void SetItemTopLeft(obs_sceneitem_t *item, const vec2 &tl)
     obs_sceneitem_set_pos(item, &pos);
 }
 
-bool ScaleSelectedItemsBy(obs_scene_t *scene, obs_sceneitem_t *item, void *param)
+// Changes an item with the top-left corner of its box kept where it was.
+template <typename Change>
+void changeKeepingTopLeft(obs_sceneitem_t *item, Change change)
+{
+    const vec2 tl = GetItemTopLeft(item);
+    change();
+    obs_sceneitem_force_update_transform(item);
+    SetItemTopLeft(item, tl);
+}
+
+bool ScaleSelectedItemsBy(obs_scene_t *, obs_sceneitem_t *item, void *param)
 {
     const vec2 &factor = *static_cast<vec2 *>(param);
     if (obs_sceneitem_is_group(item))
         obs_sceneitem_group_enum_items(item, ScaleSelectedItemsBy, param);
     if (obs_sceneitem_selected(item)) {
-        const vec2 tl = GetItemTopLeft(item);
-        vec2 scale;
-        obs_sceneitem_get_scale(item, &scale);
-        vec2_mul(&scale, &scale, &factor);
-        obs_sceneitem_set_scale(item, &scale);
-        obs_sceneitem_force_update_transform(item);
-        SetItemTopLeft(item, tl);
+        changeKeepingTopLeft(item, [&]() {
+            vec2 scale;
+            obs_sceneitem_get_scale(item, &scale);
+            vec2_mul(&scale, &scale, &factor);
+            obs_sceneitem_set_scale(item, &scale);
+        });
     }
-    Q_UNUSED(scene)
     return true;
 }
 
-bool RotateSelectedItemsBy(obs_scene_t *scene, obs_sceneitem_t *item, void *param)
+bool RotateSelectedItemsBy(obs_scene_t *, obs_sceneitem_t *item, void *param)
 {
     const float angle = *static_cast<float *>(param);
     if (obs_sceneitem_is_group(item))
         obs_sceneitem_group_enum_items(item, RotateSelectedItemsBy, param);
     if (obs_sceneitem_selected(item)) {
-        const vec2 tl = GetItemTopLeft(item);
-        float rot = angle + obs_sceneitem_get_rot(item);
-        if (rot >= 360.0f)
-            rot -= 360.0f;
-        else if (rot <= -360.0f)
-            rot += 360.0f;
-        obs_sceneitem_set_rot(item, rot);
-        obs_sceneitem_force_update_transform(item);
-        SetItemTopLeft(item, tl);
+        changeKeepingTopLeft(item, [&]() {
+            float rot = angle + obs_sceneitem_get_rot(item);
+            if (rot >= 360.0f)
+                rot -= 360.0f;
+            else if (rot <= -360.0f)
+                rot += 360.0f;
+            obs_sceneitem_set_rot(item, rot);
+        });
     }
-    Q_UNUSED(scene)
     return true;
 }
 
