@@ -1,10 +1,11 @@
 #pragma once
 // The editable preview of the main window: a libobs display with the state the window keeps of
-// it (lock, fixed scaling and zoom, scroll offset, tablet proximity). Drawing comes later.
+// it (lock, fixed scaling and zoom, scroll offset, tablet proximity), and its editing marks.
 
 #include "TVCQTDisplay.h"
 
 #include <graphics/vec2.h>
+#include <obs.h>
 
 #include <cmath>
 
@@ -33,6 +34,13 @@ public:
     float GetScrollX() const { return scrollingOffset.x; }
     float GetScrollY() const { return scrollingOffset.y; }
     void SetScrollingOffset(float x, float y) { vec2_set(&scrollingOffset, x, y); }
+
+    // Graphics thread. The area around the canvas: nothing is drawn over the display's own
+    // background yet.
+    void DrawOverflow() {}
+    // Graphics thread, in display pixels with the canvas's top-left at (0, 0): a frame around
+    // every selected item of the scene, the canvas scaled by scale.
+    void DrawSceneEditing(obs_scene_t *scene, float scale);
 
     bool TabletActive() const { return tabletActive; }
     void SetTabletActive(bool value) { tabletActive = value; }

@@ -1,5 +1,6 @@
 #include "TVCQTDisplay.h"
 
+#include <QGuiApplication>
 #include <QPlatformSurfaceEvent>
 #include <QVariant>
 #include <QResizeEvent>
@@ -33,9 +34,12 @@ QSize TVCQTDisplay::GetPixelSize() const
 
 void TVCQTDisplay::CreateDisplay()
 {
-    // A display needs the graphics that a video reset brings.
+    // A display needs an X11 window that the server shows, and the graphics a video reset brings.
     obs_video_info ovi;
-    if (display || !isVisible() || !windowHandle() || !obs_initialized() || !obs_get_video_info(&ovi))
+    if (display || !isVisible() || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    QWindow *native = windowHandle();
+    if (!native || !native->isExposed() || !obs_initialized() || !obs_get_video_info(&ovi))
         return;
     const QSize size = GetPixelSize();
     gs_init_data info = {};
@@ -46,6 +50,25 @@ void TVCQTDisplay::CreateDisplay()
     info.window.id = uint32_t(winId());
     info.window.display = obs_get_nix_platform_display();
     display = obs_display_create(&info, 0xFF4C4C4C);
+    if (display)
+        emit DisplayCreated(this);
+}
+
+void TVCQTDisplay::watchNativeWindow()
+{
+    QWindow *native = windowHandle();
+    if (native && !native->property("tvcDisplayWatched").toBool()) {
+        native->setProperty("tvcDisplayWatched", true);
+        native->installEventFilter(this);
+    }
+}
+
+bool TVCQTDisplay::eventFilter(QObject *watched, QEvent *event)
+{
+    // The first expose of the native window is when the display can be made.
+    if (event->type() == QEvent::Expose && watched == windowHandle())
+        CreateDisplay();
+    return QWidget::eventFilter(watched, event);
 }
 
 void TVCQTDisplay::paintEvent(QPaintEvent *event)
@@ -57,6 +80,7 @@ void TVCQTDisplay::paintEvent(QPaintEvent *event)
 void TVCQTDisplay::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    watchNativeWindow();
     CreateDisplay();
 }
 

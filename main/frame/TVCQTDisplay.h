@@ -1,6 +1,7 @@
 #pragma once
-// The native widget a libobs display draws into: it owns the display, created once the widget
-// has its native window, and keeps it at the widget's size in device pixels.
+// The native widget a libobs display draws into: it owns the display, created on X11 (xcb) once
+// the widget's native window is exposed, and keeps it at the widget's size in device pixels.
+// Other platforms (offscreen) get no display.
 
 #include <QWidget>
 
@@ -16,7 +17,8 @@ public:
     ~TVCQTDisplay() override;
 
     obs_display_t *GetDisplay() const { return display; }
-    // Creates the libobs display when the native window exists and no display does yet.
+    // Creates the libobs display when the native window is exposed on xcb and no display exists
+    // yet; DisplayCreated follows.
     void CreateDisplay();
     // The widget's size in device pixels.
     QSize GetPixelSize() const;
@@ -24,6 +26,7 @@ public:
     QPaintEngine *paintEngine() const override { return nullptr; }
 
 signals:
+    void DisplayCreated(TVCQTDisplay *window);
     void DisplayResized();
     // Asks the owner to place view over the program image shown on screen.
     void AdjustResizeView(QLabel *screen, QLabel *view, bool &handled);
@@ -33,7 +36,10 @@ protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void watchNativeWindow();
+
     OBSDisplay display;
 };

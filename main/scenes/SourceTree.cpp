@@ -1,5 +1,7 @@
 #include "SourceTree.h"
 
+#include "SourceTreeItem.h"
+
 #include "TVCBasic.h"
 
 #include <algorithm>
@@ -27,8 +29,10 @@ void SourceTree::ReloadItems(obs_scene_t *scene)
         this);
     // libobs lists the bottom item first; the list shows the top one first.
     std::reverse(m_items.begin(), m_items.end());
-    for (const OBSSceneItem &item : m_items)
+    for (const OBSSceneItem &item : m_items) {
         addItem(QString::fromUtf8(obs_source_get_name(obs_sceneitem_get_source(item))));
+        setItemWidget(this->item(count() - 1), new SourceTreeItem(item, this));
+    }
 }
 
 OBSSceneItem SourceTree::Get(int row) const

@@ -391,6 +391,7 @@ void TVCBasic::setupForm()
 
 void TVCBasic::wireSignals()
 {
+    wirePreview();
     connect(ui->preview, &TVCQTDisplay::DisplayResized, this, [this]() {
         obs_video_info ovi;
         if (videoInfo(ovi))
@@ -801,6 +802,7 @@ void TVCBasic::ResizePreview(uint32_t cx, uint32_t cy)
     previewScale = scale;
     previewX = x + kPreviewEdge;
     previewY = y + kPreviewEdge;
+    publishPreviewGeometry();
     if (mediaController)
         mediaController->ResizeLoadingButton();
     if (drawPenView && drawPenView->IsActive())

@@ -21,7 +21,9 @@
 
 #include <atomic>
 #include <map>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,6 +57,10 @@ class QMenu;
 class VolControl;
 class AudioMeter;
 class OutputMeter;
+class QWidgetAction;
+class ColorSelect;
+class TVCQTDisplay;
+class TVCSceneItemView;
 
 // A source-type icon property: its reader and setter.
 #define TVC_ICON_PROPERTY(name, getter, setter)                                                    \
@@ -289,6 +295,83 @@ public:
     // below (and those of the construction file); each connection lives in signalHandlers.
     void InitTVCCallbacks();
 
+    // ---- the preview and item transforms (TVCBasic_Preview.cpp)
+    // The preview display's draw callback (graphics thread); data is the main window.
+    static void DrawPreview(void *data, uint32_t cx, uint32_t cy);
+    void DrawCanvasBackdrop(float cx, float cy);
+    // Preview direction of the studio-mode layout: top-to-bottom for "StudioPortraitLayout".
+    void ApplyPreviewLayoutDirection();
+    void SyncScalingMenuChecks();
+    // distance in canvas pixels; direction 0 up, 1 down, 2 left, 3 right.
+    void MoveSelectedItems(int distance, int direction);
+    // The per-item rule of a nudge (scene enumeration): param points to the offset (vec2).
+    static bool MoveItemByOffset(obs_scene_t *scene, obs_sceneitem_t *item, void *param);
+    // The preview's place and scale as the graphics thread last saw them published.
+    struct PreviewGeometry {
+        int x = 0;
+        int y = 0;
+        float scale = 0.0f;
+    };
+    PreviewGeometry previewGeometrySnapshot() const;
+    int previewCanvasCX() const { return previewCX.load(); }
+    int previewCanvasCY() const { return previewCY.load(); }
+
+public slots:
+    void EnablePreviewDisplay(bool enable);
+    void EnablePreview();
+    void DisablePreview();
+    void TogglePreview();
+    void NudgeUp();
+    void NudgeDown();
+    void NudgeLeft();
+    void NudgeRight();
+    void on_scalingMenu_aboutToShow();
+    void on_actionFitToScreen_triggered();
+    void on_actionStretchToScreen_triggered();
+    void on_actionCenterToScreen_triggered();
+    void on_actionVerticalCenter_triggered();
+    void on_actionHorizontalCenter_triggered();
+    void on_actionRotate90CW_triggered();
+    void on_actionRotate90CCW_triggered();
+    void on_actionRotate180_triggered();
+    void on_actionFlipHorizontal_triggered();
+    void on_actionFlipVertical_triggered();
+    void on_actionCopyTransform_triggered();
+    void on_actionPasteTransform_triggered();
+    // Makes canvas and output the size of the current item's source, after asking; a failed video
+    // reset puts the previous sizes back.
+    void ResizeOutputSizeOfSource();
+
+public:
+    // ---- context menus (TVCBasic_ContextMenus.cpp)
+    // index: the source list row, -1 for none; preview: the menu of the preview (with its own
+    // submenu). Runs the menu at the cursor.
+    void BuildSourceContextMenu(int index, bool preview, QWidget *parent);
+    // One entry per screen, in Qt's order: "Display i: WxH @ x,y", property "monitor" i, bound to
+    // target's slot.
+    static void FillMonitorMenu(QMenu *menu, QObject *target, const char *slot);
+    QMenu *BuildColorMenu(QMenu *menu, QWidgetAction *widgetAction, ColorSelect *select, obs_sceneitem_t *item);
+    QMenu *BuildDeinterlaceMenu(QMenu *menu, obs_source_t *source);
+    QMenu *BuildScaleFilterMenu(QMenu *menu, obs_sceneitem_t *item);
+    // flags: the source's output flags as obs-ext gives them (the program's own 0x8000).
+    void AddDeinterlaceEntry(QMenu *menu, uint32_t flags, QWidget *parent, obs_source_t *source);
+    void AddGroupEntries(QMenu *menu);
+    // The style sheet of the colour menu: one background rule per "bgColor" 1 to 8.
+    static QString ColorMenuStyleSheet();
+    // Runs on each context menu just before it is shown (tests look at it and close it).
+    void setContextMenuHook(std::function<void(QMenu *)> hook) { contextMenuHook = std::move(hook); }
+
+public slots:
+    void OnScenesCustomContextMenuRequested(TVCSceneItemView *item);
+    void PreviewDisabledMenu(const QPoint &pos);
+    void ColorChange();
+    void SetDeinterlacingMode();
+    void SetDeinterlacingOrder();
+    void SetScaleFilter();
+    void on_preview_customContextMenuRequested(const QPoint &pos);
+    void on_sources_customContextMenuRequested(const QPoint &pos);
+
+public:
 public slots:
     // Least forms: the scene panel and the engine reports that these hand over to come later;
     // until then each logs what it was given.
@@ -426,8 +509,6 @@ public:
     static bool HasMonitoredAudio();
     static bool HasMixerHiddenSource();
     static bool HasChatSource();
-    // least form until items lands: the first selected item of the current scene.
-    OBSSceneItem GetCurrentSceneItem();
     // least form until scenes lands: the filters window of a source.
     void OpenFiltersWindow(obs_source_t *source);
     // least form until the properties window lands: the properties window of a source.
@@ -578,6 +659,52 @@ private:
     std::map<obs_source_t *, std::shared_ptr<AudioMeter>> audioMeters;
     std::shared_ptr<OutputMeter> outputMeter;
     QString copiedFiltersName;
+
+    // ---- preview members (TVCBasic_Preview.cpp)
+    friend class tst_preview;
+    void wirePreview();
+    void publishPreviewGeometry();
+    void OnPreviewDisplayCreated(TVCQTDisplay *display);
+    void ScaleSelected(float x, float y);
+    void RotateSelected(float degrees);
+    void ArrangeSelected(obs_bounds_type type);
+    void CenterSelected(bool horizontal, bool vertical);
+    // previewX, previewY and previewScale as one record for the graphics thread.
+    mutable std::mutex previewGeometryMutex;
+    PreviewGeometry previewGeometry;
+    std::atomic<int> previewCX{0};
+    std::atomic<int> previewCY{0};
+    // Removes the draw callback from a display that still exists, before the window's members go.
+    struct PreviewDrawCallback {
+        QPointer<TVCQTDisplay> widget;
+        obs_display_t *display = nullptr;
+        void *data = nullptr;
+        void reset();
+        ~PreviewDrawCallback() { reset(); }
+    };
+    PreviewDrawCallback previewDrawCallback;
+    bool copiedTransform = false;
+    obs_transform_info copiedTransformInfo = {};
+    obs_sceneitem_crop copiedCropInfo = {};
+
+    // ---- context-menu members (TVCBasic_ContextMenus.cpp)
+    QPointer<QMenu> previewProjector;
+    QPointer<QMenu> sourceProjector;
+    QPointer<QMenu> scaleFilteringMenu;
+    QPointer<QMenu> colorMenu;
+    QPointer<QWidgetAction> colorWidgetAction;
+    QPointer<ColorSelect> colorSelect;
+    QPointer<QMenu> deinterlaceMenu;
+    QPointer<QMenu> sceneProjectorMenu;
+    QPointer<QMenu> perSceneTransitionMenu;
+    QPointer<QMenu> previewDisabledProjector;
+    std::function<void(QMenu *)> contextMenuHook;
+    void runContextMenu(QMenu *menu);
+    // least form until items lands: the item of the source list's current row, else its first
+    // selected row.
+    OBSSceneItem GetCurrentSceneItem();
+    // least form until items lands: the row widget that shows the item.
+    QWidget *GetItemWidgetFromSceneItem(obs_sceneitem_t *item);
 
     // ---- construction and small services (TVCBasic.cpp)
     void setupForm();

@@ -99,6 +99,20 @@ void TVCBasicForm::setupUi(QMainWindow *window)
     actionFAQ = newAction(window, "actionFAQ", "Basic.MainMenu.Help.FAQ");
     actionContactUs = newAction(window, "actionContactUs", "Basic.MainMenu.Help.ContactUs");
     actionCheckUpdate = newAction(window, "actionCheckUpdate", "Basic.MainMenu.Help.CheckForUpdates");
+    actionScaleWindow = newAction(window, "actionScaleWindow", "Basic.MainMenu.Edit.Scale.Window", true);
+    actionScaleCanvas = newAction(window, "actionScaleCanvas", "Basic.MainMenu.Edit.Scale.Canvas", true);
+    actionScaleOutput = newAction(window, "actionScaleOutput", "Basic.MainMenu.Edit.Scale.Output", true);
+    actionCopyTransform = newAction(window, "actionCopyTransform", "Basic.MainMenu.Edit.Transform.CopyTransform", "Ctrl+Shift+C");
+    actionPasteTransform = newAction(window, "actionPasteTransform", "Basic.MainMenu.Edit.Transform.PasteTransform", "Ctrl+Shift+V");
+    actionRotate90CW = newAction(window, "actionRotate90CW", "Basic.MainMenu.Edit.Transform.Rotate90CW");
+    actionRotate90CCW = newAction(window, "actionRotate90CCW", "Basic.MainMenu.Edit.Transform.Rotate90CCW");
+    actionRotate180 = newAction(window, "actionRotate180", "Basic.MainMenu.Edit.Transform.Rotate180");
+    actionFlipHorizontal = newAction(window, "actionFlipHorizontal", "Basic.MainMenu.Edit.Transform.FlipHorizontal");
+    actionFlipVertical = newAction(window, "actionFlipVertical", "Basic.MainMenu.Edit.Transform.FlipVertical");
+    actionVerticalCenter = newAction(window, "actionVerticalCenter", "Basic.MainMenu.Edit.Transform.VerticalCenter");
+    actionHorizontalCenter = newAction(window, "actionHorizontalCenter", "Basic.MainMenu.Edit.Transform.HorizontalCenter");
+    actionCopyFilters = newAction(window, "actionCopyFilters", "Copy.Filters");
+    actionPasteFilters = newAction(window, "actionPasteFilters", "Paste.Filters");
 
     QMenuBar *bar = window->menuBar();
     // An action sits in one menu only: the popup menu keeps one entry per action.

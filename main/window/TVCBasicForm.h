@@ -93,4 +93,19 @@ public:
     QAction *actionFAQ = nullptr;
     QAction *actionContactUs = nullptr;
     QAction *actionCheckUpdate = nullptr;
+    // The preview's scaling, the transforms and the filter copy of the context menus.
+    QAction *actionScaleWindow = nullptr;
+    QAction *actionScaleCanvas = nullptr;
+    QAction *actionScaleOutput = nullptr;
+    QAction *actionCopyTransform = nullptr;
+    QAction *actionPasteTransform = nullptr;
+    QAction *actionRotate90CW = nullptr;
+    QAction *actionRotate90CCW = nullptr;
+    QAction *actionRotate180 = nullptr;
+    QAction *actionFlipHorizontal = nullptr;
+    QAction *actionFlipVertical = nullptr;
+    QAction *actionVerticalCenter = nullptr;
+    QAction *actionHorizontalCenter = nullptr;
+    QAction *actionCopyFilters = nullptr;
+    QAction *actionPasteFilters = nullptr;
 };

@@ -304,19 +304,6 @@ void TVCBasic::UnhideAllAudioControls()
     }
 }
 
-OBSSceneItem TVCBasic::GetCurrentSceneItem()
-{
-    // least form until items lands: the first selected item of the current scene.
-    OBSSceneItem found;
-    obs_scene_enum_items(m_scene, [](obs_scene_t *, obs_sceneitem_t *item, void *data) {
-        if (!obs_sceneitem_selected(item))
-            return true;
-        *static_cast<OBSSceneItem *>(data) = item;
-        return false;
-    }, &found);
-    return found;
-}
-
 void TVCBasic::ToggleHideMixer()
 {
     OBSSceneItem item = GetCurrentSceneItem();

@@ -92,6 +92,9 @@ TVCMainView *frameOf(TVCBasic *window)
 
 TVCBasic::~TVCBasic()
 {
+    // The preview stops drawing before anything its callback reads goes.
+    previewDrawCallback.reset();
+
     // The watchdog bounds the destruction, once the outputs have ended.
     stopOutputsBeforeWatchdog();
     ExitWatchdog watchdog;

@@ -1,0 +1,660 @@
+// The main window's preview: whether its display runs, the drawing of the canvas on every frame,
+// the scaling checks, and the moves, scales, rotations and fits of the selected items; the
+// output resize to a source's size.
+#include "TVCBasic.h"
+
+#include "TVCAlertView.h"
+#include "TVCApp.h"
+#include "TVCBasicForm.h"
+#include "TVCBasicPreview.h"
+#include "TVCDrawPenView.h"
+#include "SourceTree.h"
+#include "log-setup.h"
+#include "obs-ext.h"
+#include "tracelog.h"
+
+#include <QAction>
+#include <QBoxLayout>
+
+#include <graphics/matrix4.h>
+#include <graphics/vec2.h>
+#include <graphics/vec3.h>
+#include <graphics/vec4.h>
+#include <util/config-file.h>
+
+#include <cfloat>
+
+namespace {
+
+const char *kFrameModule = "main/main-frame";
+
+// The preview layout: the box layout that holds the preview in its container.
+QBoxLayout *previewLayout(TVCBasicForm *ui)
+{
+    return ui && ui->previewContainer ? qobject_cast<QBoxLayout *>(ui->previewContainer->layout()) : nullptr;
+}
+
+config_t *globalConfig()
+{
+    auto *app = qobject_cast<TVCApp *>(qApp);
+    return app ? app->GlobalConfig() : nullptr;
+}
+
+void GetItemCornerBounds(obs_sceneitem_t *item, vec2 &tl, vec2 &br)
+{
+    matrix4 boxTransform;
+    obs_sceneitem_get_box_transform(item, &boxTransform);
+    vec2_set(&tl, FLT_MAX, FLT_MAX);
+    vec2_set(&br, -FLT_MAX, -FLT_MAX);
+    const float corners[4][2] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}};
+    for (const auto &corner : corners) {
+        vec3 pos;
+        vec3_set(&pos, corner[0], corner[1], 0.0f);
+        vec3_transform(&pos, &pos, &boxTransform);
+        vec2_min(&tl, &tl, reinterpret_cast<vec2 *>(&pos));
+        vec2_max(&br, &br, reinterpret_cast<vec2 *>(&pos));
+    }
+}
+
+vec2 GetItemTopLeft(obs_sceneitem_t *item)
+{
+    vec2 tl;
+    vec2 br;
+    GetItemCornerBounds(item, tl, br);
+    return tl;
+}
+
+void SetItemTopLeft(obs_sceneitem_t *item, const vec2 &tl)
+{
+    const vec2 current = GetItemTopLeft(item);
+    vec2 pos;
+    obs_sceneitem_get_pos(item, &pos);
+    pos.x += tl.x - current.x;
+    pos.y += tl.y - current.y;
+    obs_sceneitem_set_pos(item, &pos);
+}
+
+// Changes an item with the top-left corner of its box kept where it was.
+template <typename Change>
+void changeKeepingTopLeft(obs_sceneitem_t *item, Change change)
+{
+    const vec2 tl = GetItemTopLeft(item);
+    change();
+    obs_sceneitem_force_update_transform(item);
+    SetItemTopLeft(item, tl);
+}
+
+bool ScaleSelectedItemsBy(obs_scene_t *, obs_sceneitem_t *item, void *param)
+{
+    const vec2 &factor = *static_cast<vec2 *>(param);
+    if (obs_sceneitem_is_group(item))
+        obs_sceneitem_group_enum_items(item, ScaleSelectedItemsBy, param);
+    if (obs_sceneitem_selected(item)) {
+        changeKeepingTopLeft(item, [&]() {
+            vec2 scale;
+            obs_sceneitem_get_scale(item, &scale);
+            vec2_mul(&scale, &scale, &factor);
+            obs_sceneitem_set_scale(item, &scale);
+        });
+    }
+    return true;
+}
+
+bool RotateSelectedItemsBy(obs_scene_t *, obs_sceneitem_t *item, void *param)
+{
+    const float angle = *static_cast<float *>(param);
+    if (obs_sceneitem_is_group(item))
+        obs_sceneitem_group_enum_items(item, RotateSelectedItemsBy, param);
+    if (obs_sceneitem_selected(item)) {
+        changeKeepingTopLeft(item, [&]() {
+            float rot = angle + obs_sceneitem_get_rot(item);
+            if (rot >= 360.0f)
+                rot -= 360.0f;
+            else if (rot <= -360.0f)
+                rot += 360.0f;
+            obs_sceneitem_set_rot(item, rot);
+        });
+    }
+    return true;
+}
+
+bool ArrangeSelectedToCanvas(obs_scene_t *scene, obs_sceneitem_t *item, void *param)
+{
+    const auto boundsType = *static_cast<obs_bounds_type *>(param);
+    if (obs_sceneitem_is_group(item))
+        obs_sceneitem_group_enum_items(item, ArrangeSelectedToCanvas, param);
+    obs_video_info ovi;
+    if (obs_sceneitem_selected(item) && obs_get_video_info(&ovi)) {
+        obs_transform_info info = {};
+        vec2_set(&info.pos, 0.0f, 0.0f);
+        vec2_set(&info.scale, 1.0f, 1.0f);
+        info.rot = 0.0f;
+        info.alignment = OBS_ALIGN_LEFT | OBS_ALIGN_TOP;
+        info.bounds_type = boundsType;
+        info.bounds_alignment = OBS_ALIGN_CENTER;
+        vec2_set(&info.bounds, float(ovi.base_width), float(ovi.base_height));
+        obs_sceneitem_set_info(item, &info);
+    }
+    Q_UNUSED(scene)
+    return true;
+}
+
+// Centres the selected items' boxes on the canvas along the chosen axes.
+struct CenterRequest {
+    bool horizontal;
+    bool vertical;
+    float canvasCX;
+    float canvasCY;
+};
+
+bool CenterSelectedItems(obs_scene_t *scene, obs_sceneitem_t *item, void *param)
+{
+    const auto &request = *static_cast<CenterRequest *>(param);
+    if (obs_sceneitem_is_group(item))
+        obs_sceneitem_group_enum_items(item, CenterSelectedItems, param);
+    if (obs_sceneitem_selected(item)) {
+        vec2 tl;
+        vec2 br;
+        GetItemCornerBounds(item, tl, br);
+        vec2 target = tl;
+        if (request.horizontal)
+            target.x = (request.canvasCX - (br.x - tl.x)) / 2.0f;
+        if (request.vertical)
+            target.y = (request.canvasCY - (br.y - tl.y)) / 2.0f;
+        SetItemTopLeft(item, target);
+    }
+    Q_UNUSED(scene)
+    return true;
+}
+
+} // namespace
+
+// ---- the display and its drawing
+
+void TVCBasic::wirePreview()
+{
+    connect(ui->preview, &TVCQTDisplay::DisplayCreated, this, &TVCBasic::OnPreviewDisplayCreated);
+    connect(ui->preview, &QWidget::customContextMenuRequested, this, &TVCBasic::on_preview_customContextMenuRequested);
+    connect(ui->sources, &QWidget::customContextMenuRequested, this, &TVCBasic::on_sources_customContextMenuRequested);
+    const struct {
+        QAction *action;
+        void (TVCBasic::*slot)();
+    } actions[] = {{ui->actionFitToScreen, &TVCBasic::on_actionFitToScreen_triggered},
+                   {ui->actionStretchToScreen, &TVCBasic::on_actionStretchToScreen_triggered},
+                   {ui->actionCenterToScreen, &TVCBasic::on_actionCenterToScreen_triggered},
+                   {ui->actionVerticalCenter, &TVCBasic::on_actionVerticalCenter_triggered},
+                   {ui->actionHorizontalCenter, &TVCBasic::on_actionHorizontalCenter_triggered},
+                   {ui->actionRotate90CW, &TVCBasic::on_actionRotate90CW_triggered},
+                   {ui->actionRotate90CCW, &TVCBasic::on_actionRotate90CCW_triggered},
+                   {ui->actionRotate180, &TVCBasic::on_actionRotate180_triggered},
+                   {ui->actionFlipHorizontal, &TVCBasic::on_actionFlipHorizontal_triggered},
+                   {ui->actionFlipVertical, &TVCBasic::on_actionFlipVertical_triggered},
+                   {ui->actionCopyTransform, &TVCBasic::on_actionCopyTransform_triggered},
+                   {ui->actionPasteTransform, &TVCBasic::on_actionPasteTransform_triggered}};
+    for (const auto &entry : actions)
+        connect(entry.action, &QAction::triggered, this, entry.slot);
+    ui->actionPasteTransform->setEnabled(false);
+
+    connect(ui->actionLockPreview, &QAction::triggered, this, [this](bool checked) {
+        TVC_UI_STEP(kFrameModule, "Lock Preview", "Click");
+        ui->preview->SetUserLocked(checked);
+        ui->preview->SetLocked(checked);
+        if (!checked && drawPenView && drawPenView->isVisible())
+            drawPenView->hide();
+        SaveProject();
+    });
+    const auto rescale = [this]() {
+        obs_video_info ovi;
+        if (obs_initialized() && obs_get_video_info(&ovi))
+            ResizePreview(ovi.base_width, ovi.base_height);
+    };
+    connect(ui->actionScaleWindow, &QAction::triggered, this, [this, rescale]() {
+        ui->preview->SetFixedScaling(false);
+        ui->preview->SetScalingLevel(0);
+        ui->preview->SetScrollingOffset(0.0f, 0.0f);
+        rescale();
+    });
+    connect(ui->actionScaleCanvas, &QAction::triggered, this, [this, rescale]() {
+        ui->preview->SetFixedScaling(true);
+        ui->preview->SetScalingLevel(0);
+        ui->preview->SetScrollingOffset(0.0f, 0.0f);
+        rescale();
+    });
+    connect(ui->actionScaleOutput, &QAction::triggered, this, [this, rescale]() {
+        obs_video_info ovi;
+        if (!obs_initialized() || !obs_get_video_info(&ovi) || !ovi.base_width)
+            return;
+        ui->preview->SetFixedScaling(true);
+        ui->preview->SetScrollingOffset(0.0f, 0.0f);
+        ui->preview->SetScalingAmount(float(ovi.output_width) / float(ovi.base_width));
+        rescale();
+    });
+}
+
+void TVCBasic::PreviewDrawCallback::reset()
+{
+    // A display the widget has already destroyed took its callbacks with it.
+    if (widget && display && widget->GetDisplay() == display)
+        obs_display_remove_draw_callback(display, TVCBasic::DrawPreview, data);
+    widget = nullptr;
+    display = nullptr;
+}
+
+void TVCBasic::OnPreviewDisplayCreated(TVCQTDisplay *display)
+{
+    if (display != ui->preview)
+        return;
+    previewDrawCallback.reset();
+    previewDrawCallback.widget = display;
+    previewDrawCallback.display = display->GetDisplay();
+    previewDrawCallback.data = this;
+    obs_display_add_draw_callback(display->GetDisplay(), TVCBasic::DrawPreview, this);
+    obs_video_info ovi;
+    if (obs_get_video_info(&ovi))
+        ResizePreview(ovi.base_width, ovi.base_height);
+}
+
+void TVCBasic::publishPreviewGeometry()
+{
+    std::lock_guard<std::mutex> lock(previewGeometryMutex);
+    previewGeometry = {previewX, previewY, previewScale};
+}
+
+TVCBasic::PreviewGeometry TVCBasic::previewGeometrySnapshot() const
+{
+    std::lock_guard<std::mutex> lock(previewGeometryMutex);
+    return previewGeometry;
+}
+
+void TVCBasic::EnablePreviewDisplay(bool enable)
+{
+    ui->preview->CreateDisplay();
+    if (obs_display_t *display = ui->preview->GetDisplay())
+        obs_display_set_enabled(display, enable);
+    if (enable) {
+        ui->previewDisabledWidget->hide();
+        ui->previewContainer->show();
+        ui->preview->show();
+    } else {
+        // The placeholder sits in the container beside the display: the container stays, the
+        // display gives way to it.
+        ui->preview->hide();
+        ui->previewDisabledWidget->show();
+    }
+}
+
+void TVCBasic::EnablePreview()
+{
+    if (studioMode.load())
+        return;
+    previewEnabled = true;
+    EnablePreviewDisplay(true);
+}
+
+void TVCBasic::DisablePreview()
+{
+    if (studioMode.load())
+        return;
+    previewEnabled = false;
+    EnablePreviewDisplay(false);
+}
+
+void TVCBasic::TogglePreview()
+{
+    TVC_UI_STEP(kFrameModule, previewEnabled ? "Disable preview" : "Enable preview", "Click");
+    previewEnabled = !previewEnabled;
+    EnablePreviewDisplay(previewEnabled);
+}
+
+void TVCBasic::DrawPreview(void *data, uint32_t, uint32_t)
+{
+    auto *window = static_cast<TVCBasic *>(data);
+    TVCBasicPreview *preview = window->ui ? window->ui->preview : nullptr;
+    obs_video_info ovi;
+    if (!preview || !obs_get_video_info(&ovi))
+        return;
+    // The place and the scale that the main thread published together.
+    const PreviewGeometry geometry = window->previewGeometrySnapshot();
+    const int canvasCX = int(float(ovi.base_width) * geometry.scale);
+    const int canvasCY = int(float(ovi.base_height) * geometry.scale);
+    window->previewCX = canvasCX;
+    window->previewCY = canvasCY;
+
+    gs_viewport_push();
+    gs_projection_push();
+    uint32_t width = 0;
+    uint32_t height = 0;
+    if (obs_display_t *display = preview->GetDisplay())
+        obs_display_size(display, &width, &height);
+    const float left = float(-geometry.x);
+    const float top = float(-geometry.y);
+    const float right = float(width) - float(geometry.x);
+    const float bottom = float(height) - float(geometry.y);
+
+    gs_ortho(left, right, top, bottom, -100.0f, 100.0f);
+    preview->DrawOverflow();
+
+    gs_ortho(0.0f, float(ovi.base_width), 0.0f, float(ovi.base_height), -100.0f, 100.0f);
+    gs_set_viewport(geometry.x, geometry.y, canvasCX, canvasCY);
+
+    OBSSourceAutoRelease scene = window->GetCurrentScene();
+    if (window->studioMode.load() && obs_get_system_initialized()) {
+        window->DrawCanvasBackdrop(float(ovi.base_width), float(ovi.base_height));
+        if (scene)
+            obs_source_video_render(scene);
+    } else {
+        obs_render_main_texture_src_color_only();
+    }
+    gs_load_vertexbuffer(nullptr);
+
+    gs_ortho(left, right, top, bottom, -100.0f, 100.0f);
+    gs_reset_viewport();
+    preview->DrawSceneEditing(obs_scene_from_source(scene), geometry.scale);
+
+    gs_projection_pop();
+    gs_viewport_pop();
+}
+
+void TVCBasic::DrawCanvasBackdrop(float cx, float cy)
+{
+    if (!box)
+        return;
+    gs_effect_t *solid = obs_get_base_effect(OBS_EFFECT_SOLID);
+    gs_eparam_t *color = gs_effect_get_param_by_name(solid, "color");
+    gs_technique_t *tech = gs_effect_get_technique(solid, "Solid");
+    vec4 black;
+    vec4_set(&black, 0.0f, 0.0f, 0.0f, 1.0f);
+    gs_effect_set_vec4(color, &black);
+    gs_technique_begin(tech);
+    gs_technique_begin_pass(tech, 0);
+    gs_matrix_push();
+    gs_matrix_identity();
+    gs_matrix_scale3f(cx, cy, 1.0f);
+    gs_load_vertexbuffer(box);
+    gs_draw(GS_TRISTRIP, 0, 0);
+    gs_matrix_pop();
+    gs_technique_end_pass(tech);
+    gs_technique_end(tech);
+    gs_load_vertexbuffer(nullptr);
+}
+
+void TVCBasic::ApplyPreviewLayoutDirection()
+{
+    QBoxLayout *layout = previewLayout(ui.get());
+    if (!layout)
+        return;
+    config_t *global = globalConfig();
+    const bool portrait = global && config_get_bool(global, "BasicWindow", "StudioPortraitLayout");
+    layout->setDirection(portrait ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+}
+
+void TVCBasic::SyncScalingMenuChecks()
+{
+    if (!ui->preview->IsFixedScaling()) {
+        ui->actionScaleWindow->setChecked(true);
+        ui->actionScaleCanvas->setChecked(false);
+        ui->actionScaleOutput->setChecked(false);
+        return;
+    }
+    obs_video_info ovi = {};
+    const bool haveVideo = obs_initialized() && obs_get_video_info(&ovi) && ovi.base_width;
+    const float amount = ui->preview->GetScalingAmount();
+    ui->actionScaleWindow->setChecked(false);
+    ui->actionScaleCanvas->setChecked(amount == 1.0f);
+    ui->actionScaleOutput->setChecked(haveVideo && amount == float(ovi.output_width) / float(ovi.base_width));
+}
+
+void TVCBasic::on_scalingMenu_aboutToShow()
+{
+    SyncScalingMenuChecks();
+}
+
+// ---- nudges
+
+bool TVCBasic::MoveItemByOffset(obs_scene_t *scene, obs_sceneitem_t *item, void *param)
+{
+    const vec2 *offset = static_cast<vec2 *>(param);
+    if (obs_sceneitem_locked(item))
+        return true;
+    if (obs_sceneitem_selected(item)) {
+        vec2 pos;
+        obs_sceneitem_get_pos(item, &pos);
+        vec2_add(&pos, &pos, offset);
+        obs_sceneitem_set_pos(item, &pos);
+    } else if (obs_sceneitem_is_group(item)) {
+        // The group's items live in its own space: the offset goes through the inverse of the
+        // group's draw transform, without its translation.
+        matrix4 transform;
+        obs_sceneitem_get_draw_transform(item, &transform);
+        vec4_set(&transform.t, 0.0f, 0.0f, 0.0f, 1.0f);
+        matrix4_inv(&transform, &transform);
+        vec3 inner;
+        vec3_set(&inner, offset->x, offset->y, 0.0f);
+        vec3_transform(&inner, &inner, &transform);
+        vec2 groupOffset;
+        vec2_set(&groupOffset, inner.x, inner.y);
+        obs_sceneitem_group_enum_items(item, MoveItemByOffset, &groupOffset);
+    }
+    Q_UNUSED(scene)
+    return true;
+}
+
+void TVCBasic::MoveSelectedItems(int distance, int direction)
+{
+    if (ui->preview->Locked() || !m_scene)
+        return;
+    const float d = float(distance);
+    vec2 offset;
+    switch (direction) {
+    case 0:
+        vec2_set(&offset, 0.0f, -d);
+        break;
+    case 1:
+        vec2_set(&offset, 0.0f, d);
+        break;
+    case 2:
+        vec2_set(&offset, -d, 0.0f);
+        break;
+    default:
+        vec2_set(&offset, d, 0.0f);
+        break;
+    }
+    obs_scene_enum_items(m_scene, MoveItemByOffset, &offset);
+}
+
+void TVCBasic::NudgeUp()
+{
+    MoveSelectedItems(1, 0);
+}
+
+void TVCBasic::NudgeDown()
+{
+    MoveSelectedItems(1, 1);
+}
+
+void TVCBasic::NudgeLeft()
+{
+    MoveSelectedItems(1, 2);
+}
+
+void TVCBasic::NudgeRight()
+{
+    MoveSelectedItems(1, 3);
+}
+
+// ---- transforms of the selected items
+
+void TVCBasic::ScaleSelected(float x, float y)
+{
+    if (!m_scene)
+        return;
+    vec2 factor;
+    vec2_set(&factor, x, y);
+    obs_scene_enum_items(m_scene, ScaleSelectedItemsBy, &factor);
+}
+
+void TVCBasic::RotateSelected(float degrees)
+{
+    if (m_scene)
+        obs_scene_enum_items(m_scene, RotateSelectedItemsBy, &degrees);
+}
+
+void TVCBasic::ArrangeSelected(obs_bounds_type type)
+{
+    if (m_scene)
+        obs_scene_enum_items(m_scene, ArrangeSelectedToCanvas, &type);
+}
+
+void TVCBasic::CenterSelected(bool horizontal, bool vertical)
+{
+    obs_video_info ovi;
+    if (!m_scene || !obs_get_video_info(&ovi))
+        return;
+    CenterRequest request = {horizontal, vertical, float(ovi.base_width), float(ovi.base_height)};
+    obs_scene_enum_items(m_scene, CenterSelectedItems, &request);
+}
+
+void TVCBasic::on_actionFitToScreen_triggered()
+{
+    ArrangeSelected(OBS_BOUNDS_SCALE_INNER);
+}
+
+void TVCBasic::on_actionStretchToScreen_triggered()
+{
+    ArrangeSelected(OBS_BOUNDS_STRETCH);
+}
+
+void TVCBasic::on_actionCenterToScreen_triggered()
+{
+    CenterSelected(true, true);
+}
+
+void TVCBasic::on_actionVerticalCenter_triggered()
+{
+    CenterSelected(false, true);
+}
+
+void TVCBasic::on_actionHorizontalCenter_triggered()
+{
+    CenterSelected(true, false);
+}
+
+void TVCBasic::on_actionRotate90CW_triggered()
+{
+    RotateSelected(90.0f);
+}
+
+void TVCBasic::on_actionRotate90CCW_triggered()
+{
+    RotateSelected(-90.0f);
+}
+
+void TVCBasic::on_actionRotate180_triggered()
+{
+    RotateSelected(180.0f);
+}
+
+void TVCBasic::on_actionFlipHorizontal_triggered()
+{
+    ScaleSelected(-1.0f, 1.0f);
+}
+
+void TVCBasic::on_actionFlipVertical_triggered()
+{
+    ScaleSelected(1.0f, -1.0f);
+}
+
+void TVCBasic::on_actionCopyTransform_triggered()
+{
+    OBSSceneItem item = GetCurrentSceneItem();
+    if (!item)
+        return;
+    obs_sceneitem_get_info(item, &copiedTransformInfo);
+    obs_sceneitem_get_crop(item, &copiedCropInfo);
+    copiedTransform = true;
+    ui->actionPasteTransform->setEnabled(true);
+}
+
+void TVCBasic::on_actionPasteTransform_triggered()
+{
+    if (!copiedTransform || !m_scene)
+        return;
+    obs_scene_enum_items(
+        m_scene,
+        [](obs_scene_t *, obs_sceneitem_t *item, void *param) {
+            if (!obs_sceneitem_selected(item))
+                return true;
+            auto *window = static_cast<TVCBasic *>(param);
+            obs_sceneitem_defer_update_begin(item);
+            obs_sceneitem_set_info(item, &window->copiedTransformInfo);
+            obs_sceneitem_set_crop(item, &window->copiedCropInfo);
+            obs_sceneitem_defer_update_end(item);
+            return true;
+        },
+        this);
+}
+
+// ---- the output resized to a source
+
+void TVCBasic::ResizeOutputSizeOfSource()
+{
+    if (obs_video_active())
+        return;
+    const QString text = TVCApp::LocaleText("ResizeOutputSizeOfSource.Text") + QStringLiteral("\n\n")
+                         + TVCApp::LocaleText("ResizeOutputSizeOfSource.Continue");
+    const TVCAlertView::ButtonTexts buttons = {{QDialogButtonBox::Yes, TVCApp::LocaleText("Yes")},
+                                               {QDialogButtonBox::No, TVCApp::LocaleText("No")}};
+    const auto answer = TVCAlertView::warning(GetMainView() ? GetMainView() : this,
+                                              TVCApp::LocaleText("ResizeOutputSizeOfSource"), text, buttons);
+    if (answer != QDialogButtonBox::Yes)
+        return;
+
+    OBSSceneItem item = GetCurrentSceneItem();
+    obs_source_t *source = item ? obs_sceneitem_get_source(item) : nullptr;
+    if (!source)
+        return;
+    const uint32_t cx = obs_source_get_width(source);
+    const uint32_t cy = obs_source_get_height(source);
+    obs_enter_graphics();
+    uint32_t limit = gs_ext_get_max_texture_size();
+    obs_leave_graphics();
+    if (!limit)
+        limit = 16384;
+    if (cx <= 3 || cy <= 3 || cx > limit || cy > limit)
+        return;
+
+    const uint64_t oldSizes[4] = {config_get_uint(basicConfig, "Video", "BaseCX"),
+                                  config_get_uint(basicConfig, "Video", "BaseCY"),
+                                  config_get_uint(basicConfig, "Video", "OutputCX"),
+                                  config_get_uint(basicConfig, "Video", "OutputCY")};
+    const auto writeSizes = [this](uint64_t baseCX, uint64_t baseCY, uint64_t outputCX, uint64_t outputCY) {
+        config_set_uint(basicConfig, "Video", "BaseCX", baseCX);
+        config_set_uint(basicConfig, "Video", "BaseCY", baseCY);
+        config_set_uint(basicConfig, "Video", "OutputCX", outputCX);
+        config_set_uint(basicConfig, "Video", "OutputCY", outputCY);
+    };
+    // A reset that fails or throws leaves the video as it was: the previous sizes go back, are
+    // applied again and the user is told, so that the next start does not fail on them.
+    const auto reset = [this]() {
+        try {
+            return ResetVideo();
+        } catch (...) {
+            return int(OBS_VIDEO_FAIL);
+        }
+    };
+    writeSizes(cx, cy, cx, cy);
+    const int result = reset();
+    if (result != OBS_VIDEO_SUCCESS) {
+        tvc_warn(false, kFrameModule, __FILE__, __LINE__, 3,
+                 "Resize output to source %ux%u failed (%d); restoring the previous video sizes", cx, cy, result);
+        writeSizes(oldSizes[0], oldSizes[1], oldSizes[2], oldSizes[3]);
+        reset();
+        TVCAlertView::warning(GetMainView() ? GetMainView() : this, TVCApp::LocaleText("ResizeOutputSizeOfSource"),
+                              TVCApp::LocaleText("ResizeOutputSizeOfSource.Failed"));
+        return;
+    }
+    on_actionFitToScreen_triggered();
+    // The status bar's resolution display comes with its own code.
+    if (metaObject()->indexOfMethod("setStatusBarVideoInfo()") >= 0)
+        QMetaObject::invokeMethod(this, "setStatusBarVideoInfo");
+}

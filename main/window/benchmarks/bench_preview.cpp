@@ -1,0 +1,173 @@
+// The preview's draw callback with 30 selected items against a bare draw of libobs's main texture
+// into the same display, both timed on the graphics thread up to the finished frame; the frames
+// per second of each and their ratio come in one run. Needs an X display (libobs's OpenGL) and
+// the stock image-source module.
+
+#include "ObsTestVideo.h"
+#include "TestEnvironment.h"
+#include "TVCApp.h"
+#include "TVCBasic.h"
+#include "TVCBasicForm.h"
+#include "TVCBasicPreview.h"
+#include "SourceTree.h"
+
+#include <benchmark/benchmark.h>
+#include <obs.hpp>
+
+#include <QDir>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QWidget>
+
+#include <dlfcn.h>
+#include <util/base.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+namespace {
+
+const char *kImageModule = "/usr/lib/x86_64-linux-gnu/obs-plugins/image-source.so";
+const char *kImageData = "/usr/share/obs/obs-plugins/image-source";
+constexpr int kItems = 30;
+
+TVCBasic *g_main = nullptr;
+// 0 idle, 1 the preview's callback, 2 the bare main texture.
+std::atomic<int> g_mode{0};
+std::atomic<int> g_frames{0};
+std::atomic<long long> g_lastNs{0};
+void (*g_finish)() = nullptr;
+
+void timedDraw(void *, uint32_t cx, uint32_t cy)
+{
+    const int mode = g_mode.load();
+    if (!mode)
+        return;
+    const auto start = std::chrono::steady_clock::now();
+    if (mode == 1) {
+        TVCBasic::DrawPreview(g_main, cx, cy);
+    } else {
+        obs_video_info ovi;
+        obs_get_video_info(&ovi);
+        const TVCBasic::PreviewGeometry geometry = g_main->previewGeometrySnapshot();
+        gs_viewport_push();
+        gs_projection_push();
+        gs_ortho(0.0f, float(ovi.base_width), 0.0f, float(ovi.base_height), -100.0f, 100.0f);
+        gs_set_viewport(geometry.x, geometry.y, int(float(ovi.base_width) * geometry.scale),
+                        int(float(ovi.base_height) * geometry.scale));
+        obs_render_main_texture();
+        gs_projection_pop();
+        gs_viewport_pop();
+    }
+    if (g_finish)
+        g_finish();
+    g_lastNs = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+    g_mode = 0;
+    ++g_frames;
+}
+
+// One frame of the mode drawn on the graphics thread; its time in seconds.
+double drawOne(int mode)
+{
+    const int before = g_frames.load();
+    g_mode = mode;
+    while (g_frames.load() == before)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    return double(g_lastNs.load()) / 1e9;
+}
+
+void BM_PreviewDraw(benchmark::State &state)
+{
+    double preview = 0;
+    double bare = 0;
+    for (auto _ : state) {
+        const double previewTime = drawOne(1);
+        bare += drawOne(2);
+        preview += previewTime;
+        state.SetIterationTime(previewTime);
+    }
+    state.counters["preview_fps"] = double(state.iterations()) / preview;
+    state.counters["bare_fps"] = double(state.iterations()) / bare;
+    state.counters["fps_ratio"] = bare / preview;
+}
+BENCHMARK(BM_PreviewDraw)->UseManualTime()->Iterations(120)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    tvc::test::TestEnvironment environment;
+    QDir().mkpath(tvc::test::TestEnvironment::userFolder() + QStringLiteral("/crashDump"));
+    int appArgc = 1;
+    TVCApp app(appArgc, argv, nullptr);
+    base_set_log_handler(
+        [](int level, const char *format, va_list args, void *) {
+            if (level <= LOG_WARNING) {
+                vfprintf(stderr, format, args);
+                fputc('\n', stderr);
+            }
+        },
+        nullptr);
+    if (!TVCApp::StartupOBS("en-US", nullptr) || tvc::test::resetTestVideo(1280, 720) != OBS_VIDEO_SUCCESS)
+        return 1;
+    obs_module_t *module = nullptr;
+    if (obs_open_module(&module, kImageModule, kImageData) != MODULE_SUCCESS || !obs_init_module(module))
+        return 1;
+
+    auto *host = new QWidget;
+    host->resize(1280, 800);
+    g_main = new TVCBasic(host);
+    auto *layout = new QHBoxLayout(host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(g_main);
+    g_main->InitPrimitives();
+    host->show();
+
+    OBSSourceAutoRelease sceneSource = obs_source_create("scene", "bench", nullptr, nullptr);
+    obs_scene_t *scene = obs_scene_from_source(sceneSource);
+    for (int i = 0; i < kItems; ++i) {
+        OBSDataAutoRelease settings = obs_data_create();
+        obs_data_set_int(settings, "color", 0xff000000u + uint32_t(i * 0x070503));
+        obs_data_set_int(settings, "width", 160 + i * 8);
+        obs_data_set_int(settings, "height", 90 + i * 4);
+        OBSSourceAutoRelease source = obs_source_create("color_source_v3", ("item " + std::to_string(i)).c_str(), settings, nullptr);
+        obs_sceneitem_t *item = obs_scene_add(scene, source);
+        vec2 pos;
+        vec2_set(&pos, float(i * 37 % 1100), float(i * 23 % 620));
+        obs_sceneitem_set_pos(item, &pos);
+        obs_sceneitem_select(item, true);
+    }
+    g_main->SetCurrentScene(sceneSource);
+
+    TVCBasicPreview *preview = g_main->form()->preview;
+    for (int i = 0; i < 500 && !preview->GetDisplay(); ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!preview->GetDisplay()) {
+        fprintf(stderr, "the preview has no display\n");
+        return 1;
+    }
+    QCoreApplication::processEvents();
+    // The frame's GPU work counts: the timing ends after glFinish.
+    using GetProcAddress = void *(*)(const char *);
+    if (auto getProc = reinterpret_cast<GetProcAddress>(dlsym(RTLD_DEFAULT, "eglGetProcAddress")))
+        g_finish = reinterpret_cast<void (*)()>(getProc("glFinish"));
+    obs_display_remove_draw_callback(preview->GetDisplay(), TVCBasic::DrawPreview, g_main);
+    obs_display_add_draw_callback(preview->GetDisplay(), timedDraw, nullptr);
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    obs_display_remove_draw_callback(preview->GetDisplay(), timedDraw, nullptr);
+    sceneSource = nullptr;
+    delete host;
+    obs_set_output_source(0, nullptr);
+    obs_shutdown();
+    return 0;
+}
