@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,6 +48,8 @@ class TVCRemux;
 class TVCStudioAPI;
 class BasicOutputHandler;
 class TVCSceneListView;
+class TVCSceneItemView;
+class QFileDialog;
 class QCef;
 class QMenu;
 
@@ -135,11 +138,6 @@ public:
     TVCPopupMenu *mainMenu() const { return m_mainMenu; }
     void setMainMenu(TVCPopupMenu *menu);
     TVCStudioAPI *api() const { return m_api.get(); }
-    obs_scene_t *currentScene() const { return m_scene; }
-    // A new reference to the current scene's source; null without one.
-    obs_source_t *GetCurrentScene() const;
-    // Makes the scene current and puts it on the main output channel.
-    void SetCurrentScene(obs_source_t *scene);
 
     // The tray balloon titled "Talvo Cast" for 10 s, with the product logo when logo is set;
     // without a tray icon (or tray messages) the text is only logged.
@@ -283,11 +281,68 @@ public:
     // below (and those of the construction file); each connection lives in signalHandlers.
     void InitTVCCallbacks();
 
+    // ---- scene data reset, default scene, export, scenes (TVCBasic_Scenes.cpp)
+    // The current scene, borrowed for the main thread: the scene panel's tile keeps it alive.
+    obs_scene_t *currentScene() const;
+    // A new reference to the current scene's source; null without one.
+    obs_source_t *GetCurrentScene() const;
+    // The current scene with its own reference, read under sceneMutex (any thread).
+    OBSScene GetSafeCurrentScene() const;
+    // Makes the scene current (its tile too) and puts it on air.
+    void SetCurrentScene(obs_source_t *scene, bool force = false);
+    // The panel's tile became current: the weak current-scene reference follows it.
+    void SetSceneFromSceneView(obs_scene_t *scene);
+    // Removes every source and everything that shows them; saving stays disabled meanwhile.
+    void ClearSceneData();
+    void CloseChildWindows();
+    // Hides the interaction window of every browser source but spared.
+    void HideBrowserInteractions(obs_source_t *spared = nullptr);
+    void ClearVolumeControls();
+    // A new collection with one empty scene; on a first start with the default audio devices.
+    void CreateDefaultScene(bool firstStart);
+    void AddDefaultAudioDevices();
+    // least form until mixer lands: creates, updates or clears the channel's device source.
+    void SetChannelDevice(const char *sourceId, const char *deviceId, const char *name, int channel);
+    using ExprotCallback = void (*)();
+    // Saves at once and opens the save-file dialog; its end reaches OnSelectExportFile.
+    void ExportSceneCollection(bool import_scene, ExprotCallback callback);
+    void ImportSceneCollection(const QString &file);
+    QString lastExportFolder() const { return m_lastExportFolder; }
+    TVCSceneItemView *GetCurrentSceneItemView() const;
+    OBSSource ProgramSceneSource() const;
+    void DuplicateSelectedScene();
+    void EditSceneName();
+    void RemoveSelectedScene();
+    // Asks before a scene or item is deleted; the last scene of a collection is only emptied.
+    bool ConfirmSourceRemoval(obs_source_t *source, QWidget *parent);
+    void OnScenesItemDoubleClicked();
+    void SceneCopyFilters();
+    void ScenePasteFilters();
+    void OnMultiviewShowTriggered(bool checked);
+    void OnMultiviewHideTriggered(bool checked);
+    void UpdateSceneSelection(OBSSource source);
+    bool isSceneDuplicating() const { return sceneDuplicating; }
+    // least form until items lands: the scene item callbacks and the source-list row of an item.
+    static void OnItemAddSignal(void *data, calldata_t *params);
+    static void OnItemRemoveSignal(void *data, calldata_t *params);
+    static void OnItemSelectSignal(void *data, calldata_t *params);
+    static void OnItemDeselectSignal(void *data, calldata_t *params);
+    static void OnReorderSignal(void *data, calldata_t *params);
+    void AddSceneItem(OBSSceneItem item);
+
+public slots:
+    void AddScene(OBSSource source);
+    void RemoveScene(OBSSource source);
+    void RenameSources(OBSSource source, QString newName, QString prevName);
+    void UpdateTitleBar();
+    void OnSelectExportFile(QFileDialog *dialog, QString path, QString currentFile, ExprotCallback callback,
+                            bool import_scene);
+    void TalvoLogout();
+    void OnScenesCurrentItemChanged();
+
 public slots:
     // Least forms: the scene panel, the mixer and the engine reports that these hand over to come
     // later; until then each logs what it was given.
-    void RemoveScene(OBSSource source);
-    void RenameSources(OBSSource source, QString newName, QString prevName);
     void ActivateAudioSource(OBSSource source);
     void DeactivateAudioSource(OBSSource source);
     void UpdateAdapater(QString adapter_name, QString dx_version);
@@ -319,11 +374,6 @@ public:
     void LoadBeautyPresets(obs_data_array_t *presets);
     void ReadProjectorData(obs_data_array_t *projectors);
     void ReopenProjectors();
-    // least form until the scene data reset lands: removes every source and empties channels
-    // 0 to 6; saving stays disabled meanwhile.
-    void ClearSceneData();
-    // least form until the scene data reset lands: a new collection with one empty scene.
-    void CreateDefaultScene(bool firstStart);
     // least form until the mixer lands: stores the mute-all state of the studio.
     void UpdateMuteAllState(bool muted);
     bool savingDisabled() const { return __atomic_load_n(&disableSaving, __ATOMIC_SEQ_CST) != 0; }
@@ -432,6 +482,20 @@ private:
 
     // ---- output members (TVCBasic_Outputs.cpp)
 
+    // ---- scene members (TVCBasic_Scenes.cpp)
+    friend class tst_scenes;
+    mutable std::mutex sceneMutex;
+    // Written and read only under sceneMutex; weak, so that a reader never keeps a removed scene.
+    OBSWeakSource m_currentScene;
+    OBSWeakSource programScene;
+    OBSWeakSource lastScene;
+    OBSWeakSource swapScene;
+    bool sceneDuplicating = false;
+    QString copiedFiltersName;
+    QString m_lastExportFolder;
+    // least form until items lands: the item whose interaction window was opened last.
+    obs_sceneitem_t *interactionItem = nullptr;
+
     // ---- construction and small services (TVCBasic.cpp)
     void setupForm();
     void wireSignals();
@@ -472,7 +536,6 @@ private:
     QTimer *diskFullTimer = nullptr;
     std::unique_ptr<TVCStudioAPI> m_api;
     QPointer<TVCPopupMenu> m_mainMenu;
-    obs_scene_t *m_scene = nullptr;
     QPointer<QSystemTrayIcon> m_trayIcon;
     QList<QPair<QString, QString>> m_sourceNotices;
     QTimer *m_noticeTimer = nullptr;

@@ -81,3 +81,4 @@ FRONTKIT_API bool tvc_source_support_rnnoise(const char *id);
 FRONTKIT_API OBSDataAutoRelease tvc_get_source_setting(obs_source_t *source);
 #include "frontkit-varno.h"
 #include "frontkit-notice.h"
+#include "frontkit-logout.h"
