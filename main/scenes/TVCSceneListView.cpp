@@ -154,6 +154,9 @@ void TVCSceneListView::SelectScene(const QString &name)
             main->SetCurrentScene(next->GetScene(), true);
         else
             SetCurrentItem(next);
+    } else if (!m_currentItem && main) {
+        // The last tile went: the removed scene does not stay on air.
+        main->SetCurrentScene(nullptr, true);
     }
     RefreshLayout(this, false);
     setFocus();

@@ -492,6 +492,8 @@ private:
     OBSWeakSource swapScene;
     bool sceneDuplicating = false;
     QString copiedFiltersName;
+    // Writes checked into the current scene's "show_in_multiview" when it is whenShown now.
+    void setMultiviewFlag(bool whenShown, bool checked);
     QString m_lastExportFolder;
     // least form until items lands: the item whose interaction window was opened last.
     obs_sceneitem_t *interactionItem = nullptr;

@@ -234,7 +234,7 @@ void TVCBasic::ClearSceneData()
     TVCBeautyDataMgr::instance()->Clear();
 
     if (ui && ui->sources)
-        ui->sources->ReloadItems(nullptr);
+        ui->sources->Clear();
     if (panel) {
         panel->ClearSceneItems();
         panel->ClearTransitions();
@@ -630,29 +630,26 @@ void TVCBasic::ScenePasteFilters()
 void TVCBasic::OnMultiviewShowTriggered(bool checked)
 {
     TVC_UI_STEP("main/main-frame", "Scene Multiview Show", "Click");
-    OBSScene scene = GetSafeCurrentScene();
-    if (!scene)
-        return;
-    OBSDataAutoRelease settings = obs_source_get_private_settings(obs_scene_get_source(scene));
-    obs_data_set_default_bool(settings, "show_in_multiview", true);
-    if (!obs_data_get_bool(settings, "show_in_multiview")) {
-        // least form until the projectors land: no multiview projector to refresh.
-        obs_data_set_bool(settings, "show_in_multiview", checked);
-    }
+    setMultiviewFlag(false, checked);
 }
 
 void TVCBasic::OnMultiviewHideTriggered(bool checked)
 {
     TVC_UI_STEP("main/main-frame", "Scene Multiview Hide", "Click");
+    setMultiviewFlag(true, checked);
+}
+
+void TVCBasic::setMultiviewFlag(bool whenShown, bool checked)
+{
     OBSScene scene = GetSafeCurrentScene();
     if (!scene)
         return;
     OBSDataAutoRelease settings = obs_source_get_private_settings(obs_scene_get_source(scene));
     obs_data_set_default_bool(settings, "show_in_multiview", true);
-    if (obs_data_get_bool(settings, "show_in_multiview")) {
-        // least form until the projectors land: no multiview projector to refresh.
-        obs_data_set_bool(settings, "show_in_multiview", checked);
-    }
+    if (obs_data_get_bool(settings, "show_in_multiview") != whenShown)
+        return;
+    // least form until the projectors land: no multiview projector to refresh.
+    obs_data_set_bool(settings, "show_in_multiview", checked);
 }
 
 void TVCBasic::RenameSources(OBSSource source, QString newName, QString prevName)

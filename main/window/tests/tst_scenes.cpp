@@ -416,16 +416,35 @@ private slots:
         QCOMPARE(currentName(), QString("Gamma"));
         events.clear();
 
-        // Removing the current scene moves to its neighbour; a second removal of an unknown one is quiet.
+        // Removing the current scene empties the source list and moves to its neighbour.
         OBSSourceAutoRelease gamma = obs_get_source_by_name("Gamma");
+        OBSSourceAutoRelease red = colour("Red");
+        obs_scene_add(obs_scene_from_source(gamma), red);
+        SourceTree *list = main->form()->sources;
+        list->ReloadItems(obs_scene_from_source(gamma));
+        QCOMPARE(list->Count(), 1);
         obs_source_remove(gamma);
         QVERIFY(tvc::test::waitFor([&] { return tileNames().size() == 2; }));
         QCOMPARE(events, (QList<int>{28, 13, 11}));
         QCOMPARE(currentName(), QString("Beta"));
+        QCOMPARE(list->Count(), 0);
+
+        // Removing another scene leaves the list alone.
+        OBSSourceAutoRelease beta = obs_get_source_by_name("Beta");
+        obs_scene_add(obs_scene_from_source(beta), red);
+        list->ReloadItems(obs_scene_from_source(beta));
         OBSSourceAutoRelease alpha = obs_get_source_by_name("Alpha");
         obs_source_remove(alpha);
         QVERIFY(tvc::test::waitFor([&] { return tileNames().size() == 1; }));
         QCOMPARE(currentName(), QString("Beta"));
+        QCOMPARE(list->Count(), 1);
+
+        // The last scene gone, nothing stays on air.
+        obs_source_remove(beta);
+        QVERIFY(tvc::test::waitFor([&] { return tileNames().isEmpty(); }));
+        QVERIFY(!main->GetSafeCurrentScene());
+        OBSSourceAutoRelease program = obs_get_output_source(0);
+        QVERIFY(!program);
     }
 
     void currentSceneIsHeldWeakly()
