@@ -322,6 +322,8 @@ public:
     void OnMultiviewHideTriggered(bool checked);
     void UpdateSceneSelection(OBSSource source);
     bool isSceneDuplicating() const { return sceneDuplicating; }
+    // least form until preview lands: the preview display's draw callback.
+    static void DrawPreview(void *data, uint32_t cx, uint32_t cy);
     // least form until items lands: the scene item callbacks and the source-list row of an item.
     static void OnItemAddSignal(void *data, calldata_t *params);
     static void OnItemRemoveSignal(void *data, calldata_t *params);

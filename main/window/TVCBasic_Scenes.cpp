@@ -8,6 +8,7 @@
 #include "TVCApp.h"
 #include "TVCBasicForm.h"
 #include "TVCBasicMetaTypes.h"
+#include "TVCBasicPreview.h"
 #include "TVCBeautyDataMgr.h"
 #include "TVCDialogView.h"
 #include "TVCDrawPenDataMgr.h"
@@ -223,6 +224,12 @@ void TVCBasic::ClearSceneData()
             config_set_int(config, "InteractionWindow", "cx", obs_data_get_int(browser, "interaction_cx"));
             config_set_int(config, "InteractionWindow", "cy", obs_data_get_int(browser, "interaction_cy"));
         }
+    }
+
+    if (ui && ui->preview) {
+        ui->preview->CreateDisplay();
+        if (obs_display_t *display = ui->preview->GetDisplay())
+            obs_display_remove_draw_callback(display, TVCBasic::DrawPreview, this);
     }
 
     ClearVolumeControls();
@@ -669,6 +676,10 @@ void TVCBasic::RenameSources(OBSSource source, QString newName, QString prevName
     if (m_api)
         m_api->on_event(13);
 }
+
+// ---- least form until preview lands
+
+void TVCBasic::DrawPreview(void *, uint32_t, uint32_t) {}
 
 // ---- least forms until items lands
 

@@ -594,13 +594,25 @@ private slots:
     {
         scenes({"Old"});
         QSignalSpy renamed(main, &TVCBasic::sourceRenmame);
-        OBSSourceAutoRelease scene = obs_get_source_by_name("Old");
-        obs_source_set_name(scene, "New");
+        // The tile's in-place rename renames the libobs scene, which comes back to the tile.
+        main->EditSceneName();
+        auto *edit = panel()->findChild<QLineEdit *>("sceneNameEdit");
+        QVERIFY(edit);
+        edit->setText("  New   Name ");
+        emit edit->editingFinished();
         QVERIFY(renamed.wait());
-        QCOMPARE(tileNames(), QStringList{"New"});
-        QCOMPARE(panel()->FindItems("New").size(), 1);
-        QCOMPARE(renamed.first().at(2).toString(), QString("New"));
+        QCOMPARE(tileNames(), QStringList{"New Name"});
+        QCOMPARE(panel()->FindItems("New Name").size(), 1);
+        QCOMPARE(renamed.first().at(2).toString(), QString("New Name"));
         QCOMPARE(renamed.first().at(3).toString(), QString("Old"));
+        QCOMPARE(events, QList<int>{13});
+
+        // Any other source: event 13 too, and the tiles keep their names.
+        events.clear();
+        OBSSourceAutoRelease other = colour("Other");
+        obs_source_set_name(other, "Old");
+        QVERIFY(renamed.wait());
+        QCOMPARE(tileNames(), QStringList{"New Name"});
         QCOMPARE(events, QList<int>{13});
     }
 
