@@ -48,6 +48,18 @@ QString T(const char *key)
     return TVCApp::LocaleText(key);
 }
 
+// The application, null where the window runs without one (tests of single features).
+TVCApp *application()
+{
+    return qobject_cast<TVCApp *>(qApp);
+}
+
+config_t *globalConfigOrNull()
+{
+    TVCApp *app = application();
+    return app ? app->GlobalConfig() : nullptr;
+}
+
 bool collectSource(void *param, obs_source_t *source)
 {
     static_cast<std::vector<OBSSource> *>(param)->emplace_back(source);
@@ -220,7 +232,7 @@ void TVCBasic::ClearSceneData()
     CloseChildWindows();
 
     if (OBSDataAutoRelease browser = obs_plugin_get_private_data("browser_source")) {
-        if (config_t *config = App()->GlobalConfig()) {
+        if (config_t *config = globalConfigOrNull()) {
             config_set_int(config, "InteractionWindow", "cx", obs_data_get_int(browser, "interaction_cx"));
             config_set_int(config, "InteractionWindow", "cy", obs_data_get_int(browser, "interaction_cy"));
         }
@@ -302,8 +314,11 @@ void TVCBasic::CreateDefaultScene(bool firstStart)
 
 void TVCBasic::AddDefaultAudioDevices()
 {
-    const char *desktop = App()->OutputAudioSource();
-    const char *mic = App()->InputAudioSource();
+    TVCApp *app = application();
+    if (!app)
+        return;
+    const char *desktop = app->OutputAudioSource();
+    const char *mic = app->InputAudioSource();
     if (typeHasDevices(desktop))
         SetChannelDevice(desktop, "default", T("Basic.DesktopDevice1").toUtf8().constData(), 1);
     if (typeHasDevices(mic))
@@ -347,7 +362,8 @@ void TVCBasic::ExportSceneCollection(bool import_scene, ExprotCallback callback)
         tvc_error(false, kSceneModule, __FILE__, __LINE__, 0, "Failed to get scene collection config path");
         return;
     }
-    const char *file = config_get_string(App()->GlobalConfig(), "Basic", "SceneCollectionFile");
+    config_t *global = globalConfigOrNull();
+    const char *file = global ? config_get_string(global, "Basic", "SceneCollectionFile") : nullptr;
     const QString currentFile = QString::fromUtf8(file ? file : "");
     auto *dialog = new QFileDialog(this, T("Basic.MainMenu.SceneCollection.Export"),
                                    m_lastExportFolder.isEmpty() ? QDir::homePath() : m_lastExportFolder,
@@ -418,9 +434,9 @@ void TVCBasic::TalvoLogout()
 void TVCBasic::UpdateTitleBar()
 {
     QString title = QStringLiteral("TalvoCast ") + QString::fromStdString(TVCApp::GetVersionString());
-    if (App()->IsPortableMode())
+    if (application() && application()->IsPortableMode())
         title += QStringLiteral(" - Portable Mode");
-    config_t *global = App()->GlobalConfig();
+    config_t *global = globalConfigOrNull();
     const char *profile = global ? config_get_string(global, "Basic", "Profile") : nullptr;
     const char *collection = global ? config_get_string(global, "Basic", "SceneCollection") : nullptr;
     title += QStringLiteral(" - ") + T("TitleBar.Profile") + QStringLiteral(": ") + QString::fromUtf8(profile ? profile : "");
@@ -522,7 +538,7 @@ void TVCBasic::OnScenesCurrentItemChanged()
 
 void TVCBasic::OnScenesItemDoubleClicked()
 {
-    config_t *global = App()->GlobalConfig();
+    config_t *global = globalConfigOrNull();
     if (IsPreviewProgramMode() && global && config_get_bool(global, "BasicWindow", "TransitionOnDoubleClick"))
         tvc_info(false, kSceneModule, __FILE__, __LINE__, 0, "transition requested by a double click");
 }
@@ -599,7 +615,7 @@ bool TVCBasic::ConfirmSourceRemoval(obs_source_t *source, QWidget *parent)
 
     const QString message = T("ConfirmRemove.Text.title");
     const QString name = QString::fromUtf8(obs_source_get_name(source));
-    const bool korean = strcmp(App()->GetLocale(), "ko-KR") == 0;
+    const bool korean = application() && strcmp(application()->GetLocale(), "ko-KR") == 0;
     return TVCAlertView::question(T("ConfirmRemove.Title"), korean ? name : message, korean ? message : name, parent,
                                   QDialogButtonBox::Ok | QDialogButtonBox::Cancel) == QDialogButtonBox::Ok;
 }
