@@ -24,8 +24,11 @@ public:
     // Posts an action record's JSON text to the action address, signed as the status requests;
     // the result is not reported.
     void sendAction(const QString &text);
+    // The current video number as text, empty when not positive; no broadcast registers one yet.
+    QString getVideoSeq() const { return m_videoSeq > 0 ? QString::number(m_videoSeq) : QString(); }
 
 private:
     TVCPlatformTalvo();
     bool m_notConfiguredLogged = false;
+    qint64 m_videoSeq = 0;
 };

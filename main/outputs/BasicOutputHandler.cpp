@@ -1,1 +1,322 @@
 #include "BasicOutputHandler.h"
+
+#include "TVCApp.h"
+#include "TVCBasic.h"
+#include "TVCChannelDataAPI.h"
+#include "frontkit.h"
+#include "log-setup.h"
+
+#include <QMetaObject>
+#include <QString>
+
+#include <cstring>
+
+#include <util/config-file.h>
+#include <util/platform.h>
+
+std::atomic<bool> streaming_active{false};
+std::atomic<bool> recording_active{false};
+std::atomic<bool> recording_paused{false};
+std::atomic<bool> replaybuf_active{false};
+
+namespace {
+
+const char *kModule = "main/output";
+
+enum class Kind { Streaming, Recording, ReplayBuffer, VirtualCam };
+
+const char *statsName(Kind kind)
+{
+    switch (kind) {
+    case Kind::Streaming: return "Streaming";
+    case Kind::Recording: return "Recording";
+    case Kind::ReplayBuffer: return "ReplayBuffer";
+    case Kind::VirtualCam: return "VirtualCam";
+    }
+    return "";
+}
+
+BasicOutputHandler *handlerOf(void *data)
+{
+    return static_cast<BasicOutputHandler *>(data);
+}
+
+obs_output_t *outputOf(calldata_t *params)
+{
+    return static_cast<obs_output_t *>(calldata_ptr(params, "output"));
+}
+
+void logStarted(obs_output_t *output, Kind kind)
+{
+    const std::string stats = std::string(statsName(kind)) + " Started";
+    TVC_LOGEX(TVC_LOG_INFO, kModule, tvc_log_fields_t({{"outputStats", stats.c_str()}}), "[Output] %s :'%s' started.",
+              obs_output_get_id(output), obs_output_get_name(output));
+}
+
+// The last error may carry the server address or the key: it is logged masked only.
+void logStopped(obs_output_t *output, Kind kind, int code, const char *lastError, bool withMessage)
+{
+    if (code == OBS_OUTPUT_SUCCESS) {
+        const std::string stats = std::string(statsName(kind)) + " Normally Stopped";
+        TVC_LOGEX(TVC_LOG_INFO, kModule, tvc_log_fields_t({{"outputStats", stats.c_str()}}),
+                  "[Output] %s :'%s' successfully stopped.", obs_output_get_id(output), obs_output_get_name(output));
+        return;
+    }
+    const std::string stats = std::string(statsName(kind)) + " Abnormal Stopped";
+    const tvc_log_fields_t fields = {{"outputStats", stats.c_str()}, {"outputExceptionStats", GetOutputErrorName(code)}};
+    if (withMessage) {
+        const std::string masked = tvc_masking_stream_info(lastError);
+        TVC_LOGEX(TVC_LOG_WARN, kModule, fields, "[Output] %s :'%s' unexpected stopped due to error %d('%s'), msg '%s'.",
+                  obs_output_get_id(output), obs_output_get_name(output), code, GetOutputErrorName(code),
+                  masked.c_str());
+    } else {
+        TVC_LOGEX(TVC_LOG_WARN, kModule, fields, "[Output] %s :'%s' unexpected stopped due to error %d('%s').",
+                  obs_output_get_id(output), obs_output_get_name(output), code, GetOutputErrorName(code));
+    }
+}
+
+void invoke(BasicOutputHandler *handler, const char *slot)
+{
+    QMetaObject::invokeMethod(handler->main, slot, Qt::QueuedConnection);
+}
+
+void OBSStreamStarting(void *data, calldata_t *params)
+{
+    BasicOutputHandler *handler = handlerOf(data);
+    obs_output_t *output = outputOf(params);
+    const int sec = static_cast<int>(obs_output_get_active_delay(output));
+    if (sec <= 0)
+        return;
+    handler->delayActive = true;
+    QMetaObject::invokeMethod(handler->main, "StreamDelayStarting", Qt::QueuedConnection,
+                              Q_ARG(int, sec));
+}
+
+void OBSStreamStopping(void *data, calldata_t *params)
+{
+    BasicOutputHandler *handler = handlerOf(data);
+    obs_output_t *output = outputOf(params);
+    const int sec = static_cast<int>(obs_output_get_active_delay(output));
+    if (sec > 0)
+        QMetaObject::invokeMethod(handler->main, "StreamDelayStopping",
+                                  Qt::QueuedConnection, Q_ARG(int, sec));
+    else
+        invoke(handler, "StreamStopping");
+}
+
+void OBSStartStreaming(void *data, calldata_t *params)
+{
+    BasicOutputHandler *handler = handlerOf(data);
+    handler->streamingActive = true;
+    streaming_active = true;
+    logStarted(outputOf(params), Kind::Streaming);
+    invoke(handler, "StreamingStart");
+}
+
+// The "stop" of the stream and the recording: the slot gets the code and the last error.
+void invokeStop(BasicOutputHandler *handler, const char *slot, calldata_t *params, Kind kind)
+{
+    const int code = static_cast<int>(calldata_int(params, "code"));
+    const char *lastError = calldata_string(params, "last_error");
+    logStopped(outputOf(params), kind, code, lastError, true);
+    QMetaObject::invokeMethod(handler->main, slot, Qt::QueuedConnection, Q_ARG(int, code),
+                              Q_ARG(QString, QString::fromUtf8(lastError ? lastError : "")));
+}
+
+void OBSStopStreaming(void *data, calldata_t *params)
+{
+    BasicOutputHandler *handler = handlerOf(data);
+    handler->streamingActive = false;
+    handler->delayActive = false;
+    streaming_active = false;
+    invokeStop(handler, "StreamingStop", params, Kind::Streaming);
+}
+
+void OBSStartRecording(void *data, calldata_t *params)
+{
+    BasicOutputHandler *handler = handlerOf(data);
+    handler->recordingActive = true;
+    handler->recordingStopping = false;
+    recording_active = true;
+    logStarted(outputOf(params), Kind::Recording);
+    invoke(handler, "RecordingStart");
+}
+
+void OBSRecordStopping(void *data, calldata_t *)
+{
+    handlerOf(data)->recordingStopping = true;
+    invoke(handlerOf(data), "RecordStopping");
+}
+
+// A normal end of the recording also ends the stream it was started with, unless the program
+// itself stopped the recording or the user keeps recordings apart from the stream.
+bool recordingEndStopsStream(BasicOutputHandler *handler, int code)
+{
+    if (code != OBS_OUTPUT_SUCCESS || TVCChannelDataAPI::getInstance()->isStopByProgram())
+        return false;
+    if (!handler->streamingActive || !qApp)
+        return false;
+    config_t *global = qobject_cast<TVCApp *>(qApp) ? GetGlobalConfig() : nullptr;
+    return global && config_get_bool(global, "BasicWindow", "RecordWhenStreaming")
+        && !config_get_bool(global, "BasicWindow", "KeepRecordingWhenStreamStops");
+}
+
+void OBSStopRecording(void *data, calldata_t *params)
+{
+    BasicOutputHandler *handler = handlerOf(data);
+    handler->recordingActive = false;
+    handler->recordingStopping = false;
+    recording_active = false;
+    recording_paused = false;
+    invokeStop(handler, "RecordingStop", params, Kind::Recording);
+    if (recordingEndStopsStream(handler, static_cast<int>(calldata_int(params, "code"))))
+        invoke(handler, "StopStreaming");
+}
+
+void OBSStartVirtualCam(void *data, calldata_t *params)
+{
+    BasicOutputHandler *handler = handlerOf(data);
+    handler->virtualCamActive = true;
+    logStarted(outputOf(params), Kind::VirtualCam);
+    invoke(handler, "OnVirtualCamStart");
+}
+
+void OBSStopVirtualCam(void *data, calldata_t *params)
+{
+    BasicOutputHandler *handler = handlerOf(data);
+    const int code = static_cast<int>(calldata_int(params, "code"));
+    handler->virtualCamActive = false;
+    logStopped(outputOf(params), Kind::VirtualCam, code, nullptr, false);
+    QMetaObject::invokeMethod(handler->main, "OnVirtualCamStop", Qt::QueuedConnection,
+                              Q_ARG(int, code));
+}
+
+} // namespace
+
+BasicOutputHandler::BasicOutputHandler(TVCBasic *main_) : main(main_)
+{
+    // The virtual camera comes with the camera plug-in, which this build does not have: no
+    // "virtualcam_output" is created, so its operations answer as disabled.
+}
+
+BasicOutputHandler::~BasicOutputHandler()
+{
+    for (OBSSignal *signal : {&vcamClientNew, &vcamAutoStop, &vcamAutoStart, &stopVirtualCamSignal,
+                              &startVirtualCamSignal, &replayBufferSaved, &replayBufferStopping, &recordStopping,
+                              &streamStopping, &streamDelayStarting, &stopStreaming, &startStreaming,
+                              &stopReplayBuffer, &startReplayBuffer, &stopRecording, &startRecording})
+        signal->Disconnect();
+    virtualCam = nullptr;
+    replayBuffer = nullptr;
+    streamOutput = nullptr;
+    fileOutput = nullptr;
+}
+
+void BasicOutputHandler::WaitForEnd(obs_output_t *output)
+{
+    const uint64_t deadline = os_gettime_ns() + 2000000000ULL;
+    while (output && obs_output_active(output) && os_gettime_ns() < deadline)
+        os_sleep_ms(5);
+}
+
+void BasicOutputHandler::ConnectRecordingSignals()
+{
+    signal_handler_t *handler = obs_output_get_signal_handler(fileOutput);
+    startRecording.Connect(handler, "start", OBSStartRecording, this);
+    stopRecording.Connect(handler, "stop", OBSStopRecording, this);
+    recordStopping.Connect(handler, "stopping", OBSRecordStopping, this);
+}
+
+void BasicOutputHandler::ConnectStreamSignals()
+{
+    signal_handler_t *handler = obs_output_get_signal_handler(streamOutput);
+    streamDelayStarting.Connect(handler, "starting", OBSStreamStarting, this);
+    streamStopping.Connect(handler, "stopping", OBSStreamStopping, this);
+    startStreaming.Connect(handler, "start", OBSStartStreaming, this);
+    stopStreaming.Connect(handler, "stop", OBSStopStreaming, this);
+}
+
+void BasicOutputHandler::DisconnectStreamSignals()
+{
+    streamDelayStarting.Disconnect();
+    streamStopping.Disconnect();
+    startStreaming.Disconnect();
+    stopStreaming.Disconnect();
+}
+
+// libobs raises "stop" before it marks the output inactive: after the stop callback the output
+// counts as stopped at once, so that a new start right after it is not refused as a second one.
+bool BasicOutputHandler::StreamingActive() const
+{
+    return streamOutput && streamingActive && obs_output_active(streamOutput);
+}
+
+bool BasicOutputHandler::RecordingActive() const
+{
+    return fileOutput && recordingActive && obs_output_active(fileOutput);
+}
+
+bool BasicOutputHandler::RecordingStopping() const
+{
+    return fileOutput && recordingStopping;
+}
+
+bool BasicOutputHandler::ReplayBufferStopping() const
+{
+    return false;
+}
+
+bool BasicOutputHandler::StartVirtualCam()
+{
+    TVC_INFO(kModule, "[vcam] BasicOutputHandler::StartVirtualCam");
+    if (!virtualCam)
+        return false;
+    if (!Active())
+        SetupOutputs();
+    return obs_output_start(virtualCam);
+}
+
+void BasicOutputHandler::StopVirtualCam()
+{
+    TVC_INFO(kModule, "[vcam] BasicOutputHandler::StopVirtualCam");
+    if (virtualCam)
+        obs_output_stop(virtualCam);
+}
+
+bool BasicOutputHandler::VirtualCamActive() const
+{
+    return virtualCam && obs_output_active(virtualCam);
+}
+
+const char *BasicOutputHandler::VirtualCamLastError() const
+{
+    return virtualCam ? obs_output_get_last_error(virtualCam) : nullptr;
+}
+
+bool GetEncoderTypeExists(const char *id)
+{
+    if (!id)
+        return false;
+    const char *type = nullptr;
+    for (size_t i = 0; obs_enum_encoder_types(i, &type); ++i) {
+        if (type && std::strcmp(type, id) == 0)
+            return true;
+    }
+    return false;
+}
+
+const char *GetOutputErrorName(int code)
+{
+    switch (code) {
+    case OBS_OUTPUT_SUCCESS: return "OBS_OUTPUT_SUCCESS";
+    case OBS_OUTPUT_BAD_PATH: return "OBS_OUTPUT_BAD_PATH";
+    case OBS_OUTPUT_CONNECT_FAILED: return "OBS_OUTPUT_CONNECT_FAILED";
+    case OBS_OUTPUT_INVALID_STREAM: return "OBS_OUTPUT_INVALID_STREAM";
+    case OBS_OUTPUT_ERROR: return "OBS_OUTPUT_ERROR";
+    case OBS_OUTPUT_DISCONNECTED: return "OBS_OUTPUT_DISCONNECTED";
+    case OBS_OUTPUT_UNSUPPORTED: return "OBS_OUTPUT_UNSUPPORTED";
+    case OBS_OUTPUT_NO_SPACE: return "OBS_OUTPUT_NO_SPACE";
+    case OBS_OUTPUT_ENCODE_ERROR: return "OBS_OUTPUT_ENCODE_ERROR";
+    default: return "UNKNOWN";
+    }
+}

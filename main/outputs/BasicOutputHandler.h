@@ -1,23 +1,118 @@
 #pragma once
-// The output handler of the profile's output mode: owns the libobs outputs the main window drives.
+// The output handler of the profile's output mode: owns the libobs outputs the main window drives
+// and hands every libobs output signal over to the main window's slots by name, queued.
 
 #include <obs.hpp>
 
+#include <atomic>
+#include <string>
+
+class TVCBasic;
+
+// Program-wide output flags: written by the signal callbacks (and by the main window's pause and
+// unpause), read by the frontend API and the main window.
+extern std::atomic<bool> streaming_active;
+extern std::atomic<bool> recording_active;
+extern std::atomic<bool> recording_paused;
+extern std::atomic<bool> replaybuf_active;
+
 class BasicOutputHandler {
 public:
-    virtual ~BasicOutputHandler() = default;
+    explicit BasicOutputHandler(TVCBasic *main);
+    virtual ~BasicOutputHandler();
+    BasicOutputHandler(const BasicOutputHandler &) = delete;
+    BasicOutputHandler &operator=(const BasicOutputHandler &) = delete;
 
-    // least form until outputs lands: the activity flags and the queries and stops the main
-    // window's timers call
-    bool streamingActive = false;
-    bool recordingActive = false;
-    bool delayActive = false;
-    bool replayBufferActive = false;
-    bool virtualCamActive = false;
-    virtual void StopStreaming(bool force) { (void)force; }
-    virtual void StopRecording(bool force) { (void)force; }
-    virtual void StopReplayBuffer(bool force) { (void)force; }
-    virtual bool StreamingActive() const { return false; }
-    virtual bool RecordingActive() const { return false; }
+    // In slot order.
+    virtual bool StartStreaming(obs_service_t *service) = 0;
+    virtual bool StartRecording() = 0;
+    virtual bool StartReplayBuffer() { return false; }
+    virtual void StopStreaming(bool force = false) = 0;
+    virtual void StopRecording(bool force = false) = 0;
+    virtual void StopReplayBuffer(bool force = false) { (void)force; }
+    virtual bool StreamingActive() const;
+    virtual bool RecordingActive() const;
+    virtual bool RecordingStopping() const;
     virtual bool ReplayBufferActive() const { return false; }
+    virtual bool ReplayBufferStopping() const;
+    virtual bool StartVirtualCam();
+    virtual void StopVirtualCam();
+    virtual bool VirtualCamActive() const;
+    virtual const char *VirtualCamLastError() const;
+    virtual void Update() = 0;
+    virtual void SetupOutputs() = 0;
+    // Fill name with the encoder's type id; false when that type is not registered.
+    virtual bool CheckStreamEncoder(std::string &name) = 0;
+    virtual bool CheckRecordEncoder(std::string &name) = 0;
+    virtual bool RecordingUsesStreamEncoder() const = 0;
+
+    // Any of the five activity flags.
+    bool Active() const
+    {
+        return streamingActive || recordingActive || delayActive || replayBufferActive || virtualCamActive;
+    }
+
+    OBSOutput fileOutput;
+    OBSOutput streamOutput;
+    OBSOutput replayBuffer;
+    OBSOutput virtualCam;
+    // Written on libobs's threads by the signal callbacks, read on the main thread.
+    std::atomic<bool> streamingActive{false};
+    std::atomic<bool> recordingActive{false};
+    std::atomic<bool> delayActive{false};
+    std::atomic<bool> replayBufferActive{false};
+    std::atomic<bool> virtualCamActive{false};
+    // libobs 29 has no stopping query: from the recording's "stopping" signal to its end.
+    std::atomic<bool> recordingStopping{false};
+    TVCBasic *main = nullptr;
+    std::string outputType;
+    std::string lastError;
+
+    bool streamEncoderChecked = false;
+    bool streamEncoderAvailable = false;
+    bool recordEncoderChecked = false;
+    bool recordEncoderAvailable = false;
+
+protected:
+    // libobs raises "stop" a moment before it has ended the output, and refuses a start until
+    // then: a start right after a stop waits for that end (at most two seconds).
+    static void WaitForEnd(obs_output_t *output);
+    // Connects "start", "stop" and "stopping" of fileOutput.
+    void ConnectRecordingSignals();
+    // Connects "starting", "stopping", "start" and "stop" of streamOutput.
+    void ConnectStreamSignals();
+    void DisconnectStreamSignals();
+
+    OBSSignal startRecording;
+    OBSSignal stopRecording;
+    OBSSignal startReplayBuffer;
+    OBSSignal stopReplayBuffer;
+    OBSSignal startStreaming;
+    OBSSignal stopStreaming;
+    OBSSignal streamDelayStarting;
+    OBSSignal streamStopping;
+    OBSSignal recordStopping;
+    OBSSignal replayBufferStopping;
+    OBSSignal replayBufferSaved;
+    OBSSignal startVirtualCamSignal;
+    OBSSignal stopVirtualCamSignal;
+    OBSSignal vcamAutoStart;
+    OBSSignal vcamAutoStop;
+    OBSSignal vcamClientNew;
 };
+
+// The handlers of the simple and the advanced output mode; the caller owns the result. The
+// advanced mode has no handler of its own yet and gives the simple one.
+BasicOutputHandler *NewSimpleOutput(TVCBasic *main);
+BasicOutputHandler *NewAdvancedOutput(TVCBasic *main);
+
+// Whether libobs has the encoder type.
+bool GetEncoderTypeExists(const char *id);
+
+// Kind: 1 streaming, 2 recording, 4 replay buffer, 7 streaming and recording. True when the
+// encoders of that kind are available; otherwise queues the "Output.Encoder.CheckingFailed" alert
+// and returns false.
+bool RunEncoderChecking(BasicOutputHandler *handler, int kind);
+
+// The name of a libobs output stop code ("OBS_OUTPUT_DISCONNECTED" …), "UNKNOWN" for others.
+const char *GetOutputErrorName(int code);

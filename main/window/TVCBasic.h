@@ -28,6 +28,8 @@
 
 class QAction;
 class QCloseEvent;
+class QPushButton;
+class QTimer;
 class QComboBox;
 class QDockWidget;
 class QDragEnterEvent;
@@ -382,6 +384,69 @@ public:
     bool isLoadingCollection() const { return loadingCollection; }
 
     // ---- streaming and recording (TVCBasic_Outputs.cpp)
+    // The go-live coordinator asks it before a broadcast.
+    bool CheckStreamEncoder();
+    // The recording folder of the profile's output mode.
+    std::string GetCurrentOutputPath();
+    bool IsDirectoryExist();
+    // Less than 50 MiB free in the recording folder.
+    bool LowDiskSpace();
+    bool CheckOutputFolder();
+    void ReportRecordNoSpace();
+    bool NoSourcesConfirmation();
+    void OnOutputsActivated();
+    void OnOutputsDeactivated();
+    void UpdatePauseControl(bool activate);
+    void ShowTrayBalloon(const QString &text, QSystemTrayIcon::MessageIcon icon, bool useLogo);
+    void SysTrayMessage(const QString &text, const QString &iconPath);
+    void CreateVirtualCameraMenu();
+    // which: 0 live, 1 record.
+    void ShowOutputStateInPreview(int which, bool on);
+    BasicOutputHandler *GetOutputHandler() const { return outputHandler.get(); }
+    // While not 0, streaming, recording and the replay buffer refuse to start.
+    void IncrementOutputsDisabled() { ++outputsDisabledCount; }
+    void DecrementOutputsDisabled()
+    {
+        if (outputsDisabledCount > 0)
+            --outputsDisabledCount;
+    }
+    // least form until the replay buffer lands
+    void StartReplayBufferOutput();
+    // least form until the replay buffer lands
+    void StopReplayBuffer();
+    // least form until the replay buffer lands
+    void ShowReplayBufferPauseWarning();
+
+public slots:
+    // ---- streaming and recording slots (TVCBasic_Outputs.cpp)
+    bool StartStreaming();
+    void StopStreaming();
+    void ForceStopStreaming();
+    void StreamDelayStarting(int sec);
+    void StreamDelayStopping(int sec);
+    void StreamingStart();
+    void StreamStopping();
+    void StreamingStop(int errorcode, QString last_error);
+    bool StartRecording();
+    bool StopRecording();
+    void RecordingStart();
+    void RecordStopping();
+    void RecordingStop(int code, QString last_error);
+    void PauseRecording();
+    void UnpauseRecording();
+    void PauseToggled();
+    void StartVirtualCam();
+    void StopVirtualCam();
+    void OnVirtualCamStart();
+    void OnVirtualCamStop(int code);
+    void OnVirtualCameraClicked();
+    void CheckOutputState();
+    void CheckDiskSpaceRemaining();
+    void OnLiveStateChanged(int state);
+    void OnRecordStateChanged(int state);
+    bool StreamingActive();
+    bool RecordingActive();
+    bool VirtualCamActive();
 
 public slots:
     // Shows each queued alert from its own zero-delay call, one per turn of the event loop.
@@ -483,6 +548,20 @@ private:
     std::optional<bool> muteAllState;
 
     // ---- output members (TVCBasic_Outputs.cpp)
+    uint32_t outputsDisabledCount = 0;
+    bool streamingStopping = false;
+    bool recordingStopping = false;
+    // Set by the close step: every later stop request is a forced stop.
+    bool closing = false;
+    // Exists only while a recording that can be paused runs; a hidden child never placed in a
+    // layout.
+    QPointer<QPushButton> pauseControl;
+    QPointer<QAction> trayStreamAction;
+    QPointer<QAction> trayRecordAction;
+    bool virtualCameraClicked = false;
+    // The effects of an active output (sleep inhibition, tray icon) are on.
+    bool outputEffectsOn = false;
+    friend class TVCOutputsTestAccess;
 
     // ---- scene members (TVCBasic_Scenes.cpp)
     friend class tst_scenes;

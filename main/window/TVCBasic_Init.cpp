@@ -65,37 +65,6 @@ config_t *globalConfig()
     return app ? app->GlobalConfig() : nullptr;
 }
 
-bool encoderTypeExists(const char *id)
-{
-    const char *type = nullptr;
-    for (size_t i = 0; obs_enum_encoder_types(i, &type); ++i) {
-        if (type && strcmp(type, id) == 0)
-            return true;
-    }
-    return false;
-}
-
-// Any activity flag of the output handler.
-// least form until outputs lands
-bool outputHandlerActive(const BasicOutputHandler *handler)
-{
-    Q_UNUSED(handler)
-    return false;
-}
-
-// least form until outputs lands
-BasicOutputHandler *NewSimpleOutput(TVCBasic *main)
-{
-    Q_UNUSED(main)
-    return new BasicOutputHandler;
-}
-
-// least form until outputs lands
-BasicOutputHandler *NewAdvancedOutput(TVCBasic *main)
-{
-    return NewSimpleOutput(main);
-}
-
 // The user's beauty preset folder, which the collection's beauty presets are read from.
 void makeUserBeautyFolder()
 {
@@ -336,7 +305,7 @@ void TVCBasic::ApplyBasicConfigDefaults(config_t *basic, config_t *global, uint3
 void TVCBasic::InitBasicConfigEncoderDefaults()
 {
     config_t *global = globalConfig();
-    const bool nvenc = encoderTypeExists("ffmpeg_nvenc") && !(global && config_get_bool(global, "General", "Pre23Defaults"));
+    const bool nvenc = GetEncoderTypeExists("ffmpeg_nvenc") && !(global && config_get_bool(global, "General", "Pre23Defaults"));
     const char *encoder = nvenc ? "nvenc" : "x264";
     config_set_default_string(basicConfig, "SimpleOutput", "StreamEncoder", encoder);
     config_set_default_string(basicConfig, "SimpleOutput", "RecEncoder", encoder);
@@ -406,7 +375,7 @@ bool TVCBasic::isCreateDeviceFailTestMode()
 
 int TVCBasic::ResetVideo()
 {
-    if (outputHandler && outputHandlerActive(outputHandler.get()))
+    if (outputHandler && outputHandler->Active())
         return OBS_VIDEO_CURRENTLY_ACTIVE;
 
     struct obs_video_info ovi = {};
@@ -486,8 +455,10 @@ int TVCBasic::VideoResetExceptionCode(int resetCode)
 void TVCBasic::ResetOutputs()
 {
     // While an output runs the handler only takes the profile's settings anew (its Update).
-    if (outputHandler && outputHandlerActive(outputHandler.get()))
+    if (outputHandler && outputHandler->Active()) {
+        outputHandler->Update();
         return;
+    }
     outputHandler.reset();
     const char *mode = config_get_string(basicConfig, "Output", "Mode");
     const bool advanced = mode && astrcmpi(mode, "Advanced") == 0;

@@ -79,6 +79,7 @@ FRONTKIT_API QWidget *tvc_get_toplevel_view(QWidget *widget);
 FRONTKIT_API bool tvc_source_support_rnnoise(const char *id);
 // A new reference to the source's (or filter's) settings; null for a null source.
 FRONTKIT_API OBSDataAutoRelease tvc_get_source_setting(obs_source_t *source);
+#include "frontkit-stream-masking.h"
 #include "frontkit-varno.h"
 #include "frontkit-notice.h"
 #include "frontkit-logout.h"

@@ -2,6 +2,7 @@
 
 #include "Request.h"
 #include "usage-statistics.h"
+#include "frontkit-stream-masking.h"
 #include "tvc-version.h"
 
 #include <util/base.h>
@@ -13,6 +14,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
@@ -152,7 +154,14 @@ void obs_log_to_tracelog(bool kr, int level, const char *format, va_list args, c
     }
     default: return;
     }
-    tvc_logvaex(kr, tracelogLevel, "obs", nullptr, 0, list, -1, format, args);
+    // libobs's outputs log their server addresses (and may log what they were given): the
+    // stream's secrets are masked before the line is kept.
+    char buffer[4096];
+    const int length = vsnprintf(buffer, sizeof(buffer), format ? format : "", args);
+    if (length < 0)
+        return;
+    const std::string masked = tvc_masking_stream_info(buffer);
+    tvc_logex(kr, tracelogLevel, "obs", nullptr, 0, list, 1, "%s", masked.c_str());
 }
 
 void tvc_set_obs_log_forward(tvc_obs_log_sink_t sink, void *param)

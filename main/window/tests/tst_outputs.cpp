@@ -1,0 +1,676 @@
+// Streaming and recording from the main window against a real ingest server (nginx with its
+// RTMP module on loopback) with libobs, its stock modules and a colour source at 1280 x 720: the
+// stream and the local file are checked with ffprobe, refused starts reach the coordinator with
+// their codes, a lost server and a frozen one end the stream as the user expects, and no log line
+// holds the stream key.
+#include "LogCapture.h"
+#include "NginxRtmpServer.h"
+#include "ObsTestVideo.h"
+#include "TestEnvironment.h"
+#include "TestWait.h"
+
+#include "BasicOutputHandler.h"
+#include "TVCApp.h"
+#include "TVCBasic.h"
+#include "TVCChannelDataAPI.h"
+#include "TVCStudioAPI.h"
+#include "app-state.h"
+#include "frontkit.h"
+#include "log-setup.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QProcess>
+#include <QTimer>
+
+#include <obs.hpp>
+#include <util/config-file.h>
+
+#include <chrono>
+#include <memory>
+
+// The main window's profile and output state, as the start-up and the settings dialog set them.
+class TVCOutputsTestAccess {
+public:
+    static config_t *openProfile(TVCBasic *main, const QString &path)
+    {
+        if (!main->basicConfig)
+            main->basicConfig.Open(path.toUtf8().constData(), CONFIG_OPEN_ALWAYS);
+        return main->basicConfig;
+    }
+    static void setOutputsDisabled(TVCBasic *main, uint32_t count) { main->outputsDisabledCount = count; }
+    static void dropOutputHandler(TVCBasic *main) { main->outputHandler.reset(); }
+};
+
+namespace {
+
+constexpr int kPatienceMs = 60000;
+const char *kKey = "tvc-key-7f3a9c51e2";
+
+// Answers every modal box that opens with its first button and keeps what it said.
+class ModalAnswerer : public QObject {
+public:
+    ModalAnswerer()
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this]() {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal)
+                return;
+            QString text;
+            for (QLabel *label : modal->findChildren<QLabel *>())
+                text += label->text() + QLatin1Char('\n');
+            texts << text;
+            auto *buttons = modal->findChild<QDialogButtonBox *>();
+            if (buttons && !buttons->buttons().isEmpty())
+                buttons->buttons().constFirst()->click();
+            else if (auto *dialog = qobject_cast<QDialog *>(modal))
+                dialog->reject();
+            else
+                modal->close();
+        });
+        m_timer.start(20);
+    }
+    bool said(const QString &part) const
+    {
+        for (const QString &text : texts)
+            if (text.contains(part))
+                return true;
+        return false;
+    }
+    QStringList texts;
+
+private:
+    QTimer m_timer;
+};
+
+// The streams of a media file as ffprobe sees them: "codec_name", "width", "height" per stream.
+QJsonArray probeStreams(const QString &path)
+{
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                             QStringLiteral("stream=codec_name,codec_type,width,height"),
+                                             QStringLiteral("-of"), QStringLiteral("json"), path});
+    if (!probe.waitForFinished(kPatienceMs) || probe.exitCode() != 0)
+        return {};
+    return QJsonDocument::fromJson(probe.readAllStandardOutput()).object().value(QStringLiteral("streams")).toArray();
+}
+
+// H.264 at 1280 x 720 and AAC.
+bool isStudioMedia(const QJsonArray &streams, QString *why)
+{
+    bool video = false, audio = false;
+    for (const QJsonValue &value : streams) {
+        const QJsonObject stream = value.toObject();
+        const QString codec = stream.value(QStringLiteral("codec_name")).toString();
+        if (codec == QLatin1String("h264") && stream.value(QStringLiteral("width")).toInt() == 1280
+            && stream.value(QStringLiteral("height")).toInt() == 720)
+            video = true;
+        if (codec == QLatin1String("aac"))
+            audio = true;
+    }
+    *why = QString::fromUtf8(QJsonDocument(streams).toJson(QJsonDocument::Compact));
+    return video && audio;
+}
+
+// The coordinator's result lines with their codes, in order.
+QList<int> resultCodes(const tvc::test::LogCapture &log, const char *kind)
+{
+    QList<int> codes;
+    for (const auto &record : log.lines("PlatformService")) {
+        const QString message = QString::fromStdString(record.message);
+        if (message.startsWith(QString::fromUtf8(kind) + QStringLiteral(" result:")))
+            codes << message.section(QStringLiteral("code "), 1).toInt();
+    }
+    return codes;
+}
+
+} // namespace
+
+class tst_outputs : public QObject {
+    Q_OBJECT
+
+    TVCBasic *m_main = nullptr;
+    OBSSourceAutoRelease m_scene;
+    OBSSourceAutoRelease m_colour;
+    config_t *m_profile = nullptr;
+    QString m_recordFolder;
+    QList<int> m_events;
+    QList<QVariantList> m_eventArgs;
+
+    OBSServiceAutoRelease makeService(const QString &server, const char *key = kKey)
+    {
+        OBSDataAutoRelease settings = obs_data_create();
+        obs_data_set_string(settings, "server", server.toUtf8().constData());
+        obs_data_set_string(settings, "key", key);
+        return obs_service_create("rtmp_custom", "test_custom", settings, nullptr);
+    }
+
+    void useServer(const QString &server)
+    {
+        OBSServiceAutoRelease service = makeService(server);
+        m_main->SetService(service);
+    }
+
+    // Starts the ingest server and points the window's service at it.
+    bool serve(tvc::test::NginxRtmpServer &nginx)
+    {
+        if (!nginx.start()) {
+            qWarning("nginx: %s", qPrintable(nginx.error()));
+            return false;
+        }
+        useServer(nginx.serverUrl());
+        return true;
+    }
+
+    BasicOutputHandler *handler() const { return m_main->GetOutputHandler(); }
+
+    bool waitForEvent(int event, int timeoutMs = kPatienceMs)
+    {
+        return tvc::test::waitFor([this, event]() { return m_events.contains(event); }, timeoutMs);
+    }
+
+    // Streams until libobs has sent this many frames to the server.
+    bool waitForFrames(obs_output_t *output, int frames)
+    {
+        return tvc::test::waitFor([output, frames]() { return obs_output_get_total_frames(output) >= frames; },
+                                  kPatienceMs);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "libobs needs an X display");
+        // The stock services module looks for updates on the network: keep it on this machine.
+        qputenv("http_proxy", "http://127.0.0.1:9");
+        qputenv("https_proxy", "http://127.0.0.1:9");
+        tvc_log_setup("outputs-session", "outputs-sub", "talvocast-pc", "", std::chrono::steady_clock::now());
+
+        const QString user = tvc::test::TestEnvironment::userFolder();
+        for (const char *folder : {"kelto_shopping", "Cache", "plugin_config"})
+            QVERIFY(QDir().mkpath(user + QLatin1Char('/') + QLatin1String(folder)));
+        QVERIFY(App()->InitGlobalConfig());
+        QVERIFY(TVCApp::StartupOBS("en-US", nullptr));
+        obs_load_all_modules();
+        obs_post_load_modules();
+        obs_audio_info ai = {};
+        ai.samples_per_sec = 48000;
+        ai.speakers = SPEAKERS_STEREO;
+        QVERIFY(obs_reset_audio(&ai));
+        obs_video_info ovi = tvc::test::testVideoInfo();
+        ovi.base_width = ovi.output_width = 1280;
+        ovi.base_height = ovi.output_height = 720;
+        QCOMPARE(obs_reset_video(&ovi), OBS_VIDEO_SUCCESS);
+
+        OBSDataAutoRelease colour = obs_data_create();
+        obs_data_set_int(colour, "color", 0xff3070c0);
+        obs_data_set_int(colour, "width", 1280);
+        obs_data_set_int(colour, "height", 720);
+        m_colour = obs_source_create("color_source_v3", "colour", colour, nullptr);
+        QVERIFY(m_colour);
+        obs_scene_t *scene = obs_scene_create("outputs scene");
+        m_scene = obs_source_get_ref(obs_scene_get_source(scene));
+        obs_scene_release(scene);
+        obs_scene_add(scene, m_colour);
+        obs_set_output_source(0, m_scene);
+
+        m_main = new TVCBasic(nullptr, TVCDpiHelper());
+        m_main->api()->addEventCallback(
+            [this](int event, const QVariantList &args, void *) {
+                m_events << event;
+                m_eventArgs << args;
+            },
+            this, {});
+
+        const QString profileFolder = tvc::test::TestEnvironment::userFolder() + QStringLiteral("/basic/profiles/test");
+        QVERIFY(QDir().mkpath(profileFolder));
+        m_recordFolder = tvc::test::TestEnvironment::root() + QStringLiteral("/recordings");
+        QVERIFY(QDir().mkpath(m_recordFolder));
+        m_profile = TVCOutputsTestAccess::openProfile(m_main, profileFolder + QStringLiteral("/basic.ini"));
+        QVERIFY(m_profile);
+        config_set_string(m_profile, "Output", "Mode", "Simple");
+        config_set_uint(m_profile, "Output", "MaxRetries", 0);
+        config_set_uint(m_profile, "Output", "RetryDelay", 1);
+        config_set_uint(m_profile, "SimpleOutput", "VBitrate", 2500);
+        config_set_uint(m_profile, "SimpleOutput", "ABitrate", 160);
+        config_set_string(m_profile, "SimpleOutput", "FilePath", m_recordFolder.toUtf8().constData());
+        config_set_string(m_profile, "SimpleOutput", "RecFormat", "mkv");
+        config_set_string(m_profile, "SimpleOutput", "RecQuality", "Small");
+        m_main->ResetOutputs();
+        QVERIFY(handler());
+    }
+
+    void cleanupTestCase()
+    {
+        if (handler()) {
+            if (handler()->StreamingActive())
+                handler()->StopStreaming(true);
+            if (handler()->RecordingActive())
+                handler()->StopRecording(true);
+            tvc::test::waitFor([this]() { return !handler()->Active(); }, kPatienceMs);
+        }
+        delete m_main;
+        m_main = nullptr;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        obs_set_output_source(0, nullptr);
+        m_colour = nullptr;
+        m_scene = nullptr;
+        obs_shutdown();
+    }
+
+    void init()
+    {
+        m_events.clear();
+        m_eventArgs.clear();
+    }
+
+    // Streaming and recording five seconds: the server received H.264 at the output size with
+    // AAC, and so did the local file; a second start while streaming is refused with 9005.
+    void streamAndRecordReachServerAndFile()
+    {
+        tvc::test::NginxRtmpServer nginx;
+        QVERIFY(serve(nginx));
+        tvc::test::LogCapture log;
+        ModalAnswerer answerer;
+
+        QVERIFY(m_main->StartStreaming());
+        QVERIFY(m_main->StartRecording());
+        QVERIFY(waitForEvent(1));
+        QVERIFY(waitForEvent(5));
+        QVERIFY(m_events.indexOf(0) < m_events.indexOf(1));
+        QVERIFY(m_events.indexOf(4) < m_events.indexOf(5));
+        QVERIFY(waitForFrames(handler()->streamOutput, 150));
+        QVERIFY(waitForFrames(handler()->fileOutput, 150));
+
+        QVERIFY(!m_main->StartStreaming());
+        QVERIFY(resultCodes(log, "live").contains(9005));
+        QVERIFY(answerer.said(TVCApp::LocaleText("live.abort.stream.active")));
+        QVERIFY(m_main->StreamingActive());
+
+        m_main->StopStreaming();
+        QVERIFY(m_main->StopRecording());
+        QVERIFY(waitForEvent(3));
+        QVERIFY(!m_main->StreamingActive());
+        QVERIFY(waitForEvent(7));
+        QVERIFY(!m_main->RecordingActive());
+        QVERIFY(log.contains(QStringLiteral("==== Streaming Stop"), "main/output"));
+        QVERIFY(log.contains(QStringLiteral("==== Recording Stop"), "main/output"));
+        // A clean stop reports no abort to the coordinator.
+        QVERIFY(!log.contains(QStringLiteral("live abort because obs error code"), "PlatformService"));
+
+        QString why;
+        QVERIFY2(isStudioMedia(probeStreams(nginx.recordingOf(QString::fromUtf8(kKey))), &why), qPrintable(why));
+        const QStringList files = QDir(m_recordFolder).entryList({QStringLiteral("*.mkv")}, QDir::Files);
+        QCOMPARE(files.size(), 1);
+        QVERIFY2(isStudioMedia(probeStreams(QDir(m_recordFolder).filePath(files.first())), &why), qPrintable(why));
+    }
+
+    // Refused starts: each reaches the coordinator with its code, the outputs stay idle, and
+    // only the missing folder shows its box.
+    void refusedStartsReachCoordinator()
+    {
+        tvc::test::LogCapture log;
+        ModalAnswerer answerer;
+
+        TVCOutputsTestAccess::setOutputsDisabled(m_main, 1);
+        QVERIFY(!m_main->StartStreaming());
+        TVCOutputsTestAccess::setOutputsDisabled(m_main, 0);
+        QCOMPARE(resultCodes(log, "live"), QList<int>{9006});
+        QVERIFY(answerer.texts.isEmpty());
+        QVERIFY(!m_events.contains(0));
+
+        const QByteArray folder = m_recordFolder.toUtf8();
+        const QByteArray missing = (m_recordFolder + QStringLiteral("/gone")).toUtf8();
+        config_set_string(m_profile, "SimpleOutput", "FilePath", missing.constData());
+        QVERIFY(!m_main->StartRecording());
+        config_set_string(m_profile, "SimpleOutput", "FilePath", folder.constData());
+        QCOMPARE(resultCodes(log, "record"), QList<int>{9013});
+        QVERIFY(answerer.said(TVCApp::LocaleText("Output.DirNotExist.Msg")));
+        QVERIFY(!m_main->RecordingActive());
+
+        TVCOutputsTestAccess::dropOutputHandler(m_main);
+        QVERIFY(!m_main->StartStreaming());
+        QVERIFY(!m_main->StartRecording());
+        m_main->ResetOutputs();
+        QCOMPARE(resultCodes(log, "live"), (QList<int>{9006, 9004}));
+        QCOMPARE(resultCodes(log, "record"), (QList<int>{9013, 9009}));
+    }
+
+    // The server goes away mid-stream: with no retries the stream ends with the disconnect
+    // text, and the coordinator hears the libobs code.
+    void lostServerGivesDisconnectText()
+    {
+        tvc::test::NginxRtmpServer nginx;
+        QVERIFY(serve(nginx));
+        tvc::test::LogCapture log;
+        ModalAnswerer answerer;
+
+        QVERIFY(m_main->StartStreaming());
+        QVERIFY(waitForEvent(1));
+        QVERIFY(waitForFrames(handler()->streamOutput, 30));
+        nginx.kill();
+        QVERIFY(waitForEvent(3));
+        // Stopped as soon as the stop has been told, though libobs marks the output inactive
+        // a moment later: a new start goes through.
+        QVERIFY(!m_main->StreamingActive());
+
+        QVERIFY(log.contains(TVCApp::LocaleText("Output.ConnectFail.Disconnected"), "main/output"));
+        QVERIFY(resultCodes(log, "live").contains(OBS_OUTPUT_DISCONNECTED));
+        QVERIFY(log.contains(QStringLiteral("live abort because obs error code:-5"), "PlatformService"));
+    }
+
+    // A frozen server never lets the stream drain: ten seconds after the stop request the stop
+    // is forced.
+    void frozenServerForcesStopAfterTenSeconds()
+    {
+        tvc::test::NginxRtmpServer nginx;
+        QVERIFY(serve(nginx));
+        // A high constant rate (x264 fills up to it) fills the connection's buffers in seconds.
+        config_set_uint(m_profile, "SimpleOutput", "VBitrate", 40000);
+        tvc::test::LogCapture log;
+        ModalAnswerer answerer;
+
+        QVERIFY(m_main->StartStreaming());
+        config_set_uint(m_profile, "SimpleOutput", "VBitrate", 2500);
+        QVERIFY(waitForEvent(1));
+        QVERIFY(waitForFrames(handler()->streamOutput, 30));
+        nginx.pause();
+        // The sender is stuck once the bytes sent stop growing while frames keep coming.
+        obs_output_t *stream = handler()->streamOutput;
+        uint64_t lastBytes = 0;
+        int stillSamples = 0;
+        QVERIFY(tvc::test::waitFor(
+            [&]() {
+                tvc::test::spin(500);
+                const uint64_t bytes = obs_output_get_total_bytes(stream);
+                stillSamples = bytes == lastBytes ? stillSamples + 1 : 0;
+                lastBytes = bytes;
+                return stillSamples >= 4;
+            },
+            kPatienceMs));
+
+        QElapsedTimer sinceStop;
+        sinceStop.start();
+        m_main->StopStreaming();
+        QVERIFY(tvc::test::waitFor(
+            [&log]() {
+                return log.contains(QStringLiteral("Unfortunately, Can't stop stream in 10 seconds, Force to stop now"),
+                                    "main/output");
+            },
+            kPatienceMs));
+        // A coarse Qt timer may fire up to 5 % early.
+        QVERIFY2(sinceStop.elapsed() >= 9500, qPrintable(QString::number(sinceStop.elapsed())));
+        QVERIFY(log.contains(QStringLiteral("SimpleOutput::StopStreaming is called, force = true."), "main/output"));
+
+        nginx.kill();
+        QVERIFY(waitForEvent(3));
+        QVERIFY(tvc::test::waitFor([this]() { return !m_main->StreamingActive(); }));
+    }
+
+    // The user's message for each libobs stop code, and which codes reach the coordinator.
+    void stopCodeMessages_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("withError");
+        QTest::addColumn<bool>("reported");
+        QTest::newRow("bad path") << -1 << QStringLiteral("Output.ConnectFail.BadPath") << false << true;
+        QTest::newRow("connect failed") << -2 << QStringLiteral("Output.ConnectFail.ConnectFailed") << true << true;
+        QTest::newRow("invalid stream") << -3 << QStringLiteral("Output.ConnectFail.InvalidStream") << false << true;
+        QTest::newRow("error") << -4 << QStringLiteral("Output.ConnectFail.Error") << true << true;
+        QTest::newRow("disconnected") << -5 << QStringLiteral("Output.ConnectFail.Disconnected") << true << true;
+        QTest::newRow("unsupported") << -6 << QStringLiteral("Output.ConnectFail.Error") << true << false;
+        QTest::newRow("no space") << -7 << QStringLiteral("Output.ConnectFail.Error") << true << false;
+        QTest::newRow("encoding error") << -8 << QStringLiteral("Output.StreamEncodeError.Msg") << false << true;
+    }
+    void stopCodeMessages()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, key);
+        QFETCH(bool, withError);
+        QFETCH(bool, reported);
+        tvc::test::LogCapture log;
+        ModalAnswerer answerer;
+        const QString error = QStringLiteral("the peer said no");
+        m_main->StreamingStop(code, error);
+
+        const QString text = TVCApp::LocaleText(key.toUtf8().constData());
+        // Without a visible main frame the message goes to the tray; an encoding error has a box.
+        const QStringList shown = answerer.texts + log.messages("main/output");
+        bool found = false;
+        for (const QString &line : shown)
+            found = found || (line.contains(text) && line.contains(error) == withError);
+        QVERIFY2(found, qPrintable(shown.join(QLatin1Char('|'))));
+        QCOMPARE(resultCodes(log, "live").contains(code), reported);
+        QCOMPARE(m_events.count(3), 1);
+    }
+
+    // Callbacks that arrive after the window is marked destroyed only log: each slot is reached
+    // by its declared name, as the output handler invokes it.
+    void lateCallbacksOnlyLog_data()
+    {
+        QTest::addColumn<QString>("slot");
+        QTest::addColumn<int>("arguments");
+        QTest::newRow("StreamingStart") << QStringLiteral("StreamingStart") << 0;
+        QTest::newRow("StreamStopping") << QStringLiteral("StreamStopping") << 0;
+        QTest::newRow("StreamingStop") << QStringLiteral("StreamingStop") << 2;
+        QTest::newRow("StreamDelayStarting") << QStringLiteral("StreamDelayStarting") << 1;
+        QTest::newRow("StreamDelayStopping") << QStringLiteral("StreamDelayStopping") << 1;
+        QTest::newRow("RecordingStart") << QStringLiteral("RecordingStart") << 0;
+        QTest::newRow("RecordStopping") << QStringLiteral("RecordStopping") << 0;
+        QTest::newRow("RecordingStop") << QStringLiteral("RecordingStop") << 2;
+    }
+    void lateCallbacksOnlyLog()
+    {
+        QFETCH(QString, slot);
+        QFETCH(int, arguments);
+        tvc::test::LogCapture log;
+        tvc_set_main_window_destroyed(true);
+        const QByteArray name = slot.toUtf8();
+        bool invoked = false;
+        if (arguments == 0)
+            invoked = QMetaObject::invokeMethod(m_main, name.constData(), Qt::QueuedConnection);
+        else if (arguments == 1)
+            invoked = QMetaObject::invokeMethod(m_main, name.constData(), Qt::QueuedConnection, Q_ARG(int, 5));
+        else
+            invoked = QMetaObject::invokeMethod(m_main, name.constData(), Qt::QueuedConnection, Q_ARG(int, -5),
+                                                Q_ARG(QString, QStringLiteral("late")));
+        QCoreApplication::sendPostedEvents(m_main);
+        tvc_set_main_window_destroyed(false);
+
+        QVERIFY(invoked);
+        QCOMPARE(log.messages("main/main-menu"), QStringList{QStringLiteral("Invalid invoking in TVCBasic::") + slot});
+        QVERIFY(m_events.isEmpty());
+        QVERIFY(log.messages("PlatformService").isEmpty());
+    }
+
+    // A server address with user-info: the start fails, and neither its password nor the key
+    // is in any log line.
+    void noLogLineHoldsTheSecrets()
+    {
+        tvc::test::LogCapture log;
+        ModalAnswerer answerer;
+        useServer(QStringLiteral("rtmp://tvcuser:tvc-pass-93d1@127.0.0.1:1/live"));
+        if (m_main->StartStreaming())
+            QVERIFY(waitForEvent(3));
+
+        QDirIterator it(tvc::test::TestEnvironment::userFolder() + QStringLiteral("/tracelog"),
+                        {QStringLiteral("*.jsonl")}, QDir::Files, QDirIterator::Subdirectories);
+        int lines = 0;
+        while (it.hasNext()) {
+            QFile file(it.next());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            for (const QByteArray &line : file.readAll().split('\n')) {
+                lines += !line.isEmpty();
+                QVERIFY2(!line.contains(kKey), line.constData());
+                QVERIFY2(!line.contains("tvc-pass-93d1"), line.constData());
+            }
+        }
+        // The stream tests above logged their starts and stops into these files.
+        QVERIFY(lines > 0);
+        QVERIFY(log.contains(QStringLiteral("==== Streaming Stop"), "main/output")
+                || log.contains(QStringLiteral("live abort because start prepare push streaming failed"),
+                                "PlatformService"));
+    }
+
+    // Pause exists only when the recording has encoders of its own.
+    void pauseFollowsTheRecordingQuality_data()
+    {
+        QTest::addColumn<QString>("quality");
+        QTest::addColumn<bool>("pausable");
+        QTest::newRow("own encoders") << QStringLiteral("Small") << true;
+        QTest::newRow("the stream's encoders") << QStringLiteral("Stream") << false;
+    }
+    void pauseFollowsTheRecordingQuality()
+    {
+        QFETCH(QString, quality);
+        QFETCH(bool, pausable);
+        config_set_string(m_profile, "SimpleOutput", "RecQuality", quality.toUtf8().constData());
+        m_main->ResetOutputs();
+        QCOMPARE(handler()->RecordingUsesStreamEncoder(), !pausable);
+
+        QVERIFY(m_main->StartRecording());
+        QVERIFY(waitForEvent(5));
+        QVERIFY(waitForFrames(handler()->fileOutput, 10));
+        m_main->PauseRecording();
+        QCOMPARE(obs_output_paused(handler()->fileOutput), pausable);
+        QCOMPARE(recording_paused.load(), pausable);
+        QCOMPARE(m_events.contains(31), pausable);
+        m_main->UnpauseRecording();
+        QVERIFY(!obs_output_paused(handler()->fileOutput));
+        QVERIFY(!recording_paused.load());
+        QCOMPARE(m_events.contains(32), pausable);
+
+        QVERIFY(m_main->StopRecording());
+        QVERIFY(waitForEvent(7));
+        QVERIFY(tvc::test::waitFor([this]() { return !m_main->RecordingActive(); }));
+        config_set_string(m_profile, "SimpleOutput", "RecQuality", "Small");
+        m_main->ResetOutputs();
+    }
+
+    // The recording folder goes away while recording: the watch stops the recording as the
+    // program's own stop (so a stream would go on) and says why.
+    void missingFolderStopsRecordingByProgram()
+    {
+        tvc::test::LogCapture log;
+        ModalAnswerer answerer;
+        QVERIFY(m_main->StartRecording());
+        QVERIFY(waitForEvent(5));
+        const QString moved = m_recordFolder + QStringLiteral(".moved");
+        QVERIFY(QDir().rename(m_recordFolder, moved));
+
+        QVERIFY(waitForEvent(7));
+        QVERIFY(TVCChannelDataAPI::getInstance()->isStopByProgram());
+        QVERIFY(log.contains(QStringLiteral("Recording stopped because of low disk space"), "main/output"));
+        QVERIFY(answerer.said(TVCApp::LocaleText("Output.RecordNoSpace.Msg")));
+        QVERIFY(tvc::test::waitFor([this]() { return !m_main->RecordingActive(); }));
+        TVCChannelDataAPI::getInstance()->setStopByProgram(false);
+        QVERIFY(QDir().rename(moved, m_recordFolder));
+    }
+
+    // With recording tied to the stream: the stream's start and stop take the recording along,
+    // the user's end of the recording ends the stream, the program's own end does not.
+    void recordingFollowsTheStream()
+    {
+        config_t *global = GetGlobalConfig();
+        config_set_bool(global, "BasicWindow", "RecordWhenStreaming", true);
+        config_set_bool(global, "BasicWindow", "KeepRecordingWhenStreamStops", false);
+        tvc::test::NginxRtmpServer nginx;
+        QVERIFY(serve(nginx));
+        tvc::test::LogCapture log;
+        ModalAnswerer answerer;
+
+        QVERIFY(m_main->StartStreaming());
+        QVERIFY(waitForEvent(1));
+        QVERIFY(waitForEvent(5));
+        const QString moved = m_recordFolder + QStringLiteral(".moved");
+        QVERIFY(QDir().rename(m_recordFolder, moved));
+        QVERIFY(waitForEvent(7));
+        // Whatever the recording's end queued has run now.
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(!log.contains(QStringLiteral("main: StopStreaming"), "main"));
+        QVERIFY(m_main->StreamingActive());
+        QVERIFY(tvc::test::waitFor([this]() { return !m_main->RecordingActive(); }));
+        QVERIFY(QDir().rename(moved, m_recordFolder));
+        TVCChannelDataAPI::getInstance()->setStopByProgram(false);
+
+        m_events.clear();
+        QVERIFY(m_main->StartRecording());
+        QVERIFY(waitForEvent(5));
+        QVERIFY(m_main->StopRecording());
+        QVERIFY(waitForEvent(7));
+        QVERIFY(waitForEvent(3));
+        QVERIFY(tvc::test::waitFor([this]() { return !m_main->StreamingActive() && !m_main->RecordingActive(); }));
+
+        m_events.clear();
+        QVERIFY(m_main->StartStreaming());
+        QVERIFY(waitForEvent(1));
+        QVERIFY(waitForEvent(5));
+        m_main->StopStreaming();
+        QVERIFY(waitForEvent(3));
+        QVERIFY(waitForEvent(7));
+        QVERIFY(tvc::test::waitFor([this]() { return !m_main->StreamingActive() && !m_main->RecordingActive(); }));
+        config_set_bool(global, "BasicWindow", "RecordWhenStreaming", false);
+    }
+
+    // The channel store's states reach the plug-ins by name.
+    void stateNamesReachPlugins_data()
+    {
+        QTest::addColumn<bool>("live");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("live ready") << true << 0 << QStringLiteral("readyState");
+        QTest::newRow("live started") << true << 4 << QStringLiteral("streamStarted");
+        QTest::newRow("live end") << true << 9 << QStringLiteral("streamEnd");
+        QTest::newRow("live unknown") << true << 10 << QString();
+        QTest::newRow("record started") << false << 3 << QStringLiteral("recordStarted");
+        QTest::newRow("record stopped") << false << 6 << QStringLiteral("recordStopped");
+        QTest::newRow("record unknown") << false << -1 << QString();
+    }
+    void stateNamesReachPlugins()
+    {
+        QFETCH(bool, live);
+        QFETCH(int, state);
+        QFETCH(QString, name);
+        if (live)
+            m_main->OnLiveStateChanged(state);
+        else
+            m_main->OnRecordStateChanged(state);
+        // The event goes out at once; the channel store's own changes may have come before it.
+        QCOMPARE(m_events.last(), live ? 15 : 16);
+        QCOMPARE(m_eventArgs.last(), QVariantList{name});
+    }
+
+    // The masking of log texts, alone.
+    void maskingTable_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("hidden");
+        QTest::newRow("key") << QStringLiteral("publish live/abcdef123456 failed") << QStringLiteral("abcdef123456");
+        QTest::newRow("user-info of the server")
+            << QStringLiteral("connect rtmp://alice:s3cretpw@host/app") << QStringLiteral("s3cretpw");
+        QTest::newRow("user-info of another address")
+            << QStringLiteral("see https://bob:hunter22@example.invalid/x") << QStringLiteral("hunter22");
+    }
+    void maskingTable()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, hidden);
+        tvc_masking_set_stream_secrets(QStringLiteral("rtmp://alice:s3cretpw@host/app"), QStringLiteral("abcdef123456"));
+        const QString masked = tvc_masking_stream_info(text);
+        tvc_masking_clear_stream_secrets();
+        QVERIFY2(!masked.contains(hidden), qPrintable(masked));
+        QCOMPARE(masked.size(), text.size());
+    }
+};
+
+TVC_TEST_MAIN_STUDIO(tst_outputs)
+
+#include "tst_outputs.moc"

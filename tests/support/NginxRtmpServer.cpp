@@ -1,0 +1,142 @@
+#include "NginxRtmpServer.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+
+#include <csignal>
+
+namespace tvc::test {
+
+namespace {
+
+const char *kModule = "/usr/lib/nginx/modules/ngx_rtmp_module.so";
+
+quint16 freeLoopbackPort()
+{
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
+}
+
+} // namespace
+
+NginxRtmpServer::NginxRtmpServer() = default;
+
+NginxRtmpServer::~NginxRtmpServer()
+{
+    kill();
+}
+
+bool NginxRtmpServer::start(int timeoutMs)
+{
+    if (!m_dir.isValid() || !QFile::exists(QString::fromLatin1(kModule))) {
+        m_error = QStringLiteral("no temporary folder or no RTMP module");
+        return false;
+    }
+    const QDir dir(m_dir.path());
+    dir.mkpath(QStringLiteral("record"));
+    dir.mkpath(QStringLiteral("logs"));
+    QDeadlineTimer deadline(timeoutMs);
+    // A port found free may be taken before nginx binds it: try again with another.
+    for (int attempt = 0; attempt < 5 && !deadline.hasExpired(); ++attempt) {
+        m_port = freeLoopbackPort();
+        const QString conf = QStringLiteral(
+                                 "load_module %1;\n"
+                                 "daemon off;\n"
+                                 "master_process off;\n"
+                                 "worker_processes 1;\n"
+                                 "error_log %2/logs/error.log info;\n"
+                                 "pid %2/nginx.pid;\n"
+                                 "events { worker_connections 64; }\n"
+                                 "rtmp {\n"
+                                 "    server {\n"
+                                 "        listen 127.0.0.1:%3;\n"
+                                 "        application live {\n"
+                                 "            live on;\n"
+                                 "            record all;\n"
+                                 "            record_path %2/record;\n"
+                                 "            record_unique off;\n"
+                                 "        }\n"
+                                 "    }\n"
+                                 "}\n")
+                                 .arg(QString::fromLatin1(kModule), m_dir.path())
+                                 .arg(m_port);
+        QFile file(dir.filePath(QStringLiteral("nginx.conf")));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(conf.toUtf8()) < 0) {
+            m_error = QStringLiteral("cannot write nginx.conf");
+            return false;
+        }
+        file.close();
+
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start(QStringLiteral("nginx"),
+                        {QStringLiteral("-p"), m_dir.path(), QStringLiteral("-c"), file.fileName(),
+                         QStringLiteral("-e"), dir.filePath(QStringLiteral("logs/error.log"))});
+        if (!m_process.waitForStarted(qMax<qint64>(1, deadline.remainingTime()))) {
+            m_error = m_process.errorString();
+            return false;
+        }
+        while (m_process.state() == QProcess::Running && !deadline.hasExpired()) {
+            QTcpSocket socket;
+            socket.connectToHost(QHostAddress::LocalHost, m_port);
+            if (socket.waitForConnected(200))
+                return true;
+            // Refused at once while nginx is not yet listening.
+            m_process.waitForFinished(50);
+        }
+        m_error = QString::fromLocal8Bit(m_process.readAll());
+        kill();
+    }
+    if (m_error.isEmpty())
+        m_error = QStringLiteral("nginx did not listen in time");
+    return false;
+}
+
+void NginxRtmpServer::kill()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    const pid_t pid = static_cast<pid_t>(m_process.processId());
+    if (pid > 0) {
+        ::kill(pid, SIGCONT);
+        ::kill(pid, SIGKILL);
+    }
+    m_process.waitForFinished(30000);
+}
+
+void NginxRtmpServer::pause()
+{
+    if (running())
+        ::kill(static_cast<pid_t>(m_process.processId()), SIGSTOP);
+}
+
+void NginxRtmpServer::resume()
+{
+    if (running())
+        ::kill(static_cast<pid_t>(m_process.processId()), SIGCONT);
+}
+
+QString NginxRtmpServer::serverUrl() const
+{
+    return QStringLiteral("rtmp://127.0.0.1:%1/live").arg(m_port);
+}
+
+QString NginxRtmpServer::recordingOf(const QString &key) const
+{
+    return QDir(m_dir.path()).filePath(QStringLiteral("record/%1.flv").arg(key));
+}
+
+QStringList NginxRtmpServer::recordings() const
+{
+    QStringList files;
+    const QDir record(QDir(m_dir.path()).filePath(QStringLiteral("record")));
+    for (const QString &name : record.entryList(QDir::Files))
+        files << record.filePath(name);
+    return files;
+}
+
+} // namespace tvc::test

@@ -1,0 +1,47 @@
+#pragma once
+// nginx with its RTMP module as a test's ingest server: one process on a free loopback port, in
+// a temporary folder, recording every stream it receives into that folder ("record all", one
+// FLV file per stream, named after the stream key). The test starts and ends it by its process
+// id; SIGSTOP and SIGCONT let a test freeze it.
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace tvc::test {
+
+class NginxRtmpServer {
+public:
+    NginxRtmpServer();
+    ~NginxRtmpServer();
+    NginxRtmpServer(const NginxRtmpServer &) = delete;
+    NginxRtmpServer &operator=(const NginxRtmpServer &) = delete;
+
+    // Starts nginx and waits until its port accepts connections; false when it does not within
+    // timeoutMs (error() then says why).
+    bool start(int timeoutMs = 30000);
+    // Ends the process (SIGKILL) and waits for its end.
+    void kill();
+    // SIGSTOP and SIGCONT: the connections stay open and nothing is answered.
+    void pause();
+    void resume();
+
+    bool running() const { return m_process.state() == QProcess::Running; }
+    qint64 processId() const { return m_process.processId(); }
+    quint16 port() const { return m_port; }
+    // "rtmp://127.0.0.1:<port>/live", the server address of a custom RTMP service.
+    QString serverUrl() const;
+    // The recorded file of a stream key, and every recorded file.
+    QString recordingOf(const QString &key) const;
+    QStringList recordings() const;
+    QString error() const { return m_error; }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    quint16 m_port = 0;
+    QString m_error;
+};
+
+} // namespace tvc::test
