@@ -590,6 +590,26 @@ private slots:
                  qPrintable(texts.join('|')));
     }
 
+    void removeSelectedSceneAsksFirst_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("left");
+        QTest::newRow("OK") << int(QDialogButtonBox::Ok) << QStringList{"Keep"};
+        QTest::newRow("Cancel") << int(QDialogButtonBox::Cancel) << QStringList{"Keep", "Drop"};
+    }
+    void removeSelectedSceneAsksFirst()
+    {
+        QFETCH(int, answer);
+        QFETCH(QStringList, left);
+        scenes({"Keep", "Drop"});
+        whenShown<TVCAlertView>([answer](TVCAlertView *alert) { press(alert, QDialogButtonBox::StandardButton(answer)); });
+        main->RemoveSelectedScene();
+        QVERIFY(tvc::test::waitFor([&] { return tileNames() == left; }));
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(tileNames(), left);
+        QCOMPARE(currentName(), left.last());
+    }
+
     void renameReachesTilesAndPlugins()
     {
         scenes({"Old"});
