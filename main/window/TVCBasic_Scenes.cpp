@@ -576,6 +576,11 @@ void TVCBasic::DuplicateSelectedScene()
         }
         sceneDuplicating = true;
         OBSSceneAutoRelease copy = obs_scene_duplicate(current, name.c_str(), OBS_SCENE_DUP_REFS);
+        if (!copy) {
+            // No tile will come to clear the flag.
+            sceneDuplicating = false;
+            return;
+        }
         SetCurrentScene(obs_scene_get_source(copy), true);
         TVCDrawPenDataMgr::instance()->RequestRedrawAll();
         return;
