@@ -19,6 +19,12 @@ public:
     // The item of a row (a new reference); empty for -1 or past the end.
     OBSSceneItem Get(int row) const;
     int Count() const { return count(); }
+    // Removes every row.
+    void Clear()
+    {
+        clear();
+        m_items.clear();
+    }
     int GetSelectedCount() const { return int(selectedItems().size()); }
 
 signals:

@@ -5,9 +5,12 @@
 #include <QFrame>
 #include <QString>
 
+#include "TVCBasicMetaTypes.h"
+
 #include <obs.hpp>
 
 class QLabel;
+class QLineEdit;
 
 class TVCSceneItemView : public QFrame {
     Q_OBJECT
@@ -20,8 +23,22 @@ public:
     QString GetName() const { return m_name; }
     // Stores and shows the scene name.
     void SetName(const QString &name);
+    // The scene's signal connections, which end with the tile.
+    void SetSignalContainer(const SignalContainer<OBSScene> &container) { m_container = container; }
+    // Starts the in-place rename; a non-blank new name renames the libobs source.
+    void OnRenameOperation();
+
+signals:
+    void clicked(TVCSceneItemView *item);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
 
 private:
+    void finishRename();
+
+    SignalContainer<OBSScene> m_container;
+    QLineEdit *m_edit = nullptr;
     QString m_name;
     OBSSource m_scene;
     QLabel *m_label = nullptr;

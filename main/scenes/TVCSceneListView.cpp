@@ -3,10 +3,26 @@
 #include "TVCSceneDataMgr.h"
 #include "TVCSceneItemView.h"
 
+#include "TVCBasic.h"
+
 #include <QComboBox>
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
+
+namespace {
+
+// The main window that holds the panel in its form; null for a panel on its own.
+TVCBasic *mainWindowOf(const QWidget *widget)
+{
+    for (QWidget *parent = widget->parentWidget(); parent; parent = parent->parentWidget()) {
+        if (auto *main = qobject_cast<TVCBasic *>(parent))
+            return main;
+    }
+    return nullptr;
+}
+
+} // namespace
 
 TVCSceneListView::TVCSceneListView(QWidget *parent) : QFrame(parent)
 {
@@ -92,9 +108,17 @@ void TVCSceneListView::ClearTransitions()
 
 void TVCSceneListView::AddSceneItem(const QString &name, obs_source_t *scene, bool loading)
 {
+    AddSceneItem(name, scene, SignalContainer<OBSScene>(), loading);
+}
+
+void TVCSceneListView::AddSceneItem(const QString &name, obs_source_t *scene,
+                                    const SignalContainer<OBSScene> &container, bool loading)
+{
     if (!FindItems(name).isEmpty())
         return;
     auto *item = new TVCSceneItemView(name, scene, this);
+    item->SetSignalContainer(container);
+    connect(item, &TVCSceneItemView::clicked, this, &TVCSceneListView::onItemClicked);
     if (auto *box = qobject_cast<QBoxLayout *>(layout()))
         box->insertWidget(box->count() - 1, item);
     TVCSceneDataMgr::SceneList list = TVCSceneDataMgr::instance()->getDataList();
@@ -102,6 +126,63 @@ void TVCSceneListView::AddSceneItem(const QString &name, obs_source_t *scene, bo
     TVCSceneDataMgr::instance()->setDataList(list);
     if (!loading)
         SetCurrentItem(item);
+}
+
+void TVCSceneListView::SelectScene(const QString &name)
+{
+    TVCSceneDataMgr::SceneList list = TVCSceneDataMgr::instance()->getDataList();
+    int index = -1;
+    for (int i = 0; i < list.size(); ++i) {
+        if (list[i].first == name) {
+            index = i;
+            break;
+        }
+    }
+    if (index < 0)
+        return;
+    QWidget *tile = list.takeAt(index).second;
+    TVCSceneDataMgr::instance()->setDataList(list);
+    if (tile == m_currentItem)
+        m_currentItem = nullptr;
+    // Deleted at once: its signal connections end with it, before libobs destroys the scene.
+    delete tile;
+
+    TVCBasic *main = mainWindowOf(this);
+    if (!m_currentItem && !list.isEmpty()) {
+        auto *next = qobject_cast<TVCSceneItemView *>(list.value(index < list.size() ? index : index - 1).second);
+        if (next && main)
+            main->SetCurrentScene(next->GetScene(), true);
+        else
+            SetCurrentItem(next);
+    } else if (!m_currentItem && main) {
+        // The last tile went: the removed scene does not stay on air.
+        main->SetCurrentScene(nullptr, true);
+    }
+    RefreshLayout(this, false);
+    setFocus();
+    if (main)
+        main->SaveProject();
+}
+
+void TVCSceneListView::RefreshLayout(QWidget *widget, bool moveScroll)
+{
+    Q_UNUSED(moveScroll)
+    if (widget && widget->layout())
+        widget->layout()->invalidate();
+    updateGeometry();
+}
+
+void TVCSceneListView::onItemClicked(TVCSceneItemView *item)
+{
+    if (item == m_currentItem)
+        return;
+    TVCBasic *main = mainWindowOf(this);
+    if (!main) {
+        SetCurrentItem(item);
+        return;
+    }
+    main->SetCurrentScene(item->GetScene(), false);
+    main->OnScenesCurrentItemChanged();
 }
 
 QList<TVCSceneItemView *> TVCSceneListView::FindItems(const QString &name) const
@@ -120,8 +201,11 @@ void TVCSceneListView::SetCurrentItem(TVCSceneItemView *item)
     if (m_currentItem)
         m_currentItem->setProperty("current", false);
     m_currentItem = item;
-    if (item)
-        item->setProperty("current", true);
+    if (!item)
+        return;
+    item->setProperty("current", true);
+    if (TVCBasic *main = mainWindowOf(this))
+        main->SetSceneFromSceneView(obs_scene_from_source(item->GetScene()));
 }
 
 void TVCSceneListView::ClearSceneItems()

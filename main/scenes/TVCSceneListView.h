@@ -55,15 +55,26 @@ public:
     // Creates the tile of a scene when the current collection has none of that name, registers it
     // with the scene list manager and makes it current unless the collection is loading.
     void AddSceneItem(const QString &name, obs_source_t *scene, bool loading);
+    void AddSceneItem(const QString &name, obs_source_t *scene, const SignalContainer<OBSScene> &container,
+                      bool loading);
+    // Deletes the named scene's tile; when no tile is current afterwards, the neighbouring tile's
+    // scene (the following one, else the preceding one) is made current; then saves.
+    void SelectScene(const QString &name);
+    // Recomputes the tiles' geometry; moves the scroll position only when asked.
+    void RefreshLayout(QWidget *widget, bool moveScroll);
+    void StopRefreshThumbnailTimer() {}
     // The tiles of the current collection whose scene name equals name.
     QList<TVCSceneItemView *> FindItems(const QString &name) const;
     // The tile marked current, or null.
     TVCSceneItemView *GetCurrentItem() const { return m_currentItem; }
+    // Marks the tile current and tells the main window, whose current scene follows the tile.
     void SetCurrentItem(TVCSceneItemView *item);
     // Deletes every tile (the scene list manager's lists are emptied by their owner).
     void ClearSceneItems();
 
 private:
+    void onItemClicked(TVCSceneItemView *item);
+
     int m_displayMethod = 0;
     bool m_studioMode = false;
     bool m_live = false;

@@ -117,7 +117,8 @@ void TVCStudioAPI::on_preload(obs_data_t *data)
 void TVCStudioAPI::on_event(int event)
 {
     TVCBasic *main = mainWindow();
-    if (main && main->savingDisabled() && (event < 33 || event > 35))
+    // The clean-up event (29) is sent by the reset, which always runs with saving disabled.
+    if (main && main->savingDisabled() && event != 29 && (event < 33 || event > 35))
         return;
     const std::vector<Entry> callbacks = m_callbacks;
     for (auto it = callbacks.rbegin(); it != callbacks.rend(); ++it)

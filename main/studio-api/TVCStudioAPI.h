@@ -57,7 +57,8 @@ public:
     void on_load(obs_data_t *data);
     void on_preload(obs_data_t *data);
     // The frontend event: every event callback, last registered first; while the main window's
-    // saving is disabled only the virtual-camera events 33 to 35 get through.
+    // saving is disabled only the clean-up event 29 and the virtual-camera events 33 to 35 get
+    // through.
     void on_event(int event);
     // Bracket a burst of a plug-in's changes: the main window writes nothing until the end.
     void obs_frontend_defer_save_begin();

@@ -452,12 +452,15 @@ void TVCBasic::createStatsWindow()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(stats);
     auto *frame = qobject_cast<TVCMainView *>(mainView);
-    connect(stats, &TVCBasicStats::showSignal, this, [frame]() {
-        if (frame)
+    // The status bar goes before the window when the frame is destroyed, and the window's
+    // reset still closes the statistics then.
+    QPointer<QWidget> bar = frame ? frame->statusBar() : nullptr;
+    connect(stats, &TVCBasicStats::showSignal, this, [frame, bar]() {
+        if (frame && bar)
             frame->statusBar()->setOpenState(true);
     });
-    connect(stats, &TVCBasicStats::hideSignal, this, [frame]() {
-        if (frame)
+    connect(stats, &TVCBasicStats::hideSignal, this, [frame, bar]() {
+        if (frame && bar)
             frame->statusBar()->setOpenState(false);
     });
     statsDialog = dialog;
@@ -547,25 +550,6 @@ TVCBasic *TVCBasic::Get()
     return app ? app->GetMainWindow() : nullptr;
 }
 
-obs_source_t *TVCBasic::GetCurrentScene() const
-{
-    return m_scene ? obs_source_get_ref(obs_scene_get_source(m_scene)) : nullptr;
-}
-
-void TVCBasic::SetCurrentScene(obs_source_t *scene)
-{
-    obs_scene_t *next = obs_scene_from_source(scene);
-    if (next == m_scene)
-        return;
-    if (next)
-        obs_source_get_ref(scene); // the scene's own reference, released with obs_scene_release
-    obs_scene_t *old = m_scene;
-    m_scene = next;
-    obs_set_output_source(0, scene);
-    if (old)
-        obs_scene_release(old);
-}
-
 namespace {
 
 bool resetSelectedTransform(obs_scene_t *, obs_sceneitem_t *item, void *)
@@ -605,8 +589,8 @@ void TVCBasic::on_actionEditTransform_triggered()
 void TVCBasic::on_actionResetTransform_triggered()
 {
     TVC_UI_STEP("main/main-frame", "Reset Transform", "Click");
-    if (m_scene)
-        obs_scene_enum_items(m_scene, resetSelectedTransform, nullptr);
+    if (OBSScene scene = GetSafeCurrentScene())
+        obs_scene_enum_items(scene, resetSelectedTransform, nullptr);
 }
 
 void TVCBasic::setMainMenu(TVCPopupMenu *menu)

@@ -52,6 +52,8 @@ class TVCRemux;
 class TVCStudioAPI;
 class BasicOutputHandler;
 class TVCSceneListView;
+class TVCSceneItemView;
+class QFileDialog;
 class QCef;
 class QMenu;
 class VolControl;
@@ -147,11 +149,6 @@ public:
     TVCPopupMenu *mainMenu() const { return m_mainMenu; }
     void setMainMenu(TVCPopupMenu *menu);
     TVCStudioAPI *api() const { return m_api.get(); }
-    obs_scene_t *currentScene() const { return m_scene; }
-    // A new reference to the current scene's source; null without one.
-    obs_source_t *GetCurrentScene() const;
-    // Makes the scene current and puts it on the main output channel.
-    void SetCurrentScene(obs_source_t *scene);
 
     // The tray balloon titled "Talvo Cast" for 10 s, with the product logo when logo is set;
     // without a tray icon (or tray messages) the text is only logged.
@@ -372,11 +369,65 @@ public slots:
     void on_sources_customContextMenuRequested(const QPoint &pos);
 
 public:
+    // ---- scene data reset, default scene, export, scenes (TVCBasic_Scenes.cpp)
+    // The current scene, borrowed for the main thread: the scene panel's tile keeps it alive.
+    obs_scene_t *currentScene() const;
+    // A new reference to the current scene's source; null without one.
+    obs_source_t *GetCurrentScene() const;
+    // The current scene with its own reference, read under sceneMutex (any thread).
+    OBSScene GetSafeCurrentScene() const;
+    // Makes the scene current (its tile too) and puts it on air.
+    void SetCurrentScene(obs_source_t *scene, bool force = false);
+    // The panel's tile became current: the weak current-scene reference follows it.
+    void SetSceneFromSceneView(obs_scene_t *scene);
+    // Removes every source and everything that shows them; saving stays disabled meanwhile.
+    void ClearSceneData();
+    void CloseChildWindows();
+    // Hides the interaction window of every browser source but spared.
+    void HideBrowserInteractions(obs_source_t *spared = nullptr);
+    // A new collection with one empty scene; on a first start with the default audio devices.
+    void CreateDefaultScene(bool firstStart);
+    void AddDefaultAudioDevices();
+    using ExprotCallback = void (*)();
+    // Saves at once and opens the save-file dialog; its end reaches OnSelectExportFile.
+    void ExportSceneCollection(bool import_scene, ExprotCallback callback);
+    void ImportSceneCollection(const QString &file);
+    QString lastExportFolder() const { return m_lastExportFolder; }
+    TVCSceneItemView *GetCurrentSceneItemView() const;
+    OBSSource ProgramSceneSource() const;
+    void DuplicateSelectedScene();
+    void EditSceneName();
+    void RemoveSelectedScene();
+    // Asks before a scene or item is deleted; the last scene of a collection is only emptied.
+    bool ConfirmSourceRemoval(obs_source_t *source, QWidget *parent);
+    void OnScenesItemDoubleClicked();
+    void SceneCopyFilters();
+    void ScenePasteFilters();
+    void OnMultiviewShowTriggered(bool checked);
+    void OnMultiviewHideTriggered(bool checked);
+    void UpdateSceneSelection(OBSSource source);
+    bool isSceneDuplicating() const { return sceneDuplicating; }
+    // least form until items lands: the scene item callbacks and the source-list row of an item.
+    static void OnItemAddSignal(void *data, calldata_t *params);
+    static void OnItemRemoveSignal(void *data, calldata_t *params);
+    static void OnItemSelectSignal(void *data, calldata_t *params);
+    static void OnItemDeselectSignal(void *data, calldata_t *params);
+    static void OnReorderSignal(void *data, calldata_t *params);
+    void AddSceneItem(OBSSceneItem item);
+
 public slots:
-    // Least forms: the scene panel and the engine reports that these hand over to come later;
-    // until then each logs what it was given.
+    void AddScene(OBSSource source);
     void RemoveScene(OBSSource source);
     void RenameSources(OBSSource source, QString newName, QString prevName);
+    void UpdateTitleBar();
+    void OnSelectExportFile(QFileDialog *dialog, QString path, QString currentFile, ExprotCallback callback,
+                            bool import_scene);
+    void TalvoLogout();
+    void OnScenesCurrentItemChanged();
+
+public slots:
+    // Least forms: the engine reports that these hand over to come later; until then each logs
+    // what it was given.
     void UpdateAdapater(QString adapter_name, QString dx_version);
     void OnSourceActionNotify(QString name, int msg, QString event1, QString event2, QString event3,
                               QString target);
@@ -406,11 +457,6 @@ public:
     void LoadBeautyPresets(obs_data_array_t *presets);
     void ReadProjectorData(obs_data_array_t *projectors);
     void ReopenProjectors();
-    // least form until the scene data reset lands: removes every source and empties channels
-    // 0 to 6; saving stays disabled meanwhile.
-    void ClearSceneData();
-    // least form until the scene data reset lands: a new collection with one empty scene.
-    void CreateDefaultScene(bool firstStart);
     bool savingDisabled() const { return __atomic_load_n(&disableSaving, __ATOMIC_SEQ_CST) != 0; }
     bool isLoadingCollection() const { return loadingCollection; }
 
@@ -665,6 +711,8 @@ private:
     void wirePreview();
     void publishPreviewGeometry();
     void OnPreviewDisplayCreated(TVCQTDisplay *display);
+    // Adds the draw callback again when the display exists but has none (after a reset).
+    void AttachPreviewDrawCallback();
     void ScaleSelected(float x, float y);
     void RotateSelected(float degrees);
     void ArrangeSelected(obs_bounds_type type);
@@ -706,6 +754,21 @@ private:
     // least form until items lands: the row widget that shows the item.
     QWidget *GetItemWidgetFromSceneItem(obs_sceneitem_t *item);
 
+    // ---- scene members (TVCBasic_Scenes.cpp)
+    friend class tst_scenes;
+    mutable std::mutex sceneMutex;
+    // Written and read only under sceneMutex; weak, so that a reader never keeps a removed scene.
+    OBSWeakSource m_currentScene;
+    OBSWeakSource programScene;
+    OBSWeakSource lastScene;
+    OBSWeakSource swapScene;
+    bool sceneDuplicating = false;
+    // Writes checked into the current scene's "show_in_multiview" when it is whenShown now.
+    void setMultiviewFlag(bool whenShown, bool checked);
+    QString m_lastExportFolder;
+    // least form until items lands: the item whose interaction window was opened last.
+    obs_sceneitem_t *interactionItem = nullptr;
+
     // ---- construction and small services (TVCBasic.cpp)
     void setupForm();
     void wireSignals();
@@ -746,7 +809,6 @@ private:
     QTimer *diskFullTimer = nullptr;
     std::unique_ptr<TVCStudioAPI> m_api;
     QPointer<TVCPopupMenu> m_mainMenu;
-    obs_scene_t *m_scene = nullptr;
     QPointer<QSystemTrayIcon> m_trayIcon;
     QList<QPair<QString, QString>> m_sourceNotices;
     QTimer *m_noticeTimer = nullptr;

@@ -120,7 +120,7 @@ QString fileBaseName(const char *file)
 
 
 struct LoadContext {
-    TVCSceneListView *panel;
+    TVCBasic *main;
     std::vector<OBSSource> removals;
 };
 
@@ -131,8 +131,8 @@ void sourceLoaded(void *param, obs_source_t *source)
     if ((obs_ext_source_get_flags(source) & OBS_EXT_SOURCE_FLAG_REMOVE_UNREGISTERED) && id && *id
         && !obs_source_get_display_name(id))
         context->removals.emplace_back(source);
-    if (obs_scene_from_source(source) && context->panel)
-        context->panel->AddSceneItem(QString::fromUtf8(obs_source_get_name(source)), source, true);
+    if (obs_scene_from_source(source))
+        context->main->AddScene(OBSSource(source));
 }
 
 void loadProgress(void *)
@@ -168,12 +168,6 @@ bool countVisibleItem(obs_scene_t *, obs_sceneitem_t *item, void *param)
 {
     if (obs_sceneitem_visible(item))
         static_cast<MuteCount *>(param)->add(obs_sceneitem_get_source(item));
-    return true;
-}
-
-bool collectSource(void *param, obs_source_t *source)
-{
-    static_cast<std::vector<OBSSource> *>(param)->emplace_back(source);
     return true;
 }
 
@@ -290,7 +284,7 @@ void TVCBasic::loadCollection(const char *file)
     }
     loadingCollection = true;
 
-    LoadContext context{scenePanel(), {}};
+    LoadContext context{this, {}};
     QElapsedTimer elapsed;
     elapsed.start();
     obs_load_sources(sources, sourceLoaded, loadProgress, &context);
@@ -407,6 +401,7 @@ void TVCBasic::loadScenesAndProjectors(const char *sceneName, obs_data_t *data, 
         m_api->on_event(28);
     }
     loadingCollection = false;
+    AttachPreviewDrawCallback();
 }
 
 void TVCBasic::LoadSceneOrder(obs_data_array_t *order, const char *)
@@ -670,56 +665,4 @@ void TVCBasic::DeferSaveEnd()
                                           __ATOMIC_SEQ_CST));
     if (__atomic_fetch_sub(&disableSaving, 1, __ATOMIC_SEQ_CST) == 1)
         SaveProject();
-}
-
-void TVCBasic::ClearSceneData()
-{
-    tvc_info(false, kModule, __FILE__, __LINE__, 1, "%sclear scene data.", "[TRACE-SOURCE]");
-    ++disableSaving;
-
-    TVCSceneDataMgr::instance()->deleteAllData();
-    if (TVCSceneListView *panel = scenePanel()) {
-        panel->ClearSceneItems();
-        panel->ClearTransitions();
-    }
-    TVCBeautyDataMgr::instance()->Clear();
-
-    // Channels 1 to 6 hold the audio devices; none survives the reset.
-    SetCurrentScene(nullptr);
-    for (uint32_t channel = 0; channel <= 6; ++channel)
-        obs_set_output_source(channel, nullptr);
-
-    std::vector<OBSSource> sources;
-    obs_enum_scenes(collectSource, &sources);
-    obs_enum_sources(collectSource, &sources);
-    for (const OBSSource &source : sources)
-        obs_source_remove(source);
-    sources.clear();
-
-    if (m_api)
-        m_api->on_event(29);
-
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    while (obs_wait_for_destroy_queue())
-        QCoreApplication::sendPostedEvents();
-
-    --disableSaving;
-    tvc_info(false, kModule, __FILE__, __LINE__, 0, "All scene data cleared");
-    tvc_info(false, kModule, __FILE__, __LINE__, 0, "------------------------------------------------");
-}
-
-void TVCBasic::CreateDefaultScene(bool)
-{
-    ++disableSaving;
-    ClearSceneData();
-
-    OBSSceneAutoRelease scene = obs_scene_create(localeText("Basic.Scene.first").constData());
-    obs_source_t *source = obs_scene_get_source(scene);
-    if (TVCSceneListView *panel = scenePanel())
-        panel->AddSceneItem(QString::fromUtf8(obs_source_get_name(source)), source, false);
-    // least form until the mixer lands: no default desktop and microphone devices.
-    sceneLoading = true;
-    SetCurrentScene(source);
-    sceneLoading = false;
-    --disableSaving;
 }

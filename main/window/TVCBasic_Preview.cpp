@@ -254,6 +254,13 @@ void TVCBasic::OnPreviewDisplayCreated(TVCQTDisplay *display)
         ResizePreview(ovi.base_width, ovi.base_height);
 }
 
+void TVCBasic::AttachPreviewDrawCallback()
+{
+    // The reset takes the callback off; a collection that finished loading puts it back.
+    if (ui && ui->preview && ui->preview->GetDisplay() && !previewDrawCallback.display)
+        OnPreviewDisplayCreated(ui->preview);
+}
+
 void TVCBasic::publishPreviewGeometry()
 {
     std::lock_guard<std::mutex> lock(previewGeometryMutex);
@@ -441,7 +448,7 @@ bool TVCBasic::MoveItemByOffset(obs_scene_t *scene, obs_sceneitem_t *item, void 
 
 void TVCBasic::MoveSelectedItems(int distance, int direction)
 {
-    if (ui->preview->Locked() || !m_scene)
+    if (ui->preview->Locked() || !currentScene())
         return;
     const float d = float(distance);
     vec2 offset;
@@ -459,7 +466,7 @@ void TVCBasic::MoveSelectedItems(int distance, int direction)
         vec2_set(&offset, d, 0.0f);
         break;
     }
-    obs_scene_enum_items(m_scene, MoveItemByOffset, &offset);
+    obs_scene_enum_items(currentScene(), MoveItemByOffset, &offset);
 }
 
 void TVCBasic::NudgeUp()
@@ -486,32 +493,32 @@ void TVCBasic::NudgeRight()
 
 void TVCBasic::ScaleSelected(float x, float y)
 {
-    if (!m_scene)
+    if (!currentScene())
         return;
     vec2 factor;
     vec2_set(&factor, x, y);
-    obs_scene_enum_items(m_scene, ScaleSelectedItemsBy, &factor);
+    obs_scene_enum_items(currentScene(), ScaleSelectedItemsBy, &factor);
 }
 
 void TVCBasic::RotateSelected(float degrees)
 {
-    if (m_scene)
-        obs_scene_enum_items(m_scene, RotateSelectedItemsBy, &degrees);
+    if (currentScene())
+        obs_scene_enum_items(currentScene(), RotateSelectedItemsBy, &degrees);
 }
 
 void TVCBasic::ArrangeSelected(obs_bounds_type type)
 {
-    if (m_scene)
-        obs_scene_enum_items(m_scene, ArrangeSelectedToCanvas, &type);
+    if (currentScene())
+        obs_scene_enum_items(currentScene(), ArrangeSelectedToCanvas, &type);
 }
 
 void TVCBasic::CenterSelected(bool horizontal, bool vertical)
 {
     obs_video_info ovi;
-    if (!m_scene || !obs_get_video_info(&ovi))
+    if (!currentScene() || !obs_get_video_info(&ovi))
         return;
     CenterRequest request = {horizontal, vertical, float(ovi.base_width), float(ovi.base_height)};
-    obs_scene_enum_items(m_scene, CenterSelectedItems, &request);
+    obs_scene_enum_items(currentScene(), CenterSelectedItems, &request);
 }
 
 void TVCBasic::on_actionFitToScreen_triggered()
@@ -577,10 +584,10 @@ void TVCBasic::on_actionCopyTransform_triggered()
 
 void TVCBasic::on_actionPasteTransform_triggered()
 {
-    if (!copiedTransform || !m_scene)
+    if (!copiedTransform || !currentScene())
         return;
     obs_scene_enum_items(
-        m_scene,
+        currentScene(),
         [](obs_scene_t *, obs_sceneitem_t *item, void *param) {
             if (!obs_sceneitem_selected(item))
                 return true;

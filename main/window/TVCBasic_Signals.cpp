@@ -54,16 +54,6 @@ void forwardTypeId(void *data, calldata_t *params, const char *slot)
         QMetaObject::invokeMethod(windowOf(data), slot, Qt::AutoConnection, Q_ARG(QString, typeIdOf(source)));
 }
 
-void sourceCreated(void *data, calldata_t *params)
-{
-    forwardTypeId(data, params, "onSourceCreated");
-}
-
-void sourceDestroyed(void *data, calldata_t *params)
-{
-    forwardTypeId(data, params, "onSourceDestroyed");
-}
-
 bool isScene(obs_source_t *source)
 {
     return obs_scene_from_source(source) != nullptr;
@@ -76,6 +66,18 @@ void forwardSource(void *data, calldata_t *params, const char *slot, bool (*cond
     obs_source_t *source = sourceOf(params);
     if (source && (!condition || condition(source)))
         invokeWithSource(data, slot, type, source);
+}
+
+void sourceCreated(void *data, calldata_t *params)
+{
+    forwardTypeId(data, params, "onSourceCreated");
+    // A new scene joins the scene panel; on the main thread at once, so that its items follow.
+    forwardSource(data, params, "AddScene", isScene, Qt::AutoConnection);
+}
+
+void sourceDestroyed(void *data, calldata_t *params)
+{
+    forwardTypeId(data, params, "onSourceDestroyed");
 }
 
 bool isActive(obs_source_t *source)
@@ -208,17 +210,6 @@ void TVCBasic::InitTVCCallbacks()
     signalHandlers.reserve(signalHandlers.size() + std::size(table));
     for (const auto &[signal, callback] : table)
         signalHandlers.emplace_back(handler, signal, callback, this);
-}
-
-void TVCBasic::RemoveScene(OBSSource source)
-{
-    logSlot("TVCBasic::RemoveScene", nameOf(source));
-}
-
-void TVCBasic::RenameSources(OBSSource source, QString newName, QString prevName)
-{
-    Q_UNUSED(source)
-    logSlot("TVCBasic::RenameSources", prevName + QStringLiteral(" -> ") + newName);
 }
 
 void TVCBasic::UpdateAdapater(QString adapter_name, QString dx_version)
