@@ -18,6 +18,7 @@
 #include "TVCBeautyDataMgr.h"
 #include "TVCSceneDataMgr.h"
 #include "TVCSceneListView.h"
+#include "TVCRegionCapture.h"
 #include "TVCAction.h"
 #include "obs-test-ext.h"
 #include "paths.h"
@@ -236,29 +237,103 @@ private slots:
         QCOMPARE(obs_sceneitem_selected(grouped), !newOnlySelected);
     }
 
-    void cameraShownElsewhereKeepsBeautySettings()
+    void selectionFollowsLibobsWithoutEcho()
     {
+        OBSScene scene = addScene("Selecting");
+        makeCurrent(scene);
+        OBSSceneItem lower = addSource(scene, "color_source_v3", "Lower");
+        OBSSceneItem upper = addSource(scene, "color_source_v3", "Upper");
+        QCOMPARE(main->FirstSelectedSourceRow(), 0);
+
+        QSignalSpy fromList(sources(), &SourceTree::SelectItemChanged);
+        obs_sceneitem_select(upper, false);
+        QCOMPARE(main->FirstSelectedSourceRow(), -1);
+        QVERIFY(!main->GetCurrentSceneItem());
+        obs_sceneitem_select(lower, true);
+        QCOMPARE(main->FirstSelectedSourceRow(), 1);
+        QCOMPARE(main->GetCurrentSceneItem().Get(), lower.Get());
+        QCOMPARE(fromList.count(), 0);
+
+        // The user's choice in the list goes to libobs and to the window.
+        QSignalSpy toWindow(main, &TVCBasic::selectItemChanged);
+        sources()->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+        QVERIFY(obs_sceneitem_selected(upper));
+        QVERIFY(!obs_sceneitem_selected(lower));
+        QCOMPARE(fromList.count(), 2);
+        QVERIFY(toWindow.wait());
+        QTRY_COMPARE(toWindow.count(), 2);
+    }
+
+    void cameraSettingsFollowOtherScenes_data()
+    {
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("plain item in another scene") << "plain" << true;
+        QTest::newRow("expanded group in another scene") << "expanded" << true;
+        QTest::newRow("collapsed group in another scene") << "collapsed" << false;
+        QTest::newRow("no other scene") << "none" << false;
+        QTest::newRow("inside a removed group") << "group" << false;
+    }
+
+    void cameraSettingsFollowOtherScenes()
+    {
+        QFETCH(QString, elsewhere);
+        QFETCH(bool, kept);
         TVCBeautyDataMgr *beauty = TVCBeautyDataMgr::instance();
         OBSScene first = addScene("First");
         OBSScene second = addScene("Second");
         makeCurrent(first);
         OBSSourceAutoRelease camera = obs_source_create("dshow_input", "Camera", nullptr, nullptr);
-        OBSSceneItem inFirst = obs_scene_add(first, camera);
-        OBSSceneItem inSecond = obs_scene_add(second, camera);
+        OBSSceneItem cameraItem = obs_scene_add(first, camera);
+        OBSSceneItem removed = cameraItem;
+        if (elsewhere == "group") {
+            removed = obs_scene_add_group(first, "Camera group");
+            obs_sceneitem_group_add_item(removed, cameraItem);
+        }
+        if (elsewhere == "plain") {
+            obs_scene_add(second, camera);
+        } else if (elsewhere == "expanded" || elsewhere == "collapsed") {
+            OBSSceneItem group = obs_scene_add_group(second, "Other group");
+            OBSDataAutoRelease settings = obs_sceneitem_get_private_settings(group);
+            obs_data_set_bool(settings, "collapsed", elsewhere == "collapsed");
+            obs_sceneitem_group_add_item(group, obs_scene_add(second, camera));
+        }
+        sources()->ReloadItems(first);
         QVERIFY(beauty->ExistBeautyConfig("Camera"));
-        QCOMPARE(rowNames(), QStringList{"Camera"});
 
-        QSignalSpy removed(main, &TVCBasic::sourceTreeItemRemoved);
-        obs_sceneitem_remove(inFirst);
-        QVERIFY(removed.wait());
+        QSignalSpy cleaned(main, &TVCBasic::sourceTreeItemRemoved);
+        obs_sceneitem_remove(removed);
+        QVERIFY(cleaned.wait());
         QCOMPARE(rowNames(), QStringList());
-        QVERIFY(beauty->ExistBeautyConfig("Camera"));
+        QCOMPARE(beauty->ExistBeautyConfig("Camera"), kept);
+        beauty->DeleteBeautyConfig(cameraItem);
+    }
 
-        // Its last item goes: so do its settings.
-        makeCurrent(second);
-        obs_sceneitem_remove(inSecond);
-        QVERIFY(removed.wait());
-        QVERIFY(!beauty->ExistBeautyConfig("Camera"));
+    void regionSelectorLimitsTheRegion()
+    {
+        // Not while a properties window is open.
+        auto *properties = new QWidget;
+        main->propertiesWindow = properties;
+        main->OpenRegionCapture();
+        QVERIFY(!main->regionCapture);
+        delete properties;
+
+        main->OpenRegionCapture();
+        QVERIFY(main->regionCapture);
+        QCOMPARE(main->regionCapture->windowModality(), Qt::ApplicationModal);
+        main->regionCapture->close();
+        QTRY_VERIFY(!main->regionCapture);
+
+        TVCRegionCapture selector;
+        selector.setAttribute(Qt::WA_DeleteOnClose, false);
+        QSignalSpy chosen(&selector, &TVCRegionCapture::selectedRegion);
+        selector.startCapture(100, 50);
+        QVERIFY(QTest::qWaitForWindowExposed(&selector));
+        QTest::mousePress(&selector, Qt::LeftButton, Qt::NoModifier, QPoint(10, 20));
+        QTest::mouseMove(&selector, QPoint(400, 300));
+        QTest::mouseRelease(&selector, Qt::LeftButton, Qt::NoModifier, QPoint(400, 300));
+        QCOMPARE(chosen.count(), 1);
+        QCOMPARE(chosen.first().first().toRect(), QRect(selector.geometry().topLeft() + QPoint(10, 20), QSize(100, 50)));
     }
 
     void removingInteractionItemHidesBrowserInteraction()
