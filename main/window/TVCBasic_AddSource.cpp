@@ -16,6 +16,7 @@
 #include "usage-statistics.h"
 
 #include <QAbstractButton>
+#include <QHash>
 #include <QMenu>
 #include <QWidgetAction>
 
@@ -177,61 +178,37 @@ void TVCBasic::AddSource(const char *id)
 
 QString TVCBasic::GetSourceStatType(const char *id)
 {
+    // By libobs icon type; 3001 and above are the program's own kinds.
+    static const QHash<int, QString> names = {
+        {1, QStringLiteral("image")},
+        {2, QStringLiteral("colorPanel")},
+        {3, QStringLiteral("imageSlide")},
+        {4, QStringLiteral("audioCaptureDevice")},
+        {5, QStringLiteral("audioOutputCaptureDevice")},
+        {6, QStringLiteral("monitorWhole")},
+        {7, QStringLiteral("window")},
+        {8, QStringLiteral("game")},
+        {9, QStringLiteral("talvoCamera")},
+        {10, QStringLiteral("text")},
+        {11, QStringLiteral("video")},
+        {12, QStringLiteral("web")},
+        {3001, QStringLiteral("bgm")},
+        // The NDI name as the statistics service knows it, byte for byte.
+        {3002, QString::fromUtf8(QByteArray("\x4E\x44\x49\xE2\x84\x3F\x53\x6F\x75\x72\x63\x65", 12))},
+        {3003, QStringLiteral("Text Template")},
+        {3004, QStringLiteral("TALVO Chat")},
+        {3005, QStringLiteral("monitorPart")},
+        {3007, QStringLiteral("Audio Visualizer")},
+        {3008, QStringLiteral("Background Template")},
+        {3009, QStringLiteral("talvoMobile")},
+        {3011, QStringLiteral("timer")},
+        {3012, QStringLiteral("videoCaptureDevice")},
+    };
     if (!id)
         return QStringLiteral("unknown");
-    if (strcmp(id, "scene") == 0)
-        return QStringLiteral("scene");
-    if (strcmp(id, "group") == 0)
-        return QStringLiteral("group");
-    switch (static_cast<int>(obs_source_get_icon_type(id))) {
-    case 1:
-        return QStringLiteral("image");
-    case 2:
-        return QStringLiteral("colorPanel");
-    case 3:
-        return QStringLiteral("imageSlide");
-    case 4:
-        return QStringLiteral("audioCaptureDevice");
-    case 5:
-        return QStringLiteral("audioOutputCaptureDevice");
-    case 6:
-        return QStringLiteral("monitorWhole");
-    case 7:
-        return QStringLiteral("window");
-    case 8:
-        return QStringLiteral("game");
-    case 9:
-        return QStringLiteral("talvoCamera");
-    case 10:
-        return QStringLiteral("text");
-    case 11:
-        return QStringLiteral("video");
-    case 12:
-        return QStringLiteral("web");
-    case 3001:
-        return QStringLiteral("bgm");
-    case 3002:
-        // The NDI name as the service knows it, with its trademark sign as it is sent.
-        return QString::fromUtf8(QByteArray("\x4E\x44\x49\xE2\x84\x3F\x53\x6F\x75\x72\x63\x65", 12));
-    case 3003:
-        return QStringLiteral("Text Template");
-    case 3004:
-        return QStringLiteral("TALVO Chat");
-    case 3005:
-        return QStringLiteral("monitorPart");
-    case 3007:
-        return QStringLiteral("Audio Visualizer");
-    case 3008:
-        return QStringLiteral("Background Template");
-    case 3009:
-        return QStringLiteral("talvoMobile");
-    case 3011:
-        return QStringLiteral("timer");
-    case 3012:
-        return QStringLiteral("videoCaptureDevice");
-    default:
+    if (strcmp(id, "scene") == 0 || strcmp(id, "group") == 0)
         return QString::fromUtf8(id);
-    }
+    return names.value(static_cast<int>(obs_source_get_icon_type(id)), QString::fromUtf8(id));
 }
 
 void TVCBasic::AddSourcePopup(const QPoint &point, QWidget *parent)
