@@ -47,7 +47,10 @@ public:
     // Whether the source has settings, without making any.
     bool ExistBeautyConfig(const QString &sourceName) const { return m_sourceConfigs.contains(sourceName); }
     void SetSourceConfigs(obs_sceneitem_t *item, const QList<BeautyPresetConfig> &configs);
-    QList<BeautyPresetConfig> GetSourceConfigs(const QString &sourceName) const { return m_sourceConfigs.value(sourceName); }
+    QList<BeautyPresetConfig> GetSourceConfigs(const QString &sourceName) const
+    {
+        return m_sourceConfigs.value(sourceName);
+    }
     void DeleteBeautyConfig(obs_sceneitem_t *item);
 
 private:

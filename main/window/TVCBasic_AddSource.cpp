@@ -47,7 +47,8 @@ QMenu *TVCBasic::BuildAddSourceMenu(QWidget *parent)
     menu->setStyle(style);
     menu->setStyleSheet(QStringLiteral("QMenu::item{padding-left:%1px;}").arg(TVCDpiHelper::calculate(dpi, 11)));
 
-    QMap<QString, int> typeMap{{QStringLiteral("talvo_monitor_capture"), 0}, {QStringLiteral("talvo_region_source"), 0}};
+    QMap<QString, int> typeMap{{QStringLiteral("talvo_monitor_capture"), 0},
+                               {QStringLiteral("talvo_region_source"), 0}};
     QList<QStringList> groups;
     QStringList others;
     GetSourceTypeList(groups, others, typeMap);
@@ -143,9 +144,9 @@ void TVCBasic::AddSource(const char *id)
     if (strcmp(id, "ndi_source") == 0) {
         const int result = loadNDIRuntime ? loadNDIRuntime() : 1;
         if (result != 0) {
-            TVCAlertView::warning(this, tr("Alert.Title"),
-                                  result == 1 ? tr("Ndi.Source.NoRuntimeFound") : tr("Ndi.Source.RuntimeInitializeFail"),
-                                  QDialogButtonBox::Ok);
+            const QString text =
+                result == 1 ? tr("Ndi.Source.NoRuntimeFound") : tr("Ndi.Source.RuntimeInitializeFail");
+            TVCAlertView::warning(this, tr("Alert.Title"), text, QDialogButtonBox::Ok);
             return;
         }
     } else if (strcmp(id, "talvo_sticker_source") == 0) {
@@ -162,8 +163,8 @@ void TVCBasic::AddSource(const char *id)
     TVCBasicSourceSelect dialog(this, id);
     if (dialog.exec() == QDialog::Accepted) {
         tvc_action_log(id, "addEvent", id);
-        tvc_send_action_event(ActionEvent(QStringLiteral("button"), QStringLiteral("source"), QStringLiteral("confirmed"),
-                                          tvc_action_source_type(id)));
+        tvc_send_action_event(ActionEvent(QStringLiteral("button"), QStringLiteral("source"),
+                                          QStringLiteral("confirmed"), tvc_action_source_type(id)));
         tvc_send_analog(QStringLiteral("/talvopc/source"),
                         {{QStringLiteral("sourceType"), GetSourceStatType(id)},
                          {QStringLiteral("item"), QString()},

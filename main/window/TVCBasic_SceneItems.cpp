@@ -158,8 +158,8 @@ void TVCBasic::AddSceneItem(OBSSceneItem item)
         ui->sources->Add(item);
         tvc_invoke_if_present(this, "AddBgmItem(OBSSceneItem)", Qt::DirectConnection, Q_ARG(OBSSceneItem, item));
         tvc_invoke_if_present(this, "AddVirtualBgItem(OBSSceneItem)", Qt::QueuedConnection, Q_ARG(OBSSceneItem, item));
-        tvc_invoke_if_present(this, "AddBeautyItem(OBSSceneItem,bool,bool)", Qt::QueuedConnection, Q_ARG(OBSSceneItem, item),
-                        Q_ARG(bool, existConfig), Q_ARG(bool, isCurrent));
+        tvc_invoke_if_present(this, "AddBeautyItem(OBSSceneItem,bool,bool)", Qt::QueuedConnection,
+                              Q_ARG(OBSSceneItem, item), Q_ARG(bool, existConfig), Q_ARG(bool, isCurrent));
         emit sceneItemAdded(pointerValue(item.Get()), pointerValue(source), sourceIdOf(item));
     }
 
@@ -312,8 +312,8 @@ void TVCBasic::OnSelectItemChanged(OBSSceneItem item, bool selected)
             },
             Qt::QueuedConnection);
     }
-    tvc_invoke_if_present(this, "SetBgmItemSelected(OBSSceneItem,bool)", Qt::DirectConnection, Q_ARG(OBSSceneItem, item),
-                    Q_ARG(bool, selected));
+    tvc_invoke_if_present(this, "SetBgmItemSelected(OBSSceneItem,bool)", Qt::DirectConnection,
+                          Q_ARG(OBSSceneItem, item), Q_ARG(bool, selected));
     tvc_invoke_if_present(this, "UpdateVirtualBgSelection()", Qt::DirectConnection);
     tvc_invoke_if_present(this, "SelectSceneItemForBeauty(OBSScene,OBSSceneItem,bool)", Qt::DirectConnection,
                     Q_ARG(OBSScene, OBSScene(currentScene())), Q_ARG(OBSSceneItem, item), Q_ARG(bool, selected));

@@ -333,7 +333,8 @@ private slots:
         QTest::mouseMove(&selector, QPoint(400, 300));
         QTest::mouseRelease(&selector, Qt::LeftButton, Qt::NoModifier, QPoint(400, 300));
         QCOMPARE(chosen.count(), 1);
-        QCOMPARE(chosen.first().first().toRect(), QRect(selector.geometry().topLeft() + QPoint(10, 20), QSize(100, 50)));
+        const QRect expected(selector.geometry().topLeft() + QPoint(10, 20), QSize(100, 50));
+        QCOMPARE(chosen.first().first().toRect(), expected);
     }
 
     void removingInteractionItemHidesBrowserInteraction()
@@ -451,8 +452,8 @@ private slots:
         QTest::newRow("scene") << QByteArray("scene") << "scene";
         QTest::newRow("group") << QByteArray("group") << "group";
         QTest::newRow("icon 1") << QByteArray("tvc_icon_1") << "image";
-        QTest::newRow("icon 3002") << QByteArray("tvc_icon_3002")
-                                   << QString::fromUtf8(QByteArray("\x4E\x44\x49\xE2\x84\x3F\x53\x6F\x75\x72\x63\x65", 12));
+        const QByteArray ndi("\x4E\x44\x49\xE2\x84\x3F\x53\x6F\x75\x72\x63\x65", 12);
+        QTest::newRow("icon 3002") << QByteArray("tvc_icon_3002") << QString::fromUtf8(ndi);
         QTest::newRow("icon 3012") << QByteArray("tvc_icon_3012") << "videoCaptureDevice";
         QTest::newRow("icon 3006") << QByteArray("tvc_icon_3006") << "tvc_icon_3006";
         QTest::newRow("icon 3010") << QByteArray("tvc_icon_3010") << "tvc_icon_3010";
