@@ -204,6 +204,21 @@ void SourceTree::onRowChanged(QListWidgetItem *entry)
     if (row < 0 || size_t(row) >= m_items.size())
         return;
     const OBSSceneItem item = m_items[size_t(row)];
+    obs_source_t *source = obs_sceneitem_get_source(item);
+    const QString current = QString::fromUtf8(obs_source_get_name(source));
+    const QString name = entry->text().trimmed();
+    if (name != current) {
+        // An in-place rename: a blank name or one another source has is refused.
+        OBSSourceAutoRelease holder = obs_get_source_by_name(name.toUtf8().constData());
+        if (name.isEmpty() || holder) {
+            const QSignalBlocker blocker(this);
+            entry->setText(current);
+        } else {
+            obs_source_set_name(source, name.toUtf8().constData());
+            const QSignalBlocker blocker(this);
+            entry->setText(name);
+        }
+    }
     const bool visible = entry->checkState() == Qt::Checked;
     if (visible == obs_sceneitem_visible(item))
         return;

@@ -33,7 +33,8 @@ public:
     int RowOf(obs_sceneitem_t *item) const;
     // Selects or deselects the item's row.
     void SelectItem(obs_sceneitem_t *item, bool select);
-    // Starts the in-place rename of a row.
+    // Starts the in-place rename of a row; the name it ends with renames the source unless it is
+    // blank or taken.
     void Edit(int row);
     // Re-reads the item order of the scene shown from libobs.
     void ReorderItems();

@@ -264,6 +264,28 @@ private slots:
         QTRY_COMPARE(toWindow.count(), 2);
     }
 
+    void renameInTheListRenamesTheSource_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("new name") << " Renamed " << "Renamed";
+        QTest::newRow("blank") << "  " << "Named";
+        QTest::newRow("taken") << "Neighbour" << "Named";
+    }
+
+    void renameInTheListRenamesTheSource()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, name);
+        OBSScene scene = addScene("Renaming");
+        makeCurrent(scene);
+        addSource(scene, "color_source_v3", "Neighbour");
+        OBSSceneItem item = addSource(scene, "color_source_v3", "Named");
+        sources()->item(0)->setText(typed);
+        QCOMPARE(QString::fromUtf8(obs_source_get_name(obs_sceneitem_get_source(item))), name);
+        QCOMPARE(sources()->item(0)->text(), name);
+    }
+
     void cameraSettingsFollowOtherScenes_data()
     {
         QTest::addColumn<QString>("elsewhere");
