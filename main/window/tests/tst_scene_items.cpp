@@ -33,6 +33,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSettings>
 #include <QTimer>
@@ -351,9 +352,14 @@ private slots:
         QSignalSpy chosen(&selector, &TVCRegionCapture::selectedRegion);
         selector.startCapture(100, 50);
         QVERIFY(QTest::qWaitForWindowExposed(&selector));
-        QTest::mousePress(&selector, Qt::LeftButton, Qt::NoModifier, QPoint(10, 20));
-        QTest::mouseMove(&selector, QPoint(400, 300));
-        QTest::mouseRelease(&selector, Qt::LeftButton, Qt::NoModifier, QPoint(400, 300));
+        // Events sent to the widget: the X pointer stays where it is for the tests that follow.
+        auto send = [&selector](QEvent::Type type, QPoint pos, Qt::MouseButtons buttons) {
+            QMouseEvent event(type, pos, selector.mapToGlobal(pos), Qt::LeftButton, buttons, Qt::NoModifier);
+            QCoreApplication::sendEvent(&selector, &event);
+        };
+        send(QEvent::MouseButtonPress, QPoint(10, 20), Qt::LeftButton);
+        send(QEvent::MouseMove, QPoint(400, 300), Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, QPoint(400, 300), Qt::NoButton);
         QCOMPARE(chosen.count(), 1);
         const QRect expected(selector.geometry().topLeft() + QPoint(10, 20), QSize(100, 50));
         QCOMPARE(chosen.first().first().toRect(), expected);
