@@ -51,3 +51,35 @@ void TVCBeautyDataMgr::Clear()
 {
     m_presets.clear();
 }
+
+namespace {
+
+QString itemSourceName(obs_sceneitem_t *item)
+{
+    return QString::fromUtf8(obs_source_get_name(obs_sceneitem_get_source(item)));
+}
+
+} // namespace
+
+bool TVCBeautyDataMgr::HasBeautyConfig(obs_sceneitem_t *item)
+{
+    if (!item)
+        return false;
+    const QString name = itemSourceName(item);
+    if (m_sourceConfigs.contains(name))
+        return true;
+    m_sourceConfigs.insert(name, GetPresetList());
+    return false;
+}
+
+void TVCBeautyDataMgr::SetSourceConfigs(obs_sceneitem_t *item, const QList<BeautyPresetConfig> &configs)
+{
+    if (item)
+        m_sourceConfigs.insert(itemSourceName(item), configs);
+}
+
+void TVCBeautyDataMgr::DeleteBeautyConfig(obs_sceneitem_t *item)
+{
+    if (item)
+        m_sourceConfigs.remove(itemSourceName(item));
+}

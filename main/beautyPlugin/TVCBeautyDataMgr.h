@@ -6,6 +6,8 @@
 #include <QMap>
 #include <QString>
 
+#include <obs.h>
+
 // One preset; the values are those of its "default" object in the collection file.
 struct BeautyPresetConfig {
     QString baseId;
@@ -39,6 +41,19 @@ public:
     BeautyPresetConfig GetPresetByFilterId(const QString &filterId) const;
     void Clear();
 
+    // The beauty settings kept for a camera, by its source's name: true when the source has
+    // them; default ones are made for a source that has none.
+    bool HasBeautyConfig(obs_sceneitem_t *item);
+    // Whether the source has settings, without making any.
+    bool ExistBeautyConfig(const QString &sourceName) const { return m_sourceConfigs.contains(sourceName); }
+    void SetSourceConfigs(obs_sceneitem_t *item, const QList<BeautyPresetConfig> &configs);
+    QList<BeautyPresetConfig> GetSourceConfigs(const QString &sourceName) const
+    {
+        return m_sourceConfigs.value(sourceName);
+    }
+    void DeleteBeautyConfig(obs_sceneitem_t *item);
+
 private:
     QMap<QString, BeautyPresetConfig> m_presets;
+    QMap<QString, QList<BeautyPresetConfig>> m_sourceConfigs;
 };

@@ -6,6 +6,7 @@
 #include "TVCDpiHelper.h"
 #include "TVCMainWindow.h"
 #include "TVCPopupMenu.h"
+#include "TVCBasicMetaTypes.h"
 
 #include <QByteArray>
 #include <QIcon>
@@ -15,6 +16,7 @@
 #include <QPointer>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QVector>
 
 #include <obs.hpp>
 #include <util/util.hpp>
@@ -26,6 +28,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QAction;
@@ -63,6 +66,7 @@ class QWidgetAction;
 class ColorSelect;
 class TVCQTDisplay;
 class TVCSceneItemView;
+class TVCRegionCapture;
 
 // A source-type icon property: its reader and setter.
 #define TVC_ICON_PROPERTY(name, getter, setter)                                                    \
@@ -313,6 +317,71 @@ public:
     int previewCanvasCX() const { return previewCX.load(); }
     int previewCanvasCY() const { return previewCY.load(); }
 
+    // ---- scene items (TVCBasic_SceneItems.cpp)
+    // libobs's per-scene item signals (data: the main window), connected when a scene is added.
+    static void OnItemAddSignal(void *data, calldata_t *params);
+    static void OnItemRemoveSignal(void *data, calldata_t *params);
+    static void OnItemSelectSignal(void *data, calldata_t *params);
+    static void OnItemDeselectSignal(void *data, calldata_t *params);
+    static void OnReorderSignal(void *data, calldata_t *params);
+    // Whether a scene other than sceneCurrent shows the item's source, in the rows the source
+    // list would give it.
+    bool ExistSameSource(const OBSSceneItem &item, const OBSScene &sceneCurrent);
+    // The row of the first selected entry of the source list; -1 when nothing is selected.
+    int FirstSelectedSourceRow() const;
+    // The item of that row; empty without one.
+    OBSSceneItem GetCurrentSceneItem() const;
+    // The row widget of the item; null when the walk meets a row without a widget first.
+    QWidget *GetItemWidgetFromSceneItem(obs_sceneitem_t *item) const;
+    // The camera items of the current scene (dshowList), and the top selected row's camera.
+    void GetSelectDshowSourceAndList(QString &selectSourceName, OBSSceneItem &item, DShowSourceVecType &dshowList);
+    // Closes the browser interaction of the removed item; false when another item holds it.
+    bool CheckItemRemoved(const OBSSceneItem &item);
+    // Sends a "browser_source" its show or hide interaction command; other sources are skipped.
+    void SendBrowserInteract(obs_source_t *source, bool show);
+    void OnRemoveSourceTreeItem(const OBSSceneItem &item);
+    void OpenSourceFilters(const OBSSource &source);
+    bool isDshowSourceItem(obs_sceneitem_t *item) const;
+    // least form until mixer lands: the mixer row of the source shows its mute state.
+    void RefreshVolumeMuteDisplay(obs_source_t *source);
+
+public slots:
+    void AddSceneItem(OBSSceneItem item);
+    void RemoveSceneItem(OBSSceneItem item);
+    void SelectSceneItem(OBSScene scene, OBSSceneItem item, bool select);
+    void ReorderSources(OBSScene scene);
+    void OnSelectItemChanged(OBSSceneItem item, bool selected);
+    void OnVisibleItemChanged(OBSSceneItem item, bool visible);
+    void SceneItemSetVisible(OBSSceneItem item, bool isVisible);
+    void OnSourceItemsRemove(QVector<OBSSceneItem> items);
+    void RemoveSelectedSceneItem();
+    void EditSceneItemName();
+    void OpenFilters();
+    void on_actionInteract_triggered();
+
+public:
+    // ---- adding sources (TVCBasic_AddSource.cpp)
+    // The add-source menu for parent; null when libobs offers no input type. The caller deletes it.
+    QMenu *BuildAddSourceMenu(QWidget *parent);
+    // The monitor-region submenu of the offered keys of typeMap; false when none is offered.
+    bool BuildMonitorRegionMenu(QMenu *menu, const QMap<QString, int> &typeMap);
+    void AddSourceTypeAction(QMenu *menu, const QString &id, const QString &text);
+    void WireSourceTypeAction(QWidgetAction *action, const char *id);
+    // The text of an add-source entry: the locale's scene text for "scene", else libobs's
+    // display name of the id (and found is set).
+    QString SourceTypeMenuText(const char *id, bool &found) const;
+    // Adds a source of the type to the current scene, through the route the type takes.
+    void AddSource(const char *id);
+    // The usage-statistics name of a source type.
+    static QString GetSourceStatType(const char *id);
+    // Shows the add-source menu at point, or the help box without a current scene.
+    void AddSourcePopup(const QPoint &point, QWidget *parent);
+
+public slots:
+    void AddSourceFromAction();
+    void OpenRegionCapture();
+
+public:
 public slots:
     void EnablePreviewDisplay(bool enable);
     void EnablePreview();
@@ -407,13 +476,6 @@ public:
     void OnMultiviewHideTriggered(bool checked);
     void UpdateSceneSelection(OBSSource source);
     bool isSceneDuplicating() const { return sceneDuplicating; }
-    // least form until items lands: the scene item callbacks and the source-list row of an item.
-    static void OnItemAddSignal(void *data, calldata_t *params);
-    static void OnItemRemoveSignal(void *data, calldata_t *params);
-    static void OnItemSelectSignal(void *data, calldata_t *params);
-    static void OnItemDeselectSignal(void *data, calldata_t *params);
-    static void OnReorderSignal(void *data, calldata_t *params);
-    void AddSceneItem(OBSSceneItem item);
 
 public slots:
     void AddScene(OBSSource source);
@@ -748,11 +810,6 @@ private:
     QPointer<QMenu> previewDisabledProjector;
     std::function<void(QMenu *)> contextMenuHook;
     void runContextMenu(QMenu *menu);
-    // least form until items lands: the item of the source list's current row, else its first
-    // selected row.
-    OBSSceneItem GetCurrentSceneItem();
-    // least form until items lands: the row widget that shows the item.
-    QWidget *GetItemWidgetFromSceneItem(obs_sceneitem_t *item);
 
     // ---- scene members (TVCBasic_Scenes.cpp)
     friend class tst_scenes;
@@ -766,8 +823,16 @@ private:
     // Writes checked into the current scene's "show_in_multiview" when it is whenShown now.
     void setMultiviewFlag(bool whenShown, bool checked);
     QString m_lastExportFolder;
-    // least form until items lands: the item whose interaction window was opened last.
-    obs_sceneitem_t *interactionItem = nullptr;
+
+    // ---- scene-item and add-source members (TVCBasic_SceneItems.cpp, TVCBasic_AddSource.cpp)
+    friend class tst_scene_items;
+    // The item whose browser interaction the Interact action opened; compared only, never used.
+    const obs_sceneitem_t *interactionItem = nullptr;
+    // The item just added is a scene copy's current camera: the selection stays as it is.
+    bool selectDuplicatedBeautySource = false;
+    QPointer<TVCRegionCapture> regionCapture;
+    // least form until the properties window lands: the open properties window.
+    QPointer<QWidget> propertiesWindow;
 
     // ---- construction and small services (TVCBasic.cpp)
     void setupForm();

@@ -40,6 +40,8 @@ void RegisterBasicMetaTypes()
     qRegisterMetaType<DShowSourceVecType>("DShowSourceVecType");
     qRegisterMetaType<TaskResponData>("TaskResponData");
     qRegisterMetaType<obs_media_state>("obs_media_state");
+    // The source list hands removed rows over in a queued call.
+    qRegisterMetaType<QVector<OBSSceneItem>>("QVector<OBSSceneItem>");
 
     qRegisterMetaTypeStreamOperators<std::vector<std::shared_ptr<OBSSignal>>>(
         "std::vector<std::shared_ptr<OBSSignal>>");

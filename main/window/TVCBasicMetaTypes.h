@@ -6,6 +6,7 @@
 #include <QDataStream>
 #include <QMetaType>
 #include <QString>
+#include <QVector>
 
 #include <obs.hpp>
 

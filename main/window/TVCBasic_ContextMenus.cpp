@@ -613,24 +613,3 @@ void TVCBasic::SetScaleFilter()
     obs_sceneitem_set_scale_filter(item, obs_scale_type(mode));
 }
 
-// ---- least forms of the scene items' lookups
-
-// least form until items lands
-OBSSceneItem TVCBasic::GetCurrentSceneItem()
-{
-    const int current = ui->sources->currentRow();
-    if (current >= 0 && ui->sources->item(current) && ui->sources->item(current)->isSelected())
-        return ui->sources->Get(current);
-    const QList<QListWidgetItem *> rows = ui->sources->selectedItems();
-    return rows.isEmpty() ? OBSSceneItem() : ui->sources->Get(ui->sources->row(rows.first()));
-}
-
-// least form until items lands
-QWidget *TVCBasic::GetItemWidgetFromSceneItem(obs_sceneitem_t *item)
-{
-    for (int row = 0; row < ui->sources->count(); ++row) {
-        if (ui->sources->Get(row) == item)
-            return ui->sources->itemWidget(ui->sources->item(row));
-    }
-    return nullptr;
-}

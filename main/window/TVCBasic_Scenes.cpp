@@ -133,6 +133,9 @@ void TVCBasic::SetSceneFromSceneView(obs_scene_t *scene)
     // least form until the transitions and the studio-mode program land: the program shows the
     // current scene.
     obs_set_output_source(0, source);
+    // The source list shows the items of the current scene.
+    if (ui && ui->sources)
+        ui->sources->ReloadItems(scene);
 }
 
 void TVCBasic::SetCurrentScene(obs_source_t *scene, bool force)
@@ -658,12 +661,3 @@ void TVCBasic::RenameSources(OBSSource source, QString newName, QString prevName
     if (m_api)
         m_api->on_event(13);
 }
-
-// ---- least forms until items lands
-
-void TVCBasic::OnItemAddSignal(void *, calldata_t *) {}
-void TVCBasic::OnItemRemoveSignal(void *, calldata_t *) {}
-void TVCBasic::OnItemSelectSignal(void *, calldata_t *) {}
-void TVCBasic::OnItemDeselectSignal(void *, calldata_t *) {}
-void TVCBasic::OnReorderSignal(void *, calldata_t *) {}
-void TVCBasic::AddSceneItem(OBSSceneItem) {}
