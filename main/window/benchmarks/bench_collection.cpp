@@ -2,6 +2,7 @@
 // its writer, on 20 scenes of 10 colour and image sources each; the ratios come in one run.
 // Needs an X display (libobs's OpenGL) and the stock image-source module.
 
+#include "QuietObsLog.h"
 #include "ObsTestVideo.h"
 #include "TestEnvironment.h"
 #include "TVCApp.h"
@@ -124,15 +125,7 @@ int main(int argc, char **argv)
     tvc::test::TestEnvironment environment;
     int appArgc = 1;
     TVCApp app(appArgc, argv, nullptr);
-    // libobs's own lines would run through the table: only its warnings and errors, on stderr.
-    base_set_log_handler(
-        [](int level, const char *format, va_list args, void *) {
-            if (level <= LOG_WARNING) {
-                vfprintf(stderr, format, args);
-                fputc('\n', stderr);
-            }
-        },
-        nullptr);
+    tvcQuietObsLog();
     if (!obs_startup("en-US", nullptr, nullptr) || tvc::test::resetTestVideo() != OBS_VIDEO_SUCCESS)
         return 1;
     obs_module_t *module = nullptr;

@@ -3,6 +3,7 @@
 // per second of each and their ratio come in one run. Needs an X display (libobs's OpenGL) and
 // the stock image-source module.
 
+#include "QuietObsLog.h"
 #include "ObsTestVideo.h"
 #include "TestEnvironment.h"
 #include "TVCApp.h"
@@ -104,14 +105,7 @@ int main(int argc, char **argv)
     QDir().mkpath(tvc::test::TestEnvironment::userFolder() + QStringLiteral("/crashDump"));
     int appArgc = 1;
     TVCApp app(appArgc, argv, nullptr);
-    base_set_log_handler(
-        [](int level, const char *format, va_list args, void *) {
-            if (level <= LOG_WARNING) {
-                vfprintf(stderr, format, args);
-                fputc('\n', stderr);
-            }
-        },
-        nullptr);
+    tvcQuietObsLog();
     if (!TVCApp::StartupOBS("en-US", nullptr) || tvc::test::resetTestVideo(1280, 720) != OBS_VIDEO_SUCCESS)
         return 1;
     obs_module_t *module = nullptr;
