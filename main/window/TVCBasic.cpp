@@ -1,5 +1,6 @@
 #include "TVCBasic.h"
 
+#include "item-transform.h"
 #include "BasicOutputHandler.h"
 #include "GiphyDownloader.h"
 #include "SourceTree.h"
@@ -556,14 +557,7 @@ bool resetSelectedTransform(obs_scene_t *, obs_sceneitem_t *item, void *)
 {
     if (obs_sceneitem_selected(item)) {
         obs_sceneitem_defer_update_begin(item);
-        obs_transform_info info = {};
-        vec2_set(&info.pos, 0.0f, 0.0f);
-        vec2_set(&info.scale, 1.0f, 1.0f);
-        info.rot = 0.0f;
-        info.alignment = OBS_ALIGN_TOP | OBS_ALIGN_LEFT;
-        info.bounds_type = OBS_BOUNDS_NONE;
-        info.bounds_alignment = OBS_ALIGN_CENTER;
-        vec2_set(&info.bounds, 0.0f, 0.0f);
+        const obs_transform_info info = tvc_plain_transform(OBS_BOUNDS_NONE, 0.0f, 0.0f);
         obs_sceneitem_set_info(item, &info);
         obs_sceneitem_crop crop = {};
         obs_sceneitem_set_crop(item, &crop);

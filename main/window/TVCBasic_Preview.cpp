@@ -3,6 +3,7 @@
 // output resize to a source's size.
 #include "TVCBasic.h"
 
+#include "item-transform.h"
 #include "TVCAlertView.h"
 #include "TVCApp.h"
 #include "TVCBasicForm.h"
@@ -125,14 +126,8 @@ bool ArrangeSelectedToCanvas(obs_scene_t *scene, obs_sceneitem_t *item, void *pa
         obs_sceneitem_group_enum_items(item, ArrangeSelectedToCanvas, param);
     obs_video_info ovi;
     if (obs_sceneitem_selected(item) && obs_get_video_info(&ovi)) {
-        obs_transform_info info = {};
-        vec2_set(&info.pos, 0.0f, 0.0f);
-        vec2_set(&info.scale, 1.0f, 1.0f);
-        info.rot = 0.0f;
-        info.alignment = OBS_ALIGN_LEFT | OBS_ALIGN_TOP;
-        info.bounds_type = boundsType;
-        info.bounds_alignment = OBS_ALIGN_CENTER;
-        vec2_set(&info.bounds, float(ovi.base_width), float(ovi.base_height));
+        const obs_transform_info info =
+            tvc_plain_transform(boundsType, float(ovi.base_width), float(ovi.base_height));
         obs_sceneitem_set_info(item, &info);
     }
     Q_UNUSED(scene)

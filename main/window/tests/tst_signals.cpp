@@ -4,6 +4,7 @@
 
 #include "LogCapture.h"
 #include "ObsStockModule.h"
+#include "ObsTestSource.h"
 #include "ObsTestVideo.h"
 #include "TVCApp.h"
 #include "TVCBasic.h"
@@ -24,18 +25,6 @@ namespace {
 
 const char *kAudioId = "tvc_signal_audio";
 const char *kPlainId = "tvc_signal_plain";
-
-void registerSource(const char *id, uint32_t flags)
-{
-    obs_source_info info = {};
-    info.id = id;
-    info.type = OBS_SOURCE_TYPE_INPUT;
-    info.output_flags = flags;
-    info.get_name = [](void *) { return "signal test source"; };
-    info.create = [](obs_data_t *, obs_source_t *source) { return static_cast<void *>(source); };
-    info.destroy = [](void *) {};
-    obs_register_source(&info);
-}
 
 // Runs the call on a thread of its own, as libobs raises most signals.
 void onWorker(const std::function<void()> &call)
@@ -142,8 +131,8 @@ private slots:
         QVERIFY(obs_startup("en-US", nullptr, nullptr));
         QCOMPARE(tvc::test::resetTestVideo(), OBS_VIDEO_SUCCESS);
         QVERIFY(tvc::test::loadStockModule("image-source"));
-        registerSource(kAudioId, OBS_SOURCE_AUDIO);
-        registerSource(kPlainId, 0);
+        tvc::test::registerTestSource(kAudioId, OBS_ICON_TYPE_UNKNOWN, OBS_SOURCE_AUDIO);
+        tvc::test::registerTestSource(kPlainId);
         tvc_register_status_client(recordPost, noRequest);
         probe = new SlotProbe;
         probe->InitTVCCallbacks();
