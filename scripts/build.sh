@@ -23,4 +23,4 @@ find "$build" -name AutogenInfo.json -path '*/CMakeFiles/*_autogen.dir/*' -print
             rm -f "$stamp"
         fi
     done
-cmake --build "$build" --parallel "$(nproc)"
+cmake --build "$build" --parallel "${TVC_JOBS:-$(nproc)}"

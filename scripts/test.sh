@@ -12,7 +12,7 @@ bash "$top/scripts/build.sh"
 . "$top/scripts/xvfb.sh"
 tvc_start_xvfb
 
-(cd "$build" && ctest --output-on-failure --parallel "$(nproc)" --timeout 300 "$@")
+(cd "$build" && ctest --output-on-failure --parallel "${TVC_JOBS:-$(nproc)}" --timeout 300 "$@")
 
 if [ "${TVC_FUZZ_SMOKE:-1}" != 0 ] && [ "$#" -eq 0 ]; then
     TVC_FUZZ_BUILD_DIR="${TVC_FUZZ_BUILD_DIR:-$build-fuzz}" bash "$top/scripts/fuzz.sh" "${TVC_FUZZ_SMOKE_SECONDS:-3}"
