@@ -466,7 +466,7 @@ QWidget *TVCSideBar::createSidebarTipFrame(const QString &text, QWidget *alignWi
         tip->show();
     tip->updatePosition();
     if (autoClose)
-        QTimer::singleShot(kTipAutoCloseMs, tip, &QWidget::close);
+        QTimer::singleShot(kTipAutoCloseMs, Qt::PreciseTimer, tip, &QWidget::close);
     m_tips.removeAll(nullptr);
     m_tips.append(tip);
     return tip;

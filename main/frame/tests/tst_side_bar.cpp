@@ -77,6 +77,18 @@ private slots:
         QVERIFY(bar()->sidebarButton(3)->styleSheet().contains(QStringLiteral(":/images/bgm/ic-bgm-on-over.svg")));
     }
 
+    // The frame with its side bar, saved for a look when TVC_FRAME_GRAB_DIR names a folder.
+    void grabbedImage()
+    {
+        const QImage image = frame->grab().toImage();
+        QVERIFY(!image.isNull());
+        const QRect area = bar()->geometry().translated(bar()->mapTo(frame.get(), QPoint(0, 0)) - bar()->pos());
+        QVERIFY(frame->rect().contains(area));
+        const QString dir = qEnvironmentVariable("TVC_FRAME_GRAB_DIR");
+        if (!dir.isEmpty())
+            image.save(dir + QStringLiteral("/frame-side-bar.png"));
+    }
+
     void showModeFollowsPanels()
     {
         frame->setSidebarButtonShowMode(9, true);
@@ -153,15 +165,15 @@ private slots:
         QVERIFY(first->isVisible());
         QCOMPARE(first->findChild<QLabel *>()->text(), QStringLiteral("Check the resolution for YouTube."));
         // A new tip replaces the old one at once.
+        QElapsedTimer clock;
+        clock.start();
         frame->showResolutionTips(QStringLiteral("Custom RTMP"));
         QPointer<QWidget> second = bar()->resolutionTip();
         QTRY_VERIFY(!first);
         QVERIFY(second);
         QCOMPARE(second->findChild<QLabel *>()->text(), TVCApp::LocaleText("Resolution.CustomRTMPTips"));
-        QElapsedTimer clock;
-        clock.start();
         QTRY_VERIFY_WITH_TIMEOUT(!second, 15000);
-        QVERIFY(clock.elapsed() >= 4900);
+        QVERIFY(clock.elapsed() >= 4990);
     }
 
     void scrollingClosesVirtualCameraTip()
@@ -172,6 +184,11 @@ private slots:
         QPointer<QWidget> tip = bar()->virtualCameraTip();
         QVERIFY(tip);
         QCOMPARE(tip->objectName(), QStringLiteral("VirtualCameraTipsLabel"));
+        // The tip goes with the frame and comes back a little after it.
+        frame->hide();
+        QTRY_VERIFY(!tip->isVisible());
+        frame->show();
+        QTRY_VERIFY(tip->isVisible());
         bar()->scrollArea()->verticalScrollBar()->setValue(bar()->scrollArea()->verticalScrollBar()->maximum());
         QTRY_VERIFY(!tip);
         frame->resize(1000, 1400);
