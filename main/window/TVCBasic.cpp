@@ -639,6 +639,26 @@ void TVCBasic::onPopupSettingView(const QString &tab, const QString &group)
 void TVCBasic::OnSideBarButtonClicked(int id)
 {
     tvc_info(false, kModule, __FILE__, __LINE__, 1, "side bar button %d", id);
+    // ---- side bar, toasts and panels: the frame's own panels; the other features come with theirs
+    if (WindowConfigEnum::featureName(id).isEmpty())
+        return;
+    auto *frame = qobject_cast<TVCMainView *>(mainView);
+    if (!frame)
+        return;
+    switch (id) {
+    case WindowConfigEnum::LivingMsgView:
+        frame->on_alert_clicked();
+        break;
+    case WindowConfigEnum::ChatConfig:
+        frame->on_chat_clicked();
+        break;
+    case WindowConfigEnum::WifiHelperConfig:
+        tvc_ui_step(false, "main/main-frame", "TVCMainView SideBar WiFi Helper Button", "Click", __FILE__, __LINE__);
+        frame->wifiHelperclicked();
+        break;
+    default:
+        break;
+    }
 }
 
 void TVCBasic::addTestModuleMenuItem()
