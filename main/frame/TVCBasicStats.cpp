@@ -203,6 +203,7 @@ struct TVCBasicStats::Form {
             line->setContentsMargins(0, 0, 0, 0);
             line->setSpacing(0);
             line->addWidget(name);
+            line->addSpacing(12);
             line->addStretch(1);
             for (QLabel *value : values)
                 line->addWidget(value);

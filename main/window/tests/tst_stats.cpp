@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -227,9 +228,14 @@ private slots:
     void nothingChangesBeforeInitialisation()
     {
         tvc::test::LogCapture log;
-        m_main->popupStats(true, QPoint(100, 400));
         TVCBasicStats *view = stats();
+        QSignalSpy shown(view, &TVCBasicStats::showSignal);
+        QSignalSpy hidden(view, &TVCBasicStats::hideSignal);
+        // The popup stands on the point it is given, its scaled minimum height above it.
+        m_main->popupStats(true, QPoint(100, 400));
         QVERIFY(QTest::qWaitForWindowExposed(m_main->statsWindow()));
+        QCOMPARE(m_main->statsWindow()->pos(), QPoint(100, 400 - TVCDpiHelper::calculate(m_main, 184)));
+        QCOMPARE(shown.count(), 1);
         view->Reset();
         view->Update();
         QCOMPARE(label(view, "cpuUsage"), QStringLiteral("0%"));
@@ -247,6 +253,7 @@ private slots:
         QCOMPARE(state(view, "encodingFramedropState"), QStringLiteral("disabled"));
         m_main->popupStats(false, QPoint());
         QVERIFY(!m_main->statsWindow()->isVisible());
+        QCOMPARE(hidden.count(), 1);
     }
 
     void thresholds_data()
