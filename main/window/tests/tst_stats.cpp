@@ -4,7 +4,7 @@
 // ignore window after a start, and the re-base after a reset.
 #include "LogCapture.h"
 #include "NginxRtmpServer.h"
-#include "ObsTestVideo.h"
+#include "OutputsTestStage.h"
 #include "TestEnvironment.h"
 #include "TestWait.h"
 
@@ -80,8 +80,7 @@ class tst_stats : public QObject {
     QString m_previousFolder;
     TVCMainView *m_frame = nullptr;
     TVCBasic *m_main = nullptr;
-    OBSSourceAutoRelease m_scene;
-    OBSSourceAutoRelease m_colour;
+    tvc::test::OutputsTestStage m_stage;
     config_t *m_profile = nullptr;
 
     BasicOutputHandler *handler() const { return m_main->GetOutputHandler(); }
@@ -116,10 +115,7 @@ class tst_stats : public QObject {
             qWarning("nginx: %s", qPrintable(nginx.error()));
             return false;
         }
-        OBSDataAutoRelease settings = obs_data_create();
-        obs_data_set_string(settings, "server", nginx.serverUrl().toUtf8().constData());
-        obs_data_set_string(settings, "key", "stats-key");
-        OBSServiceAutoRelease service = obs_service_create("rtmp_custom", "stats_custom", settings, nullptr);
+        OBSServiceAutoRelease service = tvc::test::OutputsTestStage::customService(nginx.serverUrl(), "stats-key");
         m_main->SetService(service);
         if (!m_main->StartStreaming())
             return false;
@@ -148,8 +144,6 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "libobs needs an X display");
-        qputenv("http_proxy", "http://127.0.0.1:9");
-        qputenv("https_proxy", "http://127.0.0.1:9");
         tvc_log_setup("stats-session", "stats-sub", "talvocast-pc", "", std::chrono::steady_clock::now());
         const QString user = tvc::test::TestEnvironment::userFolder();
         for (const char *folder : {"kelto_shopping", "Cache", "plugin_config"})
@@ -168,27 +162,7 @@ private slots:
         QVERIFY(QDir::setCurrent(m_program.path()));
         QVERIFY(App()->InitLocale());
 
-        QVERIFY(TVCApp::StartupOBS("en-US", nullptr));
-        obs_load_all_modules();
-        obs_post_load_modules();
-        obs_audio_info ai = {};
-        ai.samples_per_sec = 48000;
-        ai.speakers = SPEAKERS_STEREO;
-        QVERIFY(obs_reset_audio(&ai));
-        obs_video_info ovi = tvc::test::testVideoInfo(1280, 720);
-        QCOMPARE(obs_reset_video(&ovi), OBS_VIDEO_SUCCESS);
-
-        OBSDataAutoRelease colour = obs_data_create();
-        obs_data_set_int(colour, "color", 0xff3070c0);
-        obs_data_set_int(colour, "width", 1280);
-        obs_data_set_int(colour, "height", 720);
-        m_colour = obs_source_create("color_source_v3", "colour", colour, nullptr);
-        QVERIFY(m_colour);
-        obs_scene_t *scene = obs_scene_create("stats scene");
-        m_scene = obs_source_get_ref(obs_scene_get_source(scene));
-        obs_scene_release(scene);
-        obs_scene_add(scene, m_colour);
-        obs_set_output_source(0, m_scene);
+        QVERIFY(m_stage.start());
 
         // A frame of its own takes the error toasts.
         m_frame = new TVCMainView(nullptr, TVCDpiHelper());
@@ -217,10 +191,7 @@ private slots:
         delete m_frame;
         m_frame = nullptr;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        obs_set_output_source(0, nullptr);
-        m_colour = nullptr;
-        m_scene = nullptr;
-        obs_shutdown();
+        m_stage.stop();
         QDir::setCurrent(m_previousFolder);
     }
 
