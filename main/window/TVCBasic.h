@@ -645,8 +645,8 @@ public slots:
 public:
     // ---- statistics (TVCBasic_Stats.cpp)
     // Shows the statistics popup above pos (global; its top-left corner 184 scaled pixels
-    // higher), creating it when it is gone; or hides it.
-    void popupStats(bool show, const QPoint &pos);
+    // higher), creating it when it is gone; or hides it. Invokable: the status bar asks by name.
+    Q_INVOKABLE void popupStats(bool show, const QPoint &pos);
     // The streaming and recording outputs the statistics follow; null without them. Least form
     // until the frontend API's output queries land.
     obs_output_t *statsStreamingOutput() const;
