@@ -323,10 +323,13 @@ private slots:
     {
         tvc::test::NginxRtmpServer nginx;
         auto cleanup = qScopeGuard([&]() {
+            m_main->popupStats(false, QPoint());
             nginx.resume();
             stopStreaming();
             nginx.kill();
         });
+        m_main->popupStats(true, QPoint(100, 400));
+        QVERIFY(QTest::qWaitForWindowExposed(m_main->statsWindow()));
         TVCBasicStats *view = stats();
         view->Update();
         tvc::test::LogCapture log;
@@ -335,7 +338,9 @@ private slots:
         for (int update = 1; update <= 5; ++update) {
             QVERIFY2(!log.contains(ignored, kModule), qPrintable(QString::number(update)));
             view->Update();
-            QVERIFY(label(view, "encodingFramedrop").startsWith(QStringLiteral("0 / ")));
+            const QString shown = label(view, "encodingFramedrop");
+            QVERIFY2(shown.startsWith(QStringLiteral("0 / ")) && !shown.startsWith(QStringLiteral("0 / 0 ")),
+                     qPrintable(shown));
         }
         QCOMPARE(log.count(ignored, kModule), 1);
         view->Update();
