@@ -347,7 +347,8 @@ private slots:
         QCOMPARE(log.count(ignored, kModule), 1);
 
         // The encoder's rate lowered under the rate the stream started with, as a dynamic bit
-        // rate does, is said once; back up, it recovers.
+        // rate does, is said once; back up, it recovers. The popup hidden, the notices still
+        // follow while the texts stay as they were.
         obs_encoder_t *encoder = obs_output_get_video_encoder(handler()->streamOutput);
         QVERIFY(encoder);
         const auto setRate = [encoder](int kbps) {
@@ -357,10 +358,14 @@ private slots:
         };
         const QString bitrate = QStringLiteral("<Basic.Stats.TransmissionBitrate.Warning>");
         QVERIFY(!log.contains(bitrate, kModule));
+        m_main->popupStats(false, QPoint());
+        const QString shownTotal = label(view, "encodingFramedrop");
         setRate(20000);
         view->Update();
+        tvc::test::spin(100);
         view->Update();
         QCOMPARE(log.count(bitrate, kModule), 1);
+        QCOMPARE(label(view, "encodingFramedrop"), shownTotal);
         setRate(40000);
         view->Update();
         QCOMPARE(log.count(QStringLiteral("[Stats] Basic.Stats.TransmissionBitrate.Warning state recoverd."), kModule), 1);
