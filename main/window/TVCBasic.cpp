@@ -4,6 +4,7 @@
 #include "BasicOutputHandler.h"
 #include "GiphyDownloader.h"
 #include "SourceTree.h"
+#include "StatsDialogView.h"
 #include "TVCBasicForm.h"
 #include "TVCBasicMetaTypes.h"
 #include "TVCBasicPreview.h"
@@ -72,19 +73,6 @@ namespace {
 const char *kModule = "main/main-window";
 const char *kFrameModule = "main/main-frame";
 std::atomic<TVCBasic::TestModuleOpener> g_testModuleOpener{nullptr};
-
-// The statistics window: a dialog that holds the statistics view and follows its content's size.
-class StatsDialogView : public TVCDialogView {
-public:
-    StatsDialogView(QWidget *parent, TVCDpiHelper dpiHelper) : TVCDialogView(parent, dpiHelper)
-    {
-        dpiHelper.notifyDpiChanged(this, [this](double) { sizeToContent(); });
-    }
-    ~StatsDialogView() override = default;
-
-protected:
-    void onScreenAvailableGeometryChanged(const QRect &) override {}
-};
 
 // Edits scene names in place.
 class SceneRenameDelegate : public QStyledItemDelegate {

@@ -642,6 +642,16 @@ public slots:
     void UnInitOutputAudioMeter();
     int GetOutputPeak();
 
+public:
+    // ---- statistics (TVCBasic_Stats.cpp)
+    // Shows the statistics popup above pos (global; its top-left corner 184 scaled pixels
+    // higher), creating it when it is gone; or hides it. Invokable: the status bar asks by name.
+    Q_INVOKABLE void popupStats(bool show, const QPoint &pos);
+    // The streaming and recording outputs the statistics follow; null without them. Least form
+    // until the frontend API's output queries land.
+    obs_output_t *statsStreamingOutput() const;
+    obs_output_t *statsRecordingOutput() const;
+
 public slots:
     // Shows each queued alert from its own zero-delay call, one per turn of the event loop.
     void HandleAlertMsg();
@@ -833,6 +843,9 @@ private:
     QPointer<TVCRegionCapture> regionCapture;
     // least form until the properties window lands: the open properties window.
     QPointer<QWidget> propertiesWindow;
+
+    // ---- statistics members (TVCBasic_Stats.cpp)
+    friend class TVCStatsTestAccess;
 
     // ---- construction and small services (TVCBasic.cpp)
     void setupForm();

@@ -6,6 +6,7 @@
 #include "Registry.h"
 #include "TVCAction.h"
 #include "TVCApp.h"
+#include "TVCBasicStats.h"
 #include "TVCErrorBox.h"
 #include "TVCLaboratoryManage.h"
 #include "TVCMainView.h"
@@ -425,6 +426,8 @@ int TVCBasic::ResetVideo()
     const int ret = obs_reset_video(&ovi);
     if (ret == OBS_VIDEO_SUCCESS) {
         ResizePreview(ovi.base_width, ovi.base_height);
+        // The new video's frame counters start again at zero.
+        TVCBasicStats::InitializeValues(false);
         if (app)
             app->ApplyWatermarkSetting();
     } else if (ret == OBS_VIDEO_CURRENTLY_ACTIVE) {
@@ -855,6 +858,8 @@ bool TVCBasic::TVCInit()
         view->show();
         TVC_LOG_FLOW(TVC_LOG_INFO, kModule, kFlow, "The main window is displayed to the screen.");
     }
+    // The statistics count frames from here on.
+    TVCBasicStats::InitializeValues(true);
 
     if (global && !config_get_bool(global, "General", "FirstRun")) {
         config_set_bool(global, "General", "FirstRun", true);
