@@ -238,6 +238,23 @@ private slots:
         QVERIFY(!QFileInfo::exists("/tmp/panel") && !QFileInfo::exists(tvc::test::TestEnvironment::root() + "/escape"));
     }
 
+    // Every cookie of a panel goes; without the browser plug-in only the log line is written.
+    void clearPanelCookies()
+    {
+        QCefCookieManager *store = GetPanelCookieManager("Clearing");
+        QVERIFY(store->setCookie(server.urlString("/").toStdString(), "c", "1", "", "/", false, false));
+        QCOMPARE(cookieNames(store), QStringList({"c"}));
+        tvc::test::LogCapture log;
+        ClearPanelCookies("Clearing");
+        QCOMPARE(cookieNames(store), QStringList());
+        QCef *engine = cef;
+        cef = nullptr;
+        ClearPanelCookies("Clearing");
+        QVERIFY(!GetPanelCookieManager("Clearing"));
+        cef = engine;
+        QCOMPARE(log.count("delete pannel cookie: paltform/channel name is Clearing ", "Cookie Manager Module"), 2);
+    }
+
     // The TV service's sign-in reaches its panel's next request, for every letter case of the
     // name, and goes again once the cookie configuration has none.
     void keltoTvCookies()
