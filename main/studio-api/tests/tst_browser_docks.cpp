@@ -452,15 +452,18 @@ private slots:
 
     void modalViewEndsDuringRead_data()
     {
-        QTest::addColumn<bool>("destroy");
-        QTest::newRow("closed") << false;
-        QTest::newRow("destroyed") << true;
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("closed") << "close" << "cancel read browser cookies by close signal";
+        QTest::newRow("destroyed") << "destroy" << "cancel read browser cookies by close signal";
+        QTest::newRow("done") << "done" << "cancel read browser cookies by done signal";
     }
 
-    // A view closed or destroyed while a cookie read waits never runs the check for it.
+    // A view that ends, or is destroyed, while a cookie read waits never runs the check for it.
     void modalViewEndsDuringRead()
     {
-        QFETCH(bool, destroy);
+        QFETCH(QString, end);
+        QFETCH(QString, logged);
         tvc::test::LogCapture log;
         QJsonObject result;
         QStringList checked;
@@ -472,15 +475,25 @@ private slots:
         QPointer<TVCBrowserView> guard(view);
         view->show();
         QTRY_COMPARE_WITH_TIMEOUT(checked, QStringList({"/modal-end"}), kLoadTimeoutMs);
-        if (destroy)
-            QMetaObject::invokeMethod(qApp, [view]() { delete view; }, Qt::QueuedConnection);
-        else
-            QMetaObject::invokeMethod(view, [view]() { view->close(); }, Qt::QueuedConnection);
+        // Queued before the read starts, so it runs while the read waits.
+        QMetaObject::invokeMethod(
+            qApp,
+            [view, end]() {
+                if (end == "destroy")
+                    delete view;
+                else if (end == "close")
+                    view->close();
+                else
+                    emit view->doneSignal(1);
+            },
+            Qt::QueuedConnection);
         view->urlChanged(server.urlString("/during"));
-        QCOMPARE(guard.isNull(), destroy);
-        QCOMPARE(log.count("cancel read browser cookies by close signal", "TVCBrowserView"), 1);
+        QCOMPARE(guard.isNull(), end == "destroy");
+        QCOMPARE(log.count(logged, "TVCBrowserView"), 1);
         QCoreApplication::processEvents();
         QCOMPARE(checked, QStringList({"/modal-end"}));
+        if (guard)
+            QTRY_VERIFY(!guard->isVisible());
         delete guard.data();
     }
 
