@@ -31,6 +31,7 @@
 #include <utility>
 #include <vector>
 
+class BrowserDock;
 class QAction;
 class QCloseEvent;
 class QPushButton;
@@ -622,6 +623,15 @@ public:
     // least form until the properties window lands: the properties window of a source.
     void CreatePropertiesWindow(obs_source_t *source, bool newSource, QWidget *parent, int kind);
 
+    // ---- browser docks and panels (main/studio-api/TVCBasic_BrowserDocks.cpp)
+    // Starts the browser engine when needed, waiting behind a modal message while it starts, and
+    // makes the browser docks' cookie store; nothing without the browser plug-in.
+    static void InitBrowserPanelBlocking();
+    // The extra docks' registry as "BasicWindow"/"ExtraBrowserDocks" of the global configuration
+    // (not written to disk here); then emptied, which deletes the docks nobody else holds.
+    void SaveExtraBrowserDocks();
+    void ClearExtraBrowserDocks();
+
 public slots:
     void ActivateAudioSource(OBSSource source);
     void DeactivateAudioSource(OBSSource source);
@@ -846,6 +856,11 @@ private:
 
     // ---- statistics members (TVCBasic_Stats.cpp)
     friend class TVCStatsTestAccess;
+    // ---- browser docks and panels (main/studio-api/TVCBasic_BrowserDocks.cpp)
+    // The user's extra browser docks: position i of the three lists is one dock.
+    QList<std::shared_ptr<BrowserDock>> extraDockWidgets;
+    QList<std::shared_ptr<QAction>> extraDockActions;
+    QList<QString> extraDockUrls;
 
     // ---- construction and small services (TVCBasic.cpp)
     void setupForm();
@@ -900,3 +915,20 @@ private:
 // while that plug-in is not loaded.
 extern QCef *cef;
 extern int (*loadNDIRuntime)();
+
+// ---- bdocks: the browser panels' cookie stores (main/studio-api/TVCBrowserPanels.cpp)
+class QCefCookieManager;
+// Makes "Panels"/"CookieId" of the global configuration once and saves the configuration.
+void EnsurePanelCookieId();
+void EnsureDockCookieManager();
+void ClearDockCookies();
+// Flushes the browser docks' store and lets go of it (the browser object keeps the stores).
+void DeletePanelCookieManager();
+// The store of a named panel, made on first use; null without the browser plug-in.
+QCefCookieManager *GetPanelCookieManager(const QString &panelName);
+void CreatePanelCookieManager(const QString &panelName);
+void ClearPanelCookies(const QString &panelName);
+// The TV service's sign-in cookies of the cookie configuration into that panel's store.
+void InjectKeltoTvLoginCookies(const QString &panelName = QStringLiteral("KELTO TV"));
+// The browser docks' shared store; null until first needed and after DeletePanelCookieManager.
+extern QCefCookieManager *dockCookieManager;
