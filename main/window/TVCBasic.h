@@ -53,6 +53,7 @@ class QObject;
 class TVCBasicTransform;
 class TVCRemux;
 class TVCStudioAPI;
+class Auth;
 class BasicOutputHandler;
 class TVCSceneListView;
 class TVCSceneItemView;
@@ -152,7 +153,7 @@ public:
 
     TVCPopupMenu *mainMenu() const { return m_mainMenu; }
     void setMainMenu(TVCPopupMenu *menu);
-    TVCStudioAPI *api() const { return m_api.get(); }
+    TVCStudioAPI *api() const { return m_api; }
 
     // The tray balloon titled "Talvo Cast" for 10 s, with the product logo when logo is set;
     // without a tray icon (or tray messages) the text is only logged.
@@ -642,6 +643,13 @@ public slots:
     void UnInitOutputAudioMeter();
     int GetOutputPeak();
 
+    // ---- the frontend API's questions (TVCBasic_Frontend.cpp)
+    // The tray icon; null before one is set (no tray under a bare X server).
+    QSystemTrayIcon *GetSystemTray() const;
+    bool IsPreviewEnabled() const;
+    // True from construction until TVCInit has loaded the first collection's scenes and sources.
+    bool IsFirstLoading() const;
+
 public slots:
     // Shows each queued alert from its own zero-delay call, one per turn of the event loop.
     void HandleAlertMsg();
@@ -834,6 +842,12 @@ private:
     // least form until the properties window lands: the open properties window.
     QPointer<QWidget> propertiesWindow;
 
+    // ---- frontend API members (TVCBasic_Frontend.cpp)
+public:
+    // The integration account of the profile; null while none is registered (Auth).
+    std::shared_ptr<Auth> auth;
+
+private:
     // ---- construction and small services (TVCBasic.cpp)
     void setupForm();
     void wireSignals();
@@ -872,7 +886,8 @@ private:
     QTimer sourceCountTimer;
     QMap<QString, int> sourceCounts;
     QTimer *diskFullTimer = nullptr;
-    std::unique_ptr<TVCStudioAPI> m_api;
+    // The frontend API object lives until the process ends: plug-ins and frontkit keep it.
+    TVCStudioAPI *m_api = nullptr;
     QPointer<TVCPopupMenu> m_mainMenu;
     QPointer<QSystemTrayIcon> m_trayIcon;
     QList<QPair<QString, QString>> m_sourceNotices;
