@@ -192,6 +192,10 @@ void registerLauncherRestartAtExit()
     tvc_info(false, kLogoutModule, __FILE__, __LINE__, 0, "launcher restart registered at exit");
 }
 
+// least form until the laboratory features land (the face maker, TVCBeautyPlugin, and the remote
+// chat, TVCRemoteChatManage): each step the dispatch reaches is logged.
+#define TVC_LABORATORY_STEP(text) tvc_info(false, "LaboratoryModule", __FILE__, __LINE__, 0, "laboratory: " text)
+
 } // namespace
 
 // ---- the object and the program's own listeners
@@ -1326,19 +1330,33 @@ void TVCStudioAPI::tvc_get_scene_source_count(int &scenes, int &sources)
         &sources);
 }
 
-void TVCStudioAPI::tvc_laboratory_click_open_button(const QString &, bool)
+void TVCStudioAPI::tvc_laboratory_click_open_button(const QString &id, bool open)
 {
-    // least form until the laboratory features land (face maker, remote chat).
+    if (id == TVCNetUrlValues::LABORATORY_NEW_BEAUTY_EFFECT_ID_ACT) {
+        if (open)
+            tvc_laboratory_update_open_button(id, true);
+        else
+            TVC_LABORATORY_STEP("close face maker"); // TVCBeautyPlugin::closeBeautyPlugin
+    } else if (id == TVCNetUrlValues::LABORATORY_REMOTECHAT_ID_ACT && !open) {
+        TVC_LABORATORY_STEP("close remote chat"); // TVCRemoteChatManage::closeRemoteChat
+    }
 }
 
 void TVCStudioAPI::tvc_laboratory_update_open_button(const QString &, bool)
 {
-    // least form until the laboratory dialog lands (TVCLaboratory::updateOpenButtonState).
+    // least form until the laboratory dialog lands: there is no dialog whose button to update
+    // (TVCLaboratory::updateOpenButtonState).
+    TVC_LABORATORY_STEP("update open button");
 }
 
-void TVCStudioAPI::tvc_laboratory_detail_page_js_event(const QString &, const QString &, const QString &)
+void TVCStudioAPI::tvc_laboratory_detail_page_js_event(const QString &page, const QString &action, const QString &param)
 {
-    // least form until the laboratory features land (remote chat, face maker).
+    if (action != QLatin1String("clickButton"))
+        return;
+    if (page == QLatin1String("remoteChat") && param == QLatin1String("openRemoteChat"))
+        TVC_LABORATORY_STEP("open remote chat"); // TVCRemoteChatManage::openRemoteChat
+    else if (page == QLatin1String("faceMaker"))
+        TVC_LABORATORY_STEP("show face maker"); // TVCBeautyPlugin::showBeautyPlugin
 }
 
 bool TVCStudioAPI::tvc_get_laboratory_use_state(const QString &)

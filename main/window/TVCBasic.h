@@ -649,6 +649,9 @@ public slots:
     bool IsPreviewEnabled() const;
     // True from construction until TVCInit has loaded the first collection's scenes and sources.
     bool IsFirstLoading() const;
+    // least form until scene collections land: creates nothing and answers false.
+    Q_INVOKABLE bool AddSceneCollection(bool create_new, const QString &name, const QString &file,
+                                        const QString &path);
 
 public slots:
     // Shows each queued alert from its own zero-delay call, one per turn of the event loop.

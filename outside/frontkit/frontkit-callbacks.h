@@ -234,3 +234,9 @@ constexpr int TALVO_NET_REQUEST_TIMEOUT = 10000;
 // The absolute path of a path relative to the user's application-data folder
 // ($XDG_CONFIG_HOME, "TalvoCast/user/..." for the user's own files).
 FRONTKIT_API QString tvc_get_user_path(const QString &relative);
+
+// Identifiers of the laboratory features that the frontend API dispatches.
+namespace TVCNetUrlValues {
+inline const QString LABORATORY_NEW_BEAUTY_EFFECT_ID_ACT = QStringLiteral("lab_face_maker");
+inline const QString LABORATORY_REMOTECHAT_ID_ACT = QStringLiteral("lab_remote_chat");
+} // namespace TVCNetUrlValues

@@ -176,6 +176,36 @@ private slots:
         QCOMPARE(obs_frontend_get_main_window(), static_cast<void *>(m_main));
         // The X11 window of the main window.
         QCOMPARE(reinterpret_cast<quintptr>(obs_frontend_get_main_window_handle()), quintptr(m_main->winId()));
+        // No tray under a bare X server; the slot answers what the main window holds.
+        QCOMPARE(obs_frontend_get_system_tray(), static_cast<void *>(m_main->GetSystemTray()));
+    }
+
+    void collectionAndProfileNames()
+    {
+        const QString current = QString::fromUtf8(config_get_string(App()->GlobalConfig(), "Basic", "SceneCollection"));
+        QVERIFY(!current.isEmpty());
+        char *name = obs_frontend_get_current_scene_collection();
+        QCOMPARE(QString::fromUtf8(name), current);
+        bfree(name);
+        m_main->SaveProjectImmediately();
+        // One allocation with a null entry at its end.
+        char **names = obs_frontend_get_scene_collections();
+        QStringList collections;
+        for (char **n = names; n && *n; ++n)
+            collections << QString::fromUtf8(*n);
+        bfree(names);
+        QVERIFY2(collections.contains(current), qPrintable(collections.join(QLatin1Char(','))));
+
+        char *profile = obs_frontend_get_current_profile();
+        char **profiles = obs_frontend_get_profiles();
+        QVERIFY(profile && profiles && profiles[0]);
+        QCOMPARE(QString::fromUtf8(profiles[0]), QString::fromUtf8(profile));
+        QVERIFY(!profiles[1]);
+        bfree(profile);
+        bfree(profiles);
+        // A name no menu entry shows changes nothing.
+        obs_frontend_set_current_scene_collection("no such collection");
+        QCOMPARE(QString::fromUtf8(config_get_string(App()->GlobalConfig(), "Basic", "SceneCollection")), current);
     }
 
     void toolsEntriesCarryTheirModulesOrigin()
@@ -409,6 +439,44 @@ private slots:
         QCOMPARE(m_api->tvc_get_toplevel_view(&orphan), mainView);
     }
 
+    void laboratoryDispatch_data()
+    {
+        QTest::addColumn<QString>("page"); // empty: the open button of id, with open
+        QTest::addColumn<QString>("id");   // or the action for a detail page
+        QTest::addColumn<QString>("param");
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<QString>("step"); // empty: nothing happens
+        const QString face = TVCNetUrlValues::LABORATORY_NEW_BEAUTY_EFFECT_ID_ACT;
+        const QString chat = TVCNetUrlValues::LABORATORY_REMOTECHAT_ID_ACT;
+        QTest::newRow("face maker on") << "" << face << "" << true << "update open button";
+        QTest::newRow("face maker off") << "" << face << "" << false << "close face maker";
+        QTest::newRow("remote chat off") << "" << chat << "" << false << "close remote chat";
+        QTest::newRow("remote chat on") << "" << chat << "" << true << "";
+        QTest::newRow("other lab") << "" << "lab_other" << "" << false << "";
+        QTest::newRow("page remote chat") << "remoteChat" << "clickButton" << "openRemoteChat" << false
+                                          << "open remote chat";
+        QTest::newRow("page remote chat, other param") << "remoteChat" << "clickButton" << "close" << false << "";
+        QTest::newRow("page face maker, any param") << "faceMaker" << "clickButton" << "x" << false
+                                                    << "show face maker";
+        QTest::newRow("page face maker, other action") << "faceMaker" << "hover" << "" << false << "";
+    }
+
+    void laboratoryDispatch()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, id);
+        QFETCH(QString, param);
+        QFETCH(bool, open);
+        QFETCH(QString, step);
+        tvc::test::LogCapture log;
+        if (page.isEmpty())
+            m_api->tvc_laboratory_click_open_button(id, open);
+        else
+            m_api->tvc_laboratory_detail_page_js_event(page, id, param);
+        const QStringList steps = log.messages("LaboratoryModule").filter(QStringLiteral("laboratory: "));
+        QCOMPARE(steps, step.isEmpty() ? QStringList() : QStringList{QStringLiteral("laboratory: ") + step});
+    }
+
     void systemVersionNamesLinux()
     {
         utsname name = {};
@@ -453,21 +521,27 @@ private slots:
         QVERIFY(scene);
         std::atomic<bool> returned{false};
         QString seen;
+        bool added = true;
+        tvc::test::LogCapture log;
         std::thread worker([&] {
             obs_frontend_set_current_scene(scene);
             // The main window has made it current before the call returns.
             OBSSourceAutoRelease now = obs_frontend_get_current_scene();
             seen = QString::fromUtf8(now ? obs_source_get_name(now) : "");
-            obs_frontend_add_scene_collection("fapi worker collection");
+            // The main window's own answer.
+            added = obs_frontend_add_scene_collection("fapi worker collection");
             returned = true;
         });
         QVERIFY(tvc::test::waitFor([&] { return returned.load(); }, 30000));
         worker.join();
         QCOMPARE(seen, QStringLiteral("fapi worker scene"));
+        QVERIFY(!added);
+        QVERIFY(tvc::test::waitFor(
+            [&] { return log.contains(QStringLiteral("collections cannot be created here yet"), "main/main-frame"); }));
 
         // While the application exits, a worker's call returns at once, without the main thread.
         tvc_set_app_exiting(true);
-        bool added = true;
+        added = true;
         std::thread late([&] { added = obs_frontend_add_scene_collection("too late"); });
         late.join();
         tvc_set_app_exiting(false);
