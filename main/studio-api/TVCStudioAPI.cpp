@@ -131,6 +131,20 @@ bool invokeOnMain(TVCBasic *main, const char *slot)
     return main && QMetaObject::invokeMethod(main, slot, Qt::AutoConnection);
 }
 
+// Registries of (callback, data) pairs keep one entry per pair, in registration order.
+template<typename Entry> void addOnce(std::vector<Entry> &entries, const Entry &entry)
+{
+    if (std::find(entries.begin(), entries.end(), entry) == entries.end())
+        entries.push_back(entry);
+}
+
+template<typename Entry> void removeFirst(std::vector<Entry> &entries, const Entry &entry)
+{
+    const auto it = std::find(entries.begin(), entries.end(), entry);
+    if (it != entries.end())
+        entries.erase(it);
+}
+
 char *copyOrNull(const char *text)
 {
     return text ? bstrdup(text) : nullptr;
@@ -513,16 +527,12 @@ void *TVCStudioAPI::obs_frontend_add_dock(void *)
 
 void TVCStudioAPI::obs_frontend_add_event_callback(obs_frontend_event_cb callback, void *private_data)
 {
-    const EventEntry entry{callback, private_data};
-    if (std::find(eventCallbacks.begin(), eventCallbacks.end(), entry) == eventCallbacks.end())
-        eventCallbacks.push_back(entry);
+    addOnce(eventCallbacks, EventEntry{callback, private_data});
 }
 
 void TVCStudioAPI::obs_frontend_remove_event_callback(obs_frontend_event_cb callback, void *private_data)
 {
-    const auto it = std::find(eventCallbacks.begin(), eventCallbacks.end(), EventEntry{callback, private_data});
-    if (it != eventCallbacks.end())
-        eventCallbacks.erase(it);
+    removeFirst(eventCallbacks, EventEntry{callback, private_data});
 }
 
 obs_output_t *TVCStudioAPI::obs_frontend_get_streaming_output()
@@ -575,30 +585,22 @@ void TVCStudioAPI::obs_frontend_defer_save_end()
 
 void TVCStudioAPI::obs_frontend_add_save_callback(obs_frontend_save_cb callback, void *private_data)
 {
-    const SaveEntry entry{callback, private_data};
-    if (std::find(saveCallbacks.begin(), saveCallbacks.end(), entry) == saveCallbacks.end())
-        saveCallbacks.push_back(entry);
+    addOnce(saveCallbacks, SaveEntry{callback, private_data});
 }
 
 void TVCStudioAPI::obs_frontend_remove_save_callback(obs_frontend_save_cb callback, void *private_data)
 {
-    const auto it = std::find(saveCallbacks.begin(), saveCallbacks.end(), SaveEntry{callback, private_data});
-    if (it != saveCallbacks.end())
-        saveCallbacks.erase(it);
+    removeFirst(saveCallbacks, SaveEntry{callback, private_data});
 }
 
 void TVCStudioAPI::obs_frontend_add_preload_callback(obs_frontend_save_cb callback, void *private_data)
 {
-    const SaveEntry entry{callback, private_data};
-    if (std::find(preloadCallbacks.begin(), preloadCallbacks.end(), entry) == preloadCallbacks.end())
-        preloadCallbacks.push_back(entry);
+    addOnce(preloadCallbacks, SaveEntry{callback, private_data});
 }
 
 void TVCStudioAPI::obs_frontend_remove_preload_callback(obs_frontend_save_cb callback, void *private_data)
 {
-    const auto it = std::find(preloadCallbacks.begin(), preloadCallbacks.end(), SaveEntry{callback, private_data});
-    if (it != preloadCallbacks.end())
-        preloadCallbacks.erase(it);
+    removeFirst(preloadCallbacks, SaveEntry{callback, private_data});
 }
 
 void TVCStudioAPI::obs_frontend_push_ui_translation(obs_frontend_translate_ui_cb translate)

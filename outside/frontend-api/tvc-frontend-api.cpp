@@ -27,6 +27,17 @@ char **toStringList(const std::vector<std::string> &strings)
     return list;
 }
 
+// The names one of the object's list operations gives, as a string list; null without an object.
+char **namesOf(void (obs_frontend_callbacks::*list)(std::vector<std::string> &))
+{
+    obs_frontend_callbacks *c = g_callbacks.load();
+    if (!c)
+        return nullptr;
+    std::vector<std::string> names;
+    (c->*list)(names);
+    return toStringList(names);
+}
+
 } // namespace
 
 void obs_frontend_set_callbacks_internal(obs_frontend_callbacks *callbacks)
@@ -76,12 +87,7 @@ void obs_frontend_set_transition_duration(int duration) { TVC_FRONTEND_DO(obs_fr
 
 char **obs_frontend_get_scene_collections(void)
 {
-    obs_frontend_callbacks *c = g_callbacks.load();
-    if (!c)
-        return nullptr;
-    std::vector<std::string> names;
-    c->obs_frontend_get_scene_collections(names);
-    return toStringList(names);
+    return namesOf(&obs_frontend_callbacks::obs_frontend_get_scene_collections);
 }
 
 char *obs_frontend_get_current_scene_collection(void) { TVC_FRONTEND_CALL(nullptr, obs_frontend_get_current_scene_collection()); }
@@ -90,12 +96,7 @@ bool obs_frontend_add_scene_collection(const char *name) { TVC_FRONTEND_CALL(fal
 
 char **obs_frontend_get_profiles(void)
 {
-    obs_frontend_callbacks *c = g_callbacks.load();
-    if (!c)
-        return nullptr;
-    std::vector<std::string> names;
-    c->obs_frontend_get_profiles(names);
-    return toStringList(names);
+    return namesOf(&obs_frontend_callbacks::obs_frontend_get_profiles);
 }
 
 char *obs_frontend_get_current_profile(void) { TVC_FRONTEND_CALL(nullptr, obs_frontend_get_current_profile()); }

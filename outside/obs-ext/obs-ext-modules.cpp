@@ -67,12 +67,18 @@ bool inFolder(const std::string &path, const std::string &folder)
         && path[folder.size()] == '/';
 }
 
+// The module's name: its file name up to the first dot.
+std::string moduleName(std::string fileName)
+{
+    const std::string::size_type dot = fileName.find('.');
+    if (dot != std::string::npos)
+        fileName.resize(dot);
+    return fileName;
+}
+
 bool isStockModule(const char *fileName)
 {
-    std::string name = fileName ? fileName : "";
-    const std::string::size_type dot = name.find('.');
-    if (dot != std::string::npos)
-        name.resize(dot);
+    const std::string name = moduleName(fileName ? fileName : "");
     for (const char *stock : kStockModules) {
         if (name == stock)
             return true;
@@ -129,11 +135,7 @@ bool isOwnModule(const char *binPath)
         return true;
     if (!inFolder(path, systemModuleFolder()))
         return false;
-    const std::string::size_type slash = path.rfind('/');
-    std::string name = path.substr(slash + 1);
-    const std::string::size_type dot = name.find('.');
-    if (dot != std::string::npos)
-        name.resize(dot);
+    const std::string name = moduleName(path.substr(path.rfind('/') + 1));
     for (const char *stock : kInstalledStockModules) {
         if (name == stock)
             return true;
