@@ -84,3 +84,4 @@ FRONTKIT_API OBSDataAutoRelease tvc_get_source_setting(obs_source_t *source);
 #include "frontkit-notice.h"
 #include "frontkit-logout.h"
 #include "frontkit-callbacks.h"
+#include "frontkit-interface.h"
