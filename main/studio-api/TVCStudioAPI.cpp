@@ -65,6 +65,9 @@ struct PendingCall {
 
 // Marks the call done when the posted function object goes, run or not.
 struct PendingFinisher {
+    explicit PendingFinisher(std::shared_ptr<PendingCall> c) : call(std::move(c)) {}
+    PendingFinisher(const PendingFinisher &) = delete;
+    PendingFinisher &operator=(const PendingFinisher &) = delete;
     std::shared_ptr<PendingCall> call;
     ~PendingFinisher()
     {
@@ -109,7 +112,7 @@ bool callOnMainThread(TVCBasic *main, const std::function<bool()> &fn)
             return false;
     }
     auto call = std::make_shared<PendingCall>();
-    auto finisher = std::make_shared<PendingFinisher>(PendingFinisher{call});
+    auto finisher = std::make_shared<PendingFinisher>(call);
     QPointer<TVCBasic> window = main;
     const bool posted = QMetaObject::invokeMethod(
         main,
