@@ -153,7 +153,7 @@ TVCBasic::TVCBasic(QWidget *mainView_, TVCDpiHelper dpi)
     setAcceptDrops(true);
 
     // 3: the frontend API object.
-    m_api.reset(TVCStudioAPI::Create(this));
+    m_api = TVCStudioAPI::Create(this);
 
     // 4-7: the form and its styling.
     setupForm();

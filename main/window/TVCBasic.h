@@ -54,6 +54,7 @@ class QObject;
 class TVCBasicTransform;
 class TVCRemux;
 class TVCStudioAPI;
+class Auth;
 class BasicOutputHandler;
 class TVCSceneListView;
 class TVCSceneItemView;
@@ -153,7 +154,7 @@ public:
 
     TVCPopupMenu *mainMenu() const { return m_mainMenu; }
     void setMainMenu(TVCPopupMenu *menu);
-    TVCStudioAPI *api() const { return m_api.get(); }
+    TVCStudioAPI *api() const { return m_api; }
 
     // The tray balloon titled "Talvo Cast" for 10 s, with the product logo when logo is set;
     // without a tray icon (or tray messages) the text is only logged.
@@ -661,6 +662,15 @@ public:
     // until the frontend API's output queries land.
     obs_output_t *statsStreamingOutput() const;
     obs_output_t *statsRecordingOutput() const;
+    // ---- the frontend API's questions (TVCBasic_Frontend.cpp)
+    // The tray icon; null before one is set (no tray under a bare X server).
+    QSystemTrayIcon *GetSystemTray() const;
+    bool IsPreviewEnabled() const;
+    // True from construction until TVCInit has loaded the first collection's scenes and sources.
+    bool IsFirstLoading() const;
+    // least form until scene collections land: creates nothing and answers false.
+    Q_INVOKABLE bool AddSceneCollection(bool create_new, const QString &name, const QString &file,
+                                        const QString &path);
 
 public slots:
     // Shows each queued alert from its own zero-delay call, one per turn of the event loop.
@@ -862,6 +872,12 @@ private:
     QList<std::shared_ptr<QAction>> extraDockActions;
     QList<QString> extraDockUrls;
 
+    // ---- frontend API members (TVCBasic_Frontend.cpp)
+public:
+    // The integration account of the profile; null while none is registered (Auth).
+    std::shared_ptr<Auth> auth;
+
+private:
     // ---- construction and small services (TVCBasic.cpp)
     void setupForm();
     void wireSignals();
@@ -900,7 +916,8 @@ private:
     QTimer sourceCountTimer;
     QMap<QString, int> sourceCounts;
     QTimer *diskFullTimer = nullptr;
-    std::unique_ptr<TVCStudioAPI> m_api;
+    // The frontend API object lives until the process ends: plug-ins and frontkit keep it.
+    TVCStudioAPI *m_api = nullptr;
     QPointer<TVCPopupMenu> m_mainMenu;
     QPointer<QSystemTrayIcon> m_trayIcon;
     QList<QPair<QString, QString>> m_sourceNotices;
