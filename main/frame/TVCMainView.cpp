@@ -174,6 +174,8 @@ void TVCMainView::buildTitleBar()
     layout->addSpacing(14);
     m_logo = new TVCLogo(m_titleBar);
     m_logo->setObjectName(QStringLiteral("logo_update"));
+    // The update mark waits for the main window's first update check.
+    m_logo->setUpdateTipVisible(false);
     layout->addWidget(m_logo);
     m_devLabel = new QLabel(tvc_is_dev_server() ? QStringLiteral("(Dev)") : QString(), m_titleBar);
     m_devLabel->setObjectName(QStringLiteral("devLabel"));

@@ -9,6 +9,8 @@
 #include "app-state.h"
 
 #include <QCloseEvent>
+#include <QLabel>
+#include <QStyle>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -70,6 +72,21 @@ private slots:
     {
         frame.reset();
         tvc_set_main_window_closing(false);
+    }
+
+    // Until the theme writes them, the chrome's sizes come from the style; no update mark yet.
+    void chromeAtStart()
+    {
+        const int caption = frame->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, frame.get());
+        QCOMPARE(frame->findChild<QFrame *>(QStringLiteral("titleBar"))->height(), caption);
+        QCOMPARE(frame->property("captionButtonSize").toInt(), caption);
+        QCOMPARE(frame->findChild<QToolButton *>(QStringLiteral("maxres"))->size(), QSize(caption, caption));
+        frame->setProperty("captionHeight", 40);
+        QCOMPARE(frame->findChild<QFrame *>(QStringLiteral("titleBar"))->height(), 40);
+        QCOMPARE(frame->property("captionHeight").toInt(), 40 - TVCDpiHelper::calculate(frame.get(), 1));
+        QCOMPARE(frame->channelsArea()->height(), 70);
+        QCOMPARE(frame->rightArea()->width(), 30);
+        QVERIFY(!frame->findChild<QLabel *>(QStringLiteral("update_info"))->isVisible());
     }
 
     void closeButtonLogsThePlainLine()
