@@ -401,7 +401,9 @@ void TVCMainView::showUpdateBadge(bool show)
 
 void TVCMainView::setCloseEventCallback(const std::function<void(QCloseEvent *)> &callback)
 {
-    m_closeCallback = callback;
+    // An empty callback keeps the plain close.
+    if (callback)
+        m_closeCallback = callback;
 }
 
 bool TVCMainView::close()

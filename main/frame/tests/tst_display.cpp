@@ -127,10 +127,13 @@ private slots:
     void thumbnailAtOnce()
     {
         TVCQTDisplay display;
+        QSignalSpy created(&display, &TVCQTDisplay::DisplayCreated);
         display.setThumbnailMode(true);
         display.CreateDisplay();
         QVERIFY(!display.isVisible());
         QVERIFY(display.GetDisplay());
+        // Making the unmapped window on the way makes no second display.
+        QCOMPARE(created.count(), 1);
         const int side = int(std::lround(112 * scaleFactor()));
         QCOMPARE(displaySize(display.GetDisplay()), QSize(side, side));
     }
