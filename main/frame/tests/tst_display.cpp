@@ -257,6 +257,51 @@ private slots:
         QCOMPARE(display->isVisible(), shownAfter);
     }
 
+    // The placeholder's centre frame keeps the shown source's aspect inside the resize screen.
+    void resizeCentre_data()
+    {
+        QTest::addColumn<QSize>("source");
+        QTest::addColumn<bool>("ownerPlaces");
+        QTest::addColumn<QRect>("centre");
+        QTest::newRow("no source: the whole screen") << QSize() << false << QRect(0, 0, 200, 100);
+        QTest::newRow("wide source: full height") << QSize(160, 90) << false << QRect(12, 0, 177, 100);
+        QTest::newRow("tall source: full height, centred") << QSize(50, 100) << false << QRect(75, 0, 50, 100);
+        QTest::newRow("wider than the screen: full width") << QSize(400, 100) << false << QRect(0, 25, 200, 50);
+        QTest::newRow("the owner places it") << QSize(160, 90) << true << QRect(0, 0, 0, 0);
+    }
+
+    void resizeCentre()
+    {
+        QFETCH(QSize, source);
+        QFETCH(bool, ownerPlaces);
+        QFETCH(QRect, centre);
+        if (scaleFactor() != 1.0)
+            QSKIP("sizes at scale 1");
+        OBSSourceAutoRelease shown;
+        if (source.isValid()) {
+            OBSDataAutoRelease settings = obs_data_create();
+            obs_data_set_int(settings, "width", source.width());
+            obs_data_set_int(settings, "height", source.height());
+            shown = obs_source_create("color_source_v3", "shown", settings, nullptr);
+        }
+        QWidget host;
+        auto *layout = new QVBoxLayout(&host);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *display = new TVCQTDisplay(&host);
+        display->setFixedSize(200, 100);
+        layout->addWidget(display);
+        display->SetShownSource(shown);
+        connect(display, &TVCQTDisplay::AdjustResizeView, this,
+                [ownerPlaces](QLabel *, QLabel *, bool &handled) { handled = ownerPlaces; });
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        display->beginResizeSlot();
+        QTRY_COMPARE(display->resizeScreen()->size(), QSize(200, 100));
+        auto *centreLabel = display->findChild<QLabel *>(QStringLiteral("displayResizeCenter"));
+        QTRY_COMPARE(centreLabel->geometry(), centre);
+        display->endResizeSlot();
+    }
+
     // The tip of a source without picture waits for the end of a live resize.
     void errorTipAfterLiveResize()
     {

@@ -6,10 +6,12 @@
 #include "LogCapture.h"
 #include "TVCApp.h"
 #include "TVCMainView.h"
+#include "TVCPlatformApi.h"
 #include "app-state.h"
 
 #include <QCloseEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QStyle>
 #include <QScreen>
 #include <QSignalSpy>
@@ -87,6 +89,26 @@ private slots:
         QCOMPARE(frame->channelsArea()->height(), 70);
         QCOMPARE(frame->rightArea()->width(), 30);
         QVERIFY(!frame->findChild<QLabel *>(QStringLiteral("update_info"))->isVisible());
+    }
+
+    // The go-live coordinator's prepare state holds the settings off; a channel card gets the
+    // arrow cursor, not the frame's resize cursors; moving the frame tells the side-bar tips.
+    void frameFollowsItsSurroundings()
+    {
+        QPushButton *settings = frame->settingsButton();
+        emit TVCPlatformApi::instance()->enterLivePrepareState(true);
+        QVERIFY(!settings->isEnabled());
+        emit TVCPlatformApi::instance()->enterLivePrepareState(false);
+        QVERIFY(settings->isEnabled());
+
+        frame->setCursor(Qt::SizeHorCursor);
+        auto *card = new QWidget(frame->channelsArea());
+        QCOMPARE(card->cursor().shape(), Qt::ArrowCursor);
+        QVERIFY(card->testAttribute(Qt::WA_SetCursor));
+
+        QSignalSpy changed(frame.get(), &TVCMainView::mainViewUIChanged);
+        frame->setPos(frame->x() + 10, frame->y() + 10);
+        QTRY_VERIFY(!changed.isEmpty());
     }
 
     void closeButtonLogsThePlainLine()
