@@ -124,6 +124,25 @@ private slots:
         QCOMPARE(created.count(), 1);
     }
 
+    // While a collection's sources are being made, no display is; the next paint makes it.
+    void notWhileSourcesLoad()
+    {
+        QWidget host;
+        host.resize(200, 150);
+        auto *display = new TVCQTDisplay(&host);
+        display->resize(160, 120);
+        obs_set_source_is_loading(true);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QVERIFY(tvc::test::waitFor([&] { return display->windowHandle()->isExposed(); }));
+        QCoreApplication::processEvents();
+        QVERIFY(!display->GetDisplay());
+        obs_set_source_is_loading(false);
+        QVERIFY(!display->GetDisplay());
+        display->repaint();
+        QVERIFY(display->GetDisplay());
+    }
+
     void thumbnailAtOnce()
     {
         TVCQTDisplay display;
