@@ -392,12 +392,21 @@ private slots:
                            QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
             return xdotool.waitForFinished(10000) && xdotool.exitCode() == 0;
         };
-        QVERIFY(doubleClickTitle());
-        QVERIFY(tvc::test::waitFor([&] { return dock->isFloating() && dock->isVisible(); }));
+        // A window that has just changed state may still be on its way to its place: a click
+        // that missed the title is made again.
+        const auto toggleFloating = [&](bool floating) {
+            for (int attempt = 0; attempt < 3 && dock->isFloating() != floating; ++attempt) {
+                if (!doubleClickTitle())
+                    return false;
+                tvc::test::waitFor([&] { return dock->isFloating() == floating; }, 3000);
+            }
+            return dock->isFloating() == floating;
+        };
+        QVERIFY(toggleFloating(true));
+        QVERIFY(tvc::test::waitFor([&] { return dock->isVisible(); }));
         QVERIFY(QTest::qWaitForWindowExposed(dock));
         QVERIFY(tvc::test::waitFor([&] { return centrePixel(display) == 0xFF0000; }));
-        QVERIFY(doubleClickTitle());
-        QVERIFY(tvc::test::waitFor([&] { return !dock->isFloating(); }));
+        QVERIFY(toggleFloating(false));
         QVERIFY(tvc::test::waitFor([&] { return centrePixel(display) == 0xFF0000; }));
     }
 
