@@ -38,6 +38,8 @@ PACKAGES=(
     libmbedcrypto7 libjansson4 libcurl3-gnutls libxcb-composite0
     # audio devices for the mixer's tests
     pulseaudio pulseaudio-utils
+    # pointer clicks on the X server for the frame's tests
+    xdotool
 )
 
 # Only the fuzz build (scripts/fuzz.sh) uses these.

@@ -302,7 +302,7 @@ bool TVCApp::TVCInit()
         tvc_info(false, kModule, __FILE__, __LINE__, 0, "QCoreApplication::aboutToQuit");
         if (mainView) {
             tvc_warn(false, kModule, __FILE__, __LINE__, 0, "mainView is still valid");
-            TVCMainView::close(mainView);
+            mainView->close();
         }
     });
 
@@ -360,7 +360,7 @@ bool TVCApp::TVCInit()
     } else {
         tvc_warn(false, kModule, __FILE__, __LINE__, 0,
                  "mainview initialization failed, try to close mainview.");
-        TVCMainView::close(mainView);
+        mainView->close();
     }
     return !mainView.isNull();
 }
@@ -384,7 +384,7 @@ void TVCApp::onTerminationRequested(int signalNumber)
         return;
     }
     if (mainView)
-        TVCMainView::close(mainView);
+        mainView->close();
     else
         quit();
 }

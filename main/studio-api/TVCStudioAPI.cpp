@@ -837,7 +837,7 @@ void TVCStudioAPI::tvc_sign_out_cleanup()
     TVCBasic *main = m_main.data();
     if (main && !tvc_is_main_window_closing()) {
         if (auto *view = qobject_cast<TVCMainView *>(main->GetMainView()))
-            TVCMainView::close(view);
+            view->close();
         // least form until the update check lands: the launcher restart at exit
         // (tvc_update_start_on_exit (false)).
         registerLauncherRestartAtExit();

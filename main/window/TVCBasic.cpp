@@ -348,8 +348,9 @@ void TVCBasic::setupForm()
 {
     ui->setupUi(this);
     connect(ui->actionExit, &QAction::triggered, this, []() {
-        if (TVCApp *app = qobject_cast<TVCApp *>(qApp))
-            TVCMainView::close(app->GetMainView());
+        TVCApp *app = qobject_cast<TVCApp *>(qApp);
+        if (TVCMainView *view = app ? app->GetMainView() : nullptr)
+            view->close();
     });
     connect(ui->actionEditTransform, &QAction::triggered, this, &TVCBasic::on_actionEditTransform_triggered);
     connect(ui->actionResetTransform, &QAction::triggered, this, &TVCBasic::on_actionResetTransform_triggered);

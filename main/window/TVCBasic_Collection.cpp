@@ -16,6 +16,7 @@
 #include "app-state.h"
 #include "file-helpers.h"
 #include "global-config.h"
+#include "obs-ext-capture.h"
 #include "obs-ext-sources.h"
 #include "platform-helpers.h"
 #include "program-entry.h"
@@ -287,7 +288,10 @@ void TVCBasic::loadCollection(const char *file)
     LoadContext context{this, {}};
     QElapsedTimer elapsed;
     elapsed.start();
+    // Displays wait for the sources (a paint after the load creates them).
+    obs_set_source_is_loading(true);
     obs_load_sources(sources, sourceLoaded, loadProgress, &context);
+    obs_set_source_is_loading(false);
     const qint64 took = elapsed.elapsed();
 
     for (const OBSSource &source : context.removals) {

@@ -164,7 +164,7 @@ void TVCBasic::mainViewClose(QCloseEvent *event)
         QPointer<TVCMainView> frame = frameOf(this);
         QTimer::singleShot(kCloseRetryMs, this, [frame]() {
             if (frame)
-                TVCMainView::close(frame);
+                frame->close();
         });
         event->ignore();
         return;

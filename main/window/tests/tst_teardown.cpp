@@ -201,7 +201,7 @@ int runChild(int argc, char *argv[], const QString &scenario)
         QTimer::singleShot(0, frame, [frame, window, file]() {
             // Reached from the load's progress callback, which runs events.
             QTimer::singleShot(0, frame, [frame]() {
-                TVCMainView::close(frame);
+                frame->close();
                 say(frame->isVisible() ? "close refused while loading" : "closed while loading");
             });
             window->LoadSceneCollectionData(file.constData());
@@ -211,7 +211,7 @@ int runChild(int argc, char *argv[], const QString &scenario)
         QTimer::singleShot(0, frame, [frame, &releaseBlocking]() {
             // Asked while the blocking call below runs its events.
             QTimer::singleShot(0, frame, [frame, &releaseBlocking]() {
-                TVCMainView::close(frame);
+                frame->close();
                 say(frame->isVisible() ? "close refused while blocking" : "closed while blocking");
                 releaseBlocking = true;
             });
@@ -224,7 +224,7 @@ int runChild(int argc, char *argv[], const QString &scenario)
             say("blocking call ended");
         });
     } else {
-        QTimer::singleShot(0, frame, [frame]() { TVCMainView::close(frame); });
+        QTimer::singleShot(0, frame, [frame]() { frame->close(); });
     }
     return app.exec();
 }

@@ -1,0 +1,450 @@
+// The native display widget over a real libobs video on the X display: its libobs display made
+// once its window is exposed (a thumbnail at once), its pixel sizes at the scale factor the test
+// runs with, the error tip across a live resize, and a display in a dock floated by the user
+// that still shows its source (read back from its X window).
+#include "TestEnvironment.h"
+
+#include "LogCapture.h"
+#include "ObsStockModule.h"
+#include "ObsTestSource.h"
+#include "ObsTestVideo.h"
+#include "SourceErrorTips.h"
+#include "TVCApp.h"
+#include "TVCDock.h"
+#include "TVCQTDisplay.h"
+#include "TestWait.h"
+#include "obs-ext-capture.h"
+
+#include <QDockWidget>
+#include <QLabel>
+#include <QMainWindow>
+#include <QProcess>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+#include <obs.hpp>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// The scale factor this run was started with (one ctest entry per factor).
+double scaleFactor()
+{
+    bool ok = false;
+    const double factor = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&ok);
+    return ok && factor > 0 ? factor : 1.0;
+}
+
+QSize displaySize(obs_display_t *display)
+{
+    uint32_t cx = 0;
+    uint32_t cy = 0;
+    obs_display_size(display, &cx, &cy);
+    return QSize(int(cx), int(cy));
+}
+
+// Draws the source over the whole display (graphics thread).
+void drawSource(void *data, uint32_t cx, uint32_t cy)
+{
+    auto *source = static_cast<obs_source_t *>(data);
+    gs_viewport_push();
+    gs_projection_push();
+    gs_ortho(0.0f, float(obs_source_get_width(source)), 0.0f, float(obs_source_get_height(source)), -100.0f, 100.0f);
+    gs_set_viewport(0, 0, int(cx), int(cy));
+    obs_source_video_render(source);
+    gs_projection_pop();
+    gs_viewport_pop();
+}
+
+obs_source_t *redSource()
+{
+    OBSDataAutoRelease settings = obs_data_create();
+    obs_data_set_int(settings, "color", 0xFF0000FF); // opaque red (ABGR)
+    obs_data_set_int(settings, "width", 64);
+    obs_data_set_int(settings, "height", 64);
+    return obs_source_create("color_source_v3", "red", settings, nullptr);
+}
+
+// As the display's owners do: their draw callback on every display made.
+void drawOnEveryDisplay(TVCQTDisplay *display, obs_source_t *source)
+{
+    QObject::connect(display, &TVCQTDisplay::DisplayCreated, display, [source](TVCQTDisplay *created) {
+        obs_display_add_draw_callback(created->GetDisplay(), drawSource, source);
+    });
+}
+
+QRgb centrePixel(QWidget *widget)
+{
+    const QImage image = widget->screen()->grabWindow(widget->winId()).toImage();
+    return image.isNull() ? 0 : image.pixel(image.width() / 2, image.height() / 2) & 0xFFFFFF;
+}
+
+} // namespace
+
+class TestDisplay : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        QVERIFY(TVCApp::StartupOBS("en-US", nullptr));
+        QCOMPARE(tvc::test::resetTestVideo(64, 64), OBS_VIDEO_SUCCESS);
+        QVERIFY(tvc::test::loadStockModule("image-source"));
+        tvc::test::registerTestSource("tvc_image_kind", OBS_ICON_TYPE_IMAGE);
+        tvc::test::registerTestSource("tvc_camera_kind", OBS_ICON_TYPE_CAMERA);
+        tvc::test::registerTestSource("tvc_own_camera_kind", obs_icon_type(3012));
+        tvc::test::registerTestSource("tvc_region_kind", obs_icon_type(3005));
+        tvc::test::registerTestSource("tvc_plain_kind", OBS_ICON_TYPE_UNKNOWN);
+    }
+
+    void cleanupTestCase() { obs_shutdown(); }
+
+    void createdOnceExposed()
+    {
+        QWidget host;
+        host.resize(200, 150);
+        auto *display = new TVCQTDisplay(&host);
+        display->resize(160, 120);
+        QSignalSpy created(display, &TVCQTDisplay::DisplayCreated);
+        display->CreateDisplay();
+        QVERIFY(!display->GetDisplay());
+        QCOMPARE(created.count(), 0);
+
+        host.show();
+        QVERIFY(tvc::test::waitFor([&] { return display->GetDisplay() != nullptr; }));
+        QCOMPARE(created.count(), 1);
+        QCOMPARE(created.at(0).at(0).value<TVCQTDisplay *>(), display);
+        // Made once, resized after.
+        display->CreateDisplay();
+        QCOMPARE(created.count(), 1);
+    }
+
+    // While a collection's sources are being made, no display is; the next paint makes it.
+    void notWhileSourcesLoad()
+    {
+        QWidget host;
+        host.resize(200, 150);
+        auto *display = new TVCQTDisplay(&host);
+        display->resize(160, 120);
+        obs_set_source_is_loading(true);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QVERIFY(tvc::test::waitFor([&] { return display->windowHandle()->isExposed(); }));
+        QCoreApplication::processEvents();
+        QVERIFY(!display->GetDisplay());
+        obs_set_source_is_loading(false);
+        QVERIFY(!display->GetDisplay());
+        display->repaint();
+        QVERIFY(display->GetDisplay());
+    }
+
+    void thumbnailAtOnce()
+    {
+        TVCQTDisplay display;
+        QSignalSpy created(&display, &TVCQTDisplay::DisplayCreated);
+        display.setThumbnailMode(true);
+        display.CreateDisplay();
+        QVERIFY(!display.isVisible());
+        QVERIFY(display.GetDisplay());
+        // Making the unmapped window on the way makes no second display.
+        QCOMPARE(created.count(), 1);
+        const int side = int(std::lround(112 * scaleFactor()));
+        QCOMPARE(displaySize(display.GetDisplay()), QSize(side, side));
+    }
+
+    void pixelSizes_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("even") << QSize(200, 100);
+        QTest::newRow("odd: halves round away from zero") << QSize(101, 51);
+    }
+
+    void pixelSizes()
+    {
+        QFETCH(QSize, size);
+        const double factor = scaleFactor();
+        const QSize expected(int(std::lround(size.width() * factor)), int(std::lround(size.height() * factor)));
+        QWidget host;
+        auto *layout = new QVBoxLayout(&host);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *display = new TVCQTDisplay(&host);
+        display->setFixedSize(size);
+        layout->addWidget(display);
+        host.show();
+        QVERIFY(tvc::test::waitFor([&] { return display->GetDisplay() != nullptr; }));
+        QCOMPARE(display->devicePixelRatioF(), factor);
+        QCOMPARE(TVCQTDisplay::GetPixelSize(display), expected);
+        QVERIFY(tvc::test::waitFor([&] { return displaySize(display->GetDisplay()) == expected; }));
+    }
+
+    // No locale is loaded here, so each tip reads as its key.
+    void errorTips_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("image not found") << "tvc_image_kind" << 2 << "Source.ErrorTips.Image.NotFound";
+        QTest::newRow("image, other code") << "tvc_image_kind" << 1 << "Source.ErrorTips.Image.Error";
+        QTest::newRow("camera in use") << "tvc_camera_kind" << 3 << "Source.ErrorTips.Camera.BeUsing";
+        QTest::newRow("camera not found (2)") << "tvc_camera_kind" << 2 << "Source.ErrorTips.Camera.NotFound";
+        QTest::newRow("own camera not found (4)") << "tvc_own_camera_kind" << 4 << "Source.ErrorTips.Camera.NotFound";
+        QTest::newRow("camera, general") << "tvc_camera_kind" << 7 << "Source.ErrorTips.Camera.Error";
+        QTest::newRow("region not found") << "tvc_region_kind" << 2 << "Source.ErrorTips.Region.NotFound";
+        QTest::newRow("region, other code: none") << "tvc_region_kind" << 1 << "";
+        QTest::newRow("type without tips") << "tvc_plain_kind" << 2 << "";
+    }
+
+    void errorTips()
+    {
+        QFETCH(QString, id);
+        QFETCH(int, code);
+        QFETCH(QString, tip);
+        QCOMPARE(GetSourceErrorTip(id.toUtf8().constData(), code), tip);
+    }
+
+    // A forced text stays; a second begin of a resize keeps the first remembered state.
+    void forcedMessageAndUnbalancedResize()
+    {
+        OBSSourceAutoRelease source = obs_source_create("tvc_image_kind", "forced", nullptr, nullptr);
+        QWidget host;
+        host.resize(200, 150);
+        auto *display = new TVCQTDisplay(&host);
+        display->resize(160, 120);
+        host.show();
+        QVERIFY(tvc::test::waitFor([&] { return display->GetDisplay() != nullptr; }));
+        display->ShowMessageLabel(QStringLiteral("no picture of its own"));
+        obs_source_set_capture_valid(source, false, 2);
+        display->UpdateSourceState(source);
+        obs_source_set_capture_valid(source, true, 0);
+        display->UpdateSourceState(source);
+        QCOMPARE(display->messageLabel()->text(), QStringLiteral("no picture of its own"));
+        QVERIFY(display->messageLabel()->isVisible());
+
+        tvc::test::LogCapture log;
+        display->beginResizeSlot();
+        display->beginResizeSlot();
+        display->endResizeSlot();
+        QVERIFY(obs_display_enabled(display->GetDisplay()));
+        display->endResizeSlot();
+        QVERIFY(obs_display_enabled(display->GetDisplay()));
+        QCOMPARE(log.count(QStringLiteral("repeated start resize"), "QTDisplay"), 1);
+        QCOMPARE(log.count(QStringLiteral("unknown end resize"), "QTDisplay"), 1);
+    }
+
+    // The dock's hide and show reach the display; one its owner hid, or marked, stays hidden.
+    void followsItsDock_data()
+    {
+        QTest::addColumn<bool>("ownerHid");
+        QTest::addColumn<bool>("forceHidden");
+        QTest::addColumn<bool>("shownAfter");
+        QTest::newRow("shown display") << false << false << true;
+        QTest::newRow("hidden by its owner") << true << false << false;
+        QTest::newRow("forceHidden") << false << true << false;
+    }
+
+    void followsItsDock()
+    {
+        QFETCH(bool, ownerHid);
+        QFETCH(bool, forceHidden);
+        QFETCH(bool, shownAfter);
+        QMainWindow window;
+        window.setCentralWidget(new QWidget(&window));
+        auto *dock = new TVCDock(&window);
+        auto *inner = new QWidget;
+        auto *layout = new QVBoxLayout(inner);
+        auto *display = new TVCQTDisplay(inner);
+        layout->addWidget(display);
+        dock->setWidget(inner);
+        window.addDockWidget(Qt::LeftDockWidgetArea, dock);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::processEvents(); // the display finds its dock
+        if (ownerHid)
+            display->hide();
+        display->setProperty("forceHidden", forceHidden);
+
+        dock->hide();
+        QTRY_VERIFY(display->isHidden());
+        dock->show();
+        QVERIFY(tvc::test::waitFor([&] { return dock->isVisible(); }));
+        QCoreApplication::processEvents();
+        QCOMPARE(display->isVisible(), shownAfter);
+    }
+
+    // The placeholder's centre frame keeps the shown source's aspect inside the resize screen.
+    void resizeCentre_data()
+    {
+        QTest::addColumn<QSize>("source");
+        QTest::addColumn<bool>("ownerPlaces");
+        QTest::addColumn<QRect>("centre");
+        QTest::newRow("no source: the whole screen") << QSize() << false << QRect(0, 0, 200, 100);
+        QTest::newRow("wide source: full height") << QSize(160, 90) << false << QRect(12, 0, 177, 100);
+        QTest::newRow("tall source: full height, centred") << QSize(50, 100) << false << QRect(75, 0, 50, 100);
+        QTest::newRow("wider than the screen: full width") << QSize(400, 100) << false << QRect(0, 25, 200, 50);
+        QTest::newRow("the owner places it") << QSize(160, 90) << true << QRect(0, 0, 0, 0);
+    }
+
+    void resizeCentre()
+    {
+        QFETCH(QSize, source);
+        QFETCH(bool, ownerPlaces);
+        QFETCH(QRect, centre);
+        if (scaleFactor() != 1.0)
+            QSKIP("sizes at scale 1");
+        OBSSourceAutoRelease shown;
+        if (source.isValid()) {
+            OBSDataAutoRelease settings = obs_data_create();
+            obs_data_set_int(settings, "width", source.width());
+            obs_data_set_int(settings, "height", source.height());
+            shown = obs_source_create("color_source_v3", "shown", settings, nullptr);
+        }
+        QWidget host;
+        auto *layout = new QVBoxLayout(&host);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *display = new TVCQTDisplay(&host);
+        display->setFixedSize(200, 100);
+        layout->addWidget(display);
+        display->SetShownSource(shown);
+        connect(display, &TVCQTDisplay::AdjustResizeView, this,
+                [ownerPlaces](QLabel *, QLabel *, bool &handled) { handled = ownerPlaces; });
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        display->beginResizeSlot();
+        QTRY_COMPARE(display->resizeScreen()->size(), QSize(200, 100));
+        auto *centreLabel = display->findChild<QLabel *>(QStringLiteral("displayResizeCenter"));
+        QTRY_COMPARE(centreLabel->geometry(), centre);
+        display->endResizeSlot();
+    }
+
+    // The tip of a source without picture waits for the end of a live resize.
+    void errorTipAfterLiveResize()
+    {
+        OBSSourceAutoRelease source = obs_source_create("tvc_image_kind", "missing image", nullptr, nullptr);
+        QWidget host;
+        host.resize(200, 150);
+        auto *layout = new QVBoxLayout(&host);
+        auto *display = new TVCQTDisplay(&host);
+        layout->addWidget(display);
+        host.show();
+        QVERIFY(tvc::test::waitFor([&] { return display->GetDisplay() != nullptr; }));
+        obs_source_declare_capture_state(source);
+        signal_handler_connect(obs_source_get_signal_handler(source), "capture_state",
+                               TVCQTDisplay::SourceCaptureState, display);
+        display->SetShownSource(source);
+        display->UpdateSourceState(source);
+        QVERIFY(!display->messageLabel()->isVisible());
+
+        display->beginResizeSlot();
+        QVERIFY(!obs_display_enabled(display->GetDisplay()));
+        QVERIFY(display->resizeScreen()->isVisible());
+        obs_source_set_capture_valid(source, false, 2);
+        QCoreApplication::processEvents();
+        const QString tip = GetSourceErrorTip("tvc_image_kind", 2);
+        QVERIFY(!tip.isEmpty());
+        QCOMPARE(display->messageLabel()->text(), tip);
+        QVERIFY(!display->messageLabel()->isVisible());
+
+        display->endResizeSlot();
+        QVERIFY(obs_display_enabled(display->GetDisplay()));
+        QVERIFY(!display->resizeScreen()->isVisible());
+        QVERIFY(display->messageLabel()->isVisible());
+
+        // The source recovers: the tip goes.
+        obs_source_set_capture_valid(source, true, 0);
+        QTRY_VERIFY(!display->messageLabel()->isVisible());
+        signal_handler_disconnect(obs_source_get_signal_handler(source), "capture_state",
+                                  TVCQTDisplay::SourceCaptureState, display);
+    }
+
+    // A display in a dock the user floats and docks again through its title bar keeps drawing:
+    // the source's colour is read back from the display's X window each time.
+    void dockFloatedByTheUserStillShowsItsSource()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            QSKIP("xdotool is not installed");
+        OBSSourceAutoRelease color = redSource();
+        QMainWindow window;
+        window.resize(500, 400);
+        window.setCentralWidget(new QWidget(&window));
+        auto *dock = new QDockWidget(QStringLiteral("Display"), &window);
+        dock->setFeatures(QDockWidget::DockWidgetFloatable | QDockWidget::DockWidgetMovable);
+        auto *display = new TVCQTDisplay(dock);
+        display->setMinimumSize(160, 120);
+        dock->setWidget(display);
+        window.addDockWidget(Qt::LeftDockWidgetArea, dock);
+        drawOnEveryDisplay(display, color);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(tvc::test::waitFor([&] { return centrePixel(display) == 0xFF0000; }));
+
+        // A double click on the dock's title bar floats it, a second one docks it again.
+        const auto doubleClickTitle = [dock]() {
+            const QPoint title = dock->mapToGlobal(QPoint(dock->width() / 2, 8));
+            QProcess xdotool;
+            xdotool.start(QStringLiteral("xdotool"),
+                          {QStringLiteral("mousemove"), QString::number(title.x()), QString::number(title.y()),
+                           QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                           QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
+            return xdotool.waitForFinished(10000) && xdotool.exitCode() == 0;
+        };
+        // A window that has just changed state may still be on its way to its place: a click
+        // that missed the title is made again.
+        const auto toggleFloating = [&](bool floating) {
+            for (int attempt = 0; attempt < 3 && dock->isFloating() != floating; ++attempt) {
+                if (!doubleClickTitle())
+                    return false;
+                tvc::test::waitFor([&] { return dock->isFloating() == floating; }, 3000);
+            }
+            return dock->isFloating() == floating;
+        };
+        QVERIFY(toggleFloating(true));
+        QVERIFY(tvc::test::waitFor([&] { return dock->isVisible(); }));
+        QVERIFY(QTest::qWaitForWindowExposed(dock));
+        QVERIFY(tvc::test::waitFor([&] { return centrePixel(display) == 0xFF0000; }));
+        QVERIFY(toggleFloating(false));
+        QVERIFY(tvc::test::waitFor([&] { return centrePixel(display) == 0xFF0000; }));
+    }
+
+    // A holder taken out as a window of its own and put back: Qt replaces the display's native
+    // window. The libobs display goes before the old X window, a new one is made on the new
+    // window with DisplayCreated again, and the owner's drawing is back on screen.
+    void replacedNativeWindowGetsANewDisplay()
+    {
+        OBSSourceAutoRelease color = redSource();
+        QWidget window;
+        window.resize(400, 300);
+        auto *holder = new QWidget(&window);
+        holder->resize(200, 150);
+        auto *display = new TVCQTDisplay(holder);
+        display->resize(160, 120);
+        drawOnEveryDisplay(display, color);
+        QSignalSpy created(display, &TVCQTDisplay::DisplayCreated);
+        window.show();
+        QVERIFY(tvc::test::waitFor([&] { return created.count() == 1; }));
+        QVERIFY(tvc::test::waitFor([&] { return centrePixel(display) == 0xFF0000; }));
+
+        holder->setWindowFlags(Qt::Window);
+        holder->show();
+        QVERIFY(QTest::qWaitForWindowExposed(holder));
+        const WId before = display->winId();
+        bool goneFirst = false;
+        connect(display->windowHandle(), &QObject::destroyed, this,
+                [&goneFirst, display]() { goneFirst = display->GetDisplay() == nullptr; });
+        holder->setWindowFlags(Qt::Widget);
+        holder->show();
+        QVERIFY(goneFirst);
+        // Qt leaves the native child hidden after the move; its owner shows it again.
+        display->show();
+        QVERIFY(tvc::test::waitFor([&] { return created.count() == 2 && display->GetDisplay(); }));
+        QVERIFY(display->winId() != before);
+        QVERIFY(tvc::test::waitFor([&] { return centrePixel(display) == 0xFF0000; }));
+    }
+};
+
+TVC_TEST_MAIN_STUDIO(TestDisplay)
+#include "tst_display.moc"
