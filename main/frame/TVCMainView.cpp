@@ -3,7 +3,7 @@
 #include "TVCBasic.h"
 #include "TVCBlockDump.h"
 #include "TVCLivingMsgView.h"
-#include "TVCStatusBar.h"
+#include "TVCBasicStatusBar.h"
 #include "TVCToastButton.h"
 #include "TVCToastMsgPopup.h"
 #include "app-state.h"
@@ -61,7 +61,7 @@ TVCMainView::TVCMainView(QWidget *parent, TVCDpiHelper dpiHelper)
 
     m_content = new QWidget(this);
     m_content->setObjectName(QStringLiteral("content"));
-    m_statusBar = new TVCStatusBar(this);
+    m_statusBar = new TVCBasicStatusBar(this);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

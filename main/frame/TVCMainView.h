@@ -9,7 +9,7 @@
 class QCloseEvent;
 class QPushButton;
 class TVCLivingMsgView;
-class TVCStatusBar;
+class TVCBasicStatusBar;
 class TVCToastButton;
 class TVCToastMsgPopup;
 
@@ -23,7 +23,7 @@ public:
     QWidget *content() const { return m_content; }
     QPushButton *menuButton() const { return m_menuButton; }
     QPushButton *settingsButton() const { return m_settingsButton; }
-    TVCStatusBar *statusBar() const { return m_statusBar; }
+    TVCBasicStatusBar *statusBar() const { return m_statusBar; }
 
     // The function the frame calls from its close event; it may ignore the event.
     void setCloseEventCallback(const std::function<void(QCloseEvent *)> &callback);
@@ -75,7 +75,7 @@ private:
     QWidget *m_content = nullptr;
     QPushButton *m_menuButton = nullptr;
     QPushButton *m_settingsButton = nullptr;
-    TVCStatusBar *m_statusBar = nullptr;
+    TVCBasicStatusBar *m_statusBar = nullptr;
     std::function<void(QCloseEvent *)> m_closeCallback;
     bool m_firstShown = false;
     TVCLivingMsgView *m_livingMsgView = nullptr;

@@ -19,7 +19,7 @@
 #include "TVCPlatformApi.h"
 #include "TVCPreviewTitle.h"
 #include "TVCSceneListView.h"
-#include "TVCStatusBar.h"
+#include "TVCBasicStatusBar.h"
 #include "TVCThemeManager.h"
 #include "Registry.h"
 #include "TVCAlertView.h"
