@@ -10,6 +10,7 @@
 #include "TVCBasicStatusBar.h"
 #include "TVCBasicStatusBarButtonFrame.h"
 #include "TVCBasicStatusBarFrameDropState.h"
+#include "TVCDialogView.h"
 #include "TVCLabel.h"
 #include "cpu-usage-snapshot.h"
 #include "obs-ext-stats.h"
@@ -148,6 +149,16 @@ private slots:
 
     void cleanupTestCase() { m_studio.stop(); }
 
+    // Without a configured status address nothing is sent, and that is logged once.
+    void unconfiguredReportsLogOnce()
+    {
+        tvc::test::LogCapture log;
+        TVCBasicStatusBar bar;
+        bar.UploadStatus();
+        bar.UploadStatus();
+        QCOMPARE(log.count(QStringLiteral("status service is not configured"), "PlatformService"), 1);
+    }
+
     void startLooks()
     {
         TVCBasicStatusBar bar;
@@ -264,6 +275,39 @@ private slots:
                  qPrintable(bitrate->text()));
         QVERIFY(bitrate->width() < fullWidth);
         QCOMPARE(bitrate->toolTip(), full);
+    }
+
+    // A click on the statistics group shows the popup above the bar, a second one hides it; a
+    // shown popup follows the frame when the frame moves, a hidden one stays hidden.
+    void statsGroupTogglesPopup()
+    {
+        TVCMainView *frame = m_studio.frame;
+        TVCBasicStatusBar *bar = m_studio.bar();
+        frame->installEventFilter(bar);
+        frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frame));
+        QWidget *popup = m_studio.main->statsWindow();
+        QVERIFY(popup && !popup->isVisible());
+        TVCBasicStatusBarButtonFrame *group = bar->findChildren<TVCBasicStatusBarButtonFrame *>().value(1);
+        QVERIFY(group);
+
+        QTest::mouseClick(group, Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(tvc::test::waitFor([&]() { return popup->isVisible() && bar->openState(); }));
+        QCOMPARE(popup->x(), bar->mapToGlobal(QPoint(5, -5)).x());
+        const QPoint shown = popup->pos();
+        frame->move(frame->pos() + QPoint(30, 20));
+        QVERIFY2(tvc::test::waitFor([&]() { return popup->pos() == shown + QPoint(30, 20); }),
+                 qPrintable(QStringLiteral("%1,%2").arg(popup->x()).arg(popup->y())));
+
+        QTest::mouseClick(group, Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(tvc::test::waitFor([&]() { return !popup->isVisible() && !bar->openState(); }));
+        const QPoint back = frame->pos() - QPoint(30, 20);
+        frame->move(back);
+        QVERIFY(tvc::test::waitFor([&]() { return frame->pos() == back; }));
+        QCoreApplication::processEvents();
+        QVERIFY(!popup->isVisible());
+        frame->removeEventFilter(bar);
+        frame->hide();
     }
 
     // The delay is not shown; each change of it is logged while a delay is set.
