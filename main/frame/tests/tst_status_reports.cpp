@@ -132,6 +132,34 @@ private slots:
         QCOMPARE(report.size(), 21);
     }
 
+    // Idle, each audio source of the mixer is listed by name and handle, with no output entry.
+    void volumeReportListsAudioSources()
+    {
+        obs_source_info audio = {};
+        audio.id = "tvc_status_audio";
+        audio.type = OBS_SOURCE_TYPE_INPUT;
+        audio.output_flags = OBS_SOURCE_AUDIO;
+        audio.get_name = [](void *) { return "status test audio"; };
+        audio.create = [](obs_data_t *, obs_source_t *source) -> void * { return source; };
+        audio.destroy = [](void *) {};
+        obs_register_source(&audio);
+        OBSSourceAutoRelease mic = obs_source_create("tvc_status_audio", "Mic \"desk\"", nullptr, nullptr);
+        QVERIFY(mic);
+        m_studio.main->ActivateAudioSource(OBSSource(mic.Get()));
+
+        QVERIFY(waitForReports(kVolumePath, 1));
+        const QJsonObject volume = reports(kVolumePath).constFirst();
+        const QJsonArray sources = QJsonDocument::fromJson(volume.value("sources").toString().toUtf8()).array();
+        QCOMPARE(sources.size(), 1);
+        const QJsonObject entry = sources.first().toObject();
+        QCOMPARE(entry.value("sourceName").toString(), QStringLiteral("Mic \"desk\""));
+        QCOMPARE(entry.value("sourceId").toString(), QString::number(reinterpret_cast<quintptr>(mic.Get())));
+        QVERIFY(entry.contains("volValue"));
+        QCOMPARE(qint64(volume.value("unixTime").toDouble()) % 1000, 0);
+
+        m_studio.main->DeactivateAudioSource(OBSSource(mic.Get()));
+    }
+
     // The first report of a stream has no measured rate yet and counts drops from there; the
     // next one measures it. The volume report ends with the output's audio while streaming.
     void streamReports()
