@@ -369,6 +369,9 @@ private slots:
         TickLog ticks(*m_studio.bar(), m_studio);
         QVERIFY(startStream(nginx));
         QVERIFY(tvc::test::waitFor([&]() { return !ticks.of(13).isEmpty(); }, 60000));
+        // A later stream's first bit rate comes at the second tick too, though the stop of the
+        // one before left the reconnect count-down at three.
+        QCOMPARE(ticks.of(13).first().tick, 2);
         tvc::test::LogCapture log;
         const QString reconnecting = T("Basic.SystemTray.Message.Reconnecting");
         const QString regained = T("Basic.StatusBar.ReconnectSuccessful");
