@@ -143,6 +143,10 @@ TVCBasicStatusBar::TVCBasicStatusBar(QWidget *parent) : QFrame(parent)
 
     cpu_usage_sampler();
     installEventFilter(this);
+    // The main window's start-up shows the frame before the application installs this filter
+    // on it: watching the frame from here lets its first show start the reports.
+    if (QWidget *frame = window(); frame != this)
+        frame->installEventFilter(this);
 
     connect(m_encodingFrame, &TVCBasicStatusBarButtonFrame::clicked, this, []() {
         TVC_UI_STEP(kModule, "Status Bar's Encoding Setting Button", "Click");

@@ -283,7 +283,6 @@ private slots:
     {
         TVCMainView *frame = m_studio.frame;
         TVCBasicStatusBar *bar = m_studio.bar();
-        frame->installEventFilter(bar);
         frame->show();
         QVERIFY(QTest::qWaitForWindowExposed(frame));
         QWidget *popup = m_studio.main->statsWindow();
@@ -306,7 +305,6 @@ private slots:
         QVERIFY(tvc::test::waitFor([&]() { return frame->pos() == back; }));
         QCoreApplication::processEvents();
         QVERIFY(!popup->isVisible());
-        frame->removeEventFilter(bar);
         frame->hide();
     }
 

@@ -76,10 +76,10 @@ private slots:
         QString why;
         QVERIFY2(m_studio.start(&why), qPrintable(why));
 
-        // The program installs the bar's filter on its main frame; the reports begin at its show.
+        // The reports begin at the frame's first show, which comes before the program installs
+        // the bar's filter on its frame.
         m_frame = new QWidget;
         m_bar = new TVCBasicStatusBar(m_frame);
-        m_frame->installEventFilter(m_bar);
         m_frame->resize(1000, 40);
         QVERIFY(!uploadTimer(*m_bar));
         m_frame->show();
