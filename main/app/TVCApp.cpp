@@ -16,7 +16,7 @@
 #include "TVCPlatformApi.h"
 #include "TVCPlatformTalvo.h"
 #include "TVCPopupMenu.h"
-#include "TVCStatusBar.h"
+#include "TVCBasicStatusBar.h"
 #include "TVCStudioAPI.h"
 #include "app-state.h"
 #include "frontkit.h"

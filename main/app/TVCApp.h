@@ -127,6 +127,9 @@ private:
     bool trayMenuEnabled = true;
     std::deque<TranslatorHook> translatorHooks;
     std::unique_ptr<QPluginLoader> themePluginLoader;
+
+    // ---- status: tests place a frame and window of their own as the application's
+    friend class TVCAppTestAccess;
 };
 
 inline TVCApp *App()

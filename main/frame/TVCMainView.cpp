@@ -8,7 +8,7 @@
 #include "TVCSideBar.h"
 #include "TVCLogo.h"
 #include "TVCPlatformApi.h"
-#include "TVCStatusBar.h"
+#include "TVCBasicStatusBar.h"
 #include "TVCToastMsgPopup.h"
 #include "app-state.h"
 #include "frontkit.h"
@@ -214,7 +214,7 @@ void TVCMainView::buildBody()
     column->addWidget(m_channelsArea);
     column->addWidget(m_content, 1);
     // The status bar is the body's bottom area.
-    m_statusBar = new TVCStatusBar(m_body);
+    m_statusBar = new TVCBasicStatusBar(m_body);
     column->addWidget(m_statusBar);
     bodyLayout->addLayout(column, 1);
 

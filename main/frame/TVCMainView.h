@@ -26,7 +26,7 @@ class QToolButton;
 class QVBoxLayout;
 class TVCLivingMsgView;
 class TVCLogo;
-class TVCStatusBar;
+class TVCBasicStatusBar;
 class TVCToastButton;
 class TVCToastMsgPopup;
 
@@ -65,7 +65,7 @@ public:
     QPushButton *menuButton() const { return m_menuButton; }
     // The side bar's settings button.
     QPushButton *settingsButton() const;
-    TVCStatusBar *statusBar() const { return m_statusBar; }
+    TVCBasicStatusBar *statusBar() const { return m_statusBar; }
     TVCLogo *logo() const { return m_logo; }
 
     // The function the frame calls from its close event; it may ignore the event.
@@ -161,7 +161,7 @@ private:
     QFrame *m_channelsArea = nullptr;
     QFrame *m_content = nullptr;
     QFrame *m_rightArea = nullptr;
-    TVCStatusBar *m_statusBar = nullptr;
+    TVCBasicStatusBar *m_statusBar = nullptr;
 
     int m_captionHeight = 0;
     int m_captionButtonSize = 0;

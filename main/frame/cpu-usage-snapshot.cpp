@@ -1,33 +1,65 @@
 #include "cpu-usage-snapshot.h"
 
 #include "TVCBlockDump.h"
-#include "TVCPerfCounter.h"
+#include "obs-ext-stats.h"
 
-#include <cstdio>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 
-namespace {
+class TVCCpuUsageSampler {
+public:
+    TVCCpuUsageSampler() : m_query(os_cpu_usage_info_start_ex())
+    {
+        Sample();
+        m_thread = std::thread([this] {
+            std::unique_lock<std::mutex> lock(m_stopMutex);
+            while (!m_stop.wait_for(lock, std::chrono::milliseconds(1000), [this] { return m_stopped; }))
+                Sample();
+        });
+    }
+    ~TVCCpuUsageSampler()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_stopMutex);
+            m_stopped = true;
+        }
+        m_stop.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+        os_cpu_usage_info_destroy_ex(m_query);
+    }
 
-struct CpuTimes {
-    unsigned long long busy = 0;
-    unsigned long long total = 0;
+    std::pair<double, double> Snapshot()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return {m_total, m_process};
+    }
+
+private:
+    void Sample()
+    {
+        double process = 0.0, total = 0.0;
+        if (!os_cpu_usage_info_query_ex(m_query, &process, &total))
+            return;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_process = process;
+        m_total = total;
+    }
+
+    os_cpu_usage_info_ex_t *m_query = nullptr;
+    std::mutex m_mutex;
+    double m_process = 0.0;
+    double m_total = 0.0;
+    // The stop event: set once at exit.
+    std::mutex m_stopMutex;
+    std::condition_variable m_stop;
+    bool m_stopped = false;
+    std::thread m_thread;
 };
 
-bool readMachineTimes(CpuTimes *out)
-{
-    FILE *file = std::fopen("/proc/stat", "r");
-    if (!file)
-        return false;
-    unsigned long long user = 0, nice = 0, system = 0, idle = 0, iowait = 0, irq = 0, softirq = 0, steal = 0;
-    const int n = std::fscanf(file, "cpu %llu %llu %llu %llu %llu %llu %llu %llu", &user, &nice, &system, &idle,
-                              &iowait, &irq, &softirq, &steal);
-    std::fclose(file);
-    if (n < 4)
-        return false;
-    out->busy = user + nice + system + irq + softirq + steal;
-    out->total = out->busy + idle + iowait;
-    return true;
-}
+namespace {
 
 // The UI-block watchdog below the frame logs these figures.
 [[maybe_unused]] const bool g_registered = [] {
@@ -37,21 +69,13 @@ bool readMachineTimes(CpuTimes *out)
 
 } // namespace
 
+TVCCpuUsageSampler *cpu_usage_sampler()
+{
+    static TVCCpuUsageSampler sampler;
+    return &sampler;
+}
+
 std::pair<double, double> cpu_usage_snapshot()
 {
-    static std::mutex mutex;
-    static CpuTimes previous;
-    double machine = 0.0;
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        CpuTimes now;
-        if (readMachineTimes(&now) && now.total > previous.total && now.busy >= previous.busy) {
-            machine = 100.0 * static_cast<double>(now.busy - previous.busy) /
-                static_cast<double>(now.total - previous.total);
-            previous = now;
-        }
-    }
-    PerformanceData data;
-    const double program = TVCPerfCounter::Instance()->GetPerformance(data) ? data.cpuPercent : 0.0;
-    return {machine, program};
+    return cpu_usage_sampler()->Snapshot();
 }

@@ -1,9 +1,13 @@
 #pragma once
-// The CPU figures that the status bar shows, for code that reports them off the main thread.
+// The process-wide CPU usage sampler: a thread that takes libobs's CPU usage query once a
+// second, read by the status bar, the statistics window, the reports and the freeze reporter.
 
 #include <utility>
 
-// (whole machine, this program) in percent. The machine's share is measured since the previous
-// call (since boot at the first one); the program's is the performance counter's latest sample,
-// 0 before its first one.
+class TVCCpuUsageSampler;
+
+// The sampler, created and started on first use; it stops and joins at process exit.
+TVCCpuUsageSampler *cpu_usage_sampler();
+// (whole machine, this process) in percent, as of the latest sample, read under the sampler's
+// mutex; the first sample is taken when the sampler starts.
 std::pair<double, double> cpu_usage_snapshot();

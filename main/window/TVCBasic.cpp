@@ -20,7 +20,7 @@
 #include "TVCPlatformApi.h"
 #include "TVCPreviewTitle.h"
 #include "TVCSceneListView.h"
-#include "TVCStatusBar.h"
+#include "TVCBasicStatusBar.h"
 #include "TVCThemeManager.h"
 #include "Registry.h"
 #include "TVCAlertView.h"

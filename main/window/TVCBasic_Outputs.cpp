@@ -16,7 +16,7 @@
 #include "TVCPreviewTitle.h"
 #include "TVCSceneListView.h"
 #include "TVCBasicForm.h"
-#include "TVCStatusBar.h"
+#include "TVCBasicStatusBar.h"
 #include "TVCStudioAPI.h"
 #include "app-state.h"
 #include "frontkit.h"
@@ -113,7 +113,7 @@ void setTrayAction(QAction *action, const char *key, bool enabled = true)
     action->setEnabled(enabled);
 }
 
-TVCStatusBar *frameStatusBar()
+TVCBasicStatusBar *frameStatusBar()
 {
     TVCApp *app = qobject_cast<TVCApp *>(qApp);
     TVCMainView *view = app ? app->GetMainView() : nullptr;
@@ -252,7 +252,7 @@ void TVCBasic::StreamDelayStarting(int sec)
     if (destroyedGuard("TVCBasic::StreamDelayStarting"))
         return;
     setTrayAction(trayStreamAction, "Basic.Main.StopStreaming");
-    if (TVCStatusBar *bar = frameStatusBar())
+    if (TVCBasicStatusBar *bar = frameStatusBar())
         bar->StreamDelayStarting(sec);
     OnOutputsActivated();
 }
@@ -262,7 +262,7 @@ void TVCBasic::StreamDelayStopping(int sec)
     if (destroyedGuard("TVCBasic::StreamDelayStopping"))
         return;
     setTrayAction(trayStreamAction, "Basic.Main.StartStreaming");
-    if (TVCStatusBar *bar = frameStatusBar())
+    if (TVCBasicStatusBar *bar = frameStatusBar())
         bar->StreamDelayStopping(sec);
     api()->dispatchFrontendEvent(StreamingStopping, {});
 }
@@ -271,7 +271,7 @@ void TVCBasic::StreamingStart()
 {
     if (destroyedGuard("TVCBasic::StreamingStart"))
         return;
-    if (TVCStatusBar *bar = frameStatusBar())
+    if (TVCBasicStatusBar *bar = frameStatusBar())
         bar->StreamStarted(outputHandler ? outputHandler->streamOutput.Get() : nullptr);
     setTrayAction(trayStreamAction, "Basic.Main.StopStreaming");
     flowLog(QStringLiteral("obs start push streaming"));
@@ -322,7 +322,7 @@ void TVCBasic::StreamingStop(int errorcode, QString last_error)
     if (withError && !last_error.isEmpty())
         message = QStringLiteral("%1\n\n%2").arg(message, last_error);
 
-    if (TVCStatusBar *bar = frameStatusBar())
+    if (TVCBasicStatusBar *bar = frameStatusBar())
         bar->StreamStopped();
     setTrayAction(trayStreamAction, "Basic.Main.StartStreaming");
 
@@ -414,7 +414,7 @@ void TVCBasic::RecordingStart()
         return;
     flowLog(QStringLiteral("obs start recording"));
     actionLog("record", "success");
-    if (TVCStatusBar *bar = frameStatusBar())
+    if (TVCBasicStatusBar *bar = frameStatusBar())
         bar->setRecordOutput(outputHandler ? outputHandler->fileOutput.Get() : nullptr);
     setTrayAction(trayRecordAction, "Basic.Main.StopRecording");
     recordingStopping = false;
@@ -443,7 +443,7 @@ void TVCBasic::RecordingStop(int code, QString last_error)
     if (destroyedGuard("TVCBasic::RecordingStop"))
         return;
     recordForceStopTimer.stop();
-    if (TVCStatusBar *bar = frameStatusBar())
+    if (TVCBasicStatusBar *bar = frameStatusBar())
         bar->clearRecordOutput();
     if (ui && ui->previewTitle)
         ui->previewTitle->OnRecordStatus(false);

@@ -53,9 +53,11 @@ int32_t obs_output_get_orig_bitrate(obs_output_t *output)
             return it->bitrate;
         ++it;
     }
+    // A stopped output has no starting rate.
+    if (!active)
+        return 0;
     const int32_t bitrate = encoderBitrate(output);
-    if (active)
-        g_startRates.push_back({obs_output_get_weak_output(output), bitrate});
+    g_startRates.push_back({obs_output_get_weak_output(output), bitrate});
     return bitrate;
 }
 

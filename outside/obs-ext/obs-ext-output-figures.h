@@ -12,8 +12,8 @@ extern "C" {
 #endif
 
 // The "bitrate" setting (kb/s) of the output's video encoder as it was when the output was first
-// asked while active; the current setting again once the output has been seen inactive. 0 for
-// null, no encoder or no setting.
+// asked while active, kept until it stops. 0 while it is not active, and for null, no encoder or
+// no setting.
 OBS_EXT_API int32_t obs_output_get_orig_bitrate(obs_output_t *output);
 // The current "bitrate" setting of the output's video encoder: stock dynamic bit rate lowers the
 // encoder's own setting. 0 for null, no encoder or no setting.

@@ -43,7 +43,8 @@ bool NginxRtmpServer::start(int timeoutMs)
     QDeadlineTimer deadline(timeoutMs);
     // A port found free may be taken before nginx binds it: try again with another.
     for (int attempt = 0; attempt < 5 && !deadline.hasExpired(); ++attempt) {
-        m_port = freeLoopbackPort();
+        if (!m_keepPort || m_port == 0)
+            m_port = freeLoopbackPort();
         const QString conf = QStringLiteral(
                                  "load_module %1;\n"
                                  "daemon off;\n"
@@ -137,6 +138,16 @@ QStringList NginxRtmpServer::recordings() const
     for (const QString &name : record.entryList(QDir::Files))
         files << record.filePath(name);
     return files;
+}
+
+// ---- status: a server that comes back
+bool NginxRtmpServer::restart(int timeoutMs)
+{
+    kill();
+    m_keepPort = true;
+    const bool started = start(timeoutMs);
+    m_keepPort = false;
+    return started;
 }
 
 } // namespace tvc::test

@@ -37,11 +37,17 @@ public:
     QStringList recordings() const;
     QString error() const { return m_error; }
 
+    // ---- status: a server that comes back
+    // Ends the process when it runs and starts it again on the same port, as a restarted
+    // ingest server would be; false when it does not listen within timeoutMs.
+    bool restart(int timeoutMs = 30000);
+
 private:
     QTemporaryDir m_dir;
     QProcess m_process;
     quint16 m_port = 0;
     QString m_error;
+    bool m_keepPort = false;
 };
 
 } // namespace tvc::test
