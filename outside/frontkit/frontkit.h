@@ -83,3 +83,4 @@ FRONTKIT_API OBSDataAutoRelease tvc_get_source_setting(obs_source_t *source);
 #include "frontkit-varno.h"
 #include "frontkit-notice.h"
 #include "frontkit-logout.h"
+#include "frontkit-outputs.h"
