@@ -36,6 +36,7 @@
 #include <util/config-file.h>
 
 #include <chrono>
+#include <thread>
 #include <cmath>
 
 // The main window's profile, as start-up opens it.
@@ -47,6 +48,8 @@ public:
             main->basicConfig.Open(path.toUtf8().constData(), CONFIG_OPEN_ALWAYS);
         return main->basicConfig;
     }
+    // The window's handler goes, as a window's destruction takes it, whatever runs.
+    static void dropOutputHandler(TVCBasic *main) { main->outputHandler.reset(); }
 };
 
 namespace {
@@ -795,6 +798,54 @@ private slots:
         QVERIFY(waitForEvent(1));
         QVERIFY(!obs_output_stopped_internal(handler()->streamOutput));
         QVERIFY(stopAll());
+    }
+
+    // The continuation of a stop that waited for the recording: called on another thread, it
+    // runs on the main thread; for a handler destroyed before then it does nothing.
+    void asyncStopRunsOnTheMainThread()
+    {
+        config_set_bool(GetGlobalConfig(), "BasicWindow", "RecordWhenStreaming", true);
+        config_set_bool(GetGlobalConfig(), "BasicWindow", "KeepRecordingWhenStreamStops", false);
+        useServer(nginx().serverUrl());
+        resetAdvanced();
+        QVERIFY(handler()->StartStreaming(m_main->GetService()));
+        QVERIFY(waitForEvent(1));
+        BasicOutputHandler *current = handler();
+        std::thread([current]() { AsyncStopStreaming(current); }).join();
+        QVERIFY(!obs_outro_is_active());
+        QVERIFY(tvc::test::waitFor([]() { return obs_outro_is_active(); }, kPatienceMs));
+        QVERIFY(waitForEvent(3));
+        QVERIFY(stopAll());
+
+        m_events.clear();
+        QVERIFY(handler()->StartStreaming(m_main->GetService()));
+        QVERIFY(waitForEvent(1));
+        AsyncStopStreaming(handler());
+        TVCOutputsTestAccess::dropOutputHandler(m_main);
+        tvc::test::spin(200);
+        QVERIFY(!obs_outro_is_active());
+        m_main->ResetOutputs();
+        QVERIFY(handler());
+    }
+
+    // The time-out is in microseconds: a second ends the stream before the three-second clip.
+    void outroTimeOutEndsTheStream()
+    {
+        QString clip;
+        int timeoutMs = 0;
+        QVERIFY(TVCServerStreamHandler::instance()->getOutroPolicy(clip, timeoutMs));
+        useServer(nginx().serverUrl());
+        resetAdvanced();
+        QVERIFY(handler()->StartStreaming(m_main->GetService()));
+        QVERIFY(waitForEvent(1));
+        QVERIFY(waitForFrames(handler()->streamOutput, 15));
+        const int before = obs_output_get_total_frames(handler()->streamOutput);
+        QVERIFY(obs_outro_activate(clip.toUtf8().constData(), 1000000));
+        QVERIFY(waitForEvent(3));
+        const int during = obs_output_get_total_frames(handler()->streamOutput) - before;
+        // 30 frames a second: one second and the drain, well short of the clip's 90 frames.
+        QVERIFY2(during < 75, qPrintable(QString::number(during)));
+        QVERIFY(obs_output_stopped_internal(handler()->streamOutput));
     }
 
     // The outro refuses a file that does not open, and a program with no stream running.
