@@ -705,9 +705,22 @@ bool AdvancedOutput::StartReplayBuffer()
     return false;
 }
 
+void logStopCall(const char *operation, bool force)
+{
+    TVC_INFO(kModule, "[Output] AdvancedOutput::%s is called, force = %s.", operation, force ? "true" : "false");
+}
+
+void stopOutput(obs_output_t *output, bool force)
+{
+    if (force)
+        obs_output_force_stop(output);
+    else
+        obs_output_stop(output);
+}
+
 void AdvancedOutput::StopStreaming(bool force)
 {
-    TVC_INFO(kModule, "[Output] AdvancedOutput::StopStreaming is called, force = %s.", force ? "true" : "false");
+    logStopCall("StopStreaming", force);
     if (force)
         obs_output_force_stop(streamOutput);
     else
@@ -716,20 +729,14 @@ void AdvancedOutput::StopStreaming(bool force)
 
 void AdvancedOutput::StopRecording(bool force)
 {
-    TVC_INFO(kModule, "[Output] AdvancedOutput::StopRecording is called, force = %s.", force ? "true" : "false");
-    if (force)
-        obs_output_force_stop(fileOutput);
-    else
-        obs_output_stop(fileOutput);
+    logStopCall("StopRecording", force);
+    stopOutput(fileOutput, force);
 }
 
 void AdvancedOutput::StopReplayBuffer(bool force)
 {
-    TVC_INFO(kModule, "[Output] AdvancedOutput::StopReplayBuffer is called, force = %s.", force ? "true" : "false");
-    if (force)
-        obs_output_force_stop(replayBuffer);
-    else
-        obs_output_stop(replayBuffer);
+    logStopCall("StopReplayBuffer", force);
+    stopOutput(replayBuffer, force);
 }
 
 const char *displayNameOf(obs_encoder_t *encoder)

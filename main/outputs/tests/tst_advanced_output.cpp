@@ -3,6 +3,8 @@
 // ingest, the encoder checks with their cache, the stop of a stream with the outro, the AAC
 // bit-rate map over the registered encoders and the stop code names.
 #include "LogCapture.h"
+#include "MediaProbe.h"
+#include "ModalAnswerer.h"
 #include "NginxRtmpServer.h"
 #include "ObsTestVideo.h"
 #include "TestEnvironment.h"
@@ -54,49 +56,11 @@ public:
 
 namespace {
 
+using tvc::test::ModalAnswerer;
+using tvc::test::probeStreams;
+
 constexpr int kPatienceMs = 60000;
 const char *kKey = "adv-key-31c9";
-
-// Answers every modal box with its first button and keeps its texts.
-class ModalAnswerer : public QObject {
-public:
-    ModalAnswerer()
-    {
-        connect(&m_timer, &QTimer::timeout, this, [this]() {
-            QWidget *modal = QApplication::activeModalWidget();
-            if (!modal)
-                return;
-            QString text;
-            for (QLabel *label : modal->findChildren<QLabel *>())
-                text += label->text() + QLatin1Char('\n');
-            texts << text;
-            auto *buttons = modal->findChild<QDialogButtonBox *>();
-            if (buttons && !buttons->buttons().isEmpty())
-                buttons->buttons().constFirst()->click();
-            else if (auto *dialog = qobject_cast<QDialog *>(modal))
-                dialog->reject();
-            else
-                modal->close();
-        });
-        m_timer.start(20);
-    }
-    QStringList texts;
-
-private:
-    QTimer m_timer;
-};
-
-// ffprobe's streams of a file: codec_type, codec_name, width, height.
-QJsonArray probeStreams(const QString &path)
-{
-    QProcess probe;
-    probe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                                             QStringLiteral("stream=codec_name,codec_type,width,height"),
-                                             QStringLiteral("-of"), QStringLiteral("json"), path});
-    if (!probe.waitForFinished(kPatienceMs) || probe.exitCode() != 0)
-        return {};
-    return QJsonDocument::fromJson(probe.readAllStandardOutput()).object().value(QStringLiteral("streams")).toArray();
-}
 
 struct Probed {
     int audio = 0;
