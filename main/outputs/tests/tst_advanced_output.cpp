@@ -103,6 +103,25 @@ QByteArray lastFrameColour(const QString &path)
     return ffmpeg.readAllStandardOutput().right(3);
 }
 
+// The loudest sample of the file's last second of audio in dB; -200 when ffmpeg finds none.
+double lastSecondPeak(const QString &path)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-hide_banner"), QStringLiteral("-sseof"), QStringLiteral("-1"),
+                                            QStringLiteral("-i"), path, QStringLiteral("-vn"), QStringLiteral("-af"),
+                                            QStringLiteral("volumedetect"), QStringLiteral("-f"), QStringLiteral("null"),
+                                            QStringLiteral("-")});
+    if (!ffmpeg.waitForFinished(kPatienceMs) || ffmpeg.exitCode() != 0)
+        return -200;
+    const QString report = QString::fromUtf8(ffmpeg.readAllStandardError());
+    const int at = report.indexOf(QStringLiteral("max_volume: "));
+    if (at < 0)
+        return -200;
+    bool ok = false;
+    const double peak = report.mid(at + 12).section(QLatin1Char(' '), 0, 0).toDouble(&ok);
+    return ok ? peak : -200;
+}
+
 // A video encoder type that FFmpeg would run on VA-API: registered, but there is no device.
 struct TestHardwareEncoder {
     static const char *name(void *) { return "Test VA-API H.264"; }
@@ -755,6 +774,9 @@ private slots:
         const int distance = std::abs(int(uchar(last[0])) - 0xc0) + std::abs(int(uchar(last[1])) - 0x70)
             + std::abs(int(uchar(last[2])) - 0x30);
         QVERIFY2(distance > 60, qPrintable(QString::fromLatin1(last.toHex())));
+        // The program is silent; the clip's tone closes the stream's sound.
+        const double peak = lastSecondPeak(recorded);
+        QVERIFY2(peak > -40, qPrintable(QString::number(peak)));
 
         // A new start clears the mark of the outro's stop.
         m_events.clear();
