@@ -283,6 +283,7 @@ class tst_advanced_output : public QObject {
         config_remove_value(m_profile, "AdvOut", "Rescale");
         config_remove_value(m_profile, "AdvOut", "RecRescale");
         config_remove_value(m_profile, "AdvOut", "FFOutputToFile");
+        config_remove_value(m_profile, "AdvOut", "RecRB");
         QFile::remove(m_profileFolder + QStringLiteral("/recordEncoder.json"));
         if (configure)
             configure();
@@ -578,6 +579,56 @@ private slots:
         const Probed probed = probe(nginx().recordingOf(QStringLiteral("ffkey")));
         QVERIFY2(probed.videoCodec == QLatin1String("h264") && probed.width == 1280 && probed.audio == 1,
                  qPrintable(probed.text));
+    }
+
+    // The FFmpeg output writes a file of FFExtension into FFFilePath.
+    void ffmpegOutputToFile()
+    {
+        resetAdvanced([&]() {
+            setText("AdvOut", "RecType", QStringLiteral("FFmpeg"));
+            config_set_bool(m_profile, "AdvOut", "FFOutputToFile", true);
+            setText("AdvOut", "FFExtension", QStringLiteral("mp4"));
+            setText("AdvOut", "FFFormat", QStringLiteral("mp4"));
+            setText("AdvOut", "FFVEncoder", QStringLiteral("libx264"));
+            config_set_int(m_profile, "AdvOut", "FFVEncoderId", 27);
+            setText("AdvOut", "FFVCustom", QStringLiteral("preset=ultrafast"));
+            setText("AdvOut", "FFAEncoder", QStringLiteral("aac"));
+            config_set_int(m_profile, "AdvOut", "FFAEncoderId", 86018);
+        });
+        const QString file = recordOnce();
+        QVERIFY(file.endsWith(QStringLiteral(".mp4")));
+        const Probed probed = probe(file);
+        QVERIFY2(probed.videoCodec == QLatin1String("h264") && probed.audio == 1, qPrintable(probed.text));
+    }
+
+    // The advanced replay buffer: made with RecRB, no memory limit under a bit-rate rate control
+    // of the recording's own encoder, and a save writes "Replay …" into the recording folder.
+    void replayBufferSaves()
+    {
+        resetAdvanced([&]() {
+            config_set_bool(m_profile, "AdvOut", "RecRB", true);
+            config_set_uint(m_profile, "AdvOut", "RecRBTime", 5);
+            setText("AdvOut", "RecEncoder", QStringLiteral("obs_x264"));
+            QFile json(m_profileFolder + QStringLiteral("/recordEncoder.json"));
+            QVERIFY(json.open(QIODevice::WriteOnly));
+            json.write(R"({"rate_control":"vbr","bitrate":1500,"preset":"ultrafast"})");
+        });
+        clearRecordings();
+        QVERIFY(handler()->replayBuffer);
+        QVERIFY(RunEncoderChecking(handler(), 4));
+        QVERIFY(handler()->StartReplayBuffer());
+        QVERIFY(tvc::test::waitFor([this]() { return handler()->ReplayBufferActive(); }, kPatienceMs));
+        OBSDataAutoRelease settings = obs_output_get_settings(handler()->replayBuffer);
+        QCOMPARE(obs_data_get_int(settings, "max_size_mb"), 0LL);
+        QVERIFY(waitForFrames(handler()->replayBuffer, 30));
+        calldata_t call = {};
+        proc_handler_call(obs_output_get_proc_handler(handler()->replayBuffer), "save", &call);
+        calldata_free(&call);
+        QVERIFY(tvc::test::waitFor([this]() { return !recordings().isEmpty(); }, kPatienceMs));
+        QVERIFY2(recordings().first().startsWith(QStringLiteral("Replay ")), qPrintable(recordings().first()));
+        handler()->StopReplayBuffer(false);
+        QVERIFY(tvc::test::waitFor([this]() { return !obs_output_active(handler()->replayBuffer); }, kPatienceMs));
+        config_set_bool(m_profile, "AdvOut", "RecRB", false);
     }
 
     // The check of each kind: the result, whether the warning is queued and what it names.
