@@ -284,6 +284,7 @@ class tst_advanced_output : public QObject {
         config_remove_value(m_profile, "AdvOut", "RecRescale");
         config_remove_value(m_profile, "AdvOut", "FFOutputToFile");
         config_remove_value(m_profile, "AdvOut", "RecRB");
+        config_remove_value(m_profile, "AdvOut", "FFRescale");
         QFile::remove(m_profileFolder + QStringLiteral("/recordEncoder.json"));
         if (configure)
             configure();
@@ -558,7 +559,11 @@ private slots:
             setText("AdvOut", "FFFormatMimeType", QStringLiteral("video/x-flv"));
             setText("AdvOut", "FFVEncoder", QStringLiteral("libx264"));
             config_set_int(m_profile, "AdvOut", "FFVEncoderId", 27);
-            setText("AdvOut", "FFVCustom", QStringLiteral("preset=ultrafast"));
+            // obs-ffmpeg frees the FFmpeg output's codec on a stop while the video thread may
+            // still encode a frame; one x264 thread on a small picture keeps that window short.
+            setText("AdvOut", "FFVCustom", QStringLiteral("preset=ultrafast threads=1"));
+            config_set_bool(m_profile, "AdvOut", "FFRescale", true);
+            setText("AdvOut", "FFRescaleRes", QStringLiteral("640x360"));
             setText("AdvOut", "FFAEncoder", QStringLiteral("aac"));
             config_set_int(m_profile, "AdvOut", "FFAEncoderId", 86018);
         });
@@ -577,7 +582,7 @@ private slots:
 
         QVERIFY(recordings().isEmpty());
         const Probed probed = probe(nginx().recordingOf(QStringLiteral("ffkey")));
-        QVERIFY2(probed.videoCodec == QLatin1String("h264") && probed.width == 1280 && probed.audio == 1,
+        QVERIFY2(probed.videoCodec == QLatin1String("h264") && probed.width == 640 && probed.audio == 1,
                  qPrintable(probed.text));
     }
 
@@ -591,14 +596,19 @@ private slots:
             setText("AdvOut", "FFFormat", QStringLiteral("mp4"));
             setText("AdvOut", "FFVEncoder", QStringLiteral("libx264"));
             config_set_int(m_profile, "AdvOut", "FFVEncoderId", 27);
-            setText("AdvOut", "FFVCustom", QStringLiteral("preset=ultrafast"));
+            // obs-ffmpeg frees the FFmpeg output's codec on a stop while the video thread may
+            // still encode a frame; one x264 thread on a small picture keeps that window short.
+            setText("AdvOut", "FFVCustom", QStringLiteral("preset=ultrafast threads=1"));
+            config_set_bool(m_profile, "AdvOut", "FFRescale", true);
+            setText("AdvOut", "FFRescaleRes", QStringLiteral("640x360"));
             setText("AdvOut", "FFAEncoder", QStringLiteral("aac"));
             config_set_int(m_profile, "AdvOut", "FFAEncoderId", 86018);
         });
         const QString file = recordOnce();
         QVERIFY(file.endsWith(QStringLiteral(".mp4")));
         const Probed probed = probe(file);
-        QVERIFY2(probed.videoCodec == QLatin1String("h264") && probed.audio == 1, qPrintable(probed.text));
+        QVERIFY2(probed.videoCodec == QLatin1String("h264") && probed.width == 640 && probed.audio == 1,
+                 qPrintable(probed.text));
     }
 
     // The advanced replay buffer: made with RecRB, no memory limit under a bit-rate rate control
