@@ -84,3 +84,13 @@ void TVCPlatformApi::sendLiveRecordUsageLog(bool live, bool isSuccess, const QSt
               "%s result: success %s, code %d", live ? "live" : "record", isSuccess ? "true" : "false", failCode);
     tvc_send_analog(QStringLiteral("/talvopc/liverecord"), fields, true);
 }
+
+bool TVCPlatformApi::onPrepareLive()
+{
+    TVCBasic *main = TVCBasic::Get();
+    const bool ok = main && main->CheckStreamEncoder();
+    if (!ok)
+        TVC_WARN("PlatformService", "live prepare failed: the stream encoder is not available");
+    emit livePrepared(ok);
+    return ok;
+}

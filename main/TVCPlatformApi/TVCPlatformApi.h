@@ -26,10 +26,15 @@ public:
     // "failReason" when not empty, "failCode" when not 0.
     void sendLiveResultLog(bool isSuccess, const QString &failReason, int failCode);
     void sendRecordResultLog(bool isSuccess, const QString &failReason, int failCode);
+    // The prepare step before a broadcast: the main window's stream encoder check; livePrepared
+    // tells the result (false also without a main window).
+    bool onPrepareLive();
 
 signals:
     // On while a broadcast is being prepared.
     void enterLivePrepareState(bool isEnterd);
+    // Every active platform finished its prepare step; true on success.
+    void livePrepared(bool value);
 
 private:
     TVCPlatformApi() = default;

@@ -26,8 +26,13 @@ public:
     int currentRecordState() const { return m_recordState.load(); }
 
     // Set before the program itself stops the recording: that end then leaves the stream running.
-    bool isStopByProgram() const { return m_stopByProgram.load(); }
-    void setStopByProgram(bool stop) { m_stopByProgram.store(stop); }
+    bool isStopByProgram() const { return recordStoppedAlone.load(); }
+    void setStopByProgram(bool stop) { recordStoppedAlone.store(stop); }
+
+    // Read without a lock by the outputs' signal callbacks on libobs's threads: the recording
+    // was stopped on its own (the flag above), and the channels' first load has finished.
+    std::atomic<bool> recordStoppedAlone{false};
+    std::atomic<bool> channelsLoaded{false};
 
 public slots:
     // Store a new state and emit its change signal (on the store's thread when queued).
@@ -47,10 +52,12 @@ signals:
     void toStartRecord();
     void toStopRecord();
 
+    // A recording is starting.
+    void recordStarting();
+
 private:
     TVCChannelDataAPI() = default;
 
     std::atomic<int> m_liveState{LiveNormal};
     std::atomic<int> m_recordState{RecordNormal};
-    std::atomic<bool> m_stopByProgram{false};
 };

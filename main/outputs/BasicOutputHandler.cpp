@@ -292,31 +292,3 @@ const char *BasicOutputHandler::VirtualCamLastError() const
 {
     return virtualCam ? obs_output_get_last_error(virtualCam) : nullptr;
 }
-
-bool GetEncoderTypeExists(const char *id)
-{
-    if (!id)
-        return false;
-    const char *type = nullptr;
-    for (size_t i = 0; obs_enum_encoder_types(i, &type); ++i) {
-        if (type && std::strcmp(type, id) == 0)
-            return true;
-    }
-    return false;
-}
-
-const char *GetOutputErrorName(int code)
-{
-    switch (code) {
-    case OBS_OUTPUT_SUCCESS: return "OBS_OUTPUT_SUCCESS";
-    case OBS_OUTPUT_BAD_PATH: return "OBS_OUTPUT_BAD_PATH";
-    case OBS_OUTPUT_CONNECT_FAILED: return "OBS_OUTPUT_CONNECT_FAILED";
-    case OBS_OUTPUT_INVALID_STREAM: return "OBS_OUTPUT_INVALID_STREAM";
-    case OBS_OUTPUT_ERROR: return "OBS_OUTPUT_ERROR";
-    case OBS_OUTPUT_DISCONNECTED: return "OBS_OUTPUT_DISCONNECTED";
-    case OBS_OUTPUT_UNSUPPORTED: return "OBS_OUTPUT_UNSUPPORTED";
-    case OBS_OUTPUT_NO_SPACE: return "OBS_OUTPUT_NO_SPACE";
-    case OBS_OUTPUT_ENCODE_ERROR: return "OBS_OUTPUT_ENCODE_ERROR";
-    default: return "UNKNOWN";
-    }
-}

@@ -5,6 +5,7 @@
 #include <obs.hpp>
 
 #include <atomic>
+#include <memory>
 #include <string>
 
 class TVCBasic;
@@ -41,7 +42,7 @@ public:
     virtual const char *VirtualCamLastError() const;
     virtual void Update() = 0;
     virtual void SetupOutputs() = 0;
-    // Fill name with the encoder's type id; false when that type is not registered.
+    // Fill name with the display name of the encoder type under test; false when it cannot encode.
     virtual bool CheckStreamEncoder(std::string &name) = 0;
     virtual bool CheckRecordEncoder(std::string &name) = 0;
     virtual bool RecordingUsesStreamEncoder() const = 0;
@@ -99,10 +100,15 @@ protected:
     OBSSignal vcamAutoStart;
     OBSSignal vcamAutoStop;
     OBSSignal vcamClientNew;
+
+public:
+    // ---- advanced mode and encoder checks
+    // Expires with the handler: work queued to the main thread for it holds a weak copy and
+    // skips a handler that is gone by the time it runs.
+    std::shared_ptr<void> lifeToken = std::make_shared<int>(0);
 };
 
-// The handlers of the simple and the advanced output mode; the caller owns the result. The
-// advanced mode has no handler of its own yet and gives the simple one.
+// The handlers of the simple and the advanced output mode; the caller owns the result.
 BasicOutputHandler *NewSimpleOutput(TVCBasic *main);
 BasicOutputHandler *NewAdvancedOutput(TVCBasic *main);
 
@@ -114,5 +120,5 @@ bool GetEncoderTypeExists(const char *id);
 // and returns false.
 bool RunEncoderChecking(BasicOutputHandler *handler, int kind);
 
-// The name of a libobs output stop code ("OBS_OUTPUT_DISCONNECTED" …), "UNKNOWN" for others.
+// The name of a libobs output stop code ("Disconnected" …), "Unknown" for others.
 const char *GetOutputErrorName(int code);

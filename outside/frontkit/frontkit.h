@@ -87,3 +87,4 @@ FRONTKIT_API OBSDataAutoRelease tvc_get_source_setting(obs_source_t *source);
 #include "frontkit-browser.h"
 #include "frontkit-callbacks.h"
 #include "frontkit-interface.h"
+#include "frontkit-outputs.h"

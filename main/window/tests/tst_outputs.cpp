@@ -4,6 +4,8 @@
 // their codes, a lost server and a frozen one end the stream as the user expects, and no log line
 // holds the stream key.
 #include "LogCapture.h"
+#include "MediaProbe.h"
+#include "ModalAnswerer.h"
 #include "NginxRtmpServer.h"
 #include "ObsTestVideo.h"
 #include "TestEnvironment.h"
@@ -52,56 +54,11 @@ public:
 
 namespace {
 
+using tvc::test::ModalAnswerer;
+using tvc::test::probeStreams;
+
 constexpr int kPatienceMs = 60000;
 const char *kKey = "tvc-key-7f3a9c51e2";
-
-// Answers every modal box that opens with its first button and keeps what it said.
-class ModalAnswerer : public QObject {
-public:
-    ModalAnswerer()
-    {
-        connect(&m_timer, &QTimer::timeout, this, [this]() {
-            QWidget *modal = QApplication::activeModalWidget();
-            if (!modal)
-                return;
-            QString text;
-            for (QLabel *label : modal->findChildren<QLabel *>())
-                text += label->text() + QLatin1Char('\n');
-            texts << text;
-            auto *buttons = modal->findChild<QDialogButtonBox *>();
-            if (buttons && !buttons->buttons().isEmpty())
-                buttons->buttons().constFirst()->click();
-            else if (auto *dialog = qobject_cast<QDialog *>(modal))
-                dialog->reject();
-            else
-                modal->close();
-        });
-        m_timer.start(20);
-    }
-    bool said(const QString &part) const
-    {
-        for (const QString &text : texts)
-            if (text.contains(part))
-                return true;
-        return false;
-    }
-    QStringList texts;
-
-private:
-    QTimer m_timer;
-};
-
-// The streams of a media file as ffprobe sees them: "codec_name", "width", "height" per stream.
-QJsonArray probeStreams(const QString &path)
-{
-    QProcess probe;
-    probe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                                             QStringLiteral("stream=codec_name,codec_type,width,height"),
-                                             QStringLiteral("-of"), QStringLiteral("json"), path});
-    if (!probe.waitForFinished(kPatienceMs) || probe.exitCode() != 0)
-        return {};
-    return QJsonDocument::fromJson(probe.readAllStandardOutput()).object().value(QStringLiteral("streams")).toArray();
-}
 
 // H.264 at 1280 x 720 and AAC.
 bool isStudioMedia(const QJsonArray &streams, QString *why)

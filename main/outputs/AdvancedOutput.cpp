@@ -1,0 +1,854 @@
+// The advanced output mode: the user's own encoder types and settings (the profile's
+// "streamEncoder.json" and "recordEncoder.json"), six audio tracks with their own AAC encoders,
+// the immersive two-track audio, a recording that shares the stream's encoder or has its own,
+// and the FFmpeg output to a file or a URL in place of the standard recording.
+#include "AdvancedOutput.h"
+
+#include "AudioEncoders.h"
+#include "BasicOutputHandler.h"
+#include "OutputChecks.h"
+#include "TVCAlertView.h"
+#include "TVCApp.h"
+#include "TVCBasic.h"
+#include "frontkit.h"
+#include "log-setup.h"
+#include "obs-ext.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QString>
+
+#include <util/config-file.h>
+#include <util/dstr.h>
+#include <util/platform.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+const char *kModule = "main/output";
+constexpr int kTracks = 6;
+
+QString T(const char *key)
+{
+    return TVCApp::LocaleText(key);
+}
+
+const char *text(config_t *config, const char *section, const char *key)
+{
+    const char *value = config ? config_get_string(config, section, key) : nullptr;
+    return value ? value : "";
+}
+
+unsigned uintOf(config_t *config, const char *section, const char *key)
+{
+    return config ? static_cast<unsigned>(config_get_uint(config, section, key)) : 0;
+}
+
+bool boolOf(config_t *config, const char *section, const char *key)
+{
+    return config && config_get_bool(config, section, key);
+}
+
+bool equalsNoCase(const char *a, const char *b)
+{
+    return a && b && astrcmpi(a, b) == 0;
+}
+
+// "<width>x<height>" as unsigned numbers; false for anything else.
+bool parseSize(const char *value, unsigned &cx, unsigned &cy)
+{
+    return value && *value && std::sscanf(value, "%ux%u", &cx, &cy) == 2;
+}
+
+// The scaled size of a video encoder: only for one that does not take textures directly, with
+// rescaling on and a size that parses; 0 x 0 (no scaling) otherwise.
+void setScaledSize(obs_encoder_t *encoder, bool rescale, const char *size)
+{
+    unsigned cx = 0, cy = 0;
+    const bool textures = (obs_get_encoder_caps(obs_encoder_get_id(encoder)) & OBS_ENCODER_CAP_PASS_TEXTURE) != 0;
+    if (textures || !rescale || !parseSize(size, cx, cy))
+        cx = cy = 0;
+    obs_encoder_set_scaled_size(encoder, cx, cy);
+}
+
+void clearAudioEncoders(obs_output_t *output)
+{
+    if (!output)
+        return;
+    for (size_t i = 0; i < MAX_AUDIO_MIXES; ++i)
+        obs_output_set_audio_encoder(output, nullptr, i);
+}
+
+void setMedia(obs_output_t *output)
+{
+    if (output)
+        obs_output_set_media(output, obs_get_video(), obs_get_audio());
+}
+
+// least form until the recording paths and names land: the formatted name in the folder, made
+// unique with " (n)" (or "_n" without blanks) unless overwriting.
+std::string buildRecordingPath(const char *folder, const char *extension, bool noSpace, const char *format,
+                               bool overwrite)
+{
+    QDir dir(QString::fromUtf8(folder));
+    dir.mkpath(QStringLiteral("."));
+    char *name = os_generate_formatted_filename(extension, !noSpace, format);
+    QString file = QString::fromUtf8(name);
+    bfree(name);
+    QString path = dir.filePath(file);
+    const QString base = path.left(path.size() - int(std::strlen(extension)) - 1);
+    for (int n = 2; !overwrite && QFileInfo::exists(path); ++n)
+        path = base + (noSpace ? QStringLiteral("_%1.") : QStringLiteral(" (%1).")).arg(n) + QString::fromUtf8(extension);
+    return path.toStdString();
+}
+
+// least form until the recording paths and names land: the replay buffer's name format.
+std::string replayFormatString(const char *format, const char *prefix, const char *suffix)
+{
+    std::string result;
+    if (prefix && *prefix)
+        result = std::string(prefix) + " ";
+    result += format;
+    if (suffix && *suffix)
+        result += std::string(" ") + suffix;
+    return result;
+}
+
+// The JSON file of the window's current profile folder as libobs data; empty data when it
+// cannot be read.
+obs_data_t *profileJson(TVCBasic *main, const char *file)
+{
+    char path[512];
+    obs_data_t *data = nullptr;
+    if (main && main->GetProfilePath(path, sizeof(path), file) > 0)
+        data = obs_data_create_from_json_file(path);
+    return data ? data : obs_data_create();
+}
+
+class AdvancedOutput : public BasicOutputHandler {
+public:
+    explicit AdvancedOutput(TVCBasic *main);
+    ~AdvancedOutput() override;
+
+    bool StartStreaming(obs_service_t *service) override;
+    bool StartRecording() override;
+    bool StartReplayBuffer() override;
+    void StopStreaming(bool force) override;
+    void StopRecording(bool force) override;
+    void StopReplayBuffer(bool force) override;
+    bool ReplayBufferActive() const override { return replayBuffer && obs_output_active(replayBuffer); }
+    void Update() override;
+    void SetupOutputs() override;
+    bool CheckStreamEncoder(std::string &name) override;
+    bool CheckRecordEncoder(std::string &name) override;
+    bool RecordingUsesStreamEncoder() const override { return recordUsesStreamEncoder; }
+
+    int TrackBitrate(int track) const;
+    int ImmersiveBitrate(int group) const;
+    void UpdateStreamSettings();
+    void UpdateAudioSettings();
+    void SetupStreaming();
+    void SetupRecording();
+    void SetupFFmpeg();
+
+private:
+    config_t *profile() const { return main ? main->GetProfileConfig() : nullptr; }
+    obs_data_t *GetDataFromJsonFile(const char *file) const { return profileJson(main, file); }
+    // [AdvOut] TrackIndex - 1; track 1 for a value outside 1 to 6.
+    int streamTrack() const;
+    bool twoImmersiveTracks() const { return uintOf(profile(), "AdvOut", "ImmersiveTrackIndex") != 1; }
+    void attachStreamAudio();
+    bool prepareEncodersForRecording();
+    // The folder, extension and no-space flag of the file the recording (or the FFmpeg output)
+    // writes.
+    void fileTarget(const char *&folder, const char *&extension, bool &noSpace) const;
+    void connectReplayBufferSignals();
+
+    OBSEncoder streamAudioEncoder;
+    OBSEncoder trackAudioEncoders[kTracks];
+    OBSEncoder streamVideoEncoder;
+    OBSEncoder recordVideoEncoder;
+    OBSEncoder immersiveStreamAudioEncoders[2];
+    OBSEncoder immersiveRecordAudioEncoders[2];
+    std::string immersiveRecordAudioEncoderTypes[2];
+    bool ffmpegMode = false;
+    bool ffmpegToFile = false;
+    bool recordUsesStreamEncoder = false;
+    bool bitrateRateControl = false;
+    std::string trackAudioEncoderTypes[kTracks];
+};
+
+// least form until the base connects the replay buffer: its four signals, as for the other
+// outputs, each handed to the main window's slot.
+void replayStarted(void *data, calldata_t *)
+{
+    auto *handler = static_cast<BasicOutputHandler *>(data);
+    handler->replayBufferActive = true;
+    replaybuf_active = true;
+    QMetaObject::invokeMethod(handler->main, "ReplayBufferStart", Qt::QueuedConnection);
+}
+
+void replayStopping(void *data, calldata_t *)
+{
+    QMetaObject::invokeMethod(static_cast<BasicOutputHandler *>(data)->main, "ReplayBufferStopping",
+                              Qt::QueuedConnection);
+}
+
+void replayStopped(void *data, calldata_t *params)
+{
+    auto *handler = static_cast<BasicOutputHandler *>(data);
+    handler->replayBufferActive = false;
+    replaybuf_active = false;
+    QMetaObject::invokeMethod(handler->main, "ReplayBufferStop", Qt::QueuedConnection,
+                              Q_ARG(int, static_cast<int>(calldata_int(params, "code"))));
+}
+
+void replaySaved(void *data, calldata_t *params)
+{
+    const char *error = calldata_string(params, "last_error");
+    QMetaObject::invokeMethod(static_cast<BasicOutputHandler *>(data)->main, "ReplayBufferSaved",
+                              Qt::QueuedConnection, Q_ARG(int, static_cast<int>(calldata_int(params, "code"))),
+                              Q_ARG(QString, QString::fromUtf8(error ? error : "")));
+}
+
+AdvancedOutput::AdvancedOutput(TVCBasic *main_) : BasicOutputHandler(main_)
+{
+    config_t *config = profile();
+    const char *recType = text(config, "AdvOut", "RecType");
+    const char *streamEncoder = text(config, "AdvOut", "Encoder");
+    const char *recordEncoder = text(config, "AdvOut", "RecEncoder");
+    ffmpegMode = equalsNoCase(recType, "FFmpeg");
+    ffmpegToFile = ffmpegMode && boolOf(config, "AdvOut", "FFOutputToFile");
+    recordUsesStreamEncoder = equalsNoCase(recordEncoder, "none");
+
+    OBSDataAutoRelease streamSettings = GetDataFromJsonFile("streamEncoder.json");
+    OBSDataAutoRelease recordSettings = GetDataFromJsonFile("recordEncoder.json");
+    const char *rateControl =
+        obs_data_get_string(recordUsesStreamEncoder ? streamSettings.Get() : recordSettings.Get(), "rate_control");
+    bitrateRateControl = equalsNoCase(rateControl, "CBR") || equalsNoCase(rateControl, "VBR")
+        || equalsNoCase(rateControl, "ABR");
+
+    if (ffmpegMode) {
+        fileOutput = OBSOutputAutoRelease(obs_output_create("ffmpeg_output", "adv_ffmpeg_output", nullptr, nullptr)).Get();
+        if (!fileOutput) {
+            TVC_WARN(kModule, "Failed to create recording FFmpeg output (advanced output)");
+            return;
+        }
+    } else {
+        if (boolOf(config, "AdvOut", "RecRB")) {
+            OBSDataAutoRelease hotkeys = obs_data_create_from_json(text(config, "Hotkeys", "ReplayBuffer"));
+            const QByteArray name = T("ReplayBuffer").toUtf8();
+            replayBuffer =
+                OBSOutputAutoRelease(obs_output_create("replay_buffer", name.constData(), nullptr, hotkeys)).Get();
+            if (!replayBuffer) {
+                TVC_WARN(kModule, "Failed to create replay buffer output (advanced output)");
+                return;
+            }
+            connectReplayBufferSignals();
+        }
+        fileOutput = OBSOutputAutoRelease(obs_output_create("ffmpeg_muxer", "adv_file_output", nullptr, nullptr)).Get();
+        if (!fileOutput) {
+            TVC_WARN(kModule, "Failed to create recording output (advanced output)");
+            return;
+        }
+        if (!recordUsesStreamEncoder) {
+            recordVideoEncoder = OBSEncoderAutoRelease(
+                                     obs_video_encoder_create(recordEncoder, "recording_h264", recordSettings, nullptr))
+                                     .Get();
+            if (!recordVideoEncoder) {
+                TVC_WARN(kModule, "Failed to create recording h264 encoder (advanced output)");
+                return;
+            }
+        }
+    }
+
+    streamVideoEncoder =
+        OBSEncoderAutoRelease(obs_video_encoder_create(streamEncoder, "streaming_h264", streamSettings, nullptr)).Get();
+    if (!streamVideoEncoder) {
+        TVC_WARN(kModule, "Failed to create streaming h264 encoder (advanced output)");
+        return;
+    }
+    for (int i = 0; i < kTracks; ++i) {
+        const std::string name = "adv_aac" + std::to_string(i);
+        if (!CreateAACEncoder(trackAudioEncoders[i], trackAudioEncoderTypes[i], TrackBitrate(i), name.c_str(),
+                              size_t(i))) {
+            TVC_WARN(kModule, "Failed to create audio encoder (advanced output)");
+            return;
+        }
+    }
+    std::string fresh;
+    const int track = streamTrack();
+    if (!CreateAACEncoder(streamAudioEncoder, fresh, TrackBitrate(track), "avc_aac_stream", size_t(track))) {
+        TVC_WARN(kModule, "Failed to create streaming audio encoder (advanced output)");
+        return;
+    }
+    for (int g = 0; g < 2; ++g) {
+        std::string type;
+        const std::string streamName = "adv_immersive_aac_stream_" + std::to_string(g);
+        if (!CreateAACEncoder(immersiveStreamAudioEncoders[g], type, ImmersiveBitrate(g), streamName.c_str(),
+                              size_t(g))) {
+            TVC_WARN(kModule, "Failed to create streaming audio encoder (advanced output)");
+            return;
+        }
+        const std::string recordName = "adv_immersive_aac_record_" + std::to_string(g);
+        if (!CreateAACEncoder(immersiveRecordAudioEncoders[g], immersiveRecordAudioEncoderTypes[g],
+                              ImmersiveBitrate(g), recordName.c_str(), size_t(g))) {
+            TVC_WARN(kModule, "Failed to create audio encoder (advanced output)");
+            return;
+        }
+    }
+    ConnectRecordingSignals();
+}
+
+AdvancedOutput::~AdvancedOutput()
+{
+    for (OBSEncoder &encoder : immersiveRecordAudioEncoders)
+        encoder = nullptr;
+    for (OBSEncoder &encoder : immersiveStreamAudioEncoders)
+        encoder = nullptr;
+    recordVideoEncoder = nullptr;
+    streamVideoEncoder = nullptr;
+    for (OBSEncoder &encoder : trackAudioEncoders)
+        encoder = nullptr;
+    streamAudioEncoder = nullptr;
+}
+
+void AdvancedOutput::connectReplayBufferSignals()
+{
+    signal_handler_t *handler = obs_output_get_signal_handler(replayBuffer);
+    startReplayBuffer.Connect(handler, "start", replayStarted, this);
+    stopReplayBuffer.Connect(handler, "stop", replayStopped, this);
+    replayBufferStopping.Connect(handler, "stopping", replayStopping, this);
+    replayBufferSaved.Connect(handler, "replay_buffer_saved", replaySaved, this);
+}
+
+int AdvancedOutput::streamTrack() const
+{
+    const unsigned index = uintOf(profile(), "AdvOut", "TrackIndex");
+    return index >= 1 && index <= kTracks ? int(index) - 1 : 0;
+}
+
+int AdvancedOutput::TrackBitrate(int track) const
+{
+    const std::string key = "Track" + std::to_string(track + 1) + "Bitrate";
+    return FindClosestAvailableAACBitrate(int(uintOf(profile(), "AdvOut", key.c_str())));
+}
+
+int AdvancedOutput::ImmersiveBitrate(int group) const
+{
+    const char *key = group == 0 ? "TrackStereoBitrate" : "TrackImmersiveBitrate";
+    return FindClosestAvailableAACBitrate(int(uintOf(profile(), "AdvOut", key)));
+}
+
+void AdvancedOutput::UpdateStreamSettings()
+{
+    config_t *config = profile();
+    const bool applyService = boolOf(config, "AdvOut", "ApplyServiceSettings");
+    const bool dynamicBitrate = boolOf(config, "Output", "DynamicBitrate");
+    const char *encoder = text(config, "AdvOut", "Encoder");
+
+    OBSDataAutoRelease settings = obs_encoder_defaults(obs_encoder_get_id(streamVideoEncoder));
+    if (!settings)
+        settings = obs_data_create();
+    OBSDataAutoRelease stored = GetDataFromJsonFile("streamEncoder.json");
+    obs_data_apply(settings, stored);
+    if (applyService && main && main->GetService())
+        obs_service_apply_encoder_settings(main->GetService(), settings, nullptr);
+    if (dynamicBitrate && equalsNoCase(encoder, "jim_nvenc"))
+        obs_data_set_bool(settings, "lookahead", false);
+    const video_format format = video_output_get_format(obs_get_video());
+    if (format != VIDEO_FORMAT_NV12 && format != VIDEO_FORMAT_I420)
+        obs_encoder_set_preferred_video_format(streamVideoEncoder, VIDEO_FORMAT_NV12);
+    obs_encoder_update(streamVideoEncoder, settings);
+}
+
+void AdvancedOutput::UpdateAudioSettings()
+{
+    config_t *config = profile();
+    const bool applyService = boolOf(config, "AdvOut", "ApplyServiceSettings");
+    const int track = streamTrack();
+    for (int i = 0; i < kTracks; ++i) {
+        OBSDataAutoRelease settings = obs_data_create();
+        obs_data_set_int(settings, "bitrate", TrackBitrate(i));
+        const std::string key = "Track" + std::to_string(i + 1) + "Name";
+        const char *name = text(config, "AdvOut", key.c_str());
+        const std::string own = *name ? std::string(name) : "Track" + std::to_string(i + 1);
+        obs_encoder_set_name(trackAudioEncoders[i], own.c_str());
+        obs_encoder_update(trackAudioEncoders[i], settings);
+        if (i == track) {
+            if (applyService && main && main->GetService())
+                obs_service_apply_encoder_settings(main->GetService(), nullptr, settings);
+            obs_encoder_update(streamAudioEncoder, settings);
+        }
+    }
+    for (int g = 0; g < 2; ++g) {
+        OBSDataAutoRelease settings = obs_data_create();
+        obs_data_set_int(settings, "bitrate", ImmersiveBitrate(g));
+        obs_encoder_update(immersiveStreamAudioEncoders[g], settings);
+        obs_encoder_update(immersiveRecordAudioEncoders[g], settings);
+    }
+}
+
+void AdvancedOutput::Update()
+{
+    UpdateStreamSettings();
+    if (!recordUsesStreamEncoder && !ffmpegMode) {
+        OBSDataAutoRelease settings = GetDataFromJsonFile("recordEncoder.json");
+        obs_encoder_update(recordVideoEncoder, settings);
+    }
+    UpdateAudioSettings();
+}
+
+void AdvancedOutput::attachStreamAudio()
+{
+    if (!streamOutput)
+        return;
+    clearAudioEncoders(streamOutput);
+    if (tvc_is_immersive_audio()) {
+        obs_output_set_audio_encoder(streamOutput, immersiveStreamAudioEncoders[0], 0);
+        if (twoImmersiveTracks())
+            obs_output_set_audio_encoder(streamOutput, immersiveStreamAudioEncoders[1], 1);
+    } else {
+        obs_output_set_audio_encoder(streamOutput, streamAudioEncoder, 0);
+    }
+}
+
+void AdvancedOutput::SetupStreaming()
+{
+    config_t *config = profile();
+    setScaledSize(streamVideoEncoder, boolOf(config, "AdvOut", "Rescale"), text(config, "AdvOut", "RescaleRes"));
+    attachStreamAudio();
+    obs_encoder_set_video(streamVideoEncoder, obs_get_video());
+}
+
+void AdvancedOutput::SetupRecording()
+{
+    config_t *config = profile();
+    const char *path = text(config, "AdvOut", "RecFilePath");
+    const char *muxer = text(config, "AdvOut", "RecMuxerCustom");
+    const bool flv = std::strcmp(text(config, "AdvOut", "RecFormat"), "flv") == 0;
+    unsigned tracks = uintOf(config, "AdvOut", flv ? "FLVTrack" : "RecTracks");
+    if (!tracks)
+        tracks = uintOf(config, "AdvOut", "TrackIndex");
+
+    obs_encoder_t *video = streamVideoEncoder;
+    if (!recordUsesStreamEncoder) {
+        video = recordVideoEncoder;
+        setScaledSize(video, boolOf(config, "AdvOut", "RecRescale"), text(config, "AdvOut", "RecRescaleRes"));
+        obs_encoder_set_video(video, obs_get_video());
+    }
+    obs_output_set_video_encoder(fileOutput, video);
+    if (replayBuffer)
+        obs_output_set_video_encoder(replayBuffer, video);
+
+    if (tvc_is_immersive_audio()) {
+        tracks = uintOf(config, "AdvOut", "ImmersiveRecTracks");
+        if (!tracks)
+            tracks = uintOf(config, "AdvOut", "ImmersiveTrackIndex");
+        if (flv)
+            tracks = 1;
+    }
+    clearAudioEncoders(fileOutput);
+    clearAudioEncoders(replayBuffer);
+    auto attach = [this](obs_encoder_t *encoder, size_t index) {
+        obs_output_set_audio_encoder(fileOutput, encoder, index);
+        if (replayBuffer)
+            obs_output_set_audio_encoder(replayBuffer, encoder, index);
+    };
+    if (!flv) {
+        size_t index = 0;
+        for (int k = 0; k < kTracks; ++k) {
+            if (tracks & (1u << k))
+                attach(trackAudioEncoders[k], index++);
+        }
+    } else if (tracks >= 1 && tracks <= unsigned(kTracks)) {
+        attach(trackAudioEncoders[tracks - 1], 0);
+    }
+
+    OBSDataAutoRelease settings = obs_data_create();
+    obs_data_set_string(settings, "path", path);
+    obs_data_set_string(settings, "muxer_settings", muxer);
+    obs_output_update(fileOutput, settings);
+    if (replayBuffer)
+        obs_output_update(replayBuffer, settings);
+}
+
+void AdvancedOutput::SetupFFmpeg()
+{
+    config_t *config = profile();
+    OBSDataAutoRelease settings = obs_data_create();
+    obs_data_set_string(settings, "url", text(config, "AdvOut", "FFURL"));
+    obs_data_set_string(settings, "format_name", text(config, "AdvOut", "FFFormat"));
+    obs_data_set_string(settings, "format_mime_type", text(config, "AdvOut", "FFFormatMimeType"));
+    obs_data_set_string(settings, "muxer_settings", text(config, "AdvOut", "FFMCustom"));
+    obs_data_set_int(settings, "gop_size", uintOf(config, "AdvOut", "FFVGOPSize"));
+    obs_data_set_int(settings, "video_bitrate", uintOf(config, "AdvOut", "FFVBitrate"));
+    obs_data_set_string(settings, "video_encoder", text(config, "AdvOut", "FFVEncoder"));
+    obs_data_set_int(settings, "video_encoder_id", config ? config_get_int(config, "AdvOut", "FFVEncoderId") : 0);
+    obs_data_set_string(settings, "video_settings", text(config, "AdvOut", "FFVCustom"));
+    obs_data_set_int(settings, "audio_bitrate", uintOf(config, "AdvOut", "FFABitrate"));
+    obs_data_set_string(settings, "audio_encoder", text(config, "AdvOut", "FFAEncoder"));
+    obs_data_set_int(settings, "audio_encoder_id", config ? config_get_int(config, "AdvOut", "FFAEncoderId") : 0);
+    obs_data_set_string(settings, "audio_settings", text(config, "AdvOut", "FFACustom"));
+    int cx = 0, cy = 0;
+    if (boolOf(config, "AdvOut", "FFRescale")
+        && std::sscanf(text(config, "AdvOut", "FFRescaleRes"), "%dx%d", &cx, &cy) == 2 && cx != 0 && cy != 0) {
+        obs_data_set_int(settings, "scale_width", cx);
+        obs_data_set_int(settings, "scale_height", cy);
+    }
+    obs_output_set_mixers(fileOutput, uintOf(config, "AdvOut", "FFAudioMixes"));
+    obs_output_set_media(fileOutput, obs_get_video(), obs_get_audio());
+    obs_output_update(fileOutput, settings);
+}
+
+void AdvancedOutput::SetupOutputs()
+{
+    obs_encoder_set_video(streamVideoEncoder, obs_get_video());
+    if (recordVideoEncoder)
+        obs_encoder_set_video(recordVideoEncoder, obs_get_video());
+    for (OBSEncoder &encoder : trackAudioEncoders)
+        obs_encoder_set_audio(encoder, obs_get_audio());
+    obs_encoder_set_audio(streamAudioEncoder, obs_get_audio());
+    obs_encoder_set_audio(immersiveStreamAudioEncoders[0], obs_get_audio());
+    if (twoImmersiveTracks())
+        obs_encoder_set_audio(immersiveStreamAudioEncoders[1], obs_get_audio());
+    setMedia(streamOutput);
+    setMedia(fileOutput);
+    setMedia(replayBuffer);
+    SetupStreaming();
+    if (ffmpegMode)
+        SetupFFmpeg();
+    else
+        SetupRecording();
+}
+
+bool AdvancedOutput::StartStreaming(obs_service_t *service)
+{
+    const char *serviceType = service ? obs_service_get_output_type(service) : nullptr;
+    TVC_INFO(kModule, "[Output] AdvancedOutput::StartStreaming, service(%p, %s).", static_cast<void *>(service),
+             serviceType ? serviceType : "");
+    if (!recordUsesStreamEncoder || (!ffmpegMode && !obs_output_active(fileOutput)))
+        UpdateStreamSettings();
+    UpdateAudioSettings();
+    if (!Active())
+        SetupOutputs();
+
+    const std::string type = serviceType ? serviceType : "rtmp_output";
+    if (type != outputType) {
+        DisconnectStreamSignals();
+        streamOutput = OBSOutputAutoRelease(obs_output_create(type.c_str(), "adv_stream", nullptr, nullptr)).Get();
+        if (!streamOutput) {
+            TVC_WARN(kModule, "Creation of stream output type '%s' failed!", type.c_str());
+            return false;
+        }
+        ConnectStreamSignals();
+        if (obs_output_get_flags(streamOutput) & OBS_OUTPUT_ENCODED) {
+            const char *codec = obs_output_get_supported_audio_codecs(streamOutput);
+            if (!codec) {
+                TVC_WARN(kModule, "Failed to load audio codec");
+                return false;
+            }
+            if (!tvc_is_immersive_audio() && std::strcmp(codec, "aac") != 0) {
+                // The output takes another codec: its stream track gets an encoder of that codec.
+                const char *id = FindAudioEncoderFromCodec(codec);
+                OBSEncoderAutoRelease replacement =
+                    id ? obs_audio_encoder_create(id, "alt_audio_enc", nullptr, size_t(streamTrack()), nullptr)
+                       : nullptr;
+                if (!replacement) {
+                    TVC_WARN(kModule, "Failed to load audio codec");
+                    return false;
+                }
+                OBSDataAutoRelease settings = obs_encoder_get_settings(streamAudioEncoder);
+                obs_encoder_update(replacement, settings);
+                obs_encoder_set_audio(replacement, obs_get_audio());
+                streamAudioEncoder = replacement.Get();
+            }
+        }
+        outputType = type;
+    }
+
+    if (!streamingActive)
+        WaitForEnd(streamOutput);
+    obs_output_set_video_encoder(streamOutput, streamVideoEncoder);
+    attachStreamAudio();
+    obs_output_set_service(streamOutput, service);
+
+    config_t *config = profile();
+    OBSDataAutoRelease settings = obs_data_create();
+    obs_data_set_string(settings, "bind_ip", text(config, "Output", "BindIP"));
+    obs_data_set_bool(settings, "new_socket_loop_enabled", boolOf(config, "Output", "NewSocketLoopEnable"));
+    obs_data_set_bool(settings, "low_latency_mode_enabled", boolOf(config, "Output", "LowLatencyEnable"));
+    obs_data_set_bool(settings, "dyn_bitrate", boolOf(config, "Output", "DynamicBitrate"));
+    obs_output_update(streamOutput, settings);
+
+    // The delay given to the output is always 0, whatever the profile's delay keys hold.
+    obs_output_set_delay(streamOutput, 0, boolOf(config, "Output", "DelayPreserve") ? OBS_OUTPUT_DELAY_PRESERVE : 0);
+    const bool reconnect = boolOf(config, "Output", "Reconnect");
+    obs_output_set_reconnect_settings(streamOutput, reconnect ? int(uintOf(config, "Output", "MaxRetries")) : 0,
+                                      int(uintOf(config, "Output", "RetryDelay")));
+    obs_output_set_immersive_audio(streamOutput, tvc_is_immersive_audio());
+
+    if (obs_output_start(streamOutput))
+        return true;
+
+    const char *error = obs_output_get_last_error(streamOutput);
+    lastError = error && *error ? error : "";
+    const std::string masked = tvc_masking_stream_info(lastError.c_str());
+    TVC_WARN(kModule, "Stream output type '%s' failed to start!%s%s", type.c_str(),
+             lastError.empty() ? "" : "  Last Error: ", masked.c_str());
+    return false;
+}
+
+// The encoders of the recording as for a start; the handler's outputs are set up when idle.
+bool AdvancedOutput::prepareEncodersForRecording()
+{
+    if (recordUsesStreamEncoder) {
+        if (!obs_output_active(streamOutput))
+            UpdateStreamSettings();
+    } else if (!ffmpegMode) {
+        OBSDataAutoRelease settings = GetDataFromJsonFile("recordEncoder.json");
+        obs_encoder_update(recordVideoEncoder, settings);
+    }
+    UpdateAudioSettings();
+    if (!Active())
+        SetupOutputs();
+    return true;
+}
+
+void AdvancedOutput::fileTarget(const char *&folder, const char *&extension, bool &noSpace) const
+{
+    config_t *config = profile();
+    folder = text(config, "AdvOut", ffmpegToFile ? "FFFilePath" : "RecFilePath");
+    extension = text(config, "AdvOut", ffmpegToFile ? "FFExtension" : "RecFormat");
+    noSpace = boolOf(config, "AdvOut", ffmpegToFile ? "FFFileNameWithoutSpace" : "RecFileNameWithoutSpace");
+}
+
+bool AdvancedOutput::StartRecording()
+{
+    TVC_INFO(kModule, "[Output] AdvancedOutput::StartRecording.");
+    if (!fileOutput)
+        return false;
+    if (!recordingActive)
+        WaitForEnd(fileOutput);
+    prepareEncodersForRecording();
+
+    config_t *config = profile();
+    if (!ffmpegMode || ffmpegToFile) {
+        const char *folder = nullptr;
+        const char *extension = nullptr;
+        bool noSpace = false;
+        fileTarget(folder, extension, noSpace);
+        if (!*folder || !QDir(QString::fromUtf8(folder)).exists()) {
+            TVC_WARN(kModule, "[Output] AdvancedOutput: the recording folder does not exist");
+            return false;
+        }
+        const std::string path = buildRecordingPath(folder, extension, noSpace,
+                                                    text(config, "Output", "FilenameFormatting"),
+                                                    boolOf(config, "Output", "OverwriteIfExists"));
+        OBSDataAutoRelease settings = obs_data_create();
+        obs_data_set_string(settings, ffmpegToFile ? "url" : "path", path.c_str());
+        obs_output_update(fileOutput, settings);
+    }
+
+    if (obs_output_start(fileOutput))
+        return true;
+
+    const char *error = obs_output_get_last_error(fileOutput);
+    const QString message = error && *error ? QString::fromUtf8(error) : T("Output.StartFailedGeneric");
+    TVCAlertView::critical(main ? main->GetMainView() : nullptr, T("Output.StartRecordingFailed"), message,
+                           QDialogButtonBox::Ok, QDialogButtonBox::Ok);
+    TVC_WARN(kModule, "Recording for AdvancedOutput failed to start!%s",
+             tvc_masking_stream_info(message).toUtf8().constData());
+    return false;
+}
+
+bool AdvancedOutput::StartReplayBuffer()
+{
+    TVC_INFO(kModule, "[Output] AdvancedOutput::StartReplayBuffer.");
+    if (!replayBuffer)
+        return false;
+    prepareEncodersForRecording();
+
+    config_t *config = profile();
+    if (!ffmpegMode || ffmpegToFile) {
+        const char *folder = nullptr;
+        const char *extension = nullptr;
+        bool noSpace = false;
+        fileTarget(folder, extension, noSpace);
+        const char *format = text(config, "Output", "FilenameFormatting");
+        if (!*folder || !QDir(QString::fromUtf8(folder)).exists()) {
+            TVC_WARN(kModule, "[Output] AdvancedOutput: the replay buffer folder does not exist");
+            return false;
+        }
+        buildRecordingPath(folder, extension, noSpace, format, boolOf(config, "Output", "OverwriteIfExists"));
+        const std::string names =
+            replayFormatString(format, text(config, "SimpleOutput", "RecRBPrefix"), text(config, "SimpleOutput", "RecRBSuffix"));
+        OBSDataAutoRelease settings = obs_data_create();
+        obs_data_set_string(settings, "directory", folder);
+        obs_data_set_string(settings, "format", names.c_str());
+        obs_data_set_string(settings, "extension", extension);
+        obs_data_set_bool(settings, "allow_spaces", !noSpace);
+        obs_data_set_int(settings, "max_time_sec", uintOf(config, "AdvOut", "RecRBTime"));
+        obs_data_set_int(settings, "max_size_mb",
+                         bitrateRateControl ? 0 : (config ? config_get_int(config, "AdvOut", "RecRBSize") : 0));
+        obs_output_update(replayBuffer, settings);
+    }
+
+    if (obs_output_start(replayBuffer))
+        return true;
+    TVCAlertView::critical(main ? main->GetMainView() : nullptr, T("Output.StartRecordingFailed"),
+                           T("Output.StartFailedGeneric"), QDialogButtonBox::Ok, QDialogButtonBox::Ok);
+    return false;
+}
+
+void logStopCall(const char *operation, bool force)
+{
+    TVC_INFO(kModule, "[Output] AdvancedOutput::%s is called, force = %s.", operation, force ? "true" : "false");
+}
+
+void stopOutput(obs_output_t *output, bool force)
+{
+    if (force)
+        obs_output_force_stop(output);
+    else
+        obs_output_stop(output);
+}
+
+void AdvancedOutput::StopStreaming(bool force)
+{
+    logStopCall("StopStreaming", force);
+    if (force)
+        obs_output_force_stop(streamOutput);
+    else
+        StopStreamingWithOutro(this);
+}
+
+void AdvancedOutput::StopRecording(bool force)
+{
+    logStopCall("StopRecording", force);
+    stopOutput(fileOutput, force);
+}
+
+void AdvancedOutput::StopReplayBuffer(bool force)
+{
+    logStopCall("StopReplayBuffer", force);
+    stopOutput(replayBuffer, force);
+}
+
+const char *displayNameOf(obs_encoder_t *encoder)
+{
+    const char *id = obs_encoder_get_id(encoder);
+    const char *name = obs_encoder_get_display_name(id);
+    if (!name)
+        TVC_WARN(kModule, "obs_encoder_get_display_name returns null : %s.", id);
+    return name ? name : "";
+}
+
+bool AdvancedOutput::CheckStreamEncoder(std::string &name)
+{
+    const char *check = "AdvancedOutput::CheckStreamEncoder";
+    obs_encoder_t *encoder = streamVideoEncoder;
+    if (!encoder || !obs_encoder_get_id(encoder))
+        return false;
+    name = displayNameOf(encoder);
+    if (streamEncoderChecked) {
+        TVC_INFO(kModule, "[%s] Encoder for streaming is already checked, availability : %s.", check,
+                 streamEncoderAvailable ? "true" : "false");
+        return streamEncoderAvailable;
+    }
+    streamEncoderChecked = true;
+    streamEncoderAvailable = true;
+    if (obs_output_active(streamOutput)) {
+        TVC_INFO(kModule, "[%s] Encoder for streaming is available because it's already been running.", check);
+        return true;
+    }
+    if (recordUsesStreamEncoder && obs_output_active(fileOutput)) {
+        TVC_INFO(kModule, "[%s] Encoder for streaming is available because it's already been running with fileOutput.",
+                 check);
+        return true;
+    }
+    UpdateStreamSettings();
+    obs_encoder_set_video(streamVideoEncoder, obs_get_video());
+    obs_encoder_set_audio(streamAudioEncoder, obs_get_audio());
+    obs_encoder_set_audio(immersiveStreamAudioEncoders[0], obs_get_audio());
+    if (twoImmersiveTracks())
+        obs_encoder_set_audio(immersiveStreamAudioEncoders[1], obs_get_audio());
+    setMedia(streamOutput);
+    SetupStreaming();
+    if (obs_encoder_avaliable(encoder))
+        return true;
+    TVC_WARN(kModule, "[%s] Encoder '%s: %s' for AdvancedOutput is not available.", check, obs_encoder_get_id(encoder),
+             obs_encoder_get_name(encoder));
+    streamEncoderAvailable = false;
+    return false;
+}
+
+bool AdvancedOutput::CheckRecordEncoder(std::string &name)
+{
+    const char *check = "AdvancedOutput::CheckRecordEncoder";
+    // The FFmpeg output encodes with FFmpeg's own codecs, as the simple mode's lossless one.
+    if (ffmpegMode) {
+        name = "FFmpeg";
+        TVC_INFO(kModule, "[%s] The FFmpeg output records with FFmpeg's own encoders.", check);
+        return fileOutput != nullptr;
+    }
+    obs_encoder_t *encoder = recordUsesStreamEncoder ? streamVideoEncoder.Get() : recordVideoEncoder.Get();
+    if (!encoder || !obs_encoder_get_id(encoder))
+        return false;
+    name = displayNameOf(encoder);
+    if (recordEncoderChecked) {
+        TVC_INFO(kModule, "[%s] Encoder for recording is already checked, availability : %s.", check,
+                 recordEncoderAvailable ? "true" : "false");
+        return recordEncoderAvailable;
+    }
+    if (recordUsesStreamEncoder) {
+        if (obs_output_active(streamOutput)) {
+            TVC_INFO(kModule,
+                     "[%s] Encoder for recording is available because it use the same encoder with the running "
+                     "streamOutput.",
+                     check);
+            return true;
+        }
+        return CheckStreamEncoder(name);
+    }
+    recordEncoderChecked = true;
+    recordEncoderAvailable = true;
+    if (obs_output_active(fileOutput)) {
+        TVC_INFO(kModule, "[%s] Encoder for recording is available because it's already been running.", check);
+        return true;
+    }
+    OBSDataAutoRelease settings = GetDataFromJsonFile("recordEncoder.json");
+    obs_encoder_update(recordVideoEncoder, settings);
+    UpdateAudioSettings();
+    obs_encoder_set_video(recordVideoEncoder, obs_get_video());
+    for (OBSEncoder &track : trackAudioEncoders)
+        obs_encoder_set_audio(track, obs_get_audio());
+    obs_encoder_set_audio(immersiveRecordAudioEncoders[0], obs_get_audio());
+    if (twoImmersiveTracks())
+        obs_encoder_set_audio(immersiveRecordAudioEncoders[1], obs_get_audio());
+    setMedia(fileOutput);
+    setMedia(replayBuffer);
+    SetupRecording();
+    if (obs_encoder_avaliable(encoder))
+        return true;
+    TVC_WARN(kModule, "[%s] Encoder '%s: %s' for AdvancedOutput is not available.", check, obs_encoder_get_id(encoder),
+             obs_encoder_get_name(encoder));
+    recordEncoderAvailable = false;
+    return false;
+}
+
+} // namespace
+
+obs_data_t *GetDataFromJsonFile(const char *file)
+{
+    return profileJson(TVCBasic::Get(), file);
+}
+
+BasicOutputHandler *NewAdvancedOutput(TVCBasic *main)
+{
+    return new AdvancedOutput(main);
+}

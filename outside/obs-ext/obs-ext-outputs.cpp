@@ -1,0 +1,383 @@
+#include "obs-ext-outputs.h"
+
+#include <obs.h>
+#include <util/platform.h>
+#include <util/threading.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/hwcontext.h>
+}
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::atomic<uint64_t> g_availableCalls{0};
+std::atomic<uint64_t> g_id3v2Clears{0};
+std::atomic<bool> g_watermarkRefresh{false};
+
+// A flag per output, keyed by a weak reference. The weak reference only compares addresses, so
+// the entries of destroyed outputs are dropped before every lookup: a new output at the same
+// address must not inherit a flag.
+class OutputFlags {
+public:
+    void set(obs_output_t *output, bool value)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        prune();
+        for (Entry &entry : m_entries) {
+            if (obs_weak_output_references_output(entry.weak, output)) {
+                entry.value = value;
+                return;
+            }
+        }
+        m_entries.push_back({obs_output_get_weak_output(output), value});
+    }
+    bool get(obs_output_t *output)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        prune();
+        for (const Entry &entry : m_entries) {
+            if (obs_weak_output_references_output(entry.weak, output))
+                return entry.value;
+        }
+        return false;
+    }
+
+private:
+    struct Entry {
+        obs_weak_output_t *weak;
+        bool value;
+    };
+    void prune()
+    {
+        for (auto it = m_entries.begin(); it != m_entries.end();) {
+            obs_output_t *alive = obs_weak_output_get_output(it->weak);
+            if (alive) {
+                obs_output_release(alive);
+                ++it;
+            } else {
+                obs_weak_output_release(it->weak);
+                it = m_entries.erase(it);
+            }
+        }
+    }
+    std::mutex m_mutex;
+    std::vector<Entry> m_entries;
+};
+
+OutputFlags &immersiveFlags()
+{
+    static OutputFlags flags;
+    return flags;
+}
+
+OutputFlags &internalStops()
+{
+    static OutputFlags flags;
+    return flags;
+}
+
+bool isRegisteredEncoder(const char *id)
+{
+    const char *type = nullptr;
+    for (size_t i = 0; obs_enum_encoder_types(i, &type); ++i) {
+        if (type && std::strcmp(type, id) == 0)
+            return true;
+    }
+    return false;
+}
+
+// The FFmpeg codec name of a hardware type ("h264_nvenc", "hevc_vaapi"), empty for others.
+std::string hardwareCodecName(const char *id, bool *vaapi)
+{
+    const bool nvenc = std::strstr(id, "nvenc") != nullptr;
+    *vaapi = std::strstr(id, "vaapi") != nullptr;
+    if (!nvenc && !*vaapi)
+        return {};
+    const char *codec = obs_get_encoder_codec(id);
+    std::string base = codec && *codec ? codec : "h264";
+    return base + (nvenc ? "_nvenc" : "_vaapi");
+}
+
+bool hardwareOpens(obs_encoder_t *encoder, const std::string &codecName, bool vaapi)
+{
+    const AVCodec *codec = avcodec_find_encoder_by_name(codecName.c_str());
+    if (!codec)
+        return false;
+    if (vaapi) {
+        // The encoder needs a device first; without one FFmpeg cannot open it.
+        AVBufferRef *device = nullptr;
+        obs_data_t *settings = obs_encoder_get_settings(encoder);
+        const char *path = settings ? obs_data_get_string(settings, "vaapi_device") : nullptr;
+        const int result = av_hwdevice_ctx_create(&device, AV_HWDEVICE_TYPE_VAAPI, path && *path ? path : nullptr,
+                                                  nullptr, 0);
+        obs_data_release(settings);
+        av_buffer_unref(&device);
+        return result >= 0;
+    }
+    AVCodecContext *context = avcodec_alloc_context3(codec);
+    if (!context)
+        return false;
+    const uint32_t width = obs_encoder_get_width(encoder);
+    const uint32_t height = obs_encoder_get_height(encoder);
+    context->width = width ? int(width) : 1280;
+    context->height = height ? int(height) : 720;
+    context->time_base = AVRational{1, 30};
+    context->framerate = AVRational{30, 1};
+    context->pix_fmt = AV_PIX_FMT_NV12;
+    context->bit_rate = 2500000;
+    const bool opened = avcodec_open2(context, codec, nullptr) >= 0;
+    avcodec_free_context(&context);
+    return opened;
+}
+
+// A media file FFmpeg can open and find streams in.
+bool mediaOpens(const char *path)
+{
+    AVFormatContext *format = nullptr;
+    if (avformat_open_input(&format, path, nullptr, nullptr) < 0)
+        return false;
+    const bool ok = avformat_find_stream_info(format, nullptr) >= 0 && format->nb_streams > 0;
+    avformat_close_input(&format);
+    return ok;
+}
+
+// Above every channel the program uses, so the clip covers the whole picture.
+constexpr uint32_t kOutroChannel = MAX_CHANNELS - 1;
+
+struct Outro {
+    std::mutex mutex;
+    bool active = false;
+    std::thread worker;
+    os_event_t *wake = nullptr;
+    std::atomic<bool> outputStopped{false};
+    obs_output_t *output = nullptr;
+    obs_source_t *scene = nullptr;
+    obs_source_t *media = nullptr;
+    // At exit a finished worker is still joinable; it is left to end with the process.
+    ~Outro()
+    {
+        if (worker.joinable())
+            worker.detach();
+    }
+};
+
+Outro &outro()
+{
+    static Outro state;
+    return state;
+}
+
+void onMediaEnded(void *, calldata_t *)
+{
+    os_event_signal(outro().wake);
+}
+
+void onOutputStop(void *, calldata_t *)
+{
+    outro().outputStopped = true;
+    os_event_signal(outro().wake);
+}
+
+void onOutputStart(void *, calldata_t *params)
+{
+    internalStops().set(static_cast<obs_output_t *>(calldata_ptr(params, "output")), false);
+}
+
+void runOutro(uint64_t timeoutUs)
+{
+    Outro &state = outro();
+    if (timeoutUs > 0)
+        os_event_timedwait(state.wake, static_cast<unsigned long>((timeoutUs + 999) / 1000));
+    else
+        os_event_wait(state.wake);
+
+    if (!state.outputStopped) {
+        blog(LOG_INFO, "[outro] the clip has ended or timed out: stopping the stream output");
+        internalStops().set(state.output, true);
+        obs_output_stop(state.output);
+    }
+    // The clip stays on the picture until the stream has sent its last frame.
+    while (obs_output_active(state.output))
+        os_sleep_ms(20);
+
+    obs_source_t *current = obs_get_output_source(kOutroChannel);
+    if (current == state.scene)
+        obs_set_output_source(kOutroChannel, nullptr);
+    obs_source_release(current);
+    signal_handler_disconnect(obs_source_get_signal_handler(state.media), "media_ended", onMediaEnded, nullptr);
+    signal_handler_t *outputSignals = obs_output_get_signal_handler(state.output);
+    signal_handler_disconnect(outputSignals, "stop", onOutputStop, nullptr);
+
+    std::lock_guard<std::mutex> lock(state.mutex);
+    obs_source_release(state.media);
+    obs_source_release(state.scene);
+    obs_output_release(state.output);
+    state.media = state.scene = nullptr;
+    state.output = nullptr;
+    state.active = false;
+}
+
+bool findActiveStream(void *param, obs_output_t *output)
+{
+    if (!(obs_output_get_flags(output) & OBS_OUTPUT_SERVICE) || !obs_output_active(output))
+        return true;
+    *static_cast<obs_output_t **>(param) = obs_output_get_ref(output);
+    return false;
+}
+
+// A private scene of the base size: black, with the clip scaled into it, centred.
+obs_source_t *makeOutroScene(obs_source_t *media)
+{
+    obs_video_info ovi = {};
+    if (!obs_get_video_info(&ovi))
+        return nullptr;
+    obs_scene_t *scene = obs_scene_create_private("tvc_outro_scene");
+    obs_data_t *colour = obs_data_create();
+    obs_data_set_int(colour, "color", 0xff000000);
+    obs_data_set_int(colour, "width", ovi.base_width);
+    obs_data_set_int(colour, "height", ovi.base_height);
+    obs_source_t *background = obs_source_create_private("color_source_v3", "tvc_outro_background", colour);
+    obs_data_release(colour);
+    if (background) {
+        obs_scene_add(scene, background);
+        obs_source_release(background);
+    }
+    obs_sceneitem_t *item = obs_scene_add(scene, media);
+    vec2 bounds;
+    vec2_set(&bounds, float(ovi.base_width), float(ovi.base_height));
+    obs_sceneitem_set_bounds_type(item, OBS_BOUNDS_SCALE_INNER);
+    obs_sceneitem_set_bounds_alignment(item, OBS_ALIGN_CENTER);
+    obs_sceneitem_set_bounds(item, &bounds);
+    return obs_scene_get_source(scene);
+}
+
+} // namespace
+
+bool obs_encoder_avaliable(obs_encoder_t *encoder)
+{
+    ++g_availableCalls;
+    if (!encoder)
+        return false;
+    const char *id = obs_encoder_get_id(encoder);
+    if (!id || !isRegisteredEncoder(id)) {
+        blog(LOG_WARNING, "[encoder] type '%s' is not registered", id ? id : "");
+        return false;
+    }
+    bool vaapi = false;
+    const std::string codec = hardwareCodecName(id, &vaapi);
+    if (codec.empty())
+        return true;
+    const bool opens = hardwareOpens(encoder, codec, vaapi);
+    if (!opens)
+        blog(LOG_WARNING, "[encoder] FFmpeg cannot open '%s' for '%s' here", codec.c_str(), id);
+    return opens;
+}
+
+uint64_t obs_encoder_avaliable_calls(void)
+{
+    return g_availableCalls.load();
+}
+
+bool obs_outro_activate(const char *path, uint64_t timeout_us)
+{
+    if (!path || !*path || !mediaOpens(path)) {
+        blog(LOG_WARNING, "[outro] the outro file does not open");
+        return false;
+    }
+    Outro &state = outro();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    if (state.active)
+        return false;
+    obs_output_t *output = nullptr;
+    obs_enum_outputs(findActiveStream, &output);
+    if (!output)
+        return false;
+
+    obs_data_t *settings = obs_data_create();
+    obs_data_set_bool(settings, "is_local_file", true);
+    obs_data_set_string(settings, "local_file", path);
+    obs_data_set_bool(settings, "looping", false);
+    obs_data_set_bool(settings, "restart_on_activate", true);
+    obs_data_set_bool(settings, "clear_on_media_end", false);
+    obs_data_set_bool(settings, "hw_decode", false);
+    obs_source_t *media = obs_source_create_private("ffmpeg_source", "tvc_outro_media", settings);
+    obs_data_release(settings);
+    obs_source_t *scene = media ? makeOutroScene(media) : nullptr;
+    if (!scene) {
+        obs_source_release(media);
+        obs_output_release(output);
+        return false;
+    }
+
+    if (state.worker.joinable())
+        state.worker.join();
+    if (!state.wake)
+        os_event_init(&state.wake, OS_EVENT_TYPE_MANUAL);
+    os_event_reset(state.wake);
+    state.outputStopped = false;
+    state.output = output;
+    state.scene = scene;
+    state.media = media;
+    state.active = true;
+    signal_handler_connect(obs_source_get_signal_handler(media), "media_ended", onMediaEnded, nullptr);
+    signal_handler_t *outputSignals = obs_output_get_signal_handler(output);
+    signal_handler_connect(outputSignals, "stop", onOutputStop, nullptr);
+    // Once per output: a later start clears the mark of an outro's stop.
+    signal_handler_disconnect(outputSignals, "start", onOutputStart, nullptr);
+    signal_handler_connect(outputSignals, "start", onOutputStart, nullptr);
+    obs_set_output_source(kOutroChannel, scene);
+    blog(LOG_INFO, "[outro] playing on the stream, time-out %llu us", static_cast<unsigned long long>(timeout_us));
+    state.worker = std::thread(runOutro, timeout_us);
+    return true;
+}
+
+bool obs_outro_is_active(void)
+{
+    std::lock_guard<std::mutex> lock(outro().mutex);
+    return outro().active;
+}
+
+bool obs_output_stopped_internal(obs_output_t *output)
+{
+    return output && internalStops().get(output);
+}
+
+void mi_clear_id3v2_queue(void)
+{
+    ++g_id3v2Clears;
+}
+
+uint64_t mi_clear_id3v2_queue_calls(void)
+{
+    return g_id3v2Clears.load();
+}
+
+void obs_watermark_set_refresh(bool refresh)
+{
+    g_watermarkRefresh = refresh;
+}
+
+bool obs_watermark_get_refresh(void)
+{
+    return g_watermarkRefresh.load();
+}
+
+void obs_output_set_immersive_audio(obs_output_t *output, bool immersive)
+{
+    if (output)
+        immersiveFlags().set(output, immersive);
+}
+
+bool obs_output_get_immersive_audio(obs_output_t *output)
+{
+    return output && immersiveFlags().get(output);
+}

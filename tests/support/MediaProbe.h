@@ -1,0 +1,24 @@
+#pragma once
+// ffprobe's view of a media file: its streams with "codec_name", "codec_type", "width" and
+// "height"; empty when ffprobe fails or does not end within timeoutMs.
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QString>
+
+namespace tvc::test {
+
+inline QJsonArray probeStreams(const QString &path, int timeoutMs = 60000)
+{
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                             QStringLiteral("stream=codec_name,codec_type,width,height"),
+                                             QStringLiteral("-of"), QStringLiteral("json"), path});
+    if (!probe.waitForFinished(timeoutMs) || probe.exitCode() != 0)
+        return {};
+    return QJsonDocument::fromJson(probe.readAllStandardOutput()).object().value(QStringLiteral("streams")).toArray();
+}
+
+} // namespace tvc::test

@@ -1,0 +1,51 @@
+#pragma once
+// Answers every modal box that opens with its first button (or closes it) and keeps the texts
+// of its labels, for tests of code that shows alerts.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QStringList>
+#include <QTimer>
+
+namespace tvc::test {
+
+class ModalAnswerer : public QObject {
+public:
+    ModalAnswerer()
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this]() {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal)
+                return;
+            QString text;
+            for (QLabel *label : modal->findChildren<QLabel *>())
+                text += label->text() + QLatin1Char('\n');
+            texts << text;
+            auto *buttons = modal->findChild<QDialogButtonBox *>();
+            if (buttons && !buttons->buttons().isEmpty())
+                buttons->buttons().constFirst()->click();
+            else if (auto *dialog = qobject_cast<QDialog *>(modal))
+                dialog->reject();
+            else
+                modal->close();
+        });
+        m_timer.start(20);
+    }
+    // Whether any box said the text.
+    bool said(const QString &part) const
+    {
+        for (const QString &text : texts)
+            if (text.contains(part))
+                return true;
+        return false;
+    }
+    QStringList texts;
+
+private:
+    QTimer m_timer;
+};
+
+} // namespace tvc::test
