@@ -19,6 +19,7 @@
 #include "log-setup.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -68,6 +69,9 @@ public:
             for (QLabel *label : modal->findChildren<QLabel *>())
                 text += label->text() + QLatin1Char('\n');
             texts << text;
+            if (tickCheckBoxes)
+                for (QCheckBox *box : modal->findChildren<QCheckBox *>())
+                    box->setChecked(true);
             auto *buttons = modal->findChild<QDialogButtonBox *>();
             if (buttons && !buttons->buttons().isEmpty())
                 buttons->buttons().constFirst()->click();
@@ -86,6 +90,7 @@ public:
         return false;
     }
     QStringList texts;
+    bool tickCheckBoxes = false;
 
 private:
     QTimer m_timer;
@@ -175,6 +180,21 @@ class tst_outputs : public QObject {
     bool waitForEvent(int event, int timeoutMs = kPatienceMs)
     {
         return tvc::test::waitFor([this, event]() { return m_events.contains(event); }, timeoutMs);
+    }
+
+    // The default Alt+R save binding, or none.
+    // With keyframes every half second when it shares the stream's encoders, so that a save
+    // holds about the buffer's length.
+    void useReplayBuffer(bool on, const char *hotkeys = "{\"ReplayBuffer.Save\":[{\"alt\":true,\"key\":\"OBS_KEY_R\"}]}",
+                         const char *quality = "Stream")
+    {
+        config_set_bool(m_profile, "SimpleOutput", "RecRB", on);
+        config_set_int(m_profile, "SimpleOutput", "RecRBTime", 4);
+        config_set_string(m_profile, "Hotkeys", "ReplayBuffer", hotkeys);
+        config_set_string(m_profile, "SimpleOutput", "RecQuality", on ? quality : "Small");
+        config_set_bool(m_profile, "SimpleOutput", "UseAdvanced", on);
+        config_set_string(m_profile, "SimpleOutput", "x264Settings", "keyint=15");
+        m_main->ResetOutputs();
     }
 
     // Streams until libobs has sent this many frames to the server.
@@ -466,6 +486,10 @@ private slots:
         QTest::newRow("RecordingStart") << QStringLiteral("RecordingStart") << 0;
         QTest::newRow("RecordStopping") << QStringLiteral("RecordStopping") << 0;
         QTest::newRow("RecordingStop") << QStringLiteral("RecordingStop") << 2;
+        QTest::newRow("ReplayBufferStart") << QStringLiteral("ReplayBufferStart") << 0;
+        QTest::newRow("ReplayBufferStopping") << QStringLiteral("ReplayBufferStopping") << 0;
+        QTest::newRow("ReplayBufferStop") << QStringLiteral("ReplayBufferStop") << 1;
+        QTest::newRow("ReplayBufferSaved") << QStringLiteral("ReplayBufferSaved") << 2;
     }
     void lateCallbacksOnlyLog()
     {
@@ -618,6 +642,130 @@ private slots:
         QVERIFY(waitForEvent(7));
         QVERIFY(tvc::test::waitFor([this]() { return !m_main->StreamingActive() && !m_main->RecordingActive(); }));
         config_set_bool(global, "BasicWindow", "RecordWhenStreaming", false);
+    }
+
+    // The replay buffer through the window, with the default save binding: five seconds in, a
+    // save writes about the buffer's length of H.264 and AAC; a stop after the stopping
+    // callback is forced.
+    void replayBufferSavesThroughTheWindow()
+    {
+        useReplayBuffer(true);
+        tvc::test::LogCapture log;
+        ModalAnswerer answerer;
+        m_main->StartReplayBuffer();
+        QVERIFY(waitForEvent(22));
+        QVERIFY(waitForEvent(23));
+        QVERIFY(m_main->ReplayBufferActive());
+        QVERIFY(log.contains(QStringLiteral("==== Replay Buffer Start"), "main/output"));
+        QVERIFY(waitForFrames(handler()->replayBuffer, 5 * 30));
+        m_main->ReplayBufferSave();
+        const QDir folder(m_recordFolder);
+        QVERIFY(tvc::test::waitFor(
+            [&log]() { return log.contains(QStringLiteral("successfully stopped."), "main/output"); }, kPatienceMs));
+        const QStringList files = folder.entryList({QStringLiteral("Replay *.mkv")}, QDir::Files);
+        QCOMPARE(files.size(), 1);
+        const QString replay = folder.filePath(files.first());
+        QString why;
+        QVERIFY2(isStudioMedia(probeStreams(replay), &why), qPrintable(why));
+        QProcess probe;
+        probe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"),
+                                                 QStringLiteral("-show_entries"), QStringLiteral("format=duration"),
+                                                 QStringLiteral("-of"), QStringLiteral("csv=p=0"), replay});
+        QVERIFY(probe.waitForFinished(kPatienceMs));
+        const double duration = probe.readAllStandardOutput().trimmed().toDouble();
+        QVERIFY2(duration > 3.0 && duration < 5.0, qPrintable(QString::number(duration)));
+
+        m_main->ReplayBufferStopping();
+        m_main->StopReplayBuffer();
+        QVERIFY(log.contains(QStringLiteral("SimpleOutput::StopReplayBuffer is called, force = true."), "main/output"));
+        QVERIFY(waitForEvent(25));
+        QVERIFY(tvc::test::waitFor([this]() { return !m_main->ReplayBufferActive() && !handler()->Active(); }));
+        QVERIFY(QFile::remove(replay));
+        useReplayBuffer(false);
+    }
+
+    // Without a save binding the user's start says so and starts nothing; the start that goes
+    // with a stream start stays silent.
+    void replayBufferNeedsASaveBinding()
+    {
+        useReplayBuffer(true, "");
+        ModalAnswerer answerer;
+        m_main->StartReplayBuffer();
+        QVERIFY(tvc::test::waitFor([&answerer]() { return !answerer.texts.isEmpty(); }));
+        QVERIFY(answerer.said(TVCApp::LocaleText("Output.ReplayBuffer.NoHotkey.Msg")));
+        answerer.texts.clear();
+        m_main->StartReplayBufferOutput();
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(answerer.texts.isEmpty());
+        QVERIFY(!m_events.contains(22));
+        QVERIFY(!m_main->ReplayBufferActive());
+        useReplayBuffer(false);
+    }
+
+    // Starting the replay buffer while a recording is paused warns, until the user ticks
+    // "do not show again".
+    void pauseWarningUntilDismissed()
+    {
+        config_t *global = GetGlobalConfig();
+        config_remove_value(global, "General", "WarnedAboutReplayBufferPausing");
+        // A recording that can pause has encoders of its own.
+        useReplayBuffer(true, "{\"ReplayBuffer.Save\":[{\"alt\":true,\"key\":\"OBS_KEY_R\"}]}", "Small");
+        ModalAnswerer answerer;
+        QVERIFY(m_main->StartRecording());
+        QVERIFY(waitForEvent(5));
+        QVERIFY(waitForFrames(handler()->fileOutput, 10));
+        m_main->PauseRecording();
+        QVERIFY(recording_paused);
+        m_main->StartReplayBuffer();
+        QVERIFY(waitForEvent(23));
+        const QString warning = TVCApp::LocaleText("Output.ReplayBuffer.PauseWarning.Text");
+        QVERIFY(tvc::test::waitFor([&]() { return answerer.said(warning); }));
+        QVERIFY(!config_get_bool(global, "General", "WarnedAboutReplayBufferPausing"));
+
+        answerer.tickCheckBoxes = true;
+        m_main->ShowReplayBufferPauseWarning();
+        QVERIFY(tvc::test::waitFor([&]() { return answerer.texts.count() == 2; }));
+        QVERIFY(config_get_bool(global, "General", "WarnedAboutReplayBufferPausing"));
+        m_main->ShowReplayBufferPauseWarning();
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(answerer.texts.count(), 2);
+
+        m_main->UnpauseRecording();
+        m_main->StopReplayBuffer();
+        QVERIFY(m_main->StopRecording());
+        QVERIFY(tvc::test::waitFor([this]() { return !handler()->Active(); }, kPatienceMs));
+        useReplayBuffer(false);
+    }
+
+    // The user's message for each replay-buffer stop code; the main frame is hidden, so it goes
+    // to the tray.
+    void replayStopCodes_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("unsupported") << -6 << QStringLiteral("Output.RecordFail.Unsupported");
+        QTest::newRow("no space") << -7 << QStringLiteral("Output.RecordNoSpace.Msg");
+        QTest::newRow("encoder error") << -8 << QStringLiteral("Output.RecordError.Msg");
+        QTest::newRow("error") << -4 << QStringLiteral("Output.RecordError.Msg");
+        QTest::newRow("success") << 0 << QString();
+    }
+    void replayStopCodes()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, key);
+        useReplayBuffer(true);
+        tvc::test::LogCapture log;
+        ModalAnswerer answerer;
+        m_main->ReplayBufferStop(code);
+        const QStringList shown = answerer.texts + log.messages("main/output");
+        const QString tray = QStringLiteral("no tray icon for the message: ");
+        QStringList messages;
+        for (const QString &line : shown)
+            if (line.startsWith(tray))
+                messages << line.mid(tray.size());
+        QCOMPARE(messages, key.isEmpty() ? QStringList() : QStringList{TVCApp::LocaleText(key.toUtf8().constData())});
+        QCOMPARE(m_events, QList<int>{25});
+        useReplayBuffer(false);
     }
 
     // The channel store's states reach the plug-ins by name.

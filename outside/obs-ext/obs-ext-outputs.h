@@ -1,0 +1,53 @@
+#pragma once
+// Output extensions that stock libobs 29 lacks: the encoder availability test, the outro played
+// on a running stream, the stop-by-libobs mark, the ID3v2 queue clear, the watermark refresh
+// mark and the immersive-audio flag of a stream output. State lives in side tables; none of
+// these names clashes with stock libobs.
+
+#include "obs_ext_global.h"
+
+#include <obs.h>
+
+#include <stdbool.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Whether the encoder can encode here: its type is registered and, for a type that FFmpeg runs
+// on hardware (NVENC, VA-API), FFmpeg opens that codec on this machine. Call it after the
+// encoder's settings, video and audio are set. Null gives false.
+OBS_EXT_API bool obs_encoder_avaliable(obs_encoder_t *encoder);
+// How often obs_encoder_avaliable has been called in this process.
+OBS_EXT_API uint64_t obs_encoder_avaliable_calls(void);
+
+// Plays the media file over the whole program picture, with its sound, on the running stream
+// output; when the clip has ended or timeout_us microseconds have passed, whichever comes
+// first, obs-ext stops that stream output itself (its "stop" signal follows as usual) and takes
+// the clip off the program again. False when the file will not open, no stream output is
+// active or another outro is playing.
+OBS_EXT_API bool obs_outro_activate(const char *path, uint64_t timeout_us);
+// An outro is playing (from a true obs_outro_activate to the end of its stream output).
+OBS_EXT_API bool obs_outro_is_active(void);
+
+// True when the output's last stop was made by obs-ext on its own (the end of an outro) rather
+// than requested by the program; a new start of the output clears it.
+OBS_EXT_API bool obs_output_stopped_internal(obs_output_t *output);
+
+// Stock libobs has no queue of ID3v2 metadata: the call only counts.
+OBS_EXT_API void mi_clear_id3v2_queue(void);
+OBS_EXT_API uint64_t mi_clear_id3v2_queue_calls(void);
+
+// Marks the watermark for a refresh; stock libobs draws no watermark, so only the mark is kept.
+OBS_EXT_API void obs_watermark_set_refresh(bool refresh);
+OBS_EXT_API bool obs_watermark_get_refresh(void);
+
+// Whether immersive (two-track) audio is on for a stream output; false for an output never set
+// and for null.
+OBS_EXT_API void obs_output_set_immersive_audio(obs_output_t *output, bool immersive);
+OBS_EXT_API bool obs_output_get_immersive_audio(obs_output_t *output);
+
+#ifdef __cplusplus
+}
+#endif
