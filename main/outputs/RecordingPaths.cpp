@@ -11,6 +11,7 @@
 #include <util/platform.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 bool IsUsableRecordingFolder(const char *folder)
@@ -47,6 +48,18 @@ std::string BuildRecordingPath(const std::string &folder, const char *extension,
     if (!overwrite)
         FindBestFilename(path, noSpace);
     return path;
+}
+
+bool CanWriteRecordingFile(const std::string &path)
+{
+    const bool existed = FileExists(path.c_str());
+    FILE *file = os_fopen(path.c_str(), "ab");
+    if (!file)
+        return false;
+    fclose(file);
+    if (!existed)
+        os_unlink(path.c_str());
+    return true;
 }
 
 void EnsureDirectoryExists(std::string &path)

@@ -16,6 +16,9 @@ void ReportBadRecordingPath(TVCBasic *main);
 // unless overwrite is set a taken name gets a number.
 std::string BuildRecordingPath(const std::string &folder, const char *extension, bool noSpace, const char *format,
                                bool overwrite);
+// Whether the file can be opened for writing; a file made by the test is removed again, an
+// existing one is left as it was.
+bool CanWriteRecordingFile(const std::string &path);
 // "\" becomes "/"; the folder part before the last "/" is made with its parents.
 void EnsureDirectoryExists(std::string &path);
 // A taken path gets " (n)" (noSpace: "_n") before its last "." from n = 2 until it is free.

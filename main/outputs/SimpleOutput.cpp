@@ -133,6 +133,8 @@ public:
     void ApplyRecordingQuality();
     void PrepareRecording();
     bool ConfigureRecording(bool replayBuffer);
+    // The alert and the log of a recording that did not start; false.
+    bool RecordingStartFailed(const QString &text);
 
 private:
     config_t *profile() const { return main ? main->GetProfileConfig() : nullptr; }
@@ -156,6 +158,8 @@ private:
     bool separateRecordEncoders = false;
     bool losslessRecording = false;
     bool lowCpuX264 = false;
+    // The file of the last recording configured.
+    std::string recordingPath;
 };
 
 SimpleOutput::SimpleOutput(TVCBasic *main_) : BasicOutputHandler(main_)
@@ -583,6 +587,7 @@ bool SimpleOutput::ConfigureRecording(bool replay)
     }
     const std::string path =
         BuildRecordingPath(folder, losslessRecording ? "avi" : format, noSpace, naming, overwrite);
+    recordingPath = path;
 
     OBSDataAutoRelease settings = obs_data_create();
     if (replay) {
@@ -613,11 +618,21 @@ bool SimpleOutput::StartRecording()
     PrepareRecording();
     if (!ConfigureRecording(false))
         return false;
+    // libobs 29's muxer spoils its own settings when it cannot open the file, and the next
+    // start or release of the output then crashes: that case never reaches it.
+    if (!losslessRecording && !CanWriteRecordingFile(recordingPath))
+        return RecordingStartFailed(
+            TVCApp::LocaleText("Output.UnableToWritePath").arg(QString::fromStdString(recordingPath)));
     if (obs_output_start(fileOutput))
         return true;
 
     const char *error = obs_output_get_last_error(fileOutput);
-    const QString text = error && *error ? QString::fromUtf8(error) : TVCApp::LocaleText("Output.StartFailedGeneric");
+    return RecordingStartFailed(error && *error ? QString::fromUtf8(error)
+                                                : TVCApp::LocaleText("Output.StartFailedGeneric"));
+}
+
+bool SimpleOutput::RecordingStartFailed(const QString &text)
+{
     const QString masked = tvc_masking_stream_info(text);
     // Posted: the alert must not open inside the start call, nor after the handler is gone.
     PostIfAlive([text](BasicOutputHandler *) {

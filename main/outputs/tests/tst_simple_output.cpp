@@ -414,10 +414,15 @@ private slots:
         QVERIFY(streaming_active && recording_active);
         QVERIFY(waitForFrames(stream, 120));
 
+        // The watermark is refreshed only once neither output runs.
+        const QString refresh = QStringLiteral("No streaming & recording is active, set watermark refresh.");
+        tvc::test::LogCapture log;
         handler()->StopStreaming(false);
-        handler()->StopRecording(false);
         QVERIFY(waitForEvent(3));
+        QVERIFY(!log.contains(refresh, "main/output"));
+        handler()->StopRecording(false);
         QVERIFY(waitForEvent(7));
+        QVERIFY(log.contains(refresh, "main/output"));
         QVERIFY(waitIdle());
         QVERIFY(!streaming_active && !recording_active);
         QVERIFY(m_events.indexOf(1) < m_events.indexOf(2) && m_events.indexOf(2) < m_events.indexOf(3));
@@ -596,12 +601,30 @@ private slots:
         m_main->ResetOutputs();
     }
 
-    // A recording encoder choice of no known family makes no encoder, so the recording cannot
-    // start: the warning line, and an alert posted to the main thread, which a handler replaced
-    // meanwhile no longer shows.
+    // Recordings that cannot start: a recording encoder choice of no known family makes no
+    // encoder; a folder in the place of the file (the profile allows overwriting) cannot be
+    // written, and libobs's muxer must not see that twice. The warning line, and an alert
+    // posted to the main thread, which a handler replaced meanwhile no longer shows.
+    void failedStartAlertsOnlyALiveHandler_data()
+    {
+        QTest::addColumn<bool>("fileInTheWay");
+        QTest::newRow("no encoder") << false;
+        QTest::newRow("folder in the way") << true;
+    }
     void failedStartAlertsOnlyALiveHandler()
     {
-        setString("SimpleOutput", "RecEncoder", QStringLiteral("none"));
+        QFETCH(bool, fileInTheWay);
+        QTemporaryDir dir(tvc::test::TestEnvironment::root() + QStringLiteral("/blocked-XXXXXX"));
+        QString text = TVCApp::LocaleText("Output.StartFailedGeneric");
+        if (fileInTheWay) {
+            QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("take.mkv")));
+            setString("SimpleOutput", "FilePath", dir.path());
+            setString("Output", "FilenameFormatting", QStringLiteral("take"));
+            config_set_bool(m_profile, "Output", "OverwriteIfExists", true);
+            text = TVCApp::LocaleText("Output.UnableToWritePath").arg(dir.filePath(QStringLiteral("take.mkv")));
+        } else {
+            setString("SimpleOutput", "RecEncoder", QStringLiteral("none"));
+        }
         m_main->ResetOutputs();
         tvc::test::LogCapture log;
         QStringList alerts;
@@ -625,12 +648,14 @@ private slots:
 
         QVERIFY(!handler()->StartRecording());
         QVERIFY(alerts.isEmpty());
-        QVERIFY(tvc::test::waitFor([&alerts]() {
-            return alerts.contains(TVCApp::LocaleText("Output.StartRecordingFailed"))
-                && alerts.contains(TVCApp::LocaleText("Output.StartFailedGeneric"));
+        QVERIFY(tvc::test::waitFor([&alerts, &text]() {
+            return alerts.contains(TVCApp::LocaleText("Output.StartRecordingFailed")) && alerts.contains(text);
         }));
+        QVERIFY(!handler()->StartRecording());
         QVERIFY(!m_events.contains(5));
         setString("SimpleOutput", "RecEncoder", QStringLiteral("x264"));
+        config_remove_value(m_profile, "Output", "FilenameFormatting");
+        config_remove_value(m_profile, "Output", "OverwriteIfExists");
         m_main->ResetOutputs();
     }
 
