@@ -57,6 +57,27 @@ void toastMessage(QWidget *frame, int type, const QString &text, int autoCloseMs
         view->addToastMessage(type, text);
 }
 
+// The steps both starts share: the encoder check (with its flow log), the save binding (the
+// user's start says when it is missing), the start, and the pause warning.
+void startWithBinding(TVCBasic *main, bool tellNoBinding)
+{
+    BasicOutputHandler *handler = main->GetOutputHandler();
+    if (!RunEncoderChecking(handler, 4)) {
+        encoderFlowLog();
+        return;
+    }
+    if (!hasSaveBinding(handler->replayBuffer)) {
+        if (tellNoBinding)
+            TVCMessageBox::information(main->GetMainView(), T("Output.ReplayBuffer.NoHotkey.Title"),
+                                       T("Output.ReplayBuffer.NoHotkey.Msg"));
+        return;
+    }
+    main->api()->dispatchFrontendEvent(ReplayStarting, {});
+    main->SaveProject();
+    if (handler->StartReplayBuffer() && recording_paused)
+        main->ShowReplayBufferPauseWarning();
+}
+
 } // namespace
 
 void TVCBasic::StartReplayBuffer()
@@ -69,19 +90,7 @@ void TVCBasic::StartReplayBuffer()
         ReportRecordNoSpace();
         return;
     }
-    if (!RunEncoderChecking(outputHandler.get(), 4)) {
-        encoderFlowLog();
-        return;
-    }
-    if (!hasSaveBinding(outputHandler->replayBuffer)) {
-        TVCMessageBox::information(GetMainView(), T("Output.ReplayBuffer.NoHotkey.Title"),
-                                   T("Output.ReplayBuffer.NoHotkey.Msg"));
-        return;
-    }
-    api()->dispatchFrontendEvent(ReplayStarting, {});
-    SaveProject();
-    if (outputHandler->StartReplayBuffer() && recording_paused)
-        ShowReplayBufferPauseWarning();
+    startWithBinding(this, true);
 }
 
 void TVCBasic::StartReplayBufferOutput()
@@ -89,16 +98,7 @@ void TVCBasic::StartReplayBufferOutput()
     if (!outputHandler || !outputHandler->replayBuffer || outputHandler->ReplayBufferActive()
         || outputsDisabledCount != 0)
         return;
-    if (!RunEncoderChecking(outputHandler.get(), 4)) {
-        encoderFlowLog();
-        return;
-    }
-    if (!hasSaveBinding(outputHandler->replayBuffer))
-        return;
-    api()->dispatchFrontendEvent(ReplayStarting, {});
-    SaveProject();
-    if (outputHandler->StartReplayBuffer() && recording_paused)
-        ShowReplayBufferPauseWarning();
+    startWithBinding(this, false);
 }
 
 void TVCBasic::StopReplayBuffer()

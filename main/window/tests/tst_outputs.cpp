@@ -5,7 +5,7 @@
 // holds the stream key.
 #include "LogCapture.h"
 #include "NginxRtmpServer.h"
-#include "ObsTestVideo.h"
+#include "StudioOutputsTestbed.h"
 #include "TestEnvironment.h"
 #include "TestWait.h"
 
@@ -143,8 +143,7 @@ class tst_outputs : public QObject {
     Q_OBJECT
 
     TVCBasic *m_main = nullptr;
-    OBSSourceAutoRelease m_scene;
-    OBSSourceAutoRelease m_colour;
+    tvc::test::StudioOutputsTestbed m_testbed;
     config_t *m_profile = nullptr;
     QString m_recordFolder;
     QList<int> m_events;
@@ -207,39 +206,8 @@ class tst_outputs : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "libobs needs an X display");
-        // The stock services module looks for updates on the network: keep it on this machine.
-        qputenv("http_proxy", "http://127.0.0.1:9");
-        qputenv("https_proxy", "http://127.0.0.1:9");
-        tvc_log_setup("outputs-session", "outputs-sub", "talvocast-pc", "", std::chrono::steady_clock::now());
-
-        const QString user = tvc::test::TestEnvironment::userFolder();
-        for (const char *folder : {"kelto_shopping", "Cache", "plugin_config"})
-            QVERIFY(QDir().mkpath(user + QLatin1Char('/') + QLatin1String(folder)));
-        QVERIFY(App()->InitGlobalConfig());
-        QVERIFY(TVCApp::StartupOBS("en-US", nullptr));
-        obs_load_all_modules();
-        obs_post_load_modules();
-        obs_audio_info ai = {};
-        ai.samples_per_sec = 48000;
-        ai.speakers = SPEAKERS_STEREO;
-        QVERIFY(obs_reset_audio(&ai));
-        obs_video_info ovi = tvc::test::testVideoInfo();
-        ovi.base_width = ovi.output_width = 1280;
-        ovi.base_height = ovi.output_height = 720;
-        QCOMPARE(obs_reset_video(&ovi), OBS_VIDEO_SUCCESS);
-
-        OBSDataAutoRelease colour = obs_data_create();
-        obs_data_set_int(colour, "color", 0xff3070c0);
-        obs_data_set_int(colour, "width", 1280);
-        obs_data_set_int(colour, "height", 720);
-        m_colour = obs_source_create("color_source_v3", "colour", colour, nullptr);
-        QVERIFY(m_colour);
-        obs_scene_t *scene = obs_scene_create("outputs scene");
-        m_scene = obs_source_get_ref(obs_scene_get_source(scene));
-        obs_scene_release(scene);
-        obs_scene_add(scene, m_colour);
-        obs_set_output_source(0, m_scene);
+        const QString failed = m_testbed.start("outputs-session", 0xff3070c0);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
 
         m_main = new TVCBasic(nullptr, TVCDpiHelper());
         m_main->api()->addEventCallback(
@@ -279,10 +247,7 @@ private slots:
         delete m_main;
         m_main = nullptr;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        obs_set_output_source(0, nullptr);
-        m_colour = nullptr;
-        m_scene = nullptr;
-        obs_shutdown();
+        m_testbed.stop();
     }
 
     void init()
