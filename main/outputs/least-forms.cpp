@@ -12,6 +12,7 @@
 
 #include <util/config-file.h>
 
+#include <atomic>
 #include <cstring>
 
 bool ChannelsLoaded()
@@ -70,12 +71,17 @@ bool CreateAACEncoder(OBSEncoder &res, std::string &type, int, const char *name,
     return res != nullptr;
 }
 
+static std::atomic<bool> g_immersiveAudio{false};
+
 bool tvc_is_immersive_audio()
 {
-    return false;
+    return g_immersiveAudio;
 }
 
-void tvc_set_immersive_audio(bool) {}
+void tvc_set_immersive_audio(bool immersive)
+{
+    g_immersiveAudio = immersive;
+}
 
 void tvc_send_analog(int, const QVariantMap &) {}
 

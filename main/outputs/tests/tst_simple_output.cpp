@@ -15,6 +15,7 @@
 #include "TVCBasic.h"
 #include "TVCStudioAPI.h"
 #include "user-dirs.h"
+#include "frontkit-outputs.h"
 #include "frontkit.h"
 #include "log-setup.h"
 
@@ -372,8 +373,14 @@ private slots:
         tvc::test::NginxRtmpServer nginx;
         QVERIFY2(nginx.start(), qPrintable(nginx.error()));
         OBSServiceAutoRelease service = makeService(nginx.serverUrl());
+        // The delay controls are hidden: whatever they hold, the stream has none.
+        config_set_bool(m_profile, "Output", "DelayEnable", true);
+        config_set_uint(m_profile, "Output", "DelaySec", 30);
 
         QVERIFY(handler()->StartStreaming(service));
+        QCOMPARE(obs_output_get_delay(handler()->streamOutput), 0u);
+        config_remove_value(m_profile, "Output", "DelayEnable");
+        config_remove_value(m_profile, "Output", "DelaySec");
         QVERIFY(handler()->StartRecording());
         QVERIFY(waitForEvent(1));
         QVERIFY(waitForEvent(5));
@@ -456,6 +463,39 @@ private slots:
                                       tvc_masking_stream_info(QString::fromUtf8(lastError ? lastError : "")));
         QVERIFY2(log.contains(line, "main/output"), qPrintable(log.messages("main/output").join(QLatin1Char('\n'))));
         QVERIFY(!m_events.contains(1) || serverDies);
+    }
+
+    // Immersive audio records two tracks, one per mix, unless TrackIndex is 1 or the format
+    // is FLV, which holds one.
+    void immersiveRecordingTracks_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<int>("trackIndex");
+        QTest::addColumn<int>("audioTracks");
+        QTest::newRow("mkv, two tracks") << "mkv" << 2 << 2;
+        QTest::newRow("mkv, track index 1") << "mkv" << 1 << 1;
+        QTest::newRow("flv holds one") << "flv" << 2 << 1;
+    }
+    void immersiveRecordingTracks()
+    {
+        QFETCH(QString, format);
+        QFETCH(int, trackIndex);
+        QFETCH(int, audioTracks);
+        QTemporaryDir dir(tvc::test::TestEnvironment::root() + QStringLiteral("/immersive-XXXXXX"));
+        setString("SimpleOutput", "FilePath", dir.path());
+        setString("SimpleOutput", "RecFormat", format);
+        config_set_uint(m_profile, "SimpleOutput", "TrackIndex", trackIndex);
+        tvc_set_immersive_audio(true);
+        m_main->ResetOutputs();
+        const QString written = recordFrames(dir.path(), 45);
+        tvc_set_immersive_audio(false);
+        config_remove_value(m_profile, "SimpleOutput", "TrackIndex");
+        setString("SimpleOutput", "RecFormat", QStringLiteral("mkv"));
+        QVERIFY(!written.isEmpty());
+        const Probe result = probe(written);
+        QCOMPARE(result.codecs.count(QStringLiteral("aac")), audioTracks);
+        QVERIFY2(result.codecs.contains(QStringLiteral("h264 1280x720")), qPrintable(describe(result)));
+        m_main->ResetOutputs();
     }
 
     // The recording encoder's quality from the preset and the output size, applied before the
