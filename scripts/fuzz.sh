@@ -31,6 +31,8 @@ if [ ! -f "$build/build.ninja" ]; then
 else
     cmake -S "$top" -B "$build" >/dev/null
 fi
+. "$top/scripts/automoc-refresh.sh"
+tvc_refresh_automoc "$build"
 cmake --build "$build" --target tvc_fuzz_targets --parallel "$jobs"
 
 targets=("$@")

@@ -14,6 +14,11 @@ bool init(const QString &locale)
     return WebViewLibrary::instance().init(locale);
 }
 
+QCef *engine()
+{
+    return WebViewLibrary::instance().qcef();
+}
+
 BrowserWidget *newBrowserWidget(const Params &params, const std::function<void(int)> &done)
 {
     if (!WebViewLibrary::instance().qcef()) {

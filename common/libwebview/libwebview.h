@@ -14,6 +14,8 @@
 
 #include <functional>
 
+class QCef;
+
 namespace tvc::browser {
 
 // Loads the plug-in (starting libobs when no host has) and makes the engine and the default
@@ -26,5 +28,8 @@ LIBWEBVIEW_API BrowserDialog *newBrowserDialog(const Params &params);
 // Runs a dialog modally and deletes it; the code given to done, or 0 when the user closed it.
 LIBWEBVIEW_API int openBrowser(const Params &params);
 LIBWEBVIEW_API bool isValidBrowser(Browser *browser);
+// The plug-in's engine object that init made, for the program's other pages (only one lives in
+// a process); null before init has made it. The library keeps it and destroys it at the end.
+LIBWEBVIEW_API QCef *engine();
 
 } // namespace tvc::browser

@@ -4,6 +4,8 @@
 #include "paths.h"
 #include "usage-statistics.h"
 
+#include <QFile>
+
 namespace {
 
 // The usage statistics below the account take the user's hashed code from here.
@@ -39,4 +41,37 @@ QString LoginUserInfo::getHashedUserCode() const
 QString LoginUserInfo::getAuthType() const
 {
     return m_info.value(QStringLiteral("authType")).toString();
+}
+
+// ---- fapi: what the frontend API reads of the user, and the sign-out's removal of the cache
+
+QString LoginUserInfo::getToken() const
+{
+    return m_info.value(QStringLiteral("token")).toString();
+}
+
+QString LoginUserInfo::getEmail() const
+{
+    return m_info.value(QStringLiteral("email")).toString();
+}
+
+QString LoginUserInfo::getProfileThumbnailUrl() const
+{
+    return m_info.value(QStringLiteral("profileThumbnailUrl")).toString();
+}
+
+QString LoginUserInfo::getNickname() const
+{
+    return m_info.value(QStringLiteral("nickname")).toString();
+}
+
+QByteArray LoginUserInfo::getNeoSes() const
+{
+    return m_info.value(QStringLiteral("neoSes")).toString().toUtf8();
+}
+
+void LoginUserInfo::deleteCacheFile()
+{
+    QFile::remove(tvc_get_talvo_subpath(QStringLiteral("user/userInfo.json")));
+    m_info = QJsonObject();
 }

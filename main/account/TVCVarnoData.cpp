@@ -87,6 +87,38 @@ void TVCVarnoData::getBlacklistInfo() const
         tvc_append_inject_blacklist(name.toVariant().toString());
 }
 
+// A number given as JSON number or as text; fallback when absent or not a number.
+double TVCVarnoData::readNumber(const char *key, double fallback) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const QJsonValue value = m_data.value(QLatin1String(key));
+    if (value.isDouble())
+        return value.toDouble();
+    bool ok = false;
+    const double number = value.toString().toDouble(&ok);
+    return ok ? number : fallback;
+}
+
+float TVCVarnoData::getDropNetworkFramePercentThreshold() const
+{
+    return float(readNumber("drop_network_frame_precent_threshold", 0.5));
+}
+
+float TVCVarnoData::getDropRenderingFramePercentThreshold() const
+{
+    return float(readNumber("drop_rendering_frame_precent_threshold", 0.5));
+}
+
+float TVCVarnoData::getDropEncodingFramePercentThreshold() const
+{
+    return float(readNumber("drop_encoding_frame_precent_threshold", 0.5));
+}
+
+int TVCVarnoData::getBufferedDurationMs() const
+{
+    return int(readNumber("buffered_duration_ms", 3000));
+}
+
 Connection TVCVarnoData::getConnection()
 {
     std::lock_guard<std::mutex> lock(m_mutex);

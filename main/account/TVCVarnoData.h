@@ -34,6 +34,15 @@ public:
     // server) of services.ini. Any thread.
     Connection getConnection();
 
+    // The statistics thresholds: a share of dropped frames (0.5 is half) above which dropping is
+    // an error, and the buffered stream duration above which buffering is one.
+    // "drop_network_frame_precent_threshold" etc.; 0.5 when absent.
+    float getDropNetworkFramePercentThreshold() const;
+    float getDropRenderingFramePercentThreshold() const;
+    float getDropEncodingFramePercentThreshold() const;
+    // "buffered_duration_ms"; 3000 when absent.
+    int getBufferedDurationMs() const;
+
 signals:
     void initVarnoDataFinished();
     void initH265Finished();
@@ -41,6 +50,7 @@ signals:
 private:
     TVCVarnoData();
     void readConnection();
+    double readNumber(const char *key, double fallback) const;
 
     mutable std::mutex m_mutex;
     QJsonObject m_data;

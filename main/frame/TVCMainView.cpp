@@ -4,14 +4,13 @@
 #include "TVCBlockDump.h"
 #include "TVCLivingMsgView.h"
 #include "TVCStatusBar.h"
-#include "TVCToastButton.h"
 #include "TVCToastMsgPopup.h"
 #include "app-state.h"
 #include "program-entry.h"
 #include "tracelog.h"
 
 #include <QCloseEvent>
-#include <QDateTime>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -50,10 +49,6 @@ TVCMainView::TVCMainView(QWidget *parent, TVCDpiHelper dpiHelper)
     m_settingsButton->setObjectName(QStringLiteral("settingsButton"));
     connect(m_settingsButton, &QPushButton::clicked, this, [this]() { emit popupSettingView(QString(), QString()); });
     titleLayout->addWidget(m_settingsButton);
-    m_alertButton = new TVCToastButton(titleBar);
-    m_alertButton->setObjectName(QStringLiteral("alert"));
-    connect(m_alertButton->getButton(), &QPushButton::clicked, this, &TVCMainView::on_alert_clicked);
-    titleLayout->addWidget(m_alertButton);
     auto *closeButton = new QPushButton(QStringLiteral("\u2715"), titleBar);
     closeButton->setObjectName(QStringLiteral("closeButton"));
     connect(closeButton, &QPushButton::clicked, this, [this]() { TVCMainView::close(this); });
@@ -67,8 +62,20 @@ TVCMainView::TVCMainView(QWidget *parent, TVCDpiHelper dpiHelper)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(titleBar);
-    layout->addWidget(m_content, 1);
-    layout->addWidget(m_statusBar);
+    // ---- side bar, toasts and panels: the body, with the side bar's area at its right
+    auto *body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    auto *column = new QVBoxLayout;
+    column->setSpacing(0);
+    column->addWidget(m_content, 1);
+    column->addWidget(m_statusBar);
+    body->addLayout(column, 1);
+    auto *rightArea = new QFrame(this);
+    rightArea->setObjectName(QStringLiteral("rightArea"));
+    rightArea->setFixedWidth(48);
+    body->addWidget(rightArea);
+    layout->addLayout(body, 1);
 
     m_toastPopup = new TVCToastMsgPopup(this);
     m_toastPopup->hide();
@@ -78,62 +85,12 @@ TVCMainView::TVCMainView(QWidget *parent, TVCDpiHelper dpiHelper)
             [this](bool visible) { setSidebarButtonShowMode(kAlertFeature, visible); });
 
     resize(1280, 760);
+    initSideBar(); // ---- side bar, toasts and panels
 }
 
 TVCMainView::~TVCMainView()
 {
     delete m_livingMsgView;
-}
-
-void TVCMainView::addToastMessage(int type, const QString &text, const QString &url, const QString &urlText)
-{
-    // Outside texts enter rich text only escaped; only the link built here is live.
-    QString historyText;
-    QString toastText = text;
-    if (url.isEmpty()) {
-        historyText = text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br/>"));
-    } else {
-        historyText = TVCLivingMsgView::GetLinkText(text, url, urlText);
-        toastText.replace(url, urlText);
-    }
-    toastText = toastText.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br/>"));
-
-    m_alertButton->setNum(++m_toastCount);
-    m_toastPopup->showMsg(toastText, type);
-    m_toastPopup->show();
-    const int margin = TVCDpiHelper::calculate(this, 10);
-    const QRect area = m_content->geometry();
-    m_toastPopup->move(area.right() - m_toastPopup->width() - margin, area.top() + margin);
-    m_toastPopup->raise();
-    m_livingMsgView->AddMsgItem(historyText, QDateTime::currentMSecsSinceEpoch(), type);
-}
-
-void TVCMainView::clearToastMessages()
-{
-    m_toastCount = 0;
-    m_toastPopup->hide();
-    m_livingMsgView->ClearMsgItems();
-    m_alertButton->setNum(0);
-}
-
-void TVCMainView::setLivingMsgViewVisible(bool visible)
-{
-    m_livingMsgView->setViewVisible(visible);
-}
-
-void TVCMainView::on_alert_clicked()
-{
-    setLivingMsgViewVisible(!m_livingMsgView->isVisible());
-}
-
-void TVCMainView::setSidebarButtonShowMode(int featureId, bool showMode)
-{
-    if (featureId != kAlertFeature)
-        return;
-    QPushButton *button = m_alertButton->getButton();
-    button->setProperty("showMode", showMode);
-    button->style()->unpolish(button);
-    button->style()->polish(button);
 }
 
 void TVCMainView::OnOutputStateChanged()

@@ -4,6 +4,7 @@
 #include "BasicOutputHandler.h"
 #include "GiphyDownloader.h"
 #include "SourceTree.h"
+#include "StatsDialogView.h"
 #include "TVCBasicForm.h"
 #include "TVCBasicMetaTypes.h"
 #include "TVCBasicPreview.h"
@@ -72,19 +73,6 @@ namespace {
 const char *kModule = "main/main-window";
 const char *kFrameModule = "main/main-frame";
 std::atomic<TVCBasic::TestModuleOpener> g_testModuleOpener{nullptr};
-
-// The statistics window: a dialog that holds the statistics view and follows its content's size.
-class StatsDialogView : public TVCDialogView {
-public:
-    StatsDialogView(QWidget *parent, TVCDpiHelper dpiHelper) : TVCDialogView(parent, dpiHelper)
-    {
-        dpiHelper.notifyDpiChanged(this, [this](double) { sizeToContent(); });
-    }
-    ~StatsDialogView() override = default;
-
-protected:
-    void onScreenAvailableGeometryChanged(const QRect &) override {}
-};
 
 // Edits scene names in place.
 class SceneRenameDelegate : public QStyledItemDelegate {
@@ -165,7 +153,7 @@ TVCBasic::TVCBasic(QWidget *mainView_, TVCDpiHelper dpi)
     setAcceptDrops(true);
 
     // 3: the frontend API object.
-    m_api.reset(TVCStudioAPI::Create(this));
+    m_api = TVCStudioAPI::Create(this);
 
     // 4-7: the form and its styling.
     setupForm();
@@ -639,6 +627,26 @@ void TVCBasic::onPopupSettingView(const QString &tab, const QString &group)
 void TVCBasic::OnSideBarButtonClicked(int id)
 {
     tvc_info(false, kModule, __FILE__, __LINE__, 1, "side bar button %d", id);
+    // ---- side bar, toasts and panels: the frame's own panels; the other features come with theirs
+    if (WindowConfigEnum::featureName(id).isEmpty())
+        return;
+    auto *frame = qobject_cast<TVCMainView *>(mainView);
+    if (!frame)
+        return;
+    switch (id) {
+    case WindowConfigEnum::LivingMsgView:
+        frame->on_alert_clicked();
+        break;
+    case WindowConfigEnum::ChatConfig:
+        frame->on_chat_clicked();
+        break;
+    case WindowConfigEnum::WifiHelperConfig:
+        tvc_ui_step(false, "main/main-frame", "TVCMainView SideBar WiFi Helper Button", "Click", __FILE__, __LINE__);
+        frame->wifiHelperclicked();
+        break;
+    default:
+        break;
+    }
 }
 
 void TVCBasic::addTestModuleMenuItem()

@@ -31,6 +31,7 @@
 #include <utility>
 #include <vector>
 
+class BrowserDock;
 class QAction;
 class QCloseEvent;
 class QPushButton;
@@ -53,6 +54,7 @@ class QObject;
 class TVCBasicTransform;
 class TVCRemux;
 class TVCStudioAPI;
+class Auth;
 class BasicOutputHandler;
 class TVCSceneListView;
 class TVCSceneItemView;
@@ -152,7 +154,7 @@ public:
 
     TVCPopupMenu *mainMenu() const { return m_mainMenu; }
     void setMainMenu(TVCPopupMenu *menu);
-    TVCStudioAPI *api() const { return m_api.get(); }
+    TVCStudioAPI *api() const { return m_api; }
 
     // The tray balloon titled "Talvo Cast" for 10 s, with the product logo when logo is set;
     // without a tray icon (or tray messages) the text is only logged.
@@ -634,6 +636,15 @@ public:
     // least form until the properties window lands: the properties window of a source.
     void CreatePropertiesWindow(obs_source_t *source, bool newSource, QWidget *parent, int kind);
 
+    // ---- browser docks and panels (main/studio-api/TVCBasic_BrowserDocks.cpp)
+    // Starts the browser engine when needed, waiting behind a modal message while it starts, and
+    // makes the browser docks' cookie store; nothing without the browser plug-in.
+    static void InitBrowserPanelBlocking();
+    // The extra docks' registry as "BasicWindow"/"ExtraBrowserDocks" of the global configuration
+    // (not written to disk here); then emptied, which deletes the docks nobody else holds.
+    void SaveExtraBrowserDocks();
+    void ClearExtraBrowserDocks();
+
 public slots:
     void ActivateAudioSource(OBSSource source);
     void DeactivateAudioSource(OBSSource source);
@@ -653,6 +664,25 @@ public slots:
     void InitOutputAudioMeter();
     void UnInitOutputAudioMeter();
     int GetOutputPeak();
+
+public:
+    // ---- statistics (TVCBasic_Stats.cpp)
+    // Shows the statistics popup above pos (global; its top-left corner 184 scaled pixels
+    // higher), creating it when it is gone; or hides it. Invokable: the status bar asks by name.
+    Q_INVOKABLE void popupStats(bool show, const QPoint &pos);
+    // The streaming and recording outputs the statistics follow; null without them. Least form
+    // until the frontend API's output queries land.
+    obs_output_t *statsStreamingOutput() const;
+    obs_output_t *statsRecordingOutput() const;
+    // ---- the frontend API's questions (TVCBasic_Frontend.cpp)
+    // The tray icon; null before one is set (no tray under a bare X server).
+    QSystemTrayIcon *GetSystemTray() const;
+    bool IsPreviewEnabled() const;
+    // True from construction until TVCInit has loaded the first collection's scenes and sources.
+    bool IsFirstLoading() const;
+    // least form until scene collections land: creates nothing and answers false.
+    Q_INVOKABLE bool AddSceneCollection(bool create_new, const QString &name, const QString &file,
+                                        const QString &path);
 
 public slots:
     // Shows each queued alert from its own zero-delay call, one per turn of the event loop.
@@ -846,6 +876,20 @@ private:
     // least form until the properties window lands: the open properties window.
     QPointer<QWidget> propertiesWindow;
 
+    // ---- statistics members (TVCBasic_Stats.cpp)
+    friend class TVCStatsTestAccess;
+    // ---- browser docks and panels (main/studio-api/TVCBasic_BrowserDocks.cpp)
+    // The user's extra browser docks: position i of the three lists is one dock.
+    QList<std::shared_ptr<BrowserDock>> extraDockWidgets;
+    QList<std::shared_ptr<QAction>> extraDockActions;
+    QList<QString> extraDockUrls;
+
+    // ---- frontend API members (TVCBasic_Frontend.cpp)
+public:
+    // The integration account of the profile; null while none is registered (Auth).
+    std::shared_ptr<Auth> auth;
+
+private:
     // ---- replay-buffer members (TVCBasic_Replay.cpp)
     // From the replay buffer's "stopping" to its next start: a further stop is forced.
     bool replayBufferStopping = false;
@@ -888,7 +932,8 @@ private:
     QTimer sourceCountTimer;
     QMap<QString, int> sourceCounts;
     QTimer *diskFullTimer = nullptr;
-    std::unique_ptr<TVCStudioAPI> m_api;
+    // The frontend API object lives until the process ends: plug-ins and frontkit keep it.
+    TVCStudioAPI *m_api = nullptr;
     QPointer<TVCPopupMenu> m_mainMenu;
     QPointer<QSystemTrayIcon> m_trayIcon;
     QList<QPair<QString, QString>> m_sourceNotices;
@@ -903,3 +948,20 @@ private:
 // while that plug-in is not loaded.
 extern QCef *cef;
 extern int (*loadNDIRuntime)();
+
+// ---- bdocks: the browser panels' cookie stores (main/studio-api/TVCBrowserPanels.cpp)
+class QCefCookieManager;
+// Makes "Panels"/"CookieId" of the global configuration once and saves the configuration.
+void EnsurePanelCookieId();
+void EnsureDockCookieManager();
+void ClearDockCookies();
+// Flushes the browser docks' store and lets go of it (the browser object keeps the stores).
+void DeletePanelCookieManager();
+// The store of a named panel, made on first use; null without the browser plug-in.
+QCefCookieManager *GetPanelCookieManager(const QString &panelName);
+void CreatePanelCookieManager(const QString &panelName);
+void ClearPanelCookies(const QString &panelName);
+// The TV service's sign-in cookies of the cookie configuration into that panel's store.
+void InjectKeltoTvLoginCookies(const QString &panelName = QStringLiteral("KELTO TV"));
+// The browser docks' shared store; null until first needed and after DeletePanelCookieManager.
+extern QCefCookieManager *dockCookieManager;

@@ -6,6 +6,7 @@
 #include "ColorSelect.h"
 #include "SourceTree.h"
 #include "SourceTreeItem.h"
+#include "TVCAddSourceView.h"
 #include "TVCApp.h"
 #include "TVCBasicForm.h"
 #include "TVCBasicPreview.h"
@@ -290,9 +291,14 @@ void TVCBasic::BuildSourceContextMenu(int index, bool preview, QWidget *parent)
         projector->addSeparator();
     }
 
-    // The add-source dialog (TVCAddSourceView) and AddSource come with the source-adding code;
-    // until then the entry only shows.
-    popup.addAction(T("Add"));
+    connect(popup.addAction(T("Add")), &QAction::triggered, this, [this] {
+        TVCAddSourceView view(this);
+        if (view.exec() != QDialog::Accepted || tvc_get_app_exiting())
+            return;
+        const QString id = view.GetSelectSourceId();
+        if (!id.isEmpty())
+            AddSource(id.toUtf8().constData());
+    });
 
     ui->actionCopyFilters->setEnabled(false);
     ui->actionCopySource->setEnabled(false);

@@ -6,6 +6,7 @@
 #include "Registry.h"
 #include "TVCAction.h"
 #include "TVCApp.h"
+#include "TVCBasicStats.h"
 #include "TVCErrorBox.h"
 #include "TVCLaboratoryManage.h"
 #include "TVCMainView.h"
@@ -32,7 +33,6 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
-#include <QUuid>
 
 #include <util/dstr.h>
 #include <util/platform.h>
@@ -69,16 +69,6 @@ config_t *globalConfig()
 void makeUserBeautyFolder()
 {
     QDir().mkpath(tvc_get_talvo_subpath(QStringLiteral("beauty")));
-}
-
-// The browser-dock cookie identifier of the global configuration, made once.
-void ensurePanelCookieId(config_t *global)
-{
-    if (!global || config_has_user_value(global, "Panels", "CookieId"))
-        return;
-    const QByteArray id = QUuid::createUuid().toRfc4122().toHex().left(16).toUpper();
-    config_set_string(global, "Panels", "CookieId", id.constData());
-    SaveConfigSafe(global, "TalvoCast/global.ini");
 }
 
 // The mask bit of a 1-based audio track; a track number out of range (a damaged file) gives track 1.
@@ -166,7 +156,7 @@ bool TVCBasic::InitBasicConfigDefaults()
     // The canvas follows the screen's pixels, not its scaled desktop size.
     const QSize size = primary->size() * primary->devicePixelRatio();
     ApplyBasicConfigDefaults(basicConfig, globalConfig(), uint32_t(size.width()), uint32_t(size.height()));
-    ensurePanelCookieId(globalConfig());
+    EnsurePanelCookieId();
     return true;
 }
 
@@ -425,6 +415,8 @@ int TVCBasic::ResetVideo()
     const int ret = obs_reset_video(&ovi);
     if (ret == OBS_VIDEO_SUCCESS) {
         ResizePreview(ovi.base_width, ovi.base_height);
+        // The new video's frame counters start again at zero.
+        TVCBasicStats::InitializeValues(false);
         if (app)
             app->ApplyWatermarkSetting();
     } else if (ret == OBS_VIDEO_CURRENTLY_ACTIVE) {
@@ -584,18 +576,20 @@ void TVCBasic::LoadModulesAndServices()
 
     TVCLaboratoryManage::instance()->checkDownloadedLabs();
 
-    // The browser panel comes from the loaded plug-in, found by name; the handle stays open, as
-    // the panel object's code lives in the module.
-    cef = nullptr;
-    obs_module_t *browser = obs_get_module("obs-browser");
-    const char *browserPath = browser ? obs_get_module_binary_path(browser) : nullptr;
-    if (void *lib = os_dlopen(browserPath ? browserPath : "obs-browser")) {
-        if (auto create = reinterpret_cast<obs_browser_create_qcef_t>(os_dlsym(lib, "obs_browser_create_qcef"))) {
-            cef = create();
-            if (cef)
-                cef->initBrowser();
+    // ---- bdocks: the browser panel object is the engine libwebview made above, as only one lives
+    // in a process; without it, the loaded plug-in's factory, found by name (the handle stays
+    // open, as the panel object's code lives in the module).
+    cef = tvc::browser::engine();
+    if (!cef) {
+        obs_module_t *browser = obs_get_module("obs-browser");
+        const char *browserPath = browser ? obs_get_module_binary_path(browser) : nullptr;
+        if (void *lib = os_dlopen(browserPath ? browserPath : "obs-browser")) {
+            if (auto create = reinterpret_cast<obs_browser_create_qcef_t>(os_dlsym(lib, "obs_browser_create_qcef")))
+                cef = create();
         }
     }
+    if (cef)
+        cef->initBrowser();
 
     OBSDataAutoRelease privateData = obs_get_private_data();
     vcamEnabled = obs_data_get_bool(privateData, "vcamEnabled");
@@ -855,6 +849,8 @@ bool TVCBasic::TVCInit()
         view->show();
         TVC_LOG_FLOW(TVC_LOG_INFO, kModule, kFlow, "The main window is displayed to the screen.");
     }
+    // The statistics count frames from here on.
+    TVCBasicStats::InitializeValues(true);
 
     if (global && !config_get_bool(global, "General", "FirstRun")) {
         config_set_bool(global, "General", "FirstRun", true);

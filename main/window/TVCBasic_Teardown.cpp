@@ -111,6 +111,9 @@ TVCBasic::~TVCBasic()
     if (obs_initialized())
         obs_hotkey_set_callback_routing_func(nullptr, nullptr);
 
+    // ---- bdocks: the browser docks' cookie store is written out and let go
+    DeletePanelCookieManager();
+
     // The service and the output handler (it releases its outputs and encoders).
     service = nullptr;
     outputHandler.reset();
@@ -174,6 +177,10 @@ void TVCBasic::mainViewClose(QCloseEvent *event)
         TVCLauncherHandle::forceCloseLauncher();
     tvc_notify_close_modal_views();
     TVCGetPropertiesThread::Instance()->Stop();
+
+    // ---- bdocks: the extra browser docks go into the global configuration written below
+    SaveExtraBrowserDocks();
+    ClearExtraBrowserDocks();
 
     TVCApp *app = qobject_cast<TVCApp *>(qApp);
     TVCMainView *frame = frameOf(this);

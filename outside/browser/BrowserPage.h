@@ -1,7 +1,8 @@
 #pragma once
 // A web page of the plug-in: pop-up windows are opened through the given opener, or refused
-// when there is none.
+// when there is none; a page without an opener may still open the addresses its gate lets by.
 
+#include <QUrl>
 #include <QWebEnginePage>
 
 #include <functional>
@@ -12,12 +13,32 @@ class BrowserPage final : public QWebEnginePage {
 public:
     // Returns the page of a new pop-up window, or null to refuse it.
     using PopupOpener = std::function<QWebEnginePage *()>;
+    // Returns the page of a new pop-up window for that address, or null to refuse it.
+    using PopupGate = std::function<QWebEnginePage *(const QUrl &url)>;
 
-    BrowserPage(QWebEngineProfile *profile, const PopupOpener &opener, QObject *parent);
+    BrowserPage(QWebEngineProfile *profile, const PopupOpener &opener, QObject *parent,
+                const PopupGate &gate = PopupGate());
 
 protected:
     QWebEnginePage *createWindow(WebWindowType type) override;
 
 private:
     PopupOpener m_opener;
+    PopupGate m_gate;
+};
+
+// The page a refused-by-default pop-up first gets: the address is known only at its first
+// navigation, which it hands to the gate (opening the real window there) and then goes.
+class PopupProbePage final : public QWebEnginePage {
+    Q_OBJECT
+
+public:
+    PopupProbePage(QWebEngineProfile *profile, const BrowserPage::PopupGate &gate, QObject *parent);
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
+
+private:
+    BrowserPage::PopupGate m_gate;
+    bool m_decided = false;
 };

@@ -33,6 +33,8 @@ public:
                    const std::string &domain, const std::string &path, bool httpOnly, bool secure) override;
     bool deleteCookies(const std::string &url, const std::string &name) override;
     bool flushStore() override;
+    // Runs the operation in turn with the reads and writes, after the writes asked before it.
+    void afterWrites(const std::function<void()> &operation) { enqueue(operation); }
 
     // How long a write waits for the engine's confirmation (a refused write gets none); the
     // engine takes more than a second to confirm on a loaded machine.

@@ -96,16 +96,26 @@ QCefWidget *QCefImpl::createWidget(QWidget *parent, const std::string &url, cons
     }
     settings.backgroundColor = backgroundColor;
     settings.showAtLoadEnded = showAtLoadEnded;
+    settings.popupGate = [this, profile](const QUrl &url) { return openListedPopup(profile, url); };
 
     BrowserPage::PopupOpener opener;
     if (allowPopups) {
         opener = [this, profile] { return openPopup(profile); };
     }
     auto *widget = new QCefWidgetImpl(parent, profile, opener, settings);
+    if (!m_popupAllowList.isEmpty()) {
+        widget->allowGatedPopups();
+    }
     m_widgets.removeAll(QPointer<QCefWidget>());
     m_widgets.append(widget);
     if (!url.empty()) {
-        widget->setURL(url);
+        // The first request carries the cookies written to the store just before.
+        const QPointer<QCefWidget> guard(widget);
+        store->afterWrites([guard, url] {
+            if (guard) {
+                guard->setURL(url);
+            }
+        });
     }
     return widget;
 }
@@ -139,6 +149,27 @@ QCefCookieManager *QCefImpl::createCookieManager(const std::string &storageKey, 
     QCefCookieManagerImpl *result = store.get();
     m_stores.emplace(key, std::move(store));
     return result;
+}
+
+void QCefImpl::addPopupWhitelistUrl(const std::string &pattern, QObject *owner)
+{
+    m_popupAllowList.add(QString::fromStdString(pattern), owner);
+    if (m_popupAllowList.isEmpty()) {
+        return;
+    }
+    m_widgets.removeAll(QPointer<QCefWidget>());
+    for (const QPointer<QCefWidget> &widget : qAsConst(m_widgets)) {
+        static_cast<QCefWidgetImpl *>(widget.data())->allowGatedPopups();
+    }
+}
+
+QWebEnginePage *QCefImpl::openListedPopup(QWebEngineProfile *profile, const QUrl &url)
+{
+    if (!m_popupAllowList.allows(url)) {
+        blog(LOG_INFO, "[obs-browser] pop-up refused: %s", url.toString(QUrl::RemoveQuery).toUtf8().constData());
+        return nullptr;
+    }
+    return openPopup(profile);
 }
 
 QCefCookieManagerImpl *QCefImpl::unwrittenStore()

@@ -3,6 +3,7 @@
 // profile (cookie store) per storage key and makes page widgets and pop-up windows on them.
 // Only one lives at a time, since the engine and its stores are process-wide.
 
+#include "PopupAllowList.h"
 #include "browser-panel.h"
 
 #include <QList>
@@ -33,6 +34,7 @@ public:
                              bool allowPopups, const QColor &backgroundColor, const std::string &css,
                              bool showAtLoadEnded) override;
     QCefCookieManager *createCookieManager(const std::string &storageKey, bool persistSessionCookies) override;
+    void addPopupWhitelistUrl(const std::string &pattern, QObject *owner) override;
 
 private:
     explicit QCefImpl(const QString &storageRoot);
@@ -40,6 +42,7 @@ private:
     QCefCookieManagerImpl *unwrittenStore();
     QCefCookieManagerImpl *ownStore(QCefCookieManager *manager) const;
     QWebEnginePage *openPopup(QWebEngineProfile *profile);
+    QWebEnginePage *openListedPopup(QWebEngineProfile *profile, const QUrl &url);
 
     const QString m_storageRoot;
     std::unique_ptr<AnswerThread> m_answers;
@@ -47,5 +50,6 @@ private:
     std::unique_ptr<QCefCookieManagerImpl> m_unwritten;
     QList<QPointer<QCefWidget>> m_widgets;
     QList<QPointer<QWebEngineView>> m_popups;
+    PopupAllowList m_popupAllowList;
     bool m_started = false;
 };

@@ -41,7 +41,8 @@ QWebEngineScript documentScript(const QString &name, const QString &source)
 
 QCefWidgetImpl::QCefWidgetImpl(QWidget *parent, QWebEngineProfile *profile,
                                const BrowserPage::PopupOpener &opener, const Settings &settings)
-    : QCefWidget(parent), m_holdUntilLoaded(settings.showAtLoadEnded)
+    : QCefWidget(parent), m_holdUntilLoaded(settings.showAtLoadEnded),
+      m_gated(!opener && settings.popupGate)
 {
     QPalette colours = palette();
     colours.setColor(QPalette::Window, settings.backgroundColor);
@@ -49,7 +50,7 @@ QCefWidgetImpl::QCefWidgetImpl(QWidget *parent, QWebEngineProfile *profile,
     setAutoFillBackground(true);
 
     m_view = new QWebEngineView(this);
-    m_page = new BrowserPage(profile, opener, m_view);
+    m_page = new BrowserPage(profile, opener, m_view, opener ? BrowserPage::PopupGate() : settings.popupGate);
     m_page->setBackgroundColor(settings.backgroundColor);
     // Refused pop-ups: window.open answers null to the page instead of a window that never comes.
     if (!opener) {
@@ -109,6 +110,13 @@ void QCefWidgetImpl::setURL(const std::string &url)
 void QCefWidgetImpl::sendMsg(const QString &type, const QString &message)
 {
     m_bridge->sendToPage(type, message);
+}
+
+void QCefWidgetImpl::allowGatedPopups()
+{
+    if (m_gated) {
+        m_page->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
+    }
 }
 
 void QCefWidgetImpl::onLoadFinished()

@@ -24,6 +24,8 @@ public:
         QList<QPair<QByteArray, QByteArray>> headers;
         QColor backgroundColor = Qt::white;
         bool showAtLoadEnded = false;
+        // Without an opener: the pop-ups that may open all the same (see allowGatedPopups).
+        BrowserPage::PopupGate popupGate;
     };
 
     // A null opener refuses pop-ups. The profile must outlive the widget.
@@ -33,6 +35,9 @@ public:
 
     void setURL(const std::string &url) override;
     void sendMsg(const QString &type, const QString &message) override;
+    // Lets the page's scripts open windows, which the pop-up gate then opens or refuses; nothing
+    // changes for a widget with an opener or without a gate.
+    void allowGatedPopups();
 
     // Scripts that run when each document of a page is created, before the page's own scripts.
     static QString channelScript();
@@ -47,4 +52,5 @@ private:
     PageBridge *m_bridge;
     RequestHeaderInterceptor *m_interceptor;
     bool m_holdUntilLoaded;
+    bool m_gated;
 };

@@ -12,7 +12,7 @@ constexpr int kMaxFolderName = 200;
 
 QString StorageFolder::nameOf(const QString &storageKey)
 {
-    const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(storageKey, QByteArray(), "."));
+    const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(storageKey, " ", "."));
     if (encoded.size() <= kMaxFolderName) {
         return encoded;
     }

@@ -5,7 +5,7 @@
 
 class StorageFolder {
 public:
-    // Percent-encoded ("." too), so that no key names a folder outside the storage root;
+    // Percent-encoded ("." too, blanks kept), so that no key names a folder outside the storage root;
     // a key too long for one folder name gives its SHA-1 in hexadecimal.
     static QString nameOf(const QString &storageKey);
 };

@@ -89,6 +89,10 @@ public:
     // an expiry date too.
     virtual QCefCookieManager *createCookieManager(const std::string &storageKey,
                                                    bool persistSessionCookies) = 0;
+    // Pop-ups whose whole address matches the pattern ("*" for any text) open as windows also
+    // from pages made without allowPopups, while owner lives (a null owner: while this object
+    // lives). Their window.open then answers a window for other addresses too, closed unopened.
+    virtual void addPopupWhitelistUrl(const std::string &pattern, QObject *owner) = 0;
 };
 
 using obs_browser_create_qcef_t = QCef *(*)();

@@ -2,7 +2,12 @@
 
 #include "tracelog.h"
 
+#include <QString>
+
 #include <mutex>
+
+// frontkit-callbacks.cpp: the sign-out request with the address of that services.ini key.
+void tvc_talvo_sign_out_with(const QString &key);
 
 namespace {
 
@@ -25,7 +30,7 @@ void tvc_talvo_logout()
         logout = g_logout;
     }
     if (!logout) {
-        tvc_info(false, "launcher/login", __FILE__, __LINE__, 0, "logout requested without an account service");
+        tvc_talvo_sign_out_with(QStringLiteral("TalvoLogoutUrl"));
         return;
     }
     logout();

@@ -83,3 +83,7 @@ FRONTKIT_API OBSDataAutoRelease tvc_get_source_setting(obs_source_t *source);
 #include "frontkit-varno.h"
 #include "frontkit-notice.h"
 #include "frontkit-logout.h"
+#include "frontkit-sidebar.h"
+#include "frontkit-browser.h"
+#include "frontkit-callbacks.h"
+#include "frontkit-interface.h"

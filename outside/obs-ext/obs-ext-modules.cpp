@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -66,12 +67,18 @@ bool inFolder(const std::string &path, const std::string &folder)
         && path[folder.size()] == '/';
 }
 
+// The module's name: its file name up to the first dot.
+std::string moduleName(std::string fileName)
+{
+    const std::string::size_type dot = fileName.find('.');
+    if (dot != std::string::npos)
+        fileName.resize(dot);
+    return fileName;
+}
+
 bool isStockModule(const char *fileName)
 {
-    std::string name = fileName ? fileName : "";
-    const std::string::size_type dot = name.find('.');
-    if (dot != std::string::npos)
-        name.resize(dot);
+    const std::string name = moduleName(fileName ? fileName : "");
     for (const char *stock : kStockModules) {
         if (name == stock)
             return true;
@@ -100,6 +107,62 @@ void enumExternal(void *param, obs_module_t *module)
     e->callback(e->param, fileName, obs_get_module_name(module));
 }
 
+// ---- fapi: the module being initialised, for the origin questions below
+struct LoadingModule {
+    std::mutex mutex;
+    bool loading = false;
+    bool internal = true;
+    std::string fileName;
+    std::vector<std::string> recorded;
+};
+
+LoadingModule &loadingModule()
+{
+    static LoadingModule state;
+    return state;
+}
+
+// The stock modules that set-up installs in libobs's system folder.
+const char *const kInstalledStockModules[] = {
+    "obs-ffmpeg", "obs-outputs", "obs-x264", "image-source", "obs-transitions", "rtmp-services",
+    "text-freetype2", "obs-filters", "linux-pulseaudio", "linux-capture",
+};
+
+bool isOwnModule(const char *binPath)
+{
+    const std::string path = resolved(binPath);
+    if (inFolder(path, programFolder()))
+        return true;
+    if (!inFolder(path, systemModuleFolder()))
+        return false;
+    const std::string name = moduleName(path.substr(path.rfind('/') + 1));
+    for (const char *stock : kInstalledStockModules) {
+        if (name == stock)
+            return true;
+    }
+    return false;
+}
+
+void beginModuleInit(const char *binPath)
+{
+    const bool own = isOwnModule(binPath);
+    const std::string path = binPath;
+    LoadingModule &state = loadingModule();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    state.loading = true;
+    state.internal = own;
+    state.fileName = own ? std::string() : path.substr(path.rfind('/') + 1);
+}
+
+void endModuleInit()
+{
+    LoadingModule &state = loadingModule();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    state.loading = false;
+    state.internal = true;
+    state.fileName.clear();
+}
+
 void loadFiltered(void *param, const struct obs_module_info2 *info)
 {
     const auto filter = reinterpret_cast<obs_module_load_filter_t>(param);
@@ -115,8 +178,10 @@ void loadFiltered(void *param, const struct obs_module_info2 *info)
              info->bin_path, code);
         return;
     }
+    beginModuleInit(info->bin_path);
     if (!obs_init_module(module))
         blog(LOG_WARNING, "Failed to initialize module '%s'", info->bin_path);
+    endModuleInit();
 }
 
 struct PrivateDataTable {
@@ -182,4 +247,37 @@ obs_data_t *obs_plugin_get_private_data(const char *plugin_id)
         return nullptr;
     obs_data_addref(it->second);
     return it->second;
+}
+
+// ---- fapi: the origin of the module being loaded
+
+bool obs_is_internal_loading_module(void)
+{
+    LoadingModule &state = loadingModule();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    return !state.loading || state.internal;
+}
+
+const char *obs_get_external_loading_module_dll_name(void)
+{
+    LoadingModule &state = loadingModule();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    // Modules are initialised one at a time on the loading thread, which is the only caller that
+    // sees a name; the text lives until the next module starts.
+    return state.fileName.c_str();
+}
+
+void obs_add_external_module_dll_info(const char *dll_name, const char *kind, const char *name)
+{
+    const std::string record = std::string(dll_name ? dll_name : "") + "|" + (kind ? kind : "") + "|" + (name ? name : "");
+    LoadingModule &state = loadingModule();
+    {
+        std::lock_guard<std::mutex> lock(state.mutex);
+        for (const std::string &seen : state.recorded) {
+            if (seen == record)
+                return;
+        }
+        state.recorded.push_back(record);
+    }
+    blog(LOG_INFO, "outside module '%s' added %s '%s'", dll_name ? dll_name : "", kind ? kind : "", name ? name : "");
 }

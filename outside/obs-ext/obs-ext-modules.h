@@ -41,3 +41,20 @@ using obs_module_load_filter_t = bool (*)(const char *bin_path);
 // those the filter refuses, and opens and initialises the rest. A null filter loads them all.
 OBS_EXT_API void obs_load_all_modules(obs_module_load_filter_t filter);
 #endif
+
+// ---- fapi: the origin of the module being loaded
+// Names: none of these exists in stock libobs.
+#ifdef __cplusplus
+extern "C" {
+#endif
+// While the filtered load above initialises a module: whether it is one of the program's own (its
+// binary inside the program's folder, or one of the stock modules that set-up installs, in
+// libobs's system plug-in folder). True when no module is being initialised.
+OBS_EXT_API bool obs_is_internal_loading_module(void);
+// The file name of the module being initialised when it is not one of the program's own; "" else.
+OBS_EXT_API const char *obs_get_external_loading_module_dll_name(void);
+// Records what an outside module added (its file name, a kind, the entry's name); logged once each.
+OBS_EXT_API void obs_add_external_module_dll_info(const char *dll_name, const char *kind, const char *name);
+#ifdef __cplusplus
+}
+#endif

@@ -80,4 +80,5 @@ OBS_EXT_API void obs_get_current_hardware_info(obs_hardware_info_t *info);
 #include "obs-ext-filters.h"
 #include "obs-ext-audio.h"
 #include "obs-ext-preview.h"
+#include "obs-ext-output-figures.h"
 #include "obs-ext-replay.h"

@@ -60,7 +60,12 @@ bool decideLoad(const char *file, const char *hookName)
 // program, libobs and every plug-in bind their dlopen and dlmopen here. Each ends in a jump to
 // the loader (optimised even in unoptimised builds), so that the loader sees the original
 // caller's return address and uses that caller's search path and namespace.
+// clang has no per-function optimisation level; its trees here are optimised builds.
+#if defined(__clang__)
+#define TVC_LOAD_HOOK extern "C" __attribute__((visibility("default")))
+#else
 #define TVC_LOAD_HOOK extern "C" __attribute__((visibility("default"), optimize("O2")))
+#endif
 
 TVC_LOAD_HOOK void *dlopen(const char *file, int mode) noexcept
 {

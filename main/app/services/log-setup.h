@@ -43,7 +43,13 @@ void tvc_ui_step_flow(bool kr, const char *module, const char *flow, const char 
 void tvc_ui_step_flow_video_seq(bool kr, const char *module, const char *flow, const char *videoSeq,
                                 const char *controls, const char *action, const char *file, int line);
 
-// Argument-counting forwarders: argc is the number of printf arguments given.
+// Argument-counting forwarders: argc is the number of printf arguments given. The format is
+// the caller's, passed through: clang's check for a non-literal format without arguments would
+// fire on every forwarder, so it is off here.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wformat-security"
+#endif
 template<typename... Args>
 inline void tvc_info_args(bool kr, const char *module, const char *file, int line, const char *format, const Args &...args)
 {
@@ -100,6 +106,10 @@ inline void tvc_log_flow_video_seq_abort_args(bool kr, tvc_log_level_t level, co
     tvc_log_flow_video_seq_abort(kr, level, module, flow, videoSeq, liveAbort, file, line,
                                  static_cast<int>(sizeof...(Args)), format, tvc_log_detail::pass(args)...);
 }
+
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 // Call sites: the macros supply file and line. The _KR forms mark lines that carry a user's
 // channel, account or settings data.

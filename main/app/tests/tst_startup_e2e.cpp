@@ -183,6 +183,10 @@ private slots:
         // The launcher ends with its studio.
         if (m_launcher && !m_launcher->waitForFinished(kPatienceMs))
             qWarning("the launcher outlived its studio");
+        // ---- bdocks: the close stores the (always empty) extra browser docks
+        QFile global(m_session->configFolder() + QStringLiteral("/TalvoCast/global.ini"));
+        QVERIFY(global.open(QIODevice::ReadOnly));
+        QVERIFY(global.readAll().split('\n').contains("ExtraBrowserDocks=[]"));
         m_session.reset();
     }
 
@@ -208,6 +212,20 @@ private slots:
         QVERIFY(obs.contains(QStringLiteral("  Loaded Modules:")));
         // Each module is loaded once.
         QCOMPARE(obs.count(QStringLiteral("Loading module: obs-x264.so")), 1);
+    }
+
+    // ---- bdocks: the main window's browser panels run on the one engine that libwebview made,
+    // and the first start draws the panels' cookie id.
+    void browserPanelsOnTheOneEngine()
+    {
+        QVERIFY(m_session->waitForLine(QStringLiteral("main/main-frame"), kMarker, kPatienceMs, m_studioPid));
+        for (const LogLine &line : m_session->logLines()) {
+            if (line.pid == m_studioPid)
+                QVERIFY2(!line.message.contains(QLatin1String("an engine object exists already")),
+                         qPrintable(line.message));
+        }
+        QVERIFY(m_session->waitForLine(QStringLiteral("CookieModule"), QStringLiteral("create a new CookieId = "),
+                                       kPatienceMs, m_studioPid));
     }
 
     void secondStartRaisesTheFirst()

@@ -5,7 +5,7 @@
 // camera's hand-over to the main thread; and the recording paths' rules on real folders.
 #include "LogCapture.h"
 #include "NginxRtmpServer.h"
-#include "StudioOutputsTestbed.h"
+#include "OutputsTestStage.h"
 #include "TestEnvironment.h"
 #include "TestWait.h"
 
@@ -19,19 +19,19 @@
 #include "frontkit.h"
 #include "log-setup.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QApplication>
-#include <QLabel>
 
 #include <obs-module.h>
 #include <obs.hpp>
@@ -163,20 +163,12 @@ class tst_simple_output : public QObject {
     Q_OBJECT
 
     TVCBasic *m_main = nullptr;
-    tvc::test::StudioOutputsTestbed m_testbed;
+    tvc::test::OutputsTestStage m_stage;
     config_t *m_profile = nullptr;
     QString m_folder;
     QList<int> m_events;
 
     BasicOutputHandler *handler() const { return m_main->GetOutputHandler(); }
-
-    OBSServiceAutoRelease makeService(const QString &server)
-    {
-        OBSDataAutoRelease settings = obs_data_create();
-        obs_data_set_string(settings, "server", server.toUtf8().constData());
-        obs_data_set_string(settings, "key", kKey);
-        return obs_service_create("rtmp_custom", "simple_custom", settings, nullptr);
-    }
 
     bool waitForEvent(int event) const
     {
@@ -232,8 +224,13 @@ class tst_simple_output : public QObject {
 private slots:
     void initTestCase()
     {
-        const QString failed = m_testbed.start("simple-output-session", 0xff40a060);
-        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "libobs needs an X display");
+        tvc_log_setup("simple-output-session", "simple-output-sub", "talvocast-pc", "", std::chrono::steady_clock::now());
+        const QString user = tvc::test::TestEnvironment::userFolder();
+        for (const char *folder : {"kelto_shopping", "Cache", "plugin_config"})
+            QVERIFY(QDir().mkpath(user + QLatin1Char('/') + QLatin1String(folder)));
+        QVERIFY(App()->InitGlobalConfig());
+        QVERIFY(m_stage.start());
         registerFakeCam();
 
         m_main = new TVCBasic(nullptr, TVCDpiHelper());
@@ -267,7 +264,7 @@ private slots:
         delete m_main;
         m_main = nullptr;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        m_testbed.stop();
+        m_stage.stop();
     }
 
     void init() { m_events.clear(); }
@@ -372,7 +369,7 @@ private slots:
     {
         tvc::test::NginxRtmpServer nginx;
         QVERIFY2(nginx.start(), qPrintable(nginx.error()));
-        OBSServiceAutoRelease service = makeService(nginx.serverUrl());
+        OBSServiceAutoRelease service = tvc::test::OutputsTestStage::customService(nginx.serverUrl(), kKey);
         // The delay controls are hidden: whatever they hold, the stream has none.
         config_set_bool(m_profile, "Output", "DelayEnable", true);
         config_set_uint(m_profile, "Output", "DelaySec", 30);
@@ -445,7 +442,7 @@ private slots:
             QVERIFY2(nginx.start(), qPrintable(nginx.error()));
             url = nginx.serverUrl();
         }
-        OBSServiceAutoRelease service = makeService(url);
+        OBSServiceAutoRelease service = tvc::test::OutputsTestStage::customService(url, kKey);
         tvc::test::LogCapture log;
 
         QVERIFY(handler()->StartStreaming(service));

@@ -188,9 +188,9 @@ private slots:
         TVCMainView frame;
         frame.show();
         const QString hostile = QStringLiteral("<b>x</b> see https://a.example");
-        frame.addToastMessage(1, hostile, QStringLiteral("https://a.example"), QStringLiteral("<i>a</i>"));
-        frame.addToastMessage(3, QStringLiteral("<img src=q>\nnext"));
-        QCOMPARE(frame.toastMessageCount(), 2);
+        frame.toastMessageWithLink(1, hostile, QStringLiteral("https://a.example"), QStringLiteral("<i>a</i>"));
+        frame.toastMessage(3, QStringLiteral("<img src=q>\nnext"));
+        QCOMPARE(frame.getToastCount(), 2);
         QCOMPARE(frame.alertButton()->badge()->text(), QStringLiteral("2"));
         QVERIFY(frame.toastPopup()->isVisible());
         QTextDocument doc;
@@ -208,8 +208,8 @@ private slots:
         frame.on_alert_clicked();
         QCOMPARE(frame.alertButton()->getButton()->property("showMode").toBool(), false);
 
-        frame.clearToastMessages();
-        QCOMPARE(frame.toastMessageCount(), 0);
+        frame.toastClear();
+        QCOMPARE(frame.getToastCount(), 0);
         QVERIFY(!frame.toastPopup()->isVisible());
         QVERIFY(!frame.alertButton()->badge()->isVisible());
         QCOMPARE(frame.livingMsgView()->msgItems().size(), 0);

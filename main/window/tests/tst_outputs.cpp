@@ -5,7 +5,7 @@
 // holds the stream key.
 #include "LogCapture.h"
 #include "NginxRtmpServer.h"
-#include "StudioOutputsTestbed.h"
+#include "OutputsTestStage.h"
 #include "TestEnvironment.h"
 #include "TestWait.h"
 
@@ -143,7 +143,7 @@ class tst_outputs : public QObject {
     Q_OBJECT
 
     TVCBasic *m_main = nullptr;
-    tvc::test::StudioOutputsTestbed m_testbed;
+    tvc::test::OutputsTestStage m_stage;
     config_t *m_profile = nullptr;
     QString m_recordFolder;
     QList<int> m_events;
@@ -151,10 +151,7 @@ class tst_outputs : public QObject {
 
     OBSServiceAutoRelease makeService(const QString &server, const char *key = kKey)
     {
-        OBSDataAutoRelease settings = obs_data_create();
-        obs_data_set_string(settings, "server", server.toUtf8().constData());
-        obs_data_set_string(settings, "key", key);
-        return obs_service_create("rtmp_custom", "test_custom", settings, nullptr);
+        return tvc::test::OutputsTestStage::customService(server, key);
     }
 
     void useServer(const QString &server)
@@ -206,8 +203,13 @@ class tst_outputs : public QObject {
 private slots:
     void initTestCase()
     {
-        const QString failed = m_testbed.start("outputs-session", 0xff3070c0);
-        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "libobs needs an X display");
+        tvc_log_setup("outputs-session", "outputs-sub", "talvocast-pc", "", std::chrono::steady_clock::now());
+        const QString user = tvc::test::TestEnvironment::userFolder();
+        for (const char *folder : {"kelto_shopping", "Cache", "plugin_config"})
+            QVERIFY(QDir().mkpath(user + QLatin1Char('/') + QLatin1String(folder)));
+        QVERIFY(App()->InitGlobalConfig());
+        QVERIFY(m_stage.start());
 
         m_main = new TVCBasic(nullptr, TVCDpiHelper());
         m_main->api()->addEventCallback(
@@ -247,7 +249,7 @@ private slots:
         delete m_main;
         m_main = nullptr;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        m_testbed.stop();
+        m_stage.stop();
     }
 
     void init()

@@ -9,11 +9,13 @@
 #include "SourceTree.h"
 #include "TestEnvironment.h"
 #include "TestWait.h"
+#include "TVCAddSourceView.h"
 #include "TVCAlertView.h"
 #include "TVCApp.h"
 #include "TVCBasic.h"
 #include "TVCBasicForm.h"
 #include "TVCBasicPreview.h"
+#include "TVCBasicSourceSelect.h"
 #include "TVCColorDialogView.h"
 #include "TVCSceneItemView.h"
 #include "obs-ext.h"
@@ -24,11 +26,13 @@
 #include <graphics/matrix4.h>
 #include <util/config-file.h>
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QProcess>
@@ -572,6 +576,45 @@ private slots:
     }
 
     // ---- the context menus
+
+    void addEntryAddsTheChosenType()
+    {
+        emptyScene();
+        // The type dialog, then the naming dialog, answered as each comes up.
+        bool okDisabledFirst = false;
+        bool typeOffered = false;
+        bool typesSeen = false;
+        QTimer answer;
+        answer.setInterval(10);
+        connect(&answer, &QTimer::timeout, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (auto *types = qobject_cast<TVCAddSourceView *>(modal)) {
+                if (typesSeen)
+                    return;
+                typesSeen = true;
+                auto *ok = types->findChild<QPushButton *>("buttonOK");
+                okDisabledFirst = !ok->isEnabled() && types->GetSelectSourceId().isEmpty();
+                for (auto *button : types->findChildren<QPushButton *>()) {
+                    if (button->property("sourceId").toString() == "color_source_v3") {
+                        typeOffered = true;
+                        button->click();
+                    }
+                }
+                ok->click();
+            } else if (auto *naming = qobject_cast<TVCBasicSourceSelect *>(modal)) {
+                naming->nameEdit()->setText("Backdrop");
+                naming->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+            }
+        });
+        answer.start();
+        withSourceMenu(-1, [&](QMenu *menu) { entry(menu, T("Add"))->trigger(); });
+        answer.stop();
+        QVERIFY(okDisabledFirst);
+        QVERIFY(typeOffered);
+        obs_sceneitem_t *added = obs_scene_find_source(scene, "Backdrop");
+        QVERIFY(added);
+        QCOMPARE(QString(obs_source_get_id(obs_sceneitem_get_source(added))), QString("color_source_v3"));
+    }
 
     void colourPresetFramesItsButton()
     {

@@ -6,6 +6,7 @@
 #include "CookieRules.h"
 #include "EngineEnvironment.h"
 #include "RequestHeaderInterceptor.h"
+#include "PopupAllowList.h"
 #include "StorageFolder.h"
 
 #include <QtTest>
@@ -24,6 +25,9 @@ private slots:
     void sameOrigin();
     void storageFolderNames_data();
     void storageFolderNames();
+    void popupAllowList_data();
+    void popupAllowList();
+    void popupAllowListOwners();
 };
 
 void tst_rules::chromiumFlags_data()
@@ -123,6 +127,7 @@ void tst_rules::storageFolderNames_data()
     QTest::newRow("parent folder") << ".." << "%2E%2E";
     QTest::newRow("escape") << "libwebview/../../etc" << "libwebview%2F%2E%2E%2F%2E%2E%2Fetc";
     QTest::newRow("absolute") << "/tmp/x" << "%2Ftmp%2Fx";
+    QTest::newRow("blanks kept") << "talvo_profile_cookies/   1A2B" << "talvo_profile_cookies%2F   1A2B";
     QTest::newRow("long key") << QString(300, 'k') << QString();
 }
 
@@ -138,6 +143,43 @@ void tst_rules::storageFolderNames()
         QCOMPARE(name, folder);
     }
     QVERIFY(!name.contains('/'));
+}
+
+void tst_rules::popupAllowList_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("allowed");
+    QTest::newRow("exact") << "https://a.test/login" << "https://a.test/login" << true;
+    QTest::newRow("exact, longer address") << "https://a.test/login" << "https://a.test/login2" << false;
+    QTest::newRow("star: any rest") << "https://a.test/popout/*" << "https://a.test/popout/chat?x=1" << true;
+    QTest::newRow("star: other host") << "https://a.test/*" << "https://a.test.evil.test/" << false;
+    QTest::newRow("star inside") << "https://*.a.test/p" << "https://chat.a.test/p" << true;
+    QTest::newRow("question mark is literal") << "https://a.test/p?x" << "https://a.test/pyx" << false;
+    QTest::newRow("dot is literal") << "https://a.test/" << "https://aXtest/" << false;
+}
+
+void tst_rules::popupAllowList()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QString, url);
+    QFETCH(bool, allowed);
+    PopupAllowList list;
+    list.add(pattern, nullptr);
+    QCOMPARE(list.allows(QUrl(url)), allowed);
+}
+
+void tst_rules::popupAllowListOwners()
+{
+    PopupAllowList list;
+    list.add(QString(), nullptr);
+    QVERIFY(list.isEmpty());
+    auto *owner = new QObject;
+    list.add("https://a.test/*", owner);
+    QVERIFY(list.allows(QUrl("https://a.test/x")));
+    delete owner;
+    QVERIFY(!list.allows(QUrl("https://a.test/x")));
+    QVERIFY(list.isEmpty());
 }
 
 TVC_TEST_GUILESS_MAIN(tst_rules)

@@ -58,8 +58,10 @@ private slots:
     void cookiesKeptForNextRun();
     void scriptVisibleRead();
     void pageWidgetsGoBeforeEngine();
+    void popupAllowListWhileOwnerLives();
 
 private:
+    int requestsTo(const QByteArray &path) const;
     // Opened without libobs, the module keeps its stores beside the user folder.
     static QString storageRoot()
     {
@@ -180,6 +182,47 @@ void tst_store::pageWidgetsGoBeforeEngine()
     QVERIFY(loaded.wait(15000));
     qcef.reset();
     QVERIFY(page.isNull());
+}
+
+// A page that refuses pop-ups opens the listed ones all the same, while the entry's owner lives.
+void tst_store::popupAllowListWhileOwnerLives()
+{
+    const auto opener = [](const QByteArray &first, const QByteArray &second) {
+        return HttpTestResponse::ok("<script>window.open('" + first + "'); window.open('" + second + "');</script>",
+                                    "text/html");
+    };
+    m_server.route("GET", "/opener1", opener("/other", "/listed/1"));
+    m_server.route("GET", "/opener2", opener("/listed/2", "/kept/1"));
+    QWidget host;
+    QScopedPointer<QCef> qcef(m_create());
+    QVERIFY(qcef && qcef->initBrowser());
+    QCefWidget *page = qcef->createWidget(&host, "", "", nullptr, {}, false, Qt::white, "", false);
+    QVERIFY(page);
+    host.show();
+
+    // Listed after the page was made, as a dock hands its pop-up address over.
+    auto *owner = new QObject;
+    qcef->addPopupWhitelistUrl(m_server.urlString("/listed/*").toStdString(), owner);
+    qcef->addPopupWhitelistUrl(m_server.urlString("/kept/*").toStdString(), nullptr);
+    page->setURL(m_server.urlString("/opener1").toStdString());
+    QTRY_COMPARE_WITH_TIMEOUT(requestsTo("/listed/1"), 1, 15000);
+
+    delete owner;
+    page->setURL(m_server.urlString("/opener2").toStdString());
+    QTRY_COMPARE_WITH_TIMEOUT(requestsTo("/kept/1"), 1, 15000);
+    // Refused ones never load; by now their windows were asked for longer than the allowed ones.
+    QTest::qWait(300);
+    QCOMPARE(requestsTo("/other"), 0);
+    QCOMPARE(requestsTo("/listed/2"), 0);
+}
+
+int tst_store::requestsTo(const QByteArray &path) const
+{
+    int count = 0;
+    for (const auto &request : m_server.requests()) {
+        count += request.path == path;
+    }
+    return count;
 }
 
 QStringList tst_store::readAll(QCefCookieManager *store, QThread **thread)

@@ -1,0 +1,28 @@
+#pragma once
+// The resolution guide: a page over the main frame that explains the recommended output
+// resolutions of the channels. One page per parent; its owner learns when it opens or closes.
+
+#include <QFrame>
+
+#include <functional>
+
+class ResolutionGuidePage : public QFrame {
+    Q_OBJECT
+
+public:
+    // Opens (visible) or closes the page under parent. visibleChanged is called, queued on the
+    // parent's thread, whenever the page opens or closes.
+    static void showResolutionGuide(QWidget *parent, const std::function<void(bool)> &visibleChanged,
+                                    bool visible);
+    // The page under parent, null when none is open.
+    static ResolutionGuidePage *find(QWidget *parent);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    explicit ResolutionGuidePage(QWidget *parent);
+    void closePage();
+
+    std::function<void(bool)> m_visibleChanged;
+};

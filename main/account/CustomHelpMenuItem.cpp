@@ -1,0 +1,31 @@
+#include "CustomHelpMenuItem.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+CustomHelpMenuItem::CustomHelpMenuItem(const QString &text, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("CustomHelpMenuItem"));
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(12, 0, 12, 0);
+    layout->setSpacing(6);
+    m_text = new QLabel(text, this);
+    m_text->setObjectName(QStringLiteral("helpItemText"));
+    m_text->setTextFormat(Qt::PlainText);
+    layout->addWidget(m_text, 1);
+    m_tip = new QLabel(this);
+    m_tip->setObjectName(QStringLiteral("helpItemTip"));
+    m_tip->hide();
+    layout->addWidget(m_tip);
+    setTextDisabled(false);
+}
+
+void CustomHelpMenuItem::setTipVisible(bool visible)
+{
+    m_tip->setVisible(visible);
+}
+
+void CustomHelpMenuItem::setTextDisabled(bool disabled)
+{
+    m_text->setStyleSheet(disabled ? QStringLiteral("color:#666666") : QStringLiteral("color:#ffffff"));
+}

@@ -1,0 +1,171 @@
+// The main frame's side windows: the chat window and the phone connection help, and the phone
+// source's connection notices.
+#include "TVCMainView.h"
+
+#include "ActionEvent.h"
+#include "TVCAction.h"
+#include "TVCAlertView.h"
+#include "TVCApp.h"
+#include "TVCBasic.h"
+#include "TVCChatDialog.h"
+#include "TVCLivingMsgView.h"
+#include "TVCUSBWiFiHelpView.h"
+#include "app-state.h"
+#include "frame-output-queries.h"
+#include "tracelog.h"
+
+#include <util/config-file.h>
+
+namespace {
+
+constexpr int kAlertFeature = 4;
+constexpr int kChatFeature = 5;
+constexpr int kWifiHelperFeature = 6;
+
+// Set at the first creation of the chat window and never cleared: after destroyChatView the
+// window is not made again (the close step relies on it).
+bool g_chatCreated = false;
+bool g_disconnectNoticeOpen = false;
+bool g_lostNoticeOpen = false;
+
+// The panels keep their "showMode" in their feature's section, read back at the next start.
+void keepShowMode(int id, bool shown)
+{
+    auto *app = qobject_cast<TVCApp *>(qApp);
+    const QByteArray section = WindowConfigEnum::featureName(id).toUtf8();
+    if (!app || !app->GlobalConfig() || section.isEmpty() || tvc_get_app_exiting())
+        return;
+    config_set_bool(app->GlobalConfig(), section.constData(), "showMode", shown);
+}
+
+const char *boolText(bool value)
+{
+    return value ? "true" : "false";
+}
+
+} // namespace
+
+struct TVCMainView::PanelKeeper : QObject {
+    using QObject::QObject;
+    ~PanelKeeper() override
+    {
+        // Their reports must not reach the frame that is going.
+        for (QWidget *panel : {static_cast<QWidget *>(chat.data()), static_cast<QWidget *>(wifiHelp.data())}) {
+            if (panel) {
+                panel->disconnect();
+                delete panel;
+            }
+        }
+    }
+    QPointer<TVCChatDialog> chat;
+    QPointer<TVCUSBWiFiHelpView> wifiHelp;
+};
+
+void TVCMainView::initPanels()
+{
+    m_panels = new PanelKeeper(this);
+    m_panels->wifiHelp = new TVCUSBWiFiHelpView(nullptr, TVCDpiHelper());
+    connect(m_panels->wifiHelp, &TVCDialogView::visibleSignal, this, [this](bool shown) {
+        setSidebarButtonShowMode(kWifiHelperFeature, shown);
+        keepShowMode(kWifiHelperFeature, shown);
+    });
+    connect(m_livingMsgView, &TVCDialogView::visibleSignal, this, [](bool shown) { keepShowMode(kAlertFeature, shown); });
+}
+
+TVCChatDialog *TVCMainView::chatDialog() const
+{
+    return m_panels ? m_panels->chat.data() : nullptr;
+}
+
+TVCUSBWiFiHelpView *TVCMainView::wifiHelpView() const
+{
+    return m_panels ? m_panels->wifiHelp.data() : nullptr;
+}
+
+void TVCMainView::showChatView(bool isRebackLogin, bool isOnlyShow, bool isOnlyInit)
+{
+    if (isRebackLogin && !g_chatCreated)
+        return;
+    if (g_chatCreated && !m_panels->chat) {
+        tvc_info(false, "TVCChat", __FILE__, __LINE__, 0, "Show chat with parameter dialog is null");
+        return;
+    }
+    if (!g_chatCreated) {
+        auto *chat = new TVCChatDialog(nullptr, TVCDpiHelper());
+        g_chatCreated = true;
+        chat->setObjectName(QStringLiteral("TVCChatDialog"));
+        m_panels->chat = chat;
+        // The main window's chat menu text follows, once it has the slot.
+        if (TVCBasic *main = TVCBasic::Get();
+            main && main->metaObject()->indexOfSlot("onUpdateChatActionText(bool)") >= 0)
+            connect(chat, SIGNAL(chatShowOrHide(bool)), main, SLOT(onUpdateChatActionText(bool)));
+        connect(chat, &TVCDialogView::visibleSignal, this, [this](bool shown) {
+            setSidebarButtonShowMode(kChatFeature, shown);
+            keepShowMode(kChatFeature, shown);
+        });
+    }
+    TVCChatDialog *chat = m_panels->chat;
+    tvc_info(false, "TVCChat", __FILE__, __LINE__, 4,
+             "Show chat with parameter \n\tisOnlyShow:%s, \n\tisOnlyInit:%s, \n\tisHiddenNow:%s, \n\tisRebackLogin:%s",
+             boolText(isOnlyShow), boolText(isOnlyInit), boolText(chat->isHidden()), boolText(isRebackLogin));
+    if (isOnlyInit)
+        return;
+    if (isRebackLogin || !chat->isHidden())
+        chat->hide();
+    else
+        chat->show();
+}
+
+void TVCMainView::destroyChatView()
+{
+    if (m_panels && m_panels->chat) {
+        m_panels->chat->disconnect();
+        delete m_panels->chat.data();
+    }
+}
+
+void TVCMainView::on_chat_clicked()
+{
+    tvc_ui_step(false, "main/main-frame", "TVCMainView SideBar Chat Button", "Click", __FILE__, __LINE__);
+    showChatView(false, true, false);
+}
+
+void TVCMainView::wifiHelperclicked()
+{
+    setWifiHelperVisible(!m_panels->wifiHelp->isVisible());
+}
+
+void TVCMainView::setWifiHelperVisible(bool visible)
+{
+    m_panels->wifiHelp->setVisible(visible);
+}
+
+void TVCMainView::on_mobile_connected(QString mobileName)
+{
+    tvc_send_action_event(ActionEvent(QStringLiteral("button"), QStringLiteral("talvoMobile2"),
+                                      QStringLiteral("confirmed"), mobileName));
+}
+
+void TVCMainView::on_mobile_disconnect()
+{
+    showMobileNotice(g_disconnectNoticeOpen, "TavloMobile.device_disconnected", 1);
+}
+
+void TVCMainView::on_mobile_lost()
+{
+    showMobileNotice(g_lostNoticeOpen, "TavloMobile.device_lost", 3);
+}
+
+void TVCMainView::showMobileNotice(bool &reentered, const char *textKey, int toastType)
+{
+    if (reentered)
+        return;
+    reentered = true;
+    const QString text = TVCApp::LocaleText(textKey);
+    // During a broadcast a toast, so its user is not blocked by a modal warning.
+    if (tvc::frame::isStreaming())
+        toastMessage(toastType, text); // least form of tvc_toast_message until the frontend API lands
+    else
+        TVCAlertView::warning(this, TVCApp::LocaleText("Alert.Title"), text, QDialogButtonBox::Ok, QDialogButtonBox::Ok);
+    reentered = false;
+}

@@ -1,0 +1,166 @@
+// The main frame's side windows: the chat window's life, the phone help, the phone notices and
+// the channel login dialog.
+#include "FrameTestSetup.h"
+
+#include "LogCapture.h"
+#include "TVCAlertView.h"
+#include "TVCApp.h"
+#include "TVCChannelLoginView.h"
+#include "TVCChatDialog.h"
+#include "TVCMainView.h"
+#include "TVCSideBar.h"
+#include "TVCUSBWiFiHelpView.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QPointer>
+#include <QTimer>
+
+#include <util/config-file.h>
+
+#include <memory>
+
+namespace {
+
+QList<TVCAlertView *> visibleAlerts()
+{
+    QList<TVCAlertView *> alerts;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *alert = qobject_cast<TVCAlertView *>(widget); alert && alert->isVisible())
+            alerts.append(alert);
+    return alerts;
+}
+
+bool showMode(TVCMainView *frame, int id)
+{
+    return frame->sideBar()->sidebarButton(id)->property("showMode").toBool();
+}
+
+} // namespace
+
+class TestPanels : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TVCMainView> frame;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(tvc::test::initGlobalConfig());
+        frame = tvc::test::shownFrame();
+        QVERIFY(frame);
+    }
+
+    void cleanupTestCase() { frame.reset(); }
+
+    // The chat cases run in this order: the created flag lives as long as the process.
+    void chatBeforeFirstOpen()
+    {
+        frame->showChatView(true);
+        QVERIFY(!frame->chatDialog());
+        frame->showChatView(false, false, true);
+        QVERIFY(frame->chatDialog());
+        QVERIFY(frame->chatDialog()->isHidden());
+        QCOMPARE(frame->chatDialog()->objectName(), QStringLiteral("TVCChatDialog"));
+    }
+
+    void chatClicksShowHideShow()
+    {
+        TVCChatDialog *chat = frame->chatDialog();
+        QSignalSpy reported(chat, &TVCChatDialog::chatShowOrHide);
+        frame->on_chat_clicked();
+        QVERIFY(chat->isVisible());
+        QVERIFY(showMode(frame.get(), 5));
+        QCOMPARE(config_get_bool(App()->GlobalConfig(), "ChatConfig", "showMode"), true);
+        frame->on_chat_clicked();
+        QVERIFY(chat->isHidden());
+        QVERIFY(!showMode(frame.get(), 5));
+        QCOMPARE(config_get_bool(App()->GlobalConfig(), "ChatConfig", "showMode"), false);
+        frame->on_chat_clicked();
+        QVERIFY(chat->isVisible());
+        QCOMPARE(frame->chatDialog(), chat);
+        QCOMPARE(reported.count(), 3);
+        // The login's return hides it.
+        frame->showChatView(true);
+        QVERIFY(chat->isHidden());
+    }
+
+    void destroyedChatIsNotMadeAgain()
+    {
+        QPointer<TVCChatDialog> chat = frame->chatDialog();
+        frame->destroyChatView();
+        QVERIFY(!chat);
+        tvc::test::LogCapture capture;
+        frame->showChatView();
+        QVERIFY(!frame->chatDialog());
+        QTRY_VERIFY(capture.contains(QStringLiteral("Show chat with parameter dialog is null"), "TVCChat"));
+    }
+
+    void phoneHelpToggles()
+    {
+        TVCUSBWiFiHelpView *help = frame->wifiHelpView();
+        QVERIFY(help && !help->isVisible());
+        frame->wifiHelperclicked();
+        QVERIFY(help->isVisible());
+        QVERIFY(showMode(frame.get(), 6));
+        frame->wifiHelperclicked();
+        QVERIFY(!help->isVisible());
+        QVERIFY(!showMode(frame.get(), 6));
+        frame->setWifiHelperVisible(true);
+        QVERIFY(help->isVisible());
+        frame->setWifiHelperVisible(false);
+    }
+
+    void phoneNoticeWhileIdleIsOneWarning_data()
+    {
+        QTest::addColumn<QString>("slot");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("disconnect") << "on_mobile_disconnect" << "TavloMobile.device_disconnected";
+        QTest::newRow("lost") << "on_mobile_lost" << "TavloMobile.device_lost";
+    }
+
+    void phoneNoticeWhileIdleIsOneWarning()
+    {
+        QFETCH(QString, slot);
+        QFETCH(QString, text);
+        int alertsSeen = -1;
+        QString shownText;
+        QTimer::singleShot(0, this, [&]() {
+            // The same notice again while the warning is open is dropped.
+            QMetaObject::invokeMethod(frame.get(), slot.toLatin1().constData());
+            QTimer::singleShot(0, this, [&]() {
+                const QList<TVCAlertView *> alerts = visibleAlerts();
+                alertsSeen = alerts.size();
+                if (!alerts.isEmpty()) {
+                    for (QWidget *child : alerts.first()->findChildren<QWidget *>())
+                        if (auto *label = qobject_cast<QLabel *>(child); label && label->text() == TVCApp::LocaleText(text.toLatin1().constData()))
+                            shownText = label->text();
+                    alerts.first()->done(0);
+                }
+            });
+        });
+        QVERIFY(QMetaObject::invokeMethod(frame.get(), slot.toLatin1().constData()));
+        QCOMPARE(alertsSeen, 1);
+        QCOMPARE(shownText, TVCApp::LocaleText(text.toLatin1().constData()));
+        QCOMPARE(frame->getToastCount(), 0);
+        QVERIFY(visibleAlerts().isEmpty());
+    }
+
+    void closedChannelLoginIsNotAccepted()
+    {
+        int value = 7;
+        TVCChannelLoginView view(&value, frame.get());
+        QCOMPARE(view.objectName(), QStringLiteral("TVCChannelLoginView"));
+        QCOMPARE(view.size(), QSize(400, 300));
+        QCOMPARE(view.windowTitle(), QStringLiteral("Dialog"));
+        QTimer::singleShot(0, &view, [&view]() { view.close(); });
+        const bool accepted = view.exec() == 1;
+        QVERIFY(!accepted);
+        QCOMPARE(view.resultValue(), static_cast<void *>(&value));
+        QCOMPARE(value, 7);
+    }
+};
+
+TVC_TEST_MAIN_STUDIO(TestPanels)
+#include "tst_panels.moc"

@@ -1,0 +1,83 @@
+#pragma once
+// What the main window's output tests stand on: libobs started through the application with its
+// stock modules, 48 kHz stereo audio and 1280 x 720 video, a colour source filling a scene of its
+// own on channel 0, and the custom RTMP service of an ingest server. The services module's
+// update look-up is kept on this machine.
+#include "ObsTestVideo.h"
+
+#include "TVCApp.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <obs.hpp>
+
+namespace tvc::test {
+
+class OutputsTestStage {
+public:
+    OutputsTestStage() = default;
+    OutputsTestStage(const OutputsTestStage &) = delete;
+    OutputsTestStage &operator=(const OutputsTestStage &) = delete;
+
+    // False (with a warning saying which step) when libobs or the picture cannot be set up.
+    bool start()
+    {
+        qputenv("http_proxy", "http://127.0.0.1:9");
+        qputenv("https_proxy", "http://127.0.0.1:9");
+        if (!TVCApp::StartupOBS("en-US", nullptr))
+            return fail("libobs did not start");
+        obs_load_all_modules();
+        obs_post_load_modules();
+        obs_audio_info ai = {};
+        ai.samples_per_sec = 48000;
+        ai.speakers = SPEAKERS_STEREO;
+        if (!obs_reset_audio(&ai))
+            return fail("no audio");
+        obs_video_info ovi = testVideoInfo(1280, 720);
+        if (obs_reset_video(&ovi) != OBS_VIDEO_SUCCESS)
+            return fail("no video");
+        OBSDataAutoRelease colour = obs_data_create();
+        obs_data_set_int(colour, "color", 0xff3070c0);
+        obs_data_set_int(colour, "width", 1280);
+        obs_data_set_int(colour, "height", 720);
+        m_colour = obs_source_create("color_source_v3", "colour", colour, nullptr);
+        if (!m_colour)
+            return fail("no colour source");
+        obs_scene_t *scene = obs_scene_create("outputs scene");
+        m_scene = obs_source_get_ref(obs_scene_get_source(scene));
+        obs_scene_release(scene);
+        obs_scene_add(scene, m_colour);
+        obs_set_output_source(0, m_scene);
+        return true;
+    }
+
+    // Releases the picture and shuts libobs down; everything else of libobs must be gone.
+    void stop()
+    {
+        obs_set_output_source(0, nullptr);
+        m_colour = nullptr;
+        m_scene = nullptr;
+        obs_shutdown();
+    }
+
+    static OBSServiceAutoRelease customService(const QString &server, const char *key)
+    {
+        OBSDataAutoRelease settings = obs_data_create();
+        obs_data_set_string(settings, "server", server.toUtf8().constData());
+        obs_data_set_string(settings, "key", key);
+        return obs_service_create("rtmp_custom", "test_custom", settings, nullptr);
+    }
+
+private:
+    static bool fail(const char *why)
+    {
+        qWarning("outputs test stage: %s", why);
+        return false;
+    }
+
+    OBSSourceAutoRelease m_scene;
+    OBSSourceAutoRelease m_colour;
+};
+
+} // namespace tvc::test
