@@ -1,10 +1,15 @@
 #include "BasicOutputHandler.h"
 
+#include "OutputChecks.h"
+
 #include "TVCApp.h"
 #include "TVCBasic.h"
 #include "TVCChannelDataAPI.h"
+#include "frontkit-outputs.h"
 #include "frontkit.h"
 #include "log-setup.h"
+#include "obs-ext-outputs.h"
+#include "obs-ext.h"
 
 #include <QMetaObject>
 #include <QString>
@@ -53,19 +58,20 @@ void logStarted(obs_output_t *output, Kind kind)
               obs_output_get_id(output), obs_output_get_name(output));
 }
 
-// The last error may carry the server address or the key: it is logged masked only.
-void logStopped(obs_output_t *output, Kind kind, int code, const char *lastError, bool withMessage)
+// A stop (event "Stopped") or a replay save (event "Saved"). The last error may carry the
+// server address or the key: it is logged masked only.
+void logEnded(obs_output_t *output, Kind kind, const char *event, int code, const char *lastError, bool withMessage)
 {
     if (code == OBS_OUTPUT_SUCCESS) {
-        const std::string stats = std::string(statsName(kind)) + " Normally Stopped";
+        const std::string stats = std::string(statsName(kind)) + " Normally " + event;
         TVC_LOGEX(TVC_LOG_INFO, kModule, tvc_log_fields_t({{"outputStats", stats.c_str()}}),
                   "[Output] %s :'%s' successfully stopped.", obs_output_get_id(output), obs_output_get_name(output));
         return;
     }
-    const std::string stats = std::string(statsName(kind)) + " Abnormal Stopped";
+    const std::string stats = std::string(statsName(kind)) + " Abnormal " + event;
     const tvc_log_fields_t fields = {{"outputStats", stats.c_str()}, {"outputExceptionStats", GetOutputErrorName(code)}};
     if (withMessage) {
-        const std::string masked = tvc_masking_stream_info(lastError);
+        const std::string masked = tvc_masking_stream_info(lastError ? lastError : "");
         TVC_LOGEX(TVC_LOG_WARN, kModule, fields, "[Output] %s :'%s' unexpected stopped due to error %d('%s'), msg '%s'.",
                   obs_output_get_id(output), obs_output_get_name(output), code, GetOutputErrorName(code),
                   masked.c_str());
@@ -73,6 +79,11 @@ void logStopped(obs_output_t *output, Kind kind, int code, const char *lastError
         TVC_LOGEX(TVC_LOG_WARN, kModule, fields, "[Output] %s :'%s' unexpected stopped due to error %d('%s').",
                   obs_output_get_id(output), obs_output_get_name(output), code, GetOutputErrorName(code));
     }
+}
+
+void logStopped(obs_output_t *output, Kind kind, int code, const char *lastError, bool withMessage)
+{
+    logEnded(output, kind, "Stopped", code, lastError, withMessage);
 }
 
 void invoke(BasicOutputHandler *handler, const char *slot)
@@ -130,6 +141,8 @@ void OBSStopStreaming(void *data, calldata_t *params)
     handler->delayActive = false;
     streaming_active = false;
     invokeStop(handler, "StreamingStop", params, Kind::Streaming);
+    mi_clear_id3v2_queue();
+    RefreshWatermarkIfIdle(handler, true);
 }
 
 void OBSStartRecording(void *data, calldata_t *params)
@@ -148,29 +161,58 @@ void OBSRecordStopping(void *data, calldata_t *)
     invoke(handlerOf(data), "RecordStopping");
 }
 
-// A normal end of the recording also ends the stream it was started with, unless the program
-// itself stopped the recording or the user keeps recordings apart from the stream.
-bool recordingEndStopsStream(BasicOutputHandler *handler, int code)
-{
-    if (code != OBS_OUTPUT_SUCCESS || TVCChannelDataAPI::getInstance()->isStopByProgram())
-        return false;
-    if (!handler->streamingActive || !qApp)
-        return false;
-    config_t *global = qobject_cast<TVCApp *>(qApp) ? GetGlobalConfig() : nullptr;
-    return global && config_get_bool(global, "BasicWindow", "RecordWhenStreaming")
-        && !config_get_bool(global, "BasicWindow", "KeepRecordingWhenStreamStops");
-}
-
 void OBSStopRecording(void *data, calldata_t *params)
 {
     BasicOutputHandler *handler = handlerOf(data);
+    const int code = static_cast<int>(calldata_int(params, "code"));
     handler->recordingActive = false;
     handler->recordingStopping = false;
     recording_active = false;
     recording_paused = false;
     invokeStop(handler, "RecordingStop", params, Kind::Recording);
-    if (recordingEndStopsStream(handler, static_cast<int>(calldata_int(params, "code"))))
-        invoke(handler, "StopStreaming");
+    // A normal end of the recording ends the stream that waited for it, unless the program
+    // itself stopped the recording.
+    if (code == OBS_OUTPUT_SUCCESS && !TVCChannelDataAPI::getInstance()->isStopByProgram()
+        && !obs_output_stopped_internal(handler->fileOutput))
+        AsyncStopStreaming(handler);
+    RefreshWatermarkIfIdle(handler, false);
+}
+
+void OBSStartReplayBuffer(void *data, calldata_t *params)
+{
+    BasicOutputHandler *handler = handlerOf(data);
+    handler->replayBufferActive = true;
+    handler->replayBufferStoppingFlag = false;
+    replaybuf_active = true;
+    logStarted(outputOf(params), Kind::ReplayBuffer);
+    invoke(handler, "ReplayBufferStart");
+}
+
+void OBSReplayBufferStopping(void *data, calldata_t *)
+{
+    handlerOf(data)->replayBufferStoppingFlag = true;
+    invoke(handlerOf(data), "ReplayBufferStopping");
+}
+
+void OBSStopReplayBuffer(void *data, calldata_t *params)
+{
+    BasicOutputHandler *handler = handlerOf(data);
+    const int code = static_cast<int>(calldata_int(params, "code"));
+    handler->replayBufferActive = false;
+    handler->replayBufferStoppingFlag = false;
+    replaybuf_active = false;
+    logStopped(outputOf(params), Kind::ReplayBuffer, code, nullptr, false);
+    QMetaObject::invokeMethod(handler->main, "ReplayBufferStop", Qt::QueuedConnection, Q_ARG(int, code));
+}
+
+void OBSReplayBufferSaved(void *data, calldata_t *params)
+{
+    BasicOutputHandler *handler = handlerOf(data);
+    const int code = static_cast<int>(calldata_int(params, "code"));
+    const char *lastError = calldata_string(params, "last_error");
+    logEnded(handler->replayBuffer, Kind::ReplayBuffer, "Saved", code, lastError, true);
+    QMetaObject::invokeMethod(handler->main, "ReplayBufferSaved", Qt::QueuedConnection, Q_ARG(int, code),
+                              Q_ARG(QString, QString::fromUtf8(lastError ? lastError : "")));
 }
 
 void OBSStartVirtualCam(void *data, calldata_t *params)
@@ -191,12 +233,47 @@ void OBSStopVirtualCam(void *data, calldata_t *params)
                               Q_ARG(int, code));
 }
 
+void OBSVirtualCamAutoStart(void *data, calldata_t *)
+{
+    if (!TVCChannelDataAPI::getInstance()->channelsLoaded)
+        return;
+    TVC_INFO(kModule, "[vcam] Auto start virtual camera");
+    QMetaObject::invokeMethod(handlerOf(data)->main, "delayStartVirtualCam", Qt::QueuedConnection);
+}
+
+void OBSVirtualCamAutoStop(void *data, calldata_t *)
+{
+    TVC_INFO(kModule, "[vcam] Auto stop virtual camera");
+    handlerOf(data)->PostIfAlive([](BasicOutputHandler *alive) { alive->StopVirtualCam(); });
+}
+
+void OBSVirtualCamClientNew(void *data, calldata_t *params)
+{
+    const char *process = calldata_string(params, "process");
+    const QString name = QString::fromUtf8(process ? process : "");
+    // The usage event of a program that opened the camera.
+    QMetaObject::invokeMethod(
+        handlerOf(data)->main, [name]() { tvc_send_analog(9, {{QStringLiteral("targetProcessName"), name}}); },
+        Qt::AutoConnection);
+}
+
 } // namespace
 
 BasicOutputHandler::BasicOutputHandler(TVCBasic *main_) : main(main_)
 {
-    // The virtual camera comes with the camera plug-in, which this build does not have: no
-    // "virtualcam_output" is created, so its operations answer as disabled.
+    // The virtual camera's output comes from the camera plug-in, enabled through the libobs
+    // private data; without it the camera operations answer as disabled.
+    if (!main || !main->IsVcamEnabled())
+        return;
+    virtualCam = OBSOutputAutoRelease(obs_output_create("virtualcam_output", "virtualcam_output", nullptr, nullptr)).Get();
+    if (!virtualCam)
+        return;
+    signal_handler_t *handler = obs_output_get_signal_handler(virtualCam);
+    startVirtualCamSignal.Connect(handler, "start", OBSStartVirtualCam, this);
+    stopVirtualCamSignal.Connect(handler, "stop", OBSStopVirtualCam, this);
+    vcamAutoStart.Connect(handler, "vcam_auto_start", OBSVirtualCamAutoStart, this);
+    vcamAutoStop.Connect(handler, "vcam_auto_stop", OBSVirtualCamAutoStop, this);
+    vcamClientNew.Connect(handler, "vcam_client_new", OBSVirtualCamClientNew, this);
 }
 
 BasicOutputHandler::~BasicOutputHandler()
@@ -212,6 +289,34 @@ BasicOutputHandler::~BasicOutputHandler()
     fileOutput = nullptr;
 }
 
+void BasicOutputHandler::PostIfAlive(std::function<void(BasicOutputHandler *)> fn)
+{
+    if (!main)
+        return;
+    std::weak_ptr<void> alive = lifeToken;
+    QMetaObject::invokeMethod(
+        main,
+        [this, alive, fn = std::move(fn)]() {
+            // The handler is destroyed on this thread only, so the token cannot expire meanwhile.
+            if (!alive.expired())
+                fn(this);
+        },
+        Qt::QueuedConnection);
+}
+
+void RefreshWatermarkIfIdle(BasicOutputHandler *handler, bool streamEvent)
+{
+    if (!handler) {
+        TVC_WARN(kModule, "Error with params for output hander");
+        return;
+    }
+    OBSOutput other = streamEvent ? handler->fileOutput : handler->streamOutput;
+    if (other && obs_output_active(other))
+        return;
+    TVC_INFO(kModule, "No streaming & recording is active, set watermark refresh.");
+    obs_watermark_set_refresh(true);
+}
+
 void BasicOutputHandler::WaitForEnd(obs_output_t *output)
 {
     const uint64_t deadline = os_gettime_ns() + 2000000000ULL;
@@ -225,6 +330,18 @@ void BasicOutputHandler::ConnectRecordingSignals()
     startRecording.Connect(handler, "start", OBSStartRecording, this);
     stopRecording.Connect(handler, "stop", OBSStopRecording, this);
     recordStopping.Connect(handler, "stopping", OBSRecordStopping, this);
+}
+
+void BasicOutputHandler::ConnectReplayBufferSignals()
+{
+    // Stock libobs's replay buffer raises "saved" without a result; obs-ext adds the signal
+    // with the code and the error text.
+    obs_replay_buffer_attach_saved_signal(replayBuffer);
+    signal_handler_t *handler = obs_output_get_signal_handler(replayBuffer);
+    startReplayBuffer.Connect(handler, "start", OBSStartReplayBuffer, this);
+    stopReplayBuffer.Connect(handler, "stop", OBSStopReplayBuffer, this);
+    replayBufferStopping.Connect(handler, "stopping", OBSReplayBufferStopping, this);
+    replayBufferSaved.Connect(handler, "replay_buffer_saved", OBSReplayBufferSaved, this);
 }
 
 void BasicOutputHandler::ConnectStreamSignals()
@@ -263,7 +380,7 @@ bool BasicOutputHandler::RecordingStopping() const
 
 bool BasicOutputHandler::ReplayBufferStopping() const
 {
-    return false;
+    return replayBuffer && replayBufferStoppingFlag;
 }
 
 bool BasicOutputHandler::StartVirtualCam()
@@ -271,6 +388,8 @@ bool BasicOutputHandler::StartVirtualCam()
     TVC_INFO(kModule, "[vcam] BasicOutputHandler::StartVirtualCam");
     if (!virtualCam)
         return false;
+    if (!obs_output_active(virtualCam))
+        obs_output_set_media(virtualCam, obs_get_video(), obs_get_audio());
     if (!Active())
         SetupOutputs();
     return obs_output_start(virtualCam);

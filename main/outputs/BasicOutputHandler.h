@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include <functional>
+
 class TVCBasic;
 
 // Program-wide output flags: written by the signal callbacks (and by the main window's pause and
@@ -16,6 +18,12 @@ extern std::atomic<bool> streaming_active;
 extern std::atomic<bool> recording_active;
 extern std::atomic<bool> recording_paused;
 extern std::atomic<bool> replaybuf_active;
+
+class BasicOutputHandler;
+
+// After a stream event (streamEvent true) or a recording event: when the other output is idle,
+// the watermark is marked for refresh. A null handler only logs.
+void RefreshWatermarkIfIdle(BasicOutputHandler *handler, bool streamEvent);
 
 class BasicOutputHandler {
 public:
@@ -35,6 +43,7 @@ public:
     virtual bool RecordingActive() const;
     virtual bool RecordingStopping() const;
     virtual bool ReplayBufferActive() const { return false; }
+    // libobs 29 has no stopping query: from the replay buffer's "stopping" signal to its end.
     virtual bool ReplayBufferStopping() const;
     virtual bool StartVirtualCam();
     virtual void StopVirtualCam();
@@ -65,6 +74,7 @@ public:
     std::atomic<bool> virtualCamActive{false};
     // libobs 29 has no stopping query: from the recording's "stopping" signal to its end.
     std::atomic<bool> recordingStopping{false};
+    std::atomic<bool> replayBufferStoppingFlag{false};
     TVCBasic *main = nullptr;
     std::string outputType;
     std::string lastError;
@@ -73,6 +83,10 @@ public:
     bool streamEncoderAvailable = false;
     bool recordEncoderChecked = false;
     bool recordEncoderAvailable = false;
+
+    // Runs fn on the main window's thread, queued, and only while this handler still exists:
+    // the continuations and alerts that libobs callbacks and start calls hand over.
+    void PostIfAlive(std::function<void(BasicOutputHandler *)> fn);
 
 protected:
     // libobs raises "stop" a moment before it has ended the output, and refuses a start until
@@ -83,6 +97,8 @@ protected:
     // Connects "starting", "stopping", "start" and "stop" of streamOutput.
     void ConnectStreamSignals();
     void DisconnectStreamSignals();
+    // Connects "start", "stop", "stopping" and "replay_buffer_saved" of replayBuffer.
+    void ConnectReplayBufferSignals();
 
     OBSSignal startRecording;
     OBSSignal stopRecording;

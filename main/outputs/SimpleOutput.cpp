@@ -1,22 +1,29 @@
-// The simple output mode: x264 and AAC from the profile's [SimpleOutput] bit rates, an RTMP (or
-// the service's own) stream output and an FFmpeg muxer recording into [SimpleOutput] FilePath.
+// The simple output mode: the profile's [SimpleOutput] encoder family, bit rates and recording
+// quality turned into libobs encoders for the stream, the recording (its own encoders, the
+// stream's, or a lossless FFmpeg output) and the replay buffer.
 #include "BasicOutputHandler.h"
 
+#include "AudioEncoders.h"
+#include "OutputChecks.h"
+#include "RecordingPaths.h"
 #include "TVCAlertView.h"
 #include "TVCApp.h"
 #include "TVCBasic.h"
 #include "TVCMainView.h"
+#include "frontkit-outputs.h"
 #include "frontkit.h"
 #include "log-setup.h"
+#include "obs-ext-outputs.h"
 
 #include <QDialogButtonBox>
-#include <QDir>
 #include <QMetaObject>
 #include <QPointer>
 
 #include <util/config-file.h>
 #include <util/platform.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -29,55 +36,76 @@ QWidget *mainFrame()
     return app ? app->GetMainView() : nullptr;
 }
 
+// The profile's value, or its default; fallback without either (or without a profile).
 const char *profileString(config_t *profile, const char *section, const char *key, const char *fallback)
 {
     const char *value = profile ? config_get_string(profile, section, key) : nullptr;
     return value && *value ? value : fallback;
 }
 
+// As profileString, but an empty value set by the user stands.
+const char *profileText(config_t *profile, const char *section, const char *key, const char *fallback)
+{
+    const char *value = profile ? config_get_string(profile, section, key) : nullptr;
+    return value ? value : fallback;
+}
+
+bool hasValue(config_t *profile, const char *section, const char *key)
+{
+    return profile && (config_has_user_value(profile, section, key) || config_has_default_value(profile, section, key));
+}
+
 uint64_t profileUInt(config_t *profile, const char *section, const char *key, uint64_t fallback)
 {
-    return profile && config_has_user_value(profile, section, key) ? config_get_uint(profile, section, key)
-           : profile && config_has_default_value(profile, section, key) ? config_get_uint(profile, section, key)
-                                                                        : fallback;
+    return hasValue(profile, section, key) ? config_get_uint(profile, section, key) : fallback;
+}
+
+int64_t profileInt(config_t *profile, const char *section, const char *key, int64_t fallback)
+{
+    return hasValue(profile, section, key) ? config_get_int(profile, section, key) : fallback;
 }
 
 bool profileBool(config_t *profile, const char *section, const char *key, bool fallback)
 {
-    return profile && (config_has_user_value(profile, section, key) || config_has_default_value(profile, section, key))
-        ? config_get_bool(profile, section, key)
-        : fallback;
+    return hasValue(profile, section, key) ? config_get_bool(profile, section, key) : fallback;
 }
 
-// [SimpleOutput] StreamEncoder and RecEncoder families; only x264 exists on this platform.
-const char *videoEncoderType(const char *family)
+// The encoder type of a family text, compared whole and with case; null for an unknown
+// recording choice (the stream takes x264 for anything unknown).
+const char *videoEncoderType(const std::string &family, bool forStream)
 {
-    if (std::strcmp(family, "qsv") == 0 && GetEncoderTypeExists("obs_qsv11"))
+    if (family == "qsv")
         return "obs_qsv11";
-    if (std::strcmp(family, "amd") == 0 && GetEncoderTypeExists("amd_amf_h264"))
+    if (family == "amd")
         return "amd_amf_h264";
-    if (std::strcmp(family, "nvenc") == 0 && GetEncoderTypeExists("ffmpeg_nvenc"))
-        return "ffmpeg_nvenc";
-    return "obs_x264";
+    if (family == "nvenc")
+        return GetEncoderTypeExists("jim_nvenc") ? "jim_nvenc" : "ffmpeg_nvenc";
+    if (family == "x264" || family == "x264_lowcpu" || forStream)
+        return "obs_x264";
+    return nullptr;
 }
 
-OBSEncoder createVideoEncoder(config_t *profile, const char *familyKey, const char *name)
+OBSEncoder createVideoEncoder(const char *type, const char *name)
 {
-    const char *type = videoEncoderType(profileString(profile, "SimpleOutput", familyKey, "x264"));
+    if (!type)
+        return nullptr;
     OBSEncoderAutoRelease encoder = obs_video_encoder_create(type, name, nullptr, nullptr);
     return encoder.Get();
 }
 
-OBSEncoder createAAC(const char *name, uint64_t bitrate, size_t mix)
+// Whether the encoder's list property offers the value.
+bool listOffers(obs_encoder_t *encoder, const char *property, const char *value)
 {
-    OBSEncoderAutoRelease encoder = obs_audio_encoder_create("ffmpeg_aac", name, nullptr, mix, nullptr);
-    if (!encoder)
-        return nullptr;
-    OBSDataAutoRelease settings = obs_data_create();
-    obs_data_set_string(settings, "rate_control", "CBR");
-    obs_data_set_int(settings, "bitrate", static_cast<long long>(bitrate));
-    obs_encoder_update(encoder, settings);
-    return encoder.Get();
+    obs_properties_t *props = obs_encoder_properties(encoder);
+    obs_property_t *list = props ? obs_properties_get(props, property) : nullptr;
+    bool found = false;
+    const size_t count = list ? obs_property_list_item_count(list) : 0;
+    for (size_t i = 0; i < count && !found; ++i) {
+        const char *item = obs_property_list_item_string(list, i);
+        found = item && std::strcmp(item, value) == 0;
+    }
+    obs_properties_destroy(props);
+    return found;
 }
 
 class SimpleOutput : public BasicOutputHandler {
@@ -87,70 +115,173 @@ public:
 
     bool StartStreaming(obs_service_t *service) override;
     bool StartRecording() override;
+    bool StartReplayBuffer() override;
     void StopStreaming(bool force) override;
     void StopRecording(bool force) override;
+    void StopReplayBuffer(bool force) override;
+    bool ReplayBufferActive() const override;
     void Update() override;
     void SetupOutputs() override;
     bool CheckStreamEncoder(std::string &name) override;
     bool CheckRecordEncoder(std::string &name) override;
-    bool RecordingUsesStreamEncoder() const override { return !separateRecordEncoders; }
+    bool RecordingUsesStreamEncoder() const override { return !separateRecordEncoders && !losslessRecording; }
+
+    int StreamAudioBitrate() const;
+    void ChooseRecordingPreset();
+    void CreateLosslessOutput();
+    int QualityToCrf(int crf) const;
+    void ApplyRecordingQuality();
+    void PrepareRecording();
+    bool ConfigureRecording(bool replayBuffer);
+    // The alert and the log of a recording that did not start; false.
+    bool RecordingStartFailed(const QString &text);
 
 private:
     config_t *profile() const { return main ? main->GetProfileConfig() : nullptr; }
-    uint64_t streamAudioBitrate() const { return profileUInt(profile(), "SimpleOutput", "ABitrate", 160); }
-    void prepareRecording();
-    bool configureRecording();
+    // Immersive audio takes two tracks unless TrackIndex is 1.
+    bool twoImmersiveTracks() const { return profileUInt(profile(), "SimpleOutput", "TrackIndex", 1) != 1; }
+    bool createImmersive(OBSEncoder *encoders, std::string *types, const char *prefix, int bitrate);
+    bool streamAudioCodecUsable();
+    void attachRecordingEncoders(obs_output_t *output, size_t tracks, bool immersive);
 
     OBSEncoder streamAudioEncoder;
     OBSEncoder streamVideoEncoder;
     OBSEncoder recordAudioEncoder;
     OBSEncoder recordVideoEncoder;
+    std::string recordAudioEncoderType;
+    std::string streamAudioEncoderType;
+    OBSEncoder immersiveStreamAudioEncoders[2];
+    OBSEncoder immersiveRecordAudioEncoders[2];
+    std::string immersiveRecordAudioEncoderTypes[2];
+    std::string recordEncoderChoice;
     std::string recordQuality;
     bool separateRecordEncoders = false;
+    bool losslessRecording = false;
+    bool lowCpuX264 = false;
+    // The file of the last recording configured.
+    std::string recordingPath;
 };
 
 SimpleOutput::SimpleOutput(TVCBasic *main_) : BasicOutputHandler(main_)
 {
     config_t *config = profile();
-    streamVideoEncoder = createVideoEncoder(config, "StreamEncoder", "simple_h264_stream");
+    streamVideoEncoder = createVideoEncoder(
+        videoEncoderType(profileString(config, "SimpleOutput", "StreamEncoder", "x264"), true), "simple_h264_stream");
     if (!streamVideoEncoder)
         TVC_WARN(kModule, "Failed to create h264 streaming encoder (simple output)");
-    streamAudioEncoder = createAAC("simple_aac", streamAudioBitrate(), 0);
-    if (!streamAudioEncoder) {
+    if (!CreateAACEncoder(streamAudioEncoder, streamAudioEncoderType, StreamAudioBitrate(), "simple_aac", 0)) {
         TVC_WARN(kModule, "Failed to create aac streaming encoder (simple output)");
         return;
     }
+    std::string streamTypes[2];
+    if (!createImmersive(immersiveStreamAudioEncoders, streamTypes, "simple_immersive_aac_stream_",
+                         StreamAudioBitrate())) {
+        TVC_WARN(kModule, "Failed to create immersive aac streaming encoder (simple output)");
+        return;
+    }
 
-    recordQuality = profileString(config, "SimpleOutput", "RecQuality", "Small");
-    if (recordQuality == "Stream") {
-        recordVideoEncoder = streamVideoEncoder;
-        recordAudioEncoder = streamAudioEncoder;
-    } else {
-        separateRecordEncoders = true;
-        recordVideoEncoder = createVideoEncoder(config, "RecEncoder", "simple_h264_recording");
-        if (!recordVideoEncoder)
-            TVC_WARN(kModule, "Failed to create h264 recording encoder (simple output)");
-        recordAudioEncoder = createAAC("simple_aac_recording", 192, 0);
-        if (!recordAudioEncoder) {
-            TVC_WARN(kModule, "Failed to create aac recording encoder (simple output)");
+    ChooseRecordingPreset();
+
+    if (!losslessRecording) {
+        if (profileBool(config, "SimpleOutput", "RecRB", false)) {
+            const char *hotkeys = profileString(config, "Hotkeys", "ReplayBuffer", "");
+            OBSDataAutoRelease hotkeyData = obs_data_create_from_json(hotkeys);
+            const QByteArray name = TVCApp::LocaleText("ReplayBuffer").toUtf8();
+            replayBuffer =
+                OBSOutputAutoRelease(obs_output_create("replay_buffer", name.constData(), nullptr, hotkeyData)).Get();
+            if (!replayBuffer) {
+                TVC_WARN(kModule, "Failed to create replay buffer output (simple output)");
+                return;
+            }
+            ConnectReplayBufferSignals();
+        }
+        fileOutput =
+            OBSOutputAutoRelease(obs_output_create("ffmpeg_muxer", "simple_file_output", nullptr, nullptr)).Get();
+        if (!fileOutput) {
+            TVC_WARN(kModule, "Failed to create recording output (simple output)");
             return;
         }
     }
-
-    fileOutput = OBSOutputAutoRelease(obs_output_create("ffmpeg_muxer", "simple_file_output", nullptr, nullptr)).Get();
-    if (!fileOutput) {
-        TVC_WARN(kModule, "Failed to create recording output (simple output)");
-        return;
-    }
-    ConnectRecordingSignals();
+    if (fileOutput)
+        ConnectRecordingSignals();
 }
 
 SimpleOutput::~SimpleOutput()
 {
-    recordVideoEncoder = nullptr;
-    recordAudioEncoder = nullptr;
-    streamVideoEncoder = nullptr;
-    streamAudioEncoder = nullptr;
+    for (OBSEncoder *encoder : {&immersiveRecordAudioEncoders[1], &immersiveRecordAudioEncoders[0],
+                                &immersiveStreamAudioEncoders[1], &immersiveStreamAudioEncoders[0],
+                                &recordVideoEncoder, &recordAudioEncoder, &streamVideoEncoder, &streamAudioEncoder})
+        *encoder = nullptr;
+}
+
+bool SimpleOutput::createImmersive(OBSEncoder *encoders, std::string *types, const char *prefix, int bitrate)
+{
+    for (size_t j = 0; j < 2; ++j) {
+        const std::string name = prefix + std::to_string(j);
+        types[j].clear();
+        if (!CreateAACEncoder(encoders[j], types[j], bitrate, name.c_str(), j))
+            return false;
+    }
+    return true;
+}
+
+int SimpleOutput::StreamAudioBitrate() const
+{
+    return FindClosestAvailableAACBitrate(static_cast<int>(profileUInt(profile(), "SimpleOutput", "ABitrate", 160)));
+}
+
+void SimpleOutput::ChooseRecordingPreset()
+{
+    config_t *config = profile();
+    recordEncoderChoice = profileString(config, "SimpleOutput", "RecEncoder", "x264");
+    recordQuality = profileString(config, "SimpleOutput", "RecQuality", "Small");
+    losslessRecording = false;
+
+    if (recordQuality == "Stream") {
+        recordVideoEncoder = streamVideoEncoder;
+        recordAudioEncoder = streamAudioEncoder;
+        for (size_t k = 0; k < 2; ++k)
+            immersiveRecordAudioEncoders[k] = immersiveStreamAudioEncoders[k];
+        separateRecordEncoders = false;
+        return;
+    }
+    if (recordQuality == "Lossless") {
+        CreateLosslessOutput();
+        separateRecordEncoders = true;
+        losslessRecording = true;
+        return;
+    }
+
+    lowCpuX264 = recordEncoderChoice == "x264_lowcpu";
+    recordVideoEncoder =
+        createVideoEncoder(videoEncoderType(recordEncoderChoice, false), "simple_h264_recording");
+    if (!recordVideoEncoder)
+        TVC_WARN(kModule, "Failed to create h264 recording encoder (simple output)");
+    separateRecordEncoders = true;
+
+    recordAudioEncoderType.clear();
+    if (!CreateAACEncoder(recordAudioEncoder, recordAudioEncoderType, 192, "simple_aac_recording", 0)) {
+        TVC_WARN(kModule, "Failed to create aac recording encoder (simple output)");
+        return;
+    }
+    if (!createImmersive(immersiveRecordAudioEncoders, immersiveRecordAudioEncoderTypes,
+                         "simple_immersive_aac_recording_", 192))
+        TVC_WARN(kModule, "Failed to create aac recording encoder (simple output)");
+}
+
+void SimpleOutput::CreateLosslessOutput()
+{
+    fileOutput = OBSOutputAutoRelease(obs_output_create("ffmpeg_output", "simple_ffmpeg_output", nullptr, nullptr)).Get();
+    if (!fileOutput) {
+        TVC_WARN(kModule, "Failed to create recording FFmpeg output (simple output)");
+        return;
+    }
+    obs_output_set_mixers(fileOutput, 1);
+    OBSDataAutoRelease settings = obs_data_create();
+    obs_data_set_string(settings, "format_name", "avi");
+    obs_data_set_string(settings, "video_encoder", "utvideo");
+    obs_data_set_string(settings, "audio_encoder", "pcm_s16le");
+    obs_output_update(fileOutput, settings);
 }
 
 void SimpleOutput::Update()
@@ -159,13 +290,32 @@ void SimpleOutput::Update()
     OBSDataAutoRelease video = obs_data_create();
     OBSDataAutoRelease audio = obs_data_create();
     const long long videoBitrate = static_cast<long long>(profileUInt(config, "SimpleOutput", "VBitrate", 6000));
-    const long long audioBitrate = static_cast<long long>(streamAudioBitrate());
+    const long long audioBitrate = StreamAudioBitrate();
     const bool advanced = profileBool(config, "SimpleOutput", "UseAdvanced", false);
+    const std::string family = profileString(config, "SimpleOutput", "StreamEncoder", "x264");
+    const char *presetKey = family == "qsv" ? "QSVPreset" : family == "amd" ? "AMDPreset"
+                          : family == "nvenc"                              ? "NVENCPreset"
+                                                                           : "Preset";
+    if (family == "amd") {
+        obs_data_set_int(video, "Usage", 0);
+        obs_data_set_int(video, "Profile", 100);
+        obs_data_set_int(video, "RateControlMethod", 3);
+        obs_data_set_int(video, "Bitrate.Target", videoBitrate);
+        obs_data_set_int(video, "FillerData", 1);
+        obs_data_set_int(video, "VBVBuffer", 1);
+        obs_data_set_int(video, "VBVBuffer.Size", videoBitrate);
+        obs_data_set_double(video, "KeyframeInterval", 2.0);
+        obs_data_set_int(video, "BFrame.Pattern", 0);
+    }
     obs_data_set_string(video, "rate_control", "CBR");
     obs_data_set_int(video, "bitrate", videoBitrate);
     if (advanced) {
-        obs_data_set_string(video, "preset", profileString(config, "SimpleOutput", "Preset", "veryfast"));
-        obs_data_set_string(video, "x264opts", profileString(config, "SimpleOutput", "x264Settings", ""));
+        // The main window's defaults of the preset keys, where the profile has none.
+        const char *presetDefault = std::strcmp(presetKey, "Preset") == 0        ? "veryfast"
+                                    : std::strcmp(presetKey, "NVENCPreset") == 0 ? "hq"
+                                                                                 : "";
+        obs_data_set_string(video, "preset", profileString(config, "SimpleOutput", presetKey, presetDefault));
+        obs_data_set_string(video, "x264opts", profileText(config, "SimpleOutput", "x264Settings", ""));
     }
     obs_data_set_string(audio, "rate_control", "CBR");
     obs_data_set_int(audio, "bitrate", audioBitrate);
@@ -180,29 +330,80 @@ void SimpleOutput::Update()
         obs_encoder_set_preferred_video_format(streamVideoEncoder, VIDEO_FORMAT_NV12);
     obs_encoder_update(streamVideoEncoder, video);
     obs_encoder_update(streamAudioEncoder, audio);
+    obs_encoder_update(immersiveStreamAudioEncoders[0], audio);
+    if (twoImmersiveTracks())
+        obs_encoder_update(immersiveStreamAudioEncoders[1], audio);
 }
 
 void SimpleOutput::SetupOutputs()
 {
     Update();
+    const bool twoTracks = twoImmersiveTracks();
     obs_encoder_set_video(streamVideoEncoder, obs_get_video());
     obs_encoder_set_audio(streamAudioEncoder, obs_get_audio());
-    if (separateRecordEncoders) {
-        obs_encoder_set_video(recordVideoEncoder, obs_get_video());
-        obs_encoder_set_audio(recordAudioEncoder, obs_get_audio());
+    obs_encoder_set_audio(immersiveStreamAudioEncoders[0], obs_get_audio());
+    if (twoTracks)
+        obs_encoder_set_audio(immersiveStreamAudioEncoders[1], obs_get_audio());
+    for (obs_output_t *output : {streamOutput.Get(), fileOutput.Get(), replayBuffer.Get()})
+        if (output)
+            obs_output_set_media(output, obs_get_video(), obs_get_audio());
+    if (!separateRecordEncoders)
+        return;
+    if (losslessRecording) {
+        obs_output_set_media(fileOutput, obs_get_video(), obs_get_audio());
+        return;
     }
+    obs_encoder_set_video(recordVideoEncoder, obs_get_video());
+    obs_encoder_set_audio(recordAudioEncoder, obs_get_audio());
+    obs_encoder_set_audio(immersiveRecordAudioEncoders[0], obs_get_audio());
+    if (twoTracks)
+        obs_encoder_set_audio(immersiveRecordAudioEncoders[1], obs_get_audio());
 }
 
+// least form until outadv lands: the encoder checks with their cache and libobs's test.
 bool SimpleOutput::CheckStreamEncoder(std::string &name)
 {
     name = streamVideoEncoder ? obs_encoder_get_id(streamVideoEncoder) : "";
-    return streamVideoEncoder && streamAudioEncoder;
+    return streamVideoEncoder && streamAudioEncoder && GetEncoderTypeExists(name.c_str());
 }
 
+// least form until outadv lands, but for the lossless FFmpeg recording, which has no encoder
+// of libobs to check and passes as "FFmpeg".
 bool SimpleOutput::CheckRecordEncoder(std::string &name)
 {
+    if (losslessRecording) {
+        name = "FFmpeg";
+        TVC_WARN(kModule, "[%s] User choose the 'Lossless Quality' recording preset.", "SimpleOutput::CheckRecordEncoder");
+        return true;
+    }
+    if (!separateRecordEncoders)
+        return CheckStreamEncoder(name);
     name = recordVideoEncoder ? obs_encoder_get_id(recordVideoEncoder) : "";
-    return recordVideoEncoder && recordAudioEncoder && fileOutput;
+    return recordVideoEncoder && recordAudioEncoder && fileOutput && GetEncoderTypeExists(name.c_str());
+}
+
+// The output takes AAC, or gets an encoder of the codec it takes (not with immersive audio).
+bool SimpleOutput::streamAudioCodecUsable()
+{
+    const char *codecs = obs_output_get_supported_audio_codecs(streamOutput);
+    if (!codecs) {
+        TVC_WARN(kModule, "Failed to load audio codec");
+        return false;
+    }
+    if (tvc_is_immersive_audio() || std::strcmp(codecs, "aac") == 0)
+        return true;
+    const char *type = FindAudioEncoderFromCodec(codecs);
+    streamAudioEncoder =
+        type ? OBSEncoderAutoRelease(obs_audio_encoder_create(type, "alt_audio_enc", nullptr, 0, nullptr)).Get()
+             : nullptr;
+    if (!streamAudioEncoder)
+        return false;
+    streamAudioEncoderType = type;
+    OBSDataAutoRelease settings = obs_data_create();
+    obs_data_set_int(settings, "bitrate", StreamAudioBitrate());
+    obs_encoder_update(streamAudioEncoder, settings);
+    obs_encoder_set_audio(streamAudioEncoder, obs_get_audio());
+    return true;
 }
 
 bool SimpleOutput::StartStreaming(obs_service_t *service)
@@ -222,27 +423,24 @@ bool SimpleOutput::StartStreaming(obs_service_t *service)
             return false;
         }
         ConnectStreamSignals();
-        if (obs_output_get_flags(streamOutput) & OBS_OUTPUT_ENCODED) {
-            const char *codecs = obs_output_get_supported_audio_codecs(streamOutput);
-            if (!codecs) {
-                TVC_WARN(kModule, "Failed to load audio codec");
-                return false;
-            }
-            // Only AAC is made here; an output that takes no AAC cannot stream.
-            if (!QString::fromUtf8(codecs).split(QLatin1Char(';')).contains(QStringLiteral("aac"))) {
-                TVC_WARN(kModule, "Failed to load audio codec");
-                return false;
-            }
-        }
+        if ((obs_output_get_flags(streamOutput) & OBS_OUTPUT_ENCODED) && !streamAudioCodecUsable())
+            return false;
         outputType = type;
     }
 
     if (!streamingActive)
         WaitForEnd(streamOutput);
+    const bool immersive = tvc_is_immersive_audio();
     obs_output_set_video_encoder(streamOutput, streamVideoEncoder);
     for (size_t i = 0; i < MAX_AUDIO_MIXES; ++i)
         obs_output_set_audio_encoder(streamOutput, nullptr, i);
-    obs_output_set_audio_encoder(streamOutput, streamAudioEncoder, 0);
+    if (!immersive) {
+        obs_output_set_audio_encoder(streamOutput, streamAudioEncoder, 0);
+    } else {
+        obs_output_set_audio_encoder(streamOutput, immersiveStreamAudioEncoders[0], 0);
+        if (twoImmersiveTracks())
+            obs_output_set_audio_encoder(streamOutput, immersiveStreamAudioEncoders[1], 1);
+    }
     obs_output_set_service(streamOutput, service);
 
     config_t *config = profile();
@@ -260,6 +458,7 @@ bool SimpleOutput::StartStreaming(obs_service_t *service)
     const int maxRetries = static_cast<int>(profileUInt(config, "Output", "MaxRetries", 20));
     const int retryDelay = static_cast<int>(profileUInt(config, "Output", "RetryDelay", 10));
     obs_output_set_reconnect_settings(streamOutput, reconnect ? maxRetries : 0, retryDelay);
+    obs_output_set_immersive_audio(streamOutput, immersive);
 
     if (obs_output_start(streamOutput))
         return true;
@@ -269,51 +468,143 @@ bool SimpleOutput::StartStreaming(obs_service_t *service)
     const std::string masked = tvc_masking_stream_info(lastError.c_str());
     TVC_WARN(kModule, "Stream output type '%s' failed to start!%s%s", type.c_str(),
              lastError.empty() ? "" : "  Last Error: ", masked.c_str());
+    RefreshWatermarkIfIdle(this, true);
     return false;
 }
 
-void SimpleOutput::prepareRecording()
+int SimpleOutput::QualityToCrf(int crf) const
 {
-    if (RecordingActive())
-        return;
-    if (!separateRecordEncoders && !StreamingActive())
-        Update();
-    if (!Active())
-        SetupOutputs();
-    for (size_t i = 0; i < MAX_AUDIO_MIXES; ++i)
-        obs_output_set_audio_encoder(fileOutput, nullptr, i);
-    obs_output_set_video_encoder(fileOutput, recordVideoEncoder);
-    obs_output_set_audio_encoder(fileOutput, recordAudioEncoder, 0);
-    if (separateRecordEncoders) {
-        OBSDataAutoRelease video = obs_data_create();
-        obs_data_set_string(video, "rate_control", "CRF");
-        obs_data_set_int(video, "crf", recordQuality == "HQ" ? 16 : 23);
-        obs_data_set_bool(video, "use_bufsize", true);
-        obs_data_set_string(video, "profile", "high");
-        obs_data_set_string(video, "preset", "veryfast");
-        obs_encoder_update(recordVideoEncoder, video);
-    }
+    if (lowCpuX264)
+        crf -= 2;
+    config_t *config = profile();
+    const double cx = static_cast<double>(profileUInt(config, "Video", "OutputCX", 0));
+    const double cy = static_cast<double>(profileUInt(config, "Video", "OutputCY", 0));
+    const double diagonal = std::sqrt(cx * cx + cy * cy);
+    return crf - static_cast<int>((1.0 - std::min(2000.0, diagonal) / 2000.0) * 10.0);
 }
 
-bool SimpleOutput::configureRecording()
+void SimpleOutput::ApplyRecordingQuality()
+{
+    const int crf = QualityToCrf(recordQuality == "HQ" ? 16 : 23);
+    OBSDataAutoRelease video = obs_data_create();
+    const std::string &choice = recordEncoderChoice;
+    if (choice.rfind("x264", 0) == 0) {
+        obs_data_set_int(video, "crf", crf);
+        obs_data_set_bool(video, "use_bufsize", true);
+        obs_data_set_string(video, "rate_control", "CRF");
+        obs_data_set_string(video, "profile", "high");
+        obs_data_set_string(video, "preset", lowCpuX264 ? "ultrafast" : "veryfast");
+    } else if (choice == "qsv") {
+        obs_data_set_string(video, "profile", "high");
+        if (listOffers(recordVideoEncoder, "rate_control", "ICQ")) {
+            obs_data_set_string(video, "rate_control", "ICQ");
+            obs_data_set_int(video, "icq_quality", crf);
+        } else {
+            obs_data_set_string(video, "rate_control", "CQP");
+            for (const char *key : {"qpi", "qpp", "qpb"})
+                obs_data_set_int(video, key, crf);
+        }
+    } else if (choice == "amd") {
+        obs_data_set_int(video, "Usage", 0);
+        obs_data_set_int(video, "Profile", 100);
+        obs_data_set_int(video, "RateControlMethod", 0);
+        for (const char *key : {"QP.IFrame", "QP.PFrame", "QP.BFrame"})
+            obs_data_set_int(video, key, crf);
+        obs_data_set_int(video, "VBVBuffer", 1);
+        obs_data_set_int(video, "VBVBuffer.Size", 100000);
+        obs_data_set_double(video, "KeyframeInterval", 2.0);
+        obs_data_set_int(video, "BFrame.Pattern", 0);
+    } else if (choice == "nvenc") {
+        obs_data_set_string(video, "rate_control", "CQP");
+        obs_data_set_string(video, "profile", "high");
+        obs_data_set_string(video, "preset", "hq");
+        obs_data_set_int(video, "cqp", crf);
+    }
+    obs_encoder_update(recordVideoEncoder, video);
+
+    OBSDataAutoRelease audio = obs_data_create();
+    obs_data_set_int(audio, "bitrate", 192);
+    obs_data_set_string(audio, "rate_control", "CBR");
+    obs_encoder_update(recordAudioEncoder, audio);
+    obs_encoder_update(immersiveRecordAudioEncoders[0], audio);
+    if (twoImmersiveTracks())
+        obs_encoder_update(immersiveRecordAudioEncoders[1], audio);
+}
+
+void SimpleOutput::attachRecordingEncoders(obs_output_t *output, size_t tracks, bool immersive)
+{
+    if (!output || losslessRecording)
+        return;
+    obs_output_set_video_encoder(output, recordVideoEncoder);
+    if (!immersive) {
+        obs_output_set_audio_encoder(output, recordAudioEncoder, 0);
+        return;
+    }
+    for (size_t k = 0; k < tracks; ++k)
+        obs_output_set_audio_encoder(output, immersiveRecordAudioEncoders[k], k);
+}
+
+void SimpleOutput::PrepareRecording()
+{
+    if (ReplayBufferActive() || RecordingActive())
+        return;
+    if (separateRecordEncoders) {
+        if (!losslessRecording)
+            ApplyRecordingQuality();
+    } else if (!StreamingActive()) {
+        Update();
+    }
+    if (!Active())
+        SetupOutputs();
+    for (obs_output_t *output : {fileOutput.Get(), replayBuffer.Get()}) {
+        for (size_t i = 0; output && i < MAX_AUDIO_MIXES; ++i)
+            obs_output_set_audio_encoder(output, nullptr, i);
+    }
+    const bool immersive = tvc_is_immersive_audio();
+    const std::string format = profileString(profile(), "SimpleOutput", "RecFormat", "mkv");
+    const size_t tracks = format != "flv" && twoImmersiveTracks() ? 2 : 1;
+    attachRecordingEncoders(fileOutput, tracks, immersive);
+    attachRecordingEncoders(replayBuffer, tracks, immersive);
+}
+
+bool SimpleOutput::ConfigureRecording(bool replay)
 {
     config_t *config = profile();
     const char *folder = profileString(config, "SimpleOutput", "FilePath", "");
     const char *format = profileString(config, "SimpleOutput", "RecFormat", "mkv");
-    const char *muxer = profileString(config, "SimpleOutput", "MuxerCustom", "");
+    const char *muxer = profileText(config, "SimpleOutput", "MuxerCustom", "");
     const bool noSpace = profileBool(config, "SimpleOutput", "FileNameWithoutSpace", false);
+    const char *prefix = profileText(config, "SimpleOutput", "RecRBPrefix", "Replay");
+    const char *suffix = profileText(config, "SimpleOutput", "RecRBSuffix", "");
+    const int64_t rbTime = profileInt(config, "SimpleOutput", "RecRBTime", 20);
+    const int64_t rbSize = profileInt(config, "SimpleOutput", "RecRBSize", 512);
     const char *naming = profileString(config, "Output", "FilenameFormatting", "%CCYY-%MM-%DD %hh-%mm-%ss");
-    if (!*folder || !QDir(QString::fromUtf8(folder)).exists()) {
-        TVC_WARN(kModule, "[Output] SimpleOutput: the recording folder does not exist");
+    const bool overwrite = profileBool(config, "Output", "OverwriteIfExists", false);
+
+    if (!IsUsableRecordingFolder(folder)) {
+        ReportBadRecordingPath(main);
         return false;
     }
-    char *name = os_generate_formatted_filename(format, !noSpace, naming);
-    const std::string path = QDir(QString::fromUtf8(folder)).filePath(QString::fromUtf8(name)).toStdString();
-    bfree(name);
+    const std::string path =
+        BuildRecordingPath(folder, losslessRecording ? "avi" : format, noSpace, naming, overwrite);
+    recordingPath = path;
+
     OBSDataAutoRelease settings = obs_data_create();
-    obs_data_set_string(settings, "path", path.c_str());
-    obs_data_set_string(settings, "muxer_settings", muxer);
-    obs_output_update(fileOutput, settings);
+    if (replay) {
+        const std::string names = GetFormatString(naming, prefix, suffix);
+        obs_data_set_string(settings, "directory", folder);
+        obs_data_set_string(settings, "format", names.c_str());
+        obs_data_set_string(settings, "extension", format);
+        obs_data_set_bool(settings, "allow_spaces", !noSpace);
+        obs_data_set_int(settings, "max_time_sec", rbTime);
+        obs_data_set_int(settings, "max_size_mb", separateRecordEncoders ? rbSize : 0);
+        obs_data_set_string(settings, "muxer_settings", muxer);
+        obs_output_update(replayBuffer, settings);
+    } else {
+        obs_data_set_string(settings, losslessRecording ? "url" : "path", path.c_str());
+        obs_data_set_string(settings, "muxer_settings", muxer);
+        obs_output_update(fileOutput, settings);
+    }
     return true;
 }
 
@@ -324,27 +615,49 @@ bool SimpleOutput::StartRecording()
         return false;
     if (!recordingActive)
         WaitForEnd(fileOutput);
-    prepareRecording();
-    if (!configureRecording())
+    PrepareRecording();
+    if (!ConfigureRecording(false))
         return false;
+    // libobs 29's muxer spoils its own settings when it cannot open the file, and the next
+    // start or release of the output then crashes: that case never reaches it.
+    if (!losslessRecording && !CanWriteRecordingFile(recordingPath))
+        return RecordingStartFailed(
+            TVCApp::LocaleText("Output.UnableToWritePath").arg(QString::fromStdString(recordingPath)));
     if (obs_output_start(fileOutput))
         return true;
 
     const char *error = obs_output_get_last_error(fileOutput);
-    const QString text = error && *error ? QString::fromUtf8(error) : TVCApp::LocaleText("Output.StartFailedGeneric");
+    return RecordingStartFailed(error && *error ? QString::fromUtf8(error)
+                                                : TVCApp::LocaleText("Output.StartFailedGeneric"));
+}
+
+bool SimpleOutput::RecordingStartFailed(const QString &text)
+{
     const QString masked = tvc_masking_stream_info(text);
-    // Posted: the alert must not open inside the start call, and not after the window is gone.
-    QPointer<TVCBasic> window = main;
-    QMetaObject::invokeMethod(
-        qApp,
-        [window, text]() {
-            if (!window)
-                return;
-            TVCAlertView::critical(mainFrame(), TVCApp::LocaleText("Output.StartRecordingFailed"), text,
-                                   QDialogButtonBox::Ok, QDialogButtonBox::Ok);
-        },
-        Qt::QueuedConnection);
+    // Posted: the alert must not open inside the start call, nor after the handler is gone.
+    PostIfAlive([text](BasicOutputHandler *) {
+        TVCAlertView::critical(mainFrame(), TVCApp::LocaleText("Output.StartRecordingFailed"), text,
+                               QDialogButtonBox::Ok, QDialogButtonBox::Ok);
+    });
     TVC_WARN(kModule, "Recording for SimpleOutput failed to start!%s", masked.toUtf8().constData());
+    RefreshWatermarkIfIdle(this, false);
+    return false;
+}
+
+bool SimpleOutput::StartReplayBuffer()
+{
+    TVC_INFO(kModule, "[Output] SimpleOutput::StartReplayBuffer.");
+    if (!replayBuffer)
+        return false;
+    if (!replayBufferActive)
+        WaitForEnd(replayBuffer);
+    PrepareRecording();
+    if (!ConfigureRecording(true))
+        return false;
+    if (obs_output_start(replayBuffer))
+        return true;
+    TVCAlertView::critical(mainFrame(), TVCApp::LocaleText("Output.StartReplayFailed"),
+                           TVCApp::LocaleText("Output.StartFailedGeneric"), QDialogButtonBox::Ok, QDialogButtonBox::Ok);
     return false;
 }
 
@@ -354,7 +667,7 @@ void SimpleOutput::StopStreaming(bool force)
     if (force)
         obs_output_force_stop(streamOutput);
     else
-        obs_output_stop(streamOutput);
+        StopStreamingWithOutro(this);
 }
 
 void SimpleOutput::StopRecording(bool force)
@@ -364,6 +677,20 @@ void SimpleOutput::StopRecording(bool force)
         obs_output_force_stop(fileOutput);
     else
         obs_output_stop(fileOutput);
+}
+
+void SimpleOutput::StopReplayBuffer(bool force)
+{
+    TVC_INFO(kModule, "[Output] SimpleOutput::StopReplayBuffer is called, force = %s.", force ? "true" : "false");
+    if (force)
+        obs_output_force_stop(replayBuffer);
+    else
+        obs_output_stop(replayBuffer);
+}
+
+bool SimpleOutput::ReplayBufferActive() const
+{
+    return replayBuffer && replayBufferActive && obs_output_active(replayBuffer);
 }
 
 } // namespace

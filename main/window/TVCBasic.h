@@ -551,12 +551,6 @@ public:
         if (outputsDisabledCount > 0)
             --outputsDisabledCount;
     }
-    // least form until the replay buffer lands
-    void StartReplayBufferOutput();
-    // least form until the replay buffer lands
-    void StopReplayBuffer();
-    // least form until the replay buffer lands
-    void ShowReplayBufferPauseWarning();
 
 public slots:
     // ---- streaming and recording slots (TVCBasic_Outputs.cpp)
@@ -588,6 +582,24 @@ public slots:
     bool StreamingActive();
     bool RecordingActive();
     bool VirtualCamActive();
+
+public:
+    // ---- replay buffer (TVCBasic_Replay.cpp)
+    // The start that goes with a stream start: silent where StartReplayBuffer asks or tells.
+    void StartReplayBufferOutput();
+    // The libobs private data's "vcamEnabled", read at start-up.
+    bool IsVcamEnabled() const { return vcamEnabled; }
+
+public slots:
+    void StartReplayBuffer();
+    void StopReplayBuffer();
+    void ReplayBufferSave();
+    void ReplayBufferStart();
+    void ReplayBufferStopping();
+    void ReplayBufferStop(int code);
+    void ReplayBufferSaved(int code, QString errorStr);
+    void ShowReplayBufferPauseWarning();
+    bool ReplayBufferActive();
 
 public:
     // ---- audio sources and the mixer (TVCBasic_Audio.cpp)
@@ -878,6 +890,10 @@ public:
     std::shared_ptr<Auth> auth;
 
 private:
+    // ---- replay-buffer members (TVCBasic_Replay.cpp)
+    // From the replay buffer's "stopping" to its next start: a further stop is forced.
+    bool replayBufferStopping = false;
+
     // ---- construction and small services (TVCBasic.cpp)
     void setupForm();
     void wireSignals();

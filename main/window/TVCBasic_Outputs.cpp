@@ -140,15 +140,6 @@ int g_outputState = 0;
 
 } // namespace
 
-// least form until the replay buffer lands
-void TVCBasic::StartReplayBufferOutput() {}
-
-// least form until the replay buffer lands
-void TVCBasic::StopReplayBuffer() {}
-
-// least form until the replay buffer lands
-void TVCBasic::ShowReplayBufferPauseWarning() {}
-
 // The preview title's live and record marks and the scene panel's badges follow the outputs.
 void TVCBasic::ShowOutputStateInPreview(int which, bool on)
 {

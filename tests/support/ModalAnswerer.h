@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -24,6 +25,9 @@ public:
             for (QLabel *label : modal->findChildren<QLabel *>())
                 text += label->text() + QLatin1Char('\n');
             texts << text;
+            if (tickCheckBoxes)
+                for (QCheckBox *box : modal->findChildren<QCheckBox *>())
+                    box->setChecked(true);
             auto *buttons = modal->findChild<QDialogButtonBox *>();
             if (buttons && !buttons->buttons().isEmpty())
                 buttons->buttons().constFirst()->click();
@@ -43,6 +47,8 @@ public:
         return false;
     }
     QStringList texts;
+    // Tick every check box of a box before answering it ("do not show again").
+    bool tickCheckBoxes = false;
 
 private:
     QTimer m_timer;

@@ -24,6 +24,17 @@ quint16 freeLoopbackPort()
 
 } // namespace
 
+QString NginxRtmpServer::configuration(const QString &module, const QString &prefix, quint16 port)
+{
+    QFile file(QStringLiteral(TVC_NGINX_RTMP_TEMPLATE));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll())
+        .replace(QLatin1String("@MODULE@"), module)
+        .replace(QLatin1String("@PREFIX@"), prefix)
+        .replace(QLatin1String("@PORT@"), QString::number(port));
+}
+
 NginxRtmpServer::NginxRtmpServer() = default;
 
 NginxRtmpServer::~NginxRtmpServer()
@@ -45,27 +56,11 @@ bool NginxRtmpServer::start(int timeoutMs)
     for (int attempt = 0; attempt < 5 && !deadline.hasExpired(); ++attempt) {
         if (!m_keepPort || m_port == 0)
             m_port = freeLoopbackPort();
-        const QString conf = QStringLiteral(
-                                 "load_module %1;\n"
-                                 "daemon off;\n"
-                                 "master_process off;\n"
-                                 "worker_processes 1;\n"
-                                 "error_log %2/logs/error.log info;\n"
-                                 "pid %2/nginx.pid;\n"
-                                 "events { worker_connections 64; }\n"
-                                 "rtmp {\n"
-                                 "    server {\n"
-                                 "        listen 127.0.0.1:%3;\n"
-                                 "        application live {\n"
-                                 "            live on;\n"
-                                 "            record all;\n"
-                                 "            record_path %2/record;\n"
-                                 "            record_unique off;\n"
-                                 "        }\n"
-                                 "    }\n"
-                                 "}\n")
-                                 .arg(QString::fromLatin1(kModule), m_dir.path())
-                                 .arg(m_port);
+        const QString conf = configuration(QString::fromLatin1(kModule), m_dir.path(), m_port);
+        if (conf.isEmpty()) {
+            m_error = QStringLiteral("cannot read the configuration template");
+            return false;
+        }
         QFile file(dir.filePath(QStringLiteral("nginx.conf")));
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(conf.toUtf8()) < 0) {
             m_error = QStringLiteral("cannot write nginx.conf");

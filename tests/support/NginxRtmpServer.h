@@ -21,6 +21,9 @@ public:
     // Starts nginx and waits until its port accepts connections; false when it does not within
     // timeoutMs (error() then says why).
     bool start(int timeoutMs = 30000);
+    // The configuration file's text from the template nginx-rtmp.conf.in beside this fixture;
+    // empty when the template cannot be read.
+    static QString configuration(const QString &module, const QString &prefix, quint16 port);
     // Ends the process (SIGKILL) and waits for its end.
     void kill();
     // SIGSTOP and SIGCONT: the connections stay open and nothing is answered.

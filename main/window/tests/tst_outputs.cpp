@@ -7,7 +7,7 @@
 #include "MediaProbe.h"
 #include "ModalAnswerer.h"
 #include "NginxRtmpServer.h"
-#include "ObsTestVideo.h"
+#include "OutputsTestStage.h"
 #include "TestEnvironment.h"
 #include "TestWait.h"
 
@@ -21,6 +21,7 @@
 #include "log-setup.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -95,8 +96,7 @@ class tst_outputs : public QObject {
     Q_OBJECT
 
     TVCBasic *m_main = nullptr;
-    OBSSourceAutoRelease m_scene;
-    OBSSourceAutoRelease m_colour;
+    tvc::test::OutputsTestStage m_stage;
     config_t *m_profile = nullptr;
     QString m_recordFolder;
     QList<int> m_events;
@@ -104,10 +104,7 @@ class tst_outputs : public QObject {
 
     OBSServiceAutoRelease makeService(const QString &server, const char *key = kKey)
     {
-        OBSDataAutoRelease settings = obs_data_create();
-        obs_data_set_string(settings, "server", server.toUtf8().constData());
-        obs_data_set_string(settings, "key", key);
-        return obs_service_create("rtmp_custom", "test_custom", settings, nullptr);
+        return tvc::test::OutputsTestStage::customService(server, key);
     }
 
     void useServer(const QString &server)
@@ -134,6 +131,21 @@ class tst_outputs : public QObject {
         return tvc::test::waitFor([this, event]() { return m_events.contains(event); }, timeoutMs);
     }
 
+    // The default Alt+R save binding, or none.
+    // With keyframes every half second when it shares the stream's encoders, so that a save
+    // holds about the buffer's length.
+    void useReplayBuffer(bool on, const char *hotkeys = "{\"ReplayBuffer.Save\":[{\"alt\":true,\"key\":\"OBS_KEY_R\"}]}",
+                         const char *quality = "Stream")
+    {
+        config_set_bool(m_profile, "SimpleOutput", "RecRB", on);
+        config_set_int(m_profile, "SimpleOutput", "RecRBTime", 4);
+        config_set_string(m_profile, "Hotkeys", "ReplayBuffer", hotkeys);
+        config_set_string(m_profile, "SimpleOutput", "RecQuality", on ? quality : "Small");
+        config_set_bool(m_profile, "SimpleOutput", "UseAdvanced", on);
+        config_set_string(m_profile, "SimpleOutput", "x264Settings", "keyint=15");
+        m_main->ResetOutputs();
+    }
+
     // Streams until libobs has sent this many frames to the server.
     bool waitForFrames(obs_output_t *output, int frames)
     {
@@ -145,38 +157,12 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "libobs needs an X display");
-        // The stock services module looks for updates on the network: keep it on this machine.
-        qputenv("http_proxy", "http://127.0.0.1:9");
-        qputenv("https_proxy", "http://127.0.0.1:9");
         tvc_log_setup("outputs-session", "outputs-sub", "talvocast-pc", "", std::chrono::steady_clock::now());
-
         const QString user = tvc::test::TestEnvironment::userFolder();
         for (const char *folder : {"kelto_shopping", "Cache", "plugin_config"})
             QVERIFY(QDir().mkpath(user + QLatin1Char('/') + QLatin1String(folder)));
         QVERIFY(App()->InitGlobalConfig());
-        QVERIFY(TVCApp::StartupOBS("en-US", nullptr));
-        obs_load_all_modules();
-        obs_post_load_modules();
-        obs_audio_info ai = {};
-        ai.samples_per_sec = 48000;
-        ai.speakers = SPEAKERS_STEREO;
-        QVERIFY(obs_reset_audio(&ai));
-        obs_video_info ovi = tvc::test::testVideoInfo();
-        ovi.base_width = ovi.output_width = 1280;
-        ovi.base_height = ovi.output_height = 720;
-        QCOMPARE(obs_reset_video(&ovi), OBS_VIDEO_SUCCESS);
-
-        OBSDataAutoRelease colour = obs_data_create();
-        obs_data_set_int(colour, "color", 0xff3070c0);
-        obs_data_set_int(colour, "width", 1280);
-        obs_data_set_int(colour, "height", 720);
-        m_colour = obs_source_create("color_source_v3", "colour", colour, nullptr);
-        QVERIFY(m_colour);
-        obs_scene_t *scene = obs_scene_create("outputs scene");
-        m_scene = obs_source_get_ref(obs_scene_get_source(scene));
-        obs_scene_release(scene);
-        obs_scene_add(scene, m_colour);
-        obs_set_output_source(0, m_scene);
+        QVERIFY(m_stage.start());
 
         m_main = new TVCBasic(nullptr, TVCDpiHelper());
         m_main->api()->addEventCallback(
@@ -216,10 +202,7 @@ private slots:
         delete m_main;
         m_main = nullptr;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        obs_set_output_source(0, nullptr);
-        m_colour = nullptr;
-        m_scene = nullptr;
-        obs_shutdown();
+        m_stage.stop();
     }
 
     void init()
@@ -423,6 +406,10 @@ private slots:
         QTest::newRow("RecordingStart") << QStringLiteral("RecordingStart") << 0;
         QTest::newRow("RecordStopping") << QStringLiteral("RecordStopping") << 0;
         QTest::newRow("RecordingStop") << QStringLiteral("RecordingStop") << 2;
+        QTest::newRow("ReplayBufferStart") << QStringLiteral("ReplayBufferStart") << 0;
+        QTest::newRow("ReplayBufferStopping") << QStringLiteral("ReplayBufferStopping") << 0;
+        QTest::newRow("ReplayBufferStop") << QStringLiteral("ReplayBufferStop") << 1;
+        QTest::newRow("ReplayBufferSaved") << QStringLiteral("ReplayBufferSaved") << 2;
     }
     void lateCallbacksOnlyLog()
     {
@@ -575,6 +562,130 @@ private slots:
         QVERIFY(waitForEvent(7));
         QVERIFY(tvc::test::waitFor([this]() { return !m_main->StreamingActive() && !m_main->RecordingActive(); }));
         config_set_bool(global, "BasicWindow", "RecordWhenStreaming", false);
+    }
+
+    // The replay buffer through the window, with the default save binding: five seconds in, a
+    // save writes about the buffer's length of H.264 and AAC; a stop after the stopping
+    // callback is forced.
+    void replayBufferSavesThroughTheWindow()
+    {
+        useReplayBuffer(true);
+        tvc::test::LogCapture log;
+        ModalAnswerer answerer;
+        m_main->StartReplayBuffer();
+        QVERIFY(waitForEvent(22));
+        QVERIFY(waitForEvent(23));
+        QVERIFY(m_main->ReplayBufferActive());
+        QVERIFY(log.contains(QStringLiteral("==== Replay Buffer Start"), "main/output"));
+        QVERIFY(waitForFrames(handler()->replayBuffer, 5 * 30));
+        m_main->ReplayBufferSave();
+        const QDir folder(m_recordFolder);
+        QVERIFY(tvc::test::waitFor(
+            [&log]() { return log.contains(QStringLiteral("successfully stopped."), "main/output"); }, kPatienceMs));
+        const QStringList files = folder.entryList({QStringLiteral("Replay *.mkv")}, QDir::Files);
+        QCOMPARE(files.size(), 1);
+        const QString replay = folder.filePath(files.first());
+        QString why;
+        QVERIFY2(isStudioMedia(probeStreams(replay), &why), qPrintable(why));
+        QProcess probe;
+        probe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"),
+                                                 QStringLiteral("-show_entries"), QStringLiteral("format=duration"),
+                                                 QStringLiteral("-of"), QStringLiteral("csv=p=0"), replay});
+        QVERIFY(probe.waitForFinished(kPatienceMs));
+        const double duration = probe.readAllStandardOutput().trimmed().toDouble();
+        QVERIFY2(duration > 3.0 && duration < 5.0, qPrintable(QString::number(duration)));
+
+        m_main->ReplayBufferStopping();
+        m_main->StopReplayBuffer();
+        QVERIFY(log.contains(QStringLiteral("SimpleOutput::StopReplayBuffer is called, force = true."), "main/output"));
+        QVERIFY(waitForEvent(25));
+        QVERIFY(tvc::test::waitFor([this]() { return !m_main->ReplayBufferActive() && !handler()->Active(); }));
+        QVERIFY(QFile::remove(replay));
+        useReplayBuffer(false);
+    }
+
+    // Without a save binding the user's start says so and starts nothing; the start that goes
+    // with a stream start stays silent.
+    void replayBufferNeedsASaveBinding()
+    {
+        useReplayBuffer(true, "");
+        ModalAnswerer answerer;
+        m_main->StartReplayBuffer();
+        QVERIFY(tvc::test::waitFor([&answerer]() { return !answerer.texts.isEmpty(); }));
+        QVERIFY(answerer.said(TVCApp::LocaleText("Output.ReplayBuffer.NoHotkey.Msg")));
+        answerer.texts.clear();
+        m_main->StartReplayBufferOutput();
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(answerer.texts.isEmpty());
+        QVERIFY(!m_events.contains(22));
+        QVERIFY(!m_main->ReplayBufferActive());
+        useReplayBuffer(false);
+    }
+
+    // Starting the replay buffer while a recording is paused warns, until the user ticks
+    // "do not show again".
+    void pauseWarningUntilDismissed()
+    {
+        config_t *global = GetGlobalConfig();
+        config_remove_value(global, "General", "WarnedAboutReplayBufferPausing");
+        // A recording that can pause has encoders of its own.
+        useReplayBuffer(true, "{\"ReplayBuffer.Save\":[{\"alt\":true,\"key\":\"OBS_KEY_R\"}]}", "Small");
+        ModalAnswerer answerer;
+        QVERIFY(m_main->StartRecording());
+        QVERIFY(waitForEvent(5));
+        QVERIFY(waitForFrames(handler()->fileOutput, 10));
+        m_main->PauseRecording();
+        QVERIFY(recording_paused);
+        m_main->StartReplayBuffer();
+        QVERIFY(waitForEvent(23));
+        const QString warning = TVCApp::LocaleText("Output.ReplayBuffer.PauseWarning.Text");
+        QVERIFY(tvc::test::waitFor([&]() { return answerer.said(warning); }));
+        QVERIFY(!config_get_bool(global, "General", "WarnedAboutReplayBufferPausing"));
+
+        answerer.tickCheckBoxes = true;
+        m_main->ShowReplayBufferPauseWarning();
+        QVERIFY(tvc::test::waitFor([&]() { return answerer.texts.count() == 2; }));
+        QVERIFY(config_get_bool(global, "General", "WarnedAboutReplayBufferPausing"));
+        m_main->ShowReplayBufferPauseWarning();
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(answerer.texts.count(), 2);
+
+        m_main->UnpauseRecording();
+        m_main->StopReplayBuffer();
+        QVERIFY(m_main->StopRecording());
+        QVERIFY(tvc::test::waitFor([this]() { return !handler()->Active(); }, kPatienceMs));
+        useReplayBuffer(false);
+    }
+
+    // The user's message for each replay-buffer stop code; the main frame is hidden, so it goes
+    // to the tray.
+    void replayStopCodes_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("unsupported") << -6 << QStringLiteral("Output.RecordFail.Unsupported");
+        QTest::newRow("no space") << -7 << QStringLiteral("Output.RecordNoSpace.Msg");
+        QTest::newRow("encoder error") << -8 << QStringLiteral("Output.RecordError.Msg");
+        QTest::newRow("error") << -4 << QStringLiteral("Output.RecordError.Msg");
+        QTest::newRow("success") << 0 << QString();
+    }
+    void replayStopCodes()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, key);
+        useReplayBuffer(true);
+        tvc::test::LogCapture log;
+        ModalAnswerer answerer;
+        m_main->ReplayBufferStop(code);
+        const QStringList shown = answerer.texts + log.messages("main/output");
+        const QString tray = QStringLiteral("no tray icon for the message: ");
+        QStringList messages;
+        for (const QString &line : shown)
+            if (line.startsWith(tray))
+                messages << line.mid(tray.size());
+        QCOMPARE(messages, key.isEmpty() ? QStringList() : QStringList{TVCApp::LocaleText(key.toUtf8().constData())});
+        QCOMPARE(m_events, QList<int>{25});
+        useReplayBuffer(false);
     }
 
     // The channel store's states reach the plug-ins by name.
