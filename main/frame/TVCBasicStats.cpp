@@ -86,25 +86,11 @@ TVCMainView *mainFrame()
     return firstTopLevel<TVCMainView>();
 }
 
-// ---- least form until fapi lands: the frontend API's streaming and recording outputs, taken
-// from the main window's output handler (new references).
 TVCBasic *mainWindow()
 {
     if (TVCBasic *main = TVCBasic::Get())
         return main;
     return firstTopLevel<TVCBasic>();
-}
-
-obs_output_t *frontendStreamingOutput()
-{
-    TVCBasic *main = mainWindow();
-    return main ? obs_output_get_ref(main->statsStreamingOutput()) : nullptr;
-}
-
-obs_output_t *frontendRecordingOutput()
-{
-    TVCBasic *main = mainWindow();
-    return main ? obs_output_get_ref(main->statsRecordingOutput()) : nullptr;
 }
 
 // ---- least form until status lands: the status bar's figures, reached by name on the frame's
@@ -343,8 +329,8 @@ void TVCBasicStats::Update()
 {
     if (!initialised)
         return;
-    OBSOutputAutoRelease stream = frontendStreamingOutput();
-    OBSOutputAutoRelease record = frontendRecordingOutput();
+    OBSOutputAutoRelease stream = obs_frontend_get_streaming_output();
+    OBSOutputAutoRelease record = obs_frontend_get_recording_output();
     if (m_resetRequested.exchange(false))
         ResetCounters(stream, record);
     if (!stream && !record)
@@ -682,8 +668,7 @@ void TVCBasicStats::NotifyState(int index, bool clear, double count, double valu
     if (index % 2) {
         tvc_logex(false, TVC_LOG_INFO, kModule, __FILE__, __LINE__, {{"dropFrameStats", notice.category}}, 2,
                   "[Stats] Toast : %s <%s>.", text.constData(), notice.key);
-        if (TVCMainView *frame = mainFrame())
-            frame->addToastMessage(1, message);
+        tvc_toast_message(tvc_toast_info_type(1), message, 5000);
         statsNotices[index - 1].raised = true;
     } else {
         tvc_info(false, kModule, __FILE__, __LINE__, 2, "[Stats] Notify : %s <%s>.", text.constData(), notice.key);

@@ -205,11 +205,6 @@ public:
     void toastMessageWithLink(int type, const QString &message, const QString &url, const QString &replaceText);
     void toastClear();
     int getToastCount() const { return static_cast<int>(m_toastMessages.size()); }
-    // The earlier names of the three above, which callers still use.
-    void addToastMessage(int type, const QString &text, const QString &url = QString(),
-                         const QString &urlText = QString());
-    void clearToastMessages() { toastClear(); }
-    int toastMessageCount() const { return getToastCount(); }
     void setLivingMsgViewVisible(bool visible);
 
     void setWifiHelperVisible(bool visible);

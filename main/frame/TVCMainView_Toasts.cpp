@@ -51,14 +51,6 @@ void TVCMainView::toastMessageWithLink(int type, const QString &message, const Q
     addToast(type, kept, kept, plainToHtml(shown));
 }
 
-void TVCMainView::addToastMessage(int type, const QString &text, const QString &url, const QString &urlText)
-{
-    if (url.isEmpty())
-        toastMessage(type, text);
-    else
-        toastMessageWithLink(type, text, url, urlText);
-}
-
 void TVCMainView::addToast(int type, const QString &kept, const QString &listHtml, const QString &popupHtml)
 {
     const QByteArray text = kept.toUtf8();

@@ -9,7 +9,6 @@
 #include "TVCStudioAPI.h"
 #include "TVCToastButton.h"
 #include "app-state.h"
-#include "frame-output-queries.h"
 #include "frontkit.h"
 #include "tracelog.h"
 
@@ -428,7 +427,7 @@ void TVCSideBar::on_help_clicked()
         return;
     }
     // An update cannot start while a broadcast, a recording or the virtual camera runs.
-    const bool active = tvc::frame::isOutputActive();
+    const bool active = tvc_is_output_actived();
     Qt::ItemFlags flags = m_checkUpdateItem->flags();
     m_checkUpdateItem->setFlags(active ? flags & ~Qt::ItemIsEnabled : flags | Qt::ItemIsEnabled);
     m_checkUpdateWidget->setTextDisabled(active);

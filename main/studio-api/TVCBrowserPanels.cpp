@@ -131,6 +131,14 @@ void ClearPanelCookies(const QString &panelName)
         store->deleteCookies("", "");
 }
 
+void tvc_delete_panel_cookies(const QString &url, const QString &cookieName)
+{
+    if (!dockCookieManager)
+        TVCBasic::InitBrowserPanelBlocking();
+    if (dockCookieManager)
+        dockCookieManager->deleteCookies(url.toStdString(), cookieName.toStdString());
+}
+
 void InjectKeltoTvLoginCookies(const QString &panelName)
 {
     QCefCookieManager *store = GetPanelCookieManager(panelName);

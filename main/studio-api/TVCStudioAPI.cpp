@@ -1,11 +1,13 @@
 #include "TVCStudioAPI.h"
 
 #include "BasicOutputHandler.h"
+#include "BrowserDock.h"
 #include "LoginUserInfo.h"
 #include "TVCAlertView.h"
 #include "TVCApp.h"
 #include "TVCBasic.h"
 #include "TVCBasicForm.h"
+#include "TVCBrowserView.h"
 #include "TVCChannelDataAPI.h"
 #include "TVCLauncherHandle.h"
 #include "TVCMainView.h"
@@ -16,6 +18,7 @@
 #include "TVCSceneListView.h"
 #include "TVCVarnoData.h"
 #include "app-state.h"
+#include "browser-panel.h"
 #include "get_win_ver.h"
 #include "global-config.h"
 #include "libnetclient.h"
@@ -759,16 +762,25 @@ TVCLoginInfo *TVCStudioAPI::tvc_get_login_info(int index)
 
 // ---- cookies, browser views and docks
 
+namespace {
+
+// The main window owns a dock once it is added and deletes it with itself: the registry then
+// lets go of a dock that is already gone, and a later add under its name makes a new one.
+struct BrowserDockDeleter {
+    QPointer<BrowserDock> dock;
+    void operator()(BrowserDock *) const { delete dock.data(); }
+};
+
+} // namespace
+
 void TVCStudioAPI::del_pannel_cookies(const QString &pannelName)
 {
-    // least form until bdocks lands: no panel cookie stores yet (ClearPanelCookies).
-    tvc_info(false, "main/frontkit", __FILE__, __LINE__, 0, "no panel cookie store to clear for %s",
-             pannelName.toUtf8().constData());
+    ClearPanelCookies(pannelName);
 }
 
-void TVCStudioAPI::tvc_del_url_cookies(const QString &, const QString &)
+void TVCStudioAPI::tvc_del_url_cookies(const QString &url, const QString &cookieName)
 {
-    // least form until bdocks lands: no browser-dock cookie store yet (tvc_delete_panel_cookies).
+    tvc_delete_panel_cookies(url, cookieName);
 }
 
 QJsonObject TVCStudioAPI::tvc_map_to_json(const QMap<QString, QString> &map)
@@ -779,32 +791,61 @@ QJsonObject TVCStudioAPI::tvc_map_to_json(const QMap<QString, QString> &map)
     return object;
 }
 
-bool TVCStudioAPI::tvc_browser_view(QJsonObject &, const QUrl &, const std::map<std::string, std::string> &,
-                                    const QString &, const std::string &, const tvc_browser_result_check_t &, QWidget *,
-                                    bool)
+bool TVCStudioAPI::tvc_browser_view(QJsonObject &result, const QUrl &url,
+                                    const std::map<std::string, std::string> &headers, const QString &panelName,
+                                    const std::string &script, const tvc_browser_result_check_t &check,
+                                    QWidget *parent, bool readCookies)
 {
-    // least form until bdocks lands: without the browser object nothing is shown (TVCBrowserView).
-    return false;
+    if (!cef || !cef->initBrowser())
+        return false;
+    QMap<QString, QString> pageHeaders;
+    for (const auto &[name, value] : headers)
+        pageHeaders.insert(QString::fromStdString(name), QString::fromStdString(value));
+    TVCBrowserView view(readCookies, &result, url, pageHeaders, panelName, QString::fromStdString(script), check,
+                        parent);
+    HotKeyLocker locker;
+    return view.exec() == QDialog::Accepted;
 }
 
-bool TVCStudioAPI::tvc_browser_view_simple(QJsonObject &, const QUrl &, const tvc_browser_result_check_t &, QWidget *,
-                                           bool)
+bool TVCStudioAPI::tvc_browser_view_simple(QJsonObject &result, const QUrl &url,
+                                           const tvc_browser_result_check_t &check, QWidget *parent, bool readCookies)
 {
-    // least form until bdocks lands: without the browser object nothing is shown (TVCBrowserView).
-    return false;
+    if (!cef || !cef->initBrowser())
+        return false;
+    TVCBrowserView view(readCookies, &result, url, check, parent);
+    view.update();
+    return view.exec() == QDialog::Accepted;
 }
 
-void TVCStudioAPI::tvc_add_browser_dock(const QString &name, const std::string &, const std::string &,
-                                        const std::string &)
+void TVCStudioAPI::tvc_add_browser_dock(const QString &name, const std::string &url, const std::string &popupUrl,
+                                        const std::string &script)
 {
-    // least form until bdocks lands: BrowserDock and its registry.
-    tvc_info(false, "main/frontkit", __FILE__, __LINE__, 0, "browser dock %s not opened: no browser docks yet",
-             name.toUtf8().constData());
+    if (!cef)
+        return;
+    TVCBasic::InitBrowserPanelBlocking();
+    std::shared_ptr<BrowserDock> &dock = browserDocks[name];
+    const auto *deleter = std::get_deleter<BrowserDockDeleter>(dock);
+    if (!deleter || deleter->dock.isNull()) {
+        auto *made = new BrowserDock;
+        dock.reset(made, BrowserDockDeleter{made});
+    }
+    dock->setObjectName(name);
+    dock->setWindowTitle(name);
+    dock->resize(300, 600);
+    dock->setMinimumSize(200, 300);
+    dock->setAllowedAreas(Qt::AllDockWidgetAreas);
+    dock->SetBrowserWidget(
+        cef->createWidget(nullptr, url, script, dockCookieManager, {}, false, Qt::white, std::string(), false));
+    if (!popupUrl.empty())
+        cef->addPopupWhitelistUrl(popupUrl, dock.get());
+    if (TVCBasic *main = mainWindow())
+        main->addDockWidget(Qt::RightDockWidgetArea, dock.get());
+    dock->show();
 }
 
-void TVCStudioAPI::tvc_remove_browser_dock(const QString &)
+void TVCStudioAPI::tvc_remove_browser_dock(const QString &name)
 {
-    // least form until bdocks lands: BrowserDock and its registry.
+    browserDocks.erase(name);
 }
 
 // ---- signed-in user, account and remote configuration
@@ -1068,29 +1109,48 @@ QWidget *TVCStudioAPI::tvc_get_toplevel_view(QWidget *widget)
     return toplevelView(widget, tvc_get_main_view());
 }
 
-void TVCStudioAPI::tvc_toast_message(tvc_toast_info_type type, const QString &message, const QString &url,
-                                     const QString &replaceStr, int autoClose)
+namespace {
+
+TVCMainView *mainViewOf(TVCBasic *main)
 {
-    if (TVCBasic *main = mainWindow())
-        QMetaObject::invokeMethod(main, "toastMessage", Q_ARG(int, type), Q_ARG(QString, message), Q_ARG(QString, url),
-                                  Q_ARG(QString, replaceStr), Q_ARG(int, autoClose));
+    return main ? qobject_cast<TVCMainView *>(main->GetMainView()) : nullptr;
 }
 
-void TVCStudioAPI::tvc_toast_message(tvc_toast_info_type type, const QString &message, int autoClose)
+// Runs the call on the main window's frame: at once on its thread, queued from another.
+void onMainView(TVCBasic *main, std::function<void(TVCMainView *)> call)
 {
-    if (TVCBasic *main = mainWindow())
-        QMetaObject::invokeMethod(main, "toastMessage", Q_ARG(int, type), Q_ARG(QString, message),
-                                  Q_ARG(int, autoClose));
+    if (TVCMainView *view = mainViewOf(main))
+        QMetaObject::invokeMethod(view, [view, call = std::move(call)]() { call(view); });
+}
+
+} // namespace
+
+void TVCStudioAPI::tvc_toast_message(tvc_toast_info_type type, const QString &message, const QString &url,
+                                     const QString &replaceStr, int)
+{
+    // The frame hides its toasts after its own time.
+    onMainView(mainWindow(), [type, message, url, replaceStr](TVCMainView *view) {
+        if (url.isEmpty())
+            view->toastMessage(type, message);
+        else
+            view->toastMessageWithLink(type, message, url, replaceStr);
+    });
+}
+
+void TVCStudioAPI::tvc_toast_message(tvc_toast_info_type type, const QString &message, int)
+{
+    onMainView(mainWindow(), [type, message](TVCMainView *view) { view->toastMessage(type, message); });
 }
 
 void TVCStudioAPI::tvc_toast_clear()
 {
-    invokeOnMain(mainWindow(), "toastClear");
+    onMainView(mainWindow(), [](TVCMainView *view) { view->toastClear(); });
 }
 
-void TVCStudioAPI::tvc_set_main_view_side_bar_user_button_icon(const QIcon &)
+void TVCStudioAPI::tvc_set_main_view_side_bar_user_button_icon(const QIcon &icon)
 {
-    // least form until the side bar lands (TVCMainView::setUserButtonIcon).
+    if (TVCMainView *view = mainViewOf(mainWindow()))
+        view->setUserButtonIcon(icon);
 }
 
 const char *TVCStudioAPI::tvc_profile_config_get_string(const char *section, const char *name)
@@ -1240,9 +1300,10 @@ void TVCStudioAPI::tvc_alert_third_party_plugins(QString pluginName, QWidget *pa
                                   Q_ARG(QWidget *, parent));
 }
 
-void TVCStudioAPI::tvc_click_side_bar_button(int, bool)
+void TVCStudioAPI::tvc_click_side_bar_button(int id, bool flag)
 {
-    // least form until the side bar lands (TVCMainView::clickSidebarButton).
+    if (TVCMainView *view = mainViewOf(mainWindow()))
+        view->clickSidebarButton(id, flag);
 }
 
 void TVCStudioAPI::tvc_mute_all_audio(bool mute)
@@ -1264,15 +1325,17 @@ bool TVCStudioAPI::tvc_is_all_muted()
 
 QList<int> TVCStudioAPI::tvc_get_side_bar_button_ids()
 {
-    // least form until the side bar lands (TVCMainView::getSidebarButtonIds).
-    return {};
+    QList<int> ids;
+    if (TVCMainView *view = mainViewOf(mainWindow()))
+        for (const SideBarItemInfo &item : view->getSidebarButtonIds())
+            ids.append(item.id);
+    return ids;
 }
 
 int TVCStudioAPI::tvc_get_toast_count()
 {
-    TVCBasic *main = mainWindow();
-    auto *view = main ? qobject_cast<TVCMainView *>(main->GetMainView()) : nullptr;
-    return view ? view->toastMessageCount() : 0;
+    TVCMainView *view = mainViewOf(mainWindow());
+    return view ? view->getToastCount() : 0;
 }
 
 QString TVCStudioAPI::tvc_get_stream_state()

@@ -13,9 +13,11 @@
 #include <obs.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
+class BrowserDock;
 class QAction;
 class QWidget;
 class TVCBasic;
@@ -262,4 +264,5 @@ private:
     std::vector<SaveEntry> preloadCallbacks;
     QList<TVCLoginInfo *> loginInfos;
     QList<std::shared_ptr<TvcEventCallback>> tvcEventCallbacks;
+    std::map<QString, std::shared_ptr<BrowserDock>> browserDocks;
 };

@@ -670,10 +670,6 @@ public:
     // Shows the statistics popup above pos (global; its top-left corner 184 scaled pixels
     // higher), creating it when it is gone; or hides it. Invokable: the status bar asks by name.
     Q_INVOKABLE void popupStats(bool show, const QPoint &pos);
-    // The streaming and recording outputs the statistics follow; null without them. Least form
-    // until the frontend API's output queries land.
-    obs_output_t *statsStreamingOutput() const;
-    obs_output_t *statsRecordingOutput() const;
     // ---- the frontend API's questions (TVCBasic_Frontend.cpp)
     // The tray icon; null before one is set (no tray under a bare X server).
     QSystemTrayIcon *GetSystemTray() const;
@@ -961,6 +957,8 @@ void DeletePanelCookieManager();
 QCefCookieManager *GetPanelCookieManager(const QString &panelName);
 void CreatePanelCookieManager(const QString &panelName);
 void ClearPanelCookies(const QString &panelName);
+// Deletes the cookies of the URL and name from the docks' store, made first when needed.
+void tvc_delete_panel_cookies(const QString &url, const QString &cookieName);
 // The TV service's sign-in cookies of the cookie configuration into that panel's store.
 void InjectKeltoTvLoginCookies(const QString &panelName = QStringLiteral("KELTO TV"));
 // The browser docks' shared store; null until first needed and after DeletePanelCookieManager.

@@ -1,6 +1,5 @@
 #include "TVCBasic.h"
 
-#include "BasicOutputHandler.h"
 #include "TVCDialogView.h"
 #include "TVCDpiHelper.h"
 
@@ -21,14 +20,4 @@ void TVCBasic::popupStats(bool show, const QPoint &pos)
         statsDialog->raise();
         statsDialog->sizeToContent(QSize());
     }
-}
-
-obs_output_t *TVCBasic::statsStreamingOutput() const
-{
-    return outputHandler ? outputHandler->streamOutput.Get() : nullptr;
-}
-
-obs_output_t *TVCBasic::statsRecordingOutput() const
-{
-    return outputHandler ? outputHandler->fileOutput.Get() : nullptr;
 }

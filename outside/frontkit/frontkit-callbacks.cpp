@@ -58,6 +58,31 @@ bool tvc_is_living_or_recording()
     return c && c->tvc_is_living_or_recording();
 }
 
+bool tvc_is_streaming()
+{
+    tvc_frontend_callbacks *c = g_callbacks.load();
+    return c && c->obs_frontend_streaming_active();
+}
+
+void tvc_toast_message(tvc_toast_info_type type, const QString &message, int autoClose)
+{
+    if (tvc_frontend_callbacks *c = g_callbacks.load())
+        c->tvc_toast_message(type, message, autoClose);
+}
+
+void tvc_toast_message(tvc_toast_info_type type, const QString &message, const QString &url,
+                       const QString &replaceStr, int autoClose)
+{
+    if (tvc_frontend_callbacks *c = g_callbacks.load())
+        c->tvc_toast_message(type, message, url, replaceStr, autoClose);
+}
+
+void tvc_toast_clear()
+{
+    if (tvc_frontend_callbacks *c = g_callbacks.load())
+        c->tvc_toast_clear();
+}
+
 tvc_upload_file_result_t tvc_upload_contactus_files(const QString &email, const QString &question,
                                                     const QList<QFileInfo> &files)
 {

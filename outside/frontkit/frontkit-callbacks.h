@@ -216,6 +216,14 @@ FRONTKIT_API QString tvc_get_talvo_token();
 FRONTKIT_API QString tvc_get_talvo_usercode();
 FRONTKIT_API bool tvc_is_output_actived();
 FRONTKIT_API bool tvc_is_living_or_recording();
+// A broadcast's output runs (the stock streaming flag of the registered object).
+FRONTKIT_API bool tvc_is_streaming();
+// A toast in the main frame; autoClose is the caller's wish, the frame hides toasts on its own
+// time. With a url, each url in the message is a link named replaceStr.
+FRONTKIT_API void tvc_toast_message(tvc_toast_info_type type, const QString &message, int autoClose);
+FRONTKIT_API void tvc_toast_message(tvc_toast_info_type type, const QString &message, const QString &url,
+                                    const QString &replaceStr, int autoClose);
+FRONTKIT_API void tvc_toast_clear();
 FRONTKIT_API tvc_upload_file_result_t tvc_upload_contactus_files(const QString &email, const QString &question,
                                                                  const QList<QFileInfo> &files);
 // Ends the user's session (tvc_talvo_logout, frontkit-logout.h) or deletes the user's account:

@@ -1,5 +1,6 @@
-// The frame while a broadcast runs, over real libobs outputs streaming to a local nginx: a lost
-// phone becomes a toast instead of a modal warning, and the help menu's update entry is greyed.
+// The frame while the main window's broadcast streams to a local nginx over real libobs: the
+// frame asks the frontend library, so a lost phone becomes a toast instead of a modal warning,
+// and the help menu's update entry is greyed.
 #include "FrameTestSetup.h"
 
 #include "NginxRtmpServer.h"
@@ -7,10 +8,12 @@
 #include "ObsTestVideo.h"
 #include "TVCAlertView.h"
 #include "TVCApp.h"
+#include "TVCBasic.h"
 #include "TVCMainView.h"
 #include "TVCSideBar.h"
 #include "TVCToastMsgPopup.h"
 #include "TestWait.h"
+#include "frontkit.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -19,6 +22,7 @@
 #include <QTimer>
 
 #include <obs.hpp>
+#include <util/config-file.h>
 
 #include <memory>
 
@@ -39,10 +43,7 @@ class TestFrameLive : public QObject {
     Q_OBJECT
 
     std::unique_ptr<TVCMainView> frame;
-    OBSOutputAutoRelease output;
-    OBSEncoderAutoRelease video;
-    OBSEncoderAutoRelease audio;
-    OBSServiceAutoRelease service;
+    TVCBasic *main = nullptr;
 
     // Opens the help menu as a click does and reads the update entry while it is open.
     void readUpdateEntry(bool *enabled, QString *style)
@@ -75,15 +76,19 @@ private slots:
             QVERIFY2(tvc::test::loadStockModule(module), module);
         frame = tvc::test::shownFrame();
         QVERIFY(frame);
+        // The frame's main window, with its frontend API object and a simple-mode profile.
+        config_set_string(App()->GlobalConfig(), "Basic", "ProfileDir", "live");
+        main = new TVCBasic(frame.get(), TVCDpiHelper());
+        QVERIFY(main->InitBasicConfig());
+        config_set_string(main->GetProfileConfig(), "Output", "Mode", "Simple");
+        config_set_uint(main->GetProfileConfig(), "Output", "MaxRetries", 0);
+        main->ResetOutputs();
     }
 
     void cleanupTestCase()
     {
+        delete main;
         frame.reset();
-        output = nullptr;
-        video = nullptr;
-        audio = nullptr;
-        service = nullptr;
         obs_shutdown();
     }
 
@@ -94,16 +99,9 @@ private slots:
         OBSDataAutoRelease settings = obs_data_create();
         obs_data_set_string(settings, "server", nginx.serverUrl().toUtf8().constData());
         obs_data_set_string(settings, "key", "live");
-        service = obs_service_create("rtmp_custom", "frame live", settings, nullptr);
-        output = obs_output_create("rtmp_output", "frame live", nullptr, nullptr);
-        video = obs_video_encoder_create("obs_x264", "frame live video", nullptr, nullptr);
-        audio = obs_audio_encoder_create("ffmpeg_aac", "frame live audio", nullptr, 0, nullptr);
-        QVERIFY(service && output && video && audio);
-        obs_encoder_set_video(video, obs_get_video());
-        obs_encoder_set_audio(audio, obs_get_audio());
-        obs_output_set_video_encoder(output, video);
-        obs_output_set_audio_encoder(output, audio, 0);
-        obs_output_set_service(output, service);
+        OBSServiceAutoRelease service = obs_service_create("rtmp_custom", "frame live", settings, nullptr);
+        QVERIFY(service);
+        main->SetService(service);
 
         bool enabled = false;
         QString style;
@@ -111,8 +109,8 @@ private slots:
         QVERIFY(enabled);
         QCOMPARE(style, QStringLiteral("color:#ffffff"));
 
-        QVERIFY(obs_output_start(output));
-        QVERIFY(tvc::test::waitFor([this]() { return obs_output_active(output); }, 60000));
+        QVERIFY(main->StartStreaming());
+        QVERIFY(tvc::test::waitFor([]() { return tvc_is_streaming(); }, 60000));
 
         frame->on_mobile_lost();
         QCOMPARE(visibleAlerts(), 0);
@@ -126,8 +124,8 @@ private slots:
         QVERIFY(!enabled);
         QCOMPARE(style, QStringLiteral("color:#666666"));
 
-        obs_output_stop(output);
-        QVERIFY(tvc::test::waitFor([this]() { return !obs_output_active(output); }, 60000));
+        main->ForceStopStreaming();
+        QVERIFY(tvc::test::waitFor([]() { return !tvc_is_streaming() && !tvc_is_output_actived(); }, 60000));
         readUpdateEntry(&enabled, &style);
         QVERIFY(enabled);
     }

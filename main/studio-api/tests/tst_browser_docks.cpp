@@ -9,7 +9,9 @@
 #include "TVCBasic.h"
 #include "TVCBrowserView.h"
 #include "TVCMainView.h"
+#include "TVCStudioAPI.h"
 #include "browser-panel.h"
+#include "frontkit.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -335,6 +337,119 @@ private slots:
         main->removeDockWidget(dock.get());
         dock.reset();
         QVERIFY(second.isNull());
+    }
+
+    // A plug-in's dock through the registered object: one dock per name on the main window's
+    // right, the second page replacing the first and listing its pop-ups; removing the name
+    // ends the dock and its page.
+    void pluginDockAddAndRemove()
+    {
+        const auto opener = [](const QByteArray &popup) {
+            return html("<script>window.open('" + popup + "');</script>");
+        };
+        server.route("GET", "/plugin1", opener("/plugin-popup/0"));
+        server.route("GET", "/plugin2", opener("/plugin-popup/1"));
+        tvc_frontend_callbacks *api = tvc_frontend_get_callbacks();
+        QCOMPARE(api, static_cast<tvc_frontend_callbacks *>(main->api()));
+
+        api->tvc_add_browser_dock("Plugin dock", server.urlString("/plugin1").toStdString(), "", "");
+        QPointer<BrowserDock> dock = main->findChild<BrowserDock *>("Plugin dock");
+        QVERIFY(dock);
+        QPointer<QCefWidget> first = dock->BrowserWidget();
+        QVERIFY(first);
+        QTRY_COMPARE_WITH_TIMEOUT(requestsTo("/plugin1"), 1, kLoadTimeoutMs);
+        QCOMPARE(main->dockWidgetArea(dock), Qt::RightDockWidgetArea);
+        QVERIFY(dock->isVisible());
+        QCOMPARE(dock->windowTitle(), QStringLiteral("Plugin dock"));
+        QCOMPARE(dock->minimumSize(), QSize(200, 300));
+        QCOMPARE(dock->allowedAreas(), Qt::AllDockWidgetAreas);
+
+        api->tvc_add_browser_dock("Plugin dock", server.urlString("/plugin2").toStdString(),
+                                  server.urlString("/plugin-popup/*").toStdString(), "");
+        QCOMPARE(main->findChildren<BrowserDock *>("Plugin dock").size(), 1);
+        QVERIFY(dock && first.isNull());
+        QPointer<QCefWidget> second = dock->BrowserWidget();
+        QVERIFY(second);
+        QTRY_COMPARE_WITH_TIMEOUT(requestsTo("/plugin-popup/1"), 1, kLoadTimeoutMs);
+        // The first page's pop-up was not listed while it ran.
+        QCOMPARE(requestsTo("/plugin-popup/0"), 0);
+
+        api->tvc_remove_browser_dock("Plugin dock");
+        QVERIFY(dock.isNull() && second.isNull());
+        QVERIFY(main->findChildren<BrowserDock *>("Plugin dock").isEmpty());
+        api->tvc_remove_browser_dock("Plugin dock");
+    }
+
+    void modalViewThroughTheSlots_data()
+    {
+        QTest::addColumn<bool>("simple");
+        QTest::addColumn<int>("checkResult");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("long form, 0 accepts") << false << 0 << true;
+        QTest::newRow("long form, 2 rejects") << false << 2 << false;
+        QTest::newRow("short form, 0 accepts") << true << 0 << true;
+    }
+
+    // The slots run the modal view to the check's end: the long form with the caller's headers
+    // and the hotkeys locked meanwhile; without the browser plug-in both answer false unshown.
+    void modalViewThroughTheSlots()
+    {
+        QFETCH(bool, simple);
+        QFETCH(int, checkResult);
+        QFETCH(bool, accepted);
+        tvc_frontend_callbacks *api = tvc_frontend_get_callbacks();
+        QJsonObject result;
+        int checks = 0;
+        bool locked = false;
+        const tvc_browser_result_check_t check = [&](QJsonObject &out, const QString &url,
+                                                     const QMap<QString, QString> &) {
+            ++checks;
+            locked = HotKeyLocker::isHotKeyLocked();
+            out["seen"] = url;
+            return TVCResultCheckingResult(checkResult);
+        };
+        const auto run = [&]() {
+            return simple ? api->tvc_browser_view_simple(result, server.url("/api-modal"), check, main, false)
+                          : api->tvc_browser_view(result, server.url("/api-modal"), {{"X-Plugin", "yes"}}, "api",
+                                                  std::string(), check, main, false);
+        };
+        const int before = requestsTo("/api-modal");
+        QCOMPARE(run(), accepted);
+        QCOMPARE(checks, 1);
+        QCOMPARE(locked, !simple);
+        QVERIFY(!HotKeyLocker::isHotKeyLocked());
+        QCOMPARE(QUrl(result.value("seen").toString()).path(), QStringLiteral("/api-modal"));
+        QCOMPARE(requestsTo("/api-modal"), before + 1);
+        QByteArray header;
+        for (const auto &request : server.requests())
+            if (request.path == "/api-modal")
+                header = request.header("X-Plugin");
+        QCOMPARE(header, simple ? QByteArray() : QByteArray("yes"));
+
+        QCef *engine = cef;
+        cef = nullptr;
+        QVERIFY(!run());
+        cef = engine;
+        QCOMPARE(checks, 1);
+    }
+
+    // The cookie slots: one URL's named cookie from the docks' store, every cookie of a panel.
+    void cookieSlots()
+    {
+        tvc_frontend_callbacks *api = tvc_frontend_get_callbacks();
+        TVCBasic::InitBrowserPanelBlocking();
+        const std::string origin = server.urlString("/").toStdString();
+        QVERIFY(dockCookieManager->setCookie(origin, "gone", "1", "", "/", false, false));
+        QVERIFY(dockCookieManager->setCookie(origin, "kept", "1", "", "/", false, false));
+        api->tvc_del_url_cookies(QString::fromStdString(origin), "gone");
+        QCOMPARE(cookieNames(dockCookieManager), QStringList({"kept"}));
+        ClearDockCookies();
+
+        QCefCookieManager *panel = GetPanelCookieManager("Slot panel");
+        QVERIFY(panel->setCookie(origin, "a", "1", "", "/", false, false));
+        QVERIFY(panel->setCookie(origin, "b", "1", "", "/", false, false));
+        api->del_pannel_cookies("Slot panel");
+        QCOMPARE(cookieNames(panel), QStringList());
     }
 
     void extraDocksJson_data()

@@ -12,8 +12,11 @@
 #include "TVCBasic.h"
 #include "TVCBasicForm.h"
 #include "TVCDialogView.h"
+#include "TVCMainView.h"
 #include "TVCNetworkMonitor.h"
+#include "TVCSideBar.h"
 #include "TVCStudioAPI.h"
+#include "TVCToastMsgPopup.h"
 #include "app-state.h"
 #include "frontkit.h"
 #include "global-config.h"
@@ -27,6 +30,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <obs-module.h>
@@ -437,6 +441,54 @@ private slots:
         QCOMPARE(m_api->tvc_get_toplevel_view(child), static_cast<QWidget *>(&dialog));
         QWidget orphan;
         QCOMPARE(m_api->tvc_get_toplevel_view(&orphan), mainView);
+    }
+
+    // frontkit's toasts end in the main view's store, from the main thread at once and from a
+    // worker through the main thread's queue; the count and the clear go the same way.
+    void toastsReachTheMainView()
+    {
+        auto *view = qobject_cast<TVCMainView *>(m_main->GetMainView());
+        QVERIFY(view);
+        view->toastClear();
+        tvc_toast_message(TVC_TOAST_WARNING, QStringLiteral("plain toast"), 5000);
+        QCOMPARE(view->getToastCount(), 1);
+        QCOMPARE(view->toastPopup()->text(), QStringLiteral("plain toast"));
+        tvc_toast_message(TVC_TOAST_WARNING, QStringLiteral("see https://help.example now"),
+                          QStringLiteral("https://help.example"), QStringLiteral("help"), 5000);
+        QCOMPARE(view->getToastCount(), 2);
+        QCOMPARE(view->toastPopup()->text(), QStringLiteral("see help now"));
+
+        std::thread worker([] { tvc_toast_message(TVC_TOAST_INFO, QStringLiteral("from a worker"), 5000); });
+        worker.join();
+        QVERIFY(tvc::test::waitFor([&] { return view->getToastCount() == 3; }));
+        QCOMPARE(m_api->tvc_get_toast_count(), 3);
+        tvc_toast_clear();
+        QCOMPARE(view->getToastCount(), 0);
+        QCOMPARE(m_api->tvc_get_toast_count(), 0);
+    }
+
+    // The side bar's buttons through the slots: the ids in the bar's order; a click asks for
+    // the feature only when it changes the button's state.
+    void sideBarSlotsReachTheMainView()
+    {
+        auto *view = qobject_cast<TVCMainView *>(m_main->GetMainView());
+        QVERIFY(view && view->sideBar());
+        QList<int> ids;
+        bool shown = false;
+        for (const SideBarItemInfo &item : view->getSidebarButtonIds()) {
+            ids.append(item.id);
+            if (item.id == 4)
+                shown = item.showMode;
+        }
+        QVERIFY(ids.contains(4));
+        QCOMPARE(m_api->tvc_get_side_bar_button_ids(), ids);
+        QSignalSpy clicked(view->sideBar(), &TVCSideBar::sideBarButtonClicked);
+        m_api->tvc_click_side_bar_button(4, shown);
+        QCOMPARE(clicked.count(), 0);
+        m_api->tvc_click_side_bar_button(4, !shown);
+        QCOMPARE(clicked.count(), 1);
+        QCOMPARE(clicked.first().first().toInt(), 4);
+        view->setLivingMsgViewVisible(false);
     }
 
     void laboratoryDispatch_data()

@@ -166,7 +166,7 @@ private slots:
 
         // A frame of its own takes the error toasts.
         m_frame = new TVCMainView(nullptr, TVCDpiHelper());
-        m_main = new TVCBasic(nullptr, TVCDpiHelper());
+        m_main = new TVCBasic(m_frame, TVCDpiHelper());
         const QString profileFolder = tvc::test::TestEnvironment::userFolder() + QStringLiteral("/basic/profiles/stats");
         QVERIFY(QDir().mkpath(profileFolder));
         m_profile = TVCStatsTestAccess::openProfile(m_main, profileFolder + QStringLiteral("/basic.ini"));
@@ -271,7 +271,7 @@ private slots:
     void noticesOncePerEpisode()
     {
         tvc::test::LogCapture log;
-        const int toasts = m_frame->toastMessageCount();
+        const int toasts = m_frame->getToastCount();
         const QString warning = QStringLiteral("<Basic.Stats.DropNetworkFrame.Warning>");
         const QString error = QStringLiteral("<Basic.Stats.DropNetworkFrame.Error>");
 
@@ -281,13 +281,13 @@ private slots:
                            kModule),
                  1);
         QCOMPARE(log.count(warning, kModule), 1);
-        QCOMPARE(m_frame->toastMessageCount(), toasts);
+        QCOMPARE(m_frame->getToastCount(), toasts);
 
         TVCBasicStats::NotifyState(5, false, 12, 55.25);
         TVCBasicStats::NotifyState(5, false, 13, 56.0);
         QCOMPARE(log.count(QStringLiteral("[Stats] Toast : 12 frames (55.3%) were dropped"), kModule), 1);
         QCOMPARE(log.count(error, kModule), 1);
-        QCOMPARE(m_frame->toastMessageCount(), toasts + 1);
+        QCOMPARE(m_frame->getToastCount(), toasts + 1);
         bool category = false;
         for (const auto &record : log.lines(kModule))
             if (QString::fromStdString(record.message).contains(error))
@@ -395,7 +395,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(m_main->statsWindow()));
         TVCBasicStats *view = stats();
         tvc::test::LogCapture log;
-        const int toasts = m_frame->toastMessageCount();
+        const int toasts = m_frame->getToastCount();
         view->Reset();
         view->Update();
         QVERIFY(label(view, "networkFramedrop").startsWith(QStringLiteral("0 / ")));
@@ -412,7 +412,7 @@ private slots:
         }
         QCOMPARE(log.count(error, kModule), 1);
         QVERIFY(log.count(QStringLiteral("<Basic.Stats.DropNetworkFrame.Warning>"), kModule) <= 1);
-        QCOMPARE(m_frame->toastMessageCount(), toasts + 1);
+        QCOMPARE(m_frame->getToastCount(), toasts + 1);
         // Held packets show as buffered time: more than five frames is a warning.
         QVERIFY(log.contains(QStringLiteral("<Basic.Stats.BufferedDuration.Warning>"), kModule));
 
