@@ -9,6 +9,7 @@
 #include "cpu-usage-snapshot.h"
 #include "frontkit.h"
 #include "obs-ext-output-figures.h"
+#include "obs-ext-stats.h"
 #include "tracelog.h"
 
 #include <QApplication>
@@ -290,7 +291,7 @@ TVCBasicStats::~TVCBasicStats()
 
 void TVCBasicStats::InitializeValues(bool enable)
 {
-    if (video_t *video = obs_get_video()) {
+    if (video_t *video = obs_get_video_if_reset()) {
         firstEncoded = video_output_get_total_frames(video);
         firstSkipped = video_output_get_skipped_frames(video);
     }
@@ -364,7 +365,7 @@ void TVCBasicStats::Update()
 
 void TVCBasicStats::updateEncoding(bool active)
 {
-    video_t *video = obs_get_video();
+    video_t *video = obs_get_video_if_reset();
     const uint32_t total = video ? video_output_get_total_frames(video) : 0;
     const uint32_t skipped = video ? video_output_get_skipped_frames(video) : 0;
     if (total < firstEncoded || skipped < firstSkipped) {

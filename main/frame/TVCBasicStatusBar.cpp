@@ -12,6 +12,7 @@
 #include "frontkit.h"
 #include "invoke-if-present.h"
 #include "log-setup.h"
+#include "obs-ext-stats.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -423,7 +424,7 @@ void TVCBasicStatusBar::startRefresh()
     m_refreshTimer = new QTimer(this);
     connect(m_refreshTimer, &QTimer::timeout, this, &TVCBasicStatusBar::UpdateStatusBar);
     m_frameDropState->show();
-    video_t *video = obs_get_video();
+    video_t *video = obs_get_video_if_reset();
     startSkippedFrames = video ? static_cast<int32_t>(video_output_get_skipped_frames(video)) : 0;
     startTotalFrames = video ? static_cast<int32_t>(video_output_get_total_frames(video)) : 0;
     lastSkippedFrames = 0;
@@ -481,7 +482,7 @@ void TVCBasicStatusBar::UpdateStatusBar()
         }
     }
 
-    video_t *video = obs_get_video();
+    video_t *video = obs_get_video_if_reset();
     if (!video)
         return;
     const int32_t skipped = static_cast<int32_t>(video_output_get_skipped_frames(video)) - startSkippedFrames;

@@ -150,7 +150,7 @@ void TVCBasicStatusBar::UploadStatus()
     obs_get_video_info(&ovi);
     const std::pair<double, double> cpu = cpu_usage_snapshot();
     const uint32_t lagged = obs_get_lagged_frames();
-    video_t *video = obs_get_video();
+    video_t *video = obs_get_video_if_reset();
     const int32_t skipped = video ? static_cast<int32_t>(video_output_get_skipped_frames(video)) : 0;
     if (g_skippedBaseline < 0)
         g_skippedBaseline = skipped;

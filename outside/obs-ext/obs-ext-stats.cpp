@@ -75,3 +75,9 @@ void os_cpu_usage_info_destroy_ex(os_cpu_usage_info_ex_t *info)
         os_cpu_usage_info_destroy(info->process);
     delete info;
 }
+
+video_t *obs_get_video_if_reset(void)
+{
+    obs_video_info ovi = {};
+    return obs_initialized() && obs_get_video_info(&ovi) ? obs_get_video() : nullptr;
+}

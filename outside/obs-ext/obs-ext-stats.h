@@ -24,6 +24,10 @@ OBS_EXT_API bool os_cpu_usage_info_query_ex(os_cpu_usage_info_ex_t *info, double
 // Null is ignored.
 OBS_EXT_API void os_cpu_usage_info_destroy_ex(os_cpu_usage_info_ex_t *info);
 
+// The program's video, or null while no video has been reset: stock obs_get_video reads the
+// main mix, which exists only after a reset, so the timers that sample it ask here.
+OBS_EXT_API video_t *obs_get_video_if_reset(void);
+
 #ifdef __cplusplus
 }
 #endif
