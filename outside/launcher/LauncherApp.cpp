@@ -99,8 +99,12 @@ int LauncherApp::start()
         // The launcher logs in-process, so it is its own log process.
         QStringLiteral("--log-process-ids=%1").arg(QCoreApplication::applicationPid()),
     };
-    for (const QString &argument : m_arguments.mid(1))
+    // The user's own options (--startrecording …) go on to the studio.
+    for (const QString &argument : m_arguments.mid(1)) {
         say(QStringLiteral("start type argument ") + argument.section('=', 0, 0));
+        if (!argument.startsWith(kStudioOption))
+            studioArguments << argument;
+    }
 
     m_studio = new QProcess;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

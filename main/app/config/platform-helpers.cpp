@@ -7,6 +7,7 @@
 #include "log-setup.h"
 
 #include <QGuiApplication>
+#include <QDir>
 #include <QStandardPaths>
 #include <QWidget>
 #include <QWindow>
@@ -83,7 +84,12 @@ uint32_t GetWindowsBuild()
 
 std::string GetDefaultVideoSavePath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::MoviesLocation).toStdString();
+    // The user's Videos folder always exists where the shell keeps it; here it is made on first
+    // use, as a fresh home has none.
+    const QString videos = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    if (!videos.isEmpty())
+        QDir().mkpath(videos);
+    return videos.toStdString();
 }
 
 bool DisableAudioDucking(bool disable)
