@@ -4,6 +4,7 @@
 #include "TVCApp.h"
 #include "TVCBasic.h"
 #include "TVCBlockDump.h"
+#include "LoginUserInfo.h"
 #include "TVCLivingMsgView.h"
 #include "TVCSideBar.h"
 #include "TVCLogo.h"
@@ -316,6 +317,12 @@ void TVCMainView::OnOutputStateChanged()
     updateTipsEnableChanged();
 }
 
+void TVCMainView::setStudioModeChecked(bool checked)
+{
+    if (QPushButton *studioMode = m_sideBar ? m_sideBar->button("studioMode") : nullptr)
+        studioMode->setChecked(checked);
+}
+
 QPushButton *TVCMainView::settingsButton() const
 {
     return m_sideBar ? m_sideBar->button("settings") : nullptr;
@@ -359,6 +366,12 @@ void TVCMainView::closeEvent(QCloseEvent *event)
 void TVCMainView::showEvent(QShowEvent *event)
 {
     ++m_showCount;
+    if (QPushButton *user = m_sideBar ? m_sideBar->button("user") : nullptr) {
+        const LoginUserInfo *info = LoginUserInfo::instance();
+        user->setToolTip(info->getAuthType() == QLatin1String("email") ? info->getEmail() : info->getNickname());
+    }
+    if (m_statusBar)
+        m_statusBar->StartUploadTimer();
     emit isshowSignal(true);
     Base::showEvent(event);
     TVCBlockDump::Instance()->StartMonitor();

@@ -76,6 +76,8 @@ public:
     // Whether the frame has been shown at least once.
     bool wasShown() const { return m_showCount > 0; }
     void showUpdateBadge(bool show);
+    // The checked state of the side bar's studio-mode button (the studio-mode switch sets it).
+    void setStudioModeChecked(bool checked);
 
     int getCaptionHeight() const { return m_captionHeight; }
     void setCaptionHeight(int height);

@@ -6,10 +6,13 @@
 #include "LogCapture.h"
 #include "TVCApp.h"
 #include "TVCMainView.h"
+#include "TVCSideBar.h"
 #include "TVCPlatformApi.h"
 #include "app-state.h"
 
 #include <QCloseEvent>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
@@ -54,6 +57,12 @@ private slots:
         for (const char *folder : {"kelto_shopping", "Cache"})
             QVERIFY(QDir().mkpath(tvc::test::TestEnvironment::userFolder() + QLatin1Char('/') + QLatin1String(folder)));
         QVERIFY(static_cast<TVCApp *>(qApp)->InitGlobalConfig());
+        // The signed-in user, read once by the first show.
+        const QString user = tvc::test::TestEnvironment::userFolder() + QStringLiteral("/user");
+        QVERIFY(QDir().mkpath(user));
+        QFile record(user + QStringLiteral("/userInfo.json"));
+        QVERIFY(record.open(QIODevice::WriteOnly));
+        record.write(R"({"authType": "email", "email": "a@example.test", "nickname": "Ann"})");
     }
 
     void init()
@@ -109,6 +118,21 @@ private slots:
         QSignalSpy changed(frame.get(), &TVCMainView::mainViewUIChanged);
         frame->setPos(frame->x() + 10, frame->y() + 10);
         QTRY_VERIFY(!changed.isEmpty());
+    }
+
+    // Each show names the signed-in user on the user button; the studio-mode switch checks its
+    // button.
+    void showNamesTheUserAndStudioModeChecks()
+    {
+        QPushButton *user = frame->sideBar()->button("user");
+        QVERIFY(user);
+        QCOMPARE(user->toolTip(), QStringLiteral("a@example.test"));
+        QPushButton *studioMode = frame->sideBar()->button("studioMode");
+        QVERIFY(studioMode && studioMode->isCheckable());
+        frame->setStudioModeChecked(true);
+        QVERIFY(studioMode->isChecked());
+        frame->setStudioModeChecked(false);
+        QVERIFY(!studioMode->isChecked());
     }
 
     void closeButtonLogsThePlainLine()
