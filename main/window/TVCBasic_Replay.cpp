@@ -10,6 +10,7 @@
 #include "TVCPlatformTalvo.h"
 #include "TVCStudioAPI.h"
 #include "app-state.h"
+#include "frontkit.h"
 #include "log-setup.h"
 
 #include <obs.hpp>
@@ -46,15 +47,6 @@ void encoderFlowLog()
     const std::string seq = TVCPlatformTalvo::instance()->getVideoSeq().toStdString();
     TVC_LOG_FLOW_VIDEO_SEQ(TVC_LOG_INFO, "PlatformService", "LiveStatus", seq.c_str(), "%s",
                            "encoder for replaybuffer is not available");
-}
-
-// least form until the side bar's toasts land: frontkit's tvc_toast_message shows in the main
-// frame's toast.
-void toastMessage(QWidget *frame, int type, const QString &text, int autoCloseMs)
-{
-    (void)autoCloseMs;
-    if (auto *view = qobject_cast<TVCMainView *>(frame))
-        view->addToastMessage(type, text);
 }
 
 // The steps both starts share: the encoder check (with its flow log), the save binding (the
@@ -184,7 +176,7 @@ void TVCBasic::ReplayBufferSaved(int code, QString errorStr)
     if (destroyedGuard("TVCBasic::ReplayBufferSaved"))
         return;
     if (code == OBS_OUTPUT_SUCCESS)
-        toastMessage(GetMainView(), 2, T("ReplayBuffer.Video.SaveOk"), 5000);
+        tvc_toast_message(TVC_TOAST_ERROR, T("ReplayBuffer.Video.SaveOk"), 5000);
 }
 
 void TVCBasic::ShowReplayBufferPauseWarning()
