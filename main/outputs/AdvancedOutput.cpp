@@ -133,9 +133,9 @@ private:
     void attachStreamAudio();
     bool streamAudioCodecUsable();
     bool prepareEncodersForRecording();
-    // The folder, extension and no-space flag of the file the recording (or the FFmpeg output)
-    // writes.
-    void fileTarget(const char *&folder, const char *&extension, bool &noSpace) const;
+    // The folder, extension, no-space flag and next file path of the recording (or the FFmpeg
+    // output); false, with the bad path reported, when the folder is unusable.
+    bool fileTarget(const char *&folder, const char *&extension, bool &noSpace, std::string &path) const;
 
     OBSEncoder streamAudioEncoder;
     OBSEncoder trackAudioEncoders[kTracks];
@@ -513,12 +513,19 @@ bool AdvancedOutput::prepareEncodersForRecording()
     return true;
 }
 
-void AdvancedOutput::fileTarget(const char *&folder, const char *&extension, bool &noSpace) const
+bool AdvancedOutput::fileTarget(const char *&folder, const char *&extension, bool &noSpace, std::string &path) const
 {
     config_t *config = profile();
     folder = text(config, "AdvOut", ffmpegToFile ? "FFFilePath" : "RecFilePath");
     extension = text(config, "AdvOut", ffmpegToFile ? "FFExtension" : "RecFormat");
     noSpace = boolOf(config, "AdvOut", ffmpegToFile ? "FFFileNameWithoutSpace" : "RecFileNameWithoutSpace");
+    if (!IsUsableRecordingFolder(folder)) {
+        ReportBadRecordingPath(main);
+        return false;
+    }
+    path = BuildRecordingPath(folder, extension, noSpace, text(config, "Output", "FilenameFormatting"),
+                              boolOf(config, "Output", "OverwriteIfExists"));
+    return true;
 }
 
 bool AdvancedOutput::StartRecording()
@@ -530,19 +537,13 @@ bool AdvancedOutput::StartRecording()
         WaitForEnd(fileOutput);
     prepareEncodersForRecording();
 
-    config_t *config = profile();
     if (!ffmpegMode || ffmpegToFile) {
         const char *folder = nullptr;
         const char *extension = nullptr;
         bool noSpace = false;
-        fileTarget(folder, extension, noSpace);
-        if (!IsUsableRecordingFolder(folder)) {
-            ReportBadRecordingPath(main);
+        std::string path;
+        if (!fileTarget(folder, extension, noSpace, path))
             return false;
-        }
-        const std::string path = BuildRecordingPath(folder, extension, noSpace,
-                                                    text(config, "Output", "FilenameFormatting"),
-                                                    boolOf(config, "Output", "OverwriteIfExists"));
         OBSDataAutoRelease settings = obs_data_create();
         obs_data_set_string(settings, ffmpegToFile ? "url" : "path", path.c_str());
         obs_output_update(fileOutput, settings);
@@ -552,12 +553,8 @@ bool AdvancedOutput::StartRecording()
         return true;
 
     const char *error = obs_output_get_last_error(fileOutput);
-    const QString message = error && *error ? QString::fromUtf8(error) : T("Output.StartFailedGeneric");
-    TVCAlertView::critical(main ? main->GetMainView() : nullptr, T("Output.StartRecordingFailed"), message,
-                           QDialogButtonBox::Ok, QDialogButtonBox::Ok);
-    TVC_WARN(kModule, "Recording for AdvancedOutput failed to start!%s",
-             tvc_masking_stream_info(message).toUtf8().constData());
-    return false;
+    return RecordingStartFailed("AdvancedOutput",
+                                error && *error ? QString::fromUtf8(error) : T("Output.StartFailedGeneric"));
 }
 
 bool AdvancedOutput::StartReplayBuffer()
@@ -572,13 +569,11 @@ bool AdvancedOutput::StartReplayBuffer()
         const char *folder = nullptr;
         const char *extension = nullptr;
         bool noSpace = false;
-        fileTarget(folder, extension, noSpace);
-        const char *format = text(config, "Output", "FilenameFormatting");
-        if (!IsUsableRecordingFolder(folder)) {
-            ReportBadRecordingPath(main);
+        // The path itself is not used: building it makes the folder.
+        std::string path;
+        if (!fileTarget(folder, extension, noSpace, path))
             return false;
-        }
-        BuildRecordingPath(folder, extension, noSpace, format, boolOf(config, "Output", "OverwriteIfExists"));
+        const char *format = text(config, "Output", "FilenameFormatting");
         const std::string names =
             GetFormatString(format, text(config, "SimpleOutput", "RecRBPrefix"), text(config, "SimpleOutput", "RecRBSuffix"));
         OBSDataAutoRelease settings = obs_data_create();
@@ -599,38 +594,19 @@ bool AdvancedOutput::StartReplayBuffer()
     return false;
 }
 
-void logStopCall(const char *operation, bool force)
-{
-    TVC_INFO(kModule, "[Output] AdvancedOutput::%s is called, force = %s.", operation, force ? "true" : "false");
-}
-
-void stopOutput(obs_output_t *output, bool force)
-{
-    if (force)
-        obs_output_force_stop(output);
-    else
-        obs_output_stop(output);
-}
-
 void AdvancedOutput::StopStreaming(bool force)
 {
-    logStopCall("StopStreaming", force);
-    if (force)
-        obs_output_force_stop(streamOutput);
-    else
-        StopStreamingWithOutro(this);
+    StopStream("AdvancedOutput", force);
 }
 
 void AdvancedOutput::StopRecording(bool force)
 {
-    logStopCall("StopRecording", force);
-    stopOutput(fileOutput, force);
+    StopOutput("AdvancedOutput", "StopRecording", fileOutput, force);
 }
 
 void AdvancedOutput::StopReplayBuffer(bool force)
 {
-    logStopCall("StopReplayBuffer", force);
-    stopOutput(replayBuffer, force);
+    StopOutput("AdvancedOutput", "StopReplayBuffer", replayBuffer, force);
 }
 
 bool AdvancedOutput::CheckStreamEncoder(std::string &name)

@@ -2,6 +2,7 @@
 
 #include "OutputChecks.h"
 
+#include "TVCAlertView.h"
 #include "TVCApp.h"
 #include "TVCBasic.h"
 #include "TVCChannelDataAPI.h"
@@ -501,5 +502,37 @@ bool BasicOutputHandler::StartStreamOutput(obs_service_t *service, const char *o
     TVC_WARN(kModule, "Stream output type '%s' failed to start!%s%s", type.c_str(),
              lastError.empty() ? "" : "  Last Error: ", masked.c_str());
     RefreshWatermarkIfIdle(this, true);
+    return false;
+}
+
+void BasicOutputHandler::StopStream(const char *mode, bool force)
+{
+    TVC_INFO(kModule, "[Output] %s::StopStreaming is called, force = %s.", mode, force ? "true" : "false");
+    if (force)
+        obs_output_force_stop(streamOutput);
+    else
+        StopStreamingWithOutro(this);
+}
+
+void BasicOutputHandler::StopOutput(const char *mode, const char *operation, obs_output_t *output, bool force)
+{
+    TVC_INFO(kModule, "[Output] %s::%s is called, force = %s.", mode, operation, force ? "true" : "false");
+    if (force)
+        obs_output_force_stop(output);
+    else
+        obs_output_stop(output);
+}
+
+bool BasicOutputHandler::RecordingStartFailed(const char *mode, const QString &text)
+{
+    const QString masked = tvc_masking_stream_info(text);
+    // Posted: the alert must not open inside the start call, nor after the handler is gone.
+    PostIfAlive([text](BasicOutputHandler *alive) {
+        TVCAlertView::critical(alive->main ? alive->main->GetMainView() : nullptr,
+                               TVCApp::LocaleText("Output.StartRecordingFailed"), text, QDialogButtonBox::Ok,
+                               QDialogButtonBox::Ok);
+    });
+    TVC_WARN(kModule, "Recording for %s failed to start!%s", mode, masked.toUtf8().constData());
+    RefreshWatermarkIfIdle(this, false);
     return false;
 }

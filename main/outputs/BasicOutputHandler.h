@@ -3,6 +3,7 @@
 // and hands every libobs output signal over to the main window's slots by name, queued.
 
 #include <obs.hpp>
+#include <QString>
 #include <util/config-file.h>
 
 #include <atomic>
@@ -107,6 +108,15 @@ protected:
     // reconnect, immersive audio, the start and the report of a failed one.
     bool StartStreamOutput(obs_service_t *service, const char *outputName, const std::function<bool()> &audioCodecUsable,
                            const std::function<void()> &attachEncoders);
+
+    // The stop calls of both modes, logged with the mode's name ("SimpleOutput" …): the stream's
+    // normal stop goes through the outro, the others stop their output.
+    void StopStream(const char *mode, bool force);
+    static void StopOutput(const char *mode, const char *operation, obs_output_t *output, bool force);
+
+    // The alert (posted, for a handler still alive) and the log of a recording that did not
+    // start; false.
+    bool RecordingStartFailed(const char *mode, const QString &text);
 
     // The check of one encoder, cached in the handler's check flags. check names the check in
     // the logs and mode the handler; sharesStream: a recording check whose recording uses the

@@ -99,8 +99,6 @@ public:
     void ApplyRecordingQuality();
     void PrepareRecording();
     bool ConfigureRecording(bool replayBuffer);
-    // The alert and the log of a recording that did not start; false.
-    bool RecordingStartFailed(const QString &text);
 
 private:
     // Immersive audio takes two tracks unless TrackIndex is 1.
@@ -549,27 +547,14 @@ bool SimpleOutput::StartRecording()
     // libobs 29's muxer spoils its own settings when it cannot open the file, and the next
     // start or release of the output then crashes: that case never reaches it.
     if (!losslessRecording && !CanWriteRecordingFile(recordingPath))
-        return RecordingStartFailed(
+        return RecordingStartFailed("SimpleOutput",
             TVCApp::LocaleText("Output.UnableToWritePath").arg(QString::fromStdString(recordingPath)));
     if (obs_output_start(fileOutput))
         return true;
 
     const char *error = obs_output_get_last_error(fileOutput);
-    return RecordingStartFailed(error && *error ? QString::fromUtf8(error)
-                                                : TVCApp::LocaleText("Output.StartFailedGeneric"));
-}
-
-bool SimpleOutput::RecordingStartFailed(const QString &text)
-{
-    const QString masked = tvc_masking_stream_info(text);
-    // Posted: the alert must not open inside the start call, nor after the handler is gone.
-    PostIfAlive([text](BasicOutputHandler *) {
-        TVCAlertView::critical(mainFrame(), TVCApp::LocaleText("Output.StartRecordingFailed"), text,
-                               QDialogButtonBox::Ok, QDialogButtonBox::Ok);
-    });
-    TVC_WARN(kModule, "Recording for SimpleOutput failed to start!%s", masked.toUtf8().constData());
-    RefreshWatermarkIfIdle(this, false);
-    return false;
+    return RecordingStartFailed("SimpleOutput", error && *error ? QString::fromUtf8(error)
+                                                                : TVCApp::LocaleText("Output.StartFailedGeneric"));
 }
 
 bool SimpleOutput::StartReplayBuffer()
@@ -591,29 +576,17 @@ bool SimpleOutput::StartReplayBuffer()
 
 void SimpleOutput::StopStreaming(bool force)
 {
-    TVC_INFO(kModule, "[Output] SimpleOutput::StopStreaming is called, force = %s.", force ? "true" : "false");
-    if (force)
-        obs_output_force_stop(streamOutput);
-    else
-        StopStreamingWithOutro(this);
+    StopStream("SimpleOutput", force);
 }
 
 void SimpleOutput::StopRecording(bool force)
 {
-    TVC_INFO(kModule, "[Output] SimpleOutput::StopRecording is called, force = %s.", force ? "true" : "false");
-    if (force)
-        obs_output_force_stop(fileOutput);
-    else
-        obs_output_stop(fileOutput);
+    StopOutput("SimpleOutput", "StopRecording", fileOutput, force);
 }
 
 void SimpleOutput::StopReplayBuffer(bool force)
 {
-    TVC_INFO(kModule, "[Output] SimpleOutput::StopReplayBuffer is called, force = %s.", force ? "true" : "false");
-    if (force)
-        obs_output_force_stop(replayBuffer);
-    else
-        obs_output_stop(replayBuffer);
+    StopOutput("SimpleOutput", "StopReplayBuffer", replayBuffer, force);
 }
 
 bool SimpleOutput::ReplayBufferActive() const
