@@ -44,18 +44,6 @@
 #include <atomic>
 #include <chrono>
 
-// The main window's profile and its camera switch, as start-up sets them.
-class TVCOutputsTestAccess {
-public:
-    static config_t *openProfile(TVCBasic *main, const QString &path)
-    {
-        if (!main->basicConfig)
-            main->basicConfig.Open(path.toUtf8().constData(), CONFIG_OPEN_ALWAYS);
-        return main->basicConfig;
-    }
-    static void setVcamEnabled(TVCBasic *main, bool enabled) { main->vcamEnabled = enabled; }
-};
-
 namespace {
 
 constexpr int kPatienceMs = 60000;
@@ -109,56 +97,6 @@ quint16 closedLoopbackPort()
 {
     QTcpServer probe;
     return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
-}
-
-// A stand-in for the camera plug-in's output: starts and stops at once, with its signals.
-struct FakeCam {
-    obs_output_t *output;
-};
-
-void *fakeCamCreate(obs_data_t *, obs_output_t *output)
-{
-    signal_handler_t *handler = obs_output_get_signal_handler(output);
-    signal_handler_add(handler, "void vcam_auto_start()");
-    signal_handler_add(handler, "void vcam_auto_stop()");
-    signal_handler_add(handler, "void vcam_client_new(string process)");
-    return new FakeCam{output};
-}
-void fakeCamDestroy(void *data)
-{
-    delete static_cast<FakeCam *>(data);
-}
-bool fakeCamStart(void *data)
-{
-    obs_output_t *output = static_cast<FakeCam *>(data)->output;
-    if (!obs_output_can_begin_data_capture(output, 0) || !obs_output_begin_data_capture(output, 0))
-        return false;
-    return true;
-}
-void fakeCamStop(void *data, uint64_t)
-{
-    obs_output_end_data_capture(static_cast<FakeCam *>(data)->output);
-}
-void fakeCamVideo(void *, struct video_data *) {}
-void fakeCamAudio(void *, struct audio_data *) {}
-const char *fakeCamName(void *)
-{
-    return "test camera";
-}
-
-void registerFakeCam()
-{
-    obs_output_info info = {};
-    info.id = "virtualcam_output";
-    info.flags = OBS_OUTPUT_VIDEO;
-    info.get_name = fakeCamName;
-    info.create = fakeCamCreate;
-    info.destroy = fakeCamDestroy;
-    info.start = fakeCamStart;
-    info.stop = fakeCamStop;
-    info.raw_video = fakeCamVideo;
-    info.raw_audio = fakeCamAudio;
-    obs_register_output(&info);
 }
 
 } // namespace
@@ -235,7 +173,7 @@ private slots:
             QVERIFY(QDir().mkpath(user + QLatin1Char('/') + QLatin1String(folder)));
         QVERIFY(App()->InitGlobalConfig());
         QVERIFY(m_stage.start());
-        registerFakeCam();
+        tvc::test::OutputsTestStage::registerTestVirtualCam();
 
         m_main = new TVCBasic(nullptr, TVCDpiHelper());
         m_main->api()->addEventCallback([this](int event, const QVariantList &, void *) { m_events << event; }, this,
