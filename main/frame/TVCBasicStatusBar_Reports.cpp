@@ -147,10 +147,11 @@ void TVCBasicStatusBar::UploadStatus()
         g_perfCounter = std::make_unique<TVCPerfCounter>(0);
 
     obs_video_info ovi = {};
-    obs_get_video_info(&ovi);
+    // libobs 29 reaches into its main video mix for the video: none before the video is reset.
+    const bool hasVideo = obs_get_video_info(&ovi);
     const std::pair<double, double> cpu = cpu_usage_snapshot();
     const uint32_t lagged = obs_get_lagged_frames();
-    video_t *video = obs_get_video();
+    video_t *video = hasVideo ? obs_get_video() : nullptr;
     const int32_t skipped = video ? static_cast<int32_t>(video_output_get_skipped_frames(video)) : 0;
     if (g_skippedBaseline < 0)
         g_skippedBaseline = skipped;
