@@ -7,6 +7,7 @@
 #include "AudioEncoders.h"
 #include "BasicOutputHandler.h"
 #include "OutputChecks.h"
+#include "RecordingPaths.h"
 #include "TVCAlertView.h"
 #include "TVCApp.h"
 #include "TVCBasic.h"
@@ -14,8 +15,6 @@
 #include "log-setup.h"
 #include "obs-ext.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QMetaObject>
 #include <QString>
 
@@ -89,35 +88,6 @@ void setMedia(obs_output_t *output)
         obs_output_set_media(output, obs_get_video(), obs_get_audio());
 }
 
-// least form until the recording paths and names land: the formatted name in the folder, made
-// unique with " (n)" (or "_n" without blanks) unless overwriting.
-std::string buildRecordingPath(const char *folder, const char *extension, bool noSpace, const char *format,
-                               bool overwrite)
-{
-    QDir dir(QString::fromUtf8(folder));
-    dir.mkpath(QStringLiteral("."));
-    char *name = os_generate_formatted_filename(extension, !noSpace, format);
-    QString file = QString::fromUtf8(name);
-    bfree(name);
-    QString path = dir.filePath(file);
-    const QString base = path.left(path.size() - int(std::strlen(extension)) - 1);
-    for (int n = 2; !overwrite && QFileInfo::exists(path); ++n)
-        path = base + (noSpace ? QStringLiteral("_%1.") : QStringLiteral(" (%1).")).arg(n) + QString::fromUtf8(extension);
-    return path.toStdString();
-}
-
-// least form until the recording paths and names land: the replay buffer's name format.
-std::string replayFormatString(const char *format, const char *prefix, const char *suffix)
-{
-    std::string result;
-    if (prefix && *prefix)
-        result = std::string(prefix) + " ";
-    result += format;
-    if (suffix && *suffix)
-        result += std::string(" ") + suffix;
-    return result;
-}
-
 // The JSON file of the window's current profile folder as libobs data; empty data when it
 // cannot be read.
 obs_data_t *profileJson(TVCBasic *main, const char *file)
@@ -156,17 +126,16 @@ public:
     void SetupFFmpeg();
 
 private:
-    config_t *profile() const { return main ? main->GetProfileConfig() : nullptr; }
     obs_data_t *GetDataFromJsonFile(const char *file) const { return profileJson(main, file); }
     // [AdvOut] TrackIndex - 1; track 1 for a value outside 1 to 6.
     int streamTrack() const;
     bool twoImmersiveTracks() const { return uintOf(profile(), "AdvOut", "ImmersiveTrackIndex") != 1; }
     void attachStreamAudio();
+    bool streamAudioCodecUsable();
     bool prepareEncodersForRecording();
-    // The folder, extension and no-space flag of the file the recording (or the FFmpeg output)
-    // writes.
-    void fileTarget(const char *&folder, const char *&extension, bool &noSpace) const;
-    void connectReplayBufferSignals();
+    // The folder, extension, no-space flag and next file path of the recording (or the FFmpeg
+    // output); false, with the bad path reported, when the folder is unusable.
+    bool fileTarget(const char *&folder, const char *&extension, bool &noSpace, std::string &path) const;
 
     OBSEncoder streamAudioEncoder;
     OBSEncoder trackAudioEncoders[kTracks];
@@ -181,39 +150,6 @@ private:
     bool bitrateRateControl = false;
     std::string trackAudioEncoderTypes[kTracks];
 };
-
-// least form until the base connects the replay buffer: its four signals, as for the other
-// outputs, each handed to the main window's slot.
-void replayStarted(void *data, calldata_t *)
-{
-    auto *handler = static_cast<BasicOutputHandler *>(data);
-    handler->replayBufferActive = true;
-    replaybuf_active = true;
-    QMetaObject::invokeMethod(handler->main, "ReplayBufferStart", Qt::QueuedConnection);
-}
-
-void replayStopping(void *data, calldata_t *)
-{
-    QMetaObject::invokeMethod(static_cast<BasicOutputHandler *>(data)->main, "ReplayBufferStopping",
-                              Qt::QueuedConnection);
-}
-
-void replayStopped(void *data, calldata_t *params)
-{
-    auto *handler = static_cast<BasicOutputHandler *>(data);
-    handler->replayBufferActive = false;
-    replaybuf_active = false;
-    QMetaObject::invokeMethod(handler->main, "ReplayBufferStop", Qt::QueuedConnection,
-                              Q_ARG(int, static_cast<int>(calldata_int(params, "code"))));
-}
-
-void replaySaved(void *data, calldata_t *params)
-{
-    const char *error = calldata_string(params, "last_error");
-    QMetaObject::invokeMethod(static_cast<BasicOutputHandler *>(data)->main, "ReplayBufferSaved",
-                              Qt::QueuedConnection, Q_ARG(int, static_cast<int>(calldata_int(params, "code"))),
-                              Q_ARG(QString, QString::fromUtf8(error ? error : "")));
-}
 
 AdvancedOutput::AdvancedOutput(TVCBasic *main_) : BasicOutputHandler(main_)
 {
@@ -248,7 +184,7 @@ AdvancedOutput::AdvancedOutput(TVCBasic *main_) : BasicOutputHandler(main_)
                 TVC_WARN(kModule, "Failed to create replay buffer output (advanced output)");
                 return;
             }
-            connectReplayBufferSignals();
+            ConnectReplayBufferSignals();
         }
         fileOutput = OBSOutputAutoRelease(obs_output_create("ffmpeg_muxer", "adv_file_output", nullptr, nullptr)).Get();
         if (!fileOutput) {
@@ -315,15 +251,6 @@ AdvancedOutput::~AdvancedOutput()
     for (OBSEncoder &encoder : trackAudioEncoders)
         encoder = nullptr;
     streamAudioEncoder = nullptr;
-}
-
-void AdvancedOutput::connectReplayBufferSignals()
-{
-    signal_handler_t *handler = obs_output_get_signal_handler(replayBuffer);
-    startReplayBuffer.Connect(handler, "start", replayStarted, this);
-    stopReplayBuffer.Connect(handler, "stop", replayStopped, this);
-    replayBufferStopping.Connect(handler, "stopping", replayStopping, this);
-    replayBufferSaved.Connect(handler, "replay_buffer_saved", replaySaved, this);
 }
 
 int AdvancedOutput::streamTrack() const
@@ -537,70 +464,37 @@ bool AdvancedOutput::StartStreaming(obs_service_t *service)
     if (!Active())
         SetupOutputs();
 
-    const std::string type = serviceType ? serviceType : "rtmp_output";
-    if (type != outputType) {
-        DisconnectStreamSignals();
-        streamOutput = OBSOutputAutoRelease(obs_output_create(type.c_str(), "adv_stream", nullptr, nullptr)).Get();
-        if (!streamOutput) {
-            TVC_WARN(kModule, "Creation of stream output type '%s' failed!", type.c_str());
-            return false;
-        }
-        ConnectStreamSignals();
-        if (obs_output_get_flags(streamOutput) & OBS_OUTPUT_ENCODED) {
-            const char *codec = obs_output_get_supported_audio_codecs(streamOutput);
-            if (!codec) {
-                TVC_WARN(kModule, "Failed to load audio codec");
-                return false;
-            }
-            if (!tvc_is_immersive_audio() && std::strcmp(codec, "aac") != 0) {
-                // The output takes another codec: its stream track gets an encoder of that codec.
-                const char *id = FindAudioEncoderFromCodec(codec);
-                OBSEncoderAutoRelease replacement =
-                    id ? obs_audio_encoder_create(id, "alt_audio_enc", nullptr, size_t(streamTrack()), nullptr)
-                       : nullptr;
-                if (!replacement) {
-                    TVC_WARN(kModule, "Failed to load audio codec");
-                    return false;
-                }
-                OBSDataAutoRelease settings = obs_encoder_get_settings(streamAudioEncoder);
-                obs_encoder_update(replacement, settings);
-                obs_encoder_set_audio(replacement, obs_get_audio());
-                streamAudioEncoder = replacement.Get();
-            }
-        }
-        outputType = type;
+    return StartStreamOutput(
+        service, "adv_stream", [this]() { return streamAudioCodecUsable(); },
+        [this]() {
+            obs_output_set_video_encoder(streamOutput, streamVideoEncoder);
+            attachStreamAudio();
+        });
+}
+
+// The output takes AAC, or its stream track gets an encoder of the codec it takes (not with
+// immersive audio).
+bool AdvancedOutput::streamAudioCodecUsable()
+{
+    const char *codec = obs_output_get_supported_audio_codecs(streamOutput);
+    if (!codec) {
+        TVC_WARN(kModule, "Failed to load audio codec");
+        return false;
     }
-
-    if (!streamingActive)
-        WaitForEnd(streamOutput);
-    obs_output_set_video_encoder(streamOutput, streamVideoEncoder);
-    attachStreamAudio();
-    obs_output_set_service(streamOutput, service);
-
-    config_t *config = profile();
-    OBSDataAutoRelease settings = obs_data_create();
-    obs_data_set_string(settings, "bind_ip", text(config, "Output", "BindIP"));
-    obs_data_set_bool(settings, "new_socket_loop_enabled", boolOf(config, "Output", "NewSocketLoopEnable"));
-    obs_data_set_bool(settings, "low_latency_mode_enabled", boolOf(config, "Output", "LowLatencyEnable"));
-    obs_data_set_bool(settings, "dyn_bitrate", boolOf(config, "Output", "DynamicBitrate"));
-    obs_output_update(streamOutput, settings);
-
-    // The delay given to the output is always 0, whatever the profile's delay keys hold.
-    obs_output_set_delay(streamOutput, 0, boolOf(config, "Output", "DelayPreserve") ? OBS_OUTPUT_DELAY_PRESERVE : 0);
-    const bool reconnect = boolOf(config, "Output", "Reconnect");
-    obs_output_set_reconnect_settings(streamOutput, reconnect ? int(uintOf(config, "Output", "MaxRetries")) : 0,
-                                      int(uintOf(config, "Output", "RetryDelay")));
-    obs_output_set_immersive_audio(streamOutput, tvc_is_immersive_audio());
-
-    if (obs_output_start(streamOutput))
+    if (tvc_is_immersive_audio() || std::strcmp(codec, "aac") == 0)
         return true;
-
-    const char *error = obs_output_get_last_error(streamOutput);
-    lastError = error && *error ? error : "";
-    const std::string masked = tvc_masking_stream_info(lastError.c_str());
-    TVC_WARN(kModule, "Stream output type '%s' failed to start!%s%s", type.c_str(),
-             lastError.empty() ? "" : "  Last Error: ", masked.c_str());
-    return false;
+    const char *id = FindAudioEncoderFromCodec(codec);
+    OBSEncoderAutoRelease replacement =
+        id ? obs_audio_encoder_create(id, "alt_audio_enc", nullptr, size_t(streamTrack()), nullptr) : nullptr;
+    if (!replacement) {
+        TVC_WARN(kModule, "Failed to load audio codec");
+        return false;
+    }
+    OBSDataAutoRelease settings = obs_encoder_get_settings(streamAudioEncoder);
+    obs_encoder_update(replacement, settings);
+    obs_encoder_set_audio(replacement, obs_get_audio());
+    streamAudioEncoder = replacement.Get();
+    return true;
 }
 
 // The encoders of the recording as for a start; the handler's outputs are set up when idle.
@@ -619,12 +513,19 @@ bool AdvancedOutput::prepareEncodersForRecording()
     return true;
 }
 
-void AdvancedOutput::fileTarget(const char *&folder, const char *&extension, bool &noSpace) const
+bool AdvancedOutput::fileTarget(const char *&folder, const char *&extension, bool &noSpace, std::string &path) const
 {
     config_t *config = profile();
     folder = text(config, "AdvOut", ffmpegToFile ? "FFFilePath" : "RecFilePath");
     extension = text(config, "AdvOut", ffmpegToFile ? "FFExtension" : "RecFormat");
     noSpace = boolOf(config, "AdvOut", ffmpegToFile ? "FFFileNameWithoutSpace" : "RecFileNameWithoutSpace");
+    if (!IsUsableRecordingFolder(folder)) {
+        ReportBadRecordingPath(main);
+        return false;
+    }
+    path = BuildRecordingPath(folder, extension, noSpace, text(config, "Output", "FilenameFormatting"),
+                              boolOf(config, "Output", "OverwriteIfExists"));
+    return true;
 }
 
 bool AdvancedOutput::StartRecording()
@@ -636,19 +537,13 @@ bool AdvancedOutput::StartRecording()
         WaitForEnd(fileOutput);
     prepareEncodersForRecording();
 
-    config_t *config = profile();
     if (!ffmpegMode || ffmpegToFile) {
         const char *folder = nullptr;
         const char *extension = nullptr;
         bool noSpace = false;
-        fileTarget(folder, extension, noSpace);
-        if (!*folder || !QDir(QString::fromUtf8(folder)).exists()) {
-            TVC_WARN(kModule, "[Output] AdvancedOutput: the recording folder does not exist");
+        std::string path;
+        if (!fileTarget(folder, extension, noSpace, path))
             return false;
-        }
-        const std::string path = buildRecordingPath(folder, extension, noSpace,
-                                                    text(config, "Output", "FilenameFormatting"),
-                                                    boolOf(config, "Output", "OverwriteIfExists"));
         OBSDataAutoRelease settings = obs_data_create();
         obs_data_set_string(settings, ffmpegToFile ? "url" : "path", path.c_str());
         obs_output_update(fileOutput, settings);
@@ -658,12 +553,8 @@ bool AdvancedOutput::StartRecording()
         return true;
 
     const char *error = obs_output_get_last_error(fileOutput);
-    const QString message = error && *error ? QString::fromUtf8(error) : T("Output.StartFailedGeneric");
-    TVCAlertView::critical(main ? main->GetMainView() : nullptr, T("Output.StartRecordingFailed"), message,
-                           QDialogButtonBox::Ok, QDialogButtonBox::Ok);
-    TVC_WARN(kModule, "Recording for AdvancedOutput failed to start!%s",
-             tvc_masking_stream_info(message).toUtf8().constData());
-    return false;
+    return RecordingStartFailed("AdvancedOutput",
+                                error && *error ? QString::fromUtf8(error) : T("Output.StartFailedGeneric"));
 }
 
 bool AdvancedOutput::StartReplayBuffer()
@@ -678,15 +569,13 @@ bool AdvancedOutput::StartReplayBuffer()
         const char *folder = nullptr;
         const char *extension = nullptr;
         bool noSpace = false;
-        fileTarget(folder, extension, noSpace);
-        const char *format = text(config, "Output", "FilenameFormatting");
-        if (!*folder || !QDir(QString::fromUtf8(folder)).exists()) {
-            TVC_WARN(kModule, "[Output] AdvancedOutput: the replay buffer folder does not exist");
+        // The path itself is not used: building it makes the folder.
+        std::string path;
+        if (!fileTarget(folder, extension, noSpace, path))
             return false;
-        }
-        buildRecordingPath(folder, extension, noSpace, format, boolOf(config, "Output", "OverwriteIfExists"));
+        const char *format = text(config, "Output", "FilenameFormatting");
         const std::string names =
-            replayFormatString(format, text(config, "SimpleOutput", "RecRBPrefix"), text(config, "SimpleOutput", "RecRBSuffix"));
+            GetFormatString(format, text(config, "SimpleOutput", "RecRBPrefix"), text(config, "SimpleOutput", "RecRBSuffix"));
         OBSDataAutoRelease settings = obs_data_create();
         obs_data_set_string(settings, "directory", folder);
         obs_data_set_string(settings, "format", names.c_str());
@@ -705,140 +594,61 @@ bool AdvancedOutput::StartReplayBuffer()
     return false;
 }
 
-void logStopCall(const char *operation, bool force)
-{
-    TVC_INFO(kModule, "[Output] AdvancedOutput::%s is called, force = %s.", operation, force ? "true" : "false");
-}
-
-void stopOutput(obs_output_t *output, bool force)
-{
-    if (force)
-        obs_output_force_stop(output);
-    else
-        obs_output_stop(output);
-}
-
 void AdvancedOutput::StopStreaming(bool force)
 {
-    logStopCall("StopStreaming", force);
-    if (force)
-        obs_output_force_stop(streamOutput);
-    else
-        StopStreamingWithOutro(this);
+    StopStream("AdvancedOutput", force);
 }
 
 void AdvancedOutput::StopRecording(bool force)
 {
-    logStopCall("StopRecording", force);
-    stopOutput(fileOutput, force);
+    StopOutput("AdvancedOutput", "StopRecording", fileOutput, force);
 }
 
 void AdvancedOutput::StopReplayBuffer(bool force)
 {
-    logStopCall("StopReplayBuffer", force);
-    stopOutput(replayBuffer, force);
-}
-
-const char *displayNameOf(obs_encoder_t *encoder)
-{
-    const char *id = obs_encoder_get_id(encoder);
-    const char *name = obs_encoder_get_display_name(id);
-    if (!name)
-        TVC_WARN(kModule, "obs_encoder_get_display_name returns null : %s.", id);
-    return name ? name : "";
+    StopOutput("AdvancedOutput", "StopReplayBuffer", replayBuffer, force);
 }
 
 bool AdvancedOutput::CheckStreamEncoder(std::string &name)
 {
-    const char *check = "AdvancedOutput::CheckStreamEncoder";
-    obs_encoder_t *encoder = streamVideoEncoder;
-    if (!encoder || !obs_encoder_get_id(encoder))
-        return false;
-    name = displayNameOf(encoder);
-    if (streamEncoderChecked) {
-        TVC_INFO(kModule, "[%s] Encoder for streaming is already checked, availability : %s.", check,
-                 streamEncoderAvailable ? "true" : "false");
-        return streamEncoderAvailable;
-    }
-    streamEncoderChecked = true;
-    streamEncoderAvailable = true;
-    if (obs_output_active(streamOutput)) {
-        TVC_INFO(kModule, "[%s] Encoder for streaming is available because it's already been running.", check);
-        return true;
-    }
-    if (recordUsesStreamEncoder && obs_output_active(fileOutput)) {
-        TVC_INFO(kModule, "[%s] Encoder for streaming is available because it's already been running with fileOutput.",
-                 check);
-        return true;
-    }
-    UpdateStreamSettings();
-    obs_encoder_set_video(streamVideoEncoder, obs_get_video());
-    obs_encoder_set_audio(streamAudioEncoder, obs_get_audio());
-    obs_encoder_set_audio(immersiveStreamAudioEncoders[0], obs_get_audio());
-    if (twoImmersiveTracks())
-        obs_encoder_set_audio(immersiveStreamAudioEncoders[1], obs_get_audio());
-    setMedia(streamOutput);
-    SetupStreaming();
-    if (obs_encoder_avaliable(encoder))
-        return true;
-    TVC_WARN(kModule, "[%s] Encoder '%s: %s' for AdvancedOutput is not available.", check, obs_encoder_get_id(encoder),
-             obs_encoder_get_name(encoder));
-    streamEncoderAvailable = false;
-    return false;
+    return CheckEncoder(true, "AdvancedOutput::CheckStreamEncoder", "AdvancedOutput", streamVideoEncoder, false, name,
+                        [this]() {
+                            UpdateStreamSettings();
+                            obs_encoder_set_video(streamVideoEncoder, obs_get_video());
+                            obs_encoder_set_audio(streamAudioEncoder, obs_get_audio());
+                            obs_encoder_set_audio(immersiveStreamAudioEncoders[0], obs_get_audio());
+                            if (twoImmersiveTracks())
+                                obs_encoder_set_audio(immersiveStreamAudioEncoders[1], obs_get_audio());
+                            setMedia(streamOutput);
+                            SetupStreaming();
+                        });
 }
 
 bool AdvancedOutput::CheckRecordEncoder(std::string &name)
 {
-    const char *check = "AdvancedOutput::CheckRecordEncoder";
     // The FFmpeg output encodes with FFmpeg's own codecs, as the simple mode's lossless one.
     if (ffmpegMode) {
         name = "FFmpeg";
-        TVC_INFO(kModule, "[%s] The FFmpeg output records with FFmpeg's own encoders.", check);
+        TVC_INFO(kModule, "[%s] The FFmpeg output records with FFmpeg's own encoders.",
+                 "AdvancedOutput::CheckRecordEncoder");
         return fileOutput != nullptr;
     }
     obs_encoder_t *encoder = recordUsesStreamEncoder ? streamVideoEncoder.Get() : recordVideoEncoder.Get();
-    if (!encoder || !obs_encoder_get_id(encoder))
-        return false;
-    name = displayNameOf(encoder);
-    if (recordEncoderChecked) {
-        TVC_INFO(kModule, "[%s] Encoder for recording is already checked, availability : %s.", check,
-                 recordEncoderAvailable ? "true" : "false");
-        return recordEncoderAvailable;
-    }
-    if (recordUsesStreamEncoder) {
-        if (obs_output_active(streamOutput)) {
-            TVC_INFO(kModule,
-                     "[%s] Encoder for recording is available because it use the same encoder with the running "
-                     "streamOutput.",
-                     check);
-            return true;
-        }
-        return CheckStreamEncoder(name);
-    }
-    recordEncoderChecked = true;
-    recordEncoderAvailable = true;
-    if (obs_output_active(fileOutput)) {
-        TVC_INFO(kModule, "[%s] Encoder for recording is available because it's already been running.", check);
-        return true;
-    }
-    OBSDataAutoRelease settings = GetDataFromJsonFile("recordEncoder.json");
-    obs_encoder_update(recordVideoEncoder, settings);
-    UpdateAudioSettings();
-    obs_encoder_set_video(recordVideoEncoder, obs_get_video());
-    for (OBSEncoder &track : trackAudioEncoders)
-        obs_encoder_set_audio(track, obs_get_audio());
-    obs_encoder_set_audio(immersiveRecordAudioEncoders[0], obs_get_audio());
-    if (twoImmersiveTracks())
-        obs_encoder_set_audio(immersiveRecordAudioEncoders[1], obs_get_audio());
-    setMedia(fileOutput);
-    setMedia(replayBuffer);
-    SetupRecording();
-    if (obs_encoder_avaliable(encoder))
-        return true;
-    TVC_WARN(kModule, "[%s] Encoder '%s: %s' for AdvancedOutput is not available.", check, obs_encoder_get_id(encoder),
-             obs_encoder_get_name(encoder));
-    recordEncoderAvailable = false;
-    return false;
+    return CheckEncoder(false, "AdvancedOutput::CheckRecordEncoder", "AdvancedOutput", encoder, recordUsesStreamEncoder,
+                        name, [this]() {
+                            OBSDataAutoRelease settings = GetDataFromJsonFile("recordEncoder.json");
+                            obs_encoder_update(recordVideoEncoder, settings);
+                            UpdateAudioSettings();
+                            obs_encoder_set_video(recordVideoEncoder, obs_get_video());
+                            for (OBSEncoder &track : trackAudioEncoders)
+                                obs_encoder_set_audio(track, obs_get_audio());
+                            obs_encoder_set_audio(immersiveRecordAudioEncoders[0], obs_get_audio());
+                            if (twoImmersiveTracks())
+                                obs_encoder_set_audio(immersiveRecordAudioEncoders[1], obs_get_audio());
+                            setMedia(fileOutput);
+                            setMedia(replayBuffer);
+                            SetupRecording();
+                        });
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "OutputChecks.h"
 
+#include "TVCAlertView.h"
 #include "TVCApp.h"
 #include "TVCBasic.h"
 #include "TVCChannelDataAPI.h"
@@ -410,4 +411,128 @@ bool BasicOutputHandler::VirtualCamActive() const
 const char *BasicOutputHandler::VirtualCamLastError() const
 {
     return virtualCam ? obs_output_get_last_error(virtualCam) : nullptr;
+}
+
+bool BasicOutputHandler::HasProfileValue(config_t *profile, const char *section, const char *key)
+{
+    return profile && (config_has_user_value(profile, section, key) || config_has_default_value(profile, section, key));
+}
+
+const char *BasicOutputHandler::profileString(config_t *profile, const char *section, const char *key,
+                                              const char *fallback)
+{
+    const char *value = profile ? config_get_string(profile, section, key) : nullptr;
+    return value && *value ? value : fallback;
+}
+
+const char *BasicOutputHandler::profileText(config_t *profile, const char *section, const char *key,
+                                            const char *fallback)
+{
+    const char *value = profile ? config_get_string(profile, section, key) : nullptr;
+    return value ? value : fallback;
+}
+
+uint64_t BasicOutputHandler::profileUInt(config_t *profile, const char *section, const char *key, uint64_t fallback)
+{
+    return HasProfileValue(profile, section, key) ? config_get_uint(profile, section, key) : fallback;
+}
+
+int64_t BasicOutputHandler::profileInt(config_t *profile, const char *section, const char *key, int64_t fallback)
+{
+    return HasProfileValue(profile, section, key) ? config_get_int(profile, section, key) : fallback;
+}
+
+bool BasicOutputHandler::profileBool(config_t *profile, const char *section, const char *key, bool fallback)
+{
+    return HasProfileValue(profile, section, key) ? config_get_bool(profile, section, key) : fallback;
+}
+
+config_t *BasicOutputHandler::profile() const
+{
+    return main ? main->GetProfileConfig() : nullptr;
+}
+
+bool BasicOutputHandler::StartStreamOutput(obs_service_t *service, const char *outputName,
+                                           const std::function<bool()> &audioCodecUsable,
+                                           const std::function<void()> &attachEncoders)
+{
+    const char *serviceType = service ? obs_service_get_output_type(service) : nullptr;
+    const std::string type = serviceType ? serviceType : "rtmp_output";
+    if (type != outputType) {
+        DisconnectStreamSignals();
+        streamOutput = OBSOutputAutoRelease(obs_output_create(type.c_str(), outputName, nullptr, nullptr)).Get();
+        if (!streamOutput) {
+            TVC_WARN(kModule, "Creation of stream output type '%s' failed!", type.c_str());
+            return false;
+        }
+        ConnectStreamSignals();
+        if ((obs_output_get_flags(streamOutput) & OBS_OUTPUT_ENCODED) && !audioCodecUsable())
+            return false;
+        outputType = type;
+    }
+
+    if (!streamingActive)
+        WaitForEnd(streamOutput);
+    attachEncoders();
+    obs_output_set_service(streamOutput, service);
+
+    config_t *config = profile();
+    OBSDataAutoRelease settings = obs_data_create();
+    obs_data_set_string(settings, "bind_ip", profileString(config, "Output", "BindIP", "default"));
+    obs_data_set_bool(settings, "new_socket_loop_enabled", profileBool(config, "Output", "NewSocketLoopEnable", false));
+    obs_data_set_bool(settings, "low_latency_mode_enabled", profileBool(config, "Output", "LowLatencyEnable", false));
+    obs_data_set_bool(settings, "dyn_bitrate", profileBool(config, "Output", "DynamicBitrate", false));
+    obs_output_update(streamOutput, settings);
+
+    // The delay given to the output is always 0, whatever the profile's delay keys hold.
+    obs_output_set_delay(streamOutput, 0,
+                         profileBool(config, "Output", "DelayPreserve", true) ? OBS_OUTPUT_DELAY_PRESERVE : 0);
+    const bool reconnect = profileBool(config, "Output", "Reconnect", true);
+    const int maxRetries = static_cast<int>(profileUInt(config, "Output", "MaxRetries", 20));
+    const int retryDelay = static_cast<int>(profileUInt(config, "Output", "RetryDelay", 10));
+    obs_output_set_reconnect_settings(streamOutput, reconnect ? maxRetries : 0, retryDelay);
+    obs_output_set_immersive_audio(streamOutput, tvc_is_immersive_audio());
+
+    if (obs_output_start(streamOutput))
+        return true;
+
+    const char *error = obs_output_get_last_error(streamOutput);
+    lastError = error && *error ? error : "";
+    const std::string masked = tvc_masking_stream_info(lastError.c_str());
+    TVC_WARN(kModule, "Stream output type '%s' failed to start!%s%s", type.c_str(),
+             lastError.empty() ? "" : "  Last Error: ", masked.c_str());
+    RefreshWatermarkIfIdle(this, true);
+    return false;
+}
+
+void BasicOutputHandler::StopStream(const char *mode, bool force)
+{
+    TVC_INFO(kModule, "[Output] %s::StopStreaming is called, force = %s.", mode, force ? "true" : "false");
+    if (force)
+        obs_output_force_stop(streamOutput);
+    else
+        StopStreamingWithOutro(this);
+}
+
+void BasicOutputHandler::StopOutput(const char *mode, const char *operation, obs_output_t *output, bool force)
+{
+    TVC_INFO(kModule, "[Output] %s::%s is called, force = %s.", mode, operation, force ? "true" : "false");
+    if (force)
+        obs_output_force_stop(output);
+    else
+        obs_output_stop(output);
+}
+
+bool BasicOutputHandler::RecordingStartFailed(const char *mode, const QString &text)
+{
+    const QString masked = tvc_masking_stream_info(text);
+    // Posted: the alert must not open inside the start call, nor after the handler is gone.
+    PostIfAlive([text](BasicOutputHandler *alive) {
+        TVCAlertView::critical(alive->main ? alive->main->GetMainView() : nullptr,
+                               TVCApp::LocaleText("Output.StartRecordingFailed"), text, QDialogButtonBox::Ok,
+                               QDialogButtonBox::Ok);
+    });
+    TVC_WARN(kModule, "Recording for %s failed to start!%s", mode, masked.toUtf8().constData());
+    RefreshWatermarkIfIdle(this, false);
+    return false;
 }

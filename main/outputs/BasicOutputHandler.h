@@ -3,6 +3,8 @@
 // and hands every libobs output signal over to the main window's slots by name, queued.
 
 #include <obs.hpp>
+#include <QString>
+#include <util/config-file.h>
 
 #include <atomic>
 #include <memory>
@@ -99,6 +101,39 @@ protected:
     void DisconnectStreamSignals();
     // Connects "start", "stop", "stopping" and "replay_buffer_saved" of replayBuffer.
     void ConnectReplayBufferSignals();
+
+    // The stream start of both modes once the mode has set up its encoders: the output of the
+    // service's type (made anew as outputName when the type changed; an encoded output must pass
+    // audioCodecUsable), attachEncoders, the service, the profile's [Output] settings, delay 0,
+    // reconnect, immersive audio, the start and the report of a failed one.
+    bool StartStreamOutput(obs_service_t *service, const char *outputName, const std::function<bool()> &audioCodecUsable,
+                           const std::function<void()> &attachEncoders);
+
+    // The stop calls of both modes, logged with the mode's name ("SimpleOutput" …): the stream's
+    // normal stop goes through the outro, the others stop their output.
+    void StopStream(const char *mode, bool force);
+    static void StopOutput(const char *mode, const char *operation, obs_output_t *output, bool force);
+
+    // The alert (posted, for a handler still alive) and the log of a recording that did not
+    // start; false.
+    bool RecordingStartFailed(const char *mode, const QString &text);
+
+    // The check of one encoder, cached in the handler's check flags. check names the check in
+    // the logs and mode the handler; sharesStream: a recording check whose recording uses the
+    // stream encoder, answered by the stream check; configure sets the encoder up as a start
+    // would before libobs is asked.
+    bool CheckEncoder(bool forStream, const char *check, const char *mode, obs_encoder_t *encoder, bool sharesStream,
+                      std::string &name, const std::function<void()> &configure);
+
+    // The profile's value, or its default; fallback without either (or without a profile).
+    static bool HasProfileValue(config_t *profile, const char *section, const char *key);
+    static const char *profileString(config_t *profile, const char *section, const char *key, const char *fallback);
+    // As profileString, but an empty value set by the user stands.
+    static const char *profileText(config_t *profile, const char *section, const char *key, const char *fallback);
+    static uint64_t profileUInt(config_t *profile, const char *section, const char *key, uint64_t fallback);
+    static int64_t profileInt(config_t *profile, const char *section, const char *key, int64_t fallback);
+    static bool profileBool(config_t *profile, const char *section, const char *key, bool fallback);
+    config_t *profile() const;
 
     OBSSignal startRecording;
     OBSSignal stopRecording;

@@ -122,6 +122,55 @@ bool RunEncoderChecking(BasicOutputHandler *handler, int kind)
     return ok;
 }
 
+bool BasicOutputHandler::CheckEncoder(bool forStream, const char *check, const char *mode, obs_encoder_t *encoder,
+                                      bool sharesStream, std::string &name, const std::function<void()> &configure)
+{
+    const char *id = encoder ? obs_encoder_get_id(encoder) : nullptr;
+    if (!id)
+        return false;
+    const char *display = obs_encoder_get_display_name(id);
+    if (!display)
+        TVC_WARN(kModule, "obs_encoder_get_display_name returns null : %s.", id);
+    name = display ? display : "";
+
+    const char *kind = forStream ? "streaming" : "recording";
+    bool &checked = forStream ? streamEncoderChecked : recordEncoderChecked;
+    bool &available = forStream ? streamEncoderAvailable : recordEncoderAvailable;
+    if (checked) {
+        TVC_INFO(kModule, "[%s] Encoder for %s is already checked, availability : %s.", check, kind,
+                 available ? "true" : "false");
+        return available;
+    }
+    // A recording on the stream's encoder is as usable as the stream; its own flags stay clear.
+    if (!forStream && sharesStream) {
+        if (obs_output_active(streamOutput)) {
+            TVC_INFO(kModule,
+                     "[%s] Encoder for recording is available because it use the same encoder with the running "
+                     "streamOutput.",
+                     check);
+            return true;
+        }
+        return CheckStreamEncoder(name);
+    }
+    checked = true;
+    available = true;
+    if (obs_output_active(forStream ? streamOutput : fileOutput)) {
+        TVC_INFO(kModule, "[%s] Encoder for %s is available because it's already been running.", check, kind);
+        return true;
+    }
+    if (forStream && RecordingUsesStreamEncoder() && obs_output_active(fileOutput)) {
+        TVC_INFO(kModule, "[%s] Encoder for streaming is available because it's already been running with fileOutput.",
+                 check);
+        return true;
+    }
+    configure();
+    if (obs_encoder_avaliable(encoder))
+        return true;
+    TVC_WARN(kModule, "[%s] Encoder '%s: %s' for %s is not available.", check, id, obs_encoder_get_name(encoder), mode);
+    available = false;
+    return false;
+}
+
 bool RecordingFollowsStreaming()
 {
     config_t *global = qobject_cast<TVCApp *>(qApp) ? GetGlobalConfig() : nullptr;

@@ -36,40 +36,6 @@ QWidget *mainFrame()
     return app ? app->GetMainView() : nullptr;
 }
 
-// The profile's value, or its default; fallback without either (or without a profile).
-const char *profileString(config_t *profile, const char *section, const char *key, const char *fallback)
-{
-    const char *value = profile ? config_get_string(profile, section, key) : nullptr;
-    return value && *value ? value : fallback;
-}
-
-// As profileString, but an empty value set by the user stands.
-const char *profileText(config_t *profile, const char *section, const char *key, const char *fallback)
-{
-    const char *value = profile ? config_get_string(profile, section, key) : nullptr;
-    return value ? value : fallback;
-}
-
-bool hasValue(config_t *profile, const char *section, const char *key)
-{
-    return profile && (config_has_user_value(profile, section, key) || config_has_default_value(profile, section, key));
-}
-
-uint64_t profileUInt(config_t *profile, const char *section, const char *key, uint64_t fallback)
-{
-    return hasValue(profile, section, key) ? config_get_uint(profile, section, key) : fallback;
-}
-
-int64_t profileInt(config_t *profile, const char *section, const char *key, int64_t fallback)
-{
-    return hasValue(profile, section, key) ? config_get_int(profile, section, key) : fallback;
-}
-
-bool profileBool(config_t *profile, const char *section, const char *key, bool fallback)
-{
-    return hasValue(profile, section, key) ? config_get_bool(profile, section, key) : fallback;
-}
-
 // The encoder type of a family text, compared whole and with case; null for an unknown
 // recording choice (the stream takes x264 for anything unknown).
 const char *videoEncoderType(const std::string &family, bool forStream)
@@ -133,11 +99,8 @@ public:
     void ApplyRecordingQuality();
     void PrepareRecording();
     bool ConfigureRecording(bool replayBuffer);
-    // The alert and the log of a recording that did not start; false.
-    bool RecordingStartFailed(const QString &text);
 
 private:
-    config_t *profile() const { return main ? main->GetProfileConfig() : nullptr; }
     // Immersive audio takes two tracks unless TrackIndex is 1.
     bool twoImmersiveTracks() const { return profileUInt(profile(), "SimpleOutput", "TrackIndex", 1) != 1; }
     bool createImmersive(OBSEncoder *encoders, std::string *types, const char *prefix, int bitrate);
@@ -360,15 +323,22 @@ void SimpleOutput::SetupOutputs()
         obs_encoder_set_audio(immersiveRecordAudioEncoders[1], obs_get_audio());
 }
 
-// least form until outadv lands: the encoder checks with their cache and libobs's test.
 bool SimpleOutput::CheckStreamEncoder(std::string &name)
 {
-    name = streamVideoEncoder ? obs_encoder_get_id(streamVideoEncoder) : "";
-    return streamVideoEncoder && streamAudioEncoder && GetEncoderTypeExists(name.c_str());
+    return CheckEncoder(true, "SimpleOutput::CheckStreamEncoder", "SimpleOutput", streamVideoEncoder, false, name,
+                        [this]() {
+                            Update();
+                            obs_encoder_set_video(streamVideoEncoder, obs_get_video());
+                            obs_encoder_set_audio(streamAudioEncoder, obs_get_audio());
+                            obs_encoder_set_audio(immersiveStreamAudioEncoders[0], obs_get_audio());
+                            if (twoImmersiveTracks())
+                                obs_encoder_set_audio(immersiveStreamAudioEncoders[1], obs_get_audio());
+                            if (streamOutput)
+                                obs_output_set_media(streamOutput, obs_get_video(), obs_get_audio());
+                        });
 }
 
-// least form until outadv lands, but for the lossless FFmpeg recording, which has no encoder
-// of libobs to check and passes as "FFmpeg".
+// The lossless recording goes through FFmpeg's own codecs: no libobs encoder to check.
 bool SimpleOutput::CheckRecordEncoder(std::string &name)
 {
     if (losslessRecording) {
@@ -376,10 +346,9 @@ bool SimpleOutput::CheckRecordEncoder(std::string &name)
         TVC_WARN(kModule, "[%s] User choose the 'Lossless Quality' recording preset.", "SimpleOutput::CheckRecordEncoder");
         return true;
     }
-    if (!separateRecordEncoders)
-        return CheckStreamEncoder(name);
-    name = recordVideoEncoder ? obs_encoder_get_id(recordVideoEncoder) : "";
-    return recordVideoEncoder && recordAudioEncoder && fileOutput && GetEncoderTypeExists(name.c_str());
+    obs_encoder_t *encoder = separateRecordEncoders ? recordVideoEncoder.Get() : streamVideoEncoder.Get();
+    return CheckEncoder(false, "SimpleOutput::CheckRecordEncoder", "SimpleOutput", encoder, !separateRecordEncoders,
+                        name, [this]() { PrepareRecording(); });
 }
 
 // The output takes AAC, or gets an encoder of the codec it takes (not with immersive audio).
@@ -413,63 +382,20 @@ bool SimpleOutput::StartStreaming(obs_service_t *service)
              serviceType ? serviceType : "");
     if (!Active())
         SetupOutputs();
-
-    const std::string type = serviceType ? serviceType : "rtmp_output";
-    if (type != outputType) {
-        DisconnectStreamSignals();
-        streamOutput = OBSOutputAutoRelease(obs_output_create(type.c_str(), "simple_stream", nullptr, nullptr)).Get();
-        if (!streamOutput) {
-            TVC_WARN(kModule, "Creation of stream output type '%s' failed!", type.c_str());
-            return false;
-        }
-        ConnectStreamSignals();
-        if ((obs_output_get_flags(streamOutput) & OBS_OUTPUT_ENCODED) && !streamAudioCodecUsable())
-            return false;
-        outputType = type;
-    }
-
-    if (!streamingActive)
-        WaitForEnd(streamOutput);
-    const bool immersive = tvc_is_immersive_audio();
-    obs_output_set_video_encoder(streamOutput, streamVideoEncoder);
-    for (size_t i = 0; i < MAX_AUDIO_MIXES; ++i)
-        obs_output_set_audio_encoder(streamOutput, nullptr, i);
-    if (!immersive) {
-        obs_output_set_audio_encoder(streamOutput, streamAudioEncoder, 0);
-    } else {
-        obs_output_set_audio_encoder(streamOutput, immersiveStreamAudioEncoders[0], 0);
-        if (twoImmersiveTracks())
-            obs_output_set_audio_encoder(streamOutput, immersiveStreamAudioEncoders[1], 1);
-    }
-    obs_output_set_service(streamOutput, service);
-
-    config_t *config = profile();
-    OBSDataAutoRelease settings = obs_data_create();
-    obs_data_set_string(settings, "bind_ip", profileString(config, "Output", "BindIP", "default"));
-    obs_data_set_bool(settings, "new_socket_loop_enabled", profileBool(config, "Output", "NewSocketLoopEnable", false));
-    obs_data_set_bool(settings, "low_latency_mode_enabled", profileBool(config, "Output", "LowLatencyEnable", false));
-    obs_data_set_bool(settings, "dyn_bitrate", profileBool(config, "Output", "DynamicBitrate", false));
-    obs_output_update(streamOutput, settings);
-
-    // The delay given to the output is always 0, whatever the profile's delay keys hold.
-    obs_output_set_delay(streamOutput, 0,
-                         profileBool(config, "Output", "DelayPreserve", true) ? OBS_OUTPUT_DELAY_PRESERVE : 0);
-    const bool reconnect = profileBool(config, "Output", "Reconnect", true);
-    const int maxRetries = static_cast<int>(profileUInt(config, "Output", "MaxRetries", 20));
-    const int retryDelay = static_cast<int>(profileUInt(config, "Output", "RetryDelay", 10));
-    obs_output_set_reconnect_settings(streamOutput, reconnect ? maxRetries : 0, retryDelay);
-    obs_output_set_immersive_audio(streamOutput, immersive);
-
-    if (obs_output_start(streamOutput))
-        return true;
-
-    const char *error = obs_output_get_last_error(streamOutput);
-    lastError = error && *error ? error : "";
-    const std::string masked = tvc_masking_stream_info(lastError.c_str());
-    TVC_WARN(kModule, "Stream output type '%s' failed to start!%s%s", type.c_str(),
-             lastError.empty() ? "" : "  Last Error: ", masked.c_str());
-    RefreshWatermarkIfIdle(this, true);
-    return false;
+    return StartStreamOutput(
+        service, "simple_stream", [this]() { return streamAudioCodecUsable(); },
+        [this]() {
+            obs_output_set_video_encoder(streamOutput, streamVideoEncoder);
+            for (size_t i = 0; i < MAX_AUDIO_MIXES; ++i)
+                obs_output_set_audio_encoder(streamOutput, nullptr, i);
+            if (!tvc_is_immersive_audio()) {
+                obs_output_set_audio_encoder(streamOutput, streamAudioEncoder, 0);
+            } else {
+                obs_output_set_audio_encoder(streamOutput, immersiveStreamAudioEncoders[0], 0);
+                if (twoImmersiveTracks())
+                    obs_output_set_audio_encoder(streamOutput, immersiveStreamAudioEncoders[1], 1);
+            }
+        });
 }
 
 int SimpleOutput::QualityToCrf(int crf) const
@@ -621,27 +547,14 @@ bool SimpleOutput::StartRecording()
     // libobs 29's muxer spoils its own settings when it cannot open the file, and the next
     // start or release of the output then crashes: that case never reaches it.
     if (!losslessRecording && !CanWriteRecordingFile(recordingPath))
-        return RecordingStartFailed(
+        return RecordingStartFailed("SimpleOutput",
             TVCApp::LocaleText("Output.UnableToWritePath").arg(QString::fromStdString(recordingPath)));
     if (obs_output_start(fileOutput))
         return true;
 
     const char *error = obs_output_get_last_error(fileOutput);
-    return RecordingStartFailed(error && *error ? QString::fromUtf8(error)
-                                                : TVCApp::LocaleText("Output.StartFailedGeneric"));
-}
-
-bool SimpleOutput::RecordingStartFailed(const QString &text)
-{
-    const QString masked = tvc_masking_stream_info(text);
-    // Posted: the alert must not open inside the start call, nor after the handler is gone.
-    PostIfAlive([text](BasicOutputHandler *) {
-        TVCAlertView::critical(mainFrame(), TVCApp::LocaleText("Output.StartRecordingFailed"), text,
-                               QDialogButtonBox::Ok, QDialogButtonBox::Ok);
-    });
-    TVC_WARN(kModule, "Recording for SimpleOutput failed to start!%s", masked.toUtf8().constData());
-    RefreshWatermarkIfIdle(this, false);
-    return false;
+    return RecordingStartFailed("SimpleOutput", error && *error ? QString::fromUtf8(error)
+                                                                : TVCApp::LocaleText("Output.StartFailedGeneric"));
 }
 
 bool SimpleOutput::StartReplayBuffer()
@@ -663,29 +576,17 @@ bool SimpleOutput::StartReplayBuffer()
 
 void SimpleOutput::StopStreaming(bool force)
 {
-    TVC_INFO(kModule, "[Output] SimpleOutput::StopStreaming is called, force = %s.", force ? "true" : "false");
-    if (force)
-        obs_output_force_stop(streamOutput);
-    else
-        StopStreamingWithOutro(this);
+    StopStream("SimpleOutput", force);
 }
 
 void SimpleOutput::StopRecording(bool force)
 {
-    TVC_INFO(kModule, "[Output] SimpleOutput::StopRecording is called, force = %s.", force ? "true" : "false");
-    if (force)
-        obs_output_force_stop(fileOutput);
-    else
-        obs_output_stop(fileOutput);
+    StopOutput("SimpleOutput", "StopRecording", fileOutput, force);
 }
 
 void SimpleOutput::StopReplayBuffer(bool force)
 {
-    TVC_INFO(kModule, "[Output] SimpleOutput::StopReplayBuffer is called, force = %s.", force ? "true" : "false");
-    if (force)
-        obs_output_force_stop(replayBuffer);
-    else
-        obs_output_stop(replayBuffer);
+    StopOutput("SimpleOutput", "StopReplayBuffer", replayBuffer, force);
 }
 
 bool SimpleOutput::ReplayBufferActive() const

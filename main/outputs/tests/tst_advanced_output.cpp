@@ -6,7 +6,7 @@
 #include "MediaProbe.h"
 #include "ModalAnswerer.h"
 #include "NginxRtmpServer.h"
-#include "ObsTestVideo.h"
+#include "OutputsTestStage.h"
 #include "TestEnvironment.h"
 #include "TestWait.h"
 
@@ -40,19 +40,6 @@
 #include <chrono>
 #include <thread>
 #include <cmath>
-
-// The main window's profile, as start-up opens it.
-class TVCOutputsTestAccess {
-public:
-    static config_t *openProfile(TVCBasic *main, const QString &path)
-    {
-        if (!main->basicConfig)
-            main->basicConfig.Open(path.toUtf8().constData(), CONFIG_OPEN_ALWAYS);
-        return main->basicConfig;
-    }
-    // The window's handler goes, as a window's destruction takes it, whatever runs.
-    static void dropOutputHandler(TVCBasic *main) { main->outputHandler.reset(); }
-};
 
 namespace {
 
@@ -191,43 +178,13 @@ struct TestAudioEncoders {
     }
 };
 
-// An output of the virtual camera's id: it starts and stops at once and takes the raw video.
-struct TestVirtualCam {
-    static const char *name(void *) { return "Test Virtual Camera"; }
-    static void *create(obs_data_t *, obs_output_t *output) { return output; }
-    static void destroy(void *) {}
-    static bool start(void *data)
-    {
-        auto *output = static_cast<obs_output_t *>(data);
-        if (!obs_output_can_begin_data_capture(output, 0))
-            return false;
-        return obs_output_begin_data_capture(output, 0);
-    }
-    static void stop(void *data, uint64_t) { obs_output_end_data_capture(static_cast<obs_output_t *>(data)); }
-    static void rawVideo(void *, video_data *) {}
-    static void registerType()
-    {
-        static obs_output_info info = {};
-        info.id = "virtualcam_output";
-        info.flags = OBS_OUTPUT_VIDEO;
-        info.get_name = name;
-        info.create = create;
-        info.destroy = destroy;
-        info.start = start;
-        info.stop = stop;
-        info.raw_video = rawVideo;
-        obs_register_output(&info);
-    }
-};
-
 } // namespace
 
 class tst_advanced_output : public QObject {
     Q_OBJECT
 
     TVCBasic *m_main = nullptr;
-    OBSSourceAutoRelease m_scene;
-    OBSSourceAutoRelease m_colour;
+    tvc::test::OutputsTestStage m_stage;
     config_t *m_profile = nullptr;
     QString m_profileFolder;
     QString m_recordFolder;
@@ -336,8 +293,6 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "libobs needs an X display");
-        qputenv("http_proxy", "http://127.0.0.1:9");
-        qputenv("https_proxy", "http://127.0.0.1:9");
         tvc_log_setup("adv-session", "adv-sub", "talvocast-pc", "", std::chrono::steady_clock::now());
 
         const QString user = tvc::test::TestEnvironment::userFolder();
@@ -358,31 +313,11 @@ private slots:
         QVERIFY(App()->InitLocale());
         QVERIFY(QDir::setCurrent(previous));
         QCOMPARE(TVCApp::LocaleText("ReplayBuffer"), QStringLiteral("Replay Buffer"));
-        QVERIFY(TVCApp::StartupOBS("en-US", nullptr));
-        obs_load_all_modules();
-        obs_post_load_modules();
+        QVERIFY(m_stage.start());
         TestHardwareEncoder::registerType();
         TestAudioEncoders::registerType("mf_aac", TestAudioEncoders::intBitrates);
         TestAudioEncoders::registerType("tvc_test_aac", TestAudioEncoders::listBitrates);
-        TestVirtualCam::registerType();
-        obs_audio_info ai = {};
-        ai.samples_per_sec = 48000;
-        ai.speakers = SPEAKERS_STEREO;
-        QVERIFY(obs_reset_audio(&ai));
-        obs_video_info ovi = tvc::test::testVideoInfo(1280, 720);
-        QCOMPARE(obs_reset_video(&ovi), OBS_VIDEO_SUCCESS);
-
-        OBSDataAutoRelease colour = obs_data_create();
-        obs_data_set_int(colour, "color", 0xff3070c0);
-        obs_data_set_int(colour, "width", 1280);
-        obs_data_set_int(colour, "height", 720);
-        m_colour = obs_source_create("color_source_v3", "colour", colour, nullptr);
-        QVERIFY(m_colour);
-        obs_scene_t *scene = obs_scene_create("adv scene");
-        m_scene = obs_source_get_ref(obs_scene_get_source(scene));
-        obs_scene_release(scene);
-        obs_scene_add(scene, m_colour);
-        obs_set_output_source(0, m_scene);
+        tvc::test::OutputsTestStage::registerTestVirtualCam();
 
         m_main = new TVCBasic(nullptr, TVCDpiHelper());
         m_main->api()->addEventCallback([this](int event, const QVariantList &, void *) { m_events << event; }, this,
@@ -417,10 +352,7 @@ private slots:
         m_main = nullptr;
         m_nginx.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        obs_set_output_source(0, nullptr);
-        m_colour = nullptr;
-        m_scene = nullptr;
-        obs_shutdown();
+        m_stage.stop();
     }
 
     void init() { m_events.clear(); }

@@ -4,12 +4,14 @@
 // recording qualities and formats, file names, an unwritable file, the replay buffer and the virtual
 // camera's hand-over to the main thread; and the recording paths' rules on real folders.
 #include "LogCapture.h"
+#include "ModalAnswerer.h"
 #include "NginxRtmpServer.h"
 #include "OutputsTestStage.h"
 #include "TestEnvironment.h"
 #include "TestWait.h"
 
 #include "BasicOutputHandler.h"
+#include "OutputChecks.h"
 #include "RecordingPaths.h"
 #include "TVCApp.h"
 #include "TVCBasic.h"
@@ -18,6 +20,7 @@
 #include "frontkit-outputs.h"
 #include "frontkit.h"
 #include "log-setup.h"
+#include "obs-ext-outputs.h"
 
 #include <QApplication>
 #include <QDir>
@@ -28,6 +31,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -39,18 +43,6 @@
 
 #include <atomic>
 #include <chrono>
-
-// The main window's profile and its camera switch, as start-up sets them.
-class TVCOutputsTestAccess {
-public:
-    static config_t *openProfile(TVCBasic *main, const QString &path)
-    {
-        if (!main->basicConfig)
-            main->basicConfig.Open(path.toUtf8().constData(), CONFIG_OPEN_ALWAYS);
-        return main->basicConfig;
-    }
-    static void setVcamEnabled(TVCBasic *main, bool enabled) { main->vcamEnabled = enabled; }
-};
 
 namespace {
 
@@ -105,56 +97,6 @@ quint16 closedLoopbackPort()
 {
     QTcpServer probe;
     return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
-}
-
-// A stand-in for the camera plug-in's output: starts and stops at once, with its signals.
-struct FakeCam {
-    obs_output_t *output;
-};
-
-void *fakeCamCreate(obs_data_t *, obs_output_t *output)
-{
-    signal_handler_t *handler = obs_output_get_signal_handler(output);
-    signal_handler_add(handler, "void vcam_auto_start()");
-    signal_handler_add(handler, "void vcam_auto_stop()");
-    signal_handler_add(handler, "void vcam_client_new(string process)");
-    return new FakeCam{output};
-}
-void fakeCamDestroy(void *data)
-{
-    delete static_cast<FakeCam *>(data);
-}
-bool fakeCamStart(void *data)
-{
-    obs_output_t *output = static_cast<FakeCam *>(data)->output;
-    if (!obs_output_can_begin_data_capture(output, 0) || !obs_output_begin_data_capture(output, 0))
-        return false;
-    return true;
-}
-void fakeCamStop(void *data, uint64_t)
-{
-    obs_output_end_data_capture(static_cast<FakeCam *>(data)->output);
-}
-void fakeCamVideo(void *, struct video_data *) {}
-void fakeCamAudio(void *, struct audio_data *) {}
-const char *fakeCamName(void *)
-{
-    return "test camera";
-}
-
-void registerFakeCam()
-{
-    obs_output_info info = {};
-    info.id = "virtualcam_output";
-    info.flags = OBS_OUTPUT_VIDEO;
-    info.get_name = fakeCamName;
-    info.create = fakeCamCreate;
-    info.destroy = fakeCamDestroy;
-    info.start = fakeCamStart;
-    info.stop = fakeCamStop;
-    info.raw_video = fakeCamVideo;
-    info.raw_audio = fakeCamAudio;
-    obs_register_output(&info);
 }
 
 } // namespace
@@ -231,7 +173,7 @@ private slots:
             QVERIFY(QDir().mkpath(user + QLatin1Char('/') + QLatin1String(folder)));
         QVERIFY(App()->InitGlobalConfig());
         QVERIFY(m_stage.start());
-        registerFakeCam();
+        tvc::test::OutputsTestStage::registerTestVirtualCam();
 
         m_main = new TVCBasic(nullptr, TVCDpiHelper());
         m_main->api()->addEventCallback([this](int event, const QVariantList &, void *) { m_events << event; }, this,
@@ -460,6 +402,87 @@ private slots:
                                       tvc_masking_stream_info(QString::fromUtf8(lastError ? lastError : "")));
         QVERIFY2(log.contains(line, "main/output"), qPrintable(log.messages("main/output").join(QLatin1Char('\n'))));
         QVERIFY(!m_events.contains(1) || serverDies);
+    }
+
+    // A normal stop with nothing else running plays the outro, which then ends the stream by
+    // itself: libobs reports the stop as its own.
+    void normalStopPlaysTheOutro()
+    {
+        tvc::test::NginxRtmpServer nginx;
+        QVERIFY2(nginx.start(), qPrintable(nginx.error()));
+        OBSServiceAutoRelease service = tvc::test::OutputsTestStage::customService(nginx.serverUrl(), kKey);
+        QVERIFY(handler()->StartStreaming(service));
+        QVERIFY(waitForEvent(1));
+        QVERIFY(waitForFrames(handler()->streamOutput, 30));
+
+        tvc::test::LogCapture log;
+        handler()->StopStreaming(false);
+        QVERIFY(obs_outro_is_active());
+        QVERIFY(handler()->StreamingActive());
+        QVERIFY(waitForEvent(3));
+        QVERIFY(obs_output_stopped_internal(handler()->streamOutput));
+        QVERIFY(tvc::test::waitFor([]() { return !obs_outro_is_active(); }, kPatienceMs));
+        QVERIFY(!log.contains(QStringLiteral("start outro failed"), "main/output"));
+        QVERIFY(waitIdle());
+    }
+
+    // Each handler asks libobs at most once per encoder and answers later calls from its cache;
+    // a failed check (a family libobs does not have: its encoder keeps the type id but has no
+    // name) warns on every call. The lossless recording passes as "FFmpeg" without asking; a
+    // recording on the stream's encoder takes the stream's check and leaves its own flags clear.
+    void encoderChecks_data()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QString>("quality");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<QString>("name");
+        const QString x264 = QStringLiteral("x264");
+        const QString qsv = QStringLiteral("qsv");
+        const QString small = QStringLiteral("Small");
+        const QString shared = QStringLiteral("Stream");
+        QTest::newRow("stream") << x264 << small << 1 << true << 1 << x264;
+        QTest::newRow("stream of a family libobs lacks") << qsv << small << 1 << false << 1 << QString();
+        QTest::newRow("own recording encoder") << x264 << small << 2 << true << 1 << x264;
+        QTest::newRow("recording on the stream's encoder") << x264 << shared << 2 << true << 1 << x264;
+        QTest::newRow("replay buffer on a stream encoder libobs lacks") << qsv << shared << 4 << false << 1 << QString();
+        QTest::newRow("lossless recording") << x264 << QStringLiteral("Lossless") << 2 << true << 0
+                                            << QStringLiteral("FFmpeg");
+    }
+    void encoderChecks()
+    {
+        QFETCH(QString, family);
+        QFETCH(QString, quality);
+        QFETCH(int, kind);
+        QFETCH(bool, ok);
+        QFETCH(int, asked);
+        QFETCH(QString, name);
+        const auto restore = qScopeGuard([this]() {
+            setString("SimpleOutput", "StreamEncoder", QStringLiteral("x264"));
+            setString("SimpleOutput", "RecQuality", QStringLiteral("Small"));
+            m_main->ResetOutputs();
+        });
+        setString("SimpleOutput", "StreamEncoder", family);
+        setString("SimpleOutput", "RecQuality", quality);
+        m_main->ResetOutputs();
+        tvc::test::ModalAnswerer answerer;
+
+        const uint64_t before = obs_encoder_avaliable_calls();
+        QCOMPARE(RunEncoderChecking(handler(), kind), ok);
+        QCOMPARE(RunEncoderChecking(handler(), kind), ok);
+        std::string checked;
+        QCOMPARE(kind == 1 ? handler()->CheckStreamEncoder(checked) : handler()->CheckRecordEncoder(checked), ok);
+        QCOMPARE(QString::fromStdString(checked), name);
+        QCOMPARE(int(obs_encoder_avaliable_calls() - before), asked);
+        QCOMPARE(handler()->recordEncoderChecked, kind != 1 && quality == QLatin1String("Small"));
+        if (ok) {
+            QCoreApplication::processEvents();
+            tvc::test::spin(100);
+            QVERIFY2(answerer.texts.isEmpty(), qPrintable(answerer.texts.join(QLatin1Char('|'))));
+        } else {
+            QVERIFY(tvc::test::waitFor([&answerer]() { return answerer.texts.size() == 2; }));
+        }
     }
 
     // Immersive audio records two tracks, one per mix, unless TrackIndex is 1 or the format

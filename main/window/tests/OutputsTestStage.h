@@ -2,15 +2,33 @@
 // What the main window's output tests stand on: libobs started through the application with its
 // stock modules, 48 kHz stereo audio and 1280 x 720 video, a colour source filling a scene of its
 // own on channel 0, and the custom RTMP service of an ingest server. The services module's
-// update look-up is kept on this machine.
+// update look-up is kept on this machine. Beside it: the window's state the tests set as
+// start-up and the settings dialog would, and an output of the virtual camera's id.
 #include "ObsTestVideo.h"
 
 #include "TVCApp.h"
+#include "TVCBasic.h"
 
 #include <QString>
 #include <QtGlobal>
 
+#include <obs-module.h>
 #include <obs.hpp>
+#include <util/config-file.h>
+
+class TVCOutputsTestAccess {
+public:
+    static config_t *openProfile(TVCBasic *main, const QString &path)
+    {
+        if (!main->basicConfig)
+            main->basicConfig.Open(path.toUtf8().constData(), CONFIG_OPEN_ALWAYS);
+        return main->basicConfig;
+    }
+    static void setVcamEnabled(TVCBasic *main, bool enabled) { main->vcamEnabled = enabled; }
+    static void setOutputsDisabled(TVCBasic *main, uint32_t count) { main->outputsDisabledCount = count; }
+    // The window's handler goes, as a window's destruction takes it, whatever runs.
+    static void dropOutputHandler(TVCBasic *main) { main->outputHandler.reset(); }
+};
 
 namespace tvc::test {
 
@@ -67,6 +85,31 @@ public:
         obs_data_set_string(settings, "server", server.toUtf8().constData());
         obs_data_set_string(settings, "key", key);
         return obs_service_create("rtmp_custom", "test_custom", settings, nullptr);
+    }
+
+    // The camera plug-in is not loaded: an output of its id that starts and stops at once, with
+    // the camera's own signals.
+    static void registerTestVirtualCam()
+    {
+        static obs_output_info info = {};
+        info.id = "virtualcam_output";
+        info.flags = OBS_OUTPUT_VIDEO;
+        info.get_name = [](void *) { return "Test Virtual Camera"; };
+        info.create = [](obs_data_t *, obs_output_t *output) -> void * {
+            signal_handler_t *handler = obs_output_get_signal_handler(output);
+            signal_handler_add(handler, "void vcam_auto_start()");
+            signal_handler_add(handler, "void vcam_auto_stop()");
+            signal_handler_add(handler, "void vcam_client_new(string process)");
+            return output;
+        };
+        info.destroy = [](void *) {};
+        info.start = [](void *data) {
+            auto *output = static_cast<obs_output_t *>(data);
+            return obs_output_can_begin_data_capture(output, 0) && obs_output_begin_data_capture(output, 0);
+        };
+        info.stop = [](void *data, uint64_t) { obs_output_end_data_capture(static_cast<obs_output_t *>(data)); };
+        info.raw_video = [](void *, video_data *) {};
+        obs_register_output(&info);
     }
 
 private:

@@ -40,19 +40,6 @@
 #include <chrono>
 #include <memory>
 
-// The main window's profile and output state, as the start-up and the settings dialog set them.
-class TVCOutputsTestAccess {
-public:
-    static config_t *openProfile(TVCBasic *main, const QString &path)
-    {
-        if (!main->basicConfig)
-            main->basicConfig.Open(path.toUtf8().constData(), CONFIG_OPEN_ALWAYS);
-        return main->basicConfig;
-    }
-    static void setOutputsDisabled(TVCBasic *main, uint32_t count) { main->outputsDisabledCount = count; }
-    static void dropOutputHandler(TVCBasic *main) { main->outputHandler.reset(); }
-};
-
 namespace {
 
 using tvc::test::ModalAnswerer;
