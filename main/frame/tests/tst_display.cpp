@@ -77,8 +77,11 @@ void drawOnEveryDisplay(TVCQTDisplay *display, obs_source_t *source)
     });
 }
 
+// Read off the screen: other tests' windows share the X server, so the window is raised first.
 QRgb centrePixel(QWidget *widget)
 {
+    widget->window()->raise();
+    QCoreApplication::processEvents();
     const QImage image = widget->screen()->grabWindow(widget->winId()).toImage();
     return image.isNull() ? 0 : image.pixel(image.width() / 2, image.height() / 2) & 0xFFFFFF;
 }
@@ -384,6 +387,8 @@ private slots:
 
         // A double click on the dock's title bar floats it, a second one docks it again.
         const auto doubleClickTitle = [dock]() {
+            dock->window()->raise();
+            QCoreApplication::processEvents();
             const QPoint title = dock->mapToGlobal(QPoint(dock->width() / 2, 8));
             QProcess xdotool;
             xdotool.start(QStringLiteral("xdotool"),

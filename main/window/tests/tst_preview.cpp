@@ -204,8 +204,12 @@ class tst_preview : public QObject {
         QVERIFY(seen);
     }
 
+    // Reads the preview off the screen: other tests' windows share the X server, so its window is
+    // raised first.
     QImage grabPreview() const
     {
+        ui()->preview->window()->raise();
+        QCoreApplication::processEvents();
         return ui()->preview->screen()->grabWindow(ui()->preview->winId()).toImage();
     }
 
