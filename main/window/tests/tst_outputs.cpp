@@ -617,6 +617,15 @@ private slots:
         config_remove_value(global, "General", "WarnedAboutReplayBufferPausing");
         // A recording that can pause has encoders of its own.
         useReplayBuffer(true, "{\"ReplayBuffer.Save\":[{\"alt\":true,\"key\":\"OBS_KEY_R\"}]}", "Small");
+        // The buffer joins the running recording's encoders between keyframes: libobs hands it
+        // nothing before the next one, and its stop, forced or not, ends only on a packet. With
+        // the encoder's default interval of 250 frames that stop outlasts any patience on a
+        // loaded machine; a keyframe every second bounds it.
+        OBSEncoderAutoRelease recordVideo = obs_get_encoder_by_name("simple_h264_recording");
+        QVERIFY(recordVideo);
+        OBSDataAutoRelease keyframes = obs_data_create();
+        obs_data_set_int(keyframes, "keyint_sec", 1);
+        obs_encoder_update(recordVideo, keyframes);
         ModalAnswerer answerer;
         QVERIFY(m_main->StartRecording());
         QVERIFY(waitForEvent(5));
