@@ -8,7 +8,7 @@
 #include "TestWait.h"
 
 #include "BasicOutputHandler.h"
-#include "ObsTestVideo.h"
+#include "OutputsTestStage.h"
 #include "TVCApp.h"
 #include "TVCBasic.h"
 #include "TVCBasicStatusBar.h"
@@ -24,17 +24,6 @@
 #include <util/config-file.h>
 
 #include <chrono>
-
-// The main window's profile, as the start-up opens it.
-class TVCOutputsTestAccess {
-public:
-    static config_t *openProfile(TVCBasic *main, const QString &path)
-    {
-        if (!main->basicConfig)
-            main->basicConfig.Open(path.toUtf8().constData(), CONFIG_OPEN_ALWAYS);
-        return main->basicConfig;
-    }
-};
 
 // The application's frame and window, as start-up sets them.
 class TVCAppTestAccess {
@@ -62,9 +51,6 @@ public:
             *why = QString::fromUtf8(text);
             return false;
         };
-        // The stock services module looks for updates on the network: keep it on this machine.
-        qputenv("http_proxy", "http://127.0.0.1:9");
-        qputenv("https_proxy", "http://127.0.0.1:9");
         qputenv("PULSE_SERVER", "unix:/nonexistent/pulse/native");
         tvc_log_setup("status-session", "status-sub", "talvocast-pc", "", std::chrono::steady_clock::now());
 
@@ -89,31 +75,8 @@ public:
         if (!locale)
             return fail("locale not loaded");
 
-        if (!TVCApp::StartupOBS("en-US", nullptr))
-            return fail("libobs did not start");
-        obs_load_all_modules();
-        obs_post_load_modules();
-        obs_audio_info ai = {};
-        ai.samples_per_sec = 48000;
-        ai.speakers = SPEAKERS_STEREO;
-        if (!obs_reset_audio(&ai))
-            return fail("no audio");
-        obs_video_info ovi = testVideoInfo(320, 180);
-        if (obs_reset_video(&ovi) != OBS_VIDEO_SUCCESS)
-            return fail("no video");
-
-        OBSDataAutoRelease colour = obs_data_create();
-        obs_data_set_int(colour, "color", 0xff3070c0);
-        obs_data_set_int(colour, "width", 320);
-        obs_data_set_int(colour, "height", 180);
-        m_colour = obs_source_create("color_source_v3", "colour", colour, nullptr);
-        if (!m_colour)
-            return fail("no colour source");
-        obs_scene_t *scene = obs_scene_create("status scene");
-        m_scene = obs_source_get_ref(obs_scene_get_source(scene));
-        obs_scene_release(scene);
-        obs_scene_add(scene, m_colour);
-        obs_set_output_source(0, m_scene);
+        if (!m_stage.start(320, 180))
+            return fail("libobs, its audio, video or picture did not start");
 
         frame = new TVCMainView(nullptr, TVCDpiHelper());
         main = new TVCBasic(frame, TVCDpiHelper());
@@ -154,10 +117,7 @@ public:
         delete frame;
         frame = nullptr;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        obs_set_output_source(0, nullptr);
-        m_colour = nullptr;
-        m_scene = nullptr;
-        obs_shutdown();
+        m_stage.stop();
     }
 
     TVCBasicStatusBar *bar() const { return frame ? frame->statusBar() : nullptr; }
@@ -165,10 +125,7 @@ public:
 
     void useServer(const QString &server, const char *key)
     {
-        OBSDataAutoRelease settings = obs_data_create();
-        obs_data_set_string(settings, "server", server.toUtf8().constData());
-        obs_data_set_string(settings, "key", key);
-        OBSServiceAutoRelease service = obs_service_create("rtmp_custom", "test_custom", settings, nullptr);
+        OBSServiceAutoRelease service = OutputsTestStage::customService(server, key);
         main->SetService(service);
     }
 
@@ -200,8 +157,7 @@ public:
 
 private:
     QTemporaryDir m_program;
-    OBSSourceAutoRelease m_scene;
-    OBSSourceAutoRelease m_colour;
+    OutputsTestStage m_stage;
 };
 
 } // namespace tvc::test

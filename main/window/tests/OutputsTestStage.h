@@ -1,6 +1,6 @@
 #pragma once
 // What the main window's output tests stand on: libobs started through the application with its
-// stock modules, 48 kHz stereo audio and 1280 x 720 video, a colour source filling a scene of its
+// stock modules, 48 kHz stereo audio and 1280 x 720 video (or the size asked for), a colour source filling a scene of its
 // own on channel 0, and the custom RTMP service of an ingest server. The services module's
 // update look-up is kept on this machine. Beside it: the window's state the tests set as
 // start-up and the settings dialog would, and an output of the virtual camera's id.
@@ -39,7 +39,7 @@ public:
     OutputsTestStage &operator=(const OutputsTestStage &) = delete;
 
     // False (with a warning saying which step) when libobs or the picture cannot be set up.
-    bool start()
+    bool start(uint32_t cx = 1280, uint32_t cy = 720)
     {
         qputenv("http_proxy", "http://127.0.0.1:9");
         qputenv("https_proxy", "http://127.0.0.1:9");
@@ -52,13 +52,13 @@ public:
         ai.speakers = SPEAKERS_STEREO;
         if (!obs_reset_audio(&ai))
             return fail("no audio");
-        obs_video_info ovi = testVideoInfo(1280, 720);
+        obs_video_info ovi = testVideoInfo(cx, cy);
         if (obs_reset_video(&ovi) != OBS_VIDEO_SUCCESS)
             return fail("no video");
         OBSDataAutoRelease colour = obs_data_create();
         obs_data_set_int(colour, "color", 0xff3070c0);
-        obs_data_set_int(colour, "width", 1280);
-        obs_data_set_int(colour, "height", 720);
+        obs_data_set_int(colour, "width", cx);
+        obs_data_set_int(colour, "height", cy);
         m_colour = obs_source_create("color_source_v3", "colour", colour, nullptr);
         if (!m_colour)
             return fail("no colour source");
