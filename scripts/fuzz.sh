@@ -62,6 +62,9 @@ for target in "${targets[@]}"; do
     args=(-max_total_time="$seconds" -print_final_stats=1 -timeout=30 -rss_limit_mb=4096
           -artifact_prefix="$artifacts/")
     [ -n "${TVC_FUZZ_RUNS:-}" ] && args+=(-runs="$TVC_FUZZ_RUNS")
+    # Qt's network threads keep caches across inputs, so libFuzzer would scan the whole heap for
+    # leaks after nearly every input (four fifths of the time). Leaks are still checked at exit.
+    [ "$target" = http_reply ] && args+=(-detect_leaks=0)
     status=0
     (
         cd "$logs"

@@ -100,7 +100,8 @@ void forEachVisibleAudioItem(const std::function<bool(obs_source_t *)> &visit)
     obs_enum_scenes(
         [](void *data, obs_source_t *sceneSource) {
             auto *w = static_cast<Walk *>(data);
-            if (obs_source_is_group(sceneSource))
+            // A removed scene stays enumerable while references hold it; its items are gone.
+            if (obs_source_is_group(sceneSource) || obs_source_removed(sceneSource))
                 return true;
             auto itemVisit = [](obs_scene_t *, obs_sceneitem_t *item, void *param) -> bool {
                 auto *w = static_cast<Walk *>(param);

@@ -479,6 +479,10 @@ void TVCBasic::RemoveScene(OBSSource source)
             ui->sources->Clear();
         if (panel)
             panel->SelectScene(entry.first);
+        // The removed scene's items no longer count: the rest may all be muted now.
+        const QPair<int, bool> muted = CountMutedAudio(nullptr, nullptr);
+        if (muted.first > 0 && muted.second)
+            UpdateMuteAllState(true);
         break;
     }
 

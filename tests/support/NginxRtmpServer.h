@@ -4,6 +4,8 @@
 // FLV file per stream, named after the stream key). The test starts and ends it by its process
 // id; SIGSTOP and SIGCONT let a test freeze it.
 
+#include "TestChildProcess.h"
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -47,7 +49,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    QProcess m_process;
+    TestChildProcess m_process;
     quint16 m_port = 0;
     QString m_error;
     bool m_keepPort = false;

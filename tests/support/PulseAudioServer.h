@@ -3,6 +3,8 @@
 // one null sink (with its monitor source) as the default. Clients of this process reach it
 // through PULSE_SERVER, set while the server runs. It is ended by its own process id.
 
+#include "TestChildProcess.h"
+
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
@@ -39,8 +41,8 @@ private:
     QProcessEnvironment clientEnvironment() const;
 
     QTemporaryDir m_dir;
-    QProcess m_process;
-    QProcess m_player;
+    TestChildProcess m_process;
+    TestChildProcess m_player;
     QString m_sink;
     QString m_error;
     QByteArray m_previousServer;

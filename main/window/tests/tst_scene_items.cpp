@@ -424,6 +424,25 @@ private slots:
         QVERIFY(main->IsAllMuted());
     }
 
+    void removingASceneReevaluatesMuteAll()
+    {
+        OBSScene kept = addScene("Kept");
+        OBSScene gone = addScene("Gone");
+        makeCurrent(kept);
+        OBSSceneItem quiet = addSource(kept, "tvc_items_audio", "Quiet A");
+        OBSSceneItem loud = addSource(gone, "tvc_items_audio", "Loud B");
+        obs_source_set_muted(obs_sceneitem_get_source(quiet), true);
+        QVERIFY(!obs_source_muted(obs_sceneitem_get_source(loud)));
+        main->UpdateMuteAllState(false);
+
+        // The only unmuted audio item goes with its scene: everything left is muted.
+        obs_source_t *goneSource = obs_scene_get_source(gone);
+        obs_source_remove(goneSource);
+        // What libobs's removal notice runs (its handler is not connected here).
+        main->RemoveScene(OBSSource(goneSource));
+        QVERIFY(tvc::test::waitFor([&] { return main->IsAllMuted(); }));
+    }
+
     void addSourceMenuOverRealCatalogue()
     {
         OBSScene scene = addScene("Menu");

@@ -11,6 +11,7 @@
 #include "TVCApp.h"
 #include "TVCBasic.h"
 #include "TVCBasicForm.h"
+#include "TestChildProcess.h"
 #include "TVCSceneDataMgr.h"
 #include "TVCSceneItemView.h"
 #include "TVCSceneListView.h"
@@ -146,7 +147,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    QProcess m_process;
+    tvc::test::TestChildProcess m_process;
 };
 
 } // namespace
