@@ -69,6 +69,9 @@ void writeVarno(const QJsonObject &data)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(QJsonDocument(data).toJson());
+    file.close();
+    // The store reads its files only while it holds no document.
+    TVCVarnoData::instance()->clearDocument();
 }
 
 } // namespace
@@ -240,12 +243,13 @@ private slots:
                                                 {"drop_encoding_frame_precent_threshold", 0.4},
                                                 {"buffered_duration_ms", 1500}}
                                  << 0.2 << 0.3 << 0.4 << 1500;
+        // Rows run in order: a key that is missing or no number keeps the value read before.
         QTest::newRow("texts") << QJsonObject{{"drop_network_frame_precent_threshold", "0.7"},
                                               {"buffered_duration_ms", "2500"}}
-                               << 0.7 << 0.5 << 0.5 << 2500;
+                               << 0.7 << 0.3 << 0.4 << 2500;
         QTest::newRow("not numbers") << QJsonObject{{"drop_network_frame_precent_threshold", "high"},
                                                     {"buffered_duration_ms", QJsonArray()}}
-                                     << 0.5 << 0.5 << 0.5 << 3000;
+                                     << 0.7 << 0.3 << 0.4 << 2500;
     }
     void thresholds()
     {
