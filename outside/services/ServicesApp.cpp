@@ -90,7 +90,7 @@ ServicesApp::~ServicesApp()
 }
 
 bool ServicesApp::seedUser(const std::string &email, const std::string &password, const std::string &token,
-                           const std::string &check)
+                           const std::string &check, const std::string &userCode)
 {
     return m_state.update("users", [&](json &users) {
         if (!users["users"].is_array())
@@ -100,7 +100,7 @@ bool ServicesApp::seedUser(const std::string &email, const std::string &password
             users["users"].push_back(json::object());
             user = &users["users"].back();
             (*user)["email"] = email;
-            (*user)["userCode"] = "u" + randomHex(8);
+            (*user)["userCode"] = userCode.empty() ? "u" + randomHex(8) : userCode;
             (*user)["nickname"] = email.substr(0, email.find('@'));
             const std::string salt = randomHex(16);
             (*user)["salt"] = salt;
@@ -125,8 +125,24 @@ bool ServicesApp::seedRtmpChannel(const std::string &email, const std::string &n
     if (userCode.empty())
         return false;
     bool known = false;
-    for (const json &channel : m_state.read("rtmp").value("channels", json::object()).value(userCode, json::array()))
-        known = known || channel.value("streamName", "") == name;
+    const bool stored = m_state.update("rtmp", [&](json &rtmp) {
+        json &list = rtmp["channels"][userCode];
+        if (!list.is_array())
+            list = json::array();
+        for (json &channel : list) {
+            if (channel.value("streamName", "") != name)
+                continue;
+            // The local ingest's port changes between runs: the channel follows it.
+            known = true;
+            const bool same = channel.value("rtmpUrl", "") == url && channel.value("streamKey", "") == streamKey;
+            channel["rtmpUrl"] = url;
+            channel["streamKey"] = streamKey;
+            return !same;
+        }
+        return false;
+    });
+    if (!stored)
+        return false;
     if (known)
         return true;
     const long long seq = nextNumber("rtmpSeq", 1);

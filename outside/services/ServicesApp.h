@@ -55,10 +55,10 @@ public:
     ServicesApp &operator=(const ServicesApp &) = delete;
 
     // Adds the user with this e-mail (a known one keeps its password) and the session token
-    // (idempotent).
+    // (idempotent). An empty code makes a random one for a new user.
     bool seedUser(const std::string &email, const std::string &password, const std::string &token,
-                  const std::string &check);
-    // Adds a custom RTMP channel of that user unless one of the name exists.
+                  const std::string &check, const std::string &userCode = {});
+    // Adds a custom RTMP channel of that user; one of the name gets the address and key.
     bool seedRtmpChannel(const std::string &email, const std::string &name, const std::string &url,
                          const std::string &streamKey);
 

@@ -17,6 +17,9 @@ ServicesState::ServicesState(std::string folder) : m_folder(std::move(folder))
     std::error_code error;
     fs::create_directories(m_folder, error);
     m_ok = fs::is_directory(m_folder, error);
+    // Stream keys and sessions live here: the folder is the owner's only.
+    if (m_ok)
+        fs::permissions(m_folder, fs::perms::owner_all, fs::perm_options::replace, error);
 }
 
 std::string ServicesState::pathOf(const std::string &name) const

@@ -1,8 +1,11 @@
 // talvo-services: the local stand-in for the maker's web services.
 //
 //   talvo-services --port N --state DIR (--key-file FILE | --key KEY) [--data DIR] [--rtmp URL]
-//                  [--seed-user EMAIL --seed-password PW --seed-session TOKEN [--seed-check CHK]]
-//                  [--seed-rtmp NAME|URL|KEY]...
+//                  [--seed-user EMAIL --seed-password PW --seed-session TOKEN [--seed-check CHK]
+//                  [--seed-user-code CODE]] [--seed-rtmp NAME|URL|KEY]...
+//
+// --seed-password-file, --seed-session-file and --seed-check-file read those values from files,
+// so that they do not show in the process list.
 //
 // Port 0 picks a free one. The bound port is always the first line on stdout. The key has no
 // default: without one the program refuses to start. SIGTERM or SIGINT end it at once.
@@ -27,7 +30,7 @@ int usage(const char *why)
     std::fprintf(stderr, "talvo-services: %s\n"
                          "usage: talvo-services --port N --state DIR (--key-file FILE | --key KEY) [--data DIR]\n"
                          "       [--rtmp URL] [--seed-user EMAIL --seed-password PW --seed-session TOKEN\n"
-                         "       [--seed-check CHK]] [--seed-rtmp NAME|URL|KEY]...\n",
+                         "       [--seed-check CHK] [--seed-user-code CODE]] [--seed-rtmp NAME|URL|KEY]...\n",
                  why);
     return 2;
 }
@@ -52,7 +55,7 @@ int main(int argc, char **argv)
 {
     ServicesOptions options;
     options.port = -1;
-    std::string keyFile, seedEmail, seedPassword, seedSession, seedCheck;
+    std::string keyFile, seedEmail, seedPassword, seedSession, seedCheck, seedCode;
     std::vector<std::string> seedChannels;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -83,6 +86,16 @@ int main(int argc, char **argv)
             seedSession = value;
         } else if (arg == "--seed-check") {
             seedCheck = value;
+        } else if (arg == "--seed-password-file" || arg == "--seed-session-file" || arg == "--seed-check-file") {
+            std::ifstream in(value);
+            std::stringstream text;
+            text << in.rdbuf();
+            if (!in)
+                return usage(("cannot read " + value).c_str());
+            (arg == "--seed-password-file" ? seedPassword : arg == "--seed-session-file" ? seedSession : seedCheck) =
+                trimmed(text.str());
+        } else if (arg == "--seed-user-code") {
+            seedCode = value;
         } else if (arg == "--seed-rtmp") {
             seedChannels.push_back(value);
         } else {
@@ -115,7 +128,7 @@ int main(int argc, char **argv)
     std::signal(SIGPIPE, SIG_IGN);
 
     ServicesApp app(options);
-    if (!seedEmail.empty() && !app.seedUser(seedEmail, seedPassword, seedSession, seedCheck)) {
+    if (!seedEmail.empty() && !app.seedUser(seedEmail, seedPassword, seedSession, seedCheck, seedCode)) {
         std::fprintf(stderr, "talvo-services: cannot store the seeded user in %s\n", options.stateFolder.c_str());
         return 1;
     }
