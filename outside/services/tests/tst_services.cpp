@@ -1,5 +1,6 @@
 // The local services program against real requests: the gateway signature, sessions, bodies,
 // state across a restart, the custom RTMP channels, the resource catalogue and the live forms.
+#include "HttpFunctions.h"
 #include "ServicesStandIn.h"
 #include "SignedUrlCheck.h"
 #include "TestEnvironment.h"
@@ -12,6 +13,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTemporaryDir>
+#include <QUrlQuery>
 #include <QtTest>
 
 #include <minizip/unzip.h>
@@ -205,6 +207,36 @@ private slots:
         const QString logged = log.last().value("session").toString();
         QCOMPARE(logged.isEmpty(), cookie == 0);
         QCOMPARE(logged == "unknown", cookie == 2);
+    }
+
+    // URLs signed by the studio's own HTTP library, sent as it sends them.
+    void clientLibrarySignature_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<int>("status");
+        QTest::newRow("reset address") << "/talvo_pc/api/user/password/reset" << "email=tester@talvo.test" << 200;
+        QTest::newRow("space, plus, non-ASCII") << "/talvo_pc/api/notices" << QString::fromUtf8("x=a b+c&y=\u00e9t\u00e9") << 404;
+        QTest::newRow("long URL") << "/talvo_pc/api/notices" << "pad=" + QString(300, 'p') << 404;
+    }
+
+    void clientLibrarySignature()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, query);
+        QFETCH(int, status);
+        QUrl url(m_services->baseUrl() + path);
+        url.setQuery(QUrlQuery(query));
+        const QUrl signedAddress = tvc::http::buildHmacUrl(url, m_services->key());
+        QNetworkRequest request(signedAddress);
+        QNetworkReply *reply = m_network.get(request);
+        QEventLoop loop;
+        connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        if (!reply->isFinished())
+            loop.exec();
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), status);
+        reply->deleteLater();
+        QVERIFY(m_services->requestsTo(path).last().value("signatureOk").toBool());
     }
 
     void rtmpChannelsAcrossRestart()
