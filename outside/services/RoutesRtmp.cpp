@@ -1,5 +1,7 @@
 // Custom RTMP channels, kept per user in the document "rtmp": list, add, change and delete.
 // A record holds the fields below; a change replaces the fields it sends and keeps the others.
+// Add and change answer {"rtmpSeq"} only: the client merges the answer into its record as it
+// is, and the stream key must not come back into that record under another name.
 #include "ServicesApp.h"
 
 using nlohmann::json;
@@ -58,7 +60,7 @@ void ServicesApp::registerRtmpRoutes()
             refuse(response, 500, -1, "the channel cannot be stored");
             return;
         }
-        reply(response, 200, record);
+        reply(response, 200, {{"rtmpSeq", record["rtmpSeq"]}});
     });
 
     const auto change = [this](bool remove) {
@@ -104,7 +106,7 @@ void ServicesApp::registerRtmpRoutes()
             else if (!stored)
                 refuse(response, 500, -1, "the channel cannot be stored");
             else
-                reply(response, 200, remove ? json::object() : record);
+                reply(response, 200, remove ? json::object() : json{{"rtmpSeq", seq}});
         };
     };
     m_server.Put(R"(/talvo_pc/api/rtmp/(\d{1,15}))", change(false));

@@ -251,12 +251,13 @@ private slots:
         QVERIFY(seq > 0);
         const Answer second = sendJson("POST", "/talvo_pc/api/rtmp", QJsonObject{{"rtmpUrl", "rtmp://b/live"}}, session());
         QCOMPARE(second.object().value("rtmpSeq").toInt(), seq + 1);
-        QCOMPARE(second.object().value("publishService").toString(), QString("CUSTOM"));
+        // Only the number comes back: the key stays out of the client's merged record.
+        QCOMPARE(second.object().keys(), QStringList{"rtmpSeq"});
 
         const Answer changed = sendJson("PUT", QString("/talvo_pc/api/rtmp/%1").arg(seq),
                                         QJsonObject{{"streamName", "Studio"}, {"rtmpUrl", "rtmp://c/live"}}, session());
         QCOMPARE(changed.status, 200);
-        QCOMPARE(changed.object().value("streamKey").toString(), QString("key-1"));
+        QCOMPARE(changed.object(), (QJsonObject{{"rtmpSeq", seq}}));
 
         QVERIFY2(m_services->restart(), qPrintable(m_services->error()));
         const Answer listed = send("GET", "/talvo_pc/api/rtmp", {}, session());
@@ -266,6 +267,8 @@ private slots:
         QCOMPARE(first.value("rtmpSeq").toInt(), seq);
         QCOMPARE(first.value("streamName").toString(), QString("Studio"));
         QCOMPARE(first.value("rtmpUrl").toString(), QString("rtmp://c/live"));
+        QCOMPARE(first.value("streamKey").toString(), QString("key-1"));
+        QCOMPARE(first.value("publishService").toString(), QString("CUSTOM"));
         QCOMPARE(first.value("bitrate").toString(), QString("2000"));
         QCOMPARE(first.value("interval").toInt(), 2);
 
