@@ -145,23 +145,39 @@ private slots:
 
     // The image lies where the ratios place it: its right edge 5 % of the width from the right,
     // its bottom 10 % of the height from the bottom, a fifth of the width wide.
-    void alwaysShownWhereTheRatiosPlaceIt_data()
+    // A periodic one shows only within its display time.
+    void shownWhereTheRatiosPlaceIt_data()
     {
         QTest::addColumn<bool>("enabled");
-        QTest::newRow("enabled") << true;
-        QTest::newRow("switched off") << false;
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("startupS");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("always") << true << int(OBS_WATERMARK_ALWAYS) << 0 << true;
+        QTest::newRow("switched off") << false << int(OBS_WATERMARK_ALWAYS) << 0 << false;
+        QTest::newRow("periodic, showing") << true << int(OBS_WATERMARK_PERIODIC) << 0 << true;
+        QTest::newRow("periodic, before its start") << true << int(OBS_WATERMARK_PERIODIC) << 600 << false;
     }
-    void alwaysShownWhereTheRatiosPlaceIt()
+    void shownWhereTheRatiosPlaceIt()
     {
         QFETCH(bool, enabled);
+        QFETCH(int, type);
+        QFETCH(int, startupS);
+        QFETCH(bool, shown);
         const QByteArray path = m_image.toUtf8();
         obs_watermark_policy policy = {};
-        policy.type = OBS_WATERMARK_ALWAYS;
+        policy.type = type;
+        policy.startup_delay_us = uint64_t(startupS) * 1000000;
+        policy.display_duration_us = 600000000;
+        policy.interval_us = 60000000;
+        policy.fade_in_us = policy.fade_out_us = 500000;
         policy.file_path = path.constData();
         policy.right_margin_ratio = 0.05f;
         policy.bottom_margin_ratio = 0.1f;
         policy.scale_ratio = 0.2f;
-        const QByteArray frame = streamFrame(QStringLiteral("watermark-%1").arg(enabled), [&] {
+        const QString key = QString::fromLatin1(QTest::currentDataTag())
+                                .remove(QLatin1Char(','))
+                                .replace(QLatin1Char(' '), QLatin1Char('-'));
+        const QByteArray frame = streamFrame(key, [&] {
             obs_watermark_set_enabled(enabled);
             obs_watermark_update(&policy);
         });
@@ -172,8 +188,8 @@ private slots:
         // At the frame's quarter size the image covers x 240..304 and y 130..162; its left eighth
         // (x 240..244) is transparent.
         const QColor inside = pixel(frame, 280, 146);
-        QCOMPARE(isGreen(inside), enabled);
-        if (!enabled)
+        QCOMPARE(isGreen(inside), shown);
+        if (!shown)
             QVERIFY(isProgram(inside));
         for (const QPoint &outside : {QPoint(236, 146), QPoint(242, 146), QPoint(280, 125), QPoint(280, 167),
                                       QPoint(309, 146), QPoint(20, 20)})
