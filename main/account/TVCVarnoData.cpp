@@ -498,6 +498,8 @@ QMap<QString, SnsCallbackUrl> TVCVarnoData::getSnsCallbackUrls()
 
 int TVCVarnoData::getInitialFailedAutoExitTime()
 {
+    // Start-up failures come before the first load: without it the configured time never applies.
+    loadVarnoFile();
     initInitialFailedAutoExitTime();
     return m_initialFailedAutoExitTime.value_or(30000);
 }

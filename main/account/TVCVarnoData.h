@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <atomic>
 #include <mutex>
 #include <optional>
 
@@ -47,8 +48,9 @@ public:
     float getDropRenderingFramePercentThreshold() const { return m_dropRenderingThreshold; }
     float getDropEncodingFramePercentThreshold() const { return m_dropEncodingThreshold; }
     int getBufferedDurationMs() const { return m_bufferedDurationMs; }
-    int getUiBlockingTimeS() const { return m_uiBlockingTimeS; }
-    // Milliseconds; 30000 until the document gives a value.
+    // Any thread: the UI-block watchdog reads it from its own.
+    int getUiBlockingTimeS() const { return m_uiBlockingTimeS.load(); }
+    // Milliseconds; 30000 unless the document gives a value (loaded first when empty).
     int getInitialFailedAutoExitTime();
     // Whether the URL contains a match of a whitelist pattern (wildcards, any letter case).
     bool isPresetRtmp(const QString &url);
@@ -125,6 +127,6 @@ private:
     float m_dropRenderingThreshold = 0.5f;
     float m_dropEncodingThreshold = 0.5f;
     int m_bufferedDurationMs = 3000;
-    int m_uiBlockingTimeS = 5;
+    std::atomic<int> m_uiBlockingTimeS{5};
     std::optional<int> m_initialFailedAutoExitTime;
 };

@@ -3,6 +3,8 @@
 // package's assets fetched once.
 #include "TestEnvironment.h"
 
+#include "LoopbackFetch.h"
+
 #include "ServicesStandIn.h"
 #include "TVCChannelDataAPI.h"
 #include "TVCResCommonFuns.h"
@@ -14,30 +16,12 @@
 #include "application.h"
 #include "frontkit-callbacks.h"
 
-#include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QSettings>
 #include <QSignalSpy>
 
 #include <util/config-file.h>
-
-namespace {
-
-QByteArray fetch(const QString &url)
-{
-    QNetworkAccessManager manager;
-    QNetworkReply *reply = manager.get(QNetworkRequest(QUrl(url)));
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    reply->deleteLater();
-    return reply->readAll();
-}
-
-} // namespace
 
 class TestPolicyServices : public QObject {
     Q_OBJECT
@@ -75,7 +59,7 @@ private slots:
     void configurationReplyFromTheServices()
     {
         const QString url = m_services.baseUrl() + QStringLiteral("/talvo_pc/config/varno.json");
-        const QByteArray body = fetch(url);
+        const QByteArray body = fetchBody(QUrl(url));
         QVERIFY(!body.isEmpty());
         TVCVarnoData *data = TVCVarnoData::instance();
         data->setPendingRequestUrl(url);

@@ -1,17 +1,16 @@
 #include "TestEnvironment.h"
 
+#include "LoopbackFetch.h"
+
 #include "HttpTestServer.h"
 #include "LogCapture.h"
 #include "TVCVarnoData.h"
 #include "frontkit-callbacks.h"
 
-#include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QSignalSpy>
 
 namespace {
@@ -49,17 +48,6 @@ QByteArray document(const QString &version, const QJsonObject &extra = {})
     return QJsonDocument(doc).toJson();
 }
 
-// The body of a GET on loopback, as the configuration request would receive it.
-QByteArray fetch(const QUrl &url)
-{
-    QNetworkAccessManager manager;
-    QNetworkReply *reply = manager.get(QNetworkRequest(url));
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    reply->deleteLater();
-    return reply->readAll();
-}
 
 } // namespace
 
@@ -147,7 +135,7 @@ private slots:
         QVERIFY(server.start());
         server.route("GET", "/config", tvc::test::HttpTestResponse::json(::document(version)));
         const QString url = server.urlString(QStringLiteral("/config"));
-        const QByteArray body = fetch(QUrl(url));
+        const QByteArray body = fetchBody(QUrl(url));
         QVERIFY(!body.isEmpty());
 
         TVCVarnoData *data = TVCVarnoData::instance();

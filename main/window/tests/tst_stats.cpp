@@ -243,13 +243,12 @@ private slots:
                                                 {"drop_encoding_frame_precent_threshold", 0.4},
                                                 {"buffered_duration_ms", 1500}}
                                  << 0.2 << 0.3 << 0.4 << 1500;
-        // Rows run in order: a key that is missing or no number keeps the value read before.
         QTest::newRow("texts") << QJsonObject{{"drop_network_frame_precent_threshold", "0.7"},
                                               {"buffered_duration_ms", "2500"}}
-                               << 0.7 << 0.3 << 0.4 << 2500;
+                               << 0.7 << 0.5 << 0.5 << 2500;
         QTest::newRow("not numbers") << QJsonObject{{"drop_network_frame_precent_threshold", "high"},
                                                     {"buffered_duration_ms", QJsonArray()}}
-                                     << 0.7 << 0.3 << 0.4 << 2500;
+                                     << 0.5 << 0.5 << 0.5 << 3000;
     }
     void thresholds()
     {
@@ -265,7 +264,12 @@ private slots:
         QCOMPARE(data->getDropRenderingFramePercentThreshold(), float(rendering));
         QCOMPARE(data->getDropEncodingFramePercentThreshold(), float(encoding));
         QCOMPARE(data->getBufferedDurationMs(), bufferedMs);
-        writeVarno(QJsonObject());
+        // A missing key or one that is no number keeps the value read before: back to the
+        // defaults for the next row and the tests that follow.
+        writeVarno(QJsonObject{{"drop_network_frame_precent_threshold", 0.5},
+                               {"drop_rendering_frame_precent_threshold", 0.5},
+                               {"drop_encoding_frame_precent_threshold", 0.5},
+                               {"buffered_duration_ms", 3000}});
         data->initVarnoData();
     }
 
