@@ -1,19 +1,59 @@
 #pragma once
-// The per-platform stream policies, as far as the stop of a stream uses them: the outro of the
-// built-in policy library.
+// Applies the per-platform stream policies to a broadcast: the resolution and frame-rate check of
+// every active channel, the outro played when a stream stops, and the watermark handed to libobs
+// when a broadcast is prepared (cleared again when a recording starts with no broadcast live).
 
+#include <QList>
+#include <QObject>
 #include <QString>
+#include <QVariantMap>
 
-class TVCServerStreamHandler {
+#include <functional>
+
+struct config_data;
+typedef struct config_data config_t;
+
+class TVCServerStreamHandler : public QObject {
+    Q_OBJECT
+
 public:
-    // Made on first use.
+    // What the policies read of an active platform and its channel record.
+    struct ActivePlatform {
+        QString channelName;     // "channel_name", e.g. "YouTube"
+        int channelDataType = 1; // 1 a platform channel, 3 a custom RTMP channel
+        bool isPresetRTMP = false;
+        bool zorbiFanship = false; // the video service's live is a membership broadcast
+    };
+
+    // Made on first use, on the main thread.
     static TVCServerStreamHandler *instance();
 
-    // The outro of the policy of key "talvo": the clip as a file the engine can open (written
-    // out of the built-in resources into the policy library folder) and the policy's
-    // "timeoutMs". False, with path empty, when the policy or its clip is missing.
-    bool getOutroPolicy(QString &path, int &timeoutMs);
+    bool isSupportedResolutionFPS(QString &alertText);
+    QString getOutputResolution() const;
+    QString getOutputFps() const;
+    // The outro clip of the current platform and orientation and its duration in milliseconds;
+    // false, leaving both untouched, when there is none.
+    bool getOutroPolicy(QString &path, uint32_t &timeoutMs);
+    bool isValidOutro();
+    void getWatermarkPolicy(QString &tip, bool &canOnOff, bool &selected);
+    bool isValidWatermark();
+    // Hands the current platform's watermark to libobs.
+    void updateWatermark();
+
+    // The active platforms in activation order.
+    // least form until chhand lands (TVCPlatformApi::getActivePlatforms and the channel records).
+    static void setActivePlatformsSource(std::function<QList<ActivePlatform>()> source);
+    static QList<ActivePlatform> activePlatforms();
+    // Where the output settings are read; the main window's profile by default.
+    static void setProfileConfigSource(std::function<config_t *()> source);
 
 private:
-    TVCServerStreamHandler() = default;
+    TVCServerStreamHandler();
+    config_t *profileConfig() const;
+    bool isLandscape() const;
+    QString outroKey() const;
+    QString watermarkKey(bool log) const;
+    QVariantMap outroEntry() const;
+    QVariantMap watermarkEntry(bool log) const;
+    void onRecordStarting();
 };

@@ -1,16 +1,26 @@
 #include "TVCVarnoData.h"
 
 #include "TVCBlockDump.h"
-#include "file-helpers.h"
+#include "TVCPolicyHelpers_p.h"
+#include "channel-data.h"
+#include "frontkit-interface.h"
 #include "load-library-hooks.h"
+#include "log-setup.h"
 #include "paths.h"
+#include "tvc-version.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
+#include <QRegExp>
 
 #include <algorithm>
 
+using namespace tvc_policy;
+
 namespace {
+
+const char *kModule = "TVCVarnoData";
+const char *kFlow = "AppInit";
 
 // The UI-block watchdog below the account takes its time-out from here.
 [[maybe_unused]] const bool g_registered = [] {
@@ -19,13 +29,51 @@ namespace {
     return true;
 }();
 
+QString cachePath()
+{
+    return tvc_get_user_path(QStringLiteral("TalvoCast/user/varno.json"));
+}
+
+QString fallbackPath()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/data/talvo-studio/user/varno.json");
+}
+
+// "3.0.1": the program's major, minor and patch numbers.
+QString programVersion()
+{
+    const QStringList parts = QStringLiteral(TVC_VERSION_TEXT).split(QLatin1Char('.'));
+    return QStringLiteral("%1.%2.%3").arg(parts.value(0), parts.value(1), parts.value(2));
+}
+
+QByteArray builtInFile(const QString &pattern)
+{
+    QByteArray data;
+    const QString path = findFileInDir(channel_data::defaultSourcePath, pattern);
+    if (!path.isEmpty())
+        readFileData(data, path);
+    return data;
+}
+
+// A number given as JSON number or as text; nothing for any other value.
+std::optional<double> numberOf(const QVariant &value)
+{
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    if (!ok || (value.type() != QVariant::Double && value.type() != QVariant::String
+                && value.type() != QVariant::Int && value.type() != QVariant::LongLong))
+        return std::nullopt;
+    return number;
+}
+
+QString jsonText(const QVariantMap &map)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(map)).toJson(QJsonDocument::Indented));
+}
+
 } // namespace
 
-TVCVarnoData::TVCVarnoData()
-{
-    tvc_read_json(m_data, tvc_get_talvo_subpath(QStringLiteral("user/varno.json")));
-    readConnection();
-}
+TVCVarnoData::TVCVarnoData() = default;
 
 TVCVarnoData *TVCVarnoData::instance()
 {
@@ -33,113 +81,481 @@ TVCVarnoData *TVCVarnoData::instance()
     return &data;
 }
 
+QByteArray TVCVarnoData::document() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_document;
+}
+
+void TVCVarnoData::setDocument(const QByteArray &data)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_document = data;
+}
+
+void TVCVarnoData::clearDocument()
+{
+    setDocument({});
+}
+
+void TVCVarnoData::setPendingRequestUrl(const QString &url)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_pendingUrl = url;
+}
+
+QString TVCVarnoData::pendingRequestUrl() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_pendingUrl;
+}
+
+void TVCVarnoData::loadVarnoFile()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_document.isEmpty())
+        return;
+    const QString path = QFileInfo::exists(cachePath()) ? cachePath() : fallbackPath();
+    readFileData(m_document, path);
+}
+
+void TVCVarnoData::rereadCache()
+{
+    QByteArray data;
+    if (readFileData(data, cachePath()))
+        setDocument(data);
+}
+
 void TVCVarnoData::initVarnoData()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        QJsonObject cached;
-        if (tvc_read_json(cached, tvc_get_talvo_subpath(QStringLiteral("user/varno.json"))))
-            m_data = cached;
-        readConnection();
+    loadVarnoFile();
+    initCommon();
+    initSnsCallbackUrls();
+    initOpenSourceLicense();
+    initRtmpDestination();
+    initConnection();
+    initBlacklist();
+    initH265();
+    initBorderless();
+    initCameraRestartTimes();
+    initThresholds();
+    initUiBlockingTime();
+    initZorbiNotice();
+    initTextMap("KeltoShoppingLiveServiceTermsOfUse", m_shoppingTermsOfUse);
+    initTextMap("KeltoShoppingLiveServiceNotes", m_shoppingServiceNotes);
+    initMultiplePlatformMaxBitrate();
+    initPlatformVersionInfo();
+    initKeltoPlatformWhiteList();
+    initCountryUrl("KeltoShoppingVoluntaryReviewProducts", m_shoppingVoluntaryReviewUrl);
+    initCountryUrl("KeltoShoppingNoticeOnAutomaticExtractionOfProductSections", m_shoppingExtractionNoticeUrl);
+    initInitialFailedAutoExitTime();
+    emit initVarnoDataFinished();
+}
+
+void TVCVarnoData::initCommon()
+{
+    QVariantMap optional;
+    bytesFindMap(document(), QStringLiteral("optional"), optional);
+    const QVariantMap common = optional.value(QStringLiteral("common")).toMap();
+    m_common.stage = common.value(QStringLiteral("stage")).toString();
+    m_common.regionCode = common.value(QStringLiteral("regionCode")).toString();
+    m_common.deviceType = common.value(QStringLiteral("deviceType")).toString();
+}
+
+void TVCVarnoData::initSnsCallbackUrls()
+{
+    QVariantMap urls;
+    bytesFindMap(document(), QStringLiteral("snsCallbackUrls"), urls);
+    QMap<QString, SnsCallbackUrl> result;
+    for (auto it = urls.cbegin(); it != urls.cend(); ++it)
+        result.insert(it.key(), SnsCallbackUrl{it.key(), it.value().toString()});
+    m_snsCallbackUrls = result;
+}
+
+void TVCVarnoData::initTextMap(const char *key, QMap<QString, QString> &target)
+{
+    QVariantMap map;
+    if (!bytesFindMap(document(), QLatin1String(key), map))
+        return;
+    target.clear();
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        target.insert(it.key(), it.value().toString());
+}
+
+void TVCVarnoData::initOpenSourceLicense()
+{
+    QVariantMap map;
+    bytesFindMap(document(), QStringLiteral("openSourceLicense"), map);
+    m_openSourceLicense.clear();
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        m_openSourceLicense.insert(it.key(), it.value().toString());
+}
+
+void TVCVarnoData::initRtmpDestination()
+{
+    QVariantList list;
+    bytesFindList(document(), QStringLiteral("rtmpDestination"), list);
+    if (list.isEmpty()) {
+        const QJsonDocument builtIn = QJsonDocument::fromJson(builtInFile(QStringLiteral("rtmpDestination")));
+        if (builtIn.isArray())
+            list = builtIn.array().toVariantList();
     }
-    // The answers arrive as they would from the server: later, on the main thread.
-    if (QCoreApplication *app = QCoreApplication::instance()) {
-        QMetaObject::invokeMethod(app, [this]() {
-            emit initVarnoDataFinished();
-            emit initH265Finished();
-        }, Qt::QueuedConnection);
+    QMap<int, RtmpDestination> destinations;
+    for (const QVariant &element : qAsConst(list)) {
+        const QVariantMap item = element.toMap();
+        RtmpDestination destination;
+        destination.streamName = item.value(QStringLiteral("streamName")).toString();
+        destination.rtmpUrl = item.value(QStringLiteral("rtmpUrl")).toString();
+        destination.exposure = item.value(QStringLiteral("exposure")).toBool();
+        destination.order = item.value(QStringLiteral("order")).toInt();
+        if (destination.exposure)
+            destinations.insert(destination.order, destination);
+        if (destination.exposure && item.value(QStringLiteral("hasResolutionLimit")).toBool())
+            m_rtmpResolutionFps.insert(item.value(QStringLiteral("id")).toString(),
+                                       item.value(QStringLiteral("resolutionFps")).toMap());
+    }
+    m_rtmpDestinations = destinations;
+}
+
+void TVCVarnoData::initConnection()
+{
+    QVariantMap apis;
+    bytesFindMap(document(), QStringLiteral("apis"), apis);
+    const QVariantMap fallback = apis.value(QStringLiteral("fallback")).toMap();
+    Connection connection;
+    connection.url = apis.value(QStringLiteral("url")).toString();
+    connection.gatewayUrl = tvc_get_service_setting(tvc_is_dev_server() ? QStringLiteral("DevGatewayAddress")
+                                                                        : QStringLiteral("GatewayAddress"));
+    connection.fallbackUrl = fallback.value(QStringLiteral("url")).toString();
+    connection.fallbackSsl = fallback.value(QStringLiteral("ssl")).toString();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_connection = connection;
+}
+
+void TVCVarnoData::initBlacklist()
+{
+    const QByteArray data = document();
+    const auto texts = [&data](const char *key) {
+        QVariantList list;
+        bytesFindList(data, QLatin1String(key), list);
+        QStringList result;
+        for (const QVariant &item : qAsConst(list))
+            result << item.toString();
+        return result;
+    };
+    BlacklistInfo info;
+    info.gpuModels = texts("gpuModels");
+    info.graphicsDrivers = texts("graphicsDrivers");
+    info.deviceDrivers = texts("deviceDrivers");
+    info.thirdPlugins = texts("3rdPlugins");
+    info.vstPlugins = texts("vstPlugins");
+    const QStringList inject = texts("injectBlackList");
+    for (const QString &name : inject)
+        tvc_append_inject_blacklist(name);
+    info.thirdPrograms = texts("3rdPrograms");
+    QVariantMap exceptions;
+    bytesFindMap(data, QStringLiteral("exceptionTypes"), exceptions);
+    for (auto it = exceptions.cbegin(); it != exceptions.cend(); ++it)
+        info.exceptionTypes.insert(it.key(), it.value().toString());
+    m_blacklist = info;
+    m_blacklistUnread = false;
+}
+
+void TVCVarnoData::initH265()
+{
+    QVariant value;
+    if (bytesFindValue(document(), QStringLiteral("h265"), value))
+        m_h265 = value.toBool();
+    emit initH265Finished();
+}
+
+void TVCVarnoData::initBorderless()
+{
+    QVariant value;
+    if (bytesFindValue(document(), QStringLiteral("uwp_borderless_enable"), value)) {
+        // least form until acct2 lands: obs_set_wgc_borderless_enable(value.toBool()); there is no
+        // such capture here.
     }
 }
 
-bool TVCVarnoData::getH265() const
+void TVCVarnoData::initCameraRestartTimes()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_data.value(QStringLiteral("h265")).toVariant().toBool();
+    QVariant value;
+    if (bytesFindValue(document(), QStringLiteral("camera_auto_restart_times"), value)) {
+        m_cameraAutoRestartTimes = value.toInt();
+        TVC_INFO(kModule, "Camera auto restart times: %d", m_cameraAutoRestartTimes);
+    }
+    emit initCameraRestartTimesFinished();
 }
 
-int TVCVarnoData::getCameraAutoRestartTimes() const
+void TVCVarnoData::initThresholds()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    const QJsonValue value = m_data.value(QStringLiteral("camera_auto_restart_times"));
-    return value.isUndefined() ? 3 : value.toVariant().toInt();
+    const QByteArray data = document();
+    const auto read = [&data](const char *key) -> std::optional<double> {
+        QVariant value;
+        if (!bytesFindValue(data, QLatin1String(key), value))
+            return std::nullopt;
+        return numberOf(value);
+    };
+    // A value that is no number keeps the one read before.
+    if (const auto v = read("drop_network_frame_precent_threshold"))
+        m_dropNetworkThreshold = float(*v);
+    if (const auto v = read("drop_rendering_frame_precent_threshold"))
+        m_dropRenderingThreshold = float(*v);
+    if (const auto v = read("drop_encoding_frame_precent_threshold"))
+        m_dropEncodingThreshold = float(*v);
+    if (const auto v = read("buffered_duration_ms"))
+        m_bufferedDurationMs = int(*v);
 }
 
-int TVCVarnoData::getInitialFailedAutoExitTime() const
+void TVCVarnoData::initUiBlockingTime()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    const QJsonValue value = m_data.value(QStringLiteral("talvo_initial_failed_auto_exit_time"));
-    return value.isDouble() ? value.toInt() : 30000;
+    QVariant value;
+    if (bytesFindValue(document(), QStringLiteral("ui_blocking_time_s"), value))
+        m_uiBlockingTimeS = std::max(5, value.toInt());
 }
 
-int TVCVarnoData::getUiBlockingTimeS() const
+void TVCVarnoData::initZorbiNotice()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    const QJsonValue value = m_data.value(QStringLiteral("ui_blocking_time_s"));
-    return value.isUndefined() ? 5 : std::max(5, value.toVariant().toInt());
+    QVariantMap notice;
+    bytesFindMap(document(), QStringLiteral("zorbiReorganizationNotice"), notice);
+    m_zorbiNotice.version = notice.value(QStringLiteral("version")).toString();
+    m_zorbiNotice.needNotice = notice.value(QStringLiteral("needNotice")).toBool();
+    m_zorbiNotice.noticePageUrl = notice.value(QStringLiteral("noticePageUrl")).toString();
 }
 
-void TVCVarnoData::getBlacklistInfo() const
+void TVCVarnoData::initMultiplePlatformMaxBitrate()
 {
-    QJsonObject cached;
-    tvc_read_json(cached, tvc_get_talvo_subpath(QStringLiteral("user/varno.json")));
-    const QJsonArray names = cached.value(QStringLiteral("injectBlackList")).toArray();
-    for (const QJsonValue &name : names)
-        tvc_append_inject_blacklist(name.toVariant().toString());
+    m_multiplePlatformMaxBitrate = 10000;
+    QVariant value;
+    if (bytesFindValue(document(), QStringLiteral("multiplePlatformMaxBitrate"), value))
+        m_multiplePlatformMaxBitrate = value.toInt();
 }
 
-// A number given as JSON number or as text; fallback when absent or not a number.
-double TVCVarnoData::readNumber(const char *key, double fallback) const
+void TVCVarnoData::initPlatformVersionInfo()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    const QJsonValue value = m_data.value(QLatin1String(key));
-    if (value.isDouble())
-        return value.toDouble();
-    bool ok = false;
-    const double number = value.toString().toDouble(&ok);
-    return ok ? number : fallback;
+    QVariantMap map;
+    if (bytesFindMap(document(), QStringLiteral("requiredVersion"), map)) {
+        m_platformVersionInfo = map;
+        return;
+    }
+    TVC_LOG_FLOW(TVC_LOG_ERROR, kModule, kFlow, "TVCVarnoData::initPlatformVersionInfo:can't find ");
+    const QJsonDocument builtIn = QJsonDocument::fromJson(builtInFile(QStringLiteral("requiredVersion")));
+    if (!builtIn.isNull())
+        m_platformVersionInfo = builtIn.object().toVariantMap();
 }
 
-float TVCVarnoData::getDropNetworkFramePercentThreshold() const
+void TVCVarnoData::initKeltoPlatformWhiteList()
 {
-    return float(readNumber("drop_network_frame_precent_threshold", 0.5));
+    m_platformWhiteList.clear();
+    QVariantList list;
+    if (!bytesFindList(document(), QStringLiteral("KeltoPlatformWhitelist"), list))
+        TVC_LOG_FLOW(TVC_LOG_ERROR, kModule, kFlow, "TVCVarnoData::initKeltoPlatformWhiteList:can't find ");
+    for (const QVariant &item : qAsConst(list))
+        m_platformWhiteList << item.toString();
 }
 
-float TVCVarnoData::getDropRenderingFramePercentThreshold() const
+void TVCVarnoData::initCountryUrl(const char *key, QString &target)
 {
-    return float(readNumber("drop_rendering_frame_precent_threshold", 0.5));
+    QVariantMap map;
+    bytesFindMap(document(), QLatin1String(key), map);
+    const QString country = tvc_get_current_country_short_str().toUpper();
+    if (map.contains(country))
+        target = map.value(country).toString();
 }
 
-float TVCVarnoData::getDropEncodingFramePercentThreshold() const
+void TVCVarnoData::initInitialFailedAutoExitTime()
 {
-    return float(readNumber("drop_encoding_frame_precent_threshold", 0.5));
+    if (m_initialFailedAutoExitTime)
+        return;
+    QVariant value;
+    if (bytesFindValue(document(), QStringLiteral("talvo_initial_failed_auto_exit_time"), value))
+        m_initialFailedAutoExitTime = value.toInt();
 }
 
-int TVCVarnoData::getBufferedDurationMs() const
+BlacklistInfo TVCVarnoData::getBlacklistInfo()
 {
-    return int(readNumber("buffered_duration_ms", 3000));
+    if (m_blacklistUnread) {
+        rereadCache();
+        initBlacklist();
+    }
+    return m_blacklist;
+}
+
+CommonInfo TVCVarnoData::getCommon()
+{
+    if (m_common.deviceType.isEmpty()) {
+        rereadCache();
+        initCommon();
+    }
+    return m_common;
 }
 
 Connection TVCVarnoData::getConnection()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_connection.gatewayUrl.isEmpty()) {
-        // The document stays as it was when the cache cannot be read.
-        QJsonObject cached;
-        if (tvc_read_json(cached, tvc_get_talvo_subpath(QStringLiteral("user/varno.json"))))
-            m_data = cached;
-        readConnection();
+    bool empty = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        empty = m_connection.gatewayUrl.isEmpty();
     }
+    if (empty) {
+        rereadCache();
+        initConnection();
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_connection;
 }
 
-// Under m_mutex, or from the constructor.
-void TVCVarnoData::readConnection()
+ZorbiNotice TVCVarnoData::getZorbiReorganizationNotice()
 {
-    const QJsonObject apis = m_data.value(QStringLiteral("apis")).toObject();
-    const QJsonObject fallback = apis.value(QStringLiteral("fallback")).toObject();
-    m_connection.url = apis.value(QStringLiteral("url")).toString();
-    m_connection.gatewayUrl = tvc_get_service_setting(tvc_is_dev_server() ? QStringLiteral("DevGatewayAddress")
-                                                                          : QStringLiteral("GatewayAddress"));
-    m_connection.fallbackUrl = fallback.value(QStringLiteral("url")).toString();
-    m_connection.fallbackSsl = fallback.value(QStringLiteral("ssl")).toVariant().toString();
+    if (m_zorbiNotice.noticePageUrl.isEmpty()) {
+        rereadCache();
+        initZorbiNotice();
+    }
+    return m_zorbiNotice;
+}
+
+int TVCVarnoData::getMultiplePlatformMaxBitrate()
+{
+    if (m_multiplePlatformMaxBitrate == 0) {
+        loadVarnoFile();
+        initMultiplePlatformMaxBitrate();
+    }
+    return m_multiplePlatformMaxBitrate;
+}
+
+QString TVCVarnoData::getShoppingExtractionNoticeUrl()
+{
+    if (m_shoppingExtractionNoticeUrl.isEmpty()) {
+        loadVarnoFile();
+        initCountryUrl("KeltoShoppingNoticeOnAutomaticExtractionOfProductSections", m_shoppingExtractionNoticeUrl);
+    }
+    return m_shoppingExtractionNoticeUrl;
+}
+
+QString TVCVarnoData::getShoppingVoluntaryReviewUrl()
+{
+    if (m_shoppingVoluntaryReviewUrl.isEmpty()) {
+        loadVarnoFile();
+        initCountryUrl("KeltoShoppingVoluntaryReviewProducts", m_shoppingVoluntaryReviewUrl);
+    }
+    return m_shoppingVoluntaryReviewUrl;
+}
+
+QStringList TVCVarnoData::getKeltoPlatformWhiteList()
+{
+    if (m_platformWhiteList.isEmpty()) {
+        loadVarnoFile();
+        initKeltoPlatformWhiteList();
+    }
+    return m_platformWhiteList;
+}
+
+const QMap<QString, QString> &TVCVarnoData::getShoppingServiceNotes()
+{
+    if (m_shoppingServiceNotes.isEmpty()) {
+        loadVarnoFile();
+        initTextMap("KeltoShoppingLiveServiceNotes", m_shoppingServiceNotes);
+    }
+    return m_shoppingServiceNotes;
+}
+
+const QMap<QString, QString> &TVCVarnoData::getShoppingOperationPolicy()
+{
+    if (m_shoppingOperationPolicy.isEmpty()) {
+        loadVarnoFile();
+        initTextMap("KeltoShoppingOperationPolicy", m_shoppingOperationPolicy);
+    }
+    return m_shoppingOperationPolicy;
+}
+
+const QMap<QString, QString> &TVCVarnoData::getShoppingTermsOfUse()
+{
+    if (m_shoppingTermsOfUse.isEmpty()) {
+        loadVarnoFile();
+        initTextMap("KeltoShoppingLiveServiceTermsOfUse", m_shoppingTermsOfUse);
+    }
+    return m_shoppingTermsOfUse;
+}
+
+QMap<int, RtmpDestination> TVCVarnoData::getRtmpDestination()
+{
+    if (m_rtmpDestinations.isEmpty()) {
+        loadVarnoFile();
+        initRtmpDestination();
+    }
+    return m_rtmpDestinations;
+}
+
+QMap<QString, SnsCallbackUrl> TVCVarnoData::getSnsCallbackUrls()
+{
+    if (m_snsCallbackUrls.isEmpty()) {
+        loadVarnoFile();
+        initSnsCallbackUrls();
+    }
+    return m_snsCallbackUrls;
+}
+
+int TVCVarnoData::getInitialFailedAutoExitTime()
+{
+    // Start-up failures come before the first load: without it the configured time never applies.
+    loadVarnoFile();
+    initInitialFailedAutoExitTime();
+    return m_initialFailedAutoExitTime.value_or(30000);
+}
+
+bool TVCVarnoData::isPresetRtmp(const QString &url)
+{
+    static QStringList patterns;
+    static std::mutex patternsMutex;
+    QStringList current;
+    {
+        std::lock_guard<std::mutex> lock(patternsMutex);
+        if (patterns.isEmpty())
+            patterns = getKeltoPlatformWhiteList();
+        current = patterns;
+    }
+    for (const QString &pattern : qAsConst(current)) {
+        // Wildcards as QRegExp has them: "*" also runs across "/".
+        const QRegExp expression(pattern, Qt::CaseInsensitive, QRegExp::Wildcard);
+        if (expression.indexIn(url, 0) >= 0)
+            return true;
+    }
+    return false;
+}
+
+void TVCVarnoData::onReplyResultData(int statusCode, QString url, QByteArray array)
+{
+    if (url != pendingRequestUrl() || statusCode != 200)
+        return;
+    QVariantMap win64;
+    bytesFindMap(array, QStringLiteral("win64"), win64);
+    const QString version = win64.value(QStringLiteral("version")).toString();
+
+    QVariantMap connection;
+    QVariantMap common;
+    bytesFindMap(array, QStringLiteral("connection"), connection);
+    bytesFindMap(array, QStringLiteral("common"), common);
+    const QString sections = jsonText(connection) + jsonText(common) + QStringLiteral("version:") + version;
+    TVC_INFO(kModule, "varnodata :%s", qUtf8Printable(sections));
+
+    if (version.compare(programVersion(), Qt::CaseInsensitive) != 0) {
+        TVC_LOG_FLOW(TVC_LOG_WARN, kModule, kFlow, "No matching version of varno found from server");
+        QByteArray fallback;
+        if (readFileData(fallback, fallbackPath()))
+            setDocument(fallback);
+    } else {
+        TVC_LOG_FLOW(TVC_LOG_INFO, kModule, kFlow, "varno data update success.");
+        setDocument(array);
+        writeFileData(array, cachePath());
+    }
+    emit finished();
+}
+
+void TVCVarnoData::onReplyErrorData(int, QString url, QString, QString errorInfo)
+{
+    if (url != pendingRequestUrl())
+        return;
+    TVC_LOG_FLOW(TVC_LOG_ERROR, kModule, kFlow, "get varno data failed, errorMsg = %s", qUtf8Printable(errorInfo));
+    emit finished();
 }

@@ -240,16 +240,16 @@ void AsyncStopStreaming(BasicOutputHandler *handler)
 bool StartOutro()
 {
     QString path;
-    int timeoutMs = 0;
+    uint32_t timeoutMs = 0;
     if (!TVCServerStreamHandler::instance()->getOutroPolicy(path, timeoutMs)) {
         TVC_WARN(kModule, "No available Outro file");
         return false;
     }
     // obs_outro_activate takes microseconds.
-    const uint64_t timeoutUs = timeoutMs > 0 ? uint64_t(timeoutMs) * 1000 : 0;
+    const uint64_t timeoutUs = uint64_t(timeoutMs) * 1000;
     if (obs_outro_activate(path.toUtf8().constData(), timeoutUs))
         return true;
-    TVC_WARN(kModule, "Activate Outro Failed, path %s, timeout %d (ms)",
+    TVC_WARN(kModule, "Activate Outro Failed, path %s, timeout %u (ms)",
              QFileInfo(path).fileName().left(260).toUtf8().constData(), timeoutMs);
     return false;
 }

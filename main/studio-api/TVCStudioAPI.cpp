@@ -930,20 +930,17 @@ QString TVCStudioAPI::tvc_talvo_user_thumbnail_path()
 
 CommonInfo TVCStudioAPI::tvc_get_varno_common()
 {
-    // least form until the remote configuration store lands (TVCVarnoData::getCommon).
-    return CommonInfo();
+    return TVCVarnoData::instance()->getCommon();
 }
 
 ZorbiNotice TVCStudioAPI::tvc_get_zorbi_notice()
 {
-    // least form until the remote configuration store lands (getZorbiReorganizationNotice).
-    return ZorbiNotice();
+    return TVCVarnoData::instance()->getZorbiReorganizationNotice();
 }
 
 QMap<QString, SnsCallbackUrl> TVCStudioAPI::tvc_get_sns_callback_urls()
 {
-    // least form until the remote configuration store lands (getSnsCallbackUrls).
-    return {};
+    return TVCVarnoData::instance()->getSnsCallbackUrls();
 }
 
 Connection TVCStudioAPI::tvc_get_varno_connection()
@@ -953,8 +950,7 @@ Connection TVCStudioAPI::tvc_get_varno_connection()
 
 QMap<int, RtmpDestination> TVCStudioAPI::tvc_get_rtmp_destinations()
 {
-    // least form until the remote configuration store lands (getRtmpDestination).
-    return {};
+    return TVCVarnoData::instance()->getRtmpDestination();
 }
 
 QString TVCStudioAPI::tvc_get_gcc_data()
@@ -1037,9 +1033,7 @@ int TVCStudioAPI::tvc_get_talvo_live_seq()
 
 tvc_blacklist_type TVCStudioAPI::tvc_is_varno_blacklist(QString text, tvc_blacklist_type type)
 {
-    // least form until the remote configuration store lands: its blacklists are empty
-    // (TVCVarnoData::getBlacklistInfo).
-    return blacklistType(BlacklistInfo(), text, type);
+    return blacklistType(TVCVarnoData::instance()->getBlacklistInfo(), text, type);
 }
 
 void TVCStudioAPI::tvc_keltoshopping_get_store_login_url(QWidget *, const std::function<void(const QString &)> &,

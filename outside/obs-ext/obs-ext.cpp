@@ -164,7 +164,7 @@ void obs_watermark_set_enabled(bool enabled)
     // Said at the first call and at each change, not at every video reset.
     const bool was = g_watermark.exchange(enabled);
     if (!g_watermarkTold.exchange(true) || was != enabled)
-        blog(LOG_INFO, "watermark switch %s: stock libobs draws no watermark, the video is unchanged",
+        blog(LOG_INFO, "watermark switch %s",
              enabled ? "on" : "off");
 }
 

@@ -41,8 +41,8 @@ OBS_EXT_API bool obs_is_system_initialized(void);
 OBS_EXT_API void enable_popup_messagebox(bool enable);
 OBS_EXT_API bool is_popup_messagebox_enabled(void);
 
-// The watermark switch of the video output; on by default. Stock libobs draws no watermark, so
-// the switch changes no picture; setting it logs as much.
+// The watermark switch of the video output; on by default. While off, the watermark of
+// obs_watermark_update (obs-ext-watermark.h) is not drawn.
 OBS_EXT_API void obs_watermark_set_enabled(bool enabled);
 OBS_EXT_API bool obs_watermark_get_enabled(void);
 
@@ -85,3 +85,4 @@ OBS_EXT_API void obs_get_current_hardware_info(obs_hardware_info_t *info);
 #include "obs-ext-stats.h"
 #include "obs-ext-outputs.h"
 #include "obs-ext-replay.h"
+#include "obs-ext-watermark.h"

@@ -747,7 +747,7 @@ private slots:
     void outroEndsTheStream()
     {
         QString clip;
-        int timeoutMs = 0;
+        uint32_t timeoutMs = 0;
         QVERIFY(TVCServerStreamHandler::instance()->getOutroPolicy(clip, timeoutMs));
         QVERIFY(QFile::exists(clip));
         QVERIFY(timeoutMs > 0);
@@ -822,7 +822,7 @@ private slots:
     void outroTimeOutEndsTheStream()
     {
         QString clip;
-        int timeoutMs = 0;
+        uint32_t timeoutMs = 0;
         QVERIFY(TVCServerStreamHandler::instance()->getOutroPolicy(clip, timeoutMs));
         useServer(nginx().serverUrl());
         resetAdvanced();
@@ -848,7 +848,7 @@ private slots:
         file.close();
         QVERIFY(!obs_outro_activate(junk.toUtf8().constData(), 1000000));
         QString clip;
-        int timeoutMs = 0;
+        uint32_t timeoutMs = 0;
         QVERIFY(TVCServerStreamHandler::instance()->getOutroPolicy(clip, timeoutMs));
         QVERIFY(!obs_outro_activate(clip.toUtf8().constData(), 1000000));
         QVERIFY(!obs_outro_is_active());

@@ -67,6 +67,8 @@ void writeFile(const QString &path, const QByteArray &text)
 void writeVarno(const QJsonObject &data)
 {
     writeFile(userFolder() + QStringLiteral("/user/varno.json"), QJsonDocument(data).toJson());
+    // The store reads its files only while it holds no document.
+    TVCVarnoData::instance()->clearDocument();
 }
 
 // A video encoder of the codec "hevc" that is never created.
@@ -789,7 +791,7 @@ private slots:
         config_set_string(m_main->GetProfileConfig(), "AdvOut", "Encoder", encoder.toUtf8().constData());
         QSignalSpy answered(TVCVarnoData::instance(), &TVCVarnoData::initH265Finished);
         TVCVarnoData::instance()->initVarnoData();
-        QVERIFY(answered.wait());
+        QCOMPARE(answered.count(), 1);
         const QString now = QString::fromUtf8(config_get_string(m_main->GetProfileConfig(), "AdvOut", "Encoder"));
         config_remove_value(m_main->GetProfileConfig(), "AdvOut", "Encoder");
         QCOMPARE(now, expected);

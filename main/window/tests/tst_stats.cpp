@@ -69,6 +69,9 @@ void writeVarno(const QJsonObject &data)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(QJsonDocument(data).toJson());
+    file.close();
+    // The store reads its files only while it holds no document.
+    TVCVarnoData::instance()->clearDocument();
 }
 
 } // namespace
@@ -261,7 +264,12 @@ private slots:
         QCOMPARE(data->getDropRenderingFramePercentThreshold(), float(rendering));
         QCOMPARE(data->getDropEncodingFramePercentThreshold(), float(encoding));
         QCOMPARE(data->getBufferedDurationMs(), bufferedMs);
-        writeVarno(QJsonObject());
+        // A missing key or one that is no number keeps the value read before: back to the
+        // defaults for the next row and the tests that follow.
+        writeVarno(QJsonObject{{"drop_network_frame_precent_threshold", 0.5},
+                               {"drop_rendering_frame_precent_threshold", 0.5},
+                               {"drop_encoding_frame_precent_threshold", 0.5},
+                               {"buffered_duration_ms", 3000}});
         data->initVarnoData();
     }
 
