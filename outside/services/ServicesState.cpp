@@ -40,8 +40,13 @@ nlohmann::json ServicesState::load(const std::string &name, const nlohmann::json
         nlohmann::json parsed = nlohmann::json::parse(text.str(), nullptr, false);
         if (!parsed.is_discarded() && parsed.type() == fallback.type())
             document = std::move(parsed);
-        else
-            std::fprintf(stderr, "talvo-services: %s.json is no usable JSON, starting it anew\n", name.c_str());
+        else {
+            // Kept aside, not overwritten by the next write.
+            const std::string aside = pathOf(name + ".json.unusable");
+            std::rename(pathOf(name + ".json").c_str(), aside.c_str());
+            std::fprintf(stderr, "talvo-services: %s.json is no usable JSON, kept as %s, starting it anew\n",
+                         name.c_str(), aside.c_str());
+        }
     }
     m_documents[name] = document;
     return document;

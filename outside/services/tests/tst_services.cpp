@@ -281,6 +281,46 @@ private slots:
         QCOMPARE(third.object().value("rtmpSeq").toInt(), seq + 2);
     }
 
+    void unusableStateKeptAside()
+    {
+        QCOMPARE(sendJson("POST", "/talvo_pc/api/rtmp", QJsonObject{{"rtmpUrl", "rtmp://a/live"}}, session()).status, 200);
+        m_services->stop();
+        const QString path = m_services->stateFolder() + "/rtmp.json";
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("{\"channels\": {\"u1\": [");
+        file.close();
+        QVERIFY2(m_services->restart(), qPrintable(m_services->error()));
+        QCOMPARE(send("GET", "/talvo_pc/api/rtmp", {}, session()).array().size(), 0);
+        QCOMPARE(sendJson("POST", "/talvo_pc/api/rtmp", QJsonObject{{"rtmpUrl", "rtmp://b/live"}}, session()).status, 200);
+        QFile aside(path + ".unusable");
+        QVERIFY(aside.open(QIODevice::ReadOnly));
+        QCOMPARE(aside.readAll(), QByteArray("{\"channels\": {\"u1\": ["));
+    }
+
+    void settingsForAStudio()
+    {
+        const QString ini = QDir(m_services->stateFolder()).filePath("../services.ini");
+        QVERIFY(m_services->writeServiceSettings(ini));
+        QSettings settings(ini, QSettings::IniFormat);
+        const QString gateway = settings.value("Services/GatewayAddress").toString();
+        QCOMPARE(gateway, m_services->baseUrl());
+        // A template and the key make a request the services accept.
+        const QString list = settings.value("Services/TVC_RTMP_LIST_ACT").toString().arg(gateway);
+        const QUrl url = tvc::http::buildHmacUrl(QUrl(list), settings.value("Services/TVC_PC_HMAC_KEY_ACT").toByteArray());
+        QNetworkRequest request(url);
+        request.setRawHeader("Cookie", m_services->userRecord().value("NEO_SES").toString().toUtf8());
+        QNetworkReply *reply = m_network.get(request);
+        QEventLoop loop;
+        connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        if (!reply->isFinished())
+            loop.exec();
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        reply->deleteLater();
+        QCOMPARE(m_services->requestsTo("/talvo_pc/api/rtmp").last().value("session").toString(),
+                 m_services->userRecord().value("userCode").toString());
+    }
+
     void policyPackage()
     {
         const Answer categories = send("GET", "/talvo_pc/talvo-sync-api/resource/v3/latest/categories");
