@@ -29,9 +29,7 @@ std::string ServicesState::pathOf(const std::string &name) const
 
 nlohmann::json ServicesState::load(const std::string &name, const nlohmann::json &fallback)
 {
-    const auto known = m_documents.find(name);
-    if (known != m_documents.end())
-        return known->second;
+    // Read at every use: a document replaced in the folder counts from the next request.
     std::ifstream in(pathOf(name + ".json"), std::ios::binary);
     nlohmann::json document = fallback;
     if (in) {
@@ -48,7 +46,6 @@ nlohmann::json ServicesState::load(const std::string &name, const nlohmann::json
                          name.c_str(), aside.c_str());
         }
     }
-    m_documents[name] = document;
     return document;
 }
 
@@ -65,10 +62,7 @@ bool ServicesState::update(const std::string &name, const std::function<bool(nlo
     nlohmann::json document = load(name, fallback);
     if (!change(document))
         return true;
-    if (!writeAtomically(pathOf(name + ".json"), document.dump(2) + "\n"))
-        return false;
-    m_documents[name] = std::move(document);
-    return true;
+    return writeAtomically(pathOf(name + ".json"), document.dump(2) + "\n");
 }
 
 bool ServicesState::writeFile(const std::string &relative, const std::string &bytes)

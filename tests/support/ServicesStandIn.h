@@ -55,7 +55,7 @@ public:
     QList<QJsonObject> requestsTo(const QString &path, const QString &method = QString()) const;
     // A JSON document of the state folder ("rtmp", "lives", "users", ...); empty when missing.
     QJsonObject stateDocument(const QString &name) const;
-    // Replaces a document of the state folder (the program reads it at its next start).
+    // Replaces a document of the state folder; the program reads it at its next request.
     bool writeStateDocument(const QString &name, const QJsonObject &document) const;
     QString error() const { return m_error; }
 

@@ -472,6 +472,18 @@ private slots:
         QCOMPARE(send("GET", "/talvo_pc/api/app/update?platformType=WIN64&version=3.0.1").code(), 1002);
         QCOMPARE(send("GET", "/talvo_pc/api/app/update/latest?platformType=WIN64").code(), 1002);
         QCOMPARE(send("GET", "/talvo_pc/api/notices", {}, {}, Signing::Right, nullptr, {{"gcc", "US"}}).status, 404);
+        // Offers and notices put into the state count from the next request.
+        const QJsonObject notice{{"noticeSeq", 7}, {"validUntilAt", 4102444800000.0}, {"title", "t"}, {"content", "c"},
+                                 {"detailLink", m_services->baseUrl() + "/pages/notice.html"}, {"gcc", "KR"}};
+        QVERIFY(m_services->writeStateDocument("notices", {{"notices", QJsonArray{notice}}}));
+        QCOMPARE(send("GET", "/talvo_pc/api/notices", {}, {}, Signing::Right, nullptr, {{"gcc", "US"}}).status, 404);
+        const Answer notices = send("GET", "/talvo_pc/api/notices", {}, {}, Signing::Right, nullptr, {{"gcc", "KR"}});
+        QCOMPARE(notices.array().at(0).toObject().value("noticeSeq").toInt(), 7);
+        const QJsonObject offer{{"version", "3.0.2"}, {"updateType", "FORCE"}, {"fileUrl", m_services->baseUrl() + "/res/assets/x"},
+                                {"updateInfoUrlList", QJsonObject{{"kr", "k"}, {"en", "e"}}}};
+        QVERIFY(m_services->writeStateDocument("update", {{"WIN64", offer}}));
+        QCOMPARE(send("GET", "/talvo_pc/api/app/update?platformType=WIN64&version=3.0.1").object(), offer);
+        QCOMPARE(send("GET", "/talvo_pc/api/app/update?platformType=WIN64&version=3.0.2").code(), 1002);
         QCOMPARE(sendJson("POST", "/talvo_pc/stat/talvopc/liverecord", {{"live", true}}, session()).status, 200);
 
         QCOMPARE(send("POST", "/talvo_pc/api/auth/signout", {}, session()).status, 200);
