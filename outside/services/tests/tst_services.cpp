@@ -330,6 +330,8 @@ private slots:
         const QString libraryUrl = library.value("resourceUrl").toString();
         QVERIFY(libraryUrl.startsWith(m_services->baseUrl()));
 
+        const int version = library.value("version").toInt();
+        QVERIFY(version > 0);
         const Answer items = send("GET", QUrl(libraryUrl).path(), {}, {}, Signing::None);
         QCOMPARE(items.status, 200);
         QString zipUrl;
@@ -358,6 +360,12 @@ private slots:
         const Answer png = send("GET", QUrl(image).path(), {}, {}, Signing::None);
         QCOMPARE(png.status, 200);
         QVERIFY(png.body.startsWith("\x89PNG"));
+        // Another run has another address in its package, and so another version.
+        const quint16 port = m_services->port();
+        QVERIFY2(m_services->restart(), qPrintable(m_services->error()));
+        const int next = send("GET", "/talvo_pc/talvo-sync-api/resource/v3/latest/categories").array().at(0).toObject().value("version").toInt();
+        QVERIFY(next > 0);
+        QCOMPARE(next != version, m_services->port() != port);
         QCOMPARE(send("GET", "/res/assets/..%2Fvarno.json", {}, {}, Signing::None).status, 404);
         QCOMPARE(send("GET", "/pages/update.html", {}, {}, Signing::None).status, 200);
 
