@@ -1,5 +1,6 @@
 # Sourced: the studio's local peers. tvc_start_services starts nginx with its RTMP module and the
-# local services program (build/bin/talvo-services) on free loopback ports, seeds a local user and
+# local services program (build/bin/talvo-services) on free loopback ports (the last run's while
+# they are free, so the addresses stay), seeds a local user and
 # one custom RTMP channel on that nginx, and writes services.ini; tvc_stop_services ends both
 # peers by the ids it started. The caller sets the EXIT trap.
 #
@@ -73,9 +74,15 @@ tvc_ini_own() {
     fi
 }
 
-# A loopback port nothing listens on now.
+# A loopback port nothing listens on now: the one named in the file $1 when it is free (so that
+# the addresses stay from run to run), else a random one.
 tvc_free_port() {
     local port
+    port="$(cat "$1" 2>/dev/null)"
+    if [ -n "$port" ] && ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+        echo "$port"
+        return 0
+    fi
     for _ in $(seq 1 50); do
         port=$((20000 + RANDOM % 40000))
         if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
@@ -139,7 +146,7 @@ tvc_start_nginx() {
     [ -f "$module" ] || { echo "services: the nginx RTMP module is missing ($module)" >&2; return 1; }
     mkdir -p "$prefix/logs" "$prefix/record"
     for _ in 1 2 3 4 5; do
-        TVC_NGINX_PORT="$(tvc_free_port)" || return 1
+        TVC_NGINX_PORT="$(tvc_free_port "$tvc_services_state/nginx.port")" || return 1
         # A run-time copy of the tests' ingest configuration, without their recording.
         sed -e "s|@MODULE@|$module|g" -e "s|@PREFIX@|$prefix|g" -e "s|@PORT@|$TVC_NGINX_PORT|g" \
             -e '/^[[:space:]]*record/d' "$template" >"$prefix/nginx.conf" || return 1
@@ -148,6 +155,7 @@ tvc_start_nginx() {
         for _ in $(seq 1 100); do
             kill -0 "$TVC_NGINX_PID" 2>/dev/null || break
             if (exec 3<>"/dev/tcp/127.0.0.1/$TVC_NGINX_PORT") 2>/dev/null; then
+                echo "$TVC_NGINX_PORT" >"$tvc_services_state/nginx.port"
                 return 0
             fi
             sleep 0.1
@@ -155,16 +163,29 @@ tvc_start_nginx() {
         kill "$TVC_NGINX_PID" 2>/dev/null || true
         wait "$TVC_NGINX_PID" 2>/dev/null || true
         TVC_NGINX_PID=""
+        rm -f "$tvc_services_state/nginx.port"
     done
     echo "services: nginx did not listen (see $prefix/logs/error.log)" >&2
     return 1
 }
 
 tvc_start_services_program() {
-    local program="$1" code="$2" out="$tvc_services_state/program.out"
+    local program="$1" code="$2" out="$tvc_services_state/program.out" port
     [ -x "$program" ] || { echo "services: $program is not built" >&2; return 1; }
+    # The last run's port while it is free; any free one when that one cannot be had.
+    port="$(tvc_free_port "$tvc_services_state/services.port")" || port=0
+    local attempt
+    for attempt in "$port" 0; do
+        tvc_run_services_program "$program" "$code" "$attempt" && return 0
+    done
+    echo "services: talvo-services did not start (see $tvc_services_state/program.log)" >&2
+    return 1
+}
+
+tvc_run_services_program() {
+    local program="$1" code="$2" port="$3" out="$tvc_services_state/program.out"
     : >"$out"
-    "$program" --port 0 --state "$tvc_services_state/data" --key-file "$tvc_services_state/gateway.key" \
+    "$program" --port "$port" --state "$tvc_services_state/data" --key-file "$tvc_services_state/gateway.key" \
         --rtmp "rtmp://127.0.0.1:$TVC_NGINX_PORT/live" \
         --seed-user "$TVC_SERVICES_EMAIL" --seed-password-file "$tvc_services_state/password" \
         --seed-session-file "$tvc_services_state/session.token" \
@@ -174,11 +195,15 @@ tvc_start_services_program() {
     TVC_SERVICES_PID=$!
     for _ in $(seq 1 300); do
         TVC_SERVICES_PORT="$(head -n1 "$out" 2>/dev/null)"
-        [ -n "$TVC_SERVICES_PORT" ] && return 0
+        if [ -n "$TVC_SERVICES_PORT" ]; then
+            echo "$TVC_SERVICES_PORT" >"$tvc_services_state/services.port"
+            return 0
+        fi
         kill -0 "$TVC_SERVICES_PID" 2>/dev/null || break
         sleep 0.1
     done
-    echo "services: talvo-services did not start (see $tvc_services_state/program.log)" >&2
+    kill "$TVC_SERVICES_PID" 2>/dev/null || true
+    wait "$TVC_SERVICES_PID" 2>/dev/null || true
     TVC_SERVICES_PID=""
     return 1
 }

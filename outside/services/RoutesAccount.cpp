@@ -48,21 +48,16 @@ bool acceptedAttachment(const std::string &fileName)
 void ServicesApp::registerAccountRoutes()
 {
     m_server.Put("/talvo_pc/api/user/password", [this](const httplib::Request &request, httplib::Response &response) {
-        if (!requireSigned(request, response))
+        const auto call = admit(request, response, NeedSigned | NeedSession | NeedJson);
+        if (!call)
             return;
-        const auto user = requireSession(request, response);
-        if (!user)
-            return;
-        const auto body = requireJson(request, response);
-        if (!body)
-            return;
-        const auto oldPw = body->find("oldPw"), newPw = body->find("newPw");
-        if (oldPw == body->end() || newPw == body->end() || !oldPw->is_string() || !newPw->is_string()
+        const auto oldPw = call->body.find("oldPw"), newPw = call->body.find("newPw");
+        if (oldPw == call->body.end() || newPw == call->body.end() || !oldPw->is_string() || !newPw->is_string()
             || newPw->get<std::string>().empty()) {
             refuse(response, 400, 9400, "oldPw and newPw are texts");
             return;
         }
-        if (!checkPassword(user->email, *oldPw)) {
+        if (!checkPassword(call->user.email, *oldPw)) {
             refuse(response, 400, 5050, "the current password does not match");
             return;
         }
@@ -70,7 +65,7 @@ void ServicesApp::registerAccountRoutes()
             refuse(response, 400, 5060, "the new password is the current one");
             return;
         }
-        if (!setPassword(user->email, *newPw)) {
+        if (!setPassword(call->user.email, *newPw)) {
             refuse(response, 500, -1, "the password cannot be stored");
             return;
         }
@@ -93,7 +88,7 @@ void ServicesApp::registerAccountRoutes()
     });
 
     m_server.Post("/talvo_pc/api/auth/signout", [this](const httplib::Request &request, httplib::Response &response) {
-        if (!requireSigned(request, response) || !requireSession(request, response))
+        if (!admit(request, response, NeedSigned | NeedSession))
             return;
         endSession(cookie(request, "NEO_SES"));
         reply(response, 200, json::object());

@@ -83,13 +83,8 @@ void ServicesApp::registerLiveRoutes()
     };
 
     m_server.Post(route("/live/start"), [this, startLive](const httplib::Request &request, httplib::Response &response) {
-        if (!requireSigned(request, response))
-            return;
-        const auto user = requireSession(request, response, true);
-        if (!user)
-            return;
-        const auto body = requireJson(request, response);
-        if (!body)
+        const auto call = admit(request, response, NeedSigned | NeedCheck | NeedJson);
+        if (!call)
             return;
         const json refused = state().read("live").value("multiLiveRefusedCountries", json::array());
         const std::string gcc = request.get_header_value("gcc");
@@ -97,7 +92,7 @@ void ServicesApp::registerLiveRoutes()
             refuse(response, 400, 104, "relayed broadcasts are not offered in this country");
             return;
         }
-        const json list = body->value("livePlatformList", json());
+        const json list = call->body.value("livePlatformList", json());
         bool usable = list.is_array() && !list.empty();
         for (const json &platform : usable ? list : json::array())
             usable = usable && usablePlatform(platform);
@@ -119,7 +114,7 @@ void ServicesApp::registerLiveRoutes()
                                 {"streamKey", text(platform, "streamKey")}, {"simulcastSeq", simulcast}});
             ++simulcast;
         }
-        const long long seq = startLive(*user, "relay", *body, kept);
+        const long long seq = startLive(call->user, "relay", call->body, kept);
         reply(response, 200, {{"videoSeq", seq},
                               {"publishUrl", options().rtmpBase + "/talvo-" + std::to_string(seq)},
                               {"livePlatformList", answered},
@@ -127,15 +122,10 @@ void ServicesApp::registerLiveRoutes()
     });
 
     m_server.Post(route("/live/direct/v2/start"), [this, startLive](const httplib::Request &request, httplib::Response &response) {
-        if (!requireSigned(request, response))
+        const auto call = admit(request, response, NeedSigned | NeedCheck | NeedJson);
+        if (!call)
             return;
-        const auto user = requireSession(request, response, true);
-        if (!user)
-            return;
-        const auto body = requireJson(request, response);
-        if (!body)
-            return;
-        const json platform = body->value("livePlatform", json());
+        const json platform = call->body.value("livePlatform", json());
         if (!usablePlatform(platform)) {
             refuse(response, 400, 152, "no valid platform");
             return;
@@ -143,34 +133,27 @@ void ServicesApp::registerLiveRoutes()
         const long long simulcast = nextNumber("simulcastSeq", 1);
         json kept = withoutSecrets(platform);
         kept["simulcastSeq"] = simulcast;
-        const long long seq = startLive(*user, "direct", *body, json::array({kept}));
+        const long long seq = startLive(call->user, "direct", call->body, json::array({kept}));
         reply(response, 200, {{"videoSeq", seq}, {"simulcastSeq", simulcast}, {"error_code", "0"}});
     });
 
     // The video service's direct start; its end is the form below.
     m_server.Post(route("/live/direct/start"), [this, startLive](const httplib::Request &request, httplib::Response &response) {
-        if (!requireSigned(request, response))
+        const auto call = admit(request, response, NeedSigned | NeedCheck | NeedJson);
+        if (!call)
             return;
-        const auto user = requireSession(request, response, true);
-        if (!user)
-            return;
-        const auto body = requireJson(request, response);
-        if (!body)
-            return;
-        if (text(*body, "publishUrl").empty()) {
+        if (text(call->body, "publishUrl").empty()) {
             refuse(response, 400, 152, "no publish address");
             return;
         }
-        const long long seq = startLive(*user, "video", *body, json::array());
+        const long long seq = startLive(call->user, "video", call->body, json::array());
         reply(response, 200, {{"videoSeq", seq}, {"error_code", "0"}});
     });
 
     m_server.Post(R"(/talvo_pc/api/live/direct/v2/(\d{1,15})/heartbeat)",
                   [this, liveOf](const httplib::Request &request, httplib::Response &response) {
-                      if (!requireSigned(request, response))
-                          return;
-                      const auto user = requireSession(request, response, true);
-                      if (!user || !liveOf(request, response, *user, true))
+                      const auto call = admit(request, response, NeedSigned | NeedCheck);
+                      if (!call || !liveOf(request, response, call->user, true))
                           return;
                       state().update("lives", [&](json &lives) {
                           lives[std::string(request.matches[1])]["heartbeatAt"] = nowMs();
@@ -180,18 +163,13 @@ void ServicesApp::registerLiveRoutes()
                   });
 
     const auto jsonEnd = [this, liveOf, endLive](const httplib::Request &request, httplib::Response &response) {
-        if (!requireSigned(request, response))
+        const auto call = admit(request, response, NeedSigned | NeedCheck | NeedJson);
+        if (!call)
             return;
-        const auto user = requireSession(request, response, true);
-        if (!user)
-            return;
-        const auto body = requireJson(request, response);
-        if (!body)
-            return;
-        const auto seq = liveOf(request, response, *user, true);
+        const auto seq = liveOf(request, response, call->user, true);
         if (!seq)
             return;
-        endLive(*seq, text(*body, "reason"), json::object());
+        endLive(*seq, text(call->body, "reason"), json::object());
         reply(response, 200, json::object());
     };
     m_server.Post(R"(/talvo_pc/api/live/direct/v2/(\d{1,15})/end)", jsonEnd);
@@ -199,27 +177,22 @@ void ServicesApp::registerLiveRoutes()
 
     const auto handOver = [this, liveOf](bool token) {
         return [this, liveOf, token](const httplib::Request &request, httplib::Response &response) {
-            if (!requireSigned(request, response))
+            const auto call = admit(request, response, NeedSigned | NeedCheck | NeedJson);
+            if (!call)
                 return;
-            const auto user = requireSession(request, response, true);
-            if (!user)
-                return;
-            const auto body = requireJson(request, response);
-            if (!body)
-                return;
-            if (!body->contains("simulcastSeq") || text(*body, "livePlatform").empty()
-                || (token && text(*body, "accessToken").empty())) {
+            if (!call->body.contains("simulcastSeq") || text(call->body, "livePlatform").empty()
+                || (token && text(call->body, "accessToken").empty())) {
                 refuse(response, 400, 9400, token ? "simulcastSeq, livePlatform and accessToken are needed"
                                                   : "simulcastSeq and livePlatform are needed");
                 return;
             }
-            const auto seq = liveOf(request, response, *user, true);
+            const auto seq = liveOf(request, response, call->user, true);
             if (!seq)
                 return;
             // Only that a token came is kept, never the token.
             state().update("lives", [&](json &lives) {
                 lives[*seq][token ? "tokens" : "simulcasts"].push_back(
-                    {{"simulcastSeq", (*body)["simulcastSeq"]}, {"livePlatform", text(*body, "livePlatform")}, {"at", nowMs()}});
+                    {{"simulcastSeq", (call->body)["simulcastSeq"]}, {"livePlatform", text(call->body, "livePlatform")}, {"at", nowMs()}});
                 return true;
             });
             reply(response, 200, json::object());
@@ -229,7 +202,7 @@ void ServicesApp::registerLiveRoutes()
     m_server.Post(R"(/talvo_pc/api/live/(\d{1,15})/token)", handOver(true));
 
     m_server.Post(route("/live/thumbnail"), [this](const httplib::Request &request, httplib::Response &response) {
-        if (!requireSigned(request, response) || !requireSession(request, response))
+        if (!admit(request, response, NeedSigned | NeedSession))
             return;
         const char *const fields[] = {"video.title", "video.channel", "video.videoSeq"};
         bool complete = request.is_multipart_form_data() && request.has_file("thumbnailFile")
@@ -258,10 +231,8 @@ void ServicesApp::registerLiveRoutes()
     // The direct-live end form; the thumbnail part is optional (no frame of this live).
     m_server.Post(R"(/talvo_pc/api/live/direct/(\d{1,15})/end)",
                   [this, liveOf, endLive](const httplib::Request &request, httplib::Response &response) {
-                      if (!requireSigned(request, response))
-                          return;
-                      const auto user = requireSession(request, response);
-                      if (!user)
+                      const auto call = admit(request, response, NeedSigned | NeedSession);
+                      if (!call)
                           return;
                       const bool form = request.is_multipart_form_data();
                       const std::string seqField = form && request.has_file("videoSeq") ? request.get_file_value("videoSeq").content : "";
@@ -271,7 +242,7 @@ void ServicesApp::registerLiveRoutes()
                           refuse(response, 400, 9400, "videoSeq of the path, a numeric endAt and reason are needed");
                           return;
                       }
-                      const auto seq = liveOf(request, response, *user, true);
+                      const auto seq = liveOf(request, response, call->user, true);
                       if (!seq)
                           return;
                       json extra = json::object();
@@ -288,15 +259,10 @@ void ServicesApp::registerLiveRoutes()
                   });
 
     m_server.Put(R"(/talvo_pc/api/chat/(\d{1,15})/write)", [this, liveOf](const httplib::Request &request, httplib::Response &response) {
-        if (!requireSigned(request, response))
+        const auto call = admit(request, response, NeedSigned | NeedSession | NeedJson);
+        if (!call)
             return;
-        const auto user = requireSession(request, response);
-        if (!user)
-            return;
-        const auto body = requireJson(request, response);
-        if (!body)
-            return;
-        const json messages = body->value("messages", json());
+        const json messages = call->body.value("messages", json());
         bool usable = messages.is_array() && !messages.empty();
         for (const json &message : usable ? messages : json::array())
             usable = usable && !text(message, "platform").empty() && message.contains("message") && message["message"].is_string();
@@ -304,7 +270,7 @@ void ServicesApp::registerLiveRoutes()
             refuse(response, 400, 9400, "messages is a list of {platform, simulcastSeq, message, accessToken}");
             return;
         }
-        const auto seq = liveOf(request, response, *user, false);
+        const auto seq = liveOf(request, response, call->user, false);
         if (!seq)
             return;
         state().update("chat", [&](json &chat) {

@@ -4,6 +4,8 @@
 
 #include "PolicyPackage.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 
 using nlohmann::json;
@@ -23,6 +25,16 @@ const char *contentTypeOf(const std::string &name)
             return type;
     }
     return "application/octet-stream";
+}
+
+// The package's version follows its bytes, which hold this run's address: a client that kept the
+// package of another address fetches it again.
+int versionOf(const std::string &bytes)
+{
+    std::uint32_t hash = 2166136261u;
+    for (const unsigned char c : bytes)
+        hash = (hash ^ c) * 16777619u;
+    return int(hash % 2000000000u) + 1;
 }
 
 } // namespace
@@ -56,13 +68,13 @@ void ServicesApp::registerResourceRoutes()
             return;
         reply(response, 200, json::array({{{"categoryId", "library"},
                                            {"resourceUrl", baseUrl() + "/res/library.json"},
-                                           {"version", 1}}}));
+                                           {"version", versionOf(policyPackage())}}}));
     };
     m_server.Get("/talvo_pc/talvo-sync-api/resource/v3/latest/categories", categories);
     m_server.Get("/talvo_pc/sync-api/resource/v3/latest/categories", categories);
 
     m_server.Get("/res/library.json", [this](const httplib::Request &, httplib::Response &response) {
-        const json item{{"resourceUrl", baseUrl() + "/res/library_policy_pc.zip"}, {"version", 1}};
+        const json item{{"resourceUrl", baseUrl() + "/res/library_policy_pc.zip"}, {"version", versionOf(policyPackage())}};
         json production = item, development = item;
         production["itemId"] = "LIBRARY_1225";
         development["itemId"] = "LIBRARY_1452";

@@ -30,31 +30,24 @@ bool takeFields(const json &body, json &record)
 void ServicesApp::registerRtmpRoutes()
 {
     m_server.Get("/talvo_pc/api/rtmp", [this](const httplib::Request &request, httplib::Response &response) {
-        if (!requireSigned(request, response))
+        const auto call = admit(request, response, NeedSigned | NeedSession);
+        if (!call)
             return;
-        const auto user = requireSession(request, response);
-        if (!user)
-            return;
-        reply(response, 200, state().read("rtmp").value("channels", json::object()).value(user->userCode, json::array()));
+        reply(response, 200, state().read("rtmp").value("channels", json::object()).value(call->user.userCode, json::array()));
     });
 
     m_server.Post("/talvo_pc/api/rtmp", [this](const httplib::Request &request, httplib::Response &response) {
-        if (!requireSigned(request, response))
-            return;
-        const auto user = requireSession(request, response);
-        if (!user)
-            return;
-        const auto body = requireJson(request, response);
-        if (!body)
+        const auto call = admit(request, response, NeedSigned | NeedSession | NeedJson);
+        if (!call)
             return;
         json record{{"publishService", "CUSTOM"}};
-        if (!takeFields(*body, record) || text(record, "rtmpUrl").empty()) {
+        if (!takeFields(call->body, record) || text(record, "rtmpUrl").empty()) {
             refuse(response, 400, 9400, "rtmpUrl is a text and the fields are texts or numbers");
             return;
         }
         record["rtmpSeq"] = nextNumber("rtmpSeq", 1);
         if (!state().update("rtmp", [&](json &rtmp) {
-                rtmp["channels"][user->userCode].push_back(record);
+                rtmp["channels"][call->user.userCode].push_back(record);
                 return true;
             })) {
             refuse(response, 500, -1, "the channel cannot be stored");
@@ -65,20 +58,15 @@ void ServicesApp::registerRtmpRoutes()
 
     const auto change = [this](bool remove) {
         return [this, remove](const httplib::Request &request, httplib::Response &response) {
-            if (!requireSigned(request, response))
-                return;
-            const auto user = requireSession(request, response);
-            if (!user)
-                return;
-            std::optional<json> body = json::object();
-            if (!remove && !(body = requireJson(request, response)))
+            const auto call = admit(request, response, remove ? NeedSigned | NeedSession : NeedSigned | NeedSession | NeedJson);
+            if (!call)
                 return;
             const long long seq = std::stoll(request.matches[1]);
             json record;
             bool typesOk = true;
             bool found = false;
             const bool stored = state().update("rtmp", [&](json &rtmp) {
-                json &list = rtmp["channels"][user->userCode];
+                json &list = rtmp["channels"][call->user.userCode];
                 if (!list.is_array())
                     list = json::array();
                 for (auto it = list.begin(); it != list.end(); ++it) {
@@ -90,7 +78,7 @@ void ServicesApp::registerRtmpRoutes()
                         return true;
                     }
                     record = *it;
-                    typesOk = takeFields(*body, record) && !text(record, "rtmpUrl").empty();
+                    typesOk = takeFields(call->body, record) && !text(record, "rtmpUrl").empty();
                     record["rtmpSeq"] = seq;
                     if (!typesOk)
                         return false;

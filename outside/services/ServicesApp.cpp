@@ -267,6 +267,27 @@ std::optional<json> ServicesApp::requireJson(const httplib::Request &request, ht
     return body;
 }
 
+std::optional<ServicesApp::Call> ServicesApp::admit(const httplib::Request &request, httplib::Response &response,
+                                                   unsigned needs)
+{
+    Call call;
+    if ((needs & NeedSigned) && !requireSigned(request, response))
+        return std::nullopt;
+    if (needs & (NeedSession | NeedCheck)) {
+        std::optional<ServicesUser> user = requireSession(request, response, needs & NeedCheck);
+        if (!user)
+            return std::nullopt;
+        call.user = std::move(*user);
+    }
+    if (needs & NeedJson) {
+        std::optional<json> body = requireJson(request, response);
+        if (!body)
+            return std::nullopt;
+        call.body = std::move(*body);
+    }
+    return call;
+}
+
 void ServicesApp::reply(httplib::Response &response, int status, const json &body)
 {
     response.status = status;

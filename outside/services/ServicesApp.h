@@ -83,6 +83,14 @@ public:
     std::optional<nlohmann::json> requireJson(const httplib::Request &request, httplib::Response &response,
                                               nlohmann::json::value_t kind = nlohmann::json::value_t::object);
 
+    // The checks of a route in their order: signature, session (with its check cookie), body.
+    enum Need : unsigned { NeedSigned = 1, NeedSession = 2, NeedCheck = 4, NeedJson = 8 };
+    struct Call {
+        ServicesUser user;
+        nlohmann::json body;
+    };
+    std::optional<Call> admit(const httplib::Request &request, httplib::Response &response, unsigned needs);
+
     static void reply(httplib::Response &response, int status, const nlohmann::json &body);
     static void refuse(httplib::Response &response, int status, int code, const std::string &message = {});
     static std::string cookie(const httplib::Request &request, const std::string &name);

@@ -29,9 +29,7 @@ std::string ServicesState::pathOf(const std::string &name) const
 
 nlohmann::json ServicesState::load(const std::string &name, const nlohmann::json &fallback)
 {
-    const auto known = m_documents.find(name);
-    if (known != m_documents.end())
-        return known->second;
+    // Read at every use: a document replaced in the folder counts from the next request.
     std::ifstream in(pathOf(name + ".json"), std::ios::binary);
     nlohmann::json document = fallback;
     if (in) {
@@ -40,10 +38,14 @@ nlohmann::json ServicesState::load(const std::string &name, const nlohmann::json
         nlohmann::json parsed = nlohmann::json::parse(text.str(), nullptr, false);
         if (!parsed.is_discarded() && parsed.type() == fallback.type())
             document = std::move(parsed);
-        else
-            std::fprintf(stderr, "talvo-services: %s.json is no usable JSON, starting it anew\n", name.c_str());
+        else {
+            // Kept aside, not overwritten by the next write.
+            const std::string aside = pathOf(name + ".json.unusable");
+            std::rename(pathOf(name + ".json").c_str(), aside.c_str());
+            std::fprintf(stderr, "talvo-services: %s.json is no usable JSON, kept as %s, starting it anew\n",
+                         name.c_str(), aside.c_str());
+        }
     }
-    m_documents[name] = document;
     return document;
 }
 
@@ -60,10 +62,7 @@ bool ServicesState::update(const std::string &name, const std::function<bool(nlo
     nlohmann::json document = load(name, fallback);
     if (!change(document))
         return true;
-    if (!writeAtomically(pathOf(name + ".json"), document.dump(2) + "\n"))
-        return false;
-    m_documents[name] = std::move(document);
-    return true;
+    return writeAtomically(pathOf(name + ".json"), document.dump(2) + "\n");
 }
 
 bool ServicesState::writeFile(const std::string &relative, const std::string &bytes)

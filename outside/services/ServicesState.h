@@ -1,11 +1,11 @@
 #pragma once
 // The stand-in's state folder: named JSON documents written atomically (temporary file, then
-// rename), and the JSON-lines log of every request. Thread-safe: one lock for all documents.
+// rename), and the JSON-lines log of every request. Documents are read from the folder at each
+// use, so a file replaced there counts from the next request. Thread-safe: one lock for all.
 
 #include <nlohmann/json.hpp>
 
 #include <functional>
-#include <map>
 #include <mutex>
 #include <string>
 
@@ -39,5 +39,4 @@ private:
     std::string m_folder;
     bool m_ok = false;
     std::mutex m_mutex;
-    std::map<std::string, nlohmann::json> m_documents;
 };

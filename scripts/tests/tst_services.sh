@@ -79,12 +79,23 @@ tvc_stop_services
 kill -0 "$first_services" 2>/dev/null && fail "talvo-services still runs after the stop"
 kill -0 "$first_nginx" 2>/dev/null && fail "nginx still runs after the stop"
 
+# Other ports this time (as when the last ones are taken): the helper's values follow them.
+rm -f "$tvc_services_state/services.port" "$tvc_services_state/nginx.port"
 tvc_start_services "$top" "$build" >/dev/null || { echo "FAIL: the peers did not start again"; exit 1; }
 check_run
 expect "the user's StatusAddress" "https://status.example/api" "$(tvc_ini_get "$ini" Services StatusAddress)"
 expect "the mark of a user's value" "" "$(tvc_ini_get "$ini" LocalServices Services.StatusAddress)"
 expect "the key across runs" "$first_key" "$(cat "$tvc_services_state/gateway.key")"
 expect "seeded channels" 1 "$(grep -c '"streamName": "Local nginx"' "$tvc_services_state/data/rtmp.json")"
+second_port="$TVC_SERVICES_PORT"
+second_nginx="$TVC_NGINX_PORT"
+tvc_stop_services
+
+# Free again, the last ports are taken up once more: the addresses stay.
+tvc_start_services "$top" "$build" >/dev/null || { echo "FAIL: the peers did not start a third time"; exit 1; }
+check_run
+expect "the services' port" "$second_port" "$TVC_SERVICES_PORT"
+expect "nginx's port" "$second_nginx" "$TVC_NGINX_PORT"
 tvc_stop_services
 
 [ "$failures" -eq 0 ] && echo "PASS: services" && exit 0

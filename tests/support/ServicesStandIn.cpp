@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QRandomGenerator>
+#include <QJsonArray>
 #include <QSaveFile>
+#include <QSettings>
 
 namespace tvc::test {
 
@@ -171,6 +173,68 @@ bool ServicesStandIn::writeStateDocument(const QString &name, const QJsonObject 
 {
     QSaveFile file(stateFolder() + QLatin1Char('/') + name + QStringLiteral(".json"));
     return file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(document).toJson()) >= 0 && file.commit();
+}
+
+bool ServicesStandIn::writeServiceSettings(const QString &iniPath) const
+{
+    const QString base = baseUrl();
+    const QString key = QString::fromLatin1(m_key);
+    const QString api = QStringLiteral("%1/talvo_pc/api");
+    const std::pair<const char *, QString> services[] = {
+        {"GatewayAddress", base},
+        {"DevGatewayAddress", base},
+        {"GatewayKey", key},
+        {"TVC_PC_HMAC_KEY_ACT", key},
+        {"StatusAddress", base + QStringLiteral("/talvo_pc/stat")},
+        {"KeltoCookieDomain", QStringLiteral("127.0.0.1")},
+        {"NoticeUrl", api + QStringLiteral("/notices")},
+        {"TVC_NOTICE_URL_ACT", api + QStringLiteral("/notices")},
+        {"TalvoSignoutUrl", api + QStringLiteral("/auth/signout")},
+        {"TalvoLogoutUrl", api + QStringLiteral("/auth/signout")},
+        {"TALVO_API_BASE_ACT", api},
+        {"TALVO_API_STATUS_ACT", QStringLiteral("%1/talvo_pc/stat")},
+        {"TALVO_API_ACTION_ACT", QStringLiteral("%1/talvo_pc/action")},
+        {"TVC_RTMP_ADD_ACT", api + QStringLiteral("/rtmp")},
+        {"TVC_RTMP_LIST_ACT", api + QStringLiteral("/rtmp")},
+        {"TVC_RTMP_MODIFY_ACT", api + QStringLiteral("/rtmp/%2")},
+        {"TVC_RTMP_DELETE_ACT", api + QStringLiteral("/rtmp/%2")},
+        {"TVC_CHANGE_PASSWORD_ACT", api + QStringLiteral("/user/password")},
+        {"TVC_EMAIL_FOGETTON_URL_ACT", api + QStringLiteral("/user/password/reset")},
+        {"APP_UPDATE_URL_ACT", api + QStringLiteral("/app/update")},
+        {"LASTEST_UPDATE_URL_ACT", api + QStringLiteral("/app/update/latest")},
+        {"CONTACT_SEND_EMAIL_URL_ACT", api + QStringLiteral("/contact")},
+    };
+    QSettings settings(iniPath, QSettings::IniFormat);
+    for (const auto &[name, value] : services)
+        settings.setValue(QStringLiteral("Services/") + QLatin1String(name), value);
+    if (!m_rtmpBase.isEmpty())
+        settings.setValue(QStringLiteral("Services/LocalRtmpServer"), m_rtmpBase);
+    for (const char *name : {"gateway_base", "gateway_base_dev"})
+        settings.setValue(QStringLiteral("resources/") + QLatin1String(name), base);
+    for (const char *name : {"gateway_key", "gateway_key_dev"})
+        settings.setValue(QStringLiteral("resources/") + QLatin1String(name), key);
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}
+
+QJsonObject ServicesStandIn::userRecord() const
+{
+    QString code;
+    for (const QJsonValue &user : stateDocument(QStringLiteral("users")).value(QStringLiteral("users")).toArray()) {
+        if (user.toObject().value(QStringLiteral("email")).toString() == QLatin1String(kEmail))
+            code = user.toObject().value(QStringLiteral("userCode")).toString();
+    }
+    const QString token = QString::fromLatin1(m_session);
+    return {{QStringLiteral("email"), QString::fromLatin1(kEmail)},
+            {QStringLiteral("nickname"), QStringLiteral("tester")},
+            {QStringLiteral("userCode"), code},
+            {QStringLiteral("profileThumbnailUrl"), QString()},
+            {QStringLiteral("authType"), QStringLiteral("talvo")},
+            {QStringLiteral("token"), token},
+            {QStringLiteral("authStatusCode"), QStringLiteral("ACTIVE")},
+            {QStringLiteral("hashedUserCode"), code},
+            {QStringLiteral("NEO_SES"), QStringLiteral("NEO_SES=") + token},
+            {QStringLiteral("NEO_CHK"), QString::fromLatin1(m_check)}};
 }
 
 } // namespace tvc::test

@@ -55,9 +55,16 @@ public:
     QList<QJsonObject> requestsTo(const QString &path, const QString &method = QString()) const;
     // A JSON document of the state folder ("rtmp", "lives", "users", ...); empty when missing.
     QJsonObject stateDocument(const QString &name) const;
-    // Replaces a document of the state folder (the program reads it at its next start).
+    // Replaces a document of the state folder; the program reads it at its next request.
     bool writeStateDocument(const QString &name, const QJsonObject &document) const;
     QString error() const { return m_error; }
+
+    // Points a studio at these services: the [Services] and [resources] keys that
+    // scripts/services.sh writes, into the services.ini at `iniPath` (other keys stay).
+    bool writeServiceSettings(const QString &iniPath) const;
+    // The seeded user's record as the user cache holds it (email, nickname, userCode, token,
+    // NEO_SES as "NEO_SES=<session>", NEO_CHK, ...); the user code is the services' own.
+    QJsonObject userRecord() const;
 
     static QString programPath();
 

@@ -281,6 +281,46 @@ private slots:
         QCOMPARE(third.object().value("rtmpSeq").toInt(), seq + 2);
     }
 
+    void unusableStateKeptAside()
+    {
+        QCOMPARE(sendJson("POST", "/talvo_pc/api/rtmp", QJsonObject{{"rtmpUrl", "rtmp://a/live"}}, session()).status, 200);
+        m_services->stop();
+        const QString path = m_services->stateFolder() + "/rtmp.json";
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("{\"channels\": {\"u1\": [");
+        file.close();
+        QVERIFY2(m_services->restart(), qPrintable(m_services->error()));
+        QCOMPARE(send("GET", "/talvo_pc/api/rtmp", {}, session()).array().size(), 0);
+        QCOMPARE(sendJson("POST", "/talvo_pc/api/rtmp", QJsonObject{{"rtmpUrl", "rtmp://b/live"}}, session()).status, 200);
+        QFile aside(path + ".unusable");
+        QVERIFY(aside.open(QIODevice::ReadOnly));
+        QCOMPARE(aside.readAll(), QByteArray("{\"channels\": {\"u1\": ["));
+    }
+
+    void settingsForAStudio()
+    {
+        const QString ini = QDir(m_services->stateFolder()).filePath("../services.ini");
+        QVERIFY(m_services->writeServiceSettings(ini));
+        QSettings settings(ini, QSettings::IniFormat);
+        const QString gateway = settings.value("Services/GatewayAddress").toString();
+        QCOMPARE(gateway, m_services->baseUrl());
+        // A template and the key make a request the services accept.
+        const QString list = settings.value("Services/TVC_RTMP_LIST_ACT").toString().arg(gateway);
+        const QUrl url = tvc::http::buildHmacUrl(QUrl(list), settings.value("Services/TVC_PC_HMAC_KEY_ACT").toByteArray());
+        QNetworkRequest request(url);
+        request.setRawHeader("Cookie", m_services->userRecord().value("NEO_SES").toString().toUtf8());
+        QNetworkReply *reply = m_network.get(request);
+        QEventLoop loop;
+        connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        if (!reply->isFinished())
+            loop.exec();
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        reply->deleteLater();
+        QCOMPARE(m_services->requestsTo("/talvo_pc/api/rtmp").last().value("session").toString(),
+                 m_services->userRecord().value("userCode").toString());
+    }
+
     void policyPackage()
     {
         const Answer categories = send("GET", "/talvo_pc/talvo-sync-api/resource/v3/latest/categories");
@@ -290,6 +330,8 @@ private slots:
         const QString libraryUrl = library.value("resourceUrl").toString();
         QVERIFY(libraryUrl.startsWith(m_services->baseUrl()));
 
+        const int version = library.value("version").toInt();
+        QVERIFY(version > 0);
         const Answer items = send("GET", QUrl(libraryUrl).path(), {}, {}, Signing::None);
         QCOMPARE(items.status, 200);
         QString zipUrl;
@@ -318,6 +360,12 @@ private slots:
         const Answer png = send("GET", QUrl(image).path(), {}, {}, Signing::None);
         QCOMPARE(png.status, 200);
         QVERIFY(png.body.startsWith("\x89PNG"));
+        // Another run has another address in its package, and so another version.
+        const quint16 port = m_services->port();
+        QVERIFY2(m_services->restart(), qPrintable(m_services->error()));
+        const int next = send("GET", "/talvo_pc/talvo-sync-api/resource/v3/latest/categories").array().at(0).toObject().value("version").toInt();
+        QVERIFY(next > 0);
+        QCOMPARE(next != version, m_services->port() != port);
         QCOMPARE(send("GET", "/res/assets/..%2Fvarno.json", {}, {}, Signing::None).status, 404);
         QCOMPARE(send("GET", "/pages/update.html", {}, {}, Signing::None).status, 200);
 
@@ -432,6 +480,18 @@ private slots:
         QCOMPARE(send("GET", "/talvo_pc/api/app/update?platformType=WIN64&version=3.0.1").code(), 1002);
         QCOMPARE(send("GET", "/talvo_pc/api/app/update/latest?platformType=WIN64").code(), 1002);
         QCOMPARE(send("GET", "/talvo_pc/api/notices", {}, {}, Signing::Right, nullptr, {{"gcc", "US"}}).status, 404);
+        // Offers and notices put into the state count from the next request.
+        const QJsonObject notice{{"noticeSeq", 7}, {"validUntilAt", 4102444800000.0}, {"title", "t"}, {"content", "c"},
+                                 {"detailLink", m_services->baseUrl() + "/pages/notice.html"}, {"gcc", "KR"}};
+        QVERIFY(m_services->writeStateDocument("notices", {{"notices", QJsonArray{notice}}}));
+        QCOMPARE(send("GET", "/talvo_pc/api/notices", {}, {}, Signing::Right, nullptr, {{"gcc", "US"}}).status, 404);
+        const Answer notices = send("GET", "/talvo_pc/api/notices", {}, {}, Signing::Right, nullptr, {{"gcc", "KR"}});
+        QCOMPARE(notices.array().at(0).toObject().value("noticeSeq").toInt(), 7);
+        const QJsonObject offer{{"version", "3.0.2"}, {"updateType", "FORCE"}, {"fileUrl", m_services->baseUrl() + "/res/assets/x"},
+                                {"updateInfoUrlList", QJsonObject{{"kr", "k"}, {"en", "e"}}}};
+        QVERIFY(m_services->writeStateDocument("update", {{"WIN64", offer}}));
+        QCOMPARE(send("GET", "/talvo_pc/api/app/update?platformType=WIN64&version=3.0.1").object(), offer);
+        QCOMPARE(send("GET", "/talvo_pc/api/app/update?platformType=WIN64&version=3.0.2").code(), 1002);
         QCOMPARE(sendJson("POST", "/talvo_pc/stat/talvopc/liverecord", {{"live", true}}, session()).status, 200);
 
         QCOMPARE(send("POST", "/talvo_pc/api/auth/signout", {}, session()).status, 200);
