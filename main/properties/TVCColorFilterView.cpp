@@ -189,6 +189,14 @@ TVCColorFilterView::TVCColorFilterView(OBSSource filter_, QWidget *parent) : QFr
     connect(leftScrollBtn, &QPushButton::clicked, this, &TVCColorFilterView::OnLeftScrollBtnClicked);
     connect(rightScrollBtn, &QPushButton::clicked, this, &TVCColorFilterView::OnRightScrollBtnClicked);
     TVCDpiHelper().notifyDpiChanged(this, [this](double dpi) { PlaceScrollButtons(dpi); });
+    // The strip's own sizes; the window's sheet would paint every button over its picture.
+    TVCDpiHelper().setStyleSheet(
+        this, QStringLiteral("TVCColorFilterImage { min-width: /*hdpi*/60px; max-width: /*hdpi*/60px;"
+                             " min-height: /*hdpi*/60px; max-height: /*hdpi*/60px; background: transparent;"
+                             " border: /*hdpi*/2px solid transparent; border-radius: /*hdpi*/3px; padding: 0; }"
+                             "TVCColorFilterImage[clicked=\"true\"] { border-color: #effc35; }"
+                             "#leftScrollBtn, #rightScrollBtn { min-width: /*hdpi*/16px; max-width: /*hdpi*/16px;"
+                             " min-height: /*hdpi*/32px; max-height: /*hdpi*/32px; padding: 0; }"));
 }
 
 TVCColorFilterView::~TVCColorFilterView() = default;
@@ -429,6 +437,7 @@ TVCColorFilterImage *TVCColorFilterView::AddColorFilterImage(int index, const QS
         }
     }
     thumbnailLayout->insertWidget(position, image);
+    image->show();
     return image;
 }
 

@@ -302,12 +302,17 @@ private slots:
         QCOMPARE(container->layout()->itemAt(0)->widget(), strip);
         QTRY_COMPARE(strip->ShownImages().size(), size_t(2));
 
+        // Photographed in the program's theme.
+        QFile theme(QStringLiteral(TVC_APP_DATA "/themes/Dark.qss"));
+        QVERIFY(theme.open(QIODevice::ReadOnly));
+        qApp->setStyleSheet(QString::fromUtf8(theme.readAll()));
         QVERIFY(QTest::qWaitForWindowExposed(filters));
-        QTest::qWait(0);
+        QTRY_VERIFY(strip->ShownImages()[1]->HasPixmap());
         const QString shot =
             QDir(qEnvironmentVariable("TVC_SCREENSHOT_DIR", QDir::tempPath())).filePath("filters-window-colour-lookup.png");
         QVERIFY(filters->grab().save(shot));
         qInfo("screenshot: %s", qPrintable(shot));
+        qApp->setStyleSheet(QString());
 
         list->SetCurrentRow(0);
         QVERIFY(!strip->isVisibleTo(filters));
