@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QDropEvent>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QSignalSpy>
 
@@ -329,6 +330,80 @@ private slots:
         OBSDataAutoRelease reset = obs_source_get_settings(look);
         QVERIFY(QString::fromUtf8(obs_data_get_string(reset, "image_path")).endsWith("original.png"));
         QVERIFY(strip->ShownImages()[0]->IsClicked());
+    }
+
+    void renameInPlace_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("alert"); // the key of the box shown, if any
+        QTest::newRow("blanks at the ends only") << "  First  " << "First" << "";
+        QTest::newRow("inner runs become one") << "New   name" << "New name" << "";
+        QTest::newRow("name in use") << "Second" << "First" << "NameExists.Text";
+        QTest::newRow("blanks only") << "   " << "First" << "NoNameEntered.Text";
+    }
+
+    // The list validates an edited name: unchanged or refused names leave the filter as it was.
+    void renameInPlace()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, name);
+        QFETCH(QString, alert);
+        addFilter(source, "gain_filter", "First");
+        addFilter(source, "gain_filter", "Second");
+        TVCBasicFilters *filters = open();
+        TVCFiltersListView *list = filters->FiltersList();
+        filters_test::ModalScript script;
+        list->OnFinishingEditName(typed, list->ItemViewAt(0));
+        QCOMPARE(QString::fromUtf8(obs_source_get_name(list->FilterAt(0))), name);
+        QCOMPARE(script.alerts.size(), alert.isEmpty() ? 0 : 1);
+        if (!alert.isEmpty()) {
+            QVERIFY(script.alerts.first().contains(TVCApp::LocaleText(alert.toUtf8().constData())));
+        }
+        QCOMPARE(list->ItemViewAt(0)->findChild<QLabel *>("nameLabel")->toolTip(), name);
+    }
+
+    // Escape in the editor restores the row without a rename; Return commits once although a
+    // focus-out follows.
+    void editorKeys()
+    {
+        addFilter(source, "gain_filter", "First");
+        TVCBasicFilters *filters = open();
+        TVCFiltersListView *list = filters->FiltersList();
+        TVCFiltersItemView *row = list->ItemViewAt(0);
+        QSignalSpy finished(row, &TVCFiltersItemView::FinishingEditName);
+        auto *editor = row->findChild<QLineEdit *>("nameLineEdit");
+        row->BeginRename();
+        QVERIFY(row->IsEditing());
+        editor->setText("Changed");
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QVERIFY(!row->IsEditing());
+        QCOMPARE(finished.count(), 0);
+
+        row->BeginRename();
+        editor->setText("Changed");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QFocusEvent focusOut(QEvent::FocusOut, Qt::OtherFocusReason);
+        QApplication::sendEvent(editor, &focusOut);
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(QString::fromUtf8(obs_source_get_name(list->FilterAt(0))), QStringLiteral("Changed"));
+    }
+
+    // The remove action asks first; OK removes the filter and its row follows libobs.
+    void removeAsks()
+    {
+        addFilter(source, "gain_filter", "First");
+        TVCBasicFilters *filters = open();
+        filters_test::ModalScript script;
+        script.alertButton = QDialogButtonBox::Cancel;
+        filters->on_actionRemoveFilter_triggered();
+        QCOMPARE(filterNames(source), QStringList{"First"});
+        script.alertButton = QDialogButtonBox::Ok;
+        filters->on_actionRemoveFilter_triggered();
+        QCOMPARE(filterNames(source), QStringList());
+        QCOMPARE(filters->FiltersList()->count(), 0);
+        QCOMPARE(script.alerts.size(), 2);
+        QVERIFY(script.alerts.first().contains("First"));
     }
 
     // The source's rename retitles the window; its removal closes it.
