@@ -131,7 +131,7 @@ TVCBasicFilters::~TVCBasicFilters()
 {
     const QString text = TVCInfoCollector::FiltersText(source);
     if (text != filtersTextAtOpen) {
-        tvc_info(false, kModule, "window-basic-filters", __LINE__, 0,
+        tvc_info(false, kModule, "window-basic-filters", __LINE__, 4,
                  "[TRACE-MSG] Filter setting is changed for '%s' [%s %p] \n%s", obs_source_get_name(source),
                  obs_source_get_id(source), static_cast<void *>(source.Get()),
                  text.isEmpty() ? "(No Filter)" : text.toUtf8().constData());
@@ -347,7 +347,7 @@ void TVCBasicFilters::RemoveFilter(OBSSource filter)
     const char *filterName = obs_source_get_name(filter);
     const char *sourceName = obs_source_get_name(source);
     if (filterName && sourceName) {
-        tvc_info(false, kModule, "window-basic-filters", __LINE__, 0, "User removed filter '%s' (%s) from source '%s'",
+        tvc_info(false, kModule, "window-basic-filters", __LINE__, 3, "User removed filter '%s' (%s) from source '%s'",
                  filterName, obs_source_get_id(filter), sourceName);
         SaveProject();
         OnCurrentItemChanged(filtersListWidget->CurrentRow());
@@ -670,7 +670,7 @@ void TVCBasicFilters::AddFilterOfType(const QString &id)
         }
         OBSSourceAutoRelease filter = obs_source_create(type.constData(), name.constData(), nullptr, nullptr);
         if (filter) {
-            tvc_info(false, kModule, "window-basic-filters", __LINE__, 0, "User added filter '%s' (%s) to source '%s'",
+            tvc_info(false, kModule, "window-basic-filters", __LINE__, 3, "User added filter '%s' (%s) to source '%s'",
                      name.constData(), type.constData(), obs_source_get_name(source));
             obs_source_filter_add(source, filter);
             tvc_send_analog(7, {{QStringLiteral("filterType"), tvc_get_analog_filter_id(type.constData())}});

@@ -93,12 +93,12 @@ bool TVCColorFilterImage::LoadPixmap()
     QImageReader reader(thumbnailPath);
     reader.setDecideFormatFromContent(true);
     if (!reader.canRead()) {
-        tvc_warn(false, kModule, __FILE__, __LINE__, 0, "Can not read image[%s].", name.constData());
+        tvc_warn(false, kModule, __FILE__, __LINE__, 1, "Can not read image[%s].", name.constData());
         return false;
     }
     QImage image;
     if (!reader.read(&image)) {
-        tvc_warn(false, kModule, __FILE__, __LINE__, 0, "Load pixmap[%s] failed.", name.constData());
+        tvc_warn(false, kModule, __FILE__, __LINE__, 1, "Load pixmap[%s] failed.", name.constData());
         return false;
     }
     pixmap = QPixmap::fromImage(image.scaled(size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
@@ -317,7 +317,7 @@ void TVCColorFilterView::DownloadResourceAndThumbnail()
         const QString lutName = LocalFileName(lutUrl);
         const QString thumbnailName = LocalFileName(thumbnailUrl);
         if (lutName.isEmpty() || thumbnailName.isEmpty()) {
-            tvc_warn(false, kModule, __FILE__, __LINE__, 0, "Color filter item %s names no usable file, skipped.",
+            tvc_warn(false, kModule, __FILE__, __LINE__, 1, "Color filter item %s names no usable file, skipped.",
                      qUtf8Printable(itemId));
             continue;
         }

@@ -191,7 +191,7 @@ void TVCFiltersListView::OnFinishingEditName(QString text, TVCFiltersItemView *i
                                    TVCApp::LocaleText("NoNameEntered.Text"));
         return;
     }
-    tvc_info(false, kModule, "TVCFiltersListView", __LINE__, 0, "User renamed filter '%s' on source '%s' to '%s'",
+    tvc_info(false, kModule, "TVCFiltersListView", __LINE__, 3, "User renamed filter '%s' on source '%s' to '%s'",
              previous.c_str(), obs_source_get_name(source), newName.c_str());
     item_->SetName(QString::fromStdString(newName));
     obs_source_set_name(filter, newName.c_str());

@@ -348,7 +348,7 @@ void TVCVstFilterView::ShowState(const QString &path, int state)
 {
     char name[260];
     os_extract_file_name(path.toUtf8().constData(), name, sizeof(name));
-    tvc_info(false, kModule, "TVCVstFilterView", __LINE__, 0, "update vst state, vst plugin: %s, state: %d", name,
+    tvc_info(false, kModule, "TVCVstFilterView", __LINE__, 2, "update vst state, vst plugin: %s, state: %d", name,
              state);
     if (path != comboBox_vst_list->currentData().toString()) {
         return;

@@ -3,6 +3,7 @@
 // beside its properties and the main window's way in.
 
 #include "FiltersTestSupport.h"
+#include "LogCapture.h"
 #include "TestEnvironment.h"
 
 #include "TVCApp.h"
@@ -354,6 +355,7 @@ private slots:
         TVCBasicFilters *filters = open();
         TVCFiltersListView *list = filters->FiltersList();
         filters_test::ModalScript script;
+        tvc::test::LogCapture log;
         list->OnFinishingEditName(typed, list->ItemViewAt(0));
         QCOMPARE(QString::fromUtf8(obs_source_get_name(list->FilterAt(0))), name);
         QCOMPARE(script.alerts.size(), alert.isEmpty() ? 0 : 1);
@@ -361,6 +363,8 @@ private slots:
             QVERIFY(script.alerts.first().contains(TVCApp::LocaleText(alert.toUtf8().constData())));
         }
         QCOMPARE(list->ItemViewAt(0)->findChild<QLabel *>("nameLabel")->toolTip(), name);
+        QCOMPARE(log.count("User renamed filter 'First' on source 'Camera' to '" + name + "'", "main/filters"),
+                 name == "First" ? 0 : 1);
     }
 
     // Escape in the editor restores the row without a rename; Return commits once although a
@@ -406,6 +410,24 @@ private slots:
         QVERIFY(script.alerts.first().contains("First"));
     }
 
+    // Closing logs the filters when they changed while the window was open, and only then.
+    void closingLogsChanges()
+    {
+        addFilter(source, "gain_filter", "Gain");
+        tvc::test::LogCapture log;
+        open();
+        window.reset();
+        QVERIFY(!log.contains("[TRACE-MSG] Filter setting is changed", "main/filters"));
+
+        open();
+        OBSSourceAutoRelease gain = obs_source_get_filter_by_name(source, "Gain");
+        OBSDataAutoRelease louder = obs_data_create();
+        obs_data_set_double(louder, "db", 6.0);
+        obs_source_update(gain, louder);
+        window.reset();
+        QCOMPARE(log.count("[TRACE-MSG] Filter setting is changed for 'Camera'", "main/filters"), 1);
+    }
+
     // The source's rename retitles the window; its removal closes it.
     void followsTheSource()
     {
@@ -422,7 +444,8 @@ private slots:
         auto *main = new TVCBasic;
         OBSSceneAutoRelease scene = obs_scene_create("Filters Scene");
         main->SetCurrentScene(obs_scene_get_source(scene));
-        main->OpenFiltersWindow(OBSSource(source.Get()));
+        // The source list's Filters entry reaches it by name.
+        main->OpenSourceFilters(OBSSource(source.Get()));
         QPointer<TVCBasicFilters> first = main->FiltersWindow();
         QVERIFY(first);
         QCOMPARE(first->GetSource().Get(), source.Get());
