@@ -254,8 +254,19 @@ private slots:
         TVCBasicFilters *filters = open();
         TVCFiltersListView *list = filters->FiltersList();
         QVERIFY(!list->FilterAt(-1));
-        QCOMPARE(list->DropTargetRow(list->visualItemRect(list->item(1)).center(), -1), 1);
-        emit list->RowChanged(-1, 1);
+        QVERIFY(QTest::qWaitForWindowExposed(filters));
+        QSignalSpy rows(list, &TVCFiltersListView::RowChanged);
+        QMimeData mime;
+        mime.setData("filterItem", "-1");
+        const QPoint at = list->visualItemRect(list->item(1)).center();
+        QDragEnterEvent enter(at, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(at, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &drop);
+        QCOMPARE(rows.count(), 1);
+        QCOMPARE(rows.first(), (QList<QVariant>{-1, 1}));
+        QVERIFY(!list->MovingFilter());
         QCOMPARE(filterNames(source), (QStringList{"A", "B", "C"}));
         QCOMPARE(rowNames(list), (QStringList{"A", "B", "C"}));
     }
