@@ -590,10 +590,8 @@ QList<QAction *> TVCBasicFilters::FilterTypeActions(bool asynchronous, QObject *
     return actions;
 }
 
-void TVCBasicFilters::OnAddFilterButtonClicked()
+void TVCBasicFilters::FillAddMenu(QMenu &menu)
 {
-    tvc_ui_step(false, kModule, "Add Filter Button", "Click", "window-basic-filters", __LINE__);
-    QMenu menu(T("Add"), this);
     const auto submenu = [&](bool asynchronous, const char *title) -> QMenu * {
         auto *sub = new QMenu(T(title), &menu);
         sub->setToolTipsVisible(true);
@@ -626,6 +624,13 @@ void TVCBasicFilters::OnAddFilterButtonClicked()
             menu.addMenu(async);
         }
     }
+}
+
+void TVCBasicFilters::OnAddFilterButtonClicked()
+{
+    tvc_ui_step(false, kModule, "Add Filter Button", "Click", "window-basic-filters", __LINE__);
+    QMenu menu(T("Add"), this);
+    FillAddMenu(menu);
     TVCPopupMenu popup(&menu, true, this, TVCDpiHelper());
     popup.exec(QCursor::pos(), nullptr);
 }

@@ -17,6 +17,7 @@
 class QAction;
 class QHBoxLayout;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QVBoxLayout;
 class QWidget;
@@ -40,6 +41,9 @@ public:
     TVCColorFilterView *ColorFilterView(const QString &filterName) const;
     // The add menu's entries for this source: the effect list and the asynchronous list.
     QList<QAction *> FilterTypeActions(bool asynchronous, QObject *owner);
+    // The add menu: by the source's kind the effect and the audio/video submenus, or one of
+    // them beside the other's disabled entry.
+    void FillAddMenu(QMenu &menu);
 
 signals:
     void colorFilterOriginalPressedSignal(bool state);

@@ -19,6 +19,7 @@
 #include <QDropEvent>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
 
@@ -28,17 +29,20 @@ namespace {
 
 const char *kTestInput = "tvc_filters_test_input";
 
-void registerInput()
+void registerInput(const char *id = kTestInput, uint32_t flags = OBS_SOURCE_VIDEO | OBS_SOURCE_AUDIO)
 {
     obs_source_info info = {};
-    info.id = kTestInput;
+    info.id = id;
     info.type = OBS_SOURCE_TYPE_INPUT;
-    info.output_flags = OBS_SOURCE_VIDEO | OBS_SOURCE_AUDIO;
+    info.output_flags = flags;
     info.get_name = [](void *) { return "filters test input"; };
     info.create = [](obs_data_t *, obs_source_t *) -> void * { return reinterpret_cast<void *>(1); };
     info.destroy = [](void *) {};
     info.get_width = [](void *) -> uint32_t { return 64; };
     info.get_height = [](void *) -> uint32_t { return 36; };
+    if (flags & OBS_SOURCE_VIDEO) {
+        info.video_render = [](void *, gs_effect_t *) {};
+    }
     obs_register_source(&info);
 }
 
@@ -116,6 +120,8 @@ private slots:
         QVERIFY(filters_test::startObs());
         registerInput();
         registerHiddenFilter();
+        registerInput("tvc_filters_test_audio", OBS_SOURCE_AUDIO);
+        registerInput("tvc_filters_test_video", OBS_SOURCE_VIDEO);
     }
 
     void cleanupTestCase()
@@ -179,6 +185,43 @@ private slots:
         QVERIFY(typeAction(filters, true, "gain_filter", &owner));
         QVERIFY(!typeAction(filters, false, "gain_filter", &owner));
         QVERIFY(!typeAction(filters, true, "noise_suppress_filter_rnnoise", &owner));
+    }
+
+    void addMenuBySourceKind_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QStringList>("entries"); // "menu:" a submenu, "off:" a disabled entry
+        QTest::addColumn<bool>("preview");
+        QTest::newRow("audio only") << "tvc_filters_test_audio"
+                                    << QStringList{"off:Effect Filters", "menu:Audio/Video Filters"} << false;
+        QTest::newRow("video only") << "tvc_filters_test_video"
+                                    << QStringList{"menu:Effect Filters", "off:Audio/Video Filters"} << true;
+        QTest::newRow("audio and video") << kTestInput
+                                         << QStringList{"menu:Effect Filters", "menu:Audio/Video Filters"} << true;
+    }
+
+    // The add menu follows the source's kind; a source without video has no preview.
+    void addMenuBySourceKind()
+    {
+        QFETCH(QString, id);
+        QFETCH(QStringList, entries);
+        QFETCH(bool, preview);
+        OBSSourceAutoRelease kind = obs_source_create(id.toUtf8().constData(), "Kind", nullptr, nullptr);
+        QVERIFY(kind);
+        TVCBasicFilters filters(nullptr, OBSSource(kind.Get()));
+        filters.show();
+        QMenu menu;
+        filters.FillAddMenu(menu);
+        QStringList shown;
+        for (QAction *action : menu.actions()) {
+            shown << QString::fromLatin1(action->menu() ? "menu:" : action->isEnabled() ? "" : "off:") + action->text();
+        }
+        QCOMPARE(shown, entries);
+        auto *display = filters.findChild<QWidget *>("preview");
+        QCOMPARE(display->isVisibleTo(&filters), preview);
+        QCOMPARE(display->property("forceHidden").toBool(), !preview);
+        filters.close();
+        obs_source_remove(kind);
     }
 
     // Filters added and removed elsewhere show at once; the hidden one never does.
