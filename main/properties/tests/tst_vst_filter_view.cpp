@@ -7,6 +7,7 @@
 
 #include "TVCApp.h"
 #include "TVCVstFilterView.h"
+#include "obs-ext.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -132,6 +134,30 @@ private slots:
         QVERIFY(filter);
         g_reportedPath.clear();
         g_reportedState = 0;
+    }
+
+    void fileNames_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QByteArray>("name");
+        QTest::newRow("full path") << QByteArray("/usr/lib/vst/Echo.so") << 260 << QByteArray("Echo.so");
+        QTest::newRow("bare name") << QByteArray("Echo.so") << 260 << QByteArray("Echo.so");
+        QTest::newRow("folder") << QByteArray("/usr/lib/vst/") << 260 << QByteArray("");
+        QTest::newRow("cut to the buffer") << QByteArray("/vst/Reverberation.so") << 7 << QByteArray("Reverb");
+        QTest::newRow("no path") << QByteArray() << 260 << QByteArray("");
+    }
+
+    // The file name that the state log names.
+    void fileNames()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(int, size);
+        QFETCH(QByteArray, name);
+        char buffer[260];
+        std::memset(buffer, 'x', sizeof(buffer));
+        os_extract_file_name(path.isNull() ? nullptr : path.constData(), buffer, size_t(size));
+        QCOMPARE(QByteArray(buffer), name);
     }
 
     // Every shared object below the folders, named without the lower-case ".so", in the order of
