@@ -20,6 +20,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScreen>
 #include <QMimeData>
 #include <QSignalSpy>
 
@@ -480,6 +481,42 @@ private slots:
         obs_source_update(gain, louder);
         window.reset();
         QCOMPARE(log.count("[TRACE-MSG] Filter setting is changed for 'Camera'", "main/filters"), 1);
+    }
+
+    // The window on a colour source whose colour-lookup filter takes the N1 look, photographed
+    // from the screen so that the native preview is in the picture.
+    void screenshotOnColourSource()
+    {
+        OBSDataAutoRelease settings = obs_data_create();
+        obs_data_set_int(settings, "color", 0xff3070d0); // ABGR: an orange
+        obs_data_set_int(settings, "width", 160);
+        obs_data_set_int(settings, "height", 90);
+        OBSSourceAutoRelease colour = obs_source_create("color_source_v3", "Orange", settings, nullptr);
+        QVERIFY(colour);
+        addFilter(colour, "clut_filter", "Look");
+        filters_test::ModalScript script;
+        script.alertButton = QDialogButtonBox::Cancel;
+        QFile theme(QStringLiteral(TVC_APP_DATA "/themes/Dark.qss"));
+        QVERIFY(theme.open(QIODevice::ReadOnly));
+        qApp->setStyleSheet(QString::fromUtf8(theme.readAll()));
+        {
+            TVCBasicFilters filters(nullptr, OBSSource(colour.Get()));
+            filters.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&filters));
+            TVCColorFilterView *strip = filters.ColorFilterView("Look");
+            QVERIFY(strip);
+            QTRY_COMPARE(strip->ShownImages().size(), size_t(2));
+            QTRY_VERIFY(strip->ShownImages()[1]->HasPixmap());
+            QTest::mouseClick(strip->ShownImages()[1], Qt::LeftButton);
+            // Let the display draw a few frames of the filtered source.
+            QTest::qWait(500);
+            const QString shot = QDir(qEnvironmentVariable("TVC_SCREENSHOT_DIR", QDir::tempPath()))
+                                     .filePath("filters-window-colour-source.png");
+            QVERIFY(filters.screen()->grabWindow(filters.winId()).save(shot));
+            qInfo("screenshot: %s", qPrintable(shot));
+        }
+        qApp->setStyleSheet(QString());
+        obs_source_remove(colour);
     }
 
     // The source's rename retitles the window; its removal closes it.
