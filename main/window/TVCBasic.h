@@ -52,6 +52,7 @@ class TVCMediaController;
 class TVCMenu;
 class QObject;
 class TVCBasicTransform;
+class TVCBasicFilters;
 class TVCRemux;
 class TVCStudioAPI;
 class Auth;
@@ -346,6 +347,17 @@ public:
     bool isDshowSourceItem(obs_sceneitem_t *item) const;
     // least form until mixer lands: the mixer row of the source shows its mute state.
     void RefreshVolumeMuteDisplay(obs_source_t *source);
+
+    // ---- filters (TVCBasic_Filters.cpp)
+public:
+    // Closes an open filters window first (stops when it refuses); without a source the current
+    // scene's. The window deletes itself on close.
+    void CreateFiltersWindow(obs_source_t *source);
+    TVCBasicFilters *FiltersWindow() const;
+
+public slots:
+    // The source list's and the mixer rows' Filters entry.
+    void OpenFiltersWindow(OBSSource source);
 
 public slots:
     void AddSceneItem(OBSSceneItem item);
@@ -889,6 +901,9 @@ private:
     // ---- replay-buffer members (TVCBasic_Replay.cpp)
     // From the replay buffer's "stopping" to its next start: a further stop is forced.
     bool replayBufferStopping = false;
+
+    // ---- filters members (TVCBasic_Filters.cpp)
+    QPointer<TVCBasicFilters> filters;
 
     // ---- construction and small services (TVCBasic.cpp)
     void setupForm();

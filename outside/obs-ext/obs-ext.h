@@ -86,3 +86,4 @@ OBS_EXT_API void obs_get_current_hardware_info(obs_hardware_info_t *info);
 #include "obs-ext-outputs.h"
 #include "obs-ext-replay.h"
 #include "obs-ext-watermark.h"
+#include "obs-ext-filterlist.h"
