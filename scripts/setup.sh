@@ -40,6 +40,8 @@ PACKAGES=(
     pulseaudio pulseaudio-utils
     # pointer clicks on the X server for the frame's tests
     xdotool
+    # channel secrets in the Secret Service; its tests run gnome-keyring in a private D-Bus session
+    libsecret-1-dev gnome-keyring dbus-daemon libglib2.0-bin
 )
 
 # Only the fuzz build (scripts/fuzz.sh) uses these.
