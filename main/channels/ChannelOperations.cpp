@@ -30,6 +30,13 @@ void logCheck(const char *what, bool ok)
     TVC_INFO(kModule, "Channels :%s %s", what, ok ? "passed" : "refused");
 }
 
+bool askMainWindow(const char *slot)
+{
+    const bool ok = store()->invokeMainWindow(slot);
+    logCheck(slot, ok);
+    return ok;
+}
+
 } // namespace
 
 namespace {
@@ -134,23 +141,17 @@ bool startStreamingCheck()
 
 bool stopStreamingCheck()
 {
-    const bool ok = store()->invokeMainWindow("stopStreamingCheck");
-    logCheck("stop streaming check", ok);
-    return ok;
+    return askMainWindow("stopStreamingCheck");
 }
 
 bool startRecordCheck()
 {
-    const bool ok = store()->invokeMainWindow("startRecordCheck");
-    logCheck("start record check", ok);
-    return ok;
+    return askMainWindow("startRecordCheck");
 }
 
 bool stopRecordCheck()
 {
-    const bool ok = store()->invokeMainWindow("stopRecordCheck");
-    logCheck("stop record check", ok);
-    return ok;
+    return askMainWindow("stopRecordCheck");
 }
 
 bool toStartBroadcast()

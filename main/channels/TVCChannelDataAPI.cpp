@@ -3,7 +3,6 @@
 #include "ChannelCommonFunctions.h"
 #include "ChannelDataBaseHandler.h"
 #include "ChannelOperations.h"
-#include "ChannelSecretStore.h"
 #include "TVCPlatformApi.h"
 #include "TVCVarnoData.h"
 #include "channel-data.h"
@@ -279,7 +278,7 @@ void TVCChannelDataAPI::removeChannelInfo(const QString &uuid, bool notify, bool
         QWriteLocker locker(&channelsLock);
         removed = channels.remove(uuid);
     }
-    ChannelSecretStore::remove(uuid);
+    forgetSecrets({uuid});
     const QString name = getInfo(info, channel_data::g_channelName, QStringLiteral(" empty "));
     TVC_LOG_FLOW(TVC_LOG_INFO, kModule, channel_data::g_removeChannelStep.toUtf8().constData(), "%s",
                  (QStringLiteral(" End remmove channel ") + uuid + QStringLiteral(" platform: ") + name)
@@ -327,8 +326,7 @@ void TVCChannelDataAPI::clearAll()
         imageCache.clear();
     }
     // Signing out takes the channels' secrets with them.
-    for (const QString &uuid : qAsConst(uuids))
-        ChannelSecretStore::remove(uuid);
+    forgetSecrets(uuids);
 }
 
 void TVCChannelDataAPI::backupChannelInfo(const QString &uuid)
