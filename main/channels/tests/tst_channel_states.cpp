@@ -191,12 +191,14 @@ private slots:
     }
 
     // The stop check runs a modal loop; the stream-stopped event arrives meanwhile on the main
-    // thread. Nothing deadlocks and the event is handled after the check, in arrival order.
+    // thread. Nothing deadlocks and the event is handled after the check, in arrival order; the
+    // records stay writable while the store waits for the check.
     void checkInModalLoopWhileStreamStops()
     {
         request({4}, false);
         bool eventArrived = false;
         window.duringStopCheck = [&]() {
+            store()->addChannelInfo(record(QStringLiteral("Twitch"), PlatformChannel), false);
             QEventLoop modal;
             QTimer::singleShot(0, &modal, [&]() {
                 store()->setBroadcastState(StreamStopped);
