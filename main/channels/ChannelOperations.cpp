@@ -60,7 +60,11 @@ bool tryUpdateChannel(const QString &uuid)
         return false;
     const bool adding = !getInfo(info, channel_data::g_isUpdated, false);
     if (getInfo(info, channel_data::g_data_type, 0) == RtmpChannel) {
-        // least form until the channel strip lands: an RTMP record is taken as it is.
+        // The RTMP sync answers through the store once it has started.
+        const bool known = !getInfo(info, channel_data::g_rtmpSeq).isEmpty();
+        if (known ? updateRTMP(uuid) : addRTMP(uuid))
+            return true;
+        // least form until the channel strip lands: without the sync the record is taken as it is.
         QVariantMap checked = info;
         checked[channel_data::g_channelStatus] = static_cast<int>(Valid);
         takeRefreshed(checked, adding);
