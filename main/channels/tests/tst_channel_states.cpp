@@ -59,6 +59,7 @@ class ChannelStatesTest : public QObject {
     QStringList events;
     QList<int> liveStates;
     QList<int> recordStates;
+    QSet<QThread *> stateThreads;
 
     void request(const QList<int> &states, bool record)
     {
@@ -95,12 +96,16 @@ private slots:
             connect(channels, entry.second, this, [this, name]() {
                 if (name == QLatin1String("recordStopped"))
                     events << name + QStringLiteral("@") + QString::number(store()->currentRecordState());
+                else if (name == QLatin1String("stopBroadcastGo"))
+                    events << name + QStringLiteral("@") + QString::number(store()->currentBroadcastState());
                 else
                     events << name;
             }, Qt::DirectConnection);
         }
-        connect(channels, &TVCChannelDataAPI::liveStateChanged, this, [this](int s) { liveStates << s; },
-                Qt::DirectConnection);
+        connect(channels, &TVCChannelDataAPI::liveStateChanged, this, [this](int s) {
+            liveStates << s;
+            stateThreads.insert(QThread::currentThread());
+        }, Qt::DirectConnection);
         connect(channels, &TVCChannelDataAPI::recordingChanged, this, [this](int s) { recordStates << s; },
                 Qt::DirectConnection);
     }
@@ -127,7 +132,7 @@ private slots:
         QTest::addColumn<QStringList>("signalsSeen");
         QTest::newRow("whole broadcast")
             << QList<int>{1, 2, 3, 4, 5, 6, 7, 8} << QStringList() << QList<int>{1, 2, 3, 4, 5, 6, 7, 8}
-            << QStringList{"broadcastGo", "canBroadcast", "toBeBroadcasting", "broadcasting", "stopBroadcastGo",
+            << QStringList{"broadcastGo", "canBroadcast", "toBeBroadcasting", "broadcasting", "stopBroadcastGo@5",
                            "stopping", "broadcastStopped"};
         QTest::newRow("start check refused") << QList<int>{1} << QStringList{"startStreamingCheck"}
                                              << QList<int>{1, 0} << QStringList();
@@ -208,11 +213,16 @@ private slots:
             modal.exec();
         };
         liveStates.clear();
+        stateThreads.clear();
+        events.clear();
         store()->setBroadcastState(StopBroadcastGo);
         QTRY_VERIFY(eventArrived);
         QVERIFY(settle());
-        // 8 reached the store after the stop check had answered: it was not after 7, so 0.
+        // 8 reached the store after the stop check had answered (5 was still the state then):
+        // it was not after 7, so 0. Every change ran on the store's thread.
         QCOMPARE(liveStates, (QList<int>{5, 8, 0}));
+        QCOMPARE(events, QStringList{"stopBroadcastGo@5"});
+        QCOMPARE(stateThreads, QSet<QThread *>{TVCChannelDataAPI::storeThread()});
     }
 
     // Runs last: exit ends the store's thread while the store waits for the main window. The
