@@ -3,6 +3,7 @@
 // runs a modal loop while the stream-stopped event arrives; exit while the store waits.
 
 #include "ChannelTestHelpers.h"
+#include "TVCPlatformApi.h"
 #include "TestEnvironment.h"
 
 #include <QEventLoop>
@@ -77,6 +78,7 @@ private slots:
     {
         TVCChannelDataAPI::setMainWindowTarget(&window);
         TVCChannelDataAPI *channels = store();
+        channels->connectUIsignals();
         const QList<QPair<const char *, void (TVCChannelDataAPI::*)()>> named{
             {"broadcastGo", &TVCChannelDataAPI::broadcastGo},
             {"canBroadcast", &TVCChannelDataAPI::canBroadcast},
@@ -193,6 +195,56 @@ private slots:
         request(requests, true);
         QCOMPARE(recordStates, visited);
         QCOMPARE(events, signalsSeen);
+    }
+
+    // The coordinator's answers drive the machine: prepared or not, a failed start while
+    // living, the end of its stop chain and the end for the user interface.
+    void coordinatorAnswers_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QList<int>>("visited");
+        QTest::addColumn<QStringList>("calls");
+        QTest::newRow("prepared") << 1 << "livePrepared(true)" << QList<int>{2} << QStringList{"StartStreaming"};
+        QTest::newRow("not prepared") << 1 << "livePrepared(false)" << QList<int>{9, 0} << QStringList();
+        QTest::newRow("start failed while living") << 4 << "liveStarted(false)" << QList<int>{5}
+                                                   << QStringList{"stopStreamingCheck"};
+        QTest::newRow("stop chain ended") << 5 << "liveToStop" << QList<int>{6} << QStringList{"StopStreaming"};
+        QTest::newRow("ended for the user interface") << 8 << "liveEndedForUi" << QList<int>{9, 0} << QStringList();
+    }
+    void coordinatorAnswers()
+    {
+        QFETCH(int, from);
+        QFETCH(QString, answer);
+        QFETCH(QList<int>, visited);
+        QFETCH(QStringList, calls);
+        // Reach the starting state through the states before it.
+        QList<int> path;
+        for (int state = 1; state <= from; ++state)
+            path << state;
+        if (from == 8)
+            path = {4, 5, 6, 7, 8};
+        request(path, false);
+        QCOMPARE(int(store()->currentBroadcastState()), from);
+        liveStates.clear();
+        window.calls.clear();
+        store()->isRehearsal = true;
+        TVCPlatformApi *coordinator = TVCPlatformApi::instance();
+        if (answer == QLatin1String("livePrepared(true)"))
+            emit coordinator->livePrepared(true);
+        else if (answer == QLatin1String("livePrepared(false)"))
+            emit coordinator->livePrepared(false);
+        else if (answer == QLatin1String("liveStarted(false)"))
+            emit coordinator->liveStarted(false);
+        else if (answer == QLatin1String("liveToStop"))
+            emit coordinator->liveToStop();
+        else
+            emit coordinator->liveEndedForUi();
+        QVERIFY(settle());
+        QCOMPARE(liveStates, visited);
+        QCOMPARE(window.calls, calls);
+        // A return to the ready state ends a rehearsal.
+        QCOMPARE(bool(store()->isRehearsal), visited.last() != 0);
     }
 
     // The stop check runs a modal loop; the stream-stopped event arrives meanwhile on the main
