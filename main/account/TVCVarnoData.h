@@ -5,6 +5,7 @@
 #include "frontkit.h"
 
 #include <QJsonObject>
+#include <QMap>
 #include <QObject>
 #include <QVariantMap>
 
@@ -59,9 +60,9 @@ private:
 
     // ---- chstore: least form until acct1 lands (TVCVarnoData_channels.cpp)
 public:
-    bool isPresetRtmp(const QString &rtmpUrl) const;
-    QVariantMap getRtmpDestination() const;
-    QVariantMap getZorbiReorganizationNotice() const;
-    QVariantMap getPlatformVersionInfo() const;
+    bool isPresetRtmp(const QString &url);
+    QMap<int, RtmpDestination> getRtmpDestination();
+    ZorbiNotice getZorbiReorganizationNotice();
+    const QVariantMap &getPlatformVersionInfo() const;
     // ---- end chstore
 };

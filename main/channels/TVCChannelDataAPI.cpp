@@ -584,7 +584,7 @@ bool TVCChannelDataAPI::isPlatformMultiChildren(const QString &platformName)
 
 void TVCChannelDataAPI::updatePlatformsStates()
 {
-    const bool zorbiNotice = TVCVarnoData::instance()->getZorbiReorganizationNotice().value("needNotice").toBool();
+    const bool zorbiNotice = TVCVarnoData::instance()->getZorbiReorganizationNotice().needNotice;
     QWriteLocker locker(&channelsLock);
     for (const QString &name : channel_data::gDefaultPlatform)
         platformsEnabled[name] = !name.contains(QStringLiteral("ZORBI"), Qt::CaseInsensitive) || !zorbiNotice;
@@ -598,16 +598,14 @@ bool TVCChannelDataAPI::isPlatformEnabled(const QString &platformName)
 
 void TVCChannelDataAPI::updatePresetRtmpTable()
 {
-    const QVariantMap destinations = TVCVarnoData::instance()->getRtmpDestination();
+    const QMap<int, RtmpDestination> destinations = TVCVarnoData::instance()->getRtmpDestination();
     QWriteLocker locker(&channelsLock);
     presetRtmpNames.clear();
-    for (const QVariant &entry : destinations) {
-        const QVariantMap destination = entry.toMap();
-        if (!destination.value(QStringLiteral("exposure")).toBool())
+    for (const RtmpDestination &destination : destinations) {
+        if (!destination.exposure)
             continue;
-        const QString name = destination.value(QStringLiteral("streamName")).toString();
-        presetRtmpUrls[name] = destination.value(QStringLiteral("rtmpUrl")).toString();
-        presetRtmpNames.append(name);
+        presetRtmpUrls[destination.streamName] = destination.rtmpUrl;
+        presetRtmpNames.append(destination.streamName);
     }
 }
 
