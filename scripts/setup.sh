@@ -33,8 +33,6 @@ PACKAGES=(
     xvfb xauth x11-utils libx11-dev libxtst6 libgl1-mesa-dri libegl1 libegl-mesa0 libgles2 mesa-utils
     fonts-dejavu-core
     nginx libnginx-mod-rtmp mosquitto ffmpeg gdb
-    # channel secrets in the Secret Service; its tests run gnome-keyring in a private D-Bus session
-    libsecret-1-dev gnome-keyring dbus-daemon libglib2.0-bin
     # what the stock libobs modules load
     libavdevice59 libsrt1.5-openssl libpci3 libspeexdsp1 libmbedtls14 libmbedx509-1
     libmbedcrypto7 libjansson4 libcurl3-gnutls libxcb-composite0
@@ -42,6 +40,8 @@ PACKAGES=(
     pulseaudio pulseaudio-utils
     # pointer clicks on the X server for the frame's tests
     xdotool
+    # channel secrets in the Secret Service; its tests run gnome-keyring in a private D-Bus session
+    libsecret-1-dev gnome-keyring dbus-daemon libglib2.0-bin
 )
 
 # Only the fuzz build (scripts/fuzz.sh) uses these.
