@@ -1,6 +1,7 @@
 #include "TestEnvironment.h"
 
 #include "LogCapture.h"
+#include "TestWait.h"
 #include "TVCChannelDataAPI.h"
 #include "TVCPlatformApi.h"
 #include "TVCServerStreamHandler.h"
@@ -254,10 +255,12 @@ private slots:
         handler();
         emit TVCPlatformApi::instance()->livePrepared(true);
         QVERIFY(obs_watermark_is_active());
-        store->setLiveState(TVCChannelDataAPI::StreamStarted);
+        store->setBroadcastState(ChannelData::StreamStarted);
+        QVERIFY(tvc::test::waitFor([store] { return store->currentBroadcastState() == ChannelData::StreamStarted; }));
         emit store->recordStarting();
         QVERIFY(obs_watermark_is_active());
-        store->setLiveState(TVCChannelDataAPI::LiveNormal);
+        store->setBroadcastState(ChannelData::ReadyState);
+        QVERIFY(tvc::test::waitFor([store] { return store->currentBroadcastState() == ChannelData::ReadyState; }));
         tvc::test::LogCapture log;
         emit store->recordStarting();
         QVERIFY(!obs_watermark_is_active());
