@@ -40,6 +40,8 @@ PACKAGES=(
     pulseaudio pulseaudio-utils
     # pointer clicks on the X server for the frame's tests
     xdotool
+    # noise suppression of obs-ext
+    libspeexdsp-dev
 )
 
 # Only the fuzz build (scripts/fuzz.sh) uses these.

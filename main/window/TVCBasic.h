@@ -64,6 +64,7 @@ class QMenu;
 class VolControl;
 class AudioMeter;
 class OutputMeter;
+class TVCBasicAdvAudio;
 class QWidgetAction;
 class ColorSelect;
 class TVCQTDisplay;
@@ -344,8 +345,15 @@ public:
     void OnRemoveSourceTreeItem(const OBSSceneItem &item);
     void OpenSourceFilters(const OBSSource &source);
     bool isDshowSourceItem(obs_sceneitem_t *item) const;
-    // least form until mixer lands: the mixer row of the source shows its mute state.
+    // The mixer row of the source shows its mute state (TVCBasic_Mixer.cpp).
     void RefreshVolumeMuteDisplay(obs_source_t *source);
+
+    // ---- mixer (TVCBasic_Mixer.cpp)
+    // Raises the open advanced audio window, or opens one (deleted on close).
+    Q_SLOT void on_actionAdvAudioProperties_triggered();
+    Q_SLOT void on_advAudioProps_clicked();
+    Q_SLOT void on_advAudioProps_destroyed();
+    TVCBasicAdvAudio *advAudioWindow() const;
 
 public slots:
     void AddSceneItem(OBSSceneItem item);
@@ -889,6 +897,9 @@ private:
     // ---- replay-buffer members (TVCBasic_Replay.cpp)
     // From the replay buffer's "stopping" to its next start: a further stop is forced.
     bool replayBufferStopping = false;
+
+    // ---- mixer members (TVCBasic_Mixer.cpp)
+    QPointer<QWidget> advAudio;
 
     // ---- construction and small services (TVCBasic.cpp)
     void setupForm();
