@@ -345,6 +345,22 @@ private slots:
         QVERIFY(!other.noiseBox());
     }
 
+    void pluginRowFromTheFrontendApi()
+    {
+        OBSSource source = audioSource("Plugin", 1);
+        QWidget holder;
+        TVCAudioMeterWrapper *wrapper = tvc_frontend_get_callbacks()->tvc_create_audio_meter(&holder, source);
+        QVERIFY(wrapper);
+        QWidget *widget = wrapper->meterWidget();
+        QCOMPARE(widget->parentWidget(), &holder);
+        auto *row = qobject_cast<VolControl *>(widget);
+        QVERIFY(row);
+        QCOMPARE(qobject_cast<TVCAudioMeterWrapper *>(widget), wrapper);
+        QCOMPARE(row->GetSource(), source);
+        QVERIFY(!row->configButton());
+        QVERIFY(!row->isVertical());
+    }
+
     void monitoringStaysInStepWithTheAdvancedWindow()
     {
         OBSSource source = audioSource("Both", 1);
