@@ -28,7 +28,7 @@ TVCBasicAdvAudio::TVCBasicAdvAudio(QWidget *parent, TVCDpiHelper dpiHelper) : TV
     sourceAddedSignal.Connect(handler, "source_activate", OBSSourceActivated, this);
     sourceRemovedSignal.Connect(handler, "source_deactivate", OBSSourceDeactivated, this);
 
-    dpiHelper.setCss(this, {static_cast<TVCThemeManager::CssIndex>(33)});
+    dpiHelper.setCss(this, QList<QByteArray>{QByteArrayLiteral("TVCBasicAdvAudio")});
 
     mainLayout = new QGridLayout;
     mainLayout->setHorizontalSpacing(0);

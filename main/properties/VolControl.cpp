@@ -62,7 +62,7 @@ VolControl::VolControl(OBSSource source_, bool showConfig, bool vertical_, TVCDp
     obs_fader = obs_fader_create(OBS_FADER_LOG);
     obs_volmeter = obs_volmeter_create(OBS_FADER_LOG);
 
-    dpiHelper.setCss(this, {static_cast<TVCThemeManager::CssIndex>(10)});
+    dpiHelper.setCss(this, QList<QByteArray>{QByteArrayLiteral("VolControl")});
     if (tvc_frontend_callbacks *api = tvc_frontend_get_callbacks())
         api->tvc_frontend_add_event_callback(kMonitorEvent, OnFrontendEvent, this);
 

@@ -2,6 +2,7 @@
 // test's own: volume, mute, monitoring heard on the null sink, noise suppression, the two
 // windows kept in step, and the advanced rows' balance, sync, volume, mono and order.
 #include "ObsStockModule.h"
+#include "ObsTestSource.h"
 #include "ObsTestVideo.h"
 #include "PulseAudioServer.h"
 #include "SliderIgnoreScroll.h"
@@ -38,18 +39,6 @@ namespace {
 
 const char *kAudioKind = "tvc_row_audio";
 const char *kNoiseId = "noise_suppress_filter_rnnoise";
-
-void registerAudioKind()
-{
-    obs_source_info audio = {};
-    audio.id = kAudioKind;
-    audio.type = OBS_SOURCE_TYPE_INPUT;
-    audio.output_flags = OBS_SOURCE_AUDIO;
-    audio.get_name = [](void *) { return "row test audio"; };
-    audio.create = [](obs_data_t *, obs_source_t *source) -> void * { return source; };
-    audio.destroy = [](void *) {};
-    obs_register_source(&audio);
-}
 
 struct Levels {
     std::atomic<float> peak{-INFINITY};
@@ -140,7 +129,7 @@ private slots:
         QVERIFY(tvc::test::loadStockModule("linux-pulseaudio"));
         QVERIFY(tvc::test::loadStockModule("obs-ffmpeg"));
         QVERIFY(obs_ext_register_noise_suppression());
-        registerAudioKind();
+        tvc::test::registerTestSource(kAudioKind, OBS_ICON_TYPE_AUDIO_OUTPUT, OBS_SOURCE_AUDIO);
         main = new TVCBasic;
         main->api()->setMainWindow(main);
         TVCAppTestAccess::setMainWindow(main);
