@@ -218,6 +218,22 @@ private slots:
         QCOMPARE(row.muteBox()->toolTip(), TVCApp::LocaleText("Unmute"));
     }
 
+    void nameIsElidedAfterAResize()
+    {
+        const QString name = QStringLiteral("A rather long name of an audio source in the mixer");
+        OBSSource source = audioSource(name.toUtf8().constData(), 1);
+        VolControl row(source, true, false);
+        row.resize(600, 90);
+        row.show();
+        QTRY_COMPARE(row.nameLabel()->text(), name);
+        row.resize(250, 90);
+        QTRY_VERIFY(row.nameLabel()->text() != name);
+        QVERIFY(row.nameLabel()->text().endsWith(QChar(0x2026)));
+        QCOMPARE(row.GetName(), name);
+        row.SetNameLabel(QStringLiteral("Short"));
+        QCOMPARE(row.nameLabel()->text(), QString("Short"));
+    }
+
     void monitoringNeverWritesMonitorOnly()
     {
         OBSSource source = audioSource("Monitor", 1);
