@@ -4,6 +4,8 @@
 #include "ObsStockModule.h"
 #include "ObsTestSource.h"
 #include "ObsTestVideo.h"
+#include "BasicOutputHandler.h"
+#include "OutputsTestStage.h"
 #include "PulseAudioServer.h"
 #include "SliderIgnoreScroll.h"
 #include "TVCAdvAudioCtrl.h"
@@ -15,6 +17,7 @@
 #include "TestWait.h"
 #include "VolControl.h"
 #include "VolumeMeter.h"
+#include "frontkit-outputs.h"
 #include "obs-ext-noise.h"
 #include "user-dirs.h"
 
@@ -448,6 +451,42 @@ private slots:
         // A double click asks for the centre.
         QTest::mouseDClick(row.balanceSlider(), Qt::LeftButton);
         QVERIFY(std::fabs(obs_source_get_balance_value(source) - 0.5f) < 1e-5f);
+    }
+
+    void balanceFollowsTheProfileChannels()
+    {
+        config_t *profile = TVCOutputsTestAccess::openProfile(main, dir.filePath("basic.ini"));
+        QVERIFY(profile);
+        OBSSource source = audioSource("Layout", 1);
+        config_set_string(profile, "Audio", "ChannelSetup", "Mono");
+        {
+            TVCAdvAudioCtrl row(nullptr, source);
+            QVERIFY(!row.balanceSlider()->isEnabled());
+        }
+        config_set_string(profile, "Audio", "ChannelSetup", "Stereo");
+        TVCAdvAudioCtrl row(nullptr, source);
+        QVERIFY(row.balanceSlider()->isEnabled());
+        // A source whose layout is not stereo (this one has given no audio) has an empty cell;
+        // a stereo one shows L, slider and R.
+        QCOMPARE(row.balanceBox()->layout()->count(), 0);
+        OBSSource tone = toneSource(2);
+        QTRY_COMPARE_WITH_TIMEOUT(obs_source_get_speaker_layout(tone), SPEAKERS_STEREO, 20000);
+        TVCAdvAudioCtrl stereo(nullptr, tone);
+        QCOMPARE(stereo.balanceBox()->layout()->count(), 3);
+    }
+
+    void immersiveTracks()
+    {
+        OBSSource source = audioSource("Immersive", 1);
+        obs_source_set_audio_mixers(source, 0x1);
+        tvc_set_immersive_audio(true);
+        TVCAdvAudioCtrl row(nullptr, source);
+        tvc_set_immersive_audio(false);
+        QList<QCheckBox *> tracks = row.trackBoxes();
+        QCOMPARE(tracks.size(), 2);
+        QVERIFY(tracks[0]->isChecked() && !tracks[1]->isChecked());
+        tracks[1]->click();
+        QCOMPARE(obs_source_get_audio_mixers(source), uint32_t(0x3));
     }
 
     void syncVolumeAndMono()
