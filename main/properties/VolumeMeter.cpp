@@ -109,6 +109,9 @@ VolumeMeter::VolumeMeter(QWidget *parent, obs_volmeter_t *volmeter, bool flag_)
     : QWidget(parent), obs_volmeter(volmeter), flag(flag_)
 {
     TVCDpiHelper().notifyDpiChanged(this, [this](double dpi) { CheckChannelCount(dpi, true); });
+    // The least size of no channels, so that a layout gives the meter room for its first paint,
+    // which sets the size for the channels it finds.
+    CheckChannelCount(TVCDpiHelper::getDpi(this), true);
 
     updateTimerRef = runningTimer.toStrongRef();
     if (!updateTimerRef) {

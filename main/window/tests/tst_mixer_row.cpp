@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <atomic>
@@ -281,13 +282,23 @@ private slots:
 
         row.monitorBox()->click();
         QVERIFY2(heard(-7.0f, -5.0f), qPrintable(QString::number(levels.peak)));
-        row.resize(420, 90);
-        row.show();
+        // In a mixer page whose rows get only the height they ask for, the meter still shows
+        // both channels.
+        QWidget page;
+        auto *pageLayout = new QVBoxLayout(&page);
+        pageLayout->addWidget(&row);
+        pageLayout->addStretch();
+        // The row lives on this stack: it leaves the page before the page goes.
+        const auto unparent = qScopeGuard([&row] { row.setParent(nullptr); });
+        page.resize(420, 200);
+        page.show();
+        QTRY_COMPARE_WITH_TIMEOUT(row.meter()->channelCount(), 2, 10000);
+        QTRY_VERIFY(row.meter()->height() >= row.meter()->minimumHeight() && row.meter()->minimumHeight() > 12);
         const QString shot = qEnvironmentVariable("TVC_MIXER_ROW_SHOT");
         if (!shot.isEmpty()) {
             QVERIFY(tvc::test::waitFor([&] { return row.meter()->shownDb() > -10.0; }, 10000));
             tvc::test::spin(200);
-            row.grab().save(shot);
+            page.grab().save(shot);
         }
 
         row.monitorBox()->click();
