@@ -44,6 +44,8 @@ PACKAGES=(
     libcpp-httplib-dev
     # channel secrets in the Secret Service; its tests run gnome-keyring in a private D-Bus session
     libsecret-1-dev gnome-keyring dbus-daemon libglib2.0-bin
+    # noise suppression of obs-ext
+    libspeexdsp-dev
 )
 
 # Only the fuzz build (scripts/fuzz.sh) uses these.

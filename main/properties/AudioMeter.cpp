@@ -2,22 +2,20 @@
 
 #include "obs-ext-audio.h"
 
+#include <util/platform.h>
+
 #include <algorithm>
 #include <cmath>
 
-namespace {
-// Peaks kept while nobody asks: about half a minute of meter updates.
-constexpr size_t kMaxQueuedPeaks = 1024;
-} // namespace
-
-AudioMeterBase::AudioMeterBase(double decayRate) : m_decayRate(decayRate) {}
+AudioMeterBase::AudioMeterBase(double decayRate, QObject *parent) : QObject(parent)
+{
+    params.peakDecayRate = decayRate;
+}
 
 AudioMeterBase::~AudioMeterBase()
 {
-    if (volmeter) {
-        obs_volmeter_remove_callback(volmeter, levelsUpdated, this);
+    if (volmeter)
         obs_volmeter_destroy(volmeter);
-    }
 }
 
 obs_volmeter_t *AudioMeterBase::createVolmeter()
@@ -27,62 +25,114 @@ obs_volmeter_t *AudioMeterBase::createVolmeter()
     return volmeter;
 }
 
-int AudioMeterBase::PeakLevel(float peakDb)
+void AudioMeterBase::removeCallback()
 {
-    if (!std::isfinite(peakDb) || peakDb <= -60.0f)
+    if (volmeter)
+        obs_volmeter_remove_callback(volmeter, levelsUpdated, this);
+}
+
+int AudioMeterBase::PeakPercent(float displayPeak, double minimumLevel)
+{
+    const double percent = (1.0 - displayPeak / minimumLevel) * 100.0;
+    if (!(percent > 0.0))
         return 0;
-    return std::clamp(static_cast<int>(std::lround((peakDb + 60.0f) * 100.0f / 60.0f)), 0, 100);
+    return percent >= 100.0 ? 100 : int(percent);
+}
+
+void AudioMeterBase::PushPeak(int percent)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    peakSum += std::clamp(percent, 0, 100);
+    ++peakCount;
 }
 
 int AudioMeterBase::TakeAveragePeak()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_peaks.empty())
-        return 0;
-    long long sum = 0;
-    for (int peak : m_peaks)
-        sum += peak;
-    const int mean = static_cast<int>(sum / static_cast<long long>(m_peaks.size()));
-    m_peaks.clear();
+    std::lock_guard<std::mutex> lock(mutex);
+    const int mean = peakCount ? int(peakSum / peakCount) : 0;
+    peakSum = 0;
+    peakCount = 0;
     return mean;
 }
 
-void AudioMeterBase::levelsUpdated(void *data, const float[MAX_AUDIO_CHANNELS], const float peak[MAX_AUDIO_CHANNELS],
-                                   const float[MAX_AUDIO_CHANNELS])
+void AudioMeterBase::levelsUpdated(void *data, const float magnitude[MAX_AUDIO_CHANNELS],
+                                   const float peak[MAX_AUDIO_CHANNELS], const float inputPeak[MAX_AUDIO_CHANNELS])
 {
     auto *meter = static_cast<AudioMeterBase *>(data);
-    // Channels the source lacks stay at silence.
-    float loudest = -INFINITY;
-    for (int i = 0; i < MAX_AUDIO_CHANNELS; ++i)
-        loudest = std::max(loudest, peak[i]);
-    std::lock_guard<std::mutex> lock(meter->m_mutex);
-    if (meter->m_peaks.size() >= kMaxQueuedPeaks)
-        meter->m_peaks.pop_front();
-    meter->m_peaks.push_back(PeakLevel(loudest));
+    const uint64_t t = os_gettime_ns();
+    {
+        std::lock_guard<std::mutex> lock(meter->mutex);
+        meter->levels.Store(t, magnitude, peak, inputPeak);
+        meter->levels.Calculate(t, 0.0, meter->params);
+    }
+    QMetaObject::invokeMethod(meter, [meter]() { meter->refresh(); }, Qt::QueuedConnection);
 }
 
-AudioMeter::AudioMeter(obs_source_t *source, double decayRate)
-    : AudioMeterBase(decayRate), m_source(OBSGetWeakRef(source))
+void AudioMeterBase::refresh()
 {
-    obs_volmeter_attach_source(createVolmeter(), source);
+    const uint64_t t = os_gettime_ns();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        const int n = volmeter ? obs_volmeter_get_nr_channels(volmeter) : 0;
+        if (n != channels) {
+            channels = n;
+            levels.Clear();
+        }
+        levels.Calculate(t, refreshTime ? double(t - refreshTime) * 1e-9 : 0.0, params);
+        if (double(t - levels.levelsTime) * 1e-9 > 0.5)
+            levels.Clear();
+        refreshTime = t;
+    }
+    QMetaObject::invokeMethod(this, [this]() { push(); }, Qt::QueuedConnection);
+}
+
+void AudioMeterBase::push()
+{
+    float peak;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        peak = levels.displayPeak[0];
+    }
+    PushPeak(PeakPercent(peak, params.minimumLevel));
+}
+
+AudioMeter::AudioMeter(obs_source_t *source, double decayRate, QObject *parent)
+    : AudioMeterBase(decayRate, parent), weakSource(OBSGetWeakRef(source))
+{
 }
 
 AudioMeter::~AudioMeter()
 {
-    obs_volmeter_detach_source(volmeter);
+    removeCallback();
+    if (volmeter)
+        obs_volmeter_detach_source(volmeter);
+}
+
+void AudioMeter::AttachMeter()
+{
+    if (volmeter)
+        return;
+    OBSSourceAutoRelease source = obs_weak_source_get_source(weakSource);
+    obs_volmeter_attach_source(createVolmeter(), source);
 }
 
 obs_source_t *AudioMeter::GetSource() const
 {
-    return obs_weak_source_get_source(m_source);
+    return obs_weak_source_get_source(weakSource);
 }
 
-OutputMeter::OutputMeter(double decayRate) : AudioMeterBase(decayRate)
-{
-    m_attached = obs_volmeter_attach_output_audio(createVolmeter());
-}
+OutputMeter::OutputMeter(double decayRate, QObject *parent) : AudioMeterBase(decayRate, parent) {}
 
 OutputMeter::~OutputMeter()
 {
-    obs_volmeter_detach_output_audio(volmeter);
+    removeCallback();
+    if (volmeter)
+        obs_volmeter_detach_output_audio(volmeter);
+}
+
+void OutputMeter::AttachMeter()
+{
+    if (volmeter)
+        return;
+    m_attached = obs_volmeter_attach_output_audio(createVolmeter());
 }

@@ -1,59 +1,77 @@
 #pragma once
-// Peak samplers of the studio's audio: one libobs volume meter each, whose peaks queue up until
-// the quality report takes their mean.
+// Peak samplers of the studio's audio: one libobs volume meter each, run through the level
+// meter's ballistics, whose decayed peaks add up until the quality report takes their mean.
+
+#include "VolumeMeter.h"
 
 #include <obs.hpp>
 
-#include <deque>
+#include <QObject>
+
 #include <mutex>
 
-class AudioMeterBase {
+class AudioMeterBase : public QObject {
+    Q_OBJECT
+
 public:
-    explicit AudioMeterBase(double decayRate);
-    virtual ~AudioMeterBase();
-    AudioMeterBase(const AudioMeterBase &) = delete;
-    AudioMeterBase &operator=(const AudioMeterBase &) = delete;
+    explicit AudioMeterBase(double decayRate, QObject *parent = nullptr);
+    ~AudioMeterBase() override;
 
-    // The meter's source (new reference, may be null).
-    virtual obs_source_t *GetSource() const = 0;
-    // Empties the queued peaks and returns their integer mean; 0 when there are none. A peak is
-    // the loudest channel's level from 0 (-60 dBFS or quieter) to 100 (0 dBFS).
+    // Creates the libobs meter (fader type 2), adds the levels callback and attaches it.
+    virtual void AttachMeter() = 0;
+    // The meter's source (new reference), null when it is gone or there is none.
+    virtual obs_source_t *GetSource() const { return nullptr; }
+    // The integer mean of the percent values since the last call, 0 when there are none.
     int TakeAveragePeak();
-    double decayRate() const { return m_decayRate; }
 
-    // The level of a peak in dBFS on the 0 to 100 scale above.
-    static int PeakLevel(float peakDb);
+    // The percent value of a display peak: 0 at the minimum level or below, 100 at 0 dB.
+    static int PeakPercent(float displayPeak, double minimumLevel);
+    // Adds one percent value as the push after a refresh does.
+    void PushPeak(int percent);
 
 protected:
-    // Creates the libobs meter (fader type 2) and adds the callback; the subclass attaches it.
     obs_volmeter_t *createVolmeter();
+    // Removes the callback first, so no level arrives during the rest of destruction.
+    void removeCallback();
     obs_volmeter_t *volmeter = nullptr;
 
 private:
     static void levelsUpdated(void *data, const float magnitude[MAX_AUDIO_CHANNELS],
                               const float peak[MAX_AUDIO_CHANNELS], const float inputPeak[MAX_AUDIO_CHANNELS]);
+    void refresh();
+    void push();
 
-    double m_decayRate;
-    std::mutex m_mutex;
-    std::deque<int> m_peaks;
+    std::mutex mutex;
+    VolumeLevels levels;
+    VolumeLevels::Params params;
+    int channels = 0;
+    uint64_t refreshTime = 0;
+    // Kept as sum and count: the same mean, and bounded however long nobody asks.
+    long long peakSum = 0;
+    long long peakCount = 0;
 };
 
 class AudioMeter : public AudioMeterBase {
+    Q_OBJECT
+
 public:
-    AudioMeter(obs_source_t *source, double decayRate);
+    AudioMeter(obs_source_t *source, double decayRate, QObject *parent = nullptr);
     ~AudioMeter() override;
+    void AttachMeter() override;
     obs_source_t *GetSource() const override;
 
 private:
-    OBSWeakSource m_source;
+    OBSWeakSource weakSource;
 };
 
 // The same sampler over the program's output mix.
 class OutputMeter : public AudioMeterBase {
+    Q_OBJECT
+
 public:
-    explicit OutputMeter(double decayRate);
+    explicit OutputMeter(double decayRate, QObject *parent = nullptr);
     ~OutputMeter() override;
-    obs_source_t *GetSource() const override { return nullptr; }
+    void AttachMeter() override;
     bool attached() const { return m_attached; }
 
 private:

@@ -1,92 +1,111 @@
 #pragma once
-// One row of the audio mixer: the source's name, its mute box, a peak meter and the button that
-// opens the row's menu.
+// One row of the audio mixer: the source's name and volume, monitoring, a level meter, the
+// volume slider, mute, noise suppression where the source type allows it, and the menu button.
 
 #include "TVCDpiHelper.h"
+#include "frontkit-callbacks.h"
 
 #include <obs.hpp>
 
+#include <QCheckBox>
 #include <QWidget>
 
-#include <atomic>
-
-class QCheckBox;
 class QLabel;
 class QPushButton;
+class SliderIgnoreScroll;
 class VolumeMeter;
 
-class VolControl : public QWidget {
+Q_DECLARE_INTERFACE(TVCAudioMeterWrapper, "com.talvocast.TVCAudioMeterWrapper")
+
+// The mute box, its own class for the style sheets.
+class MuteCheckBox : public QCheckBox {
     Q_OBJECT
+
+public:
+    using QCheckBox::QCheckBox;
+};
+
+class VolControl : public QWidget, public TVCAudioMeterWrapper {
+    Q_OBJECT
+    Q_INTERFACES(TVCAudioMeterWrapper)
 
 public:
     VolControl(OBSSource source, bool showConfig, bool vertical, TVCDpiHelper dpiHelper = TVCDpiHelper());
     ~VolControl() override;
 
+    QWidget *meterWidget() override { return this; }
+
     OBSSource GetSource() const { return source; }
-    QString GetName() const;
+    QString GetName() const { return name; }
     void SetNameLabel(const QString &name);
-    void SetMuted(bool muted);
     bool isVertical() const { return vertical; }
 
     void SetMeterDecayRate(double rate);
     double meterDecayRate() const;
-    void SetPeakMeterType(bool truePeak);
-    bool isTruePeak() const { return truePeak; }
+    void SetPeakMeterType(enum obs_peak_meter_type type);
 
-    QLabel *nameLabel() const { return m_nameLabel; }
-    QCheckBox *muteBox() const { return m_mute; }
-    VolumeMeter *meter() const { return m_meter; }
-    QPushButton *configButton() const { return m_config; }
+    QLabel *nameLabel() const { return nameLabel_; }
+    QLabel *volumeLabel() const { return volLabel; }
+    QCheckBox *muteBox() const { return mute; }
+    QCheckBox *monitorBox() const { return monitorCheck; }
+    QCheckBox *noiseBox() const { return rnNoiseCheck; }
+    SliderIgnoreScroll *volumeSlider() const { return slider; }
+    VolumeMeter *meter() const { return volMeter; }
+    QPushButton *configButton() const { return config; }
+    obs_source_t *noiseFilter() const { return rnNoiseFilter; }
 
 signals:
     void ConfigClicked();
 
-private slots:
+public slots:
+    void SetMuted(bool checked);
+    void VolumeChanged();
     void VolumeMuted(bool muted);
-
-private:
-    static void OBSVolumeMuted(void *data, calldata_t *params);
-    static void OBSVolumeLevel(void *data, const float magnitude[MAX_AUDIO_CHANNELS],
-                               const float peak[MAX_AUDIO_CHANNELS], const float inputPeak[MAX_AUDIO_CHANNELS]);
-
-    OBSSource source;
-    bool vertical = false;
-    bool truePeak = false;
-    QLabel *m_nameLabel = nullptr;
-    QCheckBox *m_mute = nullptr;
-    VolumeMeter *m_meter = nullptr;
-    QPushButton *m_config = nullptr;
-    obs_volmeter_t *volmeter = nullptr;
-    OBSSignal muteSignal;
-};
-
-// The level bar of a row: shows the loudest channel's peak, which falls back by the decay rate
-// (dB per second) between updates.
-class VolumeMeter : public QWidget {
-    Q_OBJECT
-
-public:
-    VolumeMeter(bool vertical, QWidget *parent);
-
-    // From any thread: the loudest channel's peak in dBFS.
-    void setPeak(float peakDb);
-    // The shown level in dBFS (-60 and below is silence).
-    double shownDb() const { return m_shownDb; }
-    void setDecayRate(double rate) { m_decayRate = rate; }
-    double decayRate() const { return m_decayRate; }
-
-    QSize sizeHint() const override;
+    void SliderChanged(int vol);
+    void SliderRelease();
+    void updateText();
+    void monitorCheckChange(int index);
+    void rnNoiseClicked();
+    void AddFilter(OBSSource filter);
+    void RemoveFilter();
+    void SourceEnabled(bool enabled);
+    void rnNoiseUnchecked(QString &typeString);
+    bool rnNoiseChecked(QString &typeString);
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void tick();
+    static void OBSVolumeChanged(void *data, float db);
+    static void OBSVolumeLevel(void *data, const float magnitude[MAX_AUDIO_CHANNELS],
+                               const float peak[MAX_AUDIO_CHANNELS], const float inputPeak[MAX_AUDIO_CHANNELS]);
+    static void OBSVolumeMuted(void *data, calldata_t *calldata);
+    static void OBSFilterAdded(void *data, calldata_t *calldata);
+    static void OBSFilterRemoved(void *data, calldata_t *calldata);
+    static void OBSFilterEnabled(void *data, calldata_t *calldata);
+    static void OnFrontendEvent(tvc_frontend_event event, const QList<QVariant> &params, void *data);
 
-    bool m_vertical;
-    double m_decayRate = 11.76;
-    double m_shownDb = -60.0;
-    std::atomic<float> m_peakDb{-60.0f};
-    std::atomic<bool> m_newPeak{false};
-    qint64 m_lastTick = 0;
+    void SetMonitoringCheck(int type);
+    void TrackFilter(obs_source_t *filter);
+    void SetNoiseToolTip(bool on);
+
+    OBSSource source;
+    QLabel *nameLabel_ = nullptr;
+    QCheckBox *monitorCheck = nullptr;
+    QLabel *volLabel = nullptr;
+    VolumeMeter *volMeter = nullptr;
+    SliderIgnoreScroll *slider = nullptr;
+    MuteCheckBox *mute = nullptr;
+    QPushButton *config = nullptr;
+    QCheckBox *rnNoiseCheck = nullptr;
+    OBSSource rnNoiseFilter;
+    bool quiet = false;
+    obs_fader_t *obs_fader = nullptr;
+    obs_volmeter_t *obs_volmeter = nullptr;
+    bool vertical = false;
+    QString name;
+    OBSSignal muteSignal;
+    OBSSignal filterAddSignal;
+    OBSSignal filterRemoveSignal;
+    OBSSignal filterEnableSignal;
 };

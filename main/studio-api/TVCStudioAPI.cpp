@@ -17,6 +17,7 @@
 #include "TVCSceneItemView.h"
 #include "TVCSceneListView.h"
 #include "TVCVarnoData.h"
+#include "VolControl.h"
 #include "app-state.h"
 #include "browser-panel.h"
 #include "get_win_ver.h"
@@ -1367,10 +1368,12 @@ unsigned int TVCStudioAPI::tvc_get_live_start_time()
     return 0;
 }
 
-TVCAudioMeterWrapper *TVCStudioAPI::tvc_create_audio_meter(QWidget *, obs_source_t *)
+TVCAudioMeterWrapper *TVCStudioAPI::tvc_create_audio_meter(QWidget *parent, obs_source_t *source)
 {
-    // least form until the mixer's meter interface lands (VolControl as TVCAudioMeterWrapper).
-    return nullptr;
+    // A plug-in's row: no menu button, laid out horizontally, under the caller's widget.
+    auto *row = new VolControl(OBSSource(source), false, false, TVCDpiHelper());
+    row->setParent(parent);
+    return row;
 }
 
 void TVCStudioAPI::tvc_send_usage_by_type(int, const QMap<QString, QVariant> &)

@@ -65,6 +65,7 @@ class QMenu;
 class VolControl;
 class AudioMeter;
 class OutputMeter;
+class TVCBasicAdvAudio;
 class QWidgetAction;
 class ColorSelect;
 class TVCQTDisplay;
@@ -345,7 +346,7 @@ public:
     void OnRemoveSourceTreeItem(const OBSSceneItem &item);
     void OpenSourceFilters(const OBSSource &source);
     bool isDshowSourceItem(obs_sceneitem_t *item) const;
-    // least form until mixer lands: the mixer row of the source shows its mute state.
+    // The mixer row of the source shows its mute state (TVCBasic_Mixer.cpp).
     void RefreshVolumeMuteDisplay(obs_source_t *source);
 
     // ---- filters (TVCBasic_Filters.cpp)
@@ -358,6 +359,14 @@ public:
 public slots:
     // The source list's and the mixer rows' Filters entry.
     void OpenFiltersWindow(OBSSource source);
+
+public:
+    // ---- mixer (TVCBasic_Mixer.cpp)
+    // Raises the open advanced audio window, or opens one (deleted on close).
+    Q_SLOT void on_actionAdvAudioProperties_triggered();
+    Q_SLOT void on_advAudioProps_clicked();
+    Q_SLOT void on_advAudioProps_destroyed();
+    TVCBasicAdvAudio *advAudioWindow() const;
 
 public slots:
     void AddSceneItem(OBSSceneItem item);
@@ -643,8 +652,6 @@ public:
     static bool HasMonitoredAudio();
     static bool HasMixerHiddenSource();
     static bool HasChatSource();
-    // least form until scenes lands: the filters window of a source.
-    void OpenFiltersWindow(obs_source_t *source);
     // least form until the properties window lands: the properties window of a source.
     void CreatePropertiesWindow(obs_source_t *source, bool newSource, QWidget *parent, int kind);
 
@@ -904,6 +911,8 @@ private:
 
     // ---- filters members (TVCBasic_Filters.cpp)
     QPointer<TVCBasicFilters> filters;
+    // ---- mixer members (TVCBasic_Mixer.cpp)
+    QPointer<QWidget> advAudio;
 
     // ---- construction and small services (TVCBasic.cpp)
     void setupForm();

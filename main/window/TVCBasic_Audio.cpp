@@ -192,8 +192,11 @@ void TVCBasic::ActivateAudioSource(OBSSource source)
         return;
 
     const double decayRate = basicConfig ? config_get_double(basicConfig, "Audio", "MeterDecayRate") : 0.0;
-    if (audioMeters.find(source) == audioMeters.end())
-        audioMeters.emplace(source.Get(), std::make_shared<AudioMeter>(source, decayRate));
+    if (audioMeters.find(source) == audioMeters.end()) {
+        auto meter = std::make_shared<AudioMeter>(source, decayRate);
+        meter->AttachMeter();
+        audioMeters.emplace(source.Get(), std::move(meter));
+    }
 
     if (SourceMixerHidden(source))
         return;
@@ -211,7 +214,9 @@ void TVCBasic::ActivateAudioSource(OBSSource source)
     const bool vertical = verticalMixer();
     auto *control = new VolControl(source, true, vertical, dpiHelper);
     control->SetMeterDecayRate(decayRate);
-    control->SetPeakMeterType(basicConfig && config_get_uint(basicConfig, "Audio", "PeakMeterType") == 1);
+    control->SetPeakMeterType(basicConfig && config_get_uint(basicConfig, "Audio", "PeakMeterType") == 1
+                                  ? TRUE_PEAK_METER
+                                  : SAMPLE_PEAK_METER);
     control->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(control, &QWidget::customContextMenuRequested, this, &TVCBasic::ShowVolumeControlMenu);
     connect(control, &VolControl::ConfigClicked, this, &TVCBasic::ShowVolumeControlMenu);
@@ -536,6 +541,7 @@ void TVCBasic::InitOutputAudioMeter()
         return;
     const double decayRate = basicConfig ? config_get_double(basicConfig, "Audio", "MeterDecayRate") : 0.0;
     outputMeter = std::make_shared<OutputMeter>(decayRate);
+    outputMeter->AttachMeter();
 }
 
 void TVCBasic::UnInitOutputAudioMeter()
@@ -570,7 +576,7 @@ void TVCBasic::ApplyPeakMeterType()
 {
     const bool truePeak = basicConfig && config_get_uint(basicConfig, "Audio", "PeakMeterType") == 1;
     for (VolControl *control : volumeControls)
-        control->SetPeakMeterType(truePeak);
+        control->SetPeakMeterType(truePeak ? TRUE_PEAK_METER : SAMPLE_PEAK_METER);
 }
 
 void TVCBasic::ApplyMixerOrientation(bool vertical)
@@ -644,12 +650,6 @@ bool TVCBasic::HasChatSource()
         const char *id = obs_source_get_id(source);
         return id && std::strcmp(id, "talvo_chat_source") == 0;
     });
-}
-
-void TVCBasic::OpenFiltersWindow(obs_source_t *source)
-{
-    // least form until scenes lands
-    tvc_info(false, kMixerModule, __FILE__, __LINE__, 1, "filters window of %s", obs_source_get_name(source));
 }
 
 void TVCBasic::CreatePropertiesWindow(obs_source_t *source, bool newSource, QWidget *parent, int kind)

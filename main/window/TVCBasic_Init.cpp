@@ -562,6 +562,8 @@ void TVCBasic::LoadModulesAndServices()
     obs_log_loaded_modules();
     TVC_LOG_FLOW(TVC_LOG_INFO, kModule, kFlow, "---------------------------------");
     obs_post_load_modules();
+    // ---- mixer: the noise suppression the mixer rows add, unless a module brought one
+    obs_ext_register_noise_suppression();
 
     tvc_action_deferred_ready();
     tvc_action_sender_ready();

@@ -443,7 +443,3 @@ void TVCBasic::GetSelectDshowSourceAndList(QString &selectSourceName, OBSSceneIt
 
 // ---- least forms of other stages
 
-void TVCBasic::RefreshVolumeMuteDisplay(obs_source_t *)
-{
-    // least form until mixer lands: there are no mixer rows yet
-}

@@ -15,6 +15,7 @@
 #include "TVCDock.h"
 #include "TVCStudioAPI.h"
 #include "VolControl.h"
+#include "VolumeMeter.h"
 #include "obs-ext-sources.h"
 #include "program-entry.h"
 #include "qt-wrappers.h"
@@ -289,6 +290,16 @@ private slots:
         // A picture of the mixer while it plays, for a person to look at.
         main->form()->mixerDock->resize(420, 140);
         main->form()->mixerDock->show();
+        // The window is not shown: a first picture lets the meter find its channels and ask for
+        // their height, which the layouts then give it.
+        main->form()->mixerDock->grab();
+        VolumeMeter *meter = row("Monitor")->meter();
+        QCOMPARE(meter->channelCount(), 2);
+        for (QWidget *widget = meter; widget; widget = widget->parentWidget())
+            if (widget->layout())
+                widget->layout()->activate();
+        QVERIFY(meter->height() >= meter->minimumHeight());
+        tvc::test::spin(100);
         const QString shot = qEnvironmentVariable("TVC_MIXER_SHOT");
         if (!shot.isEmpty())
             main->form()->mixerDock->grab().save(shot);
