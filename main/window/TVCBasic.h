@@ -347,6 +347,10 @@ public:
     // least form until mixer lands: the mixer row of the source shows its mute state.
     void RefreshVolumeMuteDisplay(obs_source_t *source);
 
+    // ---- acct2 (TVCBasic_Account.cpp)
+    // The last update check: 0 none or failed, 1 an update exists, 2 up to date.
+    int getCheckUpdateResult() const;
+
 public slots:
     void AddSceneItem(OBSSceneItem item);
     void RemoveSceneItem(OBSSceneItem item);
