@@ -1,8 +1,11 @@
 #pragma once
 // The go-live coordinator, as far as start-up and the main window use it.
 
+#include <QList>
 #include <QObject>
 #include <QString>
+
+class TVCPlatformBase;
 
 class TVCPlatformApi : public QObject {
     Q_OBJECT
@@ -42,4 +45,19 @@ private:
 
     bool m_initialized = false;
     QString m_liveEndReason;
+
+    // ---- acct2: least form until the go-live coordinator lands: the live start, the end
+    // reason and the active platforms that the live thumbnail and the direct-live end read
+public:
+    QString getLiveEndReason() const { return m_liveEndReason; }
+    // A copy, in activation order; the platforms stay owned by whoever set them.
+    QList<TVCPlatformBase *> getActivePlatforms() const { return m_activePlatforms; }
+    void setActivePlatforms(const QList<TVCPlatformBase *> &platforms) { m_activePlatforms = platforms; }
+
+signals:
+    // The stream started on every active platform; true on success.
+    void liveStarted(bool value);
+
+private:
+    QList<TVCPlatformBase *> m_activePlatforms;
 };

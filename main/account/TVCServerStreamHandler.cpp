@@ -32,6 +32,11 @@ QString clipFile(const QString &name)
 
 } // namespace
 
+TVCServerStreamHandler::TVCServerStreamHandler()
+{
+    connectThumbnail();
+}
+
 TVCServerStreamHandler *TVCServerStreamHandler::instance()
 {
     static TVCServerStreamHandler handler;

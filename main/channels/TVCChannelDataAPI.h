@@ -60,4 +60,11 @@ private:
 
     std::atomic<int> m_liveState{LiveNormal};
     std::atomic<int> m_recordState{RecordNormal};
+
+    // ---- acct2: least form until the channel store lands: the rehearsal mark
+public:
+    std::atomic<bool> isRehearsal{false};
+
+signals:
+    void rehearsalBegin();
 };
