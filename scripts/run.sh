@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets the machine up (when needed), builds the tree and runs the studio's main job.
+# Sets the machine up (when needed), builds the tree and runs the studio's main job, with its
+# local peers (services.sh): nginx-rtmp and the local services, ended when the studio ends.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${TVC_BUILD_DIR:-$top/build}"
@@ -8,9 +9,13 @@ bash "$top/scripts/build.sh"
 
 # shellcheck source=xvfb.sh
 . "$top/scripts/xvfb.sh"
+# shellcheck source=services.sh
+. "$top/scripts/services.sh"
 tvc_start_xvfb
+trap 'tvc_stop_services; [ -z "${TVC_XVFB_PID:-}" ] || kill "$TVC_XVFB_PID" 2>/dev/null || true' EXIT
+tvc_start_services "$top" "$build"
 
 # The launcher starts the studio with its session arguments and keeps the link with it; it ends
-# when the studio ends. Not exec'd, so that the private Xvfb ends afterwards.
+# when the studio ends. Not exec'd, so that the peers and the private Xvfb end afterwards.
 launcher="$build/bin/TALVOLauncher"
 "$launcher" "$@"

@@ -1,0 +1,257 @@
+# Sourced: the studio's local peers. tvc_start_services starts nginx with its RTMP module and the
+# local services program (build/bin/talvo-services) on free loopback ports, seeds a local user and
+# one custom RTMP channel on that nginx, and writes services.ini; tvc_stop_services ends both
+# peers by the ids it started. The caller sets the EXIT trap.
+#
+# Folders: the state under $XDG_CONFIG_HOME/TalvoCast/services-state (the generated gateway key
+# "gateway.key", the session "session.token", the services' JSON files, nginx's folder); the
+# studio's user folder $XDG_CONFIG_HOME/TalvoCast.
+#
+# services.ini keys written ("%1" is the gateway base http://127.0.0.1:<port>, "%2" the rtmpSeq):
+#   [Services]  GatewayAddress, DevGatewayAddress = the gateway base
+#               GatewayKey, TVC_PC_HMAC_KEY_ACT = the gateway key
+#               StatusAddress = <base>/talvo_pc/stat (paths such as /talvopc/runapp follow)
+#               KeltoCookieDomain = 127.0.0.1
+#               NoticeUrl, TVC_NOTICE_URL_ACT = %1/talvo_pc/api/notices
+#               TalvoSignoutUrl, TalvoLogoutUrl = %1/talvo_pc/api/auth/signout
+#               TALVO_API_BASE_ACT = %1/talvo_pc/api
+#               TALVO_API_STATUS_ACT = %1/talvo_pc/stat, TALVO_API_ACTION_ACT = %1/talvo_pc/action
+#               TVC_RTMP_ADD_ACT, TVC_RTMP_LIST_ACT = %1/talvo_pc/api/rtmp
+#               TVC_RTMP_MODIFY_ACT, TVC_RTMP_DELETE_ACT = %1/talvo_pc/api/rtmp/%2
+#               TVC_CHANGE_PASSWORD_ACT = %1/talvo_pc/api/user/password
+#               TVC_EMAIL_FOGETTON_URL_ACT = %1/talvo_pc/api/user/password/reset
+#               APP_UPDATE_URL_ACT = %1/talvo_pc/api/app/update
+#               LASTEST_UPDATE_URL_ACT = %1/talvo_pc/api/app/update/latest
+#               CONTACT_SEND_EMAIL_URL_ACT = %1/talvo_pc/api/contact
+#               LocalRtmpServer = rtmp://127.0.0.1:<nginx port>/live
+#   [resources] gateway_base, gateway_base_dev = the gateway base; gateway_key, gateway_key_dev
+# The keys it wrote are listed with their values under [LocalServices]. A key is rewritten only
+# while it still holds the value written last; a value set by the user is kept and no longer
+# touched.
+
+tvc_services_state="${XDG_CONFIG_HOME:-$HOME/.config}/TalvoCast/services-state"
+tvc_services_user="${XDG_CONFIG_HOME:-$HOME/.config}/TalvoCast"
+TVC_SERVICES_EMAIL="${TVC_SERVICES_EMAIL:-local@talvo.test}"
+TVC_NGINX_PID=""
+TVC_SERVICES_PID=""
+TVC_SERVICES_PORT=""
+TVC_NGINX_PORT=""
+
+# One value of an INI file; empty when missing.
+tvc_ini_get() {
+    local file="$1" group="$2" key="$3"
+    [ -f "$file" ] || return 0
+    awk -v g="[$group]" -v k="$key" '
+        /^\[/ { in_group = ($0 == g); next }
+        in_group { p = index($0, "="); if (p > 0 && substr($0, 1, p - 1) == k) { print substr($0, p + 1); exit } }
+    ' "$file"
+}
+
+# Sets a value (an empty value removes the key), creating the group when missing.
+tvc_ini_set() {
+    local file="$1" group="$2" key="$3" value="$4" tmp
+    tmp="$(mktemp "$file.XXXXXX")" || return 1
+    { [ -f "$file" ] && cat "$file"; true; } | awk -v g="[$group]" -v k="$key" -v v="$value" '
+        function emit() { if (!done && v != "") print k "=" v; done = 1 }
+        /^\[/ { if (in_group) emit(); in_group = ($0 == g); if (in_group) seen = 1; print; next }
+        in_group { p = index($0, "="); if (p > 0 && substr($0, 1, p - 1) == k) { emit(); next } }
+        { print }
+        END { if (in_group) emit(); else if (!seen && v != "") { print ""; print g; print k "=" v } }
+    ' >"$tmp" && chmod 600 "$tmp" && mv "$tmp" "$file"
+}
+
+# Writes a key this helper owns; keeps a value the user has set in its place.
+tvc_ini_own() {
+    local file="$1" group="$2" key="$3" value="$4" current mine
+    current="$(tvc_ini_get "$file" "$group" "$key")"
+    mine="$(tvc_ini_get "$file" LocalServices "$group.$key")"
+    if [ -z "$current" ] || [ "$current" = "$mine" ]; then
+        tvc_ini_set "$file" "$group" "$key" "$value"
+        tvc_ini_set "$file" LocalServices "$group.$key" "$value"
+    elif [ -n "$mine" ]; then
+        tvc_ini_set "$file" LocalServices "$group.$key" ""
+    fi
+}
+
+# A loopback port nothing listens on now.
+tvc_free_port() {
+    local port
+    for _ in $(seq 1 50); do
+        port=$((20000 + RANDOM % 40000))
+        if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+            echo "$port"
+            return 0
+        fi
+    done
+    return 1
+}
+
+# Random hex of $1 bytes.
+tvc_random_hex() {
+    od -An -N"$1" -tx1 /dev/urandom | tr -d ' \n'
+}
+
+# CBOR of a map of texts (the arguments: key value key value ...), as the user cache holds it.
+tvc_cbor_text() {
+    local text="$1" n
+    n=$(printf %s "$text" | wc -c)
+    if [ "$n" -lt 24 ]; then
+        printf "\\$(printf %03o $((0x60 + n)))"
+    elif [ "$n" -lt 256 ]; then
+        printf '\170'
+        printf "\\$(printf %03o "$n")"
+    else
+        printf '\171'
+        printf "\\$(printf %03o $((n >> 8)))\\$(printf %03o $((n & 255)))"
+    fi
+    printf %s "$text"
+}
+tvc_cbor_map() {
+    local count=$(($# / 2))
+    printf "\\$(printf %03o $((0xa0 + count)))"
+    while [ $# -ge 2 ]; do
+        tvc_cbor_text "$1"
+        tvc_cbor_text "$2"
+        shift 2
+    done
+}
+
+# The local user the services know: its record in the user folder, unless a signed-in user's
+# record is already there.
+tvc_seed_user_cache() {
+    local token="$1" check="$2" code="$3" folder="$tvc_services_user/user"
+    mkdir -p "$folder" && chmod 700 "$folder"
+    local nickname="${TVC_SERVICES_EMAIL%@*}"
+    if [ ! -s "$folder/cache" ]; then
+        (umask 077; tvc_cbor_map email "$TVC_SERVICES_EMAIL" nickname "$nickname" userCode "$code" \
+            profileThumbnailUrl "" authType "talvo" token "$token" authStatusCode "ACTIVE" \
+            hashedUserCode "$code" NEO_SES "NEO_SES=$token" NEO_CHK "$check" >"$folder/cache")
+    fi
+    # The record as the account's least form reads it.
+    if [ ! -s "$folder/userInfo.json" ]; then
+        (umask 077; printf '{"email":"%s","nickname":"%s","userCode":"%s","authType":"talvo","token":"%s","hashedUserCode":"%s","neoSes":"NEO_SES=%s"}\n' \
+            "$TVC_SERVICES_EMAIL" "$nickname" "$code" "$token" "$code" "$token" >"$folder/userInfo.json")
+    fi
+}
+
+tvc_start_nginx() {
+    local template="$1" module=/usr/lib/nginx/modules/ngx_rtmp_module.so prefix="$tvc_services_state/nginx"
+    [ -f "$module" ] || { echo "services: the nginx RTMP module is missing ($module)" >&2; return 1; }
+    mkdir -p "$prefix/logs" "$prefix/record"
+    for _ in 1 2 3 4 5; do
+        TVC_NGINX_PORT="$(tvc_free_port)" || return 1
+        # A run-time copy of the tests' ingest configuration, without their recording.
+        sed -e "s|@MODULE@|$module|g" -e "s|@PREFIX@|$prefix|g" -e "s|@PORT@|$TVC_NGINX_PORT|g" \
+            -e '/^[[:space:]]*record/d' "$template" >"$prefix/nginx.conf" || return 1
+        nginx -p "$prefix" -c "$prefix/nginx.conf" -e "$prefix/logs/error.log" >>"$prefix/logs/run.log" 2>&1 &
+        TVC_NGINX_PID=$!
+        for _ in $(seq 1 100); do
+            kill -0 "$TVC_NGINX_PID" 2>/dev/null || break
+            if (exec 3<>"/dev/tcp/127.0.0.1/$TVC_NGINX_PORT") 2>/dev/null; then
+                return 0
+            fi
+            sleep 0.1
+        done
+        kill "$TVC_NGINX_PID" 2>/dev/null || true
+        wait "$TVC_NGINX_PID" 2>/dev/null || true
+        TVC_NGINX_PID=""
+    done
+    echo "services: nginx did not listen (see $prefix/logs/error.log)" >&2
+    return 1
+}
+
+tvc_start_services_program() {
+    local program="$1" code="$2" out="$tvc_services_state/program.out"
+    [ -x "$program" ] || { echo "services: $program is not built" >&2; return 1; }
+    : >"$out"
+    "$program" --port 0 --state "$tvc_services_state/data" --key-file "$tvc_services_state/gateway.key" \
+        --rtmp "rtmp://127.0.0.1:$TVC_NGINX_PORT/live" \
+        --seed-user "$TVC_SERVICES_EMAIL" --seed-password-file "$tvc_services_state/password" \
+        --seed-session-file "$tvc_services_state/session.token" \
+        --seed-check-file "$tvc_services_state/session.check" --seed-user-code "$code" \
+        --seed-rtmp "Local nginx|rtmp://127.0.0.1:$TVC_NGINX_PORT/live|$code" \
+        >"$out" 2>>"$tvc_services_state/program.log" &
+    TVC_SERVICES_PID=$!
+    for _ in $(seq 1 300); do
+        TVC_SERVICES_PORT="$(head -n1 "$out" 2>/dev/null)"
+        [ -n "$TVC_SERVICES_PORT" ] && return 0
+        kill -0 "$TVC_SERVICES_PID" 2>/dev/null || break
+        sleep 0.1
+    done
+    echo "services: talvo-services did not start (see $tvc_services_state/program.log)" >&2
+    TVC_SERVICES_PID=""
+    return 1
+}
+
+# Writes the addresses of the running peers into services.ini (see the list above).
+tvc_write_service_settings() {
+    local ini="$tvc_services_user/services.ini" base="http://127.0.0.1:$TVC_SERVICES_PORT" key
+    key="$(cat "$tvc_services_state/gateway.key")"
+    mkdir -p "$tvc_services_user"
+    local api='%1/talvo_pc/api'
+    local -a settings=(
+        Services GatewayAddress "$base"
+        Services DevGatewayAddress "$base"
+        Services GatewayKey "$key"
+        Services TVC_PC_HMAC_KEY_ACT "$key"
+        Services StatusAddress "$base/talvo_pc/stat"
+        Services KeltoCookieDomain 127.0.0.1
+        Services NoticeUrl "$api/notices"
+        Services TVC_NOTICE_URL_ACT "$api/notices"
+        Services TalvoSignoutUrl "$api/auth/signout"
+        Services TalvoLogoutUrl "$api/auth/signout"
+        Services TALVO_API_BASE_ACT "$api"
+        Services TALVO_API_STATUS_ACT '%1/talvo_pc/stat'
+        Services TALVO_API_ACTION_ACT '%1/talvo_pc/action'
+        Services TVC_RTMP_ADD_ACT "$api/rtmp"
+        Services TVC_RTMP_LIST_ACT "$api/rtmp"
+        Services TVC_RTMP_MODIFY_ACT "$api/rtmp/%2"
+        Services TVC_RTMP_DELETE_ACT "$api/rtmp/%2"
+        Services TVC_CHANGE_PASSWORD_ACT "$api/user/password"
+        Services TVC_EMAIL_FOGETTON_URL_ACT "$api/user/password/reset"
+        Services APP_UPDATE_URL_ACT "$api/app/update"
+        Services LASTEST_UPDATE_URL_ACT "$api/app/update/latest"
+        Services CONTACT_SEND_EMAIL_URL_ACT "$api/contact"
+        Services LocalRtmpServer "rtmp://127.0.0.1:$TVC_NGINX_PORT/live"
+        resources gateway_base "$base"
+        resources gateway_base_dev "$base"
+        resources gateway_key "$key"
+        resources gateway_key_dev "$key"
+    )
+    local i
+    for ((i = 0; i < ${#settings[@]}; i += 3)); do
+        tvc_ini_own "$ini" "${settings[i]}" "${settings[i + 1]}" "${settings[i + 2]}" || return 1
+    done
+}
+
+# tvc_start_services TOP BUILD: both peers, the seeded user and services.ini.
+tvc_start_services() {
+    local top="$1" build="$2"
+    mkdir -p "$tvc_services_state" && chmod 700 "$tvc_services_state" || return 1
+    # Per machine, made once: the gateway key, the local user's password, session and check.
+    local name
+    for name in gateway.key password session.token session.check; do
+        [ -s "$tvc_services_state/$name" ] || (umask 077; tvc_random_hex 32 >"$tvc_services_state/$name")
+    done
+    [ -s "$tvc_services_state/user.code" ] || tvc_random_hex 8 >"$tvc_services_state/user.code"
+    local token check code
+    token="$(cat "$tvc_services_state/session.token")"
+    check="$(cat "$tvc_services_state/session.check")"
+    code="u$(cat "$tvc_services_state/user.code")"
+    tvc_start_nginx "$top/tests/support/nginx-rtmp.conf.in" || return 1
+    tvc_start_services_program "$build/bin/talvo-services" "$code" || { tvc_stop_services; return 1; }
+    tvc_write_service_settings || { tvc_stop_services; return 1; }
+    tvc_seed_user_cache "$token" "$check" "$code"
+    echo "services: talvo-services on http://127.0.0.1:$TVC_SERVICES_PORT, nginx-rtmp on rtmp://127.0.0.1:$TVC_NGINX_PORT/live"
+}
+
+tvc_stop_services() {
+    local pid
+    for pid in "$TVC_SERVICES_PID" "$TVC_NGINX_PID"; do
+        [ -n "$pid" ] || continue
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    TVC_SERVICES_PID=""
+    TVC_NGINX_PID=""
+}

@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# The run command's peers (services.sh) in a private user folder: both answer, services.ini
+# gets the keys, the local user and its channel are seeded, and on the next run a value the user
+# set survives while the helper's own values follow the new ports.
+set -uo pipefail
+top="$1"
+build="$2"
+work="$(mktemp -d)"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config"
+mkdir -p "$HOME" "$XDG_CONFIG_HOME"
+# shellcheck source=../services.sh
+. "$top/scripts/services.sh"
+trap 'tvc_stop_services; rm -rf "$work"' EXIT
+ini="$XDG_CONFIG_HOME/TalvoCast/services.ini"
+failures=0
+
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+expect() { # what expected actual
+    [ "$2" = "$3" ] || fail "$1: expected '$2', got '$3'"
+}
+
+# The status line and body of a plain GET on the local services.
+http_get() {
+    local port="$1" path="$2"
+    exec 3<>"/dev/tcp/127.0.0.1/$port" || return 1
+    printf 'GET %s HTTP/1.1\r\nHost: 127.0.0.1:%s\r\nConnection: close\r\n\r\n' "$path" "$port" >&3
+    timeout 20 cat <&3
+    exec 3<&-
+}
+
+# nginx answers an RTMP handshake (C0 and C1) with its version byte 3.
+rtmp_answers() {
+    local port="$1" first
+    exec 4<>"/dev/tcp/127.0.0.1/$port" || return 1
+    { printf '\003'; head -c 1536 /dev/zero; } >&4
+    first="$(timeout 20 head -c 1 <&4 | od -An -tx1 | tr -d ' ')"
+    exec 4<&-
+    [ "$first" = "03" ]
+}
+
+check_run() {
+    local answer
+    answer="$(http_get "$TVC_SERVICES_PORT" /talvo_pc/config/varno.json)"
+    case "$answer" in
+        "HTTP/1.1 200"*"\"url\": \"http://127.0.0.1:$TVC_SERVICES_PORT\""*) ;;
+        *) fail "the configuration document: $answer" ;;
+    esac
+    answer="$(http_get "$TVC_SERVICES_PORT" /talvo_pc/api/rtmp)"
+    case "$answer" in
+        "HTTP/1.1 401"*'"code":9401'*) ;;
+        *) fail "an unsigned request is not refused: $answer" ;;
+    esac
+    rtmp_answers "$TVC_NGINX_PORT" || fail "nginx does not answer RTMP on $TVC_NGINX_PORT"
+    expect GatewayAddress "http://127.0.0.1:$TVC_SERVICES_PORT" "$(tvc_ini_get "$ini" Services GatewayAddress)"
+    expect gateway_base "http://127.0.0.1:$TVC_SERVICES_PORT" "$(tvc_ini_get "$ini" resources gateway_base)"
+    expect GatewayKey "$(cat "$tvc_services_state/gateway.key")" "$(tvc_ini_get "$ini" Services GatewayKey)"
+    expect TVC_PC_HMAC_KEY_ACT "$(cat "$tvc_services_state/gateway.key")" "$(tvc_ini_get "$ini" Services TVC_PC_HMAC_KEY_ACT)"
+    expect TVC_RTMP_MODIFY_ACT '%1/talvo_pc/api/rtmp/%2' "$(tvc_ini_get "$ini" Services TVC_RTMP_MODIFY_ACT)"
+    expect TALVO_API_BASE_ACT '%1/talvo_pc/api' "$(tvc_ini_get "$ini" Services TALVO_API_BASE_ACT)"
+    grep -q "rtmp://127.0.0.1:$TVC_NGINX_PORT/live" "$tvc_services_state/data/rtmp.json" \
+        || fail "the seeded channel does not point at this run's nginx"
+    grep -q "$(cat "$tvc_services_state/session.token")" "$XDG_CONFIG_HOME/TalvoCast/user/cache" \
+        || fail "the user cache holds no session the services know"
+    [ "$(stat -c %a "$ini")" = 600 ] || fail "services.ini is readable by others"
+}
+
+tvc_start_services "$top" "$build" >/dev/null || { echo "FAIL: the peers did not start"; exit 1; }
+check_run
+first_services="$TVC_SERVICES_PID"
+first_nginx="$TVC_NGINX_PID"
+first_key="$(cat "$tvc_services_state/gateway.key")"
+# The user's own status address, set between two runs.
+tvc_ini_set "$ini" Services StatusAddress "https://status.example/api"
+tvc_stop_services
+kill -0 "$first_services" 2>/dev/null && fail "talvo-services still runs after the stop"
+kill -0 "$first_nginx" 2>/dev/null && fail "nginx still runs after the stop"
+
+tvc_start_services "$top" "$build" >/dev/null || { echo "FAIL: the peers did not start again"; exit 1; }
+check_run
+expect "the user's StatusAddress" "https://status.example/api" "$(tvc_ini_get "$ini" Services StatusAddress)"
+expect "the mark of a user's value" "" "$(tvc_ini_get "$ini" LocalServices Services.StatusAddress)"
+expect "the key across runs" "$first_key" "$(cat "$tvc_services_state/gateway.key")"
+expect "seeded channels" 1 "$(grep -c '"streamName": "Local nginx"' "$tvc_services_state/data/rtmp.json")"
+tvc_stop_services
+
+[ "$failures" -eq 0 ] && echo "PASS: services" && exit 0
+exit 1
