@@ -173,7 +173,7 @@ void TVCChangePasswordView::onOkButtonClicked()
         return;
     }
     const QJsonObject body{{QStringLiteral("oldPw"), m_current->text()}, {QStringLiteral("newPw"), m_new->text()}};
-    tvc::http::Request request = accountRequest(this, QUrl(tvc_account_url("ChangePasswordUrl")));
+    tvc::http::Request request = accountRequest(this, QUrl(tvc_account_url("TVC_CHANGE_PASSWORD_ACT")));
     request.method(tvc::http::Method::Put)
         .cookie(QStringLiteral("NEO_SES"), LoginUserInfo::instance()->getToken())
         .body(body)
@@ -278,7 +278,7 @@ void TVCResetPasswordEmailView::emailEditTextChange(const QString &text)
 void TVCResetPasswordEmailView::on_okBtn_clicked()
 {
     step("resetPasswordEamil OKButton");
-    QUrl url(tvc_account_url("EmailForgottenUrl"));
+    QUrl url(tvc_account_url("TVC_EMAIL_FOGETTON_URL_ACT"));
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("email"), m_email->text());
     url.setQuery(query);

@@ -131,7 +131,7 @@ void TVCServerStreamHandler::uploadThumbnail()
     QString file;
     if (!saveThumbnailFile(file))
         return;
-    const QString url = QStringLiteral("%1/live/thumbnail").arg(tvc_account_url("TalvoApiBaseUrl"));
+    const QString url = tvc_account_url("TALVO_API_BASE_ACT") + QStringLiteral("/live/thumbnail");
     tvc::http::Request request = liveRequest(url, "upload thumnail success", "upload thumnail failed");
     request.form(QStringLiteral("thumbnailFile"), file, true);
 
@@ -153,7 +153,8 @@ void TVCServerStreamHandler::requestLiveDirectEnd()
     QString file;
     saveThumbnailFile(file);
     const qint32 videoSeq = TVCPlatformTalvo::instance()->getVideoSeq().toInt();
-    const QString url = QStringLiteral("%1/live/direct/%2/end").arg(tvc_account_url("TalvoApiBaseUrl")).arg(videoSeq);
+    const QString url =
+        tvc_account_url("TALVO_API_BASE_ACT") + QStringLiteral("/live/direct/%1/end").arg(videoSeq);
     tvc::http::Request request = liveRequest(url, "upload live end thumnail success", "upload live end thumnail failed");
     // Without a frame of this run there is no file: the form stays multipart without that part.
     request.form(QStringLiteral("thumbnailFile"), file, true);

@@ -2,6 +2,7 @@
 #include "HttpTestServer.h"
 #include "LogCapture.h"
 #include "ModalAnswerer.h"
+#include "ServicesStandIn.h"
 #include "TestWait.h"
 
 #include "LoginUserInfo.h"
@@ -11,6 +12,7 @@
 #include "paths.h"
 
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QTimer>
@@ -23,10 +25,9 @@ using tvc::test::HttpTestServer;
 
 namespace {
 
-const QByteArray kKey = "account-views-key";
 const QByteArray kPasswordPath = "/talvo_pc/api/user/password";
 const QByteArray kResetPath = "/talvo_pc/api/user/password/reset";
-const QString kOld = QStringLiteral("OldSecret#11");
+const QString kOld = QString::fromLatin1(tvc::test::ServicesStandIn::kPassword);
 const QString kNew = QStringLiteral("NewSecret#22");
 
 template <typename T>
@@ -55,8 +56,43 @@ HttpTestResponse reply(int status, int code)
 class TestAccountViews : public QObject {
     Q_OBJECT
 
+    // The scripted server answers what the services would not; the services stand for the rest.
     HttpTestServer m_server;
+    tvc::test::ServicesStandIn m_services;
     tvc::test::LogCapture m_log;
+    QByteArray m_key;
+
+    QString servicesIni() const { return tvc_get_talvo_subpath(QStringLiteral("services.ini")); }
+
+    // Both requests to the scripted server, or back to the services' own templates.
+    void useScripted(bool scripted)
+    {
+        QSettings services(servicesIni(), QSettings::IniFormat);
+        services.setValue("Services/TVC_CHANGE_PASSWORD_ACT",
+                          scripted ? m_server.urlString(QString::fromLatin1(kPasswordPath))
+                                   : QStringLiteral("%1/talvo_pc/api/user/password"));
+        services.setValue("Services/TVC_EMAIL_FOGETTON_URL_ACT",
+                          scripted ? m_server.urlString(QString::fromLatin1(kResetPath))
+                                   : QStringLiteral("%1/talvo_pc/api/user/password/reset"));
+    }
+
+    // The change dialog's answer from the services: the alert it showed, if any.
+    QStringList changeWithServices(const QString &current, const QString &next, int &result)
+    {
+        const int before = m_services.requestsTo(QStringLiteral("/talvo_pc/api/user/password"), "PUT").size();
+        tvc::test::ModalAnswerer answerer;
+        TVCChangePasswordView view;
+        view.show();
+        type(&view, "currentPasswordLineEdit", current);
+        type(&view, "newPasswordLineEdit", next);
+        child<QPushButton>(&view, "okBtn")->click();
+        const bool answered = tvc::test::waitFor([&] {
+            return m_services.requestsTo(QStringLiteral("/talvo_pc/api/user/password"), "PUT").size() > before
+                   && (!view.isVisible() || !child<QPushButton>(&view, "okBtn")->signalsBlocked());
+        });
+        result = answered ? view.result() : -1;
+        return answerer.texts;
+    }
 
     // Clicks OK and waits for the answer to be handled: OK takes clicks again.
     void clickOkAndWait(QWidget *view, int requests)
@@ -82,14 +118,13 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_server.start());
-        QSettings services(tvc_get_talvo_subpath(QStringLiteral("services.ini")), QSettings::IniFormat);
-        services.setValue("Services/GatewayAddress", m_server.urlString(QString()));
-        services.setValue("Services/GatewayKey", QString::fromLatin1(kKey));
-        services.setValue("Services/ChangePasswordUrl", QStringLiteral("%1/talvo_pc/api/user/password"));
-        services.setValue("Services/EmailForgottenUrl", QStringLiteral("%1/talvo_pc/api/user/password/reset"));
-        services.sync();
-        QVERIFY(tvc_write_json_cbor(tvc_get_talvo_subpath(QStringLiteral("user/cache")),
-                                    QJsonObject{{"token", "user-token"}, {"email", "ann@example.test"}, {"extra", 7}}));
+        QVERIFY2(m_services.start(), qPrintable(m_services.error()));
+        m_key = m_services.key();
+        QVERIFY(m_services.writeServiceSettings(servicesIni()));
+        QJsonObject user = m_services.userRecord();
+        user.insert("extra", 7);
+        QVERIFY(tvc_write_json_cbor(tvc_get_talvo_subpath(QStringLiteral("user/cache")), user));
+        useScripted(true);
     }
 
     void init()
@@ -175,8 +210,8 @@ private slots:
 
         const auto request = m_server.lastRequest();
         QCOMPARE(request.method, QByteArray("PUT"));
-        QVERIFY(HttpTestServer::verifySignedUrl(request, kKey).valid);
-        QCOMPARE(request.header("Cookie"), QByteArray("NEO_SES=user-token"));
+        QVERIFY(HttpTestServer::verifySignedUrl(request, m_key).valid);
+        QCOMPARE(request.header("Cookie"), m_services.sessionCookie());
         QCOMPARE(QJsonDocument::fromJson(request.body).object(),
                  (QJsonObject{{"oldPw", kOld}, {"newPw", kNew}}));
         verifyNoPasswordInUnflaggedLines();
@@ -231,7 +266,7 @@ private slots:
         const auto request = m_server.lastRequest();
         QCOMPARE(request.method, QByteArray("GET"));
         QCOMPARE(request.queryValue(QStringLiteral("email")), QStringLiteral("ann+1@example.test"));
-        QVERIFY(HttpTestServer::verifySignedUrl(request, kKey).valid);
+        QVERIFY(HttpTestServer::verifySignedUrl(request, m_key).valid);
         QVERIFY(!request.hasHeader("Cookie"));
     }
 
@@ -265,11 +300,63 @@ private slots:
         QVERIFY(!view.isVisible());
         QCOMPARE(view.result(), 1);
         QVERIFY(alerts.contains(QStringLiteral("login.talvo.sent.reset.password.link")));
+        // The cookie is a reply's, stored whole as the sign-in would.
         QJsonObject cache;
         QVERIFY(tvc_read_json_cbor(cache, tvc_get_talvo_subpath(QStringLiteral("user/cache"))));
         QCOMPARE(cache.value("NEO_SES").toString(), QStringLiteral("NEO_SES=reset-session"));
         QCOMPARE(cache.value("extra").toInt(), 7);
         QCOMPARE(LoginUserInfo::instance()->getNeoSes(), QByteArray("NEO_SES=reset-session"));
+    }
+
+    void changeAgainstTheServices()
+    {
+        useScripted(false);
+        int result = 0;
+        const QStringList wrong = changeWithServices(QStringLiteral("Wrong#pass1"), kNew, result);
+        QVERIFY2(wrong.join('|').contains("login.exist.password.not.match"), qPrintable(wrong.join('|')));
+        QCOMPARE(result, 0);
+        const QStringList same = changeWithServices(kOld, kOld, result);
+        QVERIFY2(same.join('|').contains("login.same.as.exist.password"), qPrintable(same.join('|')));
+        QVERIFY(changeWithServices(kOld, kNew, result).isEmpty());
+        QCOMPARE(result, 1);
+        // The services took the new password: the old one is wrong now.
+        QVERIFY(changeWithServices(kOld, QStringLiteral("Third#pass3"), result).join('|').contains(
+            "login.exist.password.not.match"));
+        for (const QJsonObject &line : m_services.requestsTo(QStringLiteral("/talvo_pc/api/user/password"))) {
+            QVERIFY(line.value("signatureOk").toBool());
+            QVERIFY(!line.value("session").toString().isEmpty() && line.value("session") != "unknown");
+        }
+        verifyNoPasswordInUnflaggedLines();
+        useScripted(true);
+    }
+
+    // The services' reset: an unknown address, then the user's, whose reply brings no cookie and
+    // leaves the cache as it was.
+    void resetAgainstTheServices()
+    {
+        useScripted(false);
+        const QString cachePath = tvc_get_talvo_subpath(QStringLiteral("user/cache"));
+        const QByteArray cache = tvc_read_data(cachePath);
+        for (const QString &email : {QStringLiteral("nobody@talvo.test"), QString::fromLatin1(tvc::test::ServicesStandIn::kEmail)}) {
+            const bool known = !email.startsWith("nobody");
+            tvc::test::ModalAnswerer answerer;
+            TVCResetPasswordEmailView view;
+            view.show();
+            type(&view, "emailAddressLineEdit", email);
+            const int before = m_services.requestsTo(QStringLiteral("/talvo_pc/api/user/password/reset")).size();
+            if (known)
+                QVERIFY(QFile::remove(cachePath));
+            child<QPushButton>(&view, "okBtn")->click();
+            QVERIFY(tvc::test::waitFor([&] {
+                return m_services.requestsTo(QStringLiteral("/talvo_pc/api/user/password/reset")).size() > before
+                       && (!view.isVisible() || !child<QPushButton>(&view, "okBtn")->signalsBlocked());
+            }));
+            QCOMPARE(answerer.said("login.can.not.find.email"), !known);
+            QCOMPARE(answerer.said("login.talvo.sent.reset.password.link"), known);
+            QCOMPARE(view.result(), known ? 1 : 0);
+        }
+        QCOMPARE(tvc_read_data(cachePath), cache);
+        useScripted(true);
     }
 };
 

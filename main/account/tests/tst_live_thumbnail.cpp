@@ -1,5 +1,6 @@
 #include "TestEnvironment.h"
 #include "HttpTestServer.h"
+#include "ServicesStandIn.h"
 #include "TestWait.h"
 
 #include "BasicOutputHandler.h"
@@ -23,8 +24,6 @@ using tvc::test::HttpTestServer;
 using tvc::test::RecordedRequest;
 
 namespace {
-
-const QByteArray kKey = "thumbnail-key";
 
 class VodPlatform : public TVCPlatformBase {
 public:
@@ -61,10 +60,31 @@ QString thumbnailPath()
 class TestLiveThumbnail : public QObject {
     Q_OBJECT
 
+    // The scripted server shows the forms' parts in order; the services take them as the
+    // maker's would.
     HttpTestServer m_server;
+    tvc::test::ServicesStandIn m_services;
     tvc::test::OutputsTestStage m_stage;
     VodPlatform m_platform{QVariantMap{{"channel_uuid", "yt-1"}, {"display_name", "Ann's channel"},
                                        {"title", "Morning show"}, {"views", "120"}, {"likes", 7}}};
+
+    // The API base of the scripted server, or the services' own template.
+    void useScripted(bool scripted)
+    {
+        QSettings services(tvc_get_talvo_subpath(QStringLiteral("services.ini")), QSettings::IniFormat);
+        services.setValue("Services/TALVO_API_BASE_ACT",
+                          scripted ? m_server.urlString(QStringLiteral("/api")) : QStringLiteral("%1/talvo_pc/api"));
+    }
+
+    QList<QJsonObject> servicesLog(const char *path) const
+    {
+        return m_services.requestsTo(QStringLiteral("/talvo_pc/api") + QLatin1String(path), QStringLiteral("POST"));
+    }
+
+    QImage storedPicture(const QString &name) const
+    {
+        return QImage(m_services.stateFolder() + QStringLiteral("/thumbnails/") + name);
+    }
 
     // The end request of a direct live, once the server has it.
     RecordedRequest endRequest()
@@ -80,9 +100,9 @@ class TestLiveThumbnail : public QObject {
     {
         QCOMPARE(request.method, QByteArray("POST"));
         QCOMPARE(request.path, path);
-        const auto signature = HttpTestServer::verifySignedUrl(request, kKey);
+        const auto signature = HttpTestServer::verifySignedUrl(request, m_services.key());
         QVERIFY2(signature.valid, qPrintable(signature.reason));
-        QCOMPARE(request.header("Cookie"), QByteArray("NEO_SES=session-token"));
+        QCOMPARE(request.header("Cookie"), m_services.sessionCookie());
     }
 
 private slots:
@@ -90,13 +110,10 @@ private slots:
     {
         QVERIFY(m_server.start());
         m_server.setDefaultResponse(HttpTestResponse::json("{}"));
-        QSettings services(tvc_get_talvo_subpath(QStringLiteral("services.ini")), QSettings::IniFormat);
-        services.setValue("Services/GatewayAddress", m_server.urlString(QString()));
-        services.setValue("Services/GatewayKey", QString::fromLatin1(kKey));
-        services.setValue("Services/TalvoApiBaseUrl", QStringLiteral("%1/api"));
-        services.sync();
-        QVERIFY(tvc_write_json_cbor(tvc_get_talvo_subpath(QStringLiteral("user/cache")),
-                                    QJsonObject{{"token", "session-token"}}));
+        QVERIFY2(m_services.start(), qPrintable(m_services.error()));
+        QVERIFY(m_services.writeServiceSettings(tvc_get_talvo_subpath(QStringLiteral("services.ini"))));
+        useScripted(true);
+        QVERIFY(tvc_write_json_cbor(tvc_get_talvo_subpath(QStringLiteral("user/cache")), m_services.userRecord()));
         // The program renders at another size than the thumbnail's.
         QVERIFY(m_stage.start(640, 360));
         TVCPlatformTalvo::instance()->setVideoSeq(42);
@@ -182,6 +199,46 @@ private slots:
         const QList<RecordedRequest> requests = m_server.requests().mid(before);
         QCOMPARE(requests.size(), 1);
         QCOMPARE(field(requests.first(), "reason"), QStringLiteral("after rehearsal"));
+    }
+
+    // The services take the upload and the end of a live of the seeded user.
+    void againstTheServices()
+    {
+        useScripted(false);
+        QString userCode = m_services.userRecord().value("userCode").toString();
+        QVERIFY(!userCode.isEmpty());
+        QJsonObject lives = m_services.stateDocument(QStringLiteral("lives"));
+        lives.insert("42", QJsonObject{{"userCode", userCode}, {"kind", "direct"}, {"status", "live"}});
+        QVERIFY(m_services.writeStateDocument(QStringLiteral("lives"), lives));
+        TVCPlatformApi::instance()->setActivePlatforms({&m_platform});
+        TVCPlatformApi::instance()->setLiveEndReason(QStringLiteral("user stop"), 3);
+
+        emit TVCPlatformApi::instance()->liveStarted(true);
+        QVERIFY(tvc::test::waitFor([&] { return !servicesLog("/live/thumbnail").isEmpty(); }, 20000));
+        QJsonObject line = servicesLog("/live/thumbnail").last();
+        QCOMPARE(line.value("status").toInt(), 200);
+        QVERIFY(line.value("signatureOk").toBool());
+        QCOMPARE(line.value("session").toString(), userCode);
+        QCOMPARE(storedPicture(QStringLiteral("42.png")).size(), QSize(1280, 720));
+
+        TVCChannelDataAPI::getInstance()->isRehearsal = true;
+        TVCServerStreamHandler::instance()->requestLiveDirectEnd();
+        TVCChannelDataAPI::getInstance()->isRehearsal = false;
+        TVCServerStreamHandler::instance()->requestLiveDirectEnd();
+        QVERIFY(tvc::test::waitFor([&] { return !servicesLog("/live/direct/42/end").isEmpty(); }, 20000));
+        tvc::test::spin(200);
+        QCOMPARE(servicesLog("/live/direct/42/end").size(), 1);
+        line = servicesLog("/live/direct/42/end").last();
+        QCOMPARE(line.value("status").toInt(), 200);
+        QVERIFY(line.value("signatureOk").toBool());
+        const QJsonObject live = m_services.stateDocument(QStringLiteral("lives")).value("42").toObject();
+        QCOMPARE(live.value("status").toString(), QStringLiteral("ended"));
+        QCOMPARE(live.value("reason").toString(), QStringLiteral("user stop"));
+        const QJsonObject end = live.value("end").toObject();
+        QCOMPARE(end.value("viewCount").toString(), QStringLiteral("120"));
+        QCOMPARE(end.value("thumbnail").toBool(), true);
+        QCOMPARE(storedPicture(QStringLiteral("42-end.png")).size(), QSize(1280, 720));
+        useScripted(true);
     }
 
     void requestsAreRefusedWithoutVideo()
