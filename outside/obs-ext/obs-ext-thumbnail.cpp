@@ -23,8 +23,8 @@ uint32_t g_width = 0;
 uint32_t g_height = 0;
 std::atomic<bool> g_borderless{false};
 
-// Graphics thread, inside the graphics context: the program's channels rendered at the base size
-// and scaled into width x height.
+// The program's channels rendered at the base size and scaled into width x height; the render
+// target of the program's own frame is put back afterwards.
 bool renderFrame(uint32_t width, uint32_t height, std::vector<uint8_t> &out)
 {
     obs_video_info ovi = {};
@@ -40,8 +40,7 @@ bool renderFrame(uint32_t width, uint32_t height, std::vector<uint8_t> &out)
         gs_ortho(0.0f, float(ovi.base_width), 0.0f, float(ovi.base_height), -100.0f, 100.0f);
         gs_blend_state_push();
         gs_blend_function(GS_BLEND_ONE, GS_BLEND_INVSRCALPHA);
-        // The program's sources drawn afresh: the stock main texture draws nothing before this
-        // frame's own render, which comes after the ticks.
+        // The program's sources drawn as the main view draws them.
         for (uint32_t channel = 0; channel < MAX_CHANNELS; ++channel) {
             if (obs_source_t *source = obs_get_output_source(channel)) {
                 obs_source_video_render(source);
@@ -73,7 +72,8 @@ bool renderFrame(uint32_t width, uint32_t height, std::vector<uint8_t> &out)
     return ok;
 }
 
-void onTick(void *, float)
+// Called by libobs inside the program's render, in the graphics context.
+void onRender(void *, uint32_t, uint32_t)
 {
     Pending pending;
     {
@@ -84,9 +84,7 @@ void onTick(void *, float)
         g_pending = Pending();
     }
     std::vector<uint8_t> frame;
-    obs_enter_graphics();
     const bool ok = renderFrame(pending.width, pending.height, frame);
-    obs_leave_graphics();
     if (ok) {
         std::lock_guard<std::mutex> lock(g_lock);
         g_frame.swap(frame);
@@ -107,8 +105,8 @@ bool obs_thumbnail_request(uint32_t width, uint32_t height, obs_thumbnail_callba
         g_pending = Pending{width, height, callback, param};
     }
     // Registered afresh each time, so that a restarted core has it too, and never twice.
-    obs_remove_tick_callback(onTick, nullptr);
-    obs_add_tick_callback(onTick, nullptr);
+    obs_remove_main_render_callback(onRender, nullptr);
+    obs_add_main_render_callback(onRender, nullptr);
     return true;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // A still of the program video at a chosen size, and the flag of the borderless window capture.
 //
-// obs_thumbnail_request asks for one frame; on the graphics thread's next tick the program's
-// channels are drawn at the base size, scaled into a texture of the asked size, staged and
+// obs_thumbnail_request asks for one frame; in the graphics thread's next render of the program
+// its channels are drawn at the base size, scaled into a texture of the asked size, staged and
 // copied out as RGBX bytes (rows of width * 4, red first, filler byte last). The callback then
 // runs on the graphics thread with success true, or false when nothing could be rendered;
 // while it runs (and until obs_thumbnail_free) obs_thumbnail_retrieve hands out the
