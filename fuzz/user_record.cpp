@@ -1,4 +1,4 @@
-// The user record "TalvoCast/user/userInfo.json" as start-up uses it: read as the signed-in user
+// The user record "TalvoCast/user/cache" (CBOR) as start-up uses it: read as the signed-in user
 // record reads it, and the picture of its sign-in kind cleared. Whatever the record says, nothing
 // but that one picture of the user folder goes.
 
@@ -21,7 +21,7 @@ QStringList g_kept;
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     tvc::fuzz::setUp();
-    g_record = tvc_get_talvo_subpath(QStringLiteral("user/userInfo.json"));
+    g_record = tvc_get_talvo_subpath(QStringLiteral("user/cache"));
     // Files a hostile sign-in kind could aim at, inside and outside the user folder.
     g_kept = QStringList{tvc_get_talvo_subpath(QStringLiteral("user/other.png")), tvc_get_talvo_subpath(QStringLiteral("global.ini")),
               tvc_get_talvo_subpath(QStringLiteral("user/sub/inner.png")),
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     // LoginUserInfo reads the file once per process, exactly so.
     QJsonObject info;
-    tvc_read_json(info, g_record);
+    tvc_read_json_cbor(info, g_record);
     const QString authType = info.value(QStringLiteral("authType")).toString();
     (void)info.value(QStringLiteral("userCode")).toString();
     (void)info.value(QStringLiteral("hashedUserCode")).toString();

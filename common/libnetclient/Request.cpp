@@ -347,6 +347,9 @@ const Request &Request::form(const QString &name, const QStringList &values, boo
     if (!m_impl->form) {
         m_impl->form.emplace();
     }
+    if (!m_impl->form->contains(name)) {
+        m_impl->formOrder.append(name);
+    }
     m_impl->form->insert(name, qMakePair(values, isFile));
     return *this;
 }

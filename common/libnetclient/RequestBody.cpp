@@ -84,10 +84,11 @@ QHttpMultiPart *RequestBody::multipart(RequestImpl *r)
         return nullptr;
     }
     auto *multipartBody = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    for (auto it = r->form->cbegin(); it != r->form->cend(); ++it) {
-        const QByteArray name = dispositionValue(it.key());
-        const bool isFile = it.value().second;
-        for (const QString &value : it.value().first) {
+    for (const QString &key : r->formOrder) {
+        const auto field = r->form->value(key);
+        const QByteArray name = dispositionValue(key);
+        const bool isFile = field.second;
+        for (const QString &value : field.first) {
             QHttpPart part;
             if (!isFile) {
                 part.setHeader(QNetworkRequest::ContentDispositionHeader,
@@ -122,9 +123,9 @@ QByteArray RequestBody::urlEncodedForm(RequestImpl *r)
 {
     QUrlQuery query;
     if (r->form) {
-        for (auto it = r->form->cbegin(); it != r->form->cend(); ++it) {
-            for (const QString &value : it.value().first) {
-                query.addQueryItem(it.key(), value);
+        for (const QString &key : r->formOrder) {
+            for (const QString &value : r->form->value(key).first) {
+                query.addQueryItem(key, value);
             }
         }
     }

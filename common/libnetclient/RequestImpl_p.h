@@ -45,6 +45,8 @@ struct RequestImpl {
     std::optional<QList<QNetworkCookie>> cookies;
     std::optional<QByteArray> body;
     std::optional<Form> form;
+    // The form's names in the order they were first given: the body's parts follow it.
+    QStringList formOrder;
     QSet<const QObject *> receivers;
     std::optional<ReceiverValidator> receiverValidator;
     std::optional<QThread *> worker;

@@ -1,12 +1,15 @@
 #pragma once
 // The go-live coordinator, as far as start-up and the main window use it.
 
+#include <QList>
 #include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QVariantList>
 
 #include <atomic>
+
+class TVCPlatformBase;
 
 class TVCPlatformApi : public QObject {
     Q_OBJECT
@@ -74,4 +77,14 @@ private:
     QVariantList scheduleList;
     QVariantList selectedSchedules;
     // ---- end chstore
+    // ---- acct2: least form until the go-live coordinator lands: the live start, the end
+    // reason and the active platforms that the live thumbnail and the direct-live end read
+public:
+    QString getLiveEndReason() const { return m_liveEndReason; }
+    // A copy, in activation order; the platforms stay owned by whoever set them.
+    QList<TVCPlatformBase *> getActivePlatforms() const { return m_activePlatforms; }
+    void setActivePlatforms(const QList<TVCPlatformBase *> &platforms) { m_activePlatforms = platforms; }
+
+private:
+    QList<TVCPlatformBase *> m_activePlatforms;
 };

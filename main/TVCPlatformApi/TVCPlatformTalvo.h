@@ -4,6 +4,7 @@
 
 #include "Request.h"
 
+#include <QJsonObject>
 #include <QObject>
 #include <QString>
 
@@ -31,4 +32,12 @@ private:
     TVCPlatformTalvo();
     bool m_notConfiguredLogged = false;
     qint64 m_videoSeq = 0;
+
+    // ---- acct2: least form until the live service client lands: the current live's number
+    // and description
+public:
+    void setVideoSeq(qint64 videoSeq) { m_videoSeq = videoSeq; }
+    // "video.title" (the first non-empty live title of the active platforms' records, else
+    // "TALVO Live"), "video.videoSeq" and "video.channel" (the first non-empty display name).
+    void parseStartResponse(QJsonObject &data) const;
 };

@@ -1,10 +1,11 @@
 #pragma once
-// The signed-in user record, as far as start-up uses it: read from the user cache file
-// "TalvoCast/user/userInfo.json" on first use; empty texts when nobody is signed in.
+// The signed-in user record: read once from the user cache "TalvoCast/user/cache" (one JSON
+// object stored as CBOR, left behind by the sign-in); empty texts when nobody is signed in.
 
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
+#include <QVariant>
 
 class LoginUserInfo {
 public:
@@ -19,12 +20,25 @@ public:
     QString getEmail() const;
     QString getProfileThumbnailUrl() const;
     QString getNickname() const;
-    // The session cookie's value ("NEO_SES").
+    // The session cookie's value ("NEO_SES") of the cache as it is now.
     QByteArray getNeoSes() const;
-    // Removes "TalvoCast/user/userInfo.json" and forgets the user.
+    // Removes the cache file and forgets the user.
     void deleteCacheFile();
+
+    // ---- acct2: the rest of the record, and the cookie a reset reply brings
+    QString getAuthStatusCode() const;
+    QByteArray getNeoChk() const;
+    // Stores "NEO_SES=<value>" of the first NEO_SES cookie in the list (a QList<QNetworkCookie>)
+    // and rewrites the cache file from the whole cache object, also when there was none.
+    void saveSessionCookie(const QVariant &cookies);
+    bool cacheFileExists() const;
+    // Reads the cache file again; the record is otherwise read once, on first use.
+    void load();
 
 private:
     LoginUserInfo();
     QJsonObject m_info;
+    QVariant m_nickname;
+    QString m_userCode, m_email, m_profileThumbnailUrl, m_authType, m_token, m_authStatusCode, m_hashedUserCode;
+    QString m_neoSes, m_neoChk;
 };

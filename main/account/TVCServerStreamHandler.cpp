@@ -108,6 +108,7 @@ TVCServerStreamHandler::TVCServerStreamHandler()
         if (value)
             updateWatermark();
     });
+    connectThumbnail();
 }
 
 TVCServerStreamHandler *TVCServerStreamHandler::instance()

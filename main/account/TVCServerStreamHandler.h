@@ -8,7 +8,10 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <cstdint>
 #include <functional>
+#include <mutex>
+#include <vector>
 
 struct config_data;
 typedef struct config_data config_t;
@@ -56,4 +59,31 @@ private:
     QVariantMap outroEntry() const;
     QVariantMap watermarkEntry(bool log) const;
     void onRecordStarting();
+
+    // ---- acct2: the live thumbnail and the direct-live end (TVCServerStreamHandler_Thumbnail.cpp)
+public:
+    ~TVCServerStreamHandler() override;
+    // The end request of a live started directly on one platform; nothing during a rehearsal.
+    void requestLiveDirectEnd();
+    // Asks libobs for one 1280x720 frame of the program; the upload follows when it arrives.
+    void requestThumbnail();
+
+signals:
+    // A frame of this run arrived (emitted on a libobs thread).
+    void retriveImagefinished();
+
+private slots:
+    void uploadThumbnail();
+
+private:
+    static bool onThumbnailFrame(void *param, uint32_t width, uint32_t height, bool success);
+    // Writes the thumbnail file from the last frame; false when no frame arrived in this run.
+    bool saveThumbnailFile(QString &path);
+    void connectThumbnail();
+
+    // The last frame, RGBX rows; written on the libobs thread, read on the main thread.
+    std::mutex m_thumbnailLock;
+    std::vector<uint8_t> m_thumbnail;
+    uint32_t m_thumbnailWidth = 0;
+    uint32_t m_thumbnailHeight = 0;
 };

@@ -368,6 +368,10 @@ public:
     Q_SLOT void on_advAudioProps_destroyed();
     TVCBasicAdvAudio *advAudioWindow() const;
 
+    // ---- acct2 (TVCBasic_Account.cpp)
+    // The last update check: 0 none or failed, 1 an update exists, 2 up to date.
+    int getCheckUpdateResult() const;
+
 public slots:
     void AddSceneItem(OBSSceneItem item);
     void RemoveSceneItem(OBSSceneItem item);

@@ -13,6 +13,7 @@
 #include "TVCMotionNetwork.h"
 #include "TVCStudioAPI.h"
 #include "TVCVarnoData.h"
+#include "TVCLoadingViews.h"
 #include "app-state.h"
 #include "browser-panel.h"
 #include "frontkit.h"
@@ -574,6 +575,8 @@ void TVCBasic::LoadModulesAndServices()
     if (!updateUrl.empty()) {
         tvc_info(false, "main/update", __FILE__, __LINE__, 0, "TVCInit() method enter update program");
         tvc_set_gcc_data(QString::fromStdString(updateGcc));
+        // ---- acct2: the country code store keeps what the update run passed
+        tvc_set_gcc_value(QString::fromStdString(updateGcc));
     }
 
     TVCLaboratoryManage::instance()->checkDownloadedLabs();

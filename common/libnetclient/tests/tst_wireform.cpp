@@ -250,6 +250,31 @@ private slots:
         QVERIFY(request.hasErrors());
     }
 
+    // The parts and the fields go out in the order the form was given, whatever the names.
+    void formKeepsItsOrder()
+    {
+        const QString path = writeFile("first.png", "PNG");
+        const QStringList names{"z", "videoSeq", "endAt", "a", "reason", "m", "likeCount", "b"};
+        Request multipart;
+        multipart.url(m_server.url("/ordered")).method(Method::Post).form("thumbnailFile", path, true);
+        Request encoded;
+        encoded.url(m_server.url("/ordered")).method(Method::Post);
+        for (const QString &name : names) {
+            multipart.form(name, name + "-value");
+            encoded.form(name, name + "-value");
+        }
+        multipart.form("z", QString("replaced"));
+        QStringList sent;
+        for (const auto &part : roundTrip(multipart).multipartParts())
+            sent << part.name;
+        QCOMPARE(sent, QStringList{"thumbnailFile"} + names);
+
+        QStringList fields;
+        for (const QString &item : QString::fromUtf8(roundTrip(encoded).body).split('&'))
+            fields << item.section('=', 0, 0);
+        QCOMPARE(fields, names);
+    }
+
     void multipartNamesCannotInjectHeaders()
     {
         const QString path = writeFile("a\"b.txt", "DATA");

@@ -2,6 +2,7 @@
 // process-wide flag, the window-state keys of the global configuration, and a frame moved off
 // every screen coming back when it is activated.
 #include "TestEnvironment.h"
+#include "file-helpers.h"
 
 #include "LogCapture.h"
 #include "TVCApp.h"
@@ -10,6 +11,7 @@
 #include "TVCPlatformApi.h"
 #include "app-state.h"
 
+#include <QJsonObject>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
@@ -60,9 +62,8 @@ private slots:
         // The signed-in user, read once by the first show.
         const QString user = tvc::test::TestEnvironment::userFolder() + QStringLiteral("/user");
         QVERIFY(QDir().mkpath(user));
-        QFile record(user + QStringLiteral("/userInfo.json"));
-        QVERIFY(record.open(QIODevice::WriteOnly));
-        record.write(R"({"authType": "email", "email": "a@example.test", "nickname": "Ann"})");
+        QVERIFY(tvc_write_json_cbor(user + QStringLiteral("/cache"),
+                                    QJsonObject{{"authType", "email"}, {"email", "a@example.test"}, {"nickname", "Ann"}}));
     }
 
     void init()

@@ -3,6 +3,7 @@
 // the stock and extension slots answer from the main window; the sign-out reaches a loopback
 // service; the profile's stale account entry goes.
 #include "HttpTestServer.h"
+#include "file-helpers.h"
 #include "LogCapture.h"
 #include "TestEnvironment.h"
 #include "TestWait.h"
@@ -138,11 +139,10 @@ private slots:
         writeFile(userFolder() + QStringLiteral("/services.ini"),
                   "[Services]\nTalvoLogoutUrl=" + m_server.urlString(QStringLiteral("/logout")).toUtf8()
                       + "\nGatewayKey=" + kGatewayKey + "\n");
-        writeFile(userFolder() + QStringLiteral("/user/userInfo.json"),
-                  QJsonDocument(QJsonObject{{QStringLiteral("token"), kToken},
-                                            {QStringLiteral("authType"), QStringLiteral("email")},
-                                            {QStringLiteral("profileThumbnailUrl"), QStringLiteral("http://127.0.0.1:9/p.png")}})
-                      .toJson());
+        QVERIFY(tvc_write_json_cbor(userFolder() + QStringLiteral("/user/cache"),
+                                    QJsonObject{{QStringLiteral("token"), kToken},
+                                                {QStringLiteral("authType"), QStringLiteral("email")},
+                                                {QStringLiteral("profileThumbnailUrl"), QStringLiteral("http://127.0.0.1:9/p.png")}}));
         try {
             QVERIFY(MakeUserDirs());
             App()->AppInit();
@@ -658,7 +658,7 @@ private slots:
         QVERIFY(log.contains(QStringLiteral("talvo logout/signout api failed"), "logout"));
         QVERIFY(log.contains(QStringLiteral("del user thumbnnail file is"), "logout"));
         for (const QString &name : {QStringLiteral("email"), QStringLiteral("talvoThumbnail.png"),
-                                    QStringLiteral("talvo-virtualcam.txt"), QStringLiteral("userInfo.json")})
+                                    QStringLiteral("talvo-virtualcam.txt"), QStringLiteral("cache")})
             QVERIFY2(!QFile::exists(user + name), qPrintable(name));
         QVERIFY(!QDir(userFolder() + QStringLiteral("/sticker")).exists());
         QVERIFY(tvc_is_main_window_closing());

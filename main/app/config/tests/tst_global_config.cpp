@@ -1,10 +1,12 @@
 #include "TestEnvironment.h"
+#include "file-helpers.h"
 
 #include "LoginUserInfo.h"
 #include "global-config.h"
 #include "program-entry.h"
 #include "user-dirs.h"
 
+#include <QJsonObject>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -276,10 +278,10 @@ private slots:
         QFile::remove(userFile("../outside.png"));
     }
 
-    // The start-up path: the type comes from a hostile user/userInfo.json.
+    // The start-up path: the type comes from a hostile user cache.
     void hostileUserInfoClearsNothingOutside()
     {
-        writeFile(userFile("user/userInfo.json"), R"({"authType":"../../outside"})");
+        QVERIFY(tvc_write_json_cbor(userFile("user/cache"), QJsonObject{{"authType", "../../outside"}}));
         writeFile(userFile("../outside.png"), "keep");
         ClearUserPicture(LoginUserInfo::instance()->getAuthType());
         QCOMPARE(LoginUserInfo::instance()->getAuthType(), QString("../../outside"));

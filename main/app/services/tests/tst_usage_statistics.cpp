@@ -1,4 +1,5 @@
 #include "TestEnvironment.h"
+#include "file-helpers.h"
 
 #include "application.h"
 #include "HttpTestServer.h"
@@ -43,11 +44,8 @@ private slots:
     // A signed-in user, read once on the first statistics event.
     void initTestCase()
     {
-        const QString path = tvc_get_talvo_subpath(QStringLiteral("user/userInfo.json"));
-        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(R"({"userCode": "u1", "hashedUserCode": "0123abcd"})");
+        const QString path = tvc_get_talvo_subpath(QStringLiteral("user/cache"));
+        QVERIFY(tvc_write_json_cbor(path, QJsonObject{{"userCode", "u1"}, {"hashedUserCode", "0123abcd"}}));
     }
 
     // First: the client logs the missing address once per process.

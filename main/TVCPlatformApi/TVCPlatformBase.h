@@ -1,0 +1,27 @@
+#pragma once
+// least form until the go-live coordinator lands: a platform of a broadcast over its channel
+// record, with no VOD link and no extra end fields of its own.
+
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+
+class TVCPlatformBase : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TVCPlatformBase(const QVariantMap &channelInfo = {}, QObject *parent = nullptr);
+
+    // The channel record the platform was made for.
+    QVariantMap getInitData() const { return m_channelInfo; }
+    QString getChannelName() const;
+    int getChannelDataType() const;
+    QString getChannelUUID() const;
+
+    virtual QString getVodUrl() const { return {}; }
+    virtual QMap<QString, QString> getDirectEndParams() const { return {}; }
+
+private:
+    QVariantMap m_channelInfo;
+};

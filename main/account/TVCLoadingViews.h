@@ -1,0 +1,73 @@
+#pragma once
+// The spinner that steps a widget's "status" property on a timer, the stand-alone loading page
+// that offers the update and the new notices, and the country code passed in at start-up.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class TVCCancel;
+
+class TVCLoadingEvent : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+    static TVCLoadingEvent *instance();
+
+    // Moves the animation to target; a running timer keeps its interval.
+    void startLoadingTimer(QWidget *target, int intervalMs);
+    void stopLoadingTimer();
+
+public slots:
+    // The next frame: "status" runs 1 to 8 and round again.
+    void handleTVCLoadingEvent();
+
+signals:
+    void startLoading();
+    void stopLoading();
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    int m_timerId = 0;
+    int m_counter = 0;
+    QPointer<QWidget> m_target;
+};
+
+class LoginLoadingView : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit LoginLoadingView(QWidget *parent = nullptr);
+    void showDownloadState(bool downloading);
+
+public slots:
+    void checkUpdateStatus(QString downFileUrl);
+
+signals:
+    void startTVCLoadingEvent();
+    void stopTVCLoadingEvent();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void stopSpinner();
+
+    QPushButton *m_loadingBtn;
+    QLabel *m_progress;
+    QLabel *m_desc;
+    TVCLoadingEvent m_loading;
+    TVCCancel *m_cancel;
+    int m_cancelled = 0;
+};
+
+// Stores the country code an update run passed in; empty text takes the country of the
+// application's locale ("ko-KR" gives "KR"). "KR" until set.
+void tvc_set_gcc_value(const QString &gcc);
+QString tvc_get_gcc_value();
