@@ -146,8 +146,10 @@ bool tvc_channel_login_async(const tvc_channel_login_cb &callback, const QString
     if (!login) {
         tvc_warn(false, "Channels", __FILE__, __LINE__, 0, "no sign-in available for platform %s",
                  platform.toUtf8().constData());
-        tvc_toast_message(TVC_TOAST_WARNING,
-                          QCoreApplication::translate("frontkit", "Channels.Login.Unavailable").arg(platform), 5000);
+        QString text = QCoreApplication::translate("frontkit", "Channels.Login.Unavailable");
+        if (text.contains(QLatin1String("%1")))
+            text = text.arg(platform);
+        tvc_toast_message(TVC_TOAST_WARNING, text, 5000);
         if (callback)
             callback(false, QJsonObject());
         return false;
