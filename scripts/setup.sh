@@ -40,6 +40,8 @@ PACKAGES=(
     pulseaudio pulseaudio-utils
     # pointer clicks on the X server for the frame's tests
     xdotool
+    # the local services program (outside/services)
+    libcpp-httplib-dev
 )
 
 # Only the fuzz build (scripts/fuzz.sh) uses these.

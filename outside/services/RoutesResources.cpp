@@ -1,0 +1,95 @@
+// The remote configuration document, the resource catalogue with the policy package, its
+// unsigned assets and the static pages.
+#include "ServicesApp.h"
+
+#include "PolicyPackage.h"
+
+#include <filesystem>
+
+using nlohmann::json;
+
+namespace {
+
+constexpr char kPolicyFolder[] = "library_policy_pc";
+
+const char *contentTypeOf(const std::string &name)
+{
+    const std::pair<const char *, const char *> types[] = {
+        {".png", "image/png"}, {".mp4", "video/mp4"}, {".json", "application/json"},
+        {".html", "text/html; charset=utf-8"}, {".zip", "application/zip"}};
+    for (const auto &[suffix, type] : types) {
+        const std::string s(suffix);
+        if (name.size() >= s.size() && name.compare(name.size() - s.size(), s.size(), s) == 0)
+            return type;
+    }
+    return "application/octet-stream";
+}
+
+} // namespace
+
+const std::string &ServicesApp::policyPackage()
+{
+    std::lock_guard<std::mutex> lock(m_packageMutex);
+    if (m_package.empty()) {
+        PolicyPackage::Files files;
+        std::error_code error;
+        for (const auto &entry : std::filesystem::directory_iterator(m_options.dataFolder + "/" + kPolicyFolder, error)) {
+            const std::string name = entry.path().filename().string();
+            files.emplace_back(std::string(kPolicyFolder) + "/" + name, dataWithBase(std::string(kPolicyFolder) + "/" + name));
+        }
+        std::sort(files.begin(), files.end());
+        if (!files.empty())
+            m_package = PolicyPackage::make(files, m_state.pathOf("library_policy_pc.zip.work"));
+    }
+    return m_package;
+}
+
+void ServicesApp::registerResourceRoutes()
+{
+    // The program never asks for it itself; a test hands this address to its store.
+    m_server.Get("/talvo_pc/config/varno.json", [this](const httplib::Request &, httplib::Response &response) {
+        response.set_content(dataWithBase("varno.json"), "application/json");
+    });
+
+    const auto categories = [this](const httplib::Request &request, httplib::Response &response) {
+        if (!requireSigned(request, response))
+            return;
+        reply(response, 200, json::array({{{"categoryId", "library"},
+                                           {"resourceUrl", baseUrl() + "/res/library.json"},
+                                           {"version", 1}}}));
+    };
+    m_server.Get("/talvo_pc/talvo-sync-api/resource/v3/latest/categories", categories);
+    m_server.Get("/talvo_pc/sync-api/resource/v3/latest/categories", categories);
+
+    m_server.Get("/res/library.json", [this](const httplib::Request &, httplib::Response &response) {
+        const json item{{"resourceUrl", baseUrl() + "/res/library_policy_pc.zip"}, {"version", 1}};
+        json production = item, development = item;
+        production["itemId"] = "LIBRARY_1225";
+        development["itemId"] = "LIBRARY_1452";
+        reply(response, 200, {{"items", json::array({production, development})}});
+    });
+
+    m_server.Get("/res/library_policy_pc.zip", [this](const httplib::Request &, httplib::Response &response) {
+        const std::string &zip = policyPackage();
+        if (zip.empty()) {
+            refuse(response, 500, -1, "the policy package cannot be made");
+            return;
+        }
+        response.set_content(zip, "application/zip");
+    });
+
+    const auto staticFile = [this](const std::string &folder) {
+        return [this, folder](const httplib::Request &request, httplib::Response &response) {
+            const std::string name = request.matches[1];
+            const std::string bytes = fileOfData(folder + "/" + name);
+            if (bytes.empty()) {
+                refuse(response, 404, 404, "no such file");
+                return;
+            }
+            response.set_content(bytes, contentTypeOf(name));
+        };
+    };
+    // Names of letters, digits, '_', '-' and '.', never starting with '.': no way out of the folder.
+    m_server.Get(R"(/res/assets/([A-Za-z0-9_-][A-Za-z0-9_.-]*))", staticFile("assets"));
+    m_server.Get(R"(/pages/([A-Za-z0-9_-][A-Za-z0-9_.-]*))", staticFile("pages"));
+}

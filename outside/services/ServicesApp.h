@@ -1,0 +1,115 @@
+#pragma once
+// The local stand-in for the maker's web services: one loopback HTTP server that checks the
+// gateway signature and the session of each request, keeps its state in a folder and logs
+// every request.
+//
+// Paths (all below the gateway base "http://127.0.0.1:<port>"; "/talvo_pc/api" is the API base):
+//   GET  /talvo_pc/config/varno.json                   remote configuration document (unsigned)
+//   GET  /talvo_pc/talvo-sync-api/resource/v3/latest/categories   resource catalogue (also sync-api)
+//   GET  /res/library.json, /res/library_policy_pc.zip, /res/assets/<file>   unsigned downloads
+//   POST {api}/live/thumbnail, {api}/live/direct/<seq>/end        multipart, NEO_SES
+//   PUT  {api}/user/password; GET {api}/user/password/reset?email=; POST {api}/auth/signout
+//   GET  {api}/app/update?platformType&version, {api}/app/update/latest?platformType
+//   GET|POST {api}/notices (header gcc); POST {api}/contact (multipart)
+//   GET|POST {api}/rtmp; PUT|DELETE {api}/rtmp/<rtmpSeq>          custom RTMP channels per user
+//   POST {api}/live/start, {api}/live/direct/v2/start, {api}/live/direct/start,
+//        {api}/live/direct/v2/<seq>/heartbeat, {api}/live/direct/v2/<seq>/end, {api}/live/<seq>/end,
+//        {api}/live/<seq>/simulcast, {api}/live/<seq>/token         NEO_SES and NEO_CHK
+//   PUT  {api}/chat/<seq>/write; POST /talvo_pc/stat/<path>, /talvo_pc/action
+//   GET  /pages/<name>.html                                        static pages the replies name
+// Refusals: no or wrong signature 401 {"code":9401}; unknown session 401 {"code":3000}; a body
+// that is no JSON of the expected kind 400 {"code":9400}; the endpoint's own codes otherwise.
+
+#include "ServicesState.h"
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+class IMACManager;
+
+struct ServicesOptions {
+    int port = 0;
+    std::string stateFolder;
+    std::string key;
+    std::string dataFolder; // the files of outside/services/data
+    std::string rtmpBase;   // "rtmp://127.0.0.1:<port>/live" of the relaying nginx; may be empty
+};
+
+// A signed-in user as the state holds it.
+struct ServicesUser {
+    std::string userCode;
+    std::string email;
+    std::string nickname;
+    std::string check; // the NEO_CHK value the live service asks for
+};
+
+class ServicesApp {
+public:
+    explicit ServicesApp(ServicesOptions options);
+    ~ServicesApp();
+    ServicesApp(const ServicesApp &) = delete;
+    ServicesApp &operator=(const ServicesApp &) = delete;
+
+    // Adds the user with this e-mail (a known one keeps its password) and the session token
+    // (idempotent).
+    bool seedUser(const std::string &email, const std::string &password, const std::string &token,
+                  const std::string &check);
+    // Adds a custom RTMP channel of that user unless one of the name exists.
+    bool seedRtmpChannel(const std::string &email, const std::string &name, const std::string &url,
+                         const std::string &streamKey);
+
+    // Binds on 127.0.0.1; the bound port, or -1.
+    int bind();
+    // Serves until the process ends.
+    bool run();
+
+    // ---- helpers of the route groups
+    ServicesState &state() { return m_state; }
+    const ServicesOptions &options() const { return m_options; }
+    // "http://127.0.0.1:<port>".
+    std::string baseUrl() const;
+    bool signatureValid(const httplib::Request &request) const;
+    // The user of the request's NEO_SES cookie.
+    std::optional<ServicesUser> sessionUser(const httplib::Request &request);
+
+    // Each check answers the refusal itself and returns false (or nothing) when it fails.
+    bool requireSigned(const httplib::Request &request, httplib::Response &response) const;
+    std::optional<ServicesUser> requireSession(const httplib::Request &request, httplib::Response &response,
+                                               bool needCheckCookie = false);
+    std::optional<nlohmann::json> requireJson(const httplib::Request &request, httplib::Response &response,
+                                              nlohmann::json::value_t kind = nlohmann::json::value_t::object);
+
+    static void reply(httplib::Response &response, int status, const nlohmann::json &body);
+    static void refuse(httplib::Response &response, int status, int code, const std::string &message = {});
+    static std::string cookie(const httplib::Request &request, const std::string &name);
+    // A text member of a JSON object; empty when missing or of another type.
+    static std::string text(const nlohmann::json &object, const char *key);
+    std::string userCodeOfEmail(const std::string &email);
+    bool checkPassword(const std::string &email, const std::string &password);
+    bool setPassword(const std::string &email, const std::string &password);
+    void endSession(const std::string &token);
+    // The first of `count` fresh numbers from the counter "<name>" of the document "counters".
+    long long nextNumber(const std::string &name, long long first, long long count = 1);
+
+private:
+    void registerResourceRoutes();
+    void registerAccountRoutes();
+    void registerRtmpRoutes();
+    void registerLiveRoutes();
+    void logRequest(const httplib::Request &request, const httplib::Response &response);
+    std::string fileOfData(const std::string &relative) const;
+    std::string dataWithBase(const std::string &relative) const;
+    const std::string &policyPackage();
+
+    ServicesOptions m_options;
+    ServicesState m_state;
+    IMACManager *m_signer = nullptr;
+    httplib::Server m_server;
+    int m_port = -1;
+    std::mutex m_packageMutex;
+    std::string m_package;
+};

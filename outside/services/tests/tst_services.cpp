@@ -1,0 +1,446 @@
+// The local services program against real requests: the gateway signature, sessions, bodies,
+// state across a restart, the custom RTMP channels, the resource catalogue and the live forms.
+#include "ServicesStandIn.h"
+#include "SignedUrlCheck.h"
+#include "TestEnvironment.h"
+
+#include <QDateTime>
+#include <QEventLoop>
+#include <QHttpMultiPart>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <minizip/unzip.h>
+
+
+using tvc::test::ServicesStandIn;
+using tvc::test::SignedUrlCheck;
+
+namespace {
+
+struct Answer {
+    int status = 0;
+    QByteArray body;
+    QList<QByteArray> setCookies;
+    int code() const { return QJsonDocument::fromJson(body).object().value("code").toInt(); }
+    QJsonObject object() const { return QJsonDocument::fromJson(body).object(); }
+    QJsonArray array() const { return QJsonDocument::fromJson(body).array(); }
+};
+
+// Every entry of a zip file by name.
+QMap<QString, QByteArray> unzipAll(const QString &path)
+{
+    QMap<QString, QByteArray> entries;
+    unzFile zip = unzOpen64(path.toLocal8Bit().constData());
+    if (!zip)
+        return entries;
+    for (int status = unzGoToFirstFile(zip); status == UNZ_OK; status = unzGoToNextFile(zip)) {
+        char name[512];
+        unz_file_info64 info;
+        if (unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK
+            || unzOpenCurrentFile(zip) != UNZ_OK)
+            break;
+        QByteArray bytes(int(info.uncompressed_size), '\0');
+        const int read = unzReadCurrentFile(zip, bytes.data(), unsigned(bytes.size()));
+        unzCloseCurrentFile(zip);
+        if (read == bytes.size())
+            entries.insert(QString::fromUtf8(name), bytes);
+    }
+    unzClose(zip);
+    return entries;
+}
+
+enum class Signing { Right, None, WrongMd, WrongKey };
+
+// Signs as a correct client does, independently of the program's own signer.
+QByteArray signedUrl(const QByteArray &url, const QByteArray &key, Signing signing = Signing::Right)
+{
+    if (signing == Signing::None)
+        return url;
+    const QByteArray msgpad = QByteArray::number(QDateTime::currentMSecsSinceEpoch());
+    QByteArray md = SignedUrlCheck::expectedMd(url, msgpad, signing == Signing::WrongKey ? key + "x" : key);
+    if (signing == Signing::WrongMd)
+        md[0] = md[0] == 'A' ? 'B' : 'A';
+    return url + (url.contains('?') ? "&" : "?") + "msgpad=" + msgpad + "&md=" + md;
+}
+
+} // namespace
+
+class ServicesTest : public QObject {
+    Q_OBJECT
+
+    ServicesStandIn *m_services = nullptr;
+    QNetworkAccessManager m_network;
+
+    Answer send(const QByteArray &method, const QString &path, const QByteArray &body = QByteArray(),
+                const QByteArray &cookie = QByteArray(), Signing signing = Signing::Right,
+                QHttpMultiPart *form = nullptr, const QList<QPair<QByteArray, QByteArray>> &headers = {})
+    {
+        const QByteArray url = signedUrl((m_services->baseUrl() + path).toUtf8(), m_services->key(), signing);
+        QNetworkRequest request(QUrl::fromEncoded(url));
+        if (!form)
+            request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        if (!cookie.isEmpty())
+            request.setRawHeader("Cookie", cookie);
+        for (const auto &[name, value] : headers)
+            request.setRawHeader(name, value);
+        QNetworkReply *reply = form ? m_network.sendCustomRequest(request, method, form)
+                                    : m_network.sendCustomRequest(request, method, body);
+        if (form)
+            form->setParent(reply);
+        QEventLoop loop;
+        connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        if (!reply->isFinished())
+            loop.exec();
+        Answer answer;
+        answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        answer.body = reply->readAll();
+        for (const auto &pair : reply->rawHeaderPairs())
+            if (pair.first.compare("Set-Cookie", Qt::CaseInsensitive) == 0)
+                answer.setCookies << pair.second;
+        reply->deleteLater();
+        return answer;
+    }
+
+    Answer sendJson(const QByteArray &method, const QString &path, const QJsonObject &body, const QByteArray &cookie)
+    {
+        return send(method, path, QJsonDocument(body).toJson(QJsonDocument::Compact), cookie);
+    }
+
+    QByteArray session() const { return m_services->sessionCookie(); }
+    QByteArray live() const { return m_services->liveCookies(); }
+
+    static void addText(QHttpMultiPart *form, const QByteArray &name, const QByteArray &value)
+    {
+        QHttpPart part;
+        part.setHeader(QNetworkRequest::ContentDispositionHeader, "form-data; name=\"" + name + "\"");
+        part.setBody(value);
+        form->append(part);
+    }
+
+    static void addFile(QHttpMultiPart *form, const QByteArray &name, const QByteArray &fileName, const QByteArray &bytes)
+    {
+        QHttpPart part;
+        part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       "form-data; name=\"" + name + "\"; filename=\"" + fileName + "\"");
+        part.setHeader(QNetworkRequest::ContentTypeHeader, "application/octet-stream");
+        part.setBody(bytes);
+        form->append(part);
+    }
+
+    // A direct live of the seeded user; its videoSeq.
+    qint64 startDirectLive()
+    {
+        const Answer started = sendJson("POST", "/talvo_pc/api/live/direct/v2/start",
+                                        {{"title", "t"}, {"livePlatform", QJsonObject{{"platform", "CUSTOM"},
+                                                                                      {"streamUrl", "rtmp://x/live"},
+                                                                                      {"streamKey", "k"}}}},
+                                        live());
+        return started.status == 200 ? qint64(started.object().value("videoSeq").toDouble()) : -1;
+    }
+
+private slots:
+    void init()
+    {
+        m_services = new ServicesStandIn;
+        QVERIFY2(m_services->start("rtmp://127.0.0.1:1/live"), qPrintable(m_services->error()));
+    }
+
+    void cleanup()
+    {
+        delete m_services;
+        m_services = nullptr;
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("signing");
+        QTest::addColumn<int>("cookie"); // 0 none, 1 the seeded session, 2 unknown
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("code");
+        const QString rtmp = "/talvo_pc/api/rtmp";
+        QTest::newRow("signed") << QByteArray("GET") << rtmp << QByteArray() << int(Signing::Right) << 1 << 200 << 0;
+        QTest::newRow("no signature") << QByteArray("GET") << rtmp << QByteArray() << int(Signing::None) << 1 << 401 << 9401;
+        QTest::newRow("wrong md") << QByteArray("GET") << rtmp << QByteArray() << int(Signing::WrongMd) << 1 << 401 << 9401;
+        QTest::newRow("other key") << QByteArray("GET") << rtmp << QByteArray() << int(Signing::WrongKey) << 1 << 401 << 9401;
+        QTest::newRow("no session") << QByteArray("GET") << rtmp << QByteArray() << int(Signing::Right) << 0 << 401 << 3000;
+        QTest::newRow("unknown session") << QByteArray("GET") << rtmp << QByteArray() << int(Signing::Right) << 2 << 401 << 3000;
+        QTest::newRow("broken JSON") << QByteArray("POST") << rtmp << QByteArray("{\"rtmpUrl\":") << int(Signing::Right) << 1 << 400 << 9400;
+        QTest::newRow("array body") << QByteArray("POST") << rtmp << QByteArray("[]") << int(Signing::Right) << 1 << 400 << 9400;
+        QTest::newRow("no rtmpUrl") << QByteArray("POST") << rtmp << QByteArray("{\"streamName\":\"a\"}") << int(Signing::Right) << 1 << 400 << 9400;
+        QTest::newRow("change, unknown session") << QByteArray("PUT") << rtmp + "/1" << QByteArray("{}") << int(Signing::Right) << 2 << 401 << 3000;
+        QTest::newRow("change, no channel") << QByteArray("PUT") << rtmp + "/77" << QByteArray("{\"rtmpUrl\":\"rtmp://a/b\"}") << int(Signing::Right) << 1 << 404 << 9000;
+        QTest::newRow("delete, no channel") << QByteArray("DELETE") << rtmp + "/77" << QByteArray() << int(Signing::Right) << 1 << 404 << 9000;
+        QTest::newRow("delete, no session") << QByteArray("DELETE") << rtmp + "/77" << QByteArray() << int(Signing::Right) << 0 << 401 << 3000;
+        QTest::newRow("catalogue unsigned") << QByteArray("GET") << QString("/talvo_pc/talvo-sync-api/resource/v3/latest/categories")
+                                            << QByteArray() << int(Signing::None) << 0 << 401 << 9401;
+        QTest::newRow("live without check cookie") << QByteArray("POST") << QString("/talvo_pc/api/live/direct/v2/start")
+                                                   << QByteArray("{}") << int(Signing::Right) << 1 << 401 << 3000;
+    }
+
+    void refusals()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, body);
+        QFETCH(int, signing);
+        QFETCH(int, cookie);
+        QFETCH(int, status);
+        QFETCH(int, code);
+        const QByteArray cookies[] = {QByteArray(), session(), "NEO_SES=not-a-session"};
+        const Answer answer = send(method, path, body, cookies[cookie], Signing(signing));
+        QCOMPARE(answer.status, status);
+        QCOMPARE(answer.code(), code);
+        const QList<QJsonObject> log = m_services->requestsTo(path, method);
+        QVERIFY(!log.isEmpty());
+        QCOMPARE(log.last().value("status").toInt(), status);
+        QCOMPARE(log.last().value("signatureOk").toBool(), Signing(signing) == Signing::Right);
+        const QString logged = log.last().value("session").toString();
+        QCOMPARE(logged.isEmpty(), cookie == 0);
+        QCOMPARE(logged == "unknown", cookie == 2);
+    }
+
+    void rtmpChannelsAcrossRestart()
+    {
+        const QJsonObject channel{{"streamName", "Home"}, {"rtmpUrl", "rtmp://127.0.0.1:1935/live"},
+                                  {"streamKey", "key-1"}, {"username", ""}, {"publishService", "CUSTOM"},
+                                  {"description", ""}, {"resolution", "720"}, {"bitrate", "2000"},
+                                  {"framerate", "30"}, {"interval", 2}};
+        const Answer added = sendJson("POST", "/talvo_pc/api/rtmp", channel, session());
+        QCOMPARE(added.status, 200);
+        const int seq = added.object().value("rtmpSeq").toInt();
+        QVERIFY(seq > 0);
+        const Answer second = sendJson("POST", "/talvo_pc/api/rtmp", QJsonObject{{"rtmpUrl", "rtmp://b/live"}}, session());
+        QCOMPARE(second.object().value("rtmpSeq").toInt(), seq + 1);
+        QCOMPARE(second.object().value("publishService").toString(), QString("CUSTOM"));
+
+        const Answer changed = sendJson("PUT", QString("/talvo_pc/api/rtmp/%1").arg(seq),
+                                        QJsonObject{{"streamName", "Studio"}, {"rtmpUrl", "rtmp://c/live"}}, session());
+        QCOMPARE(changed.status, 200);
+        QCOMPARE(changed.object().value("streamKey").toString(), QString("key-1"));
+
+        QVERIFY2(m_services->restart(), qPrintable(m_services->error()));
+        const Answer listed = send("GET", "/talvo_pc/api/rtmp", {}, session());
+        QCOMPARE(listed.status, 200);
+        QCOMPARE(listed.array().size(), 2);
+        const QJsonObject first = listed.array().at(0).toObject();
+        QCOMPARE(first.value("rtmpSeq").toInt(), seq);
+        QCOMPARE(first.value("streamName").toString(), QString("Studio"));
+        QCOMPARE(first.value("rtmpUrl").toString(), QString("rtmp://c/live"));
+        QCOMPARE(first.value("bitrate").toString(), QString("2000"));
+        QCOMPARE(first.value("interval").toInt(), 2);
+
+        QCOMPARE(send("DELETE", QString("/talvo_pc/api/rtmp/%1").arg(seq), {}, session()).status, 200);
+        QCOMPARE(send("DELETE", QString("/talvo_pc/api/rtmp/%1").arg(seq), {}, session()).code(), 9000);
+        QCOMPARE(send("GET", "/talvo_pc/api/rtmp", {}, session()).array().size(), 1);
+        // The log spans both runs, and a fresh number follows the restart.
+        QCOMPARE(m_services->requestsTo("/talvo_pc/api/rtmp", "POST").size(), 2);
+        const Answer third = sendJson("POST", "/talvo_pc/api/rtmp", QJsonObject{{"rtmpUrl", "rtmp://d/live"}}, session());
+        QCOMPARE(third.object().value("rtmpSeq").toInt(), seq + 2);
+    }
+
+    void policyPackage()
+    {
+        const Answer categories = send("GET", "/talvo_pc/talvo-sync-api/resource/v3/latest/categories");
+        QCOMPARE(categories.status, 200);
+        const QJsonObject library = categories.array().at(0).toObject();
+        QCOMPARE(library.value("categoryId").toString(), QString("library"));
+        const QString libraryUrl = library.value("resourceUrl").toString();
+        QVERIFY(libraryUrl.startsWith(m_services->baseUrl()));
+
+        const Answer items = send("GET", QUrl(libraryUrl).path(), {}, {}, Signing::None);
+        QCOMPARE(items.status, 200);
+        QString zipUrl;
+        for (const QJsonValue &item : items.object().value("items").toArray())
+            if (item.toObject().value("itemId").toString() == "LIBRARY_1225")
+                zipUrl = item.toObject().value("resourceUrl").toString();
+        QVERIFY(zipUrl.endsWith("/library_policy_pc.zip"));
+        const Answer zip = send("GET", QUrl(zipUrl).path(), {}, {}, Signing::None);
+        QCOMPARE(zip.status, 200);
+        QVERIFY(zip.body.startsWith("PK\x03\x04"));
+
+        QTemporaryDir dir;
+        QFile file(dir.filePath("p.zip"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(zip.body);
+        file.close();
+        const QMap<QString, QByteArray> entries = unzipAll(file.fileName());
+        for (const char *name : {"library_policy_pc/Policy_Outro_PC_v2.6.0.json", "library_policy_pc/Policy_Publish_v3.0.1.json"})
+            QVERIFY2(entries.contains(name), qPrintable(QStringList(entries.keys()).join(' ')));
+        const QJsonObject watermark =
+            QJsonDocument::fromJson(entries.value("library_policy_pc/Policy_Watermark_PC_2.6.0.json")).object();
+        const QString image = watermark.value("resource").toArray().at(0).toObject().value("resourceUrl").toString();
+        QVERIFY2(image.startsWith(m_services->baseUrl() + "/res/assets/"), qPrintable(image));
+
+        // Assets are unsigned downloads; names that leave the folder are not served.
+        const Answer png = send("GET", QUrl(image).path(), {}, {}, Signing::None);
+        QCOMPARE(png.status, 200);
+        QVERIFY(png.body.startsWith("\x89PNG"));
+        QCOMPARE(send("GET", "/res/assets/..%2Fvarno.json", {}, {}, Signing::None).status, 404);
+        QCOMPARE(send("GET", "/pages/update.html", {}, {}, Signing::None).status, 200);
+
+        const Answer config = send("GET", "/talvo_pc/config/varno.json", {}, {}, Signing::None);
+        QCOMPARE(config.object().value("win64").toObject().value("version").toString(), QString("3.0.1"));
+        QCOMPARE(config.object().value("connection").toObject().value("apis").toObject().value("url").toString(),
+                 m_services->baseUrl());
+    }
+
+    void thumbnailAndDirectEnd()
+    {
+        const qint64 seq = startDirectLive();
+        QVERIFY(seq > 0);
+        const QByteArray png("\x89PNG\r\n\x1a\nthumb", 13);
+
+        auto *form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        addFile(form, "thumbnailFile", "thumbnail.png", png);
+        addText(form, "video.title", "Title");
+        addText(form, "video.channel", "CUSTOM");
+        addText(form, "video.videoSeq", QByteArray::number(seq));
+        QCOMPARE(send("POST", "/talvo_pc/api/live/thumbnail", {}, session(), Signing::Right, form).status, 200);
+        QFile stored(m_services->stateFolder() + QString("/thumbnails/%1.png").arg(seq));
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        QCOMPARE(stored.readAll(), png);
+
+        form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        addText(form, "video.title", "Title");
+        QCOMPARE(send("POST", "/talvo_pc/api/live/thumbnail", {}, session(), Signing::Right, form).code(), 9400);
+
+        // The end form without its file part (no frame of this live) is accepted once.
+        const auto endForm = [&](qint64 fieldSeq) {
+            auto *end = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+            addText(end, "videoSeq", QByteArray::number(fieldSeq));
+            addText(end, "endAt", QByteArray::number(QDateTime::currentSecsSinceEpoch() * 1000));
+            addText(end, "reason", "Click finish button");
+            addText(end, "viewCount", "3");
+            return send("POST", QString("/talvo_pc/api/live/direct/%1/end").arg(seq), {}, session(), Signing::Right, end);
+        };
+        QCOMPARE(endForm(seq + 1).code(), 9400);
+        QCOMPARE(endForm(seq).status, 200);
+        const Answer again = endForm(seq);
+        QCOMPARE(again.status, 500);
+        QCOMPARE(again.code(), 106);
+        const QJsonObject ended = m_services->stateDocument("lives").value(QString::number(seq)).toObject();
+        QCOMPARE(ended.value("status").toString(), QString("ended"));
+        QCOMPARE(ended.value("reason").toString(), QString("Click finish button"));
+        QCOMPARE(ended.value("end").toObject().value("viewCount").toString(), QString("3"));
+        // No secret of the start is kept.
+        QVERIFY(!QJsonDocument(ended).toJson().contains("\"streamKey\""));
+    }
+
+    void liveService()
+    {
+        const Answer noPlatform = sendJson("POST", "/talvo_pc/api/live/start", {{"livePlatformList", QJsonArray()}}, live());
+        QCOMPARE(noPlatform.code(), 152);
+        const Answer relayed = sendJson("POST", "/talvo_pc/api/live/start",
+                                        {{"title", "r"},
+                                         {"livePlatformList", QJsonArray{QJsonObject{{"platform", "CUSTOM"}, {"streamUrl", "rtmp://a/live"}, {"streamKey", "ka"}},
+                                                                         QJsonObject{{"platform", "CUSTOM"}, {"streamUrl", "rtmp://b/live"}, {"streamKey", "kb"}}}}},
+                                        live());
+        QCOMPARE(relayed.status, 200);
+        const QJsonObject started = relayed.object();
+        const qint64 seq = qint64(started.value("videoSeq").toDouble());
+        QCOMPARE(started.value("publishUrl").toString(), QString("rtmp://127.0.0.1:1/live/talvo-%1").arg(seq));
+        const QJsonArray platforms = started.value("livePlatformList").toArray();
+        QCOMPARE(platforms.size(), 2);
+        QCOMPARE(platforms.at(1).toObject().value("streamKey").toString(), QString("kb"));
+        QVERIFY(platforms.at(0).toObject().value("simulcastSeq").toInt() != platforms.at(1).toObject().value("simulcastSeq").toInt());
+
+        const QString at = QString("/talvo_pc/api/live/%1").arg(seq);
+        QCOMPARE(sendJson("POST", at + "/token", {{"simulcastSeq", 1}, {"livePlatform", "YOUTUBE"}, {"accessToken", "tok"}}, live()).status, 200);
+        QCOMPARE(sendJson("POST", at + "/token", {{"simulcastSeq", 1}, {"livePlatform", "YOUTUBE"}}, live()).code(), 9400);
+        QCOMPARE(sendJson("PUT", QString("/talvo_pc/api/chat/%1/write").arg(seq),
+                          {{"messages", QJsonArray{QJsonObject{{"platform", "YOUTUBE"}, {"simulcastSeq", 1}, {"message", "hi"}, {"accessToken", "tok"}}}}},
+                          session()).status, 200);
+        QCOMPARE(sendJson("POST", at + "/end", {{"reason", "done"}}, live()).status, 200);
+        QCOMPARE(sendJson("POST", at + "/end", {{"reason", "done"}}, live()).code(), 106);
+        QFile lives(m_services->stateFolder() + "/lives.json"), chat(m_services->stateFolder() + "/chat.json");
+        QVERIFY(lives.open(QIODevice::ReadOnly) && chat.open(QIODevice::ReadOnly));
+        const QByteArray kept = lives.readAll() + chat.readAll();
+        QVERIFY(!kept.contains("\"tok\"") && !kept.contains("\"kb\""));
+
+        const qint64 direct = startDirectLive();
+        const QString beat = QString("/talvo_pc/api/live/direct/v2/%1/heartbeat").arg(direct);
+        QCOMPARE(sendJson("POST", beat, {}, live()).status, 200);
+        QCOMPARE(sendJson("POST", QString("/talvo_pc/api/live/direct/v2/%1/end").arg(direct), {{"reason", "x"}}, live()).status, 200);
+        QCOMPARE(sendJson("POST", beat, {}, live()).code(), 106);
+    }
+
+    void account()
+    {
+        const QString password = "/talvo_pc/api/user/password";
+        const QString old = ServicesStandIn::kPassword;
+        QCOMPARE(sendJson("PUT", password, {{"oldPw", "wrong"}, {"newPw", "New!2345"}}, session()).code(), 5050);
+        QCOMPARE(sendJson("PUT", password, {{"oldPw", old}, {"newPw", old}}, session()).code(), 5060);
+        QCOMPARE(sendJson("PUT", password, {{"oldPw", old}}, session()).code(), 9400);
+        QCOMPARE(sendJson("PUT", password, {{"oldPw", old}, {"newPw", "New!2345"}}, session()).status, 200);
+        QCOMPARE(sendJson("PUT", password, {{"oldPw", old}, {"newPw", "Other!2345"}}, session()).code(), 5050);
+        QVERIFY(!QFile::exists(m_services->stateFolder() + "/users.json") || [&] {
+            QFile users(m_services->stateFolder() + "/users.json");
+            users.open(QIODevice::ReadOnly);
+            const QByteArray bytes = users.readAll();
+            return !bytes.contains("New!2345") && !bytes.contains(m_services->sessionToken());
+        }());
+
+        const Answer unknown = send("GET", "/talvo_pc/api/user/password/reset?email=nobody%40talvo.test");
+        QCOMPARE(unknown.code(), 9010);
+        const Answer reset = send("GET", "/talvo_pc/api/user/password/reset?email=tester%40talvo.test");
+        QCOMPARE(reset.status, 200);
+        QVERIFY(reset.setCookies.isEmpty());
+
+        QCOMPARE(send("GET", "/talvo_pc/api/app/update?platformType=WIN64&version=3.0.1").code(), 1002);
+        QCOMPARE(send("GET", "/talvo_pc/api/app/update/latest?platformType=WIN64").code(), 1002);
+        QCOMPARE(send("GET", "/talvo_pc/api/notices", {}, {}, Signing::Right, nullptr, {{"gcc", "US"}}).status, 404);
+        QCOMPARE(sendJson("POST", "/talvo_pc/stat/talvopc/liverecord", {{"live", true}}, session()).status, 200);
+
+        QCOMPARE(send("POST", "/talvo_pc/api/auth/signout", {}, session()).status, 200);
+        QCOMPARE(send("GET", "/talvo_pc/api/rtmp", {}, session()).code(), 3000);
+    }
+
+    void contact_data()
+    {
+        QTest::addColumn<QByteArray>("email");
+        QTest::addColumn<QList<QByteArray>>("files");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("code");
+        QTest::newRow("accepted") << QByteArray("a@b.test") << QList<QByteArray>{"log.txt", "shot.PNG"} << 200 << 0;
+        QTest::newRow("address") << QByteArray("not-an-address") << QList<QByteArray>{} << 400 << 1001;
+        QTest::newRow("file type") << QByteArray("a@b.test") << QList<QByteArray>{"run.exe"} << 400 << 1203;
+        QTest::newRow("file count") << QByteArray("a@b.test") << QList<QByteArray>{"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"} << 400 << 1200;
+    }
+
+    void contact()
+    {
+        QFETCH(QByteArray, email);
+        QFETCH(QList<QByteArray>, files);
+        QFETCH(int, status);
+        QFETCH(int, code);
+        auto *form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        for (const QByteArray &name : files)
+            addFile(form, "attachedFiles", name, "bytes");
+        addText(form, "replyEmailAddress", email);
+        addText(form, "question", "Why?");
+        const Answer answer = send("POST", "/talvo_pc/api/contact", {}, {}, Signing::Right, form);
+        QCOMPARE(answer.status, status);
+        QCOMPARE(answer.code(), code);
+    }
+
+    void refusesWithoutKey()
+    {
+        QProcess program;
+        QTemporaryDir state;
+        program.start(ServicesStandIn::programPath(), {"--port", "0", "--state", state.path()});
+        QVERIFY(program.waitForFinished(30000));
+        QCOMPARE(program.exitCode(), 2);
+        QVERIFY(program.readAllStandardError().contains("gateway key"));
+    }
+};
+
+TVC_TEST_GUILESS_MAIN(ServicesTest)
+#include "tst_services.moc"

@@ -1,0 +1,176 @@
+#include "ServicesStandIn.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QRandomGenerator>
+#include <QSaveFile>
+
+namespace tvc::test {
+
+namespace {
+
+QByteArray randomText(int bytes)
+{
+    QByteArray raw(bytes, '\0');
+    for (char &c : raw)
+        c = char(QRandomGenerator::system()->bounded(256));
+    return raw.toHex();
+}
+
+} // namespace
+
+ServicesStandIn::ServicesStandIn()
+    : m_key(randomText(32)), m_session(randomText(24)), m_check(randomText(12))
+{
+}
+
+ServicesStandIn::~ServicesStandIn()
+{
+    stop();
+}
+
+QString ServicesStandIn::programPath()
+{
+    return QStringLiteral(TVC_SERVICES_PROGRAM);
+}
+
+QString ServicesStandIn::keyFile() const
+{
+    return m_dir.filePath(QStringLiteral("gateway.key"));
+}
+
+QString ServicesStandIn::stateFolder() const
+{
+    return m_dir.filePath(QStringLiteral("state"));
+}
+
+QString ServicesStandIn::baseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+}
+
+QString ServicesStandIn::apiBase() const
+{
+    return baseUrl() + QStringLiteral("/talvo_pc/api");
+}
+
+QByteArray ServicesStandIn::sessionCookie() const
+{
+    return "NEO_SES=" + m_session;
+}
+
+QByteArray ServicesStandIn::liveCookies() const
+{
+    return sessionCookie() + "; NEO_CHK=" + m_check;
+}
+
+bool ServicesStandIn::start(const QString &rtmpBase, int timeoutMs)
+{
+    if (!m_dir.isValid()) {
+        m_error = QStringLiteral("no temporary folder");
+        return false;
+    }
+    QFile key(keyFile());
+    if (!key.open(QIODevice::WriteOnly) || key.write(m_key) != m_key.size()) {
+        m_error = QStringLiteral("cannot write the key file");
+        return false;
+    }
+    key.close();
+    key.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    m_rtmpBase = rtmpBase;
+    return launch(timeoutMs);
+}
+
+bool ServicesStandIn::restart(int timeoutMs)
+{
+    stop();
+    return launch(timeoutMs);
+}
+
+bool ServicesStandIn::launch(int timeoutMs)
+{
+    QStringList arguments{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--state"), stateFolder(),
+                          QStringLiteral("--key-file"), keyFile(), QStringLiteral("--seed-user"),
+                          QString::fromLatin1(kEmail), QStringLiteral("--seed-password"), QString::fromLatin1(kPassword),
+                          QStringLiteral("--seed-session"), QString::fromLatin1(m_session), QStringLiteral("--seed-check"),
+                          QString::fromLatin1(m_check)};
+    if (!m_rtmpBase.isEmpty())
+        arguments << QStringLiteral("--rtmp") << m_rtmpBase;
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.start(programPath(), arguments);
+    if (!m_process.waitForStarted(timeoutMs)) {
+        m_error = QStringLiteral("%1 did not start: %2").arg(programPath(), m_process.errorString());
+        return false;
+    }
+    // The first line on stdout is the bound port.
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!m_process.canReadLine()) {
+        if (m_process.state() != QProcess::Running || deadline.hasExpired()) {
+            m_error = QStringLiteral("talvo-services gave no port (exit code %1)").arg(m_process.exitCode());
+            stop();
+            return false;
+        }
+        m_process.waitForReadyRead(int(qBound<qint64>(10, deadline.remainingTime(), 1000)));
+    }
+    bool ok = false;
+    m_port = quint16(m_process.readLine().trimmed().toUInt(&ok));
+    if (!ok || m_port == 0) {
+        m_error = QStringLiteral("talvo-services printed no port");
+        stop();
+        return false;
+    }
+    return true;
+}
+
+void ServicesStandIn::stop()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.terminate();
+    if (!m_process.waitForFinished(10000)) {
+        m_process.kill();
+        m_process.waitForFinished(10000);
+    }
+}
+
+QList<QJsonObject> ServicesStandIn::requestLog() const
+{
+    QList<QJsonObject> lines;
+    QFile file(stateFolder() + QStringLiteral("/requests.jsonl"));
+    if (!file.open(QIODevice::ReadOnly))
+        return lines;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const QJsonDocument document = QJsonDocument::fromJson(line);
+        if (document.isObject())
+            lines << document.object();
+    }
+    return lines;
+}
+
+QList<QJsonObject> ServicesStandIn::requestsTo(const QString &path, const QString &method) const
+{
+    QList<QJsonObject> lines;
+    for (const QJsonObject &line : requestLog()) {
+        if (line.value(QStringLiteral("path")).toString() == path
+            && (method.isEmpty() || line.value(QStringLiteral("method")).toString() == method))
+            lines << line;
+    }
+    return lines;
+}
+
+QJsonObject ServicesStandIn::stateDocument(const QString &name) const
+{
+    QFile file(stateFolder() + QLatin1Char('/') + name + QStringLiteral(".json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+bool ServicesStandIn::writeStateDocument(const QString &name, const QJsonObject &document) const
+{
+    QSaveFile file(stateFolder() + QLatin1Char('/') + name + QStringLiteral(".json"));
+    return file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(document).toJson()) >= 0 && file.commit();
+}
+
+} // namespace tvc::test
