@@ -42,6 +42,8 @@ PACKAGES=(
     xdotool
     # the local services program (outside/services)
     libcpp-httplib-dev
+    # channel secrets in the Secret Service; its tests run gnome-keyring in a private D-Bus session
+    libsecret-1-dev gnome-keyring dbus-daemon libglib2.0-bin
 )
 
 # Only the fuzz build (scripts/fuzz.sh) uses these.

@@ -51,11 +51,8 @@ void TVCPlatformApi::setLiveEndReason(const QString &reason, int source)
 
 void TVCPlatformApi::onLiveEnded()
 {
-    // Without platforms there is no end chain: status 8, then back to normal.
-    TVCChannelDataAPI *store = TVCChannelDataAPI::getInstance();
-    QMetaObject::invokeMethod(store, "setLiveState", Qt::QueuedConnection, Q_ARG(int, 8));
-    QMetaObject::invokeMethod(store, "setLiveState", Qt::QueuedConnection,
-                              Q_ARG(int, TVCChannelDataAPI::LiveNormal));
+    // Without platforms there is no end chain: the channel store ends the broadcast (9, then 0).
+    TVCChannelDataAPI::getInstance()->setBroadcastState(ChannelData::StreamEnd);
     TVC_INFO(kModule, "live ended");
 }
 

@@ -1,8 +1,12 @@
 #pragma once
 // The go-live coordinator, as far as start-up and the main window use it.
 
+#include <QMutex>
 #include <QObject>
 #include <QString>
+#include <QVariantList>
+
+#include <atomic>
 
 class TVCPlatformApi : public QObject {
     Q_OBJECT
@@ -35,6 +39,34 @@ signals:
     void enterLivePrepareState(bool isEnterd);
     // Every active platform finished its prepare step; true on success.
     void livePrepared(bool value);
+
+    // ---- chstore: the schedule calls and the signals the channel store follows (least form;
+    // TVCPlatformApi_Schedule.cpp)
+public:
+    // No platform objects yet: allScheduleListUpdated follows at once (queued); 0.
+    int startUpdateScheduleList();
+    QVariantList getAllScheduleList();
+    QVariantList getAllSelectedSchedules();
+    // The end pages of a broadcast or a recording; none yet.
+    void showEndView(bool isRecord, bool isShowDialog);
+    std::atomic<bool> isStopForExit{false};
+    std::atomic<bool> recordingActive{false};
+
+public slots:
+    void doChannelInitialized();
+
+signals:
+    void allScheduleListUpdated();
+    void liveStarted(bool ok);
+    void liveEnded(bool apiPrepared, bool apiStarted);
+    void liveEndedForUi();
+    void liveToStop();
+
+private:
+    QMutex platformsMutex;
+    QVariantList scheduleList;
+    QVariantList selectedSchedules;
+    // ---- end chstore
 
 private:
     TVCPlatformApi() = default;

@@ -6,6 +6,7 @@
 
 #include <QJsonObject>
 #include <QObject>
+#include <QVariantMap>
 
 #include <mutex>
 
@@ -42,6 +43,13 @@ public:
     float getDropEncodingFramePercentThreshold() const;
     // "buffered_duration_ms"; 3000 when absent.
     int getBufferedDurationMs() const;
+
+    // ---- chstore: least form until acct1 lands (TVCVarnoData_channels.cpp)
+    bool isPresetRtmp(const QString &rtmpUrl) const;
+    QVariantMap getRtmpDestination() const;
+    QVariantMap getZorbiReorganizationNotice() const;
+    QVariantMap getPlatformVersionInfo() const;
+    // ---- end chstore
 
 signals:
     void initVarnoDataFinished();

@@ -27,3 +27,9 @@ void TVCLaunchWizardView::firstShow(QWidget *widget)
         emit firstShowDone();
     });
 }
+
+void TVCLaunchWizardView::receiveMessage(const QVariantHash &message)
+{
+    m_messages.append(message);
+    emit messageReceived(message);
+}

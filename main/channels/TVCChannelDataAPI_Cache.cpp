@@ -1,0 +1,239 @@
+// The channel cache file and the avatar image cache of the channel store.
+
+#include "TVCChannelDataAPI.h"
+
+#include "ChannelCommonFunctions.h"
+#include "ChannelSecretStore.h"
+#include "channel-data.h"
+#include "log-setup.h"
+
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QSaveFile>
+#include <QTimer>
+
+using namespace ChannelData;
+
+namespace {
+
+const char *kModule = "Channels";
+
+QString fileNameOf(const QString &path)
+{
+    return QFileInfo(path).fileName();
+}
+
+} // namespace
+
+void TVCChannelDataAPI::saveData()
+{
+    if (!initialized)
+        return;
+    QWriteLocker fileLocker(&cacheFileLock);
+    ChannelsMap toWrite;
+    {
+        QReadLocker locker(&channelsLock);
+        toWrite = channels;
+    }
+    // Secrets go to the Secret Service; without one they stay in memory only.
+    for (auto it = toWrite.begin(); it != toWrite.end(); ++it) {
+        const QVariantMap secrets = ChannelSecretStore::takeSecrets(it.value());
+        auto stored = storedSecrets.constFind(it.key());
+        if (stored != storedSecrets.constEnd() && stored.value() == secrets)
+            continue;
+        if (ChannelSecretStore::store(it.key(), secrets))
+            storedSecrets.insert(it.key(), secrets);
+    }
+    for (auto it = storedSecrets.begin(); it != storedSecrets.end();) {
+        if (toWrite.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        ChannelSecretStore::remove(it.key());
+        it = storedSecrets.erase(it);
+    }
+    writeChannelCache(toWrite, getChannelCacheFilePath());
+}
+
+void TVCChannelDataAPI::delaySave()
+{
+    if (!initialized)
+        return;
+    if (!isOnStoreThread()) {
+        QMetaObject::invokeMethod(this, &TVCChannelDataAPI::delaySave, Qt::QueuedConnection);
+        return;
+    }
+    saveTimer->start(1000);
+}
+
+bool TVCChannelDataAPI::writeChannelCache(const ChannelsMap &channelsMap, const QString &path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // The new file replaces the old one only once it is whole.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        TVC_WARN(kModule, "Channels :%s %s", "cannot write the channel cache:", file.errorString().toUtf8().constData());
+        return false;
+    }
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QDataStream stream(&file);
+    stream.setVersion(QDataStream::Qt_5_12);
+    stream << channelsMap;
+    if (stream.status() != QDataStream::Ok) {
+        file.cancelWriting();
+        TVC_WARN(kModule, "Channels :%s ", "writing the channel cache failed; the old file is kept");
+        return false;
+    }
+    if (!file.commit()) {
+        TVC_WARN(kModule, "Channels :%s %s", "saving the channel cache failed; the old file is kept:",
+                 file.errorString().toUtf8().constData());
+        return false;
+    }
+    return true;
+}
+
+bool TVCChannelDataAPI::readChannelCache(ChannelsMap &channelsMap, const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QDataStream stream(&file);
+    stream.setVersion(QDataStream::Qt_5_12);
+    stream >> channelsMap;
+    if (stream.status() != QDataStream::Ok)
+        channelsMap.clear();
+    return true;
+}
+
+void TVCChannelDataAPI::acceptSecrets(ChannelsMap &loaded)
+{
+    QWriteLocker fileLocker(&cacheFileLock);
+    for (auto it = loaded.begin(); it != loaded.end(); ++it) {
+        bool found = false;
+        const QVariantMap secrets = ChannelSecretStore::lookup(it.key(), &found);
+        if (found) {
+            storedSecrets.insert(it.key(), secrets);
+            for (auto secret = secrets.cbegin(); secret != secrets.cend(); ++secret)
+                it.value().insert(secret.key(), secret.value());
+        } else if (getInfo(it.value(), channel_data::g_data_type, 0) == PlatformChannel) {
+            // Without its tokens a platform channel signs in again.
+            it.value().insert(channel_data::g_channelStatus, static_cast<int>(Expired));
+        }
+    }
+}
+
+void TVCChannelDataAPI::reloadData()
+{
+    const QString path = getChannelCacheFilePath();
+    if (!QFile::exists(path))
+        return;
+    ChannelsMap loaded;
+    readChannelCache(loaded, path);
+    QWriteLocker locker(&channelsLock);
+    if (!loaded.isEmpty()) {
+        // Records of the file come back whole; a status of the last session is not kept.
+        for (auto it = loaded.begin(); it != loaded.end(); ++it)
+            it.value().insert(channel_data::g_channelStatus, static_cast<int>(Valid));
+        acceptSecrets(loaded);
+        channels = loaded;
+    }
+    for (auto it = channels.begin(); it != channels.end(); ++it) {
+        if (loaded.isEmpty())
+            it.value().insert(channel_data::g_channelStatus, static_cast<int>(Valid));
+        it.value().remove(channel_data::g_shareUrlTemp);
+    }
+}
+
+QPixmap TVCChannelDataAPI::getUserImage(const QString &path, const QSize &size)
+{
+    const QString name = fileNameOf(path);
+    bool cached = false;
+    {
+        QReadLocker locker(&channelsLock);
+        cached = imageCache.contains(name);
+    }
+    QFileInfo info(path);
+    if (cached) {
+        if (info.exists() && info.isWritable())
+            QFile::remove(path);
+        return getCachedImage(path, size);
+    }
+    QPixmap loaded;
+    loadPixmap(loaded, path, size);
+    if (info.isWritable())
+        QFile::remove(path);
+    if (loaded.isNull())
+        return loaded;
+    return cacheImage(path, loaded, size);
+}
+
+QPixmap TVCChannelDataAPI::cacheImage(const QString &path, const QPixmap &loaded, const QSize &size)
+{
+    ImagesContainer images;
+    QPixmap result = loaded;
+    if (loaded.size() != size) {
+        result = loaded.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        images.insert(size, result);
+    }
+    images.insert(loaded.size(), loaded);
+    QWriteLocker locker(&channelsLock);
+    imageCache.insert(fileNameOf(path), QVariantMap{{channel_data::g_imageSize, loaded.size()},
+                                                    {channel_data::g_imageCache, QVariant::fromValue(images)}});
+    return result;
+}
+
+QPixmap TVCChannelDataAPI::getCachedImage(const QString &path, const QSize &size)
+{
+    const QString name = fileNameOf(path);
+    QVariantMap record;
+    {
+        QReadLocker locker(&channelsLock);
+        record = imageCache.value(name);
+    }
+    ImagesContainer images = record.value(channel_data::g_imageCache).value<ImagesContainer>();
+    const QPixmap exact = images.value(size);
+    if (!exact.isNull())
+        return exact;
+    const QPixmap full = images.value(record.value(channel_data::g_imageSize).toSize());
+    if (full.isNull())
+        return QPixmap();
+    const QPixmap scaled = full.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    images.insert(size, scaled);
+    record.insert(channel_data::g_imageCache, QVariant::fromValue(images));
+    QWriteLocker locker(&channelsLock);
+    imageCache.insert(name, record);
+    return scaled;
+}
+
+QPixmap TVCChannelDataAPI::updateUserImage(const QString &oldPath, const QString &newPath, const QSize &size)
+{
+    Q_UNUSED(oldPath)
+    if (newPath.isEmpty())
+        return QPixmap();
+    return getUserImage(newPath, size);
+}
+
+void TVCChannelDataAPI::removeImageCache(const QString &path)
+{
+    {
+        QWriteLocker locker(&channelsLock);
+        imageCache.remove(fileNameOf(path));
+    }
+    if (!path.isEmpty())
+        QFile::remove(path);
+}
+
+void TVCChannelDataAPI::removeCachedImages()
+{
+    QStringList patterns;
+    for (const QByteArray &format : QImageReader::supportedImageFormats())
+        patterns.append(QStringLiteral("*.") + QString::fromLatin1(format));
+    QDir dir(getChannelCacheDir());
+    for (const QFileInfo &file : dir.entryInfoList(patterns, QDir::Files | QDir::NoDotAndDotDot))
+        QFile::remove(file.absoluteFilePath());
+}
