@@ -42,7 +42,7 @@ QString tvc_get_service_value(const QString &key)
         std::lock_guard<std::mutex> lock(g_mutex);
         if (!g_reportedKeys.contains(key)) {
             g_reportedKeys.insert(key);
-            tvc_warn(false, "frontkit", __FILE__, __LINE__, 0,
+            tvc_warn(false, "frontkit", __FILE__, __LINE__, 1,
                      "service not configured: [Services] %s is empty in services.ini", key.toUtf8().constData());
         }
     }
@@ -144,7 +144,7 @@ bool tvc_channel_login_async(const tvc_channel_login_cb &callback, const QString
         login = g_logins.value(platform.toUpper());
     }
     if (!login) {
-        tvc_warn(false, "Channels", __FILE__, __LINE__, 0, "no sign-in available for platform %s",
+        tvc_warn(false, "Channels", __FILE__, __LINE__, 1, "no sign-in available for platform %s",
                  platform.toUtf8().constData());
         QString text = QCoreApplication::translate("frontkit", "Channels.Login.Unavailable");
         if (text.contains(QLatin1String("%1")))
