@@ -22,6 +22,7 @@
 #include "load-library-hooks.h"
 #include "log-setup.h"
 #include "obs-ext.h"
+#include "channels-startup.h"
 #include "obs-test-ext.h"
 #include "paths.h"
 #include "platform-helpers.h"
@@ -795,7 +796,7 @@ bool TVCBasic::TVCInit()
 
     InitPrimitives();
 
-    // The channel area itself comes with the channels' own code.
+    TVCChannelsArea::createChannelsArea();
     tvc_info(false, "Channels", __FILE__, __LINE__, 0, "channnel UI init success.");
 
     setAcceptDrops(true);
