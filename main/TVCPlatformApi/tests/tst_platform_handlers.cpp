@@ -12,6 +12,8 @@
 #include "paths.h"
 
 #include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QSettings>
 
@@ -270,6 +272,30 @@ private slots:
         QCOMPARE(m_server.requestCount(), 1);
         tvc::test::spin(50);
         QCOMPARE(results.count(), 1);
+    }
+
+    // The account picture lands in the temporary folder and its path in the stored record.
+    void iconDownload()
+    {
+        const QByteArray users = "{\"data\":[{\"id\":\"7\",\"login\":\"pic\",\"profile_image_url\":\""
+                                 + m_server.urlString("/avatar.png").toUtf8() + "\"}]}";
+        m_server.route("GET", "/helix/users", HttpTestResponse::json(users));
+        m_server.route("GET", "/helix/channels", HttpTestResponse::json("{\"data\":[]}"));
+        m_server.route("GET", "/avatar.png", HttpTestResponse::ok("not really a png", "image/png"));
+        TVCChannelDataAPI *store = TVCChannelDataAPI::getInstance();
+        store->addChannelInfo(record("icon", {{"channel_name", "Twitch"}, {"data_type", 1}, {"access_token", "t"}}), false);
+        TwitchDataHandler handler;
+        Results results;
+        startOnStore(handler, store->getChannelInfo("icon"), results);
+        QVERIFY(tvc::test::waitFor([&] { return results.count() == 1; }));
+        QVERIFY(tvc::test::waitFor(
+            [store] { return !store->getChannelInfo("icon").value("user_icon_cache_path").toString().isEmpty(); }));
+        const QString path = store->getChannelInfo("icon").value("user_icon_cache_path").toString();
+        QVERIFY(QFileInfo(path).fileName().startsWith(QStringLiteral("Twitch")));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("not really a png"));
+        store->removeChannelInfo("icon", false, false);
     }
 
     // A second refresh asked for while one runs waits, and each caller gets its own record.
