@@ -40,6 +40,13 @@ signals:
     // Every active platform finished its prepare step; true on success.
     void livePrepared(bool value);
 
+private:
+    TVCPlatformApi() = default;
+    void sendLiveRecordUsageLog(bool live, bool isSuccess, const QString &failReason, int failCode);
+
+    bool m_initialized = false;
+    QString m_liveEndReason;
+
     // ---- chstore: the schedule calls and the signals the channel store follows (least form;
     // TVCPlatformApi_Schedule.cpp)
 public:
@@ -67,11 +74,4 @@ private:
     QVariantList scheduleList;
     QVariantList selectedSchedules;
     // ---- end chstore
-
-private:
-    TVCPlatformApi() = default;
-    void sendLiveRecordUsageLog(bool live, bool isSuccess, const QString &failReason, int failCode);
-
-    bool m_initialized = false;
-    QString m_liveEndReason;
 };

@@ -5,6 +5,7 @@
 #include "frontkit.h"
 
 #include <QJsonObject>
+#include <QMap>
 #include <QObject>
 #include <QVariantMap>
 
@@ -44,13 +45,6 @@ public:
     // "buffered_duration_ms"; 3000 when absent.
     int getBufferedDurationMs() const;
 
-    // ---- chstore: least form until acct1 lands (TVCVarnoData_channels.cpp)
-    bool isPresetRtmp(const QString &rtmpUrl) const;
-    QVariantMap getRtmpDestination() const;
-    QVariantMap getZorbiReorganizationNotice() const;
-    QVariantMap getPlatformVersionInfo() const;
-    // ---- end chstore
-
 signals:
     void initVarnoDataFinished();
     void initH265Finished();
@@ -63,4 +57,12 @@ private:
     mutable std::mutex m_mutex;
     QJsonObject m_data;
     Connection m_connection;
+
+    // ---- chstore: least form until acct1 lands (TVCVarnoData_channels.cpp)
+public:
+    bool isPresetRtmp(const QString &url);
+    QMap<int, RtmpDestination> getRtmpDestination();
+    ZorbiNotice getZorbiReorganizationNotice();
+    const QVariantMap &getPlatformVersionInfo() const;
+    // ---- end chstore
 };

@@ -3,23 +3,24 @@
 
 #include "TVCVarnoData.h"
 
-bool TVCVarnoData::isPresetRtmp(const QString &rtmpUrl) const
+bool TVCVarnoData::isPresetRtmp(const QString &url)
 {
-    Q_UNUSED(rtmpUrl)
+    Q_UNUSED(url)
     return false;
 }
 
-QVariantMap TVCVarnoData::getRtmpDestination() const
+QMap<int, RtmpDestination> TVCVarnoData::getRtmpDestination()
 {
-    return QVariantMap();
+    return {};
 }
 
-QVariantMap TVCVarnoData::getZorbiReorganizationNotice() const
+ZorbiNotice TVCVarnoData::getZorbiReorganizationNotice()
 {
-    return QVariantMap{{QStringLiteral("needNotice"), false}};
+    return {};
 }
 
-QVariantMap TVCVarnoData::getPlatformVersionInfo() const
+const QVariantMap &TVCVarnoData::getPlatformVersionInfo() const
 {
-    return QVariantMap();
+    static const QVariantMap none;
+    return none;
 }

@@ -30,6 +30,13 @@ void logCheck(const char *what, bool ok)
     TVC_INFO(kModule, "Channels :%s %s", what, ok ? "passed" : "refused");
 }
 
+bool askMainWindow(const char *slot)
+{
+    const bool ok = store()->invokeMainWindow(slot);
+    logCheck(slot, ok);
+    return ok;
+}
+
 } // namespace
 
 namespace {
@@ -53,7 +60,11 @@ bool tryUpdateChannel(const QString &uuid)
         return false;
     const bool adding = !getInfo(info, channel_data::g_isUpdated, false);
     if (getInfo(info, channel_data::g_data_type, 0) == RtmpChannel) {
-        // least form until the channel strip lands: an RTMP record is taken as it is.
+        // The RTMP sync answers through the store once it has started.
+        const bool known = !getInfo(info, channel_data::g_rtmpSeq).isEmpty();
+        if (known ? updateRTMP(uuid) : addRTMP(uuid))
+            return true;
+        // least form until the channel strip lands: without the sync the record is taken as it is.
         QVariantMap checked = info;
         checked[channel_data::g_channelStatus] = static_cast<int>(Valid);
         takeRefreshed(checked, adding);
@@ -134,23 +145,17 @@ bool startStreamingCheck()
 
 bool stopStreamingCheck()
 {
-    const bool ok = store()->invokeMainWindow("stopStreamingCheck");
-    logCheck("stop streaming check", ok);
-    return ok;
+    return askMainWindow("stopStreamingCheck");
 }
 
 bool startRecordCheck()
 {
-    const bool ok = store()->invokeMainWindow("startRecordCheck");
-    logCheck("start record check", ok);
-    return ok;
+    return askMainWindow("startRecordCheck");
 }
 
 bool stopRecordCheck()
 {
-    const bool ok = store()->invokeMainWindow("stopRecordCheck");
-    logCheck("stop record check", ok);
-    return ok;
+    return askMainWindow("stopRecordCheck");
 }
 
 bool toStartBroadcast()

@@ -3,7 +3,6 @@
 #include "ChannelCommonFunctions.h"
 #include "ChannelDataBaseHandler.h"
 #include "ChannelOperations.h"
-#include "ChannelSecretStore.h"
 #include "TVCPlatformApi.h"
 #include "TVCVarnoData.h"
 #include "channel-data.h"
@@ -279,7 +278,7 @@ void TVCChannelDataAPI::removeChannelInfo(const QString &uuid, bool notify, bool
         QWriteLocker locker(&channelsLock);
         removed = channels.remove(uuid);
     }
-    ChannelSecretStore::remove(uuid);
+    forgetSecrets({uuid});
     const QString name = getInfo(info, channel_data::g_channelName, QStringLiteral(" empty "));
     TVC_LOG_FLOW(TVC_LOG_INFO, kModule, channel_data::g_removeChannelStep.toUtf8().constData(), "%s",
                  (QStringLiteral(" End remmove channel ") + uuid + QStringLiteral(" platform: ") + name)
@@ -327,8 +326,7 @@ void TVCChannelDataAPI::clearAll()
         imageCache.clear();
     }
     // Signing out takes the channels' secrets with them.
-    for (const QString &uuid : qAsConst(uuids))
-        ChannelSecretStore::remove(uuid);
+    forgetSecrets(uuids);
 }
 
 void TVCChannelDataAPI::backupChannelInfo(const QString &uuid)
@@ -586,7 +584,7 @@ bool TVCChannelDataAPI::isPlatformMultiChildren(const QString &platformName)
 
 void TVCChannelDataAPI::updatePlatformsStates()
 {
-    const bool zorbiNotice = TVCVarnoData::instance()->getZorbiReorganizationNotice().value("needNotice").toBool();
+    const bool zorbiNotice = TVCVarnoData::instance()->getZorbiReorganizationNotice().needNotice;
     QWriteLocker locker(&channelsLock);
     for (const QString &name : channel_data::gDefaultPlatform)
         platformsEnabled[name] = !name.contains(QStringLiteral("ZORBI"), Qt::CaseInsensitive) || !zorbiNotice;
@@ -600,16 +598,14 @@ bool TVCChannelDataAPI::isPlatformEnabled(const QString &platformName)
 
 void TVCChannelDataAPI::updatePresetRtmpTable()
 {
-    const QVariantMap destinations = TVCVarnoData::instance()->getRtmpDestination();
+    const QMap<int, RtmpDestination> destinations = TVCVarnoData::instance()->getRtmpDestination();
     QWriteLocker locker(&channelsLock);
     presetRtmpNames.clear();
-    for (const QVariant &entry : destinations) {
-        const QVariantMap destination = entry.toMap();
-        if (!destination.value(QStringLiteral("exposure")).toBool())
+    for (const RtmpDestination &destination : destinations) {
+        if (!destination.exposure)
             continue;
-        const QString name = destination.value(QStringLiteral("streamName")).toString();
-        presetRtmpUrls[name] = destination.value(QStringLiteral("rtmpUrl")).toString();
-        presetRtmpNames.append(name);
+        presetRtmpUrls[destination.streamName] = destination.rtmpUrl;
+        presetRtmpNames.append(destination.streamName);
     }
 }
 

@@ -278,6 +278,8 @@ private:
     void loadIcon(const QVariantMap &info);
     void serveMainWindowCalls();
     void acceptSecrets(ChannelsMap &loaded);
+    // The channels' secrets leave the Secret Service (the channels went).
+    void forgetSecrets(const QStringList &uuids);
 
     ChannelsMap channels;
     ChannelsMap backups;

@@ -134,18 +134,29 @@ void TVCChannelDataAPI::reloadData()
         return;
     ChannelsMap loaded;
     readChannelCache(loaded, path);
-    QWriteLocker locker(&channelsLock);
     if (!loaded.isEmpty()) {
         // Records of the file come back whole; a status of the last session is not kept.
         for (auto it = loaded.begin(); it != loaded.end(); ++it)
             it.value().insert(channel_data::g_channelStatus, static_cast<int>(Valid));
+        // Before the records' lock: the cache file's lock comes first, as in saveData.
         acceptSecrets(loaded);
-        channels = loaded;
     }
+    QWriteLocker locker(&channelsLock);
+    if (!loaded.isEmpty())
+        channels = loaded;
     for (auto it = channels.begin(); it != channels.end(); ++it) {
         if (loaded.isEmpty())
             it.value().insert(channel_data::g_channelStatus, static_cast<int>(Valid));
         it.value().remove(channel_data::g_shareUrlTemp);
+    }
+}
+
+void TVCChannelDataAPI::forgetSecrets(const QStringList &uuids)
+{
+    QWriteLocker fileLocker(&cacheFileLock);
+    for (const QString &uuid : uuids) {
+        storedSecrets.remove(uuid);
+        ChannelSecretStore::remove(uuid);
     }
 }
 

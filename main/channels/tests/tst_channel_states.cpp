@@ -3,6 +3,7 @@
 // runs a modal loop while the stream-stopped event arrives; exit while the store waits.
 
 #include "ChannelTestHelpers.h"
+#include "TVCPlatformApi.h"
 #include "TestEnvironment.h"
 
 #include <QEventLoop>
@@ -59,6 +60,7 @@ class ChannelStatesTest : public QObject {
     QStringList events;
     QList<int> liveStates;
     QList<int> recordStates;
+    QSet<QThread *> stateThreads;
 
     void request(const QList<int> &states, bool record)
     {
@@ -76,6 +78,7 @@ private slots:
     {
         TVCChannelDataAPI::setMainWindowTarget(&window);
         TVCChannelDataAPI *channels = store();
+        channels->connectUIsignals();
         const QList<QPair<const char *, void (TVCChannelDataAPI::*)()>> named{
             {"broadcastGo", &TVCChannelDataAPI::broadcastGo},
             {"canBroadcast", &TVCChannelDataAPI::canBroadcast},
@@ -95,12 +98,16 @@ private slots:
             connect(channels, entry.second, this, [this, name]() {
                 if (name == QLatin1String("recordStopped"))
                     events << name + QStringLiteral("@") + QString::number(store()->currentRecordState());
+                else if (name == QLatin1String("stopBroadcastGo"))
+                    events << name + QStringLiteral("@") + QString::number(store()->currentBroadcastState());
                 else
                     events << name;
             }, Qt::DirectConnection);
         }
-        connect(channels, &TVCChannelDataAPI::liveStateChanged, this, [this](int s) { liveStates << s; },
-                Qt::DirectConnection);
+        connect(channels, &TVCChannelDataAPI::liveStateChanged, this, [this](int s) {
+            liveStates << s;
+            stateThreads.insert(QThread::currentThread());
+        }, Qt::DirectConnection);
         connect(channels, &TVCChannelDataAPI::recordingChanged, this, [this](int s) { recordStates << s; },
                 Qt::DirectConnection);
     }
@@ -127,7 +134,7 @@ private slots:
         QTest::addColumn<QStringList>("signalsSeen");
         QTest::newRow("whole broadcast")
             << QList<int>{1, 2, 3, 4, 5, 6, 7, 8} << QStringList() << QList<int>{1, 2, 3, 4, 5, 6, 7, 8}
-            << QStringList{"broadcastGo", "canBroadcast", "toBeBroadcasting", "broadcasting", "stopBroadcastGo",
+            << QStringList{"broadcastGo", "canBroadcast", "toBeBroadcasting", "broadcasting", "stopBroadcastGo@5",
                            "stopping", "broadcastStopped"};
         QTest::newRow("start check refused") << QList<int>{1} << QStringList{"startStreamingCheck"}
                                              << QList<int>{1, 0} << QStringList();
@@ -190,13 +197,65 @@ private slots:
         QCOMPARE(events, signalsSeen);
     }
 
+    // The coordinator's answers drive the machine: prepared or not, a failed start while
+    // living, the end of its stop chain and the end for the user interface.
+    void coordinatorAnswers_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QList<int>>("visited");
+        QTest::addColumn<QStringList>("calls");
+        QTest::newRow("prepared") << 1 << "livePrepared(true)" << QList<int>{2} << QStringList{"StartStreaming"};
+        QTest::newRow("not prepared") << 1 << "livePrepared(false)" << QList<int>{9, 0} << QStringList();
+        QTest::newRow("start failed while living") << 4 << "liveStarted(false)" << QList<int>{5}
+                                                   << QStringList{"stopStreamingCheck"};
+        QTest::newRow("stop chain ended") << 5 << "liveToStop" << QList<int>{6} << QStringList{"StopStreaming"};
+        QTest::newRow("ended for the user interface") << 8 << "liveEndedForUi" << QList<int>{9, 0} << QStringList();
+    }
+    void coordinatorAnswers()
+    {
+        QFETCH(int, from);
+        QFETCH(QString, answer);
+        QFETCH(QList<int>, visited);
+        QFETCH(QStringList, calls);
+        // Reach the starting state through the states before it.
+        QList<int> path;
+        for (int state = 1; state <= from; ++state)
+            path << state;
+        if (from == 8)
+            path = {4, 5, 6, 7, 8};
+        request(path, false);
+        QCOMPARE(int(store()->currentBroadcastState()), from);
+        liveStates.clear();
+        window.calls.clear();
+        store()->isRehearsal = true;
+        TVCPlatformApi *coordinator = TVCPlatformApi::instance();
+        if (answer == QLatin1String("livePrepared(true)"))
+            emit coordinator->livePrepared(true);
+        else if (answer == QLatin1String("livePrepared(false)"))
+            emit coordinator->livePrepared(false);
+        else if (answer == QLatin1String("liveStarted(false)"))
+            emit coordinator->liveStarted(false);
+        else if (answer == QLatin1String("liveToStop"))
+            emit coordinator->liveToStop();
+        else
+            emit coordinator->liveEndedForUi();
+        QVERIFY(settle());
+        QCOMPARE(liveStates, visited);
+        QCOMPARE(window.calls, calls);
+        // A return to the ready state ends a rehearsal.
+        QCOMPARE(bool(store()->isRehearsal), visited.last() != 0);
+    }
+
     // The stop check runs a modal loop; the stream-stopped event arrives meanwhile on the main
-    // thread. Nothing deadlocks and the event is handled after the check, in arrival order.
+    // thread. Nothing deadlocks and the event is handled after the check, in arrival order; the
+    // records stay writable while the store waits for the check.
     void checkInModalLoopWhileStreamStops()
     {
         request({4}, false);
         bool eventArrived = false;
         window.duringStopCheck = [&]() {
+            store()->addChannelInfo(record(QStringLiteral("Twitch"), PlatformChannel), false);
             QEventLoop modal;
             QTimer::singleShot(0, &modal, [&]() {
                 store()->setBroadcastState(StreamStopped);
@@ -206,11 +265,16 @@ private slots:
             modal.exec();
         };
         liveStates.clear();
+        stateThreads.clear();
+        events.clear();
         store()->setBroadcastState(StopBroadcastGo);
         QTRY_VERIFY(eventArrived);
         QVERIFY(settle());
-        // 8 reached the store after the stop check had answered: it was not after 7, so 0.
+        // 8 reached the store after the stop check had answered (5 was still the state then):
+        // it was not after 7, so 0. Every change ran on the store's thread.
         QCOMPARE(liveStates, (QList<int>{5, 8, 0}));
+        QCOMPARE(events, QStringList{"stopBroadcastGo@5"});
+        QCOMPARE(stateThreads, QSet<QThread *>{TVCChannelDataAPI::storeThread()});
     }
 
     // Runs last: exit ends the store's thread while the store waits for the main window. The
