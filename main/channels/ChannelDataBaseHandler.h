@@ -1,8 +1,9 @@
 #pragma once
-// The base of the per-platform channel handlers that refresh records from a platform's service.
-// least form until chhand lands: the interface the store calls; the handler layer grows it.
+// The base of the per-platform channel handlers, and the handler layer's shared functions: key
+// maps for copying replies into records, the token test and the end-of-refresh bookkeeping.
 
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QVariantMap>
 
@@ -16,13 +17,31 @@ public:
     virtual QString getPlatformName() { return QString(); }
     virtual bool isMultiChildren() { return false; }
     virtual void initialize() {}
-    // True when a refresh started; the callback then comes once.
-    virtual bool tryToUpdate(const QVariantMap &record, const UpdateCallback &callback)
-    {
-        Q_UNUSED(record)
-        Q_UNUSED(callback)
-        return false;
-    }
-    virtual void updateChildrenNames(QList<QVariantMap> &records) { Q_UNUSED(records) }
-    virtual void resetData() {}
+    // True when a refresh started; the callback then follows exactly once.
+    virtual bool tryToUpdate(const QVariantMap &record, const UpdateCallback &callback);
+    virtual void updateChildrenNames(QList<QVariantMap> &records);
+    virtual void resetData();
 };
+
+namespace ChannelData {
+
+// Platform name → key map (reply key → record key), filled by loadKeyMapping.
+extern QMap<QString, QVariantMap> platformKeyMappings;
+
+// Creates the platform handlers and registers them with the store, once per start-up.
+void registerChannelHandlers();
+// Loads ":/configs/configs/<name lower-cased>.json" into the table unless it already holds the
+// name; only a non-empty map is kept.
+void loadKeyMapping(const QString &name, QMap<QString, QVariantMap> &table);
+QVariantMap readJsonFileToMap(const QString &path);
+QVariantMap mapJsonToChannelInfo(QVariantMap &record, const QVariantMap &reply, const QVariantMap &keyMap);
+QVariantMap mergeChannelInfo(QVariantMap &record, const QVariantMap &values);
+// The access token stays usable until 180 s before created_at + expires_in (3500 by default).
+bool isTokenValid(const QVariantMap &record);
+bool isChannelTokenValid(const QString &uuid);
+// End of one channel's refresh, add or change: the first one finishes the adding.
+void finishChannelUpdate(const QString &uuid);
+// End of one counted request of the channel layer.
+void finishChannelRequest();
+
+} // namespace ChannelData

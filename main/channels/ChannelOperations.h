@@ -1,7 +1,9 @@
 #pragma once
 // The channel operations the store calls: refreshes, go-live and record checks, selection rules,
-// expiry and the launch wizard's messages. The RTMP synchronisation and the status handling are
-// declared here too; their least bodies are in ChannelHandlingLeast.cpp.
+// expiry and the launch wizard's messages, with the RTMP synchronisation and the status handling.
+
+#include "ChannelRtmpSync.h"
+#include "ChannelStatusHandling.h"
 
 #include <QString>
 #include <QVariantMap>
@@ -43,13 +45,5 @@ void requestResolutionTips(const QString &platformName);
 void sendMessageToLaunchWizard(const QVariantMap &map, int type);
 void sendScheduleToLaunchWizard(const QVariantMap &schedule);
 void sendTalvoStateToLaunchWizard(bool busy);
-
-// ---- least form until chhand lands: RTMP synchronisation and status handling
-bool addRTMP(const QString &uuid);
-bool updateRTMP(const QString &uuid);
-bool removeRTMP(const QString &uuid);
-void updateAllRTMPs();
-bool handleChannelStatus(const QVariantMap &record);
-void showEmptyChannelNotice(const QString &uuid);
 
 } // namespace ChannelData

@@ -307,6 +307,10 @@ private:
     QMutex mainCallsMutex;
     QList<std::shared_ptr<MainCall>> mainCalls;
     bool uiSignalsConnected = false;
+
+    // ---- chhand: whether error records wait to be shown (ChannelDataBaseHandler.cpp)
+public:
+    bool hasErrorInfos();
 };
 
 Q_DECLARE_METATYPE(TVCChannelDataAPI::ImagesContainer)

@@ -74,30 +74,6 @@ void ClearListWithItemWidgets(QListWidget *list)
     }
 }
 
-// ---- loading event
-
-void TVCLoadingEvent::startLoadingTimer(QWidget *widget, int interval)
-{
-    target = widget;
-    if (!timer.isActive()) {
-        timer.start(interval, this);
-        emit startLoading();
-    }
-}
-
-void TVCLoadingEvent::stopLoadingTimer()
-{
-    timer.stop();
-    emit stopLoading();
-}
-
-void TVCLoadingEvent::timerEvent(QTimerEvent *event)
-{
-    if (event->timerId() == timer.timerId()) {
-        emit loadingTick(target);
-    }
-}
-
 // ---- filter-type catalogue
 
 namespace {

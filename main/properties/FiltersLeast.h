@@ -1,7 +1,6 @@
 #pragma once
 // least form until props lands: the properties view, the small list and scroll widgets and the
 // filter-type catalogue that the filters window stands on, each as little as the window needs.
-// least form until acct2 lands: TVCLoadingEvent.
 
 #include "TVCDpiHelper.h"
 
@@ -94,29 +93,6 @@ class VisibilityCheckBox : public QCheckBox {
 
 public:
     explicit VisibilityCheckBox(QWidget *parent = nullptr) : QCheckBox(parent) {}
-};
-
-// least form until acct2 lands: animates a loading indicator.
-class TVCLoadingEvent : public QObject {
-    Q_OBJECT
-
-public:
-    TVCLoadingEvent() = default;
-    void startLoadingTimer(QWidget *widget, int interval);
-    void stopLoadingTimer();
-    bool isRunning() const { return timer.isActive(); }
-
-signals:
-    void startLoading();
-    void stopLoading();
-    void loadingTick(QWidget *widget);
-
-protected:
-    void timerEvent(QTimerEvent *event) override;
-
-private:
-    QBasicTimer timer;
-    QPointer<QWidget> target;
 };
 
 // least form until scenes lands: the filter-type catalogue of the add-filter menu.

@@ -6,6 +6,7 @@
 #include "FiltersLeast.h"
 #include "TVCComboBox.h"
 #include "TVCDpiHelper.h"
+#include "TVCLoadingViews.h"
 
 #include <QStringList>
 #include <QWidget>

@@ -23,6 +23,7 @@
 #include "load-library-hooks.h"
 #include "log-setup.h"
 #include "obs-ext.h"
+#include "channels-startup.h"
 #include "obs-test-ext.h"
 #include "paths.h"
 #include "platform-helpers.h"
@@ -800,7 +801,7 @@ bool TVCBasic::TVCInit()
 
     InitPrimitives();
 
-    // The channel area itself comes with the channels' own code.
+    TVCChannelsArea::createChannelsArea();
     tvc_info(false, "Channels", __FILE__, __LINE__, 0, "channnel UI init success.");
 
     setAcceptDrops(true);

@@ -1,4 +1,5 @@
 #include "frontkit-logout.h"
+#include "frontkit-channels.h"
 
 #include "tracelog.h"
 
@@ -24,6 +25,8 @@ void tvc_set_talvo_logout_handler(const std::function<void()> &handler)
 
 void tvc_talvo_logout()
 {
+    // Event 1: the session ends, so what belongs to it (the channels) goes first.
+    tvc_frontend_raise_event(1);
     std::function<void()> logout;
     {
         std::lock_guard<std::mutex> lock(g_logoutMutex);

@@ -1,0 +1,50 @@
+#pragma once
+// A signed-in session for the channel tests: the user cache that the account record reads, the
+// frontend API object that hands out its token, and the maker API's host and gateway key.
+
+#include "LoginUserInfo.h"
+#include "TVCStudioAPI.h"
+#include "frontkit.h"
+#include "paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
+
+namespace tvc::test {
+
+inline const QByteArray kChannelGatewayKey = "channel-tests-gateway-key";
+inline const QString kChannelSessionToken = QStringLiteral("session-token-1");
+
+// Call before anything reads the account record. The list and add address is apiHost + path,
+// change and delete append "/<rtmpSeq>".
+inline void startChannelSession(const QString &apiHost, const QString &token = kChannelSessionToken,
+                                const QByteArray &key = kChannelGatewayKey,
+                                const QString &path = QStringLiteral("/rtmp/channels"))
+{
+    const QString userFile = tvc_get_talvo_subpath(QStringLiteral("user/userInfo.json"));
+    QDir().mkpath(QFileInfo(userFile).absolutePath());
+    QFile file(userFile);
+    file.open(QIODevice::WriteOnly);
+    file.write(QJsonDocument(QJsonObject{{"token", token}, {"userCode", "u1"}}).toJson());
+    file.close();
+    LoginUserInfo::instance();
+    TVCStudioAPI::Create(nullptr);
+    tvc_register_varno_connection([apiHost] { return Connection{QString(), apiHost, QString(), QString()}; });
+    QSettings settings(tvc_get_talvo_subpath(QStringLiteral("services.ini")), QSettings::IniFormat);
+    settings.setValue("Services/GatewayKey", QString::fromLatin1(key));
+    settings.setValue("Services/RtmpAddUrl", QStringLiteral("%1") + path);
+    settings.setValue("Services/RtmpListUrl", QStringLiteral("%1") + path);
+    settings.setValue("Services/RtmpModifyUrl", QStringLiteral("%1") + path + QStringLiteral("/%2"));
+    settings.setValue("Services/RtmpDeleteUrl", QStringLiteral("%1") + path + QStringLiteral("/%2"));
+    settings.sync();
+}
+
+inline void endChannelSession()
+{
+    LoginUserInfo::instance()->deleteCacheFile();
+}
+
+} // namespace tvc::test

@@ -1,0 +1,118 @@
+// The channels' start-up wiring: frontkit's events 1 and 5, the libobs output events as state
+// requests of the store, and the launcher's messages, whose handlers are added once.
+#include "ChannelDataBaseHandler.h"
+#include "ChannelTestSession.h"
+#include "LogCapture.h"
+#include "TVCChannelDataAPI.h"
+#include "TVCIPCHandler.h"
+#include "TestEnvironment.h"
+#include "application.h"
+#include "TestWait.h"
+#include "channels-startup.h"
+#include "frontkit-channels.h"
+#include "tvc-frontend-api.h"
+
+#include <QSignalSpy>
+
+using namespace ChannelData;
+
+namespace {
+
+TVCChannelDataAPI *store()
+{
+    return TVCChannelDataAPI::getInstance();
+}
+
+} // namespace
+
+class tst_channel_startup : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        tvc::test::startChannelSession(QStringLiteral("http://127.0.0.1:9"));
+        store();
+    }
+
+    void noMainWindow() { QVERIFY(!TVCChannelsArea::createChannelsArea()); }
+
+    void obsEvents_data()
+    {
+        QTest::addColumn<int>("event");
+        QTest::addColumn<QString>("signal");
+        QTest::addColumn<int>("state");
+        QTest::newRow("stream started") << int(OBS_FRONTEND_EVENT_STREAMING_STARTED) << "broadcast" << 4;
+        QTest::newRow("stream stopping") << int(OBS_FRONTEND_EVENT_STREAMING_STOPPING) << "broadcast" << 7;
+        QTest::newRow("record starting") << int(OBS_FRONTEND_EVENT_RECORDING_STARTING) << "record" << 2;
+        QTest::newRow("record started") << int(OBS_FRONTEND_EVENT_RECORDING_STARTED) << "record" << 3;
+        QTest::newRow("record stopping") << int(OBS_FRONTEND_EVENT_RECORDING_STOPPING) << "record" << 5;
+        QTest::newRow("record stopped") << int(OBS_FRONTEND_EVENT_RECORDING_STOPPED) << "record" << 6;
+        QTest::newRow("scene changed") << int(OBS_FRONTEND_EVENT_SCENE_CHANGED) << "" << -1;
+    }
+    void obsEvents()
+    {
+        QFETCH(int, event);
+        QFETCH(QString, signal);
+        QFETCH(int, state);
+        QSignalSpy broadcast(store(), &TVCChannelDataAPI::sigTrySetBroadcastState);
+        QSignalSpy recording(store(), &TVCChannelDataAPI::sigTrySetRecordState);
+        onChannelsObsEvent(event, nullptr);
+        QCOMPARE(broadcast.size(), signal == "broadcast" ? 1 : 0);
+        QCOMPARE(recording.size(), signal == "record" ? 1 : 0);
+        QSignalSpy &spy = signal == "broadcast" ? broadcast : recording;
+        if (!signal.isEmpty())
+            QCOMPARE(spy.first().first().toInt(), state);
+    }
+
+    // Logout: the channels go and the empty list is what the cache keeps.
+    void logoutClears()
+    {
+        store()->setInitialized(true);
+        store()->addChannelInfo(QVariantMap{{"channel_uuid", "r1"}, {"channel_name", "Custom RTMP"}, {"data_type", 3},
+                                            {"display_name", "x"}, {"rtmp_url", "rtmp://h/app"}},
+                                false);
+        QSignalSpy cleared(store(), &TVCChannelDataAPI::sigAllClear);
+        onChannelsFrontendEvent(1, {}, nullptr);
+        QCOMPARE(cleared.size(), 1);
+        QVERIFY(store()->isEmpty());
+    }
+
+    // However often event 5 comes, one launcher message is handled once.
+    void launcherHandlersOnce()
+    {
+        TVCIPCHandler *ipc = TVCIPCHandler::instance();
+        const int before = ipc->handlers.values(tvc::ipc::EventMessage).size();
+        QSignalSpy refresh(store(), &TVCChannelDataAPI::sigRefreshAllChannels);
+        onChannelsFrontendEvent(5, {}, nullptr);
+        QVERIFY(tvc::test::waitFor([&] { return refresh.size() == 1; }));
+        // A refresh may run on a handler: a new login keeps the handlers.
+        const ChannelDataBaseHandler *twitch = store()->getHandler(QStringLiteral("twitch")).data();
+        QVERIFY(twitch);
+        onChannelsFrontendEvent(5, {}, nullptr);
+        QVERIFY(tvc::test::waitFor([&] { return refresh.size() == 2; }));
+        QCOMPARE(ipc->handlers.values(tvc::ipc::EventMessage).size(), before + 2);
+        QCOMPARE(store()->getHandler(QStringLiteral("Twitch")).data(), twitch);
+        QVERIFY(store()->getHandler(QStringLiteral("KELTO TV"))->isMultiChildren());
+
+        tvc::test::LogCapture log;
+        ipc->dispatch(tvc::ipc::subproc::Subproc(), tvc::ipc::EventMessage,
+                      {{"type", 77}, {"msg", QJsonObject{{"k", "v"}}}});
+        QCOMPARE(log.count(QStringLiteral(" proc ")), 1);
+    }
+
+    // Type 4 hands the launcher's schedule on; other types are ignored.
+    void launcherSchedule()
+    {
+        tvc::test::LogCapture log;
+        handleLauncherMessage(4, QJsonObject{{"id", "s1"}});
+        QVERIFY(tvc::test::waitFor([&] { return log.contains(QStringLiteral("schedule from launcher: s1")); }));
+        log.clear();
+        handleLauncherMessage(0, QJsonObject{{"id", "s2"}});
+        tvc::test::spin(50);
+        QVERIFY(!log.contains(QStringLiteral("schedule from launcher")));
+    }
+};
+
+TVC_TEST_MAIN_APP(tvc::Application<QApplication>, tst_channel_startup)
+#include "tst_channel_startup.moc"
