@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 
+#include <obs.h>
+
 class TVCPlatformApi : public QObject {
     Q_OBJECT
 
@@ -42,4 +44,8 @@ private:
 
     bool m_initialized = false;
     QString m_liveEndReason;
+
+    // ---- props: the usage log of a confirmed source edit (TVCPlatformApi_SourceUsage.cpp)
+public:
+    void sendSourceUsageLog(obs_source_t *source, obs_data_t *oldSettings, obs_data_t *newSettings);
 };

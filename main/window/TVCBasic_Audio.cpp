@@ -651,11 +651,3 @@ void TVCBasic::OpenFiltersWindow(obs_source_t *source)
     tvc_info(false, kMixerModule, __FILE__, __LINE__, 1, "filters window of %s", obs_source_get_name(source));
 }
 
-void TVCBasic::CreatePropertiesWindow(obs_source_t *source, bool newSource, QWidget *parent, int kind)
-{
-    // least form until the properties window lands
-    Q_UNUSED(newSource)
-    Q_UNUSED(parent)
-    Q_UNUSED(kind)
-    tvc_info(false, kMixerModule, __FILE__, __LINE__, 1, "properties window of %s", obs_source_get_name(source));
-}

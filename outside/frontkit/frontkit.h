@@ -88,3 +88,4 @@ FRONTKIT_API OBSDataAutoRelease tvc_get_source_setting(obs_source_t *source);
 #include "frontkit-callbacks.h"
 #include "frontkit-interface.h"
 #include "frontkit-outputs.h"
+#include "frontkit-properties.h"

@@ -85,3 +85,4 @@ OBS_EXT_API void obs_get_current_hardware_info(obs_hardware_info_t *info);
 #include "obs-ext-stats.h"
 #include "obs-ext-outputs.h"
 #include "obs-ext-replay.h"
+#include "obs-ext-properties.h"
