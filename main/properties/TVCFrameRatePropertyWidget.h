@@ -40,7 +40,7 @@ void MergeRangeEnds(std::vector<std::pair<QString, media_frames_per_second>> &li
 class TVCFrameRatePropertyWidget : public QWidget {
     Q_OBJECT
     friend class TVCPropertiesView;
-    friend class tst_frame_rate;
+    friend class tst_properties_view;
 
 public:
     explicit TVCFrameRatePropertyWidget(QWidget *parent = nullptr);
