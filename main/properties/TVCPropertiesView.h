@@ -40,6 +40,7 @@ class TVCPropertiesView : public VScrollArea {
     Q_OBJECT
     friend class WidgetInfo;
     friend class tst_properties_view;
+    friend class tst_basic_properties;
 
 public:
     // Object variant.

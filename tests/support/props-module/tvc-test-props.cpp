@@ -8,7 +8,8 @@
 // "qr" setting is true), "talvo_chat_source", "talvo_background_template_source",
 // "talvo_audio_visualizer_source", "talvo_bgm_source", "talvo_sticker_source".
 // Every source counts its updates and answers the query ("get_private_data") with
-// "update_count", "isQRCode", "media_load" false and, for "activation_app", two entries.
+// "update_count", "isQRCode", "edit_count", "updates_at_edit_end" (the update count when the
+// last properties edit ended) and, for "activation_app", two entries.
 
 #include <obs-module.h>
 #include <util/bmem.h>
@@ -29,6 +30,7 @@ struct TestSource {
     std::atomic<int> updates{0};
     std::atomic<bool> qr{false};
     std::atomic<int> edits{0};
+    std::atomic<int> updatesAtEditEnd{-1};
 };
 
 bool isId(obs_source_t *source, const char *id)
@@ -46,6 +48,7 @@ void answerQuery(void *data, calldata_t *cd)
     obs_data_set_int(query, "update_count", s->updates);
     obs_data_set_bool(query, "isQRCode", s->qr);
     obs_data_set_int(query, "edit_count", s->edits);
+    obs_data_set_int(query, "updates_at_edit_end", s->updatesAtEditEnd);
     if (std::strcmp(obs_data_get_string(query, "method"), "activation_app") == 0) {
         obs_data_array_t *apps = obs_data_array_create();
         for (const char *name : {"Editor", "Browser"}) {
@@ -90,15 +93,27 @@ void editStarted(void *data, calldata_t *)
     static_cast<TestSource *>(data)->edits++;
 }
 
+void editEnded(void *data, calldata_t *)
+{
+    auto *s = static_cast<TestSource *>(data);
+    s->updatesAtEditEnd = s->updates.load();
+}
+
 void *create(obs_data_t *settings, obs_source_t *source)
 {
     auto *s = new TestSource;
     s->source = source;
     s->qr = obs_data_get_bool(settings, "qr");
+    // The signals the studio's sources declare beside the stock ones.
+    signal_handler_t *sh = obs_source_get_signal_handler(source);
+    signal_handler_add(sh, "void update_partial_property(ptr source, string name)");
+    signal_handler_add(sh, "void property_update_notify(ptr source, string name)");
+    signal_handler_add(sh, "void update_properties_ok_button_enable(ptr source, bool enable)");
     proc_handler_t *ph = obs_source_get_proc_handler(source);
     proc_handler_add(ph, "void get_private_data(ptr data)", answerQuery, s);
     proc_handler_add(ph, "void get_qr_image(out ptr rgba, out int width, out int height)", qrImage, s);
     proc_handler_add(ph, "void properties_edit_start()", editStarted, s);
+    proc_handler_add(ph, "void properties_edit_end(bool changed)", editEnded, s);
     if (isId(source, "dshow_input"))
         proc_handler_add(ph, "void private_properties(out ptr properties)", privateProperties, s);
     return s;
@@ -238,7 +253,9 @@ bool obs_module_load(void)
 {
     obs_source_info all = sourceInfo("tvc_test_all_kinds", allKindsProperties);
     obs_register_source(&all);
+    // Without video its updates are not deferred to the next frame: each reaches it at once.
     obs_source_info deferring = sourceInfo("tvc_test_deferring", deferringProperties);
+    deferring.output_flags = 0;
     obs_register_source(&deferring);
     for (const char *id : {"dshow_input", "talvo_text_motion_source", "talvo_timer_source", "talvo_mobile",
                            "talvo_chat_source", "talvo_background_template_source", "talvo_audio_visualizer_source",
