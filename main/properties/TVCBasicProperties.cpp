@@ -8,6 +8,8 @@
 #include "TVCMessageBox.h"
 #include "TVCPlatformApi.h"
 #include "TVCQTDisplay.h"
+#include "TextMotionRemoteDataHandler.h"
+#include "TextMotionTemplateDataHelper.h"
 #include "TVCAction.h"
 #include "source-type-ids.h"
 
@@ -227,9 +229,10 @@ TVCBasicProperties::TVCBasicProperties(QWidget *parent, const OBSSource &source_
     if (camera) {
         preview->hide();
         QTimer::singleShot(0, this, &TVCBasicProperties::LoadCameraProperties);
+    } else if (isId(id, "talvo_text_motion_source")) {
+        preview->hide();
+        QTimer::singleShot(0, this, &TVCBasicProperties::WaitForTextMotion);
     } else {
-        // The text-motion source's resources are checked by its own subsystem; its list is
-        // shown as it is.
         view->RefreshProperties();
     }
     if (backgroundTemplate)
@@ -314,7 +317,8 @@ TVCBasicProperties::TVCBasicProperties(QWidget *parent, const OBSSource &source_
     }
 
     if (hasVideo && inputOrScene) {
-        if (!camera && !phone)
+        // A camera and the text-motion source show it once their list is there.
+        if (!camera && !phone && !isId(id, "talvo_text_motion_source"))
             preview->show();
         connect(preview.data(), &TVCQTDisplay::DisplayCreated, this, [this](TVCQTDisplay *display) {
             // A replaced native window brings a new display: draw on it once.
@@ -659,6 +663,27 @@ void TVCBasicProperties::onProperties(PropertiesParam_t param)
         return;
     }
     view->ResetProperties(list);
+    QTimer::singleShot(0, this, [this]() {
+        if (view)
+            view->RefreshProperties();
+        if (preview)
+            preview->show();
+    });
+}
+
+void TVCBasicProperties::WaitForTextMotion()
+{
+    connect(TextMotionRemoteDataHandler::instance(), &TextMotionRemoteDataHandler::loadedTextmotionRes, this,
+            &TVCBasicProperties::onTextMotionLoaded, Qt::QueuedConnection);
+    ShowLoading();
+    TextMotionTemplateDataHelper::instance()->checkResources();
+}
+
+void TVCBasicProperties::onTextMotionLoaded(bool isSuccess)
+{
+    HideLoading();
+    if (!isSuccess)
+        return;
     QTimer::singleShot(0, this, [this]() {
         if (view)
             view->RefreshProperties();

@@ -80,6 +80,7 @@ protected:
 
 private slots:
     void onProperties(PropertiesParam_t param);
+    void onTextMotionLoaded(bool isSuccess);
 
 private:
     struct SignalLink {
@@ -108,6 +109,7 @@ private:
     void ShowLoading();
     void HideLoading();
     void LoadCameraProperties();
+    void WaitForTextMotion();
     void CreateTransitionPreview();
     void UpdateTransitionPreview();
     void AddPlayButton(QWidget *content);

@@ -3,6 +3,7 @@
 #include "WidgetInfo.h"
 
 #include "TVCApp.h"
+#include "ITextMotionTemplateHelper.h"
 #include "TVCFloatScrollBarScrollArea.h"
 #include "frontkit.h"
 #include "obs-ext.h"
@@ -261,9 +262,10 @@ void TVCPropertiesView::BuildContent()
         showPathProperty = false;
         colorFilterMode = true;
     }
-    // The text-motion template buttons are rebuilt by the text-motion kinds' own view.
-    if (textMotionHelper && templateRebuildPending && isId(id, "talvo_text_motion_source"))
+    if (textMotionHelper && templateRebuildPending && isId(id, "talvo_text_motion_source")) {
         templateRebuildPending = false;
+        textMotionHelper->initTemplateButtons();
+    }
 
     previousKind = 0;
     for (obs_property_t *p = property; p; obs_property_next(&p))

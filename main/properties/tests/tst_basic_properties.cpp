@@ -6,11 +6,13 @@
 #include "TestEnvironment.h"
 #include "TVCApp.h"
 #include "TVCQTDisplay.h"
+#include "TextMotionTemplateDataHelper.h"
 #include "obs-ext.h"
 
 #include <obs-module.h>
 
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -250,6 +252,43 @@ private slots:
         active = obs_transition_get_active_source(window->sourceClone);
         QCOMPARE(active.Get(), window->sourceA.Get());
         QVERIFY(window->direction);
+        window->close();
+        QTRY_VERIFY(window.isNull());
+    }
+
+    void textMotionWaitsForItsTemplates_data()
+    {
+        QTest::addColumn<bool>("templates");
+        QTest::newRow("templates on disk") << true;
+        QTest::newRow("none") << false;
+    }
+
+    void textMotionWaitsForItsTemplates()
+    {
+        QFETCH(bool, templates);
+        QDir root(TextMotionTemplateDataHelper::templateRoot());
+        root.removeRecursively();
+        if (templates)
+            QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("Basic/tm_3_17"))));
+        OBSSourceAutoRelease text = obs_source_create("talvo_text_motion_source", "text", nullptr, nullptr);
+        QPointer<TVCBasicProperties> window = open(text);
+        auto *display = window->findChild<TVCQTDisplay *>(QStringLiteral("propertyPreview"));
+        QVERIFY(!display->isVisible());
+        QVERIFY(window->propertiesView()->records.empty());
+        QTRY_VERIFY(window->findChild<QWidget *>(QStringLiteral("loadingBG")));
+        QTRY_VERIFY(!window->findChild<QWidget *>(QStringLiteral("loadingBG")));
+        if (templates) {
+            QTRY_VERIFY(!window->propertiesView()->records.empty());
+            QTRY_VERIFY(display->isVisible());
+            TextMotionTemplateDataHelper::instance()->initTemplateButtons();
+            QVERIFY(TextMotionTemplateDataHelper::instance()->getTemplateButtonGroup(QStringLiteral("basic")));
+            QCOMPARE(TextMotionTemplateDataHelper::instance()->defaultTemplateId(), 3);
+            QCOMPARE(TextMotionTemplateDataHelper::instance()->findTemplateGroupName(17), QStringLiteral("basic"));
+        } else {
+            QCoreApplication::processEvents();
+            QVERIFY(window->propertiesView()->records.empty());
+            QVERIFY(!display->isVisible());
+        }
         window->close();
         QTRY_VERIFY(window.isNull());
     }
