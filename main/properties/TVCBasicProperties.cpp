@@ -1,4 +1,5 @@
 #include "TVCBasicProperties.h"
+#include "WidgetInfo.h"
 
 #include "TVCApp.h"
 #include "TVCBasic.h"
@@ -280,10 +281,13 @@ TVCBasicProperties::TVCBasicProperties(QWidget *parent, const OBSSource &source_
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 1);
     splitter->setChildrenCollapsible(false);
-    dpiHelper.notifyDpiChanged(this, [this, phone](double dpi) {
+    auto splitterSizes = [this, phone](double dpi) {
         splitter->setSizes({TVCDpiHelper::calculate(dpi, phone ? 250 : 211),
                             TVCDpiHelper::calculate(dpi, phone ? 326 : 368)});
-    });
+    };
+    // The first sizes too: without them the view would take the preview's share.
+    splitterSizes(TVCDpiHelper::getDpi(this));
+    dpiHelper.notifyDpiChanged(this, splitterSizes);
     view->setMinimumHeight(150);
     dpiHelper.setMinimumSize(preview, QSize(20, 150));
     preview->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -734,12 +738,7 @@ void TVCBasicProperties::onReloadOldSettings()
     const bool usable = !itemId.isEmpty() && !path.isEmpty() && QFileInfo::exists(path);
     if (usable)
         return;
-    obs_data_set_bool(oldSettings, "talvo_resource", false);
-    obs_data_set_string(oldSettings, "item_id", "");
-    obs_data_set_int(oldSettings, "item_type", 0);
-    obs_data_set_string(oldSettings, "file_path", "");
-    obs_data_set_string(oldSettings, "image_file_path", "");
-    obs_data_set_string(oldSettings, "thumbnail_file_path", "");
+    ClearBackgroundItem(oldSettings);
 }
 
 // ---- buttons and closing

@@ -414,7 +414,7 @@ void WidgetInfo::VirtualBackgroundResourceSelected(QString itemId, int type, QSt
     ControlChanged();
 }
 
-static void clearBackgroundItem(obs_data_t *settings)
+void ClearBackgroundItem(obs_data_t *settings)
 {
     obs_data_set_bool(settings, "talvo_resource", false);
     obs_data_set_string(settings, "item_id", "");
@@ -434,7 +434,7 @@ void WidgetInfo::VirtualBackgroundResourceDeleted(QString itemId)
     }
     if (stored != itemId)
         return;
-    clearBackgroundItem(settings);
+    ClearBackgroundItem(settings);
     emit ownerView->reloadOldSettings();
     ControlChanged();
 }
@@ -450,7 +450,7 @@ void WidgetInfo::VirtualBackgroundMyResourceDeleteAll(QStringList itemIds)
     if (!itemIds.contains(stored))
         return;
     // The whole item goes, its thumbnail with it: a kept path would name a deleted file.
-    clearBackgroundItem(settings);
+    ClearBackgroundItem(settings);
     emit ownerView->reloadOldSettings();
     ControlChanged();
 }

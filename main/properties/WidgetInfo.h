@@ -15,6 +15,9 @@
 class QWidget;
 class TVCPropertiesView;
 
+// Empties the chosen background item of the settings (resource flag, id, type and its paths).
+void ClearBackgroundItem(obs_data_t *settings);
+
 class WidgetInfo : public QObject, public std::enable_shared_from_this<WidgetInfo> {
     Q_OBJECT
     friend class TVCPropertiesView;

@@ -13,6 +13,8 @@
 
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QImage>
+#include <QSet>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -105,9 +107,49 @@ private slots:
         QVERIFY(obs_init_module(module));
         QVERIFY(tvc::test::loadStockModule("image-source"));
         QVERIFY(tvc::test::loadStockModule("obs-transitions"));
+        QVERIFY(tvc::test::loadStockModule("text-freetype2"));
     }
 
     void cleanupTestCase() { obs_shutdown(); }
+
+    // A colour and a text source's window draw their form (saved for a look when
+    // TVC_SCREENSHOT_DIR names a folder).
+    void windowsDrawTheirForm_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("colour") << QStringLiteral("color_source") << QStringLiteral("Color");
+        QTest::newRow("text") << QStringLiteral("text_ft2_source") << QStringLiteral("Text");
+    }
+
+    void windowsDrawTheirForm()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, label);
+        OBSDataAutoRelease settings = obs_data_create();
+        obs_data_set_string(settings, "text", "Hello");
+        OBSSourceAutoRelease source = obs_source_create(id.toUtf8().constData(), "shown", settings, nullptr);
+        QPointer<TVCBasicProperties> window = open(source);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(window->propertiesView()->records.size() >= 2);
+        bool labelled = false;
+        for (QLabel *l : window->findChildren<QLabel *>())
+            labelled = labelled || (l->isVisible() && l->text() == label);
+        QVERIFY(labelled);
+        const QImage image = window->grab().toImage();
+        QVERIFY(!image.isNull());
+        QSet<QRgb> colours;
+        for (int y = 0; y < image.height(); y += 7)
+            for (int x = 0; x < image.width(); x += 7)
+                colours.insert(image.pixel(x, y));
+        QVERIFY(colours.size() > 3);
+        const QString folder = qEnvironmentVariable("TVC_SCREENSHOT_DIR");
+        if (!folder.isEmpty())
+            image.save(QDir(folder).filePath(QStringLiteral("properties-%1.png").arg(id)));
+        QuestionAnswerer discard(QDialogButtonBox::Discard);
+        window->close();
+        QTRY_VERIFY(window.isNull());
+    }
 
     void cancelRestoresTheFoundSettings()
     {
