@@ -41,6 +41,7 @@ class TVCPropertiesView : public VScrollArea {
     friend class WidgetInfo;
     friend class tst_properties_view;
     friend class tst_basic_properties;
+    friend class tst_properties_window;
 
 public:
     // Object variant.
