@@ -528,6 +528,29 @@ private slots:
         QCOMPARE(selectedCount, selected.size());
     }
 
+    void deletingAllOwnBackgroundsClearsTheWholeItem()
+    {
+        OBSDataAutoRelease settings = obs_data_create();
+        auto view = typeView(settings, [] {
+            obs_properties_t *props = obs_properties_create();
+            tvc_properties_add_kind(props, "background", "Background", TVC_PROPERTY_VB_RESOURCE);
+            obs_properties_add_bool(props, "flag", "Flag");
+            return props;
+        });
+        auto record = std::make_shared<WidgetInfo>(view.get(), obs_properties_first(view->propertyList), nullptr);
+        for (const char *key : {"file_path", "image_file_path", "thumbnail_file_path"})
+            obs_data_set_string(settings, key, "/tmp/own.png");
+        obs_data_set_string(settings, "item_id", "mine");
+        QSignalSpy reload(view.get(), &TVCPropertiesView::reloadOldSettings);
+        record->VirtualBackgroundMyResourceDeleteAll({QStringLiteral("other")});
+        QCOMPARE(reload.count(), 0);
+        QCOMPARE(QString(obs_data_get_string(settings, "item_id")), QStringLiteral("mine"));
+        record->VirtualBackgroundMyResourceDeleteAll({QStringLiteral("other"), QStringLiteral("mine")});
+        QCOMPARE(reload.count(), 1);
+        for (const char *key : {"item_id", "file_path", "image_file_path", "thumbnail_file_path"})
+            QCOMPARE(QString(obs_data_get_string(settings, key)), QString());
+    }
+
     void editableListKeepsHiddenEntriesAndSelection()
     {
         OBSDataAutoRelease settings = obs_data_create();
