@@ -70,6 +70,28 @@ std::unique_ptr<TVCPropertiesView> typeView(obs_data_t *settings, std::function<
                                                [make](void *) { return make(); });
 }
 
+// A free-text editable list "files" holding the entries; one may be stored hidden, one selected.
+std::unique_ptr<TVCPropertiesView> editableListView(obs_data_t *settings, std::initializer_list<const char *> entries,
+                                                    int hidden, int selected)
+{
+    OBSDataArrayAutoRelease array = obs_data_array_create();
+    int i = 0;
+    for (const char *entry : entries) {
+        OBSDataAutoRelease item = obs_data_create();
+        obs_data_set_string(item, "value", entry);
+        obs_data_set_bool(item, "hidden", i == hidden);
+        obs_data_set_bool(item, "selected", i == selected);
+        obs_data_array_push_back(array, item);
+        i++;
+    }
+    obs_data_set_array(settings, "files", array);
+    return typeView(settings, [] {
+        obs_properties_t *props = obs_properties_create();
+        obs_properties_add_editable_list(props, "files", "Files", OBS_EDITABLE_LIST_TYPE_STRINGS, nullptr, nullptr);
+        return props;
+    });
+}
+
 media_frames_per_second fps(uint32_t n, uint32_t d)
 {
     return media_frames_per_second{n, d};
@@ -492,19 +514,7 @@ private slots:
         QFETCH(bool, up);
         QFETCH(QString, order);
         OBSDataAutoRelease settings = obs_data_create();
-        OBSDataArrayAutoRelease array = obs_data_array_create();
-        for (QChar c : QStringLiteral("abcde")) {
-            OBSDataAutoRelease item = obs_data_create();
-            obs_data_set_string(item, "value", QString(c).toUtf8().constData());
-            obs_data_set_bool(item, "hidden", c == QLatin1Char('e') && false);
-            obs_data_array_push_back(array, item);
-        }
-        obs_data_set_array(settings, "files", array);
-        auto view = typeView(settings, [] {
-            obs_properties_t *props = obs_properties_create();
-            obs_properties_add_editable_list(props, "files", "Files", OBS_EDITABLE_LIST_TYPE_STRINGS, nullptr, nullptr);
-            return props;
-        });
+        auto view = editableListView(settings, {"a", "b", "c", "d", "e"}, -1, -1);
         auto *list = view->GetContentWidget()->findChild<QListWidget *>(QStringLiteral("editableList"));
         QVERIFY(list);
         for (int row : selected)
@@ -554,20 +564,7 @@ private slots:
     void editableListKeepsHiddenEntriesAndSelection()
     {
         OBSDataAutoRelease settings = obs_data_create();
-        OBSDataArrayAutoRelease array = obs_data_array_create();
-        for (int i = 0; i < 3; i++) {
-            OBSDataAutoRelease item = obs_data_create();
-            obs_data_set_string(item, "value", std::to_string(i).c_str());
-            obs_data_set_bool(item, "hidden", i == 1);
-            obs_data_set_bool(item, "selected", i == 2);
-            obs_data_array_push_back(array, item);
-        }
-        obs_data_set_array(settings, "files", array);
-        auto view = typeView(settings, [] {
-            obs_properties_t *props = obs_properties_create();
-            obs_properties_add_editable_list(props, "files", "Files", OBS_EDITABLE_LIST_TYPE_STRINGS, nullptr, nullptr);
-            return props;
-        });
+        auto view = editableListView(settings, {"0", "1", "2"}, 1, 2);
         auto *list = view->GetContentWidget()->findChild<QListWidget *>(QStringLiteral("editableList"));
         QVERIFY(list->item(1)->isHidden());
         QVERIFY(list->item(2)->isSelected());
