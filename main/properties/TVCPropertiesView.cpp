@@ -83,6 +83,26 @@ TVCPropertiesView::TVCPropertiesView(OBSData settings, void *obj, PropertiesRelo
 {
 }
 
+TVCPropertiesView::TVCPropertiesView(QWidget *parent, obs_data_t *settings, obs_source_t *source,
+                                     obs_properties_t *(*reloadCallback)(const obs_source_t *),
+                                     void (*callback)(obs_source_t *, obs_data_t *), int minSize, int maxSize,
+                                     bool showFiltersBtn, bool showColorFilterPath, bool colorFilterOriginalPressed,
+                                     bool refreshProperties, TVCDpiHelper dpiHelper_, bool reloadPropertyOnInit)
+    : TVCPropertiesView(
+          parent, OBSData(settings), source,
+          reloadCallback ? PropertiesReloadCallback([reloadCallback](void *obj) {
+              return reloadCallback(static_cast<const obs_source_t *>(obj));
+          })
+                         : PropertiesReloadCallback(),
+          callback ? PropertiesUpdateCallback([callback](void *obj, obs_data_t *data) {
+              callback(static_cast<obs_source_t *>(obj), data);
+          })
+                   : PropertiesUpdateCallback(),
+          minSize, maxSize, showFiltersBtn, showColorFilterPath, colorFilterOriginalPressed, refreshProperties,
+          dpiHelper_, reloadPropertyOnInit)
+{
+}
+
 TVCPropertiesView::TVCPropertiesView(QWidget *parent, OBSData settings, const char *type,
                                      PropertiesReloadCallback reloadCallback, int minSize, int maxSize,
                                      bool showFiltersBtn, bool showColorFilterPath, bool colorFilterOriginalPressed,

@@ -55,6 +55,13 @@ public:
                       bool showColorFilterPath = true, bool colorFilterOriginalPressed = false,
                       bool refreshProperties = true, TVCDpiHelper dpiHelper = TVCDpiHelper(),
                       bool reloadPropertyOnInit = true);
+    // Object variant over a source's own calls (obs_source_properties, obs_source_update).
+    TVCPropertiesView(QWidget *parent, obs_data_t *settings, obs_source_t *source,
+                      obs_properties_t *(*reloadCallback)(const obs_source_t *),
+                      void (*callback)(obs_source_t *, obs_data_t *), int minSize = 0, int maxSize = -1,
+                      bool showFiltersBtn = false, bool showColorFilterPath = true,
+                      bool colorFilterOriginalPressed = false, bool refreshProperties = true,
+                      TVCDpiHelper dpiHelper = TVCDpiHelper(), bool reloadPropertyOnInit = true);
     // Type variant: no update function and no text-motion template object.
     TVCPropertiesView(QWidget *parent, OBSData settings, const char *type, PropertiesReloadCallback reloadCallback,
                       int minSize = 0, int maxSize = -1, bool showFiltersBtn = false, bool showColorFilterPath = true,

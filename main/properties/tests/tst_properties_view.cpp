@@ -341,10 +341,9 @@ private slots:
         OBSSourceAutoRelease filter = obs_source_create("clut_filter", "lut", nullptr, nullptr);
         obs_source_filter_add(colour, filter);
         OBSDataAutoRelease settings = obs_source_get_settings(filter);
-        TVCPropertiesView view(OBSData(settings.Get()), filter.Get(),
-                               [](void *obj) { return obs_source_properties(static_cast<obs_source_t *>(obj)); },
-                               [](void *obj, obs_data_t *data) { obs_source_update(static_cast<obs_source_t *>(obj), data); },
-                               0, -1, false, true, true);
+        // Built over the filter's own calls, as the filters window does.
+        TVCPropertiesView view(nullptr, settings, filter.Get(), obs_source_properties, obs_source_update, 0, -1, false,
+                               true, true);
         QVERIFY(view.colorFilterMode);
         QVERIFY(!view.GetContentWidget()->findChild<QPushButton *>(QStringLiteral("browse")));
         QVERIFY(!view.records.empty());
