@@ -11,6 +11,8 @@
 
 class TVCPlatformBase;
 
+#include <obs.h>
+
 class TVCPlatformApi : public QObject {
     Q_OBJECT
 
@@ -87,4 +89,7 @@ public:
 
 private:
     QList<TVCPlatformBase *> m_activePlatforms;
+    // ---- props: the usage log of a confirmed source edit (TVCPlatformApi_SourceUsage.cpp)
+public:
+    void sendSourceUsageLog(obs_source_t *source, obs_data_t *oldSettings, obs_data_t *newSettings);
 };

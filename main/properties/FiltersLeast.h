@@ -1,8 +1,12 @@
 #pragma once
-// least form until props lands: the properties view, the small list and scroll widgets and the
-// filter-type catalogue that the filters window stands on, each as little as the window needs.
+// least form until scenes lands: the row's eye toggle and the filter-type catalogue that the
+// filters window stands on, as little as the window needs. The window's properties view and
+// small widgets are this folder's own.
 
-#include "TVCDpiHelper.h"
+#include "ClearListWithItemWidgets.h"
+#include "FocusList.h"
+#include "TVCPropertiesView.h"
+#include "VScrollArea.h"
 
 #include <QBasicTimer>
 #include <QCheckBox>
@@ -20,72 +24,6 @@
 #include <vector>
 
 class QLabel;
-
-// least form until props lands: shows the object's name and holds its settings.
-class TVCPropertiesView : public QWidget {
-    Q_OBJECT
-
-public:
-    using ReloadCallback = obs_properties_t *(*)(const obs_source_t *source);
-    using UpdateCallback = void (*)(obs_source_t *source, obs_data_t *settings);
-
-    TVCPropertiesView(QWidget *parent, obs_data_t *settings, void *object, ReloadCallback reloadFn,
-                      UpdateCallback updateFn, int labelMinWidth, int labelMaxWidth, bool withFiltersButton,
-                      bool showPathProperty, bool colorFilterOriginal, bool refreshOnLoad,
-                      TVCDpiHelper dpiHelper, bool loadAtConstruction);
-
-    bool marginsFollowScrollBar = false;
-    bool updatesDeferred = false;
-    bool colorFilterOriginal = false;
-    int reloadCount = 0;
-    int colorFilterValue = -1;
-
-    obs_data_t *GetSettings() const { return settingsData; }
-    void *GetObject() const { return sourceObject; }
-
-public slots:
-    void ReloadProperties();
-    void RefreshProperties();
-    void OnColorFilterOriginalPressed(bool state);
-    void UpdateColorFilterValue(int value, bool isOriginal);
-
-signals:
-    void ColorFilterValueChanged(int value);
-    void Changed();
-
-private:
-    OBSData settingsData;
-    void *sourceObject = nullptr;
-    QLabel *label = nullptr;
-};
-
-// least form until props lands: a list widget that announces that it got keyboard focus.
-class FocusList : public QListWidget {
-    Q_OBJECT
-
-public:
-    explicit FocusList(QWidget *parent = nullptr) : QListWidget(parent) {}
-
-signals:
-    void GotFocus();
-
-protected:
-    void focusInEvent(QFocusEvent *event) override;
-};
-
-// least form until props lands: a scroll area that scrolls only vertically.
-class VScrollArea : public QScrollArea {
-    Q_OBJECT
-
-public:
-    explicit VScrollArea(QWidget *parent = nullptr);
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-};
-
-// least form until props lands: empties the list together with the widgets of its rows.
-void ClearListWithItemWidgets(QListWidget *list);
 
 // least form until scenes lands: the eye toggle of a row.
 class VisibilityCheckBox : public QCheckBox {

@@ -524,7 +524,7 @@ void TVCBasicFilters::ResetFilters()
     }
     if (!isType(filter, kVst)) {
         if (propertiesView) {
-            if (!propertiesView->updatesDeferred) {
+            if (!propertiesView->DeferUpdate()) {
                 obs_source_update(filter, nullptr);
             }
             propertiesView->marginsFollowScrollBar = true;

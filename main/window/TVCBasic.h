@@ -14,6 +14,7 @@
 #include <QMap>
 #include <QPair>
 #include <QPointer>
+#include <QSize>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QVector>
@@ -372,6 +373,19 @@ public:
     // The last update check: 0 none or failed, 1 an update exists, 2 up to date.
     int getCheckUpdateResult() const;
 
+    // ---- props (TVCBasic_Properties.cpp)
+    // Closes an open properties window of the same mode first (and stops when it stays open),
+    // then opens the window for the source; mode 1 edits the private settings.
+    Q_INVOKABLE void CreatePropertiesWindow(OBSSource source, bool newSource, QWidget *parent, int mode);
+    // Closes the open properties window when it edits that source.
+    void ClosePropertiesWindowForSource(obs_source_t *source);
+    // least form until the virtual background lands: the camera's size and its window's end.
+    void updateVirtualBgSource(OBSSource source, QSize size);
+    void onVirtualBgSourceResolutionChanged(OBSSource source, QSize previous, QSize current);
+    void onVirtualBgPropertyButtonClicked(OBSSource source, bool accepted, QSize first, QSize current);
+    // least form until the chat platforms land: whether one is present.
+    bool hasChatPlatforms() const;
+
 public slots:
     void AddSceneItem(OBSSceneItem item);
     void RemoveSceneItem(OBSSceneItem item);
@@ -656,8 +670,6 @@ public:
     static bool HasMonitoredAudio();
     static bool HasMixerHiddenSource();
     static bool HasChatSource();
-    // least form until the properties window lands: the properties window of a source.
-    void CreatePropertiesWindow(obs_source_t *source, bool newSource, QWidget *parent, int kind);
 
     // ---- browser docks and panels (main/studio-api/TVCBasic_BrowserDocks.cpp)
     // Starts the browser engine when needed, waiting behind a modal message while it starts, and
@@ -892,8 +904,6 @@ private:
     // The item just added is a scene copy's current camera: the selection stays as it is.
     bool selectDuplicatedBeautySource = false;
     QPointer<TVCRegionCapture> regionCapture;
-    // least form until the properties window lands: the open properties window.
-    QPointer<QWidget> propertiesWindow;
 
     // ---- statistics members (TVCBasic_Stats.cpp)
     friend class TVCStatsTestAccess;
@@ -917,6 +927,10 @@ private:
     QPointer<TVCBasicFilters> filters;
     // ---- mixer members (TVCBasic_Mixer.cpp)
     QPointer<QWidget> advAudio;
+    // ---- props members (TVCBasic_Properties.cpp)
+    // The open properties windows: the settings one and the private-settings one.
+    QPointer<QWidget> propertiesWindow;
+    QPointer<QWidget> privatePropertiesWindow;
 
     // ---- construction and small services (TVCBasic.cpp)
     void setupForm();

@@ -652,11 +652,3 @@ bool TVCBasic::HasChatSource()
     });
 }
 
-void TVCBasic::CreatePropertiesWindow(obs_source_t *source, bool newSource, QWidget *parent, int kind)
-{
-    // least form until the properties window lands
-    Q_UNUSED(newSource)
-    Q_UNUSED(parent)
-    Q_UNUSED(kind)
-    tvc_info(false, kMixerModule, __FILE__, __LINE__, 1, "properties window of %s", obs_source_get_name(source));
-}

@@ -51,11 +51,11 @@ QString tvc_get_service_value(const QString &key)
 
 namespace TVCNetUrlValues {
 QString TVC_PC_HMAC_KEY_ACT() { return settingOf("GatewayKey"); }
-QString TALVO_API_BASE_ACT() { return settingOf("TalvoApiBaseUrl"); }
-QString TVC_RTMP_ADD_ACT() { return settingOf("RtmpAddUrl"); }
-QString TVC_RTMP_LIST_ACT() { return settingOf("RtmpListUrl"); }
-QString TVC_RTMP_MODIFY_ACT() { return settingOf("RtmpModifyUrl"); }
-QString TVC_RTMP_DELETE_ACT() { return settingOf("RtmpDeleteUrl"); }
+QString TALVO_API_BASE_ACT() { return settingOf("TALVO_API_BASE_ACT"); }
+QString TVC_RTMP_ADD_ACT() { return settingOf("TVC_RTMP_ADD_ACT"); }
+QString TVC_RTMP_LIST_ACT() { return settingOf("TVC_RTMP_LIST_ACT"); }
+QString TVC_RTMP_MODIFY_ACT() { return settingOf("TVC_RTMP_MODIFY_ACT"); }
+QString TVC_RTMP_DELETE_ACT() { return settingOf("TVC_RTMP_DELETE_ACT"); }
 QString TWITCH_CLIENT_ID_ACT() { return settingOf("TwitchClientId"); }
 QString YOUTUBE_CLIENT_ID_ACT() { return settingOf("YoutubeClientId"); }
 QString YOUTUBE_CLIENT_KEY_ACT() { return settingOf("YoutubeClientKey"); }

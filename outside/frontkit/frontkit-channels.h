@@ -26,11 +26,11 @@ FRONTKIT_API QString tvc_get_service_value(const QString &key);
 // Templates: "%1" is the API host (the second text of tvc_get_varno_connection), "%2" an rtmpSeq.
 namespace TVCNetUrlValues {
 FRONTKIT_API QString TVC_PC_HMAC_KEY_ACT();    // GatewayKey
-FRONTKIT_API QString TALVO_API_BASE_ACT();     // TalvoApiBaseUrl
-FRONTKIT_API QString TVC_RTMP_ADD_ACT();       // RtmpAddUrl
-FRONTKIT_API QString TVC_RTMP_LIST_ACT();      // RtmpListUrl
-FRONTKIT_API QString TVC_RTMP_MODIFY_ACT();    // RtmpModifyUrl
-FRONTKIT_API QString TVC_RTMP_DELETE_ACT();    // RtmpDeleteUrl
+FRONTKIT_API QString TALVO_API_BASE_ACT();     // each key is the constant's own name
+FRONTKIT_API QString TVC_RTMP_ADD_ACT();
+FRONTKIT_API QString TVC_RTMP_LIST_ACT();
+FRONTKIT_API QString TVC_RTMP_MODIFY_ACT();
+FRONTKIT_API QString TVC_RTMP_DELETE_ACT();
 FRONTKIT_API QString TWITCH_CLIENT_ID_ACT();   // TwitchClientId
 FRONTKIT_API QString YOUTUBE_CLIENT_ID_ACT();  // YoutubeClientId
 FRONTKIT_API QString YOUTUBE_CLIENT_KEY_ACT(); // YoutubeClientKey

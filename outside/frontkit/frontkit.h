@@ -90,3 +90,4 @@ FRONTKIT_API OBSDataAutoRelease tvc_get_source_setting(obs_source_t *source);
 #include "frontkit-outputs.h"
 #include "frontkit-filters.h"
 #include "frontkit-channels.h"
+#include "frontkit-properties.h"

@@ -35,10 +35,10 @@ inline void startChannelSession(const QString &apiHost, const QString &token = k
     tvc_register_varno_connection([apiHost] { return Connection{QString(), apiHost, QString(), QString()}; });
     QSettings settings(tvc_get_talvo_subpath(QStringLiteral("services.ini")), QSettings::IniFormat);
     settings.setValue("Services/GatewayKey", QString::fromLatin1(key));
-    settings.setValue("Services/RtmpAddUrl", QStringLiteral("%1") + path);
-    settings.setValue("Services/RtmpListUrl", QStringLiteral("%1") + path);
-    settings.setValue("Services/RtmpModifyUrl", QStringLiteral("%1") + path + QStringLiteral("/%2"));
-    settings.setValue("Services/RtmpDeleteUrl", QStringLiteral("%1") + path + QStringLiteral("/%2"));
+    settings.setValue("Services/TVC_RTMP_ADD_ACT", QStringLiteral("%1") + path);
+    settings.setValue("Services/TVC_RTMP_LIST_ACT", QStringLiteral("%1") + path);
+    settings.setValue("Services/TVC_RTMP_MODIFY_ACT", QStringLiteral("%1") + path + QStringLiteral("/%2"));
+    settings.setValue("Services/TVC_RTMP_DELETE_ACT", QStringLiteral("%1") + path + QStringLiteral("/%2"));
     settings.sync();
 }
 

@@ -1,0 +1,190 @@
+#pragma once
+// The generic properties editor: turns a libobs property list into a form, one row per visible
+// property, and writes every edit back into the settings it was given. A change runs the step
+// log, the write, then the owner's update, Changed() and, when libobs reports the list changed,
+// a queued rebuild that keeps the scroll position and the focus.
+
+#include "VScrollArea.h"
+
+#include "TVCDpiHelper.h"
+
+#include <QFontDatabase>
+#include <QPointer>
+#include <QString>
+
+#include <obs.hpp>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QBoxLayout;
+class QFormLayout;
+class QLabel;
+class QLayout;
+class QSpinBox;
+class QWidget;
+class TVCCommonScrollBar;
+class WidgetInfo;
+class ITextMotionTemplateHelper;
+
+// Object variant: called with the object's address. Type variant: called with the type id text.
+using PropertiesReloadCallback = std::function<obs_properties_t *(void *obj)>;
+using PropertiesUpdateCallback = std::function<void(void *obj, obs_data_t *settings)>;
+
+// Text of a translation key of the application; the key itself without an entry.
+QString LookupText(const char *key);
+
+class TVCPropertiesView : public VScrollArea {
+    Q_OBJECT
+    friend class WidgetInfo;
+    friend class tst_properties_view;
+    friend class tst_basic_properties;
+    friend class tst_properties_window;
+
+public:
+    // Object variant.
+    TVCPropertiesView(QWidget *parent, OBSData settings, void *obj, PropertiesReloadCallback reloadCallback,
+                      PropertiesUpdateCallback callback, int minSize = 0, int maxSize = -1, bool showFiltersBtn = false,
+                      bool showColorFilterPath = true, bool colorFilterOriginalPressed = false,
+                      bool refreshProperties = true, TVCDpiHelper dpiHelper = TVCDpiHelper(),
+                      bool reloadPropertyOnInit = true);
+    TVCPropertiesView(OBSData settings, void *obj, PropertiesReloadCallback reloadCallback,
+                      PropertiesUpdateCallback callback, int minSize = 0, int maxSize = -1, bool showFiltersBtn = false,
+                      bool showColorFilterPath = true, bool colorFilterOriginalPressed = false,
+                      bool refreshProperties = true, TVCDpiHelper dpiHelper = TVCDpiHelper(),
+                      bool reloadPropertyOnInit = true);
+    // Object variant over a source's own calls (obs_source_properties, obs_source_update).
+    TVCPropertiesView(QWidget *parent, obs_data_t *settings, obs_source_t *source,
+                      obs_properties_t *(*reloadCallback)(const obs_source_t *),
+                      void (*callback)(obs_source_t *, obs_data_t *), int minSize = 0, int maxSize = -1,
+                      bool showFiltersBtn = false, bool showColorFilterPath = true,
+                      bool colorFilterOriginalPressed = false, bool refreshProperties = true,
+                      TVCDpiHelper dpiHelper = TVCDpiHelper(), bool reloadPropertyOnInit = true);
+    // Type variant: no update function and no text-motion template object.
+    TVCPropertiesView(QWidget *parent, OBSData settings, const char *type, PropertiesReloadCallback reloadCallback,
+                      int minSize = 0, int maxSize = -1, bool showFiltersBtn = false, bool showColorFilterPath = true,
+                      bool colorFilterOriginalPressed = false, bool refreshProperties = true,
+                      TVCDpiHelper dpiHelper = TVCDpiHelper(), bool reloadPropertyOnInit = true);
+    TVCPropertiesView(OBSData settings, const char *type, PropertiesReloadCallback reloadCallback, int minSize = 0,
+                      int maxSize = -1, bool showFiltersBtn = false, bool showColorFilterPath = true,
+                      bool colorFilterOriginalPressed = false, bool refreshProperties = true,
+                      TVCDpiHelper dpiHelper = TVCDpiHelper(), bool reloadPropertyOnInit = true);
+    ~TVCPropertiesView() override;
+
+    virtual bool VirtualBackgroundFlag();
+
+    void LoadProperties(bool refresh);
+    // Rebuilds every widget from the current list; contentCallback sees the new content first.
+    void RefreshProperties(std::function<void(QWidget *)> contentCallback, bool dpiUpdate);
+    // The kind dispatcher, with the label, focus and spacing rules.
+    void AddProperty(obs_property_t *property, QLayout *layout);
+    QWidget *RegisterControl(obs_property_t *property, QObject *control, const char *signal);
+    void AddRowSpacing(int kind, QFormLayout *layout);
+    void AfterPropertyChange(obs_property_t *property);
+    void ApplyColor(const QString &name, const QColor &color);
+    // The shown source (none in the type variant or once it is gone) and its id.
+    OBSSource GetSource(const char **id = nullptr) const;
+    const char *GetSourceId() const;
+    // Records the shown text of every list under "<name>_selected_name".
+    void StoreListSelectedNames();
+
+    obs_data_t *GetSettings() const { return settingsData; }
+    void *GetSourceObject() const { return sourceObject; }
+    bool DeferUpdate() const { return updatesDeferred; }
+    const PropertiesUpdateCallback &UpdateCallback() const { return updateFn; }
+    QWidget *GetContentWidget() const { return contentWidget; }
+
+    // Owner switches, set right after construction.
+    bool trackCameraResolution = false;
+    bool marginsFollowScrollBar = false;
+    bool limitContentWidth = false;
+    // Set when the camera resolution's text changes; read by the properties window.
+    bool resolutionEdited = false;
+
+signals:
+    void PropertiesResized();
+    void Changed();
+    void PropertiesRefreshed();
+    void OpenFilters();
+    void ColorFilterValueChanged(int value);
+    void OpenStickers();
+    void OpenMusicButtonClicked(OBSSource source);
+    void okButtonControl(bool enable);
+    void reloadOldSettings();
+
+public slots:
+    void ReloadProperties();
+    virtual void RefreshProperties();
+    void SignalChanged();
+    void OnColorFilterOriginalPressed(bool state);
+    void OnIntValueChanged(int value);
+    void UpdateColorFilterValue(int value, bool isOriginal);
+    void OnShowScrollBar(bool isShow);
+    void OnOpenMusicButtonClicked(OBSSource source);
+    void OnVirtualBackgroundResourceOpenFilter();
+    void PropertyUpdateNotify(QString name);
+    void ResetProperties(obs_properties_t *newProperties);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+    // Stock kinds.
+    QWidget *AddBoolProperty(obs_property_t *prop, QFormLayout *layout, bool variant);
+    void AddBoolGroupProperty(obs_property_t *prop, QFormLayout *layout);
+    void AddIntProperty(obs_property_t *prop, QFormLayout *layout, QLabel *&label);
+    void AddFloatProperty(obs_property_t *prop, QFormLayout *layout, QLabel *&label);
+    QWidget *AddTextProperty(obs_property_t *prop, QFormLayout *layout, QLabel *&label);
+    void AddPathProperty(obs_property_t *prop, QFormLayout *layout, QLabel *&label);
+    QWidget *AddListProperty(obs_property_t *prop, bool &warning);
+    void AddColorProperty(obs_property_t *prop, QFormLayout *layout, QLabel *&label);
+    QWidget *AddButtonProperty(obs_property_t *prop, QFormLayout *layout);
+    void AddFontProperty(obs_property_t *prop, QFormLayout *layout, QLabel *&label);
+    void AddGroupProperty(obs_property_t *prop, QFormLayout *layout);
+    void AddEditableListProperty(obs_property_t *prop, QFormLayout *layout, QLabel *&label);
+    void AddFrameRateProperty(obs_property_t *prop, bool &warning, QFormLayout *layout, QLabel *&label);
+    void SetTimerEditPalette(QWidget *edit);
+
+    // The maker kinds' widgets come with their own views; until then each adds no row.
+    void AddMakerKindProperty(obs_property_t *prop, int kind);
+
+    void BuildContent();
+    void ApplyContentMargins(const char *id);
+    void AddFiltersButton(bool noProperty, QFormLayout *layout, const char *id);
+
+    QWidget *contentWidget = nullptr;
+    obs_properties_t *propertyList = nullptr;
+    OBSData settingsData;
+    void *sourceObject = nullptr;
+    std::string typeId;
+    PropertiesReloadCallback reloadFn;
+    PropertiesUpdateCallback updateFn;
+    int labelMinWidth = 0;
+    int labelMaxWidth = -1;
+    std::string refocusName;
+    QPointer<QWidget> refocusWidget;
+    bool updatesDeferred = false;
+    int previousKind = 0;
+    bool withFiltersButton = false;
+    bool showPathProperty = true;
+    bool colorFilterMode = false;
+    bool colorFilterOriginal = false;
+    QPointer<QWidget> colorFilterSlider;
+    QPointer<QSpinBox> colorFilterSpinBox;
+    WidgetInfo *colorFilterRecord = nullptr;
+    QPointer<TVCCommonScrollBar> commonScrollBar;
+    ITextMotionTemplateHelper *textMotionHelper = nullptr;
+    QFontDatabase fontDatabase;
+    bool templateRebuildPending = true;
+    bool templateTabChosen = false;
+    QList<QPointer<QWidget>> textMotionLabels;
+    QList<QPointer<QWidget>> imageButtons;
+    std::vector<std::shared_ptr<WidgetInfo>> records;
+    TVCDpiHelper dpiHelper;
+
+private:
+    void init(OBSData settings, int minSize, int maxSize, bool showFiltersBtn, bool showColorFilterPath,
+              bool colorFilterOriginalPressed, bool refreshProperties, bool reloadPropertyOnInit);
+    bool dpiRegistered = false;
+};

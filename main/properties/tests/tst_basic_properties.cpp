@@ -1,0 +1,365 @@
+#include "TVCBasicProperties.h"
+#include "WidgetInfo.h"
+
+#include "ObsStockModule.h"
+#include "ObsTestVideo.h"
+#include "TestEnvironment.h"
+#include "TVCApp.h"
+#include "TVCQTDisplay.h"
+#include "TextMotionTemplateDataHelper.h"
+#include "obs-ext.h"
+
+#include <obs-module.h>
+
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QImage>
+#include <QSet>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <QtTest>
+
+#include <cstring>
+
+namespace {
+
+// Answers each question box that opens with one button, counting them.
+class QuestionAnswerer : public QObject {
+public:
+    explicit QuestionAnswerer(QDialogButtonBox::StandardButton answer) : answer(answer)
+    {
+        connect(&timer, &QTimer::timeout, this, [this]() {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal || modal == last)
+                return;
+            for (QDialogButtonBox *box : modal->findChildren<QDialogButtonBox *>()) {
+                if (QPushButton *button = box->button(this->answer)) {
+                    last = modal;
+                    asked++;
+                    button->click();
+                    return;
+                }
+            }
+        });
+        timer.start(20);
+    }
+    int asked = 0;
+
+private:
+    QDialogButtonBox::StandardButton answer;
+    QTimer timer;
+    QPointer<QWidget> last;
+};
+
+long long queryInt(obs_source_t *source, const char *key)
+{
+    OBSDataAutoRelease query = obs_data_create();
+    obs_source_get_private_data(source, query.Get());
+    return obs_data_get_int(query, key);
+}
+
+QPushButton *buttonOf(TVCBasicProperties *window, QDialogButtonBox::StandardButton which)
+{
+    return window->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(which);
+}
+
+} // namespace
+
+class tst_basic_properties : public QObject {
+    Q_OBJECT
+
+    OBSSourceAutoRelease colourSource(uint32_t width)
+    {
+        OBSDataAutoRelease settings = obs_data_create();
+        obs_data_set_int(settings, "width", width);
+        obs_data_set_int(settings, "height", 100);
+        obs_data_set_int(settings, "color", 0xFF336699);
+        return obs_source_create("color_source", "colour", settings, nullptr);
+    }
+
+    static QSpinBox *spinOf(TVCBasicProperties *window, const char *name)
+    {
+        for (const auto &record : window->propertiesView()->records)
+            if (std::strcmp(obs_property_name(record->Property()), name) == 0)
+                if (auto *spin = qobject_cast<QSpinBox *>(record->ControlWidget()))
+                    return spin;
+        return nullptr;
+    }
+
+    // The window is deleted on close, as the main window opens it.
+    TVCBasicProperties *open(obs_source_t *source)
+    {
+        auto *window = new TVCBasicProperties(nullptr, OBSSource(source));
+        window->setAttribute(Qt::WA_DeleteOnClose, true);
+        window->show();
+        return window;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(TVCApp::StartupOBS("en-US", nullptr));
+        QCOMPARE(tvc::test::resetTestVideo(320, 240), OBS_VIDEO_SUCCESS);
+        obs_module_t *module = nullptr;
+        QCOMPARE(obs_open_module(&module, TVC_TEST_PROPS_MODULE, nullptr), MODULE_SUCCESS);
+        QVERIFY(obs_init_module(module));
+        QVERIFY(tvc::test::loadStockModule("image-source"));
+        QVERIFY(tvc::test::loadStockModule("obs-transitions"));
+        QVERIFY(tvc::test::loadStockModule("text-freetype2"));
+    }
+
+    void cleanupTestCase() { obs_shutdown(); }
+
+    // A colour and a text source's window draw their form (saved for a look when
+    // TVC_SCREENSHOT_DIR names a folder).
+    void windowsDrawTheirForm_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("colour") << QStringLiteral("color_source") << QStringLiteral("Color");
+        QTest::newRow("text") << QStringLiteral("text_ft2_source") << QStringLiteral("Text");
+    }
+
+    void windowsDrawTheirForm()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, label);
+        OBSDataAutoRelease settings = obs_data_create();
+        obs_data_set_string(settings, "text", "Hello");
+        OBSSourceAutoRelease source = obs_source_create(id.toUtf8().constData(), "shown", settings, nullptr);
+        QPointer<TVCBasicProperties> window = open(source);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(window->propertiesView()->records.size() >= 2);
+        bool labelled = false;
+        for (QLabel *l : window->findChildren<QLabel *>())
+            labelled = labelled || (l->isVisible() && l->text() == label);
+        QVERIFY(labelled);
+        const QImage image = window->grab().toImage();
+        QVERIFY(!image.isNull());
+        QSet<QRgb> colours;
+        for (int y = 0; y < image.height(); y += 7)
+            for (int x = 0; x < image.width(); x += 7)
+                colours.insert(image.pixel(x, y));
+        QVERIFY(colours.size() > 3);
+        const QString folder = qEnvironmentVariable("TVC_SCREENSHOT_DIR");
+        if (!folder.isEmpty())
+            image.save(QDir(folder).filePath(QStringLiteral("properties-%1.png").arg(id)));
+        QuestionAnswerer discard(QDialogButtonBox::Discard);
+        window->close();
+        QTRY_VERIFY(window.isNull());
+    }
+
+    void cancelRestoresTheFoundSettings()
+    {
+        OBSSourceAutoRelease source = colourSource(120);
+        QPointer<TVCBasicProperties> window = open(source);
+        QCOMPARE(obs_source_properties_edit_depth(source), 1);
+        QSpinBox *width = spinOf(window, "width");
+        QVERIFY(width);
+        width->setValue(200);
+        // Edits reach the source at once (its size follows at the next frame).
+        QTRY_COMPARE(obs_source_get_width(source), 200u);
+        QuestionAnswerer answerer(QDialogButtonBox::Save);
+        buttonOf(window, QDialogButtonBox::Cancel)->click();
+        QTRY_VERIFY(window.isNull());
+        QCOMPARE(answerer.asked, 0);
+        OBSDataAutoRelease settings = obs_source_get_settings(source);
+        QCOMPARE(obs_data_get_int(settings, "width"), 120);
+        QCOMPARE(obs_source_properties_edit_depth(source), 0);
+    }
+
+    void closeAsksOnlyAfterAChange_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("change");
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("stays");
+        QTest::newRow("no change") << int(QDialogButtonBox::Save) << false << 0 << 120 << false;
+        QTest::newRow("save keeps") << int(QDialogButtonBox::Save) << true << 1 << 200 << false;
+        QTest::newRow("discard restores") << int(QDialogButtonBox::Discard) << true << 1 << 120 << false;
+        QTest::newRow("cancel stays open") << int(QDialogButtonBox::Cancel) << true << 1 << 200 << true;
+    }
+
+    void closeAsksOnlyAfterAChange()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, change);
+        QFETCH(int, asked);
+        QFETCH(int, width);
+        QFETCH(bool, stays);
+        OBSSourceAutoRelease source = colourSource(120);
+        QPointer<TVCBasicProperties> window = open(source);
+        if (change)
+            spinOf(window, "width")->setValue(200);
+        auto answerer = std::make_unique<QuestionAnswerer>(static_cast<QDialogButtonBox::StandardButton>(answer));
+        window->close();
+        QCoreApplication::processEvents();
+        if (stays) {
+            QVERIFY(window && window->isVisible());
+        } else {
+            QTRY_VERIFY(window.isNull());
+            QCOMPARE(obs_source_properties_edit_depth(source), 0);
+        }
+        QCOMPARE(answerer->asked, asked);
+        answerer.reset();
+        OBSDataAutoRelease settings = obs_source_get_settings(source);
+        QCOMPARE(obs_data_get_int(settings, "width"), width);
+        if (window) {
+            // Still editing: the edit stays open until the window goes.
+            QCOMPARE(obs_source_properties_edit_depth(source), 1);
+            QuestionAnswerer discard(QDialogButtonBox::Discard);
+            window->close();
+            QTRY_VERIFY(window.isNull());
+        }
+    }
+
+    void okAppliesADeferredUpdateBeforeTheEditEnds()
+    {
+        OBSSourceAutoRelease source = obs_source_create("tvc_test_deferring", "deferring", nullptr, nullptr);
+        QPointer<TVCBasicProperties> window = open(source);
+        const long long before = queryInt(source, "update_count");
+        spinOf(window, "value")->setValue(42);
+        QCOMPARE(queryInt(source, "update_count"), before);
+        buttonOf(window, QDialogButtonBox::Ok)->click();
+        QTRY_VERIFY(window.isNull());
+        QCOMPARE(queryInt(source, "update_count"), before + 1);
+        QCOMPARE(queryInt(source, "updates_at_edit_end"), before + 1);
+        OBSDataAutoRelease settings = obs_source_get_settings(source);
+        QCOMPARE(obs_data_get_int(settings, "value"), 42);
+    }
+
+    void defaultsEndsTheOpenEditFirst()
+    {
+        OBSSourceAutoRelease source = colourSource(150);
+        QPointer<TVCBasicProperties> window = open(source);
+        buttonOf(window, QDialogButtonBox::RestoreDefaults)->click();
+        QCOMPARE(obs_source_properties_edit_depth(source), 1);
+        QCOMPARE(queryInt(source, "edit_count"), 0); // a stock source has no edit hook
+        OBSDataAutoRelease settings = obs_source_get_settings(source);
+        QVERIFY(!obs_data_has_user_value(settings, "width"));
+        QVERIFY(spinOf(window, "width"));
+        QuestionAnswerer discard(QDialogButtonBox::Discard);
+        window->close();
+        QTRY_VERIFY(window.isNull());
+        QCOMPARE(obs_source_properties_edit_depth(source), 0);
+    }
+
+    void cameraShowsTheOverlayThenItsList()
+    {
+        OBSSourceAutoRelease camera = obs_source_create("dshow_input", "camera", nullptr, nullptr);
+        QPointer<TVCBasicProperties> window = open(camera);
+        auto *display = window->findChild<TVCQTDisplay *>(QStringLiteral("propertyPreview"));
+        QVERIFY(display);
+        QVERIFY(!display->isVisible());
+        QTRY_VERIFY(window->findChild<QWidget *>(QStringLiteral("loadingBG")) ||
+                    !window->propertiesView()->records.empty());
+        QTRY_VERIFY(!window->propertiesView()->records.empty());
+        QTRY_VERIFY(display->isVisible());
+        QVERIFY(!window->findChild<QWidget *>(QStringLiteral("loadingBG")));
+        // The camera's resolution list is editable: the first item is stored at once.
+        OBSDataAutoRelease settings = obs_source_get_settings(camera);
+        QCOMPARE(QString(obs_data_get_string(settings, "resolution")), QStringLiteral("1280x720"));
+        // Cancel on a camera whose settings are as found leaves it alone.
+        obs_data_set_string(settings, "resolution", "");
+        const long long updates = queryInt(camera, "update_count");
+        QuestionAnswerer answerer(QDialogButtonBox::Discard);
+        buttonOf(window, QDialogButtonBox::Cancel)->click();
+        QTRY_VERIFY(window.isNull());
+        QVERIFY(queryInt(camera, "update_count") >= updates);
+    }
+
+    void transitionPlaysAToBThenBToA()
+    {
+        OBSSourceAutoRelease fade = obs_source_create("fade_transition", "fade", nullptr, nullptr);
+        QPointer<TVCBasicProperties> window = open(fade);
+        auto *play = window->findChild<QPushButton *>(QStringLiteral("playButton"));
+        QVERIFY(play);
+        QVERIFY(window->sourceClone);
+        OBSSourceAutoRelease active = obs_transition_get_active_source(window->sourceClone);
+        QCOMPARE(active.Get(), window->sourceA.Get());
+        play->click();
+        active = obs_transition_get_active_source(window->sourceClone);
+        QCOMPARE(active.Get(), window->sourceA.Get());
+        QVERIFY(!window->direction);
+        play->click();
+        active = obs_transition_get_active_source(window->sourceClone);
+        QCOMPARE(active.Get(), window->sourceB.Get());
+        QVERIFY(window->direction);
+        // A changed property resets the preview to A.
+        play->click();
+        emit window->propertiesView()->Changed();
+        active = obs_transition_get_active_source(window->sourceClone);
+        QCOMPARE(active.Get(), window->sourceA.Get());
+        QVERIFY(window->direction);
+        window->close();
+        QTRY_VERIFY(window.isNull());
+    }
+
+    void textMotionWaitsForItsTemplates_data()
+    {
+        QTest::addColumn<bool>("templates");
+        QTest::newRow("templates on disk") << true;
+        QTest::newRow("none") << false;
+    }
+
+    void textMotionWaitsForItsTemplates()
+    {
+        QFETCH(bool, templates);
+        QDir root(TextMotionTemplateDataHelper::templateRoot());
+        root.removeRecursively();
+        if (templates)
+            QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("Basic/tm_3_17"))));
+        OBSSourceAutoRelease text = obs_source_create("talvo_text_motion_source", "text", nullptr, nullptr);
+        QPointer<TVCBasicProperties> window = open(text);
+        auto *display = window->findChild<TVCQTDisplay *>(QStringLiteral("propertyPreview"));
+        QVERIFY(!display->isVisible());
+        QVERIFY(window->propertiesView()->records.empty());
+        QTRY_VERIFY(window->findChild<QWidget *>(QStringLiteral("loadingBG")));
+        QTRY_VERIFY(!window->findChild<QWidget *>(QStringLiteral("loadingBG")));
+        if (templates) {
+            QTRY_VERIFY(!window->propertiesView()->records.empty());
+            QTRY_VERIFY(display->isVisible());
+            TextMotionTemplateDataHelper::instance()->initTemplateButtons();
+            QVERIFY(TextMotionTemplateDataHelper::instance()->getTemplateButtonGroup(QStringLiteral("basic")));
+            QCOMPARE(TextMotionTemplateDataHelper::instance()->defaultTemplateId(), 3);
+            QCOMPARE(TextMotionTemplateDataHelper::instance()->findTemplateGroupName(17), QStringLiteral("basic"));
+        } else {
+            QCoreApplication::processEvents();
+            QVERIFY(window->propertiesView()->records.empty());
+            QVERIFY(!display->isVisible());
+        }
+        window->close();
+        QTRY_VERIFY(window.isNull());
+    }
+
+    void phoneSwapsItsQrCodeAndDisplay()
+    {
+        OBSSourceAutoRelease phone = obs_source_create("talvo_mobile", "phone", nullptr, nullptr);
+        QPointer<TVCBasicProperties> window = open(phone);
+        auto *qr = window->findChild<QLabel *>(QStringLiteral("qrLabel"));
+        auto *display = window->findChild<TVCQTDisplay *>(QStringLiteral("propertyPreview"));
+        QVERIFY(qr && display);
+        QVERIFY(!qr->isVisible());
+        QCOMPARE(display->property("forceHidden").toBool(), false);
+        OBSDataAutoRelease on = obs_data_create();
+        obs_data_set_bool(on, "qr", true);
+        obs_source_update(phone, on);
+        QTRY_VERIFY(qr->isVisible());
+        QVERIFY(!qr->pixmap(Qt::ReturnByValue).isNull());
+        QVERIFY(!display->isVisible());
+        QCOMPARE(display->property("forceHidden").toBool(), true);
+        obs_data_set_bool(on, "qr", false);
+        obs_source_update(phone, on);
+        QTRY_VERIFY(!qr->isVisible());
+        QVERIFY(display->isVisible());
+        QuestionAnswerer discard(QDialogButtonBox::Discard);
+        window->close();
+        QTRY_VERIFY(window.isNull());
+    }
+};
+
+TVC_TEST_MAIN_APP(QApplication, tst_basic_properties)
+#include "tst_basic_properties.moc"

@@ -1,0 +1,7 @@
+#include "TextMotionRemoteDataHandler.h"
+
+TextMotionRemoteDataHandler *TextMotionRemoteDataHandler::instance()
+{
+    static TextMotionRemoteDataHandler handler;
+    return &handler;
+}

@@ -1,0 +1,77 @@
+#include "TVCBasic.h"
+
+#include "TVCBasicProperties.h"
+
+#include "TVCDpiHelper.h"
+#include "tracelog.h"
+
+namespace {
+const char kPropertiesModule[] = "main/property";
+} // namespace
+
+void TVCBasic::CreatePropertiesWindow(OBSSource source, bool newSource, QWidget *parent, int mode)
+{
+    if (!source)
+        return;
+    const bool privateMode = mode == 1;
+    QPointer<QWidget> &slot = privateMode ? privatePropertiesWindow : propertiesWindow;
+    if (slot) {
+        // A window with unsaved edits may ask first and stay open: then no new window.
+        if (!slot->close())
+            return;
+        if (slot)
+            delete slot.data();
+    }
+    auto *window = new TVCBasicProperties(parent ? parent : this, source, newSource ? 1 : 0, privateMode, !privateMode);
+    TVCDpiHelper::dpiDynamicUpdateBeforeFirstShow(TVCDpiHelper::getDpi(parent ? parent : this), window);
+    if (privateMode)
+        window->setWindowTitle(tr("VirtualBackground.ChromaKey.Settings.Caption"));
+    window->setAttribute(Qt::WA_DeleteOnClose, true);
+    connect(window, &TVCBasicProperties::OpenFilters, this, [this](OBSSource filtered) { OpenFiltersWindow(filtered); });
+    connect(window, &TVCBasicProperties::OpenStickers, this, [](OBSSource) {});
+    connect(window, &TVCBasicProperties::OpenMusicButtonClicked, this, []() {});
+    connect(window, &TVCBasicProperties::AboutToClose, this, [this, window]() {
+        if (propertiesWindow == window)
+            propertiesWindow.clear();
+        if (privatePropertiesWindow == window)
+            privatePropertiesWindow.clear();
+    });
+    slot = window;
+    window->show();
+}
+
+void TVCBasic::ClosePropertiesWindowForSource(obs_source_t *source)
+{
+    for (QPointer<QWidget> *slot : {&propertiesWindow, &privatePropertiesWindow}) {
+        auto *window = qobject_cast<TVCBasicProperties *>(slot->data());
+        if (window && window->GetSource() == source)
+            window->close();
+    }
+}
+
+void TVCBasic::updateVirtualBgSource(OBSSource source, QSize size)
+{
+    // least form until the virtual background lands
+    tvc_info(false, kPropertiesModule, __FILE__, __LINE__, 3, "camera %s is %dx%d", obs_source_get_name(source),
+             size.width(), size.height());
+}
+
+void TVCBasic::onVirtualBgSourceResolutionChanged(OBSSource source, QSize previous, QSize current)
+{
+    // least form until the virtual background lands
+    tvc_info(false, kPropertiesModule, __FILE__, __LINE__, 5, "camera %s went from %dx%d to %dx%d",
+             obs_source_get_name(source), previous.width(), previous.height(), current.width(), current.height());
+}
+
+void TVCBasic::onVirtualBgPropertyButtonClicked(OBSSource source, bool accepted, QSize, QSize)
+{
+    // least form until the virtual background lands
+    tvc_info(false, kPropertiesModule, __FILE__, __LINE__, 2, "camera %s properties ended, accepted %d",
+             obs_source_get_name(source), accepted ? 1 : 0);
+}
+
+bool TVCBasic::hasChatPlatforms() const
+{
+    // least form until the chat platforms land
+    return false;
+}
