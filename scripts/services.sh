@@ -134,11 +134,6 @@ tvc_seed_user_cache() {
             profileThumbnailUrl "" authType "talvo" token "$token" authStatusCode "ACTIVE" \
             hashedUserCode "$code" NEO_SES "NEO_SES=$token" NEO_CHK "$check" >"$folder/cache")
     fi
-    # The record as the account's least form reads it.
-    if [ ! -s "$folder/userInfo.json" ]; then
-        (umask 077; printf '{"email":"%s","nickname":"%s","userCode":"%s","authType":"talvo","token":"%s","hashedUserCode":"%s","neoSes":"NEO_SES=%s"}\n' \
-            "$TVC_SERVICES_EMAIL" "$nickname" "$code" "$token" "$code" "$token" >"$folder/userInfo.json")
-    fi
 }
 
 tvc_start_nginx() {

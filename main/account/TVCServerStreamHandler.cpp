@@ -3,7 +3,8 @@
 #include "TVCChannelDataAPI.h"
 #include "TVCPlatformApi.h"
 #include "TVCPlatformTalvo.h"
-#include "TVCPolicyHelpers_p.h"
+#include "ChannelCommonFunctions.h"
+#include "account-helpers.h"
 #include "TVCSyncServerManager.h"
 #include "TVCVarnoData.h"
 #include "channel-data.h"
@@ -20,7 +21,6 @@
 
 #include <mutex>
 
-using namespace tvc_policy;
 
 namespace {
 
@@ -73,7 +73,7 @@ bool putInPlace(const QString &path, const char *dirFailed, const char *openFail
         return false;
     }
     const QString builtIn =
-        findFileInDir(channel_data::defaultSourcePath, QRegularExpression::escape(target.fileName()));
+        ChannelData::findFileInDir(channel_data::defaultSourcePath, QRegularExpression::escape(target.fileName()));
     QFile source(builtIn);
     if (builtIn.isEmpty() || !source.open(QIODevice::ReadOnly)) {
         POLICY_LOG(TVC_LOG_INFO, "%s", openFailed);
@@ -95,7 +95,7 @@ bool putInPlace(const QString &path, const char *dirFailed, const char *openFail
 
 QString builtInPolicy(const char *pattern)
 {
-    return findFileInDir(channel_data::defaultSourcePath, QLatin1String(pattern));
+    return ChannelData::findFileInDir(channel_data::defaultSourcePath, QLatin1String(pattern));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "TVCSyncServerManager.h"
 
-#include "TVCPolicyHelpers_p.h"
+#include "ChannelCommonFunctions.h"
+#include "account-helpers.h"
 #include "TVCResCommonFuns.h"
 #include "channel-data.h"
 #include "frontkit-callbacks.h"
@@ -15,7 +16,6 @@
 
 #include <mutex>
 
-using namespace tvc_policy;
 
 namespace {
 
@@ -58,7 +58,7 @@ const QString kPolicyFolder = QStringLiteral("library_policy_pc");
 QByteArray readLibraryFile(const QString &name)
 {
     QByteArray data;
-    readFileData(data, libraryPath(kPolicyFolder + QLatin1Char('/') + name));
+    tvc_read_file_data(data, libraryPath(kPolicyFolder + QLatin1Char('/') + name));
     return data;
 }
 
@@ -73,7 +73,7 @@ QMap<QString, QVariantMap> tableByName(const QByteArray &data, const QString &ke
 {
     QMap<QString, QVariantMap> table;
     QVariantList list;
-    bytesFindList(data, key, list);
+    tvc_json_bytes_find_list(data, key, list);
     for (const QVariant &element : qAsConst(list)) {
         QVariantMap map = element.toMap();
         const QString name = map.take(QStringLiteral("name")).toString();
@@ -169,7 +169,7 @@ void TVCSyncServerManager::downloadMissing(const QString &url)
 bool TVCSyncServerManager::loadOutroPolicyFile(const QString &path)
 {
     QByteArray data;
-    readFileData(data, path);
+    tvc_read_file_data(data, path);
     if (data.isEmpty())
         return false;
     const QString region = tvc_get_gcc_data() == QLatin1String("KR") ? QStringLiteral("kr") : QStringLiteral("en");
@@ -178,10 +178,10 @@ bool TVCSyncServerManager::loadOutroPolicyFile(const QString &path)
         const QJsonObject policy = it.value().toObject();
         QVariantMap entry;
         QVariant timeout;
-        findValue(policy, QStringLiteral("timeoutMs"), timeout);
+        tvc_json_find_value(policy, QStringLiteral("timeoutMs"), timeout);
         entry.insert(QStringLiteral("timeoutMs"), timeout);
         QVariantMap resources;
-        findMap(policy, region, resources);
+        tvc_json_find_map(policy, region, resources);
         for (auto r = resources.cbegin(); r != resources.cend(); ++r) {
             const QString key = r.key() == QLatin1String("resource_portrait") ? QStringLiteral("resourcePortraitPath")
                                                                              : QStringLiteral("resourceLandPath");
@@ -197,7 +197,7 @@ bool TVCSyncServerManager::loadOutroPolicyFile(const QString &path)
 bool TVCSyncServerManager::loadWatermarkPolicyFile(const QString &path)
 {
     QByteArray data;
-    readFileData(data, path);
+    tvc_read_file_data(data, path);
     if (data.isEmpty())
         return false;
     const QMap<QString, QVariantMap> schemas = tableByName(data, QStringLiteral("schemas"));
@@ -236,7 +236,7 @@ bool TVCSyncServerManager::loadPublishPolicy()
         if (!it.value().isObject() || !platform.value(QStringLiteral("hasResolutionLimit")).toBool())
             continue;
         QVariantMap resolutions;
-        findMap(platform, QStringLiteral("resolutionFps"), resolutions);
+        tvc_json_find_map(platform, QStringLiteral("resolutionFps"), resolutions);
         m_supportedResolutionFPS.insert(it.key(), resolutions);
     }
     return true;
@@ -246,9 +246,9 @@ void TVCSyncServerManager::loadShoppingCategory()
 {
     QByteArray data = readLibraryFile(QStringLiteral("keltoshoppingCategory.json"));
     if (data.isEmpty()) {
-        const QString builtIn = findFileInDir(channel_data::defaultSourcePath, QStringLiteral("keltoshoppingCategory"));
+        const QString builtIn = ChannelData::findFileInDir(channel_data::defaultSourcePath, QStringLiteral("keltoshoppingCategory"));
         if (!builtIn.isEmpty())
-            readFileData(data, builtIn);
+            tvc_read_file_data(data, builtIn);
     }
     m_shoppingCategoryList = QJsonDocument::fromJson(data).array();
 }
@@ -264,7 +264,7 @@ QVariantList &TVCSyncServerManager::getResolutionGuide()
 {
     if (m_resolutionGuide.isEmpty()) {
         QByteArray data;
-        if (readFileData(data, libraryPath(QStringLiteral("Library_Policy_PC/ResolutionGuide.json")))) {
+        if (tvc_read_file_data(data, libraryPath(QStringLiteral("Library_Policy_PC/ResolutionGuide.json")))) {
             const QJsonDocument document = QJsonDocument::fromJson(data);
             if (!document.isNull())
                 m_resolutionGuide = document.array().toVariantList();
@@ -281,10 +281,10 @@ QMap<QString, QVariantList> &TVCSyncServerManager::getStickerReaction()
     if (data.isEmpty())
         return m_stickerReactionMap;
     QVariantMap reaction;
-    bytesFindMap(data, QStringLiteral("reaction"), reaction);
+    tvc_json_bytes_find_map(data, QStringLiteral("reaction"), reaction);
     for (auto it = reaction.cbegin(); it != reaction.cend(); ++it) {
         QVariantList list;
-        bytesFindList(data, it.key(), list);
+        tvc_json_bytes_find_list(data, it.key(), list);
         m_stickerReactionMap.insert(it.key(), list);
     }
     return m_stickerReactionMap;

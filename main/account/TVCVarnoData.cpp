@@ -1,7 +1,8 @@
 #include "TVCVarnoData.h"
 
 #include "TVCBlockDump.h"
-#include "TVCPolicyHelpers_p.h"
+#include "ChannelCommonFunctions.h"
+#include "account-helpers.h"
 #include "channel-data.h"
 #include "frontkit-interface.h"
 #include "load-library-hooks.h"
@@ -11,11 +12,12 @@
 
 #include <QCoreApplication>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegExp>
 
 #include <algorithm>
 
-using namespace tvc_policy;
 
 namespace {
 
@@ -49,9 +51,9 @@ QString programVersion()
 QByteArray builtInFile(const QString &pattern)
 {
     QByteArray data;
-    const QString path = findFileInDir(channel_data::defaultSourcePath, pattern);
+    const QString path = ChannelData::findFileInDir(channel_data::defaultSourcePath, pattern);
     if (!path.isEmpty())
-        readFileData(data, path);
+        tvc_read_file_data(data, path);
     return data;
 }
 
@@ -116,13 +118,13 @@ void TVCVarnoData::loadVarnoFile()
     if (!m_document.isEmpty())
         return;
     const QString path = QFileInfo::exists(cachePath()) ? cachePath() : fallbackPath();
-    readFileData(m_document, path);
+    tvc_read_file_data(m_document, path);
 }
 
 void TVCVarnoData::rereadCache()
 {
     QByteArray data;
-    if (readFileData(data, cachePath()))
+    if (tvc_read_file_data(data, cachePath()))
         setDocument(data);
 }
 
@@ -155,7 +157,7 @@ void TVCVarnoData::initVarnoData()
 void TVCVarnoData::initCommon()
 {
     QVariantMap optional;
-    bytesFindMap(document(), QStringLiteral("optional"), optional);
+    tvc_json_bytes_find_map(document(), QStringLiteral("optional"), optional);
     const QVariantMap common = optional.value(QStringLiteral("common")).toMap();
     m_common.stage = common.value(QStringLiteral("stage")).toString();
     m_common.regionCode = common.value(QStringLiteral("regionCode")).toString();
@@ -165,7 +167,7 @@ void TVCVarnoData::initCommon()
 void TVCVarnoData::initSnsCallbackUrls()
 {
     QVariantMap urls;
-    bytesFindMap(document(), QStringLiteral("snsCallbackUrls"), urls);
+    tvc_json_bytes_find_map(document(), QStringLiteral("snsCallbackUrls"), urls);
     QMap<QString, SnsCallbackUrl> result;
     for (auto it = urls.cbegin(); it != urls.cend(); ++it)
         result.insert(it.key(), SnsCallbackUrl{it.key(), it.value().toString()});
@@ -175,7 +177,7 @@ void TVCVarnoData::initSnsCallbackUrls()
 void TVCVarnoData::initTextMap(const char *key, QMap<QString, QString> &target)
 {
     QVariantMap map;
-    if (!bytesFindMap(document(), QLatin1String(key), map))
+    if (!tvc_json_bytes_find_map(document(), QLatin1String(key), map))
         return;
     target.clear();
     for (auto it = map.cbegin(); it != map.cend(); ++it)
@@ -185,7 +187,7 @@ void TVCVarnoData::initTextMap(const char *key, QMap<QString, QString> &target)
 void TVCVarnoData::initOpenSourceLicense()
 {
     QVariantMap map;
-    bytesFindMap(document(), QStringLiteral("openSourceLicense"), map);
+    tvc_json_bytes_find_map(document(), QStringLiteral("openSourceLicense"), map);
     m_openSourceLicense.clear();
     for (auto it = map.cbegin(); it != map.cend(); ++it)
         m_openSourceLicense.insert(it.key(), it.value().toString());
@@ -194,7 +196,7 @@ void TVCVarnoData::initOpenSourceLicense()
 void TVCVarnoData::initRtmpDestination()
 {
     QVariantList list;
-    bytesFindList(document(), QStringLiteral("rtmpDestination"), list);
+    tvc_json_bytes_find_list(document(), QStringLiteral("rtmpDestination"), list);
     if (list.isEmpty()) {
         const QJsonDocument builtIn = QJsonDocument::fromJson(builtInFile(QStringLiteral("rtmpDestination")));
         if (builtIn.isArray())
@@ -220,7 +222,7 @@ void TVCVarnoData::initRtmpDestination()
 void TVCVarnoData::initConnection()
 {
     QVariantMap apis;
-    bytesFindMap(document(), QStringLiteral("apis"), apis);
+    tvc_json_bytes_find_map(document(), QStringLiteral("apis"), apis);
     const QVariantMap fallback = apis.value(QStringLiteral("fallback")).toMap();
     Connection connection;
     connection.url = apis.value(QStringLiteral("url")).toString();
@@ -237,7 +239,7 @@ void TVCVarnoData::initBlacklist()
     const QByteArray data = document();
     const auto texts = [&data](const char *key) {
         QVariantList list;
-        bytesFindList(data, QLatin1String(key), list);
+        tvc_json_bytes_find_list(data, QLatin1String(key), list);
         QStringList result;
         for (const QVariant &item : qAsConst(list))
             result << item.toString();
@@ -254,7 +256,7 @@ void TVCVarnoData::initBlacklist()
         tvc_append_inject_blacklist(name);
     info.thirdPrograms = texts("3rdPrograms");
     QVariantMap exceptions;
-    bytesFindMap(data, QStringLiteral("exceptionTypes"), exceptions);
+    tvc_json_bytes_find_map(data, QStringLiteral("exceptionTypes"), exceptions);
     for (auto it = exceptions.cbegin(); it != exceptions.cend(); ++it)
         info.exceptionTypes.insert(it.key(), it.value().toString());
     m_blacklist = info;
@@ -264,7 +266,7 @@ void TVCVarnoData::initBlacklist()
 void TVCVarnoData::initH265()
 {
     QVariant value;
-    if (bytesFindValue(document(), QStringLiteral("h265"), value))
+    if (tvc_json_bytes_find_value(document(), QStringLiteral("h265"), value))
         m_h265 = value.toBool();
     emit initH265Finished();
 }
@@ -272,7 +274,7 @@ void TVCVarnoData::initH265()
 void TVCVarnoData::initBorderless()
 {
     QVariant value;
-    if (bytesFindValue(document(), QStringLiteral("uwp_borderless_enable"), value)) {
+    if (tvc_json_bytes_find_value(document(), QStringLiteral("uwp_borderless_enable"), value)) {
         // least form until acct2 lands: obs_set_wgc_borderless_enable(value.toBool()); there is no
         // such capture here.
     }
@@ -281,7 +283,7 @@ void TVCVarnoData::initBorderless()
 void TVCVarnoData::initCameraRestartTimes()
 {
     QVariant value;
-    if (bytesFindValue(document(), QStringLiteral("camera_auto_restart_times"), value)) {
+    if (tvc_json_bytes_find_value(document(), QStringLiteral("camera_auto_restart_times"), value)) {
         m_cameraAutoRestartTimes = value.toInt();
         TVC_INFO(kModule, "Camera auto restart times: %d", m_cameraAutoRestartTimes);
     }
@@ -293,7 +295,7 @@ void TVCVarnoData::initThresholds()
     const QByteArray data = document();
     const auto read = [&data](const char *key) -> std::optional<double> {
         QVariant value;
-        if (!bytesFindValue(data, QLatin1String(key), value))
+        if (!tvc_json_bytes_find_value(data, QLatin1String(key), value))
             return std::nullopt;
         return numberOf(value);
     };
@@ -311,14 +313,14 @@ void TVCVarnoData::initThresholds()
 void TVCVarnoData::initUiBlockingTime()
 {
     QVariant value;
-    if (bytesFindValue(document(), QStringLiteral("ui_blocking_time_s"), value))
+    if (tvc_json_bytes_find_value(document(), QStringLiteral("ui_blocking_time_s"), value))
         m_uiBlockingTimeS = std::max(5, value.toInt());
 }
 
 void TVCVarnoData::initZorbiNotice()
 {
     QVariantMap notice;
-    bytesFindMap(document(), QStringLiteral("zorbiReorganizationNotice"), notice);
+    tvc_json_bytes_find_map(document(), QStringLiteral("zorbiReorganizationNotice"), notice);
     m_zorbiNotice.version = notice.value(QStringLiteral("version")).toString();
     m_zorbiNotice.needNotice = notice.value(QStringLiteral("needNotice")).toBool();
     m_zorbiNotice.noticePageUrl = notice.value(QStringLiteral("noticePageUrl")).toString();
@@ -328,14 +330,14 @@ void TVCVarnoData::initMultiplePlatformMaxBitrate()
 {
     m_multiplePlatformMaxBitrate = 10000;
     QVariant value;
-    if (bytesFindValue(document(), QStringLiteral("multiplePlatformMaxBitrate"), value))
+    if (tvc_json_bytes_find_value(document(), QStringLiteral("multiplePlatformMaxBitrate"), value))
         m_multiplePlatformMaxBitrate = value.toInt();
 }
 
 void TVCVarnoData::initPlatformVersionInfo()
 {
     QVariantMap map;
-    if (bytesFindMap(document(), QStringLiteral("requiredVersion"), map)) {
+    if (tvc_json_bytes_find_map(document(), QStringLiteral("requiredVersion"), map)) {
         m_platformVersionInfo = map;
         return;
     }
@@ -349,7 +351,7 @@ void TVCVarnoData::initKeltoPlatformWhiteList()
 {
     m_platformWhiteList.clear();
     QVariantList list;
-    if (!bytesFindList(document(), QStringLiteral("KeltoPlatformWhitelist"), list))
+    if (!tvc_json_bytes_find_list(document(), QStringLiteral("KeltoPlatformWhitelist"), list))
         TVC_LOG_FLOW(TVC_LOG_ERROR, kModule, kFlow, "TVCVarnoData::initKeltoPlatformWhiteList:can't find ");
     for (const QVariant &item : qAsConst(list))
         m_platformWhiteList << item.toString();
@@ -358,7 +360,7 @@ void TVCVarnoData::initKeltoPlatformWhiteList()
 void TVCVarnoData::initCountryUrl(const char *key, QString &target)
 {
     QVariantMap map;
-    bytesFindMap(document(), QLatin1String(key), map);
+    tvc_json_bytes_find_map(document(), QLatin1String(key), map);
     const QString country = tvc_get_current_country_short_str().toUpper();
     if (map.contains(country))
         target = map.value(country).toString();
@@ -369,7 +371,7 @@ void TVCVarnoData::initInitialFailedAutoExitTime()
     if (m_initialFailedAutoExitTime)
         return;
     QVariant value;
-    if (bytesFindValue(document(), QStringLiteral("talvo_initial_failed_auto_exit_time"), value))
+    if (tvc_json_bytes_find_value(document(), QStringLiteral("talvo_initial_failed_auto_exit_time"), value))
         m_initialFailedAutoExitTime = value.toInt();
 }
 
@@ -529,25 +531,25 @@ void TVCVarnoData::onReplyResultData(int statusCode, QString url, QByteArray arr
     if (url != pendingRequestUrl() || statusCode != 200)
         return;
     QVariantMap win64;
-    bytesFindMap(array, QStringLiteral("win64"), win64);
+    tvc_json_bytes_find_map(array, QStringLiteral("win64"), win64);
     const QString version = win64.value(QStringLiteral("version")).toString();
 
     QVariantMap connection;
     QVariantMap common;
-    bytesFindMap(array, QStringLiteral("connection"), connection);
-    bytesFindMap(array, QStringLiteral("common"), common);
+    tvc_json_bytes_find_map(array, QStringLiteral("connection"), connection);
+    tvc_json_bytes_find_map(array, QStringLiteral("common"), common);
     const QString sections = jsonText(connection) + jsonText(common) + QStringLiteral("version:") + version;
     TVC_INFO(kModule, "varnodata :%s", qUtf8Printable(sections));
 
     if (version.compare(programVersion(), Qt::CaseInsensitive) != 0) {
         TVC_LOG_FLOW(TVC_LOG_WARN, kModule, kFlow, "No matching version of varno found from server");
         QByteArray fallback;
-        if (readFileData(fallback, fallbackPath()))
+        if (tvc_read_file_data(fallback, fallbackPath()))
             setDocument(fallback);
     } else {
         TVC_LOG_FLOW(TVC_LOG_INFO, kModule, kFlow, "varno data update success.");
         setDocument(array);
-        writeFileData(array, cachePath());
+        tvc_write_file_data(array, cachePath());
     }
     emit finished();
 }

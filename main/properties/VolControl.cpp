@@ -48,12 +48,6 @@ bool isNoiseFilter(obs_source_t *filter)
     return id && *id && std::strcmp(id, kNoiseId) == 0;
 }
 
-// least form until filters lands: the usage id of a filter type is its type id.
-QString analogFilterId(const char *id)
-{
-    return QString::fromUtf8(id);
-}
-
 } // namespace
 
 VolControl::VolControl(OBSSource source_, bool showConfig, bool vertical_, TVCDpiHelper dpiHelper)
@@ -84,7 +78,6 @@ VolControl::VolControl(OBSSource source_, bool showConfig, bool vertical_, TVCDp
     slider = new SliderIgnoreScroll(this);
     slider->setOrientation(Qt::Horizontal);
     slider->setRange(0, 4096);
-    slider->installEventFilter(this);
 
     if (id && *id && tvc_source_support_rnnoise(id)) {
         rnNoiseCheck = new QCheckBox(this);
@@ -187,6 +180,7 @@ VolControl::VolControl(OBSSource source_, bool showConfig, bool vertical_, TVCDp
     filterAddSignal.Connect(handler, "filter_add", OBSFilterAdded, this);
     filterRemoveSignal.Connect(handler, "filter_remove", OBSFilterRemoved, this);
     connect(slider, &QSlider::valueChanged, this, &VolControl::SliderChanged);
+    connect(slider, &SliderIgnoreScroll::mouseReleaseSignal, this, &VolControl::SliderRelease);
     connect(mute, &QCheckBox::clicked, this, &VolControl::SetMuted, Qt::DirectConnection);
 
     obs_fader_attach_source(obs_fader, source);
@@ -250,8 +244,6 @@ bool VolControl::eventFilter(QObject *watched, QEvent *event)
         QTimer::singleShot(0, this, [this]() { SetNameLabel(name); });
         return true;
     }
-    if (watched == slider && event->type() == QEvent::MouseButtonRelease)
-        SliderRelease();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -426,7 +418,7 @@ bool VolControl::rnNoiseChecked(QString &typeString)
         tvc_info(false, kModule, kFile, __LINE__, 2, "User added '%s' filter to source '%s'", kNoiseId,
                  obs_source_get_name(source));
         obs_source_filter_add(source, filter);
-        tvc_send_analog(kFilterAnalogType, {{QStringLiteral("filterType"), analogFilterId(kNoiseId)}});
+        tvc_send_analog(kFilterAnalogType, {{QStringLiteral("filterType"), tvc_get_analog_filter_id(kNoiseId)}});
     } else {
         // Sound form: no filter behind the box, so the box says so.
         const QSignalBlocker blocker(rnNoiseCheck);

@@ -4,12 +4,11 @@
 
 #include "LoginUserInfo.h"
 #include "TVCStudioAPI.h"
+#include "file-helpers.h"
 #include "frontkit.h"
 #include "paths.h"
 
 #include <QDir>
-#include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSettings>
 
@@ -24,12 +23,9 @@ inline void startChannelSession(const QString &apiHost, const QString &token = k
                                 const QByteArray &key = kChannelGatewayKey,
                                 const QString &path = QStringLiteral("/rtmp/channels"))
 {
-    const QString userFile = tvc_get_talvo_subpath(QStringLiteral("user/userInfo.json"));
+    const QString userFile = tvc_get_talvo_subpath(QStringLiteral("user/cache"));
     QDir().mkpath(QFileInfo(userFile).absolutePath());
-    QFile file(userFile);
-    file.open(QIODevice::WriteOnly);
-    file.write(QJsonDocument(QJsonObject{{"token", token}, {"userCode", "u1"}}).toJson());
-    file.close();
+    tvc_write_json_cbor(userFile, QJsonObject{{"token", token}, {"userCode", "u1"}});
     LoginUserInfo::instance();
     TVCStudioAPI::Create(nullptr);
     tvc_register_varno_connection([apiHost] { return Connection{QString(), apiHost, QString(), QString()}; });
