@@ -342,7 +342,9 @@ private slots:
         obs_source_set_enabled(filter, true);
         QTRY_VERIFY(box->isChecked());
 
-        // Removed elsewhere: unchecked; checking again makes a new filter.
+        // Removed elsewhere: unchecked; checking again makes a new filter. The old one is held,
+        // so the new one cannot take its address.
+        OBSSource removed = filter;
         obs_source_filter_remove(mic, filter);
         QTRY_VERIFY(!box->isChecked());
         QVERIFY(!row.noiseFilter());
