@@ -1,6 +1,11 @@
 #include "TVCBasicFilters.h"
 
-#include "FiltersLeast.h"
+#include "ClearListWithItemWidgets.h"
+#include "FilterTypeList.h"
+#include "FocusList.h"
+#include "TVCPropertiesView.h"
+#include "VScrollArea.h"
+#include "VisibilityCheckBox.h"
 #include "NameDialog.h"
 #include "TVCApp.h"
 #include "TVCColorFilterView.h"

@@ -1,6 +1,11 @@
 #include "TVCFiltersItemView.h"
 
-#include "FiltersLeast.h"
+#include "ClearListWithItemWidgets.h"
+#include "FilterTypeList.h"
+#include "FocusList.h"
+#include "TVCPropertiesView.h"
+#include "VScrollArea.h"
+#include "VisibilityCheckBox.h"
 #include "TVCApp.h"
 #include "TVCDpiHelper.h"
 #include "TVCPopupMenu.h"

@@ -3,7 +3,12 @@
 // performs removal, validates and performs renaming, and reports drops as row moves; the window
 // moves the filter in libobs and follows libobs's reorder signal.
 
-#include "FiltersLeast.h"
+#include "ClearListWithItemWidgets.h"
+#include "FilterTypeList.h"
+#include "FocusList.h"
+#include "TVCPropertiesView.h"
+#include "VScrollArea.h"
+#include "VisibilityCheckBox.h"
 #include "TVCBasicMetaTypes.h"
 
 #include <QLine>

@@ -3,7 +3,12 @@
 // reports for the chosen one, its own window and the open-when-active option. The view talks to
 // the filter only through its settings, one button property, one query and one signal.
 
-#include "FiltersLeast.h"
+#include "ClearListWithItemWidgets.h"
+#include "FilterTypeList.h"
+#include "FocusList.h"
+#include "TVCPropertiesView.h"
+#include "VScrollArea.h"
+#include "VisibilityCheckBox.h"
 #include "TVCComboBox.h"
 #include "TVCDpiHelper.h"
 #include "TVCLoadingViews.h"

@@ -1,16 +1,9 @@
-#include "FiltersLeast.h"
+#include "FilterTypeList.h"
 
-#include "TVCFloatScrollBarScrollArea.h"
-
-#include <QLabel>
-#include <QResizeEvent>
-#include <QTimerEvent>
-#include <QVBoxLayout>
+#include <obs.hpp>
 
 #include <algorithm>
 #include <cstring>
-
-// ---- filter-type catalogue
 
 namespace {
 
