@@ -51,6 +51,13 @@ QString ResSafePaths::numberedName(const QString &name, int n)
 
 QString ResSafePaths::confineEntryName(const QString &stored, bool *changed)
 {
+    // A name with a NUL byte names another file on disk than the one checked here: unusable.
+    if (stored.contains(QChar(0))) {
+        if (changed) {
+            *changed = true;
+        }
+        return QString();
+    }
     QString name = stored;
     name.replace(QLatin1Char('\\'), QLatin1Char('/'));
     bool altered = false;

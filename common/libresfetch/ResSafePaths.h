@@ -16,7 +16,8 @@ public:
 
     // A zip entry name made relative to the extraction folder: "\" read as "/", a drive prefix
     // and leading separators removed, "." and empty components dropped, and everything up to and
-    // including the last ".." dropped. changed tells whether any of that altered the name.
+    // including the last ".." dropped. changed tells whether any of that altered the name. A name
+    // holding a NUL byte gives "" (no usable name).
     static QString confineEntryName(const QString &stored, bool *changed);
     // True when an existing component of base + "/" + relative (base itself excluded) is a
     // symbolic link, through which a write could leave base.

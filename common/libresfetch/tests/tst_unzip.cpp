@@ -213,6 +213,19 @@ private slots:
         QCOMPARE(log.count("repeats an earlier name, refused", "Zip/UZip"), 2);
     }
 
+    // The file system ends a name at its first NUL byte, so such a name would write over another
+    // entry, or be put back under a name that no longer exists.
+    void namesWithANulByteAreRefused()
+    {
+        QVERIFY(ZipTestWriter().file(QByteArray("x.txt\0hidden", 12), "one").file("x.txt", "two")
+                    .file(QByteArray("\0", 1), "three").write(m_zip));
+        LogCapture log;
+        QVERIFY(TVCResCommonFuns::unZip(m_dest, m_zip, "package.zip", false));
+        QCOMPARE(tree(m_dest), QStringList{"x.txt"});
+        QCOMPARE(readFile(m_dest + "/x.txt"), QByteArray("two"));
+        QCOMPARE(log.count("has no usable name, refused", "Zip/UZip"), 2);
+    }
+
     void damagedArchivesChangeNothing_data()
     {
         QTest::addColumn<QByteArray>("archive");
