@@ -211,4 +211,7 @@ protected:
     QWidget *AddMobileStatusProperty();
     QWidget *AddRegionCaptureButtonProperty(obs_property_t *prop);
     void AddCameraVirtualBackgroundStateProperty(obs_property_t *prop, QFormLayout *layout, QLabel *&label);
+    void AddChatFontSizeProperty(obs_property_t *prop, QFormLayout *layout);
+    void AddMusicListProperty(obs_property_t *prop, QFormLayout *layout);
+    void AddSongTipsProperty(obs_property_t *prop, QFormLayout *layout);
 };

@@ -5,6 +5,7 @@
 #include "TVCPropertiesView.h"
 #include "WidgetInfo.h"
 
+#include "SliderIgnoreScroll.h"
 #include "TVCComboBox.h"
 #include "TVCRegionCapture.h"
 #include "TVCLabel.h"
@@ -23,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -144,6 +146,9 @@ bool TVCPropertiesView::AddMakerKind(obs_property_t *prop, int kind, QFormLayout
     case TVC_PROPERTY_TIP_LABEL: AddTipLabelProperty(prop, form); return true;
     case TVC_PROPERTY_REGION_CAPTURE: widget = AddRegionCaptureButtonProperty(prop); return true;
     case TVC_PROPERTY_CAMERA_VB_STATE: AddCameraVirtualBackgroundStateProperty(prop, form, label); return true;
+    case TVC_PROPERTY_CHAT_FONT_SIZE: AddChatFontSizeProperty(prop, form); return true;
+    case TVC_PROPERTY_MUSIC_LIST: AddMusicListProperty(prop, form); return true;
+    case TVC_PROPERTY_SONG_TIPS: AddSongTipsProperty(prop, form); return true;
     case TVC_PROPERTY_OBJECT_CHECKBOX: AddObjectCheckboxProperty(prop, form); return true;
     case TVC_PROPERTY_LIST_LISTEN: AddListWithListenButtonProperty(prop, form, label); return true;
     case TVC_PROPERTY_AUDIO_METER: widget = AddAudioMeterProperty(prop); return true;
@@ -708,4 +713,120 @@ void TVCPropertiesView::AddCameraVirtualBackgroundStateProperty(obs_property_t *
     connect(info, &WidgetInfo::PropertyUpdateNotify, state, refresh);
     AddRowSpacing(TVC_PROPERTY_CAMERA_VB_STATE, layout);
     layout->addRow(label, field);
+}
+
+void TVCPropertiesView::AddChatFontSizeProperty(obs_property_t *prop, QFormLayout *layout)
+{
+    if (!layout)
+        return;
+    auto *container = new QWidget(this);
+    container->setObjectName(QStringLiteral("chatFontSize"));
+    auto *outer = new QHBoxLayout(container);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(20);
+    auto *label = new QLabel(QString::fromUtf8(obs_property_description(prop)), container);
+    label->setObjectName(QStringLiteral("label"));
+    auto *inner = new QHBoxLayout;
+    inner->setContentsMargins(0, 0, 0, 0);
+    inner->setSpacing(10);
+    const int minimum = obs_property_chat_font_size_min(prop);
+    const int maximum = obs_property_chat_font_size_max(prop);
+    const int step = obs_property_chat_font_size_step(prop);
+    const int value = static_cast<int>(obs_data_get_int(settingsData, obs_property_name(prop)));
+    auto *slider = new SliderIgnoreScroll(Qt::Horizontal, container);
+    slider->setObjectName(QStringLiteral("slider"));
+    slider->setMinimum(minimum);
+    slider->setMaximum(maximum);
+    slider->setPageStep(step);
+    slider->setValue(value);
+    auto *spin = new TVCSpinBox(container);
+    spin->setObjectName(QStringLiteral("spinBox"));
+    spin->setRange(minimum, maximum);
+    spin->setSingleStep(step);
+    spin->setValue(value);
+    inner->addWidget(slider, 1);
+    inner->addWidget(spin, 0);
+    outer->addWidget(label);
+    outer->addLayout(inner, 1);
+    AddRowSpacing(TVC_PROPERTY_CHAT_FONT_SIZE, layout);
+    layout->addRow(container);
+    connect(slider, &QSlider::valueChanged, spin, &QSpinBox::setValue);
+    connect(spin, QOverload<int>::of(&QSpinBox::valueChanged), slider, &QSlider::setValue);
+    WidgetInfo *info = AddMakerRecord(prop, spin);
+    connect(spin, QOverload<int>::of(&QSpinBox::valueChanged), info, [this, info, prop](int v) {
+        obs_data_set_int(settingsData, obs_property_name(prop), v);
+        info->ControlChanged();
+    });
+}
+
+void TVCPropertiesView::AddMusicListProperty(obs_property_t *prop, QFormLayout *layout)
+{
+    if (!layout)
+        return;
+    auto *frame = new QFrame(this);
+    frame->setObjectName(QStringLiteral("frameContianer"));
+    auto *column = new QVBoxLayout(frame);
+    column->setContentsMargins(0, 3, 0, 3);
+    column->setSpacing(0);
+    auto *list = new QListWidget(this);
+    list->setObjectName(QStringLiteral("propertyMusicList"));
+    list->setFrameShape(QFrame::NoFrame);
+    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setContentsMargins(0, 0, 0, 0);
+    WidgetInfo *info = AddMakerRecord(prop, list);
+    connect(list, &QListWidget::currentRowChanged, info, &WidgetInfo::UserOperation);
+    const size_t count = obs_property_music_group_item_count(prop);
+    for (size_t i = 0; i < count; i++) {
+        const QString title = QString::fromUtf8(obs_property_music_group_item_name(prop, i));
+        const QString producer = QString::fromUtf8(obs_property_music_group_item_producer(prop, i));
+        if (title.isEmpty() || producer.isEmpty())
+            continue;
+        const QString text = title + QStringLiteral(" - ") + producer;
+        const QSignalBlocker blocker(list);
+        auto *entry = new QListWidgetItem(text, list);
+        entry->setToolTip(text);
+        list->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    }
+    AddRowSpacing(TVC_PROPERTY_MUSIC_LIST, layout);
+    column->addWidget(list);
+    layout->addRow(frame);
+}
+
+void TVCPropertiesView::AddSongTipsProperty(obs_property_t *prop, QFormLayout *layout)
+{
+    if (!layout)
+        return;
+    auto *frame = new QFrame(this);
+    frame->setFrameShape(QFrame::NoFrame);
+    auto *row = new QHBoxLayout(frame);
+    row->setAlignment(Qt::AlignLeft);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    const char *name = obs_property_name(prop);
+    const char *desc = obs_property_description(prop);
+    const uint32_t flags = obs_property_get_flags(prop);
+    if (name && *name) {
+        auto *count = new QLabel(QString::fromUtf8(name), this);
+        count->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
+        const char *id = GetSourceId();
+        const bool visualizer = id && std::strcmp(id, "talvo_audio_visualizer_source") == 0;
+        count->setObjectName(visualizer ? QStringLiteral("tmLabel") : QStringLiteral("songCountLabel"));
+        row->addWidget(count);
+    }
+    if (desc && *desc) {
+        auto *tips = new TVCLabel(this, true, !(flags & TVC_PROPERTY_FLAG_WRAP));
+        if (flags & TVC_PROPERTY_FLAG_WRAP)
+            tips->setWordWrap(true);
+        tips->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        tips->SetText(QString::fromUtf8(desc));
+        tips->setObjectName(QStringLiteral("songTipsLabel"));
+        row->addWidget(tips);
+    }
+    AddRowSpacing(TVC_PROPERTY_SONG_TIPS, layout);
+    if ((obs_data_get_flags(settingsData) & TVC_DATA_FLAG_NO_LABEL) || (flags & TVC_PROPERTY_FLAG_NO_LABEL))
+        layout->addRow(frame);
+    else
+        layout->addRow(QString(), frame);
 }

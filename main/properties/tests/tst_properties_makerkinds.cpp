@@ -12,6 +12,8 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QSlider>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -377,6 +379,45 @@ private slots:
         obs_data_set_int(priv, "vb_state", 0);
         view.PropertyUpdateNotify(QStringLiteral("vb_state"));
         QCOMPARE(state->text(), QStringLiteral("CameraProperties.VirtualBackgroundState.State.None"));
+    }
+
+    void chatFontSizeMusicListAndSongTips()
+    {
+        OBSDataAutoRelease settings = obs_data_create();
+        obs_data_set_int(settings, "font_size", 20);
+        auto view = typeView(settings, [] {
+            obs_properties_t *props = obs_properties_create();
+            obs_property_t *size = tvc_properties_add_kind(props, "font_size", "Size", TVC_PROPERTY_CHAT_FONT_SIZE);
+            obs_property_chat_font_size_set_limits(props, size, 10, 40, 2);
+            obs_property_t *music = tvc_properties_add_kind(props, "songs", "Songs", TVC_PROPERTY_MUSIC_LIST);
+            obs_property_music_group_add_item(props, music, "Tune", "Band");
+            obs_property_music_group_add_item(props, music, "Untitled", "");
+            obs_property_music_group_add_item(props, music, "Song", "Singer");
+            tvc_properties_add_kind(props, "3 songs", "Played in order", TVC_PROPERTY_SONG_TIPS);
+            return props;
+        });
+        QWidget *content = view->GetContentWidget();
+        auto *slider = content->findChild<QSlider *>(QStringLiteral("slider"));
+        auto *spin = content->findChild<QSpinBox *>(QStringLiteral("spinBox"));
+        QVERIFY(slider && spin);
+        QCOMPARE(spin->value(), 20);
+        QCOMPARE(slider->maximum(), 40);
+        QSignalSpy changed(view.get(), &TVCPropertiesView::Changed);
+        slider->setValue(30);
+        QCOMPARE(spin->value(), 30);
+        QCOMPARE(obs_data_get_int(settings, "font_size"), 30);
+        QCOMPARE(changed.size(), 1);
+
+        auto *list = content->findChild<QListWidget *>(QStringLiteral("propertyMusicList"));
+        QVERIFY(list);
+        QCOMPARE(list->count(), 2);
+        QCOMPARE(list->item(0)->text(), QStringLiteral("Tune - Band"));
+        QCOMPARE(list->item(1)->text(), QStringLiteral("Song - Singer"));
+
+        auto *count = content->findChild<QLabel *>(QStringLiteral("songCountLabel"));
+        QVERIFY(count);
+        QCOMPARE(count->text(), QStringLiteral("3 songs"));
+        QVERIFY(content->findChild<QLabel *>(QStringLiteral("songTipsLabel")));
     }
 
     void displayKindsAndResourcePickerInAForm()
