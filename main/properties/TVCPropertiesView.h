@@ -214,4 +214,5 @@ protected:
     void AddChatFontSizeProperty(obs_property_t *prop, QFormLayout *layout);
     void AddMusicListProperty(obs_property_t *prop, QFormLayout *layout);
     void AddSongTipsProperty(obs_property_t *prop, QFormLayout *layout);
+    void AddChatTemplateListProperty(obs_property_t *prop, QFormLayout *layout);
 };

@@ -13,8 +13,11 @@
 #include "frontkit-callbacks.h"
 #include "frontkit.h"
 #include "obs-ext.h"
+#include "frontkit-channels.h"
 #include "tracelog.h"
+#include "tvc-frontend-api.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QDebug>
 #include <QFormLayout>
@@ -110,6 +113,53 @@ private:
     std::function<void()> onClicked;
 };
 
+// One chat style button: an icon over "Style N"; "pressed" and "hovered" follow the mouse.
+class ChatTemplate : public QPushButton {
+public:
+    ChatTemplate(QButtonGroup *group, int style, bool checked)
+    {
+        setObjectName(QStringLiteral("chatTemplateList_template"));
+        setProperty("lang", tvc_get_current_language());
+        setProperty("style", style);
+        setCheckable(true);
+        setChecked(checked);
+        group->addButton(this, style);
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        auto *icon = new QLabel(this);
+        icon->setObjectName(QStringLiteral("icon"));
+        icon->setScaledContents(true);
+        auto *text = new QLabel(QStringLiteral("Style %1").arg(style), this);
+        text->setObjectName(QStringLiteral("text"));
+        column->addWidget(icon, 1);
+        column->addWidget(text);
+        setAttribute(Qt::WA_Hover);
+    }
+
+protected:
+    bool event(QEvent *e) override
+    {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress: setState("pressed", true); break;
+        case QEvent::MouseButtonRelease: setState("pressed", false); break;
+        case QEvent::HoverEnter: setState("hovered", true); break;
+        case QEvent::HoverLeave: setState("hovered", false); break;
+        default: break;
+        }
+        return QPushButton::event(e);
+    }
+
+private:
+    void setState(const char *name, bool value)
+    {
+        setProperty(name, value);
+        for (QWidget *child : findChildren<QWidget *>())
+            child->setProperty(name, value);
+        tvc_flush_style_recursive(this);
+    }
+};
+
 bool timerSource(const char *id)
 {
     return id && std::strcmp(id, "talvo_timer_source") == 0;
@@ -149,6 +199,7 @@ bool TVCPropertiesView::AddMakerKind(obs_property_t *prop, int kind, QFormLayout
     case TVC_PROPERTY_CHAT_FONT_SIZE: AddChatFontSizeProperty(prop, form); return true;
     case TVC_PROPERTY_MUSIC_LIST: AddMusicListProperty(prop, form); return true;
     case TVC_PROPERTY_SONG_TIPS: AddSongTipsProperty(prop, form); return true;
+    case TVC_PROPERTY_CHAT_TEMPLATE_LIST: AddChatTemplateListProperty(prop, form); return true;
     case TVC_PROPERTY_OBJECT_CHECKBOX: AddObjectCheckboxProperty(prop, form); return true;
     case TVC_PROPERTY_LIST_LISTEN: AddListWithListenButtonProperty(prop, form, label); return true;
     case TVC_PROPERTY_AUDIO_METER: widget = AddAudioMeterProperty(prop); return true;
@@ -829,4 +880,53 @@ void TVCPropertiesView::AddSongTipsProperty(obs_property_t *prop, QFormLayout *l
         layout->addRow(frame);
     else
         layout->addRow(QString(), frame);
+}
+
+void TVCPropertiesView::AddChatTemplateListProperty(obs_property_t *prop, QFormLayout *layout)
+{
+    if (!layout)
+        return;
+    auto *container = new QWidget(this);
+    container->setObjectName(QStringLiteral("chatTemplateList"));
+    auto *column = new QVBoxLayout(container);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(15);
+    auto *top = new QHBoxLayout;
+    top->setContentsMargins(0, 0, 0, 0);
+    top->setSpacing(10);
+    auto *name = new QLabel(QString::fromUtf8(obs_property_description(prop)), container);
+    name->setObjectName(QStringLiteral("chatTemplateList_nameLabel"));
+    top->addWidget(name);
+    if (!obs_frontend_streaming_active()) {
+        auto *desc = new QLabel(QString::fromUtf8(obs_property_long_description(prop)), container);
+        desc->setObjectName(QStringLiteral("chatTemplateList_descLabel"));
+        top->addWidget(desc, 1);
+    }
+    auto *bottom = new QHBoxLayout;
+    bottom->setContentsMargins(0, 0, 0, 0);
+    bottom->setSpacing(10);
+    const int stored = static_cast<int>(obs_data_get_int(settingsData, obs_property_name(prop)));
+    auto *group = new QButtonGroup(container);
+    group->setExclusive(true);
+    group->setProperty("selected", stored);
+    for (int style = 1; style <= 4; style++)
+        bottom->addWidget(new ChatTemplate(group, style, stored == style));
+    column->addLayout(top, 0);
+    column->addLayout(bottom, 1);
+    AddRowSpacing(TVC_PROPERTY_CHAT_TEMPLATE_LIST, layout);
+    layout->addRow(container);
+    WidgetInfo *info = AddMakerRecord(prop, group);
+    connect(group, &QButtonGroup::idClicked, info, [this, info, group, prop](int clicked) {
+        const int old = group->property("selected").toInt();
+        if (clicked == old)
+            return;
+        group->setProperty("selected", clicked);
+        obs_data_set_int(settingsData, obs_property_name(prop), group->checkedId());
+        info->ControlChanged();
+        const QString step = QStringLiteral("property-window: chat theme button %1").arg(clicked);
+        tvc_ui_step(false, kMakerModule, step.toUtf8().constData(), "Click", kMakerFile, __LINE__);
+        for (int id : {old, clicked})
+            if (QAbstractButton *button = group->button(id))
+                tvc_flush_style_recursive(button);
+    });
 }

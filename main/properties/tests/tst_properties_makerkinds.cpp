@@ -420,6 +420,37 @@ private slots:
         QVERIFY(content->findChild<QLabel *>(QStringLiteral("songTipsLabel")));
     }
 
+    void chatTemplateStoresANewStyleOnly()
+    {
+        OBSDataAutoRelease settings = obs_data_create();
+        obs_data_set_int(settings, "style", 2);
+        auto view = typeView(settings, [] {
+            obs_properties_t *props = obs_properties_create();
+            tvc_properties_add_kind(props, "style", "Style", TVC_PROPERTY_CHAT_TEMPLATE_LIST);
+            return props;
+        });
+        QWidget *content = view->GetContentWidget();
+        QList<QPushButton *> styles =
+            content->findChildren<QPushButton *>(QStringLiteral("chatTemplateList_template"));
+        QCOMPARE(styles.size(), 4);
+        QPushButton *second = nullptr, *fourth = nullptr;
+        for (QPushButton *b : styles) {
+            if (b->property("style").toInt() == 2)
+                second = b;
+            if (b->property("style").toInt() == 4)
+                fourth = b;
+        }
+        QVERIFY(second && fourth);
+        QVERIFY(second->isChecked());
+        QSignalSpy changed(view.get(), &TVCPropertiesView::Changed);
+        second->click();
+        QCOMPARE(changed.size(), 0);
+        fourth->click();
+        QCOMPARE(obs_data_get_int(settings, "style"), 4);
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(!second->isChecked());
+    }
+
     void displayKindsAndResourcePickerInAForm()
     {
         OBSDataAutoRelease settings = obs_data_create();
