@@ -215,4 +215,5 @@ protected:
     void AddMusicListProperty(obs_property_t *prop, QFormLayout *layout);
     void AddSongTipsProperty(obs_property_t *prop, QFormLayout *layout);
     void AddChatTemplateListProperty(obs_property_t *prop, QFormLayout *layout);
+    void AddImageGroupProperty(obs_property_t *prop, QFormLayout *layout, QLabel *&label);
 };

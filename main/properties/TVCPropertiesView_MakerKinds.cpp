@@ -19,6 +19,10 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QFileInfo>
+#include <QMovie>
+#include <QPainter>
+#include <QPainterPath>
 #include <QDebug>
 #include <QFormLayout>
 #include <QFrame>
@@ -160,6 +164,117 @@ private:
     }
 };
 
+void setCheckedState(QWidget *button, bool checked)
+{
+    button->setProperty("checked", checked);
+    for (QWidget *child : button->findChildren<QWidget *>())
+        child->setProperty("checked", checked);
+    tvc_flush_style_recursive(button);
+}
+
+void setupImageButton(QPushButton *button, QButtonGroup *group, int style, int id, bool checked)
+{
+    button->setObjectName(QStringLiteral("imageGroupBtn"));
+    button->setProperty("type", style);
+    button->setProperty("id", id);
+    button->setCheckable(true);
+    button->setChecked(checked);
+    setCheckedState(button, checked);
+    group->addButton(button, id);
+}
+
+// A picture button; the picture is a local file.
+class ImageButton : public QPushButton {
+public:
+    ImageButton(QButtonGroup *group, int style, const QString &url, int id, bool checked)
+    {
+        setupImageButton(this, group, style, id, checked);
+        if (!picture.load(url)) {
+            const QByteArray file = QFileInfo(url).fileName().toUtf8().left(256);
+            tvc_info(false, kMakerModule, kMakerFile, __LINE__, 1, "Load pixmap [%s] failed", file.constData());
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        if (!picture.isNull()) {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            QPainterPath path;
+            const double radius = TVCDpiHelper::calculate(this, 0.0);
+            path.addRoundedRect(rect(), radius, radius);
+            painter.setClipPath(path);
+            painter.drawPixmap(path.boundingRect().toRect(),
+                               picture.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+            painter.setPen(Qt::NoPen);
+            painter.drawPath(path);
+        }
+        QPushButton::paintEvent(event);
+    }
+
+private:
+    QPixmap picture;
+};
+
+// An animated picture button.
+class ImageAPNGButton : public QPushButton {
+public:
+    ImageAPNGButton(QButtonGroup *group, int style, const QString &url, int id, bool checked, const QString &,
+                    double dpi, QSize base)
+        : baseSize(base)
+    {
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        auto *movieLabel = new QLabel(QString(), this);
+        movieLabel->setObjectName(QStringLiteral("movieLabel"));
+        movie = new QMovie(url, "apng", this);
+        movie->setScaledSize(QSize(TVCDpiHelper::calculate(dpi, base.width()), TVCDpiHelper::calculate(dpi, base.height())));
+        movieLabel->setMovie(movie);
+        movie->start();
+        row->addWidget(movieLabel);
+        auto *inner = new QHBoxLayout(movieLabel);
+        inner->setContentsMargins(0, 0, 0, 0);
+        inner->setSpacing(0);
+        auto *border = new QLabel(movieLabel);
+        border->setObjectName(QStringLiteral("movieBorderLabel"));
+        inner->addWidget(border);
+        setAutoExclusive(true);
+        setupImageButton(this, group, style, id, checked);
+    }
+    ~ImageAPNGButton() override
+    {
+        if (movie)
+            movie->stop();
+    }
+
+private:
+    QSize baseSize;
+    QPointer<QMovie> movie;
+};
+
+// A picture button drawn by its own style sheet.
+class BorderImageButton : public QPushButton {
+public:
+    BorderImageButton(QButtonGroup *group, int style, const QString &url, int id, bool checked, const QString &)
+    {
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        inner = new QLabel(this);
+        inner->setObjectName(QStringLiteral("boderLabel"));
+        row->addWidget(inner);
+        setStyleSheet(QStringLiteral("TVCPropertiesView #%1[type=\"3\"][id=\"%2\"] {image:url(%3);}")
+                          .arg(QStringLiteral("imageGroupBtn"), QString::number(id), url));
+        setAutoExclusive(true);
+        setupImageButton(this, group, style, id, checked);
+    }
+
+private:
+    QLabel *inner = nullptr;
+};
+
 bool timerSource(const char *id)
 {
     return id && std::strcmp(id, "talvo_timer_source") == 0;
@@ -200,6 +315,7 @@ bool TVCPropertiesView::AddMakerKind(obs_property_t *prop, int kind, QFormLayout
     case TVC_PROPERTY_MUSIC_LIST: AddMusicListProperty(prop, form); return true;
     case TVC_PROPERTY_SONG_TIPS: AddSongTipsProperty(prop, form); return true;
     case TVC_PROPERTY_CHAT_TEMPLATE_LIST: AddChatTemplateListProperty(prop, form); return true;
+    case TVC_PROPERTY_IMAGE_GROUP: AddImageGroupProperty(prop, form, label); return true;
     case TVC_PROPERTY_OBJECT_CHECKBOX: AddObjectCheckboxProperty(prop, form); return true;
     case TVC_PROPERTY_LIST_LISTEN: AddListWithListenButtonProperty(prop, form, label); return true;
     case TVC_PROPERTY_AUDIO_METER: widget = AddAudioMeterProperty(prop); return true;
@@ -929,4 +1045,64 @@ void TVCPropertiesView::AddChatTemplateListProperty(obs_property_t *prop, QFormL
             if (QAbstractButton *button = group->button(id))
                 tvc_flush_style_recursive(button);
     });
+}
+
+void TVCPropertiesView::AddImageGroupProperty(obs_property_t *prop, QFormLayout *layout, QLabel *&label)
+{
+    if (!layout)
+        return;
+    const int chosen = static_cast<int>(obs_data_get_int(settingsData, obs_property_name(prop)));
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(10);
+    grid->setContentsMargins(0, 0, 0, 0);
+    QPointer<QButtonGroup> group = new QButtonGroup(grid);
+    const size_t count = obs_property_image_group_item_count(prop);
+    int rows = 0, columns = 0, style = 0;
+    obs_property_image_group_params(prop, &rows, &columns, &style);
+    if (columns <= 0)
+        columns = 1;
+    switch (style) {
+    case 0: case 4: grid->setHorizontalSpacing(12); grid->setVerticalSpacing(20); break;
+    case 1: grid->setHorizontalSpacing(8); break;
+    case 2: grid->setHorizontalSpacing(9); break;
+    case 3: grid->setHorizontalSpacing(6); grid->setAlignment(Qt::AlignLeft | Qt::AlignVCenter); break;
+    default: break;
+    }
+    for (size_t i = 0; i < count; i++) {
+        const QString url = QString::fromUtf8(obs_property_image_group_item_url(prop, i));
+        const QString name = QString::fromUtf8(obs_property_image_group_item_name(prop, i));
+        const int id = static_cast<int>(i);
+        QPushButton *button = nullptr;
+        if (style == 3) {
+            button = new BorderImageButton(group, style, url, id, chosen == id, name);
+        } else if (style == 4) {
+            button = new ImageAPNGButton(group, style, url, id, chosen == id, name, TVCDpiHelper::getDpi(this),
+                                         QSize(157, 88));
+            imageButtons.append(button);
+        } else {
+            button = new ImageButton(group, style, url, id, chosen == id);
+        }
+        grid->addWidget(button, id / columns, id % columns);
+    }
+    WidgetInfo *info = AddMakerRecord(prop, group.data());
+    connect(group.data(), &QButtonGroup::idClicked, info, &WidgetInfo::UserOperation);
+    connect(group.data(), &QButtonGroup::idClicked, info, [this, info, group, prop]() {
+        if (!group)
+            return;
+        const int checkedId = group->checkedId();
+        obs_data_set_int(settingsData, obs_property_name(prop), checkedId);
+        for (QAbstractButton *button : group->buttons())
+            setCheckedState(button, button == group->checkedButton());
+        if (obs_property_image_group_clicked(prop, GetSourceObject(), checkedId))
+            QMetaObject::invokeMethod(this, "RefreshProperties", Qt::QueuedConnection);
+        info->ControlChanged();
+    });
+    AddRowSpacing(TVC_PROPERTY_IMAGE_GROUP, layout);
+    if (obs_property_get_flags(prop) & TVC_PROPERTY_FLAG_NO_LABEL) {
+        layout->addRow(grid);
+        return;
+    }
+    label = makerRowLabel(prop);
+    label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    layout->addRow(label, grid);
 }

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -49,6 +50,13 @@ bool buttonClicked(obs_properties_t *, obs_property_t *, void *, size_t idx)
 }
 
 int checkboxClicks = 0;
+int imageClicks = 0;
+bool imageClicked(obs_properties_t *, obs_property_t *, void *, int)
+{
+    imageClicks++;
+    return true;
+}
+
 bool checkboxClicked(obs_properties_t *, obs_property_t *, void *, size_t, bool)
 {
     checkboxClicks++;
@@ -449,6 +457,70 @@ private slots:
         QCOMPARE(obs_data_get_int(settings, "style"), 4);
         QCOMPARE(changed.size(), 1);
         QVERIFY(!second->isChecked());
+    }
+
+    void imageGroupChoosesAPictureAndRebuildsWhenAsked_data()
+    {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<QString>("inner");
+        QTest::newRow("picture") << 0 << QString();
+        QTest::newRow("border") << 3 << QStringLiteral("boderLabel");
+    }
+    void imageGroupChoosesAPictureAndRebuildsWhenAsked()
+    {
+        QFETCH(int, style);
+        QFETCH(QString, inner);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString file = dir.filePath("p.png");
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QVERIFY(image.save(file));
+        OBSDataAutoRelease settings = obs_data_create();
+        obs_data_set_int(settings, "pictures", 2);
+        const QByteArray path = file.toUtf8();
+        auto view = typeView(settings, [path, style] {
+            obs_properties_t *props = obs_properties_create();
+            obs_property_t *p = tvc_properties_add_kind(props, "pictures", "Pictures", TVC_PROPERTY_IMAGE_GROUP);
+            obs_property_image_group_set_params(props, p, 2, 2, style);
+            for (const char *name : {"a", "b", "c"})
+                obs_property_image_group_add_item(props, p, name, path.constData());
+            obs_property_image_group_set_clicked_callback(props, p, imageClicked);
+            return props;
+        });
+        QWidget *content = view->GetContentWidget();
+        QList<QPushButton *> buttons = content->findChildren<QPushButton *>(QStringLiteral("imageGroupBtn"));
+        QCOMPARE(buttons.size(), 3);
+        QPushButton *chosen = nullptr, *first = nullptr;
+        for (QPushButton *b : buttons) {
+            if (b->property("id").toInt() == 2)
+                chosen = b;
+            if (b->property("id").toInt() == 0)
+                first = b;
+            QCOMPARE(b->property("type").toInt(), style);
+        }
+        QVERIFY(chosen && first);
+        QVERIFY(chosen->isChecked());
+        QVERIFY(chosen->property("checked").toBool());
+        if (!inner.isEmpty())
+            QVERIFY(first->findChild<QLabel *>(inner));
+        QGridLayout *grid = nullptr;
+        for (QGridLayout *g : content->findChildren<QGridLayout *>())
+            if (g->indexOf(chosen) >= 0)
+                grid = g;
+        QVERIFY(grid);
+        int row = -1, column = -1, rs = 0, cs = 0;
+        grid->getItemPosition(grid->indexOf(chosen), &row, &column, &rs, &cs);
+        QCOMPARE(QPoint(row, column), QPoint(1, 0));
+
+        QSignalSpy refreshed(view.get(), &TVCPropertiesView::PropertiesRefreshed);
+        imageClicks = 0;
+        first->click();
+        QCOMPARE(obs_data_get_int(settings, "pictures"), 0);
+        QVERIFY(first->property("checked").toBool());
+        QVERIFY(!chosen->property("checked").toBool());
+        QCOMPARE(imageClicks, 1);
+        QVERIFY(refreshed.wait());
     }
 
     void displayKindsAndResourcePickerInAForm()
