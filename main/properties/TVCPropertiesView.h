@@ -147,7 +147,7 @@ protected:
     void SetTimerEditPalette(QWidget *edit);
 
     // The maker kinds' widgets come with their own views; until then each adds no row.
-    void AddMakerKindProperty(obs_property_t *prop, int kind);
+    void AddMakerKindProperty(obs_property_t *prop, int kind, QFormLayout *form, QLabel *&label, QWidget *&widget);
 
     void BuildContent();
     void ApplyContentMargins(const char *id);
@@ -187,4 +187,33 @@ private:
     void init(OBSData settings, int minSize, int maxSize, bool showFiltersBtn, bool showColorFilterPath,
               bool colorFilterOriginalPressed, bool refreshProperties, bool reloadPropertyOnInit);
     bool dpiRegistered = false;
+
+protected:
+    // ---- maker kinds (TVCPropertiesView_MakerKinds.cpp)
+    // True when the kind is built here; a returned widget or label goes through the dispatcher.
+    bool AddMakerKind(obs_property_t *prop, int kind, QFormLayout *form, QLabel *&label, QWidget *&widget);
+    WidgetInfo *AddMakerRecord(obs_property_t *prop, QObject *control);
+    void AddButtonGroupProperty(obs_property_t *prop, QFormLayout *layout);
+    QWidget *AddCustomGroupIntItem(obs_property_t *prop, size_t idx);
+    void AddCustomGroupProperty(obs_property_t *prop, QFormLayout *layout, QLabel *&label);
+    void AddSeparatorProperty(obs_property_t *prop, QFormLayout *layout);
+    QWidget *AddSwitchProperty(obs_property_t *prop);
+    QWidget *AddTextWithButtonProperty(obs_property_t *prop);
+    QWidget *AddResolutionTextProperty(obs_property_t *prop);
+    void AddCheckboxGroupProperty(obs_property_t *prop, QFormLayout *layout);
+    void AddIntGroupProperty(obs_property_t *prop, QFormLayout *layout, QLabel *&label);
+    void AddTipLabelProperty(obs_property_t *prop, QFormLayout *layout);
+    void AddObjectCheckboxProperty(obs_property_t *prop, QFormLayout *layout);
+    void AddListWithListenButtonProperty(obs_property_t *prop, QFormLayout *layout, QLabel *&label);
+    QWidget *AddAudioMeterProperty(obs_property_t *prop);
+    void AddMobileGuideProperty(obs_property_t *prop, QFormLayout *layout);
+    void AddMobileHelpProperty(obs_property_t *prop, QFormLayout *layout);
+    QWidget *AddMobileStatusProperty();
+    QWidget *AddRegionCaptureButtonProperty(obs_property_t *prop);
+    void AddCameraVirtualBackgroundStateProperty(obs_property_t *prop, QFormLayout *layout, QLabel *&label);
+    void AddChatFontSizeProperty(obs_property_t *prop, QFormLayout *layout);
+    void AddMusicListProperty(obs_property_t *prop, QFormLayout *layout);
+    void AddSongTipsProperty(obs_property_t *prop, QFormLayout *layout);
+    void AddChatTemplateListProperty(obs_property_t *prop, QFormLayout *layout);
+    void AddImageGroupProperty(obs_property_t *prop, QFormLayout *layout, QLabel *&label);
 };

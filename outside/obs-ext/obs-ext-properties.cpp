@@ -713,7 +713,7 @@ void obs_property_custom_group_add_int(obs_properties_t *props, obs_property_t *
         Item item;
         item.text = name ? name : "";
         item.second = desc ? desc : "";
-        item.type = OBS_PROPERTY_INT;
+        item.type = 1; // an int cell: the view shows a spin box
         item.min = min;
         item.max = max;
         item.step = step;

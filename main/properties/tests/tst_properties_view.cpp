@@ -127,11 +127,6 @@ private slots:
         QVERIFY(content->findChild<TVCFrameRatePropertyWidget *>());
         QCOMPARE(content->findChildren<QRadioButton *>().size(), 3);
         QVERIFY(!content->findChildren<QRadioButton *>().at(2)->isEnabled());
-        // The maker kinds' widgets are not built here: none of their labels shows.
-        QVERIFY(!findByText<QLabel>(content, QStringLiteral("kind_5001")));
-        QVERIFY(!findByText<QLabel>(content, QStringLiteral("kind_5023")));
-        // The info text (5031) is one of them too.
-        QVERIFY(!findByText<QLabel>(content, QStringLiteral("Info")));
     }
 
     void boxThatHidesARowRefreshesOnceKeepingScrollAndFocus()

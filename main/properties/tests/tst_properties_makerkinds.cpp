@@ -1,0 +1,568 @@
+#include "TVCPropertiesView.h"
+#include "TVCRegionCapture.h"
+#include "TVCApp.h"
+#include "TestEnvironment.h"
+#include "obs-ext.h"
+
+#include <obs-module.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<TVCPropertiesView> typeView(obs_data_t *settings, std::function<obs_properties_t *()> make)
+{
+    return std::make_unique<TVCPropertiesView>(OBSData(settings), "tvc_test_type",
+                                               [make](void *) { return make(); });
+}
+
+template<typename T> T *findByText(QWidget *root, const QString &text)
+{
+    for (T *w : root->findChildren<T *>())
+        if (w->text() == text)
+            return w;
+    return nullptr;
+}
+
+int buttonClicks = 0;
+size_t lastButton = 99;
+bool buttonClicked(obs_properties_t *, obs_property_t *, void *, size_t idx)
+{
+    buttonClicks++;
+    lastButton = idx;
+    return idx == 1;
+}
+
+int checkboxClicks = 0;
+int imageClicks = 0;
+bool imageClicked(obs_properties_t *, obs_property_t *, void *, int)
+{
+    imageClicks++;
+    return true;
+}
+
+bool checkboxClicked(obs_properties_t *, obs_property_t *, void *, size_t, bool)
+{
+    checkboxClicks++;
+    return true;
+}
+
+} // namespace
+
+class tst_properties_makerkinds : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(TVCApp::StartupOBS("en-US", nullptr));
+        obs_module_t *module = nullptr;
+        QCOMPARE(obs_open_module(&module, TVC_TEST_PROPS_MODULE, nullptr), MODULE_SUCCESS);
+        QVERIFY(obs_init_module(module));
+    }
+    void cleanupTestCase() { obs_shutdown(); }
+
+    void buttonGroupNamesButtonsAndRebuildsWhenTheClickAsks_data()
+    {
+        QTest::addColumn<bool>("fixed");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("numbered") << false << QStringList{"button1", "button2", "button3"};
+        QTest::newRow("fixed") << true << QStringList{"FixedButton", "FixedButton", "FixedButton"};
+    }
+    void buttonGroupNamesButtonsAndRebuildsWhenTheClickAsks()
+    {
+        QFETCH(bool, fixed);
+        QFETCH(QStringList, names);
+        OBSDataAutoRelease settings = obs_data_create();
+        auto view = typeView(settings, [fixed] {
+            obs_properties_t *props = obs_properties_create();
+            obs_property_t *p = obs_properties_add_button_group(props, "buttons", "Buttons");
+            obs_property_button_group_add_item(props, p, "Start", true, false);
+            obs_property_button_group_add_item(props, p, "Reset", true, true);
+            obs_property_button_group_add_item(props, p, "Off", false, false);
+            obs_property_button_group_set_clicked_callback(props, p, buttonClicked);
+            if (fixed)
+                obs_property_set_flags(props, p, TVC_PROPERTY_FLAG_FIXED_NAMES);
+            return props;
+        });
+        QWidget *content = view->GetContentWidget();
+        QVector<QPushButton *> buttons(3, nullptr);
+        for (QPushButton *b : content->findChildren<QPushButton *>())
+            if (b->property("themeID") == "settingsButtons" && b->property("idx").toInt() < 3)
+                buttons[b->property("idx").toInt()] = b;
+        QStringList got;
+        for (QPushButton *b : buttons) {
+            QVERIFY(b);
+            got << b->objectName();
+        }
+        QCOMPARE(got, names);
+        QVERIFY(!buttons[2]->isEnabled());
+        QVERIFY(buttons[1]->property("yellowText").toBool());
+        QVERIFY(findByText<QLabel>(content, QStringLiteral("Buttons")));
+
+        QSignalSpy refreshed(view.get(), &TVCPropertiesView::PropertiesRefreshed);
+        QSignalSpy changed(view.get(), &TVCPropertiesView::Changed);
+        buttonClicks = 0;
+        buttons[0]->click();
+        QCOMPARE(buttonClicks, 1);
+        QCOMPARE(lastButton, size_t(0));
+        QCoreApplication::processEvents();
+        QCOMPARE(refreshed.size(), 0);
+        buttons[1]->click();
+        QCOMPARE(lastButton, size_t(1));
+        QVERIFY(refreshed.wait());
+        QCOMPARE(refreshed.size(), 1);
+        // The plug-in reacts; the view writes nothing and reports no change.
+        QCOMPARE(changed.size(), 0);
+        QVERIFY(!obs_data_has_user_value(settings, "buttons"));
+    }
+
+    void customGroupPlacesCellsByColumnsAndStoresIntCells()
+    {
+        OBSDataAutoRelease settings = obs_data_create();
+        obs_data_set_int(settings, "c", 7);
+        auto view = typeView(settings, [] {
+            obs_properties_t *props = obs_properties_create();
+            obs_property_t *p = tvc_properties_add_kind(props, "custom", "Custom", TVC_PROPERTY_CUSTOM_GROUP);
+            obs_property_custom_group_set_row_column(props, p, 2, 3);
+            obs_property_custom_group_add_int(props, p, "a", "A", 0, 10, 1, " px");
+            obs_property_custom_group_add_item(props, p, "b", "B", 0);
+            obs_property_custom_group_add_int(props, p, "c", "C", 0, 10, 1, nullptr);
+            obs_property_custom_group_add_int(props, p, "d", "D", 0, 10, 2, nullptr);
+            obs_property_custom_group_add_int(props, p, "e", "E", 0, 10, 1, nullptr);
+            obs_property_t *bare = tvc_properties_add_kind(props, "bare", "Bare", TVC_PROPERTY_CUSTOM_GROUP);
+            obs_property_custom_group_add_int(props, bare, "f", "F", 0, 10, 1, nullptr);
+            obs_property_set_flags(props, bare, TVC_PROPERTY_FLAG_NO_LABEL);
+            return props;
+        });
+        QWidget *content = view->GetContentWidget();
+        QGridLayout *grid = nullptr;
+        for (QGridLayout *g : content->findChildren<QGridLayout *>())
+            if (g->count() == 5)
+                grid = g;
+        QVERIFY(grid);
+        const QList<QPair<QString, QPoint>> cells = {{"A", {0, 0}}, {"B", {0, 1}}, {"C", {0, 2}},
+                                                     {"D", {1, 0}}, {"E", {1, 1}}};
+        for (const auto &cell : cells) {
+            auto *label = findByText<QLabel>(content, cell.first);
+            QVERIFY2(label, qPrintable(cell.first));
+            QCOMPARE(label->objectName(), QStringLiteral("subLabel"));
+            int row = -1, column = -1, rs = 0, cs = 0;
+            for (int i = 0; i < grid->count(); i++)
+                if (grid->itemAt(i)->layout()->indexOf(label) >= 0)
+                    grid->getItemPosition(i, &row, &column, &rs, &cs);
+            QCOMPARE(QPoint(row, column), cell.second);
+        }
+        // Type 0 shows its label alone.
+        for (int i = 0; i < grid->count(); i++)
+            if (grid->itemAt(i)->layout()->indexOf(findByText<QLabel>(content, "B")) >= 0)
+                QCOMPARE(grid->itemAt(i)->layout()->count(), 1);
+
+        QSpinBox *c = nullptr, *a = nullptr;
+        for (QSpinBox *spin : content->findChildren<QSpinBox *>()) {
+            if (spin->property("child_name").toString() == "c")
+                c = spin;
+            if (spin->property("child_name").toString() == "a")
+                a = spin;
+        }
+        QVERIFY(a && c);
+        QCOMPARE(a->suffix(), QStringLiteral(" px"));
+        QCOMPARE(c->value(), 7);
+        QSignalSpy changed(view.get(), &TVCPropertiesView::Changed);
+        c->setValue(9);
+        QCOMPARE(obs_data_get_int(settings, "c"), 9);
+        QCOMPARE(changed.size(), 1);
+
+        QVERIFY(findByText<QLabel>(content, QStringLiteral("Custom")));
+        QVERIFY(!findByText<QLabel>(content, QStringLiteral("Bare")));
+    }
+
+    void checkboxGroupStoresItemStateAndIndex()
+    {
+        OBSDataAutoRelease settings = obs_data_create();
+        obs_data_set_bool(settings, "id_b", true);
+        auto view = typeView(settings, [] {
+            obs_properties_t *props = obs_properties_create();
+            obs_property_t *p = tvc_properties_add_kind(props, "checks", "Checks", TVC_PROPERTY_CHECKBOX_GROUP);
+            obs_property_checkbox_group_add_item(props, p, "Alpha", "id_a", true, nullptr);
+            obs_property_checkbox_group_add_item(props, p, "Beta", "id_b", true, "second");
+            obs_property_checkbox_group_add_item(props, p, "Gamma", "id_c", false, "not now");
+            obs_property_checkbox_group_set_clicked_callback(props, p, checkboxClicked);
+            return props;
+        });
+        QWidget *content = view->GetContentWidget();
+        auto *alpha = findByText<QCheckBox>(content, "Alpha");
+        auto *beta = findByText<QCheckBox>(content, "Beta");
+        auto *gamma = findByText<QCheckBox>(content, "Gamma");
+        QVERIFY(alpha && beta && gamma);
+        QVERIFY(!alpha->isChecked());
+        QVERIFY(beta->isChecked());
+        QVERIFY(!gamma->isEnabled());
+        QVERIFY(gamma->testAttribute(Qt::WA_AlwaysShowToolTips));
+        QCOMPARE(gamma->toolTip(), QStringLiteral("not now"));
+        QVERIFY(!beta->testAttribute(Qt::WA_AlwaysShowToolTips));
+
+        QSignalSpy changed(view.get(), &TVCPropertiesView::Changed);
+        checkboxClicks = 0;
+        beta->click();
+        QVERIFY(!obs_data_get_bool(settings, "id_b"));
+        QCOMPARE(obs_data_get_int(settings, "checks"), 1);
+        alpha->click();
+        QVERIFY(obs_data_get_bool(settings, "id_a"));
+        QCOMPARE(obs_data_get_int(settings, "checks"), 0);
+        QCOMPARE(checkboxClicks, 2);
+        QCOMPARE(changed.size(), 2);
+    }
+
+    void intGroupAndSwitchStoreTheirValues()
+    {
+        OBSDataAutoRelease settings = obs_data_create();
+        obs_data_set_int(settings, "minutes", 5);
+        auto view = typeView(settings, [] {
+            obs_properties_t *props = obs_properties_create();
+            obs_property_t *p = tvc_properties_add_kind(props, "time", "Time", TVC_PROPERTY_INT_GROUP);
+            obs_property_int_group_add_item(props, p, "hours", "h", 0, 23, 1);
+            obs_property_int_group_add_item(props, p, "minutes", "min", 0, 59, 1);
+            tvc_properties_add_kind(props, "on", "On", TVC_PROPERTY_SWITCH);
+            return props;
+        });
+        QWidget *content = view->GetContentWidget();
+        QSpinBox *minutes = nullptr;
+        for (QSpinBox *spin : content->findChildren<QSpinBox *>())
+            if (spin->property("child_name").toString() == "minutes")
+                minutes = spin;
+        QVERIFY(minutes);
+        QCOMPARE(minutes->value(), 5);
+        QCOMPARE(minutes->maximum(), 59);
+        auto *sub = findByText<QLabel>(content, "min");
+        QVERIFY(sub);
+        QCOMPARE(sub->objectName(), QStringLiteral("spinSubLabel"));
+        QVERIFY(findByText<QLabel>(content, "Time"));
+
+        QSignalSpy changed(view.get(), &TVCPropertiesView::Changed);
+        minutes->setValue(30);
+        QCOMPARE(obs_data_get_int(settings, "minutes"), 30);
+        QVERIFY(!obs_data_has_user_value(settings, "hours"));
+
+        auto *box = content->findChild<QCheckBox *>(QStringLiteral("switch"));
+        QVERIFY(box);
+        QVERIFY(findByText<QLabel>(content, "On"));
+        box->click();
+        QVERIFY(obs_data_get_bool(settings, "on"));
+        QCOMPARE(changed.size(), 2);
+    }
+
+    void objectCheckboxTogglesTheColourAndKeepsIt()
+    {
+        OBSDataAutoRelease settings = obs_data_create();
+        OBSDataAutoRelease item = obs_data_create();
+        obs_data_set_bool(item, "is_enable", true);
+        obs_data_set_int(item, "color_val", 0xFF0000FF);
+        obs_data_set_obj(settings, "outline", item);
+        auto view = typeView(settings, [] {
+            obs_properties_t *props = obs_properties_create();
+            tvc_properties_add_kind(props, "outline", "Outline", TVC_PROPERTY_OBJECT_CHECKBOX);
+            return props;
+        });
+        QWidget *content = view->GetContentWidget();
+        auto *box = content->findChild<QCheckBox *>(QStringLiteral("formCheckBox"));
+        auto *swatch = content->findChild<QLabel *>(QStringLiteral("baseColorLabel"));
+        QVERIFY(box && swatch);
+        QCOMPARE(box->text(), QStringLiteral("Outline"));
+        QVERIFY(box->isChecked());
+        QVERIFY(swatch->isEnabled());
+        QCOMPARE(swatch->text(), QStringLiteral("#ff0000"));
+
+        QSignalSpy changed(view.get(), &TVCPropertiesView::Changed);
+        box->click();
+        QVERIFY(!swatch->isEnabled());
+        OBSDataAutoRelease stored = obs_data_get_obj(settings, "outline");
+        QVERIFY(!obs_data_get_bool(stored, "is_enable"));
+        QCOMPARE(obs_data_get_int(stored, "color_val"), 0xFF0000FF);
+        QCOMPARE(changed.size(), 1);
+    }
+
+    void listWithListenButtonTogglesAndResetsListening()
+    {
+        OBSDataAutoRelease settings = obs_data_create();
+        obs_data_set_string(settings, "sound", "gone");
+        auto view = typeView(settings, [] {
+            obs_properties_t *props = obs_properties_create();
+            obs_property_t *p = tvc_properties_add_kind(props, "sound", "Sound", TVC_PROPERTY_LIST_LISTEN);
+            obs_property_list_add_string(p, "Bell", "bell");
+            obs_property_list_add_string(p, "Horn", "horn");
+            return props;
+        });
+        QWidget *content = view->GetContentWidget();
+        // A stored value no item offers becomes the first item at once.
+        QCOMPARE(QString(obs_data_get_string(settings, "sound")), QStringLiteral("bell"));
+        auto *listen = content->findChild<QPushButton *>(QStringLiteral("listenBtn"));
+        auto *combo = content->findChild<QComboBox *>(QStringLiteral("combobox"));
+        QVERIFY(listen && combo);
+        QVERIFY(findByText<QLabel>(content, "Sound"));
+        listen->click();
+        QVERIFY(obs_data_get_bool(settings, "listen_list_btn"));
+        listen->click();
+        QVERIFY(!obs_data_get_bool(settings, "listen_list_btn"));
+        listen->click();
+        combo->setCurrentIndex(1);
+        QCOMPARE(QString(obs_data_get_string(settings, "sound")), QStringLiteral("horn"));
+        QVERIFY(!obs_data_get_bool(settings, "listen_list_btn"));
+    }
+
+    void regionCaptureStoresTheChosenRectangleOnly()
+    {
+        OBSDataAutoRelease settings = obs_data_create();
+        auto view = typeView(settings, [] {
+            obs_properties_t *props = obs_properties_create();
+            tvc_properties_add_kind(props, "region", "Region", TVC_PROPERTY_REGION_CAPTURE);
+            return props;
+        });
+        QWidget *content = view->GetContentWidget();
+        auto *button = content->findChild<QPushButton *>(QStringLiteral("selectRegionBtn"));
+        QVERIFY(button);
+        QVERIFY(content->findChild<QLabel *>(QStringLiteral("selectCaptureRegionTip")));
+        auto openSelector = [&]() -> QPointer<TVCRegionCapture> {
+            button->click();
+            return view->findChild<TVCRegionCapture *>();
+        };
+
+        // Escape cancels: nothing is stored.
+        QPointer<TVCRegionCapture> capture = openSelector();
+        QVERIFY(capture);
+        QTest::keyClick(capture.data(), Qt::Key_Escape);
+        QTRY_VERIFY(!capture);
+        QVERIFY(!obs_data_has_user_value(settings, "region"));
+
+        QSignalSpy changed(view.get(), &TVCPropertiesView::Changed);
+        capture = openSelector();
+        QVERIFY(capture);
+        emit capture->selectedRegion(QRect(10, 20, 300, 200));
+        OBSDataAutoRelease region = obs_data_get_obj(settings, "region");
+        QVERIFY(region);
+        QCOMPARE(obs_data_get_int(region, "left"), 10);
+        QCOMPARE(obs_data_get_int(region, "top"), 20);
+        QCOMPARE(obs_data_get_int(region, "width"), 300);
+        QCOMPARE(obs_data_get_int(region, "height"), 200);
+        QCOMPARE(changed.size(), 1);
+        capture->close();
+    }
+
+    void cameraStateFollowsThePrivateSettingsOnNotify()
+    {
+        OBSSourceAutoRelease source = obs_source_create("dshow_input", "camera", nullptr, nullptr);
+        OBSDataAutoRelease priv = obs_source_get_private_settings(source);
+        obs_data_set_int(priv, "vb_state", 1);
+        OBSDataAutoRelease settings = obs_data_create();
+        TVCPropertiesView view(
+            OBSData(settings.Get()), source.Get(),
+            [](void *) {
+                obs_properties_t *props = obs_properties_create();
+                tvc_properties_add_kind(props, "vb_state", "Virtual background", TVC_PROPERTY_CAMERA_VB_STATE);
+                return props;
+            },
+            [](void *, obs_data_t *) {});
+        QWidget *content = view.GetContentWidget();
+        auto *state = content->findChild<QLabel *>(QStringLiteral("cameraVirtualBackgroundState"));
+        QVERIFY(state);
+        QCOMPARE(state->text(), QStringLiteral("CameraProperties.VirtualBackgroundState.State.Using"));
+        QVERIFY(content->findChild<QWidget *>(QStringLiteral("cameraVirtualBackgroundButton")));
+        QVERIFY(findByText<QLabel>(content, "Virtual background"));
+        obs_data_set_int(priv, "vb_state", 0);
+        view.PropertyUpdateNotify(QStringLiteral("vb_state"));
+        QCOMPARE(state->text(), QStringLiteral("CameraProperties.VirtualBackgroundState.State.None"));
+    }
+
+    void chatFontSizeMusicListAndSongTips()
+    {
+        OBSDataAutoRelease settings = obs_data_create();
+        obs_data_set_int(settings, "font_size", 20);
+        auto view = typeView(settings, [] {
+            obs_properties_t *props = obs_properties_create();
+            obs_property_t *size = tvc_properties_add_kind(props, "font_size", "Size", TVC_PROPERTY_CHAT_FONT_SIZE);
+            obs_property_chat_font_size_set_limits(props, size, 10, 40, 2);
+            obs_property_t *music = tvc_properties_add_kind(props, "songs", "Songs", TVC_PROPERTY_MUSIC_LIST);
+            obs_property_music_group_add_item(props, music, "Tune", "Band");
+            obs_property_music_group_add_item(props, music, "Untitled", "");
+            obs_property_music_group_add_item(props, music, "Song", "Singer");
+            tvc_properties_add_kind(props, "3 songs", "Played in order", TVC_PROPERTY_SONG_TIPS);
+            return props;
+        });
+        QWidget *content = view->GetContentWidget();
+        auto *slider = content->findChild<QSlider *>(QStringLiteral("slider"));
+        auto *spin = content->findChild<QSpinBox *>(QStringLiteral("spinBox"));
+        QVERIFY(slider && spin);
+        QCOMPARE(spin->value(), 20);
+        QCOMPARE(slider->maximum(), 40);
+        QSignalSpy changed(view.get(), &TVCPropertiesView::Changed);
+        slider->setValue(30);
+        QCOMPARE(spin->value(), 30);
+        QCOMPARE(obs_data_get_int(settings, "font_size"), 30);
+        QCOMPARE(changed.size(), 1);
+
+        auto *list = content->findChild<QListWidget *>(QStringLiteral("propertyMusicList"));
+        QVERIFY(list);
+        QCOMPARE(list->count(), 2);
+        QCOMPARE(list->item(0)->text(), QStringLiteral("Tune - Band"));
+        QCOMPARE(list->item(1)->text(), QStringLiteral("Song - Singer"));
+
+        auto *count = content->findChild<QLabel *>(QStringLiteral("songCountLabel"));
+        QVERIFY(count);
+        QCOMPARE(count->text(), QStringLiteral("3 songs"));
+        QVERIFY(content->findChild<QLabel *>(QStringLiteral("songTipsLabel")));
+    }
+
+    void chatTemplateStoresANewStyleOnly()
+    {
+        OBSDataAutoRelease settings = obs_data_create();
+        obs_data_set_int(settings, "style", 2);
+        auto view = typeView(settings, [] {
+            obs_properties_t *props = obs_properties_create();
+            tvc_properties_add_kind(props, "style", "Style", TVC_PROPERTY_CHAT_TEMPLATE_LIST);
+            return props;
+        });
+        QWidget *content = view->GetContentWidget();
+        QList<QPushButton *> styles =
+            content->findChildren<QPushButton *>(QStringLiteral("chatTemplateList_template"));
+        QCOMPARE(styles.size(), 4);
+        QPushButton *second = nullptr, *fourth = nullptr;
+        for (QPushButton *b : styles) {
+            if (b->property("style").toInt() == 2)
+                second = b;
+            if (b->property("style").toInt() == 4)
+                fourth = b;
+        }
+        QVERIFY(second && fourth);
+        QVERIFY(second->isChecked());
+        QSignalSpy changed(view.get(), &TVCPropertiesView::Changed);
+        second->click();
+        QCOMPARE(changed.size(), 0);
+        fourth->click();
+        QCOMPARE(obs_data_get_int(settings, "style"), 4);
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(!second->isChecked());
+    }
+
+    void imageGroupChoosesAPictureAndRebuildsWhenAsked_data()
+    {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<QString>("inner");
+        QTest::newRow("picture") << 0 << QString();
+        QTest::newRow("border") << 3 << QStringLiteral("boderLabel");
+    }
+    void imageGroupChoosesAPictureAndRebuildsWhenAsked()
+    {
+        QFETCH(int, style);
+        QFETCH(QString, inner);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString file = dir.filePath("p.png");
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QVERIFY(image.save(file));
+        OBSDataAutoRelease settings = obs_data_create();
+        obs_data_set_int(settings, "pictures", 2);
+        const QByteArray path = file.toUtf8();
+        auto view = typeView(settings, [path, style] {
+            obs_properties_t *props = obs_properties_create();
+            obs_property_t *p = tvc_properties_add_kind(props, "pictures", "Pictures", TVC_PROPERTY_IMAGE_GROUP);
+            obs_property_image_group_set_params(props, p, 2, 2, style);
+            for (const char *name : {"a", "b", "c"})
+                obs_property_image_group_add_item(props, p, name, path.constData());
+            obs_property_image_group_set_clicked_callback(props, p, imageClicked);
+            return props;
+        });
+        QWidget *content = view->GetContentWidget();
+        QList<QPushButton *> buttons = content->findChildren<QPushButton *>(QStringLiteral("imageGroupBtn"));
+        QCOMPARE(buttons.size(), 3);
+        QPushButton *chosen = nullptr, *first = nullptr;
+        for (QPushButton *b : buttons) {
+            if (b->property("id").toInt() == 2)
+                chosen = b;
+            if (b->property("id").toInt() == 0)
+                first = b;
+            QCOMPARE(b->property("type").toInt(), style);
+        }
+        QVERIFY(chosen && first);
+        QVERIFY(chosen->isChecked());
+        QVERIFY(chosen->property("checked").toBool());
+        if (!inner.isEmpty())
+            QVERIFY(first->findChild<QLabel *>(inner));
+        QGridLayout *grid = nullptr;
+        for (QGridLayout *g : content->findChildren<QGridLayout *>())
+            if (g->indexOf(chosen) >= 0)
+                grid = g;
+        QVERIFY(grid);
+        int row = -1, column = -1, rs = 0, cs = 0;
+        grid->getItemPosition(grid->indexOf(chosen), &row, &column, &rs, &cs);
+        QCOMPARE(QPoint(row, column), QPoint(1, 0));
+
+        QSignalSpy refreshed(view.get(), &TVCPropertiesView::PropertiesRefreshed);
+        imageClicks = 0;
+        first->click();
+        QCOMPARE(obs_data_get_int(settings, "pictures"), 0);
+        QVERIFY(first->property("checked").toBool());
+        QVERIFY(!chosen->property("checked").toBool());
+        QCOMPARE(imageClicks, 1);
+        QVERIFY(refreshed.wait());
+    }
+
+    void displayKindsAndResourcePickerInAForm()
+    {
+        OBSDataAutoRelease settings = obs_data_create();
+        auto view = typeView(settings, [] {
+            obs_properties_t *props = obs_properties_create();
+            tvc_properties_add_kind(props, "line", "Line", TVC_PROPERTY_SEPARATOR);
+            tvc_properties_add_kind(props, "tip", "A helpful tip", TVC_PROPERTY_TIP_LABEL);
+            tvc_properties_add_kind(props, "picker", "Picker", TVC_PROPERTY_VB_RESOURCE);
+            obs_property_t *tb = tvc_properties_add_kind(props, "mobile", "Phone", TVC_PROPERTY_TEXT_BUTTON);
+            obs_property_text_button_set(props, tb, "Disconnect", nullptr);
+            obs_property_set_placeholder(props, tb, "No phone yet");
+            tvc_properties_add_kind(props, "guide", "", TVC_PROPERTY_MOBILE_GUIDE);
+            tvc_properties_add_kind(props, "help", "Need help?", TVC_PROPERTY_MOBILE_HELP);
+            tvc_properties_add_kind(props, "meter", "Meter", TVC_PROPERTY_AUDIO_METER);
+            return props;
+        });
+        QWidget *content = view->GetContentWidget();
+        QVERIFY(content->findChild<QWidget *>(QStringLiteral("horiLine")));
+        auto *tip = content->findChild<QLabel *>(QStringLiteral("tipLabel"));
+        QVERIFY(tip);
+        QCOMPARE(tip->text(), QStringLiteral("A helpful tip"));
+        QVERIFY(!findByText<QLabel>(content, "Picker"));
+        // Without text from the source the placeholder shows in grey and the button stays off.
+        auto *edit = content->findChild<QLineEdit *>(QStringLiteral("lineedit"));
+        QVERIFY(edit);
+        QCOMPARE(edit->text(), QStringLiteral("No phone yet"));
+        QVERIFY(edit->styleSheet().contains("#666666"));
+        auto *button = findByText<QPushButton>(content, "Disconnect");
+        QVERIFY(button);
+        QVERIFY(!button->isEnabled());
+        QVERIFY(findByText<QLabel>(content, "Phone"));
+        auto *guide = content->findChild<QLabel *>(QStringLiteral("talvoMobileLabelGuide"));
+        QVERIFY(guide);
+        QVERIFY(guide->text().isEmpty());
+        QVERIFY(findByText<QLabel>(content, "Need help?"));
+        QVERIFY(content->findChild<QPushButton *>(QStringLiteral("talvoMobileButtonHelp")));
+        // Without a source the meter adds no row.
+        QVERIFY(!findByText<QLabel>(content, "Meter"));
+    }
+};
+
+QTEST_MAIN(tst_properties_makerkinds)
+#include "tst_properties_makerkinds.moc"
