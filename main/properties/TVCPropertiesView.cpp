@@ -426,7 +426,7 @@ void TVCPropertiesView::AddProperty(obs_property_t *property, QLayout *layout)
     case 13: AddGroupProperty(property, form); break;
     default:
         if (kind >= TVC_PROPERTY_BUTTON_GROUP && kind <= TVC_PROPERTY_AUDIO_METER)
-            AddMakerKindProperty(property, kind);
+            AddMakerKindProperty(property, kind, form, label);
         Q_UNUSED(box)
         break;
     }
@@ -645,8 +645,9 @@ void TVCPropertiesView::resizeEvent(QResizeEvent *event)
     VScrollArea::resizeEvent(event);
 }
 
-void TVCPropertiesView::AddMakerKindProperty(obs_property_t *prop, int kind)
+void TVCPropertiesView::AddMakerKindProperty(obs_property_t *prop, int kind, QFormLayout *layout, QLabel *&label)
 {
+    if (AddTextMotionKind(prop, kind, layout, label)) return;
     // One line per kind and run: the form stays usable without the kind's widget.
     static std::unordered_set<int> logged;
     if (logged.insert(kind).second)

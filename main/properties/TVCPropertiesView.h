@@ -11,6 +11,7 @@
 #include <QFontDatabase>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <obs.hpp>
 
@@ -28,6 +29,13 @@ class QWidget;
 class TVCCommonScrollBar;
 class WidgetInfo;
 class ITextMotionTemplateHelper;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGridLayout;
+class QHBoxLayout;
+class QPlainTextEdit;
 
 // Object variant: called with the object's address. Type variant: called with the type id text.
 using PropertiesReloadCallback = std::function<obs_properties_t *(void *obj)>;
@@ -147,7 +155,7 @@ protected:
     void SetTimerEditPalette(QWidget *edit);
 
     // The maker kinds' widgets come with their own views; until then each adds no row.
-    void AddMakerKindProperty(obs_property_t *prop, int kind);
+    void AddMakerKindProperty(obs_property_t *prop, int kind, QFormLayout *layout, QLabel *&label);
 
     void BuildContent();
     void ApplyContentMargins(const char *id);
@@ -187,4 +195,36 @@ private:
     void init(OBSData settings, int minSize, int maxSize, bool showFiltersBtn, bool showColorFilterPath,
               bool colorFilterOriginalPressed, bool refreshProperties, bool reloadPropertyOnInit);
     bool dpiRegistered = false;
+
+    // ---- text-motion kinds (TVCPropertiesView_TextMotion.cpp)
+protected:
+    // Adds the widgets of a text-motion kind (5006, 5007, 5010-5012, 5028); false for other kinds.
+    bool AddTextMotionKind(obs_property_t *prop, int kind, QFormLayout *layout, QLabel *&label);
+    // Writes the change of a text-motion kind's control and runs the after-change step.
+    bool TextMotionKindChanged(WidgetInfo &record, const char *setting, int kind);
+    std::shared_ptr<WidgetInfo> AddTextMotionRecord(obs_property_t *prop, QObject *control);
+    void AddTextMotionTextCountProperty(obs_property_t *prop, QFormLayout *form);
+    void AddTextMotionTextEdits(obs_property_t *prop, int count, obs_data_t *group, QHBoxLayout *row);
+    void TextMotionTextEdited(QPlainTextEdit *edit, WidgetInfo *record);
+    void AddTextMotionTabFrameProperty(obs_property_t *prop, QFormLayout *form);
+    void AddTextMotionFontProperty(obs_property_t *prop, QFormLayout *form, QLabel *&label);
+    void AddTextMotionColorProperty(obs_property_t *prop, QFormLayout *form, QLabel *&label);
+    void AddTextMotionMotionProperty(obs_property_t *prop, QFormLayout *form, QLabel *&label);
+    void AddFontFamilyWeightProperty(obs_property_t *prop, QFormLayout *form, QLabel *&label);
+    QLabel *AddTextMotionTitle(const char *key);
+    void CloseTextMotionGroup(QFormLayout *form, QLayout *inner, QLabel *label);
+    void AddTextMotionSliderRow(obs_property_t *prop, int index, int min, int max, int step, int value,
+                                QBoxLayout *layout, bool percent, bool icons, const QString &title);
+    void AddTextMotionButtons(int count, QBoxLayout *layout, QButtonGroup *group, int type, const QStringList &names,
+                              bool setText);
+    void SetLayoutWidgetsEnabled(QLayout *layout, bool enabled);
+    void FillFontWeights(const QString &family, QComboBox *combo);
+    QComboBox *AddFamilyBox(const char *objectName, const QString &family);
+    QCheckBox *AddTextMotionColorCheckBox(obs_property_t *prop, QFrame *frame, int index, const QString &title,
+                                          bool checked, bool usable);
+    void AddTextMotionColorRow(obs_property_t *prop, QGridLayout *grid, QCheckBox *box, const QString &title,
+                               int index, bool percent);
+    void SetTextMotionColorLabel(QLabel *label, long long color);
+    void TextMotionFontChanged(QObject *control, const char *setting);
+    bool TextMotionColorChanged(WidgetInfo &record, const char *setting);
 };
