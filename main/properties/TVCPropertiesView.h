@@ -197,8 +197,10 @@ private:
     bool dpiRegistered = false;
 
     // ---- text-motion kinds (TVCPropertiesView_TextMotion.cpp)
+    friend class tst_properties_textmotion;
+
 protected:
-    // Adds the widgets of a text-motion kind (5006, 5007, 5010-5012, 5028); false for other kinds.
+    // Adds the widgets of a text-motion kind (5006-5012, 5028); false for other kinds.
     bool AddTextMotionKind(obs_property_t *prop, int kind, QFormLayout *layout, QLabel *&label);
     // Writes the change of a text-motion kind's control and runs the after-change step.
     bool TextMotionKindChanged(WidgetInfo &record, const char *setting, int kind);
@@ -207,6 +209,11 @@ protected:
     void AddTextMotionTextEdits(obs_property_t *prop, int count, obs_data_t *group, QHBoxLayout *row);
     void TextMotionTextEdited(QPlainTextEdit *edit, WidgetInfo *record);
     void AddTextMotionTabFrameProperty(obs_property_t *prop, QFormLayout *form);
+    // The stored template id, or the helper's default for none (0).
+    int ChosenTemplateId(int stored);
+    void AddTextMotionTemplateListProperty(obs_property_t *prop, QFormLayout *form);
+    void FillTemplateGrid(int tab, const QString &category, QGridLayout *grid);
+    void AddTextMotionTemplateButtonsProperty(obs_property_t *prop);
     void AddTextMotionFontProperty(obs_property_t *prop, QFormLayout *form, QLabel *&label);
     void AddTextMotionColorProperty(obs_property_t *prop, QFormLayout *form, QLabel *&label);
     void AddTextMotionMotionProperty(obs_property_t *prop, QFormLayout *form, QLabel *&label);

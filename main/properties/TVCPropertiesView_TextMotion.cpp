@@ -5,6 +5,7 @@
 #include "TVCPropertiesView.h"
 #include "TVCPropertiesView_TextMotion.h"
 #include "WidgetInfo.h"
+#include "ITextMotionTemplateHelper.h"
 #include "SliderIgnoreScroll.h"
 #include "TVCColorDialogView.h"
 #include "TVCComboBox.h"
@@ -24,6 +25,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSpacerItem>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstring>
@@ -167,6 +169,8 @@ bool TVCPropertiesView::AddTextMotionKind(obs_property_t *prop, int kind, QFormL
     switch (kind) {
     case TVC_PROPERTY_TM_TEXT_COUNT: AddTextMotionTextCountProperty(prop, form); return true;
     case TVC_PROPERTY_TM_TAB_FRAME: AddTextMotionTabFrameProperty(prop, form); return true;
+    case TVC_PROPERTY_TM_TEMPLATE_LIST: AddTextMotionTemplateListProperty(prop, form); return true;
+    case TVC_PROPERTY_TM_TEMPLATE_BUTTONS: AddTextMotionTemplateButtonsProperty(prop); return true;
     case TVC_PROPERTY_TM_FONT: AddTextMotionFontProperty(prop, form, label); return true;
     case TVC_PROPERTY_TM_COLOR: AddTextMotionColorProperty(prop, form, label); return true;
     case TVC_PROPERTY_TM_MOTION: AddTextMotionMotionProperty(prop, form, label); return true;
@@ -287,6 +291,109 @@ void TVCPropertiesView::AddTextMotionTabFrameProperty(obs_property_t *prop, QFor
     } else {
         AddRowSpacing(TVC_PROPERTY_TM_TAB_FRAME, form);
         form->addRow(frame);
+    }
+}
+
+// ---- templates (5008, 5009); the buttons and their groups belong to the template helper
+
+int TVCPropertiesView::ChosenTemplateId(int stored)
+{
+    if (stored == 0 && textMotionHelper && textMotionHelper->defaultTemplateId() != 0)
+        return textMotionHelper->defaultTemplateId();
+    return stored;
+}
+
+void TVCPropertiesView::AddTextMotionTemplateListProperty(obs_property_t *prop, QFormLayout *form)
+{
+    if (!form || !textMotionHelper)
+        return;
+    const int tab = (int)obs_data_get_int(settingsData, obs_property_name(prop));
+    obs_property_t *next = prop;
+    const int id = obs_property_next(&next) && next
+                       ? ChosenTemplateId((int)obs_data_get_int(settingsData, obs_property_name(next)))
+                       : -1;
+    if (tab < 0 || id < 0)
+        return;
+    auto *column = new QVBoxLayout;
+    column->setContentsMargins(0, 15, 0, 0);
+    column->setSpacing(15);
+    auto *frame = new QFrame;
+    frame->setObjectName(QStringLiteral("TMTabTemplistFrame"));
+    auto *tabsRow = new QHBoxLayout(frame);
+    tabsRow->setSpacing(0);
+    tabsRow->setContentsMargins(31, 0, 31, 0);
+    auto *grid = new QGridLayout;
+    grid->setSpacing(12);
+    grid->setAlignment(Qt::AlignLeft);
+    auto *tabs = new QButtonGroup(frame);
+    const QString current = textMotionHelper->findTemplateGroupName(id);
+    const QStringList names = {QStringLiteral("TITLE"), QStringLiteral("SOCIAL"), QStringLiteral("CAPTION"),
+                               QStringLiteral("ELEMENT")};
+    for (int i = 0; i < names.size(); i++) {
+        auto *button = new QPushButton(names[i].toUpper());
+        button->setObjectName(QStringLiteral("TMTabTemplistBtn"));
+        tabs->addButton(button, i);
+        button->setAutoExclusive(true);
+        button->setCheckable(true);
+        button->setChecked(templateTabChosen ? tab == i : names[i].compare(current, Qt::CaseInsensitive) == 0);
+        tabsRow->addWidget(button);
+        if (i + 1 < names.size())
+            tabsRow->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Fixed));
+    }
+    if (templateTabChosen)
+        FillTemplateGrid(tab, tab < names.size() ? names[tab].toLower() : QString(), grid);
+    else
+        FillTemplateGrid(tab, current.toLower(), grid);
+    auto record = AddTextMotionRecord(prop, tabs);
+    connect(tabs, &QButtonGroup::idClicked, record.get(), &WidgetInfo::ControlChanged);
+    connect(tabs, &QButtonGroup::idClicked, frame, [this, tabs, grid](int clicked) {
+        if (clicked < 0)
+            return;
+        FillTemplateGrid(clicked, tabs->button(clicked)->text().toLower(), grid);
+        templateTabChosen = true;
+    });
+    column->addWidget(frame);
+    column->addLayout(grid, 1);
+    form->addRow(column);
+}
+
+void TVCPropertiesView::FillTemplateGrid(int, const QString &category, QGridLayout *grid)
+{
+    while (QLayoutItem *item = grid->takeAt(0)) {
+        if (item->widget())
+            item->widget()->setParent(nullptr);
+        delete item;
+    }
+    QButtonGroup *group = textMotionHelper ? textMotionHelper->getTemplateButtonGroup(category) : nullptr;
+    if (!group)
+        return;
+    const auto buttons = group->buttons();
+    for (int k = 0; k < buttons.size(); k++) {
+        group->setId(buttons[k], buttons[k]->property("ID").toInt());
+        grid->addWidget(buttons[k], k / 4, k % 4);
+    }
+}
+
+void TVCPropertiesView::AddTextMotionTemplateButtonsProperty(obs_property_t *prop)
+{
+    if (!textMotionHelper)
+        return;
+    const int stored = (int)obs_data_get_int(settingsData, obs_property_name(prop));
+    if (stored < 0)
+        return;
+    const int id = ChosenTemplateId(stored);
+    if (QButtonGroup *group =
+            textMotionHelper->getTemplateButtonGroup(textMotionHelper->findTemplateGroupName(id))) {
+        textMotionHelper->resetTemplateButtons();
+        if (QAbstractButton *button = group->button(id))
+            button->setChecked(true);
+    }
+    for (const QString &name : textMotionHelper->getTemplateGroups()) {
+        QButtonGroup *group = textMotionHelper->getTemplateButtonGroup(name.toLower());
+        if (!group)
+            continue;
+        auto record = AddTextMotionRecord(prop, group);
+        connect(group, &QButtonGroup::idClicked, record.get(), &WidgetInfo::ControlChanged);
     }
 }
 
@@ -750,6 +857,14 @@ bool TVCPropertiesView::TextMotionKindChanged(WidgetInfo &record, const char *se
         if (!group)
             return true;
         obs_data_set_int(settingsData, setting, group->checkedId());
+        logStep(("property window:" + std::string(setting)).c_str());
+        break;
+    }
+    case TVC_PROPERTY_TM_TEMPLATE_LIST:
+    case TVC_PROPERTY_TM_TEMPLATE_BUTTONS: {
+        auto *group = qobject_cast<QButtonGroup *>(control);
+        if (group && group->checkedId() >= 0)
+            obs_data_set_int(settingsData, setting, group->checkedId());
         logStep(("property window:" + std::string(setting)).c_str());
         break;
     }

@@ -1,6 +1,7 @@
 // The text-motion kinds of the properties view: the text edits, the tab frame and the font,
 // colour and motion groups, over a list the test builds and the settings it gives.
 
+#include "ITextMotionTemplateHelper.h"
 #include "TVCPropertiesView.h"
 #include "TVCPropertiesView_TextMotion.h"
 #include "WidgetInfo.h"
@@ -13,6 +14,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFontDatabase>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -65,6 +67,49 @@ template<typename T> T *indexed(QWidget *root, const char *name, int index)
             return w;
     return nullptr;
 }
+
+// Two categories: "title" with templates 101 to 105, "social" with 201.
+class FakeTemplates : public ITextMotionTemplateHelper {
+public:
+    FakeTemplates()
+    {
+        for (int id : {101, 102, 103, 104, 105})
+            addButton(title, id);
+        addButton(social, 201);
+    }
+    void initTemplateButtons() override {}
+    QMap<int, QString> getTemplateGroups() override
+    {
+        return {{0, QStringLiteral("TITLE")}, {1, QStringLiteral("SOCIAL")}};
+    }
+    QButtonGroup *getTemplateButtonGroup(const QString &name) override
+    {
+        return name == QLatin1String("title") ? &title : name == QLatin1String("social") ? &social : nullptr;
+    }
+    void resetTemplateButtons() override
+    {
+        for (QButtonGroup *g : {&title, &social})
+            for (QAbstractButton *b : g->buttons())
+                b->setChecked(false);
+    }
+    QString findTemplateGroupName(int id) override
+    {
+        return id >= 200 ? QStringLiteral("social") : id >= 100 ? QStringLiteral("title") : QString();
+    }
+    int defaultTemplateId() override { return 101; }
+
+    QButtonGroup title, social;
+    std::vector<std::unique_ptr<QPushButton>> buttons;
+
+private:
+    void addButton(QButtonGroup &group, int id)
+    {
+        buttons.push_back(std::make_unique<QPushButton>());
+        buttons.back()->setCheckable(true);
+        buttons.back()->setProperty("ID", id);
+        group.addButton(buttons.back().get());
+    }
+};
 
 } // namespace
 
@@ -145,6 +190,54 @@ private slots:
         QVERIFY(buttons[stored]->isChecked());
         buttons[1 - stored]->click();
         QCOMPARE(obs_data_get_int(settings, "tabs"), 1 - stored);
+    }
+
+    void templateTabsAndButtons()
+    {
+        FakeTemplates templates;
+        OBSDataAutoRelease settings = obs_data_create();
+        obs_data_set_int(settings, "tabs", 3); // a stored tab the first display does not follow
+        obs_data_set_int(settings, "template", 0);
+        TVCPropertiesView view(OBSData(settings.Get()), "tvc_test_type", [](void *) {
+            obs_properties_t *props = obs_properties_create();
+            tvc_properties_add_kind(props, "tabs", "Tabs", TVC_PROPERTY_TM_TEMPLATE_LIST);
+            tvc_properties_add_kind(props, "template", "Template", TVC_PROPERTY_TM_TEMPLATE_BUTTONS);
+            return props;
+        });
+        view.textMotionHelper = &templates;
+        view.RefreshProperties();
+        auto tabs = [&]() {
+            return view.GetContentWidget()->findChildren<QPushButton *>(QStringLiteral("TMTabTemplistBtn"));
+        };
+        QCOMPARE(tabs().size(), 4);
+        // No template chosen: the default one, in the title category.
+        QVERIFY(tabs()[0]->isChecked());
+        QVERIFY(templates.buttons[0]->isChecked());
+        auto *grid = view.GetContentWidget()->findChild<QGridLayout *>();
+        QVERIFY(grid);
+        QCOMPARE(grid->count(), 5);
+        int row = -1, column = -1, span = 0;
+        grid->getItemPosition(grid->indexOf(templates.buttons[4].get()), &row, &column, &span, &span);
+        QCOMPARE(row, 1);
+        QCOMPARE(column, 0);
+
+        tabs()[1]->click();
+        QCOMPARE(obs_data_get_int(settings, "tabs"), 1);
+        QCOMPARE(grid->count(), 1);
+        QCOMPARE(grid->itemAt(0)->widget(), templates.buttons[5].get());
+
+        templates.buttons[5]->click();
+        QCOMPARE(obs_data_get_int(settings, "template"), 201);
+
+        // After a tab click a rebuild shows the stored tab.
+        obs_data_set_int(settings, "tabs", 0);
+        obs_data_set_int(settings, "template", 201);
+        view.RefreshProperties();
+        QVERIFY(tabs()[0]->isChecked());
+        QVERIFY(templates.buttons[5]->isChecked());
+        // The helper's buttons outlive the view's widgets.
+        for (auto &button : templates.buttons)
+            button->setParent(nullptr);
     }
 
     void fontGroupWritesItsValuesAndKeepsTheOthers()
