@@ -280,6 +280,9 @@ private slots:
         // Alignment is not usable here.
         for (const char *name : {"TMHLButton", "TMHCButton", "TMHRButton"})
             QVERIFY(!k.child<QPushButton>(QString::fromLatin1(name))->isEnabled());
+        QHoverEvent enter(QEvent::HoverEnter, QPointF(1, 1), QPointF(-1, -1));
+        QCoreApplication::sendEvent(k.child<QPushButton>(QStringLiteral("TMHLButton")), &enter);
+        QCOMPARE(k.child<QPushButton>(QStringLiteral("TMHLButton"))->toolTip(), LookupText("textmotion.align.tooltip"));
 
         // Letter case: AA on, then aa turns AA off, then aa again leaves none.
         auto *upper = k.child<TMTextAlignBtn>(QStringLiteral("AA"));
@@ -355,7 +358,15 @@ private slots:
         QCOMPARE(indexed<QSpinBox>(k.content(), "spinBox", 0)->suffix(), QStringLiteral("%"));
         // The outline is off and its switch not usable.
         QVERIFY(!outlineSpin->isEnabled());
+        // A disabled, unchecked switch explains itself on hover; a usable one does not.
+        auto hover = [](QWidget *w) {
+            QHoverEvent enter(QEvent::HoverEnter, QPointF(1, 1), QPointF(-1, -1));
+            QCoreApplication::sendEvent(w, &enter);
+            return w->toolTip();
+        };
         QVERIFY(!indexed<QCheckBox>(k.content(), "checkBox", 2)->isEnabled());
+        QCOMPARE(hover(indexed<QCheckBox>(k.content(), "checkBox", 2)), LookupText("textmotion.background.tooltip"));
+        QVERIFY(hover(indexed<QCheckBox>(k.content(), "checkBox", 1)).isEmpty());
 
         auto *bkBox = indexed<QCheckBox>(k.content(), "checkBox", 1);
         QVERIFY(bkBox->isEnabled() && bkBox->isChecked());
