@@ -648,6 +648,7 @@ void TVCPropertiesView::resizeEvent(QResizeEvent *event)
 void TVCPropertiesView::AddMakerKindProperty(obs_property_t *prop, int kind, QFormLayout *form, QLabel *&label,
                                              QWidget *&widget)
 {
+    if (AddTextMotionKind(prop, kind, form, label)) return;
     if (AddMakerKind(prop, kind, form, label, widget)) return;
     // One line per kind and run: the form stays usable without the kind's widget.
     static std::unordered_set<int> logged;

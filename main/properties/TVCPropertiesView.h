@@ -11,6 +11,7 @@
 #include <QFontDatabase>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <obs.hpp>
 
@@ -28,6 +29,13 @@ class QWidget;
 class TVCCommonScrollBar;
 class WidgetInfo;
 class ITextMotionTemplateHelper;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGridLayout;
+class QHBoxLayout;
+class QPlainTextEdit;
 
 // Object variant: called with the object's address. Type variant: called with the type id text.
 using PropertiesReloadCallback = std::function<obs_properties_t *(void *obj)>;
@@ -216,4 +224,43 @@ protected:
     void AddSongTipsProperty(obs_property_t *prop, QFormLayout *layout);
     void AddChatTemplateListProperty(obs_property_t *prop, QFormLayout *layout);
     void AddImageGroupProperty(obs_property_t *prop, QFormLayout *layout, QLabel *&label);
+
+    // ---- text-motion kinds (TVCPropertiesView_TextMotion.cpp)
+    friend class tst_properties_textmotion;
+
+protected:
+    // Adds the widgets of a text-motion kind (5006-5012, 5028); false for other kinds.
+    bool AddTextMotionKind(obs_property_t *prop, int kind, QFormLayout *layout, QLabel *&label);
+    // Writes the change of a text-motion kind's control and runs the after-change step.
+    bool TextMotionKindChanged(WidgetInfo &record, const char *setting, int kind);
+    std::shared_ptr<WidgetInfo> AddTextMotionRecord(obs_property_t *prop, QObject *control);
+    void AddTextMotionTextCountProperty(obs_property_t *prop, QFormLayout *form);
+    void AddTextMotionTextEdits(obs_property_t *prop, int count, obs_data_t *group, QHBoxLayout *row);
+    void TextMotionTextEdited(QPlainTextEdit *edit, WidgetInfo *record);
+    void AddTextMotionTabFrameProperty(obs_property_t *prop, QFormLayout *form);
+    // The stored template id, or the helper's default for none (0).
+    int ChosenTemplateId(int stored);
+    void AddTextMotionTemplateListProperty(obs_property_t *prop, QFormLayout *form);
+    void FillTemplateGrid(int tab, const QString &category, QGridLayout *grid);
+    void AddTextMotionTemplateButtonsProperty(obs_property_t *prop);
+    void AddTextMotionFontProperty(obs_property_t *prop, QFormLayout *form, QLabel *&label);
+    void AddTextMotionColorProperty(obs_property_t *prop, QFormLayout *form, QLabel *&label);
+    void AddTextMotionMotionProperty(obs_property_t *prop, QFormLayout *form, QLabel *&label);
+    void AddFontFamilyWeightProperty(obs_property_t *prop, QFormLayout *form, QLabel *&label);
+    QLabel *AddTextMotionTitle(const char *key);
+    void CloseTextMotionGroup(QFormLayout *form, QLayout *inner, QLabel *label);
+    void AddTextMotionSliderRow(obs_property_t *prop, int index, int min, int max, int step, int value,
+                                QBoxLayout *layout, bool percent, bool icons, const QString &title);
+    void AddTextMotionButtons(int count, QBoxLayout *layout, QButtonGroup *group, int type, const QStringList &names,
+                              bool setText);
+    void SetLayoutWidgetsEnabled(QLayout *layout, bool enabled);
+    void FillFontWeights(const QString &family, QComboBox *combo);
+    QComboBox *AddFamilyBox(const char *objectName, const QString &family);
+    QCheckBox *AddTextMotionColorCheckBox(obs_property_t *prop, QFrame *frame, int index, const QString &title,
+                                          bool checked, bool usable);
+    void AddTextMotionColorRow(obs_property_t *prop, QGridLayout *grid, QCheckBox *box, const QString &title,
+                               int index, bool percent);
+    void SetTextMotionColorLabel(QLabel *label, long long color);
+    void TextMotionFontChanged(QObject *control, const char *setting);
+    bool TextMotionColorChanged(WidgetInfo &record, const char *setting);
 };

@@ -128,6 +128,7 @@ void WidgetInfo::ControlChanged()
     std::shared_ptr<WidgetInfo> self = shared_from_this();
     const char *setting = obs_property_name(prop);
     const int kind = tvc_property_get_type(prop);
+    if (ownerView->TextMotionKindChanged(*this, setting, kind)) return;
     switch (kind) {
     case 0: return;
     case 1: case 5017: case 5020: BoolPropertyChanged(setting); break;

@@ -125,8 +125,12 @@ private slots:
         QVERIFY(findByText<QCheckBox>(content, QStringLiteral("Toggle")));
         QVERIFY(content->findChild<QListWidget *>(QStringLiteral("editableList")));
         QVERIFY(content->findChild<TVCFrameRatePropertyWidget *>());
-        QCOMPARE(content->findChildren<QRadioButton *>().size(), 3);
-        QVERIFY(!content->findChildren<QRadioButton *>().at(2)->isEnabled());
+        // The bool group's radios (the text-motion group adds its own pair).
+        QList<QRadioButton *> radios;
+        for (const char *text : {"First", "Second", "Third"})
+            radios.append(findByText<QRadioButton>(content, QString::fromLatin1(text)));
+        QVERIFY(!radios.contains(nullptr));
+        QVERIFY(!radios.at(2)->isEnabled());
     }
 
     void boxThatHidesARowRefreshesOnceKeepingScrollAndFocus()
