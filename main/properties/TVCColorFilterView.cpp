@@ -282,7 +282,10 @@ void TVCColorFilterView::OnDownloadJsonFailed()
     if (tvc_get_app_exiting()) {
         return;
     }
-    if (tvc_show_download_failed_alert(this) == QDialogButtonBox::Ok) {
+    // The alert runs its own event loop, in which the view may be closed and deleted.
+    const QPointer<TVCColorFilterView> guard(this);
+    const int answer = tvc_show_download_failed_alert(this);
+    if (guard && answer == QDialogButtonBox::Ok) {
         tvc_info(false, "main/beauty", __FILE__, __LINE__, 0, "Color filter: User select retry download.");
         RequestCatalogue();
     }

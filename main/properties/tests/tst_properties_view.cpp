@@ -117,7 +117,7 @@ private slots:
 
     void cleanupTestCase() { obs_shutdown(); }
 
-    void everyKindBuildsWithoutRowsForUnbuiltKinds()
+    void everyKindBuildsItsRows()
     {
         SourceView s("tvc_test_all_kinds", "all kinds");
         QWidget *content = s.view->GetContentWidget();
