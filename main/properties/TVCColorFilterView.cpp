@@ -251,16 +251,18 @@ void TVCColorFilterView::CheckCatalogue()
     RequestCatalogue();
 }
 
-void TVCColorFilterView::OnMainThread(const std::function<void(TVCColorFilterView *)> &fn)
+void TVCColorFilterView::OnMainThread(const QPointer<TVCColorFilterView> &view,
+                                      const std::function<void(TVCColorFilterView *)> &fn)
 {
     QCoreApplication *app = QCoreApplication::instance();
-    if (!tvc_object_is_valid(app) || !tvc_object_is_valid(this)) {
+    if (!tvc_object_is_valid(app)) {
         return;
     }
-    TVCColorFilterView *view = this;
+    // The guard was taken on the main thread when the request went out: a view deleted since
+    // (whose address a new object may have taken) gets nothing.
     tvc_async_invoke(app, [view, fn] {
-        if (tvc_object_is_valid(QCoreApplication::instance()) && tvc_object_is_valid(view)) {
-            fn(view);
+        if (view) {
+            fn(view.data());
         }
     });
 }
@@ -270,9 +272,12 @@ void TVCColorFilterView::RequestCatalogue()
     const QString url = TVCResourceManager::instance()->getModuleJsonUrl(
         TVCResourceManager::resource_modules::Color_Filter);
     tvc::http::Request request = download(url, folder + kCatalogue, this);
-    request.okResult([this](tvc::http::Reply) { OnMainThread([](TVCColorFilterView *view) { view->CheckCatalogue(); }); })
-        .failResult([this](tvc::http::Reply) {
-            OnMainThread([](TVCColorFilterView *view) { view->OnDownloadJsonFailed(); });
+    const QPointer<TVCColorFilterView> guard(this);
+    request.okResult([guard](tvc::http::Reply) {
+               OnMainThread(guard, [](TVCColorFilterView *view) { view->CheckCatalogue(); });
+           })
+        .failResult([guard](tvc::http::Reply) {
+            OnMainThread(guard, [](TVCColorFilterView *view) { view->OnDownloadJsonFailed(); });
         });
     tvc::http::request(request);
 }
@@ -348,10 +353,11 @@ void TVCColorFilterView::DownloadResourceAndThumbnail()
         for (const DownloadInfo &lut : luts) {
             batch.add(download(lut.url, lut.savePath, this));
         }
-        batch.receiver(this).results([this, thumbnails](tvc::http::Replies replies) {
+        const QPointer<TVCColorFilterView> guard(this);
+        batch.receiver(this).results([guard, thumbnails](tvc::http::Replies replies) {
             bool ok = true;
             replies.replies([&ok](tvc::http::Reply reply) { ok = ok && reply.isDownloadOk(); });
-            OnMainThread([thumbnails, ok](TVCColorFilterView *view) { view->RequestThumbnails(thumbnails, ok); });
+            OnMainThread(guard, [thumbnails, ok](TVCColorFilterView *view) { view->RequestThumbnails(thumbnails, ok); });
         });
         tvc::http::requests(batch);
     } else if (!thumbnails.empty()) {
@@ -362,21 +368,23 @@ void TVCColorFilterView::DownloadResourceAndThumbnail()
 void TVCColorFilterView::RequestThumbnails(std::vector<DownloadInfo> infos, bool resourceDownloadOk)
 {
     tvc::http::Requests batch;
+    const QPointer<TVCColorFilterView> guard(this);
     for (const DownloadInfo &info : infos) {
         tvc::http::Request request = download(info.url, info.savePath, this);
-        request.okResult([this, info](tvc::http::Reply) {
-            OnMainThread([info](TVCColorFilterView *view) { view->OnDownloadResult(info); });
+        request.okResult([guard, info](tvc::http::Reply) {
+            OnMainThread(guard, [info](TVCColorFilterView *view) { view->OnDownloadResult(info); });
         });
         batch.add(request);
     }
-    batch.receiver(this).results([this, resourceDownloadOk](tvc::http::Replies replies) {
+    batch.receiver(this).results([guard, resourceDownloadOk](tvc::http::Replies replies) {
         bool ok = true;
         replies.replies([&ok](tvc::http::Reply reply) { ok = ok && reply.isDownloadOk(); });
         if (resourceDownloadOk && ok) {
             return;
         }
-        OnMainThread([](TVCColorFilterView *view) {
-            if (tvc_show_download_failed_alert(view) == QDialogButtonBox::Ok) {
+        OnMainThread(guard, [](TVCColorFilterView *view) {
+            const QPointer<TVCColorFilterView> alive(view);
+            if (tvc_show_download_failed_alert(view) == QDialogButtonBox::Ok && alive) {
                 QMetaObject::invokeMethod(view, "DownloadResourceAndThumbnail", Qt::QueuedConnection);
             }
         });

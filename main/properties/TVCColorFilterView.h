@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QMetaType>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QString>
 
@@ -123,7 +124,9 @@ private:
     void ResetColorFilterValues();
     void PlaceScrollButtons(double dpi);
     // Runs fn on the main thread while the view lives; download results arrive on other threads.
-    void OnMainThread(const std::function<void(TVCColorFilterView *)> &fn);
+    // view is a guard taken on the main thread.
+    static void OnMainThread(const QPointer<TVCColorFilterView> &view,
+                             const std::function<void(TVCColorFilterView *)> &fn);
 
     OBSSource filter;
     QString folder;
