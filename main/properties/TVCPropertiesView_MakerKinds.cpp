@@ -40,6 +40,15 @@
 
 namespace {
 
+// A style state set on a widget and all its children, then the style sheet applied again.
+void setStateWithChildren(QWidget *widget, const char *name, bool value)
+{
+    widget->setProperty(name, value);
+    for (QWidget *child : widget->findChildren<QWidget *>())
+        child->setProperty(name, value);
+    tvc_flush_style_recursive(widget);
+}
+
 const char *const kMakerModule = "main/property";
 const char *const kMakerFile = "properties-view";
 
@@ -104,13 +113,7 @@ protected:
     }
 
 private:
-    void setState(const char *name, bool value)
-    {
-        setProperty(name, value);
-        for (QWidget *child : findChildren<QWidget *>())
-            child->setProperty(name, value);
-        tvc_flush_style_recursive(this);
-    }
+    void setState(const char *name, bool value) { setStateWithChildren(this, name, value); }
 
     bool hovered = false;
     bool pressed = false;
@@ -155,13 +158,7 @@ protected:
     }
 
 private:
-    void setState(const char *name, bool value)
-    {
-        setProperty(name, value);
-        for (QWidget *child : findChildren<QWidget *>())
-            child->setProperty(name, value);
-        tvc_flush_style_recursive(this);
-    }
+    void setState(const char *name, bool value) { setStateWithChildren(this, name, value); }
 };
 
 void setCheckedState(QWidget *button, bool checked)
