@@ -12,5 +12,5 @@ QString tvc_account_url(const char *key)
 
 QByteArray tvc_account_gateway_key()
 {
-    return tvc_get_service_setting(QStringLiteral("TVC_PC_HMAC_KEY_ACT")).toUtf8();
+    return TVCNetUrlValues::TVC_PC_HMAC_KEY_ACT().toUtf8();
 }

@@ -50,7 +50,7 @@ QString tvc_get_service_value(const QString &key)
 }
 
 namespace TVCNetUrlValues {
-QString TVC_PC_HMAC_KEY_ACT() { return settingOf("GatewayKey"); }
+QString TVC_PC_HMAC_KEY_ACT() { return settingOf("TVC_PC_HMAC_KEY_ACT"); }
 QString TALVO_API_BASE_ACT() { return settingOf("TALVO_API_BASE_ACT"); }
 QString TVC_RTMP_ADD_ACT() { return settingOf("TVC_RTMP_ADD_ACT"); }
 QString TVC_RTMP_LIST_ACT() { return settingOf("TVC_RTMP_LIST_ACT"); }

@@ -25,8 +25,9 @@ FRONTKIT_API QString tvc_get_service_value(const QString &key);
 // Service settings. Each reads its key on every call, so a changed file takes effect at once.
 // Templates: "%1" is the API host (the second text of tvc_get_varno_connection), "%2" an rtmpSeq.
 namespace TVCNetUrlValues {
-FRONTKIT_API QString TVC_PC_HMAC_KEY_ACT();    // GatewayKey
-FRONTKIT_API QString TALVO_API_BASE_ACT();     // each key is the constant's own name
+// The keys of these six are the constants' own names.
+FRONTKIT_API QString TVC_PC_HMAC_KEY_ACT();
+FRONTKIT_API QString TALVO_API_BASE_ACT();
 FRONTKIT_API QString TVC_RTMP_ADD_ACT();
 FRONTKIT_API QString TVC_RTMP_LIST_ACT();
 FRONTKIT_API QString TVC_RTMP_MODIFY_ACT();

@@ -30,7 +30,7 @@ inline void startChannelSession(const QString &apiHost, const QString &token = k
     TVCStudioAPI::Create(nullptr);
     tvc_register_varno_connection([apiHost] { return Connection{QString(), apiHost, QString(), QString()}; });
     QSettings settings(tvc_get_talvo_subpath(QStringLiteral("services.ini")), QSettings::IniFormat);
-    settings.setValue("Services/GatewayKey", QString::fromLatin1(key));
+    settings.setValue("Services/TVC_PC_HMAC_KEY_ACT", QString::fromLatin1(key));
     settings.setValue("Services/TVC_RTMP_ADD_ACT", QStringLiteral("%1") + path);
     settings.setValue("Services/TVC_RTMP_LIST_ACT", QStringLiteral("%1") + path);
     settings.setValue("Services/TVC_RTMP_MODIFY_ACT", QStringLiteral("%1") + path + QStringLiteral("/%2"));
