@@ -18,4 +18,4 @@ tvc_start_services "$top" "$build"
 # The launcher starts the studio with its session arguments and keeps the link with it; it ends
 # when the studio ends. Not exec'd, so that the peers and the private Xvfb end afterwards.
 launcher="$build/bin/TALVOLauncher"
-"$launcher" "$@"
+"$launcher" --check-resources "$@"

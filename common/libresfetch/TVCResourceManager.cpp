@@ -787,7 +787,6 @@ QHash<QString, QVariant> TVCResourceManager::getALLNeedDownloadResInfo() const
     for (auto it = m_needResCache.cbegin(); it != m_needResCache.cend(); ++it) {
         needs.insert(it.key(), QVariant::fromValue(it.value()));
     }
-    qDebug() << needs;
     return {{QStringLiteral("resCheck"), needs}};
 }
 

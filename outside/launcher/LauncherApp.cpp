@@ -1,6 +1,7 @@
 #include "LauncherApp.h"
 
 #include "ProcessPaths.h"
+#include "TaskProcess.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -19,6 +20,9 @@ namespace {
 
 const QString kLauncherEvent = QStringLiteral("TALVOLauncher");
 const QString kStudioOption = QStringLiteral("--studio-program=");
+// Runs the resource check and download tasks before the studio.
+const QString kResourcesOption = QStringLiteral("--check-resources");
+constexpr int kResourceTaskTimeoutMs = 120000;
 constexpr int kRaiseMessage = 7;
 
 void say(const QString &text)
@@ -40,6 +44,8 @@ LauncherApp::LauncherApp(const QStringList &arguments, QObject *parent) : QObjec
     for (const QString &argument : arguments.mid(1)) {
         if (argument.startsWith(kStudioOption))
             m_studioProgram = argument.mid(kStudioOption.size());
+        else if (argument == kResourcesOption)
+            m_checkResources = true;
     }
 }
 
@@ -92,9 +98,24 @@ int LauncherApp::start()
     m_stdin = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
     connect(m_stdin, &QSocketNotifier::activated, this, &LauncherApp::onCommand);
 
+    m_session = newSessionId();
+    m_window->show();
+    if (m_checkResources) {
+        // The studio finds the resources in place when it starts.
+        runResourceTasks([this] {
+            if (!startStudio())
+                finish(1);
+        });
+        return -1;
+    }
+    return startStudio() ? -1 : 1;
+}
+
+bool LauncherApp::startStudio()
+{
     QStringList studioArguments {
         QStringLiteral("--from-type=launcher"),
-        QStringLiteral("--log-talvo-session=") + newSessionId(),
+        QStringLiteral("--log-talvo-session=") + m_session,
         QStringLiteral("--log-talvo-sub-session=") + newSessionId(),
         // The launcher logs in-process, so it is its own log process.
         QStringLiteral("--log-process-ids=%1").arg(QCoreApplication::applicationPid()),
@@ -102,7 +123,7 @@ int LauncherApp::start()
     // The user's own options (--startrecording …) go on to the studio.
     for (const QString &argument : m_arguments.mid(1)) {
         say(QStringLiteral("start type argument ") + argument.section('=', 0, 0));
-        if (!argument.startsWith(kStudioOption))
+        if (!argument.startsWith(kStudioOption) && argument != kResourcesOption)
             studioArguments << argument;
     }
 
@@ -120,11 +141,46 @@ int LauncherApp::start()
     m_studio->start(m_studioProgram, studioArguments);
     if (!m_studio->waitForStarted(10000)) {
         say(QStringLiteral("studio did not start: ") + m_studio->errorString());
-        return 1;
+        return false;
     }
     say(QStringLiteral("studio started pid=%1").arg(m_studio->processId()));
-    m_window->show();
-    return -1;
+    return true;
+}
+
+// The resource check, then the download of what it found, each a task of ours; whatever their
+// outcome, `then` runs once both have ended (or the check gave nothing to download).
+void LauncherApp::runResourceTasks(const std::function<void()> &then)
+{
+    const QString folder = QFileInfo(tvc::platform::executablePath()).absolutePath();
+    const QStringList arguments {QStringLiteral("--talvo-session=") + m_session};
+    auto runTask = [this, arguments](const QString &program, const QHash<QString, QVariant> &attrs,
+                                     const std::function<void(bool, const QHash<QString, QVariant> &)> &done) {
+        auto *task = new tvc::task::mainproc::TaskProcess(this);
+        auto result = std::make_shared<QHash<QString, QVariant>>();
+        connect(task, &tvc::task::mainproc::TaskProcess::reported, task,
+                [result](int, const QHash<QString, QVariant> &hash, const QString &) { *result = hash; });
+        connect(task, &tvc::task::mainproc::TaskProcess::finished, task, [task, program, result, done](int code, bool reported) {
+            say(QStringLiteral("%1 ended code=%2 reported=%3").arg(QFileInfo(program).fileName()).arg(code).arg(reported ? "true" : "false"));
+            task->deleteLater();
+            done(reported, *result);
+        });
+        // A task that hangs is ended; its end then continues the chain.
+        QTimer::singleShot(kResourceTaskTimeoutMs, task, [task] { task->kill(); });
+        if (!task->start(program, arguments, attrs)) {
+            say(task->error());
+            task->deleteLater();
+            done(false, {});
+        }
+    };
+    runTask(folder + QStringLiteral("/TalvoResCheck"), {},
+            [runTask, folder, then](bool reported, const QHash<QString, QVariant> &needs) {
+                if (!reported) {
+                    then();
+                    return;
+                }
+                runTask(folder + QStringLiteral("/TalvoResDownload"), needs,
+                        [then](bool, const QHash<QString, QVariant> &) { then(); });
+            });
 }
 
 void LauncherApp::onLinkEvent(tvc::ipc::mainproc::Mainproc link, tvc::ipc::Event event,

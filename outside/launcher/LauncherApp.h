@@ -1,6 +1,7 @@
 #pragma once
-// The stand-in launcher: starts the studio with the launcher's session arguments, keeps the link
-// with it, shows itself when asked, and ends with the studio.
+// The stand-in launcher: starts the studio with the launcher's session arguments (with
+// --check-resources, after the resource check and download tasks), keeps the link with it, shows
+// itself when asked, and ends with the studio.
 
 #include "Mainproc.h"
 #include "NamedEvent.h"
@@ -10,6 +11,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class QProcess;
@@ -31,6 +33,8 @@ private:
     void onCommand();
     void raise(const char *how);
     void finish(int code);
+    bool startStudio();
+    void runResourceTasks(const std::function<void()> &then);
     void stopEventThread();
 
     QStringList m_arguments;
@@ -44,4 +48,6 @@ private:
     std::atomic<bool> m_finishing {false};
     QSocketNotifier *m_stdin = nullptr;
     QByteArray m_commandBuffer;
+    QString m_session;
+    bool m_checkResources = false;
 };

@@ -1,0 +1,133 @@
+// The two resource task programs as their parent sees them: started through the task link with a
+// private user folder pointing at the local services, which serve the policy library.
+
+#include "ServicesStandIn.h"
+#include "TaskProcess.h"
+#include "TestEnvironment.h"
+#include "TracelogFiles.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QSignalSpy>
+#include <QTest>
+
+using tvc::task::mainproc::TaskProcess;
+
+namespace {
+
+struct TaskRun {
+    QList<QPair<int, QString>> progress;
+    bool reported = false;
+    QHash<QString, QVariant> result;
+    int exitCode = 0;
+    qint64 pid = 0;
+};
+
+TaskRun runTask(const QString &program, const QStringList &arguments, const QHash<QString, QVariant> &attrs = {})
+{
+    TaskRun run;
+    TaskProcess task;
+    QObject::connect(&task, &TaskProcess::progress, [&run](int value, const QString &text) { run.progress.append({value, text}); });
+    QObject::connect(&task, &TaskProcess::reported,
+                     [&run](int, const QHash<QString, QVariant> &result, const QString &) { run.result = result; });
+    QSignalSpy finished(&task, &TaskProcess::finished);
+    if (!task.start(program, arguments, attrs)) {
+        qWarning() << task.error();
+        run.exitCode = -1000;
+        return run;
+    }
+    run.pid = task.processId();
+    if (!finished.wait(60000)) {
+        run.exitCode = -2000;
+        return run;
+    }
+    run.exitCode = finished.at(0).at(0).toInt();
+    run.reported = finished.at(0).at(1).toBool();
+    return run;
+}
+
+QStringList filesBelow(const QString &folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    return files;
+}
+
+} // namespace
+
+class TestResTaskPrograms : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void withoutSessionNothingReachesTheParent_data();
+    void withoutSessionNothingReachesTheParent();
+    void checkPutsThePolicyLibraryInPlaceAndDownloadTakesItsList();
+    void downloadOfNothingEndsAtOnce();
+
+private:
+    tvc::test::ServicesStandIn m_services;
+};
+
+void TestResTaskPrograms::initTestCase()
+{
+    QVERIFY2(m_services.start(), qPrintable(m_services.error()));
+    const QString user = tvc::test::TestEnvironment::userFolder();
+    QVERIFY(QDir().mkpath(user));
+    QVERIFY(m_services.writeServiceSettings(user + QStringLiteral("/services.ini")));
+}
+
+void TestResTaskPrograms::withoutSessionNothingReachesTheParent_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::newRow("check") << QStringLiteral(RES_CHECK_PROGRAM);
+    QTest::newRow("download") << QStringLiteral(RES_DOWNLOAD_PROGRAM);
+}
+
+void TestResTaskPrograms::withoutSessionNothingReachesTheParent()
+{
+    QFETCH(QString, program);
+    const TaskRun run = runTask(program, {QStringLiteral("--gcc=KR")});
+    QCOMPARE(run.exitCode, 255); // -1
+    QVERIFY(!run.reported);
+    QVERIFY(run.progress.isEmpty());
+}
+
+void TestResTaskPrograms::checkPutsThePolicyLibraryInPlaceAndDownloadTakesItsList()
+{
+    const QString library = tvc::test::TestEnvironment::userFolder() + QStringLiteral("/library");
+    QDir(library).removeRecursively();
+
+    const TaskRun check = runTask(QStringLiteral(RES_CHECK_PROGRAM), {QStringLiteral("--talvo-session=s-1")});
+    QCOMPARE(check.exitCode, 0);
+    QVERIFY(check.reported);
+    QCOMPARE(check.result.keys(), QStringList{QStringLiteral("resCheck")});
+    QVERIFY(check.result.value(QStringLiteral("resCheck")).canConvert<QVariantHash>());
+    // The policy library comes with the check itself.
+    QVERIFY2(!filesBelow(library + QStringLiteral("/library_policy_pc")).isEmpty(), qPrintable(library));
+    QVERIFY(!check.progress.isEmpty());
+    QCOMPARE(check.progress.last(), qMakePair(100, QStringLiteral("resCheck")));
+    const QStringList checkLog = tvc::test::tracelogMessages(tvc::test::TestEnvironment::root() + QStringLiteral("/config"), check.pid);
+    QVERIFY2(checkLog.contains(QStringLiteral("start check res")), qPrintable(checkLog.join(QLatin1Char('|'))));
+    QVERIFY(checkLog.contains(QStringLiteral("check res finised")));
+
+    const TaskRun download = runTask(QStringLiteral(RES_DOWNLOAD_PROGRAM), {QStringLiteral("--talvo-session=s-1")}, check.result);
+    QCOMPARE(download.exitCode, 0);
+    QVERIFY(download.reported);
+    QVERIFY(download.result.isEmpty());
+    QVERIFY(!download.progress.isEmpty());
+    QCOMPARE(download.progress.last().first, 100);
+}
+
+void TestResTaskPrograms::downloadOfNothingEndsAtOnce()
+{
+    const TaskRun run = runTask(QStringLiteral(RES_DOWNLOAD_PROGRAM), {QStringLiteral("--talvo-session=")});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(run.reported);
+    QCOMPARE(run.progress, (QList<QPair<int, QString>>{{100, QStringLiteral("resDownload")}}));
+}
+
+TVC_TEST_GUILESS_MAIN(TestResTaskPrograms)
+#include "tst_res_task_programs.moc"
