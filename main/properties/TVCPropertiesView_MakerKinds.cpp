@@ -35,8 +35,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <QtPlugin>
+
 #include <cstring>
 #include <functional>
+
+// The animated picture buttons play "apng" through the studio's static image plug-in.
+Q_IMPORT_PLUGIN(ApngPlugin)
 
 namespace {
 
