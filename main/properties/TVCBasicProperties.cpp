@@ -1,4 +1,7 @@
 #include "TVCBasicProperties.h"
+
+#include "TVCMotionFileManager.h"
+#include "TVCMotionNetwork.h"
 #include "WidgetInfo.h"
 
 #include "TVCApp.h"
@@ -731,12 +734,12 @@ void TVCBasicProperties::onReloadOldSettings()
     if (!isId(SourceId(), "talvo_background_template_source"))
         return;
     const QString itemId = QString::fromUtf8(obs_data_get_string(oldSettings, "item_id"));
-    // The item is usable while its file is there; a relative path is the user folder's.
-    QString path = QString::fromUtf8(obs_data_get_string(oldSettings, "file_path"));
-    if (!path.isEmpty() && QFileInfo(path).isRelative())
-        path = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)).filePath(path);
-    const bool usable = !itemId.isEmpty() && !path.isEmpty() && QFileInfo::exists(path);
-    if (usable)
+    // Cancel must not bring back a background that is gone from the catalogue and the own list.
+    MotionData md;
+    const bool found = !itemId.isEmpty()
+                       && (TVCMotionNetwork::instance()->findResource(md, itemId)
+                           || TVCMotionFileManager::instance()->findMyResource(md, itemId));
+    if (found && TVCMotionFileManager::instance()->isResourceValid(md, true))
         return;
     ClearBackgroundItem(oldSettings);
 }

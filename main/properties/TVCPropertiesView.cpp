@@ -334,12 +334,15 @@ void TVCPropertiesView::ApplyContentMargins(const char *id)
     const std::string mobileId = id ? id : "";
     QPointer<QWidget> content = contentWidget;
     dpiHelper.notifyDpiChanged(contentWidget, [this, content, mobileId](double newDpi) {
-        if (!content || !marginsFollowScrollBar)
+        if (!content)
             return;
-        const int bar = commonScrollBar && commonScrollBar->isVisible() ? commonScrollBar->width() : 0;
-        const int b = mobileId == "talvo_mobile" ? 15 : 50;
-        content->setContentsMargins(TVCDpiHelper::calculate(newDpi, 10), 0,
-                                    TVCDpiHelper::calculate(newDpi, 19) - bar, TVCDpiHelper::calculate(newDpi, b));
+        if (marginsFollowScrollBar) {
+            const int bar = commonScrollBar && commonScrollBar->isVisible() ? commonScrollBar->width() : 0;
+            const int b = mobileId == "talvo_mobile" ? 15 : 50;
+            content->setContentsMargins(TVCDpiHelper::calculate(newDpi, 10), 0,
+                                        TVCDpiHelper::calculate(newDpi, 19) - bar, TVCDpiHelper::calculate(newDpi, b));
+        }
+        QMetaObject::invokeMethod(this, [this, newDpi] { UpdateWidgetsForDpi(newDpi); }, Qt::QueuedConnection);
     });
 }
 
@@ -425,9 +428,10 @@ void TVCPropertiesView::AddProperty(obs_property_t *property, QLayout *layout)
     case 12: AddFrameRateProperty(property, warning, form, label); break;
     case 13: AddGroupProperty(property, form); break;
     default:
-        if (kind >= TVC_PROPERTY_BUTTON_GROUP && kind <= TVC_PROPERTY_AUDIO_METER)
+        if (kind == TVC_PROPERTY_VB_RESOURCE && box)
+            AddVirtualBackgroundResourceProperty(property, box);
+        else if (kind >= TVC_PROPERTY_BUTTON_GROUP && kind <= TVC_PROPERTY_AUDIO_METER)
             AddMakerKindProperty(property, kind, form, label, widget);
-        Q_UNUSED(box)
         break;
     }
     if (!form && !widget && !label)

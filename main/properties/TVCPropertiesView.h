@@ -95,6 +95,8 @@ public:
     // The shown source (none in the type variant or once it is gone) and its id.
     OBSSource GetSource(const char **id = nullptr) const;
     const char *GetSourceId() const;
+    // After a DPI change: the text-motion titles line up, the timer's animations rescale.
+    void UpdateWidgetsForDpi(double dpi);
     // Records the shown text of every list under "<name>_selected_name".
     void StoreListSelectedNames();
 
@@ -217,6 +219,8 @@ protected:
     void AddMobileGuideProperty(obs_property_t *prop, QFormLayout *layout);
     void AddMobileHelpProperty(obs_property_t *prop, QFormLayout *layout);
     QWidget *AddMobileStatusProperty();
+    // Kind 5019 in the box-layout mode: the virtual-background picker, stretch 1, no label.
+    void AddVirtualBackgroundResourceProperty(obs_property_t *prop, QBoxLayout *layout);
     QWidget *AddRegionCaptureButtonProperty(obs_property_t *prop);
     void AddCameraVirtualBackgroundStateProperty(obs_property_t *prop, QFormLayout *layout, QLabel *&label);
     void AddChatFontSizeProperty(obs_property_t *prop, QFormLayout *layout);

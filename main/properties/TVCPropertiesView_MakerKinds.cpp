@@ -251,6 +251,16 @@ public:
             movie->stop();
     }
 
+    // The animation at the base size for this DPI; false without one.
+    bool rescale(double dpi)
+    {
+        if (!movie)
+            return false;
+        movie->setScaledSize(QSize(TVCDpiHelper::calculate(dpi, baseSize.width()), TVCDpiHelper::calculate(dpi, baseSize.height())));
+        return true;
+    }
+    QMovie *animation() const { return movie; }
+
 private:
     QSize baseSize;
     QPointer<QMovie> movie;
@@ -1107,4 +1117,50 @@ void TVCPropertiesView::AddImageGroupProperty(obs_property_t *prop, QFormLayout 
     label = makerRowLabel(prop);
     label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     layout->addRow(label, grid);
+}
+
+void TVCPropertiesView::AddVirtualBackgroundResourceProperty(obs_property_t *prop, QBoxLayout *layout)
+{
+    const bool motionOn = obs_data_get_bool(settingsData, "motion_enabled");
+    const QString item = QString::fromUtf8(obs_data_get_string(settingsData, "item_id"));
+    const bool justAdded = VirtualBackgroundFlag();
+    QPointer<TVCPropertiesView> view(this);
+    QWidget *picker = tvc_create_virtual_background_resource_widget(
+        nullptr,
+        [view, prop](QWidget *created) {
+            if (!view)
+                return;
+            connect(created, SIGNAL(filterButtonClicked()), view, SLOT(OnVirtualBackgroundResourceOpenFilter()));
+            WidgetInfo *info = view->AddMakerRecord(prop, created);
+            connect(created, SIGNAL(checkState(bool)), info, SLOT(VirtualBackgroundResourceMotionDisabledChanged(bool)));
+            connect(created,
+                    SIGNAL(currentResourceChanged(QString, int, QString, QString, QString, bool, QString, QString, int)),
+                    info, SLOT(VirtualBackgroundResourceSelected(QString, int, QString, QString, QString, bool, QString, QString, int)));
+            connect(created, SIGNAL(deleteCurrentResource(QString)), info, SLOT(VirtualBackgroundResourceDeleted(QString)));
+            connect(created, SIGNAL(removeAllMyResource(QStringList)), info,
+                    SLOT(VirtualBackgroundMyResourceDeleteAll(QStringList)));
+        },
+        true, item, !motionOn, justAdded);
+    if (picker)
+        layout->addWidget(picker, 1);
+}
+
+void TVCPropertiesView::UpdateWidgetsForDpi(double dpi)
+{
+    const char *id = GetSourceId();
+    auto isId = [id](const char *other) { return id && std::strcmp(id, other) == 0; };
+    if (isId("talvo_text_motion_source")) {
+        // The title columns of the three text-motion groups line up.
+        int widest = 0;
+        for (const QPointer<QWidget> &label : qAsConst(textMotionLabels))
+            if (label)
+                widest = qMax(widest, label->width());
+        for (const QPointer<QWidget> &label : qAsConst(textMotionLabels))
+            if (label)
+                label->setMinimumWidth(widest);
+    } else if (isId("talvo_timer_source")) {
+        for (const QPointer<QWidget> &button : qAsConst(imageButtons))
+            if (auto *animated = dynamic_cast<ImageAPNGButton *>(button.data()))
+                animated->rescale(dpi);
+    }
 }

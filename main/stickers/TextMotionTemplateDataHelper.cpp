@@ -48,8 +48,12 @@ void TextMotionTemplateDataHelper::initTemplateButtons()
     if (categories.empty())
         scan();
     for (Category &category : categories) {
-        for (QAbstractButton *button : category.group->buttons())
+        for (QAbstractButton *button : category.group->buttons()) {
             category.group->removeButton(button);
+            // A button that no view shows belongs to no one but us.
+            if (!button->parentWidget())
+                delete button;
+        }
         for (const QString &name : category.templates) {
             auto *button = new TextMotionTemplateButton(name);
             const int id = name.split(QLatin1Char('_')).last().toInt();

@@ -1,5 +1,8 @@
 #include "TVCStudioAPI.h"
 
+#include "TVCMotionImageListView.h"
+#include "TextMotionTemplateDataHelper.h"
+
 #include "BasicOutputHandler.h"
 #include "BrowserDock.h"
 #include "LoginUserInfo.h"
@@ -1224,8 +1227,7 @@ void TVCStudioAPI::tvc_toggle_record(bool start)
 
 ITextMotionTemplateHelper *TVCStudioAPI::tvc_get_text_motion_template_helper_instance()
 {
-    // least form until text motion lands (TextMotionTemplateDataHelper).
-    return nullptr;
+    return TextMotionTemplateDataHelper::instance();
 }
 
 QString TVCStudioAPI::tvc_get_current_language()
@@ -1271,11 +1273,18 @@ void TVCStudioAPI::tvc_show_virtual_background()
     // least form until the virtual background lands (TVCBasic::OnVirtualBgClicked).
 }
 
-QWidget *TVCStudioAPI::tvc_create_motion_resource_list(QWidget *, const tvc_motion_select_cb &, bool, const QString &,
-                                                       bool)
+QWidget *TVCStudioAPI::tvc_create_motion_resource_list(QWidget *parent, const tvc_motion_select_cb &callback, bool mode,
+                                                       const QString &selectedId, bool motionOff)
 {
-    // least form until the motion list lands (TVCMotionImageListView).
-    return nullptr;
+    auto *view = new TVCMotionImageListView(parent, mode ? 1 : 0, [callback](TVCMotionImageListView *picker) {
+        if (callback)
+            callback(picker);
+    });
+    if (!selectedId.isEmpty())
+        view->setSelectedItem(selectedId);
+    view->setMotionOffChecked(motionOff);
+    view->toggleListHeaders(mode);
+    return view;
 }
 
 QPixmap TVCStudioAPI::tvc_load_svg(const QString &path, const QSize &size)

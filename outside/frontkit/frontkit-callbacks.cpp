@@ -34,6 +34,14 @@ tvc_frontend_callbacks *tvc_frontend_get_callbacks()
     return g_callbacks.load();
 }
 
+QWidget *tvc_create_virtual_background_resource_widget(QWidget *parent, const tvc_motion_select_cb &onCreated, bool mode,
+                                                       const QString &itemId, bool motionDisabled, bool justAdded)
+{
+    Q_UNUSED(justAdded)
+    tvc_frontend_callbacks *callbacks = g_callbacks.load();
+    return callbacks ? callbacks->tvc_create_motion_resource_list(parent, onCreated, mode, itemId, motionDisabled) : nullptr;
+}
+
 QString tvc_get_talvo_token()
 {
     tvc_frontend_callbacks *c = g_callbacks.load();

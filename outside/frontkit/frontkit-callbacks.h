@@ -98,7 +98,9 @@ struct BlacklistInfo {
     QMap<QString, QString> exceptionTypes;
 };
 
-using tvc_motion_select_cb = std::function<void(const QString &itemId)>;
+// Runs with the motion picker as soon as it exists, before its lists are filled, so that the
+// caller connects its signals first.
+using tvc_motion_select_cb = std::function<void(QWidget *picker)>;
 
 // The extension table. Its operations follow the stock ones in this fixed order.
 struct tvc_frontend_callbacks : obs_frontend_callbacks {
@@ -213,6 +215,13 @@ FRONTKIT_API tvc_frontend_callbacks *tvc_frontend_get_callbacks();
 
 // This library's functions over the object; empty answers without one.
 FRONTKIT_API QString tvc_get_talvo_token();
+// The virtual-background picker of a property page (the studio's motion list, properties kind
+// when `mode`), showing `itemId` chosen and its motion-off box as `motionDisabled`. `justAdded`
+// tells whether the page belongs to a source just added; the picker shows the same for both.
+// Null without the studio.
+FRONTKIT_API QWidget *tvc_create_virtual_background_resource_widget(QWidget *parent, const tvc_motion_select_cb &onCreated,
+                                                                    bool mode, const QString &itemId, bool motionDisabled,
+                                                                    bool justAdded);
 FRONTKIT_API QString tvc_get_talvo_usercode();
 FRONTKIT_API bool tvc_is_output_actived();
 FRONTKIT_API bool tvc_is_living_or_recording();

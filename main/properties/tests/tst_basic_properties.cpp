@@ -333,6 +333,17 @@ private slots:
         }
         window->close();
         QTRY_VERIFY(window.isNull());
+        if (templates) {
+            // Buttons that no view holds are not left behind when the buttons are made again.
+            TextMotionTemplateDataHelper *helper = TextMotionTemplateDataHelper::instance();
+            helper->initTemplateButtons();
+            const QList<QAbstractButton *> first = helper->getTemplateButtonGroup(QStringLiteral("basic"))->buttons();
+            QCOMPARE(first.size(), 1);
+            QPointer<QAbstractButton> old = first.at(0);
+            helper->initTemplateButtons();
+            QVERIFY(old.isNull());
+            QCOMPARE(helper->getTemplateButtonGroup(QStringLiteral("basic"))->buttons().size(), 1);
+        }
     }
 
     void phoneSwapsItsQrCodeAndDisplay()

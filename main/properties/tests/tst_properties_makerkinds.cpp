@@ -1,12 +1,20 @@
 #include "TVCPropertiesView.h"
+#include "TVCMotionImageListView.h"
+#include "TVCMotionNetwork.h"
+#include "TVCStudioAPI.h"
 #include "TVCRegionCapture.h"
 #include "TVCApp.h"
+#include "TVCDpiHelper.h"
 #include "TestEnvironment.h"
 #include "obs-ext.h"
 
 #include <obs-module.h>
 
 #include <QCheckBox>
+#include <QMovie>
+#include <QProcess>
+#include <QDir>
+#include <QFile>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -523,6 +531,124 @@ private slots:
         QVERIFY(refreshed.wait());
     }
 
+    void resourcePickerOnABackgroundTemplateStoresTheChoice()
+    {
+        // One catalogue item in place, and the studio's frontend object that builds the picker.
+        const QString item = tvc::test::TestEnvironment::userFolder() + QStringLiteral("/virtual/t1/");
+        QVERIFY(QDir().mkpath(item));
+        for (const char *name : {"background_motion.mp4", "background_static.png", "thumbnail.png"}) {
+            QFile file(item + QLatin1String(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("x");
+        }
+        QFile catalogue(tvc::test::TestEnvironment::userFolder() + QStringLiteral("/virtual/virtual_bg.json"));
+        QVERIFY(catalogue.open(QIODevice::WriteOnly));
+        catalogue.write(R"({"group":[{"groupId":"TALVO","items":[{"itemId":"t1","title":"Sea","type":"motion"}]}]})");
+        catalogue.close();
+        TVCMotionNetwork::instance()->reloadCatalogue();
+        static TVCStudioAPI *api = TVCStudioAPI::Create(nullptr);
+        QVERIFY(api);
+
+        OBSSourceAutoRelease source = obs_source_create("talvo_background_template_source", "template", nullptr, nullptr);
+        OBSDataAutoRelease settings = obs_data_create();
+        TVCPropertiesView view(
+            OBSData(settings.Get()), source.Get(),
+            [](void *) {
+                obs_properties_t *props = obs_properties_create();
+                tvc_properties_add_kind(props, "picker", "Picker", TVC_PROPERTY_VB_RESOURCE);
+                return props;
+            },
+            [](void *, obs_data_t *) {});
+        auto *picker = view.GetContentWidget()->findChild<TVCMotionImageListView *>();
+        QVERIFY(picker);
+        QCOMPARE(picker->kind(), 1);
+        auto *motionOff = picker->findChild<QCheckBox *>(QStringLiteral("checkBoxMotionOff"));
+        QVERIFY(motionOff->isChecked()); // "motion_enabled" is off
+        QSignalSpy changed(&view, &TVCPropertiesView::Changed);
+
+        picker->clickItemWithSendSignal(1, 0);
+        QCOMPARE(QString(obs_data_get_string(settings, "item_id")), QStringLiteral("t1"));
+        QVERIFY(obs_data_get_bool(settings, "talvo_resource"));
+        QCOMPARE(obs_data_get_int(settings, "item_type"), 1);
+        // A catalogue item's paths are kept relative to the configuration folder.
+        QCOMPARE(QString(obs_data_get_string(settings, "file_path")),
+                 QStringLiteral("TalvoCast/virtual/t1/background_motion.mp4"));
+        QVERIFY(changed.size() >= 1);
+
+        motionOff->click();
+        QVERIFY(obs_data_get_bool(settings, "motion_enabled"));
+
+        QSignalSpy reload(&view, &TVCPropertiesView::reloadOldSettings);
+        MotionData chosen = picker->current();
+        picker->deleteItem(chosen, false, true, false);
+        QCOMPARE(reload.size(), 1);
+        QCOMPARE(QString(obs_data_get_string(settings, "item_id")), QString());
+    }
+
+    void dpiStepAlignsTextMotionTitlesAndRescalesTimerAnimations()
+    {
+        // Text motion: the three group titles take the widest one's width.
+        OBSSourceAutoRelease text = obs_source_create("talvo_text_motion_source", "text", nullptr, nullptr);
+        OBSDataAutoRelease settings = obs_data_create();
+        for (const char *name : {"font", "colour", "motion"}) {
+            OBSDataAutoRelease group = obs_data_create();
+            obs_data_set_obj(settings, name, group);
+        }
+        TVCPropertiesView view(
+            OBSData(settings.Get()), text.Get(),
+            [](void *) {
+                obs_properties_t *props = obs_properties_create();
+                tvc_properties_add_kind(props, "font", "F", TVC_PROPERTY_TM_FONT);
+                tvc_properties_add_kind(props, "colour", "Colour", TVC_PROPERTY_TM_COLOR);
+                tvc_properties_add_kind(props, "motion", "A much longer motion title", TVC_PROPERTY_TM_MOTION);
+                return props;
+            },
+            [](void *, obs_data_t *) {});
+        view.resize(800, 600);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        // The row titles inside the three groups.
+        const QList<QLabel *> titles = view.GetContentWidget()->findChildren<QLabel *>(QStringLiteral("subLabel"));
+        QVERIFY(titles.size() >= 3);
+        int widest = 0;
+        for (QLabel *label : titles)
+            widest = qMax(widest, label->width());
+        view.UpdateWidgetsForDpi(1.0);
+        for (QLabel *label : titles)
+            QCOMPARE(label->minimumWidth(), widest);
+
+        // Timer: the animated picture buttons follow the new DPI.
+        QTemporaryDir dir;
+        const QString apng = dir.filePath(QStringLiteral("a.png"));
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"),
+                                                QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc=size=16x9:rate=5"),
+                                                QStringLiteral("-frames:v"), QStringLiteral("2"), QStringLiteral("-f"),
+                                                QStringLiteral("apng"), apng});
+        QVERIFY(ffmpeg.waitForFinished(60000));
+        QCOMPARE(ffmpeg.exitCode(), 0);
+        OBSSourceAutoRelease timer = obs_source_create("talvo_timer_source", "timer", nullptr, nullptr);
+        OBSDataAutoRelease timerSettings = obs_data_create();
+        const QByteArray path = apng.toUtf8();
+        TVCPropertiesView timerView(
+            OBSData(timerSettings.Get()), timer.Get(),
+            [path](void *) {
+                obs_properties_t *props = obs_properties_create();
+                obs_property_t *p = tvc_properties_add_kind(props, "pictures", "Pictures", TVC_PROPERTY_IMAGE_GROUP);
+                obs_property_image_group_set_params(props, p, 1, 2, 4);
+                obs_property_image_group_add_item(props, p, "a", path.constData());
+                obs_property_image_group_add_item(props, p, "b", path.constData());
+                return props;
+            },
+            [](void *, obs_data_t *) {});
+        QList<QLabel *> movies = timerView.GetContentWidget()->findChildren<QLabel *>(QStringLiteral("movieLabel"));
+        QCOMPARE(movies.size(), 2);
+        QVERIFY(movies.at(0)->movie() && movies.at(0)->movie()->isValid());
+        timerView.UpdateWidgetsForDpi(2.0);
+        for (QLabel *label : movies)
+            QCOMPARE(label->movie()->scaledSize(), QSize(TVCDpiHelper::calculate(2.0, 157), TVCDpiHelper::calculate(2.0, 88)));
+    }
+
     void displayKindsAndResourcePickerInAForm()
     {
         OBSDataAutoRelease settings = obs_data_create();
@@ -564,5 +690,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_properties_makerkinds)
+TVC_TEST_MAIN(tst_properties_makerkinds)
 #include "tst_properties_makerkinds.moc"

@@ -1,0 +1,279 @@
+// The motion lists and the picker over a catalogue and a cache file in a private user folder,
+// with real files for the items that are in place.
+
+#include "TVCMotionFileManager.h"
+#include "TVCMotionImageListView.h"
+#include "TVCMotionNetwork.h"
+
+#include "TestEnvironment.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+QString virtualFolder()
+{
+    return tvc::test::TestEnvironment::userFolder() + QStringLiteral("/virtual");
+}
+
+QString touch(const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write("x");
+    return path;
+}
+
+void writeJson(const QString &path, const QJsonObject &object)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(object).toJson());
+}
+
+QJsonObject item(const QString &id, const QString &type)
+{
+    return {{QStringLiteral("itemId"), id}, {QStringLiteral("title"), id.toUpper()}, {QStringLiteral("type"), type},
+            {QStringLiteral("version"), 2}, {QStringLiteral("resourceUrl"), QStringLiteral("http://127.0.0.1:9/") + id}};
+}
+
+} // namespace
+
+class TestMotionPicker : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void catalogueGroupsAndTheirFiles();
+    void validity_data();
+    void validity();
+    void choosingAnnouncesUsableRecordsOnce();
+    void selectingAnIdPicksItsTab_data();
+    void selectingAnIdPicksItsTab();
+    void deletingAllOwnFilesTellsThePicker();
+    void cacheFileKeepsTheListsAndRecentStaysShort();
+
+private:
+    QString m_ownFile;
+    QString m_ownThumb;
+};
+
+void TestMotionPicker::initTestCase()
+{
+    const QString folder = virtualFolder();
+    // t1: motion, in place; t2: static, in place; f1: listed but never downloaded; "../x" is not
+    // an id that may name a folder.
+    for (const char *name : {"background_motion.mp4", "background_static.png", "thumbnail.png"})
+        touch(folder + QStringLiteral("/t1/") + QLatin1String(name));
+    for (const char *name : {"background_static.jpg", "thumbnail.png"})
+        touch(folder + QStringLiteral("/t2/") + QLatin1String(name));
+    // The group array sits below other keys; the second "TALVO" group replaces the first.
+    const QJsonArray groups {
+        QJsonObject {{QStringLiteral("groupId"), QStringLiteral("TALVO")},
+                     {QStringLiteral("items"), QJsonArray {item(QStringLiteral("old"), QStringLiteral("static"))}}},
+        QJsonObject {{QStringLiteral("groupId"), QStringLiteral("FREE")},
+                     {QStringLiteral("wrap"), QJsonObject {{QStringLiteral("items"), QJsonArray {item(QStringLiteral("f1"), QStringLiteral("static"))}}}}},
+        QJsonObject {{QStringLiteral("groupId"), QStringLiteral("TALVO")},
+                     {QStringLiteral("items"), QJsonArray {item(QStringLiteral("t1"), QStringLiteral("motion")),
+                                                           item(QStringLiteral("t2"), QStringLiteral("static")),
+                                                           item(QStringLiteral("../x"), QStringLiteral("static"))}}}};
+    writeJson(folder + QStringLiteral("/virtual_bg.json"),
+              {{QStringLiteral("data"), QJsonObject {{QStringLiteral("group"), groups}}}});
+
+    m_ownFile = touch(tvc::test::TestEnvironment::root() + QStringLiteral("/home/Pictures/beach.png"));
+    m_ownThumb = touch(folder + QStringLiteral("/m1_thunmb.png"));
+    const QJsonObject own {{QStringLiteral("motionID"), QStringLiteral("m1")}, {QStringLiteral("motionTitle"), QStringLiteral("beach.png")},
+                           {QStringLiteral("motionType"), 2}, {QStringLiteral("canDelete"), true},
+                           {QStringLiteral("resourcePath"), m_ownFile}, {QStringLiteral("thumnailPath"), m_ownThumb},
+                           {QStringLiteral("staticImgPath"), m_ownFile}};
+    writeJson(folder + QStringLiteral("/cache.json"),
+              {{QStringLiteral("propertyRecentList"), QJsonArray {}}, {QStringLiteral("virtualRecentList"), QJsonArray {}},
+               {QStringLiteral("myFileList"), QJsonArray {own}}});
+    TVCMotionNetwork::instance()->reloadCatalogue();
+    TVCMotionFileManager::instance()->loadCacheFile();
+}
+
+void TestMotionPicker::catalogueGroupsAndTheirFiles()
+{
+    TVCMotionNetwork *network = TVCMotionNetwork::instance();
+    const QList<MotionData> talvo = network->talvoItems();
+    QCOMPARE(talvo.size(), 2);
+    QCOMPARE(talvo.at(0).itemId, QStringLiteral("t1"));
+    QCOMPARE(talvo.at(0).dataType, int(MotionDataType::Talvo));
+    QCOMPARE(talvo.at(0).type, int(MotionType::Motion));
+    QCOMPARE(talvo.at(0).version, 2);
+    QVERIFY(talvo.at(0).resourcePath.endsWith(QStringLiteral("/t1/background_motion.mp4")));
+    QCOMPARE(talvo.at(0).resourceState, int(MotionResourceState::Ready));
+    // A still item's background is its still picture.
+    QCOMPARE(talvo.at(1).resourcePath, talvo.at(1).staticImgPath);
+    QVERIFY(talvo.at(1).resourcePath.endsWith(QStringLiteral("/t2/background_static.jpg")));
+
+    MotionData md;
+    QVERIFY(network->findResource(md, QStringLiteral("f1")));
+    QCOMPARE(md.dataType, int(MotionDataType::Free));
+    QVERIFY(md.resourcePath.isEmpty());
+    QVERIFY(!network->findResource(md, QStringLiteral("old")));
+    QVERIFY(!network->findResource(md, QStringLiteral("../x")));
+}
+
+void TestMotionPicker::validity_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("allowAny");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("catalogue item in place") << QString() << false << true;
+    QTest::newRow("no title") << QStringLiteral("title") << false << false;
+    QTest::newRow("no type") << QStringLiteral("type") << false << false;
+    QTest::newRow("thumbnail gone") << QStringLiteral("thumbnail") << false << false;
+    QTest::newRow("still picture gone") << QStringLiteral("still") << false << false;
+    QTest::newRow("a folder is no file") << QStringLiteral("folder") << false << false;
+    QTest::newRow("own file not in the own list") << QStringLiteral("stranger") << false << false;
+    QTest::newRow("own file not in the own list, any source") << QStringLiteral("stranger") << true << true;
+}
+
+void TestMotionPicker::validity()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, allowAny);
+    QFETCH(bool, valid);
+    MotionData md;
+    QVERIFY(TVCMotionNetwork::instance()->findResource(md, QStringLiteral("t1")));
+    if (change == QLatin1String("title"))
+        md.title.clear();
+    else if (change == QLatin1String("type"))
+        md.type = MotionType::None;
+    else if (change == QLatin1String("thumbnail"))
+        md.thumbnailPath += QStringLiteral(".gone");
+    else if (change == QLatin1String("still"))
+        md.staticImgPath += QStringLiteral(".gone");
+    else if (change == QLatin1String("folder"))
+        md.resourcePath = virtualFolder();
+    else if (change == QLatin1String("stranger")) {
+        md.itemId = QStringLiteral("0123456789abcdef0123456789abcdef");
+        md.dataType = MotionDataType::My;
+    }
+    QCOMPARE(TVCMotionFileManager::instance()->isResourceValid(md, allowAny), valid);
+}
+
+void TestMotionPicker::choosingAnnouncesUsableRecordsOnce()
+{
+    TVCMotionImageListView picker(nullptr, 1);
+    QCOMPARE(picker.currentTab(), 1);
+    QCOMPARE(picker.imageListOfTab(1)->count(), 2);
+    QCOMPARE(picker.imageListOfTab(2)->count(), 0); // f1 has neither files nor thumbnail
+    QCOMPARE(picker.imageListOfTab(3)->count(), 1);
+    auto *motionOff = picker.findChild<QCheckBox *>(QStringLiteral("checkBoxMotionOff"));
+    QVERIFY(!motionOff->isEnabled());
+    QSignalSpy chosen(&picker, &TVCMotionImageListView::currentResourceChanged);
+    QSignalSpy motion(&picker, &TVCMotionImageListView::checkState);
+
+    QListWidget *talvo = picker.imageListOfTab(1);
+    QTest::mouseClick(talvo->viewport(), Qt::LeftButton, {}, talvo->visualItemRect(talvo->item(0)).center());
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(chosen.at(0).at(0).toString(), QStringLiteral("t1"));
+    QCOMPARE(chosen.at(0).at(5).toBool(), true); // a catalogue item
+    QCOMPARE(chosen.at(0).at(8).toInt(), int(MotionDataType::Talvo));
+    QVERIFY(motionOff->isEnabled());
+    motionOff->click();
+    QCOMPARE(motion.size(), 1);
+    QCOMPARE(motion.at(0).at(0).toBool(), true);
+
+    // The same record again changes nothing; with force it is announced again.
+    picker.chooseItem(TVCMotionNetwork::instance()->talvoItems().at(0), false);
+    QCOMPARE(chosen.size(), 1);
+    picker.chooseItem(TVCMotionNetwork::instance()->talvoItems().at(0), true);
+    QCOMPARE(chosen.size(), 2);
+
+    // A still catalogue item and an own file leave the motion box off.
+    picker.clickItemWithSendSignal(1, 1);
+    QVERIFY(!motionOff->isEnabled());
+    picker.clickItemWithSendSignal(3, 0);
+    QCOMPARE(chosen.last().at(0).toString(), QStringLiteral("m1"));
+    QCOMPARE(chosen.last().at(5).toBool(), false);
+    QVERIFY(!motionOff->isEnabled());
+    QCOMPARE(TVCMotionFileManager::instance()->recentList(QStringLiteral("propertyRecentList")).first().itemId,
+             QStringLiteral("m1"));
+
+    // A listed item whose files are not in place is not announced.
+    MotionData free;
+    QVERIFY(TVCMotionNetwork::instance()->findResource(free, QStringLiteral("f1")));
+    const int before = chosen.size();
+    picker.chooseItem(free, false);
+    QCOMPARE(chosen.size(), before);
+}
+
+void TestMotionPicker::selectingAnIdPicksItsTab_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<bool>("failed");
+    QTest::newRow("catalogue") << QStringLiteral("t2") << 1 << false;
+    QTest::newRow("own file") << QStringLiteral("m1") << 3 << false;
+    QTest::newRow("nowhere") << QStringLiteral("none") << 1 << true;
+}
+
+void TestMotionPicker::selectingAnIdPicksItsTab()
+{
+    QFETCH(QString, id);
+    QFETCH(int, tab);
+    QFETCH(bool, failed);
+    TVCMotionImageListView picker(nullptr, 1);
+    picker.buttonGroupSlot(0);
+    QSignalSpy failure(&picker, &TVCMotionImageListView::setSelectedItemFailed);
+    QSignalSpy clicked(&picker, &TVCMotionImageListView::clickCategoryIndex);
+    picker.setSelectedItem(id);
+    QCOMPARE(picker.currentTab(), tab);
+    QCOMPARE(failure.size(), failed ? 1 : 0);
+    QCOMPARE(clicked.size(), 0);
+}
+
+void TestMotionPicker::deletingAllOwnFilesTellsThePicker()
+{
+    TVCMotionImageListView picker(nullptr, 1);
+    QSignalSpy removed(&picker, &TVCMotionImageListView::removeAllMyResource);
+    TVCMotionFileManager::instance()->deleteAllMyResources(&picker);
+    QCOMPARE(removed.size(), 1);
+    QCOMPARE(removed.at(0).at(0).toStringList(), QStringList {QStringLiteral("m1")});
+    QCOMPARE(picker.imageListOfTab(3)->count(), 0);
+    QVERIFY(TVCMotionFileManager::instance()->myList().isEmpty());
+    // Our thumbnail goes, the user's own picture stays.
+    QVERIFY(!QFile::exists(m_ownThumb));
+    QVERIFY(QFile::exists(m_ownFile));
+    QFile cache(TVCMotionFileManager::cacheFile());
+    QVERIFY(cache.open(QIODevice::ReadOnly));
+    QVERIFY(QJsonDocument::fromJson(cache.readAll()).object().value(QStringLiteral("myFileList")).toArray().isEmpty());
+}
+
+void TestMotionPicker::cacheFileKeepsTheListsAndRecentStaysShort()
+{
+    TVCMotionFileManager *files = TVCMotionFileManager::instance();
+    const MotionData t1 = TVCMotionNetwork::instance()->talvoItems().at(0);
+    for (int i = 0; i < 35; ++i) {
+        MotionData md = t1;
+        md.itemId = QStringLiteral("r%1").arg(i);
+        files->addToList(md, QStringLiteral("virtualRecentList"));
+    }
+    files->addToList(t1, QStringLiteral("virtualRecentList"));
+    files->saveCacheFile();
+    files->loadCacheFile();
+    const QList<MotionData> recent = files->recentList(QStringLiteral("virtualRecentList"));
+    QCOMPARE(recent.size(), 30);
+    QCOMPARE(recent.first().itemId, QStringLiteral("t1"));
+    QCOMPARE(recent.first().dataType, int(MotionDataType::VirtualRecent));
+    QCOMPARE(recent.first().resourcePath, t1.resourcePath);
+    QVERIFY(recent.first().canDelete);
+    QCOMPARE(recent.at(1).itemId, QStringLiteral("r34"));
+}
+
+TVC_TEST_MAIN(TestMotionPicker)
+#include "tst_motion_picker.moc"
