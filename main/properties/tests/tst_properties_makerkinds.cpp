@@ -83,6 +83,8 @@ private slots:
         obs_module_t *module = nullptr;
         QCOMPARE(obs_open_module(&module, TVC_TEST_PROPS_MODULE, nullptr), MODULE_SUCCESS);
         QVERIFY(obs_init_module(module));
+        // The studio's frontend object, through which kinds reach the picker and the SVG loader.
+        QVERIFY(TVCStudioAPI::Create(nullptr));
     }
     void cleanupTestCase() { obs_shutdown(); }
 
@@ -546,8 +548,6 @@ private slots:
         catalogue.write(R"({"group":[{"groupId":"TALVO","items":[{"itemId":"t1","title":"Sea","type":"motion"}]}]})");
         catalogue.close();
         TVCMotionNetwork::instance()->reloadCatalogue();
-        static TVCStudioAPI *api = TVCStudioAPI::Create(nullptr);
-        QVERIFY(api);
 
         OBSSourceAutoRelease source = obs_source_create("talvo_background_template_source", "template", nullptr, nullptr);
         OBSDataAutoRelease settings = obs_data_create();
@@ -647,6 +647,51 @@ private slots:
         timerView.UpdateWidgetsForDpi(2.0);
         for (QLabel *label : movies)
             QCOMPARE(label->movie()->scaledSize(), QSize(TVCDpiHelper::calculate(2.0, 157), TVCDpiHelper::calculate(2.0, 88)));
+    }
+
+    void phoneRowsShowWhatThePhoneSourceTells()
+    {
+        QTemporaryDir dir;
+        const QString icon = dir.filePath(QStringLiteral("state.svg"));
+        QFile svg(icon);
+        QVERIFY(svg.open(QIODevice::WriteOnly));
+        svg.write("<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'><rect width='4' height='4' fill='red'/></svg>");
+        svg.close();
+        OBSDataAutoRelease sourceSettings = obs_data_create();
+        obs_data_set_string(sourceSettings, "status_image", icon.toUtf8());
+        OBSSourceAutoRelease phone = obs_source_create("talvo_mobile", "phone", sourceSettings, nullptr);
+        OBSDataAutoRelease settings = obs_data_create();
+        TVCPropertiesView view(
+            OBSData(settings.Get()), phone.Get(),
+            [](void *) {
+                obs_properties_t *props = obs_properties_create();
+                obs_property_t *tb = tvc_properties_add_kind(props, "mobile", "Phone", TVC_PROPERTY_TEXT_BUTTON);
+                obs_property_text_button_set(props, tb, "Disconnect", nullptr);
+                tvc_properties_add_kind(props, "status", "State", TVC_PROPERTY_MOBILE_STATUS);
+                tvc_properties_add_kind(props, "resolution", "Resolution", TVC_PROPERTY_RESOLUTION_TEXT);
+                return props;
+            },
+            [](void *, obs_data_t *) {});
+        QWidget *content = view.GetContentWidget();
+        // The phone's name shows in white with the button on.
+        const QList<QLineEdit *> edits = content->findChildren<QLineEdit *>(QStringLiteral("lineedit"));
+        QCOMPARE(edits.size(), 2);
+        QCOMPARE(edits.at(0)->text(), QStringLiteral("Pixel 7"));
+        QVERIFY(edits.at(0)->styleSheet().contains(QStringLiteral("white")));
+        QVERIFY(findByText<QPushButton>(content, "Disconnect")->isEnabled());
+        QCOMPARE(edits.at(1)->text(), QStringLiteral("1920x1080"));
+        // The state: an 18 x 18 icon beside its text.
+        auto *text = content->findChild<QLabel *>(QStringLiteral("talvoMobileLabelStatus"));
+        QVERIFY(text);
+        QCOMPARE(text->text(), QStringLiteral("Phone connected"));
+        QLabel *image = nullptr;
+        for (QLabel *label : text->parentWidget()->findChildren<QLabel *>())
+            if (label != text)
+                image = label;
+        QVERIFY(image);
+        const int side = TVCDpiHelper::calculate(TVCDpiHelper::getDpi(image), 18);
+        QCOMPARE(image->size(), QSize(side, side));
+        QVERIFY(!image->pixmap(Qt::ReturnByValue).isNull());
     }
 
     void displayKindsAndResourcePickerInAForm()

@@ -9,7 +9,8 @@
 // "talvo_audio_visualizer_source", "talvo_bgm_source", "talvo_sticker_source".
 // Every source counts its updates and answers the query ("get_private_data") with
 // "update_count", "isQRCode", "edit_count", "updates_at_edit_end" (the update count when the
-// last properties edit ended) and, for "activation_app", two entries.
+// last properties edit ended) and, for "activation_app", two entries; "talvo_mobile" adds
+// "statusText", "statusImage" (its "status_image" setting), "mobile" and "resolution".
 
 #include <obs-module.h>
 #include <util/bmem.h>
@@ -49,6 +50,15 @@ void answerQuery(void *data, calldata_t *cd)
     obs_data_set_bool(query, "isQRCode", s->qr);
     obs_data_set_int(query, "edit_count", s->edits);
     obs_data_set_int(query, "updates_at_edit_end", s->updatesAtEditEnd);
+    if (isId(s->source, "talvo_mobile")) {
+        // The phone's connection state, its icon taken from the setting "status_image".
+        obs_data_t *settings = obs_source_get_settings(s->source);
+        obs_data_set_string(query, "statusImage", obs_data_get_string(settings, "status_image"));
+        obs_data_set_string(query, "statusText", "Phone connected");
+        obs_data_set_string(query, "mobile", "Pixel 7");
+        obs_data_set_string(query, "resolution", "1920x1080");
+        obs_data_release(settings);
+    }
     if (std::strcmp(obs_data_get_string(query, "method"), "activation_app") == 0) {
         obs_data_array_t *apps = obs_data_array_create();
         for (const char *name : {"Editor", "Browser"}) {
