@@ -101,16 +101,23 @@ private slots:
         QCOMPARE(log.count(QStringLiteral(" proc ")), 1);
     }
 
-    // Type 4 hands the launcher's schedule on; other types are ignored.
+    // Type 4 switches the schedule's channel on with the schedule kept; other types are ignored.
     void launcherSchedule()
     {
-        tvc::test::LogCapture log;
-        handleLauncherMessage(4, QJsonObject{{"id", "s1"}});
-        QVERIFY(tvc::test::waitFor([&] { return log.contains(QStringLiteral("schedule from launcher: s1")); }));
-        log.clear();
-        handleLauncherMessage(0, QJsonObject{{"id", "s2"}});
+        for (const char *uuid : {"s-ch1", "s-ch2"})
+            store()->addChannelInfo(QVariantMap{{"channel_uuid", uuid}, {"channel_name", "Twitch"}, {"data_type", 1},
+                                                {"channel_status", 7}, {"user_status", 0}},
+                                    false);
+        const QJsonObject schedule{{"channel_uuid", "s-ch1"}, {"id", "s1"}};
+        handleLauncherMessage(4, schedule);
+        QVERIFY(tvc::test::waitFor([] {
+            return store()->getChannelInfo(QStringLiteral("s-ch1")).value("selected_schedule").toJsonObject()
+                   == QJsonObject{{"channel_uuid", "s-ch1"}, {"id", "s1"}};
+        }));
+        QCOMPARE(store()->getChannelUserStatus(QStringLiteral("s-ch1")), 1);
+        handleLauncherMessage(0, QJsonObject{{"channel_uuid", "s-ch2"}, {"id", "s2"}});
         tvc::test::spin(50);
-        QVERIFY(!log.contains(QStringLiteral("schedule from launcher")));
+        QVERIFY(!store()->getChannelInfo(QStringLiteral("s-ch2")).contains("selected_schedule"));
     }
 };
 
