@@ -103,6 +103,19 @@ QList<QVariantMap> platformRecords(const QString &platform)
     return records;
 }
 
+// The remote configuration as the account's cache holds it.
+bool loadRemoteConfiguration(const QJsonObject &document)
+{
+    const QString path = tvc_get_talvo_subpath(QStringLiteral("user/varno.json"));
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (!tvc_write_json(path, document))
+        return false;
+    TVCVarnoData::instance()->clearDocument();
+    TVCVarnoData::instance()->loadVarnoFile();
+    TVCVarnoData::instance()->initVarnoData();
+    return true;
+}
+
 void setServiceValue(const QString &key, const QString &value)
 {
     QSettings settings(tvc_get_talvo_subpath(QStringLiteral("services.ini")), QSettings::IniFormat);
@@ -353,6 +366,27 @@ private slots:
         QCOMPARE(records[1].value(channel_data::g_subChannelId).toString(), QStringLiteral("z"));
     }
 
+    // A platform reported disabled loses all its platform channels on its refresh; its custom
+    // RTMP channels stay.
+    void disabledPlatform()
+    {
+        QVERIFY(loadRemoteConfiguration(QJsonObject{{"zorbiReorganizationNotice", QJsonObject{{"needNotice", true}}}}));
+        store()->updatePlatformsStates();
+        const QVariantMap leader = record(QStringLiteral("ZORBI"), PlatformChannel);
+        QVariantMap second = record(QStringLiteral("ZORBI"), PlatformChannel);
+        second[channel_data::g_isLeader] = false;
+        const QVariantMap rtmp = record(QStringLiteral("ZORBI"), RtmpChannel);
+        for (const QVariantMap &info : {leader, second, rtmp})
+            store()->addChannelInfo(info, false);
+        QSignalSpy hold(store(), &TVCChannelDataAPI::addingHold);
+        emit store()->sigTryToUpdateChannel(uuidOf(leader));
+        QVERIFY(waitFor([&hold]() { return !hold.isEmpty(); }));
+        QVERIFY(loadRemoteConfiguration(QJsonObject()));
+        store()->updatePlatformsStates();
+        QCOMPARE(hold.constFirst().constFirst().toBool(), false);
+        QCOMPARE(store()->getAllChannelInfo().keys(), QStringList{uuidOf(rtmp)});
+    }
+
     // Expiry while live only marks the channel; it goes when the broadcast has ended.
     void expiryWhileLiveWaitsForTheEnd()
     {
@@ -448,22 +482,13 @@ private slots:
         QFETCH(int, answer);
         QFETCH(bool, result);
         QFETCH(QString, text);
-        const QString path = tvc_get_talvo_subpath(QStringLiteral("user/varno.json"));
-        QDir().mkpath(QFileInfo(path).absolutePath());
         const QJsonObject required{{"Twitch", QJsonObject{{"version", "99.0.0"}, {"needForceUpdate", true}}},
                                    {"YouTube", QJsonObject{{"version", "99.0.0"}, {"needForceUpdate", false}}},
                                    {"Facebook", QJsonObject{{"version", "1.0.0"}, {"needForceUpdate", true}}}};
-        const auto reload = []() {
-            TVCVarnoData::instance()->clearDocument();
-            TVCVarnoData::instance()->loadVarnoFile();
-            TVCVarnoData::instance()->initVarnoData();
-        };
-        QVERIFY(tvc_write_json(path, QJsonObject{{"requiredVersion", required}}));
-        reload();
+        QVERIFY(loadRemoteConfiguration(QJsonObject{{"requiredVersion", required}}));
         AlertAnswerer answerer(static_cast<QDialogButtonBox::StandardButton>(answer));
         const bool checked = checkPlatformsVersion(platforms, nullptr);
-        QFile::remove(path);
-        reload();
+        QVERIFY(loadRemoteConfiguration(QJsonObject()));
         QCOMPARE(checked, result);
         QCOMPARE(answerer.texts.size(), text.isEmpty() ? 0 : 1);
         if (!text.isEmpty())
@@ -512,6 +537,27 @@ private slots:
         applyExclusiveSelection(one);
         QVERIFY(settle());
         QCOMPARE(store()->getChannelUserStatus(uuidOf(exclusive)), int(Disabled));
+    }
+
+    // Switching on a sub-channel of a multi-channel platform switches its other sub-channels
+    // off; a single-channel platform keeps its other channels.
+    void singleSelectedSubChannel()
+    {
+        QList<QVariantMap> multi;
+        for (int i = 0; i < 3; ++i)
+            multi << record(kMulti, PlatformChannel, Valid, Enabled);
+        const QVariantMap multiRtmp = record(kMulti, RtmpChannel, Valid, Enabled);
+        const QVariantMap single = record(QStringLiteral("Twitch"), PlatformChannel, Valid, Enabled);
+        const QVariantMap singleOther = record(QStringLiteral("Twitch"), PlatformChannel, Valid, Enabled);
+        for (const QVariantMap &info : multi + QList<QVariantMap>{multiRtmp, single, singleOther})
+            store()->addChannelInfo(info, false);
+        keepSingleSelectedSubChannel(uuidOf(single));
+        keepSingleSelectedSubChannel(uuidOf(multi[1]));
+        QVERIFY(settle());
+        const QStringList on = store()->getCurrentSelectedChannels().keys();
+        QStringList expected{uuidOf(multi[1]), uuidOf(multiRtmp), uuidOf(single), uuidOf(singleOther)};
+        std::sort(expected.begin(), expected.end());
+        QCOMPARE(on, expected);
     }
 
     // Going live with every channel off warns once and never asks the main window; with one
