@@ -3,6 +3,7 @@
 // record's status is handled; after a broadcast the statuses are accepted.
 
 #include "ChannelOperations.h"
+#include "ChannelOperations_p.h"
 
 #include "ChannelCommonFunctions.h"
 #include "ChannelDataBaseHandler.h"
@@ -19,14 +20,9 @@ namespace keys = channel_transactions_keys;
 
 namespace ChannelData {
 
+using namespace operations;
+
 namespace {
-
-const char *kModule = "Channels";
-
-TVCChannelDataAPI *store()
-{
-    return TVCChannelDataAPI::getInstance();
-}
 
 void flowLine(const QString &flow, const QString &text)
 {

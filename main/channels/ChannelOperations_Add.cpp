@@ -3,6 +3,7 @@
 // alert and the version check of the platforms.
 
 #include "ChannelOperations.h"
+#include "ChannelOperations_p.h"
 
 #include "ChannelCommonFunctions.h"
 #include "TVCAlertView.h"
@@ -23,21 +24,12 @@ namespace keys = channel_transactions_keys;
 
 namespace ChannelData {
 
+using namespace operations;
+
 namespace {
 
-const char *kModule = "Channels";
 constexpr int kMaxChannels = 100;
 bool addInProgress = false;
-
-TVCChannelDataAPI *store()
-{
-    return TVCChannelDataAPI::getInstance();
-}
-
-QString tr(const char *key)
-{
-    return QCoreApplication::translate("Channels", key);
-}
 
 void addFlowLine(const QString &text)
 {
@@ -48,7 +40,7 @@ void callMainWindow(const char *slot)
 {
     TVCBasic *main = TVCBasic::Get();
     if (!main || !QMetaObject::invokeMethod(main, slot))
-        TVC_ERROR(kModule, "Channels :%s ", (QByteArray("error :") + slot).constData());
+        logCallError(slot);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // custom RTMP editor, and the share pop-up. The dialogs are opened by name through one opener.
 
 #include "ChannelOperations.h"
+#include "ChannelOperations_p.h"
 
 #include "ChannelCommonFunctions.h"
 #include "TVCAlertView.h"
@@ -16,19 +17,9 @@ using namespace channel_data;
 
 namespace ChannelData {
 
+using namespace operations;
+
 namespace {
-
-const char *kModule = "Channels";
-
-TVCChannelDataAPI *store()
-{
-    return TVCChannelDataAPI::getInstance();
-}
-
-QString tr(const char *key)
-{
-    return QCoreApplication::translate("Channels", key);
-}
 
 QVariantMap allChannelsData()
 {

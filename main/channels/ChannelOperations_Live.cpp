@@ -3,6 +3,7 @@
 // the launcher's schedule choice and the messages to the launch wizard.
 
 #include "ChannelOperations.h"
+#include "ChannelOperations_p.h"
 
 #include "ChannelCommonFunctions.h"
 #include "TVCAlertView.h"
@@ -27,31 +28,16 @@ using namespace channel_data;
 
 namespace ChannelData {
 
+using namespace operations;
+
 namespace {
-
-const char *kModule = "Channels";
-
-TVCChannelDataAPI *store()
-{
-    return TVCChannelDataAPI::getInstance();
-}
-
-QString tr(const char *key)
-{
-    return QCoreApplication::translate("Channels", key);
-}
-
-void callError(const char *slot)
-{
-    TVC_ERROR(kModule, "Channels :%s ", (QByteArray("error :") + slot).constData());
-}
 
 // The slot's answer; false, with the error line, when the main window refused or was not reached.
 bool askMainWindow(const char *slot, bool hasResult = true)
 {
     const bool ok = store()->invokeMainWindow(slot, hasResult);
     if (!ok)
-        callError(slot);
+        logCallError(slot);
     return ok;
 }
 

@@ -6,7 +6,7 @@
 #include "ChannelDataBaseHandler.h"
 #include "ChannelOperations.h"
 #include "ChannelTestHelpers.h"
-#include "TVCAlertView.h"
+#include "ModalAnswerer.h"
 #include "TVCVarnoData.h"
 #include "TestEnvironment.h"
 #include "channels-startup.h"
@@ -14,15 +14,12 @@
 #include "frontkit-channels.h"
 #include "paths.h"
 
-#include <QPushButton>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QJsonDocument>
-#include <QLabel>
 #include <QSet>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QTimer>
 
 #include <atomic>
 
@@ -35,32 +32,9 @@ namespace {
 const QString kMulti = QStringLiteral("Facebook");
 
 // Answers every alert with the chosen button and keeps its texts.
-class AlertAnswerer : public QObject {
+class AlertAnswerer : public tvc::test::ModalAnswerer {
 public:
-    explicit AlertAnswerer(QDialogButtonBox::StandardButton button = QDialogButtonBox::Ok) : answer(button)
-    {
-        connect(&m_timer, &QTimer::timeout, this, [this]() {
-            auto *alert = qobject_cast<TVCAlertView *>(QApplication::activeModalWidget());
-            if (!alert)
-                return;
-            QString text;
-            for (QLabel *label : alert->findChildren<QLabel *>())
-                text += label->text() + QLatin1Char('\n');
-            texts << text;
-            auto *box = alert->findChild<QDialogButtonBox *>();
-            QPushButton *button = box ? box->button(answer) : nullptr;
-            if (button)
-                button->click();
-            else
-                alert->reject();
-        });
-        m_timer.start(10);
-    }
-    QDialogButtonBox::StandardButton answer;
-    QStringList texts;
-
-private:
-    QTimer m_timer;
+    explicit AlertAnswerer(QDialogButtonBox::StandardButton button = QDialogButtonBox::Ok) { answer = button; }
 };
 
 // A multi-channel platform whose refresh answers with the records set before, each a copy of
