@@ -6,6 +6,7 @@
 #include "ChannelDataBaseHandler.h"
 #include "ChannelOperations.h"
 #include "ChannelTestHelpers.h"
+#include "LogCapture.h"
 #include "ModalAnswerer.h"
 #include "TVCVarnoData.h"
 #include "TestEnvironment.h"
@@ -294,21 +295,28 @@ private slots:
         goneNew[channel_data::g_subChannelId] = QStringLiteral("e");
         goneNew[channel_data::g_isLeader] = false;
         goneNew[channel_data::g_isUpdated] = false;
-        for (const QVariantMap &info : {leader, gone, goneNew})
+        QVariantMap kept = record(kMulti, PlatformChannel);
+        kept[channel_data::g_subChannelId] = QStringLiteral("d");
+        kept[channel_data::g_isLeader] = false;
+        kept[channel_data::g_isUpdated] = true;
+        for (const QVariantMap &info : {leader, gone, goneNew, kept})
             store()->addChannelInfo(info, false);
         store()->initialized = true;
         store()->setTransactionValue(channel_transactions_keys::g_CMDType, int(RefreshChannelsCMD));
-        handler->children = {child("a", "a renamed"), child("b")};
+        handler->children = {child("a", "a renamed"), child("b"), child("d", "name d")};
         QSignalSpy removed(store(), &TVCChannelDataAPI::channelRemoved);
         emit store()->sigTryToUpdateChannel(uuidOf(leader));
         QVERIFY(waitFor([this]() { return !dialogs.isEmpty(); }));
         QVERIFY(waitIdle());
         const QList<QVariantMap> records = platformRecords(kMulti);
-        QCOMPARE(records.size(), 2);
+        QCOMPARE(records.size(), 3);
         QCOMPARE(uuidOf(records[0]), uuidOf(leader));
         QCOMPARE(records[0].value(channel_data::g_nickName).toString(), QStringLiteral("a renamed"));
         QCOMPARE(records[1].value(channel_data::g_subChannelId).toString(), QStringLiteral("b"));
         QCOMPARE(records[1].value(channel_data::g_displayState).toBool(), false);
+        // A known sub-channel keeps its own uuid, whatever uuid the reply carries.
+        QCOMPARE(uuidOf(records[2]), uuidOf(kept));
+        QCOMPARE(records[2].value(channel_data::g_nickName).toString(), QStringLiteral("name d"));
         QCOMPARE(removed.size(), 1);
         QCOMPARE(removed.constFirst().constFirst().toString(), uuidOf(gone));
         QCOMPARE(dialogNames(), QStringList{"ChannelsSettingsWidget"});
@@ -532,6 +540,17 @@ private slots:
         QStringList expected{uuidOf(multi[1]), uuidOf(multiRtmp), uuidOf(single), uuidOf(singleOther)};
         std::sort(expected.begin(), expected.end());
         QCOMPARE(on, expected);
+    }
+
+    // The maker's session ending: the alert, then the program returns to the login view.
+    void sessionExpired()
+    {
+        tvc::test::LogCapture log;
+        AlertAnswerer answerer;
+        onTalvoTokenExpired();
+        QCOMPARE(answerer.texts.size(), 1);
+        QVERIFY(answerer.texts.constFirst().contains(QStringLiteral("main.message.talvo.login.session.expired")));
+        QVERIFY(log.contains(QStringLiteral("change over to the login view")));
     }
 
     // Going live with every channel off warns once and never asks the main window; with one
