@@ -195,17 +195,11 @@ bool mergeChannelResult(const QList<QVariantMap> &stored, const QString &platfor
 void removeStaleSubChannels(const QList<QVariantMap> &stored, const QList<QVariantMap> &merged)
 {
     QSet<QString> subIds;
-    QSet<QString> uuids;
-    for (const QVariantMap &record : merged) {
+    for (const QVariantMap &record : merged)
         subIds.insert(getInfo(record, g_subChannelId));
-        uuids.insert(getInfo(record, g_channelUUID));
-    }
     for (const QVariantMap &record : stored) {
-        const QString uuid = getInfo(record, g_channelUUID);
-        // A record merged just now under the same uuid is never stale.
-        if (subIds.contains(getInfo(record, g_subChannelId)) || uuids.contains(uuid))
-            continue;
-        store()->removeChannelInfo(uuid, getInfo(record, g_isUpdated, false), false);
+        if (!subIds.contains(getInfo(record, g_subChannelId)))
+            store()->removeChannelInfo(getInfo(record, g_channelUUID), getInfo(record, g_isUpdated, false), false);
     }
 }
 
