@@ -8,6 +8,7 @@
 #include "ChannelTestHelpers.h"
 #include "LogCapture.h"
 #include "ModalAnswerer.h"
+#include "TVCLaunchWizardView.h"
 #include "TVCVarnoData.h"
 #include "TestEnvironment.h"
 #include "channels-startup.h"
@@ -321,6 +322,40 @@ private slots:
         QCOMPARE(removed.constFirst().constFirst().toString(), uuidOf(gone));
         QCOMPARE(dialogNames(), QStringList{"ChannelsSettingsWidget"});
         QCOMPARE(dialogs.constFirst().second.value(QStringLiteral("platform")).toString(), QString());
+    }
+
+    // Refreshing all: each login's leader once, a custom RTMP channel's status accepted, then
+    // the custom RTMP list; the launch wizard hears that the program is busy.
+    void refreshAll()
+    {
+        QVariantMap leader = record(kMulti, PlatformChannel);
+        leader[channel_data::g_subChannelId] = QStringLiteral("a");
+        leader[channel_data::g_isUpdated] = true;
+        QVariantMap follower = record(kMulti, PlatformChannel);
+        follower[channel_data::g_subChannelId] = QStringLiteral("b");
+        follower[channel_data::g_isLeader] = false;
+        follower[channel_data::g_isUpdated] = true;
+        const QVariantMap rtmp = record(QStringLiteral("Custom RTMP"), RtmpChannel, Error);
+        for (const QVariantMap &info : {leader, follower, rtmp})
+            store()->addChannelInfo(info, false);
+        store()->initialized = true;
+        handler->children = {child("a"), child("b")};
+        const int wizardBefore = TVCLaunchWizardView::instance()->receivedMessages().size();
+        QSignalSpy rtmpList(store(), &TVCChannelDataAPI::sigUpdateAllRtmp);
+        emit store()->sigRefreshAllChannels();
+        QVERIFY(waitFor([&rtmpList]() { return !rtmpList.isEmpty(); }));
+        QVERIFY(waitIdle());
+        QCOMPARE(handler->calls.load(), 1);
+        QCOMPARE(rtmpList.size(), 1);
+        QCOMPARE(store()->getChannelStatus(uuidOf(rtmp)), Valid);
+        QCOMPARE(platformRecords(kMulti).size(), 2);
+        QVERIFY(waitFor([wizardBefore]() {
+            const QList<QVariantHash> messages = TVCLaunchWizardView::instance()->receivedMessages().mid(wizardBefore);
+            return std::any_of(messages.cbegin(), messages.cend(), [](const QVariantHash &message) {
+                return message.value("type").toInt() == 5
+                       && message.value("msg").toJsonObject().value(channel_data::g_talvoState).toInt() == 0;
+            });
+        }));
     }
 
     // A record without display name ends the merge there: the rest of the reply is not merged
