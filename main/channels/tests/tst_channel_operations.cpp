@@ -70,6 +70,17 @@ QVariantMap child(const QString &subId, const QString &name = QString())
             {channel_data::g_sortString, subId}};
 }
 
+// A stored sub-channel of the multi-channel platform.
+QVariantMap storedSubChannel(const QString &subId, bool leader, bool updated)
+{
+    QVariantMap info = record(kMulti, PlatformChannel);
+    info[channel_data::g_subChannelId] = subId;
+    info[channel_data::g_nickName] = QStringLiteral("name ") + subId;
+    info[channel_data::g_isLeader] = leader;
+    info[channel_data::g_isUpdated] = updated;
+    return info;
+}
+
 QList<QVariantMap> platformRecords(const QString &platform)
 {
     QList<QVariantMap> records = store()->getChanelInfosByPlatformName(platform, PlatformChannel);
@@ -282,24 +293,10 @@ private slots:
     // missing from the reply go, announced only when they had finished their first refresh.
     void refreshMergesSubChannels()
     {
-        QVariantMap leader = record(kMulti, PlatformChannel);
-        leader[channel_data::g_subChannelId] = QStringLiteral("a");
-        leader[channel_data::g_nickName] = QStringLiteral("name a");
-        leader[channel_data::g_isLeader] = true;
-        leader[channel_data::g_isUpdated] = true;
-        leader[channel_data::g_displayState] = true;
-        QVariantMap gone = record(kMulti, PlatformChannel);
-        gone[channel_data::g_subChannelId] = QStringLiteral("c");
-        gone[channel_data::g_isLeader] = false;
-        gone[channel_data::g_isUpdated] = true;
-        QVariantMap goneNew = record(kMulti, PlatformChannel);
-        goneNew[channel_data::g_subChannelId] = QStringLiteral("e");
-        goneNew[channel_data::g_isLeader] = false;
-        goneNew[channel_data::g_isUpdated] = false;
-        QVariantMap kept = record(kMulti, PlatformChannel);
-        kept[channel_data::g_subChannelId] = QStringLiteral("d");
-        kept[channel_data::g_isLeader] = false;
-        kept[channel_data::g_isUpdated] = true;
+        const QVariantMap leader = storedSubChannel("a", true, true);
+        const QVariantMap gone = storedSubChannel("c", false, true);
+        const QVariantMap goneNew = storedSubChannel("e", false, false);
+        const QVariantMap kept = storedSubChannel("d", false, true);
         for (const QVariantMap &info : {leader, gone, goneNew, kept})
             store()->addChannelInfo(info, false);
         store()->initialized = true;
@@ -328,13 +325,8 @@ private slots:
     // the custom RTMP list; the launch wizard hears that the program is busy.
     void refreshAll()
     {
-        QVariantMap leader = record(kMulti, PlatformChannel);
-        leader[channel_data::g_subChannelId] = QStringLiteral("a");
-        leader[channel_data::g_isUpdated] = true;
-        QVariantMap follower = record(kMulti, PlatformChannel);
-        follower[channel_data::g_subChannelId] = QStringLiteral("b");
-        follower[channel_data::g_isLeader] = false;
-        follower[channel_data::g_isUpdated] = true;
+        const QVariantMap leader = storedSubChannel("a", true, true);
+        const QVariantMap follower = storedSubChannel("b", false, true);
         const QVariantMap rtmp = record(QStringLiteral("Custom RTMP"), RtmpChannel, Error);
         for (const QVariantMap &info : {leader, follower, rtmp})
             store()->addChannelInfo(info, false);
@@ -362,13 +354,8 @@ private slots:
     // and nothing is removed as stale.
     void emptyNameEndsMerge()
     {
-        QVariantMap leader = record(kMulti, PlatformChannel);
-        leader[channel_data::g_subChannelId] = QStringLiteral("a");
-        leader[channel_data::g_nickName] = QStringLiteral("name a");
-        leader[channel_data::g_isUpdated] = true;
-        QVariantMap other = record(kMulti, PlatformChannel);
-        other[channel_data::g_subChannelId] = QStringLiteral("z");
-        other[channel_data::g_isLeader] = false;
+        const QVariantMap leader = storedSubChannel("a", true, true);
+        const QVariantMap other = storedSubChannel("z", false, false);
         store()->addChannelInfo(leader, false);
         store()->addChannelInfo(other, false);
         store()->initialized = true;
