@@ -136,7 +136,6 @@ void showEmptyChannelNotice(const QString &uuid)
                           tr("Channels.EmptyChannelMessage"), QDialogButtonBox::Ok, QDialogButtonBox::Ok);
 }
 
-// ---- least form until the channel operations land
 void handleValidChannel(const QVariantMap &record, const QString &uuid, bool &ok)
 {
     if (record.value(g_nickName).toString().isEmpty()) {

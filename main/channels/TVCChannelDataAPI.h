@@ -311,6 +311,12 @@ private:
     // ---- chhand: whether error records wait to be shown (ChannelDataBaseHandler.cpp)
 public:
     bool hasErrorInfos();
+
+    // ---- chops: functor calls onto the main window's thread (TVCChannelDataAPI_States.cpp)
+public:
+    // Runs fun on the main window's thread: directly there, else blocking the caller until it has
+    // run. No main window or an exiting store: false, and fun does not run.
+    bool callOnMainWindow(const std::function<bool()> &fun);
 };
 
 Q_DECLARE_METATYPE(TVCChannelDataAPI::ImagesContainer)

@@ -116,14 +116,22 @@ bool TVCChannelDataAPI::invokeMainWindow(const char *slot, bool hasResult)
         }
         return hasResult ? result : true;
     };
+    return callOnMainWindow(call);
+}
+
+bool TVCChannelDataAPI::callOnMainWindow(const std::function<bool()> &fun)
+{
+    QObject *target = mainWindowTarget();
+    if (!target || exiting)
+        return false;
     if (QThread::currentThread() == target->thread())
-        return call();
+        return fun();
 
     QCoreApplication *app = QCoreApplication::instance();
     if (!app)
         return false;
     auto pending = std::make_shared<MainCall>();
-    pending->fun = call;
+    pending->fun = fun;
     {
         QMutexLocker locker(&mainCallsMutex);
         mainCalls.append(pending);

@@ -183,17 +183,3 @@ QObject *ChannelData::getMainWindow()
 {
     return TVCBasic::Get();
 }
-
-// ---- least forms until the channel operations land
-bool ChannelData::isModalWindowShown()
-{
-    return QApplication::activeModalWidget() != nullptr;
-}
-
-void ChannelData::selectScheduleFromLauncher(const QJsonObject &msg)
-{
-    tvc_info_args(false, kModule, __FILE__, __LINE__, "Channels :%s ",
-                  (QStringLiteral("schedule from launcher: ") + msg.value(QStringLiteral("id")).toVariant().toString())
-                      .toUtf8()
-                      .constData());
-}

@@ -932,6 +932,11 @@ private:
     QPointer<QWidget> propertiesWindow;
     QPointer<QWidget> privatePropertiesWindow;
 
+public:
+    // ---- chops: the close step skips the broadcasting confirmation (main/channels/ChannelOperations_Add.cpp)
+    bool noExitConfirmation = false;
+
+private:
     // ---- construction and small services (TVCBasic.cpp)
     void setupForm();
     void wireSignals();

@@ -1,6 +1,6 @@
 #pragma once
-// Answers every modal box that opens with its first button (or closes it) and keeps the texts
-// of its labels, for tests of code that shows alerts.
+// Answers every modal box that opens with its first button or a chosen one (or closes it) and
+// keeps the texts of its labels, for tests of code that shows alerts.
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QStringList>
 #include <QTimer>
 
@@ -29,7 +30,10 @@ public:
                 for (QCheckBox *box : modal->findChildren<QCheckBox *>())
                     box->setChecked(true);
             auto *buttons = modal->findChild<QDialogButtonBox *>();
-            if (buttons && !buttons->buttons().isEmpty())
+            QPushButton *chosen = buttons && answer != QDialogButtonBox::NoButton ? buttons->button(answer) : nullptr;
+            if (chosen)
+                chosen->click();
+            else if (answer == QDialogButtonBox::NoButton && buttons && !buttons->buttons().isEmpty())
                 buttons->buttons().constFirst()->click();
             else if (auto *dialog = qobject_cast<QDialog *>(modal))
                 dialog->reject();
@@ -49,6 +53,8 @@ public:
     QStringList texts;
     // Tick every check box of a box before answering it ("do not show again").
     bool tickCheckBoxes = false;
+    // When set, the box's button of this kind answers; a box without one is rejected.
+    QDialogButtonBox::StandardButton answer = QDialogButtonBox::NoButton;
 
 private:
     QTimer m_timer;

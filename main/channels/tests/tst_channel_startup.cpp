@@ -3,16 +3,21 @@
 #include "ChannelDataBaseHandler.h"
 #include "ChannelTestSession.h"
 #include "LogCapture.h"
+#include "Mainproc.h"
 #include "TVCChannelDataAPI.h"
 #include "TVCIPCHandler.h"
 #include "TestEnvironment.h"
 #include "application.h"
 #include "TestWait.h"
+#include "channels-launcher.h"
 #include "channels-startup.h"
 #include "frontkit-channels.h"
 #include "tvc-frontend-api.h"
 
 #include <QSignalSpy>
+#include <QThread>
+
+#include <mutex>
 
 using namespace ChannelData;
 
@@ -101,16 +106,75 @@ private slots:
         QCOMPARE(log.count(QStringLiteral(" proc ")), 1);
     }
 
-    // Type 4 hands the launcher's schedule on; other types are ignored.
+    // Type 4 switches the schedule's channel on with the schedule kept; other types are ignored.
     void launcherSchedule()
     {
-        tvc::test::LogCapture log;
-        handleLauncherMessage(4, QJsonObject{{"id", "s1"}});
-        QVERIFY(tvc::test::waitFor([&] { return log.contains(QStringLiteral("schedule from launcher: s1")); }));
-        log.clear();
-        handleLauncherMessage(0, QJsonObject{{"id", "s2"}});
+        for (const char *uuid : {"s-ch1", "s-ch2"})
+            store()->addChannelInfo(QVariantMap{{"channel_uuid", uuid}, {"channel_name", "Twitch"}, {"data_type", 1},
+                                                {"channel_status", 7}, {"user_status", 0}},
+                                    false);
+        const QJsonObject schedule{{"channel_uuid", "s-ch1"}, {"id", "s1"}};
+        handleLauncherMessage(4, schedule);
+        QVERIFY(tvc::test::waitFor([] {
+            return store()->getChannelInfo(QStringLiteral("s-ch1")).value("selected_schedule").toJsonObject()
+                   == QJsonObject{{"channel_uuid", "s-ch1"}, {"id", "s1"}};
+        }));
+        QCOMPARE(store()->getChannelUserStatus(QStringLiteral("s-ch1")), 1);
+        handleLauncherMessage(0, QJsonObject{{"channel_uuid", "s-ch2"}, {"id", "s2"}});
         tvc::test::spin(50);
-        QVERIFY(!log.contains(QStringLiteral("schedule from launcher")));
+        QVERIFY(!store()->getChannelInfo(QStringLiteral("s-ch2")).contains("selected_schedule"));
+    }
+
+    // Channel messages reach the launcher over a real link once it is connected; without one
+    // nothing is sent.
+    void sendsToLauncher()
+    {
+        QThread launcherThread;
+        launcherThread.start();
+        QObject receiver;
+        receiver.moveToThread(&launcherThread);
+        std::mutex mutex;
+        QList<QHash<QString, QVariant>> messages;
+        tvc::ipc::mainproc::Mainproc launcher;
+        // The launcher's side lives on its own thread, since opening the link waits for its hello.
+        QMetaObject::invokeMethod(
+            &receiver,
+            [&]() {
+                tvc::ipc::mainproc::Params params;
+                params.listen(&receiver, [&](tvc::ipc::mainproc::Mainproc, tvc::ipc::Event event,
+                                             const QHash<QString, QVariant> &message) {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    if (event == tvc::ipc::EventMessage)
+                        messages << message;
+                });
+                launcher = tvc::ipc::mainproc::init(params);
+            },
+            Qt::BlockingQueuedConnection);
+        QVERIFY(launcher.isListening());
+
+        TVCIPCHandler *ipc = TVCIPCHandler::instance();
+        sendChannelInfoToLauncher({{"k", "before"}}, 7);
+        tvc::ipc::subproc::Params params;
+        params.serverPath = launcher.serverPath();
+        params.connectTimeoutMs = 30000;
+        tvc::ipc::subproc::Subproc link = tvc::ipc::subproc::init(params);
+        QCOMPARE(link.status(), 2);
+        ipc->subproc = &link;
+        sendChannelInfoToLauncher({{"k", "v"}}, 7);
+        const bool arrived = tvc::test::waitFor([&]() {
+            std::lock_guard<std::mutex> lock(mutex);
+            return !messages.isEmpty();
+        });
+        ipc->subproc = nullptr;
+        link = tvc::ipc::subproc::Subproc();
+        QMetaObject::invokeMethod(&receiver, [&]() { launcher = tvc::ipc::mainproc::Mainproc(); },
+                                  Qt::BlockingQueuedConnection);
+        launcherThread.quit();
+        launcherThread.wait();
+        QVERIFY(arrived);
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages.constFirst().value("type").toInt(), 7);
+        QCOMPARE(messages.constFirst().value("msg").toJsonObject(), (QJsonObject{{"k", "v"}}));
     }
 };
 

@@ -79,6 +79,11 @@ private slots:
         TVCChannelDataAPI::setMainWindowTarget(&window);
         TVCChannelDataAPI *channels = store();
         channels->connectUIsignals();
+        // Going live needs a switched-on channel.
+        const QVariantMap on = record(QStringLiteral("Custom RTMP"), RtmpChannel, Valid, Enabled);
+        channels->addChannelInfo(on, false);
+        QVERIFY(settle());
+        QCOMPARE(channels->currentSelectedCount(), 1);
         const QList<QPair<const char *, void (TVCChannelDataAPI::*)()>> named{
             {"broadcastGo", &TVCChannelDataAPI::broadcastGo},
             {"canBroadcast", &TVCChannelDataAPI::canBroadcast},
