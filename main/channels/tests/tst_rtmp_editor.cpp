@@ -1,0 +1,241 @@
+// The custom RTMP editor: which addresses it takes, how the destination and the name follow what
+// the user types or picks, the unique name, and saving in both modes.
+
+#include "ChannelTestHelpers.h"
+#include "TVCComboBox.h"
+#include "TVCRtmpChannelView.h"
+#include "TVCVarnoData.h"
+#include "TestEnvironment.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace channel_test;
+using namespace ChannelData;
+
+namespace {
+
+struct Editor {
+    explicit Editor(const QVariantMap &info = createDefaultChannelInfoMap(QStringLiteral("Select"), RtmpChannel))
+        : view(info)
+    {
+        view.show();
+    }
+    QLineEdit *edit(const char *name) { return view.findChild<QLineEdit *>(QString::fromLatin1(name)); }
+    TVCComboBox *combo() { return view.findChild<TVCComboBox *>(QStringLiteral("PlatformCombbox")); }
+    QPushButton *save() { return view.findChild<QPushButton *>(QStringLiteral("SaveBtn")); }
+    // As the user types: textEdited and the modified mark follow.
+    void type(const char *name, const QString &text)
+    {
+        QLineEdit *field = edit(name);
+        field->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(field, Qt::Key_Delete);
+        else
+            QTest::keyClicks(field, text);
+    }
+    void fill(const QString &url, const QString &key = QStringLiteral("key-1"))
+    {
+        type("RTMPUrlEdit", url);
+        type("StreamKeyEdit", key);
+    }
+    TVCRtmpChannelView view;
+};
+
+QVariantMap storedRtmp(const QString &name, const QString &uuid = createUUID())
+{
+    QVariantMap info = record(QStringLiteral("Custom RTMP"), RtmpChannel);
+    info[channel_data::g_channelUUID] = uuid;
+    info[channel_data::g_nickName] = name;
+    info[channel_data::g_channelRtmpUrl] = QStringLiteral("rtmp://127.0.0.1/live");
+    info[channel_data::g_streamKey] = QStringLiteral("stored-key");
+    info[channel_data::g_password] = QStringLiteral("pw");
+    info[channel_data::g_isUpdated] = true;
+    return info;
+}
+
+} // namespace
+
+class RtmpEditorTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        TVCVarnoData::instance()->initVarnoData();
+        store()->updatePresetRtmpTable();
+        QVERIFY(store()->getPresetRtmpNames().contains(QStringLiteral("CIRKLO")));
+    }
+
+    void init()
+    {
+        store()->clearAll();
+        QVERIFY(settle());
+    }
+
+    void newChannelStartsEmpty()
+    {
+        Editor editor;
+        QCOMPARE(editor.combo()->currentIndex(), 0);
+        QCOMPARE(editor.combo()->count(), store()->getPresetRtmpNames().size() + 2);
+        QVERIFY(editor.edit("RTMPUrlEdit")->isEnabled());
+        QVERIFY(editor.edit("RTMPUrlEdit")->text().isEmpty());
+        QVERIFY(!editor.save()->isEnabled());
+        QCOMPARE(editor.edit("StreamKeyEdit")->echoMode(), QLineEdit::Password);
+        editor.view.findChild<QPushButton *>(QStringLiteral("StreamKeyVisible"))->click();
+        QCOMPARE(editor.edit("StreamKeyEdit")->echoMode(), QLineEdit::Normal);
+    }
+
+    void addressValidity_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("rtmps with one letter") << "rtmps://a" << true;
+        QTest::newRow("one slash") << "rtmp:/host/live" << false;
+        QTest::newRow("web address") << "https://example.com/live" << false;
+        QTest::newRow("bare scheme") << "rtmp://" << false;
+        QTest::newRow("capitals") << "RTMP://Host/live" << true;
+        QTest::newRow("surrounding blanks") << "  rtmp://host/live  " << true;
+    }
+    void addressValidity()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, valid);
+        Editor editor;
+        editor.fill(url);
+        QCOMPARE(editor.view.isRtmpUrlValid(), valid);
+        QCOMPARE(editor.save()->isEnabled(), valid);
+        if (valid)
+            QCOMPARE(editor.view.getChannelData().value(channel_data::g_channelRtmpUrl).toString(), url.trimmed());
+    }
+
+    // A typed address picks its preset (any case) and names the channel after it, unless the
+    // preset is one that must not be guessed.
+    void addressPicksDestination_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("destination");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("channelName");
+        QTest::newRow("preset in capitals") << "RTMP://LIVE.TWITCH.TV/APP" << "Twitch" << "Twitch" << "Twitch";
+        QTest::newRow("CIRKLO") << "rtmp://rtmp.cirklo.example/live" << "Channels.UserInput" << "Custom RTMP"
+                                << "Custom RTMP";
+        QTest::newRow("Tova") << "rtmp://rtmp.tova.example/live" << "Channels.UserInput" << "Custom RTMP"
+                              << "Custom RTMP";
+        QTest::newRow("unknown") << "rtmp://127.0.0.1/live" << "Channels.UserInput" << "Custom RTMP"
+                                 << "Custom RTMP";
+    }
+    void addressPicksDestination()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, destination);
+        QFETCH(QString, name);
+        QFETCH(QString, channelName);
+        Editor editor;
+        editor.fill(url);
+        QCOMPARE(editor.combo()->currentText(), destination);
+        QCOMPARE(editor.edit("NameEdit")->text(), name);
+        QCOMPARE(editor.view.getChannelData().value(channel_data::g_channelName).toString(), channelName);
+    }
+
+    void typedNameSurvivesDestinationChanges()
+    {
+        Editor editor;
+        editor.type("NameEdit", QStringLiteral("My Stage"));
+        editor.combo()->setCurrentText(QStringLiteral("YouTube"));
+        QCOMPARE(editor.edit("RTMPUrlEdit")->text(), QStringLiteral("rtmp://a.rtmp.youtube.com/live2"));
+        QVERIFY(!editor.edit("RTMPUrlEdit")->isEnabled());
+        QCOMPARE(editor.edit("NameEdit")->text(), QStringLiteral("My Stage"));
+        // The preset's address was not typed: the user-input item clears it.
+        editor.combo()->setCurrentIndex(editor.combo()->count() - 1);
+        QVERIFY(editor.edit("RTMPUrlEdit")->isEnabled());
+        QVERIFY(editor.edit("RTMPUrlEdit")->text().isEmpty());
+        QCOMPARE(editor.edit("NameEdit")->text(), QStringLiteral("My Stage"));
+    }
+
+    void lineBreaksLeaveTheName()
+    {
+        Editor editor;
+        editor.fill(QStringLiteral("rtmp://127.0.0.1/live"));
+        editor.edit("NameEdit")->setText(QStringLiteral("Line\r\nBreak\n"));
+        QVERIFY(editor.view.isInfoValid());
+        QCOMPARE(editor.edit("NameEdit")->text(), QStringLiteral("LineBreak"));
+    }
+
+    // A stored name gets the first free number suffix; in edit mode the channel's own name does
+    // not count, and a suffix past the field's 20 characters leaves the name as it was.
+    void uniqueName_data()
+    {
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("free") << QStringList{"Other"} << "Stage" << "Stage";
+        QTest::newRow("taken") << QStringList{"Stage"} << "Stage" << "Stage-1";
+        QTest::newRow("taken with -1") << QStringList{"Stage", "Stage-1"} << "Stage" << "Stage-2";
+        QTest::newRow("case differs") << QStringList{"stage"} << "Stage" << "Stage";
+        QTest::newRow("no room") << QStringList{"ABCDEFGHIJKLMNOPQRST"} << "ABCDEFGHIJKLMNOPQRST"
+                                 << "ABCDEFGHIJKLMNOPQRST";
+    }
+    void uniqueName()
+    {
+        QFETCH(QStringList, stored);
+        QFETCH(QString, typed);
+        QFETCH(QString, saved);
+        for (const QString &name : stored)
+            store()->addChannelInfo(storedRtmp(name), false);
+        QVERIFY(settle());
+        Editor editor;
+        editor.fill(QStringLiteral("rtmp://127.0.0.1/live"));
+        editor.type("NameEdit", typed);
+        editor.save()->click();
+        QCOMPARE(editor.view.result(), int(QDialog::Accepted));
+        QCOMPARE(editor.view.getChannelData().value(channel_data::g_nickName).toString(), saved);
+    }
+
+    void editModeFixesDestination()
+    {
+        const QVariantMap info = storedRtmp(QStringLiteral("Stage"));
+        store()->addChannelInfo(info, false);
+        store()->addChannelInfo(storedRtmp(QStringLiteral("Stage-1")), false);
+        QVERIFY(settle());
+        Editor editor(info);
+        QCOMPARE(editor.view.findChild<QLabel *>(QStringLiteral("TitleLabel"))->text(),
+                 QStringLiteral("Channels.RTMPEdit"));
+        QVERIFY(!editor.combo()->isEnabled());
+        QCOMPARE(editor.combo()->currentIndex(), editor.combo()->count() - 1);
+        QVERIFY(!editor.edit("RTMPUrlEdit")->isEnabled());
+        QCOMPARE(editor.edit("RTMPUrlEdit")->text(), QStringLiteral("rtmp://127.0.0.1/live"));
+        QCOMPARE(editor.edit("StreamKeyEdit")->text(), QStringLiteral("stored-key"));
+        QVERIFY(editor.save()->isEnabled());
+
+        // Nothing changed: the save rejects, so the caller stores nothing.
+        editor.save()->click();
+        QCOMPARE(editor.view.result(), int(QDialog::Rejected));
+        QVERIFY(!editor.view.isModified());
+
+        // Only the password: accepted, and the own stored name does not take a suffix.
+        Editor second(info);
+        second.type("UserPasswordEdit", QStringLiteral("new-pw"));
+        second.save()->click();
+        QCOMPARE(second.view.result(), int(QDialog::Accepted));
+        const QVariantMap edited = second.view.getChannelData();
+        QCOMPARE(edited.value(channel_data::g_password).toString(), QStringLiteral("new-pw"));
+        QCOMPARE(edited.value(channel_data::g_nickName).toString(), QStringLiteral("Stage"));
+        QCOMPARE(edited.value(channel_data::g_channelUUID), info.value(channel_data::g_channelUUID));
+    }
+
+    void presetRecordSelectsItsDestination()
+    {
+        QVariantMap info = storedRtmp(QStringLiteral("Yt"));
+        info[channel_data::g_channelName] = QStringLiteral("YouTube");
+        info[channel_data::g_channelRtmpUrl] = QStringLiteral("rtmp://a.rtmp.youtube.com/live2");
+        Editor editor(info);
+        QCOMPARE(editor.combo()->currentText(), QStringLiteral("YouTube"));
+        QCOMPARE(editor.view.getChannelData().value(channel_data::g_channelName).toString(), QStringLiteral("YouTube"));
+        QVERIFY(!editor.view.isModified());
+    }
+};
+
+TVC_TEST_MAIN(RtmpEditorTest)
+#include "tst_rtmp_editor.moc"
