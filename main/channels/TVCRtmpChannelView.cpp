@@ -146,6 +146,8 @@ TVCRtmpChannelView::TVCRtmpChannelView(const QVariantMap &record, QWidget *paren
         }, Qt::QueuedConnection);
     });
     updateSaveBtnAvailable();
+    // The theme's fonts may need more room than the form's first size.
+    resize(size().expandedTo(sizeHint()));
 }
 
 TVCRtmpChannelView::~TVCRtmpChannelView()
@@ -182,13 +184,15 @@ void TVCRtmpChannelView::setupForm()
     auto *right = named<QFrame>(editArea, "RightFrame");
     auto *leftLayout = new QVBoxLayout(left);
     auto *rightLayout = new QVBoxLayout(right);
-    leftLayout->setContentsMargins(0, 0, 0, 0);
-    rightLayout->setContentsMargins(0, 0, 0, 0);
+    for (QVBoxLayout *column : {leftLayout, rightLayout}) {
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(8);
+    }
     editLayout->addWidget(left);
     editLayout->addWidget(right, 1);
 
     // Label rows and field rows share one height, so both columns line up.
-    constexpr int kRowHeight = 36;
+    constexpr int kRowHeight = 32;
     auto addLabel = [&](QLabel *label, QLabel *mark) {
         auto *row = new QWidget(left);
         row->setFixedHeight(kRowHeight);
@@ -207,8 +211,9 @@ void TVCRtmpChannelView::setupForm()
     };
     ui->platformLabel = named<QLabel>(left, "PlatformLabel");
     ui->mustBeLabel = named<QLabel>(left, "MustBeLabel");
-    addLabel(ui->platformLabel, ui->mustBeLabel);
+    // The destination row has no label of its own: the category label heads it.
     addLabel(nullptr, nullptr);
+    addLabel(ui->platformLabel, ui->mustBeLabel);
     ui->streamKeyLabel = named<QLabel>(left, "StreamKeyLabel");
     ui->mustBeLabelStreamKey = named<QLabel>(left, "MustBeLabelStreamKey");
     addLabel(ui->streamKeyLabel, ui->mustBeLabelStreamKey);

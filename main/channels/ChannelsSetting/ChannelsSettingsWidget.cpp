@@ -113,6 +113,8 @@ void ChannelsSettingsWidget::setupForm()
     ui->channelsListCombox = new TVCComboBox(boxFrame);
     ui->channelsListCombox->setObjectName(QStringLiteral("ChannelsListCombox"));
     ui->channelsListCombox->setFocusPolicy(Qt::NoFocus);
+    // The library's combo box leaves its width to the layout.
+    ui->channelsListCombox->setMinimumWidth(220);
     boxLayout->addWidget(ui->channelsListCombox);
     boxLayout->addStretch(1);
     top->addWidget(boxFrame);

@@ -1,6 +1,7 @@
 // The add-channel window and the default platform row: which platforms they offer and how,
 // the linked state, the hover buttons, and the click that starts the add flow.
 
+#include "ChannelScreenshots.h"
 #include "ChannelTestHelpers.h"
 #include "ChannelsAddWin.h"
 #include "ComplexButton.h"
@@ -156,6 +157,17 @@ private slots:
         QCOMPARE(button.property("state").toString(), QStringLiteral("normal"));
         text->setEnabled(false);
         QCOMPARE(button.property("state").toString(), QStringLiteral("disbaled"));
+    }
+
+    void screenshot()
+    {
+        store()->addChannelInfo(record(QStringLiteral("Twitch"), PlatformChannel), false);
+        QVERIFY(settle());
+        ChannelsAddWin window;
+        QVERIFY(saveScreenshot(&window, QStringLiteral("add-channel-window")));
+        DefaultPlatformsAddList list;
+        list.resize(900, 60);
+        QVERIFY(saveScreenshot(&list, QStringLiteral("default-platforms")));
     }
 };
 

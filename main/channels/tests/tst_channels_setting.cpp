@@ -2,6 +2,7 @@
 // page, what applying writes into the store, and when the dialog may close.
 
 #include "ChannelItem.h"
+#include "ChannelScreenshots.h"
 #include "ChannelTestHelpers.h"
 #include "ChannelsSettingsWidget.h"
 #include "ModalAnswerer.h"
@@ -233,6 +234,20 @@ private slots:
             QVERIFY(!store()->isChannelDisplayed(uuidOf(infos.value(0))));
         if (!closes)
             QVERIFY(store()->isChannelDisplayed(uuidOf(infos.value(0))));
+    }
+
+    void screenshots()
+    {
+        stored(QStringLiteral("YouTube"), PlatformChannel, 0);
+        stored(QStringLiteral("Custom RTMP"), RtmpChannel, 1);
+        stored(QStringLiteral("Custom RTMP"), RtmpChannel, 2, false);
+        Dialog list;
+        list.open();
+        QVERIFY(saveScreenshot(list.view.get(), QStringLiteral("channels-settings-list")));
+        Dialog guide;
+        guide.open(1);
+        QCOMPARE(guide.stack()->currentIndex(), 1);
+        QVERIFY(saveScreenshot(guide.view.get(), QStringLiteral("channels-settings-guide")));
     }
 };
 

@@ -1,6 +1,7 @@
 // The custom RTMP editor: which addresses it takes, how the destination and the name follow what
 // the user types or picks, the unique name, and saving in both modes.
 
+#include "ChannelScreenshots.h"
 #include "ChannelTestHelpers.h"
 #include "TVCComboBox.h"
 #include "TVCRtmpChannelView.h"
@@ -234,6 +235,16 @@ private slots:
         QCOMPARE(editor.combo()->currentText(), QStringLiteral("YouTube"));
         QCOMPARE(editor.view.getChannelData().value(channel_data::g_channelName).toString(), QStringLiteral("YouTube"));
         QVERIFY(!editor.view.isModified());
+    }
+
+    void screenshots()
+    {
+        Editor adding;
+        adding.fill(QStringLiteral("rtmp://127.0.0.1/live"));
+        adding.type("NameEdit", QStringLiteral("Local ingest"));
+        QVERIFY(saveScreenshot(&adding.view, QStringLiteral("rtmp-editor-add")));
+        Editor editing(storedRtmp(QStringLiteral("Local ingest")));
+        QVERIFY(saveScreenshot(&editing.view, QStringLiteral("rtmp-editor-edit")));
     }
 };
 
