@@ -1,12 +1,16 @@
 // The custom RTMP editor: which addresses it takes, how the destination and the name follow what
 // the user types or picks, the unique name, and saving in both modes.
 
+#include "ChannelRtmpSync.h"
 #include "ChannelScreenshots.h"
 #include "ChannelTestHelpers.h"
+#include "ChannelTestSession.h"
+#include "ServicesStandIn.h"
 #include "TVCComboBox.h"
 #include "TVCRtmpChannelView.h"
 #include "TVCVarnoData.h"
 #include "TestEnvironment.h"
+#include "application.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -54,6 +58,17 @@ QVariantMap storedRtmp(const QString &name, const QString &uuid = createUUID())
     info[channel_data::g_password] = QStringLiteral("pw");
     info[channel_data::g_isUpdated] = true;
     return info;
+}
+
+void onStore(const std::function<void()> &call)
+{
+    QMetaObject::invokeMethod(store(), call, Qt::BlockingQueuedConnection);
+}
+
+QJsonObject serverChannel(const tvc::test::ServicesStandIn &services)
+{
+    const QJsonObject channels = services.stateDocument(QStringLiteral("rtmp")).value("channels").toObject();
+    return channels.isEmpty() ? QJsonObject() : channels.begin().value().toArray().first().toObject();
 }
 
 } // namespace
@@ -237,6 +252,51 @@ private slots:
         QVERIFY(!editor.view.isModified());
     }
 
+    // What the editor hands back is what the RTMP sync sends: added with a preset destination,
+    // then edited to a new stream key.
+    void savedChannelReachesTheServices()
+    {
+        tvc::test::ServicesStandIn services;
+        QVERIFY2(services.start(), qPrintable(services.error()));
+        tvc::test::startChannelSession(services.baseUrl(), QString::fromUtf8(services.sessionToken()), services.key(),
+                                       QStringLiteral("/talvo_pc/api/rtmp"));
+        Editor adding;
+        adding.combo()->setCurrentText(QStringLiteral("YouTube"));
+        adding.type("StreamKeyEdit", QStringLiteral("yt-key"));
+        adding.type("UserIDEdit", QStringLiteral("me"));
+        adding.save()->click();
+        QCOMPARE(adding.view.result(), int(QDialog::Accepted));
+        QVariantMap info = adding.view.getChannelData();
+        const QString uuid = uuidOf(info);
+        info[channel_data::g_displayLine1] = info.value(channel_data::g_nickName);
+        info[channel_data::g_channelStatus] = int(Valid);
+        store()->addChannelInfo(info, false);
+        onStore([uuid] { QVERIFY(addRTMP(uuid)); });
+        QVERIFY(tvc::test::waitFor([uuid] { return !store()->getChannelInfo(uuid).value("rtmpSeq").isNull(); }));
+        QJsonObject sent = serverChannel(services);
+        QCOMPARE(sent.value("streamName").toString(), QStringLiteral("YouTube"));
+        QCOMPARE(sent.value("rtmpUrl").toString(), QStringLiteral("rtmp://a.rtmp.youtube.com/live2"));
+        QCOMPARE(sent.value("streamKey").toString(), QStringLiteral("yt-key"));
+        QCOMPARE(sent.value("username").toString(), QStringLiteral("me"));
+        QCOMPARE(sent.value("publishService").toString(), QStringLiteral("YOUTUBE"));
+        QVERIFY(tvc::test::waitFor([] { return store()->isIdle(); }));
+
+        store()->changeChannelInfo(uuid, [](QVariantMap &record) { record[channel_data::g_isUpdated] = true; });
+        Editor editing(store()->getChannelInfo(uuid));
+        QCOMPARE(editing.combo()->currentText(), QStringLiteral("YouTube"));
+        editing.type("StreamKeyEdit", QStringLiteral("new-key"));
+        editing.save()->click();
+        QCOMPARE(editing.view.result(), int(QDialog::Accepted));
+        store()->backupChannelInfo(uuid);
+        store()->setChannelInfos(editing.view.getChannelData(), false, false);
+        onStore([uuid] { QVERIFY(updateRTMP(uuid)); });
+        QVERIFY(tvc::test::waitFor(
+            [&services] { return serverChannel(services).value("streamKey").toString() == QLatin1String("new-key"); }));
+        QCOMPARE(serverChannel(services).value("streamName").toString(), QStringLiteral("YouTube"));
+        QVERIFY(tvc::test::waitFor([] { return store()->isIdle(); }));
+        tvc::test::endChannelSession();
+    }
+
     void screenshots()
     {
         Editor adding;
@@ -248,5 +308,5 @@ private slots:
     }
 };
 
-TVC_TEST_MAIN(RtmpEditorTest)
+TVC_TEST_MAIN_APP(tvc::Application<QApplication>, RtmpEditorTest)
 #include "tst_rtmp_editor.moc"
