@@ -11,10 +11,13 @@
 #include "TVCVarnoData.h"
 #include "TestEnvironment.h"
 #include "application.h"
+#include "paths.h"
 
+#include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 
 using namespace channel_test;
 using namespace ChannelData;
@@ -59,6 +62,15 @@ QVariantMap storedRtmp(const QString &name, const QString &uuid = createUUID())
     info[channel_data::g_isUpdated] = true;
     return info;
 }
+
+// Stands in for the desktop's handler of help links.
+class LinkCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl &url) { urls << url; }
+};
 
 void onStore(const std::function<void()> &call)
 {
@@ -124,6 +136,20 @@ private slots:
         QCOMPARE(editor.save()->isEnabled(), valid);
         if (valid)
             QCOMPARE(editor.view.getChannelData().value(channel_data::g_channelRtmpUrl).toString(), url.trimmed());
+    }
+
+    void helpLinkOpensThroughTheDesktop()
+    {
+        QSettings settings(tvc_get_talvo_subpath(QStringLiteral("services.ini")), QSettings::IniFormat);
+        settings.setValue("Services/StreamKeyHelperEnUrl", QStringLiteral("https://help.example/en/stream-key"));
+        settings.setValue("Services/StreamKeyHelperKrUrl", QStringLiteral("https://help.example/ko/stream-key"));
+        settings.sync();
+        LinkCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+        Editor editor;
+        editor.view.findChild<QPushButton *>(QStringLiteral("OpenLink"))->click();
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QCOMPARE(catcher.urls, (QList<QUrl>{QUrl(QStringLiteral("https://help.example/en/stream-key"))}));
     }
 
     // A typed address picks its preset (any case) and names the channel after it, unless the
