@@ -1,6 +1,7 @@
 #include "TVCRtmpChannelView.h"
 
 #include "ChannelCommonFunctions.h"
+#include "ChannelUiStep.h"
 #include "ResolutionGuidePage.h"
 #include "TVCChannelDataAPI.h"
 #include "TVCComboBox.h"
@@ -10,7 +11,6 @@
 #include "frontkit-channels.h"
 #include "frontkit.h"
 #include "log-setup.h"
-#include "tracelog.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -385,7 +385,7 @@ void TVCRtmpChannelView::updateSaveBtnAvailable()
 
 void TVCRtmpChannelView::on_SaveBtn_clicked()
 {
-    uiStep(QStringLiteral("save clicked"));
+    channelUiStep(this, QStringLiteral("save clicked"));
     {
         const QSignalBlocker blocker(ui->nameEdit);
         makeNameUnique();
@@ -430,19 +430,19 @@ void TVCRtmpChannelView::makeNameUnique()
 
 void TVCRtmpChannelView::on_CancelBtn_clicked()
 {
-    uiStep(QStringLiteral("cancle clicked"));
+    channelUiStep(this, QStringLiteral("cancle clicked"));
     reject();
 }
 
 void TVCRtmpChannelView::on_StreamKeyVisible_toggled(bool checked)
 {
-    uiStep(QStringLiteral("StreamKeyVisible clicked"));
+    channelUiStep(this, QStringLiteral("StreamKeyVisible clicked"));
     ui->streamKeyEdit->setEchoMode(checked ? QLineEdit::Password : QLineEdit::Normal);
 }
 
 void TVCRtmpChannelView::on_PasswordVisible_toggled(bool checked)
 {
-    uiStep(QStringLiteral("PasswordVisible clicked"));
+    channelUiStep(this, QStringLiteral("PasswordVisible clicked"));
     ui->userPasswordEdit->setEchoMode(checked ? QLineEdit::Password : QLineEdit::Normal);
 }
 
@@ -473,7 +473,7 @@ void TVCRtmpChannelView::on_RTMPUrlEdit_textChanged(const QString &text)
 
 void TVCRtmpChannelView::on_PlatformCombbox_currentIndexChanged(const QString &text)
 {
-    uiStep(QStringLiteral("PlatformCombbox clicked to:") + text);
+    channelUiStep(this, QStringLiteral("PlatformCombbox clicked to:") + text);
     ResolutionGuidePage::showTipForPlatform(this, text, 3);
     const int index = ui->platformCombbox->currentIndex();
     if (isPresetIndex(index)) {
@@ -507,7 +507,7 @@ void TVCRtmpChannelView::on_PlatformCombbox_currentIndexChanged(const QString &t
 
 void TVCRtmpChannelView::on_OpenLink_clicked()
 {
-    uiStep(QStringLiteral("open link clicked"));
+    channelUiStep(this, QStringLiteral("open link clicked"));
     const QString address = tvc_is_match_current_language(QStringLiteral("ko-KR"))
                                 ? TVCNetUrlValues::g_streamKeyTalvoHelperKr_ACT()
                                 : TVCNetUrlValues::g_streamKeyTalvoHelperEn_ACT();
@@ -533,10 +533,4 @@ void TVCRtmpChannelView::changeEvent(QEvent *event)
     TVCDialogView::changeEvent(event);
     if (event->type() == QEvent::LanguageChange)
         retranslate();
-}
-
-void TVCRtmpChannelView::uiStep(const QString &action) const
-{
-    const QByteArray controls = QStringLiteral(" UI :%1 , ").arg(QString::fromLatin1(metaObject()->className())).toUtf8();
-    tvc_ui_step(false, kModule, controls.constData(), action.toUtf8().constData(), __FILE__, __LINE__);
 }

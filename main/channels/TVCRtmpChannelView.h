@@ -51,7 +51,6 @@ private:
     void selectStoredDestination();
     void makeNameUnique();
     bool isPresetIndex(int index) const;
-    void uiStep(const QString &action) const;
 
     Form *ui;
     QVariantMap channelData;

@@ -1,8 +1,8 @@
 #include "ChannelItem.h"
 
 #include "ChannelCommonFunctions.h"
+#include "ChannelUiStep.h"
 #include "channel-data.h"
-#include "tracelog.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -127,10 +127,7 @@ void ChannelItem::on_checkBox_toggled(bool checked)
 
 void ChannelItem::onSelectStateChanged(bool checked)
 {
-    const QByteArray controls = QStringLiteral(" UI :%1 , ").arg(QString::fromLatin1(metaObject()->className())).toUtf8();
-    const QByteArray action = (getInfo(channelData, g_displayPlatformName) + QStringLiteral(" select state changed:")
-                               + (checked ? QStringLiteral("true") : QStringLiteral("false")))
-                                  .toUtf8();
-    tvc_ui_step(false, "Channels", controls.constData(), action.constData(), __FILE__, __LINE__);
+    channelUiStep(this, getInfo(channelData, g_displayPlatformName) + QStringLiteral(" select state changed:")
+                            + (checked ? QStringLiteral("true") : QStringLiteral("false")));
     emit sigSelectionChanged(channelUuid, checked);
 }

@@ -1,6 +1,7 @@
 #include "ChannelsSettingsWidget.h"
 
 #include "ChannelCommonFunctions.h"
+#include "ChannelUiStep.h"
 #include "ChannelItem.h"
 #include "ChannelsAddWin.h"
 #include "TVCAlertView.h"
@@ -8,7 +9,6 @@
 #include "TVCComboBox.h"
 #include "TVCThemeManager.h"
 #include "channel-data.h"
-#include "tracelog.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -258,7 +258,7 @@ bool ChannelsSettingsWidget::isRtmpSelected() const
 void ChannelsSettingsWidget::on_ChannelsListCombox_currentIndexChanged(const QString &)
 {
     const QString platform = currentPlatform();
-    uiStep(QStringLiteral("Channels Filter changed to ") + platform);
+    channelUiStep(this, QStringLiteral("Channels Filter changed to ") + platform);
     if (ui->listWidget->count() == 0)
         return;
     const int index = ui->channelsListCombox->currentIndex();
@@ -351,14 +351,14 @@ void ChannelsSettingsWidget::on_ApplySettingsBtn_clicked()
                               QDialogButtonBox::Ok);
         return;
     }
-    uiStep(QStringLiteral("try apply changes  "));
+    channelUiStep(this, QStringLiteral("try apply changes  "));
     applyChanges();
     accept();
 }
 
 void ChannelsSettingsWidget::on_Cancel_clicked()
 {
-    uiStep(QStringLiteral("cancel   "));
+    channelUiStep(this, QStringLiteral("cancel   "));
     reject();
 }
 
@@ -369,7 +369,7 @@ void ChannelsSettingsWidget::on_GotoLoginBtn_clicked()
                               QDialogButtonBox::Ok);
         return;
     }
-    uiStep(QStringLiteral("try to go to login page   "));
+    channelUiStep(this, QStringLiteral("try to go to login page   "));
     const QString platform = currentPlatform();
     applyChanges();
     accept();
@@ -391,10 +391,4 @@ void ChannelsSettingsWidget::changeEvent(QEvent *event)
     TVCDialogView::changeEvent(event);
     if (event->type() == QEvent::LanguageChange)
         retranslate();
-}
-
-void ChannelsSettingsWidget::uiStep(const QString &action) const
-{
-    const QByteArray controls = QStringLiteral(" UI :%1 , ").arg(QString::fromLatin1(metaObject()->className())).toUtf8();
-    tvc_ui_step(false, "Channels", controls.constData(), action.toUtf8().constData(), __FILE__, __LINE__);
 }

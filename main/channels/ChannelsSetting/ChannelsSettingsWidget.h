@@ -54,7 +54,6 @@ private:
     void applyChanges();
     bool isRtmpSelected() const;
     QString currentPlatform() const;
-    void uiStep(const QString &action) const;
 
     Form *ui;
     QMap<QString, QVariantMap> channelsInfos;
