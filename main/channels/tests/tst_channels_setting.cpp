@@ -83,6 +83,29 @@ private slots:
         QCOMPARE(dialog.stack()->currentIndex(), 0);
     }
 
+    // A valid channel is named by its display name, any other by its error.
+    void itemText_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("valid") << int(Valid) << "Twitch0";
+        QTest::newRow("expired") << int(Expired) << "Sign in again";
+    }
+    void itemText()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, text);
+        QVariantMap info = stored(QStringLiteral("Twitch"), PlatformChannel, 0);
+        info[channel_data::g_channelStatus] = status;
+        info[channel_data::g_errorString] = QStringLiteral("Sign in again");
+        ChannelItem item;
+        item.resize(346, 54);
+        item.setData(info);
+        QCOMPARE(item.findChild<QLabel *>(QStringLiteral("NameLabel"))->text(), text);
+        QVERIFY(item.isChecked());
+        QVERIFY(item.findChild<QCheckBox *>(QStringLiteral("checkBox"))->isChecked());
+    }
+
     // Applying writes the display state (and the switch-off an untick brings) into the record
     // as stored now: what a refresh changed while the dialog was open stays.
     void applyWritesOnlyDisplayChanges()

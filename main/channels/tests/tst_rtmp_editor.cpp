@@ -113,6 +113,17 @@ private slots:
         QCOMPARE(editor.edit("StreamKeyEdit")->echoMode(), QLineEdit::Password);
         editor.view.findChild<QPushButton *>(QStringLiteral("StreamKeyVisible"))->click();
         QCOMPARE(editor.edit("StreamKeyEdit")->echoMode(), QLineEdit::Normal);
+
+        // The frame around a secret field draws its focused look while the field has the focus.
+        QApplication::setActiveWindow(&editor.view);
+        QVERIFY(QTest::qWaitForWindowActive(&editor.view));
+        QWidget *keyFrame = editor.edit("StreamKeyEdit")->parentWidget();
+        QWidget *passwordFrame = editor.edit("UserPasswordEdit")->parentWidget();
+        editor.edit("StreamKeyEdit")->setFocus();
+        QTRY_VERIFY(keyFrame->property("isFocus").toBool());
+        editor.edit("UserPasswordEdit")->setFocus();
+        QTRY_VERIFY(passwordFrame->property("isFocus").toBool());
+        QVERIFY(!keyFrame->property("isFocus").toBool());
     }
 
     void addressValidity_data()
