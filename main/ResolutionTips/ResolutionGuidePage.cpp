@@ -1,5 +1,7 @@
 #include "ResolutionGuidePage.h"
 
+#include "tracelog.h"
+
 #include <QEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -75,4 +77,27 @@ bool ResolutionGuidePage::eventFilter(QObject *watched, QEvent *event)
     if (watched == parentWidget() && event->type() == QEvent::Resize)
         setGeometry(parentWidget()->rect());
     return QFrame::eventFilter(watched, event);
+}
+
+// ---- chadd: the channel dialogs' entries (least forms until the resolution tips grow)
+void ResolutionGuidePage::onResolutionButtonClicked(QWidget *widget)
+{
+    if (!widget)
+        return;
+    const QByteArray controls = (widget->objectName() + QStringLiteral(" Resolution button ")).toUtf8();
+    tvc_ui_step(false, "ResolutionGuide", controls.constData(), "Clicked", __FILE__, __LINE__);
+    showResolutionGuide(widget, {}, true);
+}
+
+void ResolutionGuidePage::checkResolutionForChannel(QWidget *widget, const QString &channelUuid)
+{
+    Q_UNUSED(widget)
+    Q_UNUSED(channelUuid)
+}
+
+void ResolutionGuidePage::showTipForPlatform(QWidget *widget, const QString &platformName, int type)
+{
+    Q_UNUSED(widget)
+    Q_UNUSED(platformName)
+    Q_UNUSED(type)
 }

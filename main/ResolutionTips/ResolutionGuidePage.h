@@ -25,4 +25,12 @@ private:
     void closePage();
 
     std::function<void(bool)> m_visibleChanged;
+
+    // ---- chadd: the channel dialogs' entries (least forms until the resolution tips grow)
+public:
+    // The user-interface step of the widget's resolution button, then the guide over the widget.
+    static void onResolutionButtonClicked(QWidget *widget);
+    // The tip for the channel's or the platform's resolution over the widget; none shown yet.
+    static void checkResolutionForChannel(QWidget *widget, const QString &channelUuid);
+    static void showTipForPlatform(QWidget *widget, const QString &platformName, int type);
 };
