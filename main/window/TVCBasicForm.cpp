@@ -231,4 +231,8 @@ void TVCBasicForm::setupUi(QMainWindow *window)
     stackedMixerArea->addWidget(hMixerScrollArea);
     stackedMixerArea->addWidget(vMixerScrollArea);
     mixerDock = newDock(window, "mixerDock", "Mixer", stackedMixerArea, Qt::BottomDockWidgetArea);
+
+    // ---- bitems: the dock layout reset
+    resetUI = newAction(window, "resetUI", "Basic.MainMenu.View.ResetUI");
+    viewMenu->insertAction(toggleListboxToolbars, resetUI);
 }

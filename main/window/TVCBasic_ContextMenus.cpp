@@ -12,6 +12,7 @@
 #include "TVCBasicPreview.h"
 #include "TVCColorDialogView.h"
 #include "TVCDpiHelper.h"
+#include "TVCSceneDataMgr.h"
 #include "TVCSceneItemView.h"
 #include "TVCSceneListView.h"
 #include "app-state.h"
@@ -414,6 +415,9 @@ void TVCBasic::on_preview_customContextMenuRequested(const QPoint &)
 
 void TVCBasic::on_sources_customContextMenuRequested(const QPoint &pos)
 {
+    // A collection without scenes has nothing to offer for a source.
+    if (TVCSceneDataMgr::instance()->getSceneCount() == 0)
+        return;
     QListWidgetItem *row = ui->sources->itemAt(pos);
     BuildSourceContextMenu(row ? ui->sources->row(row) : -1, false, this);
 }
