@@ -6,7 +6,6 @@
 #include "ColorSelect.h"
 #include "SourceTree.h"
 #include "SourceTreeItem.h"
-#include "TVCAddSourceView.h"
 #include "TVCApp.h"
 #include "TVCBasicForm.h"
 #include "TVCBasicPreview.h"
@@ -292,14 +291,7 @@ void TVCBasic::BuildSourceContextMenu(int index, bool preview, QWidget *parent)
         projector->addSeparator();
     }
 
-    connect(popup.addAction(T("Add")), &QAction::triggered, this, [this] {
-        TVCAddSourceView view(this);
-        if (view.exec() != QDialog::Accepted || tvc_get_app_exiting())
-            return;
-        const QString id = view.GetSelectSourceId();
-        if (!id.isEmpty())
-            AddSource(id.toUtf8().constData());
-    });
+    connect(popup.addAction(T("Add")), &QAction::triggered, this, &TVCBasic::on_actionAddSource_triggered);
 
     ui->actionCopyFilters->setEnabled(false);
     ui->actionCopySource->setEnabled(false);

@@ -91,12 +91,18 @@ public:
     {
         obs_source_t *source = obs_scene_get_source(other);
         main->form()->scenesFrame->AddSceneItem(QString::fromUtf8(obs_source_get_name(source)), source, true);
-        signal_handler_t *handler = obs_source_get_signal_handler(source);
-        itemSignals.emplace_back(handler, "item_add", TVCBasic::OnItemAddSignal, main);
-        itemSignals.emplace_back(handler, "item_remove", TVCBasic::OnItemRemoveSignal, main);
-        itemSignals.emplace_back(handler, "item_select", TVCBasic::OnItemSelectSignal, main);
-        itemSignals.emplace_back(handler, "item_deselect", TVCBasic::OnItemDeselectSignal, main);
-        itemSignals.emplace_back(handler, "reorder", TVCBasic::OnReorderSignal, main);
+        connectItemSignals(itemSignals, source, main);
+    }
+
+    // The scene's item signals to the window, as the scene code connects them.
+    static void connectItemSignals(std::vector<OBSSignal> &connections, obs_source_t *scene, TVCBasic *window)
+    {
+        signal_handler_t *handler = obs_source_get_signal_handler(scene);
+        connections.emplace_back(handler, "item_add", TVCBasic::OnItemAddSignal, window);
+        connections.emplace_back(handler, "item_remove", TVCBasic::OnItemRemoveSignal, window);
+        connections.emplace_back(handler, "item_select", TVCBasic::OnItemSelectSignal, window);
+        connections.emplace_back(handler, "item_deselect", TVCBasic::OnItemDeselectSignal, window);
+        connections.emplace_back(handler, "reorder", TVCBasic::OnReorderSignal, window);
     }
 
     void clearScenes()

@@ -122,15 +122,18 @@ private slots:
 
     void barTogglesWriteTheirSettings()
     {
-        stage.main->on_toggleListboxToolbars_toggled(false);
+        // Both start checked, as both bars show.
+        QVERIFY(ui()->toggleListboxToolbars->isChecked() && ui()->toggleStatusBar->isChecked());
+        ui()->toggleListboxToolbars->trigger();
         QVERIFY(!config_get_bool(global(), "BasicWindow", "ShowListboxToolbars"));
-        stage.main->on_toggleListboxToolbars_toggled(true);
+        QVERIFY(!stage.frame->statusBar()->isHidden());
+        ui()->toggleListboxToolbars->trigger();
         QVERIFY(config_get_bool(global(), "BasicWindow", "ShowListboxToolbars"));
 
-        stage.main->on_toggleStatusBar_toggled(false);
+        ui()->toggleStatusBar->trigger();
         QVERIFY(stage.frame->statusBar()->isHidden());
         QVERIFY(!config_get_bool(global(), "BasicWindow", "ShowStatusBar"));
-        stage.main->on_toggleStatusBar_toggled(true);
+        ui()->toggleStatusBar->trigger();
         QVERIFY(!stage.frame->statusBar()->isHidden());
         QVERIFY(config_get_bool(global(), "BasicWindow", "ShowStatusBar"));
     }
