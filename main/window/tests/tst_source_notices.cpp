@@ -8,6 +8,7 @@
 #include "TVCChannelDataAPI.h"
 #include "TestEnvironment.h"
 #include "TestWait.h"
+#include "obs-test-ext.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -42,6 +43,7 @@ private slots:
         stage.main->loaded = true;
         tvc::test::registerTestSource("dshow_input", OBS_ICON_TYPE_CAMERA);
         tvc::test::registerTestSource("talvo_chat_source");
+        tvc::test::registerTestSource("talvo_audio_visualizer_source");
         camera = obs_source_create("dshow_input", "Camera", nullptr, nullptr);
         QVERIFY(camera);
     }
@@ -146,6 +148,27 @@ private slots:
         stage.main->UpdateChatSourceParams(chat, 3);
         stage.main->UpdateChatSourceParams(chat, 7);
         QCOMPARE(params.received.size(), 1);
+    }
+
+    void visualizerGetsTheFirstMixerRow()
+    {
+        OBSSourceAutoRelease visualizer =
+            obs_source_create("talvo_audio_visualizer_source", "Visualizer", nullptr, nullptr);
+        const auto command = [](obs_source_t *source) {
+            OBSDataAutoRelease data = obs_source_get_private_data(source);
+            return data ? QString::fromUtf8(obs_data_get_json(data)) : QString();
+        };
+        stage.main->SetVisualizerDefaultAudioSource(obs_source_get_ref(visualizer), false);
+        QCOMPARE(command(visualizer), QString());
+        stage.main->SetVisualizerDefaultAudioSource(obs_source_get_ref(camera), true);
+        QCOMPARE(command(camera), QString());
+
+        stage.main->SetVisualizerDefaultAudioSource(obs_source_get_ref(visualizer), true);
+        OBSDataAutoRelease data = obs_source_get_private_data(visualizer);
+        QVERIFY(data);
+        QCOMPARE(QString::fromUtf8(obs_data_get_string(data, "method")), QStringLiteral("set_default_audio_source"));
+        QVERIFY(obs_data_has_user_value(data, "default_audio_source"));
+        QCOMPARE(QString::fromUtf8(obs_data_get_string(data, "default_audio_source")), QString());
     }
 
     void sourceCountIsLoggedOnceAfterTheChanges()
