@@ -11,6 +11,7 @@
 #include "obs-test-ext.h"
 
 #include <QJsonDocument>
+#include <QPushButton>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QtTest>
@@ -169,6 +170,17 @@ private slots:
         QCOMPARE(QString::fromUtf8(obs_data_get_string(data, "method")), QStringLiteral("set_default_audio_source"));
         QVERIFY(obs_data_has_user_value(data, "default_audio_source"));
         QCOMPARE(QString::fromUtf8(obs_data_get_string(data, "default_audio_source")), QString());
+    }
+
+    void sideBarUserPictureFallsBackToTheBlankProfile()
+    {
+        auto *user = stage.frame->findChild<QPushButton *>(QStringLiteral("user"));
+        QVERIFY(user);
+        user->setIcon(QIcon());
+        tvc::test::LogCapture log;
+        QVERIFY(stage.main->InitSideBarUserThumbnail());
+        QVERIFY(log.contains(QStringLiteral("use talvo default thumbnail"), "launcher/login"));
+        QVERIFY(!user->icon().isNull());
     }
 
     void sourceCountIsLoggedOnceAfterTheChanges()
