@@ -120,6 +120,33 @@ private slots:
         QCOMPARE(stage.frame->geometryOfNormal(), normal);
     }
 
+    void fullScreenOverAMaximisedFrameReturnsMaximised()
+    {
+        stage.frame->showMaximized();
+        QVERIFY(stage.frame->getMaxState());
+        stage.main->on_actionFullscreenInterface_triggered();
+        QVERIFY(stage.frame->getFullScreenState());
+        stage.main->on_actionFullscreenInterface_triggered();
+        QVERIFY(!stage.frame->getFullScreenState());
+        QVERIFY(stage.frame->getMaxState());
+        stage.frame->showNormal();
+        QVERIFY(!stage.frame->getMaxState());
+    }
+
+    void programMenuOffersTheProgramProjectors()
+    {
+        QStringList entries;
+        stage.main->setContextMenuHook([&entries](QMenu *menu) {
+            for (QAction *action : menu->actions())
+                entries << action->text();
+            QTimer::singleShot(0, menu, &QMenu::close);
+        });
+        stage.main->on_program_customContextMenuRequested(QPoint());
+        stage.main->setContextMenuHook(nullptr);
+        QCOMPARE(entries, (QStringList{TVCApp::LocaleText("StudioProgramProjector"),
+                                       TVCApp::LocaleText("StudioProgramWindow")}));
+    }
+
     void barTogglesWriteTheirSettings()
     {
         // Both start checked, as both bars show.
