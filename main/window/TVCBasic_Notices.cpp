@@ -256,17 +256,17 @@ void TVCBasic::wireNotices()
         connect(frame, &TVCMainView::isshowSignal, this, &TVCBasic::OnMainViewFirstShown);
 }
 
-// least form until bbuttons lands: the chat source's procedure "chat_update_extern_params", when
-// it has one, receives the text as "json" and the type as "type".
+// least form until bbuttons lands: the chat source's procedure "update_extern_params", when it has
+// one, receives the text as "json" and the type as "type".
 extern "C" void obs_source_chat_update_extern_params(obs_source_t *source, const char *json, int type)
 {
-    proc_handler_t *handler = source ? obs_source_get_proc_handler(source) : nullptr;
+    proc_handler_t *handler = source && json ? obs_source_get_proc_handler(source) : nullptr;
     if (!handler)
         return;
     calldata_t data;
     calldata_init(&data);
     calldata_set_string(&data, "json", json);
     calldata_set_int(&data, "type", type);
-    proc_handler_call(handler, "chat_update_extern_params", &data);
+    proc_handler_call(handler, "update_extern_params", &data);
     calldata_free(&data);
 }

@@ -129,7 +129,7 @@ private slots:
     {
         OBSSourceAutoRelease chat = obs_source_create("talvo_chat_source", "Chat", nullptr, nullptr);
         ChatParams params;
-        proc_handler_add(obs_source_get_proc_handler(chat), "void chat_update_extern_params(string json, int type)",
+        proc_handler_add(obs_source_get_proc_handler(chat), "void update_extern_params(string json, int type)",
                          onChatParams, &params);
 
         stage.main->UpdateChatSourceParams(chat, 1);
