@@ -5,6 +5,9 @@
 #include "ChannelOperations_p.h"
 
 #include "ChannelCommonFunctions.h"
+#include "ChannelsSetting/ChannelsSettingsWidget.h"
+#include "LiveEnd-Summary/TVCShareSourceItem.h"
+#include "TVCRtmpChannelView.h"
 #include "TVCAlertView.h"
 #include "TVCBasic.h"
 #include "TVCChannelDataAPI.h"
@@ -30,11 +33,36 @@ QVariantMap allChannelsData()
     return QVariantMap{{QStringLiteral("channels"), all}};
 }
 
-// least form until chadd lands: the dialogs' widgets replace these answers.
+// The dialogs by name; 1 when the user accepted. A channel's live information comes with the
+// platforms' live-info dialogs: until then it shows nothing.
 int openWidget(const QString &dialog, QVariantMap &data, QWidget *parent)
 {
-    Q_UNUSED(data)
-    Q_UNUSED(parent)
+    if (dialog == QLatin1String("TVCRtmpChannelView")) {
+        TVCRtmpChannelView editor(data, parent);
+        if (editor.exec() != QDialog::Accepted)
+            return 0;
+        data = editor.getChannelData();
+        return 1;
+    }
+    if (dialog == QLatin1String("ChannelsSettingsWidget")) {
+        QMap<QString, QVariantMap> records;
+        const QVariantMap channels = data.value(QStringLiteral("channels")).toMap();
+        for (auto it = channels.cbegin(); it != channels.cend(); ++it)
+            records.insert(it.key(), it.value().toMap());
+        ChannelsSettingsWidget settings(parent, TVCDpiHelper());
+        if (data.contains(QStringLiteral("platform")))
+            settings.setChannelsInfos(records, data.value(QStringLiteral("platform")).toString());
+        else
+            settings.setChannelsInfos(records, data.value(QStringLiteral("index")).toInt());
+        return settings.exec() == QDialog::Accepted ? 1 : 0;
+    }
+    if (dialog == QLatin1String("TVCShareSourceItem")) {
+        auto *share = new TVCShareSourceItem(parent);
+        share->setAttribute(Qt::WA_DeleteOnClose);
+        share->setChannelData(data);
+        share->show();
+        return 1;
+    }
     TVC_WARN(kModule, "Channels :%s %s", "dialog not available:", dialog.toUtf8().constData());
     return 0;
 }

@@ -36,12 +36,6 @@ QString formText(const char *key)
 
 } // namespace
 
-// ---- chadd: least form until chops lands (the add flow of the channel operations)
-void ChannelData::loginAndAddChannel(const QString &platformName)
-{
-    TVC_INFO("Channels", "Channels: add channel of %s asked", platformName.toUtf8().constData());
-}
-// ---- end of the least form
 
 ChannelsAddWin::ChannelsAddWin(QWidget *parent) : TVCWidgetDpiAdapterHelper<QFrame>(parent)
 {

@@ -2,6 +2,7 @@
 // The add-channel window: a grid of the platforms a user can sign in to, each marked linked once
 // such a channel is stored, and a separate button for a custom RTMP destination.
 
+#include "ChannelOperations.h"
 #include "TVCToplevelView.h"
 
 #include <QFrame>
@@ -13,11 +14,6 @@ class QLabel;
 class QPushButton;
 class QScrollArea;
 
-// ---- chadd: least form until chops lands (the add flow of the channel operations)
-namespace ChannelData {
-void loginAndAddChannel(const QString &platformName);
-}
-// ---- end of the least form
 
 class ChannelsAddWin : public TVCWidgetDpiAdapterHelper<QFrame> {
     Q_OBJECT

@@ -56,6 +56,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QLineEdit>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -78,6 +79,14 @@ std::atomic<TVCBasic::TestModuleOpener> g_testModuleOpener{nullptr};
 class SceneRenameDelegate : public QStyledItemDelegate {
 public:
     explicit SceneRenameDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
+
+    // The whole old name is selected, so that typing replaces it.
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::setEditorData(editor, index);
+        if (auto *edit = qobject_cast<QLineEdit *>(editor))
+            edit->selectAll();
+    }
 };
 
 // Connects signal to the window's slot of that signature when the window has it; the slots of
@@ -382,6 +391,11 @@ void TVCBasic::setupForm()
 void TVCBasic::wireSignals()
 {
     wirePreview();
+    // ---- bitems: item, clipboard and view actions, source notices
+    wireItemActions();
+    wireClipboardActions();
+    wireViewActions();
+    wireNotices();
     connect(ui->preview, &TVCQTDisplay::DisplayResized, this, [this]() {
         obs_video_info ovi;
         if (videoInfo(ovi))
@@ -505,13 +519,7 @@ void TVCBasic::onSourceDestroyed(const QString &id)
 
 void TVCBasic::restoreGeometry()
 {
-    auto *frame = qobject_cast<TVCMainView *>(mainView);
-    const char *geometry = globalConfig() ? config_get_string(globalConfig(), "BasicWindow", "geometry") : nullptr;
-    if (!frame || !geometry || !*geometry)
-        return;
-    const QByteArray bytes = QByteArray::fromBase64(QByteArray(geometry));
-    frame->restoreGeometry(bytes);
-    dpiHelper.clearInitSize(frame);
+    RestoreMainViewGeometry(dpiHelper);
 }
 
 void TVCBasic::OnMainViewShown(bool shown)
@@ -987,6 +995,7 @@ bool TVCBasic::eventFilter(QObject *watched, QEvent *event)
 
 void TVCBasic::showEvent(QShowEvent *event)
 {
+    setStatusBarVideoInfo();
     TVCMainWindow::showEvent(event);
     // The window handle exists from the first show: the preview follows a change of screen.
     if (QWindow *handle = windowHandle(); handle && !property("screenChangeWired").toBool()) {

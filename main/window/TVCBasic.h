@@ -72,6 +72,8 @@ class ColorSelect;
 class TVCQTDisplay;
 class TVCSceneItemView;
 class TVCRegionCapture;
+// The toast kinds of frontkit (frontkit-callbacks.h).
+enum tvc_toast_info_type : int;
 
 // A source-type icon property: its reader and setter.
 #define TVC_ICON_PROPERTY(name, getter, setter)                                                    \
@@ -715,6 +717,70 @@ public:
     Q_INVOKABLE bool AddSceneCollection(bool create_new, const QString &name, const QString &file,
                                         const QString &path);
 
+    // ---- bitems (TVCBasic_ItemActions.cpp, TVCBasic_Clipboard.cpp, TVCBasic_ViewActions.cpp,
+    // TVCBasic_Notices.cpp)
+public:
+    // Adds the source of that name (or a duplicate under a free "name N") to the current scene.
+    void AddExistingSource(const QString &name, bool visible, bool duplicate);
+    // The preview's scaling level nearest to an amount: ln amount / ln 1.125, halves away from 0.
+    static int ScaleToOutputLevel(float amount);
+    bool RestoreDockLayout(const QByteArray &state);
+    void SetFloatingDocksVisible(const QList<QDockWidget *> &docks, bool visible);
+    // First placement of the main frame: the saved geometry, centred when it lies on no screen.
+    void RestoreMainViewGeometry(TVCDpiHelper &dpi);
+    // The docks that browser panels and plug-ins add; dead entries are dropped when it is walked.
+    QList<QPointer<QDockWidget>> &extraDockList() { return extraDocks; }
+    // The camera-effect notice text of a camera source's (msg, code); empty for other messages.
+    static QString CameraNoticeText(int msg, int code);
+    void UpdateChatSourceParams(obs_source_t *source, int type);
+    void SendChatLiveEndEvent();
+    bool InitSideBarUserThumbnail();
+    QString GetSourceTypeDisplayName(const char *id, bool &found) const;
+    // libobs's per-source callback while a collection loads: runs pending events but user input.
+    static bool PumpEventsWhileLoading();
+    // Takes over the reference to source.
+    void SetVisualizerDefaultAudioSource(obs_source_t *source, bool apply);
+    // The main menu's logout entry, kept by the main menu's code.
+    void setLogoutAction(QAction *action) { logoutAction = action; }
+    // The clipboard's source record.
+    QString copiedSource() const { return copiedSourceName; }
+
+public slots:
+    void on_actionMoveUp_triggered();
+    void on_actionMoveDown_triggered();
+    void on_actionMoveToTop_triggered();
+    void on_actionMoveToBottom_triggered();
+    void on_actionSourceUp_triggered();
+    void on_actionSourceDown_triggered();
+    void on_actionAddSource_triggered();
+    void on_actionRemoveSource_triggered();
+    void on_actionRemoveScene_triggered();
+    void on_actionSourceProperties_triggered();
+    void on_actionCopySource_triggered();
+    void on_actionPasteRef_triggered();
+    void on_actionPasteDup_triggered();
+    void on_actionCopyFilters_triggered();
+    void on_actionPasteFilters_triggered();
+    void on_actionFullscreenInterface_triggered();
+    void on_actionStudioMode_triggered();
+    void on_actionLockPreview_triggered();
+    void on_actionScaleWindow_triggered();
+    void on_actionScaleCanvas_triggered();
+    void on_actionScaleOutput_triggered();
+    void on_toggleListboxToolbars_toggled(bool visible);
+    void on_toggleStatusBar_toggled(bool visible);
+    void on_lockUI_toggled(bool lock);
+    void on_resetUI_triggered();
+    void on_program_customContextMenuRequested(const QPoint &pos);
+    void setStatusBarVideoInfo();
+    void updateOutputTips();
+    void updateVirtualCameraRelatedTips();
+    void toastClear();
+    void toastMessage(tvc_toast_info_type type, const QString &message, int autoClose);
+    void toastMessage(tvc_toast_info_type type, const QString &message, const QString &url,
+                      const QString &replaceStr, int autoClose);
+    void sourceNotifyAsyncDShowSource(OBSSource source, QString name, int msg, int code);
+
 public slots:
     // Shows each queued alert from its own zero-delay call, one per turn of the event loop.
     void HandleAlertMsg();
@@ -866,9 +932,6 @@ private:
         ~PreviewDrawCallback() { reset(); }
     };
     PreviewDrawCallback previewDrawCallback;
-    bool copiedTransform = false;
-    obs_transform_info copiedTransformInfo = {};
-    obs_sceneitem_crop copiedCropInfo = {};
 
     // ---- context-menu members (TVCBasic_ContextMenus.cpp)
     QPointer<QMenu> previewProjector;
@@ -937,6 +1000,26 @@ public:
     bool noExitConfirmation = false;
 
 private:
+    // ---- bitems members (TVCBasic_ItemActions.cpp, TVCBasic_Clipboard.cpp,
+    // TVCBasic_ViewActions.cpp, TVCBasic_Notices.cpp)
+    friend class tst_item_actions;
+    friend class tst_clipboard;
+    friend class tst_view_actions;
+    friend class tst_source_notices;
+    void wireItemActions();
+    void wireClipboardActions();
+    void wireViewActions();
+    void wireNotices();
+    void MoveCurrentItem(obs_order_movement movement, const char *control);
+    QList<QDockWidget *> liveExtraDocks();
+    void OnMainViewFirstShown(bool shown);
+    QString copiedSourceName;
+    bool copiedVisible = false;
+    QList<QPointer<QDockWidget>> extraDocks;
+    QPointer<QAction> logoutAction;
+    // Set when the main frame is first shown; camera notices wait for it.
+    bool mainViewShownOnce = false;
+
     // ---- construction and small services (TVCBasic.cpp)
     void setupForm();
     void wireSignals();

@@ -231,4 +231,11 @@ void TVCBasicForm::setupUi(QMainWindow *window)
     stackedMixerArea->addWidget(hMixerScrollArea);
     stackedMixerArea->addWidget(vMixerScrollArea);
     mixerDock = newDock(window, "mixerDock", "Mixer", stackedMixerArea, Qt::BottomDockWidgetArea);
+
+    // ---- bitems: the dock layout reset and the bars' first checks
+    resetUI = newAction(window, "resetUI", "Basic.MainMenu.View.ResetUI");
+    viewMenu->insertAction(toggleListboxToolbars, resetUI);
+    // Both bars show until the settings say otherwise.
+    toggleListboxToolbars->setChecked(true);
+    toggleStatusBar->setChecked(true);
 }

@@ -138,7 +138,7 @@ void sourceLoaded(void *param, obs_source_t *source)
 
 void loadProgress(void *)
 {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 100);
+    TVCBasic::PumpEventsWhileLoading();
 }
 
 struct ChannelSources {

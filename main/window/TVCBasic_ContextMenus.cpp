@@ -6,12 +6,12 @@
 #include "ColorSelect.h"
 #include "SourceTree.h"
 #include "SourceTreeItem.h"
-#include "TVCAddSourceView.h"
 #include "TVCApp.h"
 #include "TVCBasicForm.h"
 #include "TVCBasicPreview.h"
 #include "TVCColorDialogView.h"
 #include "TVCDpiHelper.h"
+#include "TVCSceneDataMgr.h"
 #include "TVCSceneItemView.h"
 #include "TVCSceneListView.h"
 #include "app-state.h"
@@ -291,14 +291,7 @@ void TVCBasic::BuildSourceContextMenu(int index, bool preview, QWidget *parent)
         projector->addSeparator();
     }
 
-    connect(popup.addAction(T("Add")), &QAction::triggered, this, [this] {
-        TVCAddSourceView view(this);
-        if (view.exec() != QDialog::Accepted || tvc_get_app_exiting())
-            return;
-        const QString id = view.GetSelectSourceId();
-        if (!id.isEmpty())
-            AddSource(id.toUtf8().constData());
-    });
+    connect(popup.addAction(T("Add")), &QAction::triggered, this, &TVCBasic::on_actionAddSource_triggered);
 
     ui->actionCopyFilters->setEnabled(false);
     ui->actionCopySource->setEnabled(false);
@@ -414,6 +407,9 @@ void TVCBasic::on_preview_customContextMenuRequested(const QPoint &)
 
 void TVCBasic::on_sources_customContextMenuRequested(const QPoint &pos)
 {
+    // A collection without scenes has nothing to offer for a source.
+    if (TVCSceneDataMgr::instance()->getSceneCount() == 0)
+        return;
     QListWidgetItem *row = ui->sources->itemAt(pos);
     BuildSourceContextMenu(row ? ui->sources->row(row) : -1, false, this);
 }

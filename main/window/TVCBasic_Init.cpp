@@ -804,6 +804,9 @@ bool TVCBasic::TVCInit()
     TVCChannelsArea::createChannelsArea();
     tvc_info(false, "Channels", __FILE__, __LINE__, 0, "channnel UI init success.");
 
+    // ---- bitems: the side bar's user picture
+    InitSideBarUserThumbnail();
+
     setAcceptDrops(true);
     SetWin32DropStyle(this);
 

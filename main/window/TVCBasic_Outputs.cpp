@@ -742,10 +742,12 @@ void TVCBasic::CheckOutputState()
         connect(g_outputStateTimer, &QObject::destroyed, []() { g_outputStateTimer = nullptr; });
         connect(this, &TVCBasic::mainClosing, g_outputStateTimer, &QTimer::stop);
         connect(g_outputStateTimer, &QTimer::timeout, this, [this]() {
-            // The side bar's tips come with the side bar; the state is remembered for them.
+            // The disabled settings explain themselves; the virtual camera's tips follow its
+            // changes and the user's clicks (which they clear).
             const int current = getCurrentOutputState();
+            updateOutputTips();
             if ((current & 16) != (g_outputState & 16) || virtualCameraClicked)
-                virtualCameraClicked = false;
+                updateVirtualCameraRelatedTips();
             g_outputState = current;
             TVC_DEBUG(kOutputModule, "output state %d", current);
         });

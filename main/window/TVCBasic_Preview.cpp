@@ -189,41 +189,6 @@ void TVCBasic::wirePreview()
     for (const auto &entry : actions)
         connect(entry.action, &QAction::triggered, this, entry.slot);
     ui->actionPasteTransform->setEnabled(false);
-
-    connect(ui->actionLockPreview, &QAction::triggered, this, [this](bool checked) {
-        TVC_UI_STEP(kFrameModule, "Lock Preview", "Click");
-        ui->preview->SetUserLocked(checked);
-        ui->preview->SetLocked(checked);
-        if (!checked && drawPenView && drawPenView->isVisible())
-            drawPenView->hide();
-        SaveProject();
-    });
-    const auto rescale = [this]() {
-        obs_video_info ovi;
-        if (obs_initialized() && obs_get_video_info(&ovi))
-            ResizePreview(ovi.base_width, ovi.base_height);
-    };
-    connect(ui->actionScaleWindow, &QAction::triggered, this, [this, rescale]() {
-        ui->preview->SetFixedScaling(false);
-        ui->preview->SetScalingLevel(0);
-        ui->preview->SetScrollingOffset(0.0f, 0.0f);
-        rescale();
-    });
-    connect(ui->actionScaleCanvas, &QAction::triggered, this, [this, rescale]() {
-        ui->preview->SetFixedScaling(true);
-        ui->preview->SetScalingLevel(0);
-        ui->preview->SetScrollingOffset(0.0f, 0.0f);
-        rescale();
-    });
-    connect(ui->actionScaleOutput, &QAction::triggered, this, [this, rescale]() {
-        obs_video_info ovi;
-        if (!obs_initialized() || !obs_get_video_info(&ovi) || !ovi.base_width)
-            return;
-        ui->preview->SetFixedScaling(true);
-        ui->preview->SetScrollingOffset(0.0f, 0.0f);
-        ui->preview->SetScalingAmount(float(ovi.output_width) / float(ovi.base_width));
-        rescale();
-    });
 }
 
 void TVCBasic::PreviewDrawCallback::reset()
@@ -408,6 +373,14 @@ void TVCBasic::SyncScalingMenuChecks()
 
 void TVCBasic::on_scalingMenu_aboutToShow()
 {
+    obs_video_info ovi = {};
+    if (obs_initialized() && obs_get_video_info(&ovi)) {
+        ui->actionScaleCanvas->setText(
+            TVCApp::LocaleText("Basic.MainMenu.Edit.Scale.Canvas").arg(ovi.base_width).arg(ovi.base_height));
+        ui->actionScaleOutput->setText(
+            TVCApp::LocaleText("Basic.MainMenu.Edit.Scale.Output").arg(ovi.output_width).arg(ovi.output_height));
+        ui->actionScaleOutput->setVisible(ovi.output_width != ovi.base_width || ovi.output_height != ovi.base_height);
+    }
     SyncScalingMenuChecks();
 }
 
@@ -518,82 +491,62 @@ void TVCBasic::CenterSelected(bool horizontal, bool vertical)
 
 void TVCBasic::on_actionFitToScreen_triggered()
 {
+    TVC_UI_STEP(kFrameModule, "Fit To Sceen", "Click");
     ArrangeSelected(OBS_BOUNDS_SCALE_INNER);
 }
 
 void TVCBasic::on_actionStretchToScreen_triggered()
 {
+    TVC_UI_STEP(kFrameModule, "Stretch To Sceen", "Click");
     ArrangeSelected(OBS_BOUNDS_STRETCH);
 }
 
 void TVCBasic::on_actionCenterToScreen_triggered()
 {
+    TVC_UI_STEP(kFrameModule, "Center To Sceen", "Click");
     CenterSelected(true, true);
 }
 
 void TVCBasic::on_actionVerticalCenter_triggered()
 {
+    TVC_UI_STEP(kFrameModule, "Vertical To Sceen", "Click");
     CenterSelected(false, true);
 }
 
 void TVCBasic::on_actionHorizontalCenter_triggered()
 {
+    TVC_UI_STEP(kFrameModule, "Horizontal Center", "Click");
     CenterSelected(true, false);
 }
 
 void TVCBasic::on_actionRotate90CW_triggered()
 {
+    TVC_UI_STEP(kFrameModule, "Rotate90CW", "Click");
     RotateSelected(90.0f);
 }
 
 void TVCBasic::on_actionRotate90CCW_triggered()
 {
+    TVC_UI_STEP(kFrameModule, "Rotate90CCW", "Click");
     RotateSelected(-90.0f);
 }
 
 void TVCBasic::on_actionRotate180_triggered()
 {
+    TVC_UI_STEP(kFrameModule, "Rotate180", "Click");
     RotateSelected(180.0f);
 }
 
 void TVCBasic::on_actionFlipHorizontal_triggered()
 {
+    TVC_UI_STEP(kFrameModule, "Flip Horizontal", "Click");
     ScaleSelected(-1.0f, 1.0f);
 }
 
 void TVCBasic::on_actionFlipVertical_triggered()
 {
+    TVC_UI_STEP(kFrameModule, "Flip Vertical", "Click");
     ScaleSelected(1.0f, -1.0f);
-}
-
-void TVCBasic::on_actionCopyTransform_triggered()
-{
-    OBSSceneItem item = GetCurrentSceneItem();
-    if (!item)
-        return;
-    obs_sceneitem_get_info(item, &copiedTransformInfo);
-    obs_sceneitem_get_crop(item, &copiedCropInfo);
-    copiedTransform = true;
-    ui->actionPasteTransform->setEnabled(true);
-}
-
-void TVCBasic::on_actionPasteTransform_triggered()
-{
-    if (!copiedTransform || !currentScene())
-        return;
-    obs_scene_enum_items(
-        currentScene(),
-        [](obs_scene_t *, obs_sceneitem_t *item, void *param) {
-            if (!obs_sceneitem_selected(item))
-                return true;
-            auto *window = static_cast<TVCBasic *>(param);
-            obs_sceneitem_defer_update_begin(item);
-            obs_sceneitem_set_info(item, &window->copiedTransformInfo);
-            obs_sceneitem_set_crop(item, &window->copiedCropInfo);
-            obs_sceneitem_defer_update_end(item);
-            return true;
-        },
-        this);
 }
 
 // ---- the output resized to a source

@@ -22,6 +22,8 @@ void TVCBasic::CreatePropertiesWindow(OBSSource source, bool newSource, QWidget 
         if (slot)
             delete slot.data();
     }
+    // An audio visualizer shows the first mixer row until the user picks another.
+    SetVisualizerDefaultAudioSource(obs_source_get_ref(source), true);
     auto *window = new TVCBasicProperties(parent ? parent : this, source, newSource ? 1 : 0, privateMode, !privateMode);
     TVCDpiHelper::dpiDynamicUpdateBeforeFirstShow(TVCDpiHelper::getDpi(parent ? parent : this), window);
     if (privateMode)

@@ -205,10 +205,12 @@ void TVCBasic::SendBrowserInteract(obs_source_t *source, bool show)
 
 void TVCBasic::on_actionInteract_triggered()
 {
-    tvc_ui_step(false, "main/main-frame", "Interact menu item", "Click", __FILE__, __LINE__);
+    tvc_ui_step(false, "main/main-menu", "Interact menu item", "Click", __FILE__, __LINE__);
     const OBSSceneItem item = GetCurrentSceneItem();
     if (!item)
         return;
+    // One interaction window at a time: the other browser sources close theirs.
+    HideBrowserInteractions(obs_sceneitem_get_source(item));
     SendBrowserInteract(obs_sceneitem_get_source(item), true);
     interactionItem = item.Get();
 }

@@ -3,6 +3,7 @@
 // following visibility, the add-source menu over the real catalogue, the statistics names of
 // source types, and the add-source dialog with its action record.
 #include "HttpTestServer.h"
+#include "ItemsTestStage.h"
 #include "LogCapture.h"
 #include "ObsStockModule.h"
 #include "ObsTestSource.h"
@@ -101,14 +102,8 @@ class tst_scene_items : public QObject {
         OBSSceneAutoRelease scene = obs_scene_create(name);
         obs_source_t *source = obs_scene_get_source(scene);
         main->scenePanel()->AddSceneItem(QString::fromUtf8(name), source, true);
-        if (connectSignals) {
-            signal_handler_t *handler = obs_source_get_signal_handler(source);
-            itemSignals.emplace_back(handler, "item_add", TVCBasic::OnItemAddSignal, main);
-            itemSignals.emplace_back(handler, "item_remove", TVCBasic::OnItemRemoveSignal, main);
-            itemSignals.emplace_back(handler, "item_select", TVCBasic::OnItemSelectSignal, main);
-            itemSignals.emplace_back(handler, "item_deselect", TVCBasic::OnItemDeselectSignal, main);
-            itemSignals.emplace_back(handler, "reorder", TVCBasic::OnReorderSignal, main);
-        }
+        if (connectSignals)
+            tvc::test::ItemsTestStage::connectItemSignals(itemSignals, source, main);
         return scene.Get();
     }
 
