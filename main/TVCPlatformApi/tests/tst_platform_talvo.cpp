@@ -148,10 +148,13 @@ private slots:
         m_server.setDefaultResponse(HttpTestResponse::json("{}"));
         QVERIFY(tvc_write_json_cbor(tvc_get_talvo_subpath(QStringLiteral("user/cache")), m_services.userRecord()));
         TVCStudioAPI::Create(nullptr);
+        // Start-up makes the client early; it follows the coordinator from then on.
+        QVERIFY(talvo());
     }
 
     void cleanup()
     {
+        TVCChannelDataAPI::getInstance()->removeChannelInfo("ch-z", false, false);
         usePlatforms({});
         api()->liveStatus = TVCPlatformApi::Normal;
         talvo()->heartbeatTimer->stop();
@@ -165,6 +168,23 @@ private slots:
         m_services.stop();
         m_nginx.kill();
         m_server.stop();
+    }
+
+    // Both copies of the start summary carry the masked title only. First: the end of a
+    // video-service live below makes the stream handler, whose thumbnail of liveStarted needs libobs.
+    void startSummaryMasked()
+    {
+        TestPlatform *platform = addPlatform("ch-m", "rtmp://m.test/live", "km");
+        platform->title = "Live with ann.lee@example.com";
+        usePlatforms({platform});
+        tvc::test::LogCapture capture;
+        emit api()->liveStarted(true);
+        const QStringList lines = capture.messages("PlatformService").filter("TALVO Start Live Succeed");
+        QCOMPARE(lines.size(), 2);
+        for (const QString &line : lines) {
+            QVERIFY2(!line.contains("ann.lee@example.com"), qPrintable(line));
+            QVERIFY(line.contains("platformName: Custom RTMP"));
+        }
     }
 
     // A relayed start of three channels, two of one destination: signed, with both login cookies,
@@ -294,6 +314,75 @@ private slots:
                     return true;
             return false;
         }));
+    }
+
+    // A channel of the video service takes the video-service start: nothing asked in rehearsal,
+    // the number of a good answer, and a usage record with the abort reason otherwise; its end
+    // goes through the direct-live end form, and an end without a number asks nothing.
+    void videoServiceStart_data()
+    {
+        QTest::addColumn<bool>("rehearsal");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("rehearsal") << true << 200 << QByteArray() << true << QString();
+        QTest::newRow("started") << false << 200 << QByteArray("{\"videoSeq\": 5}") << true << QString();
+        QTest::newRow("not json") << false << 200 << QByteArray("[]") << false
+                                  << "live abort because live direct start is not json object";
+        QTest::newRow("refused") << false << 500 << QByteArray("{}") << false
+                                 << "live abort because live direct start call api error";
+    }
+
+    void videoServiceStart()
+    {
+        QFETCH(bool, rehearsal);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, result);
+        QFETCH(QString, reason);
+        useScripted(true);
+        m_server.route("POST", "/api/live/direct/start", HttpTestResponse(status, body));
+        TVCChannelDataAPI *store = TVCChannelDataAPI::getInstance();
+        QVariantMap record = rtmpRecord("ch-z", "rtmp://z.test/live", "kz");
+        record.insert("data_type", 1);
+        record.insert("channel_name", "ZORBI");
+        store->addChannelInfo(record, false);
+        TestPlatform *platform = addPlatform("ch-z2", "rtmp://z.test/live", "kz", 4);
+        platform->title = "Show";
+        usePlatforms({platform});
+        QVERIFY(api()->isZorbiSelected());
+        store->isRehearsal = rehearsal;
+
+        QCOMPARE(prepare(false), result);
+        store->isRehearsal = false;
+        if (rehearsal) {
+            QCOMPARE(m_server.requestCount(), 0);
+            QCOMPARE(talvo()->videoSeq, 0);
+        } else {
+            const QJsonObject sent = bodyOf(m_server.request(0));
+            QCOMPARE(sent.value("directPublishService").toString(), QStringLiteral("ZORBI"));
+            QCOMPARE(sent.value("publishUrl").toString(), QStringLiteral("rtmp://z.test/live/kz"));
+            QCOMPARE(sent.value("channel").toString(), QStringLiteral("ch-z2 name"));
+            QCOMPARE(sent.value("title").toString(), QStringLiteral("Show"));
+            QVERIFY(sent.value("startAt").toDouble() > 0);
+        }
+        if (!result) {
+            QVERIFY(waitFor([&] { return !lastLiveRecord().isEmpty(); }));
+            QCOMPARE(lastLiveRecord().value("failReason").toString(), reason);
+            QCOMPARE(lastLiveRecord().value("failCode").toInt(), status);
+        } else if (!rehearsal) {
+            QCOMPARE(talvo()->videoSeq, 5);
+            QVERIFY(endLive());
+            QVERIFY(m_server.waitForRequests(2));
+            QCOMPARE(m_server.lastRequest().path, QByteArray("/api/live/direct/5/end"));
+            QCOMPARE(talvo()->videoSeq, 0);
+        }
+        store->removeChannelInfo("ch-z", false, false);
+        // No number: back to normal, no request.
+        const int before = m_server.requestCount();
+        QVERIFY(endLive());
+        QCOMPARE(m_server.requestCount(), before);
     }
 
     // A direct live at the services: its number, heartbeats on the (shortened) timer, and the end
@@ -446,22 +535,6 @@ private slots:
         useScripted(true);
         talvo()->onLiveEnded();
         QCOMPARE(platform->tokenRefreshState, 0);
-    }
-
-    // Both copies of the start summary carry the masked title only.
-    void startSummaryMasked()
-    {
-        TestPlatform *platform = addPlatform("ch-m", "rtmp://m.test/live", "km");
-        platform->title = "Live with ann.lee@example.com";
-        usePlatforms({platform});
-        tvc::test::LogCapture capture;
-        emit api()->liveStarted(true);
-        const QStringList lines = capture.messages("PlatformService").filter("TALVO Start Live Succeed");
-        QCOMPARE(lines.size(), 2);
-        for (const QString &line : lines) {
-            QVERIFY2(!line.contains("ann.lee@example.com"), qPrintable(line));
-            QVERIFY(line.contains("platformName: Custom RTMP"));
-        }
     }
 
     // Statistics carry both cookies, their runtime record no cookie values; an action that
