@@ -147,6 +147,9 @@ private slots:
         setSetting("StatusAddress", m_server.urlString("/stat"));
         m_server.setDefaultResponse(HttpTestResponse::json("{}"));
         QVERIFY(tvc_write_json_cbor(tvc_get_talvo_subpath(QStringLiteral("user/cache")), m_services.userRecord()));
+        // One preset destination of the remote configuration, read before the store's first record.
+        QVERIFY(tvc_write_data(tvc_get_user_path(QStringLiteral("TalvoCast/user/varno.json")),
+                               "{\"KeltoPlatformWhitelist\": [\"rtmp://preset.test/*\"]}"));
         TVCStudioAPI::Create(nullptr);
         // Start-up makes the client early; it follows the coordinator from then on.
         QVERIFY(talvo());
@@ -232,6 +235,20 @@ private slots:
         QCOMPARE(a->simulcastSeq, 0);
         QVERIFY(!talvo()->heartbeatTimer->isActive());
         QVERIFY(answerer.texts.isEmpty());
+    }
+
+    // Relayed, but the only destination is a preset one: it goes direct and the relay is off.
+    void presetDestinationGoesDirect()
+    {
+        useScripted(true);
+        m_server.route("POST", "/api/live/direct/v2/start", HttpTestResponse::json("{\"videoSeq\": 12, \"simulcastSeq\": 3}"));
+        usePlatforms({addPlatform("ch-p", "rtmp://preset.test/app", "kp")});
+        QVERIFY(prepare(true));
+        QCOMPARE(m_server.lastRequest().path, QByteArray("/api/live/direct/v2/start"));
+        QVERIFY(!api()->isToTalvo);
+        QCOMPARE(bodyOf(m_server.lastRequest()).value("publishUrl").toString(), QStringLiteral("rtmp://preset.test/app/kp"));
+        QVERIFY(talvo()->heartbeatTimer->isActive());
+        QCOMPARE(talvo()->directSimulcastSeq, 3);
     }
 
     // The start fails: the usage record's reason and code, the alert, and the prepare result.
