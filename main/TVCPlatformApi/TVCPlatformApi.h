@@ -8,6 +8,7 @@
 #include <QVariantList>
 
 #include <atomic>
+#include <string>
 
 class TVCPlatformBase;
 
@@ -83,8 +84,9 @@ private:
     // reason and the active platforms that the live thumbnail and the direct-live end read
 public:
     QString getLiveEndReason() const { return m_liveEndReason; }
-    // A copy, in activation order; the platforms stay owned by whoever set them.
-    QList<TVCPlatformBase *> getActivePlatforms() const { return m_activePlatforms; }
+    // A copy of those whose isActive is set, in activation order; the platforms stay owned by
+    // whoever set them.
+    QList<TVCPlatformBase *> getActivePlatforms() const;
     void setActivePlatforms(const QList<TVCPlatformBase *> &platforms) { m_activePlatforms = platforms; }
 
 private:
@@ -92,4 +94,33 @@ private:
     // ---- props: the usage log of a confirmed source edit (TVCPlatformApi_SourceUsage.cpp)
 public:
     void sendSourceUsageLog(obs_source_t *source, obs_data_t *oldSettings, obs_data_t *newSettings);
+    // ---- talvo: the streaming service write (TVCPlatformApi_StreamSettings.cpp) and, as least
+    // form until golive lands, the coordinator state and steps the live service client calls
+    // (TVCPlatformTalvo_Peers.cpp)
+public:
+    // Writes {"service", "server", "key"} into the main window's streaming service "default_service";
+    // nothing while living (4). A name that stock rtmp-services cannot stream (the relay's
+    // "Talvo", "rtmp_custom") gets an "rtmp_custom" service with the same server and key.
+    void saveStreamSettings(const std::string &name, const std::string &server, const std::string &key);
+
+    enum LiveStatus { Normal = 0, PrepareLive, ToStart, LiveStarted, Living, PrepareFinish, ToStop, LiveStopped, LiveEnded };
+    int liveStatus = Normal;
+    bool isToTalvo = false;
+    bool activatePending = false;
+    bool deactivatePending = false;
+
+    void prepareLiveCallback(bool value);
+    void onLiveStartedByAll(bool value);
+    void prepareFinishToStop();
+    void onAllLiveStopped();
+    void resetToNormal();
+    void finishActivation(TVCPlatformBase *platform, bool value);
+    void finishDeactivation(TVCPlatformBase *platform, bool value);
+    bool isZorbiSelected() const;
+
+signals:
+    void channelSelected(const QString &uuid, bool selected);
+    void channelActive(const QString &uuid, bool value);
+    void channelDeactive(const QString &uuid, bool value);
+    // ---- end talvo
 };

@@ -1,18 +1,24 @@
 #include "TVCPlatformTalvo.h"
 
 #include "HttpFunctions.h"
+#include "LoginUserInfo.h"
+#include "Reply.h"
 #include "TVCAction.h"
+#include "TVCPlatformApi.h"
 #include "frontkit.h"
+#include "log-setup.h"
 #include "tracelog.h"
 #include "usage-statistics.h"
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QTimer>
 #include <QUrl>
+
+#include <chrono>
 
 namespace {
 
-constexpr int kNetworkTimeoutMs = 15000;
 // The action address is this path under the live service's status address.
 const QString kActionPath = QStringLiteral("/talvopc/action");
 QPointer<TVCPlatformTalvo> g_instance;
@@ -29,17 +35,48 @@ QPointer<TVCPlatformTalvo> g_instance;
 
 } // namespace
 
-TVCPlatformTalvo::TVCPlatformTalvo() = default;
+void tvc_add_login_cookies(const tvc::http::Request &request)
+{
+    const QByteArray login = tvc_get_talvo_cookie();
+    if (!login.isEmpty())
+        request.cookie(QString::fromUtf8(login));
+    const QByteArray check = LoginUserInfo::instance()->getNeoChk();
+    if (check.contains('='))
+        request.cookie(QString::fromUtf8(check));
+    else if (!check.isEmpty())
+        request.cookie(QStringLiteral("NEO_CHK"), QString::fromUtf8(check));
+}
+
+TVCPlatformTalvo::TVCPlatformTalvo()
+{
+    heartbeatTimer = new QTimer(this);
+    heartbeatTimer->setInterval(10000);
+    connect(heartbeatTimer, &QTimer::timeout, this, &TVCPlatformTalvo::sendHeartbeat);
+    tvc_info(false, "PlatformService", __FILE__, __LINE__, 2, "%p %s", static_cast<void *>(this),
+             "TVCPlatformTalvo::TVCPlatformTalvo");
+}
+
+TVCPlatformTalvo::~TVCPlatformTalvo() = default;
 
 TVCPlatformTalvo *TVCPlatformTalvo::instance()
 {
     if (!g_instance) {
         auto *client = new TVCPlatformTalvo;
+        g_instance = client;
         if (QCoreApplication *app = QCoreApplication::instance()) {
             client->moveToThread(app->thread());
-            QObject::connect(app, &QCoreApplication::aboutToQuit, client, &QObject::deleteLater);
+            QObject::connect(
+                app, &QCoreApplication::aboutToQuit, app,
+                [guard = QPointer<TVCPlatformTalvo>(client)]() { delete guard.data(); }, Qt::DirectConnection);
         }
-        g_instance = client;
+        TVCPlatformApi *api = TVCPlatformApi::instance();
+        QObject::connect(
+            api, &TVCPlatformApi::liveStarted, client,
+            [client](bool value) {
+                if (value)
+                    client->logLiveStartSummary();
+            },
+            Qt::DirectConnection);
     }
     return g_instance;
 }
@@ -51,8 +88,9 @@ tvc::http::Request TVCPlatformTalvo::buildStatusRequest(const QString &path) con
     const QByteArray key = tvc_get_service_setting(QStringLiteral("GatewayKey")).toUtf8();
     request.method(tvc::http::Method::Post)
         .jsonContentType()
-        .timeout(kNetworkTimeoutMs)
+        .timeout(TALVO_NET_REQUEST_TIMEOUT)
         .allowAbort(false);
+    tvc_add_login_cookies(request);
     if (!address.isEmpty())
         request.hmacUrl(QUrl(address + path), key);
     return request;
@@ -70,10 +108,21 @@ void TVCPlatformTalvo::postStatus(const QString &path, const QString &body)
     }
     tvc::http::Request request = buildStatusRequest(path);
     request.body(body.toUtf8()).withLog(path);
+    // The recorder masks the cookie values of the request's headers.
+    tvc_fill_runtime_stats_request(TVC_RUNTIME_STATS_POST_STATUS, std::chrono::steady_clock::now(), request);
     tvc::http::request(request);
 }
 
 void TVCPlatformTalvo::sendAction(const QString &text)
 {
-    postStatus(kActionPath, text);
+    if (tvc_get_service_setting(QStringLiteral("StatusAddress")).isEmpty()) {
+        postStatus(kActionPath, text); // logs once that nothing is sent
+        return;
+    }
+    tvc::http::Request request = buildStatusRequest(kActionPath);
+    request.body(text.toUtf8()).withLog(QString()).failResult([](const tvc::http::Reply &reply) {
+        tvc_error(false, "action-log", __FILE__, __LINE__, 2, "send action log failed: %d-%d", reply.statusCode(),
+                  static_cast<int>(reply.error()));
+    });
+    tvc::http::request(request);
 }

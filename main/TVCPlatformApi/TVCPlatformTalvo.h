@@ -1,6 +1,6 @@
 #pragma once
-// The client of the maker's own live service, as far as start-up uses it: the status
-// (statistics) requests.
+// The client of the maker's own live service: registers every broadcast, relays or follows it,
+// ends it, hands channel changes and tokens of a running live over, and posts the statistics.
 
 #include "Request.h"
 
@@ -8,36 +8,97 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+#include <string>
+
+class QTimer;
+class TVCPlatformBase;
+
+// Adds the login cookie text of the maker's account, then the user's NEO_CHK (a bare value is
+// sent under its name).
+void tvc_add_login_cookies(const tvc::http::Request &request);
+
 class TVCPlatformTalvo : public QObject {
     Q_OBJECT
 
 public:
-    // Created on first use and moved to the main thread; forgotten when the application quits.
+    // Created on first use and moved to the main thread; deleted when the application quits.
     static TVCPlatformTalvo *instance();
 
+    // ---- statistics (TVCPlatformTalvo.cpp)
     // A POST with a JSON content type to the status address + path, signed with the gateway key,
-    // with the network time-out; not sent. The address and key are the service settings
-    // "StatusAddress" and "GatewayKey"; without an address the request has an empty URL.
+    // with the network time-out and both login cookies; not sent. The address is the service
+    // setting "StatusAddress"; without it the request has an empty URL.
     tvc::http::Request buildStatusRequest(const QString &path) const;
     // Sends body as UTF-8 to the status address; without a configured address it logs once that
     // the service is not configured and drops the post.
     void postStatus(const QString &path, const QString &body);
-    // Posts an action record's JSON text to the action address, signed as the status requests;
-    // the result is not reported.
+    // Posts an action record's JSON text to the action address (TALVO_API_ACTION_ACT); a failure
+    // is logged.
     void sendAction(const QString &text);
-    // The current video number as text, empty when not positive; no broadcast registers one yet.
-    QString getVideoSeq() const { return m_videoSeq > 0 ? QString::number(m_videoSeq) : QString(); }
+
+    // ---- the broadcast (TVCPlatformTalvo_Live.cpp)
+    // The current video number as text, empty when not positive.
+    QString getVideoSeq() const { return videoSeq > 0 ? QString::number(videoSeq) : QString(); }
+    void setVideoSeq(qint64 seq) { videoSeq = static_cast<qint32>(seq); }
+    // TALVO_API_BASE_ACT (with the gateway base for "%1") followed by the path.
+    static QString buildApiUrl(const QString &path);
+
+    // Ends of the platforms' step chains.
+    void onPrepareLive(bool value);
+    void onLiveStarted(bool value);
+    void onPrepareFinish();
+    void onLiveStopped();
+    void onLiveEnded();
+    // Closes the prepare step towards the coordinator (only in its prepare status).
+    void prepareLiveCallback(bool value);
+
+    // "video.title", "video.videoSeq" and "video.channel" of the running broadcast.
+    void fillVideoInfo(QJsonObject &json) const;
+    std::string getLiveTitle() const;
+    // "rate_control" of the profile's streamEncoder.json is "ABR" (any letter case).
+    bool isAbrRateControl() const;
+    // The parts of publishUrl before and after its last "/"; both empty without one.
+    std::string getPublishServer() const;
+    std::string getPublishKey() const;
+
+    // ---- channel changes and tokens of a running live (TVCPlatformTalvo_Channels.cpp)
+    void onActive(TVCPlatformBase *platform, bool value);
+    void notifyActivated(TVCPlatformBase *platform, bool value);
+    void onInactive(TVCPlatformBase *platform, bool value);
+    void notifyDeactivated(TVCPlatformBase *platform, bool value);
+    void requestSimulcastStop(TVCPlatformBase *platform);
+    // A platform's token ran out during the live. Platforms whose token cannot be refreshed here
+    // are marked expired once per broadcast; the completion (may be empty) gets false.
+    void refreshPlatformToken(TVCPlatformBase *platform, const std::function<void(bool)> &completion);
+
+    // The broadcast's number at the service, 0 when none; the publish address of the stream;
+    // the "simulcastSeq" of a direct start.
+    qint32 videoSeq = 0;
+    std::string publishUrl;
+    qint32 directSimulcastSeq = 0;
+    // Every 10 s during a direct live (tests shorten it).
+    QTimer *heartbeatTimer = nullptr;
 
 private:
     TVCPlatformTalvo();
-    bool m_notConfiguredLogged = false;
-    qint64 m_videoSeq = 0;
+    ~TVCPlatformTalvo() override;
 
-    // ---- acct2: least form until the live service client lands: the current live's number
-    // and description
-public:
-    void setVideoSeq(qint64 videoSeq) { m_videoSeq = videoSeq; }
-    // "video.title" (the first non-empty live title of the active platforms' records, else
-    // "TALVO Live"), "video.videoSeq" and "video.channel" (the first non-empty display name).
-    void parseStartResponse(QJsonObject &data) const;
+    tvc::http::Request buildLiveRequest(const QString &url) const;
+    void requestLiveStart(bool relay);
+    void requestDirectStart();
+    void onLiveStartReplied(const QJsonObject &answer, bool relay, const QString &url, int status);
+    void onLiveStartFailed(int networkError, const QByteArray &body, int status);
+    void onSessionExpired();
+    void applyLivePlatformList(const QJsonObject &answer);
+    void sendHeartbeat();
+    void requestLiveEnd(bool relay);
+    void sendLiveEnd(qint32 seq, bool relay, const QString &reason, bool resetAfter);
+    void endDirectLive();
+    void logLiveStartSummary();
+    void showAlert(const QString &message);
+    void logRequestError(const QString &url, int status, const QByteArray &body);
+    void resetTokenStates();
+
+    bool m_notConfiguredLogged = false;
 };

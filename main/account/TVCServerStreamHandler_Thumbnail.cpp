@@ -136,7 +136,7 @@ void TVCServerStreamHandler::uploadThumbnail()
     request.form(QStringLiteral("thumbnailFile"), file, true);
 
     QJsonObject live;
-    TVCPlatformTalvo::instance()->parseStartResponse(live);
+    TVCPlatformTalvo::instance()->fillVideoInfo(live);
     request.form(QStringLiteral("video.title"), live.value(QStringLiteral("video.title")).toString());
     request.form(QStringLiteral("video.channel"), live.value(QStringLiteral("video.channel")).toString());
     request.form(QStringLiteral("video.videoSeq"),

@@ -117,6 +117,8 @@ private slots:
         // The program renders at another size than the thumbnail's.
         QVERIFY(m_stage.start(640, 360));
         TVCPlatformTalvo::instance()->setVideoSeq(42);
+        m_platform.title = "Morning show";
+        m_platform.isActive = true;
         m_platform.m_vod = QStringLiteral("https://video.example.test/v/1");
         m_platform.m_extra = {{"zeta", "z"}, {"alpha", "a"}};
     }

@@ -273,6 +273,9 @@ private slots:
 
         QStringList lines;
         for (const auto &line : log.lines("action-log")) {
+            // An earlier record's post may fail meanwhile; that line is the client's.
+            if (QString::fromStdString(line.message).startsWith(QStringLiteral("send action log failed")))
+                continue;
             QCOMPARE(line.level, int(TVC_LOG_INFO));
             QVERIFY(QString::fromStdString(line.message).startsWith(
                 QStringLiteral("Quilo action log. <%1> [").arg(QString::fromStdString(id))));

@@ -1,0 +1,135 @@
+// Channels switched on or off while a broadcast runs (the relay stop), and tokens that run out
+// during it.
+#include "TVCPlatformTalvo.h"
+
+#include "ChannelCommonFunctions.h"
+#include "HttpFunctions.h"
+#include "Reply.h"
+#include "TVCAlertView.h"
+#include "TVCApp.h"
+#include "TVCBasic.h"
+#include "TVCChannelDataAPI.h"
+#include "TVCPlatformApi.h"
+#include "TVCPlatformBase.h"
+#include "frontkit.h"
+#include "live-objects.h"
+#include "log-setup.h"
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QUrl>
+
+namespace {
+
+const char *kModule = "PlatformService";
+const char *kFlow = "LiveStatus";
+
+void flowLog(tvc_log_level_t level, const QString &text)
+{
+    const QByteArray seq = TVCPlatformTalvo::instance()->getVideoSeq().toUtf8();
+    const QByteArray bytes = text.toUtf8();
+    tvc_log_flow_video_seq_args(false, level, kModule, kFlow, seq.constData(), __FILE__, __LINE__, "%s",
+                                bytes.constData());
+}
+
+} // namespace
+
+void TVCPlatformTalvo::onActive(TVCPlatformBase *platform, bool value)
+{
+    notifyActivated(platform, value);
+}
+
+void TVCPlatformTalvo::notifyActivated(TVCPlatformBase *platform, bool value)
+{
+    if (TVCPlatformApi::instance()->activatePending)
+        TVCPlatformApi::instance()->finishActivation(platform, value);
+}
+
+void TVCPlatformTalvo::onInactive(TVCPlatformBase *platform, bool value)
+{
+    if (TVCChannelDataAPI::getInstance()->isLiving() && TVCPlatformApi::instance()->isToTalvo)
+        requestSimulcastStop(platform);
+    else
+        notifyDeactivated(platform, value);
+}
+
+void TVCPlatformTalvo::notifyDeactivated(TVCPlatformBase *platform, bool value)
+{
+    if (TVCPlatformApi::instance()->deactivatePending)
+        TVCPlatformApi::instance()->finishDeactivation(platform, value);
+}
+
+void TVCPlatformTalvo::requestSimulcastStop(TVCPlatformBase *platform)
+{
+    if (platform->simulcastSeq == 0) {
+        notifyDeactivated(platform, true);
+        return;
+    }
+    const QString url = buildApiUrl(QStringLiteral("/live/%1/simulcast").arg(videoSeq));
+    tvc::http::Request request = buildLiveRequest(url);
+    request.body(QJsonObject{{"simulcastSeq", platform->simulcastSeq}, {"livePlatform", platform->getServiceIdText()}})
+        .receiver(this)
+        .allowAbort(false);
+
+    // The continuation needs the platform; when it is gone the coordinator stops waiting.
+    const QPointer<TVCPlatformBase> guard(platform);
+    const QString uuid = platform->getChannelUUID();
+    const auto continueOnMain = [this, guard](const std::function<void()> &fn) {
+        QCoreApplication *app = QCoreApplication::instance();
+        if (!app)
+            return;
+        tvc_async_invoke(app, [this, app, guard, fn]() {
+            if (!tvc_object_is_valid(app) || !tvc_object_is_valid(this))
+                return;
+            if (!guard) {
+                TVCPlatformApi::instance()->deactivatePending = false;
+                return;
+            }
+            fn();
+        });
+    };
+    request.okResult([this, url, guard, continueOnMain](const tvc::http::Reply &) {
+        flowLog(TVC_LOG_INFO, QStringLiteral("request url:%1 success").arg(url));
+        continueOnMain([this, guard]() {
+            guard->onLiveStopped();
+            // The platform's own end may have deleted it.
+            if (guard)
+                notifyDeactivated(guard, true);
+            else
+                TVCPlatformApi::instance()->deactivatePending = false;
+        });
+    });
+    request.failResult([this, url, uuid, guard, continueOnMain](const tvc::http::Reply &reply) {
+        const int status = reply.statusCode();
+        const QByteArray data = reply.data();
+        continueOnMain([this, url, uuid, guard, status, data]() {
+            logRequestError(url, status, data);
+            showAlert(TVCApp::LocaleText("Live.Check.message.error.broadcast.temporary2"));
+            TVCChannelDataAPI::getInstance()->setChannelUserStatus(uuid, ChannelData::Enabled, true);
+            if (guard)
+                notifyDeactivated(guard, false);
+            else
+                TVCPlatformApi::instance()->deactivatePending = false;
+        });
+    });
+    flowLog(TVC_LOG_INFO, QStringLiteral("stop single live request url:%1").arg(url));
+    tvc::http::request(request);
+}
+
+void TVCPlatformTalvo::refreshPlatformToken(TVCPlatformBase *platform, const std::function<void(bool)> &completion)
+{
+    // Refreshing a token during the live needs the platform's own client (YouTube, the community
+    // service), which none of the platforms built here has: every token that runs out marks its
+    // channel expired, once per broadcast.
+    if (platform->tokenRefreshState == 0) {
+        platform->tokenRefreshState = 2;
+        const QString name = ChannelData::translatePlatformName(platform->getChannelName());
+        flowLog(TVC_LOG_WARN, QStringLiteral("token of %1 expired during the live").arg(platform->getChannelName()));
+        tvc_toast_message(TVC_TOAST_WARNING, TVCApp::LocaleText("MQTT.Token.Expired").arg(name), 5000);
+        TVCChannelDataAPI::getInstance()->setChannelStatus(platform->getChannelUUID(), ChannelData::Expired);
+    }
+    if (completion)
+        completion(false);
+}
