@@ -715,6 +715,11 @@ public:
     Q_INVOKABLE bool AddSceneCollection(bool create_new, const QString &name, const QString &file,
                                         const QString &path);
 
+public:
+    // ---- charea (TVCBasic_Channels.cpp)
+    // The main frame's widget that hosts the channel strip; null without a main frame.
+    QWidget *getChannelsContainer() const;
+
 public slots:
     // Shows each queued alert from its own zero-delay call, one per turn of the event loop.
     void HandleAlertMsg();
