@@ -1,8 +1,10 @@
 #pragma once
 // Shared steps of the channel strip's tests: an answerer that presses a chosen button of each
-// alert that opens and keeps its texts, and stored records made for cards.
+// alert that opens and keeps its texts, stored records, and a build of the cards.
 
+#include "ChannelLoading.h"
 #include "ChannelTestHelpers.h"
+#include "ChannelsArea.h"
 #include "channel-data.h"
 
 #include <QAbstractButton>
@@ -57,6 +59,15 @@ inline QString storeRecord(const QVariantMap &info)
 {
     store()->addChannelInfo(info, false);
     return uuidOf(info);
+}
+
+// A build of the cards as the store asks for one once its channels are loaded; returns once the
+// overlay has gone.
+inline void buildArea(TVCChannelsArea *area)
+{
+    emit store()->toDoinitialize();
+    QTRY_VERIFY(area->isAreaInitialized());
+    QTRY_VERIFY(!area->getLoadingFrame()->isVisible());
 }
 
 } // namespace channel_test

@@ -60,14 +60,6 @@ class ChannelsAreaTest : public QObject {
     QWidget *host = nullptr;
     TVCChannelsArea *area = nullptr;
 
-    // A build as the store asks for one once its channels are loaded.
-    void build()
-    {
-        emit store()->toDoinitialize();
-        QTRY_VERIFY(area->isAreaInitialized());
-        QTRY_VERIFY(!area->getLoadingFrame()->isVisible());
-    }
-
     void setLive(bool live)
     {
         store()->setBroadcastState(live ? StreamStarted : ReadyState);
@@ -107,7 +99,7 @@ private slots:
     void emptyStoreShowsDefaultPlatforms()
     {
         QVERIFY(!area->isEnabled());
-        build();
+        buildArea(area);
         QVERIFY(area->isEnabled());
         QVERIFY(visibleIn(area, "AddFrame"));
         QVERIFY(visibleIn(area, "DefaultPlatformsAddList"));
@@ -141,7 +133,7 @@ private slots:
         }
         QList<int> cardsAtStep;
         connect(area, &TVCChannelsArea::sigNextInitialize, this, [&]() { cardsAtStep << area->capsuleCount(); });
-        build();
+        buildArea(area);
         QCOMPARE(cardsAtStep, QList<int>({0, 1, 2, 3}));
         QVERIFY(visibleIn(area, "NormalDisFrame"));
         QVERIFY(!visibleIn(area, "AddFrame"));
@@ -156,7 +148,7 @@ private slots:
     {
         storeRecord(rtmpRecord(QStringLiteral("a"), 1, false));
         storeRecord(rtmpRecord(QStringLiteral("b"), 0, false));
-        build();
+        buildArea(area);
         QTRY_VERIFY(visibleIn(area, "AddFrameInvisible"));
         QVERIFY(visibleIn(area, "GotoAddWinButton"));
         QVERIFY(!visibleIn(area, "NormalDisFrame"));
@@ -167,7 +159,7 @@ private slots:
     {
         const QString on = storeRecord(rtmpRecord(QStringLiteral("on"), 1));
         const QString off = storeRecord(rtmpRecord(QStringLiteral("off"), 0));
-        build();
+        buildArea(area);
         QVERIFY(area->getCapsule(off)->isVisible());
         setLive(true);
         QTRY_VERIFY(!area->getCapsule(off)->isVisible());
@@ -180,7 +172,7 @@ private slots:
     // after the last of several releases.
     void overlayFollowsBusyCounter()
     {
-        build();
+        buildArea(area);
         TVCAddingFrame *overlay = area->getLoadingFrame();
         emit store()->holdOnChannelArea(true);
         QTRY_VERIFY(overlay->isVisible());
@@ -203,7 +195,7 @@ private slots:
 
     void addingHoldSaysAdding()
     {
-        build();
+        buildArea(area);
         emit store()->addingHold(true);
         QTRY_VERIFY(area->getLoadingFrame()->isVisible());
         QCOMPARE(area->getLoadingFrame()->findChild<QLabel *>(QStringLiteral("TextLabel"))->text(),
@@ -217,7 +209,7 @@ private slots:
     {
         const QString uuid = storeRecord(rtmpRecord(QStringLiteral("one")));
         const QString other = storeRecord(rtmpRecord(QStringLiteral("two")));
-        build();
+        buildArea(area);
         QPointer<ChannelCapsule> first = area->getCapsule(uuid);
         area->addChannel(uuid);
         QCOMPARE(area->capsuleCount(), 2);
@@ -241,7 +233,7 @@ private slots:
     {
         for (int i = 0; i < 14; ++i)
             storeRecord(rtmpRecord(QStringLiteral("rtmp %1").arg(i)));
-        build();
+        buildArea(area);
         QScrollBar *bar = scrollBar();
         QTRY_VERIFY(bar->maximum() > 400);
         QVERIFY(visibleIn(area, "RightButton"));
@@ -296,7 +288,7 @@ private slots:
 
     void liveStateLocksTheRow()
     {
-        build();
+        buildArea(area);
         auto *mid = area->findChild<QFrame *>(QStringLiteral("MidFrame"));
         store()->setBroadcastState(BroadcastGo);
         QTRY_VERIFY(!mid->isEnabled());
@@ -328,7 +320,7 @@ private slots:
         QFETCH(int, state);
         QFETCH(bool, click);
         QFETCH(bool, start);
-        build();
+        buildArea(area);
         GoLivePannel *panel = area->getGoLivePannel();
         QPushButton *button = panel->goLiveButton();
         store()->setBroadcastState(static_cast<LiveState>(state));
@@ -354,7 +346,7 @@ private slots:
 
     void goLiveMirrorsStore()
     {
-        build();
+        buildArea(area);
         QPushButton *button = area->getGoLivePannel()->goLiveButton();
         store()->setBroadcastState(BroadcastGo);
         QTRY_VERIFY(!button->isEnabled());
@@ -385,7 +377,7 @@ private slots:
     void recordRequests()
     {
         QFETCH(int, state);
-        build();
+        buildArea(area);
         GoLivePannel *panel = area->getGoLivePannel();
         store()->setRecordState(static_cast<RecordState>(state));
         QVERIFY(settle());
