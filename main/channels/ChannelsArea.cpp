@@ -569,8 +569,10 @@ void TVCChannelsArea::scrollOneStep(bool left)
 void TVCChannelsArea::wheelEvent(QWheelEvent *event)
 {
     const long steps = std::lround(event->angleDelta().y() / 50.0);
-    if (steps == 0)
+    if (steps == 0) {
+        event->ignore();
         return;
+    }
     scrollOneStep(steps > 0);
     event->accept();
 }

@@ -9,6 +9,7 @@
 #include "TestEnvironment.h"
 
 #include <QFile>
+#include <QLayout>
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -248,6 +249,24 @@ private slots:
         QTEST(store()->getChannelUserStatus(uuid), "after");
         QCOMPARE(switchButton->isChecked(), store()->getChannelUserStatus(uuid) == 1);
         QVERIFY(answerer.said(QStringLiteral("Channels.DisableWarnig")));
+    }
+
+    // The config button leaves the row while live and comes back at its end afterwards.
+    void configButtonDuringLive()
+    {
+        const QString uuid = storeRecord(cardRecord(QStringLiteral("Twitch"), PlatformChannel, Valid, 1));
+        ChannelCapsule card;
+        card.setChannelID(uuid);
+        QPushButton *config = panelButton(card, "ConfigBtn");
+        QLayout *row = card.configPannel()->layout();
+        setLive(true);
+        card.updateUi();
+        QVERIFY(config->isHidden());
+        QCOMPARE(row->indexOf(config), -1);
+        setLive(false);
+        card.updateUi();
+        QVERIFY(!config->isHidden());
+        QCOMPARE(row->indexOf(config), row->count() - 1);
     }
 
     void expiredSwitch()
