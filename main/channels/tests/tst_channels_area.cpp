@@ -229,6 +229,30 @@ private slots:
         QTRY_VERIFY(store()->getValueOfChannel<int>(other, channel_data::g_displayOrder, -1) < 2);
     }
 
+    // Hovering a card shows its panel only while the store is idle; leaving the panel hides it.
+    void hoverPanel()
+    {
+        const QString uuid = storeRecord(rtmpRecord(QStringLiteral("one")));
+        buildArea(area);
+        ChannelCapsule *card = area->getCapsule(uuid);
+        QTRY_VERIFY(card->isVisible());
+        auto hover = [](QWidget *target, QEvent::Type type, const QPoint &pos) {
+            QHoverEvent event(type, pos, QPoint(-1, -1));
+            QApplication::sendEvent(target, &event);
+        };
+        const QPoint inside = card->rect().center();
+        store()->beginBusy();
+        hover(card, QEvent::HoverMove, inside);
+        QVERIFY(!card->configPannel()->isVisible());
+        store()->endBusy();
+        hover(card, QEvent::HoverMove, inside);
+        QVERIFY(card->configPannel()->isVisible());
+        hover(card, QEvent::HoverLeave, inside);
+        QVERIFY(card->configPannel()->isVisible());
+        hover(card->configPannel(), QEvent::HoverLeave, QPoint(-1, -1));
+        QVERIFY(!card->configPannel()->isVisible());
+    }
+
     void scrollSteps()
     {
         for (int i = 0; i < 14; ++i)
