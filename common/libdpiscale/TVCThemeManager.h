@@ -47,6 +47,10 @@ public:
         QColorDialog = 21,
         TVCColorDialogView = 22,
         TVCFontDialogView = 23,
+        // The channel windows' sheets, in the dark theme.
+        ChannelsAddWin = 62,
+        ChannelsSettingsWidget = 63,
+        TVCRtmpChannelView = 67,
         CustomIndex = 10000,
     };
     Q_ENUM(CssIndex)

@@ -20,8 +20,9 @@ public:
     void setText(const QString &text);
     void start(int interval);
     void stop();
+    int frameNumber() const { return m_frame; }
 
-private slots:
+public slots:
     void nextFrame();
 
 private:

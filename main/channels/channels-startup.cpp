@@ -10,6 +10,7 @@
 #include "tvc-frontend-api.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QScopeGuard>
 #include <QThread>
@@ -64,6 +65,13 @@ bool TVCChannelsArea::createChannelsArea()
     if (created.exchange(true))
         return true;
     TVCChannelDataAPI::getInstance()->connectUIsignals();
+    // ---- charea: the channel strip fills the main window's channels container
+    if (QWidget *container = main->getChannelsContainer()) {
+        auto *layout = new QHBoxLayout(container);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new TVCChannelsArea(container));
+    }
+    // ----
     obs_frontend_add_event_callback(obsEventCallback, nullptr);
     tvc_frontend_add_event_callback(1, onChannelsFrontendEvent, nullptr);
     tvc_frontend_add_event_callback(5, onChannelsFrontendEvent, nullptr);

@@ -11,12 +11,7 @@
 #include <QObject>
 #include <QVariant>
 
-// The channel area as far as start-up wires it; its widget comes with the channel widgets.
-class TVCChannelsArea {
-public:
-    // Once, at the main window's initialisation; false (nothing done) without a main window.
-    static bool createChannelsArea();
-};
+#include "ChannelsArea.h"
 
 namespace ChannelData {
 

@@ -780,6 +780,10 @@ public slots:
     void toastMessage(tvc_toast_info_type type, const QString &message, const QString &url,
                       const QString &replaceStr, int autoClose);
     void sourceNotifyAsyncDShowSource(OBSSource source, QString name, int msg, int code);
+public:
+    // ---- charea (TVCBasic_Channels.cpp)
+    // The main frame's widget that hosts the channel strip; null without a main frame.
+    QWidget *getChannelsContainer() const;
 
 public slots:
     // Shows each queued alert from its own zero-delay call, one per turn of the event loop.

@@ -78,12 +78,13 @@ void TestThemeManager::cssIndexNamesTheSheets()
     const int index = meta.indexOfEnumerator("CssIndex");
     QVERIFY(index >= 0);
     const QMetaEnum cssIndex = meta.enumerator(index);
-    QCOMPARE(cssIndex.keyCount(), 25);
+    QCOMPARE(cssIndex.keyCount(), 28);
     QCOMPARE(QByteArray(cssIndex.valueToKey(TVCThemeManager::Common)), QByteArray("Common"));
     QCOMPARE(QByteArray(cssIndex.valueToKey(TVCThemeManager::TVCDialogView)), QByteArray("TVCDialogView"));
     QCOMPARE(QByteArray(cssIndex.valueToKey(TVCThemeManager::QComboBox)), QByteArray("QComboBox"));
     QCOMPARE(QByteArray(cssIndex.valueToKey(TVCThemeManager::TVCFontDialogView)), QByteArray("TVCFontDialogView"));
     QCOMPARE(int(TVCThemeManager::TVCFontDialogView), 23);
+    QCOMPARE(QByteArray(cssIndex.valueToKey(67)), QByteArray("TVCRtmpChannelView"));
     QCOMPARE(cssIndex.keyToValue("CustomIndex"), 10000);
 }
 

@@ -13,25 +13,6 @@
 using namespace channel_data;
 using namespace ChannelData;
 
-// ---- chadd: least form until charea lands (ComplexHeaderIcon composes avatar and badge)
-ComplexHeaderIcon::ComplexHeaderIcon(QWidget *parent) : QLabel(parent) {}
-
-void ComplexHeaderIcon::setMainPixmap(const QString &path, const QSize &size, bool round)
-{
-    Q_UNUSED(round)
-    m_mainPath = path;
-    QPixmap pixmap;
-    loadPixmap(pixmap, path, size);
-    setPixmap(pixmap);
-}
-
-void ComplexHeaderIcon::setPlatformPixmap(const QString &path, const QSize &size, bool round)
-{
-    Q_UNUSED(size)
-    Q_UNUSED(round)
-    m_platformPath = path;
-}
-// ---- end of the least form
 
 struct ChannelItem::Form {
     QHBoxLayout *horizontalLayout = nullptr;

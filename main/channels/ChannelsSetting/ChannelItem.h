@@ -2,6 +2,8 @@
 // One stored channel in the settings dialog's grid: its avatar, its name (or its error) and the
 // check box that says whether the channel area shows it.
 
+#include "ComplexHeaderIcon.h"
+
 #include <QLabel>
 #include <QPushButton>
 #include <QSize>
@@ -9,23 +11,6 @@
 #include <QVariantMap>
 
 class QCheckBox;
-
-// ---- chadd: least form until charea lands (ComplexHeaderIcon composes avatar and badge)
-class ComplexHeaderIcon : public QLabel {
-    Q_OBJECT
-
-public:
-    explicit ComplexHeaderIcon(QWidget *parent = nullptr);
-    void setMainPixmap(const QString &path, const QSize &size, bool round);
-    void setPlatformPixmap(const QString &path, const QSize &size, bool round);
-    QString mainPath() const { return m_mainPath; }
-    QString platformPath() const { return m_platformPath; }
-
-private:
-    QString m_mainPath;
-    QString m_platformPath;
-};
-// ---- end of the least form
 
 class ChannelItem : public QPushButton {
     Q_OBJECT
