@@ -4,6 +4,8 @@
 
 #include "Request.h"
 
+class TVCPlatformBase;
+
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
@@ -40,4 +42,15 @@ public:
     // "video.title" (the first non-empty live title of the active platforms' records, else
     // "TALVO Live"), "video.videoSeq" and "video.channel" (the first non-empty display name).
     void parseStartResponse(QJsonObject &data) const;
+
+    // ---- golive: least form until talvo lands: the chain steps after the last platform
+    // (TVCPlatformTalvo_ChainLeast.cpp)
+public:
+    void onPrepareLive(bool value);
+    void onLiveStarted(bool value);
+    void onPrepareFinish();
+    void onLiveStopped();
+    void onLiveEnded();
+    void onActive(TVCPlatformBase *platform, bool value);
+    void onInactive(TVCPlatformBase *platform, bool value);
 };

@@ -715,6 +715,13 @@ public:
     Q_INVOKABLE bool AddSceneCollection(bool create_new, const QString &name, const QString &file,
                                         const QString &path);
 
+    // ---- golive (TVCBasic_GoLiveLeast.cpp): least form until bbuttons lands
+public slots:
+    bool startStreamingCheck();
+    bool CheckHevcEncoder();
+    bool stopStreamingCheck();
+    // ---- end golive
+
 public slots:
     // Shows each queued alert from its own zero-delay call, one per turn of the event loop.
     void HandleAlertMsg();
