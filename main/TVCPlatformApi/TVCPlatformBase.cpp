@@ -262,30 +262,27 @@ QWidget *TVCPlatformBase::getAlertParent() const
 
 void TVCPlatformBase::activateCallback(bool value)
 {
-    const QByteArray name = getChannelName().toUtf8();
-    const QByteArray uuid = getChannelUUID().toUtf8();
-    TVCPlatformApi *api = coordinator();
-    if (api && api->activatePending) {
-        TVC_INFO(kModule, "TVCPlatformBase::activateCallback: %p %d type=%d, name=%s, uuid=%s", this, value,
-                 getChannelDataType(), name.constData(), uuid.constData());
-        TVCPlatformTalvo::instance()->onActive(this, value);
-    } else {
-        TVC_INFO(kModule, "TVCPlatformBase::activateCallback.not: %p %d type=%d, name=%s, uuid=%s", this, value,
-                 getChannelDataType(), name.constData(), uuid.constData());
-    }
+    reportActivation(true, value);
 }
 
 void TVCPlatformBase::deactivateCallback(bool value)
 {
-    const QByteArray name = getChannelName().toUtf8();
+    reportActivation(false, value);
+}
+
+void TVCPlatformBase::reportActivation(bool activate, bool value)
+{
+    const char *name = activate ? "activateCallback" : "deactivateCallback";
+    const QByteArray channel = getChannelName().toUtf8();
     const QByteArray uuid = getChannelUUID().toUtf8();
     TVCPlatformApi *api = coordinator();
-    if (api && api->deactivatePending) {
-        TVC_INFO(kModule, "TVCPlatformBase::deactivateCallback: %p %d type=%d, name=%s, uuid=%s", this, value,
-                 getChannelDataType(), name.constData(), uuid.constData());
+    const bool pending = api && (activate ? api->activatePending : api->deactivatePending);
+    TVC_INFO(kModule, "TVCPlatformBase::%s%s: %p %d type=%d, name=%s, uuid=%s", name, pending ? "" : ".not", this, value,
+             getChannelDataType(), channel.constData(), uuid.constData());
+    if (!pending)
+        return;
+    if (activate)
+        TVCPlatformTalvo::instance()->onActive(this, value);
+    else
         TVCPlatformTalvo::instance()->onInactive(this, value);
-    } else {
-        TVC_INFO(kModule, "TVCPlatformBase::deactivateCallback.not: %p %d type=%d, name=%s, uuid=%s", this, value,
-                 getChannelDataType(), name.constData(), uuid.constData());
-    }
 }

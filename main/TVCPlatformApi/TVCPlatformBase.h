@@ -115,4 +115,7 @@ signals:
 private:
     // The next active platform after this one, null when this is the last or not active.
     TVCPlatformBase *nextActivePlatform() const;
+    // Hands a finished activation (or deactivation) that the coordinator started to the live
+    // service client.
+    void reportActivation(bool activate, bool value);
 };
