@@ -98,8 +98,6 @@ TVCPlatformApi::TVCPlatformApi()
 TVCPlatformApi::~TVCPlatformApi()
 {
     TVC_INFO(kModule, "%p %s", this, "TVCPlatformApi::~TVCPlatformApi");
-    if (m_initialized)
-        obs_frontend_remove_event_callback(&TVCPlatformApi::onFrontendEvent, this);
     std::list<TVCPlatformBase *> owned;
     {
         QMutexLocker locker(&platformsMutex);
@@ -115,7 +113,21 @@ bool TVCPlatformApi::initialize()
     if (m_initialized)
         return true;
     m_initialized = true;
-    obs_frontend_add_event_callback(&TVCPlatformApi::onFrontendEvent, this);
+    // The main window raises its output events to the program's own listeners, on numbers
+    // that other extension events share.
+    if (TVCBasic *main = TVCBasic::Get()) {
+        QPointer<TVCPlatformApi> self(this);
+        main->api()->addEventCallback(
+            [self](int event, const QVariantList &, void *) {
+                if (self)
+                    self->handleFrontendEvent(event);
+            },
+            this,
+            {OBS_FRONTEND_EVENT_STREAMING_STARTED, OBS_FRONTEND_EVENT_STREAMING_STOPPED,
+             OBS_FRONTEND_EVENT_RECORDING_STARTED, OBS_FRONTEND_EVENT_RECORDING_STOPPED, OBS_FRONTEND_EVENT_EXIT,
+             OBS_FRONTEND_EVENT_REPLAY_BUFFER_STARTED, OBS_FRONTEND_EVENT_REPLAY_BUFFER_STOPPED,
+             OBS_FRONTEND_EVENT_VIRTUALCAM_STARTED, OBS_FRONTEND_EVENT_VIRTUALCAM_STOPPED});
+    }
 
     TVCChannelDataAPI *store = TVCChannelDataAPI::getInstance();
     connect(
@@ -145,13 +157,13 @@ bool TVCPlatformApi::initialize()
     return true;
 }
 
-void TVCPlatformApi::onFrontendEvent(enum obs_frontend_event event, void *param)
-{
-    static_cast<TVCPlatformApi *>(param)->handleFrontendEvent(int(event));
-}
-
 void TVCPlatformApi::handleFrontendEvent(int event)
 {
+    // Start events count only while that output runs: the channels' start-up event is also 5.
+    TVCBasic *main = TVCBasic::Get();
+    if ((event == OBS_FRONTEND_EVENT_STREAMING_STARTED && !(main && main->StreamingActive()))
+        || (event == OBS_FRONTEND_EVENT_RECORDING_STARTED && !(main && main->RecordingActive())))
+        return;
     switch (event) {
     case OBS_FRONTEND_EVENT_STREAMING_STARTED:
         flowLog("receive obs start streaming callback message");

@@ -43,7 +43,7 @@ public:
     // deleted after the application's event loop has ended and never made again (null then).
     static TVCPlatformApi *instance();
     ~TVCPlatformApi() override;
-    // Registers the frontend event callback and follows the channel store; a second call does
+    // Follows the main window's output events and the channel store; a second call does
     // nothing.
     bool initialize();
     bool isInitialized() const { return m_initialized; }
@@ -162,7 +162,6 @@ public slots:
 
 private:
     TVCPlatformApi();
-    static void onFrontendEvent(enum obs_frontend_event event, void *param);
     void handleFrontendEvent(int event);
     // The extended frontend event with no values.
     void raiseExtendedEvent(int event);

@@ -64,7 +64,7 @@ void startWithBinding(TVCBasic *main, bool tellNoBinding)
                                        T("Output.ReplayBuffer.NoHotkey.Msg"));
         return;
     }
-    main->api()->on_event(ReplayStarting);
+    main->api()->dispatchFrontendEvent(ReplayStarting, {});
     main->SaveProject();
     if (handler->StartReplayBuffer() && recording_paused)
         main->ShowReplayBufferPauseWarning();
@@ -123,7 +123,7 @@ void TVCBasic::ReplayBufferStart()
     if (!outputHandler || !outputHandler->replayBuffer)
         return;
     replayBufferStopping = false;
-    api()->on_event(ReplayStarted);
+    api()->dispatchFrontendEvent(ReplayStarted, {});
     OnOutputsActivated();
     TVC_INFO("main/output", "==== Replay Buffer Start ===========================================");
 }
@@ -136,7 +136,7 @@ void TVCBasic::ReplayBufferStopping()
     if (!outputHandler || !outputHandler->replayBuffer)
         return;
     replayBufferStopping = true;
-    api()->on_event(ReplayStopping);
+    api()->dispatchFrontendEvent(ReplayStopping, {});
 }
 
 void TVCBasic::ReplayBufferStop(int code)
@@ -166,7 +166,7 @@ void TVCBasic::ReplayBufferStop(int code)
         else
             ShowTrayBalloon(T("Output.RecordError.Msg"), QSystemTrayIcon::Warning, true);
     }
-    api()->on_event(ReplayStopped);
+    api()->dispatchFrontendEvent(ReplayStopped, {});
     OnOutputsDeactivated();
 }
 

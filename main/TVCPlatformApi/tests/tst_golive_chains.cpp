@@ -65,23 +65,20 @@ class tst_golive_chains : public QObject {
         return GoLiveStudio::waitForRest();
     }
 
-    static void onStreamEvent(enum obs_frontend_event event, void *param)
-    {
-        auto *self = static_cast<tst_golive_chains *>(param);
-        if (event == OBS_FRONTEND_EVENT_STREAMING_STARTED)
-            self->note("started");
-        else if (event == OBS_FRONTEND_EVENT_STREAMING_STOPPED)
-            self->note("stopped");
-    }
-
 private slots:
     void initTestCase()
     {
         QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "libobs needs an X display");
         QVERIFY(m_studio.start());
-        // Registered after the coordinator: stock events reach the last registered first, so
-        // each event sees the status the coordinator is about to leave.
-        obs_frontend_add_event_callback(&tst_golive_chains::onStreamEvent, this);
+        // Heard after the coordinator, which has run its chain by then.
+        m_studio.main->api()->addEventCallback(
+            [this](int event, const QVariantList &, void *) {
+                if (event == OBS_FRONTEND_EVENT_STREAMING_STARTED)
+                    note("started");
+                else if (event == OBS_FRONTEND_EVENT_STREAMING_STOPPED)
+                    note("stopped");
+            },
+            this, {OBS_FRONTEND_EVENT_STREAMING_STARTED, OBS_FRONTEND_EVENT_STREAMING_STOPPED});
         connect(api(), &TVCPlatformApi::livePrepared, this, [this](bool value) {
             m_prepared << value;
             note(value ? "prepared" : "refused");
@@ -97,7 +94,6 @@ private slots:
 
     void cleanupTestCase()
     {
-        obs_frontend_remove_event_callback(&tst_golive_chains::onStreamEvent, this);
         QVERIFY(GoLiveStudio::removeAllChannels());
     }
 
@@ -113,7 +109,8 @@ private slots:
 
     void cleanup() { api()->setActivePlatforms({}); }
 
-    // One channel, the user's finish: 0 1 2 3 4 5 6 7 8 0, streamed to nginx through the
+    // One channel, the user's finish: 0 1 2 3 4 5 6 7 8 0 (the stream events are heard after the
+    // coordinator has run its chain), streamed to nginx through the
     // custom service the channel's platform wrote.
     void normalBroadcast()
     {
@@ -127,8 +124,8 @@ private slots:
         QVERIFY(GoLiveStudio::waitForStatus(TVCPlatformApi::Living));
         QVERIFY(waitFor([&nginx]() { return QFileInfo(nginx.recordingOf(QStringLiteral("normal"))).size() > 0; }));
         QVERIFY(finish());
-        QVERIFY(waitFor([this]() { return m_path.contains(QStringLiteral("outputs@0")); }));
-        QCOMPARE(m_path.join(' '), QStringLiteral("prepared@2 started@2 living@4 toStop@6 stopped@6 ended@8 outputs@0"));
+        QVERIFY(waitFor([this]() { return m_path.contains(QStringLiteral("stopped@0")); }));
+        QCOMPARE(m_path.join(' '), QStringLiteral("prepared@2 living@4 started@4 toStop@6 ended@8 outputs@0 stopped@0"));
         QCOMPARE(api()->getLiveEndReason(), QStringLiteral("Click finish button"));
     }
 
@@ -143,8 +140,8 @@ private slots:
         tvc::test::ModalAnswerer answerer; // the connection-lost message
         nginx.kill();
         QVERIFY(GoLiveStudio::waitForRest());
-        QVERIFY(waitFor([this]() { return m_path.contains(QStringLiteral("outputs@0")); }));
-        QCOMPARE(m_path.join(' '), QStringLiteral("prepared@2 started@2 living@4 stopped@4 ended@8 outputs@0"));
+        QVERIFY(waitFor([this]() { return m_path.contains(QStringLiteral("stopped@0")); }));
+        QCOMPARE(m_path.join(' '), QStringLiteral("prepared@2 living@4 started@4 ended@8 outputs@0 stopped@0"));
     }
 
     // The main window cannot start the output: 2 8 0, no start chain.

@@ -85,7 +85,7 @@ private slots:
         GoLiveStudio::addRtmpChannel(m_nginx.serverUrl(), key, 1);
         GoLiveStudio::requestLive();
         QVERIFY(GoLiveStudio::waitForStatus(TVCPlatformApi::Living));
-        QVERIFY(waitFor([]() { return GoLiveStudio::store()->isRecording(); }));
+        QVERIFY(waitFor([main]() { return main->RecordingActive(); }));
         QElapsedTimer live;
         live.start();
 
