@@ -2,39 +2,222 @@
 
 #include "TVCBasic.h"
 #include "TVCChannelDataAPI.h"
+#include "TVCMosquittoLeast.h"
+#include "TVCPlatformBase.h"
+#include "TVCPlatformTalvo.h"
+#include "TVCServerStreamHandler.h"
 #include "TVCStudioAPI.h"
+#include "TVCApp.h"
+#include "channel-data.h"
+#include "frontkit.h"
 #include "log-setup.h"
-#include "usage-statistics.h"
+#include "obs-ext.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QMetaObject>
-#include <QVariantMap>
+#include <QThread>
+
+#include <obs.hpp>
+#include <util/config-file.h>
+
+#include <algorithm>
 
 namespace {
 
 const char *kModule = "PlatformService";
+const char *kPrepare = "prepare status: ";
+const int kMqttTimeoutMs = 30000;
+const int kExitWaitMs = 15000;
+
+TVCPlatformApi *g_coordinator = nullptr;
+bool g_coordinatorGone = false;
+
+void deleteCoordinator()
+{
+    delete g_coordinator;
+    g_coordinator = nullptr;
+    g_coordinatorGone = true;
+}
+
+void flowLog(const char *text)
+{
+    const std::string seq = TVCPlatformTalvo::instance()->getVideoSeq().toStdString();
+    TVC_LOG_FLOW_VIDEO_SEQ(TVC_LOG_INFO, kModule, "LiveStatus", seq.c_str(), "%s", text);
+}
+
+const char *const kServiceIds[] = {"CUSTOM", "TWITCH", "YOUTUBE", "FACEBOOK", "ZORBI",
+                                   "KELTOTV", "CIRKLO", "AFREECATV", "SHOPPINGLIVE"};
+const char *const kDisplayNames[] = {"Custom RTMP", "Twitch", "YouTube", "Facebook", "ZORBI",
+                                     "KELTO TV", "CIRKLO", "afreecaTV", "Kelto Shopping LIVE"};
+const char *const kServiceNames[] = {"rtmp_custom", "Twitch", "YouTube / YouTube Gaming", "Facebook Live", "Zorbi",
+                                     "KeltoTv", "CIRKLO", "AFREECATV", "Kelto Shopping LIVE"};
+
+QString tableText(const char *const *table, int type)
+{
+    return type >= 0 && type < 9 ? QString::fromLatin1(table[type]) : QString();
+}
 
 } // namespace
 
-TVCPlatformApi *TVCPlatformApi::instance()
+QString TVCPlatformApi::serviceIdOf(int type)
 {
-    static TVCPlatformApi *api = nullptr;
-    if (!api)
-        api = new TVCPlatformApi;
-    return api;
+    return tableText(kServiceIds, type);
 }
 
-void TVCPlatformApi::initialize()
+QString TVCPlatformApi::displayNameOf(int type)
+{
+    return tableText(kDisplayNames, type);
+}
+
+QString TVCPlatformApi::serviceNameOf(int type)
+{
+    return tableText(kServiceNames, type);
+}
+
+TVCPlatformApi *TVCPlatformApi::instance()
+{
+    if (!g_coordinator && !g_coordinatorGone) {
+        g_coordinator = new TVCPlatformApi;
+        if (QCoreApplication *app = QCoreApplication::instance()) {
+            g_coordinator->moveToThread(app->thread());
+            // After the event loop and the main window are gone; never made again.
+            qAddPostRoutine(deleteCoordinator);
+        }
+    }
+    return g_coordinator;
+}
+
+TVCPlatformApi::TVCPlatformApi()
+{
+    TVC_INFO(kModule, "%p %s", this, "TVCPlatformApi::TVCPlatformApi");
+    mqttTimeoutTimer.setInterval(kMqttTimeoutMs);
+    mqttTimeoutTimer.setSingleShot(true);
+}
+
+TVCPlatformApi::~TVCPlatformApi()
+{
+    TVC_INFO(kModule, "%p %s", this, "TVCPlatformApi::~TVCPlatformApi");
+    std::list<TVCPlatformBase *> owned;
+    {
+        QMutexLocker locker(&platformsMutex);
+        owned.swap(platforms);
+    }
+    for (TVCPlatformBase *platform : owned)
+        delete platform;
+    stopMqtt();
+}
+
+bool TVCPlatformApi::initialize()
 {
     if (m_initialized)
-        return;
+        return true;
     m_initialized = true;
-    if (TVCBasic *main = TVCBasic::Get())
+    // The main window raises its output events to the program's own listeners, on numbers
+    // that other extension events share.
+    if (TVCBasic *main = TVCBasic::Get()) {
+        QPointer<TVCPlatformApi> self(this);
         main->api()->addEventCallback(
-            [](int, const QVariantList &, void *) {
-                // Broadcast coordination arrives with the channels; nothing to prepare here yet.
+            [self](int event, const QVariantList &, void *) {
+                if (self)
+                    self->handleFrontendEvent(event);
             },
-            this, {});
+            this,
+            {OBS_FRONTEND_EVENT_STREAMING_STARTED, OBS_FRONTEND_EVENT_STREAMING_STOPPED,
+             OBS_FRONTEND_EVENT_RECORDING_STARTED, OBS_FRONTEND_EVENT_RECORDING_STOPPED, OBS_FRONTEND_EVENT_EXIT,
+             OBS_FRONTEND_EVENT_REPLAY_BUFFER_STARTED, OBS_FRONTEND_EVENT_REPLAY_BUFFER_STOPPED,
+             OBS_FRONTEND_EVENT_VIRTUALCAM_STARTED, OBS_FRONTEND_EVENT_VIRTUALCAM_STOPPED});
+    }
+
+    TVCChannelDataAPI *store = TVCChannelDataAPI::getInstance();
+    connect(
+        store, &TVCChannelDataAPI::channelActiveChanged, this,
+        [this](const QString &uuid, bool enable) { enable ? onActive(uuid) : onInactive(uuid); }, Qt::QueuedConnection);
+    connect(store, &TVCChannelDataAPI::channelAdded, this, &TVCPlatformApi::onAddChannel, Qt::QueuedConnection);
+    connect(store, &TVCChannelDataAPI::channelModified, this, &TVCPlatformApi::onUpdateChannel, Qt::QueuedConnection);
+    connect(store, &TVCChannelDataAPI::channelRemoved, this, &TVCPlatformApi::onRemoveChannel, Qt::QueuedConnection);
+    connect(store, &TVCChannelDataAPI::channelCreateError, this, &TVCPlatformApi::onRemoveChannel,
+            Qt::QueuedConnection);
+    connect(store, &TVCChannelDataAPI::sigAllClear, this, &TVCPlatformApi::onClearChannel, Qt::QueuedConnection);
+    connect(
+        store, &TVCChannelDataAPI::broadcastGo, this,
+        [this]() {
+            emit enterLivePrepareState(true);
+            onPrepareLive();
+        },
+        Qt::QueuedConnection);
+    connect(store, &TVCChannelDataAPI::stopBroadcastGo, this, &TVCPlatformApi::onPrepareFinish, Qt::QueuedConnection);
+    connect(&mqttTimeoutTimer, &QTimer::timeout, this,
+            []() { tvc_toast_message(TVC_TOAST_WARNING, TVCApp::LocaleText("MQTT.Timeout"), 5000); });
+    connect(this, &TVCPlatformApi::livePrepared, this, [this](bool value) {
+        if (!value)
+            emit enterLivePrepareState(false);
+    });
+    connect(this, &TVCPlatformApi::liveStarted, this, [this]() { emit enterLivePrepareState(false); });
+    return true;
+}
+
+void TVCPlatformApi::handleFrontendEvent(int event)
+{
+    // Start events count only while that output runs: the channels' start-up event is also 5.
+    TVCBasic *main = TVCBasic::Get();
+    if ((event == OBS_FRONTEND_EVENT_STREAMING_STARTED && !(main && main->StreamingActive()))
+        || (event == OBS_FRONTEND_EVENT_RECORDING_STARTED && !(main && main->RecordingActive())))
+        return;
+    switch (event) {
+    case OBS_FRONTEND_EVENT_STREAMING_STARTED:
+        flowLog("receive obs start streaming callback message");
+        onLiveStarted();
+        break;
+    case OBS_FRONTEND_EVENT_STREAMING_STOPPED:
+        flowLog("receive obs stop streaming callback message");
+        onLiveStopped();
+        break;
+    case OBS_FRONTEND_EVENT_RECORDING_STARTED:
+        flowLog("receive obs start recording callback message");
+        onRecordingStarted();
+        break;
+    case OBS_FRONTEND_EVENT_RECORDING_STOPPED:
+        flowLog("receive obs stop recording callback message");
+        onRecordingStoped();
+        break;
+    case OBS_FRONTEND_EVENT_EXIT:
+        ensureStopOutput();
+        break;
+    case OBS_FRONTEND_EVENT_REPLAY_BUFFER_STARTED:
+        TVC_INFO(kModule, "%s receive obs start replaybuffer callback message", "live status:");
+        onReplayBufferStarted();
+        break;
+    case OBS_FRONTEND_EVENT_REPLAY_BUFFER_STOPPED:
+        TVC_INFO(kModule, "%s receive obs stop replaybuffer callback message", "live status:");
+        onReplayBufferStoped();
+        break;
+    case OBS_FRONTEND_EVENT_VIRTUALCAM_STARTED:
+        flowLog("receive obs start virtual camera callback message");
+        onVirtualCameraStarted();
+        break;
+    case OBS_FRONTEND_EVENT_VIRTUALCAM_STOPPED:
+        flowLog("receive obs stop virtual camera callback message");
+        onVirtualCameraStopped();
+        break;
+    default: break;
+    }
+}
+
+void TVCPlatformApi::raiseExtendedEvent(int event)
+{
+    // The frontend API has no extended-event dispatch of its own yet, and its extension numbers
+    // 6 and 7 mean other things: only logged.
+    TVC_INFO(kModule, "extended frontend event %d", event);
+}
+
+void TVCPlatformApi::setLiveStatus(LiveStatus status)
+{
+    liveStatus = status;
+    if (status == LiveStarted)
+        raiseExtendedEvent(6);
+    else if (status == Normal && !recordingActive && TVCBasic::Get())
+        raiseExtendedEvent(7);
 }
 
 void TVCPlatformApi::stopStreamingWithReason(const QString &reason, int source)
@@ -45,49 +228,339 @@ void TVCPlatformApi::stopStreamingWithReason(const QString &reason, int source)
 
 void TVCPlatformApi::setLiveEndReason(const QString &reason, int source)
 {
-    m_liveEndReason = source == 2 ? QStringLiteral("OBS message ") + reason : reason;
+    switch (source) {
+    case 0: m_liveEndReason = QStringLiteral("MQTT message ") + reason; break;
+    case 2: m_liveEndReason = QStringLiteral("OBS message ") + reason; break;
+    case 3: m_liveEndReason = reason; break;
+    default: return;
+    }
     TVC_INFO(kModule, "live end reason: %s", m_liveEndReason.toUtf8().constData());
+}
+
+void TVCPlatformApi::stopMqtt()
+{
+    if (!mosquitto)
+        return;
+    mosquitto->stop();
+    mosquitto->deleteLater();
+    mosquitto = nullptr;
+    mqttTimeoutTimer.stop();
+}
+
+void TVCPlatformApi::startMqtt(bool withStatistics)
+{
+    // A client of an earlier broadcast stops before the new one starts.
+    stopMqtt();
+    mosquitto = new TVCMosquitto(this);
+    connect(mosquitto, &TVCMosquitto::onMessage, this, &TVCPlatformApi::onMqttMessage);
+    mosquitto->start(TVCPlatformTalvo::instance()->getVideoSeq(), withStatistics);
+}
+
+QWidget *TVCPlatformApi::alertParent() const
+{
+    return TVCBasic::Get();
+}
+
+// ---- the chains
+
+void TVCPlatformApi::onPrepareLive()
+{
+    setLiveStatus(PrepareLive);
+    TVCBasic *main = TVCBasic::Get();
+    if (!main || !main->CheckStreamEncoder()) {
+        TVC_WARN(kModule, "%s %s the stream encoder is not available", kPrepare, "TVCPlatformApi::onPrepareLive");
+        prepareLiveCallback(false);
+        return;
+    }
+    apiPrepared = false;
+    apiStarted = false;
+    m_liveEndReason.clear();
+    isToTalvo = true;
+
+    config_t *profile = main->GetProfileConfig();
+    const int cx = profile ? int(config_get_uint(profile, "Video", "OutputCX")) : 0;
+    const int cy = profile ? int(config_get_uint(profile, "Video", "OutputCY")) : 0;
+    if (std::min(cx, cy) > 1080 || hasSelectedZorbiChannel()) {
+        TVC_INFO(kModule, "%s %s output resolution greater 1080p(%dx%d) or contains zorbi channel", kPrepare,
+                 "TVCPlatformApi::onPrepareLive", cx, cy);
+        isToTalvo = false;
+    }
+
+    const QSet<QString> valid = getValidChannels();
+    sortPlatforms();
+    liveChannelUuids.clear();
+    QList<TVCPlatformBase *> active = getActivePlatforms();
+    checkActivedPlatform(active, valid);
+    if (active.isEmpty()) {
+        TVC_INFO(kModule, "%s %s ActiveChannel list is Empty", kPrepare, "TVCPlatformApi::onPrepareLive");
+        prepareLiveCallback(false);
+        return;
+    }
+    checkStepState(active);
+    if (!isToTalvo && active.size() >= 2) {
+        showResolutionView(recordingActive);
+        return;
+    }
+    QString alertText;
+    if (!TVCServerStreamHandler::instance()->isSupportedResolutionFPS(alertText)) {
+        unsupportedResolution(alertText);
+        return;
+    }
+    bool failed = false;
+    if (active.size() > 1) {
+        checkBitrate(failed);
+        if (failed)
+            return;
+    }
+    checkNetwork(failed);
+    if (failed)
+        return;
+    stepCount = 0;
+    updatePlatformsStep(active);
+
+    QString tip;
+    bool canOnOff = false;
+    bool selected = false;
+    TVCServerStreamHandler::instance()->getWatermarkPolicy(tip, canOnOff, selected);
+    if (config_t *global = GetGlobalConfig())
+        config_set_bool(global, "General", "Watermark", selected);
+    obs_watermark_set_enabled(selected);
+
+    if (checkWaterMark())
+        active.first()->onPrepareLive(true);
+}
+
+void TVCPlatformApi::prepareLiveCallback(bool value)
+{
+    if (liveStatus != PrepareLive)
+        return;
+    apiPrepared = value;
+    if (value) {
+        TVC_INFO(kModule, "%s %s value(%s) setLiveStatus(ToStart)", kPrepare, "TVCPlatformApi::prepareLiveCallback",
+                 "true");
+        setLiveStatus(ToStart);
+    } else {
+        TVC_INFO(kModule, "%s %s value(%s) setLiveStatus(Normal)", kPrepare, "TVCPlatformApi::prepareLiveCallback",
+                 "false");
+        apiStarted = false;
+        setLiveStatus(Normal);
+    }
+    for (TVCPlatformBase *platform : getActivePlatforms())
+        platform->onAllPrepareLive(value);
+    if (!value)
+        emit liveEnded(false, false);
+    emit livePrepared(value);
+}
+
+void TVCPlatformApi::onLiveStarted()
+{
+    setLiveStatus(LiveStarted);
+    const QList<TVCPlatformBase *> active = getActivePlatforms();
+    if (active.isEmpty())
+        onLiveStartedByAll(false);
+    else
+        active.first()->onLiveStarted(true);
+}
+
+void TVCPlatformApi::onLiveStartedByAll(bool value)
+{
+    if (liveStatus != LiveStarted)
+        return;
+    apiStarted = value;
+    setLiveStatus(Living);
+    for (TVCPlatformBase *platform : getActivePlatforms())
+        platform->onAlLiveStarted(value);
+    bool withStatistics = false;
+    if (value && !TVCChannelDataAPI::getInstance()->isRehearsal) {
+        withStatistics = isToTalvo || hasActiveAfreecaTVOrShoppingLive();
+        startMqtt(withStatistics);
+    }
+    if (withStatistics)
+        mqttTimeoutTimer.start();
+    resetLiveStatistics();
+    emit liveStarted(value);
+}
+
+void TVCPlatformApi::resetLiveStatistics()
+{
+    TVCChannelDataAPI *store = TVCChannelDataAPI::getInstance();
+    for (const QString &uuid : liveChannelUuids) {
+        store->changeChannelInfo(uuid, [](QVariantMap &record) {
+            for (const QString &key : {channel_data::g_viewers, channel_data::g_likes, channel_data::g_comments,
+                                       QStringLiteral("total_viewers")})
+                if (record.contains(key))
+                    record.insert(key, QStringLiteral("0"));
+        });
+    }
+}
+
+void TVCPlatformApi::onPrepareFinish()
+{
+    if (liveStatus >= PrepareFinish)
+        return;
+    setLiveStatus(PrepareFinish);
+    if (m_liveEndReason.isEmpty())
+        m_liveEndReason = QStringLiteral("Click finish button");
+    const QList<TVCPlatformBase *> active = getActivePlatforms();
+    if (active.isEmpty())
+        prepareFinishToStop();
+    else
+        active.first()->onPrepareFinish();
+}
+
+void TVCPlatformApi::prepareFinishToStop()
+{
+    if (liveStatus != PrepareFinish)
+        return;
+    setLiveStatus(ToStop);
+    emit liveToStop();
+}
+
+void TVCPlatformApi::onLiveStopped()
+{
+    const int status = liveStatus;
+    if (status < ToStart || status > ToStop) {
+        TVC_WARN(kModule, "TVCPlatformApi::onLiveStopped Unexpected status, %d", status);
+        return;
+    }
+    setLiveStatus(LiveStopped);
+    // The frontend API has no JavaScript dispatch yet: no "end" page event is sent.
+    stopMqtt();
+    const QList<TVCPlatformBase *> active = getActivePlatforms();
+    if (active.isEmpty())
+        liveStoppedToEnded();
+    else
+        active.first()->onLiveStopped();
+}
+
+void TVCPlatformApi::liveStoppedToEnded()
+{
+    if (liveStatus == LiveStopped)
+        onLiveEnded();
 }
 
 void TVCPlatformApi::onLiveEnded()
 {
-    // Without platforms there is no end chain: the channel store ends the broadcast (9, then 0).
-    TVCChannelDataAPI::getInstance()->setBroadcastState(ChannelData::StreamEnd);
-    TVC_INFO(kModule, "live ended");
+    setLiveStatus(LiveEnded);
+    const QList<TVCPlatformBase *> active = getActivePlatforms();
+    if (active.isEmpty())
+        resetToNormal();
+    else
+        active.first()->onLiveEnded();
 }
 
-void TVCPlatformApi::sendLiveResultLog(bool isSuccess, const QString &failReason, int failCode)
+void TVCPlatformApi::resetToNormal()
 {
-    sendLiveRecordUsageLog(true, isSuccess, failReason, failCode);
+    if (liveStatus != LiveEnded)
+        return;
+    emit enterLivePrepareState(false);
+    emit liveEnded(apiPrepared, apiStarted);
+    emit liveEndedForUi();
+    setLiveStatus(Normal);
+    if (!recordingActive && !replayBufferActive && !virtualCamActive)
+        emit outputStopped();
 }
 
-void TVCPlatformApi::sendRecordResultLog(bool isSuccess, const QString &failReason, int failCode)
+// ---- the other outputs
+
+void TVCPlatformApi::onRecordingStarted()
 {
-    sendLiveRecordUsageLog(false, isSuccess, failReason, failCode);
+    recordingActive = true;
+    sendRecordResultLog(true, QString(), 0);
+    raiseExtendedEvent(6);
 }
 
-void TVCPlatformApi::sendLiveRecordUsageLog(bool live, bool isSuccess, const QString &failReason, int failCode)
+void TVCPlatformApi::onRecordingStoped()
 {
-    QVariantMap fields{{QStringLiteral("live"), live}, {QStringLiteral("isSuccess"), isSuccess}};
-    if (!failReason.isEmpty())
-        fields.insert(QStringLiteral("failReason"), failReason);
-    if (failCode != 0)
-        fields.insert(QStringLiteral("failCode"), failCode);
-    const QByteArray reason = failReason.toUtf8();
-    const std::string code = std::to_string(failCode);
-    TVC_LOGEX(TVC_LOG_INFO, kModule,
-              tvc_log_fields_t({{"isSuccess", isSuccess ? "true" : "false"}, {"failReason", reason.constData()},
-                                {"failCode", code.c_str()}}),
-              "%s result: success %s, code %d", live ? "live" : "record", isSuccess ? "true" : "false", failCode);
-    tvc_send_analog(QStringLiteral("/talvopc/liverecord"), fields, true);
+    recordingActive = false;
+    if (liveStatus != Normal)
+        return;
+    raiseExtendedEvent(7);
+    if (!replayBufferActive && !virtualCamActive)
+        emit outputStopped();
 }
 
-bool TVCPlatformApi::onPrepareLive()
+void TVCPlatformApi::onReplayBufferStarted()
 {
-    TVCBasic *main = TVCBasic::Get();
-    const bool ok = main && main->CheckStreamEncoder();
-    if (!ok)
-        TVC_WARN("PlatformService", "live prepare failed: the stream encoder is not available");
-    emit livePrepared(ok);
-    return ok;
+    replayBufferActive = true;
+}
+
+void TVCPlatformApi::onReplayBufferStoped()
+{
+    replayBufferActive = false;
+    if (liveStatus == Normal && !recordingActive && !virtualCamActive)
+        emit outputStopped();
+}
+
+void TVCPlatformApi::onVirtualCameraStarted()
+{
+    virtualCamActive = true;
+}
+
+void TVCPlatformApi::onVirtualCameraStopped()
+{
+    virtualCamActive = false;
+    if (liveStatus == Normal && !recordingActive && !replayBufferActive)
+        emit outputStopped();
+}
+
+void TVCPlatformApi::ensureStopOutput()
+{
+    const int status = liveStatus;
+    TVC_INFO(kModule, "TVCPlatformApi::ensureStopOutput: %d %d %d %d", replayBufferActive, bool(recordingActive),
+             status, virtualCamActive);
+    isStopForExit = true;
+    const bool living = status >= LiveStarted && status <= ToStop;
+    if (!recordingActive && !replayBufferActive && !virtualCamActive && !living)
+        return;
+    QEventLoop loop;
+    connect(this, &TVCPlatformApi::outputStopped, &loop, &QEventLoop::quit);
+    if (living) {
+        flowLog("obs exit event causes stopping the push stream");
+        sendLiveResultLog(true, QString(), 0);
+        stopStreamingWithReason(QStringLiteral("end live because obs exit event causes stopping the push stream"), 3);
+    }
+    if (TVCBasic *main = TVCBasic::Get()) {
+        if (replayBufferActive)
+            main->StopReplayBuffer();
+        if (virtualCamActive)
+            main->StopVirtualCam();
+    }
+    if (recordingActive) {
+        TVC_INFO(kModule, "TVCPlatformApi::ensureStopOutput: toStopRecord");
+        emit TVCChannelDataAPI::getInstance()->toStopRecord();
+    }
+    QTimer::singleShot(kExitWaitMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    TVC_INFO(kModule, "TVCPlatformApi::ensureStopOutput.end: %d %d %d", replayBufferActive, bool(recordingActive),
+             int(liveStatus));
+}
+
+// ---- the streaming service
+
+void TVCPlatformApi::saveStreamSettings(const QString &name, const QString &server, const QString &key)
+{
+    if (liveStatus == Living)
+        return;
+    const QByteArray nameText = name.toUtf8();
+    const QString masked = tvc_masking_stream_info(server);
+    const std::string seq = TVCPlatformTalvo::instance()->getVideoSeq().toStdString();
+    TVC_LOG_FLOW_VIDEO_SEQ(TVC_LOG_INFO, kModule, "LiveStatus", seq.c_str(), "save straming info name=%s, StreamUrl=%s",
+                           nameText.constData(), masked.toUtf8().constData());
+    OBSDataAutoRelease settings = obs_data_create();
+    obs_data_set_string(settings, "service", nameText.constData());
+    obs_data_set_string(settings, "server", server.toUtf8().constData());
+    obs_data_set_string(settings, "key", key.toUtf8().constData());
+    obs_service_t *current = obs_frontend_get_streaming_service();
+    OBSDataAutoRelease hotkeys = current ? obs_hotkeys_save_service(current) : nullptr;
+    OBSServiceAutoRelease service = obs_service_create("rtmp_common", "default_service", settings, hotkeys);
+    // rtmp-services knows only its own list: any other name streams as a custom server with the
+    // same address and key.
+    const char *url = service ? obs_service_get_url(service) : nullptr;
+    if (!url || !*url || name == QLatin1String("rtmp_custom"))
+        service = obs_service_create("rtmp_custom", "default_service", settings, hotkeys);
+    if (!service)
+        return;
+    obs_frontend_set_streaming_service(service);
+    obs_frontend_save_streaming_service();
 }

@@ -1,57 +1,190 @@
 #pragma once
-// The go-live coordinator, as far as start-up and the main window use it.
+// The go-live coordinator: turns the switched-on channels into platform objects, runs every
+// broadcast through the live statuses and the platforms' chains, and follows the outputs.
 
 #include <QList>
 #include <QMutex>
 #include <QObject>
+#include <QPointer>
+#include <QRecursiveMutex>
+#include <QSet>
 #include <QString>
+#include <QTimer>
 #include <QVariantList>
+#include <QVariantMap>
 
 #include <atomic>
+#include <list>
 #include <string>
 
 class TVCPlatformBase;
 
 #include <obs.h>
 
+#include "tvc-frontend-api.h"
+
+class TVCPlatformBase;
+class TVCMosquitto;
+
 class TVCPlatformApi : public QObject {
     Q_OBJECT
 
 public:
-    // Created on first use on the calling thread.
+    enum LiveStatus {
+        Normal = 0,
+        PrepareLive = 1,
+        ToStart = 2,
+        LiveStarted = 3,
+        Living = 4,
+        PrepareFinish = 5,
+        ToStop = 6,
+        LiveStopped = 7,
+        LiveEnded = 8,
+    };
+
+    // The one coordinator, made on first use and moved to the application's thread; it is
+    // deleted after the application's event loop has ended and never made again (null then).
     static TVCPlatformApi *instance();
-    // Registers the libobs frontend event callback; a second call does nothing.
-    void initialize();
+    ~TVCPlatformApi() override;
+    // Follows the main window's output events and the channel store; a second call does
+    // nothing.
+    bool initialize();
     bool isInitialized() const { return m_initialized; }
 
-    // Stores the live-end reason (source 3: the text unchanged) and asks the channel store to
-    // stop the broadcast.
+    // Stores the live-end reason and asks the channel store to stop the broadcast.
     void stopStreamingWithReason(const QString &reason, int source);
-    // Stores the reason of a live end, prefixed "OBS message " for source 2.
+    // Source 0 "MQTT message ", 2 "OBS message " before the text, 3 the text; others change nothing.
     void setLiveEndReason(const QString &reason, int source);
     QString liveEndReason() const { return m_liveEndReason; }
-    // Ends the coordinator's live: the channel store goes back to its normal state.
-    void onLiveEnded();
-    // The usage-statistics entry of a go-live attempt and of a recording start: "isSuccess",
-    // "failReason" when not empty, "failCode" when not 0.
+    int getLiveStatus() const { return liveStatus.load(); }
+    void setLiveStatus(LiveStatus status);
+    void stopMqtt();
+
+    // The chains' continuations, called by the live service client after the last platform.
+    void prepareLiveCallback(bool value);
+    void onLiveStartedByAll(bool value);
+    void prepareFinishToStop();
+    void liveStoppedToEnded();
+    void resetToNormal();
+
+    // Makes name/server/key the frontend's streaming service "default_service"; nothing while
+    // living.
+    void saveStreamSettings(const QString &name, const QString &server, const QString &key);
+
+    // ---- the service tables
+    static QString serviceIdOf(int type);
+    static QString displayNameOf(int type);
+    static QString serviceNameOf(int type);
+
+    // ---- registry (TVCPlatformApi_Registry.cpp)
+    int getServiceType(const QVariantMap &info) const;
+    TVCPlatformBase *buildPlatform(int type);
+    TVCPlatformBase *getPlatformById(const QString &uuid, const QVariantMap &info, bool findOnly);
+    TVCPlatformBase *getExistingPlatformByType(int type);
+    TVCPlatformBase *getPlatformByType(int type, bool build);
+    QList<TVCPlatformBase *> getPlatformsByType(int type);
+    bool isActivePlatformType(int type);
+    TVCPlatformBase *getActivePlatformByName(const QString &serviceId);
+    TVCPlatformBase *getPlatformByName(const QString &serviceId);
+    TVCPlatformBase *getPlatformBySimulcastSeq(int seq);
+    TVCPlatformBase *findPlatformByUuid(const QString &uuid);
+    bool isValidChannel(const QVariantMap &info) const;
+    void sortPlatforms();
+    void reportChannelActivated(TVCPlatformBase *platform, bool value);
+    void reportChannelDeactivated(TVCPlatformBase *platform, bool value);
+
+    // ---- checks (TVCPlatformApi_Checks.cpp)
+    void checkPresetRtmpDirectPush();
+    bool hasSelectedZorbiChannel();
+    bool hasActiveAfreecaTVOrShoppingLive();
+    int getCurrentVideoBitrate();
+
+    // ---- usage and result logs (TVCPlatformApi_UsageLogs.cpp)
+    // The entry of a go-live attempt or broadcast and of a recording start, to
+    // "/talvopc/liverecord".
     void sendLiveResultLog(bool isSuccess, const QString &failReason, int failCode);
     void sendRecordResultLog(bool isSuccess, const QString &failReason, int failCode);
-    // The prepare step before a broadcast: the main window's stream encoder check; livePrepared
-    // tells the result (false also without a main window).
-    bool onPrepareLive();
+    void sendLiveRecordUsageLog(const QVariantMap &fields);
+    void sendUsageLogByType(int type, const QVariantMap &fields);
+
+    // Fields other parts read (the store from its own thread).
+    std::atomic<int> liveStatus{Normal};
+    std::list<QString> liveChannelUuids;
+    int stepCount = 0;
+    bool isToTalvo = false;
+    bool activatePending = false;
+    bool deactivatePending = false;
+    bool apiPrepared = false;
+    bool apiStarted = false;
+    bool replayBufferActive = false;
+    bool virtualCamActive = false;
 
 signals:
-    // On while a broadcast is being prepared.
-    void enterLivePrepareState(bool isEnterd);
+    void channelActive(const QString &uuid, bool value);
+    void channelDeactive(const QString &uuid, bool value);
+    void channelSelected(const QString &uuid, bool value);
+    void channelRemoved(const QVariantMap &info);
     // Every active platform finished its prepare step; true on success.
     void livePrepared(bool value);
+    void liveStarted(bool value);
+    void liveToStop();
+    void liveEnded(bool apiPrepared, bool apiStarted);
+    void liveEndedForUi();
+    // No stream, recording, replay buffer or virtual camera runs any more.
+    void outputStopped();
+    // On while a broadcast is being prepared.
+    void enterLivePrepareState(bool isEnterd);
+
+public slots:
+    void onActive(const QString &which);
+    void onInactive(const QString &which);
+    QSet<QString> getValidChannels();
+    void checkActivedPlatform(QList<TVCPlatformBase *> &platformActived, const QSet<QString> &setChannelsFromDashboard);
+    void onPrepareLive();
+    void showResolutionView(bool isRec);
+    bool checkWaterMark();
+    void checkBitrate(bool &retflag);
+    void checkNetwork(bool &retflag);
+    void updatePlatformsStep(const QList<TVCPlatformBase *> &platformActived);
+    void checkStepState(const QList<TVCPlatformBase *> &platformActived);
+    void onLiveStarted();
+    void onPrepareFinish();
+    void onLiveStopped();
+    void onLiveEnded();
+    void onRecordingStarted();
+    void onRecordingStoped();
+    void onReplayBufferStarted();
+    void onReplayBufferStoped();
+    void onVirtualCameraStarted();
+    void onVirtualCameraStopped();
+    void ensureStopOutput();
+    void onAddChannel(const QString &which);
+    void onRemoveChannel(const QString &which);
+    void onUpdateChannel(const QString &which);
+    void onClearChannel();
 
 private:
-    TVCPlatformApi() = default;
-    void sendLiveRecordUsageLog(bool live, bool isSuccess, const QString &failReason, int failCode);
+    TVCPlatformApi();
+    void handleFrontendEvent(int event);
+    // The extended frontend event with no values.
+    void raiseExtendedEvent(int event);
+    void resetLiveStatistics();
+    void startMqtt(bool withStatistics);
+    void unsupportedResolution(const QString &message);
+    QWidget *alertParent() const;
 
     bool m_initialized = false;
     QString m_liveEndReason;
+    std::list<TVCPlatformBase *> platforms;
+    QPointer<TVCMosquitto> mosquitto;
+    QTimer mqttTimeoutTimer{this};
+
+    // ---- golive: least form until mqtt lands (TVCPlatformApi_MqttLeast.cpp)
+public slots:
+    void onMqttMessage(const QString &topic, const QString &payload);
+
+private:
+    // ---- end golive least form
 
     // ---- chstore: the schedule calls and the signals the channel store follows (least form;
     // TVCPlatformApi_Schedule.cpp)
@@ -70,23 +203,21 @@ public slots:
 
 signals:
     void allScheduleListUpdated();
-    void liveStarted(bool ok);
-    void liveEnded(bool apiPrepared, bool apiStarted);
-    void liveEndedForUi();
-    void liveToStop();
 
 private:
-    QMutex platformsMutex;
+    // Guards platforms; recursive, since a platform's step may look the list up again.
+    mutable QRecursiveMutex platformsMutex;
     QVariantList scheduleList;
     QVariantList selectedSchedules;
     // ---- end chstore
-    // ---- acct2: least form until the go-live coordinator lands: the live start, the end
-    // reason and the active platforms that the live thumbnail and the direct-live end read
+    // ---- acct2: the end reason and the active platforms that the live thumbnail and the
+    // direct-live end read
 public:
     QString getLiveEndReason() const { return m_liveEndReason; }
-    // A copy of those whose isActive is set, in activation order; the platforms stay owned by
-    // whoever set them.
+    // A copy of the active platforms, in list order.
     QList<TVCPlatformBase *> getActivePlatforms() const;
+    // Platforms made outside the registry (tests) that stand for the active list while it is
+    // not empty; they stay owned by whoever set them.
     void setActivePlatforms(const QList<TVCPlatformBase *> &platforms) { m_activePlatforms = platforms; }
 
 private:
@@ -94,33 +225,11 @@ private:
     // ---- props: the usage log of a confirmed source edit (TVCPlatformApi_SourceUsage.cpp)
 public:
     void sendSourceUsageLog(obs_source_t *source, obs_data_t *oldSettings, obs_data_t *newSettings);
-    // ---- talvo: the streaming service write (TVCPlatformApi_StreamSettings.cpp) and, as least
-    // form until golive lands, the coordinator state and steps the live service client calls
-    // (TVCPlatformTalvo_Peers.cpp)
+    // ---- talvo: the activation answers the live service client reports, and whether a Zorbi
+    // channel is selected (TVCPlatformTalvo_Peers.cpp)
 public:
-    // Writes {"service", "server", "key"} into the main window's streaming service "default_service";
-    // nothing while living (4). A name that stock rtmp-services cannot stream (the relay's
-    // "Talvo", "rtmp_custom") gets an "rtmp_custom" service with the same server and key.
-    void saveStreamSettings(const std::string &name, const std::string &server, const std::string &key);
-
-    enum LiveStatus { Normal = 0, PrepareLive, ToStart, LiveStarted, Living, PrepareFinish, ToStop, LiveStopped, LiveEnded };
-    int liveStatus = Normal;
-    bool isToTalvo = false;
-    bool activatePending = false;
-    bool deactivatePending = false;
-
-    void prepareLiveCallback(bool value);
-    void onLiveStartedByAll(bool value);
-    void prepareFinishToStop();
-    void onAllLiveStopped();
-    void resetToNormal();
     void finishActivation(TVCPlatformBase *platform, bool value);
     void finishDeactivation(TVCPlatformBase *platform, bool value);
     bool isZorbiSelected() const;
-
-signals:
-    void channelSelected(const QString &uuid, bool selected);
-    void channelActive(const QString &uuid, bool value);
-    void channelDeactive(const QString &uuid, bool value);
     // ---- end talvo
 };

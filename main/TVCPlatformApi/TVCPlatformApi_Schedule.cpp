@@ -29,8 +29,3 @@ void TVCPlatformApi::showEndView(bool isRecord, bool isShowDialog)
 {
     TVC_INFO("main/end", "end view: record %d, dialog %d", isRecord, isShowDialog);
 }
-
-void TVCPlatformApi::doChannelInitialized()
-{
-    TVC_INFO("PlatformService", "channels initialized");
-}

@@ -1,11 +1,21 @@
 #pragma once
-// least form until the go-live coordinator lands: a platform of a broadcast over its channel
-// record, with no VOD link and no extra end fields of its own.
+// One channel taking part in broadcasts: its copy of the channel record, the per-broadcast values
+// and the five live steps, each handed on to the next active platform and, after the last, to
+// the maker's live service client.
 
+#include <QJsonObject>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QVariantList>
 #include <QVariantMap>
+#include <QWidget>
+
+#include <string>
+
+// The broadcast status texts that arrive over MQTT, as numbers; 0 for any other text.
+int mqttStatusFromString(const QString &text);
 
 #include <QJsonObject>
 #include <string>
@@ -15,51 +25,102 @@ class TVCPlatformBase : public QObject {
 
 public:
     explicit TVCPlatformBase(const QVariantMap &channelInfo = {}, QObject *parent = nullptr);
+    ~TVCPlatformBase() override;
 
-    // The channel record the platform was made for.
-    QVariantMap getInitData() const { return m_channelInfo; }
-    QString getChannelName() const;
-    int getChannelDataType() const;
-    QString getChannelUUID() const;
-
-    virtual QString getVodUrl() const { return {}; }
-    virtual QMap<QString, QString> getDirectEndParams() const { return {}; }
-
-private:
-    QVariantMap m_channelInfo;
-
-    // ---- talvo: least form until golive lands: the fields and steps the live service client
-    // reads (TVCPlatformTalvo_Peers.cpp)
-public:
-    bool isActive = false;
-    std::string streamUrl;
-    std::string streamKey;
-    std::string title;
-    bool isScheduled = false;
-    int simulcastSeq = 0;
-    // 0 idle, 1 refreshing, 2 failed.
-    int tokenRefreshState = 0;
-
+    // The service type (0 custom RTMP, 1 Twitch … 8 shopping-live).
     virtual int getServiceType() const { return 0; }
-    // "CUSTOM", "TWITCH", ... of getServiceType.
+    // "CUSTOM", "TWITCH", ... of getServiceType, as the live service names the platforms.
     QString getServiceIdText() const;
-    virtual QString getShareUrl() const { return {}; }
-    virtual QString getShareUrlEnc() const { return {}; }
-    virtual QString getVodUrlEnc() const { return {}; }
-    virtual QJsonObject getLiveStartParams();
-    virtual QJsonObject getDirectStartParams() { return {}; }
-    QString getStreamUrlWithKey() const;
-    QVariantMap &syncChannelInfo();
-    QString getChannelToken() const;
-
-    // The steps of a broadcast, each handed to the next active platform, the last to the
-    // live service client.
+    virtual bool isSupportChatWrite() { return false; }
+    virtual void setTitle(const std::string &value) { title = value; }
+    virtual void setCategory(const std::string &value) { category = value; }
+    virtual void onActive();
+    virtual void onInactive();
     virtual void onPrepareLive(bool value);
+    virtual void onAllPrepareLive(bool value) { Q_UNUSED(value) }
     virtual void onLiveStarted(bool value);
+    virtual void onAlLiveStarted(bool value) { Q_UNUSED(value) }
     virtual void onPrepareFinish();
     virtual void onLiveStopped();
     virtual void onLiveEnded();
+    virtual void onMqttStatusChanged(int status) { Q_UNUSED(status) }
+    virtual void onMqttBroadcastStarted() {}
+    virtual QString getShareUrl() { return {}; }
+    virtual QString getVodUrl() const { return {}; }
+    virtual QString getShareUrlEnc() { return {}; }
+    virtual QString getVodUrlEnc() { return {}; }
+    virtual QJsonObject getWebChatParams();
+    virtual QJsonObject getChatWriteParams();
+    virtual QJsonObject getLiveStartParams();
+    virtual QJsonObject getAdditionalParams() { return {}; }
+    virtual QJsonObject getDirectStartParams() { return {}; }
+    virtual QMap<QString, QString> getDirectEndParams() const { return {}; }
+    virtual void onInitDataChanged() {}
+    virtual bool isMqttChatCanShow(const QJsonObject &item)
+    {
+        Q_UNUSED(item)
+        return true;
+    }
+    virtual void reloadScheduleList();
+    virtual QVariantList &getScheduleList();
+    virtual QVariantMap &getSelectedSchedule() { return selectedSchedule; }
+    virtual void fillScheduleList() {}
+    virtual void updateScheduleList() { emit scheduleListUpdateFinished(); }
+
+    // The platform's copy of its channel record.
+    QVariantMap getInitData() const { return channelInfo; }
+    // Replaces the copy (unless it is the same shared data), then onInitDataChanged.
+    void setInitData(const QVariantMap &info);
+    // Copies every key of the store's current record into the copy and returns it.
+    QVariantMap &syncChannelInfo();
+    QString getChannelUUID() const;
+    QString getChannelName() const;
+    QString getChannelToken() const;
+    QString getChannelCookie() const;
+    QString getChannelRefreshToken() const;
+    int getChannelDataType() const;
+    int getChannelDisplayOrder() const;
+    bool isValidChannelStatus() const;
+    // streamUrl, "/" and streamKey, unchecked.
+    QString getStreamUrlWithKey() const;
+    void setMqttStatus(const QString &text);
+    void setMqttStatusCode(int code);
+    // The live-info dialog while it lives, else the main window.
+    QWidget *getAlertParent() const;
+    // The end of an activation or deactivation the coordinator started.
     void activateCallback(bool value);
     void deactivateCallback(bool value);
-    // ---- end talvo
+
+    // Fields the coordinator and the live service client read and write (per broadcast unless
+    // said otherwise).
+    bool isActive = false;
+    // One object per service type, kept when its channels go.
+    bool singleInstance = false;
+    QVariantMap channelInfo;
+    std::string category;
+    std::string streamUrl;
+    std::string streamKey;
+    int stepNumber = 0;
+    bool prepareResult = false;
+    bool liveStartedResult = false;
+    QPointer<QWidget> liveInfoDialog;
+    int simulcastSeq = 0;
+    int mqttStatus = 0;
+    bool mqttBroadcastStarted = false;
+    QVariantList scheduleList;
+    QVariantMap selectedSchedule;
+    std::string title;
+    bool isScheduled = false;
+    // 0 idle, 1 refreshing, 2 failed during this go-live.
+    int tokenRefreshState = 0;
+
+signals:
+    void scheduleListUpdateFinished();
+
+private:
+    // The next active platform after this one, null when this is the last or not active.
+    TVCPlatformBase *nextActivePlatform() const;
+    // Hands a finished activation (or deactivation) that the coordinator started to the live
+    // service client.
+    void reportActivation(bool activate, bool value);
 };

@@ -4,6 +4,8 @@
 
 #include "Request.h"
 
+class TVCPlatformBase;
+
 #include <QJsonObject>
 #include <QObject>
 #include <QString>

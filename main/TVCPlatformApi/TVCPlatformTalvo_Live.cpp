@@ -204,7 +204,7 @@ void TVCPlatformTalvo::onPrepareFinish()
 void TVCPlatformTalvo::onLiveStopped()
 {
     if (TVCPlatformApi::instance()->liveStatus == TVCPlatformApi::LiveStopped)
-        TVCPlatformApi::instance()->onAllLiveStopped();
+        TVCPlatformApi::instance()->liveStoppedToEnded();
 }
 
 void TVCPlatformTalvo::onLiveEnded()
@@ -324,7 +324,8 @@ void TVCPlatformTalvo::onLiveStartReplied(const QJsonObject &answer, bool relay,
     if (relay) {
         publishUrl = answer.value("publishUrl").toString().toStdString();
         applyLivePlatformList(answer);
-        api->saveStreamSettings("Talvo", getPublishServer(), getPublishKey());
+        api->saveStreamSettings(QStringLiteral("Talvo"), QString::fromStdString(getPublishServer()),
+                                QString::fromStdString(getPublishKey()));
     } else {
         if (answer.contains("simulcastSeq"))
             directSimulcastSeq = answer.value("simulcastSeq").toInt();

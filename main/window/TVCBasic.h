@@ -784,6 +784,12 @@ public:
     // ---- charea (TVCBasic_Channels.cpp)
     // The main frame's widget that hosts the channel strip; null without a main frame.
     QWidget *getChannelsContainer() const;
+    // ---- golive (TVCBasic_GoLiveLeast.cpp): least form until bbuttons lands
+public slots:
+    bool startStreamingCheck();
+    bool CheckHevcEncoder();
+    bool stopStreamingCheck();
+    // ---- end golive
 
 public slots:
     // Shows each queued alert from its own zero-delay call, one per turn of the event loop.

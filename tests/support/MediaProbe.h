@@ -22,3 +22,21 @@ inline QJsonArray probeStreams(const QString &path, int timeoutMs = 60000)
 }
 
 } // namespace tvc::test
+
+// ---- golive: a file's duration in seconds by its container; negative when ffprobe fails.
+namespace tvc::test {
+
+inline double probeDuration(const QString &path, int timeoutMs = 60000)
+{
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                             QStringLiteral("format=duration"), QStringLiteral("-of"),
+                                             QStringLiteral("default=noprint_wrappers=1:nokey=1"), path});
+    if (!probe.waitForFinished(timeoutMs) || probe.exitCode() != 0)
+        return -1;
+    bool ok = false;
+    const double seconds = probe.readAllStandardOutput().trimmed().toDouble(&ok);
+    return ok ? seconds : -1;
+}
+
+} // namespace tvc::test

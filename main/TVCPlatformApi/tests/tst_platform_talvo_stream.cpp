@@ -163,19 +163,19 @@ private slots:
     void streamSettingsReadBack()
     {
         TVCPlatformApi *api = TVCPlatformApi::instance();
-        api->saveStreamSettings("Twitch", "rtmp://ingest.test/app", "tw-key");
+        api->saveStreamSettings(QStringLiteral("Twitch"), QStringLiteral("rtmp://ingest.test/app"), QStringLiteral("tw-key"));
         ServiceRead service = readService(m_main);
         QCOMPARE(service.id, QStringLiteral("rtmp_common"));
         QCOMPARE(service.service, QStringLiteral("Twitch"));
         QCOMPARE(service.key, QStringLiteral("tw-key"));
 
-        api->saveStreamSettings("rtmp_custom", "rtmp://own.test/live", "own-key");
+        api->saveStreamSettings(QStringLiteral("rtmp_custom"), QStringLiteral("rtmp://own.test/live"), QStringLiteral("own-key"));
         service = readService(m_main);
         QCOMPARE(service.id, QStringLiteral("rtmp_custom"));
         QCOMPARE(service.server, QStringLiteral("rtmp://own.test/live"));
 
         api->liveStatus = TVCPlatformApi::Living;
-        api->saveStreamSettings("Twitch", "rtmp://other.test/app", "other");
+        api->saveStreamSettings(QStringLiteral("Twitch"), QStringLiteral("rtmp://other.test/app"), QStringLiteral("other"));
         QCOMPARE(readService(m_main).server, QStringLiteral("rtmp://own.test/live"));
         api->liveStatus = TVCPlatformApi::Normal;
     }

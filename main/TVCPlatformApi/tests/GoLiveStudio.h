@@ -1,0 +1,137 @@
+#pragma once
+// The real studio of the go-live tests: the application's own start-up (first run, studio mode)
+// in this process under X, the channel store with custom RTMP channels, and the go-live panel's
+// two connections (start and stop requests to the store's live machine).
+
+#include "TestEnvironment.h"
+#include "TestWait.h"
+
+#include "ChannelCommonFunctions.h"
+#include "TVCApp.h"
+#include "TVCBasic.h"
+#include "TVCChannelDataAPI.h"
+#include "TVCPlatformApi.h"
+#include "channel-data.h"
+#include "user-dirs.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QUuid>
+
+#include <util/config-file.h>
+
+#include <cstdlib>
+
+namespace tvc::test {
+
+constexpr int kGoLivePatienceMs = 60000;
+
+class GoLiveStudio {
+public:
+    // False (with a warning) when the studio does not start.
+    bool start()
+    {
+        for (const char *proxy : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+            ::setenv(proxy, "http://127.0.0.1:9", 1);
+        // As the program's entry does, in the program's folder.
+        QDir::setCurrent(QStringLiteral(TVC_PROGRAM_DIR));
+        App()->InitTheme();
+        if (!App()->InitLocale()) {
+            qWarning("studio start: no texts in data/talvo-studio of %s", qPrintable(QDir::currentPath()));
+            return false;
+        }
+        try {
+            if (!MakeUserDirs())
+                return false;
+            App()->AppInit();
+            if (!App()->TVCInit()) {
+                qWarning("studio start: the main window did not start");
+                return false;
+            }
+        } catch (const std::string &text) {
+            qWarning("studio start: %s", text.c_str());
+            return false;
+        }
+        main = TVCBasic::Get();
+        if (!main) {
+            qWarning("studio start: no main window");
+            return false;
+        }
+        TVCChannelDataAPI *channels = store();
+        QObject::connect(channels, &TVCChannelDataAPI::toStartBroadcast, channels,
+                         [channels]() { channels->setBroadcastState(ChannelData::BroadcastGo); });
+        QObject::connect(channels, &TVCChannelDataAPI::toStopBroadcast, channels,
+                         [channels]() { channels->setBroadcastState(ChannelData::StopBroadcastGo); });
+        config_t *profile = main->GetProfileConfig();
+        config_set_uint(profile, "Output", "MaxRetries", 0);
+        config_set_uint(profile, "SimpleOutput", "VBitrate", 2500);
+        main->ResetOutputs();
+        return true;
+    }
+
+    static TVCChannelDataAPI *store() { return TVCChannelDataAPI::getInstance(); }
+    static TVCPlatformApi *coordinator() { return TVCPlatformApi::instance(); }
+
+    // A selected custom RTMP channel of the store; its uuid.
+    static QString addRtmpChannel(const QString &url, const QString &key, int displayOrder,
+                                  const QString &name = QStringLiteral("Custom RTMP"))
+    {
+        QVariantMap info = ChannelData::createDefaultChannelInfoMap(name, ChannelData::RtmpChannel);
+        const QString uuid = info.value(channel_data::g_channelUUID).toString();
+        info[channel_data::g_channelName] = name;
+        info[channel_data::g_nickName] = name + QString::number(displayOrder);
+        info[channel_data::g_channelRtmpUrl] = url;
+        info[channel_data::g_streamKey] = key;
+        info[channel_data::g_displayOrder] = displayOrder;
+        info[channel_data::g_channelStatus] = ChannelData::Valid;
+        info[channel_data::g_channelUserStatus] = ChannelData::Enabled;
+        store()->addChannelInfo(info, false);
+        return uuid;
+    }
+
+    // Every channel goes, and with it its platform object.
+    static bool removeAllChannels()
+    {
+        const QStringList uuids = store()->getAllChannelInfo().keys();
+        for (const QString &uuid : uuids)
+            store()->removeChannelInfo(uuid, true, false);
+        return waitFor([uuids]() {
+            return std::none_of(uuids.cbegin(), uuids.cend(),
+                                [](const QString &uuid) { return coordinator()->findPlatformByUuid(uuid); });
+        });
+    }
+
+    // Goes live through the store as the go-live button does.
+    static void requestLive() { emit store()->toStartBroadcast(); }
+    static void requestFinish() { emit store()->toStopBroadcast(); }
+
+    static bool waitForStatus(int status, int timeoutMs = kGoLivePatienceMs)
+    {
+        return waitFor([status]() { return coordinator()->getLiveStatus() == status; }, timeoutMs);
+    }
+    // The coordinator and the store's live machine are both back at rest.
+    static bool waitForRest(int timeoutMs = kGoLivePatienceMs)
+    {
+        return waitFor(
+            []() {
+                return coordinator()->getLiveStatus() == TVCPlatformApi::Normal
+                       && store()->currentBroadcastState() == ChannelData::ReadyState && !store()->isLiving();
+            },
+            timeoutMs);
+    }
+
+    // The frontend's streaming service: its type id, server and key.
+    static QStringList streamingService()
+    {
+        obs_service_t *service = obs_frontend_get_streaming_service();
+        if (!service)
+            return {};
+        OBSDataAutoRelease settings = obs_service_get_settings(service);
+        return {QString::fromUtf8(obs_service_get_id(service)), QString::fromUtf8(obs_data_get_string(settings, "server")),
+                QString::fromUtf8(obs_data_get_string(settings, "key"))};
+    }
+
+    TVCBasic *main = nullptr;
+};
+
+} // namespace tvc::test

@@ -1,0 +1,268 @@
+// The go-live coordinator's chains in the real studio: custom RTMP channels of the real store,
+// the real stream output and nginx as ingest server. The statuses are read at each signal and
+// output event, so each row shows the path the broadcast took.
+#include "GoLiveStudio.h"
+#include "ModalAnswerer.h"
+#include "NginxRtmpServer.h"
+
+#include "TVCPlatformBase.h"
+#include "TVCPlatformRtmp.h"
+#include "TVCStudioAPI.h"
+#include "tvc-frontend-api.h"
+
+#include <QtTest>
+
+using tvc::test::GoLiveStudio;
+using tvc::test::waitFor;
+
+namespace {
+
+// A custom RTMP platform that records the status of each step it is asked, and may refuse
+// its prepare step.
+class StepRecorder : public TVCPlatformRtmp {
+public:
+    using TVCPlatformRtmp::TVCPlatformRtmp;
+    bool refuse = false;
+    QList<QPair<bool, int>> prepares;
+    void onPrepareLive(bool value) override
+    {
+        prepares << qMakePair(value, TVCPlatformApi::instance()->getLiveStatus());
+        TVCPlatformRtmp::onPrepareLive(value && !refuse);
+    }
+};
+
+} // namespace
+
+class tst_golive_chains : public QObject {
+    Q_OBJECT
+
+    GoLiveStudio m_studio;
+    // "<what>@<status>" for each coordinator signal and stream event, in order.
+    QStringList m_path;
+    QList<bool> m_prepared;
+    int m_liveEnded = 0;
+
+    TVCPlatformApi *api() const { return TVCPlatformApi::instance(); }
+    void note(const char *what) { m_path << QStringLiteral("%1@%2").arg(QLatin1String(what)).arg(api()->getLiveStatus()); }
+
+    void setOutputSize(int cx, int cy)
+    {
+        config_set_uint(m_studio.main->GetProfileConfig(), "Video", "OutputCX", cx);
+        config_set_uint(m_studio.main->GetProfileConfig(), "Video", "OutputCY", cy);
+    }
+
+    bool waitForPrepared() const
+    {
+        return waitFor([this]() { return !m_prepared.isEmpty(); }, tvc::test::kGoLivePatienceMs);
+    }
+
+    // Finishes a broadcast that went live and waits until everything is at rest.
+    bool finish()
+    {
+        if (!GoLiveStudio::waitForStatus(TVCPlatformApi::Living))
+            return false;
+        GoLiveStudio::requestFinish();
+        return GoLiveStudio::waitForRest();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "libobs needs an X display");
+        QVERIFY(m_studio.start());
+        // Heard after the coordinator, which has run its chain by then.
+        m_studio.main->api()->addEventCallback(
+            [this](int event, const QVariantList &, void *) {
+                if (event == OBS_FRONTEND_EVENT_STREAMING_STARTED)
+                    note("started");
+                else if (event == OBS_FRONTEND_EVENT_STREAMING_STOPPED)
+                    note("stopped");
+            },
+            this, {OBS_FRONTEND_EVENT_STREAMING_STARTED, OBS_FRONTEND_EVENT_STREAMING_STOPPED});
+        connect(api(), &TVCPlatformApi::livePrepared, this, [this](bool value) {
+            m_prepared << value;
+            note(value ? "prepared" : "refused");
+        });
+        connect(api(), &TVCPlatformApi::liveStarted, this, [this]() { note("living"); });
+        connect(api(), &TVCPlatformApi::liveToStop, this, [this]() { note("toStop"); });
+        connect(api(), &TVCPlatformApi::liveEnded, this, [this]() {
+            ++m_liveEnded;
+            note("ended");
+        });
+        connect(api(), &TVCPlatformApi::outputStopped, this, [this]() { note("outputs"); });
+    }
+
+    void cleanupTestCase()
+    {
+        QVERIFY(GoLiveStudio::removeAllChannels());
+    }
+
+    void init()
+    {
+        QVERIFY(GoLiveStudio::removeAllChannels());
+        setOutputSize(1920, 1080);
+        config_set_uint(m_studio.main->GetProfileConfig(), "SimpleOutput", "VBitrate", 2500);
+        m_path.clear();
+        m_prepared.clear();
+        m_liveEnded = 0;
+    }
+
+    void cleanup() { api()->setActivePlatforms({}); }
+
+    // One channel, the user's finish: 0 1 2 3 4 5 6 7 8 0 (the stream events are heard after the
+    // coordinator has run its chain), streamed to nginx through the
+    // custom service the channel's platform wrote.
+    void normalBroadcast()
+    {
+        tvc::test::NginxRtmpServer nginx;
+        QVERIFY2(nginx.start(), qPrintable(nginx.error()));
+        GoLiveStudio::addRtmpChannel(nginx.serverUrl(), QStringLiteral("normal"), 1);
+        GoLiveStudio::requestLive();
+        QVERIFY(waitForPrepared());
+        QCOMPARE(GoLiveStudio::streamingService(),
+                 (QStringList{QStringLiteral("rtmp_custom"), nginx.serverUrl(), QStringLiteral("normal")}));
+        QVERIFY(GoLiveStudio::waitForStatus(TVCPlatformApi::Living));
+        QVERIFY(waitFor([&nginx]() { return QFileInfo(nginx.recordingOf(QStringLiteral("normal"))).size() > 0; }));
+        QVERIFY(finish());
+        QVERIFY(waitFor([this]() { return m_path.contains(QStringLiteral("stopped@0")); }));
+        QCOMPARE(m_path.join(' '), QStringLiteral("prepared@2 living@4 started@4 toStop@6 ended@8 outputs@0 stopped@0"));
+        QCOMPARE(api()->getLiveEndReason(), QStringLiteral("Click finish button"));
+    }
+
+    // nginx goes away while living: 4 7 8 0 without the finish chain.
+    void selfStop()
+    {
+        tvc::test::NginxRtmpServer nginx;
+        QVERIFY2(nginx.start(), qPrintable(nginx.error()));
+        GoLiveStudio::addRtmpChannel(nginx.serverUrl(), QStringLiteral("selfstop"), 1);
+        GoLiveStudio::requestLive();
+        QVERIFY(GoLiveStudio::waitForStatus(TVCPlatformApi::Living));
+        tvc::test::ModalAnswerer answerer; // the connection-lost message
+        nginx.kill();
+        QVERIFY(GoLiveStudio::waitForRest());
+        QVERIFY(waitFor([this]() { return m_path.contains(QStringLiteral("stopped@0")); }));
+        QCOMPARE(m_path.join(' '), QStringLiteral("prepared@2 living@4 started@4 ended@8 outputs@0 stopped@0"));
+    }
+
+    // The main window cannot start the output: 2 8 0, no start chain.
+    void startFailure()
+    {
+        GoLiveStudio::addRtmpChannel(QStringLiteral("rtmp://127.0.0.1:9/live"), QStringLiteral("failing"), 1);
+        m_studio.main->IncrementOutputsDisabled();
+        GoLiveStudio::requestLive();
+        QVERIFY(waitForPrepared());
+        QVERIFY(GoLiveStudio::waitForRest());
+        m_studio.main->DecrementOutputsDisabled();
+        QVERIFY(waitFor([this]() { return m_path.contains(QStringLiteral("outputs@0")); }));
+        QCOMPARE(m_path.join(' '), QStringLiteral("prepared@2 ended@8 outputs@0"));
+    }
+
+    // Nothing selected: one refusal, one end with (false, false), back to 0.
+    void emptySelection()
+    {
+        const QString uuid = GoLiveStudio::addRtmpChannel(QStringLiteral("rtmp://127.0.0.1:9/live"), QStringLiteral("k"), 1);
+        GoLiveStudio::store()->setChannelUserStatus(uuid, ChannelData::Disabled);
+        QVERIFY(waitFor([uuid]() { return GoLiveStudio::store()->getChannelUserStatus(uuid) == ChannelData::Disabled; }));
+        QSignalSpy ended(api(), &TVCPlatformApi::liveEnded);
+        GoLiveStudio::requestLive();
+        QVERIFY(waitForPrepared());
+        QVERIFY(GoLiveStudio::waitForRest());
+        QCOMPARE(m_prepared, QList<bool>{false});
+        QCOMPARE(ended.count(), 1);
+        QCOMPARE(ended.first(), (QVariantList{false, false}));
+    }
+
+    // Relay or direct push, by the number of platforms and the output size; the platforms run
+    // in display order and the last one's destination is the one written.
+    void relayOrDirect_data()
+    {
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<int>("cx");
+        QTest::addColumn<int>("cy");
+        QTest::addColumn<bool>("toTalvo");
+        QTest::addColumn<bool>("prepared");
+        QTest::newRow("one platform at 1440p") << 1 << 2560 << 1440 << false << true;
+        QTest::newRow("two at 1080p") << 2 << 1920 << 1080 << true << true;
+        QTest::newRow("two at 1440p") << 2 << 2560 << 1440 << false << false;
+    }
+    void relayOrDirect()
+    {
+        QFETCH(int, channels);
+        QFETCH(int, cx);
+        QFETCH(int, cy);
+        QFETCH(bool, toTalvo);
+        QFETCH(bool, prepared);
+        tvc::test::NginxRtmpServer nginx;
+        QVERIFY2(nginx.start(), qPrintable(nginx.error()));
+        setOutputSize(cx, cy);
+        // Added in the reverse of their display order.
+        QStringList uuids;
+        for (int i = channels; i >= 1; --i)
+            uuids.prepend(GoLiveStudio::addRtmpChannel(nginx.serverUrl(), QStringLiteral("key%1").arg(i), i));
+        const QStringList before = GoLiveStudio::streamingService();
+        tvc::test::ModalAnswerer answerer;
+        GoLiveStudio::requestLive();
+        QVERIFY(waitForPrepared());
+        QCOMPARE(api()->isToTalvo, toTalvo);
+        QCOMPARE(m_prepared, QList<bool>{prepared});
+        QCOMPARE(QStringList(api()->liveChannelUuids.cbegin(), api()->liveChannelUuids.cend()), uuids);
+        if (prepared) {
+            QCOMPARE(GoLiveStudio::streamingService().value(2), QStringLiteral("key%1").arg(channels));
+            QVERIFY(finish());
+        } else {
+            QVERIFY(GoLiveStudio::waitForRest());
+            QCOMPARE(GoLiveStudio::streamingService(), before);
+            QVERIFY2(answerer.said(TVCApp::LocaleText("Live.Check.Multicast.Greater.1080")),
+                     qPrintable(answerer.texts.join(QLatin1Char('|'))));
+        }
+    }
+
+    // Two platforms above the services' multi-platform bit rate: the alert names the limit.
+    void bitrateAlert()
+    {
+        config_set_uint(m_studio.main->GetProfileConfig(), "SimpleOutput", "VBitrate", 12000);
+        GoLiveStudio::addRtmpChannel(QStringLiteral("rtmp://127.0.0.1:9/live"), QStringLiteral("a"), 1);
+        GoLiveStudio::addRtmpChannel(QStringLiteral("rtmp://127.0.0.1:9/live"), QStringLiteral("b"), 2);
+        tvc::test::ModalAnswerer answerer;
+        GoLiveStudio::requestLive();
+        QVERIFY(waitForPrepared());
+        QVERIFY(GoLiveStudio::waitForRest());
+        QCOMPARE(m_prepared, QList<bool>{false});
+        QCOMPARE(answerer.texts.size(), 1);
+        QVERIFY2(answerer.texts.first().contains(QStringLiteral("10000")), qPrintable(answerer.texts.first()));
+    }
+
+    // A platform that refuses: the next one is asked with false and writes nothing; calls that
+    // come after the attempt has ended change nothing.
+    void falsePassesOnAndLateCallsAreIgnored()
+    {
+        const QString first = GoLiveStudio::addRtmpChannel(QStringLiteral("rtmp://127.0.0.1:9/live"), QStringLiteral("a"), 1);
+        const QString second = GoLiveStudio::addRtmpChannel(QStringLiteral("rtmp://127.0.0.1:9/live"), QStringLiteral("b"), 2);
+        StepRecorder refusing(GoLiveStudio::store()->getChannelInfo(first));
+        StepRecorder next(GoLiveStudio::store()->getChannelInfo(second));
+        refusing.refuse = true;
+        api()->setActivePlatforms({&refusing, &next});
+        const QStringList before = GoLiveStudio::streamingService();
+        GoLiveStudio::requestLive();
+        QVERIFY(waitForPrepared());
+        QVERIFY(GoLiveStudio::waitForRest());
+        QCOMPARE(m_prepared, QList<bool>{false});
+        QCOMPARE(refusing.prepares, (QList<QPair<bool, int>>{{true, 1}}));
+        QCOMPARE(next.prepares, (QList<QPair<bool, int>>{{false, 1}}));
+        QCOMPARE(GoLiveStudio::streamingService(), before);
+
+        next.onPrepareLive(true);
+        api()->prepareLiveCallback(true);
+        api()->onLiveStartedByAll(true);
+        api()->prepareFinishToStop();
+        api()->resetToNormal();
+        QCOMPARE(GoLiveStudio::streamingService(), before);
+        QCOMPARE(m_prepared, QList<bool>{false});
+        QCOMPARE(m_liveEnded, 1);
+        QCOMPARE(api()->getLiveStatus(), int(TVCPlatformApi::Normal));
+    }
+};
+
+TVC_TEST_MAIN_STUDIO(tst_golive_chains)
+
+#include "tst_golive_chains.moc"

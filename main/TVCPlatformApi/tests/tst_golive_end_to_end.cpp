@@ -1,0 +1,125 @@
+// A user's first broadcast in the real studio: first run (studio mode), the local services and
+// nginx on free ports, one custom RTMP channel, recording with the stream, about ten seconds
+// live, then finish. Both files are checked with ffprobe and a screenshot taken while live is
+// kept beside the test programs.
+#include "GoLiveStudio.h"
+#include "MediaProbe.h"
+#include "NginxRtmpServer.h"
+#include "ServicesStandIn.h"
+
+#include "TVCMainView.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSettings>
+#include <QtTest>
+
+using tvc::test::GoLiveStudio;
+using tvc::test::waitFor;
+
+namespace {
+
+constexpr qint64 kLiveMs = 10000;
+
+// The codecs and the picture size of a file's streams.
+QStringList describe(const QJsonArray &streams)
+{
+    QStringList parts;
+    for (const QJsonValue &value : streams) {
+        const QJsonObject stream = value.toObject();
+        QString part = stream.value(QStringLiteral("codec_name")).toString();
+        if (stream.value(QStringLiteral("codec_type")).toString() == QLatin1String("video"))
+            part += QStringLiteral(" %1x%2").arg(stream.value(QStringLiteral("width")).toInt())
+                        .arg(stream.value(QStringLiteral("height")).toInt());
+        parts << part;
+    }
+    parts.sort();
+    return parts;
+}
+
+} // namespace
+
+class tst_golive_end_to_end : public QObject {
+    Q_OBJECT
+
+    tvc::test::ServicesStandIn m_services;
+    tvc::test::NginxRtmpServer m_nginx;
+    GoLiveStudio m_studio;
+    QString m_recordFolder;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "libobs needs an X display");
+        QVERIFY2(m_nginx.start(), qPrintable(m_nginx.error()));
+        QVERIFY2(m_services.start(m_nginx.serverUrl()), qPrintable(m_services.error()));
+        // As the run command writes it.
+        const QString user = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/TalvoCast");
+        QSettings ini(user + QStringLiteral("/services.ini"), QSettings::IniFormat);
+        ini.beginGroup(QStringLiteral("Services"));
+        ini.setValue(QStringLiteral("GatewayAddress"), m_services.baseUrl());
+        ini.setValue(QStringLiteral("GatewayKey"), QString::fromUtf8(m_services.key()));
+        ini.setValue(QStringLiteral("StatusAddress"), m_services.baseUrl() + QStringLiteral("/talvo_pc/stat"));
+        ini.setValue(QStringLiteral("TALVO_API_BASE_ACT"), m_services.apiBase());
+        ini.setValue(QStringLiteral("LocalRtmpServer"), m_nginx.serverUrl());
+        ini.endGroup();
+        ini.sync();
+        QVERIFY(m_studio.start());
+        m_recordFolder = tvc::test::TestEnvironment::root() + QStringLiteral("/recordings");
+        QVERIFY(QDir().mkpath(m_recordFolder));
+    }
+
+    void cleanupTestCase() { QVERIFY(GoLiveStudio::removeAllChannels()); }
+
+    void goLiveWithRecordingAndFinish()
+    {
+        TVCBasic *main = m_studio.main;
+        QVERIFY(main->IsPreviewProgramMode());
+        config_set_bool(App()->GlobalConfig(), "BasicWindow", "RecordWhenStreaming", true);
+        config_t *profile = main->GetProfileConfig();
+        config_set_string(profile, "SimpleOutput", "FilePath", m_recordFolder.toUtf8().constData());
+        config_set_string(profile, "SimpleOutput", "RecFormat", "mkv");
+        main->ResetOutputs();
+
+        const QString key = QStringLiteral("first-live");
+        GoLiveStudio::addRtmpChannel(m_nginx.serverUrl(), key, 1);
+        GoLiveStudio::requestLive();
+        QVERIFY(GoLiveStudio::waitForStatus(TVCPlatformApi::Living));
+        QVERIFY(waitFor([main]() { return main->RecordingActive(); }));
+        QElapsedTimer live;
+        live.start();
+
+        // Seen once the ingest server has received a good part of the broadcast.
+        QVERIFY(waitFor([this, &key]() { return QFileInfo(m_nginx.recordingOf(key)).size() > 100000; },
+                        tvc::test::kGoLivePatienceMs));
+        const QImage shot = App()->GetMainView()->grab().toImage();
+        QVERIFY(!shot.isNull());
+        QVERIFY(shot.save(QStringLiteral(TVC_TEST_OUTPUT_DIR "/golive-while-live.png")));
+
+        QVERIFY(waitFor([&live]() { return live.elapsed() >= kLiveMs; }, kLiveMs + 5000));
+        GoLiveStudio::requestFinish();
+        QVERIFY(GoLiveStudio::waitForRest());
+        QVERIFY(waitFor([]() { return GoLiveStudio::store()->currentRecordState() == ChannelData::RecordReady; }));
+        QCOMPARE(GoLiveStudio::coordinator()->getLiveStatus(), int(TVCPlatformApi::Normal));
+        QCOMPARE(int(GoLiveStudio::store()->currentBroadcastState()), int(ChannelData::ReadyState));
+
+        const QString pushed = m_nginx.recordingOf(key);
+        const QStringList files = QDir(m_recordFolder).entryList({QStringLiteral("*.mkv")}, QDir::Files);
+        QCOMPARE(files.size(), 1);
+        const QString recorded = m_recordFolder + QLatin1Char('/') + files.first();
+        const QStringList expected{QStringLiteral("aac"), QStringLiteral("h264 1920x1080")};
+        QCOMPARE(describe(tvc::test::probeStreams(pushed)), expected);
+        QCOMPARE(describe(tvc::test::probeStreams(recorded)), expected);
+        for (const QString &file : {pushed, recorded}) {
+            const double seconds = tvc::test::probeDuration(file);
+            QVERIFY2(seconds > 8 && seconds < 30, qPrintable(QStringLiteral("%1: %2 s").arg(file).arg(seconds)));
+        }
+
+        // The broadcast's result went to the statistics service, as a direct push.
+        QVERIFY(waitFor([this]() { return !m_services.requestsTo(QStringLiteral("/talvo_pc/stat/talvopc/liverecord")).isEmpty(); }));
+    }
+};
+
+TVC_TEST_MAIN_STUDIO(tst_golive_end_to_end)
+
+#include "tst_golive_end_to_end.moc"
