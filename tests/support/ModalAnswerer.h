@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QStringList>
 #include <QTimer>
 
@@ -29,7 +30,12 @@ public:
                 for (QCheckBox *box : modal->findChildren<QCheckBox *>())
                     box->setChecked(true);
             auto *buttons = modal->findChild<QDialogButtonBox *>();
-            if (buttons && !buttons->buttons().isEmpty())
+            QAbstractButton *chosen = buttons && answer != QDialogButtonBox::NoButton ? buttons->button(answer) : nullptr;
+            if (closeOnly)
+                modal->close();
+            else if (chosen)
+                chosen->click();
+            else if (buttons && !buttons->buttons().isEmpty())
                 buttons->buttons().constFirst()->click();
             else if (auto *dialog = qobject_cast<QDialog *>(modal))
                 dialog->reject();
@@ -49,6 +55,10 @@ public:
     QStringList texts;
     // Tick every check box of a box before answering it ("do not show again").
     bool tickCheckBoxes = false;
+    // The button clicked in place of the first one, when the box has it.
+    QDialogButtonBox::StandardButton answer = QDialogButtonBox::NoButton;
+    // Close each box without a button.
+    bool closeOnly = false;
 
 private:
     QTimer m_timer;

@@ -112,6 +112,25 @@ public:
         obs_register_output(&info);
     }
 
+    // ---- bbuttons: no video source anywhere, and the picture back
+    void removePicture()
+    {
+        if (obs_sceneitem_t *item = obs_scene_find_source(obs_scene_from_source(m_scene), "colour"))
+            obs_sceneitem_remove(item);
+        m_colour = nullptr;
+    }
+    void restorePicture(uint32_t cx = 1280, uint32_t cy = 720)
+    {
+        if (m_colour)
+            return;
+        OBSDataAutoRelease colour = obs_data_create();
+        obs_data_set_int(colour, "color", 0xff3070c0);
+        obs_data_set_int(colour, "width", cx);
+        obs_data_set_int(colour, "height", cy);
+        m_colour = obs_source_create("color_source_v3", "colour", colour, nullptr);
+        obs_scene_add(obs_scene_from_source(m_scene), m_colour);
+    }
+
 private:
     static bool fail(const char *why)
     {
