@@ -6,6 +6,7 @@
 #include "ObsTestVideo.h"
 #include "OutputsTestStage.h"
 #include "TestEnvironment.h"
+#include "TestWait.h"
 
 #include "BasicOutputHandler.h"
 #include "TVCApp.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QSettings>
+#include <QTimer>
 #include <QUrl>
 
 #include <util/config-file.h>
@@ -146,6 +148,30 @@ private slots:
         m_main->on_actionObsFAQPortal_triggered();
         QCOMPARE(m_catcher.urls.size(), 3);
         QVERIFY(log.contains(QStringLiteral("page address not configured: [Services] LibobsHelpPortalUrl"), "frontkit"));
+    }
+
+    // Accepting the about view asks for the update check once the view has closed.
+    void acceptedAboutViewChecksForUpdatesAfterwards()
+    {
+        tvc::test::LogCapture log;
+        auto stepped = [&log]() {
+            for (const auto &record : log.records())
+                if (record.type == "uiStep" && record.controls == "Check Update")
+                    return true;
+            return false;
+        };
+        bool steppedWhileOpen = true;
+        QTimer::singleShot(0, this, [&]() {
+            if (auto *about = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+                about && about->objectName() == QLatin1String("TVCAboutView"))
+                about->accept();
+            QCoreApplication::processEvents();
+            steppedWhileOpen = stepped();
+        });
+        m_main->on_actionShowAbout_triggered();
+        QVERIFY(!steppedWhileOpen);
+        QVERIFY(!stepped());
+        QVERIFY(tvc::test::waitFor(stepped));
     }
 
     void laboratoryWindowExistsOnce()

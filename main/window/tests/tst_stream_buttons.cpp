@@ -128,6 +128,7 @@ private slots:
             QVERIFY(QDir().mkpath(user + QLatin1Char('/') + QLatin1String(folder)));
         QVERIFY(App()->InitGlobalConfig());
         QVERIFY(m_stage.start());
+        tvc::test::OutputsTestStage::registerTestVirtualCam();
 
         m_frame = new TVCMainView(nullptr, TVCDpiHelper());
         m_main = new TVCBasic(m_frame, TVCDpiHelper());
@@ -389,6 +390,27 @@ private slots:
                 dialog->done(7);
         });
         QCOMPARE(m_main->showSettingView(QStringLiteral("General"), QString()), 7);
+    }
+
+    // A forced update waits for the virtual camera: the warning shows and nothing closes.
+    void forcedUpdateWaitsForTheVirtualCamera()
+    {
+        TVCOutputsTestAccess::setVcamEnabled(m_main, true);
+        m_main->ResetOutputs();
+        TVCOutputsTestAccess::setVcamEnabled(m_main, false);
+        QVERIFY(handler()->StartVirtualCam());
+        QVERIFY(waitForEvent(34));
+
+        tvc::test::LogCapture log;
+        {
+            ModalAnswerer answerer;
+            m_main->startForceUpdate();
+            QVERIFY(answerer.said(TVCApp::LocaleText("update.force.tooltip.virtual.camera.active")));
+        }
+        QVERIFY(m_frame->isVisible());
+        QVERIFY(!log.contains(QStringLiteral("talvo app start restart."), "main/main-frame"));
+        m_main->StopVirtualCam();
+        QVERIFY(waitForEvent(35));
     }
 };
 

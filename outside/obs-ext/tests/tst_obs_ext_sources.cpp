@@ -79,7 +79,8 @@ private slots:
 
     void cleanupTestCase()
     {
-        obs_shutdown();
+        if (obs_initialized())
+            obs_shutdown();
         if (m_display)
             XCloseDisplay(m_display);
     }
