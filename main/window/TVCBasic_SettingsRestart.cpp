@@ -211,7 +211,7 @@ void TVCBasic::on_actionCheckUpdate_triggered()
         return;
     if (m_checkUpdateResult == 1) {
         tvc_info(false, "main/main-menu", __FILE__, __LINE__, 0, "on_actionCheckUpdate_triggered ShowUpdateView");
-        if (ShowUpdateView(qApp->activeWindow()))
+        if (ShowUpdateView(GetMainView()))
             startForceUpdate();
     } else if (m_checkUpdateResult == 2 && m_latestVersion) {
         tvc_info(false, "main/main-menu", __FILE__, __LINE__, 0,

@@ -1,5 +1,7 @@
 #include "obs-ext-mainview.h"
 
+#include <obs.hpp>
+
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -132,6 +134,11 @@ void obs_transition_reset_sources(obs_source_t *transition)
 {
     if (!transition || obs_source_get_type(transition) != OBS_SOURCE_TYPE_TRANSITION)
         return;
+    // Stock force_stop only signals the stop; setting the destination as the one source ends it.
+    OBSSourceAutoRelease destination = obs_transition_get_source(transition, OBS_TRANSITION_SOURCE_B);
+    if (!destination)
+        return;
+    obs_transition_set(transition, destination);
     obs_transition_force_stop(transition);
 }
 

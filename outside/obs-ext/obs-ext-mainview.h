@@ -40,8 +40,9 @@ OBS_EXT_API void obs_source_chat_update_extern_params(obs_source_t *source, cons
 // The last parameters handed to the source, "" when none; valid until the next update.
 OBS_EXT_API const char *obs_source_get_chat_extern_params(const obs_source_t *source);
 
-// Ends a running transition at its destination, so that another one may start at once; nothing
-// for a transition that is not running or null.
+// Ends a running transition at its destination (which becomes its one source, and its
+// "transition_stop" signal is raised), so that another one may start at once; nothing for a
+// transition without a destination, another source or null.
 OBS_EXT_API void obs_transition_reset_sources(obs_source_t *transition);
 
 // The render target being drawn into (stock gs_get_render_target); call it inside the graphics

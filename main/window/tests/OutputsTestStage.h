@@ -9,6 +9,7 @@
 #include "TVCApp.h"
 #include "TVCBasic.h"
 
+#include <QDir>
 #include <QString>
 #include <QtGlobal>
 
@@ -112,7 +113,26 @@ public:
         obs_register_output(&info);
     }
 
-    // ---- bbuttons: no video source anywhere, and the picture back
+    // ---- bbuttons: a simple-mode profile recording small MKV files into recordFolder, outputs
+    // made; and no video source anywhere, and the picture back
+    static config_t *simpleProfile(TVCBasic *main, const QString &profileFolder, const QString &recordFolder)
+    {
+        if (!QDir().mkpath(profileFolder) || !QDir().mkpath(recordFolder))
+            return nullptr;
+        config_t *profile = TVCOutputsTestAccess::openProfile(main, profileFolder + QStringLiteral("/basic.ini"));
+        if (!profile)
+            return nullptr;
+        config_set_string(profile, "Output", "Mode", "Simple");
+        config_set_uint(profile, "Output", "MaxRetries", 0);
+        config_set_uint(profile, "SimpleOutput", "VBitrate", 2500);
+        config_set_uint(profile, "SimpleOutput", "ABitrate", 160);
+        config_set_string(profile, "SimpleOutput", "FilePath", recordFolder.toUtf8().constData());
+        config_set_string(profile, "SimpleOutput", "RecFormat", "mkv");
+        config_set_string(profile, "SimpleOutput", "RecQuality", "Small");
+        main->ResetOutputs();
+        return profile;
+    }
+
     void removePicture()
     {
         if (obs_sceneitem_t *item = obs_scene_find_source(obs_scene_from_source(m_scene), "colour"))

@@ -7,6 +7,7 @@
 #include "OutputsTestStage.h"
 #include "TestEnvironment.h"
 #include "TestWait.h"
+#include "UrlCatcher.h"
 
 #include "BasicOutputHandler.h"
 #include "TVCApp.h"
@@ -15,7 +16,6 @@
 #include "global-config.h"
 
 #include <QAction>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
 #include <QHBoxLayout>
@@ -25,15 +25,7 @@
 
 #include <util/config-file.h>
 
-class UrlCatcher : public QObject {
-    Q_OBJECT
-
-public:
-    QList<QUrl> urls;
-
-public slots:
-    void open(const QUrl &url) { urls << url; }
-};
+#include <memory>
 
 class tst_main_actions : public QObject {
     Q_OBJECT
@@ -41,7 +33,7 @@ class tst_main_actions : public QObject {
     TVCMainView *m_frame = nullptr;
     TVCBasic *m_main = nullptr;
     config_t *m_profile = nullptr;
-    UrlCatcher m_catcher;
+    std::unique_ptr<tvc::test::UrlCatcher> m_catcher;
 
     QString userFolder(const char *relative) const
     {
@@ -68,20 +60,17 @@ private slots:
         QVERIFY(m_profile);
         m_frame->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_frame));
-
-        for (const char *scheme : {"file", "http", "https"})
-            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &m_catcher, "open");
+        m_catcher = std::make_unique<tvc::test::UrlCatcher>();
     }
 
     void cleanupTestCase()
     {
-        for (const char *scheme : {"file", "http", "https"})
-            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+        m_catcher.reset();
         delete m_frame;
         obs_shutdown();
     }
 
-    void init() { m_catcher.urls.clear(); }
+    void init() { m_catcher->urls.clear(); }
 
     void videosFolderFollowsTheOutputMode_data()
     {
@@ -107,7 +96,7 @@ private slots:
         config_set_string(m_profile, "SimpleOutput", "FilePath", "/videos/simple");
 
         m_main->on_actionShowVideosFolder_triggered();
-        QCOMPARE(m_catcher.urls, QList<QUrl>{QUrl::fromLocalFile(folder)});
+        QCOMPARE(m_catcher->urls, QList<QUrl>{QUrl::fromLocalFile(folder)});
     }
 
     // The settings folder, and a profile's folder named by the action that asked: only the last
@@ -115,17 +104,17 @@ private slots:
     void settingsAndProfileFolders()
     {
         m_main->on_actionShowSettingsFolder_triggered();
-        QCOMPARE(m_catcher.urls.size(), 1);
-        QCOMPARE(QDir::cleanPath(m_catcher.urls.first().toLocalFile()), userFolder("TalvoCast"));
+        QCOMPARE(m_catcher->urls.size(), 1);
+        QCOMPARE(QDir::cleanPath(m_catcher->urls.first().toLocalFile()), userFolder("TalvoCast"));
 
         QAction profile;
         connect(&profile, &QAction::triggered, m_main, &TVCBasic::on_actionShowProfileFolder_triggered);
         profile.trigger();
-        QCOMPARE(m_catcher.urls.size(), 1);
+        QCOMPARE(m_catcher->urls.size(), 1);
         profile.setProperty("file_name", QStringLiteral("/elsewhere/profiles/Evening Show"));
         profile.trigger();
-        QCOMPARE(m_catcher.urls.size(), 2);
-        QCOMPARE(QDir::cleanPath(m_catcher.urls.last().toLocalFile()),
+        QCOMPARE(m_catcher->urls.size(), 2);
+        QCOMPARE(QDir::cleanPath(m_catcher->urls.last().toLocalFile()),
                  userFolder("TalvoCast/basic/profiles") + QStringLiteral("/Evening Show"));
     }
 
@@ -140,13 +129,13 @@ private slots:
         m_main->on_actionTalvoFAQ_triggered();
         m_main->on_actionTalvoWebsite_triggered();
         m_main->on_actionTalvoBlog_triggered();
-        QCOMPARE(m_catcher.urls, (QList<QUrl>{QUrl("https://www.example.test/en_us/faq/faq.html?app=pcapp"),
+        QCOMPARE(m_catcher->urls, (QList<QUrl>{QUrl("https://www.example.test/en_us/faq/faq.html?app=pcapp"),
                                               QUrl("https://www.example.test/en_us/pcapp/"),
                                               QUrl("https://blog.example.test/world")}));
 
         tvc::test::LogCapture log;
         m_main->on_actionObsFAQPortal_triggered();
-        QCOMPARE(m_catcher.urls.size(), 3);
+        QCOMPARE(m_catcher->urls.size(), 3);
         QVERIFY(log.contains(QStringLiteral("page address not configured: [Services] LibobsHelpPortalUrl"), "frontkit"));
     }
 

@@ -137,20 +137,10 @@ private slots:
         m_main->api()->addEventCallback([this](int event, const QVariantList &, void *) { m_events << event; }, this,
                                         {});
 
-        const QString profileFolder = user + QStringLiteral("/basic/profiles/buttons");
-        QVERIFY(QDir().mkpath(profileFolder));
         m_recordFolder = tvc::test::TestEnvironment::root() + QStringLiteral("/recordings");
-        QVERIFY(QDir().mkpath(m_recordFolder));
-        m_profile = TVCOutputsTestAccess::openProfile(m_main, profileFolder + QStringLiteral("/basic.ini"));
+        m_profile = tvc::test::OutputsTestStage::simpleProfile(m_main, user + QStringLiteral("/basic/profiles/buttons"),
+                                                                m_recordFolder);
         QVERIFY(m_profile);
-        config_set_string(m_profile, "Output", "Mode", "Simple");
-        config_set_uint(m_profile, "Output", "MaxRetries", 0);
-        config_set_uint(m_profile, "SimpleOutput", "VBitrate", 2500);
-        config_set_uint(m_profile, "SimpleOutput", "ABitrate", 160);
-        config_set_string(m_profile, "SimpleOutput", "FilePath", m_recordFolder.toUtf8().constData());
-        config_set_string(m_profile, "SimpleOutput", "RecFormat", "mkv");
-        config_set_string(m_profile, "SimpleOutput", "RecQuality", "Small");
-        m_main->ResetOutputs();
         QVERIFY(handler());
         useService(QStringLiteral("rtmp://127.0.0.1:9/live"), false);
         showFrame(true);

@@ -1,6 +1,7 @@
 // The side-table extensions over a running libobs with in-process source and filter types: a
 // capture-state or name-suffix change is signalled once, copying filters follows its predicate,
-// the CPU figures lie in 0..100 and rise with a busy thread, and the render target reads back.
+// the CPU figures lie in 0..100 and rise with a busy thread, a reset ends a running transition,
+// and the render target reads back.
 #include "obs-ext.h"
 
 #include "ObsTestVideo.h"
@@ -30,6 +31,9 @@ void registerTypes()
     input.get_name = [](void *) { return "Test Input"; };
     input.create = [](obs_data_t *, obs_source_t *source) -> void * { return source; };
     input.destroy = [](void *) {};
+    input.get_width = [](void *) -> uint32_t { return 16; };
+    input.get_height = [](void *) -> uint32_t { return 16; };
+    input.video_render = [](void *, gs_effect_t *) {};
     obs_register_source(&input);
 
     static obs_source_info filters[2] = {};
@@ -43,6 +47,21 @@ void registerTypes()
         filters[i].destroy = [](void *) {};
         obs_register_source(&filters[i]);
     }
+
+    static obs_source_info transition = {};
+    transition.id = "tvc_test_ext_transition";
+    transition.type = OBS_SOURCE_TYPE_TRANSITION;
+    transition.output_flags = OBS_SOURCE_VIDEO;
+    transition.get_name = [](void *) { return "Test Transition"; };
+    transition.create = [](obs_data_t *, obs_source_t *source) -> void * { return source; };
+    transition.destroy = [](void *) {};
+    transition.video_render = [](void *data, gs_effect_t *) {
+        obs_transition_video_render(static_cast<obs_source_t *>(data), nullptr);
+    };
+    transition.audio_render = [](void *, uint64_t *, obs_source_audio_mix *, uint32_t, size_t, size_t) {
+        return false;
+    };
+    obs_register_source(&transition);
 }
 
 struct SignalCount {
@@ -74,6 +93,8 @@ private slots:
         obs_set_nix_platform_display(m_display);
         const QByteArray config = QDir(tvc::test::TestEnvironment::root()).filePath("obs-config").toUtf8();
         QVERIFY(obs_startup("en-US", config.constData(), nullptr));
+        // Transitions and the render-target test need the graphics device.
+        QCOMPARE(tvc::test::resetTestVideo(64, 64), OBS_VIDEO_SUCCESS);
         registerTypes();
     }
 
@@ -187,10 +208,29 @@ private slots:
         QVERIFY(!os_cpu_usage_info_query_ex(nullptr, &process, &total));
     }
 
+    // A long transition still runs until it is reset; then its destination is its first source.
+    void resetEndsARunningTransition()
+    {
+        OBSSourceAutoRelease transition = obs_source_create_private("tvc_test_ext_transition", "cut over", nullptr);
+        OBSSourceAutoRelease from = obs_source_create("tvc_test_ext_input", "scene from", nullptr, nullptr);
+        OBSSourceAutoRelease to = obs_source_create("tvc_test_ext_input", "scene to", nullptr, nullptr);
+        obs_transition_set(transition, from);
+        QVERIFY(obs_transition_start(transition, OBS_TRANSITION_MODE_AUTO, 600000, to));
+        OBSSourceAutoRelease first = obs_transition_get_source(transition, OBS_TRANSITION_SOURCE_A);
+        QCOMPARE(first.Get(), from.Get());
+
+        obs_transition_reset_sources(transition);
+        first = obs_transition_get_source(transition, OBS_TRANSITION_SOURCE_A);
+        QCOMPARE(first.Get(), to.Get());
+        OBSSourceAutoRelease second = obs_transition_get_source(transition, OBS_TRANSITION_SOURCE_B);
+        QVERIFY(!second);
+        obs_transition_reset_sources(from); // not a transition: nothing happens
+        obs_transition_clear(transition);
+    }
+
     // A render target cleared to one colour reads back as that colour.
     void renderTargetReadsBack()
     {
-        QCOMPARE(tvc::test::resetTestVideo(64, 64), OBS_VIDEO_SUCCESS);
         obs_enter_graphics();
         gs_texrender_t *render = gs_texrender_create(GS_RGBA, GS_ZS_NONE);
         QVERIFY(gs_texrender_begin(render, 32, 16));
