@@ -41,6 +41,18 @@ bool tvc_check_lastest_version(QString &text)
     return callbacks && callbacks->tvc_check_lastest_version(text);
 }
 
+void tvc_frontend_add_event_callback(tvc_frontend_event_cb callback, void *context)
+{
+    if (tvc_frontend_callbacks *callbacks = tvc_frontend_get_callbacks())
+        callbacks->tvc_frontend_add_event_callback(callback, context);
+}
+
+void tvc_frontend_remove_event_callback(tvc_frontend_event_cb callback, void *context)
+{
+    if (tvc_frontend_callbacks *callbacks = tvc_frontend_get_callbacks())
+        callbacks->tvc_frontend_remove_event_callback(callback, context);
+}
+
 bool tvc_get_talvo_user_thumbnail(QPixmap &pixmap)
 {
     tvc_frontend_callbacks *callbacks = tvc_frontend_get_callbacks();

@@ -5,6 +5,7 @@
 
 #include "frontkit_global.h"
 
+#include <QList>
 #include <QRect>
 #include <QString>
 #include <QVariant>
@@ -38,6 +39,13 @@ FRONTKIT_API void tvc_flush_style_recursive(QWidget *widget, const char *propert
 FRONTKIT_API int tvc_check_app_update(bool &forced, QString &version, QString &fileUrl, QString &updateInfoUrl);
 // Whether the running version is the latest; text gets what the check found to show.
 FRONTKIT_API bool tvc_check_lastest_version(QString &text);
+
+// A callback of every extension event of the registered object (the overloads with an event
+// number are in frontkit-channels.h); nothing without the object.
+FRONTKIT_API void tvc_frontend_add_event_callback(void (*callback)(int, const QList<QVariant> &, void *),
+                                                  void *context);
+FRONTKIT_API void tvc_frontend_remove_event_callback(void (*callback)(int, const QList<QVariant> &, void *),
+                                                     void *context);
 
 // The user's picture from the registered object's thumbnail file; false when there is none.
 FRONTKIT_API bool tvc_get_talvo_user_thumbnail(QPixmap &pixmap);
