@@ -14,6 +14,7 @@
 #include "BasicOutputHandler.h"
 #include "TVCApp.h"
 #include "TVCBasic.h"
+#include "TVCChannelDataAPI.h"
 #include "TVCMainView.h"
 #include "TVCStudioAPI.h"
 #include "app-state.h"
@@ -30,7 +31,9 @@
 #include <obs.hpp>
 #include <util/config-file.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 namespace {
 
@@ -237,6 +240,30 @@ private slots:
         QCOMPARE(askedTitles(answerer), asked);
         QVERIFY(!m_main->StreamingActive());
         QVERIFY(!m_main->RecordingActive());
+    }
+
+    // The channel store asks from another thread: the call waits while the question is open
+    // and gets its answer; the encoder check lets a simple-mode profile go live.
+    void storeAsksFromItsOwnThread()
+    {
+        setWarnings(true, false, false);
+        ModalAnswerer answerer;
+        answerer.answer = QDialogButtonBox::No;
+        TVCChannelDataAPI::setMainWindowTarget(m_main);
+        std::atomic<int> started{-1};
+        std::atomic<int> encoder{-1};
+        std::thread store([&started, &encoder]() {
+            TVCChannelDataAPI *channels = TVCChannelDataAPI::getInstance();
+            started = channels->invokeMainWindow("startStreamingCheck") ? 1 : 0;
+            encoder = channels->invokeMainWindow("CheckHevcEncoder") ? 1 : 0;
+        });
+        const bool answered = tvc::test::waitFor([&encoder]() { return encoder >= 0; }, kPatienceMs);
+        store.join();
+        TVCChannelDataAPI::setMainWindowTarget(nullptr);
+        QVERIFY(answered);
+        QCOMPARE(started.load(), 0);
+        QCOMPARE(encoder.load(), 1);
+        QCOMPARE(askedTitles(answerer), QStringList{"ConfirmStart.Title"});
     }
 
     // The main road from the buttons: a broadcast to nginx and a recording, each stop asked and
