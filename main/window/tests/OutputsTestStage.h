@@ -56,17 +56,12 @@ public:
         obs_video_info ovi = testVideoInfo(cx, cy);
         if (obs_reset_video(&ovi) != OBS_VIDEO_SUCCESS)
             return fail("no video");
-        OBSDataAutoRelease colour = obs_data_create();
-        obs_data_set_int(colour, "color", 0xff3070c0);
-        obs_data_set_int(colour, "width", cx);
-        obs_data_set_int(colour, "height", cy);
-        m_colour = obs_source_create("color_source_v3", "colour", colour, nullptr);
-        if (!m_colour)
-            return fail("no colour source");
         obs_scene_t *scene = obs_scene_create("outputs scene");
         m_scene = obs_source_get_ref(obs_scene_get_source(scene));
         obs_scene_release(scene);
-        obs_scene_add(scene, m_colour);
+        restorePicture(cx, cy);
+        if (!m_colour)
+            return fail("no colour source");
         obs_set_output_source(0, m_scene);
         return true;
     }
