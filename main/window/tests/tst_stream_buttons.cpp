@@ -19,6 +19,7 @@
 #include "TVCStudioAPI.h"
 #include "app-state.h"
 #include "log-setup.h"
+#include "qt-wrappers.h"
 
 #include <QCloseEvent>
 #include <QDialog>
@@ -407,6 +408,37 @@ private slots:
                 dialog->done(7);
         });
         QCOMPARE(m_main->showSettingView(QStringLiteral("General"), QString()), 7);
+    }
+
+    // A settings request during a blocking wait is put off, and the dialog opens on a retry once
+    // the wait has ended.
+    void settingsWaitForABlockingCall()
+    {
+        std::atomic<bool> release{false};
+        int during = 0;
+        QTimer::singleShot(0, this, [&]() {
+            during = m_main->showSettingView(QStringLiteral("General"), QString());
+            release = true;
+        });
+        ExecuteBlocking(
+            [&release]() {
+                while (!release)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            },
+            QStringLiteral("Wait"), QStringLiteral("Waiting"));
+        QCOMPARE(during, -1);
+
+        bool opened = false;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, this, [&opened]() {
+            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+                dialog && dialog->objectName() == QLatin1String("TVCBasicSettings")) {
+                opened = true;
+                dialog->done(0);
+            }
+        });
+        closer.start(10);
+        QVERIFY(tvc::test::waitFor([&opened]() { return opened; }));
     }
 
     // A forced update waits for the virtual camera: the warning shows and nothing closes.
