@@ -1,7 +1,7 @@
 // The main window's folder, page and tool entries inside its frame: the folders and pages they
 // open are caught by the desktop's URL handlers, the help pages take their addresses from the
-// services settings (an unset one opens nothing and says which setting is missing), and the
-// laboratory window exists once.
+// services settings (an unset one opens nothing and says which setting is missing), the
+// laboratory window exists once, and mute-all toggles.
 #include "LogCapture.h"
 #include "ObsTestVideo.h"
 #include "OutputsTestStage.h"
@@ -161,6 +161,24 @@ private slots:
         QVERIFY(!steppedWhileOpen);
         QVERIFY(!stepped());
         QVERIFY(tvc::test::waitFor(stepped));
+    }
+
+    // The mute-all entry toggles, and its step says the state it left.
+    void muteAllToggles()
+    {
+        tvc::test::LogCapture log;
+        const bool wasMuted = m_main->IsAllMuted();
+        m_main->on_actionAudioMasterControl_triggered();
+        QCOMPARE(m_main->IsAllMuted(), !wasMuted);
+        m_main->on_actionAudioMasterControl_triggered();
+        QCOMPARE(m_main->IsAllMuted(), wasMuted);
+        QStringList steps;
+        for (const auto &record : log.records())
+            if (record.type == "uiStep" && record.module == "audio-mixer-adv")
+                steps << QString::fromStdString(record.controls);
+        const QString first = wasMuted ? QStringLiteral("unchecked") : QStringLiteral("checked");
+        const QString second = wasMuted ? QStringLiteral("checked") : QStringLiteral("unchecked");
+        QCOMPARE(steps, (QStringList{"All Mute Control: " + first, "All Mute Control: " + second}));
     }
 
     void laboratoryWindowExistsOnce()
