@@ -364,6 +364,8 @@ void TVCBasic::setupForm()
     connect(ui->actionEditTransform, &QAction::triggered, this, &TVCBasic::on_actionEditTransform_triggered);
     connect(ui->actionResetTransform, &QAction::triggered, this, &TVCBasic::on_actionResetTransform_triggered);
     connect(ui->actionRemux, &QAction::triggered, this, &TVCBasic::on_actionRemux_triggered);
+    // ---- bbuttons: the settings, help and update entries
+    connectMenuActions();
 
     // The theme's dock sheets; sizes at 100 %.
     const QList<QPair<TVCDock *, int>> docks = {{ui->scenesDock, 90}, {ui->sourcesDock, 91}, {ui->mixerDock, 92}};
@@ -625,12 +627,6 @@ void TVCBasic::singletonWakeup()
         view->raise();
         view->activateWindow();
     }
-}
-
-void TVCBasic::onPopupSettingView(const QString &tab, const QString &group)
-{
-    tvc_info(false, kModule, __FILE__, __LINE__, 2, "settings view requested: %s %s",
-             tab.toUtf8().constData(), group.toUtf8().constData());
 }
 
 void TVCBasic::OnSideBarButtonClicked(int id)

@@ -784,12 +784,61 @@ public:
     // ---- charea (TVCBasic_Channels.cpp)
     // The main frame's widget that hosts the channel strip; null without a main frame.
     QWidget *getChannelsContainer() const;
-    // ---- golive (TVCBasic_GoLiveLeast.cpp): least form until bbuttons lands
+    // ---- bbuttons (TVCBasic_StreamButtons.cpp, TVCBasic_Actions.cpp, TVCBasic_SettingsRestart.cpp)
+public:
+    // Set before the program closes itself for a restart or a sign-out, so that the close step
+    // does not ask for confirmation.
+    bool isRestartPending() const { return m_restartPending; }
+    bool isLogoutPending() const { return m_logoutPending; }
+    // The update check, one at a time; its result is getCheckUpdateResult.
+    void CheckAppUpdate();
+    void startForceUpdate();
+    void setAboutUpdateMark(bool show);
+    // The address of a help page, or empty after telling the user that it is not configured.
+    QString helpPageUrl(const char *settingKey, const QString &path);
+
 public slots:
+    // Stream and record toggles and the checks the channel store invokes by name; a check asks
+    // what its toggle asks and answers whether the caller may go on.
+    void on_streamButton_clicked();
+    void on_recordButton_clicked();
     bool startStreamingCheck();
-    bool CheckHevcEncoder();
     bool stopStreamingCheck();
-    // ---- end golive
+    bool startRecordCheck();
+    bool stopRecordCheck();
+    bool CheckHevcEncoder();
+
+    // Help, folder and tool actions.
+    void on_actionShowAbout_triggered();
+    void on_actionContactUs_triggered();
+    void on_actionOpenSourceLicense_triggered();
+    void on_actionLaboratory_triggered();
+    void on_autoConfigure_triggered();
+    void on_actionAudioMasterControl_triggered();
+    void on_actionChat_triggered();
+    void onUpdateChatActionText(bool shown);
+    void on_actionAlwaysOnTop_triggered();
+    void on_actionExit_triggered();
+    void on_actionLogout_triggered();
+    void on_actionShowVideosFolder_triggered();
+    void on_actionShowSettingsFolder_triggered();
+    void on_actionShowProfileFolder_triggered();
+    void on_actionTalvoFAQ_triggered();
+    void on_actionTalvoWebsite_triggered();
+    void on_actionTalvoBlog_triggered();
+    void on_actionObsFAQPortal_triggered();
+
+    // Settings, restart and update.
+    void on_action_Settings_triggered();
+    void on_settingsButton_clicked();
+    void showSettingVideo();
+    // The dialog's result code, or -1 when it did not run.
+    int showSettingView(const QString &tab, const QString &group);
+    void restartTalvoApp(bool isUpdated = false);
+    void on_actionCheckUpdate_triggered();
+
+private:
+    void connectMenuActions();
 
 public slots:
     // Shows each queued alert from its own zero-delay call, one per turn of the event loop.
@@ -1029,6 +1078,17 @@ private:
     QPointer<QAction> logoutAction;
     // Set when the main frame is first shown; camera notices wait for it.
     bool mainViewShownOnce = false;
+    // ---- bbuttons members (TVCBasic_Actions.cpp, TVCBasic_SettingsRestart.cpp)
+    bool m_restartPending = false;
+    bool m_logoutPending = false;
+    bool m_updateForceUpdate = false;
+    QString m_updateVersion;
+    QString m_updateFileUrl;
+    QString m_updateInfoUrl;
+    QString m_latestVersionText;
+    bool m_latestVersion = false;
+    int m_checkUpdateResult = 0;
+    bool m_checkingUpdate = false;
 
     // ---- construction and small services (TVCBasic.cpp)
     void setupForm();

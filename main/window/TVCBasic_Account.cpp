@@ -2,6 +2,5 @@
 
 int TVCBasic::getCheckUpdateResult() const
 {
-    // least form until the update check lands: no check has run.
-    return 0;
+    return m_checkUpdateResult;
 }

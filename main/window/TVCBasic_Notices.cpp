@@ -12,6 +12,7 @@
 #include "TVCPopupMenu.h"
 #include "VolControl.h"
 #include "frontkit-callbacks.h"
+#include "obs-ext.h"
 #include "obs-test-ext.h"
 #include "pixmap-helpers.h"
 #include "tracelog.h"
@@ -28,8 +29,6 @@
 
 #include <cstring>
 
-// least form until bbuttons lands (defined at the end of this file).
-extern "C" void obs_source_chat_update_extern_params(obs_source_t *source, const char *json, int type);
 
 namespace {
 
@@ -254,19 +253,4 @@ void TVCBasic::wireNotices()
 {
     if (TVCMainView *frame = frameOf(mainView))
         connect(frame, &TVCMainView::isshowSignal, this, &TVCBasic::OnMainViewFirstShown);
-}
-
-// least form until bbuttons lands: the chat source's procedure "update_extern_params", when it has
-// one, receives the text as "json" and the type as "type".
-extern "C" void obs_source_chat_update_extern_params(obs_source_t *source, const char *json, int type)
-{
-    proc_handler_t *handler = source && json ? obs_source_get_proc_handler(source) : nullptr;
-    if (!handler)
-        return;
-    calldata_t data;
-    calldata_init(&data);
-    calldata_set_string(&data, "json", json);
-    calldata_set_int(&data, "type", type);
-    proc_handler_call(handler, "update_extern_params", &data);
-    calldata_free(&data);
 }

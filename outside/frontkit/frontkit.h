@@ -91,3 +91,4 @@ FRONTKIT_API OBSDataAutoRelease tvc_get_source_setting(obs_source_t *source);
 #include "frontkit-filters.h"
 #include "frontkit-channels.h"
 #include "frontkit-properties.h"
+#include "frontkit-mainwindow.h"

@@ -90,3 +90,4 @@ OBS_EXT_API void obs_get_current_hardware_info(obs_hardware_info_t *info);
 #include "obs-ext-noise.h"
 #include "obs-ext-thumbnail.h"
 #include "obs-ext-properties.h"
+#include "obs-ext-mainview.h"

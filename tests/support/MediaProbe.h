@@ -21,6 +21,24 @@ inline QJsonArray probeStreams(const QString &path, int timeoutMs = 60000)
     return QJsonDocument::fromJson(probe.readAllStandardOutput()).object().value(QStringLiteral("streams")).toArray();
 }
 
+// Whether the streams hold H.264 video of that size and AAC audio; why gets the streams as JSON.
+inline bool hasH264AndAac(const QJsonArray &streams, int width, int height, QString *why)
+{
+    bool video = false, audio = false;
+    for (const QJsonValue &value : streams) {
+        const QJsonObject stream = value.toObject();
+        const QString codec = stream.value(QStringLiteral("codec_name")).toString();
+        if (codec == QLatin1String("h264") && stream.value(QStringLiteral("width")).toInt() == width
+            && stream.value(QStringLiteral("height")).toInt() == height)
+            video = true;
+        if (codec == QLatin1String("aac"))
+            audio = true;
+    }
+    if (why)
+        *why = QString::fromUtf8(QJsonDocument(streams).toJson(QJsonDocument::Compact));
+    return video && audio;
+}
+
 } // namespace tvc::test
 
 // ---- golive: a file's duration in seconds by its container; negative when ffprobe fails.

@@ -31,7 +31,9 @@ public:
                     box->setChecked(true);
             auto *buttons = modal->findChild<QDialogButtonBox *>();
             QPushButton *chosen = buttons && answer != QDialogButtonBox::NoButton ? buttons->button(answer) : nullptr;
-            if (chosen)
+            if (closeOnly)
+                modal->close();
+            else if (chosen)
                 chosen->click();
             else if (answer == QDialogButtonBox::NoButton && buttons && !buttons->buttons().isEmpty())
                 buttons->buttons().constFirst()->click();
@@ -55,6 +57,8 @@ public:
     bool tickCheckBoxes = false;
     // When set, the box's button of this kind answers; a box without one is rejected.
     QDialogButtonBox::StandardButton answer = QDialogButtonBox::NoButton;
+    // Close each box without a button.
+    bool closeOnly = false;
 
 private:
     QTimer m_timer;

@@ -9,6 +9,7 @@
 #include "TVCApp.h"
 #include "TVCBasic.h"
 
+#include <QDir>
 #include <QString>
 #include <QtGlobal>
 
@@ -55,17 +56,12 @@ public:
         obs_video_info ovi = testVideoInfo(cx, cy);
         if (obs_reset_video(&ovi) != OBS_VIDEO_SUCCESS)
             return fail("no video");
-        OBSDataAutoRelease colour = obs_data_create();
-        obs_data_set_int(colour, "color", 0xff3070c0);
-        obs_data_set_int(colour, "width", cx);
-        obs_data_set_int(colour, "height", cy);
-        m_colour = obs_source_create("color_source_v3", "colour", colour, nullptr);
-        if (!m_colour)
-            return fail("no colour source");
         obs_scene_t *scene = obs_scene_create("outputs scene");
         m_scene = obs_source_get_ref(obs_scene_get_source(scene));
         obs_scene_release(scene);
-        obs_scene_add(scene, m_colour);
+        restorePicture(cx, cy);
+        if (!m_colour)
+            return fail("no colour source");
         obs_set_output_source(0, m_scene);
         return true;
     }
@@ -110,6 +106,44 @@ public:
         info.stop = [](void *data, uint64_t) { obs_output_end_data_capture(static_cast<obs_output_t *>(data)); };
         info.raw_video = [](void *, video_data *) {};
         obs_register_output(&info);
+    }
+
+    // ---- bbuttons: a simple-mode profile recording small MKV files into recordFolder, outputs
+    // made; and no video source anywhere, and the picture back
+    static config_t *simpleProfile(TVCBasic *main, const QString &profileFolder, const QString &recordFolder)
+    {
+        if (!QDir().mkpath(profileFolder) || !QDir().mkpath(recordFolder))
+            return nullptr;
+        config_t *profile = TVCOutputsTestAccess::openProfile(main, profileFolder + QStringLiteral("/basic.ini"));
+        if (!profile)
+            return nullptr;
+        config_set_string(profile, "Output", "Mode", "Simple");
+        config_set_uint(profile, "Output", "MaxRetries", 0);
+        config_set_uint(profile, "SimpleOutput", "VBitrate", 2500);
+        config_set_uint(profile, "SimpleOutput", "ABitrate", 160);
+        config_set_string(profile, "SimpleOutput", "FilePath", recordFolder.toUtf8().constData());
+        config_set_string(profile, "SimpleOutput", "RecFormat", "mkv");
+        config_set_string(profile, "SimpleOutput", "RecQuality", "Small");
+        main->ResetOutputs();
+        return profile;
+    }
+
+    void removePicture()
+    {
+        if (obs_sceneitem_t *item = obs_scene_find_source(obs_scene_from_source(m_scene), "colour"))
+            obs_sceneitem_remove(item);
+        m_colour = nullptr;
+    }
+    void restorePicture(uint32_t cx = 1280, uint32_t cy = 720)
+    {
+        if (m_colour)
+            return;
+        OBSDataAutoRelease colour = obs_data_create();
+        obs_data_set_int(colour, "color", 0xff3070c0);
+        obs_data_set_int(colour, "width", cx);
+        obs_data_set_int(colour, "height", cy);
+        m_colour = obs_source_create("color_source_v3", "colour", colour, nullptr);
+        obs_scene_add(obs_scene_from_source(m_scene), m_colour);
     }
 
 private:

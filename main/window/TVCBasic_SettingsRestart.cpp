@@ -1,0 +1,240 @@
+// The way into the settings dialog with the handling of its result codes, the program's restart
+// after a setting or an update needs one, and the check-for-update action.
+#include "TVCBasic.h"
+
+#include "TVCAlertView.h"
+#include "TVCApp.h"
+#include "TVCBasicForm.h"
+#include "TVCDialogView.h"
+#include "TVCLauncherHandle.h"
+#include "TVCMainView.h"
+#include "TVCMessageBox.h"
+#include "TVCNoticeView.h"
+#include "app-state.h"
+#include "frontkit.h"
+#include "qt-wrappers.h"
+#include "tracelog.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <atomic>
+
+namespace {
+
+const char *kFrameModule = "main/main-frame";
+
+enum SettingsResult { LogoutResult = 3, SignoutResult = 4, RestartNowResult = 1280, NeedRestartResult = 1281 };
+
+// One settings dialog at a time, process-wide.
+std::atomic<bool> g_settingsOpen{false};
+
+// least form until the settings dialog lands (TVCBasicSettings): a dialog that remembers the
+// page asked for and ends with the code it is given.
+class TVCBasicSettings : public TVCDialogView {
+public:
+    explicit TVCBasicSettings(QWidget *parent) : TVCDialogView(parent)
+    {
+        setObjectName(QStringLiteral("TVCBasicSettings"));
+        auto *layout = new QVBoxLayout(content());
+        layout->addWidget(new QLabel(QStringLiteral("Settings"), content()));
+    }
+    void SetCurrentPage(const QString &tab, const QString &group)
+    {
+        setProperty("tab", tab);
+        setProperty("group", group);
+    }
+};
+
+// least form until the update module lands (tvc_update_start_on_exit): the launcher starts again
+// when the application quits, once; an update adds its file, version and country.
+void tvc_update_start_on_exit(bool isUpdated, const QString &fileUrl, const QString &version)
+{
+    static bool registered = false;
+    QCoreApplication *app = QCoreApplication::instance();
+    if (registered || !app)
+        return;
+    registered = true;
+    QStringList arguments;
+    if (isUpdated)
+        arguments << QStringLiteral("--update-file=") + fileUrl << QStringLiteral("--update-version=") + version
+                  << QStringLiteral("--country=") + tvc_get_current_country_short_str();
+    QObject::connect(app, &QCoreApplication::aboutToQuit,
+                     [isUpdated, arguments] { TVCLauncherHandle::restartLauncherApp(isUpdated, arguments); });
+    tvc_info(false, kFrameModule, __FILE__, __LINE__, 1, "restart registered at exit (update %d)", isUpdated ? 1 : 0);
+}
+
+} // namespace
+
+void TVCBasic::on_action_Settings_triggered()
+{
+    if (sender() == ui->action_Settings)
+        tvc_ui_step(false, "main/main-menu", "Main Menu File Settings", "Click", __FILE__, __LINE__);
+    QMetaObject::invokeMethod(this, "onPopupSettingView", Qt::QueuedConnection, Q_ARG(QString, QStringLiteral("General")),
+                              Q_ARG(QString, QString()));
+}
+
+void TVCBasic::on_settingsButton_clicked()
+{
+    on_action_Settings_triggered();
+}
+
+void TVCBasic::showSettingVideo()
+{
+    onPopupSettingView(QStringLiteral("Output"), QString());
+}
+
+void TVCBasic::onPopupSettingView(const QString &tab, const QString &group)
+{
+    const int code = showSettingView(tab, group);
+    switch (code) {
+    case LogoutResult:
+        m_logoutPending = true;
+        TalvoLogout();
+        break;
+    case SignoutResult:
+        m_logoutPending = true;
+        tvc_talvo_signout();
+        break;
+    case RestartNowResult:
+        restartTalvoApp(false);
+        break;
+    case NeedRestartResult:
+        if (TVCMessageBox::question(this, TVCApp::LocaleText("Confirm"), TVCApp::LocaleText("Basic.Settings.NeedRestart"))
+            == QDialogButtonBox::Yes)
+            restartTalvoApp(false);
+        break;
+    default:
+        break;
+    }
+}
+
+int TVCBasic::showSettingView(const QString &tab, const QString &group)
+{
+    // Never inside a blocking wait: the request comes again each second until the wait is over.
+    if (GetBlockingCallCount() != 0) {
+        QTimer::singleShot(1000, this, [this, tab, group]() { onPopupSettingView(tab, group); });
+        return -1;
+    }
+    if (g_settingsOpen.exchange(true))
+        return -1;
+
+    QPointer<TVCBasicSettings> settings = new TVCBasicSettings(GetMainView());
+    connect(this, &TVCBasic::mainClosing, settings, [settings]() {
+        if (!settings)
+            return;
+        settings->setParent(nullptr);
+        settings->done(0);
+    });
+    settings->SetCurrentPage(tab, group);
+    const int code = settings->exec();
+    if (tvc_get_app_exiting())
+        return -1;
+    delete settings.data();
+
+    if (m_trayIcon)
+        m_trayIcon->setVisible(true);
+    g_settingsOpen = false;
+    if (QWidget *focus = QApplication::focusWidget())
+        focus->clearFocus();
+    return code;
+}
+
+void TVCBasic::restartTalvoApp(bool isUpdated)
+{
+    QWidget *frame = GetMainView();
+    if (!frame) {
+        tvc_info(false, kFrameModule, __FILE__, __LINE__, 0, "mainview pointer is nullptr");
+        return;
+    }
+    tvc_info(false, kFrameModule, __FILE__, __LINE__, 0, "talvo app start restart.");
+    // Set before the close, so that it does not ask while live; a close that did not happen
+    // registers no restart for a later exit.
+    m_restartPending = true;
+    auto *mainFrame = qobject_cast<TVCMainView *>(frame);
+    if (!(mainFrame ? mainFrame->close() : frame->close())) {
+        m_restartPending = false;
+        tvc_info(false, kFrameModule, __FILE__, __LINE__, 0, "restart cancelled: the main view stays open");
+        return;
+    }
+    tvc_update_start_on_exit(isUpdated, m_updateFileUrl, m_updateVersion);
+}
+
+void TVCBasic::startForceUpdate()
+{
+    if (VirtualCamActive()) {
+        TVCAlertView::warning(nullptr, TVCApp::LocaleText("Alert.Title"),
+                              TVCApp::LocaleText("update.force.tooltip.virtual.camera.active"), QDialogButtonBox::Ok,
+                              QDialogButtonBox::Ok);
+        return;
+    }
+    if (m_trayIcon)
+        m_trayIcon->hide();
+    restartTalvoApp(true);
+}
+
+void TVCBasic::CheckAppUpdate()
+{
+    if (m_checkingUpdate)
+        return;
+    m_checkingUpdate = true;
+    bool forced = false;
+    QString version, fileUrl, infoUrl;
+    switch (tvc_check_app_update(forced, version, fileUrl, infoUrl)) {
+    case 1:
+        m_checkUpdateResult = 2;
+        break;
+    case 17:
+        m_checkUpdateResult = 1;
+        break;
+    default:
+        m_checkUpdateResult = 0;
+        break;
+    }
+    m_updateForceUpdate = forced;
+    m_updateVersion = version;
+    m_updateFileUrl = fileUrl;
+    m_updateInfoUrl = infoUrl;
+    m_latestVersion = tvc_check_lastest_version(m_latestVersionText);
+    m_checkingUpdate = false;
+}
+
+void TVCBasic::on_actionCheckUpdate_triggered()
+{
+    tvc_ui_step(false, "main/main-menu", "Check Update", "Click", __FILE__, __LINE__);
+    CheckAppUpdate();
+    if (tvc_get_app_exiting())
+        return;
+    if (m_checkUpdateResult == 1) {
+        tvc_info(false, "main/main-menu", __FILE__, __LINE__, 0, "on_actionCheckUpdate_triggered ShowUpdateView");
+        if (ShowUpdateView(GetMainView()))
+            startForceUpdate();
+    } else if (m_checkUpdateResult == 2 && m_latestVersion) {
+        tvc_info(false, "main/main-menu", __FILE__, __LINE__, 0,
+                 "on_actionCheckUpdate_triggered Show Lastest Version View");
+        TVCNoticeView view(m_latestVersionText, tr("update.lastest.version.title"), QString(), this);
+        view.exec();
+        tvc_info(false, "main/main-menu", __FILE__, __LINE__, 0,
+                 "on_actionCheckUpdate_triggered Finished Show Lastest Version View");
+    }
+}
+
+void TVCBasic::setAboutUpdateMark(bool show)
+{
+    if (!m_mainMenu) {
+        QPointer<TVCBasic> self = this;
+        QMetaObject::invokeMethod(
+            this,
+            [self, show]() {
+                if (self && self->m_mainMenu)
+                    self->setAboutUpdateMark(show);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    m_mainMenu->setHasIcon(ui->actionShowAbout, show);
+}

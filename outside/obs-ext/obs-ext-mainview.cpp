@@ -1,0 +1,187 @@
+#include "obs-ext-mainview.h"
+
+#include <obs.hpp>
+
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+struct SourceExtras {
+    bool renameDeclared = false;
+    bool invisibleOnMainView = false;
+    std::string nameExt;
+    std::string chatParams;
+};
+
+std::mutex g_mutex;
+// Entries leave with their source, so a later source at the same address starts clean.
+std::unordered_map<const obs_source_t *, SourceExtras> g_extras;
+
+void forgetSource(void *, calldata_t *data)
+{
+    auto *source = static_cast<obs_source_t *>(calldata_ptr(data, "source"));
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_extras.erase(source);
+}
+
+// The entry of the source, made (with its clean-up on "destroy") when missing. Call it under the
+// mutex.
+SourceExtras &extrasOf(obs_source_t *source)
+{
+    auto entry = g_extras.find(source);
+    if (entry != g_extras.end())
+        return entry->second;
+    signal_handler_connect(obs_source_get_signal_handler(source), "destroy", forgetSource, nullptr);
+    return g_extras[source];
+}
+
+void raiseRenameExt(obs_source_t *source)
+{
+    calldata_t data = {};
+    calldata_set_ptr(&data, "source", source);
+    signal_handler_signal(obs_source_get_signal_handler(source), "rename_ext", &data);
+    calldata_free(&data);
+}
+
+} // namespace
+
+void obs_source_declare_rename_ext(obs_source_t *source)
+{
+    if (!source)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        SourceExtras &extras = extrasOf(source);
+        if (extras.renameDeclared)
+            return;
+        extras.renameDeclared = true;
+    }
+    signal_handler_add(obs_source_get_signal_handler(source), "void rename_ext(ptr source)");
+}
+
+void obs_source_set_name_ext(obs_source_t *source, const char *suffix)
+{
+    if (!source)
+        return;
+    obs_source_declare_rename_ext(source);
+    const std::string text = suffix ? suffix : "";
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        SourceExtras &extras = extrasOf(source);
+        if (extras.nameExt == text)
+            return;
+        extras.nameExt = text;
+    }
+    raiseRenameExt(source);
+}
+
+const char *obs_source_get_name_ext(const obs_source_t *source)
+{
+    if (!source)
+        return nullptr;
+    std::lock_guard<std::mutex> lock(g_mutex);
+    const auto entry = g_extras.find(source);
+    return entry == g_extras.end() ? "" : entry->second.nameExt.c_str();
+}
+
+void obs_source_set_invisible_on_main_view(obs_source_t *source, bool invisible)
+{
+    if (!source)
+        return;
+    std::lock_guard<std::mutex> lock(g_mutex);
+    extrasOf(source).invisibleOnMainView = invisible;
+}
+
+bool obs_source_invisible_on_main_view(const obs_source_t *source)
+{
+    if (!source)
+        return false;
+    std::lock_guard<std::mutex> lock(g_mutex);
+    const auto entry = g_extras.find(source);
+    return entry != g_extras.end() && entry->second.invisibleOnMainView;
+}
+
+void obs_source_chat_update_extern_params(obs_source_t *source, const char *json, int type)
+{
+    if (!source || !json)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        extrasOf(source).chatParams = json;
+    }
+    calldata_t data = {};
+    calldata_set_string(&data, "json", json);
+    calldata_set_int(&data, "type", type);
+    // A source without the procedure ignores the call.
+    proc_handler_call(obs_source_get_proc_handler(source), "update_extern_params", &data);
+    calldata_free(&data);
+}
+
+const char *obs_source_get_chat_extern_params(const obs_source_t *source)
+{
+    if (!source)
+        return "";
+    std::lock_guard<std::mutex> lock(g_mutex);
+    const auto entry = g_extras.find(source);
+    return entry == g_extras.end() ? "" : entry->second.chatParams.c_str();
+}
+
+void obs_transition_reset_sources(obs_source_t *transition)
+{
+    if (!transition || obs_source_get_type(transition) != OBS_SOURCE_TYPE_TRANSITION)
+        return;
+    // Stock force_stop only signals the stop; setting the destination as the one source ends it.
+    OBSSourceAutoRelease destination = obs_transition_get_source(transition, OBS_TRANSITION_SOURCE_B);
+    if (!destination)
+        return;
+    obs_transition_set(transition, destination);
+    obs_transition_force_stop(transition);
+}
+
+gs_texture_t *gs_get_current_display_target(void)
+{
+    return gs_get_render_target();
+}
+
+bool gs_device_canvas_map(uint32_t *width, uint32_t *height, enum gs_color_format *format, uint8_t **pixels,
+                          uint32_t *linesize)
+{
+    thread_local std::vector<uint8_t> copy;
+    gs_texture_t *target = gs_get_render_target();
+    if (!target)
+        return false;
+    const uint32_t cx = gs_texture_get_width(target);
+    const uint32_t cy = gs_texture_get_height(target);
+    const enum gs_color_format fmt = gs_texture_get_color_format(target);
+    gs_stagesurf_t *stage = gs_stagesurface_create(cx, cy, fmt);
+    if (!stage)
+        return false;
+    gs_stage_texture(stage, target);
+    uint8_t *data = nullptr;
+    uint32_t line = 0;
+    bool ok = gs_stagesurface_map(stage, &data, &line);
+    if (ok) {
+        copy.assign(data, data + size_t(line) * cy);
+        gs_stagesurface_unmap(stage);
+    }
+    gs_stagesurface_destroy(stage);
+    if (!ok)
+        return false;
+    if (width)
+        *width = cx;
+    if (height)
+        *height = cy;
+    if (format)
+        *format = fmt;
+    if (pixels)
+        *pixels = copy.data();
+    if (linesize)
+        *linesize = line;
+    return true;
+}
+
+void os_win_enum_modules(void) {}

@@ -1,0 +1,261 @@
+// The side-table extensions over a running libobs with in-process source and filter types: a
+// capture-state or name-suffix change is signalled once, copying filters follows its predicate,
+// the CPU figures lie in 0..100 and rise with a busy thread, a reset ends a running transition,
+// and the render target reads back.
+#include "obs-ext.h"
+
+#include "ObsTestVideo.h"
+#include "TestEnvironment.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QtTest>
+
+#include <obs-nix-platform.h>
+#include <obs.hpp>
+
+#include <X11/Xlib.h>
+
+#include <atomic>
+#include <ctime>
+#include <thread>
+
+namespace {
+
+void registerTypes()
+{
+    static obs_source_info input = {};
+    input.id = "tvc_test_ext_input";
+    input.type = OBS_SOURCE_TYPE_INPUT;
+    input.output_flags = OBS_SOURCE_VIDEO;
+    input.get_name = [](void *) { return "Test Input"; };
+    input.create = [](obs_data_t *, obs_source_t *source) -> void * { return source; };
+    input.destroy = [](void *) {};
+    input.get_width = [](void *) -> uint32_t { return 16; };
+    input.get_height = [](void *) -> uint32_t { return 16; };
+    input.video_render = [](void *, gs_effect_t *) {};
+    obs_register_source(&input);
+
+    static obs_source_info filters[2] = {};
+    const char *ids[2] = {"tvc_test_ext_filter", "noise_suppress_filter_rnnoise"};
+    for (int i = 0; i < 2; ++i) {
+        filters[i].id = ids[i];
+        filters[i].type = OBS_SOURCE_TYPE_FILTER;
+        filters[i].output_flags = OBS_SOURCE_VIDEO;
+        filters[i].get_name = [](void *) { return "Test Filter"; };
+        filters[i].create = [](obs_data_t *, obs_source_t *source) -> void * { return source; };
+        filters[i].destroy = [](void *) {};
+        obs_register_source(&filters[i]);
+    }
+
+    static obs_source_info transition = {};
+    transition.id = "tvc_test_ext_transition";
+    transition.type = OBS_SOURCE_TYPE_TRANSITION;
+    transition.output_flags = OBS_SOURCE_VIDEO;
+    transition.get_name = [](void *) { return "Test Transition"; };
+    transition.create = [](obs_data_t *, obs_source_t *source) -> void * { return source; };
+    transition.destroy = [](void *) {};
+    transition.video_render = [](void *data, gs_effect_t *) {
+        obs_transition_video_render(static_cast<obs_source_t *>(data), nullptr);
+    };
+    transition.audio_render = [](void *, uint64_t *, obs_source_audio_mix *, uint32_t, size_t, size_t) {
+        return false;
+    };
+    obs_register_source(&transition);
+}
+
+struct SignalCount {
+    int count = 0;
+    static void bump(void *data, calldata_t *) { ++static_cast<SignalCount *>(data)->count; }
+};
+
+double processCpuSeconds()
+{
+    timespec ts = {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+} // namespace
+
+class tst_obs_ext_sources : public QObject {
+    Q_OBJECT
+
+    Display *m_display = nullptr;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "the graphics test needs an X display");
+        m_display = XOpenDisplay(nullptr);
+        QVERIFY(m_display);
+        obs_set_nix_platform(OBS_NIX_PLATFORM_X11_EGL);
+        obs_set_nix_platform_display(m_display);
+        const QByteArray config = QDir(tvc::test::TestEnvironment::root()).filePath("obs-config").toUtf8();
+        QVERIFY(obs_startup("en-US", config.constData(), nullptr));
+        // Transitions and the render-target test need the graphics device.
+        QCOMPARE(tvc::test::resetTestVideo(64, 64), OBS_VIDEO_SUCCESS);
+        registerTypes();
+    }
+
+    void cleanupTestCase()
+    {
+        if (obs_initialized())
+            obs_shutdown();
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+
+    void captureStateIsSignalledOncePerChange()
+    {
+        OBSSourceAutoRelease source = obs_source_create("tvc_test_ext_input", "capture", nullptr, nullptr);
+        QVERIFY(source);
+        int code = -1;
+        QVERIFY(obs_source_get_capture_valid(source, &code));
+        QCOMPARE(code, 0);
+
+        SignalCount raised;
+        obs_source_declare_capture_state(source);
+        signal_handler_connect(obs_source_get_signal_handler(source), "capture_state", SignalCount::bump, &raised);
+        obs_source_set_capture_valid(source, false, 3);
+        QCOMPARE(raised.count, 1);
+        QVERIFY(!obs_source_get_capture_valid(source, &code));
+        QCOMPARE(code, 3);
+        obs_source_set_capture_valid(source, true, 4);
+        QCOMPARE(raised.count, 2);
+        QVERIFY(obs_source_get_capture_valid(source, &code));
+        QCOMPARE(code, 0);
+        signal_handler_disconnect(obs_source_get_signal_handler(source), "capture_state", SignalCount::bump, &raised);
+    }
+
+    void nameSuffixIsSignalledWhenItChanges()
+    {
+        OBSSourceAutoRelease source = obs_source_create("tvc_test_ext_input", "suffixed", nullptr, nullptr);
+        QCOMPARE(QString::fromUtf8(obs_source_get_name_ext(source)), QString());
+        SignalCount raised;
+        obs_source_declare_rename_ext(source);
+        signal_handler_connect(obs_source_get_signal_handler(source), "rename_ext", SignalCount::bump, &raised);
+        obs_source_set_name_ext(source, " (camera)");
+        obs_source_set_name_ext(source, " (camera)");
+        QCOMPARE(raised.count, 1);
+        QCOMPARE(QString::fromUtf8(obs_source_get_name_ext(source)), QStringLiteral(" (camera)"));
+        obs_source_set_name_ext(source, nullptr);
+        QCOMPARE(raised.count, 2);
+        QCOMPARE(QString::fromUtf8(obs_source_get_name_ext(source)), QString());
+        signal_handler_disconnect(obs_source_get_signal_handler(source), "rename_ext", SignalCount::bump, &raised);
+    }
+
+    // The predicate skips the noise suppression; the others arrive in order, a taken name
+    // numbered.
+    void copyFiltersFollowsItsPredicate()
+    {
+        OBSSourceAutoRelease from = obs_source_create("tvc_test_ext_input", "from", nullptr, nullptr);
+        OBSSourceAutoRelease to = obs_source_create("tvc_test_ext_input", "to", nullptr, nullptr);
+        for (const auto &[id, name] : {std::pair{"tvc_test_ext_filter", "first"},
+                                       std::pair{"noise_suppress_filter_rnnoise", "denoise"},
+                                       std::pair{"tvc_test_ext_filter", "second"}}) {
+            OBSSourceAutoRelease filter = obs_source_create(id, name, nullptr, nullptr);
+            obs_source_filter_add(from, filter);
+        }
+        OBSSourceAutoRelease taken = obs_source_create("tvc_test_ext_filter", "second", nullptr, nullptr);
+        obs_source_filter_add(to, taken);
+
+        obs_source_copy_filters_with_callback(
+            to, from,
+            [](void *, obs_source_t *filter) {
+                return strcmp(obs_source_get_id(filter), "noise_suppress_filter_rnnoise") != 0;
+            },
+            nullptr);
+
+        QStringList names;
+        obs_source_enum_filters(
+            to,
+            [](obs_source_t *, obs_source_t *filter, void *data) {
+                static_cast<QStringList *>(data)->append(QString::fromUtf8(obs_source_get_name(filter)));
+            },
+            &names);
+        names.sort();
+        QCOMPARE(names, (QStringList{"first", "second", "second 2"}));
+    }
+
+    void cpuFiguresRiseWithABusyThread()
+    {
+        os_cpu_usage_info_ex_t *info = os_cpu_usage_info_start_ex();
+        QVERIFY(info);
+        double process = -1, total = -1;
+        QTest::qWait(300);
+        QVERIFY(os_cpu_usage_info_query_ex(info, &process, &total));
+        const double idle = process;
+
+        // Busy until this process has spent a second of CPU time.
+        const double until = processCpuSeconds() + 1.0;
+        std::atomic<bool> stop{false};
+        std::thread busy([&stop]() {
+            volatile unsigned long spin = 0;
+            while (!stop)
+                ++spin;
+        });
+        while (processCpuSeconds() < until)
+            QTest::qWait(20);
+        QVERIFY(os_cpu_usage_info_query_ex(info, &process, &total));
+        stop = true;
+        busy.join();
+        os_cpu_usage_info_destroy_ex(info);
+
+        QVERIFY2(process > idle, qPrintable(QStringLiteral("idle %1, busy %2").arg(idle).arg(process)));
+        QVERIFY(process > 0.0 && process <= 100.0);
+        QVERIFY(total > 0.0 && total <= 100.0);
+        QVERIFY(!os_cpu_usage_info_query_ex(nullptr, &process, &total));
+    }
+
+    // A long transition still runs until it is reset; then its destination is its first source.
+    void resetEndsARunningTransition()
+    {
+        OBSSourceAutoRelease transition = obs_source_create_private("tvc_test_ext_transition", "cut over", nullptr);
+        OBSSourceAutoRelease from = obs_source_create("tvc_test_ext_input", "scene from", nullptr, nullptr);
+        OBSSourceAutoRelease to = obs_source_create("tvc_test_ext_input", "scene to", nullptr, nullptr);
+        obs_transition_set(transition, from);
+        QVERIFY(obs_transition_start(transition, OBS_TRANSITION_MODE_AUTO, 600000, to));
+        OBSSourceAutoRelease first = obs_transition_get_source(transition, OBS_TRANSITION_SOURCE_A);
+        QCOMPARE(first.Get(), from.Get());
+
+        obs_transition_reset_sources(transition);
+        first = obs_transition_get_source(transition, OBS_TRANSITION_SOURCE_A);
+        QCOMPARE(first.Get(), to.Get());
+        OBSSourceAutoRelease second = obs_transition_get_source(transition, OBS_TRANSITION_SOURCE_B);
+        QVERIFY(!second);
+        obs_transition_reset_sources(from); // not a transition: nothing happens
+        obs_transition_clear(transition);
+    }
+
+    // A render target cleared to one colour reads back as that colour.
+    void renderTargetReadsBack()
+    {
+        obs_enter_graphics();
+        gs_texrender_t *render = gs_texrender_create(GS_RGBA, GS_ZS_NONE);
+        QVERIFY(gs_texrender_begin(render, 32, 16));
+        vec4 colour;
+        vec4_set(&colour, 1.0f, 0.0f, 0.0f, 1.0f);
+        gs_clear(GS_CLEAR_COLOR, &colour, 0.0f, 0);
+        const bool targetSet = gs_get_current_display_target() == gs_texrender_get_texture(render);
+        uint32_t cx = 0, cy = 0, line = 0;
+        gs_color_format format = GS_UNKNOWN;
+        uint8_t *pixels = nullptr;
+        const bool mapped = gs_device_canvas_map(&cx, &cy, &format, &pixels, &line);
+        const QByteArray first = mapped ? QByteArray(reinterpret_cast<const char *>(pixels), 4) : QByteArray();
+        gs_texrender_end(render);
+        gs_texrender_destroy(render);
+        obs_leave_graphics();
+
+        QVERIFY(targetSet);
+        QVERIFY(mapped);
+        QCOMPARE(cx, 32u);
+        QCOMPARE(cy, 16u);
+        QCOMPARE(int(format), int(GS_RGBA));
+        QVERIFY(line >= 32 * 4);
+        QCOMPARE(first, QByteArray("\xff\x00\x00\xff", 4));
+    }
+};
+
+TVC_TEST_MAIN_APP(QGuiApplication, tst_obs_ext_sources)
+#include "tst_obs_ext_sources.moc"
