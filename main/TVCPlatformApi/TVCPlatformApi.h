@@ -13,6 +13,12 @@ class TVCPlatformBase;
 
 #include <obs.h>
 
+// ---- mqtt: what the live-status section below needs
+#include <QJsonObject>
+#include <QPointer>
+class QTimer;
+class TVCMosquitto;
+
 class TVCPlatformApi : public QObject {
     Q_OBJECT
 
@@ -92,4 +98,59 @@ private:
     // ---- props: the usage log of a confirmed source edit (TVCPlatformApi_SourceUsage.cpp)
 public:
     void sendSourceUsageLog(obs_source_t *source, obs_data_t *oldSettings, obs_data_t *newSettings);
+
+    // ---- mqtt: the live status of a running broadcast over MQTT (TVCPlatformApi_LiveStatus.cpp)
+public:
+    // A new client for the broadcast of videoSeq, after stopping a running one; none without a
+    // broker setting (one log line, the broadcast goes on). The duplicate filters start empty;
+    // with subscribeStat the message time-out runs.
+    void startMqtt(int videoSeq, bool subscribeStat);
+    // Stops the running client and the message time-out; nothing when none runs.
+    void stopMqtt();
+    bool isMqttRunning() const { return !mosquitto.isNull(); }
+
+public slots:
+    void onMqttMessage(QString topic, QString payload);
+    void doNoticeLong(QJsonObject data);
+
+signals:
+    // Accepted chat items of the broadcast, {"message": indented JSON text of the array}.
+    void sendWebChatDataJsonObject(QJsonObject data);
+
+private:
+    void onMqttStatMessage(const QJsonObject &data);
+    void onMqttStatusTypeMessage(const QJsonObject &data);
+    void onMqttLiveFinishedByPlatform(const QJsonObject &data);
+    void onMqttStatusMessage(const QJsonObject &data);
+    void showMqttStatusError(TVCPlatformBase *platform);
+    void onMqttChatMessage(const QString &payload);
+
+    QPointer<TVCMosquitto> mosquitto;
+    QTimer *mqttTimeoutTimer = nullptr;
+    QString lastStatusMessage;
+    QString lastStatMessage;
+
+    // ---- mqtt: least form until golive lands: the live status and the platform lookups
+public:
+    enum LiveStatus {
+        Normal = 0,
+        PrepareLive = 1,
+        ToStart = 2,
+        LiveStarted = 3,
+        Living = 4,
+        PrepareFinish = 5,
+        LiveFinishReady = 6,
+        LiveStopped = 7,
+        LiveEnded = 8
+    };
+    LiveStatus liveStatus = Normal;
+    // Over the active platforms: the first with that number (numbers below 1 match none), the
+    // first with that service id, the first of that service type.
+    TVCPlatformBase *getPlatformBySimulcastSeq(int simulcastSeq) const;
+    TVCPlatformBase *getActivePlatformByName(const QString &serviceId) const;
+    TVCPlatformBase *getExistingPlatformByType(int serviceType) const;
+    static int getServiceType(const TVCPlatformBase *platform);
+    static QString getServiceId(int serviceType);
+    static QString getDisplayName(int serviceType);
+    // ---- end least form
 };

@@ -2,6 +2,7 @@
 // least form until the go-live coordinator lands: a platform of a broadcast over its channel
 // record, with no VOD link and no extra end fields of its own.
 
+#include <QJsonObject>
 #include <QMap>
 #include <QObject>
 #include <QString>
@@ -24,4 +25,13 @@ public:
 
 private:
     QVariantMap m_channelInfo;
+
+    // ---- mqtt: least form until golive lands: the per-broadcast values the live-status
+    // messages read and set (TVCPlatformApi_LiveStatus.cpp)
+public:
+    int simulcastSeq = 0;
+    int mqttStatus = 0;
+    // The status text as its number (1 "ON_BROADCAST" ... 8 "WAITING_TO_BROADCAST", else 0).
+    void setMqttStatus(const QString &status);
+    virtual bool isMqttChatCanShow(const QJsonObject &) { return true; }
 };

@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class TVCPlatformTalvo : public QObject {
     Q_OBJECT
 
@@ -40,4 +42,8 @@ public:
     // "video.title" (the first non-empty live title of the active platforms' records, else
     // "TALVO Live"), "video.videoSeq" and "video.channel" (the first non-empty display name).
     void parseStartResponse(QJsonObject &data) const;
+
+    // ---- mqtt: least form until talvo lands: the token refresh a live-status message asks for
+public:
+    void refreshChannelToken(class TVCPlatformBase *platform, std::function<void(bool)> callback = {});
 };
