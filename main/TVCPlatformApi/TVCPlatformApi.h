@@ -101,8 +101,8 @@ public:
 
     // ---- mqtt: the live status of a running broadcast over MQTT (TVCPlatformApi_LiveStatus.cpp)
 public:
-    // A new client for the broadcast of videoSeq, after stopping a running one; none without a
-    // broker setting (one log line, the broadcast goes on). The duplicate filters start empty;
+    // A new client for the broadcast of videoSeq, after stopping a running one; none for a
+    // rehearsal or without a broker setting (one log line, the broadcast goes on). The duplicate filters start empty;
     // with subscribeStat the message time-out runs.
     void startMqtt(int videoSeq, bool subscribeStat);
     // Stops the running client and the message time-out; nothing when none runs.

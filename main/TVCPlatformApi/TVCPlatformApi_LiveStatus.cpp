@@ -91,6 +91,9 @@ void TVCPlatformApi::startMqtt(int videoSeq, bool subscribeStat)
         mqttTimeoutTimer->setSingleShot(true);
         connect(mqttTimeoutTimer, &QTimer::timeout, this, [] { mqttToast(1, QStringLiteral("MQTT.Timeout")); });
     }
+    // A rehearsal has no live status.
+    if (TVCChannelDataAPI::getInstance()->isRehearsal)
+        return;
     if (!TVCMosquitto::isConfigured()) {
         LIVE_STATUS_LOG(false, "MQTT status: no broker configured, the broadcast goes on without live status");
         return;

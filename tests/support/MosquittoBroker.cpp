@@ -1,10 +1,13 @@
 #include "MosquittoBroker.h"
 
+#include "TestEnvironment.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
 #include <QRandomGenerator>
+#include <QSettings>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -47,6 +50,15 @@ bool writeText(const QString &path, const QByteArray &text)
 }
 
 } // namespace
+
+void MosquittoBroker::writeClientSettings(const QString &host, quint16 port, const QString &password)
+{
+    QSettings ini(TestEnvironment::userFolder() + QStringLiteral("/services.ini"), QSettings::IniFormat);
+    ini.setValue(QStringLiteral("Services/MqttServer"), host);
+    ini.setValue(QStringLiteral("Services/MqttServerPort"), port);
+    ini.setValue(QStringLiteral("Services/MqttServerPassword"), password);
+    ini.sync();
+}
 
 MosquittoBroker::MosquittoBroker() : m_clientPassword(randomPassword()), m_servicePassword(randomPassword()) {}
 
@@ -142,9 +154,23 @@ void MosquittoBroker::kill()
     if (m_process.state() == QProcess::NotRunning)
         return;
     const pid_t pid = static_cast<pid_t>(m_process.processId());
-    if (pid > 0)
+    if (pid > 0) {
+        ::kill(pid, SIGCONT);
         ::kill(pid, SIGKILL);
+    }
     m_process.waitForFinished(30000);
+}
+
+void MosquittoBroker::pause()
+{
+    if (running())
+        ::kill(static_cast<pid_t>(m_process.processId()), SIGSTOP);
+}
+
+void MosquittoBroker::resume()
+{
+    if (running())
+        ::kill(static_cast<pid_t>(m_process.processId()), SIGCONT);
 }
 
 bool MosquittoBroker::publish(const QString &user, const QString &password, const QString &topic,

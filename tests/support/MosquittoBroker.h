@@ -29,6 +29,9 @@ public:
     bool restart(int timeoutMs = 30000);
     // Ends the process and waits for its end.
     void kill();
+    // SIGSTOP and SIGCONT: connections stay open and nothing is answered.
+    void pause();
+    void resume();
 
     bool running() const { return m_process.state() == QProcess::Running; }
     qint64 processId() const { return m_process.processId(); }
@@ -36,6 +39,11 @@ public:
     QString error() const { return m_error; }
     QString clientPassword() const { return m_clientPassword; }
     QString servicePassword() const { return m_servicePassword; }
+
+    // Points a studio at a broker: MqttServer, MqttServerPort and MqttServerPassword of
+    // [Services] in the services.ini of the test's user folder (other keys stay).
+    static void writeClientSettings(const QString &host, quint16 port, const QString &password);
+    void writeClientSettings() const { writeClientSettings(QStringLiteral("127.0.0.1"), m_port, m_clientPassword); }
 
     // Publishes one message (QoS 1) as that account and waits for the broker's acknowledgement;
     // false when it cannot connect or gets no acknowledgement within timeoutMs. The broker drops

@@ -23,15 +23,6 @@ using tvc::test::waitFor;
 
 namespace {
 
-void setBroker(const QString &host, quint16 port, const QString &password)
-{
-    QSettings ini(tvc::test::TestEnvironment::userFolder() + QStringLiteral("/services.ini"), QSettings::IniFormat);
-    ini.setValue(QStringLiteral("Services/MqttServer"), host);
-    ini.setValue(QStringLiteral("Services/MqttServerPort"), port);
-    ini.setValue(QStringLiteral("Services/MqttServerPassword"), password);
-    ini.sync();
-}
-
 struct Received {
     QList<QPair<QString, QString>> messages;
     bool has(const QString &topic, const QString &payload) const
@@ -100,7 +91,7 @@ private slots:
         mosqpp::lib_init();
         QVERIFY2(m_broker.start(), qPrintable(m_broker.error()));
     }
-    void init() { setBroker(QStringLiteral("127.0.0.1"), m_broker.port(), m_broker.clientPassword()); }
+    void init() { m_broker.writeClientSettings(); }
 
     void topicsAndPayloads_data()
     {
@@ -164,7 +155,7 @@ private slots:
 
     void refusedLoginSubscribesNothing()
     {
-        setBroker(QStringLiteral("127.0.0.1"), m_broker.port(), QStringLiteral("wrong"));
+        MosquittoBroker::writeClientSettings(QStringLiteral("127.0.0.1"), m_broker.port(), QStringLiteral("wrong"));
         LogCapture log;
         Received received;
         QPointer<TVCMosquitto> client = startClient(5, true, received, this);
@@ -198,34 +189,40 @@ private slots:
         QTest::addColumn<QString>("host");
         QTest::addColumn<bool>("unreachable");
         QTest::addColumn<bool>("waitForLoop");
-        QTest::newRow("unreachable") << QStringLiteral("127.0.0.1") << true << true;
-        QTest::newRow("stop at once") << QStringLiteral("127.0.0.1") << false << false;
-        QTest::newRow("no host") << QString() << false << false;
+        QTest::addColumn<bool>("frozen");
+        QTest::newRow("unreachable") << QStringLiteral("127.0.0.1") << true << true << false;
+        QTest::newRow("stop at once") << QStringLiteral("127.0.0.1") << false << false << false;
+        QTest::newRow("broker frozen") << QStringLiteral("127.0.0.1") << false << true << true;
+        QTest::newRow("no host") << QString() << false << false << false;
     }
     void stopIsBounded()
     {
         QFETCH(QString, host);
         QFETCH(bool, unreachable);
         QFETCH(bool, waitForLoop);
+        QFETCH(bool, frozen);
         quint16 port = m_broker.port();
         if (unreachable) {
             QTcpServer probe;
             QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
             port = probe.serverPort();
         }
-        setBroker(host, port, m_broker.clientPassword());
+        MosquittoBroker::writeClientSettings(host, port, m_broker.clientPassword());
         LogCapture log;
         Received received;
         QPointer<TVCMosquitto> client = startClient(9, true, received, this);
+        if (frozen)
+            m_broker.pause();
         if (waitForLoop) {
             QVERIFY(waitFor([&] { return log.contains(QStringLiteral("loop.start"), "mqtt"); }));
-            QVERIFY(log.contains(QStringLiteral("MQTT status: start connected mqtt error"), "PlatformService"));
-            QVERIFY(!log.contains(QStringLiteral("connect retCode: 0,"), "mqtt"));
+            QCOMPARE(log.contains(QStringLiteral("MQTT status: start connected mqtt error"), "PlatformService"), unreachable);
+            QCOMPARE(log.contains(QStringLiteral("connect retCode: 0,"), "mqtt"), !unreachable);
         }
         QElapsedTimer timer;
         timer.start();
         client->stop();
         QVERIFY2(timer.elapsed() < 4000, qPrintable(QString::number(timer.elapsed())));
+        m_broker.resume();
         QVERIFY(deleted(client));
         if (host.isEmpty()) {
             QCOMPARE(log.count(QStringLiteral("no broker configured"), "mqtt"), 1);

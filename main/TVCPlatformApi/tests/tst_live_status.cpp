@@ -5,6 +5,8 @@
 #include "LogCapture.h"
 #include "ModalAnswerer.h"
 #include "MosquittoBroker.h"
+#include "ServicesStandIn.h"
+#include "SignedUrlCheck.h"
 #include "TVCChannelDataAPI.h"
 #include "TVCPlatformApi.h"
 #include "TVCPlatformBase.h"
@@ -14,8 +16,14 @@
 #include "channel-data.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <mosquittopp.h>
 
@@ -25,15 +33,6 @@ using tvc::test::MosquittoBroker;
 using tvc::test::waitFor;
 
 namespace {
-
-void setBroker(const QString &host, quint16 port, const QString &password)
-{
-    QSettings ini(tvc::test::TestEnvironment::userFolder() + QStringLiteral("/services.ini"), QSettings::IniFormat);
-    ini.setValue(QStringLiteral("Services/MqttServer"), host);
-    ini.setValue(QStringLiteral("Services/MqttServerPort"), port);
-    ini.setValue(QStringLiteral("Services/MqttServerPassword"), password);
-    ini.sync();
-}
 
 QVariantMap rtmpRecord(const QString &uuid)
 {
@@ -49,6 +48,29 @@ QVariantMap twitchRecord(const QString &uuid)
             {channel_data::g_channelName, QStringLiteral("Twitch")},
             {channel_data::g_data_type, 1},
             {channel_data::g_channelStatus, 7}};
+}
+
+// A signed POST to the local services; the answer's JSON object and status.
+QJsonObject postToServices(const tvc::test::ServicesStandIn &services, const QString &path, const QByteArray &body,
+                           const QByteArray &cookie, int *status)
+{
+    const QByteArray url = (services.baseUrl() + path).toUtf8();
+    const QByteArray msgpad = QByteArray::number(QDateTime::currentMSecsSinceEpoch());
+    const QByteArray md = tvc::test::SignedUrlCheck::expectedMd(url, msgpad, services.key());
+    QNetworkRequest request(QUrl::fromEncoded(url + "?msgpad=" + msgpad + "&md=" + md));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+    if (!cookie.isEmpty())
+        request.setRawHeader("Cookie", cookie);
+    QNetworkAccessManager network;
+    QNetworkReply *reply = network.post(request, body);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec();
+    *status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
+    delete reply;
+    return answer;
 }
 
 } // namespace
@@ -71,9 +93,9 @@ class tst_live_status : public QObject {
 
     // A broadcast living on these channels, each platform numbered from 101; returns once the
     // coordinator's client receives its topics.
-    bool live(const QList<QVariantMap> &records)
+    bool live(const QList<QVariantMap> &records, int videoSeq = 0)
     {
-        ++m_videoSeq;
+        m_videoSeq = videoSeq > 0 ? videoSeq : m_videoSeq + 1;
         int simulcastSeq = 101;
         for (const QVariantMap &record : records) {
             store()->addChannelInfo(record, false);
@@ -118,7 +140,7 @@ private slots:
     }
     void init()
     {
-        setBroker(QStringLiteral("127.0.0.1"), m_broker.port(), m_broker.clientPassword());
+        m_broker.writeClientSettings();
         m_log.clear();
         m_answerer.texts.clear();
     }
@@ -287,9 +309,45 @@ private slots:
         QVERIFY(waitFor([&] { return m_log.count(QStringLiteral("mqtt start child thread loop.end")) == 2; }));
     }
 
+    // The services end a live of theirs through the broker, under their own account.
+    void servicesEndTheLive()
+    {
+        tvc::test::ServicesStandIn services;
+        QVERIFY2(services.start(), qPrintable(services.error()));
+        QTemporaryDir secrets;
+        QFile password(secrets.filePath(QStringLiteral("service.password")));
+        QVERIFY(password.open(QIODevice::WriteOnly) && password.write(m_broker.servicePassword().toUtf8()) > 0);
+        password.close();
+        QVERIFY(services.writeStateDocument(QStringLiteral("mqtt"), {{"host", "127.0.0.1"},
+                                                                     {"port", m_broker.port()},
+                                                                     {"user", "service"},
+                                                                     {"passwordFile", password.fileName()}}));
+        int status = 0;
+        const QJsonObject started = postToServices(
+            services, QStringLiteral("/talvo_pc/api/live/direct/v2/start"),
+            R"({"title":"t","livePlatform":{"platform":"CUSTOM","streamUrl":"rtmp://127.0.0.1:1/live","streamKey":"k"}})",
+            services.liveCookies(), &status);
+        QCOMPARE(status, 200);
+        const int videoSeq = started.value(QStringLiteral("videoSeq")).toInt();
+        const int simulcastSeq = started.value(QStringLiteral("simulcastSeq")).toInt();
+        QVERIFY(videoSeq > 0 && simulcastSeq > 0);
+        QVERIFY(live({rtmpRecord(QStringLiteral("svc"))}, videoSeq));
+        m_platforms[0]->simulcastSeq = simulcastSeq;
+
+        QSignalSpy stops(store(), &TVCChannelDataAPI::toStopBroadcast);
+        const QByteArray end = QStringLiteral(R"({"statusType":"REQUEST_BROADCAST_END","statusList":[)"
+                                              R"({"simulcastSeq":%1,"livePlatform":"CUSTOM","broadcastStatus":"END_BROADCAST"}]})")
+                                   .arg(simulcastSeq)
+                                   .toUtf8();
+        postToServices(services, QStringLiteral("/talvo_pc/admin/live/%1/status").arg(videoSeq), end, {}, &status);
+        QCOMPARE(status, 200);
+        QVERIFY(waitFor([&] { return !m_api->isMqttRunning() && stops.count() == 1; }));
+        QVERIFY(m_api->getLiveEndReason().contains(QStringLiteral("REQUEST_BROADCAST_END")));
+    }
+
     void noBrokerNoClient()
     {
-        setBroker(QString(), 0, QString());
+        MosquittoBroker::writeClientSettings(QString(), 0, QString());
         m_api->liveStatus = TVCPlatformApi::Living;
         m_api->startMqtt(++m_videoSeq, true);
         QVERIFY(!m_api->isMqttRunning());
