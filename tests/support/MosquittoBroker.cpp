@@ -57,6 +57,8 @@ void MosquittoBroker::writeClientSettings(const QString &host, quint16 port, con
     ini.setValue(QStringLiteral("Services/MqttServer"), host);
     ini.setValue(QStringLiteral("Services/MqttServerPort"), port);
     ini.setValue(QStringLiteral("Services/MqttServerPassword"), password);
+    ini.remove(QStringLiteral("Services/MqttServerTls"));
+    ini.remove(QStringLiteral("Services/MqttServerCaFile"));
     ini.sync();
 }
 
@@ -81,7 +83,32 @@ bool MosquittoBroker::writeFiles()
         return false;
     }
     const QByteArray acl = "user client\ntopic read talvo/live/#\n\nuser service\ntopic write talvo/live/#\n";
-    return writeText(dir.filePath(QStringLiteral("acl")), acl);
+    if (!writeText(dir.filePath(QStringLiteral("acl")), acl))
+        return false;
+    if (!m_tls)
+        return true;
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+                   QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                   QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"),
+                   QStringLiteral("-keyout"), dir.filePath(QStringLiteral("broker.key")), QStringLiteral("-out"), caFile()});
+    if (!openssl.waitForFinished(60000) || openssl.exitStatus() != QProcess::NormalExit || openssl.exitCode() != 0) {
+        m_error = QStringLiteral("openssl failed: ") + QString::fromLocal8Bit(openssl.readAllStandardError());
+        return false;
+    }
+    return true;
+}
+
+bool MosquittoBroker::startTls(int timeoutMs)
+{
+    m_tls = true;
+    return start(timeoutMs);
+}
+
+QString MosquittoBroker::caFile() const
+{
+    return QDir(m_dir.path()).filePath(QStringLiteral("broker.crt"));
 }
 
 bool MosquittoBroker::start(int timeoutMs)
@@ -121,7 +148,10 @@ bool MosquittoBroker::launch(int timeoutMs)
                                         "log_type all\n")
                              .arg(m_port)
                              .arg(dir.filePath(QStringLiteral("passwd")), dir.filePath(QStringLiteral("acl")),
-                                  ownUser());
+                                  ownUser()) +
+                         (m_tls ? QStringLiteral("certfile %1\nkeyfile %2\n")
+                                      .arg(caFile(), dir.filePath(QStringLiteral("broker.key")))
+                                : QString());
     const QString confPath = dir.filePath(QStringLiteral("mosquitto.conf"));
     if (!writeText(confPath, conf.toUtf8())) {
         m_error = QStringLiteral("cannot write mosquitto.conf");
@@ -189,6 +219,9 @@ bool MosquittoBroker::publish(const QString &user, const QString &password, cons
     const QByteArray secret = password.toUtf8();
     const QByteArray topicText = topic.toUtf8();
     mosquitto_username_pw_set(client, name.constData(), secret.constData());
+    const QByteArray ca = caFile().toUtf8();
+    if (m_tls)
+        mosquitto_tls_set(client, ca.constData(), nullptr, nullptr, nullptr, nullptr);
     bool ok = mosquitto_connect(client, "127.0.0.1", m_port, 10) == MOSQ_ERR_SUCCESS &&
               mosquitto_publish(client, nullptr, topicText.constData(), payload.size(), payload.constData(), 1, false) ==
                   MOSQ_ERR_SUCCESS;

@@ -25,6 +25,9 @@ public:
     // Starts mosquitto and waits until its port accepts connections; false when it does not
     // within timeoutMs (error() then says why).
     bool start(int timeoutMs = 30000);
+    // The same with TLS on its port, under a self-signed certificate for 127.0.0.1 (caFile()).
+    bool startTls(int timeoutMs = 30000);
+    QString caFile() const;
     // Ends the process (SIGKILL) and starts it again on the same port.
     bool restart(int timeoutMs = 30000);
     // Ends the process and waits for its end.
@@ -40,8 +43,9 @@ public:
     QString clientPassword() const { return m_clientPassword; }
     QString servicePassword() const { return m_servicePassword; }
 
-    // Points a studio at a broker: MqttServer, MqttServerPort and MqttServerPassword of
-    // [Services] in the services.ini of the test's user folder (other keys stay).
+    // Points a studio at a plain broker: MqttServer, MqttServerPort and MqttServerPassword of
+    // [Services] in the services.ini of the test's user folder, without the TLS keys (other
+    // keys stay).
     static void writeClientSettings(const QString &host, quint16 port, const QString &password);
     void writeClientSettings() const { writeClientSettings(QStringLiteral("127.0.0.1"), m_port, m_clientPassword); }
 
@@ -65,6 +69,7 @@ private:
     QString m_error;
     QString m_clientPassword;
     QString m_servicePassword;
+    bool m_tls = false;
 };
 
 // Collects what one account receives on a topic filter, on a network thread of the client

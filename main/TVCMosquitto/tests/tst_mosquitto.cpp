@@ -169,6 +169,36 @@ private slots:
         QVERIFY(stopAndDeleted(client));
     }
 
+    // TLS with the broker's CA file gets through; with the system's CAs it is refused and the
+    // loop ends by itself.
+    void tls_data()
+    {
+        QTest::addColumn<bool>("ownCa");
+        QTest::newRow("broker's CA file") << true;
+        QTest::newRow("system CAs") << false;
+    }
+    void tls()
+    {
+        QFETCH(bool, ownCa);
+        MosquittoBroker broker;
+        QVERIFY2(broker.startTls(), qPrintable(broker.error()));
+        broker.writeClientSettings();
+        QSettings ini(tvc::test::TestEnvironment::userFolder() + QStringLiteral("/services.ini"), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("Services/MqttServerTls"), QStringLiteral("true"));
+        ini.setValue(QStringLiteral("Services/MqttServerCaFile"), ownCa ? broker.caFile() : QString());
+        ini.sync();
+        LogCapture log;
+        Received received;
+        QPointer<TVCMosquitto> client = startClient(8, true, received, this);
+        if (ownCa) {
+            QVERIFY(waitSubscribed(broker, 8, received));
+        } else {
+            QVERIFY(waitFor([&] { return log.contains(QStringLiteral("loop.end"), "mqtt"); }));
+            QVERIFY(!log.contains(QStringLiteral("subscribe all"), "mqtt"));
+        }
+        QVERIFY(stopAndDeleted(client));
+    }
+
     void resubscribesAfterBrokerRestart()
     {
         LogCapture log;
