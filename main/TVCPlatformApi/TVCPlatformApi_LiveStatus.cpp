@@ -161,7 +161,8 @@ void TVCPlatformApi::onMqttStatMessage(const QJsonObject &data)
         if (!platform)
             return;
         const QString uuid = platform->getChannelUUID();
-        const qint64 views = values.value(QStringLiteral("viewCount")).toVariant().toLongLong();
+        // Truncated, as the maker-TV figure may come as a fraction.
+        const qint64 views = static_cast<qint64>(values.value(QStringLiteral("viewCount")).toDouble());
         TVCChannelDataAPI::getInstance()->changeChannelInfo(uuid, [&](QVariantMap &info) {
             switch (i) {
             case 2:
