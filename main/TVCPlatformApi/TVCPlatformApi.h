@@ -16,7 +16,7 @@ class TVCPlatformBase;
 // ---- mqtt: what the live-status section below needs
 #include <QJsonObject>
 #include <QPointer>
-class QTimer;
+#include <QTimer>
 class TVCMosquitto;
 
 class TVCPlatformApi : public QObject {
@@ -126,7 +126,7 @@ private:
     void onMqttChatMessage(const QString &payload);
 
     QPointer<TVCMosquitto> mosquitto;
-    QTimer *mqttTimeoutTimer = nullptr;
+    QTimer mqttTimeoutTimer{this};
     QString lastStatusMessage;
     QString lastStatMessage;
 
@@ -139,18 +139,17 @@ public:
         LiveStarted = 3,
         Living = 4,
         PrepareFinish = 5,
-        LiveFinishReady = 6,
+        ToStop = 6,
         LiveStopped = 7,
         LiveEnded = 8
     };
-    LiveStatus liveStatus = Normal;
+    std::atomic<int> liveStatus{Normal};
     // Over the active platforms: the first with that number (numbers below 1 match none), the
     // first with that service id, the first of that service type.
-    TVCPlatformBase *getPlatformBySimulcastSeq(int simulcastSeq) const;
-    TVCPlatformBase *getActivePlatformByName(const QString &serviceId) const;
-    TVCPlatformBase *getExistingPlatformByType(int serviceType) const;
-    static int getServiceType(const TVCPlatformBase *platform);
-    static QString getServiceId(int serviceType);
-    static QString getDisplayName(int serviceType);
+    TVCPlatformBase *getPlatformBySimulcastSeq(int seq);
+    TVCPlatformBase *getActivePlatformByName(const QString &serviceId);
+    TVCPlatformBase *getExistingPlatformByType(int type);
+    static QString serviceIdOf(int type);
+    static QString displayNameOf(int type);
     // ---- end least form
 };

@@ -85,12 +85,14 @@ void TVCPlatformApi::startMqtt(int videoSeq, bool subscribeStat)
 {
     // One client per broadcast: a client still running is stopped before the new one.
     stopMqtt();
-    if (!mqttTimeoutTimer) {
-        mqttTimeoutTimer = new QTimer(this);
-        mqttTimeoutTimer->setInterval(kMqttTimeoutMs);
-        mqttTimeoutTimer->setSingleShot(true);
-        connect(mqttTimeoutTimer, &QTimer::timeout, this, [] { mqttToast(1, QStringLiteral("MQTT.Timeout")); });
-    }
+    // least form until golive lands: the coordinator's constructor and initialize set this up
+    static const bool timerSet = [this] {
+        mqttTimeoutTimer.setInterval(kMqttTimeoutMs);
+        mqttTimeoutTimer.setSingleShot(true);
+        connect(&mqttTimeoutTimer, &QTimer::timeout, this, [] { mqttToast(1, QStringLiteral("MQTT.Timeout")); });
+        return true;
+    }();
+    Q_UNUSED(timerSet)
     // A rehearsal has no live status.
     if (TVCChannelDataAPI::getInstance()->isRehearsal)
         return;
@@ -105,7 +107,7 @@ void TVCPlatformApi::startMqtt(int videoSeq, bool subscribeStat)
     connect(mosquitto, &TVCMosquitto::onMessage, this, &TVCPlatformApi::onMqttMessage);
     mosquitto->start(videoSeq, subscribeStat);
     if (subscribeStat)
-        mqttTimeoutTimer->start();
+        mqttTimeoutTimer.start();
 }
 
 void TVCPlatformApi::stopMqtt()
@@ -114,14 +116,13 @@ void TVCPlatformApi::stopMqtt()
         return;
     mosquitto->stop();
     mosquitto = nullptr;
-    if (mqttTimeoutTimer)
-        mqttTimeoutTimer->stop();
+    mqttTimeoutTimer.stop();
 }
 
 void TVCPlatformApi::onMqttMessage(QString topic, QString payload)
 {
-    if (mqttTimeoutTimer && mqttTimeoutTimer->isActive())
-        mqttTimeoutTimer->stop();
+    if (mqttTimeoutTimer.isActive())
+        mqttTimeoutTimer.stop();
     // Messages still queued from a stopped client, or of another broadcast, are not ours.
     if (!mosquitto || (sender() && sender() != mosquitto.data()) || videoSeqOfTopic(topic) != mosquitto->getVideoSeq())
         return;
@@ -272,7 +273,7 @@ void TVCPlatformApi::onMqttStatusMessage(const QJsonObject &data)
         if (!platform)
             continue;
         const QString status = entry.value(QStringLiteral("broadcastStatus")).toString();
-        const QByteArray display = getDisplayName(getServiceType(platform)).toUtf8();
+        const QByteArray display = displayNameOf(platform->getServiceType()).toUtf8();
         if (type == QLatin1String("REQUEST_BROADCAST_END")) {
             platform->setMqttStatus(status);
             stopMqtt();
@@ -310,9 +311,9 @@ void TVCPlatformApi::onMqttStatusMessage(const QJsonObject &data)
 void TVCPlatformApi::showMqttStatusError(TVCPlatformBase *platform)
 {
     const QString name = translatedName(platform);
-    const int type = getServiceType(platform);
+    const int type = platform->getServiceType();
     const int status = platform->mqttStatus;
-    LIVE_STATUS_LOG(false, "%s show mqtt error,status:%d", getDisplayName(type).toUtf8().constData(), status);
+    LIVE_STATUS_LOG(false, "%s show mqtt error,status:%d", displayNameOf(type).toUtf8().constData(), status);
     const int active = getActivePlatforms().size();
     const QString stopped = QStringLiteral("LiveInfo.live.error.stoped.byRemote");
     if (status == 4 || status == 5) {
@@ -362,49 +363,49 @@ const char *const kDisplayNames[] = {"Custom RTMP", "Twitch", "YouTube",   "Face
                                      "KELTO TV",    "CIRKLO", "afreecaTV", "Kelto Shopping LIVE"};
 } // namespace
 
-int TVCPlatformApi::getServiceType(const TVCPlatformBase *platform)
+int TVCPlatformBase::getServiceType() const
 {
-    if (!platform || platform->getChannelDataType() != ChannelData::PlatformChannel)
+    if (getChannelDataType() != ChannelData::PlatformChannel)
         return 0;
     for (int type = 1; type < 9; ++type)
-        if (platform->getChannelName() == QLatin1String(kDisplayNames[type]))
+        if (getChannelName() == QLatin1String(kDisplayNames[type]))
             return type;
     return 0;
 }
 
-QString TVCPlatformApi::getServiceId(int serviceType)
+QString TVCPlatformApi::serviceIdOf(int type)
 {
-    return serviceType >= 0 && serviceType < 9 ? QString::fromLatin1(kServiceIds[serviceType]) : QString();
+    return type >= 0 && type < 9 ? QString::fromLatin1(kServiceIds[type]) : QString();
 }
 
-QString TVCPlatformApi::getDisplayName(int serviceType)
+QString TVCPlatformApi::displayNameOf(int type)
 {
-    return serviceType >= 0 && serviceType < 9 ? QString::fromLatin1(kDisplayNames[serviceType]) : QString();
+    return type >= 0 && type < 9 ? QString::fromLatin1(kDisplayNames[type]) : QString();
 }
 
-TVCPlatformBase *TVCPlatformApi::getPlatformBySimulcastSeq(int simulcastSeq) const
+TVCPlatformBase *TVCPlatformApi::getPlatformBySimulcastSeq(int seq)
 {
     // A message without a number names no platform, not one that has none yet.
-    if (simulcastSeq < 1)
+    if (seq < 1)
         return nullptr;
     for (TVCPlatformBase *platform : getActivePlatforms())
-        if (platform->simulcastSeq == simulcastSeq)
+        if (platform->simulcastSeq == seq)
             return platform;
     return nullptr;
 }
 
-TVCPlatformBase *TVCPlatformApi::getActivePlatformByName(const QString &serviceId) const
+TVCPlatformBase *TVCPlatformApi::getActivePlatformByName(const QString &serviceId)
 {
     for (TVCPlatformBase *platform : getActivePlatforms())
-        if (getServiceId(getServiceType(platform)) == serviceId)
+        if (serviceIdOf(platform->getServiceType()) == serviceId)
             return platform;
     return nullptr;
 }
 
-TVCPlatformBase *TVCPlatformApi::getExistingPlatformByType(int serviceType) const
+TVCPlatformBase *TVCPlatformApi::getExistingPlatformByType(int type)
 {
     for (TVCPlatformBase *platform : getActivePlatforms())
-        if (getServiceType(platform) == serviceType)
+        if (platform->getServiceType() == type)
             return platform;
     return nullptr;
 }

@@ -29,6 +29,8 @@ private:
     // ---- mqtt: least form until golive lands: the per-broadcast values the live-status
     // messages read and set (TVCPlatformApi_LiveStatus.cpp)
 public:
+    // The service type (0 custom RTMP, 1 Twitch ... 8 shopping-live), here from the record.
+    virtual int getServiceType() const;
     int simulcastSeq = 0;
     int mqttStatus = 0;
     // The status text as its number (1 "ON_BROADCAST" ... 8 "WAITING_TO_BROADCAST", else 0).

@@ -73,6 +73,13 @@ QJsonObject postToServices(const tvc::test::ServicesStandIn &services, const QSt
     return answer;
 }
 
+// The Twitch platform of a platform channel record.
+class TwitchStandIn : public TVCPlatformBase {
+public:
+    using TVCPlatformBase::TVCPlatformBase;
+    int getServiceType() const override { return 1; }
+};
+
 } // namespace
 
 class tst_live_status : public QObject {
@@ -99,7 +106,8 @@ class tst_live_status : public QObject {
         int simulcastSeq = 101;
         for (const QVariantMap &record : records) {
             store()->addChannelInfo(record, false);
-            auto *platform = new TVCPlatformBase(record);
+            auto *platform = record.value(channel_data::g_data_type).toInt() == 1 ? new TwitchStandIn(record)
+                                                                                  : new TVCPlatformBase(record);
             platform->simulcastSeq = simulcastSeq++;
             m_platforms << platform;
         }
