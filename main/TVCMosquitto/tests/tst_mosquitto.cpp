@@ -260,6 +260,26 @@ private slots:
         }
     }
 
+    // The broker gone for good: stop ends the reconnecting loop within its bound.
+    void stopWhileReconnecting()
+    {
+        MosquittoBroker broker;
+        QVERIFY2(broker.start(), qPrintable(broker.error()));
+        broker.writeClientSettings();
+        LogCapture log;
+        Received received;
+        QPointer<TVCMosquitto> client = startClient(10, false, received, this);
+        QVERIFY(waitSubscribed(broker, 10, received));
+        broker.kill();
+        QVERIFY(waitFor([&] { return log.contains(QStringLiteral("mqtt on_disconnect"), "mqtt"); }));
+        QElapsedTimer timer;
+        timer.start();
+        client->stop();
+        QVERIFY2(timer.elapsed() < 4000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(log.contains(QStringLiteral("loop.end"), "mqtt"));
+        QVERIFY(deleted(client));
+    }
+
 private:
     MosquittoBroker m_broker;
 };
