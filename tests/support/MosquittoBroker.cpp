@@ -24,12 +24,6 @@ namespace tvc::test {
 
 namespace {
 
-quint16 freeLoopbackPort()
-{
-    QTcpServer probe;
-    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
-}
-
 QString randomPassword()
 {
     QByteArray bytes(16, Qt::Uninitialized);
@@ -165,13 +159,8 @@ bool MosquittoBroker::launch(int timeoutMs)
         m_error = m_process.errorString();
         return false;
     }
-    while (m_process.state() == QProcess::Running && !deadline.hasExpired()) {
-        QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, m_port);
-        if (socket.waitForConnected(200))
-            return true;
-        m_process.waitForFinished(50);
-    }
+    if (m_process.waitListening(m_port, deadline))
+        return true;
     QFile log(dir.filePath(QStringLiteral("mosquitto.log")));
     m_error = log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll().right(2000))
                                             : QStringLiteral("mosquitto did not listen in time");
@@ -181,26 +170,17 @@ bool MosquittoBroker::launch(int timeoutMs)
 
 void MosquittoBroker::kill()
 {
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    const pid_t pid = static_cast<pid_t>(m_process.processId());
-    if (pid > 0) {
-        ::kill(pid, SIGCONT);
-        ::kill(pid, SIGKILL);
-    }
-    m_process.waitForFinished(30000);
+    m_process.killAndWait();
 }
 
 void MosquittoBroker::pause()
 {
-    if (running())
-        ::kill(static_cast<pid_t>(m_process.processId()), SIGSTOP);
+    m_process.pause();
 }
 
 void MosquittoBroker::resume()
 {
-    if (running())
-        ::kill(static_cast<pid_t>(m_process.processId()), SIGCONT);
+    m_process.resume();
 }
 
 bool MosquittoBroker::publish(const QString &user, const QString &password, const QString &topic,
