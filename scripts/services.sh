@@ -97,6 +97,18 @@ tvc_free_port() {
     return 1
 }
 
+# Waits until the process $1 accepts connections on loopback port $2 (10 s at most); false when
+# it ends or does not listen in time.
+tvc_wait_listening() {
+    local pid="$1" port="$2"
+    for _ in $(seq 1 100); do
+        kill -0 "$pid" 2>/dev/null || return 1
+        (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 # Random hex of $1 bytes.
 tvc_random_hex() {
     od -An -N"$1" -tx1 /dev/urandom | tr -d ' \n'
@@ -151,14 +163,10 @@ tvc_start_nginx() {
             -e '/^[[:space:]]*record/d' "$template" >"$prefix/nginx.conf" || return 1
         nginx -p "$prefix" -c "$prefix/nginx.conf" -e "$prefix/logs/error.log" >>"$prefix/logs/run.log" 2>&1 &
         TVC_NGINX_PID=$!
-        for _ in $(seq 1 100); do
-            kill -0 "$TVC_NGINX_PID" 2>/dev/null || break
-            if (exec 3<>"/dev/tcp/127.0.0.1/$TVC_NGINX_PORT") 2>/dev/null; then
-                echo "$TVC_NGINX_PORT" >"$tvc_services_state/nginx.port"
-                return 0
-            fi
-            sleep 0.1
-        done
+        if tvc_wait_listening "$TVC_NGINX_PID" "$TVC_NGINX_PORT"; then
+            echo "$TVC_NGINX_PORT" >"$tvc_services_state/nginx.port"
+            return 0
+        fi
         kill "$TVC_NGINX_PID" 2>/dev/null || true
         wait "$TVC_NGINX_PID" 2>/dev/null || true
         TVC_NGINX_PID=""
@@ -229,17 +237,13 @@ tvc_start_mosquitto() {
             "$TVC_MOSQUITTO_PORT" "$dir/passwd" "$dir/acl" "$(id -un)" "$dir/mosquitto.log" >"$dir/mosquitto.conf"
         mosquitto -c "$dir/mosquitto.conf" >>"$dir/run.log" 2>&1 &
         TVC_MOSQUITTO_PID=$!
-        for _ in $(seq 1 100); do
-            kill -0 "$TVC_MOSQUITTO_PID" 2>/dev/null || break
-            if (exec 3<>"/dev/tcp/127.0.0.1/$TVC_MOSQUITTO_PORT") 2>/dev/null; then
-                echo "$TVC_MOSQUITTO_PORT" >"$tvc_services_state/mosquitto.port"
-                mkdir -p "$tvc_services_state/data"
-                (umask 077; printf '{"host":"127.0.0.1","port":%s,"user":"service","passwordFile":"%s"}\n' \
-                    "$TVC_MOSQUITTO_PORT" "$dir/service.password" >"$tvc_services_state/data/mqtt.json")
-                return 0
-            fi
-            sleep 0.1
-        done
+        if tvc_wait_listening "$TVC_MOSQUITTO_PID" "$TVC_MOSQUITTO_PORT"; then
+            echo "$TVC_MOSQUITTO_PORT" >"$tvc_services_state/mosquitto.port"
+            mkdir -p "$tvc_services_state/data"
+            (umask 077; printf '{"host":"127.0.0.1","port":%s,"user":"service","passwordFile":"%s"}\n' \
+                "$TVC_MOSQUITTO_PORT" "$dir/service.password" >"$tvc_services_state/data/mqtt.json")
+            return 0
+        fi
         kill "$TVC_MOSQUITTO_PID" 2>/dev/null || true
         wait "$TVC_MOSQUITTO_PID" 2>/dev/null || true
         TVC_MOSQUITTO_PID=""
