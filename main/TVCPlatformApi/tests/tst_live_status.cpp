@@ -219,6 +219,9 @@ private slots:
             records << rtmpRecord(QStringLiteral("fin%1").arg(i));
         QSignalSpy stops(store(), &TVCChannelDataAPI::toStopBroadcast);
         QVERIFY(live(records));
+        // A platform the live service has not numbered yet is not named by a missing number.
+        if (reason == QLatin1String("{}"))
+            m_platforms[0]->simulcastSeq = 0;
         QVERIFY(deliver("priv/status",
                         QStringLiteral(R"({"statusType":"LIVE_FINISHED_BY_PLATFORM","reason":%1})").arg(reason).toUtf8()));
         QCOMPARE(stops.count(), ends ? 1 : 0);
