@@ -25,6 +25,8 @@
 #               LASTEST_UPDATE_URL_ACT = %1/talvo_pc/api/app/update/latest
 #               CONTACT_SEND_EMAIL_URL_ACT = %1/talvo_pc/api/contact
 #               LocalRtmpServer = rtmp://127.0.0.1:<nginx port>/live
+#               MqttServer = 127.0.0.1, MqttServerPort = <mosquitto port>, MqttServerUser = client,
+#               MqttServerPassword = the shared client account's password (it may only read)
 #   [resources] gateway_base, gateway_base_dev = the gateway base; gateway_key, gateway_key_dev
 # The keys it wrote are listed with their values under [LocalServices]. A key is rewritten only
 # while it still holds the value written last; a value set by the user is kept and no longer
@@ -37,6 +39,8 @@ TVC_NGINX_PID=""
 TVC_SERVICES_PID=""
 TVC_SERVICES_PORT=""
 TVC_NGINX_PORT=""
+TVC_MOSQUITTO_PID=""
+TVC_MOSQUITTO_PORT=""
 
 # One value of an INI file; empty when missing.
 tvc_ini_get() {
@@ -89,6 +93,18 @@ tvc_free_port() {
             echo "$port"
             return 0
         fi
+    done
+    return 1
+}
+
+# Waits until the process $1 accepts connections on loopback port $2 (10 s at most); false when
+# it ends or does not listen in time.
+tvc_wait_listening() {
+    local pid="$1" port="$2"
+    for _ in $(seq 1 100); do
+        kill -0 "$pid" 2>/dev/null || return 1
+        (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && return 0
+        sleep 0.1
     done
     return 1
 }
@@ -147,14 +163,10 @@ tvc_start_nginx() {
             -e '/^[[:space:]]*record/d' "$template" >"$prefix/nginx.conf" || return 1
         nginx -p "$prefix" -c "$prefix/nginx.conf" -e "$prefix/logs/error.log" >>"$prefix/logs/run.log" 2>&1 &
         TVC_NGINX_PID=$!
-        for _ in $(seq 1 100); do
-            kill -0 "$TVC_NGINX_PID" 2>/dev/null || break
-            if (exec 3<>"/dev/tcp/127.0.0.1/$TVC_NGINX_PORT") 2>/dev/null; then
-                echo "$TVC_NGINX_PORT" >"$tvc_services_state/nginx.port"
-                return 0
-            fi
-            sleep 0.1
-        done
+        if tvc_wait_listening "$TVC_NGINX_PID" "$TVC_NGINX_PORT"; then
+            echo "$TVC_NGINX_PORT" >"$tvc_services_state/nginx.port"
+            return 0
+        fi
         kill "$TVC_NGINX_PID" 2>/dev/null || true
         wait "$TVC_NGINX_PID" 2>/dev/null || true
         TVC_NGINX_PID=""
@@ -203,6 +215,44 @@ tvc_run_services_program() {
     return 1
 }
 
+# mosquitto as the live-status broker: a password file and an ACL in which the shared "client"
+# account (the studios) may only read talvo/live/# and the services' own "service" account may
+# only publish there. The passwords are made once per machine; the services read theirs from a
+# file named in their state document "mqtt".
+tvc_start_mosquitto() {
+    local dir="$tvc_services_state/mosquitto" name
+    command -v mosquitto >/dev/null && command -v mosquitto_passwd >/dev/null \
+        || { echo "services: mosquitto is not installed" >&2; return 1; }
+    mkdir -p "$dir" && chmod 700 "$dir" || return 1
+    for name in client service; do
+        [ -s "$dir/$name.password" ] || (umask 077; tvc_random_hex 16 >"$dir/$name.password")
+    done
+    (umask 077
+        printf 'client:%s\nservice:%s\n' "$(cat "$dir/client.password")" "$(cat "$dir/service.password")" >"$dir/passwd"
+        printf 'user client\ntopic read talvo/live/#\n\nuser service\ntopic write talvo/live/#\n' >"$dir/acl")
+    mosquitto_passwd -U "$dir/passwd" || return 1
+    for _ in 1 2 3 4 5; do
+        TVC_MOSQUITTO_PORT="$(tvc_free_port "$tvc_services_state/mosquitto.port")" || return 1
+        printf 'listener %s 127.0.0.1\nallow_anonymous false\npassword_file %s\nacl_file %s\npersistence false\nuser %s\nlog_dest file %s\n' \
+            "$TVC_MOSQUITTO_PORT" "$dir/passwd" "$dir/acl" "$(id -un)" "$dir/mosquitto.log" >"$dir/mosquitto.conf"
+        mosquitto -c "$dir/mosquitto.conf" >>"$dir/run.log" 2>&1 &
+        TVC_MOSQUITTO_PID=$!
+        if tvc_wait_listening "$TVC_MOSQUITTO_PID" "$TVC_MOSQUITTO_PORT"; then
+            echo "$TVC_MOSQUITTO_PORT" >"$tvc_services_state/mosquitto.port"
+            mkdir -p "$tvc_services_state/data"
+            (umask 077; printf '{"host":"127.0.0.1","port":%s,"user":"service","passwordFile":"%s"}\n' \
+                "$TVC_MOSQUITTO_PORT" "$dir/service.password" >"$tvc_services_state/data/mqtt.json")
+            return 0
+        fi
+        kill "$TVC_MOSQUITTO_PID" 2>/dev/null || true
+        wait "$TVC_MOSQUITTO_PID" 2>/dev/null || true
+        TVC_MOSQUITTO_PID=""
+        rm -f "$tvc_services_state/mosquitto.port"
+    done
+    echo "services: mosquitto did not listen (see $dir/run.log)" >&2
+    return 1
+}
+
 # Writes the addresses of the running peers into services.ini (see the list above).
 tvc_write_service_settings() {
     local ini="$tvc_services_user/services.ini" base="http://127.0.0.1:$TVC_SERVICES_PORT" key
@@ -233,6 +283,10 @@ tvc_write_service_settings() {
         Services LASTEST_UPDATE_URL_ACT "$api/app/update/latest"
         Services CONTACT_SEND_EMAIL_URL_ACT "$api/contact"
         Services LocalRtmpServer "rtmp://127.0.0.1:$TVC_NGINX_PORT/live"
+        Services MqttServer 127.0.0.1
+        Services MqttServerPort "$TVC_MOSQUITTO_PORT"
+        Services MqttServerUser client
+        Services MqttServerPassword "$(cat "$tvc_services_state/mosquitto/client.password")"
         resources gateway_base "$base"
         resources gateway_base_dev "$base"
         resources gateway_key "$key"
@@ -259,19 +313,22 @@ tvc_start_services() {
     check="$(cat "$tvc_services_state/session.check")"
     code="u$(cat "$tvc_services_state/user.code")"
     tvc_start_nginx "$top/tests/support/nginx-rtmp.conf.in" || return 1
+    tvc_start_mosquitto || { tvc_stop_services; return 1; }
     tvc_start_services_program "$build/bin/talvo-services" "$code" || { tvc_stop_services; return 1; }
     tvc_write_service_settings || { tvc_stop_services; return 1; }
     tvc_seed_user_cache "$token" "$check" "$code"
     echo "services: talvo-services on http://127.0.0.1:$TVC_SERVICES_PORT, nginx-rtmp on rtmp://127.0.0.1:$TVC_NGINX_PORT/live"
+    echo "services: mosquitto on 127.0.0.1:$TVC_MOSQUITTO_PORT (live status)"
 }
 
 tvc_stop_services() {
     local pid
-    for pid in "$TVC_SERVICES_PID" "$TVC_NGINX_PID"; do
+    for pid in "$TVC_SERVICES_PID" "$TVC_NGINX_PID" "$TVC_MOSQUITTO_PID"; do
         [ -n "$pid" ] || continue
         kill "$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
     done
     TVC_SERVICES_PID=""
     TVC_NGINX_PID=""
+    TVC_MOSQUITTO_PID=""
 }

@@ -46,6 +46,8 @@ PACKAGES=(
     libsecret-1-dev gnome-keyring dbus-daemon libglib2.0-bin
     # noise suppression of obs-ext
     libspeexdsp-dev
+    # the live-status broker's test certificates
+    openssl
 )
 
 # Only the fuzz build (scripts/fuzz.sh) uses these.

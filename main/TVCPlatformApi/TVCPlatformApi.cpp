@@ -2,7 +2,7 @@
 
 #include "TVCBasic.h"
 #include "TVCChannelDataAPI.h"
-#include "TVCMosquittoLeast.h"
+#include "TVCMosquitto.h"
 #include "TVCPlatformBase.h"
 #include "TVCPlatformTalvo.h"
 #include "TVCServerStreamHandler.h"
@@ -27,7 +27,6 @@ namespace {
 
 const char *kModule = "PlatformService";
 const char *kPrepare = "prepare status: ";
-const int kMqttTimeoutMs = 30000;
 const int kExitWaitMs = 15000;
 
 TVCPlatformApi *g_coordinator = nullptr;
@@ -91,8 +90,6 @@ TVCPlatformApi *TVCPlatformApi::instance()
 TVCPlatformApi::TVCPlatformApi()
 {
     TVC_INFO(kModule, "%p %s", this, "TVCPlatformApi::TVCPlatformApi");
-    mqttTimeoutTimer.setInterval(kMqttTimeoutMs);
-    mqttTimeoutTimer.setSingleShot(true);
 }
 
 TVCPlatformApi::~TVCPlatformApi()
@@ -147,8 +144,6 @@ bool TVCPlatformApi::initialize()
         },
         Qt::QueuedConnection);
     connect(store, &TVCChannelDataAPI::stopBroadcastGo, this, &TVCPlatformApi::onPrepareFinish, Qt::QueuedConnection);
-    connect(&mqttTimeoutTimer, &QTimer::timeout, this,
-            []() { tvc_toast_message(TVC_TOAST_WARNING, TVCApp::LocaleText("MQTT.Timeout"), 5000); });
     connect(this, &TVCPlatformApi::livePrepared, this, [this](bool value) {
         if (!value)
             emit enterLivePrepareState(false);
@@ -235,25 +230,6 @@ void TVCPlatformApi::setLiveEndReason(const QString &reason, int source)
     default: return;
     }
     TVC_INFO(kModule, "live end reason: %s", m_liveEndReason.toUtf8().constData());
-}
-
-void TVCPlatformApi::stopMqtt()
-{
-    if (!mosquitto)
-        return;
-    mosquitto->stop();
-    mosquitto->deleteLater();
-    mosquitto = nullptr;
-    mqttTimeoutTimer.stop();
-}
-
-void TVCPlatformApi::startMqtt(bool withStatistics)
-{
-    // A client of an earlier broadcast stops before the new one starts.
-    stopMqtt();
-    mosquitto = new TVCMosquitto(this);
-    connect(mosquitto, &TVCMosquitto::onMessage, this, &TVCPlatformApi::onMqttMessage);
-    mosquitto->start(TVCPlatformTalvo::instance()->getVideoSeq(), withStatistics);
 }
 
 QWidget *TVCPlatformApi::alertParent() const
@@ -373,10 +349,8 @@ void TVCPlatformApi::onLiveStartedByAll(bool value)
     bool withStatistics = false;
     if (value && !TVCChannelDataAPI::getInstance()->isRehearsal) {
         withStatistics = isToTalvo || hasActiveAfreecaTVOrShoppingLive();
-        startMqtt(withStatistics);
+        startMqtt(TVCPlatformTalvo::instance()->getVideoSeq().toInt(), withStatistics);
     }
-    if (withStatistics)
-        mqttTimeoutTimer.start();
     resetLiveStatistics();
     emit liveStarted(value);
 }

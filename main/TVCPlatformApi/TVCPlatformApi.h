@@ -24,6 +24,9 @@ class TVCPlatformBase;
 #include "tvc-frontend-api.h"
 
 class TVCPlatformBase;
+#include <QJsonObject>
+#include <QPointer>
+#include <QTimer>
 class TVCMosquitto;
 
 class TVCPlatformApi : public QObject {
@@ -58,7 +61,6 @@ public:
     QString liveEndReason() const { return m_liveEndReason; }
     int getLiveStatus() const { return liveStatus.load(); }
     void setLiveStatus(LiveStatus status);
-    void stopMqtt();
 
     // The chains' continuations, called by the live service client after the last platform.
     void prepareLiveCallback(bool value);
@@ -169,22 +171,12 @@ private:
     // The extended frontend event with no values.
     void raiseExtendedEvent(int event);
     void resetLiveStatistics();
-    void startMqtt(bool withStatistics);
     void unsupportedResolution(const QString &message);
     QWidget *alertParent() const;
 
     bool m_initialized = false;
     QString m_liveEndReason;
     std::list<TVCPlatformBase *> platforms;
-    QPointer<TVCMosquitto> mosquitto;
-    QTimer mqttTimeoutTimer{this};
-
-    // ---- golive: least form until mqtt lands (TVCPlatformApi_MqttLeast.cpp)
-public slots:
-    void onMqttMessage(const QString &topic, const QString &payload);
-
-private:
-    // ---- end golive least form
 
     // ---- chstore: the schedule calls and the signals the channel store follows (least form;
     // TVCPlatformApi_Schedule.cpp)
@@ -232,4 +224,36 @@ public:
     void finishDeactivation(TVCPlatformBase *platform, bool value);
     bool isZorbiSelected() const;
     // ---- end talvo
+
+    // ---- mqtt: the live status of a running broadcast over MQTT (TVCPlatformApi_LiveStatus.cpp)
+public:
+    // A new client for the broadcast of videoSeq, after stopping a running one; none for a
+    // rehearsal or without a broker setting (one log line, the broadcast goes on). The duplicate filters start empty;
+    // with subscribeStat the message time-out runs.
+    void startMqtt(int videoSeq, bool subscribeStat);
+    // Stops the running client and the message time-out; nothing when none runs.
+    void stopMqtt();
+    bool isMqttRunning() const { return !mosquitto.isNull(); }
+
+public slots:
+    void onMqttMessage(QString topic, QString payload);
+    void doNoticeLong(QJsonObject data);
+
+signals:
+    // Accepted chat items of the broadcast, {"message": indented JSON text of the array}.
+    void sendWebChatDataJsonObject(QJsonObject data);
+
+private:
+    void onMqttStatMessage(const QJsonObject &data);
+    void onMqttStatusTypeMessage(const QJsonObject &data);
+    void onMqttLiveFinishedByPlatform(const QJsonObject &data);
+    void onMqttStatusMessage(const QJsonObject &data);
+    void showMqttStatusError(TVCPlatformBase *platform);
+    void onMqttChatMessage(const QString &payload);
+
+    QPointer<TVCMosquitto> mosquitto;
+    QTimer mqttTimeoutTimer{this};
+    QString lastStatusMessage;
+    QString lastStatMessage;
+
 };

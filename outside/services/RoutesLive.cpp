@@ -155,6 +155,7 @@ void ServicesApp::registerLiveRoutes()
                       const auto call = admit(request, response, NeedSigned | NeedCheck);
                       if (!call || !liveOf(request, response, call->user, true))
                           return;
+                      publishFirstHeartbeat(request.matches[1]); // ---- mqtt
                       state().update("lives", [&](json &lives) {
                           lives[std::string(request.matches[1])]["heartbeatAt"] = nowMs();
                           return true;

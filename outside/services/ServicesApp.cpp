@@ -81,6 +81,7 @@ ServicesApp::ServicesApp(ServicesOptions options)
     registerAccountRoutes();
     registerRtmpRoutes();
     registerLiveRoutes();
+    registerLiveStatusRoutes(); // ---- mqtt
 }
 
 ServicesApp::~ServicesApp()

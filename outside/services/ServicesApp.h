@@ -120,4 +120,16 @@ private:
     int m_port = -1;
     std::mutex m_packageMutex;
     std::string m_package;
+
+    // ---- mqtt: live-status messages on the broker (LiveStatusPublisher.cpp)
+public:
+    // Publishes payload on the live's topic of that kind ("stat", "status", "chat") under the
+    // service's account; false without a broker or when it does not take the message.
+    bool publishLiveStatus(const std::string &seq, const std::string &kind, const std::string &payload);
+    // Before a live's first heartbeat is stored: its platforms are on broadcast (published on a
+    // thread of its own).
+    void publishFirstHeartbeat(const std::string &seq);
+
+private:
+    void registerLiveStatusRoutes();
 };

@@ -66,18 +66,40 @@ check_run() {
     grep -q "$(cat "$tvc_services_state/session.token")" "$XDG_CONFIG_HOME/TalvoCast/user/cache" \
         || fail "the user cache holds no session the services know"
     [ "$(stat -c %a "$ini")" = 600 ] || fail "services.ini is readable by others"
+    # ---- mqtt: the live-status broker takes the studio's account and refuses a wrong password
+    expect MqttServerPort "$TVC_MOSQUITTO_PORT" "$(tvc_ini_get "$ini" Services MqttServerPort)"
+    expect MqttServerUser client "$(tvc_ini_get "$ini" Services MqttServerUser)"
+    expect "the client's login" 00 "$(mqtt_connack "$TVC_MOSQUITTO_PORT" client "$(tvc_ini_get "$ini" Services MqttServerPassword)")"
+    expect "a wrong password" 05 "$(mqtt_connack "$TVC_MOSQUITTO_PORT" client wrong)"
+    grep -q "\"port\":$TVC_MOSQUITTO_PORT" "$tvc_services_state/data/mqtt.json" \
+        || fail "the services' broker document does not name this run's mosquitto"
+}
+
+# ---- mqtt: the return code of an MQTT 3.1.1 CONNECT with user and password, as two hex digits.
+mqtt_connack() {
+    local port="$1" user="$2" password="$3" hex answer
+    hex="$({ printf '\000\004MQTT\004\302\000\012\000\000'
+        printf '\000'; printf "\\$(printf %03o "${#user}")"; printf %s "$user"
+        printf '\000'; printf "\\$(printf %03o "${#password}")"; printf %s "$password"; } | od -An -tx1 | tr -d ' \n')"
+    exec 5<>"/dev/tcp/127.0.0.1/$port" || return 1
+    printf "\\020\\$(printf %03o $((${#hex} / 2)))$(printf %s "$hex" | sed 's/../\\x&/g')" >&5
+    answer="$(timeout 20 head -c 4 <&5 | od -An -tx1 | tr -d ' \n')"
+    exec 5<&-
+    printf %s "${answer:6:2}"
 }
 
 tvc_start_services "$top" "$build" >/dev/null || { echo "FAIL: the peers did not start"; exit 1; }
 check_run
 first_services="$TVC_SERVICES_PID"
 first_nginx="$TVC_NGINX_PID"
+first_mosquitto="$TVC_MOSQUITTO_PID"
 first_key="$(cat "$tvc_services_state/gateway.key")"
 # The user's own status address, set between two runs.
 tvc_ini_set "$ini" Services StatusAddress "https://status.example/api"
 tvc_stop_services
 kill -0 "$first_services" 2>/dev/null && fail "talvo-services still runs after the stop"
 kill -0 "$first_nginx" 2>/dev/null && fail "nginx still runs after the stop"
+kill -0 "$first_mosquitto" 2>/dev/null && fail "mosquitto still runs after the stop"
 
 # Other ports this time (as when the last ones are taken): the helper's values follow them.
 rm -f "$tvc_services_state/services.port" "$tvc_services_state/nginx.port"

@@ -16,12 +16,6 @@ namespace {
 
 const char *kModule = "/usr/lib/nginx/modules/ngx_rtmp_module.so";
 
-quint16 freeLoopbackPort()
-{
-    QTcpServer probe;
-    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
-}
-
 } // namespace
 
 QString NginxRtmpServer::configuration(const QString &module, const QString &prefix, quint16 port)
@@ -76,14 +70,8 @@ bool NginxRtmpServer::start(int timeoutMs)
             m_error = m_process.errorString();
             return false;
         }
-        while (m_process.state() == QProcess::Running && !deadline.hasExpired()) {
-            QTcpSocket socket;
-            socket.connectToHost(QHostAddress::LocalHost, m_port);
-            if (socket.waitForConnected(200))
-                return true;
-            // Refused at once while nginx is not yet listening.
-            m_process.waitForFinished(50);
-        }
+        if (m_process.waitListening(m_port, deadline))
+            return true;
         m_error = QString::fromLocal8Bit(m_process.readAll());
         kill();
     }
@@ -94,26 +82,17 @@ bool NginxRtmpServer::start(int timeoutMs)
 
 void NginxRtmpServer::kill()
 {
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    const pid_t pid = static_cast<pid_t>(m_process.processId());
-    if (pid > 0) {
-        ::kill(pid, SIGCONT);
-        ::kill(pid, SIGKILL);
-    }
-    m_process.waitForFinished(30000);
+    m_process.killAndWait();
 }
 
 void NginxRtmpServer::pause()
 {
-    if (running())
-        ::kill(static_cast<pid_t>(m_process.processId()), SIGSTOP);
+    m_process.pause();
 }
 
 void NginxRtmpServer::resume()
 {
-    if (running())
-        ::kill(static_cast<pid_t>(m_process.processId()), SIGCONT);
+    m_process.resume();
 }
 
 QString NginxRtmpServer::serverUrl() const

@@ -1,6 +1,7 @@
 // The local services program against real requests: the gateway signature, sessions, bodies,
 // state across a restart, the custom RTMP channels, the resource catalogue and the live forms.
 #include "HttpFunctions.h"
+#include "MosquittoBroker.h"
 #include "ServicesStandIn.h"
 #include "SignedUrlCheck.h"
 #include "TestEnvironment.h"
@@ -19,6 +20,8 @@
 #include <minizip/unzip.h>
 
 
+using tvc::test::MosquittoBroker;
+using tvc::test::MosquittoSubscriber;
 using tvc::test::ServicesStandIn;
 using tvc::test::SignedUrlCheck;
 
@@ -534,6 +537,53 @@ private slots:
         QVERIFY(program.waitForFinished(30000));
         QCOMPARE(program.exitCode(), 2);
         QVERIFY(program.readAllStandardError().contains("gateway key"));
+    }
+
+    // ---- mqtt: live-status messages published under the service's own broker account, which
+    // the shared client account receives: a live's first heartbeat, the signed publish route
+    void liveStatusMessages()
+    {
+        MosquittoBroker broker;
+        QVERIFY2(broker.start(), qPrintable(broker.error()));
+        const qint64 seq = startDirectLive();
+        QVERIFY(seq > 0);
+        const QString route = QString("/talvo_pc/admin/live/%1/").arg(seq);
+        const QByteArray end = R"({"statusType":"REQUEST_BROADCAST_END","statusList":[{"simulcastSeq":1}]})";
+        // No broker configured yet.
+        QCOMPARE(send("POST", route + "status", end).code(), 9503);
+
+        QTemporaryDir secrets;
+        QFile password(secrets.filePath("service.password"));
+        QVERIFY(password.open(QIODevice::WriteOnly) && password.write(broker.servicePassword().toUtf8() + "\n") > 0);
+        password.close();
+        QVERIFY(m_services->writeStateDocument("mqtt", {{"host", "127.0.0.1"}, {"port", broker.port()}, {"user", "service"},
+                                                        {"passwordFile", password.fileName()}}));
+        MosquittoSubscriber watcher(broker.port(), "client", broker.clientPassword(), "talvo/live/#");
+        QVERIFY(watcher.waitSubscribed());
+        const QString topic = QString("talvo/live/%1/priv/status").arg(seq);
+
+        QCOMPARE(sendJson("POST", QString("/talvo_pc/api/live/direct/v2/%1/heartbeat").arg(seq), {}, live()).status, 200);
+        QByteArray onAir;
+        QVERIFY(watcher.waitForMessage(topic, "BROADCAST_STATUS", &onAir));
+        const QJsonObject entry = QJsonDocument::fromJson(onAir).object().value("statusList").toArray().at(0).toObject();
+        QCOMPARE(entry.value("broadcastStatus").toString(), QString("ON_BROADCAST"));
+        QCOMPARE(entry.value("livePlatform").toString(), QString("CUSTOM"));
+        QVERIFY(entry.value("simulcastSeq").toInt() > 0);
+
+        QCOMPARE(send("POST", route + "status", end, {}, Signing::None).code(), 9401);
+        QCOMPARE(send("POST", route + "status", "[]").code(), 9400);
+        QCOMPARE(send("POST", QString("/talvo_pc/admin/live/%1/status").arg(seq + 1000), end).code(), 106);
+        QCOMPARE(send("POST", route + "status", end).status, 200);
+        QByteArray published;
+        QVERIFY(watcher.waitForMessage(topic, "REQUEST_BROADCAST_END", &published));
+        QCOMPARE(published, end);
+        QCOMPARE(send("POST", route + "chat", R"([{"livePlatform":"CUSTOM"}])").status, 200);
+        QVERIFY(watcher.waitForMessage(QString("talvo/live/%1/pub/chat").arg(seq), "CUSTOM"));
+
+        // A wrong password of the service's account: the broker takes nothing.
+        QVERIFY(password.open(QIODevice::WriteOnly | QIODevice::Truncate) && password.write("wrong") > 0);
+        password.close();
+        QCOMPARE(send("POST", route + "stat", "{}").code(), 9503);
     }
 };
 
