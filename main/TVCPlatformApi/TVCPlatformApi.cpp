@@ -1,5 +1,7 @@
 #include "TVCPlatformApi.h"
 
+#include <cstring>
+
 #include "TVCBasic.h"
 #include "TVCChannelDataAPI.h"
 #include "TVCMosquitto.h"
@@ -24,6 +26,24 @@
 #include <algorithm>
 
 namespace {
+
+// Whether stock rtmp-services lists the name among the services it streams to.
+bool commonServiceKnows(const char *name)
+{
+    obs_properties_t *props = obs_get_service_properties("rtmp_common");
+    if (!props)
+        return false;
+    bool known = false;
+    if (obs_property_t *list = obs_properties_get(props, "service")) {
+        const size_t count = obs_property_list_item_count(list);
+        for (size_t i = 0; i < count && !known; ++i) {
+            const char *item = obs_property_list_item_string(list, i);
+            known = item && std::strcmp(item, name) == 0;
+        }
+    }
+    obs_properties_destroy(props);
+    return known;
+}
 
 const char *kModule = "PlatformService";
 const char *kPrepare = "prepare status: ";
@@ -516,6 +536,11 @@ void TVCPlatformApi::saveStreamSettings(const QString &name, const QString &serv
 {
     if (liveStatus == Living)
         return;
+    // The service belongs to the main window's libobs.
+    if (!TVCBasic::Get() || !obs_initialized()) {
+        TVC_WARN(kModule, "stream settings not saved: no main window");
+        return;
+    }
     const QByteArray nameText = name.toUtf8();
     const QString masked = tvc_masking_stream_info(server);
     const std::string seq = TVCPlatformTalvo::instance()->getVideoSeq().toStdString();
@@ -527,12 +552,10 @@ void TVCPlatformApi::saveStreamSettings(const QString &name, const QString &serv
     obs_data_set_string(settings, "key", key.toUtf8().constData());
     obs_service_t *current = obs_frontend_get_streaming_service();
     OBSDataAutoRelease hotkeys = current ? obs_hotkeys_save_service(current) : nullptr;
-    OBSServiceAutoRelease service = obs_service_create("rtmp_common", "default_service", settings, hotkeys);
-    // rtmp-services knows only its own list: any other name streams as a custom server with the
-    // same address and key.
-    const char *url = service ? obs_service_get_url(service) : nullptr;
-    if (!url || !*url || name == QLatin1String("rtmp_custom"))
-        service = obs_service_create("rtmp_custom", "default_service", settings, hotkeys);
+    // rtmp-services streams only to the services it lists: any other name (the relay's "Talvo",
+    // a custom server) streams as a custom server with the same address and key.
+    const char *id = commonServiceKnows(nameText.constData()) ? "rtmp_common" : "rtmp_custom";
+    OBSServiceAutoRelease service = obs_service_create(id, "default_service", settings, hotkeys);
     if (!service)
         return;
     obs_frontend_set_streaming_service(service);

@@ -31,9 +31,14 @@ struct RecordText {
 
 QList<TVCPlatformBase *> TVCPlatformApi::getActivePlatforms() const
 {
-    if (!m_activePlatforms.isEmpty())
-        return m_activePlatforms;
     QMutexLocker locker(&platformsMutex);
+    if (!m_activePlatforms.isEmpty()) {
+        QList<TVCPlatformBase *> active;
+        for (TVCPlatformBase *platform : m_activePlatforms)
+            if (platform->isActive)
+                active.append(platform);
+        return active;
+    }
     QList<TVCPlatformBase *> active;
     for (TVCPlatformBase *platform : platforms)
         if (platform->isActive)
@@ -107,6 +112,9 @@ TVCPlatformBase *TVCPlatformApi::getPlatformById(const QString &uuid, const QVar
 
 TVCPlatformBase *TVCPlatformApi::getExistingPlatformByType(int type)
 {
+    for (TVCPlatformBase *platform : qAsConst(m_activePlatforms))
+        if (platform->getServiceType() == type)
+            return platform;
     QMutexLocker locker(&platformsMutex);
     for (TVCPlatformBase *platform : platforms)
         if (platform->getServiceType() == type)
@@ -155,8 +163,10 @@ TVCPlatformBase *TVCPlatformApi::getPlatformByName(const QString &serviceId)
 
 TVCPlatformBase *TVCPlatformApi::getPlatformBySimulcastSeq(int seq)
 {
-    QMutexLocker locker(&platformsMutex);
-    for (TVCPlatformBase *platform : platforms)
+    // Only the broadcast's platforms carry numbers; a message without one names none of them.
+    if (seq < 1)
+        return nullptr;
+    for (TVCPlatformBase *platform : getActivePlatforms())
         if (platform->simulcastSeq == seq)
             return platform;
     return nullptr;

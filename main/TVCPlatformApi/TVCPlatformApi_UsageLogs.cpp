@@ -44,7 +44,9 @@ QVariantMap commonFields()
         }
     }
     int scenes = 0, sources = 0;
-    tvc_get_scene_source_count(scenes, sources);
+    // The counts walk libobs's sources, which exist only while libobs runs.
+    if (obs_initialized())
+        tvc_get_scene_source_count(scenes, sources);
     return {{QStringLiteral("platform"), names},
             {QStringLiteral("resolution"), QStringLiteral("%1x%2").arg(cx).arg(cy)},
             {QStringLiteral("fps"), int(den ? num / den : 0)},

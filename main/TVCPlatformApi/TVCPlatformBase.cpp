@@ -286,3 +286,13 @@ void TVCPlatformBase::reportActivation(bool activate, bool value)
     else
         TVCPlatformTalvo::instance()->onInactive(this, value);
 }
+
+int TVCPlatformBase::getServiceType() const
+{
+    if (getChannelDataType() != ChannelData::PlatformChannel)
+        return 0;
+    for (int type = 1; type < 9; ++type)
+        if (getChannelName() == TVCPlatformApi::displayNameOf(type))
+            return type;
+    return 0;
+}

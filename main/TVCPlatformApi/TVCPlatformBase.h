@@ -28,7 +28,9 @@ public:
     ~TVCPlatformBase() override;
 
     // The service type (0 custom RTMP, 1 Twitch … 8 shopping-live).
-    virtual int getServiceType() const { return 0; }
+    // The service type (0 custom RTMP, 1 Twitch ... 8 shopping-live); the base reads it from its
+    // channel record, platform objects of their own answer it themselves.
+    virtual int getServiceType() const;
     // "CUSTOM", "TWITCH", ... of getServiceType, as the live service names the platforms.
     QString getServiceIdText() const;
     virtual bool isSupportChatWrite() { return false; }

@@ -3,6 +3,7 @@
 // in this process under X, the channel store with custom RTMP channels, and the go-live panel's
 // two connections (start and stop requests to the store's live machine).
 
+#include "ServicesStandIn.h"
 #include "TestEnvironment.h"
 #include "TestWait.h"
 
@@ -12,12 +13,14 @@
 #include "TVCChannelDataAPI.h"
 #include "TVCPlatformApi.h"
 #include "channel-data.h"
+#include "file-helpers.h"
 #include "user-dirs.h"
 
 #include <QDir>
 #include <QSignalSpy>
 #include <QUuid>
 
+#include <obs.hpp>
 #include <util/config-file.h>
 
 #include <cstdlib>
@@ -28,6 +31,16 @@ constexpr int kGoLivePatienceMs = 60000;
 
 class GoLiveStudio {
 public:
+    // Points the studio at the local services with their seeded user signed in, as the run
+    // command does; before start().
+    static bool useServices(const ServicesStandIn &services)
+    {
+        const QString user = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/TalvoCast");
+        return QDir().mkpath(user + QStringLiteral("/user"))
+               && services.writeServiceSettings(user + QStringLiteral("/services.ini"))
+               && tvc_write_json_cbor(user + QStringLiteral("/user/cache"), services.userRecord());
+    }
+
     // False (with a warning) when the studio does not start.
     bool start()
     {
@@ -57,6 +70,15 @@ public:
             qWarning("studio start: no main window");
             return false;
         }
+        // A picture in the first scene, as a user has it before going live, so the start asks
+        // no empty-scene question.
+        OBSSourceAutoRelease colour = obs_source_create("color_source_v3", "Colour", nullptr, nullptr);
+        obs_scene_t *scene = obs_scene_from_source(main->GetCurrentScene());
+        if (!colour || !scene) {
+            qWarning("studio start: no picture for the first scene");
+            return false;
+        }
+        obs_scene_add(scene, colour);
         TVCChannelDataAPI *channels = store();
         QObject::connect(channels, &TVCChannelDataAPI::toStartBroadcast, channels,
                          [channels]() { channels->setBroadcastState(ChannelData::BroadcastGo); });

@@ -37,6 +37,8 @@ class tst_golive_chains : public QObject {
     Q_OBJECT
 
     GoLiveStudio m_studio;
+
+    tvc::test::ServicesStandIn m_services;
     // "<what>@<status>" for each coordinator signal and stream event, in order.
     QStringList m_path;
     QList<bool> m_prepared;
@@ -69,6 +71,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "libobs needs an X display");
+        QVERIFY2(m_services.start(), qPrintable(m_services.error()));
+        QVERIFY(GoLiveStudio::useServices(m_services));
         QVERIFY(m_studio.start());
         // Heard after the coordinator, which has run its chain by then.
         m_studio.main->api()->addEventCallback(
@@ -241,6 +245,7 @@ private slots:
         StepRecorder refusing(GoLiveStudio::store()->getChannelInfo(first));
         StepRecorder next(GoLiveStudio::store()->getChannelInfo(second));
         refusing.refuse = true;
+        refusing.isActive = next.isActive = true;
         api()->setActivePlatforms({&refusing, &next});
         const QStringList before = GoLiveStudio::streamingService();
         GoLiveStudio::requestLive();

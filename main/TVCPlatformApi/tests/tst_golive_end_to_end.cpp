@@ -53,16 +53,11 @@ private slots:
         QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "libobs needs an X display");
         QVERIFY2(m_nginx.start(), qPrintable(m_nginx.error()));
         QVERIFY2(m_services.start(m_nginx.serverUrl()), qPrintable(m_services.error()));
-        // As the run command writes it.
+        // As the run command writes it, with the services' user signed in.
+        QVERIFY(GoLiveStudio::useServices(m_services));
         const QString user = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/TalvoCast");
         QSettings ini(user + QStringLiteral("/services.ini"), QSettings::IniFormat);
-        ini.beginGroup(QStringLiteral("Services"));
-        ini.setValue(QStringLiteral("GatewayAddress"), m_services.baseUrl());
-        ini.setValue(QStringLiteral("GatewayKey"), QString::fromUtf8(m_services.key()));
-        ini.setValue(QStringLiteral("StatusAddress"), m_services.baseUrl() + QStringLiteral("/talvo_pc/stat"));
-        ini.setValue(QStringLiteral("TALVO_API_BASE_ACT"), m_services.apiBase());
-        ini.setValue(QStringLiteral("LocalRtmpServer"), m_nginx.serverUrl());
-        ini.endGroup();
+        ini.setValue(QStringLiteral("Services/LocalRtmpServer"), m_nginx.serverUrl());
         ini.sync();
         QVERIFY(m_studio.start());
         m_recordFolder = tvc::test::TestEnvironment::root() + QStringLiteral("/recordings");

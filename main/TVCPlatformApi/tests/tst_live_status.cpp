@@ -109,6 +109,7 @@ class tst_live_status : public QObject {
             auto *platform = record.value(channel_data::g_data_type).toInt() == 1 ? new TwitchStandIn(record)
                                                                                   : new TVCPlatformBase(record);
             platform->simulcastSeq = simulcastSeq++;
+            platform->isActive = true;
             m_platforms << platform;
         }
         m_api->setActivePlatforms(m_platforms);
