@@ -16,6 +16,7 @@
 #include "TVCMainView.h"
 #include "TVCNetworkMonitor.h"
 #include "TVCSideBar.h"
+#include "ModalAnswerer.h"
 #include "TVCStudioAPI.h"
 #include "TVCToastMsgPopup.h"
 #include "app-state.h"
@@ -242,6 +243,9 @@ private slots:
 
     void whileACollectionLoadsOnlyVirtualCameraEventsPass()
     {
+        // Every event is raised by hand here, also those the go-live coordinator answers with an
+        // alert; the alerts are closed.
+        tvc::test::ModalAnswerer answerer;
         // A preload callback runs inside the load, where saving is disabled.
         static TVCStudioAPI *api = nullptr;
         static PluginCopy *plugin = nullptr;
