@@ -8,10 +8,7 @@
 
 QString TVCPlatformBase::getServiceIdText() const
 {
-    static const char *const ids[] = {"CUSTOM", "TWITCH",  "YOUTUBE",   "FACEBOOK",    "ZORBI",
-                                      "KELTOTV", "CIRKLO", "AFREECATV", "SHOPPINGLIVE"};
-    const int type = getServiceType();
-    return type >= 0 && type < 9 ? QString::fromLatin1(ids[type]) : QString();
+    return TVCPlatformApi::serviceIdOf(getServiceType());
 }
 
 void TVCPlatformApi::finishActivation(TVCPlatformBase *platform, bool value)

@@ -38,21 +38,8 @@ struct Fitted {
 
 Fitted scaleAndCentre(int targetCX, int targetCY, int windowCX, int windowCY)
 {
-    const double windowAspect = double(windowCX) / double(windowCY);
-    const double baseAspect = double(targetCX) / double(targetCY);
     Fitted f {};
-    int fittedCX, fittedCY;
-    if (windowAspect > baseAspect) {
-        f.scale = float(windowCY) / float(targetCY);
-        fittedCX = int(windowCY * baseAspect);
-        fittedCY = windowCY;
-    } else {
-        f.scale = float(windowCX) / float(targetCX);
-        fittedCX = windowCX;
-        fittedCY = int(windowCX / baseAspect);
-    }
-    f.x = windowCX / 2 - fittedCX / 2;
-    f.y = windowCY / 2 - fittedCY / 2;
+    TVCBasic::GetScaleAndCenterPos(windowCX, windowCY, uint32_t(targetCX), uint32_t(targetCY), f.x, f.y, f.scale);
     f.cx = int(targetCX * f.scale);
     f.cy = int(targetCY * f.scale);
     return f;

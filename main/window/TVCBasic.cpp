@@ -110,25 +110,6 @@ void invokeIfSlot(QObject *receiver, const char *name)
         QMetaObject::invokeMethod(receiver, name, Qt::AutoConnection);
 }
 
-// The canvas cx by cy fitted into an area of areaCX by areaCY: scale and top-left corner.
-void scaleAndCenter(int areaCX, int areaCY, uint32_t cx, uint32_t cy, int &x, int &y, float &scale)
-{
-    const double areaAspect = double(areaCX) / double(areaCY);
-    const double baseAspect = double(cx) / double(cy);
-    int fittedCX;
-    int fittedCY;
-    if (areaAspect > baseAspect) {
-        scale = float(areaCY) / float(cy);
-        fittedCX = int(double(areaCY) * baseAspect);
-        fittedCY = areaCY;
-    } else {
-        scale = float(areaCX) / float(cx);
-        fittedCX = areaCX;
-        fittedCY = int(float(areaCX) / baseAspect);
-    }
-    x = areaCX / 2 - fittedCX / 2;
-    y = areaCY / 2 - fittedCY / 2;
-}
 
 // The application's global configuration; null without the studio's application object (tests
 // of single features run under a plain QApplication).
@@ -778,7 +759,7 @@ bool TVCBasic::previewRect(const QSize &screen, uint32_t cx, uint32_t cy, int &x
         x = int((float(areaCX) - float(cx) * scale) / 2.0f + ui->preview->GetScrollX());
         y = int((float(areaCY) - float(cy) * scale) / 2.0f + ui->preview->GetScrollY());
     } else {
-        scaleAndCenter(areaCX, areaCY, cx, cy, x, y, scale);
+        GetScaleAndCenterPos(areaCX, areaCY, cx, cy, x, y, scale);
     }
     return true;
 }
@@ -1022,4 +1003,24 @@ void TVCBasic::dragMoveEvent(QDragMoveEvent *event)
 void TVCBasic::dropEvent(QDropEvent *event)
 {
     TVCMainWindow::dropEvent(event);
+}
+
+// The canvas cx by cy fitted into an area of areaCX by areaCY: scale and top-left corner.
+void TVCBasic::GetScaleAndCenterPos(int areaCX, int areaCY, uint32_t cx, uint32_t cy, int &x, int &y, float &scale)
+{
+    const double areaAspect = double(areaCX) / double(areaCY);
+    const double baseAspect = double(cx) / double(cy);
+    int fittedCX;
+    int fittedCY;
+    if (areaAspect > baseAspect) {
+        scale = float(areaCY) / float(cy);
+        fittedCX = int(double(areaCY) * baseAspect);
+        fittedCY = areaCY;
+    } else {
+        scale = float(areaCX) / float(cx);
+        fittedCX = areaCX;
+        fittedCY = int(float(areaCX) / baseAspect);
+    }
+    x = areaCX / 2 - fittedCX / 2;
+    y = areaCY / 2 - fittedCY / 2;
 }

@@ -294,6 +294,8 @@ public:
     // The defaults step of InitBasicConfigDefaults for a primary screen of cx by cy.
     static void ApplyBasicConfigDefaults(config_t *basic, config_t *global, uint32_t cx, uint32_t cy);
     bool IsPreviewProgramMode() const { return studioMode.load(); }
+    // The canvas cx by cy fitted into an area of areaCX by areaCY: scale and top-left corner.
+    static void GetScaleAndCenterPos(int areaCX, int areaCY, uint32_t cx, uint32_t cy, int &x, int &y, float &scale);
     // Least form until the scenes code lands: the studio-mode flag only; the program stays the
     // current scene on output channel 0.
     void SetPreviewProgramMode(bool enabled);
