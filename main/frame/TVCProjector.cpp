@@ -252,11 +252,13 @@ void TVCProjector::ClearMultiview()
 
 void TVCProjector::RebuildMultiview()
 {
-    // The lists change under the graphics lock, so a frame that already runs never reads a vector
-    // being reallocated; later frames skip while updating is set.
+    // Frames are drawn under the graphics lock: once it is taken here, no frame still reads the
+    // lists, and later ones skip while updating is set. The lists are rebuilt outside the lock,
+    // which creating sources and marking them shown must not hold.
     updating = true;
     obs_enter_graphics();
     ClearMultiview();
+    obs_leave_graphics();
 
     obs_video_info ovi {};
     obs_get_video_info(&ovi);
@@ -320,7 +322,6 @@ void TVCProjector::RebuildMultiview()
         addLabel(text.c_str(), ovi.base_height / 3);
     }
     obs_frontend_source_list_free(&scenes);
-    obs_leave_graphics();
     updating = false;
 }
 
