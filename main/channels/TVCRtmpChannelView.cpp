@@ -283,8 +283,10 @@ void TVCRtmpChannelView::retranslate()
     ui->nameLabel->setText(formText("setting.channel.rtmp.name"));
     ui->userIDLabel->setText(formText("setting.channel.rtmp.id"));
     ui->userPasswordLabel->setText(formText("password"));
-    ui->streamKeyVisible->setText(formText("streamKeyVisible"));
-    ui->passwordVisible->setText(formText("passwordVisible"));
+    // The eye buttons show only their icon: an empty text in the locale file would end
+    // libobs's reading of it there.
+    ui->streamKeyVisible->setText(QString());
+    ui->passwordVisible->setText(QString());
     ui->saveBtn->setText(formText("Save"));
     ui->cancelBtn->setText(formText("Cancel"));
     ui->userIDEdit->setPlaceholderText(tr("Channels.Optional"));

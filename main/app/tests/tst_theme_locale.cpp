@@ -7,6 +7,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+
+#include <util/text-lookup.h>
 
 namespace {
 
@@ -100,6 +103,38 @@ private slots:
         QFETCH(QByteArray, source);
         QFETCH(QByteArray, key);
         QCOMPARE(TVCTranslator::lookupKey(source.constData()), key);
+    }
+
+    // libobs stops reading a locale file at an entry it cannot parse (an empty quoted text
+    // does it), and every later key then shows as its name.
+    void shippedLocalesReadWhole()
+    {
+        const QDir dir(QStringLiteral(TVC_LOCALE_DIR));
+        const QStringList files = dir.entryList({QStringLiteral("*.ini")}, QDir::Files);
+        QVERIFY(!files.isEmpty());
+        const QRegularExpression entry(QStringLiteral("^([^=;#\\[]+)="));
+        for (const QString &name : files) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+            const QByteArray path = file.fileName().toUtf8();
+            lookup_t *lookup = text_lookup_create(path.constData());
+            QVERIFY2(lookup, path.constData());
+            int line = 0;
+            QStringList unread;
+            while (!file.atEnd()) {
+                ++line;
+                const QString text = QString::fromUtf8(file.readLine()).trimmed();
+                const QRegularExpressionMatch match = entry.match(text);
+                if (!match.hasMatch())
+                    continue;
+                const QByteArray key = match.captured(1).toUtf8();
+                const char *value = nullptr;
+                if (!text_lookup_getstr(lookup, key.constData(), &value))
+                    unread << QStringLiteral("%1:%2 %3").arg(name).arg(line).arg(QString::fromUtf8(key));
+            }
+            text_lookup_destroy(lookup);
+            QVERIFY2(unread.isEmpty(), qPrintable(unread.mid(0, 5).join(QStringLiteral(", "))));
+        }
     }
 
     void translatorWithoutTextsKeepsTheSource()
