@@ -14,6 +14,7 @@
 #include "frontkit.h"
 #include "log-setup.h"
 #include "obs-ext.h"
+#include "tvc-frontend-api.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -120,9 +121,16 @@ TVCPlatformApi::~TVCPlatformApi()
         QMutexLocker locker(&platformsMutex);
         owned.swap(platforms);
     }
+    obs_frontend_remove_event_callback(onFrontendEvent, this);
     for (TVCPlatformBase *platform : owned)
         delete platform;
     stopMqtt();
+}
+
+void TVCPlatformApi::onFrontendEvent(enum obs_frontend_event event, void *param)
+{
+    if (auto *self = static_cast<TVCPlatformApi *>(param))
+        self->handleFrontendEvent(int(event));
 }
 
 bool TVCPlatformApi::initialize()
@@ -130,21 +138,7 @@ bool TVCPlatformApi::initialize()
     if (m_initialized)
         return true;
     m_initialized = true;
-    // The main window raises its output events to the program's own listeners, on numbers
-    // that other extension events share.
-    if (TVCBasic *main = TVCBasic::Get()) {
-        QPointer<TVCPlatformApi> self(this);
-        main->api()->addEventCallback(
-            [self](int event, const QVariantList &, void *) {
-                if (self)
-                    self->handleFrontendEvent(event);
-            },
-            this,
-            {OBS_FRONTEND_EVENT_STREAMING_STARTED, OBS_FRONTEND_EVENT_STREAMING_STOPPED,
-             OBS_FRONTEND_EVENT_RECORDING_STARTED, OBS_FRONTEND_EVENT_RECORDING_STOPPED, OBS_FRONTEND_EVENT_EXIT,
-             OBS_FRONTEND_EVENT_REPLAY_BUFFER_STARTED, OBS_FRONTEND_EVENT_REPLAY_BUFFER_STOPPED,
-             OBS_FRONTEND_EVENT_VIRTUALCAM_STARTED, OBS_FRONTEND_EVENT_VIRTUALCAM_STOPPED});
-    }
+    obs_frontend_add_event_callback(onFrontendEvent, this);
 
     TVCChannelDataAPI *store = TVCChannelDataAPI::getInstance();
     connect(
@@ -174,11 +168,6 @@ bool TVCPlatformApi::initialize()
 
 void TVCPlatformApi::handleFrontendEvent(int event)
 {
-    // Start events count only while that output runs: the channels' start-up event is also 5.
-    TVCBasic *main = TVCBasic::Get();
-    if ((event == OBS_FRONTEND_EVENT_STREAMING_STARTED && !(main && main->StreamingActive()))
-        || (event == OBS_FRONTEND_EVENT_RECORDING_STARTED && !(main && main->RecordingActive())))
-        return;
     switch (event) {
     case OBS_FRONTEND_EVENT_STREAMING_STARTED:
         flowLog("receive obs start streaming callback message");

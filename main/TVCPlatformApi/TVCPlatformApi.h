@@ -13,6 +13,8 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include "tvc-frontend-api.h"
+
 #include <atomic>
 #include <list>
 #include <string>
@@ -167,6 +169,7 @@ public slots:
 
 private:
     TVCPlatformApi();
+    static void onFrontendEvent(enum obs_frontend_event event, void *param);
     void handleFrontendEvent(int event);
     // The extended frontend event with no values.
     void raiseExtendedEvent(int event);

@@ -719,7 +719,7 @@ void TVCBasic::UpdateMultiviewProjectorMenu()
 
 void TVCBasic::OnFinishedLoading()
 {
-    m_api->dispatchFrontendEvent(30, {});
+    m_api->on_event(30);
     // The integration's stored sign-in (Auth::Load) has no sign-in type in this program.
 }
 
@@ -878,7 +878,7 @@ bool TVCBasic::TVCInit()
 
     OnFinishedLoading();
     CheckGraphicsCard();
-    m_api->dispatchFrontendEvent(17, {});
+    m_api->on_event(17);
     tvc_info(false, "main/main-window", __FILE__, __LINE__, 0, "main window libobs set-up completed");
     return true;
 }

@@ -173,7 +173,7 @@ bool TVCBasic::StartStreaming()
         return false;
     }
 
-    api()->dispatchFrontendEvent(StreamingStarting, {});
+    api()->on_event(StreamingStarting);
     SaveProject();
     setTrayAction(trayStreamAction, "Basic.Main.Connecting", false);
 
@@ -255,7 +255,7 @@ void TVCBasic::StreamDelayStopping(int sec)
     setTrayAction(trayStreamAction, "Basic.Main.StartStreaming");
     if (TVCBasicStatusBar *bar = frameStatusBar())
         bar->StreamDelayStopping(sec);
-    api()->dispatchFrontendEvent(StreamingStopping, {});
+    api()->on_event(StreamingStopping);
 }
 
 void TVCBasic::StreamingStart()
@@ -267,7 +267,7 @@ void TVCBasic::StreamingStart()
     setTrayAction(trayStreamAction, "Basic.Main.StopStreaming");
     flowLog(QStringLiteral("obs start push streaming"));
     actionLog("live", "success");
-    api()->dispatchFrontendEvent(StreamingStarted, {});
+    api()->on_event(StreamingStarted);
     ShowOutputStateInPreview(0, true);
     OnOutputsActivated();
     TVC_INFO(kOutputModule, "==== Streaming Start ===============================================");
@@ -280,7 +280,7 @@ void TVCBasic::StreamStopping()
     flowLog(QStringLiteral("obs stop push streaming"));
     setTrayAction(trayStreamAction, "Basic.Main.StoppingStreaming");
     streamingStopping = true;
-    api()->dispatchFrontendEvent(StreamingStopping, {});
+    api()->on_event(StreamingStopping);
     ShowOutputStateInPreview(0, false);
 }
 
@@ -329,7 +329,7 @@ void TVCBasic::StreamingStop(int errorcode, QString last_error)
     }
 
     streamingStopping = false;
-    api()->dispatchFrontendEvent(StreamingStopped, {});
+    api()->on_event(StreamingStopped);
     ShowOutputStateInPreview(0, false);
     OnOutputsDeactivated();
     TVC_INFO(kOutputModule, "==== Streaming Stop ================================================");
@@ -374,10 +374,10 @@ bool TVCBasic::StartRecording()
         return refuse("record abort because low disk space", "record abort because low disk space", 9014);
     }
 
-    api()->dispatchFrontendEvent(RecordingStarting, {});
+    api()->on_event(RecordingStarting);
     SaveProject();
     if (!outputHandler->StartRecording()) {
-        api()->dispatchFrontendEvent(RecordingStopped, {});
+        api()->on_event(RecordingStopped);
         actionLog("record", "fail");
         return refuse("record abort because start record failed", "record abort because start record failed", 9015);
     }
@@ -409,7 +409,7 @@ void TVCBasic::RecordingStart()
         bar->setRecordOutput(outputHandler ? outputHandler->fileOutput.Get() : nullptr);
     setTrayAction(trayRecordAction, "Basic.Main.StopRecording");
     recordingStopping = false;
-    api()->dispatchFrontendEvent(RecordingStarted, {});
+    api()->on_event(RecordingStarted);
     if (diskFullTimer && !diskFullTimer->isActive())
         diskFullTimer->start(1000);
     ShowOutputStateInPreview(1, true);
@@ -425,7 +425,7 @@ void TVCBasic::RecordStopping()
     flowLog(QStringLiteral("obs stop recording and saved the video file."));
     setTrayAction(trayRecordAction, "Basic.Main.StoppingRecording");
     recordingStopping = true;
-    api()->dispatchFrontendEvent(RecordingStopping, {});
+    api()->on_event(RecordingStopping);
     ShowOutputStateInPreview(1, false);
 }
 
@@ -463,7 +463,7 @@ void TVCBasic::RecordingStop(int code, QString last_error)
         ShowTrayBalloon(T("Output.RecordError.Msg"), QSystemTrayIcon::Warning, true);
     }
 
-    api()->dispatchFrontendEvent(RecordingStopped, {});
+    api()->on_event(RecordingStopped);
     if (ui && ui->scenesFrame)
         ui->scenesFrame->AsyncRefreshSceneBadge();
     if (diskFullTimer && diskFullTimer->isActive())
@@ -648,7 +648,7 @@ void TVCBasic::PauseRecording()
     if (m_trayIcon)
         m_trayIcon->setIcon(QIcon(QStringLiteral(":/res/images/TalvoCast.ico")));
     recording_paused = true;
-    api()->dispatchFrontendEvent(RecordingPaused, {});
+    api()->on_event(RecordingPaused);
     if (replaybuf_active)
         ShowReplayBufferPauseWarning();
 }
@@ -667,7 +667,7 @@ void TVCBasic::UnpauseRecording()
     if (m_trayIcon)
         m_trayIcon->setIcon(QIcon(QStringLiteral(":/res/images/TalvoCast.ico")));
     recording_paused = false;
-    api()->dispatchFrontendEvent(RecordingUnpaused, {});
+    api()->on_event(RecordingUnpaused);
 }
 
 void TVCBasic::PauseToggled()
@@ -685,10 +685,10 @@ void TVCBasic::StartVirtualCam()
 {
     if (!outputHandler || !outputHandler->virtualCam || outputHandler->VirtualCamActive())
         return;
-    api()->dispatchFrontendEvent(VirtualCamStarting, {});
+    api()->on_event(VirtualCamStarting);
     SaveProject();
     if (!outputHandler->StartVirtualCam())
-        api()->dispatchFrontendEvent(VirtualCamStopped, {});
+        api()->on_event(VirtualCamStopped);
 }
 
 void TVCBasic::StopVirtualCam()
@@ -705,7 +705,7 @@ void TVCBasic::OnVirtualCamStart()
 {
     if (!outputHandler || !outputHandler->virtualCam)
         return;
-    api()->dispatchFrontendEvent(VirtualCamStarted, {});
+    api()->on_event(VirtualCamStarted);
     OnOutputsActivated();
     TVC_INFO(kOutputModule, "==== Virtual Camera Start ==========================================");
 }
@@ -714,7 +714,7 @@ void TVCBasic::OnVirtualCamStop(int)
 {
     if (!outputHandler || !outputHandler->virtualCam)
         return;
-    api()->dispatchFrontendEvent(VirtualCamStopped, {});
+    api()->on_event(VirtualCamStopped);
     TVC_INFO(kOutputModule, "==== Virtual Camera Stop ===========================================");
     OnOutputsDeactivated();
 }

@@ -64,7 +64,7 @@ void startWithBinding(TVCBasic *main, bool tellNoBinding)
                                        T("Output.ReplayBuffer.NoHotkey.Msg"));
         return;
     }
-    main->api()->dispatchFrontendEvent(ReplayStarting, {});
+    main->api()->on_event(ReplayStarting);
     main->SaveProject();
     if (handler->StartReplayBuffer() && recording_paused)
         main->ShowReplayBufferPauseWarning();
@@ -123,7 +123,7 @@ void TVCBasic::ReplayBufferStart()
     if (!outputHandler || !outputHandler->replayBuffer)
         return;
     replayBufferStopping = false;
-    api()->dispatchFrontendEvent(ReplayStarted, {});
+    api()->on_event(ReplayStarted);
     OnOutputsActivated();
     TVC_INFO("main/output", "==== Replay Buffer Start ===========================================");
 }
@@ -136,7 +136,7 @@ void TVCBasic::ReplayBufferStopping()
     if (!outputHandler || !outputHandler->replayBuffer)
         return;
     replayBufferStopping = true;
-    api()->dispatchFrontendEvent(ReplayStopping, {});
+    api()->on_event(ReplayStopping);
 }
 
 void TVCBasic::ReplayBufferStop(int code)
@@ -166,7 +166,7 @@ void TVCBasic::ReplayBufferStop(int code)
         else
             ShowTrayBalloon(T("Output.RecordError.Msg"), QSystemTrayIcon::Warning, true);
     }
-    api()->dispatchFrontendEvent(ReplayStopped, {});
+    api()->on_event(ReplayStopped);
     OnOutputsDeactivated();
 }
 

@@ -78,7 +78,7 @@ public:
             qWarning("studio start: no picture for the first scene");
             return false;
         }
-        obs_scene_add(scene, colour);
+        picture = obs_scene_add(scene, colour);
         TVCChannelDataAPI *channels = store();
         QObject::connect(channels, &TVCChannelDataAPI::toStartBroadcast, channels,
                          [channels]() { channels->setBroadcastState(ChannelData::BroadcastGo); });
@@ -94,7 +94,7 @@ public:
     static TVCChannelDataAPI *store() { return TVCChannelDataAPI::getInstance(); }
     static TVCPlatformApi *coordinator() { return TVCPlatformApi::instance(); }
 
-    // A selected custom RTMP channel of the store; its uuid.
+    // A selected custom RTMP channel of the store, once the store has it; its uuid.
     static QString addRtmpChannel(const QString &url, const QString &key, int displayOrder,
                                   const QString &name = QStringLiteral("Custom RTMP"))
     {
@@ -108,6 +108,8 @@ public:
         info[channel_data::g_channelStatus] = ChannelData::Valid;
         info[channel_data::g_channelUserStatus] = ChannelData::Enabled;
         store()->addChannelInfo(info, false);
+        // The store takes it on its own thread: a go-live asked before would find nothing selected.
+        waitFor([uuid]() { return store()->getCurrentSelectedChannels().contains(uuid); });
         return uuid;
     }
 
@@ -153,7 +155,18 @@ public:
                 QString::fromUtf8(obs_data_get_string(settings, "key"))};
     }
 
+    // The picture start() put in goes again. The first scene keeps one reference past the
+    // studio's teardown until libobs's shutdown, which frees an item's source before the scene's
+    // late destruction releases it: an empty scene ends cleanly.
+    void stop()
+    {
+        if (picture)
+            obs_sceneitem_remove(picture);
+        picture = nullptr;
+    }
+
     TVCBasic *main = nullptr;
+    obs_sceneitem_t *picture = nullptr;
 };
 
 } // namespace tvc::test

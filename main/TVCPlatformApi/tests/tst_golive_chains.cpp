@@ -38,6 +38,8 @@ class tst_golive_chains : public QObject {
 
     GoLiveStudio m_studio;
 
+    // The services' relaying ingest, for broadcasts relayed through the live service.
+    tvc::test::NginxRtmpServer m_relay;
     tvc::test::ServicesStandIn m_services;
     // "<what>@<status>" for each coordinator signal and stream event, in order.
     QStringList m_path;
@@ -71,7 +73,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "libobs needs an X display");
-        QVERIFY2(m_services.start(), qPrintable(m_services.error()));
+        QVERIFY2(m_relay.start(), qPrintable(m_relay.error()));
+        QVERIFY2(m_services.start(m_relay.serverUrl()), qPrintable(m_services.error()));
         QVERIFY(GoLiveStudio::useServices(m_services));
         QVERIFY(m_studio.start());
         // Heard after the coordinator, which has run its chain by then.
@@ -99,6 +102,7 @@ private slots:
     void cleanupTestCase()
     {
         QVERIFY(GoLiveStudio::removeAllChannels());
+        m_studio.stop();
     }
 
     void init()
@@ -133,7 +137,7 @@ private slots:
         QCOMPARE(api()->getLiveEndReason(), QStringLiteral("Click finish button"));
     }
 
-    // nginx goes away while living: 4 7 8 0 without the finish chain.
+    // nginx goes away while living: 4 8 0 without the finish chain.
     void selfStop()
     {
         tvc::test::NginxRtmpServer nginx;
@@ -144,8 +148,9 @@ private slots:
         tvc::test::ModalAnswerer answerer; // the connection-lost message
         nginx.kill();
         QVERIFY(GoLiveStudio::waitForRest());
-        QVERIFY(waitFor([this]() { return m_path.contains(QStringLiteral("stopped@0")); }));
-        QCOMPARE(m_path.join(' '), QStringLiteral("prepared@2 living@4 started@4 ended@8 outputs@0 stopped@0"));
+        // The stream's stop starts the end chain: heard after the coordinator, it finds it ending.
+        QVERIFY2(waitFor([this]() { return m_path.contains(QStringLiteral("outputs@0")); }), qPrintable(m_path.join(' ')));
+        QCOMPARE(m_path.join(' '), QStringLiteral("prepared@2 living@4 started@4 stopped@8 ended@8 outputs@0"));
     }
 
     // The main window cannot start the output: 2 8 0, no start chain.
@@ -161,23 +166,33 @@ private slots:
         QCOMPARE(m_path.join(' '), QStringLiteral("prepared@2 ended@8 outputs@0"));
     }
 
-    // Nothing selected: one refusal, one end with (false, false), back to 0.
+    // Nothing selected: the go-live check says so and nothing is prepared; the coordinator,
+    // asked all the same, refuses once and ends with (false, false), back to 0.
     void emptySelection()
     {
         const QString uuid = GoLiveStudio::addRtmpChannel(QStringLiteral("rtmp://127.0.0.1:9/live"), QStringLiteral("k"), 1);
         GoLiveStudio::store()->setChannelUserStatus(uuid, ChannelData::Disabled);
         QVERIFY(waitFor([uuid]() { return GoLiveStudio::store()->getChannelUserStatus(uuid) == ChannelData::Disabled; }));
         QSignalSpy ended(api(), &TVCPlatformApi::liveEnded);
-        GoLiveStudio::requestLive();
+        {
+            tvc::test::ModalAnswerer answerer;
+            GoLiveStudio::requestLive();
+            QVERIFY(waitFor([&answerer]() { return answerer.said(QStringLiteral("Channels.ErrorEmptyChannelMessage")); }));
+            QVERIFY(GoLiveStudio::waitForRest());
+            QVERIFY(m_prepared.isEmpty());
+            QCOMPARE(ended.count(), 0);
+        }
+        emit GoLiveStudio::store()->broadcastGo();
         QVERIFY(waitForPrepared());
         QVERIFY(GoLiveStudio::waitForRest());
         QCOMPARE(m_prepared, QList<bool>{false});
-        QCOMPARE(ended.count(), 1);
+        QVERIFY(waitFor([&ended]() { return ended.count() == 1; }));
         QCOMPARE(ended.first(), (QVariantList{false, false}));
     }
 
     // Relay or direct push, by the number of platforms and the output size; the platforms run
-    // in display order and the last one's destination is the one written.
+    // in display order; a direct push writes the last one's destination, a relay the
+    // services' ingest.
     void relayOrDirect_data()
     {
         QTest::addColumn<int>("channels");
@@ -208,10 +223,17 @@ private slots:
         GoLiveStudio::requestLive();
         QVERIFY(waitForPrepared());
         QCOMPARE(api()->isToTalvo, toTalvo);
-        QCOMPARE(m_prepared, QList<bool>{prepared});
+        QVERIFY2(m_prepared == QList<bool>{prepared}, qPrintable(answerer.texts.join(QLatin1Char('|'))));
         QCOMPARE(QStringList(api()->liveChannelUuids.cbegin(), api()->liveChannelUuids.cend()), uuids);
         if (prepared) {
-            QCOMPARE(GoLiveStudio::streamingService().value(2), QStringLiteral("key%1").arg(channels));
+            // Relayed, the stream goes to the live service's ingest under its broadcast name.
+            const QStringList service = GoLiveStudio::streamingService();
+            if (toTalvo) {
+                QCOMPARE(service.value(1), m_relay.serverUrl());
+                QVERIFY2(service.value(2).startsWith(QStringLiteral("talvo-")), qPrintable(service.value(2)));
+            } else {
+                QCOMPARE(service.value(2), QStringLiteral("key%1").arg(channels));
+            }
             QVERIFY(finish());
         } else {
             QVERIFY(GoLiveStudio::waitForRest());
@@ -221,7 +243,8 @@ private slots:
         }
     }
 
-    // Two platforms above the services' multi-platform bit rate: the alert names the limit.
+    // Two platforms above the services' multi-platform bit rate: the alert names the limit, and
+    // its OK opens the video settings.
     void bitrateAlert()
     {
         config_set_uint(m_studio.main->GetProfileConfig(), "SimpleOutput", "VBitrate", 12000);
@@ -232,8 +255,10 @@ private slots:
         QVERIFY(waitForPrepared());
         QVERIFY(GoLiveStudio::waitForRest());
         QCOMPARE(m_prepared, QList<bool>{false});
-        QCOMPARE(answerer.texts.size(), 1);
         QVERIFY2(answerer.texts.first().contains(QStringLiteral("10000")), qPrintable(answerer.texts.first()));
+        // Its OK opens the video settings.
+        QVERIFY(waitFor([&answerer]() { return answerer.texts.size() == 2; }));
+        QVERIFY2(answerer.texts.last().contains(QStringLiteral("Settings")), qPrintable(answerer.texts.last()));
     }
 
     // A platform that refuses: the next one is asked with false and writes nothing; calls that

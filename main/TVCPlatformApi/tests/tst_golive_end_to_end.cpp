@@ -64,7 +64,11 @@ private slots:
         QVERIFY(QDir().mkpath(m_recordFolder));
     }
 
-    void cleanupTestCase() { QVERIFY(GoLiveStudio::removeAllChannels()); }
+    void cleanupTestCase()
+    {
+        QVERIFY(GoLiveStudio::removeAllChannels());
+        m_studio.stop();
+    }
 
     void goLiveWithRecordingAndFinish()
     {

@@ -76,6 +76,7 @@ private slots:
         QVERIFY(App()->InitGlobalConfig());
         QVERIFY(m_stage.start());
         m_main = new TVCBasic(nullptr, TVCDpiHelper());
+        TVCOutputsTestAccess::collectionLoaded(m_main);
         TVCAppTestAccess::setMainWindow(m_main);
         const QString profileFolder = user + QStringLiteral("/basic/profiles/test");
         QVERIFY(QDir().mkpath(profileFolder));

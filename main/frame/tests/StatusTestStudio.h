@@ -80,6 +80,7 @@ public:
 
         frame = new TVCMainView(nullptr, TVCDpiHelper());
         main = new TVCBasic(frame, TVCDpiHelper());
+        TVCOutputsTestAccess::collectionLoaded(main);
         TVCAppTestAccess::install(frame, main);
         main->api()->addEventCallback([this](int event, const QVariantList &args, void *) { events.append({event, args}); },
                                       this, {});

@@ -329,6 +329,8 @@ private slots:
         tvc::test::OutputsTestStage::registerTestVirtualCam();
 
         m_main = new TVCBasic(nullptr, TVCDpiHelper());
+
+        TVCOutputsTestAccess::collectionLoaded(m_main);
         m_main->api()->addEventCallback([this](int event, const QVariantList &, void *) { m_events << event; }, this,
                                         {});
         char path[512];

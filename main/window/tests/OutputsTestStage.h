@@ -25,6 +25,8 @@ public:
             main->basicConfig.Open(path.toUtf8().constData(), CONFIG_OPEN_ALWAYS);
         return main->basicConfig;
     }
+    // As after a collection load: saving, and with it the stock frontend events, enabled.
+    static void collectionLoaded(TVCBasic *main) { main->disableSaving = 0; }
     static void setVcamEnabled(TVCBasic *main, bool enabled) { main->vcamEnabled = enabled; }
     static void setOutputsDisabled(TVCBasic *main, uint32_t count) { main->outputsDisabledCount = count; }
     // The window's handler goes, as a window's destruction takes it, whatever runs.

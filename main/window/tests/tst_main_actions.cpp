@@ -54,6 +54,7 @@ private slots:
 
         m_frame = new TVCMainView(nullptr, TVCDpiHelper());
         m_main = new TVCBasic(m_frame, TVCDpiHelper());
+        TVCOutputsTestAccess::collectionLoaded(m_main);
         auto *layout = new QHBoxLayout(m_frame->content());
         layout->addWidget(m_main, 1);
         m_profile = TVCOutputsTestAccess::openProfile(m_main, user + QStringLiteral("/basic/profiles/actions/basic.ini"));

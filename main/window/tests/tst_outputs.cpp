@@ -152,6 +152,8 @@ private slots:
         QVERIFY(m_stage.start());
 
         m_main = new TVCBasic(nullptr, TVCDpiHelper());
+
+        TVCOutputsTestAccess::collectionLoaded(m_main);
         m_main->api()->addEventCallback(
             [this](int event, const QVariantList &args, void *) {
                 m_events << event;

@@ -170,6 +170,7 @@ private slots:
         // A frame of its own takes the error toasts.
         m_frame = new TVCMainView(nullptr, TVCDpiHelper());
         m_main = new TVCBasic(m_frame, TVCDpiHelper());
+        TVCOutputsTestAccess::collectionLoaded(m_main);
         const QString profileFolder = tvc::test::TestEnvironment::userFolder() + QStringLiteral("/basic/profiles/stats");
         QVERIFY(QDir().mkpath(profileFolder));
         m_profile = TVCStatsTestAccess::openProfile(m_main, profileFolder + QStringLiteral("/basic.ini"));

@@ -136,6 +136,7 @@ private slots:
 
         m_frame = new TVCMainView(nullptr, TVCDpiHelper());
         m_main = new TVCBasic(m_frame, TVCDpiHelper());
+        TVCOutputsTestAccess::collectionLoaded(m_main);
         auto *layout = new QHBoxLayout(m_frame->content());
         layout->addWidget(m_main, 1);
         m_main->api()->addEventCallback([this](int event, const QVariantList &, void *) { m_events << event; }, this,
