@@ -30,7 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         tvc::fuzz::fault("the object and array readers disagree with the document reader");
     // Written once, a document reads back as what was written. (Not as what was read: Qt writes
     // integers beyond 2^53 rounded, as its JSON numbers are doubles.)
-    if (read && !document.isNull()) {
+    // Qt's parser drops a U+FEFF inside a string, so such a text changes on every reading.
+    const bool keepsByteOrderMarks = document.toJson(QJsonDocument::Compact).contains("\xEF\xBB\xBF");
+    if (read && !document.isNull() && !keepsByteOrderMarks) {
         QJsonDocument again;
         if (!tvc_write_json(output, document) || !tvc_read_json(again, output)
             || again.toJson(QJsonDocument::Compact) != document.toJson(QJsonDocument::Compact))

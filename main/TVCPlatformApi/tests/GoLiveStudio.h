@@ -73,12 +73,13 @@ public:
         // A picture in the first scene, as a user has it before going live, so the start asks
         // no empty-scene question.
         OBSSourceAutoRelease colour = obs_source_create("color_source_v3", "Colour", nullptr, nullptr);
-        obs_scene_t *scene = obs_scene_from_source(main->GetCurrentScene());
+        OBSSourceAutoRelease current = main->GetCurrentScene();
+        obs_scene_t *scene = obs_scene_from_source(current);
         if (!colour || !scene) {
             qWarning("studio start: no picture for the first scene");
             return false;
         }
-        picture = obs_scene_add(scene, colour);
+        obs_scene_add(scene, colour);
         TVCChannelDataAPI *channels = store();
         QObject::connect(channels, &TVCChannelDataAPI::toStartBroadcast, channels,
                          [channels]() { channels->setBroadcastState(ChannelData::BroadcastGo); });
@@ -155,18 +156,7 @@ public:
                 QString::fromUtf8(obs_data_get_string(settings, "key"))};
     }
 
-    // The picture start() put in goes again. The first scene keeps one reference past the
-    // studio's teardown until libobs's shutdown, which frees an item's source before the scene's
-    // late destruction releases it: an empty scene ends cleanly.
-    void stop()
-    {
-        if (picture)
-            obs_sceneitem_remove(picture);
-        picture = nullptr;
-    }
-
     TVCBasic *main = nullptr;
-    obs_sceneitem_t *picture = nullptr;
 };
 
 } // namespace tvc::test

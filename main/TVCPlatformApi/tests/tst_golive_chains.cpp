@@ -102,7 +102,6 @@ private slots:
     void cleanupTestCase()
     {
         QVERIFY(GoLiveStudio::removeAllChannels());
-        m_studio.stop();
     }
 
     void init()

@@ -67,7 +67,6 @@ private slots:
     void cleanupTestCase()
     {
         QVERIFY(GoLiveStudio::removeAllChannels());
-        m_studio.stop();
     }
 
     void goLiveWithRecordingAndFinish()
