@@ -105,6 +105,17 @@ void DrawHandleSquare(float x, float y)
     gs_matrix_pop();
 }
 
+// A group's children are drawn in the group's own space.
+void drawChildren(obs_sceneitem_t *group, bool (*draw)(obs_scene_t *, obs_sceneitem_t *, void *), void *param)
+{
+    matrix4 transform;
+    obs_sceneitem_get_draw_transform(group, &transform);
+    gs_matrix_push();
+    gs_matrix_mul(&transform);
+    obs_sceneitem_group_enum_items(group, draw, param);
+    gs_matrix_pop();
+}
+
 struct OverflowPass {
     gs_effect_t *effect;
     gs_texture_t *texture;
@@ -119,14 +130,8 @@ bool DrawItemOverflow(obs_scene_t *, obs_sceneitem_t *item, void *param)
         return true;
     if (!pass->selectionHidden && !obs_sceneitem_visible(item))
         return true;
-    if (obs_sceneitem_is_group(item)) {
-        matrix4 transform;
-        obs_sceneitem_get_draw_transform(item, &transform);
-        gs_matrix_push();
-        gs_matrix_mul(&transform);
-        obs_sceneitem_group_enum_items(item, DrawItemOverflow, param);
-        gs_matrix_pop();
-    }
+    if (obs_sceneitem_is_group(item))
+        drawChildren(item, DrawItemOverflow, param);
     if (!pass->alwaysVisible && !obs_sceneitem_selected(item))
         return true;
     matrix4 box;
@@ -167,14 +172,8 @@ bool DrawItemFrame(obs_scene_t *, obs_sceneitem_t *item, void *param)
     if (obs_sceneitem_locked(item) || !hasVideo(item)
         || obs_source_invisible_on_main_view(obs_sceneitem_get_source(item)))
         return true;
-    if (obs_sceneitem_is_group(item)) {
-        matrix4 transform;
-        obs_sceneitem_get_draw_transform(item, &transform);
-        gs_matrix_push();
-        gs_matrix_mul(&transform);
-        obs_sceneitem_group_enum_items(item, DrawItemFrame, param);
-        gs_matrix_pop();
-    }
+    if (obs_sceneitem_is_group(item))
+        drawChildren(item, DrawItemFrame, param);
     const bool hovered = std::find(pass->hovered->begin(), pass->hovered->end(), item) != pass->hovered->end();
     const bool selected = obs_sceneitem_selected(item);
     if (!hovered && !selected)
