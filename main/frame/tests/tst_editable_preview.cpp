@@ -419,6 +419,42 @@ private slots:
         QCOMPARE(selectedNames(), QStringList {"item"});
     }
 
+    void handleReach()
+    {
+        // Corners 4 px apart: the higher item's handle wins although the lower one's is nearer.
+        obs_sceneitem_t *lower = add("lower", 60, 60, 40, 40);
+        obs_sceneitem_t *higher = add("higher", 104, 60, 40, 40);
+        selectOnly({lower, higher});
+        drag(v(101, 100), {v(101, 120)}, Qt::ShiftModifier);
+        QCOMPARE(scale(lower).y, 1.0f);
+        QCOMPARE(scale(higher).y, 1.5f);
+
+        // 5 px outside a corner still grabs it; 7 px does not (that press moves nothing).
+        obs_sceneitem_remove(lower);
+        vec2 place = v(104, 60);
+        vec2 unscaled = v(1, 1);
+        obs_sceneitem_set_pos(higher, &place);
+        obs_sceneitem_set_scale(higher, &unscaled);
+        drag(v(148, 103), {v(164, 103)}, Qt::ShiftModifier);
+        QCOMPARE(scale(higher).x, 1.5f);
+        selectOnly({higher});
+        drag(v(171, 103), {v(190, 103)}, Qt::ShiftModifier);
+        QCOMPARE(scale(higher).x, 1.5f);
+    }
+
+    void hoverFollowsThePointer()
+    {
+        obs_sceneitem_t *item = add("item", 100, 50, 64, 64);
+        send(QEvent::MouseMove, at(120, 70), Qt::NoButton, Qt::NoButton);
+        QCOMPARE(preview()->hoveredItemsCopy().front().Get(), item);
+        const QRgb hoverBlue = qRgb(0, 145, 255);
+        QVERIFY(frameShows([&](const QImage &image) { return near(image.pixel(pixel(100, 65)), hoverBlue); }));
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(preview(), &leave);
+        QVERIFY(preview()->hoveredItemsCopy().empty());
+        QVERIFY(frameShows([&](const QImage &image) { return !near(image.pixel(pixel(100, 65)), hoverBlue); }));
+    }
+
     void altDragCrops_data()
     {
         QTest::addColumn<ItemHandle>("handle");
