@@ -440,6 +440,13 @@ private slots:
         selectOnly({higher});
         drag(v(171, 103), {v(190, 103)}, Qt::ShiftModifier);
         QCOMPARE(scale(higher).x, 1.5f);
+
+        // An item locked in libobs offers no handle and does not move.
+        selectOnly({higher});
+        obs_sceneitem_set_locked(higher, true);
+        drag(v(164, 103), {v(184, 113)}, Qt::ShiftModifier);
+        QCOMPARE(scale(higher).x, 1.5f);
+        QCOMPARE(pos(higher).x, 104.0f);
     }
 
     void hoverFollowsThePointer()
