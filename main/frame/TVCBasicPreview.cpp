@@ -203,6 +203,7 @@ void TVCBasicPreview::mouseMoveEvent(QMouseEvent *event)
 {
     // The button went up where this widget did not see it.
     if (!(event->buttons() & Qt::LeftButton) && mouseDown) {
+        modifiers = event->modifiers();
         handleRelease(event->localPos());
         return;
     }

@@ -323,6 +323,20 @@ private slots:
         QCOMPARE(pos(b).x, 200.0f);
     }
 
+    void lostReleaseEndsThePress()
+    {
+        obs_sceneitem_t *item = add("item", 40, 40, 100, 100);
+        send(QEvent::MouseButtonPress, at(60, 60), Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseMove, at(70, 60), Qt::NoButton, Qt::LeftButton);
+        QCOMPARE(pos(item).x, 50.0f);
+        // The button went up elsewhere: the next move ends the press there.
+        send(QEvent::MouseMove, at(90, 60), Qt::NoButton, Qt::NoButton);
+        QVERIFY(!preview()->IsMouseDown());
+        send(QEvent::MouseMove, at(120, 60), Qt::NoButton, Qt::NoButton);
+        QCOMPARE(pos(item).x, 50.0f);
+        QCOMPARE(selectedNames(), QStringList {"item"});
+    }
+
     void rectangleSelection_data()
     {
         QTest::addColumn<int>("modifiers");
@@ -429,22 +443,23 @@ private slots:
         QCOMPARE(scale(lower).y, 1.0f);
         QCOMPARE(scale(higher).y, 1.5f);
 
-        // 5 px outside a corner still grabs it; 7 px does not (that press moves nothing).
+        // Within 6 logical pixels outside a corner still grabs it; beyond, the press moves nothing.
+        const float reach = 6.0f * float(main->devicePixelRatioF()) / main->previewScaleValue();
         obs_sceneitem_remove(lower);
         vec2 place = v(104, 60);
         vec2 unscaled = v(1, 1);
         obs_sceneitem_set_pos(higher, &place);
         obs_sceneitem_set_scale(higher, &unscaled);
-        drag(v(148, 103), {v(164, 103)}, Qt::ShiftModifier);
+        drag(v(144 + 0.8f * reach, 100), {v(164, 100)}, Qt::ShiftModifier);
         QCOMPARE(scale(higher).x, 1.5f);
         selectOnly({higher});
-        drag(v(171, 103), {v(190, 103)}, Qt::ShiftModifier);
+        drag(v(164 + 1.2f * reach, 100), {v(190, 100)}, Qt::ShiftModifier);
         QCOMPARE(scale(higher).x, 1.5f);
 
         // An item locked in libobs offers no handle and does not move.
         selectOnly({higher});
         obs_sceneitem_set_locked(higher, true);
-        drag(v(164, 103), {v(184, 113)}, Qt::ShiftModifier);
+        drag(v(164, 100), {v(184, 110)}, Qt::ShiftModifier);
         QCOMPARE(scale(higher).x, 1.5f);
         QCOMPARE(pos(higher).x, 104.0f);
     }
@@ -455,7 +470,11 @@ private slots:
         send(QEvent::MouseMove, at(120, 70), Qt::NoButton, Qt::NoButton);
         QCOMPARE(preview()->hoveredItemsCopy().front().Get(), item);
         const QRgb hoverBlue = qRgb(0, 145, 255);
-        QVERIFY(frameShows([&](const QImage &image) { return near(image.pixel(pixel(100, 65)), hoverBlue); }));
+        // The X pointer of the shared server may cross the window meanwhile: the move is sent again.
+        QVERIFY(frameShows([&](const QImage &image) {
+            send(QEvent::MouseMove, at(120, 70), Qt::NoButton, Qt::NoButton);
+            return near(image.pixel(pixel(100, 65)), hoverBlue);
+        }));
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(preview(), &leave);
         QVERIFY(preview()->hoveredItemsCopy().empty());
