@@ -70,7 +70,8 @@ public:
     // More than one selected item with video that is not locked, groups entered.
     bool HasMultipleSelection() const;
 
-    // The lists the overlays draw from; the source tree's rows set the hover list too.
+    // The lists the overlays draw from, guarded by selectionMutex(); the source tree's rows set
+    // the hover list too.
     std::mutex &selectionMutex() { return selectMutex; }
     std::vector<OBSSceneItem> &hoveredItems() { return hoveredPreviewItems; }
     std::vector<OBSSceneItem> hoveredItemsCopy();

@@ -712,6 +712,8 @@ private slots:
 
     void wheelZoomWhileSpaceIsHeld()
     {
+        // The lock leaves zoom and scrolling alone.
+        preview()->SetLocked(true);
         QSignalSpy resized(preview(), &TVCQTDisplay::DisplayResized);
         preview()->setFocus();
         QTest::keyPress(preview(), Qt::Key_Space);
@@ -755,6 +757,7 @@ private slots:
 
         QTest::keyRelease(preview(), Qt::Key_Space);
         QVERIFY(!preview()->IsScrollMode());
+        preview()->SetLocked(false);
         wheel(0, 120);
         QCOMPARE(preview()->GetScalingLevel(), 0);
 
