@@ -1,19 +1,42 @@
 #pragma once
-// The editable preview of the main window: a libobs display with the state the window keeps of
-// it (lock, fixed scaling and zoom, scroll offset, tablet proximity), and its editing marks.
+// The editable preview of the main window: a libobs display on which the user picks, moves,
+// resizes and crops the current scene's items with the mouse, with snapping, editing overlays,
+// zoom and scrolling in fixed scaling, and the draw pen's mouse and tablet input.
 
 #include "TVCQTDisplay.h"
 
+#include <graphics/matrix4.h>
 #include <graphics/vec2.h>
-#include <obs.h>
+#include <obs.hpp>
 
-#include <cmath>
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+class TVCBasic;
+
+// Edge bits of a handle: left 1, right 2, top 4, bottom 8.
+enum class ItemHandle : uint32_t {
+    None = 0,
+    TopLeft = 5,
+    TopCenter = 4,
+    TopRight = 6,
+    CenterLeft = 1,
+    CenterRight = 2,
+    BottomLeft = 9,
+    BottomCenter = 8,
+    BottomRight = 10,
+};
 
 class TVCBasicPreview : public TVCQTDisplay {
     Q_OBJECT
 
 public:
     explicit TVCBasicPreview(QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+    ~TVCBasicPreview() override;
+
+    // The main window's preview; null when the main window is gone.
+    static TVCBasicPreview *Get();
 
     bool Locked() const { return locked; }
     void SetLocked(bool value) { locked = value; }
@@ -23,34 +46,117 @@ public:
     bool IsFixedScaling() const { return fixedScaling; }
     void SetFixedScaling(bool value) { fixedScaling = value; }
     float GetScalingAmount() const { return scalingAmount; }
-    void SetScalingAmount(float value) { scalingAmount = value; }
+    // The scroll offset follows the zoom, so the pan position stays.
+    void SetScalingAmount(float amount);
     int GetScalingLevel() const { return scalingLevel; }
-    // The zoom is 1.125 to the power of the level.
-    void SetScalingLevel(int level)
-    {
-        scalingLevel = level;
-        scalingAmount = float(std::pow(1.125, level));
-    }
+    // The zoom is 1.125 to the power of the level, which stays within ±kMaxScalingLevel.
+    void SetScalingLevel(int level);
+    static constexpr int kMaxScalingLevel = 40;
     float GetScrollX() const { return scrollingOffset.x; }
     float GetScrollY() const { return scrollingOffset.y; }
     void SetScrollingOffset(float x, float y) { vec2_set(&scrollingOffset, x, y); }
-
-    // Graphics thread. The area around the canvas: nothing is drawn over the display's own
-    // background yet.
-    void DrawOverflow() {}
-    // Graphics thread, in display pixels with the canvas's top-left at (0, 0): a frame around
-    // every selected item of the scene, the canvas scaled by scale.
-    void DrawSceneEditing(obs_scene_t *scene, float scale);
+    void ResetScrollOffset() { vec2_zero(&scrollingOffset); }
+    bool IsScrollMode() const { return scrollMode; }
 
     bool TabletActive() const { return tabletActive; }
     void SetTabletActive(bool value) { tabletActive = value; }
 
+    // Graphics thread, inside the main window's render pass: the pattern around selected items
+    // that reach outside the canvas, with the canvas's top-left at (0, 0) in display pixels.
+    void DrawOverflow();
+    // Graphics thread, same projection: frames, handles, guides and the selection rectangle of
+    // the scene's items, the canvas scaled by scale.
+    void DrawSceneEditing(obs_scene_t *scene, float scale);
+    // More than one selected item with video that is not locked, groups entered.
+    bool HasMultipleSelection() const;
+
+    // The lists the overlays draw from, guarded by selectionMutex(); the source tree's rows set
+    // the hover list too.
+    std::mutex &selectionMutex() { return selectMutex; }
+    std::vector<OBSSceneItem> &hoveredItems() { return hoveredPreviewItems; }
+    std::vector<OBSSceneItem> hoveredItemsCopy();
+    std::vector<OBSSceneItem> boxBaseItemsCopy();
+    bool IsSelectionBox() const { return selectionBox; }
+    bool IsMouseDown() const { return mouseDown; }
+
+    // ---- the editing model (TVCBasicPreview_Editing.cpp), canvas points in base-canvas units
+    vec2 ToCanvasPoint(const QPointF &widgetPoint) const;
+    OBSSceneItem ItemAt(const vec2 &pos, bool selectBelow) const;
+    bool IsOnSelectedItem(const vec2 &pos) const;
+    void SelectOnly(const vec2 &pos);
+    void ToggleAt(const vec2 &pos);
+    void ClickAt(const vec2 &pos);
+
+    // ---- snapping (TVCBasicPreview_Snapping.cpp)
+    // The shift that puts the box (tl, br) onto the canvas edges or centre within reach.
+    vec2 ScreenSnapOffset(const vec2 &tl, const vec2 &br) const;
+    void SnapMoveOffset(vec2 &delta);
+    void SnapResizeEdges(vec2 &tl, vec2 &br);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void tabletEvent(QTabletEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
 private:
+    TVCBasic *mainWindow() const;
+    OBSScene currentScene() const;
+    float previewScale() const;
+    bool drawPenMode() const;
+
+    void GrabHandle(const vec2 &pos);
+    void DragTo(const vec2 &pos);
+    void MoveSelection(const vec2 &pos);
+    void ResizeGrabbedItem(const vec2 &pos);
+    void KeepAspect(vec2 &tl, vec2 &br, vec2 &size, const vec2 &baseSize) const;
+    vec2 AnchorPosition(const vec2 &tl, const vec2 &br) const;
+    void CropGrabbedItem(const vec2 &pos);
+    void HoverItemsInBox(const vec2 &start, const vec2 &pos);
+    void UpdateDrawPenCursor(const QPointF &widgetPoint);
+    void handleRelease(const QPointF &widgetPoint);
+    void resetPress(const vec2 &pos, bool rehover);
+
+    int32_t startCrop[4] = {};
+    OBSSceneItem stretchGroup;
+    OBSSceneItem stretchItem;
+    uint32_t stretchHandle = 0;
+    vec2 stretchItemSize = {};
+    matrix4 screenToItem = {};
+    matrix4 itemToScreen = {};
+    matrix4 invGroupTransform = {};
+    gs_texture_t *overflow = nullptr;
+    gs_vertbuffer_t *rectFill = nullptr;
+    vec2 startPos = {};
+    vec2 mousePos = {};
+    vec2 lastMoveOffset = {};
+    vec2 scrollingFrom = {};
+    vec2 scrollingOffset = {};
+    bool mouseDown = false;
+    bool mouseMoved = false;
+    bool mouseOverItems = false;
+    bool cropping = false;
     bool locked = false;
     bool userLocked = false;
+    bool scrollMode = false;
     bool fixedScaling = false;
-    float scalingAmount = 1.0f;
+    bool selectionBox = false;
     int scalingLevel = 0;
-    vec2 scrollingOffset = {};
+    float scalingAmount = 1.0f;
+    bool tabletPressed = false;
     bool tabletActive = false;
+    // The modifiers of the event being handled.
+    Qt::KeyboardModifiers modifiers;
+    // References, so that an item removed from its scene mid-drag is never used after it went.
+    std::vector<OBSSceneItem> hoveredPreviewItems;
+    std::vector<OBSSceneItem> selectedItems;
+    std::mutex selectMutex;
+    // Found on the main thread; read by the graphics thread, which draws only while the main
+    // window and its form live.
+    mutable std::atomic<TVCBasic *> m_main{nullptr};
 };

@@ -34,7 +34,7 @@ namespace {
 
 const char *kImageModule = "/usr/lib/x86_64-linux-gnu/obs-plugins/image-source.so";
 const char *kImageData = "/usr/share/obs/obs-plugins/image-source";
-constexpr int kItems = 30;
+constexpr int kItems = 50;
 
 TVCBasic *g_main = nullptr;
 // 0 idle, 1 the preview's callback, 2 the bare main texture.
@@ -96,6 +96,28 @@ void BM_PreviewDraw(benchmark::State &state)
     state.counters["fps_ratio"] = bare / preview;
 }
 BENCHMARK(BM_PreviewDraw)->UseManualTime()->Iterations(120)->Unit(benchmark::kMillisecond);
+
+// ---- preview: the editing overlays (frames and handles of every selected item, the overflow
+// pattern) against the same draw callback with the preview locked, which draws neither.
+void BM_PreviewOverlays(benchmark::State &state)
+{
+    TVCBasicPreview *preview = g_main->form()->preview;
+    double overlays = 0;
+    double plain = 0;
+    for (auto _ : state) {
+        preview->SetLocked(false);
+        const double overlaysTime = drawOne(1);
+        preview->SetLocked(true);
+        plain += drawOne(1);
+        overlays += overlaysTime;
+        state.SetIterationTime(overlaysTime);
+    }
+    preview->SetLocked(false);
+    state.counters["overlays_fps"] = double(state.iterations()) / overlays;
+    state.counters["plain_fps"] = double(state.iterations()) / plain;
+    state.counters["fps_ratio"] = plain / overlays;
+}
+BENCHMARK(BM_PreviewOverlays)->UseManualTime()->Iterations(120)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
