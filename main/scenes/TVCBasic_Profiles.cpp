@@ -3,9 +3,9 @@
 #include "TVCBasic.h"
 
 #include "Auth.h"
+#include "CollectionMenuEntry.h"
 #include "FileBirthTime.h"
 #include "NameDialog.h"
-#include "TVCAlertView.h"
 #include "TVCApp.h"
 #include "TVCBasicForm.h"
 #include "TVCMessageBox.h"
@@ -39,24 +39,12 @@ QString T(const char *key)
     return TVCApp::LocaleText(key);
 }
 
-const char *globalText(const char *key)
-{
-    const char *value = config_get_string(GetGlobalConfig(), "Basic", key);
-    return value ? value : "";
-}
-
 QString folderName(const QString &path)
 {
     QString trimmed = path;
     while (trimmed.endsWith(QLatin1Char('/')) && trimmed.size() > 1)
         trimmed.chop(1);
     return trimmed.mid(trimmed.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
-void raiseEvent(TVCStudioAPI *api, int event)
-{
-    if (api)
-        api->on_event(event);
 }
 
 void saveGlobal()
@@ -89,7 +77,7 @@ void TVCBasic::EnumProfiles(const CollectionEnumCallback &callback)
         return;
     }
     const QDir folder(QString::fromUtf8(path));
-    const QString current = QString::fromUtf8(globalText("ProfileDir"));
+    const QString current = QString::fromUtf8(BasicGlobalText("ProfileDir"));
     QList<QPair<FileTimes, QString>> dirs;
     bool currentFound = false;
     for (const QString &dir : folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
@@ -182,38 +170,17 @@ void TVCBasic::RefreshProfiles()
 {
     if (!ui || !ui->profileMenu)
         return;
-    for (QAction *action : ui->profileMenu->actions()) {
-        QMenu *entry = action->menu();
-        if (entry && entry->property("name").isValid()) {
-            ui->profileMenu->removeAction(action);
-            entry->deleteLater();
-        }
-    }
+    RemoveCollectionMenuEntries(ui->profileMenu);
     int count = 0;
     EnumProfiles([&](const char *name, const char *path) { return addProfileMenu(count, name, path); });
 }
 
 bool TVCBasic::addProfileMenu(int &count, const char *name, const char *path)
 {
-    const QString fullPath = QString::fromUtf8(path);
-    auto *entry = new TVCMenu(QString::fromUtf8(name), this);
-    entry->setProperty("name", QString::fromUtf8(name));
-    entry->setProperty("file_name", fullPath);
-    QAction *menuAction = entry->menuAction();
-    menuAction->setProperty("file_name", fullPath);
-    menuAction->setCheckable(true);
-    menuAction->setChecked(strcmp(name, globalText("Profile")) == 0);
-    connect(menuAction, &QAction::triggered, menuAction, [menuAction](bool checked) {
-        if (!checked && menuAction->isCheckable())
-            menuAction->setChecked(true);
-    });
-
+    TVCMenu *entry = NewCollectionMenuEntry(this, QString::fromUtf8(name), QString::fromUtf8(path),
+                                            strcmp(name, BasicGlobalText("Profile")) == 0);
     auto addRow = [&](const char *key, void (TVCBasic::*handler)(), bool enabled) {
-        QAction *row = entry->addAction(T(key));
-        row->setProperty("file_name", fullPath);
-        row->setProperty("name", QString::fromUtf8(name));
-        row->setEnabled(enabled);
-        connect(row, &QAction::triggered, this, handler);
+        connect(AddCollectionMenuRow(entry, key, enabled), &QAction::triggered, this, handler);
     };
     addRow("Apply", &TVCBasic::ApplyProfile, true);
     addRow("Basic.MainMenu.Profile.ShowProfileFolder", &TVCBasic::on_actionShowProfileFolder_triggered, true);
@@ -249,8 +216,8 @@ bool TVCBasic::AskAndCreateProfile(bool create_new, const char *title, const cha
 
 bool TVCBasic::CreateProfileFolder(bool create_new, const char *name, const char *dir, const char *copyFromDir)
 {
-    const std::string source = copyFromDir ? copyFromDir : globalText("ProfileDir");
-    const bool becomesCurrent = source == globalText("ProfileDir");
+    const std::string source = copyFromDir ? copyFromDir : BasicGlobalText("ProfileDir");
+    const bool becomesCurrent = source == BasicGlobalText("ProfileDir");
     if (becomesCurrent && profileChangeRefused("Creating a profile"))
         return false;
     char path[512];
@@ -295,8 +262,8 @@ bool TVCBasic::CreateProfileFolder(bool create_new, const char *name, const char
     tvc_info(false, kMenuModule, __FILE__, __LINE__, 0, kSeparator);
     saveGlobal();
     UpdateTitleBar();
-    raiseEvent(m_api, 20);
-    raiseEvent(m_api, 19);
+    RaiseCollectionEvent(m_api, 20);
+    RaiseCollectionEvent(m_api, 19);
     return true;
 }
 
@@ -382,7 +349,7 @@ void TVCBasic::ApplyProfile()
     const QObject *from = sender();
     const QString path = from ? from->property("file_name").toString() : QString();
     const QByteArray name = from ? from->property("name").toString().toUtf8() : QByteArray();
-    if (path.isEmpty() || name.isEmpty() || name == globalText("Profile"))
+    if (path.isEmpty() || name.isEmpty() || name == BasicGlobalText("Profile"))
         return;
     if (profileChangeRefused("Switching profiles"))
         return;
@@ -402,15 +369,7 @@ void TVCBasic::ApplyProfile()
     if (!stored)
         config_set_string(config, "General", "Name", dir.constData());
 
-    config_set_string(GetGlobalConfig(), "Basic", "Profile", display.constData());
-    config_set_string(GetGlobalConfig(), "Basic", "ProfileDir", dir.constData());
-    Auth::Save();
-    auth.reset();
-    DeletePanelCookieManager();
-    basicConfig.Swap(config);
-    InitBasicConfigDefaults();
-    InitBasicConfigEncoderDefaults();
-    ApplyProfileSettings();
+    replaceProfileConfig(config, display.constData(), dir.constData());
     RefreshProfiles();
     saveGlobal();
     UpdateTitleBar();
@@ -419,14 +378,28 @@ void TVCBasic::ApplyProfile()
 
     tvc_info(false, kMenuModule, __FILE__, __LINE__, 0, "Switched to profile.");
     tvc_info(false, kMenuModule, __FILE__, __LINE__, 0, kSeparator);
-    raiseEvent(m_api, 19);
+    RaiseCollectionEvent(m_api, 19);
+}
+
+void TVCBasic::replaceProfileConfig(ConfigFile &config, const char *name, const char *dir)
+{
+    config_set_string(GetGlobalConfig(), "Basic", "Profile", name);
+    config_set_string(GetGlobalConfig(), "Basic", "ProfileDir", dir);
+    // The account belongs to the profile it was saved into.
+    Auth::Save();
+    auth.reset();
+    DeletePanelCookieManager();
+    basicConfig.Swap(config);
+    InitBasicConfigDefaults();
+    InitBasicConfigEncoderDefaults();
+    ApplyProfileSettings();
 }
 
 // ---- rename and remove
 
 bool TVCBasic::RenameProfileFolder(const char *title, const char *text, const char *oldName, const char *oldDir)
 {
-    const bool current = strcmp(oldDir, globalText("ProfileDir")) == 0 && strcmp(oldName, globalText("Profile")) == 0;
+    const bool current = strcmp(oldDir, BasicGlobalText("ProfileDir")) == 0 && strcmp(oldName, BasicGlobalText("Profile")) == 0;
     if (current && profileChangeRefused("Renaming the current profile"))
         return false;
     std::string name;
@@ -466,8 +439,8 @@ bool TVCBasic::RenameProfileFolder(const char *title, const char *text, const ch
     tvc_info(false, kMenuModule, __FILE__, __LINE__, 0, "Rename profile.");
     tvc_info(false, kMenuModule, __FILE__, __LINE__, 0, kSeparator);
     UpdateTitleBar();
-    raiseEvent(m_api, 20);
-    raiseEvent(m_api, 19);
+    RaiseCollectionEvent(m_api, 20);
+    RaiseCollectionEvent(m_api, 19);
     return true;
 }
 
@@ -485,10 +458,9 @@ void TVCBasic::on_actionRenameProfile_triggered()
 
 void TVCBasic::on_actionRemoveProfile_triggered()
 {
-    const QObject *from = sender();
-    const QString path = from ? from->property("file_name").toString() : QString();
-    const QString name = from ? from->property("name").toString() : QString();
-    if (name.isEmpty())
+    QString name;
+    QString path;
+    if (!CollectionMenuSender(sender(), name, path))
         return;
     const QByteArray dir = folderName(path).toUtf8();
     const QByteArray removedName = name.toUtf8();
@@ -503,11 +475,7 @@ void TVCBasic::on_actionRemoveProfile_triggered()
         return false;
     });
 
-    const bool korean = strcmp(App()->GetLocale(), "ko-KR") == 0;
-    const QString text = T("ConfirmRemove.Text.title");
-    const auto answer = TVCAlertView::question(T("ConfirmRemove.Title"), korean ? name : text, korean ? text : name,
-                                               this, QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    if (answer != QDialogButtonBox::Ok)
+    if (!ConfirmCollectionRemoval(this, name))
         return;
 
     if (nextPath.empty()) {
@@ -516,7 +484,7 @@ void TVCBasic::on_actionRemoveProfile_triggered()
         return;
     }
 
-    if (dir == globalText("ProfileDir") && removedName == globalText("Profile")) {
+    if (dir == BasicGlobalText("ProfileDir") && removedName == BasicGlobalText("Profile")) {
         if (profileChangeRefused("Removing the current profile"))
             return;
         ConfigFile config;
@@ -525,16 +493,7 @@ void TVCBasic::on_actionRemoveProfile_triggered()
             RefreshProfiles();
             return;
         }
-        config_set_string(GetGlobalConfig(), "Basic", "Profile", nextName.c_str());
-        config_set_string(GetGlobalConfig(), "Basic", "ProfileDir",
-                          folderName(QString::fromStdString(nextPath)).toUtf8().constData());
-        Auth::Save();
-        auth.reset();
-        DeletePanelCookieManager();
-        basicConfig.Swap(config);
-        InitBasicConfigDefaults();
-        InitBasicConfigEncoderDefaults();
-        ApplyProfileSettings();
+        replaceProfileConfig(config, nextName.c_str(), folderName(QString::fromStdString(nextPath)).toUtf8().constData());
         RemoveProfileFolder(removedName.constData(), dir.constData());
         RefreshProfiles();
         saveGlobal();
@@ -546,8 +505,8 @@ void TVCBasic::on_actionRemoveProfile_triggered()
     tvc_info(false, kMenuModule, __FILE__, __LINE__, 0, kSeparator);
     UpdateTitleBar();
     Auth::Load();
-    raiseEvent(m_api, 20);
-    raiseEvent(m_api, 19);
+    RaiseCollectionEvent(m_api, 20);
+    RaiseCollectionEvent(m_api, 19);
 }
 
 void TVCBasic::RemoveProfileFolder(const char *, const char *dir)
@@ -580,7 +539,7 @@ void TVCBasic::RemoveProfileFolder(const char *, const char *dir)
 
 bool TVCBasic::ExportProfile(QString &exportDir)
 {
-    const QString currentDir = QString::fromUtf8(globalText("ProfileDir"));
+    const QString currentDir = QString::fromUtf8(BasicGlobalText("ProfileDir"));
     char path[512];
     if (GetConfigPath(path, sizeof(path), kProfilesFolder) <= 0) {
         tvc_warn(false, kMenuModule, __FILE__, __LINE__, 0, "Failed to get profile config path");

@@ -2,9 +2,9 @@
 // duplicate, rename, remove, switch, and import.
 #include "TVCBasic.h"
 
+#include "CollectionMenuEntry.h"
 #include "FileBirthTime.h"
 #include "NameDialog.h"
-#include "TVCAlertView.h"
 #include "TVCApp.h"
 #include "TVCBasicForm.h"
 #include "TVCMessageBox.h"
@@ -40,12 +40,6 @@ QString T(const char *key)
     return TVCApp::LocaleText(key);
 }
 
-const char *globalText(const char *key)
-{
-    const char *value = config_get_string(GetGlobalConfig(), "Basic", key);
-    return value ? value : "";
-}
-
 QString userScenesFolder()
 {
     return tvc_get_user_path(QString::fromLatin1(kScenesFolder));
@@ -68,12 +62,6 @@ void renameRegistryCollection(const QString &from, const QString &to)
         return;
     registry->setDataList(list, to);
     registry->setDataList({}, from);
-}
-
-void raiseEvent(TVCStudioAPI *api, int event)
-{
-    if (api)
-        api->on_event(event);
 }
 
 } // namespace
@@ -179,15 +167,9 @@ void TVCBasic::RefreshSceneCollections()
 {
     if (!ui || !ui->sceneCollectionMenu)
         return;
-    for (QAction *action : ui->sceneCollectionMenu->actions()) {
-        QMenu *entry = action->menu();
-        if (entry && entry->property("name").isValid()) {
-            ui->sceneCollectionMenu->removeAction(action);
-            entry->deleteLater();
-        }
-    }
-    const std::string curName = globalText("SceneCollection");
-    const std::string curFile = globalText("SceneCollectionFile");
+    RemoveCollectionMenuEntries(ui->sceneCollectionMenu);
+    const std::string curName = BasicGlobalText("SceneCollection");
+    const std::string curFile = BasicGlobalText("SceneCollectionFile");
     const QList<QFileInfo> files =
         QDir(userScenesFolder()).entryInfoList({QStringLiteral("*.json")}, QDir::Files);
 
@@ -214,23 +196,10 @@ bool TVCBasic::addCollection(const QList<QFileInfo> &fileInfoList, int &count, c
 {
     const QString fullPath = QString::fromUtf8(path);
     const std::string file = fileStem(fullPath);
-    auto *entry = new TVCMenu(QString::fromUtf8(name), this);
-    entry->setProperty("name", QString::fromUtf8(name));
-    QAction *menuAction = entry->menuAction();
-    menuAction->setProperty("file_name", fullPath);
-    menuAction->setCheckable(true);
-    menuAction->setChecked(strcmp(name, cur_name) == 0 && file == cur_file);
-    connect(menuAction, &QAction::triggered, menuAction, [menuAction](bool checked) {
-        if (!checked && menuAction->isCheckable())
-            menuAction->setChecked(true);
-    });
-
+    TVCMenu *entry = NewCollectionMenuEntry(this, QString::fromUtf8(name), fullPath,
+                                            strcmp(name, cur_name) == 0 && file == cur_file);
     auto addRow = [&](const char *key, void (TVCBasic::*handler)(), bool enabled) {
-        QAction *row = entry->addAction(T(key));
-        row->setProperty("file_name", fullPath);
-        row->setProperty("name", QString::fromUtf8(name));
-        row->setEnabled(enabled);
-        connect(row, &QAction::triggered, this, handler);
+        connect(AddCollectionMenuRow(entry, key, enabled), &QAction::triggered, this, handler);
     };
     addRow("Apply", QOverload<>::of(&TVCBasic::ApplySceneCollection), true);
     addRow("Rename", &TVCBasic::on_actionRenameSceneCollection_triggered, true);
@@ -263,8 +232,8 @@ bool TVCBasic::AddSceneCollection(bool create_new, const QString &qname, const Q
         return false;
     }
 
-    const std::string curName = globalText("SceneCollection");
-    const std::string curFile = globalText("SceneCollectionFile");
+    const std::string curName = BasicGlobalText("SceneCollection");
+    const std::string curFile = BasicGlobalText("SceneCollectionFile");
     const bool dupCurrent = !create_new && dupFile.toStdString() == curFile && dupName.toStdString() == curName;
     if (!create_new && !dupCurrent) {
         // A copy of a file on disk: it must stand before anything else changes.
@@ -302,8 +271,8 @@ bool TVCBasic::AddSceneCollection(bool create_new, const QString &qname, const Q
              create_new ? "clean" : "duplicate", file.c_str());
     tvc_info(false, kMenuModule, __FILE__, __LINE__, 0, kSeparator);
     UpdateTitleBar();
-    raiseEvent(m_api, 18);
-    raiseEvent(m_api, 17);
+    RaiseCollectionEvent(m_api, 18);
+    RaiseCollectionEvent(m_api, 17);
     return true;
 }
 
@@ -316,10 +285,9 @@ void TVCBasic::on_actionNewSceneCollection_triggered()
 void TVCBasic::on_actionDupSceneCollection_triggered()
 {
     tvc_ui_step(false, kMenuModule, "Main Menu Scene Collection Duplicate", "Click", __FILE__, __LINE__);
-    const QObject *from = sender();
-    const QString name = from ? from->property("name").toString() : QString();
-    const QString path = from ? from->property("file_name").toString() : QString();
-    if (name.isEmpty() || path.isEmpty())
+    QString name;
+    QString path;
+    if (!CollectionMenuSender(sender(), name, path))
         return;
     AddSceneCollection(false, QString(), name, QString::fromStdString(fileStem(path)));
 }
@@ -331,16 +299,14 @@ void TVCBasic::ApplySceneCollection()
 
 void TVCBasic::ApplySceneCollection(QAction *action)
 {
-    if (!action)
-        return;
-    const QString path = action->property("file_name").toString();
-    const QString name = action->property("name").toString();
-    if (path.isEmpty() || name.isEmpty())
+    QString name;
+    QString path;
+    if (!CollectionMenuSender(action, name, path))
         return;
     if (m_api)
         m_api->dispatchFrontendEvent(18, {});
     const std::string file = fileStem(path);
-    if (name.toStdString() == globalText("SceneCollection") && file == globalText("SceneCollectionFile"))
+    if (name.toStdString() == BasicGlobalText("SceneCollection") && file == BasicGlobalText("SceneCollectionFile"))
         return;
 
     SaveProjectImmediately();
@@ -352,10 +318,10 @@ void TVCBasic::ApplySceneCollection(QAction *action)
     rearmPreviews();
 
     tvc_info(false, kMenuModule, __FILE__, __LINE__, 2, "Switched to scene collection '%s' (%s.json)",
-             globalText("SceneCollection"), globalText("SceneCollectionFile"));
+             BasicGlobalText("SceneCollection"), BasicGlobalText("SceneCollectionFile"));
     tvc_info(false, kMenuModule, __FILE__, __LINE__, 0, kSeparator);
     UpdateTitleBar();
-    raiseEvent(m_api, 17);
+    RaiseCollectionEvent(m_api, 17);
 }
 
 // ---- rename and remove
@@ -363,11 +329,11 @@ void TVCBasic::ApplySceneCollection(QAction *action)
 void TVCBasic::on_actionRenameSceneCollection_triggered()
 {
     tvc_ui_step(false, kMenuModule, "Main Menu Scene Collection Rename", "Click", __FILE__, __LINE__);
-    const QObject *from = sender();
-    const QString path = from ? from->property("file_name").toString() : QString();
-    const std::string oldName = from ? from->property("name").toString().toStdString() : std::string();
-    if (path.isEmpty() || oldName.empty())
+    QString entryName;
+    QString path;
+    if (!CollectionMenuSender(sender(), entryName, path))
         return;
+    const std::string oldName = entryName.toStdString();
     const std::string oldFile = fileStem(path);
 
     std::string name;
@@ -392,7 +358,7 @@ void TVCBasic::on_actionRenameSceneCollection_triggered()
     }
     os_unlink((oldPath + ".bak").constData());
 
-    if (oldFile == globalText("SceneCollectionFile") && oldName == globalText("SceneCollection")) {
+    if (oldFile == BasicGlobalText("SceneCollectionFile") && oldName == BasicGlobalText("SceneCollection")) {
         config_set_string(GetGlobalConfig(), "Basic", "SceneCollection", name.c_str());
         config_set_string(GetGlobalConfig(), "Basic", "SceneCollectionFile", file.c_str());
     }
@@ -404,24 +370,16 @@ void TVCBasic::on_actionRenameSceneCollection_triggered()
     tvc_info(false, kMenuModule, __FILE__, __LINE__, 0, kSeparator);
     UpdateTitleBar();
     RefreshSceneCollections();
-    raiseEvent(m_api, 18);
-    raiseEvent(m_api, 17);
+    RaiseCollectionEvent(m_api, 18);
+    RaiseCollectionEvent(m_api, 17);
 }
 
 void TVCBasic::on_actionRemoveSceneCollection_triggered()
 {
     tvc_ui_step(false, kMenuModule, "Main Menu Scene Collection Delete", "Click", __FILE__, __LINE__);
-    const QObject *from = sender();
-    const QString path = from ? from->property("file_name").toString() : QString();
-    const QString name = from ? from->property("name").toString() : QString();
-    if (path.isEmpty() || name.isEmpty())
-        return;
-
-    const bool korean = strcmp(App()->GetLocale(), "ko-KR") == 0;
-    const QString text = T("ConfirmRemove.Text.title");
-    const auto answer = TVCAlertView::question(T("ConfirmRemove.Title"), korean ? name : text, korean ? text : name,
-                                               this, QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    if (answer != QDialogButtonBox::Ok)
+    QString name;
+    QString path;
+    if (!CollectionMenuSender(sender(), name, path) || !ConfirmCollectionRemoval(this, name))
         return;
 
     const QByteArray filePath = path.toUtf8();
@@ -429,7 +387,7 @@ void TVCBasic::on_actionRemoveSceneCollection_triggered()
     os_unlink((filePath + ".bak").constData());
 
     const std::string file = fileStem(path);
-    if (file == globalText("SceneCollectionFile") || name.toStdString() == globalText("SceneCollection")) {
+    if (file == BasicGlobalText("SceneCollectionFile") || name.toStdString() == BasicGlobalText("SceneCollection")) {
         std::string nextName;
         std::string nextPath;
         EnumSceneCollections([&](const char *n, const char *p) {
@@ -448,11 +406,11 @@ void TVCBasic::on_actionRemoveSceneCollection_triggered()
     RefreshSceneCollections();
 
     tvc_info(false, kMenuModule, __FILE__, __LINE__, 4, "Removed scene collection '%s' (%s.json), switched to '%s' (%s.json)",
-             name.toUtf8().constData(), file.c_str(), globalText("SceneCollection"), globalText("SceneCollectionFile"));
+             name.toUtf8().constData(), file.c_str(), BasicGlobalText("SceneCollection"), BasicGlobalText("SceneCollectionFile"));
     tvc_info(false, kMenuModule, __FILE__, __LINE__, 0, kSeparator);
     UpdateTitleBar();
-    raiseEvent(m_api, 18);
-    raiseEvent(m_api, 17);
+    RaiseCollectionEvent(m_api, 18);
+    RaiseCollectionEvent(m_api, 17);
 }
 
 // ---- import and export
@@ -517,7 +475,7 @@ void TVCBasic::ImportSceneCollection(const QString &importFile)
     obs_data_save_json_safe(data, target.c_str(), "tmp", "bak");
 
     RefreshSceneCollections();
-    raiseEvent(m_api, 18);
+    RaiseCollectionEvent(m_api, 18);
 }
 
 void TVCBasic::on_actionExportSceneCollection_triggered()

@@ -908,6 +908,9 @@ private:
     // Logged refusal of a change of the profile configuration while an output runs.
     bool profileChangeRefused(const char *operation);
     void rearmPreviews();
+    // The opened configuration becomes the current profile's; video, service, outputs and hotkeys
+    // follow it.
+    void replaceProfileConfig(ConfigFile &config, const char *name, const char *dir);
 
 public slots:
     // Shows each queued alert from its own zero-delay call, one per turn of the event loop.
