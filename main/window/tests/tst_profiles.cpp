@@ -184,6 +184,39 @@ private slots:
         QCOMPARE(events, (QList<int>{20, 19}));
     }
 
+    void duplicateAndRemove()
+    {
+        freshProfiles();
+        // A copy of a profile that is not current: its files, and the current one stays.
+        config_set_string(main->basicConfig, "Video", "BaseCX", "1000");
+        answerOnce<NameDialog>([](NameDialog *dialog) {
+            dialog->findChild<QLineEdit *>()->setText("Second copy");
+            dialog->accept();
+        });
+        emit row("Second", 4)->triggered(false);
+        QCOMPARE(globalString("ProfileDir"), QString("Main"));
+        QCOMPARE(iniString(profiles() + "Second_copy/basic.ini", "General", "Name"), QString("Second copy"));
+        QCOMPARE(QString::fromUtf8(config_get_string(main->basicConfig, "Video", "BaseCX")), QString("1000"));
+        QCOMPARE(events, (QList<int>{20, 19}));
+
+        tvc::test::ModalAnswerer answerer;
+        answerer.answer = QDialogButtonBox::Ok;
+        // Not the current one: its folder goes, the current stays, both events come.
+        events.clear();
+        emit row("Second copy", 3)->triggered(false);
+        QVERIFY(!QFileInfo::exists(profiles() + "Second_copy"));
+        QCOMPARE(globalString("ProfileDir"), QString("Main"));
+        QCOMPARE(events, (QList<int>{20, 19}));
+        // The current one: the next profile takes its place.
+        events.clear();
+        emit row("Main", 3)->triggered(false);
+        QVERIFY(!QFileInfo::exists(profiles() + "Main"));
+        QCOMPARE(globalString("ProfileDir"), QString("Second"));
+        QCOMPARE(menuNames(), QStringList{"Second"});
+        QVERIFY(!row("Second", 3)->isEnabled());
+        QCOMPARE(events, (QList<int>{20, 19}));
+    }
+
     void encoderCheck_data()
     {
         QTest::addColumn<QString>("value");

@@ -230,6 +230,26 @@ private slots:
         QCOMPARE(collectionEvents(), (QStringList{"x18", "17"}));
     }
 
+    void switchToAnEmptyFileKeepsTheOldOne()
+    {
+        freshFolder({});
+        setCurrent("Home", "Home");
+        main->CreateDefaultScene(false);
+        OBSSceneAutoRelease extra = obs_scene_create("Kept scene");
+        main->SaveProjectImmediately();
+        main->RefreshSceneCollections();
+        // A collection without sources: the load makes the default scene and saves it, into
+        // that collection's file, not over the one just left.
+        writeFile(scenes() + "Empty.json", R"({"name":"Empty","current_scene":"","sources":[]})");
+        main->RefreshSceneCollections();
+        emit row("Empty", 0)->triggered(false);
+        QCoreApplication::processEvents();
+        QCOMPARE(current("SceneCollectionFile"), QString("Empty"));
+        QVERIFY(QString::fromUtf8(QJsonDocument(readJson(scenes() + "Home.json")).toJson()).contains("Kept scene"));
+        QVERIFY(!QString::fromUtf8(QJsonDocument(readJson(scenes() + "Empty.json")).toJson()).contains("Kept scene"));
+        QVERIFY(!readJson(scenes() + "Empty.json").value("sources").toArray().isEmpty());
+    }
+
     void failedDuplicateChangesNothing()
     {
         freshFolder({"Home", "Other"});
