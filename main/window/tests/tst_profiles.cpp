@@ -217,6 +217,35 @@ private slots:
         QCOMPARE(events, (QList<int>{20, 19}));
     }
 
+    void rename()
+    {
+        freshProfiles();
+        auto answerName = [](const char *name) {
+            answerOnce<NameDialog>([name](NameDialog *dialog) {
+                dialog->findChild<QLineEdit *>()->setText(name);
+                dialog->accept();
+            });
+        };
+        // The folder went behind the program's back: the move fails and nothing changes.
+        QVERIFY(QDir(profiles()).rename("Second", "Second.keep"));
+        answerName("Evening");
+        emit row("Second", 2)->triggered(false);
+        QVERIFY(QDir(profiles()).rename("Second.keep", "Second"));
+        QVERIFY(!QFileInfo::exists(profiles() + "Evening"));
+        QCOMPARE(iniString(profiles() + "Second/basic.ini", "General", "Name"), QString("Second"));
+        QVERIFY(events.isEmpty());
+        main->RefreshProfiles();
+
+        answerName("Evening Show");
+        emit row("Main", 2)->triggered(false);
+        QCOMPARE(globalString("ProfileDir"), QString("Evening_Show"));
+        QCOMPARE(globalString("Profile"), QString("Evening Show"));
+        QCOMPARE(iniString(profiles() + "Evening_Show/basic.ini", "General", "Name"), QString("Evening Show"));
+        QVERIFY(QFile::exists(profiles() + "Evening_Show/service.json"));
+        QCOMPARE(menuNames(), (QStringList{"Evening Show", "Second"}));
+        QCOMPARE(events, (QList<int>{20, 19}));
+    }
+
     void encoderCheck_data()
     {
         QTest::addColumn<QString>("value");
