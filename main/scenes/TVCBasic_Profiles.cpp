@@ -627,8 +627,9 @@ void TVCBasic::on_actionImportProfile_triggered()
 
 void TVCBasic::ImportProfile(QString importDir)
 {
-    const QString name = folderName(importDir);
-    if (name.isEmpty())
+    // The folder's own name names the new profile folder: "." or ".." would name another one.
+    const QString name = folderName(QDir::cleanPath(importDir));
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         return;
     const QString target = tvc_get_user_path(QString::fromLatin1(kProfilesFolder)) + name;
     if (QFileInfo(target + QStringLiteral("/basic.ini")).isFile()) {

@@ -326,6 +326,14 @@ private slots:
         QVERIFY(!QFile::exists(profiles() + "Stream/service.json"));
         QCOMPARE(globalString("ProfileDir"), QString("Main"));
 
+        // A path ending in ".." names the folder above it, never a folder beside the profiles.
+        QVERIFY(QFile::copy(outside + "Stream/basic.ini", outside + "basic.ini"));
+        main->ImportProfile(outside + "Stream/..");
+        QVERIFY(QFile::exists(profiles() + "exports/basic.ini"));
+        QVERIFY(!QFile::exists(profiles() + "../basic.ini"));
+        QDir(profiles() + "exports").removeRecursively();
+        main->RefreshProfiles();
+
         // A folder without "basic.ini" adds nothing and leaves nothing behind.
         QDir().mkpath(outside + "Empty");
         main->ImportProfile(outside + "Empty");
