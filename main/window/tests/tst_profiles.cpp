@@ -280,7 +280,8 @@ private slots:
         BasicOutputHandler *handler = main->GetOutputHandler();
         QVERIFY(tvc::test::waitFor([handler]() { return handler->streamingActive.load(); }, kPatienceMs));
 
-        emit row("Second", 0)->triggered(false);
+        // The frontend API's selection reaches "Apply" even while the menu is disabled.
+        main->api()->obs_frontend_set_current_profile("Second");
         QCOMPARE(globalString("ProfileDir"), QString("Main"));
         QVERIFY(events.isEmpty());
         const int frames = obs_output_get_total_frames(handler->streamOutput);

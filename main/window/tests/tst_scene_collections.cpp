@@ -223,8 +223,9 @@ private slots:
         emit row("Test", 0)->triggered(false);
         QCOMPARE(collectionEvents(), QStringList{"x18"});
 
+        // The frontend API selects through the entry's "Apply".
         events.clear();
-        emit row("Home", 0)->triggered(false);
+        main->api()->obs_frontend_set_current_scene_collection("Home");
         QCOMPARE(current("SceneCollection"), QString("Home"));
         QCOMPARE(current("SceneCollectionFile"), QString("Home"));
         QCOMPARE(collectionEvents(), (QStringList{"x18", "17"}));
