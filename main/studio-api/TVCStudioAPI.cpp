@@ -166,40 +166,24 @@ config_t *appGlobalConfig()
     return app ? app->GlobalConfig() : nullptr;
 }
 
-// least form until scene collections land: the names of the collection files in the scenes folder.
+// The collection and profile names in the order of their menus.
 std::vector<std::string> enumSceneCollections()
 {
     std::vector<std::string> names;
-    char path[512];
-    if (GetConfigPath(path, sizeof(path), "TalvoCast/basic/scenes") <= 0)
-        return names;
-    const QDir folder(QString::fromUtf8(path));
-    for (const QFileInfo &file : folder.entryInfoList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
-        QFile f(file.filePath());
-        if (!f.open(QIODevice::ReadOnly))
-            continue;
-        const QString name = QJsonDocument::fromJson(f.readAll()).object().value(QStringLiteral("name")).toString();
-        names.push_back((name.isEmpty() ? file.completeBaseName() : name).toStdString());
-    }
+    TVCBasic::EnumSceneCollections([&names](const char *name, const char *) {
+        names.emplace_back(name);
+        return true;
+    });
     return names;
 }
 
-// least form until profiles land: the [General] Name of every profile folder's basic.ini.
 std::vector<std::string> enumProfiles()
 {
     std::vector<std::string> names;
-    char path[512];
-    if (GetConfigPath(path, sizeof(path), "TalvoCast/basic/profiles") <= 0)
-        return names;
-    const QDir folder(QString::fromUtf8(path));
-    for (const QString &dir : folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-        ConfigFile basic;
-        const QByteArray ini = folder.filePath(dir + QStringLiteral("/basic.ini")).toUtf8();
-        if (basic.Open(ini.constData(), CONFIG_OPEN_EXISTING) != CONFIG_SUCCESS)
-            continue;
-        const char *name = config_get_string(basic, "General", "Name");
-        names.push_back(name ? name : dir.toStdString());
-    }
+    TVCBasic::EnumProfiles([&names](const char *name, const char *) {
+        names.emplace_back(name);
+        return true;
+    });
     return names;
 }
 

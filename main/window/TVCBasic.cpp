@@ -347,6 +347,8 @@ void TVCBasic::setupForm()
     connect(ui->actionRemux, &QAction::triggered, this, &TVCBasic::on_actionRemux_triggered);
     // ---- bbuttons: the settings, help and update entries
     connectMenuActions();
+    // ---- coll: the collection and profile menus
+    connectCollectionMenus();
 
     // The theme's dock sheets; sizes at 100 %.
     const QList<QPair<TVCDock *, int>> docks = {{ui->scenesDock, 90}, {ui->sourcesDock, 91}, {ui->mixerDock, 92}};
@@ -983,26 +985,6 @@ void TVCBasic::showEvent(QShowEvent *event)
                 ResizePreview(ovi.base_width, ovi.base_height);
         });
     }
-}
-
-void TVCBasic::dragEnterEvent(QDragEnterEvent *event)
-{
-    TVCMainWindow::dragEnterEvent(event);
-}
-
-void TVCBasic::dragLeaveEvent(QDragLeaveEvent *event)
-{
-    TVCMainWindow::dragLeaveEvent(event);
-}
-
-void TVCBasic::dragMoveEvent(QDragMoveEvent *event)
-{
-    TVCMainWindow::dragMoveEvent(event);
-}
-
-void TVCBasic::dropEvent(QDropEvent *event)
-{
-    TVCMainWindow::dropEvent(event);
 }
 
 // The canvas cx by cy fitted into an area of areaCX by areaCY: scale and top-left corner.

@@ -61,6 +61,8 @@ class BasicOutputHandler;
 class TVCSceneListView;
 class TVCSceneItemView;
 class QFileDialog;
+class QFileInfo;
+class QStringList;
 class QCef;
 class QMenu;
 class VolControl;
@@ -715,9 +717,10 @@ public:
     bool IsPreviewEnabled() const;
     // True from construction until TVCInit has loaded the first collection's scenes and sources.
     bool IsFirstLoading() const;
-    // least form until scene collections land: creates nothing and answers false.
-    Q_INVOKABLE bool AddSceneCollection(bool create_new, const QString &name, const QString &file,
-                                        const QString &path);
+    // A new collection (create_new) or a copy of dupName/dupFile; name empty: the user is asked.
+    // Defined with the collections (main/scenes/TVCBasic_SceneCollections.cpp).
+    Q_INVOKABLE bool AddSceneCollection(bool create_new, const QString &name, const QString &dupName,
+                                        const QString &dupFile);
 
     // ---- bitems (TVCBasic_ItemActions.cpp, TVCBasic_Clipboard.cpp, TVCBasic_ViewActions.cpp,
     // TVCBasic_Notices.cpp)
@@ -841,6 +844,73 @@ public slots:
 
 private:
     void connectMenuActions();
+
+    // ---- coll (main/scenes: TVCBasic_SceneCollections.cpp, TVCBasic_Profiles.cpp, TVCBasic_DropFiles.cpp)
+public:
+    using CollectionEnumCallback = std::function<bool(const char *name, const char *path)>;
+    // Every collection file of the scenes folder, oldest first, until the callback answers false.
+    static void EnumSceneCollections(const CollectionEnumCallback &callback);
+    // A free file name (no folder, no ".json") in the scenes folder for the display name.
+    static bool PickSceneCollectionFile(std::string &name, std::string &file);
+    // Switches to the collection of the action's entry.
+    void ApplySceneCollection(QAction *action);
+    // Every profile folder holding a "basic.ini", oldest first, until the callback answers false.
+    static void EnumProfiles(const CollectionEnumCallback &callback);
+    void RefreshProfiles();
+    bool addProfileMenu(int &count, const char *name, const char *path);
+    static int CountProfileFolders();
+    static bool ProfileNameTaken(const char *name);
+    static bool PromptProfileName(QWidget *parent, std::string &name, std::string &dir, const char *title,
+                                  const char *text, const char *init_text = nullptr);
+    bool AskAndCreateProfile(bool create_new, const char *title, const char *text, const char *copyFromDir);
+    bool CreateProfileFolder(bool create_new, const char *name, const char *dir, const char *copyFromDir);
+    static bool CopyProfileFiles(const char *fromDir, const char *toPath);
+    void RemoveProfileFolder(const char *name, const char *dir);
+    bool RenameProfileFolder(const char *title, const char *text, const char *oldName, const char *oldDir);
+    void ApplyProfileSettings();
+    // Hardware encoder choices of the simple mode that no registered encoder serves become "x264".
+    void CheckSimpleEncoders();
+    // kind: 0 dropped text, 1 text file, 2 picture, 3 audio or video, 4 web page.
+    void CreateDroppedSource(const char *data, int kind);
+    bool MatchDropExtension(const QString &file, const QString &extension, const QStringList &list, int kind);
+    QString UniqueDroppedSourceName(const char *name) const;
+
+public slots:
+    bool SceneCollectionExists(const char *findName);
+    bool GetSceneCollectionName(QWidget *parent, std::string &name, std::string &file,
+                                const char *oldName = nullptr);
+    void RefreshSceneCollections();
+    bool addCollection(const QList<QFileInfo> &fileInfoList, int &count, const char *cur_name, const char *cur_file,
+                       const char *name, const char *path);
+    // The "Apply" handler: the sender's collection.
+    void ApplySceneCollection();
+    void on_actionNewSceneCollection_triggered();
+    void on_actionDupSceneCollection_triggered();
+    void on_actionRenameSceneCollection_triggered();
+    void on_actionRemoveSceneCollection_triggered();
+    bool CheckSceneCollection(QString importFile);
+    void on_actionExportSceneCollection_triggered();
+    void on_actionImportSceneCollection_triggered();
+    // The "Apply" handler: the sender's profile.
+    void ApplyProfile();
+    void on_actionNewProfile_triggered();
+    void on_actionDupProfile_triggered();
+    void on_actionRenameProfile_triggered();
+    void on_actionRemoveProfile_triggered();
+    bool ExportProfile(QString &exportDir);
+    void ImportProfile(QString importDir);
+    void on_actionExportProfile_triggered();
+    void on_actionImportProfile_triggered();
+
+private:
+    // Connects the fixed rows of the collection and profile menus.
+    void connectCollectionMenus();
+    // Logged refusal of a change of the profile configuration while an output runs.
+    bool profileChangeRefused(const char *operation);
+    void rearmPreviews();
+    // The opened configuration becomes the current profile's; video, service, outputs and hotkeys
+    // follow it.
+    void replaceProfileConfig(ConfigFile &config, const char *name, const char *dir);
 
 public slots:
     // Shows each queued alert from its own zero-delay call, one per turn of the event loop.
@@ -1091,6 +1161,12 @@ private:
     bool m_latestVersion = false;
     int m_checkUpdateResult = 0;
     bool m_checkingUpdate = false;
+
+    // ---- coll members (main/scenes: TVCBasic_SceneCollections.cpp, TVCBasic_Profiles.cpp)
+    friend class tst_scene_collections;
+    friend class tst_profiles;
+    // The folder last used by a profile import or export.
+    QString m_lastProfileFolder;
 
     // ---- construction and small services (TVCBasic.cpp)
     void setupForm();

@@ -84,13 +84,15 @@ void TVCBasicForm::setupUi(QMainWindow *window)
     actionMoveDown = newAction(window, "actionMoveDown", "Basic.MainMenu.Edit.Order.MoveDown", "Ctrl+Down");
     actionMoveToTop = newAction(window, "actionMoveToTop", "Basic.MainMenu.Edit.Order.MoveToTop", "Ctrl+Home");
     actionMoveToBottom = newAction(window, "actionMoveToBottom", "Basic.MainMenu.Edit.Order.MoveToBottom", "Ctrl+End");
-    actionNewSceneCollection = newAction(window, "actionNewSceneCollection", "Add");
+    actionNewSceneCollection = newAction(window, "actionNewSceneCollection", "New");
     actionDupSceneCollection = newAction(window, "actionDupSceneCollection", "Duplicate");
     actionRenameSceneCollection = newAction(window, "actionRenameSceneCollection", "Rename");
     actionRemoveSceneCollection = newAction(window, "actionRemoveSceneCollection", "Remove");
     actionImportSceneCollection = newAction(window, "actionImportSceneCollection", "Import");
     actionExportSceneCollection = newAction(window, "actionExportSceneCollection", "Export");
-    actionNewProfile = newAction(window, "actionNewProfile", "Add");
+    actionNewProfile = newAction(window, "actionNewProfile", "New");
+    actionImportProfile = newAction(window, "actionImportProfile", "Import");
+    actionExportProfile = newAction(window, "actionExportProfile", "Export");
     actionDupProfile = newAction(window, "actionDupProfile", "Duplicate");
     actionRenameProfile = newAction(window, "actionRenameProfile", "Rename");
     actionRemoveProfile = newAction(window, "actionRemoveProfile", "Remove");
@@ -138,13 +140,15 @@ void TVCBasicForm::setupUi(QMainWindow *window)
         menuEdit->addAction(action);
 
     sceneCollectionMenu = newMenu(bar, "sceneCollectionMenu", "Basic.MainMenu.SceneCollection");
-    for (QAction *action : {actionNewSceneCollection, actionDupSceneCollection, actionRenameSceneCollection,
-                            actionRemoveSceneCollection, actionImportSceneCollection, actionExportSceneCollection})
+    // The fixed rows; one entry per collection follows the separator.
+    for (QAction *action : {actionNewSceneCollection, actionExportSceneCollection, actionImportSceneCollection})
         sceneCollectionMenu->addAction(action);
+    sceneCollectionMenu->addSeparator();
 
     profileMenu = newMenu(bar, "profileMenu", "Basic.MainMenu.Profile");
-    for (QAction *action : {actionNewProfile, actionDupProfile, actionRenameProfile, actionRemoveProfile})
+    for (QAction *action : {actionNewProfile, actionExportProfile, actionImportProfile})
         profileMenu->addAction(action);
+    profileMenu->addSeparator();
 
     menuTools = newMenu(bar, "menuTools", "Basic.MainMenu.Tools");
     menuTools->addAction(actionRemux);

@@ -88,6 +88,8 @@ public:
     QAction *actionDupProfile = nullptr;
     QAction *actionRenameProfile = nullptr;
     QAction *actionRemoveProfile = nullptr;
+    QAction *actionImportProfile = nullptr;
+    QAction *actionExportProfile = nullptr;
     QAction *actionShowAbout = nullptr;
     QAction *actionWebsite = nullptr;
     QAction *actionFAQ = nullptr;

@@ -771,6 +771,8 @@ bool TVCBasic::TVCInit()
 
     InitTVCCallbacks();
     LoadModulesAndServices();
+    // ---- coll: hardware encoder choices no registered encoder serves
+    CheckSimpleEncoders();
 
     {
         OBSDataAutoRelease camera = obs_data_create();
@@ -834,6 +836,9 @@ bool TVCBasic::TVCInit()
     TVC_LOG_FLOW(TVC_LOG_INFO, kModule, kFlow, "Start to loadProfile");
     Load(savePath, collectionFile.c_str());
     loaded = true;
+    // ---- coll: the collection and profile menus
+    RefreshSceneCollections();
+    RefreshProfiles();
     TVC_LOG_FLOW(TVC_LOG_INFO, kModule, kFlow, "All scenes and sources have been loaded.");
 
     if (global && !config_has_user_value(global, "BasicWindow", "SceneDisplayMethod"))

@@ -343,12 +343,6 @@ void TVCBasic::ExportSceneCollection(bool import_scene, ExprotCallback callback)
     dialog->show();
 }
 
-void TVCBasic::ImportSceneCollection(const QString &file)
-{
-    // least form until the collection menus land: the import is only logged.
-    tvc_info(false, kSceneModule, __FILE__, __LINE__, 1, "import of %s requested", file.toUtf8().constData());
-}
-
 void TVCBasic::OnSelectExportFile(QFileDialog *dialog, QString path, QString currentFile, ExprotCallback callback,
                                   bool import_scene)
 {

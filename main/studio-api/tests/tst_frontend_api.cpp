@@ -578,7 +578,6 @@ private slots:
         std::atomic<bool> returned{false};
         QString seen;
         bool added = true;
-        tvc::test::LogCapture log;
         std::thread worker([&] {
             obs_frontend_set_current_scene(scene);
             // The main window has made it current before the call returns.
@@ -591,9 +590,10 @@ private slots:
         QVERIFY(tvc::test::waitFor([&] { return returned.load(); }, 30000));
         worker.join();
         QCOMPARE(seen, QStringLiteral("fapi worker scene"));
-        QVERIFY(!added);
-        QVERIFY(tvc::test::waitFor(
-            [&] { return log.contains(QStringLiteral("collections cannot be created here yet"), "main/main-frame"); }));
+        QVERIFY(added);
+        QVERIFY(m_main->SceneCollectionExists("fapi worker collection"));
+        QCOMPARE(QString::fromUtf8(config_get_string(App()->GlobalConfig(), "Basic", "SceneCollection")),
+                 QStringLiteral("fapi worker collection"));
 
         // While the application exits, a worker's call returns at once, without the main thread.
         tvc_set_app_exiting(true);

@@ -7,13 +7,16 @@
 #include "TestEnvironment.h"
 #include "TVCApp.h"
 #include "TVCBasic.h"
+#include "user-dirs.h"
 
 #include <benchmark/benchmark.h>
 #include <obs.hpp>
 
+#include <QAction>
 #include <QImage>
 
 #include <util/base.h>
+#include <util/config-file.h>
 
 #include <chrono>
 #include <cstdarg>
@@ -77,6 +80,21 @@ void makeCollection(const std::string &folder)
     g_main->Save(g_collection.c_str());
 }
 
+// A bare libobs load of the array; the loaded sources stay held, as the studio's views hold them,
+// until they are removed after the measurement.
+double bareLoadSeconds(obs_data_array_t *sources)
+{
+    std::vector<OBSSource> held;
+    const auto start = std::chrono::steady_clock::now();
+    obs_load_sources(
+        sources, [](void *param, obs_source_t *source) { static_cast<std::vector<OBSSource> *>(param)->emplace_back(source); },
+        &held);
+    const double seconds = secondsSince(start);
+    for (const OBSSource &source : held)
+        obs_source_remove(source);
+    return seconds;
+}
+
 void BM_CollectionFile(benchmark::State &state)
 {
     OBSDataAutoRelease file = obs_data_create_from_json_file(g_collection.c_str());
@@ -96,16 +114,7 @@ void BM_CollectionFile(benchmark::State &state)
         save += secondsSince(start);
 
         removeEverything();
-        // The loaded sources stay held, as the studio's views hold them, until the next round.
-        std::vector<OBSSource> held;
-        start = std::chrono::steady_clock::now();
-        obs_load_sources(
-            sources, [](void *param, obs_source_t *source) { static_cast<std::vector<OBSSource> *>(param)->emplace_back(source); },
-            &held);
-        bare += secondsSince(start);
-        for (const OBSSource &source : held)
-            obs_source_remove(source);
-        held.clear();
+        bare += bareLoadSeconds(sources);
         // The reported time is the studio's load.
         state.SetIterationTime(loadTime);
     }
@@ -117,6 +126,59 @@ void BM_CollectionFile(benchmark::State &state)
     state.counters["save_ratio"] = save / bare;
 }
 BENCHMARK(BM_CollectionFile)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// ---- coll: switching between two such collections from their menu entries ("Apply": the
+// current one goes, the other is loaded and the menu rebuilt) against a bare load of the same
+// sources. Saving is held here, as before start-up ends, so the switch's save is not timed.
+void BM_CollectionSwitch(benchmark::State &state)
+{
+    const std::string folder = g_collection.substr(0, g_collection.rfind('/') + 1);
+    const std::string files[2] = {folder + "switch-a.json", folder + "switch-b.json"};
+    const char *names[2] = {"Switch A", "Switch B"};
+    for (int i = 0; i < 2; ++i) {
+        OBSDataAutoRelease data = obs_data_create_from_json_file(g_collection.c_str());
+        obs_data_set_string(data, "name", names[i]);
+        obs_data_save_json(data, files[i].c_str());
+    }
+    if (!App()->GlobalConfig() && !(MakeUserDirs() && App()->InitGlobalConfig())) {
+        state.SkipWithError("no global configuration");
+        return;
+    }
+    config_set_string(App()->GlobalConfig(), "Basic", "SceneCollection", names[0]);
+    config_set_string(App()->GlobalConfig(), "Basic", "SceneCollectionFile", "switch-a");
+    removeEverything();
+    g_main->LoadSceneCollectionData(files[0].c_str());
+    QAction entries[2];
+    for (int i = 0; i < 2; ++i) {
+        entries[i].setProperty("file_name", QString::fromStdString(files[i]));
+        entries[i].setProperty("name", QString::fromUtf8(names[i]));
+    }
+    OBSDataAutoRelease file = obs_data_create_from_json_file(g_collection.c_str());
+    OBSDataArrayAutoRelease sources = obs_data_get_array(file, "sources");
+    double studio = 0;
+    double bare = 0;
+    for (auto _ : state) {
+        // From A, loaded, to B: the studio clears A, then loads B.
+        auto start = std::chrono::steady_clock::now();
+        g_main->ApplySceneCollection(&entries[1]);
+        const double switchTime = secondsSince(start);
+        studio += switchTime;
+
+        removeEverything();
+        bare += bareLoadSeconds(sources);
+
+        // Back to A for the next round, untimed.
+        config_set_string(App()->GlobalConfig(), "Basic", "SceneCollection", names[0]);
+        config_set_string(App()->GlobalConfig(), "Basic", "SceneCollectionFile", "switch-a");
+        g_main->LoadSceneCollectionData(files[0].c_str());
+        state.SetIterationTime(switchTime);
+    }
+    const double rounds = static_cast<double>(state.iterations());
+    state.counters["switch_ms"] = studio / rounds * 1000;
+    state.counters["bare_load_ms"] = bare / rounds * 1000;
+    state.counters["switch_ratio"] = studio / bare;
+}
+BENCHMARK(BM_CollectionSwitch)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

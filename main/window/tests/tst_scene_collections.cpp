@@ -1,0 +1,398 @@
+// Scene collections on real files under real libobs: file naming, listing order, new, duplicate,
+// rename, switch and import with their frontend events, and files dropped onto the window.
+#include "ModalAnswerer.h"
+#include "ObsStockModule.h"
+#include "ObsTestVideo.h"
+#include "TestEnvironment.h"
+#include "TestWait.h"
+#include "TVCApp.h"
+#include "TVCBasic.h"
+#include "TVCBasicForm.h"
+#include "TVCStudioAPI.h"
+#include "NameDialog.h"
+#include "frontkit-callbacks.h"
+#include "user-dirs.h"
+
+#include <obs.hpp>
+#include <util/config-file.h>
+
+#include <QAction>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTimer>
+#include <QUrl>
+#include <QtTest>
+
+
+namespace {
+
+QJsonObject readJson(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+}
+
+void writeFile(const QString &path, const QByteArray &data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(data);
+}
+
+QByteArray collectionJson(const char *name)
+{
+    return QJsonDocument(QJsonObject{{"name", name},
+                                     {"current_scene", "Scene"},
+                                     {"sources", QJsonArray{}},
+                                     {"scene_order", QJsonArray{}}})
+        .toJson();
+}
+
+} // namespace
+
+class tst_scene_collections : public QObject {
+    Q_OBJECT
+
+    TVCBasic *main = nullptr;
+    // Stock events as "N", extension events as "xN".
+    QStringList events;
+
+    static QString scenes() { return tvc::test::TestEnvironment::userFolder() + QStringLiteral("/basic/scenes/"); }
+
+    static void setCurrent(const char *name, const char *file)
+    {
+        config_set_string(App()->GlobalConfig(), "Basic", "SceneCollection", name);
+        config_set_string(App()->GlobalConfig(), "Basic", "SceneCollectionFile", file);
+    }
+    static QString current(const char *key)
+    {
+        return QString::fromUtf8(config_get_string(App()->GlobalConfig(), "Basic", key));
+    }
+
+    QStringList menuNames() const
+    {
+        QStringList names;
+        for (QAction *action : main->form()->sceneCollectionMenu->actions())
+            if (action->menu() && action->menu()->property("name").isValid())
+                names << action->text();
+        return names;
+    }
+    // The collection events, in order.
+    QStringList collectionEvents() const { return events.filter(QRegularExpression("^x?1[78]$")); }
+    QAction *row(const QString &collection, int index) const
+    {
+        for (QAction *action : main->form()->sceneCollectionMenu->actions())
+            if (action->menu() && action->text() == collection)
+                return action->menu()->actions().value(index);
+        return nullptr;
+    }
+
+    // Empties the scenes folder and writes the named files in this order, each older than the next.
+    void freshFolder(const QStringList &names)
+    {
+        // A save still queued from the last step writes first.
+        QCoreApplication::processEvents();
+        QDir(scenes()).removeRecursively();
+        QDir().mkpath(scenes());
+        for (const QString &name : names) {
+            writeFile(scenes() + name + QStringLiteral(".json"), collectionJson(name.toUtf8().constData()));
+            QTest::qWait(5);
+        }
+    }
+
+    static void answerNameDialog(const QString &text)
+    {
+        auto *timer = new QTimer;
+        QObject::connect(timer, &QTimer::timeout, timer, [timer, text]() {
+            auto *dialog = qobject_cast<NameDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            dialog->findChild<QLineEdit *>()->setText(text);
+            dialog->accept();
+            timer->deleteLater();
+        });
+        timer->start(20);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(MakeUserDirs());
+        QVERIFY(App()->InitGlobalConfig());
+        QVERIFY(obs_startup("en-US", nullptr, nullptr));
+        QCOMPARE(tvc::test::resetTestVideo(), OBS_VIDEO_SUCCESS);
+        QVERIFY(tvc::test::loadStockModule("image-source"));
+        QVERIFY(tvc::test::loadStockModule("text-freetype2"));
+        main = new TVCBasic;
+        main->api()->setMainWindow(main);
+        main->disableSaving = 0;
+        main->api()->obs_frontend_add_event_callback(
+            [](obs_frontend_event event, void *data) {
+                static_cast<tst_scene_collections *>(data)->events << QString::number(int(event));
+            },
+            this);
+        main->api()->tvc_frontend_add_event_callback(
+            [](tvc_frontend_event event, const QList<QVariant> &, void *data) {
+                static_cast<tst_scene_collections *>(data)->events << QStringLiteral("x%1").arg(int(event));
+            },
+            this);
+    }
+
+    void cleanupTestCase()
+    {
+        delete main;
+        obs_shutdown();
+    }
+
+    void fileNames_data()
+    {
+        QTest::addColumn<QStringList>("existing");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("free") << QStringList{} << "Test" << "Test";
+        QTest::newRow("taken") << QStringList{"Test"} << "Test" << "Test2";
+        QTest::newRow("punctuation") << QStringList{} << "!!!" << "characters_only";
+        QTest::newRow("blanks") << QStringList{} << "My Scene (2)" << "My_Scene_2";
+        QTest::newRow("blanks taken") << QStringList{"My_Scene_2"} << "My Scene (2)" << "My_Scene_22";
+    }
+    void fileNames()
+    {
+        QFETCH(QStringList, existing);
+        QFETCH(QString, name);
+        QFETCH(QString, file);
+        freshFolder(existing);
+        std::string n = name.toStdString();
+        std::string f;
+        QVERIFY(TVCBasic::PickSceneCollectionFile(n, f));
+        QCOMPARE(QString::fromStdString(f), file);
+        std::string empty;
+        QVERIFY(!TVCBasic::PickSceneCollectionFile(empty, f));
+    }
+
+    void listsOldestFirst()
+    {
+        freshFolder({"Zulu", "Alpha", "Mike"});
+        // A file without a name is listed under its file name.
+        writeFile(scenes() + "Nameless.json", R"({"sources":[]})");
+        QStringList names;
+        TVCBasic::EnumSceneCollections([&](const char *name, const char *) {
+            names << QString::fromUtf8(name);
+            return true;
+        });
+        QCOMPARE(names, (QStringList{"Zulu", "Alpha", "Mike", "Nameless"}));
+    }
+
+    void newDuplicateSwitch()
+    {
+        freshFolder({});
+        setCurrent("Home", "Home");
+        main->CreateDefaultScene(false);
+        main->SaveProjectImmediately();
+        main->RefreshSceneCollections();
+        QCOMPARE(menuNames(), QStringList{"Home"});
+        QVERIFY(!row("Home", 2)->isEnabled());
+
+        events.clear();
+        QVERIFY(main->AddSceneCollection(true, "Test", QString(), QString()));
+        QCOMPARE(collectionEvents(), (QStringList{"18", "17"}));
+        QCOMPARE(current("SceneCollectionFile"), QString("Test"));
+        QVERIFY(QFile::exists(scenes() + "Test.json"));
+        QCOMPARE(menuNames(), (QStringList{"Home", "Test"}));
+        QVERIFY(row("Test", 0)->property("file_name").toString().endsWith("/Test.json"));
+        QVERIFY(main->form()->sceneCollectionMenu->actions().last()->isChecked());
+        QVERIFY(row("Home", 2)->isEnabled());
+        // A taken name is refused without a word.
+        events.clear();
+        QVERIFY(!main->AddSceneCollection(true, "Test", QString(), QString()));
+        QVERIFY(collectionEvents().isEmpty());
+
+        // A copy of a collection that is not current leaves the current one alone.
+        QVERIFY(main->AddSceneCollection(false, "Copy", "Home", "Home"));
+        QCOMPARE(current("SceneCollectionFile"), QString("Test"));
+        QCOMPARE(readJson(scenes() + "Copy.json").value("name").toString(), QString("Copy"));
+
+        // "Apply" on the current collection only announces the switch.
+        events.clear();
+        emit row("Test", 0)->triggered(false);
+        QCOMPARE(collectionEvents(), QStringList{"x18"});
+
+        // The frontend API selects through the entry's "Apply".
+        events.clear();
+        main->api()->obs_frontend_set_current_scene_collection("Home");
+        QCOMPARE(current("SceneCollection"), QString("Home"));
+        QCOMPARE(current("SceneCollectionFile"), QString("Home"));
+        QCOMPARE(collectionEvents(), (QStringList{"x18", "17"}));
+    }
+
+    void switchToAnEmptyFileKeepsTheOldOne()
+    {
+        freshFolder({});
+        setCurrent("Home", "Home");
+        main->CreateDefaultScene(false);
+        OBSSceneAutoRelease extra = obs_scene_create("Kept scene");
+        main->SaveProjectImmediately();
+        main->RefreshSceneCollections();
+        // A collection without sources: the load makes the default scene and saves it, into
+        // that collection's file, not over the one just left.
+        writeFile(scenes() + "Empty.json", R"({"name":"Empty","current_scene":"","sources":[]})");
+        main->RefreshSceneCollections();
+        emit row("Empty", 0)->triggered(false);
+        QCoreApplication::processEvents();
+        QCOMPARE(current("SceneCollectionFile"), QString("Empty"));
+        QVERIFY(QString::fromUtf8(QJsonDocument(readJson(scenes() + "Home.json")).toJson()).contains("Kept scene"));
+        QVERIFY(!QString::fromUtf8(QJsonDocument(readJson(scenes() + "Empty.json")).toJson()).contains("Kept scene"));
+        QVERIFY(!readJson(scenes() + "Empty.json").value("sources").toArray().isEmpty());
+    }
+
+    void failedDuplicateChangesNothing()
+    {
+        freshFolder({"Home", "Other"});
+        setCurrent("Home", "Home");
+        main->RefreshSceneCollections();
+        // The file to copy went behind the program's back: the copy cannot be made.
+        QFile::remove(scenes() + "Other.json");
+        events.clear();
+        QVERIFY(!main->AddSceneCollection(false, "Copy", "Other", "Other"));
+        QVERIFY(collectionEvents().isEmpty());
+        QCOMPARE(current("SceneCollectionFile"), QString("Home"));
+        QVERIFY(!QFile::exists(scenes() + "Copy.json"));
+    }
+
+    void renameMovesTheFileFirst()
+    {
+        freshFolder({"Home", "Other"});
+        setCurrent("Home", "Home");
+        main->RefreshSceneCollections();
+
+        // The file went behind the program's back: the move fails and the keys stay, so the
+        // next save writes the collection under its old name.
+        QVERIFY(QFile::rename(scenes() + "Home.json", scenes() + "Home.keep"));
+        events.clear();
+        answerNameDialog("Evening");
+        emit row("Home", 1)->triggered(false);
+        QCOMPARE(current("SceneCollection"), QString("Home"));
+        QCOMPARE(current("SceneCollectionFile"), QString("Home"));
+        QVERIFY(!QFile::exists(scenes() + "Evening.json"));
+        QVERIFY(collectionEvents().isEmpty());
+        QCOMPARE(menuNames(), (QStringList{"Home", "Other"}));
+        QVERIFY(QFile::rename(scenes() + "Home.keep", scenes() + "Home.json"));
+
+        answerNameDialog("Evening Show");
+        emit row("Home", 1)->triggered(false);
+        QCOMPARE(current("SceneCollection"), QString("Evening Show"));
+        QCOMPARE(current("SceneCollectionFile"), QString("Evening_Show"));
+        QVERIFY(!QFile::exists(scenes() + "Home.json"));
+        QCOMPARE(readJson(scenes() + "Evening_Show.json").value("name").toString(), QString("Evening Show"));
+        QCOMPARE(collectionEvents(), (QStringList{"18", "17"}));
+        // The renamed file is written anew, so it is the newest.
+        QCOMPARE(menuNames(), (QStringList{"Other", "Evening Show"}));
+    }
+
+    void removeSwitchesAway()
+    {
+        freshFolder({"Home", "Other"});
+        setCurrent("Home", "Home");
+        main->RefreshSceneCollections();
+        tvc::test::ModalAnswerer answerer;
+        answerer.answer = QDialogButtonBox::Ok;
+        events.clear();
+        emit row("Home", 2)->triggered(false);
+        QVERIFY(!QFile::exists(scenes() + "Home.json"));
+        QCOMPARE(current("SceneCollectionFile"), QString("Other"));
+        QCOMPARE(menuNames(), QStringList{"Other"});
+        QCOMPARE(collectionEvents(), (QStringList{"18", "17"}));
+    }
+
+    void import()
+    {
+        freshFolder({"Home"});
+        setCurrent("Home", "Home");
+        main->RefreshSceneCollections();
+        const QString outside = tvc::test::TestEnvironment::userFolder() + "/outside/";
+        writeFile(outside + "Scenes.json", collectionJson("Anything"));
+        writeFile(outside + "Broken.json", R"({"name":"Broken","sources":[]})");
+        writeFile(outside + "Bare", collectionJson("Bare"));
+
+        QVERIFY(main->CheckSceneCollection(outside + "Scenes.json"));
+        QVERIFY(!main->CheckSceneCollection(outside + "Broken.json"));
+        QVERIFY(!main->CheckSceneCollection(outside + "missing.json"));
+
+        events.clear();
+        main->ImportSceneCollection(outside + "Scenes.json");
+        main->ImportSceneCollection(outside + "Scenes.json");
+        main->ImportSceneCollection(outside + "Scenes.json");
+        main->ImportSceneCollection(outside + "Broken.json");
+        main->ImportSceneCollection(outside + "Bare");
+        QCOMPARE(menuNames(), (QStringList{"Home", "Scenes", "Scenes (2)", "Scenes (3)", "Bare"}));
+        QVERIFY(QFile::exists(scenes() + "Scenes (2).json"));
+        QCOMPARE(readJson(scenes() + "Scenes (3).json").value("name").toString(), QString("Scenes (3)"));
+        QCOMPARE(collectionEvents(), (QStringList{"18", "18", "18", "18"}));
+        QCOMPARE(current("SceneCollectionFile"), QString("Home"));
+    }
+
+    void drops()
+    {
+        freshFolder({});
+        setCurrent("Home", "Home");
+        main->CreateDefaultScene(false);
+        // As the start-up does: the window takes drops.
+        main->setAcceptDrops(true);
+        const QString folder = tvc::test::TestEnvironment::userFolder() + "/drops/";
+        QDir().mkpath(folder + "a");
+        QDir().mkpath(folder + "b");
+        QDir().mkpath(folder + "folder.png");
+        QImage(4, 4, QImage::Format_RGB32).save(folder + "a/photo.PNG", "PNG");
+        QFile::copy(folder + "a/photo.PNG", folder + "b/photo.PNG");
+        writeFile(folder + "notes.txt", "hello");
+        writeFile(folder + "page.html", "<p>x</p>");
+        writeFile(folder + "thing.xyz", "x");
+
+        auto drop = [this](QMimeData *mime) {
+            QDropEvent event(QPointF(5, 5), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+            main->dropEvent(&event);
+            delete mime;
+        };
+        auto *files = new QMimeData;
+        files->setUrls({QUrl::fromLocalFile(folder + "a/photo.PNG"), QUrl::fromLocalFile(folder + "b/photo.PNG"),
+                        QUrl::fromLocalFile(folder + "notes.txt"), QUrl::fromLocalFile(folder + "page.html"),
+                        QUrl::fromLocalFile(folder + "thing.xyz"), QUrl::fromLocalFile(folder + "folder.png"),
+                        QUrl::fromLocalFile(folder + "gone.png")});
+        drop(files);
+        auto *text = new QMimeData;
+        text->setText("Hello there");
+        drop(text);
+
+        QStringList items;
+        OBSSourceAutoRelease scene = main->GetCurrentScene();
+        obs_scene_enum_items(
+            obs_scene_from_source(scene),
+            [](obs_scene_t *, obs_sceneitem_t *item, void *param) {
+                obs_source_t *source = obs_sceneitem_get_source(item);
+                static_cast<QStringList *>(param)->append(QStringLiteral("%1:%2").arg(
+                    obs_source_get_name(source), obs_source_get_id(source)));
+                return true;
+            },
+            &items);
+        const QString textName = QString::fromUtf8(obs_source_get_display_name("text_ft2_source_v2"));
+        QCOMPARE(items, (QStringList{"photo.PNG:image_source", "photo.PNG (2):image_source",
+                                     "notes.txt:text_ft2_source_v2", textName + ":text_ft2_source_v2"}));
+        OBSSourceAutoRelease notes = obs_get_source_by_name("notes.txt");
+        OBSDataAutoRelease settings = obs_source_get_settings(notes);
+        QVERIFY(obs_data_get_bool(settings, "from_file"));
+        QCOMPARE(QString::fromUtf8(obs_data_get_string(settings, "text_file")), folder + "notes.txt");
+        OBSSourceAutoRelease raw = obs_get_source_by_name(textName.toUtf8().constData());
+        OBSDataAutoRelease rawSettings = obs_source_get_settings(raw);
+        QCOMPARE(QString::fromUtf8(obs_data_get_string(rawSettings, "text")), QString("Hello there"));
+        main->ClearSceneData();
+    }
+};
+
+TVC_TEST_MAIN_STUDIO(tst_scene_collections)
+#include "tst_scene_collections.moc"
