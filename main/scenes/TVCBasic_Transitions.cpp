@@ -81,6 +81,9 @@ void TVCBasic::SetCurrentScene(obs_source_t *scene, bool force)
         // A scene without a tile yet (its tile is queued) is still the current one.
         if (!found)
             SetSceneFromSceneView(obs_scene_from_source(scene));
+    } else {
+        // The new tile of a duplicate made itself current already.
+        sceneDuplicating = false;
     }
     UpdateSceneSelection(OBSSource(scene));
 
