@@ -705,7 +705,9 @@ void TVCProjector::mousePressEvent(QMouseEvent *event)
         return;
     const OBSSource scene = SceneAtCell(SceneCellUnder(event->pos()));
     TVCBasic *main = TVCBasic::Get();
-    if (scene && main && main->GetCurrentScene() != scene.Get())
+    // ---- trans: GetCurrentScene hands over a reference of its own
+    OBSSourceAutoRelease current = main ? main->GetCurrentScene() : nullptr;
+    if (scene && main && current.Get() != scene.Get())
         main->SetCurrentScene(scene, false);
 }
 

@@ -9,6 +9,7 @@
 #include "TVCBasicForm.h"
 #include "TVCComboBox.h"
 #include "TVCPreviewTitle.h"
+#include "TVCProjector.h"
 #include "TVCQTDisplay.h"
 #include "TVCSceneListView.h"
 #include "TVCSceneTransitionsView.h"
@@ -18,6 +19,7 @@
 #include "user-dirs.h"
 
 #include <obs.hpp>
+#include <util/config-file.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -30,6 +32,8 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QtTest>
+
+#include <atomic>
 
 class TVCAppTestAccess {
 public:
@@ -88,6 +92,11 @@ OBSSourceAutoRelease shownByProgram()
 {
     OBSSourceAutoRelease output = obs_get_output_source(0);
     return output ? obs_transition_get_active_source(output) : nullptr;
+}
+
+void countFrame(void *data, uint32_t, uint32_t)
+{
+    ++*static_cast<std::atomic<int> *>(data);
 }
 
 QString name(obs_source_t *source)
@@ -408,6 +417,70 @@ private slots:
         QCOMPARE(shownByProgram().Get(), b.Get());
         program = main->GetProgramSource();
         QVERIFY(!program);
+    }
+
+    void multiviewDoubleClickSendsTheSceneToTheProgram()
+    {
+        collection();
+        config_t *config = App()->GlobalConfig();
+        config_set_int(config, "BasicWindow", "MultiviewLayout", 0);
+        config_set_bool(config, "BasicWindow", "MultiviewMouseSwitch", true);
+        config_set_bool(config, "BasicWindow", "TransitionOnDoubleClick", true);
+        main->SetPreviewProgramMode(true);
+        OBSWeakSourceAutoRelease weakA;
+        {
+            OBSSourceAutoRelease a = scene("A");
+            weakA = obs_source_get_weak_source(a);
+        }
+        OBSSourceAutoRelease b = scene("B");
+
+        std::atomic<int> frames{0};
+        auto multiview = std::make_unique<TVCProjector>(nullptr, nullptr, -1, QStringLiteral("Multiview"),
+                                                        ProjectorType::Multiview);
+        auto preview = std::make_unique<TVCProjector>(nullptr, nullptr, -1, QStringLiteral("Preview"),
+                                                      ProjectorType::Preview);
+        multiview->setGeometry(0, 0, 1600, 900);
+        // Beside the multiview: a covered window is never exposed.
+        preview->setGeometry(1650, 0, 240, 135);
+        for (TVCProjector *projector : {multiview.get(), preview.get()}) {
+            projector->show();
+            QVERIFY2(QTest::qWaitForWindowExposed(projector), qPrintable(projector->GetName()));
+            QTRY_VERIFY(projector->GetDisplay());
+            // Added after the projector's own: when it has run, the projector has drawn.
+            obs_display_add_draw_callback(projector->GetDisplay(), countFrame, &frames);
+        }
+        QVERIFY(tvc::test::waitFor([&] { return frames >= 6; }));
+
+        // The scenes are Scene, A, B: B is the third cell (the square canvas letterboxes them).
+        QPoint cellB(-1, -1);
+        for (int y = 0; y < 900 && cellB.x() < 0; y += 10)
+            for (int x = 0; x < 1600 && cellB.x() < 0; x += 10)
+                if (TVCProjector::SceneCellAt(0, 1.0, 1600, 900, x, y) == 2)
+                    cellB = QPoint(x, y);
+        QVERIFY(cellB.x() >= 0);
+        QCOMPARE(multiview->size(), QSize(1600, 900));
+        events.clear();
+        QTest::mouseDClick(multiview.get(), Qt::LeftButton, Qt::NoModifier, cellB);
+        QVERIFY(settled());
+        OBSSourceAutoRelease program = main->GetProgramSource();
+        QCOMPARE(program.Get(), b.Get());
+        OBSSourceAutoRelease current = main->GetCurrentScene();
+        QCOMPARE(current.Get(), b.Get());
+        const int drawn = frames;
+        QVERIFY(tvc::test::waitFor([&] { return frames >= drawn + 6; }));
+
+        // A, shown and drawn by both projectors before, goes once removed: they held no reference.
+        {
+            OBSSourceAutoRelease a = obs_weak_source_get_source(weakA);
+            obs_source_remove(a);
+        }
+        QVERIFY(tvc::test::waitFor([&] {
+            OBSSourceAutoRelease alive = obs_weak_source_get_source(weakA);
+            return !alive;
+        }));
+        for (TVCProjector *projector : {multiview.get(), preview.get()})
+            obs_display_remove_draw_callback(projector->GetDisplay(), countFrame, &frames);
+        main->SetPreviewProgramMode(false);
     }
 
     void programRectangleFitsTheCanvas()
