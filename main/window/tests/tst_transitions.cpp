@@ -7,6 +7,7 @@
 #include "TVCApp.h"
 #include "TVCBasic.h"
 #include "TVCBasicForm.h"
+#include "TVCBasicPreview.h"
 #include "TVCComboBox.h"
 #include "TVCPreviewTitle.h"
 #include "TVCProjector.h"
@@ -30,6 +31,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -481,6 +483,49 @@ private slots:
         for (TVCProjector *projector : {multiview.get(), preview.get()})
             obs_display_remove_draw_callback(projector->GetDisplay(), countFrame, &frames);
         main->SetPreviewProgramMode(false);
+    }
+
+    void collectionKeepsTheProgramSceneAndTheTransition()
+    {
+        collection();
+        answers.answer({"Swipe"});
+        QVERIFY(dialog()->AddTransitionOfType("swipe_transition"));
+        main->ClosePropertiesWindowForSource(dialog()->FindTransition("Swipe"));
+        dialog()->SetTransitionDuration(700);
+        main->SetPreviewProgramMode(true);
+        OBSSourceAutoRelease b = scene("B");
+        main->SetCurrentScene(b, false);
+        b = nullptr;
+
+        QTemporaryDir dir;
+        const QByteArray file = (dir.path() + "/studio.json").toUtf8();
+        QVERIFY(main->Save(file.constData()));
+        main->LoadSceneCollectionData(file.constData());
+
+        OBSSourceAutoRelease program = main->GetProgramSource();
+        OBSSourceAutoRelease current = main->GetCurrentScene();
+        QCOMPARE(name(program), QString("A"));
+        QCOMPARE(name(current), QString("B"));
+        QCOMPARE(name(shownByProgram()), QString("A"));
+        QCOMPARE(name(dialog()->GetCurrentTransition()), QString("Swipe"));
+        QCOMPARE(dialog()->GetTransitionCount(), 3);
+        QCOMPARE(dialog()->GetTransitionDuration(), 700);
+        main->SetPreviewProgramMode(false);
+    }
+
+    void studioModeShowsAPreviewTheUserDisabled()
+    {
+        collection();
+        main->DisablePreview();
+        QWidget *preview = main->form()->preview;
+        QVERIFY(preview->isHidden());
+        main->SetPreviewProgramMode(true);
+        QVERIFY(!preview->isHidden());
+        QCOMPARE(main->form()->actionStudioMode->text(), TVCApp::LocaleText("Basic.MainMenu.View.StudioModeOff"));
+        main->SetPreviewProgramMode(false);
+        QVERIFY(preview->isHidden());
+        QCOMPARE(main->form()->actionStudioMode->text(), TVCApp::LocaleText("Basic.MainMenu.View.StudioModeOn"));
+        main->EnablePreview();
     }
 
     void programRectangleFitsTheCanvas()
