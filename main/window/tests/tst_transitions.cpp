@@ -4,6 +4,7 @@
 #include "NameDialog.h"
 #include "ObsStockModule.h"
 #include "ObsTestVideo.h"
+#include "SourceTree.h"
 #include "TVCApp.h"
 #include "TVCBasic.h"
 #include "TVCBasicForm.h"
@@ -376,6 +377,52 @@ private slots:
         QCOMPARE(obs_data_get_int(own, "transition_duration"), 450);
         menu->actions().at(0)->trigger();
         QCOMPARE(QString(obs_data_get_string(own, "transition")), QString());
+    }
+
+    void itemShowTransitionIsMadeOnceAndRemoved()
+    {
+        collection("Fade", 250);
+        OBSSourceAutoRelease a = scene("A");
+        OBSDataAutoRelease settings = obs_data_create();
+        OBSSourceAutoRelease red = obs_source_create("color_source_v3", "Red", settings, nullptr);
+        OBSSceneItem item = obs_scene_add(obs_scene_from_source(a), red);
+        SourceTree *list = main->form()->sources;
+        list->ReloadItems(obs_scene_from_source(a));
+        list->setCurrentRow(0);
+        QCOMPARE(main->GetCurrentSceneItem().Get(), item.Get());
+
+        auto choose = [&](const char *id) {
+            std::unique_ptr<QMenu> menu(main->CreateVisibilityTransitionMenu(true, nullptr));
+            for (QAction *action : menu->actions())
+                if (action->property("transition_id").toString() == QLatin1String(id) && !action->isSeparator()) {
+                    action->trigger();
+                    return menu->findChild<QSpinBox *>()->value();
+                }
+            return -1;
+        };
+        // No duration of its own yet: the menu shows the program's and leaves the item alone.
+        {
+            std::unique_ptr<QMenu> menu(main->CreateVisibilityTransitionMenu(true, nullptr));
+            QCOMPARE(menu->title(), TVCApp::LocaleText("ShowTransition"));
+            QCOMPARE(menu->findChild<QSpinBox *>()->value(), 250);
+            QVERIFY(menu->actions().first()->isChecked());
+        }
+        QCOMPARE(obs_sceneitem_get_transition_duration(item, true), 0u);
+
+        QCOMPARE(choose("fade_transition"), 250);
+        obs_source_t *made = obs_sceneitem_get_transition(item, true);
+        QVERIFY(made);
+        QCOMPARE(QString(obs_source_get_id(made)), QString("fade_transition"));
+        QCOMPARE(name(made), "Red " + TVCApp::LocaleText("ShowTransition"));
+        QCOMPARE(obs_sceneitem_get_transition_duration(item, true), 250u);
+        QVERIFY(!obs_sceneitem_get_transition(item, false));
+
+        // The same type again keeps it; None takes it away.
+        choose("fade_transition");
+        QCOMPARE(obs_sceneitem_get_transition(item, true), made);
+        choose("");
+        QVERIFY(!obs_sceneitem_get_transition(item, true));
+        list->ReloadItems(nullptr);
     }
 
     void studioModeKeepsTheProgramUntilApplied()
