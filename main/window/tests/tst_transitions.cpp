@@ -70,7 +70,10 @@ public:
             for (QLabel *label : modal->findChildren<QLabel *>())
                 text += label->text() + QLatin1Char('\n');
             warnings << text;
-            if (auto *box = modal->findChild<QDialogButtonBox *>(); box && !box->buttons().isEmpty())
+            auto *box = modal->findChild<QDialogButtonBox *>();
+            if (QPushButton *ok = box ? box->button(QDialogButtonBox::Ok) : nullptr)
+                ok->click();
+            else if (box && !box->buttons().isEmpty())
                 box->buttons().constFirst()->click();
             else
                 modal->close();
@@ -308,6 +311,19 @@ private slots:
         QCOMPARE(answers.warnings.filter(TVCApp::LocaleText("NameExists.Text")).size(), 1);
         QVERIFY(dialog()->FindTransition("Swipe Two"));
         QCOMPARE(events.count(16), 2);
+
+        // Removing the current one puts the next current entry into the output.
+        answers.answer({});
+        obs_source_t *first = dialog()->FindTransition("Swipe");
+        events.clear();
+        dialog()->GetTransitionCombobox()->setCurrentIndex(dialog()->GetTransitionCount() - 2);
+        QCOMPARE(dialog()->GetCurrentTransition().Get(), first);
+        dialog()->RemoveCurrentTransition();
+        QVERIFY(!dialog()->FindTransition("Swipe"));
+        QVERIFY(events.contains(16));
+        OBSSourceAutoRelease output = obs_get_output_source(0);
+        QCOMPARE(output.Get(), dialog()->GetCurrentTransition().Get());
+        QCOMPARE(name(output), QString("Swipe Two"));
 
         // Renaming to its own unchanged name is refused too; cancelling leaves it alone.
         answers.answer({"Swipe Two"});
