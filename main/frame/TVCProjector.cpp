@@ -2,7 +2,6 @@
 
 #include "TVCApp.h"
 #include "TVCBasic.h"
-#include "invoke-if-present.h"
 #include "source-type-ids.h"
 
 #include "frontkit.h"
@@ -75,17 +74,6 @@ void endRegion()
 {
     gs_viewport_pop();
     gs_projection_pop();
-}
-
-// The program: what output channel 0 shows, a transition's current source in its place.
-OBSSource programSource()
-{
-    OBSSourceAutoRelease output = obs_get_output_source(0);
-    if (output && obs_source_get_type(output) == OBS_SOURCE_TYPE_TRANSITION) {
-        OBSSourceAutoRelease active = obs_transition_get_active_source(output);
-        return OBSSource(active.Get());
-    }
-    return OBSSource(output.Get());
 }
 
 config_t *globalConfig()
@@ -357,8 +345,9 @@ void TVCProjector::DrawSingle(void *data, uint32_t cx, uint32_t cy)
 
     if (p->type == ProjectorType::Preview) {
         if (main && main->IsPreviewProgramMode()) {
-            obs_source_t *current = main->GetCurrentScene();
-            if (current != p->source) {
+            // ---- trans: GetCurrentScene hands over a reference of its own
+            OBSSourceAutoRelease current = main->GetCurrentScene();
+            if (current.Get() != p->source) {
                 if (p->source) {
                     obs_source_dec_showing(p->source);
                     obs_source_release(p->source);
@@ -466,8 +455,10 @@ void TVCProjector::DrawMultiview(void *data, uint32_t cx, uint32_t cy)
     TVCBasic *main = TVCBasic::Get();
     const int targetCX = int(p->canvasWidth), targetCY = int(p->canvasHeight);
     const Fitted f = scaleAndCentre(targetCX, targetCY, int(cx), int(cy));
-    OBSSource preview = main ? OBSSource(main->GetCurrentScene()) : OBSSource();
-    const OBSSource program = programSource();
+    // ---- trans: the program is the studio-mode program scene (not its private duplicate in
+    // output channel 0); both calls hand over a reference of their own.
+    OBSSourceAutoRelease preview = main ? main->GetCurrentScene() : nullptr;
+    OBSSourceAutoRelease program = main ? main->GetProgramSource() : nullptr;
     const bool studio = main && main->IsPreviewProgramMode();
 
     gs_viewport_push();
@@ -714,7 +705,9 @@ void TVCProjector::mousePressEvent(QMouseEvent *event)
         return;
     const OBSSource scene = SceneAtCell(SceneCellUnder(event->pos()));
     TVCBasic *main = TVCBasic::Get();
-    if (scene && main && main->GetCurrentScene() != scene.Get())
+    // ---- trans: GetCurrentScene hands over a reference of its own
+    OBSSourceAutoRelease current = main ? main->GetCurrentScene() : nullptr;
+    if (scene && main && current.Get() != scene.Get())
         main->SetCurrentScene(scene, false);
 }
 
@@ -726,8 +719,10 @@ void TVCProjector::mouseDoubleClickEvent(QMouseEvent *event)
         || !main->IsPreviewProgramMode() || event->button() != Qt::LeftButton)
         return;
     const OBSSource scene = SceneAtCell(SceneCellUnder(event->pos()));
-    if (scene && scene.Get() != programSource().Get())
-        tvc_invoke_if_present(main, "TransitionToScene(OBSSource)", Qt::DirectConnection, Q_ARG(OBSSource, scene));
+    // ---- trans: the program scene and the real transition
+    OBSSourceAutoRelease program = main->GetProgramSource();
+    if (scene && scene.Get() != program.Get())
+        main->TransitionToScene(scene);
 }
 
 void TVCProjector::mouseMoveEvent(QMouseEvent *event)

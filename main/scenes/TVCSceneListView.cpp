@@ -2,8 +2,10 @@
 
 #include "TVCSceneDataMgr.h"
 #include "TVCSceneItemView.h"
+#include "TVCSceneTransitionsView.h"
 
 #include "TVCBasic.h"
+#include "TVCComboBox.h"
 
 #include <QComboBox>
 #include <QSpinBox>
@@ -29,15 +31,9 @@ TVCSceneListView::TVCSceneListView(QWidget *parent) : QFrame(parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addStretch(1);
-    // The transition controls live with the panel; the transitions view shows them later.
-    m_transitionCombo = new QComboBox(this);
-    m_transitionCombo->setObjectName(QStringLiteral("transitions"));
-    m_transitionCombo->hide();
-    m_durationSpin = new QSpinBox(this);
-    m_durationSpin->setObjectName(QStringLiteral("transitionDuration"));
-    m_durationSpin->setRange(50, 20000);
-    m_durationSpin->setValue(300);
-    m_durationSpin->hide();
+    // ---- trans: the transitions dialog, hidden until the transition button shows it
+    m_transitionsView = new TVCSceneTransitionsView(this);
+    m_transitionsView->hide();
 }
 
 void TVCSceneListView::SetSceneDisplayMethod(int method)
@@ -78,32 +74,94 @@ void TVCSceneListView::AsyncRefreshSceneBadge()
     });
 }
 
+// ---- trans: the transition calls go to the transitions dialog
+
+OBSSource TVCSceneListView::GetCurrentTransition() const
+{
+    return m_transitionsView ? m_transitionsView->GetCurrentTransition() : OBSSource();
+}
+
+void TVCSceneListView::SetCurrentTransition(obs_source_t *transition)
+{
+    if (m_transitionsView)
+        m_transitionsView->SetCurrentTransition(transition);
+}
+
+QComboBox *TVCSceneListView::GetTransitionCombobox() const
+{
+    return m_transitionsView ? m_transitionsView->GetTransitionCombobox() : nullptr;
+}
+
+QSpinBox *TVCSceneListView::GetTransitionDurationSpinBox() const
+{
+    return m_transitionsView ? m_transitionsView->GetTransitionDurationSpinBox() : nullptr;
+}
+
 int TVCSceneListView::GetTransitionDuration() const
 {
-    return m_durationSpin->value();
+    return m_transitionsView ? m_transitionsView->GetTransitionDuration() : 300;
 }
 
 void TVCSceneListView::SetTransitionDuration(int duration)
 {
-    m_durationSpin->setValue(duration);
+    if (m_transitionsView)
+        m_transitionsView->SetTransitionDuration(duration);
+}
+
+obs_source_t *TVCSceneListView::FindTransition(const char *name) const
+{
+    return m_transitionsView ? m_transitionsView->FindTransition(name) : nullptr;
+}
+
+OBSSource TVCSceneListView::GetTransition(int index) const
+{
+    return m_transitionsView ? m_transitionsView->GetTransition(index) : OBSSource();
+}
+
+int TVCSceneListView::GetTransitionCount() const
+{
+    return m_transitionsView ? m_transitionsView->GetTransitionCount() : 0;
+}
+
+void TVCSceneListView::InitTransition(obs_source_t *transition)
+{
+    TVCSceneTransitionsView::InitTransition(transition);
+}
+
+void TVCSceneListView::AddTransitions(const QList<OBSSource> &transitions)
+{
+    if (m_transitionsView)
+        m_transitionsView->AddTransitions(transitions);
+}
+
+void TVCSceneListView::EnableTransitionWidgets(bool enable)
+{
+    if (m_transitionsView)
+        m_transitionsView->EnableTransitionWidgets(enable);
 }
 
 void TVCSceneListView::LoadTransitions(obs_data_array_t *transitions, obs_source_t *cutTransition, int duration,
                                        const QString &currentName)
 {
-    m_savedTransitions = transitions;
-    m_cutTransition = cutTransition;
-    m_currentTransitionName = currentName;
-    SetTransitionDuration(duration);
+    if (m_transitionsView)
+        m_transitionsView->LoadTransitions(transitions, cutTransition, duration, currentName);
+}
+
+OBSDataArray TVCSceneListView::GetTransitionSaveArray() const
+{
+    return m_transitionsView ? m_transitionsView->SaveTransitions() : OBSDataArray();
+}
+
+QString TVCSceneListView::GetCurrentTransitionName() const
+{
+    OBSSource current = GetCurrentTransition();
+    return current ? QString::fromUtf8(obs_source_get_name(current)) : QString();
 }
 
 void TVCSceneListView::ClearTransitions()
 {
-    m_savedTransitions = nullptr;
-    m_cutTransition = nullptr;
-    m_transition = nullptr;
-    m_currentTransitionName.clear();
-    SetTransitionDuration(300);
+    if (m_transitionsView)
+        m_transitionsView->ClearTransitions();
 }
 
 void TVCSceneListView::AddSceneItem(const QString &name, obs_source_t *scene, bool loading)

@@ -13,6 +13,7 @@
 
 class QComboBox;
 class QSpinBox;
+class TVCSceneTransitionsView;
 
 class TVCSceneListView : public QFrame {
     Q_OBJECT
@@ -34,23 +35,32 @@ public:
     void AsyncRefreshSceneBadge();
     int badgeRefreshCount() const { return m_badgeRefreshes; }
 
-    // The current transition (a new reference; none while no transition is registered), its
-    // selector and the duration value.
-    OBSSource GetCurrentTransition() const { return m_transition; }
-    void SetCurrentTransition(obs_source_t *transition) { m_transition = transition; }
-    QComboBox *GetTransitionCombobox() const { return m_transitionCombo; }
-    QSpinBox *GetTransitionDurationSpinBox() const { return m_durationSpin; }
+    // ---- trans: the transitions live in the transitions dialog, which the panel creates and
+    // forwards to.
+    TVCSceneTransitionsView *GetTransitionsView() const { return m_transitionsView; }
+    OBSSource GetCurrentTransition() const;
+    void SetCurrentTransition(obs_source_t *transition);
+    QComboBox *GetTransitionCombobox() const;
+    QSpinBox *GetTransitionDurationSpinBox() const;
+    // 300 without the dialog.
     int GetTransitionDuration() const;
     void SetTransitionDuration(int duration);
-
-    // The transitions as a collection file keeps them: the array read (or none), the cut
+    obs_source_t *FindTransition(const char *name) const;
+    OBSSource GetTransition(int index) const;
+    int GetTransitionCount() const;
+    void InitTransition(obs_source_t *transition);
+    void AddTransitions(const QList<OBSSource> &transitions);
+    void EnableTransitionWidgets(bool enable);
+    // The transitions as a collection file keeps them: the array read (or none), the fallback
     // transition, the duration and the current transition's name.
     void LoadTransitions(obs_data_array_t *transitions, obs_source_t *cutTransition, int duration,
                          const QString &currentName);
-    // The array to save; none until transitions were loaded.
-    OBSDataArray GetTransitionSaveArray() const { return m_savedTransitions; }
-    QString GetCurrentTransitionName() const { return m_currentTransitionName; }
+    OBSDataArray GetTransitionSaveArray() const;
+    QString GetCurrentTransitionName() const;
     void ClearTransitions();
+    // A scene goes to the program, studio mode switched: the badges follow.
+    void OnSceneSwitched(obs_source_t *) { AsyncRefreshSceneBadge(); }
+    void OnStudioModeStatus(bool studioMode) { SetStudioMode(studioMode); }
 
     // Creates the tile of a scene when the current collection has none of that name, registers it
     // with the scene list manager and makes it current unless the collection is loading.
@@ -81,11 +91,6 @@ private:
     bool m_record = false;
     bool m_badgeRefreshQueued = false;
     int m_badgeRefreshes = 0;
-    OBSSource m_transition;
-    OBSSource m_cutTransition;
-    OBSDataArray m_savedTransitions;
-    QString m_currentTransitionName;
     QPointer<TVCSceneItemView> m_currentItem;
-    QComboBox *m_transitionCombo = nullptr;
-    QSpinBox *m_durationSpin = nullptr;
+    TVCSceneTransitionsView *m_transitionsView = nullptr;
 };

@@ -912,6 +912,50 @@ private:
     // follow it.
     void replaceProfileConfig(ConfigFile &config, const char *name, const char *dir);
 
+    // ---- trans (main/scenes/TVCBasic_Transitions.cpp, main/scenes/TVCBasic_StudioMode.cpp)
+public:
+    // The program scene (a new reference) in studio mode; null outside it.
+    obs_source_t *GetProgramSource() const;
+    void SetCurrentSceneFromScene(OBSScene scene, bool force = false);
+    // One private transition of every type without properties, into the transitions dialog; the
+    // first becomes current.
+    void InitDefaultTransitions();
+    // Fits the canvas into the program display with an edge of 25 device pixels.
+    void ResizeProgram(uint32_t cx, uint32_t cy);
+    QRect programRect() const { return QRect(programX, programY, programCX, programCY); }
+    float programScaleValue() const { return programScale; }
+    TVCQTDisplay *programDisplay() const;
+    obs_source_t *GetCutTransition() const { return cutTransition; }
+    // The scene's own transition and duration, and a scene item's show or hide transition.
+    QMenu *CreatePerSceneTransitionMenu();
+    QMenu *CreateVisibilityTransitionMenu(bool visible, QWidget *parent);
+
+public slots:
+    void TransitionToScene(OBSScene scene, bool force = false);
+    void TransitionToScene(OBSSource scene, bool force = false, bool quickTransition = false, int quickDuration = 0,
+                           bool black = false);
+    void CheckTransitionToScene(OBSSource scene, bool force = false, bool quickTransition = false,
+                                int quickDuration = 0, bool black = false);
+    void StartTransition(OBSSource source, OBSSource transition, bool stillTransitioning, bool quickTransition,
+                         int quickDuration, bool black);
+    void OverrideTransition(OBSSource transition);
+    void TransitionStopped();
+    void TransitionFullyStopped();
+    void EnableTransitionWidgets(bool enable);
+    void SetCutTransition(obs_source_t *transition) { cutTransition = transition; }
+    void OnTransitionAdded();
+    void OnTransitionRenamed();
+    void onTransitionRemoved(OBSSource source);
+    void OnTransitionSet();
+    void OnTransitionDurationValueChanged(int value);
+    void TransitionClicked();
+    void on_actionShowTransitionProperties_triggered();
+    void on_actionHideTransitionProperties_triggered();
+
+private:
+    static void RenderProgram(void *data, uint32_t cx, uint32_t cy);
+    void CreateProgramDisplay();
+    void OnProgramDisplayCreated();
 public slots:
     // Shows each queued alert from its own zero-delay call, one per turn of the event loop.
     void HandleAlertMsg();
@@ -1167,6 +1211,21 @@ private:
     friend class tst_profiles;
     // The folder last used by a profile import or export.
     QString m_lastProfileFolder;
+    // ---- trans members (main/scenes/TVCBasic_Transitions.cpp, main/scenes/TVCBasic_StudioMode.cpp)
+    friend class tst_transitions;
+    // True while a scene's own transition is in output channel 0.
+    bool overridingTransition = false;
+    // What the program showed before a fade to black.
+    OBSSource fadeToBlackSource;
+    // The default cut transition; the transitions dialog owns it.
+    obs_source_t *cutTransition = nullptr;
+    QPointer<TVCQTDisplay> program;
+    // Written on the main thread, read by the program's draw callback.
+    std::atomic<int> programX{0};
+    std::atomic<int> programY{0};
+    std::atomic<int> programCX{0};
+    std::atomic<int> programCY{0};
+    std::atomic<float> programScale{0.0f};
 
     // ---- construction and small services (TVCBasic.cpp)
     void setupForm();

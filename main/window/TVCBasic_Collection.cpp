@@ -245,8 +245,12 @@ void TVCBasic::loadCollection(const char *file)
     int duration = static_cast<int>(obs_data_get_int(data, "transition_duration"));
     if (duration == 0)
         duration = 300;
+    // ---- trans: the transitions without properties first, then the saved ones; the cut
+    // transition when the file names none.
+    InitDefaultTransitions();
     if (TVCSceneListView *panel = scenePanel())
-        panel->LoadTransitions(transitions, nullptr, duration, QString::fromUtf8(transitionName ? transitionName : ""));
+        panel->LoadTransitions(transitions, cutTransition, duration,
+                               QString::fromUtf8(transitionName ? transitionName : ""));
 
     applyBeautyPresets(beauty);
 
@@ -367,9 +371,11 @@ void TVCBasic::loadScenesAndProjectors(const char *sceneName, obs_data_t *data, 
     }
 
     sceneLoading = true;
-    SetCurrentScene(current);
+    SetCurrentScene(current, true);
     sceneLoading = false;
-    // least form until the studio-mode program lands: the program shows the current scene.
+    // ---- trans: the saved program scene goes to the program
+    if (IsPreviewProgramMode() && program)
+        TransitionToScene(OBSSource(program.Get()), true);
 
     if (config_t *config = globalConfig()) {
         OBSDataArrayAutoRelease projectors = obs_data_get_array(data, "saved_projectors");
@@ -495,8 +501,10 @@ void TVCBasic::RunCommandLineStarts()
 bool TVCBasic::Save(const char *file)
 {
     OBSSourceAutoRelease scene = GetCurrentScene();
-    // least form until the studio-mode program lands: the program scene is the current one.
-    OBSSourceAutoRelease programScene = obs_source_get_ref(scene);
+    // ---- trans: in studio mode the program has its own scene
+    OBSSourceAutoRelease programScene = IsPreviewProgramMode() ? GetProgramSource() : nullptr;
+    if (!programScene)
+        programScene = obs_source_get_ref(scene);
 
     OBSDataArrayAutoRelease sceneOrder = obs_data_array_create();
     for (const auto &entry : TVCSceneDataMgr::instance()->getDataList(QString())) {

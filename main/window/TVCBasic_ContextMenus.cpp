@@ -377,7 +377,9 @@ void TVCBasic::BuildSourceContextMenu(int index, bool preview, QWidget *parent)
     projector->addMenu(sourceProjector);
     bindSlot(projector->addAction(T("Basic.MainMenu.SourceProjector.Window")), this, "OpenSourceWindow");
 
-    // The show and hide transitions of the item come with the transitions' own code.
+    // ---- trans: the item's show and hide transitions
+    popup.addMenu(CreateVisibilityTransitionMenu(true, &popup));
+    popup.addMenu(CreateVisibilityTransitionMenu(false, &popup));
     popup.addSeparator();
 
     QAction *interact = popup.addAction(T("Interact"));
@@ -464,7 +466,10 @@ void TVCBasic::OnScenesCustomContextMenuRequested(TVCSceneItemView *tile)
     if (metaObject()->indexOfMethod("OnMultiviewHideTriggered(bool)") >= 0)
         connect(hide, &QAction::triggered, this,
                 [this]() { QMetaObject::invokeMethod(this, "OnMultiviewHideTriggered", Q_ARG(bool, false)); });
-    // The per-scene transition submenu comes with the transitions' own code.
+    // ---- trans: the scene's own transition
+    delete perSceneTransitionMenu.data();
+    perSceneTransitionMenu = CreatePerSceneTransitionMenu();
+    popup.addMenu(perSceneTransitionMenu);
 
     runContextMenu(&popup);
     delete projector;

@@ -723,13 +723,6 @@ void TVCBasic::OnFinishedLoading()
     // The integration's stored sign-in (Auth::Load) has no sign-in type in this program.
 }
 
-// least form until scenes lands
-void TVCBasic::SetPreviewProgramMode(bool enabled)
-{
-    studioMode = enabled;
-    tvc_info(false, kModule, __FILE__, __LINE__, 1, "studio mode %s", enabled ? "on" : "off");
-}
-
 // ---- the start-up sequence
 
 bool TVCBasic::TVCInit()

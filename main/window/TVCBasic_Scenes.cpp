@@ -130,35 +130,14 @@ void TVCBasic::SetSceneFromSceneView(obs_scene_t *scene)
     if (source)
         tvc_info(false, kSceneModule, __FILE__, __LINE__, 2, "Current scene is changed : '%s' [%p]",
                  obs_source_get_name(source), static_cast<void *>(source));
-    // least form until the transitions and the studio-mode program land: the program shows the
-    // current scene.
-    obs_set_output_source(0, source);
+    // Without any transition type the program shows the current scene as it is; otherwise the
+    // scene reaches the program through the transition (SetCurrentScene).
+    OBSSourceAutoRelease output = obs_get_output_source(0);
+    if (!studioMode.load() && (!output || obs_source_get_type(output) != OBS_SOURCE_TYPE_TRANSITION))
+        obs_set_output_source(0, source);
     // The source list shows the items of the current scene.
     if (ui && ui->sources)
         ui->sources->ReloadItems(scene);
-}
-
-void TVCBasic::SetCurrentScene(obs_source_t *scene, bool force)
-{
-    Q_UNUSED(force)
-    TVCSceneListView *panel = scenePanel();
-    TVCSceneItemView *tile = nullptr;
-    if (panel && scene) {
-        for (TVCSceneItemView *item : panel->FindItems(QString::fromUtf8(obs_source_get_name(scene)))) {
-            if (item->GetScene().Get() == scene) {
-                tile = item;
-                break;
-            }
-        }
-    }
-    if (!tile) {
-        SetSceneFromSceneView(obs_scene_from_source(scene));
-        return;
-    }
-    sceneDuplicating = false;
-    panel->SetCurrentItem(tile);
-    if (m_api)
-        m_api->on_event(28);
 }
 
 void TVCBasic::UpdateSceneSelection(OBSSource source)
@@ -257,6 +236,10 @@ void TVCBasic::ClearSceneData()
     lastScene = nullptr;
     swapScene = nullptr;
     programScene = nullptr;
+    // ---- trans: nothing of the old collection stays held for the program
+    fadeToBlackSource = nullptr;
+    overridingTransition = false;
+    cutTransition = nullptr;
     {
         std::lock_guard<std::mutex> lock(sceneMutex);
         m_currentScene = nullptr;
@@ -288,7 +271,7 @@ void TVCBasic::CreateDefaultScene(bool firstStart)
 {
     ++disableSaving;
     ClearSceneData();
-    // least form until the transitions land: the panel's duration only.
+    InitDefaultTransitions();
     if (TVCSceneListView *panel = scenePanel())
         panel->SetTransitionDuration(300);
 
@@ -501,8 +484,9 @@ void TVCBasic::OnScenesCurrentItemChanged()
 void TVCBasic::OnScenesItemDoubleClicked()
 {
     config_t *global = globalConfigOrNull();
+    // ---- trans: a double click applies the preview in studio mode
     if (IsPreviewProgramMode() && global && config_get_bool(global, "BasicWindow", "TransitionOnDoubleClick"))
-        tvc_info(false, kSceneModule, __FILE__, __LINE__, 0, "transition requested by a double click");
+        TransitionClicked();
 }
 
 void TVCBasic::DuplicateSelectedScene()

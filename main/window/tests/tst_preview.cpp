@@ -833,7 +833,7 @@ private slots:
         main->setContextMenuHook(nullptr);
         main->copiedFiltersName.clear();
         QCOMPARE(top, keys({"Copy.Scene", "Rename", "Delete", "-", "Filters", "Copy.Filters", "Paste.Filters", "-",
-                            "Projector", "-", "ShowInMultiview"}));
+                            "Projector", "-", "ShowInMultiview", "TransitionOverride"}));
         QCOMPARE(paste, pasteEnabled);
     }
 
