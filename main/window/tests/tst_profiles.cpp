@@ -141,7 +141,11 @@ private slots:
         main->api()->setMainWindow(main);
         main->disableSaving = 0;
         main->api()->obs_frontend_add_event_callback(
-            [](obs_frontend_event event, void *data) { static_cast<tst_profiles *>(data)->events << int(event); },
+            [](obs_frontend_event event, void *data) {
+                // The profile events only: the stream of the refused switch raises its own.
+                if (event == OBS_FRONTEND_EVENT_PROFILE_CHANGED || event == OBS_FRONTEND_EVENT_PROFILE_LIST_CHANGED)
+                    static_cast<tst_profiles *>(data)->events << int(event);
+            },
             this);
     }
 
