@@ -327,6 +327,8 @@ TVCBasic::TVCBasic(QWidget *mainView_, TVCDpiHelper dpi)
     alertTimer.setInterval(1000);
     alertTimer.setSingleShot(true);
     connect(&alertTimer, &QTimer::timeout, this, &TVCBasic::HandleAlertMsg);
+    // ---- exit: the frontend events of the main window
+    registerFrontendEvents();
 }
 
 void TVCBasic::FormDeleter::operator()(TVCBasicForm *form) const
@@ -577,13 +579,7 @@ void TVCBasic::CreateHotkeys()
     tvc_info(false, kModule, __FILE__, __LINE__, 0, "hotkeys created");
 }
 
-void TVCBasic::initMainMenu()
-{
-    if (!m_mainMenu)
-        return;
-    for (QAction *action : menuBar()->actions())
-        m_mainMenu->addAction(action);
-}
+// ---- exit: initMainMenu is in TVCBasic_MainMenu.cpp
 
 void TVCBasic::InitSideBarWindowVisible()
 {

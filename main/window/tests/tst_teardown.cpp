@@ -1,13 +1,16 @@
 // The close step and the destruction of the main window, each run in a child process (this
 // program re-run with a scenario) that holds a real main frame, window and libobs: a hung stage
-// ends the process with the watchdog's code, the named event from another process releases the
+// ends the process through the watchdog, the named event from another process releases the
 // watchdog, outputs finish before the watchdog is armed, a close during a blocking call is
-// retried, and a normal destruction writes the window state.
+// retried, a close while recording asks, and a normal destruction writes the window state.
 #include "TestEnvironment.h"
 
 #include "ExitWatchdog.h"
 #include "NamedEvent.h"
+#include "ModalAnswerer.h"
 #include "ObsStockModule.h"
+#include "TVCChannelDataAPI.h"
+#include "app-state.h"
 #include "ObsTestVideo.h"
 #include "TVCApp.h"
 #include "TVCBasic.h"
@@ -223,6 +226,28 @@ int runChild(int argc, char *argv[], const QString &scenario)
                 QString(), QString());
             say("blocking call ended");
         });
+    } else if (scenario == QLatin1String("confirm") || scenario == QLatin1String("no-confirm")) {
+        // A recording runs as far as the channel store knows: the close asks first.
+        TVCChannelDataAPI *store = TVCChannelDataAPI::getInstance();
+        store->setRecordState(ChannelData::RecordStarted);
+        auto *answerer = new tvc::test::ModalAnswerer;
+        window->noExitConfirmation = scenario == QLatin1String("no-confirm");
+        QTimer::singleShot(0, frame, [frame, window, store, answerer]() {
+            while (!store->isRecording())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (!window->noExitConfirmation) {
+                answerer->answer = QDialogButtonBox::Cancel;
+                frame->close();
+                say(frame->isVisible() ? "kept open" : "closed on cancel");
+                say(window->isClosing() || tvc_is_main_window_closing() ? "closing still set" : "closing cleared");
+                say(answerer->said(TVCApp::LocaleText("main.message.exit_broadcasting_alert")) ? "asked broadcasting"
+                                                                                              : "asked something else");
+                answerer->answer = QDialogButtonBox::Ok;
+            }
+            const int asked = answerer->texts.size();
+            frame->close();
+            say(answerer->texts.size() > asked ? "asked again" : "not asked");
+        });
     } else {
         QTimer::singleShot(0, frame, [frame]() { frame->close(); });
     }
@@ -306,7 +331,7 @@ private slots:
         QVERIFY(!tvc::platform::NamedEvent::exists(kEventName));
     }
 
-    void hungStageEndsWithTheWatchdogCode()
+    void hungStageEndsWithTheWatchdog()
     {
         Child child("hang");
         QVERIFY(child.pid > 0);
@@ -316,7 +341,8 @@ private slots:
         QVERIFY(child.finish());
         QVERIFY2(stage.elapsed() >= 4500, qPrintable(QString::number(stage.elapsed())));
         QCOMPARE(child.process.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(child.process.exitCode(), ExitWatchdog::kExitCode);
+        // The launcher sees a clean exit; the log line tells the hang.
+        QCOMPARE(child.process.exitCode(), 0);
         const QStringList log = child.messages();
         QVERIFY2(log.contains(QStringLiteral("TALVO exit timeout. (%1)").arg(child.pid)), qPrintable(child.dump()));
         // The encoder states are asked for before the end.
@@ -325,12 +351,13 @@ private slots:
     }
 
     // libobs's shutdown after the window is gone waits for every destruction too.
-    void hungShutdownEndsWithTheWatchdogCode()
+    void hungShutdownEndsWithTheWatchdog()
     {
         Child child("hang-shutdown");
         QVERIFY(child.pid > 0);
         QVERIFY(child.finish());
-        QCOMPARE(child.process.exitCode(), ExitWatchdog::kExitCode);
+        // The launcher sees a clean exit; the log line tells the hang.
+        QCOMPARE(child.process.exitCode(), 0);
         const QStringList log = child.messages();
         QVERIFY2(log.contains(QStringLiteral("TALVO exit timeout. (%1)").arg(child.pid)), qPrintable(child.dump()));
         QVERIFY2(log.contains(QStringLiteral("All scene data cleared")), qPrintable(child.dump()));
@@ -392,8 +419,36 @@ private slots:
         const int deferred = log.indexOf(QStringLiteral("close deferred: a blocking call is running"));
         QVERIFY2(deferred >= 0, qPrintable(child.dump()));
         // The retry is the close that goes through.
-        QVERIFY2(log.indexOf(QStringLiteral("main view close"), deferred) > deferred, qPrintable(child.dump()));
+        QVERIFY2(log.indexOf(QStringLiteral("TVCBasic::mainViewClose"), deferred) > deferred, qPrintable(child.dump()));
         QVERIFY2(log.indexOf(QStringLiteral("All scene data cleared"), deferred) > deferred, qPrintable(child.dump()));
+    }
+
+    // Cancel keeps the window open with the closing flag cleared, so a later stop is not forced;
+    // OK then closes with exit code 0. Without confirmation nothing is asked.
+    void closeWhileRecordingAsks_data()
+    {
+        QTest::addColumn<QString>("scenario");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("cancel, then ok") << "confirm"
+                                         << QByteArray("child: kept open\nchild: closing cleared\nchild: asked broadcasting\n"
+                                                       "child: asked again\n");
+        QTest::newRow("no confirmation") << "no-confirm" << QByteArray("child: not asked\n");
+    }
+    void closeWhileRecordingAsks()
+    {
+        QFETCH(QString, scenario);
+        QFETCH(QByteArray, expected);
+        Child child(scenario);
+        QVERIFY(child.pid > 0);
+        QVERIFY(child.finish());
+        QCOMPARE(child.process.exitCode(), 0);
+        QVERIFY2(child.output.contains(expected), qPrintable(child.dump()));
+        const QStringList log = child.messages();
+        QCOMPARE(log.filter(QStringLiteral("TVCBasic::mainViewClose")).size(), scenario == QLatin1String("confirm") ? 2 : 1);
+        QVERIFY2(log.contains(QStringLiteral("All scene data cleared")), qPrintable(child.dump()));
+        QSettings global(child.config() + QStringLiteral("/TalvoCast/global.ini"), QSettings::IniFormat);
+        QVERIFY(global.contains(QStringLiteral("BasicWindow/DockState")));
+        QVERIFY(global.contains(QStringLiteral("BasicWindow/geometry")));
     }
 
     void normalDestructionWritesTheWindowState()
