@@ -327,8 +327,9 @@ TVCBasic::TVCBasic(QWidget *mainView_, TVCDpiHelper dpi)
     alertTimer.setInterval(1000);
     alertTimer.setSingleShot(true);
     connect(&alertTimer, &QTimer::timeout, this, &TVCBasic::HandleAlertMsg);
-    // ---- exit: the frontend events of the main window
+    // ---- exit: the frontend events of the main window and the launcher's update results
     registerFrontendEvents();
+    readLauncherUpdateData();
 }
 
 void TVCBasic::FormDeleter::operator()(TVCBasicForm *form) const

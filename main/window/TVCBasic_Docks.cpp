@@ -15,6 +15,7 @@
 #include <QMainWindow>
 
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -193,6 +194,19 @@ void TVCBasic::RestoreDocks()
         setupDockViewMenuEntry(dock, view, QString::fromLatin1(entry.name));
     }
     setContextMenuPolicy(Qt::PreventContextMenu);
+
+    // The frame's full-screen or maximised state and the layout come back on its first show.
+    auto *frame = qobject_cast<TVCMainView *>(mainView);
+    if (frame && !frame->wasShown() && !property("windowStateHooked").toBool()) {
+        setProperty("windowStateHooked", true);
+        auto first = std::make_shared<QMetaObject::Connection>();
+        *first = connect(frame, &TVCMainView::isshowSignal, this, [this, first](bool shown) {
+            if (!shown)
+                return;
+            disconnect(*first);
+            RestoreWindowState(true);
+        });
+    }
 }
 
 void TVCBasic::RestoreWindowState(bool firstShow)

@@ -264,6 +264,20 @@ private slots:
         QCOMPARE(detach->text(), TVCApp::LocaleText("main.mainframe.tooltip.detach"));
     }
 
+    void firstShowRestoresTheFullScreenState()
+    {
+        config_set_bool(global(), "BasicWindow", "FullScreenState", true);
+        config_set_bool(global(), "BasicWindow", "MaximizedState", false);
+        stage.main->RestoreWindowState(false);
+        QVERIFY(!stage.frame->getFullScreenState());
+        stage.main->RestoreWindowState(true);
+        QTRY_VERIFY(stage.frame->getFullScreenState());
+        QVERIFY(ui()->scenesDock->isVisible() && ui()->mixerDock->isVisible());
+        config_set_bool(global(), "BasicWindow", "FullScreenState", false);
+        stage.frame->showNormal();
+        QTRY_VERIFY(!stage.frame->getFullScreenState());
+    }
+
     void doubleClickOnAnotherDockIsIgnored()
     {
         TVCDock other(stage.main);
