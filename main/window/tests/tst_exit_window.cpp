@@ -360,9 +360,11 @@ private slots:
         stage.sources()->clearSelection();
         emit menu->shown();
         QVERIFY(!ui()->actionCopySource->isEnabled() && !ui()->actionCopyFilters->isEnabled());
+        QVERIFY(!stage.main->isOnlySelectedItem(item));
         stage.select({item});
         emit menu->shown();
         QVERIFY(ui()->actionCopySource->isEnabled() && ui()->actionCopyFilters->isEnabled());
+        QVERIFY(stage.main->isOnlySelectedItem(item));
         stage.main->setMainMenu(nullptr);
         delete menu;
     }
