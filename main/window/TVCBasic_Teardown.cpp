@@ -218,8 +218,10 @@ void TVCBasic::mainViewClose(QCloseEvent *event)
 
 bool TVCBasic::closeConfirmed(QWidget *frame)
 {
-    const bool living = tvc_is_living_or_recording();
-    if (!living && !VirtualCamActive())
+    // The channel store does not hear of outputs started by the buttons or the command line:
+    // the output handler's own state counts too, so such a stream or recording is not cut unasked.
+    const auto living = [this]() { return tvc_is_living_or_recording() || StreamingActive() || RecordingActive(); };
+    if (!living() && !VirtualCamActive())
         return true;
     if (m_restartPending || m_logoutPending || m_sessionExpired || noExitConfirmation)
         return true;
@@ -228,8 +230,8 @@ bool TVCBasic::closeConfirmed(QWidget *frame)
         frame->raise();
         frame->activateWindow();
     }
-    const QString message = TVCApp::LocaleText(tvc_is_living_or_recording() ? "main.message.exit_broadcasting_alert"
-                                                                             : "main.message.exit_virtual_camera_on_alert");
+    const QString message = TVCApp::LocaleText(living() ? "main.message.exit_broadcasting_alert"
+                                                        : "main.message.exit_virtual_camera_on_alert");
     return TVCAlertView::question(frame, TVCApp::LocaleText("Confirm"), message,
                                   TVCAlertView::Buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel),
                                   QDialogButtonBox::NoButton)

@@ -7,7 +7,11 @@
 
 #include "ExitWatchdog.h"
 #include "NamedEvent.h"
+#include "MediaProbe.h"
 #include "ModalAnswerer.h"
+#include "NginxRtmpServer.h"
+#include "OutputsTestStage.h"
+#include "BasicOutputHandler.h"
 #include "ObsStockModule.h"
 #include "TVCChannelDataAPI.h"
 #include "app-state.h"
@@ -39,6 +43,10 @@
 namespace {
 
 const char *const kScenarioVariable = "TVC_TEARDOWN_SCENARIO";
+// The road scenario's ingest server and recording folder.
+const char *const kServerVariable = "TVC_TEARDOWN_RTMP";
+const char *const kRecordVariable = "TVC_TEARDOWN_RECORDINGS";
+const char *const kStreamKey = "exitroad";
 const QString kEventName = QStringLiteral("TALVO_EXITING");
 // Long enough for a loaded machine; only a failing run waits this long.
 constexpr int kPatienceMs = 90000;
@@ -151,6 +159,15 @@ int runChild(int argc, char *argv[], const QString &scenario)
     registerSlowDestroySource();
     registerSlowOutput();
     registerRecorderSource();
+    const bool road = scenario == QLatin1String("road");
+    if (road) {
+        qputenv("http_proxy", "http://127.0.0.1:9");
+        qputenv("https_proxy", "http://127.0.0.1:9");
+        obs_load_all_modules();
+        obs_post_load_modules();
+        if (tvc::test::resetTestVideo(1280, 720) != OBS_VIDEO_SUCCESS)
+            return 91;
+    }
 
     auto *frame = new TVCMainView(nullptr, TVCDpiHelper());
     auto *window = new TVCBasic(frame, TVCDpiHelper());
@@ -226,6 +243,44 @@ int runChild(int argc, char *argv[], const QString &scenario)
                 QString(), QString());
             say("blocking call ended");
         });
+    } else if (road) {
+        // A picture, a simple-mode profile, a stream to the ingest server and a recording.
+        OBSDataAutoRelease colour = obs_data_create();
+        obs_data_set_int(colour, "width", 1280);
+        obs_data_set_int(colour, "height", 720);
+        OBSSourceAutoRelease picture = obs_source_create("color_source_v3", "Road colour", colour, nullptr);
+        {
+            OBSSourceAutoRelease scene = window->GetCurrentScene();
+            obs_scene_add(obs_scene_from_source(scene), picture);
+        }
+        const QString user = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/TalvoCast");
+        if (!tvc::test::OutputsTestStage::simpleProfile(window, user + QStringLiteral("/basic/profiles/road"),
+                                                        qEnvironmentVariable(kRecordVariable)))
+            return 94;
+        OBSServiceAutoRelease service =
+            tvc::test::OutputsTestStage::customService(qEnvironmentVariable(kServerVariable), kStreamKey);
+        window->SetService(service);
+        auto *answerer = new tvc::test::ModalAnswerer;
+        QTimer::singleShot(0, frame, [frame, window, answerer]() {
+            if (!window->StartStreaming() || !window->StartRecording()) {
+                say("outputs did not start");
+                QCoreApplication::exit(95);
+                return;
+            }
+            BasicOutputHandler *outputs = window->GetOutputHandler();
+            while (obs_output_get_total_frames(outputs->streamOutput) < 90
+                   || obs_output_get_total_frames(outputs->fileOutput) < 90)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            answerer->answer = QDialogButtonBox::Cancel;
+            frame->close();
+            say(frame->isVisible() ? "kept open" : "closed on cancel");
+            say(window->StreamingActive() && window->RecordingActive() ? "both running" : "an output stopped");
+            say(window->isClosing() ? "closing still set" : "closing cleared");
+            say(answerer->said(TVCApp::LocaleText("main.message.exit_broadcasting_alert")) ? "asked broadcasting"
+                                                                                          : "asked something else");
+            answerer->answer = QDialogButtonBox::Ok;
+            frame->close();
+        });
     } else if (scenario == QLatin1String("confirm") || scenario == QLatin1String("no-confirm")) {
         // A recording runs as far as the channel store knows: the close asks first.
         TVCChannelDataAPI *store = TVCChannelDataAPI::getInstance();
@@ -258,11 +313,13 @@ int runChild(int argc, char *argv[], const QString &scenario)
 
 class Child {
 public:
-    explicit Child(const QString &scenario)
+    explicit Child(const QString &scenario, const QMap<QString, QString> &extra = {})
     {
         QDir().mkpath(config());
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QString::fromLatin1(kScenarioVariable), scenario);
+        for (auto it = extra.cbegin(); it != extra.cend(); ++it)
+            env.insert(it.key(), it.value());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), config());
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::MergedChannels);
@@ -449,6 +506,40 @@ private slots:
         QSettings global(child.config() + QStringLiteral("/TalvoCast/global.ini"), QSettings::IniFormat);
         QVERIFY(global.contains(QStringLiteral("BasicWindow/DockState")));
         QVERIFY(global.contains(QStringLiteral("BasicWindow/geometry")));
+    }
+
+    // A broadcast to nginx and a recording: the close asks, Cancel keeps both running without
+    // the forced-stop flag, OK exits 0 after both outputs ended, and both media files are whole.
+    void exitRoadWithStreamAndRecording()
+    {
+        tvc::test::NginxRtmpServer nginx;
+        QVERIFY2(nginx.start(), qPrintable(nginx.error()));
+        QTemporaryDir recordings(tvc::test::TestEnvironment::root() + QStringLiteral("/road-XXXXXX"));
+        Child child("road", {{QString::fromLatin1(kServerVariable), nginx.serverUrl()},
+                             {QString::fromLatin1(kRecordVariable), recordings.path()}});
+        QVERIFY(child.pid > 0);
+        QVERIFY(child.finish());
+        QCOMPARE(child.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.process.exitCode(), 0);
+        QVERIFY2(child.output.contains("child: kept open\nchild: both running\nchild: closing cleared\n"
+                                       "child: asked broadcasting\n"),
+                 qPrintable(child.dump()));
+        const QStringList log = child.messages();
+        QVERIFY2(log.contains(QStringLiteral("All scene data cleared")), qPrintable(child.dump()));
+        QVERIFY(log.filter(QStringLiteral("TALVO exit timeout")).isEmpty());
+        QSettings global(child.config() + QStringLiteral("/TalvoCast/global.ini"), QSettings::IniFormat);
+        QVERIFY(global.contains(QStringLiteral("BasicWindow/DockState")));
+        QVERIFY(global.contains(QStringLiteral("BasicWindow/geometry")));
+
+        QString why;
+        QVERIFY2(tvc::test::hasH264AndAac(tvc::test::probeStreams(nginx.recordingOf(QString::fromLatin1(kStreamKey))),
+                                          1280, 720, &why),
+                 qPrintable(why));
+        const QStringList files = QDir(recordings.path()).entryList({QStringLiteral("*.mkv")}, QDir::Files);
+        QCOMPARE(files.size(), 1);
+        QVERIFY2(tvc::test::hasH264AndAac(tvc::test::probeStreams(QDir(recordings.path()).filePath(files.first())),
+                                          1280, 720, &why),
+                 qPrintable(why));
     }
 
     void normalDestructionWritesTheWindowState()
