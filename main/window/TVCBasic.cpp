@@ -906,20 +906,7 @@ bool TVCBasic::IsOutputActive() const
                || outputHandler->replayBufferActive || outputHandler->virtualCamActive);
 }
 
-int TVCBasic::getCurrentOutputState() const
-{
-    int state = 0;
-    if ((outputHandler && (outputHandler->streamingActive || outputHandler->delayActive))
-        || TVCChannelDataAPI::getInstance()->isLiving())
-        state |= 2;
-    if (outputHandler && outputHandler->recordingActive)
-        state |= 4;
-    if (outputHandler && outputHandler->replayBufferActive)
-        state |= 8;
-    if (outputHandler && outputHandler->virtualCamActive)
-        state |= 16;
-    return state ? state : 1;
-}
+// ---- exit: getCurrentOutputState is in TVCBasic_Queries.cpp
 
 TVCDialogView *TVCBasic::statsWindow() const
 {

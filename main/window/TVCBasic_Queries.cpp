@@ -2,6 +2,7 @@
 // language, the selected row, the launcher's update results and the shopping-only test.
 #include "TVCBasic.h"
 
+#include "BasicOutputHandler.h"
 #include "ChannelCommonFunctions.h"
 #include "TVCApp.h"
 #include "TVCBasicForm.h"
@@ -30,6 +31,23 @@ QString TVCBasic::recordStateText(int state)
     static const char *const kNames[] = {"recordReady",  "canRecord",      "recordStarting", "recordStarted",
                                          "recordStopGo", "recordStopping", "recordStopped"};
     return state >= 0 && state < int(std::size(kNames)) ? QString::fromLatin1(kNames[state]) : QString();
+}
+
+int TVCBasic::getCurrentOutputState() const
+{
+    // The channel store counts from "canBroadcastState" on, and for any record state but ready.
+    const TVCChannelDataAPI *channels = TVCChannelDataAPI::getInstance();
+    int state = 0;
+    if ((outputHandler && (outputHandler->streamingActive || outputHandler->delayActive))
+        || unsigned(channels->currentBroadcastState()) > 1u)
+        state |= 2;
+    if ((outputHandler && outputHandler->recordingActive) || channels->currentRecordState() != ChannelData::RecordReady)
+        state |= 4;
+    if (outputHandler && outputHandler->replayBufferActive)
+        state |= 8;
+    if (outputHandler && outputHandler->virtualCamActive)
+        state |= 16;
+    return state ? state : 1;
 }
 
 QString TVCBasic::getStreamState() const

@@ -5,6 +5,7 @@
 #include "ItemsTestStage.h"
 #include "LogCapture.h"
 #include "ObsTestSource.h"
+#include "TVCChannelDataAPI.h"
 #include "TVCDialogView.h"
 #include "TVCDock.h"
 #include "TVCProjector.h"
@@ -145,6 +146,36 @@ private slots:
         QVERIFY(TVCBasic::liveStateText(10).isEmpty());
         QCOMPARE(TVCBasic::recordStateText(6), QStringLiteral("recordStopped"));
         QVERIFY(TVCBasic::recordStateText(-1).isEmpty());
+    }
+
+    void outputStateBitsFollowTheChannelStore_data()
+    {
+        QTest::addColumn<int>("live");
+        QTest::addColumn<int>("record");
+        QTest::addColumn<int>("bits");
+        QTest::newRow("nothing runs") << int(ChannelData::ReadyState) << int(ChannelData::RecordReady) << 1;
+        QTest::newRow("live") << int(ChannelData::StreamStarted) << int(ChannelData::RecordReady) << 2;
+        QTest::newRow("recording starts") << int(ChannelData::ReadyState) << int(ChannelData::RecordStarting) << 4;
+        QTest::newRow("both") << int(ChannelData::StreamStarted) << int(ChannelData::RecordStarted) << 6;
+    }
+    void outputStateBitsFollowTheChannelStore()
+    {
+        QFETCH(int, live);
+        QFETCH(int, record);
+        QFETCH(int, bits);
+        TVCChannelDataAPI *store = TVCChannelDataAPI::getInstance();
+        store->setBroadcastState(ChannelData::LiveState(live));
+        store->setRecordState(ChannelData::RecordState(record));
+        QTRY_COMPARE(int(store->currentBroadcastState()), live);
+        QTRY_COMPARE(int(store->currentRecordState()), record);
+        QCOMPARE(stage.main->getCurrentOutputState(), bits);
+        QCOMPARE(stage.main->getStreamState(), TVCBasic::liveStateText(live));
+        QCOMPARE(stage.main->getRecordState(), TVCBasic::recordStateText(record));
+        store->setRecordState(ChannelData::RecordReady);
+        store->setBroadcastState(ChannelData::ReadyState);
+        QTRY_COMPARE(int(store->currentBroadcastState()), int(ChannelData::ReadyState));
+        QTRY_COMPARE(int(store->currentRecordState()), int(ChannelData::RecordReady));
+        QCoreApplication::processEvents();
     }
 
     void chatSourceToastWithoutChatPlatforms()
