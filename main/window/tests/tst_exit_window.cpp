@@ -10,15 +10,13 @@
 #include "TVCDock.h"
 #include "TVCProjector.h"
 #include "TestEnvironment.h"
-#include "TestWait.h"
+#include "DockDoubleClick.h"
 
 #include <QAction>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
 #include <QPluginLoader>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QScreen>
 #include <QtTest>
 
@@ -315,31 +313,15 @@ private slots:
     // A real double click on the scenes dock's title floats it, a second one docks it again.
     void doubleClickOnTheTitleDetachesTheScenesDock()
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        if (!tvc::test::hasXdotool())
             QSKIP("xdotool is not installed");
         stage.main->RestoreDocks();
         TVCDock *dock = ui()->scenesDock;
-        const auto doubleClickTitle = [dock]() {
-            dock->window()->raise();
-            QCoreApplication::processEvents();
-            QWidget *title = dock->titleWidget();
-            const QPoint centre = title->mapToGlobal(QPoint(title->width() / 3, title->height() / 2));
-            QProcess xdotool;
-            xdotool.start(QStringLiteral("xdotool"),
-                          {QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y()),
-                           QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
-                           QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
-            return xdotool.waitForFinished(10000) && xdotool.exitCode() == 0;
+        const auto title = [dock]() {
+            QWidget *bar = dock->titleWidget();
+            return bar->mapToGlobal(QPoint(bar->width() / 3, bar->height() / 2));
         };
-        // A window that has just changed state may still be on its way: a missed click is made again.
-        const auto toggleFloating = [&](bool floating) {
-            for (int attempt = 0; attempt < 3 && dock->isFloating() != floating; ++attempt) {
-                if (!doubleClickTitle())
-                    return false;
-                tvc::test::waitFor([&] { return dock->isFloating() == floating; }, 3000);
-            }
-            return dock->isFloating() == floating;
-        };
+        const auto toggleFloating = [&](bool floating) { return tvc::test::toggleDockFloating(dock, title, floating); };
         QVERIFY(toggleFloating(true));
         QTRY_VERIFY(dock->isVisible());
         QVERIFY(stage.main->findChild<QAction *>(QStringLiteral("actionScenesAttachOrDetach"))->isChecked());
