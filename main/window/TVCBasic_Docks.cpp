@@ -6,6 +6,7 @@
 #include "TVCBasicForm.h"
 #include "TVCDock.h"
 #include "TVCMainView.h"
+#include "TVCSceneListView.h"
 #include "global-config.h"
 #include "invoke-if-present.h"
 #include "qt-wrappers.h"
@@ -36,6 +37,36 @@ QString detachText(bool floating)
 QString viewMenuText(bool floating)
 {
     return TVCApp::LocaleText(floating ? "Basic.MainMenu.View.Attach" : "Basic.MainMenu.View.Detach");
+}
+
+// The title-bar buttons of the three docks.
+QList<QAction *> dockButtons(TVCBasic *main, TVCDock *dock)
+{
+    TVCBasicForm *ui = main->form();
+    const auto button = [main](const char *name, const QString &text) {
+        auto *action = new QAction(text, main);
+        action->setObjectName(QString::fromLatin1(name));
+        return action;
+    };
+    if (dock == ui->scenesDock) {
+        QAction *add = button("addBtn", QString());
+        QAction *effect = button("switchEffectBtn", QString());
+        QPointer<QObject> panel = ui->scenesFrame;
+        QObject::connect(add, &QAction::triggered, main,
+                         [panel]() { tvc_invoke_if_present(panel, "OnAddSceneButtonClicked()", Qt::DirectConnection); });
+        QObject::connect(effect, &QAction::triggered, main,
+                         [panel]() { tvc_invoke_if_present(panel, "OnSceneSwitchEffectBtnClicked()", Qt::DirectConnection); });
+        return {add, effect};
+    }
+    if (dock == ui->sourcesDock) {
+        QAction *add = button("addSourceBtn", QString());
+        QObject::connect(add, &QAction::triggered, main, [main]() { main->on_actionAddSource_triggered(); });
+        return {add};
+    }
+    // The mixer's master mute button is the mixer controls' own (InitMixerControls).
+    QAction *advanced = button("audioAdvanced", TVCApp::LocaleText("Basic.MainMenu.Edit.AdvAudio"));
+    QObject::connect(advanced, &QAction::triggered, main, &TVCBasic::on_advAudioProps_clicked, Qt::DirectConnection);
+    return {advanced};
 }
 
 } // namespace
@@ -184,8 +215,10 @@ void TVCBasic::RestoreDocks()
             connect(dock, &QDockWidget::topLevelChanged, detach,
                     [detach](bool floating) { detach->setText(detachText(floating)); });
         }
-        if (TVCDockTitle *title = dock->titleWidget())
+        if (TVCDockTitle *title = dock->titleWidget()) {
             title->setAdvButtonActions({detach});
+            title->setButtonActions(dockButtons(this, dock));
+        }
         // The View menu's entry.
         auto *view = new QAction(this);
         view->setObjectName(QString::fromLatin1(entry.viewAction));

@@ -268,6 +268,11 @@ private slots:
             auto *entry = stage.main->findChild<QAction *>(QString::fromLatin1(name));
             QVERIFY2(entry && entry->isCheckable() && !entry->isChecked(), name);
         }
+        // The docks' title-bar buttons.
+        QCOMPARE(ui()->scenesDock->titleWidget()->buttonActions().size(), 2);
+        QCOMPARE(ui()->sourcesDock->titleWidget()->buttonActions().first()->objectName(), QStringLiteral("addSourceBtn"));
+        QAction *advanced = stage.main->findChild<QAction *>(QStringLiteral("audioAdvanced"));
+        QVERIFY(advanced && ui()->mixerDock->titleWidget()->buttonActions().contains(advanced));
         // A second restore adds no second entry.
         stage.main->RestoreDocks();
         QCOMPARE(stage.main->findChildren<QAction *>(QStringLiteral("actionScenesAttachOrDetach")).size(), 1);
