@@ -160,7 +160,10 @@ int runChild(int argc, char *argv[], const QString &scenario)
     registerSlowOutput();
     registerRecorderSource();
     const bool road = scenario == QLatin1String("road");
-    if (road) {
+    const bool vcam = scenario == QLatin1String("vcam");
+    if (vcam)
+        tvc::test::OutputsTestStage::registerTestVirtualCam();
+    if (road || vcam) {
         qputenv("http_proxy", "http://127.0.0.1:9");
         qputenv("https_proxy", "http://127.0.0.1:9");
         obs_load_all_modules();
@@ -242,6 +245,26 @@ int runChild(int argc, char *argv[], const QString &scenario)
                 },
                 QString(), QString());
             say("blocking call ended");
+        });
+    } else if (vcam) {
+        // Only the virtual camera runs: the close names it.
+        TVCOutputsTestAccess::setVcamEnabled(window, true);
+        const QString user = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/TalvoCast");
+        if (!tvc::test::OutputsTestStage::simpleProfile(window, user + QStringLiteral("/basic/profiles/vcam"),
+                                                        user + QStringLiteral("/recordings")))
+            return 94;
+        auto *answerer = new tvc::test::ModalAnswerer;
+        QTimer::singleShot(0, frame, [frame, window, answerer]() {
+            window->StartVirtualCam();
+            while (!window->VirtualCamActive())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            answerer->answer = QDialogButtonBox::Cancel;
+            frame->close();
+            say(frame->isVisible() && window->VirtualCamActive() ? "kept open" : "closed on cancel");
+            say(answerer->said(TVCApp::LocaleText("main.message.exit_virtual_camera_on_alert")) ? "asked virtual camera"
+                                                                                               : "asked something else");
+            answerer->answer = QDialogButtonBox::Ok;
+            frame->close();
         });
     } else if (road) {
         // A picture, a simple-mode profile, a stream to the ingest server and a recording.
@@ -481,8 +504,9 @@ private slots:
     }
 
     // Cancel keeps the window open with the closing flag cleared, so a later stop is not forced;
-    // OK then closes with exit code 0. Without confirmation nothing is asked.
-    void closeWhileRecordingAsks_data()
+    // OK then closes with exit code 0. Without confirmation nothing is asked; with only the
+    // virtual camera on, the question names it.
+    void closeWhileAnOutputRunsAsks_data()
     {
         QTest::addColumn<QString>("scenario");
         QTest::addColumn<QByteArray>("expected");
@@ -490,8 +514,9 @@ private slots:
                                          << QByteArray("child: kept open\nchild: closing cleared\nchild: asked broadcasting\n"
                                                        "child: asked again\n");
         QTest::newRow("no confirmation") << "no-confirm" << QByteArray("child: not asked\n");
+        QTest::newRow("virtual camera only") << "vcam" << QByteArray("child: kept open\nchild: asked virtual camera\n");
     }
-    void closeWhileRecordingAsks()
+    void closeWhileAnOutputRunsAsks()
     {
         QFETCH(QString, scenario);
         QFETCH(QByteArray, expected);
@@ -501,7 +526,7 @@ private slots:
         QCOMPARE(child.process.exitCode(), 0);
         QVERIFY2(child.output.contains(expected), qPrintable(child.dump()));
         const QStringList log = child.messages();
-        QCOMPARE(log.filter(QStringLiteral("TVCBasic::mainViewClose")).size(), scenario == QLatin1String("confirm") ? 2 : 1);
+        QCOMPARE(log.filter(QStringLiteral("TVCBasic::mainViewClose")).size(), scenario == QLatin1String("no-confirm") ? 1 : 2);
         QVERIFY2(log.contains(QStringLiteral("All scene data cleared")), qPrintable(child.dump()));
         QSettings global(child.config() + QStringLiteral("/TalvoCast/global.ini"), QSettings::IniFormat);
         QVERIFY(global.contains(QStringLiteral("BasicWindow/DockState")));
