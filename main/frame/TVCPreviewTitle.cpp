@@ -1,66 +1,149 @@
 #include "TVCPreviewTitle.h"
 
-#include "frontkit.h"
+#include "TVCApp.h"
+#include "TVCChannelDataAPI.h"
+#include "TVCDpiHelper.h"
+#include "TVCTimerDisplay.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <QVariant>
+
+namespace {
+
+bool recordingRuns()
+{
+    const int state = TVCChannelDataAPI::getInstance()->currentRecordState();
+    return state == TVCChannelDataAPI::RecordStarting || state == TVCChannelDataAPI::RecordStarted
+           || state == TVCChannelDataAPI::RecordStopping;
+}
+
+bool broadcastLive()
+{
+    const int state = TVCChannelDataAPI::getInstance()->currentBroadcastState();
+    return state == TVCChannelDataAPI::StreamStarting || state == TVCChannelDataAPI::StreamStarted
+           || state == TVCChannelDataAPI::StreamStopping;
+}
+
+} // namespace
 
 TVCPreviewTitle::TVCPreviewTitle(QWidget *parent) : QFrame(parent)
 {
+    setFixedHeight(TVCDpiHelper::calculate(this, 40));
+
+    m_captionBox = new QLabel(this);
+    m_captionBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    auto *captions = new QHBoxLayout(m_captionBox);
+    captions->setContentsMargins(0, 0, 0, 0);
+    captions->setSpacing(0);
+    m_drawPenCaption = new QLabel(m_captionBox);
+    m_drawPenCaption->setObjectName(QStringLiteral("previewTitleLabelDrawPen"));
+    m_drawPenCaption->hide();
+    m_editCaption = new QLabel(QStringLiteral("EDIT"), m_captionBox);
+    m_editCaption->setObjectName(QStringLiteral("previewTitleLabelEdit"));
+    captions->addWidget(m_drawPenCaption);
+    captions->addWidget(m_editCaption);
+
+    m_transition = new QPushButton(this);
+    m_transition->setObjectName(QStringLiteral("transitionApplyButton"));
+    m_transition->setToolTip(TVCApp::LocaleText("StudioMode.Apply.Tooltips"));
+
+    auto *timerBox = new QWidget(this);
+    timerBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    auto *timers = new QHBoxLayout(timerBox);
+    timers->setContentsMargins(0, 0, 0, 0);
+    timers->setSpacing(5);
+    m_liveDisplay = new TVCTimerDisplay(TVCTimerDisplay::Live, timerBox);
+    m_separator = new QLabel(timerBox);
+    m_separator->setObjectName(QStringLiteral("previewLiveRecSpace"));
+    auto *separatorColumn = new QVBoxLayout;
+    separatorColumn->setContentsMargins(4, 0, 4, 0);
+    separatorColumn->addStretch(1);
+    separatorColumn->addWidget(m_separator, 0, Qt::AlignVCenter);
+    separatorColumn->addStretch(1);
+    m_recordDisplay = new TVCTimerDisplay(TVCTimerDisplay::Record, timerBox);
+    timers->addWidget(m_liveDisplay);
+    timers->addLayout(separatorColumn);
+    timers->addWidget(m_recordDisplay);
+
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(10, 0, 10, 0);
-    m_title = new QLabel(tr("Preview"), this);
-    m_title->setObjectName(QStringLiteral("previewTitleLabel"));
-    m_liveMark = new QLabel(QStringLiteral("LIVE"), this);
-    m_liveMark->setObjectName(QStringLiteral("liveMark"));
-    m_recordMark = new QLabel(QStringLiteral("REC"), this);
-    m_recordMark->setObjectName(QStringLiteral("recordMark"));
-    m_drawPenMark = new QLabel(this);
-    m_drawPenMark->setObjectName(QStringLiteral("drawPenMark"));
-    m_transition = new QPushButton(tr("Transition"), this);
-    m_transition->setObjectName(QStringLiteral("transitionButton"));
-    layout->addWidget(m_title);
-    layout->addWidget(m_liveMark);
-    layout->addWidget(m_recordMark);
-    layout->addStretch(1);
-    layout->addWidget(m_drawPenMark);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addSpacerItem(new QSpacerItem(17, 1, QSizePolicy::Fixed, QSizePolicy::Fixed));
+    layout->addWidget(m_captionBox);
     layout->addWidget(m_transition);
-    SetStudioModeStatus(false);
+    layout->addWidget(timerBox);
+    layout->addSpacerItem(new QSpacerItem(17, 1, QSizePolicy::Fixed, QSizePolicy::Fixed));
+
+    OnStudioModeStatus(false);
     OnLiveStatus(false);
     OnRecordStatus(false);
-    m_drawPenMark->hide();
 }
 
 void TVCPreviewTitle::setState(QWidget *widget, const char *name, bool on)
 {
     widget->setProperty(name, on ? QStringLiteral("on") : QStringLiteral("off"));
-    tvc_flush_style(widget);
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
 }
 
-void TVCPreviewTitle::SetStudioModeStatus(bool studioMode)
+uint TVCPreviewTitle::liveStartTimeStamp() const
+{
+    return m_liveDisplay->startTimeStamp();
+}
+
+void TVCPreviewTitle::OnStudioModeStatus(bool studioMode)
 {
     m_studioMode = studioMode;
-    setState(this, "studio_mode", studioMode);
+    m_captionBox->setVisible(studioMode);
     m_transition->setVisible(studioMode);
+    setState(m_editCaption, "studio_mode", studioMode);
+    setState(m_drawPenCaption, "studio_mode", studioMode);
+    m_liveDisplay->setStateProperty(TVCTimerDisplay::StudioModeState, studioMode);
+    m_recordDisplay->setStateProperty(TVCTimerDisplay::StudioModeState, studioMode);
 }
 
 void TVCPreviewTitle::OnLiveStatus(bool live)
 {
     m_live = live;
-    setState(m_liveMark, "state", live);
-    m_liveMark->setVisible(live);
+    const bool rehearsal = live && TVCChannelDataAPI::getInstance()->isRehearsal;
+    m_liveDisplay->setType(rehearsal ? TVCTimerDisplay::Rehearsal : TVCTimerDisplay::Live);
+    m_liveDisplay->startOrStop(live);
+    m_liveDisplay->setStateProperty(TVCTimerDisplay::LiveState, live);
+    m_recordDisplay->setStateProperty(TVCTimerDisplay::LiveState, live);
+    if (live) {
+        m_liveDisplay->show();
+        m_separator->setVisible(recordingRuns());
+    } else if (recordingRuns()) {
+        m_liveDisplay->hide();
+        m_separator->hide();
+    }
 }
 
 void TVCPreviewTitle::OnRecordStatus(bool record)
 {
     m_record = record;
-    setState(m_recordMark, "state", record);
-    m_recordMark->setVisible(record);
+    m_recordDisplay->startOrStop(record);
+    m_liveDisplay->setStateProperty(TVCTimerDisplay::RecordState, record);
+    m_recordDisplay->setStateProperty(TVCTimerDisplay::RecordState, record);
+    if (record) {
+        m_recordDisplay->show();
+        const bool live = broadcastLive();
+        m_separator->setVisible(live);
+        if (!live)
+            m_liveDisplay->hide();
+    } else {
+        m_separator->hide();
+        m_recordDisplay->hide();
+        m_liveDisplay->show();
+    }
 }
 
 void TVCPreviewTitle::SetDrawPenVisible(bool visible, bool studioMode)
 {
-    setState(m_drawPenMark, "studio_mode", studioMode);
-    m_drawPenMark->setVisible(visible);
+    setState(m_drawPenCaption, "studio_mode", studioMode);
+    m_drawPenCaption->setVisible(visible);
 }

@@ -15,9 +15,9 @@ class NamedEvent;
 class ExitWatchdog {
 public:
     static constexpr int kTimeoutMs = 5000;
-    // The exit code of a process ended by a watchdog: distinct from a clean exit (0), a signal
-    // (128 + n) and the program's other codes, so that a hung exit is seen as one.
-    static constexpr int kExitCode = 124;
+    // The exit code of a process ended by a watchdog: that of a clean exit, which the launcher
+    // relies on; the error line "TALVO exit timeout." tells the hang.
+    static constexpr int kExitCode = 0;
 
     // Creates the event and starts the thread.
     explicit ExitWatchdog(int timeoutMs = kTimeoutMs);

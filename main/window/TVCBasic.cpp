@@ -327,6 +327,9 @@ TVCBasic::TVCBasic(QWidget *mainView_, TVCDpiHelper dpi)
     alertTimer.setInterval(1000);
     alertTimer.setSingleShot(true);
     connect(&alertTimer, &QTimer::timeout, this, &TVCBasic::HandleAlertMsg);
+    // ---- exit: the frontend events of the main window and the launcher's update results
+    registerFrontendEvents();
+    readLauncherUpdateData();
 }
 
 void TVCBasic::FormDeleter::operator()(TVCBasicForm *form) const
@@ -579,13 +582,7 @@ void TVCBasic::CreateHotkeys()
     tvc_info(false, kModule, __FILE__, __LINE__, 0, "hotkeys created");
 }
 
-void TVCBasic::initMainMenu()
-{
-    if (!m_mainMenu)
-        return;
-    for (QAction *action : menuBar()->actions())
-        m_mainMenu->addAction(action);
-}
+// ---- exit: initMainMenu is in TVCBasic_MainMenu.cpp
 
 void TVCBasic::InitSideBarWindowVisible()
 {
@@ -911,20 +908,7 @@ bool TVCBasic::IsOutputActive() const
                || outputHandler->replayBufferActive || outputHandler->virtualCamActive);
 }
 
-int TVCBasic::getCurrentOutputState() const
-{
-    int state = 0;
-    if ((outputHandler && (outputHandler->streamingActive || outputHandler->delayActive))
-        || TVCChannelDataAPI::getInstance()->isLiving())
-        state |= 2;
-    if (outputHandler && outputHandler->recordingActive)
-        state |= 4;
-    if (outputHandler && outputHandler->replayBufferActive)
-        state |= 8;
-    if (outputHandler && outputHandler->virtualCamActive)
-        state |= 16;
-    return state ? state : 1;
-}
+// ---- exit: getCurrentOutputState is in TVCBasic_Queries.cpp
 
 TVCDialogView *TVCBasic::statsWindow() const
 {

@@ -74,6 +74,11 @@ class ColorSelect;
 class TVCQTDisplay;
 class TVCSceneItemView;
 class TVCRegionCapture;
+class TVCDock;
+class TVCMainView;
+class TVCProjector;
+class QJsonObject;
+class QMainWindow;
 // The toast kinds of frontkit (frontkit-callbacks.h).
 enum tvc_toast_info_type : int;
 
@@ -81,7 +86,9 @@ enum tvc_toast_info_type : int;
 #define TVC_ICON_PROPERTY(name, getter, setter)                                                    \
 public:                                                                                            \
     QIcon getter() const { return m_icons.value(QStringLiteral(#name)); }                          \
-    void setter(const QIcon &icon) { m_icons.insert(QStringLiteral(#name), icon); }                \
+                                                                                                   \
+public slots:                                                                                      \
+    void setter(QIcon icon) { m_icons.insert(QStringLiteral(#name), icon); }                       \
                                                                                                    \
 private:
 
@@ -104,15 +111,14 @@ class TVCBasic : public TVCMainWindow {
     Q_PROPERTY(QIcon defaultIcon READ GetDefaultIcon WRITE SetDefaultIcon DESIGNABLE true)
     Q_PROPERTY(QIcon bgmIcon READ GetBgmIcon WRITE SetBgmIcon DESIGNABLE true)
     Q_PROPERTY(QIcon stickerIcon READ GetStickerIcon WRITE SetStickerIcon DESIGNABLE true)
-    Q_PROPERTY(QIcon giphyIcon READ GetGiphyIcon WRITE SetGiphyIcon DESIGNABLE true)
-    Q_PROPERTY(QIcon regionIcon READ GetRegionIcon WRITE SetRegionIcon DESIGNABLE true)
     Q_PROPERTY(QIcon textMotionIcon READ GetTextMotionIcon WRITE SetTextMotionIcon DESIGNABLE true)
     Q_PROPERTY(QIcon chatIcon READ GetChatIcon WRITE SetChatIcon DESIGNABLE true)
     Q_PROPERTY(QIcon timerIcon READ GetTimerIcon WRITE SetTimerIcon DESIGNABLE true)
-    Q_PROPERTY(QIcon audioVisualizerIcon READ GetAudioVisualizerIcon WRITE SetAudioVisualizerIcon DESIGNABLE true)
+    Q_PROPERTY(QIcon audiovIcon READ GetAudiovIcon WRITE SetAudiovIcon DESIGNABLE true)
     Q_PROPERTY(QIcon virtualBackgroundIcon READ GetVirtualBackgroundIcon WRITE SetVirtualBackgroundIcon DESIGNABLE true)
     Q_PROPERTY(QIcon ndiIcon READ GetNdiIcon WRITE SetNdiIcon DESIGNABLE true)
-    Q_PROPERTY(QIcon mobileIcon READ GetMobileIcon WRITE SetMobileIcon DESIGNABLE true)
+    Q_PROPERTY(QIcon talvoMobileIcon READ GetTalvoMobileIcon WRITE SetTalvoMobileIcon DESIGNABLE true)
+    Q_PROPERTY(QIcon appAudioIcon READ GetAppAudioIcon WRITE SetAppAudioIcon DESIGNABLE true)
 
     TVC_ICON_PROPERTY(imageIcon, GetImageIcon, SetImageIcon)
     TVC_ICON_PROPERTY(colorIcon, GetColorIcon, SetColorIcon)
@@ -131,15 +137,16 @@ class TVCBasic : public TVCMainWindow {
     TVC_ICON_PROPERTY(defaultIcon, GetDefaultIcon, SetDefaultIcon)
     TVC_ICON_PROPERTY(bgmIcon, GetBgmIcon, SetBgmIcon)
     TVC_ICON_PROPERTY(stickerIcon, GetStickerIcon, SetStickerIcon)
-    TVC_ICON_PROPERTY(giphyIcon, GetGiphyIcon, SetGiphyIcon)
-    TVC_ICON_PROPERTY(regionIcon, GetRegionIcon, SetRegionIcon)
     TVC_ICON_PROPERTY(textMotionIcon, GetTextMotionIcon, SetTextMotionIcon)
     TVC_ICON_PROPERTY(chatIcon, GetChatIcon, SetChatIcon)
     TVC_ICON_PROPERTY(timerIcon, GetTimerIcon, SetTimerIcon)
-    TVC_ICON_PROPERTY(audioVisualizerIcon, GetAudioVisualizerIcon, SetAudioVisualizerIcon)
+    TVC_ICON_PROPERTY(audiovIcon, GetAudiovIcon, SetAudiovIcon)
     TVC_ICON_PROPERTY(virtualBackgroundIcon, GetVirtualBackgroundIcon, SetVirtualBackgroundIcon)
     TVC_ICON_PROPERTY(ndiIcon, GetNdiIcon, SetNdiIcon)
-    TVC_ICON_PROPERTY(mobileIcon, GetMobileIcon, SetMobileIcon)
+    TVC_ICON_PROPERTY(talvoMobileIcon, GetTalvoMobileIcon, SetTalvoMobileIcon)
+    TVC_ICON_PROPERTY(appAudioIcon, GetAppAudioIcon, SetAppAudioIcon)
+    // The reaction stickers' icon has no property: nothing in the style sheet sets it.
+    TVC_ICON_PROPERTY(talvoStickerIcon, GetTalvoStickerIcon, SetTalvoStickerIcon)
 
 public:
     // mainView is the main frame that holds the window; without one (tests of single features)
@@ -956,6 +963,74 @@ private:
     static void RenderProgram(void *data, uint32_t cx, uint32_t cy);
     void CreateProgramDisplay();
     void OnProgramDisplayCreated();
+    // ---- exit (TVCBasic_Teardown.cpp, TVCBasic_Icons.cpp, TVCBasic_Queries.cpp,
+    // TVCBasic_Events.cpp, TVCBasic_Docks.cpp, TVCBasic_SmallOps.cpp)
+public:
+    // The icon of a source type, from the icon type it declares to libobs.
+    QIcon GetSourceIcon(const char *id) const;
+    // Removes the sticker cache's ".gif" files that no sticker source uses.
+    void CleanStickerCache();
+    // Set when the sign-in session has expired: the close then asks nothing.
+    void setSessionExpired(bool expired) { m_sessionExpired = expired; }
+    // Set by a close attempt until the window stays open: stops are forced meanwhile.
+    bool isClosing() const { return closing; }
+    // The channel store's live and record states as their names; empty for unknown values.
+    static QString liveStateText(int state);
+    static QString recordStateText(int state);
+    // The web pages' language code of a locale name ("en-US" gives "en_us").
+    static QString supportLanguageOf(const QString &locale);
+    QString getSupportLanguage() const;
+    bool isOnlySelectedItem(obs_sceneitem_t *item) const;
+    // The launcher's update results (update.ini); also marks the about entry.
+    void readLauncherUpdateData();
+    // libobs's and frontkit's frontend event callbacks; data is the main window.
+    static void dispatchChatEvent(int event, void *data);
+    static void onTalvoFrontendEvent(int event, const QList<QVariant> &args, void *data);
+    void registerFrontendEvents();
+    void unregisterFrontendEvents();
+    QStringList getChatPlatforms() const;
+    int getChatPlatformCount() const;
+    bool hasChatSource() const;
+    bool hasMonitoredAudioSource() const;
+    void checkHiddenAudioSources(bool streaming);
+    // A newly floated dock within 20 px of corner in both directions goes to corner + (20, 20)
+    // and gives 0; otherwise the first distance of 20 or more (vertical first).
+    static int OffsetFloatingDock(QMainWindow *main, QDockWidget *dock, const QPoint &corner);
+    void RestoreDocks();
+    void RestoreWindowState(bool firstShow);
+    void setupDockViewMenuEntry(TVCDock *dock, QAction *action, const QString &name);
+    QAction *dockDetachAction(const TVCDock *dock) const;
+    static bool isOnlyShoppingLiveSelected();
+    // Scene enumerations: param is a std::list<std::pair<std::string, OBSSceneItem>> for the
+    // cameras, a std::list<OBSSceneItem> for the items.
+    static bool collectCameraItems(obs_scene_t *scene, obs_sceneitem_t *item, void *param);
+    static bool collectSceneItems(obs_scene_t *scene, obs_sceneitem_t *item, void *param);
+    static QString GetDeviceExceptionText(const char *id);
+    void CreateProjectorHost(TVCDialogView *&host, TVCProjector *&projector, obs_source_t *source, int monitor,
+                             const QString &name, int type);
+    OBSSceneItem getVirtualBgCameraItem() const;
+    OBSSceneItem getSelectedVirtualBgCameraItem() const;
+
+public slots:
+    QString getStreamState() const;
+    QString getRecordState() const;
+    uint getStartTimeStamp() const;
+    void delayStartVirtualCam();
+    // Paste entries of the source menu for the copied source.
+    void UpdatePasteActions();
+    void changeDockState(TVCDock *dock, QAction *action);
+    void handleDockDoubleClicked(const TVCDock *dock);
+    void onDockDoubleClicked();
+    void onMixerDockLocationChanged();
+    void onMixerDockSeperateBtnClicked();
+
+private:
+    bool closeConfirmed(QWidget *frame);
+    void runExitSequence(TVCMainView *frame);
+    void hideForExit(TVCMainView *frame);
+    void sendChatEvent(const QJsonObject &message);
+    void chatPlatformCheck();
+
 public slots:
     // Shows each queued alert from its own zero-delay call, one per turn of the event loop.
     void HandleAlertMsg();
@@ -1226,6 +1301,12 @@ private:
     std::atomic<int> programCX{0};
     std::atomic<int> programCY{0};
     std::atomic<float> programScale{0.0f};
+    // ---- exit members (TVCBasic_Teardown.cpp, TVCBasic_Events.cpp, TVCBasic_Docks.cpp)
+    bool m_sessionExpired = false;
+    // The monitoring notice was shown during this broadcast or recording.
+    bool m_monitoringNoticeShown = false;
+    QPointer<QAction> m_mixerDetachAction;
+    QPointer<QTimer> m_vcamRetryTimer;
 
     // ---- construction and small services (TVCBasic.cpp)
     void setupForm();

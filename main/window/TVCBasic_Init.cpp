@@ -848,6 +848,8 @@ bool TVCBasic::TVCInit()
     --disableSaving;
 
     InitMixerControls();
+    // ---- exit: the saved dock layout, the dock lock and the docks' View-menu entries
+    RestoreDocks();
 
     TVCApp *app = qobject_cast<TVCApp *>(qApp);
     if (TVCMainView *view = app ? app->GetMainView() : nullptr) {

@@ -3,8 +3,14 @@
 #include "TVCBasic.h"
 
 #include "ExitWatchdog.h"
+#include "Auth.h"
+#include "TVCAlertView.h"
 #include "TVCApp.h"
 #include "TVCBlockDump.h"
+#include "TVCFileDownloader.h"
+#include "HttpFunctions.h"
+#include "invoke-if-present.h"
+#include "tvc-frontend-api.h"
 #include "TVCGetPropertiesThread.h"
 #include "TVCLauncherHandle.h"
 #include "TVCMainView.h"
@@ -14,18 +20,26 @@
 #include "BasicOutputHandler.h"
 #include "app-state.h"
 #include "frontkit.h"
+#include "obs-ext.h"
 #include "global-config.h"
 #include "platform-helpers.h"
 #include "qt-wrappers.h"
 #include "tracelog.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 
 #include <util/config-file.h>
+
+#include <cstring>
 
 namespace {
 
@@ -94,6 +108,7 @@ TVCBasic::~TVCBasic()
 {
     // The preview stops drawing before anything its callback reads goes.
     previewDrawCallback.reset();
+    unregisterFrontendEvents();
 
     // The watchdog bounds the destruction, once the outputs have ended.
     stopOutputsBeforeWatchdog();
@@ -152,48 +167,176 @@ TVCBasic::~TVCBasic()
 
 void TVCBasic::mainViewClose(QCloseEvent *event)
 {
-    tvc_info(false, kModule, __FILE__, __LINE__, 0, "main view close");
+    tvc_info(false, "main/scene", __FILE__, __LINE__, 0, "TVCBasic::mainViewClose");
     if (m_closeAccepted) {
         tvc_info(false, kModule, __FILE__, __LINE__, 0, "close ignored: the window is closing already");
         event->ignore();
         return;
     }
+    // Every path that keeps the window open clears the flag again, so a later stop is not forced.
+    closing = true;
+    TVCMainView *frame = frameOf(this);
+    const auto keepOpen = [this, event]() {
+        closing = false;
+        tvc_set_main_window_closing(false);
+        event->ignore();
+    };
+
     // A blocking call (a collection load among them) runs events meanwhile: the close waits for it.
     if (GetBlockingCallCount() > 0) {
         tvc_info(false, kModule, __FILE__, __LINE__, 0, "close deferred: a blocking call is running");
-        QPointer<TVCMainView> frame = frameOf(this);
-        QTimer::singleShot(kCloseRetryMs, this, [frame]() {
-            if (frame)
-                frame->close();
+        QPointer<TVCMainView> retry = frame;
+        QTimer::singleShot(kCloseRetryMs, this, [retry]() {
+            if (retry)
+                retry->close();
         });
-        event->ignore();
+        keepOpen();
         return;
     }
 
+    // The geometry is kept before asking, so a cancelled close stores it too.
+    TVCApp *app = qobject_cast<TVCApp *>(qApp);
+    config_t *global = app ? app->GlobalConfig() : nullptr;
+    if (global && frame && frame->isVisible() && !frame->isMaximized() && !frame->isFullScreen()
+        && !frame->getMaxState() && !frame->getFullScreenState()) {
+        const QByteArray geometry = frame->saveGeometry().toBase64();
+        config_set_string(global, "BasicWindow", "geometry", geometry.constData());
+    }
+
+    if (!closeConfirmed(frame)) {
+        keepOpen();
+        return;
+    }
+    event->accept();
+    if (!event->isAccepted()) {
+        keepOpen();
+        return;
+    }
     m_closeAccepted = true;
+    runExitSequence(frame);
+}
+
+bool TVCBasic::closeConfirmed(QWidget *frame)
+{
+    // The channel store does not hear of outputs started by the buttons or the command line:
+    // the output handler's own state counts too, so such a stream or recording is not cut unasked.
+    const auto living = [this]() { return tvc_is_living_or_recording() || StreamingActive() || RecordingActive(); };
+    if (!living() && !VirtualCamActive())
+        return true;
+    if (m_restartPending || m_logoutPending || m_sessionExpired || noExitConfirmation)
+        return true;
+    if (frame) {
+        frame->show();
+        frame->raise();
+        frame->activateWindow();
+    }
+    const QString message = TVCApp::LocaleText(living() ? "main.message.exit_broadcasting_alert"
+                                                        : "main.message.exit_virtual_camera_on_alert");
+    return TVCAlertView::question(frame, TVCApp::LocaleText("Confirm"), message,
+                                  TVCAlertView::Buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel),
+                                  QDialogButtonBox::NoButton)
+           == QDialogButtonBox::Ok;
+}
+
+void TVCBasic::runExitSequence(TVCMainView *frame)
+{
+    TVCApp *app = qobject_cast<TVCApp *>(qApp);
+    config_t *global = app ? app->GlobalConfig() : nullptr;
+
     tvc_set_app_exiting(true);
-    TVCBlockDump::Instance()->NotifyExit();
     if (!TVCLauncherHandle::closeLauncher())
         TVCLauncherHandle::forceCloseLauncher();
+    tvc::http::abortAll(true);
+    hideForExit(frame);
     tvc_notify_close_modal_views();
+    if (global && frame && frame->wasShown()) {
+        const QByteArray state = saveState(0).toBase64();
+        config_set_string(global, "BasicWindow", "DockState", state.constData());
+    }
+    if (global)
+        SaveConfigSafe(global, "TalvoCast/global.ini");
+    if (m_noticeTimer)
+        m_noticeTimer->stop();
+    TVCBlockDump::Instance()->NotifyExit();
+    os_win_enum_modules();
+    emit mainClosing();
+    if (propertiesWindow && propertiesWindow->isVisible()) {
+        propertiesWindow->close();
+        delete propertiesWindow.data();
+    }
     TVCGetPropertiesThread::Instance()->Stop();
+    TVCFileDownloader::instance()->StopInner();
+    tvc_info(false, "main/main-frame", __FILE__, __LINE__, 0,
+             "==== Shutting down ==================================================");
+    QCoreApplication::sendPostedEvents(nullptr, 0);
+    for (OBSSignal &handler : signalHandlers)
+        handler.Disconnect();
+    signalHandlers.clear();
+    tvc_invoke_if_present(this, "StopAllBgmSources()", Qt::DirectConnection);
 
+    if (auth)
+        Auth::Save();
+    SaveProjectImmediately();
+    auth.reset();
     // ---- bdocks: the extra browser docks go into the global configuration written below
     SaveExtraBrowserDocks();
     ClearExtraBrowserDocks();
-
-    TVCApp *app = qobject_cast<TVCApp *>(qApp);
-    TVCMainView *frame = frameOf(this);
-    if (app && app->GlobalConfig() && frame) {
-        const QByteArray geometry = frame->saveGeometry().toBase64();
-        config_set_string(app->GlobalConfig(), "BasicWindow", "geometry", geometry.constData());
-        SaveConfigSafe(app->GlobalConfig(), "TalvoCast/global.ini");
-    }
-    event->accept();
+    if (global)
+        SaveConfigSafe(global, "TalvoCast/global.ini");
+    CleanStickerCache();
+    if (m_api)
+        m_api->on_event(OBS_FRONTEND_EVENT_EXIT);
 
     // Nothing is saved from here on.
     ++disableSaving;
     stopOutputsBeforeWatchdog();
+    // The watchdog is stopped on leaving the scope, also when a step throws.
     ExitWatchdog watchdog;
     ClearSceneData();
+    if (frame)
+        frame->destroyChatView();
+}
+
+// least form until the tray lands (EnumDialogs, SetShowing): the frame and the visible dialogs
+// are hidden.
+void TVCBasic::hideForExit(TVCMainView *frame)
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget != frame && widget->isVisible() && qobject_cast<QDialog *>(widget))
+            widget->hide();
+    }
+    if (frame)
+        frame->hide();
+}
+
+void TVCBasic::CleanStickerCache()
+{
+    QStringList kept;
+    if (obs_initialized()) {
+        obs_enum_sources(
+            [](void *param, obs_source_t *source) {
+                const char *id = obs_source_get_id(source);
+                if (!id || strcmp(id, "talvo_sticker_source") != 0)
+                    return true;
+                OBSDataAutoRelease settings = obs_source_get_settings(source);
+                const QString file = QString::fromUtf8(obs_data_get_string(settings, "file"));
+                if (file.isEmpty())
+                    return true;
+                auto *names = static_cast<QStringList *>(param);
+                const QString name = file.mid(file.lastIndexOf(QLatin1Char('/')) + 1);
+                names->append(name);
+                QString thumbnail = name;
+                names->append(thumbnail.replace(QStringLiteral("original.gif"), QStringLiteral("thumbnail.gif")));
+                return true;
+            },
+            &kept);
+    }
+    const QDir cache(tvc_get_user_path(QStringLiteral("TalvoCast/sticker/cache/")));
+    for (const QFileInfo &info : cache.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!info.fileName().contains(QStringLiteral(".gif")) || kept.contains(info.fileName()))
+            continue;
+        if (!QFile::remove(info.absoluteFilePath()))
+            tvc_error(false, "main/giphy-sticker", __FILE__, __LINE__, 1, "Delete file %s failed",
+                      info.fileName().toUtf8().constData());
+    }
 }

@@ -126,7 +126,7 @@ private slots:
         QVERIFY(user.output().contains("close confirmed"));
         QTRY_VERIFY_WITH_TIMEOUT(processGone(first), 60000);
         QVERIFY(user.logged(first, QStringLiteral("termination signal 15 received")));
-        QVERIFY(user.logged(first, QStringLiteral("main view close")));
+        QVERIFY(user.logged(first, QStringLiteral("TVCBasic::mainViewClose")));
         // Through the whole shut-down to the end of the entry.
         QVERIFY(user.logged(first, QStringLiteral("Number of memory leaks")));
         const QJsonObject action = user.crashRecord().value(QStringLiteral("actionEvent")).toObject();

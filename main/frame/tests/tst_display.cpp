@@ -4,6 +4,7 @@
 // that still shows its source (read back from its X window).
 #include "TestEnvironment.h"
 
+#include "DockDoubleClick.h"
 #include "LogCapture.h"
 #include "ObsStockModule.h"
 #include "ObsTestSource.h"
@@ -18,10 +19,8 @@
 #include <QDockWidget>
 #include <QLabel>
 #include <QMainWindow>
-#include <QProcess>
 #include <QScreen>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QVBoxLayout>
 
 #include <obs.hpp>
@@ -368,7 +367,7 @@ private slots:
     // the source's colour is read back from the display's X window each time.
     void dockFloatedByTheUserStillShowsItsSource()
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        if (!tvc::test::hasXdotool())
             QSKIP("xdotool is not installed");
         OBSSourceAutoRelease color = redSource();
         QMainWindow window;
@@ -386,27 +385,8 @@ private slots:
         QVERIFY(tvc::test::waitFor([&] { return centrePixel(display) == 0xFF0000; }));
 
         // A double click on the dock's title bar floats it, a second one docks it again.
-        const auto doubleClickTitle = [dock]() {
-            dock->window()->raise();
-            QCoreApplication::processEvents();
-            const QPoint title = dock->mapToGlobal(QPoint(dock->width() / 2, 8));
-            QProcess xdotool;
-            xdotool.start(QStringLiteral("xdotool"),
-                          {QStringLiteral("mousemove"), QString::number(title.x()), QString::number(title.y()),
-                           QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
-                           QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
-            return xdotool.waitForFinished(10000) && xdotool.exitCode() == 0;
-        };
-        // A window that has just changed state may still be on its way to its place: a click
-        // that missed the title is made again.
-        const auto toggleFloating = [&](bool floating) {
-            for (int attempt = 0; attempt < 3 && dock->isFloating() != floating; ++attempt) {
-                if (!doubleClickTitle())
-                    return false;
-                tvc::test::waitFor([&] { return dock->isFloating() == floating; }, 3000);
-            }
-            return dock->isFloating() == floating;
-        };
+        const auto title = [dock]() { return dock->mapToGlobal(QPoint(dock->width() / 2, 8)); };
+        const auto toggleFloating = [&](bool floating) { return tvc::test::toggleDockFloating(dock, title, floating); };
         QVERIFY(toggleFloating(true));
         QVERIFY(tvc::test::waitFor([&] { return dock->isVisible(); }));
         QVERIFY(QTest::qWaitForWindowExposed(dock));

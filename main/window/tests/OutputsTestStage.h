@@ -31,6 +31,8 @@ public:
     static void setOutputsDisabled(TVCBasic *main, uint32_t count) { main->outputsDisabledCount = count; }
     // The window's handler goes, as a window's destruction takes it, whatever runs.
     static void dropOutputHandler(TVCBasic *main) { main->outputHandler.reset(); }
+    // ---- exit: the save-suppression counter, as a collection load raises and lowers it
+    static void setSavingDisabled(TVCBasic *main, int count) { main->disableSaving = count; }
 };
 
 namespace tvc::test {

@@ -155,7 +155,8 @@ private slots:
         int icons = 0;
         for (int i = main->metaObject()->propertyOffset(); i < main->metaObject()->propertyCount(); ++i)
             icons += main->metaObject()->property(i).type() == QVariant::Icon;
-        QCOMPARE(icons, 26);
+        // The reaction stickers' icon has accessors but no property.
+        QCOMPARE(icons, 25);
         QIcon icon(QPixmap(4, 4));
         QVERIFY(main->setProperty("cameraIcon", icon));
         QCOMPARE(main->property("cameraIcon").value<QIcon>().cacheKey(), icon.cacheKey());

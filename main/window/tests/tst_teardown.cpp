@@ -1,13 +1,20 @@
 // The close step and the destruction of the main window, each run in a child process (this
 // program re-run with a scenario) that holds a real main frame, window and libobs: a hung stage
-// ends the process with the watchdog's code, the named event from another process releases the
+// ends the process through the watchdog, the named event from another process releases the
 // watchdog, outputs finish before the watchdog is armed, a close during a blocking call is
-// retried, and a normal destruction writes the window state.
+// retried, a close while recording asks, and a normal destruction writes the window state.
 #include "TestEnvironment.h"
 
 #include "ExitWatchdog.h"
 #include "NamedEvent.h"
+#include "MediaProbe.h"
+#include "ModalAnswerer.h"
+#include "NginxRtmpServer.h"
+#include "OutputsTestStage.h"
+#include "BasicOutputHandler.h"
 #include "ObsStockModule.h"
+#include "TVCChannelDataAPI.h"
+#include "app-state.h"
 #include "ObsTestVideo.h"
 #include "TVCApp.h"
 #include "TVCBasic.h"
@@ -36,6 +43,10 @@
 namespace {
 
 const char *const kScenarioVariable = "TVC_TEARDOWN_SCENARIO";
+// The road scenario's ingest server and recording folder.
+const char *const kServerVariable = "TVC_TEARDOWN_RTMP";
+const char *const kRecordVariable = "TVC_TEARDOWN_RECORDINGS";
+const char *const kStreamKey = "exitroad";
 const QString kEventName = QStringLiteral("TALVO_EXITING");
 // Long enough for a loaded machine; only a failing run waits this long.
 constexpr int kPatienceMs = 90000;
@@ -148,6 +159,18 @@ int runChild(int argc, char *argv[], const QString &scenario)
     registerSlowDestroySource();
     registerSlowOutput();
     registerRecorderSource();
+    const bool road = scenario == QLatin1String("road");
+    const bool vcam = scenario == QLatin1String("vcam");
+    if (vcam)
+        tvc::test::OutputsTestStage::registerTestVirtualCam();
+    if (road || vcam) {
+        qputenv("http_proxy", "http://127.0.0.1:9");
+        qputenv("https_proxy", "http://127.0.0.1:9");
+        obs_load_all_modules();
+        obs_post_load_modules();
+        if (tvc::test::resetTestVideo(1280, 720) != OBS_VIDEO_SUCCESS)
+            return 91;
+    }
 
     auto *frame = new TVCMainView(nullptr, TVCDpiHelper());
     auto *window = new TVCBasic(frame, TVCDpiHelper());
@@ -223,6 +246,86 @@ int runChild(int argc, char *argv[], const QString &scenario)
                 QString(), QString());
             say("blocking call ended");
         });
+    } else if (vcam) {
+        // Only the virtual camera runs: the close names it.
+        TVCOutputsTestAccess::setVcamEnabled(window, true);
+        const QString user = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/TalvoCast");
+        if (!tvc::test::OutputsTestStage::simpleProfile(window, user + QStringLiteral("/basic/profiles/vcam"),
+                                                        user + QStringLiteral("/recordings")))
+            return 94;
+        auto *answerer = new tvc::test::ModalAnswerer;
+        QTimer::singleShot(0, frame, [frame, window, answerer]() {
+            window->StartVirtualCam();
+            while (!window->VirtualCamActive())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            answerer->answer = QDialogButtonBox::Cancel;
+            frame->close();
+            say(frame->isVisible() && window->VirtualCamActive() ? "kept open" : "closed on cancel");
+            say(answerer->said(TVCApp::LocaleText("main.message.exit_virtual_camera_on_alert")) ? "asked virtual camera"
+                                                                                               : "asked something else");
+            answerer->answer = QDialogButtonBox::Ok;
+            frame->close();
+        });
+    } else if (road) {
+        // A picture, a simple-mode profile, a stream to the ingest server and a recording.
+        OBSDataAutoRelease colour = obs_data_create();
+        obs_data_set_int(colour, "width", 1280);
+        obs_data_set_int(colour, "height", 720);
+        OBSSourceAutoRelease picture = obs_source_create("color_source_v3", "Road colour", colour, nullptr);
+        {
+            OBSSourceAutoRelease scene = window->GetCurrentScene();
+            obs_scene_add(obs_scene_from_source(scene), picture);
+        }
+        const QString user = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/TalvoCast");
+        if (!tvc::test::OutputsTestStage::simpleProfile(window, user + QStringLiteral("/basic/profiles/road"),
+                                                        qEnvironmentVariable(kRecordVariable)))
+            return 94;
+        OBSServiceAutoRelease service =
+            tvc::test::OutputsTestStage::customService(qEnvironmentVariable(kServerVariable), kStreamKey);
+        window->SetService(service);
+        auto *answerer = new tvc::test::ModalAnswerer;
+        QTimer::singleShot(0, frame, [frame, window, answerer]() {
+            if (!window->StartStreaming() || !window->StartRecording()) {
+                say("outputs did not start");
+                QCoreApplication::exit(95);
+                return;
+            }
+            BasicOutputHandler *outputs = window->GetOutputHandler();
+            while (obs_output_get_total_frames(outputs->streamOutput) < 90
+                   || obs_output_get_total_frames(outputs->fileOutput) < 90)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            answerer->answer = QDialogButtonBox::Cancel;
+            frame->close();
+            say(frame->isVisible() ? "kept open" : "closed on cancel");
+            say(window->StreamingActive() && window->RecordingActive() ? "both running" : "an output stopped");
+            say(window->isClosing() ? "closing still set" : "closing cleared");
+            say(answerer->said(TVCApp::LocaleText("main.message.exit_broadcasting_alert")) ? "asked broadcasting"
+                                                                                          : "asked something else");
+            answerer->answer = QDialogButtonBox::Ok;
+            frame->close();
+        });
+    } else if (scenario == QLatin1String("confirm") || scenario == QLatin1String("no-confirm")) {
+        // A recording runs as far as the channel store knows: the close asks first.
+        TVCChannelDataAPI *store = TVCChannelDataAPI::getInstance();
+        store->setRecordState(ChannelData::RecordStarted);
+        auto *answerer = new tvc::test::ModalAnswerer;
+        window->noExitConfirmation = scenario == QLatin1String("no-confirm");
+        QTimer::singleShot(0, frame, [frame, window, store, answerer]() {
+            while (!store->isRecording())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (!window->noExitConfirmation) {
+                answerer->answer = QDialogButtonBox::Cancel;
+                frame->close();
+                say(frame->isVisible() ? "kept open" : "closed on cancel");
+                say(window->isClosing() || tvc_is_main_window_closing() ? "closing still set" : "closing cleared");
+                say(answerer->said(TVCApp::LocaleText("main.message.exit_broadcasting_alert")) ? "asked broadcasting"
+                                                                                              : "asked something else");
+                answerer->answer = QDialogButtonBox::Ok;
+            }
+            const int asked = answerer->texts.size();
+            frame->close();
+            say(answerer->texts.size() > asked ? "asked again" : "not asked");
+        });
     } else {
         QTimer::singleShot(0, frame, [frame]() { frame->close(); });
     }
@@ -233,11 +336,13 @@ int runChild(int argc, char *argv[], const QString &scenario)
 
 class Child {
 public:
-    explicit Child(const QString &scenario)
+    explicit Child(const QString &scenario, const QMap<QString, QString> &extra = {})
     {
         QDir().mkpath(config());
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QString::fromLatin1(kScenarioVariable), scenario);
+        for (auto it = extra.cbegin(); it != extra.cend(); ++it)
+            env.insert(it.key(), it.value());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), config());
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::MergedChannels);
@@ -306,7 +411,7 @@ private slots:
         QVERIFY(!tvc::platform::NamedEvent::exists(kEventName));
     }
 
-    void hungStageEndsWithTheWatchdogCode()
+    void hungStageEndsWithTheWatchdog()
     {
         Child child("hang");
         QVERIFY(child.pid > 0);
@@ -316,7 +421,8 @@ private slots:
         QVERIFY(child.finish());
         QVERIFY2(stage.elapsed() >= 4500, qPrintable(QString::number(stage.elapsed())));
         QCOMPARE(child.process.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(child.process.exitCode(), ExitWatchdog::kExitCode);
+        // The launcher sees a clean exit; the log line tells the hang.
+        QCOMPARE(child.process.exitCode(), 0);
         const QStringList log = child.messages();
         QVERIFY2(log.contains(QStringLiteral("TALVO exit timeout. (%1)").arg(child.pid)), qPrintable(child.dump()));
         // The encoder states are asked for before the end.
@@ -325,12 +431,13 @@ private slots:
     }
 
     // libobs's shutdown after the window is gone waits for every destruction too.
-    void hungShutdownEndsWithTheWatchdogCode()
+    void hungShutdownEndsWithTheWatchdog()
     {
         Child child("hang-shutdown");
         QVERIFY(child.pid > 0);
         QVERIFY(child.finish());
-        QCOMPARE(child.process.exitCode(), ExitWatchdog::kExitCode);
+        // The launcher sees a clean exit; the log line tells the hang.
+        QCOMPARE(child.process.exitCode(), 0);
         const QStringList log = child.messages();
         QVERIFY2(log.contains(QStringLiteral("TALVO exit timeout. (%1)").arg(child.pid)), qPrintable(child.dump()));
         QVERIFY2(log.contains(QStringLiteral("All scene data cleared")), qPrintable(child.dump()));
@@ -392,8 +499,72 @@ private slots:
         const int deferred = log.indexOf(QStringLiteral("close deferred: a blocking call is running"));
         QVERIFY2(deferred >= 0, qPrintable(child.dump()));
         // The retry is the close that goes through.
-        QVERIFY2(log.indexOf(QStringLiteral("main view close"), deferred) > deferred, qPrintable(child.dump()));
+        QVERIFY2(log.indexOf(QStringLiteral("TVCBasic::mainViewClose"), deferred) > deferred, qPrintable(child.dump()));
         QVERIFY2(log.indexOf(QStringLiteral("All scene data cleared"), deferred) > deferred, qPrintable(child.dump()));
+    }
+
+    // Cancel keeps the window open with the closing flag cleared, so a later stop is not forced;
+    // OK then closes with exit code 0. Without confirmation nothing is asked; with only the
+    // virtual camera on, the question names it.
+    void closeWhileAnOutputRunsAsks_data()
+    {
+        QTest::addColumn<QString>("scenario");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("cancel, then ok") << "confirm"
+                                         << QByteArray("child: kept open\nchild: closing cleared\nchild: asked broadcasting\n"
+                                                       "child: asked again\n");
+        QTest::newRow("no confirmation") << "no-confirm" << QByteArray("child: not asked\n");
+        QTest::newRow("virtual camera only") << "vcam" << QByteArray("child: kept open\nchild: asked virtual camera\n");
+    }
+    void closeWhileAnOutputRunsAsks()
+    {
+        QFETCH(QString, scenario);
+        QFETCH(QByteArray, expected);
+        Child child(scenario);
+        QVERIFY(child.pid > 0);
+        QVERIFY(child.finish());
+        QCOMPARE(child.process.exitCode(), 0);
+        QVERIFY2(child.output.contains(expected), qPrintable(child.dump()));
+        const QStringList log = child.messages();
+        QCOMPARE(log.filter(QStringLiteral("TVCBasic::mainViewClose")).size(), scenario == QLatin1String("no-confirm") ? 1 : 2);
+        QVERIFY2(log.contains(QStringLiteral("All scene data cleared")), qPrintable(child.dump()));
+        QSettings global(child.config() + QStringLiteral("/TalvoCast/global.ini"), QSettings::IniFormat);
+        QVERIFY(global.contains(QStringLiteral("BasicWindow/DockState")));
+        QVERIFY(global.contains(QStringLiteral("BasicWindow/geometry")));
+    }
+
+    // A broadcast to nginx and a recording: the close asks, Cancel keeps both running without
+    // the forced-stop flag, OK exits 0 after both outputs ended, and both media files are whole.
+    void exitRoadWithStreamAndRecording()
+    {
+        tvc::test::NginxRtmpServer nginx;
+        QVERIFY2(nginx.start(), qPrintable(nginx.error()));
+        QTemporaryDir recordings(tvc::test::TestEnvironment::root() + QStringLiteral("/road-XXXXXX"));
+        Child child("road", {{QString::fromLatin1(kServerVariable), nginx.serverUrl()},
+                             {QString::fromLatin1(kRecordVariable), recordings.path()}});
+        QVERIFY(child.pid > 0);
+        QVERIFY(child.finish());
+        QCOMPARE(child.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.process.exitCode(), 0);
+        QVERIFY2(child.output.contains("child: kept open\nchild: both running\nchild: closing cleared\n"
+                                       "child: asked broadcasting\n"),
+                 qPrintable(child.dump()));
+        const QStringList log = child.messages();
+        QVERIFY2(log.contains(QStringLiteral("All scene data cleared")), qPrintable(child.dump()));
+        QVERIFY(log.filter(QStringLiteral("TALVO exit timeout")).isEmpty());
+        QSettings global(child.config() + QStringLiteral("/TalvoCast/global.ini"), QSettings::IniFormat);
+        QVERIFY(global.contains(QStringLiteral("BasicWindow/DockState")));
+        QVERIFY(global.contains(QStringLiteral("BasicWindow/geometry")));
+
+        QString why;
+        QVERIFY2(tvc::test::hasH264AndAac(tvc::test::probeStreams(nginx.recordingOf(QString::fromLatin1(kStreamKey))),
+                                          1280, 720, &why),
+                 qPrintable(why));
+        const QStringList files = QDir(recordings.path()).entryList({QStringLiteral("*.mkv")}, QDir::Files);
+        QCOMPARE(files.size(), 1);
+        QVERIFY2(tvc::test::hasH264AndAac(tvc::test::probeStreams(QDir(recordings.path()).filePath(files.first())),
+                                          1280, 720, &why),
+                 qPrintable(why));
     }
 
     void normalDestructionWritesTheWindowState()

@@ -1,0 +1,89 @@
+// The delayed virtual-camera start under libobs: a request while the channel store is between
+// broadcast states, or while saving is held back, waits and starts the camera once it settles.
+#include "BasicOutputHandler.h"
+#include "OutputsTestStage.h"
+#include "TVCApp.h"
+#include "TVCBasic.h"
+#include "TVCChannelDataAPI.h"
+#include "TestEnvironment.h"
+#include "log-setup.h"
+
+#include <QDir>
+#include <QtTest>
+
+#include <chrono>
+
+class tst_vcam_delay : public QObject {
+    Q_OBJECT
+
+    tvc::test::OutputsTestStage m_stage;
+    TVCBasic *m_main = nullptr;
+
+    BasicOutputHandler *handler() const { return m_main->GetOutputHandler(); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "libobs needs an X display");
+        tvc_log_setup("vcam-session", "vcam-sub", "talvocast-pc", "", std::chrono::steady_clock::now());
+        const QString user = tvc::test::TestEnvironment::userFolder();
+        for (const char *folder : {"kelto_shopping", "Cache", "plugin_config"})
+            QVERIFY(QDir().mkpath(user + QLatin1Char('/') + QLatin1String(folder)));
+        QVERIFY(App()->InitGlobalConfig());
+        QVERIFY(m_stage.start());
+        tvc::test::OutputsTestStage::registerTestVirtualCam();
+        m_main = new TVCBasic(nullptr, TVCDpiHelper());
+        TVCOutputsTestAccess::setVcamEnabled(m_main, true);
+        QVERIFY(tvc::test::OutputsTestStage::simpleProfile(m_main, user + QStringLiteral("/basic/profiles/vcam"),
+                                                           tvc::test::TestEnvironment::root() + QStringLiteral("/rec")));
+        QVERIFY(handler());
+        // Saving is let through as after the first collection load.
+        TVCOutputsTestAccess::setSavingDisabled(m_main, 0);
+    }
+
+    void cleanupTestCase()
+    {
+        if (handler() && handler()->VirtualCamActive())
+            m_main->StopVirtualCam();
+        delete m_main;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_stage.stop();
+    }
+
+    void startWaitsWhileTheBroadcastStateChanges()
+    {
+        TVCChannelDataAPI *store = TVCChannelDataAPI::getInstance();
+        // Between broadcast states: stopping is asked, the stop has not run yet.
+        store->setBroadcastState(ChannelData::StreamStarted);
+        QTRY_COMPARE(int(store->currentBroadcastState()), int(ChannelData::StreamStarted));
+        store->setBroadcastState(ChannelData::CanBroadcastStop);
+        QTRY_VERIFY(store->isLiveStateChanging());
+
+        m_main->delayStartVirtualCam();
+        QTest::qWait(1500);
+        QVERIFY(!handler()->VirtualCamActive());
+
+        store->setBroadcastState(ChannelData::ReadyState);
+        QTRY_VERIFY_WITH_TIMEOUT(handler()->VirtualCamActive(), 10000);
+        // Once started, the retries stop: a stop stays a stop.
+        m_main->StopVirtualCam();
+        QTRY_VERIFY(!handler()->VirtualCamActive());
+        QTest::qWait(1500);
+        QVERIFY(!handler()->VirtualCamActive());
+    }
+
+    void startWaitsForSavingToBeLetThrough()
+    {
+        TVCOutputsTestAccess::setSavingDisabled(m_main, 1);
+        m_main->delayStartVirtualCam();
+        QTest::qWait(1500);
+        QVERIFY(!handler()->VirtualCamActive());
+        TVCOutputsTestAccess::setSavingDisabled(m_main, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(handler()->VirtualCamActive(), 10000);
+        m_main->StopVirtualCam();
+        QTRY_VERIFY(!handler()->VirtualCamActive());
+    }
+};
+
+TVC_TEST_MAIN_STUDIO(tst_vcam_delay)
+#include "tst_vcam_delay.moc"
