@@ -572,22 +572,12 @@ void TVCBasic::setMainMenu(TVCPopupMenu *menu)
     m_mainMenu = menu;
 }
 
-void TVCBasic::CreateHotkeys()
-{
-    tvc_info(false, kModule, __FILE__, __LINE__, 0, "hotkeys created");
-}
-
 void TVCBasic::initMainMenu()
 {
     if (!m_mainMenu)
         return;
     for (QAction *action : menuBar()->actions())
         m_mainMenu->addAction(action);
-}
-
-void TVCBasic::InitSideBarWindowVisible()
-{
-    tvc_info(false, kModule, __FILE__, __LINE__, 0, "side bar windows restored");
 }
 
 void TVCBasic::singletonWakeup()
@@ -607,31 +597,6 @@ void TVCBasic::singletonWakeup()
         view->show();
         view->raise();
         view->activateWindow();
-    }
-}
-
-void TVCBasic::OnSideBarButtonClicked(int id)
-{
-    tvc_info(false, kModule, __FILE__, __LINE__, 1, "side bar button %d", id);
-    // ---- side bar, toasts and panels: the frame's own panels; the other features come with theirs
-    if (WindowConfigEnum::featureName(id).isEmpty())
-        return;
-    auto *frame = qobject_cast<TVCMainView *>(mainView);
-    if (!frame)
-        return;
-    switch (id) {
-    case WindowConfigEnum::LivingMsgView:
-        frame->on_alert_clicked();
-        break;
-    case WindowConfigEnum::ChatConfig:
-        frame->on_chat_clicked();
-        break;
-    case WindowConfigEnum::WifiHelperConfig:
-        tvc_ui_step(false, "main/main-frame", "TVCMainView SideBar WiFi Helper Button", "Click", __FILE__, __LINE__);
-        frame->wifiHelperclicked();
-        break;
-    default:
-        break;
     }
 }
 
