@@ -12,6 +12,7 @@
 #include "TestWait.h"
 
 #include "BasicOutputHandler.h"
+#include "ChannelDefines.h"
 #include "TVCApp.h"
 #include "TVCBasic.h"
 #include "TVCChannelDataAPI.h"
@@ -31,6 +32,10 @@
 
 #include <obs.hpp>
 #include <util/config-file.h>
+#include <obs-hotkey.h>
+
+#include <QSignalSpy>
+#include <cstring>
 
 #include <atomic>
 #include <chrono>
@@ -460,6 +465,69 @@ private slots:
         QVERIFY(!log.contains(QStringLiteral("talvo app start restart."), "main/main-frame"));
         m_main->StopVirtualCam();
         QVERIFY(waitForEvent(35));
+    }
+
+    // ---- feat2: the stream and record hotkeys while the outputs run: a stop acts only while the
+    // store also says so, a start never, and the forced stop whatever the store says.
+    void hotkeysFollowTheRunningOutputs()
+    {
+        tvc::test::NginxRtmpServer nginx;
+        QVERIFY2(nginx.start(), qPrintable(nginx.error()));
+        useService(nginx.serverUrl(), false);
+        m_main->InitHotkeys();
+        m_main->CreateHotkeys();
+        auto press = [this](const char *name) {
+            struct Search {
+                const char *name;
+                obs_hotkey_id id;
+            } search{name, OBS_INVALID_HOTKEY_ID};
+            obs_enum_hotkeys(
+                [](void *data, obs_hotkey_id id, obs_hotkey_t *key) {
+                    auto *s = static_cast<Search *>(data);
+                    if (std::strcmp(obs_hotkey_get_name(key), s->name) == 0)
+                        s->id = id;
+                    return s->id == OBS_INVALID_HOTKEY_ID;
+                },
+                &search);
+            m_main->ProcessHotkey(search.id, true);
+            m_main->ProcessHotkey(search.id, false);
+        };
+        TVCChannelDataAPI *store = TVCChannelDataAPI::getInstance();
+        QSignalSpy startBroadcast(store, &TVCChannelDataAPI::toStartBroadcast);
+        QSignalSpy stopBroadcast(store, &TVCChannelDataAPI::toStopBroadcast);
+        QSignalSpy stopRecord(store, &TVCChannelDataAPI::toStopRecord);
+
+        QVERIFY(handler()->StartStreaming(m_main->GetService()));
+        QVERIFY(handler()->StartRecording());
+        QVERIFY(tvc::test::waitFor([this]() { return handler()->StreamingActive() && handler()->RecordingActive(); },
+                                   kPatienceMs));
+
+        press("TVCBasic.StopStreaming");
+        press("TVCBasic.StopRecording");
+        QCOMPARE(stopBroadcast.count() + stopRecord.count(), 0);
+
+        store->setBroadcastState(ChannelData::StreamStarted);
+        store->setRecordState(ChannelData::RecordStarted);
+        QVERIFY(tvc::test::waitFor([store]() { return store->isLiving() && store->isRecording(); }));
+        press("TVCBasic.StartStreaming");
+        QCOMPARE(startBroadcast.count(), 0);
+        press("TVCBasic.StopStreaming");
+        press("TVCBasic.StopRecording");
+        QCOMPARE(stopBroadcast.count(), 1);
+        QCOMPARE(stopRecord.count(), 1);
+
+        store->setBroadcastState(ChannelData::ReadyState);
+        store->setRecordState(ChannelData::RecordReady);
+        QVERIFY(tvc::test::waitFor([store]() { return !store->isLivingOrRecording(); }));
+        press("TVCBasic.ForceStopStreaming");
+        QCOMPARE(stopBroadcast.count(), 2);
+
+        handler()->StopStreaming(true);
+        handler()->StopRecording(true);
+        QVERIFY(tvc::test::waitFor([this]() { return !handler()->Active(); }, kPatienceMs));
+        m_main->ClearHotkeys();
+        obs_hotkey_set_callback_routing_func(nullptr, nullptr);
+        QCoreApplication::processEvents();
     }
 };
 
