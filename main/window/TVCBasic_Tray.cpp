@@ -85,23 +85,14 @@ void TVCBasic::CreateTrayIcon()
     }
     connect(icon, &QSystemTrayIcon::activated, this, &TVCBasic::IconActivated);
     connect(trayShowHideAction, &QAction::triggered, this, &TVCBasic::ToggleShowHide);
+    // The store is asked on its own thread, by the state it has there.
     connect(trayStreamAction, &QAction::triggered, this, []() {
         TVCChannelDataAPI *store = TVCChannelDataAPI::getInstance();
-        QMetaObject::invokeMethod(store, [store]() {
-            if (store->isLiving())
-                emit store->toStopBroadcast();
-            else
-                emit store->toStartBroadcast();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(store, &TVCChannelDataAPI::switchStreaming, Qt::QueuedConnection);
     });
     connect(trayRecordAction, &QAction::triggered, this, []() {
         TVCChannelDataAPI *store = TVCChannelDataAPI::getInstance();
-        QMetaObject::invokeMethod(store, [store]() {
-            if (store->isRecording())
-                emit store->toStopRecord();
-            else
-                emit store->toStartRecord();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(store, &TVCChannelDataAPI::switchRecording, Qt::QueuedConnection);
     });
     connect(trayWizardAction, &QAction::triggered, this, []() {
         // Shown where the wizard is a window of its own.

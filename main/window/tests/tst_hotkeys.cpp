@@ -2,6 +2,7 @@
 // the X server reaching the main thread, each hotkey's condition, releases, a profile switch and
 // the mute and preview pairs.
 #include "ChannelDefines.h"
+#include "HotkeyLookup.h"
 #include "ItemsTestStage.h"
 #include "LogCapture.h"
 #include "TVCChannelDataAPI.h"
@@ -20,27 +21,9 @@
 
 namespace {
 
-obs_hotkey_id hotkeyByName(const char *name)
-{
-    struct Search {
-        const char *name;
-        obs_hotkey_id id;
-    } search{name, OBS_INVALID_HOTKEY_ID};
-    obs_enum_hotkeys(
-        [](void *data, obs_hotkey_id id, obs_hotkey_t *key) {
-            auto *s = static_cast<Search *>(data);
-            if (strcmp(obs_hotkey_get_name(key), s->name) != 0)
-                return true;
-            s->id = id;
-            return false;
-        },
-        &search);
-    return search.id;
-}
-
 size_t bindingCount(const char *name)
 {
-    OBSDataArrayAutoRelease saved = obs_hotkey_save(hotkeyByName(name));
+    OBSDataArrayAutoRelease saved = obs_hotkey_save(tvc::test::hotkeyByName(name));
     return obs_data_array_count(saved);
 }
 
@@ -54,7 +37,7 @@ class tst_hotkeys : public QObject {
     TVCChannelDataAPI *store() const { return TVCChannelDataAPI::getInstance(); }
     config_t *profile() const { return stage.main->GetProfileConfig(); }
 
-    void press(const char *name, bool pressed = true) { stage.main->ProcessHotkey(hotkeyByName(name), pressed); }
+    void press(const char *name, bool pressed = true) { stage.main->ProcessHotkey(tvc::test::hotkeyByName(name), pressed); }
     // A key pressed and let go: libobs ignores one half of a pair while the other is held.
     void tap(const char *name)
     {

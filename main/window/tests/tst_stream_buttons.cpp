@@ -3,6 +3,7 @@
 // the questions the settings want (a closed alert counts as No), the buttons take a broadcast to
 // a real nginx-rtmp ingest and a recording to a file (both checked with ffprobe), and a settings
 // change that needs a restart restarts while live without the close asking.
+#include "HotkeyLookup.h"
 #include "LogCapture.h"
 #include "MediaProbe.h"
 #include "ModalAnswerer.h"
@@ -32,10 +33,8 @@
 
 #include <obs.hpp>
 #include <util/config-file.h>
-#include <obs-hotkey.h>
 
 #include <QSignalSpy>
-#include <cstring>
 
 #include <atomic>
 #include <chrono>
@@ -477,20 +476,9 @@ private slots:
         m_main->InitHotkeys();
         m_main->CreateHotkeys();
         auto press = [this](const char *name) {
-            struct Search {
-                const char *name;
-                obs_hotkey_id id;
-            } search{name, OBS_INVALID_HOTKEY_ID};
-            obs_enum_hotkeys(
-                [](void *data, obs_hotkey_id id, obs_hotkey_t *key) {
-                    auto *s = static_cast<Search *>(data);
-                    if (std::strcmp(obs_hotkey_get_name(key), s->name) == 0)
-                        s->id = id;
-                    return s->id == OBS_INVALID_HOTKEY_ID;
-                },
-                &search);
-            m_main->ProcessHotkey(search.id, true);
-            m_main->ProcessHotkey(search.id, false);
+            const obs_hotkey_id id = tvc::test::hotkeyByName(name);
+            m_main->ProcessHotkey(id, true);
+            m_main->ProcessHotkey(id, false);
         };
         TVCChannelDataAPI *store = TVCChannelDataAPI::getInstance();
         QSignalSpy startBroadcast(store, &TVCChannelDataAPI::toStartBroadcast);
