@@ -210,6 +210,16 @@ private slots:
         stage.main->SetShowing(false);
         QVERIFY(settled());
         QVERIFY(stage.frame->isHidden());
+
+        // Shown by other means (a second instance wakes the frame), then asked to show while
+        // the hide is still pending: the show is the last request and stays.
+        showFrame();
+        stage.main->SetShowing(false);
+        QVERIFY(stage.main->showHideTimer().isActive());
+        stage.frame->show();
+        stage.main->SetShowing(true);
+        QVERIFY(settled());
+        QVERIFY(stage.frame->isVisible());
         showFrame();
     }
 
