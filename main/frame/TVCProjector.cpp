@@ -357,8 +357,9 @@ void TVCProjector::DrawSingle(void *data, uint32_t cx, uint32_t cy)
 
     if (p->type == ProjectorType::Preview) {
         if (main && main->IsPreviewProgramMode()) {
-            obs_source_t *current = main->GetCurrentScene();
-            if (current != p->source) {
+            // ---- feat2: the current scene comes as a new reference, released after each frame
+            OBSSourceAutoRelease current = main->GetCurrentScene();
+            if (current.Get() != p->source) {
                 if (p->source) {
                     obs_source_dec_showing(p->source);
                     obs_source_release(p->source);
@@ -466,7 +467,8 @@ void TVCProjector::DrawMultiview(void *data, uint32_t cx, uint32_t cy)
     TVCBasic *main = TVCBasic::Get();
     const int targetCX = int(p->canvasWidth), targetCY = int(p->canvasHeight);
     const Fitted f = scaleAndCentre(targetCX, targetCY, int(cx), int(cy));
-    OBSSource preview = main ? OBSSource(main->GetCurrentScene()) : OBSSource();
+    // ---- feat2: a new reference, released after the frame
+    OBSSourceAutoRelease preview = main ? main->GetCurrentScene() : nullptr;
     const OBSSource program = programSource();
     const bool studio = main && main->IsPreviewProgramMode();
 
@@ -714,7 +716,9 @@ void TVCProjector::mousePressEvent(QMouseEvent *event)
         return;
     const OBSSource scene = SceneAtCell(SceneCellUnder(event->pos()));
     TVCBasic *main = TVCBasic::Get();
-    if (scene && main && main->GetCurrentScene() != scene.Get())
+    // ---- feat2: the current scene's new reference is released
+    OBSSourceAutoRelease current = main ? main->GetCurrentScene() : nullptr;
+    if (scene && main && current.Get() != scene.Get())
         main->SetCurrentScene(scene, false);
 }
 

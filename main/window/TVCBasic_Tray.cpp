@@ -275,8 +275,7 @@ void TVCBasic::ToggleAlwaysOnTop()
 {
     QWidget *view = showingView();
     const bool onTop = IsAlwaysOnTop(view, "MainFrame");
-    if (QAction *action = findChild<QAction *>(QStringLiteral("actionAlwaysOnTop")))
-        action->setChecked(!onTop);
+    ui->actionAlwaysOnTop->setChecked(!onTop);
     SetAlwaysOnTop(view, "MainFrame", !onTop);
     view->show();
 }

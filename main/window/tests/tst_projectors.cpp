@@ -9,6 +9,11 @@
 #include <QScreen>
 #include <QtTest>
 
+class TVCAppTestAccess {
+public:
+    static void setMainWindow(TVCBasic *main) { App()->mainWindow = main; }
+};
+
 namespace {
 
 // The stage's window and projector at the centre, read off the screen after raising it.
@@ -129,15 +134,21 @@ private slots:
         QCOMPARE(stage.main->windowedProjectorSlots().size(), before);
     }
 
-    void windowedSceneProjectorShowsTheScene()
+    // A red picture over the whole canvas of a new current scene.
+    void newRedScene(const char *name)
     {
-        stage.newScene("Red scene");
+        stage.newScene(name);
         OBSDataAutoRelease settings = obs_data_create();
         obs_data_set_int(settings, "color", 0xFF0000FF); // opaque red (ABGR)
         obs_data_set_int(settings, "width", 1280);
         obs_data_set_int(settings, "height", 720);
         OBSSourceAutoRelease red = obs_source_create("color_source_v3", "red", settings, nullptr);
         obs_scene_add(stage.scene, red);
+    }
+
+    void windowedSceneProjectorShowsTheScene()
+    {
+        newRedScene("Red scene");
 
         tvc::test::LogCapture log;
         stage.main->OpenSceneWindow();
@@ -154,6 +165,31 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QTRY_COMPARE(centrePixel(projector), QRgb(0xFF0000));
         QVERIFY(closeAndWait(window));
+    }
+
+    // In studio mode the preview projector draws the current scene frame after frame; once the
+    // projector and the scene are gone, nothing keeps the scene alive.
+    void studioPreviewProjectorKeepsNoSceneAlive()
+    {
+        // The projector asks the application's main window for the current scene.
+        TVCAppTestAccess::setMainWindow(stage.main);
+        stage.main->SetPreviewProgramMode(true);
+        newRedScene("Studio preview");
+        OBSWeakSourceAutoRelease weak = obs_source_get_weak_source(obs_scene_get_source(stage.scene));
+        QWidget *window = stage.main->OpenProjector(nullptr, -1, QStringLiteral("studio preview"), 2);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QWidget *projector = nullptr;
+        for (const auto &slot : stage.main->windowedProjectorSlots())
+            if (slot.window.data() == window)
+                projector = slot.projector;
+        QVERIFY(projector);
+        QTRY_COMPARE(centrePixel(projector), QRgb(0xFF0000));
+        QVERIFY(closeAndWait(window));
+        stage.main->SetPreviewProgramMode(false);
+        TVCAppTestAccess::setMainWindow(nullptr);
+
+        stage.clearScenes();
+        QTRY_VERIFY(!OBSSourceAutoRelease(obs_weak_source_get_source(weak)));
     }
 };
 

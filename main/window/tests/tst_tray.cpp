@@ -6,6 +6,7 @@
 #include "TVCChannelDataAPI.h"
 #include "TVCDialogView.h"
 #include "TrayHost.h"
+#include "platform-helpers.h"
 
 #include <QAction>
 #include <QMenu>
@@ -221,6 +222,19 @@ private slots:
         QVERIFY(settled());
         QVERIFY(stage.frame->isVisible());
         showFrame();
+    }
+
+    void alwaysOnTopToggles()
+    {
+        showFrame();
+        QAction *entry = stage.main->form()->actionAlwaysOnTop;
+        const bool before = IsAlwaysOnTop(stage.frame, "MainFrame");
+        for (bool expected : {!before, before}) {
+            stage.main->ToggleAlwaysOnTop();
+            QCOMPARE(IsAlwaysOnTop(stage.frame, "MainFrame"), expected);
+            QCOMPARE(entry->isChecked(), expected);
+            QVERIFY(stage.frame->isVisible());
+        }
     }
 
     void clickRestoresAMinimisedFrame()
