@@ -591,13 +591,8 @@ void TVCBasic::singletonWakeup()
         return;
     }
     tvc_info(false, kModule, __FILE__, __LINE__, 0, "wakeup main window");
-    if (TVCMainView *view = app->GetMainView()) {
-        if (view->isMinimized())
-            view->showNormal();
-        view->show();
-        view->raise();
-        view->activateWindow();
-    }
+    // ---- feat2: shown as the tray shows it, dialogs and a pending hide included
+    SetShowing(true);
 }
 
 void TVCBasic::addTestModuleMenuItem()

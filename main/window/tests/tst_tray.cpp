@@ -224,6 +224,21 @@ private slots:
         showFrame();
     }
 
+    void secondInstanceShowsTheStudioWithItsDialogs()
+    {
+        showFrame();
+        auto *dialog = new QDialog(nullptr);
+        dialog->show();
+        stage.main->ToggleShowHide();
+        QVERIFY(stage.frame->isHidden() && dialog->isHidden());
+        static_cast<TVCApp *>(qApp)->SetStarted(true);
+        stage.main->singletonWakeup();
+        static_cast<TVCApp *>(qApp)->SetStarted(false);
+        QVERIFY(settled());
+        QVERIFY(stage.frame->isVisible() && dialog->isVisible());
+        delete dialog;
+    }
+
     void alwaysOnTopToggles()
     {
         showFrame();
