@@ -877,10 +877,9 @@ void TVCStudioAPI::tvc_sign_out_request(const QString &url)
 {
     TVCBasic *main = m_main.data();
     if (main) {
-        // least form until the main window's dialog list lands: only the main window is hidden
-        // (TVCBasic::EnumDialogs, TVCBasic::SetShowing).
-        if (QWidget *view = main->GetMainView())
-            view->hide();
+        // ---- feat2: the studio goes off the screen with its open dialogs
+        main->CollectChildDialogs();
+        main->SetShowing(false);
     }
     // least form until the shopping-live platform lands: no active platform's token to delete.
     // least form until the motion caches land (TVCMotionFileManager::deleteAllCacheFiles).

@@ -577,18 +577,6 @@ void TVCBasic::setMainMenu(TVCPopupMenu *menu)
     m_mainMenu = menu;
 }
 
-void TVCBasic::CreateHotkeys()
-{
-    tvc_info(false, kModule, __FILE__, __LINE__, 0, "hotkeys created");
-}
-
-// ---- exit: initMainMenu is in TVCBasic_MainMenu.cpp
-
-void TVCBasic::InitSideBarWindowVisible()
-{
-    tvc_info(false, kModule, __FILE__, __LINE__, 0, "side bar windows restored");
-}
-
 void TVCBasic::singletonWakeup()
 {
     tvc_info(false, kModule, __FILE__, __LINE__, 0, "singleton instance wakeup");
@@ -600,38 +588,8 @@ void TVCBasic::singletonWakeup()
         return;
     }
     tvc_info(false, kModule, __FILE__, __LINE__, 0, "wakeup main window");
-    if (TVCMainView *view = app->GetMainView()) {
-        if (view->isMinimized())
-            view->showNormal();
-        view->show();
-        view->raise();
-        view->activateWindow();
-    }
-}
-
-void TVCBasic::OnSideBarButtonClicked(int id)
-{
-    tvc_info(false, kModule, __FILE__, __LINE__, 1, "side bar button %d", id);
-    // ---- side bar, toasts and panels: the frame's own panels; the other features come with theirs
-    if (WindowConfigEnum::featureName(id).isEmpty())
-        return;
-    auto *frame = qobject_cast<TVCMainView *>(mainView);
-    if (!frame)
-        return;
-    switch (id) {
-    case WindowConfigEnum::LivingMsgView:
-        frame->on_alert_clicked();
-        break;
-    case WindowConfigEnum::ChatConfig:
-        frame->on_chat_clicked();
-        break;
-    case WindowConfigEnum::WifiHelperConfig:
-        tvc_ui_step(false, "main/main-frame", "TVCMainView SideBar WiFi Helper Button", "Click", __FILE__, __LINE__);
-        frame->wifiHelperclicked();
-        break;
-    default:
-        break;
-    }
+    // ---- feat2: shown as the tray shows it, dialogs and a pending hide included
+    SetShowing(true);
 }
 
 void TVCBasic::addTestModuleMenuItem()

@@ -13,7 +13,9 @@
 #include <QList>
 #include <QMap>
 #include <QPair>
+#include <QPoint>
 #include <QPointer>
+#include <QRect>
 #include <QSize>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -79,6 +81,7 @@ class TVCMainView;
 class TVCProjector;
 class QJsonObject;
 class QMainWindow;
+class QDialog;
 // The toast kinds of frontkit (frontkit-callbacks.h).
 enum tvc_toast_info_type : int;
 
@@ -1030,6 +1033,64 @@ private:
     void hideForExit(TVCMainView *frame);
     void sendChatEvent(const QJsonObject &message);
     void chatPlatformCheck();
+    // ---- feat2 (TVCBasic_SideBar.cpp, TVCBasic_Tray.cpp, TVCBasic_Projectors.cpp,
+    // TVCBasic_DockDetach.cpp, TVCBasic_Hotkeys.cpp)
+public:
+    // Region capture: a source of the type over rect in the current scene, then its properties.
+    Q_INVOKABLE void AddSelectRegionSource(const char *id, QRect rect);
+    // The start and cancel entries of a timer or stopwatch source, asked through its private data.
+    void CreateTimerSourceMenu(QMenu *menu, obs_source_t *source);
+    // Projector kind as OpenProjectorKind: 0 source, 1 scene, 2 preview, 3 program, 4 multiview;
+    // monitor -1 opens a window. Null for a monitor that does not exist.
+    QWidget *OpenProjector(obs_source_t *source, int monitor, const QString &title, int kind);
+    struct ProjectorSlot {
+        QPointer<QWidget> window;
+        QWidget *projector = nullptr;
+    };
+    const ProjectorSlot &fullscreenProjector(int monitor) const { return fullscreenProjectors[size_t(monitor)]; }
+    const std::vector<ProjectorSlot> &windowedProjectorSlots() const { return windowedProjectors; }
+    void CreateTrayIcon();
+    void SystemTray(bool firstStarted);
+    void CollectChildDialogs();
+    // The main frame, or the window itself without one.
+    QWidget *showingView() const;
+    // The last show or hide asked for, applied 250 ms later; cancelled by the next request.
+    QTimer &showHideTimer() { return m_showHideTimer; }
+    void UpdateDockActionText(QAction *action, bool floating);
+    void InitHotkeys();
+    // The hotkeys registered by CreateHotkeys, unregistered before the next registration.
+    void ClearHotkeys();
+
+public slots:
+    void OnDrawPenClicked();
+    void OpenSourceProjector();
+    void OpenSourceWindow();
+    void OpenSceneProjector();
+    void OpenSceneWindow();
+    void OpenPreviewProjector();
+    void OpenPreviewWindow();
+    void OpenStudioProgramProjector();
+    void OpenStudioProgramWindow();
+    void OpenMultiviewProjector();
+    void OpenMultiviewWindow();
+    void DeferredSysTrayLoad(int requeueCount);
+    void IconActivated(QSystemTrayIcon::ActivationReason reason);
+    void ToggleShowHide();
+    void SetShowing(bool showing);
+    void ToggleAlwaysOnTop();
+    bool GetSceneDockSeperated();
+    bool GetSourceDockSeperated();
+    void SetSceneDockSeperated(bool state);
+    void SetSourceDockSeperated(bool state);
+    void OnSceneDockSeperatedBtnClicked();
+    void OnSourceDockSeperatedBtnClicked();
+    void OnSceneDockTopLevelChanged();
+    void OnSourceDockTopLevelChanged();
+    void SetDocksMovePolicy(TVCDock *dock);
+    // least form until exit lands
+    void changeDockState(TVCDock *dock, QAction *action);
+    void ProcessHotkey(obs_hotkey_id id, bool pressed);
+    void ResetStatsHotkey();
 
 public slots:
     // Shows each queued alert from its own zero-delay call, one per turn of the event loop.
@@ -1307,6 +1368,38 @@ private:
     bool m_monitoringNoticeShown = false;
     QPointer<QAction> m_mixerDetachAction;
     QPointer<QTimer> m_vcamRetryTimer;
+    // ---- feat2 members (TVCBasic_SideBar.cpp, TVCBasic_Tray.cpp, TVCBasic_Projectors.cpp,
+    // TVCBasic_DockDetach.cpp, TVCBasic_Hotkeys.cpp)
+    friend class tst_side_bar_actions;
+    friend class tst_tray;
+    friend class tst_projectors;
+    friend class tst_hotkeys;
+    friend class tst_dock_detach;
+    QPointer<QMenu> trayMenu;
+    QPointer<QAction> trayShowHideAction;
+    QPointer<QAction> trayExitAction;
+    QPointer<QAction> trayWizardAction;
+    QPointer<QMenu> trayPreviewProjectorMenu;
+    QPointer<QMenu> trayStudioProgramProjectorMenu;
+    QAction *sceneDockDetachAction = nullptr;
+    QAction *sourceDockDetachAction = nullptr;
+    obs_hotkey_pair_id streamingHotkeys = OBS_INVALID_HOTKEY_PAIR_ID;
+    obs_hotkey_pair_id recordingHotkeys = OBS_INVALID_HOTKEY_PAIR_ID;
+    obs_hotkey_pair_id muteHotkeys = OBS_INVALID_HOTKEY_PAIR_ID;
+    obs_hotkey_pair_id previewHotkeys = OBS_INVALID_HOTKEY_PAIR_ID;
+    obs_hotkey_id forceStreamingStopHotkey = OBS_INVALID_HOTKEY_ID;
+    obs_hotkey_id togglePreviewProgramHotkey = OBS_INVALID_HOTKEY_ID;
+    obs_hotkey_id transitionHotkey = OBS_INVALID_HOTKEY_ID;
+    obs_hotkey_id statsHotkey = OBS_INVALID_HOTKEY_ID;
+    obs_hotkey_id regionCaptureHotkey = OBS_INVALID_HOTKEY_ID;
+    std::vector<ProjectorSlot> fullscreenProjectors = std::vector<ProjectorSlot>(10);
+    std::vector<ProjectorSlot> windowedProjectors;
+    QList<QPointer<QDialog>> visibleDialogs;
+    QList<QPointer<QDialog>> modalDialogs;
+    QList<QPointer<TVCAlertView>> visibleAlerts;
+    QList<QPoint> dialogPositions;
+    QTimer m_showHideTimer;
+    bool m_pendingShowing = false;
 
     // ---- construction and small services (TVCBasic.cpp)
     void setupForm();

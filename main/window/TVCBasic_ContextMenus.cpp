@@ -319,8 +319,9 @@ void TVCBasic::BuildSourceContextMenu(int index, bool preview, QWidget *parent)
     }
 
     const char *id = obs_source_get_id(source);
-    if (id && strcmp(id, "talvo_timer_source") == 0 && metaObject()->indexOfMethod("CreateTimerSourceMenu(QMenu*)") >= 0)
-        QMetaObject::invokeMethod(this, "CreateTimerSourceMenu", Q_ARG(QMenu *, &popup));
+    // ---- feat2: the timer source's own entries
+    if (id && strcmp(id, "talvo_timer_source") == 0)
+        CreateTimerSourceMenu(&popup, source);
 
     QMenu *order = popup.addMenu(tr("Basic.MainMenu.Edit.Order"));
     order->addAction(ui->actionMoveUp);

@@ -542,6 +542,8 @@ void TVCBasic::LoadModulesAndServices()
     const std::string updateGcc = gcc ? gcc : "";
 
     TVC_LOG_FLOW(TVC_LOG_INFO, kModule, kFlow, "init hotkeys");
+    // ---- feat2: the key names and the routing of hotkey events
+    InitHotkeys();
 
     AddExtraModulePaths();
     // libobs knows its system module folders already: only the program's own is added.
@@ -875,6 +877,9 @@ bool TVCBasic::TVCInit()
         UpdateMultiviewProjectorMenu();
         connect(multiview->menuAction(), &QAction::hovered, this, &TVCBasic::UpdateMultiviewProjectorMenu);
     }
+
+    // ---- feat2: the tray icon
+    SystemTray(true);
 
     OnFinishedLoading();
     CheckGraphicsCard();

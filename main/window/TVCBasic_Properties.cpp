@@ -1,4 +1,5 @@
 #include "TVCBasic.h"
+#include "invoke-if-present.h"
 
 #include "TVCBasicProperties.h"
 
@@ -30,13 +31,19 @@ void TVCBasic::CreatePropertiesWindow(OBSSource source, bool newSource, QWidget 
         window->setWindowTitle(tr("VirtualBackground.ChromaKey.Settings.Caption"));
     window->setAttribute(Qt::WA_DeleteOnClose, true);
     connect(window, &TVCBasicProperties::OpenFilters, this, [this](OBSSource filtered) { OpenFiltersWindow(filtered); });
-    connect(window, &TVCBasicProperties::OpenStickers, this, [](OBSSource) {});
-    connect(window, &TVCBasicProperties::OpenMusicButtonClicked, this, []() {});
+    // ---- feat2: the sticker and music buttons and the close reach their features by name
+    connect(window, &TVCBasicProperties::OpenStickers, this, [this](OBSSource stickers) {
+        tvc_invoke_if_present(this, "OpenSourceStickers(OBSSource)", Qt::DirectConnection, Q_ARG(OBSSource, stickers));
+    });
+    connect(window, &TVCBasicProperties::OpenMusicButtonClicked, this, [this]() {
+        tvc_invoke_if_present(this, "OnSetBgmViewVisible(bool)", Qt::DirectConnection, Q_ARG(bool, true));
+    });
     connect(window, &TVCBasicProperties::AboutToClose, this, [this, window]() {
         if (propertiesWindow == window)
             propertiesWindow.clear();
         if (privatePropertiesWindow == window)
             privatePropertiesWindow.clear();
+        tvc_invoke_if_present(this, "OnPropertiesWindowClose()", Qt::DirectConnection);
     });
     slot = window;
     window->show();

@@ -82,7 +82,11 @@ void selectSceneHotkey(void *data, obs_hotkey_id, obs_hotkey_t *, bool pressed)
 {
     if (!pressed)
         return;
-    OBSSource source(static_cast<obs_source_t *>(data));
+    // ---- feat2: a scene being destroyed gives no reference, and its hotkey does nothing
+    OBSSourceAutoRelease ref = obs_source_get_ref(static_cast<obs_source_t *>(data));
+    if (!ref)
+        return;
+    OBSSource source(ref.Get());
     TVCBasic *main = TVCBasic::Get();
     if (main)
         QMetaObject::invokeMethod(main, [main, source]() { main->SetCurrentScene(source, false); },

@@ -136,8 +136,8 @@ int TVCBasic::showSettingView(const QString &tab, const QString &group)
         return -1;
     delete settings.data();
 
-    if (m_trayIcon)
-        m_trayIcon->setVisible(true);
+    // ---- feat2: the tray icon shows again, with its show/hide text up to date
+    SystemTray(false);
     g_settingsOpen = false;
     if (QWidget *focus = QApplication::focusWidget())
         focus->clearFocus();

@@ -3,6 +3,7 @@
 // the questions the settings want (a closed alert counts as No), the buttons take a broadcast to
 // a real nginx-rtmp ingest and a recording to a file (both checked with ffprobe), and a settings
 // change that needs a restart restarts while live without the close asking.
+#include "HotkeyLookup.h"
 #include "LogCapture.h"
 #include "MediaProbe.h"
 #include "ModalAnswerer.h"
@@ -12,6 +13,7 @@
 #include "TestWait.h"
 
 #include "BasicOutputHandler.h"
+#include "ChannelDefines.h"
 #include "TVCApp.h"
 #include "TVCBasic.h"
 #include "TVCChannelDataAPI.h"
@@ -31,6 +33,8 @@
 
 #include <obs.hpp>
 #include <util/config-file.h>
+
+#include <QSignalSpy>
 
 #include <atomic>
 #include <chrono>
@@ -461,6 +465,58 @@ private slots:
         QVERIFY(!log.contains(QStringLiteral("talvo app start restart."), "main/main-frame"));
         m_main->StopVirtualCam();
         QVERIFY(waitForEvent(35));
+    }
+
+    // ---- feat2: the stream and record hotkeys while the outputs run: a stop acts only while the
+    // store also says so, a start never, and the forced stop whatever the store says.
+    void hotkeysFollowTheRunningOutputs()
+    {
+        tvc::test::NginxRtmpServer nginx;
+        QVERIFY2(nginx.start(), qPrintable(nginx.error()));
+        useService(nginx.serverUrl(), false);
+        m_main->InitHotkeys();
+        m_main->CreateHotkeys();
+        auto press = [this](const char *name) {
+            const obs_hotkey_id id = tvc::test::hotkeyByName(name);
+            m_main->ProcessHotkey(id, true);
+            m_main->ProcessHotkey(id, false);
+        };
+        TVCChannelDataAPI *store = TVCChannelDataAPI::getInstance();
+        QSignalSpy startBroadcast(store, &TVCChannelDataAPI::toStartBroadcast);
+        QSignalSpy stopBroadcast(store, &TVCChannelDataAPI::toStopBroadcast);
+        QSignalSpy stopRecord(store, &TVCChannelDataAPI::toStopRecord);
+
+        QVERIFY(handler()->StartStreaming(m_main->GetService()));
+        QVERIFY(handler()->StartRecording());
+        QVERIFY(tvc::test::waitFor([this]() { return handler()->StreamingActive() && handler()->RecordingActive(); },
+                                   kPatienceMs));
+
+        press("TVCBasic.StopStreaming");
+        press("TVCBasic.StopRecording");
+        QCOMPARE(stopBroadcast.count() + stopRecord.count(), 0);
+
+        store->setBroadcastState(ChannelData::StreamStarted);
+        store->setRecordState(ChannelData::RecordStarted);
+        QVERIFY(tvc::test::waitFor([store]() { return store->isLiving() && store->isRecording(); }));
+        press("TVCBasic.StartStreaming");
+        QCOMPARE(startBroadcast.count(), 0);
+        press("TVCBasic.StopStreaming");
+        press("TVCBasic.StopRecording");
+        QCOMPARE(stopBroadcast.count(), 1);
+        QCOMPARE(stopRecord.count(), 1);
+
+        store->setBroadcastState(ChannelData::ReadyState);
+        store->setRecordState(ChannelData::RecordReady);
+        QVERIFY(tvc::test::waitFor([store]() { return !store->isLivingOrRecording(); }));
+        press("TVCBasic.ForceStopStreaming");
+        QCOMPARE(stopBroadcast.count(), 2);
+
+        handler()->StopStreaming(true);
+        handler()->StopRecording(true);
+        QVERIFY(tvc::test::waitFor([this]() { return !handler()->Active(); }, kPatienceMs));
+        m_main->ClearHotkeys();
+        obs_hotkey_set_callback_routing_func(nullptr, nullptr);
+        QCoreApplication::processEvents();
     }
 };
 

@@ -1,0 +1,100 @@
+// Detaching the scenes and sources docks into floating windows and attaching them again; the
+// detach entries' texts follow the docks' state.
+#include "TVCBasic.h"
+
+#include "TVCApp.h"
+#include "TVCBasicForm.h"
+#include "TVCDock.h"
+#include "tracelog.h"
+
+#include <QAction>
+
+namespace {
+
+constexpr int kDetachOffset = 20;
+
+} // namespace
+
+void TVCBasic::UpdateDockActionText(QAction *action, bool floating)
+{
+    if (!action)
+        return;
+    action->setText(TVCApp::LocaleText(floating ? "main.mainframe.tooltip.reattach" : "main.mainframe.tooltip.detach"));
+}
+
+bool TVCBasic::GetSceneDockSeperated()
+{
+    return ui->scenesDock->isFloating();
+}
+
+bool TVCBasic::GetSourceDockSeperated()
+{
+    return ui->sourcesDock->isFloating();
+}
+
+void TVCBasic::SetSceneDockSeperated(bool state)
+{
+    if (state)
+        SetDocksMovePolicy(ui->scenesDock);
+    else
+        ui->scenesDock->setFloating(false);
+}
+
+void TVCBasic::SetSourceDockSeperated(bool state)
+{
+    if (state)
+        SetDocksMovePolicy(ui->sourcesDock);
+    else
+        ui->sourcesDock->setFloating(false);
+}
+
+void TVCBasic::OnSceneDockSeperatedBtnClicked()
+{
+    tvc_ui_step(false, "main/main-menu", "Scene Dock Attach", "Click", __FILE__, __LINE__);
+    changeDockState(ui->scenesDock, sceneDockDetachAction);
+}
+
+void TVCBasic::OnSourceDockSeperatedBtnClicked()
+{
+    tvc_ui_step(false, "main/main-menu", "Source Dock Attach", "Click", __FILE__, __LINE__);
+    changeDockState(ui->sourcesDock, sourceDockDetachAction);
+}
+
+void TVCBasic::OnSceneDockTopLevelChanged()
+{
+    UpdateDockActionText(sceneDockDetachAction, ui->scenesDock->isFloating());
+}
+
+void TVCBasic::OnSourceDockTopLevelChanged()
+{
+    UpdateDockActionText(sourceDockDetachAction, ui->sourcesDock->isFloating());
+}
+
+void TVCBasic::SetDocksMovePolicy(TVCDock *dock)
+{
+    if (!dock || dock->isFloating())
+        return;
+    const QPoint docked = mapToGlobal(dock->pos());
+    dock->setStateChanging(true);
+    dock->setFloating(true);
+    const QPoint floating = dock->pos();
+    if (qAbs(floating.x() - docked.x()) < kDetachOffset && qAbs(floating.y() - docked.y()) < kDetachOffset)
+        dock->move(docked + QPoint(kDetachOffset, kDetachOffset));
+}
+
+// least form until exit lands
+void TVCBasic::changeDockState(TVCDock *dock, QAction *action)
+{
+    if (!dock)
+        return;
+    if (dock->isFloating()) {
+        UpdateDockActionText(action, false);
+        dock->setStateChanging(true);
+        dock->setFloating(false);
+        return;
+    }
+    UpdateDockActionText(action, true);
+    SetDocksMovePolicy(dock);
+    if (dock->isHidden())
+        dock->show();
+}

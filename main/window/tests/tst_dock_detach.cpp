@@ -1,0 +1,76 @@
+// Detaching and attaching the scenes and sources docks of a real main frame over libobs: the
+// 20-pixel offset from the docked place, a floating dock left alone and the entries' texts.
+#include "ItemsTestStage.h"
+#include "TVCDock.h"
+
+#include <QAction>
+#include <QtTest>
+
+class tst_dock_detach : public QObject {
+    Q_OBJECT
+
+    tvc::test::ItemsTestStage stage;
+
+    TVCDock *scenes() const { return stage.main->form()->scenesDock; }
+    TVCDock *sources() const { return stage.main->form()->sourcesDock; }
+    QString detach() const { return TVCApp::LocaleText("main.mainframe.tooltip.detach"); }
+    QString reattach() const { return TVCApp::LocaleText("main.mainframe.tooltip.reattach"); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(stage.start(1280, 720));
+        stage.frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(stage.frame));
+        stage.main->sceneDockDetachAction = new QAction(stage.main);
+        stage.main->sourceDockDetachAction = new QAction(stage.main);
+        connect(scenes(), &QDockWidget::topLevelChanged, stage.main, &TVCBasic::OnSceneDockTopLevelChanged);
+        connect(sources(), &QDockWidget::topLevelChanged, stage.main, &TVCBasic::OnSourceDockTopLevelChanged);
+    }
+    void cleanupTestCase() { stage.stop(); }
+
+    void detachedDockAtItsDockedPlaceMovesAside()
+    {
+        QVERIFY(!stage.main->GetSceneDockSeperated());
+        const QPoint docked = stage.main->mapToGlobal(scenes()->pos());
+        stage.main->SetSceneDockSeperated(true);
+        QVERIFY(stage.main->GetSceneDockSeperated());
+        QCOMPARE(scenes()->pos(), docked + QPoint(20, 20));
+        QVERIFY(scenes()->isStateChanging());
+        QCOMPARE(stage.main->sceneDockDetachAction->text(), reattach());
+
+        // A floating dock stays where it is.
+        scenes()->move(docked + QPoint(200, 150));
+        QTRY_COMPARE(scenes()->pos(), docked + QPoint(200, 150));
+        stage.main->SetDocksMovePolicy(scenes());
+        QCOMPARE(scenes()->pos(), docked + QPoint(200, 150));
+
+        stage.main->SetSceneDockSeperated(false);
+        QVERIFY(!stage.main->GetSceneDockSeperated());
+        QCOMPARE(stage.main->sceneDockDetachAction->text(), detach());
+    }
+
+    void entryTogglesTheDockAndShowsAHiddenOne()
+    {
+        sources()->hide();
+        stage.main->OnSourceDockSeperatedBtnClicked();
+        QVERIFY(stage.main->GetSourceDockSeperated());
+        QVERIFY(sources()->isVisible());
+        QCOMPARE(stage.main->sourceDockDetachAction->text(), reattach());
+
+        stage.main->OnSourceDockSeperatedBtnClicked();
+        QVERIFY(!stage.main->GetSourceDockSeperated());
+        QCOMPARE(stage.main->sourceDockDetachAction->text(), detach());
+    }
+
+    void missingEntryIsIgnored()
+    {
+        stage.main->UpdateDockActionText(nullptr, true);
+        QAction entry;
+        stage.main->UpdateDockActionText(&entry, false);
+        QCOMPARE(entry.text(), detach());
+    }
+};
+
+TVC_TEST_MAIN_STUDIO(tst_dock_detach)
+#include "tst_dock_detach.moc"
