@@ -4,9 +4,8 @@
 #include "TVCDrawPenDataMgr.h"
 #include "TVCDrawPenView.h"
 
-// least form until feat2 lands: TVCDrawPenView::IsDrawPenMode and TVCDrawPenDataMgr's
-// MousePressed, MouseMoved, MouseReleased, IsDrawVisible, IsPointInCanvas, GetCursorPixmap and
-// GetDrawType replace these bodies.
+// The draw pen keeps no strokes yet: while it has none of its own, its mode is the bar's state,
+// its canvas the video size, and presses, moves and releases draw nothing.
 namespace tvc_drawpen {
 
 bool isDrawPenMode(TVCDrawPenView *bar)

@@ -1087,8 +1087,6 @@ public slots:
     void OnSceneDockTopLevelChanged();
     void OnSourceDockTopLevelChanged();
     void SetDocksMovePolicy(TVCDock *dock);
-    // least form until exit lands
-    void changeDockState(TVCDock *dock, QAction *action);
     void ProcessHotkey(obs_hotkey_id id, bool pressed);
     void ResetStatsHotkey();
 
@@ -1381,8 +1379,6 @@ private:
     QPointer<QAction> trayWizardAction;
     QPointer<QMenu> trayPreviewProjectorMenu;
     QPointer<QMenu> trayStudioProgramProjectorMenu;
-    QAction *sceneDockDetachAction = nullptr;
-    QAction *sourceDockDetachAction = nullptr;
     obs_hotkey_pair_id streamingHotkeys = OBS_INVALID_HOTKEY_PAIR_ID;
     obs_hotkey_pair_id recordingHotkeys = OBS_INVALID_HOTKEY_PAIR_ID;
     obs_hotkey_pair_id muteHotkeys = OBS_INVALID_HOTKEY_PAIR_ID;

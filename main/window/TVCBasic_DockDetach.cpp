@@ -51,23 +51,23 @@ void TVCBasic::SetSourceDockSeperated(bool state)
 void TVCBasic::OnSceneDockSeperatedBtnClicked()
 {
     tvc_ui_step(false, "main/main-menu", "Scene Dock Attach", "Click", __FILE__, __LINE__);
-    changeDockState(ui->scenesDock, sceneDockDetachAction);
+    changeDockState(ui->scenesDock, dockDetachAction(ui->scenesDock));
 }
 
 void TVCBasic::OnSourceDockSeperatedBtnClicked()
 {
     tvc_ui_step(false, "main/main-menu", "Source Dock Attach", "Click", __FILE__, __LINE__);
-    changeDockState(ui->sourcesDock, sourceDockDetachAction);
+    changeDockState(ui->sourcesDock, dockDetachAction(ui->sourcesDock));
 }
 
 void TVCBasic::OnSceneDockTopLevelChanged()
 {
-    UpdateDockActionText(sceneDockDetachAction, ui->scenesDock->isFloating());
+    UpdateDockActionText(dockDetachAction(ui->scenesDock), ui->scenesDock->isFloating());
 }
 
 void TVCBasic::OnSourceDockTopLevelChanged()
 {
-    UpdateDockActionText(sourceDockDetachAction, ui->sourcesDock->isFloating());
+    UpdateDockActionText(dockDetachAction(ui->sourcesDock), ui->sourcesDock->isFloating());
 }
 
 void TVCBasic::SetDocksMovePolicy(TVCDock *dock)
@@ -82,19 +82,3 @@ void TVCBasic::SetDocksMovePolicy(TVCDock *dock)
         dock->move(docked + QPoint(kDetachOffset, kDetachOffset));
 }
 
-// least form until exit lands
-void TVCBasic::changeDockState(TVCDock *dock, QAction *action)
-{
-    if (!dock)
-        return;
-    if (dock->isFloating()) {
-        UpdateDockActionText(action, false);
-        dock->setStateChanging(true);
-        dock->setFloating(false);
-        return;
-    }
-    UpdateDockActionText(action, true);
-    SetDocksMovePolicy(dock);
-    if (dock->isHidden())
-        dock->show();
-}

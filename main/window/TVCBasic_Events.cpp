@@ -205,10 +205,6 @@ void TVCBasic::onTalvoFrontendEvent(int event, const QList<QVariant> &, void *da
         return;
     switch (event) {
     case 6:
-        // The output events of the stock numbering reach this channel as well: a recording's
-        // "stopping" (also 6) starts nothing.
-        if (main->recordingStopping)
-            break;
         if (!main->ReplayBufferActive()) {
             tvc_info(false, kReplayModule, __FILE__, __LINE__, 0, "Auto start replay buffer on stream or record started");
             main->StartReplayBufferOutput();

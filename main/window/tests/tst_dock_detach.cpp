@@ -13,6 +13,10 @@ class tst_dock_detach : public QObject {
 
     TVCDock *scenes() const { return stage.main->form()->scenesDock; }
     TVCDock *sources() const { return stage.main->form()->sourcesDock; }
+    QAction *detachEntry(TVCDock *dock) const
+    {
+        return stage.main->findChild<QAction *>(dock->objectName() + QStringLiteral("DetachAction"));
+    }
     QString detach() const { return TVCApp::LocaleText("main.mainframe.tooltip.detach"); }
     QString reattach() const { return TVCApp::LocaleText("main.mainframe.tooltip.reattach"); }
 
@@ -22,8 +26,13 @@ private slots:
         QVERIFY(stage.start(1280, 720));
         stage.frame->show();
         QVERIFY(QTest::qWaitForWindowExposed(stage.frame));
-        stage.main->sceneDockDetachAction = new QAction(stage.main);
-        stage.main->sourceDockDetachAction = new QAction(stage.main);
+        // The title bars' detach entries, as the dock set-up of a started studio makes them.
+        for (TVCDock *dock : {scenes(), sources()}) {
+            if (!detachEntry(dock)) {
+                auto *entry = new QAction(stage.main);
+                entry->setObjectName(dock->objectName() + QStringLiteral("DetachAction"));
+            }
+        }
         connect(scenes(), &QDockWidget::topLevelChanged, stage.main, &TVCBasic::OnSceneDockTopLevelChanged);
         connect(sources(), &QDockWidget::topLevelChanged, stage.main, &TVCBasic::OnSourceDockTopLevelChanged);
     }
@@ -37,7 +46,7 @@ private slots:
         QVERIFY(stage.main->GetSceneDockSeperated());
         QCOMPARE(scenes()->pos(), docked + QPoint(20, 20));
         QVERIFY(scenes()->isStateChanging());
-        QCOMPARE(stage.main->sceneDockDetachAction->text(), reattach());
+        QCOMPARE(detachEntry(scenes())->text(), reattach());
 
         // A floating dock stays where it is.
         scenes()->move(docked + QPoint(200, 150));
@@ -47,7 +56,7 @@ private slots:
 
         stage.main->SetSceneDockSeperated(false);
         QVERIFY(!stage.main->GetSceneDockSeperated());
-        QCOMPARE(stage.main->sceneDockDetachAction->text(), detach());
+        QCOMPARE(detachEntry(scenes())->text(), detach());
     }
 
     void entryTogglesTheDockAndShowsAHiddenOne()
@@ -56,11 +65,11 @@ private slots:
         stage.main->OnSourceDockSeperatedBtnClicked();
         QVERIFY(stage.main->GetSourceDockSeperated());
         QVERIFY(sources()->isVisible());
-        QCOMPARE(stage.main->sourceDockDetachAction->text(), reattach());
+        QCOMPARE(detachEntry(sources())->text(), reattach());
 
         stage.main->OnSourceDockSeperatedBtnClicked();
         QVERIFY(!stage.main->GetSourceDockSeperated());
-        QCOMPARE(stage.main->sourceDockDetachAction->text(), detach());
+        QCOMPARE(detachEntry(sources())->text(), detach());
     }
 
     void missingEntryIsIgnored()
