@@ -223,11 +223,15 @@ void SourceTreeModel::SyncOrderWithScene()
 QString SourceTreeModel::NextGroupName() const
 {
     QString name = T("Group");
+    QString numbered = T("Basic.Main.Group");
+    // A text without its number would be taken for ever.
+    if (!numbered.contains(QLatin1String("%1")))
+        numbered += QStringLiteral(" %1");
     for (int i = 2;; ++i) {
         OBSSourceAutoRelease holder = obs_get_source_by_name(name.toUtf8().constData());
         if (!holder)
             return name;
-        name = T("Basic.Main.Group").arg(i);
+        name = numbered.arg(i);
     }
 }
 

@@ -240,11 +240,18 @@ private slots:
         QVERIFY(tvc::test::waitFor([&] { return tree()->RowWidget(1)->IsRenaming(); }));
         tree()->RowWidget(1)->ExitEditMode(false);
 
-        // The next group takes the numbered name.
-        selectRows({0});
-        tree()->GroupSelectedItems();
-        QCOMPARE(rowNames().first(), TVCApp::LocaleText("Basic.Main.Group").arg(2));
-        tree()->RowWidget(0)->ExitEditMode(false);
+        // The next groups take numbered names.
+        for (int number : {2, 3}) {
+            const int last = int(rowNames().indexOf(number == 2 ? "A" : "C"));
+            selectRows({last});
+            tree()->GroupSelectedItems();
+            QString numbered = TVCApp::LocaleText("Basic.Main.Group");
+            if (!numbered.contains(QLatin1String("%1")))
+                numbered += QStringLiteral(" %1");
+            QCOMPARE(rowNames().at(last), numbered.arg(number));
+            QVERIFY(tvc::test::waitFor([&] { return tree()->RowWidget(last)->IsRenaming(); }));
+            tree()->RowWidget(last)->ExitEditMode(false);
+        }
     }
 
     void removingGroupReportsMembersOnce()
@@ -510,7 +517,7 @@ private slots:
         stage.newScene("Empty");
         QCOMPARE(tree()->Count(), 0);
         const QImage empty = tree()->grab().toImage();
-        empty.save(QDir::temp().filePath(QStringLiteral("tvc-empty-source-list.png")));
+        QVERIFY(empty.save(QStringLiteral(TVC_TEST_OUTPUT_DIR "/source-list-empty.png")));
         bool grey = false;
         for (int y = 0; y < empty.height() && !grey; ++y) {
             for (int x = 0; x < empty.width() && !grey; ++x)
