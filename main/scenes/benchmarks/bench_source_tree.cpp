@@ -32,7 +32,9 @@ void moveOne(bool up)
     obs_sceneitem_set_order(g_moved, up ? OBS_ORDER_MOVE_UP : OBS_ORDER_MOVE_DOWN);
 }
 
-void BM_SyncAfterOneMove(benchmark::State &state)
+// Each run follows one move of an item, up and back down in turn.
+template<void (*Follow)()>
+void BM_AfterOneMove(benchmark::State &state)
 {
     bool up = true;
     for (auto _ : state) {
@@ -40,20 +42,18 @@ void BM_SyncAfterOneMove(benchmark::State &state)
         moveOne(up);
         up = !up;
         state.ResumeTiming();
-        g_tree->ReorderItems();
+        Follow();
     }
 }
 
-void BM_FullReload(benchmark::State &state)
+void syncOrder()
 {
-    bool up = true;
-    for (auto _ : state) {
-        state.PauseTiming();
-        moveOne(up);
-        up = !up;
-        state.ResumeTiming();
-        g_tree->ReloadItems(g_scene);
-    }
+    g_tree->ReorderItems();
+}
+
+void reloadAll()
+{
+    g_tree->ReloadItems(g_scene);
 }
 
 // Google Benchmark's reporter keeps the figures; the ratio comes from them after the run.
@@ -99,9 +99,9 @@ int main(int argc, char **argv)
         g_tree = tree;
         tree->ReloadItems(scene);
 
-        benchmark::RegisterBenchmark("SyncOrderWithScene after one move, 300 items", BM_SyncAfterOneMove)
+        benchmark::RegisterBenchmark("SyncOrderWithScene after one move, 300 items", BM_AfterOneMove<syncOrder>)
             ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark("full reload, 300 items", BM_FullReload)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("full reload, 300 items", BM_AfterOneMove<reloadAll>)->Unit(benchmark::kMicrosecond);
         benchmark::Initialize(&argc, argv);
         RatioReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
