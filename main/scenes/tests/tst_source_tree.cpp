@@ -541,6 +541,7 @@ private slots:
         QTest::newRow("above group row: top level") << "A" << 1 << 0.1 << "" << QStringList{"C", "A", "G", "g2", "g1", "B"} << "";
         QTest::newRow("member out of its group") << "g1" << 0 << 0.1 << "" << QStringList{"g1", "C", "G", "g2", "B", "A"} << "";
         QTest::newRow("empty area: bottom of the top level") << "g2" << -1 << 0.0 << "" << QStringList{"C", "G", "g1", "B", "A", "g2"} << "";
+        QTest::newRow("a group takes its members along") << "G" << 0 << 0.1 << "" << QStringList{"G", "g2", "g1", "C", "B", "A"} << "";
         QTest::newRow("into a hidden group refused") << "A" << 1 << 0.5 << "hidden" << QStringList{"C", "G", "g2", "g1", "B", "A"} << "";
         QTest::newRow("out of a hidden group refused") << "g1" << 0 << 0.1 << "hidden" << QStringList{"C", "G", "g2", "g1", "B", "A"} << "G";
         QTest::newRow("into a collapsed group") << "A" << 1 << 0.5 << "collapsed" << QStringList{"C", "G", "A", "g2", "g1", "B"} << "G";
@@ -584,6 +585,13 @@ private slots:
         const int from = rowNames().indexOf(dragged);
         QVERIFY(from >= 0);
         selectRows({from});
+        const bool refused = setup == QLatin1String("hidden") || setup == QLatin1String("nested");
+        // The rule itself: a member may not leave its hidden group, nothing may enter it, nor
+        // a scene that holds it.
+        if (refused) {
+            obs_sceneitem_t *refusedTarget = dragged.startsWith('g') ? nullptr : g;
+            QVERIFY(!tree()->CanMoveSelectionTo(refusedTarget, tree()->GetItems()));
+        }
         QSignalSpy reorders(tree(), &SourceTree::itemsReorder);
         // With the group collapsed its member rows are gone; the table's rows count them.
         int target = row;
@@ -600,7 +608,6 @@ private slots:
 
         QCOMPARE(libobsOrder(scene), order);
         QCOMPARE(groupOf(scene, dragged.toUtf8().constData()), group);
-        const bool refused = setup == QLatin1String("hidden") || setup == QLatin1String("nested");
         QCOMPARE(reorders.count(), refused ? 0 : 1);
         if (setup == QLatin1String("collapsed"))
             QCOMPARE(rowNames(), (QStringList{"C", "G", "B"}));
