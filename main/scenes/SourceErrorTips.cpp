@@ -45,7 +45,49 @@ const char *cameraKey(int errorCode)
     }
 }
 
+struct IconName {
+    int iconType;
+    const char *name;
+};
+
+constexpr IconName kIconNames[] = {
+    {OBS_ICON_TYPE_IMAGE, "image"},
+    {OBS_ICON_TYPE_COLOR, "color"},
+    {OBS_ICON_TYPE_SLIDESHOW, "slideshow"},
+    {OBS_ICON_TYPE_AUDIO_INPUT, "audioinput"},
+    {OBS_ICON_TYPE_AUDIO_OUTPUT, "audiooutput"},
+    {OBS_ICON_TYPE_DESKTOP_CAPTURE, "monitor"},
+    {OBS_ICON_TYPE_WINDOW_CAPTURE, "window"},
+    {OBS_ICON_TYPE_GAME_CAPTURE, "game"},
+    {OBS_ICON_TYPE_CAMERA, "camera"},
+    {OBS_ICON_TYPE_TEXT, "text"},
+    {OBS_ICON_TYPE_MEDIA, "media"},
+    {OBS_ICON_TYPE_BROWSER, "browser"},
+    {3001, "bgm"},
+    {3002, "ndi"},
+    {3003, "textmotion"},
+    {3004, "chat"},
+    {3005, "monitor"},
+    {3006, "giphy"},
+    {3007, "audiov"},
+    {3008, "virtualbackground"},
+    {3009, "talvoMobile"},
+    {3010, "talvoSticker"},
+    {3011, "timer"},
+    {3012, "obscamera"},
+    {3013, "appAudio"},
+};
+
 } // namespace
+
+QString SourceIconName(int iconType)
+{
+    for (const IconName &entry : kIconNames) {
+        if (entry.iconType == iconType)
+            return QString::fromLatin1(entry.name);
+    }
+    return QStringLiteral("default");
+}
 
 QString GetSourceErrorTip(const char *id, int errorCode)
 {

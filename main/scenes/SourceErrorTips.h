@@ -4,5 +4,9 @@
 
 #include <QString>
 
+// The name the theme picks a source's icon by, from its type's libobs icon type; "default" for
+// any type it has no picture for.
+QString SourceIconName(int iconType);
+
 // The translated tip; empty for a type without tips (or a null id).
 QString GetSourceErrorTip(const char *id, int errorCode);

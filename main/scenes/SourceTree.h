@@ -1,70 +1,189 @@
 #pragma once
-// The source list of the main window: one row per item of the current scene, top item first,
-// with the items of an expanded group below their group row. Rows follow libobs's
-// selection and visibility both ways.
+// The source list of the main window: a list view over the items of the current scene, top item
+// first, with the members of an expanded group below their group row. Every row is drawn by a
+// SourceTreeItem; the rows follow libobs's selection, order and visibility both ways.
 
-#include <QListWidget>
+#include <QAbstractListModel>
+#include <QLabel>
+#include <QListView>
+#include <QPointer>
+#include <QScrollBar>
 #include <QVector>
 
 #include <obs.hpp>
 
 #include "qt-wrappers.h"
+#include "tvc-frontend-api.h"
 
 #include <vector>
 
-class SourceTree : public QListWidget {
+class SourceTree;
+class SourceTreeItem;
+class TVCBasic;
+
+// The source list's scroll bar: reports when it shows and hides, so that rows make room for it.
+class QSourceScrollBar : public QScrollBar {
     Q_OBJECT
+
+public:
+    explicit QSourceScrollBar(QWidget *parent = nullptr) : QScrollBar(parent) {}
+
+signals:
+    void SourceScrollShow(bool isShow);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+};
+
+class SourceTreeModel : public QAbstractListModel {
+    Q_OBJECT
+
+    friend class SourceTree;
+    friend class SourceTreeItem;
+
+public:
+    explicit SourceTreeModel(SourceTree *tree);
+    ~SourceTreeModel() override;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    Qt::DropActions supportedDropActions() const override;
+
+    // Rebuilds every row from the current scene.
+    void ReloadFromScene();
+    // A new item goes to row 0; a group rebuilds the list.
+    void Add(OBSSceneItem item);
+    void Clear();
+    // Removes the item's row (a group with its member rows), reporting them first.
+    void RemoveItem(obs_sceneitem_t *item);
+    // Brings the rows in line with libobs's order by moving runs of rows; a list that cannot be
+    // matched is rebuilt.
+    void SyncOrderWithScene();
+    void InsertGroupMembers(obs_sceneitem_t *group);
+    void RemoveGroupMembers(obs_sceneitem_t *group);
+
+    QString NextGroupName() const;
+    void CreateGroup();
+    // The indexes sorted by row.
+    void GroupRows(const QModelIndexList &indexes);
+    void UngroupRows(const QModelIndexList &indexes);
+    void RefreshHasGroups(bool update);
+
+    // Collects an enumerated scene top first; an expanded group stands above its members.
+    static bool EnumSceneItem(obs_scene_t *scene, obs_sceneitem_t *item, void *param);
+
+signals:
+    void itemRemoves(QVector<OBSSceneItem> items);
+    void itemReorder();
+
+private:
+    static void OnFrontendEvent(enum obs_frontend_event event, void *data);
+    obs_scene_t *currentScene() const;
+    void moveRows(int from, int count, int to);
+
+    SourceTree *tree;
+    QVector<OBSSceneItem> items;
+    bool hasGroups = false;
+};
+
+class SourceTree : public QListView {
+    Q_OBJECT
+
+    friend class SourceTreeModel;
+    friend class SourceTreeItem;
 
 public:
     explicit SourceTree(QWidget *parent = nullptr);
 
-    // Reloads every row from the main window's current scene (or the one given).
+    SourceTreeModel *GetStm() const { return m_model; }
+    QSourceScrollBar *ScrollBar() const { return m_scrollBar; }
+
+    // The scene the list shows: the main window's current scene, or, without a main window, the
+    // one last given to ReloadItems.
+    obs_scene_t *CurrentScene() const;
+    // The main window that holds the list (TVCBasic::Get() when the list has none above it).
+    TVCBasic *MainWindow() const;
+
+    // Rebuilds every row (from the scene given, when there is no main window to ask).
     void ReloadItems(obs_scene_t *scene = nullptr);
-    // Inserts a row for the item at the top; a group reloads the whole list.
+    // Inserts a row for a new item at the top; a group rebuilds the whole list.
     void Add(obs_sceneitem_t *item);
-    // Removes every row.
     void Clear();
-    // The item of a row (a new reference); empty for -1 or past the end.
+    int Count() const;
+    int count() const { return Count(); }
+    // The item of a row (a new reference); empty for any row outside the list.
     OBSSceneItem Get(int row) const;
     QVector<OBSSceneItem> GetItems() const;
-    int Count() const { return count(); }
-    int GetSelectedCount() const { return int(selectedItems().size()); }
+    int GetSelectedCount() const;
     // The row of the item; -1 when it has none.
     int RowOf(obs_sceneitem_t *item) const;
-    // Selects or deselects the item's row.
+    // The row widget of a row; null outside the list.
+    SourceTreeItem *RowWidget(int row) const;
+    bool GroupsSelected() const;
+    bool BaseItemsSelected() const;
     void SelectItem(obs_sceneitem_t *item, bool select);
-    // Starts the in-place rename of a row; the name it ends with renames the source unless it is
-    // blank or taken.
-    void Edit(int row);
-    // Re-reads the item order of the scene shown from libobs.
-    void ReorderItems();
-    // Set while the list itself moves items in libobs, so that their reorder signal is not
-    // answered by re-reading the order.
-    bool IsReordering() const { return m_reordering; }
+    bool IsReorderSuppressed() const { return m_reorderSuppressed; }
+    bool IsReordering() const { return IsReorderSuppressed(); }
 
-    // The scene's items as the list shows them, top first: each item, and below a group whose
-    // private "collapsed" is false the group's own items.
+    void CreateRowWidget(const QModelIndex &index, obs_sceneitem_t *item);
+    void RebuildRowWidgets();
+    void RefreshRowWidgets(bool force);
+    void MarkRowSelected(obs_sceneitem_t *item, bool selected);
+
+    // The scene's items as the list shows them, top first.
     static std::vector<OBSSceneItem> ListItems(obs_scene_t *scene);
+    static void OnCaptureStateSignal(void *data, calldata_t *params);
+
+    // Drag and drop.
+    void ClearDropLine();
+    // The group a drop at pos would put the rows into (null: the top level); false when the
+    // position takes no drop.
+    bool FindDropGroup(const QPoint &pos, OBSSceneItem &group);
+    bool CanMoveSelectionTo(obs_sceneitem_t *target, const QVector<OBSSceneItem> &rows) const;
+    static bool SceneContainsSource(obs_sceneitem_t *item, obs_sceneitem_t *group);
+
+public slots:
+    void ReorderItems();
+    void Remove(OBSSceneItem item);
+    void GroupSelectedItems();
+    void UngroupSelectedGroups();
+    void AddGroup();
+    void Edit(int idx);
+    void OnSourceStateChanged(qulonglong srcPtr);
+    void OnSourceItemRemove(qulonglong sceneItemPtr);
+    void OnSelectItemChanged(OBSSceneItem item, bool selected);
+    void OnVisibleItemChanged(OBSSceneItem item, bool visible);
 
 signals:
-    void DshowSourceStatusChanged(QString name, OBSSceneItem item, bool invalid);
+    void DshowSourceStatusChanged(QString name, OBSSceneItem item, bool valid);
     void SelectItemChanged(OBSSceneItem item, bool selected);
     void VisibleItemChanged(OBSSceneItem item, bool visible);
     void itemsRemove(QVector<OBSSceneItem> items);
     void itemsReorder();
 
-private:
-    Q_INVOKABLE void onItemRemoved(OBSSceneItem item);
-    static void OnSceneItemRemove(void *data, calldata_t *params);
-    void watchScene(obs_scene_t *scene);
-    void insertRow(int row, obs_sceneitem_t *item);
-    void onSelectionChanged();
-    void onRowChanged(QListWidgetItem *row);
+protected:
+    void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
-    std::vector<OBSSceneItem> m_items;
-    std::vector<obs_sceneitem_t *> m_selected;
-    // The scene whose rows are shown and the removal signal of it and its groups.
-    OBSWeakSource m_scene;
-    std::vector<OBSSignal> m_removeSignals;
-    bool m_reordering = false;
+private:
+    struct DropOrder;
+    static void ApplyDropOrder(void *data, obs_scene_t *scene);
+    // The row and indicator of a drop position; false on the empty area of an empty list.
+    bool dropRow(const QPoint &pos, int &row, DropIndicatorPosition &indicator) const;
+    // Called before the model drops all rows: the row widgets let go of libobs at once.
+    void releaseRowWidgets();
+
+    SourceTreeModel *m_model = nullptr;
+    QSourceScrollBar *m_scrollBar = nullptr;
+    QLabel *m_noSourceTips = nullptr;
+    QPointer<SourceTreeItem> m_dropTarget;
+    OBSWeakSource m_shownScene;
+    bool m_reorderSuppressed = false;
 };

@@ -148,13 +148,13 @@ void TVCBasic::FillMonitorMenu(QMenu *menu, QObject *target, const char *slot)
 
 void TVCBasic::AddGroupEntries(QMenu *menu)
 {
-    const QList<QListWidgetItem *> rows = ui->sources->selectedItems();
+    const QModelIndexList rows = ui->sources->selectionModel()->selectedIndexes();
     if (rows.isEmpty())
         return;
     bool allItems = true;
     bool allGroups = true;
-    for (QListWidgetItem *row : rows) {
-        OBSSceneItem item = ui->sources->Get(ui->sources->row(row));
+    for (const QModelIndex &row : rows) {
+        OBSSceneItem item = ui->sources->Get(row.row());
         const bool group = item && obs_sceneitem_is_group(item);
         allItems = allItems && !group;
         allGroups = allGroups && group;
@@ -164,8 +164,7 @@ void TVCBasic::AddGroupEntries(QMenu *menu)
     menu->addSeparator();
     QAction *action = menu->addAction(T(allItems ? "Basic.Main.GroupItems" : "Basic.Main.Ungroup"));
     // Grouping and ungrouping come with the source list's own code.
-    if (allItems)
-        bindSlot(action, ui->sources, "GroupSelectedItems");
+    bindSlot(action, ui->sources, allItems ? "GroupSelectedItems" : "UngroupSelectedGroups");
 }
 
 void TVCBasic::AddDeinterlaceEntry(QMenu *menu, uint32_t flags, QWidget *parent, obs_source_t *source)
@@ -404,8 +403,8 @@ void TVCBasic::BuildSourceContextMenu(int index, bool preview, QWidget *parent)
 
 void TVCBasic::on_preview_customContextMenuRequested(const QPoint &)
 {
-    const QList<QListWidgetItem *> rows = ui->sources->selectedItems();
-    BuildSourceContextMenu(rows.isEmpty() ? -1 : ui->sources->row(rows.first()), true, this);
+    const QModelIndexList rows = ui->sources->selectionModel()->selectedIndexes();
+    BuildSourceContextMenu(rows.isEmpty() ? -1 : rows.first().row(), true, this);
 }
 
 void TVCBasic::on_sources_customContextMenuRequested(const QPoint &pos)
@@ -413,8 +412,8 @@ void TVCBasic::on_sources_customContextMenuRequested(const QPoint &pos)
     // A collection without scenes has nothing to offer for a source.
     if (TVCSceneDataMgr::instance()->getSceneCount() == 0)
         return;
-    QListWidgetItem *row = ui->sources->itemAt(pos);
-    BuildSourceContextMenu(row ? ui->sources->row(row) : -1, false, this);
+    const QModelIndex row = ui->sources->indexAt(pos);
+    BuildSourceContextMenu(row.isValid() ? row.row() : -1, false, this);
 }
 
 // ---- the scene tile's and the disabled preview's menus
@@ -496,15 +495,15 @@ void TVCBasic::PreviewDisabledMenu(const QPoint &)
 
 void TVCBasic::ColorChange()
 {
-    const QList<QListWidgetItem *> rows = ui->sources->selectedItems();
+    const QModelIndexList rows = ui->sources->selectionModel()->selectedIndexes();
     if (rows.isEmpty())
         return;
     QObject *origin = sender();
     if (auto *button = qobject_cast<QPushButton *>(origin)) {
         const int preset = button->property("bgColor").toInt();
-        for (QListWidgetItem *row : rows) {
-            OBSSceneItem item = ui->sources->Get(ui->sources->row(row));
-            SourceTreeItem::SetBgColor(ui->sources->itemWidget(row), 1, preset - 1);
+        for (const QModelIndex &row : rows) {
+            OBSSceneItem item = ui->sources->Get(row.row());
+            SourceTreeItem::SetBgColor(ui->sources->RowWidget(row.row()), 1, preset - 1);
             if (item)
                 writeColor(item, preset + 1, QString());
         }
@@ -523,9 +522,9 @@ void TVCBasic::ColorChange()
         return;
     const int choice = action->property("bgColor").toInt();
     if (choice != 1) {
-        for (QListWidgetItem *row : rows) {
-            OBSSceneItem item = ui->sources->Get(ui->sources->row(row));
-            SourceTreeItem::SetBgColor(ui->sources->itemWidget(row), 0, QVariant());
+        for (const QModelIndex &row : rows) {
+            OBSSceneItem item = ui->sources->Get(row.row());
+            SourceTreeItem::SetBgColor(ui->sources->RowWidget(row.row()), 0, QVariant());
             if (item)
                 writeColor(item, choice, QString());
         }
@@ -538,8 +537,8 @@ void TVCBasic::ColorChange()
     QPointer<QWidget> currentRow = GetItemWidgetFromSceneItem(current);
     const QString oldSheet = currentRow ? currentRow->styleSheet() : QString();
     std::vector<OBSSceneItem> chosen;
-    for (QListWidgetItem *row : rows) {
-        if (OBSSceneItem item = ui->sources->Get(ui->sources->row(row)))
+    for (const QModelIndex &row : rows) {
+        if (OBSSceneItem item = ui->sources->Get(row.row()))
             chosen.push_back(item);
     }
     OBSDataAutoRelease settings = obs_sceneitem_get_private_settings(current);

@@ -3,6 +3,7 @@
 #include "TVCBasic.h"
 
 #include "SourceTree.h"
+#include "SourceTreeItem.h"
 #include "TVCAlertView.h"
 #include "TVCApp.h"
 #include "TVCBasicForm.h"
@@ -407,7 +408,7 @@ QWidget *TVCBasic::GetItemWidgetFromSceneItem(obs_sceneitem_t *item) const
 {
     const int64_t id = obs_sceneitem_get_id(item);
     for (int row = 0; row < ui->sources->Count(); ++row) {
-        QWidget *widget = ui->sources->itemWidget(ui->sources->item(row));
+        QWidget *widget = ui->sources->RowWidget(row);
         if (!widget)
             return nullptr;
         if (obs_sceneitem_get_id(ui->sources->Get(row)) == id)

@@ -140,9 +140,10 @@ public:
             for (obs_sceneitem_t *item : items) {
                 if (rowItem.Get() != item)
                     continue;
-                sources()->item(row)->setSelected(true);
+                const QModelIndex index = sources()->model()->index(row, 0);
+                sources()->selectionModel()->select(index, QItemSelectionModel::Select);
                 if (first)
-                    sources()->setCurrentRow(row, QItemSelectionModel::Current);
+                    sources()->selectionModel()->setCurrentIndex(index, QItemSelectionModel::Current);
                 first = false;
             }
         }

@@ -157,9 +157,11 @@ class tst_preview : public QObject {
             OBSSceneItem item = ui()->sources->Get(row);
             const bool chosen = names.contains(QString::fromUtf8(obs_source_get_name(obs_sceneitem_get_source(item))));
             obs_sceneitem_select(item, chosen);
-            ui()->sources->item(row)->setSelected(chosen);
+            const QModelIndex index = ui()->sources->model()->index(row, 0);
+            ui()->sources->selectionModel()->select(index, chosen ? QItemSelectionModel::Select
+                                                                  : QItemSelectionModel::Deselect);
             if (chosen)
-                ui()->sources->setCurrentRow(row, QItemSelectionModel::Current);
+                ui()->sources->selectionModel()->setCurrentIndex(index, QItemSelectionModel::Current);
         }
     }
 
@@ -650,7 +652,7 @@ private slots:
         QMetaObject::invokeMethod(preset5, "released");
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(colorPreset(items[size_t(i)]), 6LL);
-            QVERIFY(main->GetItemWidgetFromSceneItem(items[size_t(i)])->styleSheet().contains("rgba(68,68,255,33%)"));
+            QVERIFY(main->GetItemWidgetFromSceneItem(items[size_t(i)])->styleSheet().contains("rgba(68,68,255,55%)"));
         }
         QCOMPARE(colorPreset(items[3]), 0LL);
         QVERIFY(preset5->styleSheet().contains("solid black"));
@@ -659,7 +661,8 @@ private slots:
         entry(main->colorMenu, T("Clear"))->trigger();
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(colorPreset(items[size_t(i)]), 0LL);
-            QVERIFY(main->GetItemWidgetFromSceneItem(items[size_t(i)])->styleSheet().isEmpty());
+            // The default look: the theme's row colours.
+            QVERIFY(main->GetItemWidgetFromSceneItem(items[size_t(i)])->styleSheet().contains("#272727"));
         }
     }
 
@@ -696,7 +699,7 @@ private slots:
         } else {
             QCOMPARE(row->styleSheet(), before);
             QVERIFY(colorText(item).isEmpty());
-            QCOMPARE(row->property("state").toString(), QString("normal"));
+            QCOMPARE(row->property("status").toString(), QString("normal"));
         }
     }
 

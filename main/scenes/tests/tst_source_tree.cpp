@@ -1,0 +1,622 @@
+// The source list over a main window on real libobs: row order with groups, incremental order
+// sync, grouping, removal, selection both ways, row colours, icon types, renaming, the empty
+// hint, and drag and drop checked against libobs's own order.
+#include "ItemsTestStage.h"
+#include "ObsTestSource.h"
+#include "SourceErrorTips.h"
+#include "SourceTree.h"
+#include "SourceTreeItem.h"
+#include "TVCApp.h"
+#include "TVCBasic.h"
+#include "TVCDpiHelper.h"
+#include "TestWait.h"
+#include "obs-ext-capture.h"
+
+#include <QBoxLayout>
+#include <QDrag>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWindow>
+
+namespace {
+
+QString nameOf(obs_sceneitem_t *item)
+{
+    return QString::fromUtf8(obs_source_get_name(obs_sceneitem_get_source(item)));
+}
+
+// libobs's order of a scene, top first, members after their group.
+QStringList libobsOrder(obs_scene_t *scene)
+{
+    QStringList names;
+    obs_scene_enum_items(
+        scene,
+        [](obs_scene_t *, obs_sceneitem_t *item, void *param) {
+            auto *list = static_cast<QStringList *>(param);
+            QStringList own{nameOf(item)};
+            if (obs_sceneitem_is_group(item))
+                own += libobsOrder(obs_sceneitem_group_get_scene(item));
+            *list = own + *list;
+            return true;
+        },
+        &names);
+    return names;
+}
+
+QString groupOf(obs_scene_t *scene, const char *name)
+{
+    OBSSourceAutoRelease source = obs_get_source_by_name(name);
+    struct Find {
+        obs_source_t *source;
+        QString group;
+    } find{source, QStringLiteral("-")};
+    obs_scene_enum_items(
+        scene,
+        [](obs_scene_t *, obs_sceneitem_t *item, void *param) {
+            auto *state = static_cast<Find *>(param);
+            if (obs_sceneitem_get_source(item) == state->source)
+                state->group = QString();
+            if (obs_sceneitem_is_group(item)) {
+                struct Inner {
+                    Find *state;
+                    obs_sceneitem_t *group;
+                } inner{state, item};
+                obs_sceneitem_group_enum_items(
+                    item,
+                    [](obs_scene_t *, obs_sceneitem_t *member, void *data) {
+                        auto *in = static_cast<Inner *>(data);
+                        if (obs_sceneitem_get_source(member) == in->state->source)
+                            in->state->group = nameOf(in->group);
+                        return true;
+                    },
+                    &inner);
+            }
+            return true;
+        },
+        &find);
+    return find.group;
+}
+
+} // namespace
+
+class tst_source_tree : public QObject {
+    Q_OBJECT
+
+    tvc::test::ItemsTestStage stage;
+
+    SourceTree *tree() const { return stage.sources(); }
+
+    QStringList rowNames() const
+    {
+        QStringList names;
+        for (int row = 0; row < tree()->Count(); ++row)
+            names << tree()->model()->index(row, 0).data(Qt::AccessibleTextRole).toString();
+        return names;
+    }
+
+    obs_sceneitem_t *add(const char *name, obs_scene_t *target = nullptr)
+    {
+        obs_sceneitem_t *item = stage.addColour(name, 64, 64, target);
+        QCoreApplication::processEvents();
+        return item;
+    }
+
+    // A scene A, G{g1 below g2}, B, bottom to top, shown by the list.
+    obs_sceneitem_t *groupedScene()
+    {
+        obs_scene_t *scene = stage.newScene("Grouped");
+        obs_sceneitem_t *a = add("A");
+        obs_sceneitem_t *g1 = add("g1");
+        obs_sceneitem_t *g2 = add("g2");
+        obs_sceneitem_t *members[] = {g1, g2};
+        obs_sceneitem_t *group = obs_scene_insert_group(scene, "G", members, 2);
+        obs_sceneitem_set_order_position(group, 1);
+        add("B");
+        Q_UNUSED(a);
+        tree()->ReloadItems(scene);
+        return group;
+    }
+
+    // The row's content layout: lead (spacer or expand toggle), icon, name, ..., end spacer.
+    static QBoxLayout *contentOf(SourceTreeItem *row)
+    {
+        return qobject_cast<QBoxLayout *>(row->layout()->itemAt(1)->layout());
+    }
+
+    void selectRows(std::initializer_list<int> rows)
+    {
+        tree()->clearSelection();
+        for (int row : rows)
+            tree()->selectionModel()->select(tree()->model()->index(row, 0), QItemSelectionModel::Select);
+    }
+
+    QPoint rowPoint(int row, double fraction) const
+    {
+        const QRect rect = tree()->visualRect(tree()->model()->index(row, 0));
+        return QPoint(rect.center().x(), rect.top() + int(rect.height() * fraction));
+    }
+
+    // A real drag of the selected rows from the list to a point of its viewport.
+    void dragTo(const QPoint &to)
+    {
+        QWindow *window = tree()->window()->windowHandle();
+        const QPoint global = tree()->viewport()->mapToGlobal(to);
+        const QPoint local = window->mapFromGlobal(global);
+        auto *drag = new QDrag(tree());
+        drag->setMimeData(tree()->model()->mimeData(tree()->selectionModel()->selectedIndexes()));
+        QTimer::singleShot(0, window, [window, local, global]() {
+            for (int step = 0; step < 2; ++step) {
+                QMouseEvent move(QEvent::MouseMove, local + QPoint(step, 0), global + QPoint(step, 0), Qt::NoButton,
+                                 Qt::LeftButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(window, &move);
+            }
+            QMouseEvent release(QEvent::MouseButtonRelease, local + QPoint(1, 0), global + QPoint(1, 0), Qt::LeftButton,
+                                Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(window, &release);
+        });
+        drag->exec(Qt::MoveAction);
+        QCoreApplication::processEvents();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(stage.start());
+        tvc::test::registerTestSource("tvc_tree_image", OBS_ICON_TYPE_IMAGE);
+        tvc::test::registerTestSource("dshow_input", OBS_ICON_TYPE_CAMERA);
+        stage.frame->resize(1280, 800);
+        // Room below the rows for drops on the empty area.
+        tree()->setMinimumHeight(320);
+        stage.frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(stage.frame));
+    }
+
+    void cleanupTestCase() { stage.stop(); }
+
+    void rowsFollowGroups()
+    {
+        obs_sceneitem_t *group = groupedScene();
+        QCOMPARE(rowNames(), (QStringList{"B", "G", "g2", "g1", "A"}));
+        QCOMPARE(tree()->RowWidget(0)->GetKind(), SourceTreeItem::Kind::Item);
+        QCOMPARE(tree()->RowWidget(1)->GetKind(), SourceTreeItem::Kind::Group);
+        QCOMPARE(tree()->RowWidget(2)->GetKind(), SourceTreeItem::Kind::Member);
+
+        // The expand toggle collapses and expands, and the state is kept in libobs.
+        auto *toggle = tree()->RowWidget(1)->findChild<SourceTreeSubItemCheckBox *>();
+        QVERIFY(toggle);
+        toggle->click();
+        QCOMPARE(rowNames(), (QStringList{"B", "G", "A"}));
+        tree()->ReloadItems();
+        QCOMPARE(rowNames(), (QStringList{"B", "G", "A"}));
+        tree()->RowWidget(1)->findChild<SourceTreeSubItemCheckBox *>()->click();
+        QCOMPARE(rowNames(), (QStringList{"B", "G", "g2", "g1", "A"}));
+        Q_UNUSED(group);
+    }
+
+    void orderSyncMovesRows()
+    {
+        obs_scene_t *scene = stage.newScene("Order");
+        for (const char *name : {"E", "D", "C", "B", "A"})
+            add(name);
+        tree()->ReloadItems(scene);
+        QCOMPARE(rowNames(), (QStringList{"A", "B", "C", "D", "E"}));
+        SourceTreeItem *kept = tree()->RowWidget(1);
+
+        QSignalSpy moves(tree()->model(), &QAbstractItemModel::rowsMoved);
+        QSignalSpy resets(tree()->model(), &QAbstractItemModel::modelReset);
+        QSignalSpy reorders(tree(), &SourceTree::itemsReorder);
+        obs_sceneitem_set_order(obs_scene_find_source(scene, "B"), OBS_ORDER_MOVE_UP);
+        tree()->ReorderItems();
+        QCOMPARE(rowNames(), (QStringList{"B", "A", "C", "D", "E"}));
+        QCOMPARE(moves.count(), 1);
+        QCOMPARE(reorders.count(), 1);
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(tree()->RowWidget(0), kept);
+
+        // An item removed before the list heard of it: a rebuild.
+        obs_sceneitem_remove(obs_scene_find_source(scene, "E"));
+        tree()->ReorderItems();
+        QCOMPARE(resets.count(), 1);
+        QCOMPARE(rowNames(), libobsOrder(scene));
+    }
+
+    void groupingSelectedRows()
+    {
+        obs_scene_t *scene = stage.newScene("Grouping");
+        for (const char *name : {"E", "D", "C", "B", "A"})
+            add(name);
+        tree()->ReloadItems(scene);
+        selectRows({1, 3});
+        tree()->GroupSelectedItems();
+        const QString groupName = TVCApp::LocaleText("Group");
+        QCOMPARE(rowNames(), (QStringList{"A", groupName, "B", "D", "C", "E"}));
+        QCOMPARE(libobsOrder(scene), rowNames());
+        QVERIFY(obs_sceneitem_selected(obs_scene_find_source_recursive(scene, "B")));
+        QVERIFY(obs_sceneitem_selected(obs_scene_find_source_recursive(scene, "D")));
+        QVERIFY(obs_sceneitem_selected(obs_scene_find_source(scene, groupName.toUtf8().constData())));
+        QVERIFY(tvc::test::waitFor([&] { return tree()->RowWidget(1)->IsRenaming(); }));
+        tree()->RowWidget(1)->ExitEditMode(false);
+
+        // The next groups take numbered names.
+        for (int number : {2, 3}) {
+            const int last = int(rowNames().indexOf(number == 2 ? "A" : "C"));
+            selectRows({last});
+            tree()->GroupSelectedItems();
+            QString numbered = TVCApp::LocaleText("Basic.Main.Group");
+            if (!numbered.contains(QLatin1String("%1")))
+                numbered += QStringLiteral(" %1");
+            QCOMPARE(rowNames().at(last), numbered.arg(number));
+            QVERIFY(tvc::test::waitFor([&] { return tree()->RowWidget(last)->IsRenaming(); }));
+            tree()->RowWidget(last)->ExitEditMode(false);
+        }
+    }
+
+    void removingGroupReportsMembersOnce()
+    {
+        obs_sceneitem_t *group = groupedScene();
+        QSignalSpy removed(tree(), &SourceTree::itemsRemove);
+        // An item the list does not show reports nothing.
+        OBSSceneAutoRelease other = obs_scene_create("Elsewhere");
+        OBSSceneItem stranger = add("Stranger", other);
+        tree()->OnSourceItemRemove(qulonglong(reinterpret_cast<uintptr_t>(stranger.Get())));
+        QCOMPARE(removed.count(), 0);
+
+        obs_sceneitem_remove(group);
+        QVERIFY(tvc::test::waitFor([&] { return removed.count() > 0; }));
+        QCoreApplication::processEvents();
+        QCOMPARE(removed.count(), 1);
+        QStringList names;
+        for (const OBSSceneItem &item : removed.first().first().value<QVector<OBSSceneItem>>())
+            names << nameOf(item);
+        QCOMPARE(names, (QStringList{"G", "g2", "g1"}));
+        QCOMPARE(rowNames(), (QStringList{"B", "A"}));
+    }
+
+    void selectionFollowsLibobs()
+    {
+        obs_scene_t *scene = stage.newScene("Selecting");
+        obs_sceneitem_t *lower = add("Lower");
+        obs_sceneitem_t *upper = add("Upper");
+        tvc::test::ItemsTestStage::deselectAll(scene);
+        QCoreApplication::processEvents();
+
+        // libobs to the list.
+        obs_sceneitem_select(lower, true);
+        QVERIFY(tvc::test::waitFor([&] { return tree()->selectionModel()->isRowSelected(1, QModelIndex()); }));
+        QVERIFY(tree()->RowWidget(1)->IsSelected());
+
+        // The list to libobs and to the main window.
+        QSignalSpy toWindow(tree(), &SourceTree::SelectItemChanged);
+        tree()->selectionModel()->select(tree()->model()->index(0, 0), QItemSelectionModel::ClearAndSelect);
+        QVERIFY(obs_sceneitem_selected(upper));
+        QVERIFY(!obs_sceneitem_selected(lower));
+        QVERIFY(tvc::test::waitFor([&] { return toWindow.count() >= 2; }));
+    }
+
+    void rowColours_data()
+    {
+        QTest::addColumn<int>("preset");
+        QTest::addColumn<QString>("colour");
+        QTest::addColumn<QString>("normal");
+        QTest::newRow("preset 1") << 3 << QString() << "rgba(255,255,68,55%)";
+        QTest::newRow("last preset") << 9 << QString() << "rgba(255,255,255,55%)";
+        QTest::newRow("custom") << 1 << "#80112233" << "#80112233";
+        QTest::newRow("none") << 0 << QString() << "#272727";
+        QTest::newRow("outside the table") << 10 << QString() << "#272727";
+        QTest::newRow("missing") << -1 << QString() << "#272727";
+    }
+
+    void rowColours()
+    {
+        QFETCH(int, preset);
+        QFETCH(QString, colour);
+        QFETCH(QString, normal);
+        obs_scene_t *scene = stage.newScene("Colours");
+        obs_sceneitem_t *item = add("Tinted");
+        OBSDataAutoRelease settings = obs_sceneitem_get_private_settings(item);
+        if (preset >= 0)
+            obs_data_set_int(settings, "color-preset", preset);
+        if (!colour.isEmpty())
+            obs_data_set_string(settings, "color", colour.toUtf8().constData());
+        tree()->ReloadItems(scene);
+        const QString sheet = tree()->RowWidget(0)->styleSheet();
+        const bool isDefault = normal == QLatin1String("#272727");
+        for (const char *state : {"normal", "hover", "pressed"}) {
+            const QString expected = isDefault ? (strcmp(state, "normal") == 0   ? QStringLiteral("#272727")
+                                                  : strcmp(state, "hover") == 0 ? QStringLiteral("#444444")
+                                                                                 : QStringLiteral("#2d2d2d"))
+                                               : normal;
+            QVERIFY2(sheet.contains(QStringLiteral("SourceTreeItem,SourceTreeItem[status=\"%1\"]{background-color: %2;}")
+                                        .arg(QString::fromLatin1(state), expected)),
+                     qPrintable(sheet));
+        }
+    }
+
+    void iconTypeAndTip()
+    {
+        obs_scene_t *scene = stage.newScene("Icons");
+        OBSSourceAutoRelease picture = obs_source_create("tvc_tree_image", "Picture", nullptr, nullptr);
+        obs_sceneitem_t *item = obs_scene_add(scene, picture);
+        obs_sceneitem_select(item, true);
+        tree()->ReloadItems(scene);
+        auto *icon = tree()->RowWidget(0)->findChild<QLabel *>("sourceIconLabel");
+        QCOMPARE(icon->property("type").toString(), QString("visible.valid.select.image"));
+        QVERIFY(icon->toolTip().isEmpty());
+
+        obs_sceneitem_select(item, false);
+        obs_sceneitem_set_visible(item, false);
+        obs_source_set_capture_valid(picture, false, 2);
+        tree()->ReloadItems(scene);
+        icon = tree()->RowWidget(0)->findChild<QLabel *>("sourceIconLabel");
+        QCOMPARE(icon->property("type").toString(), QString("invisible.invalid.unselect.image"));
+        QCOMPARE(icon->toolTip(), TVCApp::LocaleText("Source.ErrorTips.Image.NotFound"));
+    }
+
+    void iconNames_data()
+    {
+        QTest::addColumn<int>("iconType");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("image") << 1 << "image";
+        QTest::newRow("desktop") << 6 << "monitor";
+        QTest::newRow("region") << 3005 << "monitor";
+        QTest::newRow("browser") << 12 << "browser";
+        QTest::newRow("phone") << 3009 << "talvoMobile";
+        QTest::newRow("app audio") << 3013 << "appAudio";
+        QTest::newRow("unknown") << 0 << "default";
+        QTest::newRow("custom") << 13 << "default";
+        QTest::newRow("beyond") << 3014 << "default";
+    }
+
+    void iconNames()
+    {
+        QFETCH(int, iconType);
+        QFETCH(QString, name);
+        QCOMPARE(SourceIconName(iconType), name);
+    }
+
+    void renaming_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("save");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("alert");
+        QTest::newRow("trimmed and simplified") << "  Re   named  " << true << "Re named" << QString();
+        QTest::newRow("spaces only") << "   " << true << "Named" << "NoNameEntered.Title";
+        QTest::newRow("taken") << "Neighbour" << true << "Named" << "NameExists.Title";
+        QTest::newRow("escape") << "Other" << false << "Named" << QString();
+    }
+
+    void renaming()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, save);
+        QFETCH(QString, name);
+        QFETCH(QString, alert);
+        obs_scene_t *scene = stage.newScene("Renaming");
+        add("Neighbour");
+        obs_sceneitem_t *item = add("Named");
+        tree()->ReloadItems(scene);
+        tree()->Edit(-1);
+        tree()->Edit(tree()->Count());
+        tree()->Edit(0);
+        SourceTreeItem *row = tree()->RowWidget(0);
+        QVERIFY(row->IsRenaming());
+        auto *editor = row->findChild<QLineEdit *>("sourceRenameEditor");
+        QVERIFY(editor);
+        editor->setText(typed);
+        tvc::test::AlertAnswer answer(QDialogButtonBox::Ok);
+        if (save) {
+            row->ExitEditMode(true);
+        } else {
+            QTest::keyClick(editor, Qt::Key_Escape);
+            QVERIFY(tvc::test::waitFor([&] { return !row->IsRenaming(); }));
+        }
+        QVERIFY(!row->IsRenaming());
+        QCOMPARE(nameOf(item), name);
+        QCOMPARE(row->findChild<SourceLabel *>("sourceNameLabel")->FullText(), name);
+        if (alert.isEmpty()) {
+            QVERIFY(answer.texts.isEmpty());
+        } else {
+            QCOMPARE(answer.texts.size(), 1);
+            QVERIFY(answer.texts.first().contains(TVCApp::LocaleText(alert.toUtf8().constData())));
+        }
+    }
+
+    void rowLayoutAndToggles()
+    {
+        groupedScene();
+        // Leading indent by kind: a top-level item 3 px, a member 16 px, a group its toggle.
+        QCOMPARE(contentOf(tree()->RowWidget(0))->itemAt(0)->spacerItem()->sizeHint().width(), 3);
+        QCOMPARE(contentOf(tree()->RowWidget(2))->itemAt(0)->spacerItem()->sizeHint().width(), 16);
+        QBoxLayout *group = contentOf(tree()->RowWidget(1));
+        QVERIFY(qobject_cast<SourceTreeSubItemCheckBox *>(group->itemAt(0)->widget()));
+        QCOMPARE(group->contentsMargins().left(), 7);
+
+        // The toggles show only while the pointer is over the row; the end spacer makes room
+        // for the scroll bar.
+        SourceTreeItem *row = tree()->RowWidget(0);
+        auto *eye = row->findChild<VisibilityCheckBox *>("sourceIconViewCheckbox");
+        auto *lock = row->findChild<LockedCheckBox *>("sourceLockCheckbox");
+        QBoxLayout *content = contentOf(row);
+        auto endWidth = [content]() { return content->itemAt(content->count() - 1)->spacerItem()->sizeHint().width(); };
+        auto px = [row](int n) { return TVCDpiHelper::calculate(TVCDpiHelper::getDpi(row), n); };
+        row->OnSourceScrollShow(false);
+        QVERIFY(eye->isHidden() && lock->isHidden());
+        QCOMPARE(endWidth(), px(20));
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(row, &enter);
+        QVERIFY(!eye->isHidden() && !lock->isHidden());
+        QCOMPARE(endWidth(), px(30));
+        row->OnSourceScrollShow(true);
+        QCOMPARE(endWidth(), px(20));
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(row, &leave);
+        QVERIFY(eye->isHidden());
+        QCOMPARE(endWidth(), px(10));
+
+        // Lock and eye write into libobs; the row follows libobs's signals.
+        obs_sceneitem_t *item = tree()->Get(0);
+        lock->click();
+        QVERIFY(obs_sceneitem_locked(item));
+        obs_sceneitem_set_locked(item, false);
+        QVERIFY(tvc::test::waitFor([&] { return !lock->isChecked(); }));
+        QSignalSpy visible(tree(), &SourceTree::VisibleItemChanged);
+        row->OnVisibleClicked(false);
+        QVERIFY(!obs_sceneitem_visible(item));
+        QVERIFY(visible.wait());
+        QCOMPARE(visible.first().at(1).toBool(), false);
+        QVERIFY(!eye->isChecked());
+
+        // Double-clicking a group row collapses it.
+        QTest::mouseDClick(tree()->RowWidget(1), Qt::LeftButton);
+        QCOMPARE(rowNames(), (QStringList{"B", "G", "A"}));
+    }
+
+    void cameraStateAndUngroup()
+    {
+        obs_scene_t *scene = stage.newScene("Cameras");
+        OBSSourceAutoRelease camera = obs_source_create("dshow_input", "Cam", nullptr, nullptr);
+        obs_scene_add(scene, camera);
+        obs_scene_add(scene, camera);
+        add("Plain");
+        tree()->ReloadItems(scene);
+        QCOMPARE(rowNames(), (QStringList{"Plain", "Cam", "Cam"}));
+
+        // Every row of the camera hears its capture state, with the state libobs reports.
+        QSignalSpy status(tree(), &SourceTree::DshowSourceStatusChanged);
+        obs_source_set_capture_valid(camera, false, 3);
+        QVERIFY(tvc::test::waitFor([&] { return status.count() == 2; }));
+        QCOMPARE(status.first().at(2).toBool(), false);
+        auto *icon = tree()->RowWidget(2)->findChild<QLabel *>("sourceIconLabel");
+        QVERIFY(icon->property("type").toString().contains(QLatin1String(".invalid.")));
+        QCOMPARE(icon->toolTip(), TVCApp::LocaleText("Source.ErrorTips.Camera.BeUsing"));
+
+        // Ungrouping reports the cameras leaving their group before the list is rebuilt.
+        selectRows({1, 2});
+        tree()->GroupSelectedItems();
+        QVERIFY(tvc::test::waitFor([&] { return tree()->RowWidget(1)->IsRenaming(); }));
+        tree()->RowWidget(1)->ExitEditMode(false);
+        QCOMPARE(tree()->Count(), 4);
+        QSignalSpy removed(tree(), &SourceTree::itemsRemove);
+        selectRows({1});
+        QVERIFY(tree()->GroupsSelected());
+        QVERIFY(!tree()->BaseItemsSelected());
+        tree()->UngroupSelectedGroups();
+        QCOMPARE(removed.count(), 1);
+        QCOMPARE(removed.first().first().value<QVector<OBSSceneItem>>().size(), 2);
+        QCOMPARE(rowNames(), (QStringList{"Plain", "Cam", "Cam"}));
+        selectRows({0});
+        QVERIFY(tree()->BaseItemsSelected());
+    }
+
+    void emptyListHint()
+    {
+        stage.newScene("Empty");
+        QCOMPARE(tree()->Count(), 0);
+        const QImage empty = tree()->grab().toImage();
+        QVERIFY(empty.save(QStringLiteral(TVC_TEST_OUTPUT_DIR "/source-list-empty.png")));
+        bool grey = false;
+        for (int y = 0; y < empty.height() && !grey; ++y) {
+            for (int x = 0; x < empty.width() && !grey; ++x)
+                grey = empty.pixelColor(x, y) == QColor(102, 102, 102);
+        }
+        QVERIFY(grey);
+    }
+
+    void dragAndDrop_data()
+    {
+        QTest::addColumn<QString>("dragged");
+        // the row and where on it (fraction of its height); row -1 is the empty area
+        QTest::addColumn<int>("row");
+        QTest::addColumn<double>("fraction");
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QStringList>("order");
+        QTest::addColumn<QString>("group");
+        // Scene rows: C, G, g2, g1, B, A (top first).
+        QTest::newRow("C above A") << "C" << 5 << 0.1 << "" << QStringList{"G", "g2", "g1", "B", "C", "A"} << "";
+        QTest::newRow("onto group row: top member") << "A" << 1 << 0.5 << "" << QStringList{"C", "G", "A", "g2", "g1", "B"} << "G";
+        QTest::newRow("above group row: top level") << "A" << 1 << 0.1 << "" << QStringList{"C", "A", "G", "g2", "g1", "B"} << "";
+        QTest::newRow("member out of its group") << "g1" << 0 << 0.1 << "" << QStringList{"g1", "C", "G", "g2", "B", "A"} << "";
+        QTest::newRow("empty area: bottom of the top level") << "g2" << -1 << 0.0 << "" << QStringList{"C", "G", "g1", "B", "A", "g2"} << "";
+        QTest::newRow("a group takes its members along") << "G" << 0 << 0.1 << "" << QStringList{"G", "g2", "g1", "C", "B", "A"} << "";
+        QTest::newRow("into a hidden group refused") << "A" << 1 << 0.5 << "hidden" << QStringList{"C", "G", "g2", "g1", "B", "A"} << "";
+        QTest::newRow("out of a hidden group refused") << "g1" << 0 << 0.1 << "hidden" << QStringList{"C", "G", "g2", "g1", "B", "A"} << "G";
+        QTest::newRow("into a collapsed group") << "A" << 1 << 0.5 << "collapsed" << QStringList{"C", "G", "A", "g2", "g1", "B"} << "G";
+        QTest::newRow("nested scene holding the group refused") << "Nest" << 1 << 0.5 << "nested" << QStringList{"Nest", "C", "G", "g2", "g1", "B", "A"} << "";
+    }
+
+    void dragAndDrop()
+    {
+        QFETCH(QString, dragged);
+        QFETCH(int, row);
+        QFETCH(double, fraction);
+        QFETCH(QString, setup);
+        QFETCH(QStringList, order);
+        QFETCH(QString, group);
+
+        obs_scene_t *scene = stage.newScene("Dragging");
+        add("A");
+        add("B");
+        obs_sceneitem_t *g1 = add("g1");
+        obs_sceneitem_t *g2 = add("g2");
+        obs_sceneitem_t *members[] = {g1, g2};
+        obs_sceneitem_t *g = obs_scene_insert_group(scene, "G", members, 2);
+        add("C");
+        OBSScene nest;
+        if (setup == QLatin1String("hidden"))
+            obs_sceneitem_set_visible(g, false);
+        if (setup == QLatin1String("collapsed")) {
+            OBSDataAutoRelease settings = obs_sceneitem_get_private_settings(g);
+            obs_data_set_bool(settings, "collapsed", true);
+        }
+        if (setup == QLatin1String("nested")) {
+            // A nested scene that shows the group.
+            OBSSceneAutoRelease made = obs_scene_create("Nest");
+            nest = made.Get();
+            QVERIFY(obs_scene_add(nest, obs_sceneitem_get_source(g)));
+            QVERIFY(obs_scene_add(scene, obs_scene_get_source(nest)));
+        }
+        tree()->ReloadItems(scene);
+        QCoreApplication::processEvents();
+
+        const int from = rowNames().indexOf(dragged);
+        QVERIFY(from >= 0);
+        selectRows({from});
+        const bool refused = setup == QLatin1String("hidden") || setup == QLatin1String("nested");
+        // The rule itself: a member may not leave its hidden group, nothing may enter it, nor
+        // a scene that holds it.
+        if (refused) {
+            obs_sceneitem_t *refusedTarget = dragged.startsWith('g') ? nullptr : g;
+            QVERIFY(!tree()->CanMoveSelectionTo(refusedTarget, tree()->GetItems()));
+        }
+        QSignalSpy reorders(tree(), &SourceTree::itemsReorder);
+        // With the group collapsed its member rows are gone; the table's rows count them.
+        int target = row;
+        if (setup == QLatin1String("collapsed") && row > 1)
+            target -= 2;
+        if (setup == QLatin1String("nested") && row >= 0)
+            target += 1;
+        const QPoint below = tree()->visualRect(tree()->model()->index(tree()->Count() - 1, 0)).bottomLeft();
+        const QPoint to = row < 0 ? below + QPoint(10, 12) : rowPoint(target, fraction);
+        if (row < 0)
+            target = -1;
+        QCOMPARE(tree()->indexAt(to).row(), target);
+        dragTo(to);
+
+        QCOMPARE(libobsOrder(scene), order);
+        QCOMPARE(groupOf(scene, dragged.toUtf8().constData()), group);
+        QCOMPARE(reorders.count(), refused ? 0 : 1);
+        if (setup == QLatin1String("collapsed"))
+            QCOMPARE(rowNames(), (QStringList{"C", "G", "B"}));
+        else
+            QCOMPARE(rowNames(), libobsOrder(scene));
+        if (nest)
+            obs_sceneitem_remove(obs_scene_find_source(scene, "Nest"));
+    }
+};
+
+TVC_TEST_MAIN_STUDIO(tst_source_tree)
+#include "tst_source_tree.moc"
