@@ -36,7 +36,9 @@ TVCSceneDataMgr *TVCSceneDataMgr::instance()
 
 QString TVCSceneDataMgr::currentCollection()
 {
-    config_t *global = GetGlobalConfig();
+    // Any application may hold the panel (tests of single features run a plain one).
+    auto *app = qobject_cast<TVCApp *>(qApp);
+    config_t *global = app ? app->GlobalConfig() : nullptr;
     const char *file = global ? config_get_string(global, "Basic", "SceneCollectionFile") : nullptr;
     return QString::fromUtf8(file ? file : "");
 }

@@ -1,6 +1,7 @@
 #include "TVCSceneDisplay.h"
 
 #include "TVCApp.h"
+#include "TVCBasic.h"
 #include "TVCDpiHelper.h"
 #include "obs-ext-mainview.h"
 #include "platform-helpers.h"
@@ -102,7 +103,9 @@ void drawTexture(gs_texture_t *tex, float x, float y, float width, float height)
 
 int configuredMethod()
 {
-    config_t *global = GetGlobalConfig();
+    // Any application may hold the panel (tests of single features run a plain one).
+    auto *app = qobject_cast<TVCApp *>(qApp);
+    config_t *global = app ? app->GlobalConfig() : nullptr;
     return global ? int(config_get_int(global, "BasicWindow", "SceneDisplayMethod")) : 0;
 }
 
@@ -311,16 +314,12 @@ void TVCSceneDisplay::draw(uint32_t cx, uint32_t cy)
             h = std::max(1u, video.base_height);
         }
     }
-    int fitW, fitH;
-    if (double(cx) / double(cy) > double(w) / double(h)) {
-        fitH = int(cy);
-        fitW = int(double(cy) * w / h);
-    } else {
-        fitW = int(cx);
-        fitH = int(double(cx) * h / w);
-    }
-    const int offX = int(cx) / 2 - fitW / 2;
-    const int offY = int(cy) / 2 - fitH / 2;
+    int offX = 0;
+    int offY = 0;
+    float fitScale = 1.0f;
+    TVCBasic::GetScaleAndCenterPos(int(cx), int(cy), w, h, offX, offY, fitScale);
+    const int fitW = int(std::lround(float(w) * fitScale));
+    const int fitH = int(std::lround(float(h) * fitScale));
 
     const bool live = render && (refresh || method != 1);
     const bool keep = live && method == 1;

@@ -442,6 +442,27 @@ private slots:
         QCOMPARE(names().join(QString()), order);
     }
 
+    void dragNearTheTopScrollsUp()
+    {
+        fill({"A", "B", "C"});
+        QWidget viewport;
+        viewport.resize(300, 300);
+        auto *content = new TVCScrollAreaContent(&viewport);
+        content->setGeometry(0, 0, 300, 600);
+        viewport.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&viewport));
+        QSignalSpy moving(content, &TVCScrollAreaContent::DragMoving);
+        std::unique_ptr<QMimeData> mime(TVCScrollAreaContent::createMimeData(112, 160, QPoint(30, 10), 0));
+        QDragEnterEvent enter(QPoint(30, 10), Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(content, &enter);
+        QDragMoveEvent move(QPoint(30, 10), Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(content, &move);
+        QVERIFY(moving.wait(5000));
+        QCOMPARE(moving.first(), (QList<QVariant>{0, -20}));
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(content, &leave);
+    }
+
     void otherDragsRefused()
     {
         fill({"A", "B"});
