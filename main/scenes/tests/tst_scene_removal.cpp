@@ -3,7 +3,10 @@
 #include "ItemsTestStage.h"
 #include "ModalAnswerer.h"
 
+#include "NameDialog.h"
 #include "TVCSceneItemView.h"
+
+#include <QLineEdit>
 
 class tst_scene_removal : public QObject {
     Q_OBJECT
@@ -66,6 +69,26 @@ private slots:
         // libobs removed it; its tile goes when the window hears of that (the panel's own test).
         QVERIFY(obs_source_removed(innerSource));
         QVERIFY(!obs_source_removed(obs_scene_get_source(main)));
+    }
+
+    // No locale is loaded here: the proposal's text is its key, which has no number to count.
+    void proposalWithoutItsNumberStillCounts()
+    {
+        OBSSceneAutoRelease taken = obs_scene_create("Basic.Main.DefaultSceneName.Text");
+        QString proposal;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, [&proposal] {
+            if (auto *prompt = qobject_cast<NameDialog *>(QApplication::activeModalWidget())) {
+                auto *edit = prompt->findChild<QLineEdit *>();
+                proposal = edit->text().isEmpty() ? edit->placeholderText() : edit->text();
+                prompt->reject();
+            }
+        });
+        answer.start(10);
+        stage.main->form()->scenesFrame->OnAddSceneButtonClicked();
+        answer.stop();
+        QCOMPARE(proposal, QString("Basic.Main.DefaultSceneName.Text 2"));
+        obs_source_remove(obs_scene_get_source(taken));
     }
 };
 
