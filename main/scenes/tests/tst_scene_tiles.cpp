@@ -12,6 +12,7 @@
 #include "TestWait.h"
 #include "user-dirs.h"
 
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 
@@ -113,6 +114,43 @@ private slots:
         tile->RefreshThumbnail();
         QVERIFY(!tile->display()->IsDrawing());
         QVERIFY(!tile->display()->isVisible());
+    }
+
+    void deleteButtonStates()
+    {
+        TVCSceneDisplay display;
+        display.resize(112, 112);
+        QSignalSpy deleted(&display, &TVCSceneDisplay::DeleteBtnClicked);
+        QSignalSpy clicked(&display, &TVCSceneDisplay::MouseLeftButtonClicked);
+        const QPoint inside = display.deleteButtonRect().center();
+        const QPoint outside(20, 60);
+        auto mouse = [&display](QEvent::Type type, const QPoint &at, Qt::MouseButtons buttons) {
+            QMouseEvent event(type, at, display.mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+            QCoreApplication::sendEvent(&display, &event);
+        };
+        QCOMPARE(display.deleteButtonState(), 0);
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(&display, &enter);
+        QCOMPARE(display.deleteButtonState(), 1);
+        mouse(QEvent::MouseMove, inside, Qt::NoButton);
+        QCOMPARE(display.deleteButtonState(), 2);
+        mouse(QEvent::MouseButtonPress, inside, Qt::LeftButton);
+        QCOMPARE(display.deleteButtonState(), 3);
+        // Released outside: nothing is deleted.
+        mouse(QEvent::MouseButtonRelease, outside, Qt::NoButton);
+        QCOMPARE(deleted.count(), 0);
+        mouse(QEvent::MouseButtonPress, inside, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, inside, Qt::NoButton);
+        QCOMPARE(deleted.count(), 1);
+        QCOMPARE(display.deleteButtonState(), 2);
+        QCOMPARE(clicked.count(), 0);
+        mouse(QEvent::MouseButtonPress, outside, Qt::LeftButton);
+        QCOMPARE(clicked.count(), 1);
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(&display, &leave);
+        QCOMPARE(display.deleteButtonState(), 0);
+        display.setEnabled(false);
+        QCOMPARE(display.deleteButtonState(), 4);
     }
 
     void badges_data()
