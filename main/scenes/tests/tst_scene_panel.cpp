@@ -18,6 +18,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -372,6 +373,19 @@ private slots:
         registry()->deleteAllData();
         obs_source_remove(source);
         obs_source_remove(obs_scene_get_source(other));
+    }
+
+    void longNamesElide()
+    {
+        const QString name = QString("A very long scene name ").repeated(6).trimmed();
+        TVCSceneItemView tile(name, nullptr, 2);
+        auto *label = tile.findChild<QLabel *>("label");
+        tile.resize(200, 40);
+        tile.show();
+        QTRY_VERIFY(label->text().endsWith(QChar(0x2026)));
+        QCOMPARE(label->toolTip(), name);
+        tile.resize(3000, 40);
+        QTRY_COMPARE(label->text(), name);
     }
 
     void inPlaceRenameSendsOnce()
