@@ -79,6 +79,7 @@ private slots:
         registerSizedSource("talvo_mobile", 360, 640);
         registerSizedSource("talvo_timer_source", 200, 50);
         registerSizedSource("talvo_chat_source", 400, 600);
+        registerSizedSource("talvo_background_template_source", 640, 360);
     }
 
     void cleanupTestCase() { stage.stop(); }
@@ -95,7 +96,7 @@ private slots:
         QVERIFY(base.contains("tvc_plugin_kind"));
         QVERIFY(base.contains("group"));
         QCOMPARE(own, (QStringList{"talvo_mobile", "talvo_chat_source", "talvo_audio_visualizer_source",
-                                   "talvo_timer_source"}));
+                                   "talvo_background_template_source", "talvo_timer_source"}));
         for (auto *item : view.findChildren<TVCAddSourceItem *>()) {
             if (item->sourceId() == "tvc_plugin_kind")
                 QCOMPARE(item->iconKey(), QString("plugin"));
@@ -223,7 +224,7 @@ private slots:
         QCOMPARE(int(data.alignment), alignment);
     }
 
-    void phoneIsCentredAtCanvasHeight()
+    void phoneAndBackgroundPlacement()
     {
         stage.newScene("Phone");
         OBSSourceAutoRelease phone = obs_source_create("talvo_mobile", "Phone", nullptr, nullptr);
@@ -240,6 +241,18 @@ private slots:
         QCOMPARE(scale.y, 1.6875f);
         QCOMPARE(QPointF(pos.x, pos.y), QPointF(960, 540));
         QCOMPARE(obs_sceneitem_get_alignment(item), uint32_t(OBS_ALIGN_CENTER));
+
+        // The background template fills the canvas whatever its own size.
+        OBSSourceAutoRelease background = obs_source_create("talvo_background_template_source", "Backdrop", nullptr, nullptr);
+        TVCBasicSourceSelect::AddSourceData fill;
+        fill.source = background;
+        obs_sceneitem_t *filled = TVCBasicSourceSelect::AddToScene(stage.scene, fill);
+        QVERIFY(filled);
+        vec2 bounds;
+        obs_sceneitem_get_bounds(filled, &bounds);
+        QCOMPARE(QPointF(bounds.x, bounds.y), QPointF(1920, 1080));
+        QCOMPARE(obs_sceneitem_get_bounds_type(filled), OBS_BOUNDS_SCALE_INNER);
+        QCOMPARE(obs_sceneitem_get_bounds_alignment(filled), uint32_t(OBS_ALIGN_CENTER));
     }
 };
 
