@@ -2,6 +2,8 @@
 // The draw pen's process-wide data: the canvas size it draws at. It keeps no render core yet,
 // so releasing it only forgets the size.
 
+#include <QString>
+
 #include <cstdint>
 
 class TVCDrawPenDataMgr {
@@ -20,4 +22,11 @@ public:
 private:
     uint32_t m_cx = 0;
     uint32_t m_cy = 0;
+
+public:
+    // ---- addscene: per-scene stroke data the scene registry keeps in step (least form until feat2 lands)
+    void AddScene(const QString &) {}
+    void RemoveScene(const QString &) {}
+    void RenameScene(const QString &, const QString &) {}
+    void ClearAll() {}
 };

@@ -61,6 +61,19 @@ bool fitsMenu(uint32_t typeFlags, uint32_t sourceFlags, bool asynchronous)
     return !(typeFlags & OBS_SOURCE_VIDEO) || (sourceFlags & OBS_SOURCE_VIDEO);
 }
 
+// Filter ids compare unversioned: "chroma_key_filter_v2" holds the place of "chroma_key_filter".
+std::string unversioned(const std::string &id)
+{
+    const size_t mark = id.rfind("_v");
+    if (mark == std::string::npos || mark + 2 >= id.size())
+        return id;
+    for (size_t i = mark + 2; i < id.size(); ++i) {
+        if (id[i] < '0' || id[i] > '9')
+            return id;
+    }
+    return id.substr(0, mark);
+}
+
 } // namespace
 
 void GetFilterTypeList(QWidget *, bool asynchronous, uint32_t sourceFlags, std::vector<FilterTypeGroup> &groups,
@@ -79,7 +92,7 @@ void GetFilterTypeList(QWidget *, bool asynchronous, uint32_t sourceFlags, std::
         bool grouped = false;
         for (const FilterTypeGroup &group : fixedGroups()) {
             for (const auto &entry : group) {
-                grouped = grouped || entry.first == id;
+                grouped = grouped || entry.first == unversioned(id);
             }
         }
         if (grouped) {
@@ -91,9 +104,11 @@ void GetFilterTypeList(QWidget *, bool asynchronous, uint32_t sourceFlags, std::
     for (const FilterTypeGroup &group : fixedGroups()) {
         FilterTypeGroup kept;
         for (const auto &entry : group) {
-            const bool isPresent = std::find(present.begin(), present.end(), entry.first) != present.end();
-            if (isPresent && fitsMenu(obs_get_source_output_flags(entry.first.c_str()), sourceFlags, asynchronous)) {
-                kept.push_back(entry);
+            const auto found = std::find_if(present.begin(), present.end(),
+                                            [&entry](const std::string &id) { return unversioned(id) == entry.first; });
+            if (found != present.end() &&
+                fitsMenu(obs_get_source_output_flags(found->c_str()), sourceFlags, asynchronous)) {
+                kept.emplace_back(*found, entry.second);
             }
         }
         if (!kept.empty()) {

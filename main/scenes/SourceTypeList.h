@@ -1,5 +1,6 @@
 #pragma once
-// The add-source menu's catalogue of source types and its entry widget.
+// The catalogue that orders and groups the source types every add-source place offers, and the
+// entry widget of one type in the add-source menus.
 
 #include <QList>
 #include <QMap>
@@ -10,14 +11,18 @@
 class QObject;
 class QWidget;
 
-// The pseudo id of a group's place for the monitor-region submenu.
-extern const char *const kMonitorRegionMenuId;
+// groups: the catalogue's groups (stock types, then the system's own), each with the registered
+// ids in catalogue order, "scene" always, an empty group left out; others: every further offered
+// input type in registration order. Deprecated and capability-disabled types are never offered.
+// A registered type whose id is a key of specialIds only sets that key's value to true.
+void GetSourceTypeList(QList<QStringList> &groups, QStringList &others, QMap<QString, bool> &specialIds);
 
-// Fills groups (the menu's groups in order, each with the ids libobs offers, "scene" always and
-// the monitor-region place holder in its group) and others (every further offered input type) from
-// libobs's input types, skipping deprecated and capability-disabled ones. A type whose id is a
-// key of typeMap only sets that key's value to 1.
-void GetSourceTypeList(QList<QStringList> &groups, QStringList &others, QMap<QString, int> &typeMap);
+// True for an id of either catalogue group (compared unversioned); marks the entry present.
+bool IsCatalogueSourceType(const QString &id);
+// 0: the add-source dialog describes the type with a picture, 1: with an animation; 0 outside the
+// catalogue.
+int GetSourceTypeAnimationKind(const QString &id);
+bool GetSourceTypeBadge(const QString &id);
 
 // The push-button entry widget of an add-source menu entry; receiver gives the icon of the type
 // through its icon properties (when it has them).

@@ -1,20 +1,40 @@
 #pragma once
-// The add-source dialog: creates a new source of one type, or picks an existing source of that
-// type, and adds it to the current scene.
+// The source naming dialog: creates a new source of one type under a name the user gives, or picks
+// an existing source of that type (another scene for "scene"), and adds it to the current scene
+// with the system's per-type placement.
 
-#include <QDialog>
+#include "TVCDialogView.h"
+
+#include <QSize>
 
 #include <obs.hpp>
 
+class QCheckBox;
+class TVCBasic;
+class QDialogButtonBox;
 class QLineEdit;
 class QListWidget;
 class QRadioButton;
 
-class TVCBasicSourceSelect : public QDialog {
+class TVCBasicSourceSelect : public TVCDialogView {
     Q_OBJECT
 
 public:
-    TVCBasicSourceSelect(QWidget *parent, const char *id);
+    // What the scene's atomic update adds: the source, its visibility and, when set, a transform.
+    struct AddSourceData {
+        obs_source_t *source = nullptr;
+        bool visible = true;
+        bool setTransform = false;
+        vec2 pos{};
+        float rotation = 0.0f;
+        vec2 scale{};
+        uint32_t alignment = OBS_ALIGN_TOP | OBS_ALIGN_LEFT;
+        obs_bounds_type boundsType = OBS_BOUNDS_NONE;
+        uint32_t boundsAlignment = 0;
+        vec2 bounds{};
+    };
+
+    TVCBasicSourceSelect(QWidget *parent, const char *id, TVCDpiHelper dpiHelper = TVCDpiHelper());
 
     // The source the dialog created; empty when it created none.
     OBSSource newSource() const { return m_newSource; }
@@ -23,18 +43,34 @@ public:
     QRadioButton *createNewButton() const { return m_createNew; }
     QRadioButton *selectExistingButton() const { return m_selectExisting; }
 
+    // Adds an existing source (or, with duplicate, a copy under a free "name N") to the current
+    // scene with the per-type placement; nothing without a current scene or such a source.
+    static void AddExistingSource(TVCBasic *main, const QString &name, bool visible, bool duplicate);
+
+    // The per-type placement of a source of size sourceSize on the canvas, whose editing preview
+    // last drew it at previewSize pixels.
+    static void ApplyPlacement(AddSourceData &data, const char *id, const QSize &sourceSize, const QSize &canvas,
+                               const QSize &preview);
+    // Adds data's source to scene inside one atomic update; the background template fills the
+    // canvas and the phone source is centred at canvas height over 640.
+    static obs_sceneitem_t *AddToScene(obs_scene_t *scene, const AddSourceData &data);
+
 public slots:
-    // Refuses a blank or taken name (the dialog stays open) and a missing current scene.
-    void accept() override;
+    void on_buttonBox_accepted();
+    void on_buttonBox_rejected();
 
 private:
-    bool addExisting(obs_scene_t *scene);
-    bool createNew(obs_scene_t *scene);
+    bool addNewSource(const QString &name);
+    TVCBasic *mainWindow() const;
+    static void addWithPlacement(TVCBasic *main, obs_scene_t *scene, obs_source_t *source, bool visible);
 
     QByteArray m_id;
     OBSSource m_newSource;
+    int m_rememberedRow = -1;
     QLineEdit *m_name = nullptr;
     QListWidget *m_existing = nullptr;
     QRadioButton *m_createNew = nullptr;
     QRadioButton *m_selectExisting = nullptr;
+    QCheckBox *m_visible = nullptr;
+    QDialogButtonBox *m_buttons = nullptr;
 };

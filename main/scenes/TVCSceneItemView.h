@@ -1,8 +1,11 @@
 #pragma once
-// One tile of the scene panel: the scene it holds (a reference kept for the tile's life) and the
-// name it shows.
+// One scene of the scene panel: a thumbnail with a name bar in the grid views, a text row in the
+// text view; it renames its scene in place, marks the current scene, shows an on-air badge,
+// starts the drag that reorders scenes and keeps its scene and the scene's signal connections.
 
 #include <QFrame>
+#include <QImage>
+#include <QPoint>
 #include <QString>
 
 #include "TVCBasicMetaTypes.h"
@@ -11,35 +14,90 @@
 
 class QLabel;
 class QLineEdit;
+class QPushButton;
+class TVCSceneDisplay;
 
 class TVCSceneItemView : public QFrame {
     Q_OBJECT
 
 public:
-    TVCSceneItemView(const QString &name, obs_source_t *scene, QWidget *parent = nullptr);
+    TVCSceneItemView(const QString &name, obs_source_t *scene, int displayMethod = 0, QWidget *parent = nullptr);
+    ~TVCSceneItemView() override;
 
     // The tile's scene, with its own reference.
     OBSSource GetScene() const { return m_scene; }
     QString GetName() const { return m_name; }
-    // Stores and shows the scene name.
+    // Stores the name, shows it elided with the whole name as tool tip.
     void SetName(const QString &name);
+    void SetCurrentFlag(bool current);
+    bool IsCurrent() const { return m_current; }
+    void SetDisplayMethod(int method);
+    int GetDisplayMethod() const { return m_method; }
+    void SetRenderFlag(bool render);
+    void RefreshThumbnail();
+    void RefreshBadge();
+    // 0 none, 1 edit, 2 live, 3 record, 4 rehearsal, 5 normal.
+    int GetBadge() const { return m_badge; }
+    // The badge of a tile: liveState and recordState as the channel store keeps them.
+    static int BadgeFor(bool studioMode, bool isProgram, bool isCurrent, int liveState, int recordState,
+                        bool rehearsal);
     // The scene's signal connections, which end with the tile.
     void SetSignalContainer(const SignalContainer<OBSScene> &container) { m_container = container; }
-    // Starts the in-place rename; a non-blank new name renames the libobs source.
-    void OnRenameOperation();
+    void CreateDisplay();
+    void StartDrag(const QPoint &press, const QImage &picture);
+    TVCSceneDisplay *display() const { return m_display; }
+    bool IsEditing() const { return !m_notEditing; }
 
 signals:
-    void clicked(TVCSceneItemView *item);
+    void CurrentItemChanged(bool state);
+    void MouseButtonClicked(TVCSceneItemView *item);
+    void ModifyButtonClicked(TVCSceneItemView *item);
+    void DeleteButtonClicked(TVCSceneItemView *item);
+    void FinishingEditName(QString name, TVCSceneItemView *item);
+
+public slots:
+    void OnRenameOperation();
+    void OnCurrentItemChanged(bool state);
+    void OnMouseButtonClicked();
+    void OnModifyButtonClicked();
+    void OnDeleteButtonClicked();
+    void OnFinishingEditName(bool cancel);
+    void SetContentMargins(bool state);
+    void OnCaptureImageFinished(QImage image);
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void enterEvent(QEvent *event) override;
+    void leaveEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void finishRename();
+    bool gridView() const { return m_method != 2; }
+    QString GetElidedName() const;
+    void applyHover(bool entered);
+    void elide();
 
-    SignalContainer<OBSScene> m_container;
-    QLineEdit *m_edit = nullptr;
-    QString m_name;
     OBSSource m_scene;
+    QString m_name;
+    bool m_current = false;
+    bool m_notEditing = true;
+    bool m_dragWaiting = false;
+    SignalContainer<OBSScene> m_container;
+    QPoint m_press;
+    int m_method = 0;
+    int m_badge = 0;
+
+    TVCSceneDisplay *m_display = nullptr;
+    QWidget *m_editWidget = nullptr;
+    QLabel *m_nameLabel = nullptr;
+    QLineEdit *m_nameLineEdit = nullptr;
+    QPushButton *m_modifyBtn = nullptr;
+    QFrame *m_listFrame = nullptr;
+    QLabel *m_badgeLabel = nullptr;
     QLabel *m_label = nullptr;
+    QLineEdit *m_lineEdit = nullptr;
+    QPushButton *m_renameBtn = nullptr;
 };

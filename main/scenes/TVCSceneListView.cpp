@@ -1,18 +1,35 @@
 #include "TVCSceneListView.h"
 
+#include "NameDialog.h"
+#include "TVCApp.h"
+#include "TVCBasic.h"
+#include "TVCDpiHelper.h"
+#include "TVCFloatScrollBarScrollArea.h"
+#include "TVCMessageBox.h"
 #include "TVCSceneDataMgr.h"
 #include "TVCSceneItemView.h"
 #include "TVCSceneTransitionsView.h"
-
-#include "TVCBasic.h"
 #include "TVCComboBox.h"
+#include "TVCScrollAreaContent.h"
+#include "invoke-if-present.h"
+
+#include <tracelog.h>
 
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QScrollBar>
 #include <QSpinBox>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
+
+constexpr const char *kSceneModule = "main/scene";
+constexpr int kGridMargin = 19;
+constexpr int kGridPitch = 127;
+constexpr int kTileWidth = 112;
+constexpr int kTileHeight = 155;
+constexpr int kRowHeight = 40;
+constexpr int kLiveTiles = 10;
 
 // The main window that holds the panel in its form; null for a panel on its own.
 TVCBasic *mainWindowOf(const QWidget *widget)
@@ -24,57 +41,139 @@ TVCBasic *mainWindowOf(const QWidget *widget)
     return nullptr;
 }
 
+QString simplified(const QString &text)
+{
+    return text.simplified();
+}
+
+bool sourceExists(const QString &name)
+{
+    OBSSourceAutoRelease source = obs_get_source_by_name(name.toUtf8().constData());
+    return source != nullptr;
+}
+
+QString localeText(const char *key)
+{
+    const QString text = TVCApp::LocaleText(key);
+    return text.isEmpty() ? QString::fromUtf8(key) : text;
+}
+
+// Scene items showing the scene named name, in scene and its groups.
+void collectNested(obs_scene_t *scene, const char *name, std::vector<OBSSceneItem> &items)
+{
+    struct Walk {
+        const char *name;
+        std::vector<OBSSceneItem> *items;
+    } walk{name, &items};
+    obs_scene_enum_items(
+        scene,
+        [](obs_scene_t *, obs_sceneitem_t *item, void *param) {
+            auto *w = static_cast<Walk *>(param);
+            obs_source_t *source = obs_sceneitem_get_source(item);
+            const char *id = obs_source_get_id(source);
+            if (obs_sceneitem_is_group(item))
+                collectNested(obs_sceneitem_group_get_scene(item), w->name, *w->items);
+            else if (id && strcmp(id, "scene") == 0 && strcmp(obs_source_get_name(source), w->name) == 0)
+                w->items->push_back(item);
+            return true;
+        },
+        &walk);
+}
+
 } // namespace
 
 TVCSceneListView::TVCSceneListView(QWidget *parent) : QFrame(parent)
 {
+    setObjectName(QStringLiteral("TVCSceneListView"));
+    resize(360, 685);
     auto *layout = new QVBoxLayout(this);
+    layout->setSpacing(0);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addStretch(1);
-    // ---- trans: the transitions dialog, hidden until the transition button shows it
+    m_scrollArea = new TVCFloatScrollBarScrollArea(this);
+    m_scrollArea->setObjectName(QStringLiteral("scrollArea"));
+    m_scrollArea->setFrameShape(QFrame::NoFrame);
+    m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scrollArea->setWidgetResizable(true);
+    m_content = new TVCScrollAreaContent;
+    m_content->setObjectName(QStringLiteral("scrollAreaWidgetContents"));
+    m_scrollArea->setWidget(m_content);
+    layout->addWidget(m_scrollArea);
+
+    // The transitions dialog, hidden until the transition button shows it.
     m_transitionsView = new TVCSceneTransitionsView(this);
     m_transitionsView->hide();
+
+    connect(m_scrollArea, &TVCFloatScrollBarScrollArea::ScrollBarVisibleChanged, this,
+            &TVCSceneListView::OnScrollBarVisibleChanged);
+    connect(m_content, &TVCScrollAreaContent::DragFinished, this, &TVCSceneListView::OnDragFinished);
+    connect(m_content, &TVCScrollAreaContent::DragMoving, this, [this](int, int yPos) {
+        QScrollBar *bar = m_scrollArea->verticalScrollBar();
+        bar->setValue(bar->value() + yPos);
+    });
+    connect(m_content, &TVCScrollAreaContent::resizeEventChanged, this,
+            [this](bool changed) { RefreshLayout(changed); });
+    connect(&m_refreshTimer, &QTimer::timeout, this, &TVCSceneListView::RefreshSceneThumbnail);
+    OnLiveStatus(false);
+    OnRecordStatus(false);
+}
+
+TVCSceneListView::~TVCSceneListView()
+{
+    m_refreshTimer.stop();
 }
 
 void TVCSceneListView::SetSceneDisplayMethod(int method)
 {
-    if (method < 0 || method > 2)
+    if (method < 0 || method > 2 || method == m_displayMethod)
         return;
     m_displayMethod = method;
-    setProperty("displayMethod", method);
+    const TVCSceneDataMgr::SceneList list = TVCSceneDataMgr::instance()->getDataList();
+    if (list.isEmpty())
+        return;
+    for (const auto &entry : list)
+        entry.second->SetDisplayMethod(method);
+    if (method == 1) {
+        RefreshSceneThumbnail();
+        StartRefreshThumbnailTimer();
+    } else {
+        StopRefreshThumbnailTimer();
+        RefreshSceneThumbnail();
+    }
+    RefreshLayout(true);
 }
 
-void TVCSceneListView::SetStudioMode(bool studioMode)
+void TVCSceneListView::OnLiveStatus(bool)
 {
-    m_studioMode = studioMode;
     AsyncRefreshSceneBadge();
 }
 
-void TVCSceneListView::SetLiveState(bool live)
+void TVCSceneListView::OnRecordStatus(bool)
 {
-    m_live = live;
     AsyncRefreshSceneBadge();
 }
 
-void TVCSceneListView::SetRecordState(bool record)
+void TVCSceneListView::OnStudioModeStatus(bool)
 {
-    m_record = record;
+    AsyncRefreshSceneBadge();
+}
+
+void TVCSceneListView::OnSceneSwitched()
+{
     AsyncRefreshSceneBadge();
 }
 
 void TVCSceneListView::AsyncRefreshSceneBadge()
 {
-    // Several state changes in one turn refresh the badges once.
-    if (m_badgeRefreshQueued)
-        return;
-    m_badgeRefreshQueued = true;
-    QTimer::singleShot(0, this, [this]() {
-        m_badgeRefreshQueued = false;
-        ++m_badgeRefreshes;
-    });
+    QMetaObject::invokeMethod(this, "RefreshSceneBadge", Qt::QueuedConnection);
 }
 
-// ---- trans: the transition calls go to the transitions dialog
+void TVCSceneListView::RefreshSceneBadge()
+{
+    for (const auto &entry : TVCSceneDataMgr::instance()->getDataList())
+        entry.second->RefreshBadge();
+}
+
+// The transition calls go to the transitions dialog.
 
 OBSSource TVCSceneListView::GetCurrentTransition() const
 {
@@ -172,103 +271,316 @@ void TVCSceneListView::AddSceneItem(const QString &name, obs_source_t *scene, bo
 void TVCSceneListView::AddSceneItem(const QString &name, obs_source_t *scene,
                                     const SignalContainer<OBSScene> &container, bool loading)
 {
-    if (!FindItems(name).isEmpty())
-        return;
-    auto *item = new TVCSceneItemView(name, scene, this);
-    item->SetSignalContainer(container);
-    connect(item, &TVCSceneItemView::clicked, this, &TVCSceneListView::onItemClicked);
-    if (auto *box = qobject_cast<QBoxLayout *>(layout()))
-        box->insertWidget(box->count() - 1, item);
-    TVCSceneDataMgr::SceneList list = TVCSceneDataMgr::instance()->getDataList();
-    list.append({name, item});
-    TVCSceneDataMgr::instance()->setDataList(list);
+    TVCSceneItemView *item = TVCSceneDataMgr::instance()->findData(name);
+    if (!item) {
+        item = new TVCSceneItemView(name, scene, m_displayMethod, m_content);
+        item->SetSignalContainer(container);
+        item->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        connect(item, &TVCSceneItemView::MouseButtonClicked, this, &TVCSceneListView::OnMouseButtonClicked);
+        connect(item, &TVCSceneItemView::ModifyButtonClicked, this, &TVCSceneListView::OnModifySceneButtonClicked);
+        connect(item, &TVCSceneItemView::DeleteButtonClicked, this, &TVCSceneListView::OnDeleteSceneButtonClicked);
+        connect(item, &TVCSceneItemView::FinishingEditName, this, &TVCSceneListView::OnFinishingEditName);
+    }
+    TVCSceneDataMgr::instance()->addData(name, item);
     if (!loading)
         SetCurrentItem(item);
 }
 
-void TVCSceneListView::SelectScene(const QString &name)
+void TVCSceneListView::DeleteSceneItem(const QString &name)
 {
-    TVCSceneDataMgr::SceneList list = TVCSceneDataMgr::instance()->getDataList();
-    int index = -1;
-    for (int i = 0; i < list.size(); ++i) {
-        if (list[i].first == name) {
-            index = i;
-            break;
-        }
-    }
-    if (index < 0)
-        return;
-    QWidget *tile = list.takeAt(index).second;
-    TVCSceneDataMgr::instance()->setDataList(list);
-    if (tile == m_currentItem)
-        m_currentItem = nullptr;
-    // Deleted at once: its signal connections end with it, before libobs destroys the scene.
-    delete tile;
-
+    TVCSceneItemView *next = TVCSceneDataMgr::instance()->deleteData(name);
     TVCBasic *main = mainWindowOf(this);
-    if (!m_currentItem && !list.isEmpty()) {
-        auto *next = qobject_cast<TVCSceneItemView *>(list.value(index < list.size() ? index : index - 1).second);
+    if (!GetCurrentItem()) {
         if (next && main)
-            main->SetCurrentScene(next->GetScene(), true);
-        else
+            main->SetCurrentScene(next->GetScene(), false);
+        else if (next)
             SetCurrentItem(next);
-    } else if (!m_currentItem && main) {
-        // The last tile went: the removed scene does not stay on air.
-        main->SetCurrentScene(nullptr, true);
+        else if (main && TVCSceneDataMgr::instance()->getSceneCount() == 0)
+            // The last tile went: the removed scene does not stay on air.
+            main->SetCurrentScene(nullptr, true);
     }
-    RefreshLayout(this, false);
+    RefreshLayout(true);
     setFocus();
     if (main)
         main->SaveProject();
 }
 
-void TVCSceneListView::RefreshLayout(QWidget *widget, bool moveScroll)
+void TVCSceneListView::RefreshLayout(bool scrollToCurrent)
 {
-    Q_UNUSED(moveScroll)
-    if (widget && widget->layout())
-        widget->layout()->invalidate();
-    updateGeometry();
+    const bool grid = m_displayMethod != 2;
+    const int margin = grid ? TVCDpiHelper::calculate(m_content, kGridMargin) : 0;
+    const int pitch = TVCDpiHelper::calculate(m_content, kGridPitch);
+    const int tileHeight = TVCDpiHelper::calculate(m_content, grid ? kTileHeight : kRowHeight);
+    int tileWidth = TVCDpiHelper::calculate(m_content, kTileWidth);
+    int columns = 1;
+    if (grid) {
+        columns = (m_content->width() - margin) / pitch;
+        if (columns <= 0)
+            columns = 1;
+    } else {
+        tileWidth = m_content->width();
+        if (m_scrollArea->verticalScrollBar()->isVisible())
+            tileWidth -= 10;
+    }
+
+    const QRect visible = m_content->visibleRegion().boundingRect();
+    const TVCSceneDataMgr::SceneList list = TVCSceneDataMgr::instance()->getDataList();
+    int bottom = 0;
+    int currentTop = -1;
+    bool currentVisible = false;
+    for (int i = 0; i < list.size(); ++i) {
+        TVCSceneItemView *tile = list[i].second;
+        if (!tile)
+            continue;
+        const int row = i / columns;
+        const int column = i % columns;
+        const QRect geometry(grid ? margin + column * pitch : 0, row * tileHeight, tileWidth, tileHeight);
+        tile->setGeometry(geometry);
+        tile->setFixedHeight(tileHeight);
+        tile->show();
+        tile->SetRenderFlag(grid && (i < kLiveTiles || m_displayMethod != 0));
+        if (tile->IsCurrent()) {
+            tile->OnCurrentItemChanged(true);
+            currentTop = geometry.top();
+            currentVisible = visible.contains(geometry);
+        }
+        bottom = geometry.bottom();
+    }
+    m_content->setMinimumHeight(list.isEmpty() ? 1 : bottom + 1);
+    if (scrollToCurrent && !currentVisible)
+        m_scrollArea->verticalScrollBar()->setValue(currentTop < 0 ? 0 : currentTop);
 }
 
-void TVCSceneListView::onItemClicked(TVCSceneItemView *item)
+void TVCSceneListView::CreateSceneDisplays()
 {
-    if (item == m_currentItem)
-        return;
-    TVCBasic *main = mainWindowOf(this);
-    if (!main) {
-        SetCurrentItem(item);
-        return;
-    }
-    main->SetCurrentScene(item->GetScene(), false);
-    main->OnScenesCurrentItemChanged();
+    for (const auto &entry : TVCSceneDataMgr::instance()->getDataList())
+        entry.second->CreateDisplay();
 }
 
 QList<TVCSceneItemView *> TVCSceneListView::FindItems(const QString &name) const
 {
     QList<TVCSceneItemView *> found;
     for (const auto &entry : TVCSceneDataMgr::instance()->getDataList()) {
-        auto *item = qobject_cast<TVCSceneItemView *>(entry.second);
-        if (item && item->GetName() == name)
-            found.append(item);
+        if (entry.second && entry.second->GetName() == name)
+            found.append(entry.second);
     }
     return found;
 }
 
-void TVCSceneListView::SetCurrentItem(TVCSceneItemView *item)
+TVCSceneItemView *TVCSceneListView::GetCurrentItem() const
 {
-    if (m_currentItem)
-        m_currentItem->setProperty("current", false);
-    m_currentItem = item;
+    for (const auto &entry : TVCSceneDataMgr::instance()->getDataList()) {
+        if (entry.second && entry.second->IsCurrent())
+            return entry.second;
+    }
+    return nullptr;
+}
+
+void TVCSceneListView::SetCurrentItem(const TVCSceneItemView *item)
+{
     if (!item)
         return;
-    item->setProperty("current", true);
-    if (TVCBasic *main = mainWindowOf(this))
-        main->SetSceneFromSceneView(obs_scene_from_source(item->GetScene()));
+    TVCBasic *main = mainWindowOf(this);
+    for (const auto &entry : TVCSceneDataMgr::instance()->getDataList()) {
+        TVCSceneItemView *tile = entry.second;
+        if (!tile)
+            continue;
+        const bool current = entry.first == item->GetName();
+        if (current && main)
+            main->SetSceneFromSceneView(obs_scene_from_source(tile->GetScene()));
+        tile->SetCurrentFlag(current);
+    }
+}
+
+void TVCSceneListView::SetCurrentItem(QString name)
+{
+    if (TVCSceneItemView *tile = TVCSceneDataMgr::instance()->findData(name))
+        SetCurrentItem(tile);
+}
+
+void TVCSceneListView::OnAddSceneButtonClicked()
+{
+    for (;;) {
+        tvc_ui_step(false, kSceneModule, "Add Scene", "Click", __FILE__, __LINE__);
+        QString pattern = localeText("Basic.Main.DefaultSceneName.Text");
+        // Without its number the proposal would never change while a source holds it.
+        if (!pattern.contains(QLatin1String("%1")))
+            pattern += QStringLiteral(" %1");
+        QString proposal;
+        for (int i = 2;; ++i) {
+            proposal = pattern.arg(i);
+            if (!sourceExists(proposal))
+                break;
+        }
+        std::string entered;
+        if (!NameDialog::AskForName(this, localeText("Basic.Main.AddSceneDlg.Title"),
+                                    localeText("Basic.Main.AddSceneDlg.Text"), entered, proposal, 100))
+            return;
+        const QString name = simplified(QString::fromStdString(entered));
+        if (name.isEmpty()) {
+            TVCMessageBox::warning(this, localeText("NoNameEntered.Title"), localeText("NoNameEntered.Text"));
+            continue;
+        }
+        if (sourceExists(name)) {
+            TVCMessageBox::warning(this, localeText("NameExists.Title"), localeText("NameExists.Text"));
+            continue;
+        }
+        OBSSceneAutoRelease scene = obs_scene_create(name.toUtf8().constData());
+        if (TVCBasic *main = mainWindowOf(this))
+            main->SetCurrentScene(obs_scene_get_source(scene), false);
+        return;
+    }
+}
+
+void TVCSceneListView::OnSceneSwitchEffectBtnClicked()
+{
+    tvc_ui_step(false, kSceneModule, "scene transition", "Click", __FILE__, __LINE__);
+    if (!m_transitionsView)
+        m_transitionsView = new TVCSceneTransitionsView(this);
+    m_transitionsView->show();
+    m_transitionsView->raise();
+}
+
+void TVCSceneListView::OnDragFinished()
+{
+    RefreshLayout(true);
+    if (TVCBasic *main = mainWindowOf(this)) {
+        main->SaveProject();
+        tvc_invoke_if_present(main, "ScenesReordered()", Qt::DirectConnection);
+    }
+}
+
+void TVCSceneListView::OnDeleteSceneButtonClicked(const TVCSceneItemView *item)
+{
+    TVCBasic *main = mainWindowOf(this);
+    const OBSSource source = item ? item->GetScene() : OBSSource();
+    if (!source || !main)
+        return;
+    QWidget *parent = main->GetMainView() ? main->GetMainView() : static_cast<QWidget *>(main);
+    if (!main->ConfirmSourceRemoval(source, parent))
+        return;
+
+    struct Forget {
+        TVCBasic *main;
+        bool done = false;
+    } forget{main};
+    obs_scene_enum_items(
+        obs_scene_from_source(source),
+        [](obs_scene_t *, obs_sceneitem_t *sceneItem, void *param) {
+            auto *f = static_cast<Forget *>(param);
+            if (!f->done && f->main->CheckItemRemoved(OBSSceneItem(sceneItem)))
+                f->done = true;
+            return !f->done;
+        },
+        &forget);
+
+    // A scene nested in other scenes goes from them too.
+    std::vector<OBSSceneItem> nested;
+    const QByteArray name = QByteArray(obs_source_get_name(source));
+    for (const auto &entry : TVCSceneDataMgr::instance()->getDataList()) {
+        if (obs_scene_t *scene = obs_scene_from_source(entry.second->GetScene()))
+            collectNested(scene, name.constData(), nested);
+    }
+    for (const OBSSceneItem &sceneItem : nested)
+        obs_sceneitem_remove(sceneItem);
+    obs_source_remove(source);
+}
+
+void TVCSceneListView::StartRefreshThumbnailTimer()
+{
+    if (!m_refreshTimer.isActive() && m_displayMethod == 1)
+        m_refreshTimer.start(5000);
+}
+
+void TVCSceneListView::StopRefreshThumbnailTimer()
+{
+    if (m_refreshTimer.isActive())
+        m_refreshTimer.stop();
+}
+
+void TVCSceneListView::RefreshSceneThumbnail()
+{
+    for (const auto &entry : TVCSceneDataMgr::instance()->getDataList())
+        entry.second->RefreshThumbnail();
+}
+
+void TVCSceneListView::OnScrollBarVisibleChanged(bool)
+{
+    if (m_displayMethod == 2)
+        QMetaObject::invokeMethod(this, [this] { RefreshLayout(false); }, Qt::QueuedConnection);
+}
+
+void TVCSceneListView::OnMouseButtonClicked(const TVCSceneItemView *item)
+{
+    TVCBasic *main = mainWindowOf(this);
+    if (!item)
+        return;
+    if (!main) {
+        SetCurrentItem(item);
+        return;
+    }
+    obs_scene_t *current = main->currentScene();
+    if (current && obs_scene_get_source(current) == item->GetScene().Get())
+        return;
+    main->SetCurrentScene(item->GetScene(), false);
+    main->OnScenesCurrentItemChanged();
+}
+
+void TVCSceneListView::OnModifySceneButtonClicked(const TVCSceneItemView *) {}
+
+void TVCSceneListView::OnFinishingEditName(QString text, TVCSceneItemView *item)
+{
+    if (item)
+        ApplySceneName(item, item->GetScene(), text);
+}
+
+bool TVCSceneListView::ApplySceneName(TVCSceneItemView *item, obs_source_t *scene, const QString &text)
+{
+    if (!item || !scene)
+        return false;
+    const QString current = QString::fromUtf8(obs_source_get_name(scene));
+    if (text == current)
+        return false;
+    const QString name = simplified(text);
+    const bool exists = sourceExists(name);
+    if (exists || name.isEmpty()) {
+        item->SetName(current);
+        QWidget *parent = mainWindowOf(this) ? static_cast<QWidget *>(mainWindowOf(this)) : this;
+        if (exists)
+            TVCMessageBox::warning(parent, localeText("NameExists.Title"), localeText("NameExists.Text"));
+        else
+            TVCMessageBox::warning(parent, localeText("NoNameEntered.Title"), localeText("NoNameEntered.Text"));
+        return false;
+    }
+    item->SetName(name);
+    obs_source_set_name(scene, name.toUtf8().constData());
+    TVCSceneDataMgr::instance()->renameData(current, name);
+    emit SceneRenameFinished();
+    return true;
 }
 
 void TVCSceneListView::ClearSceneItems()
 {
-    m_currentItem = nullptr;
-    for (TVCSceneItemView *item : findChildren<TVCSceneItemView *>(QString(), Qt::FindDirectChildrenOnly))
-        delete item;
+    const TVCSceneDataMgr::SceneList list = TVCSceneDataMgr::instance()->getDataList();
+    TVCSceneDataMgr::instance()->setDataList({});
+    for (const auto &entry : list) {
+        entry.second->SetRenderFlag(false);
+        delete entry.second;
+    }
+}
+
+void TVCSceneListView::contextMenuEvent(QContextMenuEvent *event)
+{
+    TVCBasic *main = mainWindowOf(this);
+    if (main) {
+        if (TVCSceneItemView *current = GetCurrentItem())
+            main->OnScenesCustomContextMenuRequested(current);
+    }
+    QFrame::contextMenuEvent(event);
+}
+
+void TVCSceneListView::showEvent(QShowEvent *event)
+{
+    QFrame::showEvent(event);
+    m_content->resize(m_scrollArea->width(), m_scrollArea->height());
 }

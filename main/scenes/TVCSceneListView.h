@@ -1,6 +1,7 @@
 #pragma once
-// The scene panel of the main window: its tiles, its display mode, the studio-mode and badge
-// states that mark the tiles, and the transitions.
+// The scene panel of the main window: the current collection's scenes as a grid of live or
+// thumbnail tiles or as text rows, in the scene registry's order; it adds, selects, renames,
+// deletes and reorders scenes, shows the on-air badges and keeps the transitions.
 
 #include "TVCSceneItemView.h"
 
@@ -8,35 +9,37 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include <obs.hpp>
 
 class QComboBox;
 class QSpinBox;
 class TVCSceneTransitionsView;
+class TVCFloatScrollBarScrollArea;
+class TVCScrollAreaContent;
 
 class TVCSceneListView : public QFrame {
     Q_OBJECT
 
 public:
     explicit TVCSceneListView(QWidget *parent = nullptr);
+    ~TVCSceneListView() override;
 
-    // 0 grid, 1 list, 2 text only; other values are ignored.
+    // 0 real-time grid, 1 thumbnail grid, 2 text rows; other values are ignored.
     void SetSceneDisplayMethod(int method);
     int GetSceneDisplayMethod() const { return m_displayMethod; }
 
-    // Each state change queues a refresh of the scene badges.
-    void SetStudioMode(bool studioMode);
-    void SetLiveState(bool live);
-    void SetRecordState(bool record);
-    bool StudioMode() const { return m_studioMode; }
-    bool LiveState() const { return m_live; }
-    bool RecordState() const { return m_record; }
-    void AsyncRefreshSceneBadge();
-    int badgeRefreshCount() const { return m_badgeRefreshes; }
+    // Output and studio-mode changes: each queues a refresh of the badges.
+    void OnLiveStatus(bool);
+    void OnRecordStatus(bool);
+    void OnStudioModeStatus(bool);
+    void OnSceneSwitched();
+    void SetStudioMode(bool studioMode) { OnStudioModeStatus(studioMode); }
+    void SetLiveState(bool live) { OnLiveStatus(live); }
+    void SetRecordState(bool record) { OnRecordStatus(record); }
 
-    // ---- trans: the transitions live in the transitions dialog, which the panel creates and
-    // forwards to.
+    // The transitions live in the transitions dialog, which the panel creates and forwards to.
     TVCSceneTransitionsView *GetTransitionsView() const { return m_transitionsView; }
     OBSSource GetCurrentTransition() const;
     void SetCurrentTransition(obs_source_t *transition);
@@ -58,39 +61,60 @@ public:
     OBSDataArray GetTransitionSaveArray() const;
     QString GetCurrentTransitionName() const;
     void ClearTransitions();
-    // A scene goes to the program, studio mode switched: the badges follow.
-    void OnSceneSwitched(obs_source_t *) { AsyncRefreshSceneBadge(); }
-    void OnStudioModeStatus(bool studioMode) { SetStudioMode(studioMode); }
+    // A scene went to the program.
+    void OnSceneSwitched(obs_source_t *) { OnSceneSwitched(); }
 
-    // Creates the tile of a scene when the current collection has none of that name, registers it
-    // with the scene list manager and makes it current unless the collection is loading.
+    // Creates (or reuses) the tile of a scene, registers it and makes it current unless the
+    // collection is loading.
     void AddSceneItem(const QString &name, obs_source_t *scene, bool loading);
     void AddSceneItem(const QString &name, obs_source_t *scene, const SignalContainer<OBSScene> &container,
                       bool loading);
-    // Deletes the named scene's tile; when no tile is current afterwards, the neighbouring tile's
-    // scene (the following one, else the preceding one) is made current; then saves.
-    void SelectScene(const QString &name);
-    // Recomputes the tiles' geometry; moves the scroll position only when asked.
-    void RefreshLayout(QWidget *widget, bool moveScroll);
-    void StopRefreshThumbnailTimer() {}
+    // Drops the named scene's tile after libobs removed the scene; a neighbour becomes current.
+    void DeleteSceneItem(const QString &name);
+    void SelectScene(const QString &name) { DeleteSceneItem(name); }
+    // Places every tile for the current width and display method.
+    void RefreshLayout(bool scrollToCurrent);
+    void RefreshLayout(QWidget *, bool scrollToCurrent) { RefreshLayout(scrollToCurrent); }
+    void CreateSceneDisplays();
     // The tiles of the current collection whose scene name equals name.
     QList<TVCSceneItemView *> FindItems(const QString &name) const;
-    // The tile marked current, or null.
-    TVCSceneItemView *GetCurrentItem() const { return m_currentItem; }
-    // Marks the tile current and tells the main window, whose current scene follows the tile.
-    void SetCurrentItem(TVCSceneItemView *item);
-    // Deletes every tile (the scene list manager's lists are emptied by their owner).
+    // Checks the name as the add and rename dialogs do; renames the scene when it is free.
+    bool ApplySceneName(TVCSceneItemView *item, obs_source_t *scene, const QString &text);
+    // Deletes every tile of the current collection.
     void ClearSceneItems();
+    TVCScrollAreaContent *content() const { return m_content; }
+    TVCFloatScrollBarScrollArea *scrollArea() const { return m_scrollArea; }
+    bool isRefreshTimerActive() const { return m_refreshTimer.isActive(); }
+
+signals:
+    void SceneRenameFinished();
+
+public slots:
+    TVCSceneItemView *GetCurrentItem() const;
+    void SetCurrentItem(const TVCSceneItemView *item);
+    void SetCurrentItem(QString name);
+    void OnAddSceneButtonClicked();
+    void OnSceneSwitchEffectBtnClicked();
+    void OnDragFinished();
+    void OnDeleteSceneButtonClicked(const TVCSceneItemView *item);
+    void StartRefreshThumbnailTimer();
+    void StopRefreshThumbnailTimer();
+    void RefreshSceneThumbnail();
+    void OnScrollBarVisibleChanged(bool visible);
+    void OnMouseButtonClicked(const TVCSceneItemView *item);
+    void OnModifySceneButtonClicked(const TVCSceneItemView *item);
+    void OnFinishingEditName(QString text, TVCSceneItemView *item);
+    void AsyncRefreshSceneBadge();
+    void RefreshSceneBadge();
+
+protected:
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
-    void onItemClicked(TVCSceneItemView *item);
-
     int m_displayMethod = 0;
-    bool m_studioMode = false;
-    bool m_live = false;
-    bool m_record = false;
-    bool m_badgeRefreshQueued = false;
-    int m_badgeRefreshes = 0;
-    QPointer<TVCSceneItemView> m_currentItem;
+    QTimer m_refreshTimer;
+    TVCFloatScrollBarScrollArea *m_scrollArea = nullptr;
+    TVCScrollAreaContent *m_content = nullptr;
     TVCSceneTransitionsView *m_transitionsView = nullptr;
 };

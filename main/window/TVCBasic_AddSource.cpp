@@ -47,11 +47,14 @@ QMenu *TVCBasic::BuildAddSourceMenu(QWidget *parent)
     menu->setStyle(style);
     menu->setStyleSheet(QStringLiteral("QMenu::item{padding-left:%1px;}").arg(TVCDpiHelper::calculate(dpi, 11)));
 
-    QMap<QString, int> typeMap{{QStringLiteral("talvo_monitor_capture"), 0},
-                               {QStringLiteral("talvo_region_source"), 0}};
+    QMap<QString, bool> specialIds{{QStringLiteral("talvo_monitor_capture"), false},
+                                   {QStringLiteral("talvo_region_source"), false}};
     QList<QStringList> groups;
     QStringList others;
-    GetSourceTypeList(groups, others, typeMap);
+    GetSourceTypeList(groups, others, specialIds);
+    QMap<QString, int> typeMap;
+    for (auto it = specialIds.cbegin(); it != specialIds.cend(); ++it)
+        typeMap.insert(it.key(), it.value() ? 1 : 0);
     const QSize iconSize = TVCDpiHelper::calculate(dpi, QSize(30, 30));
 
     bool found = false;
@@ -63,19 +66,20 @@ QMenu *TVCBasic::BuildAddSourceMenu(QWidget *parent)
         WireSourceTypeAction(action, id.toUtf8().constData());
         menu->addAction(action);
     };
-    for (const QStringList &group : groups) {
-        bool added = false;
-        for (const QString &id : group) {
-            if (id == QLatin1String(kMonitorRegionMenuId)) {
-                if (BuildMonitorRegionMenu(menu, typeMap))
-                    found = added = true;
-                continue;
-            }
-            addEntry(id, SourceTypeMenuText(id.toUtf8().constData(), found));
-            added = true;
+    // The monitor and region captures sit in the stock group's sixth place, as in the dialog.
+    constexpr int kMonitorRegionPlace = 5;
+    for (int g = 0; g < groups.size(); ++g) {
+        const QStringList &group = groups[g];
+        // "scene" is always present, so the stock group is always the first.
+        const bool stock = g == 0;
+        for (int i = 0; i < group.size(); ++i) {
+            if (stock && i == kMonitorRegionPlace && BuildMonitorRegionMenu(menu, typeMap))
+                found = true;
+            addEntry(group[i], SourceTypeMenuText(group[i].toUtf8().constData(), found));
         }
-        if (added)
-            menu->addSeparator();
+        if (stock && group.size() <= kMonitorRegionPlace && BuildMonitorRegionMenu(menu, typeMap))
+            found = true;
+        menu->addSeparator();
     }
     if (!others.isEmpty()) {
         for (const QString &id : others)

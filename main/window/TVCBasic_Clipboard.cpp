@@ -3,6 +3,8 @@
 // clipboard is never touched.
 #include "TVCBasic.h"
 
+#include "TVCBasicSourceSelect.h"
+
 #include "TVCBasicForm.h"
 #include "obs-ext.h"
 #include "tracelog.h"
@@ -159,32 +161,9 @@ void TVCBasic::on_actionPasteTransform_triggered()
         obs_scene_enum_items(scene, pasteSelectedTransform, nullptr);
 }
 
-// least form until the source naming dialog's adding routine lands: no per-type placement.
 void TVCBasic::AddExistingSource(const QString &name, bool visible, bool duplicate)
 {
-    OBSScene scene(currentScene());
-    OBSSourceAutoRelease source = obs_get_source_by_name(name.toUtf8().constData());
-    if (!scene || !source)
-        return;
-    OBSSource added = source.Get();
-    if (duplicate) {
-        std::string newName;
-        for (int i = 2;; ++i) {
-            newName = name.toStdString() + " " + std::to_string(i);
-            OBSSourceAutoRelease taken = obs_get_source_by_name(newName.c_str());
-            if (!taken)
-                break;
-        }
-        OBSSourceAutoRelease copy = obs_source_duplicate(source, newName.c_str(), false);
-        if (!copy)
-            return;
-        if (obs_scene_from_source(copy))
-            SetCurrentScene(copy, true);
-        added = copy.Get();
-    }
-    obs_sceneitem_t *item = obs_scene_add(scene, added);
-    if (item)
-        obs_sceneitem_set_visible(item, visible);
+    TVCBasicSourceSelect::AddExistingSource(this, name, visible, duplicate);
 }
 
 void TVCBasic::wireClipboardActions()

@@ -448,7 +448,7 @@ private slots:
                 sceneEntry = qobject_cast<QWidgetAction *>(action);
         }
         QVERIFY(sceneEntry);
-        QCOMPARE(qobject_cast<QPushButton *>(sceneEntry->defaultWidget())->text(), TVCApp::LocaleText("Basic.Scene"));
+        QCOMPARE(sceneEntry->defaultWidget()->findChild<QLabel *>("text")->text(), TVCApp::LocaleText("Basic.Scene"));
 
         // Both capture kinds offered: one submenu, monitor before region.
         tvc::test::registerTestSource("talvo_region_source");

@@ -32,6 +32,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
@@ -617,10 +618,11 @@ private slots:
         QSignalSpy renamed(main, &TVCBasic::sourceRenmame);
         // The tile's in-place rename renames the libobs scene, which comes back to the tile.
         main->EditSceneName();
-        auto *edit = panel()->findChild<QLineEdit *>("sceneNameEdit");
+        auto *edit = panel()->findChild<QLineEdit *>(panel()->GetSceneDisplayMethod() == 2 ? "lineEdit" : "nameLineEdit");
         QVERIFY(edit);
         edit->setText("  New   Name ");
-        emit edit->editingFinished();
+        QKeyEvent enter(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(edit, &enter);
         QVERIFY(renamed.wait());
         QCOMPARE(tileNames(), QStringList{"New Name"});
         QCOMPARE(panel()->FindItems("New Name").size(), 1);

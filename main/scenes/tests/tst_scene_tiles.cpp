@@ -1,0 +1,196 @@
+// Scene tiles drawing their scene through libobs displays on the X display: live, kept
+// snapshot and placeholder pictures, the frame capture that becomes the drag picture, and the
+// badges of studio mode.
+#include "TestEnvironment.h"
+
+#include "ChannelDefines.h"
+#include "ObsStockModule.h"
+#include "ObsTestVideo.h"
+#include "TVCApp.h"
+#include "TVCSceneDisplay.h"
+#include "TVCSceneItemView.h"
+#include "TestWait.h"
+#include "user-dirs.h"
+
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QVBoxLayout>
+
+#include <obs.hpp>
+
+class tst_scene_tiles : public QObject {
+    Q_OBJECT
+
+    OBSScene m_scene;
+
+    std::unique_ptr<QWidget> host(TVCSceneItemView *&tile, int method)
+    {
+        auto widget = std::make_unique<QWidget>();
+        auto *layout = new QVBoxLayout(widget.get());
+        tile = new TVCSceneItemView("Red", obs_scene_get_source(m_scene), method, widget.get());
+        layout->addWidget(tile);
+        widget->resize(140, 200);
+        widget->show();
+        return widget;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        QVERIFY(MakeUserDirs());
+        QVERIFY(App()->InitGlobalConfig());
+        QVERIFY(TVCApp::StartupOBS("en-US", nullptr));
+        QCOMPARE(tvc::test::resetTestVideo(64, 64), OBS_VIDEO_SUCCESS);
+        QVERIFY(tvc::test::loadStockModule("image-source"));
+        OBSDataAutoRelease settings = obs_data_create();
+        obs_data_set_int(settings, "color", 0xFF0000FF); // opaque red (ABGR)
+        obs_data_set_int(settings, "width", 64);
+        obs_data_set_int(settings, "height", 64);
+        OBSSourceAutoRelease red = obs_source_create("color_source_v3", "red", settings, nullptr);
+        OBSSceneAutoRelease scene = obs_scene_create("Red");
+        obs_scene_add(scene, red);
+        m_scene = scene.Get();
+    }
+
+    void cleanupTestCase()
+    {
+        obs_source_remove(obs_scene_get_source(m_scene));
+        m_scene = nullptr;
+        obs_shutdown();
+    }
+
+    // The one real-time test: llvmpipe renders a live tile on every frame.
+    void liveTileAndItsCapture()
+    {
+        TVCSceneItemView *tile = nullptr;
+        auto widget = host(tile, 0);
+        tile->SetRenderFlag(true);
+        tile->RefreshThumbnail();
+        TVCSceneDisplay *display = tile->display();
+        QVERIFY(tvc::test::waitFor([&] { return display->IsDrawing(); }));
+        QVERIFY(tvc::test::waitFor([&] { return display->lastDrawn() == TVCSceneDisplay::Drawn::Live; }));
+
+        QSignalSpy captured(tile->display(), &TVCSceneDisplay::CaptureImageFinishedSignal);
+        display->SetCaptureState(true);
+        QVERIFY(captured.wait(10000));
+        const QImage image = captured.at(0).at(0).value<QImage>();
+        QVERIFY(!image.isNull());
+        const QRgb centre = image.pixel(image.width() / 2, image.height() / 2);
+        QVERIFY2(qRed(centre) > 200 && qGreen(centre) < 40 && qBlue(centre) < 40,
+                 qPrintable(QString::number(centre, 16)));
+
+        // Out of rendering: the placeholder.
+        tile->SetRenderFlag(false);
+        QVERIFY(tvc::test::waitFor([&] { return display->lastDrawn() == TVCSceneDisplay::Drawn::Placeholder; }));
+    }
+
+    void thumbnailKeepsItsSnapshot()
+    {
+        TVCSceneItemView *tile = nullptr;
+        auto widget = host(tile, 1);
+        TVCSceneDisplay *display = tile->display();
+        tile->SetRenderFlag(true);
+        tile->RefreshThumbnail();
+        QVERIFY(display->IsDrawing());
+        // One render of the scene, then the kept frame until the next snapshot request.
+        QVERIFY(tvc::test::waitFor([&] { return !display->GetRefreshThumbnail(); }));
+        QVERIFY(tvc::test::waitFor([&] { return display->lastDrawn() == TVCSceneDisplay::Drawn::Kept; }));
+        QSignalSpy captured(display, &TVCSceneDisplay::CaptureImageFinishedSignal);
+        display->SetCaptureState(true);
+        QVERIFY(captured.wait(10000));
+        const QRgb kept = captured.at(0).at(0).value<QImage>().pixel(56, 56);
+        QVERIFY2(qRed(kept) > 200 && qGreen(kept) < 40, qPrintable(QString::number(kept, 16)));
+    }
+
+    void textViewStopsDrawing()
+    {
+        TVCSceneItemView *tile = nullptr;
+        auto widget = host(tile, 0);
+        tile->SetRenderFlag(true);
+        tile->RefreshThumbnail();
+        QVERIFY(tvc::test::waitFor([&] { return tile->display()->IsDrawing(); }));
+        tile->SetDisplayMethod(2);
+        tile->RefreshThumbnail();
+        QVERIFY(!tile->display()->IsDrawing());
+        QVERIFY(!tile->display()->isVisible());
+    }
+
+    void deleteButtonStates()
+    {
+        TVCSceneDisplay display;
+        display.resize(112, 112);
+        QSignalSpy deleted(&display, &TVCSceneDisplay::DeleteBtnClicked);
+        QSignalSpy clicked(&display, &TVCSceneDisplay::MouseLeftButtonClicked);
+        const QPoint inside = display.deleteButtonRect().center();
+        const QPoint outside(20, 60);
+        auto mouse = [&display](QEvent::Type type, const QPoint &at, Qt::MouseButtons buttons) {
+            QMouseEvent event(type, at, display.mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+            QCoreApplication::sendEvent(&display, &event);
+        };
+        QCOMPARE(display.deleteButtonState(), 0);
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(&display, &enter);
+        QCOMPARE(display.deleteButtonState(), 1);
+        mouse(QEvent::MouseMove, inside, Qt::NoButton);
+        QCOMPARE(display.deleteButtonState(), 2);
+        mouse(QEvent::MouseButtonPress, inside, Qt::LeftButton);
+        QCOMPARE(display.deleteButtonState(), 3);
+        // Released outside: nothing is deleted.
+        mouse(QEvent::MouseButtonRelease, outside, Qt::NoButton);
+        QCOMPARE(deleted.count(), 0);
+        mouse(QEvent::MouseButtonPress, inside, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, inside, Qt::NoButton);
+        QCOMPARE(deleted.count(), 1);
+        QCOMPARE(display.deleteButtonState(), 2);
+        QCOMPARE(clicked.count(), 0);
+        mouse(QEvent::MouseButtonPress, outside, Qt::LeftButton);
+        QCOMPARE(clicked.count(), 1);
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(&display, &leave);
+        QCOMPARE(display.deleteButtonState(), 0);
+        display.setEnabled(false);
+        QCOMPARE(display.deleteButtonState(), 4);
+    }
+
+    void badges_data()
+    {
+        QTest::addColumn<bool>("studio");
+        QTest::addColumn<bool>("program");
+        QTest::addColumn<bool>("current");
+        QTest::addColumn<int>("live");
+        QTest::addColumn<int>("record");
+        QTest::addColumn<bool>("rehearsal");
+        QTest::addColumn<int>("badge");
+        const int idle = ChannelData::ReadyState;
+        const int ready = ChannelData::RecordReady;
+        QTest::newRow("no studio mode") << false << true << true << int(ChannelData::StreamStarted) << ready
+                                        << false << 0;
+        QTest::newRow("preview scene: edit") << true << false << true << idle << ready << false << 1;
+        QTest::newRow("other scene") << true << false << false << idle << ready << false << 0;
+        QTest::newRow("program, idle: normal") << true << true << false << idle << ready << false << 5;
+        QTest::newRow("program, recording") << true << true << false << idle << int(ChannelData::RecordStarted)
+                                            << false << 3;
+        QTest::newRow("program, live") << true << true << false << int(ChannelData::StreamStarting) << ready
+                                       << false << 2;
+        QTest::newRow("program, rehearsal") << true << true << false << int(ChannelData::StreamStarted) << ready
+                                            << true << 4;
+        QTest::newRow("rehearsal while recording") << true << true << false << int(ChannelData::StreamStarted)
+                                                   << int(ChannelData::RecordStopping) << true << 3;
+    }
+
+    void badges()
+    {
+        QFETCH(bool, studio);
+        QFETCH(bool, program);
+        QFETCH(bool, current);
+        QFETCH(int, live);
+        QFETCH(int, record);
+        QFETCH(bool, rehearsal);
+        QFETCH(int, badge);
+        QCOMPARE(TVCSceneItemView::BadgeFor(studio, program, current, live, record, rehearsal), badge);
+    }
+};
+
+TVC_TEST_MAIN_STUDIO(tst_scene_tiles)
+#include "tst_scene_tiles.moc"
