@@ -38,7 +38,7 @@ void TVCBasic::initMainMenu()
     connect(exit, &QAction::triggered, this, &TVCBasic::on_actionExit_triggered);
 
     connect(m_mainMenu, &TVCPopupMenu::shown, this, [this]() {
-        const bool selected = !ui->sources->selectedItems().isEmpty();
+        const bool selected = ui->sources->GetSelectedCount() > 0;
         ui->actionCopySource->setEnabled(selected);
         ui->actionCopyFilters->setEnabled(selected);
     });

@@ -80,8 +80,8 @@ QString TVCBasic::getSupportLanguage() const
 
 bool TVCBasic::isOnlySelectedItem(obs_sceneitem_t *item) const
 {
-    const QList<QListWidgetItem *> rows = ui->sources->selectedItems();
-    return rows.size() == 1 && ui->sources->Get(ui->sources->row(rows.first())) == item;
+    const QModelIndexList rows = ui->sources->selectionModel()->selectedRows();
+    return rows.size() == 1 && ui->sources->Get(rows.first().row()) == item;
 }
 
 void TVCBasic::readLauncherUpdateData()

@@ -137,8 +137,8 @@ OBSSceneItem TVCBasic::getSelectedVirtualBgCameraItem() const
     const QVector<OBSSceneItem> items = ui->sources->GetItems();
     for (int row = 0; row < items.size(); ++row) {
         const OBSSceneItem &item = items.at(row);
-        QListWidgetItem *widgetItem = ui->sources->item(row);
-        if (widgetItem && widgetItem->isSelected() && isDshowSourceItem(item)
+        const QModelIndex index = ui->sources->model()->index(row, 0);
+        if (ui->sources->selectionModel()->isSelected(index) && isDshowSourceItem(item)
             && TVCVirtualBgManager::instance()->isSourceAvailable(item))
             return item;
     }

@@ -404,8 +404,9 @@ private slots:
         OBSSceneItem item = obs_scene_add(obs_scene_from_source(a), red);
         SourceTree *list = main->form()->sources;
         list->ReloadItems(obs_scene_from_source(a));
-        list->setCurrentRow(0);
-        QCOMPARE(main->GetCurrentSceneItem().Get(), item.Get());
+        const QModelIndex first = list->model()->index(0, 0);
+        list->selectionModel()->setCurrentIndex(first, QItemSelectionModel::ClearAndSelect);
+        QTRY_COMPARE(main->GetCurrentSceneItem().Get(), item.Get());
 
         auto choose = [&](const char *id) {
             std::unique_ptr<QMenu> menu(main->CreateVisibilityTransitionMenu(true, nullptr));
