@@ -206,6 +206,20 @@ private slots:
         QVERIFY(recordsOf(QStringLiteral("nine")).isEmpty());
     }
 
+    // A type of no outside module: the plain warning with the plug-in's name; an empty name
+    // shows nothing.
+    void outsidePluginWarning()
+    {
+        tvc::test::AlertAnswer answer(QDialogButtonBox::Ok);
+        stage.main->OnUsingThirdPartyPlugins(QString());
+        QCOMPARE(answer.texts.size(), 0);
+        stage.main->OnUsingThirdPartyPlugins(QStringLiteral("dshow_input"));
+        QCOMPARE(answer.texts.size(), 1);
+        QVERIFY(answer.texts.first().contains(
+            TVCApp::LocaleText("Blacklist.ThirdParty.Plugins.Warning").arg(QStringLiteral("dshow_input"))));
+        QCOMPARE(QString::fromUtf8(obs_get_external_module_dll_name("dshow_input")), QString());
+    }
+
     // A scene made on a worker thread while the main thread keeps libobs busy does not wait for it.
     void workerThreadSceneDoesNotDeadlock()
     {
