@@ -37,18 +37,6 @@ void sendInitRecord(const char *event2, const char *event3, const QString &targe
                                       target, LoginUserInfo::instance()->getHashedUserCode(), true));
 }
 
-QString &hardwareCpuName()
-{
-    static QString name;
-    return name;
-}
-
-QString &videoAdapterName()
-{
-    static QString name;
-    return name;
-}
-
 } // namespace
 
 void TVCBasic::UpdateAdapterInfo()
@@ -66,8 +54,8 @@ void TVCBasic::ReportGraphicsInfo()
 {
     obs_hardware_info_t info = {};
     obs_get_current_hardware_info(&info);
+    // The statistics read the CPU and memory from the same record themselves.
     tvc_add_global_field("cpuName", info.cpu_name, TVC_SET_TAG_GENERAL);
-    hardwareCpuName() = QString::fromUtf8(info.cpu_name);
 
     gs_adapter_list_t list = {};
     obs_enter_graphics();
@@ -84,9 +72,8 @@ void TVCBasic::ReportGraphicsInfo()
         tvc_video_adapter_names().append(gpu);
     }
     gs_adapter_list_free(&list);
-    videoAdapterName() = gpu;
 
-    sendInitRecord("device", "cpu", hardwareCpuName());
+    sendInitRecord("device", "cpu", QString::fromUtf8(info.cpu_name));
     sendInitRecord("device", "gpu", gpu);
     sendInitRecord("device", "mem", QStringLiteral("%1MB").arg(info.memory_mb));
     // The system's version text stands where the Windows version was.
@@ -121,9 +108,9 @@ void TVCBasic::UpdateAdapater(QString adapter_name, QString dx_version)
         tvc_warn(false, "main/main-menu", __FILE__, __LINE__, 1, "Invalid invoking in %s", "TVCBasic::UpdateAdapater");
         return;
     }
-    videoAdapterName() = adapter_name.isEmpty() ? QStringLiteral("Unknown") : adapter_name;
+    const QString adapter = adapter_name.isEmpty() ? QStringLiteral("Unknown") : adapter_name;
     tvc_d3d_version_text() = dx_version.isEmpty() ? QStringLiteral("Unknown") : dx_version;
-    tvc_add_global_field("videoAdapter", videoAdapterName().toUtf8().constData(), TVC_SET_TAG_GENERAL);
+    tvc_add_global_field("videoAdapter", adapter.toUtf8().constData(), TVC_SET_TAG_GENERAL);
 }
 
 void TVCBasic::EngineNotifyMessage(int code)

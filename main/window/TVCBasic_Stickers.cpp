@@ -64,28 +64,41 @@ void setMonitoringDefault(obs_source_t *source)
         obs_source_set_monitoring_type(source, OBS_MONITORING_TYPE_MONITOR_ONLY);
 }
 
-struct FitToCanvas {
+// A sticker's place: fitted to the canvas at its centre, or at the centre less half its
+// original size at scale 1.
+struct StickerPlacement {
     obs_source_t *source;
-    bool visible;
+    bool fit;
+    QSize original;
 };
 
-// Scene update: the source at the canvas centre, scaled to fit it.
+// Scene update: adds the source, visible, where the placement says.
 void AddSceneItemFitToCanvas(void *param, obs_scene_t *scene)
 {
-    auto *data = static_cast<FitToCanvas *>(param);
+    auto *data = static_cast<StickerPlacement *>(param);
     obs_sceneitem_t *item = obs_scene_add(scene, data->source);
     if (!item)
         return;
-    obs_sceneitem_set_visible(item, data->visible);
+    obs_sceneitem_set_visible(item, true);
     obs_video_info ovi = {};
-    if (!obs_get_video_info(&ovi) || !ovi.base_width || !ovi.base_height)
-        return;
-    const float width = float(obs_source_get_width(data->source));
-    const float height = float(obs_source_get_height(data->source));
-    if (width < 1e-6f || height < 1e-6f)
+    if (!obs_get_video_info(&ovi))
         return;
     const float baseWidth = float(ovi.base_width);
     const float baseHeight = float(ovi.base_height);
+    if (!data->fit) {
+        vec2 pos;
+        vec2_set(&pos, baseWidth / 2.0f - float(data->original.width()) / 2.0f,
+                 baseHeight / 2.0f - float(data->original.height()) / 2.0f);
+        obs_sceneitem_set_pos(item, &pos);
+        vec2 scale;
+        vec2_set(&scale, 1.0f, 1.0f);
+        obs_sceneitem_set_scale(item, &scale);
+        return;
+    }
+    const float width = float(obs_source_get_width(data->source));
+    const float height = float(obs_source_get_height(data->source));
+    if (!ovi.base_width || !ovi.base_height || width < 1e-6f || height < 1e-6f)
+        return;
     obs_transform_info info = {};
     vec2_set(&info.pos, baseWidth / 2.0f, baseHeight / 2.0f);
     info.rot = 0.0f;
@@ -94,29 +107,6 @@ void AddSceneItemFitToCanvas(void *param, obs_scene_t *scene)
     const float scale = width / height > baseWidth / baseHeight ? baseWidth / width : baseHeight / height;
     vec2_set(&info.scale, scale, scale);
     obs_sceneitem_set_info(item, &info);
-}
-
-struct AddAtCentre {
-    obs_source_t *source;
-    QSize original;
-};
-
-void AddSceneItemAtCentre(void *param, obs_scene_t *scene)
-{
-    auto *data = static_cast<AddAtCentre *>(param);
-    obs_sceneitem_t *item = obs_scene_add(scene, data->source);
-    if (!item)
-        return;
-    obs_sceneitem_set_visible(item, true);
-    obs_video_info ovi = {};
-    obs_get_video_info(&ovi);
-    vec2 pos;
-    vec2_set(&pos, float(ovi.base_width) / 2.0f - float(data->original.width()) / 2.0f,
-             float(ovi.base_height) / 2.0f - float(data->original.height()) / 2.0f);
-    obs_sceneitem_set_pos(item, &pos);
-    vec2 scale;
-    vec2_set(&scale, 1.0f, 1.0f);
-    obs_sceneitem_set_scale(item, &scale);
 }
 
 // The side-bar feature's "showMode": its window was open.
@@ -207,9 +197,9 @@ void TVCBasic::AddStickerSource(const QString &file, const GiphyData &data)
                                       tvc_action_source_type("talvo_sticker_source")));
     tvc_send_analog(3, {{QStringLiteral("giphyId"), data.id}});
     SetStickerData(source, file, data);
-    AddAtCentre centre{source, data.originalSize};
+    StickerPlacement centre{source, false, data.originalSize};
     obs_enter_graphics();
-    obs_scene_atomic_update(scene, AddSceneItemAtCentre, &centre);
+    obs_scene_atomic_update(scene, AddSceneItemFitToCanvas, &centre);
     obs_leave_graphics();
     setMonitoringDefault(source);
 }
@@ -237,7 +227,7 @@ void TVCBasic::AddTalvoStickerReaction(const StickerHandleResult &result)
     tvc_send_action_event(ActionEvent(QStringLiteral("button"), QStringLiteral("source"), QStringLiteral("confirmed"),
                                       tvc_action_source_type("talvo_sticker_reaction")));
     tvc_send_analog(4, {{QStringLiteral("categoryId"), result.categoryId}, {QStringLiteral("stickerId"), result.resourceId}});
-    FitToCanvas fit{source, true};
+    StickerPlacement fit{source, true, QSize()};
     obs_enter_graphics();
     obs_scene_atomic_update(scene, AddSceneItemFitToCanvas, &fit);
     obs_leave_graphics();
