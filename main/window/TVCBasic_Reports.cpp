@@ -10,6 +10,7 @@
 #include "TVCMainView.h"
 #include "app-state.h"
 #include "frontkit.h"
+#include "frontkit-update.h"
 #include "obs-ext.h"
 #include "obs-ext-adapters.h"
 #include "tracelog.h"
@@ -144,13 +145,14 @@ void TVCBasic::CheckAppUpdate()
         updateCheckRunning = false;
         return;
     }
-    // 2 is an answer too (up to date); only another value leaves the check undecided.
+    // 2 is an answer too (up to date), and without an update address nothing was asked: only
+    // another value leaves the check undecided, which may be the network's fault.
     bool undecided = false;
     if (result == 1)
         m_checkUpdateResult = 2;
     else if (result == 17)
         m_checkUpdateResult = 1;
-    else if (result != 2)
+    else if (result != 2 && result != TVC_UPDATE_NOT_CONFIGURED)
         undecided = true;
     tvc_logex(false, TVC_LOG_INFO, kUpdateModule, __FILE__, __LINE__, {{"flow", "AppInit"}}, 5,
                 "main view get check update result, m_updateForceUpdate is %s , m_updateVersion is %s , "

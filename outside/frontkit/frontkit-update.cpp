@@ -25,7 +25,7 @@ int tvc_update_check_app_version(bool &forced, QString &version, QString &fileUr
     if (address.contains(QLatin1String("%1")))
         address = address.arg(tvc_get_varno_connection().gatewayUrl);
     if (address.isEmpty())
-        return TVC_UPDATE_UNDECIDED;
+        return TVC_UPDATE_NOT_CONFIGURED;
     int result = TVC_UPDATE_UNDECIDED;
     QEventLoop loop;
     tvc::http::Request request;

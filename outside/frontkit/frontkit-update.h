@@ -7,7 +7,8 @@
 
 // Results of the check.
 enum tvc_update_result : int {
-    TVC_UPDATE_UNDECIDED = 0, // no address, no answer, or an answer not understood
+    TVC_UPDATE_NOT_CONFIGURED = -1, // services.ini names no update address: nothing was asked
+    TVC_UPDATE_UNDECIDED = 0, // no answer, or an answer not understood
     TVC_UPDATE_FORCED = 1,    // an update that must be installed
     TVC_UPDATE_LATEST = 2,    // this version is the latest
     TVC_UPDATE_OPTIONAL = 17, // an update the user may install

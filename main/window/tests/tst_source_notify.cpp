@@ -24,6 +24,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -367,6 +368,16 @@ private slots:
             QVERIFY(answer.texts.first().contains(TVCApp::LocaleText("login.check.note.network")));
         }
         QCOMPARE(stage.main->getCheckUpdateResult(), 0);
+
+        // Without an update address nothing is asked and nothing is said.
+        QSettings ini(tvc_get_talvo_subpath(QStringLiteral("services.ini")), QSettings::IniFormat);
+        ini.remove(QStringLiteral("Services/APP_UPDATE_URL_ACT"));
+        ini.sync();
+        tvc::test::AlertAnswer quiet(QDialogButtonBox::Ok);
+        stage.main->CheckAppUpdate();
+        QCoreApplication::processEvents();
+        QVERIFY(quiet.texts.isEmpty());
+        QVERIFY(!stage.main->m_updateUndecided);
     }
 
     // ---- stickers
