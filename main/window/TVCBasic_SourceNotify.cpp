@@ -7,6 +7,7 @@
 #include "TVCAction.h"
 #include "TVCAlertView.h"
 #include "TVCApp.h"
+#include "TVCVirtualBackgroundDialog.h"
 #include "app-state.h"
 #include "frontkit.h"
 #include "frontkit-machine.h"
@@ -178,9 +179,10 @@ void TVCBasic::OnSourceNotifyAsync(QString name, int msg, int code)
         sourceNotifyAsyncDShowSource(OBSSource(source.Get()), name, msg, code);
 
     if (msg == 5 || msg == 7) {
-        // A camera's motion background falls back with the virtual-background dialog.
         if (isId(source, "talvo_background_template_source"))
             emit backgroundTemplateSourceError(msg, code);
+        else if (virtualBackgroundDialog)
+            virtualBackgroundDialog->onSourceDeleted(name);
     } else if (msg == 6) {
         tvc_info(false, kSourceModule, __FILE__, __LINE__, 0, "Send sensear action log");
         tvc_send_action_event(ActionEvent(QStringLiteral("init"), QStringLiteral("SenseAR"), QStringLiteral("v.7.3.2"),

@@ -170,6 +170,11 @@ private slots:
         QTRY_VERIFY(dialog->isVisible());
         QCOMPARE(dialog->currentItem().Get(), camera);
         QVERIFY(!shown.isEmpty() && shown.last().first().toBool());
+        // The camera's background resource failed: the dialog leaves it.
+        stage.main->OnSourceNotifyAsync(QStringLiteral("VB cam"), 5, 0);
+        QVERIFY(!dialog->currentItem());
+        stage.main->UpdateVirtualBgSelection();
+        QCOMPARE(dialog->currentItem().Get(), camera);
 
         // A forced show of the open dialog only raises it.
         stage.main->OnVirtualBgClicked(true);
