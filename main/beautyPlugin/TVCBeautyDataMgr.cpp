@@ -6,10 +6,12 @@
 bool BeautyPresetConfig::operator==(const BeautyPresetConfig &other) const
 {
     return std::tie(baseId, filterId, beautyOn, filterIndex, filterType, isCurrent, isCustom, skinValue, chinValue,
-                    cheekValue, cheekboneValue, eyeValue, noseValue)
+                    cheekValue, cheekboneValue, eyeValue, noseValue, customSkinValue, customChinValue,
+                    customCheekValue, customCheekboneValue, customEyeValue, customNoseValue)
         == std::tie(other.baseId, other.filterId, other.beautyOn, other.filterIndex, other.filterType, other.isCurrent,
                     other.isCustom, other.skinValue, other.chinValue, other.cheekValue, other.cheekboneValue,
-                    other.eyeValue, other.noseValue);
+                    other.eyeValue, other.noseValue, other.customSkinValue, other.customChinValue,
+                    other.customCheekValue, other.customCheekboneValue, other.customEyeValue, other.customNoseValue);
 }
 
 TVCBeautyDataMgr *TVCBeautyDataMgr::instance()

@@ -23,6 +23,13 @@ struct BeautyPresetConfig {
     int cheekboneValue = 0;
     int eyeValue = 0;
     int noseValue = 0;
+    // A camera's current slider values of the preset (its record's "custom" object).
+    int customSkinValue = 100;
+    int customChinValue = 0;
+    int customCheekValue = 0;
+    int customCheekboneValue = 0;
+    int customEyeValue = 0;
+    int customNoseValue = 0;
 
     bool operator==(const BeautyPresetConfig &other) const;
 };

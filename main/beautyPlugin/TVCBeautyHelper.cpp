@@ -1,6 +1,9 @@
 #include "TVCBeautyHelper.h"
 
+#include "frontkit-callbacks.h"
 #include "tracelog.h"
+
+#include <algorithm>
 
 #include <QDir>
 #include <QString>
@@ -20,7 +23,36 @@ const ValueKey kValues[] = {
     {"eye_value", &BeautyPresetConfig::eyeValue},       {"nose_value", &BeautyPresetConfig::noseValue},
 };
 
+const ValueKey kCustomValues[] = {
+    {"skin_value", &BeautyPresetConfig::customSkinValue},   {"chin_value", &BeautyPresetConfig::customChinValue},
+    {"cheek_value", &BeautyPresetConfig::customCheekValue}, {"cheekbone_value", &BeautyPresetConfig::customCheekboneValue},
+    {"eye_value", &BeautyPresetConfig::customEyeValue},     {"nose_value", &BeautyPresetConfig::customNoseValue},
+};
+
 } // namespace
+
+void TVCBeautyHelper::ReadValues(obs_data_t *values, BeautyPresetConfig &preset, bool custom)
+{
+    for (const ValueKey &entry : custom ? kCustomValues : kValues) {
+        if (obs_data_has_user_value(values, entry.key))
+            preset.*entry.value = int(obs_data_get_int(values, entry.key));
+    }
+}
+
+void TVCBeautyHelper::CheckImages()
+{
+    const QDir folder(tvc_get_user_path(QStringLiteral("TalvoCast/beauty/images")));
+    const QStringList images = folder.exists() ? folder.entryList(QDir::Files) : QStringList();
+    for (const BeautyPresetConfig &preset : TVCBeautyDataMgr::instance()->GetPresetList()) {
+        if (preset.isCustom)
+            continue;
+        const bool found = std::any_of(images.begin(), images.end(),
+                                       [&preset](const QString &name) { return name.startsWith(preset.filterId + '.'); });
+        if (!found)
+            tvc_warn(false, kModule, __FILE__, __LINE__, 1, "beauty image of %s is missing",
+                     preset.filterId.toUtf8().constData());
+    }
+}
 
 bool TVCBeautyHelper::PresetFromData(obs_data_t *record, BeautyPresetConfig &preset)
 {

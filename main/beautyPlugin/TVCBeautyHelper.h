@@ -18,4 +18,9 @@ public:
     // Stores every "*.json" preset record of the folder in the data manager; a file that cannot be
     // read is logged and skipped. The folder is made when it is missing.
     static void LoadBeautyConfig(const QString &folder);
+    // The six values of a "default" (or, with custom, a "custom") object into the preset; a
+    // missing key keeps its value.
+    static void ReadValues(obs_data_t *values, BeautyPresetConfig &preset, bool custom);
+    // Lists the user's beauty image folder and logs each preset whose image is missing.
+    static void CheckImages();
 };

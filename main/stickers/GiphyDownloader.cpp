@@ -2,7 +2,13 @@
 
 #include "tracelog.h"
 
+#include <QDir>
 #include <QMetaObject>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include "frontkit.h"
+#include "libnetclient.h"
 
 namespace {
 const char *kModule = "main/sticker";
@@ -45,9 +51,38 @@ void GiphyDownloader::runTask(DownloadTaskData task)
 {
     TaskResponData result;
     result.taskData = task;
-    result.resultCode = -1;
-    result.errorString = QStringLiteral("the sticker service is not configured");
-    tvc_warn(false, kModule, __FILE__, __LINE__, 1, "sticker download refused: %s",
-             result.errorString.toUtf8().constData());
-    emit downloadResult(result);
+    const QUrl url(task.url);
+    if (!url.isValid() || url.scheme().isEmpty()) {
+        result.resultCode = -1;
+        result.errorMsg = QStringLiteral("the sticker has no download address");
+        emit downloadResult(result);
+        return;
+    }
+    const QString folder = tvc_get_user_path(QStringLiteral("TalvoCast/sticker/cache/"));
+    QDir().mkpath(folder);
+    // The downloader names the file: the Giphy id, then "original.gif" or "thumbnail.gif".
+    const QString safeId = QString(task.taskKey).replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]")), QStringLiteral("_"));
+    const QString path = QDir(folder).filePath(safeId + (task.userIndex == 1 ? QStringLiteral("_original.gif")
+                                                                      : QStringLiteral("_thumbnail.gif")));
+    tvc::http::Request request;
+    request.url(url)
+        .method(tvc::http::Method::Get)
+        .forDownload(true)
+        .saveFilePath(path)
+        .receiver(this)
+        .timeout(TALVO_NET_DOWNLOAD_TIMEOUT)
+        .withLog(url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo))
+        .result([this, result](const tvc::http::Reply &reply) mutable {
+            if (reply.isOk() && !reply.downloadFilePath().isEmpty()) {
+                result.resultCode = 0;
+                result.filePath = reply.downloadFilePath();
+            } else {
+                result.resultCode = -1;
+                result.errorMsg = reply.errors();
+                tvc_warn(false, kModule, __FILE__, __LINE__, 1, "sticker download failed: %s",
+                         result.errorMsg.toUtf8().constData());
+            }
+            emit downloadResult(result);
+        });
+    tvc::http::request(request);
 }

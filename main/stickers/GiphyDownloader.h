@@ -1,6 +1,11 @@
 #pragma once
-// The Giphy sticker downloader: tasks go to its own thread and each ends in one downloadResult.
-// Until the sticker service exists every task ends with an error code and its text.
+// The Giphy sticker downloader: tasks go to its own thread and each ends in one downloadResult,
+// the file saved in the user's sticker cache.
+
+// The task and result records are the file downloader's: one definition of each in the program.
+// A Giphy task: taskKey the Giphy id, url the original's address, userSize its size, userValue
+// the asking source's address (a key), userIndex the kind (1 original).
+#include "TVCFileDownloader.h"
 
 #include <QMetaType>
 #include <QObject>
@@ -21,24 +26,7 @@ struct GiphyData {
     QString originalUrl;
 };
 
-struct DownloadTaskData {
-    QString uniq;
-    QString url;
-    QSize size;
-    uint64_t source = 0; // the address of the source that asked, as a key
-    int kind = 0;        // 1 original
-};
-
-struct TaskResponData {
-    DownloadTaskData taskData;
-    int resultCode = 0; // 0 success
-    QString fileName;   // empty on failure
-    QString errorString;
-};
-
 Q_DECLARE_METATYPE(GiphyData)
-Q_DECLARE_METATYPE(DownloadTaskData)
-Q_DECLARE_METATYPE(TaskResponData)
 
 class GiphyDownloader : public QObject {
     Q_OBJECT

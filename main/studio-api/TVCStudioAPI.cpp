@@ -1,4 +1,5 @@
 #include "TVCStudioAPI.h"
+#include "frontkit-update.h"
 
 #include "TVCMotionImageListView.h"
 #include "TextMotionTemplateDataHelper.h"
@@ -975,10 +976,10 @@ QByteArray TVCStudioAPI::tvc_get_talvo_cookie_value()
     return LoginUserInfo::instance()->getNeoSes();
 }
 
-int TVCStudioAPI::tvc_check_app_update(bool &, QString &, QString &, QString &)
+int TVCStudioAPI::tvc_check_app_update(bool &forced, QString &version, QString &fileUrl, QString &updateInfoUrl)
 {
-    // least form until the update check lands (tvc_update_check_app_version): no update found.
-    return 0;
+    // ---- feat1: the update check of the update address in services.ini
+    return tvc_update_check_app_version(forced, version, fileUrl, updateInfoUrl);
 }
 
 bool TVCStudioAPI::tvc_check_lastest_version(QString &)

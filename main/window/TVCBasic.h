@@ -82,6 +82,14 @@ class TVCProjector;
 class QJsonObject;
 class QMainWindow;
 class QDialog;
+// ---- feat1: the sticker panels and their records (main/stickers)
+class TVCGipyStickerView;
+class TVCTalvoSticker;
+class TVCBeautyFilterView;
+class TVCVirtualBackgroundDialog;
+struct GiphyData;
+struct TaskResponData;
+struct StickerHandleResult;
 // The toast kinds of frontkit (frontkit-callbacks.h).
 enum tvc_toast_info_type : int;
 
@@ -545,8 +553,8 @@ public slots:
     void OnScenesCurrentItemChanged();
 
 public slots:
-    // Least forms: the engine reports that these hand over to come later; until then each logs
-    // what it was given.
+    // The engine's reports (TVCBasic_Reports.cpp) and the sources' action records
+    // (TVCBasic_SourceNotify.cpp).
     void UpdateAdapater(QString adapter_name, QString dx_version);
     void OnSourceActionNotify(QString name, int msg, QString event1, QString event2, QString event3,
                               QString target);
@@ -1089,6 +1097,86 @@ public slots:
     void SetDocksMovePolicy(TVCDock *dock);
     void ProcessHotkey(obs_hotkey_id id, bool pressed);
     void ResetStatsHotkey();
+    // ---- feat1 (TVCBasic_SourceNotify.cpp, TVCBasic_Reports.cpp, TVCBasic_Stickers.cpp,
+    // TVCBasic_Beauty.cpp)
+public:
+    // The row numbers of the source list's selected rows, in selection order.
+    QList<int> GetSelectedSourceRows() const;
+    // The first selected camera item of the source list that the virtual background accepts.
+    OBSSceneItem getSelectedVirtualBgCameraItem() const;
+    TVCBeautyFilterView *beautyPanel() const;
+    TVCVirtualBackgroundDialog *virtualBackgroundPanel() const;
+    // Per-source libobs signals; they reach the main window through the application.
+    static void SourceNotify(void *data, calldata_t *params);
+    static void SourceImageStatusChanged(void *data, calldata_t *params);
+    // The global "source_create" and "source_destroy" steps of the per-source signals.
+    static void SourceCreated(void *data, calldata_t *params);
+    static void SourceDestroyed(void *data, calldata_t *params);
+    // Direct on the main thread, blocking queued elsewhere.
+    static Qt::ConnectionType MainThreadConnectionType();
+    static QString GetCameraEffectErrorText(int code, int subCode);
+    void InitSourceMuteState(obs_source_t *source);
+    // The machine's target of action records: a salted hash of its hardware address, the salt
+    // kept in the global configuration.
+    static QString MachineTargetId();
+    // Start-up reports of the graphics adapter and the machine.
+    void UpdateAdapterInfo();
+    void ReportGraphicsInfo();
+    void CheckAppUpdateFinished();
+    void CheckLatestVersion();
+    bool isUpdateCheckRunning() const { return updateCheckRunning; }
+    // A new source of the type named after its display name, numbered when taken; null after
+    // telling the user when no free name is found.
+    OBSSource CreateUniqueSource(const char *id, obs_data_t *settings);
+    static void SetStickerData(obs_source_t *source, const QString &file, const GiphyData &data);
+    static GiphyData GetStickerData(obs_source_t *source);
+    void AddStickerSource(const QString &file, const GiphyData &data);
+    void AddTalvoStickerReaction(const StickerHandleResult &result);
+    void DownloadSticker(obs_source_t *source);
+    // Deletes the cached Giphy files that no sticker source and no collection file names.
+    void ClearUnusedStickerCache();
+    static QString StickerCacheFolder();
+    int pendingStickerDownloads() const { return int(stickerDownloads.size()); }
+
+public slots:
+    void CreateBeautyView();
+    void InitBeautyView();
+    void CreateWindowInstance();
+    void OnBeautyClicked();
+    void OnSetBeautyVisible(bool state);
+    void SetBeautyViewVisible(bool visible);
+    void AddBeautyItem(OBSSceneItem item, bool existConfig, bool isCurrent);
+    bool LoadBeautyConfigFromSource(OBSSceneItem item, bool &isCurrent);
+    void CleanBeautySourceConfig(obs_scene_t *scene);
+    void ReorderBeautySourceList();
+    void SelectSceneItemForBeauty(OBSScene scene, OBSSceneItem item, bool select);
+    void UpdateBeautySourceStatus(const obs_source_t *source, OBSSceneItem item, bool status);
+    void OnBeautySourceStatusChanged(QString sourceName, bool status);
+    void OnBeautyCurrentSourceChanged(QString name, OBSSceneItem item);
+    void OnBeautySourceDownloadFinished();
+    void OnDshowSourceStatusChanged(QString name, OBSSceneItem item, bool valid);
+    void AddVirtualBgItem(OBSSceneItem item);
+    void SceneItemVirtualBgSetVisible(OBSSceneItem item, bool isVisible);
+    void OnVirtualBgClicked(bool forceShow);
+    void OnVirtualBgClicked();
+    void reorderVirtualSourceList();
+    void UpdateVirtualBgSelection();
+    void OnSourceNotifyAsync(QString name, int msg, int code);
+    void OnUsingThirdPartyPlugins(QString pluginName, QWidget *parent);
+    void OnUsingThirdPartyPlugins(QString pluginName);
+    void InitEngineActionNotify(int code);
+    void CreateStickerDownloader(OBSSource source);
+    void OnStickerDownloadCallback(const TaskResponData &responData);
+    void OnStickerApply(QString fileName, const GiphyData &taskData, QVariant extra);
+    void OnTALVOStickerApplied(const StickerHandleResult &stickerData);
+    void CreateGiphyStickerView();
+    void CreateTalvoStickerView();
+    void InitGiphyStickerViewVisible();
+    void InitTalvoStickerViewVisible();
+    void OnStickerClicked();
+    void OnTalvoStickerClicked();
+    void OpenSourceStickers(OBSSource source);
+    void OnPropertiesWindowClose();
 
 public slots:
     // Shows each queued alert from its own zero-delay call, one per turn of the event loop.
@@ -1396,6 +1484,19 @@ private:
     QList<QPoint> dialogPositions;
     QTimer m_showHideTimer;
     bool m_pendingShowing = false;
+    // ---- feat1 members (TVCBasic_SourceNotify.cpp, TVCBasic_Reports.cpp, TVCBasic_Stickers.cpp)
+    friend class tst_source_notify;
+    friend class tst_beauty;
+    QPointer<TVCBeautyFilterView> beautyView;
+    QPointer<TVCVirtualBackgroundDialog> virtualBackgroundDialog;
+    bool updateCheckRunning = false;
+    bool isLatestVersion = false;
+    // The last check's answer was neither an update nor "up to date".
+    bool m_updateUndecided = false;
+    QPointer<TVCGipyStickerView> giphyStickerView;
+    QPointer<TVCTalvoSticker> talvoStickerView;
+    // Sticker sources waiting for their file, by a weak reference: an address may be reused.
+    std::map<obs_source_t *, OBSWeakSource> stickerDownloads;
 
     // ---- construction and small services (TVCBasic.cpp)
     void setupForm();

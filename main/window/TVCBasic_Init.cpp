@@ -750,13 +750,17 @@ bool TVCBasic::TVCInit()
         TVC_LOG_FLOW(TVC_LOG_ERROR, kModule, kFlow, "Failed to initialize audio");
         throw init_exception_general;
     }
+    // ---- feat1: the adapter before video, the engine reports after it (TVCBasic_Reports.cpp)
+    UpdateAdapterInfo();
 
-    // The graphics adapter record and the engine reports come with their own code.
     const int resetCode = ResetVideo();
     TVC_LOG_FLOW(resetCode == OBS_VIDEO_SUCCESS ? TVC_LOG_INFO : TVC_LOG_ERROR, kModule, kFlow, "video reset result: %d",
                  resetCode);
-    if (const int code = VideoResetExceptionCode(resetCode))
+    if (const int code = VideoResetExceptionCode(resetCode)) {
+        InitEngineActionNotify(resetCode);
         throw static_cast<init_exception_code>(code);
+    }
+    ReportGraphicsInfo();
 
     const char *deviceName = config_get_string(basicConfig, "Audio", "MonitoringDeviceName");
     const char *deviceId = config_get_string(basicConfig, "Audio", "MonitoringDeviceId");

@@ -177,32 +177,6 @@ void TVCBasic::startForceUpdate()
     restartTalvoApp(true);
 }
 
-void TVCBasic::CheckAppUpdate()
-{
-    if (m_checkingUpdate)
-        return;
-    m_checkingUpdate = true;
-    bool forced = false;
-    QString version, fileUrl, infoUrl;
-    switch (tvc_check_app_update(forced, version, fileUrl, infoUrl)) {
-    case 1:
-        m_checkUpdateResult = 2;
-        break;
-    case 17:
-        m_checkUpdateResult = 1;
-        break;
-    default:
-        m_checkUpdateResult = 0;
-        break;
-    }
-    m_updateForceUpdate = forced;
-    m_updateVersion = version;
-    m_updateFileUrl = fileUrl;
-    m_updateInfoUrl = infoUrl;
-    m_latestVersion = tvc_check_lastest_version(m_latestVersionText);
-    m_checkingUpdate = false;
-}
-
 void TVCBasic::on_actionCheckUpdate_triggered()
 {
     tvc_ui_step(false, "main/main-menu", "Check Update", "Click", __FILE__, __LINE__);

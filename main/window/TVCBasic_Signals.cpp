@@ -170,22 +170,6 @@ void codecUsed(void *data, calldata_t *params)
         Qt::AutoConnection);
 }
 
-// Logs a least-form slot's call, or the late call after the window was marked destroyed.
-void logSlot(const char *slot, const QString &detail)
-{
-    if (tvc_is_main_window_destroyed()) {
-        tvc_warn(false, "main/main-menu", __FILE__, __LINE__, 1, "Invalid invoking in %s", slot);
-        return;
-    }
-    tvc_info(false, "main/main-window", __FILE__, __LINE__, 2, "%s: %s", slot, detail.toUtf8().constData());
-}
-
-QString nameOf(const OBSSource &source)
-{
-    const char *name = source ? obs_source_get_name(source) : nullptr;
-    return QString::fromUtf8(name ? name : "");
-}
-
 } // namespace
 
 void TVCBasic::InitTVCCallbacks()
@@ -210,21 +194,7 @@ void TVCBasic::InitTVCCallbacks()
     signalHandlers.reserve(signalHandlers.size() + std::size(table));
     for (const auto &[signal, callback] : table)
         signalHandlers.emplace_back(handler, signal, callback, this);
-}
-
-void TVCBasic::UpdateAdapater(QString adapter_name, QString dx_version)
-{
-    logSlot("TVCBasic::UpdateAdapater", adapter_name + QLatin1Char(' ') + dx_version);
-}
-
-void TVCBasic::OnSourceActionNotify(QString name, int msg, QString event1, QString event2, QString event3,
-                                    QString target)
-{
-    logSlot("TVCBasic::OnSourceActionNotify",
-            QStringLiteral("%1 %2 %3/%4/%5 %6").arg(name).arg(msg).arg(event1, event2, event3, target));
-}
-
-void TVCBasic::EngineNotifyMessage(int code)
-{
-    logSlot("TVCBasic::EngineNotifyMessage", QString::number(code));
+    // ---- feat1: the per-source notification signals (TVCBasic_SourceNotify.cpp)
+    signalHandlers.emplace_back(handler, "source_create", &TVCBasic::SourceCreated, this);
+    signalHandlers.emplace_back(handler, "source_destroy", &TVCBasic::SourceDestroyed, this);
 }

@@ -5,6 +5,6 @@
 
 #include <QString>
 
-// 1 when name is on the remote block list of that type (1: graphics adapters), else 0. The
-// remote configuration publishes no block list here, so nothing is listed.
+// The type (tvc_blacklist_type: 1 graphics adapters, 8 outside plug-ins, ...) when name is on the
+// remote configuration's block list of that type, else 0; 0 before the studio's object exists.
 FRONTKIT_API int tvc_is_varno_blacklist(const QString &name, int type);

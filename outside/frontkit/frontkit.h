@@ -92,3 +92,5 @@ FRONTKIT_API OBSDataAutoRelease tvc_get_source_setting(obs_source_t *source);
 #include "frontkit-channels.h"
 #include "frontkit-properties.h"
 #include "frontkit-mainwindow.h"
+#include "frontkit-machine.h"
+#include "frontkit-update.h"

@@ -1,4 +1,5 @@
 #include "obs-ext-modules.h"
+#include "obs-ext-notify.h"
 
 #include <util/base.h>
 
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -163,6 +165,41 @@ void endModuleInit()
     state.fileName.clear();
 }
 
+// ---- feat1: the source types an outside module registers, by id
+struct ModuleTypes {
+    std::mutex mutex;
+    std::map<std::string, std::string> fileNames;
+};
+
+ModuleTypes &moduleTypes()
+{
+    static ModuleTypes table;
+    return table;
+}
+
+std::set<std::string> inputTypes()
+{
+    std::set<std::string> ids;
+    const char *id = nullptr;
+    for (size_t i = 0; obs_enum_input_types(i, &id); ++i)
+        ids.insert(id);
+    return ids;
+}
+
+void noteModuleTypes(const char *binPath, const std::set<std::string> &before)
+{
+    if (isOwnModule(binPath))
+        return;
+    const std::string path = binPath;
+    const std::string fileName = path.substr(path.rfind('/') + 1);
+    ModuleTypes &table = moduleTypes();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    for (const std::string &id : inputTypes()) {
+        if (!before.count(id))
+            table.fileNames.emplace(id, fileName);
+    }
+}
+
 void loadFiltered(void *param, const struct obs_module_info2 *info)
 {
     const auto filter = reinterpret_cast<obs_module_load_filter_t>(param);
@@ -179,8 +216,11 @@ void loadFiltered(void *param, const struct obs_module_info2 *info)
         return;
     }
     beginModuleInit(info->bin_path);
+    // ---- feat1: the source types an outside module registers
+    const std::set<std::string> typesBefore = inputTypes();
     if (!obs_init_module(module))
         blog(LOG_WARNING, "Failed to initialize module '%s'", info->bin_path);
+    noteModuleTypes(info->bin_path, typesBefore);
     endModuleInit();
 }
 
@@ -280,4 +320,16 @@ void obs_add_external_module_dll_info(const char *dll_name, const char *kind, co
         state.recorded.push_back(record);
     }
     blog(LOG_INFO, "outside module '%s' added %s '%s'", dll_name ? dll_name : "", kind ? kind : "", name ? name : "");
+}
+
+// ---- feat1: the outside module of a source type
+const char *obs_get_external_module_dll_name(const char *id)
+{
+    if (!id)
+        return "";
+    ModuleTypes &table = moduleTypes();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    const auto entry = table.fileNames.find(id);
+    // Entries are never removed, so the text outlives the lock.
+    return entry == table.fileNames.end() ? "" : entry->second.c_str();
 }

@@ -91,3 +91,5 @@ OBS_EXT_API void obs_get_current_hardware_info(obs_hardware_info_t *info);
 #include "obs-ext-thumbnail.h"
 #include "obs-ext-properties.h"
 #include "obs-ext-mainview.h"
+#include "obs-ext-notify.h"
+#include "obs-ext-adapters.h"

@@ -1,0 +1,209 @@
+// Camera beauty and the virtual background in a real main frame under libobs: a camera's
+// settings read back from its source, the panel following camera status and selection, and the
+// virtual-background dialog's showing.
+#include "ItemsTestStage.h"
+#include "ObsTestSource.h"
+#include "TVCBeautyDataMgr.h"
+#include "TVCBeautyFilterView.h"
+#include "TVCVirtualBackgroundDialog.h"
+#include "TestEnvironment.h"
+
+#include <QtTest>
+
+namespace {
+
+// A "beauty" record object; custom and defaults are left out when null.
+obs_data_t *presetObject(const char *filterId, bool custom, int customChin, int defaultChin, bool withCustom = true,
+                         bool withDefault = true)
+{
+    obs_data_t *object = obs_data_create();
+    obs_data_set_string(object, "filter_id", filterId);
+    obs_data_set_string(object, "base_id", "base");
+    obs_data_set_bool(object, "is_custom", custom);
+    obs_data_set_int(object, "filter_type", 7);
+    if (withCustom) {
+        OBSDataAutoRelease values = obs_data_create();
+        obs_data_set_int(values, "chin_value", customChin);
+        obs_data_set_obj(object, "custom", values);
+    }
+    if (withDefault) {
+        OBSDataAutoRelease values = obs_data_create();
+        obs_data_set_int(values, "chin_value", defaultChin);
+        obs_data_set_obj(object, "default", values);
+    }
+    return object;
+}
+
+void setBeautyArray(obs_source_t *source, std::initializer_list<obs_data_t *> objects)
+{
+    OBSDataArrayAutoRelease array = obs_data_array_create();
+    for (obs_data_t *object : objects) {
+        obs_data_array_push_back(array, object);
+        obs_data_release(object);
+    }
+    OBSDataAutoRelease settings = obs_source_get_private_settings(source);
+    obs_data_set_array(settings, "beauty", array);
+}
+
+} // namespace
+
+class tst_beauty : public QObject {
+    Q_OBJECT
+
+    tvc::test::ItemsTestStage stage;
+
+    obs_sceneitem_t *addCamera(const char *name)
+    {
+        OBSSourceAutoRelease source = obs_source_create("dshow_input", name, nullptr, nullptr);
+        return obs_scene_add(stage.scene, source);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(stage.start(640, 360));
+        tvc::test::registerTestSource("dshow_input", OBS_ICON_TYPE_CAMERA);
+    }
+
+    void cleanupTestCase() { stage.stop(); }
+
+    void init() { stage.newScene("Beauty"); }
+
+    void customPresetsWithEmptyCatalogue()
+    {
+        TVCBeautyDataMgr::instance()->Clear();
+        obs_sceneitem_t *item = addCamera("Cam custom");
+        setBeautyArray(obs_sceneitem_get_source(item), {presetObject("c1", true, 5, 6), presetObject("c2", true, 1, 2)});
+        bool isCurrent = true;
+        QVERIFY(stage.main->LoadBeautyConfigFromSource(OBSSceneItem(item), isCurrent));
+        QVERIFY(!isCurrent);
+        QVERIFY(TVCBeautyDataMgr::instance()->ExistBeautyConfig(QStringLiteral("Cam custom")));
+        QVERIFY(TVCBeautyDataMgr::instance()->GetSourceConfigs(QStringLiteral("Cam custom")).isEmpty());
+
+        // No array at all: nothing read.
+        obs_sceneitem_t *bare = addCamera("Cam bare");
+        QVERIFY(!stage.main->LoadBeautyConfigFromSource(OBSSceneItem(bare), isCurrent));
+    }
+
+    void incompleteObjectsDroppedAlone()
+    {
+        TVCBeautyDataMgr *manager = TVCBeautyDataMgr::instance();
+        manager->Clear();
+        BeautyPresetConfig catalogue;
+        catalogue.filterId = QStringLiteral("natural");
+        catalogue.chinValue = 42;
+        manager->AddPresetConfig(catalogue);
+        obs_sceneitem_t *item = addCamera("Cam mixed");
+        setBeautyArray(obs_sceneitem_get_source(item),
+                       {presetObject("natural", false, 1, 2, false, true), presetObject("natural", false, 3, 4, true, false),
+                        presetObject("natural", false, 9, 10), presetObject("mine", true, 11, 12)});
+        bool isCurrent = false;
+        QVERIFY(stage.main->LoadBeautyConfigFromSource(OBSSceneItem(item), isCurrent));
+        const QList<BeautyPresetConfig> configs = manager->GetSourceConfigs(QStringLiteral("Cam mixed"));
+        QCOMPARE(configs.size(), 2);
+        // A catalogue preset: its index as type, the catalogue's defaults, the record's sliders.
+        QCOMPARE(configs[0].filterType, 2);
+        QCOMPARE(configs[0].chinValue, 42);
+        QCOMPARE(configs[0].customChinValue, 9);
+        // A custom one: its own type and defaults.
+        QCOMPARE(configs[1].filterType, 7);
+        QCOMPARE(configs[1].chinValue, 12);
+        QCOMPARE(configs[1].customChinValue, 11);
+        manager->Clear();
+    }
+
+    void oneCameraInTwoItemsUpdatesBoth()
+    {
+        obs_sceneitem_t *first = addCamera("Shared cam");
+        obs_sceneitem_t *second = obs_scene_add(stage.scene, obs_sceneitem_get_source(first));
+        stage.sources()->ReloadItems(stage.scene);
+        stage.main->CreateBeautyView();
+        TVCBeautyFilterView *panel = stage.main->beautyPanel();
+        QVERIFY(panel);
+        QCOMPARE(panel->entries().size(), size_t(2));
+
+        stage.main->OnBeautySourceStatusChanged(QStringLiteral("Shared cam"), false);
+        for (const auto &entry : panel->entries())
+            QVERIFY2(!entry.visible, qPrintable(entry.name));
+        stage.main->OnBeautySourceStatusChanged(QStringLiteral("Shared cam"), true);
+        for (const auto &entry : panel->entries())
+            QVERIFY(entry.visible);
+        // An unknown name changes nothing.
+        stage.main->OnBeautySourceStatusChanged(QStringLiteral("Nobody"), false);
+        QVERIFY(panel->entries().front().visible);
+        Q_UNUSED(second)
+    }
+
+    void deselectingMovesToNextSelectedTopDown()
+    {
+        obs_sceneitem_t *bottom = addCamera("Cam bottom");
+        obs_sceneitem_t *middle = addCamera("Cam middle");
+        obs_sceneitem_t *top = addCamera("Cam top");
+        stage.sources()->ReloadItems(stage.scene);
+        stage.main->CreateBeautyView();
+        TVCBeautyFilterView *panel = stage.main->beautyPanel();
+        stage.select({top, middle, bottom});
+        stage.main->SelectSceneItemForBeauty(OBSScene(stage.scene), OBSSceneItem(top), true);
+        QCOMPARE(panel->currentItem().Get(), top);
+
+        obs_sceneitem_select(top, false);
+        stage.main->SelectSceneItemForBeauty(OBSScene(stage.scene), OBSSceneItem(top), false);
+        QCOMPARE(panel->currentItem().Get(), middle);
+        obs_sceneitem_select(middle, false);
+        stage.main->SelectSceneItemForBeauty(OBSScene(stage.scene), OBSSceneItem(middle), false);
+        QCOMPARE(panel->currentItem().Get(), bottom);
+
+        // Selecting another camera while one is selected keeps the first selected one.
+        stage.main->SelectSceneItemForBeauty(OBSScene(stage.scene), OBSSceneItem(top), true);
+        QCOMPARE(panel->currentItem().Get(), bottom);
+    }
+
+    void virtualBackgroundShowing()
+    {
+        obs_sceneitem_t *camera = addCamera("VB cam");
+        stage.sources()->ReloadItems(stage.scene);
+        stage.select({camera});
+        QSignalSpy shown(stage.main, &TVCBasic::virtualViewVisibleChanged);
+        stage.main->OnVirtualBgClicked();
+        TVCVirtualBackgroundDialog *dialog = stage.main->virtualBackgroundPanel();
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->isVisible());
+        QCOMPARE(dialog->currentItem().Get(), camera);
+        QVERIFY(!shown.isEmpty() && shown.last().first().toBool());
+        // The camera's background resource failed: the dialog leaves it.
+        stage.main->OnSourceNotifyAsync(QStringLiteral("VB cam"), 5, 0);
+        QVERIFY(!dialog->currentItem());
+        stage.main->UpdateVirtualBgSelection();
+        QCOMPARE(dialog->currentItem().Get(), camera);
+
+        // A forced show of the open dialog only raises it.
+        stage.main->OnVirtualBgClicked(true);
+        QCOMPARE(stage.main->virtualBackgroundPanel(), dialog);
+        QVERIFY(dialog->isVisible());
+        // A second click closes it.
+        stage.main->OnVirtualBgClicked();
+        QTRY_VERIFY(!dialog->isVisible());
+        QVERIFY(!shown.last().first().toBool());
+        stage.main->OnVirtualBgClicked();
+        QTRY_VERIFY(dialog->isVisible());
+        stage.main->OnVirtualBgClicked();
+        QTRY_VERIFY(!dialog->isVisible());
+    }
+
+    void beautyPanelClicks()
+    {
+        addCamera("Panel cam");
+        stage.main->OnBeautyClicked();
+        TVCBeautyFilterView *panel = stage.main->beautyPanel();
+        QVERIFY(panel && panel->isVisible());
+        stage.main->OnBeautyClicked();
+        QVERIFY(!panel->isVisible());
+        stage.main->OnSetBeautyVisible(true);
+        QVERIFY(panel->isVisible());
+        stage.main->OnSetBeautyVisible(false);
+        QVERIFY(!panel->isVisible());
+    }
+};
+
+TVC_TEST_MAIN_STUDIO(tst_beauty)
+#include "tst_beauty.moc"

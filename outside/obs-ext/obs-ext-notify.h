@@ -1,0 +1,33 @@
+#pragma once
+// Per-source signals of the program's camera, chat and background sources, and which outside
+// module registered a source type.
+//
+//   "source_notify"       (ptr source, int message, int sub_code): the source reports an event
+//   "source_image_status" (ptr source, bool image_status): a camera's picture came or went
+//
+// Names: none of these exists in stock libobs 29.
+
+#include "obs_ext_global.h"
+
+#include <obs.h>
+
+#include <stdbool.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Declares "source_notify" on the source and, when image_status is set, "source_image_status".
+// The studio calls it once when the source is created; the sources only raise the signals.
+OBS_EXT_API void obs_source_declare_notify_signals(obs_source_t *source, bool image_status);
+// Raise the signals on the calling thread.
+OBS_EXT_API void obs_source_signal_notify(obs_source_t *source, int message, int sub_code);
+OBS_EXT_API void obs_source_signal_image_status(obs_source_t *source, bool image_status);
+
+// The file name of the outside module whose loading registered the source type id; "" for a type
+// of libobs, of the program's own modules or an unknown id. The text lives as long as libobs.
+OBS_EXT_API const char *obs_get_external_module_dll_name(const char *id);
+
+#ifdef __cplusplus
+}
+#endif
