@@ -1102,8 +1102,6 @@ public slots:
 public:
     // The row numbers of the source list's selected rows, in selection order.
     QList<int> GetSelectedSourceRows() const;
-    // The first selected camera item of the source list that the virtual background accepts.
-    OBSSceneItem getSelectedVirtualBgCameraItem() const;
     TVCBeautyFilterView *beautyPanel() const;
     TVCVirtualBackgroundDialog *virtualBackgroundPanel() const;
     // Per-source libobs signals; they reach the main window through the application.

@@ -79,16 +79,6 @@ QList<int> TVCBasic::GetSelectedSourceRows() const
     return rows;
 }
 
-OBSSceneItem TVCBasic::getSelectedVirtualBgCameraItem() const
-{
-    for (int row : GetSelectedSourceRows()) {
-        OBSSceneItem item = ui->sources->Get(row);
-        if (isDshowSourceItem(item) && obs_sceneitem_visible(item))
-            return item;
-    }
-    return OBSSceneItem();
-}
-
 void TVCBasic::CreateBeautyView()
 {
     QString name;
