@@ -453,12 +453,16 @@ private slots:
         config_t *basic = m_main->GetProfileConfig();
         config_set_string(basic, "Audio", "ChannelSetup", setup.toUtf8().constData());
         config_set_uint(basic, "Audio", "SampleRate", 44100);
+        // The output meter, there since the collection finished loading, holds the audio: libobs
+        // resets only audio nobody takes.
+        m_main->UnInitOutputAudioMeter();
         const bool reset = m_main->ResetAudio();
         obs_audio_info ai = {};
         obs_get_audio_info(&ai);
         config_remove_value(basic, "Audio", "ChannelSetup");
         config_remove_value(basic, "Audio", "SampleRate");
         QVERIFY(m_main->ResetAudio());
+        m_main->InitOutputAudioMeter();
         QVERIFY(reset);
         QCOMPARE(int(ai.speakers), speakers);
         QCOMPARE(ai.samples_per_sec, 44100u);

@@ -164,6 +164,9 @@ private slots:
                 handler()->StopRecording(true);
             tvc::test::waitFor([this]() { return !handler()->Active(); }, kPatienceMs);
         }
+        // As the application ends them: the window first, while its frame still stands.
+        delete m_main;
+        m_main = nullptr;
         delete m_frame;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         m_stage.stop();
