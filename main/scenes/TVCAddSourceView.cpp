@@ -1,5 +1,7 @@
 #include "TVCAddSourceView.h"
 
+#include "SourceErrorTips.h"
+
 #include "SourceTypeList.h"
 #include "TVCAddSourceItem.h"
 #include "TVCApp.h"
@@ -31,19 +33,6 @@ constexpr int kMonitorButtonId = 5;
 constexpr int kRegionButtonId = 6;
 // Both capture items move to this index of the first column.
 constexpr int kCapturePlace = 5;
-
-// least form until srctree lands: the theme's icon name of a libobs icon type.
-QString SourceIconName(int iconType)
-{
-    static const QHash<int, QString> names = {
-        {1, "image"},     {2, "color"},     {3, "slideshow"},    {4, "audioinput"},          {5, "audiooutput"},
-        {6, "monitor"},   {3005, "monitor"}, {7, "window"},      {8, "game"},                {9, "camera"},
-        {10, "text"},     {11, "media"},    {12, "browser"},     {3001, "bgm"},              {3002, "ndi"},
-        {3003, "textmotion"}, {3004, "chat"}, {3006, "giphy"},   {3007, "audiov"},           {3008, "virtualbackground"},
-        {3009, "talvoMobile"}, {3010, "talvoSticker"}, {3011, "timer"}, {3012, "obscamera"}, {3013, "appAudio"},
-    };
-    return names.value(iconType, QStringLiteral("default"));
-}
 
 QString displayName(const QString &id)
 {

@@ -53,17 +53,6 @@ std::string fileStem(const QString &path)
     return name.toStdString();
 }
 
-// least form until the scene registry's renameCollection lands: the entry moves to the new key.
-void renameRegistryCollection(const QString &from, const QString &to)
-{
-    TVCSceneDataMgr *registry = TVCSceneDataMgr::instance();
-    const TVCSceneDataMgr::SceneList list = registry->getDataList(from);
-    if (list.isEmpty())
-        return;
-    registry->setDataList(list, to);
-    registry->setDataList({}, from);
-}
-
 } // namespace
 
 // ---- naming and listing
@@ -260,7 +249,7 @@ bool TVCBasic::AddSceneCollection(bool create_new, const QString &qname, const Q
         CreateDefaultScene(true);
         rearmPreviews();
     } else if (dupCurrent) {
-        renameRegistryCollection(dupFile, QString::fromStdString(file));
+        TVCSceneDataMgr::instance()->renameCollection(dupFile, QString::fromStdString(file));
         config_set_string(global, "Basic", "SceneCollection", name.c_str());
         config_set_string(global, "Basic", "SceneCollectionFile", file.c_str());
     }
@@ -362,7 +351,7 @@ void TVCBasic::on_actionRenameSceneCollection_triggered()
         config_set_string(GetGlobalConfig(), "Basic", "SceneCollection", name.c_str());
         config_set_string(GetGlobalConfig(), "Basic", "SceneCollectionFile", file.c_str());
     }
-    renameRegistryCollection(QString::fromStdString(oldFile), QString::fromStdString(file));
+    TVCSceneDataMgr::instance()->renameCollection(QString::fromStdString(oldFile), QString::fromStdString(file));
 
     tvc_info(false, kMenuModule, __FILE__, __LINE__, 0, kSeparator);
     tvc_info(false, kMenuModule, __FILE__, __LINE__, 2, "Renamed scene collection to '%s' (%s.json)", name.c_str(),

@@ -298,8 +298,7 @@ void TVCStudioAPI::obs_frontend_set_current_scene(obs_source_t *scene)
     OBSSource source = scene;
     callOnMainThread(main, [main, source]() {
         if (main->IsPreviewProgramMode())
-            // least form until studio-mode transitions land: an absent slot fails silently.
-            QMetaObject::invokeMethod(main, "TransitionToScene", Qt::DirectConnection, Q_ARG(OBSSource, source));
+            main->TransitionToScene(source);
         else
             main->SetCurrentScene(source, false);
         return true;
@@ -354,9 +353,15 @@ int TVCStudioAPI::obs_frontend_get_transition_duration()
 
 void TVCStudioAPI::obs_frontend_set_transition_duration(int duration)
 {
-    // least form until the transitions dialog lands: the main window has no duration control yet.
-    tvc_info(false, "main/frontkit", __FILE__, __LINE__, 0, "transition duration %d not applied: no duration control",
-             duration);
+    TVCBasic *main = mainWindow();
+    if (!main || !main->form() || !main->form()->scenesFrame)
+        return;
+    QPointer<TVCSceneListView> panel = main->form()->scenesFrame;
+    callOnMainThread(main, [panel, duration]() {
+        if (panel)
+            panel->SetTransitionDuration(duration);
+        return true;
+    });
 }
 
 void TVCStudioAPI::obs_frontend_get_scene_collections(std::vector<std::string> &strings)
@@ -1222,8 +1227,8 @@ QString TVCStudioAPI::tvc_get_current_language()
 
 int TVCStudioAPI::tvc_get_actived_chat_channel_count()
 {
-    // least form until the chat window lands (TVCBasic::getChatPlatformCount).
-    return 0;
+    TVCBasic *main = mainWindow();
+    return main ? main->getChatPlatformCount() : 0;
 }
 
 bool TVCStudioAPI::tvc_is_create_souce_in_loading()
@@ -1254,7 +1259,8 @@ bool TVCStudioAPI::tvc_get_network_state()
 
 void TVCStudioAPI::tvc_show_virtual_background()
 {
-    // least form until the virtual background lands (TVCBasic::OnVirtualBgClicked).
+    if (TVCBasic *main = mainWindow())
+        QMetaObject::invokeMethod(main, [main]() { main->OnVirtualBgClicked(true); }, Qt::QueuedConnection);
 }
 
 QWidget *TVCStudioAPI::tvc_create_motion_resource_list(QWidget *parent, const tvc_motion_select_cb &callback, bool mode,
@@ -1328,14 +1334,14 @@ int TVCStudioAPI::tvc_get_toast_count()
 
 QString TVCStudioAPI::tvc_get_stream_state()
 {
-    // least form until the main window's state names land (TVCBasic::getStreamState).
-    return QString();
+    TVCBasic *main = mainWindow();
+    return main ? main->getStreamState() : QString();
 }
 
 QString TVCStudioAPI::tvc_get_record_state()
 {
-    // least form until the main window's state names land (TVCBasic::getRecordState).
-    return QString();
+    TVCBasic *main = mainWindow();
+    return main ? main->getRecordState() : QString();
 }
 
 bool TVCStudioAPI::tvc_get_app_start_flag()
@@ -1357,8 +1363,8 @@ void TVCStudioAPI::tvc_singleton_wakeup()
 
 unsigned int TVCStudioAPI::tvc_get_live_start_time()
 {
-    // least form until the main window's start time lands (TVCBasic::getStartTimeStamp).
-    return 0;
+    TVCBasic *main = mainWindow();
+    return main ? main->getStartTimeStamp() : 0;
 }
 
 TVCAudioMeterWrapper *TVCStudioAPI::tvc_create_audio_meter(QWidget *parent, obs_source_t *source)
