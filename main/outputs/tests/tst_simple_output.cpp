@@ -734,17 +734,8 @@ private slots:
         QCOMPARE(obs_data_get_int(settings, "max_size_mb"), 0LL);
         QVERIFY(replaybuf_active && handler()->ReplayBufferActive());
         QVERIFY(waitForFrames(replay, 5 * 30));
-        // libobs cuts the file at the first packet encoded after the request; on a loaded machine
-        // a request can pass unanswered, and a user presses again: so does the test, until the
-        // buffer saves or the patience ends.
-        QElapsedTimer asking;
-        asking.start();
-        bool saved = false;
-        while (!saved && asking.elapsed() < kPatienceMs) {
-            m_main->ReplayBufferSave();
-            saved = tvc::test::waitFor([&saves]() { return saves > 0; }, 5000);
-        }
-        QVERIFY(saved);
+        m_main->ReplayBufferSave();
+        QVERIFY(tvc::test::waitFor([&saves]() { return saves > 0; }, kPatienceMs));
         QCOMPARE(savedCode.load(), 0LL);
         QCOMPARE(QString::fromStdString(savedError), QString());
         QVERIFY(tvc::test::waitFor(
@@ -761,9 +752,8 @@ private slots:
         QVERIFY(waitForEvent(25));
         QVERIFY(waitIdle());
         QVERIFY(!replaybuf_active);
-        // Each save makes a file; a repeated request may have made a second.
         const QStringList files = QDir(dir.path()).entryList({QStringLiteral("Replay *.mkv")}, QDir::Files);
-        QVERIFY(!files.isEmpty() && files.size() <= 2);
+        QCOMPARE(files.size(), 1);
         const Probe result = probe(dir.filePath(files.first()));
         QVERIFY2(result.codecs == (QStringList{QStringLiteral("aac"), QStringLiteral("h264 1280x720")})
                      && result.duration > 1.5 && result.duration < 3.0,
