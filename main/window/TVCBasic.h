@@ -1158,6 +1158,8 @@ public slots:
     void OnVirtualBgClicked(bool forceShow);
     void OnVirtualBgClicked();
     void reorderVirtualSourceList();
+    // The selected camera the virtual background accepts becomes the dialog's current one.
+    void updateVirtualBgCurrentSource();
     void UpdateVirtualBgSelection();
     void OnSourceNotifyAsync(QString name, int msg, int code);
     void OnUsingThirdPartyPlugins(QString pluginName, QWidget *parent);

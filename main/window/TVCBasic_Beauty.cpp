@@ -377,6 +377,16 @@ void TVCBasic::reorderVirtualSourceList()
         virtualBackgroundDialog->updateSourceList(getSelectedVirtualBgCameraItem());
 }
 
+void TVCBasic::updateVirtualBgCurrentSource()
+{
+    if (!virtualBackgroundDialog)
+        return;
+    const OBSSceneItem item = getSelectedVirtualBgCameraItem();
+    if (item)
+        virtualBackgroundDialog->updateCurrentSource(
+            QString::fromUtf8(obs_source_get_name(obs_sceneitem_get_source(item))), item);
+}
+
 void TVCBasic::UpdateVirtualBgSelection()
 {
     if (!virtualBackgroundDialog || !virtualBackgroundDialog->isVisible())

@@ -173,6 +173,10 @@ private slots:
         // The camera's background resource failed: the dialog leaves it.
         stage.main->OnSourceNotifyAsync(QStringLiteral("VB cam"), 5, 0);
         QVERIFY(!dialog->currentItem());
+        stage.main->updateVirtualBgCurrentSource();
+        QCOMPARE(dialog->currentItem().Get(), camera);
+        stage.main->OnSourceNotifyAsync(QStringLiteral("VB cam"), 5, 0);
+        QVERIFY(!dialog->currentItem());
         stage.main->UpdateVirtualBgSelection();
         QCOMPARE(dialog->currentItem().Get(), camera);
 
