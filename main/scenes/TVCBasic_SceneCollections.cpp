@@ -9,6 +9,7 @@
 #include "TVCBasicForm.h"
 #include "TVCMessageBox.h"
 #include "TVCSceneDataMgr.h"
+#include "TVCSceneListView.h"
 #include "TVCStudioAPI.h"
 #include "frontkit-callbacks.h"
 #include "global-config.h"
@@ -202,8 +203,10 @@ bool TVCBasic::addCollection(const QList<QFileInfo> &fileInfoList, int &count, c
 
 void TVCBasic::rearmPreviews()
 {
-    // The scene list's thumbnails and the virtual-background preview follow the collection on
-    // their own; the main preview needs its draw callback again.
+    // The virtual-background dialog draws no preview of its own yet; the scene list's
+    // thumbnails refresh again and the main preview gets its draw callback back.
+    if (TVCSceneListView *panel = scenePanel())
+        panel->StartRefreshThumbnailTimer();
     AttachPreviewDrawCallback();
 }
 
