@@ -185,7 +185,7 @@ void SourceTreeModel::RemoveItem(obs_sceneitem_t *item)
         RefreshHasGroups(true);
 }
 
-void SourceTreeModel::moveRows(int from, int count, int to)
+void SourceTreeModel::moveRowRange(int from, int count, int to)
 {
     // to counts in the rows before the move, as beginMoveRows does.
     beginMoveRows(QModelIndex(), from, from + count - 1, QModelIndex(), to);
@@ -215,7 +215,7 @@ void SourceTreeModel::SyncOrderWithScene()
         int count = 0;
         while (found + count < now.size() && old + count < items.size() && now[found + count] == items[old + count])
             ++count;
-        moveRows(old, std::max(count, 1), found + std::max(count, 1));
+        moveRowRange(old, std::max(count, 1), found + std::max(count, 1));
         emit itemReorder();
     }
 }

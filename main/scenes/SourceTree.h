@@ -81,7 +81,7 @@ signals:
 private:
     static void OnFrontendEvent(enum obs_frontend_event event, void *data);
     obs_scene_t *currentScene() const;
-    void moveRows(int from, int count, int to);
+    void moveRowRange(int from, int count, int to);
 
     SourceTree *tree;
     QVector<OBSSceneItem> items;
