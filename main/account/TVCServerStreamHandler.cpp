@@ -85,6 +85,9 @@ bool putInPlace(const QString &path, const char *dirFailed, const char *openFail
     source.close();
     if (!QFile::copy(builtIn, temp) || !QFile::rename(temp, path)) {
         QFile::remove(temp);
+        // The library's download may have put the file there meanwhile.
+        if (QFileInfo(path).isFile())
+            return true;
         POLICY_LOG(TVC_LOG_INFO, "%s", copyFailed);
         return false;
     }

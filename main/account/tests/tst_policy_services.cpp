@@ -90,8 +90,8 @@ private slots:
 
         TVCSyncServerManager *library = TVCSyncServerManager::instance();
         QCOMPARE(TVCSyncServerManager::libraryFolder(), folder);
-        const QStringList assets{QStringLiteral("talvo_outro_land.mp4"), QStringLiteral("talvo_outro_portrait.mp4"),
-                                 QStringLiteral("talvo_watermark.png")};
+        const QStringList assets{QStringLiteral("outro_talvo.mp4"), QStringLiteral("outro_talvo_portrait.mp4"),
+                                 QStringLiteral("watermark_talvo.png")};
         QVERIFY(tvc::test::waitFor(
             [&] {
                 for (const QString &asset : assets)
@@ -126,7 +126,7 @@ private slots:
         QString clip;
         uint32_t timeoutMs = 0;
         QVERIFY(TVCServerStreamHandler::instance()->getOutroPolicy(clip, timeoutMs));
-        QCOMPARE(clip, folder + QStringLiteral("/talvo_outro_land.mp4"));
+        QCOMPARE(clip, folder + QStringLiteral("/outro_talvo.mp4"));
         QCOMPARE(timeoutMs, 4000u);
         TVCServerStreamHandler::setProfileConfigSource({});
         config_close(profile);
