@@ -165,13 +165,6 @@ TVCApp::~TVCApp()
     if (obs_initialized()) {
         // It waits for every source a plug-in still destroys: bounded like the stages before it.
         ExitWatchdog watchdog;
-        // A scene released last is destroyed on libobs's task thread, releasing its items'
-        // sources there: the output channels let go of theirs here, and those destructions end
-        // before the shutdown frees whatever is left.
-        for (uint32_t channel = 0; channel < MAX_CHANNELS; ++channel)
-            obs_set_output_source(channel, nullptr);
-        while (obs_wait_for_destroy_queue())
-            ;
         obs_shutdown();
     }
     if (textLookup) {

@@ -6,6 +6,8 @@
 
 #include <QJsonObject>
 #include <QList>
+#include "TestChildProcess.h"
+
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
@@ -72,7 +74,8 @@ private:
     bool launch(int timeoutMs);
 
     QTemporaryDir m_dir;
-    QProcess m_process;
+    // Killed with the test process, so an interrupted test leaves no services behind.
+    TestChildProcess m_process;
     quint16 m_port = 0;
     QByteArray m_key;
     QByteArray m_session;
