@@ -5,7 +5,7 @@
 #include "TVCAlertView.h"
 #include "TVCApp.h"
 #include "TVCBasicForm.h"
-#include "TVCDialogView.h"
+#include "TVCBasicSettings.h"
 #include "TVCLauncherHandle.h"
 #include "TVCMainView.h"
 #include "TVCMessageBox.h"
@@ -17,10 +17,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QLabel>
 #include <QPointer>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include <atomic>
 
@@ -32,23 +30,6 @@ enum SettingsResult { LogoutResult = 3, SignoutResult = 4, RestartNowResult = 12
 
 // One settings dialog at a time, process-wide.
 std::atomic<bool> g_settingsOpen{false};
-
-// least form until the settings dialog lands (TVCBasicSettings): a dialog that remembers the
-// page asked for and ends with the code it is given.
-class TVCBasicSettings : public TVCDialogView {
-public:
-    explicit TVCBasicSettings(QWidget *parent) : TVCDialogView(parent)
-    {
-        setObjectName(QStringLiteral("TVCBasicSettings"));
-        auto *layout = new QVBoxLayout(content());
-        layout->addWidget(new QLabel(QStringLiteral("Settings"), content()));
-    }
-    void SetCurrentPage(const QString &tab, const QString &group)
-    {
-        setProperty("tab", tab);
-        setProperty("group", group);
-    }
-};
 
 // least form until the update module lands (tvc_update_start_on_exit): the launcher starts again
 // when the application quits, once; an update adds its file, version and country.

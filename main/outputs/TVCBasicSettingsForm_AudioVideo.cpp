@@ -1,0 +1,3 @@
+#include "TVCBasicSettingsForm.h"
+
+void Ui_TVCBasicSettings::setupAudioVideoWidgets() {}
