@@ -8,6 +8,7 @@
 #include "TestWait.h"
 
 #include "ChannelCommonFunctions.h"
+#include "ChannelOperations.h"
 #include "TVCApp.h"
 #include "TVCBasic.h"
 #include "TVCChannelDataAPI.h"
@@ -111,6 +112,25 @@ public:
         store()->addChannelInfo(info, false);
         // The store takes it on its own thread: a go-live asked before would find nothing selected.
         waitFor([uuid]() { return store()->getCurrentSelectedChannels().contains(uuid); });
+        return uuid;
+    }
+
+    // As the custom RTMP editor saves one for a signed-in user: the services keep it too, so the
+    // store's synchronisation with their list keeps it. Empty when the services did not take it.
+    static QString addSyncedRtmpChannel(const QString &url, const QString &key, int displayOrder)
+    {
+        if (!waitFor([]() { return store()->initialized.load() && store()->isIdle(); }))
+            return QString();
+        const QString uuid = addRtmpChannel(url, key, displayOrder);
+        bool started = false;
+        QMetaObject::invokeMethod(
+            store(), [&started, uuid]() { started = ChannelData::updateRtmpChannel(uuid); },
+            Qt::BlockingQueuedConnection);
+        if (!started || !waitFor([uuid]() {
+                return !store()->getChannelInfo(uuid).value(channel_data::g_rtmpSeq).toString().isEmpty()
+                       && store()->isIdle();
+            }))
+            return QString();
         return uuid;
     }
 

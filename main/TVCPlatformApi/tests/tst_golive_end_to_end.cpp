@@ -80,7 +80,7 @@ private slots:
         main->ResetOutputs();
 
         const QString key = QStringLiteral("first-live");
-        GoLiveStudio::addRtmpChannel(m_nginx.serverUrl(), key, 1);
+        QVERIFY(!GoLiveStudio::addSyncedRtmpChannel(m_nginx.serverUrl(), key, 1).isEmpty());
         GoLiveStudio::requestLive();
         QVERIFY(GoLiveStudio::waitForStatus(TVCPlatformApi::Living));
         QVERIFY(waitFor([main]() { return main->RecordingActive(); }));
