@@ -2,6 +2,7 @@
 
 #include "TVCApp.h"
 #include "TVCBasic.h"
+#include "TVCBasicStatusBar.h"
 #include "TVCDialogView.h"
 #include "TVCMainView.h"
 #include "TVCPerfCounter.h"
@@ -94,32 +95,12 @@ TVCBasic *mainWindow()
     return firstTopLevel<TVCBasic>();
 }
 
-// ---- least form until status lands: the status bar's figures, reached by name on the frame's
-// TVCBasicStatusBar once it has these methods invokable; nothing while it has not.
-QObject *statusBarWith(const char *signature)
+// The frame's status bar, which shows the figures this view samples; none without a frame.
+TVCBasicStatusBar *frameStatusBar()
 {
-    static QPointer<QObject> cached;
     TVCMainView *frame = mainFrame();
-    if (!frame)
-        return nullptr;
-    if (cached && frame->isAncestorOf(qobject_cast<QWidget *>(cached.data())))
-        return cached->metaObject()->indexOfMethod(signature) >= 0 ? cached.data() : nullptr;
-    for (QWidget *child : frame->findChildren<QWidget *>()) {
-        if (child->metaObject()->indexOfMethod("AdjustLabelWidths()") >= 0) {
-            cached = child;
-            return child->metaObject()->indexOfMethod(signature) >= 0 ? child : nullptr;
-        }
-    }
-    return nullptr;
+    return frame ? frame->statusBar() : nullptr;
 }
-
-void statusBarCall(const char *name, const char *signature, QGenericArgument a = QGenericArgument(),
-                   QGenericArgument b = QGenericArgument())
-{
-    if (QObject *bar = statusBarWith(signature))
-        QMetaObject::invokeMethod(bar, name, Qt::DirectConnection, a, b);
-}
-// ---- end of the least forms
 
 QString oneDecimal(double value)
 {
@@ -341,7 +322,8 @@ void TVCBasicStats::Update()
     const std::pair<double, double> cpu = cpu_usage_snapshot();
     if (visible)
         ui->cpuUsage->setText(oneDecimal(cpu.second) + QStringLiteral("%"));
-    statusBarCall("setCpuUsage", "setCpuUsage(double,double)", Q_ARG(double, cpu.second), Q_ARG(double, cpu.first));
+    if (TVCBasicStatusBar *bar = frameStatusBar())
+        bar->setCpuUsage(cpu.second, cpu.first);
 
     UpdateGpu();
 
@@ -462,8 +444,8 @@ void TVCBasicStats::UpdateGpu()
     if (isVisible())
         ui->gpuUsage->setText(QString::fromStdString(GpuEngineTypeName(usage.engine)) + QLatin1Char(' ')
                               + oneDecimal(usage.percent) + QStringLiteral("%"));
-    statusBarCall("setGpuUsage", "setGpuUsage(double,double)", Q_ARG(double, usage.percent),
-                  Q_ARG(double, std::min(total, 100.0)));
+    if (TVCBasicStatusBar *bar = frameStatusBar())
+        bar->setGpuUsage(usage.percent, std::min(total, 100.0));
 }
 
 void TVCBasicStats::applyThreshold(QLabel *mark, bool active, double figure, double errorAbove, int warningIndex,
@@ -502,7 +484,8 @@ void TVCBasicStats::setActive(QWidget *widget, bool active)
 
 void TVCBasicStats::OutputFigures::Update(TVCBasicStats *stats, obs_output_t *output, bool rec)
 {
-    statusBarCall("AdjustLabelWidths", "AdjustLabelWidths()");
+    if (TVCBasicStatusBar *bar = frameStatusBar())
+        bar->AdjustLabelWidths();
     if (!output) {
         Clear(stats, rec);
         return;
@@ -543,7 +526,8 @@ void TVCBasicStats::OutputFigures::Update(TVCBasicStats *stats, obs_output_t *ou
         OBSDataAutoRelease settings = obs_encoder_get_settings(encoder);
         desired = settings ? int32_t(obs_data_get_int(settings, "bitrate")) : 0;
     }
-    statusBarCall("setBitrate", "setBitrate(double)", Q_ARG(double, kbps));
+    if (TVCBasicStatusBar *bar = frameStatusBar())
+        bar->setBitrate(kbps);
     if (visible) {
         ui->realtimeBitrate->setText(QString::number(kbps, 'f', 0) + QStringLiteral(" / "));
         ui->dynamicBitrate->setText(QString::number(dynamic) + QStringLiteral(" / "));
@@ -572,8 +556,8 @@ void TVCBasicStats::OutputFigures::Update(TVCBasicStats *stats, obs_output_t *ou
     const int32_t totalDelta = total - firstTotal;
     const double percent = totalDelta ? double(droppedDelta) / double(totalDelta) * 100.0 : 0.0;
     stats->setActive(ui->networkFramedropLabel, active);
-    statusBarCall("setDroppedFrames", "setDroppedFrames(double,double)", Q_ARG(double, double(droppedDelta)),
-                  Q_ARG(double, percent));
+    if (TVCBasicStatusBar *bar = frameStatusBar())
+        bar->setDroppedFrames(double(droppedDelta), percent);
     if (visible) {
         ui->networkFramedrop->setText(dropText(droppedDelta, totalDelta, percent));
         stats->setActive(ui->networkFramedrop, active);
@@ -639,8 +623,8 @@ void TVCBasicStats::OutputFigures::Clear(TVCBasicStats *stats, bool rec)
         ui->dynamicBitrate->setText(QStringLiteral("0 / "));
         ui->desiredBitrate->setText(QStringLiteral("0"));
     }
-    if (mainFrame())
-        statusBarCall("setBitrate", "setBitrate(double)", Q_ARG(double, 0.0));
+    if (TVCBasicStatusBar *bar = frameStatusBar())
+        bar->setBitrate(0.0);
 }
 
 void TVCBasicStats::NotifyState(int index, bool clear, double count, double value)

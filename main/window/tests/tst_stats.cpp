@@ -13,6 +13,8 @@
 #include "TVCApp.h"
 #include "TVCBasic.h"
 #include "TVCBasicStats.h"
+#include "TVCBasicStatusBar.h"
+#include "TVCLabel.h"
 #include "TVCMainView.h"
 #include "TVCVarnoData.h"
 #include "log-setup.h"
@@ -54,6 +56,15 @@ QString label(TVCBasicStats *stats, const char *name)
 {
     auto *found = stats->findChild<QLabel *>(QLatin1String(name));
     return found ? found->text() : QStringLiteral("<no %1>").arg(QLatin1String(name));
+}
+
+// The status bar's label whose text starts with prefix (its texts are the program's English).
+QString statusText(TVCMainView *frame, const QString &prefix)
+{
+    for (TVCLabel *found : frame->statusBar()->findChildren<TVCLabel *>())
+        if (found->Text().startsWith(prefix))
+            return found->Text();
+    return QStringLiteral("<no %1>").arg(prefix);
 }
 
 QString state(TVCBasicStats *stats, const char *name)
@@ -409,6 +420,17 @@ private slots:
         view->Update();
         QVERIFY(label(view, "networkFramedrop").startsWith(QStringLiteral("0 / ")));
         QCOMPARE(state(view, "networkFramedropState"), QString());
+        // The frame's status bar shows the figures the view samples.
+        QVERIFY2(tvc::test::waitFor(
+                     [&]() {
+                         view->Update();
+                         if (statusText(m_frame, QStringLiteral("Bitrate ")) != QLatin1String("Bitrate 0 kb/s"))
+                             return true;
+                         tvc::test::spin(250);
+                         return false;
+                     },
+                     kPatienceMs),
+                 qPrintable(statusText(m_frame, QStringLiteral("Bitrate "))));
 
         nginx.pause();
         const QString error = QStringLiteral("<Basic.Stats.DropNetworkFrame.Error>");
