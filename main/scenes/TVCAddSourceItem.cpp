@@ -29,6 +29,16 @@ TVCAddSourceItem::TVCAddSourceItem(const QString &id, const QString &displayName
     statusChanged(false);
 }
 
+QSize TVCAddSourceItem::sizeHint() const
+{
+    return QPushButton::sizeHint().expandedTo(layout()->sizeHint());
+}
+
+QSize TVCAddSourceItem::minimumSizeHint() const
+{
+    return QPushButton::minimumSizeHint().expandedTo(layout()->minimumSize());
+}
+
 void TVCAddSourceItem::setDpi(double dpi)
 {
     m_dpi = dpi;

@@ -23,6 +23,9 @@ public:
     void setScrollArea(QScrollArea *area) { m_scrollArea = area; }
     // The icon at the size the dialog's scale gives.
     void setDpi(double dpi);
+    // A button's own hints leave out the icon and text its layout holds.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 public slots:
     void statusChanged(bool checked);

@@ -101,6 +101,12 @@ private slots:
             if (item->sourceId() == "tvc_plugin_kind")
                 QCOMPARE(item->iconKey(), QString("plugin"));
         }
+        // Shown, every entry's name is whole.
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        for (auto *text : view.findChildren<QLabel *>("label_text"))
+            QVERIFY2(text->width() >= text->sizeHint().width(),
+                     qPrintable(QString("%1: %2 < %3").arg(text->text()).arg(text->width()).arg(text->sizeHint().width())));
     }
 
     void okOnlyWithAChoice()
