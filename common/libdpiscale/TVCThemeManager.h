@@ -48,6 +48,8 @@ public:
         TVCColorDialogView = 22,
         TVCFontDialogView = 23,
         // The channel windows' sheets, in the dark theme.
+        SourceTree = 56,
+        SourceTreeItem = 58,
         ChannelsAddWin = 62,
         ChannelsSettingsWidget = 63,
         TVCRtmpChannelView = 67,

@@ -373,8 +373,9 @@ void SourceTreeModel::RefreshHasGroups(bool update)
 
 // ---- tree
 
-SourceTree::SourceTree(QWidget *parent) : QListView(parent)
+SourceTree::SourceTree(QWidget *parent, TVCDpiHelper dpiHelper) : QListView(parent)
 {
+    dpiHelper.setCss(this, {TVCThemeManager::SourceTree, TVCThemeManager::SourceTreeItem});
     setMouseTracking(true);
     m_model = new SourceTreeModel(this);
     setModel(m_model);
@@ -508,6 +509,7 @@ void SourceTree::CreateRowWidget(const QModelIndex &index, obs_sceneitem_t *item
     connect(row, &SourceTreeItem::SelectItemChanged, this, &SourceTree::OnSelectItemChanged, Qt::QueuedConnection);
     connect(row, &SourceTreeItem::VisibleItemChanged, this, &SourceTree::OnVisibleItemChanged, Qt::QueuedConnection);
     setIndexWidget(index, row);
+    TVCDpiHelper::dpiDynamicUpdate(this, true);
 }
 
 void SourceTree::releaseRowWidgets()
@@ -523,6 +525,7 @@ void SourceTree::RebuildRowWidgets()
     m_model->RefreshHasGroups(false);
     for (int row = 0; row < Count(); ++row)
         CreateRowWidget(m_model->index(row, 0), m_model->items[row]);
+    TVCDpiHelper::dpiDynamicUpdate(this, true);
 }
 
 void SourceTree::RefreshRowWidgets(bool force)
@@ -533,6 +536,7 @@ void SourceTree::RefreshRowWidgets(bool force)
         else
             CreateRowWidget(m_model->index(row, 0), m_model->items[row]);
     }
+    TVCDpiHelper::dpiDynamicUpdate(this, true);
 }
 
 void SourceTree::MarkRowSelected(obs_sceneitem_t *item, bool selected)

@@ -12,6 +12,7 @@
 
 #include <obs.hpp>
 
+#include "TVCDpiHelper.h"
 #include "qt-wrappers.h"
 #include "tvc-frontend-api.h"
 
@@ -95,7 +96,7 @@ class SourceTree : public QListView {
     friend class SourceTreeItem;
 
 public:
-    explicit SourceTree(QWidget *parent = nullptr);
+    explicit SourceTree(QWidget *parent = nullptr, TVCDpiHelper dpiHelper = TVCDpiHelper());
 
     SourceTreeModel *GetStm() const { return m_model; }
     QSourceScrollBar *ScrollBar() const { return m_scrollBar; }

@@ -339,7 +339,7 @@ void TVCBasic::FormDeleter::operator()(TVCBasicForm *form) const
 
 void TVCBasic::setupForm()
 {
-    ui->setupUi(this);
+    ui->setupUi(this, dpiHelper);
     connect(ui->actionExit, &QAction::triggered, this, []() {
         TVCApp *app = qobject_cast<TVCApp *>(qApp);
         if (TVCMainView *view = app ? app->GetMainView() : nullptr)

@@ -53,7 +53,7 @@ TVCDock *newDock(QMainWindow *window, const char *name, const char *key, QWidget
 
 } // namespace
 
-void TVCBasicForm::setupUi(QMainWindow *window)
+void TVCBasicForm::setupUi(QMainWindow *window, const TVCDpiHelper &dpiHelper)
 {
     window->setObjectName(QStringLiteral("TVCBasic"));
     window->resize(1357, 957);
@@ -197,7 +197,7 @@ void TVCBasicForm::setupUi(QMainWindow *window)
     scenesFrame->setObjectName(QStringLiteral("scenesFrame"));
     scenesDock = newDock(window, "scenesDock", "Basic.Main.Scenes", scenesFrame, Qt::BottomDockWidgetArea);
 
-    sources = new SourceTree();
+    sources = new SourceTree(nullptr, dpiHelper);
     sources->setObjectName(QStringLiteral("sources"));
     sources->setContextMenuPolicy(Qt::CustomContextMenu);
     sourcesDock = newDock(window, "sourcesDock", "Basic.Main.Sources", sources, Qt::BottomDockWidgetArea);

@@ -2,6 +2,8 @@
 // The main window's form: the preview with its title and disabled-preview placeholder, the
 // scenes, sources and mixer docks, the menus and the actions, each with its object name.
 
+#include "TVCDpiHelper.h"
+
 #include <QString>
 
 class QAction;
@@ -21,7 +23,7 @@ class TVCSceneListView;
 class TVCBasicForm {
 public:
     // Builds the form on window; texts are locale keys, translated here.
-    void setupUi(QMainWindow *window);
+    void setupUi(QMainWindow *window, const TVCDpiHelper &dpiHelper = TVCDpiHelper());
 
     QWidget *centralwidget = nullptr;
     TVCPreviewTitle *previewTitle = nullptr;

@@ -428,9 +428,12 @@ private slots:
     void rowLayoutAndToggles()
     {
         groupedScene();
-        // Leading indent by kind: a top-level item 3 px, a member 16 px, a group its toggle.
-        QCOMPARE(contentOf(tree()->RowWidget(0))->itemAt(0)->spacerItem()->sizeHint().width(), 3);
-        QCOMPARE(contentOf(tree()->RowWidget(2))->itemAt(0)->spacerItem()->sizeHint().width(), 16);
+        // Leading indent by kind: a top-level item 3 px, a member 16 px, a group its toggle, each
+        // at the list's scale.
+        QCOMPARE(contentOf(tree()->RowWidget(0))->itemAt(0)->spacerItem()->sizeHint().width(),
+                 TVCDpiHelper::calculate(tree(), 3));
+        QCOMPARE(contentOf(tree()->RowWidget(2))->itemAt(0)->spacerItem()->sizeHint().width(),
+                 TVCDpiHelper::calculate(tree(), 16));
         QBoxLayout *group = contentOf(tree()->RowWidget(1));
         QVERIFY(qobject_cast<SourceTreeSubItemCheckBox *>(group->itemAt(0)->widget()));
         QCOMPARE(group->contentsMargins().left(), 7);
