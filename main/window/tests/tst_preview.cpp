@@ -7,6 +7,7 @@
 #include "ObsTestSource.h"
 #include "ObsTestVideo.h"
 #include "SourceTree.h"
+#include "SourceTreeItem.h"
 #include "TestEnvironment.h"
 #include "TestWait.h"
 #include "TVCAddSourceView.h"
@@ -663,6 +664,42 @@ private slots:
             QCOMPARE(colorPreset(items[size_t(i)]), 0LL);
             // The default look: the theme's row colours.
             QVERIFY(main->GetItemWidgetFromSceneItem(items[size_t(i)])->styleSheet().contains("#272727"));
+        }
+    }
+
+    void groupAndUngroupFromTheMenu()
+    {
+        addItem("first");
+        addItem("second");
+        reloadAndSelect({"first", "second"});
+        withSourceMenu(rowOf("first"), [&](QMenu *menu) {
+            if (QAction *group = entry(menu, T("Basic.Main.GroupItems")))
+                group->trigger();
+        });
+        const auto groupRow = [this]() {
+            for (int row = 0; row < ui()->sources->count(); ++row) {
+                if (obs_sceneitem_is_group(ui()->sources->Get(row)))
+                    return row;
+            }
+            return -1;
+        };
+        QVERIFY(tvc::test::waitFor([&]() { return groupRow() >= 0; }));
+        // The new group's name is offered for editing; it stays as proposed.
+        SourceTreeItem *row = ui()->sources->RowWidget(groupRow());
+        QVERIFY(tvc::test::waitFor([&]() { return row->IsRenaming(); }));
+        row->ExitEditMode(false);
+
+        OBSSceneItem group = ui()->sources->Get(groupRow());
+        reloadAndSelect({QString::fromUtf8(obs_source_get_name(obs_sceneitem_get_source(group)))});
+        withSourceMenu(groupRow(), [&](QMenu *menu) {
+            if (QAction *ungroup = entry(menu, T("Basic.Main.Ungroup")))
+                ungroup->trigger();
+        });
+        QVERIFY(tvc::test::waitFor([&]() { return groupRow() < 0; }));
+        for (const char *name : {"first", "second"}) {
+            OBSSceneItem item = obs_scene_find_source(scene, name);
+            QVERIFY2(item, name);
+            QCOMPARE(obs_sceneitem_get_scene(item), scene);
         }
     }
 
