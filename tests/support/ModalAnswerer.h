@@ -26,6 +26,7 @@ public:
             for (QLabel *label : modal->findChildren<QLabel *>())
                 text += label->text() + QLatin1Char('\n');
             texts << text;
+            names << modal->objectName();
             if (tickCheckBoxes)
                 for (QCheckBox *box : modal->findChildren<QCheckBox *>())
                     box->setChecked(true);
@@ -53,6 +54,8 @@ public:
         return false;
     }
     QStringList texts;
+    // The object name of each box, in the same order.
+    QStringList names;
     // Tick every check box of a box before answering it ("do not show again").
     bool tickCheckBoxes = false;
     // When set, the box's button of this kind answers; a box without one is rejected.

@@ -257,7 +257,7 @@ private slots:
         QVERIFY2(answerer.texts.first().contains(QStringLiteral("10000")), qPrintable(answerer.texts.first()));
         // Its OK opens the video settings.
         QVERIFY(waitFor([&answerer]() { return answerer.texts.size() == 2; }));
-        QVERIFY2(answerer.texts.last().contains(QStringLiteral("Settings")), qPrintable(answerer.texts.last()));
+        QCOMPARE(answerer.names.last(), QStringLiteral("TVCBasicSettings"));
     }
 
     // A platform that refuses: the next one is asked with false and writes nothing; calls that
