@@ -288,7 +288,7 @@ void TestThemeSheets::namedImagesExistAndLoad()
         QVERIFY2(svg.isValid() && !svg.defaultSize().isEmpty(), qPrintable(path));
     }
     // No image is left behind that no sheet names.
-    QDirIterator files(QStringLiteral(":/images"));
+    QDirIterator files(QStringLiteral(":/images"), QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString path = files.next();
         QVERIFY2(named.contains(path), qPrintable(path + " is named by no sheet"));
