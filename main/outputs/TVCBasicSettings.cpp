@@ -606,7 +606,7 @@ void TVCBasicSettings::closeOnMainClosing()
     setParent(nullptr);
     generalDirty = stream1Dirty = outputsDirty = audioDirty = videoDirty = hotkeysDirty = advancedDirty = false;
     EnableApplyButton(false);
-    close();
+    done(0);
 }
 
 void TVCBasicSettings::on_resetButton_clicked()

@@ -55,6 +55,8 @@ public:
     void ResetAllSettings();
     void SetCurrentPage(const QString &tab, const QString &group);
     int ExitCode() const { return exitCode; }
+    // Ends with the result code once one is set; 3 and 4 (the account page's) become it.
+    void done(int result) override;
     QIcon GetGeneralIcon() const { return generalIcon; }
     QIcon GetStreamIcon() const { return streamIcon; }
     QIcon GetOutputIcon() const { return outputIcon; }
@@ -203,7 +205,6 @@ protected:
     // ---- frame overrides
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void done(int result) override;
     // ---- end frame overrides
 
 public:

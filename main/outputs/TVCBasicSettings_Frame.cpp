@@ -721,7 +721,8 @@ namespace {
 
 void setReplayBufferMessages(Ui_TVCBasicSettings *ui, const QString &sequence)
 {
-    const QString message = localeText("Basic.Settings.Output.ReplayBuffer.HotkeyMessage").arg(sequence);
+    const QString message =
+        localeText("Basic.Settings.Output.ReplayBuffer.HotkeyMessage").replace(QStringLiteral("%1"), sequence);
     for (const char *name : {"replayBufferHotkeyMessage1", "replayBufferHotkeyMessage2"})
         if (auto *label = ui->find<QLabel>(name))
             label->setText(message);
