@@ -598,6 +598,9 @@ void TVCBasicSettings::done(int result)
     // The account page ends the dialog with its own codes.
     if (result == 3 || result == 4)
         exitCode = result;
+    // The close question may set the code (a language change, a new audio format) first.
+    if (!onCloseEvent(nullptr))
+        return;
     TVCDialogView::done(exitCode != -1 ? exitCode : result);
 }
 

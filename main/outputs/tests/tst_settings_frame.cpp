@@ -268,6 +268,8 @@ private slots:
         QTest::newRow("OK") << "ok" << none << false << true << -1 << true << false;
         QTest::newRow("Apply") << "apply" << none << false << false << 0 << true << false;
         QTest::newRow("close, Yes") << "close" << int(QDialogButtonBox::Yes) << false << true << 0 << true << true;
+        QTest::newRow("close, Yes to a language change") << "close" << int(QDialogButtonBox::Yes) << true << true
+                                                         << 1280 << true << true;
         QTest::newRow("close, No") << "close" << int(QDialogButtonBox::No) << false << true << 0 << false << true;
         QTest::newRow("close, Cancel") << "close" << int(QDialogButtonBox::Cancel) << false << false << 0 << false
                                        << true;
