@@ -4,6 +4,7 @@
 #include "TVCApp.h"
 #include "TVCBasic.h"
 #include "TVCBasicSettingsForm.h"
+#include "TVCEventFilter.h"
 #include "TVCHotkeyWidget.h"
 #include "TVCMessageBox.h"
 #include "TVCProjector.h"
@@ -91,6 +92,7 @@ TVCBasicSettings::TVCBasicSettings(QWidget *parent, TVCDpiHelper dpiHelper)
         ui->alertMessageLayout->setContentsMargins(margin, 0, margin, margin);
     });
 
+    UpdateReplayBufferHotkeyMessages();
     ui->listWidget->setAttribute(Qt::WA_MacShowFocusRect, false);
     for (QWidget *page : {ui->generalPage, ui->outputPage, ui->audioPage, ui->viewPage, ui->sourcePage, ui->hotkeyPage})
         page->installEventFilter(this);
@@ -106,6 +108,7 @@ TVCBasicSettings::TVCBasicSettings(QWidget *parent, TVCDpiHelper dpiHelper)
     for (const char *name : {"disableOSXVSync", "resetOSXVSync"})
         delete ui->find<QWidget>(name);
     EnableApplyButton(false);
+    installEventFilter(CreateHotkeyEventFilter(this));
 
     // The libobs handlers only post to the dialog; the destructor disconnects them first.
     signal_handler_t *handler = obs_get_signal_handler();

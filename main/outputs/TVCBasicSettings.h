@@ -74,6 +74,8 @@ public:
     bool ChangeCommonSteps(bool &flag);
     // The hotkey row of the replay buffer's save, when the hotkey page has one.
     TVCHotkeyWidget *replayBufferHotkey() const;
+    // The replay buffer's hotkey notes of the output page, from its hotkey row or the profile.
+    void UpdateReplayBufferHotkeyMessages();
     // False (the refusal queued, sigSaveVideoFailed emitted) when an output runs and a control
     // that may not change meanwhile is marked changed.
     bool CheckLockedWhileActive();

@@ -717,18 +717,21 @@ void TVCBasicSettings::setVisibleOfOutputTips(bool visible)
         ClearAlertMessage(1, page, true);
 }
 
-namespace {
-
-void setReplayBufferMessages(Ui_TVCBasicSettings *ui, const QString &sequence)
+void TVCBasicSettings::UpdateReplayBufferHotkeyMessages()
 {
+    QString sequence;
+    if (TVCHotkeyWidget *hotkey = replayBufferHotkey()) {
+        sequence = hotkey->KeySequenceText();
+        sequence.remove(QLatin1Char(' '));
+    } else if (config_t *profile = main ? main->GetProfileConfig() : nullptr) {
+        sequence = QString::fromUtf8(config_get_string(profile, "Others", "Hotkeys.ReplayBuffer"));
+    }
     const QString message =
         localeText("Basic.Settings.Output.ReplayBuffer.HotkeyMessage").replace(QStringLiteral("%1"), sequence);
     for (const char *name : {"replayBufferHotkeyMessage1", "replayBufferHotkeyMessage2"})
         if (auto *label = ui->find<QLabel>(name))
             label->setText(message);
 }
-
-} // namespace
 
 bool TVCBasicSettings::eventFilter(QObject *watched, QEvent *event)
 {
@@ -745,16 +748,8 @@ bool TVCBasicSettings::eventFilter(QObject *watched, QEvent *event)
                    || watched == ui->hotkeyPage) {
             AlignPageLabels(static_cast<QWidget *>(watched));
         }
-        if (watched == ui->outputPage) {
-            QString sequence;
-            if (TVCHotkeyWidget *hotkey = replayBufferHotkey()) {
-                sequence = hotkey->KeySequenceText();
-                sequence.remove(QLatin1Char(' '));
-            } else if (config_t *profile = main ? main->GetProfileConfig() : nullptr) {
-                sequence = QString::fromUtf8(config_get_string(profile, "Others", "Hotkeys.ReplayBuffer"));
-            }
-            setReplayBufferMessages(ui.get(), sequence);
-        }
+        if (watched == ui->outputPage)
+            UpdateReplayBufferHotkeyMessages();
     } else if (type == QEvent::Resize && watched->property("groupName").isValid()) {
         if (auto *label = qobject_cast<QLabel *>(watched); label && ui->hotkeyPage->isAncestorOf(label)) {
             const int width = ui->hotkeyPage->width() - TVCDpiHelper::calculate(this, 50);
