@@ -7,16 +7,27 @@
 #include "TVCDpiHelper.h"
 
 #include <obs.hpp>
+#include <util/config-file.h>
 
+#include <QCheckBox>
 #include <QIcon>
 #include <QList>
 #include <QPointer>
 #include <QString>
 
-#include <memory>
+#include "TVCSpinBox.h"
 
+#include <memory>
+#include <vector>
+
+class QAbstractButton;
 class QCloseEvent;
+class QResizeEvent;
+class QComboBox;
+class QLabel;
+class QLineEdit;
 class QPushButton;
+class QRadioButton;
 class QWidget;
 class TVCBasic;
 class TVCHotkeyWidget;
@@ -44,6 +55,8 @@ public:
     void ResetAllSettings();
     void SetCurrentPage(const QString &tab, const QString &group);
     int ExitCode() const { return exitCode; }
+    // Ends with the result code once one is set; 3 and 4 (the account page's) become it.
+    void done(int result) override;
     QIcon GetGeneralIcon() const { return generalIcon; }
     QIcon GetStreamIcon() const { return streamIcon; }
     QIcon GetOutputIcon() const { return outputIcon; }
@@ -51,6 +64,71 @@ public:
     QIcon GetVideoIcon() const { return videoIcon; }
     QIcon GetHotkeysIcon() const { return hotkeysIcon; }
     QIcon GetAdvancedIcon() const { return advancedIcon; }
+
+    // Change tracking: each control of the tracking table reports to its page's change slot.
+    void TrackAllWidgets();
+    void TrackWidget(QObject *widget, const char *signal, const char *slot);
+    void EnableApplyButton(bool enabled);
+    // A change slot's common steps: false while loading; else the flag is set, the sender marked
+    // "changed" and logged, and Apply enabled.
+    bool ChangeCommonSteps(bool &flag);
+    // The hotkey row of the replay buffer's save, when the hotkey page has one.
+    TVCHotkeyWidget *replayBufferHotkey() const;
+    // The replay buffer's hotkey notes of the output page, from its hotkey row or the profile.
+    void UpdateReplayBufferHotkeyMessages();
+    // False (the refusal queued, sigSaveVideoFailed emitted) when an output runs and a control
+    // that may not change meanwhile is marked changed.
+    bool CheckLockedWhileActive();
+    QString ChangedPagesText() const;
+    // The page (of the six in the list) that holds object, or the sender when none is given.
+    QWidget *PageOfWidget(QObject *object = nullptr) const;
+    void LogWidgetChange(QWidget *page, QObject *control);
+
+    // Alerts: kind 0 error, 1 warning; one label per kind and control.
+    void SetAlertMessage(int kind, QWidget *control, const QString &text, int position = -1);
+    void ClearAlertMessage(int kind, QWidget *control, bool refresh = true);
+    void UpdateAlertMessages();
+    bool IsOnCurrentPage(QWidget *page, QWidget *control) const;
+    QString AlertText(int kind, QWidget *control) const;
+
+    // The savers: each writes the profile, and only a control marked "changed".
+    void SaveCheckBox(QAbstractButton *widget, const char *section, const char *value, bool invert = false);
+    void SaveCombo(QComboBox *widget, const char *section, const char *value);
+    void SaveComboData(QComboBox *widget, const char *section, const char *value);
+    void SaveEdit(QLineEdit *widget, const char *section, const char *value);
+    void SaveSpinBox(QSpinBox *widget, const char *section, const char *value);
+    static void SaveRadioGroup(config_t *config, const char *section, const char *value,
+                               const QList<QRadioButton *> &buttons);
+
+    static void SetLabelsFlexibleWidth(const char *name, int maxWidth, const QList<QLabel *> &labels);
+    static void SetLabelsFlexibleWidth(const char *name, int maxWidth, const QList<QWidget *> &labels);
+    static void SetLabelsFlexibleWidth(const char *name, int maxWidth, const QList<QWidget *> &labels,
+                                       const QList<QWidget *> &more);
+    static void ShowOnlyWidget(QWidget *parent, QWidget *shown, const QList<QWidget *> &hidden);
+    static void SetSelectedButton(QAbstractButton *selected, const QList<QAbstractButton *> &buttons);
+    // Deletes a file of the current profile's folder; nothing when no path can be formed.
+    void DeleteProfileFile(const char *fileName);
+    void AlignPageLabels(QWidget *page);
+
+    void setOutputControlsEnabled();
+    void setVideoResolutionEnabled();
+    void setAudioFormatEnabled();
+    void setAdvancedVideoEnabled();
+    void showOutputActiveWarning();
+    void connectOutputStateSignals();
+    void loadRecordDisabledWidgets();
+    void clearRecordDisabledChanged();
+    const QList<QPointer<QWidget>> &lockedWhileActiveWidgets() const { return lockedWhileActive; }
+    static bool outputActive();
+
+    // least forms until the page shares land
+    void PrepareGeneralPages();
+    void PrepareOutputPages();
+    void PrepareAudioVideoPages();
+    void loadStreamSettings();
+    void saveStreamSettings();
+    void UpdateAutomaticReplayBufferCheckboxes();
+    void SimpleRecordingQualityChanged();
     // ---- end frame
 
     // ---- general, advanced and hotkey pages (TVCBasicSettings_General*.cpp)
@@ -99,7 +177,21 @@ public slots:
     void SetVideoIcon(QIcon icon);
     void SetHotkeysIcon(QIcon icon);
     void SetAdvancedIcon(QIcon icon);
-    void onCloseEvent(QCloseEvent *event);
+    bool onCloseEvent(QCloseEvent *event);
+    void on_listWidget_itemSelectionChanged();
+    void on_buttonBox_clicked(QAbstractButton *button);
+    void on_resetButton_clicked();
+    void updateButtonsState();
+    void closeOnMainClosing();
+    void updateFormLabelWidths(double dpi);
+    void updateOutPutRelatedUI();
+    void reloadOutputRelatedSettings();
+    void updateResolutionInfo();
+    void checkOutputTipsVisible();
+    void updateOutputTipsUI();
+    void setVisibleOfOutputTips(bool visible = true);
+    void setVisibleOfErrorTips(bool visible = true);
+    void AlignOutputPageLabels();
     // ---- end frame slots
 
     // ---- general slots
@@ -113,6 +205,8 @@ public slots:
 
 protected:
     // ---- frame overrides
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     // ---- end frame overrides
 
 public:
@@ -140,6 +234,15 @@ private:
     QString initialLanguageName;
     QString initialTheme;
     QIcon generalIcon, streamIcon, outputIcon, audioIcon, videoIcon, hotkeysIcon, advancedIcon;
+    int pageIndex = 0;
+    struct Alert {
+        QPointer<QLabel> label;
+        QPointer<QWidget> control;
+    };
+    QList<Alert> errorAlerts;
+    QList<Alert> warningAlerts;
+    QList<QPointer<QWidget>> lockedWhileActive;
+    std::vector<OBSSignal> globalSignals;
     // ---- end frame members
 
     // ---- general members
@@ -150,4 +253,27 @@ private:
 
     // ---- audio and video members
     // ---- end audio and video members
+};
+
+// A check box and a spin box whose value a source sets without a change being reported.
+class SilentUpdateCheckBox : public QCheckBox {
+    Q_OBJECT
+public slots:
+    void setCheckedSilently(bool checked)
+    {
+        const bool blocked = blockSignals(true);
+        setChecked(checked);
+        blockSignals(blocked);
+    }
+};
+
+class SilentUpdateSpinBox : public TVCSpinBox {
+    Q_OBJECT
+public slots:
+    void setValueSilently(int val)
+    {
+        const bool blocked = blockSignals(true);
+        setValue(val);
+        blockSignals(blocked);
+    }
 };

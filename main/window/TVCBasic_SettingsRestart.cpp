@@ -108,8 +108,8 @@ int TVCBasic::showSettingView(const QString &tab, const QString &group)
     connect(this, &TVCBasic::mainClosing, settings, [settings]() {
         if (!settings)
             return;
-        settings->setParent(nullptr);
-        settings->done(0);
+        // ---- setframe: closes without the question about unsaved changes
+        settings->closeOnMainClosing();
     });
     settings->SetCurrentPage(tab, group);
     const int code = settings->exec();

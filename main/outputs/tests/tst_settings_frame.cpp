@@ -1,0 +1,478 @@
+// The settings dialog's frame over the real main window, libobs and a real recording: change
+// tracking and the change slots, page selection, the alert strip, OK/Apply/Cancel, the close
+// question and the account codes, the step log, the guard against recording-related changes
+// while recording, and the reset of every setting. The pages' own controls come from their
+// builders; a few stand-ins with the real object names take their place here.
+#include "LogCapture.h"
+#include "ModalAnswerer.h"
+#include "OutputsTestStage.h"
+#include "TestEnvironment.h"
+#include "TestWait.h"
+
+#include "BasicOutputHandler.h"
+#include "TVCApp.h"
+#include "TVCBasic.h"
+#include "TVCBasicSettings.h"
+#include "TVCBasicSettingsForm.h"
+#include "TVCMainView.h"
+#include "log-setup.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <obs.hpp>
+#include <util/config-file.h>
+
+#include <chrono>
+#include <memory>
+
+class TVCAppTestAccess {
+public:
+    static void setMainWindow(TVCBasic *main) { App()->mainWindow = main; }
+};
+
+namespace {
+
+using tvc::test::ModalAnswerer;
+constexpr int kPatienceMs = 60000;
+
+QString text(const char *key)
+{
+    return TVCApp::LocaleText(key);
+}
+
+template<typename T>
+T *addControl(QWidget *page, const char *name)
+{
+    auto *control = new T(page);
+    control->setObjectName(QString::fromLatin1(name));
+    page->findChild<QVBoxLayout *>(page->objectName() + QStringLiteral("Layout"))->addWidget(control);
+    return control;
+}
+
+} // namespace
+
+class tst_settings_frame : public QObject {
+    Q_OBJECT
+
+    tvc::test::OutputsTestStage m_stage;
+    TVCMainView *m_frame = nullptr;
+    TVCBasic *m_main = nullptr;
+    config_t *m_profile = nullptr;
+    QString m_profileFolder;
+
+    // A dialog with stand-ins of the pages' controls, tracked and listed as the frame does.
+    std::unique_ptr<TVCBasicSettings> openDialog()
+    {
+        auto dialog = std::make_unique<TVCBasicSettings>(nullptr);
+        Ui_TVCBasicSettings *ui = dialog->form();
+        auto *language = addControl<QComboBox>(ui->generalPage, "language");
+        language->addItem(QStringLiteral("Current"), QString::fromUtf8(App()->GetLocale()));
+        language->addItem(QStringLiteral("Other"), QStringLiteral("xx-XX"));
+        addControl<QCheckBox>(ui->generalPage, "enableAutoUpdates");
+        addControl<QLineEdit>(ui->outputPage, "simpleOutputPath")->setProperty("hidePath", true);
+        auto *rate = addControl<QComboBox>(ui->audioPage, "sampleRate");
+        rate->addItems({QStringLiteral("44.1 kHz"), QStringLiteral("48 kHz")});
+        auto *format = addControl<QComboBox>(ui->viewPage, "colorFormat");
+        format->addItems({QStringLiteral("NV12"), QStringLiteral("I444")});
+        addControl<QLineEdit>(ui->streamPage, "key");
+        dialog->TrackAllWidgets();
+        dialog->loadRecordDisabledWidgets();
+        dialog->SetCurrentPage(QStringLiteral("General"), QString());
+        dialog->show();
+        QCoreApplication::processEvents();
+        return dialog;
+    }
+
+    static QPushButton *button(TVCBasicSettings *dialog, QDialogButtonBox::StandardButton which)
+    {
+        return dialog->form()->buttonBox->button(which);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "libobs needs an X display");
+        tvc_log_setup("settings-frame-session", "settings-frame-sub", "talvocast-pc", "", std::chrono::steady_clock::now());
+        const QString user = tvc::test::TestEnvironment::userFolder();
+        for (const char *folder : {"kelto_shopping", "Cache", "plugin_config"})
+            QVERIFY(QDir().mkpath(user + QLatin1Char('/') + QLatin1String(folder)));
+        QVERIFY(App()->InitGlobalConfig());
+        config_set_string(GetGlobalConfig(), "Basic", "ProfileDir", "frame");
+        QVERIFY(m_stage.start());
+        tvc::test::OutputsTestStage::registerTestVirtualCam();
+
+        m_frame = new TVCMainView(nullptr, TVCDpiHelper());
+        m_main = new TVCBasic(m_frame, TVCDpiHelper());
+        TVCOutputsTestAccess::collectionLoaded(m_main);
+        TVCAppTestAccess::setMainWindow(m_main);
+        m_profileFolder = user + QStringLiteral("/basic/profiles/frame");
+        m_profile = tvc::test::OutputsTestStage::simpleProfile(
+            m_main, m_profileFolder, tvc::test::TestEnvironment::root() + QStringLiteral("/recordings"));
+        QVERIFY(m_profile);
+        QVERIFY(m_main->GetOutputHandler());
+    }
+
+    void cleanupTestCase()
+    {
+        if (BasicOutputHandler *handler = m_main->GetOutputHandler(); handler && handler->RecordingActive()) {
+            handler->StopRecording(true);
+            tvc::test::waitFor([handler]() { return !handler->Active(); }, kPatienceMs);
+        }
+        TVCAppTestAccess::setMainWindow(nullptr);
+        delete m_main;
+        m_main = nullptr;
+        delete m_frame;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_stage.stop();
+    }
+
+    // Tracked controls start unmarked; a change marks its control and page and offers Apply; a
+    // restart-needing change shows its error until it is undone; reading the pages again clears
+    // the marks.
+    void tracking()
+    {
+        auto dialog = openDialog();
+        Ui_TVCBasicSettings *ui = dialog->form();
+        auto *updates = ui->find<QCheckBox>("enableAutoUpdates");
+        auto *rate = ui->find<QComboBox>("sampleRate");
+        for (const char *name : {"language", "enableAutoUpdates", "simpleOutputPath", "sampleRate", "colorFormat", "key"})
+            QCOMPARE(ui->find<QWidget>(name)->property("changed"), QVariant(false));
+        QVERIFY(!button(dialog.get(), QDialogButtonBox::Apply)->isEnabled());
+        QCOMPARE(dialog->ChangedPagesText(), QString());
+
+        updates->click();
+        QVERIFY(updates->property("changed").toBool());
+        QVERIFY(button(dialog.get(), QDialogButtonBox::Apply)->isEnabled());
+        ui->find<QComboBox>("colorFormat")->setCurrentIndex(1);
+        ui->find<QLineEdit>("key")->setText(QStringLiteral("k"));
+        rate->setCurrentIndex(1);
+        QCOMPARE(dialog->ChangedPagesText(), QStringLiteral("general, stream 1, audio, advanced"));
+        QCOMPARE(dialog->AlertText(0, ui->audioPage), text("Basic.Settings.ProgramRestart"));
+        rate->setCurrentIndex(0);
+        QCOMPARE(dialog->AlertText(0, ui->audioPage), QString());
+
+        dialog->LoadSettings(false);
+        for (const char *name : {"enableAutoUpdates", "sampleRate", "colorFormat", "key"})
+            QCOMPARE(ui->find<QWidget>(name)->property("changed"), QVariant(false));
+    }
+
+    void pageSelection_data()
+    {
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<int>("row");
+        QTest::newRow("general") << QStringLiteral("General") << 0;
+        QTest::newRow("output") << QStringLiteral("Output") << 1;
+        QTest::newRow("video opens the view page") << QStringLiteral("Video") << 3;
+        QTest::newRow("other") << QStringLiteral("Hotkeys") << 0;
+        QTest::newRow("none") << QString() << 0;
+    }
+
+    void pageSelection()
+    {
+        QFETCH(QString, tab);
+        QFETCH(int, row);
+        auto dialog = openDialog();
+        dialog->SetCurrentPage(QStringLiteral("Output"), QString());
+        dialog->SetCurrentPage(tab, QString());
+        QCOMPARE(dialog->form()->listWidget->currentRow(), row);
+        QCOMPARE(dialog->form()->settingsPages->currentIndex(), row);
+    }
+
+    // Errors stack newest first above the warnings; an entry shows only on its control's page
+    // (on the output page: in its mode and advanced tab) and with a text; the strip follows.
+    void alerts()
+    {
+        auto dialog = openDialog();
+        Ui_TVCBasicSettings *ui = dialog->form();
+        auto *simple = addControl<QWidget>(ui->outputPage, "simpleOutputModeContainer");
+        auto *advanced = addControl<QWidget>(ui->outputPage, "advOutputModeContainer");
+        auto *streamTab = new QWidget(advanced);
+        streamTab->setObjectName(QStringLiteral("outputSettingsAdvStreamTab"));
+        auto *recordTab = new QWidget(advanced);
+        recordTab->setObjectName(QStringLiteral("outputSettingsAdvRecordTab"));
+        auto *simpleControl = new QWidget(simple);
+        auto *recordControl = new QWidget(recordTab);
+        QWidget *updates = ui->find<QWidget>("enableAutoUpdates");
+        QWidget *language = ui->find<QWidget>("language");
+
+        dialog->SetAlertMessage(0, updates, QStringLiteral("first error"));
+        dialog->SetAlertMessage(1, language, QStringLiteral("a warning"));
+        dialog->SetAlertMessage(0, language, QStringLiteral("second error"));
+        dialog->SetAlertMessage(0, ui->find<QWidget>("key"), QStringLiteral("stream error"));
+        QStringList order;
+        for (int i = 0; i < ui->alertMessageFrameLayout->count(); ++i)
+            if (auto *label = qobject_cast<QLabel *>(ui->alertMessageFrameLayout->itemAt(i)->widget()))
+                order << label->text();
+        QCOMPARE(order, (QStringList{"stream error", "second error", "first error", "a warning"}));
+
+        auto shown = [ui]() {
+            QStringList texts;
+            for (QLabel *label : ui->alertMessageFrame->findChildren<QLabel *>(QStringLiteral("alertMessageLabel")))
+                if (!label->isHidden())
+                    texts << label->text();
+            texts.sort();
+            return texts;
+        };
+        QCOMPARE(shown(), (QStringList{"a warning", "first error", "second error"}));
+        QVERIFY(!ui->alertMessageFrame->isHidden());
+        dialog->ClearAlertMessage(0, updates);
+        dialog->ClearAlertMessage(0, language);
+        dialog->ClearAlertMessage(1, language);
+        QCOMPARE(shown(), QStringList());
+        QVERIFY(ui->alertMessageFrame->isHidden());
+
+        dialog->SetAlertMessage(0, simpleControl, QStringLiteral("simple"));
+        dialog->SetAlertMessage(0, recordControl, QStringLiteral("record"));
+        QCOMPARE(shown(), QStringList());
+        struct Case {
+            bool advancedMode;
+            bool recordTabShown;
+            QStringList expected;
+        };
+        for (const Case &step : {Case{false, true, {"simple"}}, Case{true, false, {}}, Case{true, true, {"record"}}}) {
+            simple->setVisible(!step.advancedMode);
+            advanced->setVisible(step.advancedMode);
+            streamTab->setVisible(!step.recordTabShown);
+            recordTab->setVisible(step.recordTabShown);
+            dialog->SetCurrentPage(QStringLiteral("Output"), QString());
+            dialog->UpdateAlertMessages();
+            QCOMPARE(shown(), step.expected);
+        }
+    }
+
+    void frameActions_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("editLanguage");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<bool>("asked");
+        const int none = QDialogButtonBox::NoButton;
+        QTest::newRow("Cancel") << "cancel" << none << false << true << 1 << false << false;
+        QTest::newRow("OK") << "ok" << none << false << true << -1 << true << false;
+        QTest::newRow("Apply") << "apply" << none << false << false << 0 << true << false;
+        QTest::newRow("close, Yes") << "close" << int(QDialogButtonBox::Yes) << false << true << 0 << true << true;
+        QTest::newRow("close, Yes to a language change") << "close" << int(QDialogButtonBox::Yes) << true << true
+                                                         << 1280 << true << true;
+        QTest::newRow("close, No") << "close" << int(QDialogButtonBox::No) << false << true << 0 << false << true;
+        QTest::newRow("close, Cancel") << "close" << int(QDialogButtonBox::Cancel) << false << false << 0 << false
+                                       << true;
+        QTest::newRow("close, dismissed") << "close" << -1 << false << false << 0 << false << true;
+        QTest::newRow("language, Yes") << "ok" << int(QDialogButtonBox::Yes) << true << true << 1280 << true << true;
+        QTest::newRow("language, No") << "ok" << int(QDialogButtonBox::No) << true << true << -1 << true << true;
+        QTest::newRow("account log-out") << "done3" << none << false << true << 3 << false << false;
+        QTest::newRow("account deleted") << "done4" << none << false << true << 4 << false << false;
+        QTest::newRow("sample rate") << "rate" << none << false << true << 1281 << true << false;
+    }
+
+    // Each way out of the dialog, with one edit made: whether it closed, with which code,
+    // whether it saved and whether it asked first.
+    void frameActions()
+    {
+        QFETCH(QString, action);
+        QFETCH(int, answer);
+        QFETCH(bool, editLanguage);
+        QFETCH(bool, closed);
+        QFETCH(int, result);
+        QFETCH(bool, saved);
+        QFETCH(bool, asked);
+
+        auto dialog = openDialog();
+        Ui_TVCBasicSettings *ui = dialog->form();
+        if (action == QLatin1String("rate"))
+            ui->find<QComboBox>("sampleRate")->setCurrentIndex(1);
+        else
+            ui->find<QCheckBox>("enableAutoUpdates")->click();
+        if (editLanguage)
+            ui->find<QComboBox>("language")->setCurrentIndex(1);
+
+        tvc::test::LogCapture log;
+        ModalAnswerer answerer;
+        if (answer == -1)
+            answerer.closeOnly = true;
+        else
+            answerer.answer = QDialogButtonBox::StandardButton(answer);
+        if (action == QLatin1String("cancel"))
+            button(dialog.get(), QDialogButtonBox::Cancel)->click();
+        else if (action == QLatin1String("ok") || action == QLatin1String("rate"))
+            button(dialog.get(), QDialogButtonBox::Ok)->click();
+        else if (action == QLatin1String("apply"))
+            button(dialog.get(), QDialogButtonBox::Apply)->click();
+        else if (action == QLatin1String("close"))
+            dialog->close();
+        else
+            dialog->done(action == QLatin1String("done3") ? 3 : 4);
+        QCoreApplication::processEvents();
+
+        QCOMPARE(!dialog->isVisible(), closed);
+        if (closed)
+            QCOMPARE(dialog->result(), result);
+        QCOMPARE(log.contains(QStringLiteral("Settings changed ("), "main/setting"), saved);
+        QCOMPARE(!answerer.texts.isEmpty(), asked);
+        if (editLanguage && answer == QDialogButtonBox::No)
+            QVERIFY(log.contains(QStringLiteral("Settings changed (general)"), "main/setting"));
+        if (!closed && action == QLatin1String("close")) {
+            // The edit stays and still counts: a later OK saves it without asking again.
+            QVERIFY(ui->find<QCheckBox>("enableAutoUpdates")->isChecked());
+            QVERIFY(button(dialog.get(), QDialogButtonBox::Apply)->isEnabled());
+            answerer.texts.clear();
+            button(dialog.get(), QDialogButtonBox::Ok)->click();
+            QVERIFY(!dialog->isVisible());
+            QVERIFY(log.contains(QStringLiteral("Settings changed (general)"), "main/setting"));
+            QVERIFY(answerer.texts.isEmpty());
+        }
+        if (action == QLatin1String("apply")) {
+            QVERIFY(!button(dialog.get(), QDialogButtonBox::Apply)->isEnabled());
+            QCOMPARE(dialog->ChangedPagesText(), QString());
+        }
+    }
+
+    // Steps name the control by its path from the page; a path logs only its file name and the
+    // stream key never its value.
+    void stepLog()
+    {
+        auto dialog = openDialog();
+        Ui_TVCBasicSettings *ui = dialog->form();
+        tvc::test::LogCapture log;
+        ui->find<QCheckBox>("enableAutoUpdates")->click();
+        ui->find<QLineEdit>("simpleOutputPath")->setText(QStringLiteral("/home/somebody/videos/clip.mkv"));
+        ui->find<QLineEdit>("key")->setText(QStringLiteral("live_secret_8d1f"));
+        ui->listWidget->setCurrentRow(1);
+
+        bool clicked = false;
+        bool listClicked = false;
+        for (const tracelog::testing::Record &record : log.records()) {
+            clicked |= record.type == "uiStep" && record.controls == "Settings > enableAutoUpdates CheckBox"
+                       && record.action == "Click";
+            listClicked |= record.type == "uiStep"
+                           && QString::fromStdString(record.controls)
+                                  == QStringLiteral("Settings > listWidgetItem %1").arg(text("Basic.Settings.Output"));
+            QVERIFY(record.json.find("live_secret_8d1f") == std::string::npos);
+            QVERIFY(record.json.find("/home/somebody") == std::string::npos);
+        }
+        QVERIFY(clicked);
+        QVERIFY(listClicked);
+        QVERIFY(log.contains(QStringLiteral("Settings > enableAutoUpdates CheckBox checked"), "main/setting"));
+        QVERIFY(log.contains(QStringLiteral("Settings > simpleOutputPath LineEdit clip.mkv"), "main/setting"));
+    }
+
+    // While a real recording runs: a listed control's change is refused with a warning naming
+    // the recording, the dialog stays and the values are read again; an unlisted one saves; Reset
+    // changes nothing; the output tip shows on the pages that hold output settings.
+    void guardWhileRecording()
+    {
+        BasicOutputHandler *handler = m_main->GetOutputHandler();
+        QVERIFY(handler->StartRecording());
+        QVERIFY(tvc::test::waitFor([handler]() { return handler->RecordingActive(); }, kPatienceMs));
+
+        auto dialog = openDialog();
+        Ui_TVCBasicSettings *ui = dialog->form();
+        QStringList listed;
+        for (const QPointer<QWidget> &widget : dialog->lockedWhileActiveWidgets())
+            listed << widget->objectName();
+        listed.sort();
+        QCOMPARE(listed, (QStringList{"colorFormat", "sampleRate", "simpleOutputPath"}));
+        QFile resource(QStringLiteral(":/Configs/DefaultResources/recordDisabledWidgets.json"));
+        QVERIFY(resource.open(QIODevice::ReadOnly));
+        QCOMPARE(QJsonDocument::fromJson(resource.readAll()).object().size(), 85);
+
+        QVERIFY(tvc::test::waitFor([dialog = dialog.get(), ui]() {
+            return dialog->AlertText(1, ui->generalPage) == text("Resolution.InputIsActived");
+        }));
+        QVERIFY(!ui->resetButton->isEnabled());
+        ui->listWidget->setCurrentRow(2);
+        QVERIFY(tvc::test::waitFor([dialog = dialog.get(), ui]() { return ui->alertMessageFrame->isHidden(); }));
+        ui->listWidget->setCurrentRow(0);
+
+        tvc::test::LogCapture log;
+        {
+            ModalAnswerer answerer;
+            auto *path = ui->find<QLineEdit>("simpleOutputPath");
+            path->setText(QStringLiteral("/tmp/elsewhere"));
+            button(dialog.get(), QDialogButtonBox::Ok)->click();
+            QVERIFY(tvc::test::waitFor([&answerer]() { return answerer.said(text("Resolution.InputIsActived")); }));
+            QVERIFY(!answerer.said(text("Resolution.VirtualCamIsActived")));
+            QVERIFY(dialog->isVisible());
+            QVERIFY(tvc::test::waitFor([path]() { return !path->property("changed").toBool(); }));
+            QVERIFY(!button(dialog.get(), QDialogButtonBox::Apply)->isEnabled());
+            QVERIFY(!log.contains(QStringLiteral("Settings changed ("), "main/setting"));
+
+            answerer.answer = QDialogButtonBox::Yes;
+            config_set_int(m_profile, "SimpleOutput", "VBitrate", 4321);
+            dialog->on_resetButton_clicked();
+            QCoreApplication::processEvents();
+            QCOMPARE(config_get_int(m_profile, "SimpleOutput", "VBitrate"), 4321);
+        }
+
+        ui->find<QCheckBox>("enableAutoUpdates")->click();
+        button(dialog.get(), QDialogButtonBox::Ok)->click();
+        QVERIFY(!dialog->isVisible());
+        QVERIFY(log.contains(QStringLiteral("Settings changed (general)"), "main/setting"));
+
+        handler->StopRecording(true);
+        QVERIFY(tvc::test::waitFor([handler]() { return !handler->Active(); }, kPatienceMs));
+    }
+
+    // Reset: the keys go back to their defaults, the encoder files go and the replay buffer's
+    // hotkey is Alt+R again.
+    void resetAll()
+    {
+        config_set_int(m_profile, "SimpleOutput", "VBitrate", 9999);
+        config_set_string(m_profile, "Output", "FilenameFormatting", "custom %CCYY");
+        config_set_int(m_profile, "Video", "FPSCommon", 7);
+        config_set_bool(GetGlobalConfig(), "BasicWindow", "SnappingEnabled", false);
+        for (const char *name : {"streamEncoder.json", "recordEncoder.json"}) {
+            QFile file(m_profileFolder + QLatin1Char('/') + QLatin1String(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("{\"bitrate\": 1234}");
+        }
+
+        auto dialog = openDialog();
+        QVERIFY(dialog->form()->resetButton->isEnabled());
+        ModalAnswerer answerer;
+        answerer.answer = QDialogButtonBox::Yes;
+        dialog->on_resetButton_clicked();
+
+        QVERIFY(!config_has_user_value(m_profile, "SimpleOutput", "VBitrate"));
+        QCOMPARE(config_get_int(m_profile, "SimpleOutput", "VBitrate"),
+                 config_get_default_int(m_profile, "SimpleOutput", "VBitrate"));
+        QVERIFY(!config_has_user_value(m_profile, "Output", "FilenameFormatting"));
+        QVERIFY(!config_has_user_value(m_profile, "Video", "FPSCommon"));
+        QVERIFY(!config_has_user_value(GetGlobalConfig(), "BasicWindow", "SnappingEnabled"));
+        for (const char *name : {"streamEncoder.json", "recordEncoder.json"})
+            QVERIFY(!QFile::exists(m_profileFolder + QLatin1Char('/') + QLatin1String(name)));
+        QCOMPARE(QString::fromUtf8(config_get_string(m_profile, "Others", "Hotkeys.ReplayBuffer")), QStringLiteral("Alt+R"));
+        const QJsonObject hotkey =
+            QJsonDocument::fromJson(config_get_string(m_profile, "Hotkeys", "ReplayBuffer")).object();
+        QCOMPARE(hotkey.value(QStringLiteral("ReplayBuffer.Save")).toArray().first().toObject(),
+                 (QJsonObject{{"alt", true}, {"key", "OBS_KEY_R"}}));
+        QVERIFY(!button(dialog.get(), QDialogButtonBox::Apply)->isEnabled());
+        // Saved: a fresh read of the file agrees.
+        config_t *reread = nullptr;
+        QCOMPARE(config_open(&reread, (m_profileFolder + QStringLiteral("/basic.ini")).toUtf8().constData(),
+                             CONFIG_OPEN_EXISTING),
+                 CONFIG_SUCCESS);
+        QVERIFY(!config_has_user_value(reread, "SimpleOutput", "VBitrate"));
+        config_close(reread);
+    }
+};
+
+TVC_TEST_MAIN_STUDIO(tst_settings_frame)
+
+#include "tst_settings_frame.moc"
