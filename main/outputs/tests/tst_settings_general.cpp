@@ -503,16 +503,51 @@ private slots:
         obs_hotkey_pair_unregister(pair);
     }
 
-    // A hotkey registered while the page is open gets a row; one unregistered loses it.
+    // A hotkey registered while the page is open gets a row; one unregistered loses it; a
+    // source's group header follows its renaming, and its rows go with the source.
     void hotkeyPageFollowsRegistration()
     {
+        OBSSourceAutoRelease source = obs_source_create("color_source_v3", "short lived", nullptr, nullptr);
+        obs_hotkey_register_source(source, "test.lived", "Short-lived key", [](void *, obs_hotkey_id, obs_hotkey_t *, bool) {},
+                                   nullptr);
         auto dialog = openDialog();
+        QVERIFY(labelNamed(dialog.get(), QStringLiteral("Short-lived key")));
         QVERIFY(!labelNamed(dialog.get(), QStringLiteral("Late key")));
         const obs_hotkey_id id = obs_hotkey_register_frontend(
             "test.late", "Late key", [](void *, obs_hotkey_id, obs_hotkey_t *, bool) {}, nullptr);
         QVERIFY(tvc::test::waitFor([&]() { return labelNamed(dialog.get(), QStringLiteral("Late key")); }, 10000));
         obs_hotkey_unregister(id);
         QVERIFY(tvc::test::waitFor([&]() { return !labelNamed(dialog.get(), QStringLiteral("Late key")); }, 10000));
+
+        obs_source_set_name(source, "renamed");
+        QLabel *header = nullptr;
+        for (QLabel *label : dialog->form()->hotkeyScrollArea->widget()->findChildren<QLabel *>())
+            if (label->property("groupName").toString() == QLatin1String("short lived"))
+                header = label;
+        QVERIFY(header);
+        QVERIFY(tvc::test::waitFor([&]() { return header->text() == QLatin1String("renamed"); }, 10000));
+        source = nullptr;
+        QVERIFY(tvc::test::waitFor([&]() { return !labelNamed(dialog.get(), QStringLiteral("Short-lived key")); },
+                                   10000));
+    }
+
+    // Forbidden file name characters typed go again; the delay estimate in whole megabytes; a
+    // stored OpenGL renderer is listed without the start option.
+    void advancedPageHelpers()
+    {
+        QCOMPARE(TVCBasicSettings::StreamDelayMemoryText(6160, 20), QStringLiteral("Estimated memory use: 15 MB"));
+        QCOMPARE(TVCBasicSettings::StreamDelayMemoryText(2500, 1), QStringLiteral("Estimated memory use: 0 MB"));
+
+        config_set_string(GetGlobalConfig(), "Video", "Renderer", "OpenGL");
+        auto dialog = openDialog();
+        QCOMPARE(dialog->form()->renderer->count(), 2);
+        QCOMPARE(dialog->form()->renderer->currentText(), QStringLiteral("OpenGL"));
+        config_remove_value(GetGlobalConfig(), "Video", "Renderer");
+
+        QLineEdit *edit = dialog->form()->filenameFormatting;
+        edit->clear();
+        QTest::keyClicks(edit, QStringLiteral("a<b:c|d?e*f\"g>"));
+        QCOMPARE(edit->text(), QStringLiteral("abcdefg"));
     }
 
     // A new binding reaches libobs and [Hotkeys]; the replay buffer's save key is found, keeps
