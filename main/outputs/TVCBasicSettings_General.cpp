@@ -520,6 +520,8 @@ void TVCBasicSettings::ReadAdvancedPage()
 
     isLoading = false;
     advancedDirty = false;
+    // The renderer and colours cannot change under a running output.
+    ui->advancedVideoContainer->setEnabled(!main->IsOutputActive());
 }
 
 void TVCBasicSettings::WriteAdvancedPage()

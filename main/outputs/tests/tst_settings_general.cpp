@@ -3,6 +3,7 @@
 // theme, language and scene display lists, the monitoring device and process priority reaching
 // the running program, and the hotkey page's groups, filter, pairs, rebuilds and save.
 #include "OutputsTestStage.h"
+#include "PulseAudioServer.h"
 #include "TestEnvironment.h"
 #include "TestWait.h"
 
@@ -27,6 +28,7 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -443,6 +445,29 @@ private slots:
         QCOMPARE(QString::fromUtf8(id), QStringLiteral("default"));
     }
 
+    // The monitoring devices are what libobs lists from the sound server (a sink by its monitor);
+    // the one chosen is what libobs monitors through.
+    void monitoringDevicesFromTheSoundServer()
+    {
+        tvc::test::PulseAudioServer pulse;
+        QVERIFY2(pulse.start(QStringLiteral("tvc_settings_sink")), qPrintable(pulse.error()));
+        auto dialog = openDialog();
+        QComboBox *combo = dialog->form()->monitoringDevice;
+        const int index = combo->findData(pulse.monitorName());
+        QVERIFY(index > 0);
+        combo->setCurrentIndex(index);
+        apply(dialog.get());
+        QCOMPARE(stored(m_profile, "Audio", "MonitoringDeviceId"), pulse.monitorName());
+        QCOMPARE(stored(m_profile, "Audio", "MonitoringDeviceName"), combo->itemText(index));
+        const char *name = nullptr;
+        const char *id = nullptr;
+        obs_get_audio_monitoring_device(&name, &id);
+        QCOMPARE(QString::fromUtf8(id), pulse.monitorName());
+        QVERIFY(obs_set_audio_monitoring_device("Default", "default"));
+        config_remove_value(m_profile, "Audio", "MonitoringDeviceId");
+        config_remove_value(m_profile, "Audio", "MonitoringDeviceName");
+    }
+
     // ---- hotkeys
 
     // Frontend rows first, then one group per owner name in byte order (two sources of one name
@@ -632,6 +657,7 @@ private slots:
         const int before = getpriority(PRIO_PROCESS, 0);
         {
             auto dialog = openDialog();
+            QVERIFY(dialog->form()->advancedVideoContainer->isEnabled());
             QComboBox *priority = dialog->form()->processPriority;
             priority->setCurrentIndex(priority->findData(QStringLiteral("BelowNormal")));
             apply(dialog.get());
@@ -645,6 +671,7 @@ private slots:
         QVERIFY(tvc::test::waitFor([this]() { return m_main->IsOutputActive(); }, 30000));
         {
             auto dialog = openDialog();
+            QVERIFY(!dialog->form()->advancedVideoContainer->isEnabled());
             QComboBox *priority = dialog->form()->processPriority;
             priority->setCurrentIndex(priority->findData(QStringLiteral("Idle")));
             apply(dialog.get());
