@@ -609,7 +609,7 @@ void TVCBasicSettings::on_colorFormat_currentIndexChanged(const QString &text)
 {
     // needs setframe: SetAlertMessage(1, ui->colorFormat, "Basic.Settings.Advanced.FormatWarning") for
     // any text but "NV12", ClearAlertMessage(1, ui->colorFormat, true) for "NV12"
-    ui->colorFormat->setProperty("formatWarning", text != QLatin1String("NV12"));
+    Q_UNUSED(text);
 }
 
 void TVCBasicSettings::on_theme_activated(int idx)

@@ -12,6 +12,7 @@
 #include "TVCBasic.h"
 #include "TVCBasicSettings.h"
 #include "TVCBasicSettingsForm.h"
+#include "TVCCompleter.h"
 #include "TVCHotkeyEdit.h"
 #include "TVCHotkeyLabel.h"
 #include "TVCHotkeyWidget.h"
@@ -573,6 +574,22 @@ private slots:
         edit->clear();
         QTest::keyClicks(edit, QStringLiteral("a<b:c|d?e*f\"g>"));
         QCOMPARE(edit->text(), QStringLiteral("abcdefg"));
+
+        // A placeholder picked from the completer counts as an edit of the file name.
+        auto fresh = openDialog();
+        auto *completer = fresh->findChild<TVCCompleter *>();
+        QVERIFY(completer);
+        QVERIFY(!fresh->form()->filenameFormatting->property("changed").toBool());
+        {
+            const QSignalBlocker blocker(fresh->form()->filenameFormatting);
+            fresh->form()->filenameFormatting->setText(QStringLiteral("%CCYY"));
+        }
+        emit completer->activated(QStringLiteral("%CCYY"));
+        QVERIFY(fresh->form()->filenameFormatting->property("changed").toBool());
+        QVERIFY(fresh->form()->buttonBox->button(QDialogButtonBox::Apply)->isEnabled());
+        apply(fresh.get());
+        QCOMPARE(stored(m_profile, "Output", "FilenameFormatting"), QStringLiteral("%CCYY"));
+        config_remove_value(m_profile, "Output", "FilenameFormatting");
     }
 
     // A new binding reaches libobs and [Hotkeys]; the replay buffer's save key is found, keeps
