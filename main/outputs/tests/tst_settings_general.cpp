@@ -662,6 +662,13 @@ private slots:
         QVERIFY2(replaySaved.contains(QStringLiteral("ReplayBuffer.Save")) &&
                      replaySaved.contains(QStringLiteral("OBS_KEY_R")),
                  qPrintable(replaySaved));
+
+        // A hotkey save without a changed row (as the replay buffer's switch asks for) still
+        // rewrites the replay buffer's keys.
+        config_remove_value(m_profile, "Hotkeys", "ReplayBuffer");
+        dialog->HotkeysChanged();
+        apply(dialog.get());
+        QVERIFY(stored(m_profile, "Hotkeys", "ReplayBuffer").contains(QStringLiteral("OBS_KEY_R")));
         dialog.reset();
         obs_hotkey_unregister(id);
     }
