@@ -176,28 +176,37 @@ void TVCBasicSettings::LoadSettings(bool changedOnly)
     const bool hotkeys = !changedOnly || hotkeysDirty;
     const bool advanced = !changedOnly || advancedDirty;
 
-    isLoading = true;
-    if (general)
+    // A page reader ends its read with isLoading false: each one reads under it anew.
+    if (general) {
+        isLoading = true;
         ReadGeneralPage();
+    }
     if (stream) {
+        isLoading = true;
         loadStreamSettings();
         ui->streamPage->setEnabled(!(main && main->StreamingActive()));
     }
     if (outputs) {
+        isLoading = true;
         ReadOutputPage();
         setOutputControlsEnabled();
     }
     if (audio) {
+        isLoading = true;
         ReadAudioPage();
         setAudioFormatEnabled();
     }
     if (video) {
+        isLoading = true;
         ReadVideoPage();
         setVideoResolutionEnabled();
     }
-    if (hotkeys)
+    if (hotkeys) {
+        isLoading = true;
         ReadHotkeysPage(-1);
+    }
     if (advanced) {
+        isLoading = true;
         ReadAdvancedPage();
         setAdvancedVideoEnabled();
     }
@@ -673,7 +682,6 @@ void TVCBasicSettings::SetAdvancedIcon(QIcon icon)
 }
 
 // ---- least forms until setgen, setout and setav land
-void TVCBasicSettings::PrepareGeneralPages() {}
 void TVCBasicSettings::PrepareOutputPages() {}
 void TVCBasicSettings::PrepareAudioVideoPages() {}
 void TVCBasicSettings::loadStreamSettings() {}

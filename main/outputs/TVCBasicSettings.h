@@ -24,13 +24,16 @@ class QAbstractButton;
 class QCloseEvent;
 class QResizeEvent;
 class QComboBox;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QWidget;
 class TVCBasic;
+class TVCHotkeyLabel;
 class TVCHotkeyWidget;
+struct HotkeyPageBuild;
 class TVCPropertiesView;
 class Ui_TVCBasicSettings;
 
@@ -122,7 +125,6 @@ public:
     static bool outputActive();
 
     // least forms until the page shares land
-    void PrepareGeneralPages();
     void PrepareOutputPages();
     void PrepareAudioVideoPages();
     void loadStreamSettings();
@@ -140,6 +142,21 @@ public:
     void WriteHotkeysPage();
     void ReadSceneDisplayMethod();
     void WriteSceneDisplayMethod();
+    // Construction steps of these pages: fixed visibility, the fixed lists, the libobs hotkey
+    // signals and the page slots.
+    void PrepareGeneralPages();
+    void FillLanguageList();
+    void FillThemeList();
+    void WriteMultiviewSettings();
+    void FillColorRangeList();
+    void FillRendererList();
+    void FillMonitoringDeviceList();
+    void FilterHotkeys(QFormLayout *layout, int firstRow, const QString &text);
+    static void SelectComboItemByText(QComboBox *combo, const char *text);
+    static bool SelectComboItemByData(QComboBox *combo, const char *data);
+    // A disabled first item standing for a stored value the machine no longer offers.
+    static bool InsertUnavailableComboItem(QComboBox *combo, const QString &text, const QString &data);
+    static QString StreamDelayMemoryText(int kbps, int seconds);
     // ---- end general
 
     // ---- output pages (TVCBasicSettings_Output*.cpp)
@@ -195,6 +212,13 @@ public slots:
     // ---- end frame slots
 
     // ---- general slots
+    void OnSceneDisplayMethodIndexChanged(int index);
+    void ReloadHotkeys(obs_hotkey_id ignoreKey = -1);
+    void onAsyncUpdateReplayBufferHotkeyMessage(const void *output, TVCHotkeyWidget *hw);
+    void hotkeysClearButtonClicked(QPushButton *button);
+    void on_filenameFormatting_textEdited(const QString &text);
+    void on_colorFormat_currentIndexChanged(const QString &text);
+    void on_theme_activated(int idx);
     // ---- end general slots
 
     // ---- output slots
@@ -246,6 +270,34 @@ private:
     // ---- end frame members
 
     // ---- general members
+    struct HotkeyRowEntry {
+        bool isFrontend = false;
+        QPointer<TVCHotkeyWidget> widget;
+    };
+    // A hotkey row is {none, widget, label, false}; a group row {0-height spacer, 30-pixel spacer,
+    // header, true}.
+    struct HotkeyFilterRow {
+        QPointer<QWidget> extra;
+        QPointer<QWidget> widget;
+        QPointer<QWidget> label;
+        bool isGroup = false;
+    };
+    // The libobs hotkey signals and the replay-buffer message's queued connection.
+    void PrepareHotkeyPage();
+    // libobs' "hotkey_register" and "hotkey_unregister": the page is rebuilt on the dialog's thread.
+    static void OnHotkeyRegistered(void *data, calldata_t *params);
+    static void OnHotkeyUnregistered(void *data, calldata_t *params);
+    void AddHotkeyRow(obs_hotkey_t *key, HotkeyPageBuild &build);
+    // Files the row by the kind of its registerer; true when it is not to be placed.
+    bool SortHotkeyRowByRegisterer(obs_hotkey_t *key, TVCHotkeyLabel *label, TVCHotkeyWidget *widget,
+                                   HotkeyPageBuild &build);
+    void AddHotkeyGroups(HotkeyPageBuild &build);
+    std::vector<HotkeyRowEntry> hotkeyRows;
+    std::vector<HotkeyFilterRow> hotkeyFilterRows;
+    QPointer<TVCHotkeyWidget> replayBufferHotkeyWidget;
+    QPointer<QLabel> hotkeyFilterLabel;
+    OBSSignal hotkeyRegisteredSignal;
+    OBSSignal hotkeyUnregisteredSignal;
     // ---- end general members
 
     // ---- output members

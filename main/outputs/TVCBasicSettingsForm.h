@@ -7,7 +7,15 @@
 #include <QString>
 #include <QWidget>
 
+class QCheckBox;
+class QComboBox;
 class QDialogButtonBox;
+class QDoubleSpinBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QScrollArea;
+class QSpinBox;
 class QFrame;
 class QListWidget;
 class QPushButton;
@@ -56,6 +64,96 @@ public:
 
     // ---- general, advanced and hotkey pages (TVCBasicSettingsForm_General.cpp)
     void setupGeneralWidgets();
+    // general page
+    QGroupBox *groupBox_20 = nullptr;
+    QWidget *accountView = nullptr;
+    QGroupBox *groupBox_21 = nullptr;
+    QComboBox *language = nullptr;
+    QGroupBox *groupBox_15 = nullptr;
+    QComboBox *theme = nullptr;
+    QCheckBox *openStatsOnStartup = nullptr;
+    QCheckBox *enableAutoUpdates = nullptr;
+    QGroupBox *groupBox_19 = nullptr;
+    QCheckBox *watermarkCheckBox = nullptr;
+    QLabel *label_watermarkTips = nullptr;
+    // output page
+    QGroupBox *groupBox_6 = nullptr;
+    QCheckBox *recordWhenStreaming = nullptr;
+    QCheckBox *replayWhileStreaming = nullptr;
+    QCheckBox *keepReplayStreamStops = nullptr;
+    QLineEdit *filenameFormatting = nullptr;
+    QCheckBox *overwriteIfExists = nullptr;
+    QLineEdit *simpleRBPrefix = nullptr;
+    QLineEdit *simpleRBSuffix = nullptr;
+    QCheckBox *autoRemux = nullptr;
+    QGroupBox *groupBox_5 = nullptr;
+    QCheckBox *streamDelayEnable = nullptr;
+    QLabel *label_56 = nullptr;
+    QSpinBox *streamDelaySec = nullptr;
+    QLabel *streamDelayInfo = nullptr;
+    QCheckBox *streamDelayPreserve = nullptr;
+    QGroupBox *groupBox_7 = nullptr;
+    QCheckBox *reconnectEnable = nullptr;
+    QSpinBox *reconnectRetryDelay = nullptr;
+    QSpinBox *reconnectMaxRetries = nullptr;
+    QGroupBox *advNetworkGroupBox = nullptr;
+    QComboBox *bindToIP = nullptr;
+    QCheckBox *dynBitrate = nullptr;
+    QCheckBox *enableNewSocketLoop = nullptr;
+    QCheckBox *enableLowLatencyMode = nullptr;
+    // view page
+    QGroupBox *groupBox_14 = nullptr;
+    QCheckBox *hideProjectorCursor = nullptr;
+    QCheckBox *projectorAlwaysOnTop = nullptr;
+    QCheckBox *saveProjectors = nullptr;
+    QGroupBox *groupBox_18 = nullptr;
+    QCheckBox *overflowHide = nullptr;
+    QCheckBox *overflowAlwaysVisible = nullptr;
+    QCheckBox *overflowSelectionHide = nullptr;
+    QGroupBox *groupBox_11 = nullptr;
+    QCheckBox *doubleClickSwitch = nullptr;
+    QCheckBox *studioPortraitLayout = nullptr;
+    QCheckBox *prevProgLabelToggle = nullptr;
+    QGroupBox *groupBoxMultiview = nullptr;
+    QCheckBox *multiviewMouseSwitch = nullptr;
+    QCheckBox *multiviewDrawNames = nullptr;
+    QCheckBox *multiviewDrawAreas = nullptr;
+    QComboBox *multiviewLayout = nullptr;
+    QGroupBox *groupBox_8 = nullptr;
+    QComboBox *sceneDisplayComboBox = nullptr;
+    QLabel *sceneDisplayTipsLabel = nullptr;
+    QGroupBox *advancedVideoContainer = nullptr;
+    QComboBox *renderer = nullptr;
+    QComboBox *colorFormat = nullptr;
+    QComboBox *colorSpace = nullptr;
+    QComboBox *colorRange = nullptr;
+    // source page
+    QGroupBox *groupBox_10 = nullptr;
+    QCheckBox *snappingEnabled = nullptr;
+    QLabel *label_9 = nullptr;
+    QDoubleSpinBox *snapDistance = nullptr;
+    QCheckBox *screenSnapping = nullptr;
+    QCheckBox *sourceSnapping = nullptr;
+    QCheckBox *centerSnapping = nullptr;
+    QGroupBox *sourcesGroup = nullptr;
+    QCheckBox *browserHWAccel = nullptr;
+    // audio page
+    QGroupBox *audioAdvGroupBox = nullptr;
+    QComboBox *monitoringDevice = nullptr;
+    QCheckBox *disableAudioDucking = nullptr;
+    // hotkey page
+    QScrollArea *hotkeyScrollArea = nullptr;
+    QLabel *hotkeyFocusTypeLabel = nullptr;
+    QComboBox *hotkeyFocusType = nullptr;
+    // advanced page (no row in the page list)
+    QGroupBox *advancedGeneralGroupBox = nullptr;
+    QComboBox *processPriority = nullptr;
+    QGroupBox *groupBox_16 = nullptr;
+    QCheckBox *warnBeforeStreamStart = nullptr;
+    QCheckBox *warnBeforeStreamStop = nullptr;
+    QCheckBox *warnBeforeRecordStop = nullptr;
+    QCheckBox *keepRecordStreamStops = nullptr;
+    QGroupBox *groupBox_17 = nullptr;
     // ---- end general
 
     // ---- output pages (TVCBasicSettingsForm_Output.cpp)
