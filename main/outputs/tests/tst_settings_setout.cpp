@@ -513,6 +513,63 @@ private slots:
         QCOMPARE(disk.text("AdvOut", "RecMuxerCustom"), QStringLiteral("movflags=faststart"));
     }
 
+    // A stored encoder libobs does not know builds no view and writes no file.
+    void unknownEncoderBuildsNoView()
+    {
+        config_set_string(m_profile, "Output", "Mode", "Advanced");
+        config_set_string(m_profile, "AdvOut", "Encoder", "tvc_gone_encoder");
+        config_set_string(m_profile, "AdvOut", "RecEncoder", "tvc_gone_encoder");
+        auto dialog = openDialog();
+        QVERIFY(!dialog->StreamEncoderView());
+        QVERIFY(!dialog->RecordEncoderView());
+        QVERIFY(!dialog->RecordEncoderSettings());
+        dialog->form()->advOutMuxCustom->setText(QStringLiteral("x"));
+        press(dialog.get(), QDialogButtonBox::Apply);
+        QVERIFY(!QFile::exists(profileFile("streamEncoder.json")));
+        QVERIFY(!QFile::exists(profileFile("recordEncoder.json")));
+    }
+
+    // The mode combo swaps the containers, the tab buttons show one tab each, and an alert's
+    // control counts as shown only in the mode and advanced tab it lies in.
+    void modesTabsAndShownArea()
+    {
+        auto dialog = openDialog();
+        Ui_TVCBasicSettings *ui = dialog->form();
+        QVERIFY(!ui->simpleOutputModeContainer->isHidden() && ui->advOutputModeContainer->isHidden());
+        QVERIFY(dialog->isInCurrentOutputArea(ui->simpleOutputVBitrate, dialog->CurrentAdvOutputTab()));
+        QVERIFY(!dialog->isInCurrentOutputArea(ui->advOutRecFormat, dialog->CurrentAdvOutputTab()));
+        QVERIFY(dialog->isInCurrentOutputArea(ui->outputMode, dialog->CurrentAdvOutputTab()));
+
+        ui->outputMode->setCurrentIndex(1);
+        QVERIFY(ui->simpleOutputModeContainer->isHidden() && !ui->advOutputModeContainer->isHidden());
+        QVERIFY(!dialog->isInCurrentOutputArea(ui->simpleOutputVBitrate, dialog->CurrentAdvOutputTab()));
+        QVERIFY(dialog->isInCurrentOutputArea(ui->advOutEncoder, dialog->CurrentAdvOutputTab()));
+        QVERIFY(!dialog->isInCurrentOutputArea(ui->advOutRecFormat, dialog->CurrentAdvOutputTab()));
+
+        const std::pair<QPushButton *, QWidget *> tabs[] = {
+            {ui->outputSettingsAdvRecordTabBtn, ui->outputSettingsAdvRecordTab},
+            {ui->outputSettingsAdvAudioTabBtn, ui->outputSettingsAdvAudioTab},
+            {ui->outputSettingsAdvReplayBufTabBtn, ui->outputSettingsAdvReplayBufTab},
+            {ui->outputSettingsAdvStreamTabBtn, ui->outputSettingsAdvStreamTab}};
+        for (const auto &[button, tab] : tabs) {
+            button->click();
+            QCOMPARE(dialog->CurrentAdvOutputTab(), tab);
+            for (const auto &[otherButton, otherTab] : tabs) {
+                QCOMPARE(otherTab->isHidden(), otherTab != tab);
+                QCOMPARE(otherButton->property("selected").toBool(), otherButton == button);
+            }
+        }
+        ui->outputSettingsAdvRecordTabBtn->click();
+        QVERIFY(dialog->isInCurrentOutputArea(ui->advOutRecFormat, dialog->CurrentAdvOutputTab()));
+        QVERIFY(!dialog->isInCurrentOutputArea(ui->advOutEncoder, dialog->CurrentAdvOutputTab()));
+
+        // The recording's track row follows the format: FLV takes one track.
+        ui->advOutRecFormat->setCurrentText(QStringLiteral("flv"));
+        QCOMPARE(ui->advRecTrackWidget->currentWidget(), ui->flvTracks);
+        ui->advOutRecFormat->setCurrentText(QStringLiteral("mkv"));
+        QCOMPARE(ui->advRecTrackWidget->currentWidget(), ui->recTracks);
+    }
+
     // The format list is the real libavformat's muxers with a codec, sorted, after the default
     // item; mp4 selects its default codecs; the default item empties both codec lists.
     void ffmpegFormatsAndCodecs()
