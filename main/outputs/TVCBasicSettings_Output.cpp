@@ -175,17 +175,27 @@ void LimitAudioBitrateLists(const QList<QComboBox *> &boxes, int maximum)
 
 // ---- lists
 
-void TVCBasicSettings::FillSimpleStreamEncoderList()
+namespace {
+
+// The hardware families whose encoder types are registered.
+void addHardwareEncoderRows(QComboBox *box)
 {
-    QComboBox *box = ui->simpleOutStrEncoder;
-    box->clear();
-    box->addItem(text("Basic.Settings.Output.Simple.Encoder.Software"), QStringLiteral("x264"));
     if (GetEncoderTypeExists("obs_qsv11"))
         box->addItem(text("Basic.Settings.Output.Simple.Encoder.Hardware.QSV"), QStringLiteral("qsv"));
     if (GetEncoderTypeExists("ffmpeg_nvenc"))
         box->addItem(text("Basic.Settings.Output.Simple.Encoder.Hardware.NVENC"), QStringLiteral("nvenc"));
     if (GetEncoderTypeExists("amd_amf_h264"))
         box->addItem(text("Basic.Settings.Output.Simple.Encoder.Hardware.AMD"), QStringLiteral("amd"));
+}
+
+} // namespace
+
+void TVCBasicSettings::FillSimpleStreamEncoderList()
+{
+    QComboBox *box = ui->simpleOutStrEncoder;
+    box->clear();
+    box->addItem(text("Basic.Settings.Output.Simple.Encoder.Software"), QStringLiteral("x264"));
+    addHardwareEncoderRows(box);
 }
 
 void TVCBasicSettings::FillSimpleRecordingLists()
@@ -202,12 +212,7 @@ void TVCBasicSettings::FillSimpleRecordingLists()
     encoder->clear();
     encoder->addItem(text("Basic.Settings.Output.Simple.Encoder.Software"), QStringLiteral("x264"));
     encoder->addItem(text("Basic.Settings.Output.Simple.Encoder.SoftwareLowCPU"), QStringLiteral("x264_lowcpu"));
-    if (GetEncoderTypeExists("obs_qsv11"))
-        encoder->addItem(text("Basic.Settings.Output.Simple.Encoder.Hardware.QSV"), QStringLiteral("qsv"));
-    if (GetEncoderTypeExists("ffmpeg_nvenc"))
-        encoder->addItem(text("Basic.Settings.Output.Simple.Encoder.Hardware.NVENC"), QStringLiteral("nvenc"));
-    if (GetEncoderTypeExists("amd_amf_h264"))
-        encoder->addItem(text("Basic.Settings.Output.Simple.Encoder.Hardware.AMD"), QStringLiteral("amd"));
+    addHardwareEncoderRows(encoder);
 }
 
 void TVCBasicSettings::FillAdvEncoderLists()
