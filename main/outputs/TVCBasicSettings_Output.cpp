@@ -479,32 +479,39 @@ void TVCBasicSettings::PrepareOutputPages()
 // ---- least form until setframe lands: the output page's part of the tracking table.
 void TVCBasicSettings::TrackOutputWidgets()
 {
-    auto hook = [this](QWidget *widget, auto signal) {
+    QWidget *area = ui->scrollAreaWidgetContents_3;
+    // Controls of an encoder view are the view's own; the view reports its changes itself.
+    auto tracked = [](QWidget *widget) {
         for (QWidget *parent = widget->parentWidget(); parent; parent = parent->parentWidget())
             if (qobject_cast<TVCPropertiesView *>(parent))
-                return;
-        connect(static_cast<typename QtPrivate::FunctionPointer<decltype(signal)>::Object *>(widget), signal, this,
-                &TVCBasicSettings::OutputsChanged);
+                return false;
+        return true;
+    };
+    auto hook = [this](auto *widget, auto signal) {
+        connect(widget, signal, this, &TVCBasicSettings::OutputsChanged);
         widget->setProperty("changed", false);
     };
-    const auto index = qOverload<int>(&QComboBox::currentIndexChanged);
-    const auto value = qOverload<int>(&QSpinBox::valueChanged);
-    for (QComboBox *box : ui->root->findChildren<QComboBox *>()) {
-        if (ui->scrollAreaWidgetContents_3->isAncestorOf(box)) {
-            hook(box, index);
-            if (box->isEditable())
-                hook(box, &QComboBox::editTextChanged);
-        }
+    for (QComboBox *box : area->findChildren<QComboBox *>()) {
+        if (!tracked(box))
+            continue;
+        hook(box, qOverload<int>(&QComboBox::currentIndexChanged));
+        if (box->isEditable())
+            hook(box, &QComboBox::editTextChanged);
     }
-    for (QSpinBox *box : ui->scrollAreaWidgetContents_3->findChildren<QSpinBox *>())
-        hook(box, value);
-    for (QCheckBox *box : ui->scrollAreaWidgetContents_3->findChildren<QCheckBox *>())
-        hook(box, &QCheckBox::toggled);
-    for (QRadioButton *box : ui->scrollAreaWidgetContents_3->findChildren<QRadioButton *>())
-        hook(box, &QRadioButton::toggled);
-    for (QLineEdit *edit : ui->scrollAreaWidgetContents_3->findChildren<QLineEdit *>())
-        if (!qobject_cast<QComboBox *>(edit->parentWidget()) && !qobject_cast<QAbstractSpinBox *>(edit->parentWidget()))
+    for (QSpinBox *box : area->findChildren<QSpinBox *>())
+        if (tracked(box))
+            hook(box, qOverload<int>(&QSpinBox::valueChanged));
+    for (QCheckBox *box : area->findChildren<QCheckBox *>())
+        if (tracked(box))
+            hook(box, &QCheckBox::toggled);
+    for (QRadioButton *box : area->findChildren<QRadioButton *>())
+        if (tracked(box))
+            hook(box, &QRadioButton::toggled);
+    for (QLineEdit *edit : area->findChildren<QLineEdit *>()) {
+        QWidget *owner = edit->parentWidget();
+        if (tracked(edit) && !qobject_cast<QComboBox *>(owner) && !qobject_cast<QAbstractSpinBox *>(owner))
             hook(edit, &QLineEdit::textChanged);
+    }
 }
 // ---- end least form
 
