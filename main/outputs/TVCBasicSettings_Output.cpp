@@ -6,6 +6,7 @@
 #include "TVCApp.h"
 #include "TVCBasic.h"
 #include "TVCBasicSettingsForm.h"
+#include "TVCCompleter.h"
 #include "TVCBasicSettings_OutputAudio.h"
 #include "TVCBasicSettings_OutputFFmpeg.h"
 #include "TVCMessageBox.h"
@@ -16,6 +17,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -604,7 +606,19 @@ void TVCBasicSettings::ReadAdvStreamingGroup()
     ui->advOutRescale->setEnabled(rescale);
     ui->advOutRescale->setCurrentText(configText(config, "AdvOut", "RescaleRes"));
     ui->advOutApplyService->setChecked(config_get_bool(config, "AdvOut", "ApplyServiceSettings"));
-    // needs setgen: the file-name completer on filenameFormatting (TVCCompleter::attachLineEdit).
+    // The file-name format's completer, attached once to the advanced page's line edit.
+    if (auto *format = ui->find<QLineEdit>("filenameFormatting")) {
+        format->setToolTip(text("FilenameFormatting.TT"));
+        const QStringList words = text("FilenameFormatting.completer").split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        if (TVCCompleter *completer = TVCCompleter::attachLineEdit(this, format, words)) {
+            connect(completer, &TVCCompleter::activated, this, [this, format]() {
+                advancedDirty = true;
+                format->setProperty("changed", true);
+                // needs setframe: LogWidgetChange(outputPage, filenameFormatting)
+                ui->buttonBox->button(QDialogButtonBox::Apply)->setEnabled(true);
+            });
+        }
+    }
     const int64_t track = config_get_int(config, "AdvOut", "TrackIndex");
     for (int i = 0; i < 6; ++i)
         ui->advOutTrack[i]->setAutoExclusive(false);

@@ -16,6 +16,7 @@
 #include "TVCBasicSettingsForm.h"
 #include "TVCBasicSettings_OutputAudio.h"
 #include "TVCBasicSettings_OutputFFmpeg.h"
+#include "TVCCompleter.h"
 #include "TVCPropertiesView.h"
 #include "TVCStudioAPI.h"
 #include "frontkit.h"
@@ -568,6 +569,24 @@ private slots:
         QCOMPARE(ui->advRecTrackWidget->currentWidget(), ui->flvTracks);
         ui->advOutRecFormat->setCurrentText(QStringLiteral("mkv"));
         QCOMPARE(ui->advRecTrackWidget->currentWidget(), ui->recTracks);
+    }
+
+    // Reading attaches the file-name completer once to the advanced page's format edit; a picked
+    // word marks the edit and enables Apply.
+    void fileNameCompleter()
+    {
+        auto dialog = std::make_unique<TVCBasicSettings>(nullptr);
+        auto *format = new QLineEdit(dialog->form()->advancedPage);
+        format->setObjectName(QStringLiteral("filenameFormatting"));
+        dialog->PrepareOutputPages();
+        dialog->LoadSettings(false);
+        dialog->LoadSettings(false);
+        QCOMPARE(dialog->findChildren<TVCCompleter *>().size(), 1);
+        QCOMPARE(format->toolTip(), TVCApp::LocaleText("FilenameFormatting.TT"));
+        QVERIFY(!format->property("changed").toBool());
+        emit dialog->findChild<TVCCompleter *>()->activated(QStringLiteral("%CCYY"));
+        QVERIFY(format->property("changed").toBool());
+        QVERIFY(dialog->form()->buttonBox->button(QDialogButtonBox::Apply)->isEnabled());
     }
 
     // The format list is the real libavformat's muxers with a codec, sorted, after the default
