@@ -682,9 +682,6 @@ void TVCBasicSettings::SetAdvancedIcon(QIcon icon)
 }
 
 // ---- least forms until setgen, setout and setav land
-void TVCBasicSettings::PrepareOutputPages() {}
 void TVCBasicSettings::PrepareAudioVideoPages() {}
 void TVCBasicSettings::loadStreamSettings() {}
 void TVCBasicSettings::saveStreamSettings() {}
-void TVCBasicSettings::UpdateAutomaticReplayBufferCheckboxes() {}
-void TVCBasicSettings::SimpleRecordingQualityChanged() {}

@@ -27,6 +27,7 @@ class QComboBox;
 class QFormLayout;
 class QLabel;
 class QLineEdit;
+struct MuxerInfo;
 class QPushButton;
 class QRadioButton;
 class QWidget;
@@ -125,12 +126,9 @@ public:
     static bool outputActive();
 
     // least forms until the page shares land
-    void PrepareOutputPages();
     void PrepareAudioVideoPages();
     void loadStreamSettings();
     void saveStreamSettings();
-    void UpdateAutomaticReplayBufferCheckboxes();
-    void SimpleRecordingQualityChanged();
     // ---- end frame
 
     // ---- general, advanced and hotkey pages (TVCBasicSettings_General*.cpp)
@@ -162,6 +160,31 @@ public:
     // ---- output pages (TVCBasicSettings_Output*.cpp)
     void ReadOutputPage();
     void WriteOutputPage();
+    // Fills the output page's lists, wires its reactions and lays it out for the audio build.
+    void PrepareOutputPages();
+    void FillSimpleStreamEncoderList();
+    void FillSimpleRecordingLists();
+    void FillAdvEncoderLists();
+    void FillFFmpegFormatList();
+    void ReadSimpleOutputPage();
+    void ReadAdvStreamingGroup();
+    void ReadAdvStreamEncoderView();
+    void ReadAdvRecordingGroup();
+    void ReadAdvRecordEncoderView();
+    void ReadFFmpegOutputGroup();
+    void ReadAudioTrackGroup();
+    void FillFFmpegCodecLists(const MuxerInfo *muxer);
+    void SetFFmpegCodecControlsEnabled(int mediaType, bool enabled, bool enableEncoderCombo);
+    void WriteFFmpegFormat(QComboBox *combo);
+    void SaveComboEncoder(QComboBox *combo, const char *section, const char *key);
+    // The recording encoder's settings as the replay-buffer estimate reads them; none without.
+    OBSData RecordEncoderSettings();
+    int RecordAudioBitrate();
+    // Whether an alert of control belongs to the output area now shown.
+    bool isInCurrentOutputArea(QWidget *control, QWidget *currentTab) const;
+    QWidget *CurrentAdvOutputTab() const { return currentAdvOutputTab; }
+    TVCPropertiesView *StreamEncoderView() const { return streamEncoderProps; }
+    TVCPropertiesView *RecordEncoderView() const { return recordEncoderProps; }
     // ---- end output
 
     // ---- audio and video pages (TVCBasicSettings_AudioVideo*.cpp)
@@ -222,6 +245,26 @@ public slots:
     // ---- end general slots
 
     // ---- output slots
+    void SimpleStreamingEncoderChanged();
+    void SimpleRecordingQualityChanged();
+    void SimpleRecordingQualityLosslessWarning(int idx);
+    void SimpleRecordingEncoderChanged();
+    void SimpleReplayBufferChanged();
+    void UpdateStreamDelayEstimate();
+    void UpdateAutomaticReplayBufferCheckboxes();
+    void AdvOutRecCheckWarnings();
+    void AdvOutStreamEncoderCheckWarnings();
+    void AdvReplayBufferChanged();
+    void on_advOutEncoder_currentIndexChanged(int idx);
+    void on_advOutRecEncoder_currentIndexChanged(int idx);
+    void on_advOutFFFormat_currentIndexChanged(int idx);
+    void on_advOutFFAEncoder_currentIndexChanged(int idx);
+    void on_advOutFFVEncoder_currentIndexChanged(int idx);
+    void on_advOutFFIgnoreCompat_stateChanged(int state);
+    void on_advOutFFType_currentIndexChanged(int idx);
+    void on_simpleOutputBrowse_clicked();
+    void on_advOutRecPathBrowse_clicked();
+    void on_advOutFFPathBrowse_clicked();
     // ---- end output slots
 
     // ---- audio and video slots
@@ -301,6 +344,17 @@ private:
     // ---- end general members
 
     // ---- output members
+    void CreateEncoderPropertiesView(TVCPropertiesView *&slot, QWidget *parent, const char *encoderId,
+                                     const char *fileName, bool changed);
+    void ShowAdvOutputTab(QPushButton *button, QWidget *tab);
+    void ShowRecordRescaleRows(bool shown);
+    TVCPropertiesView *streamEncoderProps = nullptr;
+    TVCPropertiesView *recordEncoderProps = nullptr;
+    QString curAdvStreamEncoder;
+    QString curAdvRecordEncoder;
+    QString curPreset, curQSVPreset, curNVENCPreset, curAMDPreset;
+    QWidget *currentAdvOutputTab = nullptr;
+    std::unique_ptr<MuxerInfo, void (*)(MuxerInfo *)> ffmpegMuxers{nullptr, nullptr};
     // ---- end output members
 
     // ---- audio and video members
