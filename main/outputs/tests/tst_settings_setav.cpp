@@ -2,6 +2,7 @@
 // libobs and its stock modules under X, a PulseAudio server of the test's own and rtmp-services
 // offline: resolution texts and lists, what a save writes and what reaches libobs, the devices,
 // the surround question and the bit-rate cap, the push-to rows and the stream service.
+#include "MediaProbe.h"
 #include "ModalAnswerer.h"
 #include "ObsStockModule.h"
 #include "OutputsTestStage.h"
@@ -27,6 +28,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -631,6 +633,55 @@ private slots:
         std::sort(sorted.begin(), sorted.end());
         QCOMPARE(all, sorted);
         QVERIFY(ui()->service->findData(1) < 0);
+    }
+
+    // The next recording after a save has the chosen size and rate; while it runs, a reopened
+    // dialog locks the resolution groups and the audio format.
+    void recordingTakesSavedVideo()
+    {
+        setVideo(1280, 720, 1280, 720);
+        open();
+        typeText(ui()->outputResolution, QStringLiteral("640x360"));
+        ui()->fpsType->setCurrentIndex(1);
+        ui()->fpsInteger->setValue(24);
+        QVERIFY(m_dialog->SaveSettings());
+        m_dialog.reset();
+        QCOMPARE(m_main->ResetVideo(), OBS_VIDEO_SUCCESS);
+        m_main->ResetOutputs();
+
+        const QString folder = tvc::test::TestEnvironment::root() + QStringLiteral("/recordings");
+        QDir(folder).removeRecursively();
+        QVERIFY(QDir().mkpath(folder));
+        BasicOutputHandler *handler = m_main->GetOutputHandler();
+        QVERIFY(handler);
+        QVERIFY(handler->StartRecording());
+        QVERIFY(tvc::test::waitFor([handler]() { return obs_output_get_total_frames(handler->fileOutput) >= 48; }, 60000));
+
+        open();
+        QVERIFY(!ui()->groupBoxViewResolution->isEnabled());
+        QVERIFY(!ui()->groupBoxOutputResolutionFps->isEnabled());
+        QVERIFY(!ui()->sampleRate->isEnabled());
+        QVERIFY(!ui()->channelSetup->isEnabled());
+        m_dialog.reset();
+
+        handler->StopRecording(true);
+        QVERIFY(tvc::test::waitFor([handler]() { return !handler->Active(); }, 60000));
+        const QStringList files = QDir(folder).entryList({QStringLiteral("*.mkv")}, QDir::Files);
+        QCOMPARE(files.size(), 1);
+        const QString path = QDir(folder).filePath(files.first());
+        QString why;
+        QVERIFY2(tvc::test::hasH264AndAac(tvc::test::probeStreams(path), 640, 360, &why), qPrintable(why));
+        QProcess probe;
+        probe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                                                 QStringLiteral("v:0"), QStringLiteral("-show_entries"),
+                                                 QStringLiteral("stream=r_frame_rate"), QStringLiteral("-of"),
+                                                 QStringLiteral("default=noprint_wrappers=1:nokey=1"), path});
+        QVERIFY(probe.waitForFinished(60000));
+        QCOMPARE(QString::fromUtf8(probe.readAllStandardOutput().trimmed()), QStringLiteral("24/1"));
+
+        open();
+        QVERIFY(ui()->groupBoxViewResolution->isEnabled());
+        QVERIFY(ui()->sampleRate->isEnabled());
     }
 };
 
