@@ -633,6 +633,15 @@ private slots:
         std::sort(sorted.begin(), sorted.end());
         QCOMPARE(all, sorted);
         QVERIFY(ui()->service->findData(1) < 0);
+
+        // A stored empty name selects the first listed service and inserts nothing.
+        obs_data_set_string(settings, "service", "");
+        OBSServiceAutoRelease unnamed = obs_service_create("rtmp_common", "default_service", settings, nullptr);
+        m_main->SetService(unnamed);
+        open();
+        QVERIFY(ui()->service->findText(QStringLiteral("Nowhere TV")) < 0);
+        QVERIFY(ui()->service->findText(QString()) < 0);
+        QCOMPARE(ui()->service->currentIndex(), 1);
     }
 
     // The next recording after a save has the chosen size and rate; while it runs, a reopened
