@@ -26,7 +26,7 @@ int MaxTextureSize();
 
 namespace tvc::settings {
 
-// least form until setframe lands: the frame's SaveCombo, SaveComboData, SaveSpinBox, SaveCheckBox
+// least form until setframe lands: the frame's SaveCombo, SaveComboData, SaveSpinBox
 // and EnableApplyButton
 bool WidgetChanged(const QObject *widget);
 void SaveCombo(config_data *config, QComboBox *combo, const char *section, const char *key);
