@@ -681,7 +681,3 @@ void TVCBasicSettings::SetAdvancedIcon(QIcon icon)
     setRowIcon(ui->listWidget, 6, icon);
 }
 
-// ---- least forms until setgen, setout and setav land
-void TVCBasicSettings::PrepareAudioVideoPages() {}
-void TVCBasicSettings::loadStreamSettings() {}
-void TVCBasicSettings::saveStreamSettings() {}

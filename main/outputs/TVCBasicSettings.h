@@ -28,6 +28,10 @@ class QFormLayout;
 class QLabel;
 class QLineEdit;
 struct MuxerInfo;
+
+class Auth;
+class QCheckBox;
+class QSpinBox;
 class QPushButton;
 class QRadioButton;
 class QWidget;
@@ -125,10 +129,6 @@ public:
     const QList<QPointer<QWidget>> &lockedWhileActiveWidgets() const { return lockedWhileActive; }
     static bool outputActive();
 
-    // least forms until the page shares land
-    void PrepareAudioVideoPages();
-    void loadStreamSettings();
-    void saveStreamSettings();
     // ---- end frame
 
     // ---- general, advanced and hotkey pages (TVCBasicSettings_General*.cpp)
@@ -192,6 +192,25 @@ public:
     void WriteAudioPage();
     void ReadVideoPage();
     void WriteVideoPage();
+    void PrepareAudioVideoPages();
+    void ApplyImmersiveAudioLayout();
+    void FillAudioDeviceLists();
+    void FillAudioDeviceList(QComboBox *combo, obs_property_t *prop, int channel);
+    void AddAudioSourceHotkeyRow(QFormLayout *layout, obs_source_t *source);
+    void FillResolutionLists();
+    void ReadFrameRateControls();
+    void FillDownscaleFilterList();
+    bool CheckResolutionTexts();
+    void RememberOutputResolution(const QString &text);
+    void RebuildScaledResolutionLists(uint32_t cx, uint32_t cy, bool mark);
+    // the stream page (TVCBasicSettings_Stream*.cpp)
+    void initStreamPage();
+    void loadServices(bool showAll);
+    void loadStreamSettings();
+    void saveStreamSettings();
+    void onAccountConnected();
+    void showStreamKeyAccount();
+    void setStreamPageEnabled();
     // ---- end audio and video
 
 signals:
@@ -268,6 +287,26 @@ public slots:
     // ---- end output slots
 
     // ---- audio and video slots
+    void VideoChanged();
+    void VideoChangedResolution();
+    void VideoChangedRestart();
+    void ReloadAudioSources();
+    void SurroundWarning(int idx);
+    void SpeakerLayoutChanged(int idx);
+    void on_baseResolution_editTextChanged(const QString &text);
+    void on_outputResolution_editTextChanged(const QString &text);
+    void on_outputResolution_2_editTextChanged(const QString &text);
+    // A new reference to a service made of the stream page's unsaved values; the caller releases it.
+    obs_service_t *SpawnTempService();
+    void UpdateServerList();
+    void UpdateKeyLink();
+    void on_service_currentIndexChanged(int idx);
+    void on_connectAccount_clicked();
+    void on_disconnectAccount_clicked();
+    void on_useStreamKey_clicked();
+    void on_useAuth_toggled();
+    void on_show_clicked();
+    void on_authPwShow_clicked();
     // ---- end audio and video slots
 
 protected:
@@ -358,12 +397,31 @@ private:
     // ---- end output members
 
     // ---- audio and video members
+    struct AudioSourceRow {
+        OBSWeakSource source;
+        QPointer<QCheckBox> pushToMute;
+        QPointer<QSpinBox> pushToMuteDelay;
+        QPointer<QCheckBox> pushToTalk;
+        QPointer<QSpinBox> pushToTalkDelay;
+    };
+    std::vector<AudioSourceRow> audioSources;
+    std::vector<OBSSignal> audioSourceSignals;
+    OBSSignal sourceCreateSignal;
+    OBSSignal channelChangeSignal;
+    QPointer<QWidget> audioSourceRows;
+    uint32_t currentOutputCx = 0;
+    uint32_t currentOutputCy = 0;
+    QString lastService;
+    std::shared_ptr<Auth> auth;
+    bool forceAuthReload = false;
     // ---- end audio and video members
 };
 
 // A check box and a spin box whose value a source sets without a change being reported.
 class SilentUpdateCheckBox : public QCheckBox {
     Q_OBJECT
+public:
+    using QCheckBox::QCheckBox;
 public slots:
     void setCheckedSilently(bool checked)
     {
@@ -375,6 +433,8 @@ public slots:
 
 class SilentUpdateSpinBox : public TVCSpinBox {
     Q_OBJECT
+public:
+    using TVCSpinBox::TVCSpinBox;
 public slots:
     void setValueSilently(int val)
     {

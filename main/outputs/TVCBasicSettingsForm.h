@@ -274,5 +274,69 @@ public:
 
     // ---- audio and video pages (TVCBasicSettingsForm_AudioVideo.cpp)
     void setupAudioVideoWidgets();
+    void setupStreamWidgets();
+    // audio page
+    QGroupBox *audioGeneralGroupBox = nullptr;
+    QComboBox *sampleRate = nullptr;
+    QComboBox *channelSetup = nullptr;
+    QComboBox *meterDecayRate = nullptr;
+    QComboBox *peakMeterType = nullptr;
+    QGroupBox *audioDevicesGroupBox = nullptr;
+    QComboBox *desktopAudioDevice1 = nullptr;
+    QComboBox *desktopAudioDevice2 = nullptr;
+    QComboBox *auxAudioDevice1 = nullptr;
+    QComboBox *auxAudioDevice2 = nullptr;
+    QComboBox *auxAudioDevice3 = nullptr;
+    QComboBox *auxAudioDevice4 = nullptr;
+    QGroupBox *audioHotkeysGroupBox = nullptr;
+    QFormLayout *audioSourceLayout = nullptr;
+    QLabel *label_67 = nullptr;
+    // view page
+    QGroupBox *groupBoxViewResolution = nullptr;
+    QComboBox *baseResolution = nullptr;
+    QComboBox *outputResolution = nullptr;
+    // output page
+    QGroupBox *groupBoxOutputResolutionFps = nullptr;
+    QComboBox *outputResolution_2 = nullptr;
+    QComboBox *downscaleFilter = nullptr;
+    QComboBox *fpsType = nullptr;
+    QComboBox *fpsCommon = nullptr;
+    QSpinBox *fpsInteger = nullptr;
+    QWidget *fpsDenNumWidget = nullptr;
+    QSpinBox *fpsNumerator = nullptr;
+    QSpinBox *fpsDenominator = nullptr;
+    // stream page
+    QVBoxLayout *topStreamLayout = nullptr;
+    QComboBox *service = nullptr;
+    QStackedWidget *streamStackWidget = nullptr;
+    QWidget *loginPage = nullptr;
+    QVBoxLayout *loginPageLayout = nullptr;
+    QPushButton *connectAccount = nullptr;
+    QPushButton *useStreamKey = nullptr;
+    QWidget *streamKeyPage = nullptr;
+    QFormLayout *streamkeyPageLayout = nullptr;
+    QLabel *serverLabel = nullptr;
+    QStackedWidget *serverStackedWidget = nullptr;
+    QWidget *servicePage = nullptr;
+    QComboBox *server = nullptr;
+    QWidget *customPage = nullptr;
+    QLineEdit *customServer = nullptr;
+    QLabel *streamKeyLabel = nullptr;
+    QWidget *streamKeyWidget = nullptr;
+    QLineEdit *key = nullptr;
+    QPushButton *show = nullptr;
+    QPushButton *getStreamKeyButton = nullptr;
+    QPushButton *connectAccount2 = nullptr;
+    QPushButton *disconnectAccount = nullptr;
+    QCheckBox *bandwidthTestEnable = nullptr;
+    QCheckBox *useAuth = nullptr;
+    QLabel *authUsernameLabel = nullptr;
+    QLineEdit *authUsername = nullptr;
+    QLabel *authPwLabel = nullptr;
+    QWidget *authPwWidget = nullptr;
+    QLineEdit *authPw = nullptr;
+    QPushButton *authPwShow = nullptr;
+    QLabel *twitchAddonLabel = nullptr;
+    QComboBox *twitchAddonDropdown = nullptr;
     // ---- end audio and video
 };

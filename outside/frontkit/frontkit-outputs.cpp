@@ -2,6 +2,8 @@
 
 #include "tracelog.h"
 
+#include <obs.h>
+
 #include <atomic>
 #include <mutex>
 
@@ -42,4 +44,14 @@ void tvc_set_analog_sender(tvc_analog_sender_t sender)
 {
     std::lock_guard<std::mutex> lock(g_senderMutex);
     g_sender = std::move(sender);
+}
+
+// ---- setav: enumeration of sources
+void tvc_enum_sources(const tvc_enum_sources_proc_t &proc)
+{
+    if (!proc)
+        return;
+    obs_enum_sources(
+        [](void *param, obs_source_t *source) { return (*static_cast<const tvc_enum_sources_proc_t *>(param))(source); },
+        const_cast<tvc_enum_sources_proc_t *>(&proc));
 }
