@@ -38,8 +38,8 @@ void openLocalFolder(const QString &path)
     QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
-// least form until the account, laboratory and auto-configuration views land (TVCAboutView,
-// TVCContactView, TVCOpenSourceView, TVCLaboratory, AutoConfig): a dialog of that object name.
+// least form until the account and laboratory views land (TVCAboutView, TVCContactView,
+// TVCOpenSourceView, TVCLaboratory): a dialog of that object name.
 TVCDialogView *leastView(const char *objectName, QWidget *parent)
 {
     auto *view = new TVCDialogView(parent);
@@ -110,16 +110,6 @@ void TVCBasic::on_actionLaboratory_triggered()
         g_laboratory->resize(info.defaultWidth, info.defaultHeight);
     }
     g_laboratory->show();
-}
-
-void TVCBasic::on_autoConfigure_triggered()
-{
-    tvc_ui_step(false, "main/main-frame", "Auto Configure", "Click", __FILE__, __LINE__);
-    QPointer<TVCDialogView> wizard = leastView("AutoConfig", this);
-    wizard->setModal(true);
-    wizard->show();
-    wizard->exec();
-    delete wizard.data();
 }
 
 void TVCBasic::on_actionAudioMasterControl_triggered()
