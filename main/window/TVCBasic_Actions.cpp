@@ -7,6 +7,7 @@
 #include "TVCBasicForm.h"
 #include "TVCDialogView.h"
 #include "TVCMainView.h"
+#include "TVCPopupMenu.h"
 #include "frontkit.h"
 #include "global-config.h"
 #include "invoke-if-present.h"
@@ -79,6 +80,11 @@ void TVCBasic::connectMenuActions()
     connect(ui->actionCheckUpdate, &QAction::triggered, this, &TVCBasic::on_actionCheckUpdate_triggered);
     connect(ui->actionWebsite, &QAction::triggered, this, &TVCBasic::on_actionTalvoWebsite_triggered);
     connect(ui->actionFAQ, &QAction::triggered, this, &TVCBasic::on_actionTalvoFAQ_triggered);
+    // ---- autocfg: the Tools menu's entry to the auto-configuration wizard
+    auto *autoConfigure = new QAction(TVCApp::LocaleText("Basic.AutoConfig"), this);
+    autoConfigure->setObjectName(QStringLiteral("autoConfigure"));
+    ui->menuTools->addAction(autoConfigure);
+    connect(autoConfigure, &QAction::triggered, this, &TVCBasic::on_autoConfigure_triggered);
 }
 
 void TVCBasic::on_actionShowAbout_triggered()

@@ -17,8 +17,11 @@
 #include "AutoConfigTestPage.h"
 #include "TVCApp.h"
 #include "TVCBasic.h"
+#include "TVCBasicForm.h"
+#include "TVCPopupMenu.h"
 #include "log-setup.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -800,6 +803,28 @@ private slots:
             wizard->show();
             static_cast<QDialog *>(wizard->wizard())->done(QDialog::Rejected);
         }
+        QVERIFY(QSettings(m_profilePath, QSettings::IniFormat).allKeys().isEmpty());
+    }
+
+    // The Tools menu runs the wizard modally and logs the step; a closed wizard writes nothing.
+    void menuEntryRunsWizard()
+    {
+        clearProfile();
+        tvc::test::LogCapture log;
+        auto *entry = m_main->findChild<QAction *>(QStringLiteral("autoConfigure"));
+        QVERIFY(entry);
+        QVERIFY(m_main->form()->menuTools->actions().contains(entry));
+        tvc::test::ModalAnswerer answerer;
+        answerer.closeOnly = true;
+        entry->trigger();
+        QVERIFY(!answerer.texts.isEmpty());
+        bool stepped = false;
+        for (const auto &record : log.records())
+            stepped = stepped
+                      || (record.type == "uiStep" && record.module == "main/main-frame"
+                          && record.controls == "Auto Configure" && record.action == "Click");
+        QVERIFY(stepped);
+        QVERIFY(!m_main->findChild<AutoConfig *>());
         QVERIFY(QSettings(m_profilePath, QSettings::IniFormat).allKeys().isEmpty());
     }
 
