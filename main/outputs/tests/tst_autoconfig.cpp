@@ -2,7 +2,7 @@
 // its rules and estimates as tables, the pages' start states and choices, the bandwidth test to
 // nginx (what nginx recorded, the kept rate, going back while measuring), the stages' encoder
 // choices without encoding, and what Finish writes into basic.ini.
-#include "EnglishTexts.h"
+#include "AutoConfigTestStudio.h"
 #include "LogCapture.h"
 #include "MediaProbe.h"
 #include "ModalAnswerer.h"
@@ -120,19 +120,10 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "libobs needs an X display");
-        tvc_log_setup("autoconfig-session", "autoconfig-sub", "talvocast-pc", "", std::chrono::steady_clock::now());
-        const QString user = tvc::test::TestEnvironment::userFolder();
-        for (const char *folder : {"kelto_shopping", "Cache", "plugin_config"})
-            QVERIFY(QDir().mkpath(user + QLatin1Char('/') + QLatin1String(folder)));
-        QVERIFY(App()->InitGlobalConfig());
-        QVERIFY(tvc::test::loadEnglishTexts(QStringLiteral(TVC_LOCALE_DIR)));
-        QVERIFY(m_stage.start());
-        m_main = new TVCBasic(nullptr, TVCDpiHelper());
-        TVCOutputsTestAccess::collectionLoaded(m_main);
-        const QString folder = user + QStringLiteral("/basic/profiles/autoconfig");
-        QVERIFY(QDir().mkpath(folder));
-        m_profilePath = folder + QStringLiteral("/basic.ini");
-        m_profile = TVCOutputsTestAccess::openProfile(m_main, m_profilePath);
+        m_main = tvc::test::startAutoConfigStudio(m_stage, "autoconfig-session", QStringLiteral("autoconfig"),
+                                                  &m_profilePath);
+        QVERIFY(m_main);
+        m_profile = m_main->GetProfileConfig();
         QVERIFY(m_profile);
         config_set_string(m_profile, "Output", "Mode", "Simple");
         config_set_uint(m_profile, "SimpleOutput", "VBitrate", 3300);

@@ -1,6 +1,6 @@
 // The wizard's software load test for real: x264 encodes the noise picture over a null output on
 // this machine's llvmpipe, for a recording-priority run without hardware encoders.
-#include "EnglishTexts.h"
+#include "AutoConfigTestStudio.h"
 #include "LogCapture.h"
 #include "OutputsTestStage.h"
 #include "TestEnvironment.h"
@@ -32,19 +32,10 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "libobs needs an X display");
-        tvc_log_setup("autoconfig-load-session", "autoconfig-load-sub", "talvocast-pc", "",
-                      std::chrono::steady_clock::now());
-        const QString user = tvc::test::TestEnvironment::userFolder();
-        for (const char *folder : {"kelto_shopping", "Cache", "plugin_config"})
-            QVERIFY(QDir().mkpath(user + QLatin1Char('/') + QLatin1String(folder)));
-        QVERIFY(App()->InitGlobalConfig());
-        QVERIFY(tvc::test::loadEnglishTexts(QStringLiteral(TVC_LOCALE_DIR)));
-        QVERIFY(m_stage.start());
-        m_main = new TVCBasic(nullptr, TVCDpiHelper());
-        TVCOutputsTestAccess::collectionLoaded(m_main);
-        const QString folder = user + QStringLiteral("/basic/profiles/load");
-        QVERIFY(QDir().mkpath(folder));
-        QVERIFY(TVCOutputsTestAccess::openProfile(m_main, folder + QStringLiteral("/basic.ini")));
+        QString profilePath;
+        m_main = tvc::test::startAutoConfigStudio(m_stage, "autoconfig-load-session", QStringLiteral("load"),
+                                                  &profilePath);
+        QVERIFY(m_main && m_main->GetProfileConfig());
     }
 
     void cleanupTestCase()
