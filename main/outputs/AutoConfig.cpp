@@ -14,6 +14,7 @@
 #include "qt-wrappers.h"
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 
 #include <obs.hpp>
@@ -68,6 +69,14 @@ AutoConfig::AutoConfig(QWidget *parent) : TVCWizardView(parent, TVCDpiHelper())
 
     // The wizard starts from an empty service: the user's current one is never taken over.
     setWizardStyle(QWizard::ModernStyle);
+    // The modern header fills with the light base colour under the theme's light text; it shows
+    // the window's own background instead. Qt names no header widget: the subtitle's label finds it.
+    connect(this, &TVCWizardView::currentIdChanged, this, [this]() {
+        const QString subTitle = currentPage() ? currentPage()->subTitle() : QString();
+        for (QLabel *label : wizard()->findChildren<QLabel *>())
+            if (!subTitle.isEmpty() && label->text() == subTitle && !qobject_cast<QWizardPage *>(label->parentWidget()))
+                label->parentWidget()->setAutoFillBackground(false);
+    });
     streamPage = new AutoConfigStreamPage;
     setPage(StartPage, new AutoConfigStartPage);
     setPage(VideoPage, new AutoConfigVideoPage);

@@ -95,6 +95,7 @@ void Ui_AutoConfigStreamPage::setupUi(QWizardPage *page)
     serverStackedWidget->addWidget(servicePage);
     serverStackedWidget->addWidget(customPage);
     serverStackedWidget->setCurrentIndex(1);
+    serverStackedWidget->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 
     streamKeyLabel = named<QLabel>(streamkeyPage, "streamKeyLabel");
     streamKeyLabel->setOpenExternalLinks(true);
@@ -148,7 +149,9 @@ void Ui_AutoConfigStreamPage::setupUi(QWizardPage *page)
     stackedWidget->addWidget(loginPage);
     stackedWidget->addWidget(streamkeyPage);
     stackedWidget->setCurrentIndex(1);
+    stackedWidget->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     topLayout->addWidget(stackedWidget);
+    topLayout->addStretch();
 }
 
 void Ui_AutoConfigTestPage::setupUi(QWizardPage *page)
