@@ -22,6 +22,7 @@
 #include "log-setup.h"
 
 #include <QAction>
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -656,6 +657,40 @@ private slots:
         QCOMPARE(test->currentStage(), AutoConfigTestPage::Stage::Bandwidth);
         QVERIFY(!test->isComplete());
         QCOMPARE(child<QStackedWidget>(test, "stackedWidget")->currentIndex(), 0);
+    }
+
+    // Cancel while a server is measured ends the test stream and gives the picture back.
+    void cancelWhileMeasuring()
+    {
+        tvc::test::NginxRtmpServer nginx;
+        QVERIFY2(nginx.start(), qPrintable(nginx.error()));
+        tvc::test::LogCapture log;
+        {
+            auto wizard = makeWizard();
+            skipEncoding(wizard.get());
+            wizard->runBandwidthTest = wizard->customServer = true;
+            wizard->serverUrl = nginx.serverUrl().toStdString();
+            wizard->streamKey = "cancel-key";
+            wizard->setStartId(AutoConfig::TestPage);
+            wizard->show();
+            auto *message = child<QLabel>(testPage(wizard.get()), "subProgressLabel");
+            const QString measuring =
+                TVCApp::LocaleText("Basic.AutoConfig.TestPage.TestingBandwidth.Server").arg(nginx.serverUrl());
+            QVERIFY(tvc::test::waitFor([message, &measuring]() { return message->text() == measuring; }, kPatienceMs));
+            wizard->button(QWizard::CancelButton)->click();
+            QVERIFY(!wizard->isVisible());
+        }
+        const QString accessLog = nginx.accessLogPath();
+        QVERIFY(tvc::test::waitFor([&accessLog]() {
+            QFile file(accessLog);
+            return file.open(QIODevice::ReadOnly) && file.readAll().contains("cancel-key");
+        }));
+        QVERIFY(log.contains(QStringLiteral("Auto-config wizard testing stopping"), "main/audio-config-test"));
+        obs_video_info ovi = {};
+        QVERIFY(obs_get_video_info(&ovi));
+        QCOMPARE(QSize(int(ovi.output_width), int(ovi.output_height)), QSize(1280, 720));
+        OBSSourceAutoRelease program = obs_get_output_source(0);
+        QVERIFY(program);
     }
 
     // The encoder stages on the machine's flags, with a hardware encoder so nothing encodes.
