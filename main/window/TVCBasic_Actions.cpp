@@ -7,6 +7,7 @@
 #include "TVCBasicForm.h"
 #include "TVCDialogView.h"
 #include "TVCMainView.h"
+#include "TVCPopupMenu.h"
 #include "frontkit.h"
 #include "global-config.h"
 #include "invoke-if-present.h"
@@ -38,8 +39,8 @@ void openLocalFolder(const QString &path)
     QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
-// least form until the account, laboratory and auto-configuration views land (TVCAboutView,
-// TVCContactView, TVCOpenSourceView, TVCLaboratory, AutoConfig): a dialog of that object name.
+// least form until the account and laboratory views land (TVCAboutView, TVCContactView,
+// TVCOpenSourceView, TVCLaboratory): a dialog of that object name.
 TVCDialogView *leastView(const char *objectName, QWidget *parent)
 {
     auto *view = new TVCDialogView(parent);
@@ -79,6 +80,11 @@ void TVCBasic::connectMenuActions()
     connect(ui->actionCheckUpdate, &QAction::triggered, this, &TVCBasic::on_actionCheckUpdate_triggered);
     connect(ui->actionWebsite, &QAction::triggered, this, &TVCBasic::on_actionTalvoWebsite_triggered);
     connect(ui->actionFAQ, &QAction::triggered, this, &TVCBasic::on_actionTalvoFAQ_triggered);
+    // ---- autocfg: the Tools menu's entry to the auto-configuration wizard
+    auto *autoConfigure = new QAction(TVCApp::LocaleText("Basic.AutoConfig"), this);
+    autoConfigure->setObjectName(QStringLiteral("autoConfigure"));
+    ui->menuTools->addAction(autoConfigure);
+    connect(autoConfigure, &QAction::triggered, this, &TVCBasic::on_autoConfigure_triggered);
 }
 
 void TVCBasic::on_actionShowAbout_triggered()
@@ -110,16 +116,6 @@ void TVCBasic::on_actionLaboratory_triggered()
         g_laboratory->resize(info.defaultWidth, info.defaultHeight);
     }
     g_laboratory->show();
-}
-
-void TVCBasic::on_autoConfigure_triggered()
-{
-    tvc_ui_step(false, "main/main-frame", "Auto Configure", "Click", __FILE__, __LINE__);
-    QPointer<TVCDialogView> wizard = leastView("AutoConfig", this);
-    wizard->setModal(true);
-    wizard->show();
-    wizard->exec();
-    delete wizard.data();
 }
 
 void TVCBasic::on_actionAudioMasterControl_triggered()

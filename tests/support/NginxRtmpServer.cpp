@@ -124,4 +124,10 @@ bool NginxRtmpServer::restart(int timeoutMs)
     return started;
 }
 
+// ---- autocfg: the RTMP module's access log
+QString NginxRtmpServer::accessLogPath() const
+{
+    return QDir(m_dir.path()).filePath(QStringLiteral("logs/access.log"));
+}
+
 } // namespace tvc::test

@@ -47,6 +47,9 @@ public:
     // ingest server would be; false when it does not listen within timeoutMs.
     bool restart(int timeoutMs = 30000);
 
+    // ---- autocfg: the RTMP module's access log, one line per ended session
+    QString accessLogPath() const;
+
 private:
     QTemporaryDir m_dir;
     TestChildProcess m_process;
