@@ -28,7 +28,7 @@ private slots:
         };
         QCOMPARE(link("GotoBtn"), QStringLiteral("https://example.com/live?v=1"));
         QCOMPARE(link("OpenUrlFaceBook"),
-                 QStringLiteral("http://www.facebook.com/sharer/sharer.php?u=https%3A%2F%2Fexample.com%2Flive%3Fv%3D1"));
+                 QStringLiteral("https://www.facebook.com/sharer/sharer.php?u=https%3A%2F%2Fexample.com%2Flive%3Fv%3D1"));
         QCOMPARE(link("OpenUrlTwitter"),
                  QStringLiteral("https://twitter.com/intent/tweet?text=L%C3%A9a%20Stage Broadcast Share "
                                 "&url=https%3A%2F%2Fexample.com%2Flive%3Fv%3D1"));
