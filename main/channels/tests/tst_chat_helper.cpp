@@ -1,6 +1,7 @@
 // The chat window's tab table, local page addresses and font-scale steps (with the popup), and
 // the live-end summary's sizes, rows and figures.
 
+#include "ChannelScreenshots.h"
 #include "ChannelTestHelpers.h"
 #include "TestEnvironment.h"
 
@@ -290,6 +291,11 @@ private slots:
                  (Figures{{":/images/ic-liveend-like.svg", "3"}, {":/images/ic-liveend-chat-fb.svg", "4,500"}}));
         QCOMPARE(TVCLiveEndItem(afreeca).shownFigures(), (Figures{{":/images/ic-liveend-view.svg", "99"}}));
         QVERIFY(TVCLiveEndItem(twitch).shownFigures().isEmpty());
+
+        for (const QString &uuid : {youtube, facebook, afreeca})
+            TVCPlatformApi::instance()->liveChannelUuids.push_back(uuid);
+        TVCLiveEndDialog dialog(3, nullptr);
+        QVERIFY(saveScreenshot(&dialog, QStringLiteral("live-end-summary")));
     }
 };
 

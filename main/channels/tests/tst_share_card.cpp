@@ -1,6 +1,7 @@
 // The broadcast share card: which address it shows and shares, the encoded share links, and the
 // one copy it allows.
 
+#include "ChannelScreenshots.h"
 #include "ChannelTestHelpers.h"
 #include "TVCShareSourceItem.h"
 #include "TestEnvironment.h"
@@ -40,6 +41,7 @@ private slots:
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("https://example.com/live?v=1"));
         QVERIFY(!copy->isEnabled());
         QVERIFY(card.findChild<CheckedFrame *>(QStringLiteral("UrlComplexFrame"))->isChecked());
+        QVERIFY(saveScreenshot(&card, QStringLiteral("share-card")));
     }
 };
 
