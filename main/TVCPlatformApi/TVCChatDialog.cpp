@@ -64,12 +64,20 @@ TVCChatDialog::TVCChatDialog(QWidget *parent, TVCDpiHelper dpiHelper) : TVCDialo
     connect(api, &TVCPlatformApi::channelRemoved, this, &TVCChatDialog::refreshUI, Qt::QueuedConnection);
     connect(store, &TVCChannelDataAPI::channelActiveChanged, this, &TVCChatDialog::refreshUI, Qt::QueuedConnection);
     connect(store, &TVCChannelDataAPI::sigAllChannelRefreshDone, this, &TVCChatDialog::refreshUI, Qt::QueuedConnection);
-    connect(api, &TVCPlatformApi::liveStarted, this, [this]() { updateRtmpPlaceholderText(); }, Qt::QueuedConnection);
+    connect(
+        api, &TVCPlatformApi::liveStarted, this,
+        [this](bool value) {
+            updateRtmpPlaceholderText();
+            if (value)
+                showUnsupportedToast();
+        },
+        Qt::QueuedConnection);
     connect(
         api, &TVCPlatformApi::liveEnded, this,
         [this]() {
             TVC_INFO(kModule, "%s", "live end chat view refresh ui");
             refreshUI();
+            pendingToast = false;
         },
         Qt::QueuedConnection);
     installEventFilter(this);
@@ -79,6 +87,7 @@ TVCChatDialog::TVCChatDialog(QWidget *parent, TVCDpiHelper dpiHelper) : TVCDialo
 
 TVCChatDialog::~TVCChatDialog()
 {
+    delete toastLabel.data();
     talvo_frontend_remove_js_sink(&TVCChatDialog::jsSink, this);
     TVC_INFO(kModule, "%s", "TVCChatDialog::~TVCChatDialog");
 }
@@ -511,10 +520,70 @@ void TVCChatDialog::fontZoomButtonClicked()
     });
 }
 
+// ---- toasts
+
+void TVCChatDialog::createToast()
+{
+    if (toastLabel)
+        return;
+    toastLabel = new QLabel(nullptr, Qt::FramelessWindowHint | Qt::Tool);
+    toastLabel->setObjectName(QStringLiteral("labelToast"));
+    toastLabel->setAlignment(Qt::AlignCenter);
+    toastLabel->setWordWrap(true);
+    toastLabel->setAttribute(Qt::WA_DeleteOnClose);
+    toastLabel->show();
+    toastLabel->raise();
+    auto *close = new QPushButton(toastLabel);
+    close->setObjectName(QStringLiteral("pushButtonClear"));
+    close->show();
+    QLabel *label = toastLabel;
+    connect(close, &QPushButton::clicked, label, &QLabel::close);
+    QTimer::singleShot(5000, label, &QLabel::close);
+}
+
+void TVCChatDialog::adjustToastGeometry()
+{
+    if (!toastLabel)
+        return;
+    const int margin = TVCDpiHelper::calculate(this, 10);
+    toastLabel->setFixedSize(stackedWidget->width() - 2 * margin, TVCDpiHelper::calculate(this, 53));
+    toastLabel->move(stackedWidget->mapToGlobal(QPoint(margin, margin)));
+    if (auto *close = toastLabel->findChild<QPushButton *>(QStringLiteral("pushButtonClear")))
+        close->move(toastLabel->width() - TVCDpiHelper::calculate(this, 21), TVCDpiHelper::calculate(this, 5));
+}
+
+void TVCChatDialog::showUnsupportedToast()
+{
+    if (isHidden()) {
+        pendingToast = true;
+        return;
+    }
+    pendingToast = false;
+    QString text;
+    if (!helper()->getUnsupportedToastText(text))
+        return;
+    createToast();
+    toastLabel->setText(text);
+    adjustToastGeometry();
+}
+
+void TVCChatDialog::facebookPrivateChatChanged(bool oldPrivate, bool newPrivate)
+{
+    if (!oldPrivate && newPrivate) {
+        createToast();
+        toastLabel->setText(QCoreApplication::translate("TVCChatDialog", "facebook.living.chat.Private"));
+        adjustToastGeometry();
+    } else if (toastLabel) {
+        toastLabel->deleteLater();
+    }
+}
+
 // ---- events
 
 bool TVCChatDialog::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == this && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        adjustToastGeometry();
     if (watched == fontButton && event->type() == QEvent::Leave)
         refreshStyle(fontButton);
     return TVCDialogView::eventFilter(watched, event);
@@ -550,8 +619,11 @@ void TVCChatDialog::showEvent(QShowEvent *event)
     emit chatShowOrHide(true);
     if (selectIndex >= 0 && selectIndex < int(tabs.size())) {
         QCefWidget *browser = browserOf(tabs[selectIndex].widget);
-        if (browser && !browser->isHidden())
+        if (browser && !browser->isHidden()) {
             nudgeWindowSize();
+            if (pendingToast)
+                showUnsupportedToast();
+        }
     }
 }
 
@@ -560,4 +632,6 @@ void TVCChatDialog::hideEvent(QHideEvent *event)
     TVC_INFO(kModule, "%s", "TVCChat DialogTVCChatDialog::hideEvent");
     TVCDialogView::hideEvent(event);
     emit chatShowOrHide(false);
+    if (toastLabel)
+        toastLabel->deleteLater();
 }

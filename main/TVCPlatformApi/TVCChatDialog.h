@@ -5,6 +5,7 @@
 
 #include "TVCDialogView.h"
 
+#include <QLabel>
 #include <QPointer>
 #include <QString>
 
@@ -13,7 +14,6 @@
 
 class QCefWidget;
 class QCefCookieManager;
-class QLabel;
 class QPushButton;
 class QHBoxLayout;
 class QScrollArea;
@@ -49,6 +49,7 @@ public slots:
     void fontZoomButtonClicked();
     void updateFontBtnStatus();
     void refreshUI();
+    void facebookPrivateChatChanged(bool oldPrivate, bool newPrivate);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -79,6 +80,10 @@ private:
     void refreshRemoteChatUrl(int index, const QVariantMap &record, bool force);
     void updateRtmpPlaceholderText();
     int visibleTabCount() const;
+    // One toast at a time over the page, for 5 s or until its close button.
+    void createToast();
+    void adjustToastGeometry();
+    void showUnsupportedToast();
 
     QWidget *titleWidget = nullptr;
     QScrollArea *scrollArea = nullptr;
@@ -93,4 +98,9 @@ private:
     bool firstRefresh = true;
     int selectIndex = 9;
     QSpacerItem *tabSpacer = nullptr;
+    QPointer<QLabel> toastLabel;
+    bool pendingToast = false;
+
+public:
+    QLabel *toast() const { return toastLabel; }
 };

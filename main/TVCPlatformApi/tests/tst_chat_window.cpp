@@ -246,6 +246,29 @@ private slots:
         QCOMPARE(m_chat->selectedIndex(), int(TVCChatHelper::Twitch));
     }
 
+    // After a relayed start with a custom RTMP channel beside a chat platform: one toast, which
+    // the Facebook privacy change replaces and its end removes.
+    void toasts()
+    {
+        ChatPlatform rtmp(0);
+        ChatPlatform twitch(1);
+        TVCPlatformApi *api = TVCPlatformApi::instance();
+        api->setActivePlatforms({&rtmp, &twitch});
+        api->isToTalvo = true;
+        emit api->liveStarted(true);
+        QVERIFY(waitFor([&]() { return m_chat->toast() != nullptr; }));
+        QCOMPARE(m_chat->toast()->text(), QStringLiteral("Chat.Toast.RTMP.Not.Supported"));
+        QLabel *first = m_chat->toast();
+        m_chat->facebookPrivateChatChanged(false, true);
+        QCOMPARE(m_chat->toast(), first);
+        QCOMPARE(m_chat->toast()->text(), QStringLiteral("facebook.living.chat.Private"));
+        m_chat->facebookPrivateChatChanged(true, false);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!m_chat->toast());
+        api->isToTalvo = false;
+        api->setActivePlatforms({});
+    }
+
     // Closing hides the window and keeps its browsers.
     void closeHides()
     {
