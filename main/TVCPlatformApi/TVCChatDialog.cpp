@@ -37,6 +37,8 @@ const char *kModule = "TVCChat";
 // The type under which the local pages' sendToTalvo posts its requests.
 const char *kRequestType = "talvo";
 const char *kPageUrlProperty = "tvcChatPageUrl";
+// frontkit's logout event.
+constexpr int kLogoutEvent = 1;
 
 TVCChatHelper *helper()
 {
@@ -82,6 +84,7 @@ TVCChatDialog::TVCChatDialog(QWidget *parent, TVCDpiHelper dpiHelper) : TVCDialo
         Qt::QueuedConnection);
     installEventFilter(this);
     talvo_frontend_add_js_sink(&TVCChatDialog::jsSink, this);
+    tvc_frontend_add_event_callback(kLogoutEvent, &TVCChatDialog::onLogout, this);
     helper()->sendFontScaleSize(helper()->getFontZoomScale());
 }
 
@@ -89,6 +92,7 @@ TVCChatDialog::~TVCChatDialog()
 {
     delete toastLabel.data();
     talvo_frontend_remove_js_sink(&TVCChatDialog::jsSink, this);
+    tvc_frontend_remove_event_callback(kLogoutEvent, &TVCChatDialog::onLogout, this);
     TVC_INFO(kModule, "%s", "TVCChatDialog::~TVCChatDialog");
 }
 
@@ -135,6 +139,23 @@ void TVCChatDialog::onPageUrlChanged(const QString &url)
 {
     if (sender())
         sender()->setProperty(kPageUrlProperty, url);
+}
+
+void TVCChatDialog::onLogout(int, const QList<QVariant> &, void *param)
+{
+    static_cast<TVCChatDialog *>(param)->reinitForLogout();
+}
+
+void TVCChatDialog::reinitForLogout()
+{
+    TVC_INFO(kModule, "%s", "TVCChat Logout to reinit ui");
+    titleWidget->hide();
+    for (size_t index = 0; index < tabs.size(); ++index)
+        channelRemoveToDeleteCef(int(index));
+    changedSelectIndex(TVCChatHelper::Rtmp);
+    for (size_t index = 0; index < tabs.size(); ++index)
+        if (tabs[index].widget && int(index) != selectIndex)
+            tabs[index].button->hide();
 }
 
 // ---- building

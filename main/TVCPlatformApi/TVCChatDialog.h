@@ -65,6 +65,8 @@ private slots:
 
 private:
     static void jsSink(const char *eventName, const char *json, void *param);
+    static void onLogout(int event, const QList<QVariant> &params, void *param);
+    void reinitForLogout();
     void deliverToPages(const QString &eventName, const QString &json);
     bool isLocalBrowser(const QObject *object) const;
     void initUi();

@@ -18,6 +18,7 @@
 #include "TVCStudioAPI.h"
 #include "browser-panel.h"
 #include "channel-data.h"
+#include "frontkit-channels.h"
 #include "paths.h"
 
 #include <QDir>
@@ -278,6 +279,17 @@ private slots:
         QVERIFY(m_chat->isHidden());
         m_chat->show();
         QCOMPARE(page(TVCChatHelper::Twitch), twitch);
+    }
+
+    // Logging out drops every browser and shows the placeholder page.
+    void logout()
+    {
+        QVERIFY(page(TVCChatHelper::Twitch));
+        tvc_frontend_raise_event(1);
+        QVERIFY(waitFor([&]() { return !page(TVCChatHelper::Twitch); }));
+        QCOMPARE(m_chat->selectedIndex(), int(TVCChatHelper::Rtmp));
+        QVERIFY(m_chat->findChild<QWidget *>("titleWidget")->isHidden());
+        QVERIFY(page(TVCChatHelper::Rtmp));
     }
 };
 

@@ -107,8 +107,8 @@ std::string TVCChatHelper::getChatUrl(int index, const QVariantMap &record) cons
             return {};
         return g_tvcTwitchChatUrl().replace(QStringLiteral("%1"), userName).toStdString();
     case YouTube:
-        // Until the YouTube platform gives a broadcast id, its local page.
-        return record.isEmpty() ? std::string() : getYoutubeChatUrl(record.value(QStringLiteral("broadcast_id")).toString());
+        // No YouTube platform object gives a broadcast id yet: the local page.
+        return record.isEmpty() ? std::string() : getYoutubeChatUrl(QString());
     case Facebook:
         return getMqttChatUrl(QStringLiteral("FACEBOOK"));
     case AfreecaTv:
