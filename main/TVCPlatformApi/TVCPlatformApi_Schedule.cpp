@@ -39,7 +39,7 @@ void toast(const QString &text)
 
 bool globalBool(const char *key)
 {
-    config_t *config = GetGlobalConfig();
+    config_t *config = obs_frontend_get_global_config();
     return config && config_get_bool(config, "BasicWindow", key);
 }
 
