@@ -53,6 +53,13 @@ public:
         ChannelsAddWin = 62,
         ChannelsSettingsWidget = 63,
         TVCRtmpChannelView = 67,
+        // ---- chat: the chat window, its font popup, the live-end summary, its notice and the
+        // share card.
+        TVCChatDialog = 36,
+        TVCLiveEndDialog = 41,
+        ShareSourceItem = 70,
+        TVCEndTipView = 120,
+        TVCChatFontZoomFrame = 123,
         CustomIndex = 10000,
     };
     Q_ENUM(CssIndex)

@@ -3,6 +3,7 @@
 // broadcast through the live statuses and the platforms' chains, and follows the outputs.
 
 #include <QList>
+#include <QMap>
 #include <QMutex>
 #include <QObject>
 #include <QPointer>
@@ -184,11 +185,14 @@ private:
     // ---- chstore: the schedule calls and the signals the channel store follows (least form;
     // TVCPlatformApi_Schedule.cpp)
 public:
-    // No platform objects yet: allScheduleListUpdated follows at once (queued); 0.
+    // Refreshes every platform's schedule list 200 ms later (calls meanwhile join it);
+    // allScheduleListUpdated when all have answered, or after 15 s. The outstanding count while
+    // one runs, else 0.
     int startUpdateScheduleList();
     QVariantList getAllScheduleList();
     QVariantList getAllSelectedSchedules();
-    // The end pages of a broadcast or a recording; none yet.
+    // The end page of a broadcast (queued) or a recording: the live-end dialog, a toast or
+    // nothing.
     void showEndView(bool isRecord, bool isShowDialog);
     std::atomic<bool> isStopForExit{false};
     std::atomic<bool> recordingActive{false};
@@ -258,5 +262,54 @@ private:
     QTimer mqttTimeoutTimer{this};
     QString lastStatusMessage;
     QString lastStatMessage;
+
+    // ---- chat: the web-chat bridge between the coordinator and the chat window's local pages
+    // (TVCPlatformApi_WebChat.cpp)
+public:
+    // Makes the frontend API's page requests reach doWebRequest; called once by instance().
+    void installWebBridge();
+    void sendWebTalvoEvent(bool onlyYoutube = false);
+    void sendWebPermission(bool isPrivate, const QString &serviceId);
+    void sendWebBroadcastEvent(const QJsonObject &data);
+    void sendWebShowTab(const QString &channelName, bool all);
+    void sendWebToken(const QString &serviceId, const QString &token);
+    void sendWebPlatformClose(const QString &serviceId);
+    // A PUT of the message to every active platform that takes chat writes (or the one of
+    // data["platform"]), signed, with the login cookie; the answer is only logged.
+    void sendChatMessage(const QJsonObject &data);
+    void writeWebPageLogs(const QJsonObject &data);
+    // {"type": ..., "data": ...} as a "talvo_events" event to the chat pages.
+    static void sendWebEvent(const QJsonObject &message);
+
+public slots:
+    void doWebRequest(QString data);
+    QJsonObject getWebTalvoInit(bool onlyYoutube = false);
+    void handlePlatformJsonData(const QJsonObject &data);
+
+signals:
+    void onWebRequest(QString data);
+
+    // ---- chat: the end pages and the schedule refresh (TVCPlatformApi_Schedule.cpp)
+public:
+    // 1 record, 2 rehearsal, 3 live: the live-end dialog, modal over the main window.
+    void showEndViewForLive(int type);
+    bool isIgnoreNextRecordShow = false;
+    QMap<QString, int> taskCounters;
+
+public slots:
+    void onUpdateScheduleListFinished();
+
+signals:
+    void liveEndPageShowComplected(bool isRecordEnd);
+
+private:
+    void showLiveEndPage(bool isShowDialog, bool recording, bool rehearsal, bool autoStop);
+    void showRecordEndPage(bool isShowDialog, bool living, bool rehearsal);
+    void refreshScheduleLists();
+    void setScheduleTimeout(bool start);
+    void onScheduleTimeout();
+    QTimer *scheduleStartTimer = nullptr;
+    QTimer *scheduleTimeoutTimer = nullptr;
+    // ---- end chat
 
 };

@@ -143,7 +143,7 @@ void TVCShareSourceItem::setChannelData(const QVariantMap &record)
     m_urlBtn->setText(getElidedText(m_urlBtn, address, m_urlBtn->contentsRect().width()));
     const QString encodedName = QString::fromUtf8(QUrl::toPercentEncoding(name));
     const QString encodedAddress = QString::fromUtf8(QUrl::toPercentEncoding(address));
-    m_facebookBtn->setProperty(SHARE_URL_KEY, QStringLiteral("http://www.facebook.com/sharer/sharer.php?u=") + encodedAddress);
+    m_facebookBtn->setProperty(SHARE_URL_KEY, QStringLiteral("https://www.facebook.com/sharer/sharer.php?u=") + encodedAddress);
     m_twitterBtn->setProperty(SHARE_URL_KEY, QStringLiteral("https://twitter.com/intent/tweet?text=") + encodedName
                                                  + QStringLiteral(" Broadcast Share &url=") + encodedAddress);
     QString avatar;

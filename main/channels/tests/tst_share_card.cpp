@@ -1,6 +1,7 @@
 // The broadcast share card: which address it shows and shares, the encoded share links, and the
 // one copy it allows.
 
+#include "ChannelScreenshots.h"
 #include "ChannelTestHelpers.h"
 #include "TVCShareSourceItem.h"
 #include "TestEnvironment.h"
@@ -28,7 +29,7 @@ private slots:
         };
         QCOMPARE(link("GotoBtn"), QStringLiteral("https://example.com/live?v=1"));
         QCOMPARE(link("OpenUrlFaceBook"),
-                 QStringLiteral("http://www.facebook.com/sharer/sharer.php?u=https%3A%2F%2Fexample.com%2Flive%3Fv%3D1"));
+                 QStringLiteral("https://www.facebook.com/sharer/sharer.php?u=https%3A%2F%2Fexample.com%2Flive%3Fv%3D1"));
         QCOMPARE(link("OpenUrlTwitter"),
                  QStringLiteral("https://twitter.com/intent/tweet?text=L%C3%A9a%20Stage Broadcast Share "
                                 "&url=https%3A%2F%2Fexample.com%2Flive%3Fv%3D1"));
@@ -40,6 +41,7 @@ private slots:
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("https://example.com/live?v=1"));
         QVERIFY(!copy->isEnabled());
         QVERIFY(card.findChild<CheckedFrame *>(QStringLiteral("UrlComplexFrame"))->isChecked());
+        QVERIFY(saveScreenshot(&card, QStringLiteral("share-card")));
     }
 };
 
