@@ -305,15 +305,20 @@ obs_properties_t *fakeProperties(void *data)
     obs_properties_t *props = obs_properties_create();
     obs_properties_add_text(props, "text", "Text", OBS_TEXT_DEFAULT);
     obs_properties_add_int(props, "value", "Value", 0, 100, 1);
-    if (s && isId(s->source, "dshow_input")) {
-        obs_property_t *res =
-            obs_properties_add_list(props, "resolution", "Resolution", OBS_COMBO_TYPE_EDITABLE, OBS_COMBO_FORMAT_STRING);
-        obs_property_list_add_string(res, "1280x720", "1280x720");
-        obs_property_list_add_string(res, "640x480", "640x480");
-        cameraProperties(props);
-    }
     if (s && isId(s->source, "talvo_mobile"))
         obs_properties_add_bool(props, "qr", "Show QR code");
+    return props;
+}
+
+// The camera's lists also without a source: the snapshot dialog asks the type for its devices.
+obs_properties_t *cameraSourceProperties(void *data)
+{
+    obs_properties_t *props = fakeProperties(data);
+    obs_property_t *res =
+        obs_properties_add_list(props, "resolution", "Resolution", OBS_COMBO_TYPE_EDITABLE, OBS_COMBO_FORMAT_STRING);
+    obs_property_list_add_string(res, "1280x720", "1280x720");
+    obs_property_list_add_string(res, "640x480", "640x480");
+    cameraProperties(props);
     return props;
 }
 
@@ -346,9 +351,13 @@ bool obs_module_load(void)
     for (const char *id : {"dshow_input", "talvo_text_motion_source", "talvo_timer_source", "talvo_mobile",
                            "talvo_chat_source", "talvo_background_template_source", "talvo_audio_visualizer_source",
                            "talvo_bgm_source", "talvo_sticker_source"}) {
-        obs_source_info info = sourceInfo(id, fakeProperties);
-        if (std::strcmp(id, "dshow_input") == 0)
+        const bool camera = std::strcmp(id, "dshow_input") == 0;
+        obs_source_info info = sourceInfo(id, camera ? cameraSourceProperties : fakeProperties);
+        if (camera) {
+            // Draws with its own effect.
+            info.output_flags |= OBS_SOURCE_CUSTOM_DRAW;
             info.video_render = cameraRender;
+        }
         obs_register_source(&info);
     }
     return true;
