@@ -93,3 +93,4 @@ OBS_EXT_API void obs_get_current_hardware_info(obs_hardware_info_t *info);
 #include "obs-ext-mainview.h"
 #include "obs-ext-notify.h"
 #include "obs-ext-adapters.h"
+#include "obs-ext-camera.h"

@@ -16,6 +16,8 @@
 #include <util/bmem.h>
 
 #include "obs-ext-properties.h"
+#include "obs-ext-camera.h"
+#include "obs-ext-capture.h"
 
 #include <atomic>
 #include <cstring>
@@ -32,6 +34,11 @@ struct TestSource {
     std::atomic<bool> qr{false};
     std::atomic<int> edits{0};
     std::atomic<int> updatesAtEditEnd{-1};
+    // ---- liveinfo: the camera stand-in's device, picture and settings clicks
+    std::atomic<bool> hasDevice{false};
+    std::atomic<bool> busy{false};
+    std::atomic<bool> imageReported{false};
+    std::atomic<int> videoConfigClicks{0};
 };
 
 bool isId(obs_source_t *source, const char *id)
@@ -50,6 +57,7 @@ void answerQuery(void *data, calldata_t *cd)
     obs_data_set_bool(query, "isQRCode", s->qr);
     obs_data_set_int(query, "edit_count", s->edits);
     obs_data_set_int(query, "updates_at_edit_end", s->updatesAtEditEnd);
+    obs_data_set_int(query, "video_config_clicks", s->videoConfigClicks);
     if (isId(s->source, "talvo_mobile")) {
         // The phone's connection state, its icon taken from the setting "status_image".
         obs_data_t *settings = obs_source_get_settings(s->source);
@@ -109,6 +117,71 @@ void editEnded(void *data, calldata_t *)
     s->updatesAtEditEnd = s->updates.load();
 }
 
+// ---- liveinfo: the camera stand-in. "video_device_id" lists two cameras and one in use
+// elsewhere; with a device chosen the source is 1280x720, draws its test pattern (red left half,
+// blue right half) and reports its capture state and, at its first frame, its picture; the
+// busy one reports capture state 3 and draws nothing.
+constexpr uint32_t kCameraWidth = 1280;
+constexpr uint32_t kCameraHeight = 720;
+
+void cameraOpened(TestSource *s, obs_data_t *settings)
+{
+    const char *device = obs_data_get_string(settings, "video_device_id");
+    s->hasDevice = device && *device;
+    if (!s->hasDevice)
+        return;
+    obs_source_declare_image_status(s->source);
+    s->busy = std::strcmp(device, "cam-busy") == 0;
+    obs_source_set_capture_valid(s->source, !s->busy, s->busy ? 3 : 0);
+}
+
+void drawSolid(gs_eparam_t *color, uint32_t argb, uint32_t x, uint32_t cx, uint32_t cy)
+{
+    struct vec4 value;
+    vec4_from_rgba(&value, argb);
+    gs_effect_set_vec4(color, &value);
+    gs_matrix_push();
+    gs_matrix_translate3f(float(x), 0.0f, 0.0f);
+    gs_draw_sprite(nullptr, 0, cx, cy);
+    gs_matrix_pop();
+}
+
+void cameraRender(void *data, gs_effect_t *)
+{
+    auto *s = static_cast<TestSource *>(data);
+    if (!s->hasDevice || s->busy)
+        return;
+    gs_effect_t *solid = obs_get_base_effect(OBS_EFFECT_SOLID);
+    gs_eparam_t *color = gs_effect_get_param_by_name(solid, "color");
+    while (gs_effect_loop(solid, "Solid")) {
+        drawSolid(color, 0xff0000ff, 0, kCameraWidth / 2, kCameraHeight);
+        drawSolid(color, 0xffff0000, kCameraWidth / 2, kCameraWidth / 2, kCameraHeight);
+    }
+    if (!s->imageReported.exchange(true))
+        obs_source_set_image_status(s->source, true);
+}
+
+bool videoConfigClicked(obs_properties_t *, obs_property_t *, void *data, size_t idx)
+{
+    auto *source = static_cast<obs_source_t *>(data);
+    auto *s = source ? static_cast<TestSource *>(obs_obj_get_data(source)) : nullptr;
+    if (s && idx == 0)
+        s->videoConfigClicks++;
+    return false;
+}
+
+void cameraProperties(obs_properties_t *props)
+{
+    obs_property_t *devices = obs_properties_add_list(props, "video_device_id", "Device", OBS_COMBO_TYPE_LIST,
+                                                      OBS_COMBO_FORMAT_STRING);
+    obs_property_list_add_string(devices, "Test Camera A", "cam-a");
+    obs_property_list_add_string(devices, "Test Camera B", "cam-b");
+    obs_property_list_add_string(devices, "Busy Camera", "cam-busy");
+    obs_property_t *buttons = obs_properties_add_button_group(props, "button group", "Settings");
+    obs_property_button_group_add_item(props, buttons, "video_config", true, false);
+    obs_property_button_group_set_clicked_callback(props, buttons, videoConfigClicked);
+}
+
 void *create(obs_data_t *settings, obs_source_t *source)
 {
     auto *s = new TestSource;
@@ -124,8 +197,10 @@ void *create(obs_data_t *settings, obs_source_t *source)
     proc_handler_add(ph, "void get_qr_image(out ptr rgba, out int width, out int height)", qrImage, s);
     proc_handler_add(ph, "void properties_edit_start()", editStarted, s);
     proc_handler_add(ph, "void properties_edit_end(bool changed)", editEnded, s);
-    if (isId(source, "dshow_input"))
+    if (isId(source, "dshow_input")) {
         proc_handler_add(ph, "void private_properties(out ptr properties)", privateProperties, s);
+        cameraOpened(s, settings);
+    }
     return s;
 }
 
@@ -150,14 +225,14 @@ void update(void *data, obs_data_t *settings)
     }
 }
 
-uint32_t width(void *)
+uint32_t width(void *data)
 {
-    return 320;
+    return static_cast<TestSource *>(data)->hasDevice ? kCameraWidth : 320;
 }
 
-uint32_t height(void *)
+uint32_t height(void *data)
 {
-    return 240;
+    return static_cast<TestSource *>(data)->hasDevice ? kCameraHeight : 240;
 }
 
 bool toggleModified(obs_properties_t *props, obs_property_t *, obs_data_t *settings)
@@ -230,14 +305,20 @@ obs_properties_t *fakeProperties(void *data)
     obs_properties_t *props = obs_properties_create();
     obs_properties_add_text(props, "text", "Text", OBS_TEXT_DEFAULT);
     obs_properties_add_int(props, "value", "Value", 0, 100, 1);
-    if (s && isId(s->source, "dshow_input")) {
-        obs_property_t *res =
-            obs_properties_add_list(props, "resolution", "Resolution", OBS_COMBO_TYPE_EDITABLE, OBS_COMBO_FORMAT_STRING);
-        obs_property_list_add_string(res, "1280x720", "1280x720");
-        obs_property_list_add_string(res, "640x480", "640x480");
-    }
     if (s && isId(s->source, "talvo_mobile"))
         obs_properties_add_bool(props, "qr", "Show QR code");
+    return props;
+}
+
+// The camera's lists also without a source: the snapshot dialog asks the type for its devices.
+obs_properties_t *cameraSourceProperties(void *data)
+{
+    obs_properties_t *props = fakeProperties(data);
+    obs_property_t *res =
+        obs_properties_add_list(props, "resolution", "Resolution", OBS_COMBO_TYPE_EDITABLE, OBS_COMBO_FORMAT_STRING);
+    obs_property_list_add_string(res, "1280x720", "1280x720");
+    obs_property_list_add_string(res, "640x480", "640x480");
+    cameraProperties(props);
     return props;
 }
 
@@ -270,7 +351,13 @@ bool obs_module_load(void)
     for (const char *id : {"dshow_input", "talvo_text_motion_source", "talvo_timer_source", "talvo_mobile",
                            "talvo_chat_source", "talvo_background_template_source", "talvo_audio_visualizer_source",
                            "talvo_bgm_source", "talvo_sticker_source"}) {
-        obs_source_info info = sourceInfo(id, fakeProperties);
+        const bool camera = std::strcmp(id, "dshow_input") == 0;
+        obs_source_info info = sourceInfo(id, camera ? cameraSourceProperties : fakeProperties);
+        if (camera) {
+            // Draws with its own effect.
+            info.output_flags |= OBS_SOURCE_CUSTOM_DRAW;
+            info.video_render = cameraRender;
+        }
         obs_register_source(&info);
     }
     return true;
