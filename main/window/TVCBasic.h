@@ -1178,6 +1178,12 @@ public slots:
     void OpenSourceStickers(OBSSource source);
     void OnPropertiesWindowClose();
 
+    // ---- help (TVCBasic_Help.cpp)
+public:
+    // The stored update offer of the last check.
+    QString getUpdateFileUrl() const;
+    QString getUpdateVersion() const;
+
 public slots:
     // Shows each queued alert from its own zero-delay call, one per turn of the event loop.
     void HandleAlertMsg();
