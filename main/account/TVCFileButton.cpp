@@ -26,6 +26,11 @@ void TVCFileButton::setTitle(const QString &title)
     m_title->setText(title);
 }
 
+QSize TVCFileButton::sizeHint() const
+{
+    return layout()->sizeHint().expandedTo(QPushButton::sizeHint());
+}
+
 void TVCFileButton::setButtonEnabled(bool enabled)
 {
     m_enabled = enabled;

@@ -15,6 +15,8 @@ public:
     void setButtonEnabled(bool enabled);
     bool buttonEnabled() const { return m_enabled; }
     void setTitle(const QString &title);
+    // The icon and title laid out side by side.
+    QSize sizeHint() const override;
 
 protected:
     void enterEvent(QEvent *event) override;
