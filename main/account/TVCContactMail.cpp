@@ -5,6 +5,7 @@
 #include "TVCBasic.h"
 #include "TVCLauncherHandle.h"
 #include "account-helpers.h"
+#include "account-urls.h"
 #include "frontkit.h"
 #include "libnetclient.h"
 #include "obs-ext.h"
@@ -253,9 +254,7 @@ int tvc_contactus_send_email(const QString &replyEmail, const QString &question,
 {
     tvc_debug(false, "main/contactus", __FILE__, __LINE__, 0, "request contactus send email api");
     int result = 1;
-    QString address = tvc_get_service_value(QStringLiteral("CONTACT_SEND_EMAIL_URL_ACT"));
-    if (address.contains(QLatin1String("%1")))
-        address = address.arg(tvc_get_varno_connection().gatewayUrl);
+    const QString address = tvc_account_url("CONTACT_SEND_EMAIL_URL_ACT");
     if (address.isEmpty()) {
         tvc_warn(false, kModule, __FILE__, __LINE__, 0, "no contact address in the service settings");
         return 2;
@@ -266,7 +265,7 @@ int tvc_contactus_send_email(const QString &replyEmail, const QString &question,
     QEventLoop loop;
     tvc::http::Request request;
     request.method(tvc::http::Method::Post)
-        .hmacUrl(QUrl(address), TVCNetUrlValues::TVC_PC_HMAC_KEY_ACT().toUtf8())
+        .hmacUrl(QUrl(address), tvc_account_gateway_key())
         .form(QStringLiteral("attachedFiles"), paths, true)
         .form(QStringLiteral("replyEmailAddress"), replyEmail)
         .form(QStringLiteral("question"), question)

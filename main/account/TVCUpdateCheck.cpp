@@ -4,6 +4,7 @@
 #include "TVCLauncherHandle.h"
 #include "TVCUpdateView.h"
 #include "account-helpers.h"
+#include "account-urls.h"
 #include "channel-data.h"
 #include "frontkit.h"
 #include "libnetclient.h"
@@ -22,20 +23,6 @@ namespace {
 
 const char *kModule = "main/update";
 const QString kPlatformType = QStringLiteral("WIN64");
-
-// A template of the service settings with "%1" the gateway; empty when not configured.
-QString serviceUrl(const char *name)
-{
-    QString address = tvc_get_service_value(QString::fromLatin1(name));
-    if (address.contains(QLatin1String("%1")))
-        address = address.arg(tvc_get_varno_connection().gatewayUrl);
-    return address;
-}
-
-QByteArray gatewayKey()
-{
-    return TVCNetUrlValues::TVC_PC_HMAC_KEY_ACT().toUtf8();
-}
 
 // Dotted numbers only ("3.0.1"); anything else gives a null version.
 QVersionNumber parseDotted(const QString &text)
@@ -113,7 +100,7 @@ int tvc_update_check_app_version(bool &forced, QString &version, QString &fileUr
 {
     tvc_info(false, kModule, __FILE__, __LINE__, 0, "UPDATE STATUS: check update appversion api request start");
     int result = 2;
-    const QString address = serviceUrl("APP_UPDATE_URL_ACT");
+    const QString address = tvc_account_url("APP_UPDATE_URL_ACT");
     if (address.isEmpty()) {
         tvc_warn(false, kModule, __FILE__, __LINE__, 0, "UPDATE STATUS: no update address in the service settings");
         return -1;
@@ -121,7 +108,7 @@ int tvc_update_check_app_version(bool &forced, QString &version, QString &fileUr
     QEventLoop loop;
     tvc::http::Request request;
     request.method(tvc::http::Method::Get)
-        .hmacUrl(QUrl(address), gatewayKey())
+        .hmacUrl(QUrl(address), tvc_account_gateway_key())
         .urlParam(QStringLiteral("platformType"), kPlatformType)
         .urlParam(QStringLiteral("version"), tvc::update::programVersion())
         .withLog(QString())
@@ -152,7 +139,7 @@ int tvc_update_check_app_version(bool &forced, QString &version, QString &fileUr
 
 void tvc_update_get_latest_info(QString &updateInfoUrl)
 {
-    const QString address = serviceUrl("LASTEST_UPDATE_URL_ACT");
+    const QString address = tvc_account_url("LASTEST_UPDATE_URL_ACT");
     if (address.isEmpty()) {
         tvc_warn(false, kModule, __FILE__, __LINE__, 0, "no latest version address in the service settings");
         return;
@@ -160,7 +147,7 @@ void tvc_update_get_latest_info(QString &updateInfoUrl)
     QEventLoop loop;
     tvc::http::Request request;
     request.method(tvc::http::Method::Get)
-        .hmacUrl(QUrl(address), gatewayKey())
+        .hmacUrl(QUrl(address), tvc_account_gateway_key())
         .urlParam(QStringLiteral("platformType"), kPlatformType)
         .withLog(QString())
         .workInMainThread()

@@ -1,6 +1,7 @@
 #include "TVCStudioAPI.h"
 #include "frontkit-update.h"
 #include "TVCContactMail.h" // ---- help
+#include "account-urls.h"
 #include "TVCNoticeHandler.h"
 #include "TVCUpdateCheck.h"
 
@@ -1017,9 +1018,7 @@ bool TVCStudioAPI::tvc_show_update_info_view(bool a, const QString &version, con
 void TVCStudioAPI::tvc_get_new_notice_Info(const tvc_notice_callback_t &callback)
 {
     // ---- help: the notice handler; the main frame receives the answer
-    QString url = tvc_get_service_value(QStringLiteral("TVC_NOTICE_URL_ACT"));
-    if (url.contains(QLatin1String("%1")))
-        url = url.arg(tvc_get_varno_connection().gatewayUrl);
+    const QString url = tvc_account_url("TVC_NOTICE_URL_ACT");
     if (url.isEmpty()) {
         tvc_info(false, "main/main-frame", __FILE__, __LINE__, 0, "notice service not configured, no notices");
         return;

@@ -1,6 +1,7 @@
 #include "TestEnvironment.h"
 #include "ServicesStandIn.h"
 #include "TestWait.h"
+#include "UrlCatcher.h"
 
 #include "CustomHelpMenuItem.h"
 #include "TVCAboutView.h"
@@ -39,13 +40,6 @@ void useVarno(const QJsonObject &document)
 
 } // namespace
 
-class LinkCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls.append(url); }
-};
 
 class TestHelpViews : public QObject {
     Q_OBJECT
@@ -162,12 +156,10 @@ private slots:
         services.setValue("Services/MOBILE_APP_GOOGLE_PLAY_URL", "https://play.test/app");
         services.setValue("Services/MOBILE_APP_APP_STORE_URL", "");
         services.sync();
-        LinkCatcher catcher;
-        QDesktopServices::setUrlHandler("https", &catcher, "open");
+        tvc::test::UrlCatcher catcher;
         TVCUSBWiFiHelpView view;
         view.findChild<QPushButton *>("googleBtn")->click();
         view.findChild<QPushButton *>("appleBtn")->click();
-        QDesktopServices::unsetUrlHandler("https");
         QCOMPARE(catcher.urls, QList<QUrl>{QUrl("https://play.test/app")});
     }
 };

@@ -1,6 +1,7 @@
 #include "TestEnvironment.h"
 #include "ServicesStandIn.h"
 #include "TestWait.h"
+#include "UrlCatcher.h"
 
 #include "TVCApp.h"
 #include "TVCNoticeHandler.h"
@@ -37,14 +38,6 @@ QByteArray cacheBytes()
 
 } // namespace
 
-// Opens links into a list instead of the system browser.
-class LinkCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls.append(url); }
-};
 
 class TestNotices : public QObject {
     Q_OBJECT
@@ -170,17 +163,13 @@ private slots:
     {
         QFETCH(QString, link);
         QFETCH(bool, opened);
-        LinkCatcher catcher;
-        for (const char *scheme : {"http", "https", "file", "talvo"})
-            QDesktopServices::setUrlHandler(scheme, &catcher, "open");
+        tvc::test::UrlCatcher catcher({"http", "https", "file", "talvo"});
         TVCNoticeView view(m_services.baseUrl() + "/pages/notice.html", "title", link);
         auto *more = view.findChild<QPushButton *>("learnMoreButton");
         QVERIFY(!more->isHidden());
         QTimer::singleShot(0, more, &QPushButton::click);
         QCOMPARE(view.exec(), int(QDialog::Accepted));
         QCOMPARE(catcher.urls.size(), opened ? 1 : 0);
-        for (const char *scheme : {"http", "https", "file", "talvo"})
-            QDesktopServices::unsetUrlHandler(scheme);
     }
 
     void confirmEndsWithoutEngine()
