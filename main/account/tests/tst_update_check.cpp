@@ -6,12 +6,14 @@
 #include "TVCApp.h"
 #include "TVCUpdateCheck.h"
 #include "TVCUpdateView.h"
+#include "live-objects.h"
 #include "paths.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTimer>
 
@@ -229,6 +231,23 @@ private slots:
         QTimer::singleShot(0, &view, [&view, button] { view.findChild<QPushButton *>(button)->click(); });
         QCOMPARE(view.exec() == QDialog::Accepted, accepted);
         QCOMPARE(next->isVisibleTo(&view), !forced);
+    }
+
+    // Last: it runs the application's tear-down callbacks.
+    void launcherRestartsAtTearDown()
+    {
+        m_log.clear();
+        tvc_update_start_on_exit(true);
+        tvc_update_start_on_exit(false);
+        QVERIFY(m_log.messages().filter("restartLauncherApp").isEmpty());
+        tvc_qapp_deconstruct();
+        const QStringList commands = m_log.messages().filter("restartLauncherApp with cmd:");
+        QCOMPARE(commands.size(), 2);
+        // Registered last, run first.
+        QVERIFY2(commands[0].endsWith("cmd:--from-type=restart --log-restarted-talvo-session=***"), qPrintable(commands[0]));
+        const QRegularExpression update("cmd:--from-type=update --update-file-url= --update--version= --gcc=\\S* "
+                                        "--log-restarted-talvo-session=\\*\\*\\*$");
+        QVERIFY2(update.match(commands[1]).hasMatch(), qPrintable(commands[1]));
     }
 };
 
