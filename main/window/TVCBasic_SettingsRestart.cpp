@@ -127,6 +127,7 @@ void TVCBasic::restartTalvoApp(bool isUpdated)
     }
     // ---- help: the update module registers the launcher's restart
     tvc_update_start_on_exit(isUpdated);
+    tvc_info(false, kFrameModule, __FILE__, __LINE__, 1, "restart registered at exit (update %d)", isUpdated ? 1 : 0);
 }
 
 void TVCBasic::startForceUpdate()
