@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 
 CustomHelpMenuItem::CustomHelpMenuItem(const QString &text, QWidget *parent) : QWidget(parent)
 {
@@ -27,5 +28,40 @@ void CustomHelpMenuItem::setTipVisible(bool visible)
 
 void CustomHelpMenuItem::setTextDisabled(bool disabled)
 {
+    m_textDisabled = disabled;
     m_text->setStyleSheet(disabled ? QStringLiteral("color:#666666") : QStringLiteral("color:#ffffff"));
+}
+
+void CustomHelpMenuItem::enterEvent(QEvent *event)
+{
+    if (m_textDisabled)
+        return;
+    m_text->setStyleSheet(QStringLiteral("color:#ffffff"));
+    QWidget::enterEvent(event);
+}
+
+void CustomHelpMenuItem::leaveEvent(QEvent *event)
+{
+    if (m_textDisabled)
+        return;
+    m_text->setStyleSheet(QStringLiteral("color:#ffffff"));
+    QWidget::leaveEvent(event);
+}
+
+void CustomHelpMenuItem::mousePressEvent(QMouseEvent *event)
+{
+    if (m_textDisabled) {
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void CustomHelpMenuItem::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_textDisabled) {
+        event->accept();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
 }

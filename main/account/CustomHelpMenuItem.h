@@ -1,5 +1,6 @@
 #pragma once
-// One entry of the side bar's help menu: its text and an update mark.
+// One entry of the side bar's help menu: its text and an update mark; a disabled entry is grey
+// and takes no clicks.
 
 #include <QWidget>
 
@@ -18,7 +19,16 @@ public:
     QLabel *textLabel() const { return m_text; }
     QLabel *tipLabel() const { return m_tip; }
 
+protected:
+    // While the text is disabled the mouse does nothing and its clicks stop here, so the list
+    // holding the item sees no click.
+    void enterEvent(QEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
 private:
     QLabel *m_text = nullptr;
     QLabel *m_tip = nullptr;
+    bool m_textDisabled = false;
 };

@@ -298,9 +298,9 @@ void TVCMainView::on_menu_clicked()
 void TVCMainView::updateAppView()
 {
     TVC_UI_STEP("main/main-menu", "Left Corner Logo Check Update", "Click");
-    // The update check and its views come with the update service; nothing more to run yet.
-    if (!TVCBasic::Get())
-        return;
+    // ---- help: the main window's check and its views
+    if (TVCBasic *main = TVCBasic::Get())
+        main->logoCheckUpdate();
 }
 
 void TVCMainView::updateTipsEnableChanged()

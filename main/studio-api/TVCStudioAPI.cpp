@@ -1,5 +1,9 @@
 #include "TVCStudioAPI.h"
 #include "frontkit-update.h"
+#include "TVCContactMail.h" // ---- help
+#include "account-urls.h"
+#include "TVCNoticeHandler.h"
+#include "TVCUpdateCheck.h"
 
 #include "TVCMotionImageListView.h"
 #include "TextMotionTemplateDataHelper.h"
@@ -983,39 +987,49 @@ QByteArray TVCStudioAPI::tvc_get_talvo_cookie_value()
 
 int TVCStudioAPI::tvc_check_app_update(bool &forced, QString &version, QString &fileUrl, QString &updateInfoUrl)
 {
-    // ---- feat1: the update check of the update address in services.ini
+    // ---- help: the update check (main/account)
     return tvc_update_check_app_version(forced, version, fileUrl, updateInfoUrl);
 }
 
-bool TVCStudioAPI::tvc_check_lastest_version(QString &)
+bool TVCStudioAPI::tvc_check_lastest_version(QString &updateInfoUrl)
 {
-    // least form until the update check lands (tvc_update_get_latest_info).
-    return false;
+    // ---- help: the latest-version page; true when the service named one
+    updateInfoUrl.clear();
+    tvc_update_get_latest_info(updateInfoUrl);
+    return !updateInfoUrl.isEmpty();
 }
 
 tvc_upload_file_result_t TVCStudioAPI::tvc_upload_contactus_files(const QString &email, const QString &question,
                                                                   QList<QFileInfo> files)
 {
-    // least form until the contact mail lands (tvc_contactus_send_email): its registered sender.
-    const ContactUsSender &sender = contactUsSender();
-    if (!sender) {
-        tvc_warn(false, "main/main-frame", __FILE__, __LINE__, 0, "no contact-us sender: the message is not sent");
-        return -1;
-    }
-    return sender(email, question, files);
+    // ---- help: a registered sender stands in for the contact service; else the mail request
+    if (const ContactUsSender &sender = contactUsSender())
+        return sender(email, question, files);
+    return tvc_contactus_send_email(email, question, files);
 }
 
-bool TVCStudioAPI::tvc_show_update_info_view(bool, const QString &, const QString &, const QString &, bool, QWidget *)
+bool TVCStudioAPI::tvc_show_update_info_view(bool a, const QString &version, const QString &fileUrl,
+                                             const QString &updateInfoUrl, bool b, QWidget *parent)
 {
-    // least form until the update view lands (tvc_update_show_view).
-    return false;
+    // ---- help: the update view; the caller's first flag is the forced one
+    return tvc_update_show_view(b, a, version, fileUrl, updateInfoUrl, parent);
 }
 
 void TVCStudioAPI::tvc_get_new_notice_Info(const tvc_notice_callback_t &callback)
 {
-    // least form until the notice handler lands (TVCNoticeHandler::requestNotice): frontkit's own
-    // notice request.
-    ::tvc_get_new_notice_Info(callback);
+    // ---- help: the notice handler; the main frame receives the answer
+    const QString url = tvc_account_url("TVC_NOTICE_URL_ACT");
+    if (url.isEmpty()) {
+        tvc_info(false, "main/main-frame", __FILE__, __LINE__, 0, "notice service not configured, no notices");
+        return;
+    }
+    TVCBasic *main = TVCBasic::Get();
+    TVCNoticeHandler::instance()->requestNotice(main ? main->GetMainView() : nullptr, url,
+                                                TVCNetUrlValues::TVC_PC_HMAC_KEY_ACT(),
+                                                [callback](const QVariantMap &notice) {
+                                                    if (callback)
+                                                        callback(notice);
+                                                });
 }
 
 int TVCStudioAPI::tvc_get_talvo_live_seq()

@@ -1,4 +1,5 @@
 #include "TVCBasic.h"
+#include "TVCUpdateCheck.h" // ---- help
 
 #include "item-transform.h"
 #include "BasicOutputHandler.h"
@@ -853,10 +854,12 @@ bool TVCBasic::CheckHevcEncoderSupport()
 
 bool TVCBasic::ShowUpdateView(QObject *parent)
 {
-    // The frontend library has no update notice yet: nothing is shown and nothing declined.
-    Q_UNUSED(parent)
-    tvc_info(false, "main/update", __FILE__, __LINE__, 1, "UPDATE STATUS: save the updateResult value is %s", "false");
-    return false;
+    // ---- help: the update view
+    const bool taken = tvc_update_show_view(false, m_updateForceUpdate, m_updateVersion, m_updateFileUrl,
+                                            m_updateInfoUrl, qobject_cast<QWidget *>(parent));
+    tvc_info(false, "main/update", __FILE__, __LINE__, 1, "UPDATE STATUS: save the updateResult value is %s",
+             taken ? "true" : "false");
+    return taken;
 }
 
 bool TVCBasic::IsOutputActive() const

@@ -1178,6 +1178,14 @@ public slots:
     void OpenSourceStickers(OBSSource source);
     void OnPropertiesWindowClose();
 
+    // ---- help (TVCBasic_Help.cpp)
+public:
+    // The stored update offer of the last check.
+    QString getUpdateFileUrl() const;
+    QString getUpdateVersion() const;
+    // The main frame's logo button: the update check, then the update view or the about view.
+    void logoCheckUpdate();
+
 public slots:
     // Shows each queued alert from its own zero-delay call, one per turn of the event loop.
     void HandleAlertMsg();

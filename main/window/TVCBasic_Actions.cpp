@@ -1,6 +1,9 @@
 // The main window's File, View, Tools and Help entries that open a dialog, a folder or a web
 // page, or toggle a tool window. Folders and pages open through the desktop's handlers.
 #include "TVCBasic.h"
+#include "TVCAboutView.h" // ---- help
+#include "TVCContactView.h"
+#include "TVCOpenSourceView.h"
 
 #include "TVCAlertView.h"
 #include "TVCApp.h"
@@ -91,20 +94,26 @@ void TVCBasic::on_actionShowAbout_triggered()
 {
     if (sender() == ui->actionShowAbout)
         menuStep("Main Menu Help About");
-    if (runLeastView("TVCAboutView", nullptr) == QDialog::Accepted)
+    // ---- help: the about view
+    TVCAboutView about(nullptr);
+    if (about.exec() == QDialog::Accepted)
         QMetaObject::invokeMethod(this, "on_actionCheckUpdate_triggered", Qt::QueuedConnection);
 }
 
 void TVCBasic::on_actionContactUs_triggered()
 {
     menuStep("Main Menu Help Contact Us");
-    runLeastView("TVCContactView", this);
+    // ---- help: the contact-us dialog
+    TVCContactView contact(this);
+    contact.exec();
 }
 
 void TVCBasic::on_actionOpenSourceLicense_triggered()
 {
     menuStep("Main Menu Help Open Source License");
-    runLeastView("TVCOpenSourceView", this);
+    // ---- help: the licence view
+    TVCOpenSourceView licence(this);
+    licence.exec();
 }
 
 void TVCBasic::on_actionLaboratory_triggered()

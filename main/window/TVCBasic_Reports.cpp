@@ -145,14 +145,14 @@ void TVCBasic::CheckAppUpdate()
         updateCheckRunning = false;
         return;
     }
-    // 2 is an answer too (up to date), and without an update address nothing was asked: only
-    // another value leaves the check undecided, which may be the network's fault.
+    // ---- help: 2 is a failed check (maybe the network's); without an update address nothing
+    // was asked.
     bool undecided = false;
     if (result == 1)
         m_checkUpdateResult = 2;
     else if (result == 17)
         m_checkUpdateResult = 1;
-    else if (result != 2 && result != TVC_UPDATE_NOT_CONFIGURED)
+    else if (result != TVC_UPDATE_NOT_CONFIGURED)
         undecided = true;
     tvc_logex(false, TVC_LOG_INFO, kUpdateModule, __FILE__, __LINE__, {{"flow", "AppInit"}}, 5,
                 "main view get check update result, m_updateForceUpdate is %s , m_updateVersion is %s , "

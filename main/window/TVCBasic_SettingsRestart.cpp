@@ -10,6 +10,7 @@
 #include "TVCMainView.h"
 #include "TVCMessageBox.h"
 #include "TVCNoticeView.h"
+#include "TVCUpdateCheck.h" // ---- help
 #include "app-state.h"
 #include "frontkit.h"
 #include "qt-wrappers.h"
@@ -30,24 +31,6 @@ enum SettingsResult { LogoutResult = 3, SignoutResult = 4, RestartNowResult = 12
 
 // One settings dialog at a time, process-wide.
 std::atomic<bool> g_settingsOpen{false};
-
-// least form until the update module lands (tvc_update_start_on_exit): the launcher starts again
-// when the application quits, once; an update adds its file, version and country.
-void tvc_update_start_on_exit(bool isUpdated, const QString &fileUrl, const QString &version)
-{
-    static bool registered = false;
-    QCoreApplication *app = QCoreApplication::instance();
-    if (registered || !app)
-        return;
-    registered = true;
-    QStringList arguments;
-    if (isUpdated)
-        arguments << QStringLiteral("--update-file=") + fileUrl << QStringLiteral("--update-version=") + version
-                  << QStringLiteral("--country=") + tvc_get_current_country_short_str();
-    QObject::connect(app, &QCoreApplication::aboutToQuit,
-                     [isUpdated, arguments] { TVCLauncherHandle::restartLauncherApp(isUpdated, arguments); });
-    tvc_info(false, kFrameModule, __FILE__, __LINE__, 1, "restart registered at exit (update %d)", isUpdated ? 1 : 0);
-}
 
 } // namespace
 
@@ -142,7 +125,9 @@ void TVCBasic::restartTalvoApp(bool isUpdated)
         tvc_info(false, kFrameModule, __FILE__, __LINE__, 0, "restart cancelled: the main view stays open");
         return;
     }
-    tvc_update_start_on_exit(isUpdated, m_updateFileUrl, m_updateVersion);
+    // ---- help: the update module registers the launcher's restart
+    tvc_update_start_on_exit(isUpdated);
+    tvc_info(false, kFrameModule, __FILE__, __LINE__, 1, "restart registered at exit (update %d)", isUpdated ? 1 : 0);
 }
 
 void TVCBasic::startForceUpdate()

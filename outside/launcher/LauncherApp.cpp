@@ -56,6 +56,17 @@ LauncherApp::~LauncherApp()
 
 int LauncherApp::start()
 {
+    // ---- help: an update start names the update; fetching and installing it is the real
+    // launcher's work, so this one reports it and starts the studio as a restart would.
+    if (m_arguments.contains(QStringLiteral("--from-type=update"))) {
+        QStringList update;
+        for (const QString &argument : m_arguments.mid(1)) {
+            for (const char *key : {"--update-file-url=", "--update--version=", "--gcc="})
+                if (argument.startsWith(QLatin1String(key)))
+                    update << argument;
+        }
+        say(QStringLiteral("update requested ") + update.join(QLatin1Char(' ')));
+    }
     bool alreadyExists = false;
     m_event = tvc::platform::NamedEvent::create(kLauncherEvent, &alreadyExists);
     if (alreadyExists) {

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <set>
 #include <string>
 
 #include <fcntl.h>
@@ -216,4 +217,28 @@ void obs_get_current_hardware_info(obs_hardware_info_t *info)
     if (uname(&name) == 0)
         copyText(info->system_version, sizeof(info->system_version),
                  std::string(name.sysname) + " " + name.release + " " + name.machine);
+    // ---- help: speed, cores and total memory
+    info->total_memory_mb = info->memory_mb;
+    std::ifstream maxFreq("/sys/devices/system/cpu/cpu0/cpufreq/cpuinfo_max_freq");
+    unsigned long long khz = 0;
+    if (maxFreq >> khz && khz > 0)
+        info->cpu_speed_mhz = uint32_t(khz / 1000);
+    else
+        info->cpu_speed_mhz = uint32_t(std::strtod(readFirstValue("/proc/cpuinfo", "cpu MHz").c_str(), nullptr));
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    info->logical_cores = online > 0 ? uint32_t(online) : 0;
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    std::set<std::pair<std::string, std::string>> cores;
+    std::string line, physical;
+    while (std::getline(cpuinfo, line)) {
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos)
+            continue;
+        const std::string value = colon + 2 <= line.size() ? line.substr(colon + 2) : std::string();
+        if (line.compare(0, 11, "physical id") == 0)
+            physical = value;
+        else if (line.compare(0, 7, "core id") == 0)
+            cores.insert({physical, value});
+    }
+    info->physical_cores = cores.empty() ? info->logical_cores : uint32_t(cores.size());
 }

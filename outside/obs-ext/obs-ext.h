@@ -66,6 +66,11 @@ typedef struct obs_hardware_info {
     char cpu_name[256];      // "model name" of the first processor
     uint64_t memory_mb;      // total memory in MiB
     char system_version[256]; // kernel name, release and machine, e.g. "Linux 6.1.0-13-amd64 x86_64"
+    // ---- help: the system report's figures; 0 when not found
+    uint32_t cpu_speed_mhz;   // the highest frequency of the first processor, else its current one
+    uint32_t logical_cores;   // processors online
+    uint32_t physical_cores;  // distinct (physical id, core id) pairs, else the logical count
+    uint64_t total_memory_mb; // total memory in MiB
 } obs_hardware_info_t;
 // Fills what it can find; fields it cannot find stay as they were.
 OBS_EXT_API void obs_get_current_hardware_info(obs_hardware_info_t *info);

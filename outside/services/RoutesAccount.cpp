@@ -6,9 +6,9 @@
 // differs from the asked one; none gives 404 {"code":1002}. Notices are the array "notices" of
 // the document "notices" (entries may carry "gcc" to show only there); none gives 404. A contact
 // message is refused with 1001 for an address without a local part and a domain, 1203 for an
-// attachment type the dialog does not offer, 1200 for more than four attachments; it is kept in
-// "contact" without the files' bytes. A reset answers no session cookie: it names a user, it
-// does not sign one in.
+// attachment type the dialog does not offer, 1200 for more than five attachments (four and the
+// system report); it is kept in "contact", its attachments under "contact/<message>/". A reset
+// answers no session cookie: it names a user, it does not sign one in.
 #include "ServicesApp.h"
 
 #include <algorithm>
@@ -145,18 +145,34 @@ void ServicesApp::registerAccountRoutes()
             refuse(response, 400, 1001, "the reply address is refused");
             return;
         }
-        json files = json::array();
         const auto range = request.files.equal_range("attachedFiles");
-        for (auto it = range.first; it != range.second; ++it) {
+        std::size_t count = 0;
+        for (auto it = range.first; it != range.second; ++it, ++count) {
             if (!acceptedAttachment(it->second.filename)) {
                 refuse(response, 400, 1203, "the file type is refused");
                 return;
             }
-            files.push_back({{"name", it->second.filename}, {"size", it->second.content.size()}});
         }
-        if (files.size() > 4) {
+        // Four chosen files and the system report.
+        if (count > 5) {
             refuse(response, 400, 1200, "too many files");
             return;
+        }
+        // The attachments are kept as sent, under "contact/<message>/<n>-<name>" of the state folder.
+        const long long message = nextNumber("contactMessage", 1);
+        json files = json::array();
+        std::size_t index = 0;
+        for (auto it = range.first; it != range.second; ++it, ++index) {
+            std::string name = it->second.filename;
+            const std::size_t slash = name.find_last_of("/\\");
+            if (slash != std::string::npos)
+                name = name.substr(slash + 1);
+            const std::string stored = "contact/" + std::to_string(message) + "/" + std::to_string(index) + "-" + name;
+            if (!state().writeFile(stored, it->second.content)) {
+                refuse(response, 500, 9500, "the attachment could not be kept");
+                return;
+            }
+            files.push_back({{"name", it->second.filename}, {"size", it->second.content.size()}, {"stored", stored}});
         }
         state().update("contact", [&](json &contact) {
             contact["messages"].push_back({{"replyEmailAddress", email}, {"question", question}, {"files", files},

@@ -9,6 +9,10 @@
 #include "TVCLivingMsgView.h"
 #include "TVCPreviewTitle.h"
 #include "TVCUSBWiFiHelpView.h"
+#include "CustomHelpMenuItem.h"
+#include "TVCSideBar.h"
+#include <QListWidget>
+#include <QTimer>
 #include "frontkit-sidebar.h"
 #include "obs-ext.h"
 
@@ -88,6 +92,12 @@ void registerTimerSource()
 }
 
 } // namespace
+
+// ---- help: the main window as start-up sets it, for the side bar's queries
+class TVCAppTestAccess {
+public:
+    static void setMainWindow(TVCBasic *main) { App()->mainWindow = main; }
+};
 
 class tst_side_bar_actions : public QObject {
     Q_OBJECT
@@ -256,6 +266,43 @@ private slots:
         QVERIFY(entries.at(1)->isEnabled() && entries.at(1)->isChecked());
         entries.at(1)->trigger();
         QCOMPARE(g_timer.commands, QStringList{"cancel_clicked"});
+    }
+
+    // ---- help: the help menu's check-update row shows its badge exactly for an offered update
+    void helpMenuBadgeFollowsTheUpdateResult_data()
+    {
+        QTest::addColumn<int>("result");
+        QTest::addColumn<bool>("badge");
+        QTest::newRow("update") << 1 << true;
+        QTest::newRow("up to date") << 2 << false;
+        QTest::newRow("undecided") << 0 << false;
+    }
+
+    void helpMenuBadgeFollowsTheUpdateResult()
+    {
+        QFETCH(int, result);
+        QFETCH(bool, badge);
+        TVCAppTestAccess::setMainWindow(stage.main);
+        stage.main->m_checkUpdateResult = result;
+        auto *menu = stage.frame->sideBar()->findChild<QMenu *>("helpMenu");
+        QVERIFY(menu);
+        bool shown = false;
+        bool seen = !badge;
+        QMetaObject::Connection watch = connect(menu, &QMenu::aboutToShow, menu, [&] {
+            QTimer::singleShot(0, menu, [&] {
+                auto *list = menu->findChild<QListWidget *>("helpListWidget");
+                auto *row = qobject_cast<CustomHelpMenuItem *>(list->itemWidget(list->item(3)));
+                shown = true;
+                seen = row && !row->tipLabel()->isHidden();
+                menu->hide();
+            });
+        });
+        stage.frame->sideBar()->button("help")->click();
+        disconnect(watch);
+        QVERIFY(shown);
+        stage.main->m_checkUpdateResult = 0;
+        TVCAppTestAccess::setMainWindow(nullptr);
+        QCOMPARE(seen, badge);
     }
 };
 

@@ -329,14 +329,15 @@ private slots:
         const QJsonObject optional{{"version", "99.0.0"}, {"updateType", "OPTIONAL"}, {"fileUrl", "http://127.0.0.1/f"}};
         const QJsonObject forced{{"version", "99.0.1"}, {"updateType", "FORCE"}, {"fileUrl", "http://127.0.0.1/g"}};
         const Case cases[] = {
-            {"up to date", QJsonObject(), 0, false},
+            // ---- help: 1 an update (forced or not), 2 up to date
+            {"up to date", QJsonObject(), 2, false},
             {"optional", optional, 1, false},
-            {"forced", forced, 2, false},
+            {"forced", forced, 1, false},
         };
         for (const Case &c : cases) {
             QVERIFY(services.writeStateDocument(QStringLiteral("update"),
                                                 c.offer.isEmpty() ? QJsonObject()
-                                                                  : QJsonObject{{"LINUX64", c.offer}}));
+                                                                  : QJsonObject{{"WIN64", c.offer}}));
             tvc::test::AlertAnswer answer(QDialogButtonBox::Ok);
             stage.main->CheckAppUpdate();
             QVERIFY(!stage.main->isUpdateCheckRunning());

@@ -13,6 +13,7 @@
 #include "TestWait.h"
 
 #include "BasicOutputHandler.h"
+#include "TVCAboutView.h"
 #include "ChannelDefines.h"
 #include "TVCApp.h"
 #include "TVCBasic.h"
@@ -520,6 +521,22 @@ private slots:
         m_main->ClearHotkeys();
         obs_hotkey_set_callback_routing_func(nullptr, nullptr);
         QCoreApplication::processEvents();
+    }
+
+    // ---- help: the about view reads once whether an output runs; no update starts meanwhile
+    void aboutViewDuringARecording()
+    {
+        QVERIFY(handler()->StartRecording());
+        QVERIFY(tvc::test::waitFor([this]() { return obs_output_get_total_frames(handler()->fileOutput) > 0; },
+                                   kPatienceMs));
+        {
+            TVCAboutView about;
+            QVERIFY(!about.findChild<QPushButton *>("checkUpdateButton")->isEnabled());
+        }
+        handler()->StopRecording(true);
+        QVERIFY(tvc::test::waitFor([this]() { return !handler()->Active(); }, kPatienceMs));
+        TVCAboutView about;
+        QVERIFY(about.findChild<QPushButton *>("checkUpdateButton")->isEnabled());
     }
 };
 

@@ -510,7 +510,7 @@ private slots:
         QTest::newRow("accepted") << QByteArray("a@b.test") << QList<QByteArray>{"log.txt", "shot.PNG"} << 200 << 0;
         QTest::newRow("address") << QByteArray("not-an-address") << QList<QByteArray>{} << 400 << 1001;
         QTest::newRow("file type") << QByteArray("a@b.test") << QList<QByteArray>{"run.exe"} << 400 << 1203;
-        QTest::newRow("file count") << QByteArray("a@b.test") << QList<QByteArray>{"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"} << 400 << 1200;
+        QTest::newRow("file count") << QByteArray("a@b.test") << QList<QByteArray>{"a.txt", "b.txt", "c.txt", "d.txt", "e.txt", "f.txt"} << 400 << 1200;
     }
 
     void contact()
