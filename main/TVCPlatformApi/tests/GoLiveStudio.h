@@ -100,6 +100,9 @@ public:
     static QString addRtmpChannel(const QString &url, const QString &key, int displayOrder,
                                   const QString &name = QStringLiteral("Custom RTMP"))
     {
+        // After the store's first synchronisation with the services, which drops custom RTMP
+        // channels the services do not list.
+        waitFor([]() { return store()->initialized.load() && store()->isIdle(); });
         QVariantMap info = ChannelData::createDefaultChannelInfoMap(name, ChannelData::RtmpChannel);
         const QString uuid = info.value(channel_data::g_channelUUID).toString();
         info[channel_data::g_channelName] = name;
@@ -119,8 +122,6 @@ public:
     // store's synchronisation with their list keeps it. Empty when the services did not take it.
     static QString addSyncedRtmpChannel(const QString &url, const QString &key, int displayOrder)
     {
-        if (!waitFor([]() { return store()->initialized.load() && store()->isIdle(); }))
-            return QString();
         const QString uuid = addRtmpChannel(url, key, displayOrder);
         bool started = false;
         QMetaObject::invokeMethod(

@@ -123,7 +123,7 @@ private slots:
     {
         tvc::test::NginxRtmpServer nginx;
         QVERIFY2(nginx.start(), qPrintable(nginx.error()));
-        GoLiveStudio::addRtmpChannel(nginx.serverUrl(), QStringLiteral("normal"), 1);
+        GoLiveStudio::addSyncedRtmpChannel(nginx.serverUrl(), QStringLiteral("normal"), 1);
         GoLiveStudio::requestLive();
         QVERIFY(waitForPrepared());
         QCOMPARE(GoLiveStudio::streamingService(),
@@ -141,7 +141,7 @@ private slots:
     {
         tvc::test::NginxRtmpServer nginx;
         QVERIFY2(nginx.start(), qPrintable(nginx.error()));
-        GoLiveStudio::addRtmpChannel(nginx.serverUrl(), QStringLiteral("selfstop"), 1);
+        GoLiveStudio::addSyncedRtmpChannel(nginx.serverUrl(), QStringLiteral("selfstop"), 1);
         GoLiveStudio::requestLive();
         QVERIFY(GoLiveStudio::waitForStatus(TVCPlatformApi::Living));
         tvc::test::ModalAnswerer answerer; // the connection-lost message
@@ -155,7 +155,7 @@ private slots:
     // The main window cannot start the output: 2 8 0, no start chain.
     void startFailure()
     {
-        GoLiveStudio::addRtmpChannel(QStringLiteral("rtmp://127.0.0.1:9/live"), QStringLiteral("failing"), 1);
+        GoLiveStudio::addSyncedRtmpChannel(QStringLiteral("rtmp://127.0.0.1:9/live"), QStringLiteral("failing"), 1);
         m_studio.main->IncrementOutputsDisabled();
         GoLiveStudio::requestLive();
         QVERIFY(waitForPrepared());
@@ -169,7 +169,7 @@ private slots:
     // asked all the same, refuses once and ends with (false, false), back to 0.
     void emptySelection()
     {
-        const QString uuid = GoLiveStudio::addRtmpChannel(QStringLiteral("rtmp://127.0.0.1:9/live"), QStringLiteral("k"), 1);
+        const QString uuid = GoLiveStudio::addSyncedRtmpChannel(QStringLiteral("rtmp://127.0.0.1:9/live"), QStringLiteral("k"), 1);
         GoLiveStudio::store()->setChannelUserStatus(uuid, ChannelData::Disabled);
         QVERIFY(waitFor([uuid]() { return GoLiveStudio::store()->getChannelUserStatus(uuid) == ChannelData::Disabled; }));
         QSignalSpy ended(api(), &TVCPlatformApi::liveEnded);
@@ -216,7 +216,7 @@ private slots:
         // Added in the reverse of their display order.
         QStringList uuids;
         for (int i = channels; i >= 1; --i)
-            uuids.prepend(GoLiveStudio::addRtmpChannel(nginx.serverUrl(), QStringLiteral("key%1").arg(i), i));
+            uuids.prepend(GoLiveStudio::addSyncedRtmpChannel(nginx.serverUrl(), QStringLiteral("key%1").arg(i), i));
         const QStringList before = GoLiveStudio::streamingService();
         tvc::test::ModalAnswerer answerer;
         GoLiveStudio::requestLive();
@@ -247,8 +247,8 @@ private slots:
     void bitrateAlert()
     {
         config_set_uint(m_studio.main->GetProfileConfig(), "SimpleOutput", "VBitrate", 12000);
-        GoLiveStudio::addRtmpChannel(QStringLiteral("rtmp://127.0.0.1:9/live"), QStringLiteral("a"), 1);
-        GoLiveStudio::addRtmpChannel(QStringLiteral("rtmp://127.0.0.1:9/live"), QStringLiteral("b"), 2);
+        GoLiveStudio::addSyncedRtmpChannel(QStringLiteral("rtmp://127.0.0.1:9/live"), QStringLiteral("a"), 1);
+        GoLiveStudio::addSyncedRtmpChannel(QStringLiteral("rtmp://127.0.0.1:9/live"), QStringLiteral("b"), 2);
         tvc::test::ModalAnswerer answerer;
         GoLiveStudio::requestLive();
         QVERIFY(waitForPrepared());
@@ -264,8 +264,8 @@ private slots:
     // come after the attempt has ended change nothing.
     void falsePassesOnAndLateCallsAreIgnored()
     {
-        const QString first = GoLiveStudio::addRtmpChannel(QStringLiteral("rtmp://127.0.0.1:9/live"), QStringLiteral("a"), 1);
-        const QString second = GoLiveStudio::addRtmpChannel(QStringLiteral("rtmp://127.0.0.1:9/live"), QStringLiteral("b"), 2);
+        const QString first = GoLiveStudio::addSyncedRtmpChannel(QStringLiteral("rtmp://127.0.0.1:9/live"), QStringLiteral("a"), 1);
+        const QString second = GoLiveStudio::addSyncedRtmpChannel(QStringLiteral("rtmp://127.0.0.1:9/live"), QStringLiteral("b"), 2);
         StepRecorder refusing(GoLiveStudio::store()->getChannelInfo(first));
         StepRecorder next(GoLiveStudio::store()->getChannelInfo(second));
         refusing.refuse = true;
