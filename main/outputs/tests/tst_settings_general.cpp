@@ -112,14 +112,8 @@ class tst_settings_general : public QObject {
 
     config_t *configOf(const Key &key) const { return key.global ? GetGlobalConfig() : m_profile; }
 
-    // As the frame builds it: the pages prepared, then read.
-    static std::unique_ptr<TVCBasicSettings> openDialog()
-    {
-        auto dialog = std::make_unique<TVCBasicSettings>(nullptr);
-        dialog->PrepareGeneralPages();
-        dialog->LoadSettings(false);
-        return dialog;
-    }
+    // The construction prepares the pages and reads them.
+    static std::unique_ptr<TVCBasicSettings> openDialog() { return std::make_unique<TVCBasicSettings>(nullptr); }
 
     static void apply(TVCBasicSettings *dialog)
     {

@@ -121,14 +121,8 @@ class tst_settings_setout : public QObject {
 
     QString profileFile(const char *name) const { return QDir(m_profileFolder).filePath(QString::fromLatin1(name)); }
 
-    // The dialog as the frame will prepare it: the output page's lists and wiring, then a read.
-    std::unique_ptr<TVCBasicSettings> openDialog()
-    {
-        auto dialog = std::make_unique<TVCBasicSettings>(nullptr);
-        dialog->PrepareOutputPages();
-        dialog->LoadSettings(false);
-        return dialog;
-    }
+    // The construction prepares the pages and reads them.
+    std::unique_ptr<TVCBasicSettings> openDialog() { return std::make_unique<TVCBasicSettings>(nullptr); }
 
     static void press(TVCBasicSettings *dialog, QDialogButtonBox::StandardButton which)
     {
