@@ -2,6 +2,7 @@
 // libobs: what a load shows and marks, what a save writes (key, type, only when changed), the
 // theme, language and scene display lists, the monitoring device and process priority reaching
 // the running program, and the hotkey page's groups, filter, pairs, rebuilds and save.
+#include "ModalAnswerer.h"
 #include "OutputsTestStage.h"
 #include "PulseAudioServer.h"
 #include "TestEnvironment.h"
@@ -343,7 +344,12 @@ private slots:
         }
         QVERIFY(widget->property("changed").toBool());
         QVERIFY(ui->buttonBox->button(QDialogButtonBox::Apply)->isEnabled());
-        apply(dialog.get());
+        {
+            // A new language is saved for the restart.
+            tvc::test::ModalAnswerer answerer;
+            answerer.answer = QDialogButtonBox::Yes;
+            apply(dialog.get());
+        }
 
         const Key &changed = kChangedOnly[keyIndex];
         QCOMPARE(stored(configOf(changed), changed.section, changed.key), written);
