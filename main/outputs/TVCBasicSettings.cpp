@@ -98,9 +98,6 @@ TVCBasicSettings::TVCBasicSettings(QWidget *parent, TVCDpiHelper dpiHelper)
         page->installEventFilter(this);
     connect(this, &TVCBasicSettings::asyncNotifyComponentValueChanged, this,
             [this](QWidget *page, QObject *sender) { LogWidgetChange(page, sender); }, Qt::QueuedConnection);
-    if (metaObject()->indexOfSlot("onAsyncUpdateReplayBufferHotkeyMessage(const void*,TVCHotkeyWidget*)") >= 0)
-        connect(this, SIGNAL(asyncUpdateReplayBufferHotkeyMessage(void *, TVCHotkeyWidget *)), this,
-                SLOT(onAsyncUpdateReplayBufferHotkeyMessage(const void *, TVCHotkeyWidget *)), Qt::QueuedConnection);
     ui->alertMessageLayout->setContentsMargins(0, 0, 0, 0);
 
     TrackAllWidgets();
@@ -110,23 +107,7 @@ TVCBasicSettings::TVCBasicSettings(QWidget *parent, TVCDpiHelper dpiHelper)
     EnableApplyButton(false);
     installEventFilter(CreateHotkeyEventFilter(this));
 
-    // The libobs handlers only post to the dialog; the destructor disconnects them first.
-    signal_handler_t *handler = obs_get_signal_handler();
-    auto reloadAudio = [](void *data, calldata_t *) {
-        QMetaObject::invokeMethod(static_cast<QObject *>(data), "ReloadAudioSources", Qt::QueuedConnection);
-    };
-    auto reloadHotkeys = [](void *data, calldata_t *) {
-        QMetaObject::invokeMethod(static_cast<QObject *>(data), "ReloadHotkeys", Qt::QueuedConnection);
-    };
-    if (metaObject()->indexOfSlot("ReloadAudioSources()") >= 0) {
-        globalSignals.emplace_back(handler, "source_create", reloadAudio, this);
-        globalSignals.emplace_back(handler, "channel_change", reloadAudio, this);
-    }
-    if (metaObject()->indexOfSlot("ReloadHotkeys()") >= 0) {
-        globalSignals.emplace_back(handler, "hotkey_register", reloadHotkeys, this);
-        globalSignals.emplace_back(handler, "hotkey_unregister", reloadHotkeys, this);
-    }
-
+    // The pages connect their libobs signals (hotkeys, audio sources) in their preparation.
     PrepareGeneralPages();
     PrepareOutputPages();
     PrepareAudioVideoPages();
@@ -150,7 +131,6 @@ TVCBasicSettings::TVCBasicSettings(QWidget *parent, TVCDpiHelper dpiHelper)
 TVCBasicSettings::~TVCBasicSettings()
 {
     SetBlockingMessageEnabled(false);
-    globalSignals.clear();
 }
 
 namespace {

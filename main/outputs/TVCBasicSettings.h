@@ -348,7 +348,6 @@ private:
     QList<Alert> errorAlerts;
     QList<Alert> warningAlerts;
     QList<QPointer<QWidget>> lockedWhileActive;
-    std::vector<OBSSignal> globalSignals;
     // ---- end frame members
 
     // ---- general members

@@ -6,7 +6,7 @@
 #include "TVCBasic.h"
 #include "TVCBasicSettingsForm.h"
 #include "TVCBasicSettings_AudioVideo.h"
-#include "TVCBasicSettings.h"
+#include "TVCBasicSettings_OutputAudio.h"
 #include "AudioEncoders.h"
 #include "TVCMessageBox.h"
 #include "frontkit-outputs.h"
@@ -72,23 +72,6 @@ bool readNumber(lexer &lex, uint32_t &value)
         return false;
     value = uint32_t(parsed);
     return true;
-}
-
-// least form until setout lands (LimitAudioBitrateLists)
-bool limitAudioBitrateList(QComboBox *combo, int maximum)
-{
-    if (!combo)
-        return false;
-    const int noted = combo->currentIndex();
-    const int cap = combo->findText(QString::number(FindClosestAvailableAACBitrate(maximum)));
-    for (int i = combo->count() - 1; i > cap; --i)
-        combo->removeItem(i);
-    if (noted > cap) {
-        combo->setCurrentIndex(combo->findText(QString::number(FindClosestAvailableAACBitrate(maximum / 2))));
-        return true;
-    }
-    combo->setCurrentIndex(noted);
-    return false;
 }
 
 void logPushToClick(const QLabel *label, const char *what)
@@ -205,77 +188,15 @@ bool FindPresetResolution(uint32_t cx, uint32_t cy, int &row, int &position)
     return false;
 }
 
-namespace tvc::settings {
-
-bool WidgetChanged(const QObject *widget)
-{
-    return widget && widget->property("changed").toBool();
-}
-
-void SaveCombo(config_t *config, QComboBox *combo, const char *section, const char *key)
-{
-    if (config && WidgetChanged(combo))
-        config_set_string(config, section, key, combo->currentText().toUtf8().constData());
-}
-
-void SaveComboData(config_t *config, QComboBox *combo, const char *section, const char *key)
-{
-    if (config && WidgetChanged(combo))
-        config_set_string(config, section, key, combo->currentData().toString().toUtf8().constData());
-}
-
-void SaveSpinBox(config_t *config, QSpinBox *spin, const char *section, const char *key)
-{
-    if (config && WidgetChanged(spin))
-        config_set_int(config, section, key, spin->value());
-}
-
-void EnableApplyButton(Ui_TVCBasicSettings *ui)
-{
-    if (QPushButton *apply = ui && ui->buttonBox ? ui->buttonBox->button(QDialogButtonBox::Apply) : nullptr)
-        apply->setEnabled(true);
-}
-
-void TrackControl(QWidget *widget, const char *signal, QObject *dialog, const char *slot)
-{
-    if (!widget)
-        return;
-    QObject::connect(widget, signal, dialog, slot, Qt::UniqueConnection);
-    widget->setProperty("changed", QVariant(false));
-}
-
-} // namespace tvc::settings
-
-using namespace tvc::settings;
-
 // ---- construction
 
 void TVCBasicSettings::PrepareAudioVideoPages()
 {
     ApplyImmersiveAudioLayout();
 
-    for (QComboBox *combo : {ui->sampleRate, ui->channelSetup})
-        TrackControl(combo, SIGNAL(currentIndexChanged(int)), this, SLOT(AudioChangedRestart()));
-    for (QComboBox *combo : {ui->meterDecayRate, ui->peakMeterType, ui->desktopAudioDevice1, ui->desktopAudioDevice2,
-                             ui->auxAudioDevice1, ui->auxAudioDevice2, ui->auxAudioDevice3, ui->auxAudioDevice4})
-        TrackControl(combo, SIGNAL(currentIndexChanged(int)), this, SLOT(AudioChanged()));
-    for (QComboBox *combo : {ui->baseResolution, ui->outputResolution})
-        TrackControl(combo, SIGNAL(editTextChanged(const QString &)), this, SLOT(VideoChangedResolution()));
-    TrackControl(ui->outputResolution_2, SIGNAL(editTextChanged(const QString &)), this, SLOT(VideoChangedResolution()));
-    for (QComboBox *combo : {ui->downscaleFilter, ui->fpsType, ui->fpsCommon})
-        TrackControl(combo, SIGNAL(currentIndexChanged(int)), this, SLOT(VideoChanged()));
-    for (QSpinBox *spin : {ui->fpsInteger, ui->fpsNumerator, ui->fpsDenominator})
-        TrackControl(spin, SIGNAL(valueChanged(int)), this, SLOT(VideoChanged()));
-
-    connect(ui->channelSetup, SIGNAL(currentIndexChanged(int)), this, SLOT(SurroundWarning(int)), Qt::UniqueConnection);
-    connect(ui->channelSetup, SIGNAL(currentIndexChanged(int)), this, SLOT(SpeakerLayoutChanged(int)),
-            Qt::UniqueConnection);
-    connect(ui->baseResolution, SIGNAL(editTextChanged(const QString &)), this,
-            SLOT(on_baseResolution_editTextChanged(const QString &)), Qt::UniqueConnection);
-    connect(ui->outputResolution, SIGNAL(editTextChanged(const QString &)), this,
-            SLOT(on_outputResolution_editTextChanged(const QString &)), Qt::UniqueConnection);
-    connect(ui->outputResolution_2, SIGNAL(editTextChanged(const QString &)), this,
-            SLOT(on_outputResolution_2_editTextChanged(const QString &)), Qt::UniqueConnection);
+    // The frame tracks the page's controls and connects the on_* slots by name.
+    connect(ui->channelSetup, SIGNAL(currentIndexChanged(int)), this, SLOT(SurroundWarning(int)));
+    connect(ui->channelSetup, SIGNAL(currentIndexChanged(int)), this, SLOT(SpeakerLayoutChanged(int)));
 
     connect(ui->fpsType, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int index) {
         ui->fpsInteger->setVisible(index == 1);
@@ -458,9 +379,9 @@ void TVCBasicSettings::AddAudioSourceHotkeyRow(QFormLayout *layout, obs_source_t
     fields->addRow(T("Basic.Settings.Audio.PushToTalkDelay"), talkDelay);
 
     for (SilentUpdateCheckBox *box : {mute, talk})
-        TrackControl(box, SIGNAL(clicked(bool)), this, SLOT(AudioChanged()));
+        TrackWidget(box, "clicked(bool)", "AudioChanged");
     for (SilentUpdateSpinBox *spin : {muteDelay, talkDelay})
-        TrackControl(spin, SIGNAL(valueChanged(int)), this, SLOT(AudioChanged()));
+        TrackWidget(spin, "valueChanged(int)", "AudioChanged");
 
     signal_handler_t *handler = obs_source_get_signal_handler(source);
     audioSourceSignals.emplace_back(handler, "push_to_mute_changed", setChecked, static_cast<QObject *>(mute));
@@ -523,30 +444,34 @@ void TVCBasicSettings::SpeakerLayoutChanged(int idx)
     auto combo = [this](const QString &name) { return ui->find<QComboBox>(name.toLatin1().constData()); };
 
     if (isSurroundText(ui->channelSetup->itemText(idx))) {
-        // needs setframe: SetAlertMessage(1, channelSetup, "Basic.Settings.Audio.MultichannelWarning.Enabled" + "\n\n"
-        //                 + "Basic.Settings.Audio.MultichannelWarning", -1)
-        // needs setframe: the bit-rate list filler (FillAudioBitrateLists) over these combos
+        SetAlertMessage(1, ui->channelSetup,
+                        T("Basic.Settings.Audio.MultichannelWarning.Enabled") + QStringLiteral("\n\n")
+                            + T("Basic.Settings.Audio.MultichannelWarning"));
         if (immersive)
-            limitAudioBitrateList(combo(QStringLiteral("advOutTrackStereoBitrate")), 384);
+            LimitAudioBitrateLists({combo(QStringLiteral("advOutTrackStereoBitrate"))}, 384);
         return;
     }
-    // needs setframe: ClearAlertMessage(1, channelSetup, true)
+    ClearAlertMessage(1, ui->channelSetup, true);
 
-    // A lowered bit rate is saved with the output page on OK or Apply, never here.
+    // A lowered bit rate is saved with the output page on OK or Apply, never here; lowered while
+    // the pages read, it is no edit.
     bool lowered = false;
     for (const QString &name : combos) {
         QComboBox *box = combo(name);
-        const QVariant before = box ? box->property("changed") : QVariant();
-        const bool capped = limitAudioBitrateList(box, immersive ? 384 : 320);
-        if (capped && isLoading)
+        if (!box)
+            continue;
+        const QVariant before = box->property("changed");
+        const QString rate = box->currentText();
+        LimitAudioBitrateLists({box}, immersive ? 384 : 320);
+        if (box->currentText() == rate)
+            continue;
+        if (isLoading)
             box->setProperty("changed", before.isValid() ? before : QVariant(false));
-        else if (capped)
-            box->setProperty("changed", QVariant(true));
-        lowered = lowered || capped;
+        lowered = true;
     }
     if (lowered && !isLoading) {
         outputsDirty = true;
-        EnableApplyButton(ui.get());
+        EnableApplyButton(true);
     }
 }
 
@@ -560,17 +485,17 @@ void TVCBasicSettings::WriteAudioPage()
     const int layoutIndex = ui->channelSetup->currentIndex();
     const char *layout = immersive || layoutIndex < 0 || layoutIndex > 6 ? "Stereo" : kLayouts[layoutIndex];
 
-    if (WidgetChanged(ui->sampleRate))
+    if (ui->sampleRate->property("changed").toBool())
         config_set_uint(profile, "Audio", "SampleRate",
                         immersive || ui->sampleRate->currentText() == QLatin1String("48 kHz") ? 48000 : 44100);
-    if (WidgetChanged(ui->channelSetup))
+    if (ui->channelSetup->property("changed").toBool())
         config_set_string(profile, "Audio", "ChannelSetup", layout);
-    if (WidgetChanged(ui->meterDecayRate)) {
+    if (ui->meterDecayRate->property("changed").toBool()) {
         const int index = ui->meterDecayRate->currentIndex();
         config_set_double(profile, "Audio", "MeterDecayRate", index == 1 ? 11.76 : index == 2 ? 8.57 : 23.53);
         main->ApplyMeterDecayRate();
     }
-    if (WidgetChanged(ui->peakMeterType)) {
+    if (ui->peakMeterType->property("changed").toBool()) {
         config_set_uint(profile, "Audio", "PeakMeterType", uint64_t(qMax(0, ui->peakMeterType->currentIndex())));
         main->ApplyPeakMeterType();
     }
@@ -604,11 +529,7 @@ void TVCBasicSettings::ReadVideoPage()
     FillResolutionLists();
     ReadFrameRateControls();
     FillDownscaleFilterList();
-    if (main->IsOutputActive()) {
-        ui->groupBoxOutputResolutionFps->setEnabled(false);
-        ui->groupBoxViewResolution->setEnabled(false);
-        // needs setframe: SetAlertMessage(1, viewPage, "Basic.Settings.Video.CurrentlyActive", -1)
-    }
+    // The frame locks the resolution groups and shows why while an output runs.
     videoDirty = false;
     isLoading = false;
 }
@@ -753,11 +674,17 @@ bool TVCBasicSettings::CheckResolutionTexts()
     uint32_t cx = 0, cy = 0;
     bool valid = ParseResolutionText(ui->baseResolution->currentText(), cx, cy)
                  && ParseResolutionText(ui->outputResolution->currentText(), cx, cy);
-    // needs setframe: SetAlertMessage(0, baseResolution, "Basic.Settings.Video.InvalidResolution" with
-    //                 %1 = MaxTextureSize(), -1) when !valid, else ClearAlertMessage(0, baseResolution, true)
-    if (!ParseResolutionText(ui->outputResolution_2->currentText(), cx, cy))
+    const QString error = T("Basic.Settings.Video.InvalidResolution").arg(MaxTextureSize());
+    if (valid)
+        ClearAlertMessage(0, ui->baseResolution, true);
+    else
+        SetAlertMessage(0, ui->baseResolution, error);
+    if (ParseResolutionText(ui->outputResolution_2->currentText(), cx, cy)) {
+        ClearAlertMessage(0, ui->outputResolution_2, true);
+    } else {
+        SetAlertMessage(0, ui->outputResolution_2, error);
         valid = false;
-    // needs setframe: the same error at outputResolution_2, or its ClearAlertMessage
+    }
     return valid;
 }
 
@@ -799,21 +726,23 @@ void TVCBasicSettings::WriteVideoPage()
     if (!profile)
         return;
     uint32_t cx = 0, cy = 0;
-    if (WidgetChanged(ui->baseResolution) && ParseResolutionText(ui->baseResolution->currentText(), cx, cy)) {
+    if (ui->baseResolution->property("changed").toBool()
+        && ParseResolutionText(ui->baseResolution->currentText(), cx, cy)) {
         config_set_uint(profile, "Video", "BaseCX", cx);
         config_set_uint(profile, "Video", "BaseCY", cy);
     }
-    if (WidgetChanged(ui->outputResolution) && ParseResolutionText(ui->outputResolution->currentText(), cx, cy)) {
+    if (ui->outputResolution->property("changed").toBool()
+        && ParseResolutionText(ui->outputResolution->currentText(), cx, cy)) {
         config_set_uint(profile, "Video", "OutputCX", cx);
         config_set_uint(profile, "Video", "OutputCY", cy);
     }
-    if (WidgetChanged(ui->fpsType))
+    if (ui->fpsType->property("changed").toBool())
         config_set_uint(profile, "Video", "FPSType", uint64_t(qMax(0, ui->fpsType->currentIndex())));
-    tvc::settings::SaveCombo(profile, ui->fpsCommon, "Video", "FPSCommon");
-    tvc::settings::SaveSpinBox(profile, ui->fpsInteger, "Video", "FPSInt");
-    tvc::settings::SaveSpinBox(profile, ui->fpsNumerator, "Video", "FPSNum");
-    tvc::settings::SaveSpinBox(profile, ui->fpsDenominator, "Video", "FPSDen");
-    tvc::settings::SaveComboData(profile, ui->downscaleFilter, "Video", "ScaleType");
+    SaveCombo(ui->fpsCommon, "Video", "FPSCommon");
+    SaveSpinBox(ui->fpsInteger, "Video", "FPSInt");
+    SaveSpinBox(ui->fpsNumerator, "Video", "FPSNum");
+    SaveSpinBox(ui->fpsDenominator, "Video", "FPSDen");
+    SaveComboData(ui->downscaleFilter, "Video", "ScaleType");
 }
 
 // ---- change slots
@@ -825,8 +754,8 @@ void TVCBasicSettings::VideoChanged()
     videoDirty = true;
     if (QObject *control = sender())
         control->setProperty("changed", QVariant(true));
-    // needs setframe: LogWidgetChange(PageOfWidget(sender()), sender())
-    EnableApplyButton(ui.get());
+    LogWidgetChange(PageOfWidget(sender()), sender());
+    EnableApplyButton(true);
 }
 
 void TVCBasicSettings::VideoChangedResolution()
@@ -840,7 +769,7 @@ void TVCBasicSettings::VideoChangedRestart()
     if (isLoading)
         return;
     VideoChanged();
-    // needs setframe: SetAlertMessage(0, PageOfWidget(sender()), "Basic.Settings.ProgramRestart", -1)
+    SetAlertMessage(0, PageOfWidget(sender()), T("Basic.Settings.ProgramRestart"));
 }
 
 void TVCBasicSettings::on_baseResolution_editTextChanged(const QString &text)

@@ -568,9 +568,10 @@ void TVCBasicSettings::on_filenameFormatting_textEdited(const QString &text)
 
 void TVCBasicSettings::on_colorFormat_currentIndexChanged(const QString &text)
 {
-    // needs setframe: SetAlertMessage(1, ui->colorFormat, "Basic.Settings.Advanced.FormatWarning") for
-    // any text but "NV12", ClearAlertMessage(1, ui->colorFormat, true) for "NV12"
-    Q_UNUSED(text);
+    if (text == QLatin1String("NV12"))
+        ClearAlertMessage(1, ui->colorFormat, true);
+    else
+        SetAlertMessage(1, ui->colorFormat, TVCApp::LocaleText("Basic.Settings.Advanced.FormatWarning"));
 }
 
 void TVCBasicSettings::on_theme_activated(int idx)
@@ -624,16 +625,12 @@ void TVCBasicSettings::PrepareGeneralPages()
         obs_properties_destroy(props);
     }
 
-    connect(ui->theme, qOverload<int>(&QComboBox::activated), this, &TVCBasicSettings::on_theme_activated);
     connect(ui->sceneDisplayComboBox, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int index) {
         TVC_UI_STEP(kModule, "Settings > View > sceneDisplayComboBox", "Select");
         OnSceneDisplayMethodIndexChanged(index);
         if (!isLoading)
             ui->buttonBox->button(QDialogButtonBox::Apply)->setEnabled(true);
     });
-    connect(ui->filenameFormatting, &QLineEdit::textEdited, this, &TVCBasicSettings::on_filenameFormatting_textEdited);
-    connect(ui->colorFormat, qOverload<int>(&QComboBox::currentIndexChanged), this,
-            [this](int index) { on_colorFormat_currentIndexChanged(ui->colorFormat->itemText(index)); });
     static const QStringList placeholders = {
         QStringLiteral("%CCYY"), QStringLiteral("%YY"), QStringLiteral("%MM"), QStringLiteral("%DD"),
         QStringLiteral("%hh"),   QStringLiteral("%mm"), QStringLiteral("%ss"), QStringLiteral("%%"),

@@ -110,6 +110,12 @@ bool hasCapability(const QString &id, uint32_t cap)
     return !id.isEmpty() && (obs_get_encoder_caps(id.toUtf8().constData()) & cap) != 0;
 }
 
+bool isHevcEncoder(const QString &id)
+{
+    const char *codec = id.isEmpty() ? nullptr : obs_get_encoder_codec(id.toUtf8().constData());
+    return codec && strcmp(codec, "hevc") == 0;
+}
+
 bool sameText(const QString &a, const QString &b)
 {
     return a.isNull() == b.isNull() && (a.isNull() || a == b);
@@ -378,21 +384,10 @@ void TVCBasicSettings::PrepareOutputPages()
         connect(button, &QPushButton::clicked, this, [this, button = button, tab = tab]() { ShowAdvOutputTab(button, tab); });
     currentAdvOutputTab = ui->outputSettingsAdvStreamTab;
 
-    // The form's reactions, connected by hand as the form has no by-name wiring.
+    // The on_* slots are connected by name in the frame's construction.
     auto onIndex = [this](QComboBox *box, void (TVCBasicSettings::*slot)(int)) {
         connect(box, qOverload<int>(&QComboBox::currentIndexChanged), this, slot);
     };
-    onIndex(ui->advOutEncoder, &TVCBasicSettings::on_advOutEncoder_currentIndexChanged);
-    onIndex(ui->advOutRecEncoder, &TVCBasicSettings::on_advOutRecEncoder_currentIndexChanged);
-    onIndex(ui->advOutFFFormat, &TVCBasicSettings::on_advOutFFFormat_currentIndexChanged);
-    onIndex(ui->advOutFFAEncoder, &TVCBasicSettings::on_advOutFFAEncoder_currentIndexChanged);
-    onIndex(ui->advOutFFVEncoder, &TVCBasicSettings::on_advOutFFVEncoder_currentIndexChanged);
-    onIndex(ui->advOutFFType, &TVCBasicSettings::on_advOutFFType_currentIndexChanged);
-    connect(ui->advOutFFIgnoreCompat, &QCheckBox::stateChanged, this,
-            &TVCBasicSettings::on_advOutFFIgnoreCompat_stateChanged);
-    connect(ui->simpleOutputBrowse, &QPushButton::clicked, this, &TVCBasicSettings::on_simpleOutputBrowse_clicked);
-    connect(ui->advOutRecPathBrowse, &QPushButton::clicked, this, &TVCBasicSettings::on_advOutRecPathBrowse_clicked);
-    connect(ui->advOutFFPathBrowse, &QPushButton::clicked, this, &TVCBasicSettings::on_advOutFFPathBrowse_clicked);
 
     // The check slots.
     auto toSlot = [this](auto *sender, auto signal, void (TVCBasicSettings::*slot)()) {
@@ -539,19 +534,9 @@ void TVCBasicSettings::ReadAdvStreamingGroup()
     ui->advOutRescale->setEnabled(rescale);
     ui->advOutRescale->setCurrentText(configText(config, "AdvOut", "RescaleRes"));
     ui->advOutApplyService->setChecked(config_get_bool(config, "AdvOut", "ApplyServiceSettings"));
-    // The file-name format's completer, attached once to the advanced page's line edit.
-    if (auto *format = ui->find<QLineEdit>("filenameFormatting")) {
+    // The advanced page attaches the file-name format's completer.
+    if (auto *format = ui->find<QLineEdit>("filenameFormatting"))
         format->setToolTip(text("FilenameFormatting.TT"));
-        const QStringList words = text("FilenameFormatting.completer").split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        if (TVCCompleter *completer = TVCCompleter::attachLineEdit(this, format, words)) {
-            connect(completer, &TVCCompleter::activated, this, [this, format]() {
-                advancedDirty = true;
-                format->setProperty("changed", true);
-                // needs setframe: LogWidgetChange(outputPage, filenameFormatting)
-                ui->buttonBox->button(QDialogButtonBox::Apply)->setEnabled(true);
-            });
-        }
-    }
     const int64_t track = config_get_int(config, "AdvOut", "TrackIndex");
     for (int i = 0; i < 6; ++i)
         ui->advOutTrack[i]->setAutoExclusive(false);
@@ -965,22 +950,28 @@ void TVCBasicSettings::SimpleRecordingQualityLosslessWarning(int idx)
 
 void TVCBasicSettings::SimpleRecordingEncoderChanged()
 {
-    // needs setframe: ClearAlertMessage(1, ...) of simpleOutRecQuality, simpleOutRecEncoder,
-    // simpleOutputVBitrate, simpleOutputABitrate and simpleOutRecFormat; the service's bit-rate
-    // warnings over SpawnTempService (needs setav) or TVCBasic::GetService and
-    // obs_service_apply_encoder_settings; the lossless and encoder warnings; UpdateAlertMessages.
+    for (QWidget *control : {static_cast<QWidget *>(ui->simpleOutRecQuality),
+                             static_cast<QWidget *>(ui->simpleOutRecEncoder),
+                             static_cast<QWidget *>(ui->simpleOutputVBitrate),
+                             static_cast<QWidget *>(ui->simpleOutputABitrate),
+                             static_cast<QWidget *>(ui->simpleOutRecFormat)})
+        ClearAlertMessage(1, control, false);
     const QString quality = ui->simpleOutRecQuality->currentData().toString();
     const QString format = ui->simpleOutRecFormat->currentText();
     auto *autoRemux = ui->find<QCheckBox>("autoRemux");
+    const bool mp4 =
+        quality != QLatin1String("Lossless") && (format == QLatin1String("mp4") || format == QLatin1String("mov"));
+    if (mp4)
+        SetAlertMessage(1, ui->simpleOutRecFormat, text("OutputWarnings.MP4Recording"));
+    else
+        UpdateAlertMessages();
     if (!autoRemux)
         return;
-    if (quality != QLatin1String("Lossless") && (format == QLatin1String("mp4") || format == QLatin1String("mov"))) {
+    if (mp4)
         autoRemux->setText(text("Basic.Settings.Advanced.AutoRemux") + QLatin1Char(' ') +
                            text("Basic.Settings.Advanced.AutoRemux.MP4"));
-        // needs setframe: SetAlertMessage(1, simpleOutRecFormat, "OutputWarnings.MP4Recording")
-    } else {
+    else
         autoRemux->setText(text("Basic.Settings.Advanced.AutoRemux"));
-    }
 }
 
 namespace {
@@ -1095,28 +1086,47 @@ int TVCBasicSettings::RecordAudioBitrate()
 
 void TVCBasicSettings::AdvOutRecCheckWarnings()
 {
-    // needs setframe: ClearAlertMessage / SetAlertMessage / UpdateAlertMessages for the warnings
-    // named below.
+    int tracks = 0;
+    if (tvc_is_immersive_audio()) {
+        tracks = ui->immersiveAudioStreaming->isChecked() ? 2 : 1;
+    } else {
+        for (QCheckBox *box : ui->advOutRecTrack)
+            tracks += box->isChecked() ? 1 : 0;
+    }
+    ClearAlertMessage(1, ui->advOutRecEncoder, false);
+    ClearAlertMessage(0, ui->advOutRecFormat, false);
+    ClearAlertMessage(1, ui->advOutRecFormat, false);
+    const QString encoder = ui->advOutRecEncoder->currentIndex() != 0 ? ui->advOutRecEncoder->currentData().toString()
+                                                                      : ui->advOutEncoder->currentData().toString();
     const QString format = ui->advOutRecFormat->currentText();
     if (format != QLatin1String("flv")) {
         ui->advRecTrackWidget->setCurrentWidget(ui->recTracks);
-        // with no track checked: SetAlertMessage(0, advOutRecFormat, "OutputWarnings.NoTracksSelected")
+        if (tracks == 0)
+            SetAlertMessage(0, ui->advOutRecFormat, text("OutputWarnings.NoTracksSelected"));
     } else {
         ui->advRecTrackWidget->setCurrentWidget(ui->flvTracks);
-        // with a "hevc" encoder: SetAlertMessage(1, advOutRecEncoder, "Hevc.alert.unsupport.FLV")
+        if (isHevcEncoder(encoder))
+            SetAlertMessage(1, ui->advOutRecEncoder, text("Hevc.alert.unsupport.FLV"));
     }
+    const bool mp4 = format == QLatin1String("mp4") || format == QLatin1String("mov");
+    if (mp4)
+        SetAlertMessage(1, ui->advOutRecFormat, text("OutputWarnings.MP4Recording"));
     if (auto *autoRemux = ui->find<QCheckBox>("autoRemux")) {
-        if (format == QLatin1String("mp4") || format == QLatin1String("mov"))
+        if (mp4)
             autoRemux->setText(text("Basic.Settings.Advanced.AutoRemux") + QLatin1Char(' ') +
                                text("Basic.Settings.Advanced.AutoRemux.MP4"));
         else
             autoRemux->setText(text("Basic.Settings.Advanced.AutoRemux"));
     }
+    UpdateAlertMessages();
 }
 
 void TVCBasicSettings::AdvOutStreamEncoderCheckWarnings()
 {
-    // needs setframe: SetAlertMessage(1, advOutEncoder, "Hevc.tip.zorbi") for a "hevc" encoder.
+    ClearAlertMessage(1, ui->advOutEncoder, false);
+    if (isHevcEncoder(ui->advOutEncoder->currentData().toString()))
+        SetAlertMessage(1, ui->advOutEncoder, text("Hevc.tip.zorbi"));
+    UpdateAlertMessages();
 }
 
 void TVCBasicSettings::AdvReplayBufferChanged()

@@ -115,25 +115,11 @@ void TVCBasicSettings::initStreamPage()
                               "Basic.Settings.Stream.TTVAddon.FFZ", "Basic.Settings.Stream.TTVAddon.Both"})
         ui->twitchAddonDropdown->addItem(T(addon));
 
-    // In this order: the page's controls, the change flag, the server list and the key link.
-    connect(ui->service, SIGNAL(currentIndexChanged(int)), this, SLOT(on_service_currentIndexChanged(int)),
-            Qt::UniqueConnection);
-    for (QComboBox *combo : {ui->service, ui->server, ui->twitchAddonDropdown})
-        tvc::settings::TrackControl(combo, SIGNAL(currentIndexChanged(int)), this, SLOT(Stream1Changed()));
-    for (QLineEdit *edit : {ui->customServer, ui->key, ui->authUsername, ui->authPw})
-        tvc::settings::TrackControl(edit, SIGNAL(textChanged(const QString &)), this, SLOT(Stream1Changed()));
-    for (QCheckBox *box : {ui->bandwidthTestEnable, ui->useAuth})
-        tvc::settings::TrackControl(box, SIGNAL(stateChanged(int)), this, SLOT(Stream1Changed()));
-    connect(ui->service, SIGNAL(currentIndexChanged(int)), this, SLOT(UpdateServerList()), Qt::UniqueConnection);
-    connect(ui->service, SIGNAL(currentIndexChanged(int)), this, SLOT(UpdateKeyLink()), Qt::UniqueConnection);
-
-    connect(ui->connectAccount, SIGNAL(clicked()), this, SLOT(on_connectAccount_clicked()), Qt::UniqueConnection);
-    connect(ui->connectAccount2, SIGNAL(clicked()), this, SLOT(on_connectAccount_clicked()), Qt::UniqueConnection);
-    connect(ui->disconnectAccount, SIGNAL(clicked()), this, SLOT(on_disconnectAccount_clicked()), Qt::UniqueConnection);
-    connect(ui->useStreamKey, SIGNAL(clicked()), this, SLOT(on_useStreamKey_clicked()), Qt::UniqueConnection);
-    connect(ui->useAuth, SIGNAL(toggled(bool)), this, SLOT(on_useAuth_toggled()), Qt::UniqueConnection);
-    connect(ui->show, SIGNAL(clicked()), this, SLOT(on_show_clicked()), Qt::UniqueConnection);
-    connect(ui->authPwShow, SIGNAL(clicked()), this, SLOT(on_authPwShow_clicked()), Qt::UniqueConnection);
+    // The frame connects the on_* slots by name and the change flag; the server list and the key
+    // link follow them.
+    connect(ui->service, SIGNAL(currentIndexChanged(int)), this, SLOT(UpdateServerList()));
+    connect(ui->service, SIGNAL(currentIndexChanged(int)), this, SLOT(UpdateKeyLink()));
+    connect(ui->connectAccount2, SIGNAL(clicked()), this, SLOT(on_connectAccount_clicked()));
 }
 
 void TVCBasicSettings::loadServices(bool showAll)
@@ -252,7 +238,7 @@ void TVCBasicSettings::onAccountConnected()
         showStreamKeyAccount();
     if (!isLoading) {
         stream1Dirty = true;
-        tvc::settings::EnableApplyButton(ui.get());
+        EnableApplyButton(true);
     }
 }
 

@@ -1,9 +1,10 @@
 // The settings dialog's frame over the real main window, libobs and a real recording: change
 // tracking and the change slots, page selection, the alert strip, OK/Apply/Cancel, the close
 // question and the account codes, the step log, the guard against recording-related changes
-// while recording, and the reset of every setting. The pages' own controls come from their
-// builders; a few stand-ins with the real object names take their place here.
+// while recording, and the reset of every setting, and one edit's way from the dialog into a
+// recording.
 #include "LogCapture.h"
+#include "MediaProbe.h"
 #include "ModalAnswerer.h"
 #include "OutputsTestStage.h"
 #include "TestEnvironment.h"
@@ -29,6 +30,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -54,15 +57,6 @@ QString text(const char *key)
     return TVCApp::LocaleText(key);
 }
 
-template<typename T>
-T *addControl(QWidget *page, const char *name)
-{
-    auto *control = new T(page);
-    control->setObjectName(QString::fromLatin1(name));
-    page->findChild<QVBoxLayout *>(page->objectName() + QStringLiteral("Layout"))->addWidget(control);
-    return control;
-}
-
 } // namespace
 
 class tst_settings_frame : public QObject {
@@ -74,28 +68,28 @@ class tst_settings_frame : public QObject {
     config_t *m_profile = nullptr;
     QString m_profileFolder;
 
-    // A dialog with stand-ins of the pages' controls, tracked and listed as the frame does.
+    // The real dialog on its general page, automatic updates off; its language list holds the
+    // running locale, selected, and one other.
     std::unique_ptr<TVCBasicSettings> openDialog()
     {
+        config_set_bool(GetGlobalConfig(), "General", "EnableAutoUpdates", false);
         auto dialog = std::make_unique<TVCBasicSettings>(nullptr);
-        Ui_TVCBasicSettings *ui = dialog->form();
-        auto *language = addControl<QComboBox>(ui->generalPage, "language");
-        language->addItem(QStringLiteral("Current"), QString::fromUtf8(App()->GetLocale()));
-        language->addItem(QStringLiteral("Other"), QStringLiteral("xx-XX"));
-        addControl<QCheckBox>(ui->generalPage, "enableAutoUpdates");
-        addControl<QLineEdit>(ui->outputPage, "simpleOutputPath")->setProperty("hidePath", true);
-        auto *rate = addControl<QComboBox>(ui->audioPage, "sampleRate");
-        rate->addItems({QStringLiteral("44.1 kHz"), QStringLiteral("48 kHz")});
-        auto *format = addControl<QComboBox>(ui->viewPage, "colorFormat");
-        format->addItems({QStringLiteral("NV12"), QStringLiteral("I444")});
-        addControl<QLineEdit>(ui->streamPage, "key");
-        dialog->TrackAllWidgets();
-        dialog->loadRecordDisabledWidgets();
+        auto *language = dialog->form()->find<QComboBox>("language");
+        const QSignalBlocker blocker(language);
+        const QString locale = QString::fromUtf8(App()->GetLocale());
+        if (language->findData(locale) < 0)
+            language->addItem(QStringLiteral("Current"), locale);
+        language->setCurrentIndex(language->findData(locale));
+        if (language->findData(QStringLiteral("xx-XX")) < 0)
+            language->addItem(QStringLiteral("Other"), QStringLiteral("xx-XX"));
         dialog->SetCurrentPage(QStringLiteral("General"), QString());
         dialog->show();
         QCoreApplication::processEvents();
         return dialog;
     }
+
+    // The other of the two sample rates.
+    static int otherRate(QComboBox *rate) { return rate->currentIndex() == 0 ? 1 : 0; }
 
     static QPushButton *button(TVCBasicSettings *dialog, QDialogButtonBox::StandardButton which)
     {
@@ -157,12 +151,14 @@ private slots:
         updates->click();
         QVERIFY(updates->property("changed").toBool());
         QVERIFY(button(dialog.get(), QDialogButtonBox::Apply)->isEnabled());
-        ui->find<QComboBox>("colorFormat")->setCurrentIndex(1);
+        auto *format = ui->find<QComboBox>("colorFormat");
+        format->setCurrentIndex(format->currentIndex() == 0 ? 1 : 0);
         ui->find<QLineEdit>("key")->setText(QStringLiteral("k"));
-        rate->setCurrentIndex(1);
+        const int storedRate = rate->currentIndex();
+        rate->setCurrentIndex(otherRate(rate));
         QCOMPARE(dialog->ChangedPagesText(), QStringLiteral("general, stream 1, audio, advanced"));
         QCOMPARE(dialog->AlertText(0, ui->audioPage), text("Basic.Settings.ProgramRestart"));
-        rate->setCurrentIndex(0);
+        rate->setCurrentIndex(storedRate);
         QCOMPARE(dialog->AlertText(0, ui->audioPage), QString());
 
         dialog->LoadSettings(false);
@@ -198,12 +194,10 @@ private slots:
     {
         auto dialog = openDialog();
         Ui_TVCBasicSettings *ui = dialog->form();
-        auto *simple = addControl<QWidget>(ui->outputPage, "simpleOutputModeContainer");
-        auto *advanced = addControl<QWidget>(ui->outputPage, "advOutputModeContainer");
-        auto *streamTab = new QWidget(advanced);
-        streamTab->setObjectName(QStringLiteral("outputSettingsAdvStreamTab"));
-        auto *recordTab = new QWidget(advanced);
-        recordTab->setObjectName(QStringLiteral("outputSettingsAdvRecordTab"));
+        auto *simple = ui->find<QWidget>("simpleOutputModeContainer");
+        auto *advanced = ui->find<QWidget>("advOutputModeContainer");
+        auto *streamTab = ui->find<QWidget>("outputSettingsAdvStreamTab");
+        auto *recordTab = ui->find<QWidget>("outputSettingsAdvRecordTab");
         auto *simpleControl = new QWidget(simple);
         auto *recordControl = new QWidget(recordTab);
         QWidget *updates = ui->find<QWidget>("enableAutoUpdates");
@@ -213,16 +207,19 @@ private slots:
         dialog->SetAlertMessage(1, language, QStringLiteral("a warning"));
         dialog->SetAlertMessage(0, language, QStringLiteral("second error"));
         dialog->SetAlertMessage(0, ui->find<QWidget>("key"), QStringLiteral("stream error"));
+        // The pages' own alerts are left out.
+        const QStringList ours = {"stream error", "second error", "first error", "a warning", "simple", "record"};
         QStringList order;
         for (int i = 0; i < ui->alertMessageFrameLayout->count(); ++i)
             if (auto *label = qobject_cast<QLabel *>(ui->alertMessageFrameLayout->itemAt(i)->widget()))
-                order << label->text();
+                if (ours.contains(label->text()))
+                    order << label->text();
         QCOMPARE(order, (QStringList{"stream error", "second error", "first error", "a warning"}));
 
-        auto shown = [ui]() {
+        auto shown = [ui, &ours]() {
             QStringList texts;
             for (QLabel *label : ui->alertMessageFrame->findChildren<QLabel *>(QStringLiteral("alertMessageLabel")))
-                if (!label->isHidden())
+                if (!label->isHidden() && ours.contains(label->text()))
                     texts << label->text();
             texts.sort();
             return texts;
@@ -296,11 +293,12 @@ private slots:
         auto dialog = openDialog();
         Ui_TVCBasicSettings *ui = dialog->form();
         if (action == QLatin1String("rate"))
-            ui->find<QComboBox>("sampleRate")->setCurrentIndex(1);
+            ui->find<QComboBox>("sampleRate")->setCurrentIndex(otherRate(ui->find<QComboBox>("sampleRate")));
         else
             ui->find<QCheckBox>("enableAutoUpdates")->click();
         if (editLanguage)
-            ui->find<QComboBox>("language")->setCurrentIndex(1);
+            ui->find<QComboBox>("language")->setCurrentIndex(
+                ui->find<QComboBox>("language")->findData(QStringLiteral("xx-XX")));
 
         tvc::test::LogCapture log;
         ModalAnswerer answerer;
@@ -383,14 +381,22 @@ private slots:
 
         auto dialog = openDialog();
         Ui_TVCBasicSettings *ui = dialog->form();
-        QStringList listed;
-        for (const QPointer<QWidget> &widget : dialog->lockedWhileActiveWidgets())
-            listed << widget->objectName();
-        listed.sort();
-        QCOMPARE(listed, (QStringList{"colorFormat", "sampleRate", "simpleOutputPath"}));
         QFile resource(QStringLiteral(":/Configs/DefaultResources/recordDisabledWidgets.json"));
         QVERIFY(resource.open(QIODevice::ReadOnly));
-        QCOMPARE(QJsonDocument::fromJson(resource.readAll()).object().size(), 85);
+        const QJsonObject names = QJsonDocument::fromJson(resource.readAll()).object();
+        QCOMPARE(names.size(), 85);
+        // Every listed control of the form that tracks changes is locked, and nothing else.
+        QStringList locked, expected;
+        for (const QPointer<QWidget> &widget : dialog->lockedWhileActiveWidgets())
+            locked << widget->objectName();
+        for (QWidget *widget : dialog->findChildren<QWidget *>())
+            if (names.contains(widget->objectName()) && widget->property("trackSlot").isValid())
+                expected << widget->objectName();
+        locked.sort();
+        expected.sort();
+        QCOMPARE(locked, expected);
+        for (const char *name : {"colorFormat", "sampleRate", "simpleOutputPath", "outputResolution"})
+            QVERIFY2(locked.contains(QLatin1String(name)), name);
 
         QVERIFY(tvc::test::waitFor([dialog = dialog.get(), ui]() {
             return dialog->AlertText(1, ui->generalPage) == text("Resolution.InputIsActived");
@@ -427,6 +433,54 @@ private slots:
 
         handler->StopRecording(true);
         QVERIFY(tvc::test::waitFor([handler]() { return !handler->Active(); }, kPatienceMs));
+    }
+
+    // The whole way of an edit: the output size and the video bit rate changed in the dialog
+    // and saved with OK reach the next recording.
+    void editReachesRecording()
+    {
+        config_set_uint(m_profile, "Video", "BaseCX", 1280);
+        config_set_uint(m_profile, "Video", "BaseCY", 720);
+        config_set_uint(m_profile, "Video", "OutputCX", 1280);
+        config_set_uint(m_profile, "Video", "OutputCY", 720);
+        config_set_string(m_profile, "SimpleOutput", "RecQuality", "Stream");
+        config_set_uint(m_profile, "SimpleOutput", "VBitrate", 2500);
+        m_main->ResetOutputs();
+
+        auto dialog = openDialog();
+        Ui_TVCBasicSettings *ui = dialog->form();
+        dialog->SetCurrentPage(QStringLiteral("Video"), QString());
+        ui->find<QComboBox>("outputResolution")->setEditText(QStringLiteral("640x360"));
+        ui->find<QSpinBox>("simpleOutputVBitrate")->setValue(1800);
+        QCOMPARE(dialog->ChangedPagesText(), QStringLiteral("outputs, video"));
+        button(dialog.get(), QDialogButtonBox::Ok)->click();
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(config_get_uint(m_profile, "Video", "OutputCX"), 640u);
+        QCOMPARE(config_get_uint(m_profile, "Video", "OutputCY"), 360u);
+        QCOMPARE(config_get_uint(m_profile, "SimpleOutput", "VBitrate"), 1800u);
+
+        BasicOutputHandler *handler = m_main->GetOutputHandler();
+        QVERIFY(handler->StartRecording());
+        QVERIFY(tvc::test::waitFor([handler]() { return handler->RecordingActive(); }, kPatienceMs));
+        obs_output_t *file = handler->fileOutput;
+        QVERIFY(tvc::test::waitFor([file]() { return obs_output_get_total_frames(file) >= 30; }, kPatienceMs));
+        OBSDataAutoRelease encoder = obs_encoder_get_settings(obs_output_get_video_encoder(file));
+        QCOMPARE(obs_data_get_int(encoder, "bitrate"), 1800);
+        OBSDataAutoRelease settings = obs_output_get_settings(file);
+        const QString path = QString::fromUtf8(obs_data_get_string(settings, "path"));
+        handler->StopRecording(false);
+        QVERIFY(tvc::test::waitFor([handler]() { return !handler->Active(); }, kPatienceMs));
+
+        const QJsonArray streams = tvc::test::probeStreams(path);
+        bool sized = false;
+        for (const QJsonValue &value : streams) {
+            const QJsonObject stream = value.toObject();
+            sized |= stream.value(QStringLiteral("codec_type")).toString() == QLatin1String("video")
+                     && stream.value(QStringLiteral("width")).toInt() == 640
+                     && stream.value(QStringLiteral("height")).toInt() == 360;
+        }
+        QVERIFY2(sized, QJsonDocument(streams).toJson(QJsonDocument::Compact).constData());
+        QFile::remove(path);
     }
 
     // Reset: the keys go back to their defaults, the encoder files go and the replay buffer's

@@ -2,6 +2,7 @@
 // libobs: what a load shows and marks, what a save writes (key, type, only when changed), the
 // theme, language and scene display lists, the monitoring device and process priority reaching
 // the running program, and the hotkey page's groups, filter, pairs, rebuilds and save.
+#include "ModalAnswerer.h"
 #include "OutputsTestStage.h"
 #include "PulseAudioServer.h"
 #include "TestEnvironment.h"
@@ -112,14 +113,8 @@ class tst_settings_general : public QObject {
 
     config_t *configOf(const Key &key) const { return key.global ? GetGlobalConfig() : m_profile; }
 
-    // As the frame builds it: the pages prepared, then read.
-    static std::unique_ptr<TVCBasicSettings> openDialog()
-    {
-        auto dialog = std::make_unique<TVCBasicSettings>(nullptr);
-        dialog->PrepareGeneralPages();
-        dialog->LoadSettings(false);
-        return dialog;
-    }
+    // The construction prepares the pages and reads them.
+    static std::unique_ptr<TVCBasicSettings> openDialog() { return std::make_unique<TVCBasicSettings>(nullptr); }
 
     static void apply(TVCBasicSettings *dialog)
     {
@@ -349,7 +344,12 @@ private slots:
         }
         QVERIFY(widget->property("changed").toBool());
         QVERIFY(ui->buttonBox->button(QDialogButtonBox::Apply)->isEnabled());
-        apply(dialog.get());
+        {
+            // A new language is saved for the restart.
+            tvc::test::ModalAnswerer answerer;
+            answerer.answer = QDialogButtonBox::Yes;
+            apply(dialog.get());
+        }
 
         const Key &changed = kChangedOnly[keyIndex];
         QCOMPARE(stored(configOf(changed), changed.section, changed.key), written);

@@ -78,29 +78,23 @@ class tst_settings_setav : public QObject {
 
     Ui_TVCBasicSettings *ui() const { return m_dialog->form(); }
 
-    // The dialog as the main window opens it, with this share's construction step and the
-    // stream page read.
-    Ui_TVCBasicSettings *open(const std::function<void()> &beforePrepare = {})
+    // The dialog as the main window opens it: its construction prepares and reads the pages.
+    Ui_TVCBasicSettings *open()
     {
         m_dialog.reset(new TVCBasicSettings(m_main));
-        if (beforePrepare)
-            beforePrepare();
-        m_dialog->PrepareAudioVideoPages();
-        m_dialog->LoadSettings(false);
-        m_dialog->loadStreamSettings();
         return ui();
     }
 
-    // Stand-ins of the output page's bit-rate and rescale lists, as the output share builds them.
+    // One of the output page's bit-rate and rescale lists, given these items, unmarked.
     QComboBox *addOutputCombo(const char *name, const QStringList &items, const QString &current, bool editable)
     {
-        auto *combo = new QComboBox(ui()->outputPage);
-        combo->setObjectName(QString::fromLatin1(name));
+        auto *combo = ui()->find<QComboBox>(name);
+        const QSignalBlocker blocker(combo);
         combo->setEditable(editable);
+        combo->clear();
         combo->addItems(items);
         combo->setCurrentText(current);
         combo->setProperty("changed", false);
-        ui()->outputPageLayout->addWidget(combo);
         return combo;
     }
 
@@ -515,14 +509,10 @@ private slots:
         tvc_set_immersive_audio(immersive);
         config_set_uint(m_profile, "Audio", "SampleRate", 44100);
         config_set_string(m_profile, "Audio", "ChannelSetup", "Stereo");
-        QWidget *streamTracks = nullptr;
-        QWidget *tracks = nullptr;
-        open([&]() {
-            streamTracks = new QWidget(ui()->outputPage);
-            streamTracks->setObjectName(QStringLiteral("immersiveAudioStreaming"));
-            tracks = new QWidget(ui()->outputPage);
-            tracks->setObjectName(QStringLiteral("groupBox_22"));
-        });
+        open();
+        QWidget *streamTracks = ui()->find<QWidget>("immersiveAudioStreaming");
+        QWidget *tracks = ui()->find<QWidget>("groupBox_22");
+        QVERIFY(streamTracks && tracks);
         QCOMPARE(streamTracks->isHidden(), !immersive);
         QCOMPARE(tracks->isHidden(), immersive);
         if (!immersive) {

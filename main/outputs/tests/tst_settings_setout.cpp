@@ -121,14 +121,8 @@ class tst_settings_setout : public QObject {
 
     QString profileFile(const char *name) const { return QDir(m_profileFolder).filePath(QString::fromLatin1(name)); }
 
-    // The dialog as the frame will prepare it: the output page's lists and wiring, then a read.
-    std::unique_ptr<TVCBasicSettings> openDialog()
-    {
-        auto dialog = std::make_unique<TVCBasicSettings>(nullptr);
-        dialog->PrepareOutputPages();
-        dialog->LoadSettings(false);
-        return dialog;
-    }
+    // The construction prepares the pages and reads them.
+    std::unique_ptr<TVCBasicSettings> openDialog() { return std::make_unique<TVCBasicSettings>(nullptr); }
 
     static void press(TVCBasicSettings *dialog, QDialogButtonBox::StandardButton which)
     {
@@ -261,9 +255,9 @@ private slots:
         ui->simpleOutRecFormat->setCurrentText(QStringLiteral("mp4"));
         ui->simpleOutStrEncoder->setCurrentIndex(ui->simpleOutStrEncoder->findData(QStringLiteral("nvenc")));
         ui->simpleOutPreset->setCurrentIndex(ui->simpleOutPreset->findData(QStringLiteral("ll")));
-        ui->simpleReplayBuf->setChecked(true);
+        ui->simpleReplayBuf->click();
         ui->simpleOutputABitrate->setCurrentText(QStringLiteral("128"));
-        ui->advOutRecTrack[1]->setChecked(true);
+        ui->advOutRecTrack[1]->click();
         ui->advOutTrackName[2]->setText(QStringLiteral("Commentary"));
         QVERIFY(ui->buttonBox->button(QDialogButtonBox::Apply)->isEnabled());
         press(dialog.get(), QDialogButtonBox::Apply);
@@ -575,11 +569,8 @@ private slots:
     // word marks the edit and enables Apply.
     void fileNameCompleter()
     {
-        auto dialog = std::make_unique<TVCBasicSettings>(nullptr);
-        auto *format = new QLineEdit(dialog->form()->advancedPage);
-        format->setObjectName(QStringLiteral("filenameFormatting"));
-        dialog->PrepareOutputPages();
-        dialog->LoadSettings(false);
+        auto dialog = openDialog();
+        auto *format = dialog->form()->find<QLineEdit>("filenameFormatting");
         dialog->LoadSettings(false);
         QCOMPARE(dialog->findChildren<TVCCompleter *>().size(), 1);
         QCOMPARE(format->toolTip(), TVCApp::LocaleText("FilenameFormatting.TT"));
@@ -750,9 +741,9 @@ private slots:
         if (immersive) {
             QCOMPARE(ui->advOutTrackStereoBitrate->itemText(ui->advOutTrackStereoBitrate->count() - 1),
                      QStringLiteral("384"));
-            ui->immersiveAudioStreaming->setChecked(true);
+            ui->immersiveAudioStreaming->click();
         } else {
-            ui->advOutTrack[2]->setChecked(true);
+            ui->advOutTrack[2]->click();
         }
         press(dialog.get(), QDialogButtonBox::Apply);
         const Written disk(profileFile("basic.ini"));
