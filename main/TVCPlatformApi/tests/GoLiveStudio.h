@@ -17,7 +17,9 @@
 #include "file-helpers.h"
 #include "user-dirs.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QTimer>
 #include <QSignalSpy>
 #include <QUuid>
 
@@ -45,6 +47,13 @@ public:
     // False (with a warning) when the studio does not start.
     bool start()
     {
+        // The live-end summary that follows each broadcast runs modally: closed as it opens.
+        QObject::connect(&endPageCloser, &QTimer::timeout, []() {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (modal && qstrcmp(modal->metaObject()->className(), "TVCLiveEndDialog") == 0)
+                modal->close();
+        });
+        endPageCloser.start(50);
         for (const char *proxy : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
             ::setenv(proxy, "http://127.0.0.1:9", 1);
         // As the program's entry does, in the program's folder.
@@ -178,6 +187,7 @@ public:
     }
 
     TVCBasic *main = nullptr;
+    QTimer endPageCloser;
 };
 
 } // namespace tvc::test

@@ -131,8 +131,15 @@ private slots:
         QVERIFY(GoLiveStudio::waitForStatus(TVCPlatformApi::Living));
         QVERIFY(waitFor([&nginx]() { return QFileInfo(nginx.recordingOf(QStringLiteral("normal"))).size() > 0; }));
         QVERIFY(finish());
-        QVERIFY(waitFor([this]() { return m_path.contains(QStringLiteral("stopped@0")); }));
-        QCOMPARE(m_path.join(' '), QStringLiteral("prepared@2 living@4 started@4 toStop@6 ended@8 outputs@0 stopped@0"));
+        QVERIFY2(waitFor([this]() { return m_path.join(' ').contains(QStringLiteral("stopped@")); }), qPrintable(m_path.join(' ')));
+        QVERIFY(waitFor([this]() { return m_path.contains(QStringLiteral("outputs@0")); }));
+        // libobs's stop may be heard before or after the coordinator's end, as the stream's
+        // teardown goes; the coordinator's own order is fixed.
+        QStringList chain;
+        for (const QString &step : qAsConst(m_path))
+            if (!step.startsWith(QLatin1String("stopped@")))
+                chain << step;
+        QCOMPARE(chain.join(' '), QStringLiteral("prepared@2 living@4 started@4 toStop@6 ended@8 outputs@0"));
         QCOMPARE(api()->getLiveEndReason(), QStringLiteral("Click finish button"));
     }
 
