@@ -1,17 +1,37 @@
 #include "obs-ext-replay.h"
 
 #include <cstring>
+#include <algorithm>
 #include <mutex>
-#include <set>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 
 namespace {
 
 std::mutex g_lock;
-// The signal handlers already carrying the signal; an entry goes with its output.
-std::set<signal_handler_t *> g_attached;
+// The outputs already carrying the signal. Outputs raise no "destroy", so an entry is a weak
+// reference, dropped once its output is gone: a new output may take a freed one's address.
+std::vector<obs_weak_output_t *> g_attached;
+
+// Drops the entries of ended outputs and tells whether the output has an entry. Under g_lock.
+bool attachedPruning(obs_output_t *output)
+{
+    bool found = false;
+    auto end = std::remove_if(g_attached.begin(), g_attached.end(), [output, &found](obs_weak_output_t *weak) {
+        obs_output_t *alive = obs_weak_output_get_output(weak);
+        if (!alive) {
+            obs_weak_output_release(weak);
+            return true;
+        }
+        found = found || alive == output;
+        obs_output_release(alive);
+        return false;
+    });
+    g_attached.erase(end, g_attached.end());
+    return found;
+}
 
 std::string lastReplayPath(obs_output_t *output)
 {
@@ -47,12 +67,6 @@ void onSaved(void *data, calldata_t *params)
     calldata_free(&cd);
 }
 
-void onDestroy(void *data, calldata_t *)
-{
-    std::lock_guard<std::mutex> lock(g_lock);
-    g_attached.erase(static_cast<signal_handler_t *>(data));
-}
-
 } // namespace
 
 bool obs_replay_buffer_attach_saved_signal(obs_output_t *replay_buffer)
@@ -62,13 +76,12 @@ bool obs_replay_buffer_attach_saved_signal(obs_output_t *replay_buffer)
         return false;
     signal_handler_t *handler = obs_output_get_signal_handler(replay_buffer);
     std::lock_guard<std::mutex> lock(g_lock);
-    if (g_attached.count(handler))
+    if (attachedPruning(replay_buffer))
         return true;
     if (!handler || !signal_handler_add(handler, "void replay_buffer_saved(int code, string last_error)"))
         return false;
     // The output itself is the data: the connections end with its signal handler.
     signal_handler_connect(handler, "saved", onSaved, replay_buffer);
-    signal_handler_connect(handler, "destroy", onDestroy, handler);
-    g_attached.insert(handler);
+    g_attached.push_back(obs_output_get_weak_output(replay_buffer));
     return true;
 }

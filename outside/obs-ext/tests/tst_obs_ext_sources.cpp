@@ -62,6 +62,21 @@ void registerTypes()
         return false;
     };
     obs_register_source(&transition);
+
+    // Stands for the stock replay buffer: an output of its id that declares "saved".
+    static obs_output_info replay = {};
+    replay.id = "replay_buffer";
+    replay.flags = OBS_OUTPUT_AV | OBS_OUTPUT_ENCODED;
+    replay.get_name = [](void *) { return "Test Replay Buffer"; };
+    replay.create = [](obs_data_t *, obs_output_t *output) -> void * {
+        signal_handler_add(obs_output_get_signal_handler(output), "void saved()");
+        return output;
+    };
+    replay.destroy = [](void *) {};
+    replay.start = [](void *) { return false; };
+    replay.stop = [](void *, uint64_t) {};
+    replay.encoded_packet = [](void *, encoder_packet *) {};
+    obs_register_output(&replay);
 }
 
 struct SignalCount {
@@ -104,6 +119,36 @@ private slots:
             obs_shutdown();
         if (m_display)
             XCloseDisplay(m_display);
+    }
+
+    // Each new replay buffer gets the result signal, also one that takes a released one's place
+    // in memory; a save that left no file reports an error.
+    void everyReplayBufferReportsItsSaves()
+    {
+        for (int round = 0; round < 8; ++round) {
+            OBSOutputAutoRelease replay = obs_output_create("replay_buffer", "replay", nullptr, nullptr);
+            QVERIFY(replay);
+            QVERIFY(obs_replay_buffer_attach_saved_signal(replay));
+            QVERIFY(obs_replay_buffer_attach_saved_signal(replay));
+            struct Result {
+                int count = 0;
+                long long code = 0;
+            } result;
+            signal_handler_t *replaySignals = obs_output_get_signal_handler(replay);
+            auto seen = [](void *data, calldata_t *params) {
+                auto *r = static_cast<Result *>(data);
+                ++r->count;
+                r->code = calldata_int(params, "code");
+            };
+            signal_handler_connect(replaySignals, "replay_buffer_saved", seen, &result);
+            calldata_t cd = {};
+            signal_handler_signal(replaySignals, "saved", &cd);
+            calldata_free(&cd);
+            QCOMPARE(result.count, 1);
+            QCOMPARE(result.code, (long long)OBS_OUTPUT_ERROR);
+            signal_handler_disconnect(replaySignals, "replay_buffer_saved", seen, &result);
+        }
+        QVERIFY(!obs_replay_buffer_attach_saved_signal(nullptr));
     }
 
     void captureStateIsSignalledOncePerChange()
