@@ -3,6 +3,9 @@
 // the X display, 64 x 64 (or the size given) at 30 frames per second.
 
 #include <obs.h>
+#include <obs.hpp>
+
+#include <vector>
 
 namespace tvc::test {
 
@@ -26,6 +29,23 @@ inline int resetTestVideo(uint32_t cx = 64, uint32_t cy = 64)
 {
     struct obs_video_info ovi = testVideoInfo(cx, cy);
     return obs_reset_video(&ovi);
+}
+
+// Removes every item of the scene. Not from inside obs_scene_enum_items: the walk holds the
+// scene's lock, an item's last release enters the graphics context, and a preview's draw takes
+// the scene's lock inside that context.
+inline void emptyTestScene(obs_scene_t *scene)
+{
+    std::vector<OBSSceneItem> items;
+    obs_scene_enum_items(
+        scene,
+        [](obs_scene_t *, obs_sceneitem_t *item, void *param) {
+            static_cast<std::vector<OBSSceneItem> *>(param)->emplace_back(item);
+            return true;
+        },
+        &items);
+    for (const OBSSceneItem &item : items)
+        obs_sceneitem_remove(item);
 }
 
 } // namespace tvc::test

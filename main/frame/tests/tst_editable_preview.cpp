@@ -2,6 +2,7 @@
 // selection, moving, resizing and cropping by the handles, the lock, an item removed during a
 // drag, snapping, the overlays read back from the window's pixels, and zoom and scrolling.
 #include "ObsStockModule.h"
+#include "ObsTestVideo.h"
 #include "TestEnvironment.h"
 #include "TestWait.h"
 #include "TVCApp.h"
@@ -270,13 +271,7 @@ private slots:
 
     void init()
     {
-        obs_scene_enum_items(
-            scene,
-            [](obs_scene_t *, obs_sceneitem_t *item, void *) {
-                obs_sceneitem_remove(item);
-                return true;
-            },
-            nullptr);
+        tvc::test::emptyTestScene(scene);
         preview()->SetLocked(false);
         setSnapping(false);
         for (const char *key : {"OverflowHidden", "OverflowAlwaysVisible", "OverflowSelectionHidden"})

@@ -193,6 +193,14 @@ class tst_advanced_output : public QObject {
 
     BasicOutputHandler *handler() const { return m_main->GetOutputHandler(); }
 
+    QString eventList() const
+    {
+        QStringList texts;
+        for (int event : m_events)
+            texts << QString::number(event);
+        return texts.join(',');
+    }
+
     bool waitForEvent(int event, int timeoutMs = kPatienceMs)
     {
         return tvc::test::waitFor([this, event]() { return m_events.contains(event); }, timeoutMs);
@@ -728,7 +736,11 @@ private slots:
             QVERIFY(waitForEvent(3));
         } else {
             tvc::test::spin(300);
-            QVERIFY(!m_events.contains(3));
+            QVERIFY2(!m_events.contains(3),
+                     qPrintable(QStringLiteral("events %1; stream error '%2'; log %3")
+                                    .arg(eventList(),
+                                         QString::fromUtf8(obs_output_get_last_error(handler()->streamOutput)),
+                                         log.messages("main/output").join('|'))));
             QVERIFY(obs_output_active(handler()->streamOutput));
             // The recording's normal end continues the stop: the outro plays, then the stream ends.
             QVERIFY(m_main->StopRecording());

@@ -249,10 +249,7 @@ private slots:
 
     void cleanup()
     {
-        obs_scene_enum_items(scene, [](obs_scene_t *, obs_sceneitem_t *item, void *) {
-            obs_sceneitem_remove(item);
-            return true;
-        }, nullptr);
+        tvc::test::emptyTestScene(scene);
         for (uint32_t channel = 1; channel < MAX_CHANNELS; ++channel)
             obs_set_output_source(channel, nullptr);
         QTRY_VERIFY(main->mixerControls().empty());

@@ -174,13 +174,7 @@ class tst_preview : public QObject {
 
     void emptyScene()
     {
-        obs_scene_enum_items(
-            scene,
-            [](obs_scene_t *, obs_sceneitem_t *item, void *) {
-                obs_sceneitem_remove(item);
-                return true;
-            },
-            nullptr);
+        tvc::test::emptyTestScene(scene);
         ui()->sources->ReloadItems(scene);
     }
 
