@@ -509,11 +509,17 @@ private slots:
         test->setChecked(true);
         QVERIFY(bitrate->isHidden());
         key->setText(QStringLiteral("tw-key"));
-        if (!wizard->twitchAutoServer) {
-            // The region group shows with nothing checked: not complete until one is.
-            QVERIFY(!page->isComplete());
-            child<QCheckBox>(page, "regionEU")->setChecked(true);
-        }
+        // The seeded ingest list has the automatic entry: no region choice.
+        QVERIFY(wizard->twitchAutoServer);
+        auto *region = child<QGroupBox>(page, "region");
+        QVERIFY(region->isHidden());
+        QVERIFY(page->isComplete());
+        // Without it the region group shows with nothing checked: not complete until one is.
+        wizard->twitchAutoServer = false;
+        page->ServiceChanged();
+        QVERIFY(!region->isHidden());
+        QVERIFY(!page->isComplete());
+        child<QCheckBox>(page, "regionEU")->setChecked(true);
         QVERIFY(page->isComplete());
         QVERIFY(page->validatePage());
         QCOMPARE(wizard->startBitrate, 6000);
