@@ -76,6 +76,16 @@ AutoConfig::AutoConfig(QWidget *parent) : TVCWizardView(parent, TVCDpiHelper())
         for (QLabel *label : wizard()->findChildren<QLabel *>())
             if (!subTitle.isEmpty() && label->text() == subTitle && !qobject_cast<QWizardPage *>(label->parentWidget()))
                 label->parentWidget()->setAutoFillBackground(false);
+        // The frame does not follow the inner wizard's minimum size: a wider page (the stream
+        // page with its service list) grows the window, so its fields and buttons stay inside.
+        // The wizard sets its new minimum after this signal: measured once it has.
+        QMetaObject::invokeMethod(this, [this]() {
+            const QSize inner = wizard()->minimumSize();
+            const QSize room = wizard()->parentWidget()->contentsRect().size();
+            const QSize grow(qMax(0, inner.width() - room.width()), qMax(0, inner.height() - room.height()));
+            if (!grow.isNull())
+                resize(size() + grow);
+        }, Qt::QueuedConnection);
     });
     streamPage = new AutoConfigStreamPage;
     setPage(StartPage, new AutoConfigStartPage);

@@ -568,6 +568,37 @@ private slots:
         QCOMPARE(names, sorted);
     }
 
+    // The stream page fits the window that the smaller pages opened, and its custom server and
+    // key fields keep every key typed into them.
+    void streamPageTyping()
+    {
+        auto wizard = makeWizard();
+        wizard->setStartId(AutoConfig::StartPage);
+        wizard->show();
+        QVERIFY(QTest::qWaitForWindowExposed(wizard.get()));
+        wizard->next();
+        wizard->next();
+        QCOMPARE(wizard->currentId(), int(AutoConfig::StreamPage));
+        QCoreApplication::processEvents();
+        auto *page = wizard->streamPage;
+        auto *cancel = wizard->button(QWizard::CancelButton);
+        QVERIFY(cancel->isVisible());
+        QVERIFY2(cancel->mapTo(wizard.get(), QPoint(cancel->width(), 0)).x() <= wizard->width(),
+                 qPrintable(QStringLiteral("%1 wide in %2").arg(cancel->mapTo(wizard.get(), QPoint(cancel->width(), 0)).x()).arg(wizard->width())));
+        child<QComboBox>(page, "service")->setCurrentIndex(0);
+        wizard->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(wizard.get()));
+        for (const char *name : {"customServer", "key"}) {
+            auto *edit = child<QLineEdit>(page, name);
+            edit->setFocus();
+            QVERIFY(edit->hasFocus());
+            // Each key goes where the focus is, as the keyboard's would.
+            for (char key : {'r', 't', 'm', 'p'})
+                QTest::keyClick(QApplication::focusWidget(), key);
+            QCOMPARE(edit->text(), QStringLiteral("rtmp"));
+        }
+    }
+
     // The custom server's bandwidth test: nginx records the test picture, the start rate is kept
     // when the link carries it, and the result table has no Service row.
     void bandwidthToNginx()
