@@ -261,6 +261,12 @@ void AutoConfig::SaveGeneralResults()
         config_set_string(profile, "Video", "FPSCommon", std::to_string(fpsNum).c_str());
     }
     main->ResetVideo();
+    // The video reset fits only the edit preview: the program display and the status bar's
+    // size and rate follow the new video too.
+    obs_video_info ovi = {};
+    if (obs_get_video_info(&ovi))
+        main->ResizeProgram(ovi.base_width, ovi.base_height);
+    main->setStatusBarVideoInfo();
     main->ResetOutputs();
     config_save_safe(profile, "tmp", nullptr);
 }

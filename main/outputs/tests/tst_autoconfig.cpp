@@ -38,6 +38,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QStackedWidget>
 
 #include <obs-module.h>
@@ -827,8 +828,11 @@ private slots:
         wizard->outputHeight = 720;
         wizard->fpsNum = 30;
         wizard->fpsDen = 1;
+        // The window's status bar is told of the new video.
+        QSignalSpy videoShown(m_main, &TVCBasic::statusBarDataChanged);
         static_cast<QDialog *>(wizard->wizard())->done(QDialog::Accepted);
         QCOMPARE(wizard->result(), int(QDialog::Accepted));
+        QCOMPARE(videoShown.count(), 1);
 
         QSettings written(m_profilePath, QSettings::IniFormat);
         QStringList found = written.allKeys();
