@@ -76,9 +76,9 @@ AutoConfig::AutoConfig(QWidget *parent) : TVCWizardView(parent, TVCDpiHelper())
         for (QLabel *label : wizard()->findChildren<QLabel *>())
             if (!subTitle.isEmpty() && label->text() == subTitle && !qobject_cast<QWizardPage *>(label->parentWidget()))
                 label->parentWidget()->setAutoFillBackground(false);
-        // The frame does not follow the inner wizard's minimum size: a wider page (the stream
-        // page with its service list) grows the window, so its fields and buttons stay inside.
-        // The wizard sets its new minimum after this signal: measured once it has.
+        // The frame does not follow the inner wizard's minimum size, which the wizard sets after
+        // this signal: once it has, a wider page (the stream page) grows the window, so that its
+        // fields and buttons stay inside.
         QMetaObject::invokeMethod(this, [this]() {
             const QSize inner = wizard()->minimumSize();
             const QSize room = wizard()->parentWidget()->contentsRect().size();
