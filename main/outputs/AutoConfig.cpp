@@ -76,6 +76,16 @@ AutoConfig::AutoConfig(QWidget *parent) : TVCWizardView(parent, TVCDpiHelper())
         for (QLabel *label : wizard()->findChildren<QLabel *>())
             if (!subTitle.isEmpty() && label->text() == subTitle && !qobject_cast<QWizardPage *>(label->parentWidget()))
                 label->parentWidget()->setAutoFillBackground(false);
+        // The frame does not follow the inner wizard's minimum size, which the wizard sets after
+        // this signal: once it has, a wider page (the stream page) grows the window, so that its
+        // fields and buttons stay inside.
+        QMetaObject::invokeMethod(this, [this]() {
+            const QSize inner = wizard()->minimumSize();
+            const QSize room = wizard()->parentWidget()->contentsRect().size();
+            const QSize grow(qMax(0, inner.width() - room.width()), qMax(0, inner.height() - room.height()));
+            if (!grow.isNull())
+                resize(size() + grow);
+        }, Qt::QueuedConnection);
     });
     streamPage = new AutoConfigStreamPage;
     setPage(StartPage, new AutoConfigStartPage);
@@ -251,6 +261,12 @@ void AutoConfig::SaveGeneralResults()
         config_set_string(profile, "Video", "FPSCommon", std::to_string(fpsNum).c_str());
     }
     main->ResetVideo();
+    // The video reset fits only the edit preview: the program display and the status bar's
+    // size and rate follow the new video too.
+    obs_video_info ovi = {};
+    if (obs_get_video_info(&ovi))
+        main->ResizeProgram(ovi.base_width, ovi.base_height);
+    main->setStatusBarVideoInfo();
     main->ResetOutputs();
     config_save_safe(profile, "tmp", nullptr);
 }

@@ -11,6 +11,8 @@
 
 #include <obs.hpp>
 
+#include <QApplication>
+#include <QPointer>
 #include <QStringList>
 
 #include <algorithm>
@@ -241,7 +243,12 @@ void AutoConfigStreamPage::UpdateCompleted()
         complete = !filter || ui->regionUS->isChecked() || ui->regionEU->isChecked() || ui->regionAsia->isChecked()
                    || ui->regionOther->isChecked();
     }
+    // The wizard hides its page while it updates its buttons, which takes the focus off the
+    // field being typed in: it goes back there.
+    QPointer<QWidget> focus = QApplication::focusWidget();
     emit completeChanged();
+    if (focus && focus != QApplication::focusWidget() && isAncestorOf(focus) && focus->isVisible())
+        focus->setFocus();
 }
 
 void AutoConfigStreamPage::on_show_clicked()

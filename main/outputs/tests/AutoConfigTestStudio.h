@@ -36,6 +36,20 @@ inline bool loadEnglishTexts(const QString &localeDir)
     return loaded;
 }
 
+// The services module's Twitch ingest cache, so that the wizard's ingest refresh finds a list
+// loaded and does not wait its full time offline. The servers are on this machine.
+inline bool seedTwitchIngests(const QString &pluginConfig)
+{
+    const QString folder = pluginConfig + QStringLiteral("/rtmp-services");
+    QFile cache(folder + QStringLiteral("/twitch_ingests.json"));
+    return QDir().mkpath(folder) && cache.open(QIODevice::WriteOnly)
+           && cache.write("{\"ingests\": ["
+                          "{\"name\": \"US West: Test\", \"url_template\": \"rtmp://127.0.0.1:1/app/{stream_key}\"},"
+                          "{\"name\": \"EU: Test\", \"url_template\": \"rtmp://127.0.0.1:2/app/{stream_key}\"},"
+                          "{\"name\": \"Asia: Test\", \"url_template\": \"rtmp://127.0.0.1:3/app/{stream_key}\"}]}")
+                  > 0;
+}
+
 // The started main window, or null (with a warning) when a step fails; profilePath gets the
 // profile file's path.
 inline TVCBasic *startAutoConfigStudio(OutputsTestStage &stage, const char *session, const QString &profileName,
@@ -47,6 +61,10 @@ inline TVCBasic *startAutoConfigStudio(OutputsTestStage &stage, const char *sess
         if (!QDir().mkpath(user + QLatin1Char('/') + QLatin1String(folder)))
             return nullptr;
     const QString folder = user + QStringLiteral("/basic/profiles/") + profileName;
+    if (!seedTwitchIngests(user + QStringLiteral("/plugin_config"))) {
+        qWarning("autoconfig test studio: no ingest cache");
+        return nullptr;
+    }
     if (!App()->InitGlobalConfig() || !loadEnglishTexts(QStringLiteral(TVC_LOCALE_DIR)) || !stage.start()
         || !QDir().mkpath(folder)) {
         qWarning("autoconfig test studio: no configuration, texts, libobs or profile folder");

@@ -38,6 +38,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QStackedWidget>
 
 #include <obs-module.h>
@@ -509,11 +510,17 @@ private slots:
         test->setChecked(true);
         QVERIFY(bitrate->isHidden());
         key->setText(QStringLiteral("tw-key"));
-        if (!wizard->twitchAutoServer) {
-            // The region group shows with nothing checked: not complete until one is.
-            QVERIFY(!page->isComplete());
-            child<QCheckBox>(page, "regionEU")->setChecked(true);
-        }
+        // The seeded ingest list has the automatic entry: no region choice.
+        QVERIFY(wizard->twitchAutoServer);
+        auto *region = child<QGroupBox>(page, "region");
+        QVERIFY(region->isHidden());
+        QVERIFY(page->isComplete());
+        // Without it the region group shows with nothing checked: not complete until one is.
+        wizard->twitchAutoServer = false;
+        page->ServiceChanged();
+        QVERIFY(!region->isHidden());
+        QVERIFY(!page->isComplete());
+        child<QCheckBox>(page, "regionEU")->setChecked(true);
         QVERIFY(page->isComplete());
         QVERIFY(page->validatePage());
         QCOMPARE(wizard->startBitrate, 6000);
@@ -560,6 +567,37 @@ private slots:
         QStringList sorted = names;
         std::sort(sorted.begin(), sorted.end());
         QCOMPARE(names, sorted);
+    }
+
+    // The stream page fits the window that the smaller pages opened, and its custom server and
+    // key fields keep every key typed into them.
+    void streamPageTyping()
+    {
+        auto wizard = makeWizard();
+        wizard->setStartId(AutoConfig::StartPage);
+        wizard->show();
+        QVERIFY(QTest::qWaitForWindowExposed(wizard.get()));
+        wizard->next();
+        wizard->next();
+        QCOMPARE(wizard->currentId(), int(AutoConfig::StreamPage));
+        QCoreApplication::processEvents();
+        auto *page = wizard->streamPage;
+        auto *cancel = wizard->button(QWizard::CancelButton);
+        QVERIFY(cancel->isVisible());
+        QVERIFY2(cancel->mapTo(wizard.get(), QPoint(cancel->width(), 0)).x() <= wizard->width(),
+                 qPrintable(QStringLiteral("%1 wide in %2").arg(cancel->mapTo(wizard.get(), QPoint(cancel->width(), 0)).x()).arg(wizard->width())));
+        child<QComboBox>(page, "service")->setCurrentIndex(0);
+        wizard->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(wizard.get()));
+        for (const char *name : {"customServer", "key"}) {
+            auto *edit = child<QLineEdit>(page, name);
+            edit->setFocus();
+            QVERIFY(edit->hasFocus());
+            // Each key goes where the focus is, as the keyboard's would.
+            for (char key : {'r', 't', 'm', 'p'})
+                QTest::keyClick(QApplication::focusWidget(), key);
+            QCOMPARE(edit->text(), QStringLiteral("rtmp"));
+        }
     }
 
     // The custom server's bandwidth test: nginx records the test picture, the start rate is kept
@@ -790,8 +828,11 @@ private slots:
         wizard->outputHeight = 720;
         wizard->fpsNum = 30;
         wizard->fpsDen = 1;
+        // The window's status bar is told of the new video.
+        QSignalSpy videoShown(m_main, &TVCBasic::statusBarDataChanged);
         static_cast<QDialog *>(wizard->wizard())->done(QDialog::Accepted);
         QCOMPARE(wizard->result(), int(QDialog::Accepted));
+        QCOMPARE(videoShown.count(), 1);
 
         QSettings written(m_profilePath, QSettings::IniFormat);
         QStringList found = written.allKeys();

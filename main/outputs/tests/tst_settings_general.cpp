@@ -17,6 +17,7 @@
 #include "TVCHotkeyEdit.h"
 #include "TVCHotkeyLabel.h"
 #include "TVCHotkeyWidget.h"
+#include "TVCTranslator.h"
 #include "global-config.h"
 #include "log-setup.h"
 #include "obs-ext.h"
@@ -33,6 +34,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSpinBox>
@@ -707,6 +710,33 @@ private slots:
         QVERIFY(getpriority(PRIO_PROCESS, 0) > before);
         m_main->GetOutputHandler()->StopVirtualCam();
         QVERIFY(tvc::test::waitFor([this]() { return !m_main->IsOutputActive(); }, 30000));
+    }
+
+    // ---- setcheck: no page shows a bare text key, as one without a translation would
+    void everyTextTranslated()
+    {
+        // The program's translator, as the studio installs it, for the texts that go through tr().
+        TVCTranslator translator;
+        QCoreApplication::installTranslator(&translator);
+        auto dialog = openDialog();
+        QCoreApplication::removeTranslator(&translator);
+        const QRegularExpression key(QStringLiteral("^[A-Za-z]+(\\.[A-Za-z0-9]+)+$"));
+        QStringList bare;
+        const auto check = [&key, &bare](const QString &text) {
+            if (key.match(text).hasMatch())
+                bare << text;
+        };
+        for (QLabel *label : dialog->findChildren<QLabel *>())
+            check(label->text());
+        for (QAbstractButton *button : dialog->findChildren<QAbstractButton *>())
+            check(button->text());
+        for (QGroupBox *group : dialog->findChildren<QGroupBox *>())
+            check(group->title());
+        QListWidget *pages = dialog->form()->listWidget;
+        for (int row = 0; row < pages->count(); ++row)
+            check(pages->item(row)->text());
+        bare.removeDuplicates();
+        QVERIFY2(bare.isEmpty(), qPrintable(bare.join(QStringLiteral(", "))));
     }
 };
 
