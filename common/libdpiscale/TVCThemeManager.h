@@ -60,6 +60,15 @@ public:
         ShareSourceItem = 70,
         TVCEndTipView = 120,
         TVCChatFontZoomFrame = 123,
+        // ---- livefin: the live-info dialogs' base and the widgets they share.
+        TVCLiveInfoBase = 42,
+        TVCLoadingCombox = 78,
+        TVCLoadingComboxMenu = 79,
+        TVCScheduleCombox = 82,
+        TVCScheLiveNotice = 83,
+        TVCSelectImageButton = 84,
+        TVCTakeCameraSnapshot = 85,
+        TVCCropImage = 86,
         CustomIndex = 10000,
     };
     Q_ENUM(CssIndex)

@@ -56,7 +56,7 @@ void TVCCropImage::setupForm(const TVCDpiHelper &dpiHelper)
 {
     setObjectName(QStringLiteral("TVCCropImage"));
     setWindowTitle(tr("CropImage.Title"));
-    dpiHelper.setCss(this, {QByteArrayLiteral("TVCCropImage")});
+    dpiHelper.setCss(this, {TVCThemeManager::CssIndex(86)});
     setResizeEnabled(false);
     dpiHelper.setInitSize(this, QSize(466, 420));
 

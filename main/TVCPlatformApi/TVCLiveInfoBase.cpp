@@ -85,7 +85,7 @@ TVCLiveInfoBase::TVCLiveInfoBase(TVCPlatformBase *platform_, QWidget *parent, TV
     : TVCDialogView(parent, dpiHelper), platform(platform_)
 {
     AltF4Tracker::instance();
-    dpiHelper.setCss(this, {QByteArrayLiteral("TVCDialogView"), QByteArrayLiteral("TVCLiveInfoBase")});
+    dpiHelper.setCss(this, {TVCThemeManager::CssIndex(2), TVCThemeManager::CssIndex(42)});
     dpiHelper.setFixedSize(this, QSize(720, 710));
     setHasCloseButton(false);
     setResizeEnabled(false);

@@ -106,7 +106,7 @@ void TVCLoadingTitleItem::updateProgress()
 
 TVCLoadingComboxMenu::TVCLoadingComboxMenu(QWidget *parent, TVCDpiHelper dpiHelper) : QMenu(parent)
 {
-    dpiHelper.setCss(this, {QByteArrayLiteral("TVCLoadingComboxMenu")});
+    dpiHelper.setCss(this, {TVCThemeManager::CssIndex(79)});
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("TVCLoadingComboxMenu"));
     listWidget = new QListWidget(this);
@@ -206,7 +206,7 @@ bool TVCLoadingComboxMenu::eventFilter(QObject *watched, QEvent *event)
 
 TVCLoadingCombox::TVCLoadingCombox(QWidget *parent, TVCDpiHelper dpiHelper) : QPushButton(parent)
 {
-    dpiHelper.setCss(this, {QByteArrayLiteral("TVCLoadingCombox")});
+    dpiHelper.setCss(this, {TVCThemeManager::CssIndex(78)});
     setDefault(false);
     setAutoDefault(false);
     if (objectName().isEmpty())

@@ -375,7 +375,7 @@ void TVCScheduleComboxMenu::hideEvent(QHideEvent *event)
 
 TVCScheduleCombox::TVCScheduleCombox(QWidget *parent, TVCDpiHelper dpiHelper) : QPushButton(parent)
 {
-    dpiHelper.setCss(this, {QByteArrayLiteral("TVCScheduleCombox")});
+    dpiHelper.setCss(this, {TVCThemeManager::CssIndex(82)});
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -26,7 +26,7 @@ TVCScheLiveNotice::TVCScheLiveNotice(const QString &title_, const QString &start
                                      TVCDpiHelper dpiHelper)
     : TVCDialogView(parent, dpiHelper), title(title_)
 {
-    dpiHelper.setCss(this, {QByteArrayLiteral("TVCScheLiveNotice")});
+    dpiHelper.setCss(this, {TVCThemeManager::CssIndex(83)});
     setResizeEnabled(false);
 
     QWidget *body = content();

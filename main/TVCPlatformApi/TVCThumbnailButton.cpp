@@ -93,7 +93,7 @@ QString tvc_croped_image_path(const QString &extension)
 
 TVCSelectImageButton::TVCSelectImageButton(QWidget *parent, TVCDpiHelper dpiHelper) : QLabel(parent)
 {
-    dpiHelper.setCss(this, {QByteArrayLiteral("TVCSelectImageButton")});
+    dpiHelper.setCss(this, {TVCThemeManager::CssIndex(84)});
     setAttribute(Qt::WA_Hover);
     setAttribute(Qt::WA_NativeWindow);
     setAttribute(Qt::WA_TranslucentBackground);

@@ -8,6 +8,7 @@
 #include "ChannelsSetting/ChannelsSettingsWidget.h"
 #include "LiveEnd-Summary/TVCShareSourceItem.h"
 #include "TVCRtmpChannelView.h"
+#include "TVCLiveInfoBase.h"
 #include "TVCAlertView.h"
 #include "TVCBasic.h"
 #include "TVCChannelDataAPI.h"
@@ -33,10 +34,11 @@ QVariantMap allChannelsData()
     return QVariantMap{{QStringLiteral("channels"), all}};
 }
 
-// The dialogs by name; 1 when the user accepted. A channel's live information comes with the
-// platforms' live-info dialogs: until then it shows nothing.
+// The dialogs by name; 1 when the user accepted.
 int openWidget(const QString &dialog, QVariantMap &data, QWidget *parent)
 {
+    if (dialog == QLatin1String("TVCLiveInfoBase"))
+        return showLiveInfo(data, parent);
     if (dialog == QLatin1String("TVCRtmpChannelView")) {
         TVCRtmpChannelView editor(data, parent);
         if (editor.exec() != QDialog::Accepted)

@@ -78,13 +78,15 @@ void TestThemeManager::cssIndexNamesTheSheets()
     const int index = meta.indexOfEnumerator("CssIndex");
     QVERIFY(index >= 0);
     const QMetaEnum cssIndex = meta.enumerator(index);
-    QCOMPARE(cssIndex.keyCount(), 35);
+    QCOMPARE(cssIndex.keyCount(), 43);
     QCOMPARE(QByteArray(cssIndex.valueToKey(TVCThemeManager::Common)), QByteArray("Common"));
     QCOMPARE(QByteArray(cssIndex.valueToKey(TVCThemeManager::TVCDialogView)), QByteArray("TVCDialogView"));
     QCOMPARE(QByteArray(cssIndex.valueToKey(TVCThemeManager::QComboBox)), QByteArray("QComboBox"));
     QCOMPARE(QByteArray(cssIndex.valueToKey(TVCThemeManager::TVCFontDialogView)), QByteArray("TVCFontDialogView"));
     QCOMPARE(int(TVCThemeManager::TVCFontDialogView), 23);
     QCOMPARE(QByteArray(cssIndex.valueToKey(67)), QByteArray("TVCRtmpChannelView"));
+    QCOMPARE(QByteArray(cssIndex.valueToKey(42)), QByteArray("TVCLiveInfoBase"));
+    QCOMPARE(QByteArray(cssIndex.valueToKey(86)), QByteArray("TVCCropImage"));
     QCOMPARE(cssIndex.keyToValue("CustomIndex"), 10000);
 }
 

@@ -22,6 +22,7 @@
 #include <QJsonDocument>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <util/config-file.h>
 
@@ -293,6 +294,41 @@ private slots:
         // One start timer: nothing else is pending once it has fired.
         QCoreApplication::processEvents();
         QCOMPARE(updated.size(), 1);
+    }
+
+    // A platform that never answers holds the refresh until the 15 s time-out; the test fires
+    // that timer instead of waiting for it.
+    void silentPlatformTimesOut()
+    {
+        TVCPlatformBase *answering = api()->getPlatformById(
+            "answers", {{"channel_uuid", "answers"}, {"data_type", int(ChannelData::RtmpChannel)}}, false);
+        TVCPlatformBase *silent = api()->getPlatformById(
+            "silent", {{"channel_uuid", "silent"}, {"data_type", int(ChannelData::RtmpChannel)}}, false);
+        QVERIFY(answering && silent && answering != silent);
+        silent->blockSignals(true);
+
+        tvc::test::LogCapture log;
+        QSignalSpy updated(api(), &TVCPlatformApi::allScheduleListUpdated);
+        QCOMPARE(api()->startUpdateScheduleList(), 0);
+        // The answering platform's reply is handled; the silent one keeps the refresh open.
+        QVERIFY(waitFor([&]() { return api()->taskCounters.value("updateScheduleListTask") == 1; }));
+        QCOMPARE(api()->startUpdateScheduleList(), 1);
+        QTimer *timeout = nullptr;
+        for (QTimer *timer : api()->findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly))
+            if (timer->interval() == 15000 && timer->isSingleShot() && timer->isActive())
+                timeout = timer;
+        QVERIFY(timeout);
+        QCoreApplication::processEvents();
+        QVERIFY(updated.isEmpty());
+
+        QMetaObject::invokeMethod(timeout, "timeout");
+        QVERIFY(updated.wait());
+        QCOMPARE(updated.size(), 1);
+        QVERIFY(log.contains("force finished update schedule list for time out"));
+        QVERIFY(!api()->taskCounters.contains("updateScheduleListTask"));
+
+        silent->blockSignals(false);
+        api()->onClearChannel();
     }
 };
 

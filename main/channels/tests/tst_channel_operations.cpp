@@ -153,6 +153,14 @@ class ChannelOperationsTest : public QObject {
         return settle() && waitFor([]() { return store()->isIdle(); }) && settle();
     }
 
+    void recordDialogs()
+    {
+        setChannelDialogOpener([this](const QString &dialog, QVariantMap &data, QWidget *) {
+            dialogs << qMakePair(dialog, data);
+            return dialog == QLatin1String("TVCRtmpChannelView") && editorAnswer ? editorAnswer(data) : 0;
+        });
+    }
+
 private slots:
     void initTestCase()
     {
@@ -160,10 +168,7 @@ private slots:
         store()->connectUIsignals();
         handler = new MultiHandler;
         store()->registerHandler(handler);
-        setChannelDialogOpener([this](const QString &dialog, QVariantMap &data, QWidget *) {
-            dialogs << qMakePair(dialog, data);
-            return dialog == QLatin1String("TVCRtmpChannelView") && editorAnswer ? editorAnswer(data) : 0;
-        });
+        recordDialogs();
         for (const QString &platform : {QStringLiteral("Twitch"), kMulti}) {
             tvc_register_channel_login(platform, [this, platform](const tvc_channel_login_cb &done, QWidget *) {
                 logins << platform;
@@ -665,6 +670,25 @@ private slots:
         });
         showShareView(uuidOf(platform));
         QCOMPARE(dialogNames(), QStringList{"TVCShareSourceItem"});
+        QVERIFY(waitIdle());
+    }
+
+    // Without a test opener a platform channel's live information goes to the live-info
+    // dispatch, which asks the coordinator for the platform; none has a dialog, so nothing opens
+    // and the record stays as it was.
+    void liveInfoReachesTheDispatch()
+    {
+        const QVariantMap platform = record(QStringLiteral("Twitch"), PlatformChannel);
+        store()->addChannelInfo(platform, false);
+        QSignalSpy modified(store(), &TVCChannelDataAPI::channelModified);
+        setChannelDialogOpener({});
+        tvc::test::LogCapture log;
+        showChannelConfig(uuidOf(platform));
+        recordDialogs();
+        QVERIFY(!log.contains(QStringLiteral("dialog not available")));
+        QVERIFY(log.contains(QStringLiteral("TVCPlatformApi::getPlatformById.null: ") + uuidOf(platform)));
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(modified.size(), 0);
         QVERIFY(waitIdle());
     }
 };
