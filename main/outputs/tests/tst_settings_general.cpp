@@ -542,8 +542,9 @@ private slots:
         obs_hotkey_pair_unregister(pair);
     }
 
-    // A hotkey registered while the page is open gets a row; one unregistered loses it; a
-    // source's group header follows its renaming, and its rows go with the source.
+    // A hotkey registered while the page is open gets a row, its labels realigned; one
+    // unregistered loses it; a source's group header follows its renaming, and its rows go with
+    // the source.
     void hotkeyPageFollowsRegistration()
     {
         OBSSourceAutoRelease source = obs_source_create("color_source_v3", "short lived", nullptr, nullptr);
@@ -555,6 +556,13 @@ private slots:
         const obs_hotkey_id id = obs_hotkey_register_frontend(
             "test.late", "Late key", [](void *, obs_hotkey_id, obs_hotkey_t *, bool) {}, nullptr);
         QVERIFY(tvc::test::waitFor([&]() { return labelNamed(dialog.get(), QStringLiteral("Late key")); }, 10000));
+        // The rebuilt rows' labels share one width at once, before the page is shown again.
+        const QList<TVCHotkeyLabel *> labels = hotkeyLabels(dialog.get());
+        for (TVCHotkeyLabel *label : labels) {
+            QVERIFY2(label->minimumWidth() > 0 && label->minimumWidth() == label->maximumWidth(),
+                     qPrintable(label->text()));
+            QCOMPARE(label->minimumWidth(), labels.first()->minimumWidth());
+        }
         obs_hotkey_unregister(id);
         QVERIFY(tvc::test::waitFor([&]() { return !labelNamed(dialog.get(), QStringLiteral("Late key")); }, 10000));
 
