@@ -552,7 +552,9 @@ void TVCBasicSettings::on_buttonBox_clicked(QAbstractButton *button)
                                       text("Basic.Settings.General.language.changed"),
                                       QDialogButtonBox::Yes | QDialogButtonBox::No)
                 == QDialogButtonBox::Yes) {
-                SaveSettings();
+                // A refused save keeps the dialog open with its edits, as for a refused OK.
+                if (!SaveSettings())
+                    return;
                 generalDirty = stream1Dirty = outputsDirty = audioDirty = videoDirty = hotkeysDirty = advancedDirty =
                     false;
                 EnableApplyButton(false);

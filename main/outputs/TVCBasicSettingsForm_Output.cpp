@@ -219,7 +219,7 @@ void Ui_TVCBasicSettings::setupOutputWidgets()
     rescaleRow->addWidget(advOutRescale, 1);
     QObject::connect(advOutUseRescale, &QCheckBox::toggled, advOutRescale, &QWidget::setEnabled);
     streamForm->addRow(widget_14);
-    advOutTrackGroup = named(new QWidget(st), QStringLiteral("advOutTrackGroup"));
+    advOutTrackGroup = named(new QWidget(st), QStringLiteral("widget_8"));
     auto *trackRow = new QHBoxLayout(advOutTrackGroup);
     trackRow->setContentsMargins(0, 0, 0, 0);
     for (int i = 0; i < 6; ++i) {
@@ -227,7 +227,7 @@ void Ui_TVCBasicSettings::setupOutputWidgets()
                                QStringLiteral("advOutTrack%1").arg(i + 1));
         trackRow->addWidget(advOutTrack[i]);
     }
-    streamForm->addRow(label(st, "Basic.Settings.Output.Adv.AudioTrack"), advOutTrackGroup);
+    streamForm->addRow(label(st, "Basic.Settings.Output.Adv.AudioTrack", "label_28"), advOutTrackGroup);
     immersiveAudioStreaming = check(st, "immersiveAudioStreaming", "Basic.Settings.Output.ImmersiveAudioStreaming");
     streamForm->addRow(immersiveAudioStreaming);
     streamColumn->addLayout(streamForm);
@@ -278,7 +278,7 @@ void Ui_TVCBasicSettings::setupOutputWidgets()
     }
     advRecTrackWidget->addWidget(recTracks);
     advRecTrackWidget->addWidget(flvTracks);
-    formLayout_16->addRow(label(rs, "Basic.Settings.Output.Adv.AudioTrack"), advRecTrackWidget);
+    formLayout_16->addRow(label(rs, "Basic.Settings.Output.Adv.AudioTrack", "label_29"), advRecTrackWidget);
     advOutRecEncoder = combo(rs, "advOutRecEncoder");
     formLayout_16->addRow(label(rs, "Basic.Settings.Output.Encoder"), advOutRecEncoder);
     advOutRecUseRescaleContainer = named(new QWidget(rs), QStringLiteral("advOutRecUseRescaleContainer"));
@@ -356,11 +356,14 @@ void Ui_TVCBasicSettings::setupOutputWidgets()
     auto *audioColumn = new QVBoxLayout(outputSettingsAdvAudioTab);
     advOutNumberedTracks = named(new QWidget(outputSettingsAdvAudioTab), QStringLiteral("advOutNumberedTracks"));
     auto *numberedColumn = new QVBoxLayout(advOutNumberedTracks);
+    // The names the immersive layout and the themes address the six track groups by.
+    static const char *const kTrackBoxNames[] = {"groupBox_22", "groupBox_2", "groupBox_3",
+                                                 "groupBox_4",  "groupBox_9", "groupBox_12"};
     numberedColumn->setContentsMargins(0, 0, 0, 0);
     for (int i = 0; i < 6; ++i) {
         QFormLayout *trackForm = nullptr;
         auto *box = new QGroupBox(text("Basic.Settings.Output.Adv.Audio.Track").arg(i + 1), advOutNumberedTracks);
-        box->setObjectName(QStringLiteral("advOutTrack%1Box").arg(i + 1));
+        box->setObjectName(QLatin1String(kTrackBoxNames[i]));
         trackForm = new QFormLayout(box);
         advOutTrackBitrate[i] = named(new QComboBox(box), QStringLiteral("advOutTrack%1Bitrate").arg(i + 1));
         trackForm->addRow(label(box, "Basic.Settings.Output.AudioBitrate"), advOutTrackBitrate[i]);
@@ -373,14 +376,14 @@ void Ui_TVCBasicSettings::setupOutputWidgets()
     auto *immersiveColumn = new QVBoxLayout(advOutImmersiveTracks);
     immersiveColumn->setContentsMargins(0, 0, 0, 0);
     QFormLayout *immersiveForm = nullptr;
-    QGroupBox *stereoBox = group(advOutImmersiveTracks, "advOutTrackStereoBox", "Basic.Settings.Output.Adv.Audio.TrackStereo",
+    QGroupBox *stereoBox = group(advOutImmersiveTracks, "groupBox", "Basic.Settings.Output.Adv.Audio.TrackStereo",
                                  immersiveForm);
     advOutTrackStereoBitrate = combo(stereoBox, "advOutTrackStereoBitrate");
     immersiveForm->addRow(label(stereoBox, "Basic.Settings.Output.AudioBitrate"), advOutTrackStereoBitrate);
     advOutTrackStereoName = edit(stereoBox, "advOutTrackStereoName");
     immersiveForm->addRow(label(stereoBox, "Basic.Settings.Output.Adv.TrackName"), advOutTrackStereoName);
     immersiveColumn->addWidget(stereoBox);
-    QGroupBox *immersiveBox = group(advOutImmersiveTracks, "advOutTrackImmersiveBox",
+    QGroupBox *immersiveBox = group(advOutImmersiveTracks, "groupBox_24",
                                     "Basic.Settings.Output.Adv.Audio.TrackImmersive", immersiveForm);
     advOutTrackImmersiveBitrate = combo(immersiveBox, "advOutTrackImmersiveBitrate");
     immersiveForm->addRow(label(immersiveBox, "Basic.Settings.Output.AudioBitrate"), advOutTrackImmersiveBitrate);

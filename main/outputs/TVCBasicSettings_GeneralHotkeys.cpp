@@ -112,7 +112,8 @@ void TVCBasicSettings::OnHotkeyUnregistered(void *data, calldata_t *params)
 void TVCBasicSettings::ReloadHotkeys(obs_hotkey_id ignoreKey)
 {
     ReadHotkeysPage(ignoreKey);
-    // needs setframe: the hotkey page's label realignment for the current DPI
+    // The new rows' labels take the pages' common width at once, not at the next show.
+    updateFormLabelWidths(TVCDpiHelper::getDpi(this));
 }
 
 void TVCBasicSettings::ReadHotkeysPage(obs_hotkey_id ignoreKey)

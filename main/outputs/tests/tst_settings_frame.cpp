@@ -424,6 +424,22 @@ private slots:
             dialog->on_resetButton_clicked();
             QCoreApplication::processEvents();
             QCOMPARE(config_get_int(m_profile, "SimpleOutput", "VBitrate"), 4321);
+
+            // A new language accepted for the restart neither saves nor ends the dialog when the
+            // save is refused; the language edit stays for a later OK.
+            auto *language = ui->find<QComboBox>("language");
+            language->setCurrentIndex(language->findData(QStringLiteral("xx-XX")));
+            path->setText(QStringLiteral("/tmp/elsewhere"));
+            answerer.texts.clear();
+            button(dialog.get(), QDialogButtonBox::Ok)->click();
+            QVERIFY(answerer.said(text("Basic.Settings.General.language.changed")));
+            QVERIFY(tvc::test::waitFor([&answerer]() { return answerer.said(text("Resolution.InputIsActived")); }));
+            QVERIFY(dialog->isVisible());
+            QCOMPARE(dialog->ExitCode(), -1);
+            QVERIFY(!log.contains(QStringLiteral("Settings changed ("), "main/setting"));
+            QCOMPARE(language->currentData().toString(), QStringLiteral("xx-XX"));
+            QVERIFY(language->property("changed").toBool());
+            language->setCurrentIndex(language->findData(QString::fromUtf8(App()->GetLocale())));
         }
 
         ui->find<QCheckBox>("enableAutoUpdates")->click();

@@ -222,7 +222,6 @@ private slots:
     }
     void fillsResolutionLists()
     {
-        QSKIP("open fault of the joined dialog: the advanced rescale lists are read from the output page now, not from the test\'s combo boxes");
         QFETCH(QString, base);
         QFETCH(QString, stored);
         QFETCH(QStringList, outputs);
@@ -232,10 +231,11 @@ private slots:
         QVERIFY(ParseResolutionText(base, baseCx, baseCy));
         QVERIFY(ParseResolutionText(stored, outCx, outCy));
         setVideo(baseCx, baseCy, outCx, outCy);
+        config_remove_value(m_profile, "AdvOut", "RescaleRes");
+        config_set_string(m_profile, "AdvOut", "RecRescaleRes", "640x360");
         open();
-        QComboBox *rescale = addOutputCombo("advOutRescale", {}, QString(), true);
-        QComboBox *recRescale = addOutputCombo("advOutRecRescale", {}, QStringLiteral("640x360"), true);
-        m_dialog->LoadSettings(false);
+        QComboBox *rescale = ui()->advOutRescale;
+        QComboBox *recRescale = ui()->advOutRecRescale;
 
         QCOMPARE(itemsOf(ui()->outputResolution), outputs);
         QCOMPARE(itemsOf(ui()->outputResolution_2), outputs);
@@ -260,6 +260,7 @@ private slots:
         QCOMPARE(ui()->outputResolution->currentText(), rebuilt);
         QCOMPARE(ui()->outputResolution_2->currentText(), rebuilt);
         QCOMPARE(ui()->outputResolution->property("changed").toBool(), rebuilt != stored);
+        config_remove_value(m_profile, "AdvOut", "RecRescaleRes");
     }
 
     // Edits of the video controls: the twins follow each other, the base carries the output, the
@@ -506,7 +507,6 @@ private slots:
     }
     void immersiveLayout()
     {
-        QSKIP("open fault of the joined dialog: the output page\'s immersive controls are not found under the form");
         QFETCH(bool, immersive);
         tvc_set_immersive_audio(immersive);
         config_set_uint(m_profile, "Audio", "SampleRate", 44100);
