@@ -60,6 +60,8 @@ public:
         ShareSourceItem = 70,
         TVCEndTipView = 120,
         TVCChatFontZoomFrame = 123,
+        // ---- setrest: the settings dialog.
+        TVCBasicSettings = 106,
         CustomIndex = 10000,
     };
     Q_ENUM(CssIndex)
