@@ -23,7 +23,10 @@ void FillAudioBitrateList(QComboBox *box)
         box->addItem(QString::number(rate));
         box->setItemData(box->count() - 1, QString::fromUtf8(obs_encoder_get_display_name(encoder)), Qt::ToolTipRole);
     }
-    box->setCurrentIndex(box->findText(current, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    // A list that had no text keeps the first rate, as a fresh one does.
+    const int index = box->findText(current, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index >= 0)
+        box->setCurrentIndex(index);
 }
 
 void TVCBasicSettings::FillAudioBitrateLists()
