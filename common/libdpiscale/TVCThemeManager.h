@@ -60,7 +60,7 @@ public:
         ShareSourceItem = 70,
         TVCEndTipView = 120,
         TVCChatFontZoomFrame = 123,
-        // ---- livefin: the live-info dialogs' base and the widgets they share.
+        // The live-info dialogs' base and the widgets they share.
         TVCLiveInfoBase = 42,
         TVCLoadingCombox = 78,
         TVCLoadingComboxMenu = 79,
@@ -69,6 +69,8 @@ public:
         TVCSelectImageButton = 84,
         TVCTakeCameraSnapshot = 85,
         TVCCropImage = 86,
+        // The settings dialog.
+        TVCBasicSettings = 106,
         CustomIndex = 10000,
     };
     Q_ENUM(CssIndex)

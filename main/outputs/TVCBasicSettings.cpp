@@ -8,6 +8,7 @@
 #include "TVCHotkeyWidget.h"
 #include "TVCMessageBox.h"
 #include "TVCProjector.h"
+#include "TVCThemeManager.h"
 #include "log-setup.h"
 #include "obs-ext.h"
 #include "platform-helpers.h"
@@ -41,6 +42,7 @@ TVCBasicSettings::TVCBasicSettings(QWidget *parent, TVCDpiHelper dpiHelper)
     : TVCDialogView(parent, dpiHelper), ui(new Ui_TVCBasicSettings)
 {
     setObjectName(QStringLiteral("TVCBasicSettings"));
+    dpiHelper.setCss(this, {TVCThemeManager::TVCBasicSettings});
     dpiHelper.setInitSize(this, QSize(940, 700));
     dpiHelper.updateCssWithParent(this);
 
@@ -59,6 +61,8 @@ TVCBasicSettings::TVCBasicSettings(QWidget *parent, TVCDpiHelper dpiHelper)
 
     if (QWidget *group = ui->find<QWidget>("groupBox_15"))
         group->hide();
+    if (main)
+        main->RaiseSettingsDialogCount();
     for (const char *name : {"advOutRecPath", "simpleOutputPath"})
         if (QWidget *edit = ui->find<QWidget>(name))
             edit->setProperty("hidePath", true);
@@ -130,6 +134,9 @@ TVCBasicSettings::TVCBasicSettings(QWidget *parent, TVCDpiHelper dpiHelper)
 
 TVCBasicSettings::~TVCBasicSettings()
 {
+    // The main window may be gone first when the program ends during the dialog.
+    if (main && main == TVCBasic::Get())
+        main->LowerSettingsDialogCount();
     SetBlockingMessageEnabled(false);
 }
 
@@ -417,6 +424,7 @@ void TVCBasicSettings::ResetAllSettings()
     DisableAudioDucking(config_get_default_bool(global, "Audio", "DisableAudioDucking"));
     main->ApplyMeterDecayRate();
     main->ApplyPeakMeterType();
+    main->ResetUI();
     for (TVCProjector *projector : TVCProjector::multiviewProjectors())
         projector->RebuildMultiview();
     main->ResetOutputs();

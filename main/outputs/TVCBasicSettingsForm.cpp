@@ -62,7 +62,6 @@ void Ui_TVCBasicSettings::setupUi(QWidget *content)
     alertMessageFrameLayout->setObjectName(QStringLiteral("alertMessageFrameLayout"));
     alertMessageLayout->addLayout(alertMessageFrameLayout);
     alertMessageFrame->hide();
-    right->addWidget(alertMessageFrame);
 
     settingsPages = new QStackedWidget(content);
     settingsPages->setObjectName(QStringLiteral("settingsPages"));
@@ -75,6 +74,8 @@ void Ui_TVCBasicSettings::setupUi(QWidget *content)
     streamPage = makePage(settingsPages, "streamPage", streamPageLayout);
     advancedPage = makePage(settingsPages, "advancedPage", advancedPageLayout);
     right->addWidget(settingsPages, 1);
+    // The alert strip sits under the pages.
+    right->addWidget(alertMessageFrame);
     body->addLayout(right, 1);
     top->addLayout(body, 1);
 

@@ -447,6 +447,8 @@ void TVCBasicSettings::SpeakerLayoutChanged(int idx)
         SetAlertMessage(1, ui->channelSetup,
                         T("Basic.Settings.Audio.MultichannelWarning.Enabled") + QStringLiteral("\n\n")
                             + T("Basic.Settings.Audio.MultichannelWarning"));
+        // ---- setrest: a surround layout offers every rate again
+        FillAudioBitrateLists();
         if (immersive)
             LimitAudioBitrateLists({combo(QStringLiteral("advOutTrackStereoBitrate"))}, 384);
         return;

@@ -35,6 +35,7 @@
 #include <QStandardItemModel>
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -261,9 +262,15 @@ void TVCBasicSettings::WriteGeneralPage()
     writeCheckIfChanged(ui->replayWhileStreaming, global, "BasicWindow", "ReplayBufferWhileStreaming");
     writeCheckIfChanged(ui->keepReplayStreamStops, global, "BasicWindow", "KeepReplayBufferStreamStops");
     writeCheckIfChanged(ui->saveProjectors, global, "BasicWindow", "SaveProjectors");
-    // The studio-mode layout and labels have no view of their own here; the keys are kept.
-    writeCheckIfChanged(ui->studioPortraitLayout, global, "BasicWindow", "StudioPortraitLayout");
-    writeCheckIfChanged(ui->prevProgLabelToggle, global, "BasicWindow", "StudioModeLabels");
+    // ---- setrest: the studio-mode panes follow their layout keys
+    for (const auto &[box, key] : {std::pair{ui->studioPortraitLayout, "StudioPortraitLayout"},
+                                   std::pair{ui->prevProgLabelToggle, "StudioModeLabels"}}) {
+        if (!isChanged(box))
+            continue;
+        writeCheck(box, global, "BasicWindow", key);
+        if (main)
+            main->ResetUI();
+    }
 
     WriteMultiviewSettings();
 }

@@ -345,13 +345,8 @@ void TVCBasicSettings::PrepareOutputPages()
                                    ui->advOutTrackImmersiveBitrate};
     for (QComboBox *box : ui->advOutTrackBitrate)
         bitrates << box;
-    for (QComboBox *box : bitrates) {
-        box->clear();
-        for (const auto &[rate, encoder] : GetAudioBitrateMap()) {
-            Q_UNUSED(encoder)
-            box->addItem(QString::number(rate));
-        }
-    }
+    for (QComboBox *box : bitrates)
+        FillAudioBitrateList(box);
 
     const bool immersive = tvc_is_immersive_audio();
     ui->simpleImmersiveAudioStreaming->setVisible(immersive);
@@ -696,6 +691,30 @@ void TVCBasicSettings::ReadAudioTrackGroup()
 
 // ---- encoder views
 
+// ---- setrest: an encoder view whose rebuilt rows follow the dialog's DPI and labels
+namespace {
+
+class CustomPropertiesView : public TVCPropertiesView {
+public:
+    using TVCPropertiesView::TVCPropertiesView;
+
+    void RefreshProperties() override
+    {
+        TVCPropertiesView::RefreshProperties(
+            [](QWidget *content) {
+                content->setContentsMargins(0, 0, 0, 0);
+                TVCDpiHelper::dpiDynamicUpdate(content, false);
+            },
+            false);
+        if (dialog)
+            emit dialog->updateStreamEncoderPropsSize(this);
+    }
+
+    QPointer<TVCBasicSettings> dialog;
+};
+
+} // namespace
+
 void TVCBasicSettings::CreateEncoderPropertiesView(TVCPropertiesView *&slot, QWidget *parent, const char *encoderId,
                                                    const char *fileName, bool changed)
 {
@@ -710,9 +729,10 @@ void TVCBasicSettings::CreateEncoderPropertiesView(TVCPropertiesView *&slot, QWi
         if (stored)
             obs_data_apply(settings, stored);
     }
-    auto *view = new TVCPropertiesView(parent, OBSData(settings.Get()), encoderId,
-                                       [](void *type) { return obs_get_encoder_properties(static_cast<const char *>(type)); },
-                                       0, -1, false, true, false, true, TVCDpiHelper());
+    auto *view = new CustomPropertiesView(parent, OBSData(settings.Get()), encoderId,
+                                          [](void *type) { return obs_get_encoder_properties(static_cast<const char *>(type)); },
+                                          0, -1, false, true, false, true, TVCDpiHelper());
+    view->dialog = this;
     slot = view;
     if (parent->layout())
         parent->layout()->addWidget(view);
@@ -958,6 +978,17 @@ void TVCBasicSettings::SimpleRecordingEncoderChanged()
         ClearAlertMessage(1, control, false);
     const QString quality = ui->simpleOutRecQuality->currentData().toString();
     const QString format = ui->simpleOutRecFormat->currentText();
+    // ---- setrest: the service's limits and the recording encoder's warnings
+    SimpleServiceBitrateWarnings();
+    if (quality == QLatin1String("Lossless")) {
+        SetAlertMessage(1, ui->simpleOutRecQuality, text("Basic.Settings.Output.Simple.Warn.Lossless"));
+        SetAlertMessage(1, ui->simpleOutRecEncoder, text("Basic.Settings.Output.Simple.Warn.Encoder"));
+    } else if (quality != QLatin1String("Stream")
+               && ui->simpleOutStrEncoder->currentData().toString() == QLatin1String("x264")) {
+        const QString recording = ui->simpleOutRecEncoder->currentData().toString();
+        if (recording == QLatin1String("x264") || recording == QLatin1String("x264_lowcpu"))
+            SetAlertMessage(1, ui->simpleOutRecEncoder, text("Basic.Settings.Output.Simple.Warn.Encoder"));
+    }
     auto *autoRemux = ui->find<QCheckBox>("autoRemux");
     const bool mp4 =
         quality != QLatin1String("Lossless") && (format == QLatin1String("mp4") || format == QLatin1String("mov"));
@@ -1315,4 +1346,33 @@ void TVCBasicSettings::WriteOutputPage()
         }
     }
     main->ResetOutputs();
+}
+
+// ---- setrest: the simple mode's bit rates against the streaming service's limits
+
+void TVCBasicSettings::SimpleServiceBitrateWarnings()
+{
+    const bool enforce = ui->simpleOutEnforce->isChecked() || !ui->simpleOutAdvanced->isChecked();
+    if (!enforce)
+        return;
+    // Unsaved stream-page edits stand for the service they would make.
+    OBSServiceAutoRelease temporary = stream1Dirty ? SpawnTempService() : nullptr;
+    OBSService service = temporary ? OBSService(temporary.Get()) : OBSService(main ? main->GetService() : nullptr);
+    if (!service)
+        return;
+    const int videoRate = ui->simpleOutputVBitrate->value();
+    const int audioRate = ui->simpleOutputABitrate->currentText().toInt();
+    OBSDataAutoRelease video = obs_data_create();
+    OBSDataAutoRelease audio = obs_data_create();
+    obs_data_set_int(video, "bitrate", videoRate);
+    obs_data_set_int(audio, "bitrate", audioRate);
+    obs_service_apply_encoder_settings(service, video, audio);
+    const int videoMax = static_cast<int>(obs_data_get_int(video, "bitrate"));
+    const int audioMax = static_cast<int>(obs_data_get_int(audio, "bitrate"));
+    if (videoMax < videoRate)
+        SetAlertMessage(1, ui->simpleOutputVBitrate,
+                        text("Basic.Settings.Output.Simple.Warn.VideoBitrate").arg(videoMax));
+    if (audioMax < audioRate)
+        SetAlertMessage(1, ui->simpleOutputABitrate,
+                        text("Basic.Settings.Output.Simple.Warn.AudioBitrate").arg(audioMax));
 }

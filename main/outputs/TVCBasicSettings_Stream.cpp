@@ -416,8 +416,8 @@ void TVCBasicSettings::saveStreamSettings()
     OBSServiceAutoRelease created = obs_service_create(type, "default_service", settings, hotkeys);
     if (!created)
         return;
-    // Kept in memory only: a broadcast writes its own service.
     main->SetService(created);
+    main->SaveService();
     main->auth = auth;
     if (main->auth)
         main->auth->LoadUI();

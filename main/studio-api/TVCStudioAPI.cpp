@@ -634,7 +634,8 @@ obs_service_t *TVCStudioAPI::obs_frontend_get_streaming_service()
 
 void TVCStudioAPI::obs_frontend_save_streaming_service()
 {
-    // The main window's service is not written to a file here.
+    if (TVCBasic *main = mainWindow())
+        main->SaveService();
 }
 
 bool TVCStudioAPI::obs_frontend_preview_program_mode_active()

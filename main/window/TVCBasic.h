@@ -1186,6 +1186,17 @@ public:
     // The main frame's logo button: the update check, then the update view or the about view.
     void logoCheckUpdate();
 
+    // ---- setrest (TVCBasic_SettingsServices.cpp)
+public:
+    // Re-lays out the studio-mode panes from [BasicWindow] "StudioPortraitLayout".
+    void ResetUI();
+    // The service lives in memory only: a broadcast writes its own.
+    void SaveService();
+    // Settings dialogs and wizards alive now; no second settings dialog opens while one exists.
+    void RaiseSettingsDialogCount();
+    // Never below 0.
+    void LowerSettingsDialogCount();
+    int SettingsDialogCount() const { return settingsDialogCount; }
 public slots:
     // Shows each queued alert from its own zero-delay call, one per turn of the event loop.
     void HandleAlertMsg();
@@ -1505,6 +1516,9 @@ private:
     QPointer<TVCTalvoSticker> talvoStickerView;
     // Sticker sources waiting for their file, by a weak reference: an address may be reused.
     std::map<obs_source_t *, OBSWeakSource> stickerDownloads;
+
+    // ---- setrest members (TVCBasic_SettingsServices.cpp)
+    int settingsDialogCount = 0;
 
     // ---- construction and small services (TVCBasic.cpp)
     void setupForm();

@@ -21,16 +21,11 @@
 #include <QPointer>
 #include <QTimer>
 
-#include <atomic>
-
 namespace {
 
 const char *kFrameModule = "main/main-frame";
 
 enum SettingsResult { LogoutResult = 3, SignoutResult = 4, RestartNowResult = 1280, NeedRestartResult = 1281 };
-
-// One settings dialog at a time, process-wide.
-std::atomic<bool> g_settingsOpen{false};
 
 } // namespace
 
@@ -84,7 +79,8 @@ int TVCBasic::showSettingView(const QString &tab, const QString &group)
         QTimer::singleShot(1000, this, [this, tab, group]() { onPopupSettingView(tab, group); });
         return -1;
     }
-    if (g_settingsOpen.exchange(true))
+    // One settings dialog at a time: the dialog counts itself while it exists.
+    if (SettingsDialogCount() != 0)
         return -1;
 
     QPointer<TVCBasicSettings> settings = new TVCBasicSettings(GetMainView());
@@ -102,7 +98,6 @@ int TVCBasic::showSettingView(const QString &tab, const QString &group)
 
     // ---- feat2: the tray icon shows again, with its show/hide text up to date
     SystemTray(false);
-    g_settingsOpen = false;
     if (QWidget *focus = QApplication::focusWidget())
         focus->clearFocus();
     return code;

@@ -18,6 +18,7 @@
 #include "TVCMainView.h"
 #include "log-setup.h"
 
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -540,6 +541,98 @@ private slots:
                  CONFIG_SUCCESS);
         QVERIFY(!config_has_user_value(reread, "SimpleOutput", "VBitrate"));
         config_close(reread);
+    }
+
+    // ---- setrest: the open-dialog count, the studio-mode layout and the alert colours
+
+    // A dialog counts itself while it lives; meanwhile the main window opens no second one.
+    void openDialogsAreCounted()
+    {
+        QCOMPARE(m_main->SettingsDialogCount(), 0);
+        {
+            auto dialog = openDialog();
+            QCOMPARE(m_main->SettingsDialogCount(), 1);
+            QCOMPARE(m_main->showSettingView(QStringLiteral("General"), QString()), -1);
+            QCOMPARE(m_main->SettingsDialogCount(), 1);
+        }
+        QCOMPARE(m_main->SettingsDialogCount(), 0);
+        m_main->LowerSettingsDialogCount();
+        QCOMPARE(m_main->SettingsDialogCount(), 0);
+    }
+
+    // A changed portrait switch lays the studio-mode panes out again when saved.
+    void portraitLayoutReachesTheWindow()
+    {
+        auto *layout = qobject_cast<QBoxLayout *>(m_main->findChild<QWidget *>(QStringLiteral("previewContainer"))->layout());
+        QVERIFY(layout);
+        config_set_bool(GetGlobalConfig(), "BasicWindow", "StudioPortraitLayout", false);
+        m_main->ResetUI();
+        QCOMPARE(layout->direction(), QBoxLayout::LeftToRight);
+
+        auto dialog = openDialog();
+        auto *portrait = dialog->form()->find<QCheckBox>("studioPortraitLayout");
+        QVERIFY(!portrait->isChecked());
+        portrait->click();
+        QVERIFY(dialog->SaveSettings());
+        QVERIFY(config_get_bool(GetGlobalConfig(), "BasicWindow", "StudioPortraitLayout"));
+        QCOMPARE(layout->direction(), QBoxLayout::TopToBottom);
+
+        // The reset brings the default back to the window too.
+        ModalAnswerer answerer;
+        answerer.answer = QDialogButtonBox::Yes;
+        dialog->on_resetButton_clicked();
+        QVERIFY(!config_get_bool(GetGlobalConfig(), "BasicWindow", "StudioPortraitLayout"));
+        QCOMPARE(layout->direction(), QBoxLayout::LeftToRight);
+    }
+
+    // The dialog's theme sheet colours its alert labels by kind.
+    void alertLabelsAreColouredByKind()
+    {
+        auto dialog = openDialog();
+        Ui_TVCBasicSettings *ui = dialog->form();
+        dialog->SetAlertMessage(0, ui->find<QWidget>("language"), QStringLiteral("an error"));
+        dialog->SetAlertMessage(1, ui->find<QWidget>("theme"), QStringLiteral("a warning"));
+        QLabel *error = nullptr;
+        QLabel *warning = nullptr;
+        for (QLabel *label : ui->alertMessageFrame->findChildren<QLabel *>(QStringLiteral("alertMessageLabel"))) {
+            if (label->text() == QLatin1String("an error"))
+                error = label;
+            else if (label->text() == QLatin1String("a warning"))
+                warning = label;
+        }
+        QVERIFY(error && warning);
+        QTRY_VERIFY(error->isVisible() && warning->isVisible());
+        error->ensurePolished();
+        warning->ensurePolished();
+        QCOMPARE(error->palette().color(error->foregroundRole()), QColor(QStringLiteral("#ff6b6b")));
+        QCOMPARE(warning->palette().color(warning->foregroundRole()), QColor(QStringLiteral("#ffc83d")));
+    }
+
+    // A new language accepted for a restart while a refused save keeps the dialog open: no
+    // restart code, the edits stay.
+    void languageRestartWaitsForTheSave()
+    {
+        BasicOutputHandler *handler = m_main->GetOutputHandler();
+        QVERIFY(handler->StartRecording());
+        QVERIFY(tvc::test::waitFor([handler]() { return handler->RecordingActive(); }, kPatienceMs));
+        auto dialog = openDialog();
+        Ui_TVCBasicSettings *ui = dialog->form();
+        auto *language = ui->find<QComboBox>("language");
+        language->setCurrentIndex(language->findData(QStringLiteral("xx-XX")));
+        auto *path = ui->find<QLineEdit>("simpleOutputPath");
+        path->setText(QStringLiteral("/tmp/elsewhere"));
+        {
+            ModalAnswerer answerer;
+            answerer.answer = QDialogButtonBox::Yes;
+            button(dialog.get(), QDialogButtonBox::Ok)->click();
+            QVERIFY(tvc::test::waitFor([&answerer]() { return answerer.said(text("Resolution.InputIsActived")); }));
+        }
+        QVERIFY(dialog->isVisible());
+        QVERIFY(dialog->ExitCode() != 1280);
+        QCOMPARE(language->currentData().toString(), QStringLiteral("xx-XX"));
+
+        handler->StopRecording(true);
+        QVERIFY(tvc::test::waitFor([handler]() { return !handler->Active(); }, kPatienceMs));
     }
 };
 

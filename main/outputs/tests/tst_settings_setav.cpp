@@ -16,6 +16,7 @@
 #include "TVCBasicSettings.h"
 #include "TVCBasicSettingsForm.h"
 #include "TVCBasicSettings_AudioVideo.h"
+#include "TVCBasicSettings_OutputAudio.h"
 #include "TVCMainView.h"
 #include "frontkit-outputs.h"
 #include "log-setup.h"
@@ -683,6 +684,36 @@ private slots:
         open();
         QVERIFY(ui()->groupBoxViewResolution->isEnabled());
         QVERIFY(ui()->sampleRate->isEnabled());
+    }
+
+    // ---- setrest: back to a surround layout, the capped lists offer every rate again
+    void surroundRefillsBitrateLists()
+    {
+        QStringList served;
+        for (const auto &[rate, encoder] : GetAudioBitrateMap())
+            served << QString::number(rate);
+        QVERIFY2(served.contains(QStringLiteral("384")), qPrintable(served.join(',')));
+        config_set_string(m_profile, "Audio", "ChannelSetup", "5.1");
+        config_set_uint(m_profile, "AdvOut", "Track1Bitrate", 160);
+        open();
+        const int stereo = ui()->channelSetup->findText(QStringLiteral("Stereo"));
+        const int fiveOne = ui()->channelSetup->currentIndex();
+        QCOMPARE(ui()->channelSetup->itemText(fiveOne), QStringLiteral("5.1"));
+        QComboBox *track = ui()->advOutTrackBitrate[0];
+        QCOMPARE(itemsOf(track), served);
+
+        ui()->channelSetup->setCurrentIndex(stereo);
+        QCOMPARE(itemsOf(track).constLast(), QString::number(NearestAvailableAudioBitrate(320)));
+        tvc::test::ModalAnswerer answerer;
+        answerer.answer = QDialogButtonBox::Yes;
+        ui()->channelSetup->setCurrentIndex(fiveOne);
+        QCOMPARE(answerer.texts.size(), 1);
+        QCOMPARE(itemsOf(track), served);
+        QCOMPARE(itemsOf(ui()->simpleOutputABitrate), served);
+        // The refill keeps the choice and is no edit of its own.
+        QCOMPARE(track->currentText(), QStringLiteral("160"));
+        QCOMPARE(track->property("changed").toBool(), false);
+        QCOMPARE(track->itemData(0, Qt::ToolTipRole).toString().isEmpty(), false);
     }
 };
 

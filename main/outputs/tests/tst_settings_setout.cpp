@@ -5,6 +5,7 @@
 // layout, and a recording after Apply checked by ffprobe.
 #include "MediaProbe.h"
 #include "ModalAnswerer.h"
+#include "ObsStockModule.h"
 #include "OutputsTestStage.h"
 #include "TestEnvironment.h"
 #include "TestWait.h"
@@ -799,6 +800,117 @@ private slots:
             h264 |= stream.toObject().value(QStringLiteral("codec_name")).toString() == QLatin1String("h264");
         QVERIFY2(h264, QJsonDocument(streams).toJson().constData());
         QFile::remove(path);
+    }
+
+    // ---- setrest: the simple mode against the streaming service's limits, and encoder views
+    // that rebuild their rows
+
+    void serviceBitrateWarnings_data()
+    {
+        QTest::addColumn<QString>("service");
+        QTest::addColumn<int>("video");
+        QTest::addColumn<QString>("audio");
+        QTest::addColumn<bool>("ownSettings");
+        QTest::addColumn<QString>("videoWarning");
+        QTest::addColumn<QString>("audioWarning");
+        const QString videoKey = TVCApp::LocaleText("Basic.Settings.Output.Simple.Warn.VideoBitrate");
+        const QString audioKey = TVCApp::LocaleText("Basic.Settings.Output.Simple.Warn.AudioBitrate");
+        QTest::newRow("video over the service's limit") << "Twitch" << 8000 << "160" << false << videoKey.arg(6000) << "";
+        QTest::newRow("audio over the service's limit")
+            << "YouTube - RTMPS" << 2500 << "192" << false << "" << audioKey.arg(160);
+        QTest::newRow("within the limits") << "Twitch" << 2500 << "160" << false << "" << "";
+        QTest::newRow("own encoder settings, not enforced") << "Twitch" << 8000 << "160" << true << "" << "";
+        QTest::newRow("custom server has no limits") << "" << 8000 << "320" << false << "" << "";
+    }
+
+    void serviceBitrateWarnings()
+    {
+        QFETCH(QString, service);
+        QFETCH(int, video);
+        QFETCH(QString, audio);
+        QFETCH(bool, ownSettings);
+        QFETCH(QString, videoWarning);
+        QFETCH(QString, audioWarning);
+        QVERIFY(obs_get_service_properties("rtmp_common") != nullptr || tvc::test::loadStockModule("rtmp-services"));
+        OBSService before = m_main->GetService();
+        OBSDataAutoRelease settings = obs_data_create();
+        obs_data_set_string(settings, "service", service.toUtf8().constData());
+        obs_data_set_string(settings, "server", service.isEmpty() ? "rtmp://127.0.0.1/live" : "auto");
+        OBSServiceAutoRelease chosen = obs_service_create(service.isEmpty() ? "rtmp_custom" : "rtmp_common",
+                                                          "default_service", settings, nullptr);
+        m_main->SetService(chosen);
+
+        auto dialog = openDialog();
+        Ui_TVCBasicSettings *ui = dialog->form();
+        ui->simpleOutAdvanced->setChecked(ownSettings);
+        ui->simpleOutEnforce->setChecked(!ownSettings);
+        ui->simpleOutputABitrate->setCurrentText(audio);
+        ui->simpleOutputVBitrate->setValue(video);
+        QCOMPARE(dialog->AlertText(1, ui->simpleOutputVBitrate), videoWarning);
+        QCOMPARE(dialog->AlertText(1, ui->simpleOutputABitrate), audioWarning);
+        m_main->SetService(before);
+    }
+
+    // Unsaved stream-page edits stand for the service: their limits count before they are saved.
+    void serviceBitrateWarningsFollowTheStreamPage()
+    {
+        QVERIFY(obs_get_service_properties("rtmp_common") != nullptr || tvc::test::loadStockModule("rtmp-services"));
+        OBSService before = m_main->GetService();
+        OBSDataAutoRelease settings = obs_data_create();
+        obs_data_set_string(settings, "server", "rtmp://127.0.0.1/live");
+        OBSServiceAutoRelease custom = obs_service_create("rtmp_custom", "default_service", settings, nullptr);
+        m_main->SetService(custom);
+
+        auto dialog = openDialog();
+        Ui_TVCBasicSettings *ui = dialog->form();
+        ui->simpleOutputVBitrate->setValue(8000);
+        QCOMPARE(dialog->AlertText(1, ui->simpleOutputVBitrate), QString());
+        const int twitch = ui->service->findText(QStringLiteral("Twitch"));
+        QVERIFY(twitch > 0);
+        ui->service->setCurrentIndex(twitch);
+        ui->simpleOutputVBitrate->setValue(7000);
+        QCOMPARE(dialog->AlertText(1, ui->simpleOutputVBitrate),
+                 TVCApp::LocaleText("Basic.Settings.Output.Simple.Warn.VideoBitrate").arg(6000));
+        QCOMPARE(QString::fromUtf8(obs_service_get_type(m_main->GetService())), QStringLiteral("rtmp_custom"));
+        m_main->SetService(before);
+    }
+
+    // The recording encoder warnings of the simple mode's qualities.
+    void simpleRecordingEncoderWarnings()
+    {
+        auto dialog = openDialog();
+        Ui_TVCBasicSettings *ui = dialog->form();
+        ui->simpleOutStrEncoder->setCurrentIndex(ui->simpleOutStrEncoder->findData(QStringLiteral("x264")));
+        ui->simpleOutRecQuality->setCurrentIndex(ui->simpleOutRecQuality->findData(QStringLiteral("Small")));
+        ui->simpleOutRecEncoder->setCurrentIndex(ui->simpleOutRecEncoder->findData(QStringLiteral("x264")));
+        QCOMPARE(dialog->AlertText(1, ui->simpleOutRecEncoder), TVCApp::LocaleText("Basic.Settings.Output.Simple.Warn.Encoder"));
+        QCOMPARE(dialog->AlertText(1, ui->simpleOutRecQuality), QString());
+        ui->simpleOutRecQuality->setCurrentIndex(ui->simpleOutRecQuality->findData(QStringLiteral("Stream")));
+        QCOMPARE(dialog->AlertText(1, ui->simpleOutRecEncoder), QString());
+        {
+            tvc::test::ModalAnswerer answerer;
+            answerer.answer = QDialogButtonBox::Yes;
+            ui->simpleOutRecQuality->setCurrentIndex(ui->simpleOutRecQuality->findData(QStringLiteral("Lossless")));
+        }
+        QCOMPARE(dialog->AlertText(1, ui->simpleOutRecQuality), TVCApp::LocaleText("Basic.Settings.Output.Simple.Warn.Lossless"));
+        QCOMPARE(dialog->AlertText(1, ui->simpleOutRecEncoder), TVCApp::LocaleText("Basic.Settings.Output.Simple.Warn.Encoder"));
+    }
+
+    // A view that rebuilds its rows (an encoder property asking for it) gets unpadded content
+    // and the dialog aligns the page's labels over the new rows.
+    void encoderViewRefreshRealignsLabels()
+    {
+        config_set_string(m_profile, "Output", "Mode", "Advanced");
+        config_set_string(m_profile, "AdvOut", "Encoder", "obs_x264");
+        auto dialog = openDialog();
+        TVCPropertiesView *view = dialog->StreamEncoderView();
+        QVERIFY(view);
+        qRegisterMetaType<TVCPropertiesView *>();
+        QSignalSpy realigned(dialog.get(), &TVCBasicSettings::updateStreamEncoderPropsSize);
+        QVERIFY(QMetaObject::invokeMethod(view, "RefreshProperties"));
+        QCOMPARE(realigned.size(), 1);
+        QCOMPARE(realigned.first().first().value<TVCPropertiesView *>(), view);
+        QCOMPARE(view->widget()->contentsMargins(), QMargins());
     }
 };
 

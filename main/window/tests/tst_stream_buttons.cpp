@@ -41,6 +41,12 @@
 #include <chrono>
 #include <thread>
 
+// ---- setrest: the settings dialog finds the main window through the application
+class TVCAppTestAccess {
+public:
+    static void setMainWindow(TVCBasic *main) { App()->mainWindow = main; }
+};
+
 namespace {
 
 using tvc::test::ModalAnswerer;
@@ -403,6 +409,11 @@ private slots:
     // A second settings request while one dialog is open is refused.
     void secondSettingsRequestIsRefused()
     {
+        // The dialog counts itself on the application's main window.
+        TVCAppTestAccess::setMainWindow(m_main);
+        struct Unset {
+            ~Unset() { TVCAppTestAccess::setMainWindow(nullptr); }
+        } unset;
         int second = 0;
         QTimer::singleShot(0, this, [this, &second]() {
             second = m_main->showSettingView(QStringLiteral("General"), QString());
@@ -411,7 +422,7 @@ private slots:
         });
         QCOMPARE(m_main->showSettingView(QStringLiteral("General"), QString()), 0);
         QCOMPARE(second, -1);
-        // The flag is clear again afterwards.
+        // The count is back at 0 afterwards.
         QTimer::singleShot(0, this, []() {
             if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
                 dialog->done(7);
