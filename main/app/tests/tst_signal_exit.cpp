@@ -133,7 +133,13 @@ private slots:
         QCOMPARE(action.value(QStringLiteral("crashed")), QJsonValue(false));
         QFile global(user.config() + QStringLiteral("/TalvoCast/global.ini"));
         QVERIFY(global.open(QIODevice::ReadOnly));
-        QVERIFY(global.readAll().contains("geometry="));
+        const QByteArray globalText = global.readAll();
+        QVERIFY(globalText.contains("geometry="));
+        // ---- exit28: the dock layout and the scene collection are written on the way out
+        QVERIFY(globalText.contains("DockState="));
+        QVERIFY(!QDir(user.config() + QStringLiteral("/TalvoCast/basic/scenes"))
+                     .entryList({QStringLiteral("*.json")}, QDir::Files)
+                     .isEmpty());
 
         // The next start (direct, as the launcher would make it) finds no crash, and ends with the
         // clean-exit code on SIGTERM.
