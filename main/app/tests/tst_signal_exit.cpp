@@ -39,6 +39,8 @@ public:
 
     QString config() const { return m_dir.filePath(QStringLiteral("config")); }
     QString home() const { return m_dir.filePath(QStringLiteral("home")); }
+    // The X display of the processes started from now on; empty: the test's own.
+    QString display;
 
     // A process of this user, its output merged and collected.
     std::unique_ptr<QProcess> start(const QString &program, const QStringList &arguments)
@@ -49,6 +51,8 @@ public:
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.filePath(QStringLiteral("run")));
         // ---- exit28: recordings go to the home folder's videos
         env.insert(QStringLiteral("HOME"), home());
+        if (!display.isEmpty())
+            env.insert(QStringLiteral("DISPLAY"), display);
         env.remove(QStringLiteral("TVC_IPCBUS_MAIN"));
         // The stock services module would look for updates on the network.
         for (const char *proxy : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
@@ -111,10 +115,58 @@ bool processGone(qint64 pid)
 
 // ---- exit28: the X server's pointer and windows, through xdotool
 
+// An X server of the test's own, so that no other test's window lies under its clicks; ended
+// (by its process id) with the object.
+class PrivateDisplay {
+public:
+    bool start()
+    {
+        m_server.setProgram(QStringLiteral("Xvfb"));
+        m_server.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                               QStringLiteral("0"), QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"),
+                               QStringLiteral("tcp"), QStringLiteral("-noreset")});
+        m_server.start();
+        if (!m_server.waitForStarted(10000))
+            return false;
+        // Xvfb writes its display number once it accepts clients.
+        while (!m_server.canReadLine() && m_server.waitForReadyRead(10000)) {
+        }
+        const QByteArray number = m_server.readLine().trimmed();
+        if (number.isEmpty())
+            return false;
+        g_display = QStringLiteral(":") + QString::fromLatin1(number);
+        return true;
+    }
+    ~PrivateDisplay()
+    {
+        g_display.clear();
+        if (m_server.state() != QProcess::NotRunning) {
+            m_server.terminate();
+            if (!m_server.waitForFinished(5000)) {
+                m_server.kill();
+                m_server.waitForFinished(5000);
+            }
+        }
+    }
+    QString name() const { return g_display; }
+
+    // The display xdotool works on; empty: the test's own.
+    static QString g_display;
+
+private:
+    QProcess m_server;
+};
+QString PrivateDisplay::g_display;
+
 // False when xdotool fails; its output goes to out.
 bool xdotool(const QStringList &arguments, QString *out = nullptr)
 {
     QProcess tool;
+    if (!PrivateDisplay::g_display.isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), PrivateDisplay::g_display);
+        tool.setProcessEnvironment(env);
+    }
     tool.start(QStringLiteral("xdotool"), arguments);
     if (!tool.waitForFinished(10000) || tool.exitCode() != 0)
         return false;
@@ -294,7 +346,10 @@ private slots:
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
             QSKIP("xdotool is not installed");
+        PrivateDisplay display;
+        QVERIFY2(display.start(), "Xvfb did not start");
         StudioUser user;
+        user.display = display.name();
         // A first start makes the profile and the collection; the collection then gets a picture.
         auto first = user.start(kStudio, {QStringLiteral("--from-type=launcher")});
         QVERIFY(first->waitForStarted(10000));
