@@ -137,9 +137,11 @@ inline TVCApp *App()
     return static_cast<TVCApp *>(qApp);
 }
 
+// Null outside the studio's application object (before it, after it, or under another one).
 inline config_t *GetGlobalConfig()
 {
-    return App()->GlobalConfig();
+    TVCApp *app = qobject_cast<TVCApp *>(qApp);
+    return app ? app->GlobalConfig() : nullptr;
 }
 
 // The libobs UI task handler: runs task(param) on the main thread through TVCApp::Exec.

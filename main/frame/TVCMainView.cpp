@@ -97,6 +97,7 @@ TVCMainView::TVCMainView(QWidget *parent, TVCDpiHelper dpiHelper)
                        static_cast<QWidget *>(m_devLabel)})
         w->setMouseTracking(true);
     m_channelsArea->installEventFilter(this);
+    m_content->installEventFilter(this);
     installEventFilter(this);
 
     // The chrome's sizes follow the style until the theme's style sheet writes them.
@@ -433,6 +434,12 @@ bool TVCMainView::eventFilter(QObject *watched, QEvent *event)
         if (event->type() == QEvent::ChildAdded) {
             if (auto *child = qobject_cast<QWidget *>(static_cast<QChildEvent *>(event)->child()))
                 child->setCursor(Qt::ArrowCursor);
+        }
+    } else if (watched == m_content) {
+        // The toast stays at the content's corner.
+        if (event->type() == QEvent::Resize && m_toastPopup && m_toastPopup->isVisible()) {
+            m_toastPopup->adjustSize();
+            placeToastPopup();
         }
     } else if (watched == this) {
         switch (event->type()) {

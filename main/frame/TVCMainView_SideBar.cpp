@@ -9,27 +9,6 @@
 #include <QFrame>
 #include <QVBoxLayout>
 
-namespace {
-
-// Keeps the toast at the content area's corner while the content is resized.
-class ContentWatcher : public QObject {
-public:
-    ContentWatcher(QObject *parent, std::function<void()> onResize) : QObject(parent), m_onResize(std::move(onResize)) {}
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Resize)
-            m_onResize();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> m_onResize;
-};
-
-} // namespace
-
 void TVCMainView::initSideBar()
 {
     QWidget *rightArea = findChild<QFrame *>(QStringLiteral("rightArea"));
@@ -44,13 +23,6 @@ void TVCMainView::initSideBar()
     connect(m_sideBar, &TVCSideBar::popupSettingView, this, &TVCMainView::popupSettingView);
     connect(m_sideBar, &TVCSideBar::studioModeChanged, this, &TVCMainView::studioModeChanged);
 
-    if (QWidget *area = content())
-        area->installEventFilter(new ContentWatcher(this, [this]() {
-            if (m_toastPopup && m_toastPopup->isVisible()) {
-                m_toastPopup->adjustSize();
-                placeToastPopup();
-            }
-        }));
     initPanels();
 }
 

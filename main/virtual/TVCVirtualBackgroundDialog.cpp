@@ -93,3 +93,11 @@ void TVCVirtualBackgroundDialog::hideEvent(QHideEvent *event)
     QWidget::hideEvent(event);
     emit virtualViewVisibleChanged(false);
 }
+
+// ---- exit28: the current camera's properties changed
+void TVCVirtualBackgroundDialog::vrReloadCurrentData(obs_source_t *source)
+{
+    if (!source || !m_current || obs_sceneitem_get_source(m_current) != source)
+        return;
+    updateSourceList(m_current);
+}

@@ -34,6 +34,9 @@ public:
     void onSourceDeleted(const QString &name);
 
     const std::vector<Entry> &entries() const { return m_entries; }
+
+    // ---- exit28: the current camera's properties changed: its list is read again
+    void vrReloadCurrentData(obs_source_t *source);
     OBSSceneItem currentItem() const { return m_current; }
 
 signals:

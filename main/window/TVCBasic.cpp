@@ -57,8 +57,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
-#include <QLineEdit>
-#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -75,20 +73,6 @@ namespace {
 const char *kModule = "main/main-window";
 const char *kFrameModule = "main/main-frame";
 std::atomic<TVCBasic::TestModuleOpener> g_testModuleOpener{nullptr};
-
-// Edits scene names in place.
-class SceneRenameDelegate : public QStyledItemDelegate {
-public:
-    explicit SceneRenameDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
-
-    // The whole old name is selected, so that typing replaces it.
-    void setEditorData(QWidget *editor, const QModelIndex &index) const override
-    {
-        QStyledItemDelegate::setEditorData(editor, index);
-        if (auto *edit = qobject_cast<QLineEdit *>(editor))
-            edit->selectAll();
-    }
-};
 
 // Connects signal to the window's slot of that signature when the window has it; the slots of
 // features built later are then wired as soon as they exist.

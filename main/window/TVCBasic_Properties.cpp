@@ -2,6 +2,8 @@
 #include "invoke-if-present.h"
 
 #include "TVCBasicProperties.h"
+#include "TVCVirtualBackgroundDialog.h"
+#include "TVCVirtualBgManager.h"
 
 #include "TVCDpiHelper.h"
 #include "tracelog.h"
@@ -67,16 +69,16 @@ void TVCBasic::updateVirtualBgSource(OBSSource source, QSize size)
 
 void TVCBasic::onVirtualBgSourceResolutionChanged(OBSSource source, QSize previous, QSize current)
 {
-    // least form until the virtual background lands
-    tvc_info(false, kPropertiesModule, __FILE__, __LINE__, 5, "camera %s went from %dx%d to %dx%d",
-             obs_source_get_name(source), previous.width(), previous.height(), current.width(), current.height());
+    TVCVirtualBgManager::instance()->vrSourceResolutionChanged(source, current, previous);
+    if (virtualBackgroundDialog)
+        virtualBackgroundDialog->vrReloadCurrentData(source);
 }
 
-void TVCBasic::onVirtualBgPropertyButtonClicked(OBSSource source, bool accepted, QSize, QSize)
+void TVCBasic::onVirtualBgPropertyButtonClicked(OBSSource source, bool accepted, QSize first, QSize current)
 {
-    // least form until the virtual background lands
-    tvc_info(false, kPropertiesModule, __FILE__, __LINE__, 2, "camera %s properties ended, accepted %d",
-             obs_source_get_name(source), accepted ? 1 : 0);
+    TVCVirtualBgManager::instance()->vrSourcePropertyDialogButtonClick(source, accepted, first, current);
+    if (virtualBackgroundDialog)
+        virtualBackgroundDialog->vrReloadCurrentData(source);
 }
 
 bool TVCBasic::hasChatPlatforms() const

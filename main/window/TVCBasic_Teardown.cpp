@@ -273,6 +273,10 @@ void TVCBasic::runExitSequence(TVCMainView *frame)
         handler.Disconnect();
     signalHandlers.clear();
     tvc_invoke_if_present(this, "StopAllBgmSources()", Qt::DirectConnection);
+    if (privatePropertiesWindow && privatePropertiesWindow->isVisible()) {
+        privatePropertiesWindow->close();
+        delete privatePropertiesWindow.data();
+    }
 
     if (auth)
         Auth::Save();
@@ -297,13 +301,14 @@ void TVCBasic::runExitSequence(TVCMainView *frame)
         frame->destroyChatView();
 }
 
-// least form until the tray lands (EnumDialogs, SetShowing): the frame and the visible dialogs
-// are hidden.
+// The window goes as the tray hides it, with its dialogs, floating docks and alerts.
 void TVCBasic::hideForExit(TVCMainView *frame)
 {
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (widget != frame && widget->isVisible() && qobject_cast<QDialog *>(widget))
-            widget->hide();
+    CollectChildDialogs();
+    SetShowing(false);
+    for (const QPointer<TVCAlertView> &alert : qAsConst(visibleAlerts)) {
+        if (alert)
+            alert->hide();
     }
     if (frame)
         frame->hide();

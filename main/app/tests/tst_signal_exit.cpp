@@ -1,14 +1,19 @@
 // The studio, started for real, ended by SIGTERM: the same close as the main frame's close
 // button (the launcher is told, the clean-exit mark is written, the next start reports no crash),
-// and a second signal during that close ends it at once.
+// and a second signal during that close ends it at once. Beside it, the launcher's studio closed
+// by its close button while it records: the question, Cancel, then OK.
+#include "MediaProbe.h"
 #include "TestEnvironment.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRect>
+#include <QStandardPaths>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -27,11 +32,15 @@ public:
     {
         QDir(m_dir.path()).mkpath(QStringLiteral("config"));
         QDir(m_dir.path()).mkpath(QStringLiteral("run"));
+        QDir(m_dir.path()).mkpath(QStringLiteral("home"));
         QFile::setPermissions(m_dir.filePath(QStringLiteral("run")),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
     QString config() const { return m_dir.filePath(QStringLiteral("config")); }
+    QString home() const { return m_dir.filePath(QStringLiteral("home")); }
+    // The X display of the processes started from now on; empty: the test's own.
+    QString display;
 
     // A process of this user, its output merged and collected.
     std::unique_ptr<QProcess> start(const QString &program, const QStringList &arguments)
@@ -40,6 +49,10 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), config());
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.filePath(QStringLiteral("run")));
+        // ---- exit28: recordings go to the home folder's videos
+        env.insert(QStringLiteral("HOME"), home());
+        if (!display.isEmpty())
+            env.insert(QStringLiteral("DISPLAY"), display);
         env.remove(QStringLiteral("TVC_IPCBUS_MAIN"));
         // The stock services module would look for updates on the network.
         for (const char *proxy : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
@@ -100,6 +113,154 @@ bool processGone(qint64 pid)
     return stat.readAll().contains(") Z ");
 }
 
+// ---- exit28: the X server's pointer and windows, through xdotool
+
+// An X server of the test's own, so that no other test's window lies under its clicks; ended
+// (by its process id) with the object.
+class PrivateDisplay {
+public:
+    bool start()
+    {
+        m_server.setProgram(QStringLiteral("Xvfb"));
+        m_server.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                               QStringLiteral("0"), QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"),
+                               QStringLiteral("tcp"), QStringLiteral("-noreset")});
+        m_server.start();
+        if (!m_server.waitForStarted(10000))
+            return false;
+        // Xvfb writes its display number once it accepts clients.
+        while (!m_server.canReadLine() && m_server.waitForReadyRead(10000)) {
+        }
+        const QByteArray number = m_server.readLine().trimmed();
+        if (number.isEmpty())
+            return false;
+        g_display = QStringLiteral(":") + QString::fromLatin1(number);
+        return true;
+    }
+    ~PrivateDisplay()
+    {
+        g_display.clear();
+        if (m_server.state() != QProcess::NotRunning) {
+            m_server.terminate();
+            if (!m_server.waitForFinished(5000)) {
+                m_server.kill();
+                m_server.waitForFinished(5000);
+            }
+        }
+    }
+    QString name() const { return g_display; }
+
+    // The display xdotool works on; empty: the test's own.
+    static QString g_display;
+
+private:
+    QProcess m_server;
+};
+QString PrivateDisplay::g_display;
+
+// False when xdotool fails; its output goes to out.
+bool xdotool(const QStringList &arguments, QString *out = nullptr)
+{
+    QProcess tool;
+    if (!PrivateDisplay::g_display.isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), PrivateDisplay::g_display);
+        tool.setProcessEnvironment(env);
+    }
+    tool.start(QStringLiteral("xdotool"), arguments);
+    if (!tool.waitForFinished(10000) || tool.exitCode() != 0)
+        return false;
+    if (out)
+        *out = QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+    return true;
+}
+
+// The first shown window of that exact name, or 0.
+qulonglong windowNamed(const QString &name)
+{
+    QString found;
+    xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+             QLatin1Char('^') + name + QLatin1Char('$')},
+            &found);
+    return found.section(QLatin1Char('\n'), 0, 0).toULongLong();
+}
+
+QRect windowGeometry(qulonglong window)
+{
+    QRect rect;
+    QString shell;
+    xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), QString::number(window)}, &shell);
+    for (const QString &line : shell.split(QLatin1Char('\n'))) {
+        const QString key = line.section(QLatin1Char('='), 0, 0);
+        const int value = line.section(QLatin1Char('='), 1).toInt();
+        if (key == QLatin1String("X"))
+            rect.moveLeft(value);
+        else if (key == QLatin1String("Y"))
+            rect.moveTop(value);
+        else if (key == QLatin1String("WIDTH"))
+            rect.setWidth(value);
+        else if (key == QLatin1String("HEIGHT"))
+            rect.setHeight(value);
+    }
+    return rect;
+}
+
+bool clickAt(const QPoint &point)
+{
+    return xdotool({QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y()),
+                    QStringLiteral("click"), QStringLiteral("1")});
+}
+
+// The frame's close button, right in its title bar.
+bool clickFrameClose()
+{
+    const QRect frame = windowGeometry(windowNamed(QStringLiteral("Talvo Cast")));
+    return frame.isValid() && clickAt(QPoint(frame.right() - 21, frame.top() + 15));
+}
+
+// The question's buttons sit side by side under its text: OK on the left, Cancel on the right.
+bool answerQuestion(bool ok)
+{
+    const QRect alert = windowGeometry(windowNamed(QStringLiteral("Confirm")));
+    return alert.isValid()
+           && clickAt(QPoint(alert.left() + alert.width() * (ok ? 31 : 68) / 100, alert.top() + alert.height() * 3 / 4));
+}
+
+// Adds a colour source filling the collection's only scene, so that a recording has a picture.
+bool addColourToCollection(const QString &file)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QJsonObject collection = QJsonDocument::fromJson(in.readAll()).object();
+    in.close();
+    QJsonArray sources = collection.value(QStringLiteral("sources")).toArray();
+    for (int i = 0; i < sources.size(); ++i) {
+        QJsonObject scene = sources.at(i).toObject();
+        if (scene.value(QStringLiteral("id")).toString() != QLatin1String("scene"))
+            continue;
+        QJsonObject settings = scene.value(QStringLiteral("settings")).toObject();
+        settings.insert(QStringLiteral("items"),
+                        QJsonArray{QJsonObject{{"name", "Colour"},
+                                               {"visible", true},
+                                               {"id", 1},
+                                               {"align", 5},
+                                               {"pos", QJsonObject{{"x", 0}, {"y", 0}}},
+                                               {"scale", QJsonObject{{"x", 1}, {"y", 1}}},
+                                               {"bounds", QJsonObject{{"x", 0}, {"y", 0}}}}});
+        settings.insert(QStringLiteral("id_counter"), 1);
+        scene.insert(QStringLiteral("settings"), settings);
+        sources.replace(i, scene);
+    }
+    sources.append(QJsonObject{{"id", "color_source_v3"},
+                               {"versioned_id", "color_source_v3"},
+                               {"name", "Colour"},
+                               {"settings", QJsonObject{{"color", 4281348272.0}, {"width", 1920}, {"height", 1080}}}});
+    collection.insert(QStringLiteral("sources"), sources);
+    QFile out(file);
+    return out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(QJsonDocument(collection).toJson()) > 0;
+}
+
 } // namespace
 
 class TestSignalExit : public QObject {
@@ -133,7 +294,13 @@ private slots:
         QCOMPARE(action.value(QStringLiteral("crashed")), QJsonValue(false));
         QFile global(user.config() + QStringLiteral("/TalvoCast/global.ini"));
         QVERIFY(global.open(QIODevice::ReadOnly));
-        QVERIFY(global.readAll().contains("geometry="));
+        const QByteArray globalText = global.readAll();
+        QVERIFY(globalText.contains("geometry="));
+        // ---- exit28: the dock layout and the scene collection are written on the way out
+        QVERIFY(globalText.contains("DockState="));
+        QVERIFY(!QDir(user.config() + QStringLiteral("/TalvoCast/basic/scenes"))
+                     .entryList({QStringLiteral("*.json")}, QDir::Files)
+                     .isEmpty());
 
         // The next start (direct, as the launcher would make it) finds no crash, and ends with the
         // clean-exit code on SIGTERM.
@@ -170,6 +337,76 @@ private slots:
         QCOMPARE(studio->exitStatus(), QProcess::CrashExit);
         QVERIFY(!user.logged(pid, QStringLiteral("TVCApp::~TVCApp")));
         QVERIFY(!user.logged(pid, QStringLiteral("Number of memory leaks")));
+    }
+
+    // ---- exit28: the launcher's studio records from the command line; its close button asks,
+    // Cancel keeps it recording, OK ends it with code 0 after the recording and the window state
+    // are written.
+    void closeButtonWhileRecordingAsksThenExits()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            QSKIP("xdotool is not installed");
+        PrivateDisplay display;
+        QVERIFY2(display.start(), "Xvfb did not start");
+        StudioUser user;
+        user.display = display.name();
+        // A first start makes the profile and the collection; the collection then gets a picture.
+        auto first = user.start(kStudio, {QStringLiteral("--from-type=launcher")});
+        QVERIFY(first->waitForStarted(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(user.logged(first->processId(), kStarted), 60000);
+        ::kill(pid_t(first->processId()), SIGTERM);
+        QVERIFY(first->waitForFinished(60000));
+        const QString scenes = user.config() + QStringLiteral("/TalvoCast/basic/scenes/");
+        const QStringList files = QDir(scenes).entryList({QStringLiteral("*.json")}, QDir::Files);
+        QCOMPARE(files.size(), 1);
+        QVERIFY(addColourToCollection(scenes + files.first()));
+        QFile::remove(scenes + files.first() + QStringLiteral(".bak"));
+
+        auto launcher = user.start(kLauncher, {QStringLiteral("--startrecording")});
+        QVERIFY(launcher->waitForStarted(10000));
+        static const QRegularExpression started(QStringLiteral("studio started pid=(\\d+)"));
+        QTRY_VERIFY_WITH_TIMEOUT(started.match(QString::fromUtf8(user.output())).hasMatch(), 30000);
+        const qint64 studio = started.match(QString::fromUtf8(user.output())).captured(1).toLongLong();
+        QTRY_VERIFY_WITH_TIMEOUT(user.logged(studio, QStringLiteral("==== Recording Start")), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(windowNamed(QStringLiteral("Talvo Cast")) != 0, 30000);
+        // The recording holds pictures and sound before the close is asked for.
+        const QDir videos(user.home() + QStringLiteral("/Videos"));
+        const auto recorded = [&videos]() {
+            const QStringList found = videos.entryList({QStringLiteral("*.mkv")}, QDir::Files);
+            return found.size() == 1
+                   && tvc::test::hasH264AndAac(tvc::test::probeStreams(videos.filePath(found.first())), 1920, 1080,
+                                               nullptr);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(recorded(), 60000);
+
+        QVERIFY(clickFrameClose());
+        QTRY_VERIFY_WITH_TIMEOUT(windowNamed(QStringLiteral("Confirm")) != 0, 30000);
+        QVERIFY(answerQuestion(false));
+        QTRY_VERIFY_WITH_TIMEOUT(windowNamed(QStringLiteral("Confirm")) == 0, 30000);
+        QCOMPARE(launcher->state(), QProcess::Running);
+        QVERIFY(!user.logged(studio, QStringLiteral("==== Recording Stop")));
+
+        QVERIFY(clickFrameClose());
+        QTRY_VERIFY_WITH_TIMEOUT(windowNamed(QStringLiteral("Confirm")) != 0, 30000);
+        QVERIFY(answerQuestion(true));
+        QVERIFY(launcher->waitForFinished(60000));
+        QCOMPARE(launcher->exitCode(), 0);
+        QVERIFY2(user.output().contains("studio ended code=0"), user.output().constData());
+        QVERIFY(user.logged(studio, QStringLiteral("==== Recording Stop")));
+        QVERIFY(user.logged(studio, QStringLiteral("Number of memory leaks")));
+
+        QFile global(user.config() + QStringLiteral("/TalvoCast/global.ini"));
+        QVERIFY(global.open(QIODevice::ReadOnly));
+        const QByteArray globalText = global.readAll();
+        QVERIFY(globalText.contains("DockState=") && globalText.contains("geometry="));
+        QFile collection(scenes + files.first());
+        QVERIFY(collection.open(QIODevice::ReadOnly));
+        QVERIFY(collection.readAll().contains("\"Colour\""));
+        const QStringList recordings = videos.entryList({QStringLiteral("*.mkv")}, QDir::Files);
+        QCOMPARE(recordings.size(), 1);
+        QString why;
+        QVERIFY2(tvc::test::hasH264AndAac(tvc::test::probeStreams(videos.filePath(recordings.first())), 1920, 1080, &why),
+                 qPrintable(why));
     }
 };
 

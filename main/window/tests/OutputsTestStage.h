@@ -33,6 +33,8 @@ public:
     static void dropOutputHandler(TVCBasic *main) { main->outputHandler.reset(); }
     // ---- exit: the save-suppression counter, as a collection load raises and lowers it
     static void setSavingDisabled(TVCBasic *main, int count) { main->disableSaving = count; }
+    // ---- exit28: a window standing for the virtual background's chroma-key properties
+    static void setChromaKeyWindow(TVCBasic *main, QWidget *window) { main->privatePropertiesWindow = window; }
 };
 
 namespace tvc::test {

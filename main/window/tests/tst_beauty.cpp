@@ -2,6 +2,7 @@
 // settings read back from its source, the panel following camera status and selection, and the
 // virtual-background dialog's showing.
 #include "ItemsTestStage.h"
+#include "LogCapture.h"
 #include "ObsTestSource.h"
 #include "TVCBeautyDataMgr.h"
 #include "TVCBeautyFilterView.h"
@@ -206,6 +207,44 @@ private slots:
         QVERIFY(panel->isVisible());
         stage.main->OnSetBeautyVisible(false);
         QVERIFY(!panel->isVisible());
+    }
+
+    // ---- exit28: the camera's properties window reports through the window to the manager;
+    // the dialog reads its cameras again only for its current camera.
+    void cameraPropertiesReloadTheDialog()
+    {
+        obs_sceneitem_t *current = addCamera("Current cam");
+        stage.sources()->ReloadItems(stage.scene);
+        stage.select({current});
+        stage.main->OnVirtualBgClicked(true);
+        TVCVirtualBackgroundDialog *dialog = stage.main->virtualBackgroundPanel();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->currentItem().Get(), current);
+        const size_t before = dialog->entries().size();
+        obs_sceneitem_t *other = addCamera("Other cam");
+        QCOMPARE(dialog->entries().size(), before);
+
+        tvc::test::LogCapture log;
+        const QSize small(640, 360), large(1280, 720);
+        stage.main->onVirtualBgSourceResolutionChanged(OBSSource(obs_sceneitem_get_source(other)), small, large);
+        QCOMPARE(dialog->entries().size(), before);
+        OBSSource camera(obs_sceneitem_get_source(current));
+        stage.main->onVirtualBgSourceResolutionChanged(camera, small, large);
+        QCOMPARE(dialog->entries().size(), before + 1);
+        QCOMPARE(dialog->currentItem().Get(), current);
+        QCOMPARE(log.count(QStringLiteral("TVCVirtualBgManager::vrSourceResolutionChanged")), 2);
+
+        // Only a cancel after a resolution change reaches the manager's segmentation.
+        const QString clicked = QStringLiteral("TVCVirtualBgManager::vrSourcePropertyDialogButtonClick");
+        addCamera("Third cam");
+        stage.main->onVirtualBgPropertyButtonClicked(camera, true, small, large);
+        stage.main->onVirtualBgPropertyButtonClicked(camera, false, small, small);
+        QCOMPARE(log.count(clicked), 0);
+        QCOMPARE(dialog->entries().size(), before + 2);
+        stage.main->onVirtualBgPropertyButtonClicked(camera, false, small, large);
+        QCOMPARE(log.count(clicked), 1);
+        stage.main->OnVirtualBgClicked();
+        QTRY_VERIFY(!dialog->isVisible());
     }
 };
 

@@ -19,14 +19,18 @@
 #include "TVCApp.h"
 #include "TVCBasic.h"
 #include "TVCMainView.h"
+#include "TVCBasicForm.h"
+#include "TVCDock.h"
 #include "TracelogFiles.h"
 #include "log-setup.h"
 #include "qt-wrappers.h"
 #include "user-dirs.h"
+#include "tvc-frontend-api.h"
 
 #include <obs.hpp>
 
 #include <QAction>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QProcess>
@@ -326,6 +330,30 @@ int runChild(int argc, char *argv[], const QString &scenario)
             frame->close();
             say(answerer->texts.size() > asked ? "asked again" : "not asked");
         });
+    } else if (scenario == QLatin1String("hide")) {
+        // A floating dock, a dialog and the chroma-key properties window are open at the close.
+        TVCDock *dock = window->form()->scenesDock;
+        dock->setFloating(true);
+        dock->show();
+        auto *dialog = new QDialog;
+        dialog->show();
+        auto *chromaKey = new QWidget;
+        chromaKey->show();
+        TVCOutputsTestAccess::setChromaKeyWindow(window, chromaKey);
+        QObject::connect(chromaKey, &QObject::destroyed, [] { say("chroma-key window deleted"); });
+        // Plug-ins hear that the program exits (the stock events pass once a collection loaded).
+        TVCOutputsTestAccess::collectionLoaded(window);
+        obs_frontend_add_event_callback(
+            [](enum obs_frontend_event event, void *) {
+                if (event == OBS_FRONTEND_EVENT_EXIT)
+                    say("exit event");
+            },
+            nullptr);
+        QObject::connect(window, &TVCBasic::mainClosing, [frame, dock, dialog]() {
+            say(!frame->isVisible() && !dock->isVisible() && !dialog->isVisible() ? "all hidden at closing"
+                                                                                  : "something shown at closing");
+        });
+        QTimer::singleShot(0, frame, [frame]() { frame->close(); });
     } else {
         QTimer::singleShot(0, frame, [frame]() { frame->close(); });
     }
@@ -565,6 +593,22 @@ private slots:
         QVERIFY2(tvc::test::hasH264AndAac(tvc::test::probeStreams(QDir(recordings.path()).filePath(files.first())),
                                           1280, 720, &why),
                  qPrintable(why));
+    }
+
+    // The close hides the window with its floating docks and dialogs at once, as the tray does,
+    // closes the chroma-key properties window and tells plug-ins that the program exits.
+    void closeHidesTheWindowWithWhatFloats()
+    {
+        Child child("hide");
+        QVERIFY(child.pid > 0);
+        QVERIFY(child.finish());
+        QCOMPARE(child.process.exitCode(), 0);
+        QVERIFY2(child.output.contains("child: all hidden at closing\n"), qPrintable(child.dump()));
+        QVERIFY2(child.output.contains("child: chroma-key window deleted\n"), qPrintable(child.dump()));
+        QVERIFY2(child.output.contains("child: exit event\n"), qPrintable(child.dump()));
+        const QStringList log = child.messages();
+        QVERIFY2(log.contains(QStringLiteral("hide main window")), qPrintable(child.dump()));
+        QVERIFY2(log.contains(QStringLiteral("All scene data cleared")), qPrintable(child.dump()));
     }
 
     void normalDestructionWritesTheWindowState()

@@ -2,6 +2,7 @@
 #include "file-helpers.h"
 
 #include "LoginUserInfo.h"
+#include "TVCApp.h"
 #include "global-config.h"
 #include "program-entry.h"
 #include "user-dirs.h"
@@ -334,6 +335,14 @@ private slots:
         path = (dir + "/").toStdString();
         QVERIFY(FindUnusedFilePath(path, "json"));
         QCOMPARE(QString::fromStdString(path), dir + "/2.json");
+    }
+
+    // ---- exit28: under an application object that is not the studio's there is no global
+    // configuration, rather than another object's memory read as one.
+    void anotherApplicationHasNoGlobalConfiguration()
+    {
+        QVERIFY(qApp && !qobject_cast<TVCApp *>(qApp));
+        QCOMPARE(GetGlobalConfig(), nullptr);
     }
 };
 
