@@ -185,11 +185,11 @@ public:
     // without a tray icon (or tray messages) the text is only logged.
     void SysTrayNotify(const QString &text, QSystemTrayIcon::MessageIcon type, bool logo);
     void setTrayIcon(QSystemTrayIcon *trayIcon) { m_trayIcon = trayIcon; }
-    // Queues a notice unless the same pair is queued already; notices are shown one at a time,
-    // each until the user closes it.
+    // Queues a notice on the alert queue unless the same pair waits there already, and restarts
+    // the alert timer: the notices of a burst show together a second after the last one.
     void EnqueueSourceNotice(const QString &source, const QString &message);
-    // The notices not yet closed, the one on screen first.
-    QList<QPair<QString, QString>> sourceNotices() const { return m_sourceNotices; }
+    // The alerts waiting for the alert timer, in queue order.
+    QList<QPair<QString, QString>> sourceNotices() const;
 
     // The one-shot test switch "CreateDeviceFailPop" of test mode: true when "TestMode" and it are
     // both "true"; it is removed then, so that only the next start fails.
@@ -1223,7 +1223,6 @@ protected:
 
 private:
     void addTestModuleMenuItem();
-    void showNextSourceNotice();
 
     // ---- members shared by the window's files
     // Saving of the scene collection is suppressed while this is not 0.
@@ -1548,9 +1547,6 @@ private:
     TVCStudioAPI *m_api = nullptr;
     QPointer<TVCPopupMenu> m_mainMenu;
     QPointer<QSystemTrayIcon> m_trayIcon;
-    QList<QPair<QString, QString>> m_sourceNotices;
-    QTimer *m_noticeTimer = nullptr;
-    QPointer<TVCAlertView> m_noticeView;
     QPointer<TVCBasicTransform> m_transformWindow;
     QPointer<TVCRemux> m_remux;
 };

@@ -16,6 +16,7 @@
 #include "obs-ext.h"
 #include "obs-ext-notify.h"
 #include "tracelog.h"
+#include "usage-statistics.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -43,6 +44,13 @@ QString nameOf(obs_source_t *source)
     const char *name = source ? obs_source_get_name(source) : nullptr;
     return QString::fromUtf8(name ? name : "");
 }
+
+// The usage statistics below the window take the machine's id from here: one salted form.
+[[maybe_unused]] const bool g_machineIdRegistered = [] {
+    tvc_register_machine_id(&TVCBasic::MachineTargetId);
+    return true;
+}();
+
 
 } // namespace
 
