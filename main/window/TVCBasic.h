@@ -48,6 +48,7 @@ class QDropEvent;
 class QLabel;
 class QShowEvent;
 class TVCAlertView;
+class TVCBackgroundMusicView;
 class TVCBasicForm;
 class TVCDialogView;
 class TVCDrawPenView;
@@ -1186,6 +1187,25 @@ public:
     // The main frame's logo button: the update check, then the update view or the about view.
     void logoCheckUpdate();
 
+    // ---- feat27 (TVCBasic_Bgm.cpp)
+public:
+    // The media signals of a background-music source, on the libobs thread that raises them:
+    // each reaches the dock queued, when the main window and its dock exist.
+    static void BgmMediaStateChanged(void *data, calldata_t *params);
+    static void BgmMediaLoad(void *data, calldata_t *params);
+    static void BgmMediaPropertiesChanged(void *data, calldata_t *params);
+    static void BgmMediaRestart(void *data, calldata_t *params);
+    TVCBackgroundMusicView *backgroundMusicView() const;
+
+public slots:
+    // Creates the dock, hidden, once; it lives as long as the main window.
+    void createBackgroundMusicView();
+    // The side bar's music button: creates the dock, or shows or hides it.
+    void OnBgmClicked();
+    void OnSetBgmViewVisible(bool state);
+    void SetBgmViewVisible(bool visible);
+    bool GetBgmViewVisible() const;
+
 public slots:
     // Shows each queued alert from its own zero-delay call, one per turn of the event loop.
     void HandleAlertMsg();
@@ -1504,6 +1524,9 @@ private:
     QPointer<TVCTalvoSticker> talvoStickerView;
     // Sticker sources waiting for their file, by a weak reference: an address may be reused.
     std::map<obs_source_t *, OBSWeakSource> stickerDownloads;
+
+    // ---- feat27 members (TVCBasic_Bgm.cpp)
+    QPointer<TVCBackgroundMusicView> bgmView;
 
     // ---- construction and small services (TVCBasic.cpp)
     void setupForm();
