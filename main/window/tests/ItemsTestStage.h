@@ -13,6 +13,7 @@
 #include "TVCMainView.h"
 #include "TVCSceneDataMgr.h"
 #include "TVCSceneListView.h"
+#include "QueuedAlerts.h"
 #include "TestEnvironment.h"
 #include "TestWait.h"
 #include "user-dirs.h"
@@ -214,19 +215,11 @@ private:
 // then closes them all and gives them as "title: text".
 inline QStringList takeQueuedAlerts(TVCBasic *main, int count)
 {
-    const auto shown = [] {
-        QList<TVCAlertView *> found;
-        for (QWidget *widget : QApplication::topLevelWidgets())
-            if (auto *alert = qobject_cast<TVCAlertView *>(widget);
-                alert && alert->isVisible() && alert->objectName() == QLatin1String("queuedAlert"))
-                found.append(alert);
-        return found;
-    };
-    if (!waitFor([&] { return main->sourceNotices().isEmpty() && shown().size() >= count; }))
+    if (!waitFor([&] { return main->sourceNotices().isEmpty() && queuedAlerts().size() >= count; }))
         return {QStringLiteral("(the queued alerts did not show)")};
     QCoreApplication::processEvents();
     QStringList texts;
-    for (TVCAlertView *alert : shown()) {
+    for (TVCAlertView *alert : queuedAlerts()) {
         auto *message = alert->findChild<QLabel *>(QStringLiteral("message"));
         texts << alert->windowTitle() + QStringLiteral(": ") + (message ? message->text() : QString());
         alert->close();

@@ -2,6 +2,7 @@
 // into an existing key), the masking rows, the alert timer with the main window's notice queue,
 // the engine start tests, the crash rows (in child processes) and the Help menu item of test mode.
 #include "LogCapture.h"
+#include "QueuedAlerts.h"
 #include "TestEnvironment.h"
 
 #include "Registry.h"
@@ -42,16 +43,7 @@ struct SeenAlert {
     QString message;
 };
 
-// The alert queue's alerts on screen.
-QList<TVCAlertView *> queuedAlerts()
-{
-    QList<TVCAlertView *> found;
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (auto *alert = qobject_cast<TVCAlertView *>(widget);
-            alert && alert->isVisible() && alert->objectName() == QLatin1String("queuedAlert"))
-            found.append(alert);
-    return found;
-}
+using tvc::test::queuedAlerts;
 
 void closeQueuedAlerts()
 {
