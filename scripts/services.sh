@@ -24,6 +24,7 @@
 #               APP_UPDATE_URL_ACT = %1/talvo_pc/api/app/update
 #               LASTEST_UPDATE_URL_ACT = %1/talvo_pc/api/app/update/latest
 #               CONTACT_SEND_EMAIL_URL_ACT = %1/talvo_pc/api/contact
+#               GiphyMediaAddress = <base>/giphy (the host of the stickers' files)
 #               LocalRtmpServer = rtmp://127.0.0.1:<nginx port>/live
 #               MqttServer = 127.0.0.1, MqttServerPort = <mosquitto port>, MqttServerUser = client,
 #               MqttServerPassword = the shared client account's password (it may only read)
@@ -282,6 +283,7 @@ tvc_write_service_settings() {
         Services APP_UPDATE_URL_ACT "$api/app/update"
         Services LASTEST_UPDATE_URL_ACT "$api/app/update/latest"
         Services CONTACT_SEND_EMAIL_URL_ACT "$api/contact"
+        Services GiphyMediaAddress "$base/giphy"
         Services LocalRtmpServer "rtmp://127.0.0.1:$TVC_NGINX_PORT/live"
         Services MqttServer 127.0.0.1
         Services MqttServerPort "$TVC_MOSQUITTO_PORT"

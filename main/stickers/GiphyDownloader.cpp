@@ -8,11 +8,26 @@
 #include <QUrl>
 
 #include "frontkit.h"
+#include "frontkit-channels.h"
 #include "libnetclient.h"
 
 namespace {
 const char *kModule = "main/sticker";
+
+// The file's address on the configured Giphy media host: the record's path and query, never its
+// host, as the record may come from any collection file.
+QUrl mediaAddress(const QString &recordUrl)
+{
+    const QUrl record(recordUrl);
+    const QString host = TVCNetUrlValues::GIPHY_MEDIA_ACT();
+    if (host.isEmpty() || !record.isValid() || record.path().isEmpty())
+        return QUrl();
+    QUrl address(host + record.path(QUrl::FullyEncoded), QUrl::StrictMode);
+    if (record.hasQuery())
+        address.setQuery(record.query(QUrl::FullyEncoded), QUrl::StrictMode);
+    return address;
 }
+} // namespace
 
 GiphyDownloader *GiphyDownloader::instance()
 {
@@ -51,10 +66,14 @@ void GiphyDownloader::runTask(DownloadTaskData task)
 {
     TaskResponData result;
     result.taskData = task;
-    const QUrl url(task.url);
+    const QUrl url = mediaAddress(task.url);
     if (!url.isValid() || url.scheme().isEmpty()) {
         result.resultCode = -1;
-        result.errorMsg = QStringLiteral("the sticker has no download address");
+        result.errorMsg = TVCNetUrlValues::GIPHY_MEDIA_ACT().isEmpty()
+                              ? QStringLiteral("the Giphy media address is not configured")
+                              : QStringLiteral("the sticker has no download address");
+        tvc_warn(false, kModule, __FILE__, __LINE__, 1, "sticker download refused: %s",
+                 result.errorMsg.toUtf8().constData());
         emit downloadResult(result);
         return;
     }

@@ -655,41 +655,6 @@ void TVCBasic::SysTrayNotify(const QString &text, QSystemTrayIcon::MessageIcon t
         m_trayIcon->showMessage(title, text, type, 10000);
 }
 
-void TVCBasic::EnqueueSourceNotice(const QString &source, const QString &message)
-{
-    const QPair<QString, QString> notice(source, message);
-    if (!m_sourceNotices.contains(notice))
-        m_sourceNotices.append(notice);
-    if (!m_noticeTimer) {
-        m_noticeTimer = new QTimer(this);
-        m_noticeTimer->setSingleShot(true);
-        m_noticeTimer->setInterval(0);
-        connect(m_noticeTimer, &QTimer::timeout, this, &TVCBasic::showNextSourceNotice);
-    }
-    m_noticeTimer->start();
-}
-
-void TVCBasic::showNextSourceNotice()
-{
-    if (m_noticeView || m_sourceNotices.isEmpty())
-        return;
-    const QPair<QString, QString> notice = m_sourceNotices.first();
-    auto *view = new TVCAlertView(this, TVCAlertView::Information, notice.first, notice.second, QString(),
-                                  QDialogButtonBox::Ok, QDialogButtonBox::Ok);
-    view->setObjectName(QStringLiteral("sourceNoticeView"));
-    m_noticeView = view;
-    connect(view, &QDialog::finished, this, [this, view]() {
-        view->deleteLater();
-        if (!m_sourceNotices.isEmpty())
-            m_sourceNotices.removeFirst();
-        m_noticeView = nullptr;
-        if (!m_sourceNotices.isEmpty())
-            m_noticeTimer->start();
-    });
-    view->show();
-}
-
-
 bool TVCBasic::previewRect(const QSize &screen, uint32_t cx, uint32_t cy, int &x, int &y, float &scale) const
 {
     if (!cx || !cy)

@@ -48,6 +48,7 @@ class QDropEvent;
 class QLabel;
 class QShowEvent;
 class TVCAlertView;
+class TVCBackgroundMusicView;
 class TVCBasicForm;
 class TVCDialogView;
 class TVCDrawPenView;
@@ -185,11 +186,11 @@ public:
     // without a tray icon (or tray messages) the text is only logged.
     void SysTrayNotify(const QString &text, QSystemTrayIcon::MessageIcon type, bool logo);
     void setTrayIcon(QSystemTrayIcon *trayIcon) { m_trayIcon = trayIcon; }
-    // Queues a notice unless the same pair is queued already; notices are shown one at a time,
-    // each until the user closes it.
+    // Queues a notice on the alert queue unless the same pair waits there already, and restarts
+    // the alert timer: the notices of a burst show together a second after the last one.
     void EnqueueSourceNotice(const QString &source, const QString &message);
-    // The notices not yet closed, the one on screen first.
-    QList<QPair<QString, QString>> sourceNotices() const { return m_sourceNotices; }
+    // The alerts waiting for the alert timer, in queue order.
+    QList<QPair<QString, QString>> sourceNotices() const;
 
     // The one-shot test switch "CreateDeviceFailPop" of test mode: true when "TestMode" and it are
     // both "true"; it is removed then, so that only the next start fails.
@@ -1186,7 +1187,7 @@ public:
     // The main frame's logo button: the update check, then the update view or the about view.
     void logoCheckUpdate();
 
-    // ---- setrest (TVCBasic_SettingsServices.cpp)
+    // ---- settings services (TVCBasic_SettingsServices.cpp)
 public:
     // Re-lays out the studio-mode panes from [BasicWindow] "StudioPortraitLayout".
     void ResetUI();
@@ -1197,6 +1198,25 @@ public:
     // Never below 0.
     void LowerSettingsDialogCount();
     int SettingsDialogCount() const { return settingsDialogCount; }
+    // ---- background music (TVCBasic_Bgm.cpp)
+public:
+    // The media signals of a background-music source, on the libobs thread that raises them:
+    // each reaches the dock queued, when the main window and its dock exist.
+    static void BgmMediaStateChanged(void *data, calldata_t *params);
+    static void BgmMediaLoad(void *data, calldata_t *params);
+    static void BgmMediaPropertiesChanged(void *data, calldata_t *params);
+    static void BgmMediaRestart(void *data, calldata_t *params);
+    TVCBackgroundMusicView *backgroundMusicView() const;
+
+public slots:
+    // Creates the dock, hidden, once; it lives as long as the main window.
+    void createBackgroundMusicView();
+    // The side bar's music button: creates the dock, or shows or hides it.
+    void OnBgmClicked();
+    void OnSetBgmViewVisible(bool state);
+    void SetBgmViewVisible(bool visible);
+    bool GetBgmViewVisible() const;
+
 public slots:
     // Shows each queued alert from its own zero-delay call, one per turn of the event loop.
     void HandleAlertMsg();
@@ -1234,7 +1254,6 @@ protected:
 
 private:
     void addTestModuleMenuItem();
-    void showNextSourceNotice();
 
     // ---- members shared by the window's files
     // Saving of the scene collection is suppressed while this is not 0.
@@ -1517,8 +1536,10 @@ private:
     // Sticker sources waiting for their file, by a weak reference: an address may be reused.
     std::map<obs_source_t *, OBSWeakSource> stickerDownloads;
 
-    // ---- setrest members (TVCBasic_SettingsServices.cpp)
+    // ---- settings services members (TVCBasic_SettingsServices.cpp)
     int settingsDialogCount = 0;
+    // ---- background music members (TVCBasic_Bgm.cpp)
+    QPointer<TVCBackgroundMusicView> bgmView;
 
     // ---- construction and small services (TVCBasic.cpp)
     void setupForm();
@@ -1562,9 +1583,6 @@ private:
     TVCStudioAPI *m_api = nullptr;
     QPointer<TVCPopupMenu> m_mainMenu;
     QPointer<QSystemTrayIcon> m_trayIcon;
-    QList<QPair<QString, QString>> m_sourceNotices;
-    QTimer *m_noticeTimer = nullptr;
-    QPointer<TVCAlertView> m_noticeView;
     QPointer<TVCBasicTransform> m_transformWindow;
     QPointer<TVCRemux> m_remux;
 };

@@ -44,9 +44,10 @@ TVCDock *newDock(QMainWindow *window, const char *name, const char *key, QWidget
 {
     auto *dock = new TVCDock(window);
     dock->setObjectName(QString::fromLatin1(name));
-    dock->setWindowTitle(TVCApp::LocaleText(key));
     dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
     dock->setWidget(content);
+    // After the content, which hands the dock its own (empty) title.
+    dock->setWindowTitle(TVCApp::LocaleText(key));
     window->addDockWidget(area, dock);
     return dock;
 }

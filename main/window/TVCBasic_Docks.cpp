@@ -34,9 +34,16 @@ QString detachText(bool floating)
     return TVCApp::LocaleText(floating ? "main.mainframe.tooltip.reattach" : "main.mainframe.tooltip.detach");
 }
 
-QString viewMenuText(bool floating)
+// The View menu holds the three docks' entries side by side: each names its dock (by the
+// dock's own text, not its title, which may carry the collection's name).
+QString viewMenuText(const TVCDock *dock, bool floating)
 {
-    return TVCApp::LocaleText(floating ? "Basic.MainMenu.View.Attach" : "Basic.MainMenu.View.Detach");
+    const QString name = dock->objectName();
+    const char *key = name == QLatin1String("scenesDock")    ? "Basic.Main.Scenes"
+                      : name == QLatin1String("sourcesDock") ? "Basic.Main.Sources"
+                                                             : "Mixer";
+    return TVCApp::LocaleText(floating ? "Basic.MainMenu.View.Attach" : "Basic.MainMenu.View.Detach")
+        .arg(TVCApp::LocaleText(key));
 }
 
 // The title-bar buttons of the three docks.
@@ -154,7 +161,7 @@ void TVCBasic::setupDockViewMenuEntry(TVCDock *dock, QAction *action, const QStr
     if (!dock || !action)
         return;
     action->setCheckable(true);
-    action->setText(viewMenuText(dock->isFloating()));
+    action->setText(viewMenuText(dock, dock->isFloating()));
     action->setChecked(dock->isFloating());
     const QByteArray dockName = name.toUtf8();
     connect(action, &QAction::triggered, this, [this, dock, dockName]() {
@@ -162,11 +169,11 @@ void TVCBasic::setupDockViewMenuEntry(TVCDock *dock, QAction *action, const QStr
         handleDockDoubleClicked(dock);
     }, Qt::DirectConnection);
     QPointer<QAction> entry = action;
-    connect(dock, &QDockWidget::topLevelChanged, this, [entry, dockName](bool floating) {
+    connect(dock, &QDockWidget::topLevelChanged, this, [entry, dock, dockName](bool floating) {
         tvc_info(false, kMenuModule, __FILE__, __LINE__, 2, "%s %s", dockName.constData(),
                  floating ? "Floating" : "Docking");
         if (entry) {
-            entry->setText(viewMenuText(floating));
+            entry->setText(viewMenuText(dock, floating));
             entry->setChecked(floating);
         }
     }, Qt::DirectConnection);

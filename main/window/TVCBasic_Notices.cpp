@@ -254,3 +254,19 @@ void TVCBasic::wireNotices()
     if (TVCMainView *frame = frameOf(mainView))
         connect(frame, &TVCMainView::isshowSignal, this, &TVCBasic::OnMainViewFirstShown);
 }
+
+void TVCBasic::EnqueueSourceNotice(const QString &source, const QString &message)
+{
+    for (const QPair<QString, QString> *queued : alertQueue)
+        if (queued->first == source && queued->second == message)
+            return;
+    QueueAlert(source, message);
+}
+
+QList<QPair<QString, QString>> TVCBasic::sourceNotices() const
+{
+    QList<QPair<QString, QString>> waiting;
+    for (const QPair<QString, QString> *queued : alertQueue)
+        waiting.append(*queued);
+    return waiting;
+}

@@ -150,10 +150,9 @@ void TVCBasic::AddSceneItem(OBSSceneItem item)
     obs_scene_t *scene = obs_sceneitem_get_scene(item);
     obs_source_t *source = obs_sceneitem_get_source(item);
 
-    OBSDataAutoRelease itemSettings = obs_sceneitem_get_private_settings(item);
-    const bool isCurrent = obs_data_get_bool(itemSettings, "is_current_source");
-    // A camera keeps beauty settings (default ones from its first item on).
-    const bool existConfig = isCamera(item) && TVCBeautyDataMgr::instance()->HasBeautyConfig(item);
+    // The beauty settings kept in the source come back before the panel hears of the item.
+    bool isCurrent = false;
+    const bool existConfig = LoadBeautyConfigFromSource(item, isCurrent);
 
     if (scene && scene == currentScene()) {
         ui->sources->Add(item);

@@ -178,14 +178,8 @@ void TVCBasic::AddSelectRegionSource(const char *id, QRect rect)
     if (obs_source_get_output_flags(source) & OBS_SOURCE_MONITOR_BY_DEFAULT)
         obs_source_set_monitoring_type(source, OBS_MONITORING_TYPE_MONITOR_ONLY);
 
-    CreatePropertiesWindow(OBSSource(source.Get()), true, this, 0);
-    QTimer::singleShot(0, this, [this]() {
-        if (propertiesWindow) {
-            propertiesWindow->activateWindow();
-            propertiesWindow->setFocus();
-        }
-    });
-
+    // The region is part of the settings the properties window starts from, so that leaving
+    // it with Cancel or Discard keeps the region.
     qInfo() << "user selected a new region=" << rect;
     OBSDataAutoRelease region = obs_data_create();
     obs_data_set_int(region, "left", rect.left());
@@ -195,6 +189,14 @@ void TVCBasic::AddSelectRegionSource(const char *id, QRect rect)
     OBSDataAutoRelease settings = obs_source_get_settings(source);
     obs_data_set_obj(settings, "region_select", region);
     obs_source_update(source, settings);
+
+    CreatePropertiesWindow(OBSSource(source.Get()), true, this, 0);
+    QTimer::singleShot(0, this, [this]() {
+        if (propertiesWindow) {
+            propertiesWindow->activateWindow();
+            propertiesWindow->setFocus();
+        }
+    });
 }
 
 void TVCBasic::CreateTimerSourceMenu(QMenu *menu, obs_source_t *source)

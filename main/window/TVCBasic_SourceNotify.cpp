@@ -16,12 +16,14 @@
 #include "obs-ext.h"
 #include "obs-ext-notify.h"
 #include "tracelog.h"
+#include "usage-statistics.h"
 
 #include <QCoreApplication>
 #include <QThread>
 #include <QUuid>
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -44,6 +46,20 @@ QString nameOf(obs_source_t *source)
     return QString::fromUtf8(name ? name : "");
 }
 
+// The usage statistics below the window take the machine's id from here: one salted form.
+[[maybe_unused]] const bool g_machineIdRegistered = [] {
+    tvc_register_machine_id(&TVCBasic::MachineTargetId);
+    return true;
+}();
+
+// A background-music source's media signals and the window's handlers of them.
+const std::pair<const char *, signal_callback_t> kBgmMediaSignals[] = {
+    {"media_state_changed", &TVCBasic::BgmMediaStateChanged},
+    {"media_load", &TVCBasic::BgmMediaLoad},
+    {"media_properties_changed", &TVCBasic::BgmMediaPropertiesChanged},
+    {"media_restart", &TVCBasic::BgmMediaRestart},
+};
+
 } // namespace
 
 Qt::ConnectionType TVCBasic::MainThreadConnectionType()
@@ -61,8 +77,12 @@ void TVCBasic::SourceCreated(void *data, calldata_t *params)
     obs_source_declare_notify_signals(source, camera);
     signal_handler_t *handler = obs_source_get_signal_handler(source);
     signal_handler_connect(handler, "source_notify", &TVCBasic::SourceNotify, nullptr);
-    if (isId(source, "talvo_bgm_source"))
+    if (isId(source, "talvo_bgm_source")) {
         obs_source_set_monitoring_type(source, OBS_MONITORING_TYPE_MONITOR_AND_OUTPUT);
+        obs_source_declare_media_signals(source);
+        for (const auto &[name, callback] : kBgmMediaSignals)
+            signal_handler_connect(handler, name, callback, nullptr);
+    }
     if (camera)
         signal_handler_connect(handler, "source_image_status", &TVCBasic::SourceImageStatusChanged, nullptr);
     if (obs_source_get_output_flags(source) & OBS_SOURCE_AUDIO)
@@ -85,6 +105,9 @@ void TVCBasic::SourceDestroyed(void *, calldata_t *params)
     signal_handler_disconnect(handler, "source_notify", &TVCBasic::SourceNotify, nullptr);
     if (isId(source, "dshow_input"))
         signal_handler_disconnect(handler, "source_image_status", &TVCBasic::SourceImageStatusChanged, nullptr);
+    if (isId(source, "talvo_bgm_source"))
+        for (const auto &[name, callback] : kBgmMediaSignals)
+            signal_handler_disconnect(handler, name, callback, nullptr);
 }
 
 void TVCBasic::SourceNotify(void *, calldata_t *params)

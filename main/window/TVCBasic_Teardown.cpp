@@ -255,8 +255,7 @@ void TVCBasic::runExitSequence(TVCMainView *frame)
     }
     if (global)
         SaveConfigSafe(global, "TalvoCast/global.ini");
-    if (m_noticeTimer)
-        m_noticeTimer->stop();
+    alertTimer.stop();
     TVCBlockDump::Instance()->NotifyExit();
     os_win_enum_modules();
     emit mainClosing();

@@ -69,6 +69,7 @@ QString GOOGLE_OAUTH_ACT() { return addressOf("GoogleOAuthAddress"); }
 QString YOUTUBE_API_ACT() { return addressOf("YoutubeApiAddress"); }
 QString YOUTUBE_SITE_ACT() { return addressOf("YoutubeSiteAddress"); }
 QString YOUTUBE_LIVE_DASHBOARD_ACT() { return settingOf("YoutubeLiveDashboardUrl"); }
+QString GIPHY_MEDIA_ACT() { return addressOf("GiphyMediaAddress"); }
 } // namespace TVCNetUrlValues
 
 QString g_exclusiveRtmpUrl()

@@ -46,6 +46,8 @@ FRONTKIT_API QString GOOGLE_OAUTH_ACT();   // GoogleOAuthAddress
 FRONTKIT_API QString YOUTUBE_API_ACT();    // YoutubeApiAddress
 FRONTKIT_API QString YOUTUBE_SITE_ACT();   // YoutubeSiteAddress
 FRONTKIT_API QString YOUTUBE_LIVE_DASHBOARD_ACT(); // YoutubeLiveDashboardUrl
+// The host of Giphy's sticker files, without a trailing "/".
+FRONTKIT_API QString GIPHY_MEDIA_ACT();    // GiphyMediaAddress
 } // namespace TVCNetUrlValues
 
 FRONTKIT_API QString g_exclusiveRtmpUrl();        // ExclusiveRtmpUrl (a pattern)

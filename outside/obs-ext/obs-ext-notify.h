@@ -4,6 +4,9 @@
 //
 //   "source_notify"       (ptr source, int message, int sub_code): the source reports an event
 //   "source_image_status" (ptr source, bool image_status): a camera's picture came or went
+//   "media_state_changed" (ptr source): a media source's state changed
+//   "media_load"          (ptr source, bool load, bool is_open): a media source begins or ends loading
+//   "media_properties_changed" (ptr source): a media source's playlist or settings changed
 //
 // Names: none of these exists in stock libobs 29.
 
@@ -23,6 +26,11 @@ OBS_EXT_API void obs_source_declare_notify_signals(obs_source_t *source, bool im
 // Raise the signals on the calling thread.
 OBS_EXT_API void obs_source_signal_notify(obs_source_t *source, int message, int sub_code);
 OBS_EXT_API void obs_source_signal_image_status(obs_source_t *source, bool image_status);
+
+// Declares the three media signals on the source and raises "media_state_changed" whenever
+// libobs reports a play, pause, restart, start, stop or end of its media. Once per source, at creation.
+OBS_EXT_API void obs_source_declare_media_signals(obs_source_t *source);
+OBS_EXT_API void obs_source_signal_media_load(obs_source_t *source, bool load, bool is_open);
 
 // The file name of the outside module whose loading registered the source type id; "" for a type
 // of libobs, of the program's own modules or an unknown id. The text lives as long as libobs.

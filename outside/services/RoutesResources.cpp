@@ -104,4 +104,10 @@ void ServicesApp::registerResourceRoutes()
     // Names of letters, digits, '_', '-' and '.', never starting with '.': no way out of the folder.
     m_server.Get(R"(/res/assets/([A-Za-z0-9_-][A-Za-z0-9_.-]*))", staticFile("assets"));
     m_server.Get(R"(/pages/([A-Za-z0-9_-][A-Za-z0-9_.-]*))", staticFile("pages"));
+
+    // Giphy's sticker files: one small GIF for every sticker id and file name.
+    m_server.Get(R"(/giphy/media/[A-Za-z0-9_-]+/[A-Za-z0-9_-][A-Za-z0-9_.-]*\.gif)",
+                 [this](const httplib::Request &, httplib::Response &response) {
+                     response.set_content(fileOfData("giphy/sticker.gif"), "image/gif");
+                 });
 }

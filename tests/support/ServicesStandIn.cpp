@@ -203,6 +203,7 @@ bool ServicesStandIn::writeServiceSettings(const QString &iniPath) const
         {"APP_UPDATE_URL_ACT", api + QStringLiteral("/app/update")},
         {"LASTEST_UPDATE_URL_ACT", api + QStringLiteral("/app/update/latest")},
         {"CONTACT_SEND_EMAIL_URL_ACT", api + QStringLiteral("/contact")},
+        {"GiphyMediaAddress", base + QStringLiteral("/giphy")},
     };
     QSettings settings(iniPath, QSettings::IniFormat);
     for (const auto &[name, value] : services)

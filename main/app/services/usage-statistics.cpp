@@ -1,13 +1,14 @@
 #include "usage-statistics.h"
 
 #include "frontkit.h"
+#include "frontkit-machine.h"
 #include "obs-ext.h"
 #include "tvc-version.h"
 
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QNetworkInterface>
+#include <QUuid>
 
 #include <atomic>
 #include <cstring>
@@ -17,6 +18,16 @@ namespace {
 std::atomic<TvcStatusPostFunc> g_statusPost{nullptr};
 std::atomic<TvcStatusRequestFunc> g_statusRequest{nullptr};
 std::atomic<TvcHashedUserCodeFunc> g_hashedUserCode{nullptr};
+std::atomic<TvcMachineIdFunc> g_machineId{nullptr};
+
+// The bare hash of an address can be reversed by trying the addresses of a vendor: always salted.
+QString machineId()
+{
+    if (const TvcMachineIdFunc id = g_machineId.load())
+        return id();
+    static const QString runSalt = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    return tvc_salted_mac_hash(runSalt);
+}
 
 QString hashedUserCode()
 {
@@ -25,18 +36,6 @@ QString hashedUserCode()
 }
 
 constexpr const char *kVersion = TVC_VERSION_TEXT;
-
-QString firstHardwareAddress()
-{
-    const auto interfaces = QNetworkInterface::allInterfaces();
-    for (const QNetworkInterface &iface : interfaces) {
-        const auto flags = iface.flags();
-        if ((flags & QNetworkInterface::IsUp) && (flags & QNetworkInterface::IsRunning) &&
-            !(flags & QNetworkInterface::IsLoopBack))
-            return iface.hardwareAddress();
-    }
-    return {};
-}
 
 QJsonValue fieldValue(const QVariant &value)
 {
@@ -71,7 +70,7 @@ QString tvc_analog_fnv1a_hex(const QByteArray &bytes)
 
 void tvc_analog_common_fields(QJsonObject &body, bool withEnvironment)
 {
-    body.insert(QStringLiteral("hashMac"), tvc_analog_fnv1a_hex(firstHardwareAddress().toUtf8()));
+    body.insert(QStringLiteral("hashMac"), machineId());
     body.insert(QStringLiteral("hashUserID"), hashedUserCode());
     body.insert(QStringLiteral("gcc"), tvc_get_gcc_data());
     body.insert(QStringLiteral("ver"), QString::fromLatin1(kVersion));
@@ -101,6 +100,11 @@ void tvc_register_status_client(TvcStatusPostFunc post, TvcStatusRequestFunc bui
 {
     g_statusPost.store(post);
     g_statusRequest.store(buildRequest);
+}
+
+void tvc_register_machine_id(TvcMachineIdFunc id)
+{
+    g_machineId.store(id);
 }
 
 void tvc_register_hashed_user_code(TvcHashedUserCodeFunc code)

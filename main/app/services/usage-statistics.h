@@ -23,6 +23,11 @@ using TvcHashedUserCodeFunc = QString (*)();
 void tvc_register_hashed_user_code(TvcHashedUserCodeFunc code);
 QString tvc_hashed_user_code();
 
+// The machine's id of "hashMac": a salted hash of its hardware address, registered by the main
+// window, which keeps the salt of this installation; until one registers, a salt of this run.
+using TvcMachineIdFunc = QString (*)();
+void tvc_register_machine_id(TvcMachineIdFunc id);
+
 void tvc_send_analog(const QString &path, const QVariantMap &fields, bool withEnvironment);
 // Inserts "hashMac", "hashUserID", "gcc", "ver", "unixTime", and with withEnvironment "envCpu",
 // "envGpu", "envMem", "envWinVer", "envDxVer" (replacing members of the same keys).

@@ -13,7 +13,9 @@
 #include "TVCMainView.h"
 #include "TVCSceneDataMgr.h"
 #include "TVCSceneListView.h"
+#include "QueuedAlerts.h"
 #include "TestEnvironment.h"
+#include "TestWait.h"
 #include "user-dirs.h"
 
 #include <QAbstractButton>
@@ -189,7 +191,7 @@ public:
         QObject::connect(&m_timer, &QTimer::timeout, [this, button]() {
             for (QWidget *widget : QApplication::topLevelWidgets()) {
                 auto *alert = qobject_cast<TVCAlertView *>(widget);
-                if (!alert || !alert->isVisible() || alert->objectName() == QLatin1String("sourceNoticeView"))
+                if (!alert || !alert->isVisible())
                     continue;
                 QString text;
                 for (QLabel *label : alert->findChildren<QLabel *>())
@@ -208,5 +210,22 @@ public:
 private:
     QTimer m_timer;
 };
+
+// Waits until at least `count` alerts of the alert queue are on screen and the queue is empty,
+// then closes them all and gives them as "title: text".
+inline QStringList takeQueuedAlerts(TVCBasic *main, int count)
+{
+    if (!waitFor([&] { return main->sourceNotices().isEmpty() && queuedAlerts().size() >= count; }))
+        return {QStringLiteral("(the queued alerts did not show)")};
+    QCoreApplication::processEvents();
+    QStringList texts;
+    for (TVCAlertView *alert : queuedAlerts()) {
+        auto *message = alert->findChild<QLabel *>(QStringLiteral("message"));
+        texts << alert->windowTitle() + QStringLiteral(": ") + (message ? message->text() : QString());
+        alert->close();
+    }
+    texts.sort();
+    return texts;
+}
 
 } // namespace tvc::test

@@ -113,6 +113,31 @@ private slots:
         manager->Clear();
     }
 
+    // Adding a camera to the scene brings back the settings its source keeps, not the catalogue's.
+    void addedCameraGetsItsKeptSettings()
+    {
+        TVCBeautyDataMgr *manager = TVCBeautyDataMgr::instance();
+        manager->Clear();
+        BeautyPresetConfig catalogue;
+        catalogue.filterId = QStringLiteral("natural");
+        catalogue.chinValue = 42;
+        catalogue.customChinValue = 42;
+        manager->AddPresetConfig(catalogue);
+        OBSSourceAutoRelease source = obs_source_create("dshow_input", "Cam kept", nullptr, nullptr);
+        setBeautyArray(source, {presetObject("natural", false, 9, 10)});
+        obs_scene_add(stage.scene, source);
+        const QList<BeautyPresetConfig> configs = manager->GetSourceConfigs(QStringLiteral("Cam kept"));
+        QCOMPARE(configs.size(), 1);
+        QCOMPARE(configs[0].customChinValue, 9);
+        QCOMPARE(configs[0].chinValue, 42);
+
+        // A camera without kept settings starts from the catalogue.
+        obs_sceneitem_t *fresh = addCamera("Cam fresh");
+        QVERIFY(fresh);
+        QTRY_COMPARE(manager->GetSourceConfigs(QStringLiteral("Cam fresh")).value(0).customChinValue, 42);
+        manager->Clear();
+    }
+
     void oneCameraInTwoItemsUpdatesBoth()
     {
         obs_sceneitem_t *first = addCamera("Shared cam");

@@ -6,6 +6,18 @@
 #include <QAction>
 #include <QtTest>
 
+class TVCAppTestAccess {
+public:
+    // The program's English texts from the source tree.
+    static bool loadEnglish()
+    {
+        auto *app = static_cast<TVCApp *>(qApp);
+        if (!app->textLookup)
+            app->textLookup = text_lookup_create(TVC_LOCALE_DIR "/en-US.ini");
+        return app->textLookup;
+    }
+};
+
 class tst_dock_detach : public QObject {
     Q_OBJECT
 
@@ -23,6 +35,7 @@ class tst_dock_detach : public QObject {
 private slots:
     void initTestCase()
     {
+        QVERIFY(TVCAppTestAccess::loadEnglish());
         QVERIFY(stage.start(1280, 720));
         stage.frame->show();
         QVERIFY(QTest::qWaitForWindowExposed(stage.frame));
@@ -70,6 +83,29 @@ private slots:
         stage.main->OnSourceDockSeperatedBtnClicked();
         QVERIFY(!stage.main->GetSourceDockSeperated());
         QCOMPARE(detachEntry(sources())->text(), detach());
+    }
+
+    // The View menu's three entries each name their dock and follow its state.
+    void viewMenuEntriesNameTheirDocks()
+    {
+        stage.main->RestoreDocks();
+        QStringList texts;
+        for (const char *name : {"actionScenesAttachOrDetach", "actionSourcesAttachOrDetach", "actionMixerAttachOrDetach"}) {
+            auto *entry = stage.main->findChild<QAction *>(QString::fromLatin1(name));
+            QVERIFY2(entry, name);
+            texts << entry->text();
+        }
+        QCOMPARE(texts, (QStringList{QStringLiteral("Detach Scenes"), QStringLiteral("Detach Sources"),
+                                     QStringLiteral("Detach Audio Mixer")}));
+        // The docks' title bars name them too.
+        QCOMPARE(sources()->windowTitle(), QStringLiteral("Sources"));
+        auto *scenesEntry = stage.main->findChild<QAction *>(QStringLiteral("actionScenesAttachOrDetach"));
+        scenesEntry->trigger();
+        QTRY_VERIFY(stage.main->GetSceneDockSeperated());
+        QCOMPARE(scenesEntry->text(), QStringLiteral("Attach Scenes"));
+        scenesEntry->trigger();
+        QTRY_VERIFY(!stage.main->GetSceneDockSeperated());
+        QCOMPARE(scenesEntry->text(), QStringLiteral("Detach Scenes"));
     }
 
     void missingEntryIsIgnored()

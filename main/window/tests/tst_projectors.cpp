@@ -12,6 +12,13 @@
 class TVCAppTestAccess {
 public:
     static void setMainWindow(TVCBasic *main) { App()->mainWindow = main; }
+    // The program's English texts from the source tree.
+    static bool loadEnglish()
+    {
+        if (!App()->textLookup)
+            App()->textLookup = text_lookup_create(TVC_LOCALE_DIR "/en-US.ini");
+        return App()->textLookup;
+    }
 };
 
 namespace {
@@ -165,6 +172,27 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QTRY_COMPARE(centrePixel(projector), QRgb(0xFF0000));
         QVERIFY(closeAndWait(window));
+    }
+
+    // The windowed projectors' titles are texts of the program, not their keys.
+    void windowedProjectorTitles()
+    {
+        QVERIFY(TVCAppTestAccess::loadEnglish());
+        const struct {
+            const char *slot;
+            QString title;
+        } cases[] = {{"OpenPreviewWindow", QStringLiteral("Windowed Projector (Preview)")},
+                     {"OpenStudioProgramWindow", QStringLiteral("Windowed Projector (Program)")},
+                     {"OpenMultiviewWindow", QStringLiteral("Windowed Projector (Multiview)")}};
+        for (const auto &c : cases) {
+            QVERIFY(QMetaObject::invokeMethod(stage.main, c.slot, Qt::DirectConnection));
+            QWidget *window = nullptr;
+            for (const auto &slot : stage.main->windowedProjectorSlots())
+                if (slot.window && slot.window->windowTitle().endsWith(c.title))
+                    window = slot.window;
+            QVERIFY2(window, c.slot);
+            QVERIFY(closeAndWait(window));
+        }
     }
 
     // In studio mode the preview projector draws the current scene frame after frame; once the

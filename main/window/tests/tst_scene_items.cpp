@@ -298,7 +298,8 @@ private slots:
             obs_sceneitem_group_add_item(group, obs_scene_add(second, camera));
         }
         sources()->ReloadItems(first);
-        QVERIFY(beauty->ExistBeautyConfig("Camera"));
+        // The camera's settings come with the beauty step queued after the item's addition.
+        QTRY_VERIFY(beauty->ExistBeautyConfig("Camera"));
 
         QSignalSpy cleaned(main, &TVCBasic::sourceTreeItemRemoved);
         obs_sceneitem_remove(removed);

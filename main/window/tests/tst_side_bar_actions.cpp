@@ -5,6 +5,7 @@
 #include "ObsTestSource.h"
 #include "LogCapture.h"
 #include "TVCBasicPreview.h"
+#include "TVCBasicProperties.h"
 #include "TVCDrawPenView.h"
 #include "TVCLivingMsgView.h"
 #include "TVCPreviewTitle.h"
@@ -225,6 +226,24 @@ private slots:
         QCOMPARE(obs_data_get_int(region, "left"), 0);
         QCOMPARE(obs_data_get_int(region, "width"), 50);
         QCOMPARE(obs_data_get_int(region, "height"), 60);
+    }
+
+    // The properties window starts from the region: leaving it with Cancel keeps the region.
+    void cancelledPropertiesKeepTheRegion()
+    {
+        stage.main->AddSelectRegionSource("talvo_region_source", QRect(5, 6, 70, 80));
+        QPointer<TVCBasicProperties> window = qobject_cast<TVCBasicProperties *>(stage.main->propertiesWindow.data());
+        QVERIFY(window && window->isVisible());
+        OBSSource source = window->GetSource();
+        auto *buttons = window->findChild<QDialogButtonBox *>();
+        QVERIFY(buttons && buttons->button(QDialogButtonBox::Cancel));
+        buttons->button(QDialogButtonBox::Cancel)->click();
+        QTRY_VERIFY(window.isNull());
+        OBSDataAutoRelease settings = obs_source_get_settings(source);
+        OBSDataAutoRelease region = obs_data_get_obj(settings, "region_select");
+        QVERIFY(region);
+        QCOMPARE(obs_data_get_int(region, "left"), 5);
+        QCOMPARE(obs_data_get_int(region, "height"), 80);
     }
 
     void timerMenuFollowsTheSource_data()

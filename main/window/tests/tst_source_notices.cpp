@@ -65,24 +65,29 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(stage.main->sourceNotices().isEmpty());
 
+        // Shown, both reports make one alert.
         stage.frame->show();
         QVERIFY(QTest::qWaitForWindowExposed(stage.frame));
-        const QPair<QString, QString> notice(QStringLiteral("Camera"), TVCBasic::tr("main.beauty.exception.d3d"));
-        QTRY_COMPARE(stage.main->sourceNotices(), (QList<QPair<QString, QString>>{notice}));
+        const QString d3d = QStringLiteral("Camera: ") + TVCBasic::tr("main.beauty.exception.d3d");
+        QCOMPARE(tvc::test::takeQueuedAlerts(stage.main, 1), QStringList{d3d});
 
-        // Once shown, a notice goes to the queue at once, and the same one only once.
+        // Once shown, a notice goes to the queue at once, the same one only once, and the
+        // queue's timer of a second starts again with each.
         stage.main->sourceNotifyAsyncDShowSource(OBSSource(camera.Get()), QStringLiteral("Camera"), 2, 0);
         stage.main->sourceNotifyAsyncDShowSource(OBSSource(camera.Get()), QStringLiteral("Camera"), 1, 7);
-        const QPair<QString, QString> sdk(QStringLiteral("Camera"),
-                                          QStringLiteral("%1(7).").arg(TVCBasic::tr("main.beauty.exception.sensetime")));
-        QCOMPARE(stage.main->sourceNotices(), (QList<QPair<QString, QString>>{notice, sdk}));
+        stage.main->sourceNotifyAsyncDShowSource(OBSSource(camera.Get()), QStringLiteral("Camera"), 2, 0);
+        const QString sdk =
+            QStringLiteral("Camera: %1(7).").arg(TVCBasic::tr("main.beauty.exception.sensetime"));
+        QCOMPARE(stage.main->sourceNotices().size(), 2);
+        QVERIFY(stage.main->alertTimer.isActive() && stage.main->alertTimer.isSingleShot());
+        QCOMPARE(stage.main->alertTimer.interval(), 1000);
+        QStringList both{d3d, sdk};
+        both.sort();
+        QCOMPARE(tvc::test::takeQueuedAlerts(stage.main, 2), both);
 
         // Messages without a text add nothing.
         stage.main->sourceNotifyAsyncDShowSource(OBSSource(camera.Get()), QStringLiteral("Camera"), 16, 1);
-        QCOMPARE(stage.main->sourceNotices().size(), 2);
-        for (QWidget *widget : QApplication::topLevelWidgets())
-            if (widget->objectName() == QLatin1String("sourceNoticeView"))
-                widget->close();
+        QVERIFY(stage.main->sourceNotices().isEmpty());
     }
 
     void noticeTexts_data()

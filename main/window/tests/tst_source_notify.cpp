@@ -4,7 +4,6 @@
 // texts, the adapter reports, and sticker sources with their downloads and cache.
 #include "ItemsTestStage.h"
 #include "ServicesStandIn.h"
-#include "HttpTestServer.h"
 #include "LogCapture.h"
 #include "ObsTestSource.h"
 #include "TVCAction.h"
@@ -78,17 +77,6 @@ class tst_source_notify : public QObject {
 
     tvc::test::ItemsTestStage stage;
 
-    // Closes the notices as they come up, until none is left.
-    bool closeNotices()
-    {
-        return tvc::test::waitFor([this] {
-            for (QWidget *widget : QApplication::topLevelWidgets())
-                if (widget->objectName() == QLatin1String("sourceNoticeView") && widget->isVisible())
-                    widget->close();
-            return stage.main->sourceNotices().isEmpty();
-        });
-    }
-
 private slots:
     void initTestCase()
     {
@@ -128,21 +116,16 @@ private slots:
 
         stage.frame->show();
         QVERIFY(QTest::qWaitForWindowExposed(stage.frame));
-        const QPair<QString, QString> notice(QStringLiteral("Camera"),
-                                             TVCApp::LocaleText("main.message.error.talvo.deviceexception"));
-        QTRY_VERIFY(!stage.main->sourceNotices().isEmpty());
-        QCOMPARE(stage.main->sourceNotices(), (QList<QPair<QString, QString>>{notice}));
-        QVERIFY(closeNotices());
+        const QString notice =
+            QStringLiteral("Camera: ") + TVCApp::LocaleText("main.message.error.talvo.deviceexception");
+        QCOMPARE(tvc::test::takeQueuedAlerts(stage.main, 1), QStringList{notice});
 
-        // Shown now: twice before the alert closes is one alert.
+        // Shown now: twice before the queue's timer fires is one alert.
         std::thread([&] {
             obs_source_signal_notify(camera, 3, 0);
             obs_source_signal_notify(camera, 3, 0);
         }).join();
-        QTRY_COMPARE(stage.main->sourceNotices(), (QList<QPair<QString, QString>>{notice}));
-        QTest::qWait(0);
-        QCOMPARE(stage.main->sourceNotices().size(), 1);
-        QVERIFY(closeNotices());
+        QCOMPARE(tvc::test::takeQueuedAlerts(stage.main, 1), QStringList{notice});
     }
 
     void ignoredAndSilentMessages()
@@ -162,9 +145,8 @@ private slots:
         // The capture plug-in's camera has its own text.
         OBSSourceAutoRelease capture = obs_source_create("dshow_input_obs", "Capture", nullptr, nullptr);
         stage.main->OnSourceNotifyAsync(QStringLiteral("Capture"), 3, 0);
-        QCOMPARE(stage.main->sourceNotices().value(0).second,
-                 TVCApp::LocaleText("main.message.error.deviceexception"));
-        QVERIFY(closeNotices());
+        QCOMPARE(tvc::test::takeQueuedAlerts(stage.main, 1),
+                 QStringList{QStringLiteral("Capture: ") + TVCApp::LocaleText("main.message.error.deviceexception")});
     }
 
     void machineTargetIsSaltedAndStable()
@@ -180,6 +162,9 @@ private slots:
         QCOMPARE(target.size(), 16);
         QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{16}$")).match(target).hasMatch());
         QVERIFY(target != tvc_fnv1a_hex(tvc_get_mac_address()));
+        // The usage statistics send the same salted form.
+        const QJsonObject body = QJsonDocument::fromJson(tvc_analog_body({}, false).toUtf8()).object();
+        QCOMPARE(body.value("hashMac").toString(), target);
         QCOMPARE(records.first().value("event1").toString(), QStringLiteral("init"));
         QCOMPARE(records.first().value("event3").toString(), QStringLiteral("v.7.3.2"));
     }
@@ -435,25 +420,49 @@ private slots:
         obs_sceneitem_remove(found);
     }
 
+    // The file comes from the configured Giphy media host, whatever host the record names.
     void loadedStickerDownloadsItsFile()
     {
-        tvc::test::HttpTestServer server;
-        QVERIFY(server.start());
-        const QByteArray gif("GIF89a-test-bytes");
-        server.route("GET", "/media/xyz/giphy.gif", tvc::test::HttpTestResponse::ok(gif));
-        OBSDataAutoRelease settings = obs_data_create();
-        obs_data_set_string(settings, "id", "xyz");
-        obs_data_set_int(settings, "original_width", 10);
-        obs_data_set_int(settings, "original_height", 10);
-        obs_data_set_string(settings, "original_url", server.urlString(QStringLiteral("/media/xyz/giphy.gif")).toUtf8().constData());
-        // As a collection load makes it: on the main thread, with its Giphy record.
-        OBSSourceAutoRelease sticker = obs_source_create("talvo_sticker_source", "Loaded", settings, nullptr);
-        QCOMPARE(stage.main->pendingStickerDownloads() >= 1, true);
-        QTRY_VERIFY_WITH_TIMEOUT(QString::fromUtf8(obs_data_get_string(OBSDataAutoRelease(obs_source_get_settings(sticker)), "file")).endsWith(QLatin1String("original.gif")), 20000);
-        OBSDataAutoRelease after = obs_source_get_settings(sticker);
-        QFile file(QString::fromUtf8(obs_data_get_string(after, "file")));
+        tvc::test::ServicesStandIn services;
+        QVERIFY2(services.start(), qPrintable(services.error()));
+        const QString ini = tvc_get_talvo_subpath(QStringLiteral("services.ini"));
+        QVERIFY(services.writeServiceSettings(ini));
+        const auto loadSticker = [](const char *name, const char *id) {
+            OBSDataAutoRelease settings = obs_data_create();
+            obs_data_set_string(settings, "id", id);
+            obs_data_set_int(settings, "original_width", 10);
+            obs_data_set_int(settings, "original_height", 10);
+            const QByteArray url = QByteArray("https://media2.giphy.example/media/") + id + "/giphy.gif?cid=c1";
+            obs_data_set_string(settings, "original_url", url.constData());
+            // As a collection load makes it: on the main thread, with its Giphy record.
+            return OBSSourceAutoRelease(obs_source_create("talvo_sticker_source", name, settings, nullptr));
+        };
+        const auto fileOf = [](obs_source_t *source) {
+            OBSDataAutoRelease settings = obs_source_get_settings(source);
+            return QString::fromUtf8(obs_data_get_string(settings, "file"));
+        };
+
+        OBSSourceAutoRelease sticker = loadSticker("Loaded", "xyz");
+        QVERIFY(stage.main->pendingStickerDownloads() >= 1);
+        QTRY_VERIFY_WITH_TIMEOUT(fileOf(sticker).endsWith(QLatin1String("original.gif")), 20000);
+        QFile file(fileOf(sticker));
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), gif);
+        QVERIFY(file.readAll().startsWith("GIF89a"));
+        const QList<QJsonObject> asked = services.requestsTo(QStringLiteral("/giphy/media/xyz/giphy.gif"), "GET");
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().value("query").toString(), QStringLiteral("cid=c1"));
+
+        // Without the address nothing is fetched and the source keeps no file.
+        QSettings settings(ini, QSettings::IniFormat);
+        settings.remove(QStringLiteral("Services/GiphyMediaAddress"));
+        settings.sync();
+        const int before = services.requestLog().size();
+        tvc::test::LogCapture log;
+        OBSSourceAutoRelease unset = loadSticker("Unconfigured", "abc");
+        QTRY_VERIFY_WITH_TIMEOUT(!stage.main->stickerDownloads.count(unset.Get()), 20000);
+        QVERIFY(log.contains(QStringLiteral("sticker download refused: the Giphy media address is not configured")));
+        QVERIFY(fileOf(unset).isEmpty());
+        QCOMPARE(services.requestLog().size(), before);
     }
 
     void resultForDestroyedSourceChangesNothing()

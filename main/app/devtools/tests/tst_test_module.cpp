@@ -2,6 +2,7 @@
 // into an existing key), the masking rows, the alert timer with the main window's notice queue,
 // the engine start tests, the crash rows (in child processes) and the Help menu item of test mode.
 #include "LogCapture.h"
+#include "QueuedAlerts.h"
 #include "TestEnvironment.h"
 
 #include "Registry.h"
@@ -41,6 +42,14 @@ struct SeenAlert {
     QString title;
     QString message;
 };
+
+using tvc::test::queuedAlerts;
+
+void closeQueuedAlerts()
+{
+    for (TVCAlertView *alert : queuedAlerts())
+        alert->close();
+}
 
 // Closes the next alert that a modal loop shows and records what it said.
 void closeNextAlert(SeenAlert *seen)
@@ -411,19 +420,21 @@ private slots:
         QCOMPARE(notice.first, QString("Test Alert"));
         QVERIFY2(notice.second.startsWith("Now it is \n") && notice.second.endsWith("\n Have a good day!"),
                  qPrintable(notice.second));
-        // Shown one at a time; closing it takes it off the queue.
-        TVCAlertView *view = nullptr;
-        QTRY_VERIFY((view = main.findChild<TVCAlertView *>("sourceNoticeView")) && view->isVisible());
+        // The alert queue shows it as a warning alert of its own.
+        QTRY_VERIFY(!queuedAlerts().isEmpty());
+        TVCAlertView *view = queuedAlerts().first();
+        QCOMPARE(view->windowTitle(), notice.first);
         QCOMPARE(view->findChild<QLabel *>("message")->text(), notice.second);
 
-        // Another row stops the timer and restores the text.
+        // Another row stops the timer and restores the text; nothing more comes.
         choose(dialog, kRuntimeCombo, "Graphics not support DX11");
         QCOMPARE(button->text(), QString("Go"));
-        const int queued = main.sourceNotices().size();
-        view->reject();
-        QTRY_COMPARE(main.sourceNotices().size(), queued - 1);
+        QTRY_VERIFY(main.sourceNotices().isEmpty());
+        QCoreApplication::processEvents();
+        closeQueuedAlerts();
         QTest::qWait(3500);
-        QCOMPARE(main.sourceNotices().size(), queued - 1);
+        QVERIFY(main.sourceNotices().isEmpty());
+        QVERIFY(queuedAlerts().isEmpty());
 
         // Pressing twice toggles.
         choose(dialog, kRuntimeCombo, "Popup Talvo alert messagebox every 3s");
@@ -433,22 +444,32 @@ private slots:
         QCOMPARE(button->text(), QString("Go"));
     }
 
+    // A pair waiting in the queue is not queued again; a burst shows together when the alert
+    // timer fires, each pair in an alert titled by its source.
     void noticeQueueSkipsAPairAlreadyQueued()
     {
         TVCBasic main;
         main.EnqueueSourceNotice("a", "one");
         main.EnqueueSourceNotice("a", "one");
         main.EnqueueSourceNotice("a", "two");
-        QCOMPARE(main.sourceNotices().size(), 2);
-        TVCAlertView *view = nullptr;
-        QTRY_VERIFY((view = main.findChild<TVCAlertView *>("sourceNoticeView")));
-        QCOMPARE(view->windowTitle(), QString("a"));
-        view->reject();
-        QTRY_COMPARE(main.sourceNotices().size(), 1);
-        QTRY_VERIFY((view = main.findChild<TVCAlertView *>("sourceNoticeView")) && view->isVisible()
-                    && view->findChild<QLabel *>("message")->text() == "two");
-        view->reject();
-        QTRY_VERIFY(main.sourceNotices().isEmpty());
+        QCOMPARE(main.sourceNotices(), (QList<QPair<QString, QString>>{{"a", "one"}, {"a", "two"}}));
+        QVERIFY(queuedAlerts().isEmpty());
+        QTRY_COMPARE(queuedAlerts().size(), 2);
+        QVERIFY(main.sourceNotices().isEmpty());
+        QStringList texts;
+        for (TVCAlertView *view : queuedAlerts()) {
+            QCOMPARE(view->windowTitle(), QString("a"));
+            texts << view->findChild<QLabel *>("message")->text();
+        }
+        texts.sort();
+        QCOMPARE(texts, (QStringList{"one", "two"}));
+
+        // Shown, the same pair queues again.
+        main.EnqueueSourceNotice("a", "one");
+        QCOMPARE(main.sourceNotices().size(), 1);
+        QTRY_COMPARE(queuedAlerts().size(), 3);
+        closeQueuedAlerts();
+        QTRY_VERIFY(queuedAlerts().isEmpty());
     }
 
     void trayNoticeWithoutTrayIsLogged()

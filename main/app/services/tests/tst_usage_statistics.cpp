@@ -6,6 +6,7 @@
 #include "paths.h"
 #include "LogCapture.h"
 #include "usage-statistics.h"
+#include "frontkit-machine.h"
 #include "tvc-version.h"
 
 #include <QDir>
@@ -103,6 +104,24 @@ private slots:
         QCOMPARE(tvc_analog_fnv1a_hex("a"), QString("af63dc4c8601ec8c"));
         for (const QByteArray &mac : {QByteArray("00:11:22:33:44:55"), QByteArray("x")})
             QCOMPARE(tvc_analog_fnv1a_hex(mac).size(), 16);
+    }
+
+    // The address goes out only salted: never its bare hash, the same all run long, and the
+    // registered id (the main window's, with the installation's salt) while there is one.
+    void machineIdIsSalted()
+    {
+        const QString first = bodyOf({}, false)["hashMac"].toString();
+        QVERIFY(QRegularExpression("^[0-9a-f]{16}$").match(first).hasMatch());
+        QVERIFY(first != tvc_fnv1a_hex(tvc_get_mac_address()));
+        QCOMPARE(bodyOf({}, false)["hashMac"].toString(), first);
+
+        tvc_register_machine_id([] { return QStringLiteral("00112233aabbccdd"); });
+        QCOMPARE(bodyOf({}, false)["hashMac"].toString(), QStringLiteral("00112233aabbccdd"));
+        // Without one, a salt of this run.
+        tvc_register_machine_id(nullptr);
+        const QString unregistered = bodyOf({}, false)["hashMac"].toString();
+        QVERIFY(unregistered != tvc_fnv1a_hex(tvc_get_mac_address()));
+        QCOMPARE(bodyOf({}, false)["hashMac"].toString(), unregistered);
     }
 
     void eventsArePostedToTheStatusAddress()
