@@ -53,7 +53,7 @@ public:
         ChannelsAddWin = 62,
         ChannelsSettingsWidget = 63,
         TVCRtmpChannelView = 67,
-        // ---- chat: the chat window, its font popup, the live-end summary, its notice and the
+        // ---- the chat window, its font popup, the live-end summary, its notice and the
         // share card.
         TVCChatDialog = 36,
         TVCLiveEndDialog = 41,

@@ -79,7 +79,7 @@ bool ResolutionGuidePage::eventFilter(QObject *watched, QEvent *event)
     return QFrame::eventFilter(watched, event);
 }
 
-// ---- chadd: the channel dialogs' entries (least forms until the resolution tips grow)
+// ---- the channel dialogs' entries (least forms until the resolution tips grow)
 void ResolutionGuidePage::onResolutionButtonClicked(QWidget *widget)
 {
     if (!widget)

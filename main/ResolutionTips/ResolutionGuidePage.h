@@ -26,7 +26,7 @@ private:
 
     std::function<void(bool)> m_visibleChanged;
 
-    // ---- chadd: the channel dialogs' entries (least forms until the resolution tips grow)
+    // ---- the channel dialogs' entries (least forms until the resolution tips grow)
 public:
     // The user-interface step of the widget's resolution button, then the guide over the widget.
     static void onResolutionButtonClicked(QWidget *widget);

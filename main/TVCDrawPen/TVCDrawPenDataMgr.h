@@ -24,7 +24,7 @@ private:
     uint32_t m_cy = 0;
 
 public:
-    // ---- addscene: per-scene stroke data the scene registry keeps in step (least form until feat2 lands)
+    // ---- per-scene stroke data the scene registry keeps in step (least form)
     void AddScene(const QString &) {}
     void RemoveScene(const QString &) {}
     void RenameScene(const QString &, const QString &) {}

@@ -104,7 +104,7 @@ TVCPlatformApi *TVCPlatformApi::instance()
             // After the event loop and the main window are gone; never made again.
             qAddPostRoutine(deleteCoordinator);
         }
-        // ---- chat: the chat pages' requests reach the bridge
+        // ---- the chat pages' requests reach the bridge
         g_coordinator->installWebBridge();
     }
     return g_coordinator;

@@ -182,7 +182,7 @@ private:
     QString m_liveEndReason;
     std::list<TVCPlatformBase *> platforms;
 
-    // ---- chstore: the schedule calls and the signals the channel store follows (least form;
+    // ---- the schedule calls and the signals the channel store follows (least form;
     // TVCPlatformApi_Schedule.cpp)
 public:
     // Refreshes every platform's schedule list 200 ms later (calls meanwhile join it);
@@ -209,7 +209,7 @@ private:
     QVariantList scheduleList;
     QVariantList selectedSchedules;
     // ---- end chstore
-    // ---- acct2: the end reason and the active platforms that the live thumbnail and the
+    // ---- the end reason and the active platforms that the live thumbnail and the
     // direct-live end read
 public:
     QString getLiveEndReason() const { return m_liveEndReason; }
@@ -221,10 +221,10 @@ public:
 
 private:
     QList<TVCPlatformBase *> m_activePlatforms;
-    // ---- props: the usage log of a confirmed source edit (TVCPlatformApi_SourceUsage.cpp)
+    // ---- the usage log of a confirmed source edit (TVCPlatformApi_SourceUsage.cpp)
 public:
     void sendSourceUsageLog(obs_source_t *source, obs_data_t *oldSettings, obs_data_t *newSettings);
-    // ---- talvo: the activation answers the live service client reports, and whether a Zorbi
+    // ---- the activation answers the live service client reports, and whether a Zorbi
     // channel is selected (TVCPlatformTalvo_Peers.cpp)
 public:
     void finishActivation(TVCPlatformBase *platform, bool value);
@@ -232,7 +232,7 @@ public:
     bool isZorbiSelected() const;
     // ---- end talvo
 
-    // ---- mqtt: the live status of a running broadcast over MQTT (TVCPlatformApi_LiveStatus.cpp)
+    // ---- the live status of a running broadcast over MQTT (TVCPlatformApi_LiveStatus.cpp)
 public:
     // A new client for the broadcast of videoSeq, after stopping a running one; none for a
     // rehearsal or without a broker setting (one log line, the broadcast goes on). The duplicate filters start empty;
@@ -263,7 +263,7 @@ private:
     QString lastStatusMessage;
     QString lastStatMessage;
 
-    // ---- chat: the web-chat bridge between the coordinator and the chat window's local pages
+    // ---- the web-chat bridge between the coordinator and the chat window's local pages
     // (TVCPlatformApi_WebChat.cpp)
 public:
     // Makes the frontend API's page requests reach doWebRequest; called once by instance().
@@ -289,7 +289,7 @@ public slots:
 signals:
     void onWebRequest(QString data);
 
-    // ---- chat: the end pages and the schedule refresh (TVCPlatformApi_Schedule.cpp)
+    // ---- the end pages and the schedule refresh (TVCPlatformApi_Schedule.cpp)
 public:
     // 1 record, 2 rehearsal, 3 live: the live-end dialog, modal over the main window.
     void showEndViewForLive(int type);

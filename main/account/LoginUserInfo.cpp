@@ -74,7 +74,7 @@ QString LoginUserInfo::getAuthType() const
     return m_authType;
 }
 
-// ---- fapi: what the frontend API reads of the user, and the sign-out's removal of the cache
+// ---- what the frontend API reads of the user, and the sign-out's removal of the cache
 
 QString LoginUserInfo::getToken() const
 {
@@ -113,7 +113,7 @@ void LoginUserInfo::deleteCacheFile()
         value->clear();
 }
 
-// ---- acct2: the rest of the record, and the cookie a reset reply brings
+// ---- the rest of the record, and the cookie a reset reply brings
 
 QString LoginUserInfo::getAuthStatusCode() const
 {

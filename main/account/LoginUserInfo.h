@@ -15,7 +15,7 @@ public:
     QString getHashedUserCode() const;
     QString getAuthType() const;
 
-    // ---- fapi: what the frontend API reads of the user, and the sign-out's removal of the cache
+    // ---- what the frontend API reads of the user, and the sign-out's removal of the cache
     QString getToken() const;
     QString getEmail() const;
     QString getProfileThumbnailUrl() const;
@@ -25,7 +25,7 @@ public:
     // Removes the cache file and forgets the user.
     void deleteCacheFile();
 
-    // ---- acct2: the rest of the record, and the cookie a reset reply brings
+    // ---- the rest of the record, and the cookie a reset reply brings
     QString getAuthStatusCode() const;
     QByteArray getNeoChk() const;
     // Stores "NEO_SES=<value>" of the first NEO_SES cookie in the list (a QList<QNetworkCookie>)

@@ -44,7 +44,7 @@ public:
     void updateWatermark();
 
     // The active platforms in activation order.
-    // least form until chhand lands (TVCPlatformApi::getActivePlatforms and the channel records).
+    // least form until the platform handlers land (TVCPlatformApi::getActivePlatforms and the channel records).
     static void setActivePlatformsSource(std::function<QList<ActivePlatform>()> source);
     static QList<ActivePlatform> activePlatforms();
     // Where the output settings are read; the main window's profile by default.
@@ -60,7 +60,7 @@ private:
     QVariantMap watermarkEntry(bool log) const;
     void onRecordStarting();
 
-    // ---- acct2: the live thumbnail and the direct-live end (TVCServerStreamHandler_Thumbnail.cpp)
+    // ---- the live thumbnail and the direct-live end (TVCServerStreamHandler_Thumbnail.cpp)
 public:
     ~TVCServerStreamHandler() override;
     // The end request of a live started directly on one platform; nothing during a rehearsal.

@@ -42,7 +42,7 @@ public:
     static void mergeMap(QVariantMap &target, const QVariantMap &source);
 
     // The high-quality flags of the active shopping-live platforms, in the coordinator's order.
-    // least form until chhand lands (TVCPlatformApi::getPlatformKeltoShoppingLIVEList, isSlvHigh).
+    // least form until the platform handlers land (TVCPlatformApi::getPlatformKeltoShoppingLIVEList, isSlvHigh).
     static void setShoppingLiveQualitySource(std::function<QList<bool>()> source);
 
 private:

@@ -275,7 +275,7 @@ void TVCVarnoData::initBorderless()
 {
     QVariant value;
     if (tvc_json_bytes_find_value(document(), QStringLiteral("uwp_borderless_enable"), value)) {
-        // least form until acct2 lands: obs_set_wgc_borderless_enable(value.toBool()); there is no
+        // least form: obs_set_wgc_borderless_enable(value.toBool()); there is no
         // such capture here.
     }
 }

@@ -128,7 +128,7 @@ private:
     std::deque<TranslatorHook> translatorHooks;
     std::unique_ptr<QPluginLoader> themePluginLoader;
 
-    // ---- status: tests place a frame and window of their own as the application's
+    // ---- tests place a frame and window of their own as the application's
     friend class TVCAppTestAccess;
 };
 

@@ -308,11 +308,11 @@ private:
     QList<std::shared_ptr<MainCall>> mainCalls;
     bool uiSignalsConnected = false;
 
-    // ---- chhand: whether error records wait to be shown (ChannelDataBaseHandler.cpp)
+    // ---- whether error records wait to be shown (ChannelDataBaseHandler.cpp)
 public:
     bool hasErrorInfos();
 
-    // ---- chops: functor calls onto the main window's thread (TVCChannelDataAPI_States.cpp)
+    // ---- functor calls onto the main window's thread (TVCChannelDataAPI_States.cpp)
 public:
     // Runs fun on the main window's thread: directly there, else blocking the caller until it has
     // run. No main window or an exiting store: false, and fun does not run.

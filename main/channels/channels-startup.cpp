@@ -65,7 +65,7 @@ bool TVCChannelsArea::createChannelsArea()
     if (created.exchange(true))
         return true;
     TVCChannelDataAPI::getInstance()->connectUIsignals();
-    // ---- charea: the channel strip fills the main window's channels container
+    // ---- the channel strip fills the main window's channels container
     if (QWidget *container = main->getChannelsContainer()) {
         auto *layout = new QHBoxLayout(container);
         layout->setContentsMargins(0, 0, 0, 0);

@@ -299,7 +299,7 @@ void TVCBasicStatusBar::popupStats()
     if (tvc_invoke_if_present(main, "popupStats(bool,QPoint)", Qt::DirectConnection, Q_ARG(bool, show),
                               Q_ARG(QPoint, at)))
         return;
-    // least form until stats lands: the statistics window shown above the point, or hidden.
+    // least form: the statistics window shown above the point, or hidden.
     if (QWidget *popup = main->statsWindow()) {
         if (show) {
             popup->move(at.x(), at.y() - scaled(popup, 184));

@@ -299,7 +299,7 @@ void TVCMainView::on_menu_clicked()
 void TVCMainView::updateAppView()
 {
     TVC_UI_STEP("main/main-menu", "Left Corner Logo Check Update", "Click");
-    // ---- help: the main window's check and its views
+    // ---- the main window's check and its views
     if (TVCBasic *main = TVCBasic::Get())
         main->logoCheckUpdate();
 }

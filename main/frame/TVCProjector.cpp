@@ -345,7 +345,7 @@ void TVCProjector::DrawSingle(void *data, uint32_t cx, uint32_t cy)
 
     if (p->type == ProjectorType::Preview) {
         if (main && main->IsPreviewProgramMode()) {
-            // ---- trans: GetCurrentScene hands over a reference of its own
+            // ---- GetCurrentScene hands over a reference of its own
             OBSSourceAutoRelease current = main->GetCurrentScene();
             if (current.Get() != p->source) {
                 if (p->source) {
@@ -455,7 +455,7 @@ void TVCProjector::DrawMultiview(void *data, uint32_t cx, uint32_t cy)
     TVCBasic *main = TVCBasic::Get();
     const int targetCX = int(p->canvasWidth), targetCY = int(p->canvasHeight);
     const Fitted f = scaleAndCentre(targetCX, targetCY, int(cx), int(cy));
-    // ---- trans: the program is the studio-mode program scene (not its private duplicate in
+    // ---- the program is the studio-mode program scene (not its private duplicate in
     // output channel 0); both calls hand over a reference of their own.
     OBSSourceAutoRelease preview = main ? main->GetCurrentScene() : nullptr;
     OBSSourceAutoRelease program = main ? main->GetProgramSource() : nullptr;
@@ -705,7 +705,7 @@ void TVCProjector::mousePressEvent(QMouseEvent *event)
         return;
     const OBSSource scene = SceneAtCell(SceneCellUnder(event->pos()));
     TVCBasic *main = TVCBasic::Get();
-    // ---- trans: GetCurrentScene hands over a reference of its own
+    // ---- GetCurrentScene hands over a reference of its own
     OBSSourceAutoRelease current = main ? main->GetCurrentScene() : nullptr;
     if (scene && main && current.Get() != scene.Get())
         main->SetCurrentScene(scene, false);
@@ -719,7 +719,7 @@ void TVCProjector::mouseDoubleClickEvent(QMouseEvent *event)
         || !main->IsPreviewProgramMode() || event->button() != Qt::LeftButton)
         return;
     const OBSSource scene = SceneAtCell(SceneCellUnder(event->pos()));
-    // ---- trans: the program scene and the real transition
+    // ---- the program scene and the real transition
     OBSSourceAutoRelease program = main->GetProgramSource();
     if (scene && scene.Get() != program.Get())
         main->TransitionToScene(scene);

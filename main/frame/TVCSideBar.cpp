@@ -431,7 +431,7 @@ void TVCSideBar::on_help_clicked()
     Qt::ItemFlags flags = m_checkUpdateItem->flags();
     m_checkUpdateItem->setFlags(active ? flags & ~Qt::ItemIsEnabled : flags | Qt::ItemIsEnabled);
     m_checkUpdateWidget->setTextDisabled(active);
-    // ---- help: the badge marks an update the last check found
+    // ---- the badge marks an update the last check found
     TVCBasic *main = TVCBasic::Get();
     m_checkUpdateWidget->setTipVisible(main && main->getCheckUpdateResult() == 1);
     m_helpMenu->exec(QCursor::pos());

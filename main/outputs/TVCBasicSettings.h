@@ -128,7 +128,7 @@ public:
     void clearRecordDisabledChanged();
     const QList<QPointer<QWidget>> &lockedWhileActiveWidgets() const { return lockedWhileActive; }
     static bool outputActive();
-    // ---- setrest: the frame's further steps
+    // ---- the frame's further steps
     // Refills the audio bit-rate lists of this build's layout from the AAC bit-rate map, keeping
     // each list's current text.
     void FillAudioBitrateLists();

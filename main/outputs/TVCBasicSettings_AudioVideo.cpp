@@ -447,7 +447,7 @@ void TVCBasicSettings::SpeakerLayoutChanged(int idx)
         SetAlertMessage(1, ui->channelSetup,
                         T("Basic.Settings.Audio.MultichannelWarning.Enabled") + QStringLiteral("\n\n")
                             + T("Basic.Settings.Audio.MultichannelWarning"));
-        // ---- setrest: a surround layout offers every rate again
+        // ---- a surround layout offers every rate again
         FillAudioBitrateLists();
         if (immersive)
             LimitAudioBitrateLists({combo(QStringLiteral("advOutTrackStereoBitrate"))}, 384);

@@ -262,7 +262,7 @@ void TVCBasicSettings::WriteGeneralPage()
     writeCheckIfChanged(ui->replayWhileStreaming, global, "BasicWindow", "ReplayBufferWhileStreaming");
     writeCheckIfChanged(ui->keepReplayStreamStops, global, "BasicWindow", "KeepReplayBufferStreamStops");
     writeCheckIfChanged(ui->saveProjectors, global, "BasicWindow", "SaveProjectors");
-    // ---- setrest: the studio-mode panes follow their layout keys
+    // ---- the studio-mode panes follow their layout keys
     for (const auto &[box, key] : {std::pair{ui->studioPortraitLayout, "StudioPortraitLayout"},
                                    std::pair{ui->prevProgLabelToggle, "StudioModeLabels"}}) {
         if (!isChanged(box))

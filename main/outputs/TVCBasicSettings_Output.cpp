@@ -691,7 +691,7 @@ void TVCBasicSettings::ReadAudioTrackGroup()
 
 // ---- encoder views
 
-// ---- setrest: an encoder view whose rebuilt rows follow the dialog's DPI and labels
+// ---- an encoder view whose rebuilt rows follow the dialog's DPI and labels
 namespace {
 
 class CustomPropertiesView : public TVCPropertiesView {
@@ -978,7 +978,7 @@ void TVCBasicSettings::SimpleRecordingEncoderChanged()
         ClearAlertMessage(1, control, false);
     const QString quality = ui->simpleOutRecQuality->currentData().toString();
     const QString format = ui->simpleOutRecFormat->currentText();
-    // ---- setrest: the service's limits and the recording encoder's warnings
+    // ---- the service's limits and the recording encoder's warnings
     SimpleServiceBitrateWarnings();
     if (quality == QLatin1String("Lossless")) {
         SetAlertMessage(1, ui->simpleOutRecQuality, text("Basic.Settings.Output.Simple.Warn.Lossless"));
@@ -1348,7 +1348,7 @@ void TVCBasicSettings::WriteOutputPage()
     main->ResetOutputs();
 }
 
-// ---- setrest: the simple mode's bit rates against the streaming service's limits
+// ---- the simple mode's bit rates against the streaming service's limits
 
 void TVCBasicSettings::SimpleServiceBitrateWarnings()
 {

@@ -15,6 +15,6 @@ const std::map<int, const char *> &GetAudioBitrateMap();
 // Caps each list at the served rate nearest maximum; a selection beyond it drops to the rate
 // nearest half the maximum and is marked "changed" for the next save.
 void LimitAudioBitrateLists(const QList<QComboBox *> &boxes, int maximum);
-// ---- setrest: one list filled with every served rate (tool tip: its encoder's name), the
+// ---- one list filled with every served rate (tool tip: its encoder's name), the
 // current text kept, without change signals.
 void FillAudioBitrateList(QComboBox *box);

@@ -888,7 +888,7 @@ void TVCStudioAPI::tvc_sign_out_request(const QString &url)
 {
     TVCBasic *main = m_main.data();
     if (main) {
-        // ---- feat2: the studio goes off the screen with its open dialogs
+        // ---- the studio goes off the screen with its open dialogs
         main->CollectChildDialogs();
         main->SetShowing(false);
     }
@@ -988,13 +988,13 @@ QByteArray TVCStudioAPI::tvc_get_talvo_cookie_value()
 
 int TVCStudioAPI::tvc_check_app_update(bool &forced, QString &version, QString &fileUrl, QString &updateInfoUrl)
 {
-    // ---- help: the update check (main/account)
+    // ---- the update check (main/account)
     return tvc_update_check_app_version(forced, version, fileUrl, updateInfoUrl);
 }
 
 bool TVCStudioAPI::tvc_check_lastest_version(QString &updateInfoUrl)
 {
-    // ---- help: the latest-version page; true when the service named one
+    // ---- the latest-version page; true when the service named one
     updateInfoUrl.clear();
     tvc_update_get_latest_info(updateInfoUrl);
     return !updateInfoUrl.isEmpty();
@@ -1003,7 +1003,7 @@ bool TVCStudioAPI::tvc_check_lastest_version(QString &updateInfoUrl)
 tvc_upload_file_result_t TVCStudioAPI::tvc_upload_contactus_files(const QString &email, const QString &question,
                                                                   QList<QFileInfo> files)
 {
-    // ---- help: a registered sender stands in for the contact service; else the mail request
+    // ---- a registered sender stands in for the contact service; else the mail request
     if (const ContactUsSender &sender = contactUsSender())
         return sender(email, question, files);
     return tvc_contactus_send_email(email, question, files);
@@ -1012,13 +1012,13 @@ tvc_upload_file_result_t TVCStudioAPI::tvc_upload_contactus_files(const QString 
 bool TVCStudioAPI::tvc_show_update_info_view(bool a, const QString &version, const QString &fileUrl,
                                              const QString &updateInfoUrl, bool b, QWidget *parent)
 {
-    // ---- help: the update view; the caller's first flag is the forced one
+    // ---- the update view; the caller's first flag is the forced one
     return tvc_update_show_view(b, a, version, fileUrl, updateInfoUrl, parent);
 }
 
 void TVCStudioAPI::tvc_get_new_notice_Info(const tvc_notice_callback_t &callback)
 {
-    // ---- help: the notice handler; the main frame receives the answer
+    // ---- the notice handler; the main frame receives the answer
     const QString url = tvc_account_url("TVC_NOTICE_URL_ACT");
     if (url.isEmpty()) {
         tvc_info(false, "main/main-frame", __FILE__, __LINE__, 0, "notice service not configured, no notices");

@@ -94,7 +94,7 @@ void TVCVirtualBackgroundDialog::hideEvent(QHideEvent *event)
     emit virtualViewVisibleChanged(false);
 }
 
-// ---- exit28: the current camera's properties changed
+// ---- the current camera's properties changed
 void TVCVirtualBackgroundDialog::vrReloadCurrentData(obs_source_t *source)
 {
     if (!source || !m_current || obs_sceneitem_get_source(m_current) != source)

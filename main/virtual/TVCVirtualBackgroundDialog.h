@@ -35,7 +35,7 @@ public:
 
     const std::vector<Entry> &entries() const { return m_entries; }
 
-    // ---- exit28: the current camera's properties changed: its list is read again
+    // ---- the current camera's properties changed: its list is read again
     void vrReloadCurrentData(obs_source_t *source);
     OBSSceneItem currentItem() const { return m_current; }
 

@@ -15,7 +15,7 @@ bool TVCVirtualBgManager::isSourceAvailable(obs_sceneitem_t *item) const
     return source && obs_sceneitem_visible(item) && obs_source_get_capture_valid(source, nullptr);
 }
 
-// ---- exit28: the properties window's reports
+// ---- the properties window's reports
 namespace {
 const char *kVirtualModule = "main/virtual-background";
 }

@@ -9,10 +9,10 @@ class TVCVirtualBgManager {
 public:
     static TVCVirtualBgManager *instance();
 
-    // ---- exit: a camera item is accepted while it is visible and its capture is valid
+    // ---- a camera item is accepted while it is visible and its capture is valid
     bool isSourceAvailable(obs_sceneitem_t *item) const;
 
-    // ---- exit28: what the camera's properties window reports; the segmentation that answers it
+    // ---- what the camera's properties window reports; the segmentation that answers it
     // comes with the virtual-background engine
     void vrSourceResolutionChanged(obs_source_t *source, QSize newSize, QSize oldSize);
     void vrSourcePropertyDialogButtonClick(obs_source_t *source, bool accepted, QSize sizeAtOpen, QSize sizeCurrent);

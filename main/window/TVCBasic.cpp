@@ -312,7 +312,7 @@ TVCBasic::TVCBasic(QWidget *mainView_, TVCDpiHelper dpi)
     alertTimer.setInterval(1000);
     alertTimer.setSingleShot(true);
     connect(&alertTimer, &QTimer::timeout, this, &TVCBasic::HandleAlertMsg);
-    // ---- exit: the frontend events of the main window and the launcher's update results
+    // ---- the frontend events of the main window and the launcher's update results
     registerFrontendEvents();
     readLauncherUpdateData();
 }
@@ -333,9 +333,9 @@ void TVCBasic::setupForm()
     connect(ui->actionEditTransform, &QAction::triggered, this, &TVCBasic::on_actionEditTransform_triggered);
     connect(ui->actionResetTransform, &QAction::triggered, this, &TVCBasic::on_actionResetTransform_triggered);
     connect(ui->actionRemux, &QAction::triggered, this, &TVCBasic::on_actionRemux_triggered);
-    // ---- bbuttons: the settings, help and update entries
+    // ---- the settings, help and update entries
     connectMenuActions();
-    // ---- coll: the collection and profile menus
+    // ---- the collection and profile menus
     connectCollectionMenus();
 
     // The theme's dock sheets; sizes at 100 %.
@@ -364,7 +364,7 @@ void TVCBasic::setupForm()
 void TVCBasic::wireSignals()
 {
     wirePreview();
-    // ---- bitems: item, clipboard and view actions, source notices
+    // ---- item, clipboard and view actions, source notices
     wireItemActions();
     wireClipboardActions();
     wireViewActions();
@@ -573,7 +573,7 @@ void TVCBasic::singletonWakeup()
         return;
     }
     tvc_info(false, kModule, __FILE__, __LINE__, 0, "wakeup main window");
-    // ---- feat2: shown as the tray shows it, dialogs and a pending hide included
+    // ---- shown as the tray shows it, dialogs and a pending hide included
     SetShowing(true);
 }
 
@@ -803,7 +803,7 @@ bool TVCBasic::CheckHevcEncoderSupport()
 
 bool TVCBasic::ShowUpdateView(QObject *parent)
 {
-    // ---- help: the update view
+    // ---- the update view
     const bool taken = tvc_update_show_view(false, m_updateForceUpdate, m_updateVersion, m_updateFileUrl,
                                             m_updateInfoUrl, qobject_cast<QWidget *>(parent));
     tvc_info(false, "main/update", __FILE__, __LINE__, 1, "UPDATE STATUS: save the updateResult value is %s",
@@ -818,7 +818,7 @@ bool TVCBasic::IsOutputActive() const
                || outputHandler->replayBufferActive || outputHandler->virtualCamActive);
 }
 
-// ---- exit: getCurrentOutputState is in TVCBasic_Queries.cpp
+// ---- getCurrentOutputState is in TVCBasic_Queries.cpp
 
 TVCDialogView *TVCBasic::statsWindow() const
 {

@@ -83,7 +83,7 @@ class TVCProjector;
 class QJsonObject;
 class QMainWindow;
 class QDialog;
-// ---- feat1: the sticker panels and their records (main/stickers)
+// ---- the sticker panels and their records (main/stickers)
 class TVCGipyStickerView;
 class TVCTalvoSticker;
 class TVCBeautyFilterView;
@@ -394,11 +394,11 @@ public:
     Q_SLOT void on_advAudioProps_destroyed();
     TVCBasicAdvAudio *advAudioWindow() const;
 
-    // ---- acct2 (TVCBasic_Account.cpp)
+    // ---- account (TVCBasic_Account.cpp)
     // The last update check: 0 none or failed, 1 an update exists, 2 up to date.
     int getCheckUpdateResult() const;
 
-    // ---- props (TVCBasic_Properties.cpp)
+    // ---- properties (TVCBasic_Properties.cpp)
     // Closes an open properties window of the same mode first (and stops when it stays open),
     // then opens the window for the source; mode 1 edits the private settings.
     Q_INVOKABLE void CreatePropertiesWindow(OBSSource source, bool newSource, QWidget *parent, int mode);
@@ -741,7 +741,7 @@ public:
     Q_INVOKABLE bool AddSceneCollection(bool create_new, const QString &name, const QString &dupName,
                                         const QString &dupFile);
 
-    // ---- bitems (TVCBasic_ItemActions.cpp, TVCBasic_Clipboard.cpp, TVCBasic_ViewActions.cpp,
+    // ---- item actions (TVCBasic_ItemActions.cpp, TVCBasic_Clipboard.cpp, TVCBasic_ViewActions.cpp,
     // TVCBasic_Notices.cpp)
 public:
     // Adds the source of that name (or a duplicate under a free "name N") to the current scene.
@@ -805,10 +805,10 @@ public slots:
                       const QString &replaceStr, int autoClose);
     void sourceNotifyAsyncDShowSource(OBSSource source, QString name, int msg, int code);
 public:
-    // ---- charea (TVCBasic_Channels.cpp)
+    // ---- channels area (TVCBasic_Channels.cpp)
     // The main frame's widget that hosts the channel strip; null without a main frame.
     QWidget *getChannelsContainer() const;
-    // ---- bbuttons (TVCBasic_StreamButtons.cpp, TVCBasic_Actions.cpp, TVCBasic_SettingsRestart.cpp)
+    // ---- stream buttons and actions (TVCBasic_StreamButtons.cpp, TVCBasic_Actions.cpp, TVCBasic_SettingsRestart.cpp)
 public:
     // Set before the program closes itself for a restart or a sign-out, so that the close step
     // does not ask for confirmation.
@@ -864,7 +864,7 @@ public slots:
 private:
     void connectMenuActions();
 
-    // ---- coll (main/scenes: TVCBasic_SceneCollections.cpp, TVCBasic_Profiles.cpp, TVCBasic_DropFiles.cpp)
+    // ---- collections and profiles (main/scenes: TVCBasic_SceneCollections.cpp, TVCBasic_Profiles.cpp, TVCBasic_DropFiles.cpp)
 public:
     using CollectionEnumCallback = std::function<bool(const char *name, const char *path)>;
     // Every collection file of the scenes folder, oldest first, until the callback answers false.
@@ -931,7 +931,7 @@ private:
     // follow it.
     void replaceProfileConfig(ConfigFile &config, const char *name, const char *dir);
 
-    // ---- trans (main/scenes/TVCBasic_Transitions.cpp, main/scenes/TVCBasic_StudioMode.cpp)
+    // ---- transitions and studio mode (main/scenes/TVCBasic_Transitions.cpp, main/scenes/TVCBasic_StudioMode.cpp)
 public:
     // The program scene (a new reference) in studio mode; null outside it.
     obs_source_t *GetProgramSource() const;
@@ -1042,7 +1042,7 @@ private:
     void hideForExit(TVCMainView *frame);
     void sendChatEvent(const QJsonObject &message);
     void chatPlatformCheck();
-    // ---- feat2 (TVCBasic_SideBar.cpp, TVCBasic_Tray.cpp, TVCBasic_Projectors.cpp,
+    // ---- side bar, tray and projectors (TVCBasic_SideBar.cpp, TVCBasic_Tray.cpp, TVCBasic_Projectors.cpp,
     // TVCBasic_DockDetach.cpp, TVCBasic_Hotkeys.cpp)
 public:
     // Region capture: a source of the type over rect in the current scene, then its properties.
@@ -1098,7 +1098,7 @@ public slots:
     void SetDocksMovePolicy(TVCDock *dock);
     void ProcessHotkey(obs_hotkey_id id, bool pressed);
     void ResetStatsHotkey();
-    // ---- feat1 (TVCBasic_SourceNotify.cpp, TVCBasic_Reports.cpp, TVCBasic_Stickers.cpp,
+    // ---- beauty, stickers and notices (TVCBasic_SourceNotify.cpp, TVCBasic_Reports.cpp, TVCBasic_Stickers.cpp,
     // TVCBasic_Beauty.cpp)
 public:
     // The row numbers of the source list's selected rows, in selection order.
@@ -1425,17 +1425,17 @@ private:
     QPointer<TVCBasicFilters> filters;
     // ---- mixer members (TVCBasic_Mixer.cpp)
     QPointer<QWidget> advAudio;
-    // ---- props members (TVCBasic_Properties.cpp)
+    // ---- properties members (TVCBasic_Properties.cpp)
     // The open properties windows: the settings one and the private-settings one.
     QPointer<QWidget> propertiesWindow;
     QPointer<QWidget> privatePropertiesWindow;
 
 public:
-    // ---- chops: the close step skips the broadcasting confirmation (main/channels/ChannelOperations_Add.cpp)
+    // ---- the close step skips the broadcasting confirmation (main/channels/ChannelOperations_Add.cpp)
     bool noExitConfirmation = false;
 
 private:
-    // ---- bitems members (TVCBasic_ItemActions.cpp, TVCBasic_Clipboard.cpp,
+    // ---- item actions members (TVCBasic_ItemActions.cpp, TVCBasic_Clipboard.cpp,
     // TVCBasic_ViewActions.cpp, TVCBasic_Notices.cpp)
     friend class tst_item_actions;
     friend class tst_clipboard;
@@ -1454,7 +1454,7 @@ private:
     QPointer<QAction> logoutAction;
     // Set when the main frame is first shown; camera notices wait for it.
     bool mainViewShownOnce = false;
-    // ---- bbuttons members (TVCBasic_Actions.cpp, TVCBasic_SettingsRestart.cpp)
+    // ---- stream buttons and actions members (TVCBasic_Actions.cpp, TVCBasic_SettingsRestart.cpp)
     bool m_restartPending = false;
     bool m_logoutPending = false;
     bool m_updateForceUpdate = false;
@@ -1466,12 +1466,12 @@ private:
     int m_checkUpdateResult = 0;
     bool m_checkingUpdate = false;
 
-    // ---- coll members (main/scenes: TVCBasic_SceneCollections.cpp, TVCBasic_Profiles.cpp)
+    // ---- collections and profiles members (main/scenes: TVCBasic_SceneCollections.cpp, TVCBasic_Profiles.cpp)
     friend class tst_scene_collections;
     friend class tst_profiles;
     // The folder last used by a profile import or export.
     QString m_lastProfileFolder;
-    // ---- trans members (main/scenes/TVCBasic_Transitions.cpp, main/scenes/TVCBasic_StudioMode.cpp)
+    // ---- transitions and studio mode members (main/scenes/TVCBasic_Transitions.cpp, main/scenes/TVCBasic_StudioMode.cpp)
     friend class tst_transitions;
     // True while a scene's own transition is in output channel 0.
     bool overridingTransition = false;
@@ -1492,7 +1492,7 @@ private:
     bool m_monitoringNoticeShown = false;
     QPointer<QAction> m_mixerDetachAction;
     QPointer<QTimer> m_vcamRetryTimer;
-    // ---- feat2 members (TVCBasic_SideBar.cpp, TVCBasic_Tray.cpp, TVCBasic_Projectors.cpp,
+    // ---- side bar, tray and projectors members (TVCBasic_SideBar.cpp, TVCBasic_Tray.cpp, TVCBasic_Projectors.cpp,
     // TVCBasic_DockDetach.cpp, TVCBasic_Hotkeys.cpp)
     friend class tst_side_bar_actions;
     friend class tst_tray;
@@ -1522,7 +1522,7 @@ private:
     QList<QPoint> dialogPositions;
     QTimer m_showHideTimer;
     bool m_pendingShowing = false;
-    // ---- feat1 members (TVCBasic_SourceNotify.cpp, TVCBasic_Reports.cpp, TVCBasic_Stickers.cpp)
+    // ---- beauty, stickers and notices members (TVCBasic_SourceNotify.cpp, TVCBasic_Reports.cpp, TVCBasic_Stickers.cpp)
     friend class tst_source_notify;
     friend class tst_beauty;
     QPointer<TVCBeautyFilterView> beautyView;
@@ -1593,7 +1593,7 @@ private:
 extern QCef *cef;
 extern int (*loadNDIRuntime)();
 
-// ---- bdocks: the browser panels' cookie stores (main/studio-api/TVCBrowserPanels.cpp)
+// ---- the browser panels' cookie stores (main/studio-api/TVCBrowserPanels.cpp)
 class QCefCookieManager;
 // Makes "Panels"/"CookieId" of the global configuration once and saves the configuration.
 void EnsurePanelCookieId();

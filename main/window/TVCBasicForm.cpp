@@ -237,7 +237,7 @@ void TVCBasicForm::setupUi(QMainWindow *window, const TVCDpiHelper &dpiHelper)
     stackedMixerArea->addWidget(vMixerScrollArea);
     mixerDock = newDock(window, "mixerDock", "Mixer", stackedMixerArea, Qt::BottomDockWidgetArea);
 
-    // ---- bitems: the dock layout reset and the bars' first checks
+    // ---- the dock layout reset and the bars' first checks
     resetUI = newAction(window, "resetUI", "Basic.MainMenu.View.ResetUI");
     viewMenu->insertAction(toggleListboxToolbars, resetUI);
     // Both bars show until the settings say otherwise.

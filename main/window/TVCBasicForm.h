@@ -112,6 +112,6 @@ public:
     QAction *actionHorizontalCenter = nullptr;
     QAction *actionCopyFilters = nullptr;
     QAction *actionPasteFilters = nullptr;
-    // ---- bitems: the dock layout reset
+    // ---- the dock layout reset
     QAction *resetUI = nullptr;
 };

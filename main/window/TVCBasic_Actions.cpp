@@ -83,7 +83,7 @@ void TVCBasic::connectMenuActions()
     connect(ui->actionCheckUpdate, &QAction::triggered, this, &TVCBasic::on_actionCheckUpdate_triggered);
     connect(ui->actionWebsite, &QAction::triggered, this, &TVCBasic::on_actionTalvoWebsite_triggered);
     connect(ui->actionFAQ, &QAction::triggered, this, &TVCBasic::on_actionTalvoFAQ_triggered);
-    // ---- autocfg: the Tools menu's entry to the auto-configuration wizard
+    // ---- the Tools menu's entry to the auto-configuration wizard
     auto *autoConfigure = new QAction(TVCApp::LocaleText("Basic.AutoConfig"), this);
     autoConfigure->setObjectName(QStringLiteral("autoConfigure"));
     ui->menuTools->addAction(autoConfigure);
@@ -94,7 +94,7 @@ void TVCBasic::on_actionShowAbout_triggered()
 {
     if (sender() == ui->actionShowAbout)
         menuStep("Main Menu Help About");
-    // ---- help: the about view
+    // ---- the about view
     TVCAboutView about(nullptr);
     if (about.exec() == QDialog::Accepted)
         QMetaObject::invokeMethod(this, "on_actionCheckUpdate_triggered", Qt::QueuedConnection);
@@ -103,7 +103,7 @@ void TVCBasic::on_actionShowAbout_triggered()
 void TVCBasic::on_actionContactUs_triggered()
 {
     menuStep("Main Menu Help Contact Us");
-    // ---- help: the contact-us dialog
+    // ---- the contact-us dialog
     TVCContactView contact(this);
     contact.exec();
 }
@@ -111,7 +111,7 @@ void TVCBasic::on_actionContactUs_triggered()
 void TVCBasic::on_actionOpenSourceLicense_triggered()
 {
     menuStep("Main Menu Help Open Source License");
-    // ---- help: the licence view
+    // ---- the licence view
     TVCOpenSourceView licence(this);
     licence.exec();
 }

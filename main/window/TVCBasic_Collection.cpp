@@ -245,7 +245,7 @@ void TVCBasic::loadCollection(const char *file)
     int duration = static_cast<int>(obs_data_get_int(data, "transition_duration"));
     if (duration == 0)
         duration = 300;
-    // ---- trans: the transitions without properties first, then the saved ones; the cut
+    // ---- the transitions without properties first, then the saved ones; the cut
     // transition when the file names none.
     InitDefaultTransitions();
     if (TVCSceneListView *panel = scenePanel())
@@ -373,7 +373,7 @@ void TVCBasic::loadScenesAndProjectors(const char *sceneName, obs_data_t *data, 
     sceneLoading = true;
     SetCurrentScene(current, true);
     sceneLoading = false;
-    // ---- trans: the saved program scene goes to the program
+    // ---- the saved program scene goes to the program
     if (IsPreviewProgramMode() && program)
         TransitionToScene(OBSSource(program.Get()), true);
 
@@ -501,7 +501,7 @@ void TVCBasic::RunCommandLineStarts()
 bool TVCBasic::Save(const char *file)
 {
     OBSSourceAutoRelease scene = GetCurrentScene();
-    // ---- trans: in studio mode the program has its own scene
+    // ---- in studio mode the program has its own scene
     OBSSourceAutoRelease programScene = IsPreviewProgramMode() ? GetProgramSource() : nullptr;
     if (!programScene)
         programScene = obs_source_get_ref(scene);

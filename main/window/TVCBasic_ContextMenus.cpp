@@ -318,7 +318,7 @@ void TVCBasic::BuildSourceContextMenu(int index, bool preview, QWidget *parent)
     }
 
     const char *id = obs_source_get_id(source);
-    // ---- feat2: the timer source's own entries
+    // ---- the timer source's own entries
     if (id && strcmp(id, "talvo_timer_source") == 0)
         CreateTimerSourceMenu(&popup, source);
 
@@ -377,7 +377,7 @@ void TVCBasic::BuildSourceContextMenu(int index, bool preview, QWidget *parent)
     projector->addMenu(sourceProjector);
     bindSlot(projector->addAction(T("Basic.MainMenu.SourceProjector.Window")), this, "OpenSourceWindow");
 
-    // ---- trans: the item's show and hide transitions
+    // ---- the item's show and hide transitions
     popup.addMenu(CreateVisibilityTransitionMenu(true, &popup));
     popup.addMenu(CreateVisibilityTransitionMenu(false, &popup));
     popup.addSeparator();
@@ -466,7 +466,7 @@ void TVCBasic::OnScenesCustomContextMenuRequested(TVCSceneItemView *tile)
     if (metaObject()->indexOfMethod("OnMultiviewHideTriggered(bool)") >= 0)
         connect(hide, &QAction::triggered, this,
                 [this]() { QMetaObject::invokeMethod(this, "OnMultiviewHideTriggered", Q_ARG(bool, false)); });
-    // ---- trans: the scene's own transition
+    // ---- the scene's own transition
     delete perSceneTransitionMenu.data();
     perSceneTransitionMenu = CreatePerSceneTransitionMenu();
     popup.addMenu(perSceneTransitionMenu);

@@ -542,7 +542,7 @@ void TVCBasic::LoadModulesAndServices()
     const std::string updateGcc = gcc ? gcc : "";
 
     TVC_LOG_FLOW(TVC_LOG_INFO, kModule, kFlow, "init hotkeys");
-    // ---- feat2: the key names and the routing of hotkey events
+    // ---- the key names and the routing of hotkey events
     InitHotkeys();
 
     AddExtraModulePaths();
@@ -566,7 +566,7 @@ void TVCBasic::LoadModulesAndServices()
     obs_log_loaded_modules();
     TVC_LOG_FLOW(TVC_LOG_INFO, kModule, kFlow, "---------------------------------");
     obs_post_load_modules();
-    // ---- mixer: the noise suppression the mixer rows add, unless a module brought one
+    // ---- the noise suppression the mixer rows add, unless a module brought one
     obs_ext_register_noise_suppression();
 
     tvc_action_deferred_ready();
@@ -578,13 +578,13 @@ void TVCBasic::LoadModulesAndServices()
     if (!updateUrl.empty()) {
         tvc_info(false, "main/update", __FILE__, __LINE__, 0, "TVCInit() method enter update program");
         tvc_set_gcc_data(QString::fromStdString(updateGcc));
-        // ---- acct2: the country code store keeps what the update run passed
+        // ---- the country code store keeps what the update run passed
         tvc_set_gcc_value(QString::fromStdString(updateGcc));
     }
 
     TVCLaboratoryManage::instance()->checkDownloadedLabs();
 
-    // ---- bdocks: the browser panel object is the engine libwebview made above, as only one lives
+    // ---- the browser panel object is the engine libwebview made above, as only one lives
     // in a process; without it, the loaded plug-in's factory, found by name (the handle stays
     // open, as the panel object's code lives in the module).
     cef = tvc::browser::engine();
@@ -750,7 +750,7 @@ bool TVCBasic::TVCInit()
         TVC_LOG_FLOW(TVC_LOG_ERROR, kModule, kFlow, "Failed to initialize audio");
         throw init_exception_general;
     }
-    // ---- feat1: the adapter before video, the engine reports after it (TVCBasic_Reports.cpp)
+    // ---- the adapter before video, the engine reports after it (TVCBasic_Reports.cpp)
     UpdateAdapterInfo();
 
     const int resetCode = ResetVideo();
@@ -770,7 +770,7 @@ bool TVCBasic::TVCInit()
 
     InitTVCCallbacks();
     LoadModulesAndServices();
-    // ---- coll: hardware encoder choices no registered encoder serves
+    // ---- hardware encoder choices no registered encoder serves
     CheckSimpleEncoders();
 
     {
@@ -805,7 +805,7 @@ bool TVCBasic::TVCInit()
     TVCChannelsArea::createChannelsArea();
     tvc_info(false, "Channels", __FILE__, __LINE__, 0, "channnel UI init success.");
 
-    // ---- bitems: the side bar's user picture
+    // ---- the side bar's user picture
     InitSideBarUserThumbnail();
 
     setAcceptDrops(true);
@@ -835,7 +835,7 @@ bool TVCBasic::TVCInit()
     TVC_LOG_FLOW(TVC_LOG_INFO, kModule, kFlow, "Start to loadProfile");
     Load(savePath, collectionFile.c_str());
     loaded = true;
-    // ---- coll: the collection and profile menus
+    // ---- the collection and profile menus
     RefreshSceneCollections();
     RefreshProfiles();
     TVC_LOG_FLOW(TVC_LOG_INFO, kModule, kFlow, "All scenes and sources have been loaded.");
@@ -854,7 +854,7 @@ bool TVCBasic::TVCInit()
     --disableSaving;
 
     InitMixerControls();
-    // ---- exit: the saved dock layout, the dock lock and the docks' View-menu entries
+    // ---- the saved dock layout, the dock lock and the docks' View-menu entries
     RestoreDocks();
 
     TVCApp *app = qobject_cast<TVCApp *>(qApp);
@@ -882,7 +882,7 @@ bool TVCBasic::TVCInit()
         connect(multiview->menuAction(), &QAction::hovered, this, &TVCBasic::UpdateMultiviewProjectorMenu);
     }
 
-    // ---- feat2: the tray icon
+    // ---- the tray icon
     SystemTray(true);
 
     OnFinishedLoading();

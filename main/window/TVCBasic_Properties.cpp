@@ -33,7 +33,7 @@ void TVCBasic::CreatePropertiesWindow(OBSSource source, bool newSource, QWidget 
         window->setWindowTitle(tr("VirtualBackground.ChromaKey.Settings.Caption"));
     window->setAttribute(Qt::WA_DeleteOnClose, true);
     connect(window, &TVCBasicProperties::OpenFilters, this, [this](OBSSource filtered) { OpenFiltersWindow(filtered); });
-    // ---- feat2: the sticker and music buttons and the close reach their features by name
+    // ---- the sticker and music buttons and the close reach their features by name
     connect(window, &TVCBasicProperties::OpenStickers, this, [this](OBSSource stickers) {
         tvc_invoke_if_present(this, "OpenSourceStickers(OBSSource)", Qt::DirectConnection, Q_ARG(OBSSource, stickers));
     });

@@ -145,7 +145,7 @@ void TVCBasic::CheckAppUpdate()
         updateCheckRunning = false;
         return;
     }
-    // ---- help: 2 is a failed check (maybe the network's); without an update address nothing
+    // ---- 2 is a failed check (maybe the network's); without an update address nothing
     // was asked.
     bool undecided = false;
     if (result == 1)

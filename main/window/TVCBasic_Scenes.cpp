@@ -82,7 +82,7 @@ void selectSceneHotkey(void *data, obs_hotkey_id, obs_hotkey_t *, bool pressed)
 {
     if (!pressed)
         return;
-    // ---- feat2: a scene being destroyed gives no reference, and its hotkey does nothing
+    // ---- a scene being destroyed gives no reference, and its hotkey does nothing
     OBSSourceAutoRelease ref = obs_source_get_ref(static_cast<obs_source_t *>(data));
     if (!ref)
         return;
@@ -240,7 +240,7 @@ void TVCBasic::ClearSceneData()
     lastScene = nullptr;
     swapScene = nullptr;
     programScene = nullptr;
-    // ---- trans: nothing of the old collection stays held for the program
+    // ---- nothing of the old collection stays held for the program
     fadeToBlackSource = nullptr;
     overridingTransition = false;
     cutTransition = nullptr;
@@ -488,7 +488,7 @@ void TVCBasic::OnScenesCurrentItemChanged()
 void TVCBasic::OnScenesItemDoubleClicked()
 {
     config_t *global = globalConfigOrNull();
-    // ---- trans: a double click applies the preview in studio mode
+    // ---- a double click applies the preview in studio mode
     if (IsPreviewProgramMode() && global && config_get_bool(global, "BasicWindow", "TransitionOnDoubleClick"))
         TransitionClicked();
 }

@@ -87,7 +87,7 @@ int TVCBasic::showSettingView(const QString &tab, const QString &group)
     connect(this, &TVCBasic::mainClosing, settings, [settings]() {
         if (!settings)
             return;
-        // ---- setframe: closes without the question about unsaved changes
+        // ---- closes without the question about unsaved changes
         settings->closeOnMainClosing();
     });
     settings->SetCurrentPage(tab, group);
@@ -96,7 +96,7 @@ int TVCBasic::showSettingView(const QString &tab, const QString &group)
         return -1;
     delete settings.data();
 
-    // ---- feat2: the tray icon shows again, with its show/hide text up to date
+    // ---- the tray icon shows again, with its show/hide text up to date
     SystemTray(false);
     if (QWidget *focus = QApplication::focusWidget())
         focus->clearFocus();
@@ -120,7 +120,7 @@ void TVCBasic::restartTalvoApp(bool isUpdated)
         tvc_info(false, kFrameModule, __FILE__, __LINE__, 0, "restart cancelled: the main view stays open");
         return;
     }
-    // ---- help: the update module registers the launcher's restart
+    // ---- the update module registers the launcher's restart
     tvc_update_start_on_exit(isUpdated);
     tvc_info(false, kFrameModule, __FILE__, __LINE__, 1, "restart registered at exit (update %d)", isUpdated ? 1 : 0);
 }

@@ -194,7 +194,7 @@ void TVCBasic::InitTVCCallbacks()
     signalHandlers.reserve(signalHandlers.size() + std::size(table));
     for (const auto &[signal, callback] : table)
         signalHandlers.emplace_back(handler, signal, callback, this);
-    // ---- feat1: the per-source notification signals (TVCBasic_SourceNotify.cpp)
+    // ---- the per-source notification signals (TVCBasic_SourceNotify.cpp)
     signalHandlers.emplace_back(handler, "source_create", &TVCBasic::SourceCreated, this);
     signalHandlers.emplace_back(handler, "source_destroy", &TVCBasic::SourceDestroyed, this);
 }

@@ -126,7 +126,7 @@ TVCBasic::~TVCBasic()
     if (obs_initialized())
         obs_hotkey_set_callback_routing_func(nullptr, nullptr);
 
-    // ---- bdocks: the browser docks' cookie store is written out and let go
+    // ---- the browser docks' cookie store is written out and let go
     DeletePanelCookieManager();
 
     // The service and the output handler (it releases its outputs and encoders).
@@ -281,7 +281,7 @@ void TVCBasic::runExitSequence(TVCMainView *frame)
         Auth::Save();
     SaveProjectImmediately();
     auth.reset();
-    // ---- bdocks: the extra browser docks go into the global configuration written below
+    // ---- the extra browser docks go into the global configuration written below
     SaveExtraBrowserDocks();
     ClearExtraBrowserDocks();
     if (global)

@@ -46,7 +46,7 @@ void tvc_set_analog_sender(tvc_analog_sender_t sender)
     g_sender = std::move(sender);
 }
 
-// ---- setav: enumeration of sources
+// ---- enumeration of sources
 void tvc_enum_sources(const tvc_enum_sources_proc_t &proc)
 {
     if (!proc)

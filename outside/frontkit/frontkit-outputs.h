@@ -18,7 +18,7 @@ using tvc_analog_sender_t = std::function<void(int type, const QVariantMap &fiel
 FRONTKIT_API void tvc_send_analog(int type, const QVariantMap &fields);
 FRONTKIT_API void tvc_set_analog_sender(tvc_analog_sender_t sender);
 
-// ---- setav: enumeration of sources
+// ---- enumeration of sources
 // Hands every source of libobs to proc, in libobs's order, until proc returns false.
 struct obs_source;
 using tvc_enum_sources_proc_t = std::function<bool(struct obs_source *source)>;

@@ -56,7 +56,7 @@ LauncherApp::~LauncherApp()
 
 int LauncherApp::start()
 {
-    // ---- help: an update start names the update; fetching and installing it is the real
+    // ---- an update start names the update; fetching and installing it is the real
     // launcher's work, so this one reports it and starts the studio as a restart would.
     if (m_arguments.contains(QStringLiteral("--from-type=update"))) {
         QStringList update;

@@ -109,7 +109,7 @@ void enumExternal(void *param, obs_module_t *module)
     e->callback(e->param, fileName, obs_get_module_name(module));
 }
 
-// ---- fapi: the module being initialised, for the origin questions below
+// ---- the module being initialised, for the origin questions below
 struct LoadingModule {
     std::mutex mutex;
     bool loading = false;
@@ -165,7 +165,7 @@ void endModuleInit()
     state.fileName.clear();
 }
 
-// ---- feat1: the source types an outside module registers, by id
+// ---- the source types an outside module registers, by id
 struct ModuleTypes {
     std::mutex mutex;
     std::map<std::string, std::string> fileNames;
@@ -216,7 +216,7 @@ void loadFiltered(void *param, const struct obs_module_info2 *info)
         return;
     }
     beginModuleInit(info->bin_path);
-    // ---- feat1: the source types an outside module registers
+    // ---- the source types an outside module registers
     const std::set<std::string> typesBefore = inputTypes();
     if (!obs_init_module(module))
         blog(LOG_WARNING, "Failed to initialize module '%s'", info->bin_path);
@@ -289,7 +289,7 @@ obs_data_t *obs_plugin_get_private_data(const char *plugin_id)
     return it->second;
 }
 
-// ---- fapi: the origin of the module being loaded
+// ---- the origin of the module being loaded
 
 bool obs_is_internal_loading_module(void)
 {
@@ -322,7 +322,7 @@ void obs_add_external_module_dll_info(const char *dll_name, const char *kind, co
     blog(LOG_INFO, "outside module '%s' added %s '%s'", dll_name ? dll_name : "", kind ? kind : "", name ? name : "");
 }
 
-// ---- feat1: the outside module of a source type
+// ---- the outside module of a source type
 const char *obs_get_external_module_dll_name(const char *id)
 {
     if (!id)

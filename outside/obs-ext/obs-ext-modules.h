@@ -42,7 +42,7 @@ using obs_module_load_filter_t = bool (*)(const char *bin_path);
 OBS_EXT_API void obs_load_all_modules(obs_module_load_filter_t filter);
 #endif
 
-// ---- fapi: the origin of the module being loaded
+// ---- the origin of the module being loaded
 // Names: none of these exists in stock libobs.
 #ifdef __cplusplus
 extern "C" {

@@ -217,7 +217,7 @@ void obs_get_current_hardware_info(obs_hardware_info_t *info)
     if (uname(&name) == 0)
         copyText(info->system_version, sizeof(info->system_version),
                  std::string(name.sysname) + " " + name.release + " " + name.machine);
-    // ---- help: speed, cores and total memory
+    // ---- speed, cores and total memory
     info->total_memory_mb = info->memory_mb;
     std::ifstream maxFreq("/sys/devices/system/cpu/cpu0/cpufreq/cpuinfo_max_freq");
     unsigned long long khz = 0;

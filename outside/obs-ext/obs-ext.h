@@ -66,7 +66,7 @@ typedef struct obs_hardware_info {
     char cpu_name[256];      // "model name" of the first processor
     uint64_t memory_mb;      // total memory in MiB
     char system_version[256]; // kernel name, release and machine, e.g. "Linux 6.1.0-13-amd64 x86_64"
-    // ---- help: the system report's figures; 0 when not found
+    // ---- the system report's figures; 0 when not found
     uint32_t cpu_speed_mhz;   // the highest frequency of the first processor, else its current one
     uint32_t logical_cores;   // processors online
     uint32_t physical_cores;  // distinct (physical id, core id) pairs, else the logical count

@@ -121,7 +121,7 @@ private:
     std::mutex m_packageMutex;
     std::string m_package;
 
-    // ---- mqtt: live-status messages on the broker (LiveStatusPublisher.cpp)
+    // ---- live-status messages on the broker (LiveStatusPublisher.cpp)
 public:
     // Publishes payload on the live's topic of that kind ("stat", "status", "chat") under the
     // service's account; false without a broker or when it does not take the message.

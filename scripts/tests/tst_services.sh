@@ -75,7 +75,7 @@ check_run() {
         || fail "the services' broker document does not name this run's mosquitto"
 }
 
-# ---- mqtt: the return code of an MQTT 3.1.1 CONNECT with user and password, as two hex digits.
+# ---- the return code of an MQTT 3.1.1 CONNECT with user and password, as two hex digits.
 mqtt_connack() {
     local port="$1" user="$2" password="$3" hex answer
     hex="$({ printf '\000\004MQTT\004\302\000\012\000\000'

@@ -41,7 +41,7 @@ inline bool hasH264AndAac(const QJsonArray &streams, int width, int height, QStr
 
 } // namespace tvc::test
 
-// ---- golive: a file's duration in seconds by its container; negative when ffprobe fails.
+// ---- a file's duration in seconds by its container; negative when ffprobe fails.
 namespace tvc::test {
 
 inline double probeDuration(const QString &path, int timeoutMs = 60000)

@@ -114,7 +114,7 @@ QStringList NginxRtmpServer::recordings() const
     return files;
 }
 
-// ---- status: a server that comes back
+// ---- a server that comes back
 bool NginxRtmpServer::restart(int timeoutMs)
 {
     kill();
@@ -124,7 +124,7 @@ bool NginxRtmpServer::restart(int timeoutMs)
     return started;
 }
 
-// ---- autocfg: the RTMP module's access log
+// ---- the RTMP module's access log
 QString NginxRtmpServer::accessLogPath() const
 {
     return QDir(m_dir.path()).filePath(QStringLiteral("logs/access.log"));

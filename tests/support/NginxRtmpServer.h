@@ -42,12 +42,12 @@ public:
     QStringList recordings() const;
     QString error() const { return m_error; }
 
-    // ---- status: a server that comes back
+    // ---- a server that comes back
     // Ends the process when it runs and starts it again on the same port, as a restarted
     // ingest server would be; false when it does not listen within timeoutMs.
     bool restart(int timeoutMs = 30000);
 
-    // ---- autocfg: the RTMP module's access log, one line per ended session
+    // ---- the RTMP module's access log, one line per ended session
     QString accessLogPath() const;
 
 private:

@@ -575,7 +575,7 @@ private slots:
         setSetting("StatusAddress", m_server.urlString("/stat"));
     }
 
-    // ---- exit28: a runtime statistics record is posted, signed, to the statistics service;
+    // ---- a runtime statistics record is posted, signed, to the statistics service;
     // the services take it.
     void runtimeStatisticsArePosted()
     {

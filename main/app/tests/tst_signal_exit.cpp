@@ -49,7 +49,7 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), config());
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.filePath(QStringLiteral("run")));
-        // ---- exit28: recordings go to the home folder's videos
+        // ---- recordings go to the home folder's videos
         env.insert(QStringLiteral("HOME"), home());
         if (!display.isEmpty())
             env.insert(QStringLiteral("DISPLAY"), display);
@@ -113,7 +113,7 @@ bool processGone(qint64 pid)
     return stat.readAll().contains(") Z ");
 }
 
-// ---- exit28: the X server's pointer and windows, through xdotool
+// ---- the X server's pointer and windows, through xdotool
 
 // An X server of the test's own, so that no other test's window lies under its clicks; ended
 // (by its process id) with the object.
@@ -296,7 +296,7 @@ private slots:
         QVERIFY(global.open(QIODevice::ReadOnly));
         const QByteArray globalText = global.readAll();
         QVERIFY(globalText.contains("geometry="));
-        // ---- exit28: the dock layout and the scene collection are written on the way out
+        // ---- the dock layout and the scene collection are written on the way out
         QVERIFY(globalText.contains("DockState="));
         QVERIFY(!QDir(user.config() + QStringLiteral("/TalvoCast/basic/scenes"))
                      .entryList({QStringLiteral("*.json")}, QDir::Files)
@@ -339,7 +339,7 @@ private slots:
         QVERIFY(!user.logged(pid, QStringLiteral("Number of memory leaks")));
     }
 
-    // ---- exit28: the launcher's studio records from the command line; its close button asks,
+    // ---- the launcher's studio records from the command line; its close button asks,
     // Cancel keeps it recording, OK ends it with code 0 after the recording and the window state
     // are written.
     void closeButtonWhileRecordingAsksThenExits()

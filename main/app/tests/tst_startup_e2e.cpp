@@ -183,7 +183,7 @@ private slots:
         // The launcher ends with its studio.
         if (m_launcher && !m_launcher->waitForFinished(kPatienceMs))
             qWarning("the launcher outlived its studio");
-        // ---- bdocks: the close stores the (always empty) extra browser docks
+        // ---- the close stores the (always empty) extra browser docks
         QFile global(m_session->configFolder() + QStringLiteral("/TalvoCast/global.ini"));
         QVERIFY(global.open(QIODevice::ReadOnly));
         QVERIFY(global.readAll().split('\n').contains("ExtraBrowserDocks=[]"));
@@ -214,7 +214,7 @@ private slots:
         QCOMPARE(obs.count(QStringLiteral("Loading module: obs-x264.so")), 1);
     }
 
-    // ---- bdocks: the main window's browser panels run on the one engine that libwebview made,
+    // ---- the main window's browser panels run on the one engine that libwebview made,
     // and the first start draws the panels' cookie id.
     void browserPanelsOnTheOneEngine()
     {

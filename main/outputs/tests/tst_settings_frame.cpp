@@ -543,7 +543,7 @@ private slots:
         config_close(reread);
     }
 
-    // ---- setrest: the open-dialog count, the studio-mode layout and the alert colours
+    // ---- the open-dialog count, the studio-mode layout and the alert colours
 
     // A dialog counts itself while it lives; meanwhile the main window opens no second one.
     void openDialogsAreCounted()

@@ -733,7 +733,7 @@ private slots:
         QVERIFY(tvc::test::waitFor([this]() { return !m_main->IsOutputActive(); }, 30000));
     }
 
-    // ---- setcheck: no page shows a bare text key, as one without a translation would
+    // ---- no page shows a bare text key, as one without a translation would
     void everyTextTranslated()
     {
         // The program's translator, as the studio installs it, for the texts that go through tr().

@@ -686,7 +686,7 @@ private slots:
         QVERIFY(ui()->sampleRate->isEnabled());
     }
 
-    // ---- setrest: back to a surround layout, the capped lists offer every rate again
+    // ---- back to a surround layout, the capped lists offer every rate again
     void surroundRefillsBitrateLists()
     {
         QStringList served;

@@ -802,7 +802,7 @@ private slots:
         QFile::remove(path);
     }
 
-    // ---- setrest: the simple mode against the streaming service's limits, and encoder views
+    // ---- the simple mode against the streaming service's limits, and encoder views
     // that rebuild their rows
 
     void serviceBitrateWarnings_data()

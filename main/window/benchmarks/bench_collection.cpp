@@ -127,7 +127,7 @@ void BM_CollectionFile(benchmark::State &state)
 }
 BENCHMARK(BM_CollectionFile)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
-// ---- coll: switching between two such collections from their menu entries ("Apply": the
+// ---- switching between two such collections from their menu entries ("Apply": the
 // current one goes, the other is loaded and the menu rebuilt) against a bare load of the same
 // sources. Saving is held here, as before start-up ends, so the switch's save is not timed.
 void BM_CollectionSwitch(benchmark::State &state)

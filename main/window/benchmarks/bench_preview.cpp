@@ -97,7 +97,7 @@ void BM_PreviewDraw(benchmark::State &state)
 }
 BENCHMARK(BM_PreviewDraw)->UseManualTime()->Iterations(120)->Unit(benchmark::kMillisecond);
 
-// ---- preview: the editing overlays (frames and handles of every selected item, the overflow
+// ---- the editing overlays (frames and handles of every selected item, the overflow
 // pattern) against the same draw callback with the preview locked, which draws neither.
 void BM_PreviewOverlays(benchmark::State &state)
 {

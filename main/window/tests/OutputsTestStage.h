@@ -31,9 +31,9 @@ public:
     static void setOutputsDisabled(TVCBasic *main, uint32_t count) { main->outputsDisabledCount = count; }
     // The window's handler goes, as a window's destruction takes it, whatever runs.
     static void dropOutputHandler(TVCBasic *main) { main->outputHandler.reset(); }
-    // ---- exit: the save-suppression counter, as a collection load raises and lowers it
+    // ---- the save-suppression counter, as a collection load raises and lowers it
     static void setSavingDisabled(TVCBasic *main, int count) { main->disableSaving = count; }
-    // ---- exit28: a window standing for the virtual background's chroma-key properties
+    // ---- a window standing for the virtual background's chroma-key properties
     static void setChromaKeyWindow(TVCBasic *main, QWidget *window) { main->privatePropertiesWindow = window; }
 };
 
@@ -114,7 +114,7 @@ public:
         obs_register_output(&info);
     }
 
-    // ---- bbuttons: a simple-mode profile recording small MKV files into recordFolder, outputs
+    // ---- a simple-mode profile recording small MKV files into recordFolder, outputs
     // made; and no video source anywhere, and the picture back
     static config_t *simpleProfile(TVCBasic *main, const QString &profileFolder, const QString &recordFolder)
     {

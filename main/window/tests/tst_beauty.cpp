@@ -234,7 +234,7 @@ private slots:
         QVERIFY(!panel->isVisible());
     }
 
-    // ---- exit28: the camera's properties window reports through the window to the manager;
+    // ---- the camera's properties window reports through the window to the manager;
     // the dialog reads its cameras again only for its current camera.
     void cameraPropertiesReloadTheDialog()
     {

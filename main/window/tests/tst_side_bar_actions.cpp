@@ -94,7 +94,7 @@ void registerTimerSource()
 
 } // namespace
 
-// ---- help: the main window as start-up sets it, for the side bar's queries
+// ---- the main window as start-up sets it, for the side bar's queries
 class TVCAppTestAccess {
 public:
     static void setMainWindow(TVCBasic *main) { App()->mainWindow = main; }
@@ -287,7 +287,7 @@ private slots:
         QCOMPARE(g_timer.commands, QStringList{"cancel_clicked"});
     }
 
-    // ---- help: the help menu's check-update row shows its badge exactly for an offered update
+    // ---- the help menu's check-update row shows its badge exactly for an offered update
     void helpMenuBadgeFollowsTheUpdateResult_data()
     {
         QTest::addColumn<int>("result");

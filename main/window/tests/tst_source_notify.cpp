@@ -314,7 +314,7 @@ private slots:
         const QJsonObject optional{{"version", "99.0.0"}, {"updateType", "OPTIONAL"}, {"fileUrl", "http://127.0.0.1/f"}};
         const QJsonObject forced{{"version", "99.0.1"}, {"updateType", "FORCE"}, {"fileUrl", "http://127.0.0.1/g"}};
         const Case cases[] = {
-            // ---- help: 1 an update (forced or not), 2 up to date
+            // ---- 1 an update (forced or not), 2 up to date
             {"up to date", QJsonObject(), 2, false},
             {"optional", optional, 1, false},
             {"forced", forced, 1, false},

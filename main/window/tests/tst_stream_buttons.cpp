@@ -41,7 +41,7 @@
 #include <chrono>
 #include <thread>
 
-// ---- setrest: the settings dialog finds the main window through the application
+// ---- the settings dialog finds the main window through the application
 class TVCAppTestAccess {
 public:
     static void setMainWindow(TVCBasic *main) { App()->mainWindow = main; }
@@ -482,7 +482,7 @@ private slots:
         QVERIFY(waitForEvent(35));
     }
 
-    // ---- feat2: the stream and record hotkeys while the outputs run: a stop acts only while the
+    // ---- the stream and record hotkeys while the outputs run: a stop acts only while the
     // store also says so, a start never, and the forced stop whatever the store says.
     void hotkeysFollowTheRunningOutputs()
     {
@@ -534,7 +534,7 @@ private slots:
         QCoreApplication::processEvents();
     }
 
-    // ---- help: the about view reads once whether an output runs; no update starts meanwhile
+    // ---- the about view reads once whether an output runs; no update starts meanwhile
     void aboutViewDuringARecording()
     {
         QVERIFY(handler()->StartRecording());

@@ -539,7 +539,7 @@ private slots:
         QVERIFY(program.readAllStandardError().contains("gateway key"));
     }
 
-    // ---- mqtt: live-status messages published under the service's own broker account, which
+    // ---- live-status messages published under the service's own broker account, which
     // the shared client account receives: a live's first heartbeat, the signed publish route
     void liveStatusMessages()
     {

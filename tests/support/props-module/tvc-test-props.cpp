@@ -34,7 +34,7 @@ struct TestSource {
     std::atomic<bool> qr{false};
     std::atomic<int> edits{0};
     std::atomic<int> updatesAtEditEnd{-1};
-    // ---- liveinfo: the camera stand-in's device, picture and settings clicks
+    // ---- the camera stand-in's device, picture and settings clicks
     std::atomic<bool> hasDevice{false};
     std::atomic<bool> busy{false};
     std::atomic<bool> imageReported{false};
@@ -117,7 +117,7 @@ void editEnded(void *data, calldata_t *)
     s->updatesAtEditEnd = s->updates.load();
 }
 
-// ---- liveinfo: the camera stand-in. "video_device_id" lists two cameras and one in use
+// ---- the camera stand-in. "video_device_id" lists two cameras and one in use
 // elsewhere; with a device chosen the source is 1280x720, draws its test pattern (red left half,
 // blue right half) and reports its capture state and, at its first frame, its picture; the
 // busy one reports capture state 3 and draws nothing.

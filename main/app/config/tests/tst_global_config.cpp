@@ -337,7 +337,7 @@ private slots:
         QCOMPARE(QString::fromStdString(path), dir + "/2.json");
     }
 
-    // ---- exit28: under an application object that is not the studio's there is no global
+    // ---- under an application object that is not the studio's there is no global
     // configuration, rather than another object's memory read as one.
     void anotherApplicationHasNoGlobalConfiguration()
     {
