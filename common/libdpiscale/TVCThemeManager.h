@@ -60,6 +60,8 @@ public:
         ShareSourceItem = 70,
         TVCEndTipView = 120,
         TVCChatFontZoomFrame = 123,
+        // ---- helpfin: the update view.
+        TVCUpdateView = 46,
         CustomIndex = 10000,
     };
     Q_ENUM(CssIndex)

@@ -23,6 +23,7 @@ TVCUpdateView::TVCUpdateView(bool flag, bool forced, const QString &version, con
 {
     setObjectName(QStringLiteral("TVCUpdateView"));
     dpiHelper.setFixedSize(this, QSize(720, 486));
+    dpiHelper.setCss(this, {TVCThemeManager::TVCUpdateView});
     QWidget *area = content();
     auto *layout = new QVBoxLayout(area);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -15,6 +15,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -96,6 +97,10 @@ private slots:
         QCOMPARE(clicks.count(), 1);
         row->setTipVisible(true);
         QVERIFY(row->tipLabel()->isVisible());
+        // The mark is a picture: its middle is drawn.
+        const QImage badge = row->tipLabel()->pixmap(Qt::ReturnByValue).toImage();
+        QVERIFY(!badge.isNull());
+        QVERIFY(qAlpha(badge.pixel(badge.width() / 2, badge.height() / 2)) > 0);
     }
 
     void mobileHelpPages()
