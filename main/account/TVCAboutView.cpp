@@ -10,6 +10,7 @@
 TVCAboutView::TVCAboutView(QWidget *parent, TVCDpiHelper dpiHelper) : TVCDialogView(parent, dpiHelper)
 {
     setObjectName(QStringLiteral("TVCAboutView"));
+    setWindowTitle(QString());
     setResizeEnabled(false);
     dpiHelper.setFixedSize(this, QSize(342, 360));
     QWidget *area = content();

@@ -22,6 +22,7 @@ TVCUpdateView::TVCUpdateView(bool flag, bool forced, const QString &version, con
       m_updateInfoUrl(updateInfoUrl)
 {
     setObjectName(QStringLiteral("TVCUpdateView"));
+    setWindowTitle(QString());
     dpiHelper.setFixedSize(this, QSize(720, 486));
     dpiHelper.setCss(this, {TVCThemeManager::TVCUpdateView});
     QWidget *area = content();

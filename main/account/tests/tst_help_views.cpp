@@ -5,9 +5,12 @@
 
 #include "CustomHelpMenuItem.h"
 #include "TVCAboutView.h"
+#include "TVCContactView.h"
+#include "TVCNoticeView.h"
 #include "TVCApp.h"
 #include "TVCOpenSourceView.h"
 #include "TVCUSBWiFiHelpView.h"
+#include "TVCUpdateView.h"
 #include "TVCVarnoData.h"
 #include "paths.h"
 #include "tvc-version.h"
@@ -24,6 +27,8 @@
 #include <QSettings>
 #include <QStackedWidget>
 #include <QTimer>
+
+#include <memory>
 
 namespace {
 
@@ -101,6 +106,20 @@ private slots:
         const QImage badge = row->tipLabel()->pixmap(Qt::ReturnByValue).toImage();
         QVERIFY(!badge.isNull());
         QVERIFY(qAlpha(badge.pixel(badge.width() / 2, badge.height() / 2)) > 0);
+    }
+
+    // The dialogs' captions are not the dialog base's placeholder.
+    void captionsAreNotThePlaceholder()
+    {
+        const std::unique_ptr<QDialog> views[] = {
+            std::make_unique<TVCAboutView>(),
+            std::make_unique<TVCOpenSourceView>(),
+            std::make_unique<TVCContactView>(),
+            std::make_unique<TVCNoticeView>(QString(), QStringLiteral("title"), QString()),
+            std::make_unique<TVCUpdateView>(false, false, QStringLiteral("9.1.0"), QString(), QString()),
+        };
+        for (const auto &view : views)
+            QVERIFY2(view->windowTitle().isEmpty(), qPrintable(view->objectName() + ": " + view->windowTitle()));
     }
 
     void mobileHelpPages()
