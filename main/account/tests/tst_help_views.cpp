@@ -55,6 +55,8 @@ private slots:
     {
         TVCAboutView view;
         QVERIFY(view.findChild<QLabel *>("versionLabel")->text().endsWith(QLatin1String(" " TVC_VERSION_TEXT)));
+        const QImage logo = view.findChild<QLabel *>("logoLabel")->pixmap(Qt::ReturnByValue).toImage();
+        QVERIFY(!logo.isNull() && qAlpha(logo.pixel(logo.width() / 2, logo.height() / 2)) > 0);
         auto *check = view.findChild<QPushButton *>("checkUpdateButton");
         QVERIFY(check->isEnabled());
         QTimer::singleShot(0, check, &QPushButton::click);
