@@ -71,6 +71,8 @@ public:
         TVCCropImage = 86,
         // The settings dialog.
         TVCBasicSettings = 106,
+        // The update view.
+        TVCUpdateView = 46,
         CustomIndex = 10000,
     };
     Q_ENUM(CssIndex)

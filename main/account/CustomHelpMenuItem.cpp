@@ -3,6 +3,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QSvgRenderer>
 
 CustomHelpMenuItem::CustomHelpMenuItem(const QString &text, QWidget *parent) : QWidget(parent)
 {
@@ -16,6 +18,14 @@ CustomHelpMenuItem::CustomHelpMenuItem(const QString &text, QWidget *parent) : Q
     layout->addWidget(m_text, 1);
     m_tip = new QLabel(this);
     m_tip->setObjectName(QStringLiteral("helpItemTip"));
+    // Drawn at twice its size, so it stays sharp on scaled screens.
+    QPixmap badge(32, 32);
+    badge.fill(Qt::transparent);
+    QPainter painter(&badge);
+    QSvgRenderer(QStringLiteral(":/images/img-help-badge-new.svg")).render(&painter);
+    painter.end();
+    badge.setDevicePixelRatio(2.0);
+    m_tip->setPixmap(badge);
     m_tip->hide();
     layout->addWidget(m_tip);
     setTextDisabled(false);

@@ -3,6 +3,7 @@
 #include "frontkit.h"
 #include "tvc-version.h"
 
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -10,6 +11,7 @@
 TVCAboutView::TVCAboutView(QWidget *parent, TVCDpiHelper dpiHelper) : TVCDialogView(parent, dpiHelper)
 {
     setObjectName(QStringLiteral("TVCAboutView"));
+    setWindowTitle(QString());
     setResizeEnabled(false);
     dpiHelper.setFixedSize(this, QSize(342, 360));
     QWidget *area = content();
@@ -17,9 +19,11 @@ TVCAboutView::TVCAboutView(QWidget *parent, TVCDpiHelper dpiHelper) : TVCDialogV
     auto *logo = new QLabel(area);
     logo->setObjectName(QStringLiteral("logoLabel"));
     logo->setAlignment(Qt::AlignCenter);
+    logo->setPixmap(QIcon(QStringLiteral(":/images/img-about-logo.svg")).pixmap(QSize(80, 80)));
     auto *logoInfo = new QLabel(area);
     logoInfo->setObjectName(QStringLiteral("logoInfoLabel"));
     logoInfo->setAlignment(Qt::AlignCenter);
+    logoInfo->setText(QStringLiteral("TalvoCast"));
     auto *version = new QLabel(area);
     version->setObjectName(QStringLiteral("versionLabel"));
     version->setAlignment(Qt::AlignCenter);

@@ -61,6 +61,7 @@ const char *resultText(int result)
 TVCContactView::TVCContactView(QWidget *parent, TVCDpiHelper dpiHelper) : TVCDialogView(parent, dpiHelper)
 {
     setObjectName(QStringLiteral("TVCContactView"));
+    setWindowTitle(QString());
     dpiHelper.setFixedSize(this, QSize(480, 489));
     setResizeEnabled(false);
     const QStringList desktops = QStandardPaths::standardLocations(QStandardPaths::DesktopLocation);
@@ -212,7 +213,8 @@ void TVCContactView::on_fileButton_clicked()
         m_tip->setText(tr("contact.file.max.count"));
         return;
     }
-    const QString filter = QStringLiteral("(*.") + kAcceptedSuffixes.join(QStringLiteral(" *.")) + QLatin1Char(')');
+    const QString filter = QStringLiteral("Image Files(*.bmp *.jpg *.gif *.png);;Video Files(*.avi *.mp4 *.mpv *.mov);;"
+                                          "Text Files(*.txt);;Zip Files(*.zip)");
     const QStringList chosen = QFileDialog::getOpenFileNames(this, QString(), m_lastFolder, filter);
     if (chosen.isEmpty())
         return;
@@ -263,6 +265,8 @@ void TVCContactView::updateFileList(double dpi)
         auto *row = new TVCFileItemView(i, m_list);
         row->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         connect(row, &TVCFileItemView::deleteItem, this, &TVCContactView::onDeleteItem);
+        // Measured in the font the dialog's sheets give the name, not the unpolished default.
+        row->ensurePolished();
         const QFontMetrics metrics(row->nameFont());
         const int limit = int(311 * dpi);
         const QString name = m_files[i].fileName();

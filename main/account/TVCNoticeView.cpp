@@ -22,6 +22,7 @@ TVCNoticeView::TVCNoticeView(const QString &content, const QString &title, const
     : TVCDialogView(parent, dpiHelper), m_content(content), m_detailLink(detailLink), m_title(title)
 {
     setObjectName(QStringLiteral("TVCNoticeView"));
+    setWindowTitle(QString());
     setResizeEnabled(false);
     dpiHelper.setFixedSize(this, QSize(720, 486));
     QWidget *area = this->TVCDialogView::content();

@@ -12,6 +12,7 @@
 TVCOpenSourceView::TVCOpenSourceView(QWidget *parent, TVCDpiHelper dpiHelper) : TVCDialogView(parent, dpiHelper)
 {
     setObjectName(QStringLiteral("TVCOpenSourceView"));
+    setWindowTitle(QString());
     setResizeEnabled(false);
     dpiHelper.setFixedSize(this, QSize(720, 458));
     QWidget *area = content();

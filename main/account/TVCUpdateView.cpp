@@ -22,7 +22,9 @@ TVCUpdateView::TVCUpdateView(bool flag, bool forced, const QString &version, con
       m_updateInfoUrl(updateInfoUrl)
 {
     setObjectName(QStringLiteral("TVCUpdateView"));
+    setWindowTitle(QString());
     dpiHelper.setFixedSize(this, QSize(720, 486));
+    dpiHelper.setCss(this, {TVCThemeManager::TVCUpdateView});
     QWidget *area = content();
     auto *layout = new QVBoxLayout(area);
     layout->setContentsMargins(0, 0, 0, 0);

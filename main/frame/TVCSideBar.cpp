@@ -65,6 +65,8 @@ struct HelpEntry {
     const char *slot;
 };
 
+// The check-update row, which the menu greys out while an output runs and marks after an update was found.
+constexpr int kCheckUpdateData = 103;
 const HelpEntry kHelpEntries[] = {
     {100, "MainFrame.SideBar.Help.TalvoFAQ", "TVCMainView SideBar Help MenuItemList TalvoFAQ Button",
      "on_actionTalvoFAQ_triggered"},
@@ -72,7 +74,7 @@ const HelpEntry kHelpEntries[] = {
      "on_actionTalvoWebsite_triggered"},
     {102, "MainFrame.SideBar.Help.ContactUs", "TVCMainView SideBar Help MenuItemList ContactUs Button",
      "on_actionContactUs_triggered"},
-    {103, "MainFrame.SideBar.Help.checkUpdate", "TVCMainView SideBar Help MenuItemList checkFourUpdate Button",
+    {kCheckUpdateData, "MainFrame.SideBar.Help.checkUpdate", "TVCMainView SideBar Help MenuItemList checkFourUpdate Button",
      "on_actionCheckUpdate_triggered"},
 };
 
@@ -404,8 +406,10 @@ void TVCSideBar::initHelpMenu()
         auto *widget = new CustomHelpMenuItem(TVCApp::LocaleText(entry.textKey), m_helpList);
         item->setSizeHint(QSize(160, 32));
         m_helpList->setItemWidget(item, widget);
-        m_checkUpdateItem = item;
-        m_checkUpdateWidget = widget;
+        if (entry.data == kCheckUpdateData) {
+            m_checkUpdateItem = item;
+            m_checkUpdateWidget = widget;
+        }
     }
     m_helpList->setFixedHeight(32 * m_helpList->count());
     auto *action = new QWidgetAction(m_helpMenu);

@@ -12,6 +12,7 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -92,6 +93,8 @@ private slots:
         QTest::newRow("email") << "email" << true;
         QTest::newRow("platform") << "twitch" << false;
         QTest::newRow("platform in capitals") << "TWITCH" << false;
+        QTest::newRow("own service") << "talvo" << false;
+        QTest::newRow("bitmap badge") << "pondo" << false;
     }
 
     void signInKinds()
@@ -110,6 +113,14 @@ private slots:
         auto *icon = dialog.child<TVCComplexHeaderIcon>("userIconLabel");
         QCOMPARE(!icon->platformLabel()->isHidden(), !email);
         QCOMPARE(icon->pixmap(Qt::ReturnByValue).size(), QSize(110, 110));
+        // Both pictures are drawn: the blank profile (no picture file here) and the badge.
+        const auto drawnInTheMiddle = [](const QPixmap &pixmap) {
+            const QImage image = pixmap.toImage();
+            return !image.isNull() && qAlpha(image.pixel(image.width() / 2, image.height() / 2)) > 0;
+        };
+        QVERIFY(drawnInTheMiddle(icon->pixmap(Qt::ReturnByValue)));
+        if (!email)
+            QVERIFY2(drawnInTheMiddle(icon->platformLabel()->pixmap(Qt::ReturnByValue)), qPrintable(authType));
     }
 
     void confirmations_data()

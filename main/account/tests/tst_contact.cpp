@@ -148,6 +148,25 @@ private slots:
         QCOMPARE(view.attachments().at(1).fileName(), QStringLiteral("f2.txt"));
     }
 
+    // A chosen file's row shows its whole name in the font the dialog's sheets give it.
+    void fileNameFitsItsRow()
+    {
+        TVCContactView view;
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        // A sheet whose font is not the application's, as the theme's may be.
+        view.setStyleSheet(view.styleSheet() + QStringLiteral("\n#fileNameLabel { font-size: 24px; }"));
+        view.addFiles({file(QStringLiteral("problem-shot.png"), 1000)});
+        QCOMPARE(view.attachments().size(), 1);
+        tvc::test::spin(0);
+        auto *name = view.findChild<QLabel *>("fileNameLabel");
+        QVERIFY(name);
+        QCOMPARE(name->text(), QStringLiteral("problem-shot.png"));
+        const int needed = name->fontMetrics().horizontalAdvance(name->text());
+        QVERIFY2(needed <= name->contentsRect().width(),
+                 qPrintable(QStringLiteral("%1 px of text in %2 px").arg(needed).arg(name->contentsRect().width())));
+    }
+
     void questionCutsThePastedEnd()
     {
         TVCContactView view;

@@ -5,9 +5,12 @@
 
 #include "CustomHelpMenuItem.h"
 #include "TVCAboutView.h"
+#include "TVCContactView.h"
+#include "TVCNoticeView.h"
 #include "TVCApp.h"
 #include "TVCOpenSourceView.h"
 #include "TVCUSBWiFiHelpView.h"
+#include "TVCUpdateView.h"
 #include "TVCVarnoData.h"
 #include "paths.h"
 #include "tvc-version.h"
@@ -15,6 +18,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -23,6 +27,8 @@
 #include <QSettings>
 #include <QStackedWidget>
 #include <QTimer>
+
+#include <memory>
 
 namespace {
 
@@ -49,6 +55,8 @@ private slots:
     {
         TVCAboutView view;
         QVERIFY(view.findChild<QLabel *>("versionLabel")->text().endsWith(QLatin1String(" " TVC_VERSION_TEXT)));
+        const QImage logo = view.findChild<QLabel *>("logoLabel")->pixmap(Qt::ReturnByValue).toImage();
+        QVERIFY(!logo.isNull() && qAlpha(logo.pixel(logo.width() / 2, logo.height() / 2)) > 0);
         auto *check = view.findChild<QPushButton *>("checkUpdateButton");
         QVERIFY(check->isEnabled());
         QTimer::singleShot(0, check, &QPushButton::click);
@@ -96,6 +104,24 @@ private slots:
         QCOMPARE(clicks.count(), 1);
         row->setTipVisible(true);
         QVERIFY(row->tipLabel()->isVisible());
+        // The mark is a picture: its middle is drawn.
+        const QImage badge = row->tipLabel()->pixmap(Qt::ReturnByValue).toImage();
+        QVERIFY(!badge.isNull());
+        QVERIFY(qAlpha(badge.pixel(badge.width() / 2, badge.height() / 2)) > 0);
+    }
+
+    // The dialogs' captions are not the dialog base's placeholder.
+    void captionsAreNotThePlaceholder()
+    {
+        const std::unique_ptr<QDialog> views[] = {
+            std::make_unique<TVCAboutView>(),
+            std::make_unique<TVCOpenSourceView>(),
+            std::make_unique<TVCContactView>(),
+            std::make_unique<TVCNoticeView>(QString(), QStringLiteral("title"), QString()),
+            std::make_unique<TVCUpdateView>(false, false, QStringLiteral("9.1.0"), QString(), QString()),
+        };
+        for (const auto &view : views)
+            QVERIFY2(view->windowTitle().isEmpty(), qPrintable(view->objectName() + ": " + view->windowTitle()));
     }
 
     void mobileHelpPages()

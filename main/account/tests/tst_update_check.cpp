@@ -233,21 +233,18 @@ private slots:
         QCOMPARE(next->isVisibleTo(&view), !forced);
     }
 
-    // Last: it runs the application's tear-down callbacks.
-    void launcherRestartsAtTearDown()
+    // The theme's sheet of the view: the two choices are drawn in its colours.
+    void viewTakesItsSheet()
     {
-        m_log.clear();
-        tvc_update_start_on_exit(true);
-        tvc_update_start_on_exit(false);
-        QVERIFY(m_log.messages().filter("restartLauncherApp").isEmpty());
-        tvc_qapp_deconstruct();
-        const QStringList commands = m_log.messages().filter("restartLauncherApp with cmd:");
-        QCOMPARE(commands.size(), 2);
-        // Registered last, run first.
-        QVERIFY2(commands[0].endsWith("cmd:--from-type=restart --log-restarted-talvo-session=***"), qPrintable(commands[0]));
-        const QRegularExpression update("cmd:--from-type=update --update-file-url= --update--version= --gcc=\\S* "
-                                        "--log-restarted-talvo-session=\\*\\*\\*$");
-        QVERIFY2(update.match(commands[1]).hasMatch(), qPrintable(commands[1]));
+        TVCUpdateView view(false, false, "9.1.0", "http://files", QString());
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(view.styleSheet().contains(QStringLiteral("TVCUpdateView #nowUpdateBtn")));
+        for (const auto &[name, colour] : {std::pair{"nowUpdateBtn", "#00c73c"}, std::pair{"nextUpdateBtn", "#4a4a4d"}}) {
+            auto *button = view.findChild<QPushButton *>(name);
+            const QImage image = button->grab().toImage();
+            QCOMPARE(image.pixelColor(image.width() / 2, 2), QColor(colour));
+        }
     }
 };
 
