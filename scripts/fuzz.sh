@@ -62,9 +62,10 @@ for target in "${targets[@]}"; do
     args=(-max_total_time="$seconds" -print_final_stats=1 -timeout=30 -rss_limit_mb=4096
           -artifact_prefix="$artifacts/")
     [ -n "${TVC_FUZZ_RUNS:-}" ] && args+=(-runs="$TVC_FUZZ_RUNS")
-    # Qt's network threads keep caches across inputs, so libFuzzer would scan the whole heap for
-    # leaks after nearly every input (four fifths of the time). Leaks are still checked at exit.
-    [ "$target" = http_reply ] && args+=(-detect_leaks=0)
+    # Qt's network threads and the resource manager keep caches across inputs, so libFuzzer would
+    # run nearly every input again to scan the whole heap for leaks (four fifths of the time for
+    # the replies, a tenth for the resource files). Leaks are still checked at exit.
+    case "$target" in http_reply | resource_files) args+=(-detect_leaks=0) ;; esac
     status=0
     (
         cd "$logs"
