@@ -230,8 +230,8 @@ void AutoConfig::SaveStreamResults()
                                                           "default_service", settings, hotkeyData);
     if (!newService)
         return;
-    // The main window keeps the service; no file holds it, as a broadcast writes its own.
     main->SetService(newService);
+    main->SaveService();
     main->auth = streamPage->account;
     if (main->auth)
         main->auth->LoadUI();

@@ -133,6 +133,11 @@ TVCBasic::~TVCBasic()
     service = nullptr;
     outputHandler.reset();
 
+    // Notices still waiting for the alert timer.
+    alertTimer.stop();
+    qDeleteAll(alertQueue);
+    alertQueue.clear();
+
     // The tool windows.
     delete m_transformWindow.data();
     delete m_remux.data();
