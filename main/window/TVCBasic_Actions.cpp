@@ -83,6 +83,11 @@ void TVCBasic::connectMenuActions()
     connect(ui->actionCheckUpdate, &QAction::triggered, this, &TVCBasic::on_actionCheckUpdate_triggered);
     connect(ui->actionWebsite, &QAction::triggered, this, &TVCBasic::on_actionTalvoWebsite_triggered);
     connect(ui->actionFAQ, &QAction::triggered, this, &TVCBasic::on_actionTalvoFAQ_triggered);
+    // ---- the Help menu's licence entry, before the update check
+    auto *licence = new QAction(TVCApp::LocaleText("Basic.MainMenu.Help.OpenSourceLicense"), this);
+    licence->setObjectName(QStringLiteral("actionOpenSourceLicense"));
+    ui->menuHelp->insertAction(ui->actionCheckUpdate, licence);
+    connect(licence, &QAction::triggered, this, &TVCBasic::on_actionOpenSourceLicense_triggered);
     // ---- the Tools menu's entry to the auto-configuration wizard
     auto *autoConfigure = new QAction(TVCApp::LocaleText("Basic.AutoConfig"), this);
     autoConfigure->setObjectName(QStringLiteral("autoConfigure"));

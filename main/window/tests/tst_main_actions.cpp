@@ -15,7 +15,9 @@
 #include "TVCMainView.h"
 #include "global-config.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QMenu>
 #include <QDialog>
 #include <QDir>
 #include <QHBoxLayout>
@@ -162,6 +164,34 @@ private slots:
         QVERIFY(!steppedWhileOpen);
         QVERIFY(!stepped());
         QVERIFY(tvc::test::waitFor(stepped));
+    }
+
+    // The Help menu reaches the licence view, which its Confirm button closes.
+    void helpMenuOpensTheLicenceView()
+    {
+        QAction *licence = nullptr;
+        for (QAction *action : m_main->findChild<QMenu *>(QStringLiteral("menuHelp"))->actions())
+            if (action->objectName() == QLatin1String("actionOpenSourceLicense"))
+                licence = action;
+        QVERIFY(licence);
+        QCOMPARE(licence->text(), TVCApp::LocaleText("Basic.MainMenu.Help.OpenSourceLicense"));
+        tvc::test::LogCapture log;
+        QString opened;
+        QTimer::singleShot(0, this, [&opened]() {
+            if (auto *view = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                opened = view->objectName();
+                if (auto *confirm = view->findChild<QAbstractButton *>(QStringLiteral("confirmButton")))
+                    confirm->click();
+                else
+                    view->reject();
+            }
+        });
+        licence->trigger();
+        QCOMPARE(opened, QStringLiteral("TVCOpenSourceView"));
+        bool stepped = false;
+        for (const auto &record : log.records())
+            stepped = stepped || (record.type == "uiStep" && record.controls == "Main Menu Help Open Source License");
+        QVERIFY(stepped);
     }
 
     // The mute-all entry toggles, and its step says the state it left.
