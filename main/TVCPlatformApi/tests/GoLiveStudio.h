@@ -111,7 +111,7 @@ public:
     {
         // After the store's first synchronisation with the services, which drops custom RTMP
         // channels the services do not list.
-        waitFor([]() { return store()->initialized.load() && store()->isIdle(); });
+        waitFor([]() { return store()->initialized.load() && store()->isIdle(); }, kGoLivePatienceMs);
         QVariantMap info = ChannelData::createDefaultChannelInfoMap(name, ChannelData::RtmpChannel);
         const QString uuid = info.value(channel_data::g_channelUUID).toString();
         info[channel_data::g_channelName] = name;
@@ -123,7 +123,7 @@ public:
         info[channel_data::g_channelUserStatus] = ChannelData::Enabled;
         store()->addChannelInfo(info, false);
         // The store takes it on its own thread: a go-live asked before would find nothing selected.
-        waitFor([uuid]() { return store()->getCurrentSelectedChannels().contains(uuid); });
+        waitFor([uuid]() { return store()->getCurrentSelectedChannels().contains(uuid); }, kGoLivePatienceMs);
         return uuid;
     }
 
@@ -136,10 +136,13 @@ public:
         QMetaObject::invokeMethod(
             store(), [&started, uuid]() { started = ChannelData::updateRtmpChannel(uuid); },
             Qt::BlockingQueuedConnection);
-        if (!started || !waitFor([uuid]() {
-                return !store()->getChannelInfo(uuid).value(channel_data::g_rtmpSeq).toString().isEmpty()
-                       && store()->isIdle();
-            }))
+        // A round trip to the services and the store's thread: slow on a loaded machine.
+        if (!started || !waitFor(
+                [uuid]() {
+                    return !store()->getChannelInfo(uuid).value(channel_data::g_rtmpSeq).toString().isEmpty()
+                           && store()->isIdle();
+                },
+                kGoLivePatienceMs))
             return QString();
         return uuid;
     }

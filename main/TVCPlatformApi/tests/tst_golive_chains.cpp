@@ -177,6 +177,7 @@ private slots:
     void emptySelection()
     {
         const QString uuid = GoLiveStudio::addSyncedRtmpChannel(QStringLiteral("rtmp://127.0.0.1:9/live"), QStringLiteral("k"), 1);
+        QVERIFY(!uuid.isEmpty());
         GoLiveStudio::store()->setChannelUserStatus(uuid, ChannelData::Disabled);
         QVERIFY(waitFor([uuid]() { return GoLiveStudio::store()->getChannelUserStatus(uuid) == ChannelData::Disabled; }));
         QSignalSpy ended(api(), &TVCPlatformApi::liveEnded);
