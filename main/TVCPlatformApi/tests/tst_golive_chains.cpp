@@ -178,8 +178,22 @@ private slots:
     {
         const QString uuid = GoLiveStudio::addSyncedRtmpChannel(QStringLiteral("rtmp://127.0.0.1:9/live"), QStringLiteral("k"), 1);
         QVERIFY(!uuid.isEmpty());
-        GoLiveStudio::store()->setChannelUserStatus(uuid, ChannelData::Disabled);
-        QVERIFY(waitFor([uuid]() { return GoLiveStudio::store()->getChannelUserStatus(uuid) == ChannelData::Disabled; }));
+        // The list synchronisation that follows the services' answer may still write the
+        // channel as it was: switched off again until the store is at rest with it off twice
+        // running.
+        int quiet = 0;
+        QVERIFY(waitFor(
+            [uuid, &quiet]() {
+                TVCChannelDataAPI *store = GoLiveStudio::store();
+                if (store->getChannelUserStatus(uuid) != ChannelData::Disabled) {
+                    store->setChannelUserStatus(uuid, ChannelData::Disabled);
+                    quiet = 0;
+                    return false;
+                }
+                quiet = store->isIdle() ? quiet + 1 : 0;
+                return quiet >= 2;
+            },
+            tvc::test::kGoLivePatienceMs));
         QSignalSpy ended(api(), &TVCPlatformApi::liveEnded);
         {
             tvc::test::ModalAnswerer answerer;
