@@ -18,7 +18,6 @@
 #include "TVCPlatformTalvo.h"
 #include "TVCStudioAPI.h"
 #include "file-helpers.h"
-#include "log-setup.h"
 #include "paths.h"
 
 #include <QJsonArray>
@@ -572,33 +571,6 @@ private slots:
         setSetting("StatusAddress", QStringLiteral("http://127.0.0.1:%1/stat").arg(port));
         talvo()->sendAction("[]");
         QVERIFY(waitFor([&] { return capture.count("send action log failed: 0-", "action-log") == 1; }));
-        setSetting("StatusAddress", m_server.urlString("/stat"));
-    }
-
-    // ---- a runtime statistics record is posted, signed, to the statistics service;
-    // the services take it.
-    void runtimeStatisticsArePosted()
-    {
-        m_server.clear();
-        tvc_upload_runtime_stats(TVC_RUNTIME_STATS_STREAM_START, std::chrono::steady_clock::now());
-        QVERIFY(m_server.waitForRequests(1));
-        const RecordedRequest request = m_server.lastRequest();
-        QCOMPARE(request.path, QByteArray("/stat/talvopc/runtime"));
-        const auto signature = HttpTestServer::verifySignedUrl(request, m_services.key());
-        QVERIFY2(signature.valid, qPrintable(signature.reason));
-        QCOMPARE(request.header("Cookie"), m_services.liveCookies());
-        const QJsonObject body = bodyOf(request);
-        QCOMPARE(body.value("type").toInt(), int(TVC_RUNTIME_STATS_STREAM_START));
-        QVERIFY(body.value("unixTime").toDouble() > 0);
-        QVERIFY(body.contains("sessionId"));
-
-        const QString runtime = QStringLiteral("/talvo_pc/stat/talvopc/runtime");
-        setSetting("StatusAddress", m_services.baseUrl() + QStringLiteral("/talvo_pc/stat"));
-        tvc_upload_runtime_stats(TVC_RUNTIME_STATS_RECORD_STOP, std::chrono::steady_clock::now());
-        QVERIFY(waitFor([&] { return !m_services.requestsTo(runtime, QStringLiteral("POST")).isEmpty(); }));
-        const QJsonObject taken = m_services.requestsTo(runtime, QStringLiteral("POST")).first();
-        QVERIFY(taken.value("signatureOk").toBool());
-        QCOMPARE(taken.value("status").toInt(), 200);
         setSetting("StatusAddress", m_server.urlString("/stat"));
     }
 };

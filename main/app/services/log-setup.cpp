@@ -1,6 +1,5 @@
 #include "log-setup.h"
 
-#include "HttpFunctions.h"
 #include "Request.h"
 #include "usage-statistics.h"
 #include "frontkit-stream-masking.h"
@@ -10,7 +9,6 @@
 
 #include <QDateTime>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkRequest>
 #include <QStringList>
@@ -198,10 +196,14 @@ void tvc_log_echo(bool kr, tvc_log_level_t level, const char *module, const tvc_
     tvc_log_forward_to_obs(kr, level, module, threadId, "%s", message);
 }
 
-namespace {
+void tvc_upload_runtime_stats(tvc_runtime_stats_type_t type, std::chrono::steady_clock::time_point time)
+{
+    const tvc::http::Request request = tvc_build_status_request(QStringLiteral("/talvopc/runtime"));
+    tvc_fill_runtime_stats_request(type, time, request);
+}
 
-// The runtime-statistics record of a statistics request: its address, headers and body fields.
-std::map<std::string, std::string> runtimeStatsRecord(const tvc::http::Request &request)
+void tvc_fill_runtime_stats_request(tvc_runtime_stats_type_t type, std::chrono::steady_clock::time_point time,
+                                    const tvc::http::Request &request)
 {
     std::map<std::string, std::string> record;
     const QNetworkRequest &built = request.request();
@@ -224,43 +226,5 @@ std::map<std::string, std::string> runtimeStatsRecord(const tvc::http::Request &
     }
     record["body-string-sessionId"] = g_session;
     record["body-int-unixTime"] = std::to_string(QDateTime::currentMSecsSinceEpoch());
-    return record;
-}
-
-// The body the statistics service takes: the record's body fields by their own names.
-QByteArray runtimeStatsBody(tvc_runtime_stats_type_t type, const std::map<std::string, std::string> &record)
-{
-    QJsonObject body;
-    for (const auto &[name, value] : record) {
-        const QString text = QString::fromStdString(value);
-        if (name.rfind("body-string-", 0) == 0)
-            body.insert(QString::fromStdString(name.substr(12)), text);
-        else if (name.rfind("body-array-", 0) == 0)
-            body.insert(QString::fromStdString(name.substr(11)),
-                        QJsonArray::fromStringList(text.isEmpty() ? QStringList() : text.split(QLatin1Char(','))));
-        else if (name.rfind("body-int-", 0) == 0)
-            body.insert(QString::fromStdString(name.substr(9)), text.toLongLong());
-    }
-    body.insert(QStringLiteral("type"), static_cast<int>(type));
-    return QJsonDocument(body).toJson(QJsonDocument::Compact);
-}
-
-} // namespace
-
-void tvc_upload_runtime_stats(tvc_runtime_stats_type_t type, std::chrono::steady_clock::time_point time)
-{
-    tvc::http::Request request = tvc_build_status_request(QStringLiteral("/talvopc/runtime"));
-    const std::map<std::string, std::string> record = runtimeStatsRecord(request);
     tvc_runtime_stats(type, time, record);
-    // Without a statistics service (no status address) the record stays in the log.
-    if (!request.request().url().isValid() || request.request().url().isEmpty())
-        return;
-    request.body(runtimeStatsBody(type, record)).withLog(QStringLiteral("/talvopc/runtime"));
-    tvc::http::request(request);
-}
-
-void tvc_fill_runtime_stats_request(tvc_runtime_stats_type_t type, std::chrono::steady_clock::time_point time,
-                                    const tvc::http::Request &request)
-{
-    tvc_runtime_stats(type, time, runtimeStatsRecord(request));
 }
