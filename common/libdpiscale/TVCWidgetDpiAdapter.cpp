@@ -255,6 +255,7 @@ TVCWidgetDpiAdapter::WidgetDpiAdapterInfoPtr TVCWidgetDpiAdapter::getWidgetDpiAd
 TVCWidgetDpiAdapter::WidgetDpiAdapterInfoPtr TVCWidgetDpiAdapter::getWidgetDpiAdapterInfo(QWidget *widget,
                                                                                           bool &created) const
 {
+    removeInfosOf(nullptr); // the records of widgets that went unannounced
     for (const WidgetDpiAdapterInfoPtr &info : qAsConst(m_infos)) {
         if (info->widget == widget) {
             created = false;

@@ -12,6 +12,7 @@
 #include <QList>
 #include <QMargins>
 #include <QMetaObject>
+#include <QPointer>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -43,7 +44,9 @@ public:
         WidgetDpiAdapterInfo(const WidgetDpiAdapterInfo &) = delete;
         WidgetDpiAdapterInfo &operator=(const WidgetDpiAdapterInfo &) = delete;
 
-        QWidget *widget = nullptr;
+        // Guarded: a widget whose rules arrive from a child's destructor has already raised its
+        // destroyed() signal, so only the guard tells that it went.
+        QPointer<QWidget> widget;
         Optional<bool> updateLayout{true, true};
         Optional<QSize> initSize{false, QSize()};
         Optional<int> minimumWidth{false, -1};

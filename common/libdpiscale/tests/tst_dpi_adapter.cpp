@@ -100,6 +100,7 @@ private slots:
     void dpiEventDuringAChangeIsNotProcessed();
     void recordsApplyParentsFirst();
     void widgetDestroyedDuringAChangeIsSkipped();
+    void rulesForADyingParentAreDropped();
     void minimizedViewTakesTheFactorAtTheNextMessage();
     void dynamicUpdatesReapplyTheRules();
     void dockedDockFollowsItsHolder();
@@ -270,6 +271,42 @@ void TestDpiAdapter::widgetDestroyedDuringAChangeIsSkipped()
     QCOMPARE(labelCalls, 0);
     tvc::platform::injectDpiChange(&view, 144);
     QCOMPARE(view.getDpi(), 1.5);
+}
+
+namespace {
+
+// A child whose own helper, as a view's member does, names its parent and hands the rules over
+// from its destructor: by then the parent has raised destroyed().
+class ParentNamingChild : public QWidget {
+public:
+    ParentNamingChild(QWidget *parent, int *calls) : QWidget(parent)
+    {
+        m_helper.notifyDpiChanged(parent, [calls]() { ++*calls; });
+    }
+
+private:
+    TVCDpiHelper m_helper;
+};
+
+} // namespace
+
+void TestDpiAdapter::rulesForADyingParentAreDropped()
+{
+    DpiTestView view;
+    int calls = 0;
+    auto *container = new QWidget(&view);
+    new ParentNamingChild(container, &calls);
+    delete container;
+    // Later records and changes never reach the container's memory.
+    auto *label = new QLabel(&view);
+    {
+        TVCDpiHelper helper;
+        helper.notifyDpiChanged(label, []() {});
+    }
+    showAndWait(view);
+    tvc::platform::injectDpiChange(&view, 144);
+    QCOMPARE(view.getDpi(), 1.5);
+    QCOMPARE(calls, 0);
 }
 
 void TestDpiAdapter::minimizedViewTakesTheFactorAtTheNextMessage()
