@@ -5,6 +5,7 @@
 #include "MediaProbe.h"
 #include "TestEnvironment.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -218,6 +219,20 @@ bool clickFrameClose()
     return frame.isValid() && clickAt(QPoint(frame.right() - 21, frame.top() + 15));
 }
 
+// Clicks the close button until the question shows. A click right after a cancelled question
+// can arrive while the studio still leaves that question, and is then dropped.
+bool closeUntilAsked()
+{
+    QDeadlineTimer deadline(60000);
+    while (!deadline.hasExpired()) {
+        if (!clickFrameClose())
+            return false;
+        if (QTest::qWaitFor([]() { return windowNamed(QStringLiteral("Confirm")) != 0; }, 3000))
+            return true;
+    }
+    return false;
+}
+
 // The question's buttons sit side by side under its text: OK on the left, Cancel on the right.
 bool answerQuestion(bool ok)
 {
@@ -379,15 +394,13 @@ private slots:
         };
         QTRY_VERIFY_WITH_TIMEOUT(recorded(), 60000);
 
-        QVERIFY(clickFrameClose());
-        QTRY_VERIFY_WITH_TIMEOUT(windowNamed(QStringLiteral("Confirm")) != 0, 30000);
+        QVERIFY(closeUntilAsked());
         QVERIFY(answerQuestion(false));
         QTRY_VERIFY_WITH_TIMEOUT(windowNamed(QStringLiteral("Confirm")) == 0, 30000);
         QCOMPARE(launcher->state(), QProcess::Running);
         QVERIFY(!user.logged(studio, QStringLiteral("==== Recording Stop")));
 
-        QVERIFY(clickFrameClose());
-        QTRY_VERIFY_WITH_TIMEOUT(windowNamed(QStringLiteral("Confirm")) != 0, 30000);
+        QVERIFY(closeUntilAsked());
         QVERIFY(answerQuestion(true));
         QVERIFY(launcher->waitForFinished(60000));
         QCOMPARE(launcher->exitCode(), 0);
