@@ -267,7 +267,10 @@ private slots:
         // The label shows its new width once the layout has run.
         QVERIFY2(tvc::test::waitFor([&]() { return bitrate->text() == full; }), qPrintable(bitrate->text()));
 
-        // About 40 pixels left for the bit rate after everything before it and the popup icon.
+        // About 40 pixels left for the bit rate after everything before it and the popup icon,
+        // measured once the nested layouts have placed the new widths.
+        for (int pass = 0; pass < 4; ++pass)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         const int fullWidth = bitrate->width();
         const int before = bitrate->mapTo(&bar, QPoint(0, 0)).x();
         bar.resize(before + 40 + 9 + bar.findChild<QLabel *>(QStringLiteral("statsDropIcon"))->width() + 25, 30);
