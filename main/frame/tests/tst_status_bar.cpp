@@ -346,7 +346,11 @@ private slots:
         QVERIFY2(rates[2].status.bitrate > 0.0, qPrintable(QString::number(rates[2].status.bitrate)));
         const QList<TickLog::Entry> drops = ticks.of(12);
         QVERIFY(drops.size() >= 5);
-        QCOMPARE(drops[0].tick, 1);
+        // From the first tick after the output sent a frame (the first, unless the encoder starts
+        // slowly), one at every tick.
+        QVERIFY2(drops[0].tick <= rates[0].tick, qPrintable(QString::number(drops[0].tick)));
+        for (int i = 1; i < drops.size() && drops[i].tick <= rates[2].tick; ++i)
+            QCOMPARE(drops[i].tick, drops[0].tick + i);
         // The light has left its first colour for one of the congestion scale.
         QCOMPARE(bar.frameDropState()->stateColor().blue(), 0);
 

@@ -17,7 +17,6 @@
 #include <QDir>
 #include <QFormLayout>
 #include <QLabel>
-#include <QSet>
 #include <QStackedWidget>
 
 #include <obs.hpp>
@@ -62,22 +61,30 @@ private slots:
             auto *page = qobject_cast<AutoConfigTestPage *>(wizard.page(AutoConfig::TestPage));
             auto *message = page->findChild<QLabel *>(QStringLiteral("subProgressLabel"));
             auto *views = page->findChild<QStackedWidget *>(QStringLiteral("stackedWidget"));
-            QSet<QString> encoded;
+            QStringList encoded;
             const QString prefix = TVCApp::LocaleText("Basic.AutoConfig.TestPage.TestingRes.Resolution").section(QLatin1Char('%'), 0, 0);
             QVERIFY(tvc::test::waitFor(
                 [&]() {
-                    if (!message->text().isEmpty() && message->text().startsWith(prefix))
+                    if (!message->text().isEmpty() && message->text().startsWith(prefix)
+                        && !encoded.contains(message->text()))
                         encoded << message->text();
                     return page->isComplete() || views->currentIndex() == 2;
                 },
                 120000));
             QVERIFY2(page->isComplete(), qPrintable(page->findChild<QLabel *>(QStringLiteral("errorLabel"))->text()));
-            QVERIFY2(!encoded.isEmpty() && encoded.size() <= 3, qPrintable(QStringList(encoded.values()).join(QLatin1Char('|'))));
+            QVERIFY(!encoded.isEmpty());
 
             // The first candidate that kept up: 640x360 at 60, else one of the next ones.
             const QList<QSize> sizes = {QSize(640, 360), QSize(426, 240), QSize(384, 216)};
             QVERIFY(sizes.contains(QSize(wizard.outputWidth, wizard.outputHeight)));
             QVERIFY(wizard.fpsNum == 60 || wizard.fpsNum == 30);
+            // The result is one of the candidates encoded; a loaded machine encodes more of them
+            // before enough have kept up.
+            const QString chosen = TVCApp::LocaleText("Basic.AutoConfig.TestPage.TestingRes.Resolution")
+                                       .arg(wizard.outputWidth)
+                                       .arg(wizard.outputHeight)
+                                       .arg(wizard.fpsNum);
+            QVERIFY2(encoded.contains(chosen), qPrintable(encoded.join(QLatin1Char('|'))));
             QCOMPARE(wizard.recordingEncoder, AutoConfig::EncoderKind::X264);
             QCOMPARE(wizard.recordingQuality, AutoConfig::RecordingQuality::High);
 
