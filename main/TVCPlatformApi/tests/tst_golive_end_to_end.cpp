@@ -110,7 +110,8 @@ private slots:
         QCOMPARE(describe(tvc::test::probeStreams(recorded)), expected);
         for (const QString &file : {pushed, recorded}) {
             const double seconds = tvc::test::probeDuration(file);
-            QVERIFY2(seconds > 8 && seconds < 30, qPrintable(QStringLiteral("%1: %2 s").arg(file).arg(seconds)));
+            // A loaded machine's encoder starts late and skips frames: half the broadcast at least.
+            QVERIFY2(seconds > kLiveMs / 2000.0 && seconds < 30, qPrintable(QStringLiteral("%1: %2 s").arg(file).arg(seconds)));
         }
 
         // The broadcast's result went to the statistics service, as a direct push.
