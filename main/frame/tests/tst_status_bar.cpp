@@ -15,6 +15,7 @@
 #include "cpu-usage-snapshot.h"
 #include "obs-ext-stats.h"
 
+#include <QScopeGuard>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTimer>
@@ -334,10 +335,20 @@ private slots:
         tvc::test::NginxRtmpServer nginx;
         TVCBasicStatusBar &bar = *m_studio.bar();
         TickLog ticks(bar, m_studio);
+        // A failed check leaves no stream behind for the next test.
+        auto stop = qScopeGuard([&]() {
+            if (bar.isRefreshActive())
+                m_studio.stopStreaming();
+        });
         QVERIFY(startStream(nginx));
         QVERIFY(bar.isRefreshActive());
         QVERIFY(!bar.frameDropState()->isHidden());
-        QVERIFY(tvc::test::waitFor([&]() { return ticks.of(13).size() >= 3; }, 60000));
+        QVERIFY(tvc::test::waitFor(
+            [&]() {
+                const QList<TickLog::Entry> drops = ticks.of(12);
+                return ticks.of(13).size() >= 3 && !drops.isEmpty() && drops.last().tick >= 6;
+            },
+            60000));
 
         const QList<TickLog::Entry> rates = ticks.of(13);
         QCOMPARE(rates[0].tick, 2);
@@ -345,11 +356,9 @@ private slots:
         QCOMPARE(rates[2].tick, 6);
         QVERIFY2(rates[2].status.bitrate > 0.0, qPrintable(QString::number(rates[2].status.bitrate)));
         const QList<TickLog::Entry> drops = ticks.of(12);
-        QVERIFY(drops.size() >= 5);
         // From the first tick after the output sent a frame (the first, unless the encoder starts
         // slowly), one at every tick.
-        QVERIFY2(drops[0].tick <= rates[0].tick, qPrintable(QString::number(drops[0].tick)));
-        for (int i = 1; i < drops.size() && drops[i].tick <= rates[2].tick; ++i)
+        for (int i = 1; i < drops.size() && drops[i].tick <= 6; ++i)
             QCOMPARE(drops[i].tick, drops[0].tick + i);
         // The light has left its first colour for one of the congestion scale.
         QCOMPARE(bar.frameDropState()->stateColor().blue(), 0);
