@@ -241,6 +241,22 @@ bool answerQuestion(bool ok)
            && clickAt(QPoint(alert.left() + alert.width() * (ok ? 31 : 68) / 100, alert.top() + alert.height() * 3 / 4));
 }
 
+// Answers the question until it has gone: on a loaded machine it may still be moving into place
+// when first found, and the click then misses its button.
+bool answerUntilGone(bool ok)
+{
+    QDeadlineTimer deadline(60000);
+    while (!deadline.hasExpired()) {
+        if (windowNamed(QStringLiteral("Confirm")) == 0)
+            return true;
+        if (!answerQuestion(ok))
+            continue;
+        if (QTest::qWaitFor([]() { return windowNamed(QStringLiteral("Confirm")) == 0; }, 3000))
+            return true;
+    }
+    return false;
+}
+
 // Adds a colour source filling the collection's only scene, so that a recording has a picture.
 bool addColourToCollection(const QString &file)
 {
@@ -395,13 +411,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(recorded(), 60000);
 
         QVERIFY(closeUntilAsked());
-        QVERIFY(answerQuestion(false));
-        QTRY_VERIFY_WITH_TIMEOUT(windowNamed(QStringLiteral("Confirm")) == 0, 30000);
+        QVERIFY(answerUntilGone(false));
         QCOMPARE(launcher->state(), QProcess::Running);
         QVERIFY(!user.logged(studio, QStringLiteral("==== Recording Stop")));
 
         QVERIFY(closeUntilAsked());
-        QVERIFY(answerQuestion(true));
+        QVERIFY(answerUntilGone(true));
         QVERIFY(launcher->waitForFinished(60000));
         QCOMPARE(launcher->exitCode(), 0);
         QVERIFY2(user.output().contains("studio ended code=0"), user.output().constData());

@@ -248,6 +248,8 @@ private slots:
         popup.popup(QPoint(600, 100));
         popup.selectAction(sub->menuAction());
         QVERIFY(sub->isVisible());
+        // Clicks are placed by the windows' positions, known once they are shown on the screen.
+        QVERIFY(QTest::qWaitForWindowExposed(&popup) && QTest::qWaitForWindowExposed(sub));
 
         // Pressed inside the submenu and released away from its entry, which triggers nothing.
         QTest::mousePress(sub->windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
