@@ -269,16 +269,24 @@ class tst_advanced_output : public QObject {
 
     bool stopAll()
     {
-        if (handler()->StreamingActive())
+        // The stopped events come after the outputs have ended: they are waited for too, so that
+        // none reaches the next case.
+        const bool streaming = handler()->StreamingActive();
+        const bool recording = handler()->RecordingActive();
+        const int streamStops = m_events.count(3);
+        const int recordStops = m_events.count(7);
+        if (streaming)
             handler()->StopStreaming(true);
-        if (handler()->RecordingActive())
+        if (recording)
             handler()->StopRecording(true);
         if (handler()->VirtualCamActive())
             handler()->StopVirtualCam();
         return tvc::test::waitFor(
-            [this]() {
+            [&]() {
                 return !handler()->Active() && !obs_output_active(handler()->streamOutput)
-                    && !obs_output_active(handler()->fileOutput) && !obs_outro_is_active();
+                    && !obs_output_active(handler()->fileOutput) && !obs_outro_is_active()
+                    && (!streaming || m_events.count(3) > streamStops)
+                    && (!recording || m_events.count(7) > recordStops);
             },
             kPatienceMs);
     }
