@@ -8,17 +8,18 @@ tvc_session_mark() {
     printf '%s-%s-%s' "$$" "$(date +%s%N)" "$(od -An -N8 -tx1 /dev/urandom | tr -d ' \n')"
 }
 
-# Whether process pid carries the mark and runs one of the given programs (full paths).
+# Whether process pid carries the mark and runs one of the given programs. Builtins only, so that
+# a scan of every process is quick.
 tvc_session_runs() { # pid mark program...
-    local dir="/proc/$1" mark="$2" exe program
+    local dir="/proc/$1" mark="$2" program entry
     shift 2
-    # A zombie has no executable: it runs nothing any more.
-    exe="$(readlink "$dir/exe" 2>/dev/null)" || return 1
-    exe="${exe% (deleted)}"
     for program in "$@"; do
-        [ "$exe" = "$(readlink -f "$program")" ] || continue
-        grep -qzxF "$TVC_RUN_MARK_NAME=$mark" "$dir/environ" 2>/dev/null
-        return
+        # -ef follows the process's executable link; a zombie has none.
+        [ "$dir/exe" -ef "$program" ] || continue
+        while IFS= read -r -d '' entry; do
+            [ "$entry" != "$TVC_RUN_MARK_NAME=$mark" ] || return 0
+        done 2>/dev/null <"$dir/environ"
+        return 1
     done
     return 1
 }
@@ -33,11 +34,19 @@ tvc_session_pids() { # mark program...
     done
 }
 
-# Returns once no process of the mark runs any of the programs; a program one of them starts
-# before it ends is waited for too.
+# Returns once no process of the mark runs any of the programs. Each of them starts its successor
+# (a launcher or studio started anew) before it ends, so after the ones found have ended a new
+# scan finds their successors. A scan is not instant: one that found none is repeated, since a
+# process may have ended during it after starting a successor that came too late to be listed.
 tvc_wait_session() { # mark program...
-    local pids pid
-    while pids="$(tvc_session_pids "$@")" && [ -n "$pids" ]; do
+    local pids pid empty=0
+    while [ "$empty" -lt 2 ]; do
+        pids="$(tvc_session_pids "$@")"
+        if [ -z "$pids" ]; then
+            empty=$((empty + 1))
+            continue
+        fi
+        empty=0
         for pid in $pids; do
             while tvc_session_runs "$pid" "$@"; do
                 sleep 0.5

@@ -22,7 +22,7 @@ launcher="$work/bin/TALVOLauncher"
 studio="$work/bin/TalvoCast"
 cp "$(command -v bash)" "$launcher"
 cp "$(command -v bash)" "$studio"
-mkfifo "$work/relaunched.end" "$work/other.end"
+mkfifo "$work/relaunched.end" "$work/second.end" "$work/other.end"
 
 # Waits (up to a minute) for a file to have content.
 wait_file() {
@@ -45,11 +45,19 @@ env "$TVC_RUN_MARK_NAME=$mark" sleep 600 &
 helper=$!
 started+=("$helper")
 
-# The first launcher: it starts the relaunched studio in a new session, as a log-out does, and
-# ends. The relaunched one runs until the test writes to its pipe.
-env "$TVC_RUN_MARK_NAME=$mark" "$launcher" -c '
-    setsid "$1" -c "echo \$\$ > \"\$1\"; read -r _ < \"\$2\"" relaunched "$2" "$3" &
-    while [ ! -s "$2" ]; do sleep 0.1; done' launcher "$studio" "$work/relaunched.pid" "$work/relaunched.end"
+# Started as "program -c script name pid-file end-pipe [next...]": writes its id, runs until the
+# test writes to its pipe, then starts the next one (the same way) in a new session, as a log-out
+# does, and ends once that one runs.
+stage='echo $$ > "$1"; read -r _ < "$2"; shift 2
+    if [ $# -gt 0 ]; then
+        setsid "$1" -c "$stage" next "${@:2}" &
+        while [ ! -s "$2" ]; do sleep 0.1; done
+    fi'
+export stage
+# The first launcher ends at once, leaving the relaunched studio, which is followed by a second
+# launcher.
+env "$TVC_RUN_MARK_NAME=$mark" "$launcher" -c "$stage" first "$work/first.pid" /dev/null \
+    "$studio" "$work/relaunched.pid" "$work/relaunched.end" "$launcher" "$work/second.pid" "$work/second.end"
 wait_file "$work/relaunched.pid" || fail "the relaunched studio did not start"
 relaunched="$(cat "$work/relaunched.pid")"
 started+=("$relaunched")
@@ -64,8 +72,15 @@ tvc_session_runs "$relaunched" "$mark" "$launcher" "$studio" || fail "the relaun
 kill -0 "$waiter" 2>/dev/null || fail "the wait ended while the relaunched studio ran"
 
 echo end >"$work/relaunched.end"
+wait_file "$work/second.pid" || fail "the second launcher did not start"
+second="$(cat "$work/second.pid")"
+started+=("$second")
+tvc_session_runs "$second" "$mark" "$launcher" "$studio" || fail "the second launcher is not of the session"
+kill -0 "$waiter" 2>/dev/null || fail "the wait ended while the second launcher ran"
+
+echo end >"$work/second.end"
 wait "$waiter" || fail "the wait failed"
-tvc_session_runs "$relaunched" "$mark" "$launcher" "$studio" && fail "the relaunched studio still runs"
+tvc_session_runs "$second" "$mark" "$launcher" "$studio" && fail "the second launcher still runs"
 kill -0 "$other" 2>/dev/null || fail "another run's studio ended"
 kill -0 "$helper" 2>/dev/null || fail "the helper ended"
 
