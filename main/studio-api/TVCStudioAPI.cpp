@@ -732,7 +732,8 @@ void TVCStudioAPI::on_event(int event)
     const QList<std::shared_ptr<TvcEventCallback>> records = tvcEventCallbacks;
     for (auto it = records.rbegin(); it != records.rend(); ++it) {
         const TvcEventCallback &record = **it;
-        if (record.kind == EventKind::Stock && record.registered && (record.events.isEmpty() || record.events.contains(event)))
+        if (record.kind == EventKind::Stock && record.registered
+            && (record.events.isEmpty() || record.events.contains(event)))
             record.function(event, {}, record.data);
     }
 }

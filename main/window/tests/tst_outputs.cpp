@@ -155,7 +155,8 @@ private slots:
         m_main = new TVCBasic(nullptr, TVCDpiHelper());
 
         TVCOutputsTestAccess::collectionLoaded(m_main);
-        m_main->api()->addEventCallback([this](int event, const QVariantList &, void *) { m_events << event; }, this, {});
+        m_main->api()->addEventCallback([this](int event, const QVariantList &, void *) { m_events << event; }, this,
+                                        {});
         m_main->api()->addEventCallback(
             [this](int event, const QVariantList &args, void *) { m_extended << qMakePair(event, args); }, this, {},
             TVCStudioAPI::EventKind::Extension);
