@@ -11,11 +11,18 @@ bash "$top/scripts/build.sh"
 . "$top/scripts/xvfb.sh"
 # shellcheck source=services.sh
 . "$top/scripts/services.sh"
+# shellcheck source=session.sh
+. "$top/scripts/session.sh"
 tvc_start_xvfb
 trap 'tvc_stop_services; [ -z "${TVC_XVFB_PID:-}" ] || kill "$TVC_XVFB_PID" 2>/dev/null || true' EXIT
 tvc_start_services "$top" "$build"
 
 # The launcher starts the studio with its session arguments and keeps the link with it; it ends
-# when the studio ends. Not exec'd, so that the peers and the private Xvfb end afterwards.
+# when the studio ends. Not exec'd, so that the peers and the private Xvfb end afterwards: once
+# no launcher or studio of this run is left, also those a log-out or an update started anew.
 launcher="$build/bin/TALVOLauncher"
-"$launcher" --check-resources "$@"
+mark="$(tvc_session_mark)"
+code=0
+env "$TVC_RUN_MARK_NAME=$mark" "$launcher" --check-resources "$@" || code=$?
+tvc_wait_session "$mark" "$launcher" "$build/bin/TalvoCast"
+exit "$code"

@@ -237,7 +237,8 @@ void TVCStudioAPI::setContactUsSender(const ContactUsSender &sender)
     contactUsSender() = sender;
 }
 
-void TVCStudioAPI::addEventCallback(const EventCallback &callback, void *data, const QList<int> &filter)
+void TVCStudioAPI::addEventCallback(const EventCallback &callback, void *data, const QList<int> &filter,
+                                    EventKind kind)
 {
     if (!callback)
         return;
@@ -245,7 +246,7 @@ void TVCStudioAPI::addEventCallback(const EventCallback &callback, void *data, c
     record->data = data;
     record->function = callback;
     record->events = filter;
-    record->stockEvents = true;
+    record->kind = kind;
     tvcEventCallbacks.append(record);
 }
 
@@ -731,7 +732,8 @@ void TVCStudioAPI::on_event(int event)
     const QList<std::shared_ptr<TvcEventCallback>> records = tvcEventCallbacks;
     for (auto it = records.rbegin(); it != records.rend(); ++it) {
         const TvcEventCallback &record = **it;
-        if (record.stockEvents && record.registered && (record.events.isEmpty() || record.events.contains(event)))
+        if (record.kind == EventKind::Stock && record.registered
+            && (record.events.isEmpty() || record.events.contains(event)))
             record.function(event, {}, record.data);
     }
 }
@@ -1511,7 +1513,8 @@ void TVCStudioAPI::tvc_on_event(tvc_frontend_event event, const QList<QVariant> 
     // removed meanwhile is skipped.
     const QList<std::shared_ptr<TvcEventCallback>> records = tvcEventCallbacks;
     for (const std::shared_ptr<TvcEventCallback> &record : records) {
-        if (record->registered && (record->events.isEmpty() || record->events.contains(event)))
+        if (record->kind == EventKind::Extension && record->registered
+            && (record->events.isEmpty() || record->events.contains(event)))
             record->function(event, params, record->data);
     }
 }

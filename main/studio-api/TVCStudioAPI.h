@@ -38,10 +38,14 @@ public:
                                                const QList<QFileInfo> &files)>;
     static void setContactUsSender(const ContactUsSender &sender);
 
-    // The program's own listeners: they hear the extension events (registration order) and the
-    // stock events of on_event (last registered first). filter empty: every event.
+    // The program's own listeners hear one kind of event: the stock events of on_event (last
+    // registered first, no values) or the extension events of tvc_on_event (registration order).
+    // Each kind has its own numbering (extension 0 is not stock 0). filter empty: every event of
+    // its kind.
+    enum class EventKind { Stock, Extension };
     using EventCallback = std::function<void(int event, const QVariantList &args, void *data)>;
-    void addEventCallback(const EventCallback &callback, void *data, const QList<int> &filter);
+    void addEventCallback(const EventCallback &callback, void *data, const QList<int> &filter,
+                          EventKind kind = EventKind::Stock);
     // An extension event with its values (tvc_on_event).
     void dispatchFrontendEvent(int event, const QVariantList &args);
 
@@ -246,8 +250,8 @@ private:
         tvc_frontend_event_cb callback = nullptr;
         EventCallback function;
         QList<int> events;
-        // The program's own listeners hear the stock events too.
-        bool stockEvents = false;
+        // Records of the extension slots are extension listeners.
+        EventKind kind = EventKind::Extension;
         // Cleared on removal, so that a dispatch round already under way skips it.
         bool registered = true;
     };

@@ -75,15 +75,17 @@ public:
         QPointer<TickLog> self(this);
         QPointer<TVCBasicStatusBar> watched(&bar);
         studio.main->api()->addEventCallback(
-            [data = m_data, self, watched](int event, const QVariantList &args, void *) {
-                if (!data->live)
-                    return;
-                if (event == 1 && self && watched)
+            [data = m_data, self, watched](int, const QVariantList &, void *) {
+                if (data->live && self && watched)
                     self->attach(*watched);
-                else if (event == 12 || event == 13)
+            },
+            this, {1});
+        studio.main->api()->addEventCallback(
+            [data = m_data](int event, const QVariantList &args, void *) {
+                if (data->live)
                     data->entries.append({event, data->ticks + 1, args.value(0).value<TalvoStatus>()});
             },
-            this, {1, 12, 13});
+            this, {12, 13}, TVCStudioAPI::EventKind::Extension);
     }
     ~TickLog() override { m_data->live = false; }
 

@@ -32,6 +32,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -41,6 +42,7 @@
 #include <sys/utsname.h>
 
 #include <atomic>
+#include <memory>
 #include <cstdlib>
 #include <thread>
 
@@ -367,6 +369,40 @@ private slots:
         m_api->tvc_frontend_remove_event_callback(recordA, &calls);
         m_api->tvc_frontend_remove_event_callback(7, recordB, &calls);
         QCOMPARE(calls, (QStringList{"a7", "b7", "a8"}));
+    }
+
+    // Stock and extension events have numberings of their own: a listener of one kind, the
+    // program's own, a plug-in's or an extension record, never hears the other's event 8.
+    void listenersHearOnlyTheirKindOfEvent()
+    {
+        auto heard = std::make_shared<QStringList>();
+        auto live = std::make_shared<bool>(true);
+        const auto listener = [heard, live](const QString &tag) {
+            return [heard, live, tag](int event, const QVariantList &args, void *) {
+                if (*live)
+                    *heard << tag + QString::number(event) + (args.isEmpty() ? QString() : QStringLiteral("+"));
+            };
+        };
+        m_api->addEventCallback(listener(QStringLiteral("stock")), nullptr, {8});
+        m_api->addEventCallback(listener(QStringLiteral("ext")), nullptr, {8}, TVCStudioAPI::EventKind::Extension);
+        QStringList records;
+        m_api->tvc_frontend_add_event_callback(8, recordA, &records);
+        const auto unregister = qScopeGuard([&] {
+            m_api->tvc_frontend_remove_event_callback(8, recordA, &records);
+            *live = false;
+        });
+        m_outsidePlugin.takeRecord();
+
+        m_api->on_event(OBS_FRONTEND_EVENT_SCENE_CHANGED);
+        QCOMPARE(*heard, QStringList{"stock8"});
+        QCOMPARE(m_outsidePlugin.record(), QStringLiteral("B8 A8"));
+        QCOMPARE(records, QStringList{});
+
+        heard->clear();
+        m_api->tvc_on_event(8, {true});
+        QCOMPARE(*heard, QStringList{"ext8+"});
+        QCOMPARE(records, QStringList{"a8"});
+        QCOMPARE(m_outsidePlugin.record(), QString());
     }
 
     // ---- extension slots

@@ -229,7 +229,7 @@ private slots:
         main = new TVCBasic;
         main->api()->setMainWindow(main);
         main->api()->addEventCallback([this](int, const QVariantList &args, void *) { muteEvents << args; }, nullptr,
-                                      {8});
+                                      {8}, TVCStudioAPI::EventKind::Extension);
         main->InitTVCCallbacks();
         main->InitMixerControls();
         scene = obs_scene_create("Mix");

@@ -138,7 +138,7 @@ private slots:
         main->api()->setMainWindow(main);
         TVCAppTestAccess::setMainWindow(main);
         main->api()->addEventCallback([this](int event, const QVariantList &, void *) { events << event; }, nullptr,
-                                      {3, 4});
+                                      {3, 4}, TVCStudioAPI::EventKind::Extension);
     }
 
     void cleanupTestCase()

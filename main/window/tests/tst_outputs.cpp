@@ -87,7 +87,8 @@ class tst_outputs : public QObject {
     config_t *m_profile = nullptr;
     QString m_recordFolder;
     QList<int> m_events;
-    QList<QVariantList> m_eventArgs;
+    // Extension events with their values.
+    QList<QPair<int, QVariantList>> m_extended;
 
     OBSServiceAutoRelease makeService(const QString &server, const char *key = kKey)
     {
@@ -154,12 +155,11 @@ private slots:
         m_main = new TVCBasic(nullptr, TVCDpiHelper());
 
         TVCOutputsTestAccess::collectionLoaded(m_main);
+        m_main->api()->addEventCallback([this](int event, const QVariantList &, void *) { m_events << event; }, this,
+                                        {});
         m_main->api()->addEventCallback(
-            [this](int event, const QVariantList &args, void *) {
-                m_events << event;
-                m_eventArgs << args;
-            },
-            this, {});
+            [this](int event, const QVariantList &args, void *) { m_extended << qMakePair(event, args); }, this, {},
+            TVCStudioAPI::EventKind::Extension);
 
         const QString profileFolder = tvc::test::TestEnvironment::userFolder() + QStringLiteral("/basic/profiles/test");
         QVERIFY(QDir().mkpath(profileFolder));
@@ -197,7 +197,7 @@ private slots:
     void init()
     {
         m_events.clear();
-        m_eventArgs.clear();
+        m_extended.clear();
     }
 
     // Streaming and recording five seconds: the server received H.264 at the output size with
@@ -421,6 +421,7 @@ private slots:
         QVERIFY(invoked);
         QCOMPARE(log.messages("main/main-menu"), QStringList{QStringLiteral("Invalid invoking in TVCBasic::") + slot});
         QVERIFY(m_events.isEmpty());
+        QVERIFY(m_extended.isEmpty());
         QVERIFY(log.messages("PlatformService").isEmpty());
     }
 
@@ -710,8 +711,9 @@ private slots:
         else
             m_main->OnRecordStateChanged(state);
         // The event goes out at once; the channel store's own changes may have come before it.
-        QCOMPARE(m_events.last(), live ? 15 : 16);
-        QCOMPARE(m_eventArgs.last(), QVariantList{name});
+        QVERIFY(!m_extended.isEmpty());
+        QCOMPARE(m_extended.last().first, live ? 15 : 16);
+        QCOMPARE(m_extended.last().second, QVariantList{name});
     }
 
     // The masking of log texts, alone.

@@ -171,15 +171,13 @@ private slots:
         main->InitTVCCallbacks();
         main->disableSaving = 0;
         main->api()->addEventCallback(
-            [this](int event, const QVariantList &args, void *) {
-                if (!args.isEmpty()) {
-                    extended << args;
-                    return;
-                }
+            [this](int event, const QVariantList &, void *) {
                 events << event;
                 applyEnabledAt << applyButton()->isEnabled();
             },
             nullptr, {});
+        main->api()->addEventCallback([this](int, const QVariantList &args, void *) { extended << args; }, nullptr, {},
+                                      TVCStudioAPI::EventKind::Extension);
     }
 
     void cleanupTestCase()
