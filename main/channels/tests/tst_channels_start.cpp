@@ -36,6 +36,8 @@ class tst_channels_start : public QObject {
     tvc::test::OutputsTestStage m_stage;
     std::unique_ptr<TVCMainView> m_frame;
     TVCBasic *m_main = nullptr;
+    std::atomic<int> m_starts{0};
+    std::atomic<int> m_refreshes{0};
 
     static TVCChannelDataAPI *store() { return TVCChannelDataAPI::getInstance(); }
 
@@ -75,12 +77,10 @@ private slots:
     // ending while the cards were built then left the store idle and never initialized again.
     void startsOnceAndRestsInitialized()
     {
-        std::atomic<int> starts{0};
         m_main->api()->tvc_frontend_add_event_callback(
             5, +[](int, const QList<QVariant> &, void *counter) { ++*static_cast<std::atomic<int> *>(counter); },
-            &starts);
-        std::atomic<int> refreshes{0};
-        connect(store(), &TVCChannelDataAPI::sigRefreshAllChannels, this, [&refreshes]() { ++refreshes; },
+            &m_starts);
+        connect(store(), &TVCChannelDataAPI::sigRefreshAllChannels, this, [this]() { ++m_refreshes; },
                 Qt::DirectConnection);
 
         QVERIFY(TVCChannelsArea::createChannelsArea());
@@ -95,10 +95,9 @@ private slots:
         QMetaObject::invokeMethod(store(), []() {}, Qt::BlockingQueuedConnection);
         QVERIFY(tvc::test::waitFor([]() { return store()->isIdle(); }));
 
-        QCOMPARE(starts.load(), 1);
-        QCOMPARE(refreshes.load(), 1);
+        QCOMPARE(m_starts.load(), 1);
+        QCOMPARE(m_refreshes.load(), 1);
         QVERIFY(store()->initialized.load());
-        disconnect(store(), &TVCChannelDataAPI::sigRefreshAllChannels, this, nullptr);
     }
 };
 
