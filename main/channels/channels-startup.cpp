@@ -14,7 +14,6 @@
 #include <QJsonDocument>
 #include <QScopeGuard>
 #include <QThread>
-#include <QTimer>
 
 #include <atomic>
 #include <mutex>
@@ -22,8 +21,6 @@
 using namespace ChannelData;
 
 namespace {
-
-const char kModule[] = "Channels";
 
 void obsEventCallback(enum obs_frontend_event event, void *privateData)
 {
@@ -75,14 +72,8 @@ bool TVCChannelsArea::createChannelsArea()
     obs_frontend_add_event_callback(obsEventCallback, nullptr);
     tvc_frontend_add_event_callback(1, onChannelsFrontendEvent, nullptr);
     tvc_frontend_add_event_callback(5, onChannelsFrontendEvent, nullptr);
-    // The channels start once the main window has finished its initialisation and the maker's
-    // login exists.
-    QTimer::singleShot(0, main, [] {
-        if (!tvc_get_talvo_token().isEmpty())
-            tvc_frontend_raise_event(5);
-        else
-            tvc_info(false, kModule, __FILE__, __LINE__, 0, "Channels :no login: channels not started ");
-    });
+    // The channels start on event 5, which the application raises once its start-up is done: a
+    // second start here would clear the store's state after its first refresh had finished.
     return true;
 }
 

@@ -111,16 +111,9 @@ public:
     {
         // After the store's first synchronisation with the services, which drops custom RTMP
         // channels the services do not list.
-        // Open fault: now and then, after the first broadcast, the store stays idle but no longer
-        // initialized; a refresh, as a login makes, brings it back.
-        const auto atRest = []() { return store()->initialized.load() && store()->isIdle(); };
-        if (!waitFor(atRest, 10000)) {
-            qWarning("channel store not at rest: initialized %d, idle %d; refreshed",
-                     int(store()->initialized.load()), int(store()->isIdle()));
-            emit store()->sigRefreshAllChannels();
-            if (!waitFor(atRest, kGoLivePatienceMs))
-                qWarning("channel store still not at rest after a refresh");
-        }
+        if (!waitFor([]() { return store()->initialized.load() && store()->isIdle(); }, kGoLivePatienceMs))
+            qWarning("channel store not at rest: initialized %d, idle %d", int(store()->initialized.load()),
+                     int(store()->isIdle()));
         QVariantMap info = ChannelData::createDefaultChannelInfoMap(name, ChannelData::RtmpChannel);
         const QString uuid = info.value(channel_data::g_channelUUID).toString();
         info[channel_data::g_channelName] = name;
