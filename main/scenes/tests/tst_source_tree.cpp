@@ -13,6 +13,7 @@
 #include "obs-ext-capture.h"
 
 #include <QBoxLayout>
+#include <QCursor>
 #include <QDrag>
 #include <QLineEdit>
 #include <QMimeData>
@@ -145,6 +146,9 @@ class tst_source_tree : public QObject {
         QWindow *window = tree()->window()->windowHandle();
         const QPoint global = tree()->viewport()->mapToGlobal(to);
         const QPoint local = window->mapFromGlobal(global);
+        // The X pointer waits at the drop too: a real motion event during the drag (a window
+        // mapped under the pointer) then lands there as well.
+        QCursor::setPos(global);
         auto *drag = new QDrag(tree());
         drag->setMimeData(tree()->model()->mimeData(tree()->selectionModel()->selectedIndexes()));
         QTimer::singleShot(0, window, [window, local, global]() {
