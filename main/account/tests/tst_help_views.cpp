@@ -26,7 +26,9 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QStackedWidget>
+#include <QSet>
 #include <QTimer>
+#include <QTranslator>
 
 #include <memory>
 
@@ -176,18 +178,110 @@ private slots:
         QVERIFY(tips->isVisible());
     }
 
-    void storeButtonsOpenTheSettingsAddresses()
+    // A setting replaces a store's address; without one the app's own page opens; what is not a
+    // web address opens nothing.
+    void storeButtonsOpenTheirPages_data()
     {
+        QTest::addColumn<QString>("google");
+        QTest::addColumn<QString>("apple");
+        QTest::addColumn<QList<QUrl>>("opened");
+        QTest::newRow("settings") << "https://play.test/app" << "http://apps.test/app"
+                                  << QList<QUrl>{QUrl("https://play.test/app"), QUrl("http://apps.test/app")};
+        QTest::newRow("defaults") << "" << " "
+                                  << QList<QUrl>{QUrl("https://play.google.com/store/apps/details?id=com.talvo.talvocast.cam"),
+                                                 QUrl("https://apps.apple.com/app/talvocast-cam/id6444818540")};
+        QTest::newRow("no web address") << "file:///etc/passwd" << "javascript:alert(1)" << QList<QUrl>{};
+    }
+
+    void storeButtonsOpenTheirPages()
+    {
+        QFETCH(QString, google);
+        QFETCH(QString, apple);
+        QFETCH(QList<QUrl>, opened);
         QSettings services(tvc_get_talvo_subpath(QStringLiteral("services.ini")), QSettings::IniFormat);
-        services.setValue("Services/MOBILE_APP_GOOGLE_PLAY_URL", "https://play.test/app");
-        services.setValue("Services/MOBILE_APP_APP_STORE_URL", "");
+        services.setValue("Services/MOBILE_APP_GOOGLE_PLAY_URL", google);
+        services.setValue("Services/MOBILE_APP_APP_STORE_URL", apple);
         services.sync();
-        tvc::test::UrlCatcher catcher;
+        tvc::test::UrlCatcher catcher({QStringLiteral("file"), QStringLiteral("http"), QStringLiteral("https"),
+                                       QStringLiteral("javascript")});
         TVCUSBWiFiHelpView view;
         view.findChild<QPushButton *>("googleBtn")->click();
         view.findChild<QPushButton *>("appleBtn")->click();
-        QCOMPARE(catcher.urls, QList<QUrl>{QUrl("https://play.test/app")});
+        QCOMPARE(catcher.urls, opened);
     }
+
+    // The view's theme sheet draws a picture of its own for each Wi-Fi step, the USB page and the
+    // two store buttons.
+    void mobileHelpPicturesComeFromItsSheet()
+    {
+        TVCUSBWiFiHelpView view;
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(view.styleSheet().contains(QLatin1String("#pageLabel[wifi_Image=\"3\"]")));
+        auto *wifi = view.findChild<TVCWiFiStackView *>("wifiStackView");
+        const auto drawn = [](QWidget *widget) {
+            const QImage image = widget->grab().toImage();
+            QSet<QRgb> colours;
+            for (int y = 0; y < image.height(); y += 2)
+                for (int x = 0; x < image.width(); x += 2)
+                    colours.insert(image.pixel(x, y));
+            return colours.size() > 2 ? image : QImage();
+        };
+        QList<QImage> pictures;
+        for (int page = 0; page < 4; ++page) {
+            wifi->buttonGroupSlot(page);
+            pictures << drawn(wifi->findChild<QLabel *>("pageLabel"));
+            QVERIFY2(!pictures.last().isNull(), qPrintable(QString::number(page)));
+            for (int earlier = 0; earlier < page; ++earlier)
+                QVERIFY(pictures[earlier] != pictures[page]);
+        }
+        view.findChild<QPushButton *>("topRightBtn")->click();
+        QVERIFY(!drawn(view.findChild<TVCUSBStackView *>("usbStackView")->findChild<QLabel *>("pageLabel")).isNull());
+        const QImage google = drawn(view.findChild<QPushButton *>("googleBtn"));
+        const QImage apple = drawn(view.findChild<QPushButton *>("appleBtn"));
+        QVERIFY(!google.isNull() && !apple.isNull() && google != apple);
+    }
+
+    // A long description gets the room it needs in the tip, and a page text's line breaks are lines.
+    void tipFitsItsTextAndPageTextsKeepTheirLines()
+    {
+        LongTexts texts;
+        QCoreApplication::installTranslator(&texts);
+        TVCUSBWiFiHelpView view;
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto *wifi = view.findChild<TVCWiFiStackView *>("wifiStackView");
+        auto *tipLabel = wifi->findChild<QLabel *>("tipLabel");
+        QCOMPARE(tipLabel->text(), QStringLiteral("<p style=\"line-height:22px;\">First line<br>second line</p>"));
+        QVERIFY(tipLabel->sizeHint().height() >= 2 * tipLabel->fontMetrics().height());
+
+        wifi->findChild<QPushButton *>("tipsBtn")->click();
+        TVCWiFiUSBTipView *tipView = wifi->tipView();
+        auto *content = tipView->findChild<QLabel *>("contentLabel");
+        QVERIFY(tvc::test::waitFor([&] {
+            return content->height() >= content->heightForWidth(content->width())
+                   && tipView->rect().contains(content->geometry().translated(content->parentWidget()->pos()));
+        }));
+        QCoreApplication::removeTranslator(&texts);
+    }
+
+private:
+    // The keys the tests need translated, in place of the locale.
+    class LongTexts : public QTranslator {
+    public:
+        bool isEmpty() const override { return false; }
+        QString translate(const char *, const char *source, const char *, int) const override
+        {
+            if (qstrcmp(source, "wifihelper.wifi.home.tip") == 0)
+                return QStringLiteral("First line\nsecond line");
+            if (qstrcmp(source, "wifihelper.wifi.tip.description") == 0)
+                return QStringLiteral("Check that the phone and this computer are on the same network, that the "
+                                      "network lets its devices see each other, that no firewall on this computer "
+                                      "blocks the studio, and that the app on the phone is open and allowed to use "
+                                      "the local network. Then choose this computer in the app once more.");
+            return QString();
+        }
+    };
 };
 
 TVC_TEST_MAIN_STUDIO(TestHelpViews)
