@@ -78,7 +78,7 @@ TVCWiFiUSBTipView::TVCWiFiUSBTipView(QWidget *parent) : QFrame(parent)
     auto *buttonFrame = new QFrame(this);
     buttonFrame->setObjectName(QStringLiteral("ButtonFrame"));
     auto *buttonLayout = new QVBoxLayout(buttonFrame);
-    buttonLayout->setContentsMargins(8, 10, 10, 10);
+    buttonLayout->setContentsMargins(4, 10, 10, 10);
     auto *close = new QPushButton(buttonFrame);
     close->setObjectName(QStringLiteral("closeBtn"));
     close->setCursor(Qt::PointingHandCursor);
@@ -111,8 +111,12 @@ void TVCWiFiUSBTipView::on_closeBtn_clicked()
 
 TVCWiFiStackView::TVCWiFiStackView(QWidget *parent) : QFrame(parent)
 {
+    // The page's texts do not wrap: the column keeps the view's whole width.
     auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 15, 0, 0);
+    layout->setSpacing(10);
     auto *indicators = new QHBoxLayout;
+    indicators->setSpacing(12);
     m_group = new QButtonGroup(this);
     const char *names[] = {"indicatorHome", "indicatorOne", "indicatorTwo", "indicatorThree"};
     indicators->addStretch(1);
@@ -128,6 +132,8 @@ TVCWiFiStackView::TVCWiFiStackView(QWidget *parent) : QFrame(parent)
     auto *center = new QFrame(this);
     center->setObjectName(QStringLiteral("centerFrame"));
     auto *centerLayout = new QHBoxLayout(center);
+    centerLayout->setContentsMargins(0, 0, 0, 0);
+    centerLayout->setSpacing(4);
     m_left = new QPushButton(center);
     m_left->setObjectName(QStringLiteral("leftPageBtn"));
     m_pageLabel = new QLabel(center);
@@ -232,9 +238,11 @@ bool TVCWiFiStackView::eventFilter(QObject *watched, QEvent *event)
 TVCUSBStackView::TVCUSBStackView(QWidget *parent) : QFrame(parent)
 {
     auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 15, 0, 0);
     auto *image = new QFrame(this);
     image->setObjectName(QStringLiteral("ImageFrame"));
     auto *imageLayout = new QVBoxLayout(image);
+    imageLayout->setContentsMargins(0, 0, 0, 0);
     auto *page = new QLabel(image);
     page->setObjectName(QStringLiteral("pageLabel"));
     page->setMinimumSize(100, 100);
@@ -266,7 +274,10 @@ TVCUSBWiFiHelpView::TVCUSBWiFiHelpView(QWidget *parent, TVCDpiHelper dpiHelper) 
 
     QWidget *area = content();
     auto *layout = new QVBoxLayout(area);
+    layout->setContentsMargins(10, 0, 10, 15);
+    layout->setSpacing(10);
     auto *top = new QHBoxLayout;
+    top->setSpacing(0);
     auto *left = new QPushButton(tr("wifihelper.top.left.text"), area);
     left->setObjectName(QStringLiteral("topLeftBtn"));
     left->setCheckable(true);

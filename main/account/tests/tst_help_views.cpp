@@ -9,6 +9,7 @@
 #include "TVCNoticeView.h"
 #include "TVCApp.h"
 #include "TVCOpenSourceView.h"
+#include "TVCTranslator.h"
 #include "TVCUSBWiFiHelpView.h"
 #include "TVCUpdateView.h"
 #include "TVCVarnoData.h"
@@ -27,6 +28,7 @@
 #include <QSettings>
 #include <QStackedWidget>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QTranslator>
 
@@ -247,6 +249,8 @@ private slots:
     {
         LongTexts texts;
         QCoreApplication::installTranslator(&texts);
+        // The program's theme gives every widget its dark background.
+        qApp->setStyleSheet(QStringLiteral("QWidget { background-color: #1e1e1e; }"));
         TVCUSBWiFiHelpView view;
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -262,7 +266,50 @@ private slots:
             return content->height() >= content->heightForWidth(content->width())
                    && tipView->rect().contains(content->geometry().translated(content->parentWidget()->pos()));
         }));
+        // It lies over the page, in its own colour.
+        QCOMPARE(tipView->grab().toImage().pixelColor(5, tipView->height() - 5), QColor(0x2c, 0x2c, 0x2c));
+        qApp->setStyleSheet(QString());
         QCoreApplication::removeTranslator(&texts);
+    }
+
+    // Last, as the texts stay loaded: the program's English texts, loaded as the program loads
+    // them. Every page text shows its two lines whole, and so does the tip's title.
+    void englishTextsShowWhole()
+    {
+        QTemporaryDir program;
+        const QString data = program.path() + QStringLiteral("/data/talvo-studio");
+        QVERIFY(QDir().mkpath(data + QStringLiteral("/locale")));
+        QVERIFY(QFile::copy(QStringLiteral(TVC_LOCALE_DIR "/en-US.ini"), data + QStringLiteral("/locale/en-US.ini")));
+        QFile list(data + QStringLiteral("/locale.ini"));
+        QVERIFY(list.open(QIODevice::WriteOnly) && list.write("[en-US]\nName=English\nLID=1033\n") > 0);
+        list.close();
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(program.path());
+        const bool loaded = App()->InitLocale();
+        QDir::setCurrent(previous);
+        QVERIFY(loaded);
+        auto *translator = new TVCTranslator;
+        translator->setParent(this);
+        QCoreApplication::installTranslator(translator);
+
+        TVCUSBWiFiHelpView view;
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto *wifi = view.findChild<TVCWiFiStackView *>("wifiStackView");
+        auto *label = wifi->findChild<QLabel *>("tipLabel");
+        const auto whole = [](QLabel *shown) { return shown->width() >= shown->sizeHint().width(); };
+        for (int page = 0; page < 4; ++page) {
+            wifi->buttonGroupSlot(page);
+            QVERIFY2(label->text().count(QLatin1String("<br>")) == 1, qPrintable(label->text()));
+            QVERIFY2(tvc::test::waitFor([&] { return whole(label); }), qPrintable(label->text()));
+        }
+        wifi->findChild<QPushButton *>("tipsBtn")->click();
+        auto *title = wifi->tipView()->findChild<QLabel *>("titleLabel");
+        QVERIFY2(tvc::test::waitFor([&] { return whole(title); }), qPrintable(title->text()));
+        view.findChild<QPushButton *>("topRightBtn")->click();
+        auto *usb = view.findChild<TVCUSBStackView *>("usbStackView")->findChild<QLabel *>("tipLabel");
+        QCOMPARE(usb->text().count(QLatin1Char('\n')), 1);
+        QVERIFY2(tvc::test::waitFor([&] { return whole(usb); }), qPrintable(usb->text()));
     }
 
 private:
