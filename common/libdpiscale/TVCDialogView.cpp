@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -643,4 +645,26 @@ TVCDialogView::CloseEventCallback TVCDialogView::defaultCloseEventCallback()
         callBaseCloseEvent(event);
         return true;
     };
+}
+
+// ---- initial geometry
+
+void TVCDialogView::InitGeometry(bool beside, QWidget *anchor)
+{
+    QWidget *window = anchor ? anchor->window() : nullptr;
+    if (!window)
+        return;
+    const QRect frame = window->frameGeometry();
+    const QSize own = frameGeometry().size();
+    if (!beside) {
+        const QSize half = (frame.size() - own) / 2;
+        setPos(frame.topLeft() + QPoint(half.width(), half.height()));
+        return;
+    }
+    QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    QPoint pos(frame.right() + 1, frame.top());
+    if (area.isValid() && pos.x() + own.width() - 1 > area.right())
+        pos.setX(anchor->mapToGlobal(QPoint(0, 0)).x() - own.width());
+    setPos(pos);
 }

@@ -118,6 +118,14 @@ protected:
 
     virtual bool closeButtonHook();
 
+public:
+    // ---- initial geometry
+    // Places the dialog, at its size, on its first show. With beside it lies against the right
+    // edge of anchor's window, top-aligned, where that window's screen has room; otherwise it
+    // ends at anchor's left edge, inside the window. Without beside it is centred on the window.
+    // Nothing without an anchor.
+    void InitGeometry(bool beside, QWidget *anchor);
+
 private:
     struct Form;
 

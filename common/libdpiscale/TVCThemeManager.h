@@ -73,6 +73,8 @@ public:
         TVCBasicSettings = 106,
         // The update view.
         TVCUpdateView = 46,
+        // The phone connection help.
+        TVCUSBWiFiHelpView = 87,
         CustomIndex = 10000,
     };
     Q_ENUM(CssIndex)

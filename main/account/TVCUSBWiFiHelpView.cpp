@@ -1,7 +1,10 @@
 #include "TVCUSBWiFiHelpView.h"
 
 #include "account-helpers.h"
+#include "TVCDpiHelper.h"
+#include "TVCThemeManager.h"
 #include "frontkit.h"
+#include "frontkit-channels.h"
 #include "tracelog.h"
 
 #include <QButtonGroup>
@@ -9,6 +12,7 @@
 #include <QDesktopServices>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -19,16 +23,25 @@
 namespace {
 
 const char *kModule = "main/wifihelper";
+const QSize kDefaultSize(300, 817);
 const char *kPageTips[] = {"wifihelper.wifi.home.tip", "wifihelper.wifi.first.tip", "wifihelper.wifi.second.tip",
                            "wifihelper.wifi.third.tip"};
 
-// The phone app's page in a store, from the service settings; nothing is opened without one.
-void openStorePage(const char *key)
+// The phone app's pages in the two stores; [Services] settings of these names replace them.
+const char kGooglePlayKey[] = "MOBILE_APP_GOOGLE_PLAY_URL";
+const char kGooglePlayDefault[] = "https://play.google.com/store/apps/details?id=com.talvo.talvocast.cam";
+const char kAppStoreKey[] = "MOBILE_APP_APP_STORE_URL";
+const char kAppStoreDefault[] = "https://apps.apple.com/app/talvocast-cam/id6444818540";
+
+// Only a web address goes to the desktop's handler: a setting cannot make it start something else.
+void openStorePage(const char *key, const char *fallback)
 {
-    const QString address = tvc_get_service_value(QString::fromLatin1(key));
+    QString address = tvc_get_service_setting(QString::fromLatin1(key)).trimmed();
+    if (address.isEmpty())
+        address = QString::fromLatin1(fallback);
     const QUrl url(address);
     if (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")) {
-        tvc_warn(false, kModule, __FILE__, __LINE__, 1, "no web address for %s", key);
+        tvc_warn(false, kModule, __FILE__, __LINE__, 1, "%s is no web address, not opened", key);
         return;
     }
     QDesktopServices::openUrl(url);
@@ -39,10 +52,16 @@ void openStorePage(const char *key)
 TVCWiFiUSBTipView::TVCWiFiUSBTipView(QWidget *parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("TVCWiFiUSBTipView"));
-    auto *layout = new QVBoxLayout(this);
+    // fitHeight adds 120 to the description's height: the margins, the two labels above it and
+    // their spacing stay within that.
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
     auto *contentFrame = new QFrame(this);
     contentFrame->setObjectName(QStringLiteral("ContentFrame"));
     auto *contentLayout = new QVBoxLayout(contentFrame);
+    contentLayout->setContentsMargins(15, 15, 0, 15);
+    contentLayout->setSpacing(8);
     auto *tip = new QLabel(tr("wifihelper.wifi.connection.tip"), contentFrame);
     tip->setObjectName(QStringLiteral("tipLabel"));
     tip->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -58,11 +77,13 @@ TVCWiFiUSBTipView::TVCWiFiUSBTipView(QWidget *parent) : QFrame(parent)
     contentLayout->addWidget(m_content, 1);
     auto *buttonFrame = new QFrame(this);
     buttonFrame->setObjectName(QStringLiteral("ButtonFrame"));
-    auto *buttonLayout = new QHBoxLayout(buttonFrame);
+    auto *buttonLayout = new QVBoxLayout(buttonFrame);
+    buttonLayout->setContentsMargins(4, 10, 10, 10);
     auto *close = new QPushButton(buttonFrame);
     close->setObjectName(QStringLiteral("closeBtn"));
-    buttonLayout->addStretch(1);
+    close->setCursor(Qt::PointingHandCursor);
     buttonLayout->addWidget(close);
+    buttonLayout->addStretch(1);
     layout->addWidget(contentFrame, 1);
     layout->addWidget(buttonFrame);
     connect(close, &QPushButton::clicked, this, &TVCWiFiUSBTipView::on_closeBtn_clicked);
@@ -70,12 +91,16 @@ TVCWiFiUSBTipView::TVCWiFiUSBTipView(QWidget *parent) : QFrame(parent)
 
 void TVCWiFiUSBTipView::fitHeight()
 {
+    // The label's width and font are those of the laid-out, styled view.
+    ensurePolished();
+    if (QLayout *own = layout())
+        own->activate();
     QString text = m_content->text();
     text.remove(QRegularExpression(QStringLiteral("<[^<]+>")));
     const QFontMetrics metrics(m_content->font());
     const QRect rect = metrics.boundingRect(QRect(0, 0, qMax(1, m_content->width()), 100000),
                                             Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
-    resize(width(), rect.height() + int(120 * devicePixelRatioF()));
+    resize(width(), rect.height() + TVCDpiHelper::calculate(this, 120));
 }
 
 void TVCWiFiUSBTipView::on_closeBtn_clicked()
@@ -86,8 +111,12 @@ void TVCWiFiUSBTipView::on_closeBtn_clicked()
 
 TVCWiFiStackView::TVCWiFiStackView(QWidget *parent) : QFrame(parent)
 {
+    // The page's texts do not wrap: the column keeps the view's whole width.
     auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 15, 0, 0);
+    layout->setSpacing(10);
     auto *indicators = new QHBoxLayout;
+    indicators->setSpacing(12);
     m_group = new QButtonGroup(this);
     const char *names[] = {"indicatorHome", "indicatorOne", "indicatorTwo", "indicatorThree"};
     indicators->addStretch(1);
@@ -103,6 +132,8 @@ TVCWiFiStackView::TVCWiFiStackView(QWidget *parent) : QFrame(parent)
     auto *center = new QFrame(this);
     center->setObjectName(QStringLiteral("centerFrame"));
     auto *centerLayout = new QHBoxLayout(center);
+    centerLayout->setContentsMargins(0, 0, 0, 0);
+    centerLayout->setSpacing(4);
     m_left = new QPushButton(center);
     m_left->setObjectName(QStringLiteral("leftPageBtn"));
     m_pageLabel = new QLabel(center);
@@ -121,6 +152,9 @@ TVCWiFiStackView::TVCWiFiStackView(QWidget *parent) : QFrame(parent)
     m_tipsBtn->setObjectName(QStringLiteral("tipsBtn"));
     m_tipsBtn->setIcon(QIcon(QStringLiteral(":/images/btn-mastervolume-nomal.svg")));
     m_tipsBtn->setIconSize(QSize(11, 6));
+    TVCDpiHelper().notifyDpiChanged(this, [this](double dpi) {
+        m_tipsBtn->setIconSize(TVCDpiHelper::calculate(dpi, QSize(11, 6)));
+    });
     layout->addLayout(indicators);
     layout->addWidget(center, 1);
     layout->addWidget(m_tipLabel);
@@ -188,7 +222,7 @@ void TVCWiFiStackView::updateTipViewGeometry()
 {
     if (!m_tip->isVisible())
         return;
-    m_tip->resize(m_tipsBtn->width(), int(150 * devicePixelRatioF()));
+    m_tip->resize(m_tipsBtn->width(), TVCDpiHelper::calculate(this, 150));
     m_tip->fitHeight();
     const QRect button = m_tipsBtn->geometry();
     m_tip->move(button.x(), button.y() + button.height() - m_tip->height());
@@ -204,9 +238,11 @@ bool TVCWiFiStackView::eventFilter(QObject *watched, QEvent *event)
 TVCUSBStackView::TVCUSBStackView(QWidget *parent) : QFrame(parent)
 {
     auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 15, 0, 0);
     auto *image = new QFrame(this);
     image->setObjectName(QStringLiteral("ImageFrame"));
     auto *imageLayout = new QVBoxLayout(image);
+    imageLayout->setContentsMargins(0, 0, 0, 0);
     auto *page = new QLabel(image);
     page->setObjectName(QStringLiteral("pageLabel"));
     page->setMinimumSize(100, 100);
@@ -224,14 +260,24 @@ TVCUSBWiFiHelpView::TVCUSBWiFiHelpView(QWidget *parent, TVCDpiHelper dpiHelper) 
 {
     setObjectName(QStringLiteral("TVCUSBWiFiHelpView"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    dpiHelper.setCss(this, {TVCThemeManager::TVCUSBWiFiHelpView});
     dpiHelper.setMinimumSize(this, QSize(300, 300));
-    resize(300, 817);
+    dpiHelper.setInitSize(this, kDefaultSize);
+    // Beside the main frame's side bar, once; later shows keep where the user left it. The
+    // initial size comes after this call, so the placement takes it first.
+    notifyFirstShow([this]() {
+        resize(TVCDpiHelper::calculate(this, kDefaultSize));
+        InitGeometry(true, m_anchor ? m_anchor.data() : tvc_get_main_view());
+    });
     setHasMaxResButton(true);
     setWindowTitle(tr("wifihelper.title"));
 
     QWidget *area = content();
     auto *layout = new QVBoxLayout(area);
+    layout->setContentsMargins(10, 0, 10, 15);
+    layout->setSpacing(10);
     auto *top = new QHBoxLayout;
+    top->setSpacing(0);
     auto *left = new QPushButton(tr("wifihelper.top.left.text"), area);
     left->setObjectName(QStringLiteral("topLeftBtn"));
     left->setCheckable(true);
@@ -276,8 +322,8 @@ TVCUSBWiFiHelpView::TVCUSBWiFiHelpView(QWidget *parent, TVCDpiHelper dpiHelper) 
     layout->addLayout(stores);
 
     connect(m_group, &QButtonGroup::idClicked, this, &TVCUSBWiFiHelpView::buttonGroupSlot);
-    connect(google, &QPushButton::clicked, this, [] { openStorePage("MOBILE_APP_GOOGLE_PLAY_URL"); });
-    connect(apple, &QPushButton::clicked, this, [] { openStorePage("MOBILE_APP_APP_STORE_URL"); });
+    connect(google, &QPushButton::clicked, this, [] { openStorePage(kGooglePlayKey, kGooglePlayDefault); });
+    connect(apple, &QPushButton::clicked, this, [] { openStorePage(kAppStoreKey, kAppStoreDefault); });
     buttonGroupSlot(m_page);
 }
 

@@ -5,6 +5,7 @@
 #include "TVCDialogView.h"
 
 #include <QFrame>
+#include <QPointer>
 
 class QButtonGroup;
 class QLabel;
@@ -78,6 +79,9 @@ public:
     explicit TVCUSBWiFiHelpView(QWidget *parent = nullptr, TVCDpiHelper dpiHelper = TVCDpiHelper());
 
     int currentPage() const { return m_page; }
+    // The widget the first show places the view beside (the main frame's side bar); without one,
+    // the main frame.
+    void setPlacementAnchor(QWidget *anchor) { m_anchor = anchor; }
 
 public slots:
     void buttonGroupSlot(int id);
@@ -90,4 +94,5 @@ private:
     QButtonGroup *m_group = nullptr;
     int m_page = 0;
     QStackedWidget *m_stack = nullptr;
+    QPointer<QWidget> m_anchor;
 };

@@ -9,6 +9,7 @@
 #include "TVCBasic.h"
 #include "TVCChatDialog.h"
 #include "TVCLivingMsgView.h"
+#include "TVCSideBar.h"
 #include "TVCUSBWiFiHelpView.h"
 #include "app-state.h"
 #include "frame-output-queries.h"
@@ -70,6 +71,8 @@ void TVCMainView::initPanels()
         keepShowMode(kWifiHelperFeature, shown);
     });
     connect(m_livingMsgView, &TVCDialogView::visibleSignal, this, [](bool shown) { keepShowMode(kAlertFeature, shown); });
+    // ---- mobile help: first shown beside the side bar
+    m_panels->wifiHelp->setPlacementAnchor(m_sideBar);
 }
 
 TVCChatDialog *TVCMainView::chatDialog() const

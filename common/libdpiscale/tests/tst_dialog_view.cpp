@@ -469,6 +469,47 @@ private slots:
         QCOMPARE(clicked.count(), 0);
         QVERIFY(view.isVisible());
     }
+
+    // A side window placed from the window it belongs to: beside it where the screen has room,
+    // else against the anchor inside it; centred without beside.
+    void initialGeometryFromItsAnchor_data()
+    {
+        QTest::addColumn<QRect>("window");
+        QTest::addColumn<bool>("beside");
+        QTest::addColumn<QPoint>("expected");
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        // The anchor is the window's last 50 pixels; the dialog is 200 x 300.
+        QTest::newRow("room on the right") << QRect(screen.left() + 50, screen.top() + 40, 300, 400) << true
+                                           << QPoint(screen.left() + 350, screen.top() + 40);
+        QTest::newRow("no room: left of the anchor")
+            << QRect(screen.right() - 349, screen.top() + 40, 300, 400) << true
+            << QPoint(screen.right() - 349 + 250 - 200, screen.top() + 40);
+        QTest::newRow("centred") << QRect(screen.left() + 50, screen.top() + 40, 300, 400) << false
+                                 << QPoint(screen.left() + 50 + 50, screen.top() + 40 + 50);
+    }
+
+    void initialGeometryFromItsAnchor()
+    {
+        QFETCH(QRect, window);
+        QFETCH(bool, beside);
+        QFETCH(QPoint, expected);
+        QWidget frame;
+        frame.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+        frame.setGeometry(window);
+        auto *anchor = new QWidget(&frame);
+        anchor->setGeometry(window.width() - 50, 0, 50, window.height());
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+
+        TVCDialogView view;
+        view.resize(200, 300);
+        view.move(3, 4);
+        view.InitGeometry(beside, nullptr);
+        QCOMPARE(view.pos(), QPoint(3, 4));
+        view.InitGeometry(beside, anchor);
+        QCOMPARE(view.frameGeometry().topLeft(), expected);
+        QCOMPARE(view.size(), QSize(200, 300));
+    }
 };
 
 TVC_TEST_MAIN(TestDialogView)

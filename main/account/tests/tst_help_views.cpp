@@ -9,6 +9,7 @@
 #include "TVCNoticeView.h"
 #include "TVCApp.h"
 #include "TVCOpenSourceView.h"
+#include "TVCTranslator.h"
 #include "TVCUSBWiFiHelpView.h"
 #include "TVCUpdateView.h"
 #include "TVCVarnoData.h"
@@ -26,7 +27,10 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QStackedWidget>
+#include <QSet>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QTranslator>
 
 #include <memory>
 
@@ -176,18 +180,155 @@ private slots:
         QVERIFY(tips->isVisible());
     }
 
-    void storeButtonsOpenTheSettingsAddresses()
+    // A setting replaces a store's address; without one the app's own page opens; what is not a
+    // web address opens nothing.
+    void storeButtonsOpenTheirPages_data()
     {
+        QTest::addColumn<QString>("google");
+        QTest::addColumn<QString>("apple");
+        QTest::addColumn<QList<QUrl>>("opened");
+        QTest::newRow("settings") << "https://play.test/app" << "http://apps.test/app"
+                                  << QList<QUrl>{QUrl("https://play.test/app"), QUrl("http://apps.test/app")};
+        QTest::newRow("defaults") << "" << " "
+                                  << QList<QUrl>{QUrl("https://play.google.com/store/apps/details?id=com.talvo.talvocast.cam"),
+                                                 QUrl("https://apps.apple.com/app/talvocast-cam/id6444818540")};
+        QTest::newRow("no web address") << "file:///etc/passwd" << "javascript:alert(1)" << QList<QUrl>{};
+    }
+
+    void storeButtonsOpenTheirPages()
+    {
+        QFETCH(QString, google);
+        QFETCH(QString, apple);
+        QFETCH(QList<QUrl>, opened);
         QSettings services(tvc_get_talvo_subpath(QStringLiteral("services.ini")), QSettings::IniFormat);
-        services.setValue("Services/MOBILE_APP_GOOGLE_PLAY_URL", "https://play.test/app");
-        services.setValue("Services/MOBILE_APP_APP_STORE_URL", "");
+        services.setValue("Services/MOBILE_APP_GOOGLE_PLAY_URL", google);
+        services.setValue("Services/MOBILE_APP_APP_STORE_URL", apple);
         services.sync();
-        tvc::test::UrlCatcher catcher;
+        tvc::test::UrlCatcher catcher({QStringLiteral("file"), QStringLiteral("http"), QStringLiteral("https"),
+                                       QStringLiteral("javascript")});
         TVCUSBWiFiHelpView view;
         view.findChild<QPushButton *>("googleBtn")->click();
         view.findChild<QPushButton *>("appleBtn")->click();
-        QCOMPARE(catcher.urls, QList<QUrl>{QUrl("https://play.test/app")});
+        QCOMPARE(catcher.urls, opened);
     }
+
+    // The view's theme sheet draws a picture of its own for each Wi-Fi step, the USB page and the
+    // two store buttons.
+    void mobileHelpPicturesComeFromItsSheet()
+    {
+        TVCUSBWiFiHelpView view;
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(view.styleSheet().contains(QLatin1String("#pageLabel[wifi_Image=\"3\"]")));
+        auto *wifi = view.findChild<TVCWiFiStackView *>("wifiStackView");
+        const auto drawn = [](QWidget *widget) {
+            const QImage image = widget->grab().toImage();
+            QSet<QRgb> colours;
+            for (int y = 0; y < image.height(); y += 2)
+                for (int x = 0; x < image.width(); x += 2)
+                    colours.insert(image.pixel(x, y));
+            return colours.size() > 2 ? image : QImage();
+        };
+        QList<QImage> pictures;
+        for (int page = 0; page < 4; ++page) {
+            wifi->buttonGroupSlot(page);
+            pictures << drawn(wifi->findChild<QLabel *>("pageLabel"));
+            QVERIFY2(!pictures.last().isNull(), qPrintable(QString::number(page)));
+            for (int earlier = 0; earlier < page; ++earlier)
+                QVERIFY(pictures[earlier] != pictures[page]);
+        }
+        view.findChild<QPushButton *>("topRightBtn")->click();
+        QVERIFY(!drawn(view.findChild<TVCUSBStackView *>("usbStackView")->findChild<QLabel *>("pageLabel")).isNull());
+        const QImage google = drawn(view.findChild<QPushButton *>("googleBtn"));
+        const QImage apple = drawn(view.findChild<QPushButton *>("appleBtn"));
+        QVERIFY(!google.isNull() && !apple.isNull() && google != apple);
+    }
+
+    // A long description gets the room it needs in the tip, and a page text's line breaks are lines.
+    void tipFitsItsTextAndPageTextsKeepTheirLines()
+    {
+        LongTexts texts;
+        QCoreApplication::installTranslator(&texts);
+        // The program's theme gives every widget its dark background.
+        qApp->setStyleSheet(QStringLiteral("QWidget { background-color: #1e1e1e; }"));
+        TVCUSBWiFiHelpView view;
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto *wifi = view.findChild<TVCWiFiStackView *>("wifiStackView");
+        auto *tipLabel = wifi->findChild<QLabel *>("tipLabel");
+        QCOMPARE(tipLabel->text(), QStringLiteral("<p style=\"line-height:22px;\">First line<br>second line</p>"));
+        QVERIFY(tipLabel->sizeHint().height() >= 2 * tipLabel->fontMetrics().height());
+
+        wifi->findChild<QPushButton *>("tipsBtn")->click();
+        TVCWiFiUSBTipView *tipView = wifi->tipView();
+        auto *content = tipView->findChild<QLabel *>("contentLabel");
+        QVERIFY(tvc::test::waitFor([&] {
+            return content->height() >= content->heightForWidth(content->width())
+                   && tipView->rect().contains(content->geometry().translated(content->parentWidget()->pos()));
+        }));
+        // It lies over the page, in its own colour.
+        QCOMPARE(tipView->grab().toImage().pixelColor(5, tipView->height() - 5), QColor(0x2c, 0x2c, 0x2c));
+        qApp->setStyleSheet(QString());
+        QCoreApplication::removeTranslator(&texts);
+    }
+
+    // Last, as the texts stay loaded: the program's English texts, loaded as the program loads
+    // them. Every page text shows its two lines whole, and so does the tip's title.
+    void englishTextsShowWhole()
+    {
+        QTemporaryDir program;
+        const QString data = program.path() + QStringLiteral("/data/talvo-studio");
+        QVERIFY(QDir().mkpath(data + QStringLiteral("/locale")));
+        QVERIFY(QFile::copy(QStringLiteral(TVC_LOCALE_DIR "/en-US.ini"), data + QStringLiteral("/locale/en-US.ini")));
+        QFile list(data + QStringLiteral("/locale.ini"));
+        QVERIFY(list.open(QIODevice::WriteOnly) && list.write("[en-US]\nName=English\nLID=1033\n") > 0);
+        list.close();
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(program.path());
+        const bool loaded = App()->InitLocale();
+        QDir::setCurrent(previous);
+        QVERIFY(loaded);
+        auto *translator = new TVCTranslator;
+        translator->setParent(this);
+        QCoreApplication::installTranslator(translator);
+
+        TVCUSBWiFiHelpView view;
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto *wifi = view.findChild<TVCWiFiStackView *>("wifiStackView");
+        auto *label = wifi->findChild<QLabel *>("tipLabel");
+        const auto whole = [](QLabel *shown) { return shown->width() >= shown->sizeHint().width(); };
+        for (int page = 0; page < 4; ++page) {
+            wifi->buttonGroupSlot(page);
+            QVERIFY2(label->text().count(QLatin1String("<br>")) == 1, qPrintable(label->text()));
+            QVERIFY2(tvc::test::waitFor([&] { return whole(label); }), qPrintable(label->text()));
+        }
+        wifi->findChild<QPushButton *>("tipsBtn")->click();
+        auto *title = wifi->tipView()->findChild<QLabel *>("titleLabel");
+        QVERIFY2(tvc::test::waitFor([&] { return whole(title); }), qPrintable(title->text()));
+        view.findChild<QPushButton *>("topRightBtn")->click();
+        auto *usb = view.findChild<TVCUSBStackView *>("usbStackView")->findChild<QLabel *>("tipLabel");
+        QCOMPARE(usb->text().count(QLatin1Char('\n')), 1);
+        QVERIFY2(tvc::test::waitFor([&] { return whole(usb); }), qPrintable(usb->text()));
+    }
+
+private:
+    // The keys the tests need translated, in place of the locale.
+    class LongTexts : public QTranslator {
+    public:
+        bool isEmpty() const override { return false; }
+        QString translate(const char *, const char *source, const char *, int) const override
+        {
+            if (qstrcmp(source, "wifihelper.wifi.home.tip") == 0)
+                return QStringLiteral("First line\nsecond line");
+            if (qstrcmp(source, "wifihelper.wifi.tip.description") == 0)
+                return QStringLiteral("Check that the phone and this computer are on the same network, that the "
+                                      "network lets its devices see each other, that no firewall on this computer "
+                                      "blocks the studio, and that the app on the phone is open and allowed to use "
+                                      "the local network. Then choose this computer in the app once more.");
+            return QString();
+        }
+    };
 };
 
 TVC_TEST_MAIN_STUDIO(TestHelpViews)

@@ -13,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QPointer>
 #include <QTimer>
@@ -101,8 +102,14 @@ private slots:
     {
         TVCUSBWiFiHelpView *help = frame->wifiHelpView();
         QVERIFY(help && !help->isVisible());
+        // The screen has no room right of the frame: the help opens against the side bar, inside it.
+        const QRect screen = frame->screen()->availableGeometry();
+        frame->move(screen.right() + 1 - frame->width() + 20, screen.top());
+        QTRY_COMPARE(frame->frameGeometry().right(), screen.right() + 20);
         frame->wifiHelperclicked();
         QVERIFY(help->isVisible());
+        QCOMPARE(help->frameGeometry().right() + 1, frame->sideBar()->mapToGlobal(QPoint(0, 0)).x());
+        QCOMPARE(help->frameGeometry().top(), screen.top());
         QVERIFY(showMode(frame.get(), 6));
         frame->wifiHelperclicked();
         QVERIFY(!help->isVisible());

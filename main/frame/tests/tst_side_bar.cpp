@@ -5,11 +5,13 @@
 #include "LogCapture.h"
 #include "ResolutionGuidePage.h"
 #include "TVCApp.h"
+#include "TVCDpiHelper.h"
 #include "TVCMainView.h"
 #include "TVCSideBar.h"
 #include "TVCToastButton.h"
 
 #include <QAbstractButton>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -140,6 +142,28 @@ private slots:
         QCOMPARE(spy.at(0).at(0).toInt(), 5);
         QCOMPARE(spy.at(1).at(0).toInt(), 4);
         QCOMPARE(spy.at(2).at(0).toInt(), 6);
+    }
+
+    // In the program's theme every feature button keeps the size its sheet fixes, and at the
+    // frame's first size (its DPI-scaled 1310 x 817) the column holds them all, the last (phone
+    // help) included.
+    void columnHoldsEveryButtonAtTheFirstSize()
+    {
+        QFile theme(QStringLiteral(TVC_THEME_SHEET));
+        QVERIFY(theme.open(QIODevice::ReadOnly));
+        qApp->setStyleSheet(QString::fromUtf8(theme.readAll()));
+        const QSize first = TVCDpiHelper::calculate(frame.get(), QSize(1310, 817));
+        frame->resize(first);
+        QTRY_COMPARE(frame->size(), first);
+        QTRY_COMPARE(bar()->scrollArea()->verticalScrollBar()->maximum(), 0);
+        QTRY_VERIFY(!bar()->bottomSeparator()->isVisible());
+        QVERIFY(bar()->isSidebarButtonVisible(6));
+        QAbstractButton *last = bar()->sidebarButton(6);
+        QVERIFY(bar()->scrollArea()->rect().contains(
+            QRect(last->mapTo(bar()->scrollArea(), QPoint(0, 0)), last->size())));
+        for (int id : {9, 1, 7, 10, 8, 2, 3, 6})
+            QCOMPARE(bar()->sidebarButton(id)->size(), TVCDpiHelper::calculate(frame.get(), QSize(26, 25)));
+        qApp->setStyleSheet(QString());
     }
 
     void separatorShowsWhileColumnOverflows()
