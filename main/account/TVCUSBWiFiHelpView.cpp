@@ -31,7 +31,7 @@ const char *kPageTips[] = {"wifihelper.wifi.home.tip", "wifihelper.wifi.first.ti
 const char kGooglePlayKey[] = "MOBILE_APP_GOOGLE_PLAY_URL";
 const char kGooglePlayDefault[] = "https://play.google.com/store/apps/details?id=com.talvo.talvocast.cam";
 const char kAppStoreKey[] = "MOBILE_APP_APP_STORE_URL";
-const char kAppStoreDefault[] = "https://apps.apple.com/app/talvocast-cam/id6444818540";
+const char kAppStoreDefault[] = "https://apps.apple.com/search?term=TalvoCast%20Cam";
 
 // Only a web address goes to the desktop's handler: a setting cannot make it start something else.
 void openStorePage(const char *key, const char *fallback)

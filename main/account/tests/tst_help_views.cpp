@@ -191,7 +191,7 @@ private slots:
                                   << QList<QUrl>{QUrl("https://play.test/app"), QUrl("http://apps.test/app")};
         QTest::newRow("defaults") << "" << " "
                                   << QList<QUrl>{QUrl("https://play.google.com/store/apps/details?id=com.talvo.talvocast.cam"),
-                                                 QUrl("https://apps.apple.com/app/talvocast-cam/id6444818540")};
+                                                 QUrl("https://apps.apple.com/search?term=TalvoCast%20Cam")};
         QTest::newRow("no web address") << "file:///etc/passwd" << "javascript:alert(1)" << QList<QUrl>{};
     }
 
