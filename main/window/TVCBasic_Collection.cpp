@@ -217,6 +217,8 @@ void TVCBasic::loadCollection(const char *file)
         SaveProject();
         OBSDataAutoRelease beauty = data ? obs_data_get_obj(data, "beauty_config") : nullptr;
         applyBeautyPresets(beauty);
+        // A first start has no collection yet: the asked starts follow its default scene.
+        RunCommandLineStarts();
         return;
     }
 
