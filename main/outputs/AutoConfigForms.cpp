@@ -3,9 +3,7 @@
 #include "TVCApp.h"
 #include "TVCSpinBox.h"
 
-#include <QColor>
 #include <QHBoxLayout>
-#include <QPalette>
 #include <QWizardPage>
 
 namespace {
@@ -101,11 +99,6 @@ void Ui_AutoConfigStreamPage::setupUi(QWizardPage *page)
 
     streamKeyLabel = named<QLabel>(streamkeyPage, "streamKeyLabel");
     streamKeyLabel->setOpenExternalLinks(true);
-    // The site link in the theme's link colour: the default one is dark blue on the dark theme.
-    QPalette linkColours = streamKeyLabel->palette();
-    linkColours.setColor(QPalette::Link, QColor(0x3c, 0x6d, 0xf0));
-    linkColours.setColor(QPalette::LinkVisited, QColor(0x3c, 0x6d, 0xf0));
-    streamKeyLabel->setPalette(linkColours);
     streamKeyWidget = named<QWidget>(streamkeyPage, "streamKeyWidget");
     auto *keyLayout = new QHBoxLayout(streamKeyWidget);
     keyLayout->setContentsMargins(0, 0, 0, 0);

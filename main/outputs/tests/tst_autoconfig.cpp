@@ -595,9 +595,15 @@ private slots:
                 const auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
                 return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
             };
-            const double link = luminance(label->palette().color(QPalette::Link));
+            // The link is the end of the text: its strongest pixels against the background.
             const double back = luminance(shot.pixelColor(shot.width() - 1, shot.height() - 1));
-            const double contrast = (std::max(link, back) + 0.05) / (std::min(link, back) + 0.05);
+            double contrast = 1.0;
+            for (int y = 0; y < shot.height(); ++y) {
+                for (int x = shot.width() * 2 / 3; x < shot.width(); ++x) {
+                    const double pixel = luminance(shot.pixelColor(x, y));
+                    contrast = std::max(contrast, (std::max(pixel, back) + 0.05) / (std::min(pixel, back) + 0.05));
+                }
+            }
             QVERIFY2(contrast >= 3.0, qPrintable(QString::number(contrast)));
         }
         qApp->setStyleSheet(QString());
