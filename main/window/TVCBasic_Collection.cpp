@@ -475,7 +475,8 @@ void TVCBasic::ReadProjectorData(obs_data_array_t *projectors)
 
 void TVCBasic::ReopenProjectors()
 {
-    // least form until the projectors land: the records stay and are written back unchanged.
+    // The saved projector records stay and are written back unchanged; their windows are not
+    // opened again.
     tvc_info(false, kModule, __FILE__, __LINE__, 1, "%d saved projectors kept",
              static_cast<int>(projectorRecords.size()));
 }

@@ -191,7 +191,7 @@ void TVCBasic::CloseChildWindows()
     HideBrowserInteractions(nullptr);
     for (QDialog *dialog : findChildren<QDialog *>())
         dialog->close();
-    // least form until the projectors land: no projector windows exist to delete.
+    // Projector windows are not closed here.
     if (statsDialog)
         statsDialog->close();
     if (m_remux)
@@ -626,7 +626,7 @@ void TVCBasic::setMultiviewFlag(bool whenShown, bool checked)
     obs_data_set_default_bool(settings, "show_in_multiview", true);
     if (obs_data_get_bool(settings, "show_in_multiview") != whenShown)
         return;
-    // least form until the projectors land: no multiview projector to refresh.
+    // Open multiview projectors keep their cells until they are rebuilt.
     obs_data_set_bool(settings, "show_in_multiview", checked);
 }
 
