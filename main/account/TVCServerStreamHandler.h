@@ -44,7 +44,7 @@ public:
     void updateWatermark();
 
     // The active platforms in activation order.
-    // least form until the platform handlers land (TVCPlatformApi::getActivePlatforms and the channel records).
+    // From the source set here; empty while none is set (the go-live coordinator sets none yet).
     static void setActivePlatformsSource(std::function<QList<ActivePlatform>()> source);
     static QList<ActivePlatform> activePlatforms();
     // Where the output settings are read; the main window's profile by default.

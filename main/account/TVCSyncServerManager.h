@@ -42,7 +42,7 @@ public:
     static void mergeMap(QVariantMap &target, const QVariantMap &source);
 
     // The high-quality flags of the active shopping-live platforms, in the coordinator's order.
-    // least form until the platform handlers land (TVCPlatformApi::getPlatformKeltoShoppingLIVEList, isSlvHigh).
+    // From the source set here; empty while none is set (no shopping-live platform exists yet).
     static void setShoppingLiveQualitySource(std::function<QList<bool>()> source);
 
 private:

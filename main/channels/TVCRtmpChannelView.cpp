@@ -138,6 +138,8 @@ TVCRtmpChannelView::TVCRtmpChannelView(const QVariantMap &record, QWidget *paren
         loadRecord();
 
     dpiHelper.notifyDpiChanged(this, [this](double, double, bool firstShow) {
+        // The sheet of this DPI may need more room than the form had: every row shows whole.
+        QMetaObject::invokeMethod(this, [this]() { resize(size().expandedTo(sizeHint())); }, Qt::QueuedConnection);
         if (!firstShow)
             return;
         QMetaObject::invokeMethod(this, [this]() {

@@ -167,7 +167,7 @@ void TVCMainView::showMobileNotice(bool &reentered, const char *textKey, int toa
     const QString text = TVCApp::LocaleText(textKey);
     // During a broadcast a toast, so its user is not blocked by a modal warning.
     if (tvc::frame::isStreaming())
-        toastMessage(toastType, text); // least form of tvc_toast_message until the frontend API lands
+        toastMessage(toastType, text); // the main view's own toast, which tvc_toast_message also shows
     else
         TVCAlertView::warning(this, TVCApp::LocaleText("Alert.Title"), text, QDialogButtonBox::Ok, QDialogButtonBox::Ok);
     reentered = false;

@@ -160,8 +160,9 @@ void AutoConfigStreamPage::UpdateKeyLink()
     } else if (name == QLatin1String("Facebook Live")) {
         link = QStringLiteral("https://www.facebook.com/live/create");
     }
+    // The link carries the theme's link colour: the default one is dark blue on the dark theme.
     if (!link.isEmpty())
-        label += QStringLiteral(" <a href=\"%1\">%2</a>")
+        label += QStringLiteral(" <a href=\"%1\" style=\"color: #3c6df0;\">%2</a>")
                      .arg(link, text("Basic.AutoConfig.StreamPage.StreamKey.LinkToSite"));
     if (!testAllowed)
         ui->doBandwidthTest->setChecked(false);

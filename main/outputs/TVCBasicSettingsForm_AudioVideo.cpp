@@ -1,6 +1,7 @@
 #include "TVCBasicSettingsForm.h"
 
 #include "TVCApp.h"
+#include "TVCEditableComboBox.h"
 #include "TVCSpinBox.h"
 
 #include <QComboBox>
@@ -56,27 +57,27 @@ void Ui_TVCBasicSettings::setupAudioVideoWidgets()
     // Audio page: the mix, the meters, the global devices and the push-to rows.
     QFormLayout *form = nullptr;
     audioGeneralGroupBox = makeGroup(audioPage, audioPageLayout, "audioGeneralGroupBox", "Basic.Settings.General", form);
-    sampleRate = addRow<QComboBox>(form, audioGeneralGroupBox, "sampleRate", "Basic.Settings.Audio.SampleRate");
+    sampleRate = addRow<TVCComboBox>(form, audioGeneralGroupBox, "sampleRate", "Basic.Settings.Audio.SampleRate");
     sampleRate->addItem(QStringLiteral("44.1 kHz"));
     sampleRate->addItem(QStringLiteral("48 kHz"));
-    channelSetup = addRow<QComboBox>(form, audioGeneralGroupBox, "channelSetup", "Basic.Settings.Audio.Channels");
+    channelSetup = addRow<TVCComboBox>(form, audioGeneralGroupBox, "channelSetup", "Basic.Settings.Audio.Channels");
     for (const char *layout : {"Mono", "Stereo", "2.1", "4.0", "4.1", "5.1", "7.1"})
         channelSetup->addItem(T(layout));
-    meterDecayRate = addRow<QComboBox>(form, audioGeneralGroupBox, "meterDecayRate", "Basic.Settings.Audio.MeterDecayRate");
+    meterDecayRate = addRow<TVCComboBox>(form, audioGeneralGroupBox, "meterDecayRate", "Basic.Settings.Audio.MeterDecayRate");
     for (const char *rate : {"Basic.Settings.Audio.MeterDecayRate.Fast", "Basic.Settings.Audio.MeterDecayRate.Medium",
                              "Basic.Settings.Audio.MeterDecayRate.Slow"})
         meterDecayRate->addItem(T(rate));
-    peakMeterType = addRow<QComboBox>(form, audioGeneralGroupBox, "peakMeterType", "Basic.Settings.Audio.PeakMeterType");
+    peakMeterType = addRow<TVCComboBox>(form, audioGeneralGroupBox, "peakMeterType", "Basic.Settings.Audio.PeakMeterType");
     peakMeterType->addItem(T("Basic.Settings.Audio.PeakMeterType.SamplePeak"));
     peakMeterType->addItem(T("Basic.Settings.Audio.PeakMeterType.TruePeak"));
 
     audioDevicesGroupBox = makeGroup(audioPage, audioPageLayout, "audioDevicesGroupBox", "Basic.Settings.Audio.Devices", form);
-    desktopAudioDevice1 = addRow<QComboBox>(form, audioDevicesGroupBox, "desktopAudioDevice1", "Basic.DesktopDevice1");
-    desktopAudioDevice2 = addRow<QComboBox>(form, audioDevicesGroupBox, "desktopAudioDevice2", "Basic.DesktopDevice2");
-    auxAudioDevice1 = addRow<QComboBox>(form, audioDevicesGroupBox, "auxAudioDevice1", "Basic.AuxDevice1");
-    auxAudioDevice2 = addRow<QComboBox>(form, audioDevicesGroupBox, "auxAudioDevice2", "Basic.AuxDevice2");
-    auxAudioDevice3 = addRow<QComboBox>(form, audioDevicesGroupBox, "auxAudioDevice3", "Basic.AuxDevice3");
-    auxAudioDevice4 = addRow<QComboBox>(form, audioDevicesGroupBox, "auxAudioDevice4", "Basic.AuxDevice4");
+    desktopAudioDevice1 = addRow<TVCComboBox>(form, audioDevicesGroupBox, "desktopAudioDevice1", "Basic.DesktopDevice1");
+    desktopAudioDevice2 = addRow<TVCComboBox>(form, audioDevicesGroupBox, "desktopAudioDevice2", "Basic.DesktopDevice2");
+    auxAudioDevice1 = addRow<TVCComboBox>(form, audioDevicesGroupBox, "auxAudioDevice1", "Basic.AuxDevice1");
+    auxAudioDevice2 = addRow<TVCComboBox>(form, audioDevicesGroupBox, "auxAudioDevice2", "Basic.AuxDevice2");
+    auxAudioDevice3 = addRow<TVCComboBox>(form, audioDevicesGroupBox, "auxAudioDevice3", "Basic.AuxDevice3");
+    auxAudioDevice4 = addRow<TVCComboBox>(form, audioDevicesGroupBox, "auxAudioDevice4", "Basic.AuxDevice4");
     label_67 = audioDevicesGroupBox->findChild<QLabel *>(QStringLiteral("auxAudioDevice4Label"));
     if (label_67)
         label_67->setObjectName(QStringLiteral("label_67"));
@@ -88,17 +89,17 @@ void Ui_TVCBasicSettings::setupAudioVideoWidgets()
 
     // View page: the canvas and the scaled size.
     groupBoxViewResolution = makeGroup(viewPage, viewPageLayout, "groupBoxViewResolution", "Basic.Settings.Video", form);
-    baseResolution = editableCombo(addRow<QComboBox>(form, groupBoxViewResolution, "baseResolution", "Basic.Settings.Video.BaseResolution"));
-    outputResolution = editableCombo(addRow<QComboBox>(form, groupBoxViewResolution, "outputResolution", "Basic.Settings.Video.ScaledResolution"));
+    baseResolution = editableCombo(addRow<TVCEditableComboBox>(form, groupBoxViewResolution, "baseResolution", "Basic.Settings.Video.BaseResolution"));
+    outputResolution = editableCombo(addRow<TVCEditableComboBox>(form, groupBoxViewResolution, "outputResolution", "Basic.Settings.Video.ScaledResolution"));
 
     // Output page: the scaled size again, the filter and the frame rate.
     groupBoxOutputResolutionFps = makeGroup(outputPage, outputPageLayout, "groupBoxOutputResolutionFps", "Basic.Settings.Output.ResolutionFps", form);
-    outputResolution_2 = editableCombo(addRow<QComboBox>(form, groupBoxOutputResolutionFps, "outputResolution_2", "Basic.Settings.Video.ScaledResolution"));
-    downscaleFilter = addRow<QComboBox>(form, groupBoxOutputResolutionFps, "downscaleFilter", "Basic.Settings.Video.DownscaleFilter");
-    fpsType = addRow<QComboBox>(form, groupBoxOutputResolutionFps, "fpsType", "Basic.Settings.Video.FPS");
+    outputResolution_2 = editableCombo(addRow<TVCEditableComboBox>(form, groupBoxOutputResolutionFps, "outputResolution_2", "Basic.Settings.Video.ScaledResolution"));
+    downscaleFilter = addRow<TVCComboBox>(form, groupBoxOutputResolutionFps, "downscaleFilter", "Basic.Settings.Video.DownscaleFilter");
+    fpsType = addRow<TVCComboBox>(form, groupBoxOutputResolutionFps, "fpsType", "Basic.Settings.Video.FPS");
     for (const char *type : {"Basic.Settings.Video.FPSCommon", "Basic.Settings.Video.FPSInteger", "Basic.Settings.Video.FPSFraction"})
         fpsType->addItem(T(type));
-    fpsCommon = new QComboBox(groupBoxOutputResolutionFps);
+    fpsCommon = new TVCComboBox(groupBoxOutputResolutionFps);
     fpsCommon->setObjectName(QStringLiteral("fpsCommon"));
     for (const char *rate : {"10", "20", "24 NTSC", "25 PAL", "29.97", "30", "48", "50 PAL", "59.94", "60"})
         fpsCommon->addItem(T(rate));

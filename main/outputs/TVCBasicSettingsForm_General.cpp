@@ -2,6 +2,7 @@
 #include "TVCBasicSettingsForm.h"
 
 #include "TVCApp.h"
+#include "TVCComboBox.h"
 #include "TVCSettingGeneralView.h"
 #include "TVCSpinBox.h"
 
@@ -46,7 +47,7 @@ QCheckBox *addCheck(QFormLayout *form, const char *name, const char *label)
 
 QComboBox *addCombo(QFormLayout *form, const char *name, const char *label, QLabel **labelOut = nullptr)
 {
-    auto *combo = named(new QComboBox(), name);
+    auto *combo = named(new TVCComboBox(), name);
     auto *caption = new QLabel(text(label));
     form->addRow(caption, combo);
     if (labelOut)

@@ -3,6 +3,7 @@
 #include "TVCBasicSettingsForm.h"
 
 #include "TVCApp.h"
+#include "TVCEditableComboBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -43,7 +44,7 @@ QSpinBox *spin(QWidget *parent, const char *name, int min, int max, const char *
 
 QComboBox *combo(QWidget *parent, const char *name, bool editable = false)
 {
-    auto *box = named(new QComboBox(parent), QString::fromLatin1(name));
+    auto *box = named(editable ? new TVCEditableComboBox(parent) : new TVCComboBox(parent), QString::fromLatin1(name));
     box->setEditable(editable);
     return box;
 }
@@ -365,7 +366,7 @@ void Ui_TVCBasicSettings::setupOutputWidgets()
         auto *box = new QGroupBox(text("Basic.Settings.Output.Adv.Audio.Track").arg(i + 1), advOutNumberedTracks);
         box->setObjectName(QLatin1String(kTrackBoxNames[i]));
         trackForm = new QFormLayout(box);
-        advOutTrackBitrate[i] = named(new QComboBox(box), QStringLiteral("advOutTrack%1Bitrate").arg(i + 1));
+        advOutTrackBitrate[i] = named(new TVCComboBox(box), QStringLiteral("advOutTrack%1Bitrate").arg(i + 1));
         trackForm->addRow(label(box, "Basic.Settings.Output.AudioBitrate"), advOutTrackBitrate[i]);
         advOutTrackName[i] = named(new QLineEdit(box), QStringLiteral("advOutTrack%1Name").arg(i + 1));
         trackForm->addRow(label(box, "Basic.Settings.Output.Adv.TrackName"), advOutTrackName[i]);

@@ -525,6 +525,11 @@ void TVCBasicSettings::AlignPageLabels(QWidget *page)
             if (!labels.contains(label))
                 labels << label;
     SetLabelsFlexibleWidth(tag, TVCDpiHelper::calculate(this, 170), labels);
+    // A label longer than the column's capped width goes on over more lines instead of being cut.
+    for (QWidget *widget : labels)
+        if (auto *label = qobject_cast<QLabel *>(widget); label && !label->wordWrap()
+            && label->sizeHint().width() > label->width())
+            label->setWordWrap(true);
 }
 
 void TVCBasicSettings::AlignOutputPageLabels()

@@ -2,6 +2,7 @@
 #include "TVCBasicSettingsForm.h"
 
 #include "TVCApp.h"
+#include "TVCComboBox.h"
 #include "UrlPushButton.h"
 
 #include <QCheckBox>
@@ -52,7 +53,7 @@ void Ui_TVCBasicSettings::setupStreamWidgets()
     streamPageLayout->addLayout(topStreamLayout);
 
     auto *serviceRow = new QFormLayout();
-    service = named(new QComboBox(streamPage), "service");
+    service = named(new TVCComboBox(streamPage), "service");
     serviceRow->addRow(named(new QLabel(T("Basic.AutoConfig.StreamPage.Service"), streamPage), "serviceLabel"), service);
     topStreamLayout->addLayout(serviceRow);
 
@@ -74,7 +75,7 @@ void Ui_TVCBasicSettings::setupStreamWidgets()
     servicePage = named(new QWidget(serverStackedWidget), "servicePage");
     auto *serviceLayout = new QHBoxLayout(servicePage);
     serviceLayout->setContentsMargins(0, 0, 0, 0);
-    server = named(new QComboBox(servicePage), "server");
+    server = named(new TVCComboBox(servicePage), "server");
     serviceLayout->addWidget(server);
     serverStackedWidget->addWidget(servicePage);
     customPage = named(new QWidget(serverStackedWidget), "customPage");
@@ -105,7 +106,7 @@ void Ui_TVCBasicSettings::setupStreamWidgets()
     authPwWidget = secretRow(streamKeyPage, "authPwWidget", authPw, "authPw", authPwShow, "authPwShow");
     streamkeyPageLayout->addRow(authPwLabel, authPwWidget);
     twitchAddonLabel = named(new QLabel(T("Basic.Settings.Stream.TTVAddon"), streamKeyPage), "twitchAddonLabel");
-    twitchAddonDropdown = named(new QComboBox(streamKeyPage), "twitchAddonDropdown");
+    twitchAddonDropdown = named(new TVCComboBox(streamKeyPage), "twitchAddonDropdown");
     streamkeyPageLayout->addRow(twitchAddonLabel, twitchAddonDropdown);
     streamStackWidget->addWidget(streamKeyPage);
     topStreamLayout->addWidget(streamStackWidget);

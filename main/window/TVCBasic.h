@@ -317,8 +317,8 @@ public:
     bool IsPreviewProgramMode() const { return studioMode.load(); }
     // The canvas cx by cy fitted into an area of areaCX by areaCY: scale and top-left corner.
     static void GetScaleAndCenterPos(int areaCX, int areaCY, uint32_t cx, uint32_t cy, int &x, int &y, float &scale);
-    // Least form until the scenes code lands: the studio-mode flag only; the program stays the
-    // current scene on output channel 0.
+    // Studio mode on or off: the program display, its title and the scene panel follow
+    // (TVCBasic_StudioMode.cpp).
     void SetPreviewProgramMode(bool enabled);
 
     // ---- libobs signal handlers (TVCBasic_Signals.cpp)

@@ -42,8 +42,8 @@ void openLocalFolder(const QString &path)
     QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
-// least form until the account and laboratory views land (TVCAboutView, TVCContactView,
-// TVCOpenSourceView, TVCLaboratory): a dialog of that object name.
+// A plain dialog of that object name; the laboratory entry opens one while the laboratory has
+// no view of its own.
 TVCDialogView *leastView(const char *objectName, QWidget *parent)
 {
     auto *view = new TVCDialogView(parent);
@@ -59,16 +59,6 @@ int runLeastView(const char *objectName, QWidget *parent)
     const int result = view->exec();
     delete view.data();
     return result;
-}
-
-// least form until the main window's queries land (TVCBasic::getSupportLanguage): the web pages'
-// language code.
-QString supportLanguage()
-{
-    TVCApp *app = qobject_cast<TVCApp *>(qApp);
-    const QString locale = QString::fromUtf8(app ? app->GetLocale() : "").replace(QLatin1Char('-'), QLatin1Char('_'));
-    static const QStringList kLanguages = {QStringLiteral("en_US"), QStringLiteral("ko_KR"), QStringLiteral("id_ID")};
-    return kLanguages.contains(locale) ? locale.toLower() : QStringLiteral("en_us");
 }
 
 QPointer<TVCDialogView> g_laboratory;
@@ -229,7 +219,7 @@ QString TVCBasic::helpPageUrl(const char *settingKey, const QString &path)
 void TVCBasic::on_actionTalvoFAQ_triggered()
 {
     menuStep("Main Menu Help Talvo FAQ");
-    const QString url = helpPageUrl("TalvoWebsiteUrl", QStringLiteral("/%1/faq/faq.html?app=pcapp").arg(supportLanguage()));
+    const QString url = helpPageUrl("TalvoWebsiteUrl", QStringLiteral("/%1/faq/faq.html?app=pcapp").arg(getSupportLanguage()));
     if (!url.isEmpty())
         QDesktopServices::openUrl(QUrl(url));
 }
@@ -237,7 +227,7 @@ void TVCBasic::on_actionTalvoFAQ_triggered()
 void TVCBasic::on_actionTalvoWebsite_triggered()
 {
     menuStep("Main Menu Help Talvo Website");
-    const QString url = helpPageUrl("TalvoWebsiteUrl", QStringLiteral("/%1/pcapp/").arg(supportLanguage()));
+    const QString url = helpPageUrl("TalvoWebsiteUrl", QStringLiteral("/%1/pcapp/").arg(getSupportLanguage()));
     if (!url.isEmpty())
         QDesktopServices::openUrl(QUrl(url));
 }

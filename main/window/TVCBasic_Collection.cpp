@@ -217,6 +217,8 @@ void TVCBasic::loadCollection(const char *file)
         SaveProject();
         OBSDataAutoRelease beauty = data ? obs_data_get_obj(data, "beauty_config") : nullptr;
         applyBeautyPresets(beauty);
+        // A first start has no collection yet: the asked starts follow its default scene.
+        RunCommandLineStarts();
         return;
     }
 
@@ -473,7 +475,8 @@ void TVCBasic::ReadProjectorData(obs_data_array_t *projectors)
 
 void TVCBasic::ReopenProjectors()
 {
-    // least form until the projectors land: the records stay and are written back unchanged.
+    // The saved projector records stay and are written back unchanged; their windows are not
+    // opened again.
     tvc_info(false, kModule, __FILE__, __LINE__, 1, "%d saved projectors kept",
              static_cast<int>(projectorRecords.size()));
 }

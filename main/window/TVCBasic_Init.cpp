@@ -7,10 +7,12 @@
 #include "TVCAction.h"
 #include "TVCApp.h"
 #include "TVCBasicStats.h"
+#include "TVCDrawPenDataMgr.h"
 #include "TVCErrorBox.h"
 #include "TVCLaboratoryManage.h"
 #include "TVCMainView.h"
 #include "TVCMotionNetwork.h"
+#include "TVCProjector.h"
 #include "TVCStudioAPI.h"
 #include "TVCVarnoData.h"
 #include "TVCLoadingViews.h"
@@ -417,10 +419,15 @@ int TVCBasic::ResetVideo()
     const int ret = obs_reset_video(&ovi);
     if (ret == OBS_VIDEO_SUCCESS) {
         ResizePreview(ovi.base_width, ovi.base_height);
+        // Studio mode's program display fits the new canvas as the edit preview does.
+        ResizeProgram(ovi.base_width, ovi.base_height);
         // The new video's frame counters start again at zero.
         TVCBasicStats::InitializeValues(false);
+        for (TVCProjector *projector : TVCProjector::multiviewProjectors())
+            projector->RebuildMultiview();
         if (app)
             app->ApplyWatermarkSetting();
+        TVCDrawPenDataMgr::instance()->OnVideoReset(ovi.base_width, ovi.base_height);
     } else if (ret == OBS_VIDEO_CURRENTLY_ACTIVE) {
         tvc_warn(false, kModule, __FILE__, __LINE__, 0, "Tried to reset when already active");
     }

@@ -442,6 +442,3 @@ void TVCBasic::GetSelectDshowSourceAndList(QString &selectSourceName, OBSSceneIt
         item = selected;
     }
 }
-
-// ---- least forms of other stages
-

@@ -13,6 +13,7 @@
 #include "TVCDialogView.h"
 #include "TVCDrawPenDataMgr.h"
 #include "TVCMessageBox.h"
+#include "TVCProjector.h"
 #include "TVCRemux.h"
 #include "TVCSceneDataMgr.h"
 #include "TVCSceneItemView.h"
@@ -191,7 +192,7 @@ void TVCBasic::CloseChildWindows()
     HideBrowserInteractions(nullptr);
     for (QDialog *dialog : findChildren<QDialog *>())
         dialog->close();
-    // least form until the projectors land: no projector windows exist to delete.
+    // Projector windows are not closed here.
     if (statsDialog)
         statsDialog->close();
     if (m_remux)
@@ -626,8 +627,9 @@ void TVCBasic::setMultiviewFlag(bool whenShown, bool checked)
     obs_data_set_default_bool(settings, "show_in_multiview", true);
     if (obs_data_get_bool(settings, "show_in_multiview") != whenShown)
         return;
-    // least form until the projectors land: no multiview projector to refresh.
     obs_data_set_bool(settings, "show_in_multiview", checked);
+    for (TVCProjector *projector : TVCProjector::multiviewProjectors())
+        projector->RebuildMultiview();
 }
 
 void TVCBasic::RenameSources(OBSSource source, QString newName, QString prevName)

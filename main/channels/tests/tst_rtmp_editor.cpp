@@ -14,6 +14,8 @@
 #include "paths.h"
 
 #include <QDesktopServices>
+#include <QFile>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -332,6 +334,41 @@ private slots:
         QCOMPARE(serverChannel(services).value("streamName").toString(), QStringLiteral("YouTube"));
         QVERIFY(tvc::test::waitFor([] { return store()->isIdle(); }));
         tvc::test::endChannelSession();
+    }
+
+    // In the program's theme, at the size it opens with, no field or label row is cut.
+    void everyRowShowsWhole_data()
+    {
+        QTest::addColumn<bool>("editing");
+        QTest::newRow("adding") << false;
+        QTest::newRow("editing") << true;
+    }
+
+    void everyRowShowsWhole()
+    {
+        QFETCH(bool, editing);
+        QFile theme(QStringLiteral(TVC_APP_DATA "/themes/Dark.qss"));
+        QVERIFY(theme.open(QIODevice::ReadOnly));
+        qApp->setStyleSheet(QString::fromUtf8(theme.readAll()));
+        {
+            Editor editor(editing ? storedRtmp(QStringLiteral("Local ingest"))
+                                  : createDefaultChannelInfoMap(QStringLiteral("Select"), RtmpChannel));
+            QVERIFY(QTest::qWaitForWindowExposed(&editor.view));
+            for (const char *name : {"PlatformCombbox", "RTMPUrlEdit", "StreamKeyComplexEditor", "NameEdit", "UserIDEdit",
+                                     "PasswordComplexEditor", "PlatformLabel", "StreamKeyLabel", "NameLabel",
+                                     "UserIDLabel", "UserPasswordLabel", "SaveBtn", "CancelBtn"}) {
+                auto *widget = editor.view.findChild<QWidget *>(QString::fromLatin1(name));
+                QVERIFY2(widget, name);
+                QTRY_VERIFY2_WITH_TIMEOUT(widget->visibleRegion().boundingRect() == widget->rect(), name, 2000);
+            }
+            // A secret field stays inside its frame's border.
+            for (const char *name : {"StreamKeyEdit", "UserPasswordEdit"}) {
+                QLineEdit *field = editor.edit(name);
+                auto *frame = qobject_cast<QFrame *>(field->parentWidget());
+                QVERIFY2(frame && frame->contentsRect().contains(field->geometry()), name);
+            }
+        }
+        qApp->setStyleSheet(QString());
     }
 
     void screenshots()

@@ -35,6 +35,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFormLayout>
+#include <QImage>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSettings>
@@ -45,6 +46,8 @@
 #include <obs.hpp>
 #include <util/config-file.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 Q_DECLARE_METATYPE(AutoConfig::EncoderKind)
@@ -571,6 +574,41 @@ private slots:
 
     // The stream page fits the window that the smaller pages opened, and its custom server and
     // key fields keep every key typed into them.
+    // The key label's site link reads on the dark theme: enough contrast with what is behind it.
+    void siteLinkReadsOnTheTheme()
+    {
+        QFile theme(QStringLiteral(TVC_APP_DATA "/themes/Dark.qss"));
+        QVERIFY(theme.open(QIODevice::ReadOnly));
+        qApp->setStyleSheet(QString::fromUtf8(theme.readAll()));
+        {
+            auto wizard = makeWizard();
+            wizard->show();
+            QVERIFY(QTest::qWaitForWindowExposed(wizard.get()));
+            auto *page = wizard->streamPage;
+            auto *service = child<QComboBox>(page, "service");
+            service->setCurrentIndex(service->findText(QStringLiteral("Twitch")));
+            auto *label = child<QLabel>(page, "streamKeyLabel");
+            QVERIFY(label->text().contains(QLatin1String("<a href")));
+            const QImage shot = label->grab().toImage();
+            QVERIFY(!shot.isNull());
+            const auto luminance = [](const QColor &colour) {
+                const auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+                return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+            };
+            // The link is the end of the text: its strongest pixels against the background.
+            const double back = luminance(shot.pixelColor(shot.width() - 1, shot.height() - 1));
+            double contrast = 1.0;
+            for (int y = 0; y < shot.height(); ++y) {
+                for (int x = shot.width() * 2 / 3; x < shot.width(); ++x) {
+                    const double pixel = luminance(shot.pixelColor(x, y));
+                    contrast = std::max(contrast, (std::max(pixel, back) + 0.05) / (std::min(pixel, back) + 0.05));
+                }
+            }
+            QVERIFY2(contrast >= 3.0, qPrintable(QString::number(contrast)));
+        }
+        qApp->setStyleSheet(QString());
+    }
+
     void streamPageTyping()
     {
         auto wizard = makeWizard();

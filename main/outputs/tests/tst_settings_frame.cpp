@@ -31,11 +31,14 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QtTest>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <obs.hpp>
 #include <util/config-file.h>
@@ -606,6 +609,49 @@ private slots:
         warning->ensurePolished();
         QCOMPARE(error->palette().color(error->foregroundRole()), QColor(QStringLiteral("#ff6b6b")));
         QCOMPARE(warning->palette().color(warning->foregroundRole()), QColor(QStringLiteral("#ffc83d")));
+    }
+
+    // The wheel over a closed combo box scrolls its page and leaves the choice as it was.
+    void wheelOverAComboScrollsThePage_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("audio") << 2 << QStringLiteral("meterDecayRate");
+        QTest::newRow("editable, view") << 3 << QStringLiteral("baseResolution");
+        QTest::newRow("output") << 1 << QStringLiteral("simpleOutRecQuality");
+    }
+
+    void wheelOverAComboScrollsThePage()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, name);
+        auto dialog = openDialog();
+        dialog->form()->listWidget->setCurrentRow(row);
+        auto *combo = dialog->form()->find<QComboBox>(name.toUtf8().constData());
+        QVERIFY(combo && combo->count() > 1);
+        combo->setCurrentIndex(0);
+        QScrollArea *area = nullptr;
+        for (QWidget *up = combo->parentWidget(); up && !area; up = up->parentWidget())
+            area = qobject_cast<QScrollArea *>(up);
+        QVERIFY(area);
+        // Short enough that the page scrolls, with the combo box under the pointer.
+        dialog->resize(dialog->width(), qMax(dialog->minimumHeight(), 420));
+        QVERIFY(tvc::test::waitFor([&dialog]() { return dialog->windowHandle()->height() == dialog->height(); }));
+        QScrollBar *bar = area->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        bar->setValue(0);
+        area->ensureWidgetVisible(combo);
+        const int before = bar->value();
+        QVERIFY(before < bar->maximum());
+        // As from the window system: only such a wheel event travels on to the parents.
+        QWidget *window = combo->window();
+        const QPoint at = combo->mapTo(window, combo->rect().center());
+        QVERIFY(window->windowHandle());
+        QVERIFY(QWindowSystemInterface::handleWheelEvent(window->windowHandle(), at, window->mapToGlobal(at), QPoint(),
+                                                         QPoint(0, -120), Qt::NoModifier));
+        QWindowSystemInterface::flushWindowSystemEvents();
+        QCOMPARE(combo->currentIndex(), 0);
+        QVERIFY(bar->value() > before);
     }
 
     // A new language accepted for a restart while a refused save keeps the dialog open: no

@@ -747,8 +747,18 @@ private slots:
             if (key.match(text).hasMatch())
                 bare << text;
         };
-        for (QLabel *label : dialog->findChildren<QLabel *>())
-            check(label->text());
+        // The combo boxes' row labels show item texts such as service names, not keys.
+        const auto inCombo = [](QWidget *widget) {
+            for (QWidget *up = widget->parentWidget(); up; up = up->parentWidget()) {
+                if (qobject_cast<QComboBox *>(up))
+                    return true;
+            }
+            return false;
+        };
+        for (QLabel *label : dialog->findChildren<QLabel *>()) {
+            if (!inCombo(label))
+                check(label->text());
+        }
         for (QAbstractButton *button : dialog->findChildren<QAbstractButton *>())
             check(button->text());
         for (QGroupBox *group : dialog->findChildren<QGroupBox *>())

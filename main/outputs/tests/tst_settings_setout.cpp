@@ -32,6 +32,7 @@
 #include <QGroupBox>
 #include <QJsonObject>
 #include <QLabel>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -911,6 +912,37 @@ private slots:
         QCOMPARE(realigned.size(), 1);
         QCOMPARE(realigned.first().first().value<TVCPropertiesView *>(), view);
         QCOMPARE(view->widget()->contentsMargins(), QMargins());
+    }
+
+    // Labels longer than the capped label column show whole, over more lines.
+    void longLabelsShowWhole_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("audio") << 2 << QStringLiteral("meterDecayRateLabel");
+        QTest::newRow("view") << 3 << QStringLiteral("outputResolutionLabel");
+        QTest::newRow("short, one line") << 2 << QStringLiteral("sampleRateLabel");
+    }
+
+    void longLabelsShowWhole()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, name);
+        auto dialog = openDialog();
+        dialog->show();
+        dialog->form()->listWidget->setCurrentRow(row);
+        auto *label = dialog->form()->find<QLabel>(name.toUtf8().constData());
+        QVERIFY(label);
+        QTRY_VERIFY(label->isVisible());
+        QCoreApplication::processEvents();
+        const QRect room = label->contentsRect();
+        const int flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
+        const QRect needed = label->fontMetrics().boundingRect(room, flags, label->text());
+        QVERIFY2(needed.width() <= room.width() && needed.height() <= room.height(),
+                 qPrintable(QStringLiteral("%1 needs %2x%3 in %4x%5").arg(label->text()).arg(needed.width())
+                                .arg(needed.height()).arg(room.width()).arg(room.height())));
+        if (name == QLatin1String("sampleRateLabel"))
+            QVERIFY(!label->wordWrap());
     }
 };
 

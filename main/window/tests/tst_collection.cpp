@@ -640,13 +640,28 @@ private slots:
             delete view;
     }
 
+    void commandLineStartsQueueInOrder_data()
+    {
+        QTest::addColumn<bool>("withFile");
+        QTest::newRow("collection") << true;
+        // A first start: the default scene is made, then the starts follow.
+        QTest::newRow("no collection file") << false;
+    }
+
     void commandLineStartsQueueInOrder()
     {
-        writeJson(scenesPath("fixture"), fixtureCollection());
+        QFETCH(bool, withFile);
+        const QString path = scenesPath(withFile ? "fixture" : "first-start");
+        QFile::remove(path);
+        QFile::remove(path + ".bak");
+        if (withFile)
+            writeJson(path, fixtureCollection());
         startupOptions().startStreaming = true;
         startupOptions().startRecording = true;
         tvc::test::LogCapture log;
-        main->LoadSceneCollectionData(scenesPath("fixture").toUtf8().constData());
+        main->LoadSceneCollectionData(path.toUtf8().constData());
+        if (!withFile)
+            QCOMPARE(currentSceneName(), TVCApp::LocaleText("Basic.Scene.first"));
         QVERIFY(main->invoked.isEmpty());
         QVERIFY(tvc::test::waitFor([&] { return main->invoked.size() == 2; }));
         QCOMPARE(main->invoked, (QStringList{"StartStreaming", "StartRecording"}));
@@ -655,7 +670,7 @@ private slots:
         QVERIFY(!startupOptions().startStreaming && !startupOptions().startRecording);
 
         // Once per run.
-        main->LoadSceneCollectionData(scenesPath("fixture").toUtf8().constData());
+        main->LoadSceneCollectionData(path.toUtf8().constData());
         tvc::test::spin(50);
         QCOMPARE(main->invoked.size(), 2);
     }

@@ -11,6 +11,7 @@
 #include "TVCApp.h"
 #include "TVCBasic.h"
 #include "TVCBasicForm.h"
+#include "TVCProjector.h"
 #include "TestChildProcess.h"
 #include "TVCSceneDataMgr.h"
 #include "TVCSceneItemView.h"
@@ -32,6 +33,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -655,11 +657,19 @@ private slots:
         QCOMPARE(obs_source_filter_count(target), size_t(1));
 
         OBSDataAutoRelease settings = obs_source_get_private_settings(target);
+        // An open multiview follows the flag: the hidden scene loses its cell.
+        TVCProjector multiview(nullptr, nullptr, -1, QStringLiteral("Multiview"), ProjectorType::Multiview);
+        const auto shownInMultiview = [&multiview]() {
+            return multiview.LabelTexts().filter(QRegularExpression(QStringLiteral("^\\d+ - Target$"))).size() == 1;
+        };
+        QVERIFY(shownInMultiview());
         main->OnMultiviewHideTriggered(false);
         QCOMPARE(obs_data_get_bool(settings, "show_in_multiview"), false);
+        QVERIFY(!shownInMultiview());
         main->OnMultiviewHideTriggered(false);
         main->OnMultiviewShowTriggered(true);
         QCOMPARE(obs_data_get_bool(settings, "show_in_multiview"), true);
+        QVERIFY(shownInMultiview());
     }
 };
 

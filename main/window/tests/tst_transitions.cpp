@@ -602,6 +602,37 @@ private slots:
         QCOMPARE(main->programScaleValue(), 950.0f / 1920.0f);
         main->SetPreviewProgramMode(false);
     }
+
+    void videoResetFitsTheProgramToTheNewCanvas()
+    {
+        collection();
+        main->SetPreviewProgramMode(true);
+        TVCQTDisplay *display = main->programDisplay();
+        display->setFixedSize(1000, 600);
+        QCOMPARE(TVCQTDisplay::GetPixelSize(display), QSize(1000, 600));
+        config_set_string(App()->GlobalConfig(), "Basic", "ProfileDir", "Untitled");
+        QVERIFY(main->InitBasicConfig());
+        config_t *profile = main->GetProfileConfig();
+        obs_video_info before {};
+        QVERIFY(obs_get_video_info(&before));
+        const auto setCanvas = [profile](uint32_t cx, uint32_t cy) {
+            config_set_uint(profile, "Video", "BaseCX", cx);
+            config_set_uint(profile, "Video", "BaseCY", cy);
+            config_set_uint(profile, "Video", "OutputCX", cx);
+            config_set_uint(profile, "Video", "OutputCY", cy);
+        };
+        setCanvas(1920, 1080);
+        QCOMPARE(main->ResetVideo(), OBS_VIDEO_SUCCESS);
+        QCOMPARE(main->programRect(), QRect(25, 33, 950, 534));
+        // A 4:3 canvas is fitted by its height.
+        setCanvas(800, 600);
+        QCOMPARE(main->ResetVideo(), OBS_VIDEO_SUCCESS);
+        QCOMPARE(main->programRect(), QRect(134, 25, 733, 550));
+        QCOMPARE(main->programScaleValue(), 550.0f / 600.0f);
+        setCanvas(before.base_width, before.base_height);
+        QCOMPARE(main->ResetVideo(), OBS_VIDEO_SUCCESS);
+        main->SetPreviewProgramMode(false);
+    }
 };
 
 TVC_TEST_MAIN_STUDIO(tst_transitions)
