@@ -256,17 +256,20 @@ TVCUSBStackView::TVCUSBStackView(QWidget *parent) : QFrame(parent)
     layout->addWidget(image);
 }
 
-TVCUSBWiFiHelpView::TVCUSBWiFiHelpView(QWidget *parent, TVCDpiHelper dpiHelper) : TVCDialogView(parent, dpiHelper)
+TVCUSBWiFiHelpView::TVCUSBWiFiHelpView(const DialogInfo &info, QWidget *parent, TVCDpiHelper dpiHelper)
+    : TVCDialogView(parent, dpiHelper),
+      m_defaultSize(info.defaultWidth > 0 && info.defaultHeight > 0 ? QSize(info.defaultWidth, info.defaultHeight)
+                                                                    : kDefaultSize)
 {
     setObjectName(QStringLiteral("TVCUSBWiFiHelpView"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     dpiHelper.setCss(this, {TVCThemeManager::TVCUSBWiFiHelpView});
     dpiHelper.setMinimumSize(this, QSize(300, 300));
-    dpiHelper.setInitSize(this, kDefaultSize);
+    dpiHelper.setInitSize(this, m_defaultSize);
     // Beside the main frame's side bar, once; later shows keep where the user left it. The
     // initial size comes after this call, so the placement takes it first.
     notifyFirstShow([this]() {
-        resize(TVCDpiHelper::calculate(this, kDefaultSize));
+        resize(TVCDpiHelper::calculate(this, m_defaultSize));
         InitGeometry(true, m_anchor ? m_anchor.data() : tvc_get_main_view());
     });
     setHasMaxResButton(true);

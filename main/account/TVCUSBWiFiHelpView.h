@@ -3,9 +3,11 @@
 // links to the phone app in the two app stores. A close only hides it: the main frame keeps one.
 
 #include "TVCDialogView.h"
+#include "frontkit-mainwindow.h"
 
 #include <QFrame>
 #include <QPointer>
+#include <QSize>
 
 class QButtonGroup;
 class QLabel;
@@ -76,7 +78,9 @@ class TVCUSBWiFiHelpView : public TVCDialogView {
     Q_OBJECT
 
 public:
-    explicit TVCUSBWiFiHelpView(QWidget *parent = nullptr, TVCDpiHelper dpiHelper = TVCDpiHelper());
+    // The description's width and height are the view's default size.
+    explicit TVCUSBWiFiHelpView(const DialogInfo &info = DialogInfo(300, 817, 5, 6), QWidget *parent = nullptr,
+                                TVCDpiHelper dpiHelper = TVCDpiHelper());
 
     int currentPage() const { return m_page; }
     // The widget the first show places the view beside (the main frame's side bar); without one,
@@ -95,4 +99,5 @@ private:
     int m_page = 0;
     QStackedWidget *m_stack = nullptr;
     QPointer<QWidget> m_anchor;
+    QSize m_defaultSize;
 };

@@ -65,7 +65,7 @@ struct TVCMainView::PanelKeeper : QObject {
 void TVCMainView::initPanels()
 {
     m_panels = new PanelKeeper(this);
-    m_panels->wifiHelp = new TVCUSBWiFiHelpView(nullptr, TVCDpiHelper());
+    m_panels->wifiHelp = new TVCUSBWiFiHelpView(DialogInfo(300, 817, 5, 6), nullptr, TVCDpiHelper());
     connect(m_panels->wifiHelp, &TVCDialogView::visibleSignal, this, [this](bool shown) {
         setSidebarButtonShowMode(kWifiHelperFeature, shown);
         keepShowMode(kWifiHelperFeature, shown);

@@ -10,6 +10,7 @@
 #include "TVCApp.h"
 #include "TVCOpenSourceView.h"
 #include "TVCTranslator.h"
+#include "TVCDpiHelper.h"
 #include "TVCUSBWiFiHelpView.h"
 #include "TVCUpdateView.h"
 #include "TVCVarnoData.h"
@@ -126,6 +127,17 @@ private slots:
         };
         for (const auto &view : views)
             QVERIFY2(view->windowTitle().isEmpty(), qPrintable(view->objectName() + ": " + view->windowTitle()));
+    }
+
+    // The dialog description's size is the first show's, within the screen's room.
+    void mobileHelpTakesItsDescriptionSize()
+    {
+        TVCUSBWiFiHelpView view(DialogInfo(320, 600, 5, 6));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QSize described = TVCDpiHelper::calculate(&view, QSize(320, 600));
+        QCOMPARE(view.width(), described.width());
+        QVERIFY2(view.height() <= described.height(), qPrintable(QString::number(view.height())));
     }
 
     void mobileHelpPages()
