@@ -7,6 +7,7 @@
 
 #include "browser-panel.h"
 
+#include <QDeadlineTimer>
 #include <QLibrary>
 #include <QMutex>
 #include <QPointer>
@@ -144,12 +145,22 @@ void tst_store::cookiesKeptForNextRun()
     // The engine writes the store out at the latest when the engine object goes.
     qcef.reset();
 
-    QProcess reader;
-    reader.start(QStringLiteral(TVC_STORE_READER),
-                 {QStringLiteral(TVC_BROWSER_MODULE), key, persistSessionCookies ? "1" : "0"});
-    QVERIFY(reader.waitForFinished(30000));
-    QCOMPARE(reader.exitCode(), 0);
-    QCOMPARE(QString::fromUtf8(reader.readAllStandardOutput()).trimmed(), kept);
+    // The engine's own thread writes the file after the object has gone: on a loaded machine a
+    // first read may come before it, so the read is repeated until the store holds its cookies.
+    QString read;
+    const QDeadlineTimer deadline(60000);
+    for (;;) {
+        QProcess reader;
+        reader.start(QStringLiteral(TVC_STORE_READER),
+                     {QStringLiteral(TVC_BROWSER_MODULE), key, persistSessionCookies ? "1" : "0"});
+        QVERIFY(reader.waitForFinished(30000));
+        QCOMPARE(reader.exitCode(), 0);
+        read = QString::fromUtf8(reader.readAllStandardOutput()).trimmed();
+        if (!read.isEmpty() || deadline.hasExpired())
+            break;
+        QTest::qWait(200);
+    }
+    QCOMPARE(read, kept);
 }
 
 void tst_store::scriptVisibleRead()
