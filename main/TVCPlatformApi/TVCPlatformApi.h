@@ -208,7 +208,6 @@ private:
     mutable QRecursiveMutex platformsMutex;
     QVariantList scheduleList;
     QVariantList selectedSchedules;
-    // ---- end chstore
     // ---- the end reason and the active platforms that the live thumbnail and the
     // direct-live end read
 public:
@@ -230,7 +229,6 @@ public:
     void finishActivation(TVCPlatformBase *platform, bool value);
     void finishDeactivation(TVCPlatformBase *platform, bool value);
     bool isZorbiSelected() const;
-    // ---- end talvo
 
     // ---- the live status of a running broadcast over MQTT (TVCPlatformApi_LiveStatus.cpp)
 public:
@@ -310,6 +308,5 @@ private:
     void onScheduleTimeout();
     QTimer *scheduleStartTimer = nullptr;
     QTimer *scheduleTimeoutTimer = nullptr;
-    // ---- end chat
 
 };

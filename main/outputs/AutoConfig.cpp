@@ -261,11 +261,7 @@ void AutoConfig::SaveGeneralResults()
         config_set_string(profile, "Video", "FPSCommon", std::to_string(fpsNum).c_str());
     }
     main->ResetVideo();
-    // The video reset fits only the edit preview: the program display and the status bar's
-    // size and rate follow the new video too.
-    obs_video_info ovi = {};
-    if (obs_get_video_info(&ovi))
-        main->ResizeProgram(ovi.base_width, ovi.base_height);
+    // The status bar's size and rate follow the new video.
     main->setStatusBarVideoInfo();
     main->ResetOutputs();
     config_save_safe(profile, "tmp", nullptr);

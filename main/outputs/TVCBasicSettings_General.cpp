@@ -263,14 +263,16 @@ void TVCBasicSettings::WriteGeneralPage()
     writeCheckIfChanged(ui->keepReplayStreamStops, global, "BasicWindow", "KeepReplayBufferStreamStops");
     writeCheckIfChanged(ui->saveProjectors, global, "BasicWindow", "SaveProjectors");
     // ---- the studio-mode panes follow their layout keys
+    bool studioLayoutChanged = false;
     for (const auto &[box, key] : {std::pair{ui->studioPortraitLayout, "StudioPortraitLayout"},
                                    std::pair{ui->prevProgLabelToggle, "StudioModeLabels"}}) {
         if (!isChanged(box))
             continue;
         writeCheck(box, global, "BasicWindow", key);
-        if (main)
-            main->ResetUI();
+        studioLayoutChanged = true;
     }
+    if (studioLayoutChanged && main)
+        main->ResetUI();
 
     WriteMultiviewSettings();
 }

@@ -1,6 +1,6 @@
 #include "TVCStudioAPI.h"
 #include "frontkit-update.h"
-#include "TVCContactMail.h" // ---- help
+#include "TVCContactMail.h"
 #include "account-urls.h"
 #include "TVCNoticeHandler.h"
 #include "TVCUpdateCheck.h"

@@ -1,5 +1,5 @@
 #include "TVCBasic.h"
-#include "TVCUpdateCheck.h" // ---- help
+#include "TVCUpdateCheck.h"
 
 #include "item-transform.h"
 #include "BasicOutputHandler.h"

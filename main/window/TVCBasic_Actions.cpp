@@ -1,7 +1,7 @@
 // The main window's File, View, Tools and Help entries that open a dialog, a folder or a web
 // page, or toggle a tool window. Folders and pages open through the desktop's handlers.
 #include "TVCBasic.h"
-#include "TVCAboutView.h" // ---- help
+#include "TVCAboutView.h"
 #include "TVCContactView.h"
 #include "TVCOpenSourceView.h"
 

@@ -10,7 +10,7 @@
 #include "TVCMainView.h"
 #include "TVCMessageBox.h"
 #include "TVCNoticeView.h"
-#include "TVCUpdateCheck.h" // ---- help
+#include "TVCUpdateCheck.h"
 #include "app-state.h"
 #include "frontkit.h"
 #include "qt-wrappers.h"

@@ -155,7 +155,7 @@ void ServicesApp::registerLiveRoutes()
                       const auto call = admit(request, response, NeedSigned | NeedCheck);
                       if (!call || !liveOf(request, response, call->user, true))
                           return;
-                      publishFirstHeartbeat(request.matches[1]); // ---- mqtt
+                      publishFirstHeartbeat(request.matches[1]);
                       state().update("lives", [&](json &lives) {
                           lives[std::string(request.matches[1])]["heartbeatAt"] = nowMs();
                           return true;

@@ -81,7 +81,7 @@ ServicesApp::ServicesApp(ServicesOptions options)
     registerAccountRoutes();
     registerRtmpRoutes();
     registerLiveRoutes();
-    registerLiveStatusRoutes(); // ---- mqtt
+    registerLiveStatusRoutes();
 }
 
 ServicesApp::~ServicesApp()
