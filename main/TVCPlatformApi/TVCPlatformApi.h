@@ -52,8 +52,8 @@ public:
     // deleted after the application's event loop has ended and never made again (null then).
     static TVCPlatformApi *instance();
     ~TVCPlatformApi() override;
-    // Follows the main window's output events and the channel store; a second call does
-    // nothing.
+    // Follows the main window's output events and the channel store, and answers the stream
+    // policies and the frontend API with the broadcast's platforms; a second call does nothing.
     bool initialize();
     bool isInitialized() const { return m_initialized; }
 
