@@ -182,8 +182,8 @@ private:
     QString m_liveEndReason;
     std::list<TVCPlatformBase *> platforms;
 
-    // ---- the schedule calls and the signals the channel store follows (least form;
-    // TVCPlatformApi_Schedule.cpp)
+    // ---- the schedule calls and the signals the channel store follows
+    // (TVCPlatformApi_Schedule.cpp)
 public:
     // Refreshes every platform's schedule list 200 ms later (calls meanwhile join it);
     // allScheduleListUpdated when all have answered, or after 15 s. The outstanding count while
