@@ -524,6 +524,14 @@ bool obs_property_button_group_item_enable(obs_property_t *p, size_t idx)
     return item && item->enabled;
 }
 
+void obs_property_button_group_set_item_highlight(obs_properties_t *props, obs_property_t *p, size_t idx,
+                                                  bool highlight)
+{
+    Record *record = kindRecord(props, p, TVC_PROPERTY_BUTTON_GROUP);
+    if (record && idx < record->items.size())
+        record->items[idx].highlight = highlight;
+}
+
 bool obs_property_button_group_get_item_highlight(obs_property_t *p, size_t idx)
 {
     const Item *item = itemAt(p, TVC_PROPERTY_BUTTON_GROUP, idx);

@@ -171,6 +171,9 @@ OBS_EXT_API void obs_property_button_group_set_clicked_callback(obs_properties_t
 OBS_EXT_API size_t obs_property_button_group_item_count(obs_property_t *p);
 OBS_EXT_API const char *obs_property_button_group_item_text(obs_property_t *p, size_t idx);
 OBS_EXT_API bool obs_property_button_group_item_enable(obs_property_t *p, size_t idx);
+// An index out of range is ignored.
+OBS_EXT_API void obs_property_button_group_set_item_highlight(obs_properties_t *props, obs_property_t *p, size_t idx,
+                                                              bool highlight);
 OBS_EXT_API bool obs_property_button_group_get_item_highlight(obs_property_t *p, size_t idx);
 OBS_EXT_API bool obs_property_button_group_clicked(obs_property_t *p, void *data, size_t idx);
 
