@@ -4,22 +4,20 @@
 #include "obs-test-ext.h"
 
 #include "ObsPluginModule.h"
+#include "ObsTestStartup.h"
 #include "TestEnvironment.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QtTest>
 
-#include <obs-nix-platform.h>
 #include <obs.hpp>
 #include <util/platform.h>
-
-#include <X11/Xlib.h>
 
 class tst_module_frame : public QObject {
     Q_OBJECT
 
-    Display *m_display = nullptr;
+    tvc::test::ObsTestStartup m_obs;
     obs_module_t *m_module = nullptr;
 
     template<typename F> F exported(const char *name)
@@ -43,23 +41,14 @@ class tst_module_frame : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "libobs needs an X display");
-        m_display = XOpenDisplay(nullptr);
-        QVERIFY(m_display);
-        obs_set_nix_platform(OBS_NIX_PLATFORM_X11_EGL);
-        obs_set_nix_platform_display(m_display);
-        const QByteArray config = QDir(tvc::test::TestEnvironment::root()).filePath("obs-config").toUtf8();
-        QVERIFY(obs_startup("de-DE", config.constData(), nullptr));
+        QVERIFY2(m_obs.start("de-DE"), "libobs needs an X display");
         m_module = tvc::test::loadPluginModule(TVC_TEST_PLUGIN_DIR, TVC_TEST_PLUGIN_DATA_DIR, "tvc-frame-test");
         QVERIFY(m_module);
     }
 
     void cleanupTestCase()
     {
-        if (obs_initialized())
-            obs_shutdown();
-        if (m_display)
-            XCloseDisplay(m_display);
+        m_obs.stop();
     }
 
     void exportsOfTheFrame()

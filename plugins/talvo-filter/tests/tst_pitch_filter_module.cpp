@@ -4,6 +4,7 @@
 #include "obs-ext.h"
 
 #include "ObsPluginModule.h"
+#include "ObsTestStartup.h"
 #include "TestEnvironment.h"
 #include "tracelog-testing.h"
 
@@ -11,10 +12,7 @@
 #include <QDir>
 #include <QtTest>
 
-#include <obs-nix-platform.h>
 #include <obs.hpp>
-
-#include <X11/Xlib.h>
 
 #include <cmath>
 #include <mutex>
@@ -68,7 +66,7 @@ int logLines(const char *text)
 class tst_pitch_filter_module : public QObject {
     Q_OBJECT
 
-    Display *m_display = nullptr;
+    tvc::test::ObsTestStartup m_obs;
     uint64_t m_next = 1000000000ull;
     uint64_t m_sample = 0;
 
@@ -97,13 +95,7 @@ class tst_pitch_filter_module : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "libobs needs an X display");
-        m_display = XOpenDisplay(nullptr);
-        QVERIFY(m_display);
-        obs_set_nix_platform(OBS_NIX_PLATFORM_X11_EGL);
-        obs_set_nix_platform_display(m_display);
-        const QByteArray config = QDir(tvc::test::TestEnvironment::root()).filePath("obs-config").toUtf8();
-        QVERIFY(obs_startup("en-US", config.constData(), nullptr));
+        QVERIFY2(m_obs.start("en-US"), "libobs needs an X display");
         obs_audio_info oai = {kRate, SPEAKERS_STEREO};
         QVERIFY(obs_reset_audio(&oai));
         obs_module_t *module = tvc::test::loadPluginModule(TVC_PLUGIN_DIR, TVC_PLUGIN_DATA_DIR, "talvo-filter");
@@ -127,10 +119,7 @@ private slots:
     void cleanupTestCase()
     {
         tracelog::testing::stopCapture();
-        if (obs_initialized())
-            obs_shutdown();
-        if (m_display)
-            XCloseDisplay(m_display);
+        m_obs.stop();
     }
 
     // +12 semitones: 440 Hz comes out at 880 Hz; then a 2 s jump of the input timestamps resets

@@ -6,6 +6,8 @@
 #include "monitor-duplicator-core.h"
 #include "monitor-info.h"
 
+#include "ObsTestVideo.h"
+
 #include <benchmark/benchmark.h>
 #include <obs-nix-platform.h>
 #include <obs.hpp>
@@ -135,14 +137,7 @@ int main(int argc, char **argv)
     obs_set_nix_platform_display(g_display);
     if (!obs_startup("en-US", nullptr, nullptr))
         return 1;
-    obs_video_info ovi = {};
-    ovi.graphics_module = "libobs-opengl.so";
-    ovi.fps_num = 30;
-    ovi.fps_den = 1;
-    ovi.base_width = ovi.output_width = uint32_t(g_width);
-    ovi.base_height = ovi.output_height = uint32_t(g_height);
-    ovi.output_format = VIDEO_FORMAT_NV12;
-    obs_reset_video(&ovi);
+    tvc::test::resetTestVideo(uint32_t(g_width), uint32_t(g_height));
     printf("capturing %dx%d\n", g_width, g_height);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -11,6 +11,8 @@
 #include <QtTest>
 
 #include "PrivateXServer.h"
+#include "ObsTestStartup.h"
+#include "ObsTestVideo.h"
 #include "TestEnvironment.h"
 #include "tracelog-testing.h"
 
@@ -23,7 +25,6 @@
 #include "obs-ext.h"
 #include "tvc-module-frame.h"
 
-#include <obs-nix-platform.h>
 #include <obs.hpp>
 
 #include <X11/Xlib.h>
@@ -110,6 +111,7 @@ class tst_monitor_capture : public QObject {
     Q_OBJECT
 
     tvc::test::PrivateXServer m_x;
+    tvc::test::ObsTestStartup m_obs;
     Display *m_display = nullptr;
     int m_idA = 0;
     int m_idB = 0;
@@ -160,30 +162,15 @@ private slots:
         QVERIFY(m_x.xrandr({"--setmonitor", "A", "640/170x480/127+0+0", "screen"}));
         QVERIFY(m_x.xrandr({"--setmonitor", "*B", "640/170x480/127+640+0", "none"}));
         qputenv("DISPLAY", m_x.display().toLocal8Bit());
-        m_display = XOpenDisplay(nullptr);
-        QVERIFY(m_display);
+        QVERIFY(m_obs.start());
+        m_display = m_obs.display();
         paint(0, 0, 640, 480, 0xff0000);
         paint(640, 0, 640, 480, 0x0000ff);
         // The pointer well away from the windows' middles.
         XTestFakeMotionEvent(m_display, -1, 5, 5, 0);
         XSync(m_display, False);
 
-        obs_set_nix_platform(OBS_NIX_PLATFORM_X11_EGL);
-        obs_set_nix_platform_display(m_display);
-        const QByteArray config = QDir(tvc::test::TestEnvironment::root()).filePath("obs-config").toUtf8();
-        QVERIFY(obs_startup("en-US", config.constData(), nullptr));
-        obs_video_info ovi = {};
-        ovi.graphics_module = "libobs-opengl.so";
-        ovi.fps_num = 30;
-        ovi.fps_den = 1;
-        ovi.base_width = ovi.output_width = 1280;
-        ovi.base_height = ovi.output_height = 480;
-        ovi.output_format = VIDEO_FORMAT_NV12;
-        ovi.colorspace = VIDEO_CS_709;
-        ovi.range = VIDEO_RANGE_PARTIAL;
-        ovi.gpu_conversion = true;
-        ovi.scale_type = OBS_SCALE_BICUBIC;
-        QCOMPARE(obs_reset_video(&ovi), OBS_VIDEO_SUCCESS);
+        QCOMPARE(tvc::test::resetTestVideo(1280, 480), OBS_VIDEO_SUCCESS);
         tvc::plugin::setLogModule("talvo-monitor-capture");
         tracelog::testing::startCapture();
         register_talvo_monitor_source();
@@ -196,10 +183,7 @@ private slots:
         display_change_watch_stop();
         TVCMonitorDuplicatorPool::instance().clear();
         obs_set_output_source(0, nullptr);
-        if (obs_initialized())
-            obs_shutdown();
-        if (m_display)
-            XCloseDisplay(m_display);
+        m_obs.stop();
     }
 
     // Primary first; names from the output, else the monitor; ids from the connector.

@@ -3,40 +3,29 @@
 #include "obs-ext.h"
 
 #include "ObsPluginModule.h"
+#include "ObsTestStartup.h"
 #include "TestEnvironment.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QtTest>
 
-#include <obs-nix-platform.h>
 #include <obs.hpp>
-
-#include <X11/Xlib.h>
 
 class tst_monitor_capture_module : public QObject {
     Q_OBJECT
 
-    Display *m_display = nullptr;
+    tvc::test::ObsTestStartup m_obs;
 
 private slots:
     void initTestCase()
     {
-        QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "libobs needs an X display");
-        m_display = XOpenDisplay(nullptr);
-        QVERIFY(m_display);
-        obs_set_nix_platform(OBS_NIX_PLATFORM_X11_EGL);
-        obs_set_nix_platform_display(m_display);
-        const QByteArray config = QDir(tvc::test::TestEnvironment::root()).filePath("obs-config").toUtf8();
-        QVERIFY(obs_startup("en-US", config.constData(), nullptr));
+        QVERIFY2(m_obs.start("en-US"), "libobs needs an X display");
     }
 
     void cleanupTestCase()
     {
-        if (obs_initialized())
-            obs_shutdown();
-        if (m_display)
-            XCloseDisplay(m_display);
+        m_obs.stop();
     }
 
     void registersBothSources()

@@ -4,6 +4,8 @@
 #include "talvo-x265-encoder.h"
 #include "talvo-x265-settings.h"
 
+#include "ObsTestVideo.h"
+
 #include <benchmark/benchmark.h>
 #include <obs-nix-platform.h>
 #include <obs.hpp>
@@ -131,14 +133,7 @@ int main(int argc, char **argv)
     obs_set_nix_platform_display(display);
     if (!obs_startup("en-US", nullptr, nullptr))
         return 1;
-    obs_video_info ovi = {};
-    ovi.graphics_module = "libobs-opengl.so";
-    ovi.fps_num = 30;
-    ovi.fps_den = 1;
-    ovi.base_width = ovi.output_width = kWidth;
-    ovi.base_height = ovi.output_height = kHeight;
-    ovi.output_format = VIDEO_FORMAT_NV12;
-    obs_reset_video(&ovi);
+    tvc::test::resetTestVideo(kWidth, kHeight);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     obs_shutdown();

@@ -8,6 +8,8 @@
 #include "MediaProbe.h"
 #include "ObsPluginModule.h"
 #include "ObsStockModule.h"
+#include "ObsTestStartup.h"
+#include "ObsTestVideo.h"
 #include "TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -16,11 +18,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <obs-nix-platform.h>
 #include <obs.hpp>
 #include <util/platform.h>
-
-#include <X11/Xlib.h>
 
 #include <atomic>
 #include <vector>
@@ -54,30 +53,13 @@ void onStop(void *param, calldata_t *)
 class tst_x265_module : public QObject {
     Q_OBJECT
 
-    Display *m_display = nullptr;
+    tvc::test::ObsTestStartup m_obs;
 
 private slots:
     void initTestCase()
     {
-        QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "libobs needs an X display");
-        m_display = XOpenDisplay(nullptr);
-        QVERIFY(m_display);
-        obs_set_nix_platform(OBS_NIX_PLATFORM_X11_EGL);
-        obs_set_nix_platform_display(m_display);
-        const QByteArray config = QDir(tvc::test::TestEnvironment::root()).filePath("obs-config").toUtf8();
-        QVERIFY(obs_startup("en-US", config.constData(), nullptr));
-        obs_video_info ovi = {};
-        ovi.graphics_module = "libobs-opengl.so";
-        ovi.fps_num = 30;
-        ovi.fps_den = 1;
-        ovi.base_width = ovi.output_width = 1280;
-        ovi.base_height = ovi.output_height = 720;
-        ovi.output_format = VIDEO_FORMAT_NV12;
-        ovi.colorspace = VIDEO_CS_709;
-        ovi.range = VIDEO_RANGE_PARTIAL;
-        ovi.gpu_conversion = true;
-        ovi.scale_type = OBS_SCALE_BICUBIC;
-        QCOMPARE(obs_reset_video(&ovi), OBS_VIDEO_SUCCESS);
+        QVERIFY2(m_obs.start("en-US"), "libobs needs an X display");
+        QCOMPARE(tvc::test::resetTestVideo(1280, 720), OBS_VIDEO_SUCCESS);
         obs_audio_info oai = {48000, SPEAKERS_STEREO};
         QVERIFY(obs_reset_audio(&oai));
         QVERIFY(tvc::test::loadStockModule("obs-ffmpeg"));
@@ -91,10 +73,7 @@ private slots:
 
     void cleanupTestCase()
     {
-        if (obs_initialized())
-            obs_shutdown();
-        if (m_display)
-            XCloseDisplay(m_display);
+        m_obs.stop();
     }
 
     // Three seconds of 1280x720 through the stock muxer: HEVC of that size, a key frame every 30,
