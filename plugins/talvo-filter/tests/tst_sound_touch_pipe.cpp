@@ -244,6 +244,37 @@ private slots:
         format.speakers = SPEAKERS_STEREO;
         QVERIFY(!filter.filter_audio(&block, format));
     }
+
+    // A new pitch while audio runs starts a fresh pipe: its first blocks give no audio.
+    void newPitchStartsAFreshPipe()
+    {
+        OBSDataAutoRelease settings = obs_data_create();
+        sound_touch_filter filter(nullptr, settings);
+        std::vector<float> left(1024), right(1024);
+        obs_audio_data block = {};
+        block.data[0] = reinterpret_cast<uint8_t *>(left.data());
+        block.data[1] = reinterpret_cast<uint8_t *>(right.data());
+        block.frames = 1024;
+        const obs_audio_info format = {48000, SPEAKERS_STEREO};
+        auto feed = [&](int blocks) {
+            int delivered = 0;
+            for (int i = 0; i < blocks; ++i) {
+                const std::vector<float> samples = tone(1024, 1, uint64_t(i) * 1024);
+                std::copy(samples.begin(), samples.end(), left.begin());
+                std::copy(samples.begin(), samples.end(), right.begin());
+                block.frames = 1024;
+                block.timestamp += 21333333;
+                delivered += filter.filter_audio(&block, format) ? 1 : 0;
+            }
+            return delivered;
+        };
+        block.timestamp = kBase;
+        QVERIFY(feed(40) > 20);
+        obs_data_set_int(settings, "filter.soundtouch.pitch", 5);
+        filter.update(settings);
+        QCOMPARE(feed(1), 0);
+        QVERIFY(feed(40) > 20);
+    }
 };
 
 TVC_TEST_MAIN_APP(QCoreApplication, tst_sound_touch_pipe)
