@@ -23,7 +23,6 @@
 #include <QPushButton>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QJsonArray>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QScreen>
@@ -115,22 +114,6 @@ private:
     QTimer m_timer;
     bool m_busy = false;
 };
-
-// The codecs and the picture size of a file's streams.
-QStringList describe(const QJsonArray &streams)
-{
-    QStringList parts;
-    for (const QJsonValue &value : streams) {
-        const QJsonObject stream = value.toObject();
-        QString part = stream.value(QStringLiteral("codec_name")).toString();
-        if (stream.value(QStringLiteral("codec_type")).toString() == QLatin1String("video"))
-            part += QStringLiteral(" %1x%2").arg(stream.value(QStringLiteral("width")).toInt())
-                        .arg(stream.value(QStringLiteral("height")).toInt());
-        parts << part;
-    }
-    parts.sort();
-    return parts;
-}
 
 } // namespace
 
@@ -242,15 +225,22 @@ private slots:
     {
         auto *rtmp = visibleChild<QToolButton>(m_frame, QStringLiteral("Custom RTMP"));
         QVERIFY(rtmp);
-        // The add button shows as the pointer enters it.
-        QProcess move;
-        const QPoint centre = rtmp->mapToGlobal(rtmp->rect().center());
-        move.start(QStringLiteral("xdotool"),
-                   {QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y())});
-        QVERIFY(move.waitForFinished(10000));
+        // The add button shows as the pointer enters it; a window of another test that was on top
+        // makes the frame come up again and the pointer enter anew.
         auto *hover = rtmp->findChild<QToolButton *>(QStringLiteral("hoverBtn"));
         QVERIFY(hover);
-        QVERIFY(waitFor([hover] { return hover->isVisible(); }));
+        QProcess move;
+        for (int attempt = 0; attempt < 3 && !hover->isVisible(); ++attempt) {
+            m_frame->raise();
+            m_frame->activateWindow();
+            const QPoint centre = rtmp->mapToGlobal(rtmp->rect().center());
+            move.start(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("0"), QStringLiteral("0"),
+                                                   QStringLiteral("mousemove"), QString::number(centre.x()),
+                                                   QString::number(centre.y())});
+            QVERIFY(move.waitForFinished(10000));
+            waitFor([hover] { return hover->isVisible(); }, 3000);
+        }
+        QVERIFY(hover->isVisible());
 
         Steps steps;
         steps.when(QStringLiteral("the RTMP editor"),
@@ -335,8 +325,10 @@ private slots:
         const QString pushed = m_nginx.recordingOf(kStreamKey);
         obs_video_info video;
         QVERIFY(obs_get_video_info(&video));
-        QCOMPARE(describe(tvc::test::probeStreams(pushed)),
-                 (QStringList{QStringLiteral("aac"), QStringLiteral("h264 %1x%2").arg(video.base_width).arg(video.base_height)}));
+        QString streams;
+        QVERIFY2(tvc::test::hasH264AndAac(tvc::test::probeStreams(pushed), int(video.base_width), int(video.base_height),
+                                          &streams),
+                 qPrintable(streams));
         const double seconds = tvc::test::probeDuration(pushed);
         QVERIFY2(seconds >= 5, qPrintable(QStringLiteral("%1 s").arg(seconds)));
     }
@@ -358,7 +350,7 @@ private slots:
         const QStringList files = QDir(m_recordFolder).entryList({QStringLiteral("*.mkv")}, QDir::Files);
         QCOMPARE(files.size(), 1);
         const QString recorded = m_recordFolder + QLatin1Char('/') + files.first();
-        QCOMPARE(describe(tvc::test::probeStreams(recorded)).size(), 2);
+        QCOMPARE(tvc::test::probeStreams(recorded).size(), 2);
         const double seconds = tvc::test::probeDuration(recorded);
         QVERIFY2(seconds >= 2, qPrintable(QStringLiteral("%1 s").arg(seconds)));
     }
