@@ -208,7 +208,7 @@ HttpTestResponse TwitchStandIn::answer(const RecordedRequest &request)
         return failureAnswer(failure);
 
     if (request.method == "GET" && request.path.startsWith("/boxart/"))
-        return HttpTestResponse::ok(png(request.path.mid(8).toInt()), "image/png");
+        return HttpTestResponse::ok(png(request.path.mid(8).chopped(4).toInt()), "image/png");
     if (request.method == "GET" && request.path == "/avatar.png")
         return HttpTestResponse::ok(png(7), "image/png");
     if (request.method == "GET" && request.path == "/ingests") {

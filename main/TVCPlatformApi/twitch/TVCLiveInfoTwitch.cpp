@@ -423,6 +423,11 @@ void TVCLiveInfoTwitch::onFocusChanged(QWidget *, QWidget *now)
     }
     if (now && (now == categoryList || now->parentWidget() == categoryList))
         return;
+    // A window system that activates the list anyway: the typing stays in the dialog.
+    if (!now && QApplication::activeWindow() == categoryList) {
+        activateWindow();
+        return;
+    }
     clearButton->hide();
     categoryList->hide();
     if (field->hasFocus())

@@ -169,13 +169,16 @@ private slots:
     void categorySearch()
     {
         QVERIFY(open());
-        m_dialog->activateWindow();
+        QApplication::setActiveWindow(m_dialog.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+        category()->setFocus();
+        QVERIFY(waitFor([&]() { return category()->hasFocus(); }));
         QVERIFY(search(QStringLiteral("Puzzle")));
         TVCLiveInfoTwitchListWidget *list = m_dialog->getCategoryList();
         QCOMPARE(list->count(), 12);
         QCOMPARE(m_dialog->getCategoryIds().size(), 12);
         QVERIFY(waitFor([&]() { return list->isVisible(); }));
-        QCOMPARE(list->height(), 56 * 5 + 3);
+        QCOMPARE(list->height(), TVCDpiHelper::calculate(m_dialog.get(), 56) * 5 + TVCDpiHelper::calculate(m_dialog.get(), 3));
         QCOMPARE(list->width(), category()->width());
 
         m_twitch.delaySearch(QStringLiteral("Puzzle Game 1"), 600);
@@ -200,7 +203,7 @@ private slots:
         const QColor art = QColor::fromHsv((1003 * 47) % 360, 160, 200);
         QVERIFY(waitFor([&]() {
             const QPixmap shown = icon->pixmap(Qt::ReturnByValue);
-            return !shown.isNull() && shown.toImage().pixelColor(5, 5) == art;
+            return !shown.isNull() && shown.toImage().pixelColor(5, 5).rgb() == art.rgb();
         }));
         emit list->itemClicked(list->item(0));
         QCOMPARE(category()->text(), QStringLiteral("Puzzle Game 3"));
