@@ -19,6 +19,7 @@
 #include "TVCMainView.h"
 #include "TVCPlatformTalvo.h"
 #include "TVCPlatformTwitch.h"
+#include "TVCTranslator.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -107,6 +108,7 @@ private:
                 return;
             if (category->text() != QLatin1String("Minecraft"))
                 failure = QStringLiteral("category is ") + category->text();
+            QGuiApplication::primaryScreen()->grabWindow(0).save(m_screenshot.chopped(4) + QStringLiteral("-picked.png"));
             ok->click();
             stage = 3;
             return;
@@ -129,6 +131,7 @@ class tst_twitch_golive_end_to_end : public QObject {
     tvc::test::MosquittoBroker m_broker;
     TwitchStandIn m_twitch;
     GoLiveStudio m_studio;
+    TVCTranslator m_translator;
 
 private slots:
     void initTestCase()
@@ -147,6 +150,8 @@ private slots:
         const QString user = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/TalvoCast");
         QVERIFY(m_twitch.writeServiceSettings(user + QStringLiteral("/services.ini")));
         m_broker.writeClientSettings();
+        // The program's texts, as its entry installs them.
+        QCoreApplication::installTranslator(&m_translator);
         QVERIFY(m_studio.start());
     }
 
