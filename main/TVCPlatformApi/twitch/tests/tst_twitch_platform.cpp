@@ -562,6 +562,29 @@ private slots:
         QCOMPARE(twitch->getVodUrlEnc(), tvc_masking_person_info(vod));
     }
 
+    // A go-live that prepares drops the last broadcast's video link, so its start cannot carry
+    // it; a step passed false shows no dialog and hands false on.
+    void prepareDropsTheOldVideoLink()
+    {
+        TVCPlatformTwitch *twitch = platform();
+        twitch->vodUrl = QStringLiteral("https://earlier.example/v");
+        twitch->isActive = true;
+        api()->setActivePlatforms({twitch});
+        api()->liveStatus = TVCPlatformApi::PrepareLive;
+        QSignalSpy prepared(api(), &TVCPlatformApi::livePrepared);
+        tvc::test::LogCapture log;
+        ModalAnswerer alerts;
+        twitch->onPrepareLive(false);
+        api()->setActivePlatforms({});
+        QVERIFY(twitch->getVodUrl().isEmpty());
+        QCOMPARE(prepared.count(), 1);
+        QCOMPARE(prepared.first().first().toBool(), false);
+        QCOMPARE(api()->getLiveStatus(), int(TVCPlatformApi::Normal));
+        QVERIFY(!log.contains(QStringLiteral("show liveinfo")));
+        QVERIFY(alerts.texts.isEmpty());
+        QVERIFY(m_twitch.server().requests().isEmpty());
+    }
+
     // The watch link is the store's current one, gone with the record.
     void shareUrlFollowsTheStore()
     {
