@@ -462,7 +462,7 @@ bool TVCLiveInfoTwitch::isModified() const
 
 void TVCLiveInfoTwitch::doOk()
 {
-    TVC_INFO(kModule, "%s", "TVCLiveInfoTwitch::doOkTwitch ok button click");
+    TVC_INFO(kModule, "%s", "TVCLiveInfoTwitch::doOktwitch ok button click");
     if (!twitch || getIsLoading())
         return;
     if (!isModified()) {

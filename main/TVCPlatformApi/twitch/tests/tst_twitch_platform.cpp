@@ -15,6 +15,7 @@
 #include "TVCPlatformTwitch.h"
 #include "TVCStudioAPI.h"
 #include "channel-data.h"
+#include "frontkit-callbacks.h"
 #include "frontkit-masking.h"
 #include "paths.h"
 
@@ -416,20 +417,31 @@ private slots:
         QCOMPARE(order, expected);
     }
 
-    // No HTTP answer at all: the network text.
+    // No HTTP answer at all, refused or stalled until the time-out: the network text.
+    void networkAlert_data()
+    {
+        QTest::addColumn<bool>("stall");
+        QTest::newRow("nobody listens") << false;
+        QTest::newRow("stalled answer") << true;
+    }
     void networkAlert()
     {
+        QFETCH(bool, stall);
         TVCPlatformTwitch *twitch = platform();
         HttpTestServer closed;
         const quint16 port = closed.start();
         closed.stop();
-        QSettings ini(tvc_get_talvo_subpath(QStringLiteral("services.ini")), QSettings::IniFormat);
-        ini.setValue("Services/TwitchApiAddress", QStringLiteral("http://127.0.0.1:%1").arg(port));
-        ini.sync();
+        if (stall) {
+            m_twitch.setFailure("GET", "/helix/channels", Failure::Stall);
+        } else {
+            QSettings ini(tvc_get_talvo_subpath(QStringLiteral("services.ini")), QSettings::IniFormat);
+            ini.setValue("Services/TwitchApiAddress", QStringLiteral("http://127.0.0.1:%1").arg(port));
+            ini.sync();
+        }
         QSignalSpy channel(twitch, &TVCPlatformTwitch::onGetChannel);
         ModalAnswerer alerts;
         twitch->requestChannel(true);
-        QVERIFY(channel.wait(10000));
+        QVERIFY(channel.wait(TALVO_NET_REQUEST_TIMEOUT + 10000));
         m_twitch.writeServiceSettings(tvc_get_talvo_subpath(QStringLiteral("services.ini")));
         QCOMPARE(channel.first().first().value<TVCPlatformApiResult>(), TVCPlatformApiResult::NetworkError);
         QVERIFY(alerts.said(QStringLiteral("login.check.note.network")));
