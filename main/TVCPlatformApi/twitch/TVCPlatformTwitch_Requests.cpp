@@ -86,12 +86,19 @@ void TVCPlatformTwitch::failNotConfigured(const QString &setting, bool showAlert
 {
     TVC_ERROR(kModule, "TVCPlatformTwitch: not configured: [Services] %s of services.ini is empty",
               setting.toUtf8().constData());
-    if (showAlert)
-        this->showAlert(text("LiveInfo.Twitch.NotConfigured", setting));
-    if (server)
-        emit onGetServer(TVCPlatformApiResult::Failed);
-    else
-        emit onGetChannel(TVCPlatformApiResult::Failed);
+    // Answered later, as a sent request would be: the dialog that asked while it shows can still
+    // close itself.
+    QMetaObject::invokeMethod(
+        this,
+        [this, setting, showAlert, server]() {
+            if (showAlert)
+                this->showAlert(text("LiveInfo.Twitch.NotConfigured", setting));
+            if (server)
+                emit onGetServer(TVCPlatformApiResult::Failed);
+            else
+                emit onGetChannel(TVCPlatformApiResult::Failed);
+        },
+        Qt::QueuedConnection);
 }
 
 void TVCPlatformTwitch::requestCategory(const QString &query)
