@@ -103,6 +103,8 @@ private:
     // The request every Helix and ingest call starts from: the platform as receiver, on the main
     // thread, frontkit's time-out.
     tvc::http::Request baseRequest(const QUrl &url) const;
+    // A Helix GET of the channel's "user_id" (streams, videos), logged with the id masked.
+    tvc::http::Request userRequest(const QString &helixPath) const;
     // The API address and client id, or the ingest directory's address: the first missing
     // setting's name, empty when all are set.
     QString missingApiSetting() const;

@@ -68,6 +68,17 @@ tvc::http::Request TVCPlatformTwitch::baseRequest(const QUrl &url) const
     return request;
 }
 
+tvc::http::Request TVCPlatformTwitch::userRequest(const QString &helixPath) const
+{
+    const QString path = TVCNetUrlValues::TWITCH_API_ACT() + helixPath;
+    tvc::http::Request request = baseRequest(QUrl(path));
+    request.urlParamPercentEncoding(QStringLiteral("user_id"), QString::fromStdString(channelId))
+        .jsonContentType()
+        .rawHeaders(getHeaders())
+        .withLog(tvc_url_with_query(path, {{QStringLiteral("user_id"), maskedId(channelId)}}));
+    return request;
+}
+
 QString TVCPlatformTwitch::missingApiSetting() const
 {
     if (TVCNetUrlValues::TWITCH_API_ACT().isEmpty())
@@ -332,13 +343,8 @@ void TVCPlatformTwitch::requestStatisticsInfo()
         return;
     if (!missingApiSetting().isEmpty())
         return;
-    const QString path = TVCNetUrlValues::TWITCH_API_ACT() + "/helix/streams";
-    tvc::http::Request request = baseRequest(QUrl(path));
-    request.urlParamPercentEncoding(QStringLiteral("user_id"), QString::fromStdString(channelId))
-        .jsonContentType()
-        .rawHeaders(getHeaders())
-        .withLog(tvc_url_with_query(path, {{QStringLiteral("user_id"), maskedId(channelId)}}))
-        .okResult([this](const tvc::http::Reply &reply) {
+    tvc::http::Request request = userRequest(QStringLiteral("/helix/streams"));
+    request.okResult([this](const tvc::http::Reply &reply) {
             const QJsonDocument doc = QJsonDocument::fromJson(reply.data());
             if (!doc.isObject()) {
                 TVC_ERROR(kModule, "TVCPlatformTwitch::requestStatisticsInfo not json: statusCode = %d",
@@ -366,13 +372,8 @@ void TVCPlatformTwitch::requestVideos()
         continueLiveEnded();
         return;
     }
-    const QString path = TVCNetUrlValues::TWITCH_API_ACT() + "/helix/videos";
-    tvc::http::Request request = baseRequest(QUrl(path));
-    request.urlParamPercentEncoding(QStringLiteral("user_id"), QString::fromStdString(channelId))
-        .jsonContentType()
-        .rawHeaders(getHeaders())
-        .withLog(tvc_url_with_query(path, {{QStringLiteral("user_id"), maskedId(channelId)}}))
-        .okResult([this](const tvc::http::Reply &reply) {
+    tvc::http::Request request = userRequest(QStringLiteral("/helix/videos"));
+    request.okResult([this](const tvc::http::Reply &reply) {
             const QJsonDocument doc = QJsonDocument::fromJson(reply.data());
             const QJsonArray data = doc.object().value(QStringLiteral("data")).toArray();
             if (!doc.isObject())

@@ -11,6 +11,8 @@
 #include "NginxRtmpServer.h"
 #include "ServicesStandIn.h"
 #include "TwitchStandIn.h"
+#include "TwitchTestChannel.h"
+#include "WebPageScript.h"
 
 #include "ChannelCommonFunctions.h"
 #include "TVCChatDialog.h"
@@ -27,7 +29,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QWebEngineView>
 #include <QtTest>
 
 using tvc::test::GoLiveStudio;
@@ -39,21 +40,6 @@ namespace {
 constexpr qint64 kLiveMs = 10000;
 const QString kVod = QStringLiteral("https://twitch.example/videos/1234567");
 const QString kChatText = QStringLiteral("hello from the Twitch chat");
-
-QVariant runScript(QWidget *browser, const QString &script)
-{
-    auto *view = browser ? browser->findChild<QWebEngineView *>() : nullptr;
-    if (!view)
-        return {};
-    QVariant result;
-    bool done = false;
-    view->page()->runJavaScript(script, [&](const QVariant &value) {
-        result = value;
-        done = true;
-    });
-    waitFor([&]() { return done; }, 20000);
-    return result;
-}
 
 // Drives the Twitch dialog from inside its modal loop: waits for the load, searches, keeps a
 // screenshot of the open list once its box art has come, picks the entry, changes the title and
@@ -163,12 +149,7 @@ private slots:
         QVERIFY(main->IsPreviewProgramMode());
         TVCChannelDataAPI *store = GoLiveStudio::store();
         QVERIFY(waitFor([store]() { return store->initialized.load() && store->isIdle(); }, tvc::test::kGoLivePatienceMs));
-        QVariantMap record = ChannelData::createDefaultChannelInfoMap(QStringLiteral("Twitch"), ChannelData::PlatformChannel);
-        const QVariantMap signIn = TwitchStandIn::signInRecord();
-        for (auto it = signIn.cbegin(); it != signIn.cend(); ++it)
-            record.insert(it.key(), it.value());
-        const QString uuid = record.value(channel_data::g_channelUUID).toString();
-        store->addChannelInfo(record, true);
+        const QString uuid = tvc::test::addTwitchChannel({}, true);
         QVERIFY(waitFor([store, uuid]() { return store->getCurrentSelectedChannels().contains(uuid) && store->isIdle(); },
                         tvc::test::kGoLivePatienceMs));
         TVCPlatformTwitch *twitch = GoLiveStudio::coordinator()->getPlatformTwitch();
@@ -219,7 +200,7 @@ private slots:
         QVERIFY(waitFor([chat]() { return chat->tabInfos()[TVCChatHelper::Twitch].widget != nullptr; }, 20000));
         QWidget *page = chat->tabInfos()[TVCChatHelper::Twitch].widget;
         QVERIFY(waitFor([page]() {
-            return runScript(page, "window.talvoChatState ? window.talvoChatState.platforms.join(',') : ''").toString()
+            return tvc::test::runPageScript(page, "window.talvoChatState ? window.talvoChatState.platforms.join(',') : ''").toString()
                    == QLatin1String("TWITCH");
         }, 30000));
         const int seq = TVCPlatformTalvo::instance()->getVideoSeq().toInt();
@@ -234,7 +215,7 @@ private slots:
         for (int attempt = 0; attempt < 60 && !shown; ++attempt) {
             QVERIFY(m_broker.publishAsService(topic, item));
             shown = waitFor([page]() {
-                return runScript(page, "document.getElementById('messages').textContent").toString().contains(kChatText);
+                return tvc::test::runPageScript(page, "document.getElementById('messages').textContent").toString().contains(kChatText);
             }, 1000);
         }
         QVERIFY(shown);

@@ -5,6 +5,7 @@
 #include "TestEnvironment.h"
 #include "TestWait.h"
 #include "TwitchStandIn.h"
+#include "TwitchTestChannel.h"
 
 #include "ChannelCommonFunctions.h"
 #include "TVCApp.h"
@@ -37,13 +38,6 @@ namespace {
 TVCChannelDataAPI *store()
 {
     return TVCChannelDataAPI::getInstance();
-}
-
-bool settle()
-{
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    QMetaObject::invokeMethod(store(), [done]() { *done = true; }, Qt::QueuedConnection);
-    return waitFor([done]() { return done->load(); });
 }
 
 } // namespace
@@ -100,13 +94,8 @@ private slots:
         QVERIFY(m_twitch.writeServiceSettings(tvc_get_talvo_subpath(QStringLiteral("services.ini"))));
         QVERIFY(static_cast<TVCApp *>(qApp)->InitGlobalConfig());
         TVCStudioAPI::Create(nullptr);
-        QVariantMap record = ChannelData::createDefaultChannelInfoMap(QStringLiteral("Twitch"), ChannelData::PlatformChannel);
-        const QVariantMap signIn = TwitchStandIn::signInRecord();
-        for (auto it = signIn.cbegin(); it != signIn.cend(); ++it)
-            record.insert(it.key(), it.value());
-        m_uuid = record.value(channel_data::g_channelUUID).toString();
-        store()->addChannelInfo(record, false);
-        QVERIFY(settle());
+        m_uuid = tvc::test::addTwitchChannel();
+        QVERIFY(tvc::test::storeSettled());
         QList<TwitchStandIn::Category> categories{{"509658", "Just Chatting"}};
         for (int i = 1; i <= 12; ++i)
             categories.append({QString::number(1000 + i), QStringLiteral("Puzzle Game %1").arg(i)});

@@ -6,6 +6,7 @@
 #include "TestEnvironment.h"
 #include "TestWait.h"
 #include "TwitchStandIn.h"
+#include "TwitchTestChannel.h"
 
 #include "ChannelCommonFunctions.h"
 #include "TVCApp.h"
@@ -50,13 +51,6 @@ TVCChannelDataAPI *store()
 TVCPlatformApi *api()
 {
     return TVCPlatformApi::instance();
-}
-
-bool settle()
-{
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    QMetaObject::invokeMethod(store(), [done]() { *done = true; }, Qt::QueuedConnection);
-    return waitFor([done]() { return done->load(); });
 }
 
 config_t *globalConfig()
@@ -108,15 +102,9 @@ private slots:
         auto *app = static_cast<TVCApp *>(qApp);
         QVERIFY(app->InitGlobalConfig());
         TVCStudioAPI::Create(nullptr);
-        QVariantMap record = ChannelData::createDefaultChannelInfoMap(QStringLiteral("Twitch"), ChannelData::PlatformChannel);
-        const QVariantMap signIn = TwitchStandIn::signInRecord();
-        for (auto it = signIn.cbegin(); it != signIn.cend(); ++it)
-            record.insert(it.key(), it.value());
-        record.insert(QStringLiteral("broadcaster_language"), QStringLiteral("ko"));
-        record.insert(channel_data::g_shareUrl, QStringLiteral("https://twitch.example/tester_tv"));
-        m_uuid = record.value(channel_data::g_channelUUID).toString();
-        store()->addChannelInfo(record, false);
-        QVERIFY(settle());
+        m_uuid = tvc::test::addTwitchChannel({{QStringLiteral("broadcaster_language"), QStringLiteral("ko")},
+                                              {channel_data::g_shareUrl, QStringLiteral("https://twitch.example/tester_tv")}});
+        QVERIFY(tvc::test::storeSettled());
         m_twitch.setCategories({{"32982", "Grand Theft Auto V"}, {"27471", "Minecraft"}, {"509658", "Just Chatting"}});
         m_twitch.setChannel(QStringLiteral("Stand-in stream"), QStringLiteral("Just Chatting"));
         m_twitch.setIngests(ingests(3));
