@@ -90,13 +90,18 @@ private:
             return;
         }
         case 2:
-            if (!ok->isEnabled() || dialog->getIsLoading())
+            // Leaving the field closes the list, so the server row shows.
+            title->setFocus();
+            stage = 3;
+            return;
+        case 3:
+            if (!ok->isEnabled() || dialog->getIsLoading() || list->isVisible())
                 return;
             if (category->text() != QLatin1String("Minecraft"))
                 failure = QStringLiteral("category is ") + category->text();
             QGuiApplication::primaryScreen()->grabWindow(0).save(m_screenshot.chopped(4) + QStringLiteral("-picked.png"));
             ok->click();
-            stage = 3;
+            stage = 4;
             return;
         default:
             return;
