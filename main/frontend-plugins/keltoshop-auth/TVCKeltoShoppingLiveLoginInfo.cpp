@@ -72,8 +72,8 @@ bool TVCKeltoShoppingLiveLoginInfo::loginWithAccount(QJsonObject &result, UseFor
         return false;
 
     obs_frontend_push_ui_translation(obs_module_get_string);
-    TVCDpiHelper dpiHelper;
-    TVCLoginDlg dialog(nullptr, dpiHelper);
+    // The helper's sizes and sheets reach the dialog once its last copy has gone: no copy stays here.
+    TVCLoginDlg dialog(nullptr, TVCDpiHelper());
     const int code = dialog.exec();
     obs_frontend_pop_ui_translation();
     if (code != QDialog::Accepted)

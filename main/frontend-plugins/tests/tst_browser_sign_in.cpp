@@ -246,6 +246,9 @@ private slots:
             if (!modal || !modal->inherits("TVCLoginDlg") || !modal->isVisible())
                 return;
             messages << modal->findChild<QLabel *>("messageLabel")->text();
+            // Its sheet (121) and size reached it.
+            if (modal->styleSheet().contains(QStringLiteral("#keltoLoginButton")) && modal->maximumWidth() < 1000)
+                messages << QStringLiteral("styled");
             modal->findChild<QPushButton *>("keltoLoginButton")->click();
         });
         chooser.start(50);
@@ -253,7 +256,7 @@ private slots:
         chooser.stop();
         QVERIFY(outcome.ok);
         QCOMPARE(outcome.result, (QJsonObject{{"channel_name", "Kelto Shopping LIVE"}, {"access_token", "store-SECRET-6"}}));
-        QCOMPARE(messages, QStringList{"Sign in to start your shopping live."});
+        QCOMPARE(messages, (QStringList{"Sign in to start your shopping live.", "styled"}));
         QVERIFY(outside.urls.isEmpty());
         const auto requests = requestsTo("/shop/store");
         QCOMPARE(requests.size(), 1);

@@ -3,6 +3,7 @@
 // message, two sign-ins on one server, forged callbacks, and a sign-in that is not set up.
 #include "LoginTestStudio.h"
 #include "LogCapture.h"
+#include "ModalAnswerer.h"
 #include "UrlCatcher.h"
 
 #include "TVCYoutubeLoginInfo.h"
@@ -11,6 +12,9 @@
 #include <QNetworkReply>
 #include <QSignalSpy>
 #include <QUrlQuery>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -167,6 +171,38 @@ private slots:
         QCOMPARE(get(callback(opened, {{"code", "real"}})), 200);
         QVERIFY(QTest::qWaitFor([&answers] { return !answers.isEmpty(); }, 5000));
         QCOMPARE(answers.first().result.value("channel_code").toString(), QStringLiteral("real"));
+    }
+
+    // No server to be had (the process may open no more files): the warning, then false at
+    // once, so that the caller does not wait for ever; no browser opens.
+    void serverCannotStart()
+    {
+        tvc::test::UrlCatcher browser;
+        tvc::test::ModalAnswerer answerer;
+        rlimit saved{};
+        QVERIFY(::getrlimit(RLIMIT_NOFILE, &saved) == 0);
+        // Every descriptor below the limit is open (or taken by these copies); a new socket fails.
+        rlimit tight = saved;
+        tight.rlim_cur = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size();
+        QList<int> filler;
+        QVERIFY(::setrlimit(RLIMIT_NOFILE, &tight) == 0);
+        for (int fd = ::dup(0); fd >= 0; fd = ::dup(0))
+            filler << fd;
+        // The warning's event loop gets its descriptors back before the answerer's first look.
+        QTimer::singleShot(0, [&]() {
+            for (int fd : filler)
+                ::close(fd);
+            ::setrlimit(RLIMIT_NOFILE, &saved);
+        });
+        const auto answers = start();
+        QCOMPARE(answers->size(), 1);
+        QVERIFY(!answers->first().ok);
+        QVERIFY(answers->first().result.isEmpty());
+        QVERIFY(browser.urls.isEmpty());
+        QVERIFY(youtube->serverAddress().isEmpty());
+        QCOMPARE(answerer.texts.size(), 1);
+        // No locale is loaded here: the alert shows its keys.
+        QVERIFY(answerer.said(QStringLiteral("host.browser.error")));
     }
 
     // Not set up: at once false, no browser, no server.
