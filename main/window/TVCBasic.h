@@ -408,7 +408,7 @@ public:
     void updateVirtualBgSource(OBSSource source, QSize size);
     void onVirtualBgSourceResolutionChanged(OBSSource source, QSize previous, QSize current);
     void onVirtualBgPropertyButtonClicked(OBSSource source, bool accepted, QSize first, QSize current);
-    // least form until the chat platforms land: whether one is present.
+    // Whether an active platform of the broadcast shows chat.
     bool hasChatPlatforms() const;
 
 public slots:
