@@ -27,7 +27,6 @@ bool TVCPlatformKeltoTV::isServiceErrorHandled(int code)
     case 10008:
     case 10010:
     case -10001:
-    case kNotConfiguredCode:
         return true;
     default:
         return false;

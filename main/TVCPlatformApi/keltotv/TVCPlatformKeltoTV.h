@@ -53,8 +53,6 @@ public:
 
     // Redirects of the authorize page followed before the sign-in gives up.
     static constexpr int kMaxAuthorizeHops = 10;
-    // The code of a request whose address is not configured: its message named the setting.
-    static constexpr int kNotConfiguredCode = -10002;
 
     using OkCallback = std::function<void(const QJsonDocument &)>;
     using FailCallback = std::function<void(bool tokenExpired, int code)>;
@@ -112,12 +110,7 @@ private:
     void sendJson(bool post, const RequestUrl &url, const QJsonObject &body, const char *logName, const OkCallback &ok,
                   const FailCallback &fail, QObject *receiver, int otherTextKind, const QVariantMap &headers,
                   bool notifyExpired, bool showAlert, bool alertOther);
-    // A request whose template setting is empty: its message names the setting, then fail gets
-    // kNotConfiguredCode after the call returned.
-    void failNotConfigured(const char *setting, QObject *receiver, bool showAlert, const FailCallback &fail);
     void showWarning(const QString &message);
-    // The URL of a template ("%1" the gateway base, "%2" the argument) and its masked log text.
-    RequestUrl serviceUrl(const QString &pattern, const QString &argument, bool maskArgument, bool allowAbort) const;
 };
 
 // The sign-in's reading of the authorize page: the address of its first
