@@ -415,6 +415,24 @@ private slots:
         QCOMPARE(saved.accessToken, ok ? QStringLiteral("n") : QStringLiteral("old"));
     }
 
+    // A failed token request logs the reply's error text, which names the URL: its code and
+    // client secret are hidden there too.
+    void failedTokenRequestHidesItsQuery()
+    {
+        m_server.route("GET", "/oauth/authorize", page(redirectUrl() + QStringLiteral("?code=leaky-code-99")));
+        m_server.route("GET", "/oauth/token", HttpTestResponse(500));
+        TVCPlatformKeltoTV *tv = platform();
+        tvc::test::LogCapture log;
+        QCOMPARE(signIn(tv), std::optional<bool>(false));
+        QCOMPARE(m_server.lastRequest().queryValue("code"), QStringLiteral("leaky-code-99"));
+        QVERIFY(log.contains(QStringLiteral("Kelto TV get token failed")));
+        for (const auto &record : log.lines()) {
+            const QString message = QString::fromStdString(record.message);
+            for (const QString &secret : {QStringLiteral("leaky-code-99"), kClientSecret})
+                QVERIFY2(!message.contains(secret), qPrintable(message));
+        }
+    }
+
     // The saved token goes through the keyring: cookies.ini holds no clear token bytes, and a
     // value saved plain before protection still reads.
     void tokenThroughTheKeyring()
