@@ -1,6 +1,7 @@
 #pragma once
-// The platform of one channel of the maker's TV service ("KELTO TV", type 5): its request layer
-// and its sign-in. One sign-in of the service serves every TV channel object of the account.
+// The platform of one channel of the maker's TV service ("KELTO TV", type 5): its request layer,
+// its sign-in and the account's data. One sign-in of the service serves every TV channel object
+// of the account: the object that refreshed last holds the token and the user data.
 //
 // The request layer (TVCPlatformKeltoTV_Requests.cpp) signs every URL with the gateway key, sends
 // the channel's login cookies, turns failures into one service code with its alert, and delivers
@@ -9,6 +10,7 @@
 #include "TVCPlatformBase.h"
 
 #include <QByteArray>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
@@ -22,11 +24,46 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <memory>
 
 class TVCPlatformKeltoTV : public TVCPlatformBase {
     Q_OBJECT
 
 public:
+    // One live as the dialog and the requests see it.
+    struct LiveInfo {
+        bool isScheduled = false;
+        bool isRehearsal = false;
+        int liveNo = -1;
+        int oliveId = -1;
+        qint64 startDate = 0; // milliseconds since the epoch
+        qint64 endDate = 0;
+        QString title;
+        QString status;
+        QString channelId;
+        QString categoryCode;
+        QString openYn;
+        QString notice;
+        QString thumbnailImageUrl;
+        QString thumbnailPath; // the local image file
+    };
+
+    // What the service answered for the live created or opened.
+    struct OpenedLiveInfo {
+        bool manager = false;
+        int liveId = -1;
+        qint64 likeCount = 0;
+        qint64 pv = 0;
+        qint64 commentCount = 0;
+        QString ticketId;
+        QString objectId;
+        QString templateId;
+        QString groupId;
+        QString idNo;
+        QString pcLiveUrl;
+        QString mobileLiveUrl;
+    };
+
     // The sign-in token, one for the program, kept in "KeltoTVToken" of the cookie configuration
     // with its two texts protected for the user.
     struct Token {
@@ -60,6 +97,7 @@ public:
     using DownloadCallback = std::function<void(const QList<QPair<bool, QString>> &files)>;
     using CodeCallback = std::function<void(bool ok, QNetworkReply::NetworkError error, const QString &code)>;
     using TokenCallback = std::function<void(bool ok, QNetworkReply::NetworkError error)>;
+    using ResultCallback = std::function<void(bool ok, int code)>;
 
     TVCPlatformKeltoTV();
     ~TVCPlatformKeltoTV() override;
@@ -96,13 +134,42 @@ public:
     static QString stringOrNull(const QString &text);
     static bool isBlank(const QString &text);
 
+    // ---- the account (TVCPlatformKeltoTV_Account.cpp)
+    // One record per channel of the account, or the refreshed record with its status changed.
+    void getChannelList(const QString &platformName, const QVariantMap &record,
+                        const std::function<void(const QList<QVariantMap> &)> &callback, bool clearLiveInformation);
+    void getUserInfo(const std::function<void(bool)> &callback);
+    void getLiveCommentOptions(const ResultCallback &callback);
+    void uploadImage(const QString &path, const std::function<void(bool ok, const QString &imageUrl)> &callback);
+    LiveInfo &getNewLiveInfo();
+    // Null when no entry has the id (the first of several).
+    const LiveInfo *findLiveInfo(int oliveId) const;
+    LiveInfo getSelectedLiveInfo();
+    LiveInfo &resetPrepareLiveInfo();
+    LiveInfo &getPrepareLiveInfo();
+    OpenedLiveInfo &getOpenedLiveInfo();
+    int getOpenedLiveId() const;
+    void clearLiveInfo();
+    void setDefaultTitle();
+
+    // ---- the state of the object
+    bool isAccountSource = false;
     Token token;
+    QString nickName;
+    QString headImageUrl;
+    int selectedLiveId = -1;
+    LiveInfo newLiveInfo;
+    QList<LiveInfo> liveInfos;
+    std::unique_ptr<LiveInfo> prepareLiveInfo;
+    std::unique_ptr<OpenedLiveInfo> openedLiveInfo;
 
 signals:
     void closeDialogByExpired();
     void apiRequestFailed(bool tokenExpired);
 
 private:
+    void onChannelsRead(const QString &platformName, const QVariantMap &record, const QJsonArray &meta,
+                        const std::function<void(const QList<QVariantMap> &)> &callback);
     // Posts the call to the main thread while the platform and the receiver (when set) exist,
     // tested again when it runs.
     void post(QObject *receiver, const std::function<void()> &call);

@@ -1,7 +1,8 @@
-// The TV platform's request layer against a loopback server: the error envelopes and service
+// The TV platform against a loopback server: the request layer's error envelopes and service
 // codes with their alerts, signals and error records, the token-expired handling, the signed
-// URL and cookies, the browserless sign-in with its redirects, and the token kept protected in
-// the cookie configuration through a private keyring. No query value reaches a log line.
+// URL and cookies, the browserless sign-in with its redirects, the token kept protected in the
+// cookie configuration through a private keyring, and the account's channel refresh, user
+// information, comment options and thumbnail upload. No query value reaches a log line.
 #include "HttpTestServer.h"
 #include "LogCapture.h"
 #include "ModalAnswerer.h"
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <util/config-file.h>
@@ -31,6 +33,8 @@ using tvc::test::HttpTestServer;
 using tvc::test::ModalAnswerer;
 using tvc::test::RecordedRequest;
 using tvc::test::waitFor;
+
+Q_DECLARE_METATYPE(tvc::test::HttpTestResponse)
 
 namespace {
 
@@ -67,7 +71,7 @@ struct Outcome {
 
 } // namespace
 
-class tst_keltotv_requests : public QObject {
+class tst_keltotv_platform : public QObject {
     Q_OBJECT
 
     HttpTestServer m_server;
@@ -129,6 +133,30 @@ class tst_keltotv_requests : public QObject {
 
     QString redirectUrl() const { return m_server.urlString(QStringLiteral("/signed-in")); }
 
+    // A sign-in that succeeds with the token "fresh-token".
+    void routeSignIn()
+    {
+        m_server.route("GET", "/oauth/authorize", page(redirectUrl() + QStringLiteral("?code=c1")));
+        routeToken(R"({"access_token":"fresh-token","expires_in":"3600"})");
+    }
+
+    QList<QVariantMap> refresh(TVCPlatformKeltoTV *tv, const QVariantMap &record)
+    {
+        auto list = std::make_shared<std::optional<QList<QVariantMap>>>();
+        tv->getChannelList(QStringLiteral("KELTO TV"), record,
+                           [list](const QList<QVariantMap> &records) { *list = records; }, false);
+        waitFor([list]() { return list->has_value(); }, 15000);
+        return list->value_or(QList<QVariantMap>());
+    }
+
+    QVariantMap seededRecord() const
+    {
+        return {{channel_data::g_channelUUID, kUuid},
+                {channel_data::g_channelName, QStringLiteral("KELTO TV")},
+                {QStringLiteral("cookie"), kCookie},
+                {channel_data::g_channelStatus, 7}};
+    }
+
 private slots:
     void initTestCase()
     {
@@ -144,6 +172,12 @@ private slots:
         setService("KeltoTvTokenUrl", m_server.urlString(QStringLiteral("/oauth/token")));
         setService("KeltoTvClientId", kClientId);
         setService("KeltoTvClientSecret", kClientSecret);
+        setService("KeltoTvChannelsUrl", m_server.urlString(QStringLiteral("/channels")));
+        setService("KeltoTvUserInfoUrl", m_server.urlString(QStringLiteral("/user")));
+        setService("KeltoTvSiteAddress", m_server.urlString(QStringLiteral("/")));
+        setService("KeltoTvDefaultHeadImageUrl", QStringLiteral("https://tv.example/default-head.png"));
+        setService("KeltoTvCommentOptionsUrl", m_server.urlString(QStringLiteral("/lives/%1/comment-options")));
+        setService("KeltoTvUploadImageUrl", m_server.urlString(QStringLiteral("/channels/%1/images")));
         QVERIFY(static_cast<TVCApp *>(qApp)->InitGlobalConfig());
     }
 
@@ -433,6 +467,186 @@ private slots:
         }
     }
 
+    // Three channels: three records in order with the account's token and cookie, one emblem
+    // failing leaves only that record without its icon; the user information is read with the
+    // site as Referer, once.
+    void refreshThreeChannels()
+    {
+        routeSignIn();
+        m_server.route("GET", "/channels", json(200, QStringLiteral("{\"meta\":["
+                                                                  "{\"channelId\":\"c1\",\"channelName\":\"First\",\"channelEmblem\":\"%1\"},"
+                                                                  "{\"channelId\":\"c2\",\"channelName\":\"Second\",\"channelEmblem\":\"%2\"},"
+                                                                  "{\"channelId\":3,\"channelName\":\"Third\",\"channelEmblem\":\"%3\"}]}")
+                                                   .arg(m_server.urlString(QStringLiteral("/emblem/1")),
+                                                        m_server.urlString(QStringLiteral("/emblem/2")),
+                                                        m_server.urlString(QStringLiteral("/emblem/3")))
+                                                   .toUtf8()));
+        m_server.route("GET", "/emblem/1", HttpTestResponse(200, "png-1"));
+        m_server.route("GET", "/emblem/2", HttpTestResponse(404));
+        m_server.route("GET", "/emblem/3", HttpTestResponse(200, "png-3"));
+        m_server.route("GET", "/user", json(200, "{\"nick_name\":\"Kelto Nick\",\"image_url\":\"https://tv.example/me.png\"}"));
+        TVCPlatformKeltoTV *tv = platform();
+        const QList<QVariantMap> records = refresh(tv, seededRecord());
+        QCOMPARE(records.size(), 3);
+        const QStringList ids{"c1", "c2", ""};
+        const QStringList names{"First", "Second", "Third"};
+        for (int i = 0; i < 3; ++i) {
+            const QVariantMap &record = records.at(i);
+            QCOMPARE(record.value(channel_data::g_channelStatus).toInt(), 7);
+            QCOMPARE(record.value(channel_data::g_subChannelId).toString(), ids.at(i));
+            QCOMPARE(record.value(channel_data::g_nickName).toString(), names.at(i));
+            QCOMPARE(record.value(QStringLiteral("access_token")).toString(), QStringLiteral("fresh-token"));
+            QCOMPARE(record.value(QStringLiteral("cookie")).toString(), kCookie);
+            QCOMPARE(record.value(channel_data::g_channelName).toString(), QStringLiteral("KELTO TV"));
+            QCOMPARE(record.value(channel_data::g_viewers).toString(), QStringLiteral("0"));
+            QCOMPARE(record.value(channel_data::g_shareUrl).toString(), QString());
+            QCOMPARE(record.contains(channel_data::g_userIconCachePath), i != 1);
+        }
+        QFile icon(records.at(2).value(channel_data::g_userIconCachePath).toString());
+        QVERIFY(icon.open(QIODevice::ReadOnly));
+        QCOMPARE(icon.readAll(), QByteArray("png-3"));
+        int userRequests = 0;
+        for (const RecordedRequest &request : m_server.requests()) {
+            if (request.path != "/user")
+                continue;
+            ++userRequests;
+            QCOMPARE(request.header("Referer"), m_server.urlString(QString()).toUtf8());
+            QVERIFY(HttpTestServer::verifySignedUrl(request, kKey).valid);
+        }
+        QCOMPARE(userRequests, 1);
+        QCOMPARE(tv->nickName, QStringLiteral("Kelto Nick"));
+        QCOMPARE(tv->headImageUrl, QStringLiteral("https://tv.example/me.png"));
+        QVERIFY(tv->isAccountSource);
+    }
+
+    // A refresh that yields no channel gives the refreshed record back with its status changed.
+    void refreshFailures_data()
+    {
+        QTest::addColumn<HttpTestResponse>("authorize");
+        QTest::addColumn<HttpTestResponse>("channels");
+        QTest::addColumn<bool>("savedToken");
+        QTest::addColumn<int>("status");
+        const HttpTestResponse signedIn = page(QStringLiteral("/signed-in?code=c1"));
+        const HttpTestResponse none = json(200, R"({"meta":[]})");
+        QTest::newRow("empty meta") << signedIn << none << false << 4;
+        QTest::newRow("10003") << signedIn << json(400, R"({"code":10003,"message":"no channel"})") << false << 4;
+        QTest::newRow("401 10003") << signedIn << json(401, R"({"code":10003,"message":"no channel"})") << false << 4;
+        QTest::newRow("401 10001") << signedIn << json(401, R"({"code":10001,"message":"expired"})") << false << 5;
+        QTest::newRow("other failure") << signedIn << json(500, R"({"code":10004,"message":"m"})") << false << 0;
+        QTest::newRow("sign-in cut, nothing saved") << HttpTestResponse::closeWithoutAnswer() << none << false << 0;
+        QTest::newRow("sign-in refused, nothing saved") << HttpTestResponse(500) << none << false << 5;
+        QTest::newRow("sign-in refused, saved token") << HttpTestResponse(500) << none << true << 4;
+    }
+    void refreshFailures()
+    {
+        QFETCH(HttpTestResponse, authorize);
+        QFETCH(HttpTestResponse, channels);
+        QFETCH(bool, savedToken);
+        QFETCH(int, status);
+        // The authorize page's redirect is relative to nothing: give it the server's address.
+        if (authorize.body.contains("/signed-in?code=c1"))
+            authorize = page(redirectUrl() + QStringLiteral("?code=c1"));
+        m_server.route("GET", "/oauth/authorize", authorize);
+        routeToken(R"({"access_token":"fresh-token","expires_in":"3600"})");
+        m_server.route("GET", "/channels", channels);
+        if (savedToken) {
+            TVCPlatformKeltoTV::Token saved;
+            saved.accessToken = QStringLiteral("saved-token");
+            saved.save();
+        }
+        TVCPlatformKeltoTV *tv = platform();
+        ModalAnswerer alerts;
+        const QList<QVariantMap> records = refresh(tv, seededRecord());
+        QCOMPARE(records.size(), 1);
+        QVariantMap expected = seededRecord();
+        expected.insert(channel_data::g_channelStatus, status);
+        QCOMPARE(records.first(), expected);
+        int listRequests = 0;
+        for (const RecordedRequest &request : m_server.requests())
+            listRequests += request.path == "/channels" ? 1 : 0;
+        QCOMPARE(listRequests, savedToken || authorize.body.contains("code=c1") ? 1 : 0);
+        if (savedToken)
+            QCOMPARE(m_server.lastRequest().path, QByteArray("/channels"));
+        QVERIFY(alerts.texts.isEmpty());
+    }
+
+    // A user information without a nickname, or not JSON, gives the defaults.
+    void userInfoDefaults_data()
+    {
+        QTest::addColumn<HttpTestResponse>("answer");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("empty nick") << json(200, R"({"nick_name":"","image_url":""})") << true;
+        QTest::newRow("not JSON") << HttpTestResponse(200, "<html>") << false;
+        QTest::newRow("failure") << json(500, R"({"code":1,"message":"m"})") << false;
+    }
+    void userInfoDefaults()
+    {
+        QFETCH(HttpTestResponse, answer);
+        QFETCH(bool, ok);
+        m_server.route("GET", "/user", answer);
+        TVCPlatformKeltoTV *tv = platform();
+        tv->nickName = QStringLiteral("old");
+        auto result = std::make_shared<std::optional<bool>>();
+        tv->getUserInfo([result](bool done) { *result = done; });
+        QVERIFY(waitFor([result]() { return result->has_value(); }));
+        QCOMPARE(**result, ok);
+        QCOMPARE(tv->nickName, QStringLiteral("No Name"));
+        QCOMPARE(tv->headImageUrl, QStringLiteral("https://tv.example/default-head.png"));
+    }
+
+    // The comment options of no opened live ask for "-1" and create the opened live's record.
+    void commentOptions()
+    {
+        m_server.route("GET", "/lives/-1/comment-options",
+                       json(200, R"({"groupId":"g","ticketId":"t","objectId":"o","templateId":"tp","idNo":"id","manager":true})"));
+        TVCPlatformKeltoTV *tv = platform();
+        QCOMPARE(tv->getOpenedLiveId(), -1);
+        QVERIFY(!tv->openedLiveInfo);
+        auto result = std::make_shared<std::optional<int>>();
+        tv->getLiveCommentOptions([result](bool ok, int code) { *result = ok ? code : -1; });
+        QVERIFY(waitFor([result]() { return result->has_value(); }));
+        QCOMPARE(**result, 0);
+        QVERIFY(tv->openedLiveInfo);
+        QCOMPARE(tv->openedLiveInfo->groupId, QStringLiteral("g"));
+        QCOMPARE(tv->openedLiveInfo->idNo, QStringLiteral("id"));
+        QVERIFY(tv->openedLiveInfo->manager);
+        QCOMPARE(tv->openedLiveInfo->liveId, -1);
+    }
+
+    // The upload sends the file as "imageFile"; a 2xx answer that is not JSON is no upload.
+    void upload_data()
+    {
+        QTest::addColumn<HttpTestResponse>("answer");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("imageUrl");
+        QTest::newRow("uploaded") << json(200, "{\"imageUrl\":\"https://tv.example/thumb.png\"}") << true
+                                  << QStringLiteral("https://tv.example/thumb.png");
+        QTest::newRow("2xx not JSON") << HttpTestResponse(200, "<html>") << false << QString();
+        QTest::newRow("failure") << HttpTestResponse(500) << false << QString();
+    }
+    void upload()
+    {
+        QFETCH(HttpTestResponse, answer);
+        QFETCH(bool, ok);
+        QFETCH(QString, imageUrl);
+        m_server.route("POST", "/channels/chan-77/images", answer);
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("thumb.png")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("thumbnail-bytes");
+        file.close();
+        TVCPlatformKeltoTV *tv = platform();
+        auto result = std::make_shared<std::optional<QPair<bool, QString>>>();
+        tv->uploadImage(file.fileName(), [result](bool done, const QString &url) { *result = qMakePair(done, url); });
+        QVERIFY(waitFor([result]() { return result->has_value(); }));
+        QCOMPARE((*result)->first, ok);
+        QCOMPARE((*result)->second, imageUrl);
+        const QList<tvc::test::MultipartPart> parts = m_server.lastRequest().multipartParts();
+        QCOMPARE(parts.size(), 1);
+        QCOMPARE(parts.first().name, QStringLiteral("imageFile"));
+        QCOMPARE(parts.first().body, QByteArray("thumbnail-bytes"));
+    }
+
     // The saved token goes through the keyring: cookies.ini holds no clear token bytes, and a
     // value saved plain before protection still reads.
     void tokenThroughTheKeyring()
@@ -465,6 +679,6 @@ private slots:
     }
 };
 
-TVC_TEST_MAIN_STUDIO(tst_keltotv_requests)
+TVC_TEST_MAIN_STUDIO(tst_keltotv_platform)
 
-#include "tst_keltotv_requests.moc"
+#include "tst_keltotv_platform.moc"
