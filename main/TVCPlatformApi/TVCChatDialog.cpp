@@ -1,7 +1,7 @@
 #include "TVCChatDialog.h"
 
 #include "ChannelCommonFunctions.h"
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCBasic.h"
 #include "TVCChannelDataAPI.h"
 #include "TVCChatFontZoomFrame.h"
@@ -162,7 +162,7 @@ void TVCChatDialog::reinitForLogout()
 
 void TVCChatDialog::initUi()
 {
-    setWindowTitle(TVCApp::LocaleText("chat.title"));
+    setWindowTitle(TVCApplication::LocaleText("chat.title"));
     auto *layout = new QVBoxLayout(content());
     layout->setObjectName(QStringLiteral("verticalLayout"));
     layout->setSpacing(0);
@@ -209,7 +209,7 @@ void TVCChatDialog::initUi()
     auto *sourceLayout = new QHBoxLayout(onePlatformSourceButton);
     sourceLayout->setContentsMargins(0, 0, 0, 0);
     sourceLayout->setSpacing(0);
-    auto *sourceButton = new QPushButton(TVCApp::LocaleText("Chat.SourceButton.OnePlatform"), onePlatformSourceButton);
+    auto *sourceButton = new QPushButton(TVCApplication::LocaleText("Chat.SourceButton.OnePlatform"), onePlatformSourceButton);
     sourceButton->setObjectName(QStringLiteral("chatSourceButton"));
     connect(sourceButton, &QPushButton::clicked, this, [] {
         if (TVCBasic *main = TVCBasic::Get())
@@ -275,7 +275,7 @@ void TVCChatDialog::buildPlaceholder(QWidget *page)
     placeholderTextLabel->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
     placeholderTextLabel->setWordWrap(true);
     layout->addWidget(placeholderTextLabel);
-    auto *source = new QPushButton(TVCApp::LocaleText("Chat.SourceButton.NoPlatform"), page);
+    auto *source = new QPushButton(TVCApplication::LocaleText("Chat.SourceButton.NoPlatform"), page);
     source->setObjectName(QStringLiteral("chatSourceButton"));
     connect(source, &QPushButton::clicked, this, [] {
         if (TVCBasic *main = TVCBasic::Get())

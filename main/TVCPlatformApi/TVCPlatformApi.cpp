@@ -9,7 +9,7 @@
 #include "TVCPlatformTalvo.h"
 #include "TVCServerStreamHandler.h"
 #include "TVCStudioAPI.h"
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "channel-data.h"
 #include "frontkit.h"
 #include "log-setup.h"

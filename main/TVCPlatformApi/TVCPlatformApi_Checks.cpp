@@ -6,7 +6,7 @@
 #include "AdvancedOutput.h"
 #include "ResolutionGuidePage.h"
 #include "TVCAlertView.h"
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCBasic.h"
 #include "TVCChannelDataAPI.h"
 #include "TVCPlatformBase.h"
@@ -27,13 +27,13 @@ const char *kPrepare = "prepare status: ";
 
 QDialogButtonBox::StandardButton warn(QWidget *parent, const QString &message)
 {
-    return TVCAlertView::warning(parent, TVCApp::LocaleText("Alert.Title"), message, QDialogButtonBox::Ok,
+    return TVCAlertView::warning(parent, TVCApplication::LocaleText("Alert.Title"), message, QDialogButtonBox::Ok,
                                  QDialogButtonBox::Ok);
 }
 
 QDialogButtonBox::StandardButton warnKey(QWidget *parent, const char *key)
 {
-    return warn(parent, TVCApp::LocaleText(key));
+    return warn(parent, TVCApplication::LocaleText(key));
 }
 
 void openResolutionGuide()
@@ -152,7 +152,7 @@ void TVCPlatformApi::checkBitrate(bool &retflag)
     if (max < current) {
         TVC_INFO(kModule, "%s %s max bitrate error, current bitrate: %d, max bitrate: %d", kPrepare,
                  "TVCPlatformApi::checkBitrate", current, max);
-        const auto pressed = warn(alertParent(), TVCApp::LocaleText("Broadcast.Bitrate.Too.High").arg(max));
+        const auto pressed = warn(alertParent(), TVCApplication::LocaleText("Broadcast.Bitrate.Too.High").arg(max));
         prepareLiveCallback(false);
         if (pressed == QDialogButtonBox::Ok)
             if (TVCBasic *main = TVCBasic::Get())

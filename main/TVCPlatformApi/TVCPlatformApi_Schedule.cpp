@@ -3,7 +3,7 @@
 
 #include "TVCPlatformApi.h"
 
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCBasic.h"
 #include "TVCChannelDataAPI.h"
 #include "TVCDpiHelper.h"
@@ -93,15 +93,15 @@ void TVCPlatformApi::showLiveEndPage(bool isShowDialog, bool recording, bool reh
     const bool shoppingFirst = !active.isEmpty() && active.first()->getServiceType() == kShoppingLive;
     if (recording && !autoStop) {
         if (!rehearsal) {
-            toast(TVCApp::LocaleText("broadcast.end.live"));
+            toast(TVCApplication::LocaleText("broadcast.end.live"));
         } else if (active.isEmpty()) {
             TVC_INFO(kEndModule, "%s", "show rehearsal page active platform list is empty");
             return;
         } else if (shoppingFirst) {
-            toast(QStringLiteral("%1\n%2").arg(TVCApp::LocaleText("broadcast.endpage.rehearsal.title"),
-                                               TVCApp::LocaleText("keltoshopping.liveinfo.rehearsal.endpage.content")));
+            toast(QStringLiteral("%1\n%2").arg(TVCApplication::LocaleText("broadcast.endpage.rehearsal.title"),
+                                               TVCApplication::LocaleText("keltoshopping.liveinfo.rehearsal.endpage.content")));
         } else {
-            toast(TVCApp::LocaleText("broadcast.end.rehearsal"));
+            toast(TVCApplication::LocaleText("broadcast.end.rehearsal"));
         }
         emit liveEndPageShowComplected(false);
         return;
@@ -128,7 +128,7 @@ void TVCPlatformApi::showRecordEndPage(bool isShowDialog, bool living, bool rehe
         TVC_INFO(kEndModule, "%s", "Show end with parameter ignore this record end page");
         isIgnoreNextRecordShow = false;
     } else if (living) {
-        toast(TVCApp::LocaleText(rehearsal ? "Live.Toast.Rehaersal.Record.Ended" : "main.message.error.recordwhenbroadcasting"));
+        toast(TVCApplication::LocaleText(rehearsal ? "Live.Toast.Rehaersal.Record.Ended" : "main.message.error.recordwhenbroadcasting"));
     } else {
         tvc_toast_clear();
         if (mainViewShown() && isShowDialog)

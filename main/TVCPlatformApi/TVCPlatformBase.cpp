@@ -1,7 +1,7 @@
 #include "TVCPlatformBase.h"
 
 #include "TVCAlertView.h"
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCBasic.h"
 #include "TVCChannelDataAPI.h"
 #include "TVCPlatformApi.h"
@@ -75,8 +75,8 @@ void TVCPlatformBase::onPrepareLive(bool value)
     if (liveStatus() != TVCPlatformApi::PrepareLive)
         return;
     if (value && !TVCServerStreamHandler::instance()->isValidWatermark()) {
-        TVCAlertView::warning(nullptr, TVCApp::LocaleText("Alert.Title"),
-                              TVCApp::LocaleText("watermark.resource.is.not.existed.tip"), QDialogButtonBox::Ok,
+        TVCAlertView::warning(nullptr, TVCApplication::LocaleText("Alert.Title"),
+                              TVCApplication::LocaleText("watermark.resource.is.not.existed.tip"), QDialogButtonBox::Ok,
                               QDialogButtonBox::Ok);
         TVCPlatformTalvo::instance()->onPrepareLive(false);
         return;

@@ -8,7 +8,7 @@
 #include "Reply.h"
 #include "TVCAction.h"
 #include "TVCAlertView.h"
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCBasic.h"
 #include "TVCChannelDataAPI.h"
 #include "TVCPlatformApi.h"
@@ -78,7 +78,7 @@ void onMain(const QList<const QObject *> &guards, const std::function<void()> &f
 
 QString localeText(const char *key)
 {
-    return TVCApp::LocaleText(key);
+    return TVCApplication::LocaleText(key);
 }
 
 struct OutputFormat {

@@ -1,7 +1,7 @@
 #include "TVCContactMail.h"
 
 #include "LoginUserInfo.h"
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCBasic.h"
 #include "TVCLauncherHandle.h"
 #include "account-helpers.h"
@@ -9,7 +9,7 @@
 #include "frontkit.h"
 #include "libnetclient.h"
 #include "obs-ext.h"
-#include "program-entry.h"
+#include "startup-state.h"
 #include "tracelog.h"
 #include "tvc-version.h"
 
@@ -93,7 +93,7 @@ bool isYuv(enum video_format format)
 
 void writeBaseInfo(QTextStream &out)
 {
-    auto *app = qobject_cast<TVCApp *>(qApp);
+    auto *app = TVCApplication::Get();
     config_t *global = app ? app->GlobalConfig() : nullptr;
     TVCBasic *main = TVCBasic::Get();
     QString scene;

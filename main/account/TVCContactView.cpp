@@ -1,7 +1,7 @@
 #include "TVCContactView.h"
 
 #include "TVCAlertView.h"
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCBasic.h"
 #include "TVCContactMail.h"
 #include "TVCFileButton.h"
@@ -36,7 +36,7 @@ const QStringList kAcceptedSuffixes = {"bmp", "jpg", "gif", "png", "avi", "mp4",
 
 config_t *globalConfig()
 {
-    auto *app = qobject_cast<TVCApp *>(qApp);
+    auto *app = TVCApplication::Get();
     return app ? app->GlobalConfig() : nullptr;
 }
 

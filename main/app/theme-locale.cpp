@@ -6,7 +6,7 @@
 #include "global-config.h"
 #include "log-setup.h"
 #include "platform-helpers.h"
-#include "run-program.h"
+#include "startup-state.h"
 
 #include <QFileInfo>
 

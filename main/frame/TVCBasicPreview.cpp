@@ -2,7 +2,7 @@
 #include "TVCBasicPreview.h"
 
 #include "TVCBasicPreview_DrawPen.h"
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCBasic.h"
 #include "TVCBasicForm.h"
 

@@ -3,7 +3,7 @@
 #include "TVCBasicPreview.h"
 #include "TVCBasicPreview_Geometry.h"
 
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCBasic.h"
 #include "obs-ext.h"
 #include "platform-helpers.h"
@@ -34,7 +34,7 @@ const vec4 kInitialColor = rgba(1.0f, 0.0f, 0.0f, 1.0f);
 
 bool windowSetting(const char *name)
 {
-    auto *app = qobject_cast<TVCApp *>(qApp);
+    auto *app = TVCApplication::Get();
     config_t *config = app ? app->GlobalConfig() : nullptr;
     return config && config_get_bool(config, "BasicWindow", name);
 }

@@ -1,7 +1,7 @@
 #include "TVCBasicStatusBar.h"
 
 #include "BasicOutputHandler.h"
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCBasic.h"
 #include "TVCBasicStatusBarButtonFrame.h"
 #include "TVCBasicStatusBarFrameDropState.h"
@@ -35,7 +35,7 @@ enum StatusEvent { CpuEvent = 11, DroppedFramesEvent = 12, BitrateEvent = 13 };
 
 QString T(const char *key)
 {
-    return TVCApp::LocaleText(key);
+    return TVCApplication::LocaleText(key);
 }
 
 int scaled(QWidget *widget, int value)

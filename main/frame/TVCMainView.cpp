@@ -1,7 +1,7 @@
 #include "TVCMainView.h"
 
 #include "KeyboardState.h"
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCBasic.h"
 #include "TVCBlockDump.h"
 #include "LoginUserInfo.h"
@@ -14,7 +14,7 @@
 #include "app-state.h"
 #include "frontkit.h"
 #include "log-setup.h"
-#include "program-entry.h"
+#include "startup-state.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -45,7 +45,7 @@ constexpr int kAlertFeature = 4;
 
 config_t *globalConfig()
 {
-    auto *app = qobject_cast<TVCApp *>(qApp);
+    auto *app = TVCApplication::Get();
     return app ? app->GlobalConfig() : nullptr;
 }
 
@@ -423,7 +423,7 @@ void TVCMainView::onSaveNormalGeometry()
 void TVCMainView::restoreOntoScreen()
 {
     // The geometry bytes of the normal rectangle place it back on a screen that exists.
-    if (!TVCApp::IsRectOnAnyScreen(geometry()))
+    if (!TVCApplication::IsRectOnAnyScreen(geometry()))
         restoreGeometry(saveGeometry());
 }
 

@@ -1,6 +1,6 @@
 #include "TVCProjector.h"
 
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCBasic.h"
 #include "source-type-ids.h"
 
@@ -78,7 +78,7 @@ void endRegion()
 
 config_t *globalConfig()
 {
-    TVCApp *app = App();
+    TVCApplication *app = TVCApplication::Get();
     return app ? app->GlobalConfig() : nullptr;
 }
 
@@ -129,7 +129,7 @@ TVCProjector::TVCProjector(QWidget *parent, obs_source_t *source_, int monitor_,
         g_multiviewProjectors.append(this);
     }
 
-    if (TVCApp *app = App())
+    if (TVCApplication *app = TVCApplication::Get())
         app->IncrementSleepInhibition();
     if (source)
         obs_source_inc_showing(source);
@@ -156,7 +156,7 @@ TVCProjector::~TVCProjector()
     }
     g_multiviewProjectors.removeAll(this);
     g_windowedProjectors.removeAll(this);
-    if (TVCApp *app = App())
+    if (TVCApplication *app = TVCApplication::Get())
         app->DecrementSleepInhibition();
     removedSignal.Disconnect();
     obs_source_release(source);
@@ -172,10 +172,10 @@ void TVCProjector::SetTitle(const QString &newName)
     name = newName;
     switch (type) {
     case ProjectorType::Source:
-        setWindowTitle(TVCApp::LocaleText("SourceWindow") + QStringLiteral(" - ") + newName);
+        setWindowTitle(TVCApplication::LocaleText("SourceWindow") + QStringLiteral(" - ") + newName);
         break;
     case ProjectorType::Scene:
-        setWindowTitle(TVCApp::LocaleText("SceneWindow") + QStringLiteral(" - ") + newName);
+        setWindowTitle(TVCApplication::LocaleText("SceneWindow") + QStringLiteral(" - ") + newName);
         break;
     default: setWindowTitle(newName); break;
     }
@@ -697,7 +697,7 @@ void TVCProjector::mousePressEvent(QMouseEvent *event)
     TVCQTDisplay::mousePressEvent(event);
     if (event->button() == Qt::RightButton) {
         QMenu menu(this);
-        menu.addAction(TVCApp::LocaleText("Close"), this, &TVCProjector::EscapeTriggered);
+        menu.addAction(TVCApplication::LocaleText("Close"), this, &TVCProjector::EscapeTriggered);
         menu.exec(QCursor::pos());
         return;
     }

@@ -3,7 +3,7 @@
 #include "CustomHelpMenuItem.h"
 #include "ResolutionGuidePage.h"
 #include "ResolutionTipFrame.h"
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCBasic.h"
 #include "TVCDpiHelper.h"
 #include "TVCStudioAPI.h"
@@ -86,7 +86,7 @@ QString translatePlatformName(const QString &platform)
 
 config_t *globalConfig()
 {
-    auto *app = qobject_cast<TVCApp *>(qApp);
+    auto *app = TVCApplication::Get();
     return app ? app->GlobalConfig() : nullptr;
 }
 
@@ -145,7 +145,7 @@ TVCSideBar::TVCSideBar(QWidget *frame, QWidget *parent) : QWidget(parent), m_fra
     layout->addWidget(user, 0, Qt::AlignHCenter);
     addSpacer(layout);
     QPushButton *studioMode = makeButton(this, "studioMode", true);
-    studioMode->setToolTip(TVCApp::LocaleText("main.rightbar.studiomode.tooltip"));
+    studioMode->setToolTip(TVCApplication::LocaleText("main.rightbar.studiomode.tooltip"));
     layout->addWidget(studioMode, 0, Qt::AlignHCenter);
     addSpacer(layout);
 
@@ -215,7 +215,7 @@ TVCSideBar::~TVCSideBar()
 void TVCSideBar::initSideBar()
 {
     for (const FeatureButton &row : kFeatureButtons) {
-        addSideBarButton(row.id, QString::fromLatin1(row.iconPrefix), TVCApp::LocaleText(row.toolTipKey), row.size,
+        addSideBarButton(row.id, QString::fromLatin1(row.iconPrefix), TVCApplication::LocaleText(row.toolTipKey), row.size,
                          row.area);
         if (row.id == kAlertFeature) {
             auto *separator = new QLabel(this);
@@ -403,7 +403,7 @@ void TVCSideBar::initHelpMenu()
     for (const HelpEntry &entry : kHelpEntries) {
         auto *item = new QListWidgetItem(m_helpList);
         item->setData(Qt::UserRole, entry.data);
-        auto *widget = new CustomHelpMenuItem(TVCApp::LocaleText(entry.textKey), m_helpList);
+        auto *widget = new CustomHelpMenuItem(TVCApplication::LocaleText(entry.textKey), m_helpList);
         item->setSizeHint(QSize(160, 32));
         m_helpList->setItemWidget(item, widget);
         if (entry.data == kCheckUpdateData) {
@@ -483,8 +483,8 @@ void TVCSideBar::showResolutionTips(const QString &platform)
     if (m_resolutionTip)
         m_resolutionTip->close();
     const QString text = platform.contains(QLatin1String("Custom RTMP"))
-                             ? TVCApp::LocaleText("Resolution.CustomRTMPTips")
-                             : TVCApp::LocaleText("Resolution.ButtonTips").arg(translatePlatformName(platform));
+                             ? TVCApplication::LocaleText("Resolution.CustomRTMPTips")
+                             : TVCApplication::LocaleText("Resolution.ButtonTips").arg(translatePlatformName(platform));
     m_resolutionTip = createSidebarTipFrame(text, button("ResolutionBtn"), true, QStringLiteral("ResolutionTipsLabel"));
 }
 

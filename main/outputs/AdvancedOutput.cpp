@@ -9,7 +9,7 @@
 #include "OutputChecks.h"
 #include "RecordingPaths.h"
 #include "TVCAlertView.h"
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCBasic.h"
 #include "frontkit.h"
 #include "log-setup.h"
@@ -33,7 +33,7 @@ constexpr int kTracks = 6;
 
 QString T(const char *key)
 {
-    return TVCApp::LocaleText(key);
+    return TVCApplication::LocaleText(key);
 }
 
 const char *text(config_t *config, const char *section, const char *key)

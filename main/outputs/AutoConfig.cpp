@@ -6,7 +6,7 @@
 #include "AutoConfigTestPage.h"
 
 #include "Auth.h"
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCBasic.h"
 #include "TVCEventFilter.h"
 #include "TVCSpinBox.h"
@@ -27,7 +27,7 @@ namespace {
 
 QString text(const char *key)
 {
-    return TVCApp::LocaleText(key);
+    return TVCApplication::LocaleText(key);
 }
 
 int packSize(int width, int height)
@@ -53,7 +53,7 @@ AutoConfig::AutoConfig(QWidget *parent) : TVCWizardView(parent, TVCDpiHelper())
 {
     main = qobject_cast<TVCBasic *>(parent);
     if (!main)
-        main = App()->GetMainWindow();
+        main = TVCBasic::Get();
 
     SetBlockingMessageEnabled(true);
 

@@ -4,7 +4,7 @@
 #include "AutoConfigForms.h"
 
 #include "Auth.h"
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCBasic.h"
 #include "TVCMessageBox.h"
 #include "TVCSpinBox.h"
@@ -22,7 +22,7 @@ namespace {
 
 QString text(const char *key)
 {
-    return TVCApp::LocaleText(key);
+    return TVCApplication::LocaleText(key);
 }
 
 constexpr int kShowAllData = 1;

@@ -3,7 +3,7 @@
 #include "OutputChecks.h"
 
 #include "TVCAlertView.h"
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCBasic.h"
 #include "TVCChannelDataAPI.h"
 #include "frontkit-outputs.h"
@@ -529,7 +529,7 @@ bool BasicOutputHandler::RecordingStartFailed(const char *mode, const QString &t
     // Posted: the alert must not open inside the start call, nor after the handler is gone.
     PostIfAlive([text](BasicOutputHandler *alive) {
         TVCAlertView::critical(alive->main ? alive->main->GetMainView() : nullptr,
-                               TVCApp::LocaleText("Output.StartRecordingFailed"), text, QDialogButtonBox::Ok,
+                               TVCApplication::LocaleText("Output.StartRecordingFailed"), text, QDialogButtonBox::Ok,
                                QDialogButtonBox::Ok);
     });
     TVC_WARN(kModule, "Recording for %s failed to start!%s", mode, masked.toUtf8().constData());

@@ -4,7 +4,7 @@
 
 #include "BasicOutputHandler.h"
 #include "TVCAlertView.h"
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCBasic.h"
 #include "TVCServerStreamHandler.h"
 #include "log-setup.h"
@@ -24,7 +24,7 @@ const char *kModule = "main/output";
 
 QString T(const char *key)
 {
-    return TVCApp::LocaleText(key);
+    return TVCApplication::LocaleText(key);
 }
 
 QWidget *mainFrame()
@@ -173,7 +173,7 @@ bool BasicOutputHandler::CheckEncoder(bool forStream, const char *check, const c
 
 bool RecordingFollowsStreaming()
 {
-    config_t *global = qobject_cast<TVCApp *>(qApp) ? GetGlobalConfig() : nullptr;
+    config_t *global = TVCApplication::Get() ? GetGlobalConfig() : nullptr;
     return global && config_get_bool(global, "BasicWindow", "RecordWhenStreaming")
         && !config_get_bool(global, "BasicWindow", "KeepRecordingWhenStreamStops");
 }

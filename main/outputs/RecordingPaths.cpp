@@ -1,6 +1,6 @@
 #include "RecordingPaths.h"
 
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCBasic.h"
 #include "TVCMessageBox.h"
 #include "platform-helpers.h"
@@ -31,10 +31,10 @@ void ReportBadRecordingPath(TVCBasic *main)
         return;
     QWidget *view = main->GetMainView();
     if (view && view->isVisible())
-        TVCMessageBox::warning(view, TVCApp::LocaleText("Output.BadPath.Title"),
-                               TVCApp::LocaleText("Output.BadPath.Text"));
+        TVCMessageBox::warning(view, TVCApplication::LocaleText("Output.BadPath.Title"),
+                               TVCApplication::LocaleText("Output.BadPath.Text"));
     else
-        main->SysTrayNotify(TVCApp::LocaleText("Output.BadPath.Text"), QSystemTrayIcon::Warning, false);
+        main->SysTrayNotify(TVCApplication::LocaleText("Output.BadPath.Text"), QSystemTrayIcon::Warning, false);
 }
 
 std::string BuildRecordingPath(const std::string &folder, const char *extension, bool noSpace, const char *format,

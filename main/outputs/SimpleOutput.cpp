@@ -7,7 +7,7 @@
 #include "OutputChecks.h"
 #include "RecordingPaths.h"
 #include "TVCAlertView.h"
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCBasic.h"
 #include "TVCMainView.h"
 #include "frontkit-outputs.h"
@@ -32,7 +32,7 @@ const char *kModule = "main/output";
 
 QWidget *mainFrame()
 {
-    TVCApp *app = qobject_cast<TVCApp *>(qApp);
+    TVCApplication *app = TVCApplication::Get();
     return app ? app->GetMainView() : nullptr;
 }
 
@@ -149,7 +149,7 @@ SimpleOutput::SimpleOutput(TVCBasic *main_) : BasicOutputHandler(main_)
         if (profileBool(config, "SimpleOutput", "RecRB", false)) {
             const char *hotkeys = profileString(config, "Hotkeys", "ReplayBuffer", "");
             OBSDataAutoRelease hotkeyData = obs_data_create_from_json(hotkeys);
-            const QByteArray name = TVCApp::LocaleText("ReplayBuffer").toUtf8();
+            const QByteArray name = TVCApplication::LocaleText("ReplayBuffer").toUtf8();
             replayBuffer =
                 OBSOutputAutoRelease(obs_output_create("replay_buffer", name.constData(), nullptr, hotkeyData)).Get();
             if (!replayBuffer) {
@@ -548,13 +548,13 @@ bool SimpleOutput::StartRecording()
     // start or release of the output then crashes: that case never reaches it.
     if (!losslessRecording && !CanWriteRecordingFile(recordingPath))
         return RecordingStartFailed("SimpleOutput",
-            TVCApp::LocaleText("Output.UnableToWritePath").arg(QString::fromStdString(recordingPath)));
+            TVCApplication::LocaleText("Output.UnableToWritePath").arg(QString::fromStdString(recordingPath)));
     if (obs_output_start(fileOutput))
         return true;
 
     const char *error = obs_output_get_last_error(fileOutput);
     return RecordingStartFailed("SimpleOutput", error && *error ? QString::fromUtf8(error)
-                                                                : TVCApp::LocaleText("Output.StartFailedGeneric"));
+                                                                : TVCApplication::LocaleText("Output.StartFailedGeneric"));
 }
 
 bool SimpleOutput::StartReplayBuffer()
@@ -569,8 +569,8 @@ bool SimpleOutput::StartReplayBuffer()
         return false;
     if (obs_output_start(replayBuffer))
         return true;
-    TVCAlertView::critical(mainFrame(), TVCApp::LocaleText("Output.StartReplayFailed"),
-                           TVCApp::LocaleText("Output.StartFailedGeneric"), QDialogButtonBox::Ok, QDialogButtonBox::Ok);
+    TVCAlertView::critical(mainFrame(), TVCApplication::LocaleText("Output.StartReplayFailed"),
+                           TVCApplication::LocaleText("Output.StartFailedGeneric"), QDialogButtonBox::Ok, QDialogButtonBox::Ok);
     return false;
 }
 

@@ -1,7 +1,7 @@
 #include "TVCBasicSettings.h"
 
 #include "TVCAlertView.h"
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCBasic.h"
 #include "TVCBasicSettingsForm.h"
 #include "TVCEventFilter.h"
@@ -33,7 +33,7 @@ constexpr const char *kModule = "main/setting";
 
 QString text(const char *key)
 {
-    return TVCApp::LocaleText(key);
+    return TVCApplication::LocaleText(key);
 }
 
 } // namespace
@@ -271,7 +271,7 @@ QComboBox *changedLanguage(Ui_TVCBasicSettings *ui)
     auto *language = ui->find<QComboBox>("language");
     if (!language || language->currentIndex() < 0)
         return nullptr;
-    return language->currentData().toString() != QString::fromUtf8(App()->GetLocale()) ? language : nullptr;
+    return language->currentData().toString() != QString::fromUtf8(TVCApplication::Get()->GetLocale()) ? language : nullptr;
 }
 
 } // namespace
@@ -368,8 +368,8 @@ void TVCBasicSettings::ResetAllSettings()
         },
         nullptr);
 
-    const char *output = App()->OutputAudioSource();
-    const char *input = App()->InputAudioSource();
+    const char *output = TVCApplication::Get()->OutputAudioSource();
+    const char *input = TVCApplication::Get()->InputAudioSource();
     main->SetChannelDevice(output, "default", text("Basic.DesktopDevice1").toUtf8().constData(), 1);
     main->SetChannelDevice(output, "disabled", text("Basic.DesktopDevice2").toUtf8().constData(), 2);
     main->SetChannelDevice(input, "default", text("Basic.AuxDevice1").toUtf8().constData(), 3);

@@ -4,7 +4,7 @@
 
 #include "ChannelCommonFunctions.h"
 #include "TVCAlertView.h"
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCBasic.h"
 #include "TVCBasicSettingsForm.h"
 #include "TVCHotkeyWidget.h"
@@ -129,7 +129,7 @@ QStringList expandName(const char *name)
 
 QString localeText(const char *key)
 {
-    return TVCApp::LocaleText(key);
+    return TVCApplication::LocaleText(key);
 }
 
 } // namespace

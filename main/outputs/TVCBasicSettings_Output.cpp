@@ -3,7 +3,7 @@
 
 #include "AudioEncoders.h"
 #include "BasicOutputHandler.h"
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCBasic.h"
 #include "TVCBasicSettingsForm.h"
 #include "TVCCompleter.h"
@@ -40,7 +40,7 @@ namespace {
 
 QString text(const char *key)
 {
-    return TVCApp::LocaleText(key);
+    return TVCApplication::LocaleText(key);
 }
 
 bool isChanged(QWidget *widget)
@@ -864,7 +864,7 @@ namespace {
 void browseInto(QWidget *parent, QPushButton *button, const QString &start, QLineEdit *target)
 {
     tvc_ui_step(false, "main/setting", button->text().toUtf8().constData(), "Click", __FILE__, __LINE__);
-    const QString dir = QFileDialog::getExistingDirectory(parent, TVCApp::LocaleText("Basic.Settings.Output.SelectDirectory"),
+    const QString dir = QFileDialog::getExistingDirectory(parent, TVCApplication::LocaleText("Basic.Settings.Output.SelectDirectory"),
                                                           start, QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
     if (!dir.isEmpty())
         target->setText(dir);

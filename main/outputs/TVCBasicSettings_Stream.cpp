@@ -3,7 +3,7 @@
 #include "TVCBasicSettings.h"
 
 #include "Auth.h"
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCBasic.h"
 #include "TVCBasicSettingsForm.h"
 #include "TVCBasicSettings_AudioVideo.h"
@@ -35,7 +35,7 @@ constexpr const char *kRestreamName = "Restream.io";
 
 QString T(const char *key)
 {
-    return TVCApp::LocaleText(key);
+    return TVCApplication::LocaleText(key);
 }
 
 // Runs the modified callback of a property of "rtmp_common" with one setting, as the plug-in
@@ -74,7 +74,7 @@ QString keyLinkFor(const QString &service)
         return QString();
     const QByteArray link = url.toString().toUtf8();
     const char *translated = nullptr;
-    if (auto *app = qobject_cast<TVCApp *>(qApp); app && app->TranslateString(link.constData(), &translated)
+    if (auto *app = TVCApplication::Get(); app && app->TranslateString(link.constData(), &translated)
                                                   && translated)
         return QString::fromUtf8(translated);
     return url.toString();

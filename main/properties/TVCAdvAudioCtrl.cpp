@@ -1,7 +1,7 @@
 #include "TVCAdvAudioCtrl.h"
 
 #include "BalanceSlider.h"
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCBasic.h"
 #include "TVCComboBox.h"
 #include "TVCDpiHelper.h"
@@ -82,10 +82,10 @@ TVCAdvAudioCtrl::TVCAdvAudioCtrl(QWidget *parent, obs_source_t *source_) : sourc
 
     monitoringType = new TVCComboBox(parent);
     monitoringType->setObjectName(QStringLiteral("advMonitoringType"));
-    monitoringType->addItem(QIcon(), TVCApp::LocaleText("Basic.AdvAudio.Monitoring.None"), OBS_MONITORING_TYPE_NONE);
-    monitoringType->addItem(QIcon(), TVCApp::LocaleText("Basic.AdvAudio.Monitoring.MonitorOnly"),
+    monitoringType->addItem(QIcon(), TVCApplication::LocaleText("Basic.AdvAudio.Monitoring.None"), OBS_MONITORING_TYPE_NONE);
+    monitoringType->addItem(QIcon(), TVCApplication::LocaleText("Basic.AdvAudio.Monitoring.MonitorOnly"),
                             OBS_MONITORING_TYPE_MONITOR_ONLY);
-    monitoringType->addItem(QIcon(), TVCApp::LocaleText("Basic.AdvAudio.Monitoring.Both"),
+    monitoringType->addItem(QIcon(), TVCApplication::LocaleText("Basic.AdvAudio.Monitoring.Both"),
                             OBS_MONITORING_TYPE_MONITOR_AND_OUTPUT);
     const int current = monitoringType->findData(int(obs_source_get_monitoring_type(source)));
     if (current >= 0)

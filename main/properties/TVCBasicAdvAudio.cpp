@@ -1,7 +1,7 @@
 #include "TVCBasicAdvAudio.h"
 
 #include "TVCAdvAudioCtrl.h"
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCBasic.h"
 #include "TVCEventFilter.h"
 
@@ -41,7 +41,7 @@ TVCBasicAdvAudio::TVCBasicAdvAudio(QWidget *parent, TVCDpiHelper dpiHelper) : TV
     const QString labelCss = QStringLiteral("font-weight:bold; font-size: /*hdpi*/ 14px; min-height: /*hdpi*/ 32px; "
                                             "max-height: /*hdpi*/ 32px; ");
     auto label = [&](const char *key) {
-        auto *l = new QLabel(TVCApp::LocaleText(key));
+        auto *l = new QLabel(TVCApplication::LocaleText(key));
         dpiHelper.setStyleSheet(l, labelCss);
         l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         header->addWidget(l);
@@ -109,7 +109,7 @@ TVCBasicAdvAudio::TVCBasicAdvAudio(QWidget *parent, TVCDpiHelper dpiHelper) : TV
     dpiHelper.setMinimumSize(this, QSize(1102, 280));
     dpiHelper.setInitSize(this, QSize(1202, 480));
     setHasMaxResButton(true);
-    setWindowTitle(TVCApp::LocaleText("Basic.AdvAudio"));
+    setWindowTitle(TVCApplication::LocaleText("Basic.AdvAudio"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     setModal(false);
     setAttribute(Qt::WA_DeleteOnClose, true);

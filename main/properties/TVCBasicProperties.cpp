@@ -4,7 +4,7 @@
 #include "TVCMotionNetwork.h"
 #include "WidgetInfo.h"
 
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCBasic.h"
 #include "TVCEventFilter.h"
 #include "TVCGetPropertiesThread.h"
@@ -74,7 +74,7 @@ bool sameSettings(obs_data_t *a, obs_data_t *b)
 
 config_t *globalConfig()
 {
-    auto *app = qobject_cast<TVCApp *>(qApp);
+    auto *app = TVCApplication::Get();
     return app ? app->GlobalConfig() : nullptr;
 }
 

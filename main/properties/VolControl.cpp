@@ -2,7 +2,7 @@
 
 #include "SliderAbsoluteSetStyle.h"
 #include "SliderIgnoreScroll.h"
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCBasic.h"
 #include "TVCStudioAPI.h"
 #include "VolumeMeter.h"
@@ -34,7 +34,7 @@ constexpr int kFilterAnalogType = 7;
 
 QString T(const char *key)
 {
-    return TVCApp::LocaleText(key);
+    return TVCApplication::LocaleText(key);
 }
 
 void step(const QString &text)

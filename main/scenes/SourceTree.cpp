@@ -2,7 +2,7 @@
 
 #include "SourceTreeItem.h"
 
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCBasic.h"
 #include "TVCDpiHelper.h"
 #include "invoke-if-present.h"
@@ -36,7 +36,7 @@ QVector<OBSSceneItem> enumerate(obs_scene_t *scene)
 
 QString T(const char *key)
 {
-    return TVCApp::LocaleText(key);
+    return TVCApplication::LocaleText(key);
 }
 
 } // namespace
@@ -398,8 +398,8 @@ SourceTree::SourceTree(QWidget *parent, TVCDpiHelper dpiHelper) : QListView(pare
 
     connect(m_model, &SourceTreeModel::itemRemoves, this, &SourceTree::itemsRemove);
     connect(m_model, &SourceTreeModel::itemReorder, this, &SourceTree::itemsReorder);
-    if (auto *app = qobject_cast<TVCApp *>(qApp))
-        connect(app, &TVCApp::StyleChanged, this, [this]() { ReloadItems(); });
+    if (auto *app = TVCApplication::Get())
+        connect(app, &TVCApplication::StyleChanged, this, [this]() { ReloadItems(); });
 }
 
 obs_scene_t *SourceTree::CurrentScene() const

@@ -3,7 +3,7 @@
 #include "SourceErrorTips.h"
 #include "SourceTree.h"
 
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCBasic.h"
 #include "TVCDpiHelper.h"
 #include "TVCMessageBox.h"
@@ -37,7 +37,7 @@ const char *const kPresetColors[] = {"rgba(255,68,68,55%)",  "rgba(255,255,68,55
 
 QString T(const char *key)
 {
-    return TVCApp::LocaleText(key);
+    return TVCApplication::LocaleText(key);
 }
 
 void uiStep(const QString &controls, const char *action)

@@ -1,6 +1,6 @@
 #include "TVCBasicSourceSelect.h"
 
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCBasic.h"
 #include "TVCDrawPenDataMgr.h"
 #include "TVCEventFilter.h"
@@ -30,8 +30,8 @@ bool nameTaken(const QString &name)
 
 QString proposedName(const char *id)
 {
-    const QString base = strcmp(id, "scene") == 0   ? TVCApp::LocaleText("Basic.Scene")
-                         : strcmp(id, "group") == 0 ? TVCApp::LocaleText("Group")
+    const QString base = strcmp(id, "scene") == 0   ? TVCApplication::LocaleText("Basic.Scene")
+                         : strcmp(id, "group") == 0 ? TVCApplication::LocaleText("Group")
                                                     : QString::fromUtf8(obs_source_get_display_name(id));
     QString name = base;
     for (int i = 2; nameTaken(name); ++i)
@@ -56,20 +56,20 @@ TVCBasicSourceSelect::TVCBasicSourceSelect(QWidget *parent, const char *id, TVCD
     : TVCDialogView(parent, dpiHelper), m_id(id ? id : "")
 {
     setObjectName(QStringLiteral("TVCBasicSourceSelect"));
-    setWindowTitle(TVCApp::LocaleText("Basic.SourceSelect"));
+    setWindowTitle(TVCApplication::LocaleText("Basic.SourceSelect"));
     setModal(true);
 
-    m_createNew = new QRadioButton(TVCApp::LocaleText("Basic.SourceSelect.CreateNew"), content());
+    m_createNew = new QRadioButton(TVCApplication::LocaleText("Basic.SourceSelect.CreateNew"), content());
     m_createNew->setObjectName(QStringLiteral("createNew"));
     m_name = new QLineEdit(content());
     m_name->setObjectName(QStringLiteral("sourceName"));
-    m_selectExisting = new QRadioButton(TVCApp::LocaleText("Basic.SourceSelect.AddExisting"), content());
+    m_selectExisting = new QRadioButton(TVCApplication::LocaleText("Basic.SourceSelect.AddExisting"), content());
     m_selectExisting->setObjectName(QStringLiteral("selectExisting"));
     m_existing = new QListWidget(content());
     m_existing->setObjectName(QStringLiteral("sourceList"));
     m_existing->setFixedSize(370, 80);
     m_existing->setSortingEnabled(true);
-    m_visible = new QCheckBox(TVCApp::LocaleText("Basic.SourceSelect.AddVisible"), content());
+    m_visible = new QCheckBox(TVCApplication::LocaleText("Basic.SourceSelect.AddVisible"), content());
     m_visible->setObjectName(QStringLiteral("sourceVisible"));
     m_visible->setChecked(true);
     m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, content());
@@ -160,8 +160,8 @@ void TVCBasicSourceSelect::on_buttonBox_accepted()
     }
     const QString name = m_name->text().simplified();
     if (name.isEmpty()) {
-        TVCMessageBox::warning(this, TVCApp::LocaleText("NoNameEntered.Title"),
-                               TVCApp::LocaleText("NoNameEntered.Text"));
+        TVCMessageBox::warning(this, TVCApplication::LocaleText("NoNameEntered.Title"),
+                               TVCApplication::LocaleText("NoNameEntered.Text"));
         return;
     }
     if (addNewSource(name))
@@ -188,7 +188,7 @@ bool TVCBasicSourceSelect::addNewSource(const QString &name)
     if (!scene)
         return false;
     if (nameTaken(name)) {
-        TVCMessageBox::information(this, TVCApp::LocaleText("NameExists.Title"), TVCApp::LocaleText("NameExists.Text"));
+        TVCMessageBox::information(this, TVCApplication::LocaleText("NameExists.Title"), TVCApplication::LocaleText("NameExists.Text"));
         return false;
     }
     const QByteArray utf8 = name.toUtf8();

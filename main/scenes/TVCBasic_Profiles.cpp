@@ -6,7 +6,7 @@
 #include "CollectionMenuEntry.h"
 #include "FileBirthTime.h"
 #include "NameDialog.h"
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCBasicForm.h"
 #include "TVCMessageBox.h"
 #include "TVCStudioAPI.h"
@@ -36,7 +36,7 @@ const char *const kTransferredFiles[] = {"basic.ini", "streamEncoder.json", "rec
 
 QString T(const char *key)
 {
-    return TVCApp::LocaleText(key);
+    return TVCApplication::LocaleText(key);
 }
 
 QString folderName(const QString &path)

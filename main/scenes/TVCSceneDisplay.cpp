@@ -1,6 +1,6 @@
 #include "TVCSceneDisplay.h"
 
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCBasic.h"
 #include "TVCDpiHelper.h"
 #include "obs-ext-mainview.h"
@@ -104,7 +104,7 @@ void drawTexture(gs_texture_t *tex, float x, float y, float width, float height)
 int configuredMethod()
 {
     // Any application may hold the panel (tests of single features run a plain one).
-    auto *app = qobject_cast<TVCApp *>(qApp);
+    auto *app = TVCApplication::Get();
     config_t *global = app ? app->GlobalConfig() : nullptr;
     return global ? int(config_get_int(global, "BasicWindow", "SceneDisplayMethod")) : 0;
 }

@@ -1,7 +1,7 @@
 #include "TVCSceneListView.h"
 
 #include "NameDialog.h"
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCBasic.h"
 #include "TVCDpiHelper.h"
 #include "TVCFloatScrollBarScrollArea.h"
@@ -54,7 +54,7 @@ bool sourceExists(const QString &name)
 
 QString localeText(const char *key)
 {
-    const QString text = TVCApp::LocaleText(key);
+    const QString text = TVCApplication::LocaleText(key);
     return text.isEmpty() ? QString::fromUtf8(key) : text;
 }
 

@@ -1,7 +1,7 @@
 #include "TVCSceneTransitionsView.h"
 
 #include "NameDialog.h"
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCBasic.h"
 #include "TVCBasicMetaTypes.h"
 #include "TVCComboBox.h"
@@ -22,7 +22,7 @@ const char *kSceneModule = "main/scene";
 
 QString T(const char *key)
 {
-    return TVCApp::LocaleText(key);
+    return TVCApplication::LocaleText(key);
 }
 
 void transitionVideoStopped(void *data, calldata_t *)

@@ -4,7 +4,7 @@
 
 #include "TVCBasic.h"
 
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "browser-panel.h"
 #include "frontkit.h"
 #include "log-setup.h"
@@ -31,7 +31,7 @@ QMap<QString, QCefCookieManager *> panelCookieManagers;
 
 config_t *globalConfig()
 {
-    auto *app = qobject_cast<TVCApp *>(qApp);
+    auto *app = TVCApplication::Get();
     return app ? app->GlobalConfig() : nullptr;
 }
 
@@ -148,7 +148,7 @@ void InjectKeltoTvLoginCookies(const QString &panelName)
     for (const char *name : kKeltoCookies)
         store->deleteCookies(url, name);
 
-    auto *app = qobject_cast<TVCApp *>(qApp);
+    auto *app = TVCApplication::Get();
     config_t *cookies = app ? app->CookiesConfig() : nullptr;
     if (!cookies || !config_has_user_value(cookies, "keltoCookie", "KID_SES"))
         return;

@@ -12,7 +12,7 @@
 #include "BrowserDock.h"
 #include "LoginUserInfo.h"
 #include "TVCAlertView.h"
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCBasic.h"
 #include "TVCBasicForm.h"
 #include "TVCBrowserView.h"
@@ -167,7 +167,7 @@ char *copyOrNull(const char *text)
 
 config_t *appGlobalConfig()
 {
-    auto *app = qobject_cast<TVCApp *>(QCoreApplication::instance());
+    auto *app = TVCApplication::Get();
     return app ? app->GlobalConfig() : nullptr;
 }
 
@@ -610,13 +610,13 @@ void TVCStudioAPI::obs_frontend_remove_preload_callback(obs_frontend_save_cb cal
 
 void TVCStudioAPI::obs_frontend_push_ui_translation(obs_frontend_translate_ui_cb translate)
 {
-    if (auto *app = qobject_cast<TVCApp *>(QCoreApplication::instance()))
+    if (auto *app = TVCApplication::Get())
         app->TranslatorHooks().emplace_front(translate);
 }
 
 void TVCStudioAPI::obs_frontend_pop_ui_translation()
 {
-    auto *app = qobject_cast<TVCApp *>(QCoreApplication::instance());
+    auto *app = TVCApplication::Get();
     if (app && !app->TranslatorHooks().empty())
         app->TranslatorHooks().pop_front();
 }
@@ -1238,7 +1238,7 @@ ITextMotionTemplateHelper *TVCStudioAPI::tvc_get_text_motion_template_helper_ins
 
 QString TVCStudioAPI::tvc_get_current_language()
 {
-    auto *app = qobject_cast<TVCApp *>(QCoreApplication::instance());
+    auto *app = TVCApplication::Get();
     return app ? QString::fromUtf8(app->GetLocale()) : QString();
 }
 
@@ -1368,8 +1368,8 @@ bool TVCStudioAPI::tvc_get_app_start_flag()
 
 int TVCStudioAPI::tvc_alert_warning(const char *title, const char *message)
 {
-    return TVCAlertView::warning(TVCBasic::Get(), TVCApp::LocaleText(title ? title : ""),
-                                 TVCApp::LocaleText(message ? message : ""), QDialogButtonBox::Ok, QDialogButtonBox::Ok);
+    return TVCAlertView::warning(TVCBasic::Get(), TVCApplication::LocaleText(title ? title : ""),
+                                 TVCApplication::LocaleText(message ? message : ""), QDialogButtonBox::Ok, QDialogButtonBox::Ok);
 }
 
 void TVCStudioAPI::tvc_singleton_wakeup()

@@ -5,7 +5,7 @@
 
 #include "item-transform.h"
 #include "TVCAlertView.h"
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCBasicForm.h"
 #include "TVCBasicPreview.h"
 #include "TVCDrawPenView.h"
@@ -37,7 +37,7 @@ QBoxLayout *previewLayout(TVCBasicForm *ui)
 
 config_t *globalConfig()
 {
-    auto *app = qobject_cast<TVCApp *>(qApp);
+    auto *app = TVCApplication::Get();
     return app ? app->GlobalConfig() : nullptr;
 }
 
@@ -376,9 +376,9 @@ void TVCBasic::on_scalingMenu_aboutToShow()
     obs_video_info ovi = {};
     if (obs_initialized() && obs_get_video_info(&ovi)) {
         ui->actionScaleCanvas->setText(
-            TVCApp::LocaleText("Basic.MainMenu.Edit.Scale.Canvas").arg(ovi.base_width).arg(ovi.base_height));
+            TVCApplication::LocaleText("Basic.MainMenu.Edit.Scale.Canvas").arg(ovi.base_width).arg(ovi.base_height));
         ui->actionScaleOutput->setText(
-            TVCApp::LocaleText("Basic.MainMenu.Edit.Scale.Output").arg(ovi.output_width).arg(ovi.output_height));
+            TVCApplication::LocaleText("Basic.MainMenu.Edit.Scale.Output").arg(ovi.output_width).arg(ovi.output_height));
         ui->actionScaleOutput->setVisible(ovi.output_width != ovi.base_width || ovi.output_height != ovi.base_height);
     }
     SyncScalingMenuChecks();
@@ -555,12 +555,12 @@ void TVCBasic::ResizeOutputSizeOfSource()
 {
     if (obs_video_active())
         return;
-    const QString text = TVCApp::LocaleText("ResizeOutputSizeOfSource.Text") + QStringLiteral("\n\n")
-                         + TVCApp::LocaleText("ResizeOutputSizeOfSource.Continue");
-    const TVCAlertView::ButtonTexts buttons = {{QDialogButtonBox::Yes, TVCApp::LocaleText("Yes")},
-                                               {QDialogButtonBox::No, TVCApp::LocaleText("No")}};
+    const QString text = TVCApplication::LocaleText("ResizeOutputSizeOfSource.Text") + QStringLiteral("\n\n")
+                         + TVCApplication::LocaleText("ResizeOutputSizeOfSource.Continue");
+    const TVCAlertView::ButtonTexts buttons = {{QDialogButtonBox::Yes, TVCApplication::LocaleText("Yes")},
+                                               {QDialogButtonBox::No, TVCApplication::LocaleText("No")}};
     const auto answer = TVCAlertView::warning(GetMainView() ? GetMainView() : this,
-                                              TVCApp::LocaleText("ResizeOutputSizeOfSource"), text, buttons);
+                                              TVCApplication::LocaleText("ResizeOutputSizeOfSource"), text, buttons);
     if (answer != QDialogButtonBox::Yes)
         return;
 
@@ -604,8 +604,8 @@ void TVCBasic::ResizeOutputSizeOfSource()
                  "Resize output to source %ux%u failed (%d); restoring the previous video sizes", cx, cy, result);
         writeSizes(oldSizes[0], oldSizes[1], oldSizes[2], oldSizes[3]);
         reset();
-        TVCAlertView::warning(GetMainView() ? GetMainView() : this, TVCApp::LocaleText("ResizeOutputSizeOfSource"),
-                              TVCApp::LocaleText("ResizeOutputSizeOfSource.Failed"));
+        TVCAlertView::warning(GetMainView() ? GetMainView() : this, TVCApplication::LocaleText("ResizeOutputSizeOfSource"),
+                              TVCApplication::LocaleText("ResizeOutputSizeOfSource.Failed"));
         return;
     }
     on_actionFitToScreen_triggered();

@@ -2,7 +2,7 @@
 // windowed ones, and the menu slots that open each kind.
 #include "TVCBasic.h"
 
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCDialogView.h"
 #include "TVCEventFilter.h"
 #include "TVCProjector.h"
@@ -23,7 +23,7 @@ constexpr int kMaxMonitors = 10;
 
 config_t *globalConfig()
 {
-    auto *app = qobject_cast<TVCApp *>(qApp);
+    auto *app = TVCApplication::Get();
     return app ? app->GlobalConfig() : nullptr;
 }
 
@@ -146,7 +146,7 @@ void TVCBasic::OpenSourceWindow()
     obs_source_t *source = item ? obs_sceneitem_get_source(item) : nullptr;
     if (!source)
         return;
-    projectorStep("main/main-frame", TVCApp::LocaleText("SourceWindow"));
+    projectorStep("main/main-frame", TVCApplication::LocaleText("SourceWindow"));
     OpenProjector(source, -1, QString::fromUtf8(obs_source_get_name(source)), 0);
 }
 
@@ -165,7 +165,7 @@ void TVCBasic::OpenSceneWindow()
     OBSSourceAutoRelease scene = GetCurrentScene();
     if (!scene)
         return;
-    projectorStep("main/main-frame", TVCApp::LocaleText("SceneWindow"));
+    projectorStep("main/main-frame", TVCApplication::LocaleText("SceneWindow"));
     OpenProjector(scene, -1, QString::fromUtf8(obs_source_get_name(scene)), 1);
 }
 
@@ -178,8 +178,8 @@ void TVCBasic::OpenPreviewProjector()
 
 void TVCBasic::OpenPreviewWindow()
 {
-    projectorStep("main/main-frame", TVCApp::LocaleText("PreviewWindow"));
-    OpenProjector(nullptr, -1, TVCApp::LocaleText("PreviewWindow"), 2);
+    projectorStep("main/main-frame", TVCApplication::LocaleText("PreviewWindow"));
+    OpenProjector(nullptr, -1, TVCApplication::LocaleText("PreviewWindow"), 2);
 }
 
 void TVCBasic::OpenStudioProgramProjector()
@@ -191,8 +191,8 @@ void TVCBasic::OpenStudioProgramProjector()
 
 void TVCBasic::OpenStudioProgramWindow()
 {
-    projectorStep("main/main-frame", TVCApp::LocaleText("StudioProgramWindow"));
-    OpenProjector(nullptr, -1, TVCApp::LocaleText("StudioProgramWindow"), 3);
+    projectorStep("main/main-frame", TVCApplication::LocaleText("StudioProgramWindow"));
+    OpenProjector(nullptr, -1, TVCApplication::LocaleText("StudioProgramWindow"), 3);
 }
 
 void TVCBasic::OpenMultiviewProjector()
@@ -204,6 +204,6 @@ void TVCBasic::OpenMultiviewProjector()
 
 void TVCBasic::OpenMultiviewWindow()
 {
-    projectorStep("main/main-frame", TVCApp::LocaleText("MultiviewWindowed"));
-    OpenProjector(nullptr, -1, TVCApp::LocaleText("MultiviewWindowed"), 4);
+    projectorStep("main/main-frame", TVCApplication::LocaleText("MultiviewWindowed"));
+    OpenProjector(nullptr, -1, TVCApplication::LocaleText("MultiviewWindowed"), 4);
 }

@@ -6,7 +6,7 @@
 #include "LoginUserInfo.h"
 #include "TVCAction.h"
 #include "TVCAlertView.h"
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCMainView.h"
 #include "app-state.h"
 #include "frontkit.h"
@@ -42,7 +42,7 @@ void sendInitRecord(const char *event2, const char *event3, const QString &targe
 
 void TVCBasic::UpdateAdapterInfo()
 {
-    auto *app = qobject_cast<TVCApp *>(qApp);
+    auto *app = TVCApplication::Get();
     gs_adapter_list_t list = {};
     if (!gs_get_adapter_info_initially(app ? app->GetRenderModule() : "libobs-opengl", &list))
         return;
@@ -127,7 +127,7 @@ void TVCBasic::EngineNotifyMessage(int code)
     else if (code == 6)
         key = "talvo.engine.alert.rebuild.failed";
     if (key)
-        ShowTrayBalloon(TVCApp::LocaleText(key), QSystemTrayIcon::Warning, true);
+        ShowTrayBalloon(TVCApplication::LocaleText(key), QSystemTrayIcon::Warning, true);
 }
 
 void TVCBasic::CheckAppUpdate()
@@ -167,7 +167,7 @@ void TVCBasic::CheckAppUpdate()
 void TVCBasic::CheckAppUpdateFinished()
 {
     if (m_checkUpdateResult == 0 && m_updateUndecided && mainView && mainView->isVisible()) {
-        TVCAlertView::warning(this, TVCApp::LocaleText("Alert.Title"), TVCApp::LocaleText("login.check.note.network"),
+        TVCAlertView::warning(this, TVCApplication::LocaleText("Alert.Title"), TVCApplication::LocaleText("login.check.note.network"),
                               QDialogButtonBox::Ok);
     } else if (m_checkUpdateResult == 2) {
         CheckLatestVersion();

@@ -1,6 +1,6 @@
 #pragma once
-// What the application asks of its main window, whatever builds it: the profile, the
-// initialisation after construction and the main frame that holds the window.
+// The main window as the studio's folders see it, whatever builds it (TVCBasic, main/window):
+// the profile, the initialisation after construction and the main frame that holds the window.
 
 #include <QMainWindow>
 
@@ -13,6 +13,10 @@ class TVCMainWindow : public QMainWindow {
 
 public:
     using QMainWindow::QMainWindow;
+
+    // The application's main window; null before it exists, once it is gone and under another
+    // application object.
+    static TVCMainWindow *Get();
 
     // The current profile's configuration (basic.ini).
     virtual config_t *GetProfileConfig() = 0;

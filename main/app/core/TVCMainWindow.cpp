@@ -1,0 +1,9 @@
+#include "TVCMainWindow.h"
+
+#include "TVCApplication.h"
+
+TVCMainWindow *TVCMainWindow::Get()
+{
+    TVCApplication *app = TVCApplication::Get();
+    return app ? app->GetMainWindow() : nullptr;
+}
