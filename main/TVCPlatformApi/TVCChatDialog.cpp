@@ -1,8 +1,9 @@
 #include "TVCChatDialog.h"
 
+#include "TVCBrowserPanels.h"
 #include "ChannelCommonFunctions.h"
 #include "TVCApplication.h"
-#include "TVCBasic.h"
+#include "TVCMainWindow.h"
 #include "TVCChannelDataAPI.h"
 #include "TVCChatFontZoomFrame.h"
 #include "TVCChatHelper.h"
@@ -212,7 +213,7 @@ void TVCChatDialog::initUi()
     auto *sourceButton = new QPushButton(TVCApplication::LocaleText("Chat.SourceButton.OnePlatform"), onePlatformSourceButton);
     sourceButton->setObjectName(QStringLiteral("chatSourceButton"));
     connect(sourceButton, &QPushButton::clicked, this, [] {
-        if (TVCBasic *main = TVCBasic::Get())
+        if (TVCMainWindow *main = TVCMainWindow::Get())
             main->AddSource("talvo_chat_source");
     });
     sourceLayout->addWidget(sourceButton);
@@ -278,7 +279,7 @@ void TVCChatDialog::buildPlaceholder(QWidget *page)
     auto *source = new QPushButton(TVCApplication::LocaleText("Chat.SourceButton.NoPlatform"), page);
     source->setObjectName(QStringLiteral("chatSourceButton"));
     connect(source, &QPushButton::clicked, this, [] {
-        if (TVCBasic *main = TVCBasic::Get())
+        if (TVCMainWindow *main = TVCMainWindow::Get())
             main->AddSource("talvo_chat_source");
     });
     layout->addWidget(source, 0, Qt::AlignHCenter);

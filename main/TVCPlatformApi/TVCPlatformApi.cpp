@@ -2,13 +2,13 @@
 
 #include <cstring>
 
-#include "TVCBasic.h"
+#include "TVCMainWindow.h"
 #include "TVCChannelDataAPI.h"
 #include "TVCMosquitto.h"
 #include "TVCPlatformBase.h"
 #include "TVCPlatformTalvo.h"
 #include "TVCServerStreamHandler.h"
-#include "TVCStudioAPI.h"
+#include "TVCFrontendApi.h"
 #include "TVCApplication.h"
 #include "channel-data.h"
 #include "frontkit.h"
@@ -222,7 +222,7 @@ void TVCPlatformApi::setLiveStatus(LiveStatus status)
     liveStatus = status;
     if (status == LiveStarted)
         raiseExtendedEvent(6);
-    else if (status == Normal && !recordingActive && TVCBasic::Get())
+    else if (status == Normal && !recordingActive && TVCMainWindow::Get())
         raiseExtendedEvent(7);
 }
 
@@ -245,7 +245,7 @@ void TVCPlatformApi::setLiveEndReason(const QString &reason, int source)
 
 QWidget *TVCPlatformApi::alertParent() const
 {
-    return TVCBasic::Get();
+    return TVCMainWindow::Get();
 }
 
 // ---- the chains
@@ -253,7 +253,7 @@ QWidget *TVCPlatformApi::alertParent() const
 void TVCPlatformApi::onPrepareLive()
 {
     setLiveStatus(PrepareLive);
-    TVCBasic *main = TVCBasic::Get();
+    TVCMainWindow *main = TVCMainWindow::Get();
     if (!main || !main->CheckStreamEncoder()) {
         TVC_WARN(kModule, "%s %s the stream encoder is not available", kPrepare, "TVCPlatformApi::onPrepareLive");
         prepareLiveCallback(false);
@@ -505,7 +505,7 @@ void TVCPlatformApi::ensureStopOutput()
         sendLiveResultLog(true, QString(), 0);
         stopStreamingWithReason(QStringLiteral("end live because obs exit event causes stopping the push stream"), 3);
     }
-    if (TVCBasic *main = TVCBasic::Get()) {
+    if (TVCMainWindow *main = TVCMainWindow::Get()) {
         if (replayBufferActive)
             main->StopReplayBuffer();
         if (virtualCamActive)
@@ -528,7 +528,7 @@ void TVCPlatformApi::saveStreamSettings(const QString &name, const QString &serv
     if (liveStatus == Living)
         return;
     // The service belongs to the main window's libobs.
-    if (!TVCBasic::Get() || !obs_initialized()) {
+    if (!TVCMainWindow::Get() || !obs_initialized()) {
         TVC_WARN(kModule, "stream settings not saved: no main window");
         return;
     }

@@ -7,7 +7,7 @@
 #include "ResolutionGuidePage.h"
 #include "TVCAlertView.h"
 #include "TVCApplication.h"
-#include "TVCBasic.h"
+#include "TVCMainWindow.h"
 #include "TVCChannelDataAPI.h"
 #include "TVCPlatformBase.h"
 #include "TVCServerStreamHandler.h"
@@ -38,7 +38,7 @@ QDialogButtonBox::StandardButton warnKey(QWidget *parent, const char *key)
 
 void openResolutionGuide()
 {
-    ResolutionGuidePage::showResolutionGuide(TVCBasic::Get(), [](bool) {}, true);
+    ResolutionGuidePage::showResolutionGuide(TVCMainWindow::Get(), [](bool) {}, true);
 }
 
 } // namespace
@@ -133,7 +133,7 @@ void TVCPlatformApi::unsupportedResolution(const QString &message)
 
 int TVCPlatformApi::getCurrentVideoBitrate()
 {
-    TVCBasic *main = TVCBasic::Get();
+    TVCMainWindow *main = TVCMainWindow::Get();
     config_t *profile = main ? main->GetProfileConfig() : nullptr;
     if (!profile)
         return 0;
@@ -155,7 +155,7 @@ void TVCPlatformApi::checkBitrate(bool &retflag)
         const auto pressed = warn(alertParent(), TVCApplication::LocaleText("Broadcast.Bitrate.Too.High").arg(max));
         prepareLiveCallback(false);
         if (pressed == QDialogButtonBox::Ok)
-            if (TVCBasic *main = TVCBasic::Get())
+            if (TVCMainWindow *main = TVCMainWindow::Get())
                 QMetaObject::invokeMethod(main, "showSettingVideo");
         return;
     }

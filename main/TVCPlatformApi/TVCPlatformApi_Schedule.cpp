@@ -4,7 +4,7 @@
 #include "TVCPlatformApi.h"
 
 #include "TVCApplication.h"
-#include "TVCBasic.h"
+#include "TVCMainWindow.h"
 #include "TVCChannelDataAPI.h"
 #include "TVCDpiHelper.h"
 #include "TVCLiveEndDialog.h"
@@ -45,7 +45,7 @@ bool globalBool(const char *key)
 
 bool mainViewShown()
 {
-    TVCBasic *main = TVCBasic::Get();
+    TVCMainWindow *main = TVCMainWindow::Get();
     QWidget *view = main ? main->GetMainView() : nullptr;
     return view && view->isVisible();
 }
@@ -107,7 +107,7 @@ void TVCPlatformApi::showLiveEndPage(bool isShowDialog, bool recording, bool reh
         return;
     }
     tvc_toast_clear();
-    if (TVCBasic::Get() && mainViewShown() && isShowDialog) {
+    if (TVCMainWindow::Get() && mainViewShown() && isShowDialog) {
         if (active.isEmpty()) {
             TVC_INFO(kEndModule, "%s", "show end page active platform list is empty");
             return;
@@ -145,12 +145,12 @@ void TVCPlatformApi::showEndViewForLive(int type)
     const char *suffix = type == 1 ? " - record" : type == 2 ? " - rehearsal" : " - live";
     const QByteArray seq = TVCPlatformTalvo::instance()->getVideoSeq().toUtf8();
     TVC_LOG_FLOW_VIDEO_SEQ(TVC_LOG_INFO, kModule, "LiveStatus", seq.constData(), "show live end view%s", suffix);
-    TVCBasic *main = TVCBasic::Get();
+    TVCMainWindow *main = TVCMainWindow::Get();
     auto *dialog = new TVCLiveEndDialog(type, main, TVCDpiHelper());
     QPointer<TVCLiveEndDialog> guard(dialog);
     QMetaObject::Connection closing;
     if (main) {
-        closing = connect(main, &TVCBasic::mainClosing, dialog, [guard]() {
+        closing = connect(main, &TVCMainWindow::mainClosing, dialog, [guard]() {
             TVC_INFO(kEndModule, "%s", "TVCEnd Dialog disbind and force to close");
             if (!guard)
                 return;

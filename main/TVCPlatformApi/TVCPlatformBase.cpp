@@ -2,7 +2,7 @@
 
 #include "TVCAlertView.h"
 #include "TVCApplication.h"
-#include "TVCBasic.h"
+#include "TVCMainWindow.h"
 #include "TVCChannelDataAPI.h"
 #include "TVCPlatformApi.h"
 #include "TVCPlatformTalvo.h"
@@ -257,7 +257,7 @@ QWidget *TVCPlatformBase::getAlertParent() const
 {
     if (liveInfoDialog)
         return liveInfoDialog.data();
-    return TVCBasic::Get();
+    return TVCMainWindow::Get();
 }
 
 void TVCPlatformBase::activateCallback(bool value)

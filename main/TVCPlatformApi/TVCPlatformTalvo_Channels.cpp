@@ -7,7 +7,7 @@
 #include "Reply.h"
 #include "TVCAlertView.h"
 #include "TVCApplication.h"
-#include "TVCBasic.h"
+#include "TVCMainWindow.h"
 #include "TVCChannelDataAPI.h"
 #include "TVCPlatformApi.h"
 #include "TVCPlatformBase.h"

@@ -2,7 +2,7 @@
 
 #include "LoginUserInfo.h"
 #include "TVCApplication.h"
-#include "TVCBasic.h"
+#include "TVCMainWindow.h"
 #include "TVCLauncherHandle.h"
 #include "account-helpers.h"
 #include "account-urls.h"
@@ -95,7 +95,7 @@ void writeBaseInfo(QTextStream &out)
 {
     auto *app = TVCApplication::Get();
     config_t *global = app ? app->GlobalConfig() : nullptr;
-    TVCBasic *main = TVCBasic::Get();
+    TVCMainWindow *main = TVCMainWindow::Get();
     QString scene;
     if (obs_source_t *current = main ? main->GetCurrentScene() : nullptr)
         scene = QString::fromUtf8(obs_source_get_name(current));

@@ -2,7 +2,7 @@
 
 #include "TVCAlertView.h"
 #include "TVCApplication.h"
-#include "TVCBasic.h"
+#include "TVCMainWindow.h"
 #include "TVCContactMail.h"
 #include "TVCFileButton.h"
 #include "TVCFileItemView.h"
@@ -330,7 +330,7 @@ void TVCContactView::on_sendButton_clicked()
     removeSystemReport();
     if (result != 1 && isVisible()) {
         if (const char *key = resultText(result))
-            TVCAlertView::warning(TVCBasic::Get(), tr("Alert.Title"), tr(key), QDialogButtonBox::Ok,
+            TVCAlertView::warning(TVCMainWindow::Get(), tr("Alert.Title"), tr(key), QDialogButtonBox::Ok,
                                   QDialogButtonBox::Ok);
         else
             tvc_warn(false, kModule, __FILE__, __LINE__, 0, "tvc_upload_contactus_files other error");

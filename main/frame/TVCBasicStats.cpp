@@ -1,7 +1,7 @@
 #include "TVCBasicStats.h"
 
 #include "TVCApplication.h"
-#include "TVCBasic.h"
+#include "TVCMainWindow.h"
 #include "TVCBasicStatusBar.h"
 #include "TVCDialogView.h"
 #include "TVCMainView.h"
@@ -88,11 +88,11 @@ TVCMainView *mainFrame()
     return firstTopLevel<TVCMainView>();
 }
 
-TVCBasic *mainWindow()
+TVCMainWindow *mainWindow()
 {
-    if (TVCBasic *main = TVCBasic::Get())
+    if (TVCMainWindow *main = TVCMainWindow::Get())
         return main;
-    return firstTopLevel<TVCBasic>();
+    return firstTopLevel<TVCMainWindow>();
 }
 
 // The frame's status bar, which shows the figures this view samples; none without a frame.
@@ -328,7 +328,7 @@ void TVCBasicStats::Update()
     UpdateGpu();
 
     if (visible) {
-        TVCBasic *main = mainWindow();
+        TVCMainWindow *main = mainWindow();
         const std::string path = main ? main->GetCurrentOutputPath() : std::string();
         ui->diskAvailable->setText(diskText(path.empty() ? 0 : os_get_free_disk_space(path.c_str())));
         ui->memoryUsage->setText(oneDecimal(double(os_get_proc_resident_size()) / double(1 << 20))

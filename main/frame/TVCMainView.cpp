@@ -2,7 +2,7 @@
 
 #include "KeyboardState.h"
 #include "TVCApplication.h"
-#include "TVCBasic.h"
+#include "TVCMainWindow.h"
 #include "TVCBlockDump.h"
 #include "LoginUserInfo.h"
 #include "TVCLivingMsgView.h"
@@ -300,19 +300,19 @@ void TVCMainView::updateAppView()
 {
     TVC_UI_STEP("main/main-menu", "Left Corner Logo Check Update", "Click");
     // ---- the main window's check and its views
-    if (TVCBasic *main = TVCBasic::Get())
+    if (TVCMainWindow *main = TVCMainWindow::Get())
         main->logoCheckUpdate();
 }
 
 void TVCMainView::updateTipsEnableChanged()
 {
-    TVCBasic *main = TVCBasic::Get();
+    TVCMainWindow *main = TVCMainWindow::Get();
     m_logo->setEnabled(!main || !main->IsOutputActive());
 }
 
 void TVCMainView::OnOutputStateChanged()
 {
-    TVCBasic *main = TVCBasic::Get();
+    TVCMainWindow *main = TVCMainWindow::Get();
     if (QPushButton *settings = settingsButton())
         settings->setEnabled(!main || !main->IsOutputActive());
     updateTipsEnableChanged();

@@ -6,7 +6,7 @@
 #include "TVCAction.h"
 #include "TVCAlertView.h"
 #include "TVCApplication.h"
-#include "TVCBasic.h"
+#include "TVCMainWindow.h"
 #include "TVCChatDialog.h"
 #include "TVCLivingMsgView.h"
 #include "TVCSideBar.h"
@@ -99,7 +99,7 @@ void TVCMainView::showChatView(bool isRebackLogin, bool isOnlyShow, bool isOnlyI
         chat->setObjectName(QStringLiteral("TVCChatDialog"));
         m_panels->chat = chat;
         // The main window's chat menu text follows, once it has the slot.
-        if (TVCBasic *main = TVCBasic::Get();
+        if (TVCMainWindow *main = TVCMainWindow::Get();
             main && main->metaObject()->indexOfSlot("onUpdateChatActionText(bool)") >= 0)
             connect(chat, SIGNAL(chatShowOrHide(bool)), main, SLOT(onUpdateChatActionText(bool)));
         connect(chat, &TVCDialogView::visibleSignal, this, [this](bool shown) {

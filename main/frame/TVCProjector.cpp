@@ -1,7 +1,7 @@
 #include "TVCProjector.h"
 
 #include "TVCApplication.h"
-#include "TVCBasic.h"
+#include "TVCMainWindow.h"
 #include "source-type-ids.h"
 
 #include "frontkit.h"
@@ -38,7 +38,7 @@ struct Fitted {
 Fitted scaleAndCentre(int targetCX, int targetCY, int windowCX, int windowCY)
 {
     Fitted f {};
-    TVCBasic::GetScaleAndCenterPos(windowCX, windowCY, uint32_t(targetCX), uint32_t(targetCY), f.x, f.y, f.scale);
+    TVCMainWindow::GetScaleAndCenterPos(windowCX, windowCY, uint32_t(targetCX), uint32_t(targetCY), f.x, f.y, f.scale);
     f.cx = int(targetCX * f.scale);
     f.cy = int(targetCY * f.scale);
     return f;
@@ -326,7 +326,7 @@ void TVCProjector::DrawSingle(void *data, uint32_t cx, uint32_t cy)
     auto *p = static_cast<TVCProjector *>(data);
     if (!p->ready)
         return;
-    TVCBasic *main = TVCBasic::Get();
+    TVCMainWindow *main = TVCMainWindow::Get();
     int targetCX, targetCY;
     if (p->source) {
         targetCX = std::max(int(obs_source_get_width(p->source)), 1);
@@ -452,7 +452,7 @@ void TVCProjector::DrawMultiview(void *data, uint32_t cx, uint32_t cy)
     auto *p = static_cast<TVCProjector *>(data);
     if (p->updating || !p->ready)
         return;
-    TVCBasic *main = TVCBasic::Get();
+    TVCMainWindow *main = TVCMainWindow::Get();
     const int targetCX = int(p->canvasWidth), targetCY = int(p->canvasHeight);
     const Fitted f = scaleAndCentre(targetCX, targetCY, int(cx), int(cy));
     // ---- the program is the studio-mode program scene (not its private duplicate in
@@ -704,7 +704,7 @@ void TVCProjector::mousePressEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton || type != ProjectorType::Multiview || !mouseSwitch)
         return;
     const OBSSource scene = SceneAtCell(SceneCellUnder(event->pos()));
-    TVCBasic *main = TVCBasic::Get();
+    TVCMainWindow *main = TVCMainWindow::Get();
     // ---- GetCurrentScene hands over a reference of its own
     OBSSourceAutoRelease current = main ? main->GetCurrentScene() : nullptr;
     if (scene && main && current.Get() != scene.Get())
@@ -714,7 +714,7 @@ void TVCProjector::mousePressEvent(QMouseEvent *event)
 void TVCProjector::mouseDoubleClickEvent(QMouseEvent *event)
 {
     TVCQTDisplay::mouseDoubleClickEvent(event);
-    TVCBasic *main = TVCBasic::Get();
+    TVCMainWindow *main = TVCMainWindow::Get();
     if (type != ProjectorType::Multiview || !mouseSwitch || !transitionOnDoubleClick || !main
         || !main->IsPreviewProgramMode() || event->button() != Qt::LeftButton)
         return;

@@ -4,9 +4,9 @@
 #include "ResolutionGuidePage.h"
 #include "ResolutionTipFrame.h"
 #include "TVCApplication.h"
-#include "TVCBasic.h"
+#include "TVCMainWindow.h"
 #include "TVCDpiHelper.h"
-#include "TVCStudioAPI.h"
+#include "TVCFrontendApi.h"
 #include "TVCToastButton.h"
 #include "app-state.h"
 #include "frontkit.h"
@@ -307,7 +307,7 @@ void TVCSideBar::setSidebarButtonShowMode(int id, bool showMode)
 
 void TVCSideBar::raiseShowModeEvent(int id, bool showMode) const
 {
-    TVCBasic *main = TVCBasic::Get();
+    TVCMainWindow *main = TVCMainWindow::Get();
     if (main && main->api())
         main->api()->dispatchFrontendEvent(kSideBarStateEvent, {id, showMode});
 }
@@ -436,7 +436,7 @@ void TVCSideBar::on_help_clicked()
     m_checkUpdateItem->setFlags(active ? flags & ~Qt::ItemIsEnabled : flags | Qt::ItemIsEnabled);
     m_checkUpdateWidget->setTextDisabled(active);
     // ---- the badge marks an update the last check found
-    TVCBasic *main = TVCBasic::Get();
+    TVCMainWindow *main = TVCMainWindow::Get();
     m_checkUpdateWidget->setTipVisible(main && main->getCheckUpdateResult() == 1);
     m_helpMenu->exec(QCursor::pos());
 }
@@ -451,7 +451,7 @@ void TVCSideBar::on_listWidget_itemClicked(const QListWidgetItem *item)
         if (entry.data != data)
             continue;
         tvc_ui_step(false, kModule, entry.step, "Click", __FILE__, __LINE__);
-        if (TVCBasic *main = TVCBasic::Get())
+        if (TVCMainWindow *main = TVCMainWindow::Get())
             QMetaObject::invokeMethod(main, entry.slot, Qt::AutoConnection);
         return;
     }

@@ -7,7 +7,7 @@
 
 #include "Auth.h"
 #include "TVCApplication.h"
-#include "TVCBasic.h"
+#include "TVCMainWindow.h"
 #include "TVCEventFilter.h"
 #include "TVCSpinBox.h"
 #include "TVCWizard.h"
@@ -51,9 +51,9 @@ AutoConfig *WizardPage::autoConfig() const
 
 AutoConfig::AutoConfig(QWidget *parent) : TVCWizardView(parent, TVCDpiHelper())
 {
-    main = qobject_cast<TVCBasic *>(parent);
+    main = qobject_cast<TVCMainWindow *>(parent);
     if (!main)
-        main = TVCBasic::Get();
+        main = TVCMainWindow::Get();
 
     SetBlockingMessageEnabled(true);
 

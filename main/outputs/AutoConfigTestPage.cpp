@@ -6,7 +6,7 @@
 
 #include "AudioEncoders.h"
 #include "TVCApplication.h"
-#include "TVCBasic.h"
+#include "TVCMainWindow.h"
 #include "qt-wrappers.h"
 #include "tracelog.h"
 

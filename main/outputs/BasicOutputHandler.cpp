@@ -4,7 +4,7 @@
 
 #include "TVCAlertView.h"
 #include "TVCApplication.h"
-#include "TVCBasic.h"
+#include "TVCMainWindow.h"
 #include "TVCChannelDataAPI.h"
 #include "frontkit-outputs.h"
 #include "frontkit.h"
@@ -260,7 +260,7 @@ void OBSVirtualCamClientNew(void *data, calldata_t *params)
 
 } // namespace
 
-BasicOutputHandler::BasicOutputHandler(TVCBasic *main_) : main(main_)
+BasicOutputHandler::BasicOutputHandler(TVCMainWindow *main_) : main(main_)
 {
     // The virtual camera's output comes from the camera plug-in, enabled through the libobs
     // private data; without it the camera operations answer as disabled.

@@ -5,7 +5,7 @@
 #include "BasicOutputHandler.h"
 #include "TVCAlertView.h"
 #include "TVCApplication.h"
-#include "TVCBasic.h"
+#include "TVCMainWindow.h"
 #include "TVCServerStreamHandler.h"
 #include "log-setup.h"
 #include "obs-ext.h"
@@ -29,7 +29,7 @@ QString T(const char *key)
 
 QWidget *mainFrame()
 {
-    TVCBasic *main = TVCBasic::Get();
+    TVCMainWindow *main = TVCMainWindow::Get();
     return main ? main->GetMainView() : nullptr;
 }
 

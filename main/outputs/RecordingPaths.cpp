@@ -1,7 +1,7 @@
 #include "RecordingPaths.h"
 
 #include "TVCApplication.h"
-#include "TVCBasic.h"
+#include "TVCMainWindow.h"
 #include "TVCMessageBox.h"
 #include "platform-helpers.h"
 #include "user-dirs.h"
@@ -25,7 +25,7 @@ bool IsUsableRecordingFolder(const char *folder)
     return true;
 }
 
-void ReportBadRecordingPath(TVCBasic *main)
+void ReportBadRecordingPath(TVCMainWindow *main)
 {
     if (!main)
         return;

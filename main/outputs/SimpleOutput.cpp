@@ -8,7 +8,7 @@
 #include "RecordingPaths.h"
 #include "TVCAlertView.h"
 #include "TVCApplication.h"
-#include "TVCBasic.h"
+#include "TVCMainWindow.h"
 #include "TVCMainView.h"
 #include "frontkit-outputs.h"
 #include "frontkit.h"
@@ -76,7 +76,7 @@ bool listOffers(obs_encoder_t *encoder, const char *property, const char *value)
 
 class SimpleOutput : public BasicOutputHandler {
 public:
-    explicit SimpleOutput(TVCBasic *main);
+    explicit SimpleOutput(TVCMainWindow *main);
     ~SimpleOutput() override;
 
     bool StartStreaming(obs_service_t *service) override;
@@ -125,7 +125,7 @@ private:
     std::string recordingPath;
 };
 
-SimpleOutput::SimpleOutput(TVCBasic *main_) : BasicOutputHandler(main_)
+SimpleOutput::SimpleOutput(TVCMainWindow *main_) : BasicOutputHandler(main_)
 {
     config_t *config = profile();
     streamVideoEncoder = createVideoEncoder(
@@ -596,7 +596,7 @@ bool SimpleOutput::ReplayBufferActive() const
 
 } // namespace
 
-BasicOutputHandler *NewSimpleOutput(TVCBasic *main)
+BasicOutputHandler *NewSimpleOutput(TVCMainWindow *main)
 {
     return new SimpleOutput(main);
 }

@@ -2,7 +2,7 @@
 
 #include "TVCAlertView.h"
 #include "TVCApplication.h"
-#include "TVCBasic.h"
+#include "TVCMainWindow.h"
 #include "TVCBasicSettingsForm.h"
 #include "TVCEventFilter.h"
 #include "TVCHotkeyWidget.h"
@@ -46,7 +46,7 @@ TVCBasicSettings::TVCBasicSettings(QWidget *parent, TVCDpiHelper dpiHelper)
     dpiHelper.setInitSize(this, QSize(940, 700));
     dpiHelper.updateCssWithParent(this);
 
-    main = TVCBasic::Get();
+    main = TVCMainWindow::Get();
     setCloseEventCallback([this](QCloseEvent *event) {
         if (!onCloseEvent(event))
             return false;
@@ -135,7 +135,7 @@ TVCBasicSettings::TVCBasicSettings(QWidget *parent, TVCDpiHelper dpiHelper)
 TVCBasicSettings::~TVCBasicSettings()
 {
     // The main window may be gone first when the program ends during the dialog.
-    if (main && main == TVCBasic::Get())
+    if (main && main == TVCMainWindow::Get())
         main->LowerSettingsDialogCount();
     SetBlockingMessageEnabled(false);
 }

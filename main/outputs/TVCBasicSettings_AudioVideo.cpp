@@ -3,7 +3,7 @@
 
 #include "OBSSourceLabel.h"
 #include "TVCApplication.h"
-#include "TVCBasic.h"
+#include "TVCMainWindow.h"
 #include "TVCBasicSettingsForm.h"
 #include "TVCBasicSettings_AudioVideo.h"
 #include "TVCBasicSettings_OutputAudio.h"

@@ -3,7 +3,7 @@
 #include "TVCBasicSettings.h"
 
 #include "TVCApplication.h"
-#include "TVCBasic.h"
+#include "TVCMainWindow.h"
 #include "TVCBasicSettingsForm.h"
 #include "TVCCompleter.h"
 #include "TVCProjector.h"

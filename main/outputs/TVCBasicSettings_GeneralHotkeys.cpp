@@ -6,7 +6,7 @@
 #include "BasicOutputHandler.h"
 #include "OBSSourceLabel.h"
 #include "TVCApplication.h"
-#include "TVCBasic.h"
+#include "TVCMainWindow.h"
 #include "TVCBasicSettingsForm.h"
 #include "TVCHotkeyLabel.h"
 #include "TVCHotkeyWidget.h"

@@ -4,7 +4,7 @@
 #include "AudioEncoders.h"
 #include "BasicOutputHandler.h"
 #include "TVCApplication.h"
-#include "TVCBasic.h"
+#include "TVCMainWindow.h"
 #include "TVCBasicSettingsForm.h"
 #include "TVCCompleter.h"
 #include "TVCBasicSettings_OutputAudio.h"
@@ -1228,7 +1228,7 @@ void TVCBasicSettings::SaveComboEncoder(QComboBox *combo, const char *section, c
 
 namespace {
 
-void writeEncoderSettingsFile(TVCBasic *main, TVCPropertiesView *view, const char *fileName)
+void writeEncoderSettingsFile(TVCMainWindow *main, TVCPropertiesView *view, const char *fileName)
 {
     if (!view || !view->property("changed").toBool())
         return;

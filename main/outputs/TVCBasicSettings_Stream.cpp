@@ -2,9 +2,10 @@
 // RTMP server, read into the page and written back as a new service.
 #include "TVCBasicSettings.h"
 
+#include "TVCBrowserPanels.h"
 #include "Auth.h"
 #include "TVCApplication.h"
-#include "TVCBasic.h"
+#include "TVCMainWindow.h"
 #include "TVCBasicSettingsForm.h"
 #include "TVCBasicSettings_AudioVideo.h"
 #include "TVCMessageBox.h"

@@ -2,11 +2,11 @@
 
 #include "BalanceSlider.h"
 #include "TVCApplication.h"
-#include "TVCBasic.h"
+#include "TVCMainWindow.h"
 #include "TVCComboBox.h"
 #include "TVCDpiHelper.h"
 #include "TVCSpinBox.h"
-#include "TVCStudioAPI.h"
+#include "TVCFrontendApi.h"
 #include "frontkit-outputs.h"
 #include "tracelog.h"
 
@@ -49,7 +49,7 @@ QString checkedText(bool checked)
 
 bool monoProfile()
 {
-    TVCBasic *main = TVCBasic::Get();
+    TVCMainWindow *main = TVCMainWindow::Get();
     config_t *config = main ? main->GetProfileConfig() : nullptr;
     const char *setup = config ? config_get_string(config, "Audio", "ChannelSetup") : nullptr;
     return setup && std::strcmp(setup, "Mono") == 0;
@@ -397,8 +397,8 @@ void TVCAdvAudioCtrl::monitoringTypeChanged(int index)
     const int type = monitoringType->itemData(index).toInt();
     obs_source_set_monitoring_type(source, obs_monitoring_type(type));
     step(QStringLiteral("[%1 : %2]Audio Monitoring ComboBox %3"), QString::fromUtf8(monitoringText(type)));
-    if (TVCBasic *main = TVCBasic::Get())
-        if (TVCStudioAPI *api = main->api())
+    if (TVCMainWindow *main = TVCMainWindow::Get())
+        if (TVCFrontendApi *api = main->api())
             api->dispatchFrontendEvent(kMonitorEvent, {});
 }
 

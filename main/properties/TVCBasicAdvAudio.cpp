@@ -2,7 +2,7 @@
 
 #include "TVCAdvAudioCtrl.h"
 #include "TVCApplication.h"
-#include "TVCBasic.h"
+#include "TVCMainWindow.h"
 #include "TVCEventFilter.h"
 
 #include <QEvent>
@@ -122,7 +122,7 @@ TVCBasicAdvAudio::~TVCBasicAdvAudio()
     sourceRemovedSignal.Disconnect();
     qDeleteAll(controls);
     controls.clear();
-    if (TVCBasic *main = qobject_cast<TVCBasic *>(parent()))
+    if (TVCMainWindow *main = qobject_cast<TVCMainWindow *>(parent()))
         main->SaveProject();
 }
 

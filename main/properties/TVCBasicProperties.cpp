@@ -5,7 +5,7 @@
 #include "WidgetInfo.h"
 
 #include "TVCApplication.h"
-#include "TVCBasic.h"
+#include "TVCMainWindow.h"
 #include "TVCEventFilter.h"
 #include "TVCGetPropertiesThread.h"
 #include "TVCLoadingViews.h"
@@ -162,7 +162,7 @@ TVCBasicProperties::TVCBasicProperties(QWidget *parent, const OBSSource &source_
             firstSize = previousSize = currentSize = size;
         }
         if (size.width() != 1 && size.height() != 1)
-            if (TVCBasic *main = TVCBasic::Get())
+            if (TVCMainWindow *main = TVCMainWindow::Get())
                 main->updateVirtualBgSource(source, size);
     }
 
@@ -209,7 +209,7 @@ TVCBasicProperties::TVCBasicProperties(QWidget *parent, const OBSSource &source_
     }
 
     if (isId(id, "talvo_chat_source") && obs_frontend_streaming_active()) {
-        TVCBasic *main = TVCBasic::Get();
+        TVCMainWindow *main = TVCMainWindow::Get();
         if (main && !main->hasChatPlatforms())
             preview->ShowMessageLabel(tr("Chat.Property.ChatSource.NoSupportChannel.InStreaming"));
     }
@@ -361,7 +361,7 @@ TVCBasicProperties::~TVCBasicProperties()
     if (sourceClone)
         obs_source_dec_active(sourceClone);
     obs_source_dec_showing(source);
-    if (TVCBasic *main = TVCBasic::Get())
+    if (TVCMainWindow *main = TVCMainWindow::Get())
         main->SaveProject();
     if (view)
         view->StoreListSelectedNames();
@@ -460,12 +460,12 @@ void TVCBasicProperties::DrawPreview(void *data, uint32_t cx, uint32_t cy)
         OBSSource ref(source);
         if (action == 1)
             QMetaObject::invokeMethod(window, [ref, size]() {
-                if (TVCBasic *main = TVCBasic::Get())
+                if (TVCMainWindow *main = TVCMainWindow::Get())
                     main->updateVirtualBgSource(ref, size);
             });
         else if (action == 2)
             QMetaObject::invokeMethod(window, [ref, previous, current]() {
-                if (TVCBasic *main = TVCBasic::Get())
+                if (TVCMainWindow *main = TVCMainWindow::Get())
                     main->onVirtualBgSourceResolutionChanged(ref, previous, current);
             });
     }
@@ -599,7 +599,7 @@ void TVCBasicProperties::AddPlayButton(QWidget *contentWidget)
         obs_source_t *from = direction ? sourceA.Get() : sourceB.Get();
         obs_source_t *to = direction ? sourceB.Get() : sourceA.Get();
         obs_transition_set(sourceClone, from);
-        if (TVCBasic *main = TVCBasic::Get())
+        if (TVCMainWindow *main = TVCMainWindow::Get())
             obs_transition_start(sourceClone, OBS_TRANSITION_MODE_AUTO, main->GetTransitionDuration(), to);
         direction = !direction;
     });
@@ -794,7 +794,7 @@ void TVCBasicProperties::CameraVirtualBackgroundHook(bool accepted)
         first = firstSize;
         current = currentSize;
     }
-    if (TVCBasic *main = TVCBasic::Get())
+    if (TVCMainWindow *main = TVCMainWindow::Get())
         main->onVirtualBgPropertyButtonClicked(source, accepted, first, current);
     if (accepted && (current != first || (view && view->resolutionEdited))) {
         OBSDataAutoRelease priv = obs_source_get_private_settings(source);

@@ -3,8 +3,8 @@
 #include "SliderAbsoluteSetStyle.h"
 #include "SliderIgnoreScroll.h"
 #include "TVCApplication.h"
-#include "TVCBasic.h"
-#include "TVCStudioAPI.h"
+#include "TVCMainWindow.h"
+#include "TVCFrontendApi.h"
 #include "VolumeMeter.h"
 #include "frontkit-outputs.h"
 #include "frontkit.h"
@@ -348,8 +348,8 @@ void VolControl::monitorCheckChange(int index)
     default:
         break;
     }
-    if (TVCBasic *main = TVCBasic::Get())
-        if (TVCStudioAPI *api = main->api())
+    if (TVCMainWindow *main = TVCMainWindow::Get())
+        if (TVCFrontendApi *api = main->api())
             api->dispatchFrontendEvent(kMixerMonitorEvent, {});
     step(QStringLiteral("[%1 : %2] monitoring control: %3").arg(QString::fromUtf8(obs_source_get_id(source)), name, type));
 }
@@ -446,7 +446,7 @@ void VolControl::RemoveFilter()
         SetNoiseToolTip(false);
     }
     TrackFilter(nullptr);
-    if (TVCBasic *main = TVCBasic::Get())
+    if (TVCMainWindow *main = TVCMainWindow::Get())
         main->SaveProject();
 }
 

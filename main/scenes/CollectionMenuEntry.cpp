@@ -3,7 +3,7 @@
 #include "TVCAlertView.h"
 #include "TVCApplication.h"
 #include "TVCPopupMenu.h"
-#include "TVCStudioAPI.h"
+#include "TVCFrontendApi.h"
 
 #include <QAction>
 
@@ -70,7 +70,7 @@ bool ConfirmCollectionRemoval(QWidget *parent, const QString &name)
            == QDialogButtonBox::Ok;
 }
 
-void RaiseCollectionEvent(TVCStudioAPI *api, int event)
+void RaiseCollectionEvent(TVCFrontendApi *api, int event)
 {
     if (api)
         api->on_event(event);

@@ -4,7 +4,7 @@
 #include "SourceTree.h"
 
 #include "TVCApplication.h"
-#include "TVCBasic.h"
+#include "TVCMainWindow.h"
 #include "TVCDpiHelper.h"
 #include "TVCMessageBox.h"
 #include "obs-ext-capture.h"
@@ -592,7 +592,7 @@ void SourceTreeItem::ExitEditMode(bool save)
     m_box->insertWidget(2, m_label);
     if (!save)
         return;
-    QWidget *main = m_tree ? static_cast<QWidget *>(m_tree->MainWindow()) : TVCBasic::Get();
+    QWidget *main = m_tree ? static_cast<QWidget *>(m_tree->MainWindow()) : TVCMainWindow::Get();
     if (newName.isEmpty()) {
         TVCMessageBox::information(main, T("NoNameEntered.Title"), T("NoNameEntered.Text"));
         return;
@@ -673,7 +673,7 @@ void SourceTreeItem::mouseDoubleClickEvent(QMouseEvent *event)
     }
     uiStep(QStringLiteral("source[%1] item").arg(m_label->FullText()), "DbClick");
     obs_source_t *source = obs_sceneitem_get_source(m_item);
-    TVCBasic *main = m_tree ? m_tree->MainWindow() : TVCBasic::Get();
+    TVCMainWindow *main = m_tree ? m_tree->MainWindow() : TVCMainWindow::Get();
     if (source && main)
         main->CreatePropertiesWindow(OBSSource(source), false, main, 0);
 }

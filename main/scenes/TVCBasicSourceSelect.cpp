@@ -1,7 +1,7 @@
 #include "TVCBasicSourceSelect.h"
 
 #include "TVCApplication.h"
-#include "TVCBasic.h"
+#include "TVCMainWindow.h"
 #include "TVCDrawPenDataMgr.h"
 #include "TVCEventFilter.h"
 #include "TVCMessageBox.h"
@@ -39,7 +39,7 @@ QString proposedName(const char *id)
     return name;
 }
 
-obs_scene_t *currentSceneOf(TVCBasic *main)
+obs_scene_t *currentSceneOf(TVCMainWindow *main)
 {
     return main ? main->currentScene() : nullptr;
 }
@@ -173,13 +173,13 @@ void TVCBasicSourceSelect::on_buttonBox_rejected()
     done(0);
 }
 
-TVCBasic *TVCBasicSourceSelect::mainWindow() const
+TVCMainWindow *TVCBasicSourceSelect::mainWindow() const
 {
     for (QWidget *parent = parentWidget(); parent; parent = parent->parentWidget()) {
-        if (auto *main = qobject_cast<TVCBasic *>(parent))
+        if (auto *main = qobject_cast<TVCMainWindow *>(parent))
             return main;
     }
-    return TVCBasic::Get();
+    return TVCMainWindow::Get();
 }
 
 bool TVCBasicSourceSelect::addNewSource(const QString &name)
@@ -211,7 +211,7 @@ bool TVCBasicSourceSelect::addNewSource(const QString &name)
     return true;
 }
 
-void TVCBasicSourceSelect::AddExistingSource(TVCBasic *main, const QString &name, bool visible, bool duplicate)
+void TVCBasicSourceSelect::AddExistingSource(TVCMainWindow *main, const QString &name, bool visible, bool duplicate)
 {
     // The scene current now takes the item, even when a duplicated scene becomes current.
     OBSScene scene(currentSceneOf(main));
@@ -241,7 +241,7 @@ void TVCBasicSourceSelect::AddExistingSource(TVCBasic *main, const QString &name
     addWithPlacement(main, scene, added, visible);
 }
 
-void TVCBasicSourceSelect::addWithPlacement(TVCBasic *main, obs_scene_t *scene, obs_source_t *source, bool visible)
+void TVCBasicSourceSelect::addWithPlacement(TVCMainWindow *main, obs_scene_t *scene, obs_source_t *source, bool visible)
 {
     AddSourceData data;
     data.source = source;

@@ -1,7 +1,7 @@
 #include "TVCSceneDisplay.h"
 
 #include "TVCApplication.h"
-#include "TVCBasic.h"
+#include "TVCMainWindow.h"
 #include "TVCDpiHelper.h"
 #include "obs-ext-mainview.h"
 #include "platform-helpers.h"
@@ -317,7 +317,7 @@ void TVCSceneDisplay::draw(uint32_t cx, uint32_t cy)
     int offX = 0;
     int offY = 0;
     float fitScale = 1.0f;
-    TVCBasic::GetScaleAndCenterPos(int(cx), int(cy), w, h, offX, offY, fitScale);
+    TVCMainWindow::GetScaleAndCenterPos(int(cx), int(cy), w, h, offX, offY, fitScale);
     const int fitW = int(std::lround(float(w) * fitScale));
     const int fitH = int(std::lround(float(h) * fitScale));
 

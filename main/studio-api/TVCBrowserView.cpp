@@ -1,5 +1,6 @@
 #include "TVCBrowserView.h"
 
+#include "TVCBrowserPanels.h"
 #include "TVCBasic.h"
 #include "TVCDpiHelper.h"
 #include "app-state.h"

@@ -1,4 +1,5 @@
 #include "TVCStudioAPI.h"
+#include "TVCBrowserPanels.h"
 #include "frontkit-update.h"
 #include "TVCContactMail.h"
 #include "account-urls.h"
@@ -212,6 +213,15 @@ void registerLauncherRestartAtExit()
 } // namespace
 
 // ---- the object and the program's own listeners
+
+namespace {
+
+// The main window, below this folder, makes its object through the hub.
+[[maybe_unused]] const bool makerRegistered = TVCFrontendApi::registerMaker([](TVCMainWindow *main) -> TVCFrontendApi * {
+    return TVCStudioAPI::Create(static_cast<TVCBasic *>(main));
+});
+
+} // namespace
 
 TVCStudioAPI *TVCStudioAPI::Create(TVCBasic *main)
 {
@@ -823,7 +833,7 @@ void TVCStudioAPI::tvc_add_browser_dock(const QString &name, const std::string &
 {
     if (!cef)
         return;
-    TVCBasic::InitBrowserPanelBlocking();
+    InitBrowserPanelBlocking();
     std::shared_ptr<BrowserDock> &dock = browserDocks[name];
     const auto *deleter = std::get_deleter<BrowserDockDeleter>(dock);
     if (!deleter || deleter->dock.isNull()) {

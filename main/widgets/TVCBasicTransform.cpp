@@ -1,7 +1,7 @@
 #include "TVCBasicTransform.h"
 
 #include "TVCApplication.h"
-#include "TVCBasic.h"
+#include "TVCMainWindow.h"
 #include "TVCComboBox.h"
 #include "TVCDialogButtonBox.h"
 #include "TVCEventFilter.h"
@@ -202,7 +202,7 @@ struct TVCBasicTransform::Form {
     }
 };
 
-TVCBasicTransform::TVCBasicTransform(TVCBasic *parent, TVCDpiHelper dpiHelper)
+TVCBasicTransform::TVCBasicTransform(TVCMainWindow *parent, TVCDpiHelper dpiHelper)
     : TVCDialogView(parent, dpiHelper), ui(new Form), mainWindow(parent)
 {
     ui->setup(content());

@@ -2,7 +2,7 @@
 
 #include "TVCAlertView.h"
 #include "TVCApplication.h"
-#include "TVCBasic.h"
+#include "TVCMainWindow.h"
 #include "TVCPopupMenu.h"
 #include "TVCThemeManager.h"
 #include "dpi-screens.h"

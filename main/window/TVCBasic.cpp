@@ -34,7 +34,7 @@
 #include "TVCMainView.h"
 #include "TVCPopupMenu.h"
 #include "TVCRemux.h"
-#include "TVCStudioAPI.h"
+#include "TVCFrontendApi.h"
 #include "app-state.h"
 #include "frontkit.h"
 #include "global-config.h"
@@ -128,7 +128,7 @@ TVCBasic::TVCBasic(QWidget *mainView_, TVCDpiHelper dpi)
     setAcceptDrops(true);
 
     // 3: the frontend API object.
-    m_api = TVCStudioAPI::Create(this);
+    m_api = TVCFrontendApi::Create(this);
 
     // 4-7: the form and its styling.
     setupForm();
@@ -515,6 +515,11 @@ void TVCBasic::OnMainViewShown(bool shown)
     }
 }
 
+QWidget *TVCBasic::previewWidget() const
+{
+    return ui ? ui->preview : nullptr;
+}
+
 TVCBasic *TVCBasic::Get()
 {
     TVCApplication *app = TVCApplication::Get();
@@ -882,21 +887,3 @@ void TVCBasic::showEvent(QShowEvent *event)
 }
 
 // The canvas cx by cy fitted into an area of areaCX by areaCY: scale and top-left corner.
-void TVCBasic::GetScaleAndCenterPos(int areaCX, int areaCY, uint32_t cx, uint32_t cy, int &x, int &y, float &scale)
-{
-    const double areaAspect = double(areaCX) / double(areaCY);
-    const double baseAspect = double(cx) / double(cy);
-    int fittedCX;
-    int fittedCY;
-    if (areaAspect > baseAspect) {
-        scale = float(areaCY) / float(cy);
-        fittedCX = int(double(areaCY) * baseAspect);
-        fittedCY = areaCY;
-    } else {
-        scale = float(areaCX) / float(cx);
-        fittedCX = areaCX;
-        fittedCY = int(float(areaCX) / baseAspect);
-    }
-    x = areaCX / 2 - fittedCX / 2;
-    y = areaCY / 2 - fittedCY / 2;
-}

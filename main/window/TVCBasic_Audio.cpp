@@ -9,7 +9,7 @@
 #include "TVCBasicForm.h"
 #include "TVCDock.h"
 #include "TVCMessageBox.h"
-#include "TVCStudioAPI.h"
+#include "TVCFrontendApi.h"
 #include "VolControl.h"
 #include "app-state.h"
 #include "frontkit.h"

@@ -12,7 +12,7 @@
 #include "TVCSceneDataMgr.h"
 #include "TVCSceneItemView.h"
 #include "TVCSceneListView.h"
-#include "TVCStudioAPI.h"
+#include "TVCFrontendApi.h"
 #include "app-state.h"
 #include "file-helpers.h"
 #include "global-config.h"

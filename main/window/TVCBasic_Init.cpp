@@ -1,5 +1,6 @@
 #include "TVCBasic.h"
 
+#include "TVCBrowserPanels.h"
 #include "ActionEvent.h"
 #include "BasicOutputHandler.h"
 #include "LoginUserInfo.h"
@@ -13,7 +14,7 @@
 #include "TVCMainView.h"
 #include "TVCMotionNetwork.h"
 #include "TVCProjector.h"
-#include "TVCStudioAPI.h"
+#include "TVCFrontendApi.h"
 #include "TVCVarnoData.h"
 #include "TVCLoadingViews.h"
 #include "app-state.h"
@@ -45,7 +46,6 @@
 #include <cstdio>
 #include <initializer_list>
 
-QCef *cef = nullptr;
 int (*loadNDIRuntime)() = nullptr;
 
 namespace {

@@ -17,7 +17,7 @@
 #include "TVCSceneListView.h"
 #include "TVCBasicForm.h"
 #include "TVCBasicStatusBar.h"
-#include "TVCStudioAPI.h"
+#include "TVCFrontendApi.h"
 #include "app-state.h"
 #include "frontkit.h"
 #include "log-setup.h"

@@ -8,7 +8,7 @@
 #include "TVCMainView.h"
 #include "TVCMessageBox.h"
 #include "TVCPlatformTalvo.h"
-#include "TVCStudioAPI.h"
+#include "TVCFrontendApi.h"
 #include "app-state.h"
 #include "frontkit.h"
 #include "log-setup.h"

@@ -18,7 +18,7 @@
 #include "TVCSceneDataMgr.h"
 #include "TVCSceneItemView.h"
 #include "TVCSceneListView.h"
-#include "TVCStudioAPI.h"
+#include "TVCFrontendApi.h"
 #include "app-state.h"
 #include "frontkit.h"
 #include "global-config.h"

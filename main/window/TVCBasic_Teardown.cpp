@@ -2,6 +2,7 @@
 // an exit watchdog.
 #include "TVCBasic.h"
 
+#include "TVCBrowserPanels.h"
 #include "ExitWatchdog.h"
 #include "Auth.h"
 #include "TVCAlertView.h"
@@ -16,7 +17,7 @@
 #include "TVCMainView.h"
 #include "TVCRemux.h"
 #include "TVCBasicTransform.h"
-#include "TVCStudioAPI.h"
+#include "TVCFrontendApi.h"
 #include "BasicOutputHandler.h"
 #include "app-state.h"
 #include "frontkit.h"

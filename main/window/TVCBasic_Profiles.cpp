@@ -2,6 +2,7 @@
 // rename, remove, switch, the simple-mode encoder check, import and export.
 #include "TVCBasic.h"
 
+#include "TVCBrowserPanels.h"
 #include "Auth.h"
 #include "CollectionMenuEntry.h"
 #include "FileBirthTime.h"
@@ -9,7 +10,7 @@
 #include "TVCApplication.h"
 #include "TVCBasicForm.h"
 #include "TVCMessageBox.h"
-#include "TVCStudioAPI.h"
+#include "TVCFrontendApi.h"
 #include "frontkit-callbacks.h"
 #include "global-config.h"
 #include "tracelog.h"

@@ -10,7 +10,7 @@
 #include "TVCSceneDataMgr.h"
 #include "TVCSceneItemView.h"
 #include "TVCSceneListView.h"
-#include "TVCStudioAPI.h"
+#include "TVCFrontendApi.h"
 #include "obs-ext-mainview.h"
 #include "tracelog.h"
 

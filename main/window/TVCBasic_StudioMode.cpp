@@ -9,7 +9,7 @@
 #include "TVCPreviewTitle.h"
 #include "TVCQTDisplay.h"
 #include "TVCSceneListView.h"
-#include "TVCStudioAPI.h"
+#include "TVCFrontendApi.h"
 #include "tracelog.h"
 
 #include <QAction>

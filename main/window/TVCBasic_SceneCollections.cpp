@@ -10,7 +10,7 @@
 #include "TVCMessageBox.h"
 #include "TVCSceneDataMgr.h"
 #include "TVCSceneListView.h"
-#include "TVCStudioAPI.h"
+#include "TVCFrontendApi.h"
 #include "frontkit-callbacks.h"
 #include "global-config.h"
 #include "tracelog.h"

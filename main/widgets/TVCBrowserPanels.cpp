@@ -1,8 +1,4 @@
-// The browser panels' cookie stores on the browser plug-in's engine object: one store shared by
-// the browser docks and one per named panel. The engine object owns every store; these only
-// point at them. Main thread only.
-
-#include "TVCBasic.h"
+#include "TVCBrowserPanels.h"
 
 #include "TVCApplication.h"
 #include "browser-panel.h"
@@ -17,6 +13,8 @@
 #include <cstdio>
 #include <random>
 
+QCef *cef = nullptr;
+// The engine object owns every store; these only point at them.
 QCefCookieManager *dockCookieManager = nullptr;
 
 namespace {
@@ -65,7 +63,7 @@ void EnsurePanelCookieId()
     config_save_safe(global, "tmp", nullptr);
 }
 
-void TVCBasic::InitBrowserPanelBlocking()
+void InitBrowserPanelBlocking()
 {
     if (!cef)
         return;
@@ -134,7 +132,7 @@ void ClearPanelCookies(const QString &panelName)
 void tvc_delete_panel_cookies(const QString &url, const QString &cookieName)
 {
     if (!dockCookieManager)
-        TVCBasic::InitBrowserPanelBlocking();
+        InitBrowserPanelBlocking();
     if (dockCookieManager)
         dockCookieManager->deleteCookies(url.toStdString(), cookieName.toStdString());
 }
