@@ -2,13 +2,13 @@
 
 #include <cstring>
 
+#include "TVCBasicProperties.h"
 #include "TVCMainWindow.h"
 #include "TVCChannelDataAPI.h"
 #include "TVCMosquitto.h"
 #include "TVCPlatformBase.h"
 #include "TVCPlatformTalvo.h"
 #include "TVCServerStreamHandler.h"
-#include "TVCFrontendApi.h"
 #include "TVCApplication.h"
 #include "channel-data.h"
 #include "frontkit.h"
@@ -113,11 +113,16 @@ TVCPlatformApi *TVCPlatformApi::instance()
 TVCPlatformApi::TVCPlatformApi()
 {
     TVC_INFO(kModule, "%p %s", this, "TVCPlatformApi::TVCPlatformApi");
+    TVCBasicProperties::setConfirmedEditHandler(
+        [this](obs_source_t *source, obs_data_t *oldSettings, obs_data_t *newSettings) {
+            sendSourceUsageLog(source, oldSettings, newSettings);
+        });
 }
 
 TVCPlatformApi::~TVCPlatformApi()
 {
     TVC_INFO(kModule, "%p %s", this, "TVCPlatformApi::~TVCPlatformApi");
+    TVCBasicProperties::setConfirmedEditHandler(nullptr);
     std::list<TVCPlatformBase *> owned;
     {
         QMutexLocker locker(&platformsMutex);

@@ -9,7 +9,6 @@
 #include "TVCAlertView.h"
 #include "TVCApplication.h"
 #include "TVCMainWindow.h"
-#include "TVCMainView.h"
 #include "frontkit-outputs.h"
 #include "frontkit.h"
 #include "log-setup.h"

@@ -7,7 +7,6 @@
 #include "TVCEventFilter.h"
 #include "TVCHotkeyWidget.h"
 #include "TVCMessageBox.h"
-#include "TVCProjector.h"
 #include "TVCThemeManager.h"
 #include "log-setup.h"
 #include "obs-ext.h"
@@ -425,8 +424,7 @@ void TVCBasicSettings::ResetAllSettings()
     main->ApplyMeterDecayRate();
     main->ApplyPeakMeterType();
     main->ResetUI();
-    for (TVCProjector *projector : TVCProjector::multiviewProjectors())
-        projector->RebuildMultiview();
+    main->RebuildMultiviewProjectors();
     main->ResetOutputs();
     main->ResetVideo();
     main->SaveProject();

@@ -6,13 +6,12 @@
 #include "TVCMainWindow.h"
 #include "TVCBasicSettingsForm.h"
 #include "TVCCompleter.h"
-#include "TVCProjector.h"
 #include "global-config.h"
 #include "platform-helpers.h"
 #include "log-setup.h"
 #include "obs-ext.h"
 #include "startup-state.h"
-#include "theme-locale.h"
+#include "locale-list.h"
 
 #include <Registry.h>
 
@@ -299,9 +298,8 @@ void TVCBasicSettings::WriteMultiviewSettings()
         config_set_int(global, "BasicWindow", "MultiviewLayout", ui->multiviewLayout->currentData().toInt());
         written = true;
     }
-    if (written)
-        for (TVCProjector *projector : TVCProjector::multiviewProjectors())
-            projector->RebuildMultiview();
+    if (written && main)
+        main->RebuildMultiviewProjectors();
 }
 
 namespace {

@@ -10,7 +10,6 @@
 #include "TVCGetPropertiesThread.h"
 #include "TVCLoadingViews.h"
 #include "TVCMessageBox.h"
-#include "TVCPlatformApi.h"
 #include "TVCQTDisplay.h"
 #include "TextMotionRemoteDataHandler.h"
 #include "TextMotionTemplateDataHelper.h"
@@ -49,6 +48,12 @@ namespace {
 
 const char kModule[] = "main/property";
 const char kFile[] = "window-basic-properties";
+
+TVCBasicProperties::ConfirmedEditHandler &confirmedEditHandler()
+{
+    static TVCBasicProperties::ConfirmedEditHandler handler;
+    return handler;
+}
 
 bool isId(const char *id, const char *expected)
 {
@@ -352,6 +357,11 @@ TVCBasicProperties::TVCBasicProperties(QWidget *parent, const OBSSource &source_
     SetSourceOwnerWindow(obs_source_get_ref(source), window()->winId());
 }
 
+void TVCBasicProperties::setConfirmedEditHandler(ConfirmedEditHandler handler)
+{
+    confirmedEditHandler() = std::move(handler);
+}
+
 TVCBasicProperties::~TVCBasicProperties()
 {
     HideLoading();
@@ -368,7 +378,8 @@ TVCBasicProperties::~TVCBasicProperties()
     if (acceptClicked) {
         OBSDataAutoRelease current = readFn(source);
         tvc_action_audio_capture_edited(source, oldSettings, current, openedAfterAdd != 0);
-        TVCPlatformApi::instance()->sendSourceUsageLog(source, oldSettings, current);
+        if (const ConfirmedEditHandler &handler = confirmedEditHandler())
+            handler(source, oldSettings, current);
     }
     tvc_info(false, kModule, kFile, __LINE__, 1, "Property window for %s is closed", SourceId());
     sourceClone = nullptr;

@@ -1039,6 +1039,7 @@ public:
     };
     const ProjectorSlot &fullscreenProjector(int monitor) const { return fullscreenProjectors[size_t(monitor)]; }
     const std::vector<ProjectorSlot> &windowedProjectorSlots() const { return windowedProjectors; }
+    void RebuildMultiviewProjectors() override;
     void CreateTrayIcon();
     void SystemTray(bool firstStarted);
     void CollectChildDialogs();

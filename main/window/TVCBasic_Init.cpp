@@ -423,8 +423,7 @@ int TVCBasic::ResetVideo()
         ResizeProgram(ovi.base_width, ovi.base_height);
         // The new video's frame counters start again at zero.
         TVCBasicStats::InitializeValues(false);
-        for (TVCProjector *projector : TVCProjector::multiviewProjectors())
-            projector->RebuildMultiview();
+        RebuildMultiviewProjectors();
         if (app)
             ApplyWatermarkSetting(app->GlobalConfig());
         TVCDrawPenDataMgr::instance()->OnVideoReset(ovi.base_width, ovi.base_height);

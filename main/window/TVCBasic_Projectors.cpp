@@ -207,3 +207,9 @@ void TVCBasic::OpenMultiviewWindow()
     projectorStep("main/main-frame", TVCApplication::LocaleText("MultiviewWindowed"));
     OpenProjector(nullptr, -1, TVCApplication::LocaleText("MultiviewWindowed"), 4);
 }
+
+void TVCBasic::RebuildMultiviewProjectors()
+{
+    for (TVCProjector *projector : TVCProjector::multiviewProjectors())
+        projector->RebuildMultiview();
+}

@@ -628,8 +628,7 @@ void TVCBasic::setMultiviewFlag(bool whenShown, bool checked)
     if (obs_data_get_bool(settings, "show_in_multiview") != whenShown)
         return;
     obs_data_set_bool(settings, "show_in_multiview", checked);
-    for (TVCProjector *projector : TVCProjector::multiviewProjectors())
-        projector->RebuildMultiview();
+    RebuildMultiviewProjectors();
 }
 
 void TVCBasic::RenameSources(OBSSource source, QString newName, QString prevName)

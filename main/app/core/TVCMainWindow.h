@@ -144,6 +144,8 @@ public:
     virtual QWidget *previewWidget() const = 0;
     virtual TVCDrawPenView *drawPenBar() const = 0;
     virtual TVCDialogView *statsWindow() const = 0;
+    // The open multiview projectors lay out their scenes again.
+    virtual void RebuildMultiviewProjectors() = 0;
     // The canvas cx by cy fitted into an area of areaCX by areaCY: scale and top-left corner.
     static void GetScaleAndCenterPos(int areaCX, int areaCY, uint32_t cx, uint32_t cy, int &x, int &y, float &scale);
     // The per-item rule of a nudge (scene enumeration): param points to the offset (vec2).
