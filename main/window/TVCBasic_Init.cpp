@@ -32,6 +32,7 @@
 #include "platform-helpers.h"
 #include "startup-state.h"
 #include "tracelog.h"
+#include "tvc-version.h"
 
 #include <QAction>
 #include <QDir>
@@ -782,7 +783,7 @@ bool TVCBasic::TVCInit()
     {
         OBSDataAutoRelease camera = obs_data_create();
         obs_data_set_string(camera, "quilo", tvc_log_session_id());
-        obs_data_set_string(camera, "version", "3.0.1.283");
+        obs_data_set_string(camera, "version", TVC_VERSION_TEXT);
         obs_data_set_string(camera, "path", tvc_get_config_path(QStringLiteral("TalvoCast")).toUtf8().constData());
         obs_data_set_string(camera, "userId", LoginUserInfo::instance()->getHashedUserCode().toUtf8().constData());
         obs_data_set_string(camera, "userId_raw", LoginUserInfo::instance()->getUserCode().toUtf8().constData());
