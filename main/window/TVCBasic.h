@@ -568,7 +568,13 @@ public:
     // Stores every preset record that has a "default" object with the beauty data manager.
     void LoadBeautyPresets(obs_data_array_t *presets);
     void ReadProjectorData(obs_data_array_t *projectors);
+    // Opens the projectors of the saved-projector list, windows where they were, and empties it.
     void ReopenProjectors();
+    // One record per open projector, the full-screen ones first: kind, monitor, the window's
+    // geometry and, for a source or scene, its name.
+    void SaveProjectors(obs_data_array_t *projectors) const;
+    // Deletes every projector window and empties the slots.
+    void DeleteProjectors();
     bool savingDisabled() const override { return __atomic_load_n(&disableSaving, __ATOMIC_SEQ_CST) != 0; }
     bool isLoadingCollection() const { return loadingCollection; }
 

@@ -131,9 +131,10 @@ public:
 
     // As the custom RTMP editor saves one for a signed-in user: the services keep it too, so the
     // store's synchronisation with their list keeps it. Empty when the services did not take it.
-    static QString addSyncedRtmpChannel(const QString &url, const QString &key, int displayOrder)
+    static QString addSyncedRtmpChannel(const QString &url, const QString &key, int displayOrder,
+                                        const QString &name = QStringLiteral("Custom RTMP"))
     {
-        const QString uuid = addRtmpChannel(url, key, displayOrder);
+        const QString uuid = addRtmpChannel(url, key, displayOrder, name);
         bool started = false;
         QMetaObject::invokeMethod(
             store(), [&started, uuid]() { started = ChannelData::updateRtmpChannel(uuid); },

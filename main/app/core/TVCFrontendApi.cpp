@@ -8,6 +8,12 @@ TVCFrontendApi::Maker &maker()
     return registered;
 }
 
+TVCFrontendApi::LiveService &registeredLiveService()
+{
+    static TVCFrontendApi::LiveService service;
+    return service;
+}
+
 } // namespace
 
 TVCFrontendApi *TVCFrontendApi::Create(TVCMainWindow *main)
@@ -19,4 +25,14 @@ bool TVCFrontendApi::registerMaker(Maker made)
 {
     maker() = made;
     return true;
+}
+
+void TVCFrontendApi::setLiveService(const LiveSeqSource &liveSeq, const UsageSender &usage)
+{
+    registeredLiveService() = {liveSeq, usage};
+}
+
+const TVCFrontendApi::LiveService &TVCFrontendApi::liveService()
+{
+    return registeredLiveService();
 }

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QVariantList>
+#include <QVariantMap>
 
 #include <functional>
 
@@ -31,4 +32,17 @@ public:
                                   EventKind kind = EventKind::Stock) = 0;
     // An extension event with its values (tvc_on_event).
     virtual void dispatchFrontendEvent(int event, const QVariantList &args) = 0;
+
+    // The go-live coordinator registers what the live slots answer: the video sequence of the
+    // maker's live service (0 when none runs) and the usage log of a kind. Main thread only.
+    using LiveSeqSource = std::function<int()>;
+    using UsageSender = std::function<void(int type, const QVariantMap &fields)>;
+    static void setLiveService(const LiveSeqSource &liveSeq, const UsageSender &usage);
+    struct LiveService {
+        LiveSeqSource liveSeq;
+        UsageSender usage;
+    };
+
+protected:
+    static const LiveService &liveService();
 };
