@@ -1,8 +1,8 @@
 #include "TVCChatDialog.h"
 
-#include "TVCBrowserPanels.h"
 #include "ChannelCommonFunctions.h"
 #include "TVCApplication.h"
+#include "TVCBrowserPanels.h"
 #include "TVCMainWindow.h"
 #include "TVCChannelDataAPI.h"
 #include "TVCChatFontZoomFrame.h"

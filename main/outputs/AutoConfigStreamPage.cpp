@@ -1,7 +1,7 @@
 // The wizard's stream page.
 #include "AutoConfigStreamPage.h"
-
 #include "TVCBrowserPanels.h"
+
 #include "AutoConfigForms.h"
 
 #include "Auth.h"

@@ -1,8 +1,8 @@
 // The stream page: the main window's streaming service, from rtmp-services' list or a custom
 // RTMP server, read into the page and written back as a new service.
 #include "TVCBasicSettings.h"
-
 #include "TVCBrowserPanels.h"
+
 #include "Auth.h"
 #include "TVCApplication.h"
 #include "TVCMainWindow.h"

@@ -1,6 +1,6 @@
 #include "TVCStudioAPI.h"
-#include "TVCBrowserPanels.h"
 #include "frontkit-update.h"
+#include "TVCBrowserPanels.h"
 #include "TVCContactMail.h"
 #include "account-urls.h"
 #include "TVCNoticeHandler.h"

@@ -724,7 +724,7 @@ public:
     // True from construction until TVCInit has loaded the first collection's scenes and sources.
     bool IsFirstLoading() const;
     // A new collection (create_new) or a copy of dupName/dupFile; name empty: the user is asked.
-    // Defined with the collections (main/scenes/TVCBasic_SceneCollections.cpp).
+    // Defined with the collections (TVCBasic_SceneCollections.cpp).
     Q_INVOKABLE bool AddSceneCollection(bool create_new, const QString &name, const QString &dupName,
                                         const QString &dupFile);
 
@@ -851,7 +851,7 @@ public slots:
 private:
     void connectMenuActions();
 
-    // ---- collections and profiles (main/scenes: TVCBasic_SceneCollections.cpp, TVCBasic_Profiles.cpp, TVCBasic_DropFiles.cpp)
+    // ---- collections and profiles (TVCBasic_SceneCollections.cpp, TVCBasic_Profiles.cpp, TVCBasic_DropFiles.cpp)
 public:
     using CollectionEnumCallback = std::function<bool(const char *name, const char *path)>;
     // Every collection file of the scenes folder, oldest first, until the callback answers false.
@@ -918,7 +918,7 @@ private:
     // follow it.
     void replaceProfileConfig(ConfigFile &config, const char *name, const char *dir);
 
-    // ---- transitions and studio mode (main/scenes/TVCBasic_Transitions.cpp, main/scenes/TVCBasic_StudioMode.cpp)
+    // ---- transitions and studio mode (TVCBasic_Transitions.cpp, TVCBasic_StudioMode.cpp)
 public:
     // The program scene (a new reference) in studio mode; null outside it.
     obs_source_t *GetProgramSource() const override;
@@ -1445,12 +1445,12 @@ private:
     int m_checkUpdateResult = 0;
     bool m_checkingUpdate = false;
 
-    // ---- collections and profiles members (main/scenes: TVCBasic_SceneCollections.cpp, TVCBasic_Profiles.cpp)
+    // ---- collections and profiles members (TVCBasic_SceneCollections.cpp, TVCBasic_Profiles.cpp)
     friend class tst_scene_collections;
     friend class tst_profiles;
     // The folder last used by a profile import or export.
     QString m_lastProfileFolder;
-    // ---- transitions and studio mode members (main/scenes/TVCBasic_Transitions.cpp, main/scenes/TVCBasic_StudioMode.cpp)
+    // ---- transitions and studio mode members (TVCBasic_Transitions.cpp, TVCBasic_StudioMode.cpp)
     friend class tst_transitions;
     // True while a scene's own transition is in output channel 0.
     bool overridingTransition = false;

@@ -1,6 +1,5 @@
 #include "TVCBasic.h"
 
-#include "TVCBrowserPanels.h"
 #include "ActionEvent.h"
 #include "BasicOutputHandler.h"
 #include "LoginUserInfo.h"
@@ -8,6 +7,7 @@
 #include "TVCAction.h"
 #include "TVCApplication.h"
 #include "TVCBasicStats.h"
+#include "TVCBrowserPanels.h"
 #include "TVCDrawPenDataMgr.h"
 #include "TVCErrorBox.h"
 #include "TVCLaboratoryManage.h"

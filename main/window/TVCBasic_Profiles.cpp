@@ -1,8 +1,8 @@
 // The profile folders of the main window: naming, listing, the profile menu, new, duplicate,
 // rename, remove, switch, the simple-mode encoder check, import and export.
 #include "TVCBasic.h"
-
 #include "TVCBrowserPanels.h"
+
 #include "Auth.h"
 #include "CollectionMenuEntry.h"
 #include "FileBirthTime.h"

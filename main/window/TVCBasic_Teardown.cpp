@@ -1,8 +1,8 @@
 // The close step and the destruction of the main window, each of their hanging stages bounded by
 // an exit watchdog.
 #include "TVCBasic.h"
-
 #include "TVCBrowserPanels.h"
+
 #include "ExitWatchdog.h"
 #include "Auth.h"
 #include "TVCAlertView.h"

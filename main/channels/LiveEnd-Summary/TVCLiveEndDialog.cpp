@@ -1,9 +1,9 @@
 #include "TVCLiveEndDialog.h"
 
-#include "TVCBrowserPanels.h"
 #include "ChannelCommonFunctions.h"
 #include "ComplexHeaderIcon.h"
 #include "tvc-frontend-api.h"
+#include "TVCBrowserPanels.h"
 #include "TVCMainWindow.h"
 #include "TVCChannelDataAPI.h"
 #include "TVCPlatformApi.h"
