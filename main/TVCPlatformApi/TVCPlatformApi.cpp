@@ -412,6 +412,9 @@ void TVCPlatformApi::onLiveStartedByAll(bool value)
     for (TVCPlatformBase *platform : getActivePlatforms())
         platform->onAlLiveStarted(value);
     bool withStatistics = false;
+    // The chat pages learn the broadcast's platforms.
+    if (value)
+        sendWebTalvoEvent(false);
     if (value && !TVCChannelDataAPI::getInstance()->isRehearsal) {
         withStatistics = isToTalvo || hasActiveAfreecaTVOrShoppingLive();
         startMqtt(TVCPlatformTalvo::instance()->getVideoSeq().toInt(), withStatistics);

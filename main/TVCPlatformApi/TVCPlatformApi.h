@@ -27,6 +27,7 @@ class TVCPlatformBase;
 #include "tvc-frontend-api.h"
 
 class TVCPlatformBase;
+class TVCPlatformTwitch;
 #include <QJsonObject>
 #include <QPointer>
 #include <QTimer>
@@ -87,6 +88,9 @@ public:
     TVCPlatformBase *getPlatformById(const QString &uuid, const QVariantMap &info, bool findOnly);
     TVCPlatformBase *getExistingPlatformByType(int type);
     TVCPlatformBase *getPlatformByType(int type, bool build);
+    // The services' platform objects (the first of their type, built when missing), each defined
+    // in its service's folder.
+    TVCPlatformTwitch *getPlatformTwitch();
     QList<TVCPlatformBase *> getPlatformsByType(int type);
     bool isActivePlatformType(int type);
     TVCPlatformBase *getActivePlatformByName(const QString &serviceId);

@@ -392,7 +392,7 @@ public:
     void updateVirtualBgSource(OBSSource source, QSize size) override;
     void onVirtualBgSourceResolutionChanged(OBSSource source, QSize previous, QSize current) override;
     void onVirtualBgPropertyButtonClicked(OBSSource source, bool accepted, QSize first, QSize current) override;
-    // least form until the chat platforms land: whether one is present.
+    // Whether an active platform of the broadcast shows chat.
     bool hasChatPlatforms() const override;
 
 public slots:
