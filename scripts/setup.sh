@@ -40,6 +40,8 @@ PACKAGES=(
     pulseaudio pulseaudio-utils
     # pointer clicks on the X server for the frame's tests
     xdotool
+    # a real tray host (a panel with its system tray) for the tray's test
+    trayer
     # the local services program (outside/services)
     libcpp-httplib-dev
     # channel secrets in the Secret Service; its tests run gnome-keyring in a private D-Bus session

@@ -33,6 +33,7 @@
 #include "global-config.h"
 #include "libnetclient.h"
 #include "obs-ext.h"
+#include "paths.h"
 #include "pixmap-helpers.h"
 #include "tracelog.h"
 
@@ -861,9 +862,13 @@ bool TVCStudioAPI::tvc_channel_login_view(quintptr value, QWidget *parent)
 
 void TVCStudioAPI::tvc_sign_out_cleanup()
 {
+    // The sign-in kind comes from the account's record: the file it names goes only when it lies
+    // in the user folder.
     const QString authType = LoginUserInfo::instance()->getAuthType();
-    if (!authType.isEmpty())
-        QFile::remove(tvc_get_user_path(QStringLiteral("TalvoCast/user/") + authType));
+    const QString userFolder = tvc_get_user_path(QStringLiteral("TalvoCast/user"));
+    const QString picture = userFolder + QLatin1Char('/') + authType;
+    if (!authType.isEmpty() && tvc_path_is_inside(picture, userFolder))
+        QFile::remove(picture);
     const bool thumbnail = QFile::remove(tvc_get_user_path(QStringLiteral("TalvoCast/user/talvoThumbnail.png")));
     tvc_info(false, kLogoutModule, __FILE__, __LINE__, 0, "del user thumbnnail file is %s",
              thumbnail ? "success" : "failed");
