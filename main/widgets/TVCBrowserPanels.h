@@ -28,5 +28,5 @@ void CreatePanelCookieManager(const QString &panelName);
 void ClearPanelCookies(const QString &panelName);
 // Deletes the cookies of the URL and name from the docks' store, made first when needed.
 void tvc_delete_panel_cookies(const QString &url, const QString &cookieName);
-// The TV service's sign-in cookies of the cookie configuration into that panel's store.
+// The TV service's sign-in cookies, protected in the global configuration, into that panel's store.
 void InjectKeltoTvLoginCookies(const QString &panelName = QStringLiteral("KELTO TV"));
