@@ -8,7 +8,7 @@
 #include "ChannelStatusHandling.h"
 #include "KeltoTVLog_p.h"
 #include "TVCAlertView.h"
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCChannelDataAPI.h"
 #include "UserDataProtection.h"
 #include "channel-data.h"
@@ -41,7 +41,7 @@ QString text(const char *key)
 
 config_t *cookiesConfig()
 {
-    auto *app = qobject_cast<TVCApp *>(QCoreApplication::instance());
+    TVCApplication *app = TVCApplication::Get();
     return app ? app->CookiesConfig() : nullptr;
 }
 
