@@ -108,6 +108,8 @@ SyntheticCamera ParseCamera(const nlohmann::json &entry)
             camera.caps.push_back(cap);
         }
     }
+    if (camera.caps.empty())
+        camera.caps = DefaultCamera().caps;
     if (auto audio = entry.find("audio"); audio != entry.end() && audio->is_object()) {
         camera.audio.present = true;
         camera.audio.frequency = audio->value("frequency", 440.0);
