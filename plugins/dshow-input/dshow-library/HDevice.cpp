@@ -168,7 +168,9 @@ bool HDevice::SetupVideoCapture(const std::shared_ptr<SourceFilter> &filter, Vid
     isStreamCam = Contains(config.name, u"StreamCam");
     OutputPin *pin = filter->FindPin(MEDIATYPE_Video);
     if (!pin) {
-        // Named-pin transport streams: a device whose only output is "TS Out".
+        // Named-pin transport streams: a device whose only output is "656" or "TS Out".
+        if (OutputPin *transport = filter->FindPinByName("656"))
+            return SetupEncodedVideoCapture(filter, config, PIN_656, transport);
         if (OutputPin *transport = filter->FindPinByName("TS Out"))
             return SetupEncodedVideoCapture(filter, config, TS_OUT_PIN, transport);
         LogError("Could not get video pin");
@@ -355,6 +357,10 @@ bool HDevice::SetAudioConfig(AudioConfig *config)
         }
     }
     audioConfig = *config;
+    if (config->useBuiltInAudio || config->useCorrespondingAudioDevice) {
+        audioConfig.name = filter->Name();
+        audioConfig.path = filter->Path();
+    }
     if (config->mode == AudioMode::Capture) {
         if (!SetupAudioCapture(filter, audioConfig))
             return false;
