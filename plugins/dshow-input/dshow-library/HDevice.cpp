@@ -572,14 +572,7 @@ Result HDevice::Start()
     if (SUCCEEDED(hr) && (audioCapture || m_audioOutput))
         hr = run(m_audioFilter.get());
     if (FAILED(hr)) {
-        for (SourceFilter *filter : started)
-            filter->Stop();
-        if (m_audioOutput)
-            m_audioOutput->Stop();
-        if (videoCapture)
-            videoCapture->Stop();
-        if (audioCapture)
-            audioCapture->Stop();
+        StopChain();
         if (IsInUse(hr)) {
             LogWarningHr("Run failed, device already in use", hr);
             return Result::InUse;
@@ -595,6 +588,12 @@ void HDevice::Stop()
 {
     if (!active)
         return;
+    StopChain();
+    active = false;
+}
+
+void HDevice::StopChain()
+{
     if (m_videoFilter)
         m_videoFilter->Stop();
     if (m_audioFilter)
@@ -605,7 +604,6 @@ void HDevice::Stop()
         videoCapture->Stop();
     if (audioCapture)
         audioCapture->Stop();
-    active = false;
 }
 
 void HDevice::Receive(bool video, MediaSample &sample)

@@ -63,6 +63,8 @@ private:
     enum class Notice { Removed, Inserted, Error };
 
     bool Check(const char *operation) const;
+    // Stops every filter and sink of the chain (each stop is harmless when it did not run).
+    void StopChain();
     void AddFilter(const char *name, const std::shared_ptr<SourceFilter> &filter);
     void RemoveFilter(const std::shared_ptr<SourceFilter> &filter);
     void RemoveAllFilters();

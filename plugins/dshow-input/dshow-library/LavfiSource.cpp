@@ -89,16 +89,19 @@ Encoder::~Encoder()
     avcodec_free_context(&m_context);
 }
 
-bool Encoder::OpenVideo(AVCodecID codecId, int width, int height, AVRational rate, AVPixelFormat format)
+bool Encoder::Alloc(const AVCodec *codec)
 {
-    const AVCodec *codec = codecId == AV_CODEC_ID_H264 ? avcodec_find_encoder_by_name("libx264") : nullptr;
-    if (!codec)
-        codec = avcodec_find_encoder(codecId);
     if (!codec)
         return false;
     m_context = avcodec_alloc_context3(codec);
     m_packet = av_packet_alloc();
-    if (!m_context || !m_packet)
+    return m_context && m_packet;
+}
+
+bool Encoder::OpenVideo(AVCodecID codecId, int width, int height, AVRational rate, AVPixelFormat format)
+{
+    const AVCodec *codec = codecId == AV_CODEC_ID_H264 ? avcodec_find_encoder_by_name("libx264") : nullptr;
+    if (!Alloc(codec ? codec : avcodec_find_encoder(codecId)))
         return false;
     m_context->width = width;
     m_context->height = height;
@@ -123,11 +126,7 @@ bool Encoder::OpenVideo(AVCodecID codecId, int width, int height, AVRational rat
 bool Encoder::OpenAudio(AVCodecID codecId, int sampleRate, int channels)
 {
     const AVCodec *codec = avcodec_find_encoder(codecId);
-    if (!codec)
-        return false;
-    m_context = avcodec_alloc_context3(codec);
-    m_packet = av_packet_alloc();
-    if (!m_context || !m_packet)
+    if (!Alloc(codec))
         return false;
     m_context->sample_rate = sampleRate;
     m_context->sample_fmt = AV_SAMPLE_FMT_FLTP;

@@ -63,6 +63,8 @@ public:
     int FrameSize() const { return m_context ? m_context->frame_size : 0; }
 
 private:
+    bool Alloc(const AVCodec *codec);
+
     AVCodecContext *m_context = nullptr;
     AVPacket *m_packet = nullptr;
 };
