@@ -44,7 +44,9 @@ public:
     // The current format; E_NOTIMPL when the pin cannot tell.
     virtual HRESULT GetFormat(OwnedMediaType &type) = 0;
     virtual HRESULT SetFormat(const AM_MEDIA_TYPE &type) = 0;
-    // Audio buffering as bytes per delivered buffer; false when the pin cannot take a suggestion.
+    // Whether the pin takes buffering suggestions at all.
+    virtual bool NegotiatesBuffers() const { return false; }
+    // Audio buffering as bytes per delivered buffer; false when the pin refuses the suggestion.
     virtual bool SuggestBufferSize(uint32_t) { return false; }
 
     // The type the pin delivers now: the set format, else its current one, else its first.

@@ -149,8 +149,6 @@ bool HDevice::SetVideoConfig(VideoConfig *config)
         return false;
     }
     videoConfig = *config;
-    // The configured device's own path, for its removal and return.
-    videoConfig.path = filter->Path();
     if (!SetupVideoCapture(filter, videoConfig))
         return false;
     *config = videoConfig;
@@ -342,8 +340,10 @@ bool HDevice::SetAudioConfig(AudioConfig *config)
         }
         filter = m_videoFilter;
     } else if (config->useCorrespondingAudioDevice) {
-        if (!GetDeviceAudioFilter(videoConfig.path, filter)) {
-            LogError("Corresponding audio device for '%s' not found", U8(videoConfig.path).c_str());
+        // The configured video device's own path, also when it was named by name only.
+        const std::u16string videoPath = m_videoFilter ? m_videoFilter->Path() : videoConfig.path;
+        if (!GetDeviceAudioFilter(videoPath, filter)) {
+            LogError("Corresponding audio device for '%s' not found", U8(videoPath).c_str());
             return false;
         }
     } else {
@@ -535,7 +535,7 @@ bool HDevice::RenderFilters(const GUID &, SourceFilter *)
 void HDevice::SetAudioBuffering(int milliseconds)
 {
     OutputPin *pin = m_audioFilter ? m_audioFilter->FindPin(MEDIATYPE_Audio) : nullptr;
-    if (!pin || !pin->HasStreamConfig())
+    if (!pin || !pin->HasStreamConfig() || !pin->NegotiatesBuffers())
         return;
     OwnedMediaType current;
     if (FAILED(pin->GetFormat(current)) || current->formattype != FORMAT_WaveFormatEx ||
@@ -664,8 +664,9 @@ void HDevice::WatchDevices()
     {
         std::lock_guard<std::mutex> lock(m_watchMutex);
         m_watchedPaths.clear();
+        // The configured devices' own paths (a configuration may name a device by name only).
         if (m_videoFilter)
-            m_watchedPaths.push_back(videoConfig.path);
+            m_watchedPaths.push_back(m_videoFilter->Path());
         if (m_audioFilter && m_audioFilter != m_videoFilter)
             m_watchedPaths.push_back(m_audioFilter->Path());
     }

@@ -118,7 +118,7 @@ bool Encoder::OpenVideo(AVCodecID codecId, int width, int height, AVRational rat
         m_context->bit_rate = 2000000;
         av_opt_set(m_context->priv_data, "preset", "ultrafast", 0);
         av_opt_set(m_context->priv_data, "tune", "zerolatency", 0);
-        av_opt_set(m_context->priv_data, "x264-params", "repeat-headers=1", 0);
+        av_opt_set(m_context->priv_data, "x264-params", "repeat-headers=1:log=-1", 0);
     }
     return avcodec_open2(m_context, codec, nullptr) >= 0;
 }

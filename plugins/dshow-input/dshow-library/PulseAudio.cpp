@@ -181,6 +181,7 @@ public:
         return S_OK;
     }
 
+    bool NegotiatesBuffers() const override { return true; }
     bool SuggestBufferSize(uint32_t bytes) override
     {
         m_fragment = bytes;

@@ -164,10 +164,15 @@ void tst_device::checkLinesAndDefaultConfig()
     QCOMPARE(active.cx, 640);
     DeviceId id;
     QVERIFY(device.GetVideoDeviceId(id));
-    QCOMPARE(id.path, std::u16string(u"synthetic:Cam"));
+    // The active configuration as given: a device named by name only keeps an empty path.
+    QCOMPARE(id.name, std::u16string(u"Cam"));
+    QVERIFY(id.path.empty());
     device.Stop();
     device.Stop();
-    QVERIFY(!device.SetVideoConfig(nullptr) || true);
+    // Stopped, the context takes configuration and connection calls again.
+    device.ConnectFilters();
+    QCOMPARE(log.Count("ConnectFilters: cannot be used while active"), 1);
+    QVERIFY(device.SetVideoConfig(nullptr));
     QCOMPARE(log.Count("SetVideoConfig: cannot be used while active"), 0);
 
     device.ShutdownGraph();
@@ -200,7 +205,7 @@ void tst_device::inUse()
 
 void tst_device::lossAndReturn()
 {
-    WriteCameras(R"({"cameras": [{"name": "Loose", "faults": {"loss": {"afterMs": 300, "returnAfterMs": 800}}},
+    WriteCameras(R"({"cameras": [{"name": "Loose", "faults": {"loss": {"afterMs": 300, "returnAfterMs": 2000}}},
                                  {"name": "Steady"}]})");
     Log log;
     Notices notices;
