@@ -6,6 +6,10 @@
 
 #include <QtTest>
 
+#include <dlfcn.h>
+#include <elf.h>
+#include <link.h>
+
 using namespace DShow;
 using namespace capturetest;
 
@@ -50,6 +54,7 @@ private slots:
     void transportStreamOfAnHdPvr();
     void dialogs();
     void noCallbackNoMessageThread();
+    void libraryIsNeverUnloaded();
 };
 
 void tst_device::testCameraWithoutAFile()
@@ -420,6 +425,44 @@ void tst_device::noCallbackNoMessageThread()
     Device watched(InitGraph::True, &notices);
     QVERIFY(watched.Valid());
     QCOMPARE(log.Count("Won't create message thread because no callback."), 2);
+}
+
+void tst_device::libraryIsNeverUnloaded()
+{
+    // The watch thread runs library code for the process's life: a plug-in unloading its link to
+    // the library must not unmap it.
+    Dl_info info{};
+    QVERIFY(dladdr(reinterpret_cast<void *>(&DeviceEvents::Flush), &info) && info.dli_fbase);
+    struct Probe {
+        const void *base;
+        bool found = false;
+        bool nodelete = false;
+    } probe{info.dli_fbase};
+    dl_iterate_phdr(
+        [](dl_phdr_info *object, size_t, void *data) {
+            auto *probe = static_cast<Probe *>(data);
+            for (int i = 0; i < object->dlpi_phnum; ++i) {
+                const ElfW(Phdr) &header = object->dlpi_phdr[i];
+                if (header.p_type == PT_LOAD && header.p_offset == 0 &&
+                    reinterpret_cast<const void *>(object->dlpi_addr + header.p_vaddr) == probe->base)
+                    probe->found = true;
+            }
+            if (!probe->found || probe->nodelete)
+                return probe->found ? 1 : 0;
+            for (int i = 0; i < object->dlpi_phnum; ++i) {
+                if (object->dlpi_phdr[i].p_type != PT_DYNAMIC)
+                    continue;
+                for (auto *entry = reinterpret_cast<const ElfW(Dyn) *>(object->dlpi_addr + object->dlpi_phdr[i].p_vaddr);
+                     entry->d_tag != DT_NULL; ++entry) {
+                    if (entry->d_tag == DT_FLAGS_1 && (entry->d_un.d_val & DF_1_NODELETE))
+                        probe->nodelete = true;
+                }
+            }
+            return 1;
+        },
+        &probe);
+    QVERIFY(probe.found);
+    QVERIFY(probe.nodelete);
 }
 
 TVC_TEST_MAIN_APP(QCoreApplication, tst_device)
