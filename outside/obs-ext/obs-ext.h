@@ -108,3 +108,5 @@ OBS_EXT_API void *tvc_brealloc(void *ptr, size_t size, const char *tag);
 #include "obs-ext-adapters.h"
 #include "obs-ext-camera.h"
 #include "obs-ext-records.h"
+#include "obs-ext-media.h"
+#include "obs-ext-mediainfo.h"
