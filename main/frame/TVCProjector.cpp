@@ -2,7 +2,7 @@
 
 #include "TVCApp.h"
 #include "TVCBasic.h"
-#include "source-type-ids.h"
+#include "obs-ext-source-ids.h"
 
 #include "frontkit.h"
 

@@ -110,3 +110,4 @@ OBS_EXT_API void *tvc_brealloc(void *ptr, size_t size, const char *tag);
 #include "obs-ext-records.h"
 #include "obs-ext-media.h"
 #include "obs-ext-mediainfo.h"
+#include "obs-ext-source-ids.h"

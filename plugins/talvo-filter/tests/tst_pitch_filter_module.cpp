@@ -6,6 +6,7 @@
 #include "ObsPluginModule.h"
 #include "ObsTestStartup.h"
 #include "TestEnvironment.h"
+#include "ToneFrequency.h"
 #include "tracelog-testing.h"
 
 #include <QCoreApplication>
@@ -34,22 +35,6 @@ void capture(void *param, obs_source_t *, const audio_data *audio, bool)
     std::lock_guard<std::mutex> lock(captured->mutex);
     const auto *samples = reinterpret_cast<const float *>(audio->data[0]);
     captured->left.insert(captured->left.end(), samples, samples + audio->frames);
-}
-
-// Rising zero crossings per second over the samples.
-double frequency(const std::vector<float> &samples, size_t from)
-{
-    size_t first = 0, last = 0;
-    int crossings = -1;
-    for (size_t i = from + 1; i < samples.size(); ++i) {
-        if (samples[i - 1] < 0.f && samples[i] >= 0.f) {
-            if (crossings < 0)
-                first = i;
-            last = i;
-            ++crossings;
-        }
-    }
-    return crossings > 0 ? double(crossings) * kRate / double(last - first) : 0.0;
 }
 
 int logLines(const char *text)
@@ -143,7 +128,7 @@ private slots:
             output = captured.left;
         }
         QVERIFY2(output.size() > kRate * 2, QByteArray::number(qulonglong(output.size())));
-        const double hz = frequency(output, kRate / 2);
+        const double hz = tvc::test::toneFrequency(output, kRate / 2, kRate);
         QVERIFY2(std::abs(hz - 880.0) < 880.0 * 0.02, QByteArray::number(hz));
 
         // Before the jump no reset; one after it, however many blocks follow.
