@@ -1,0 +1,201 @@
+// The browser source of the plug-in module loaded into real libobs, with a page of the test's own
+// that echoes the program's script events back as page messages: an event reaches the page and
+// its answer comes back as "sub_web_receive"; the page is drawn at the size of the settings, and
+// follows a new size; with audio rerouted, the page's audio element plays through the source.
+#include "obs-ext.h"
+
+#include "MediaProbe.h"
+#include "ObsPluginModule.h"
+#include "ObsSourceImage.h"
+#include "ObsStockModule.h"
+#include "ObsTestStartup.h"
+#include "ObsTestVideo.h"
+#include "TestEnvironment.h"
+#include "TestWait.h"
+#include "ToneFrequency.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <obs.hpp>
+
+#include <mutex>
+
+namespace {
+
+const char kPage[] = R"(<!DOCTYPE html>
+<html><body style="margin:0;background:transparent">
+<div id="box" style="position:absolute;left:0;top:0;width:50%;height:100%;background:#ff0000"></div>
+<script>
+window.addEventListener('echo', function (event) {
+    window.talvo.send('echo', { module: 'test', data: { got: event.detail } });
+    if (event.detail && event.detail.play) {
+        new Audio(event.detail.play).play();
+    }
+});
+window.addEventListener('load', function () { window.talvo.send('echo', { module: 'test', data: 'loaded' }); });
+</script></body></html>)";
+
+struct Received {
+    std::mutex mutex;
+    QStringList messages;
+    static void receive(void *param, calldata_t *cd)
+    {
+        auto *received = static_cast<Received *>(param);
+        std::lock_guard<std::mutex> lock(received->mutex);
+        received->messages << QString::fromUtf8(calldata_string(cd, "msg"));
+    }
+    bool contains(const QString &text)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (const QString &message : messages)
+            if (message.contains(text))
+                return true;
+        return false;
+    }
+};
+
+struct Captured {
+    std::mutex mutex;
+    std::vector<float> left;
+    static void capture(void *param, obs_source_t *, const audio_data *audio, bool)
+    {
+        auto *captured = static_cast<Captured *>(param);
+        std::lock_guard<std::mutex> lock(captured->mutex);
+        const auto *samples = reinterpret_cast<const float *>(audio->data[0]);
+        captured->left.insert(captured->left.end(), samples, samples + audio->frames);
+    }
+    size_t size()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return left.size();
+    }
+};
+
+} // namespace
+
+class tst_browser_source : public QObject {
+    Q_OBJECT
+
+    tvc::test::ObsTestStartup m_obs;
+    QTemporaryDir m_dir;
+
+    OBSSourceAutoRelease page(const char *name, int width, int height, bool reroute)
+    {
+        OBSDataAutoRelease settings = obs_data_create();
+        obs_data_set_bool(settings, "is_local_file", true);
+        obs_data_set_string(settings, "local_file", m_dir.filePath("page.html").toUtf8().constData());
+        obs_data_set_int(settings, "width", width);
+        obs_data_set_int(settings, "height", height);
+        obs_data_set_bool(settings, "reroute_audio", reroute);
+        return obs_source_create_private("browser_source", name, settings);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(m_obs.start("en-US"), "libobs needs an X display");
+        QCOMPARE(tvc::test::resetTestVideo(320, 180), OBS_VIDEO_SUCCESS);
+        obs_audio_info audio = {48000, SPEAKERS_STEREO};
+        QVERIFY(obs_reset_audio(&audio));
+        QVERIFY(tvc::test::loadStockModule("obs-ffmpeg"));
+        QVERIFY(tvc::test::loadPluginModule(TVC_PLUGIN_DIR, TVC_PLUGIN_DATA_DIR, "obs-browser"));
+        QCOMPARE(QString::fromUtf8(obs_source_get_display_name("browser_source")), QStringLiteral("Browser"));
+        QFile file(m_dir.filePath("page.html"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(kPage);
+        file.close();
+        QVERIFY(tvc::test::runFfmpeg({"-f", "lavfi", "-i", "sine=frequency=440:duration=2", "-ar", "48000", "-c:a",
+                                      "pcm_s16le", m_dir.filePath("tone.wav")}));
+    }
+
+    void cleanupTestCase() { m_obs.stop(); }
+
+    void eventsGoInAndMessagesComeOut()
+    {
+        OBSSourceAutoRelease source = page("echo", 200, 100, false);
+        Received received;
+        signal_handler_connect(obs_source_get_signal_handler(source), "sub_web_receive", Received::receive, &received);
+        QTRY_VERIFY_WITH_TIMEOUT(received.contains(QStringLiteral("loaded")), 30000);
+        obs_source_dispatch_cef_js(source, "echo", R"({"value":42,"text":"héllo"})");
+        QTRY_VERIFY_WITH_TIMEOUT(received.contains(QStringLiteral("\"value\":42")), 10000);
+        QVERIFY(received.contains(QStringLiteral("héllo")));
+        // What the page sent, as it sent it.
+        const QJsonObject last = QJsonDocument::fromJson(received.messages.last().toUtf8()).object();
+        QCOMPARE(last.value("module").toString(), QStringLiteral("test"));
+        signal_handler_disconnect(obs_source_get_signal_handler(source), "sub_web_receive", Received::receive, &received);
+    }
+
+    // Drawn while shown: the page's left half red, its right half transparent, at each size.
+    void drawnAtTheSizeOfItsSettings()
+    {
+        OBSSourceAutoRelease source = page("drawn", 200, 100, false);
+        QCOMPARE(obs_source_get_width(source), 200u);
+        QCOMPARE(obs_source_get_height(source), 100u);
+        obs_source_inc_showing(source);
+        QTRY_VERIFY_WITH_TIMEOUT(tvc::test::near(tvc::test::renderOf(source).pixel(50, 50), 255, 0, 0), 30000);
+        const QImage first = tvc::test::renderOf(source);
+        QCOMPARE(qAlpha(first.pixel(150, 50)), 0);
+
+        OBSDataAutoRelease larger = obs_data_create();
+        obs_data_set_int(larger, "width", 400);
+        obs_data_set_int(larger, "height", 120);
+        obs_source_update(source, larger);
+        QTRY_COMPARE(obs_source_get_width(source), 400u);
+        QCOMPARE(obs_source_get_height(source), 120u);
+        QTRY_VERIFY_WITH_TIMEOUT(tvc::test::near(tvc::test::renderOf(source).pixel(190, 60), 255, 0, 0), 30000);
+        QCOMPARE(qAlpha(tvc::test::renderOf(source).pixel(210, 60)), 0);
+        obs_source_dec_showing(source);
+    }
+
+    void rerouteAudioPlaysThePageElement_data()
+    {
+        QTest::addColumn<bool>("reroute");
+        QTest::newRow("rerouted") << true;
+        QTest::newRow("not rerouted") << false;
+    }
+
+    void rerouteAudioPlaysThePageElement()
+    {
+        QFETCH(bool, reroute);
+        OBSSourceAutoRelease source = page("audio", 100, 100, reroute);
+        Received received;
+        Captured captured;
+        signal_handler_connect(obs_source_get_signal_handler(source), "sub_web_receive", Received::receive, &received);
+        obs_source_add_audio_capture_callback(source, Captured::capture, &captured);
+        QTRY_VERIFY_WITH_TIMEOUT(received.contains(QStringLiteral("loaded")), 30000);
+        obs_source_dispatch_cef_js(source, "echo", R"({"play":"tone.wav"})");
+        QTRY_VERIFY_WITH_TIMEOUT(received.contains(QStringLiteral("tone.wav")), 10000);
+        if (!reroute) {
+            // The positive control is the other row: without reroute nothing plays through libobs.
+            tvc::test::spin(1500);
+            QCOMPARE(captured.size(), size_t(0));
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(captured.size() > 48000, 20000);
+            std::lock_guard<std::mutex> lock(captured.mutex);
+            const double hz = tvc::test::toneFrequency(captured.left, 4800, 48000, 48000);
+            QVERIFY2(std::abs(hz - 440.0) < 10.0, QByteArray::number(hz));
+        }
+        obs_source_remove_audio_capture_callback(source, Captured::capture, &captured);
+        signal_handler_disconnect(obs_source_get_signal_handler(source), "sub_web_receive", Received::receive, &received);
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    tvc::test::TestEnvironment environment;
+    // Qt WebEngine needs the shared contexts before the application exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    tst_browser_source test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_browser_source.moc"
