@@ -56,13 +56,15 @@ void BM_PageFrameGrab(benchmark::State &state)
 {
     auto frame = std::make_shared<BrowserFrame>();
     auto page = countingPage(frame);
+    double total = 0.0;
     for (auto _ : state) {
-        const qint64 ns = page->grabFrame();
-        state.SetIterationTime(double(ns) / 1e9);
+        const double seconds = double(page->grabFrame()) / 1e9;
+        total += seconds;
+        state.SetIterationTime(seconds);
         runEvents(1000 / kFps);
     }
-    state.counters["share_of_frame"] =
-        benchmark::Counter(double(kFps), benchmark::Counter::kAvgIterationsRate | benchmark::Counter::kInvert);
+    // The main thread's time in a grab (waiting on the graphics driver included) per frame period.
+    state.counters["share_of_frame"] = total / double(state.iterations()) * kFps;
 }
 
 // The main thread's CPU time over three seconds, divided by those seconds.
