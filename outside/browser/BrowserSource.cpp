@@ -2,6 +2,8 @@
 
 #include "BrowserSourcePage.h"
 
+#include "obs-ext-render.h"
+
 #include <QApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -82,21 +84,8 @@ BrowserSourcePage::Settings pageSettings(obs_data_t *settings)
 
 void relayAudio(void *param, obs_source_t *, const audio_data *audio, bool muted)
 {
-    auto *link = static_cast<Link *>(param);
-    if (!audio || muted || !audio->frames)
-        return;
-    obs_source_audio out = {};
-    for (size_t i = 0; i < MAX_AV_PLANES; ++i)
-        out.data[i] = audio->data[i];
-    out.frames = audio->frames;
-    out.timestamp = audio->timestamp;
-    out.format = AUDIO_FORMAT_FLOAT_PLANAR;
-    obs_audio_info info = {};
-    if (!obs_get_audio_info(&info))
-        return;
-    out.samples_per_sec = info.samples_per_sec;
-    out.speakers = info.speakers;
-    obs_source_output_audio(link->source, &out);
+    if (!muted)
+        obs_source_output_captured_audio(static_cast<Link *>(param)->source, audio);
 }
 
 // A page's audio element: its file or address plays through the media source. Only addresses a

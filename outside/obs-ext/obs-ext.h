@@ -112,3 +112,4 @@ OBS_EXT_API void *tvc_brealloc(void *ptr, size_t size, const char *tag);
 #include "obs-ext-mediainfo.h"
 #include "obs-ext-source-ids.h"
 #include "obs-ext-browser.h"
+#include "obs-ext-render.h"

@@ -106,30 +106,11 @@ void renderChildToTexture(bgm_layer &layer)
         return;
     layer.source_width = w;
     layer.source_height = h;
-    if (layer.texture && (gs_texture_get_width(layer.texture) != w || gs_texture_get_height(layer.texture) != h)) {
-        gs_texture_destroy(layer.texture);
-        layer.texture = nullptr;
-    }
-    if (!layer.texture)
-        layer.texture = gs_texture_create(w, h, GS_RGBA, 1, nullptr, GS_RENDER_TARGET);
-    if (!layer.texture)
-        return;
-    gs_viewport_push();
-    gs_projection_push();
-    gs_texture_t *previous = gs_get_render_target();
-    gs_zstencil_t *previousZ = gs_get_zstencil_target();
-    gs_set_render_target(layer.texture, nullptr);
-    vec4 clear = {};
-    gs_clear(GS_CLEAR_COLOR, &clear, 1.0f, 0);
-    gs_enable_depth_test(false);
-    gs_set_cull_mode(GS_NEITHER);
-    gs_ortho(0.0f, float(w), 0.0f, float(h), -100.0f, 100.0f);
-    gs_set_viewport(0, 0, int(w), int(h));
-    if (!obs_source_removed(source))
-        obs_source_video_render(source);
-    gs_set_render_target(previous, previousZ);
-    gs_projection_pop();
-    gs_viewport_pop();
+    gs_texture_t *texture = tvc_render_target_texture(&layer.texture, w, h);
+    if (texture && !obs_source_removed(source))
+        tvc_render_source_into(texture, source, true, false);
+    else if (texture)
+        tvc_clear_texture(texture);
 }
 
 // A text wider than the limit scrolls by a filter of its own; the stock filter cannot restart

@@ -123,11 +123,6 @@ void bgm_get_private_data(void *data, obs_data_t *query)
     obs_data_set_bool(query, "is_show", ctx->is_show);
     for (const char *key : {"is_loop", "play in order", "random play"})
         obs_data_set_bool(query, key, obs_data_get_bool(priv, key));
-    OBSDataArrayAutoRelease list = obs_data_array_create();
-    for (const bgm_item &item : ctx->playlist) {
-        OBSDataAutoRelease element = obs_data_create();
-        bgm_write_item(element, item);
-        obs_data_array_push_back(list, element);
-    }
+    OBSDataArrayAutoRelease list = bgm_playlist_array_locked(ctx);
     obs_data_set_array(query, "play list", list);
 }

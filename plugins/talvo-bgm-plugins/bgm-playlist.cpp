@@ -251,6 +251,17 @@ void bgm_mark_current_locked(bgm_source_context *ctx, const std::string &music, 
         item.is_current = item.same(music, type);
 }
 
+obs_data_array_t *bgm_playlist_array_locked(bgm_source_context *ctx)
+{
+    obs_data_array_t *array = obs_data_array_create();
+    for (const bgm_item &item : ctx->playlist) {
+        OBSDataAutoRelease element = obs_data_create();
+        bgm_write_item(element, item);
+        obs_data_array_push_back(array, element);
+    }
+    return array;
+}
+
 void bgm_sync_play_list_locked(bgm_source_context *ctx)
 {
     OBSDataAutoRelease priv = obs_source_get_private_settings(ctx->source);
@@ -258,12 +269,7 @@ void bgm_sync_play_list_locked(bgm_source_context *ctx)
         while (obs_data_array_count(stored) > 0)
             obs_data_array_erase(stored, 0);
     }
-    OBSDataArrayAutoRelease array = obs_data_array_create();
-    for (const bgm_item &item : ctx->playlist) {
-        OBSDataAutoRelease element = obs_data_create();
-        bgm_write_item(element, item);
-        obs_data_array_push_back(array, element);
-    }
+    OBSDataArrayAutoRelease array = bgm_playlist_array_locked(ctx);
     obs_data_set_array(priv, "play list", array);
 }
 

@@ -15,16 +15,8 @@ constexpr size_t kFileNameLength = 261;
 void audioRelay(void *param, obs_source_t *, const audio_data *audio, bool muted)
 {
     auto *ctx = static_cast<bgm_source_context *>(param);
-    if (!ctx || !ctx->source || !audio || muted)
-        return;
-    obs_source_audio out = {};
-    for (size_t i = 0; i < MAX_AV_PLANES; ++i)
-        out.data[i] = audio->data[i];
-    out.frames = audio->frames;
-    out.timestamp = audio->timestamp;
-    out.format = AUDIO_FORMAT_FLOAT_PLANAR;
-    obs_audio_output_get_info(&out.samples_per_sec, &out.speakers);
-    obs_source_output_audio(ctx->source, &out);
+    if (ctx && !muted)
+        obs_source_output_captured_audio(ctx->source, audio);
 }
 
 bool fromPlaySource(bgm_source_context *ctx, calldata_t *params)

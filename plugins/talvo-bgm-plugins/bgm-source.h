@@ -111,6 +111,8 @@ bgm_item bgm_read_item(obs_data_t *data);
 void bgm_write_item(obs_data_t *data, const bgm_item &item);
 bgm_item bgm_current_item_locked(bgm_source_context *ctx);
 void bgm_mark_current_locked(bgm_source_context *ctx, const std::string &music, const std::string &type);
+// A new array of the playlist's item objects, in order.
+obs_data_array_t *bgm_playlist_array_locked(bgm_source_context *ctx);
 void bgm_sync_play_list_locked(bgm_source_context *ctx);
 void bgm_load_play_list_locked(bgm_source_context *ctx);
 void bgm_insert_items_locked(bgm_source_context *ctx, obs_data_array_t *items);

@@ -257,18 +257,6 @@ void update(void *data, obs_data_t *settings)
         applyActivity(self);
 }
 
-void clearTexture(gs_texture_t *texture)
-{
-    if (!texture)
-        return;
-    gs_texture_t *previous = gs_get_render_target();
-    gs_zstencil_t *previousZ = gs_get_zstencil_target();
-    gs_set_render_target(texture, nullptr);
-    vec4 clear = {};
-    gs_clear(GS_CLEAR_COLOR, &clear, 1.0f, 0);
-    gs_set_render_target(previous, previousZ);
-}
-
 void tick(void *data, float)
 {
     auto *self = static_cast<bgtemplate_source *>(data);
@@ -276,7 +264,7 @@ void tick(void *data, float)
     if (!child) {
         if (self->clear_pending) {
             obs_enter_graphics();
-            clearTexture(self->texture);
+            tvc_clear_texture(self->texture);
             obs_leave_graphics();
             self->clear_pending = false;
         }
@@ -286,39 +274,16 @@ void tick(void *data, float)
     const uint32_t h = obs_source_get_height(child);
     obs_enter_graphics();
     if (!w || !h) {
-        clearTexture(self->texture);
+        tvc_clear_texture(self->texture);
         obs_leave_graphics();
         return;
     }
-    if (self->texture && (gs_texture_get_width(self->texture) != w || gs_texture_get_height(self->texture) != h)) {
-        gs_texture_destroy(self->texture);
-        self->texture = nullptr;
-    }
-    if (!self->texture)
-        self->texture = gs_texture_create(w, h, GS_RGBA, 1, nullptr, GS_RENDER_TARGET);
     pthread_mutex_lock(&self->size_mutex);
     self->width = w;
     self->height = h;
     pthread_mutex_unlock(&self->size_mutex);
-    if (self->texture) {
-        gs_texture_t *previous = gs_get_render_target();
-        gs_zstencil_t *previousZ = gs_get_zstencil_target();
-        gs_projection_push();
-        gs_viewport_push();
-        gs_matrix_push();
-        gs_blend_state_push();
-        gs_matrix_identity();
-        gs_blend_function(GS_BLEND_ONE, GS_BLEND_ZERO);
-        gs_set_render_target(self->texture, nullptr);
-        gs_set_viewport(0, 0, int(w), int(h));
-        gs_ortho(0.0f, float(w), 0.0f, float(h), -100.0f, 100.0f);
-        obs_source_video_render(child);
-        gs_blend_state_pop();
-        gs_matrix_pop();
-        gs_viewport_pop();
-        gs_projection_pop();
-        gs_set_render_target(previous, previousZ);
-    }
+    // Not cleared first: the child covers the whole texture.
+    tvc_render_source_into(tvc_render_target_texture(&self->texture, w, h), child, false, true);
     obs_leave_graphics();
 }
 

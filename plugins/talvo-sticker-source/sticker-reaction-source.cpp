@@ -146,36 +146,14 @@ void tick(void *data, float)
         return;
     const uint32_t width = static_cast<uint32_t>(self->width);
     const uint32_t height = static_cast<uint32_t>(self->height);
+    const bool image = self->image_child && !self->loop;
+    obs_source_t *&shown = image ? self->image_child : self->video_child;
+    if (obs_source_removed(shown)) {
+        releaseChild(shown, image ? self->image_active : self->video_active);
+        return;
+    }
     obs_enter_graphics();
-    if (self->texture && (gs_texture_get_width(self->texture) != width || gs_texture_get_height(self->texture) != height)) {
-        gs_texture_destroy(self->texture);
-        self->texture = nullptr;
-    }
-    if (!self->texture)
-        self->texture = gs_texture_create(width, height, GS_RGBA, 1, nullptr, GS_RENDER_TARGET);
-    if (self->texture) {
-        gs_viewport_push();
-        gs_projection_push();
-        gs_texture_t *previous = gs_get_render_target();
-        gs_zstencil_t *previousZ = gs_get_zstencil_target();
-        gs_set_render_target(self->texture, nullptr);
-        vec4 clear = {};
-        gs_clear(GS_CLEAR_COLOR, &clear, 1.0f, 0);
-        gs_enable_depth_test(false);
-        gs_set_cull_mode(GS_NEITHER);
-        gs_ortho(0.0f, float(width), 0.0f, float(height), -100.0f, 100.0f);
-        gs_set_viewport(0, 0, int(width), int(height));
-        const bool image = self->image_child && !self->loop;
-        obs_source_t *&shown = image ? self->image_child : self->video_child;
-        if (obs_source_removed(shown)) {
-            releaseChild(shown, image ? self->image_active : self->video_active);
-        } else {
-            obs_source_video_render(shown);
-        }
-        gs_set_render_target(previous, previousZ);
-        gs_projection_pop();
-        gs_viewport_pop();
-    }
+    tvc_render_source_into(tvc_render_target_texture(&self->texture, width, height), shown, true, false);
     obs_leave_graphics();
 }
 

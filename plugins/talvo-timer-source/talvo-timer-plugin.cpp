@@ -31,14 +31,10 @@ void defaults(obs_data_t *settings)
     obs_data_set_default_int(settings, "checkbox_hour", 0);
     obs_data_set_default_int(settings, "checkbox_minute", 1);
     obs_data_set_default_int(settings, "checkbox_second", 0);
-    OBSDataAutoRelease font = obs_data_create();
-    obs_data_set_string(font, "font-family", "Segoe UI");
-    obs_data_set_string(font, "font-weight", "Bold");
+    OBSDataAutoRelease font = timer_default_font();
     obs_data_set_default_obj(settings, "font_famliy", font);
     obs_data_set_default_int(settings, "font_color", 0xFFFFFFFF);
-    OBSDataAutoRelease background = obs_data_create();
-    obs_data_set_int(background, "color_val", 0);
-    obs_data_set_bool(background, "is_enable", false);
+    OBSDataAutoRelease background = timer_default_background();
     obs_data_set_default_obj(settings, "bg_color", background);
     obs_data_set_default_int(settings, "list_corlors", 2);
     obs_data_set_default_int(settings, "list_corlors_4", 1);

@@ -5,6 +5,7 @@
 #include "obs-ext.h"
 #include "tvc-module-frame.h"
 
+#include <media-io/audio-io.h>
 #include <obs.hpp>
 
 #include <QDir>
@@ -15,20 +16,6 @@
 #include <vector>
 
 namespace {
-
-uint32_t channelCount(speaker_layout layout)
-{
-    switch (layout) {
-    case SPEAKERS_MONO: return 1;
-    case SPEAKERS_STEREO: return 2;
-    case SPEAKERS_2POINT1: return 3;
-    case SPEAKERS_4POINT0: return 4;
-    case SPEAKERS_4POINT1: return 5;
-    case SPEAKERS_5POINT1: return 6;
-    case SPEAKERS_7POINT1: return 8;
-    default: return 0;
-    }
-}
 
 bool previewPlaying(obs_media_state state)
 {
@@ -57,7 +44,8 @@ void timer_source::pageAudio(void *param, obs_source_t *page, const audio_data *
     obs_audio_output_get_info(&record.samples_per_sec, &record.speakers);
     record.format = AUDIO_FORMAT_FLOAT_PLANAR;
     AudioConvertThread *convert = self->m_convert;
-    const uint32_t channels = channelCount(record.speakers);
+    // libobs's own count of a layout: 0 for one it does not know.
+    const uint32_t channels = get_audio_channels(record.speakers);
     if (!convert || !record.frames || !channels)
         return;
     const size_t planeBytes = size_t(record.frames) * sizeof(float);

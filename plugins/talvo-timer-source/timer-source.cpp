@@ -67,6 +67,22 @@ void AudioConvertThread::run()
     exec();
 }
 
+obs_data_t *timer_default_font()
+{
+    obs_data_t *font = obs_data_create();
+    obs_data_set_string(font, "font-family", "Segoe UI");
+    obs_data_set_string(font, "font-weight", "Bold");
+    return font;
+}
+
+obs_data_t *timer_default_background()
+{
+    obs_data_t *background = obs_data_create();
+    obs_data_set_int(background, "color_val", 0);
+    obs_data_set_bool(background, "is_enable", false);
+    return background;
+}
+
 QString timer_page_folder()
 {
     const QString folder = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
@@ -197,45 +213,10 @@ void timer_source::videoTick()
         return;
     const uint32_t w = obs_source_get_width(page), h = obs_source_get_height(page);
     obs_enter_graphics();
-    if (!w || !h) {
-        if (m_texture) {
-            gs_texture_t *previous = gs_get_render_target();
-            gs_zstencil_t *previousZ = gs_get_zstencil_target();
-            gs_set_render_target(m_texture, nullptr);
-            vec4 clear = {};
-            gs_clear(GS_CLEAR_COLOR, &clear, 1.0f, 0);
-            gs_set_render_target(previous, previousZ);
-        }
-        obs_leave_graphics();
-        return;
-    }
-    if (m_texture && (gs_texture_get_width(m_texture) != w || gs_texture_get_height(m_texture) != h)) {
-        gs_texture_destroy(m_texture);
-        m_texture = nullptr;
-    }
-    if (!m_texture)
-        m_texture = gs_texture_create(w, h, GS_RGBA, 1, nullptr, GS_RENDER_TARGET);
-    if (m_texture) {
-        gs_texture_t *previous = gs_get_render_target();
-        gs_zstencil_t *previousZ = gs_get_zstencil_target();
-        gs_projection_push();
-        gs_viewport_push();
-        gs_matrix_push();
-        gs_blend_state_push();
-        gs_matrix_identity();
-        gs_blend_function(GS_BLEND_ONE, GS_BLEND_ZERO);
-        gs_set_render_target(m_texture, nullptr);
-        vec4 clear = {};
-        gs_clear(GS_CLEAR_COLOR, &clear, 1.0f, 0);
-        gs_set_viewport(0, 0, int(w), int(h));
-        gs_ortho(0.0f, float(w), 0.0f, float(h), -100.0f, 100.0f);
-        obs_source_video_render(page);
-        gs_blend_state_pop();
-        gs_matrix_pop();
-        gs_viewport_pop();
-        gs_projection_pop();
-        gs_set_render_target(previous, previousZ);
-    }
+    if (!w || !h)
+        tvc_clear_texture(m_texture);
+    else
+        tvc_render_source_into(tvc_render_target_texture(&m_texture, w, h), page, true, true);
     obs_leave_graphics();
 }
 
@@ -299,14 +280,10 @@ void timer_source::styleReset(obs_data_t *settings)
     obs_data_set_string(settings, "text_start", tvc::plugin::text("timer.timer.type.text.start"));
     obs_data_set_string(settings, "text_stop", tvc::plugin::text("timer.timer.type.text.stop"));
     obs_data_set_string(settings, "text_stopwatch", tvc::plugin::text("timer.stopwatch.type.text"));
-    OBSDataAutoRelease font = obs_data_create();
-    obs_data_set_string(font, "font-family", "Segoe UI");
-    obs_data_set_string(font, "font-weight", "Bold");
+    OBSDataAutoRelease font = timer_default_font();
     obs_data_set_obj(settings, "font_famliy", font);
     obs_data_set_int(settings, "font_color", 0xFFFFFF);
-    OBSDataAutoRelease background = obs_data_create();
-    obs_data_set_int(background, "color_val", 0);
-    obs_data_set_bool(background, "is_enable", false);
+    OBSDataAutoRelease background = timer_default_background();
     obs_data_set_obj(settings, "bg_color", background);
     obs_data_set_int(settings, "list_corlors", obs_data_get_int(settings, "template_list") == 1 ? 2 : 4);
     obs_data_set_int(settings, "list_corlors_4", 1);

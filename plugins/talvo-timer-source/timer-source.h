@@ -132,5 +132,10 @@ protected:
     void run() override;
 };
 
+// New objects of the basic template's default font {"font-family", "font-weight"} and background
+// {"color_val", "is_enable"}.
+obs_data_t *timer_default_font();
+obs_data_t *timer_default_background();
+
 // The page's address: data/talvo-studio/timer_clock/ under the program's folder.
 QString timer_page_folder();

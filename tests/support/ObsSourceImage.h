@@ -15,6 +15,26 @@
 
 namespace tvc::test {
 
+// Inside the graphics context: the texture's pixels through a stage surface; null for no texture.
+inline QImage stagedImage(gs_texture_t *texture)
+{
+    const uint32_t w = texture ? gs_texture_get_width(texture) : 0;
+    const uint32_t h = texture ? gs_texture_get_height(texture) : 0;
+    if (!w || !h)
+        return {};
+    QImage image;
+    gs_stagesurf_t *stage = gs_stagesurface_create(w, h, GS_RGBA);
+    gs_stage_texture(stage, texture);
+    uint8_t *data = nullptr;
+    uint32_t linesize = 0;
+    if (gs_stagesurface_map(stage, &data, &linesize)) {
+        image = QImage(data, int(w), int(h), int(linesize), QImage::Format_RGBA8888).copy();
+        gs_stagesurface_unmap(stage);
+    }
+    gs_stagesurface_destroy(stage);
+    return image;
+}
+
 inline QImage renderOf(obs_source_t *source, uint32_t w = 0, uint32_t h = 0)
 {
     if (!w || !h) {
@@ -32,15 +52,7 @@ inline QImage renderOf(obs_source_t *source, uint32_t w = 0, uint32_t h = 0)
         gs_ortho(0.0f, float(w), 0.0f, float(h), -100.0f, 100.0f);
         obs_source_video_render(source);
         gs_texrender_end(target);
-        gs_stagesurf_t *stage = gs_stagesurface_create(w, h, GS_RGBA);
-        gs_stage_texture(stage, gs_texrender_get_texture(target));
-        uint8_t *data = nullptr;
-        uint32_t linesize = 0;
-        if (gs_stagesurface_map(stage, &data, &linesize)) {
-            image = QImage(data, int(w), int(h), int(linesize), QImage::Format_RGBA8888).copy();
-            gs_stagesurface_unmap(stage);
-        }
-        gs_stagesurface_destroy(stage);
+        image = stagedImage(gs_texrender_get_texture(target));
     }
     gs_texrender_destroy(target);
     obs_leave_graphics();
@@ -53,21 +65,8 @@ inline QImage renderOf(obs_source_t *source, uint32_t w = 0, uint32_t h = 0)
 // A texture's pixels as they are (RGBA render targets); call it outside the graphics context.
 inline QImage textureImage(gs_texture_t *texture)
 {
-    QImage image;
     obs_enter_graphics();
-    const uint32_t w = texture ? gs_texture_get_width(texture) : 0;
-    const uint32_t h = texture ? gs_texture_get_height(texture) : 0;
-    if (w && h) {
-        gs_stagesurf_t *stage = gs_stagesurface_create(w, h, GS_RGBA);
-        gs_stage_texture(stage, texture);
-        uint8_t *data = nullptr;
-        uint32_t linesize = 0;
-        if (gs_stagesurface_map(stage, &data, &linesize)) {
-            image = QImage(data, int(w), int(h), int(linesize), QImage::Format_RGBA8888).copy();
-            gs_stagesurface_unmap(stage);
-        }
-        gs_stagesurface_destroy(stage);
-    }
+    const QImage image = stagedImage(texture);
     obs_leave_graphics();
     return image;
 }

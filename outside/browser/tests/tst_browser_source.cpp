@@ -5,6 +5,7 @@
 #include "obs-ext.h"
 
 #include "MediaProbe.h"
+#include "ObsAudioCapture.h"
 #include "ObsPluginModule.h"
 #include "ObsSourceImage.h"
 #include "ObsStockModule.h"
@@ -58,23 +59,6 @@ struct Received {
             if (message.contains(text))
                 return true;
         return false;
-    }
-};
-
-struct Captured {
-    std::mutex mutex;
-    std::vector<float> left;
-    static void capture(void *param, obs_source_t *, const audio_data *audio, bool)
-    {
-        auto *captured = static_cast<Captured *>(param);
-        std::lock_guard<std::mutex> lock(captured->mutex);
-        const auto *samples = reinterpret_cast<const float *>(audio->data[0]);
-        captured->left.insert(captured->left.end(), samples, samples + audio->frames);
-    }
-    size_t size()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return left.size();
     }
 };
 
@@ -166,9 +150,9 @@ private slots:
         QFETCH(bool, reroute);
         OBSSourceAutoRelease source = page("audio", 100, 100, reroute);
         Received received;
-        Captured captured;
+        tvc::test::ObsAudioCapture captured;
         signal_handler_connect(obs_source_get_signal_handler(source), "sub_web_receive", Received::receive, &received);
-        obs_source_add_audio_capture_callback(source, Captured::capture, &captured);
+        captured.attach(source);
         QTRY_VERIFY_WITH_TIMEOUT(received.contains(QStringLiteral("loaded")), 30000);
         obs_source_dispatch_cef_js(source, "echo", R"({"play":"tone.wav"})");
         QTRY_VERIFY_WITH_TIMEOUT(received.contains(QStringLiteral("tone.wav")), 10000);
@@ -178,11 +162,10 @@ private slots:
             QCOMPARE(captured.size(), size_t(0));
         } else {
             QTRY_VERIFY_WITH_TIMEOUT(captured.size() > 48000, 20000);
-            std::lock_guard<std::mutex> lock(captured.mutex);
-            const double hz = tvc::test::toneFrequency(captured.left, 4800, 48000, 48000);
+            const double hz = tvc::test::toneFrequency(captured.samples(), 4800, 48000, 48000);
             QVERIFY2(std::abs(hz - 440.0) < 10.0, QByteArray::number(hz));
         }
-        obs_source_remove_audio_capture_callback(source, Captured::capture, &captured);
+        captured.detach(source);
         signal_handler_disconnect(obs_source_get_signal_handler(source), "sub_web_receive", Received::receive, &received);
     }
 };

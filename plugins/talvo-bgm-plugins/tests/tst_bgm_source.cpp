@@ -6,6 +6,7 @@
 #include "obs-test-ext.h"
 
 #include "MediaProbe.h"
+#include "ObsAudioCapture.h"
 #include "ObsPluginModule.h"
 #include "ObsSourceImage.h"
 #include "ObsStockModule.h"
@@ -95,18 +96,6 @@ struct Host {
     {
         std::lock_guard<std::mutex> lock(mutex);
         return last;
-    }
-};
-
-struct Captured {
-    std::mutex mutex;
-    std::vector<float> left;
-    static void capture(void *param, obs_source_t *, const audio_data *audio, bool)
-    {
-        auto *captured = static_cast<Captured *>(param);
-        std::lock_guard<std::mutex> lock(captured->mutex);
-        const auto *samples = reinterpret_cast<const float *>(audio->data[0]);
-        captured->left.insert(captured->left.end(), samples, samples + audio->frames);
     }
 };
 
@@ -369,18 +358,17 @@ private slots:
     {
         OBSSourceAutoRelease source = bgm("audio", true, false, false);
         Host host(source);
-        Captured captured;
-        obs_source_add_audio_capture_callback(source, Captured::capture, &captured);
+        tvc::test::ObsAudioCapture captured;
+        captured.attach(source);
         insert(source, {"B", "A"});
         play(source, "A");
         QTRY_COMPARE_WITH_TIMEOUT(host.plays(), (QStringList{"A", "B"}), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(host.over(), 10000);
-        obs_source_remove_audio_capture_callback(source, Captured::capture, &captured);
-        std::lock_guard<std::mutex> lock(captured.mutex);
-        QVERIFY2(captured.left.size() > kRate * 3 / 2, QByteArray::number(qulonglong(captured.left.size())));
-        const double first = tvc::test::toneFrequency(captured.left, kRate / 4, kRate, kRate * 3 / 4);
-        const double last = tvc::test::toneFrequency(captured.left, captured.left.size() - kRate * 3 / 4, kRate,
-                                                     captured.left.size() - kRate / 4);
+        captured.detach(source);
+        const std::vector<float> left = captured.samples();
+        QVERIFY2(left.size() > kRate * 3 / 2, QByteArray::number(qulonglong(left.size())));
+        const double first = tvc::test::toneFrequency(left, kRate / 4, kRate, kRate * 3 / 4);
+        const double last = tvc::test::toneFrequency(left, left.size() - kRate * 3 / 4, kRate, left.size() - kRate / 4);
         QVERIFY2(std::abs(first - 440.0) < 10.0, QByteArray::number(first));
         QVERIFY2(std::abs(last - 880.0) < 20.0, QByteArray::number(last));
     }

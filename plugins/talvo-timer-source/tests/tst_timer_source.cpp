@@ -8,6 +8,7 @@
 #include "obs-test-ext.h"
 
 #include "FrontendStub.h"
+#include "ObsAudioCapture.h"
 #include "ObsPluginModule.h"
 #include "ObsSourceImage.h"
 #include "ObsStockModule.h"
@@ -70,29 +71,6 @@ void command(obs_source_t *source, const char *method)
     obs_data_set_string(data, "method", method);
     obs_source_set_private_data(source, data);
 }
-
-struct Captured {
-    std::mutex mutex;
-    size_t frames = 0;
-    float peak = 0.0f;
-    int planes = 0;
-    float lastPlaneValue = 0.0f;
-    static void capture(void *param, obs_source_t *, const audio_data *audio, bool)
-    {
-        auto *captured = static_cast<Captured *>(param);
-        std::lock_guard<std::mutex> lock(captured->mutex);
-        captured->frames += audio->frames;
-        int planes = 0;
-        while (planes < MAX_AV_PLANES && audio->data[planes])
-            ++planes;
-        captured->planes = planes;
-        const auto *left = reinterpret_cast<const float *>(audio->data[0]);
-        for (uint32_t i = 0; i < audio->frames; ++i)
-            captured->peak = std::max(captured->peak, std::abs(left[i]));
-        if (planes == 8)
-            captured->lastPlaneValue = reinterpret_cast<const float *>(audio->data[7])[0];
-    }
-};
 
 } // namespace
 
@@ -353,14 +331,14 @@ private slots:
 
         OBSSourceAutoRelease source =
             timer("sound", {{"timer_type", 2}, {"checkbox_minute", 0}, {"checkbox_second", 1}}, "4_Button.wav");
-        Captured captured;
-        obs_source_add_audio_capture_callback(source, Captured::capture, &captured);
+        tvc::test::ObsAudioCapture captured;
+        captured.attach(source);
         QTRY_VERIFY_WITH_TIMEOUT(loggedCount("pageLoaded") == 2, 30000);
         QTRY_VERIFY(obs_source_audio_active(source));
         command(source, "start_clicked");
         QTRY_COMPARE_WITH_TIMEOUT(timerOf(source)->state(), int32_t(TIMER_FINISHED), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(captured.peak > 0.2f, 20000);
-        obs_source_remove_audio_capture_callback(source, Captured::capture, &captured);
+        captured.detach(source);
     }
 
     // The relay of a page chunk: a 7.1 output gets all eight planes; a muted chunk goes nowhere.
@@ -370,8 +348,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(obs_source_get_width(source), 720u, 10000);
         obs_audio_info surround = {48000, SPEAKERS_7POINT1};
         QVERIFY(obs_reset_audio(&surround));
-        Captured captured;
-        obs_source_add_audio_capture_callback(source, Captured::capture, &captured);
+        tvc::test::ObsAudioCapture captured;
+        captured.attach(source);
         std::vector<std::vector<float>> planes(8, std::vector<float>(480));
         audio_data chunk = {};
         for (int c = 0; c < 8; ++c) {
@@ -391,9 +369,9 @@ private slots:
         {
             std::lock_guard<std::mutex> lock(captured.mutex);
             QCOMPARE(captured.planes, 8);
-            QCOMPARE(captured.lastPlaneValue, 0.1f);
+            QCOMPARE(captured.firstSamples.back(), 0.1f);
         }
-        obs_source_remove_audio_capture_callback(source, Captured::capture, &captured);
+        captured.detach(source);
         obs_audio_info stereo = {48000, SPEAKERS_STEREO};
         QVERIFY(obs_reset_audio(&stereo));
     }
