@@ -187,7 +187,8 @@ obs_properties_t *timer_source::properties()
 
     obs_property_set_modified_callback2(obs_properties_add_tm_tab(props, "tab"), tabChanged, this);
 
-    obs_property_t *templates = obs_properties_add_image_group(props, "template_list", "", 1, 4, 4);
+    // Two rows of two: four thumbnails of 157 px do not fit one row of the window here.
+    obs_property_t *templates = obs_properties_add_image_group(props, "template_list", "", 2, 2, 4);
     obs_property_add_flags(templates, TVC_PROPERTY_FLAG_NO_LABEL);
     const std::pair<const char *, QString> templateItems[] = {
         {"template_btn_one", QStringLiteral(":/images/timer-source/Basic.png")},
