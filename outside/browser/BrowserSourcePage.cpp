@@ -5,7 +5,9 @@
 #include "QCefWidgetImpl.h"
 
 #include <QApplication>
+#include <QChildEvent>
 #include <QElapsedTimer>
+#include <QInputEvent>
 #include <QOpenGLContext>
 #include <QQuickWidget>
 #include <QWebChannel>
@@ -61,6 +63,8 @@ BrowserSourcePage::BrowserSourcePage(const Settings &settings, std::shared_ptr<B
     connect(m_page, &QWebEnginePage::loadStarted, m_bridge, &PageBridge::documentChanging);
     connect(m_page, &QWebEnginePage::loadFinished, m_bridge, &PageBridge::confirm);
     installScripts();
+    // The view's drawing surface comes with the page; each child widget is watched from the start.
+    m_view->installEventFilter(this);
     m_view->setPage(m_page);
     m_view->resize(m_settings.size);
     m_view->show();
@@ -141,6 +145,33 @@ void BrowserSourcePage::releaseCurrentContext()
 {
     if (QOpenGLContext *current = QOpenGLContext::currentContext())
         current->doneCurrent();
+}
+
+bool BrowserSourcePage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view) {
+        if (event->type() == QEvent::ChildAdded) {
+            QObject *child = static_cast<QChildEvent *>(event)->child();
+            if (child->isWidgetType())
+                child->installEventFilter(this);
+        }
+        return false;
+    }
+    // Input keeps its own delivery (it may go on to the parent); it draws nothing at once.
+    const QEvent::Type type = event->type();
+    if (m_inSurfaceEvent || !qobject_cast<QQuickWidget *>(watched) || dynamic_cast<QInputEvent *>(event) ||
+        type == QEvent::InputMethod || type == QEvent::ShortcutOverride || type == QEvent::Shortcut ||
+        type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::DragLeave || type == QEvent::Drop)
+        return false;
+    // Qt leaves its GLX context current on this thread after the surface draws the page, and the
+    // GL dispatch then refuses libobs's EGL context here (EGL_BAD_ACCESS): every other event of
+    // the surface is handled here and leaves the thread with no context, as after a grab.
+    // Delivered here, so the filter answers true: otherwise it would be delivered twice.
+    m_inSurfaceEvent = true;
+    watched->event(event);
+    m_inSurfaceEvent = false;
+    releaseCurrentContext();
+    return true;
 }
 
 QQuickWidget *BrowserSourcePage::surface() const

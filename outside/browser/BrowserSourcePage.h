@@ -59,6 +59,9 @@ public:
     // The off-the-record profile of every browser source of the process.
     static QWebEngineProfile *profile();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void installScripts();
     static void releaseCurrentContext();
@@ -72,4 +75,5 @@ private:
     PageBridge *m_bridge = nullptr;
     QTimer m_grabTimer;
     bool m_clearPrepared = false;
+    bool m_inSurfaceEvent = false;
 };

@@ -1,7 +1,8 @@
 // The browser source of the plug-in module loaded into real libobs, with a page of the test's own
 // that echoes the program's script events back as page messages: an event reaches the page and
 // its answer comes back as "sub_web_receive"; the page is drawn at the size of the settings, and
-// follows a new size; with audio rerouted, the page's audio element plays through the source.
+// follows a new size, and libobs draws on the application's thread beside a page that keeps
+// changing; with audio rerouted, the page's audio element plays through the source.
 #include "obs-ext.h"
 
 #include "MediaProbe.h"
@@ -41,6 +42,20 @@ window.addEventListener('echo', function (event) {
     }
 });
 window.addEventListener('load', function () { window.talvo.send('echo', { module: 'test', data: 'loaded' }); });
+</script></body></html>)";
+
+// The same halves, with a small square in the red half that changes colour every frame.
+const char kChangingPage[] = R"(<!DOCTYPE html>
+<html><body style="margin:0;background:transparent">
+<div style="position:absolute;left:0;top:0;width:50%;height:100%;background:#ff0000"></div>
+<div id="tick" style="position:absolute;left:4px;top:4px;width:8px;height:8px"></div>
+<script>
+let n = 0;
+function step() {
+    document.getElementById('tick').style.background = (++n % 2) ? '#00ff00' : '#0000ff';
+    requestAnimationFrame(step);
+}
+requestAnimationFrame(step);
 </script></body></html>)";
 
 struct Received {
@@ -95,6 +110,10 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(kPage);
         file.close();
+        QFile changing(m_dir.filePath("changing.html"));
+        QVERIFY(changing.open(QIODevice::WriteOnly));
+        changing.write(kChangingPage);
+        changing.close();
         QVERIFY(tvc::test::runFfmpeg({"-f", "lavfi", "-i", "sine=frequency=440:duration=2", "-ar", "48000", "-c:a",
                                       "pcm_s16le", m_dir.filePath("tone.wav")}));
     }
@@ -135,6 +154,29 @@ private slots:
         QCOMPARE(obs_source_get_height(source), 120u);
         QTRY_VERIFY_WITH_TIMEOUT(tvc::test::near(tvc::test::renderOf(source).pixel(190, 60), 255, 0, 0), 30000);
         QCOMPARE(qAlpha(tvc::test::renderOf(source).pixel(210, 60)), 0);
+        obs_source_dec_showing(source);
+    }
+
+    // A page that changes every frame has Qt draw it on this thread all the time; libobs's
+    // drawing here, between those frames, still binds its own context and draws right.
+    void drawingBesideAPageThatKeepsChanging()
+    {
+        OBSSourceAutoRelease source = page("changing", 200, 100, false);
+        obs_data_t *settings = obs_source_get_settings(source);
+        obs_data_set_string(settings, "local_file", m_dir.filePath("changing.html").toUtf8().constData());
+        obs_source_update(source, settings);
+        obs_data_release(settings);
+        obs_source_inc_showing(source);
+        QTRY_VERIFY_WITH_TIMEOUT(tvc::test::near(tvc::test::renderOf(source).pixel(50, 50), 255, 0, 0), 30000);
+        for (int i = 0; i < 60; ++i) {
+            tvc::test::spin(20);
+            const QImage image = tvc::test::renderOf(source);
+            QVERIFY2(tvc::test::near(image.pixel(50, 50), 255, 0, 0) && qAlpha(image.pixel(150, 50)) == 0,
+                     qPrintable(QStringLiteral("frame %1: %2 %3")
+                                    .arg(i)
+                                    .arg(image.pixel(50, 50), 0, 16)
+                                    .arg(image.pixel(150, 50), 0, 16)));
+        }
         obs_source_dec_showing(source);
     }
 
