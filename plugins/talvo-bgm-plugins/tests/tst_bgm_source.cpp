@@ -59,7 +59,11 @@ struct Host {
             music = QFileInfo(QString::fromUtf8(obs_data_get_string(query, "music"))).baseName();
         }
         std::lock_guard<std::mutex> lock(host->mutex);
-        if (state == OBS_MEDIA_STATE_PLAYING && host->last != OBS_MEDIA_STATE_PLAYING && host->last != OBS_MEDIA_STATE_PAUSED)
+        // The signal says the state changed, and the state read is the current one: on a loaded
+        // machine the next item may already play when the change to its opening is handled.
+        const bool wasPlaying = host->last == OBS_MEDIA_STATE_PLAYING || host->last == OBS_MEDIA_STATE_PAUSED;
+        if (state == OBS_MEDIA_STATE_PLAYING &&
+            (!wasPlaying || (!music.isEmpty() && (host->played.isEmpty() || host->played.last() != music))))
             host->played << music;
         host->previous = host->last;
         host->last = state;
