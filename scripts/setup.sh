@@ -54,6 +54,9 @@ PACKAGES=(
     libxrandr-dev libxext-dev libxdamage-dev libxfixes-dev libxtst-dev x11-xserver-utils
     # the live-status broker's test certificates
     openssl
+    # the phone's tests: a second RTMP publisher (rtmp2sink with its encoders), a player, and
+    # the QR code's decoder
+    gstreamer1.0-tools gstreamer1.0-plugins-good gstreamer1.0-plugins-bad rtmpdump libzbar-dev
 )
 
 # Only the fuzz build (scripts/fuzz.sh) uses these.
