@@ -247,9 +247,12 @@ void RtmpClient::HandleMessageInvoke(const RtmpMessage &message)
         (this->*(it->second))(message, transactionId, pos);
 }
 
+// Refusals carry the level "error", which is what publishers and players stop on.
 static AmfObject statusObject(const std::string &code, const std::string &description)
 {
-    return AmfObject {{"code", code}, {"description", description}, {"level", "status"}};
+    const bool refused = code == "NetStream.Publish.Rejected" || code == "NetConnection.Connect.InvalidApp" ||
+                         code == "NetStream.Play.StreamNotFound";
+    return AmfObject {{"code", code}, {"description", description}, {"level", refused ? "error" : "status"}};
 }
 
 void RtmpClient::HandleInvokeConnect(const RtmpMessage &message, double transactionId, size_t pos)
@@ -296,6 +299,7 @@ void RtmpClient::HandleInvokePublish(const RtmpMessage &message, double, size_t 
         return;
     }
     m_streamName = *name;
+    m_statusStreamId = message.stream_id;
     if (!appAccepted() || m_streamName != m_server->GetStreamKey()) {
         SendStatus("NetStream.Publish.Rejected", "Invalid stream key: " + m_app + "/" + m_streamName);
         return;
@@ -379,6 +383,7 @@ void RtmpClient::HandleInvokePlay(const RtmpMessage &message, double, size_t pos
     // A player names the stream key as a publisher does: the phone's camera is not for anyone.
     CAmfValue::ReadValue(message.payload, pos);
     const auto name = CAmfValue::ReadString(message.payload, pos);
+    m_statusStreamId = message.stream_id;
     if (!appAccepted() || !name || *name != m_server->GetStreamKey()) {
         SendStatus("NetStream.Play.StreamNotFound", "Invalid stream key: " + m_app + "/" + name.value_or(""));
         return;
@@ -515,7 +520,7 @@ void RtmpClient::SendStatus(const std::string &code, const std::string &descript
     CAmfValue::WriteNumber(payload, 0);
     CAmfValue::WriteNull(payload);
     CAmfValue::WriteObject(payload, statusObject(code, description));
-    SendMessage(20, payload, 3, 0, 0);
+    SendMessage(20, payload, 3, 0, m_statusStreamId);
 }
 
 void RtmpClient::Close()

@@ -92,6 +92,8 @@ private:
     bool m_audioHeaderSent = false;
     bool m_videoStarted = false;
     uint8_t m_streamCounter = 0;
+    // Stream statuses go on the message stream that published or played (peers match on it).
+    uint32_t m_statusStreamId = 0;
     int32_t m_closeReason = Abnormal;
     int64_t m_messagesInWindow = 0;
     int64_t m_messagesInLastWindow = 0;

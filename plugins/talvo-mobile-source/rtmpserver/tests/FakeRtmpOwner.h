@@ -2,6 +2,7 @@
 // A source for the server's tests: records what the server posts and answers "may publish" from
 // a set of allowed addresses (all when empty).
 
+#include "RtmpServer.h"
 #include "RtmpServerOwner.h"
 
 #include <atomic>
@@ -16,6 +17,12 @@ public:
     {
         std::lock_guard<std::mutex> lock(mutex);
         states.push_back(state);
+        // The pusher's close posts the end before it clears the stream: keep what it stored.
+        if (state == 6 && server) {
+            lastAudioHeader = server->GetAudioSequenceHeader().payload;
+            lastVideoHeader = server->GetVideoSequenceHeader().payload;
+            lastMetadata = server->GetMetadata();
+        }
     }
     void post_output_mode_request() override { ++modeRequests; }
     void post_resolution(uint32_t, uint32_t) override {}
@@ -38,6 +45,10 @@ public:
         allowed = addresses;
     }
 
+    RtmpServer *server = nullptr;
+    std::string lastAudioHeader;
+    std::string lastVideoHeader;
+    AmfObject lastMetadata;
     std::mutex mutex;
     std::vector<uint8_t> states;
     std::vector<std::string> asked;

@@ -90,7 +90,7 @@ private slots:
         QVERIFY(error->at(2).isNull());
         QVERIFY(error->at(3).object() == (AmfObject {{"code", "NetConnection.Connect.InvalidApp"},
                                                      {"description", "Invalid app: Live"},
-                                                     {"level", "status"}}));
+                                                     {"level", "error"}}));
         auto status = c.readCommand();
         QVERIFY(status);
         QCOMPARE(text(RawRtmpClient::status(*status).second), QString("Invalid app: Live"));
