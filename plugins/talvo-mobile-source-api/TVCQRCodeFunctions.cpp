@@ -120,12 +120,16 @@ QByteArray failureBody(const QStringList &domain, const QByteArray &message)
                                {QStringLiteral("message"), QString::fromUtf8(message)}});
 }
 
-QByteArray notificationBody(int outputMode)
+QString notificationInfo(int outputMode)
 {
     static const char *const infos[] = {"changedOutputModeToAll", "changedOutputModeToAudio",
                                         "changedOutputModeToVideo"};
-    const char *info = outputMode >= 0 && outputMode <= 2 ? infos[outputMode] : infos[0];
-    return buildBody(Notification, {{QStringLiteral("info"), QString::fromLatin1(info)}});
+    return QString::fromLatin1(outputMode >= 0 && outputMode <= 2 ? infos[outputMode] : infos[0]);
+}
+
+QByteArray notificationBody(int outputMode)
+{
+    return buildBody(Notification, {{QStringLiteral("info"), notificationInfo(outputMode)}});
 }
 
 FrameReader::Result FrameReader::next(MobilePacket &packet)

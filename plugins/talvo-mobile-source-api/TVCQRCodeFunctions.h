@@ -77,6 +77,7 @@ QByteArray streamInfoBody(const QString &streamUrl);
 QByteArray failureBody(const QStringList &domain, const QByteArray &message = QByteArray());
 // Output modes as the phone numbers them: 0 audio and video, 1 audio only, 2 video only.
 QByteArray notificationBody(int outputMode);
+QString notificationInfo(int outputMode);
 
 // A connection's receive buffer.
 class FrameReader {
