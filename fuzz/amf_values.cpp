@@ -1,5 +1,5 @@
 // AMF0 values from a peer: reading never runs past the payload, and what was read writes and
-// reads back as an equal value.
+// reads back as the same bytes.
 
 #include "FuzzSupport.h"
 
@@ -25,9 +25,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             break;
         std::string written;
         value->Write(written);
+        // Compared as bytes: a NaN read is not equal to itself.
         size_t again = 0;
         const auto back = CAmfValue::ReadValue(written, again);
-        if (!back || !(*back == *value) || again != written.size())
+        std::string rewritten;
+        if (back)
+            back->Write(rewritten);
+        if (!back || rewritten != written || again != written.size())
             tvc::fuzz::fault("a value read does not write and read back");
     }
     size_t objectPos = 0;
