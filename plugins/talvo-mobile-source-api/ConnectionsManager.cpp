@@ -191,6 +191,12 @@ ClientInfoPtr ConnectionsManager::clientInfo(const AddressIdType &address) const
     return clients.value(address);
 }
 
+bool ConnectionsManager::hasServer(const UniqueIDType &uuid) const
+{
+    QReadLocker lock(&m_tablesLock);
+    return servers.contains(uuid);
+}
+
 bool ConnectionsManager::isConnectedTo(const UniqueIDType &uuid, const AddressIdType &address) const
 {
     QReadLocker lock(&m_tablesLock);

@@ -55,6 +55,7 @@ public:
     static void setAddressProvider(std::function<QStringList()> provider);
     static QStringList interfaceAddresses();
     ClientInfoPtr clientInfo(const AddressIdType &address) const;
+    bool hasServer(const UniqueIDType &uuid) const;
     // Whether the address has an open control connection to the source's server.
     bool isConnectedTo(const UniqueIDType &uuid, const AddressIdType &address) const;
     void setRtmpUrl(const AddressIdType &address, const QString &url);

@@ -124,6 +124,9 @@ std::optional<rtmp::RtmpMessage> RawRtmpClient::readMessage(int timeoutMs)
 {
     if (!m_readerReady) {
         m_reader.setHandler([this](const rtmp::RtmpMessage &m) {
+            // Servers such as nginx announce a larger chunk size.
+            if (m.type_id == 1 && m.payload.size() >= 4)
+                m_reader.SetInChunkSize(rtmp::ReadBE32(m.payload.data()) & 0x7FFFFFFF);
             m_messages.push_back(m);
             return true;
         });
@@ -184,20 +187,31 @@ std::pair<std::string, std::string> RawRtmpClient::status(const std::vector<CAmf
 bool RawRtmpClient::publish(const std::string &app, const std::string &key, std::string *statusCode,
                             std::string *description)
 {
+    // The next command named one of names; others (such as onBWDone) are passed over.
+    auto expect = [this](std::initializer_list<const char *> names) -> std::optional<std::vector<CAmfValue>> {
+        for (;;) {
+            auto command = readCommand();
+            if (!command || command->empty())
+                return std::nullopt;
+            for (const char *name : names)
+                if (command->at(0).string() == name)
+                    return command;
+        }
+    };
     if (!sendCommand("connect", 1, {AmfObject {{"app", app}, {"type", "nonprivate"}}}))
         return false;
-    const auto reply = readCommand();
-    if (!reply || reply->empty() || (*reply)[0].string() != "_result")
+    const auto reply = expect({"_result", "_error"});
+    if (!reply || reply->at(0).string() != "_result")
         return false;
     if (!sendCommand("createStream", 2, {CAmfValue()}))
         return false;
-    const auto created = readCommand();
+    const auto created = expect({"_result", "_error"});
     if (!created || created->size() < 4)
         return false;
     const auto streamId = uint32_t(created->at(3).number());
     if (!sendCommand("publish", 3, {CAmfValue(), key, "live"}, streamId))
         return false;
-    const auto answer = readCommand();
+    const auto answer = expect({"onStatus"});
     if (!answer)
         return false;
     const auto [code, text] = status(*answer);
