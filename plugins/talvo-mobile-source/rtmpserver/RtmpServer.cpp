@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/random.h>
@@ -135,6 +136,9 @@ void RtmpServer::Accept()
             ::close(fd);
             continue;
         }
+        // Replies are small and go out at once, as a live ingest's do.
+        const int one = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         m_connections.push_back(std::make_unique<rtmp::RtmpClient>(fd, this, m_source));
         m_connectionCount = m_connections.size();
     }

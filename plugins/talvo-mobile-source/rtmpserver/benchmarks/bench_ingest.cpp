@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -96,8 +97,9 @@ void BM_PublishStart(benchmark::State &state)
     }
     const bool mine = state.range(0) == 1;
     const uint16_t port = mine ? p.ours.GetPort() : p.nginx.port();
-    const std::string key = mine ? p.ours.GetStreamKey() : std::string("bench-publish");
+    int round = 0;
     for (auto _ : state) {
+        const std::string key = mine ? p.ours.GetStreamKey() : "bench-publish-" + std::to_string(round++);
         tvc::test::RawRtmpClient client;
         const auto start = std::chrono::steady_clock::now();
         if (!client.connectTo(port) || !client.handshake() || !client.publish("live", key)) {
@@ -105,6 +107,10 @@ void BM_PublishStart(benchmark::State &state)
             return;
         }
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        // One publisher at a time: the next round waits until this one is gone.
+        client.close();
+        while (mine && p.ours.GetConnectionCount() > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
 BENCHMARK(BM_PublishStart)->Arg(1)->Arg(0)->ArgName("ours")->UseManualTime()->Iterations(50)->Unit(benchmark::kMicrosecond);
