@@ -59,6 +59,9 @@ PACKAGES=(
     # the capture library: V4L2 cameras, udev identity and hot-plug, PulseAudio sources,
     # FFmpeg's lavfi sources for the synthetic cameras
     libv4l-dev libudev-dev libpulse-dev libavfilter-dev
+    # the phone's tests: a second RTMP publisher (rtmp2sink with its encoders), a player, and
+    # the QR code's decoder
+    gstreamer1.0-tools gstreamer1.0-plugins-good gstreamer1.0-plugins-bad rtmpdump libzbar-dev
 )
 
 # Only the fuzz build (scripts/fuzz.sh) uses these.
