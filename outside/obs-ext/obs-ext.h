@@ -108,3 +108,4 @@ OBS_EXT_API void *tvc_brealloc(void *ptr, size_t size, const char *tag);
 #include "obs-ext-adapters.h"
 #include "obs-ext-camera.h"
 #include "obs-ext-records.h"
+#include "obs-ext-watch.h"
