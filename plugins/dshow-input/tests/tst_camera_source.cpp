@@ -1,0 +1,272 @@
+// dshow_input_obs loaded as a module from the program's plug-in folder into real libobs, over the
+// synthetic cameras: frames and audio reach libobs, the capture state follows scripted starts,
+// losses and returns, a failed start is retried quietly every 3 s, a stall notifies once, and the
+// commands and the settings summary answer.
+#include "obs-ext.h"
+
+#include "ObsPluginModule.h"
+#include "ObsTestStartup.h"
+#include "ObsTestVideo.h"
+#include "TestEnvironment.h"
+#include "TestWait.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMutex>
+#include <QtTest>
+
+#include <obs.hpp>
+#include <util/platform.h>
+
+#include <atomic>
+#include <cstdarg>
+#include <vector>
+
+namespace {
+
+QMutex g_logLock;
+QStringList g_log;
+
+void collectLog(int, const char *format, va_list args, void *)
+{
+    char text[8192];
+    vsnprintf(text, sizeof text, format, args);
+    QMutexLocker lock(&g_logLock);
+    g_log << QString::fromUtf8(text);
+}
+
+int logCount(const QString &part)
+{
+    QMutexLocker lock(&g_logLock);
+    int n = 0;
+    for (const QString &line : g_log)
+        n += line.contains(part) ? 1 : 0;
+    return n;
+}
+
+void writeCameras(const QByteArray &json)
+{
+    QDir().mkpath(tvc::test::TestEnvironment::userFolder());
+    QFile file(tvc::test::TestEnvironment::userFolder() + QStringLiteral("/synthetic-cameras.json"));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(json);
+}
+
+QByteArray cameraId(const char *name)
+{
+    return QByteArray(name) + ":synthetic#3A" + name;
+}
+
+struct CaptureState {
+    std::atomic<int> changes{0};
+    QMutex lock;
+    std::vector<uint64_t> timesMs;
+};
+
+void onCaptureState(void *param, calldata_t *)
+{
+    auto *state = static_cast<CaptureState *>(param);
+    QMutexLocker lock(&state->lock);
+    state->timesMs.push_back(os_gettime_ns() / 1000000);
+    ++state->changes;
+}
+
+std::atomic<int> g_stalls{0};
+void onNotify(void *, calldata_t *cd)
+{
+    if (calldata_int(cd, "message") == 3)
+        ++g_stalls;
+}
+
+// A camera source with its state signal connected from before its first activation.
+struct Camera {
+    OBSSourceAutoRelease source;
+    CaptureState state;
+
+    void create(const QByteArray &id, const char *name = "Camera", bool sync = false)
+    {
+        OBSDataAutoRelease settings = obs_data_create();
+        obs_data_set_string(settings, "video_device_id", id.constData());
+        obs_data_set_bool(settings, "synchronous_activate", sync);
+        source = obs_source_create("dshow_input_obs", name, settings, nullptr);
+        QVERIFY(source);
+        signal_handler_connect(obs_source_get_signal_handler(source), "capture_state", onCaptureState, &state);
+    }
+    ~Camera()
+    {
+        if (source)
+            signal_handler_disconnect(obs_source_get_signal_handler(source), "capture_state", onCaptureState,
+                                      &state);
+    }
+    bool stateIs(bool valid, int code) const
+    {
+        int c = -1;
+        const bool v = obs_source_get_capture_valid(source, &c);
+        return v == valid && c == code;
+    }
+};
+
+} // namespace
+
+class tst_camera_source : public QObject {
+    Q_OBJECT
+
+    tvc::test::ObsTestStartup m_obs;
+
+private slots:
+    void initTestCase()
+    {
+        base_set_log_handler(collectLog, nullptr);
+        QVERIFY2(m_obs.start("en-US"), "libobs needs an X display");
+        QCOMPARE(tvc::test::resetTestVideo(640, 480), OBS_VIDEO_SUCCESS);
+        obs_audio_info oai = {48000, SPEAKERS_STEREO};
+        QVERIFY(obs_reset_audio(&oai));
+        obs_module_t *module = tvc::test::loadPluginModule(TVC_PLUGIN_DIR, TVC_PLUGIN_DATA_DIR, "dshow-input");
+        QVERIFY(module);
+        QCOMPARE(QString::fromUtf8(obs_get_module_description(module)),
+                 QStringLiteral("Windows DirectShow source/encoder"));
+        QCOMPARE(QString::fromUtf8(obs_source_get_display_name("dshow_input_obs")),
+                 QStringLiteral("Video Capture Device"));
+        QCOMPARE(obs_get_source_output_flags("dshow_input_obs"), 135u);
+    }
+
+    void cleanupTestCase()
+    {
+        m_obs.stop();
+        base_set_log_handler(nullptr, nullptr);
+    }
+
+    // A YUY2 camera's frames reach libobs with its size and format, its thread names itself,
+    // and the state is capturing.
+    void framesReachLibobs()
+    {
+        writeCameras(R"({"cameras": [{"name": "Pattern", "capabilities": [
+            {"format": "YUY2", "width": 640, "height": 480, "fps": 30}], "audio": {"frequency": 440}}]})");
+        Camera cam;
+        cam.create(cameraId("Pattern"), "Pattern", true);
+        // The synchronous activation returned after the start.
+        QVERIFY(cam.stateIs(true, 0));
+        QVERIFY(tvc::test::waitFor([&] { return obs_source_get_image_status(cam.source); }, 20000));
+        obs_source_frame *frame = nullptr;
+        QVERIFY(tvc::test::waitFor([&] { return (frame = obs_source_get_frame(cam.source)) != nullptr; }, 20000));
+        QCOMPARE(frame->width, 640u);
+        QCOMPARE(frame->height, 480u);
+        QCOMPARE(frame->format, VIDEO_FORMAT_YUY2);
+        obs_source_release_frame(cam.source, frame);
+        QVERIFY(logCount(QStringLiteral("Thread is started. [DShowThread : 479]")) >= 1);
+        QVERIFY(tvc::test::waitFor([] { return logCount(QStringLiteral("first audio received. channels: 2")) >= 1; },
+                                   20000));
+    }
+
+    void startResults_data()
+    {
+        QTest::addColumn<QByteArray>("cameras");
+        QTest::addColumn<QByteArray>("id");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<int>("code");
+        QTest::newRow("failure") << QByteArray(R"({"cameras": [{"name": "Broken", "faults": {"start": "error"}}]})")
+                                 << cameraId("Broken") << false << 1;
+        QTest::newRow("missing") << QByteArray(R"({"cameras": [{"name": "Other"}]})") << cameraId("Gone") << false
+                                 << 2;
+        QTest::newRow("in use") << QByteArray(R"({"cameras": [{"name": "Busy", "faults": {"start": "inuse"}}]})")
+                                << cameraId("Busy") << false << 3;
+        QTest::newRow("no device") << QByteArray(R"({"cameras": []})") << QByteArray() << true << 0;
+    }
+    void startResults()
+    {
+        QFETCH(QByteArray, cameras);
+        QFETCH(QByteArray, id);
+        QFETCH(bool, valid);
+        QFETCH(int, code);
+        writeCameras(cameras);
+        Camera cam;
+        cam.create(id, "State", true);
+        QVERIFY(cam.stateIs(valid, code));
+    }
+
+    // A failed start is retried every 3 s, quietly; the first retry starts 3 s after the start.
+    void failedStartRetries()
+    {
+        writeCameras(R"({"cameras": [{"name": "Broken", "faults": {"start": "error"}}]})");
+        {
+            QMutexLocker lock(&g_logLock);
+            g_log.clear();
+        }
+        Camera cam;
+        cam.create(cameraId("Broken"), "Retry", true);
+        QVERIFY(cam.stateIs(false, 1));
+        QVERIFY(tvc::test::waitFor([&] { return cam.state.changes >= 4; }, 30000));
+        QMutexLocker lock(&cam.state.lock);
+        for (size_t i = 1; i < cam.state.timesMs.size(); ++i)
+            QVERIFY2(cam.state.timesMs[i] - cam.state.timesMs[i - 1] >= 2990, "retried sooner than 3 s");
+        // Only the first, loud activation logged its failure.
+        QCOMPARE(logCount(QStringLiteral("Video configuration failed")) + logCount(QStringLiteral("start device failed")),
+                 1);
+    }
+
+    // A lost device gives code 4 and no retry; its return reactivates it.
+    void lossAndReturn()
+    {
+        writeCameras(R"({"cameras": [{"name": "Loose", "faults": {"loss": {"afterMs": 500, "returnAfterMs": 4000}}}]})");
+        Camera cam;
+        cam.create(cameraId("Loose"), "Loose", true);
+        QVERIFY(cam.stateIs(true, 0));
+        QVERIFY(tvc::test::waitFor([&] { return cam.stateIs(false, 4); }, 20000));
+        const int changesWhileLost = cam.state.changes;
+        QVERIFY(tvc::test::waitFor([&] { return cam.stateIs(true, 0); }, 30000));
+        // Lost, then back: no retry ran in between.
+        QCOMPARE(cam.state.changes.load(), changesWhileLost + 1);
+    }
+
+    // Frames that stop for more than 3 s notify type 3 once.
+    void stallNotifiesOnce()
+    {
+        writeCameras(R"({"cameras": [{"name": "Staller", "capabilities": [
+            {"format": "YUY2", "width": 320, "height": 240, "fps": 30}], "faults": {"stall": {"afterFrames": 10}}}]})");
+        Camera cam;
+        cam.create(cameraId("Staller"), "Staller", true);
+        g_stalls = 0;
+        signal_handler_connect(obs_source_get_signal_handler(cam.source), "source_notify", onNotify, nullptr);
+        QVERIFY(tvc::test::waitFor([] { return g_stalls >= 1; }, 30000));
+        // A second stall would need a new frame first.
+        tvc::test::spin(3500);
+        QCOMPARE(g_stalls.load(), 1);
+        signal_handler_disconnect(obs_source_get_signal_handler(cam.source), "source_notify", onNotify, nullptr);
+    }
+
+    void commandsAndSummary()
+    {
+        writeCameras(R"({"cameras": [{"name": "Pattern"}]})");
+        Camera cam;
+        cam.create(cameraId("Pattern"), "Commands");
+        // The slot's own answer: the libobs call has none.
+        tvc_source_ext_info ext;
+        QVERIFY(tvc_get_source_ext_info("dshow_input_obs", &ext));
+        void *data = obs_obj_get_data(cam.source);
+        OBSDataAutoRelease command = obs_data_create();
+        obs_data_set_string(command, "method", "owner");
+        QVERIFY(ext.set_private_data(data, command));
+        obs_data_set_string(command, "method", "Owner");
+        QVERIFY(!ext.set_private_data(data, command));
+        obs_data_set_string(command, "method", "notify_user_confirm");
+        QVERIFY(ext.set_private_data(data, command));
+        QVERIFY(!ext.set_private_data(nullptr, command));
+
+        const struct {
+            long long interval;
+            const char *fps;
+        } rows[] = {{333333, "30.00 (interval: 333333)"}, {0, "0.00 (interval: 0)"}, {-1, "match OBS"}};
+        for (const auto &row : rows) {
+            OBSDataAutoRelease settings = obs_source_get_settings(cam.source);
+            obs_data_set_int(settings, "frame_interval", row.interval);
+            OBSDataAutoRelease summary = obs_source_get_props_params(cam.source);
+            QVERIFY(summary);
+            QCOMPARE(QByteArray(obs_data_get_string(summary, "fps")), QByteArray(row.fps));
+            QCOMPARE(QByteArray(obs_data_get_string(summary, "resType")), QByteArray("default mode"));
+            QCOMPARE(QByteArray(obs_data_get_string(summary, "format")), QByteArray("Any"));
+        }
+    }
+};
+
+TVC_TEST_MAIN_APP(QCoreApplication, tst_camera_source)
+#include "tst_camera_source.moc"
