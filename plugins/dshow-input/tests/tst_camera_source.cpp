@@ -4,7 +4,9 @@
 // commands and the settings summary answer.
 #include "obs-ext.h"
 
+#include "MediaProbe.h"
 #include "ObsPluginModule.h"
+#include "ObsStockModule.h"
 #include "ObsTestStartup.h"
 #include "ObsTestVideo.h"
 #include "TestEnvironment.h"
@@ -13,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMutex>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <obs.hpp>
@@ -33,6 +36,13 @@ void collectLog(int, const char *format, va_list args, void *)
     vsnprintf(text, sizeof text, format, args);
     QMutexLocker lock(&g_logLock);
     g_log << QString::fromUtf8(text);
+}
+
+// The lines that hold part, for failure messages.
+QByteArray logLines(const QString &part)
+{
+    QMutexLocker lock(&g_logLock);
+    return g_log.filter(part).join(QLatin1Char('\n')).toUtf8();
 }
 
 int logCount(const QString &part)
@@ -69,6 +79,11 @@ void onCaptureState(void *param, calldata_t *)
     QMutexLocker lock(&state->lock);
     state->timesMs.push_back(os_gettime_ns() / 1000000);
     ++state->changes;
+}
+
+void onStop(void *param, calldata_t *)
+{
+    static_cast<std::atomic<bool> *>(param)->store(true);
 }
 
 std::atomic<int> g_stalls{0};
@@ -128,6 +143,8 @@ private slots:
         QCOMPARE(QString::fromUtf8(obs_source_get_display_name("dshow_input_obs")),
                  QStringLiteral("Video Capture Device"));
         QCOMPARE(obs_get_source_output_flags("dshow_input_obs"), 135u);
+        QVERIFY(tvc::test::loadStockModule("obs-ffmpeg"));
+        QVERIFY(tvc::test::loadStockModule("obs-x264"));
     }
 
     void cleanupTestCase()
@@ -156,6 +173,94 @@ private slots:
         QVERIFY(logCount(QStringLiteral("Thread is started. [DShowThread : 479]")) >= 1);
         QVERIFY(tvc::test::waitFor([] { return logCount(QStringLiteral("first audio received. channels: 2")) >= 1; },
                                    20000));
+    }
+
+    // The camera with its tone in a scene, 3 s recorded through the stock outputs.
+    void recordsTheScene()
+    {
+        writeCameras(R"({"cameras": [{"name": "Pattern", "capabilities": [
+            {"format": "YUY2", "width": 640, "height": 480, "fps": 30}], "audio": {"frequency": 440}}]})");
+        Camera cam;
+        cam.create(cameraId("Pattern"), "Recorded", true);
+        OBSSceneAutoRelease scene = obs_scene_create("Scene");
+        obs_scene_add(scene, cam.source);
+        obs_set_output_source(0, obs_scene_get_source(scene));
+        auto clear = qScopeGuard([&] {
+            obs_set_output_source(0, nullptr);
+            tvc::test::emptyTestScene(scene);
+        });
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("camera.mp4"));
+        OBSEncoderAutoRelease video = obs_video_encoder_create("obs_x264", "h264", nullptr, nullptr);
+        OBSEncoderAutoRelease audio = obs_audio_encoder_create("ffmpeg_aac", "aac", nullptr, 0, nullptr);
+        QVERIFY(video && audio);
+        obs_encoder_set_video(video, obs_get_video());
+        obs_encoder_set_audio(audio, obs_get_audio());
+        OBSDataAutoRelease settings = obs_data_create();
+        obs_data_set_string(settings, "path", path.toUtf8().constData());
+        OBSOutputAutoRelease output = obs_output_create("ffmpeg_muxer", "record", settings, nullptr);
+        QVERIFY(output);
+        obs_output_set_video_encoder(output, video);
+        obs_output_set_audio_encoder(output, audio, 0);
+        std::atomic<bool> stopped{false};
+        signal_handler_connect(obs_output_get_signal_handler(output), "stop", onStop, &stopped);
+        QVERIFY2(obs_output_start(output), obs_output_get_last_error(output));
+        QTRY_VERIFY_WITH_TIMEOUT(obs_output_get_total_frames(output) >= 90, 60000);
+        obs_output_stop(output);
+        QTRY_VERIFY_WITH_TIMEOUT(stopped && !obs_output_active(output), 60000);
+        signal_handler_disconnect(obs_output_get_signal_handler(output), "stop", onStop, &stopped);
+
+        QString why;
+        QVERIFY2(tvc::test::hasH264AndAac(tvc::test::probeStreams(path), 640, 480, &why), qPrintable(why));
+        const double seconds = tvc::test::probeDuration(path);
+        QVERIFY2(seconds >= 2.9 && seconds < 4.5, QByteArray::number(seconds));
+    }
+
+    // MJPEG and H.264 cameras decode; a switch from one to the other reopens the decoder.
+    void decodesEncodedCameras()
+    {
+        writeCameras(R"({"cameras": [{"name": "Encoded", "capabilities": [
+            {"format": "MJPEG", "width": 320, "height": 240, "fps": 30},
+            {"format": "H264", "width": 320, "height": 240, "fps": 30}]}]})");
+        OBSDataAutoRelease settings = obs_data_create();
+        obs_data_set_string(settings, "video_device_id", cameraId("Encoded").constData());
+        obs_data_set_int(settings, "res_type", 1);
+        obs_data_set_string(settings, "resolution", "320x240");
+        obs_data_set_int(settings, "video_format", 400);
+        obs_data_set_bool(settings, "synchronous_activate", true);
+        OBSSourceAutoRelease source = obs_source_create("dshow_input_obs", "Encoded", settings, nullptr);
+        QVERIFY(source);
+        video_format lastFormat = VIDEO_FORMAT_NONE;
+        const auto decodedFrom = [&](uint64_t after) {
+            uint64_t stamp = 0;
+            lastFormat = VIDEO_FORMAT_NONE;
+            bool ok = tvc::test::waitFor(
+                [&] {
+                    obs_source_frame *frame = obs_source_get_frame(source);
+                    if (!frame)
+                        return false;
+                    const bool fresh = frame->timestamp > after && frame->width == 320 && frame->height == 240 &&
+                                       (frame->format == VIDEO_FORMAT_I420 || frame->format == VIDEO_FORMAT_I422);
+                    lastFormat = frame->format;
+                    stamp = frame->timestamp;
+                    obs_source_release_frame(source, frame);
+                    return fresh;
+                },
+                20000);
+            return ok ? stamp : 0;
+        };
+        const uint64_t mjpeg = decodedFrom(0);
+        QVERIFY2(mjpeg, QByteArray::number(int(lastFormat)).constData());
+        QCOMPARE(logCount(QStringLiteral("Error decoding video")), 0);
+
+        obs_data_set_int(settings, "video_format", 401);
+        obs_data_set_bool(settings, "synchronous_activate", true);
+        obs_source_update(source, settings); // deferred to the video thread
+        QVERIFY(tvc::test::waitFor([] { return logCount(QStringLiteral("format: H264")) >= 1; }, 20000));
+        QVERIFY(tvc::test::waitFor([] { return logCount(QStringLiteral("320x240 H264")) >= 1; }, 20000));
+        QVERIFY(decodedFrom(mjpeg));
+        QCOMPARE(logCount(QStringLiteral("Could not initialize video decoder")), 0);
     }
 
     void startResults_data()
