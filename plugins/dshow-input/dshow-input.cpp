@@ -1,5 +1,6 @@
 // The module of the camera and capture-card source dshow_input_obs.
 #include "DShowInput.h"
+#include "dshow-properties.h"
 #include "dshow-settings.h"
 
 #include "DShowLog.h"
@@ -69,6 +70,7 @@ bool obs_module_load(void)
     info.hide = [](void *data) { Input(data)->Hide(); };
     info.video_tick = [](void *data, float) { Input(data)->CheckFrameStall(); };
     info.get_defaults = GetDefaults;
+    info.get_properties = [](void *data) { return dshowinput::GetProperties(Input(data)); };
 
     tvc_source_ext_info ext = {};
     ext.set_private_data = [](void *data, obs_data_t *command) {

@@ -22,6 +22,7 @@
 #include <util/platform.h>
 
 #include <atomic>
+#include <functional>
 #include <cstdarg>
 #include <vector>
 
@@ -120,6 +121,28 @@ struct Camera {
         return v == valid && c == code;
     }
 };
+
+QStringList listItems(obs_property_t *list, QList<bool> *disabled = nullptr)
+{
+    QStringList items;
+    for (size_t i = 0; i < obs_property_list_item_count(list); ++i) {
+        items << QString::fromUtf8(obs_property_list_item_name(list, i));
+        if (disabled)
+            *disabled << obs_property_list_item_disabled(list, i);
+    }
+    return items;
+}
+
+// A camera source that is not started, with settings for its properties view.
+OBSSourceAutoRelease idleCamera(const QByteArray &id, const std::function<void(obs_data_t *)> &fill = {})
+{
+    OBSDataAutoRelease settings = obs_data_create();
+    obs_data_set_string(settings, "video_device_id", id.constData());
+    obs_data_set_bool(settings, "active", false);
+    if (fill)
+        fill(settings);
+    return obs_source_create("dshow_input_obs", "Properties", settings, nullptr);
+}
 
 } // namespace
 
@@ -261,6 +284,90 @@ private slots:
         QVERIFY(tvc::test::waitFor([] { return logCount(QStringLiteral("320x240 H264")) >= 1; }, 20000));
         QVERIFY(decodedFrom(mjpeg));
         QCOMPARE(logCount(QStringLiteral("Could not initialize video decoder")), 0);
+    }
+
+    void propertiesResolutions()
+    {
+        writeCameras(R"({"cameras": [{"name": "Ranges", "capabilities": [
+            {"format": "YUY2", "minWidth": 640, "minHeight": 480, "maxWidth": 1920, "maxHeight": 1080, "fps": 30},
+            {"format": "YUY2", "minWidth": 320, "minHeight": 240, "maxWidth": 640, "maxHeight": 480, "fps": 30}]}]})");
+        OBSSourceAutoRelease source = idleCamera(cameraId("Ranges"), [](obs_data_t *s) { obs_data_set_int(s, "res_type", 1); });
+        obs_properties_t *props = obs_source_properties(source);
+        auto done = qScopeGuard([&] { obs_properties_destroy(props); });
+        QCOMPARE(listItems(obs_properties_get(props, "resolution")),
+                 QStringList({"1920x1080", "640x480", "320x240"}));
+        // No PulseAudio server in the test: no audio rows.
+        QVERIFY(!obs_properties_get(props, "use_custom_audio_device"));
+        QVERIFY(!obs_properties_get(props, "audio_device_id"));
+        QVERIFY(obs_properties_get(props, "audio_output_mode"));
+    }
+
+    void propertiesMissingDevice()
+    {
+        writeCameras(R"({"cameras": [{"name": "Other"}]})");
+        OBSSourceAutoRelease source = idleCamera(cameraId("Unplugged"));
+        {
+            obs_properties_t *props = obs_source_properties(source);
+            QList<bool> disabled;
+            const QStringList items = listItems(obs_properties_get(props, "video_device_id"), &disabled);
+            obs_properties_destroy(props);
+            QCOMPARE(items, QStringList({"Other", "Unplugged"}));
+            QCOMPARE(disabled, QList<bool>({false, true}));
+        }
+        writeCameras(R"({"cameras": [{"name": "Other"}, {"name": "Unplugged"}]})");
+        obs_properties_t *props = obs_source_properties(source);
+        QList<bool> disabled;
+        const QStringList items = listItems(obs_properties_get(props, "video_device_id"), &disabled);
+        obs_properties_destroy(props);
+        QCOMPARE(items, QStringList({"Other", "Unplugged"}));
+        QCOMPARE(disabled, QList<bool>({false, false}));
+    }
+
+    void propertiesRatesAndFormats()
+    {
+        writeCameras(R"({"cameras": [{"name": "Thirty", "capabilities": [
+            {"format": "YUY2", "width": 640, "height": 480, "fps": 30},
+            {"format": "MJPEG", "width": 1280, "height": 720, "fps": 30}]}]})");
+        OBSSourceAutoRelease source = idleCamera(cameraId("Thirty"), [](obs_data_t *s) {
+            obs_data_set_int(s, "res_type", 1);
+            obs_data_set_string(s, "resolution", "640x480");
+            obs_data_set_string(s, "last_video_device_id", cameraId("Thirty").constData());
+            obs_data_set_int(s, "frame_interval", 500000);
+        });
+        OBSDataAutoRelease settings = obs_source_get_settings(source);
+        obs_properties_t *props = obs_source_properties(source);
+        QCOMPARE(obs_data_get_int(settings, "frame_interval"), 500000);
+        QVERIFY(obs_data_has_autoselect_value(settings, "frame_interval"));
+        QCOMPARE(obs_data_get_autoselect_int(settings, "frame_interval"), 333333);
+        obs_properties_destroy(props);
+
+        // A size only MJPEG has: Any and MJPEG enabled, the stored YUY2 disabled.
+        obs_data_set_string(settings, "resolution", "1280x720");
+        obs_data_set_int(settings, "video_format", 301);
+        obs_data_set_int(settings, "frame_interval", -1);
+        props = obs_source_properties(source);
+        QList<bool> disabled;
+        const QStringList formats = listItems(obs_properties_get(props, "video_format"), &disabled);
+        obs_properties_destroy(props);
+        QCOMPARE(formats, QStringList({"Any", "YUY2", "MJPEG"}));
+        QCOMPARE(disabled, QList<bool>({false, true, false}));
+    }
+
+    void activateRelabels()
+    {
+        writeCameras(R"({"cameras": [{"name": "Pattern"}]})");
+        Camera cam;
+        cam.create(cameraId("Pattern"), "Button", true);
+        obs_properties_t *props = obs_source_properties(cam.source);
+        auto done = qScopeGuard([&] { obs_properties_destroy(props); });
+        obs_property_t *group = obs_properties_get(props, "button group");
+        QVERIFY(group);
+        QCOMPARE(QByteArray(obs_property_button_group_item_text(group, 0)), QByteArray("Deactivate"));
+        QVERIFY(obs_property_button_group_clicked_by_name(group, cam.source, "activate"));
+        QCOMPARE(QByteArray(obs_property_button_group_item_text(group, 0)), QByteArray("Activate"));
+        OBSDataAutoRelease settings = obs_source_get_settings(cam.source);
+        QVERIFY(!obs_data_get_bool(settings, "active"));
+        QVERIFY(!obs_property_button_group_clicked_by_name(group, cam.source, "video_config"));
     }
 
     void startResults_data()
