@@ -1,4 +1,5 @@
 // The module of the camera and capture-card source dshow_input_obs.
+#include "ConfigDialogs.h"
 #include "DShowInput.h"
 #include "dshow-properties.h"
 #include "dshow-settings.h"
@@ -56,6 +57,7 @@ void GetDefaults(obs_data_t *settings)
 bool obs_module_load(void)
 {
     DShow::SetLogCallback(dshowinput::ForwardLibraryLog, nullptr);
+    dshowinput::InstallDialogPresenter();
 
     static obs_source_info info = {};
     info.id = "dshow_input_obs";

@@ -12,6 +12,8 @@
 #include "TestEnvironment.h"
 #include "TestWait.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QMutex>
@@ -108,11 +110,14 @@ struct Camera {
         QVERIFY(source);
         signal_handler_connect(obs_source_get_signal_handler(source), "capture_state", onCaptureState, &state);
     }
-    ~Camera()
+    ~Camera() { release(); }
+    // Drops the source, which destroys it.
+    void release()
     {
         if (source)
             signal_handler_disconnect(obs_source_get_signal_handler(source), "capture_state", onCaptureState,
                                       &state);
+        source = nullptr;
     }
     bool stateIs(bool valid, int code) const
     {
@@ -370,6 +375,107 @@ private slots:
         QVERIFY(!obs_property_button_group_clicked_by_name(group, cam.source, "video_config"));
     }
 
+    // The video dialog opens on the main thread while the device thread waits; destroying the
+    // source closes it and ends.
+    void destroyWithDialogOpen()
+    {
+        writeCameras(R"({"cameras": [{"name": "Pattern"}]})");
+        Camera cam;
+        cam.create(cameraId("Pattern"), "Dialog", true);
+        QVERIFY(cam.stateIs(true, 0));
+        obs_properties_t *props = obs_source_properties(cam.source);
+        obs_property_t *group = obs_properties_get(props, "button group");
+        QVERIFY(!obs_property_button_group_clicked_by_name(group, cam.source, "video_config"));
+        obs_properties_destroy(props);
+        const auto openDialog = [] {
+            for (QWidget *widget : QApplication::topLevelWidgets())
+                if (qobject_cast<QDialog *>(widget) && widget->isVisible())
+                    return true;
+            return false;
+        };
+        QVERIFY(tvc::test::waitFor(openDialog, 20000));
+        QVERIFY(logCount(QStringLiteral("[UI STEP] Open ConfigVideo window")) >= 1);
+        const int closing = logCount(QStringLiteral("config dialog is showing, try to close it."));
+        cam.release(); // libobs destroys it on its destruction task
+        QVERIFY(tvc::test::waitFor(
+            [] { return logLines(QStringLiteral("DShowInput destroy called")).contains("'Dialog' "); }, 20000));
+        QVERIFY(logCount(QStringLiteral("config dialog is showing, try to close it.")) > closing);
+        QVERIFY(logCount(QStringLiteral("[UI STEP] Close ConfigVideo window")) >= 1);
+        QVERIFY(tvc::test::waitFor([&] { return !openDialog(); }, 20000));
+    }
+
+    // The test hold drops frames for 4 s, the stall watch fires meanwhile, then frames flow again.
+    void holdStallsThenResumes()
+    {
+        writeCameras(R"({"cameras": [{"name": "Held", "capabilities": [
+            {"format": "YUY2", "width": 320, "height": 240, "fps": 30}]}]})");
+        Camera cam;
+        cam.create(cameraId("Held"), "Held", true);
+        QVERIFY(tvc::test::waitFor([&] { return obs_source_get_image_status(cam.source); }, 20000));
+        g_stalls = 0;
+        signal_handler_connect(obs_source_get_signal_handler(cam.source), "source_notify", onNotify, nullptr);
+        auto disconnect = qScopeGuard([&] {
+            signal_handler_disconnect(obs_source_get_signal_handler(cam.source), "source_notify", onNotify, nullptr);
+        });
+        const uint64_t heldAt = os_gettime_ns() / 1000000;
+        obs_source_custom_test(cam.source);
+        QVERIFY(tvc::test::waitFor([] { return g_stalls >= 1; }, 20000));
+        QVERIFY(os_gettime_ns() / 1000000 - heldAt >= 3000);
+        QCOMPARE(logCount(QStringLiteral("[device: Held] device [Held] stop push frame for more than 3 secs")), 1);
+        // After the hold the frames come back and re-arm the watch.
+        obs_source_frame *before = obs_source_get_frame(cam.source);
+        const uint64_t stamp = before ? before->timestamp : 0;
+        obs_source_release_frame(cam.source, before);
+        QVERIFY(tvc::test::waitFor(
+            [&] {
+                obs_source_frame *frame = obs_source_get_frame(cam.source);
+                const bool fresh = frame && frame->timestamp > stamp;
+                obs_source_release_frame(cam.source, frame);
+                return fresh;
+            },
+            20000));
+    }
+
+    // A source that only captures while shown opens its device on show.
+    void opensOnShow()
+    {
+        writeCameras(R"({"cameras": [{"name": "Shy"}]})");
+        OBSDataAutoRelease settings = obs_data_create();
+        obs_data_set_string(settings, "video_device_id", cameraId("Shy").constData());
+        obs_data_set_bool(settings, "deactivate_when_not_showing", true);
+        OBSSourceAutoRelease source = obs_source_create("dshow_input_obs", "Shy", settings, nullptr);
+        QVERIFY(source);
+        // A positive control below: the same wait succeeds once shown.
+        QVERIFY(!tvc::test::waitFor([] { return logCount(QStringLiteral("[device: Shy] sucess to init")) > 0; }, 1000));
+        obs_source_inc_showing(source);
+        QVERIFY(tvc::test::waitFor([] { return logCount(QStringLiteral("[device: Shy] sucess to init")) > 0; }, 20000));
+        obs_source_dec_showing(source);
+    }
+
+    // Switching "active" off through update runs an activation, then the deactivation clears
+    // the picture.
+    void activeOffThroughUpdate()
+    {
+        writeCameras(R"({"cameras": [{"name": "Switch"}]})");
+        Camera cam;
+        cam.create(cameraId("Switch"), "Switch", true);
+        QVERIFY(tvc::test::waitFor([&] { return obs_source_get_image_status(cam.source); }, 20000));
+        const int starts = logCount(QStringLiteral("[device: Switch] sucess to init"));
+        OBSDataAutoRelease off = obs_data_create();
+        obs_data_set_bool(off, "active", false);
+        obs_source_update(cam.source, off);
+        QVERIFY(tvc::test::waitFor([&] { return logCount(QStringLiteral("[device: Switch] sucess to init")) == starts + 1; }, 20000));
+        QVERIFY(tvc::test::waitFor(
+            [&] {
+                obs_source_frame *frame = obs_source_get_frame(cam.source);
+                obs_source_release_frame(cam.source, frame);
+                return frame == nullptr;
+            },
+            20000));
+        OBSDataAutoRelease settings = obs_source_get_settings(cam.source);
+        QVERIFY(!obs_data_get_bool(settings, "active"));
+    }
+
     void startResults_data()
     {
         QTest::addColumn<QByteArray>("cameras");
@@ -480,5 +586,5 @@ private slots:
     }
 };
 
-TVC_TEST_MAIN_APP(QCoreApplication, tst_camera_source)
+TVC_TEST_MAIN_APP(QApplication, tst_camera_source)
 #include "tst_camera_source.moc"
