@@ -3,12 +3,14 @@
 // losses and returns, a failed start is retried quietly every 3 s, a stall notifies once, and the
 // commands and the settings summary answer.
 #include "obs-ext.h"
+#include "obs-test-ext.h"
 
 #include "MediaProbe.h"
 #include "ObsPluginModule.h"
 #include "ObsStockModule.h"
 #include "ObsTestStartup.h"
 #include "ObsTestVideo.h"
+#include "PulseAudioServer.h"
 #include "TestEnvironment.h"
 #include "TestWait.h"
 
@@ -23,6 +25,7 @@
 #include <obs.hpp>
 #include <util/platform.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <cstdarg>
@@ -474,6 +477,75 @@ private slots:
             20000));
         OBSDataAutoRelease settings = obs_source_get_settings(cam.source);
         QVERIFY(!obs_data_get_bool(settings, "active"));
+    }
+
+    // Raw frames carry libobs's matrix of the chosen colour space and range.
+    void colourParameters()
+    {
+        writeCameras(R"({"cameras": [{"name": "Colour", "capabilities": [
+            {"format": "YUY2", "width": 320, "height": 240, "fps": 30}]}]})");
+        OBSDataAutoRelease settings = obs_data_create();
+        obs_data_set_string(settings, "video_device_id", cameraId("Colour").constData());
+        obs_data_set_string(settings, "color_space", "709");
+        obs_data_set_string(settings, "color_range", "FULL");
+        obs_data_set_bool(settings, "synchronous_activate", true);
+        OBSSourceAutoRelease source = obs_source_create("dshow_input_obs", "Colour", settings, nullptr);
+        float matrix[16], min[3], max[3];
+        QVERIFY(video_format_get_parameters(VIDEO_CS_709, VIDEO_RANGE_FULL, matrix, min, max));
+        obs_source_frame *frame = nullptr;
+        QVERIFY(tvc::test::waitFor([&] { return (frame = obs_source_get_frame(source)) != nullptr; }, 20000));
+        const bool full = frame->full_range;
+        const bool same = std::equal(matrix, matrix + 16, frame->color_matrix);
+        obs_source_release_frame(source, frame);
+        QVERIFY(full);
+        QVERIFY(same);
+    }
+
+    // The push-audio report after "notify_user_confirm": yes with captured audio, no when the
+    // audio is played by a renderer instead.
+    void pushAudioReport_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("capture") << 0 << "yes";
+        QTest::newRow("renderer") << 1 << "no";
+    }
+    void pushAudioReport()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, answer);
+        // The renderer plays to the default sink: the test's own null sink.
+        tvc::test::PulseAudioServer pulse;
+        if (mode)
+            QVERIFY2(pulse.start(), qPrintable(pulse.error()));
+        writeCameras(R"({"cameras": [{"name": "Voiced", "audio": {"frequency": 440}}]})");
+        OBSDataAutoRelease settings = obs_data_create();
+        obs_data_set_string(settings, "video_device_id", cameraId("Voiced").constData());
+        obs_data_set_int(settings, "audio_output_mode", mode);
+        obs_data_set_bool(settings, "synchronous_activate", true);
+        const QString name = QStringLiteral("Report%1").arg(mode);
+        OBSSourceAutoRelease source = obs_source_create("dshow_input_obs", name.toUtf8().constData(), settings, nullptr);
+        OBSDataAutoRelease command = obs_data_create();
+        obs_data_set_string(command, "method", "notify_user_confirm");
+        obs_source_set_private_data(source, command);
+        const QString line = QStringLiteral("'%1' ").arg(name);
+        QVERIFY2(tvc::test::waitFor(
+                     [&] { return logLines(QStringLiteral("Camera source push audio")).contains(line.toUtf8()); }, 20000),
+                 logLines(line).constData());
+        QVERIFY2(logLines(line).contains(QStringLiteral("[OBS] Camera source push audio : %1").arg(answer).toUtf8()),
+                 logLines(line).constData());
+    }
+
+    // A device name of 300 bytes is cut to 259 in messages.
+    void longDeviceName()
+    {
+        const QByteArray name(300, 'n');
+        writeCameras("{\"cameras\": [{\"name\": \"" + name + "\"}]}");
+        OBSDataAutoRelease settings = obs_data_create();
+        obs_data_set_string(settings, "video_device_id", cameraId(name.constData()).constData());
+        obs_data_set_bool(settings, "synchronous_activate", true);
+        OBSSourceAutoRelease source = obs_source_create("dshow_input_obs", "Long", settings, nullptr);
+        QVERIFY(logLines(QStringLiteral("'Long'")).contains("[device: " + QByteArray(259, 'n') + "] "));
     }
 
     void startResults_data()
