@@ -506,34 +506,6 @@ void obs_property_button_group_add_item(obs_properties_t *props, obs_property_t 
     }
 }
 
-void obs_property_button_group_add_named_item(obs_properties_t *props, obs_property_t *p, const char *name,
-                                              const char *text, bool enabled)
-{
-    if (Record *record = kindRecord(props, p, TVC_PROPERTY_BUTTON_GROUP)) {
-        Item item;
-        item.text = text ? text : "";
-        item.second = name ? name : "";
-        item.hasSecond = true;
-        item.enabled = enabled;
-        record->items.push_back(item);
-    }
-}
-
-void obs_property_button_group_set_item_text(obs_properties_t *props, obs_property_t *p, size_t idx, const char *text)
-{
-    Record *record = kindRecord(props, p, TVC_PROPERTY_BUTTON_GROUP);
-    if (record && idx < record->items.size())
-        record->items[idx].text = text ? text : "";
-}
-
-const char *obs_property_button_group_item_name(obs_property_t *p, size_t idx)
-{
-    const Item *item = itemAt(p, TVC_PROPERTY_BUTTON_GROUP, idx);
-    if (!item)
-        return nullptr;
-    return item->hasSecond ? item->second.c_str() : item->text.c_str();
-}
-
 void obs_property_button_group_set_clicked_callback(obs_properties_t *props, obs_property_t *p,
                                                     obs_property_button_group_clicked_t cb)
 {

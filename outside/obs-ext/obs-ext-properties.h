@@ -168,15 +168,6 @@ OBS_EXT_API void obs_property_button_group_add_item(obs_properties_t *props, obs
                                                     bool enabled, bool highlight);
 OBS_EXT_API void obs_property_button_group_set_clicked_callback(obs_properties_t *props, obs_property_t *p,
                                                                 obs_property_button_group_clicked_t cb);
-// An item with a name of its own beside its text: clicks by name (obs-ext-camera.h) find it by
-// name, and its text can change.
-OBS_EXT_API void obs_property_button_group_add_named_item(obs_properties_t *props, obs_property_t *p,
-                                                          const char *name, const char *text, bool enabled);
-// An index out of range is ignored.
-OBS_EXT_API void obs_property_button_group_set_item_text(obs_properties_t *props, obs_property_t *p, size_t idx,
-                                                         const char *text);
-// The item's name; its text for an item added without one; null out of range.
-OBS_EXT_API const char *obs_property_button_group_item_name(obs_property_t *p, size_t idx);
 OBS_EXT_API size_t obs_property_button_group_item_count(obs_property_t *p);
 OBS_EXT_API const char *obs_property_button_group_item_text(obs_property_t *p, size_t idx);
 OBS_EXT_API bool obs_property_button_group_item_enable(obs_property_t *p, size_t idx);

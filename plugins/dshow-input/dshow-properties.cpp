@@ -364,23 +364,35 @@ bool OnCustomAudioModified(void *, obs_properties_t *props, obs_property_t *, ob
     return true;
 }
 
-bool OnButtonClicked(obs_properties_t *props, obs_property_t *group, void *, size_t idx)
+DShowInput *InputOf(obs_properties_t *props)
 {
     DevicePropertiesData *data = Data(props);
-    if (!data || !data->input)
+    return data ? data->input : nullptr;
+}
+
+bool OnActivateClicked(obs_properties_t *props, obs_property_t *group, void *)
+{
+    DShowInput *input = InputOf(props);
+    if (!input)
         return false;
-    DShowInput *input = data->input;
-    switch (idx) {
-    case 0: {
-        const bool wasActive = input->IsActive();
-        input->SetActiveState(!wasActive);
-        obs_property_button_group_set_item_text(props, group, 0, T(wasActive ? "Activate" : "Deactivate"));
-        return true;
-    }
-    case 1: input->QueueAction(Action::ConfigVideo); return false;
-    case 2: input->QueueAction(Action::ConfigCrossbar1); return false;
-    default: return false;
-    }
+    const bool wasActive = input->IsActive();
+    input->SetActiveState(!wasActive);
+    obs_property_button_group_set_item_text(group, 0, T(wasActive ? "Activate" : "Deactivate"));
+    return true;
+}
+
+bool OnVideoConfigClicked(obs_properties_t *props, obs_property_t *, void *)
+{
+    if (DShowInput *input = InputOf(props))
+        input->QueueAction(Action::ConfigVideo);
+    return false;
+}
+
+bool OnCrossbarConfigClicked(obs_properties_t *props, obs_property_t *, void *)
+{
+    if (DShowInput *input = InputOf(props))
+        input->QueueAction(Action::ConfigCrossbar1);
+    return false;
 }
 
 } // namespace
@@ -404,11 +416,10 @@ obs_properties_t *GetProperties(DShowInput *input)
                                      EncodeDeviceId(device.name, device.path).c_str());
 
     p = obs_properties_add_button_group(props, "button group", "");
-    obs_property_button_group_add_named_item(props, p, "activate",
-                                             T(input && input->IsActive() ? "Deactivate" : "Activate"), true);
-    obs_property_button_group_add_named_item(props, p, "video_config", T("ConfigureVideo"), true);
-    obs_property_button_group_add_named_item(props, p, "xbar_config", T("ConfigureCrossbar"), true);
-    obs_property_button_group_set_clicked_callback(props, p, OnButtonClicked);
+    obs_property_button_group_add_item(p, "activate", T(input && input->IsActive() ? "Deactivate" : "Activate"),
+                                       true, OnActivateClicked);
+    obs_property_button_group_add_item(p, "video_config", T("ConfigureVideo"), true, OnVideoConfigClicked);
+    obs_property_button_group_add_item(p, "xbar_config", T("ConfigureCrossbar"), true, OnCrossbarConfigClicked);
 
     obs_properties_add_bool(props, "deactivate_when_not_showing", T("DeactivateWhenNotShowing"));
     p = obs_properties_add_list(props, "res_type", T("ResFPSType"), OBS_COMBO_TYPE_LIST, OBS_COMBO_FORMAT_INT);

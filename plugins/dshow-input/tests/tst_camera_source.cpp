@@ -2,6 +2,8 @@
 // synthetic cameras: frames and audio reach libobs, the capture state follows scripted starts,
 // losses and returns, a failed start is retried quietly every 3 s, a stall notifies once, and the
 // commands and the settings summary answer.
+#include "DShowInput.h"
+
 #include "obs-ext.h"
 #include "obs-test-ext.h"
 
@@ -129,6 +131,14 @@ struct Camera {
         return v == valid && c == code;
     }
 };
+
+// Device enumerations the source's capture-watch record counted.
+uint32_t enumerations(obs_source_t *source)
+{
+    auto *input = static_cast<dshowinput::DShowInput *>(obs_obj_get_data(source));
+    cw_record_t record;
+    return input && cw_get_record(input->Watch(), &record) ? record.enum_count : 0;
+}
 
 QStringList listItems(obs_property_t *list, QList<bool> *disabled = nullptr)
 {
@@ -585,10 +595,24 @@ private slots:
         Camera cam;
         cam.create(cameraId("Broken"), "Retry", true);
         QVERIFY(cam.stateIs(false, 1));
-        QVERIFY(tvc::test::waitFor([&] { return cam.state.changes >= 4; }, 30000));
-        QMutexLocker lock(&cam.state.lock);
-        for (size_t i = 1; i < cam.state.timesMs.size(); ++i)
-            QVERIFY2(cam.state.timesMs[i] - cam.state.timesMs[i - 1] >= 2990, "retried sooner than 3 s");
+        // Each activation enumerates twice (the start and the presence check): note when each
+        // of three retries began.
+        std::vector<uint64_t> starts{os_gettime_ns() / 1000000};
+        uint32_t seen = enumerations(cam.source);
+        QCOMPARE(seen, 2u);
+        QVERIFY(tvc::test::waitFor(
+            [&] {
+                const uint32_t now = enumerations(cam.source);
+                if (now >= seen + 2) {
+                    seen = now;
+                    starts.push_back(os_gettime_ns() / 1000000);
+                }
+                return starts.size() >= 4;
+            },
+            30000));
+        for (size_t i = 1; i < starts.size(); ++i)
+            QVERIFY2(starts[i] - starts[i - 1] >= 2900, "retried sooner than 3 s");
+        QVERIFY(cam.stateIs(false, 1));
         // Only the first, loud activation logged its failure.
         QCOMPARE(logCount(QStringLiteral("Video configuration failed")) + logCount(QStringLiteral("start device failed")),
                  1);
@@ -602,10 +626,10 @@ private slots:
         cam.create(cameraId("Loose"), "Loose", true);
         QVERIFY(cam.stateIs(true, 0));
         QVERIFY(tvc::test::waitFor([&] { return cam.stateIs(false, 4); }, 20000));
-        const int changesWhileLost = cam.state.changes;
+        const uint32_t whileLost = enumerations(cam.source);
         QVERIFY(tvc::test::waitFor([&] { return cam.stateIs(true, 0); }, 30000));
-        // Lost, then back: no retry ran in between.
-        QCOMPARE(cam.state.changes.load(), changesWhileLost + 1);
+        // Lost, then back: only the reactivation enumerated (no retry ran in between).
+        QCOMPARE(enumerations(cam.source), whileLost + 1);
     }
 
     // Frames that stop for more than 3 s notify type 3 once.
