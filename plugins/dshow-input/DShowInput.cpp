@@ -620,9 +620,7 @@ void DShowInput::OnVideoSample(const DShow::VideoConfig &config, unsigned char *
 
 void DShowInput::DecodeVideoSample(AVCodecID id, unsigned char *data, size_t size, long long startTime)
 {
-    if (videoDecoder.IsOpen() && videoDecoder.CodecId() != id)
-        videoDecoder.Close();
-    if (!videoDecoder.IsOpen() && videoDecoder.Open(id) < 0) {
+    if (!videoDecoder.OpenFor(id)) {
         Log(LOG_WARNING, "Could not initialize video decoder");
         return;
     }
@@ -670,9 +668,7 @@ void DShowInput::OnAudioSample(const DShow::AudioConfig &config, unsigned char *
 void DShowInput::DecodeAudioSample(AVCodecID id, unsigned char *data, size_t size, long long startTime)
 {
     // A new codec gets its own decoder, or its samples would be lost.
-    if (audioDecoder.IsOpen() && audioDecoder.CodecId() != id)
-        audioDecoder.Close();
-    if (!audioDecoder.IsOpen() && audioDecoder.Open(id) < 0) {
+    if (!audioDecoder.OpenFor(id)) {
         Log(LOG_WARNING, "Could not initialize audio decoder");
         return;
     }

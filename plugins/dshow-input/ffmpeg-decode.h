@@ -22,6 +22,13 @@ public:
     // 0, or -1 when there is no decoder for the id, or FFmpeg's error.
     int Open(AVCodecID id);
     void Close();
+    // Open for id, closing a decoder of another codec first; false when it cannot be opened.
+    bool OpenFor(AVCodecID id)
+    {
+        if (context && codecId != id)
+            Close();
+        return context || Open(id) == 0;
+    }
     bool IsOpen() const { return context != nullptr; }
     AVCodecID CodecId() const { return codecId; }
 
