@@ -85,3 +85,11 @@ bool obs_module_load(void)
     ext.get_props_params = [](void *data) -> obs_data_t * { return data ? Input(data)->GetPropsParams() : nullptr; };
     return tvc_register_source_ext(&info, &ext);
 }
+
+// The capture library outlives the module (its device watch thread lives for the process), so
+// it must not keep pointers into the unloaded module.
+void obs_module_unload(void)
+{
+    DShow::SetDialogPresenter(nullptr);
+    DShow::SetLogCallback(nullptr, nullptr);
+}
