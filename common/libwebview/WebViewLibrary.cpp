@@ -115,6 +115,22 @@ bool WebViewLibrary::init(const QString &locale)
     return getCookieManager(QString()) != nullptr;
 }
 
+void WebViewLibrary::initOnFirstUse(const QString &locale)
+{
+    m_deferredLocale = locale;
+    m_deferred = true;
+}
+
+QCef *WebViewLibrary::qcefOnDemand()
+{
+    if (!m_qcef && m_deferred) {
+        // One attempt: a plug-in that cannot start is not loaded again for every page.
+        m_deferred = false;
+        init(m_deferredLocale);
+    }
+    return m_qcef;
+}
+
 bool WebViewLibrary::startObsAndLoadBrowser(const QString &locale)
 {
     const QString dir = tvc_get_app_dir();
@@ -246,6 +262,7 @@ void WebViewLibrary::teardown()
     m_qcef = nullptr;
     // The stores went with the engine.
     m_cookieManagers.clear();
+    m_deferred = false;
     if (m_obsShutdown) {
         void (*shutdown)() = m_obsShutdown;
         m_obsShutdown = nullptr;

@@ -1587,8 +1587,8 @@ private:
     QPointer<TVCRemux> m_remux;
 };
 
-// Start-up (TVCBasic_Init.cpp): the browser plug-in's panel object, null without the plug-in or
-// its factory; the NDI plug-in's runtime loader (0 ready, 1 no runtime, else failed), null
+// Start-up (TVCBasic_Init.cpp): the browser panel object (TVCBrowserEngine, which starts the
+// plug-in's engine on first use), null without the plug-in; the NDI plug-in's runtime loader (0 ready, 1 no runtime, else failed), null
 // while that plug-in is not loaded.
 extern QCef *cef;
 extern int (*loadNDIRuntime)();
