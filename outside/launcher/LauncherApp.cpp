@@ -86,12 +86,6 @@ int LauncherApp::start()
     if (!m_link.isListening())
         say(QStringLiteral("the link cannot listen"));
 
-    auto *label = new QLabel(QStringLiteral("TalvoCast launcher"));
-    label->setWindowTitle(QStringLiteral("TALVOLauncher"));
-    label->setAttribute(Qt::WA_DeleteOnClose, false);
-    label->resize(320, 80);
-    m_window = label;
-
     if (m_event) {
         tvc::platform::NamedEvent *event = m_event.get();
         m_eventThread = QThread::create([this, event] {
@@ -110,8 +104,8 @@ int LauncherApp::start()
     connect(m_stdin, &QSocketNotifier::activated, this, &LauncherApp::onCommand);
 
     m_session = newSessionId();
-    m_window->show();
     if (m_checkResources) {
+        showWindow();
         // The studio finds the resources in place when it starts.
         runResourceTasks([this] {
             if (!startStudio())
@@ -119,7 +113,21 @@ int LauncherApp::start()
         });
         return -1;
     }
-    return startStudio() ? -1 : 1;
+    // The studio first: its start does not wait for the launcher's own window.
+    if (!startStudio())
+        return 1;
+    showWindow();
+    return -1;
+}
+
+void LauncherApp::showWindow()
+{
+    auto *label = new QLabel(QStringLiteral("TalvoCast launcher"));
+    label->setWindowTitle(QStringLiteral("TALVOLauncher"));
+    label->setAttribute(Qt::WA_DeleteOnClose, false);
+    label->resize(320, 80);
+    m_window = label;
+    m_window->show();
 }
 
 bool LauncherApp::startStudio()

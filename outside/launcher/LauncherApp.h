@@ -34,6 +34,7 @@ private:
     void raise(const char *how);
     void finish(int code);
     bool startStudio();
+    void showWindow();
     void runResourceTasks(const std::function<void()> &then);
     void stopEventThread();
 
