@@ -242,8 +242,6 @@ int run_program(int argc, char *argv[])
     int result = 0;
     {
         TVCApp app(argc, argv, store);
-        // The application's Qt libraries are in: the preload thread may read libobs's modules.
-        PluginPreloader::LoadStockModules();
         auto translator = std::make_unique<TVCTranslator>();
         app.installTranslator(translator.get());
         tvc_log_flow_args(false, TVC_LOG_INFO, kModule, "AppInit", __FILE__, __LINE__,

@@ -5,7 +5,8 @@
 // from its exec through obs_startup, the video and audio reset and the stock modules, and takes
 // the memory it reports there. Before the timed rounds one start of each, untimed, makes the
 // user folder (a first start saves the default scene) and warms the file cache. Rounds:
-// --rounds=N or TVC_BENCH_ROUNDS (default 10). Needs an X display.
+// --rounds=N or TVC_BENCH_ROUNDS (default 10); --launcher=PATH runs another tree's launcher (its
+// studio's memory is read when its line is seen, if the line carries none). Needs an X display.
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +18,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -41,6 +43,7 @@ struct Start {
 };
 
 QString g_root;
+QString g_launcher = QStringLiteral(TVC_LAUNCHER_PROGRAM);
 
 QString configFolder()
 {
@@ -100,7 +103,7 @@ std::optional<Start> startStudio()
 {
     QProcess launcher;
     launcher.setProcessEnvironment(childEnvironment());
-    launcher.setProgram(QStringLiteral(TVC_LAUNCHER_PROGRAM));
+    launcher.setProgram(g_launcher);
     launcher.setProcessChannelMode(QProcess::MergedChannels);
     const qint64 exec = nowMs();
     launcher.start();
@@ -121,6 +124,17 @@ std::optional<Start> startStudio()
         if (pid)
             line = firstShowLine(pid);
     }
+    // A line without the figure (an older studio): the memory as the line is seen.
+    double fallbackKiB = 0;
+    if (line && pid > 0) {
+        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+        if (status.open(QIODevice::ReadOnly)) {
+            for (const QByteArray &row : status.readAll().split('\n')) {
+                if (row.startsWith("VmRSS:"))
+                    fallbackKiB = row.mid(6).trimmed().split(' ').value(0).toDouble();
+            }
+        }
+    }
     if (pid > 0)
         ::kill(pid_t(pid), SIGTERM);
     // The launcher ends with its studio.
@@ -134,8 +148,8 @@ std::optional<Start> startStudio()
         return std::nullopt;
     const qint64 shown = QDateTime::fromString(line->value(QStringLiteral("time")).toString(), Qt::ISODateWithMs)
                              .toMSecsSinceEpoch();
-    const double kib = line->value(QStringLiteral("fields")).toObject().value(QStringLiteral("residentKiB"))
-                           .toString().toDouble();
+    const QJsonValue field = line->value(QStringLiteral("fields")).toObject().value(QStringLiteral("residentKiB"));
+    const double kib = field.isUndefined() ? fallbackKiB : field.toString().toDouble();
     return Start{double(shown - exec), kib / 1024.0};
 }
 
@@ -212,19 +226,28 @@ void BM_Startup(benchmark::State &state)
     state.counters["bare_rss_mib"] = bareMiB;
 }
 
+// Takes "--name=value" out of the arguments; null when it is not there.
+const char *takeOption(int &argc, char **argv, const char *name)
+{
+    const size_t length = std::strlen(name);
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], name, length) == 0) {
+            const char *value = argv[i] + length;
+            std::copy(argv + i + 1, argv + argc, argv + i);
+            --argc;
+            return value;
+        }
+    }
+    return nullptr;
+}
+
 int rounds(int &argc, char **argv)
 {
     int n = 10;
     if (const char *env = std::getenv("TVC_BENCH_ROUNDS"))
         n = std::atoi(env);
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--rounds=", 9) == 0) {
-            n = std::atoi(argv[i] + 9);
-            std::copy(argv + i + 1, argv + argc, argv + i);
-            --argc;
-            break;
-        }
-    }
+    if (const char *value = takeOption(argc, argv, "--rounds="))
+        n = std::atoi(value);
     return std::max(1, n);
 }
 
@@ -238,6 +261,8 @@ int main(int argc, char **argv)
         return 1;
     }
     const int n = rounds(argc, argv);
+    if (const char *launcher = takeOption(argc, argv, "--launcher="))
+        g_launcher = QString::fromLocal8Bit(launcher);
     QTemporaryDir root(QDir::tempPath() + QStringLiteral("/tvc-bench-startup-XXXXXX"));
     g_root = root.path();
     QDir(g_root).mkpath(QStringLiteral("config"));

@@ -3,15 +3,11 @@
 #include "NeededLibraries.h"
 #include "ProcessPaths.h"
 
-#include <obs.h>
-
 #include <dirent.h>
 #include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -64,10 +60,9 @@ bool linksQt(const std::string &path)
 
 } // namespace
 
-PluginPreloader::PluginPreloader() : PluginPreloader(std::string(), StockModuleFolder()) {}
+PluginPreloader::PluginPreloader() : PluginPreloader(std::string()) {}
 
-PluginPreloader::PluginPreloader(std::string programFolder, std::string stockFolder)
-    : m_programFolder(std::move(programFolder)), m_stockFolder(std::move(stockFolder))
+PluginPreloader::PluginPreloader(std::string programFolder) : m_programFolder(std::move(programFolder))
 {
     if (!m_programFolder.empty() && m_programFolder.back() != '/')
         m_programFolder += '/';
@@ -140,75 +135,22 @@ std::vector<std::string> PluginPreloader::ListModules(const std::string &program
     return modules;
 }
 
-std::string PluginPreloader::StockModuleFolder()
-{
-    Dl_info info {};
-    if (!dladdr(reinterpret_cast<void *>(&obs_startup), &info) || !info.dli_fname)
-        return std::string();
-    char resolved[PATH_MAX];
-    if (!realpath(info.dli_fname, resolved))
-        return std::string();
-    const std::string library = resolved;
-    const std::size_t slash = library.rfind('/');
-    return slash == std::string::npos ? std::string() : library.substr(0, slash + 1) + "obs-plugins";
-}
-
-void PluginPreloader::LoadStockModules()
-{
-    std::lock_guard<std::mutex> lock(g_instanceMutex);
-    if (g_instance)
-        g_instance->goOnToStock();
-}
-
-void PluginPreloader::goOnToStock()
-{
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_stockAllowed = true;
-    }
-    m_stopEvent.notify_all();
-}
-
 // Nothing here logs: the thread starts before the program's logging exists.
 void PluginPreloader::run()
 {
     const std::string folder = m_programFolder.empty() ? programFolderOfThisProcess() : m_programFolder;
     std::vector<void *> handles;
-    const auto load = [this, &handles](const std::vector<std::string> &paths) {
-        for (const std::string &path : paths) {
-            if (stopped())
-                return;
+    if (!stopped()) {
+        for (const std::string &path : ListModules(folder)) {
             const std::size_t slash = path.rfind('/');
             const char *name = path.c_str() + (slash == std::string::npos ? 0 : slash + 1);
             if (std::strncmp(name, kLaboratoryPrefix, sizeof(kLaboratoryPrefix) - 1) == 0 || linksQt(path))
                 continue;
             if (void *handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL))
                 handles.push_back(handle);
+            if (stopped())
+                break;
         }
-    };
-    load(ListModules(folder));
-
-    // libobs loads the stock modules too, on the main thread after the video reset: read
-    // beside, their linking no longer holds up the start. They wait for the application object,
-    // whose own libraries would otherwise queue behind them for the loader.
-    if (!m_stockFolder.empty()) {
-        {
-            std::unique_lock<std::mutex> lock(m_mutex);
-            m_stopEvent.wait(lock, [this]() { return stopped() || m_stockAllowed; });
-        }
-        std::vector<std::string> stock;
-        if (DIR *dir = stopped() ? nullptr : opendir(m_stockFolder.c_str())) {
-            while (const struct dirent *entry = readdir(dir)) {
-                const std::string path = m_stockFolder + '/' + entry->d_name;
-                if (hasSoExtension(entry->d_name) && isRegularFile(path))
-                    stock.push_back(path);
-            }
-            closedir(dir);
-        }
-        load(stock);
-    }
-
-    {
         std::unique_lock<std::mutex> lock(m_mutex);
         m_stopEvent.wait(lock, [this]() { return stopped(); });
     }

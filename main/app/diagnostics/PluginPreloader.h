@@ -1,7 +1,7 @@
 #pragma once
-// Reads the program's plug-in libraries, its graphics module and libobs's stock modules into the
-// process on a background thread while the program starts, and lets them go again once told to
-// stop. Modules that link Qt are left to libobs, which loads them on the main thread.
+// Reads the program's plug-in libraries and its graphics module into the process on a
+// background thread while the program starts, and lets them go again once told to stop.
+// Modules that link Qt are left to libobs, which loads them on the main thread.
 
 #include <atomic>
 #include <condition_variable>
@@ -12,12 +12,10 @@
 
 class PluginPreloader {
 public:
-    // Preloads from the folder of this program's file, then libobs's stock modules.
+    // Preloads from the folder of this program's file.
     PluginPreloader();
-    // Preloads from the given program folder ("<folder>/talvo-plugins" and the graphics module),
-    // then, once LoadStockModules is called, the ".so" files of the stock module folder when one
-    // is given.
-    explicit PluginPreloader(std::string programFolder, std::string stockFolder = std::string());
+    // Preloads from the given program folder ("<folder>/talvo-plugins" and the graphics module).
+    explicit PluginPreloader(std::string programFolder);
     // Stops, waits for the thread without a time limit and releases what it loaded.
     ~PluginPreloader();
 
@@ -29,26 +27,18 @@ public:
     static void Stop();
     // Whether the live preloader was told to stop (true when there is none).
     static bool IsStopped();
-    // Lets the live preloader go on to the stock modules, once the program's application
-    // object (with the Qt libraries it loads) exists; nothing when there is none.
-    static void LoadStockModules();
 
     // The libraries to load from a program folder, in load order: the ".so" files of its
     // "talvo-plugins" folder, then the graphics module.
     static std::vector<std::string> ListModules(const std::string &programFolder);
-    // The folder libobs finds its stock modules in ("obs-plugins" beside libobs itself).
-    static std::string StockModuleFolder();
 
 private:
     void stop();
     bool stopped() const;
-    void goOnToStock();
     void run();
 
     std::string m_programFolder;
-    std::string m_stockFolder;
     std::atomic<bool> m_stopped{false};
-    bool m_stockAllowed = false; // under m_mutex
     std::mutex m_mutex;
     std::condition_variable m_stopEvent;
     std::thread m_thread;

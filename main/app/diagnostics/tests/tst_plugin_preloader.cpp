@@ -140,36 +140,6 @@ private slots:
         QCOMPARE(count("load"), 2);
     }
 
-    // libobs's stock modules come after the program's own, only once the application object
-    // exists, and are held and let go alike; the program's stock folder is the one beside libobs,
-    // where the set-up puts the modules.
-    void loadsStockModulesOnceTheApplicationExists()
-    {
-        for (const char *name : {"talvo-plugins/a.so", "libobs-opengl.so", "stock/s1.so", "stock/s2.so",
-                                 "stock/s3.so.1", "stock/sub/inner.so"})
-            addProbe(name);
-        const std::string stock = m_folder->filePath("stock").toStdString();
-        auto held = std::make_unique<PluginPreloader>(program().toStdString(), stock);
-        QTRY_VERIFY_WITH_TIMEOUT(mappedFrom(program()).contains("libobs-opengl.so"), 20000);
-        held.reset();
-        QCOMPARE(count("load"), 2);
-
-        auto preloader = std::make_unique<PluginPreloader>(program().toStdString(), stock);
-        PluginPreloader::LoadStockModules();
-        QTRY_COMPARE_WITH_TIMEOUT(count("load"), 6, 20000);
-        QCOMPARE(recorded().filter(QRegularExpression(QStringLiteral("^load "))).mid(2, 2),
-                 (QStringList{"load a.so", "load libobs-opengl.so"}));
-        QCOMPARE(mappedFrom(program()),
-                 (QStringList{"libobs-opengl.so", "stock/s1.so", "stock/s2.so", "talvo-plugins/a.so"}));
-        PluginPreloader::Stop();
-        preloader.reset();
-        QCOMPARE(count("unload"), 6);
-        QCOMPARE(mappedFrom(program()), QStringList());
-
-        QVERIFY(QFileInfo::exists(QString::fromStdString(PluginPreloader::StockModuleFolder())
-                                  + QStringLiteral("/image-source.so")));
-    }
-
     // The destructor alone ends the thread and lets everything go, whatever it had reached.
     void destructionJoinsWithoutStop()
     {
