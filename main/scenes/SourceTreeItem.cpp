@@ -46,18 +46,40 @@ void uiStep(const QString &controls, const char *action)
     tvc_ui_step(false, kSourceModule, text.constData(), action, __FILE__, __LINE__);
 }
 
+// A widget not yet polished takes its properties with its first polish, when it is shown: only
+// a polished one is styled again now.
 void repolish(QWidget *widget)
 {
+    if (!widget->testAttribute(Qt::WA_WState_Polished))
+        return;
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);
 }
 
+// The row's own sheet: its background in each state, and its two drop lines, which the row's
+// "dropLine" property on each line lights.
 QString colorRules(const QString &normal, const QString &hover, const QString &pressed)
 {
     static const char *const pattern = "SourceTreeItem,SourceTreeItem[status=\"%1\"]{background-color: %2;}";
     return QString::fromLatin1(pattern).arg(QStringLiteral("normal"), normal) +
            QString::fromLatin1(pattern).arg(QStringLiteral("hover"), hover) +
-           QString::fromLatin1(pattern).arg(QStringLiteral("pressed"), pressed);
+           QString::fromLatin1(pattern).arg(QStringLiteral("pressed"), pressed) +
+           QStringLiteral("QLabel[dropLine=\"off\"]{background: transparent;}"
+                          "QLabel[dropLine=\"on\"]{background:#effc35;}");
+}
+
+QString backgroundSheet(int mode, const QVariant &value)
+{
+    if (mode == 2 && value.isValid()) {
+        const QString color = value.toString();
+        return colorRules(color, color, color);
+    }
+    if (mode == 1) {
+        const QString color = SourceTreeItem::PresetColor(value.toInt());
+        if (!color.isEmpty())
+            return colorRules(color, color, color);
+    }
+    return colorRules(QStringLiteral("#272727"), QStringLiteral("#444444"), QStringLiteral("#2d2d2d"));
 }
 
 // Invoked by name from libobs threads; the row may be gone by the time it runs.
@@ -122,8 +144,21 @@ void SourceTreeItem::connectSignal(Connection &slot, obs_source_t *source, const
 
 // ---- construction
 
-SourceTreeItem::SourceTreeItem(SourceTree *tree, OBSSceneItem item) : QWidget(nullptr), m_tree(tree), m_item(item)
+SourceTreeItem::SourceTreeItem(SourceTree *tree, OBSSceneItem item)
+    : QWidget(tree ? tree->viewport() : nullptr), m_tree(tree), m_item(item)
 {
+    // Made in the list's viewport, where it stays, with its sheet before its children: each
+    // widget of the row is then styled once, as it is first shown.
+    {
+        OBSDataAutoRelease privateSettings = obs_sceneitem_get_private_settings(m_item);
+        const long long preset = obs_data_get_int(privateSettings, "color-preset");
+        if (preset == 1)
+            setStyleSheet(backgroundSheet(2, QString::fromUtf8(obs_data_get_string(privateSettings, "color"))));
+        else if (preset >= 2)
+            setStyleSheet(backgroundSheet(1, int(preset - 2)));
+        else
+            setStyleSheet(backgroundSheet(0, QVariant()));
+    }
     m_scrollVisible = tree && tree->ScrollBar() && tree->ScrollBar()->isVisible();
     setAttribute(Qt::WA_TranslucentBackground);
     setMouseTracking(true);
@@ -189,15 +224,6 @@ SourceTreeItem::SourceTreeItem(SourceTree *tree, OBSSceneItem item) : QWidget(nu
     column->addWidget(m_topLine);
     column->addLayout(m_box);
     column->addWidget(m_bottomLine);
-
-    OBSDataAutoRelease privateSettings = obs_sceneitem_get_private_settings(m_item);
-    const long long preset = obs_data_get_int(privateSettings, "color-preset");
-    if (preset == 1)
-        SetBgColor(2, QString::fromUtf8(obs_data_get_string(privateSettings, "color")));
-    else if (preset >= 2)
-        SetBgColor(1, int(preset - 2));
-    else
-        SetBgColor(0, QVariant());
 
     UpdateIcon();
     RefreshKind(false);
@@ -500,27 +526,21 @@ void SourceTreeItem::SetBgColor(QWidget *row, int mode, const QVariant &value)
 
 void SourceTreeItem::SetBgColor(int mode, const QVariant &value)
 {
-    QString sheet;
-    if (mode == 2 && value.isValid()) {
-        const QString color = value.toString();
-        sheet = colorRules(color, color, color);
-    } else if (mode == 1) {
-        const QString color = PresetColor(value.toInt());
-        if (!color.isEmpty())
-            sheet = colorRules(color, color, color);
-    }
-    if (sheet.isEmpty())
-        sheet = colorRules(QStringLiteral("#272727"), QStringLiteral("#444444"), QStringLiteral("#2d2d2d"));
-    setStyleSheet(sheet);
+    setStyleSheet(backgroundSheet(mode, value));
     SetItemState(QStringLiteral("normal"));
 }
 
 void SourceTreeItem::SetDropLine(int where)
 {
-    static const QString none = QStringLiteral("background: transparent;");
-    static const QString line = QStringLiteral("background:") + QStringLiteral("#effc35") + QStringLiteral(";");
-    m_topLine->setStyleSheet(where == 1 ? line : none);
-    m_bottomLine->setStyleSheet(where == 2 ? line : none);
+    const auto light = [](QLabel *line, bool on) {
+        const QString state = on ? QStringLiteral("on") : QStringLiteral("off");
+        if (line->property("dropLine").toString() == state)
+            return;
+        line->setProperty("dropLine", state);
+        repolish(line);
+    };
+    light(m_topLine, where == 1);
+    light(m_bottomLine, where == 2);
 }
 
 void SourceTreeItem::RefreshKind(bool force)
