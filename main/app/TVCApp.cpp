@@ -117,7 +117,7 @@ TVCApp::TVCApp(int &argc, char **argv, profiler_name_store_t *store)
     TVCNetworkMonitor::Instance()->Init();
     TVCModuleMonitor::Instance()->Start();
 
-    // The sleep inhibitor (a session-bus connection) is made when an output first needs it.
+    sleepInhibitor = os_inhibit_sleep_create("TVC Video/audio");
     setWindowIcon(QIcon::fromTheme(QStringLiteral("obs"), QIcon(QStringLiteral(":/res/images/TalvoCast.ico"))));
 
     if (tvc_is_dev_server()) {
@@ -456,10 +456,6 @@ bool TVCApp::IsPortableMode() const
 
 void TVCApp::IncrementSleepInhibition()
 {
-    if (!sleepInhibitor && !sleepInhibitorTried) {
-        sleepInhibitorTried = true;
-        sleepInhibitor = os_inhibit_sleep_create("TVC Video/audio");
-    }
     if (sleepInhibitor && sleepInhibitRefs++ == 0)
         os_inhibit_sleep_set_active(sleepInhibitor, true);
 }

@@ -121,7 +121,6 @@ private:
     bool terminationPending = false;
     tvc::platform::TerminationSignals *terminationSignals = nullptr;
     os_inhibit_t *sleepInhibitor = nullptr;
-    bool sleepInhibitorTried = false;
     int sleepInhibitRefs = 0;
     bool enableHotkeysInFocus = true;
     bool enableHotkeysOutOfFocus = true;
