@@ -56,16 +56,12 @@ void repolish(QWidget *widget)
     widget->style()->polish(widget);
 }
 
-// The row's own sheet: its background in each state, and its two drop lines, which the row's
-// "dropLine" property on each line lights.
 QString colorRules(const QString &normal, const QString &hover, const QString &pressed)
 {
     static const char *const pattern = "SourceTreeItem,SourceTreeItem[status=\"%1\"]{background-color: %2;}";
     return QString::fromLatin1(pattern).arg(QStringLiteral("normal"), normal) +
            QString::fromLatin1(pattern).arg(QStringLiteral("hover"), hover) +
-           QString::fromLatin1(pattern).arg(QStringLiteral("pressed"), pressed) +
-           QStringLiteral("QLabel[dropLine=\"off\"]{background: transparent;}"
-                          "QLabel[dropLine=\"on\"]{background:#effc35;}");
+           QString::fromLatin1(pattern).arg(QStringLiteral("pressed"), pressed);
 }
 
 QString backgroundSheet(int mode, const QVariant &value)
@@ -195,11 +191,7 @@ SourceTreeItem::SourceTreeItem(SourceTree *tree, OBSSceneItem item)
     m_label->setAttribute(Qt::WA_TranslucentBackground);
 
     const double dpi = TVCDpiHelper::getDpi(tree ? static_cast<QWidget *>(tree) : this);
-    m_topLine = new QLabel(this);
-    m_bottomLine = new QLabel(this);
-    m_topLine->setFixedHeight(TVCDpiHelper::calculate(dpi, 1));
-    m_bottomLine->setFixedHeight(TVCDpiHelper::calculate(dpi, 1));
-    SetDropLine(0);
+    m_lineHeight = TVCDpiHelper::calculate(dpi, 1);
 
     m_box = new QHBoxLayout();
     m_nameSpacer = new QSpacerItem(TVCDpiHelper::calculate(dpi, 5), 1, QSizePolicy::Minimum, QSizePolicy::Minimum);
@@ -218,12 +210,11 @@ SourceTreeItem::SourceTreeItem(SourceTree *tree, OBSSceneItem item)
     m_box->addWidget(m_lock);
     m_box->addItem(m_endSpacer);
 
+    // The drop lines are painted into the row's top and bottom margins.
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(0, m_lineHeight, 0, m_lineHeight);
     column->setSpacing(0);
-    column->addWidget(m_topLine);
     column->addLayout(m_box);
-    column->addWidget(m_bottomLine);
 
     UpdateIcon();
     RefreshKind(false);
@@ -234,10 +225,11 @@ SourceTreeItem::SourceTreeItem(SourceTree *tree, OBSSceneItem item)
     SetSelected(obs_sceneitem_selected(m_item));
     SetItemState(QStringLiteral("normal"));
 
-    TVCDpiHelper().notifyDpiChanged(this, [this](double newDpi) {
+    TVCDpiHelper().notifyDpiChanged(this, [this, column](double newDpi) {
         UpdateButtonSpacing();
-        m_topLine->setFixedHeight(TVCDpiHelper::calculate(newDpi, 1));
-        m_bottomLine->setFixedHeight(TVCDpiHelper::calculate(newDpi, 1));
+        m_lineHeight = TVCDpiHelper::calculate(newDpi, 1);
+        column->setContentsMargins(0, m_lineHeight, 0, m_lineHeight);
+        update();
     });
 }
 
@@ -532,15 +524,10 @@ void SourceTreeItem::SetBgColor(int mode, const QVariant &value)
 
 void SourceTreeItem::SetDropLine(int where)
 {
-    const auto light = [](QLabel *line, bool on) {
-        const QString state = on ? QStringLiteral("on") : QStringLiteral("off");
-        if (line->property("dropLine").toString() == state)
-            return;
-        line->setProperty("dropLine", state);
-        repolish(line);
-    };
-    light(m_topLine, where == 1);
-    light(m_bottomLine, where == 2);
+    if (m_dropLine == where)
+        return;
+    m_dropLine = where;
+    update();
 }
 
 void SourceTreeItem::RefreshKind(bool force)
@@ -704,6 +691,10 @@ void SourceTreeItem::paintEvent(QPaintEvent *event)
     option.initFrom(this);
     QPainter painter(this);
     style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+    if (m_dropLine == 1 || m_dropLine == 2) {
+        const int y = m_dropLine == 1 ? 0 : height() - m_lineHeight;
+        painter.fillRect(QRect(0, y, width(), m_lineHeight), QColor(0xef, 0xfc, 0x35));
+    }
     painter.end();
     QWidget::paintEvent(event);
 }
