@@ -105,7 +105,6 @@ int LauncherApp::start()
 
     m_session = newSessionId();
     if (m_checkResources) {
-        showWindow();
         // The studio finds the resources in place when it starts.
         runResourceTasks([this] {
             if (!startStudio())
@@ -113,21 +112,7 @@ int LauncherApp::start()
         });
         return -1;
     }
-    // The studio first: its start does not wait for the launcher's own window.
-    if (!startStudio())
-        return 1;
-    showWindow();
-    return -1;
-}
-
-void LauncherApp::showWindow()
-{
-    auto *label = new QLabel(QStringLiteral("TalvoCast launcher"));
-    label->setWindowTitle(QStringLiteral("TALVOLauncher"));
-    label->setAttribute(Qt::WA_DeleteOnClose, false);
-    label->resize(320, 80);
-    m_window = label;
-    m_window->show();
+    return startStudio() ? -1 : 1;
 }
 
 bool LauncherApp::startStudio()

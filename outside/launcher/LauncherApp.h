@@ -32,7 +32,6 @@ private:
     void raiseStudio(const char *how);
     void finish(int code);
     bool startStudio();
-    void showWindow();
     void runResourceTasks(const std::function<void()> &then);
     void stopEventThread();
 
