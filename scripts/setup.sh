@@ -46,6 +46,8 @@ PACKAGES=(
     libcpp-httplib-dev
     # channel secrets in the Secret Service; its tests run gnome-keyring in a private D-Bus session
     libsecret-1-dev gnome-keyring dbus-daemon libglib2.0-bin
+    # the per-user data protection (AES-256-GCM of libcrypto)
+    libssl-dev
     # noise suppression of obs-ext
     libspeexdsp-dev
     # monitor capture on X11 (RandR, MIT-SHM, XDamage, XFixes) and its tests' monitors and pointer

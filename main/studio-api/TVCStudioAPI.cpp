@@ -747,6 +747,8 @@ void TVCStudioAPI::on_event(int event)
 
 bool TVCStudioAPI::tvc_register_login_info(TVCLoginInfo *info)
 {
+    if (!info || loginInfos.contains(info))
+        return false;
     loginInfos.append(info);
     return true;
 }
@@ -1053,12 +1055,11 @@ tvc_blacklist_type TVCStudioAPI::tvc_is_varno_blacklist(QString text, tvc_blackl
     return blacklistType(TVCVarnoData::instance()->getBlacklistInfo(), text, type);
 }
 
-void TVCStudioAPI::tvc_keltoshopping_get_store_login_url(QWidget *, const std::function<void(const QString &)> &,
+void TVCStudioAPI::tvc_keltoshopping_get_store_login_url(QWidget *receiver,
+                                                         const std::function<void(const QString &)> &onUrl,
                                                          const std::function<void()> &onFailed)
 {
-    // least form until the shopping-live platform lands (TVCKeltoShoppingLIVEAPI::requestStoreLogin).
-    if (onFailed)
-        onFailed();
+    ::tvc_keltoshopping_get_store_login_url(receiver, onUrl, onFailed);
 }
 
 tvc_blacklist_type TVCStudioAPI::blacklistType(const BlacklistInfo &info, const QString &text, tvc_blacklist_type type)

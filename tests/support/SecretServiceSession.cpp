@@ -22,6 +22,11 @@ QProcessEnvironment SecretServiceSession::environment() const
     return env;
 }
 
+void SecretServiceSession::useInThisProcess() const
+{
+    qputenv("DBUS_SESSION_BUS_ADDRESS", busAddress().toLocal8Bit());
+}
+
 bool SecretServiceSession::keyringOnBus() const
 {
     QProcess call;

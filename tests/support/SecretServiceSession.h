@@ -25,6 +25,9 @@ public:
 
     // The system environment with this session's bus and runtime folder.
     QProcessEnvironment environment() const;
+    // Points this process at the session's bus, for code under test that asks the Secret Service
+    // itself; children started later inherit it.
+    void useInThisProcess() const;
     QString busAddress() const;
     qint64 busProcessId() const { return m_bus.processId(); }
     qint64 keyringProcessId() const { return m_keyring.processId(); }
