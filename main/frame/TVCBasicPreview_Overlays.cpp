@@ -5,8 +5,8 @@
 #include "TVCBasicPreview_Geometry.h"
 #include "TVCOverlayBatch.h"
 
-#include "TVCApp.h"
-#include "TVCBasic.h"
+#include "TVCApplication.h"
+#include "TVCMainWindow.h"
 #include "obs-ext.h"
 #include "platform-helpers.h"
 
@@ -35,7 +35,7 @@ const vec4 kRectBorderColor = rgba(1.0f, 1.0f, 1.0f, 1.0f);
 
 bool windowSetting(const char *name)
 {
-    auto *app = qobject_cast<TVCApp *>(qApp);
+    auto *app = TVCApplication::Get();
     config_t *config = app ? app->GlobalConfig() : nullptr;
     return config && config_get_bool(config, "BasicWindow", name);
 }
@@ -259,7 +259,7 @@ void TVCBasicPreview::DrawOverflow()
         if (!overflow)
             return;
     }
-    TVCBasic *main = m_main.load();
+    TVCMainWindow *main = m_main.load();
     OBSScene scene = main ? main->GetSafeCurrentScene() : OBSScene();
     if (!scene)
         return;
@@ -286,7 +286,7 @@ void TVCBasicPreview::DrawSceneEditing(obs_scene_t *scene, float scale)
     // The draw pen's bar keeps the preview locked while it shows.
     if (locked)
         return;
-    TVCBasic *main = m_main.load();
+    TVCMainWindow *main = m_main.load();
     // Copied before any walk takes the scene's lock, so this thread never waits on the mutex
     // while holding it.
     const std::vector<OBSSceneItem> hovered = hoveredItemsCopy();
