@@ -7,6 +7,7 @@
 #include "TVCAction.h"
 #include "TVCApplication.h"
 #include "TVCBasicStats.h"
+#include "TVCBrowserEngine.h"
 #include "TVCBrowserPanels.h"
 #include "TVCDrawPenDataMgr.h"
 #include "TVCErrorBox.h"
@@ -36,6 +37,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
@@ -508,6 +510,11 @@ void TVCBasic::AddExtraModulePaths()
 
 bool TVCBasic::ModuleLoadFilter(const char *bin_path)
 {
+    // The browser plug-in registers no libobs type: libwebview loads it with the first page.
+    if (bin_path && QFileInfo(QString::fromUtf8(bin_path)).fileName() == QLatin1String("obs-browser.so")) {
+        TVC_LOG_FLOW(TVC_LOG_INFO, kModule, kFlow, "browser plug-in loads on first use: %s", bin_path);
+        return false;
+    }
     const bool load = TVCLaboratoryManage::instance()->loadLabPlugins(QString::fromUtf8(bin_path));
     if (!load)
         TVC_LOG_FLOW(TVC_LOG_INFO, kModule, kFlow, "plugins for the app not loaded bin_path %s", bin_path);
@@ -579,7 +586,8 @@ void TVCBasic::LoadModulesAndServices()
     tvc_action_deferred_ready();
     tvc_action_sender_ready();
 
-    tvc::browser::init(QStringLiteral("en-US"));
+    // The browser plug-in and its engine start with the first page that needs them.
+    tvc::browser::initOnFirstUse(QStringLiteral("en-US"));
     makeUserBeautyFolder();
 
     if (!updateUrl.empty()) {
@@ -591,20 +599,8 @@ void TVCBasic::LoadModulesAndServices()
 
     TVCLaboratoryManage::instance()->checkDownloadedLabs();
 
-    // ---- the browser panel object is the engine libwebview made above, as only one lives
-    // in a process; without it, the loaded plug-in's factory, found by name (the handle stays
-    // open, as the panel object's code lives in the module).
-    cef = tvc::browser::engine();
-    if (!cef) {
-        obs_module_t *browser = obs_get_module("obs-browser");
-        const char *browserPath = browser ? obs_get_module_binary_path(browser) : nullptr;
-        if (void *lib = os_dlopen(browserPath ? browserPath : "obs-browser")) {
-            if (auto create = reinterpret_cast<obs_browser_create_qcef_t>(os_dlsym(lib, "obs_browser_create_qcef")))
-                cef = create();
-        }
-    }
-    if (cef)
-        cef->initBrowser();
+    // ---- the browser panel object: libwebview's one engine, started on first use
+    cef = TVCBrowserEngine::instance();
 
     OBSDataAutoRelease privateData = obs_get_private_data();
     vcamEnabled = obs_data_get_bool(privateData, "vcamEnabled");
