@@ -26,6 +26,7 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -116,6 +117,9 @@ private:
     ServicesOptions m_options;
     ServicesState m_state;
     IMACManager *m_signer = nullptr;
+    // The signer hands its result over in a second call, so one request's check must not
+    // interleave with another's: the server answers on several threads.
+    mutable std::mutex m_signerMutex;
     httplib::Server m_server;
     int m_port = -1;
     std::mutex m_packageMutex;

@@ -242,6 +242,34 @@ private slots:
         QVERIFY(m_services->requestsTo(path).last().value("signatureOk").toBool());
     }
 
+    // The status bar posts its quality and volume reports in the same instant, and an edit's
+    // report goes out with its action record: requests signed at once, answered on the server's
+    // threads at once, are each checked against their own signature.
+    void simultaneousSignedRequests()
+    {
+        constexpr int kRequests = 400;
+        QList<QNetworkReply *> replies;
+        for (int i = 0; i < kRequests; ++i) {
+            const QString path = i % 2 ? QStringLiteral("/talvo_pc/stat/talvopc/volume")
+                                       : QStringLiteral("/talvo_pc/stat/talvo/output/quality/%1").arg(i);
+            QNetworkRequest request(QUrl::fromEncoded(signedUrl((m_services->baseUrl() + path).toUtf8(), m_services->key())));
+            request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+            replies << m_network.post(request, QByteArray("{\"n\":") + QByteArray::number(i) + "}");
+        }
+        QList<int> refused;
+        for (QNetworkReply *reply : replies) {
+            if (!reply->isFinished()) {
+                QEventLoop loop;
+                connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+                loop.exec();
+            }
+            if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+                refused << replies.indexOf(reply);
+            reply->deleteLater();
+        }
+        QVERIFY2(refused.isEmpty(), qPrintable(QStringLiteral("refused: %1 of %2").arg(refused.size()).arg(kRequests)));
+    }
+
     void rtmpChannelsAcrossRestart()
     {
         const QJsonObject channel{{"streamName", "Home"}, {"rtmpUrl", "rtmp://127.0.0.1:1935/live"},
