@@ -729,6 +729,9 @@ void TVCBasicSettings::CreateEncoderPropertiesView(TVCPropertiesView *&slot, QWi
         if (stored)
             obs_data_apply(settings, stored);
     }
+    // The stream's interval as the stream uses it when the user leaves it.
+    if (&slot == &streamEncoderProps)
+        ApplyStreamKeyframeDefault(settings, false);
     auto *view = new CustomPropertiesView(parent, OBSData(settings.Get()), encoderId,
                                           [](void *type) { return obs_get_encoder_properties(static_cast<const char *>(type)); },
                                           0, -1, false, true, false, true, TVCDpiHelper());

@@ -3,6 +3,7 @@
 // "height"; empty when ffprobe fails or does not end within timeoutMs.
 
 #include <QJsonArray>
+#include <QList>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -55,6 +56,31 @@ inline double probeDuration(const QString &path, int timeoutMs = 60000)
     bool ok = false;
     const double seconds = probe.readAllStandardOutput().trimmed().toDouble(&ok);
     return ok ? seconds : -1;
+}
+
+} // namespace tvc::test
+
+// ---- the times in seconds of a file's video key frames, in order; empty when ffprobe fails.
+namespace tvc::test {
+
+inline QList<double> probeKeyFrameTimes(const QString &path, int timeoutMs = 60000)
+{
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), QStringLiteral("v:0"),
+                 QStringLiteral("-skip_frame"), QStringLiteral("nokey"), QStringLiteral("-show_entries"),
+                 QStringLiteral("frame=best_effort_timestamp_time"), QStringLiteral("-of"), QStringLiteral("csv=p=0"),
+                 path});
+    if (!probe.waitForFinished(timeoutMs) || probe.exitCode() != 0)
+        return {};
+    QList<double> times;
+    for (const QByteArray &line : probe.readAllStandardOutput().split('\n')) {
+        bool ok = false;
+        const double seconds = line.trimmed().toDouble(&ok);
+        if (ok)
+            times << seconds;
+    }
+    return times;
 }
 
 } // namespace tvc::test
