@@ -405,6 +405,9 @@ void TVCBasicStatusBar::StreamStopped()
     unfollowStreamOutput();
     resetReconnectState();
     stopRefresh();
+    // The statistics window's next figure comes up to two seconds later, or not at all when it
+    // follows no output any more: the ended stream's rate does not stay on the bar.
+    setBitrate(0.0);
 }
 
 void TVCBasicStatusBar::setRecordOutput(obs_output_t *output)
