@@ -84,3 +84,30 @@ inline QList<double> probeKeyFrameTimes(const QString &path, int timeoutMs = 600
 }
 
 } // namespace tvc::test
+
+// ---- one video frame of a file, scaled to size; null when ffmpeg fails.
+#include <QImage>
+#include <QSize>
+
+namespace tvc::test {
+
+inline QImage probeFrameAt(const QString &path, double seconds, const QSize &size, int timeoutMs = 60000)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-ss"), QString::number(seconds),
+                  QStringLiteral("-i"), path, QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("-vf"),
+                  QStringLiteral("scale=%1:%2:flags=area").arg(size.width()).arg(size.height()),
+                  QStringLiteral("-pix_fmt"), QStringLiteral("rgb24"), QStringLiteral("-f"), QStringLiteral("rawvideo"),
+                  QStringLiteral("-")});
+    if (!ffmpeg.waitForFinished(timeoutMs) || ffmpeg.exitCode() != 0)
+        return {};
+    const QByteArray bytes = ffmpeg.readAllStandardOutput();
+    if (bytes.size() < size.width() * size.height() * 3)
+        return {};
+    return QImage(reinterpret_cast<const uchar *>(bytes.constData()), size.width(), size.height(), size.width() * 3,
+                  QImage::Format_RGB888)
+        .copy();
+}
+
+} // namespace tvc::test
