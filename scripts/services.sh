@@ -15,6 +15,7 @@
 #               KeltoCookieDomain = 127.0.0.1
 #               NoticeUrl, TVC_NOTICE_URL_ACT = %1/talvo_pc/api/notices
 #               TalvoSignoutUrl, TalvoLogoutUrl = %1/talvo_pc/api/auth/signout
+#               TalvoWebsiteUrl = <base>/site (the help menu's website and FAQ pages)
 #               TALVO_API_BASE_ACT = %1/talvo_pc/api
 #               TALVO_API_STATUS_ACT = %1/talvo_pc/stat, TALVO_API_ACTION_ACT = %1/talvo_pc/action
 #               TVC_RTMP_ADD_ACT, TVC_RTMP_LIST_ACT = %1/talvo_pc/api/rtmp
@@ -271,6 +272,7 @@ tvc_write_service_settings() {
         Services TVC_NOTICE_URL_ACT "$api/notices"
         Services TalvoSignoutUrl "$api/auth/signout"
         Services TalvoLogoutUrl "$api/auth/signout"
+        Services TalvoWebsiteUrl "$base/site"
         Services TALVO_API_BASE_ACT "$api"
         Services TALVO_API_STATUS_ACT '%1/talvo_pc/stat'
         Services TALVO_API_ACTION_ACT '%1/talvo_pc/action'

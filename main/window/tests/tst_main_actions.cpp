@@ -5,6 +5,7 @@
 #include "LogCapture.h"
 #include "ObsTestVideo.h"
 #include "OutputsTestStage.h"
+#include "ServicesStandIn.h"
 #include "TestEnvironment.h"
 #include "TestWait.h"
 #include "UrlCatcher.h"
@@ -13,6 +14,7 @@
 #include "TVCApp.h"
 #include "TVCBasic.h"
 #include "TVCMainView.h"
+#include "TVCNoticeView.h"
 #include "global-config.h"
 
 #include <QAbstractButton>
@@ -21,6 +23,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QHBoxLayout>
+#include <QJsonObject>
 #include <QSettings>
 #include <QTimer>
 #include <QUrl>
@@ -164,6 +167,44 @@ private slots:
         QVERIFY(!steppedWhileOpen);
         QVERIFY(!stepped());
         QVERIFY(tvc::test::waitFor(stepped));
+    }
+
+    // Check for Updates against the local services: with nothing offered the view of the
+    // latest version shows the services' "up to date" page; with an offer the update view
+    // offers it (declined here, so nothing restarts).
+    void checkForUpdatesAnswers()
+    {
+        tvc::test::ServicesStandIn services;
+        QVERIFY2(services.start(), qPrintable(services.error()));
+        QVERIFY(services.writeServiceSettings(tvc::test::TestEnvironment::userFolder() + QStringLiteral("/services.ini")));
+        // The views run modally inside the check: each is read and declined once it is up.
+        QString opened, content;
+        QTimer answerer;
+        connect(&answerer, &QTimer::timeout, this, [&]() {
+            auto *view = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!view || !view->isVisible())
+                return;
+            opened = view->objectName();
+            if (auto *notice = qobject_cast<TVCNoticeView *>(view))
+                content = notice->content();
+            view->reject();
+        });
+        answerer.start(20);
+        m_main->on_actionCheckUpdate_triggered();
+        QCOMPARE(opened, QStringLiteral("TVCNoticeView"));
+        QCOMPARE(content, services.baseUrl() + QStringLiteral("/pages/latest.html"));
+        QCOMPARE(m_main->getCheckUpdateResult(), 2);
+
+        const QJsonObject offer{{"version", "99.0.0"},
+                                {"updateType", "OPTIONAL"},
+                                {"fileUrl", services.baseUrl() + "/res/assets/setup.bin"},
+                                {"updateInfoUrlList", QJsonObject{{"en", services.baseUrl() + "/pages/update.html"}}}};
+        QVERIFY(services.writeStateDocument(QStringLiteral("update"), {{"WIN64", offer}}));
+        opened.clear();
+        m_main->on_actionCheckUpdate_triggered();
+        QCOMPARE(opened, QStringLiteral("TVCUpdateView"));
+        QCOMPARE(m_main->getCheckUpdateResult(), 1);
+        QCOMPARE(m_main->getUpdateVersion(), QStringLiteral("99.0.0"));
     }
 
     // The Help menu reaches the licence view, which its Confirm button closes.

@@ -509,7 +509,24 @@ private slots:
         QVERIFY(reset.setCookies.isEmpty());
 
         QCOMPARE(send("GET", "/talvo_pc/api/app/update?platformType=WIN64&version=3.0.1").code(), 1002);
-        QCOMPARE(send("GET", "/talvo_pc/api/app/update/latest?platformType=WIN64").code(), 1002);
+        // Without an offer the latest version is the one the user has: its page says so.
+        const Answer latest = send("GET", "/talvo_pc/api/app/update/latest?platformType=WIN64");
+        QCOMPARE(latest.object().value("platformType").toString(), QStringLiteral("WIN64"));
+        const QString latestPage = latest.object().value("updateInfoUrlList").toObject().value("en").toString();
+        QCOMPARE(latestPage, m_services->baseUrl() + "/pages/latest.html");
+        // The pages the help menu and the replies name are served.
+        for (const QString &page : {latestPage, m_services->baseUrl() + "/pages/licence.html",
+                                    m_services->baseUrl() + "/site/en/faq/faq.html?app=pcapp",
+                                    m_services->baseUrl() + "/site/ko/pcapp/"}) {
+            QNetworkReply *reply = m_network.get(QNetworkRequest(QUrl(page)));
+            QEventLoop loop;
+            connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+            if (!reply->isFinished())
+                loop.exec();
+            QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+            QVERIFY2(reply->readAll().contains("<h1>"), qPrintable(page));
+            reply->deleteLater();
+        }
         QCOMPARE(send("GET", "/talvo_pc/api/notices", {}, {}, Signing::Right, nullptr, {{"gcc", "US"}}).status, 404);
         // Offers and notices put into the state count from the next request.
         const QJsonObject notice{{"noticeSeq", 7}, {"validUntilAt", 4102444800000.0}, {"title", "t"}, {"content", "c"},
