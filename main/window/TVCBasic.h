@@ -1553,7 +1553,6 @@ private:
     bool previewRect(const QSize &screen, uint32_t cx, uint32_t cy, int &x, int &y, float &scale) const;
 
     QWidget *mainView = nullptr;
-    TVCDpiHelper dpiHelper;
     // Deleted where the form is complete, so that every file of the window may destroy it.
     struct FormDeleter {
         void operator()(TVCBasicForm *form) const;
