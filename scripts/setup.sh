@@ -46,6 +46,8 @@ PACKAGES=(
     libsecret-1-dev gnome-keyring dbus-daemon libglib2.0-bin
     # noise suppression of obs-ext
     libspeexdsp-dev
+    # monitor capture on X11 (RandR, MIT-SHM, XDamage, XFixes) and its tests' monitors and pointer
+    libxrandr-dev libxext-dev libxdamage-dev libxfixes-dev libxtst-dev x11-xserver-utils
     # the live-status broker's test certificates
     openssl
 )

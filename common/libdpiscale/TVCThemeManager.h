@@ -62,6 +62,7 @@ public:
         TVCChatFontZoomFrame = 123,
         // The live-info dialogs' base and the widgets they share.
         TVCLiveInfoBase = 42,
+        TVCLiveInfoTwitch = 43,
         TVCLoadingCombox = 78,
         TVCLoadingComboxMenu = 79,
         TVCScheduleCombox = 82,

@@ -17,7 +17,7 @@
 #include "TVCBasicForm.h"
 #include "TVCBrowserView.h"
 #include "TVCChannelDataAPI.h"
-#include "TVCLauncherHandle.h"
+#include "TVCChannelLoginView.h"
 #include "TVCMainView.h"
 #include "TVCNetworkMonitor.h"
 #include "TVCPopupMenu.h"
@@ -60,6 +60,18 @@ TVCStudioAPI::ContactUsSender &contactUsSender()
 {
     static TVCStudioAPI::ContactUsSender sender;
     return sender;
+}
+
+// Registered by the go-live coordinator; main thread only.
+struct LiveService {
+    TVCStudioAPI::LiveSeqSource liveSeq;
+    TVCStudioAPI::UsageSender usage;
+};
+
+LiveService &liveService()
+{
+    static LiveService service;
+    return service;
 }
 
 // ---- calls into the main thread that wait for their answer
@@ -192,19 +204,6 @@ std::vector<std::string> enumProfiles()
     return names;
 }
 
-// least form until the update check lands (tvc_update_start_on_exit (false)): the launcher is
-// started again, without update arguments, when the application quits.
-void registerLauncherRestartAtExit()
-{
-    static bool registered = false;
-    QCoreApplication *app = QCoreApplication::instance();
-    if (registered || !app)
-        return;
-    registered = true;
-    QObject::connect(app, &QCoreApplication::aboutToQuit, [] { TVCLauncherHandle::restartLauncherApp(false, {}); });
-    tvc_info(false, kLogoutModule, __FILE__, __LINE__, 0, "launcher restart registered at exit");
-}
-
 // least form until the laboratory features land (the face maker, TVCBeautyPlugin, and the remote
 // chat, TVCRemoteChatManage): each step the dispatch reaches is logged.
 #define TVC_LABORATORY_STEP(text) tvc_info(false, "LaboratoryModule", __FILE__, __LINE__, 0, "laboratory: " text)
@@ -235,6 +234,11 @@ TVCBasic *TVCStudioAPI::mainWindow() const
 void TVCStudioAPI::setContactUsSender(const ContactUsSender &sender)
 {
     contactUsSender() = sender;
+}
+
+void TVCStudioAPI::setLiveService(const LiveSeqSource &liveSeq, const UsageSender &usage)
+{
+    liveService() = {liveSeq, usage};
 }
 
 void TVCStudioAPI::addEventCallback(const EventCallback &callback, void *data, const QList<int> &filter,
@@ -856,10 +860,10 @@ bool TVCStudioAPI::tvc_constant_false()
     return false;
 }
 
-bool TVCStudioAPI::tvc_channel_login_view(quintptr, QWidget *)
+bool TVCStudioAPI::tvc_channel_login_view(quintptr value, QWidget *parent)
 {
-    // least form until the channel login view lands (TVCChannelLoginView).
-    return false;
+    TVCChannelLoginView view(reinterpret_cast<void *>(value), parent);
+    return view.exec() == QDialog::Accepted;
 }
 
 void TVCStudioAPI::tvc_sign_out_cleanup()
@@ -880,9 +884,7 @@ void TVCStudioAPI::tvc_sign_out_cleanup()
     if (main && !tvc_is_main_window_closing()) {
         if (auto *view = qobject_cast<TVCMainView *>(main->GetMainView()))
             view->close();
-        // least form until the update check lands: the launcher restart at exit
-        // (tvc_update_start_on_exit (false)).
-        registerLauncherRestartAtExit();
+        tvc_update_start_on_exit(false);
     }
 }
 
@@ -1037,8 +1039,8 @@ void TVCStudioAPI::tvc_get_new_notice_Info(const tvc_notice_callback_t &callback
 
 int TVCStudioAPI::tvc_get_talvo_live_seq()
 {
-    // least form until the maker's live service lands (TVCPlatformTalvo's video sequence).
-    return 0;
+    const LiveSeqSource &source = liveService().liveSeq;
+    return source ? source() : 0;
 }
 
 tvc_blacklist_type TVCStudioAPI::tvc_is_varno_blacklist(QString text, tvc_blacklist_type type)
@@ -1301,7 +1303,9 @@ QPixmap TVCStudioAPI::tvc_load_svg(const QString &path, const QSize &size)
 
 void TVCStudioAPI::tvc_show_mobile_source_help()
 {
-    // least form until the phone panels land (TVCMainView::wifiHelperclicked).
+    TVCBasic *main = mainWindow();
+    if (auto *view = main ? qobject_cast<TVCMainView *>(main->GetMainView()) : nullptr)
+        view->wifiHelperclicked();
 }
 
 void TVCStudioAPI::tvc_alert_third_party_plugins(QString pluginName, QWidget *parent)
@@ -1392,9 +1396,10 @@ TVCAudioMeterWrapper *TVCStudioAPI::tvc_create_audio_meter(QWidget *parent, obs_
     return row;
 }
 
-void TVCStudioAPI::tvc_send_usage_by_type(int, const QMap<QString, QVariant> &)
+void TVCStudioAPI::tvc_send_usage_by_type(int type, const QMap<QString, QVariant> &fields)
 {
-    // least form until the go-live coordinator's usage logs land (TVCPlatformApi::sendUsageLogByType).
+    if (const UsageSender &usage = liveService().usage)
+        usage(type, fields);
 }
 
 void TVCStudioAPI::tvc_get_scene_source_count(int &scenes, int &sources)

@@ -65,6 +65,7 @@ QString g_streamKeyTalvoHelperKr_ACT() { return settingOf("StreamKeyHelperKrUrl"
 QString g_streamKeyTalvoHelperEn_ACT() { return settingOf("StreamKeyHelperEnUrl"); }
 QString TWITCH_API_ACT() { return addressOf("TwitchApiAddress"); }
 QString TWITCH_SITE_ACT() { return addressOf("TwitchSiteAddress"); }
+QString TWITCH_INGEST_ACT() { return addressOf("TwitchIngestAddress"); }
 QString GOOGLE_OAUTH_ACT() { return addressOf("GoogleOAuthAddress"); }
 QString YOUTUBE_API_ACT() { return addressOf("YoutubeApiAddress"); }
 QString YOUTUBE_SITE_ACT() { return addressOf("YoutubeSiteAddress"); }

@@ -42,6 +42,7 @@ FRONTKIT_API QString g_streamKeyTalvoHelperEn_ACT(); // StreamKeyHelperEnUrl
 // The platforms' own addresses, without a trailing "/".
 FRONTKIT_API QString TWITCH_API_ACT();     // TwitchApiAddress
 FRONTKIT_API QString TWITCH_SITE_ACT();    // TwitchSiteAddress
+FRONTKIT_API QString TWITCH_INGEST_ACT();  // TwitchIngestAddress (the ingest directory)
 FRONTKIT_API QString GOOGLE_OAUTH_ACT();   // GoogleOAuthAddress
 FRONTKIT_API QString YOUTUBE_API_ACT();    // YoutubeApiAddress
 FRONTKIT_API QString YOUTUBE_SITE_ACT();   // YoutubeSiteAddress

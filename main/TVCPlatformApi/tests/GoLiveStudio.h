@@ -13,6 +13,7 @@
 #include "TVCBasic.h"
 #include "TVCChannelDataAPI.h"
 #include "TVCPlatformApi.h"
+#include "TVCPlatformBase.h"
 #include "channel-data.h"
 #include "file-helpers.h"
 #include "user-dirs.h"
@@ -131,9 +132,10 @@ public:
 
     // As the custom RTMP editor saves one for a signed-in user: the services keep it too, so the
     // store's synchronisation with their list keeps it. Empty when the services did not take it.
-    static QString addSyncedRtmpChannel(const QString &url, const QString &key, int displayOrder)
+    static QString addSyncedRtmpChannel(const QString &url, const QString &key, int displayOrder,
+                                        const QString &name = QStringLiteral("Custom RTMP"))
     {
-        const QString uuid = addRtmpChannel(url, key, displayOrder);
+        const QString uuid = addRtmpChannel(url, key, displayOrder, name);
         bool started = false;
         QMetaObject::invokeMethod(
             store(), [&started, uuid]() { started = ChannelData::updateRtmpChannel(uuid); },
@@ -149,15 +151,18 @@ public:
         return uuid;
     }
 
-    // Every channel goes, and with it its platform object.
+    // Every channel goes, and with it its platform object (one kept for its whole service type
+    // stays).
     static bool removeAllChannels()
     {
         const QStringList uuids = store()->getAllChannelInfo().keys();
         for (const QString &uuid : uuids)
             store()->removeChannelInfo(uuid, true, false);
         return waitFor([uuids]() {
-            return std::none_of(uuids.cbegin(), uuids.cend(),
-                                [](const QString &uuid) { return coordinator()->findPlatformByUuid(uuid); });
+            return std::none_of(uuids.cbegin(), uuids.cend(), [](const QString &uuid) {
+                const TVCPlatformBase *platform = coordinator()->findPlatformByUuid(uuid);
+                return platform && !platform->isTypeSingleton;
+            });
         });
     }
 
