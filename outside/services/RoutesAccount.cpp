@@ -95,15 +95,24 @@ void ServicesApp::registerAccountRoutes()
         reply(response, 200, json::object());
     });
 
-    m_server.Get("/talvo_pc/api/app/update", [this](const httplib::Request &request, httplib::Response &response) {
+    // The signed request's platform and the offer the state holds for it; false when refused.
+    const auto offerFor = [this](const httplib::Request &request, httplib::Response &response, std::string &platform,
+                                 json &offer) {
         if (!requireSigned(request, response))
-            return;
-        const std::string platform = request.get_param_value("platformType");
+            return false;
+        platform = request.get_param_value("platformType");
         if (platform.empty()) {
             refuse(response, 400, 9400, "platformType is missing");
-            return;
+            return false;
         }
-        const json offer = state().read("update").value(platform, json());
+        offer = state().read("update").value(platform, json());
+        return true;
+    };
+    m_server.Get("/talvo_pc/api/app/update", [offerFor](const httplib::Request &request, httplib::Response &response) {
+        std::string platform;
+        json offer;
+        if (!offerFor(request, response, platform, offer))
+            return;
         const std::string version = request.get_param_value("version");
         if (!offer.is_object() || (!version.empty() && text(offer, "version") == version)) {
             refuse(response, 404, 1002, "no update");
@@ -113,15 +122,12 @@ void ServicesApp::registerAccountRoutes()
     });
     // The page of the version users have when there is no update: the offer's own list when
     // the state names one under "latestInfoUrlList", else the services' "up to date" page.
-    m_server.Get("/talvo_pc/api/app/update/latest", [this](const httplib::Request &request, httplib::Response &response) {
-        if (!requireSigned(request, response))
+    m_server.Get("/talvo_pc/api/app/update/latest",
+                 [this, offerFor](const httplib::Request &request, httplib::Response &response) {
+        std::string platform;
+        json offer;
+        if (!offerFor(request, response, platform, offer))
             return;
-        const std::string platform = request.get_param_value("platformType");
-        if (platform.empty()) {
-            refuse(response, 400, 9400, "platformType is missing");
-            return;
-        }
-        const json offer = state().read("update").value(platform, json());
         json pages = offer.is_object() ? offer.value("latestInfoUrlList", json()) : json();
         if (!pages.is_object()) {
             const std::string page = baseUrl() + "/pages/latest.html";
