@@ -112,8 +112,8 @@ void ServicesApp::registerResourceRoutes()
             response.set_content(fileOfData(std::string("pages/") + file), "text/html; charset=utf-8");
         };
     };
-    m_server.Get(R"(/site/[a-z]{2}(-[A-Za-z]{2,4})?/faq/faq\.html)", sitePage("faq.html"));
-    m_server.Get(R"(/site/[a-z]{2}(-[A-Za-z]{2,4})?/pcapp/?)", sitePage("website.html"));
+    m_server.Get(R"(/site/[a-z]{2}([_-][A-Za-z]{2,4})?/faq/faq\.html)", sitePage("faq.html"));
+    m_server.Get(R"(/site/[a-z]{2}([_-][A-Za-z]{2,4})?/pcapp/?)", sitePage("website.html"));
 
     // Giphy's sticker files: one small GIF for every sticker id and file name.
     m_server.Get(R"(/giphy/media/[A-Za-z0-9_-]+/[A-Za-z0-9_-][A-Za-z0-9_.-]*\.gif)",

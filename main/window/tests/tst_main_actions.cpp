@@ -20,10 +20,15 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QMenu>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTimer>
 #include <QUrl>
@@ -143,6 +148,37 @@ private slots:
         m_main->on_actionObsFAQPortal_triggered();
         QCOMPARE(m_catcher->urls.size(), 3);
         QVERIFY(log.contains(QStringLiteral("page address not configured: [Services] LibobsHelpPortalUrl"), "frontkit"));
+    }
+
+    // Under the run command's settings the FAQ and website addresses the program opens are
+    // pages the local services serve.
+    void helpPagesAreServedByTheLocalServices()
+    {
+        // The settings go back afterwards: the later tests expect no services.
+        const QString ini = tvc::test::TestEnvironment::userFolder() + QStringLiteral("/services.ini");
+        QFile saved(ini);
+        const QByteArray before = saved.open(QIODevice::ReadOnly) ? saved.readAll() : QByteArray();
+        saved.close();
+        const auto restore = qScopeGuard([&ini, &before]() {
+            QFile file(ini);
+            if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                file.write(before);
+        });
+        tvc::test::ServicesStandIn services;
+        QVERIFY2(services.start(), qPrintable(services.error()));
+        QVERIFY(services.writeServiceSettings(ini));
+        m_catcher->urls.clear();
+        m_main->on_actionTalvoFAQ_triggered();
+        m_main->on_actionTalvoWebsite_triggered();
+        QCOMPARE(m_catcher->urls.size(), 2);
+        QNetworkAccessManager network;
+        for (const QUrl &page : m_catcher->urls) {
+            QVERIFY2(page.toString().startsWith(services.baseUrl() + QStringLiteral("/site/")), qPrintable(page.toString()));
+            std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(page)));
+            QVERIFY(tvc::test::waitFor([&reply]() { return reply->isFinished(); }));
+            QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+            QVERIFY2(reply->readAll().contains("<h1>"), qPrintable(page.toString()));
+        }
     }
 
     // Accepting the about view asks for the update check once the view has closed.

@@ -516,8 +516,8 @@ private slots:
         QCOMPARE(latestPage, m_services->baseUrl() + "/pages/latest.html");
         // The pages the help menu and the replies name are served.
         for (const QString &page : {latestPage, m_services->baseUrl() + "/pages/licence.html",
-                                    m_services->baseUrl() + "/site/en/faq/faq.html?app=pcapp",
-                                    m_services->baseUrl() + "/site/ko/pcapp/"}) {
+                                    m_services->baseUrl() + "/site/en_us/faq/faq.html?app=pcapp",
+                                    m_services->baseUrl() + "/site/ko_kr/pcapp/"}) {
             QNetworkReply *reply = m_network.get(QNetworkRequest(QUrl(page)));
             QEventLoop loop;
             connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
