@@ -107,11 +107,11 @@ TVCAddSourceView::TVCAddSourceView(QWidget *parent, TVCDpiHelper dpiHelper) : TV
     buttonBox->setObjectName(QStringLiteral("frame_buttonBox"));
     m_ok = new QPushButton(TVCApp::LocaleText("OK"), buttonBox);
     m_ok->setObjectName(QStringLiteral("buttonOK"));
-    m_ok->setProperty("useFor", TVCApp::LocaleText("Ok"));
+    m_ok->setProperty("useFor", QStringLiteral("Ok"));
     m_ok->setEnabled(false);
     auto *cancel = new QPushButton(TVCApp::LocaleText("cancel"), buttonBox);
     cancel->setObjectName(QStringLiteral("buttonCancel"));
-    cancel->setProperty("useFor", TVCApp::LocaleText("Cancel"));
+    cancel->setProperty("useFor", QStringLiteral("Cancel"));
     auto *buttons = new QHBoxLayout(buttonBox);
     buttons->addStretch(1);
     buttons->addWidget(m_ok);

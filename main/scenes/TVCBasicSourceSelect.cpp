@@ -2,6 +2,7 @@
 
 #include "TVCApp.h"
 #include "TVCBasic.h"
+#include "TVCDialogButtonBox.h"
 #include "TVCDrawPenDataMgr.h"
 #include "TVCEventFilter.h"
 #include "TVCMessageBox.h"
@@ -75,6 +76,7 @@ TVCBasicSourceSelect::TVCBasicSourceSelect(QWidget *parent, const char *id, TVCD
     m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, content());
     m_buttons->setObjectName(QStringLiteral("buttonBox"));
     m_buttons->setCenterButtons(true);
+    TVCDialogButtonBox::updateStandardButtonsStyle(m_buttons);
 
     auto *layout = new QVBoxLayout(content());
     layout->addWidget(m_createNew);
