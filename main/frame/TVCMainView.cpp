@@ -7,6 +7,7 @@
 #include "LoginUserInfo.h"
 #include "TVCLivingMsgView.h"
 #include "TVCSideBar.h"
+#include "TVCThemeManager.h"
 #include "TVCLogo.h"
 #include "TVCPlatformApi.h"
 #include "TVCBasicStatusBar.h"
@@ -80,6 +81,9 @@ TVCMainView::TVCMainView(QWidget *parent, TVCDpiHelper dpiHelper)
     setWindowTitle(QStringLiteral("Talvo Cast"));
     dpiHelper.setMinimumSize(this, QSize(870, 633));
     dpiHelper.setInitSize(this, QSize(1310, 817));
+    // The menus' sheet, which every menu opened in the frame inherits (context menus, the mixer's,
+    // the docks'): without it a hovered row is not marked across its width.
+    dpiHelper.setCss(this, {TVCThemeManager::QMenu});
 
     m_frameLayout = new QVBoxLayout(this);
     m_frameLayout->setObjectName(QStringLiteral("verticalLayout_2"));

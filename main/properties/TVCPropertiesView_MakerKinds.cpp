@@ -498,7 +498,7 @@ QWidget *TVCPropertiesView::AddTextWithButtonProperty(obs_property_t *prop)
     }
     auto *button = new QPushButton(QString::fromUtf8(obs_property_text_button_text(prop)), this);
     button->setEnabled(hasText);
-    dpiHelper.setFixedSize(button, QSize(128, 40));
+    TVCDpiHelper().setFixedSize(button, QSize(128, 40));
     WidgetInfo *info = AddMakerRecord(prop, button);
     connect(button, &QPushButton::clicked, info, &WidgetInfo::UserOperation);
     connect(button, &QPushButton::clicked, info, [this, info, prop]() {
@@ -813,7 +813,7 @@ QWidget *TVCPropertiesView::AddMobileStatusProperty()
             image->setFixedSize(side, side);
         };
         load(TVCDpiHelper::getDpi(image));
-        dpiHelper.notifyDpiChanged(image, load);
+        TVCDpiHelper().notifyDpiChanged(image, load);
         row->addWidget(image);
     }
     if (!text.isEmpty()) {

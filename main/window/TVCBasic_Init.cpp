@@ -16,6 +16,7 @@
 #include "TVCMotionNetwork.h"
 #include "TVCProjector.h"
 #include "TVCFrontendApi.h"
+#include "TVCSyncServerManager.h"
 #include "TVCVarnoData.h"
 #include "TVCLoadingViews.h"
 #include "app-state.h"
@@ -541,6 +542,10 @@ void TVCBasic::LoadModulesAndServices()
     connect(varno, &TVCVarnoData::initH265Finished, this, [this]() { CheckHevcAllowed(); });
     TVC_LOG_FLOW(TVC_LOG_INFO, "TVCVarnoData", kFlow, "start request varno data from server");
     varno->initVarnoData();
+    // The policy library is read now rather than at the first go-live: the pictures and videos
+    // its policies name are fetched while the user prepares, not missing when the broadcast
+    // checks for them.
+    TVCSyncServerManager::instance();
 
     TVCMotionNetwork::instance()->downloadList(tvc_get_app_data_dir(QStringLiteral("TalvoCast/resources"))
                                                + QStringLiteral("/category.json"));
