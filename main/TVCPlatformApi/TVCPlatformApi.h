@@ -28,6 +28,7 @@ class TVCPlatformBase;
 
 class TVCPlatformBase;
 class TVCPlatformTwitch;
+class TVCPlatformYoutube;
 #include <QJsonObject>
 #include <QPointer>
 #include <QTimer>
@@ -91,6 +92,12 @@ public:
     // The services' platform objects (the first of their type, built when missing), each defined
     // in its service's folder.
     TVCPlatformTwitch *getPlatformTwitch();
+    // The YouTube platform object, built when missing and build is set.
+    TVCPlatformYoutube *getPlatformYoutube(bool build = true);
+    // The selected YouTube broadcast's id (the chat's address); empty without a YouTube platform.
+    QString getYoutubeBroadcastId();
+    // The notice about YouTube's auto-start setting, queued once every platform has started.
+    static void showYoutubeAutoStartNotice();
     QList<TVCPlatformBase *> getPlatformsByType(int type);
     bool isActivePlatformType(int type);
     TVCPlatformBase *getActivePlatformByName(const QString &serviceId);

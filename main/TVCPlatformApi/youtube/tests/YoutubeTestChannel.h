@@ -1,0 +1,46 @@
+#pragma once
+// The YouTube tests' channel and platform: the record a YouTube sign-in leaves, put into the
+// channel store, and the coordinator's YouTube object for it.
+
+#include "ChannelStoreWait.h"
+#include "YoutubeStandIn.h"
+
+#include "ChannelCommonFunctions.h"
+#include "TVCChannelDataAPI.h"
+#include "TVCPlatformApi.h"
+#include "TVCPlatformYoutube.h"
+#include "channel-data.h"
+
+namespace tvc::test {
+
+// A new YouTube channel with the sign-in's keys and the extra ones (an invalid value removes a
+// key); its uuid, once the store has it.
+inline QString addYoutubeChannel(const QVariantMap &extra = {}, bool notify = false)
+{
+    QVariantMap record = ChannelData::createDefaultChannelInfoMap(QStringLiteral("YouTube"), ChannelData::PlatformChannel);
+    for (const QVariantMap &keys : {YoutubeStandIn::signInRecord(), extra})
+        for (auto it = keys.cbegin(); it != keys.cend(); ++it) {
+            if (it.value().isValid())
+                record.insert(it.key(), it.value());
+            else
+                record.remove(it.key());
+        }
+    TVCChannelDataAPI::getInstance()->addChannelInfo(record, notify);
+    storeSettled();
+    return record.value(channel_data::g_channelUUID).toString();
+}
+
+// The coordinator's YouTube object, bound to the channel, with a fresh selection.
+inline TVCPlatformYoutube *youtubeFor(const QString &uuid)
+{
+    auto *youtube = qobject_cast<TVCPlatformYoutube *>(
+        TVCPlatformApi::instance()->getPlatformById(uuid, TVCChannelDataAPI::getInstance()->getChannelInfo(uuid), false));
+    if (youtube) {
+        youtube->scheduleDatas.clear();
+        youtube->reInitLiveInfo();
+        youtube->workData = youtube->selectData;
+    }
+    return youtube;
+}
+
+} // namespace tvc::test
