@@ -609,7 +609,8 @@ void TVCLiveInfoYoutube::titleEdited()
         const QString channel = youtube ? youtube->syncChannelInfo().value(channel_data::g_channelName).toString() : QString();
         message.replace(QLatin1String("%1"), QString::number(kTitleLimit)).replace(QLatin1String("%2"), channel);
         TVCAlertView::warning(this, text("Alert.Title"), message, QDialogButtonBox::Ok, QDialogButtonBox::Ok);
-    } else if (special) {
+    }
+    if (special) {
         TVCAlertView::warning(this, text("Alert.Title"), text("LiveInfo.Youtube.Title.Contain.Special.Text"),
                               QDialogButtonBox::Ok, QDialogButtonBox::Ok);
     }
