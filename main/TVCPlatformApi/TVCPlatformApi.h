@@ -98,6 +98,8 @@ public:
     QString getYoutubeBroadcastId();
     // The notice about YouTube's auto-start setting, queued once every platform has started.
     static void showYoutubeAutoStartNotice();
+    // A refresh of the YouTube channel forgets its platform's selection, outside a broadcast.
+    void reInitYoutubeLiveInfo();
     QList<TVCPlatformBase *> getPlatformsByType(int type);
     bool isActivePlatformType(int type);
     TVCPlatformBase *getActivePlatformByName(const QString &serviceId);

@@ -84,6 +84,7 @@ bool YoutubeStandIn::writeServiceSettings(const QString &iniPath) const
     ini.setValue(QStringLiteral("Services/GoogleOAuthAddress"), address());
     ini.setValue(QStringLiteral("Services/YoutubeClientId"), QString::fromLatin1(kClientId));
     ini.setValue(QStringLiteral("Services/YoutubeClientKey"), QString::fromLatin1(kClientSecret));
+    ini.setValue(QStringLiteral("Services/YoutubeSiteAddress"), QStringLiteral("https://youtube.example"));
     ini.setValue(QStringLiteral("Services/YoutubeShareUrl"), QStringLiteral("https://youtu.example/%1"));
     ini.setValue(QStringLiteral("Services/YoutubeStudioManagerUrl"),
                  QStringLiteral("https://studio.youtube.example/video/%1/livestreaming"));
@@ -99,6 +100,7 @@ QVariantMap YoutubeStandIn::signInRecord(const QString &uuid)
                        {QStringLiteral("refresh_token"), QString::fromLatin1(kRefreshToken)},
                        {QStringLiteral("created_at"), QDateTime::currentDateTime()},
                        {QStringLiteral("expires_in"), 3600},
+                       {QStringLiteral("token_type"), QStringLiteral("Bearer")},
                        {QStringLiteral("display_name"), QString::fromLatin1(kChannelTitle)},
                        {QStringLiteral("share_url"), QString::fromLatin1(kChannelShareUrl)},
                        {QStringLiteral("display_line2"), QStringLiteral("Public")},
@@ -407,7 +409,7 @@ HttpTestResponse YoutubeStandIn::token(const RecordedRequest &request)
     QMap<QString, QString> form;
     for (const auto &item : request.formItems())
         form.insert(item.first, item.second);
-    if (request.method != "POST" || request.header("Content-Type") != "application/x-www-form-urlencoded;charset=UTF-8"
+    if (request.method != "POST" || !request.header("Content-Type").startsWith("application/x-www-form-urlencoded")
         || form.value(QStringLiteral("grant_type")) != QLatin1String("refresh_token")
         || form.value(QStringLiteral("refresh_token")) != QLatin1String(kRefreshToken)
         || form.value(QStringLiteral("client_id")) != QLatin1String(kClientId)
@@ -474,7 +476,8 @@ QJsonArray YoutubeStandIn::itemsOf(const QMap<QString, QJsonObject> &from, const
 HttpTestResponse YoutubeStandIn::api(const RecordedRequest &request, const QByteArray &path)
 {
     QMutexLocker locker(&m_mutex);
-    if (request.queryValue(QStringLiteral("key")) != QLatin1String(kClientSecret))
+    // The channel handler's own read of the user's channel goes with the token alone.
+    if (path != "/channels" && request.queryValue(QStringLiteral("key")) != QLatin1String(kClientSecret))
         return errorAnswer(400, QStringLiteral("keyInvalid"), QStringLiteral("API key not valid."));
     const QByteArray authorization = request.header("Authorization");
     if (!authorization.startsWith("Bearer ") || !m_tokens.contains(QString::fromLatin1(authorization.mid(7))))
@@ -590,6 +593,16 @@ HttpTestResponse YoutubeStandIn::api(const RecordedRequest &request, const QByte
                           {QStringLiteral("status"), child(body, "status")}};
         m_videos.insert(updated, video);
         return jsonAnswer(video);
+    }
+    if (path == "/channels" && request.method == "GET") {
+        const QJsonObject channel{
+            {QStringLiteral("id"), QStringLiteral("UCtester")},
+            {QStringLiteral("snippet"),
+             QJsonObject{{QStringLiteral("title"), QString::fromLatin1(kChannelTitle)},
+                         {QStringLiteral("thumbnails"),
+                          QJsonObject{{QStringLiteral("high"),
+                                       QJsonObject{{QStringLiteral("url"), address() + QStringLiteral("/thumbs/avatar/0.png")}}}}}}}};
+        return jsonAnswer({{QStringLiteral("items"), QJsonArray{channel}}});
     }
     if (path == "/videoCategories" && request.method == "GET")
         return jsonAnswer({{QStringLiteral("items"), m_categories}});

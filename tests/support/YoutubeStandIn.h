@@ -1,6 +1,7 @@
 #pragma once
 // YouTube for a test, on one loopback HttpTestServer: the Data API paths the studio calls
-// ("/youtube/v3/" live broadcasts, live streams, videos, video categories), the thumbnail upload
+// ("/youtube/v3/" live broadcasts, live streams, videos, video categories, the signed-in user's
+// channel), the thumbnail upload
 // ("/upload/youtube/v3/thumbnails/set", the multipart field "name") and Google's token endpoint
 // ("/oauth2/v4/token"), with a state of broadcasts, streams and videos that the requests change.
 // Data API requests must carry "key" (the client secret), a Bearer token it issued and the JSON
@@ -81,8 +82,9 @@ public:
     // "http://127.0.0.1:<port>": the API, upload and token host alike.
     QString address() const { return m_server.urlString(QString()); }
 
-    // YoutubeApiAddress, GoogleOAuthAddress, YoutubeClientId, YoutubeClientKey, YoutubeShareUrl
-    // and YoutubeStudioManagerUrl of [Services] in the services.ini at iniPath (other keys stay).
+    // YoutubeApiAddress, GoogleOAuthAddress, YoutubeClientId, YoutubeClientKey, YoutubeSiteAddress,
+    // YoutubeShareUrl and YoutubeStudioManagerUrl of [Services] in the services.ini at iniPath
+    // (other keys stay).
     bool writeServiceSettings(const QString &iniPath) const;
     // The record a YouTube sign-in leaves in the channel store: type 1 "YouTube" with the tokens,
     // a token made now that lives an hour, the channel's name and link, selected and valid.

@@ -73,6 +73,14 @@ void TVCPlatformApi::showYoutubeAutoStartNotice()
     TVCPlatformYoutube::showAutoStartNotice();
 }
 
+void TVCPlatformApi::reInitYoutubeLiveInfo()
+{
+    // A selection in use by a broadcast stays: its end still completes that broadcast.
+    TVCPlatformYoutube *youtube = getPlatformYoutube(false);
+    if (youtube && getLiveStatus() == Normal)
+        youtube->reInitLiveInfo();
+}
+
 TVCPlatformYoutube::TVCPlatformYoutube()
 {
     qRegisterMetaType<TVCPlatformApiResult>("TVCPlatformApiResult");

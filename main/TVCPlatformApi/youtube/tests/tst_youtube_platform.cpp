@@ -10,6 +10,7 @@
 #include "YoutubeTestChannel.h"
 
 #include "TVCApp.h"
+#include "TwitchDataHandler.h"
 #include "TVCPlatformKinds.h"
 #include "TVCStudioAPI.h"
 #include "paths.h"
@@ -682,6 +683,36 @@ private slots:
         QCOMPARE(m_platform->getWebChatParams(),
                  (QJsonObject{{"name", "YOUTUBE"}, {"isPrivate", false}, {"isKids", true}}));
         QCOMPARE(api()->getYoutubeBroadcastId(), QStringLiteral("bc-share"));
+    }
+
+    // A refresh of the channel forgets the selection outside a broadcast and keeps the one a
+    // running broadcast uses.
+    void channelRefreshForgetsTheSelection_data()
+    {
+        QTest::addColumn<int>("liveStatus");
+        QTest::addColumn<bool>("forgets");
+        QTest::newRow("no broadcast") << int(TVCPlatformApi::Normal) << true;
+        QTest::newRow("living") << int(TVCPlatformApi::Living) << false;
+    }
+    void channelRefreshForgetsTheSelection()
+    {
+        QFETCH(int, liveStatus);
+        QFETCH(bool, forgets);
+        TVCYoutubeBroadcastData data = newBroadcast();
+        data.id = QStringLiteral("bc-refresh");
+        m_platform->setSelectData(data);
+        api()->liveStatus = liveStatus;
+        YoutubeHandler handler;
+        QList<QVariantMap> refreshed;
+        bool done = false;
+        handler.tryToUpdate(store()->getChannelInfo(m_uuid), [&](const QList<QVariantMap> &records) {
+            refreshed = records;
+            done = true;
+        });
+        QVERIFY(waitFor([&done]() { return done; }));
+        tvc::test::spin(100);
+        QCOMPARE(refreshed.value(0).value(channel_data::g_channelStatus).toInt(), 7);
+        QCOMPARE(m_platform->getSelectData().id.isEmpty(), forgets);
     }
 
     // isModifiedWithNewData: an index outside its list changes nothing; an unset kids choice
