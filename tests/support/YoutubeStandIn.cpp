@@ -364,7 +364,7 @@ HttpTestResponse YoutubeStandIn::failureAnswer(Failure failure)
 QByteArray YoutubeStandIn::png(int seed)
 {
     QImage image(320, 180, QImage::Format_RGB32);
-    image.fill(QColor::fromHsv((seed * 53) % 360, 170, 210));
+    image.fill(QColor::fromHsv(int((uint(seed) * 53u) % 360u), 170, 210));
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);

@@ -114,13 +114,21 @@ public:
         thumWidget->setObjectName(QStringLiteral("thumWidget"));
         auto *thumRow = new QHBoxLayout(thumWidget);
         thumRow->setContentsMargins(0, 0, 0, 0);
-        thumbnailButton = new TVCSelectImageButton(thumWidget, dpiHelper);
+        // The button paints no background of its own: its frame does.
+        auto *thumFrame = new QWidget(thumWidget);
+        thumFrame->setObjectName(QStringLiteral("thumFrame"));
+        thumFrame->setAttribute(Qt::WA_StyledBackground);
+        thumFrame->setFixedSize(220, 124);
+        auto *thumFrameLayout = new QHBoxLayout(thumFrame);
+        thumFrameLayout->setContentsMargins(0, 0, 0, 0);
+        thumbnailButton = new TVCSelectImageButton(thumFrame, dpiHelper);
         thumbnailButton->setObjectName(QStringLiteral("thumbnailButton"));
         thumbnailButton->setFixedSize(220, 124);
+        thumFrameLayout->addWidget(thumbnailButton);
         thumDetailLabel = label(text("2MB text only"), thumWidget, "thumDetailLabel");
         thumDetailLabel->hide();
         thumRow->addStretch(1);
-        thumRow->addWidget(thumbnailButton);
+        thumRow->addWidget(thumFrame);
         thumRow->addWidget(thumDetailLabel);
         thumRow->addStretch(1);
         innerColumn->addWidget(thumWidget);
@@ -158,6 +166,7 @@ public:
 
         describeLabel = label(text("LiveInfo.Base.Description"), midwidget, "describeLabel");
         describeLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        describeLabel->setContentsMargins(0, 8, 0, 0);
         textEditDescribe = new QTextEdit(midwidget);
         textEditDescribe->setObjectName(QStringLiteral("textEditDescribe"));
         textEditDescribe->setAcceptRichText(false);

@@ -218,6 +218,29 @@ private slots:
         QVERIFY(none.ok && none.body.isEmpty());
     }
 
+    // Requests go with the token of the platform's own channel, the one the token store writes,
+    // also when another YouTube record comes first in the store.
+    void authorisationFollowsThePlatformsChannel()
+    {
+        const QString other = QStringLiteral("{00000000-0000-0000-0000-000000000001}");
+        QVariantMap record = store()->getChannelInfo(m_uuid);
+        record.insert(channel_data::g_channelUUID, other);
+        record.insert(channel_data::g_accessToken, QStringLiteral("someone-elses-token"));
+        store()->addChannelInfo(record, false);
+        QVERIFY(tvc::test::storeSettled());
+        QCOMPARE(store()->getChannelInfoByName(QStringLiteral("YouTube"), ChannelData::PlatformChannel)
+                     .value(channel_data::g_channelUUID).toString(), other);
+        QCOMPARE(TVCAPIYoutube::tokenRecordUuid(), m_uuid);
+        Outcome outcome;
+        TVCAPIYoutube::requestCategoryList(&m_receiver, outcome.success(), outcome.failure(), 2);
+        QVERIFY(waitFor([&]() { return outcome.answered(); }));
+        QVERIFY(outcome.ok);
+        QCOMPARE(m_youtube.requestsTo("/videoCategories").first().header("Authorization"), "Bearer " + storedToken().toUtf8());
+        QCOMPARE(store()->getChannelInfo(other).value(channel_data::g_accessToken).toString(), QStringLiteral("someone-elses-token"));
+        store()->removeChannelInfo(other, false, false);
+        QVERIFY(tvc::test::storeSettled());
+    }
+
     // The wire form of the reads and writes: method, path and query; the secret as "key".
     void wireForm_data()
     {
