@@ -46,13 +46,6 @@ void uiStep(const char *controls)
     TVC_UI_STEP(kModule, controls, "Click");
 }
 
-QString requiredLabel(const char *key)
-{
-    return QStringLiteral("<html><head/><body><p style='white-space: pre-wrap;'>%1<span "
-                          "style='color:#c34151;font-weight:normal;'>*</span></p></body></html>")
-        .arg(text(key));
-}
-
 // The description with the program's line at its end, when it lacks it.
 QString withSuffix(const QString &description)
 {
@@ -326,8 +319,8 @@ TVCLiveInfoYoutube::~TVCLiveInfoYoutube()
 
 void TVCLiveInfoYoutube::initUi()
 {
-    ui->liveTitleLabel->setText(requiredLabel("LiveInfo.base.Title"));
-    ui->kidsLabel->setText(requiredLabel("LiveInfo.Kids.Title"));
+    ui->liveTitleLabel->setText(requiredFieldText(text("LiveInfo.base.Title")));
+    ui->kidsLabel->setText(requiredFieldText(text("LiveInfo.Kids.Title")));
     ui->titleLayout->addWidget(createResolutionButtonsFrame());
     ui->hiddenRadioButton->hide();
     ui->lineEditTitle->clear();

@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QMap>
+#include <QNetworkReply>
 #include <QPair>
 #include <QPixmap>
 #include <QString>
@@ -162,6 +163,12 @@ public slots:
     void updateScheduleList() override;
 
 private:
+    using FailureCallback = std::function<void(int statusCode, const QByteArray &body, QNetworkReply::NetworkError error)>;
+    // A failed request of the type (0 read, 1 create, 2 update): its alert (with showAlert) and
+    // callback(false); with a generation of 0 or more, nothing once a newer schedule request began.
+    FailureCallback failureOf(const ResultCallback &callback, int requestType, bool showAlert = true,
+                              int64_t generation = -1);
+
     // ---- the save sequence (TVCPlatformYoutube_Save.cpp)
     void requestUpdateVideoData(const TVCYoutubeBroadcastData &data, const ResultCallback &callback, QObject *receiver);
     void requestLiveBroadcastsUpdate(const ResultCallback &callback);

@@ -33,6 +33,20 @@ QJsonArray itemsOf(const QJsonObject &reply)
 
 } // namespace
 
+TVCPlatformYoutube::FailureCallback TVCPlatformYoutube::failureOf(const ResultCallback &callback, int requestType,
+                                                                  bool showAlert, int64_t generation)
+{
+    return [this, callback, requestType, showAlert, generation](int status, const QByteArray &body,
+                                                                QNetworkReply::NetworkError error) {
+        if (generation >= 0 && generation != scheduleRequestGeneration)
+            return;
+        if (showAlert)
+            showApiErrorAlert(status, int(error), body, requestType);
+        if (callback)
+            callback(false);
+    };
+}
+
 // ---- the upcoming broadcasts
 
 void TVCPlatformYoutube::requestScheduleList(const ResultCallback &callback, QObject *receiver, bool showAlert)
@@ -45,14 +59,7 @@ void TVCPlatformYoutube::requestScheduleList(const ResultCallback &callback, QOb
                 return;
             dealScheduleListSucceed(body, callback, receiver, showAlert);
         },
-        [this, generation, callback, showAlert](int status, const QByteArray &body, QNetworkReply::NetworkError error) {
-            if (generation != scheduleRequestGeneration)
-                return;
-            if (showAlert)
-                showApiErrorAlert(status, int(error), body, 0);
-            if (callback)
-                callback(false);
-        },
+        failureOf(callback, 0, showAlert, generation),
         1);
 }
 
@@ -136,14 +143,7 @@ void TVCPlatformYoutube::requestCategoryID(const ResultCallback &callback, bool 
                 return;
             dealCategoriesRequestDatas(body, callback, forAll, showAlert);
         },
-        [this, generation, callback, showAlert](int status, const QByteArray &body, QNetworkReply::NetworkError error) {
-            if (generation != scheduleRequestGeneration)
-                return;
-            if (showAlert)
-                showApiErrorAlert(status, int(error), body, 0);
-            if (callback)
-                callback(false);
-        },
+        failureOf(callback, 0, showAlert, generation),
         1, forAll);
 }
 
@@ -220,11 +220,7 @@ void TVCPlatformYoutube::requestCategoryList(const ResultCallback &callback, QOb
             if (callback)
                 callback(!categories.isEmpty());
         },
-        [this, callback](int status, const QByteArray &body, QNetworkReply::NetworkError error) {
-            showApiErrorAlert(status, int(error), body, 0);
-            if (callback)
-                callback(false);
-        },
+        failureOf(callback, 0),
         1);
 }
 
@@ -265,11 +261,7 @@ void TVCPlatformYoutube::requestCurrentSelectData(const ResultCallback &callback
                 },
                 false, receiver, true);
         },
-        [this, callback](int status, const QByteArray &body, QNetworkReply::NetworkError error) {
-            showApiErrorAlert(status, int(error), body, 0);
-            if (callback)
-                callback(false);
-        },
+        failureOf(callback, 0),
         1);
 }
 

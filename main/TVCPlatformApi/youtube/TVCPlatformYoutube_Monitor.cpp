@@ -135,9 +135,5 @@ void TVCPlatformYoutube::forceToRefreshToken(QObject *receiver, const ResultCall
             if (callback)
                 callback(true);
         },
-        [this, callback](int status, const QByteArray &body, QNetworkReply::NetworkError error) {
-            showApiErrorAlert(status, int(error), body, 0);
-            if (callback)
-                callback(false);
-        });
+        failureOf(callback, 0));
 }

@@ -110,10 +110,7 @@ void TVCPlatformYoutube::requestUpdateVideoData(const TVCYoutubeBroadcastData &d
             }
             callback(ok);
         },
-        [this, callback](int status, const QByteArray &body, QNetworkReply::NetworkError error) {
-            showApiErrorAlert(status, int(error), body, 2);
-            callback(false);
-        },
+        failureOf(callback, 2),
         1, data);
 }
 
@@ -121,10 +118,7 @@ void TVCPlatformYoutube::requestLiveBroadcastsUpdate(const ResultCallback &callb
 {
     TVCAPIYoutube::requestLiveBroadcastsUpdate(
         this, [this, callback](const QByteArray &body) { dealLiveBroadcastsUpdateSucceed(body, callback); },
-        [this, callback](int status, const QByteArray &body, QNetworkReply::NetworkError error) {
-            showApiErrorAlert(status, int(error), body, 2);
-            callback(false);
-        },
+        failureOf(callback, 2),
         1);
 }
 
@@ -178,10 +172,7 @@ void TVCPlatformYoutube::requestStartToInsertLiveBroadcasts(const ResultCallback
             workData.parseThumbnails(reply.value(QStringLiteral("snippet")).toObject());
             requestStartToInsertLiveStreams(finish, receiver);
         },
-        [this, finish](int status, const QByteArray &body, QNetworkReply::NetworkError error) {
-            showApiErrorAlert(status, int(error), body, 1);
-            finish(false);
-        },
+        failureOf(finish, 1),
         1);
 }
 
@@ -206,10 +197,7 @@ void TVCPlatformYoutube::requestStartToInsertLiveStreams(const ResultCallback &f
             workData.liveStream = reply;
             requestStartToBindTwo(finish, receiver);
         },
-        [this, finish](int status, const QByteArray &body, QNetworkReply::NetworkError error) {
-            showApiErrorAlert(status, int(error), body, 1);
-            finish(false);
-        },
+        failureOf(finish, 1),
         1);
 }
 
@@ -233,10 +221,7 @@ void TVCPlatformYoutube::requestStartToBindTwo(const ResultCallback &finish, QOb
             else
                 finish(true);
         },
-        [this, finish](int status, const QByteArray &body, QNetworkReply::NetworkError error) {
-            showApiErrorAlert(status, int(error), body, 1);
-            finish(false);
-        },
+        failureOf(finish, 1),
         1);
 }
 
@@ -266,10 +251,7 @@ void TVCPlatformYoutube::checkDuplicateStreamKey(const ResultCallback &callback,
                 callback(true);
             }
         },
-        [this, callback](int status, const QByteArray &body, QNetworkReply::NetworkError error) {
-            showApiErrorAlert(status, int(error), body, 0);
-            callback(false);
-        },
+        failureOf(callback, 0),
         1);
 }
 

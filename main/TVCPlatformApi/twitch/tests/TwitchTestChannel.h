@@ -1,7 +1,7 @@
 #pragma once
 // The Twitch tests' channel: the record a Twitch sign-in leaves, put into the channel store.
 
-#include "ChannelStoreWait.h"
+#include "PlatformTestSetup.h"
 #include "TwitchStandIn.h"
 
 #include "ChannelCommonFunctions.h"

@@ -2,7 +2,7 @@
 // The YouTube tests' channel and platform: the record a YouTube sign-in leaves, put into the
 // channel store, and the coordinator's YouTube object for it.
 
-#include "ChannelStoreWait.h"
+#include "PlatformTestSetup.h"
 #include "YoutubeStandIn.h"
 
 #include "ChannelCommonFunctions.h"

@@ -82,16 +82,13 @@ class tst_youtube_monitor : public QObject {
 private slots:
     void initTestCase()
     {
-        for (const char *folder : {"kelto_shopping", "Cache", "basic/profiles/Untitled"})
-            QVERIFY(QDir().mkpath(tvc::test::TestEnvironment::userFolder() + QLatin1Char('/') + QLatin1String(folder)));
         QVERIFY(m_youtube.start(QStringLiteral("rtmp://127.0.0.1:1935/live")));
         QVERIFY(m_youtube.writeServiceSettings(tvc_get_talvo_subpath(QStringLiteral("services.ini"))));
         QVERIFY(m_service.start() != 0);
         m_service.setDefaultResponse(HttpTestResponse::json("{}"));
         setSetting(QStringLiteral("TALVO_API_BASE_ACT"), m_service.urlString(QStringLiteral("/api")));
         setSetting(QStringLiteral("TVC_PC_HMAC_KEY_ACT"), QStringLiteral("monitor-key"));
-        QVERIFY(static_cast<TVCApp *>(qApp)->InitGlobalConfig());
-        TVCStudioAPI::Create(nullptr);
+        QVERIFY(tvc::test::preparePlatformStudio());
         m_uuid = tvc::test::addYoutubeChannel();
         m_platform = tvc::test::youtubeFor(m_uuid);
         QVERIFY(m_platform);

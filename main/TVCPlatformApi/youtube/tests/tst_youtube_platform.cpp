@@ -114,12 +114,9 @@ class tst_youtube_platform : public QObject {
 private slots:
     void initTestCase()
     {
-        for (const char *folder : {"kelto_shopping", "Cache", "basic/profiles/Untitled"})
-            QVERIFY(QDir().mkpath(tvc::test::TestEnvironment::userFolder() + QLatin1Char('/') + QLatin1String(folder)));
         QVERIFY(m_youtube.start(QStringLiteral("rtmp://127.0.0.1:1935/live")));
         QVERIFY(m_youtube.writeServiceSettings(tvc_get_talvo_subpath(QStringLiteral("services.ini"))));
-        QVERIFY(static_cast<TVCApp *>(qApp)->InitGlobalConfig());
-        TVCStudioAPI::Create(nullptr);
+        QVERIFY(tvc::test::preparePlatformStudio());
         m_uuid = tvc::test::addYoutubeChannel();
         m_platform = tvc::test::youtubeFor(m_uuid);
         QVERIFY(m_platform);
@@ -754,7 +751,9 @@ private slots:
         QVERIFY(m_youtube.server().waitForRequests(1));
         QCOMPARE(m_youtube.requestLines(), QStringList{"POST /liveBroadcasts/transition"});
         QVERIFY(!m_platform->needEndBroadcast);
-        QCOMPARE(m_youtube.broadcast(id)["status"].toObject()["lifeCycleStatus"].toString(), QStringLiteral("complete"));
+        QVERIFY(waitFor([this, &id]() {
+            return m_youtube.broadcast(id)["status"].toObject()["lifeCycleStatus"].toString() == QLatin1String("complete");
+        }));
     }
 };
 
