@@ -10,6 +10,7 @@
 #include "TVCYoutubeBroadcastData.h"
 
 #include <QByteArray>
+#include <QJsonArray>
 #include <QList>
 #include <QMap>
 #include <QNetworkReply>
@@ -168,6 +169,11 @@ private:
     // callback(false); with a generation of 0 or more, nothing once a newer schedule request began.
     FailureCallback failureOf(const ResultCallback &callback, int requestType, bool showAlert = true,
                               int64_t generation = -1);
+
+    // The items of an answer; false (logged, alert 2 for an answer that is no object with
+    // showAlert, callback(false)) when it is no object or has none.
+    bool readItems(const QByteArray &body, const char *caller, bool showAlert, const ResultCallback &callback,
+                   QJsonArray &items);
 
     // ---- the save sequence (TVCPlatformYoutube_Save.cpp)
     void requestUpdateVideoData(const TVCYoutubeBroadcastData &data, const ResultCallback &callback, QObject *receiver);

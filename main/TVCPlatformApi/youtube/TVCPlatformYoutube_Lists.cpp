@@ -47,6 +47,22 @@ TVCPlatformYoutube::FailureCallback TVCPlatformYoutube::failureOf(const ResultCa
     };
 }
 
+bool TVCPlatformYoutube::readItems(const QByteArray &body, const char *caller, bool showAlert,
+                                   const ResultCallback &callback, QJsonArray &items)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(body);
+    if (doc.isObject())
+        items = itemsOf(doc.object());
+    if (doc.isObject() && !items.isEmpty())
+        return true;
+    TVC_ERROR(kModule, "TVCPlatformYoutube::%s failed, %s", caller, doc.isObject() ? "item count is zero" : "doc is not object");
+    if (!doc.isObject() && showAlert)
+        showApiErrorAlert(int(TVCPlatformApiResult::Failed));
+    if (callback)
+        callback(false);
+    return false;
+}
+
 // ---- the upcoming broadcasts
 
 void TVCPlatformYoutube::requestScheduleList(const ResultCallback &callback, QObject *receiver, bool showAlert)
@@ -150,22 +166,9 @@ void TVCPlatformYoutube::requestCategoryID(const ResultCallback &callback, bool 
 void TVCPlatformYoutube::dealCategoriesRequestDatas(const QByteArray &body, const ResultCallback &callback,
                                                     bool forAll, bool showAlert)
 {
-    const QJsonDocument doc = QJsonDocument::fromJson(body);
-    if (!doc.isObject()) {
-        TVC_ERROR(kModule, "%s", "TVCPlatformYoutube::dealCategoriesRequestDatas failed, doc is not object");
-        if (showAlert)
-            showApiErrorAlert(int(TVCPlatformApiResult::Failed));
-        if (callback)
-            callback(false);
+    QJsonArray items;
+    if (!readItems(body, "dealCategoriesRequestDatas", showAlert, callback, items))
         return;
-    }
-    const QJsonArray items = itemsOf(doc.object());
-    if (items.isEmpty()) {
-        TVC_ERROR(kModule, "%s", "TVCPlatformYoutube::dealCategoriesRequestDatas failed, item count is zero");
-        if (callback)
-            callback(false);
-        return;
-    }
     if (!forAll) {
         const QJsonObject video = items.first().toObject();
         selectData.categoryId = video.value(QStringLiteral("snippet")).toObject().value(QStringLiteral("categoryId")).toString();
@@ -230,20 +233,9 @@ void TVCPlatformYoutube::requestCurrentSelectData(const ResultCallback &callback
         receiver,
         [this, callback, receiver](const QByteArray &body) {
             TVC_INFO(kModule, "%s", "TVCPlatformYoutube::dealCurrentSelectDataSucceedsucceed");
-            const QJsonDocument doc = QJsonDocument::fromJson(body);
-            if (!doc.isObject()) {
-                showApiErrorAlert(int(TVCPlatformApiResult::Failed));
-                if (callback)
-                    callback(false);
+            QJsonArray items;
+            if (!readItems(body, "dealCurrentSelectDataSucceed", true, callback, items))
                 return;
-            }
-            const QJsonArray items = itemsOf(doc.object());
-            if (items.isEmpty()) {
-                TVC_ERROR(kModule, "%s", "TVCPlatformYoutube::dealCurrentSelectDataSucceed failed, item count is zero");
-                if (callback)
-                    callback(false);
-                return;
-            }
             const bool wasNormal = selectData.isNormalLive;
             const QPixmap thumbnail = selectData.thumbnail;
             const QString oldPrivacy = selectData.privacyStatus;
