@@ -77,6 +77,8 @@ public:
         TVCUpdateView = 46,
         // The phone connection help.
         TVCUSBWiFiHelpView = 87,
+        // The shopping-live sign-in dialog of its login plug-in.
+        TVCLoginDlg = 121,
         CustomIndex = 10000,
     };
     Q_ENUM(CssIndex)

@@ -32,6 +32,7 @@
 #include "global-config.h"
 #include "libnetclient.h"
 #include "obs-ext.h"
+#include "paths.h"
 #include "pixmap-helpers.h"
 #include "tracelog.h"
 
@@ -746,6 +747,8 @@ void TVCStudioAPI::on_event(int event)
 
 bool TVCStudioAPI::tvc_register_login_info(TVCLoginInfo *info)
 {
+    if (!info || loginInfos.contains(info))
+        return false;
     loginInfos.append(info);
     return true;
 }
@@ -868,9 +871,13 @@ bool TVCStudioAPI::tvc_channel_login_view(quintptr value, QWidget *parent)
 
 void TVCStudioAPI::tvc_sign_out_cleanup()
 {
+    // The sign-in kind comes from the account's record: the file it names goes only when it lies
+    // in the user folder.
     const QString authType = LoginUserInfo::instance()->getAuthType();
-    if (!authType.isEmpty())
-        QFile::remove(tvc_get_user_path(QStringLiteral("TalvoCast/user/") + authType));
+    const QString userFolder = tvc_get_user_path(QStringLiteral("TalvoCast/user"));
+    const QString picture = userFolder + QLatin1Char('/') + authType;
+    if (!authType.isEmpty() && tvc_path_is_inside(picture, userFolder))
+        QFile::remove(picture);
     const bool thumbnail = QFile::remove(tvc_get_user_path(QStringLiteral("TalvoCast/user/talvoThumbnail.png")));
     tvc_info(false, kLogoutModule, __FILE__, __LINE__, 0, "del user thumbnnail file is %s",
              thumbnail ? "success" : "failed");
@@ -1048,12 +1055,11 @@ tvc_blacklist_type TVCStudioAPI::tvc_is_varno_blacklist(QString text, tvc_blackl
     return blacklistType(TVCVarnoData::instance()->getBlacklistInfo(), text, type);
 }
 
-void TVCStudioAPI::tvc_keltoshopping_get_store_login_url(QWidget *, const std::function<void(const QString &)> &,
+void TVCStudioAPI::tvc_keltoshopping_get_store_login_url(QWidget *receiver,
+                                                         const std::function<void(const QString &)> &onUrl,
                                                          const std::function<void()> &onFailed)
 {
-    // least form until the shopping-live platform lands (TVCKeltoShoppingLIVEAPI::requestStoreLogin).
-    if (onFailed)
-        onFailed();
+    ::tvc_keltoshopping_get_store_login_url(receiver, onUrl, onFailed);
 }
 
 tvc_blacklist_type TVCStudioAPI::blacklistType(const BlacklistInfo &info, const QString &text, tvc_blacklist_type type)

@@ -55,6 +55,33 @@ public:
                 modal->close();
         });
         endPageCloser.start(50);
+        if (!startApplication())
+            return false;
+        // A picture in the first scene, as a user has it before going live, so the start asks
+        // no empty-scene question.
+        OBSSourceAutoRelease colour = obs_source_create("color_source_v3", "Colour", nullptr, nullptr);
+        OBSSourceAutoRelease current = main->GetCurrentScene();
+        obs_scene_t *scene = obs_scene_from_source(current);
+        if (!colour || !scene) {
+            qWarning("studio start: no picture for the first scene");
+            return false;
+        }
+        obs_scene_add(scene, colour);
+        TVCChannelDataAPI *channels = store();
+        QObject::connect(channels, &TVCChannelDataAPI::toStartBroadcast, channels,
+                         [channels]() { channels->setBroadcastState(ChannelData::BroadcastGo); });
+        QObject::connect(channels, &TVCChannelDataAPI::toStopBroadcast, channels,
+                         [channels]() { channels->setBroadcastState(ChannelData::StopBroadcastGo); });
+        config_t *profile = main->GetProfileConfig();
+        config_set_uint(profile, "Output", "MaxRetries", 0);
+        config_set_uint(profile, "SimpleOutput", "VBitrate", 2500);
+        main->ResetOutputs();
+        return true;
+    }
+
+    // The application's own start-up only: the main frame and window as a first run has them.
+    bool startApplication()
+    {
         for (const char *proxy : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
             ::setenv(proxy, "http://127.0.0.1:9", 1);
         // As the program's entry does, in the program's folder.
@@ -81,25 +108,6 @@ public:
             qWarning("studio start: no main window");
             return false;
         }
-        // A picture in the first scene, as a user has it before going live, so the start asks
-        // no empty-scene question.
-        OBSSourceAutoRelease colour = obs_source_create("color_source_v3", "Colour", nullptr, nullptr);
-        OBSSourceAutoRelease current = main->GetCurrentScene();
-        obs_scene_t *scene = obs_scene_from_source(current);
-        if (!colour || !scene) {
-            qWarning("studio start: no picture for the first scene");
-            return false;
-        }
-        obs_scene_add(scene, colour);
-        TVCChannelDataAPI *channels = store();
-        QObject::connect(channels, &TVCChannelDataAPI::toStartBroadcast, channels,
-                         [channels]() { channels->setBroadcastState(ChannelData::BroadcastGo); });
-        QObject::connect(channels, &TVCChannelDataAPI::toStopBroadcast, channels,
-                         [channels]() { channels->setBroadcastState(ChannelData::StopBroadcastGo); });
-        config_t *profile = main->GetProfileConfig();
-        config_set_uint(profile, "Output", "MaxRetries", 0);
-        config_set_uint(profile, "SimpleOutput", "VBitrate", 2500);
-        main->ResetOutputs();
         return true;
     }
 

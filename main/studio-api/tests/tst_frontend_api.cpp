@@ -443,22 +443,23 @@ private slots:
         QCOMPARE(uint(TVCStudioAPI::blacklistType(info, text, tvc_blacklist_type(type))), expected);
     }
 
+    // An object is registered once; null is refused.
     void loginInfoBounds()
     {
         auto *first = reinterpret_cast<TVCLoginInfo *>(quintptr(0x10));
         auto *second = reinterpret_cast<TVCLoginInfo *>(quintptr(0x20));
         QVERIFY(m_api->tvc_register_login_info(first));
         QVERIFY(m_api->tvc_register_login_info(second));
-        QVERIFY(m_api->tvc_register_login_info(first));
-        QCOMPARE(m_api->tvc_get_login_info_count(), 3);
+        QVERIFY(!m_api->tvc_register_login_info(first));
+        QVERIFY(!m_api->tvc_register_login_info(nullptr));
+        QCOMPARE(m_api->tvc_get_login_info_count(), 2);
         QCOMPARE(m_api->tvc_get_login_info(1), second);
         QCOMPARE(m_api->tvc_get_login_info(-1), nullptr);
-        QCOMPARE(m_api->tvc_get_login_info(3), nullptr);
+        QCOMPARE(m_api->tvc_get_login_info(2), nullptr);
         m_api->tvc_unregister_login_info(first);
         QCOMPARE(m_api->tvc_get_login_info(0), second);
-        QCOMPARE(m_api->tvc_get_login_info(1), first);
+        QCOMPARE(m_api->tvc_get_login_info_count(), 1);
         m_api->tvc_unregister_login_info(reinterpret_cast<TVCLoginInfo *>(quintptr(0x30)));
-        m_api->tvc_unregister_login_info(first);
         m_api->tvc_unregister_login_info(second);
         QCOMPARE(m_api->tvc_get_login_info_count(), 0);
         m_api->tvc_unregister_login_info(first);
