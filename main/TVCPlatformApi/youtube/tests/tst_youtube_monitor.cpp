@@ -182,6 +182,12 @@ private slots:
         ModalAnswerer alerts;
         m_platform->requestLiveBroadcastStatus();
         QVERIFY(m_youtube.server().waitForRequests(1));
+        if (stops)
+            QVERIFY(waitFor([&stop]() { return stop.count() > 0; }));
+        if (alert)
+            QVERIFY(waitFor([&alerts]() { return !alerts.texts.isEmpty(); }));
+        if (state == QLatin1String("not JSON"))
+            QVERIFY(waitFor([&log]() { return log.contains(QStringLiteral("no readable answer")); }));
         tvc::test::spin(400);
         QCOMPARE(stop.count(), stops ? 1 : 0);
         QCOMPARE(alerts.texts.size(), alert ? 1 : 0);
