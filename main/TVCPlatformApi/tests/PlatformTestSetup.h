@@ -9,8 +9,10 @@
 #include "TVCApp.h"
 #include "TVCChannelDataAPI.h"
 #include "TVCStudioAPI.h"
+#include "paths.h"
 
 #include <QDir>
+#include <QSettings>
 
 #include <atomic>
 #include <memory>
@@ -27,6 +29,14 @@ inline bool preparePlatformStudio()
         return false;
     TVCStudioAPI::Create(nullptr);
     return true;
+}
+
+// A value of the services settings ("Services/<key>" in TalvoCast/services.ini).
+inline void setServiceSetting(const QString &key, const QString &value)
+{
+    QSettings ini(tvc_get_talvo_subpath(QStringLiteral("services.ini")), QSettings::IniFormat);
+    ini.setValue(QStringLiteral("Services/") + key, value);
+    ini.sync();
 }
 
 // Once the store's thread has run what was queued to it before.

@@ -10,6 +10,7 @@
 #include "TVCPlatformApi.h"
 #include "TVCPlatformYoutube.h"
 #include "channel-data.h"
+#include "paths.h"
 
 namespace tvc::test {
 
@@ -41,6 +42,17 @@ inline TVCPlatformYoutube *youtubeFor(const QString &uuid)
         youtube->workData = youtube->selectData;
     }
     return youtube;
+}
+
+// The stand-in started (its ingest on the test's nginx port) and written into the services
+// settings, the studio prepared and a YouTube channel added: its platform, null when a step failed.
+inline TVCPlatformYoutube *setUpYoutubeStudio(YoutubeStandIn &youtube, QString &uuid)
+{
+    if (!youtube.start(QStringLiteral("rtmp://127.0.0.1:1935/live"))
+        || !youtube.writeServiceSettings(tvc_get_talvo_subpath(QStringLiteral("services.ini"))) || !preparePlatformStudio())
+        return nullptr;
+    uuid = addYoutubeChannel();
+    return youtubeFor(uuid);
 }
 
 } // namespace tvc::test

@@ -94,11 +94,7 @@ class tst_youtube_api : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_youtube.start(QStringLiteral("rtmp://127.0.0.1:1935/live")));
-        QVERIFY(m_youtube.writeServiceSettings(tvc_get_talvo_subpath(QStringLiteral("services.ini"))));
-        QVERIFY(tvc::test::preparePlatformStudio());
-        m_uuid = tvc::test::addYoutubeChannel();
-        m_platform = tvc::test::youtubeFor(m_uuid);
+        m_platform = tvc::test::setUpYoutubeStudio(m_youtube, m_uuid);
         QVERIFY(m_platform);
     }
 

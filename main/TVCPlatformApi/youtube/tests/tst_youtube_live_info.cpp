@@ -21,7 +21,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSettings>
 #include <QTextEdit>
 #include <QtTest>
 
@@ -80,20 +79,10 @@ class tst_youtube_live_info : public QObject {
         }));
     }
 
-    void setServiceSetting(const QString &key, const QString &value)
-    {
-        QSettings ini(tvc_get_talvo_subpath(QStringLiteral("services.ini")), QSettings::IniFormat);
-        ini.setValue(QStringLiteral("Services/") + key, value);
-        ini.sync();
-    }
-
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_youtube.start(QStringLiteral("rtmp://127.0.0.1:1935/live")));
-        QVERIFY(m_youtube.writeServiceSettings(tvc_get_talvo_subpath(QStringLiteral("services.ini"))));
-        QVERIFY(tvc::test::preparePlatformStudio());
-        m_uuid = tvc::test::addYoutubeChannel();
+        QVERIFY(tvc::test::setUpYoutubeStudio(m_youtube, m_uuid));
     }
 
     void init()
@@ -331,7 +320,7 @@ private slots:
 
     void notConfigured()
     {
-        setServiceSetting(QStringLiteral("YoutubeClientKey"), QString());
+        tvc::test::setServiceSetting(QStringLiteral("YoutubeClientKey"), QString());
         // Only the alerts are answered: the dialog itself runs modally and must end on its own.
         QStringList alerts;
         QTimer answer;

@@ -18,7 +18,6 @@
 
 #include <QDir>
 #include <QJsonDocument>
-#include <QSettings>
 #include <QtTest>
 
 #include <cstdlib>
@@ -42,13 +41,6 @@ TVCChannelDataAPI *store()
 TVCPlatformApi *api()
 {
     return TVCPlatformApi::instance();
-}
-
-void setSetting(const QString &key, const QString &value)
-{
-    QSettings ini(tvc_get_talvo_subpath(QStringLiteral("services.ini")), QSettings::IniFormat);
-    ini.setValue(QStringLiteral("Services/") + key, value);
-    ini.sync();
 }
 
 } // namespace
@@ -82,15 +74,11 @@ class tst_youtube_monitor : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_youtube.start(QStringLiteral("rtmp://127.0.0.1:1935/live")));
-        QVERIFY(m_youtube.writeServiceSettings(tvc_get_talvo_subpath(QStringLiteral("services.ini"))));
         QVERIFY(m_service.start() != 0);
         m_service.setDefaultResponse(HttpTestResponse::json("{}"));
-        setSetting(QStringLiteral("TALVO_API_BASE_ACT"), m_service.urlString(QStringLiteral("/api")));
-        setSetting(QStringLiteral("TVC_PC_HMAC_KEY_ACT"), QStringLiteral("monitor-key"));
-        QVERIFY(tvc::test::preparePlatformStudio());
-        m_uuid = tvc::test::addYoutubeChannel();
-        m_platform = tvc::test::youtubeFor(m_uuid);
+        tvc::test::setServiceSetting(QStringLiteral("TALVO_API_BASE_ACT"), m_service.urlString(QStringLiteral("/api")));
+        tvc::test::setServiceSetting(QStringLiteral("TVC_PC_HMAC_KEY_ACT"), QStringLiteral("monitor-key"));
+        m_platform = tvc::test::setUpYoutubeStudio(m_youtube, m_uuid);
         QVERIFY(m_platform);
     }
 
