@@ -3,8 +3,8 @@
 #include "OutputChecks.h"
 
 #include "TVCAlertView.h"
-#include "TVCApp.h"
-#include "TVCBasic.h"
+#include "TVCApplication.h"
+#include "TVCMainWindow.h"
 #include "TVCChannelDataAPI.h"
 #include "frontkit-outputs.h"
 #include "frontkit.h"
@@ -260,7 +260,7 @@ void OBSVirtualCamClientNew(void *data, calldata_t *params)
 
 } // namespace
 
-BasicOutputHandler::BasicOutputHandler(TVCBasic *main_) : main(main_)
+BasicOutputHandler::BasicOutputHandler(TVCMainWindow *main_) : main(main_)
 {
     // The virtual camera's output comes from the camera plug-in, enabled through the libobs
     // private data; without it the camera operations answer as disabled.
@@ -529,7 +529,7 @@ bool BasicOutputHandler::RecordingStartFailed(const char *mode, const QString &t
     // Posted: the alert must not open inside the start call, nor after the handler is gone.
     PostIfAlive([text](BasicOutputHandler *alive) {
         TVCAlertView::critical(alive->main ? alive->main->GetMainView() : nullptr,
-                               TVCApp::LocaleText("Output.StartRecordingFailed"), text, QDialogButtonBox::Ok,
+                               TVCApplication::LocaleText("Output.StartRecordingFailed"), text, QDialogButtonBox::Ok,
                                QDialogButtonBox::Ok);
     });
     TVC_WARN(kModule, "Recording for %s failed to start!%s", mode, masked.toUtf8().constData());

@@ -2,7 +2,7 @@
 
 #include "TVCAPIYoutube.h"
 #include "TVCAlertView.h"
-#include "TVCBasic.h"
+#include "TVCMainWindow.h"
 #include "TVCChannelDataAPI.h"
 #include "TVCLiveInfoYoutube.h"
 #include "TVCPlatformApi.h"
@@ -284,7 +284,7 @@ void TVCPlatformYoutube::onPrepareLive(bool value)
     if (value) {
         TVC_INFO(kModule, "%s %s show liveinfo value(%s)", kPrepare, "TVCPlatformYoutube::onPrepareLive", "true");
         syncChannelInfo();
-        accepted = showLiveInfoYoutube(getChannelUUID(), channelInfo, TVCBasic::Get()) == 1;
+        accepted = showLiveInfoYoutube(getChannelUUID(), channelInfo, TVCMainWindow::Get()) == 1;
         TVC_INFO(kModule, "%s %s close liveinfo value(%s)", kPrepare, "TVCPlatformYoutube::onPrepareLive",
                  accepted ? "true" : "false");
     }
