@@ -50,6 +50,8 @@ PACKAGES=(
     libssl-dev
     # noise suppression of obs-ext
     libspeexdsp-dev
+    # the background-music card picks its font through fontconfig
+    libfontconfig-dev
     # monitor capture on X11 (RandR, MIT-SHM, XDamage, XFixes) and its tests' monitors and pointer
     libxrandr-dev libxext-dev libxdamage-dev libxfixes-dev libxtst-dev x11-xserver-utils
     # the live-status broker's test certificates

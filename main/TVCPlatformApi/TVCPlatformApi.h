@@ -29,6 +29,7 @@ class TVCPlatformBase;
 class TVCPlatformBase;
 class TVCPlatformTwitch;
 class TVCPlatformYoutube;
+class TVCPlatformKeltoTV;
 #include <QJsonObject>
 #include <QPointer>
 #include <QTimer>
@@ -100,6 +101,8 @@ public:
     static void showYoutubeAutoStartNotice();
     // A refresh of the YouTube channel forgets its platform's selection, outside a broadcast.
     void reInitYoutubeLiveInfo();
+    // The TV service's platform objects (type 5), in the coordinator's order.
+    QList<TVCPlatformKeltoTV *> getPlatformKeltoTVList();
     QList<TVCPlatformBase *> getPlatformsByType(int type);
     bool isActivePlatformType(int type);
     TVCPlatformBase *getActivePlatformByName(const QString &serviceId);

@@ -515,7 +515,7 @@ void TVCPropertiesView::AfterPropertyChange(obs_property_t *property)
     if (updateFn && !updatesDeferred)
         updateFn(sourceObject, settingsData);
     emit Changed();
-    if (obs_property_modified(property, settingsData)) {
+    if (tvc_property_modified_by_user(property, settingsData)) {
         const char *name = obs_property_name(property);
         refocusName = name ? name : "";
         QMetaObject::invokeMethod(this, "RefreshProperties", Qt::QueuedConnection);

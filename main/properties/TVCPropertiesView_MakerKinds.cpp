@@ -721,6 +721,8 @@ void TVCPropertiesView::AddListWithListenButtonProperty(obs_property_t *prop, QF
     row->setSpacing(10);
     auto *listen = new QPushButton(this);
     listen->setObjectName(QStringLiteral("listenBtn"));
+    // A square button with its picture beside the list, which takes the rest of the row.
+    listen->setFixedSize(TVCDpiHelper::calculate(this, 32), TVCDpiHelper::calculate(this, 28));
     const bool selected = obs_data_get_bool(settingsData, "listen_list_btn");
     listen->setProperty("selected", selected);
     listen->setEnabled(obs_property_enabled(prop));
@@ -732,8 +734,9 @@ void TVCPropertiesView::AddListWithListenButtonProperty(obs_property_t *prop, QF
         obs_data_set_bool(settingsData, "listen_list_btn", !obs_data_get_bool(settingsData, "listen_list_btn"));
         AfterPropertyChange(prop);
     });
-    row->addWidget(combo);
+    // The button first: the list takes the rest of the row, which may reach under the scroll bar.
     row->addWidget(listen);
+    row->addWidget(combo, 1);
     label = makerRowLabel(prop);
     AddRowSpacing(TVC_PROPERTY_LIST_LISTEN, layout);
     layout->addRow(label, row);

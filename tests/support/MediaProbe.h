@@ -58,3 +58,17 @@ inline double probeDuration(const QString &path, int timeoutMs = 60000)
 }
 
 } // namespace tvc::test
+
+// ---- media made for a test by ffmpeg (inputs, filters and the output file in the arguments).
+namespace tvc::test {
+
+inline bool runFfmpeg(const QStringList &arguments, int timeoutMs = 60000)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-loglevel"), QStringLiteral("error"),
+                                                       QStringLiteral("-nostdin"), QStringLiteral("-y")}
+                                               + arguments);
+    return ffmpeg.waitForFinished(timeoutMs) && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
+}
+
+} // namespace tvc::test
