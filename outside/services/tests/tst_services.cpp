@@ -444,8 +444,10 @@ private slots:
         QCOMPARE(ended.value("status").toString(), QString("ended"));
         QCOMPARE(ended.value("reason").toString(), QString("Click finish button"));
         QCOMPARE(ended.value("end").toObject().value("viewCount").toString(), QString("3"));
-        // No secret of the start is kept.
-        QVERIFY(!QJsonDocument(ended).toJson().contains("\"streamKey\""));
+        // No secret of the start is kept, only that its key came.
+        const QJsonObject platform = ended.value("platforms").toArray().first().toObject();
+        QVERIFY(!platform.contains("streamKey"));
+        QCOMPARE(platform.value("secretsGiven").toArray(), QJsonArray{"streamKey"});
     }
 
     void liveService()
@@ -455,7 +457,8 @@ private slots:
         const Answer relayed = sendJson("POST", "/talvo_pc/api/live/start",
                                         {{"title", "r"},
                                          {"livePlatformList", QJsonArray{QJsonObject{{"platform", "CUSTOM"}, {"streamUrl", "rtmp://a/live"}, {"streamKey", "ka"}},
-                                                                         QJsonObject{{"platform", "CUSTOM"}, {"streamUrl", "rtmp://b/live"}, {"streamKey", "kb"}}}}},
+                                                                         QJsonObject{{"platform", "YOUTUBE"}, {"streamUrl", "rtmp://b/live"}, {"streamKey", "kb"},
+                                                                                     {"accessToken", "tok"}, {"refreshToken", "rtok"}}}}},
                                         live());
         QCOMPARE(relayed.status, 200);
         const QJsonObject started = relayed.object();
@@ -477,7 +480,11 @@ private slots:
         QFile lives(m_services->stateFolder() + "/lives.json"), chat(m_services->stateFolder() + "/chat.json");
         QVERIFY(lives.open(QIODevice::ReadOnly) && chat.open(QIODevice::ReadOnly));
         const QByteArray kept = lives.readAll() + chat.readAll();
-        QVERIFY(!kept.contains("\"tok\"") && !kept.contains("\"kb\""));
+        QVERIFY(!kept.contains("\"tok\"") && !kept.contains("\"kb\"") && !kept.contains("\"rtok\""));
+        // Only the names of the secrets that came stay.
+        const QJsonArray entries = m_services->stateDocument("lives").value(QString::number(seq)).toObject().value("platforms").toArray();
+        QCOMPARE(entries.at(0).toObject().value("secretsGiven").toArray(), QJsonArray{"streamKey"});
+        QCOMPARE(entries.at(1).toObject().value("secretsGiven").toArray(), (QJsonArray{"streamKey", "accessToken", "refreshToken"}));
 
         const qint64 direct = startDirectLive();
         const QString beat = QString("/talvo_pc/api/live/direct/v2/%1/heartbeat").arg(direct);
