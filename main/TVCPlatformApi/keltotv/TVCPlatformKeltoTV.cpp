@@ -5,7 +5,10 @@
 #include "KeltoTVLog_p.h"
 #include "TVCAlertView.h"
 #include "TVCChannelDataAPI.h"
+#include "TVCLiveInfoKeltoTV.h"
+#include "TVCMainWindow.h"
 #include "TVCPlatformApi.h"
+#include "TVCPlatformKinds.h"
 #include "TVCPlatformTalvo.h"
 #include "channel-data.h"
 #include "frontkit-callbacks.h"
@@ -20,6 +23,12 @@
 using namespace keltotv;
 
 namespace {
+
+const TVCPlatformKindRegistrar g_keltoTvKind(TVCPlatformKind{
+    5, QStringLiteral("KELTO TV"), [] { return static_cast<TVCPlatformBase *>(new TVCPlatformKeltoTV); },
+    [](const QString &uuid, const QVariantMap &record, QWidget *parent) {
+        return showLiveInfoKeltoTV(uuid, record, parent);
+    }});
 
 QString text(const char *key)
 {
@@ -88,6 +97,52 @@ void TVCPlatformKeltoTV::onActive()
         if (tvc_object_is_valid(app) && guard && tvc_object_is_valid(guard.data()))
             guard->onShowScheLiveNotice();
     });
+}
+
+int TVCPlatformKeltoTV::showLiveInfo(QWidget *parent)
+{
+    syncChannelInfo();
+    TVCLiveInfoKeltoTV dialog(this, channelInfo, parent);
+    return dialog.exec();
+}
+
+int showLiveInfoKeltoTV(const QString &uuid, const QVariantMap &record, QWidget *parent)
+{
+    TVCPlatformApi *api = TVCPlatformApi::instance();
+    auto *platform = qobject_cast<TVCPlatformKeltoTV *>(api ? api->getPlatformById(uuid, record, false) : nullptr);
+    if (!platform)
+        return 0;
+    TVCLiveInfoKeltoTV dialog(platform, record, parent);
+    return dialog.exec();
+}
+
+void TVCPlatformKeltoTV::onPrepareLive(bool value)
+{
+    clearLive();
+    if (!value) {
+        TVCPlatformBase::onPrepareLive(false);
+        return;
+    }
+    TVC_INFO(kModule, "%s %s show liveinfo value(%s)", kPrepare, "TVCPlatformKeltoTV::onPrepareLive", "true");
+    const bool accepted = showLiveInfo(TVCMainWindow::Get()) == 1;
+    TVC_INFO(kModule, "%s %s liveinfo closed value(%s)", kPrepare, "TVCPlatformKeltoTV::onPrepareLive",
+             accepted ? "true" : "false");
+    // Read before the chain goes on: it may replace the record copy.
+    const QString uuid = getChannelUUID();
+    const bool rehearsal = isRehearsal();
+    TVCPlatformBase::onPrepareLive(accepted);
+    if (!accepted)
+        return;
+    QVariantMap record = store()->getChannelInfo(uuid);
+    if (record.isEmpty())
+        return;
+    if (rehearsal)
+        record.remove(channel_data::g_viewers);
+    else
+        record.insert(channel_data::g_viewers, QStringLiteral("0"));
+    store()->setChannelInfos(record, true, false);
+    if (rehearsal)
+        emit store()->rehearsalBegin();
 }
 
 void TVCPlatformKeltoTV::onAllPrepareLive(bool ok)

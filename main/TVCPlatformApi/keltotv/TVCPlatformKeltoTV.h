@@ -132,6 +132,7 @@ public:
     int getServiceType() const override { return 5; }
     bool isSupportChatWrite() override { return true; }
     void onActive() override;
+    void onPrepareLive(bool value) override;
     void onAllPrepareLive(bool ok) override;
     void onLiveStarted(bool value) override;
     void onAlLiveStarted(bool value) override { Q_UNUSED(value) }
@@ -147,6 +148,8 @@ public:
     void fillScheduleList() override;
     void updateScheduleList() override;
 
+    // The stored record copied in, then the dialog run modally: 1 accepted.
+    int showLiveInfo(QWidget *parent);
     void clearLive();
     bool isRehearsal() const;
     bool isSelectedLiveChanged(int liveId);
@@ -279,3 +282,6 @@ private:
 // "location.replace(...)", and the "code" of a redirect address.
 bool findLocationReplaceUrl(const QByteArray &body, QString &url);
 QString getCodeFromUrl(const QString &url);
+
+// The TV channel's dialog over the coordinator's platform object: 1 accepted, 0 otherwise.
+int showLiveInfoKeltoTV(const QString &uuid, const QVariantMap &record, QWidget *parent);
