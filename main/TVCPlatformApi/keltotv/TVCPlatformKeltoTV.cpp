@@ -3,6 +3,7 @@
 #include "TVCPlatformKeltoTV.h"
 
 #include "KeltoTVLog_p.h"
+#include "ChannelPlatformHandlers.h"
 #include "TVCAlertView.h"
 #include "TVCChannelDataAPI.h"
 #include "TVCLiveInfoKeltoTV.h"
@@ -29,6 +30,21 @@ const TVCPlatformKindRegistrar g_keltoTvKind(TVCPlatformKind{
     [](const QString &uuid, const QVariantMap &record, QWidget *parent) {
         return showLiveInfoKeltoTV(uuid, record, parent);
     }});
+
+// The channel store's refresh of a TV channel runs through its platform object.
+const bool g_refreshRegistered = [] {
+    TVCKeltoTVDataHandler::setRefresh([](TVCPlatformBase *platform, const QString &name, const QVariantMap &record,
+                                         const ChannelDataBaseHandler::UpdateCallback &callback, bool clear) {
+        if (auto *tv = qobject_cast<TVCPlatformKeltoTV *>(platform)) {
+            tv->getChannelList(name, record, callback, clear);
+            return;
+        }
+        QVariantMap failed = record;
+        failed.insert(channel_data::g_channelStatus, 0);
+        callback({failed});
+    });
+    return true;
+}();
 
 QString text(const char *key)
 {

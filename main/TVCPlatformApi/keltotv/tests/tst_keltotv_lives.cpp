@@ -9,6 +9,7 @@
 #include "TestWait.h"
 
 #include "ChannelCommonFunctions.h"
+#include "ChannelPlatformHandlers.h"
 #include "TVCChannelDataAPI.h"
 #include "TVCPlatformApi.h"
 #include "TVCPlatformKeltoTV.h"
@@ -495,6 +496,38 @@ private slots:
             QVERIFY(waitFor([tv]() { return !tv->prepareLiveInfo; }));
         QCOMPARE(bool(tv->prepareLiveInfo), rehearsal);
         QCOMPARE(tv->selectedLiveId, rehearsal ? 77 : -1);
+    }
+
+    // The store's refresh goes through the channel's TV platform object; a record without a
+    // uuid or of another platform fails at once with "channel_status" 0.
+    void dataHandler()
+    {
+        TVCKeltoTVDataHandler handler;
+        QList<QVariantMap> got;
+        int calls = 0;
+        const auto callback = [&got, &calls](const QList<QVariantMap> &records) {
+            got = records;
+            ++calls;
+        };
+        QVariantMap noUuid{{channel_data::g_channelUUID, QString()}, {channel_data::g_channelStatus, 7}};
+        QVERIFY(!handler.tryToUpdate(noUuid, callback));
+        QCOMPARE(calls, 1);
+        QCOMPARE(got.first().value(channel_data::g_channelStatus).toInt(), 0);
+
+        QVariantMap twitch =
+            ChannelData::createDefaultChannelInfoMap(QStringLiteral("Twitch"), ChannelData::PlatformChannel);
+        QVERIFY(!handler.tryToUpdate(twitch, callback));
+        QCOMPARE(calls, 2);
+        QCOMPARE(got.first().value(channel_data::g_channelStatus).toInt(), 0);
+        api()->onRemoveChannel(twitch.value(channel_data::g_channelUUID).toString());
+
+        // No sign-in is configured here: the platform's refresh reports its own failure, once.
+        QVERIFY(handler.tryToUpdate(store()->getChannelInfo(m_uuid), callback));
+        QCOMPARE(calls, 2);
+        QVERIFY(waitFor([&calls]() { return calls == 3; }, 20000));
+        QCOMPARE(got.size(), 1);
+        QVERIFY(qobject_cast<TVCPlatformKeltoTV *>(api()->getPlatformById(m_uuid, {}, false))->isAccountSource);
+        api()->onRemoveChannel(m_uuid);
     }
 
     // The chat page gets the live's ids and the session cookies only while a live is open.
