@@ -191,6 +191,16 @@ ClientInfoPtr ConnectionsManager::clientInfo(const AddressIdType &address) const
     return clients.value(address);
 }
 
+bool ConnectionsManager::clientView(const AddressIdType &address, ClientView *view) const
+{
+    QReadLocker lock(&m_tablesLock);
+    const ClientInfoPtr client = clients.value(address);
+    if (!client)
+        return false;
+    *view = {client->serverUuid, client->name, client->localAddress};
+    return true;
+}
+
 bool ConnectionsManager::hasServer(const UniqueIDType &uuid) const
 {
     QReadLocker lock(&m_tablesLock);
@@ -556,10 +566,13 @@ void ConnectionsManager::processBuffer(const ClientInfoPtr &client)
         case GetDeviceInfo: emit sigDeviceInfoRequsted(address); break;
         case DeviceInfo:
             // The device information of this very frame, not of whatever frame came after it.
-            client->id = packet.command.value(QStringLiteral("id")).toString();
-            client->name = packet.command.value(QStringLiteral("name")).toString();
-            client->os = packet.command.value(QStringLiteral("os")).toString();
-            client->osVersion = packet.command.value(QStringLiteral("osVersion")).toString();
+            {
+                QWriteLocker lock(&m_tablesLock);
+                client->id = packet.command.value(QStringLiteral("id")).toString();
+                client->name = packet.command.value(QStringLiteral("name")).toString();
+                client->os = packet.command.value(QStringLiteral("os")).toString();
+                client->osVersion = packet.command.value(QStringLiteral("osVersion")).toString();
+            }
             emit sigDeviceInfoGot(address);
             break;
         case CreateStream:
