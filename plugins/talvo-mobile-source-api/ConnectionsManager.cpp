@@ -39,12 +39,13 @@ ConnectionsManager *ConnectionsManager::instance()
         qRegisterMetaType<QAbstractSocket::SocketError>("QAbstractSocket::SocketError");
         auto *thread = new QThread;
         thread->setObjectName(QStringLiteral("ConnectionsManagerThread"));
+        auto *created = new ConnectionsManager;
+        created->moveToThread(thread);
+        // After the manager's own quit handler, which still needs the thread.
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, thread, [thread] {
             thread->quit();
             thread->wait();
         }, Qt::DirectConnection);
-        auto *created = new ConnectionsManager;
-        created->moveToThread(thread);
         thread->start(QThread::InheritPriority);
         return created;
     }();
@@ -68,8 +69,14 @@ ConnectionsManager::ConnectionsManager(QObject *parent) : QObject(parent)
     connect(this, &ConnectionsManager::sigTryDisconnect, this,
             qOverload<AddressIdType>(&ConnectionsManager::sendDisconnect), q);
     connect(this, &ConnectionsManager::sigTrySendModeChanged, this, &ConnectionsManager::onModeChange, q);
+    // The phones hear "disconnect" from the sockets' own thread before the program ends.
     if (qApp)
-        connect(qApp, &QCoreApplication::aboutToQuit, this, &ConnectionsManager::onAppQuit, Qt::DirectConnection);
+        connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+            if (thread() == QThread::currentThread())
+                onAppQuit();
+            else if (thread()->isRunning())
+                QMetaObject::invokeMethod(this, &ConnectionsManager::onAppQuit, Qt::BlockingQueuedConnection);
+        }, Qt::DirectConnection);
 }
 
 ConnectionsManager::~ConnectionsManager() = default;
