@@ -1,5 +1,6 @@
 // A simulated phone pairs with a mobile source through the API's controller and the process-wide
-// connection manager, gets the URL of the source's own RTMP server and pushes to it with ffmpeg;
+// connection manager, gets the URL of the source's own RTMP server and pushes to it with ffmpeg,
+// then GStreamer;
 // a push from an address without a control connection is refused; at quit the phone hears
 // "disconnect".
 #include "ConnectionsManager.h"
@@ -113,6 +114,21 @@ private slots:
         QVERIFY(m_server.GetMediaCounts().audioMessages > 0);
         QTRY_VERIFY(!m_owner.postedStates().empty());
         QCOMPARE(m_owner.postedStates().front(), uint8_t(1));
+
+        // The paired phone's address may publish again, here with GStreamer.
+        QTRY_COMPARE(m_server.GetConnectionCount(), size_t(0));
+        const int64_t before = m_server.GetMediaCounts().videoMessages;
+        const QString pipeline =
+            QStringLiteral("videotestsrc num-buffers=75 ! video/x-raw,width=320,height=240,framerate=25/1 ! "
+                           "openh264enc ! h264parse ! flvmux name=m streamable=true ! rtmp2sink location=%1 "
+                           "audiotestsrc num-buffers=100 ! audio/x-raw,rate=48000,channels=2 ! voaacenc ! m.")
+                .arg(url);
+        tvc::test::TestChildProcess gst;
+        gst.setProcessChannelMode(QProcess::MergedChannels);
+        gst.start(QStringLiteral("gst-launch-1.0"), QStringList {QStringLiteral("-e")} + pipeline.split(' '));
+        QVERIFY(gst.waitForFinished(120000));
+        QVERIFY2(gst.exitCode() == 0, gst.readAll().constData());
+        QTRY_VERIFY(m_server.GetMediaCounts().videoMessages >= before + 75);
     }
 
     // Runs last: the program's quit ends the manager's thread.
