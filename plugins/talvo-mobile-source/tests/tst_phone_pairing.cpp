@@ -1,8 +1,7 @@
 // A simulated phone pairs with a mobile source through the API's controller and the process-wide
 // connection manager, gets the URL of the source's own RTMP server and pushes to it with ffmpeg,
-// then GStreamer;
-// a push from an address without a control connection is refused; at quit the phone hears
-// "disconnect".
+// then GStreamer; a push from an address without a control connection is refused; at quit the
+// phone hears "disconnect".
 #include "ConnectionsManager.h"
 #include "PhoneSimulator.h"
 #include "RtmpServer.h"
