@@ -179,38 +179,32 @@ QImage SourceDataController::refreshQrImage(const UniqueIDType &key)
 
 void SourceDataController::setConnectedCallback(MobileUserCallback callback)
 {
-    QMutexLocker lock(&m_callbacksLock);
-    m_connected = std::move(callback);
+    store(m_connected, std::move(callback));
 }
 
 void SourceDataController::setDeviceInfoUpdatedCallback(MobileUserCallback callback)
 {
-    QMutexLocker lock(&m_callbacksLock);
-    m_deviceInfoUpdated = std::move(callback);
+    store(m_deviceInfoUpdated, std::move(callback));
 }
 
 void SourceDataController::setDisconnectedCallback(MobileUserCallback callback)
 {
-    QMutexLocker lock(&m_callbacksLock);
-    m_disconnected = std::move(callback);
+    store(m_disconnected, std::move(callback));
 }
 
 void SourceDataController::setPhoneRemovedWithAddressCallback(MobileUserAddressCallback callback)
 {
-    QMutexLocker lock(&m_callbacksLock);
-    m_phoneRemovedWithAddress = std::move(callback);
+    store(m_phoneRemovedWithAddress, std::move(callback));
 }
 
 void SourceDataController::setPhoneRemovedCallback(MobileUserCallback callback)
 {
-    QMutexLocker lock(&m_callbacksLock);
-    m_phoneRemoved = std::move(callback);
+    store(m_phoneRemoved, std::move(callback));
 }
 
 void SourceDataController::setNetworkChangedCallback(MobileNetworkCallback callback)
 {
-    QMutexLocker lock(&m_callbacksLock);
-    m_networkChanged = std::move(callback);
+    store(m_networkChanged, std::move(callback));
 }
 
 bool SourceDataController::mayPublish(const UniqueIDType &key, const AddressIdType &address)
@@ -218,30 +212,38 @@ bool SourceDataController::mayPublish(const UniqueIDType &key, const AddressIdTy
     return m_manager->isConnectedTo(key, address);
 }
 
-void SourceDataController::onDevicesConnected(AddressIdType addr)
+SourceUpdatePtr SourceDataController::recordOfPhone(const AddressIdType &addr, QString *localAddress, QString *name)
 {
     ConnectionsManager::ClientView client;
     if (!m_manager->clientView(addr, &client))
-        return;
-    const QSharedPointer<SourceDataInfo> record = pooledInfo(client.serverUuid);
+        return {};
+    if (localAddress)
+        *localAddress = client.localAddress;
+    if (name)
+        *name = client.name;
+    return getSourceData(client.serverUuid);
+}
+
+void SourceDataController::onDevicesConnected(AddressIdType addr)
+{
+    QString localAddress;
+    const auto record = recordOfPhone(addr, &localAddress).dynamicCast<SourceDataInfo>();
     if (!record)
         return;
-    m_manager->setRtmpUrl(addr, record->rtmpUrlFor(client.localAddress));
+    m_manager->setRtmpUrl(addr, record->rtmpUrlFor(localAddress));
     if (const MobileUserCallback call = callback(m_connected))
         call(record->userData);
 }
 
 void SourceDataController::onDevicesInfoUpdated(AddressIdType addr)
 {
-    ConnectionsManager::ClientView client;
-    if (!m_manager->clientView(addr, &client))
-        return;
-    const SourceUpdatePtr record = getSourceData(client.serverUuid);
+    QString name;
+    const SourceUpdatePtr record = recordOfPhone(addr, nullptr, &name);
     if (!record)
         return;
     {
         QMutexLocker lock(&record->fieldsLock);
-        record->phoneNames.insert(addr, client.name);
+        record->phoneNames.insert(addr, name);
     }
     if (const MobileUserCallback call = callback(m_deviceInfoUpdated))
         call(record->userData);
@@ -249,10 +251,7 @@ void SourceDataController::onDevicesInfoUpdated(AddressIdType addr)
 
 void SourceDataController::onDevicesDisconnected(AddressIdType addr)
 {
-    ConnectionsManager::ClientView client;
-    if (!m_manager->clientView(addr, &client))
-        return;
-    const SourceUpdatePtr record = getSourceData(client.serverUuid);
+    const SourceUpdatePtr record = recordOfPhone(addr);
     if (!record)
         return;
     {

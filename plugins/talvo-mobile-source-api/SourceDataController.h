@@ -69,6 +69,14 @@ public slots:
 private:
     QSharedPointer<SourceDataInfo> pooledInfo(const UniqueIDType &key);
     bool isPooled(const UniqueIDType &key);
+    // The record of the source whose control server the phone at addr reached.
+    SourceUpdatePtr recordOfPhone(const AddressIdType &addr, QString *localAddress = nullptr, QString *name = nullptr);
+    template<typename Callback>
+    void store(Callback &stored, Callback callback)
+    {
+        QMutexLocker lock(&m_callbacksLock);
+        stored = std::move(callback);
+    }
     template<typename Callback>
     Callback callback(const Callback &stored) const
     {
