@@ -242,6 +242,8 @@ AdvancedOutput::AdvancedOutput(TVCBasic *main_) : BasicOutputHandler(main_)
 
 AdvancedOutput::~AdvancedOutput()
 {
+    // The outputs go while the encoders they were given still exist.
+    ReleaseOutputs();
     for (OBSEncoder &encoder : immersiveRecordAudioEncoders)
         encoder = nullptr;
     for (OBSEncoder &encoder : immersiveStreamAudioEncoders)

@@ -171,6 +171,8 @@ SimpleOutput::SimpleOutput(TVCBasic *main_) : BasicOutputHandler(main_)
 
 SimpleOutput::~SimpleOutput()
 {
+    // The outputs go while the encoders they were given still exist.
+    ReleaseOutputs();
     for (OBSEncoder *encoder : {&immersiveRecordAudioEncoders[1], &immersiveRecordAudioEncoders[0],
                                 &immersiveStreamAudioEncoders[1], &immersiveStreamAudioEncoders[0],
                                 &recordVideoEncoder, &recordAudioEncoder, &streamVideoEncoder, &streamAudioEncoder})

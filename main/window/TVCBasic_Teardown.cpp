@@ -21,6 +21,7 @@
 #include "app-state.h"
 #include "frontkit.h"
 #include "obs-ext.h"
+#include "obs-ext-outputs.h"
 #include "global-config.h"
 #include "platform-helpers.h"
 #include "qt-wrappers.h"
@@ -72,7 +73,7 @@ void stopOutputsBeforeWatchdog()
     obs_enum_outputs(
         [](void *, obs_output_t *output) {
             if (obs_output_active(output))
-                obs_output_stop(output);
+                obs_output_stop_guarded(output, false);
             return true;
         },
         nullptr);

@@ -291,15 +291,6 @@ class tst_advanced_output : public QObject {
             kPatienceMs);
     }
 
-    // The stock FFmpeg output frees its encoder on a stop while libobs's video thread may still
-    // hand it a frame: now and then a stop crashes inside obs-ffmpeg (seen in about one full run
-    // in four). Those runs are asked for by name, so that the suite stays reliable.
-    static void skipUnlessFfmpegOutputAsked()
-    {
-        if (qEnvironmentVariableIsEmpty("TVC_TEST_FFMPEG_OUTPUT"))
-            QSKIP("the stock FFmpeg output may crash on a stop; TVC_TEST_FFMPEG_OUTPUT=1 runs it");
-    }
-
     // Records a second of frames through the main window and gives the file.
     QString recordOnce()
     {
@@ -506,7 +497,6 @@ private slots:
     // "FFmpeg", and nginx receives H.264 with AAC.
     void ffmpegOutputToUrl()
     {
-        skipUnlessFfmpegOutputAsked();
         QVERIFY(nginx().running());
         const QString url = nginx().serverUrl() + QStringLiteral("/ffkey");
         clearRecordings();
@@ -519,8 +509,7 @@ private slots:
             setText("AdvOut", "FFFormatMimeType", QStringLiteral("video/x-flv"));
             setText("AdvOut", "FFVEncoder", QStringLiteral("libx264"));
             config_set_int(m_profile, "AdvOut", "FFVEncoderId", 27);
-            // obs-ffmpeg frees the FFmpeg output's codec on a stop while the video thread may
-            // still encode a frame; one x264 thread on a small picture keeps that window short.
+            // One x264 thread on a small picture keeps a loaded machine in time.
             setText("AdvOut", "FFVCustom", QStringLiteral("preset=ultrafast threads=1"));
             config_set_bool(m_profile, "AdvOut", "FFRescale", true);
             setText("AdvOut", "FFRescaleRes", QStringLiteral("640x360"));
@@ -549,7 +538,6 @@ private slots:
     // The FFmpeg output writes a file of FFExtension into FFFilePath.
     void ffmpegOutputToFile()
     {
-        skipUnlessFfmpegOutputAsked();
         resetAdvanced([&]() {
             setText("AdvOut", "RecType", QStringLiteral("FFmpeg"));
             config_set_bool(m_profile, "AdvOut", "FFOutputToFile", true);
@@ -557,8 +545,7 @@ private slots:
             setText("AdvOut", "FFFormat", QStringLiteral("mp4"));
             setText("AdvOut", "FFVEncoder", QStringLiteral("libx264"));
             config_set_int(m_profile, "AdvOut", "FFVEncoderId", 27);
-            // obs-ffmpeg frees the FFmpeg output's codec on a stop while the video thread may
-            // still encode a frame; one x264 thread on a small picture keeps that window short.
+            // One x264 thread on a small picture keeps a loaded machine in time.
             setText("AdvOut", "FFVCustom", QStringLiteral("preset=ultrafast threads=1"));
             config_set_bool(m_profile, "AdvOut", "FFRescale", true);
             setText("AdvOut", "FFRescaleRes", QStringLiteral("640x360"));
