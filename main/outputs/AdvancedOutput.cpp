@@ -544,7 +544,7 @@ bool AdvancedOutput::StartRecording()
         const char *extension = nullptr;
         bool noSpace = false;
         std::string path;
-        if (!fileTarget(folder, extension, noSpace, path))
+        if (!fileTarget(folder, extension, noSpace, path) || !RecordingFileWritable("AdvancedOutput", path))
             return false;
         OBSDataAutoRelease settings = obs_data_create();
         obs_data_set_string(settings, ffmpegToFile ? "url" : "path", path.c_str());

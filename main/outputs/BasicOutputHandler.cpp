@@ -1,6 +1,7 @@
 #include "BasicOutputHandler.h"
 
 #include "OutputChecks.h"
+#include "RecordingPaths.h"
 
 #include "TVCAlertView.h"
 #include "TVCApp.h"
@@ -535,6 +536,13 @@ void BasicOutputHandler::StopOutput(const char *mode, const char *operation, obs
 {
     TVC_INFO(kModule, "[Output] %s::%s is called, force = %s.", mode, operation, force ? "true" : "false");
     obs_output_stop_guarded(output, force);
+}
+
+bool BasicOutputHandler::RecordingFileWritable(const char *mode, const std::string &path)
+{
+    if (CanWriteRecordingFile(path))
+        return true;
+    return RecordingStartFailed(mode, TVCApp::LocaleText("Output.UnableToWritePath").arg(QString::fromStdString(path)));
 }
 
 bool BasicOutputHandler::RecordingStartFailed(const char *mode, const QString &text)

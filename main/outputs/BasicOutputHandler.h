@@ -121,6 +121,10 @@ protected:
     // The alert (posted, for a handler still alive) and the log of a recording that did not
     // start; false.
     bool RecordingStartFailed(const char *mode, const QString &text);
+    // Whether the recording's file can be written; otherwise the failed start's alert naming the
+    // path. libobs 29's muxer spoils its own settings when it cannot open the file, and the next
+    // start or release of the output then crashes: that case never reaches it.
+    bool RecordingFileWritable(const char *mode, const std::string &path);
 
     // The check of one encoder, cached in the handler's check flags. check names the check in
     // the logs and mode the handler; sharesStream: a recording check whose recording uses the

@@ -546,11 +546,8 @@ bool SimpleOutput::StartRecording()
     PrepareRecording();
     if (!ConfigureRecording(false))
         return false;
-    // libobs 29's muxer spoils its own settings when it cannot open the file, and the next
-    // start or release of the output then crashes: that case never reaches it.
-    if (!losslessRecording && !CanWriteRecordingFile(recordingPath))
-        return RecordingStartFailed("SimpleOutput",
-            TVCApp::LocaleText("Output.UnableToWritePath").arg(QString::fromStdString(recordingPath)));
+    if (!losslessRecording && !RecordingFileWritable("SimpleOutput", recordingPath))
+        return false;
     if (obs_output_start(fileOutput))
         return true;
 

@@ -31,6 +31,8 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <obs.hpp>
@@ -557,6 +559,71 @@ private slots:
         const Probed probed = probe(file);
         QVERIFY2(probed.videoCodec == QLatin1String("h264") && probed.width == 640 && probed.audio == 1,
                  qPrintable(probed.text));
+    }
+
+    // A recording whose target cannot be written is refused before the muxer or the FFmpeg
+    // output opens it, as in the simple mode: a missing folder, or a folder in the place of the
+    // file (the profile allows overwriting), which the alert names. Neither saw it: the next
+    // recording into a usable folder is whole.
+    void unwritableTargetIsRefused_data()
+    {
+        QTest::addColumn<bool>("ffmpeg");
+        QTest::addColumn<bool>("folderMissing");
+        QTest::newRow("muxer, missing folder") << false << true;
+        QTest::newRow("muxer, folder in the way") << false << false;
+        QTest::newRow("FFmpeg output, folder in the way") << true << false;
+    }
+    void unwritableTargetIsRefused()
+    {
+        QFETCH(bool, ffmpeg);
+        QFETCH(bool, folderMissing);
+        QTemporaryDir dir(tvc::test::TestEnvironment::root() + QStringLiteral("/blocked-XXXXXX"));
+        const QString folder = folderMissing ? dir.filePath(QStringLiteral("gone")) : dir.path();
+        const QString blocked = dir.filePath(QStringLiteral("take.mkv"));
+        QVERIFY(folderMissing || QDir(dir.path()).mkdir(QStringLiteral("take.mkv")));
+        resetAdvanced([&]() {
+            setText("AdvOut", "RecFormat", QStringLiteral("mkv"));
+            setText("AdvOut", "RecFilePath", folder);
+            setText("AdvOut", "FFFilePath", folder);
+            if (ffmpeg) {
+                setText("AdvOut", "RecType", QStringLiteral("FFmpeg"));
+                config_set_bool(m_profile, "AdvOut", "FFOutputToFile", true);
+                setText("AdvOut", "FFExtension", QStringLiteral("mkv"));
+                setText("AdvOut", "FFFormat", QStringLiteral("matroska"));
+                setText("AdvOut", "FFVEncoder", QStringLiteral("libx264"));
+                config_set_int(m_profile, "AdvOut", "FFVEncoderId", 27);
+                setText("AdvOut", "FFVCustom", QStringLiteral("preset=ultrafast threads=1"));
+                setText("AdvOut", "FFAEncoder", QStringLiteral("aac"));
+                config_set_int(m_profile, "AdvOut", "FFAEncoderId", 86018);
+            }
+            setText("Output", "FilenameFormatting", QStringLiteral("take"));
+            config_set_bool(m_profile, "Output", "OverwriteIfExists", true);
+        });
+        const auto restore = qScopeGuard([this]() {
+            setText("AdvOut", "RecFilePath", m_recordFolder);
+            setText("AdvOut", "FFFilePath", m_recordFolder);
+            config_remove_value(m_profile, "Output", "FilenameFormatting");
+            config_remove_value(m_profile, "Output", "OverwriteIfExists");
+        });
+        ModalAnswerer answerer;
+        tvc::test::LogCapture log;
+        QVERIFY(!handler()->StartRecording());
+        if (!folderMissing) {
+            QVERIFY(log.contains(QStringLiteral("Recording for AdvancedOutput failed to start!"), "main/output"));
+            QVERIFY(tvc::test::waitFor([&]() {
+                return answerer.said(TVCApp::LocaleText("Output.UnableToWritePath").arg(blocked));
+            }));
+        }
+        QVERIFY(!obs_output_active(handler()->fileOutput));
+        QVERIFY(!m_events.contains(5));
+
+        // The same output records into a usable folder.
+        setText("AdvOut", "RecFilePath", m_recordFolder);
+        setText("AdvOut", "FFFilePath", m_recordFolder);
+        clearRecordings();
+        const QString file = recordOnce();
+        QVERIFY(file.startsWith(m_recordFolder));
+        QVERIFY2(tvc::test::probeDuration(file) > 0, qPrintable(file));
     }
 
     // The advanced replay buffer: made with RecRB, no memory limit under a bit-rate rate control
