@@ -383,6 +383,9 @@ void TVCApp::onTerminationRequested(int signalNumber)
         terminationPending = true;
         return;
     }
+    // An order to end: the close asks nothing, and every output ends in order.
+    if (mainWindow && mainWindow->OrderExit())
+        return;
     if (mainView)
         mainView->close();
     else

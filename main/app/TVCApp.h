@@ -105,7 +105,7 @@ public slots:
 
 private:
     void applyHotkeyBackgroundRule(Qt::ApplicationState state);
-    // SIGTERM, SIGINT or SIGHUP: the close the main frame's close button starts.
+    // SIGTERM, SIGINT or SIGHUP: an order to end, the main frame's close without its question.
     void onTerminationRequested(int signalNumber);
 
     std::string locale;

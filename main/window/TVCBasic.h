@@ -174,6 +174,11 @@ public:
     bool TVCInit() override;
 
     void mainViewClose(QCloseEvent *event);
+    // A termination signal's order to end: the close asks nothing and ends every output in order
+    // (a broadcast as END LIVE ends it, a recording with its file finished). True when it
+    // answered a close question that was open, whose close then goes on; false when the caller
+    // closes the main frame.
+    bool OrderExit();
     void CreateHotkeys();
     void initMainMenu();
     void InitSideBarWindowVisible();
@@ -1283,6 +1288,9 @@ private:
     // ---- teardown members (TVCBasic_Teardown.cpp)
     // Set once a close is accepted: its waits run events, and a second close must not start over.
     bool m_closeAccepted = false;
+    // A termination signal came: no question. The close question while it is open.
+    bool m_exitOrdered = false;
+    QPointer<TVCAlertView> m_closeQuestion;
 
     // ---- scene-collection members (TVCBasic_Collection.cpp)
     friend class tst_collection;

@@ -215,7 +215,8 @@ void TVCBasic::StopStreaming()
     if (outputHandler->StreamingActive()) {
         TVCInfoCollector::logMsg("Stop Streaming", outputHandler->streamOutput);
         streamForceStopTimer.start();
-        outputHandler->StopStreaming(closing || streamingStopping);
+        // A close forces the stop, but an order to end (a termination signal) stops as END LIVE does.
+        outputHandler->StopStreaming((closing && !m_exitOrdered) || streamingStopping);
     }
     OnOutputsDeactivated();
     if (globalBool("RecordWhenStreaming") && !globalBool("KeepRecordingWhenStreamStops"))
@@ -393,7 +394,9 @@ bool TVCBasic::StopRecording()
     if (outputHandler->RecordingActive()) {
         TVCInfoCollector::logMsg("Stop Recording", outputHandler->fileOutput);
         recordForceStopTimer.start();
-        outputHandler->StopRecording(closing || recordingStopping);
+        // A close forces the stop, but an order to end stops as the record button does, so the
+        // encoders' last frames reach the file.
+        outputHandler->StopRecording((closing && !m_exitOrdered) || recordingStopping);
     }
     OnOutputsDeactivated();
     return true;

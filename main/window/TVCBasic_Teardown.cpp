@@ -229,7 +229,7 @@ bool TVCBasic::closeConfirmed(QWidget *frame)
     const auto living = [this]() { return tvc_is_living_or_recording() || StreamingActive() || RecordingActive(); };
     if (!living() && !VirtualCamActive())
         return true;
-    if (m_restartPending || m_logoutPending || m_sessionExpired || noExitConfirmation)
+    if (m_restartPending || m_logoutPending || m_sessionExpired || noExitConfirmation || m_exitOrdered)
         return true;
     if (frame) {
         frame->show();
@@ -238,10 +238,23 @@ bool TVCBasic::closeConfirmed(QWidget *frame)
     }
     const QString message = TVCApp::LocaleText(living() ? "main.message.exit_broadcasting_alert"
                                                         : "main.message.exit_virtual_camera_on_alert");
-    return TVCAlertView::question(frame, TVCApp::LocaleText("Confirm"), message,
-                                  TVCAlertView::Buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel),
-                                  QDialogButtonBox::NoButton)
-           == QDialogButtonBox::Ok;
+    TVCAlertView question(frame, TVCAlertView::Question, TVCApp::LocaleText("Confirm"), message, QString(),
+                          TVCAlertView::Buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel),
+                          QDialogButtonBox::NoButton);
+    m_closeQuestion = &question;
+    const bool ok = question.exec() == QDialogButtonBox::Ok;
+    m_closeQuestion.clear();
+    return ok || m_exitOrdered;
+}
+
+bool TVCBasic::OrderExit()
+{
+    m_exitOrdered = true;
+    if (!m_closeQuestion)
+        return false;
+    tvc_info(false, kModule, __FILE__, __LINE__, 0, "the open close question is answered by the order to end");
+    m_closeQuestion->delayAutoClick(0, QDialogButtonBox::Ok);
+    return true;
 }
 
 void TVCBasic::runExitSequence(TVCMainView *frame)
