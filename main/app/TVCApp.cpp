@@ -23,8 +23,10 @@
 #include "log-setup.h"
 #include "motion-icon.h"
 #include "obs-ext.h"
+#include "obs-ext-outputs.h"
 #include "platform-helpers.h"
 #include "program-entry.h"
+#include "cpu-usage-snapshot.h"
 #include "crash-record.h"
 #include "global-config.h"
 #include "usage-statistics.h"
@@ -159,12 +161,16 @@ TVCApp::~TVCApp()
     // before shutdown.
     delete mainWindow.data();
     delete mainView.data();
+    // Its libobs query goes before libobs's allocations are counted at the end of the entry.
+    cpu_usage_sampler_stop();
 
     qInstallMessageHandler(nullptr);
     // libobs 29's shutdown reads its core before checking it: only a started libobs is shut down.
     if (obs_initialized()) {
         // It waits for every source a plug-in still destroys: bounded like the stages before it.
         ExitWatchdog watchdog;
+        // Every output is released by now; what obs-ext still holds of them would count as leaks.
+        obs_ext_release_gone_outputs();
         obs_shutdown();
     }
     if (textLookup) {

@@ -1271,7 +1271,9 @@ private:
     std::atomic<bool> studioMode{false};
 
     // ---- start-up members (TVCBasic_Init.cpp)
-    // The preview's drawing primitives; destroyed with the window.
+    // The preview's drawing primitives; destroyed with the window (DestroyPrimitives, in
+    // TVCBasic_Teardown.cpp).
+    void DestroyPrimitives();
     gs_vertbuffer_t *box = nullptr;
     gs_vertbuffer_t *boxLeft = nullptr;
     gs_vertbuffer_t *boxTop = nullptr;

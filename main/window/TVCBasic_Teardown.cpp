@@ -107,8 +107,9 @@ TVCMainView *frameOf(TVCBasic *window)
 
 TVCBasic::~TVCBasic()
 {
-    // The preview stops drawing before anything its callback reads goes.
+    // The preview stops drawing before anything its callback reads goes, its primitives first.
     previewDrawCallback.reset();
+    DestroyPrimitives();
     unregisterFrontendEvents();
 
     // The watchdog bounds the destruction, once the outputs have ended.
@@ -169,6 +170,19 @@ TVCBasic::~TVCBasic()
 
     watchdog.stop();
     // The members follow, signalHandlers (the libobs connections) among the last.
+}
+
+void TVCBasic::DestroyPrimitives()
+{
+    if (!obs_initialized())
+        return;
+    obs_enter_graphics();
+    for (gs_vertbuffer_t **buffer : {&box, &boxLeft, &boxTop, &boxRight, &boxBottom, &circle}) {
+        if (*buffer)
+            gs_vertexbuffer_destroy(*buffer);
+        *buffer = nullptr;
+    }
+    obs_leave_graphics();
 }
 
 void TVCBasic::mainViewClose(QCloseEvent *event)

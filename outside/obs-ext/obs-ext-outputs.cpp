@@ -1,4 +1,5 @@
 #include "obs-ext-outputs.h"
+#include "obs-ext-output-tables_p.h"
 
 #include <media-io/audio-io.h>
 #include <media-io/video-io.h>
@@ -99,6 +100,11 @@ public:
                 return entry.value;
         }
         return false;
+    }
+    void pruneGone()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        prune();
     }
 
 private:
@@ -438,6 +444,19 @@ void obs_output_stop_guarded(obs_output_t *output, bool force)
         video_output_disconnect(video, holdVideo, &hold);
     if (onAudio)
         audio_output_disconnect(audio, 0, holdAudio, &hold);
+}
+
+void obs_ext_prune_output_flags()
+{
+    immersiveFlags().pruneGone();
+    internalStops().pruneGone();
+}
+
+void obs_ext_release_gone_outputs(void)
+{
+    obs_ext_prune_output_flags();
+    obs_ext_prune_replay_outputs();
+    obs_ext_prune_start_rates();
 }
 
 uint64_t obs_output_stop_guarded_holds(void)

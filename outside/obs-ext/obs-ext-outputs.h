@@ -46,6 +46,11 @@ OBS_EXT_API void obs_output_stop_guarded(obs_output_t *output, bool force);
 // How many stops so far held the media threads (tests).
 OBS_EXT_API uint64_t obs_output_stop_guarded_holds(void);
 
+// Releases the weak references that obs-ext's side tables hold of outputs already destroyed
+// (the stop marks, the immersive flags, the replay buffers' saved signal, the starting rates):
+// obs_shutdown counts any left as memory leaks. Call it once the program's outputs are released.
+OBS_EXT_API void obs_ext_release_gone_outputs(void);
+
 // Stock libobs has no queue of ID3v2 metadata: the call only counts.
 OBS_EXT_API void mi_clear_id3v2_queue(void);
 OBS_EXT_API uint64_t mi_clear_id3v2_queue_calls(void);

@@ -423,7 +423,8 @@ private slots:
     // own display) and a recording from the command line, both running, then SIGTERM, as a
     // session's log-out sends it: nothing is asked, the live service hears the broadcast's end as
     // END LIVE tells it, the recording is finished and reads whole, and the studio ends with code
-    // 0 before the exit watchdog would have to cut it; the next start finds no crash.
+    // 0 before the exit watchdog would have to cut it, with nothing of libobs left unreleased; the
+    // next start finds no crash.
     void sigtermEndsABroadcastAndARecordingInOrder()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
@@ -505,7 +506,8 @@ private slots:
         // Nothing was asked, and no stage of the exit waited for the watchdog.
         QVERIFY(!user.logged(pid, QStringLiteral("UI: [ALERT] A broadcast or recording is running.")));
         QVERIFY(!user.logged(pid, QStringLiteral("TALVO exit timeout")));
-        QVERIFY(user.logged(pid, QStringLiteral("Number of memory leaks")));
+        // Every source, scene, encoder and output the studio took is released before libobs ends.
+        QVERIFY(user.logged(pid, QStringLiteral("Number of memory leaks: 0")));
         QVERIFY(user.logged(pid, QStringLiteral("==== Streaming Stop")));
         QVERIFY(user.logged(pid, QStringLiteral("==== Recording Stop")));
         // The live service heard the end.
@@ -528,10 +530,12 @@ private slots:
         auto next = user.start(kStudio, {QStringLiteral("--from-type=launcher")});
         QVERIFY(next->waitForStarted(10000));
         QTRY_VERIFY_WITH_TIMEOUT(user.logged(next->processId(), kStarted), 60000);
-        QVERIFY(!user.logged(next->processId(), QStringLiteral("Talvo crashed last time.")));
-        ::kill(pid_t(next->processId()), SIGTERM);
+        const qint64 nextPid = next->processId();
+        QVERIFY(!user.logged(nextPid, QStringLiteral("Talvo crashed last time.")));
+        ::kill(pid_t(nextPid), SIGTERM);
         QVERIFY(next->waitForFinished(60000));
         QCOMPARE(next->exitCode(), 0);
+        QVERIFY(user.logged(nextPid, QStringLiteral("Number of memory leaks: 0")));
     }
 
     // ---- the launcher's studio records from the command line; its close button asks,
