@@ -171,6 +171,9 @@ TVCApp::~TVCApp()
         ExitWatchdog watchdog;
         // Every output is released by now; what obs-ext still holds of them would count as leaks.
         obs_ext_release_gone_outputs();
+        // Sources released since the main window's clearing are destroyed on libobs's own
+        // thread: the shutdown beside that destruction trips libobs's assertions.
+        obs_wait_for_destroy_queue();
         obs_shutdown();
     }
     if (textLookup) {
