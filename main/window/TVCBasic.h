@@ -1329,11 +1329,13 @@ private:
     uint32_t outputsDisabledCount = 0;
     bool streamingStopping = false;
     bool recordingStopping = false;
-    // Set by the close step: every later stop request is a forced stop.
+    // Set by the close step: every later stop request is a forced stop (but see m_exitOrdered).
     bool closing = false;
     // Exists only while a recording that can be paused runs; a hidden child never placed in a
     // layout.
     QPointer<QPushButton> pauseControl;
+    // When the recording last paused (os_gettime_ns): its unpause waits for the pause's frame.
+    uint64_t recordingPausedAtNs = 0;
     QPointer<QAction> trayStreamAction;
     QPointer<QAction> trayRecordAction;
     bool virtualCameraClicked = false;
