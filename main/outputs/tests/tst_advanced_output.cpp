@@ -258,6 +258,21 @@ class tst_advanced_output : public QObject {
         m_main->ResetOutputs();
     }
 
+    // The FFmpeg output to a file of that extension and container, H.264 through libx264 and AAC.
+    void useFfmpegFile(const QString &extension, const QString &format)
+    {
+        setText("AdvOut", "RecType", QStringLiteral("FFmpeg"));
+        config_set_bool(m_profile, "AdvOut", "FFOutputToFile", true);
+        setText("AdvOut", "FFExtension", extension);
+        setText("AdvOut", "FFFormat", format);
+        setText("AdvOut", "FFVEncoder", QStringLiteral("libx264"));
+        config_set_int(m_profile, "AdvOut", "FFVEncoderId", 27);
+        // One x264 thread on a small picture keeps a loaded machine in time.
+        setText("AdvOut", "FFVCustom", QStringLiteral("preset=ultrafast threads=1"));
+        setText("AdvOut", "FFAEncoder", QStringLiteral("aac"));
+        config_set_int(m_profile, "AdvOut", "FFAEncoderId", 86018);
+    }
+
     QStringList recordings() const
     {
         return QDir(m_recordFolder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Time | QDir::Reversed);
@@ -541,18 +556,9 @@ private slots:
     void ffmpegOutputToFile()
     {
         resetAdvanced([&]() {
-            setText("AdvOut", "RecType", QStringLiteral("FFmpeg"));
-            config_set_bool(m_profile, "AdvOut", "FFOutputToFile", true);
-            setText("AdvOut", "FFExtension", QStringLiteral("mp4"));
-            setText("AdvOut", "FFFormat", QStringLiteral("mp4"));
-            setText("AdvOut", "FFVEncoder", QStringLiteral("libx264"));
-            config_set_int(m_profile, "AdvOut", "FFVEncoderId", 27);
-            // One x264 thread on a small picture keeps a loaded machine in time.
-            setText("AdvOut", "FFVCustom", QStringLiteral("preset=ultrafast threads=1"));
+            useFfmpegFile(QStringLiteral("mp4"), QStringLiteral("mp4"));
             config_set_bool(m_profile, "AdvOut", "FFRescale", true);
             setText("AdvOut", "FFRescaleRes", QStringLiteral("640x360"));
-            setText("AdvOut", "FFAEncoder", QStringLiteral("aac"));
-            config_set_int(m_profile, "AdvOut", "FFAEncoderId", 86018);
         });
         const QString file = recordOnce();
         QVERIFY(file.endsWith(QStringLiteral(".mp4")));
@@ -585,17 +591,8 @@ private slots:
             setText("AdvOut", "RecFormat", QStringLiteral("mkv"));
             setText("AdvOut", "RecFilePath", folder);
             setText("AdvOut", "FFFilePath", folder);
-            if (ffmpeg) {
-                setText("AdvOut", "RecType", QStringLiteral("FFmpeg"));
-                config_set_bool(m_profile, "AdvOut", "FFOutputToFile", true);
-                setText("AdvOut", "FFExtension", QStringLiteral("mkv"));
-                setText("AdvOut", "FFFormat", QStringLiteral("matroska"));
-                setText("AdvOut", "FFVEncoder", QStringLiteral("libx264"));
-                config_set_int(m_profile, "AdvOut", "FFVEncoderId", 27);
-                setText("AdvOut", "FFVCustom", QStringLiteral("preset=ultrafast threads=1"));
-                setText("AdvOut", "FFAEncoder", QStringLiteral("aac"));
-                config_set_int(m_profile, "AdvOut", "FFAEncoderId", 86018);
-            }
+            if (ffmpeg)
+                useFfmpegFile(QStringLiteral("mkv"), QStringLiteral("matroska"));
             setText("Output", "FilenameFormatting", QStringLiteral("take"));
             config_set_bool(m_profile, "Output", "OverwriteIfExists", true);
         });
