@@ -24,6 +24,17 @@ else()
     # A shared library must resolve every symbol it uses.
     add_link_options("LINKER:--no-undefined")
 endif()
+# A GCC tree of its own (scripts/sanitize.sh) where everything, tests included, runs under
+# AddressSanitizer and UndefinedBehaviorSanitizer; never the main tree.
+if(TVC_SANITIZE)
+    if(TVC_FUZZING)
+        message(FATAL_ERROR "TVC_SANITIZE and TVC_FUZZING are separate trees")
+    endif()
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
+                        # the browser plug-in is loaded by name: its classes have no type information here
+                        -fno-sanitize=vptr)
+    add_link_options(-fsanitize=address,undefined)
+endif()
 
 # tvc_add_tests([OWNER <name>] LIBS <targets...>)
 # Every tst_*.cpp beside the calling CMakeLists.txt becomes one test program and one ctest test,

@@ -40,12 +40,18 @@ PACKAGES=(
     pulseaudio pulseaudio-utils
     # pointer clicks on the X server for the frame's tests
     xdotool
+    # a real tray host (a panel with its system tray) for the tray's test
+    trayer
     # the local services program (outside/services)
     libcpp-httplib-dev
     # channel secrets in the Secret Service; its tests run gnome-keyring in a private D-Bus session
     libsecret-1-dev gnome-keyring dbus-daemon libglib2.0-bin
+    # the per-user data protection (AES-256-GCM of libcrypto)
+    libssl-dev
     # noise suppression of obs-ext
     libspeexdsp-dev
+    # monitor capture on X11 (RandR, MIT-SHM, XDamage, XFixes) and its tests' monitors and pointer
+    libxrandr-dev libxext-dev libxdamage-dev libxfixes-dev libxtst-dev x11-xserver-utils
     # the live-status broker's test certificates
     openssl
 )

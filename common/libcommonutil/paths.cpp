@@ -138,6 +138,30 @@ bool tvc_is_abs_path(const QString &path)
     return path.size() > 1 && path.at(0).isLetter() && path.at(1) == QLatin1Char(':');
 }
 
+bool tvc_path_is_inside(const QString &path, const QString &folder)
+{
+    if (path.isEmpty() || folder.isEmpty() || path.contains(QChar(0))) {
+        return false;
+    }
+    const QString root = QFileInfo(folder).canonicalFilePath();
+    if (root.isEmpty()) {
+        return false;
+    }
+    // The parent is resolved as the kernel resolves it, from the path as given: a lexical clean
+    // would read "link/.." as the folder itself.
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString name = path.mid(slash + 1);
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) {
+        return false;
+    }
+    const QString parentPath = slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : path.left(slash);
+    const QString parent = QFileInfo(parentPath).canonicalFilePath();
+    if (parent.isEmpty()) {
+        return false;
+    }
+    return parent == root || parent.startsWith(root == QLatin1String("/") ? root : root + QLatin1Char('/'));
+}
+
 QString tvc_talvo_get_locale()
 {
     // A function-local static is filled once, also when the first calls overlap.

@@ -28,6 +28,10 @@ LIBCOMMONUTIL_API QString tvc_get_temp_dir(const QString &sub);
 LIBCOMMONUTIL_API QString tvc_get_path_file_name(const QString &path);
 // True for a drive letter and colon ("C:") and for a path from this platform's root ("/").
 LIBCOMMONUTIL_API bool tvc_is_abs_path(const QString &path);
+// True when path names an entry inside folder or below it, once the folder part of each is
+// resolved (links, "." and ".."); the entry itself is not followed, so removing it never reaches
+// past the folder. False for an empty path or a folder that does not exist.
+LIBCOMMONUTIL_API bool tvc_path_is_inside(const QString &path, const QString &folder);
 
 // The locale name of the installation language ("ko-KR"), "en-US" when unknown. Read once.
 LIBCOMMONUTIL_API QString tvc_talvo_get_locale();

@@ -62,6 +62,7 @@ public:
         TVCChatFontZoomFrame = 123,
         // The live-info dialogs' base and the widgets they share.
         TVCLiveInfoBase = 42,
+        TVCLiveInfoTwitch = 43,
         TVCLoadingCombox = 78,
         TVCLoadingComboxMenu = 79,
         TVCScheduleCombox = 82,
@@ -75,6 +76,8 @@ public:
         TVCUpdateView = 46,
         // The phone connection help.
         TVCUSBWiFiHelpView = 87,
+        // The shopping-live sign-in dialog of its login plug-in.
+        TVCLoginDlg = 121,
         CustomIndex = 10000,
     };
     Q_ENUM(CssIndex)

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 
+#include <pthread.h>
 #include <unistd.h>
 
 namespace {
@@ -104,6 +105,7 @@ bool TVCPerfCounter::Start()
     stopFlag = false;
     Sample();
     thread = std::thread([this] {
+        pthread_setname_np(pthread_self(), "perf sampler");
         while (!stopFlag) {
             {
                 std::unique_lock<std::mutex> lock(wakeMutex);

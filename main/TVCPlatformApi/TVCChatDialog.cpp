@@ -517,7 +517,8 @@ void TVCChatDialog::updateFontBtnStatus()
     if (!fontButton)
         return;
     const int visible = visibleTabCount();
-    const bool remote = selectIndex == TVCChatHelper::Twitch || selectIndex == TVCChatHelper::YouTube;
+    const bool remote = (selectIndex == TVCChatHelper::Twitch || selectIndex == TVCChatHelper::YouTube)
+                        && !helper()->isLocalChatPage(selectIndex);
     if (visible == 1 && remote) {
         fontButton->hide();
         emit fontBtnDisabled();

@@ -5,6 +5,7 @@
 #include "ResolutionGuidePage.h"
 #include "TVCPlatformApi.h"
 #include "TVCPlatformBase.h"
+#include "TVCPlatformKinds.h"
 #include "live-objects.h"
 
 #include <QApplication>
@@ -206,30 +207,11 @@ QFrame *createResolutionButtonsFrame(QWidget *dialog)
     return frame;
 }
 
-namespace {
-
-// The platform's dialog over its platform object; 0 without one.
-// least form until the platform dialogs land: no platform has its dialog class yet, so each entry
-// finds the platform and shows nothing.
-int runPlatformDialog(const QString &uuid, const QVariantMap &record, QWidget *parent)
-{
-    Q_UNUSED(parent)
-    TVCPlatformApi *api = TVCPlatformApi::instance();
-    TVCPlatformBase *found = api ? api->getPlatformById(uuid, record, false) : nullptr;
-    Q_UNUSED(found)
-    return 0;
-}
-
-} // namespace
-
 int showLiveInfo(const QVariantMap &record, QWidget *parent)
 {
-    static const QStringList withDialog = {
-        QStringLiteral("Twitch"),   QStringLiteral("YouTube"),   QStringLiteral("ZORBI"),
-        QStringLiteral("KELTO TV"), QStringLiteral("CIRKLO"),    QStringLiteral("Facebook"),
-        QStringLiteral("afreecaTV"), QStringLiteral("Kelto Shopping LIVE")};
-    const QString name = record.value(QStringLiteral("channel_name")).toString();
-    if (!withDialog.contains(name, Qt::CaseSensitive))
+    const TVCPlatformKind *kind =
+        TVCPlatformKinds::byChannelName(record.value(QStringLiteral("channel_name")).toString());
+    if (!kind || !kind->showLiveInfo)
         return 0;
-    return runPlatformDialog(record.value(QStringLiteral("channel_uuid")).toString(), record, parent);
+    return kind->showLiveInfo(record.value(QStringLiteral("channel_uuid")).toString(), record, parent);
 }

@@ -9,6 +9,7 @@
 #include "TVCPlatformTalvo.h"
 #include "TVCServerStreamHandler.h"
 #include "TVCStudioAPI.h"
+#include "TVCSyncServerManager.h"
 #include "TVCApp.h"
 #include "channel-data.h"
 #include "frontkit.h"
@@ -53,8 +54,54 @@ const int kExitWaitMs = 15000;
 TVCPlatformApi *g_coordinator = nullptr;
 bool g_coordinatorGone = false;
 
+// The stream policies and the frontend API below read the broadcast through these.
+void installPolicySources()
+{
+    TVCServerStreamHandler::setActivePlatformsSource([]() {
+        QList<TVCServerStreamHandler::ActivePlatform> records;
+        TVCPlatformApi *api = TVCPlatformApi::instance();
+        if (!api)
+            return records;
+        for (TVCPlatformBase *platform : api->getActivePlatforms()) {
+            TVCServerStreamHandler::ActivePlatform record;
+            record.channelName = platform->getChannelName();
+            record.channelDataType = platform->getChannelDataType();
+            const QVariantMap stored = TVCChannelDataAPI::getInstance()->getChannelInfo(platform->getChannelUUID());
+            record.isPresetRTMP = stored.value(channel_data::g_isPresetRTMP).toBool();
+            // least form until the video service platform lands (TVCAPIZorbi::isZorbiFanship).
+            record.zorbiFanship = false;
+            records.append(record);
+        }
+        return records;
+    });
+    TVCSyncServerManager::setShoppingLiveQualitySource([]() {
+        QList<bool> flags;
+        TVCPlatformApi *api = TVCPlatformApi::instance();
+        if (!api)
+            return flags;
+        for (TVCPlatformBase *platform : api->getActivePlatforms())
+            // least form until the shopping-live platform lands (TVCPlatformKeltoShoppingLIVE::isSlvHigh).
+            if (platform->getServiceType() == 8)
+                flags.append(false);
+        return flags;
+    });
+    TVCStudioAPI::setLiveService([]() { return TVCPlatformTalvo::instance()->getVideoSeq().toInt(); },
+                                 [](int type, const QVariantMap &fields) {
+                                     if (TVCPlatformApi *api = TVCPlatformApi::instance())
+                                         api->sendUsageLogByType(type, fields);
+                                 });
+}
+
+void removePolicySources()
+{
+    TVCServerStreamHandler::setActivePlatformsSource({});
+    TVCSyncServerManager::setShoppingLiveQualitySource({});
+    TVCStudioAPI::setLiveService({}, {});
+}
+
 void deleteCoordinator()
 {
+    removePolicySources();
     delete g_coordinator;
     g_coordinator = nullptr;
     g_coordinatorGone = true;
@@ -141,6 +188,7 @@ bool TVCPlatformApi::initialize()
         return true;
     m_initialized = true;
     obs_frontend_add_event_callback(onFrontendEvent, this);
+    installPolicySources();
 
     TVCChannelDataAPI *store = TVCChannelDataAPI::getInstance();
     connect(
@@ -358,6 +406,9 @@ void TVCPlatformApi::onLiveStartedByAll(bool value)
     for (TVCPlatformBase *platform : getActivePlatforms())
         platform->onAlLiveStarted(value);
     bool withStatistics = false;
+    // The chat pages learn the broadcast's platforms.
+    if (value)
+        sendWebTalvoEvent(false);
     if (value && !TVCChannelDataAPI::getInstance()->isRehearsal) {
         withStatistics = isToTalvo || hasActiveAfreecaTVOrShoppingLive();
         startMqtt(TVCPlatformTalvo::instance()->getVideoSeq().toInt(), withStatistics);

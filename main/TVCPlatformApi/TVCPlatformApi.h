@@ -27,6 +27,7 @@ class TVCPlatformBase;
 #include "tvc-frontend-api.h"
 
 class TVCPlatformBase;
+class TVCPlatformTwitch;
 #include <QJsonObject>
 #include <QPointer>
 #include <QTimer>
@@ -52,8 +53,8 @@ public:
     // deleted after the application's event loop has ended and never made again (null then).
     static TVCPlatformApi *instance();
     ~TVCPlatformApi() override;
-    // Follows the main window's output events and the channel store; a second call does
-    // nothing.
+    // Follows the main window's output events and the channel store, and answers the stream
+    // policies and the frontend API with the broadcast's platforms; a second call does nothing.
     bool initialize();
     bool isInitialized() const { return m_initialized; }
 
@@ -87,6 +88,9 @@ public:
     TVCPlatformBase *getPlatformById(const QString &uuid, const QVariantMap &info, bool findOnly);
     TVCPlatformBase *getExistingPlatformByType(int type);
     TVCPlatformBase *getPlatformByType(int type, bool build);
+    // The services' platform objects (the first of their type, built when missing), each defined
+    // in its service's folder.
+    TVCPlatformTwitch *getPlatformTwitch();
     QList<TVCPlatformBase *> getPlatformsByType(int type);
     bool isActivePlatformType(int type);
     TVCPlatformBase *getActivePlatformByName(const QString &serviceId);
@@ -182,8 +186,8 @@ private:
     QString m_liveEndReason;
     std::list<TVCPlatformBase *> platforms;
 
-    // ---- the schedule calls and the signals the channel store follows (least form;
-    // TVCPlatformApi_Schedule.cpp)
+    // ---- the schedule calls and the signals the channel store follows
+    // (TVCPlatformApi_Schedule.cpp)
 public:
     // Refreshes every platform's schedule list 200 ms later (calls meanwhile join it);
     // allScheduleListUpdated when all have answered, or after 15 s. The outstanding count while

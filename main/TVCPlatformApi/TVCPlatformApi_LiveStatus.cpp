@@ -352,5 +352,6 @@ void TVCPlatformApi::onMqttChatMessage(const QString &payload)
         return;
     const QJsonObject data{
         {QStringLiteral("message"), QString::fromUtf8(QJsonDocument(accepted).toJson(QJsonDocument::Indented))}};
+    sendWebEvent({{QStringLiteral("type"), QStringLiteral("chat")}, {QStringLiteral("data"), data}});
     emit sendWebChatDataJsonObject(data);
 }

@@ -5,6 +5,7 @@
 
 #include "TVCChannelDataAPI.h"
 #include "TVCPlatformBase.h"
+#include "TVCPlatformKinds.h"
 #include "TVCPlatformRtmp.h"
 #include "channel-data.h"
 #include "log-setup.h"
@@ -68,8 +69,12 @@ int TVCPlatformApi::getServiceType(const QVariantMap &info) const
 
 TVCPlatformBase *TVCPlatformApi::buildPlatform(int type)
 {
-    // The platforms of the services come with their own classes; until then only custom RTMP.
-    TVCPlatformBase *platform = type == 0 ? new TVCPlatformRtmp : nullptr;
+    // Custom RTMP is the coordinator's own; the services' platforms come from their folders.
+    TVCPlatformBase *platform = nullptr;
+    if (type == 0)
+        platform = new TVCPlatformRtmp;
+    else if (const TVCPlatformKind *kind = TVCPlatformKinds::byType(type); kind && kind->build)
+        platform = kind->build();
     if (!platform) {
         TVC_ERROR(kModule, "TVCPlatformApi::buildPlatform.null %d", type);
         return nullptr;
@@ -87,7 +92,7 @@ TVCPlatformBase *TVCPlatformApi::getPlatformById(const QString &uuid, const QVar
     {
         QMutexLocker locker(&platformsMutex);
         for (TVCPlatformBase *platform : platforms) {
-            if (platform->getChannelUUID() == uuid || (platform->singleInstance && platform->getServiceType() == type)) {
+            if (platform->getChannelUUID() == uuid || (platform->isTypeSingleton && platform->getServiceType() == type)) {
                 found = platform;
                 break;
             }
@@ -292,7 +297,7 @@ void TVCPlatformApi::onRemoveChannel(const QString &which)
         return;
     platform->isActive = false;
     emit channelRemoved(platform->syncChannelInfo());
-    if (platform->singleInstance)
+    if (platform->isTypeSingleton)
         return;
     {
         QMutexLocker locker(&platformsMutex);
@@ -308,7 +313,7 @@ void TVCPlatformApi::onClearChannel()
         QMutexLocker locker(&platformsMutex);
         for (auto it = platforms.begin(); it != platforms.end();) {
             (*it)->isActive = false;
-            if ((*it)->singleInstance) {
+            if ((*it)->isTypeSingleton) {
                 ++it;
             } else {
                 dropped.push_back(*it);

@@ -97,8 +97,11 @@ public:
     // said otherwise).
     bool isActive = false;
     // One object per service type, kept when its channels go.
-    bool singleInstance = false;
+    bool isTypeSingleton = false;
     QVariantMap channelInfo;
+    // The channel's id and display name on its service, and the category text.
+    std::string channelId;
+    std::string channelDisplayName;
     std::string category;
     std::string streamUrl;
     std::string streamKey;

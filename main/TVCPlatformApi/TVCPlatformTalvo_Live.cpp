@@ -490,8 +490,19 @@ void TVCPlatformTalvo::sendLiveEnd(qint32 seq, bool relay, const QString &reason
 {
     const QString url = buildApiUrl(relay ? QStringLiteral("/live/%1/end").arg(seq)
                                           : QStringLiteral("/live/direct/v2/%1/end").arg(seq));
+    QJsonObject body{{"reason", reason}};
+    // A direct broadcast's platform may have read its video link at the end: it goes with the end.
+    if (!relay) {
+        for (TVCPlatformBase *platform : TVCPlatformApi::instance()->getActivePlatforms()) {
+            const QString vod = platform->getVodUrl();
+            if (!vod.isEmpty()) {
+                body.insert("serviceLiveLink", vod);
+                break;
+            }
+        }
+    }
     tvc::http::Request request = buildLiveRequest(url);
-    request.body(QJsonObject{{"reason", reason}}).allowAbort(false);
+    request.body(body).allowAbort(false);
     if (QWidget *frame = tvc_get_main_view())
         request.receiver(frame);
     const auto finish = [this, url, resetAfter](bool ok, int status, const QByteArray &data) {

@@ -128,8 +128,13 @@ void TVCServerStreamHandler::setActivePlatformsSource(std::function<QList<Active
 
 QList<TVCServerStreamHandler::ActivePlatform> TVCServerStreamHandler::activePlatforms()
 {
-    std::lock_guard<std::mutex> lock(g_sourceMutex);
-    return g_activePlatforms ? g_activePlatforms() : QList<ActivePlatform>();
+    // Called outside the lock: the source takes the coordinator's own.
+    std::function<QList<ActivePlatform>()> source;
+    {
+        std::lock_guard<std::mutex> lock(g_sourceMutex);
+        source = g_activePlatforms;
+    }
+    return source ? source() : QList<ActivePlatform>();
 }
 
 void TVCServerStreamHandler::setProfileConfigSource(std::function<config_t *()> source)

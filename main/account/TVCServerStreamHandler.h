@@ -43,8 +43,8 @@ public:
     // Hands the current platform's watermark to libobs.
     void updateWatermark();
 
-    // The active platforms in activation order.
-    // From the source set here; empty while none is set (the go-live coordinator sets none yet).
+    // The active platforms in activation order, from the source the go-live coordinator sets
+    // here; empty while none is set.
     static void setActivePlatformsSource(std::function<QList<ActivePlatform>()> source);
     static QList<ActivePlatform> activePlatforms();
     // Where the output settings are read; the main window's profile by default.

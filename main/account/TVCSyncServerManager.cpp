@@ -292,12 +292,13 @@ QMap<QString, QVariantList> &TVCSyncServerManager::getStickerReaction()
 
 QVariantMap TVCSyncServerManager::getActivePlatformsResolutionFPS()
 {
-    QList<bool> shopping;
+    // Called outside the lock: the source takes the coordinator's own.
+    std::function<QList<bool>()> source;
     {
         std::lock_guard<std::mutex> lock(g_sourceMutex);
-        if (g_shoppingLiveQuality)
-            shopping = g_shoppingLiveQuality();
+        source = g_shoppingLiveQuality;
     }
+    const QList<bool> shopping = source ? source() : QList<bool>();
     QVariantMap map = m_supportedResolutionFPS;
     if (shopping.isEmpty())
         return map;

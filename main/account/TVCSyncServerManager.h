@@ -41,8 +41,8 @@ public:
     static bool isFileExists(const QString &url);
     static void mergeMap(QVariantMap &target, const QVariantMap &source);
 
-    // The high-quality flags of the active shopping-live platforms, in the coordinator's order.
-    // From the source set here; empty while none is set (no shopping-live platform exists yet).
+    // The high-quality flags of the active shopping-live platforms, in the coordinator's order,
+    // from the source the go-live coordinator sets here; empty while none is set.
     static void setShoppingLiveQualitySource(std::function<QList<bool>()> source);
 
 private:

@@ -1,41 +1,29 @@
-// glib names a struct member "signals", which Qt defines as a macro: glib comes first.
-#include <libsecret/secret.h>
-
 #include "ChannelSecretStore.h"
 
+#include "SecretStore.h"
 #include "channel-data.h"
 #include "log-setup.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QMutex>
-
 #include <atomic>
+
+using tvc::platform::SecretStore;
 
 namespace {
 
 const char *kModule = "Channels";
-std::atomic<bool> g_unavailable{false};
+std::atomic<bool> g_reported{false};
 
-const SecretSchema *channelSchema()
+// Logged once, at the first call that finds the service gone.
+bool reportUnavailable()
 {
-    static const SecretSchema schema = {"com.talvocast.Channel",
-                                        SECRET_SCHEMA_NONE,
-                                        {{"channel_uuid", SECRET_SCHEMA_ATTRIBUTE_STRING},
-                                         {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-                                        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
-    return &schema;
-}
-
-// One failure marks the service unavailable for the rest of the run, logged once.
-void noteFailure(GError *error)
-{
-    if (!error)
-        return;
-    if (!g_unavailable.exchange(true))
+    if (SecretStore::isAvailable())
+        return false;
+    if (!g_reported.exchange(true)) {
+        const QByteArray reason = SecretStore::unavailableReason().toUtf8();
         TVC_WARN(kModule, "Channels :%s %s",
-                 "no secret service: channel secrets are kept only until the program ends:", error->message);
-    g_error_free(error);
+                 "no secret service: channel secrets are kept only until the program ends:", reason.constData());
+    }
+    return true;
 }
 
 } // namespace
@@ -62,60 +50,32 @@ QVariantMap ChannelSecretStore::takeSecrets(QVariantMap &record)
 
 bool ChannelSecretStore::isAvailable()
 {
-    // Without a session bus D-Bus would try to launch one; there is no service to ask then.
-    static const bool hasBus = [] {
-        const bool bus = !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS");
-        if (!bus && !g_unavailable.exchange(true))
-            TVC_WARN(kModule, "Channels :%s ", "no session bus: channel secrets are kept only until the program ends");
-        return bus;
-    }();
-    return hasBus && !g_unavailable.load();
+    return !reportUnavailable();
 }
 
 bool ChannelSecretStore::store(const QString &uuid, const QVariantMap &secrets)
 {
-    if (!isAvailable())
-        return false;
-    if (secrets.isEmpty()) {
-        remove(uuid);
-        return true;
-    }
-    const QByteArray text = QJsonDocument(QJsonObject::fromVariantMap(secrets)).toJson(QJsonDocument::Compact);
-    const QByteArray id = uuid.toUtf8();
-    const QByteArray label = QByteArrayLiteral("TalvoCast channel ") + id;
-    GError *error = nullptr;
-    const gboolean ok = secret_password_store_sync(channelSchema(), SECRET_COLLECTION_DEFAULT, label.constData(),
-                                                   text.constData(), nullptr, &error, "channel_uuid", id.constData(),
-                                                   nullptr);
-    noteFailure(error);
+    const bool ok = !reportUnavailable() && SecretStore::storeChannel(uuid, secrets);
+    reportUnavailable();
     return ok;
 }
 
 QVariantMap ChannelSecretStore::lookup(const QString &uuid, bool *found)
 {
-    if (found)
-        *found = false;
-    if (!isAvailable())
+    if (reportUnavailable()) {
+        if (found)
+            *found = false;
         return QVariantMap();
-    const QByteArray id = uuid.toUtf8();
-    GError *error = nullptr;
-    gchar *text = secret_password_lookup_sync(channelSchema(), nullptr, &error, "channel_uuid", id.constData(), nullptr);
-    noteFailure(error);
-    if (!text)
-        return QVariantMap();
-    const QVariantMap secrets = QJsonDocument::fromJson(QByteArray(text)).object().toVariantMap();
-    secret_password_free(text);
-    if (found)
-        *found = true;
+    }
+    const QVariantMap secrets = SecretStore::lookupChannel(uuid, found);
+    reportUnavailable();
     return secrets;
 }
 
 void ChannelSecretStore::remove(const QString &uuid)
 {
-    if (!isAvailable() || uuid.isEmpty())
+    if (reportUnavailable())
         return;
-    const QByteArray id = uuid.toUtf8();
-    GError *error = nullptr;
-    secret_password_clear_sync(channelSchema(), nullptr, &error, "channel_uuid", id.constData(), nullptr);
-    noteFailure(error);
+    SecretStore::removeChannel(uuid);
+    reportUnavailable();
 }

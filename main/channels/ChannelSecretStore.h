@@ -1,6 +1,7 @@
 #pragma once
-// Keeps the secret keys of channel records (tokens, cookie, sign-in code, stream key, password)
-// in the user's Secret Service, one item per channel, so that the channel cache file holds none.
+// The secret keys of channel records (tokens, cookie, sign-in code, stream key, password), kept
+// in the user's Secret Service (tvc::platform::SecretStore), one item per channel, so that the
+// channel cache file holds none.
 
 #include <QString>
 #include <QStringList>

@@ -6,6 +6,7 @@
 #include "ChannelSecretStore.h"
 #include "channel-data.h"
 #include "log-setup.h"
+#include "paths.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -24,6 +25,19 @@ const char *kModule = "Channels";
 QString fileNameOf(const QString &path)
 {
     return QFileInfo(path).fileName();
+}
+
+// Avatars are downloaded into the store's temporary folder (or lie in its cache folder): a
+// record naming any other file leaves that file alone.
+void removeAvatarFile(const QString &path)
+{
+    if (path.isEmpty() || !QFileInfo(path).isWritable())
+        return;
+    if (!tvc_path_is_inside(path, getTmpCacheDir()) && !tvc_path_is_inside(path, getChannelCacheDir())) {
+        TVC_WARN(kModule, "Channels :%s ", "an avatar outside the channel folders is not deleted");
+        return;
+    }
+    QFile::remove(path);
 }
 
 } // namespace
@@ -168,16 +182,13 @@ QPixmap TVCChannelDataAPI::getUserImage(const QString &path, const QSize &size)
         QReadLocker locker(&channelsLock);
         cached = imageCache.contains(name);
     }
-    QFileInfo info(path);
     if (cached) {
-        if (info.exists() && info.isWritable())
-            QFile::remove(path);
+        removeAvatarFile(path);
         return getCachedImage(path, size);
     }
     QPixmap loaded;
     loadPixmap(loaded, path, size);
-    if (info.isWritable())
-        QFile::remove(path);
+    removeAvatarFile(path);
     if (loaded.isNull())
         return loaded;
     return cacheImage(path, loaded, size);
@@ -235,8 +246,7 @@ void TVCChannelDataAPI::removeImageCache(const QString &path)
         QWriteLocker locker(&channelsLock);
         imageCache.remove(fileNameOf(path));
     }
-    if (!path.isEmpty())
-        QFile::remove(path);
+    removeAvatarFile(path);
 }
 
 void TVCChannelDataAPI::removeCachedImages()

@@ -175,6 +175,7 @@ TVCBasicStatusBar::TVCBasicStatusBar(QWidget *parent) : QFrame(parent)
 TVCBasicStatusBar::~TVCBasicStatusBar()
 {
     unfollowStreamOutput();
+    stopReportSampling();
     if (m_uploadTimer)
         m_uploadTimer->deleteLater();
 }

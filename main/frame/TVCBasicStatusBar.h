@@ -95,6 +95,8 @@ private:
 
     void followStreamOutput(obs_output_t *output);
     void unfollowStreamOutput();
+    // Ends the reports' sampling thread, which must not outlive the program's Qt objects.
+    static void stopReportSampling();
     void startRefresh();
     void stopRefresh();
     void resetReconnectState();

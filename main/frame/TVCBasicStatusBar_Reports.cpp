@@ -119,6 +119,12 @@ int TVCBasicStatusBar::EncoderBitrate(obs_output_t *output)
     return settings ? static_cast<int>(obs_data_get_int(settings, "bitrate")) : 0;
 }
 
+void TVCBasicStatusBar::stopReportSampling()
+{
+    // Left to the process's exit, the thread would sample while Qt's globals are destroyed.
+    g_perfCounter.reset();
+}
+
 void TVCBasicStatusBar::UploadStatus()
 {
     if (tvc_get_app_exiting()) {

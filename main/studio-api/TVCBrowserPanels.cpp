@@ -9,12 +9,14 @@
 #include "frontkit.h"
 #include "log-setup.h"
 #include "qt-wrappers.h"
+#include "UserDataProtection.h"
 
 #include <QMap>
 
 #include <util/config-file.h>
 
 #include <cstdio>
+#include <optional>
 #include <random>
 
 QCefCookieManager *dockCookieManager = nullptr;
@@ -148,14 +150,20 @@ void InjectKeltoTvLoginCookies(const QString &panelName)
     for (const char *name : kKeltoCookies)
         store->deleteCookies(url, name);
 
-    auto *app = qobject_cast<TVCApp *>(qApp);
-    config_t *cookies = app ? app->CookiesConfig() : nullptr;
-    if (!cookies || !config_has_user_value(cookies, "keltoCookie", "KID_SES"))
+    // The TV service's login plug-in keeps them in the global configuration, each protected for
+    // the user; one that cannot be opened is not set.
+    config_t *global = globalConfig();
+    if (!global || !config_has_user_value(global, "keltoCookie", "KID_SES"))
         return;
     // The maker's web sign-in domain is a service setting; empty: cookies of the gateway's host.
     const std::string domain = tvc_get_service_setting(QStringLiteral("KeltoCookieDomain")).toStdString();
     for (const char *name : kKeltoCookies) {
-        const char *value = config_get_string(cookies, "keltoCookie", name);
-        store->setCookie(url, name, value ? value : "", domain, "/", true, false);
+        const char *stored = config_get_string(global, "keltoCookie", name);
+        const std::optional<QString> value = tvc::platform::unprotectTextForUser(QString::fromUtf8(stored ? stored : ""));
+        if (!value) {
+            TVC_WARN(kPanelsModule, "the stored sign-in cookie %s cannot be read", name);
+            continue;
+        }
+        store->setCookie(url, name, value->toStdString(), domain, "/", true, false);
     }
 }

@@ -102,6 +102,8 @@ void TVCBrowserView::setup(const QUrl &url, const QMap<QString, QString> &header
     TVCDpiHelper().setInitSize(this, QSize(800, 600));
     connect(this, &TVCBrowserView::doneSignal, this, &QDialog::done, Qt::QueuedConnection);
     connect(m_browserWidget, SIGNAL(urlChanged(const QString &)), this, SLOT(urlChanged(QString)));
+    // An app link the page asks for is checked as a page reached, and never followed.
+    connect(m_browserWidget, SIGNAL(appLinkRequested(const QString &)), this, SLOT(urlChanged(QString)));
 }
 
 int TVCBrowserView::exec()

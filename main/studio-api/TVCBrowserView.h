@@ -1,7 +1,8 @@
 #pragma once
-// A modal dialog with one web page of the browser plug-in: each time the page navigates, the
-// caller's check sees the new address (and, when asked, the cookies of the page's store) and
-// decides whether the dialog ends accepted, ends rejected or stays open.
+// A modal dialog with one web page of the browser plug-in: each time the page navigates, or asks
+// for an app link (which is never followed), the caller's check sees the new address (and, when
+// asked, the cookies of the page's store) and decides whether the dialog ends accepted, ends
+// rejected or stays open.
 
 #include "TVCToplevelView.h"
 #include "frontkit-browser.h"

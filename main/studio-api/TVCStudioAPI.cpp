@@ -17,7 +17,7 @@
 #include "TVCBasicForm.h"
 #include "TVCBrowserView.h"
 #include "TVCChannelDataAPI.h"
-#include "TVCLauncherHandle.h"
+#include "TVCChannelLoginView.h"
 #include "TVCMainView.h"
 #include "TVCNetworkMonitor.h"
 #include "TVCPopupMenu.h"
@@ -32,6 +32,7 @@
 #include "global-config.h"
 #include "libnetclient.h"
 #include "obs-ext.h"
+#include "paths.h"
 #include "pixmap-helpers.h"
 #include "tracelog.h"
 
@@ -60,6 +61,18 @@ TVCStudioAPI::ContactUsSender &contactUsSender()
 {
     static TVCStudioAPI::ContactUsSender sender;
     return sender;
+}
+
+// Registered by the go-live coordinator; main thread only.
+struct LiveService {
+    TVCStudioAPI::LiveSeqSource liveSeq;
+    TVCStudioAPI::UsageSender usage;
+};
+
+LiveService &liveService()
+{
+    static LiveService service;
+    return service;
 }
 
 // ---- calls into the main thread that wait for their answer
@@ -192,19 +205,6 @@ std::vector<std::string> enumProfiles()
     return names;
 }
 
-// least form until the update check lands (tvc_update_start_on_exit (false)): the launcher is
-// started again, without update arguments, when the application quits.
-void registerLauncherRestartAtExit()
-{
-    static bool registered = false;
-    QCoreApplication *app = QCoreApplication::instance();
-    if (registered || !app)
-        return;
-    registered = true;
-    QObject::connect(app, &QCoreApplication::aboutToQuit, [] { TVCLauncherHandle::restartLauncherApp(false, {}); });
-    tvc_info(false, kLogoutModule, __FILE__, __LINE__, 0, "launcher restart registered at exit");
-}
-
 // least form until the laboratory features land (the face maker, TVCBeautyPlugin, and the remote
 // chat, TVCRemoteChatManage): each step the dispatch reaches is logged.
 #define TVC_LABORATORY_STEP(text) tvc_info(false, "LaboratoryModule", __FILE__, __LINE__, 0, "laboratory: " text)
@@ -235,6 +235,11 @@ TVCBasic *TVCStudioAPI::mainWindow() const
 void TVCStudioAPI::setContactUsSender(const ContactUsSender &sender)
 {
     contactUsSender() = sender;
+}
+
+void TVCStudioAPI::setLiveService(const LiveSeqSource &liveSeq, const UsageSender &usage)
+{
+    liveService() = {liveSeq, usage};
 }
 
 void TVCStudioAPI::addEventCallback(const EventCallback &callback, void *data, const QList<int> &filter,
@@ -742,6 +747,8 @@ void TVCStudioAPI::on_event(int event)
 
 bool TVCStudioAPI::tvc_register_login_info(TVCLoginInfo *info)
 {
+    if (!info || loginInfos.contains(info))
+        return false;
     loginInfos.append(info);
     return true;
 }
@@ -856,17 +863,21 @@ bool TVCStudioAPI::tvc_constant_false()
     return false;
 }
 
-bool TVCStudioAPI::tvc_channel_login_view(quintptr, QWidget *)
+bool TVCStudioAPI::tvc_channel_login_view(quintptr value, QWidget *parent)
 {
-    // least form until the channel login view lands (TVCChannelLoginView).
-    return false;
+    TVCChannelLoginView view(reinterpret_cast<void *>(value), parent);
+    return view.exec() == QDialog::Accepted;
 }
 
 void TVCStudioAPI::tvc_sign_out_cleanup()
 {
+    // The sign-in kind comes from the account's record: the file it names goes only when it lies
+    // in the user folder.
     const QString authType = LoginUserInfo::instance()->getAuthType();
-    if (!authType.isEmpty())
-        QFile::remove(tvc_get_user_path(QStringLiteral("TalvoCast/user/") + authType));
+    const QString userFolder = tvc_get_user_path(QStringLiteral("TalvoCast/user"));
+    const QString picture = userFolder + QLatin1Char('/') + authType;
+    if (!authType.isEmpty() && tvc_path_is_inside(picture, userFolder))
+        QFile::remove(picture);
     const bool thumbnail = QFile::remove(tvc_get_user_path(QStringLiteral("TalvoCast/user/talvoThumbnail.png")));
     tvc_info(false, kLogoutModule, __FILE__, __LINE__, 0, "del user thumbnnail file is %s",
              thumbnail ? "success" : "failed");
@@ -880,9 +891,7 @@ void TVCStudioAPI::tvc_sign_out_cleanup()
     if (main && !tvc_is_main_window_closing()) {
         if (auto *view = qobject_cast<TVCMainView *>(main->GetMainView()))
             view->close();
-        // least form until the update check lands: the launcher restart at exit
-        // (tvc_update_start_on_exit (false)).
-        registerLauncherRestartAtExit();
+        tvc_update_start_on_exit(false);
     }
 }
 
@@ -1037,8 +1046,8 @@ void TVCStudioAPI::tvc_get_new_notice_Info(const tvc_notice_callback_t &callback
 
 int TVCStudioAPI::tvc_get_talvo_live_seq()
 {
-    // least form until the maker's live service lands (TVCPlatformTalvo's video sequence).
-    return 0;
+    const LiveSeqSource &source = liveService().liveSeq;
+    return source ? source() : 0;
 }
 
 tvc_blacklist_type TVCStudioAPI::tvc_is_varno_blacklist(QString text, tvc_blacklist_type type)
@@ -1046,12 +1055,11 @@ tvc_blacklist_type TVCStudioAPI::tvc_is_varno_blacklist(QString text, tvc_blackl
     return blacklistType(TVCVarnoData::instance()->getBlacklistInfo(), text, type);
 }
 
-void TVCStudioAPI::tvc_keltoshopping_get_store_login_url(QWidget *, const std::function<void(const QString &)> &,
+void TVCStudioAPI::tvc_keltoshopping_get_store_login_url(QWidget *receiver,
+                                                         const std::function<void(const QString &)> &onUrl,
                                                          const std::function<void()> &onFailed)
 {
-    // least form until the shopping-live platform lands (TVCKeltoShoppingLIVEAPI::requestStoreLogin).
-    if (onFailed)
-        onFailed();
+    ::tvc_keltoshopping_get_store_login_url(receiver, onUrl, onFailed);
 }
 
 tvc_blacklist_type TVCStudioAPI::blacklistType(const BlacklistInfo &info, const QString &text, tvc_blacklist_type type)
@@ -1301,7 +1309,9 @@ QPixmap TVCStudioAPI::tvc_load_svg(const QString &path, const QSize &size)
 
 void TVCStudioAPI::tvc_show_mobile_source_help()
 {
-    // least form until the phone panels land (TVCMainView::wifiHelperclicked).
+    TVCBasic *main = mainWindow();
+    if (auto *view = main ? qobject_cast<TVCMainView *>(main->GetMainView()) : nullptr)
+        view->wifiHelperclicked();
 }
 
 void TVCStudioAPI::tvc_alert_third_party_plugins(QString pluginName, QWidget *parent)
@@ -1392,9 +1402,10 @@ TVCAudioMeterWrapper *TVCStudioAPI::tvc_create_audio_meter(QWidget *parent, obs_
     return row;
 }
 
-void TVCStudioAPI::tvc_send_usage_by_type(int, const QMap<QString, QVariant> &)
+void TVCStudioAPI::tvc_send_usage_by_type(int type, const QMap<QString, QVariant> &fields)
 {
-    // least form until the go-live coordinator's usage logs land (TVCPlatformApi::sendUsageLogByType).
+    if (const UsageSender &usage = liveService().usage)
+        usage(type, fields);
 }
 
 void TVCStudioAPI::tvc_get_scene_source_count(int &scenes, int &sources)

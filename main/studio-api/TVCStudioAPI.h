@@ -38,6 +38,12 @@ public:
                                                const QList<QFileInfo> &files)>;
     static void setContactUsSender(const ContactUsSender &sender);
 
+    // The go-live coordinator above registers what the live slots answer: the video sequence of
+    // the maker's live service (0 when none runs) and the usage log of a kind.
+    using LiveSeqSource = std::function<int()>;
+    using UsageSender = std::function<void(int type, const QVariantMap &fields)>;
+    static void setLiveService(const LiveSeqSource &liveSeq, const UsageSender &usage);
+
     // The program's own listeners hear one kind of event: the stock events of on_event (last
     // registered first, no values) or the extension events of tvc_on_event (registration order).
     // Each kind has its own numbering (extension 0 is not stock 0). filter empty: every event of

@@ -645,7 +645,9 @@ void TVCBasic::setTestModuleOpener(TestModuleOpener opener)
 void TVCBasic::SysTrayNotify(const QString &text, QSystemTrayIcon::MessageIcon type, bool logo)
 {
     if (!m_trayIcon || !QSystemTrayIcon::supportsMessages()) {
-        tvc_info(false, kModule, __FILE__, __LINE__, 1, "no tray icon for the notice: %s", text.toUtf8().constData());
+        // A notice may carry a user's data (a share address, a file name): its text is restricted.
+        tvc_info(false, kModule, __FILE__, __LINE__, 0, "no tray icon for a notice");
+        tvc_info(true, kModule, __FILE__, __LINE__, 1, "no tray icon for the notice: %s", text.toUtf8().constData());
         return;
     }
     const QString title = QStringLiteral("Talvo Cast");

@@ -413,7 +413,7 @@ public:
     void updateVirtualBgSource(OBSSource source, QSize size);
     void onVirtualBgSourceResolutionChanged(OBSSource source, QSize previous, QSize current);
     void onVirtualBgPropertyButtonClicked(OBSSource source, bool accepted, QSize first, QSize current);
-    // least form until the chat platforms land: whether one is present.
+    // Whether an active platform of the broadcast shows chat.
     bool hasChatPlatforms() const;
 
 public slots:
@@ -589,7 +589,13 @@ public:
     // Stores every preset record that has a "default" object with the beauty data manager.
     void LoadBeautyPresets(obs_data_array_t *presets);
     void ReadProjectorData(obs_data_array_t *projectors);
+    // Opens the projectors of the saved-projector list, windows where they were, and empties it.
     void ReopenProjectors();
+    // One record per open projector, the full-screen ones first: kind, monitor, the window's
+    // geometry and, for a source or scene, its name.
+    void SaveProjectors(obs_data_array_t *projectors) const;
+    // Deletes every projector window and empties the slots.
+    void DeleteProjectors();
     bool savingDisabled() const { return __atomic_load_n(&disableSaving, __ATOMIC_SEQ_CST) != 0; }
     bool isLoadingCollection() const { return loadingCollection; }
 

@@ -473,14 +473,6 @@ void TVCBasic::ReadProjectorData(obs_data_array_t *projectors)
     }
 }
 
-void TVCBasic::ReopenProjectors()
-{
-    // The saved projector records stay and are written back unchanged; their windows are not
-    // opened again.
-    tvc_info(false, kModule, __FILE__, __LINE__, 1, "%d saved projectors kept",
-             static_cast<int>(projectorRecords.size()));
-}
-
 void TVCBasic::RunCommandLineStarts()
 {
     StartupOptions &options = startupOptions();
@@ -526,15 +518,7 @@ bool TVCBasic::Save(const char *file)
     obs_data_array_t *transitions = savedTransitions ? savedTransitions.Get() : noTransitions.Get();
 
     OBSDataArrayAutoRelease projectors = obs_data_array_create();
-    for (const ProjectorRecord &record : projectorRecords) {
-        OBSDataAutoRelease item = obs_data_create();
-        if (record.type == 0 || record.type == 1)
-            obs_data_set_string(item, "name", record.name.c_str());
-        obs_data_set_int(item, "monitor", record.monitor);
-        obs_data_set_int(item, "type", record.type);
-        obs_data_set_string(item, "geometry", record.geometry.c_str());
-        obs_data_array_push_back(projectors, item);
-    }
+    SaveProjectors(projectors);
 
     OBSDataAutoRelease beauty = obs_data_create();
     OBSDataArrayAutoRelease custom = obs_data_array_create();

@@ -114,7 +114,17 @@ void TVCBasic::checkHiddenAudioSources(bool streaming)
 void TVCBasic::sendChatEvent(const QJsonObject &message)
 {
     const QByteArray json = QJsonDocument(message).toJson();
-    tvc_info(false, kChatModule, __FILE__, __LINE__, 1, "chatEvent: %s", json.constData());
+    // The event carries the session cookie of the chat source: the ordinary log names its type,
+    // the restricted one its body without the cookie.
+    tvc_info(false, kChatModule, __FILE__, __LINE__, 1, "chatEvent: %s",
+             message.value(QStringLiteral("type")).toString().toUtf8().constData());
+    QJsonObject logged = message;
+    QJsonObject data = logged.value(QStringLiteral("data")).toObject();
+    if (data.contains(QStringLiteral("NEO_SES"))) {
+        data.insert(QStringLiteral("NEO_SES"), QStringLiteral("***"));
+        logged.insert(QStringLiteral("data"), data);
+    }
+    tvc_info(true, kChatModule, __FILE__, __LINE__, 1, "chatEvent: %s", QJsonDocument(logged).toJson().constData());
     if (DispatchJsEvent dispatch = jsDispatch())
         dispatch("chatEvent", json.constData());
 }

@@ -11,7 +11,10 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStyle>
 #include <QVBoxLayout>
+
+#include <obs.hpp>
 
 #include <algorithm>
 
@@ -206,4 +209,78 @@ void TVCBasic::OpenMultiviewWindow()
 {
     projectorStep("main/main-frame", TVCApp::LocaleText("MultiviewWindowed"));
     OpenProjector(nullptr, -1, TVCApp::LocaleText("MultiviewWindowed"), 4);
+}
+
+// ---- saved with the scene collection
+
+void TVCBasic::SaveProjectors(obs_data_array_t *projectors) const
+{
+    const auto save = [projectors](const ProjectorSlot &slot) {
+        auto *window = qobject_cast<TVCDialogView *>(slot.window.data());
+        auto *projector = static_cast<TVCProjector *>(slot.projector);
+        if (!window || !projector)
+            return;
+        const int type = int(projector->GetProjectorType());
+        OBSDataAutoRelease item = obs_data_create();
+        if (type == 0 || type == 1) {
+            OBSSourceAutoRelease source = projector->GetSource();
+            obs_data_set_string(item, "name", source ? obs_source_get_name(source) : "");
+        }
+        obs_data_set_int(item, "monitor", projector->GetMonitor());
+        obs_data_set_int(item, "type", type);
+        obs_data_set_string(item, "geometry", window->saveGeometry().toBase64().constData());
+        obs_data_array_push_back(projectors, item);
+    };
+    for (const ProjectorSlot &slot : fullscreenProjectors)
+        save(slot);
+    for (const ProjectorSlot &slot : windowedProjectors)
+        save(slot);
+}
+
+void TVCBasic::ReopenProjectors()
+{
+    for (const ProjectorRecord &record : projectorRecords) {
+        QWidget *window = nullptr;
+        switch (record.type) {
+        case 0:
+        case 1: {
+            OBSSourceAutoRelease source = obs_get_source_by_name(record.name.c_str());
+            if (source)
+                window = OpenProjector(source, record.monitor,
+                                       record.monitor < 0 ? QString::fromStdString(record.name) : QString(), record.type);
+            break;
+        }
+        case 2: window = OpenProjector(nullptr, record.monitor, TVCApp::LocaleText("PreviewWindow"), 2); break;
+        case 3: window = OpenProjector(nullptr, record.monitor, TVCApp::LocaleText("StudioProgramWindow"), 3); break;
+        case 4: window = OpenProjector(nullptr, record.monitor, TVCApp::LocaleText("MultiviewWindowed"), 4); break;
+        default: break;
+        }
+        auto *dialog = qobject_cast<TVCDialogView *>(window);
+        if (!dialog || record.geometry.empty() || record.monitor >= 0)
+            continue;
+        if (!dialog->restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(record.geometry))))
+            continue;
+        // A window saved on a screen that has gone comes back in the middle of the desktop.
+        if (!TVCApp::IsRectOnAnyScreen(dialog->geometryOfNormal())) {
+            const QWidget *frame = GetMainView() ? GetMainView() : window;
+            const QRect centred = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, frame->size(),
+                                                      QGuiApplication::primaryScreen()->availableGeometry());
+            dialog->geometryOfNormal() = centred;
+            dialog->setGeometry(centred);
+        }
+    }
+    tvc_info(false, "main/scene", __FILE__, __LINE__, 1, "%d saved projectors reopened",
+             static_cast<int>(projectorRecords.size()));
+    projectorRecords.clear();
+}
+
+void TVCBasic::DeleteProjectors()
+{
+    for (std::vector<ProjectorSlot> *held : {&fullscreenProjectors, &windowedProjectors}) {
+        for (ProjectorSlot &slot : *held) {
+            delete slot.window.data();
+            slot = ProjectorSlot();
+        }
+    }
+    windowedProjectors.clear();
 }

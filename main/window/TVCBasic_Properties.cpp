@@ -83,6 +83,5 @@ void TVCBasic::onVirtualBgPropertyButtonClicked(OBSSource source, bool accepted,
 
 bool TVCBasic::hasChatPlatforms() const
 {
-    // least form until the chat platforms land
-    return false;
+    return getChatPlatformCount() > 0;
 }

@@ -192,7 +192,7 @@ void TVCBasic::CloseChildWindows()
     HideBrowserInteractions(nullptr);
     for (QDialog *dialog : findChildren<QDialog *>())
         dialog->close();
-    // Projector windows are not closed here.
+    DeleteProjectors();
     if (statsDialog)
         statsDialog->close();
     if (m_remux)

@@ -1,9 +1,41 @@
 #include "BrowserPage.h"
 
+#include <QWebEngineSettings>
+#include <QWebEngineUrlScheme>
+
 BrowserPage::BrowserPage(QWebEngineProfile *profile, const PopupOpener &opener, QObject *parent,
                          const PopupGate &gate)
     : QWebEnginePage(profile, parent), m_opener(opener), m_gate(gate)
 {
+    // Every unknown-scheme navigation comes to acceptNavigationRequest, which keeps the default
+    // rule for those nobody takes.
+    settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowAllUnknownUrlSchemes);
+}
+
+void BrowserPage::setAppLinkHandler(const AppLinkHandler &handler)
+{
+    m_appLink = handler;
+}
+
+bool BrowserPage::isWebScheme(const QString &scheme)
+{
+    static const QStringList builtIn{QStringLiteral("http"),      QStringLiteral("https"),
+                                     QStringLiteral("file"),      QStringLiteral("data"),
+                                     QStringLiteral("about"),     QStringLiteral("blob"),
+                                     QStringLiteral("qrc"),       QStringLiteral("javascript"),
+                                     QStringLiteral("view-source"), QStringLiteral("chrome"),
+                                     QStringLiteral("devtools"),  QStringLiteral("filesystem")};
+    const QString name = scheme.toLower();
+    return builtIn.contains(name) || !QWebEngineUrlScheme::schemeByName(name.toUtf8()).name().isEmpty();
+}
+
+bool BrowserPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
+{
+    if (isWebScheme(url.scheme()))
+        return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+    if (isMainFrame && m_appLink && m_appLink(url))
+        return false;
+    return type == NavigationTypeLinkClicked;
 }
 
 QWebEnginePage *BrowserPage::createWindow(WebWindowType)

@@ -85,6 +85,13 @@ QCefWidgetImpl::QCefWidgetImpl(QWidget *parent, QWebEngineProfile *profile,
         m_view->hide();
     }
 
+    m_page->setAppLinkHandler([this](const QUrl &url) {
+        if (receivers(SIGNAL(appLinkRequested(QString))) == 0)
+            return false;
+        emit appLinkRequested(url.toString(QUrl::FullyEncoded));
+        return true;
+    });
+
     connect(m_page, &QWebEnginePage::titleChanged, this, &QCefWidget::titleChanged);
     connect(m_page, &QWebEnginePage::urlChanged, this,
             [this](const QUrl &url) { emit urlChanged(url.toString(QUrl::FullyEncoded)); });

@@ -64,6 +64,9 @@ signals:
     void loadEnded();
     // From the page's window.talvo.send(type, message); the message is JSON text.
     void msgRecevied(const QString &type, const QString &message);
+    // The page asked to open an address of a scheme the engine does not load (an app link).
+    // While anything is connected here the address is never followed.
+    void appLinkRequested(const QString &url);
 
 protected:
     explicit QCefWidget(QWidget *parent) : QWidget(parent) {}

@@ -1,6 +1,8 @@
 #include "frontkit-channels.h"
 #include "frontkit.h"
 #include "frontkit-callbacks.h"
+#include "frontkit-login.h"
+#include "frontkit_p.h"
 
 #include "tracelog.h"
 
@@ -20,20 +22,10 @@ std::mutex g_mutex;
 QSet<QString> g_reportedKeys;
 QHash<QString, tvc_channel_login_func> g_logins;
 
-QString settingOf(const char *key)
-{
-    return tvc_get_service_value(QString::fromLatin1(key));
-}
-
-QString addressOf(const char *key)
-{
-    QString address = settingOf(key);
-    while (address.endsWith(QLatin1Char('/')))
-        address.chop(1);
-    return address;
-}
-
 } // namespace
+
+using frontkit_detail::addressOf;
+using frontkit_detail::settingOf;
 
 QString tvc_get_service_value(const QString &key)
 {
@@ -65,6 +57,7 @@ QString g_streamKeyTalvoHelperKr_ACT() { return settingOf("StreamKeyHelperKrUrl"
 QString g_streamKeyTalvoHelperEn_ACT() { return settingOf("StreamKeyHelperEnUrl"); }
 QString TWITCH_API_ACT() { return addressOf("TwitchApiAddress"); }
 QString TWITCH_SITE_ACT() { return addressOf("TwitchSiteAddress"); }
+QString TWITCH_INGEST_ACT() { return addressOf("TwitchIngestAddress"); }
 QString GOOGLE_OAUTH_ACT() { return addressOf("GoogleOAuthAddress"); }
 QString YOUTUBE_API_ACT() { return addressOf("YoutubeApiAddress"); }
 QString YOUTUBE_SITE_ACT() { return addressOf("YoutubeSiteAddress"); }
@@ -144,28 +137,10 @@ bool tvc_channel_login_async(const tvc_channel_login_cb &callback, const QString
         std::lock_guard<std::mutex> lock(g_mutex);
         login = g_logins.value(platform.toUpper());
     }
-    if (!login) {
-        tvc_warn(false, "Channels", __FILE__, __LINE__, 1, "no sign-in available for platform %s",
-                 platform.toUtf8().constData());
-        QString text = QCoreApplication::translate("frontkit", "Channels.Login.Unavailable");
-        if (text.contains(QLatin1String("%1")))
-            text = text.arg(platform);
-        tvc_toast_message(TVC_TOAST_WARNING, text, 5000);
-        if (callback)
-            callback(false, QJsonObject());
-        return false;
-    }
-    // A sign-in that answers twice still reaches the caller once.
-    auto answered = std::make_shared<bool>(false);
-    login(
-        [callback, answered](bool ok, const QJsonObject &result) {
-            if (*answered)
-                return;
-            *answered = true;
-            if (callback)
-                callback(ok, result);
-        },
-        parent);
+    // Without a function of its own the platform's login plug-in signs in, for a channel.
+    if (!login)
+        return tvc_login_async(callback, platform, TVCLoginInfo::UseForChannel, parent);
+    login(frontkit_detail::answerOnce(callback), parent);
     return true;
 }
 

@@ -42,6 +42,7 @@ FRONTKIT_API QString g_streamKeyTalvoHelperEn_ACT(); // StreamKeyHelperEnUrl
 // The platforms' own addresses, without a trailing "/".
 FRONTKIT_API QString TWITCH_API_ACT();     // TwitchApiAddress
 FRONTKIT_API QString TWITCH_SITE_ACT();    // TwitchSiteAddress
+FRONTKIT_API QString TWITCH_INGEST_ACT();  // TwitchIngestAddress (the ingest directory)
 FRONTKIT_API QString GOOGLE_OAUTH_ACT();   // GoogleOAuthAddress
 FRONTKIT_API QString YOUTUBE_API_ACT();    // YoutubeApiAddress
 FRONTKIT_API QString YOUTUBE_SITE_ACT();   // YoutubeSiteAddress
@@ -75,9 +76,11 @@ FRONTKIT_API void tvc_frontend_raise_event(int event, const QList<QVariant> &par
 // A platform's sign-in: runs it with a callback that must be called once with the result.
 using tvc_channel_login_cb = std::function<void(bool ok, const QJsonObject &result)>;
 using tvc_channel_login_func = std::function<void(const tvc_channel_login_cb &done, QWidget *parent)>;
-// Registers (an empty function removes) the sign-in of a platform, names compared case-insensitively.
+// Registers (an empty function removes) a sign-in function of a platform, names compared
+// case-insensitively; it goes before the platform's login plug-in.
 FRONTKIT_API void tvc_register_channel_login(const QString &platform, const tvc_channel_login_func &login);
-// Runs the platform's registered sign-in; the callback runs exactly once. Without one, the user
+// Runs the platform's registered function, else its login plug-in's sign-in for a channel
+// (tvc_login_async, frontkit-login.h); the callback runs exactly once. Without either, the user
 // is told by a toast and the callback gets false and an empty object.
 FRONTKIT_API bool tvc_channel_login_async(const tvc_channel_login_cb &callback, const QString &platform,
                                           QWidget *parent);

@@ -94,3 +94,6 @@ FRONTKIT_API OBSDataAutoRelease tvc_get_source_setting(obs_source_t *source);
 #include "frontkit-mainwindow.h"
 #include "frontkit-machine.h"
 #include "frontkit-update.h"
+#include "frontkit-login.h"
+#include "frontkit-http-server.h"
+#include "frontkit-shopping.h"

@@ -3,10 +3,9 @@
 #include "ProcessPaths.h"
 #include "TaskProcess.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QLabel>
 #include <QProcess>
 #include <QSocketNotifier>
 #include <QThread>
@@ -23,7 +22,8 @@ const QString kStudioOption = QStringLiteral("--studio-program=");
 // Runs the resource check and download tasks before the studio.
 const QString kResourcesOption = QStringLiteral("--check-resources");
 constexpr int kResourceTaskTimeoutMs = 120000;
-constexpr int kRaiseMessage = 7;
+// The studio tells that its main window is shown.
+constexpr int kStudioShownMessage = 7;
 
 void say(const QString &text)
 {
@@ -86,12 +86,6 @@ int LauncherApp::start()
     if (!m_link.isListening())
         say(QStringLiteral("the link cannot listen"));
 
-    auto *label = new QLabel(QStringLiteral("TalvoCast launcher"));
-    label->setWindowTitle(QStringLiteral("TALVOLauncher"));
-    label->setAttribute(Qt::WA_DeleteOnClose, false);
-    label->resize(320, 80);
-    m_window = label;
-
     if (m_event) {
         tvc::platform::NamedEvent *event = m_event.get();
         m_eventThread = QThread::create([this, event] {
@@ -100,7 +94,7 @@ int LauncherApp::start()
                 if (result == tvc::platform::NamedEvent::WaitResult::Failed || m_stopping)
                     break;
                 event->reset();
-                QMetaObject::invokeMethod(this, [this] { raise("event"); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(this, [this] { raiseStudio("event"); }, Qt::QueuedConnection);
             }
         });
         m_eventThread->start();
@@ -110,7 +104,6 @@ int LauncherApp::start()
     connect(m_stdin, &QSocketNotifier::activated, this, &LauncherApp::onCommand);
 
     m_session = newSessionId();
-    m_window->show();
     if (m_checkResources) {
         // The studio finds the resources in place when it starts.
         runResourceTasks([this] {
@@ -200,13 +193,14 @@ void LauncherApp::onLinkEvent(tvc::ipc::mainproc::Mainproc link, tvc::ipc::Event
     switch (event) {
     case tvc::ipc::EventConnected: say(QStringLiteral("linked pid=%1").arg(params.value("pid").toLongLong())); break;
     case tvc::ipc::EventDisconnected: say(QStringLiteral("unlinked")); break;
-    case tvc::ipc::EventRaiseRequested: raise("request"); break;
+    // The launcher has no window of its own: the studio is what it shows.
+    case tvc::ipc::EventRaiseRequested: say(QStringLiteral("raise requested: no window to show")); break;
     case tvc::ipc::EventMessage: {
         const int type = params.value("type").toInt();
         say(QStringLiteral("message type=%1 %2").arg(type).arg(QString::fromUtf8(
                 QJsonDocument(params.value("msg").toJsonObject()).toJson(QJsonDocument::Compact))));
-        if (type == kRaiseMessage)
-            raise("message");
+        if (type == kStudioShownMessage)
+            say(QStringLiteral("studio shown"));
         break;
     }
     case tvc::ipc::EventCloseRequested:
@@ -214,9 +208,7 @@ void LauncherApp::onLinkEvent(tvc::ipc::mainproc::Mainproc link, tvc::ipc::Event
         say(QStringLiteral("close confirmed"));
         if (m_studio && m_studio->state() != QProcess::NotRunning) {
             // The studio closes after asking us: we end with it and pass its exit code on (a hung
-            // exit ends with its own code). Meanwhile we are gone for the user and for a new launcher.
-            if (m_window)
-                m_window->hide();
+            // exit ends with its own code). Meanwhile we are gone for a new launcher.
             stopEventThread();
             m_event.reset();
         } else {
@@ -252,14 +244,11 @@ void LauncherApp::onCommand()
     }
 }
 
-void LauncherApp::raise(const char *how)
+void LauncherApp::raiseStudio(const char *how)
 {
-    if (m_window) {
-        m_window->show();
-        m_window->raise();
-        m_window->activateWindow();
-    }
-    say(QStringLiteral("raised by %1").arg(QLatin1String(how)));
+    // Before the studio runs (the resource tasks) it comes to the front as it starts.
+    const bool raised = m_studio && m_studio->state() == QProcess::Running && m_link.raiseSub();
+    say(QStringLiteral("raised by %1 studio=%2").arg(QLatin1String(how)).arg(raised ? 1 : 0));
 }
 
 void LauncherApp::finish(int code)

@@ -1,13 +1,12 @@
 #pragma once
 // The stand-in launcher: starts the studio with the launcher's session arguments (with
-// --check-resources, after the resource check and download tasks), keeps the link with it, shows
-// itself when asked, and ends with the studio.
+// --check-resources, after the resource check and download tasks), keeps the link with it, brings
+// the studio to the front when it is started again, and ends with the studio. It has no window.
 
 #include "Mainproc.h"
 #include "NamedEvent.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QStringList>
 
 #include <atomic>
@@ -17,7 +16,6 @@
 class QProcess;
 class QSocketNotifier;
 class QThread;
-class QWidget;
 
 class LauncherApp : public QObject {
     Q_OBJECT
@@ -31,7 +29,7 @@ public:
 private:
     void onLinkEvent(tvc::ipc::mainproc::Mainproc link, tvc::ipc::Event event, const QHash<QString, QVariant> &params);
     void onCommand();
-    void raise(const char *how);
+    void raiseStudio(const char *how);
     void finish(int code);
     bool startStudio();
     void runResourceTasks(const std::function<void()> &then);
@@ -42,7 +40,6 @@ private:
     std::unique_ptr<tvc::platform::NamedEvent> m_event;
     tvc::ipc::mainproc::Mainproc m_link;
     QProcess *m_studio = nullptr; // never deleted: a studio that outlives us must not be killed
-    QPointer<QWidget> m_window;
     QThread *m_eventThread = nullptr;
     std::atomic<bool> m_stopping {false};
     std::atomic<bool> m_finishing {false};

@@ -1,14 +1,14 @@
 // TALVOLauncher: starts the studio beside it and keeps the launcher link with it.
 #include "LauncherApp.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 
 #include <csignal>
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    app.setQuitOnLastWindowClosed(false);
+    // No window, so no display either.
+    QCoreApplication app(argc, argv);
     LauncherApp launcher(app.arguments());
     const int early = launcher.start();
     if (early >= 0)

@@ -1,5 +1,7 @@
 #include "obs-ext-mainview.h"
 
+#include "obs-ext-records_p.h"
+
 #include <obs.hpp>
 
 #include <cstring>
@@ -100,6 +102,11 @@ bool obs_source_invisible_on_main_view(const obs_source_t *source)
 {
     if (!source)
         return false;
+    tvc_source_ext_info slots;
+    if (tvc_source_ext_slots(source, &slots) && slots.invisible_on_main_view) {
+        void *data = obs_obj_get_data(const_cast<obs_source_t *>(source));
+        return data && slots.invisible_on_main_view(data);
+    }
     std::lock_guard<std::mutex> lock(g_mutex);
     const auto entry = g_extras.find(source);
     return entry != g_extras.end() && entry->second.invisibleOnMainView;

@@ -3,13 +3,55 @@
 #include <callback/calldata.h>
 #include <callback/signal.h>
 
+#include <mutex>
+#include <set>
+#include <utility>
+
+namespace {
+
+// Which groups of signals each source has declared, so that a second declaration (the studio's
+// after an extended type's own) neither warns nor connects twice. Entries leave with the source.
+enum SignalGroup { NotifyGroup, ImageStatusGroup, MediaGroup };
+std::mutex g_declaredMutex;
+std::set<std::pair<const obs_source_t *, int>> g_declared;
+
+void forgetDeclared(void *, calldata_t *params)
+{
+    const auto *source = static_cast<const obs_source_t *>(calldata_ptr(params, "source"));
+    std::lock_guard<std::mutex> lock(g_declaredMutex);
+    for (int group : {NotifyGroup, ImageStatusGroup, MediaGroup})
+        g_declared.erase({source, group});
+}
+
+// True the first time the source declares the group.
+bool firstDeclaration(obs_source_t *source, SignalGroup group)
+{
+    bool firstOfSource = false;
+    {
+        std::lock_guard<std::mutex> lock(g_declaredMutex);
+        if (g_declared.count({source, group}))
+            return false;
+        firstOfSource = true;
+        for (int other : {NotifyGroup, ImageStatusGroup, MediaGroup})
+            if (g_declared.count({source, other}))
+                firstOfSource = false;
+        g_declared.insert({source, group});
+    }
+    if (firstOfSource)
+        signal_handler_connect(obs_source_get_signal_handler(source), "destroy", forgetDeclared, nullptr);
+    return true;
+}
+
+} // namespace
+
 void obs_source_declare_notify_signals(obs_source_t *source, bool image_status)
 {
     signal_handler_t *handler = source ? obs_source_get_signal_handler(source) : nullptr;
     if (!handler)
         return;
-    signal_handler_add(handler, "void source_notify(ptr source, int message, int sub_code)");
-    if (image_status)
+    if (firstDeclaration(source, NotifyGroup))
+        signal_handler_add(handler, "void source_notify(ptr source, int message, int sub_code)");
+    if (image_status && firstDeclaration(source, ImageStatusGroup))
         signal_handler_add(handler, "void source_image_status(ptr source, bool image_status)");
 }
 
@@ -36,7 +78,7 @@ void raiseMediaStateChanged(void *, calldata_t *params)
 void obs_source_declare_media_signals(obs_source_t *source)
 {
     signal_handler_t *handler = source ? obs_source_get_signal_handler(source) : nullptr;
-    if (!handler)
+    if (!handler || !firstDeclaration(source, MediaGroup))
         return;
     signal_handler_add(handler, "void media_state_changed(ptr source)");
     signal_handler_add(handler, "void media_load(ptr source, bool load, bool is_open)");

@@ -21,14 +21,21 @@ extern "C" {
 #endif
 
 // Declares "source_notify" on the source and, when image_status is set, "source_image_status".
-// The studio calls it once when the source is created; the sources only raise the signals.
+// The studio calls it when the source is created (an extended type has them before its create);
+// a second declaration of either changes nothing. The sources only raise the signals.
 OBS_EXT_API void obs_source_declare_notify_signals(obs_source_t *source, bool image_status);
 // Raise the signals on the calling thread.
 OBS_EXT_API void obs_source_signal_notify(obs_source_t *source, int message, int sub_code);
+// The plug-ins' name of obs_source_signal_notify.
+static inline void obs_source_send_notify(obs_source_t *source, int message, int sub_code)
+{
+    obs_source_signal_notify(source, message, sub_code);
+}
 OBS_EXT_API void obs_source_signal_image_status(obs_source_t *source, bool image_status);
 
 // Declares the three media signals on the source and raises "media_state_changed" whenever
-// libobs reports a play, pause, restart, start, stop or end of its media. Once per source, at creation.
+// libobs reports a play, pause, restart, start, stop or end of its media. Only the first call for
+// a source acts.
 OBS_EXT_API void obs_source_declare_media_signals(obs_source_t *source);
 OBS_EXT_API void obs_source_signal_media_load(obs_source_t *source, bool load, bool is_open);
 

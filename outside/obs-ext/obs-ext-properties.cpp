@@ -1,5 +1,7 @@
 #include "obs-ext-properties.h"
 
+#include "obs-ext-records_p.h"
+
 #include <util/bmem.h>
 #include <util/platform.h>
 
@@ -522,6 +524,14 @@ bool obs_property_button_group_item_enable(obs_property_t *p, size_t idx)
     return item && item->enabled;
 }
 
+void obs_property_button_group_set_item_highlight(obs_properties_t *props, obs_property_t *p, size_t idx,
+                                                  bool highlight)
+{
+    Record *record = kindRecord(props, p, TVC_PROPERTY_BUTTON_GROUP);
+    if (record && idx < record->items.size())
+        record->items[idx].highlight = highlight;
+}
+
 bool obs_property_button_group_get_item_highlight(obs_property_t *p, size_t idx)
 {
     const Item *item = itemAt(p, TVC_PROPERTY_BUTTON_GROUP, idx);
@@ -906,6 +916,13 @@ void obs_source_get_private_data(obs_source_t *source, obs_data_t *data)
 {
     if (!source || !data)
         return;
+    tvc_source_ext_info slots;
+    if (tvc_source_ext_slots(source, &slots)) {
+        void *typeData = obs_obj_get_data(source);
+        if (typeData && slots.get_private_data)
+            slots.get_private_data(typeData, data);
+        return;
+    }
     const char *id = obs_source_get_id(source);
     const char *method = obs_data_get_string(data, "method");
     if (id && strcmp(id, "ffmpeg_source") == 0 && strcmp(method, "media_load") == 0) {
@@ -933,6 +950,13 @@ void obs_source_private_update(obs_source_t *source, obs_data_t *settings)
 {
     if (!source)
         return;
+    tvc_source_ext_info slots;
+    if (tvc_source_ext_slots(source, &slots)) {
+        void *typeData = obs_obj_get_data(source);
+        if (typeData && slots.private_update)
+            slots.private_update(typeData, settings);
+        return;
+    }
     calldata_t cd;
     calldata_init(&cd);
     calldata_set_ptr(&cd, "settings", settings);
@@ -1001,6 +1025,13 @@ void obs_source_properties_edit_start(obs_source_t *source)
     if (first)
         signal_handler_connect(obs_source_get_signal_handler(source), "destroy", onEditedSourceDestroy, nullptr);
     blog(LOG_INFO, "properties edit of '%s' starts (%d open)", obs_source_get_name(source), depth);
+    tvc_source_ext_info slots;
+    if (tvc_source_ext_slots(source, &slots)) {
+        void *typeData = obs_obj_get_data(source);
+        if (typeData && slots.properties_edit_start)
+            slots.properties_edit_start(typeData);
+        return;
+    }
     calldata_t cd;
     calldata_init(&cd);
     proc_handler_call(obs_source_get_proc_handler(source), "properties_edit_start", &cd);
@@ -1024,6 +1055,13 @@ void obs_source_properties_edit_end(obs_source_t *source, bool changed)
     }
     blog(LOG_INFO, "properties edit of '%s' ends, %s (%d open)", obs_source_get_name(source),
          changed ? "changed" : "unchanged", depth);
+    tvc_source_ext_info slots;
+    if (tvc_source_ext_slots(source, &slots)) {
+        void *typeData = obs_obj_get_data(source);
+        if (typeData && slots.properties_edit_end)
+            slots.properties_edit_end(typeData, nullptr, changed);
+        return;
+    }
     calldata_t cd;
     calldata_init(&cd);
     calldata_set_bool(&cd, "changed", changed);

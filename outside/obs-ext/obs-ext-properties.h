@@ -100,12 +100,23 @@ OBS_EXT_API void *tvc_properties_get_param(obs_properties_t *props);
 OBS_EXT_API obs_property_t *tvc_properties_add_kind(obs_properties_t *props, const char *name,
                                                     const char *description, int kind);
 
+// The plug-ins' names for a desktop rectangle (kind 5013) and for adding flags to settings data.
+static inline obs_property_t *obs_properties_add_region_select(obs_properties_t *props, const char *name,
+                                                               const char *description)
+{
+    return tvc_properties_add_kind(props, name, description, TVC_PROPERTY_REGION_CAPTURE);
+}
+
 // Flags. Setters ignore a property that is not in props.
 OBS_EXT_API void obs_property_set_flags(obs_properties_t *props, obs_property_t *p, uint32_t flags);
 OBS_EXT_API uint32_t obs_property_get_flags(obs_property_t *p);
 // Kept as a reserved default of the data, so it is never saved.
 OBS_EXT_API void obs_data_set_flags(obs_data_t *data, uint32_t flags);
 OBS_EXT_API uint32_t obs_data_get_flags(obs_data_t *data);
+static inline void obs_data_add_flags(obs_data_t *data, uint32_t flags)
+{
+    obs_data_set_flags(data, obs_data_get_flags(data) | flags);
+}
 
 // Text: the limited single line (type 3) and its limit; a placeholder (text and editable list).
 OBS_EXT_API obs_property_t *tvc_properties_add_text_limited(obs_properties_t *props, const char *name,
@@ -160,6 +171,9 @@ OBS_EXT_API void obs_property_button_group_set_clicked_callback(obs_properties_t
 OBS_EXT_API size_t obs_property_button_group_item_count(obs_property_t *p);
 OBS_EXT_API const char *obs_property_button_group_item_text(obs_property_t *p, size_t idx);
 OBS_EXT_API bool obs_property_button_group_item_enable(obs_property_t *p, size_t idx);
+// An index out of range is ignored.
+OBS_EXT_API void obs_property_button_group_set_item_highlight(obs_properties_t *props, obs_property_t *p, size_t idx,
+                                                              bool highlight);
 OBS_EXT_API bool obs_property_button_group_get_item_highlight(obs_property_t *p, size_t idx);
 OBS_EXT_API bool obs_property_button_group_clicked(obs_property_t *p, void *data, size_t idx);
 

@@ -3,6 +3,7 @@
 #include "UserRuntime.h"
 
 #include <util/base.h>
+#include <util/bmem.h>
 
 #include <atomic>
 #include <cerrno>
@@ -241,4 +242,16 @@ void obs_get_current_hardware_info(obs_hardware_info_t *info)
             cores.insert({physical, value});
     }
     info->physical_cores = cores.empty() ? info->logical_cores : uint32_t(cores.size());
+}
+
+void *tvc_brealloc(void *ptr, size_t size, const char *tag)
+{
+    // brealloc ends the process when memory runs out; a growth that cannot be had is refused first.
+    void *probe = size ? malloc(size) : nullptr;
+    if (size && !probe) {
+        blog(LOG_WARNING, "%s: cannot grow to %zu bytes", tag ? tag : "tvc_brealloc", size);
+        return nullptr;
+    }
+    free(probe);
+    return brealloc(ptr, size);
 }

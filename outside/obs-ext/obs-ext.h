@@ -8,6 +8,7 @@
 #include <obs.h>
 
 #include <stdarg.h>
+#include <stddef.h>
 #include <stdbool.h>
 #include <stdint.h>
 
@@ -75,6 +76,13 @@ typedef struct obs_hardware_info {
 // Fills what it can find; fields it cannot find stay as they were.
 OBS_EXT_API void obs_get_current_hardware_info(obs_hardware_info_t *info);
 
+// The plug-ins' log call: blog's arguments at libobs's levels (100 error ... 400 debug).
+#define plog(level, ...) blog(level, __VA_ARGS__)
+
+// brealloc with a tag that names the growing buffer in the warning of a failed growth; null (the
+// old block untouched) when size cannot be had.
+OBS_EXT_API void *tvc_brealloc(void *ptr, size_t size, const char *tag);
+
 #ifdef __cplusplus
 }
 #endif
@@ -99,3 +107,4 @@ OBS_EXT_API void obs_get_current_hardware_info(obs_hardware_info_t *info);
 #include "obs-ext-notify.h"
 #include "obs-ext-adapters.h"
 #include "obs-ext-camera.h"
+#include "obs-ext-records.h"

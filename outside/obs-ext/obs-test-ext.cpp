@@ -1,5 +1,7 @@
 #include "obs-test-ext.h"
 
+#include "obs-ext-records_p.h"
+
 #include <util/platform.h>
 
 #include <mutex>
@@ -42,6 +44,14 @@ void obs_source_set_private_data(obs_source_t *source, obs_data_t *data)
 {
     if (!source)
         return;
+    tvc_source_ext_info slots;
+    if (tvc_source_ext_slots(source, &slots)) {
+        // An extended type takes the command through its slot, synchronously; no record is kept.
+        void *typeData = obs_obj_get_data(source);
+        if (typeData && data && slots.set_private_data)
+            slots.set_private_data(typeData, data);
+        return;
+    }
     obs_data_addref(data);
     obs_data_t *previous = nullptr;
     bool first = false;

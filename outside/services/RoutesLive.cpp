@@ -170,7 +170,10 @@ void ServicesApp::registerLiveRoutes()
         const auto seq = liveOf(request, response, call->user, true);
         if (!seq)
             return;
-        endLive(*seq, text(call->body, "reason"), json::object());
+        json extra = json::object();
+        if (!text(call->body, "serviceLiveLink").empty())
+            extra["serviceLiveLink"] = text(call->body, "serviceLiveLink");
+        endLive(*seq, text(call->body, "reason"), extra);
         reply(response, 200, json::object());
     };
     m_server.Post(R"(/talvo_pc/api/live/direct/v2/(\d{1,15})/end)", jsonEnd);

@@ -49,7 +49,7 @@ bool isSecretHeader(const std::string &key)
         return false;
     }
     const std::string name = key.substr(prefix.size());
-    for (const char *secret : {"authorization", "cookie", "set-cookie"}) {
+    for (const char *secret : {"authorization", "proxy-authorization", "cookie", "set-cookie"}) {
         const std::string_view expected(secret);
         if (name.size() == expected.size()
             && std::equal(name.begin(), name.end(), expected.begin(), [](char a, char b) {
@@ -59,6 +59,45 @@ bool isSecretHeader(const std::string &key)
         }
     }
     return false;
+}
+
+// The address with its user information and every query value as "***": the gateway signature
+// and a user's data stay out of the ordinary log. Names and the path are kept.
+std::string maskedUrl(const std::string &url)
+{
+    std::string out = url;
+    const std::size_t scheme = out.find("://");
+    if (scheme != std::string::npos) {
+        const std::size_t hostStart = scheme + 3;
+        const std::size_t hostEnd = out.find_first_of("/?#", hostStart);
+        const std::size_t at = out.rfind('@', hostEnd == std::string::npos ? out.size() : hostEnd);
+        if (at != std::string::npos && at >= hostStart) {
+            out.replace(hostStart, at - hostStart, "***");
+        }
+    }
+    const std::size_t query = out.find('?');
+    if (query == std::string::npos) {
+        return out;
+    }
+    const std::size_t fragment = out.find('#', query);
+    const std::string tail = fragment == std::string::npos ? std::string() : out.substr(fragment);
+    const std::string pairs = out.substr(query + 1, fragment == std::string::npos ? std::string::npos : fragment - query - 1);
+    std::string masked;
+    std::size_t start = 0;
+    while (start <= pairs.size()) {
+        std::size_t end = pairs.find('&', start);
+        if (end == std::string::npos) {
+            end = pairs.size();
+        }
+        const std::string pair = pairs.substr(start, end - start);
+        const std::size_t equals = pair.find('=');
+        if (!masked.empty() || start > 0) {
+            masked += '&';
+        }
+        masked += equals == std::string::npos ? pair : pair.substr(0, equals) + "=***";
+        start = end + 1;
+    }
+    return out.substr(0, query + 1) + masked + tail;
 }
 
 } // namespace
@@ -193,10 +232,27 @@ void LogSession::runtimeStats(int type, std::chrono::steady_clock::time_point ti
     const auto ago = std::chrono::steady_clock::now() - time;
     entry.eventTime = entry.time - std::chrono::duration_cast<tvc_time_t::duration>(ago);
     entry.fields.reserve(record.size());
+    // The full address goes only to the restricted log; credentials go to neither.
+    std::string url;
     for (const auto &[key, value] : record) {
-        entry.fields.push_back({key, isSecretHeader(key) ? std::string_view("***") : value, false});
+        if (key == "url") {
+            url = maskedUrl(value);
+            entry.fields.push_back({key, url, false});
+        } else {
+            entry.fields.push_back({key, isSecretHeader(key) ? std::string_view("***") : value, false});
+        }
     }
     submit(entry);
+    const auto full = record.find("url");
+    if (full != record.end() && full->second != url) {
+        entry.kr = true;
+        for (FieldView &field : entry.fields) {
+            if (field.key == "url") {
+                field.value = full->second;
+            }
+        }
+        submit(entry);
+    }
 }
 
 void LogSession::subprocessException(const char *process, const char *pid, const char *src)

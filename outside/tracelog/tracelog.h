@@ -8,7 +8,8 @@
 // (XDG_CONFIG_HOME defaults to $HOME/.config), one JSON object per line; upload is a no-op.
 // Flagged lines (kr true) go only to the file of the same name in tracelog/restricted/, a folder
 // kept owner-only. Runtime statistics lines show the values of the request headers
-// Authorization, Cookie and Set-Cookie as "***".
+// Authorization, Proxy-Authorization, Cookie and Set-Cookie as "***", and their "url" with its
+// user information and query values as "***"; the whole address goes to the restricted file.
 
 #include "tracelog_global.h"
 

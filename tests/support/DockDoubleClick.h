@@ -1,6 +1,6 @@
 #pragma once
-// Floats or docks a dock as a user does: real double clicks of the X server's pointer (xdotool)
-// on its title bar, made again when a window that has just changed state was missed.
+// Clicks of the X server's pointer (xdotool), and floating or docking a dock as a user does: real
+// double clicks on its title bar, made again when a window that has just changed state was missed.
 
 #include "TestWait.h"
 
@@ -17,6 +17,16 @@ namespace tvc::test {
 inline bool hasXdotool()
 {
     return !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty();
+}
+
+// One click of the button (1 left, 3 right) of the X server's pointer at a point of the root window.
+inline bool clickAt(const QPoint &global, int button)
+{
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(global.x()),
+                                              QString::number(global.y()), QStringLiteral("click"),
+                                              QString::number(button)});
+    return xdotool.waitForFinished(10000) && xdotool.exitCode() == 0;
 }
 
 inline bool doubleClickAt(const QPoint &global)

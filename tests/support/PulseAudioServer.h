@@ -23,6 +23,7 @@ public:
     bool start(const QString &sinkName = QStringLiteral("tvc_null"), int timeoutMs = 20000);
     void stop();
     bool running() const { return m_process.state() == QProcess::Running; }
+    qint64 processId() const { return m_process.processId(); }
 
     QString sinkName() const { return m_sink; }
     QString monitorName() const { return m_sink + QStringLiteral(".monitor"); }

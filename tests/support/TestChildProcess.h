@@ -1,34 +1,40 @@
 #pragma once
-// A QProcess for the peers a test starts (nginx, pulseaudio, ffmpeg …): the child gets SIGKILL
-// when the test process dies, so a crashed or killed test leaves no server behind.
-// The signal follows the thread that started the child: start it from the test's main thread.
+// A QProcess for the peers a test starts (nginx, mosquitto, the services, PulseAudio, the
+// keyring …): started through the exec helper tvc-peer-exec, the child gets SIGKILL when the test
+// process dies, and whatever the child started itself is ended with it, so a crashed or killed
+// test leaves no server behind. The child's process id is the peer's own. The signal follows
+// the thread that started the child: start it from the test's main thread.
 
 #include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 
 #include <signal.h>
-#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace tvc::test {
 
 class TestChildProcess : public QProcess {
 public:
-    explicit TestChildProcess(QObject *parent = nullptr) : QProcess(parent), m_parent(::getpid()) {}
+    explicit TestChildProcess(QObject *parent = nullptr) : QProcess(parent) {}
 
-protected:
-    void setupChildProcess() override
+    // QProcess::start of the program through the helper. A program that cannot be found fails
+    // to start as QProcess reports it.
+    void start(const QString &program, const QStringList &arguments, QIODevice::OpenMode mode = QIODevice::ReadWrite)
     {
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        // The parent may have died between fork and prctl.
-        if (::getppid() != m_parent)
-            ::_exit(127);
+        const QString found = program.contains(QLatin1Char('/')) ? program : QStandardPaths::findExecutable(program);
+        if (found.isEmpty()) {
+            QProcess::start(program, arguments, mode);
+            return;
+        }
+        QProcess::start(QStringLiteral(TVC_PEER_EXEC), QStringList{QString::number(::getpid()), found} + arguments,
+                        mode);
     }
-
-public:
+    // The program and arguments set before (setProgram, setArguments), through the helper.
+    void start(QIODevice::OpenMode mode = QIODevice::ReadWrite) { start(program(), arguments(), mode); }
     // Waits until the loopback port accepts connections while the child runs; false when the
     // child ends or the deadline passes first.
     bool waitListening(quint16 port, const QDeadlineTimer &deadline)
@@ -66,9 +72,6 @@ public:
         if (state() == QProcess::Running)
             ::kill(static_cast<pid_t>(processId()), SIGCONT);
     }
-
-private:
-    pid_t m_parent;
 };
 
 // A loopback port nothing listens on now (0 when none can be had).

@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <dlfcn.h>
 
@@ -51,6 +52,8 @@ private slots:
     void pathFileName();
     void isAbsPath_data();
     void isAbsPath();
+    void pathIsInside_data();
+    void pathIsInside();
     void shippedLocaleTable();
     void locale_data();
     void locale();
@@ -171,6 +174,44 @@ void TestPaths::isAbsPath()
     QFETCH(QString, path);
     QFETCH(bool, absolute);
     QCOMPARE(tvc_is_abs_path(path), absolute);
+}
+
+// Paths relative to a scratch folder holding "own/" (the folder), "own/sub/", "outside.txt", the
+// link "own/away" to the scratch folder and the link "own/file-link" to "outside.txt".
+void TestPaths::pathIsInside_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("inside");
+
+    QTest::newRow("file in the folder") << "own/a.png" << true;
+    QTest::newRow("file below it") << "own/sub/a.png" << true;
+    QTest::newRow("link in the folder (the link goes, not its target)") << "own/file-link" << true;
+    QTest::newRow("the folder itself") << "own" << false;
+    QTest::newRow("dot of the folder") << "own/." << false;
+    QTest::newRow("up and out") << "own/../outside.txt" << false;
+    QTest::newRow("up and back in") << "own/sub/../a.png" << true;
+    QTest::newRow("through a link out") << "own/away/outside.txt" << false;
+    QTest::newRow("up from a link") << "own/away/../x" << false;
+    QTest::newRow("beside it, same prefix") << "own-other/a.png" << false;
+    QTest::newRow("elsewhere") << "outside.txt" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void TestPaths::pathIsInside()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, inside);
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    const QDir dir(scratch.path());
+    QVERIFY(dir.mkpath("own/sub") && dir.mkpath("own-other"));
+    QFile outside(dir.filePath("outside.txt"));
+    QVERIFY(outside.open(QIODevice::WriteOnly));
+    QVERIFY(QFile::link(scratch.path(), dir.filePath("own/away")));
+    QVERIFY(QFile::link(dir.filePath("outside.txt"), dir.filePath("own/file-link")));
+    QCOMPARE(tvc_path_is_inside(path.isEmpty() ? path : dir.filePath(path), dir.filePath("own")), inside);
+    // A folder that does not exist holds nothing.
+    QVERIFY(!tvc_path_is_inside(dir.filePath("gone/a.png"), dir.filePath("gone")));
 }
 
 void TestPaths::shippedLocaleTable()

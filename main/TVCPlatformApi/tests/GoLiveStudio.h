@@ -13,6 +13,7 @@
 #include "TVCBasic.h"
 #include "TVCChannelDataAPI.h"
 #include "TVCPlatformApi.h"
+#include "TVCPlatformBase.h"
 #include "channel-data.h"
 #include "file-helpers.h"
 #include "user-dirs.h"
@@ -54,6 +55,33 @@ public:
                 modal->close();
         });
         endPageCloser.start(50);
+        if (!startApplication())
+            return false;
+        // A picture in the first scene, as a user has it before going live, so the start asks
+        // no empty-scene question.
+        OBSSourceAutoRelease colour = obs_source_create("color_source_v3", "Colour", nullptr, nullptr);
+        OBSSourceAutoRelease current = main->GetCurrentScene();
+        obs_scene_t *scene = obs_scene_from_source(current);
+        if (!colour || !scene) {
+            qWarning("studio start: no picture for the first scene");
+            return false;
+        }
+        obs_scene_add(scene, colour);
+        TVCChannelDataAPI *channels = store();
+        QObject::connect(channels, &TVCChannelDataAPI::toStartBroadcast, channels,
+                         [channels]() { channels->setBroadcastState(ChannelData::BroadcastGo); });
+        QObject::connect(channels, &TVCChannelDataAPI::toStopBroadcast, channels,
+                         [channels]() { channels->setBroadcastState(ChannelData::StopBroadcastGo); });
+        config_t *profile = main->GetProfileConfig();
+        config_set_uint(profile, "Output", "MaxRetries", 0);
+        config_set_uint(profile, "SimpleOutput", "VBitrate", 2500);
+        main->ResetOutputs();
+        return true;
+    }
+
+    // The application's own start-up only: the main frame and window as a first run has them.
+    bool startApplication()
+    {
         for (const char *proxy : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
             ::setenv(proxy, "http://127.0.0.1:9", 1);
         // As the program's entry does, in the program's folder.
@@ -80,25 +108,6 @@ public:
             qWarning("studio start: no main window");
             return false;
         }
-        // A picture in the first scene, as a user has it before going live, so the start asks
-        // no empty-scene question.
-        OBSSourceAutoRelease colour = obs_source_create("color_source_v3", "Colour", nullptr, nullptr);
-        OBSSourceAutoRelease current = main->GetCurrentScene();
-        obs_scene_t *scene = obs_scene_from_source(current);
-        if (!colour || !scene) {
-            qWarning("studio start: no picture for the first scene");
-            return false;
-        }
-        obs_scene_add(scene, colour);
-        TVCChannelDataAPI *channels = store();
-        QObject::connect(channels, &TVCChannelDataAPI::toStartBroadcast, channels,
-                         [channels]() { channels->setBroadcastState(ChannelData::BroadcastGo); });
-        QObject::connect(channels, &TVCChannelDataAPI::toStopBroadcast, channels,
-                         [channels]() { channels->setBroadcastState(ChannelData::StopBroadcastGo); });
-        config_t *profile = main->GetProfileConfig();
-        config_set_uint(profile, "Output", "MaxRetries", 0);
-        config_set_uint(profile, "SimpleOutput", "VBitrate", 2500);
-        main->ResetOutputs();
         return true;
     }
 
@@ -131,9 +140,10 @@ public:
 
     // As the custom RTMP editor saves one for a signed-in user: the services keep it too, so the
     // store's synchronisation with their list keeps it. Empty when the services did not take it.
-    static QString addSyncedRtmpChannel(const QString &url, const QString &key, int displayOrder)
+    static QString addSyncedRtmpChannel(const QString &url, const QString &key, int displayOrder,
+                                        const QString &name = QStringLiteral("Custom RTMP"))
     {
-        const QString uuid = addRtmpChannel(url, key, displayOrder);
+        const QString uuid = addRtmpChannel(url, key, displayOrder, name);
         bool started = false;
         QMetaObject::invokeMethod(
             store(), [&started, uuid]() { started = ChannelData::updateRtmpChannel(uuid); },
@@ -149,15 +159,18 @@ public:
         return uuid;
     }
 
-    // Every channel goes, and with it its platform object.
+    // Every channel goes, and with it its platform object (one kept for its whole service type
+    // stays).
     static bool removeAllChannels()
     {
         const QStringList uuids = store()->getAllChannelInfo().keys();
         for (const QString &uuid : uuids)
             store()->removeChannelInfo(uuid, true, false);
         return waitFor([uuids]() {
-            return std::none_of(uuids.cbegin(), uuids.cend(),
-                                [](const QString &uuid) { return coordinator()->findPlatformByUuid(uuid); });
+            return std::none_of(uuids.cbegin(), uuids.cend(), [](const QString &uuid) {
+                const TVCPlatformBase *platform = coordinator()->findPlatformByUuid(uuid);
+                return platform && !platform->isTypeSingleton;
+            });
         });
     }
 

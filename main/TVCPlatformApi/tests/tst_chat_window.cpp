@@ -5,6 +5,7 @@
 #include "TestEnvironment.h"
 #include "HttpTestServer.h"
 #include "TestWait.h"
+#include "WebPageScript.h"
 
 #include "ChannelCommonFunctions.h"
 #include "TVCApp.h"
@@ -56,21 +57,6 @@ bool settle()
     auto done = std::make_shared<std::atomic<bool>>(false);
     QMetaObject::invokeMethod(store(), [done]() { *done = true; }, Qt::QueuedConnection);
     return waitFor([done]() { return done->load(); });
-}
-
-QVariant runScript(QWidget *browser, const QString &script)
-{
-    auto *view = browser ? browser->findChild<QWebEngineView *>() : nullptr;
-    if (!view)
-        return {};
-    QVariant result;
-    bool done = false;
-    view->page()->runJavaScript(script, [&](const QVariant &value) {
-        result = value;
-        done = true;
-    });
-    waitFor([&]() { return done; });
-    return result;
 }
 
 class ChatPlatform : public TVCPlatformBase {
@@ -196,7 +182,7 @@ private slots:
         QVERIFY(m_chat->fontZoomButton()->isHidden());
         QVERIFY(waitFor([&]() { return page(TVCChatHelper::Twitch) != nullptr; }));
         QVERIFY(m_server.waitForRequests(1, 20000));
-        QVERIFY(waitFor([&]() { return runScript(page(TVCChatHelper::Twitch), "document.body && document.body.textContent.indexOf('remote') >= 0").toBool(); }, 20000));
+        QVERIFY(waitFor([&]() { return tvc::test::runPageScript(page(TVCChatHelper::Twitch), "document.body && document.body.textContent.indexOf('remote') >= 0").toBool(); }, 20000));
         // Its own send went out at load; only the local page's send below is written.
     }
 
@@ -212,22 +198,22 @@ private slots:
         QCOMPARE(tab(TVCChatHelper::All)->property("status").toString(), QStringLiteral("select"));
         QVERIFY(waitFor([&]() { return page(TVCChatHelper::All) != nullptr; }));
         QWidget *all = page(TVCChatHelper::All);
-        QVERIFY(waitFor([&]() { return runScript(all, "typeof window.talvoChatState === 'object'").toBool(); }, 20000));
+        QVERIFY(waitFor([&]() { return tvc::test::runPageScript(all, "typeof window.talvoChatState === 'object'").toBool(); }, 20000));
         ChatPlatform twitch(1);
         TVCPlatformApi::instance()->setActivePlatforms({&twitch});
         TVCPlatformApi::instance()->sendWebTalvoEvent(false);
-        QVERIFY(waitFor([&]() { return runScript(all, "window.talvoChatState.videoSeq").toInt() == 77; }, 20000));
+        QVERIFY(waitFor([&]() { return tvc::test::runPageScript(all, "window.talvoChatState.videoSeq").toInt() == 77; }, 20000));
         for (int scale : {75, 500, 90, 3}) {
             TVCChatHelper::instance()->sendFontScaleSize(scale);
             const double expected = (scale <= 5 ? scale * 100 : scale) / 100.0;
-            QVERIFY(waitFor([&]() { return runScript(all, "window.talvoChatState.scale").toDouble() == expected; }));
+            QVERIFY(waitFor([&]() { return tvc::test::runPageScript(all, "window.talvoChatState.scale").toDouble() == expected; }));
         }
         QCOMPARE(TVCChatHelper::instance()->getFontZoomScale(), 300);
-        runScript(all, "sendToTalvo(JSON.stringify({type: 'send', data: {message: 'from page'}}))");
+        tvc::test::runPageScript(all, "sendToTalvo(JSON.stringify({type: 'send', data: {message: 'from page'}}))");
         QVERIFY(waitFor([&]() { return chatWrites() == 1; }, 20000));
         TVCPlatformApi::instance()->setActivePlatforms({});
         // The remote page, loaded all along, got none of the events the local page got.
-        QCOMPARE(runScript(page(TVCChatHelper::Twitch), "window.got.length").toInt(), 0);
+        QCOMPARE(tvc::test::runPageScript(page(TVCChatHelper::Twitch), "window.got.length").toInt(), 0);
 
         const QString path = QString::fromUtf8(qgetenv("TVC_SCREENSHOT_DIR"));
         if (!path.isEmpty())

@@ -103,7 +103,13 @@ std::string TVCChatHelper::getChatUrl(int index, const QVariantMap &record) cons
     case All:
         return getLocalPageUrl(QString::fromLatin1(kChatFolder) + QStringLiteral("all.html"));
     case Twitch:
-        if (record.isEmpty() || userName.isEmpty())
+        if (record.isEmpty())
+            return {};
+        // Without a Twitch chat address the program's own page shows the chat items that arrive
+        // over the live status.
+        if (!hasTwitchChatAddress())
+            return getMqttChatUrl(QStringLiteral("TWITCH"));
+        if (userName.isEmpty())
             return {};
         return g_tvcTwitchChatUrl().replace(QStringLiteral("%1"), userName).toStdString();
     case YouTube:
@@ -207,7 +213,12 @@ bool TVCChatHelper::isSupportedPlatform(int index) const
 
 bool TVCChatHelper::isLocalChatPage(int index) const
 {
-    return index == All || (index >= Facebook && index <= KeltoShopping);
+    return index == All || (index >= Facebook && index <= KeltoShopping) || (index == Twitch && !hasTwitchChatAddress());
+}
+
+bool TVCChatHelper::hasTwitchChatAddress() const
+{
+    return !tvc_get_service_setting(QStringLiteral("TwitchChatUrl")).isEmpty();
 }
 
 bool TVCChatHelper::isLocalChatPageUrl(const QString &url) const

@@ -4,6 +4,7 @@
 
 #include "ChannelSecretStore.h"
 #include "ChannelTestHelpers.h"
+#include "SecretServiceSession.h"
 #include "TestEnvironment.h"
 
 #include <QDataStream>
@@ -256,36 +257,21 @@ private slots:
         }
     }
 
+    // Both children reach the keyring of a private D-Bus session, unlocked with a test password.
     void secretsThroughTheKeyring()
     {
-        const QString session = QStandardPaths::findExecutable(QStringLiteral("dbus-run-session"));
-        const QString keyring = QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon"));
-        if (session.isEmpty() || keyring.isEmpty())
-            QFAIL("dbus-run-session and gnome-keyring-daemon are needed (scripts/setup.sh installs them)");
-        QTemporaryDir runtime;
-        QVERIFY(runtime.isValid());
-        QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        // The keyring daemon is unlocked with a test password on stdin, serves both children in
-        // this private bus and is ended by its pid.
-        const QString script = QStringLiteral(
-            "printf test-password | %1 --foreground --unlock --components=secrets >/dev/null 2>&1 & kpid=$!; "
-            "i=0; until gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus "
-            "--method org.freedesktop.DBus.GetNameOwner org.freedesktop.secrets >/dev/null 2>&1; do "
-            "i=$((i+1)); [ $i -gt 200 ] && break; sleep 0.05; done; "
-            "\"$0\" --secrets-save && \"$0\" --secrets-reload; rc=$?; kill $kpid; wait $kpid; exit $rc")
-                                   .arg(keyring);
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(session, {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"), script,
-                              QCoreApplication::applicationFilePath()});
-        QVERIFY(child.waitForStarted());
-        QVERIFY(child.waitForFinished(120000));
-        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(child.exitCode(), 0);
+        tvc::test::SecretServiceSession keyring;
+        QVERIFY2(keyring.start(), qPrintable(keyring.error()));
+        for (const char *mode : {"--secrets-save", "--secrets-reload"}) {
+            QProcess child;
+            child.setProcessEnvironment(keyring.environment());
+            child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(mode)});
+            QVERIFY(child.waitForStarted());
+            QVERIFY(child.waitForFinished(120000));
+            QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+            QVERIFY2(child.exitCode() == 0, mode);
+        }
     }
 };
 

@@ -119,6 +119,37 @@ private slots:
         QVERIFY(channels->getCachedImage(path, QSize(50, 50)).isNull());
         QVERIFY(channels->getUserImage(getTmpCacheDir() + QStringLiteral("/none.png"), QSize(9, 9)).isNull());
     }
+
+    // A record may name any file as its avatar: the store shows it, but deletes only files of its
+    // own folders; a link there goes, its target stays.
+    void avatarOutsideTheChannelFoldersIsKept()
+    {
+        QImage image(20, 20, QImage::Format_ARGB32);
+        image.fill(Qt::blue);
+        QVERIFY(QDir::home().mkpath(QStringLiteral("Pictures")));
+        const QString outside = QDir::home().filePath(QStringLiteral("Pictures/mine.png"));
+        QVERIFY(image.save(outside));
+        const QString link = getTmpCacheDir() + QStringLiteral("/linked.png");
+        QVERIFY(QFile::link(outside, link));
+        const QString climbing = getTmpCacheDir() + QStringLiteral("/../") +
+                                 QDir(QDir::tempPath()).relativeFilePath(outside);
+
+        TVCChannelDataAPI *channels = store();
+        QVariantMap record = createDefaultChannelInfoMap(QStringLiteral("Twitch"), PlatformChannel);
+        record.insert(channel_data::g_channelUUID, QStringLiteral("outside-avatar"));
+        record.insert(channel_data::g_userIconCachePath, outside);
+        channels->addChannelInfo(record);
+        QVERIFY(!channels->getCachedImage(outside, QSize(20, 20)).isNull());
+        channels->removeChannelInfo(QStringLiteral("outside-avatar"));
+        QVERIFY(!channels->isChannelInfoExists(QStringLiteral("outside-avatar")));
+        for (const QString &path : {outside, climbing}) {
+            QVERIFY(!channels->getUserImage(path, QSize(10, 10)).isNull());
+            channels->removeImageCache(path);
+        }
+        QVERIFY(!channels->getUserImage(link, QSize(10, 10)).isNull());
+        QVERIFY(!QFileInfo(link).isSymLink());
+        QVERIFY(QFileInfo(outside).isFile());
+    }
 };
 
 TVC_TEST_MAIN(ChannelCommonTest)

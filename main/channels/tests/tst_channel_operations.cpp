@@ -674,19 +674,31 @@ private slots:
     }
 
     // Without a test opener a platform channel's live information goes to the live-info
-    // dispatch, which asks the coordinator for the platform; none has a dialog, so nothing opens
-    // and the record stays as it was.
+    // dispatch: a platform without a dialog opens nothing; Twitch's dialog opens over its
+    // platform object (here it cannot load, as Twitch is not set up, and closes). The record
+    // stays as it was.
+    void liveInfoReachesTheDispatch_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("dialog");
+        QTest::newRow("no dialog yet") << QStringLiteral("YouTube") << false;
+        QTest::newRow("Twitch") << QStringLiteral("Twitch") << true;
+    }
     void liveInfoReachesTheDispatch()
     {
-        const QVariantMap platform = record(QStringLiteral("Twitch"), PlatformChannel);
+        QFETCH(QString, name);
+        QFETCH(bool, dialog);
+        const QVariantMap platform = record(name, PlatformChannel);
         store()->addChannelInfo(platform, false);
         QSignalSpy modified(store(), &TVCChannelDataAPI::channelModified);
         setChannelDialogOpener({});
         tvc::test::LogCapture log;
+        tvc::test::ModalAnswerer answerer;
         showChannelConfig(uuidOf(platform));
         recordDialogs();
         QVERIFY(!log.contains(QStringLiteral("dialog not available")));
-        QVERIFY(log.contains(QStringLiteral("TVCPlatformApi::getPlatformById.null: ") + uuidOf(platform)));
+        QCOMPARE(answerer.said(QStringLiteral("LiveInfo.Twitch.NotConfigured")), dialog);
+        QCOMPARE(answerer.texts.isEmpty(), !dialog);
         QVERIFY(!QApplication::activeModalWidget());
         QCOMPARE(modified.size(), 0);
         QVERIFY(waitIdle());

@@ -4,6 +4,7 @@
 #include "ChannelTestSession.h"
 #include "LogCapture.h"
 #include "Mainproc.h"
+#include "ModalAnswerer.h"
 #include "TVCChannelDataAPI.h"
 #include "TVCIPCHandler.h"
 #include "TestEnvironment.h"
@@ -109,6 +110,9 @@ private slots:
     // Type 4 switches the schedule's channel on with the schedule kept; other types are ignored.
     void launcherSchedule()
     {
+        // The channel's live-info dialog opens on the way and is answered (Twitch is not set up
+        // here, so it closes after its alert).
+        tvc::test::ModalAnswerer answerer;
         for (const char *uuid : {"s-ch1", "s-ch2"})
             store()->addChannelInfo(QVariantMap{{"channel_uuid", uuid}, {"channel_name", "Twitch"}, {"data_type", 1},
                                                 {"channel_status", 7}, {"user_status", 0}},

@@ -12,6 +12,7 @@
 #include "TVCLiveEndDialog.h"
 #include "TVCPlatformApi.h"
 #include "TVCStudioAPI.h"
+#include "paths.h"
 #include "tvc-frontend-web.h"
 
 #include <QDir>
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSettings>
 
 #include <util/config-file.h>
 
@@ -53,6 +55,13 @@ void sink(const char *, const char *json, void *)
 }
 
 } // namespace
+
+static void setTwitchChatAddress(const QString &address)
+{
+    QSettings services(tvc_get_talvo_subpath(QStringLiteral("services.ini")), QSettings::IniFormat);
+    services.setValue(QStringLiteral("Services/TwitchChatUrl"), address);
+    services.sync();
+}
 
 class ChatHelperTest : public QObject {
     Q_OBJECT
@@ -122,6 +131,8 @@ private slots:
         QCOMPARE(helper()->getTabName(5, true), std::string("keltotv"));
         QCOMPARE(helper()->getTabName(-1), std::string("Other"));
         QCOMPARE(helper()->getTabName(10), std::string("Other"));
+        // The Twitch tab counts as remote here: its chat address is set (see twitchTab below).
+        setTwitchChatAddress(QStringLiteral("https://chat.example/%1"));
         const QList<bool> local{true, false, false, false, true, true, true, true, true, false};
         for (int index = 0; index < 10; ++index) {
             QCOMPARE(helper()->isLocalChatPage(index), local[index]);
@@ -147,14 +158,44 @@ private slots:
         QVERIFY(QString::fromStdString(helper()->getChatUrl(6, {})).endsWith("kelto.html?lang=" + QString(tvc_get_current_language_short_str()) + "&platform=ZORBI"));
         QVERIFY(QString::fromStdString(helper()->getChatUrl(3, {{"channel_name", "YouTube"}})).contains("youtube.html?disableScale=1&lang="));
         QVERIFY(helper()->getChatUrl(3, {}).empty());
-        QVERIFY(helper()->getChatUrl(2, {{"channel_name", "Twitch"}}).empty());
         QVERIFY(helper()->getChatUrl(1, {}).empty());
         QVERIFY(helper()->getChatUrl(9, {}).empty());
         QVERIFY(helper()->isLocalChatPageUrl(all));
         QVERIFY(!helper()->isLocalChatPageUrl(QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + "/data/talvo-studio/chat/../x.html").toString()));
         QVERIFY(!helper()->isLocalChatPageUrl("http://127.0.0.1/data/talvo-studio/chat/all.html"));
         QVERIFY(helper()->getChatScript(4).contains("sendToTalvo('{\"data\":{},\"type\":\"onReady\"}')"));
-        QVERIFY(!helper()->getChatScript(2).contains("sendToTalvo"));
+    }
+
+    // With Twitch's chat address its page, which needs the login; without it the program's own
+    // page, which is local and gets the bridge.
+    void twitchTab_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QVariantMap>("record");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("local");
+        const QVariantMap named{{"channel_name", "Twitch"}, {"user_name", "tester tv"}};
+        QTest::newRow("address, login") << "https://chat.example/%1/popout" << named << "https://chat.example/tester tv/popout" << false;
+        QTest::newRow("address, no login") << "https://chat.example/%1" << QVariantMap{{"channel_name", "Twitch"}} << "" << false;
+        QTest::newRow("no address") << "" << named << "mqtt.html" << true;
+        QTest::newRow("no record") << "" << QVariantMap() << "" << true;
+    }
+    void twitchTab()
+    {
+        QFETCH(QString, address);
+        QFETCH(QVariantMap, record);
+        QFETCH(QString, url);
+        QFETCH(bool, local);
+        setTwitchChatAddress(address);
+        const QString chat = QString::fromStdString(helper()->getChatUrl(TVCChatHelper::Twitch, record));
+        if (url == QLatin1String("mqtt.html")) {
+            QVERIFY2(chat.contains("/data/talvo-studio/chat/mqtt.html?lang=") && chat.endsWith("&platform=TWITCH"), qPrintable(chat));
+            QVERIFY(helper()->isLocalChatPageUrl(chat));
+        } else {
+            QCOMPARE(chat, url);
+        }
+        QCOMPARE(helper()->isLocalChatPage(TVCChatHelper::Twitch), local);
+        QCOMPARE(helper()->getChatScript(TVCChatHelper::Twitch).contains("sendToTalvo"), local);
     }
 
     void nextScale_data()

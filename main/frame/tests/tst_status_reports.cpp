@@ -7,6 +7,7 @@
 #include "HttpTestServer.h"
 #include "LogCapture.h"
 #include "NginxRtmpServer.h"
+#include "ThreadState.h"
 
 #include "TVCBasicStatusBar.h"
 #include "TVCNetworkMonitor.h"
@@ -224,6 +225,26 @@ private slots:
         tvc_set_app_exiting(false);
         QCOMPARE(reportCount(), 0);
         QVERIFY(log.contains(QStringLiteral("Invalid invoking in TVCBasicStatusBar::UploadStatus"), "main/main-menu"));
+    }
+
+    // Last: the reports' sampling thread ends with the bar, not at the process's exit, where it
+    // would read files while Qt's globals are being destroyed.
+    void samplingEndsWithTheBar()
+    {
+        const auto samplers = [] {
+            int count = 0;
+            for (pid_t tid : tvc::test::threadIds()) {
+                QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(tid));
+                if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "perf sampler")
+                    ++count;
+            }
+            return count;
+        };
+        QVERIFY(waitForReports(kQualityPath, 1));
+        QCOMPARE(samplers(), 1);
+        delete m_frame;
+        m_frame = nullptr;
+        QCOMPARE(samplers(), 0);
     }
 };
 

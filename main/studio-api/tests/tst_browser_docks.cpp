@@ -257,11 +257,13 @@ private slots:
         QCOMPARE(log.count("delete pannel cookie: paltform/channel name is Clearing ", "Cookie Manager Module"), 2);
     }
 
-    // The TV service's sign-in reaches its panel's next request, for every letter case of the
-    // name, and goes again once the cookie configuration has none.
+    // The TV service's sign-in (in the global configuration) reaches its panel's next request,
+    // for every letter case of the name, and goes again once the configuration has none. Values
+    // written before protection read as they are; a protected one that cannot be opened (no
+    // Secret Service here) is left out.
     void keltoTvCookies()
     {
-        config_t *cookies = static_cast<TVCApp *>(qApp)->CookiesConfig();
+        config_t *cookies = global();
         config_set_string(cookies, "keltoCookie", "KID_SES", "ses1");
         config_set_string(cookies, "keltoCookie", "KID_AUT", "aut1");
         config_set_string(cookies, "keltoCookie", "kid_inf", "inf1");
@@ -276,10 +278,12 @@ private slots:
         }
         // A new sign-in copies again over the old cookies.
         config_set_string(cookies, "keltoCookie", "KID_SES", "ses2");
+        config_set_string(cookies, "keltoCookie", "kid_inf", "tvcp1:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA");
         InjectKeltoTvLoginCookies();
         QByteArray again = cookieHeaderOfLoad(upper, "/kelto");
-        for (const char *cookie : {"KID_SES=ses2", "KID_AUT=aut1", "kid_inf=inf1"})
+        for (const char *cookie : {"KID_SES=ses2", "KID_AUT=aut1"})
             QVERIFY2(again.contains(cookie), again.constData());
+        QVERIFY2(!again.contains("kid_inf"), again.constData());
 
         config_remove_value(cookies, "keltoCookie", "KID_SES");
         config_remove_value(cookies, "keltoCookie", "KID_AUT");

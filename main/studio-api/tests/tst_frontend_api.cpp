@@ -12,13 +12,16 @@
 #include "TVCApp.h"
 #include "TVCBasic.h"
 #include "TVCBasicForm.h"
+#include "TVCChannelLoginView.h"
 #include "TVCDialogView.h"
 #include "TVCMainView.h"
 #include "TVCNetworkMonitor.h"
 #include "TVCSideBar.h"
+#include "FrontkitTestPlugin.h"
 #include "ModalAnswerer.h"
 #include "TVCStudioAPI.h"
 #include "TVCToastMsgPopup.h"
+#include "TVCUSBWiFiHelpView.h"
 #include "app-state.h"
 #include "frontkit.h"
 #include "global-config.h"
@@ -440,22 +443,23 @@ private slots:
         QCOMPARE(uint(TVCStudioAPI::blacklistType(info, text, tvc_blacklist_type(type))), expected);
     }
 
+    // An object is registered once; null is refused.
     void loginInfoBounds()
     {
         auto *first = reinterpret_cast<TVCLoginInfo *>(quintptr(0x10));
         auto *second = reinterpret_cast<TVCLoginInfo *>(quintptr(0x20));
         QVERIFY(m_api->tvc_register_login_info(first));
         QVERIFY(m_api->tvc_register_login_info(second));
-        QVERIFY(m_api->tvc_register_login_info(first));
-        QCOMPARE(m_api->tvc_get_login_info_count(), 3);
+        QVERIFY(!m_api->tvc_register_login_info(first));
+        QVERIFY(!m_api->tvc_register_login_info(nullptr));
+        QCOMPARE(m_api->tvc_get_login_info_count(), 2);
         QCOMPARE(m_api->tvc_get_login_info(1), second);
         QCOMPARE(m_api->tvc_get_login_info(-1), nullptr);
-        QCOMPARE(m_api->tvc_get_login_info(3), nullptr);
+        QCOMPARE(m_api->tvc_get_login_info(2), nullptr);
         m_api->tvc_unregister_login_info(first);
         QCOMPARE(m_api->tvc_get_login_info(0), second);
-        QCOMPARE(m_api->tvc_get_login_info(1), first);
+        QCOMPARE(m_api->tvc_get_login_info_count(), 1);
         m_api->tvc_unregister_login_info(reinterpret_cast<TVCLoginInfo *>(quintptr(0x30)));
-        m_api->tvc_unregister_login_info(first);
         m_api->tvc_unregister_login_info(second);
         QCOMPARE(m_api->tvc_get_login_info_count(), 0);
         m_api->tvc_unregister_login_info(first);
@@ -529,6 +533,68 @@ private slots:
         QCOMPARE(clicked.count(), 1);
         QCOMPARE(clicked.first().first().toInt(), 4);
         view->setLivingMsgViewVisible(false);
+    }
+
+    // A plug-in of the studio's own kind calls the live slots through frontkit's table: the phone
+    // help opens and closes as the side bar's button does, a usage log reaches the status service
+    // under its kind's path, and the channel login view runs over the main view.
+    void ownPluginReachesTheLiveSlots()
+    {
+        tvc::test::FrontkitTestPlugin plugin;
+        QVERIFY(plugin.load());
+        auto *view = qobject_cast<TVCMainView *>(m_main->GetMainView());
+        QVERIFY(view && view->wifiHelpView());
+        const bool before = view->wifiHelpView()->isVisible();
+        plugin.showMobileHelp();
+        QCOMPARE(view->wifiHelpView()->isVisible(), !before);
+        plugin.showMobileHelp();
+        QCOMPARE(view->wifiHelpView()->isVisible(), before);
+
+        tvc::test::HttpTestServer status;
+        QVERIFY(status.start());
+        const QString services = userFolder() + QStringLiteral("/services.ini");
+        const QByteArray settings = readFile(services);
+        writeFile(services, settings + "StatusAddress=" + status.urlString(QStringLiteral("/stat")).toUtf8() + "\n");
+        const auto restore = qScopeGuard([&] { writeFile(services, settings); });
+        // The status service also gets the frame's quality reports: only the plug-in's posts count.
+        const auto posts = [&status]() {
+            QList<tvc::test::RecordedRequest> found;
+            for (const tvc::test::RecordedRequest &request : status.requests())
+                if (QJsonDocument::fromJson(request.body).object().value(QStringLiteral("plugin"))
+                    == QStringLiteral("tvc-frontkit-test"))
+                    found << request;
+            return found;
+        };
+        // A kind without a path sends nothing; the kind after it is the positive control.
+        plugin.sendUsage(11);
+        plugin.sendUsage(3);
+        QVERIFY(tvc::test::waitFor([&posts]() { return !posts().isEmpty(); }, 10000));
+        const QList<tvc::test::RecordedRequest> sent = posts();
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().method, QByteArray("POST"));
+        QCOMPARE(sent.first().path, QByteArray("/stat/talvopc/effect/giphy"));
+        QVERIFY2(tvc::test::HttpTestServer::verifySignedUrl(sent.first(), kGatewayKey).valid,
+                 sent.first().target.constData());
+
+        for (const bool accept : {true, false}) {
+            QPointer<TVCChannelLoginView> seen;
+            QTimer answerer;
+            connect(&answerer, &QTimer::timeout, this, [&seen, accept]() {
+                auto *login = qobject_cast<TVCChannelLoginView *>(QApplication::activeModalWidget());
+                if (!login)
+                    return;
+                seen = login;
+                if (accept)
+                    login->accept();
+                else
+                    login->close();
+            });
+            answerer.start(20);
+            int value = 7;
+            QCOMPARE(plugin.channelLogin(reinterpret_cast<quintptr>(&value)), accept);
+            QVERIFY(seen.isNull()); // it lived on the slot's stack
+            QCOMPARE(value, 7);
+        }
     }
 
     void laboratoryDispatch_data()
@@ -702,7 +768,7 @@ private slots:
             QVERIFY2(!QFile::exists(user + name), qPrintable(name));
         QVERIFY(!QDir(userFolder() + QStringLiteral("/sticker")).exists());
         QVERIFY(tvc_is_main_window_closing());
-        QVERIFY(log.contains(QStringLiteral("launcher restart registered at exit"), "logout"));
+        QVERIFY(log.contains(QStringLiteral("launcher restart registered at exit (update 0)"), "main/update"));
         QVERIFY(m_api->tvc_get_talvo_token().isEmpty());
     }
 

@@ -713,11 +713,14 @@ private slots:
         QTest::newRow("not kept") << false;
     }
 
+    // The saved projectors open again only when asked; a save writes the open ones, the
+    // full-screen ones first, and skips a source that has gone.
     void projectorsAreKeptWhenAsked()
     {
         QFETCH(bool, saveProjectors);
         const QJsonArray projectors{
             QJsonObject{{"name", "Alpha"}, {"monitor", -1}, {"type", 1}, {"geometry", "AdnQywADAAAAAAA="}},
+            QJsonObject{{"name", "Gone"}, {"monitor", -1}, {"type", 0}, {"geometry", ""}},
             QJsonObject{{"monitor", 0}, {"type", 2}, {"geometry", ""}}};
         QJsonObject fixture = fixtureCollection();
         fixture.insert("saved_projectors", projectors);
@@ -726,9 +729,18 @@ private slots:
         main->projectorRecords.clear();
         main->LoadSceneCollectionData(scenesPath("projectors").toUtf8().constData());
         config_set_bool(App()->GlobalConfig(), "BasicWindow", "SaveProjectors", false);
+        QVERIFY(main->projectorRecords.empty());
         QVERIFY(main->Save(scenesPath("projectors-saved").toUtf8().constData()));
-        QCOMPARE(readJson(scenesPath("projectors-saved")).value("saved_projectors").toArray(),
-                 saveProjectors ? projectors : QJsonArray());
+        QJsonArray saved = readJson(scenesPath("projectors-saved")).value("saved_projectors").toArray();
+        main->DeleteProjectors();
+        for (int i = 0; i < saved.size(); ++i) {
+            QJsonObject record = saved.at(i).toObject();
+            QVERIFY(!record.take("geometry").toString().isEmpty());
+            saved.replace(i, record);
+        }
+        const QJsonArray reopened{QJsonObject{{"monitor", 0}, {"type", 2}},
+                                  QJsonObject{{"name", "Alpha"}, {"monitor", -1}, {"type", 1}}};
+        QCOMPARE(saved, saveProjectors ? reopened : QJsonArray());
     }
 
     void startUpLoadLetsSavingThroughForItsSpan()

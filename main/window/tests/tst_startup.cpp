@@ -12,6 +12,8 @@
 #include "TVCApp.h"
 #include "TVCBasic.h"
 #include "TVCLaboratoryManage.h"
+#include "TVCMainView.h"
+#include "TVCProjector.h"
 #include "TVCVarnoData.h"
 #include "global-config.h"
 #include "init-exception-code.h"
@@ -20,6 +22,8 @@
 #include "user-dirs.h"
 
 #include <QDir>
+#include <QPointer>
+#include <QTest>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -161,6 +165,71 @@ int missingGraphicsScenario()
     return 0;
 }
 
+// "type=… monitor=… name=… title=… at=x,y wxh" of a projector window; the name of a source or
+// scene projector only (a preview follows the current scene as it draws).
+QString describeProjector(QWidget *window, QWidget *projectorWidget)
+{
+    auto *projector = static_cast<TVCProjector *>(projectorWidget);
+    const int type = int(projector->GetProjectorType());
+    OBSSourceAutoRelease source = type == 0 || type == 1 ? projector->GetSource() : nullptr;
+    const QRect at = window->geometry();
+    return QStringLiteral("type=%1 monitor=%2 name=%3 title=%4 at=%5,%6 %7x%8")
+        .arg(type)
+        .arg(projector->GetMonitor())
+        .arg(QString::fromUtf8(source ? obs_source_get_name(source) : ""), window->windowTitle())
+        .arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height());
+}
+
+// With "Save projectors" on, a scene projector in a window and a full-screen preview, then the
+// studio closes as the user closes it.
+int projectorsOpenScenario()
+{
+    if (startStudio() != 0)
+        return 1;
+    TVCBasic *main = TVCBasic::Get();
+    config_set_bool(app()->GlobalConfig(), "BasicWindow", "SaveProjectors", true);
+    OBSSourceAutoRelease scene = main->GetCurrentScene();
+    QPointer<QWidget> windowed = main->OpenProjector(scene, -1, QString::fromUtf8(obs_source_get_name(scene)), 1);
+    QPointer<QWidget> fullScreen = main->OpenProjector(nullptr, 0, QString(), 2);
+    if (!windowed || !fullScreen)
+        return 2;
+    windowed->setGeometry(140, 160, 520, 300);
+    if (!QTest::qWaitForWindowExposed(windowed) || !QTest::qWaitForWindowExposed(fullScreen))
+        return 3;
+    print("windowed", describeProjector(windowed, main->windowedProjectorSlots().front().projector));
+    print("fullScreen", describeProjector(fullScreen, main->fullscreenProjector(0).projector));
+    QMetaObject::invokeMethod(app()->GetMainView(), "close", Qt::QueuedConnection);
+    app()->exec();
+    // The close deleted the projector windows before the main window went.
+    print("left", QString::number(int(!windowed.isNull()) + int(!fullScreen.isNull())));
+    return 0;
+}
+
+// The next start: the projectors the close saved.
+int projectorsBackScenario()
+{
+    if (startStudio() != 0)
+        return 1;
+    TVCBasic *main = TVCBasic::Get();
+    int windowedCount = 0;
+    for (const TVCBasic::ProjectorSlot &slot : main->windowedProjectorSlots()) {
+        if (!slot.window)
+            continue;
+        ++windowedCount;
+        if (!QTest::qWaitForWindowExposed(slot.window))
+            return 2;
+        print("windowed", describeProjector(slot.window, slot.projector));
+    }
+    const TVCBasic::ProjectorSlot &fullScreen = main->fullscreenProjector(0);
+    if (fullScreen.window) {
+        if (!QTest::qWaitForWindowExposed(fullScreen.window))
+            return 3;
+        print("fullScreen", describeProjector(fullScreen.window, fullScreen.projector));
+    }
+    print("windowedCount", QString::number(windowedCount));
+    return 0;
+}
+
 int runScenario(int argc, char *argv[])
 {
     QDir().mkpath(userFolder() + QStringLiteral("/crashDump"));
@@ -174,6 +243,10 @@ int runScenario(int argc, char *argv[])
         return refusedServicesScenario();
     if (name == "missing-graphics")
         return missingGraphicsScenario();
+    if (name == "projectors-open")
+        return projectorsOpenScenario();
+    if (name == "projectors-back")
+        return projectorsBackScenario();
     return 100;
 }
 
@@ -617,6 +690,30 @@ private slots:
         QCOMPARE(config_get_uint(basic, "SimpleOutput", "VBitrate"), 2500u);
         QCOMPARE(QByteArray(config_get_string(basic, "Video", "FPSCommon")), QByteArray("60"));
         QCOMPARE(config_get_uint(basic, "AdvOut", "FFAudioMixes"), 2u);
+    }
+
+    // ---- saved projectors
+
+    // Two projectors open when the studio closes come back at its next start: kind, monitor or
+    // window, the window's place and size, and the scene.
+    void savedProjectorsComeBackWhereTheyWere()
+    {
+        QTemporaryDir root(tvc::test::TestEnvironment::root() + QStringLiteral("/projectors-XXXXXX"));
+        const QProcessEnvironment env = childEnvironment(root.path());
+        const ChildResult first = runChild(QStringLiteral("projectors-open"), env);
+        QCOMPARE(first.exitCode, 0);
+        const QString windowed = first.values.value(QStringLiteral("windowed"));
+        const QString fullScreen = first.values.value(QStringLiteral("fullScreen"));
+        QVERIFY2(windowed.startsWith(QStringLiteral("type=1 monitor=-1 name=")) && windowed.endsWith(QStringLiteral(" at=140,160 520x300")),
+                 qPrintable(windowed));
+        QVERIFY2(fullScreen.startsWith(QStringLiteral("type=2 monitor=0 ")), qPrintable(fullScreen));
+        QCOMPARE(first.values.value(QStringLiteral("left")), QStringLiteral("0"));
+
+        const ChildResult second = runChild(QStringLiteral("projectors-back"), env);
+        QCOMPARE(second.exitCode, 0);
+        QCOMPARE(second.values.value(QStringLiteral("windowedCount")), QStringLiteral("1"));
+        QCOMPARE(second.values.value(QStringLiteral("windowed")), windowed);
+        QCOMPARE(second.values.value(QStringLiteral("fullScreen")), fullScreen);
     }
 
     // ---- start-up codes

@@ -1,8 +1,11 @@
 // The tray and the showing of the studio in a real main frame over libobs. Without a tray host
-// nothing is built; with one (the same program on an X server of its own, TVC_TRAY_HOST set) the
-// menu, its stream and record entries, the deferred load, hiding with dialogs and showing again.
+// nothing is built; with one (the same program on an X server of its own with Debian's trayer
+// panel, TVC_TRAY_HOST set) the icon docks in the panel, its menu hides the studio and a click on
+// the icon shows it again, through the X server's pointer; then the menu's stream and record
+// entries, the deferred load, hiding with dialogs and showing again.
 #include "ItemsTestStage.h"
 #include "ChannelDefines.h"
+#include "DockDoubleClick.h"
 #include "TVCChannelDataAPI.h"
 #include "TVCDialogView.h"
 #include "TrayHost.h"
@@ -94,6 +97,48 @@ private slots:
                                      TVCApp::LocaleText("Basic.Main.Wizard"), TVCApp::LocaleText("Exit")}));
         QCOMPARE(stage.main->trayPreviewProjectorMenu->actions().size(), QGuiApplication::screens().size());
         QCOMPARE(stage.main->trayPreviewProjectorMenu->actions().first()->property("monitor").toInt(), 0);
+    }
+
+    // Through the panel as a user reaches it: a right click on the docked icon opens its menu, its
+    // first entry hides the studio, a left click on the icon brings it back.
+    void iconDocksAndActsInARealTray()
+    {
+        if (!withHost)
+            QSKIP("needs a tray host: runs as window_tst_tray_host");
+        showFrame();
+        stage.frame->move(0, 80);
+        stage.main->SystemTray(true);
+        QWidget *icon = nullptr;
+        const bool docked = tvc::test::waitFor(
+            [&] {
+                icon = nullptr;
+                for (QWidget *widget : QApplication::topLevelWidgets())
+                    if (qstrcmp(widget->metaObject()->className(), "QSystemTrayIconSys") == 0 && widget->isVisible())
+                        icon = widget;
+                return icon && host.docks(xcb_window_t(icon->winId()));
+            },
+            20000);
+        QVERIFY2(docked, icon ? "the icon stayed outside the panel" : "no tray icon window");
+        // The panel may still be placing an icon it has just taken: a click it missed is made again.
+        const auto centre = [&] { return host.centreOf(xcb_window_t(icon->winId())); };
+        bool opened = false;
+        for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+            QVERIFY(tvc::test::clickAt(centre(), 3));
+            opened = tvc::test::waitFor([this] { return stage.main->trayMenu->isVisible(); }, 3000);
+        }
+        QVERIFY(opened);
+        QAction *hide = stage.main->trayShowHideAction;
+        QCOMPARE(hide->text(), TVCApp::LocaleText("Basic.SystemTray.Hide"));
+        const QRect entry = stage.main->trayMenu->actionGeometry(hide);
+        QVERIFY(tvc::test::clickAt(stage.main->trayMenu->mapToGlobal(entry.center()), 1));
+        QVERIFY(tvc::test::waitFor([this] { return stage.frame->isHidden(); }));
+        QVERIFY(settled());
+        QVERIFY(stage.frame->isHidden());
+
+        QVERIFY(tvc::test::clickAt(centre(), 1));
+        QVERIFY(tvc::test::waitFor([this] { return stage.frame->isVisible(); }));
+        QVERIFY(settled());
+        QVERIFY(stage.frame->isVisible());
     }
 
     void streamAndRecordEntriesAskTheStoreByItsState_data()

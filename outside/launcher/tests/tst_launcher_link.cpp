@@ -72,6 +72,9 @@ public:
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(kPeerMode, peerMode);
+        // The launcher has no window: it runs where there is no display at all.
+        for (const char *display : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QString::fromLatin1(display));
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::MergedChannels);
         process.start(qEnvironmentVariable("TVC_LAUNCHER_PROGRAM"),
@@ -138,8 +141,9 @@ void TestLauncherLink::handshakeMessagesRaiseAndCloseByLauncher()
     QVERIFY2(launcher.output.last().contains(QStringLiteral("mainPid=%1 fromLauncher=1 sessionArgs=3").arg(launcher.process.processId())),
              qPrintable(launcher.dump()));
     QVERIFY2(launcher.waitFor("TALVOLauncher: message type=3 {\"hello\":\"launcher\"}"), qPrintable(launcher.dump()));
-    QVERIFY2(launcher.waitFor("TALVOLauncher: raised by message"), qPrintable(launcher.dump()));
-    QVERIFY2(launcher.waitFor("TALVOLauncher: raised by request"), qPrintable(launcher.dump()));
+    // The launcher has no window: the studio's "shown" and its raise request change nothing.
+    QVERIFY2(launcher.waitFor("TALVOLauncher: studio shown"), qPrintable(launcher.dump()));
+    QVERIFY2(launcher.waitFor("TALVOLauncher: raise requested: no window to show"), qPrintable(launcher.dump()));
 
     launcher.command("raise-studio");
     QVERIFY2(launcher.waitFor("peer: raised"), qPrintable(launcher.dump()));
@@ -185,7 +189,9 @@ void TestLauncherLink::secondLauncherRaisesFirst()
     QVERIFY(second.waitForFinished(30000));
     QCOMPARE(second.exitCode(), 0);
     QVERIFY(second.readAllStandardOutput().contains("already running"));
-    QVERIFY2(first.waitFor("TALVOLauncher: raised by event"), qPrintable(first.dump()));
+    // The running launcher shows the user its studio.
+    QVERIFY2(first.waitFor("TALVOLauncher: raised by event studio=1"), qPrintable(first.dump()));
+    QVERIFY2(first.waitFor("peer: raised"), qPrintable(first.dump()));
 }
 
 int main(int argc, char *argv[])

@@ -53,6 +53,8 @@ private slots:
     void contextOnLaterLines();
     void statsAndReports();
     void statsMaskCredentials();
+    void statsUrlQueryOnlyRestricted_data();
+    void statsUrlQueryOnlyRestricted();
     void fileIsRelativeToTree();
     void session();
 };
@@ -303,7 +305,7 @@ void TestLogLines::statsAndReports()
     LogCapture capture;
     const auto started = std::chrono::steady_clock::now() - std::chrono::seconds(10);
     tvc_runtime_stats(TVC_RUNTIME_STATS_SESSION_START, started,
-                      {{"url", "http://h/p?a=%20"}, {"body-int-unixTime", "1"}});
+                      {{"url", "http://h/p"}, {"body-int-unixTime", "1"}});
     tvc_subprocess_exception("obs-ffmpeg-mux", "4242", "crash text");
 
     const auto records = capture.records();
@@ -311,7 +313,7 @@ void TestLogLines::statsAndReports()
     QCOMPARE(records[0].type, std::string("runtimeStats"));
     QCOMPARE(records[0].statsType, 1);
     using Pairs = std::vector<std::pair<std::string, std::string>>;
-    QCOMPARE(records[0].fields, (Pairs {{"body-int-unixTime", "1"}, {"url", "http://h/p?a=%20"}}));
+    QCOMPARE(records[0].fields, (Pairs {{"body-int-unixTime", "1"}, {"url", "http://h/p"}}));
     const QJsonObject stats = parsed(records[0]);
     QCOMPARE(stats.value("statsName").toString(), QString("sessionStart"));
     const QDateTime lineTime = QDateTime::fromString(stats.value("time").toString(), Qt::ISODateWithMs);
@@ -330,6 +332,7 @@ void TestLogLines::statsMaskCredentials()
                       {{"header-Authorization", "Bearer s3cret"},
                        {"header-cookie", "sid=s3cret"},
                        {"header-SET-COOKIE", "sid=s3cret; HttpOnly"},
+                       {"header-Proxy-Authorization", "Basic s3cret"},
                        {"header-X-Cookie-Count", "2"},
                        {"body-string-Cookie", "kept"},
                        {"url", "http://h/p"}});
@@ -338,11 +341,43 @@ void TestLogLines::statsMaskCredentials()
     using Pairs = std::vector<std::pair<std::string, std::string>>;
     QCOMPARE(records[0].fields, (Pairs {{"body-string-Cookie", "kept"},
                                         {"header-Authorization", "***"},
+                                        {"header-Proxy-Authorization", "***"},
                                         {"header-SET-COOKIE", "***"},
                                         {"header-X-Cookie-Count", "2"},
                                         {"header-cookie", "***"},
                                         {"url", "http://h/p"}}));
     QVERIFY(records[0].json.find("s3cret") == std::string::npos);
+}
+
+// A statistics address keeps its path and names in the ordinary log; its signature, query
+// values and user information go only to the restricted one.
+void TestLogLines::statsUrlQueryOnlyRestricted_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("masked");
+    QTest::newRow("signed") << "http://h:1/talvopc/runtime?msgpad=1700000000000&md=c2lnbmF0dXJl"
+                            << "http://h:1/talvopc/runtime?msgpad=***&md=***";
+    QTest::newRow("values, a bare name, a fragment") << "https://h/p?a=s3cret&flag&b=&c=x#frag"
+                                                      << "https://h/p?a=***&flag&b=***&c=***#frag";
+    QTest::newRow("user information") << "http://me:s3cret@h/p?k=s3cret" << "http://***@h/p?k=***";
+}
+
+void TestLogLines::statsUrlQueryOnlyRestricted()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, masked);
+    LogCapture capture;
+    tvc_runtime_stats(TVC_RUNTIME_STATS_POST_STATUS, std::chrono::steady_clock::now(),
+                      {{"url", url.toStdString()}, {"header-Cookie", "NEO_SES=s3cret"}});
+    const auto records = capture.records();
+    QCOMPARE(int(records.size()), 2);
+    QVERIFY(!records[0].kr);
+    QCOMPARE(QString::fromStdString(records[0].fields.back().second), masked);
+    QVERIFY(records[0].json.find("s3cret") == std::string::npos);
+    QVERIFY(records[0].json.find("c2lnbmF0dXJl") == std::string::npos);
+    QVERIFY(records[1].kr);
+    QCOMPARE(QString::fromStdString(records[1].fields.back().second), url);
+    QVERIFY(records[1].json.find("NEO_SES") == std::string::npos);
 }
 
 // The file of a line is the source path inside the tree, not on the build machine.

@@ -321,10 +321,13 @@ void TestLogSetup::runtimeStatsRecord()
     const qint64 before = QDateTime::currentMSecsSinceEpoch();
     tvc_fill_runtime_stats_request(TVC_RUNTIME_STATS_STREAM_START, time, request);
     const auto stats = ofType(capture, "runtimeStats");
-    QCOMPARE(stats.size(), size_t(1));
+    // The ordinary line shows the address without its query values; the restricted one whole.
+    QCOMPARE(stats.size(), size_t(2));
+    QVERIFY(!stats[0].kr && stats[1].kr);
+    QCOMPARE(mapOf(stats[1]).value("url"), QStringLiteral("http://127.0.0.1:9/talvopc/runtime?q=a%20b"));
     QCOMPARE(stats[0].statsType, 2);
     const QMap<QString, QString> record = mapOf(stats[0]);
-    QCOMPARE(record.value("url"), QStringLiteral("http://127.0.0.1:9/talvopc/runtime?q=a%20b"));
+    QCOMPARE(record.value("url"), QStringLiteral("http://127.0.0.1:9/talvopc/runtime?q=***"));
     QCOMPARE(record.value("header-X-One"), QStringLiteral("1"));
     QCOMPARE(record.value("header-X-Two"), QStringLiteral("2"));
     int headers = 0;

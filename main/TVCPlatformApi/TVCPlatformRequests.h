@@ -1,0 +1,21 @@
+#pragma once
+// What the platforms' web clients share: the result numbers their signals carry, and the URL
+// with a query that some of their request logs show.
+
+#include <QMetaType>
+#include <QString>
+#include <QVariantMap>
+
+// The outcome of a platform's web request; the platforms use further values of the same numbering.
+enum class TVCPlatformApiResult {
+    Success = 0,
+    NetworkError = 1,
+    Failed = 2,
+    TokenExpired = 3,
+    Forbidden = 10,
+    UpdateFailed = 17,
+};
+Q_DECLARE_METATYPE(TVCPlatformApiResult)
+
+// url with its query replaced by the map's entries in key order (no query for an empty map).
+QString tvc_url_with_query(const QString &url, const QVariantMap &query);

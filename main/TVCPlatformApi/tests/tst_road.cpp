@@ -1,0 +1,401 @@
+// The road as a user walks it, through the real main window's widgets under X: a colour source
+// added through the sources dock's add button and its dialogs, a custom RTMP channel added
+// through the channel area and the editor's fields, switched on, GO LIVE pressed; nginx gets
+// H.264 and AAC at the canvas size, the local services see the live's start, heartbeats and
+// end; END LIVE; a recording started and stopped with REC reads whole. Then the ordinary log
+// holds none of the secrets the road used (stream key, password, session token, gateway
+// signature), and after the studio's shutdown libobs's count of leaked allocations is logged.
+// Pointer and keys go through the widgets (QTest) and the X server's pointer (xdotool, for hovers);
+// no store method is called.
+#include "DockDoubleClick.h"
+#include "GoLiveStudio.h"
+#include "MediaProbe.h"
+#include "NginxRtmpServer.h"
+#include "ServicesStandIn.h"
+
+#include "TVCAddSourceItem.h"
+#include "TVCAddSourceView.h"
+#include "TVCMainView.h"
+#include "tracelog-testing.h"
+
+#include <QAbstractButton>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSettings>
+#include <QToolButton>
+#include <QtTest>
+
+#include <util/bmem.h>
+
+#include <deque>
+#include <functional>
+
+using tvc::test::GoLiveStudio;
+using tvc::test::waitFor;
+
+namespace {
+
+constexpr int kPatienceMs = 60000;
+constexpr qint64 kLiveMs = 12000;
+const QString kStreamKey = QStringLiteral("road-key-7f3a91");
+const QString kPassword = QStringLiteral("road-pass-c41e");
+
+QWidget *visibleTopLevel(const char *className)
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (widget->isVisible() && widget->inherits(className))
+            return widget;
+    return nullptr;
+}
+
+template<typename T> T *visibleChild(QWidget *parent, const QString &name)
+{
+    if (!parent)
+        return nullptr;
+    for (T *child : parent->findChildren<T *>(name))
+        if (child->isVisible())
+            return child;
+    return nullptr;
+}
+
+void typeInto(QLineEdit *edit, const QString &text)
+{
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+}
+
+// Steps that act on windows as they come: dialogs opened by a click run their own event loop
+// inside it, so each step waits for its window and acts from a timer.
+class Steps : public QObject {
+public:
+    using Find = std::function<QWidget *()>;
+    using Act = std::function<void(QWidget *)>;
+
+    Steps()
+    {
+        connect(&m_timer, &QTimer::timeout, this, &Steps::tick);
+        m_timer.start(50);
+    }
+    void when(const QString &name, Find find, Act act) { m_steps.push_back({name, std::move(find), std::move(act)}); }
+    bool done() const { return m_steps.empty(); }
+    QString pending() const { return m_steps.empty() ? QString() : m_steps.front().name; }
+    bool waitDone(int timeoutMs = kPatienceMs)
+    {
+        return waitFor([this] { return done(); }, timeoutMs);
+    }
+
+private:
+    struct Step {
+        QString name;
+        Find find;
+        Act act;
+    };
+    void tick()
+    {
+        if (m_steps.empty() || m_busy)
+            return;
+        QWidget *target = m_steps.front().find();
+        if (!target)
+            return;
+        Step step = m_steps.front();
+        m_steps.pop_front();
+        m_busy = true;
+        step.act(target);
+        m_busy = false;
+    }
+
+    std::deque<Step> m_steps;
+    QTimer m_timer;
+    bool m_busy = false;
+};
+
+} // namespace
+
+class tst_road : public QObject {
+    Q_OBJECT
+
+    tvc::test::ServicesStandIn m_services;
+    tvc::test::NginxRtmpServer m_nginx;
+    GoLiveStudio m_studio;
+    QString m_recordFolder;
+    QWidget *m_frame = nullptr;
+
+    QAbstractButton *frameButton(const char *name) const
+    {
+        return visibleChild<QAbstractButton>(m_frame, QString::fromLatin1(name));
+    }
+
+    QList<QJsonObject> servicesSaw(const QString &pattern) const
+    {
+        const QRegularExpression path(pattern);
+        QList<QJsonObject> seen;
+        for (const QJsonObject &line : m_services.requestLog())
+            if (path.match(line.value(QStringLiteral("path")).toString()).hasMatch())
+                seen << line;
+        return seen;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "libobs needs an X display");
+        QVERIFY2(tvc::test::hasXdotool(), "xdotool is needed (scripts/setup.sh installs it)");
+        QVERIFY2(m_nginx.start(), qPrintable(m_nginx.error()));
+        QVERIFY2(m_services.start(m_nginx.serverUrl()), qPrintable(m_services.error()));
+        // Signed in as the run command signs in its user: the services' session in the user cache.
+        QVERIFY(GoLiveStudio::useServices(m_services));
+        QVERIFY(m_studio.startApplication());
+        m_recordFolder = tvc::test::TestEnvironment::root() + QStringLiteral("/recordings");
+        QVERIFY(QDir().mkpath(m_recordFolder));
+        // Where a user's settings would put the recordings.
+        config_t *profile = m_studio.main->GetProfileConfig();
+        config_set_string(profile, "SimpleOutput", "FilePath", m_recordFolder.toUtf8().constData());
+        config_set_string(profile, "SimpleOutput", "RecFormat", "mkv");
+        config_set_uint(profile, "Output", "MaxRetries", 0);
+        m_studio.main->ResetOutputs();
+        m_frame = App()->GetMainView();
+        QVERIFY(m_frame);
+        // The whole screen, as a user widens the frame: the channel area shows every platform.
+        m_frame->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+        m_frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_frame));
+        // The first synchronisation with the services is over before the user acts.
+        QVERIFY(waitFor([] { return GoLiveStudio::store()->initialized.load() && GoLiveStudio::store()->isIdle(); },
+                        kPatienceMs));
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_frame)
+            m_frame->hide();
+    }
+
+    void colourSourceThroughTheAddSourceDialogs()
+    {
+        Steps steps;
+        steps.when(QStringLiteral("the add-source dialog"), [] { return QApplication::activeModalWidget(); },
+                   [](QWidget *modal) {
+                       auto *view = qobject_cast<TVCAddSourceView *>(modal);
+                       QVERIFY2(view, modal->metaObject()->className());
+                       for (TVCAddSourceItem *item : view->findChildren<TVCAddSourceItem *>())
+                           if (item->sourceId() == QLatin1String("color_source_v3"))
+                               QTest::mouseClick(item, Qt::LeftButton);
+                       QCOMPARE(view->GetSelectSourceId(), QStringLiteral("color_source_v3"));
+                       QTest::mouseClick(view->findChild<QPushButton *>(QStringLiteral("buttonOK")), Qt::LeftButton);
+                   });
+        steps.when(QStringLiteral("the name dialog"),
+                   [] {
+                       QWidget *modal = QApplication::activeModalWidget();
+                       return modal && modal->inherits("TVCBasicSourceSelect") ? modal : nullptr;
+                   },
+                   [](QWidget *dialog) {
+                       auto *buttons = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+                       QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+                   });
+        steps.when(QStringLiteral("the properties window"), [] { return visibleTopLevel("TVCBasicProperties"); },
+                   [](QWidget *window) {
+                       auto *buttons = window->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+                       QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+                   });
+        QAbstractButton *add = frameButton("addSourceBtn");
+        QVERIFY(add);
+        QTest::mouseClick(add, Qt::LeftButton);
+        QVERIFY2(steps.waitDone(), qPrintable(QStringLiteral("waiting for ") + steps.pending()));
+        QVERIFY(waitFor([] { return !visibleTopLevel("TVCBasicProperties"); }));
+        OBSSourceAutoRelease scene = m_studio.main->GetCurrentScene();
+        int colours = 0;
+        obs_scene_enum_items(
+            obs_scene_from_source(scene),
+            [](obs_scene_t *, obs_sceneitem_t *item, void *count) {
+                if (!strcmp(obs_source_get_id(obs_sceneitem_get_source(item)), "color_source_v3"))
+                    ++*static_cast<int *>(count);
+                return true;
+            },
+            &colours);
+        QCOMPARE(colours, 1);
+    }
+
+    void customRtmpChannelThroughTheEditor()
+    {
+        auto *rtmp = visibleChild<QToolButton>(m_frame, QStringLiteral("Custom RTMP"));
+        QVERIFY(rtmp);
+        // The add button shows as the pointer enters it; a window of another test that was on top
+        // makes the frame come up again and the pointer enter anew.
+        auto *hover = rtmp->findChild<QToolButton *>(QStringLiteral("hoverBtn"));
+        QVERIFY(hover);
+        QProcess move;
+        for (int attempt = 0; attempt < 3 && !hover->isVisible(); ++attempt) {
+            m_frame->raise();
+            m_frame->activateWindow();
+            const QPoint centre = rtmp->mapToGlobal(rtmp->rect().center());
+            move.start(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("0"), QStringLiteral("0"),
+                                                   QStringLiteral("mousemove"), QString::number(centre.x()),
+                                                   QString::number(centre.y())});
+            QVERIFY(move.waitForFinished(10000));
+            waitFor([hover] { return hover->isVisible(); }, 3000);
+        }
+        QVERIFY(hover->isVisible());
+
+        Steps steps;
+        steps.when(QStringLiteral("the RTMP editor"),
+                   [] {
+                       QWidget *modal = QApplication::activeModalWidget();
+                       return modal && modal->findChild<QLineEdit *>(QStringLiteral("RTMPUrlEdit")) ? modal : nullptr;
+                   },
+                   [this](QWidget *editor) {
+                       typeInto(editor->findChild<QLineEdit *>(QStringLiteral("RTMPUrlEdit")), m_nginx.serverUrl());
+                       typeInto(editor->findChild<QLineEdit *>(QStringLiteral("StreamKeyEdit")), kStreamKey);
+                       typeInto(editor->findChild<QLineEdit *>(QStringLiteral("NameEdit")), QStringLiteral("Road"));
+                       typeInto(editor->findChild<QLineEdit *>(QStringLiteral("UserIDEdit")), QStringLiteral("road-user"));
+                       typeInto(editor->findChild<QLineEdit *>(QStringLiteral("UserPasswordEdit")), kPassword);
+                       QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("SaveBtn")), Qt::LeftButton);
+                   });
+        QTest::mouseClick(hover, Qt::LeftButton);
+        QVERIFY2(steps.waitDone(), qPrintable(QStringLiteral("waiting for ") + steps.pending()));
+
+        // The card comes once the services took the channel; its switch turns it on.
+        QWidget *card = nullptr;
+        QVERIFY(waitFor([this, &card] {
+            card = visibleChild<QWidget>(m_frame, QStringLiteral("ChannelCapsule"));
+            return card != nullptr;
+        }, kPatienceMs));
+        QVERIFY(waitFor([] { return GoLiveStudio::store()->isIdle(); }, kPatienceMs));
+        auto *enable = card->findChild<QPushButton *>(QStringLiteral("EnableSwitch"));
+        QVERIFY(enable);
+        if (!enable->isChecked()) {
+            const QPoint over = card->mapToGlobal(card->rect().center());
+            move.start(QStringLiteral("xdotool"),
+                       {QStringLiteral("mousemove"), QString::number(over.x()), QString::number(over.y())});
+            QVERIFY(move.waitForFinished(10000));
+            QVERIFY(waitFor([enable] { return enable->isVisible(); }));
+            QTest::mouseClick(enable, Qt::LeftButton);
+        }
+        QVERIFY(waitFor([] { return GoLiveStudio::store()->getCurrentSelectedChannels().size() == 1; }, kPatienceMs));
+    }
+
+    void goLiveAndEndLive()
+    {
+        QAbstractButton *goLive = frameButton("GoLiveShift");
+        QVERIFY(goLive);
+        // Enabled once the channel area has taken the switched-on channel.
+        QVERIFY(waitFor([goLive] { return goLive->isEnabled(); }, kPatienceMs));
+        QElapsedTimer live;
+        QTest::mouseClick(goLive, Qt::LeftButton);
+        QVERIFY(GoLiveStudio::waitForStatus(TVCPlatformApi::Living));
+        live.start();
+        QVERIFY(waitFor([this] { return QFileInfo(m_nginx.recordingOf(kStreamKey)).size() > 100000; }, kPatienceMs));
+        // A heartbeat goes out every ten seconds of a broadcast.
+        QVERIFY(waitFor([this] { return !servicesSaw(QStringLiteral("/heartbeat$")).isEmpty(); }, kPatienceMs));
+        QVERIFY(waitFor([&live] { return live.elapsed() >= kLiveMs; }, kLiveMs + 5000));
+
+        // The live-end summary follows, closed by its OK button; a question before it (whether
+        // to end) is answered yes.
+        Steps steps;
+        steps.when(QStringLiteral("the live-end summary"),
+                   [] () -> QWidget * {
+                       QWidget *modal = QApplication::activeModalWidget();
+                       if (!modal || modal->inherits("TVCLiveEndDialog"))
+                           return modal;
+                       if (auto *buttons = modal->findChild<QDialogButtonBox *>()) {
+                           QAbstractButton *yes = buttons->button(QDialogButtonBox::Yes);
+                           if (!yes)
+                               yes = buttons->button(QDialogButtonBox::Ok);
+                           if (yes)
+                               QTest::mouseClick(yes, Qt::LeftButton);
+                       }
+                       return nullptr;
+                   },
+                   [](QWidget *summary) {
+                       auto *ok = summary->findChild<QPushButton *>(QStringLiteral("okButton"));
+                       QVERIFY(ok);
+                       QTest::mouseClick(ok, Qt::LeftButton);
+                   });
+        QTest::mouseClick(goLive, Qt::LeftButton);
+        QVERIFY2(steps.waitDone(), qPrintable(QStringLiteral("waiting for ") + steps.pending()));
+        QVERIFY(GoLiveStudio::waitForRest());
+
+        QCOMPARE(servicesSaw(QStringLiteral("/live/.*start$")).size(), 1);
+        QVERIFY(!servicesSaw(QStringLiteral("/live/.*/end$")).isEmpty());
+        const QString pushed = m_nginx.recordingOf(kStreamKey);
+        obs_video_info video;
+        QVERIFY(obs_get_video_info(&video));
+        QString streams;
+        QVERIFY2(tvc::test::hasH264AndAac(tvc::test::probeStreams(pushed), int(video.base_width), int(video.base_height),
+                                          &streams),
+                 qPrintable(streams));
+        const double seconds = tvc::test::probeDuration(pushed);
+        QVERIFY2(seconds >= 5, qPrintable(QStringLiteral("%1 s").arg(seconds)));
+    }
+
+    void recordWithRec()
+    {
+        QAbstractButton *rec = frameButton("Record");
+        QVERIFY(rec);
+        QTest::mouseClick(rec, Qt::LeftButton);
+        QVERIFY(waitFor([this] { return m_studio.main->RecordingActive(); }, kPatienceMs));
+        QElapsedTimer recording;
+        recording.start();
+        QVERIFY(waitFor([&recording] { return recording.elapsed() >= 4000; }, 10000));
+        QTest::mouseClick(rec, Qt::LeftButton);
+        QVERIFY(waitFor([this] {
+            return !m_studio.main->RecordingActive()
+                   && GoLiveStudio::store()->currentRecordState() == ChannelData::RecordReady;
+        }, kPatienceMs));
+        const QStringList files = QDir(m_recordFolder).entryList({QStringLiteral("*.mkv")}, QDir::Files);
+        QCOMPARE(files.size(), 1);
+        const QString recorded = m_recordFolder + QLatin1Char('/') + files.first();
+        QCOMPARE(tvc::test::probeStreams(recorded).size(), 2);
+        const double seconds = tvc::test::probeDuration(recorded);
+        QVERIFY2(seconds >= 2, qPrintable(QStringLiteral("%1 s").arg(seconds)));
+    }
+
+    // What the road used as secrets stays out of the ordinary log file.
+    void noSecretInTheOrdinaryLog()
+    {
+        QFile log(QString::fromStdString(tracelog::testing::currentLogFilePath()));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QByteArray text = log.readAll();
+        // The road's own steps are there: the file is the studio's.
+        QVERIFY(text.contains("addSourceMenu"));
+        QStringList secrets{kStreamKey, kPassword, QString::fromLatin1(m_services.sessionToken()),
+                            QString::fromLatin1(m_services.checkToken())};
+        // Every gateway signature the services checked on the road.
+        for (const QJsonObject &request : m_services.requestLog()) {
+            const QString query = request.value(QStringLiteral("query")).toString();
+            const QRegularExpressionMatch md = QRegularExpression(QStringLiteral("(?:^|&)md=([^&]+)")).match(query);
+            if (md.hasMatch())
+                secrets << md.captured(1);
+        }
+        QVERIFY(secrets.size() > 4);
+        for (const QString &secret : qAsConst(secrets)) {
+            QVERIFY(!secret.isEmpty());
+            QVERIFY2(!text.contains(secret.toUtf8()), qPrintable(QStringLiteral("the ordinary log holds ") + secret));
+        }
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    tvc::test::TestEnvironment environment;
+    QDir().mkpath(tvc::test::TestEnvironment::userFolder() + QStringLiteral("/crashDump"));
+    int result = 0;
+    {
+        TVCApp app(argc, argv, nullptr);
+        tst_road test;
+        QTEST_SET_MAIN_SOURCE_PATH
+        result = QTest::qExec(&test, argc, argv);
+    }
+    // After the application's own shutdown, as the program's entry logs it. Not yet held to 0:
+    // the studio still leaves some of its libobs allocations (least form until every reference
+    // the studio takes is released at exit).
+    std::printf("Number of memory leaks: %ld\n", bnum_allocs());
+    return result;
+}
+
+#include "tst_road.moc"

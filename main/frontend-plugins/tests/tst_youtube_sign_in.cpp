@@ -1,0 +1,224 @@
+// The YouTube sign-in with real GET requests to its local callback server, as the system browser
+// would send them after Google's consent page: the address opened, a code, a refusal with its
+// message, two sign-ins on one server, forged callbacks, and a sign-in that is not set up.
+#include "LoginTestStudio.h"
+#include "LogCapture.h"
+#include "ModalAnswerer.h"
+#include "UrlCatcher.h"
+
+#include "TVCYoutubeLoginInfo.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
+#include <QUrlQuery>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+struct Done {
+    bool ok = false;
+    QJsonObject result;
+};
+
+int get(const QUrl &url)
+{
+    QNetworkAccessManager manager;
+    QNetworkReply *reply = manager.get(QNetworkRequest(url));
+    QSignalSpy finished(reply, &QNetworkReply::finished);
+    if (!finished.wait(10000))
+        return -1;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    reply->deleteLater();
+    return status;
+}
+
+// The redirect the browser follows, with the opened address's state unless another is given.
+QUrl callback(const QUrl &opened, const QList<QPair<QString, QString>> &items, bool withState = true)
+{
+    const QUrlQuery query(opened);
+    QUrl url(query.queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded));
+    QUrlQuery back;
+    if (withState)
+        back.addQueryItem(QStringLiteral("state"), query.queryItemValue(QStringLiteral("state")));
+    for (const auto &item : items)
+        back.addQueryItem(item.first, QString::fromLatin1(QUrl::toPercentEncoding(item.second)));
+    url.setQuery(back);
+    return url;
+}
+
+} // namespace
+
+class tst_youtube_sign_in : public QObject {
+    Q_OBJECT
+
+    TVCYoutubeLoginInfo *youtube = youtubeLoginInfo();
+
+    // The answers land in a list that outlives the test function, whatever it left waiting.
+    std::shared_ptr<QList<Done>> start()
+    {
+        auto answers = std::make_shared<QList<Done>>();
+        youtube->loginWithAccountAsync([answers](bool ok, const QJsonObject &result) { *answers << Done{ok, result}; },
+                                       TVCLoginInfo::UseForChannel, nullptr);
+        return answers;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(login_test::startStudio());
+        login_test::setServices({{"GoogleAccountsAddress", "https://accounts.example/"},
+                                 {"YoutubeClientId", "client%2id"},
+                                 {"YoutubeScope", "https://www.googleapis.example/auth/youtube"}});
+    }
+
+    // The address opened in the browser and a code brought back.
+    void codeSignsIn()
+    {
+        tvc::test::UrlCatcher browser;
+        const auto answersOf = start();
+        QList<Done> &answers = *answersOf;
+        QCOMPARE(browser.urls.size(), 1);
+        const QUrl opened = browser.urls.first();
+        const QString address = youtube->serverAddress();
+        QVERIFY(!address.isEmpty());
+        QCOMPARE(opened.toString(QUrl::RemoveQuery), QStringLiteral("https://accounts.example/o/oauth2/v2/auth"));
+        const QString redirect = QStringLiteral("http://%1/oauth2/callback/google").arg(address);
+        // One replacement of both markers: the "%2" in the client id stays.
+        const QString text = QUrl::fromPercentEncoding(opened.toEncoded());
+        QVERIFY2(text.contains(QStringLiteral("client_id=client%2id&redirect_uri=") + redirect
+                               + "&scope=https://www.googleapis.example/auth/youtube&email&response_type=code&state="),
+                 qPrintable(text));
+        QCOMPARE(QUrlQuery(opened).queryItemValue("state").size(), 32);
+
+        QCOMPARE(get(callback(opened, {{"code", "4/the-code"}})), 200);
+        QVERIFY(QTest::qWaitFor([&answers] { return !answers.isEmpty(); }, 5000));
+        QCOMPARE(answers.size(), 1);
+        QVERIFY(answers.first().ok);
+        QCOMPARE(answers.first().result, (QJsonObject{{"channel_name", "YouTube"}, {"channel_code", "4/the-code"},
+                                                      {"__goole_redirect_uri", redirect}}));
+        QVERIFY(youtube->serverAddress().isEmpty());
+
+        // The next sign-in starts a new server with a new state.
+        const auto againOf = start();
+        QList<Done> &again = *againOf;
+        QCOMPARE(browser.urls.size(), 2);
+        QVERIFY(QUrlQuery(browser.urls.last()).queryItemValue("state") != QUrlQuery(opened).queryItemValue("state"));
+        QCOMPARE(get(callback(browser.urls.last(), {{"message", "closed"}})), 200);
+        QVERIFY(QTest::qWaitFor([&again] { return !again.isEmpty(); }, 5000));
+    }
+
+    // No code: the message is logged as it is, "%s" too, and the sign-in fails with nothing.
+    void refusalLogsItsMessage()
+    {
+        tvc::test::UrlCatcher browser;
+        tvc::test::LogCapture log;
+        const auto answersOf = start();
+        QList<Done> &answers = *answersOf;
+        QCOMPARE(get(callback(browser.urls.first(), {{"message", "denied %s %d %n"}, {"code", ""}})), 200);
+        QVERIFY(QTest::qWaitFor([&answers] { return !answers.isEmpty(); }, 5000));
+        QVERIFY(!answers.first().ok);
+        QVERIFY(answers.first().result.isEmpty());
+        QCOMPARE(log.messages("frontend-plugins/youtube-auth").filter("denied").value(0), QStringLiteral("denied %s %d %n"));
+        QVERIFY(youtube->serverAddress().isEmpty());
+    }
+
+    // A second sign-in while one waits opens the browser again on the same server; only the
+    // first caller is answered, once.
+    void twoSignInsOneServer()
+    {
+        tvc::test::UrlCatcher browser;
+        const auto firstOf = start();
+        QList<Done> &first = *firstOf;
+        const QString address = youtube->serverAddress();
+        const auto secondOf = start();
+        QList<Done> &second = *secondOf;
+        QCOMPARE(browser.urls.size(), 2);
+        QCOMPARE(youtube->serverAddress(), address);
+        QCOMPARE(browser.urls.at(0), browser.urls.at(1));
+        QCOMPARE(get(callback(browser.urls.last(), {{"code", "c2"}})), 200);
+        QVERIFY(QTest::qWaitFor([&first] { return !first.isEmpty(); }, 5000));
+        // A late second request finds no server.
+        QCOMPARE(get(callback(browser.urls.last(), {{"code", "c3"}})), 0);
+        QTest::qWait(100);
+        QCOMPARE(first.size(), 1);
+        QVERIFY(first.first().ok);
+        QVERIFY(second.isEmpty());
+    }
+
+    // A callback without this sign-in's state, or to another path, is refused and the sign-in
+    // waits on for the real one.
+    void forgedCallbacksAreIgnored()
+    {
+        tvc::test::UrlCatcher browser;
+        tvc::test::LogCapture log;
+        const auto answersOf = start();
+        QList<Done> &answers = *answersOf;
+        const QUrl opened = browser.urls.first();
+        QUrl forged = callback(opened, {{"state", "0123456789abcdef0123456789abcdef"}, {"code", "attacker"}}, false);
+        QCOMPARE(get(forged), 400);
+        QCOMPARE(get(callback(opened, {{"code", "attacker"}}, false)), 400);
+        QUrl otherPath = callback(opened, {{"code", "x"}});
+        otherPath.setPath(QStringLiteral("/favicon.ico"));
+        QCOMPARE(get(otherPath), 404);
+        QTest::qWait(100);
+        QVERIFY(answers.isEmpty());
+        QVERIFY(!youtube->serverAddress().isEmpty());
+        QCOMPARE(log.count(QStringLiteral("without this sign-in's state"), "frontend-plugins/youtube-auth"), 2);
+
+        QCOMPARE(get(callback(opened, {{"code", "real"}})), 200);
+        QVERIFY(QTest::qWaitFor([&answers] { return !answers.isEmpty(); }, 5000));
+        QCOMPARE(answers.first().result.value("channel_code").toString(), QStringLiteral("real"));
+    }
+
+    // No server to be had (the process may open no more files): the warning, then false at
+    // once, so that the caller does not wait for ever; no browser opens.
+    void serverCannotStart()
+    {
+        tvc::test::UrlCatcher browser;
+        tvc::test::ModalAnswerer answerer;
+        rlimit saved{};
+        QVERIFY(::getrlimit(RLIMIT_NOFILE, &saved) == 0);
+        // Every descriptor below the limit is open (or taken by these copies); a new socket fails.
+        rlimit tight = saved;
+        tight.rlim_cur = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size();
+        QList<int> filler;
+        QVERIFY(::setrlimit(RLIMIT_NOFILE, &tight) == 0);
+        for (int fd = ::dup(0); fd >= 0; fd = ::dup(0))
+            filler << fd;
+        // The warning's event loop gets its descriptors back before the answerer's first look.
+        QTimer::singleShot(0, [&]() {
+            for (int fd : filler)
+                ::close(fd);
+            ::setrlimit(RLIMIT_NOFILE, &saved);
+        });
+        const auto answers = start();
+        QCOMPARE(answers->size(), 1);
+        QVERIFY(!answers->first().ok);
+        QVERIFY(answers->first().result.isEmpty());
+        QVERIFY(browser.urls.isEmpty());
+        QVERIFY(youtube->serverAddress().isEmpty());
+        QCOMPARE(answerer.texts.size(), 1);
+        // No locale is loaded here: the alert shows its keys.
+        QVERIFY(answerer.said(QStringLiteral("host.browser.error")));
+    }
+
+    // Not set up: at once false, no browser, no server.
+    void notConfigured()
+    {
+        login_test::setServices({{"YoutubeScope", ""}});
+        tvc::test::UrlCatcher browser;
+        const auto answersOf = start();
+        QList<Done> &answers = *answersOf;
+        QCOMPARE(answers.size(), 1);
+        QVERIFY(!answers.first().ok);
+        QVERIFY(browser.urls.isEmpty());
+        QVERIFY(youtube->serverAddress().isEmpty());
+    }
+};
+
+TVC_TEST_MAIN_STUDIO(tst_youtube_sign_in)
+
+#include "tst_youtube_sign_in.moc"

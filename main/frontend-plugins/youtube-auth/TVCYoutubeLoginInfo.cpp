@@ -1,0 +1,119 @@
+#include "TVCYoutubeLoginInfo.h"
+
+#include "frontkit-channels.h"
+#include "frontkit-http-server.h"
+#include "tvc-login-common.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QRandomGenerator>
+
+namespace {
+
+constexpr const char *kModule = "frontend-plugins/youtube-auth";
+constexpr const char *kCallbackPath = "/oauth2/callback/google";
+
+// Built with the library.
+TVCYoutubeLoginInfo g_info;
+
+QString randomState()
+{
+    QByteArray bytes(16, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
+    return QString::fromLatin1(bytes.toHex());
+}
+
+// After the server's answer has gone out to the browser.
+void later(const TVCLoginInfo::LoginCallback &done, bool ok, const QJsonObject &result)
+{
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [done, ok, result]() {
+            if (done)
+                done(ok, result);
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace
+
+TVCYoutubeLoginInfo *youtubeLoginInfo()
+{
+    return &g_info;
+}
+
+TVCYoutubeLoginInfo::~TVCYoutubeLoginInfo()
+{
+    // The waiting server's callback is this library's code.
+    if (!m_serverAddress.isEmpty() && QCoreApplication::instance())
+        tvc_stop_http_server(m_serverAddress);
+}
+
+QString TVCYoutubeLoginInfo::name() const
+{
+    return QString::fromUtf8("YouTube");
+}
+
+QString TVCYoutubeLoginInfo::icon(int kind) const
+{
+    return kind == 2 ? tvc::login::moduleFile("images/destination-youtube.png") : QString();
+}
+
+QString TVCYoutubeLoginInfo::authorizationUrl(const QString &serverAddress, const QString &state)
+{
+    return TVCNetUrlValues::GOOGLE_ACCOUNTS_ACT() + QStringLiteral("/o/oauth2/v2/auth")
+           + QStringLiteral("?client_id=%1&redirect_uri=http://%2/oauth2/callback/google&scope=")
+                 .arg(TVCNetUrlValues::YOUTUBE_CLIENT_ID_ACT(), serverAddress)
+           + TVCNetUrlValues::YOUTUBE_SCOPE_ACT() + QStringLiteral("&email&response_type=code&state=") + state;
+}
+
+void TVCYoutubeLoginInfo::loginWithAccountAsync(const LoginCallback &done, UseFor, QWidget *) const
+{
+    if (m_serverAddress.isEmpty()) {
+        if (!tvc::login::requireSetting(name(), TVCNetUrlValues::GOOGLE_ACCOUNTS_ACT())
+            || !tvc::login::requireSetting(name(), TVCNetUrlValues::YOUTUBE_CLIENT_ID_ACT())
+            || !tvc::login::requireSetting(name(), TVCNetUrlValues::YOUTUBE_SCOPE_ACT())) {
+            if (done)
+                done(false, QJsonObject());
+            return;
+        }
+        const QString state = randomState();
+        const auto callback = [this, done](const QString &address, const QJsonObject &query) {
+            return onCallback(address, query, done);
+        };
+        if (!tvc_run_http_server(kCallbackPath, m_serverAddress, callback)) {
+            tvc_alert_warning("Alert.Title", "host.browser.error");
+            // No server, no answer to wait for.
+            if (done)
+                done(false, QJsonObject());
+            return;
+        }
+        m_state = state;
+    }
+    QDesktopServices::openUrl(QUrl(authorizationUrl(m_serverAddress, m_state), QUrl::TolerantMode));
+}
+
+bool TVCYoutubeLoginInfo::onCallback(const QString &address, const QJsonObject &query, const LoginCallback &done) const
+{
+    // Only the redirect of the address this sign-in opened: another one is a forged sign-in.
+    if (m_state.isEmpty() || query.value(QStringLiteral("state")).toString() != m_state) {
+        tvc_warn(false, kModule, __FILE__, __LINE__, 0, "a sign-in callback without this sign-in's state, ignored");
+        return false;
+    }
+    m_serverAddress.clear();
+    m_state.clear();
+    const QString code = query.value(QStringLiteral("code")).toString();
+    if (!code.isEmpty()) {
+        later(done, true,
+              QJsonObject{{QStringLiteral("channel_name"), QStringLiteral("YouTube")},
+                          {QStringLiteral("channel_code"), code},
+                          {QStringLiteral("__goole_redirect_uri"),
+                           QStringLiteral("http://%1/oauth2/callback/google").arg(address)}});
+    } else {
+        const QByteArray message = query.value(QStringLiteral("message")).toString().toUtf8();
+        tvc_warn(false, kModule, __FILE__, __LINE__, 1, "%s", message.constData());
+        later(done, false, QJsonObject());
+    }
+    tvc_singleton_wakeup();
+    return true;
+}

@@ -1,0 +1,35 @@
+#pragma once
+// The YouTube sign-in: Google's authorisation-code flow in the user's own browser, with the
+// redirect to a local callback server. The authorisation address carries a random state that the
+// callback must bring back; any other request to the server is ignored and the sign-in waits on.
+
+#include "frontkit-login.h"
+
+class TVCYoutubeLoginInfo final : public TVCLoginInfo {
+public:
+    ~TVCYoutubeLoginInfo() override;
+
+    int type() const override { return 2; }
+    int id() const override { return 1; }
+    QString name() const override;
+    QString icon(int kind) const override;
+    ChannelSupport channelSupport() const override { return ChannelSupportSingle; }
+    ImplementType loginWithAccountImplementType() const override { return ImplementAsync; }
+    // Every purpose the same; returns once the browser is asked to open. A sign-in asked for while
+    // one waits opens the browser again on the same server; only the first caller is answered.
+    void loginWithAccountAsync(const LoginCallback &done, UseFor purpose, QWidget *parent) const override;
+    QString rtmpUrl() const override { return QString(); }
+
+    // "127.0.0.1:<port>" while a callback server waits; "" when idle.
+    QString serverAddress() const { return m_serverAddress; }
+    static QString authorizationUrl(const QString &serverAddress, const QString &state);
+
+private:
+    bool onCallback(const QString &address, const QJsonObject &query, const LoginCallback &done) const;
+
+    // Changed by the sign-in flow, which runs on the main thread only.
+    mutable QString m_serverAddress;
+    mutable QString m_state;
+};
+
+TVCYoutubeLoginInfo *youtubeLoginInfo();

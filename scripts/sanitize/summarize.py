@@ -1,0 +1,117 @@
+#!/usr/bin/env python3
+"""Summarises the sanitizer reports of one run of scripts/sanitize.sh.
+
+Each report is told by its kind (an AddressSanitizer error, a leak, an undefined behaviour) and the
+first frame of its stack with a source file of the tree (ours: a library allocating on our code's
+behalf counts as ours); a report without one counts by its first frame outside the sanitizer and
+C/C++ runtimes, in a library. Prints the tests' figures, then one line per
+distinct finding with how many reports it had.
+  summarize.py <tree top> <findings folder>
+"""
+import collections
+import glob
+import os
+import re
+import sys
+import xml.etree.ElementTree as ET
+
+top = os.path.realpath(sys.argv[1])
+findings = sys.argv[2]
+
+RUNTIME = re.compile(r"libasan|libubsan|liblsan|libstdc\+\+|libc\.so|libgcc_s|/sanitizer_common/|"
+                     r"\b(operator new|operator delete|malloc|calloc|realloc|free|strdup|__interceptor_\w+)\b")
+FRAME = re.compile(r"^\s*#\d+ 0x[0-9a-f]+ (?:in (?P<func>.+?) )?(?P<where>\S+)$")
+
+
+build = os.path.dirname(os.path.realpath(findings))
+
+
+def owner(where):
+    """"ours <file>" for a source file of the tree, "lib <name>" for a library, None for a header
+    of the system (a template: the caller's frame tells more)."""
+    path = where.split(":")[0].lstrip("(")
+    if where.startswith("("):
+        name = path.split("+")[0]
+        return "lib " + (os.path.basename(name) if name != "<unknown module>" else "unloaded module")
+    # GCC writes the tree's files relative to the build folder.
+    real = os.path.realpath(path if os.path.isabs(path) else os.path.join(build, path))
+    if real.startswith(top + "/") and os.path.exists(real):
+        return "ours " + os.path.relpath(real, top)
+    if real.startswith("/usr/include/"):
+        return None
+    return "lib " + os.path.basename(path)
+
+
+def first_frame(lines):
+    """The first frame of ours in the stack (a library allocating on our behalf counts as ours),
+    else the first library frame."""
+    first_lib = None
+    for line in lines:
+        if line.startswith("SUMMARY") or (line.startswith(("Direct leak", "Indirect leak")) and first_lib):
+            break
+        m = FRAME.match(line)
+        if not m:
+            continue
+        func = m.group("func") or ""
+        where = m.group("where")
+        if RUNTIME.search(func) or RUNTIME.search(where):
+            continue
+        who = owner(where)
+        if who is None:
+            continue
+        if who.startswith("ours"):
+            return who, func
+        if first_lib is None:
+            first_lib = (who, func)
+    return first_lib or ("unknown", "")
+
+
+def reports(text):
+    """Yields (kind, frame lines) for every report of one log file."""
+    blocks = re.split(r"\n(?==+\n|\S+:\d+:\d+: runtime error)", text)
+    for block in re.split(r"(?m)^(?=Direct leak|Indirect leak|==\d+==ERROR|\S+:\d+:\d+: runtime error)", text):
+        head = block.splitlines()[0] if block.strip() else ""
+        if head.startswith(("Direct leak", "Indirect leak")):
+            yield ("leak (indirect)" if head.startswith("Indirect") else "leak"), block.splitlines()
+        elif "ERROR: AddressSanitizer" in head:
+            kind = re.search(r"AddressSanitizer: ([\w-]+)", head)
+            yield "asan " + (kind.group(1) if kind else "error"), block.splitlines()
+        elif "runtime error" in head:
+            m = re.match(r"(\S+):(\d+):\d+: runtime error: (.*)", head)
+            path = m.group(1) if m else ""
+            where = owner(path) if path else "unknown"
+            yield "ubsan " + (m.group(3)[:60] if m else ""), [f"    #0 0x0 in ? {path}:{m.group(2) if m else 0}"] + block.splitlines()[1:]
+    del blocks
+
+
+tests = failed = 0
+failures = []
+junit = os.path.join(findings, "ctest.xml")
+if os.path.exists(junit):
+    for case in ET.parse(junit).getroot().iter("testcase"):
+        tests += 1
+        if case.get("status") not in ("run", None) or case.find("failure") is not None:
+            failed += 1
+            failures.append(case.get("name"))
+
+distinct = collections.Counter()
+processes = collections.Counter()
+for path in sorted(glob.glob(os.path.join(findings, "asan.*")) + glob.glob(os.path.join(findings, "ubsan.*"))):
+    with open(path, errors="replace") as f:
+        text = f.read()
+    seen = set()
+    for kind, lines in reports(text):
+        where, func = first_frame(lines)
+        key = (kind.split(" (")[0] if kind.startswith("leak") else kind, where, func[:80])
+        distinct[key] += 1
+        seen.add(key)
+    for key in seen:
+        processes[key] += 1
+
+print(f"tests run: {tests}, failed: {failed}")
+for name in failures:
+    print(f"  failed: {name}")
+ours = sum(1 for k in distinct if k[1].startswith("ours"))
+print(f"distinct findings: {len(distinct)} (ours {ours}, libraries {len(distinct) - ours})")
+for (kind, where, func), count in sorted(distinct.items(), key=lambda kv: (not kv[0][1].startswith("ours"), kv[0])):
+    print(f"  {kind:28} {where:60} {func:50} reports {count}, processes {processes[(kind, where, func)]}")
