@@ -5,7 +5,6 @@
 #include <media-io/video-io.h>
 #include <obs.h>
 #include <util/platform.h>
-#include <util/threading.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -213,7 +212,10 @@ struct Outro {
     std::mutex mutex;
     bool active = false;
     std::thread worker;
-    os_event_t *wake = nullptr;
+    // The worker's wake-up; of the standard library, so nothing of libobs's memory outlives it.
+    std::mutex wakeMutex;
+    std::condition_variable wakeCondition;
+    bool woken = false;
     std::atomic<bool> outputStopped{false};
     obs_output_t *output = nullptr;
     obs_source_t *scene = nullptr;
@@ -232,15 +234,25 @@ Outro &outro()
     return state;
 }
 
+void wakeOutro()
+{
+    Outro &state = outro();
+    {
+        std::lock_guard<std::mutex> lock(state.wakeMutex);
+        state.woken = true;
+    }
+    state.wakeCondition.notify_all();
+}
+
 void onMediaEnded(void *, calldata_t *)
 {
-    os_event_signal(outro().wake);
+    wakeOutro();
 }
 
 void onOutputStop(void *, calldata_t *)
 {
     outro().outputStopped = true;
-    os_event_signal(outro().wake);
+    wakeOutro();
 }
 
 void onOutputStart(void *, calldata_t *params)
@@ -251,10 +263,14 @@ void onOutputStart(void *, calldata_t *params)
 void runOutro(uint64_t timeoutUs)
 {
     Outro &state = outro();
-    if (timeoutUs > 0)
-        os_event_timedwait(state.wake, static_cast<unsigned long>((timeoutUs + 999) / 1000));
-    else
-        os_event_wait(state.wake);
+    {
+        std::unique_lock<std::mutex> lock(state.wakeMutex);
+        const auto woken = [&state] { return state.woken; };
+        if (timeoutUs > 0)
+            state.wakeCondition.wait_for(lock, std::chrono::microseconds(timeoutUs), woken);
+        else
+            state.wakeCondition.wait(lock, woken);
+    }
 
     if (!state.outputStopped) {
         blog(LOG_INFO, "[outro] the clip has ended or timed out: stopping the stream output");
@@ -376,9 +392,10 @@ bool obs_outro_activate(const char *path, uint64_t timeout_us)
 
     if (state.worker.joinable())
         state.worker.join();
-    if (!state.wake)
-        os_event_init(&state.wake, OS_EVENT_TYPE_MANUAL);
-    os_event_reset(state.wake);
+    {
+        std::lock_guard<std::mutex> lock(state.wakeMutex);
+        state.woken = false;
+    }
     state.outputStopped = false;
     state.output = output;
     state.scene = scene;
