@@ -1,8 +1,9 @@
 #include "TVCChatDialog.h"
 
 #include "ChannelCommonFunctions.h"
-#include "TVCApp.h"
-#include "TVCBasic.h"
+#include "TVCApplication.h"
+#include "TVCBrowserPanels.h"
+#include "TVCMainWindow.h"
 #include "TVCChannelDataAPI.h"
 #include "TVCChatFontZoomFrame.h"
 #include "TVCChatHelper.h"
@@ -162,7 +163,7 @@ void TVCChatDialog::reinitForLogout()
 
 void TVCChatDialog::initUi()
 {
-    setWindowTitle(TVCApp::LocaleText("chat.title"));
+    setWindowTitle(TVCApplication::LocaleText("chat.title"));
     auto *layout = new QVBoxLayout(content());
     layout->setObjectName(QStringLiteral("verticalLayout"));
     layout->setSpacing(0);
@@ -209,10 +210,10 @@ void TVCChatDialog::initUi()
     auto *sourceLayout = new QHBoxLayout(onePlatformSourceButton);
     sourceLayout->setContentsMargins(0, 0, 0, 0);
     sourceLayout->setSpacing(0);
-    auto *sourceButton = new QPushButton(TVCApp::LocaleText("Chat.SourceButton.OnePlatform"), onePlatformSourceButton);
+    auto *sourceButton = new QPushButton(TVCApplication::LocaleText("Chat.SourceButton.OnePlatform"), onePlatformSourceButton);
     sourceButton->setObjectName(QStringLiteral("chatSourceButton"));
     connect(sourceButton, &QPushButton::clicked, this, [] {
-        if (TVCBasic *main = TVCBasic::Get())
+        if (TVCMainWindow *main = TVCMainWindow::Get())
             main->AddSource("talvo_chat_source");
     });
     sourceLayout->addWidget(sourceButton);
@@ -275,10 +276,10 @@ void TVCChatDialog::buildPlaceholder(QWidget *page)
     placeholderTextLabel->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
     placeholderTextLabel->setWordWrap(true);
     layout->addWidget(placeholderTextLabel);
-    auto *source = new QPushButton(TVCApp::LocaleText("Chat.SourceButton.NoPlatform"), page);
+    auto *source = new QPushButton(TVCApplication::LocaleText("Chat.SourceButton.NoPlatform"), page);
     source->setObjectName(QStringLiteral("chatSourceButton"));
     connect(source, &QPushButton::clicked, this, [] {
-        if (TVCBasic *main = TVCBasic::Get())
+        if (TVCMainWindow *main = TVCMainWindow::Get())
             main->AddSource("talvo_chat_source");
     });
     layout->addWidget(source, 0, Qt::AlignHCenter);

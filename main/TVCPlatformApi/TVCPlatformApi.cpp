@@ -2,15 +2,16 @@
 
 #include <cstring>
 
-#include "TVCBasic.h"
+#include "TVCBasicProperties.h"
+#include "TVCMainWindow.h"
 #include "TVCChannelDataAPI.h"
 #include "TVCMosquitto.h"
 #include "TVCPlatformBase.h"
 #include "TVCPlatformTalvo.h"
 #include "TVCServerStreamHandler.h"
-#include "TVCStudioAPI.h"
+#include "TVCApplication.h"
+#include "TVCFrontendApi.h"
 #include "TVCSyncServerManager.h"
-#include "TVCApp.h"
 #include "channel-data.h"
 #include "frontkit.h"
 #include "log-setup.h"
@@ -85,7 +86,7 @@ void installPolicySources()
                 flags.append(false);
         return flags;
     });
-    TVCStudioAPI::setLiveService([]() { return TVCPlatformTalvo::instance()->getVideoSeq().toInt(); },
+    TVCFrontendApi::setLiveService([]() { return TVCPlatformTalvo::instance()->getVideoSeq().toInt(); },
                                  [](int type, const QVariantMap &fields) {
                                      if (TVCPlatformApi *api = TVCPlatformApi::instance())
                                          api->sendUsageLogByType(type, fields);
@@ -96,7 +97,7 @@ void removePolicySources()
 {
     TVCServerStreamHandler::setActivePlatformsSource({});
     TVCSyncServerManager::setShoppingLiveQualitySource({});
-    TVCStudioAPI::setLiveService({}, {});
+    TVCFrontendApi::setLiveService({}, {});
 }
 
 void deleteCoordinator()
@@ -160,11 +161,16 @@ TVCPlatformApi *TVCPlatformApi::instance()
 TVCPlatformApi::TVCPlatformApi()
 {
     TVC_INFO(kModule, "%p %s", this, "TVCPlatformApi::TVCPlatformApi");
+    TVCBasicProperties::setConfirmedEditHandler(
+        [this](obs_source_t *source, obs_data_t *oldSettings, obs_data_t *newSettings) {
+            sendSourceUsageLog(source, oldSettings, newSettings);
+        });
 }
 
 TVCPlatformApi::~TVCPlatformApi()
 {
     TVC_INFO(kModule, "%p %s", this, "TVCPlatformApi::~TVCPlatformApi");
+    TVCBasicProperties::setConfirmedEditHandler(nullptr);
     std::list<TVCPlatformBase *> owned;
     {
         QMutexLocker locker(&platformsMutex);
@@ -270,7 +276,7 @@ void TVCPlatformApi::setLiveStatus(LiveStatus status)
     liveStatus = status;
     if (status == LiveStarted)
         raiseExtendedEvent(6);
-    else if (status == Normal && !recordingActive && TVCBasic::Get())
+    else if (status == Normal && !recordingActive && TVCMainWindow::Get())
         raiseExtendedEvent(7);
 }
 
@@ -293,7 +299,7 @@ void TVCPlatformApi::setLiveEndReason(const QString &reason, int source)
 
 QWidget *TVCPlatformApi::alertParent() const
 {
-    return TVCBasic::Get();
+    return TVCMainWindow::Get();
 }
 
 // ---- the chains
@@ -301,7 +307,7 @@ QWidget *TVCPlatformApi::alertParent() const
 void TVCPlatformApi::onPrepareLive()
 {
     setLiveStatus(PrepareLive);
-    TVCBasic *main = TVCBasic::Get();
+    TVCMainWindow *main = TVCMainWindow::Get();
     if (!main || !main->CheckStreamEncoder()) {
         TVC_WARN(kModule, "%s %s the stream encoder is not available", kPrepare, "TVCPlatformApi::onPrepareLive");
         prepareLiveCallback(false);
@@ -556,7 +562,7 @@ void TVCPlatformApi::ensureStopOutput()
         sendLiveResultLog(true, QString(), 0);
         stopStreamingWithReason(QStringLiteral("end live because obs exit event causes stopping the push stream"), 3);
     }
-    if (TVCBasic *main = TVCBasic::Get()) {
+    if (TVCMainWindow *main = TVCMainWindow::Get()) {
         if (replayBufferActive)
             main->StopReplayBuffer();
         if (virtualCamActive)
@@ -579,7 +585,7 @@ void TVCPlatformApi::saveStreamSettings(const QString &name, const QString &serv
     if (liveStatus == Living)
         return;
     // The service belongs to the main window's libobs.
-    if (!TVCBasic::Get() || !obs_initialized()) {
+    if (!TVCMainWindow::Get() || !obs_initialized()) {
         TVC_WARN(kModule, "stream settings not saved: no main window");
         return;
     }

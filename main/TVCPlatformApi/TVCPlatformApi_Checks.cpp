@@ -6,8 +6,8 @@
 #include "AdvancedOutput.h"
 #include "ResolutionGuidePage.h"
 #include "TVCAlertView.h"
-#include "TVCApp.h"
-#include "TVCBasic.h"
+#include "TVCApplication.h"
+#include "TVCMainWindow.h"
 #include "TVCChannelDataAPI.h"
 #include "TVCPlatformBase.h"
 #include "TVCServerStreamHandler.h"
@@ -27,18 +27,18 @@ const char *kPrepare = "prepare status: ";
 
 QDialogButtonBox::StandardButton warn(QWidget *parent, const QString &message)
 {
-    return TVCAlertView::warning(parent, TVCApp::LocaleText("Alert.Title"), message, QDialogButtonBox::Ok,
+    return TVCAlertView::warning(parent, TVCApplication::LocaleText("Alert.Title"), message, QDialogButtonBox::Ok,
                                  QDialogButtonBox::Ok);
 }
 
 QDialogButtonBox::StandardButton warnKey(QWidget *parent, const char *key)
 {
-    return warn(parent, TVCApp::LocaleText(key));
+    return warn(parent, TVCApplication::LocaleText(key));
 }
 
 void openResolutionGuide()
 {
-    ResolutionGuidePage::showResolutionGuide(TVCBasic::Get(), [](bool) {}, true);
+    ResolutionGuidePage::showResolutionGuide(TVCMainWindow::Get(), [](bool) {}, true);
 }
 
 } // namespace
@@ -133,7 +133,7 @@ void TVCPlatformApi::unsupportedResolution(const QString &message)
 
 int TVCPlatformApi::getCurrentVideoBitrate()
 {
-    TVCBasic *main = TVCBasic::Get();
+    TVCMainWindow *main = TVCMainWindow::Get();
     config_t *profile = main ? main->GetProfileConfig() : nullptr;
     if (!profile)
         return 0;
@@ -152,10 +152,10 @@ void TVCPlatformApi::checkBitrate(bool &retflag)
     if (max < current) {
         TVC_INFO(kModule, "%s %s max bitrate error, current bitrate: %d, max bitrate: %d", kPrepare,
                  "TVCPlatformApi::checkBitrate", current, max);
-        const auto pressed = warn(alertParent(), TVCApp::LocaleText("Broadcast.Bitrate.Too.High").arg(max));
+        const auto pressed = warn(alertParent(), TVCApplication::LocaleText("Broadcast.Bitrate.Too.High").arg(max));
         prepareLiveCallback(false);
         if (pressed == QDialogButtonBox::Ok)
-            if (TVCBasic *main = TVCBasic::Get())
+            if (TVCMainWindow *main = TVCMainWindow::Get())
                 QMetaObject::invokeMethod(main, "showSettingVideo");
         return;
     }

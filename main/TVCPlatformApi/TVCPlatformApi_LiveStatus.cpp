@@ -4,7 +4,7 @@
 
 #include "ChannelCommonFunctions.h"
 #include "TVCAlertView.h"
-#include "TVCBasic.h"
+#include "TVCMainWindow.h"
 #include "TVCChannelDataAPI.h"
 #include "TVCMosquitto.h"
 #include "TVCPlatformBase.h"
@@ -59,7 +59,7 @@ void mqttAlert(const QString &key, const QString &arg = {})
 {
     const QString text = mqttText(key, arg);
     LIVE_STATUS_LOG(false, "mqtt alert: %s", key.toUtf8().constData());
-    TVCAlertView::warning(TVCBasic::Get(), QObject::tr("Alert.Title"), text, QString(), QDialogButtonBox::Ok,
+    TVCAlertView::warning(TVCMainWindow::Get(), QObject::tr("Alert.Title"), text, QString(), QDialogButtonBox::Ok,
                           QDialogButtonBox::Ok);
 }
 

@@ -3,8 +3,8 @@
 
 #include "TVCPlatformApi.h"
 
-#include "TVCApp.h"
-#include "TVCBasic.h"
+#include "TVCApplication.h"
+#include "TVCMainWindow.h"
 #include "TVCChannelDataAPI.h"
 #include "TVCDpiHelper.h"
 #include "TVCLiveEndDialog.h"
@@ -45,7 +45,7 @@ bool globalBool(const char *key)
 
 bool mainViewShown()
 {
-    TVCBasic *main = TVCBasic::Get();
+    TVCMainWindow *main = TVCMainWindow::Get();
     QWidget *view = main ? main->GetMainView() : nullptr;
     return view && view->isVisible();
 }
@@ -93,21 +93,21 @@ void TVCPlatformApi::showLiveEndPage(bool isShowDialog, bool recording, bool reh
     const bool shoppingFirst = !active.isEmpty() && active.first()->getServiceType() == kShoppingLive;
     if (recording && !autoStop) {
         if (!rehearsal) {
-            toast(TVCApp::LocaleText("broadcast.end.live"));
+            toast(TVCApplication::LocaleText("broadcast.end.live"));
         } else if (active.isEmpty()) {
             TVC_INFO(kEndModule, "%s", "show rehearsal page active platform list is empty");
             return;
         } else if (shoppingFirst) {
-            toast(QStringLiteral("%1\n%2").arg(TVCApp::LocaleText("broadcast.endpage.rehearsal.title"),
-                                               TVCApp::LocaleText("keltoshopping.liveinfo.rehearsal.endpage.content")));
+            toast(QStringLiteral("%1\n%2").arg(TVCApplication::LocaleText("broadcast.endpage.rehearsal.title"),
+                                               TVCApplication::LocaleText("keltoshopping.liveinfo.rehearsal.endpage.content")));
         } else {
-            toast(TVCApp::LocaleText("broadcast.end.rehearsal"));
+            toast(TVCApplication::LocaleText("broadcast.end.rehearsal"));
         }
         emit liveEndPageShowComplected(false);
         return;
     }
     tvc_toast_clear();
-    if (TVCBasic::Get() && mainViewShown() && isShowDialog) {
+    if (TVCMainWindow::Get() && mainViewShown() && isShowDialog) {
         if (active.isEmpty()) {
             TVC_INFO(kEndModule, "%s", "show end page active platform list is empty");
             return;
@@ -128,7 +128,7 @@ void TVCPlatformApi::showRecordEndPage(bool isShowDialog, bool living, bool rehe
         TVC_INFO(kEndModule, "%s", "Show end with parameter ignore this record end page");
         isIgnoreNextRecordShow = false;
     } else if (living) {
-        toast(TVCApp::LocaleText(rehearsal ? "Live.Toast.Rehaersal.Record.Ended" : "main.message.error.recordwhenbroadcasting"));
+        toast(TVCApplication::LocaleText(rehearsal ? "Live.Toast.Rehaersal.Record.Ended" : "main.message.error.recordwhenbroadcasting"));
     } else {
         tvc_toast_clear();
         if (mainViewShown() && isShowDialog)
@@ -145,12 +145,12 @@ void TVCPlatformApi::showEndViewForLive(int type)
     const char *suffix = type == 1 ? " - record" : type == 2 ? " - rehearsal" : " - live";
     const QByteArray seq = TVCPlatformTalvo::instance()->getVideoSeq().toUtf8();
     TVC_LOG_FLOW_VIDEO_SEQ(TVC_LOG_INFO, kModule, "LiveStatus", seq.constData(), "show live end view%s", suffix);
-    TVCBasic *main = TVCBasic::Get();
+    TVCMainWindow *main = TVCMainWindow::Get();
     auto *dialog = new TVCLiveEndDialog(type, main, TVCDpiHelper());
     QPointer<TVCLiveEndDialog> guard(dialog);
     QMetaObject::Connection closing;
     if (main) {
-        closing = connect(main, &TVCBasic::mainClosing, dialog, [guard]() {
+        closing = connect(main, &TVCMainWindow::mainClosing, dialog, [guard]() {
             TVC_INFO(kEndModule, "%s", "TVCEnd Dialog disbind and force to close");
             if (!guard)
                 return;

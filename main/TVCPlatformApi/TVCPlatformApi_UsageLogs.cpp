@@ -2,7 +2,7 @@
 
 #include "TVCPlatformApi.h"
 
-#include "TVCBasic.h"
+#include "TVCMainWindow.h"
 #include "TVCChannelDataAPI.h"
 #include "channel-data.h"
 #include "frontkit.h"
@@ -36,7 +36,7 @@ QVariantMap commonFields()
         names << record.value(channel_data::g_channelName).toString();
     uint32_t num = 30, den = 1;
     int cx = 0, cy = 0;
-    if (TVCBasic *main = TVCBasic::Get()) {
+    if (TVCMainWindow *main = TVCMainWindow::Get()) {
         main->GetConfigFPS(num, den);
         if (config_t *profile = main->GetProfileConfig()) {
             cx = int(config_get_uint(profile, "Video", "OutputCX"));

@@ -5,7 +5,7 @@
 
 #include "HttpFunctions.h"
 #include "Reply.h"
-#include "TVCBasic.h"
+#include "TVCMainWindow.h"
 #include "TVCChatHelper.h"
 #include "TVCPlatformBase.h"
 #include "TVCPlatformTalvo.h"
@@ -165,7 +165,7 @@ void TVCPlatformApi::doWebRequest(QString data)
         if (platform && platform->getServiceType() == 2 && isLiving(liveStatus))
             sendWebTalvoEvent(true);
     } else if (type == QLatin1String("addChannel")) {
-        if (TVCBasic *main = TVCBasic::Get())
+        if (TVCMainWindow *main = TVCMainWindow::Get())
             main->AddSource("talvo_chat_source");
     } else if (type == QLatin1String("chatPageLoaded")) {
         TVCChatHelper::instance()->sendFontScaleSize(TVCChatHelper::instance()->getFontZoomScale());

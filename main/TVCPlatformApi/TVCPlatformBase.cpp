@@ -1,8 +1,8 @@
 #include "TVCPlatformBase.h"
 
 #include "TVCAlertView.h"
-#include "TVCApp.h"
-#include "TVCBasic.h"
+#include "TVCApplication.h"
+#include "TVCMainWindow.h"
 #include "TVCChannelDataAPI.h"
 #include "TVCPlatformApi.h"
 #include "TVCPlatformTalvo.h"
@@ -75,8 +75,8 @@ void TVCPlatformBase::onPrepareLive(bool value)
     if (liveStatus() != TVCPlatformApi::PrepareLive)
         return;
     if (value && !TVCServerStreamHandler::instance()->isValidWatermark()) {
-        TVCAlertView::warning(nullptr, TVCApp::LocaleText("Alert.Title"),
-                              TVCApp::LocaleText("watermark.resource.is.not.existed.tip"), QDialogButtonBox::Ok,
+        TVCAlertView::warning(nullptr, TVCApplication::LocaleText("Alert.Title"),
+                              TVCApplication::LocaleText("watermark.resource.is.not.existed.tip"), QDialogButtonBox::Ok,
                               QDialogButtonBox::Ok);
         TVCPlatformTalvo::instance()->onPrepareLive(false);
         return;
@@ -257,7 +257,7 @@ QWidget *TVCPlatformBase::getAlertParent() const
 {
     if (liveInfoDialog)
         return liveInfoDialog.data();
-    return TVCBasic::Get();
+    return TVCMainWindow::Get();
 }
 
 void TVCPlatformBase::activateCallback(bool value)

@@ -1,6 +1,6 @@
 #include "TVCPlatformRtmp.h"
 
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCPlatformApi.h"
 #include "channel-data.h"
 #include "frontkit.h"
@@ -21,9 +21,9 @@ void TVCPlatformRtmp::onAlLiveStarted(bool value)
         return;
     const QString name = getChannelName();
     if (name == QLatin1String("Facebook"))
-        tvc_toast_message(tvc_toast_info_type(3), TVCApp::LocaleText("MQTT.Facebook.OnBroadcast"), 5000);
+        tvc_toast_message(tvc_toast_info_type(3), TVCApplication::LocaleText("MQTT.Facebook.OnBroadcast"), 5000);
     else if (name == QLatin1String("CIRKLO"))
-        tvc_toast_message(tvc_toast_info_type(3), TVCApp::LocaleText("Live.Check.Cirklo.Rtmp.Living.Notice"), 5000);
+        tvc_toast_message(tvc_toast_info_type(3), TVCApplication::LocaleText("Live.Check.Cirklo.Rtmp.Living.Notice"), 5000);
 }
 
 QJsonObject TVCPlatformRtmp::getLiveStartParams()

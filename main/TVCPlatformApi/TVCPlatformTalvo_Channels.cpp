@@ -6,8 +6,8 @@
 #include "HttpFunctions.h"
 #include "Reply.h"
 #include "TVCAlertView.h"
-#include "TVCApp.h"
-#include "TVCBasic.h"
+#include "TVCApplication.h"
+#include "TVCMainWindow.h"
 #include "TVCChannelDataAPI.h"
 #include "TVCPlatformApi.h"
 #include "TVCPlatformBase.h"
@@ -106,7 +106,7 @@ void TVCPlatformTalvo::requestSimulcastStop(TVCPlatformBase *platform)
         const QByteArray data = reply.data();
         continueOnMain([this, url, uuid, guard, status, data]() {
             logRequestError(url, status, data);
-            showAlert(TVCApp::LocaleText("Live.Check.message.error.broadcast.temporary2"));
+            showAlert(TVCApplication::LocaleText("Live.Check.message.error.broadcast.temporary2"));
             TVCChannelDataAPI::getInstance()->setChannelUserStatus(uuid, ChannelData::Enabled, true);
             if (guard)
                 notifyDeactivated(guard, false);
@@ -127,7 +127,7 @@ void TVCPlatformTalvo::refreshPlatformToken(TVCPlatformBase *platform, const std
         platform->tokenRefreshState = 2;
         const QString name = ChannelData::translatePlatformName(platform->getChannelName());
         flowLog(TVC_LOG_WARN, QStringLiteral("token of %1 expired during the live").arg(platform->getChannelName()));
-        tvc_toast_message(TVC_TOAST_WARNING, TVCApp::LocaleText("MQTT.Token.Expired").arg(name), 5000);
+        tvc_toast_message(TVC_TOAST_WARNING, TVCApplication::LocaleText("MQTT.Token.Expired").arg(name), 5000);
         TVCChannelDataAPI::getInstance()->setChannelStatus(platform->getChannelUUID(), ChannelData::Expired);
     }
     if (completion)

@@ -8,8 +8,8 @@
 #include "Reply.h"
 #include "TVCAction.h"
 #include "TVCAlertView.h"
-#include "TVCApp.h"
-#include "TVCBasic.h"
+#include "TVCApplication.h"
+#include "TVCMainWindow.h"
 #include "TVCChannelDataAPI.h"
 #include "TVCPlatformApi.h"
 #include "TVCPlatformBase.h"
@@ -78,7 +78,7 @@ void onMain(const QList<const QObject *> &guards, const std::function<void()> &f
 
 QString localeText(const char *key)
 {
-    return TVCApp::LocaleText(key);
+    return TVCApplication::LocaleText(key);
 }
 
 struct OutputFormat {
@@ -90,7 +90,7 @@ struct OutputFormat {
 OutputFormat outputFormat()
 {
     OutputFormat format;
-    if (TVCBasic *main = TVCBasic::Get()) {
+    if (TVCMainWindow *main = TVCMainWindow::Get()) {
         if (config_t *profile = main->GetProfileConfig()) {
             format.cx = static_cast<uint32_t>(config_get_uint(profile, "Video", "OutputCX"));
             format.cy = static_cast<uint32_t>(config_get_uint(profile, "Video", "OutputCY"));
@@ -134,7 +134,7 @@ void trayNotify(const QString &url)
 {
     if (!tvc_is_dev_server())
         return;
-    if (TVCBasic *main = TVCBasic::Get())
+    if (TVCMainWindow *main = TVCMainWindow::Get())
         main->SysTrayNotify(url, QSystemTrayIcon::Information, true);
 }
 
@@ -388,14 +388,14 @@ void TVCPlatformTalvo::onLiveStartFailed(int networkError, const QByteArray &bod
 
 void TVCPlatformTalvo::onSessionExpired()
 {
-    TVCAlertView::warning(TVCBasic::Get(), localeText("Alert.Title"), localeText("main.message.talvo.login.session.expired"),
+    TVCAlertView::warning(TVCMainWindow::Get(), localeText("Alert.Title"), localeText("main.message.talvo.login.session.expired"),
                           QDialogButtonBox::Ok, QDialogButtonBox::Ok);
     tvc_talvo_change_over_login_view();
 }
 
 void TVCPlatformTalvo::showAlert(const QString &message)
 {
-    TVCAlertView::warning(TVCBasic::Get(), localeText("Alert.Title"), message, QDialogButtonBox::Ok, QDialogButtonBox::Ok);
+    TVCAlertView::warning(TVCMainWindow::Get(), localeText("Alert.Title"), message, QDialogButtonBox::Ok, QDialogButtonBox::Ok);
 }
 
 void TVCPlatformTalvo::requestDirectStart()

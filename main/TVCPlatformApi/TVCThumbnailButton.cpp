@@ -1,7 +1,7 @@
 #include "TVCThumbnailButton.h"
 
 #include "TVCAlertView.h"
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCCameraSnapshot.h"
 #include "TVCCropDialog.h"
 #include "TVCDateTime.h"
@@ -33,7 +33,7 @@ constexpr qint64 kMaxPixels = 3840LL * 2160LL;
 
 config_t *globalConfig()
 {
-    auto *app = qobject_cast<TVCApp *>(qApp);
+    auto *app = TVCApplication::Get();
     return app ? app->GlobalConfig() : nullptr;
 }
 

@@ -1,15 +1,15 @@
 #include "TVCContactMail.h"
 
 #include "LoginUserInfo.h"
-#include "TVCApp.h"
-#include "TVCBasic.h"
+#include "TVCApplication.h"
+#include "TVCMainWindow.h"
 #include "TVCLauncherHandle.h"
 #include "account-helpers.h"
 #include "account-urls.h"
 #include "frontkit.h"
 #include "libnetclient.h"
 #include "obs-ext.h"
-#include "program-entry.h"
+#include "startup-state.h"
 #include "tracelog.h"
 #include "tvc-version.h"
 
@@ -93,9 +93,9 @@ bool isYuv(enum video_format format)
 
 void writeBaseInfo(QTextStream &out)
 {
-    auto *app = qobject_cast<TVCApp *>(qApp);
+    auto *app = TVCApplication::Get();
     config_t *global = app ? app->GlobalConfig() : nullptr;
-    TVCBasic *main = TVCBasic::Get();
+    TVCMainWindow *main = TVCMainWindow::Get();
     QString scene;
     if (obs_source_t *current = main ? main->GetCurrentScene() : nullptr)
         scene = QString::fromUtf8(obs_source_get_name(current));

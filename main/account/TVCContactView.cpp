@@ -1,8 +1,8 @@
 #include "TVCContactView.h"
 
 #include "TVCAlertView.h"
-#include "TVCApp.h"
-#include "TVCBasic.h"
+#include "TVCApplication.h"
+#include "TVCMainWindow.h"
 #include "TVCContactMail.h"
 #include "TVCFileButton.h"
 #include "TVCFileItemView.h"
@@ -36,7 +36,7 @@ const QStringList kAcceptedSuffixes = {"bmp", "jpg", "gif", "png", "avi", "mp4",
 
 config_t *globalConfig()
 {
-    auto *app = qobject_cast<TVCApp *>(qApp);
+    auto *app = TVCApplication::Get();
     return app ? app->GlobalConfig() : nullptr;
 }
 
@@ -330,7 +330,7 @@ void TVCContactView::on_sendButton_clicked()
     removeSystemReport();
     if (result != 1 && isVisible()) {
         if (const char *key = resultText(result))
-            TVCAlertView::warning(TVCBasic::Get(), tr("Alert.Title"), tr(key), QDialogButtonBox::Ok,
+            TVCAlertView::warning(TVCMainWindow::Get(), tr("Alert.Title"), tr(key), QDialogButtonBox::Ok,
                                   QDialogButtonBox::Ok);
         else
             tvc_warn(false, kModule, __FILE__, __LINE__, 0, "tvc_upload_contactus_files other error");

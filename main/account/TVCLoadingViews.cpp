@@ -1,6 +1,6 @@
 #include "TVCLoadingViews.h"
 
-#include "TVCBasic.h"
+#include "TVCMainWindow.h"
 #include "TVCDialogView.h"
 #include "TVCNoticeView.h"
 #include "account-helpers.h"
@@ -116,7 +116,7 @@ void LoginLoadingView::checkUpdateStatus(QString downFileUrl)
     if (!downFileUrl.isEmpty())
         return;
 
-    TVCBasic *main = TVCBasic::Get();
+    TVCMainWindow *main = TVCMainWindow::Get();
     const int result = main ? main->getCheckUpdateResult() : 0;
     if (result == 2) {
         QTimer::singleShot(800, this, &LoginLoadingView::stopSpinner);

@@ -1,6 +1,7 @@
 #include "TVCNoticeView.h"
 
-#include "TVCBasic.h"
+#include "TVCBrowserPanels.h"
+#include "TVCMainWindow.h"
 #include "browser-panel.h"
 #include "tracelog.h"
 
@@ -70,7 +71,7 @@ void TVCNoticeView::onTimeOut()
     m_timer->stop();
     if (m_browser)
         return;
-    TVCBasic::InitBrowserPanelBlocking();
+    InitBrowserPanelBlocking();
     EnsureDockCookieManager();
     if (!cef)
         return;

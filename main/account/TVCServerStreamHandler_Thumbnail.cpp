@@ -5,7 +5,7 @@
 #include "LoginUserInfo.h"
 #include "Reply.h"
 #include "Request.h"
-#include "TVCBasic.h"
+#include "TVCMainWindow.h"
 #include "TVCChannelDataAPI.h"
 #include "TVCPlatformApi.h"
 #include "TVCPlatformBase.h"
@@ -179,6 +179,6 @@ void TVCServerStreamHandler::requestLiveDirectEnd()
     flowLog(QStringLiteral("stop living request url:%1").arg(url));
     tvc::http::request(request);
     if (tvc_is_dev_server())
-        if (TVCBasic *main = TVCBasic::Get())
+        if (TVCMainWindow *main = TVCMainWindow::Get())
             main->SysTrayNotify(url, QSystemTrayIcon::Information, false);
 }

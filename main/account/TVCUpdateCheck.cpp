@@ -1,6 +1,6 @@
 #include "TVCUpdateCheck.h"
 
-#include "TVCBasic.h"
+#include "TVCMainWindow.h"
 #include "TVCLauncherHandle.h"
 #include "TVCUpdateView.h"
 #include "account-helpers.h"
@@ -193,7 +193,7 @@ void tvc_update_start_on_exit(bool withUpdate)
 {
     QStringList arguments;
     if (withUpdate) {
-        TVCBasic *main = TVCBasic::Get();
+        TVCMainWindow *main = TVCMainWindow::Get();
         using namespace shared_values;
         arguments << k_launcher_command_update_file + (main ? main->getUpdateFileUrl() : QString())
                   << k_launcher_command_update_version + (main ? main->getUpdateVersion() : QString())

@@ -96,7 +96,7 @@ void ui_task_handler(obs_task_t task, void *param, bool wait)
 }
 
 TVCApp::TVCApp(int &argc, char **argv, profiler_name_store_t *store)
-    : tvc::Application<QApplication>(argc, argv), profilerNameStore(store),
+    : TVCApplication(argc, argv), profilerNameStore(store),
       themePluginLoader(std::make_unique<QPluginLoader>())
 {
     // Registered here as well as in TVCInit, so that work queued before TVCInit can travel.
@@ -190,12 +190,12 @@ TVCApp::~TVCApp()
 
 TVCBasic *TVCApp::GetMainWindow() const
 {
-    return mainWindow.data();
+    return static_cast<TVCBasic *>(TVCApplication::GetMainWindow());
 }
 
 TVCMainView *TVCApp::GetMainView() const
 {
-    return mainView.data();
+    return static_cast<TVCMainView *>(TVCApplication::GetMainView());
 }
 
 bool TVCApp::AppInit()
@@ -290,34 +290,34 @@ bool TVCApp::TVCInit()
     mainWindow = new TVCBasic(mainView, TVCDpiHelper());
     tvc_log_flow_args(false, TVC_LOG_INFO, kModule, "AppInit", __FILE__, __LINE__,
                       "main window create success.");
-    mainWindow->menuBar()->hide();
+    GetMainWindow()->menuBar()->hide();
 
-    QPointer<TVCBasic> window = mainWindow;
-    mainView->setCloseEventCallback([window](QCloseEvent *event) {
+    QPointer<TVCBasic> window = GetMainWindow();
+    GetMainView()->setCloseEventCallback([window](QCloseEvent *event) {
         if (window)
             window->mainViewClose(event);
     });
-    connect(mainView, &TVCMainView::popupSettingView, mainWindow, &TVCBasic::onPopupSettingView);
-    connect(mainView, &TVCMainView::sideBarButtonClicked, mainWindow, &TVCBasic::OnSideBarButtonClicked);
+    connect(GetMainView(), &TVCMainView::popupSettingView, GetMainWindow(), &TVCBasic::onPopupSettingView);
+    connect(GetMainView(), &TVCMainView::sideBarButtonClicked, GetMainWindow(), &TVCBasic::OnSideBarButtonClicked);
 
-    auto *layout = new QHBoxLayout(mainView->content());
+    auto *layout = new QHBoxLayout(GetMainView()->content());
     layout->setContentsMargins(5, 0, 5, 5);
     layout->setSpacing(0);
     layout->addWidget(mainWindow, 1);
 
-    mainView->setAttribute(Qt::WA_DeleteOnClose, true);
+    GetMainView()->setAttribute(Qt::WA_DeleteOnClose, true);
     connect(mainView, &QObject::destroyed, this, &QCoreApplication::quit);
     connect(this, &QCoreApplication::aboutToQuit, this, [this]() {
         tvc_info(false, kModule, __FILE__, __LINE__, 0, "QCoreApplication::aboutToQuit");
         if (mainView) {
             tvc_warn(false, kModule, __FILE__, __LINE__, 0, "mainView is still valid");
-            mainView->close();
+            GetMainView()->close();
         }
     });
 
-    const bool ok = mainWindow->TVCInit();
+    const bool ok = GetMainWindow()->TVCInit();
 
-    mainView->installEventFilter(mainView->statusBar());
+    GetMainView()->installEventFilter(GetMainView()->statusBar());
 
     TVCPlatformApi::instance()->initialize();
     tvc_log_flow_args(false, TVC_LOG_INFO, "PlatformService", "AppInit", __FILE__, __LINE__,
@@ -342,34 +342,34 @@ bool TVCApp::TVCInit()
 
         auto *menu = new TVCPopupMenu(mainView, TVCDpiHelper());
         menu->setObjectName(QStringLiteral("mainMenu"));
-        mainWindow->setMainMenu(menu);
-        TVCPopupMenu::bindToButton(menu, mainView->menuButton(), QPoint(0, 1));
-        mainWindow->initMainMenu();
+        GetMainWindow()->setMainMenu(menu);
+        TVCPopupMenu::bindToButton(menu, GetMainView()->menuButton(), QPoint(0, 1));
+        GetMainWindow()->initMainMenu();
         tvc_flush_style(menu);
 
-        if (mainView->isVisible()) {
-            mainWindow->InitSideBarWindowVisible();
+        if (GetMainView()->isVisible()) {
+            GetMainWindow()->InitSideBarWindowVisible();
         } else {
-            QPointer<TVCMainView> view = mainView;
-            connect(mainView, &TVCMainView::isshowSignal, this, [this, view](bool isShow) {
+            QPointer<TVCMainView> view = GetMainView();
+            connect(GetMainView(), &TVCMainView::isshowSignal, this, [this, view](bool isShow) {
                 if (!isShow || !view || view->property("sideBarWindowInitialized").toBool())
                     return;
                 view->setProperty("sideBarWindowInitialized", true);
                 if (mainWindow)
-                    mainWindow->InitSideBarWindowVisible();
+                    GetMainWindow()->InitSideBarWindowVisible();
             }, Qt::QueuedConnection);
         }
 
-        mainWindow->api()->dispatchFrontendEvent(5, {});
+        GetMainWindow()->api()->dispatchFrontendEvent(5, {});
         tvc_info(false, kModule, __FILE__, __LINE__, 0, "start channels update all rtmps .");
 
-        mainWindow->CreateHotkeys();
+        GetMainWindow()->CreateHotkeys();
         obs_set_system_initialized(true);
         tvc_info(false, kModule, __FILE__, __LINE__, 0, "System has been initialized.");
     } else {
         tvc_warn(false, kModule, __FILE__, __LINE__, 0,
                  "mainview initialization failed, try to close mainview.");
-        mainView->close();
+        GetMainView()->close();
     }
     return !mainView.isNull();
 }
@@ -393,10 +393,10 @@ void TVCApp::onTerminationRequested(int signalNumber)
         return;
     }
     // An order to end: the close asks nothing, and every output ends in order.
-    if (mainWindow && mainWindow->OrderExit())
+    if (TVCBasic *window = GetMainWindow(); window && window->OrderExit())
         return;
     if (mainView)
-        mainView->close();
+        GetMainView()->close();
     else
         quit();
 }
@@ -415,77 +415,6 @@ void TVCApp::sessionExpiredhandler()
     TVCAlertView::warning(mainView, tr("Alert.Title"), tr("main.message.talvo.login.session.expired"),
                           QDialogButtonBox::Ok, QDialogButtonBox::Ok);
     tvc_talvo_change_over_login_view();
-}
-
-bool TVCApp::TranslateString(const char *key, const char **out) const
-{
-    for (const TranslatorHook &hook : translatorHooks)
-        if (hook && hook(key, out))
-            return true;
-    return textLookup && text_lookup_getstr(textLookup, key, out);
-}
-
-const char *TVCApp::GetString(const char *key) const
-{
-    const char *out = nullptr;
-    return TranslateString(key, &out) && out ? out : key;
-}
-
-QString TVCApp::LocaleText(const char *key)
-{
-    auto *app = qobject_cast<TVCApp *>(qApp);
-    return QString::fromUtf8(app ? app->GetString(key) : key);
-}
-
-std::string TVCApp::GetVersionString()
-{
-    return TVC_VERSION_TEXT " (64-bit, linux)";
-}
-
-const char *TVCApp::GetRenderModule() const
-{
-    const char *renderer = globalConfig ? config_get_string(globalConfig, "Video", "Renderer") : nullptr;
-    // "Direct3D 11" selects the Direct3D module, which this platform lacks: OpenGL stands in for it.
-    if (renderer && astrcmpi(renderer, "Direct3D 11") == 0)
-        return "libobs-opengl.so";
-    return "libobs-opengl.so";
-}
-
-const char *TVCApp::InputAudioSource() const
-{
-    return "pulse_input_capture";
-}
-
-const char *TVCApp::OutputAudioSource() const
-{
-    return "pulse_output_capture";
-}
-
-bool TVCApp::IsPortableMode() const
-{
-    return startupOptions().portable;
-}
-
-void TVCApp::IncrementSleepInhibition()
-{
-    if (sleepInhibitor && sleepInhibitRefs++ == 0)
-        os_inhibit_sleep_set_active(sleepInhibitor, true);
-}
-
-void TVCApp::DecrementSleepInhibition()
-{
-    if (!sleepInhibitor || sleepInhibitRefs == 0)
-        return;
-    if (--sleepInhibitRefs == 0)
-        os_inhibit_sleep_set_active(sleepInhibitor, false);
-}
-
-bool TVCApp::IsRectOnAnyScreen(const QRect &rect)
-{
-    for (QScreen *screen : QGuiApplication::screens())
-        if (screen->availableGeometry().intersects(rect))
-            return true;
-    return false;
 }
 
 void TVCApp::UpdateHotkeyFocusSetting(bool reset)
@@ -527,7 +456,7 @@ bool TVCApp::event(QEvent *e)
 {
     if (mainWindow && (e->type() == QEvent::TabletEnterProximity ||
                        e->type() == QEvent::TabletLeaveProximity)) {
-        mainWindow->SetPreviewTabletActive(e->type() == QEvent::TabletEnterProximity);
+        GetMainWindow()->SetPreviewTabletActive(e->type() == QEvent::TabletEnterProximity);
         return true;
     }
     return QApplication::event(e);

@@ -16,7 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QUuid>
 
 #include <obs.h>
@@ -38,12 +37,6 @@ const char *kModule = "main/main-frame";
 char g_guid[64] = {};
 
 } // namespace
-
-StartupState &startupState()
-{
-    static StartupState state;
-    return state;
-}
 
 const char *GenerateGuidString()
 {
@@ -219,22 +212,6 @@ bool PortableMarkerExists()
         if (FileExists(marker))
             return true;
     return false;
-}
-
-QString FilterSessionArguments(const QString &text, bool unfiltered)
-{
-    if (unfiltered)
-        return text;
-    static const QRegularExpression sessionValue(QStringLiteral(
-        "(--log-talvo-session=|--log-talvo-sub-session=|--log-restarted-talvo-session=|--log-process-ids=)[^\\s\"']*"));
-    QString filtered = text;
-    filtered.replace(sessionValue, QStringLiteral("\\1***"));
-    return filtered;
-}
-
-QString FilterSessionArguments(const QString &text)
-{
-    return FilterSessionArguments(text, startupOptions().unfilteredLog);
 }
 
 int program_main(int argc, char *argv[])

@@ -1,49 +1,15 @@
 #pragma once
-// The main program's entry: the process-wide start-up state, the command line, the portable
-// markers, the VST-scan child mode and the steps that run before the application object exists.
+// The main program's entry: the command line (read into the start-up state of main/app/core),
+// the portable markers, the VST-scan child mode and the steps that run before the application
+// object exists.
+
+#include "startup-state.h"
 
 #include <QString>
 #include <QStringList>
 
-#include <chrono>
 #include <optional>
 #include <string>
-
-struct os_mutex_handle;
-
-struct StartupOptions {
-    bool portable = false;
-    bool multi = false;
-    bool verbose = false;
-    bool alwaysOnTop = false;
-    bool unfilteredLog = false;
-    bool startStreaming = false;
-    bool startRecording = false;
-    bool startReplayBuffer = false;
-    bool minimizeToTray = false;
-    bool studioMode = false;
-    bool allowOpenGL = false;
-    std::string startingCollection;
-    std::string startingProfile;
-    std::string startingScene;
-};
-
-// Written by the entry before run_program, read by the rest of the program.
-struct StartupState {
-    std::chrono::steady_clock::time_point startTime;
-    std::string logSession;
-    std::string logSubSession;
-    std::string fileMutexName;
-    os_mutex_handle *fileMutex = nullptr;
-    std::string countryCode;
-    StartupOptions opt;
-};
-
-StartupState &startupState();
-inline StartupOptions &startupOptions()
-{
-    return startupState().opt;
-}
 
 // The whole entry, from the first clock reading to the exit code.
 int program_main(int argc, char *argv[]);
@@ -68,10 +34,3 @@ const char *StartupHelpText();
 const char *StartupVersionText();
 // Portable mode from the marker files, relative to the current working directory.
 bool PortableMarkerExists();
-
-// The text with the values of the launcher's session arguments ("--log-talvo-session=",
-// "--log-talvo-sub-session=", "--log-restarted-talvo-session=", "--log-process-ids=") replaced
-// by "***", unless the "--unfiltered_log" option is set. Anything written to a log line that may
-// carry the command line goes through it.
-QString FilterSessionArguments(const QString &text);
-QString FilterSessionArguments(const QString &text, bool unfiltered);

@@ -194,6 +194,15 @@ void RunStartupChain(TVCApp &app, int argc, char *argv[], bool &profilerScopeOpe
     singleInstance.reset();
 }
 
+// The start-up failure alert: it closes itself after the remote configuration's initial-failure
+// time and returns when it closes.
+void showStartupFailureBox(const QString &detail)
+{
+    const QByteArray text = BuildStartupFailureText(detail).toUtf8();
+    TVCErrorBox(nullptr, TVCVarnoData::instance()->getInitialFailedAutoExitTime(), "%s",
+                text.constData());
+}
+
 } // namespace
 
 QString BuildStartupFailureText(const QString &detail)
@@ -203,29 +212,13 @@ QString BuildStartupFailureText(const QString &detail)
              QString::fromStdString(startupState().logSubSession));
 }
 
-void ShowStartupFailureAlert(const QString &detail)
-{
-    const QByteArray text = BuildStartupFailureText(detail).toUtf8();
-    TVCErrorBox(nullptr, TVCVarnoData::instance()->getInitialFailedAutoExitTime(), "%s",
-                text.constData());
-}
-
-QString InitExceptionCodeText(int code)
-{
-    switch (code) {
-    case init_exception_general: return translated("talvo.alert.init.failed");
-    case init_exception_engine: return translated("engine.alert.init.failed");
-    case init_exception_engine_param: return translated("engine.alert.init.param.error");
-    case init_exception_engine_dx: return translated("engine.alert.init.dx.version");
-    default: return {};
-    }
-}
 
 int run_program(int argc, char *argv[])
 {
     // However start-up ends, the preload thread lets its libraries go.
     CAutoRunWhenSecEnd preloadStop([]() { PluginPreloader::Stop(); });
     crashdump_install_handler("TalvoCast", "");
+    SetStartupFailureAlert(showStartupFailureBox);
     tvc_set_config_path(GetConfigPath);
 
     profiler_name_store_t *store = profiler_name_store_create();

@@ -7,7 +7,7 @@
 
 #include "ChannelCommonFunctions.h"
 #include "TVCAlertView.h"
-#include "TVCBasic.h"
+#include "TVCMainWindow.h"
 #include "TVCChannelDataAPI.h"
 #include "channel-data.h"
 #include "frontkit-channels.h"
@@ -38,7 +38,7 @@ void addFlowLine(const QString &text)
 
 void callMainWindow(const char *slot)
 {
-    TVCBasic *main = TVCBasic::Get();
+    TVCMainWindow *main = TVCMainWindow::Get();
     if (!main || !QMetaObject::invokeMethod(main, slot))
         logCallError(slot);
 }
@@ -54,7 +54,7 @@ void loginAndAddChannel(const QString &platformName)
     addInProgress = true;
     TVCChannelDataAPI *channels = store();
     if (channels->channelCount() >= kMaxChannels) {
-        TVCAlertView::warning(TVCBasic::Get(), tr("Alert.Title"), tr("Channels.MaxChannels"), QDialogButtonBox::Ok,
+        TVCAlertView::warning(TVCMainWindow::Get(), tr("Alert.Title"), tr("Channels.MaxChannels"), QDialogButtonBox::Ok,
                               QDialogButtonBox::Ok);
     } else if (platformName == QLatin1String("Custom RTMP")) {
         channels->setTransactionValue(keys::g_CMDType, static_cast<int>(AddChannelCMD));
@@ -88,7 +88,7 @@ void addLoggedInChannel(const QJsonObject &result)
 void showAddRtmpChannel()
 {
     QVariantMap record = createDefaultChannelInfoMap(QStringLiteral("Select"), RtmpChannel);
-    if (openChannelDialog(QStringLiteral("TVCRtmpChannelView"), record, TVCBasic::Get()) != 1)
+    if (openChannelDialog(QStringLiteral("TVCRtmpChannelView"), record, TVCMainWindow::Get()) != 1)
         return;
     record[g_displayLine1] = record.value(g_nickName);
     record[g_channelStatus] = static_cast<int>(Valid);
@@ -121,7 +121,7 @@ void reloginExpiredChannel(const QString &platformName, bool ask)
 {
     if (ask) {
         const QString text = tr("Channels.expiredQuestion").arg(translatePlatformName(platformName));
-        const auto answer = TVCAlertView::warning(TVCBasic::Get(), tr("Channels.Confirm"), text,
+        const auto answer = TVCAlertView::warning(TVCMainWindow::Get(), tr("Channels.Confirm"), text,
                                                   TVCAlertView::ButtonTexts{{QDialogButtonBox::Yes, tr("OK")}},
                                                   QDialogButtonBox::NoButton);
         if (answer != QDialogButtonBox::Yes)
@@ -133,7 +133,7 @@ void reloginExpiredChannel(const QString &platformName, bool ask)
 
 void onTalvoTokenExpired()
 {
-    TVCBasic *main = TVCBasic::Get();
+    TVCMainWindow *main = TVCMainWindow::Get();
     TVCAlertView::warning(main, tr("Alert.Title"), tr("main.message.talvo.login.session.expired"),
                           QDialogButtonBox::Ok, QDialogButtonBox::Ok);
     if (main)
@@ -152,7 +152,7 @@ void showChannelErrorAlert()
             channels->takeLastErrorInfo();
         // Held while the alert is open, so that requests ending meanwhile do not run the tasks.
         channels->beginBusy();
-        TVCAlertView::warning(TVCBasic::Get(), getInfo(error, g_errorTitle), getInfo(error, g_errorString),
+        TVCAlertView::warning(TVCMainWindow::Get(), getInfo(error, g_errorTitle), getInfo(error, g_errorString),
                               QDialogButtonBox::Ok, QDialogButtonBox::Ok);
         channels->endBusy();
     }

@@ -10,7 +10,7 @@
 #include "TVCRtmpChannelView.h"
 #include "TVCLiveInfoBase.h"
 #include "TVCAlertView.h"
-#include "TVCBasic.h"
+#include "TVCMainWindow.h"
 #include "TVCChannelDataAPI.h"
 #include "channel-data.h"
 #include "log-setup.h"
@@ -92,14 +92,14 @@ void showChannelsSettings(int index)
 {
     QVariantMap data = allChannelsData();
     data.insert(QStringLiteral("index"), index);
-    openChannelDialog(QStringLiteral("ChannelsSettingsWidget"), data, TVCBasic::Get());
+    openChannelDialog(QStringLiteral("ChannelsSettingsWidget"), data, TVCMainWindow::Get());
 }
 
 void showChannelsSettingsForPlatform(const QString &platformName)
 {
     QVariantMap data = allChannelsData();
     data.insert(QStringLiteral("platform"), platformName);
-    openChannelDialog(QStringLiteral("ChannelsSettingsWidget"), data, TVCBasic::Get());
+    openChannelDialog(QStringLiteral("ChannelsSettingsWidget"), data, TVCMainWindow::Get());
 }
 
 void showChannelConfig(const QString &uuid)
@@ -125,7 +125,7 @@ void showLiveInfoOfChannel(const QString &uuid)
     if (before.isEmpty())
         return;
     QVariantMap data = before;
-    openChannelDialog(QStringLiteral("TVCLiveInfoBase"), data, TVCBasic::Get());
+    openChannelDialog(QStringLiteral("TVCLiveInfoBase"), data, TVCMainWindow::Get());
     if (store()->getChannelInfo(uuid) != before)
         emit store()->channelModified(uuid);
 }
@@ -136,7 +136,7 @@ void showEditRtmpChannel(const QString &uuid)
     QVariantMap record = channels->getChannelInfo(uuid);
     if (record.isEmpty())
         return;
-    if (openChannelDialog(QStringLiteral("TVCRtmpChannelView"), record, TVCBasic::Get()) != 1)
+    if (openChannelDialog(QStringLiteral("TVCRtmpChannelView"), record, TVCMainWindow::Get()) != 1)
         return;
     // The editor's data belongs to the channel it was opened for.
     record[g_channelUUID] = uuid;
@@ -152,12 +152,12 @@ void showShareView(const QString &uuid)
     if (record.isEmpty())
         return;
     if (getInfo(record, g_shareUrl).isEmpty() && getInfo(record, g_shareUrlTemp).isEmpty()) {
-        TVCAlertView::warning(TVCBasic::Get(), tr("Alert.Title"),
+        TVCAlertView::warning(TVCMainWindow::Get(), tr("Alert.Title"),
                               tr("Channels.EmptyShareUrl").arg(translatePlatformName(getInfo(record, g_channelName))),
                               QDialogButtonBox::Ok, QDialogButtonBox::Ok);
         return;
     }
-    openChannelDialog(QStringLiteral("TVCShareSourceItem"), record, TVCBasic::Get());
+    openChannelDialog(QStringLiteral("TVCShareSourceItem"), record, TVCMainWindow::Get());
 }
 
 } // namespace ChannelData

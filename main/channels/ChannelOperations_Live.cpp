@@ -7,7 +7,7 @@
 
 #include "ChannelCommonFunctions.h"
 #include "TVCAlertView.h"
-#include "TVCBasic.h"
+#include "TVCMainWindow.h"
 #include "TVCChannelDataAPI.h"
 #include "TVCLaunchWizardView.h"
 #include "channel-data.h"
@@ -121,7 +121,7 @@ bool checkSelectedPlatformsVersion()
 
 void showEmptyChannelWarning()
 {
-    TVCAlertView::warning(TVCBasic::Get(), tr("Alert.Title"), tr("Channels.ErrorEmptyChannelMessage"),
+    TVCAlertView::warning(TVCMainWindow::Get(), tr("Alert.Title"), tr("Channels.ErrorEmptyChannelMessage"),
                           QDialogButtonBox::Ok, QDialogButtonBox::Ok);
 }
 

@@ -8,6 +8,7 @@
 #include "channel-data.h"
 #include "frontkit.h"
 #include "log-setup.h"
+#include "tvc-version.h"
 
 #include <QCollator>
 #include <QCoreApplication>
@@ -27,7 +28,7 @@ QThread *g_workThread = nullptr;
 QMutex g_workThreadMutex;
 
 // This program's version, compared with the platforms' least supported versions.
-const QString kOwnVersion = QStringLiteral("3.0.1.283");
+const QString kOwnVersion = QStringLiteral(TVC_VERSION_TEXT);
 
 int dataTypeOf(const QVariantMap &info, int fallback)
 {

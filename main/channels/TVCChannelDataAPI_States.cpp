@@ -4,7 +4,7 @@
 #include "TVCChannelDataAPI.h"
 
 #include "ChannelOperations.h"
-#include "TVCBasic.h"
+#include "TVCMainWindow.h"
 #include "TVCPlatformApi.h"
 #include "channel-data.h"
 #include "log-setup.h"
@@ -91,7 +91,7 @@ QObject *TVCChannelDataAPI::mainWindowTarget()
 {
     if (g_mainWindowTargetSet)
         return g_mainWindowTarget.data();
-    return TVCBasic::Get();
+    return TVCMainWindow::Get();
 }
 
 bool TVCChannelDataAPI::invokeMainWindow(const char *slot, bool hasResult)

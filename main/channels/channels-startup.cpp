@@ -1,7 +1,7 @@
 #include "channels-startup.h"
 
 #include "ChannelDataBaseHandler.h"
-#include "TVCBasic.h"
+#include "TVCMainWindow.h"
 #include "TVCChannelDataAPI.h"
 #include "TVCIPCHandler.h"
 #include "frontkit-callbacks.h"
@@ -55,7 +55,7 @@ void onMainThread(const std::function<void()> &call)
 
 bool TVCChannelsArea::createChannelsArea()
 {
-    TVCBasic *main = TVCBasic::Get();
+    TVCMainWindow *main = TVCMainWindow::Get();
     if (!main)
         return false;
     static std::atomic<bool> created{false};
@@ -169,7 +169,7 @@ void ChannelData::handleLauncherMessage(int type, const QJsonObject &msg)
 
 void ChannelData::showMainWindow()
 {
-    TVCBasic *main = TVCBasic::Get();
+    TVCMainWindow *main = TVCMainWindow::Get();
     if (!main)
         return;
     QWidget *top = main->window();
@@ -180,5 +180,5 @@ void ChannelData::showMainWindow()
 
 QObject *ChannelData::getMainWindow()
 {
-    return TVCBasic::Get();
+    return TVCMainWindow::Get();
 }

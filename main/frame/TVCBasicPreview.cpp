@@ -2,9 +2,8 @@
 #include "TVCBasicPreview.h"
 
 #include "TVCBasicPreview_DrawPen.h"
-#include "TVCApp.h"
-#include "TVCBasic.h"
-#include "TVCBasicForm.h"
+#include "TVCApplication.h"
+#include "TVCMainWindow.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -36,32 +35,32 @@ TVCBasicPreview::~TVCBasicPreview()
 
 TVCBasicPreview *TVCBasicPreview::Get()
 {
-    TVCBasic *main = TVCBasic::Get();
-    return main && main->form() ? main->form()->preview : nullptr;
+    TVCMainWindow *main = TVCMainWindow::Get();
+    return main ? static_cast<TVCBasicPreview *>(main->previewWidget()) : nullptr;
 }
 
-TVCBasic *TVCBasicPreview::mainWindow() const
+TVCMainWindow *TVCBasicPreview::mainWindow() const
 {
-    if (TVCBasic *known = m_main.load())
+    if (TVCMainWindow *known = m_main.load())
         return known;
     for (QWidget *widget = parentWidget(); widget; widget = widget->parentWidget()) {
-        if (auto *main = qobject_cast<TVCBasic *>(widget)) {
+        if (auto *main = qobject_cast<TVCMainWindow *>(widget)) {
             m_main = main;
             return main;
         }
     }
-    return TVCBasic::Get();
+    return TVCMainWindow::Get();
 }
 
 OBSScene TVCBasicPreview::currentScene() const
 {
-    TVCBasic *main = mainWindow();
+    TVCMainWindow *main = mainWindow();
     return main ? main->GetSafeCurrentScene() : OBSScene();
 }
 
 float TVCBasicPreview::previewScale() const
 {
-    TVCBasic *main = mainWindow();
+    TVCMainWindow *main = mainWindow();
     return main ? main->previewScaleValue() : 0.0f;
 }
 
@@ -159,7 +158,7 @@ void TVCBasicPreview::mousePressEvent(QMouseEvent *event)
         return;
     }
 
-    TVCBasic *main = mainWindow();
+    TVCMainWindow *main = mainWindow();
     modifiers = event->modifiers();
     TVCQTDisplay::mousePressEvent(event);
     const bool altDown = modifiers & Qt::AltModifier;
@@ -333,7 +332,7 @@ void TVCBasicPreview::leaveEvent(QEvent *event)
 
 bool TVCBasicPreview::drawPenMode() const
 {
-    TVCBasic *main = mainWindow();
+    TVCMainWindow *main = mainWindow();
     return main && tvc_drawpen::isDrawPenMode(main->drawPenBar());
 }
 

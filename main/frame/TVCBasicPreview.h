@@ -13,7 +13,7 @@
 #include <mutex>
 #include <vector>
 
-class TVCBasic;
+class TVCMainWindow;
 
 // Edge bits of a handle: left 1, right 2, top 4, bottom 8.
 enum class ItemHandle : uint32_t {
@@ -105,7 +105,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    TVCBasic *mainWindow() const;
+    TVCMainWindow *mainWindow() const;
     OBSScene currentScene() const;
     float previewScale() const;
     bool drawPenMode() const;
@@ -158,5 +158,5 @@ private:
     std::mutex selectMutex;
     // Found on the main thread; read by the graphics thread, which draws only while the main
     // window and its form live.
-    mutable std::atomic<TVCBasic *> m_main{nullptr};
+    mutable std::atomic<TVCMainWindow *> m_main{nullptr};
 };

@@ -3,7 +3,7 @@
 #include "TVCBasicPreview.h"
 #include "TVCBasicPreview_Geometry.h"
 
-#include "TVCBasic.h"
+#include "TVCMainWindow.h"
 
 #include <graphics/vec3.h>
 
@@ -239,7 +239,7 @@ float roundHalfAway(float value)
 
 vec2 TVCBasicPreview::ToCanvasPoint(const QPointF &widgetPoint) const
 {
-    TVCBasic *main = mainWindow();
+    TVCMainWindow *main = mainWindow();
     const float ratio = float(main ? main->devicePixelRatioF() : devicePixelRatioF());
     const float scale = previewScale();
     vec2 pos;
@@ -296,7 +296,7 @@ void TVCBasicPreview::ClickAt(const vec2 &pos)
 void TVCBasicPreview::GrabHandle(const vec2 &pos)
 {
     OBSScene scene = currentScene();
-    TVCBasic *main = mainWindow();
+    TVCMainWindow *main = mainWindow();
     const float ratio = float(main ? main->devicePixelRatioF() : devicePixelRatioF());
     const float k = previewScale() / ratio;
     HandleSearch search = {pos, 6.0f, nullptr, nullptr, ItemHandle::None};
@@ -384,7 +384,7 @@ void TVCBasicPreview::MoveSelection(const vec2 &pos)
     if (!(modifiers & Qt::ControlModifier))
         SnapMoveOffset(delta);
     vec2_add(&lastMoveOffset, &lastMoveOffset, &delta);
-    obs_scene_enum_items(scene, TVCBasic::MoveItemByOffset, &delta);
+    obs_scene_enum_items(scene, TVCMainWindow::MoveItemByOffset, &delta);
 }
 
 void TVCBasicPreview::ResizeGrabbedItem(const vec2 &pos)

@@ -3,8 +3,8 @@
 #include "TVCBasicPreview.h"
 #include "TVCBasicPreview_Geometry.h"
 
-#include "TVCApp.h"
-#include "TVCBasic.h"
+#include "TVCApplication.h"
+#include "TVCMainWindow.h"
 #include "obs-ext.h"
 #include "platform-helpers.h"
 
@@ -34,7 +34,7 @@ const vec4 kInitialColor = rgba(1.0f, 0.0f, 0.0f, 1.0f);
 
 bool windowSetting(const char *name)
 {
-    auto *app = qobject_cast<TVCApp *>(qApp);
+    auto *app = TVCApplication::Get();
     config_t *config = app ? app->GlobalConfig() : nullptr;
     return config && config_get_bool(config, "BasicWindow", name);
 }
@@ -271,7 +271,7 @@ void TVCBasicPreview::DrawOverflow()
         if (!overflow)
             return;
     }
-    TVCBasic *main = m_main.load();
+    TVCMainWindow *main = m_main.load();
     OBSScene scene = main ? main->GetSafeCurrentScene() : OBSScene();
     if (!scene)
         return;
@@ -290,7 +290,7 @@ void TVCBasicPreview::DrawSceneEditing(obs_scene_t *scene, float scale)
     // The draw pen's bar keeps the preview locked while it shows.
     if (locked)
         return;
-    TVCBasic *main = m_main.load();
+    TVCMainWindow *main = m_main.load();
     // Copied before any walk takes the scene's lock, so this thread never waits on the mutex
     // while holding it.
     const std::vector<OBSSceneItem> hovered = hoveredItemsCopy();
@@ -307,7 +307,7 @@ void TVCBasicPreview::DrawSceneEditing(obs_scene_t *scene, float scale)
     if (scene) {
         pass.multipleSelection = countSelected(scene) > 1;
         if (main) {
-            const TVCBasic::PreviewGeometry geometry = main->previewGeometrySnapshot();
+            const TVCMainWindow::PreviewGeometry geometry = main->previewGeometrySnapshot();
             pass.previewX = geometry.x;
             pass.previewY = geometry.y;
             pass.previewCX = main->previewCanvasCX();

@@ -2,7 +2,7 @@
 #include "TVCBasicPreview.h"
 #include "TVCBasicPreview_Geometry.h"
 
-#include "TVCApp.h"
+#include "TVCApplication.h"
 
 #include <graphics/vec3.h>
 #include <util/config-file.h>
@@ -24,7 +24,7 @@ bool isSet(float value)
 
 config_t *globalConfig()
 {
-    auto *app = qobject_cast<TVCApp *>(qApp);
+    auto *app = TVCApplication::Get();
     return app ? app->GlobalConfig() : nullptr;
 }
 

@@ -1,7 +1,7 @@
 #include "TVCBasicStats.h"
 
-#include "TVCApp.h"
-#include "TVCBasic.h"
+#include "TVCApplication.h"
+#include "TVCMainWindow.h"
 #include "TVCBasicStatusBar.h"
 #include "TVCDialogView.h"
 #include "TVCMainView.h"
@@ -82,17 +82,17 @@ template <class T> T *firstTopLevel()
 // The main frame: the application's, else the one top-level frame (tests build it alone).
 TVCMainView *mainFrame()
 {
-    if (auto *app = qobject_cast<TVCApp *>(qApp))
-        if (TVCMainView *view = app->GetMainView())
+    if (auto *app = TVCApplication::Get())
+        if (auto *view = static_cast<TVCMainView *>(app->GetMainView()))
             return view;
     return firstTopLevel<TVCMainView>();
 }
 
-TVCBasic *mainWindow()
+TVCMainWindow *mainWindow()
 {
-    if (TVCBasic *main = TVCBasic::Get())
+    if (TVCMainWindow *main = TVCMainWindow::Get())
         return main;
-    return firstTopLevel<TVCBasic>();
+    return firstTopLevel<TVCMainWindow>();
 }
 
 // The frame's status bar, which shows the figures this view samples; none without a frame.
@@ -157,7 +157,7 @@ struct TVCBasicStats::Form {
             return l;
         };
         const auto locale = [&label](const char *name, const char *key) {
-            return label(name, TVCApp::LocaleText(key));
+            return label(name, TVCApplication::LocaleText(key));
         };
         const auto state = [&label](const char *name) {
             QLabel *l = label(name, QString());
@@ -249,9 +249,9 @@ TVCBasicStats::TVCBasicStats(QWidget *owner, QWidget *parent, TVCDpiHelper dpiHe
         m_owner->installEventFilter(this);
         m_owner->setAttribute(Qt::WA_AlwaysShowToolTips);
     }
-    ui->realtimeBitrate->setToolTip(TVCApp::LocaleText("Basic.Stats.RealtimeBitrate.ToolTip"));
-    ui->dynamicBitrate->setToolTip(TVCApp::LocaleText("Basic.Stats.DynamicBitrate.ToolTip"));
-    ui->desiredBitrate->setToolTip(TVCApp::LocaleText("Basic.Stats.DesiredBitrate.ToolTip"));
+    ui->realtimeBitrate->setToolTip(TVCApplication::LocaleText("Basic.Stats.RealtimeBitrate.ToolTip"));
+    ui->dynamicBitrate->setToolTip(TVCApplication::LocaleText("Basic.Stats.DynamicBitrate.ToolTip"));
+    ui->desiredBitrate->setToolTip(TVCApplication::LocaleText("Basic.Stats.DesiredBitrate.ToolTip"));
     m_outputs << OutputFigures() << OutputFigures();
 
     connect(m_timer, &QTimer::timeout, this, [this]() {
@@ -328,7 +328,7 @@ void TVCBasicStats::Update()
     UpdateGpu();
 
     if (visible) {
-        TVCBasic *main = mainWindow();
+        TVCMainWindow *main = mainWindow();
         const std::string path = main ? main->GetCurrentOutputPath() : std::string();
         ui->diskAvailable->setText(diskText(path.empty() ? 0 : os_get_free_disk_space(path.c_str())));
         ui->memoryUsage->setText(oneDecimal(double(os_get_proc_resident_size()) / double(1 << 20))
@@ -634,9 +634,9 @@ void TVCBasicStats::NotifyState(int index, bool clear, double count, double valu
     StatsNotice &notice = statsNotices[index];
     QString message;
     if (index >= 4)
-        message = TVCApp::LocaleText(notice.key).arg(QString::number(count, 'g', 15), oneDecimal(value));
+        message = TVCApplication::LocaleText(notice.key).arg(QString::number(count, 'g', 15), oneDecimal(value));
     else if (index >= 2)
-        message = TVCApp::LocaleText(notice.key).arg(QString::number(count, 'g', 15));
+        message = TVCApplication::LocaleText(notice.key).arg(QString::number(count, 'g', 15));
 
     if (clear) {
         if (notice.raised)
@@ -647,7 +647,7 @@ void TVCBasicStats::NotifyState(int index, bool clear, double count, double valu
     if (notice.raised)
         return;
     if (message.isEmpty())
-        message = TVCApp::LocaleText(notice.key);
+        message = TVCApplication::LocaleText(notice.key);
     notice.raised = true;
     const QByteArray text = message.toUtf8();
     if (index % 2) {

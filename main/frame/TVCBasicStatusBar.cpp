@@ -1,13 +1,13 @@
 #include "TVCBasicStatusBar.h"
 
 #include "BasicOutputHandler.h"
-#include "TVCApp.h"
-#include "TVCBasic.h"
+#include "TVCApplication.h"
+#include "TVCMainWindow.h"
 #include "TVCBasicStatusBarButtonFrame.h"
 #include "TVCBasicStatusBarFrameDropState.h"
 #include "TVCDialogView.h"
 #include "TVCLabel.h"
-#include "TVCStudioAPI.h"
+#include "TVCFrontendApi.h"
 #include "cpu-usage-snapshot.h"
 #include "frontkit.h"
 #include "invoke-if-present.h"
@@ -35,7 +35,7 @@ enum StatusEvent { CpuEvent = 11, DroppedFramesEvent = 12, BitrateEvent = 13 };
 
 QString T(const char *key)
 {
-    return TVCApp::LocaleText(key);
+    return TVCApplication::LocaleText(key);
 }
 
 int scaled(QWidget *widget, int value)
@@ -151,7 +151,7 @@ TVCBasicStatusBar::TVCBasicStatusBar(QWidget *parent) : QFrame(parent)
 
     connect(m_encodingFrame, &TVCBasicStatusBarButtonFrame::clicked, this, []() {
         TVC_UI_STEP(kModule, "Status Bar's Encoding Setting Button", "Click");
-        if (TVCBasic *main = TVCBasic::Get())
+        if (TVCMainWindow *main = TVCMainWindow::Get())
             QMetaObject::invokeMethod(main, "onPopupSettingView", Q_ARG(QString, QStringLiteral("Output")),
                                       Q_ARG(QString, QString()));
     });
@@ -209,7 +209,7 @@ void TVCBasicStatusBar::setOpenState(bool open)
 {
     m_statsDropIcon->setProperty("open", open);
     tvc_flush_style(m_statsDropIcon);
-    if (TVCBasic *main = TVCBasic::Get())
+    if (TVCMainWindow *main = TVCMainWindow::Get())
         m_statsPopup = main->statsWindow();
 }
 
@@ -292,7 +292,7 @@ void TVCBasicStatusBar::updateStateColor(float congestion)
 void TVCBasicStatusBar::popupStats()
 {
     TVC_UI_STEP(kModule, "Status Bar's State Stats Button", "Click");
-    TVCBasic *main = TVCBasic::Get();
+    TVCMainWindow *main = TVCMainWindow::Get();
     if (!main)
         return;
     const bool show = !openState();
@@ -314,7 +314,7 @@ void TVCBasicStatusBar::popupStats()
 
 void TVCBasicStatusBar::repositionStatsPopup()
 {
-    TVCBasic *main = TVCBasic::Get();
+    TVCMainWindow *main = TVCMainWindow::Get();
     if (!main || !m_statsPopup || !m_statsPopup->isVisible())
         return;
     const QPoint at = mapToGlobal(QPoint(5, -5));
@@ -385,7 +385,7 @@ void TVCBasicStatusBar::StreamStarted(obs_output_t *output)
 
 void TVCBasicStatusBar::StreamDelayStarting(int seconds)
 {
-    TVCBasic *main = TVCBasic::Get();
+    TVCMainWindow *main = TVCMainWindow::Get();
     BasicOutputHandler *handler = main ? main->GetOutputHandler() : nullptr;
     if (!handler)
         return;
@@ -449,8 +449,8 @@ void TVCBasicStatusBar::stopRefresh()
 
 void TVCBasicStatusBar::sendStatusEvent(int event, const TalvoStatus &status) const
 {
-    TVCBasic *main = TVCBasic::Get();
-    if (TVCStudioAPI *api = main ? main->api() : nullptr)
+    TVCMainWindow *main = TVCMainWindow::Get();
+    if (TVCFrontendApi *api = main ? main->api() : nullptr)
         api->dispatchFrontendEvent(event, {QVariant::fromValue(status)});
 }
 
@@ -490,7 +490,7 @@ void TVCBasicStatusBar::UpdateStatusBar()
     if (skipped - lastSkippedFrames > 10) {
         const int32_t frames = static_cast<int32_t>(video_output_get_total_frames(video)) - startTotalFrames;
         const double percentage = frames ? static_cast<double>(skipped) / static_cast<double>(frames) * 100.0 : 0.0;
-        TVCBasic *main = TVCBasic::Get();
+        TVCMainWindow *main = TVCMainWindow::Get();
         if (percentage >= 0.1 && main && !main->isVisible() && overloadWarningArmed) {
             notifyTray("HighResourceUsage", QSystemTrayIcon::Warning);
             overloadWarningArmed = false;
@@ -501,7 +501,7 @@ void TVCBasicStatusBar::UpdateStatusBar()
 
 void TVCBasicStatusBar::notifyTray(const char *key, int icon) const
 {
-    if (TVCBasic *main = TVCBasic::Get())
+    if (TVCMainWindow *main = TVCMainWindow::Get())
         main->SysTrayNotify(T(key), static_cast<QSystemTrayIcon::MessageIcon>(icon), false);
 }
 

@@ -6,7 +6,7 @@
 
 #include "BasicOutputHandler.h"
 #include "LoginUserInfo.h"
-#include "TVCBasic.h"
+#include "TVCMainWindow.h"
 #include "TVCNetworkMonitor.h"
 #include "TVCPerfCounter.h"
 #include "TVCPlatformTalvo.h"
@@ -43,7 +43,7 @@ std::unique_ptr<TVCPerfCounter> g_perfCounter;
 // The outputs as the frontend API gives them: new references to the output handler's.
 OBSOutput handlerOutput(bool stream)
 {
-    TVCBasic *main = TVCBasic::Get();
+    TVCMainWindow *main = TVCMainWindow::Get();
     BasicOutputHandler *handler = main ? main->GetOutputHandler() : nullptr;
     if (!handler)
         return nullptr;
@@ -175,7 +175,7 @@ void TVCBasicStatusBar::UploadStatus()
     const int recordBitrate = recording ? EncoderBitrate(record) : 0;
     const qint64 now = unixTimeMs();
     const qint64 residentMB = static_cast<qint64>(os_get_proc_resident_size() / 1048576);
-    TVCBasic *main = TVCBasic::Get();
+    TVCMainWindow *main = TVCMainWindow::Get();
     const std::string folder = main ? main->GetCurrentOutputPath() : std::string();
     const qint64 freeMB = folder.empty() ? 0 : static_cast<qint64>(os_get_free_disk_space(folder.c_str()) / 1048576);
     const int activeFps = static_cast<int>(obs_get_active_fps());
@@ -223,13 +223,13 @@ void TVCBasicStatusBar::UploadStatus()
 
 void TVCBasicStatusBar::UploadVolume()
 {
-    TVCBasic *main = TVCBasic::Get();
+    TVCMainWindow *main = TVCMainWindow::Get();
     if (!main)
         return;
-    std::vector<TVCBasic::AudioPeak> peaks;
+    std::vector<TVCMainWindow::AudioPeak> peaks;
     main->GetAudioPeaks(peaks);
     QJsonArray sources;
-    for (const TVCBasic::AudioPeak &peak : peaks) {
+    for (const TVCMainWindow::AudioPeak &peak : peaks) {
         sources.append(QJsonObject{
             {QStringLiteral("sourceName"), peak.name},
             {QStringLiteral("sourceId"), QString::number(reinterpret_cast<quintptr>(peak.source.Get()))},

@@ -1,8 +1,8 @@
 #include "TVCMainView.h"
 
 #include "KeyboardState.h"
-#include "TVCApp.h"
-#include "TVCBasic.h"
+#include "TVCApplication.h"
+#include "TVCMainWindow.h"
 #include "TVCBlockDump.h"
 #include "LoginUserInfo.h"
 #include "TVCLivingMsgView.h"
@@ -14,7 +14,7 @@
 #include "app-state.h"
 #include "frontkit.h"
 #include "log-setup.h"
-#include "program-entry.h"
+#include "startup-state.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -45,7 +45,7 @@ constexpr int kAlertFeature = 4;
 
 config_t *globalConfig()
 {
-    auto *app = qobject_cast<TVCApp *>(qApp);
+    auto *app = TVCApplication::Get();
     return app ? app->GlobalConfig() : nullptr;
 }
 
@@ -300,19 +300,19 @@ void TVCMainView::updateAppView()
 {
     TVC_UI_STEP("main/main-menu", "Left Corner Logo Check Update", "Click");
     // ---- the main window's check and its views
-    if (TVCBasic *main = TVCBasic::Get())
+    if (TVCMainWindow *main = TVCMainWindow::Get())
         main->logoCheckUpdate();
 }
 
 void TVCMainView::updateTipsEnableChanged()
 {
-    TVCBasic *main = TVCBasic::Get();
+    TVCMainWindow *main = TVCMainWindow::Get();
     m_logo->setEnabled(!main || !main->IsOutputActive());
 }
 
 void TVCMainView::OnOutputStateChanged()
 {
-    TVCBasic *main = TVCBasic::Get();
+    TVCMainWindow *main = TVCMainWindow::Get();
     if (QPushButton *settings = settingsButton())
         settings->setEnabled(!main || !main->IsOutputActive());
     updateTipsEnableChanged();
@@ -423,7 +423,7 @@ void TVCMainView::onSaveNormalGeometry()
 void TVCMainView::restoreOntoScreen()
 {
     // The geometry bytes of the normal rectangle place it back on a screen that exists.
-    if (!TVCApp::IsRectOnAnyScreen(geometry()))
+    if (!TVCApplication::IsRectOnAnyScreen(geometry()))
         restoreGeometry(saveGeometry());
 }
 

@@ -5,8 +5,8 @@
 #include "ActionEvent.h"
 #include "TVCAction.h"
 #include "TVCAlertView.h"
-#include "TVCApp.h"
-#include "TVCBasic.h"
+#include "TVCApplication.h"
+#include "TVCMainWindow.h"
 #include "TVCChatDialog.h"
 #include "TVCLivingMsgView.h"
 #include "TVCSideBar.h"
@@ -32,7 +32,7 @@ bool g_lostNoticeOpen = false;
 // The panels keep their "showMode" in their feature's section, read back at the next start.
 void keepShowMode(int id, bool shown)
 {
-    auto *app = qobject_cast<TVCApp *>(qApp);
+    auto *app = TVCApplication::Get();
     const QByteArray section = WindowConfigEnum::featureName(id).toUtf8();
     if (!app || !app->GlobalConfig() || section.isEmpty() || tvc_get_app_exiting())
         return;
@@ -99,7 +99,7 @@ void TVCMainView::showChatView(bool isRebackLogin, bool isOnlyShow, bool isOnlyI
         chat->setObjectName(QStringLiteral("TVCChatDialog"));
         m_panels->chat = chat;
         // The main window's chat menu text follows, once it has the slot.
-        if (TVCBasic *main = TVCBasic::Get();
+        if (TVCMainWindow *main = TVCMainWindow::Get();
             main && main->metaObject()->indexOfSlot("onUpdateChatActionText(bool)") >= 0)
             connect(chat, SIGNAL(chatShowOrHide(bool)), main, SLOT(onUpdateChatActionText(bool)));
         connect(chat, &TVCDialogView::visibleSignal, this, [this](bool shown) {
@@ -164,11 +164,11 @@ void TVCMainView::showMobileNotice(bool &reentered, const char *textKey, int toa
     if (reentered)
         return;
     reentered = true;
-    const QString text = TVCApp::LocaleText(textKey);
+    const QString text = TVCApplication::LocaleText(textKey);
     // During a broadcast a toast, so its user is not blocked by a modal warning.
     if (tvc::frame::isStreaming())
         toastMessage(toastType, text); // the main view's own toast, which tvc_toast_message also shows
     else
-        TVCAlertView::warning(this, TVCApp::LocaleText("Alert.Title"), text, QDialogButtonBox::Ok, QDialogButtonBox::Ok);
+        TVCAlertView::warning(this, TVCApplication::LocaleText("Alert.Title"), text, QDialogButtonBox::Ok, QDialogButtonBox::Ok);
     reentered = false;
 }

@@ -1,11 +1,11 @@
 // The main frame's toasts: the store, the alert badge, the popup and the live message list.
 #include "TVCMainView.h"
 
-#include "TVCBasic.h"
+#include "TVCMainWindow.h"
 #include "TVCDpiHelper.h"
 #include "TVCLivingMsgView.h"
 #include "TVCPlatformTalvo.h"
-#include "TVCStudioAPI.h"
+#include "TVCFrontendApi.h"
 #include "TVCToastButton.h"
 #include "TVCToastMsgPopup.h"
 #include "tracelog.h"
@@ -29,7 +29,7 @@ void announceCount(TVCToastButton *alert, int count)
     if (!alert)
         return;
     alert->setNum(count);
-    TVCBasic *main = TVCBasic::Get();
+    TVCMainWindow *main = TVCMainWindow::Get();
     if (main && main->api())
         main->api()->dispatchFrontendEvent(kToastCountEvent, {count});
 }

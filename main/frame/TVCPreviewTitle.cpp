@@ -1,6 +1,6 @@
 #include "TVCPreviewTitle.h"
 
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCChannelDataAPI.h"
 #include "TVCDpiHelper.h"
 #include "TVCTimerDisplay.h"
@@ -49,7 +49,7 @@ TVCPreviewTitle::TVCPreviewTitle(QWidget *parent) : QFrame(parent)
 
     m_transition = new QPushButton(this);
     m_transition->setObjectName(QStringLiteral("transitionApplyButton"));
-    m_transition->setToolTip(TVCApp::LocaleText("StudioMode.Apply.Tooltips"));
+    m_transition->setToolTip(TVCApplication::LocaleText("StudioMode.Apply.Tooltips"));
 
     auto *timerBox = new QWidget(this);
     timerBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);

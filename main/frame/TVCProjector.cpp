@@ -1,7 +1,7 @@
 #include "TVCProjector.h"
 
-#include "TVCApp.h"
-#include "TVCBasic.h"
+#include "TVCApplication.h"
+#include "TVCMainWindow.h"
 #include "source-type-ids.h"
 
 #include "frontkit.h"
@@ -38,7 +38,7 @@ struct Fitted {
 Fitted scaleAndCentre(int targetCX, int targetCY, int windowCX, int windowCY)
 {
     Fitted f {};
-    TVCBasic::GetScaleAndCenterPos(windowCX, windowCY, uint32_t(targetCX), uint32_t(targetCY), f.x, f.y, f.scale);
+    TVCMainWindow::GetScaleAndCenterPos(windowCX, windowCY, uint32_t(targetCX), uint32_t(targetCY), f.x, f.y, f.scale);
     f.cx = int(targetCX * f.scale);
     f.cy = int(targetCY * f.scale);
     return f;
@@ -78,7 +78,7 @@ void endRegion()
 
 config_t *globalConfig()
 {
-    TVCApp *app = App();
+    TVCApplication *app = TVCApplication::Get();
     return app ? app->GlobalConfig() : nullptr;
 }
 
@@ -129,7 +129,7 @@ TVCProjector::TVCProjector(QWidget *parent, obs_source_t *source_, int monitor_,
         g_multiviewProjectors.append(this);
     }
 
-    if (TVCApp *app = App())
+    if (TVCApplication *app = TVCApplication::Get())
         app->IncrementSleepInhibition();
     if (source)
         obs_source_inc_showing(source);
@@ -156,7 +156,7 @@ TVCProjector::~TVCProjector()
     }
     g_multiviewProjectors.removeAll(this);
     g_windowedProjectors.removeAll(this);
-    if (TVCApp *app = App())
+    if (TVCApplication *app = TVCApplication::Get())
         app->DecrementSleepInhibition();
     removedSignal.Disconnect();
     obs_source_release(source);
@@ -172,10 +172,10 @@ void TVCProjector::SetTitle(const QString &newName)
     name = newName;
     switch (type) {
     case ProjectorType::Source:
-        setWindowTitle(TVCApp::LocaleText("SourceWindow") + QStringLiteral(" - ") + newName);
+        setWindowTitle(TVCApplication::LocaleText("SourceWindow") + QStringLiteral(" - ") + newName);
         break;
     case ProjectorType::Scene:
-        setWindowTitle(TVCApp::LocaleText("SceneWindow") + QStringLiteral(" - ") + newName);
+        setWindowTitle(TVCApplication::LocaleText("SceneWindow") + QStringLiteral(" - ") + newName);
         break;
     default: setWindowTitle(newName); break;
     }
@@ -326,7 +326,7 @@ void TVCProjector::DrawSingle(void *data, uint32_t cx, uint32_t cy)
     auto *p = static_cast<TVCProjector *>(data);
     if (!p->ready)
         return;
-    TVCBasic *main = TVCBasic::Get();
+    TVCMainWindow *main = TVCMainWindow::Get();
     int targetCX, targetCY;
     if (p->source) {
         targetCX = std::max(int(obs_source_get_width(p->source)), 1);
@@ -452,7 +452,7 @@ void TVCProjector::DrawMultiview(void *data, uint32_t cx, uint32_t cy)
     auto *p = static_cast<TVCProjector *>(data);
     if (p->updating || !p->ready)
         return;
-    TVCBasic *main = TVCBasic::Get();
+    TVCMainWindow *main = TVCMainWindow::Get();
     const int targetCX = int(p->canvasWidth), targetCY = int(p->canvasHeight);
     const Fitted f = scaleAndCentre(targetCX, targetCY, int(cx), int(cy));
     // ---- the program is the studio-mode program scene (not its private duplicate in
@@ -697,14 +697,14 @@ void TVCProjector::mousePressEvent(QMouseEvent *event)
     TVCQTDisplay::mousePressEvent(event);
     if (event->button() == Qt::RightButton) {
         QMenu menu(this);
-        menu.addAction(TVCApp::LocaleText("Close"), this, &TVCProjector::EscapeTriggered);
+        menu.addAction(TVCApplication::LocaleText("Close"), this, &TVCProjector::EscapeTriggered);
         menu.exec(QCursor::pos());
         return;
     }
     if (event->button() != Qt::LeftButton || type != ProjectorType::Multiview || !mouseSwitch)
         return;
     const OBSSource scene = SceneAtCell(SceneCellUnder(event->pos()));
-    TVCBasic *main = TVCBasic::Get();
+    TVCMainWindow *main = TVCMainWindow::Get();
     // ---- GetCurrentScene hands over a reference of its own
     OBSSourceAutoRelease current = main ? main->GetCurrentScene() : nullptr;
     if (scene && main && current.Get() != scene.Get())
@@ -714,7 +714,7 @@ void TVCProjector::mousePressEvent(QMouseEvent *event)
 void TVCProjector::mouseDoubleClickEvent(QMouseEvent *event)
 {
     TVCQTDisplay::mouseDoubleClickEvent(event);
-    TVCBasic *main = TVCBasic::Get();
+    TVCMainWindow *main = TVCMainWindow::Get();
     if (type != ProjectorType::Multiview || !mouseSwitch || !transitionOnDoubleClick || !main
         || !main->IsPreviewProgramMode() || event->button() != Qt::LeftButton)
         return;

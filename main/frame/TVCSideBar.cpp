@@ -3,10 +3,10 @@
 #include "CustomHelpMenuItem.h"
 #include "ResolutionGuidePage.h"
 #include "ResolutionTipFrame.h"
-#include "TVCApp.h"
-#include "TVCBasic.h"
+#include "TVCApplication.h"
+#include "TVCMainWindow.h"
 #include "TVCDpiHelper.h"
-#include "TVCStudioAPI.h"
+#include "TVCFrontendApi.h"
 #include "TVCToastButton.h"
 #include "app-state.h"
 #include "frontkit.h"
@@ -86,7 +86,7 @@ QString translatePlatformName(const QString &platform)
 
 config_t *globalConfig()
 {
-    auto *app = qobject_cast<TVCApp *>(qApp);
+    auto *app = TVCApplication::Get();
     return app ? app->GlobalConfig() : nullptr;
 }
 
@@ -145,7 +145,7 @@ TVCSideBar::TVCSideBar(QWidget *frame, QWidget *parent) : QWidget(parent), m_fra
     layout->addWidget(user, 0, Qt::AlignHCenter);
     addSpacer(layout);
     QPushButton *studioMode = makeButton(this, "studioMode", true);
-    studioMode->setToolTip(TVCApp::LocaleText("main.rightbar.studiomode.tooltip"));
+    studioMode->setToolTip(TVCApplication::LocaleText("main.rightbar.studiomode.tooltip"));
     layout->addWidget(studioMode, 0, Qt::AlignHCenter);
     addSpacer(layout);
 
@@ -215,7 +215,7 @@ TVCSideBar::~TVCSideBar()
 void TVCSideBar::initSideBar()
 {
     for (const FeatureButton &row : kFeatureButtons) {
-        addSideBarButton(row.id, QString::fromLatin1(row.iconPrefix), TVCApp::LocaleText(row.toolTipKey), row.size,
+        addSideBarButton(row.id, QString::fromLatin1(row.iconPrefix), TVCApplication::LocaleText(row.toolTipKey), row.size,
                          row.area);
         if (row.id == kAlertFeature) {
             auto *separator = new QLabel(this);
@@ -307,7 +307,7 @@ void TVCSideBar::setSidebarButtonShowMode(int id, bool showMode)
 
 void TVCSideBar::raiseShowModeEvent(int id, bool showMode) const
 {
-    TVCBasic *main = TVCBasic::Get();
+    TVCMainWindow *main = TVCMainWindow::Get();
     if (main && main->api())
         main->api()->dispatchFrontendEvent(kSideBarStateEvent, {id, showMode});
 }
@@ -403,7 +403,7 @@ void TVCSideBar::initHelpMenu()
     for (const HelpEntry &entry : kHelpEntries) {
         auto *item = new QListWidgetItem(m_helpList);
         item->setData(Qt::UserRole, entry.data);
-        auto *widget = new CustomHelpMenuItem(TVCApp::LocaleText(entry.textKey), m_helpList);
+        auto *widget = new CustomHelpMenuItem(TVCApplication::LocaleText(entry.textKey), m_helpList);
         item->setSizeHint(QSize(160, 32));
         m_helpList->setItemWidget(item, widget);
         if (entry.data == kCheckUpdateData) {
@@ -436,7 +436,7 @@ void TVCSideBar::on_help_clicked()
     m_checkUpdateItem->setFlags(active ? flags & ~Qt::ItemIsEnabled : flags | Qt::ItemIsEnabled);
     m_checkUpdateWidget->setTextDisabled(active);
     // ---- the badge marks an update the last check found
-    TVCBasic *main = TVCBasic::Get();
+    TVCMainWindow *main = TVCMainWindow::Get();
     m_checkUpdateWidget->setTipVisible(main && main->getCheckUpdateResult() == 1);
     m_helpMenu->exec(QCursor::pos());
 }
@@ -451,7 +451,7 @@ void TVCSideBar::on_listWidget_itemClicked(const QListWidgetItem *item)
         if (entry.data != data)
             continue;
         tvc_ui_step(false, kModule, entry.step, "Click", __FILE__, __LINE__);
-        if (TVCBasic *main = TVCBasic::Get())
+        if (TVCMainWindow *main = TVCMainWindow::Get())
             QMetaObject::invokeMethod(main, entry.slot, Qt::AutoConnection);
         return;
     }
@@ -483,8 +483,8 @@ void TVCSideBar::showResolutionTips(const QString &platform)
     if (m_resolutionTip)
         m_resolutionTip->close();
     const QString text = platform.contains(QLatin1String("Custom RTMP"))
-                             ? TVCApp::LocaleText("Resolution.CustomRTMPTips")
-                             : TVCApp::LocaleText("Resolution.ButtonTips").arg(translatePlatformName(platform));
+                             ? TVCApplication::LocaleText("Resolution.CustomRTMPTips")
+                             : TVCApplication::LocaleText("Resolution.ButtonTips").arg(translatePlatformName(platform));
     m_resolutionTip = createSidebarTipFrame(text, button("ResolutionBtn"), true, QStringLiteral("ResolutionTipsLabel"));
 }
 

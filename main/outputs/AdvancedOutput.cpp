@@ -9,8 +9,8 @@
 #include "OutputChecks.h"
 #include "RecordingPaths.h"
 #include "TVCAlertView.h"
-#include "TVCApp.h"
-#include "TVCBasic.h"
+#include "TVCApplication.h"
+#include "TVCMainWindow.h"
 #include "frontkit.h"
 #include "log-setup.h"
 #include "obs-ext.h"
@@ -33,7 +33,7 @@ constexpr int kTracks = 6;
 
 QString T(const char *key)
 {
-    return TVCApp::LocaleText(key);
+    return TVCApplication::LocaleText(key);
 }
 
 const char *text(config_t *config, const char *section, const char *key)
@@ -90,7 +90,7 @@ void setMedia(obs_output_t *output)
 
 // The JSON file of the window's current profile folder as libobs data; empty data when it
 // cannot be read.
-obs_data_t *profileJson(TVCBasic *main, const char *file)
+obs_data_t *profileJson(TVCMainWindow *main, const char *file)
 {
     char path[512];
     obs_data_t *data = nullptr;
@@ -101,7 +101,7 @@ obs_data_t *profileJson(TVCBasic *main, const char *file)
 
 class AdvancedOutput : public BasicOutputHandler {
 public:
-    explicit AdvancedOutput(TVCBasic *main);
+    explicit AdvancedOutput(TVCMainWindow *main);
     ~AdvancedOutput() override;
 
     bool StartStreaming(obs_service_t *service) override;
@@ -151,7 +151,7 @@ private:
     std::string trackAudioEncoderTypes[kTracks];
 };
 
-AdvancedOutput::AdvancedOutput(TVCBasic *main_) : BasicOutputHandler(main_)
+AdvancedOutput::AdvancedOutput(TVCMainWindow *main_) : BasicOutputHandler(main_)
 {
     config_t *config = profile();
     const char *recType = text(config, "AdvOut", "RecType");
@@ -657,10 +657,10 @@ bool AdvancedOutput::CheckRecordEncoder(std::string &name)
 
 obs_data_t *GetDataFromJsonFile(const char *file)
 {
-    return profileJson(TVCBasic::Get(), file);
+    return profileJson(TVCMainWindow::Get(), file);
 }
 
-BasicOutputHandler *NewAdvancedOutput(TVCBasic *main)
+BasicOutputHandler *NewAdvancedOutput(TVCMainWindow *main)
 {
     return new AdvancedOutput(main);
 }

@@ -1,6 +1,6 @@
 #include "AudioEncoders.h"
 
-#include "TVCBasic.h"
+#include "TVCMainWindow.h"
 #include "log-setup.h"
 
 #include <util/config-file.h>
@@ -49,7 +49,7 @@ void applySampleRate(obs_properties_t *props, const char *id)
                   id);
         return;
     }
-    TVCBasic *main = TVCBasic::Get();
+    TVCMainWindow *main = TVCMainWindow::Get();
     if (!main || !main->GetProfileConfig()) {
         TVC_ERROR(kModule, "Failed to get main window while populating bitrate map");
         return;

@@ -6,8 +6,8 @@
 #include "AutoConfigTestPage.h"
 
 #include "Auth.h"
-#include "TVCApp.h"
-#include "TVCBasic.h"
+#include "TVCApplication.h"
+#include "TVCMainWindow.h"
 #include "TVCEventFilter.h"
 #include "TVCSpinBox.h"
 #include "TVCWizard.h"
@@ -27,7 +27,7 @@ namespace {
 
 QString text(const char *key)
 {
-    return TVCApp::LocaleText(key);
+    return TVCApplication::LocaleText(key);
 }
 
 int packSize(int width, int height)
@@ -51,9 +51,9 @@ AutoConfig *WizardPage::autoConfig() const
 
 AutoConfig::AutoConfig(QWidget *parent) : TVCWizardView(parent, TVCDpiHelper())
 {
-    main = qobject_cast<TVCBasic *>(parent);
+    main = qobject_cast<TVCMainWindow *>(parent);
     if (!main)
-        main = App()->GetMainWindow();
+        main = TVCMainWindow::Get();
 
     SetBlockingMessageEnabled(true);
 

@@ -12,7 +12,7 @@
 
 class AutoConfig;
 class AutoConfigStreamPage;
-class TVCBasic;
+class TVCMainWindow;
 struct Ui_AutoConfigStartPage;
 struct Ui_AutoConfigVideoPage;
 
@@ -43,7 +43,7 @@ public:
     static const char *GetEncoderId(EncoderKind kind);
     // Whether a server of the candidate list may be tested under the region choices.
     bool ServerMatchesRegions(const std::string &server) const;
-    TVCBasic *mainWindow() const { return main; }
+    TVCMainWindow *mainWindow() const { return main; }
 
     AutoConfigStreamPage *streamPage = nullptr;
     ServiceKind serviceKind = ServiceKind::Other;
@@ -89,7 +89,7 @@ private:
     void SaveStreamResults();
     void SaveGeneralResults();
 
-    TVCBasic *main = nullptr;
+    TVCMainWindow *main = nullptr;
 };
 
 class AutoConfigStartPage : public WizardPage {

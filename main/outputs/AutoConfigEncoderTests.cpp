@@ -2,7 +2,7 @@
 // arithmetic, and the estimates both rest on.
 #include "AutoConfigTestPage.h"
 
-#include "TVCApp.h"
+#include "TVCApplication.h"
 
 #include <obs.hpp>
 #include <util/platform.h>
@@ -14,7 +14,7 @@ namespace {
 
 QString text(const char *key)
 {
-    return TVCApp::LocaleText(key);
+    return TVCApplication::LocaleText(key);
 }
 
 constexpr long long kLimit1200p60 = 1920LL * 1200 * 60 + 1000;

@@ -1,6 +1,6 @@
 #include "AutoConfigForms.h"
 
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCSpinBox.h"
 
 #include <QHBoxLayout>
@@ -10,7 +10,7 @@ namespace {
 
 QString text(const char *key)
 {
-    return TVCApp::LocaleText(key);
+    return TVCApplication::LocaleText(key);
 }
 
 template<typename T> T *named(QWidget *parent, const char *name)

@@ -1,11 +1,12 @@
 // The wizard's stream page.
 #include "AutoConfigStreamPage.h"
+#include "TVCBrowserPanels.h"
 
 #include "AutoConfigForms.h"
 
 #include "Auth.h"
-#include "TVCApp.h"
-#include "TVCBasic.h"
+#include "TVCApplication.h"
+#include "TVCMainWindow.h"
 #include "TVCMessageBox.h"
 #include "TVCSpinBox.h"
 
@@ -22,7 +23,7 @@ namespace {
 
 QString text(const char *key)
 {
-    return TVCApp::LocaleText(key);
+    return TVCApplication::LocaleText(key);
 }
 
 constexpr int kShowAllData = 1;
@@ -224,7 +225,7 @@ void AutoConfigStreamPage::ServiceChanged()
     ui->bitrateLabel->setVisible(!test);
     ui->bitrate->setVisible(!test);
 
-    TVCBasic *main = wiz ? wiz->mainWindow() : nullptr;
+    TVCMainWindow *main = wiz ? wiz->mainWindow() : nullptr;
     if (main && main->auth && name.contains(QString::fromUtf8(main->auth->service()))) {
         account = main->auth;
         AccountConnected();

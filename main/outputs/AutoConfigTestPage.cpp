@@ -5,8 +5,8 @@
 #include "AutoConfigForms.h"
 
 #include "AudioEncoders.h"
-#include "TVCApp.h"
-#include "TVCBasic.h"
+#include "TVCApplication.h"
+#include "TVCMainWindow.h"
 #include "qt-wrappers.h"
 #include "tracelog.h"
 
@@ -31,7 +31,7 @@ constexpr auto kStopPatience = std::chrono::seconds(10);
 
 QString text(const char *key)
 {
-    return TVCApp::LocaleText(key);
+    return TVCApplication::LocaleText(key);
 }
 
 QString encoderText(AutoConfig::EncoderKind kind)

@@ -4,8 +4,8 @@
 #include "RecordingPaths.h"
 
 #include "TVCAlertView.h"
-#include "TVCApp.h"
-#include "TVCBasic.h"
+#include "TVCApplication.h"
+#include "TVCMainWindow.h"
 #include "TVCChannelDataAPI.h"
 #include "frontkit-outputs.h"
 #include "frontkit.h"
@@ -263,7 +263,7 @@ void OBSVirtualCamClientNew(void *data, calldata_t *params)
 
 } // namespace
 
-BasicOutputHandler::BasicOutputHandler(TVCBasic *main_) : main(main_)
+BasicOutputHandler::BasicOutputHandler(TVCMainWindow *main_) : main(main_)
 {
     // The virtual camera's output comes from the camera plug-in, enabled through the libobs
     // private data; without it the camera operations answer as disabled.
@@ -542,7 +542,7 @@ bool BasicOutputHandler::RecordingFileWritable(const char *mode, const std::stri
 {
     if (CanWriteRecordingFile(path))
         return true;
-    return RecordingStartFailed(mode, TVCApp::LocaleText("Output.UnableToWritePath").arg(QString::fromStdString(path)));
+    return RecordingStartFailed(mode, TVCApplication::LocaleText("Output.UnableToWritePath").arg(QString::fromStdString(path)));
 }
 
 bool BasicOutputHandler::RecordingStartFailed(const char *mode, const QString &text)
@@ -551,7 +551,7 @@ bool BasicOutputHandler::RecordingStartFailed(const char *mode, const QString &t
     // Posted: the alert must not open inside the start call, nor after the handler is gone.
     PostIfAlive([text](BasicOutputHandler *alive) {
         TVCAlertView::critical(alive->main ? alive->main->GetMainView() : nullptr,
-                               TVCApp::LocaleText("Output.StartRecordingFailed"), text, QDialogButtonBox::Ok,
+                               TVCApplication::LocaleText("Output.StartRecordingFailed"), text, QDialogButtonBox::Ok,
                                QDialogButtonBox::Ok);
     });
     TVC_WARN(kModule, "Recording for %s failed to start!%s", mode, masked.toUtf8().constData());

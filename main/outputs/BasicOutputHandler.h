@@ -12,7 +12,7 @@
 
 #include <functional>
 
-class TVCBasic;
+class TVCMainWindow;
 
 // Program-wide output flags: written by the signal callbacks (and by the main window's pause and
 // unpause), read by the frontend API and the main window.
@@ -29,7 +29,7 @@ void RefreshWatermarkIfIdle(BasicOutputHandler *handler, bool streamEvent);
 
 class BasicOutputHandler {
 public:
-    explicit BasicOutputHandler(TVCBasic *main);
+    explicit BasicOutputHandler(TVCMainWindow *main);
     virtual ~BasicOutputHandler();
     BasicOutputHandler(const BasicOutputHandler &) = delete;
     BasicOutputHandler &operator=(const BasicOutputHandler &) = delete;
@@ -77,7 +77,7 @@ public:
     // libobs 29 has no stopping query: from the recording's "stopping" signal to its end.
     std::atomic<bool> recordingStopping{false};
     std::atomic<bool> replayBufferStoppingFlag{false};
-    TVCBasic *main = nullptr;
+    TVCMainWindow *main = nullptr;
     std::string outputType;
     std::string lastError;
 
@@ -168,8 +168,8 @@ public:
 };
 
 // The handlers of the simple and the advanced output mode; the caller owns the result.
-BasicOutputHandler *NewSimpleOutput(TVCBasic *main);
-BasicOutputHandler *NewAdvancedOutput(TVCBasic *main);
+BasicOutputHandler *NewSimpleOutput(TVCMainWindow *main);
+BasicOutputHandler *NewAdvancedOutput(TVCMainWindow *main);
 
 // Whether libobs has the encoder type.
 bool GetEncoderTypeExists(const char *id);

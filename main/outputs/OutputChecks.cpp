@@ -4,8 +4,8 @@
 
 #include "BasicOutputHandler.h"
 #include "TVCAlertView.h"
-#include "TVCApp.h"
-#include "TVCBasic.h"
+#include "TVCApplication.h"
+#include "TVCMainWindow.h"
 #include "TVCServerStreamHandler.h"
 #include "log-setup.h"
 #include "obs-ext.h"
@@ -24,12 +24,12 @@ const char *kModule = "main/output";
 
 QString T(const char *key)
 {
-    return TVCApp::LocaleText(key);
+    return TVCApplication::LocaleText(key);
 }
 
 QWidget *mainFrame()
 {
-    TVCBasic *main = TVCBasic::Get();
+    TVCMainWindow *main = TVCMainWindow::Get();
     return main ? main->GetMainView() : nullptr;
 }
 
@@ -173,7 +173,7 @@ bool BasicOutputHandler::CheckEncoder(bool forStream, const char *check, const c
 
 bool RecordingFollowsStreaming()
 {
-    config_t *global = qobject_cast<TVCApp *>(qApp) ? GetGlobalConfig() : nullptr;
+    config_t *global = TVCApplication::Get() ? GetGlobalConfig() : nullptr;
     return global && config_get_bool(global, "BasicWindow", "RecordWhenStreaming")
         && !config_get_bool(global, "BasicWindow", "KeepRecordingWhenStreamStops");
 }

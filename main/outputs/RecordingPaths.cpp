@@ -1,7 +1,7 @@
 #include "RecordingPaths.h"
 
-#include "TVCApp.h"
-#include "TVCBasic.h"
+#include "TVCApplication.h"
+#include "TVCMainWindow.h"
 #include "TVCMessageBox.h"
 #include "platform-helpers.h"
 #include "user-dirs.h"
@@ -25,16 +25,16 @@ bool IsUsableRecordingFolder(const char *folder)
     return true;
 }
 
-void ReportBadRecordingPath(TVCBasic *main)
+void ReportBadRecordingPath(TVCMainWindow *main)
 {
     if (!main)
         return;
     QWidget *view = main->GetMainView();
     if (view && view->isVisible())
-        TVCMessageBox::warning(view, TVCApp::LocaleText("Output.BadPath.Title"),
-                               TVCApp::LocaleText("Output.BadPath.Text"));
+        TVCMessageBox::warning(view, TVCApplication::LocaleText("Output.BadPath.Title"),
+                               TVCApplication::LocaleText("Output.BadPath.Text"));
     else
-        main->SysTrayNotify(TVCApp::LocaleText("Output.BadPath.Text"), QSystemTrayIcon::Warning, false);
+        main->SysTrayNotify(TVCApplication::LocaleText("Output.BadPath.Text"), QSystemTrayIcon::Warning, false);
 }
 
 std::string BuildRecordingPath(const std::string &folder, const char *extension, bool noSpace, const char *format,

@@ -4,13 +4,13 @@
 
 #include <string>
 
-class TVCBasic;
+class TVCMainWindow;
 
 // Not empty, and libobs opens it as a folder.
 bool IsUsableRecordingFolder(const char *folder);
 // Tells the user the recording folder is unusable: an alert over the visible main window, a
 // tray message while it is hidden.
-void ReportBadRecordingPath(TVCBasic *main);
+void ReportBadRecordingPath(TVCMainWindow *main);
 
 // The folder, "/", the formatted name of the extension; the missing folders are made, and
 // unless overwrite is set a taken name gets a number.

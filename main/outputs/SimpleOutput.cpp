@@ -7,9 +7,8 @@
 #include "OutputChecks.h"
 #include "RecordingPaths.h"
 #include "TVCAlertView.h"
-#include "TVCApp.h"
-#include "TVCBasic.h"
-#include "TVCMainView.h"
+#include "TVCApplication.h"
+#include "TVCMainWindow.h"
 #include "frontkit-outputs.h"
 #include "frontkit.h"
 #include "log-setup.h"
@@ -32,7 +31,7 @@ const char *kModule = "main/output";
 
 QWidget *mainFrame()
 {
-    TVCApp *app = qobject_cast<TVCApp *>(qApp);
+    TVCApplication *app = TVCApplication::Get();
     return app ? app->GetMainView() : nullptr;
 }
 
@@ -76,7 +75,7 @@ bool listOffers(obs_encoder_t *encoder, const char *property, const char *value)
 
 class SimpleOutput : public BasicOutputHandler {
 public:
-    explicit SimpleOutput(TVCBasic *main);
+    explicit SimpleOutput(TVCMainWindow *main);
     ~SimpleOutput() override;
 
     bool StartStreaming(obs_service_t *service) override;
@@ -125,7 +124,7 @@ private:
     std::string recordingPath;
 };
 
-SimpleOutput::SimpleOutput(TVCBasic *main_) : BasicOutputHandler(main_)
+SimpleOutput::SimpleOutput(TVCMainWindow *main_) : BasicOutputHandler(main_)
 {
     config_t *config = profile();
     streamVideoEncoder = createVideoEncoder(
@@ -149,7 +148,7 @@ SimpleOutput::SimpleOutput(TVCBasic *main_) : BasicOutputHandler(main_)
         if (profileBool(config, "SimpleOutput", "RecRB", false)) {
             const char *hotkeys = profileString(config, "Hotkeys", "ReplayBuffer", "");
             OBSDataAutoRelease hotkeyData = obs_data_create_from_json(hotkeys);
-            const QByteArray name = TVCApp::LocaleText("ReplayBuffer").toUtf8();
+            const QByteArray name = TVCApplication::LocaleText("ReplayBuffer").toUtf8();
             replayBuffer =
                 OBSOutputAutoRelease(obs_output_create("replay_buffer", name.constData(), nullptr, hotkeyData)).Get();
             if (!replayBuffer) {
@@ -546,6 +545,8 @@ bool SimpleOutput::StartRecording()
     PrepareRecording();
     if (!ConfigureRecording(false))
         return false;
+    // libobs 29's muxer spoils its own settings when it cannot open the file, and the next
+    // start or release of the output then crashes: that case never reaches it.
     if (!losslessRecording && !RecordingFileWritable("SimpleOutput", recordingPath))
         return false;
     if (obs_output_start(fileOutput))
@@ -553,7 +554,7 @@ bool SimpleOutput::StartRecording()
 
     const char *error = obs_output_get_last_error(fileOutput);
     return RecordingStartFailed("SimpleOutput", error && *error ? QString::fromUtf8(error)
-                                                                : TVCApp::LocaleText("Output.StartFailedGeneric"));
+                                                                : TVCApplication::LocaleText("Output.StartFailedGeneric"));
 }
 
 bool SimpleOutput::StartReplayBuffer()
@@ -568,8 +569,8 @@ bool SimpleOutput::StartReplayBuffer()
         return false;
     if (obs_output_start(replayBuffer))
         return true;
-    TVCAlertView::critical(mainFrame(), TVCApp::LocaleText("Output.StartReplayFailed"),
-                           TVCApp::LocaleText("Output.StartFailedGeneric"), QDialogButtonBox::Ok, QDialogButtonBox::Ok);
+    TVCAlertView::critical(mainFrame(), TVCApplication::LocaleText("Output.StartReplayFailed"),
+                           TVCApplication::LocaleText("Output.StartFailedGeneric"), QDialogButtonBox::Ok, QDialogButtonBox::Ok);
     return false;
 }
 
@@ -595,7 +596,7 @@ bool SimpleOutput::ReplayBufferActive() const
 
 } // namespace
 
-BasicOutputHandler *NewSimpleOutput(TVCBasic *main)
+BasicOutputHandler *NewSimpleOutput(TVCMainWindow *main)
 {
     return new SimpleOutput(main);
 }

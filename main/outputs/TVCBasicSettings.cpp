@@ -1,13 +1,12 @@
 #include "TVCBasicSettings.h"
 
 #include "TVCAlertView.h"
-#include "TVCApp.h"
-#include "TVCBasic.h"
+#include "TVCApplication.h"
+#include "TVCMainWindow.h"
 #include "TVCBasicSettingsForm.h"
 #include "TVCEventFilter.h"
 #include "TVCHotkeyWidget.h"
 #include "TVCMessageBox.h"
-#include "TVCProjector.h"
 #include "TVCThemeManager.h"
 #include "log-setup.h"
 #include "obs-ext.h"
@@ -33,7 +32,7 @@ constexpr const char *kModule = "main/setting";
 
 QString text(const char *key)
 {
-    return TVCApp::LocaleText(key);
+    return TVCApplication::LocaleText(key);
 }
 
 } // namespace
@@ -46,7 +45,7 @@ TVCBasicSettings::TVCBasicSettings(QWidget *parent, TVCDpiHelper dpiHelper)
     dpiHelper.setInitSize(this, QSize(940, 700));
     dpiHelper.updateCssWithParent(this);
 
-    main = TVCBasic::Get();
+    main = TVCMainWindow::Get();
     setCloseEventCallback([this](QCloseEvent *event) {
         if (!onCloseEvent(event))
             return false;
@@ -135,7 +134,7 @@ TVCBasicSettings::TVCBasicSettings(QWidget *parent, TVCDpiHelper dpiHelper)
 TVCBasicSettings::~TVCBasicSettings()
 {
     // The main window may be gone first when the program ends during the dialog.
-    if (main && main == TVCBasic::Get())
+    if (main && main == TVCMainWindow::Get())
         main->LowerSettingsDialogCount();
     SetBlockingMessageEnabled(false);
 }
@@ -271,7 +270,7 @@ QComboBox *changedLanguage(Ui_TVCBasicSettings *ui)
     auto *language = ui->find<QComboBox>("language");
     if (!language || language->currentIndex() < 0)
         return nullptr;
-    return language->currentData().toString() != QString::fromUtf8(App()->GetLocale()) ? language : nullptr;
+    return language->currentData().toString() != QString::fromUtf8(TVCApplication::Get()->GetLocale()) ? language : nullptr;
 }
 
 } // namespace
@@ -368,8 +367,8 @@ void TVCBasicSettings::ResetAllSettings()
         },
         nullptr);
 
-    const char *output = App()->OutputAudioSource();
-    const char *input = App()->InputAudioSource();
+    const char *output = TVCApplication::Get()->OutputAudioSource();
+    const char *input = TVCApplication::Get()->InputAudioSource();
     main->SetChannelDevice(output, "default", text("Basic.DesktopDevice1").toUtf8().constData(), 1);
     main->SetChannelDevice(output, "disabled", text("Basic.DesktopDevice2").toUtf8().constData(), 2);
     main->SetChannelDevice(input, "default", text("Basic.AuxDevice1").toUtf8().constData(), 3);
@@ -425,8 +424,7 @@ void TVCBasicSettings::ResetAllSettings()
     main->ApplyMeterDecayRate();
     main->ApplyPeakMeterType();
     main->ResetUI();
-    for (TVCProjector *projector : TVCProjector::multiviewProjectors())
-        projector->RebuildMultiview();
+    main->RebuildMultiviewProjectors();
     main->ResetOutputs();
     main->ResetVideo();
     main->SaveProject();

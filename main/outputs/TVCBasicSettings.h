@@ -35,7 +35,7 @@ class QSpinBox;
 class QPushButton;
 class QRadioButton;
 class QWidget;
-class TVCBasic;
+class TVCMainWindow;
 class TVCHotkeyLabel;
 class TVCHotkeyWidget;
 struct HotkeyPageBuild;
@@ -328,7 +328,7 @@ public:
 private:
     // ---- frame members
     std::unique_ptr<Ui_TVCBasicSettings> ui;
-    TVCBasic *main = nullptr;
+    TVCMainWindow *main = nullptr;
     bool generalDirty = false;
     bool stream1Dirty = false;
     bool outputsDirty = false;

@@ -1,6 +1,6 @@
 #include "TVCBasicSettingsForm.h"
 
-#include "TVCApp.h"
+#include "TVCApplication.h"
 
 #include <QDialogButtonBox>
 #include <QFrame>
@@ -50,7 +50,7 @@ void Ui_TVCBasicSettings::setupUi(QWidget *content)
     listWidget->setObjectName(QStringLiteral("listWidget"));
     for (const char *key : {"Basic.Settings.General", "Basic.Settings.Output", "Basic.Settings.Audio",
                             "Basic.Settings.View", "Basic.Settings.Source", "Basic.Settings.Hotkeys"})
-        listWidget->addItem(TVCApp::LocaleText(key));
+        listWidget->addItem(TVCApplication::LocaleText(key));
     body->addWidget(listWidget);
 
     auto *right = new QVBoxLayout();
@@ -80,7 +80,7 @@ void Ui_TVCBasicSettings::setupUi(QWidget *content)
     top->addLayout(body, 1);
 
     auto *buttons = new QHBoxLayout();
-    resetButton = new QPushButton(TVCApp::LocaleText("Basic.Settings.Reset"), content);
+    resetButton = new QPushButton(TVCApplication::LocaleText("Basic.Settings.Reset"), content);
     resetButton->setObjectName(QStringLiteral("resetButton"));
     buttons->addWidget(resetButton);
     buttons->addStretch(1);

@@ -1,6 +1,6 @@
 #include "TVCBasicSettingsForm.h"
 
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCEditableComboBox.h"
 #include "TVCSpinBox.h"
 
@@ -17,7 +17,7 @@ namespace {
 
 QString T(const char *key)
 {
-    return TVCApp::LocaleText(key);
+    return TVCApplication::LocaleText(key);
 }
 
 QGroupBox *makeGroup(QWidget *page, QVBoxLayout *column, const char *name, const char *title, QFormLayout *&form)

@@ -1,7 +1,7 @@
 // The controls of the general, advanced and hotkey settings, spread over the pages they belong on.
 #include "TVCBasicSettingsForm.h"
 
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCComboBox.h"
 #include "TVCSettingGeneralView.h"
 #include "TVCSpinBox.h"
@@ -19,7 +19,7 @@ namespace {
 
 QString text(const char *key)
 {
-    return TVCApp::LocaleText(key);
+    return TVCApplication::LocaleText(key);
 }
 
 template<typename T>

@@ -2,7 +2,7 @@
 // four tabs with the standard and the custom FFmpeg recording forms.
 #include "TVCBasicSettingsForm.h"
 
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCEditableComboBox.h"
 
 #include <QCheckBox>
@@ -22,7 +22,7 @@ namespace {
 
 QString text(const char *key)
 {
-    return TVCApp::LocaleText(key);
+    return TVCApplication::LocaleText(key);
 }
 
 template<typename T>

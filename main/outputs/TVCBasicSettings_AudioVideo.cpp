@@ -2,8 +2,8 @@
 #include "TVCBasicSettings.h"
 
 #include "OBSSourceLabel.h"
-#include "TVCApp.h"
-#include "TVCBasic.h"
+#include "TVCApplication.h"
+#include "TVCMainWindow.h"
 #include "TVCBasicSettingsForm.h"
 #include "TVCBasicSettings_AudioVideo.h"
 #include "TVCBasicSettings_OutputAudio.h"
@@ -48,7 +48,7 @@ std::atomic<int> g_maxTextureSize{0};
 
 QString T(const char *key)
 {
-    return TVCApp::LocaleText(key);
+    return TVCApplication::LocaleText(key);
 }
 
 bool isSurroundText(const QString &text)
@@ -292,7 +292,7 @@ void TVCBasicSettings::ReadAudioPage()
 void TVCBasicSettings::FillAudioDeviceLists()
 {
     for (bool input : {true, false}) {
-        const char *type = input ? App()->InputAudioSource() : App()->OutputAudioSource();
+        const char *type = input ? TVCApplication::Get()->InputAudioSource() : TVCApplication::Get()->OutputAudioSource();
         obs_properties_t *props = type ? obs_get_source_properties(type) : nullptr;
         if (!props)
             continue;
@@ -515,7 +515,7 @@ void TVCBasicSettings::WriteAudioPage()
     for (const Channel &channel : kChannels) {
         QComboBox *combo = ui.get()->*channel.combo;
         const QByteArray id = combo->currentIndex() >= 0 ? combo->currentData().toString().toUtf8() : QByteArray();
-        main->SetChannelDevice(channel.input ? App()->InputAudioSource() : App()->OutputAudioSource(), id.constData(),
+        main->SetChannelDevice(channel.input ? TVCApplication::Get()->InputAudioSource() : TVCApplication::Get()->OutputAudioSource(), id.constData(),
                                T(channel.name).toUtf8().constData(), channel.channel);
     }
     main->SaveProject();

@@ -4,8 +4,8 @@
 
 #include "ChannelCommonFunctions.h"
 #include "TVCAlertView.h"
-#include "TVCApp.h"
-#include "TVCBasic.h"
+#include "TVCApplication.h"
+#include "TVCMainWindow.h"
 #include "TVCBasicSettingsForm.h"
 #include "TVCHotkeyWidget.h"
 #include "TVCServerStreamHandler.h"
@@ -129,7 +129,7 @@ QStringList expandName(const char *name)
 
 QString localeText(const char *key)
 {
-    return TVCApp::LocaleText(key);
+    return TVCApplication::LocaleText(key);
 }
 
 } // namespace
@@ -585,7 +585,7 @@ void TVCBasicSettings::setAdvancedVideoEnabled()
 namespace {
 
 // What runs, in the words of the output tip; empty while nothing runs.
-QString outputTipText(TVCBasic *main)
+QString outputTipText(TVCMainWindow *main)
 {
     const int state = main ? main->getCurrentOutputState() : 1;
     if (state & (2 | 4 | 8))
@@ -617,9 +617,9 @@ void TVCBasicSettings::connectOutputStateSignals()
     connect(ui->listWidget, &QListWidget::currentRowChanged, this, &TVCBasicSettings::checkOutputTipsVisible,
             Qt::QueuedConnection);
     if (main) {
-        connect(main, &TVCBasic::outputStateChanged, this, &TVCBasicSettings::checkOutputTipsVisible,
+        connect(main, &TVCMainWindow::outputStateChanged, this, &TVCBasicSettings::checkOutputTipsVisible,
                 Qt::QueuedConnection);
-        connect(main, &TVCBasic::outputStateChanged, this, &TVCBasicSettings::updateButtonsState,
+        connect(main, &TVCMainWindow::outputStateChanged, this, &TVCBasicSettings::updateButtonsState,
                 Qt::QueuedConnection);
     }
     connect(this, &TVCBasicSettings::sigSaveVideoFailed, this, &TVCBasicSettings::reloadOutputRelatedSettings,

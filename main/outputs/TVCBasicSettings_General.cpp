@@ -2,17 +2,16 @@
 // display method.
 #include "TVCBasicSettings.h"
 
-#include "TVCApp.h"
-#include "TVCBasic.h"
+#include "TVCApplication.h"
+#include "TVCMainWindow.h"
 #include "TVCBasicSettingsForm.h"
 #include "TVCCompleter.h"
-#include "TVCProjector.h"
 #include "global-config.h"
 #include "platform-helpers.h"
 #include "log-setup.h"
 #include "obs-ext.h"
-#include "program-entry.h"
-#include "theme-locale.h"
+#include "startup-state.h"
+#include "locale-list.h"
 
 #include <Registry.h>
 
@@ -86,7 +85,7 @@ void TVCBasicSettings::FillLanguageList()
 {
     QComboBox *combo = ui->language;
     combo->clear();
-    const char *current = App()->GetLocale();
+    const char *current = TVCApplication::Get()->GetLocale();
     try {
         for (const LocaleEntry &entry : GetLocaleNames()) {
             const QString name = QString::fromStdString(entry.name);
@@ -107,7 +106,7 @@ void TVCBasicSettings::FillLanguageList()
 
 void TVCBasicSettings::FillThemeList()
 {
-    initialTheme = QString::fromUtf8(App()->GetTheme());
+    initialTheme = QString::fromUtf8(TVCApplication::Get()->GetTheme());
     QComboBox *combo = ui->theme;
     combo->clear();
 
@@ -198,7 +197,7 @@ void TVCBasicSettings::ReadGeneralPage()
         "Basic.Settings.General.MultiviewLayout.Horizontal.Extended.Top",
     };
     for (int i = 0; i < 5; ++i)
-        ui->multiviewLayout->addItem(TVCApp::LocaleText(layouts[i]), i);
+        ui->multiviewLayout->addItem(TVCApplication::LocaleText(layouts[i]), i);
     const int layout = global ? int(config_get_int(global, "BasicWindow", "MultiviewLayout")) : 0;
     ui->multiviewLayout->setCurrentIndex(layout >= 0 && layout < 5 ? layout : -1);
     isLoading = false;
@@ -229,7 +228,7 @@ void TVCBasicSettings::WriteGeneralPage()
         themeText = QStringLiteral("Dark");
     if (isChanged(ui->theme)) {
         config_set_string(global, "General", "CurrentTheme", themeText.toUtf8().constData());
-        App()->LoadTheme(themeText, QString());
+        TVCApplication::Get()->LoadTheme(themeText, QString());
     }
 
     writeCheckIfChanged(ui->enableAutoUpdates, global, "General", "EnableAutoUpdates");
@@ -299,9 +298,8 @@ void TVCBasicSettings::WriteMultiviewSettings()
         config_set_int(global, "BasicWindow", "MultiviewLayout", ui->multiviewLayout->currentData().toInt());
         written = true;
     }
-    if (written)
-        for (TVCProjector *projector : TVCProjector::multiviewProjectors())
-            projector->RebuildMultiview();
+    if (written && main)
+        main->RebuildMultiviewProjectors();
 }
 
 namespace {
@@ -322,7 +320,7 @@ void TVCBasicSettings::ReadSceneDisplayMethod()
         // Filled anew at every load, so the list never grows.
         combo->clear();
         for (const char *key : kSceneDisplayTexts)
-            combo->addItem(TVCApp::LocaleText(key));
+            combo->addItem(TVCApplication::LocaleText(key));
         int value = globalConfig() ? int(config_get_int(globalConfig(), "BasicWindow", "SceneDisplayMethod")) : 0;
         if (value < 0 || value >= combo->count())
             value = 0;
@@ -344,7 +342,7 @@ void TVCBasicSettings::WriteSceneDisplayMethod()
 void TVCBasicSettings::OnSceneDisplayMethodIndexChanged(int index)
 {
     if (index >= 0 && index < 3)
-        ui->sceneDisplayTipsLabel->setText(TVCApp::LocaleText(kSceneDisplayTips[index]));
+        ui->sceneDisplayTipsLabel->setText(TVCApplication::LocaleText(kSceneDisplayTips[index]));
 }
 
 // ---- advanced settings
@@ -383,15 +381,15 @@ bool TVCBasicSettings::InsertUnavailableComboItem(QComboBox *combo, const QStrin
 QString TVCBasicSettings::StreamDelayMemoryText(int kbps, int seconds)
 {
     const int32_t megabytes = int32_t(kbps) * int32_t(seconds) / 8000;
-    return TVCApp::LocaleText("Basic.Settings.Advanced.StreamDelay.MemoryUsage").arg(megabytes);
+    return TVCApplication::LocaleText("Basic.Settings.Advanced.StreamDelay.MemoryUsage").arg(megabytes);
 }
 
 void TVCBasicSettings::FillColorRangeList()
 {
     ui->colorRange->clear();
-    ui->colorRange->addItem(TVCApp::LocaleText("Basic.Settings.Advanced.Video.ColorRange.Partial"),
+    ui->colorRange->addItem(TVCApplication::LocaleText("Basic.Settings.Advanced.Video.ColorRange.Partial"),
                             QStringLiteral("Partial"));
-    ui->colorRange->addItem(TVCApp::LocaleText("Basic.Settings.Advanced.Video.ColorRange.Full"),
+    ui->colorRange->addItem(TVCApplication::LocaleText("Basic.Settings.Advanced.Video.ColorRange.Full"),
                             QStringLiteral("Full"));
 }
 
@@ -417,7 +415,7 @@ void TVCBasicSettings::FillMonitoringDeviceList()
 {
     QComboBox *combo = ui->monitoringDevice;
     combo->clear();
-    combo->addItem(TVCApp::LocaleText("Basic.Settings.Advanced.Audio.MonitoringDevice.Default"),
+    combo->addItem(TVCApplication::LocaleText("Basic.Settings.Advanced.Audio.MonitoringDevice.Default"),
                    QStringLiteral("default"));
     obs_enum_audio_monitoring_devices(
         [](void *data, const char *name, const char *id) {
@@ -483,7 +481,7 @@ void TVCBasicSettings::ReadAdvancedPage()
 
     setCheck(ui->enableNewSocketLoop, profile, "Output", "NewSocketLoopEnable");
     setCheck(ui->enableLowLatencyMode, profile, "Output", "LowLatencyEnable");
-    ui->enableLowLatencyMode->setToolTip(TVCApp::LocaleText("Basic.Settings.Advanced.Network.TCPPacing.Tooltip"));
+    ui->enableLowLatencyMode->setToolTip(TVCApplication::LocaleText("Basic.Settings.Advanced.Network.TCPPacing.Tooltip"));
     setCheck(ui->browserHWAccel, global, "General", "BrowserHWAccel");
     if (focusType)
         SelectComboItemByData(ui->hotkeyFocusType, focusType);
@@ -580,7 +578,7 @@ void TVCBasicSettings::on_colorFormat_currentIndexChanged(const QString &text)
     if (text == QLatin1String("NV12"))
         ClearAlertMessage(1, ui->colorFormat, true);
     else
-        SetAlertMessage(1, ui->colorFormat, TVCApp::LocaleText("Basic.Settings.Advanced.FormatWarning"));
+        SetAlertMessage(1, ui->colorFormat, TVCApplication::LocaleText("Basic.Settings.Advanced.FormatWarning"));
 }
 
 void TVCBasicSettings::on_theme_activated(int idx)
@@ -588,7 +586,7 @@ void TVCBasicSettings::on_theme_activated(int idx)
     QString name = ui->theme->itemText(idx);
     if (name == QLatin1String(kDarkDefault))
         name = QStringLiteral("Dark");
-    App()->LoadTheme(name, QString());
+    TVCApplication::Get()->LoadTheme(name, QString());
 }
 
 // ---- construction steps
@@ -615,14 +613,14 @@ void TVCBasicSettings::PrepareGeneralPages()
         {"Idle", "Basic.Settings.Advanced.General.ProcessPriority.Idle"},
     };
     for (const auto &item : priorities)
-        ui->processPriority->addItem(TVCApp::LocaleText(item[1]), QString::fromLatin1(item[0]));
+        ui->processPriority->addItem(TVCApplication::LocaleText(item[1]), QString::fromLatin1(item[0]));
     const char *focusTypes[][2] = {
         {"NeverDisableHotkeys", "Basic.Settings.Advanced.Hotkeys.NeverDisableHotkeys"},
         {"DisableHotkeysInFocus", "Basic.Settings.Advanced.Hotkeys.DisableHotkeysInFocus"},
         {"DisableHotkeysOutOfFocus", "Basic.Settings.Advanced.Hotkeys.DisableHotkeysOutOfFocus"},
     };
     for (const auto &item : focusTypes)
-        ui->hotkeyFocusType->addItem(TVCApp::LocaleText(item[1]), QString::fromLatin1(item[0]));
+        ui->hotkeyFocusType->addItem(TVCApplication::LocaleText(item[1]), QString::fromLatin1(item[0]));
     FillColorRangeList();
     FillMonitoringDeviceList();
     if (obs_properties_t *props = obs_get_output_properties("rtmp_output")) {

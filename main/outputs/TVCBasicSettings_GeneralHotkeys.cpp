@@ -5,8 +5,8 @@
 
 #include "BasicOutputHandler.h"
 #include "OBSSourceLabel.h"
-#include "TVCApp.h"
-#include "TVCBasic.h"
+#include "TVCApplication.h"
+#include "TVCMainWindow.h"
 #include "TVCBasicSettingsForm.h"
 #include "TVCHotkeyLabel.h"
 #include "TVCHotkeyWidget.h"
@@ -51,7 +51,7 @@ void markHotkeyPair(TVCHotkeyLabel *label, const QString &text, TVCHotkeyLabel *
 {
     const QString fullName = partner->property("fullName").toString();
     const QString name = fullName.isEmpty() ? partnerText : fullName;
-    label->setToolTip(TVCApp::LocaleText("Basic.Settings.Hotkeys.Pair").arg(name));
+    label->setToolTip(TVCApplication::LocaleText("Basic.Settings.Hotkeys.Pair").arg(name));
     label->setText(text + QStringLiteral(" *"));
     label->pairPartner = partner;
 }
@@ -145,7 +145,7 @@ void TVCBasicSettings::ReadHotkeysPage(obs_hotkey_id ignoreKey)
 
     layout->addRow(ui->hotkeyFocusTypeLabel, ui->hotkeyFocusType);
 
-    auto *filterLabel = new QLabel(TVCApp::LocaleText("Basic.Settings.Hotkeys.Filter"));
+    auto *filterLabel = new QLabel(TVCApplication::LocaleText("Basic.Settings.Hotkeys.Filter"));
     filterLabel->setProperty("useFor", QStringLiteral("FormLabelRole"));
     filterLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     auto *filter = new QLineEdit();
@@ -397,7 +397,7 @@ void TVCBasicSettings::onAsyncUpdateReplayBufferHotkeyMessage(const void *output
         return;
     replayBufferHotkeyWidget = hw;
     hw->DisableClear();
-    const QString text = TVCApp::LocaleText("Basic.Settings.Output.ReplayBuffer.HotkeyMessage")
+    const QString text = TVCApplication::LocaleText("Basic.Settings.Output.ReplayBuffer.HotkeyMessage")
                              .arg(hw->KeySequenceText().remove(QLatin1Char(' ')));
     for (const char *name : {"replayBufferHotkeyMessage1", "replayBufferHotkeyMessage2"})
         if (auto *label = ui->find<QLabel>(name))

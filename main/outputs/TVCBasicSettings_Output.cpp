@@ -3,8 +3,8 @@
 
 #include "AudioEncoders.h"
 #include "BasicOutputHandler.h"
-#include "TVCApp.h"
-#include "TVCBasic.h"
+#include "TVCApplication.h"
+#include "TVCMainWindow.h"
 #include "TVCBasicSettingsForm.h"
 #include "TVCCompleter.h"
 #include "TVCBasicSettings_OutputAudio.h"
@@ -40,7 +40,7 @@ namespace {
 
 QString text(const char *key)
 {
-    return TVCApp::LocaleText(key);
+    return TVCApplication::LocaleText(key);
 }
 
 bool isChanged(QWidget *widget)
@@ -864,7 +864,7 @@ namespace {
 void browseInto(QWidget *parent, QPushButton *button, const QString &start, QLineEdit *target)
 {
     tvc_ui_step(false, "main/setting", button->text().toUtf8().constData(), "Click", __FILE__, __LINE__);
-    const QString dir = QFileDialog::getExistingDirectory(parent, TVCApp::LocaleText("Basic.Settings.Output.SelectDirectory"),
+    const QString dir = QFileDialog::getExistingDirectory(parent, TVCApplication::LocaleText("Basic.Settings.Output.SelectDirectory"),
                                                           start, QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
     if (!dir.isEmpty())
         target->setText(dir);
@@ -1228,7 +1228,7 @@ void TVCBasicSettings::SaveComboEncoder(QComboBox *combo, const char *section, c
 
 namespace {
 
-void writeEncoderSettingsFile(TVCBasic *main, TVCPropertiesView *view, const char *fileName)
+void writeEncoderSettingsFile(TVCMainWindow *main, TVCPropertiesView *view, const char *fileName)
 {
     if (!view || !view->property("changed").toBool())
         return;

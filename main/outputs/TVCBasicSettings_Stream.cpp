@@ -1,10 +1,11 @@
 // The stream page: the main window's streaming service, from rtmp-services' list or a custom
 // RTMP server, read into the page and written back as a new service.
 #include "TVCBasicSettings.h"
+#include "TVCBrowserPanels.h"
 
 #include "Auth.h"
-#include "TVCApp.h"
-#include "TVCBasic.h"
+#include "TVCApplication.h"
+#include "TVCMainWindow.h"
 #include "TVCBasicSettingsForm.h"
 #include "TVCBasicSettings_AudioVideo.h"
 #include "TVCMessageBox.h"
@@ -35,7 +36,7 @@ constexpr const char *kRestreamName = "Restream.io";
 
 QString T(const char *key)
 {
-    return TVCApp::LocaleText(key);
+    return TVCApplication::LocaleText(key);
 }
 
 // Runs the modified callback of a property of "rtmp_common" with one setting, as the plug-in
@@ -74,7 +75,7 @@ QString keyLinkFor(const QString &service)
         return QString();
     const QByteArray link = url.toString().toUtf8();
     const char *translated = nullptr;
-    if (auto *app = qobject_cast<TVCApp *>(qApp); app && app->TranslateString(link.constData(), &translated)
+    if (auto *app = TVCApplication::Get(); app && app->TranslateString(link.constData(), &translated)
                                                   && translated)
         return QString::fromUtf8(translated);
     return url.toString();

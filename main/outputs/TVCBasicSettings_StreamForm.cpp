@@ -1,7 +1,7 @@
 // The stream page's controls: service, server, key and the custom server's credentials.
 #include "TVCBasicSettingsForm.h"
 
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCComboBox.h"
 #include "UrlPushButton.h"
 
@@ -26,7 +26,7 @@ W *named(W *widget, const char *name)
 
 QString T(const char *key)
 {
-    return TVCApp::LocaleText(key);
+    return TVCApplication::LocaleText(key);
 }
 
 // A line edit with its show button beside it, in a widget of its own.

@@ -1,12 +1,12 @@
 #include "TVCAdvAudioCtrl.h"
 
 #include "BalanceSlider.h"
-#include "TVCApp.h"
-#include "TVCBasic.h"
+#include "TVCApplication.h"
+#include "TVCMainWindow.h"
 #include "TVCComboBox.h"
 #include "TVCDpiHelper.h"
 #include "TVCSpinBox.h"
-#include "TVCStudioAPI.h"
+#include "TVCFrontendApi.h"
 #include "frontkit-outputs.h"
 #include "tracelog.h"
 
@@ -49,7 +49,7 @@ QString checkedText(bool checked)
 
 bool monoProfile()
 {
-    TVCBasic *main = TVCBasic::Get();
+    TVCMainWindow *main = TVCMainWindow::Get();
     config_t *config = main ? main->GetProfileConfig() : nullptr;
     const char *setup = config ? config_get_string(config, "Audio", "ChannelSetup") : nullptr;
     return setup && std::strcmp(setup, "Mono") == 0;
@@ -82,10 +82,10 @@ TVCAdvAudioCtrl::TVCAdvAudioCtrl(QWidget *parent, obs_source_t *source_) : sourc
 
     monitoringType = new TVCComboBox(parent);
     monitoringType->setObjectName(QStringLiteral("advMonitoringType"));
-    monitoringType->addItem(QIcon(), TVCApp::LocaleText("Basic.AdvAudio.Monitoring.None"), OBS_MONITORING_TYPE_NONE);
-    monitoringType->addItem(QIcon(), TVCApp::LocaleText("Basic.AdvAudio.Monitoring.MonitorOnly"),
+    monitoringType->addItem(QIcon(), TVCApplication::LocaleText("Basic.AdvAudio.Monitoring.None"), OBS_MONITORING_TYPE_NONE);
+    monitoringType->addItem(QIcon(), TVCApplication::LocaleText("Basic.AdvAudio.Monitoring.MonitorOnly"),
                             OBS_MONITORING_TYPE_MONITOR_ONLY);
-    monitoringType->addItem(QIcon(), TVCApp::LocaleText("Basic.AdvAudio.Monitoring.Both"),
+    monitoringType->addItem(QIcon(), TVCApplication::LocaleText("Basic.AdvAudio.Monitoring.Both"),
                             OBS_MONITORING_TYPE_MONITOR_AND_OUTPUT);
     const int current = monitoringType->findData(int(obs_source_get_monitoring_type(source)));
     if (current >= 0)
@@ -397,8 +397,8 @@ void TVCAdvAudioCtrl::monitoringTypeChanged(int index)
     const int type = monitoringType->itemData(index).toInt();
     obs_source_set_monitoring_type(source, obs_monitoring_type(type));
     step(QStringLiteral("[%1 : %2]Audio Monitoring ComboBox %3"), QString::fromUtf8(monitoringText(type)));
-    if (TVCBasic *main = TVCBasic::Get())
-        if (TVCStudioAPI *api = main->api())
+    if (TVCMainWindow *main = TVCMainWindow::Get())
+        if (TVCFrontendApi *api = main->api())
             api->dispatchFrontendEvent(kMonitorEvent, {});
 }
 

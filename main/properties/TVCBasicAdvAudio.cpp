@@ -1,8 +1,8 @@
 #include "TVCBasicAdvAudio.h"
 
 #include "TVCAdvAudioCtrl.h"
-#include "TVCApp.h"
-#include "TVCBasic.h"
+#include "TVCApplication.h"
+#include "TVCMainWindow.h"
 #include "TVCEventFilter.h"
 
 #include <QEvent>
@@ -41,7 +41,7 @@ TVCBasicAdvAudio::TVCBasicAdvAudio(QWidget *parent, TVCDpiHelper dpiHelper) : TV
     const QString labelCss = QStringLiteral("font-weight:bold; font-size: /*hdpi*/ 14px; min-height: /*hdpi*/ 32px; "
                                             "max-height: /*hdpi*/ 32px; ");
     auto label = [&](const char *key) {
-        auto *l = new QLabel(TVCApp::LocaleText(key));
+        auto *l = new QLabel(TVCApplication::LocaleText(key));
         dpiHelper.setStyleSheet(l, labelCss);
         l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         header->addWidget(l);
@@ -109,7 +109,7 @@ TVCBasicAdvAudio::TVCBasicAdvAudio(QWidget *parent, TVCDpiHelper dpiHelper) : TV
     dpiHelper.setMinimumSize(this, QSize(1102, 280));
     dpiHelper.setInitSize(this, QSize(1202, 480));
     setHasMaxResButton(true);
-    setWindowTitle(TVCApp::LocaleText("Basic.AdvAudio"));
+    setWindowTitle(TVCApplication::LocaleText("Basic.AdvAudio"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     setModal(false);
     setAttribute(Qt::WA_DeleteOnClose, true);
@@ -122,7 +122,7 @@ TVCBasicAdvAudio::~TVCBasicAdvAudio()
     sourceRemovedSignal.Disconnect();
     qDeleteAll(controls);
     controls.clear();
-    if (TVCBasic *main = qobject_cast<TVCBasic *>(parent()))
+    if (TVCMainWindow *main = qobject_cast<TVCMainWindow *>(parent()))
         main->SaveProject();
 }
 

@@ -7,7 +7,7 @@
 #include "VScrollArea.h"
 #include "VisibilityCheckBox.h"
 #include "NameDialog.h"
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCColorFilterView.h"
 #include "TVCDialogButtonBox.h"
 #include "TVCEventFilter.h"
@@ -59,7 +59,7 @@ void uiStep(const QString &controls)
 
 QString T(const char *key)
 {
-    return TVCApp::LocaleText(key);
+    return TVCApplication::LocaleText(key);
 }
 
 } // namespace

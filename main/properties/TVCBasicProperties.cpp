@@ -4,13 +4,12 @@
 #include "TVCMotionNetwork.h"
 #include "WidgetInfo.h"
 
-#include "TVCApp.h"
-#include "TVCBasic.h"
+#include "TVCApplication.h"
+#include "TVCMainWindow.h"
 #include "TVCEventFilter.h"
 #include "TVCGetPropertiesThread.h"
 #include "TVCLoadingViews.h"
 #include "TVCMessageBox.h"
-#include "TVCPlatformApi.h"
 #include "TVCQTDisplay.h"
 #include "TextMotionRemoteDataHandler.h"
 #include "TextMotionTemplateDataHelper.h"
@@ -50,6 +49,12 @@ namespace {
 const char kModule[] = "main/property";
 const char kFile[] = "window-basic-properties";
 
+TVCBasicProperties::ConfirmedEditHandler &confirmedEditHandler()
+{
+    static TVCBasicProperties::ConfirmedEditHandler handler;
+    return handler;
+}
+
 bool isId(const char *id, const char *expected)
 {
     return id && std::strcmp(id, expected) == 0;
@@ -74,7 +79,7 @@ bool sameSettings(obs_data_t *a, obs_data_t *b)
 
 config_t *globalConfig()
 {
-    auto *app = qobject_cast<TVCApp *>(qApp);
+    auto *app = TVCApplication::Get();
     return app ? app->GlobalConfig() : nullptr;
 }
 
@@ -162,7 +167,7 @@ TVCBasicProperties::TVCBasicProperties(QWidget *parent, const OBSSource &source_
             firstSize = previousSize = currentSize = size;
         }
         if (size.width() != 1 && size.height() != 1)
-            if (TVCBasic *main = TVCBasic::Get())
+            if (TVCMainWindow *main = TVCMainWindow::Get())
                 main->updateVirtualBgSource(source, size);
     }
 
@@ -209,7 +214,7 @@ TVCBasicProperties::TVCBasicProperties(QWidget *parent, const OBSSource &source_
     }
 
     if (isId(id, "talvo_chat_source") && obs_frontend_streaming_active()) {
-        TVCBasic *main = TVCBasic::Get();
+        TVCMainWindow *main = TVCMainWindow::Get();
         if (main && !main->hasChatPlatforms())
             preview->ShowMessageLabel(tr("Chat.Property.ChatSource.NoSupportChannel.InStreaming"));
     }
@@ -352,6 +357,11 @@ TVCBasicProperties::TVCBasicProperties(QWidget *parent, const OBSSource &source_
     SetSourceOwnerWindow(obs_source_get_ref(source), window()->winId());
 }
 
+void TVCBasicProperties::setConfirmedEditHandler(ConfirmedEditHandler handler)
+{
+    confirmedEditHandler() = std::move(handler);
+}
+
 TVCBasicProperties::~TVCBasicProperties()
 {
     HideLoading();
@@ -361,14 +371,15 @@ TVCBasicProperties::~TVCBasicProperties()
     if (sourceClone)
         obs_source_dec_active(sourceClone);
     obs_source_dec_showing(source);
-    if (TVCBasic *main = TVCBasic::Get())
+    if (TVCMainWindow *main = TVCMainWindow::Get())
         main->SaveProject();
     if (view)
         view->StoreListSelectedNames();
     if (acceptClicked) {
         OBSDataAutoRelease current = readFn(source);
         tvc_action_audio_capture_edited(source, oldSettings, current, openedAfterAdd != 0);
-        TVCPlatformApi::instance()->sendSourceUsageLog(source, oldSettings, current);
+        if (const ConfirmedEditHandler &handler = confirmedEditHandler())
+            handler(source, oldSettings, current);
     }
     tvc_info(false, kModule, kFile, __LINE__, 1, "Property window for %s is closed", SourceId());
     sourceClone = nullptr;
@@ -460,12 +471,12 @@ void TVCBasicProperties::DrawPreview(void *data, uint32_t cx, uint32_t cy)
         OBSSource ref(source);
         if (action == 1)
             QMetaObject::invokeMethod(window, [ref, size]() {
-                if (TVCBasic *main = TVCBasic::Get())
+                if (TVCMainWindow *main = TVCMainWindow::Get())
                     main->updateVirtualBgSource(ref, size);
             });
         else if (action == 2)
             QMetaObject::invokeMethod(window, [ref, previous, current]() {
-                if (TVCBasic *main = TVCBasic::Get())
+                if (TVCMainWindow *main = TVCMainWindow::Get())
                     main->onVirtualBgSourceResolutionChanged(ref, previous, current);
             });
     }
@@ -599,7 +610,7 @@ void TVCBasicProperties::AddPlayButton(QWidget *contentWidget)
         obs_source_t *from = direction ? sourceA.Get() : sourceB.Get();
         obs_source_t *to = direction ? sourceB.Get() : sourceA.Get();
         obs_transition_set(sourceClone, from);
-        if (TVCBasic *main = TVCBasic::Get())
+        if (TVCMainWindow *main = TVCMainWindow::Get())
             obs_transition_start(sourceClone, OBS_TRANSITION_MODE_AUTO, main->GetTransitionDuration(), to);
         direction = !direction;
     });
@@ -794,7 +805,7 @@ void TVCBasicProperties::CameraVirtualBackgroundHook(bool accepted)
         first = firstSize;
         current = currentSize;
     }
-    if (TVCBasic *main = TVCBasic::Get())
+    if (TVCMainWindow *main = TVCMainWindow::Get())
         main->onVirtualBgPropertyButtonClicked(source, accepted, first, current);
     if (accepted && (current != first || (view && view->resolutionEdited))) {
         OBSDataAutoRelease priv = obs_source_get_private_settings(source);

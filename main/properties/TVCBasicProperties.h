@@ -59,6 +59,12 @@ public:
     void ReloadProperties();
     CustomPropertiesView *propertiesView() const { return view; }
 
+    // Hears every edit that a window closes with OK: the source, its settings when the window
+    // opened and now. The go-live coordinator above registers its usage log here.
+    using ConfirmedEditHandler =
+        std::function<void(obs_source_t *source, obs_data_t *oldSettings, obs_data_t *newSettings)>;
+    static void setConfirmedEditHandler(ConfirmedEditHandler handler);
+
 signals:
     void OpenMusicButtonClicked();
     void OpenFilters(OBSSource source);

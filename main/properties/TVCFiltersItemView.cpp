@@ -6,7 +6,7 @@
 #include "TVCPropertiesView.h"
 #include "VScrollArea.h"
 #include "VisibilityCheckBox.h"
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCDpiHelper.h"
 #include "TVCPopupMenu.h"
 #include "frontkit.h"
@@ -166,9 +166,9 @@ void TVCFiltersItemView::ShowMenu()
 {
     uiStep(name + QStringLiteral(" advance button"));
     QMenu actions;
-    connect(actions.addAction(TVCApp::LocaleText("Rename")), &QAction::triggered, this,
+    connect(actions.addAction(TVCApplication::LocaleText("Rename")), &QAction::triggered, this,
             &TVCFiltersItemView::BeginRename);
-    connect(actions.addAction(TVCApp::LocaleText("Delete")), &QAction::triggered, this,
+    connect(actions.addAction(TVCApplication::LocaleText("Delete")), &QAction::triggered, this,
             &TVCFiltersItemView::OnRemoveActionTriggered);
     TVCPopupMenu menu(&actions, this, TVCDpiHelper());
     menu.setObjectName(QStringLiteral("filterItemMenu"));

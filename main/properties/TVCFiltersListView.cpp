@@ -1,7 +1,7 @@
 #include "TVCFiltersListView.h"
 
 #include "TVCAlertView.h"
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCDpiHelper.h"
 #include "TVCFiltersItemView.h"
 #include "TVCMessageBox.h"
@@ -156,10 +156,10 @@ void TVCFiltersListView::OnFilterRemoveTriggered(const TVCFiltersItemView *item_
 bool TVCFiltersListView::ConfirmRemoveFilter(QWidget *parent, OBSSource filter)
 {
     const QString name = QString::fromUtf8(obs_source_get_name(filter));
-    const QString text = TVCApp::LocaleText("ConfirmRemove.Text.title");
-    const bool korean = QString::fromUtf8(App() ? App()->GetLocale() : "") == QLatin1String("ko-KR");
+    const QString text = TVCApplication::LocaleText("ConfirmRemove.Text.title");
+    const bool korean = QString::fromUtf8(TVCApplication::Get() ? TVCApplication::Get()->GetLocale() : "") == QLatin1String("ko-KR");
     const QString message = korean ? name + QLatin1Char('\n') + text : text + QLatin1Char('\n') + name;
-    return TVCAlertView::question(parent, TVCApp::LocaleText("ConfirmRemove.Title"), message,
+    return TVCAlertView::question(parent, TVCApplication::LocaleText("ConfirmRemove.Title"), message,
                                   QDialogButtonBox::Ok | QDialogButtonBox::Cancel, QDialogButtonBox::NoButton) ==
            QDialogButtonBox::Ok;
 }
@@ -181,14 +181,14 @@ void TVCFiltersListView::OnFinishingEditName(QString text, TVCFiltersItemView *i
     OBSSourceAutoRelease existing = obs_source_get_filter_by_name(source, newName.c_str());
     if (existing) {
         item_->SetName(QString::fromStdString(previous));
-        TVCMessageBox::information(window(), TVCApp::LocaleText("NameExists.Title"),
-                                   TVCApp::LocaleText("NameExists.Text"));
+        TVCMessageBox::information(window(), TVCApplication::LocaleText("NameExists.Title"),
+                                   TVCApplication::LocaleText("NameExists.Text"));
         return;
     }
     if (newName.empty()) {
         item_->SetName(QString::fromStdString(previous));
-        TVCMessageBox::information(window(), TVCApp::LocaleText("NoNameEntered.Title"),
-                                   TVCApp::LocaleText("NoNameEntered.Text"));
+        TVCMessageBox::information(window(), TVCApplication::LocaleText("NoNameEntered.Title"),
+                                   TVCApplication::LocaleText("NoNameEntered.Text"));
         return;
     }
     tvc_info(false, kModule, "TVCFiltersListView", __LINE__, 3, "User renamed filter '%s' on source '%s' to '%s'",

@@ -2,7 +2,7 @@
 
 #include "WidgetInfo.h"
 
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "ITextMotionTemplateHelper.h"
 #include "TVCFloatScrollBarScrollArea.h"
 #include "frontkit.h"
@@ -56,7 +56,7 @@ bool loosePrevious(int kind)
 
 QString LookupText(const char *key)
 {
-    return TVCApp::LocaleText(key);
+    return TVCApplication::LocaleText(key);
 }
 
 TVCPropertiesView::TVCPropertiesView(QWidget *parent, OBSData settings, void *obj,

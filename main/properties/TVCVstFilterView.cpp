@@ -1,6 +1,6 @@
 #include "TVCVstFilterView.h"
 
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCFloatScrollBarScrollArea.h"
 #include "frontkit.h"
 #include "obs-ext.h"
@@ -233,7 +233,7 @@ std::vector<TVCVstFilterView::Plugin> TVCVstFilterView::FindPlugins(const QStrin
 
 void TVCVstFilterView::FillPluginList()
 {
-    comboBox_vst_list->addItem(TVCApp::LocaleText("Basic.Filter.vstfilter.view.selectplugin"), QString());
+    comboBox_vst_list->addItem(TVCApplication::LocaleText("Basic.Filter.vstfilter.view.selectplugin"), QString());
     for (const Plugin &plugin : FindPlugins(PluginFolders())) {
         comboBox_vst_list->addItem(plugin.first, plugin.second);
     }
@@ -368,7 +368,7 @@ void TVCVstFilterView::ShowState(const QString &path, int state)
         label_loading->hide();
         loadingEvent.stopLoadingTimer();
     }
-    label_vst_tips->setText(row.tip ? TVCApp::LocaleText(row.tip) : QString());
+    label_vst_tips->setText(row.tip ? TVCApplication::LocaleText(row.tip) : QString());
     label_vst_tips->setProperty("warning", row.warning);
     tvc_flush_style(label_vst_tips);
 }

@@ -2,9 +2,9 @@
 
 #include "SliderAbsoluteSetStyle.h"
 #include "SliderIgnoreScroll.h"
-#include "TVCApp.h"
-#include "TVCBasic.h"
-#include "TVCStudioAPI.h"
+#include "TVCApplication.h"
+#include "TVCMainWindow.h"
+#include "TVCFrontendApi.h"
 #include "VolumeMeter.h"
 #include "frontkit-outputs.h"
 #include "frontkit.h"
@@ -34,7 +34,7 @@ constexpr int kFilterAnalogType = 7;
 
 QString T(const char *key)
 {
-    return TVCApp::LocaleText(key);
+    return TVCApplication::LocaleText(key);
 }
 
 void step(const QString &text)
@@ -348,8 +348,8 @@ void VolControl::monitorCheckChange(int index)
     default:
         break;
     }
-    if (TVCBasic *main = TVCBasic::Get())
-        if (TVCStudioAPI *api = main->api())
+    if (TVCMainWindow *main = TVCMainWindow::Get())
+        if (TVCFrontendApi *api = main->api())
             api->dispatchFrontendEvent(kMixerMonitorEvent, {});
     step(QStringLiteral("[%1 : %2] monitoring control: %3").arg(QString::fromUtf8(obs_source_get_id(source)), name, type));
 }
@@ -446,7 +446,7 @@ void VolControl::RemoveFilter()
         SetNoiseToolTip(false);
     }
     TrackFilter(nullptr);
-    if (TVCBasic *main = TVCBasic::Get())
+    if (TVCMainWindow *main = TVCMainWindow::Get())
         main->SaveProject();
 }
 

@@ -1,9 +1,9 @@
 #include "CollectionMenuEntry.h"
 
 #include "TVCAlertView.h"
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCPopupMenu.h"
-#include "TVCStudioAPI.h"
+#include "TVCFrontendApi.h"
 
 #include <QAction>
 
@@ -36,7 +36,7 @@ TVCMenu *NewCollectionMenuEntry(QWidget *parent, const QString &name, const QStr
 
 QAction *AddCollectionMenuRow(TVCMenu *entry, const char *key, bool enabled)
 {
-    QAction *row = entry->addAction(TVCApp::LocaleText(key));
+    QAction *row = entry->addAction(TVCApplication::LocaleText(key));
     row->setProperty("file_name", entry->property("file_name"));
     row->setProperty("name", entry->property("name"));
     row->setEnabled(enabled);
@@ -63,14 +63,14 @@ bool CollectionMenuSender(const QObject *sender, QString &name, QString &path)
 
 bool ConfirmCollectionRemoval(QWidget *parent, const QString &name)
 {
-    const bool korean = strcmp(App()->GetLocale(), "ko-KR") == 0;
-    const QString text = TVCApp::LocaleText("ConfirmRemove.Text.title");
-    return TVCAlertView::question(TVCApp::LocaleText("ConfirmRemove.Title"), korean ? name : text,
+    const bool korean = strcmp(TVCApplication::Get()->GetLocale(), "ko-KR") == 0;
+    const QString text = TVCApplication::LocaleText("ConfirmRemove.Text.title");
+    return TVCAlertView::question(TVCApplication::LocaleText("ConfirmRemove.Title"), korean ? name : text,
                                   korean ? text : name, parent, QDialogButtonBox::Ok | QDialogButtonBox::Cancel)
            == QDialogButtonBox::Ok;
 }
 
-void RaiseCollectionEvent(TVCStudioAPI *api, int event)
+void RaiseCollectionEvent(TVCFrontendApi *api, int event)
 {
     if (api)
         api->on_event(event);

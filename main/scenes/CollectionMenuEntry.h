@@ -9,7 +9,7 @@ class QMenu;
 class QObject;
 class QWidget;
 class TVCMenu;
-class TVCStudioAPI;
+class TVCFrontendApi;
 
 // [Basic] key of the global configuration; empty when unset.
 const char *BasicGlobalText(const char *key);
@@ -26,4 +26,4 @@ bool CollectionMenuSender(const QObject *sender, QString &name, QString &path);
 // The "ConfirmRemove" question for the entry's name; true on OK.
 bool ConfirmCollectionRemoval(QWidget *parent, const QString &name);
 
-void RaiseCollectionEvent(TVCStudioAPI *api, int event);
+void RaiseCollectionEvent(TVCFrontendApi *api, int event);

@@ -2,8 +2,8 @@
 
 #include "SourceTreeItem.h"
 
-#include "TVCApp.h"
-#include "TVCBasic.h"
+#include "TVCApplication.h"
+#include "TVCMainWindow.h"
 #include "TVCDpiHelper.h"
 #include "invoke-if-present.h"
 #include "obs-ext-capture.h"
@@ -36,7 +36,7 @@ QVector<OBSSceneItem> enumerate(obs_scene_t *scene)
 
 QString T(const char *key)
 {
-    return TVCApp::LocaleText(key);
+    return TVCApplication::LocaleText(key);
 }
 
 } // namespace
@@ -398,8 +398,8 @@ SourceTree::SourceTree(QWidget *parent, TVCDpiHelper dpiHelper) : QListView(pare
 
     connect(m_model, &SourceTreeModel::itemRemoves, this, &SourceTree::itemsRemove);
     connect(m_model, &SourceTreeModel::itemReorder, this, &SourceTree::itemsReorder);
-    if (auto *app = qobject_cast<TVCApp *>(qApp))
-        connect(app, &TVCApp::StyleChanged, this, [this]() { ReloadItems(); });
+    if (auto *app = TVCApplication::Get())
+        connect(app, &TVCApplication::StyleChanged, this, [this]() { ReloadItems(); });
 }
 
 obs_scene_t *SourceTree::CurrentScene() const
@@ -408,17 +408,17 @@ obs_scene_t *SourceTree::CurrentScene() const
     OBSSourceAutoRelease shown = obs_weak_source_get_source(m_shownScene);
     if (shown)
         return obs_scene_from_source(shown);
-    TVCBasic *main = MainWindow();
+    TVCMainWindow *main = MainWindow();
     return main ? main->currentScene() : nullptr;
 }
 
-TVCBasic *SourceTree::MainWindow() const
+TVCMainWindow *SourceTree::MainWindow() const
 {
     for (QWidget *widget = parentWidget(); widget; widget = widget->parentWidget()) {
-        if (auto *main = qobject_cast<TVCBasic *>(widget))
+        if (auto *main = qobject_cast<TVCMainWindow *>(widget))
             return main;
     }
-    return TVCBasic::Get();
+    return TVCMainWindow::Get();
 }
 
 std::vector<OBSSceneItem> SourceTree::ListItems(obs_scene_t *scene)
@@ -430,7 +430,7 @@ std::vector<OBSSceneItem> SourceTree::ListItems(obs_scene_t *scene)
 void SourceTree::ReloadItems(obs_scene_t *scene)
 {
     if (!scene) {
-        if (TVCBasic *main = MainWindow())
+        if (TVCMainWindow *main = MainWindow())
             scene = main->currentScene();
     }
     m_shownScene = scene ? OBSGetWeakRef(obs_scene_get_source(scene)) : OBSWeakSource();
@@ -593,7 +593,7 @@ void SourceTree::ReorderItems()
 void SourceTree::Remove(OBSSceneItem item)
 {
     m_model->RemoveItem(item);
-    TVCBasic *main = MainWindow();
+    TVCMainWindow *main = MainWindow();
     if (!main)
         return;
     main->SaveProject();

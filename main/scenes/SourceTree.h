@@ -20,7 +20,7 @@
 
 class SourceTree;
 class SourceTreeItem;
-class TVCBasic;
+class TVCMainWindow;
 
 // The source list's scroll bar: reports when it shows and hides, so that rows make room for it.
 class QSourceScrollBar : public QScrollBar {
@@ -104,8 +104,8 @@ public:
     // The scene the list shows: the main window's current scene, or, without a main window, the
     // one last given to ReloadItems.
     obs_scene_t *CurrentScene() const;
-    // The main window that holds the list (TVCBasic::Get() when the list has none above it).
-    TVCBasic *MainWindow() const;
+    // The main window that holds the list (TVCMainWindow::Get() when the list has none above it).
+    TVCMainWindow *MainWindow() const;
 
     // Rebuilds every row (from the scene given, when there is no main window to ask).
     void ReloadItems(obs_scene_t *scene = nullptr);

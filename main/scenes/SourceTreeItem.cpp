@@ -3,8 +3,8 @@
 #include "SourceErrorTips.h"
 #include "SourceTree.h"
 
-#include "TVCApp.h"
-#include "TVCBasic.h"
+#include "TVCApplication.h"
+#include "TVCMainWindow.h"
 #include "TVCDpiHelper.h"
 #include "TVCMessageBox.h"
 #include "obs-ext-capture.h"
@@ -37,7 +37,7 @@ const char *const kPresetColors[] = {"rgba(255,68,68,55%)",  "rgba(255,255,68,55
 
 QString T(const char *key)
 {
-    return TVCApp::LocaleText(key);
+    return TVCApplication::LocaleText(key);
 }
 
 void uiStep(const QString &controls, const char *action)
@@ -592,7 +592,7 @@ void SourceTreeItem::ExitEditMode(bool save)
     m_box->insertWidget(2, m_label);
     if (!save)
         return;
-    QWidget *main = m_tree ? static_cast<QWidget *>(m_tree->MainWindow()) : TVCBasic::Get();
+    QWidget *main = m_tree ? static_cast<QWidget *>(m_tree->MainWindow()) : TVCMainWindow::Get();
     if (newName.isEmpty()) {
         TVCMessageBox::information(main, T("NoNameEntered.Title"), T("NoNameEntered.Text"));
         return;
@@ -673,7 +673,7 @@ void SourceTreeItem::mouseDoubleClickEvent(QMouseEvent *event)
     }
     uiStep(QStringLiteral("source[%1] item").arg(m_label->FullText()), "DbClick");
     obs_source_t *source = obs_sceneitem_get_source(m_item);
-    TVCBasic *main = m_tree ? m_tree->MainWindow() : TVCBasic::Get();
+    TVCMainWindow *main = m_tree ? m_tree->MainWindow() : TVCMainWindow::Get();
     if (source && main)
         main->CreatePropertiesWindow(OBSSource(source), false, main, 0);
 }

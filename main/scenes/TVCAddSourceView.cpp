@@ -4,7 +4,7 @@
 
 #include "SourceTypeList.h"
 #include "TVCAddSourceItem.h"
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "frontkit.h"
 
 #include <tracelog.h>
@@ -69,14 +69,14 @@ TVCAddSourceView::TVCAddSourceView(QWidget *parent, TVCDpiHelper dpiHelper) : TV
 {
     setWindowFlags(windowFlags() | Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint);
     setWindowState(windowState() | Qt::WindowActive);
-    setWindowTitle(TVCApp::LocaleText("sourceMenu.view.title"));
+    setWindowTitle(TVCApplication::LocaleText("sourceMenu.view.title"));
 
     auto *columns = new QHBoxLayout;
     columns->addWidget(column(content(), "frame_baseSource", "label_baseTitle",
-                              TVCApp::LocaleText("sourceMenu.base.title"), "scrollArea", "content_baseSource",
+                              TVCApplication::LocaleText("sourceMenu.base.title"), "scrollArea", "content_baseSource",
                               "verticalLayout_baseSource", m_baseArea, m_baseItems));
     columns->addWidget(column(content(), "frame_talvoSource", "label_talvoTitle",
-                              TVCApp::LocaleText("sourceMenu.talvo.title"), "scrollArea_2", "content_talvoSource",
+                              TVCApplication::LocaleText("sourceMenu.talvo.title"), "scrollArea_2", "content_talvoSource",
                               "verticalLayout_talvoSource", m_talvoArea, m_talvoItems));
 
     auto *desc = new QFrame(content());
@@ -103,13 +103,13 @@ TVCAddSourceView::TVCAddSourceView(QWidget *parent, TVCDpiHelper dpiHelper) : TV
 
     auto *buttonBox = new QFrame(content());
     buttonBox->setObjectName(QStringLiteral("frame_buttonBox"));
-    m_ok = new QPushButton(TVCApp::LocaleText("OK"), buttonBox);
+    m_ok = new QPushButton(TVCApplication::LocaleText("OK"), buttonBox);
     m_ok->setObjectName(QStringLiteral("buttonOK"));
-    m_ok->setProperty("useFor", TVCApp::LocaleText("Ok"));
+    m_ok->setProperty("useFor", TVCApplication::LocaleText("Ok"));
     m_ok->setEnabled(false);
-    auto *cancel = new QPushButton(TVCApp::LocaleText("cancel"), buttonBox);
+    auto *cancel = new QPushButton(TVCApplication::LocaleText("cancel"), buttonBox);
     cancel->setObjectName(QStringLiteral("buttonCancel"));
-    cancel->setProperty("useFor", TVCApp::LocaleText("Cancel"));
+    cancel->setProperty("useFor", TVCApplication::LocaleText("Cancel"));
     auto *buttons = new QHBoxLayout(buttonBox);
     buttons->addStretch(1);
     buttons->addWidget(m_ok);
@@ -160,14 +160,14 @@ void TVCAddSourceView::buildItems()
     for (const QStringList &group : groups) {
         for (const QString &id : group) {
             if (id == QLatin1String("scene"))
-                addItem(id, TVCApp::LocaleText("Basic.Scene"), QStringLiteral("scene"));
+                addItem(id, TVCApplication::LocaleText("Basic.Scene"), QStringLiteral("scene"));
             else
                 addItem(id, displayName(id), SourceIconName(obs_source_get_icon_type(id.toUtf8().constData())));
         }
     }
     for (const QString &id : others)
         addItem(id, displayName(id), QStringLiteral("plugin"));
-    addItem(QStringLiteral("group"), TVCApp::LocaleText("Group"), QStringLiteral("group"));
+    addItem(QStringLiteral("group"), TVCApplication::LocaleText("Group"), QStringLiteral("group"));
     int buttonId = kMonitorButtonId;
     for (auto it = specialIds.cbegin(); it != specialIds.cend(); ++it) {
         if (it.value())

@@ -1,7 +1,7 @@
 #include "TVCBasicSourceSelect.h"
 
-#include "TVCApp.h"
-#include "TVCBasic.h"
+#include "TVCApplication.h"
+#include "TVCMainWindow.h"
 #include "TVCDrawPenDataMgr.h"
 #include "TVCEventFilter.h"
 #include "TVCMessageBox.h"
@@ -30,8 +30,8 @@ bool nameTaken(const QString &name)
 
 QString proposedName(const char *id)
 {
-    const QString base = strcmp(id, "scene") == 0   ? TVCApp::LocaleText("Basic.Scene")
-                         : strcmp(id, "group") == 0 ? TVCApp::LocaleText("Group")
+    const QString base = strcmp(id, "scene") == 0   ? TVCApplication::LocaleText("Basic.Scene")
+                         : strcmp(id, "group") == 0 ? TVCApplication::LocaleText("Group")
                                                     : QString::fromUtf8(obs_source_get_display_name(id));
     QString name = base;
     for (int i = 2; nameTaken(name); ++i)
@@ -39,7 +39,7 @@ QString proposedName(const char *id)
     return name;
 }
 
-obs_scene_t *currentSceneOf(TVCBasic *main)
+obs_scene_t *currentSceneOf(TVCMainWindow *main)
 {
     return main ? main->currentScene() : nullptr;
 }
@@ -56,20 +56,20 @@ TVCBasicSourceSelect::TVCBasicSourceSelect(QWidget *parent, const char *id, TVCD
     : TVCDialogView(parent, dpiHelper), m_id(id ? id : "")
 {
     setObjectName(QStringLiteral("TVCBasicSourceSelect"));
-    setWindowTitle(TVCApp::LocaleText("Basic.SourceSelect"));
+    setWindowTitle(TVCApplication::LocaleText("Basic.SourceSelect"));
     setModal(true);
 
-    m_createNew = new QRadioButton(TVCApp::LocaleText("Basic.SourceSelect.CreateNew"), content());
+    m_createNew = new QRadioButton(TVCApplication::LocaleText("Basic.SourceSelect.CreateNew"), content());
     m_createNew->setObjectName(QStringLiteral("createNew"));
     m_name = new QLineEdit(content());
     m_name->setObjectName(QStringLiteral("sourceName"));
-    m_selectExisting = new QRadioButton(TVCApp::LocaleText("Basic.SourceSelect.AddExisting"), content());
+    m_selectExisting = new QRadioButton(TVCApplication::LocaleText("Basic.SourceSelect.AddExisting"), content());
     m_selectExisting->setObjectName(QStringLiteral("selectExisting"));
     m_existing = new QListWidget(content());
     m_existing->setObjectName(QStringLiteral("sourceList"));
     m_existing->setFixedSize(370, 80);
     m_existing->setSortingEnabled(true);
-    m_visible = new QCheckBox(TVCApp::LocaleText("Basic.SourceSelect.AddVisible"), content());
+    m_visible = new QCheckBox(TVCApplication::LocaleText("Basic.SourceSelect.AddVisible"), content());
     m_visible->setObjectName(QStringLiteral("sourceVisible"));
     m_visible->setChecked(true);
     m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, content());
@@ -160,8 +160,8 @@ void TVCBasicSourceSelect::on_buttonBox_accepted()
     }
     const QString name = m_name->text().simplified();
     if (name.isEmpty()) {
-        TVCMessageBox::warning(this, TVCApp::LocaleText("NoNameEntered.Title"),
-                               TVCApp::LocaleText("NoNameEntered.Text"));
+        TVCMessageBox::warning(this, TVCApplication::LocaleText("NoNameEntered.Title"),
+                               TVCApplication::LocaleText("NoNameEntered.Text"));
         return;
     }
     if (addNewSource(name))
@@ -173,13 +173,13 @@ void TVCBasicSourceSelect::on_buttonBox_rejected()
     done(0);
 }
 
-TVCBasic *TVCBasicSourceSelect::mainWindow() const
+TVCMainWindow *TVCBasicSourceSelect::mainWindow() const
 {
     for (QWidget *parent = parentWidget(); parent; parent = parent->parentWidget()) {
-        if (auto *main = qobject_cast<TVCBasic *>(parent))
+        if (auto *main = qobject_cast<TVCMainWindow *>(parent))
             return main;
     }
-    return TVCBasic::Get();
+    return TVCMainWindow::Get();
 }
 
 bool TVCBasicSourceSelect::addNewSource(const QString &name)
@@ -188,7 +188,7 @@ bool TVCBasicSourceSelect::addNewSource(const QString &name)
     if (!scene)
         return false;
     if (nameTaken(name)) {
-        TVCMessageBox::information(this, TVCApp::LocaleText("NameExists.Title"), TVCApp::LocaleText("NameExists.Text"));
+        TVCMessageBox::information(this, TVCApplication::LocaleText("NameExists.Title"), TVCApplication::LocaleText("NameExists.Text"));
         return false;
     }
     const QByteArray utf8 = name.toUtf8();
@@ -211,7 +211,7 @@ bool TVCBasicSourceSelect::addNewSource(const QString &name)
     return true;
 }
 
-void TVCBasicSourceSelect::AddExistingSource(TVCBasic *main, const QString &name, bool visible, bool duplicate)
+void TVCBasicSourceSelect::AddExistingSource(TVCMainWindow *main, const QString &name, bool visible, bool duplicate)
 {
     // The scene current now takes the item, even when a duplicated scene becomes current.
     OBSScene scene(currentSceneOf(main));
@@ -241,7 +241,7 @@ void TVCBasicSourceSelect::AddExistingSource(TVCBasic *main, const QString &name
     addWithPlacement(main, scene, added, visible);
 }
 
-void TVCBasicSourceSelect::addWithPlacement(TVCBasic *main, obs_scene_t *scene, obs_source_t *source, bool visible)
+void TVCBasicSourceSelect::addWithPlacement(TVCMainWindow *main, obs_scene_t *scene, obs_source_t *source, bool visible)
 {
     AddSourceData data;
     data.source = source;

@@ -10,7 +10,7 @@
 #include <obs.hpp>
 
 class QCheckBox;
-class TVCBasic;
+class TVCMainWindow;
 class QDialogButtonBox;
 class QLineEdit;
 class QListWidget;
@@ -45,7 +45,7 @@ public:
 
     // Adds an existing source (or, with duplicate, a copy under a free "name N") to the current
     // scene with the per-type placement; nothing without a current scene or such a source.
-    static void AddExistingSource(TVCBasic *main, const QString &name, bool visible, bool duplicate);
+    static void AddExistingSource(TVCMainWindow *main, const QString &name, bool visible, bool duplicate);
 
     // The per-type placement of a source of size sourceSize on the canvas, whose editing preview
     // last drew it at previewSize pixels.
@@ -61,8 +61,8 @@ public slots:
 
 private:
     bool addNewSource(const QString &name);
-    TVCBasic *mainWindow() const;
-    static void addWithPlacement(TVCBasic *main, obs_scene_t *scene, obs_source_t *source, bool visible);
+    TVCMainWindow *mainWindow() const;
+    static void addWithPlacement(TVCMainWindow *main, obs_scene_t *scene, obs_source_t *source, bool visible);
 
     QByteArray m_id;
     OBSSource m_newSource;

@@ -1,6 +1,6 @@
 #include "TVCSceneDataMgr.h"
 
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCDrawPenDataMgr.h"
 #include "TVCSceneItemView.h"
 
@@ -37,7 +37,7 @@ TVCSceneDataMgr *TVCSceneDataMgr::instance()
 QString TVCSceneDataMgr::currentCollection()
 {
     // Any application may hold the panel (tests of single features run a plain one).
-    auto *app = qobject_cast<TVCApp *>(qApp);
+    auto *app = TVCApplication::Get();
     config_t *global = app ? app->GlobalConfig() : nullptr;
     const char *file = global ? config_get_string(global, "Basic", "SceneCollectionFile") : nullptr;
     return QString::fromUtf8(file ? file : "");

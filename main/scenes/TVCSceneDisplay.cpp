@@ -1,7 +1,7 @@
 #include "TVCSceneDisplay.h"
 
-#include "TVCApp.h"
-#include "TVCBasic.h"
+#include "TVCApplication.h"
+#include "TVCMainWindow.h"
 #include "TVCDpiHelper.h"
 #include "obs-ext-mainview.h"
 #include "platform-helpers.h"
@@ -104,7 +104,7 @@ void drawTexture(gs_texture_t *tex, float x, float y, float width, float height)
 int configuredMethod()
 {
     // Any application may hold the panel (tests of single features run a plain one).
-    auto *app = qobject_cast<TVCApp *>(qApp);
+    auto *app = TVCApplication::Get();
     config_t *global = app ? app->GlobalConfig() : nullptr;
     return global ? int(config_get_int(global, "BasicWindow", "SceneDisplayMethod")) : 0;
 }
@@ -317,7 +317,7 @@ void TVCSceneDisplay::draw(uint32_t cx, uint32_t cy)
     int offX = 0;
     int offY = 0;
     float fitScale = 1.0f;
-    TVCBasic::GetScaleAndCenterPos(int(cx), int(cy), w, h, offX, offY, fitScale);
+    TVCMainWindow::GetScaleAndCenterPos(int(cx), int(cy), w, h, offX, offY, fitScale);
     const int fitW = int(std::lround(float(w) * fitScale));
     const int fitH = int(std::lround(float(h) * fitScale));
 

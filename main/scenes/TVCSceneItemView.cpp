@@ -1,7 +1,7 @@
 #include "TVCSceneItemView.h"
 
 #include "ChannelDefines.h"
-#include "TVCBasic.h"
+#include "TVCMainWindow.h"
 #include "TVCChannelDataAPI.h"
 #include "TVCDpiHelper.h"
 #include "TVCSceneDataMgr.h"
@@ -247,7 +247,7 @@ int TVCSceneItemView::BadgeFor(bool studioMode, bool isProgram, bool isCurrent, 
 void TVCSceneItemView::RefreshBadge()
 {
     int badge = 0;
-    TVCBasic *main = TVCBasic::Get();
+    TVCMainWindow *main = TVCMainWindow::Get();
     if (main && main->IsPreviewProgramMode()) {
         const OBSSource program = main->ProgramSceneSource();
         obs_scene_t *current = main->currentScene();
@@ -349,7 +349,7 @@ void TVCSceneItemView::mouseMoveEvent(QMouseEvent *event)
 void TVCSceneItemView::mouseDoubleClickEvent(QMouseEvent *event)
 {
     QFrame::mouseDoubleClickEvent(event);
-    if (TVCBasic *main = TVCBasic::Get())
+    if (TVCMainWindow *main = TVCMainWindow::Get())
         main->OnScenesItemDoubleClicked();
 }
 

@@ -1,8 +1,8 @@
 #include "TVCSceneListView.h"
 
 #include "NameDialog.h"
-#include "TVCApp.h"
-#include "TVCBasic.h"
+#include "TVCApplication.h"
+#include "TVCMainWindow.h"
 #include "TVCDpiHelper.h"
 #include "TVCFloatScrollBarScrollArea.h"
 #include "TVCMessageBox.h"
@@ -32,10 +32,10 @@ constexpr int kRowHeight = 40;
 constexpr int kLiveTiles = 10;
 
 // The main window that holds the panel in its form; null for a panel on its own.
-TVCBasic *mainWindowOf(const QWidget *widget)
+TVCMainWindow *mainWindowOf(const QWidget *widget)
 {
     for (QWidget *parent = widget->parentWidget(); parent; parent = parent->parentWidget()) {
-        if (auto *main = qobject_cast<TVCBasic *>(parent))
+        if (auto *main = qobject_cast<TVCMainWindow *>(parent))
             return main;
     }
     return nullptr;
@@ -54,7 +54,7 @@ bool sourceExists(const QString &name)
 
 QString localeText(const char *key)
 {
-    const QString text = TVCApp::LocaleText(key);
+    const QString text = TVCApplication::LocaleText(key);
     return text.isEmpty() ? QString::fromUtf8(key) : text;
 }
 
@@ -289,7 +289,7 @@ void TVCSceneListView::AddSceneItem(const QString &name, obs_source_t *scene,
 void TVCSceneListView::DeleteSceneItem(const QString &name)
 {
     TVCSceneItemView *next = TVCSceneDataMgr::instance()->deleteData(name);
-    TVCBasic *main = mainWindowOf(this);
+    TVCMainWindow *main = mainWindowOf(this);
     if (!GetCurrentItem()) {
         if (next && main)
             main->SetCurrentScene(next->GetScene(), false);
@@ -380,7 +380,7 @@ void TVCSceneListView::SetCurrentItem(const TVCSceneItemView *item)
 {
     if (!item)
         return;
-    TVCBasic *main = mainWindowOf(this);
+    TVCMainWindow *main = mainWindowOf(this);
     for (const auto &entry : TVCSceneDataMgr::instance()->getDataList()) {
         TVCSceneItemView *tile = entry.second;
         if (!tile)
@@ -426,7 +426,7 @@ void TVCSceneListView::OnAddSceneButtonClicked()
             continue;
         }
         OBSSceneAutoRelease scene = obs_scene_create(name.toUtf8().constData());
-        if (TVCBasic *main = mainWindowOf(this))
+        if (TVCMainWindow *main = mainWindowOf(this))
             main->SetCurrentScene(obs_scene_get_source(scene), false);
         return;
     }
@@ -444,7 +444,7 @@ void TVCSceneListView::OnSceneSwitchEffectBtnClicked()
 void TVCSceneListView::OnDragFinished()
 {
     RefreshLayout(true);
-    if (TVCBasic *main = mainWindowOf(this)) {
+    if (TVCMainWindow *main = mainWindowOf(this)) {
         main->SaveProject();
         tvc_invoke_if_present(main, "ScenesReordered()", Qt::DirectConnection);
     }
@@ -452,7 +452,7 @@ void TVCSceneListView::OnDragFinished()
 
 void TVCSceneListView::OnDeleteSceneButtonClicked(const TVCSceneItemView *item)
 {
-    TVCBasic *main = mainWindowOf(this);
+    TVCMainWindow *main = mainWindowOf(this);
     const OBSSource source = item ? item->GetScene() : OBSSource();
     if (!source || !main)
         return;
@@ -461,7 +461,7 @@ void TVCSceneListView::OnDeleteSceneButtonClicked(const TVCSceneItemView *item)
         return;
 
     struct Forget {
-        TVCBasic *main;
+        TVCMainWindow *main;
         bool done = false;
     } forget{main};
     obs_scene_enum_items(
@@ -512,7 +512,7 @@ void TVCSceneListView::OnScrollBarVisibleChanged(bool)
 
 void TVCSceneListView::OnMouseButtonClicked(const TVCSceneItemView *item)
 {
-    TVCBasic *main = mainWindowOf(this);
+    TVCMainWindow *main = mainWindowOf(this);
     if (!item)
         return;
     if (!main) {
@@ -571,7 +571,7 @@ void TVCSceneListView::ClearSceneItems()
 
 void TVCSceneListView::contextMenuEvent(QContextMenuEvent *event)
 {
-    TVCBasic *main = mainWindowOf(this);
+    TVCMainWindow *main = mainWindowOf(this);
     if (main) {
         if (TVCSceneItemView *current = GetCurrentItem())
             main->OnScenesCustomContextMenuRequested(current);

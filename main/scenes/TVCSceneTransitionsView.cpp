@@ -1,8 +1,8 @@
 #include "TVCSceneTransitionsView.h"
 
 #include "NameDialog.h"
-#include "TVCApp.h"
-#include "TVCBasic.h"
+#include "TVCApplication.h"
+#include "TVCMainWindow.h"
 #include "TVCBasicMetaTypes.h"
 #include "TVCComboBox.h"
 #include "TVCMessageBox.h"
@@ -22,7 +22,7 @@ const char *kSceneModule = "main/scene";
 
 QString T(const char *key)
 {
-    return TVCApp::LocaleText(key);
+    return TVCApplication::LocaleText(key);
 }
 
 void transitionVideoStopped(void *data, calldata_t *)
@@ -195,7 +195,7 @@ OBSDataArray TVCSceneTransitionsView::SaveTransitions() const
 
 void TVCSceneTransitionsView::InitTransition(obs_source_t *transition)
 {
-    TVCBasic *main = TVCBasic::Get();
+    TVCMainWindow *main = TVCMainWindow::Get();
     if (!transition || !main)
         return;
     signal_handler_t *handler = obs_source_get_signal_handler(transition);
@@ -264,7 +264,7 @@ void TVCSceneTransitionsView::SetCurrentTransition(obs_source_t *transition)
     m_remove->setEnabled(configurable);
     m_props->setEnabled(configurable);
 
-    if (TVCBasic *main = TVCBasic::Get())
+    if (TVCMainWindow *main = TVCMainWindow::Get())
         main->OnTransitionSet();
 }
 
@@ -327,7 +327,7 @@ bool TVCSceneTransitionsView::AddTransitionOfType(const char *id)
         m_transitions->setCurrentIndex(m_transitions->count() - 1);
     }
     SetCurrentTransition(transition);
-    TVCBasic *main = TVCBasic::Get();
+    TVCMainWindow *main = TVCMainWindow::Get();
     if (main) {
         // Parented to the main window: a properties window deleted under this dialog leaves
         // stale entries in the dialog's DPI adapter.
@@ -371,7 +371,7 @@ bool TVCSceneTransitionsView::RenameCurrentTransition()
     const int index = entryIndex(m_transitions, transition);
     if (index >= 0)
         m_transitions->setItemText(index, QString::fromStdString(name));
-    if (TVCBasic *main = TVCBasic::Get())
+    if (TVCMainWindow *main = TVCMainWindow::Get())
         main->OnTransitionRenamed();
     return true;
 }
@@ -392,7 +392,7 @@ void TVCSceneTransitionsView::on_transitionProps_clicked()
         QMetaObject::invokeMethod(this, [this, renaming, transition]() {
             if (renaming) {
                 RenameCurrentTransition();
-            } else if (TVCBasic *main = TVCBasic::Get()) {
+            } else if (TVCMainWindow *main = TVCMainWindow::Get()) {
                 main->CreatePropertiesWindow(transition, false, nullptr, 0);
             }
         }, Qt::QueuedConnection);
@@ -405,7 +405,7 @@ void TVCSceneTransitionsView::RemoveCurrentTransition()
     OBSSource transition = GetCurrentTransition();
     if (!transition || !obs_source_configurable(transition))
         return;
-    TVCBasic *main = TVCBasic::Get();
+    TVCMainWindow *main = TVCMainWindow::Get();
     if (!main || !main->ConfirmSourceRemoval(transition, this))
         return;
     // The entry that becomes current goes into the output through the index change.
@@ -432,7 +432,7 @@ void TVCSceneTransitionsView::on_transitionDuration_valueChanged(int value)
         const QByteArray step = QStringLiteral("Scene Transition Value Changed: %1 ms").arg(value).toUtf8();
         tvc_ui_step(false, kSceneModule, step.constData(), "Edit", __FILE__, __LINE__);
     }
-    if (TVCBasic *main = TVCBasic::Get())
+    if (TVCMainWindow *main = TVCMainWindow::Get())
         main->OnTransitionDurationValueChanged(value);
 }
 

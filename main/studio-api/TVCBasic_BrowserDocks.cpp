@@ -3,7 +3,7 @@
 #include "TVCBasic.h"
 
 #include "BrowserDock.h"
-#include "TVCApp.h"
+#include "TVCApplication.h"
 
 #include <QAction>
 
@@ -14,7 +14,7 @@ void TVCBasic::SaveExtraBrowserDocks()
     QList<QPair<QString, QString>> docks;
     for (int i = 0; i < extraDockWidgets.size(); ++i)
         docks.append(qMakePair(extraDockActions.at(i)->text(), extraDockUrls.at(i)));
-    auto *app = qobject_cast<TVCApp *>(qApp);
+    auto *app = TVCApplication::Get();
     if (!app || !app->GlobalConfig())
         return;
     config_set_string(app->GlobalConfig(), "BasicWindow", "ExtraBrowserDocks",

@@ -1,6 +1,7 @@
 #include "TVCBrowserView.h"
 
 #include "TVCBasic.h"
+#include "TVCBrowserPanels.h"
 #include "TVCDpiHelper.h"
 #include "app-state.h"
 #include "browser-panel.h"

@@ -1,5 +1,6 @@
 #include "TVCStudioAPI.h"
 #include "frontkit-update.h"
+#include "TVCBrowserPanels.h"
 #include "TVCContactMail.h"
 #include "account-urls.h"
 #include "TVCNoticeHandler.h"
@@ -12,7 +13,7 @@
 #include "BrowserDock.h"
 #include "LoginUserInfo.h"
 #include "TVCAlertView.h"
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCBasic.h"
 #include "TVCBasicForm.h"
 #include "TVCBrowserView.h"
@@ -61,18 +62,6 @@ TVCStudioAPI::ContactUsSender &contactUsSender()
 {
     static TVCStudioAPI::ContactUsSender sender;
     return sender;
-}
-
-// Registered by the go-live coordinator; main thread only.
-struct LiveService {
-    TVCStudioAPI::LiveSeqSource liveSeq;
-    TVCStudioAPI::UsageSender usage;
-};
-
-LiveService &liveService()
-{
-    static LiveService service;
-    return service;
 }
 
 // ---- calls into the main thread that wait for their answer
@@ -180,7 +169,7 @@ char *copyOrNull(const char *text)
 
 config_t *appGlobalConfig()
 {
-    auto *app = qobject_cast<TVCApp *>(QCoreApplication::instance());
+    auto *app = TVCApplication::Get();
     return app ? app->GlobalConfig() : nullptr;
 }
 
@@ -213,6 +202,15 @@ std::vector<std::string> enumProfiles()
 
 // ---- the object and the program's own listeners
 
+namespace {
+
+// The main window, below this folder, makes its object through the hub.
+[[maybe_unused]] const bool makerRegistered = TVCFrontendApi::registerMaker([](TVCMainWindow *main) -> TVCFrontendApi * {
+    return TVCStudioAPI::Create(static_cast<TVCBasic *>(main));
+});
+
+} // namespace
+
 TVCStudioAPI *TVCStudioAPI::Create(TVCBasic *main)
 {
     auto *api = new TVCStudioAPI;
@@ -235,11 +233,6 @@ TVCBasic *TVCStudioAPI::mainWindow() const
 void TVCStudioAPI::setContactUsSender(const ContactUsSender &sender)
 {
     contactUsSender() = sender;
-}
-
-void TVCStudioAPI::setLiveService(const LiveSeqSource &liveSeq, const UsageSender &usage)
-{
-    liveService() = {liveSeq, usage};
 }
 
 void TVCStudioAPI::addEventCallback(const EventCallback &callback, void *data, const QList<int> &filter,
@@ -615,13 +608,13 @@ void TVCStudioAPI::obs_frontend_remove_preload_callback(obs_frontend_save_cb cal
 
 void TVCStudioAPI::obs_frontend_push_ui_translation(obs_frontend_translate_ui_cb translate)
 {
-    if (auto *app = qobject_cast<TVCApp *>(QCoreApplication::instance()))
+    if (auto *app = TVCApplication::Get())
         app->TranslatorHooks().emplace_front(translate);
 }
 
 void TVCStudioAPI::obs_frontend_pop_ui_translation()
 {
-    auto *app = qobject_cast<TVCApp *>(QCoreApplication::instance());
+    auto *app = TVCApplication::Get();
     if (app && !app->TranslatorHooks().empty())
         app->TranslatorHooks().pop_front();
 }
@@ -830,7 +823,7 @@ void TVCStudioAPI::tvc_add_browser_dock(const QString &name, const std::string &
 {
     if (!cef)
         return;
-    TVCBasic::InitBrowserPanelBlocking();
+    InitBrowserPanelBlocking();
     std::shared_ptr<BrowserDock> &dock = browserDocks[name];
     const auto *deleter = std::get_deleter<BrowserDockDeleter>(dock);
     if (!deleter || deleter->dock.isNull()) {
@@ -1246,7 +1239,7 @@ ITextMotionTemplateHelper *TVCStudioAPI::tvc_get_text_motion_template_helper_ins
 
 QString TVCStudioAPI::tvc_get_current_language()
 {
-    auto *app = qobject_cast<TVCApp *>(QCoreApplication::instance());
+    auto *app = TVCApplication::Get();
     return app ? QString::fromUtf8(app->GetLocale()) : QString();
 }
 
@@ -1378,8 +1371,8 @@ bool TVCStudioAPI::tvc_get_app_start_flag()
 
 int TVCStudioAPI::tvc_alert_warning(const char *title, const char *message)
 {
-    return TVCAlertView::warning(TVCBasic::Get(), TVCApp::LocaleText(title ? title : ""),
-                                 TVCApp::LocaleText(message ? message : ""), QDialogButtonBox::Ok, QDialogButtonBox::Ok);
+    return TVCAlertView::warning(TVCBasic::Get(), TVCApplication::LocaleText(title ? title : ""),
+                                 TVCApplication::LocaleText(message ? message : ""), QDialogButtonBox::Ok, QDialogButtonBox::Ok);
 }
 
 void TVCStudioAPI::tvc_singleton_wakeup()

@@ -2,6 +2,7 @@
 // The frontend API object: plug-ins, the login plug-ins and frontkit reach the main window
 // through its two tables, the stock obs_frontend_* operations and frontkit's extension.
 
+#include "TVCFrontendApi.h"
 #include "frontkit.h"
 
 #include <QList>
@@ -22,7 +23,7 @@ class QAction;
 class QWidget;
 class TVCBasic;
 
-class TVCStudioAPI final : public tvc_frontend_callbacks {
+class TVCStudioAPI final : public TVCFrontendApi {
 public:
     // Makes the object for the main window and registers it with frontkit (and so with the
     // frontend API library). It is never deleted: plug-ins may call it until the process ends.
@@ -38,22 +39,9 @@ public:
                                                const QList<QFileInfo> &files)>;
     static void setContactUsSender(const ContactUsSender &sender);
 
-    // The go-live coordinator above registers what the live slots answer: the video sequence of
-    // the maker's live service (0 when none runs) and the usage log of a kind.
-    using LiveSeqSource = std::function<int()>;
-    using UsageSender = std::function<void(int type, const QVariantMap &fields)>;
-    static void setLiveService(const LiveSeqSource &liveSeq, const UsageSender &usage);
-
-    // The program's own listeners hear one kind of event: the stock events of on_event (last
-    // registered first, no values) or the extension events of tvc_on_event (registration order).
-    // Each kind has its own numbering (extension 0 is not stock 0). filter empty: every event of
-    // its kind.
-    enum class EventKind { Stock, Extension };
-    using EventCallback = std::function<void(int event, const QVariantList &args, void *data)>;
     void addEventCallback(const EventCallback &callback, void *data, const QList<int> &filter,
-                          EventKind kind = EventKind::Stock);
-    // An extension event with its values (tvc_on_event).
-    void dispatchFrontendEvent(int event, const QVariantList &args);
+                          EventKind kind = EventKind::Stock) override;
+    void dispatchFrontendEvent(int event, const QVariantList &args) override;
 
     // The blacklist test of a text against the lists of info.
     static tvc_blacklist_type blacklistType(const BlacklistInfo &info, const QString &text, tvc_blacklist_type type);

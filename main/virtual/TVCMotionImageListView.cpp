@@ -3,7 +3,7 @@
 #include "TVCMotionFileManager.h"
 #include "TVCMotionNetwork.h"
 
-#include "TVCApp.h"
+#include "TVCApplication.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -59,7 +59,7 @@ TVCMotionImageListView::TVCMotionImageListView(QWidget *parent, int kind,
         m_buttons->addButton(button, i);
     }
     tabs->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 4);
-    m_motionOff = new QCheckBox(TVCApp::LocaleText("virtual.view.image.close.motion"), contents);
+    m_motionOff = new QCheckBox(TVCApplication::LocaleText("virtual.view.image.close.motion"), contents);
     m_motionOff->setObjectName(QStringLiteral("checkBoxMotionOff"));
     m_motionOff->setEnabled(false);
     QSizePolicy keep = m_motionOff->sizePolicy();
@@ -88,7 +88,7 @@ TVCMotionImageListView::TVCMotionImageListView(QWidget *parent, int kind,
         p.list->setResizeMode(QListView::Adjust);
         p.list->setMovement(QListView::Static);
         p.list->setSelectionMode(QAbstractItemView::SingleSelection);
-        p.list->setToolTip(TVCApp::LocaleText(kTips[i]));
+        p.list->setToolTip(TVCApplication::LocaleText(kTips[i]));
         connect(p.list, &QListWidget::itemClicked, this, [this, i](QListWidgetItem *item) {
             if (!m_selectionEnabled)
                 return;

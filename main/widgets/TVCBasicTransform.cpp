@@ -1,7 +1,7 @@
 #include "TVCBasicTransform.h"
 
-#include "TVCApp.h"
-#include "TVCBasic.h"
+#include "TVCApplication.h"
+#include "TVCMainWindow.h"
 #include "TVCComboBox.h"
 #include "TVCDialogButtonBox.h"
 #include "TVCEventFilter.h"
@@ -77,7 +77,7 @@ TVCComboBox *alignBox(QWidget *parent, const char *name)
     auto *box = new TVCComboBox(parent);
     box->setObjectName(QString::fromUtf8(name));
     for (const auto &alignment : kAlignments)
-        box->addItem(TVCApp::LocaleText(alignment.key));
+        box->addItem(TVCApplication::LocaleText(alignment.key));
     return box;
 }
 
@@ -159,7 +159,7 @@ struct TVCBasicTransform::Form {
         boundsType = new TVCComboBox(area);
         boundsType->setObjectName(QStringLiteral("boundsType"));
         for (const char *key : kBoundsTypes)
-            boundsType->addItem(TVCApp::LocaleText(key));
+            boundsType->addItem(TVCApplication::LocaleText(key));
         boundsAlign = alignBox(area, "boundsAlign");
         boundsWidth = doubleBox(area, "boundsWidth", 1, 90001, 4, 1);
         boundsHeight = doubleBox(area, "boundsHeight", 1, 90001, 4, 1);
@@ -171,24 +171,24 @@ struct TVCBasicTransform::Form {
         auto *crop = new QWidget(area);
         auto *cropGrid = new QGridLayout(crop);
         cropGrid->setContentsMargins(0, 0, 0, 0);
-        cropGrid->addWidget(new QLabel(TVCApp::LocaleText("Left"), crop), 0, 0);
+        cropGrid->addWidget(new QLabel(TVCApplication::LocaleText("Left"), crop), 0, 0);
         cropGrid->addWidget(cropLeft, 0, 1);
-        cropGrid->addWidget(new QLabel(TVCApp::LocaleText("Right"), crop), 0, 2);
+        cropGrid->addWidget(new QLabel(TVCApplication::LocaleText("Right"), crop), 0, 2);
         cropGrid->addWidget(cropRight, 0, 3);
-        cropGrid->addWidget(new QLabel(TVCApp::LocaleText("Top"), crop), 1, 0);
+        cropGrid->addWidget(new QLabel(TVCApplication::LocaleText("Top"), crop), 1, 0);
         cropGrid->addWidget(cropTop, 1, 1);
-        cropGrid->addWidget(new QLabel(TVCApp::LocaleText("Bottom"), crop), 1, 2);
+        cropGrid->addWidget(new QLabel(TVCApplication::LocaleText("Bottom"), crop), 1, 2);
         cropGrid->addWidget(cropBottom, 1, 3);
 
         auto *form = new QFormLayout;
-        form->addRow(TVCApp::LocaleText("Basic.TransformWindow.Position"), pair(area, positionX, positionY));
-        form->addRow(TVCApp::LocaleText("Basic.TransformWindow.Rotation"), rotation);
-        form->addRow(TVCApp::LocaleText("Basic.TransformWindow.Size"), pair(area, sizeX, sizeY));
-        form->addRow(TVCApp::LocaleText("Basic.TransformWindow.Alignment"), align);
-        form->addRow(TVCApp::LocaleText("Basic.TransformWindow.BoundsType"), boundsType);
-        form->addRow(TVCApp::LocaleText("Basic.TransformWindow.BoundsAlignment"), boundsAlign);
-        form->addRow(TVCApp::LocaleText("Basic.TransformWindow.Bounds"), pair(area, boundsWidth, boundsHeight));
-        form->addRow(TVCApp::LocaleText("Basic.TransformWindow.Crop"), crop);
+        form->addRow(TVCApplication::LocaleText("Basic.TransformWindow.Position"), pair(area, positionX, positionY));
+        form->addRow(TVCApplication::LocaleText("Basic.TransformWindow.Rotation"), rotation);
+        form->addRow(TVCApplication::LocaleText("Basic.TransformWindow.Size"), pair(area, sizeX, sizeY));
+        form->addRow(TVCApplication::LocaleText("Basic.TransformWindow.Alignment"), align);
+        form->addRow(TVCApplication::LocaleText("Basic.TransformWindow.BoundsType"), boundsType);
+        form->addRow(TVCApplication::LocaleText("Basic.TransformWindow.BoundsAlignment"), boundsAlign);
+        form->addRow(TVCApplication::LocaleText("Basic.TransformWindow.Bounds"), pair(area, boundsWidth, boundsHeight));
+        form->addRow(TVCApplication::LocaleText("Basic.TransformWindow.Crop"), crop);
 
         buttonBox = new TVCDialogButtonBox(area);
         buttonBox->setObjectName(QStringLiteral("buttonBox"));
@@ -202,11 +202,11 @@ struct TVCBasicTransform::Form {
     }
 };
 
-TVCBasicTransform::TVCBasicTransform(TVCBasic *parent, TVCDpiHelper dpiHelper)
+TVCBasicTransform::TVCBasicTransform(TVCMainWindow *parent, TVCDpiHelper dpiHelper)
     : TVCDialogView(parent, dpiHelper), ui(new Form), mainWindow(parent)
 {
     ui->setup(content());
-    setWindowTitle(TVCApp::LocaleText("Basic.TransformWindow"));
+    setWindowTitle(TVCApplication::LocaleText("Basic.TransformWindow"));
     dpiHelper.setInitSize(this, QSize(720, 710));
     dpiHelper.setCss(this, QList<QByteArray>{QByteArrayLiteral("TVCBasicTransform")});
 

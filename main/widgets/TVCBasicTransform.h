@@ -14,7 +14,7 @@
 
 class QDoubleSpinBox;
 class QSpinBox;
-class TVCBasic;
+class TVCMainWindow;
 class TVCComboBox;
 class TVCDialogButtonBox;
 
@@ -22,7 +22,7 @@ class TVCBasicTransform : public TVCDialogView {
     Q_OBJECT
 
 public:
-    explicit TVCBasicTransform(TVCBasic *parent, TVCDpiHelper dpiHelper = TVCDpiHelper());
+    explicit TVCBasicTransform(TVCMainWindow *parent, TVCDpiHelper dpiHelper = TVCDpiHelper());
     ~TVCBasicTransform() override;
 
     // Replaces the four item connections with those of the scene; an empty scene leaves none.
@@ -55,7 +55,7 @@ private:
     void ChannelChanged(OBSSource source);
 
     Form *ui;
-    QPointer<TVCBasic> mainWindow;
+    QPointer<TVCMainWindow> mainWindow;
     OBSSceneItem m_item;
     // The shown item as the libobs-thread handlers compare it.
     std::atomic<obs_sceneitem_t *> shownItem{nullptr};

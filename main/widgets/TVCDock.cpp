@@ -1,8 +1,8 @@
 #include "TVCDock.h"
 
 #include "TVCAlertView.h"
-#include "TVCApp.h"
-#include "TVCBasic.h"
+#include "TVCApplication.h"
+#include "TVCMainWindow.h"
 #include "TVCPopupMenu.h"
 #include "TVCThemeManager.h"
 #include "dpi-screens.h"
@@ -46,13 +46,13 @@ const QList<TVCThemeManager::CssIndex> kDockCss = {
 // Runs on a later turn than the close event, so the dock is already hidden when it opens.
 void showDockCloseWarning()
 {
-    auto *app = qobject_cast<TVCApp *>(qApp);
+    auto *app = TVCApplication::Get();
     if (!app)
         return;
     QWidget *parent = app->GetMainWindow();
     const TVCAlertView::Result result = TVCAlertView::information(
-        parent, TVCApp::LocaleText("DockCloseWarning.Title"), TVCApp::LocaleText("DockCloseWarning.Text"),
-        TVCApp::LocaleText("DoNotShowAgain"), QDialogButtonBox::Ok, QDialogButtonBox::Ok);
+        parent, TVCApplication::LocaleText("DockCloseWarning.Title"), TVCApplication::LocaleText("DockCloseWarning.Text"),
+        TVCApplication::LocaleText("DoNotShowAgain"), QDialogButtonBox::Ok, QDialogButtonBox::Ok);
     config_t *config = app->GlobalConfig();
     if (result.isChecked && config) {
         config_set_bool(config, "General", "WarnedAboutClosingDocks", true);
@@ -258,7 +258,7 @@ void TVCDock::paintEvent(QPaintEvent *event)
 
 void TVCDock::closeEvent(QCloseEvent *event)
 {
-    auto *app = qobject_cast<TVCApp *>(qApp);
+    auto *app = TVCApplication::Get();
     config_t *config = app ? app->GlobalConfig() : nullptr;
     if (config && !config_get_bool(config, "General", "WarnedAboutClosingDocks"))
         QMetaObject::invokeMethod(app, "Exec", Qt::QueuedConnection,

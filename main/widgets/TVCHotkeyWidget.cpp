@@ -1,6 +1,6 @@
 #include "TVCHotkeyWidget.h"
 
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCHotkeyEdit.h"
 #include "TVCHotkeyLabel.h"
 #include "frontkit.h"
@@ -54,7 +54,7 @@ void TVCHotkeyWidget::AppendBindingRow(obs_key_combination_t combo, int index)
     edit->setToolTip(toolTipText);
 
     auto *clear = new QPushButton;
-    clear->setToolTip(TVCApp::LocaleText("Clear"));
+    clear->setToolTip(TVCApplication::LocaleText("Clear"));
     clear->setFixedSize(24, 24);
     clear->setFlat(true);
     clear->setEnabled(allowClear && !obs_key_combination_is_empty(combo));

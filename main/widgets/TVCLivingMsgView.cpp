@@ -1,7 +1,7 @@
 #include "TVCLivingMsgView.h"
 
 #include "frontkit.h"
-#include "TVCApp.h"
+#include "TVCApplication.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
@@ -70,7 +70,7 @@ TVCLivingMsgItem::TVCLivingMsgItem(const QString &text_, qint64 time_, int type_
     layout->addLayout(column, 1);
 
     tvc_flush_style(ui->labelMsg);
-    ui->labelTime->setText(TVCApp::LocaleText("chat.note.time.justnow"));
+    ui->labelTime->setText(TVCApplication::LocaleText("chat.note.time.justnow"));
     ui->labelIcon->setProperty("type", type);
     tvc_flush_style(ui->labelIcon);
     adjustSize();
@@ -109,15 +109,15 @@ void TVCLivingMsgItem::UpdateTime(qint64 currentTime)
     else if (minutes < 0)
         shown.clear();
     else if (minutes == 0)
-        shown = TVCApp::LocaleText("chat.note.time.justnow");
+        shown = TVCApplication::LocaleText("chat.note.time.justnow");
     else if (minutes == 1)
-        shown = TVCApp::LocaleText("chat.note.time.1minute");
+        shown = TVCApplication::LocaleText("chat.note.time.1minute");
     else if (minutes < 60)
-        shown = QStringLiteral("%1%2").arg(minutes).arg(TVCApp::LocaleText("chat.note.time.minutesago"));
+        shown = QStringLiteral("%1%2").arg(minutes).arg(TVCApplication::LocaleText("chat.note.time.minutesago"));
     else if (minutes < 120)
-        shown = TVCApp::LocaleText("chat.note.time.1hour");
+        shown = TVCApplication::LocaleText("chat.note.time.1hour");
     else
-        shown = QStringLiteral("%1%2").arg(minutes / 60).arg(TVCApp::LocaleText("chat.note.time.hoursago"));
+        shown = QStringLiteral("%1%2").arg(minutes / 60).arg(TVCApplication::LocaleText("chat.note.time.hoursago"));
     ui->labelTime->setText(shown);
 }
 
@@ -157,7 +157,7 @@ TVCLivingMsgView::TVCLivingMsgView(QWidget *parent, TVCDpiHelper dpiHelper)
     ui->labelNoMsgIcon = new QLabel(page);
     ui->labelNoMsgIcon->setObjectName(QStringLiteral("labelNoMsgIcon"));
     pageLayout->addWidget(ui->labelNoMsgIcon, 0, Qt::AlignHCenter);
-    ui->labelNoMsgInfo = new QLabel(TVCApp::LocaleText("Live.toast.no.message"), page);
+    ui->labelNoMsgInfo = new QLabel(TVCApplication::LocaleText("Live.toast.no.message"), page);
     ui->labelNoMsgInfo->setObjectName(QStringLiteral("label_NoMsgInfo"));
     ui->labelNoMsgInfo->setAlignment(Qt::AlignCenter);
     pageLayout->addWidget(ui->labelNoMsgInfo, 0, Qt::AlignHCenter);
@@ -189,7 +189,7 @@ TVCLivingMsgView::TVCLivingMsgView(QWidget *parent, TVCDpiHelper dpiHelper)
     ui->stackedWidget->setCurrentIndex(0);
     ui->mainLayout->setAlignment(Qt::AlignTop);
 
-    setWindowTitle(TVCApp::LocaleText("Alert.Title"));
+    setWindowTitle(TVCApplication::LocaleText("Alert.Title"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     resize(300, 400);
 
@@ -199,7 +199,7 @@ TVCLivingMsgView::TVCLivingMsgView(QWidget *parent, TVCDpiHelper dpiHelper)
 
 TVCLivingMsgView::~TVCLivingMsgView()
 {
-    auto *app = qobject_cast<TVCApp *>(qApp);
+    auto *app = TVCApplication::Get();
     if (!getMaxState() && app && app->GlobalConfig())
         config_set_string(app->GlobalConfig(), "LivingMsgView", "geometry",
                           saveGeometry().toBase64().constData());
@@ -247,7 +247,7 @@ QString TVCLivingMsgView::GetLinkText(const QString &text, const QString &url, c
 void TVCLivingMsgView::setViewVisible(bool visible)
 {
     setVisible(visible);
-    auto *app = qobject_cast<TVCApp *>(qApp);
+    auto *app = TVCApplication::Get();
     if (visible && app && app->GlobalConfig() &&
         config_get_bool(app->GlobalConfig(), "LivingMsgView", "MaximizedState"))
         TVCToplevelView<QDialog>::showMaximized();

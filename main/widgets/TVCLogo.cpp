@@ -1,6 +1,6 @@
 #include "TVCLogo.h"
 
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCDpiHelper.h"
 #include "frontkit.h"
 
@@ -45,7 +45,7 @@ struct TVCLogo::Form {
         updateInfo->setObjectName(QStringLiteral("update_info"));
         updateInfo->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
         updateInfo->setScaledContents(true);
-        updateInfo->setText(TVCApp::LocaleText("main.app.update.tips"));
+        updateInfo->setText(TVCApplication::LocaleText("main.app.update.tips"));
         horizontalLayout->addWidget(updateInfo, 0, Qt::AlignLeft | Qt::AlignVCenter);
     }
 };

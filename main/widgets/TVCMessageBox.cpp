@@ -1,7 +1,7 @@
 #include "TVCMessageBox.h"
 
 #include "TVCAlertView.h"
-#include "TVCApp.h"
+#include "TVCApplication.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ TVCAlertView::ButtonTexts buttonTexts(QDialogButtonBox::StandardButtons buttons)
     TVCAlertView::ButtonTexts texts;
     for (const auto &entry : kButtons) {
         if (buttons & entry.button)
-            texts.insert(entry.button, TVCApp::LocaleText(entry.key));
+            texts.insert(entry.button, TVCApplication::LocaleText(entry.key));
     }
     return texts;
 }

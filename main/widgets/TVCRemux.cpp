@@ -1,7 +1,7 @@
 #include "TVCRemux.h"
 
 #include "TVCAlertView.h"
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCMessageBox.h"
 #include "TVCEventFilter.h"
 
@@ -99,9 +99,9 @@ QVariant RemuxQueueModel::headerData(int section, Qt::Orientation orientation, i
     case 0:
         return QString();
     case 1:
-        return TVCApp::LocaleText("Remux.SourceFile");
+        return TVCApplication::LocaleText("Remux.SourceFile");
     case 2:
-        return TVCApp::LocaleText("Remux.TargetFile");
+        return TVCApplication::LocaleText("Remux.TargetFile");
     default:
         return QVariant();
     }
@@ -420,16 +420,16 @@ void RemuxEntryPathItemDelegate::browse(QWidget *container) const
     auto *self = const_cast<RemuxEntryPathItemDelegate *>(this);
     if (isOutput) {
         const QString path =
-            QFileDialog::getSaveFileName(container, TVCApp::LocaleText("Remux.SelectTarget"), start,
+            QFileDialog::getSaveFileName(container, TVCApplication::LocaleText("Remux.SelectTarget"), start,
                                          QStringLiteral("(*.mp4 *.flv *.mov *.mkv *.ts *.m3u8)"));
         if (path.isEmpty())
             return;
         container->setProperty(pathListProp, QStringList{path});
     } else {
         const QString filter =
-            TVCApp::LocaleText("Remux.TVCRecording") + QStringLiteral(" (*.flv *.mov *.mkv *.ts *.m3u8)");
+            TVCApplication::LocaleText("Remux.TVCRecording") + QStringLiteral(" (*.flv *.mov *.mkv *.ts *.m3u8)");
         const QStringList paths =
-            QFileDialog::getOpenFileNames(container, TVCApp::LocaleText("Remux.SelectRecording"), start, filter);
+            QFileDialog::getOpenFileNames(container, TVCApplication::LocaleText("Remux.SelectRecording"), start, filter);
         if (paths.isEmpty())
             return;
         container->setProperty(pathListProp, paths);
@@ -496,7 +496,7 @@ TVCRemux::TVCRemux(const char *path, QWidget *parent)
       recPath(QString::fromUtf8(path ? path : ""))
 {
     auto *layout = new QVBoxLayout(content());
-    label = new QLabel(TVCApp::LocaleText("Remux.HelpText"), content());
+    label = new QLabel(TVCApplication::LocaleText("Remux.HelpText"), content());
     label->setObjectName(QStringLiteral("label"));
     label->setWordWrap(true);
     tableView = new QTableView(content());
@@ -512,7 +512,7 @@ TVCRemux::TVCRemux(const char *path, QWidget *parent)
     layout->addWidget(tableView);
     layout->addWidget(progressBar);
     layout->addWidget(buttonBox);
-    setWindowTitle(TVCApp::LocaleText("RemuxRecordings"));
+    setWindowTitle(TVCApplication::LocaleText("RemuxRecordings"));
 
     TVCDpiHelper().setCss(this, QList<QByteArray>{QByteArrayLiteral("TVCRemux")});
     setAcceptDrops(true);
@@ -543,9 +543,9 @@ TVCRemux::TVCRemux(const char *path, QWidget *parent)
 
     installEventFilter(CreateHotkeyEventFilter(this));
 
-    buttonBox->button(QDialogButtonBox::Ok)->setText(TVCApp::LocaleText("Remux.Remux"));
-    buttonBox->button(QDialogButtonBox::Reset)->setText(TVCApp::LocaleText("Remux.ClearFinished"));
-    buttonBox->button(QDialogButtonBox::RestoreDefaults)->setText(TVCApp::LocaleText("Remux.ClearAll"));
+    buttonBox->button(QDialogButtonBox::Ok)->setText(TVCApplication::LocaleText("Remux.Remux"));
+    buttonBox->button(QDialogButtonBox::Reset)->setText(TVCApplication::LocaleText("Remux.ClearFinished"));
+    buttonBox->button(QDialogButtonBox::RestoreDefaults)->setText(TVCApplication::LocaleText("Remux.ClearAll"));
     buttonBox->button(QDialogButtonBox::Reset)->setEnabled(false);
 
     connect(buttonBox->button(QDialogButtonBox::Ok), &QPushButton::clicked, this,
@@ -625,10 +625,10 @@ void TVCRemux::beginRemux()
 
     const QFileInfoList existing = queueModel->existingTargets();
     if (!existing.isEmpty()) {
-        QString text = TVCApp::LocaleText("Remux.FileExists") + QStringLiteral("\n\n");
+        QString text = TVCApplication::LocaleText("Remux.FileExists") + QStringLiteral("\n\n");
         for (const QFileInfo &info : existing)
             text += info.canonicalFilePath() + QStringLiteral("\n");
-        if (TVCMessageBox::question(this, TVCApp::LocaleText("Remux.FileExistsTitle"), text,
+        if (TVCMessageBox::question(this, TVCApplication::LocaleText("Remux.FileExistsTitle"), text,
                                     QDialogButtonBox::Yes | QDialogButtonBox::No,
                                     QDialogButtonBox::NoButton) != QDialogButtonBox::Yes)
             return;
@@ -636,7 +636,7 @@ void TVCRemux::beginRemux()
 
     queueModel->startProcessing();
     progressBar->setVisible(true);
-    buttonBox->button(QDialogButtonBox::Ok)->setText(TVCApp::LocaleText("Remux.Stop"));
+    buttonBox->button(QDialogButtonBox::Ok)->setText(TVCApplication::LocaleText("Remux.Stop"));
     setAcceptDrops(false);
     startNextEntry();
 }
@@ -652,11 +652,11 @@ void TVCRemux::startNextEntry()
     }
 
     queueModel->stopProcessing();
-    TVCMessageBox::information(this, TVCApp::LocaleText("Remux.FinishedTitle"),
-                               queueModel->hasFailedEntries() ? TVCApp::LocaleText("Remux.FinishedError")
-                                                              : TVCApp::LocaleText("Remux.Finished"));
+    TVCMessageBox::information(this, TVCApplication::LocaleText("Remux.FinishedTitle"),
+                               queueModel->hasFailedEntries() ? TVCApplication::LocaleText("Remux.FinishedError")
+                                                              : TVCApplication::LocaleText("Remux.Finished"));
     progressBar->setVisible(false);
-    buttonBox->button(QDialogButtonBox::Ok)->setText(TVCApp::LocaleText("Remux.Remux"));
+    buttonBox->button(QDialogButtonBox::Ok)->setText(TVCApplication::LocaleText("Remux.Remux"));
     buttonBox->button(QDialogButtonBox::RestoreDefaults)->setEnabled(true);
     buttonBox->button(QDialogButtonBox::Reset)->setEnabled(queueModel->hasDoneEntries());
     setAcceptDrops(true);
@@ -680,7 +680,7 @@ bool TVCRemux::stopRemux()
     // Held while the question is open, so the job waits at its next progress report.
     QMutexLocker locker(&worker->progressLock());
     const auto answer = TVCAlertView::critical(
-        nullptr, TVCApp::LocaleText("Remux.ExitUnfinishedTitle"), TVCApp::LocaleText("Remux.ExitUnfinished"),
+        nullptr, TVCApplication::LocaleText("Remux.ExitUnfinishedTitle"), TVCApplication::LocaleText("Remux.ExitUnfinished"),
         QDialogButtonBox::Yes | QDialogButtonBox::No, QDialogButtonBox::No);
     if (answer == QDialogButtonBox::Yes) {
         worker->clearWorking();
@@ -733,8 +733,8 @@ void TVCRemux::dropEvent(QDropEvent *event)
     }
 
     if (urlList.isEmpty()) {
-        TVCAlertView::information(nullptr, TVCApp::LocaleText("Remux.NoFilesAddedTitle"),
-                                  TVCApp::LocaleText("Remux.NoFilesAdded"), QDialogButtonBox::Ok,
+        TVCAlertView::information(nullptr, TVCApplication::LocaleText("Remux.NoFilesAddedTitle"),
+                                  TVCApplication::LocaleText("Remux.NoFilesAdded"), QDialogButtonBox::Ok,
                                   QDialogButtonBox::Ok);
         return;
     }

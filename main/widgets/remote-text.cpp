@@ -1,6 +1,6 @@
 #include "remote-text.h"
 
-#include "TVCApp.h"
+#include "TVCApplication.h"
 
 #include <curl/curl.h>
 
@@ -32,7 +32,7 @@ bool FetchRemoteFile(const char *url, std::string &str, std::string &error, long
                      const std::vector<std::string> &extraHeaders, std::string *signature,
                      unsigned int timeoutSec)
 {
-    const std::string userAgent = "User-Agent: obs-basic " + TVCApp::GetVersionString();
+    const std::string userAgent = "User-Agent: obs-basic " + TVCApplication::GetVersionString();
     const std::string contentTypeLine = contentType ? std::string("Content-Type: ") + contentType
                                                     : std::string();
 

@@ -25,7 +25,7 @@
 #include "TVCThemeManager.h"
 #include "Registry.h"
 #include "TVCAlertView.h"
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCBasicTransform.h"
 #include "TVCBlockDump.h"
 #include "TVCEventFilter.h"
@@ -34,7 +34,7 @@
 #include "TVCMainView.h"
 #include "TVCPopupMenu.h"
 #include "TVCRemux.h"
-#include "TVCStudioAPI.h"
+#include "TVCFrontendApi.h"
 #include "app-state.h"
 #include "frontkit.h"
 #include "global-config.h"
@@ -43,7 +43,7 @@
 #include "log-setup.h"
 #include "TVCLauncherHandle.h"
 #include "paths.h"
-#include "program-entry.h"
+#include "startup-state.h"
 #include "tracelog.h"
 
 #include <QAction>
@@ -100,7 +100,7 @@ void invokeIfSlot(QObject *receiver, const char *name)
 // of single features run under a plain QApplication).
 config_t *globalConfig()
 {
-    auto *app = qobject_cast<TVCApp *>(qApp);
+    auto *app = TVCApplication::Get();
     return app ? app->GlobalConfig() : nullptr;
 }
 
@@ -128,7 +128,7 @@ TVCBasic::TVCBasic(QWidget *mainView_, TVCDpiHelper dpi)
     setAcceptDrops(true);
 
     // 3: the frontend API object.
-    m_api = TVCStudioAPI::Create(this);
+    m_api = TVCFrontendApi::Create(this);
 
     // 4-7: the form and its styling.
     setupForm();
@@ -165,7 +165,7 @@ TVCBasic::TVCBasic(QWidget *mainView_, TVCDpiHelper dpi)
     installEventFilter(shortcutFilter);
 
     // 13
-    tvc_info(false, kFrameModule, __FILE__, __LINE__, 1, "TVC %s", TVCApp::GetVersionString().c_str());
+    tvc_info(false, kFrameModule, __FILE__, __LINE__, 1, "TVC %s", TVCApplication::GetVersionString().c_str());
     tvc_info(false, kFrameModule, __FILE__, __LINE__, 0, "---------------------------------");
     invokeIfSlot(this, "UpdateTitleBar");
 
@@ -237,7 +237,7 @@ TVCBasic::TVCBasic(QWidget *mainView_, TVCDpiHelper dpi)
                 return;
             config_t *global = globalConfig();
             const char *collection = global ? config_get_string(global, "Basic", "SceneCollection") : nullptr;
-            scenesDock->setWindowTitle(TVCApp::LocaleText("Basic.Main.Scenes") + QStringLiteral("  (")
+            scenesDock->setWindowTitle(TVCApplication::LocaleText("Basic.Main.Scenes") + QStringLiteral("  (")
                                        + QString::fromUtf8(collection ? collection : "") + QStringLiteral(")"));
         },
         ui->scenesDock, {});
@@ -326,8 +326,8 @@ void TVCBasic::setupForm()
 {
     ui->setupUi(this, dpiHelper);
     connect(ui->actionExit, &QAction::triggered, this, []() {
-        TVCApp *app = qobject_cast<TVCApp *>(qApp);
-        if (TVCMainView *view = app ? app->GetMainView() : nullptr)
+        TVCApplication *app = TVCApplication::Get();
+        if (TVCMainView *view = app ? static_cast<TVCMainView *>(app->GetMainView()) : nullptr)
             view->close();
     });
     connect(ui->actionEditTransform, &QAction::triggered, this, &TVCBasic::on_actionEditTransform_triggered);
@@ -515,10 +515,15 @@ void TVCBasic::OnMainViewShown(bool shown)
     }
 }
 
+QWidget *TVCBasic::previewWidget() const
+{
+    return ui ? ui->preview : nullptr;
+}
+
 TVCBasic *TVCBasic::Get()
 {
-    TVCApp *app = qobject_cast<TVCApp *>(qApp);
-    return app ? app->GetMainWindow() : nullptr;
+    TVCApplication *app = TVCApplication::Get();
+    return app ? static_cast<TVCBasic *>(app->GetMainWindow()) : nullptr;
 }
 
 namespace {
@@ -567,7 +572,7 @@ void TVCBasic::singletonWakeup()
     tvc_info(false, kModule, __FILE__, __LINE__, 0, "singleton instance wakeup");
     if (tvc_get_app_exiting())
         return;
-    TVCApp *app = qobject_cast<TVCApp *>(qApp);
+    TVCApplication *app = TVCApplication::Get();
     if (!app || !app->IsStarted()) {
         tvc_info(false, kModule, __FILE__, __LINE__, 0, "application is starting, don't wakeup");
         return;
@@ -585,7 +590,7 @@ void TVCBasic::addTestModuleMenuItem()
         help->setObjectName(QStringLiteral("menuHelp"));
     }
     // The item's text comes from the locale texts, like the rest of the menus.
-    TVCApp *app = qobject_cast<TVCApp *>(qApp);
+    TVCApplication *app = TVCApplication::Get();
     QAction *testModule = help->addAction(QString::fromUtf8(app ? app->GetString("Test Module") : "Test Module"));
     testModule->setObjectName(QStringLiteral("actionTestModule"));
     connect(testModule, &QAction::triggered, this, &TVCBasic::on_actionTestModule_triggered);
@@ -795,8 +800,8 @@ bool TVCBasic::CheckHevcEncoderSupport()
     QMetaObject::invokeMethod(this, [self]() {
         if (!self)
             return;
-        TVCAlertView::warning(self->mainView, TVCApp::LocaleText("Alert.Title"),
-                              TVCApp::LocaleText("Hevc.alert.unsupport"), QDialogButtonBox::Ok, QDialogButtonBox::Ok);
+        TVCAlertView::warning(self->mainView, TVCApplication::LocaleText("Alert.Title"),
+                              TVCApplication::LocaleText("Hevc.alert.unsupport"), QDialogButtonBox::Ok, QDialogButtonBox::Ok);
         if (self && !self->IsOutputActive())
             invokeIfSlot(self, "showSettingVideo");
     }, Qt::QueuedConnection);
@@ -884,21 +889,3 @@ void TVCBasic::showEvent(QShowEvent *event)
 }
 
 // The canvas cx by cy fitted into an area of areaCX by areaCY: scale and top-left corner.
-void TVCBasic::GetScaleAndCenterPos(int areaCX, int areaCY, uint32_t cx, uint32_t cy, int &x, int &y, float &scale)
-{
-    const double areaAspect = double(areaCX) / double(areaCY);
-    const double baseAspect = double(cx) / double(cy);
-    int fittedCX;
-    int fittedCY;
-    if (areaAspect > baseAspect) {
-        scale = float(areaCY) / float(cy);
-        fittedCX = int(double(areaCY) * baseAspect);
-        fittedCY = areaCY;
-    } else {
-        scale = float(areaCX) / float(cx);
-        fittedCX = areaCX;
-        fittedCY = int(float(areaCX) / baseAspect);
-    }
-    x = areaCX / 2 - fittedCX / 2;
-    y = areaCY / 2 - fittedCY / 2;
-}

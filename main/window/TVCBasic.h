@@ -58,7 +58,7 @@ class QObject;
 class TVCBasicTransform;
 class TVCBasicFilters;
 class TVCRemux;
-class TVCStudioAPI;
+class TVCFrontendApi;
 class Auth;
 class BasicOutputHandler;
 class TVCSceneListView;
@@ -185,11 +185,11 @@ public:
 
     TVCPopupMenu *mainMenu() const { return m_mainMenu; }
     void setMainMenu(TVCPopupMenu *menu);
-    TVCStudioAPI *api() const { return m_api; }
+    TVCFrontendApi *api() const override { return m_api; }
 
     // The tray balloon titled "Talvo Cast" for 10 s, with the product logo when logo is set;
     // without a tray icon (or tray messages) the text is only logged.
-    void SysTrayNotify(const QString &text, QSystemTrayIcon::MessageIcon type, bool logo);
+    void SysTrayNotify(const QString &text, QSystemTrayIcon::MessageIcon type, bool logo) override;
     void setTrayIcon(QSystemTrayIcon *trayIcon) { m_trayIcon = trayIcon; }
     // Queues a notice on the alert queue unless the same pair waits there already, and restarts
     // the alert timer: the notices of a burst show together a second after the last one.
@@ -216,41 +216,37 @@ public:
     QWidget *GetMainView() override { return mainView; }
 
     TVCBasicForm *form() const { return ui.get(); }
+    QWidget *previewWidget() const override;
     // The program image's place and scale inside the preview, in device pixels.
-    int previewPosX() const { return previewX; }
-    int previewPosY() const { return previewY; }
-    float previewScaleValue() const { return previewScale; }
+    int previewPosX() const override { return previewX; }
+    int previewPosY() const override { return previewY; }
+    float previewScaleValue() const override { return previewScale; }
     // Fits a canvas of cx by cy into the preview (or places it at the fixed zoom) with the
     // 25-pixel edge around it.
     void ResizePreview(uint32_t cx, uint32_t cy);
     void UpdatePreviewBottomMargin();
-    struct AudioPeak {
-        int peak = 0;
-        QString name;
-        OBSSource source;
-    };
-    void GetAudioPeaks(std::vector<AudioPeak> &peaks);
+    void GetAudioPeaks(std::vector<AudioPeak> &peaks) override;
     int GetSelectedSourceCount() const;
     // The scene panel's transition, its selector and duration, for the frontend API.
-    OBSSource GetCurrentTransition() const;
-    QComboBox *GetTransitionCombobox() const;
-    int GetTransitionDuration() const;
-    void SetSceneDisplayMethod(int method);
+    OBSSource GetCurrentTransition() const override;
+    QComboBox *GetTransitionCombobox() const override;
+    int GetTransitionDuration() const override;
+    void SetSceneDisplayMethod(int method) override;
     void SetPreviewTabletActive(bool active);
     void CreatePreviewBars();
     QAction *AddDockWidget(QDockWidget *dock);
     // Whether the profile's encoder suits the active platforms; false after queuing its alert.
     bool CheckHevcEncoderSupport();
-    bool ShowUpdateView(QObject *parent);
-    bool IsOutputActive() const;
+    bool ShowUpdateView(QObject *parent) override;
+    bool IsOutputActive() const override;
     // Bits of what runs: 2 streaming (or a platform live), 4 recording, 8 replay buffer,
     // 16 virtual camera; 1 when nothing runs.
-    int getCurrentOutputState() const;
+    int getCurrentOutputState() const override;
     // The count of sources per type id, logged 2 s after its last change.
     QMap<QString, int> sourceTypeCounts() const { return sourceCounts; }
-    TVCDialogView *statsWindow() const;
+    TVCDialogView *statsWindow() const override;
     TVCMediaController *mediaBar() const;
-    TVCDrawPenView *drawPenBar() const;
+    TVCDrawPenView *drawPenBar() const override;
     // Queues an alert for HandleAlertMsg, which runs after alertTimer.
     void QueueAlert(const QString &title, const QString &message);
 
@@ -263,8 +259,6 @@ signals:
     void RefreshSourceProperty(QString name);
     void virtualViewVisibleChanged(bool visible);
     void backgroundTemplateSourceError(int msg, int code);
-    void mainClosing();
-    void outputStateChanged();
     void sceneItemAdded(qlonglong item, qlonglong source, QString sourceId);
     void sourceRenmame(qlonglong source, QString sourceId, QString newName, QString prevName);
     void sourceTreeItemRemoved(qlonglong item, qlonglong source, QString sourceId);
@@ -279,7 +273,7 @@ public:
     // Opens the profile's basic.ini (creating it) and applies its defaults; false after an error box.
     bool InitBasicConfig();
     // The migrations and defaults of basic.ini for the primary screen; false when there is none.
-    bool InitBasicConfigDefaults();
+    bool InitBasicConfigDefaults() override;
     // The simple output mode's default stream and record encoders.
     void InitBasicConfigEncoderDefaults();
     // The path of file (or, for an empty one, of the folder) of the current profile: the number of
@@ -290,15 +284,15 @@ public:
     bool ResetAudio();
     // libobs's result: 0 on success, -4 (OBS_VIDEO_CURRENTLY_ACTIVE) while an output runs. Throws
     // the text "Failed to create device" while the device-failure test switch is set.
-    int ResetVideo();
-    void ResetOutputs();
+    int ResetVideo() override;
+    void ResetOutputs() override;
     // Deletes the profile's service.json and its .bak and creates "default_service" afresh.
     bool InitService();
     // The streaming service, made on first use.
-    obs_service_t *GetService();
+    obs_service_t *GetService() override;
     // Keeps service (a null one is ignored) in place of the current one.
-    void SetService(obs_service_t *newService);
-    void GetConfigFPS(uint32_t &num, uint32_t &den) const;
+    void SetService(obs_service_t *newService) override;
+    void GetConfigFPS(uint32_t &num, uint32_t &den) const override;
     void AddExtraModulePaths();
     // libobs's module-load filter: the laboratory manager decides.
     static bool ModuleLoadFilter(const char *bin_path);
@@ -319,9 +313,7 @@ public:
     static void GetScaledSize(uint32_t cx, uint32_t cy, uint32_t &scaledX, uint32_t &scaledY);
     // The defaults step of InitBasicConfigDefaults for a primary screen of cx by cy.
     static void ApplyBasicConfigDefaults(config_t *basic, config_t *global, uint32_t cx, uint32_t cy);
-    bool IsPreviewProgramMode() const { return studioMode.load(); }
-    // The canvas cx by cy fitted into an area of areaCX by areaCY: scale and top-left corner.
-    static void GetScaleAndCenterPos(int areaCX, int areaCY, uint32_t cx, uint32_t cy, int &x, int &y, float &scale);
+    bool IsPreviewProgramMode() const override { return studioMode.load(); }
     // Studio mode on or off: the program display, its title and the scene panel follow
     // (TVCBasic_StudioMode.cpp).
     void SetPreviewProgramMode(bool enabled);
@@ -340,17 +332,9 @@ public:
     void SyncScalingMenuChecks();
     // distance in canvas pixels; direction 0 up, 1 down, 2 left, 3 right.
     void MoveSelectedItems(int distance, int direction);
-    // The per-item rule of a nudge (scene enumeration): param points to the offset (vec2).
-    static bool MoveItemByOffset(obs_scene_t *scene, obs_sceneitem_t *item, void *param);
-    // The preview's place and scale as the graphics thread last saw them published.
-    struct PreviewGeometry {
-        int x = 0;
-        int y = 0;
-        float scale = 0.0f;
-    };
-    PreviewGeometry previewGeometrySnapshot() const;
-    int previewCanvasCX() const { return previewCX.load(); }
-    int previewCanvasCY() const { return previewCY.load(); }
+    PreviewGeometry previewGeometrySnapshot() const override;
+    int previewCanvasCX() const override { return previewCX.load(); }
+    int previewCanvasCY() const override { return previewCY.load(); }
 
     // ---- scene items (TVCBasic_SceneItems.cpp)
     // libobs's per-scene item signals (data: the main window), connected when a scene is added.
@@ -371,7 +355,7 @@ public:
     // The camera items of the current scene (dshowList), and the top selected row's camera.
     void GetSelectDshowSourceAndList(QString &selectSourceName, OBSSceneItem &item, DShowSourceVecType &dshowList);
     // Closes the browser interaction of the removed item; false when another item holds it.
-    bool CheckItemRemoved(const OBSSceneItem &item);
+    bool CheckItemRemoved(const OBSSceneItem &item) override;
     // Sends a "browser_source" its show or hide interaction command; other sources are skipped.
     void SendBrowserInteract(obs_source_t *source, bool show);
     void OnRemoveSourceTreeItem(const OBSSceneItem &item);
@@ -401,20 +385,20 @@ public:
 
     // ---- account (TVCBasic_Account.cpp)
     // The last update check: 0 none or failed, 1 an update exists, 2 up to date.
-    int getCheckUpdateResult() const;
+    int getCheckUpdateResult() const override;
 
     // ---- properties (TVCBasic_Properties.cpp)
     // Closes an open properties window of the same mode first (and stops when it stays open),
     // then opens the window for the source; mode 1 edits the private settings.
-    Q_INVOKABLE void CreatePropertiesWindow(OBSSource source, bool newSource, QWidget *parent, int mode);
+    Q_INVOKABLE void CreatePropertiesWindow(OBSSource source, bool newSource, QWidget *parent, int mode) override;
     // Closes the open properties window when it edits that source.
-    void ClosePropertiesWindowForSource(obs_source_t *source);
+    void ClosePropertiesWindowForSource(obs_source_t *source) override;
     // least form until the virtual background lands: the camera's size and its window's end.
-    void updateVirtualBgSource(OBSSource source, QSize size);
-    void onVirtualBgSourceResolutionChanged(OBSSource source, QSize previous, QSize current);
-    void onVirtualBgPropertyButtonClicked(OBSSource source, bool accepted, QSize first, QSize current);
+    void updateVirtualBgSource(OBSSource source, QSize size) override;
+    void onVirtualBgSourceResolutionChanged(OBSSource source, QSize previous, QSize current) override;
+    void onVirtualBgPropertyButtonClicked(OBSSource source, bool accepted, QSize first, QSize current) override;
     // Whether an active platform of the broadcast shows chat.
-    bool hasChatPlatforms() const;
+    bool hasChatPlatforms() const override;
 
 public slots:
     void AddSceneItem(OBSSceneItem item);
@@ -422,7 +406,7 @@ public slots:
     void SelectSceneItem(OBSScene scene, OBSSceneItem item, bool select);
     void ReorderSources(OBSScene scene);
     void OnSelectItemChanged(OBSSceneItem item, bool selected);
-    void OnVisibleItemChanged(OBSSceneItem item, bool visible);
+    void OnVisibleItemChanged(OBSSceneItem item, bool visible) override;
     void SceneItemSetVisible(OBSSceneItem item, bool isVisible);
     void OnSourceItemsRemove(QVector<OBSSceneItem> items);
     void RemoveSelectedSceneItem();
@@ -442,7 +426,7 @@ public:
     // display name of the id (and found is set).
     QString SourceTypeMenuText(const char *id, bool &found) const;
     // Adds a source of the type to the current scene, through the route the type takes.
-    void AddSource(const char *id);
+    void AddSource(const char *id) override;
     // The usage-statistics name of a source type.
     static QString GetSourceStatType(const char *id);
     // Shows the add-source menu at point, or the help box without a current scene.
@@ -499,7 +483,7 @@ public:
     void setContextMenuHook(std::function<void(QMenu *)> hook) { contextMenuHook = std::move(hook); }
 
 public slots:
-    void OnScenesCustomContextMenuRequested(TVCSceneItemView *item);
+    void OnScenesCustomContextMenuRequested(TVCSceneItemView *item) override;
     void PreviewDisabledMenu(const QPoint &pos);
     void ColorChange();
     void SetDeinterlacingMode();
@@ -511,15 +495,15 @@ public slots:
 public:
     // ---- scene data reset, default scene, export, scenes (TVCBasic_Scenes.cpp)
     // The current scene, borrowed for the main thread: the scene panel's tile keeps it alive.
-    obs_scene_t *currentScene() const;
+    obs_scene_t *currentScene() const override;
     // A new reference to the current scene's source; null without one.
-    obs_source_t *GetCurrentScene() const;
+    obs_source_t *GetCurrentScene() const override;
     // The current scene with its own reference, read under sceneMutex (any thread).
-    OBSScene GetSafeCurrentScene() const;
+    OBSScene GetSafeCurrentScene() const override;
     // Makes the scene current (its tile too) and puts it on air.
-    void SetCurrentScene(obs_source_t *scene, bool force = false);
+    void SetCurrentScene(obs_source_t *scene, bool force = false) override;
     // The panel's tile became current: the weak current-scene reference follows it.
-    void SetSceneFromSceneView(obs_scene_t *scene);
+    void SetSceneFromSceneView(obs_scene_t *scene) override;
     // Removes every source and everything that shows them; saving stays disabled meanwhile.
     void ClearSceneData();
     void CloseChildWindows();
@@ -534,13 +518,13 @@ public:
     void ImportSceneCollection(const QString &file);
     QString lastExportFolder() const { return m_lastExportFolder; }
     TVCSceneItemView *GetCurrentSceneItemView() const;
-    OBSSource ProgramSceneSource() const;
+    OBSSource ProgramSceneSource() const override;
     void DuplicateSelectedScene();
     void EditSceneName();
     void RemoveSelectedScene();
     // Asks before a scene or item is deleted; the last scene of a collection is only emptied.
-    bool ConfirmSourceRemoval(obs_source_t *source, QWidget *parent);
-    void OnScenesItemDoubleClicked();
+    bool ConfirmSourceRemoval(obs_source_t *source, QWidget *parent) override;
+    void OnScenesItemDoubleClicked() override;
     void SceneCopyFilters();
     void ScenePasteFilters();
     void OnMultiviewShowTriggered(bool checked);
@@ -556,7 +540,7 @@ public slots:
     void OnSelectExportFile(QFileDialog *dialog, QString path, QString currentFile, ExprotCallback callback,
                             bool import_scene);
     void TalvoLogout();
-    void OnScenesCurrentItemChanged();
+    void OnScenesCurrentItemChanged() override;
 
 public slots:
     // The engine's reports (TVCBasic_Reports.cpp) and the sources' action records
@@ -581,7 +565,7 @@ public:
     void LoadSceneCollectionData(const char *file);
     // Writes the collection to the file (the previous file stays as file + ".bak"); false when
     // it could not be written.
-    bool Save(const char *file);
+    bool Save(const char *file) override;
     // Saves at once unless saving is disabled.
     void SaveProjectImmediately();
     // The start actions of the command line, once per run.
@@ -596,14 +580,14 @@ public:
     void SaveProjectors(obs_data_array_t *projectors) const;
     // Deletes every projector window and empties the slots.
     void DeleteProjectors();
-    bool savingDisabled() const { return __atomic_load_n(&disableSaving, __ATOMIC_SEQ_CST) != 0; }
+    bool savingDisabled() const override { return __atomic_load_n(&disableSaving, __ATOMIC_SEQ_CST) != 0; }
     bool isLoadingCollection() const { return loadingCollection; }
 
     // ---- streaming and recording (TVCBasic_Outputs.cpp)
     // The go-live coordinator asks it before a broadcast.
-    bool CheckStreamEncoder();
+    bool CheckStreamEncoder() override;
     // The recording folder of the profile's output mode.
-    std::string GetCurrentOutputPath();
+    std::string GetCurrentOutputPath() override;
     bool IsDirectoryExist();
     // Less than 50 MiB free in the recording folder.
     bool LowDiskSpace();
@@ -618,10 +602,10 @@ public:
     void CreateVirtualCameraMenu();
     // which: 0 live, 1 record.
     void ShowOutputStateInPreview(int which, bool on);
-    BasicOutputHandler *GetOutputHandler() const { return outputHandler.get(); }
+    BasicOutputHandler *GetOutputHandler() const override { return outputHandler.get(); }
     // While not 0, streaming, recording and the replay buffer refuse to start.
-    void IncrementOutputsDisabled() { ++outputsDisabledCount; }
-    void DecrementOutputsDisabled()
+    void IncrementOutputsDisabled() override { ++outputsDisabledCount; }
+    void DecrementOutputsDisabled() override
     {
         if (outputsDisabledCount > 0)
             --outputsDisabledCount;
@@ -646,7 +630,7 @@ public slots:
     void UnpauseRecording();
     void PauseToggled();
     void StartVirtualCam();
-    void StopVirtualCam();
+    void StopVirtualCam() override;
     void OnVirtualCamStart();
     void OnVirtualCamStop(int code);
     void OnVirtualCameraClicked();
@@ -654,20 +638,20 @@ public slots:
     void CheckDiskSpaceRemaining();
     void OnLiveStateChanged(int state);
     void OnRecordStateChanged(int state);
-    bool StreamingActive();
-    bool RecordingActive();
-    bool VirtualCamActive();
+    bool StreamingActive() override;
+    bool RecordingActive() override;
+    bool VirtualCamActive() override;
 
 public:
     // ---- replay buffer (TVCBasic_Replay.cpp)
     // The start that goes with a stream start: silent where StartReplayBuffer asks or tells.
     void StartReplayBufferOutput();
     // The libobs private data's "vcamEnabled", read at start-up.
-    bool IsVcamEnabled() const { return vcamEnabled; }
+    bool IsVcamEnabled() const override { return vcamEnabled; }
 
 public slots:
     void StartReplayBuffer();
-    void StopReplayBuffer();
+    void StopReplayBuffer() override;
     void ReplayBufferSave();
     void ReplayBufferStart();
     void ReplayBufferStopping();
@@ -695,10 +679,10 @@ public:
     void ClearVolumeControls();
     void ApplyMixerOrientation(bool vertical);
     void SwitchMixerOrientation();
-    void ApplyMeterDecayRate();
-    void ApplyPeakMeterType();
+    void ApplyMeterDecayRate() override;
+    void ApplyPeakMeterType() override;
     // Fills, empties or re-points an output channel's device; deviceId "disabled" means off.
-    void SetChannelDevice(const char *sourceType, const char *deviceId, const char *name, int channel);
+    void SetChannelDevice(const char *sourceType, const char *deviceId, const char *name, int channel) override;
     const std::vector<VolControl *> &mixerControls() const { return volumeControls; }
     QString copiedFilters() const { return copiedFiltersName; }
     // The source queries of the menus: any monitored audio, any source hidden from the mixer, a
@@ -707,10 +691,7 @@ public:
     static bool HasMixerHiddenSource();
     static bool HasChatSource();
 
-    // ---- browser docks and panels (main/studio-api/TVCBasic_BrowserDocks.cpp)
-    // Starts the browser engine when needed, waiting behind a modal message while it starts, and
-    // makes the browser docks' cookie store; nothing without the browser plug-in.
-    static void InitBrowserPanelBlocking();
+    // ---- browser docks (main/studio-api/TVCBasic_BrowserDocks.cpp)
     // The extra docks' registry as "BasicWindow"/"ExtraBrowserDocks" of the global configuration
     // (not written to disk here); then emptied, which deletes the docks nobody else holds.
     void SaveExtraBrowserDocks();
@@ -734,7 +715,7 @@ public slots:
     void on_vMixerScrollArea_customContextMenuRequested();
     void InitOutputAudioMeter();
     void UnInitOutputAudioMeter();
-    int GetOutputPeak();
+    int GetOutputPeak() override;
 
 public:
     // ---- statistics (TVCBasic_Stats.cpp)
@@ -748,7 +729,7 @@ public:
     // True from construction until TVCInit has loaded the first collection's scenes and sources.
     bool IsFirstLoading() const;
     // A new collection (create_new) or a copy of dupName/dupFile; name empty: the user is asked.
-    // Defined with the collections (main/scenes/TVCBasic_SceneCollections.cpp).
+    // Defined with the collections (TVCBasic_SceneCollections.cpp).
     Q_INVOKABLE bool AddSceneCollection(bool create_new, const QString &name, const QString &dupName,
                                         const QString &dupFile);
 
@@ -807,7 +788,7 @@ public slots:
     void on_lockUI_toggled(bool lock);
     void on_resetUI_triggered();
     void on_program_customContextMenuRequested(const QPoint &pos);
-    void setStatusBarVideoInfo();
+    void setStatusBarVideoInfo() override;
     void updateOutputTips();
     void updateVirtualCameraRelatedTips();
     void toastClear();
@@ -818,7 +799,7 @@ public slots:
 public:
     // ---- channels area (TVCBasic_Channels.cpp)
     // The main frame's widget that hosts the channel strip; null without a main frame.
-    QWidget *getChannelsContainer() const;
+    QWidget *getChannelsContainer() const override;
     // ---- stream buttons and actions (TVCBasic_StreamButtons.cpp, TVCBasic_Actions.cpp, TVCBasic_SettingsRestart.cpp)
 public:
     // Set before the program closes itself for a restart or a sign-out, so that the close step
@@ -875,7 +856,7 @@ public slots:
 private:
     void connectMenuActions();
 
-    // ---- collections and profiles (main/scenes: TVCBasic_SceneCollections.cpp, TVCBasic_Profiles.cpp, TVCBasic_DropFiles.cpp)
+    // ---- collections and profiles (TVCBasic_SceneCollections.cpp, TVCBasic_Profiles.cpp, TVCBasic_DropFiles.cpp)
 public:
     using CollectionEnumCallback = std::function<bool(const char *name, const char *path)>;
     // Every collection file of the scenes folder, oldest first, until the callback answers false.
@@ -942,10 +923,10 @@ private:
     // follow it.
     void replaceProfileConfig(ConfigFile &config, const char *name, const char *dir);
 
-    // ---- transitions and studio mode (main/scenes/TVCBasic_Transitions.cpp, main/scenes/TVCBasic_StudioMode.cpp)
+    // ---- transitions and studio mode (TVCBasic_Transitions.cpp, TVCBasic_StudioMode.cpp)
 public:
     // The program scene (a new reference) in studio mode; null outside it.
-    obs_source_t *GetProgramSource() const;
+    obs_source_t *GetProgramSource() const override;
     void SetCurrentSceneFromScene(OBSScene scene, bool force = false);
     // One private transition of every type without properties, into the transitions dialog; the
     // first becomes current.
@@ -961,9 +942,9 @@ public:
     QMenu *CreateVisibilityTransitionMenu(bool visible, QWidget *parent);
 
 public slots:
-    void TransitionToScene(OBSScene scene, bool force = false);
+    void TransitionToScene(OBSScene scene, bool force = false) override;
     void TransitionToScene(OBSSource scene, bool force = false, bool quickTransition = false, int quickDuration = 0,
-                           bool black = false);
+                           bool black = false) override;
     void CheckTransitionToScene(OBSSource scene, bool force = false, bool quickTransition = false,
                                 int quickDuration = 0, bool black = false);
     void StartTransition(OBSSource source, OBSSource transition, bool stillTransitioning, bool quickTransition,
@@ -971,13 +952,13 @@ public slots:
     void OverrideTransition(OBSSource transition);
     void TransitionStopped();
     void TransitionFullyStopped();
-    void EnableTransitionWidgets(bool enable);
+    void EnableTransitionWidgets(bool enable) override;
     void SetCutTransition(obs_source_t *transition) { cutTransition = transition; }
-    void OnTransitionAdded();
-    void OnTransitionRenamed();
-    void onTransitionRemoved(OBSSource source);
-    void OnTransitionSet();
-    void OnTransitionDurationValueChanged(int value);
+    void OnTransitionAdded() override;
+    void OnTransitionRenamed() override;
+    void onTransitionRemoved(OBSSource source) override;
+    void OnTransitionSet() override;
+    void OnTransitionDurationValueChanged(int value) override;
     void TransitionClicked();
     void on_actionShowTransitionProperties_triggered();
     void on_actionHideTransitionProperties_triggered();
@@ -1069,6 +1050,7 @@ public:
     };
     const ProjectorSlot &fullscreenProjector(int monitor) const { return fullscreenProjectors[size_t(monitor)]; }
     const std::vector<ProjectorSlot> &windowedProjectorSlots() const { return windowedProjectors; }
+    void RebuildMultiviewProjectors() override;
     void CreateTrayIcon();
     void SystemTray(bool firstStarted);
     void CollectChildDialogs();
@@ -1193,21 +1175,21 @@ public slots:
     // ---- help (TVCBasic_Help.cpp)
 public:
     // The stored update offer of the last check.
-    QString getUpdateFileUrl() const;
-    QString getUpdateVersion() const;
+    QString getUpdateFileUrl() const override;
+    QString getUpdateVersion() const override;
     // The main frame's logo button: the update check, then the update view or the about view.
-    void logoCheckUpdate();
+    void logoCheckUpdate() override;
 
     // ---- settings services (TVCBasic_SettingsServices.cpp)
 public:
     // Re-lays out the studio-mode panes from [BasicWindow] "StudioPortraitLayout".
-    void ResetUI();
+    void ResetUI() override;
     // The service lives in memory only: a broadcast writes its own.
-    void SaveService();
+    void SaveService() override;
     // Settings dialogs and wizards alive now; no second settings dialog opens while one exists.
-    void RaiseSettingsDialogCount();
+    void RaiseSettingsDialogCount() override;
     // Never below 0.
-    void LowerSettingsDialogCount();
+    void LowerSettingsDialogCount() override;
     int SettingsDialogCount() const { return settingsDialogCount; }
     // ---- background music (TVCBasic_Bgm.cpp)
 public:
@@ -1242,12 +1224,12 @@ public slots:
     void on_actionEditTransform_triggered();
     // Resets position, rotation, scale, alignment, bounds and crop of every selected item of the
     // current scene, inside groups too.
-    void on_actionResetTransform_triggered();
+    void on_actionResetTransform_triggered() override;
     void on_actionRemux_triggered();
 
     // ---- the scene-collection file (TVCBasic_Collection.cpp)
     // A deferred save: requests in one turn of the event loop write once.
-    void SaveProject();
+    void SaveProject() override;
     // Writes the current collection file when a save is pending and saving is enabled.
     void SaveProjectDeferred();
     // Bracket a burst of changes during which nothing is written; an end without a begin is
@@ -1429,11 +1411,6 @@ private:
     QList<std::shared_ptr<QAction>> extraDockActions;
     QList<QString> extraDockUrls;
 
-    // ---- frontend API members (TVCBasic_Frontend.cpp)
-public:
-    // The integration account of the profile; null while none is registered (Auth).
-    std::shared_ptr<Auth> auth;
-
 private:
     // ---- replay-buffer members (TVCBasic_Replay.cpp)
     // From the replay buffer's "stopping" to its next start: a further stop is forced.
@@ -1447,10 +1424,6 @@ private:
     // The open properties windows: the settings one and the private-settings one.
     QPointer<QWidget> propertiesWindow;
     QPointer<QWidget> privatePropertiesWindow;
-
-public:
-    // ---- the close step skips the broadcasting confirmation (main/channels/ChannelOperations_Add.cpp)
-    bool noExitConfirmation = false;
 
 private:
     // ---- item actions members (TVCBasic_ItemActions.cpp, TVCBasic_Clipboard.cpp,
@@ -1484,12 +1457,12 @@ private:
     int m_checkUpdateResult = 0;
     bool m_checkingUpdate = false;
 
-    // ---- collections and profiles members (main/scenes: TVCBasic_SceneCollections.cpp, TVCBasic_Profiles.cpp)
+    // ---- collections and profiles members (TVCBasic_SceneCollections.cpp, TVCBasic_Profiles.cpp)
     friend class tst_scene_collections;
     friend class tst_profiles;
     // The folder last used by a profile import or export.
     QString m_lastProfileFolder;
-    // ---- transitions and studio mode members (main/scenes/TVCBasic_Transitions.cpp, main/scenes/TVCBasic_StudioMode.cpp)
+    // ---- transitions and studio mode members (TVCBasic_Transitions.cpp, TVCBasic_StudioMode.cpp)
     friend class tst_transitions;
     // True while a scene's own transition is in output channel 0.
     bool overridingTransition = false;
@@ -1598,34 +1571,13 @@ private:
     QMap<QString, int> sourceCounts;
     QTimer *diskFullTimer = nullptr;
     // The frontend API object lives until the process ends: plug-ins and frontkit keep it.
-    TVCStudioAPI *m_api = nullptr;
+    TVCFrontendApi *m_api = nullptr;
     QPointer<TVCPopupMenu> m_mainMenu;
     QPointer<QSystemTrayIcon> m_trayIcon;
     QPointer<TVCBasicTransform> m_transformWindow;
     QPointer<TVCRemux> m_remux;
 };
 
-// Start-up (TVCBasic_Init.cpp): the browser plug-in's panel object, null without the plug-in or
-// its factory; the NDI plug-in's runtime loader (0 ready, 1 no runtime, else failed), null
-// while that plug-in is not loaded.
-extern QCef *cef;
+// Start-up (TVCBasic_Init.cpp): the NDI plug-in's runtime loader (0 ready, 1 no runtime, else
+// failed), null while that plug-in is not loaded.
 extern int (*loadNDIRuntime)();
-
-// ---- the browser panels' cookie stores (main/studio-api/TVCBrowserPanels.cpp)
-class QCefCookieManager;
-// Makes "Panels"/"CookieId" of the global configuration once and saves the configuration.
-void EnsurePanelCookieId();
-void EnsureDockCookieManager();
-void ClearDockCookies();
-// Flushes the browser docks' store and lets go of it (the browser object keeps the stores).
-void DeletePanelCookieManager();
-// The store of a named panel, made on first use; null without the browser plug-in.
-QCefCookieManager *GetPanelCookieManager(const QString &panelName);
-void CreatePanelCookieManager(const QString &panelName);
-void ClearPanelCookies(const QString &panelName);
-// Deletes the cookies of the URL and name from the docks' store, made first when needed.
-void tvc_delete_panel_cookies(const QString &url, const QString &cookieName);
-// The TV service's sign-in cookies of the cookie configuration into that panel's store.
-void InjectKeltoTvLoginCookies(const QString &panelName = QStringLiteral("KELTO TV"));
-// The browser docks' shared store; null until first needed and after DeletePanelCookieManager.
-extern QCefCookieManager *dockCookieManager;

@@ -1,7 +1,7 @@
 #include "TVCBasicForm.h"
 
 #include "SourceTree.h"
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCBasicPreview.h"
 #include "TVCDock.h"
 #include "TVCPopupMenu.h"
@@ -21,7 +21,7 @@ namespace {
 QAction *newAction(QMainWindow *window, const char *name, const char *key, bool checkable = false,
                    const QKeySequence &shortcut = QKeySequence())
 {
-    auto *action = new QAction(TVCApp::LocaleText(key), window);
+    auto *action = new QAction(TVCApplication::LocaleText(key), window);
     action->setObjectName(QString::fromLatin1(name));
     action->setCheckable(checkable);
     action->setShortcut(shortcut);
@@ -35,7 +35,7 @@ QAction *newAction(QMainWindow *window, const char *name, const char *key, const
 
 TVCMenu *newMenu(QWidget *parent, const char *name, const char *key)
 {
-    auto *menu = new TVCMenu(TVCApp::LocaleText(key), parent);
+    auto *menu = new TVCMenu(TVCApplication::LocaleText(key), parent);
     menu->setObjectName(QString::fromLatin1(name));
     return menu;
 }
@@ -47,7 +47,7 @@ TVCDock *newDock(QMainWindow *window, const char *name, const char *key, QWidget
     dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
     dock->setWidget(content);
     // After the content, which hands the dock its own (empty) title.
-    dock->setWindowTitle(TVCApp::LocaleText(key));
+    dock->setWindowTitle(TVCApplication::LocaleText(key));
     window->addDockWidget(area, dock);
     return dock;
 }
@@ -184,7 +184,7 @@ void TVCBasicForm::setupUi(QMainWindow *window, const TVCDpiHelper &dpiHelper)
     previewDisabledWidget = new QWidget(previewContainer);
     previewDisabledWidget->setObjectName(QStringLiteral("previewDisabledWidget"));
     auto *disabledLayout = new QVBoxLayout(previewDisabledWidget);
-    enablePreviewButton = new QPushButton(TVCApp::LocaleText("Basic.Main.PreviewConextMenu.Enable"),
+    enablePreviewButton = new QPushButton(TVCApplication::LocaleText("Basic.Main.PreviewConextMenu.Enable"),
                                           previewDisabledWidget);
     enablePreviewButton->setObjectName(QStringLiteral("enablePreviewButton"));
     disabledLayout->addStretch(1);

@@ -6,7 +6,7 @@
 #include "TVCOpenSourceView.h"
 
 #include "TVCAlertView.h"
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCBasicForm.h"
 #include "TVCDialogView.h"
 #include "TVCMainView.h"
@@ -74,12 +74,12 @@ void TVCBasic::connectMenuActions()
     connect(ui->actionWebsite, &QAction::triggered, this, &TVCBasic::on_actionTalvoWebsite_triggered);
     connect(ui->actionFAQ, &QAction::triggered, this, &TVCBasic::on_actionTalvoFAQ_triggered);
     // ---- the Help menu's licence entry, before the update check
-    auto *licence = new QAction(TVCApp::LocaleText("Basic.MainMenu.Help.OpenSourceLicense"), this);
+    auto *licence = new QAction(TVCApplication::LocaleText("Basic.MainMenu.Help.OpenSourceLicense"), this);
     licence->setObjectName(QStringLiteral("actionOpenSourceLicense"));
     ui->menuHelp->insertAction(ui->actionCheckUpdate, licence);
     connect(licence, &QAction::triggered, this, &TVCBasic::on_actionOpenSourceLicense_triggered);
     // ---- the Tools menu's entry to the auto-configuration wizard
-    auto *autoConfigure = new QAction(TVCApp::LocaleText("Basic.AutoConfig"), this);
+    auto *autoConfigure = new QAction(TVCApplication::LocaleText("Basic.AutoConfig"), this);
     autoConfigure->setObjectName(QStringLiteral("autoConfigure"));
     ui->menuTools->addAction(autoConfigure);
     connect(autoConfigure, &QAction::triggered, this, &TVCBasic::on_autoConfigure_triggered);
@@ -235,7 +235,7 @@ void TVCBasic::on_actionTalvoWebsite_triggered()
 void TVCBasic::on_actionTalvoBlog_triggered()
 {
     menuStep("Main Menu Help Talvo Blog");
-    TVCApp *app = qobject_cast<TVCApp *>(qApp);
+    TVCApplication *app = TVCApplication::Get();
     const bool korean = app && strcmp(app->GetLocale(), "ko-KR") == 0;
     const QString url = helpPageUrl(korean ? "TalvoBlogKoreanUrl" : "TalvoBlogUrl", QString());
     if (!url.isEmpty())

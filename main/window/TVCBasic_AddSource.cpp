@@ -6,7 +6,7 @@
 #include "TVCAction.h"
 #include "TVCAddSourceMenuStyle.h"
 #include "TVCAlertView.h"
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCBasicSourceSelect.h"
 #include "TVCMessageBox.h"
 #include "TVCRegionCapture.h"
@@ -32,14 +32,14 @@ constexpr int kMaxTextureSize = 16384;
 QString TVCBasic::SourceTypeMenuText(const char *id, bool &found) const
 {
     if (strcmp(id, "scene") == 0)
-        return TVCApp::LocaleText("Basic.Scene");
+        return TVCApplication::LocaleText("Basic.Scene");
     found = true;
     return QString::fromUtf8(obs_source_get_display_name(id));
 }
 
 QMenu *TVCBasic::BuildAddSourceMenu(QWidget *parent)
 {
-    auto *menu = new QMenu(TVCApp::LocaleText("Add"), parent);
+    auto *menu = new QMenu(TVCApplication::LocaleText("Add"), parent);
     const double dpi = parent ? TVCDpiHelper::getDpi(parent) : 1.0;
     // The menu does not own its style: it goes with the menu.
     auto *style = new TVCAddSourceMenuStyle(dpi);
@@ -87,7 +87,7 @@ QMenu *TVCBasic::BuildAddSourceMenu(QWidget *parent)
         menu->addSeparator();
         found = true;
     }
-    addEntry(QStringLiteral("group"), TVCApp::LocaleText("Group"));
+    addEntry(QStringLiteral("group"), TVCApplication::LocaleText("Group"));
 
     tvc_flush_style_recursive(menu, -1);
     menu->adjustSize();
@@ -109,7 +109,7 @@ bool TVCBasic::BuildMonitorRegionMenu(QMenu *menu, const QMap<QString, int> &typ
     }
     if (offered.isEmpty())
         return false;
-    QMenu *submenu = menu->addMenu(GetDesktopCapIcon(), TVCApp::LocaleText("Source.MonitorRegion.MenuName"));
+    QMenu *submenu = menu->addMenu(GetDesktopCapIcon(), TVCApplication::LocaleText("Source.MonitorRegion.MenuName"));
     for (const QString &id : offered)
         AddSourceTypeAction(submenu, id, QString::fromUtf8(obs_source_get_display_name(id.toUtf8().constData())));
     return true;
@@ -220,8 +220,8 @@ void TVCBasic::AddSourcePopup(const QPoint &point, QWidget *parent)
 {
     OBSSourceAutoRelease scene = GetCurrentScene();
     if (!scene) {
-        TVCMessageBox::information(parent, TVCApp::LocaleText("Basic.Main.AddSourceHelp.Title"),
-                                   TVCApp::LocaleText("Basic.Main.AddSourceHelp.Text"));
+        TVCMessageBox::information(parent, TVCApplication::LocaleText("Basic.Main.AddSourceHelp.Title"),
+                                   TVCApplication::LocaleText("Basic.Main.AddSourceHelp.Text"));
         return;
     }
     QMenu *menu = BuildAddSourceMenu(parent);

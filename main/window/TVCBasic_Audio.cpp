@@ -5,11 +5,11 @@
 
 #include "AudioMeter.h"
 #include "NameDialog.h"
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCBasicForm.h"
 #include "TVCDock.h"
 #include "TVCMessageBox.h"
-#include "TVCStudioAPI.h"
+#include "TVCFrontendApi.h"
 #include "VolControl.h"
 #include "app-state.h"
 #include "frontkit.h"
@@ -36,7 +36,7 @@ const char *kMixerModule = "audio-mixer";
 
 config_t *globalConfig()
 {
-    TVCApp *app = qobject_cast<TVCApp *>(qApp);
+    TVCApplication *app = TVCApplication::Get();
     return app ? app->GlobalConfig() : nullptr;
 }
 
@@ -66,7 +66,7 @@ void setPrivateBool(obs_source_t *source, const char *key, bool value)
 bool isAudioDeviceType(obs_source_t *source)
 {
     const char *id = obs_source_get_id(source);
-    const TVCApp *app = qobject_cast<TVCApp *>(qApp);
+    const TVCApplication *app = TVCApplication::Get();
     if (!id || !app)
         return false;
     return std::strcmp(id, app->InputAudioSource()) == 0 || std::strcmp(id, app->OutputAudioSource()) == 0;
@@ -164,7 +164,7 @@ void TVCBasic::InitMixerControls()
     auto *master = new QAction(this);
     master->setObjectName(QStringLiteral("audioMasterControl"));
     master->setProperty("muteAllAudio", IsAllMuted());
-    master->setToolTip(TVCApp::LocaleText(IsAllMuted() ? "Basic.Main.UnmuteAllAudio" : "Basic.Main.MuteAllAudio"));
+    master->setToolTip(TVCApplication::LocaleText(IsAllMuted() ? "Basic.Main.UnmuteAllAudio" : "Basic.Main.MuteAllAudio"));
     connect(master, &QAction::triggered, this, [this]() {
         if (IsAllMuted())
             UnmuteAllAudio();
@@ -339,7 +339,7 @@ void TVCBasic::ShowVolumeControlMenu()
     menu.setObjectName(QStringLiteral("audioMixer"));
     const QVariant row = QVariant::fromValue(QPointer<VolControl>(control));
     auto add = [&](const char *text, void (TVCBasic::*slot)(), bool carriesRow = true) {
-        QAction *action = menu.addAction(TVCApp::LocaleText(text));
+        QAction *action = menu.addAction(TVCApplication::LocaleText(text));
         action->setObjectName(QString::fromLatin1(text));
         if (carriesRow)
             action->setProperty("volControl", row);
@@ -356,7 +356,7 @@ void TVCBasic::ShowVolumeControlMenu()
         copiedFiltersName.isEmpty() ? nullptr : obs_get_source_by_name(copiedFiltersName.toUtf8().constData());
     paste->setEnabled(copied != nullptr);
     menu.addSeparator();
-    QAction *filters = menu.addAction(TVCApp::LocaleText("Filters"));
+    QAction *filters = menu.addAction(TVCApplication::LocaleText("Filters"));
     filters->setObjectName(QStringLiteral("Filters"));
     filters->setProperty("volControl", row);
     connect(filters, &QAction::triggered, this, [this, control = QPointer<VolControl>(control)]() {
@@ -364,7 +364,7 @@ void TVCBasic::ShowVolumeControlMenu()
         if (control)
             OpenFiltersWindow(control->GetSource());
     });
-    QAction *properties = menu.addAction(TVCApp::LocaleText("Properties"));
+    QAction *properties = menu.addAction(TVCApplication::LocaleText("Properties"));
     properties->setObjectName(QStringLiteral("Properties"));
     properties->setProperty("volControl", row);
     connect(properties, &QAction::triggered, this, [this, control = QPointer<VolControl>(control)]() {
@@ -379,10 +379,10 @@ void TVCBasic::StackedMixerAreaContextMenuRequested()
 {
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("audioMixer"));
-    QAction *unhide = menu.addAction(TVCApp::LocaleText("UnhideAll"));
+    QAction *unhide = menu.addAction(TVCApplication::LocaleText("UnhideAll"));
     unhide->setObjectName(QStringLiteral("UnhideAll"));
     connect(unhide, &QAction::triggered, this, &TVCBasic::UnhideAllAudioControls);
-    QAction *advanced = menu.addAction(TVCApp::LocaleText("Basic.MainMenu.Edit.AdvAudio"));
+    QAction *advanced = menu.addAction(TVCApplication::LocaleText("Basic.MainMenu.Edit.AdvAudio"));
     advanced->setObjectName(QStringLiteral("Basic.MainMenu.Edit.AdvAudio"));
     // The advanced audio window comes with the properties windows; it is reached by name.
     connect(advanced, &QAction::triggered, this,
@@ -410,18 +410,18 @@ void TVCBasic::MixerRenameSource()
     const QString current = QString::fromUtf8(obs_source_get_name(source));
     for (;;) {
         std::string answer;
-        if (!NameDialog::AskForName(this, TVCApp::LocaleText("Basic.Main.MixerRename.Title"),
-                                    TVCApp::LocaleText("Basic.Main.MixerRename.Text"), answer, current, 100))
+        if (!NameDialog::AskForName(this, TVCApplication::LocaleText("Basic.Main.MixerRename.Title"),
+                                    TVCApplication::LocaleText("Basic.Main.MixerRename.Text"), answer, current, 100))
             return;
         const QString name = QString::fromStdString(answer).simplified();
         if (name.isEmpty()) {
-            TVCMessageBox::warning(this, TVCApp::LocaleText("NoNameEntered.Title"),
-                                   TVCApp::LocaleText("NoNameEntered.Text"));
+            TVCMessageBox::warning(this, TVCApplication::LocaleText("NoNameEntered.Title"),
+                                   TVCApplication::LocaleText("NoNameEntered.Text"));
             continue;
         }
         OBSSourceAutoRelease taken = obs_get_source_by_name(name.toUtf8().constData());
         if (taken) {
-            TVCMessageBox::warning(this, TVCApp::LocaleText("NameExists.Title"), TVCApp::LocaleText("NameExists.Text"));
+            TVCMessageBox::warning(this, TVCApplication::LocaleText("NameExists.Title"), TVCApplication::LocaleText("NameExists.Text"));
             continue;
         }
         obs_source_set_name(source, name.toUtf8().constData());
@@ -523,7 +523,7 @@ void TVCBasic::UpdateMuteAllState(bool state)
                 if (action->objectName() != QLatin1String("audioMasterControl"))
                     continue;
                 action->setProperty("muteAllAudio", state);
-                action->setToolTip(TVCApp::LocaleText(state ? "Basic.Main.UnmuteAllAudio" : "Basic.Main.MuteAllAudio"));
+                action->setToolTip(TVCApplication::LocaleText(state ? "Basic.Main.UnmuteAllAudio" : "Basic.Main.MuteAllAudio"));
                 for (QWidget *button : action->associatedWidgets()) {
                     button->setProperty("muteAllAudio", state);
                     tvc_flush_style(button);

@@ -4,7 +4,7 @@
 #include "TVCBasic.h"
 
 #include "SourceTree.h"
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCBasicForm.h"
 #include "TVCBeautyDataMgr.h"
 #include "TVCBeautyFilterView.h"
@@ -55,7 +55,7 @@ DShowSourceVecType cameraList(obs_scene_t *scene)
 
 config_t *globalConfigOf()
 {
-    auto *app = qobject_cast<TVCApp *>(qApp);
+    auto *app = TVCApplication::Get();
     return app ? app->GlobalConfig() : nullptr;
 }
 

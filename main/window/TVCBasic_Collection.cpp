@@ -3,7 +3,7 @@
 #include "TVCBasic.h"
 
 #include "TVCAlertView.h"
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCBasicForm.h"
 #include "TVCBasicPreview.h"
 #include "TVCBeautyDataMgr.h"
@@ -12,14 +12,14 @@
 #include "TVCSceneDataMgr.h"
 #include "TVCSceneItemView.h"
 #include "TVCSceneListView.h"
-#include "TVCStudioAPI.h"
+#include "TVCFrontendApi.h"
 #include "app-state.h"
 #include "file-helpers.h"
 #include "global-config.h"
 #include "obs-ext-capture.h"
 #include "obs-ext-sources.h"
 #include "platform-helpers.h"
-#include "program-entry.h"
+#include "startup-state.h"
 #include "qt-wrappers.h"
 #include "tracelog.h"
 
@@ -53,7 +53,7 @@ const AudioChannel kAudioChannels[] = {
 
 config_t *globalConfig()
 {
-    TVCApp *app = qobject_cast<TVCApp *>(qApp);
+    TVCApplication *app = TVCApplication::Get();
     return app ? app->GlobalConfig() : nullptr;
 }
 
@@ -65,7 +65,7 @@ const char *globalString(const char *section, const char *key)
 
 QByteArray localeText(const char *key)
 {
-    return TVCApp::LocaleText(key).toUtf8();
+    return TVCApplication::LocaleText(key).toUtf8();
 }
 
 // The texts every shipped locale gives the name, so that a file written under another language
@@ -635,9 +635,9 @@ void TVCBasic::reportSaveFailure(const char *file)
     if (saveFailureShown || tvc_get_app_exiting())
         return;
     saveFailureShown = true;
-    const QString text = TVCApp::LocaleText("Basic.SceneCollection.SaveFailed.Text")
+    const QString text = TVCApplication::LocaleText("Basic.SceneCollection.SaveFailed.Text")
                              .arg(QDir::toNativeSeparators(QString::fromUtf8(file)));
-    auto *view = new TVCAlertView(this, TVCAlertView::Warning, TVCApp::LocaleText("Basic.SceneCollection.SaveFailed.Title"),
+    auto *view = new TVCAlertView(this, TVCAlertView::Warning, TVCApplication::LocaleText("Basic.SceneCollection.SaveFailed.Title"),
                                   text, QString(), QDialogButtonBox::Ok, QDialogButtonBox::Ok);
     view->setObjectName(QStringLiteral("collectionSaveFailedView"));
     view->setAttribute(Qt::WA_DeleteOnClose, true);

@@ -6,7 +6,7 @@
 #include "ColorSelect.h"
 #include "SourceTree.h"
 #include "SourceTreeItem.h"
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCBasicForm.h"
 #include "TVCBasicPreview.h"
 #include "TVCColorDialogView.h"
@@ -34,7 +34,7 @@ const char *kFrameModule = "main/main-frame";
 
 QString T(const char *key)
 {
-    return TVCApp::LocaleText(key);
+    return TVCApplication::LocaleText(key);
 }
 
 // Connects the action to the window's slot name() when the window has it: the operations of

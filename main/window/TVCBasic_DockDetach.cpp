@@ -2,7 +2,7 @@
 // detach entries' texts follow the docks' state.
 #include "TVCBasic.h"
 
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCBasicForm.h"
 #include "TVCDock.h"
 #include "tracelog.h"
@@ -19,7 +19,7 @@ void TVCBasic::UpdateDockActionText(QAction *action, bool floating)
 {
     if (!action)
         return;
-    action->setText(TVCApp::LocaleText(floating ? "main.mainframe.tooltip.reattach" : "main.mainframe.tooltip.detach"));
+    action->setText(TVCApplication::LocaleText(floating ? "main.mainframe.tooltip.reattach" : "main.mainframe.tooltip.detach"));
 }
 
 bool TVCBasic::GetSceneDockSeperated()

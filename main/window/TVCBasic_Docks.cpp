@@ -2,7 +2,7 @@
 // frame's state on its first show.
 #include "TVCBasic.h"
 
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCBasicForm.h"
 #include "TVCDock.h"
 #include "TVCMainView.h"
@@ -31,7 +31,7 @@ struct DockEntry {
 
 QString detachText(bool floating)
 {
-    return TVCApp::LocaleText(floating ? "main.mainframe.tooltip.reattach" : "main.mainframe.tooltip.detach");
+    return TVCApplication::LocaleText(floating ? "main.mainframe.tooltip.reattach" : "main.mainframe.tooltip.detach");
 }
 
 // The View menu holds the three docks' entries side by side: each names its dock (by the
@@ -42,8 +42,8 @@ QString viewMenuText(const TVCDock *dock, bool floating)
     const char *key = name == QLatin1String("scenesDock")    ? "Basic.Main.Scenes"
                       : name == QLatin1String("sourcesDock") ? "Basic.Main.Sources"
                                                              : "Mixer";
-    return TVCApp::LocaleText(floating ? "Basic.MainMenu.View.Attach" : "Basic.MainMenu.View.Detach")
-        .arg(TVCApp::LocaleText(key));
+    return TVCApplication::LocaleText(floating ? "Basic.MainMenu.View.Attach" : "Basic.MainMenu.View.Detach")
+        .arg(TVCApplication::LocaleText(key));
 }
 
 // The title-bar buttons of the three docks.
@@ -71,7 +71,7 @@ QList<QAction *> dockButtons(TVCBasic *main, TVCDock *dock)
         return {add};
     }
     // The mixer's master mute button is the mixer controls' own (InitMixerControls).
-    QAction *advanced = button("audioAdvanced", TVCApp::LocaleText("Basic.MainMenu.Edit.AdvAudio"));
+    QAction *advanced = button("audioAdvanced", TVCApplication::LocaleText("Basic.MainMenu.Edit.AdvAudio"));
     QObject::connect(advanced, &QAction::triggered, main, &TVCBasic::on_advAudioProps_clicked, Qt::DirectConnection);
     return {advanced};
 }

@@ -3,7 +3,7 @@
 #include "TVCBasic.h"
 
 #include "BasicOutputHandler.h"
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCInfoCollector.h"
 #include "TVCPlatformApi.h"
 #include "TVCPlatformBase.h"
@@ -78,7 +78,7 @@ QStringList TVCBasic::getChatPlatforms() const
             continue;
         QString name = platform->getInitData().value(QStringLiteral("channel_name")).toString();
         if (name == QLatin1String("Kelto Shopping LIVE"))
-            name = TVCApp::LocaleText("keltoshopping.liveinfo.title");
+            name = TVCApplication::LocaleText("keltoshopping.liveinfo.title");
         names << name;
     }
     return names;
@@ -107,7 +107,7 @@ void TVCBasic::checkHiddenAudioSources(bool streaming)
         return;
     if (!HasMixerHiddenSource())
         return;
-    toastMessage(static_cast<tvc_toast_info_type>(kToastType), TVCApp::LocaleText("hide.audio.toast"), kToastMs);
+    toastMessage(static_cast<tvc_toast_info_type>(kToastType), TVCApplication::LocaleText("hide.audio.toast"), kToastMs);
     tvc_info(false, kNoticeModule, __FILE__, __LINE__, 0, "The Audio Mixer has an audio project set to 'Hide'.");
 }
 
@@ -135,10 +135,10 @@ void TVCBasic::chatPlatformCheck()
     const bool chatSource = hasChatSource();
     if (platforms.isEmpty() && chatSource)
         toastMessage(static_cast<tvc_toast_info_type>(kToastType),
-                     TVCApp::LocaleText("Chat.Toast.ChatSource.NoSupportChannel.WhenStreaming"), kToastMs);
+                     TVCApplication::LocaleText("Chat.Toast.ChatSource.NoSupportChannel.WhenStreaming"), kToastMs);
     else if (!platforms.isEmpty() && !chatSource)
         toastMessage(static_cast<tvc_toast_info_type>(kToastType),
-                     TVCApp::LocaleText("Chat.Toast.NoChatSource.WhenStreaming").replace(QStringLiteral("%1"), platforms.join(QLatin1Char(','))),
+                     TVCApplication::LocaleText("Chat.Toast.NoChatSource.WhenStreaming").replace(QStringLiteral("%1"), platforms.join(QLatin1Char(','))),
                      kToastMs);
 }
 
@@ -177,7 +177,7 @@ void TVCBasic::dispatchChatEvent(int event, void *data)
         tvc_upload_runtime_stats(TVC_RUNTIME_STATS_RECORD_START, now);
         if (!main->m_monitoringNoticeShown && main->hasMonitoredAudioSource()) {
             main->m_monitoringNoticeShown = true;
-            main->toastMessage(static_cast<tvc_toast_info_type>(kToastType), TVCApp::LocaleText("living.rec.has.monitor"),
+            main->toastMessage(static_cast<tvc_toast_info_type>(kToastType), TVCApplication::LocaleText("living.rec.has.monitor"),
                                kToastMs);
         }
         emit main->outputStateChanged();

@@ -4,7 +4,7 @@
 #include "TVCBasic.h"
 
 #include "BasicOutputHandler.h"
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCBasicStats.h"
 #include "TVCChannelDataAPI.h"
 #include "TVCPlatformApi.h"
@@ -26,7 +26,7 @@ const char *kHotkeysModule = "main/hotkeys";
 // The locale text of key; the key itself when the locale has none.
 const char *hotkeyText(const char *key)
 {
-    auto *app = qobject_cast<TVCApp *>(qApp);
+    auto *app = TVCApplication::Get();
     return app ? app->GetString(key) : key;
 }
 

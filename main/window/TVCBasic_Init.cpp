@@ -5,15 +5,16 @@
 #include "LoginUserInfo.h"
 #include "Registry.h"
 #include "TVCAction.h"
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCBasicStats.h"
+#include "TVCBrowserPanels.h"
 #include "TVCDrawPenDataMgr.h"
 #include "TVCErrorBox.h"
 #include "TVCLaboratoryManage.h"
 #include "TVCMainView.h"
 #include "TVCMotionNetwork.h"
 #include "TVCProjector.h"
-#include "TVCStudioAPI.h"
+#include "TVCFrontendApi.h"
 #include "TVCVarnoData.h"
 #include "TVCLoadingViews.h"
 #include "app-state.h"
@@ -29,8 +30,9 @@
 #include "obs-test-ext.h"
 #include "paths.h"
 #include "platform-helpers.h"
-#include "program-entry.h"
+#include "startup-state.h"
 #include "tracelog.h"
+#include "tvc-version.h"
 
 #include <QAction>
 #include <QDir>
@@ -45,7 +47,6 @@
 #include <cstdio>
 #include <initializer_list>
 
-QCef *cef = nullptr;
 int (*loadNDIRuntime)() = nullptr;
 
 namespace {
@@ -65,7 +66,7 @@ bool registrySwitch(const char *name)
 
 config_t *globalConfig()
 {
-    TVCApp *app = qobject_cast<TVCApp *>(qApp);
+    TVCApplication *app = TVCApplication::Get();
     return app ? app->GlobalConfig() : nullptr;
 }
 
@@ -285,7 +286,7 @@ void TVCBasic::ApplyBasicConfigDefaults(config_t *basic, config_t *global, uint3
 
     config_set_default_string(basic, "Audio", "MonitoringDeviceId", "default");
     const QByteArray monitoringDefault =
-        TVCApp::LocaleText("Basic.Settings.Advanced.Audio.MonitoringDevice.Default").toUtf8();
+        TVCApplication::LocaleText("Basic.Settings.Advanced.Audio.MonitoringDevice.Default").toUtf8();
     config_set_default_string(basic, "Audio", "MonitoringDeviceName", monitoringDefault.constData());
     config_set_default_uint(basic, "Audio", "SampleRate", 48000);
     config_set_default_string(basic, "Audio", "ChannelSetup", "Stereo");
@@ -374,7 +375,7 @@ int TVCBasic::ResetVideo()
 
     struct obs_video_info ovi = {};
     GetConfigFPS(ovi.fps_num, ovi.fps_den);
-    TVCApp *app = qobject_cast<TVCApp *>(qApp);
+    TVCApplication *app = TVCApplication::Get();
     ovi.graphics_module = app ? app->GetRenderModule() : "libobs-opengl.so";
     ovi.base_width = uint32_t(config_get_uint(basicConfig, "Video", "BaseCX"));
     ovi.base_height = uint32_t(config_get_uint(basicConfig, "Video", "BaseCY"));
@@ -423,10 +424,9 @@ int TVCBasic::ResetVideo()
         ResizeProgram(ovi.base_width, ovi.base_height);
         // The new video's frame counters start again at zero.
         TVCBasicStats::InitializeValues(false);
-        for (TVCProjector *projector : TVCProjector::multiviewProjectors())
-            projector->RebuildMultiview();
+        RebuildMultiviewProjectors();
         if (app)
-            app->ApplyWatermarkSetting();
+            ApplyWatermarkSetting(app->GlobalConfig());
         TVCDrawPenDataMgr::instance()->OnVideoReset(ovi.base_width, ovi.base_height);
     } else if (ret == OBS_VIDEO_CURRENTLY_ACTIVE) {
         tvc_warn(false, kModule, __FILE__, __LINE__, 0, "Tried to reset when already active");
@@ -628,8 +628,8 @@ void TVCBasic::LoadModulesAndServices()
 
 void TVCBasic::CheckGraphicsCard()
 {
-    TVCApp *app = qobject_cast<TVCApp *>(qApp);
-    TVCMainView *view = app ? app->GetMainView() : nullptr;
+    TVCApplication *app = TVCApplication::Get();
+    TVCMainView *view = app ? static_cast<TVCMainView *>(app->GetMainView()) : nullptr;
     if (!varnoInitialized || !view || !view->isVisible())
         return;
     obs_enter_graphics();
@@ -713,7 +713,7 @@ void TVCBasic::UpdateMultiviewProjectorMenu()
     for (int i = 0; i < screens.size(); ++i) {
         const QRect geometry = screens[i]->geometry();
         const QString text = QStringLiteral("%1 %2: %3x%4 @ %5,%6")
-                                 .arg(TVCApp::LocaleText("Display"))
+                                 .arg(TVCApplication::LocaleText("Display"))
                                  .arg(i + 1)
                                  .arg(geometry.width())
                                  .arg(geometry.height())
@@ -783,7 +783,7 @@ bool TVCBasic::TVCInit()
     {
         OBSDataAutoRelease camera = obs_data_create();
         obs_data_set_string(camera, "quilo", tvc_log_session_id());
-        obs_data_set_string(camera, "version", "3.0.1.283");
+        obs_data_set_string(camera, "version", TVC_VERSION_TEXT);
         obs_data_set_string(camera, "path", tvc_get_config_path(QStringLiteral("TalvoCast")).toUtf8().constData());
         obs_data_set_string(camera, "userId", LoginUserInfo::instance()->getHashedUserCode().toUtf8().constData());
         obs_data_set_string(camera, "userId_raw", LoginUserInfo::instance()->getUserCode().toUtf8().constData());
@@ -795,7 +795,7 @@ bool TVCBasic::TVCInit()
         OBSDataAutoRelease browserData = obs_data_create();
         obs_data_set_int(browserData, "interaction_cx", global ? config_get_int(global, "InteractionWindow", "cx") : 0);
         obs_data_set_int(browserData, "interaction_cy", global ? config_get_int(global, "InteractionWindow", "cy") : 0);
-        TVCApp *app = qobject_cast<TVCApp *>(qApp);
+        TVCApplication *app = TVCApplication::Get();
         QWidget *top = app && app->GetMainView() ? app->GetMainView()->window() : window();
         obs_data_set_int(browserData, "talvo_hwnd", static_cast<long long>(top->winId()));
         obs_data_set_string(browserData, "font", font().family().toUtf8().constData());
@@ -864,8 +864,8 @@ bool TVCBasic::TVCInit()
     // ---- the saved dock layout, the dock lock and the docks' View-menu entries
     RestoreDocks();
 
-    TVCApp *app = qobject_cast<TVCApp *>(qApp);
-    if (TVCMainView *view = app ? app->GetMainView() : nullptr) {
+    TVCApplication *app = TVCApplication::Get();
+    if (TVCMainView *view = app ? static_cast<TVCMainView *>(app->GetMainView()) : nullptr) {
         if (startupOptions().alwaysOnTop)
             view->setWindowFlag(Qt::WindowStaysOnTopHint, true);
         view->show();
@@ -880,10 +880,10 @@ bool TVCBasic::TVCInit()
     }
 
     if (QMenu *multiview = findChild<QMenu *>(QStringLiteral("menuMultiview"))) {
-        QAction *windowed = multiview->addAction(TVCApp::LocaleText("Windowed"));
+        QAction *windowed = multiview->addAction(TVCApplication::LocaleText("Windowed"));
         connect(windowed, &QAction::triggered, this,
                 [this]() { QMetaObject::invokeMethod(this, "OpenMultiviewWindow", Qt::AutoConnection); });
-        multiviewProjectorMenu = new QMenu(TVCApp::LocaleText("Fullscreen"), multiview);
+        multiviewProjectorMenu = new QMenu(TVCApplication::LocaleText("Fullscreen"), multiview);
         multiview->addMenu(multiviewProjectorMenu);
         UpdateMultiviewProjectorMenu();
         connect(multiview->menuAction(), &QAction::hovered, this, &TVCBasic::UpdateMultiviewProjectorMenu);

@@ -4,7 +4,7 @@
 #include "TVCBasic.h"
 
 #include "TVCAddSourceView.h"
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCBasicForm.h"
 #include "TVCMessageBox.h"
 #include "app-state.h"
@@ -91,7 +91,7 @@ void TVCBasic::on_actionAddSource_triggered()
 
 void TVCBasic::on_actionRemoveSource_triggered()
 {
-    tvc_ui_step(false, kFrameModule, TVCApp::LocaleText("Delete").toUtf8().constData(), "Click", __FILE__,
+    tvc_ui_step(false, kFrameModule, TVCApplication::LocaleText("Delete").toUtf8().constData(), "Click", __FILE__,
                 __LINE__);
     std::vector<OBSSceneItem> items;
     if (obs_scene_t *scene = currentScene())
@@ -105,8 +105,8 @@ void TVCBasic::on_actionRemoveSource_triggered()
             obs_sceneitem_remove(items.front());
         return;
     }
-    const QString text = TVCApp::LocaleText("ConfirmRemove.TextMultiple").arg(int(items.size()));
-    const auto answer = TVCMessageBox::question(parent, TVCApp::LocaleText("ConfirmRemove.Title"), text,
+    const QString text = TVCApplication::LocaleText("ConfirmRemove.TextMultiple").arg(int(items.size()));
+    const auto answer = TVCMessageBox::question(parent, TVCApplication::LocaleText("ConfirmRemove.Title"), text,
                                                 QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     if (answer != QDialogButtonBox::Ok)
         return;

@@ -2,7 +2,7 @@
 // and the copy entries that follow the source selection.
 #include "TVCBasic.h"
 
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCBasicForm.h"
 #include "SourceTree.h"
 
@@ -18,7 +18,7 @@ void TVCBasic::initMainMenu()
     CreateVirtualCameraMenu();
 
     const auto append = [this](const char *key) {
-        auto *action = new QAction(TVCApp::LocaleText(key), m_mainMenu);
+        auto *action = new QAction(TVCApplication::LocaleText(key), m_mainMenu);
         m_mainMenu->addAction(action);
         return action;
     };

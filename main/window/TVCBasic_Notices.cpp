@@ -5,7 +5,7 @@
 
 #include "BasicOutputHandler.h"
 #include "TVCAlertView.h"
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCBasicForm.h"
 #include "TVCBasicStatusBar.h"
 #include "TVCMainView.h"

@@ -6,7 +6,7 @@
 #include "BasicOutputHandler.h"
 #include "TVCAction.h"
 #include "TVCAlertView.h"
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCChannelDataAPI.h"
 #include "TVCInfoCollector.h"
 #include "TVCMainView.h"
@@ -17,7 +17,7 @@
 #include "TVCSceneListView.h"
 #include "TVCBasicForm.h"
 #include "TVCBasicStatusBar.h"
-#include "TVCStudioAPI.h"
+#include "TVCFrontendApi.h"
 #include "app-state.h"
 #include "frontkit.h"
 #include "log-setup.h"
@@ -59,7 +59,7 @@ enum ExtendedEvent { LiveStateEvent = 15, RecordStateEvent = 16, StreamStartFail
 
 QString T(const char *key)
 {
-    return TVCApp::LocaleText(key);
+    return TVCApplication::LocaleText(key);
 }
 
 // A flow log of the broadcast and recording steps; texts that may carry the server address or
@@ -88,7 +88,7 @@ bool destroyedGuard(const char *name)
 
 config_t *globalConfig()
 {
-    return qobject_cast<TVCApp *>(qApp) ? GetGlobalConfig() : nullptr;
+    return TVCApplication::Get() ? GetGlobalConfig() : nullptr;
 }
 
 bool globalBool(const char *key)
@@ -115,8 +115,8 @@ void setTrayAction(QAction *action, const char *key, bool enabled = true)
 
 TVCBasicStatusBar *frameStatusBar()
 {
-    TVCApp *app = qobject_cast<TVCApp *>(qApp);
-    TVCMainView *view = app ? app->GetMainView() : nullptr;
+    TVCApplication *app = TVCApplication::Get();
+    TVCMainView *view = app ? static_cast<TVCMainView *>(app->GetMainView()) : nullptr;
     return view ? view->statusBar() : nullptr;
 }
 
@@ -578,7 +578,7 @@ void TVCBasic::OnOutputsActivated()
     if (outputEffectsOn)
         return;
     outputEffectsOn = true;
-    if (TVCApp *app = qobject_cast<TVCApp *>(qApp))
+    if (TVCApplication *app = TVCApplication::Get())
         app->IncrementSleepInhibition();
     const std::string priority = processPriority();
     if (!priority.empty() && priority != "Normal")
@@ -596,7 +596,7 @@ void TVCBasic::OnOutputsDeactivated()
         return;
     }
     outputEffectsOn = false;
-    if (TVCApp *app = qobject_cast<TVCApp *>(qApp))
+    if (TVCApplication *app = TVCApplication::Get())
         app->DecrementSleepInhibition();
     const std::string priority = processPriority();
     if (!priority.empty() && priority != "Normal")

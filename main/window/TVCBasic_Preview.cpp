@@ -5,7 +5,7 @@
 
 #include "item-transform.h"
 #include "TVCAlertView.h"
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCBasicForm.h"
 #include "TVCBasicPreview.h"
 #include "TVCDrawPenView.h"
@@ -37,7 +37,7 @@ QBoxLayout *previewLayout(TVCBasicForm *ui)
 
 config_t *globalConfig()
 {
-    auto *app = qobject_cast<TVCApp *>(qApp);
+    auto *app = TVCApplication::Get();
     return app ? app->GlobalConfig() : nullptr;
 }
 
@@ -376,9 +376,9 @@ void TVCBasic::on_scalingMenu_aboutToShow()
     obs_video_info ovi = {};
     if (obs_initialized() && obs_get_video_info(&ovi)) {
         ui->actionScaleCanvas->setText(
-            TVCApp::LocaleText("Basic.MainMenu.Edit.Scale.Canvas").arg(ovi.base_width).arg(ovi.base_height));
+            TVCApplication::LocaleText("Basic.MainMenu.Edit.Scale.Canvas").arg(ovi.base_width).arg(ovi.base_height));
         ui->actionScaleOutput->setText(
-            TVCApp::LocaleText("Basic.MainMenu.Edit.Scale.Output").arg(ovi.output_width).arg(ovi.output_height));
+            TVCApplication::LocaleText("Basic.MainMenu.Edit.Scale.Output").arg(ovi.output_width).arg(ovi.output_height));
         ui->actionScaleOutput->setVisible(ovi.output_width != ovi.base_width || ovi.output_height != ovi.base_height);
     }
     SyncScalingMenuChecks();
@@ -386,33 +386,6 @@ void TVCBasic::on_scalingMenu_aboutToShow()
 
 // ---- nudges
 
-bool TVCBasic::MoveItemByOffset(obs_scene_t *scene, obs_sceneitem_t *item, void *param)
-{
-    const vec2 *offset = static_cast<vec2 *>(param);
-    if (obs_sceneitem_locked(item))
-        return true;
-    if (obs_sceneitem_selected(item)) {
-        vec2 pos;
-        obs_sceneitem_get_pos(item, &pos);
-        vec2_add(&pos, &pos, offset);
-        obs_sceneitem_set_pos(item, &pos);
-    } else if (obs_sceneitem_is_group(item)) {
-        // The group's items live in its own space: the offset goes through the inverse of the
-        // group's draw transform, without its translation.
-        matrix4 transform;
-        obs_sceneitem_get_draw_transform(item, &transform);
-        vec4_set(&transform.t, 0.0f, 0.0f, 0.0f, 1.0f);
-        matrix4_inv(&transform, &transform);
-        vec3 inner;
-        vec3_set(&inner, offset->x, offset->y, 0.0f);
-        vec3_transform(&inner, &inner, &transform);
-        vec2 groupOffset;
-        vec2_set(&groupOffset, inner.x, inner.y);
-        obs_sceneitem_group_enum_items(item, MoveItemByOffset, &groupOffset);
-    }
-    Q_UNUSED(scene)
-    return true;
-}
 
 void TVCBasic::MoveSelectedItems(int distance, int direction)
 {
@@ -555,12 +528,12 @@ void TVCBasic::ResizeOutputSizeOfSource()
 {
     if (obs_video_active())
         return;
-    const QString text = TVCApp::LocaleText("ResizeOutputSizeOfSource.Text") + QStringLiteral("\n\n")
-                         + TVCApp::LocaleText("ResizeOutputSizeOfSource.Continue");
-    const TVCAlertView::ButtonTexts buttons = {{QDialogButtonBox::Yes, TVCApp::LocaleText("Yes")},
-                                               {QDialogButtonBox::No, TVCApp::LocaleText("No")}};
+    const QString text = TVCApplication::LocaleText("ResizeOutputSizeOfSource.Text") + QStringLiteral("\n\n")
+                         + TVCApplication::LocaleText("ResizeOutputSizeOfSource.Continue");
+    const TVCAlertView::ButtonTexts buttons = {{QDialogButtonBox::Yes, TVCApplication::LocaleText("Yes")},
+                                               {QDialogButtonBox::No, TVCApplication::LocaleText("No")}};
     const auto answer = TVCAlertView::warning(GetMainView() ? GetMainView() : this,
-                                              TVCApp::LocaleText("ResizeOutputSizeOfSource"), text, buttons);
+                                              TVCApplication::LocaleText("ResizeOutputSizeOfSource"), text, buttons);
     if (answer != QDialogButtonBox::Yes)
         return;
 
@@ -604,8 +577,8 @@ void TVCBasic::ResizeOutputSizeOfSource()
                  "Resize output to source %ux%u failed (%d); restoring the previous video sizes", cx, cy, result);
         writeSizes(oldSizes[0], oldSizes[1], oldSizes[2], oldSizes[3]);
         reset();
-        TVCAlertView::warning(GetMainView() ? GetMainView() : this, TVCApp::LocaleText("ResizeOutputSizeOfSource"),
-                              TVCApp::LocaleText("ResizeOutputSizeOfSource.Failed"));
+        TVCAlertView::warning(GetMainView() ? GetMainView() : this, TVCApplication::LocaleText("ResizeOutputSizeOfSource"),
+                              TVCApplication::LocaleText("ResizeOutputSizeOfSource.Failed"));
         return;
     }
     on_actionFitToScreen_triggered();

@@ -2,7 +2,7 @@
 // windowed ones, and the menu slots that open each kind.
 #include "TVCBasic.h"
 
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCDialogView.h"
 #include "TVCEventFilter.h"
 #include "TVCProjector.h"
@@ -26,7 +26,7 @@ constexpr int kMaxMonitors = 10;
 
 config_t *globalConfig()
 {
-    auto *app = qobject_cast<TVCApp *>(qApp);
+    auto *app = TVCApplication::Get();
     return app ? app->GlobalConfig() : nullptr;
 }
 
@@ -149,7 +149,7 @@ void TVCBasic::OpenSourceWindow()
     obs_source_t *source = item ? obs_sceneitem_get_source(item) : nullptr;
     if (!source)
         return;
-    projectorStep("main/main-frame", TVCApp::LocaleText("SourceWindow"));
+    projectorStep("main/main-frame", TVCApplication::LocaleText("SourceWindow"));
     OpenProjector(source, -1, QString::fromUtf8(obs_source_get_name(source)), 0);
 }
 
@@ -168,7 +168,7 @@ void TVCBasic::OpenSceneWindow()
     OBSSourceAutoRelease scene = GetCurrentScene();
     if (!scene)
         return;
-    projectorStep("main/main-frame", TVCApp::LocaleText("SceneWindow"));
+    projectorStep("main/main-frame", TVCApplication::LocaleText("SceneWindow"));
     OpenProjector(scene, -1, QString::fromUtf8(obs_source_get_name(scene)), 1);
 }
 
@@ -181,8 +181,8 @@ void TVCBasic::OpenPreviewProjector()
 
 void TVCBasic::OpenPreviewWindow()
 {
-    projectorStep("main/main-frame", TVCApp::LocaleText("PreviewWindow"));
-    OpenProjector(nullptr, -1, TVCApp::LocaleText("PreviewWindow"), 2);
+    projectorStep("main/main-frame", TVCApplication::LocaleText("PreviewWindow"));
+    OpenProjector(nullptr, -1, TVCApplication::LocaleText("PreviewWindow"), 2);
 }
 
 void TVCBasic::OpenStudioProgramProjector()
@@ -194,8 +194,8 @@ void TVCBasic::OpenStudioProgramProjector()
 
 void TVCBasic::OpenStudioProgramWindow()
 {
-    projectorStep("main/main-frame", TVCApp::LocaleText("StudioProgramWindow"));
-    OpenProjector(nullptr, -1, TVCApp::LocaleText("StudioProgramWindow"), 3);
+    projectorStep("main/main-frame", TVCApplication::LocaleText("StudioProgramWindow"));
+    OpenProjector(nullptr, -1, TVCApplication::LocaleText("StudioProgramWindow"), 3);
 }
 
 void TVCBasic::OpenMultiviewProjector()
@@ -207,8 +207,14 @@ void TVCBasic::OpenMultiviewProjector()
 
 void TVCBasic::OpenMultiviewWindow()
 {
-    projectorStep("main/main-frame", TVCApp::LocaleText("MultiviewWindowed"));
-    OpenProjector(nullptr, -1, TVCApp::LocaleText("MultiviewWindowed"), 4);
+    projectorStep("main/main-frame", TVCApplication::LocaleText("MultiviewWindowed"));
+    OpenProjector(nullptr, -1, TVCApplication::LocaleText("MultiviewWindowed"), 4);
+}
+
+void TVCBasic::RebuildMultiviewProjectors()
+{
+    for (TVCProjector *projector : TVCProjector::multiviewProjectors())
+        projector->RebuildMultiview();
 }
 
 // ---- saved with the scene collection
@@ -250,9 +256,9 @@ void TVCBasic::ReopenProjectors()
                                        record.monitor < 0 ? QString::fromStdString(record.name) : QString(), record.type);
             break;
         }
-        case 2: window = OpenProjector(nullptr, record.monitor, TVCApp::LocaleText("PreviewWindow"), 2); break;
-        case 3: window = OpenProjector(nullptr, record.monitor, TVCApp::LocaleText("StudioProgramWindow"), 3); break;
-        case 4: window = OpenProjector(nullptr, record.monitor, TVCApp::LocaleText("MultiviewWindowed"), 4); break;
+        case 2: window = OpenProjector(nullptr, record.monitor, TVCApplication::LocaleText("PreviewWindow"), 2); break;
+        case 3: window = OpenProjector(nullptr, record.monitor, TVCApplication::LocaleText("StudioProgramWindow"), 3); break;
+        case 4: window = OpenProjector(nullptr, record.monitor, TVCApplication::LocaleText("MultiviewWindowed"), 4); break;
         default: break;
         }
         auto *dialog = qobject_cast<TVCDialogView *>(window);
@@ -261,7 +267,7 @@ void TVCBasic::ReopenProjectors()
         if (!dialog->restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(record.geometry))))
             continue;
         // A window saved on a screen that has gone comes back in the middle of the desktop.
-        if (!TVCApp::IsRectOnAnyScreen(dialog->geometryOfNormal())) {
+        if (!TVCApplication::IsRectOnAnyScreen(dialog->geometryOfNormal())) {
             const QWidget *frame = GetMainView() ? GetMainView() : window;
             const QRect centred = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, frame->size(),
                                                       QGuiApplication::primaryScreen()->availableGeometry());

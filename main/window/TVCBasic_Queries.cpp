@@ -4,7 +4,7 @@
 
 #include "BasicOutputHandler.h"
 #include "ChannelCommonFunctions.h"
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCBasicForm.h"
 #include "TVCChannelDataAPI.h"
 #include "TVCCommonFunc.h"
@@ -74,7 +74,7 @@ QString TVCBasic::supportLanguageOf(const QString &locale)
 
 QString TVCBasic::getSupportLanguage() const
 {
-    TVCApp *app = qobject_cast<TVCApp *>(qApp);
+    TVCApplication *app = TVCApplication::Get();
     return supportLanguageOf(QString::fromUtf8(app ? app->GetLocale() : ""));
 }
 

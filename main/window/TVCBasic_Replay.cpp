@@ -4,11 +4,11 @@
 
 #include "BasicOutputHandler.h"
 #include "TVCAlertView.h"
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCMainView.h"
 #include "TVCMessageBox.h"
 #include "TVCPlatformTalvo.h"
-#include "TVCStudioAPI.h"
+#include "TVCFrontendApi.h"
 #include "app-state.h"
 #include "frontkit.h"
 #include "log-setup.h"
@@ -23,7 +23,7 @@ enum ReplayEvent { ReplayStarting = 22, ReplayStarted = 23, ReplayStopping = 24,
 
 QString T(const char *key)
 {
-    return TVCApp::LocaleText(key);
+    return TVCApplication::LocaleText(key);
 }
 
 bool destroyedGuard(const char *name)
@@ -185,7 +185,7 @@ void TVCBasic::ShowReplayBufferPauseWarning()
     if (!global || config_get_bool(global, "General", "WarnedAboutReplayBufferPausing"))
         return;
     VoidFunc warn = []() {
-        TVCApp *app = qobject_cast<TVCApp *>(qApp);
+        TVCApplication *app = TVCApplication::Get();
         const TVCAlertView::Result result = TVCAlertView::information(
             app ? app->GetMainView() : nullptr, T("Output.ReplayBuffer.PauseWarning.Title"),
             T("Output.ReplayBuffer.PauseWarning.Text"), T("DoNotShowAgain"), QDialogButtonBox::Ok);

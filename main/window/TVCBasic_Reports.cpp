@@ -6,7 +6,7 @@
 #include "LoginUserInfo.h"
 #include "TVCAction.h"
 #include "TVCAlertView.h"
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCMainView.h"
 #include "app-state.h"
 #include "frontkit.h"
@@ -15,6 +15,7 @@
 #include "obs-ext-adapters.h"
 #include "tracelog.h"
 #include "usage-statistics.h"
+#include "tvc-version.h"
 
 #include <QCoreApplication>
 
@@ -42,7 +43,7 @@ void sendInitRecord(const char *event2, const char *event3, const QString &targe
 
 void TVCBasic::UpdateAdapterInfo()
 {
-    auto *app = qobject_cast<TVCApp *>(qApp);
+    auto *app = TVCApplication::Get();
     gs_adapter_list_t list = {};
     if (!gs_get_adapter_info_initially(app ? app->GetRenderModule() : "libobs-opengl", &list))
         return;
@@ -79,7 +80,7 @@ void TVCBasic::ReportGraphicsInfo()
     sendInitRecord("device", "mem", QStringLiteral("%1MB").arg(info.memory_mb));
     // The system's version text stands where the Windows version was.
     sendInitRecord("version", "win_ver", QString::fromUtf8(info.system_version));
-    sendInitRecord("version", "talvo_ver", QStringLiteral("3.0.1.283"));
+    sendInitRecord("version", "talvo_ver", QStringLiteral(TVC_VERSION_TEXT));
     sendInitRecord("version", "directx_ver", tvc_d3d_version_text());
 }
 
@@ -127,7 +128,7 @@ void TVCBasic::EngineNotifyMessage(int code)
     else if (code == 6)
         key = "talvo.engine.alert.rebuild.failed";
     if (key)
-        ShowTrayBalloon(TVCApp::LocaleText(key), QSystemTrayIcon::Warning, true);
+        ShowTrayBalloon(TVCApplication::LocaleText(key), QSystemTrayIcon::Warning, true);
 }
 
 void TVCBasic::CheckAppUpdate()
@@ -167,7 +168,7 @@ void TVCBasic::CheckAppUpdate()
 void TVCBasic::CheckAppUpdateFinished()
 {
     if (m_checkUpdateResult == 0 && m_updateUndecided && mainView && mainView->isVisible()) {
-        TVCAlertView::warning(this, TVCApp::LocaleText("Alert.Title"), TVCApp::LocaleText("login.check.note.network"),
+        TVCAlertView::warning(this, TVCApplication::LocaleText("Alert.Title"), TVCApplication::LocaleText("login.check.note.network"),
                               QDialogButtonBox::Ok);
     } else if (m_checkUpdateResult == 2) {
         CheckLatestVersion();

@@ -5,7 +5,7 @@
 #include "SourceTree.h"
 #include "SourceTreeItem.h"
 #include "TVCAlertView.h"
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCBasicForm.h"
 #include "TVCBeautyDataMgr.h"
 #include "TVCMediaController.h"
@@ -374,7 +374,7 @@ void TVCBasic::RemoveSelectedSceneItem()
 void TVCBasic::EditSceneItemName()
 {
     ui->sources->Edit(FirstSelectedSourceRow());
-    tvc_ui_step(false, "main/main-frame", TVCApp::LocaleText("Rename Source").toUtf8().constData(), "Click",
+    tvc_ui_step(false, "main/main-frame", TVCApplication::LocaleText("Rename Source").toUtf8().constData(), "Click",
                 __FILE__, __LINE__);
 }
 

@@ -5,7 +5,7 @@
 #include "NameDialog.h"
 #include "SourceTree.h"
 #include "TVCAlertView.h"
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCBasicForm.h"
 #include "TVCBasicMetaTypes.h"
 #include "TVCBasicPreview.h"
@@ -18,7 +18,7 @@
 #include "TVCSceneDataMgr.h"
 #include "TVCSceneItemView.h"
 #include "TVCSceneListView.h"
-#include "TVCStudioAPI.h"
+#include "TVCFrontendApi.h"
 #include "app-state.h"
 #include "frontkit.h"
 #include "global-config.h"
@@ -46,18 +46,18 @@ const char *kSceneModule = "main/scene";
 
 QString T(const char *key)
 {
-    return TVCApp::LocaleText(key);
+    return TVCApplication::LocaleText(key);
 }
 
 // The application, null where the window runs without one (tests of single features).
-TVCApp *application()
+TVCApplication *application()
 {
-    return qobject_cast<TVCApp *>(qApp);
+    return TVCApplication::Get();
 }
 
 config_t *globalConfigOrNull()
 {
-    TVCApp *app = application();
+    TVCApplication *app = application();
     return app ? app->GlobalConfig() : nullptr;
 }
 
@@ -293,7 +293,7 @@ void TVCBasic::CreateDefaultScene(bool firstStart)
 
 void TVCBasic::AddDefaultAudioDevices()
 {
-    TVCApp *app = application();
+    TVCApplication *app = application();
     if (!app)
         return;
     const char *desktop = app->OutputAudioSource();
@@ -379,7 +379,7 @@ void TVCBasic::TalvoLogout()
 
 void TVCBasic::UpdateTitleBar()
 {
-    QString title = QStringLiteral("TalvoCast ") + QString::fromStdString(TVCApp::GetVersionString());
+    QString title = QStringLiteral("TalvoCast ") + QString::fromStdString(TVCApplication::GetVersionString());
     if (application() && application()->IsPortableMode())
         title += QStringLiteral(" - Portable Mode");
     config_t *global = globalConfigOrNull();
@@ -628,8 +628,7 @@ void TVCBasic::setMultiviewFlag(bool whenShown, bool checked)
     if (obs_data_get_bool(settings, "show_in_multiview") != whenShown)
         return;
     obs_data_set_bool(settings, "show_in_multiview", checked);
-    for (TVCProjector *projector : TVCProjector::multiviewProjectors())
-        projector->RebuildMultiview();
+    RebuildMultiviewProjectors();
 }
 
 void TVCBasic::RenameSources(OBSSource source, QString newName, QString prevName)

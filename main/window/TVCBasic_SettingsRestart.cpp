@@ -3,7 +3,7 @@
 #include "TVCBasic.h"
 
 #include "TVCAlertView.h"
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCBasicForm.h"
 #include "TVCBasicSettings.h"
 #include "TVCLauncherHandle.h"
@@ -63,7 +63,7 @@ void TVCBasic::onPopupSettingView(const QString &tab, const QString &group)
         restartTalvoApp(false);
         break;
     case NeedRestartResult:
-        if (TVCMessageBox::question(this, TVCApp::LocaleText("Confirm"), TVCApp::LocaleText("Basic.Settings.NeedRestart"))
+        if (TVCMessageBox::question(this, TVCApplication::LocaleText("Confirm"), TVCApplication::LocaleText("Basic.Settings.NeedRestart"))
             == QDialogButtonBox::Yes)
             restartTalvoApp(false);
         break;
@@ -128,8 +128,8 @@ void TVCBasic::restartTalvoApp(bool isUpdated)
 void TVCBasic::startForceUpdate()
 {
     if (VirtualCamActive()) {
-        TVCAlertView::warning(nullptr, TVCApp::LocaleText("Alert.Title"),
-                              TVCApp::LocaleText("update.force.tooltip.virtual.camera.active"), QDialogButtonBox::Ok,
+        TVCAlertView::warning(nullptr, TVCApplication::LocaleText("Alert.Title"),
+                              TVCApplication::LocaleText("update.force.tooltip.virtual.camera.active"), QDialogButtonBox::Ok,
                               QDialogButtonBox::Ok);
         return;
     }

@@ -3,7 +3,7 @@
 #include "TVCBasic.h"
 
 #include "TVCAction.h"
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCBasicForm.h"
 #include "TVCBasicPreview.h"
 #include "TVCDrawPenView.h"
@@ -29,7 +29,7 @@ const char *kSideBarModule = "main/main-frame";
 // A feature window's "showMode" in the global configuration.
 bool featureShown(int id)
 {
-    auto *app = qobject_cast<TVCApp *>(qApp);
+    auto *app = TVCApplication::Get();
     const QByteArray section = WindowConfigEnum::featureName(id).toUtf8();
     if (!app || !app->GlobalConfig() || section.isEmpty())
         return false;

@@ -3,7 +3,7 @@
 #include "TVCBasic.h"
 
 #include "BasicOutputHandler.h"
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCBasicForm.h"
 #include "TVCChannelDataAPI.h"
 #include "TVCDialogView.h"
@@ -79,9 +79,9 @@ QString TVCBasic::GetDeviceExceptionText(const char *id)
     if (!id)
         return QString();
     if (std::strcmp(id, "dshow_input_obs") == 0)
-        return TVCApp::LocaleText("main.message.error.deviceexception");
+        return TVCApplication::LocaleText("main.message.error.deviceexception");
     if (std::strcmp(id, "dshow_input") == 0)
-        return TVCApp::LocaleText("main.message.error.talvo.deviceexception");
+        return TVCApplication::LocaleText("main.message.error.talvo.deviceexception");
     return QString();
 }
 

@@ -6,7 +6,7 @@
 #include "LoginUserInfo.h"
 #include "TVCAction.h"
 #include "TVCAlertView.h"
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCVirtualBackgroundDialog.h"
 #include "app-state.h"
 #include "frontkit.h"
@@ -146,12 +146,12 @@ QString TVCBasic::GetCameraEffectErrorText(int code, int)
 {
     switch (code) {
     case 2:
-        return TVCApp::LocaleText("main.beauty.exception.d3d");
+        return TVCApplication::LocaleText("main.beauty.exception.d3d");
     case 4:
     case 15:
-        return TVCApp::LocaleText("main.beauty.exception.noexe");
+        return TVCApplication::LocaleText("main.beauty.exception.noexe");
     case 10:
-        return TVCApp::LocaleText("main.beauty.exception.unstable");
+        return TVCApplication::LocaleText("main.beauty.exception.unstable");
     default:
         return QString();
     }
@@ -162,7 +162,7 @@ QString TVCBasic::MachineTargetId()
     // The bare hash of an address can be reversed by trying the few million addresses of a
     // vendor; a random salt of this installation prevents that.
     config_t *config = nullptr;
-    if (auto *app = qobject_cast<TVCApp *>(qApp))
+    if (auto *app = TVCApplication::Get())
         config = app->GlobalConfig();
     QString salt;
     if (config) {
@@ -213,9 +213,9 @@ void TVCBasic::OnSourceNotifyAsync(QString name, int msg, int code)
     } else if (msg == 3) {
         QString message;
         if (isId(source, "dshow_input_obs"))
-            message = TVCApp::LocaleText("main.message.error.deviceexception");
+            message = TVCApplication::LocaleText("main.message.error.deviceexception");
         else if (isId(source, "dshow_input"))
-            message = TVCApp::LocaleText("main.message.error.talvo.deviceexception");
+            message = TVCApplication::LocaleText("main.message.error.talvo.deviceexception");
         if (message.isEmpty())
             return;
         if (!mainViewShownOnce) {
@@ -254,9 +254,9 @@ void TVCBasic::OnUsingThirdPartyPlugins(QString pluginName, QWidget *parent)
         return;
     const QString dllName = QString::fromUtf8(obs_get_external_module_dll_name(pluginName.toUtf8().constData()));
     const bool crashed = !dllName.isEmpty() && tvc_is_varno_blacklist(dllName, 8) == 8;
-    const QString text = TVCApp::LocaleText(crashed ? "Blacklist.ThirdParty.Plugins.Crashed"
+    const QString text = TVCApplication::LocaleText(crashed ? "Blacklist.ThirdParty.Plugins.Crashed"
                                                     : "Blacklist.ThirdParty.Plugins.Warning")
                              .arg(pluginName);
-    TVCAlertView::warning(parent, TVCApp::LocaleText("Blacklist.Alert.Notice"), text, QDialogButtonBox::Ok,
+    TVCAlertView::warning(parent, TVCApplication::LocaleText("Blacklist.Alert.Notice"), text, QDialogButtonBox::Ok,
                           QDialogButtonBox::Ok);
 }

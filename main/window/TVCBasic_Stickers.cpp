@@ -4,7 +4,7 @@
 
 #include "GiphyDownloader.h"
 #include "TVCAction.h"
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCMessageBox.h"
 #include "TVCStickerViews.h"
 #include "frontkit.h"
@@ -112,7 +112,7 @@ void AddSceneItemFitToCanvas(void *param, obs_scene_t *scene)
 // The side-bar feature's "showMode": its window was open.
 bool featureShowMode(int featureId)
 {
-    auto *app = qobject_cast<TVCApp *>(qApp);
+    auto *app = TVCApplication::Get();
     const QByteArray section = WindowConfigEnum::featureName(featureId).toUtf8();
     return app && app->GlobalConfig() && !section.isEmpty()
            && config_get_bool(app->GlobalConfig(), section.constData(), "showMode");
@@ -138,7 +138,7 @@ OBSSource TVCBasic::CreateUniqueSource(const char *id, obs_data_t *settings)
     }
     OBSSourceAutoRelease clash = obs_get_source_by_name(name.toUtf8().constData());
     if (clash) {
-        TVCMessageBox::information(this, TVCApp::LocaleText("NameExists.Title"), TVCApp::LocaleText("NameExists.Text"));
+        TVCMessageBox::information(this, TVCApplication::LocaleText("NameExists.Title"), TVCApplication::LocaleText("NameExists.Text"));
         return OBSSource();
     }
     OBSSourceAutoRelease source = obs_source_create(id, name.toUtf8().constData(), settings, nullptr);

@@ -3,7 +3,7 @@
 // stop nothing themselves.
 #include "TVCBasic.h"
 
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCMessageBox.h"
 #include "tracelog.h"
 
@@ -22,7 +22,7 @@ bool warnSetting(const char *key)
 // Yes confirms; No and a closed alert decline.
 bool confirmed(QWidget *parent, const char *titleKey, const char *textKey)
 {
-    return TVCMessageBox::question(parent, TVCApp::LocaleText(titleKey), TVCApp::LocaleText(textKey))
+    return TVCMessageBox::question(parent, TVCApplication::LocaleText(titleKey), TVCApplication::LocaleText(textKey))
            == QDialogButtonBox::Yes;
 }
 

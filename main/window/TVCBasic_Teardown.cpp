@@ -1,11 +1,12 @@
 // The close step and the destruction of the main window, each of their hanging stages bounded by
 // an exit watchdog.
 #include "TVCBasic.h"
+#include "TVCBrowserPanels.h"
 
 #include "ExitWatchdog.h"
 #include "Auth.h"
 #include "TVCAlertView.h"
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCBlockDump.h"
 #include "TVCFileDownloader.h"
 #include "HttpFunctions.h"
@@ -16,7 +17,7 @@
 #include "TVCMainView.h"
 #include "TVCRemux.h"
 #include "TVCBasicTransform.h"
-#include "TVCStudioAPI.h"
+#include "TVCFrontendApi.h"
 #include "BasicOutputHandler.h"
 #include "app-state.h"
 #include "frontkit.h"
@@ -97,9 +98,9 @@ void stopOutputsBeforeWatchdog()
 // The main frame that holds the window: the application's, or the window's own top level.
 TVCMainView *frameOf(TVCBasic *window)
 {
-    TVCApp *app = qobject_cast<TVCApp *>(qApp);
+    TVCApplication *app = TVCApplication::Get();
     if (app && app->GetMainView())
-        return app->GetMainView();
+        return static_cast<TVCMainView *>(app->GetMainView());
     return qobject_cast<TVCMainView *>(window->window());
 }
 
@@ -148,7 +149,7 @@ TVCBasic::~TVCBasic()
     QCoreApplication::sendPostedEvents();
 
     // The window's state for the next start.
-    TVCApp *app = qobject_cast<TVCApp *>(qApp);
+    TVCApplication *app = TVCApplication::Get();
     if (config_t *global = app ? app->GlobalConfig() : nullptr) {
         config_set_uint(global, "General", "LastVersion", 402653187);  // 24.0.3
         config_set_uint(global, "General", "LastRCVersion", 50331649); // 3.0.1
@@ -215,7 +216,7 @@ void TVCBasic::mainViewClose(QCloseEvent *event)
     }
 
     // The geometry is kept before asking, so a cancelled close stores it too.
-    TVCApp *app = qobject_cast<TVCApp *>(qApp);
+    TVCApplication *app = TVCApplication::Get();
     config_t *global = app ? app->GlobalConfig() : nullptr;
     if (global && frame && frame->isVisible() && !frame->isMaximized() && !frame->isFullScreen()
         && !frame->getMaxState() && !frame->getFullScreenState()) {
@@ -250,9 +251,9 @@ bool TVCBasic::closeConfirmed(QWidget *frame)
         frame->raise();
         frame->activateWindow();
     }
-    const QString message = TVCApp::LocaleText(living() ? "main.message.exit_broadcasting_alert"
+    const QString message = TVCApplication::LocaleText(living() ? "main.message.exit_broadcasting_alert"
                                                         : "main.message.exit_virtual_camera_on_alert");
-    TVCAlertView question(frame, TVCAlertView::Question, TVCApp::LocaleText("Confirm"), message, QString(),
+    TVCAlertView question(frame, TVCAlertView::Question, TVCApplication::LocaleText("Confirm"), message, QString(),
                           TVCAlertView::Buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel),
                           QDialogButtonBox::NoButton);
     m_closeQuestion = &question;
@@ -273,7 +274,7 @@ bool TVCBasic::OrderExit()
 
 void TVCBasic::runExitSequence(TVCMainView *frame)
 {
-    TVCApp *app = qobject_cast<TVCApp *>(qApp);
+    TVCApplication *app = TVCApplication::Get();
     config_t *global = app ? app->GlobalConfig() : nullptr;
 
     tvc_set_app_exiting(true);

@@ -3,7 +3,7 @@
 #include "TVCBasic.h"
 
 #include "TVCAlertView.h"
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCBasicForm.h"
 #include "TVCChannelDataAPI.h"
 #include "TVCDock.h"
@@ -26,7 +26,7 @@ constexpr int kShowHideDelayMs = 250;
 
 QString text(const char *key)
 {
-    return TVCApp::LocaleText(key);
+    return TVCApplication::LocaleText(key);
 }
 
 // The dialog is shown or hidden with the studio, not on its own.
@@ -77,8 +77,8 @@ void TVCBasic::CreateTrayIcon()
     icon->setContextMenu(trayMenu);
     icon->show();
 
-    if (auto *app = qobject_cast<TVCApp *>(qApp)) {
-        connect(app, &TVCApp::HotKeyEnabled, icon, [this](bool enabled) {
+    if (auto *app = TVCApplication::Get()) {
+        connect(app, &TVCApplication::HotKeyEnabled, icon, [this](bool enabled) {
             if (trayMenu)
                 trayMenu->setEnabled(enabled);
         }, Qt::QueuedConnection);
@@ -141,7 +141,7 @@ void TVCBasic::IconActivated(QSystemTrayIcon::ActivationReason reason)
                         menu == trayPreviewProjectorMenu ? SLOT(OpenPreviewProjector())
                                                          : SLOT(OpenStudioProgramProjector()));
     }
-    auto *app = qobject_cast<TVCApp *>(qApp);
+    auto *app = TVCApplication::Get();
     if (m_trayIcon && trayMenu && app)
         trayMenu->setEnabled(app->HotkeysEnabledInFocus());
 
@@ -213,7 +213,7 @@ void TVCBasic::SetShowing(bool showing)
         tvc_info(false, kTrayModule, __FILE__, __LINE__, 0, "hide main window");
         auto *frame = qobject_cast<TVCMainView *>(mainView);
         if (frame && !frame->getMaxState() && !frame->getFullScreenState()) {
-            if (auto *app = qobject_cast<TVCApp *>(qApp); app && app->GlobalConfig()) {
+            if (auto *app = TVCApplication::Get(); app && app->GlobalConfig()) {
                 const QByteArray geometry = frame->saveGeometry().toBase64();
                 config_set_string(app->GlobalConfig(), "BasicWindow", "geometry", geometry.constData());
             }

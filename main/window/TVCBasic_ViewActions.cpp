@@ -3,7 +3,7 @@
 // menu, the status bar's video figures and the first placement of the main frame.
 #include "TVCBasic.h"
 
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCBasicForm.h"
 #include "TVCBasicPreview.h"
 #include "TVCBasicStatusBar.h"
@@ -36,7 +36,7 @@ const char *kMenuModule = "main/main-menu";
 
 config_t *globalConfig()
 {
-    auto *app = qobject_cast<TVCApp *>(qApp);
+    auto *app = TVCApplication::Get();
     return app ? app->GlobalConfig() : nullptr;
 }
 
@@ -162,8 +162,8 @@ void TVCBasic::on_resetUI_triggered()
 {
     const QList<QDockWidget *> docks = liveExtraDocks();
     if (!docks.isEmpty()) {
-        const auto answer = TVCMessageBox::question(this, TVCApp::LocaleText("ResetUIWarning.Title"),
-                                                    TVCApp::LocaleText("ResetUIWarning.Text"));
+        const auto answer = TVCMessageBox::question(this, TVCApplication::LocaleText("ResetUIWarning.Title"),
+                                                    TVCApplication::LocaleText("ResetUIWarning.Text"));
         if (answer != QDialogButtonBox::Yes)
             return;
     }
@@ -205,10 +205,10 @@ void TVCBasic::SetFloatingDocksVisible(const QList<QDockWidget *> &docks, bool v
 void TVCBasic::on_program_customContextMenuRequested(const QPoint &)
 {
     QMenu menu(this);
-    QMenu *projector = menu.addMenu(TVCApp::LocaleText("StudioProgramProjector"));
+    QMenu *projector = menu.addMenu(TVCApplication::LocaleText("StudioProgramProjector"));
     if (metaObject()->indexOfSlot("OpenStudioProgramProjector()") >= 0)
         FillMonitorMenu(projector, this, SLOT(OpenStudioProgramProjector()));
-    QAction *window = menu.addAction(TVCApp::LocaleText("StudioProgramWindow"));
+    QAction *window = menu.addAction(TVCApplication::LocaleText("StudioProgramWindow"));
     connect(window, &QAction::triggered, this, [this]() {
         if (metaObject()->indexOfMethod("OpenStudioProgramWindow()") >= 0)
             QMetaObject::invokeMethod(this, "OpenStudioProgramWindow");
@@ -244,7 +244,7 @@ void TVCBasic::RestoreMainViewGeometry(TVCDpiHelper &dpi)
         if (frame->restoreGeometry(QByteArray::fromBase64(QByteArray(saved)))) {
             frame->setGeometryOfNormal(frame->geometry());
             setGeometrySys(static_cast<QWidget *>(frame), frame->geometryOfNormal());
-            if (!TVCApp::IsRectOnAnyScreen(frame->geometryOfNormal())) {
+            if (!TVCApplication::IsRectOnAnyScreen(frame->geometryOfNormal())) {
                 const QSize size = TVCDpiHelper::calculate(frame, initSize.isValid() ? initSize : frame->size());
                 const QRect centred = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size,
                                                           QGuiApplication::primaryScreen()->availableGeometry());

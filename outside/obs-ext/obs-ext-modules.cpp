@@ -1,12 +1,12 @@
 #include "obs-ext-modules.h"
 #include "obs-ext-notify.h"
 
+#include "ProcessPaths.h"
+
 #include <util/base.h>
 
 #include <dlfcn.h>
-#include <unistd.h>
 
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -55,12 +55,8 @@ std::string systemModuleFolder()
 
 std::string programFolder()
 {
-    char path[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
-    if (length <= 0)
-        return std::string();
-    path[length] = '\0';
-    return folderOf(resolved(path));
+    const std::string path = tvc::platform::executablePathNative();
+    return path.empty() ? std::string() : folderOf(resolved(path.c_str()));
 }
 
 bool inFolder(const std::string &path, const std::string &folder)

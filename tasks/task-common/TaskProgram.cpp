@@ -4,6 +4,7 @@
 #include "cmdline.h"
 #include "crash-dump.h"
 #include "paths.h"
+#include "tvc-version.h"
 
 #include <QCoreApplication>
 
@@ -17,7 +18,6 @@ namespace {
 // The log collection service's project pair, as the studio passes it.
 constexpr char kLogProjectId[] = "talvocast-pc";
 constexpr char kLogSecondProjectId[] = "talvocast-pc-2";
-constexpr char kVersionText[] = "3.0.1.283";
 
 } // namespace
 
@@ -30,7 +30,7 @@ int runTaskProgram(int argc, char *argv[], const TaskProgramSpec &spec, const Ta
         return -1;
     }
 
-    tvc_log_init(kLogProjectId, kLogSecondProjectId, kVersionText, spec.logName);
+    tvc_log_init(kLogProjectId, kLogSecondProjectId, TVC_VERSION_TEXT, spec.logName);
     tvc_add_global_field("talvoSession", *session, TVC_SET_TAG_GENERAL);
     if (gcc)
         tvc_set_gcc(*gcc);

@@ -3,6 +3,7 @@
 // font scale read back by a local page, and a remote page that neither gets events nor reaches
 // the chat write.
 #include "TestEnvironment.h"
+#include "TVCBrowserPanels.h"
 #include "HttpTestServer.h"
 #include "TestWait.h"
 #include "WebPageScript.h"

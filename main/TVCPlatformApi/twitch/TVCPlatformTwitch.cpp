@@ -1,6 +1,6 @@
 #include "TVCPlatformTwitch.h"
 
-#include "TVCBasic.h"
+#include "TVCMainWindow.h"
 #include "TVCChannelDataAPI.h"
 #include "TVCLiveInfoTwitch.h"
 #include "TVCPlatformApi.h"
@@ -54,7 +54,7 @@ void TVCPlatformTwitch::onPrepareLive(bool value)
     if (value) {
         TVC_INFO(kModule, "%s %s show liveinfo value(%s)", kPrepare, "TVCPlatformTwitch::onPrepareLive", "true");
         syncChannelInfo();
-        accepted = showLiveInfoTwitch(getChannelUUID(), channelInfo, TVCBasic::Get()) == 1;
+        accepted = showLiveInfoTwitch(getChannelUUID(), channelInfo, TVCMainWindow::Get()) == 1;
         TVC_INFO(kModule, "%s %s close liveinfo value(%s)", kPrepare, "TVCPlatformTwitch::onPrepareLive",
                  accepted ? "true" : "false");
     }

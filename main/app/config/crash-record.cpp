@@ -6,7 +6,7 @@
 #include "global-config.h"
 #include "log-setup.h"
 #include "obs-ext.h"
-#include "program-entry.h"
+#include "startup-state.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,13 +1,11 @@
 #include "global-config.h"
 
-#include "TVCApp.h"
 #include "crash-record.h"
 #include "file-helpers.h"
 #include "get_win_ver.h"
 #include "log-setup.h"
 #include "obs-ext.h"
-#include "program-entry.h"
-#include "run-program.h"
+#include "startup-state.h"
 #include "user-dirs.h"
 
 #include <QDir>
@@ -262,43 +260,4 @@ void ClearUserPicture(const QString &authType)
         return;
     }
     ClearConfig(QStringLiteral("TalvoCast/user/%1.png").arg(authType).toUtf8().constData());
-}
-
-bool TVCApp::InitGlobalConfig()
-{
-    TVC_LOG_FLOW(TVC_LOG_INFO, kModule, "AppInit", "initialize global configuration");
-    if (!OpenConfigFile(globalConfig, "TalvoCast/global.ini") ||
-        !OpenConfigFile(shoppingConfig, "TalvoCast/kelto_shopping/kelto_shopping.ini") ||
-        !OpenConfigFile(cookiesConfig, "TalvoCast/Cache/cookies.ini"))
-        return false;
-
-    const StartupOptions &opt = startupOptions();
-    MigrateGlobalConfig(globalConfig, opt.startingCollection.c_str(),
-                        opt.startingProfile.c_str());
-    WriteCrashSessionRecord();
-    return InitGlobalConfigDefaults();
-}
-
-bool TVCApp::InitGlobalConfigDefaults()
-{
-    return ::InitGlobalConfigDefaults(globalConfig);
-}
-
-void TVCApp::OpenShoppingConfig()
-{
-    static const char *const name = "TalvoCast/kelto_shopping/kelto_shopping.ini";
-    ClearConfig(name);
-    char path[kPathSize];
-    if (GetConfigPath(path, sizeof(path), name) <= 0)
-        return;
-    if (shoppingConfig) {
-        config_close(shoppingConfig);
-        shoppingConfig = nullptr;
-    }
-    config_open(&shoppingConfig, path, CONFIG_OPEN_ALWAYS);
-}
-
-bool TVCApp::ApplyWatermarkSetting()
-{
-    return ::ApplyWatermarkSetting(globalConfig);
 }

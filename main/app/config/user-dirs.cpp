@@ -1,8 +1,8 @@
 #include "user-dirs.h"
 
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "global-config.h"
-#include "run-program.h"
+#include "startup-state.h"
 
 #include <obs.h>
 #include <util/bmem.h>
@@ -58,7 +58,7 @@ std::string configPath(const char *name)
 
 std::string untitledName()
 {
-    TVCApp *app = qobject_cast<TVCApp *>(qApp);
+    TVCApplication *app = TVCApplication::Get();
     return app ? app->GetString("Untitled") : "Untitled";
 }
 

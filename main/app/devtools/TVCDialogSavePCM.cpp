@@ -1,6 +1,6 @@
 #include "TVCDialogSavePCM.h"
 
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCThemeManager.h"
 #include "frontkit.h"
 #include "obs-test-ext.h"
@@ -25,7 +25,7 @@ namespace {
 // The audio input and output capture types of this platform, as the application maps them.
 bool isAudioCaptureSource(obs_source_t *source)
 {
-    TVCApp *app = qobject_cast<TVCApp *>(qApp);
+    TVCApplication *app = TVCApplication::Get();
     const char *id = obs_source_get_id(source);
     if (!app || !id)
         return false;

@@ -2,7 +2,7 @@
 
 #include "Registry.h"
 #include "TVCAlertView.h"
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCBasic.h"
 #include "TVCDialogSavePCM.h"
 #include "TVCErrorBox.h"
@@ -14,7 +14,6 @@
 #include "init-exception-code.h"
 #include "log-setup.h"
 #include "obs-test-ext.h"
-#include "run-program.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -128,7 +127,7 @@ constexpr int kTextMaskingRows = int(sizeof(kMaskingRows) / sizeof(kMaskingRows[
 
 QString translated(const char *key)
 {
-    TVCApp *app = qobject_cast<TVCApp *>(qApp);
+    TVCApplication *app = TVCApplication::Get();
     return QString::fromUtf8(app ? app->GetString(key) : key);
 }
 
@@ -486,7 +485,7 @@ void TVCTestModule::deviceRebuildFailed()
 void TVCTestModule::talvoInitFailed()
 {
     TVC_UI_STEP(kMenuModule, "Init TALVO Failed Test", "Click");
-    TVCApp *app = qobject_cast<TVCApp *>(qApp);
+    TVCApplication *app = TVCApplication::Get();
     const char *sceneCollection =
         app && app->GlobalConfig() ? config_get_string(app->GlobalConfig(), "Basic", "SceneCollectionFile") : nullptr;
     if (!sceneCollection) {

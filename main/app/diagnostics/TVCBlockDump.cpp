@@ -1,10 +1,10 @@
 #include "TVCBlockDump.h"
 
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "log-setup.h"
 #include "obs-pc-sleep.h"
 #include "paths.h"
-#include "program-entry.h"
+#include "startup-state.h"
 #include "SpawnedProcess.h"
 
 #include <QFileInfo>
@@ -114,8 +114,8 @@ void TVCBlockDump::StartMonitor()
     if (!heartbeatTimerId) {
         heartbeatTimerId = startTimer(timing.passMs, Qt::CoarseTimer);
         mainThreadId = QThread::currentThreadId();
-        if (TVCApp *app = qobject_cast<TVCApp *>(qApp))
-            connect(app, &TVCApp::AppNotify, this, &TVCBlockDump::onAppNotify,
+        if (TVCApplication *app = TVCApplication::Get())
+            connect(app, &TVCApplication::AppNotify, this, &TVCBlockDump::onAppNotify,
                     static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::UniqueConnection));
     }
     if (!watchdogThread.joinable()) {

@@ -1,7 +1,7 @@
 #include "TVCInfoCollector.h"
 
-#include "TVCBasic.h"
-#include "TVCStudioAPI.h"
+#include "TVCMainWindow.h"
+#include "TVCFrontendApi.h"
 #include "frontkit.h"
 #include "log-setup.h"
 
@@ -216,7 +216,7 @@ std::vector<OBSSource> enumerated(void (*enumerate)(bool (*)(void *, obs_source_
 
 Json scenesMember()
 {
-    TVCBasic *main = TVCBasic::Get();
+    TVCMainWindow *main = TVCMainWindow::Get();
     OBSSourceAutoRelease live = main && main->api() ? main->api()->obs_frontend_get_current_scene() : nullptr;
     OBSSourceAutoRelease edit = main ? main->GetCurrentScene() : nullptr;
 

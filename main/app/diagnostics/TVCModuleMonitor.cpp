@@ -3,7 +3,7 @@
 #include "LoadedModules.h"
 #include "file-helpers.h"
 #include "paths.h"
-#include "program-entry.h"
+#include "startup-state.h"
 
 #include <QCryptographicHash>
 #include <QFile>

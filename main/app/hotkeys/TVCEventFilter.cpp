@@ -1,6 +1,6 @@
 #include "TVCEventFilter.h"
 
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCDialogView.h"
 #include "interaction-flags.h"
 
@@ -25,7 +25,7 @@ namespace {
 bool hotkeysEnabledInFocus()
 {
     // Outside the studio's application object (tools, tests) nothing turns them off.
-    const TVCApp *app = qobject_cast<TVCApp *>(qApp);
+    const TVCApplication *app = TVCApplication::Get();
     return !app || app->HotkeysEnabledInFocus();
 }
 

@@ -7,7 +7,7 @@
 #include "TVCIPCHandler.h"
 #include "channel-data.h"
 #include "log-setup.h"
-#include "program-entry.h"
+#include "startup-state.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 #include "Registry.h"
 #include "TVCTranslator.h"
 #include "platform-helpers.h"
-#include "theme-locale.h"
+#include "locale-list.h"
 
 #include <QDir>
 #include <QFile>

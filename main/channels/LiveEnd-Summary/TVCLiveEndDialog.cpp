@@ -3,7 +3,8 @@
 #include "ChannelCommonFunctions.h"
 #include "ComplexHeaderIcon.h"
 #include "tvc-frontend-api.h"
-#include "TVCBasic.h"
+#include "TVCBrowserPanels.h"
+#include "TVCMainWindow.h"
 #include "TVCChannelDataAPI.h"
 #include "TVCPlatformApi.h"
 #include "TVCVarnoData.h"
@@ -452,7 +453,7 @@ void TVCEndTipView::onTimeOut()
     const QString url = TVCVarnoData::instance()->getShoppingExtractionNoticeUrl();
     if (url.isEmpty())
         TVC_INFO(kModule, "%s", "TVCEndTipView url is empty");
-    TVCBasic::InitBrowserPanelBlocking();
+    InitBrowserPanelBlocking();
     if (!cef || browser)
         return;
     browser = cef->createWidget(nullptr, url.toStdString(), std::string(), GetPanelCookieManager(QString()), {}, false,

@@ -35,7 +35,7 @@ private slots:
         QVERIFY(tvc::test::loadStockModule("image-source"));
         QVERIFY(tvc::test::loadStockModule("text-freetype2"));
         main = new TVCBasic;
-        main->api()->setMainWindow(main);
+        static_cast<TVCStudioAPI *>(main->api())->setMainWindow(main);
         main->InitTVCCallbacks();
         // Thirty scenes; the third keeps out of the multiview.
         for (int i = 1; i <= 30; i++) {

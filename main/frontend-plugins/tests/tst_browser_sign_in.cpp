@@ -10,7 +10,7 @@
 #include "ObsPluginModule.h"
 #include "UrlCatcher.h"
 
-#include "TVCBasic.h"
+#include "TVCBrowserPanels.h"
 #include "TVCTranslator.h"
 #include "browser-panel.h"
 #include "frontkit.h"

@@ -2,6 +2,7 @@
 // plug-in, with pages from a loopback server, beside a main window over a real libobs.
 #include "TestEnvironment.h"
 
+#include "TVCBrowserPanels.h"
 #include "BrowserDock.h"
 #include "HttpTestServer.h"
 #include "LogCapture.h"
@@ -190,7 +191,7 @@ private slots:
     void dockStore()
     {
         QVERIFY(!dockCookieManager);
-        TVCBasic::InitBrowserPanelBlocking();
+        InitBrowserPanelBlocking();
         QCefCookieManager *store = dockCookieManager;
         QVERIFY(store);
         QVERIFY(QFileInfo(storageRoot() + "/talvo_profile_cookies%2F" + kShortCookieId).isDir());
@@ -201,7 +202,7 @@ private slots:
         QCOMPARE(cookieNames(store), QStringList({"dock"}));
         DeletePanelCookieManager();
         QVERIFY(!dockCookieManager);
-        TVCBasic::InitBrowserPanelBlocking();
+        InitBrowserPanelBlocking();
         QCOMPARE(dockCookieManager, store);
         QCOMPARE(cookieNames(dockCookieManager), QStringList({"dock"}));
         ClearDockCookies();
@@ -301,7 +302,7 @@ private slots:
         server.route("GET", "/dock2",
                      html("<div style='background:#2a7;color:white;font:32px sans-serif;height:100vh'>"
                           "Dock page</div>"));
-        TVCBasic::InitBrowserPanelBlocking();
+        InitBrowserPanelBlocking();
         auto dock = std::make_shared<BrowserDock>();
         dock->setObjectName("Test dock");
         dock->setWindowTitle("Test dock");
@@ -441,7 +442,7 @@ private slots:
     void cookieSlots()
     {
         tvc_frontend_callbacks *api = tvc_frontend_get_callbacks();
-        TVCBasic::InitBrowserPanelBlocking();
+        InitBrowserPanelBlocking();
         const std::string origin = server.urlString("/").toStdString();
         QVERIFY(dockCookieManager->setCookie(origin, "gone", "1", "", "/", false, false));
         QVERIFY(dockCookieManager->setCookie(origin, "kept", "1", "", "/", false, false));

@@ -158,7 +158,7 @@ private slots:
         }
         m_main = TVCBasic::Get();
         QVERIFY(m_main);
-        m_api = m_main->api();
+        m_api = static_cast<TVCStudioAPI *>(m_main->api());
         QVERIFY(m_api);
 
         // The plug-in from a folder of no product, and a copy in the program's own folder,

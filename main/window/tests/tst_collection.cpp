@@ -270,7 +270,7 @@ private slots:
         QVERIFY(obs_init_module(imageModule));
         tvc::test::registerTestSource("tvc_collection_kind");
         main = new RecordingBasic;
-        main->api()->setMainWindow(main);
+        static_cast<TVCStudioAPI *>(main->api())->setMainWindow(main);
         main->api()->obs_frontend_add_save_callback(moduleSave, &module);
         main->api()->obs_frontend_add_preload_callback(modulePreload, &module);
         QVERIFY(QDir().mkpath(scenesFolder()));

@@ -227,7 +227,7 @@ private slots:
         QVERIFY(tvc::test::loadStockModule("obs-filters"));
         registerKinds();
         main = new TVCBasic;
-        main->api()->setMainWindow(main);
+        static_cast<TVCStudioAPI *>(main->api())->setMainWindow(main);
         main->api()->addEventCallback([this](int, const QVariantList &args, void *) { muteEvents << args; }, nullptr,
                                       {8}, TVCStudioAPI::EventKind::Extension);
         main->InitTVCCallbacks();

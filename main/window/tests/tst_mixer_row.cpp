@@ -135,7 +135,7 @@ private slots:
         QVERIFY(obs_ext_register_noise_suppression());
         tvc::test::registerTestSource(kAudioKind, OBS_ICON_TYPE_AUDIO_OUTPUT, OBS_SOURCE_AUDIO);
         main = new TVCBasic;
-        main->api()->setMainWindow(main);
+        static_cast<TVCStudioAPI *>(main->api())->setMainWindow(main);
         TVCAppTestAccess::setMainWindow(main);
         main->api()->addEventCallback([this](int event, const QVariantList &, void *) { events << event; }, nullptr,
                                       {3, 4}, TVCStudioAPI::EventKind::Extension);

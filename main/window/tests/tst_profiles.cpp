@@ -138,7 +138,7 @@ private slots:
         QVERIFY(App()->InitGlobalConfig());
         QVERIFY(stage.start());
         main = new TVCBasic(nullptr, TVCDpiHelper());
-        main->api()->setMainWindow(main);
+        static_cast<TVCStudioAPI *>(main->api())->setMainWindow(main);
         main->disableSaving = 0;
         main->api()->obs_frontend_add_event_callback(
             [](obs_frontend_event event, void *data) {

@@ -131,7 +131,7 @@ private slots:
         QVERIFY(tvc::test::loadStockModule("image-source"));
         QVERIFY(tvc::test::loadStockModule("text-freetype2"));
         main = new TVCBasic;
-        main->api()->setMainWindow(main);
+        static_cast<TVCStudioAPI *>(main->api())->setMainWindow(main);
         main->disableSaving = 0;
         main->api()->obs_frontend_add_event_callback(
             [](obs_frontend_event event, void *data) {

@@ -218,7 +218,7 @@ private slots:
         QVERIFY(tvc::test::loadStockModule("linux-pulseaudio"));
         QVERIFY(tvc::test::loadStockModule("obs-filters"));
         main = new TVCBasic;
-        main->api()->setMainWindow(main);
+        static_cast<TVCStudioAPI *>(main->api())->setMainWindow(main);
         main->InitTVCCallbacks();
         main->disableSaving = 0;
         main->api()->addEventCallback([this](int event, const QVariantList &, void *) { events << event; }, nullptr,

@@ -166,7 +166,7 @@ private slots:
         QVERIFY(tvc::test::loadStockModule("obs-transitions"));
         QVERIFY(tvc::test::loadStockModule("image-source"));
         main = new TVCBasic;
-        main->api()->setMainWindow(main);
+        static_cast<TVCStudioAPI *>(main->api())->setMainWindow(main);
         TVCAppTestAccess::setMainWindow(main);
         main->InitTVCCallbacks();
         main->disableSaving = 0;

@@ -1,6 +1,5 @@
 #pragma once
-// The locale list of "locale.ini" and its look-ups; the theme and locale methods of the
-// application object are defined with them.
+// The locale list of "locale.ini" and its look-ups, and the language the installer recorded.
 
 #include <string>
 #include <vector>

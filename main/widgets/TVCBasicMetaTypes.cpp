@@ -1,6 +1,6 @@
 #include "TVCBasicMetaTypes.h"
 
-#include "GiphyDownloader.h"
+#include "TVCFileDownloader.h"
 
 QDataStream &operator<<(QDataStream &out, const std::vector<std::shared_ptr<OBSSignal>> &)
 {

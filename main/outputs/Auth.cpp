@@ -1,6 +1,6 @@
 #include "Auth.h"
 
-#include "TVCBasic.h"
+#include "TVCMainWindow.h"
 
 #include <util/config-file.h>
 
@@ -58,7 +58,7 @@ void Auth::RegisterAuth(const Def &d, create_cb create)
 
 void Auth::Load()
 {
-    TVCBasic *main = TVCBasic::Get();
+    TVCMainWindow *main = TVCMainWindow::Get();
     if (!main)
         return;
     config_t *profile = main->GetProfileConfig();
@@ -70,7 +70,7 @@ void Auth::Load()
 
 void Auth::Save()
 {
-    TVCBasic *main = TVCBasic::Get();
+    TVCMainWindow *main = TVCMainWindow::Get();
     config_t *profile = main ? main->GetProfileConfig() : nullptr;
     if (!profile)
         return;

@@ -1,10 +1,6 @@
-// The browser panels' cookie stores on the browser plug-in's engine object: one store shared by
-// the browser docks and one per named panel. The engine object owns every store; these only
-// point at them. Main thread only.
+#include "TVCBrowserPanels.h"
 
-#include "TVCBasic.h"
-
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "browser-panel.h"
 #include "frontkit.h"
 #include "log-setup.h"
@@ -19,6 +15,8 @@
 #include <optional>
 #include <random>
 
+QCef *cef = nullptr;
+// The engine object owns every store; these only point at them.
 QCefCookieManager *dockCookieManager = nullptr;
 
 namespace {
@@ -33,7 +31,7 @@ QMap<QString, QCefCookieManager *> panelCookieManagers;
 
 config_t *globalConfig()
 {
-    auto *app = qobject_cast<TVCApp *>(qApp);
+    auto *app = TVCApplication::Get();
     return app ? app->GlobalConfig() : nullptr;
 }
 
@@ -67,7 +65,7 @@ void EnsurePanelCookieId()
     config_save_safe(global, "tmp", nullptr);
 }
 
-void TVCBasic::InitBrowserPanelBlocking()
+void InitBrowserPanelBlocking()
 {
     if (!cef)
         return;
@@ -136,7 +134,7 @@ void ClearPanelCookies(const QString &panelName)
 void tvc_delete_panel_cookies(const QString &url, const QString &cookieName)
 {
     if (!dockCookieManager)
-        TVCBasic::InitBrowserPanelBlocking();
+        InitBrowserPanelBlocking();
     if (dockCookieManager)
         dockCookieManager->deleteCookies(url.toStdString(), cookieName.toStdString());
 }

@@ -2,7 +2,7 @@
 // how it gets there, the default transitions and the transition events.
 #include "TVCBasic.h"
 
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCBasicForm.h"
 #include "TVCBasicMetaTypes.h"
 #include "TVCDrawPenView.h"
@@ -10,7 +10,7 @@
 #include "TVCSceneDataMgr.h"
 #include "TVCSceneItemView.h"
 #include "TVCSceneListView.h"
-#include "TVCStudioAPI.h"
+#include "TVCFrontendApi.h"
 #include "obs-ext-mainview.h"
 #include "tracelog.h"
 
@@ -314,7 +314,7 @@ QSpinBox *menuDurationBox(QWidget *parent, int value)
 QMenu *TVCBasic::CreatePerSceneTransitionMenu()
 {
     TVCSceneListView *panel = scenePanel();
-    auto *menu = new QMenu(TVCApp::LocaleText("TransitionOverride"), panel);
+    auto *menu = new QMenu(TVCApplication::LocaleText("TransitionOverride"), panel);
     OBSSourceAutoRelease scene = GetCurrentScene();
     OBSDataAutoRelease own = scene ? obs_source_get_private_settings(scene) : obs_data_create();
     obs_data_set_default_int(own, "transition_duration", 300);
@@ -345,7 +345,7 @@ QMenu *TVCBasic::CreatePerSceneTransitionMenu()
     for (int i = -1; i < count; ++i) {
         OBSSource transition = i >= 0 ? panel->GetTransition(i) : OBSSource();
         const QString name = transition ? QString::fromUtf8(obs_source_get_name(transition)) : QString();
-        QAction *action = menu->addAction(name.isEmpty() ? TVCApp::LocaleText("None") : name);
+        QAction *action = menu->addAction(name.isEmpty() ? TVCApplication::LocaleText("None") : name);
         action->setProperty("transition_index", i);
         action->setCheckable(true);
         action->setChecked(name == chosen);
@@ -370,7 +370,7 @@ QMenu *TVCBasic::CreatePerSceneTransitionMenu()
 
 QMenu *TVCBasic::CreateVisibilityTransitionMenu(bool visible, QWidget *parent)
 {
-    auto *menu = new QMenu(TVCApp::LocaleText(visible ? "ShowTransition" : "HideTransition"), parent);
+    auto *menu = new QMenu(TVCApplication::LocaleText(visible ? "ShowTransition" : "HideTransition"), parent);
     OBSSceneItem item = GetCurrentSceneItem();
     obs_source_t *current = item ? obs_sceneitem_get_transition(item, visible) : nullptr;
     const char *currentId = current ? obs_source_get_id(current) : nullptr;
@@ -396,7 +396,7 @@ QMenu *TVCBasic::CreateVisibilityTransitionMenu(bool visible, QWidget *parent)
         if (!transition || strcmp(obs_source_get_id(transition), type.constData()) != 0) {
             const QString name = QString::fromUtf8(obs_source_get_name(obs_sceneitem_get_source(target))) +
                                  QLatin1Char(' ') +
-                                 TVCApp::LocaleText(visible ? "ShowTransition" : "HideTransition");
+                                 TVCApplication::LocaleText(visible ? "ShowTransition" : "HideTransition");
             OBSSourceAutoRelease created = obs_source_create_private(type.constData(), name.toUtf8().constData(), nullptr);
             obs_sceneitem_set_transition(target, visible, created);
             if (obs_sceneitem_get_transition_duration(target, visible) < 1)
@@ -407,7 +407,7 @@ QMenu *TVCBasic::CreateVisibilityTransitionMenu(bool visible, QWidget *parent)
             CreatePropertiesWindow(OBSSource(transition), false, nullptr, 0);
     };
 
-    QAction *none = menu->addAction(TVCApp::LocaleText("None"));
+    QAction *none = menu->addAction(TVCApplication::LocaleText("None"));
     none->setProperty("transition_id", QString());
     none->setCheckable(true);
     none->setChecked(!current);
@@ -435,7 +435,7 @@ QMenu *TVCBasic::CreateVisibilityTransitionMenu(bool visible, QWidget *parent)
 
     if (current && obs_source_configurable(current)) {
         menu->addSeparator();
-        menu->addAction(TVCApp::LocaleText("Properties"), this,
+        menu->addAction(TVCApplication::LocaleText("Properties"), this,
                         visible ? &TVCBasic::on_actionShowTransitionProperties_triggered
                                 : &TVCBasic::on_actionHideTransitionProperties_triggered);
     }

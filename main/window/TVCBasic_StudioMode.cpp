@@ -2,14 +2,14 @@
 // where the program is drawn inside it, and the apply step that sends the preview to the program.
 #include "TVCBasic.h"
 
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCBasicForm.h"
 #include "TVCBasicMetaTypes.h"
 #include "TVCMainView.h"
 #include "TVCPreviewTitle.h"
 #include "TVCQTDisplay.h"
 #include "TVCSceneListView.h"
-#include "TVCStudioAPI.h"
+#include "TVCFrontendApi.h"
 #include "tracelog.h"
 
 #include <QAction>
@@ -34,7 +34,7 @@ void TVCBasic::SetPreviewProgramMode(bool enabled)
     if (auto *frame = qobject_cast<TVCMainView *>(mainView))
         frame->setStudioModeChecked(enabled);
     if (ui && ui->actionStudioMode) {
-        ui->actionStudioMode->setText(TVCApp::LocaleText(enabled ? "Basic.MainMenu.View.StudioModeOff"
+        ui->actionStudioMode->setText(TVCApplication::LocaleText(enabled ? "Basic.MainMenu.View.StudioModeOff"
                                                                  : "Basic.MainMenu.View.StudioModeOn"));
         ui->actionStudioMode->setChecked(enabled);
     }

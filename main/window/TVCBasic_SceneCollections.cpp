@@ -5,12 +5,12 @@
 #include "CollectionMenuEntry.h"
 #include "FileBirthTime.h"
 #include "NameDialog.h"
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCBasicForm.h"
 #include "TVCMessageBox.h"
 #include "TVCSceneDataMgr.h"
 #include "TVCSceneListView.h"
-#include "TVCStudioAPI.h"
+#include "TVCFrontendApi.h"
 #include "frontkit-callbacks.h"
 #include "global-config.h"
 #include "tracelog.h"
@@ -38,7 +38,7 @@ const char *kScenesFolder = "TalvoCast/basic/scenes/";
 
 QString T(const char *key)
 {
-    return TVCApp::LocaleText(key);
+    return TVCApplication::LocaleText(key);
 }
 
 QString userScenesFolder()

@@ -1,15 +1,16 @@
 // The profile folders of the main window: naming, listing, the profile menu, new, duplicate,
 // rename, remove, switch, the simple-mode encoder check, import and export.
 #include "TVCBasic.h"
+#include "TVCBrowserPanels.h"
 
 #include "Auth.h"
 #include "CollectionMenuEntry.h"
 #include "FileBirthTime.h"
 #include "NameDialog.h"
-#include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCBasicForm.h"
 #include "TVCMessageBox.h"
-#include "TVCStudioAPI.h"
+#include "TVCFrontendApi.h"
 #include "frontkit-callbacks.h"
 #include "global-config.h"
 #include "tracelog.h"
@@ -36,7 +37,7 @@ const char *const kTransferredFiles[] = {"basic.ini", "streamEncoder.json", "rec
 
 QString T(const char *key)
 {
-    return TVCApp::LocaleText(key);
+    return TVCApplication::LocaleText(key);
 }
 
 QString folderName(const QString &path)

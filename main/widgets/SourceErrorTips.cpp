@@ -1,6 +1,6 @@
 #include "SourceErrorTips.h"
 
-#include "TVCApp.h"
+#include "TVCApplication.h"
 
 #include <obs.h>
 
@@ -102,5 +102,5 @@ QString GetSourceErrorTip(const char *id, int errorCode)
             if (tip.iconType == iconType)
                 key = errorCode == kNotFound ? tip.notFound : tip.other;
     }
-    return key ? TVCApp::LocaleText(key) : QString();
+    return key ? TVCApplication::LocaleText(key) : QString();
 }

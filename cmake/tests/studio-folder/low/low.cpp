@@ -1,0 +1,10 @@
+#include "low.h"
+
+#ifdef LOW_INCLUDES_HIGH
+#include "high.h"
+#endif
+
+int lowValue()
+{
+    return 1;
+}

@@ -1,0 +1,8 @@
+#include "mid.h"
+
+#include "low.h"
+
+int midValue()
+{
+    return lowValue() + 1;
+}
