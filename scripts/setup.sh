@@ -54,6 +54,9 @@ PACKAGES=(
     libxrandr-dev libxext-dev libxdamage-dev libxfixes-dev libxtst-dev x11-xserver-utils
     # the live-status broker's test certificates
     openssl
+    # the capture library: V4L2 cameras, udev identity and hot-plug, PulseAudio sources,
+    # FFmpeg's lavfi sources for the synthetic cameras
+    libv4l-dev libudev-dev libpulse-dev libavfilter-dev
 )
 
 # Only the fuzz build (scripts/fuzz.sh) uses these.
