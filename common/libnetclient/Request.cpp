@@ -698,6 +698,14 @@ const Request &Request::withLog(const QString &text) const
     return withLog(fixedText(text));
 }
 
+const Request &Request::hideInLogs(const QString &secret) const
+{
+    if (!secret.isEmpty() && !m_impl->logSecrets.contains(secret)) {
+        m_impl->logSecrets.append(secret);
+    }
+    return *this;
+}
+
 // Signing.
 
 const Request &Request::hmacKey(const QByteArray &key) const

@@ -148,6 +148,9 @@ struct LIBNETCLIENT_API Request {
     const Request &withAfterLog(const QString &text, LogInclude include = LogInclude::All) const;
     const Request &withLog(const LogTextFn &logText) const;
     const Request &withLog(const QString &text) const;
+    // A text that no log line of this request shows, flagged or not (a key or token in the URL):
+    // its plain and percent-encoded forms read "***" in URLs, errors and response data.
+    const Request &hideInLogs(const QString &secret) const;
 
     // Signed URLs.
     const Request &hmacKey(const QByteArray &key) const;

@@ -75,6 +75,8 @@ struct RequestImpl {
     // The log-text functions held by beforeLog and afterLog, also used to mask the debug lines.
     LogTextFn beforeLogText;
     LogTextFn afterLogText;
+    // Texts that every log line of the request hides (hideInLogs).
+    QStringList logSecrets;
 
     mutable std::mutex lock;
 

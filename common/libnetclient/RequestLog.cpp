@@ -40,6 +40,21 @@ LogText logTextOf(const QUrl &url, const LogTextFn &fn)
     return text;
 }
 
+// Every form of each secret, plain and percent-encoded, as "***".
+QString scrubbed(QString text, const QStringList &secrets)
+{
+    for (const QString &secret : secrets) {
+        text.replace(secret, QLatin1String("***"));
+        text.replace(QString::fromLatin1(QUrl::toPercentEncoding(secret)), QLatin1String("***"));
+    }
+    return text;
+}
+
+QByteArray scrubbed(const QByteArray &text, const QStringList &secrets)
+{
+    return secrets.isEmpty() ? text : scrubbed(QString::fromUtf8(text), secrets).toUtf8();
+}
+
 bool isTextual(const QString &contentType)
 {
     for (const char *type : {"application/json", "text/html", "text/plain", "application/javascript"}) {
@@ -63,9 +78,9 @@ void debugLine(const char *file, int line, const char *format, const RequestImpl
     if (!masked) {
         shown = withoutSecrets(url).toEncoded(QUrl::FullyEncoded);
     }
-    tvc_debug(false, kModule, file, line, 1, format, shown.constData());
+    tvc_debug(false, kModule, file, line, 1, format, scrubbed(shown, r.logSecrets).constData());
     if (masked || shown != full) {
-        tvc_debug(true, kModule, file, line, 1, format, full.constData());
+        tvc_debug(true, kModule, file, line, 1, format, scrubbed(full, r.logSecrets).constData());
     }
 }
 
@@ -76,11 +91,12 @@ BeforeFn RequestLog::beforeLog(const LogTextFn &logText)
     return [logText](QNetworkAccessManager *, const Request &request) {
         const LogText text = logTextOf(request->builtUrl(), logText);
         const QByteArray method = request->methodText();
+        const QStringList &secrets = request->logSecrets;
         tvc_info(false, kModule, __FILE__, __LINE__, 2, "http request start: %s, url = %s.", method.constData(),
-                 text.shown.toUtf8().constData());
+                 scrubbed(text.shown, secrets).toUtf8().constData());
         if (text.masked || text.shown != text.full) {
             tvc_info(true, kModule, __FILE__, __LINE__, 2, "http request start: %s, url = %s.", method.constData(),
-                     text.full.toUtf8().constData());
+                     scrubbed(text.full, secrets).toUtf8().constData());
         }
     };
 }
@@ -93,8 +109,10 @@ ReplyFn RequestLog::afterLog(const LogTextFn &logText, LogInclude include)
         const bool ok = reply.isOk();
         const bool textual = isTextual(reply.contentType());
         const int statusCode = reply.statusCode();
-        const QByteArray shown = text.shown.toUtf8();
-        const QByteArray full = text.full.toUtf8();
+        const QStringList &secrets = reply.request()->logSecrets;
+        const QByteArray shown = scrubbed(text.shown, secrets).toUtf8();
+        const QByteArray full = scrubbed(text.full, secrets).toUtf8();
+        const QByteArray data = scrubbed(reply.data(), secrets);
         const bool stripped = !text.masked && text.shown != text.full;
 
         if (ok && (include == LogInclude::Success || include == LogInclude::All)) {
@@ -103,7 +121,7 @@ ReplyFn RequestLog::afterLog(const LogTextFn &logText, LogInclude include)
             if (textual) {
                 tvc_info(true, kModule, __FILE__, __LINE__, 3,
                          "http response success, url = %s, statusCode = %d, response data = %s", full.constData(),
-                         statusCode, reply.data().constData());
+                         statusCode, data.constData());
             } else if (stripped) {
                 tvc_info(true, kModule, __FILE__, __LINE__, 2, "http response success, url = %s, statusCode = %d",
                          full.constData(), statusCode);
@@ -116,20 +134,20 @@ ReplyFn RequestLog::afterLog(const LogTextFn &logText, LogInclude include)
                 shownErrors.replace(QString::fromLatin1(url.toEncoded(QUrl::FullyEncoded)), text.shown);
             }
             const int error = int(reply.error());
-            const QByteArray shownErrorsUtf8 = shownErrors.toUtf8();
+            const QByteArray shownErrorsUtf8 = scrubbed(shownErrors, secrets).toUtf8();
             tvc_info(false, kModule, __FILE__, __LINE__, 4,
                      "http response failed, url = %s, networkReplyError = %d, statusCode = %d, Qt error: %s",
                      shown.constData(), error, statusCode, shownErrorsUtf8.constData());
             if (stripped) {
                 tvc_info(true, kModule, __FILE__, __LINE__, 4,
                          "http response failed, url = %s, networkReplyError = %d, statusCode = %d, Qt error: %s",
-                         full.constData(), error, statusCode, errors.toUtf8().constData());
+                         full.constData(), error, statusCode, scrubbed(errors, secrets).toUtf8().constData());
             }
             if (textual) {
                 tvc_info(true, kModule, __FILE__, __LINE__, 5,
                          "http response failed, url = %s, networkReplyError = %d, statusCode = %d, Qt error: %s, "
                          "response data = %s",
-                         shown.constData(), error, statusCode, shownErrorsUtf8.constData(), reply.data().constData());
+                         shown.constData(), error, statusCode, shownErrorsUtf8.constData(), data.constData());
             }
         }
     };

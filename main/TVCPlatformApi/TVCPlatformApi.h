@@ -28,6 +28,7 @@ class TVCPlatformBase;
 
 class TVCPlatformBase;
 class TVCPlatformTwitch;
+class TVCPlatformKeltoTV;
 #include <QJsonObject>
 #include <QPointer>
 #include <QTimer>
@@ -91,6 +92,8 @@ public:
     // The services' platform objects (the first of their type, built when missing), each defined
     // in its service's folder.
     TVCPlatformTwitch *getPlatformTwitch();
+    // The TV service's platform objects (type 5), in the coordinator's order.
+    QList<TVCPlatformKeltoTV *> getPlatformKeltoTVList();
     QList<TVCPlatformBase *> getPlatformsByType(int type);
     bool isActivePlatformType(int type);
     TVCPlatformBase *getActivePlatformByName(const QString &serviceId);

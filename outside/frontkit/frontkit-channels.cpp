@@ -170,6 +170,12 @@ bool tvc_is_match_current_language(const QString &language)
            || wanted.compare(tvc_get_current_language_short_str(), Qt::CaseInsensitive) == 0;
 }
 
+bool tvc_is_match_current_language(QLocale::Language language)
+{
+    const QString current = tvc_get_current_language();
+    return !current.isEmpty() && QLocale(QString(current).replace(QLatin1Char('-'), QLatin1Char('_'))).language() == language;
+}
+
 QString tvc_basic_config_get_string(const char *section, const char *key, const QString &defaultValue)
 {
     tvc_frontend_callbacks *c = tvc_frontend_get_callbacks();

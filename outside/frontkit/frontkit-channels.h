@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
+#include <QLocale>
 #include <QString>
 #include <QVariant>
 
@@ -91,6 +92,8 @@ FRONTKIT_API QWidget *tvc_get_main_view();
 FRONTKIT_API QString tvc_get_current_language();
 FRONTKIT_API QString tvc_get_current_language_short_str();
 FRONTKIT_API bool tvc_is_match_current_language(const QString &language);
+// Whether the interface language is this language, whatever its region.
+FRONTKIT_API bool tvc_is_match_current_language(QLocale::Language language);
 // A text of the profile configuration; defaultValue when unset or without a profile.
 FRONTKIT_API QString tvc_basic_config_get_string(const char *section, const char *key, const QString &defaultValue);
 FRONTKIT_API void tvc_get_scene_source_count(int &scenes, int &sources);

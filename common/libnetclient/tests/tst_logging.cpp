@@ -76,6 +76,8 @@ private slots:
         m_server.route("GET", "/fail", HttpTestResponse::json("{\"error\":\"bad\"}", 400));
         m_server.route("GET", "/slow", HttpTestResponse::ok("late").delayed(800));
         m_server.route("GET", "/silent", HttpTestResponse::noAnswer());
+        m_server.route("GET", "/echo", HttpTestResponse::json("{\"token\":\"" + kSecret.toUtf8() + "\"}"));
+        m_server.route("GET", "/echo-fail", HttpTestResponse::json("{\"bad\":\"" + kSecret.toUtf8() + "\"}", 400));
     }
 
     void fixedTextOnFailure()
@@ -171,6 +173,42 @@ private slots:
         LogCapture log;
         QVERIFY(tvc::test::exchange(Request().url(m_server.url("/json"))));
         QVERIFY(netLines(log).isEmpty());
+    }
+
+    // A hidden text reaches no line at all, flagged or not: not in the URL (plain or
+    // percent-encoded), the Qt error or the response data.
+    void hiddenTextsReachNoLine_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("timeout");
+        QTest::newRow("success with the text in the answer") << "/echo" << 0;
+        QTest::newRow("failure with the text in the answer") << "/echo-fail" << 0;
+        QTest::newRow("timeout") << "/silent" << 200;
+    }
+    void hiddenTextsReachNoLine()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, timeout);
+        LogCapture log;
+        const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(kSecret + "/+"));
+        QUrl url = secretUrl(path);
+        url.setQuery(url.query() + "&key=" + encoded);
+        Request request;
+        request.url(url).withLog([](const QString &text) { return text; }).hideInLogs(kSecret).hideInLogs(kSecret + "/+");
+        if (timeout > 0) {
+            request.timeout(timeout);
+        }
+        const auto outcome = tvc::test::exchange(request);
+        QVERIFY(outcome);
+        const auto finished = [&] {
+            const QList<Line> lines = netLines(log);
+            return std::count_if(lines.begin(), lines.end(), [](const Line &line) { return line.message.contains("***"); }) >= 2;
+        };
+        QVERIFY(tvc::test::waitFor(finished));
+        for (const Line &line : netLines(log)) {
+            QVERIFY2(!line.message.contains(kSecret), qPrintable(line.message));
+            QVERIFY2(!line.message.contains(encoded), qPrintable(line.message));
+        }
     }
 
     // Unflagged lines never show the query, fragment or user info of a URL, whether or not
