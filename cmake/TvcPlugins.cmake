@@ -23,12 +23,15 @@ function(tvc_add_plugin name)
     target_link_libraries(${name} PRIVATE tvc-module-frame obs-ext OBS::libobs ${ARG_LIBS})
     if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/data")
         file(GLOB_RECURSE data_files CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/data/*")
-        add_custom_command(TARGET ${name} POST_BUILD
+        # A changed data file alone makes the copy again (the module need not change).
+        set(stamp "${CMAKE_CURRENT_BINARY_DIR}/${name}-data.stamp")
+        add_custom_command(OUTPUT "${stamp}"
             COMMAND ${CMAKE_COMMAND} -E copy_directory "${CMAKE_CURRENT_SOURCE_DIR}/data"
                     "${data_dir}/${name}"
+            COMMAND ${CMAKE_COMMAND} -E touch "${stamp}"
+            DEPENDS ${data_files}
             COMMENT "data of ${name}")
-        # A changed language file alone rebuilds the copy.
-        target_sources(${name} PRIVATE ${data_files})
-        set_source_files_properties(${data_files} PROPERTIES HEADER_FILE_ONLY ON)
+        add_custom_target(${name}-data ALL DEPENDS "${stamp}")
+        add_dependencies(${name} ${name}-data)
     endif()
 endfunction()

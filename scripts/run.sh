@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # Sets the machine up (when needed), builds the tree and runs the studio's main job, with its
 # local peers (services.sh): nginx-rtmp and the local services, ended when the studio ends.
+# Without a session bus it runs inside a private one with a Secret Service (secrets.sh).
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${TVC_BUILD_DIR:-$top/build}"
+
+# shellcheck source=secrets.sh
+. "$top/scripts/secrets.sh"
+tvc_reexec_in_session_bus "$top/scripts/run.sh" "$@"
 
 bash "$top/scripts/build.sh"
 
@@ -14,8 +19,9 @@ bash "$top/scripts/build.sh"
 # shellcheck source=session.sh
 . "$top/scripts/session.sh"
 tvc_start_xvfb
-trap 'tvc_stop_services; [ -z "${TVC_XVFB_PID:-}" ] || kill "$TVC_XVFB_PID" 2>/dev/null || true' EXIT
+trap 'tvc_stop_services; tvc_stop_keyring; [ -z "${TVC_XVFB_PID:-}" ] || kill "$TVC_XVFB_PID" 2>/dev/null || true' EXIT
 tvc_start_services "$top" "$build"
+tvc_start_keyring "$tvc_services_state" || true
 
 # The launcher starts the studio with its session arguments and keeps the link with it; it ends
 # when the studio ends. Not exec'd, so that the peers and the private Xvfb end afterwards: once

@@ -2,7 +2,8 @@
 # local services program (build/bin/talvo-services) on free loopback ports (the last run's while
 # they are free, so the addresses stay), seeds a local user and
 # one custom RTMP channel on that nginx, and writes services.ini; tvc_stop_services ends both
-# peers by the ids it started. The caller sets the EXIT trap.
+# peers by the ids it started. The caller sets the EXIT trap. The studio's remote-configuration
+# cache (TalvoCast/user/varno.json) gets the services' document, unless it is the real services'.
 #
 # Folders: the state under $XDG_CONFIG_HOME/TalvoCast/services-state (the generated gateway key
 # "gateway.key", the session "session.token", the services' JSON files, nginx's folder); the
@@ -15,6 +16,7 @@
 #               KeltoCookieDomain = 127.0.0.1
 #               NoticeUrl, TVC_NOTICE_URL_ACT = %1/talvo_pc/api/notices
 #               TalvoSignoutUrl, TalvoLogoutUrl = %1/talvo_pc/api/auth/signout
+#               TalvoWebsiteUrl = <base>/site (the help menu's website and FAQ pages)
 #               TALVO_API_BASE_ACT = %1/talvo_pc/api
 #               TALVO_API_STATUS_ACT = %1/talvo_pc/stat, TALVO_API_ACTION_ACT = %1/talvo_pc/action
 #               TVC_RTMP_ADD_ACT, TVC_RTMP_LIST_ACT = %1/talvo_pc/api/rtmp
@@ -153,6 +155,27 @@ tvc_seed_user_cache() {
     fi
 }
 
+# The services' remote configuration document as the studio's cache of it
+# (TalvoCast/user/varno.json), as a start of the maker's launcher leaves it: the studio reads its
+# configuration only from that cache. One of the real services (not of stage "local") is kept.
+tvc_seed_remote_configuration() {
+    local folder="$tvc_services_user/user" file tmp
+    file="$folder/varno.json"
+    if [ -s "$file" ] && ! grep -q '"stage": *"local"' "$file"; then
+        return 0
+    fi
+    mkdir -p "$folder" && chmod 700 "$folder" || return 1
+    tmp="$(mktemp "$file.XXXXXX")" || return 1
+    if ! (exec 3<>"/dev/tcp/127.0.0.1/$TVC_SERVICES_PORT" || exit 1
+        printf 'GET /talvo_pc/config/varno.json HTTP/1.0\r\nHost: 127.0.0.1:%s\r\n\r\n' "$TVC_SERVICES_PORT" >&3
+        timeout 10 cat <&3) | tr -d '\r' | sed '1,/^$/d' >"$tmp" || ! grep -q '"connection"' "$tmp"; then
+        rm -f "$tmp"
+        echo "services: the remote configuration could not be fetched" >&2
+        return 1
+    fi
+    mv "$tmp" "$file"
+}
+
 tvc_start_nginx() {
     local template="$1" module=/usr/lib/nginx/modules/ngx_rtmp_module.so prefix="$tvc_services_state/nginx"
     [ -f "$module" ] || { echo "services: the nginx RTMP module is missing ($module)" >&2; return 1; }
@@ -271,6 +294,7 @@ tvc_write_service_settings() {
         Services TVC_NOTICE_URL_ACT "$api/notices"
         Services TalvoSignoutUrl "$api/auth/signout"
         Services TalvoLogoutUrl "$api/auth/signout"
+        Services TalvoWebsiteUrl "$base/site"
         Services TALVO_API_BASE_ACT "$api"
         Services TALVO_API_STATUS_ACT '%1/talvo_pc/stat'
         Services TALVO_API_ACTION_ACT '%1/talvo_pc/action'
@@ -319,6 +343,7 @@ tvc_start_services() {
     tvc_start_services_program "$build/bin/talvo-services" "$code" || { tvc_stop_services; return 1; }
     tvc_write_service_settings || { tvc_stop_services; return 1; }
     tvc_seed_user_cache "$token" "$check" "$code"
+    tvc_seed_remote_configuration || true
     echo "services: talvo-services on http://127.0.0.1:$TVC_SERVICES_PORT, nginx-rtmp on rtmp://127.0.0.1:$TVC_NGINX_PORT/live"
     echo "services: mosquitto on 127.0.0.1:$TVC_MOSQUITTO_PORT (live status)"
 }

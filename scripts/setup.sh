@@ -50,6 +50,8 @@ PACKAGES=(
     libssl-dev
     # noise suppression of obs-ext
     libspeexdsp-dev
+    # the background-music card picks its font through fontconfig
+    libfontconfig-dev
     # monitor capture on X11 (RandR, MIT-SHM, XDamage, XFixes) and its tests' monitors and pointer
     libxrandr-dev libxext-dev libxdamage-dev libxfixes-dev libxtst-dev x11-xserver-utils
     # the live-status broker's test certificates
@@ -57,6 +59,9 @@ PACKAGES=(
     # the capture library: V4L2 cameras, udev identity and hot-plug, PulseAudio sources,
     # FFmpeg's lavfi sources for the synthetic cameras
     libv4l-dev libudev-dev libpulse-dev libavfilter-dev
+    # the phone's tests: a second RTMP publisher (rtmp2sink with its encoders), a player, and
+    # the QR code's decoder
+    gstreamer1.0-tools gstreamer1.0-plugins-good gstreamer1.0-plugins-bad rtmpdump libzbar-dev
 )
 
 # Only the fuzz build (scripts/fuzz.sh) uses these.

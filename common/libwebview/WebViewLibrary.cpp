@@ -15,7 +15,9 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QList>
+#include <QOpenGLContext>
 #include <QPair>
+#include <QtGui/private/qopenglcontext_p.h>
 #include <qpa/qplatformnativeinterface.h>
 
 #include <obs-nix-platform.h>
@@ -56,6 +58,23 @@ bool resolve(void *library, const char *name, Function &function)
     return function != nullptr;
 }
 
+// Qt WebEngine draws its pages through the application's OpenGL share context. A host that
+// did not ask Qt for one at its start (Qt::AA_ShareOpenGLContexts) gets it here, before the
+// engine loads, as Qt would have made it: a start that shows no page then makes none.
+void ensureShareContext()
+{
+    if (qt_gl_global_share_context() || !qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return;
+    auto *context = new QOpenGLContext(QCoreApplication::instance());
+    context->setFormat(QSurfaceFormat::defaultFormat());
+    if (!context->create()) {
+        WEBVIEW_LOG(error, "the OpenGL share context for the engine cannot be made");
+        delete context;
+        return;
+    }
+    qt_gl_set_global_share_context(context);
+}
+
 struct FoundModules {
     QString wanted;
     QList<QPair<QByteArray, QByteArray>> accepted; // binary path, data path
@@ -89,6 +108,7 @@ bool WebViewLibrary::init(const QString &locale)
         m_browserModule = openLoadedModule(kBrowserModule);
     }
     if (!m_browserModule) {
+        ensureShareContext();
         if (!startObsAndLoadBrowser(locale)) {
             return false;
         }
@@ -113,6 +133,22 @@ bool WebViewLibrary::init(const QString &locale)
     m_qcef->initBrowser();
     m_qcef->waitForBrowserInit();
     return getCookieManager(QString()) != nullptr;
+}
+
+void WebViewLibrary::initOnFirstUse(const QString &locale)
+{
+    m_deferredLocale = locale;
+    m_deferred = true;
+}
+
+QCef *WebViewLibrary::qcefOnDemand()
+{
+    if (!m_qcef && m_deferred) {
+        // One attempt: a plug-in that cannot start is not loaded again for every page.
+        m_deferred = false;
+        init(m_deferredLocale);
+    }
+    return m_qcef;
 }
 
 bool WebViewLibrary::startObsAndLoadBrowser(const QString &locale)
@@ -246,6 +282,7 @@ void WebViewLibrary::teardown()
     m_qcef = nullptr;
     // The stores went with the engine.
     m_cookieManagers.clear();
+    m_deferred = false;
     if (m_obsShutdown) {
         void (*shutdown)() = m_obsShutdown;
         m_obsShutdown = nullptr;

@@ -22,7 +22,11 @@ public:
     static WebViewLibrary &instance();
 
     bool init(const QString &locale);
+    // Keeps the locale: the engine starts when it is first needed.
+    void initOnFirstUse(const QString &locale);
     QCef *qcef() const { return m_qcef; }
+    // The engine, started now when the host put its start off until first use.
+    QCef *qcefOnDemand();
     QCefCookieManager *getCookieManager(const QString &storagePath);
     static QString storageKey(const QString &storagePath);
 
@@ -42,6 +46,8 @@ private:
     void *platformDisplay();
 
     QCef *m_qcef = nullptr;
+    QString m_deferredLocale;
+    bool m_deferred = false;
     void (*m_obsShutdown)() = nullptr;
     void *m_browserModule = nullptr;
     tvc::platform::X11Library *m_x11 = nullptr; // only for the display of its own

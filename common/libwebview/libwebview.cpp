@@ -14,14 +14,19 @@ bool init(const QString &locale)
     return WebViewLibrary::instance().init(locale);
 }
 
+void initOnFirstUse(const QString &locale)
+{
+    WebViewLibrary::instance().initOnFirstUse(locale);
+}
+
 QCef *engine()
 {
-    return WebViewLibrary::instance().qcef();
+    return WebViewLibrary::instance().qcefOnDemand();
 }
 
 BrowserWidget *newBrowserWidget(const Params &params, const std::function<void(int)> &done)
 {
-    if (!WebViewLibrary::instance().qcef()) {
+    if (!WebViewLibrary::instance().qcefOnDemand()) {
         return nullptr;
     }
     return new BrowserWidgetImpl(params, done);
@@ -29,7 +34,7 @@ BrowserWidget *newBrowserWidget(const Params &params, const std::function<void(i
 
 BrowserDialog *newBrowserDialog(const Params &params)
 {
-    if (!WebViewLibrary::instance().qcef()) {
+    if (!WebViewLibrary::instance().qcefOnDemand()) {
         return nullptr;
     }
     return new BrowserDialogImpl(params);

@@ -153,6 +153,13 @@ void TVCLiveInfoBase::updateStepTitle(QPushButton *okButton)
         setWindowTitle(windowTitle() + QStringLiteral("(%1/%2)").arg(step).arg(total));
 }
 
+QString TVCLiveInfoBase::requiredFieldText(const QString &text)
+{
+    return QStringLiteral("<html><head/><body><p style='white-space: pre-wrap;'>%1<span "
+                          "style='color:#c34151;font-weight:normal;'>*</span></p></body></html>")
+        .arg(text);
+}
+
 QFrame *TVCLiveInfoBase::createResolutionButtonsFrame()
 {
     QFrame *frame = ::createResolutionButtonsFrame(this);

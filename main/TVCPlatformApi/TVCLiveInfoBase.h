@@ -72,6 +72,8 @@ public:
     QFrame *createResolutionButtonsFrame();
 
     TVCPlatformBase *getPlatform() const { return platform; }
+    // A field label's rich text: the text and a red asterisk, the mark of a field that must be filled.
+    static QString requiredFieldText(const QString &text);
     bool getIsLoading() const { return isLoading; }
 
 signals:

@@ -421,6 +421,10 @@ void TVCPlatformApi::onLiveStartedByAll(bool value)
     }
     resetLiveStatistics();
     emit liveStarted(value);
+    // A YouTube broadcast that does not start by itself needs the user's hand on YouTube's side;
+    // a start that failed has nothing to start there.
+    if (value)
+        QMetaObject::invokeMethod(this, &TVCPlatformApi::showYoutubeAutoStartNotice, Qt::QueuedConnection);
 }
 
 void TVCPlatformApi::resetLiveStatistics()

@@ -28,6 +28,7 @@ class TVCPlatformBase;
 
 class TVCPlatformBase;
 class TVCPlatformTwitch;
+class TVCPlatformYoutube;
 class TVCPlatformKeltoTV;
 #include <QJsonObject>
 #include <QPointer>
@@ -92,6 +93,14 @@ public:
     // The services' platform objects (the first of their type, built when missing), each defined
     // in its service's folder.
     TVCPlatformTwitch *getPlatformTwitch();
+    // The YouTube platform object, built when missing and build is set.
+    TVCPlatformYoutube *getPlatformYoutube(bool build = true);
+    // The selected YouTube broadcast's id (the chat's address); empty without a YouTube platform.
+    QString getYoutubeBroadcastId();
+    // The notice about YouTube's auto-start setting, queued once every platform has started.
+    static void showYoutubeAutoStartNotice();
+    // A refresh of the YouTube channel forgets its platform's selection, outside a broadcast.
+    void reInitYoutubeLiveInfo();
     // The TV service's platform objects (type 5), in the coordinator's order.
     QList<TVCPlatformKeltoTV *> getPlatformKeltoTVList();
     QList<TVCPlatformBase *> getPlatformsByType(int type);

@@ -177,6 +177,16 @@ QVariantList &TVCPlatformBase::getScheduleList()
     return scheduleList;
 }
 
+void TVCPlatformBase::refreshTokenBeforeRequest(int refreshType, const std::function<void()> &request,
+                                                QObject *receiver, const std::function<void(int, int)> &failed)
+{
+    Q_UNUSED(refreshType)
+    Q_UNUSED(receiver)
+    Q_UNUSED(failed)
+    if (request)
+        request();
+}
+
 void TVCPlatformBase::setInitData(const QVariantMap &info)
 {
     if (!info.isSharedWith(channelInfo))

@@ -12,6 +12,7 @@
 #include <QVariantMap>
 #include <QWidget>
 
+#include <functional>
 #include <string>
 
 // The broadcast status texts that arrive over MQTT, as numbers; 0 for any other text.
@@ -68,6 +69,11 @@ public:
     virtual QVariantMap &getSelectedSchedule() { return selectedSchedule; }
     virtual void fillScheduleList() {}
     virtual void updateScheduleList() { emit scheduleListUpdateFinished(); }
+    // Runs request once the channel's token can be used: refresh type 0 never refreshes first, 1
+    // when it is about to run out, 2 always; a refresh that fails calls failed with its HTTP
+    // status and network error instead. The base refreshes nothing and runs request at once.
+    virtual void refreshTokenBeforeRequest(int refreshType, const std::function<void()> &request, QObject *receiver,
+                                           const std::function<void(int status, int error)> &failed);
 
     // The platform's copy of its channel record.
     QVariantMap getInitData() const { return channelInfo; }
@@ -116,6 +122,9 @@ public:
     QVariantMap selectedSchedule;
     std::string title;
     bool isScheduled = false;
+    // The selected scheduled broadcast is to be ended when the live ends or the go-live fails
+    // (YouTube only).
+    bool needEndBroadcast = false;
     // 0 idle, 1 refreshing, 2 failed during this go-live.
     int tokenRefreshState = 0;
 

@@ -12,8 +12,20 @@ enum class TVCPlatformApiResult {
     NetworkError = 1,
     Failed = 2,
     TokenExpired = 3,
+    LiveStreamingNotEnabled = 5,
+    RedundantTransition = 6,
+    InvalidTransition = 7,
+    InvalidLatencyOptions = 8,
+    BroadcastNotFound = 9,
     Forbidden = 10,
+    StreamAlreadyLive = 12,
+    ThumbnailUploadFailed = 15,
+    CreateFailed = 16,
     UpdateFailed = 17,
+    LivePermissionBlocked = 18,
+    KidsModificationNotAllowed = 21,
+    LatencyChangeFailed = 22,
+    BroadcastTypeNotSupported = 25,
 };
 Q_DECLARE_METATYPE(TVCPlatformApiResult)
 

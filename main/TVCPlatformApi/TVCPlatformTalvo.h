@@ -72,7 +72,15 @@ public:
     void requestSimulcastStop(TVCPlatformBase *platform);
     // A platform's token ran out during the live. Platforms whose token cannot be refreshed here
     // are marked expired once per broadcast; the completion (may be empty) gets false.
+    // A YouTube token is refreshed (one refresh at a time; a failure marks the channel expired
+    // for the rest of the broadcast) and handed to the own service.
     void refreshPlatformToken(TVCPlatformBase *platform, const std::function<void(bool)> &completion);
+    // Hands the YouTube channel's token to the own service, refreshed first with force; the
+    // completion (may be empty) tells whether the service has it.
+    void refreshYoutubeToken(TVCPlatformBase *platform, const std::function<void(bool)> &completion, bool force);
+    // "/live/<videoSeq>/token" with the platform's current token, bound to the platform.
+    void postPlatformToken(TVCPlatformBase *platform, const std::function<void()> &succeeded,
+                           const std::function<void(int status, int error)> &failed);
 
     // The broadcast's number at the service, 0 when none; the publish address of the stream;
     // the "simulcastSeq" of a direct start.

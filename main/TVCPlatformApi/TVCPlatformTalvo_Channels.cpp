@@ -120,9 +120,33 @@ void TVCPlatformTalvo::requestSimulcastStop(TVCPlatformBase *platform)
 
 void TVCPlatformTalvo::refreshPlatformToken(TVCPlatformBase *platform, const std::function<void(bool)> &completion)
 {
-    // Refreshing a token during the live needs the platform's own client (YouTube, the community
-    // service), which none of the platforms built here has: every token that runs out marks its
-    // channel expired, once per broadcast.
+    if (platform->tokenRefreshState == 2) {
+        if (completion)
+            completion(false);
+        return;
+    }
+    if (platform->getServiceType() == 2) {
+        // One refresh at a time; a request while one runs is answered by none.
+        if (platform->tokenRefreshState == 1)
+            return;
+        platform->tokenRefreshState = 1;
+        const QPointer<TVCPlatformBase> guard(platform);
+        refreshYoutubeToken(platform, [guard, completion](bool ok) {
+            if (!guard)
+                return;
+            guard->tokenRefreshState = ok ? 0 : 2;
+            if (!ok) {
+                TVCChannelDataAPI::getInstance()->setChannelStatus(guard->getChannelUUID(), ChannelData::Expired);
+                tvc_toast_message(TVC_TOAST_WARNING, TVCApplication::LocaleText("MQTT.Token.Expired").arg(guard->getChannelName()),
+                                  5000);
+            }
+            if (completion)
+                completion(ok);
+        }, true);
+        return;
+    }
+    // The community service's refresh comes with its platform: until then every other token
+    // that runs out marks its channel expired, once per broadcast.
     if (platform->tokenRefreshState == 0) {
         platform->tokenRefreshState = 2;
         const QString name = ChannelData::translatePlatformName(platform->getChannelName());
@@ -132,4 +156,55 @@ void TVCPlatformTalvo::refreshPlatformToken(TVCPlatformBase *platform, const std
     }
     if (completion)
         completion(false);
+}
+
+void TVCPlatformTalvo::refreshYoutubeToken(TVCPlatformBase *platform, const std::function<void(bool)> &completion,
+                                           bool force)
+{
+    flowLog(TVC_LOG_INFO, QStringLiteral("start refresh youtube token"));
+    const QPointer<TVCPlatformBase> guard(platform);
+    const auto succeeded = [completion]() {
+        flowLog(TVC_LOG_INFO, QStringLiteral("refresh youtube token success"));
+        if (completion)
+            completion(true);
+    };
+    const auto failed = [completion](int status, int error) {
+        flowLog(TVC_LOG_ERROR, QStringLiteral("refresh youtube token error: %1-%2").arg(status).arg(error));
+        if (completion)
+            completion(false);
+    };
+    platform->refreshTokenBeforeRequest(
+        force ? 2 : 0,
+        [this, guard, succeeded, failed]() {
+            if (guard)
+                postPlatformToken(guard, succeeded, failed);
+        },
+        this, failed);
+}
+
+void TVCPlatformTalvo::postPlatformToken(TVCPlatformBase *platform, const std::function<void()> &succeeded,
+                                         const std::function<void(int status, int error)> &failed)
+{
+    const QString url = buildApiUrl(QStringLiteral("/live/%1/token").arg(videoSeq));
+    const int seq = platform->simulcastSeq != 0 ? platform->simulcastSeq : directSimulcastSeq;
+    // The token goes in the body, never into a log line.
+    tvc::http::Request request = buildLiveRequest(url);
+    request.body(QJsonObject{{"simulcastSeq", seq},
+                             {"livePlatform", platform->getServiceIdText()},
+                             {"accessToken", platform->getChannelToken()}})
+        .contentType(QStringLiteral("application/json;charset=UTF-8"))
+        .timeout(TALVO_NET_REQUEST_TIMEOUT)
+        .receiver(platform)
+        .workInMainThread()
+        .okResult([succeeded](const tvc::http::Reply &) {
+            if (succeeded)
+                succeeded();
+        })
+        .failResult([this, url, failed](const tvc::http::Reply &reply) {
+            logRequestError(url, reply.statusCode(), reply.data());
+            if (failed)
+                failed(reply.statusCode(), int(reply.error()));
+        });
+    flowLog(TVC_LOG_INFO, QStringLiteral("token request url:%1").arg(url));
+    tvc::http::request(request);
 }

@@ -1,12 +1,9 @@
 #include "TVCScheduleComboBox.h"
 
 #include "ComplexHeaderIcon.h"
-#include "HttpFunctions.h"
-#include "Reply.h"
-#include "Request.h"
+#include "TVCAPIZorbi.h"
 #include "TVCDateTime.h"
 #include "TVCDpiHelper.h"
-#include "TVCThumbnailButton.h"
 #include "frontkit.h"
 #include "live-objects.h"
 
@@ -19,7 +16,6 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QSpacerItem>
-#include <QUrl>
 #include <QWidgetAction>
 
 namespace {
@@ -49,24 +45,6 @@ void setRetainSize(QWidget *widget, bool retain)
     QSizePolicy policy = widget->sizePolicy();
     policy.setRetainSizeWhenHidden(retain);
     widget->setSizePolicy(policy);
-}
-
-// least form until the video service's API lands: one GET into the private temporary folder,
-// delivered on the main thread while receiver lives.
-void downloadImageAsync(QObject *receiver, const QString &url, const std::function<void(bool, const QString &)> &done)
-{
-    const QUrl address(url);
-    tvc::http::Request request;
-    request.url(address)
-        .forDownload(true)
-        .withLog(address.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo))
-        .saveDir(tvc_private_temp_dir())
-        .receiver(receiver)
-        .workInMainThread()
-        .method(tvc::http::Method::Get)
-        .okResult([done](const tvc::http::Reply &reply) { done(true, reply.downloadFilePath()); })
-        .failResult([done](const tvc::http::Reply &) { done(false, QString()); });
-    tvc::http::request(request);
 }
 
 } // namespace
@@ -217,7 +195,7 @@ void TVCScheduleComboxItem::loadImage()
     }
     QPointer<ComplexHeaderIcon> label = imgLabel;
     const QString url = record.imageUrl;
-    downloadImageAsync(imgLabel, url, [label, url](bool ok, const QString &path) {
+    TVCAPIZorbi::downloadImageAsync(imgLabel, url, [label, url](bool ok, const QString &path) {
         if (!label || !tvc_object_is_valid(label))
             return;
         if (ok && !path.isEmpty()) {

@@ -94,8 +94,10 @@ QString tvc_croped_image_path(const QString &extension)
 TVCSelectImageButton::TVCSelectImageButton(QWidget *parent, TVCDpiHelper dpiHelper) : QLabel(parent)
 {
     dpiHelper.setCss(this, {TVCThemeManager::CssIndex(84)});
+    // The hover comes as Qt's hover events here, so the button needs no native window: under X11
+    // without a compositor a translucent native child shows whatever lay behind it, and makes
+    // its dialog's widgets native too.
     setAttribute(Qt::WA_Hover);
-    setAttribute(Qt::WA_NativeWindow);
     setAttribute(Qt::WA_TranslucentBackground);
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("TVCSelectImageButton"));

@@ -36,6 +36,8 @@ public:
     QSize getImageSize() const { return imageSize; }
     // An invalid target size means the button's size.
     void setPixmap(const QPixmap &picture, const QSize &targetSize = QSize());
+    // The picture last given or chosen, before its crop to the button.
+    const QPixmap &getPixmap() const { return pixmap; }
     void setButtonEnabled(bool enabled);
     void setSaveCallback(const SaveCallback &callback) { saveCallback = callback; }
     QString getLang() const;

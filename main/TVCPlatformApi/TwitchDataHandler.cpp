@@ -2,6 +2,7 @@
 
 #include "ChannelCommonFunctions.h"
 #include "TVCChannelDataAPI.h"
+#include "TVCPlatformApi.h"
 #include "channel-data.h"
 #include "frontkit-callbacks.h"
 #include "frontkit-channels.h"
@@ -369,5 +370,7 @@ void YoutubeHandler::resetData()
     workingRecord[g_comments] = QStringLiteral("0");
     workingRecord[g_displayLine2] = QStringLiteral("Public");
     workingRecord[g_shareUrlTemp] = workingRecord.value(g_shareUrl);
-    // The coordinator keeps no YouTube platform object yet, so there is no live information to reset.
+    // The platform's live information goes with the refresh, on the platform's own thread.
+    if (TVCPlatformApi *api = TVCPlatformApi::instance())
+        QMetaObject::invokeMethod(api, [api]() { api->reInitYoutubeLiveInfo(); }, Qt::QueuedConnection);
 }

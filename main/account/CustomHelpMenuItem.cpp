@@ -4,11 +4,15 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 #include <QSvgRenderer>
 
 CustomHelpMenuItem::CustomHelpMenuItem(const QString &text, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("CustomHelpMenuItem"));
+    // The theme paints the hovered row's background over the whole row.
+    setAttribute(Qt::WA_StyledBackground);
+    setProperty("hover", false);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 0, 12, 0);
     layout->setSpacing(6);
@@ -39,23 +43,40 @@ void CustomHelpMenuItem::setTipVisible(bool visible)
 void CustomHelpMenuItem::setTextDisabled(bool disabled)
 {
     m_textDisabled = disabled;
+    if (disabled)
+        setHovered(false);
     m_text->setStyleSheet(disabled ? QStringLiteral("color:#666666") : QStringLiteral("color:#ffffff"));
+}
+
+void CustomHelpMenuItem::setHovered(bool hovered)
+{
+    if (property("hover").toBool() == hovered)
+        return;
+    setProperty("hover", hovered);
+    style()->unpolish(this);
+    style()->polish(this);
+    update();
 }
 
 void CustomHelpMenuItem::enterEvent(QEvent *event)
 {
     if (m_textDisabled)
         return;
-    m_text->setStyleSheet(QStringLiteral("color:#ffffff"));
+    setHovered(true);
     QWidget::enterEvent(event);
 }
 
 void CustomHelpMenuItem::leaveEvent(QEvent *event)
 {
-    if (m_textDisabled)
-        return;
-    m_text->setStyleSheet(QStringLiteral("color:#ffffff"));
+    setHovered(false);
     QWidget::leaveEvent(event);
+}
+
+void CustomHelpMenuItem::hideEvent(QHideEvent *event)
+{
+    // The menu closes under the pointer: the row is not marked when it opens again.
+    setHovered(false);
+    QWidget::hideEvent(event);
 }
 
 void CustomHelpMenuItem::mousePressEvent(QMouseEvent *event)

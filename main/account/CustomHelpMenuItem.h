@@ -1,6 +1,6 @@
 #pragma once
-// One entry of the side bar's help menu: its text and an update mark; a disabled entry is grey
-// and takes no clicks.
+// One entry of the side bar's help menu: its text and an update mark; the hovered entry's row is
+// marked ("hover" property); a disabled entry is grey, is never marked and takes no clicks.
 
 #include <QWidget>
 
@@ -24,10 +24,13 @@ protected:
     // holding the item sees no click.
     void enterEvent(QEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    void setHovered(bool hovered);
+
     QLabel *m_text = nullptr;
     QLabel *m_tip = nullptr;
     bool m_textDisabled = false;

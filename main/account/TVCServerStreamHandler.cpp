@@ -360,6 +360,13 @@ void TVCServerStreamHandler::updateWatermark()
     const QVariantMap entry = watermarkEntry(true);
     const QByteArray path = entry.value(QStringLiteral("resourcePath")).toString().toUtf8();
     const QString schema = entry.value(QStringLiteral("schema")).toString();
+    if (path.isEmpty() || entry.value(QStringLiteral("resourceUrl")).toString().isEmpty()) {
+        // No picture configured for the platform: none goes out, not an empty one.
+        POLICY_LOG(TVC_LOG_INFO, "updatewatermark no watermark configured, platformKey=%s",
+                   watermarkKey(false).toUtf8().constData());
+        obs_watermark_update(nullptr);
+        return;
+    }
     obs_watermark_policy policy = {};
     policy.type = schemaKind(schema);
     policy.file_path = path.constData();
@@ -391,8 +398,10 @@ void TVCServerStreamHandler::updateWatermark()
 
 void TVCServerStreamHandler::onRecordStarting()
 {
-    // The recording shares the stream's picture: a live broadcast keeps its watermark.
-    if (TVCChannelDataAPI::getInstance()->isLiving())
+    // The recording shares the stream's picture: a broadcast keeps its watermark, also one whose
+    // recording starts with it, before its stream has started.
+    const int state = TVCChannelDataAPI::getInstance()->currentBroadcastState();
+    if (state != ChannelData::ReadyState && state != ChannelData::StreamStopped && state != ChannelData::StreamEnd)
         return;
     POLICY_LOG(TVC_LOG_INFO, "record start clear watermark");
     obs_watermark_update(nullptr);

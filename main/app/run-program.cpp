@@ -228,8 +228,8 @@ int run_program(int argc, char *argv[])
     bool profilerScopeOpen = true;
 
     QCoreApplication::setAttribute(Qt::AA_DisableHighDpiScaling);
-    // Qt WebEngine (the browser plug-in) shares its OpenGL contexts with the application's.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // No Qt::AA_ShareOpenGLContexts: the share context that Qt WebEngine draws through is made by
+    // libwebview when the browser engine first starts, not by every start.
     QCoreApplication::addLibraryPath(QStringLiteral("."));
 
     int result = 0;

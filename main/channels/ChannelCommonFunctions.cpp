@@ -17,6 +17,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFontMetrics>
+#include <QHash>
 #include <QJsonDocument>
 #include <QListWidget>
 #include <QMenu>
@@ -27,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QUuid>
+#include <QVector>
 #include <QVersionNumber>
 #include <QWidget>
 
@@ -196,19 +198,53 @@ QString getTmpCacheDir()
     return dir->path();
 }
 
-QString findFileInDir(const QString &dirPath, const QString &pattern)
+namespace {
+
+struct TreeEntry {
+    QString name;
+    QString path;
+};
+
+// Every entry below the folder, depth first in name order, each folder before its contents.
+void listTree(const QString &dirPath, QVector<TreeEntry> &out)
 {
-    const QRegularExpression expression(pattern, QRegularExpression::CaseInsensitiveOption);
     const QFileInfoList entries =
         QDir(dirPath).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo &entry : entries) {
-        if (expression.match(entry.fileName()).hasMatch())
-            return entry.absoluteFilePath();
-        if (entry.isDir()) {
-            const QString found = findFileInDir(entry.absoluteFilePath(), pattern);
-            if (!found.isEmpty())
-                return found;
-        }
+        out.append({entry.fileName(), entry.absoluteFilePath()});
+        if (entry.isDir())
+            listTree(entry.absoluteFilePath(), out);
+    }
+}
+
+// The program's resources never change while it runs: their trees are listed once.
+QVector<TreeEntry> resourceTree(const QString &dirPath)
+{
+    static std::mutex mutex;
+    static QHash<QString, QVector<TreeEntry>> trees;
+    std::lock_guard<std::mutex> lock(mutex);
+    auto found = trees.find(dirPath);
+    if (found == trees.end()) {
+        QVector<TreeEntry> entries;
+        listTree(dirPath, entries);
+        found = trees.insert(dirPath, entries);
+    }
+    return found.value();
+}
+
+} // namespace
+
+QString findFileInDir(const QString &dirPath, const QString &pattern)
+{
+    const QRegularExpression expression(pattern, QRegularExpression::CaseInsensitiveOption);
+    QVector<TreeEntry> entries;
+    if (dirPath.startsWith(QLatin1Char(':')))
+        entries = resourceTree(dirPath);
+    else
+        listTree(dirPath, entries);
+    for (const TreeEntry &entry : qAsConst(entries)) {
+        if (expression.match(entry.name).hasMatch())
+            return entry.path;
     }
     return QString();
 }

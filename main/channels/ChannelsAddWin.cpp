@@ -116,7 +116,6 @@ void ChannelsAddWin::setupForm()
 
 void ChannelsAddWin::retranslate()
 {
-    m_closeButton->setText(QStringLiteral("X"));
     m_titleLabel->setText(formText("Channels.addwin.Channels"));
     m_noteLabel->setText(formText("Channels.addwin.Note"));
     m_addRtmpButton->setText(formText("Channels.AddRTMP"));

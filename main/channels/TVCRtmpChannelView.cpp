@@ -17,12 +17,14 @@
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QReadLocker>
 #include <QRegularExpression>
+#include <QSignalBlocker>
 #include <QUrl>
 #include <QVariant>
 #include <QVBoxLayout>
@@ -131,6 +133,7 @@ TVCRtmpChannelView::TVCRtmpChannelView(const QVariantMap &record, QWidget *paren
     fillDestinations();
     ui->userPasswordEdit->installEventFilter(this);
     ui->streamKeyEdit->installEventFilter(this);
+    ui->nameEdit->installEventFilter(this);
     for (QLineEdit *edit : {ui->nameEdit, ui->streamKeyEdit, ui->rtmpUrlEdit, ui->userIDEdit, ui->userPasswordEdit})
         connect(edit, &QLineEdit::textEdited, this, &TVCRtmpChannelView::updateSaveBtnAvailable);
 
@@ -521,6 +524,19 @@ void TVCRtmpChannelView::on_OpenLink_clicked()
 
 bool TVCRtmpChannelView::eventFilter(QObject *watched, QEvent *event)
 {
+    // A name the dialog filled in from the address is a suggestion: what the user types or
+    // pastes takes its place instead of joining it.
+    if (watched == ui->nameEdit && event->type() == QEvent::KeyPress && !ui->nameEdit->isModified()
+        && !ui->nameEdit->text().isEmpty()) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool typed = !key->text().isEmpty() && key->text().at(0).isPrint()
+                           && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        if (typed || key->matches(QKeySequence::Paste)) {
+            const QSignalBlocker blocker(ui->nameEdit);
+            ui->nameEdit->clear();
+        }
+        return false;
+    }
     if (watched == ui->streamKeyEdit || watched == ui->userPasswordEdit) {
         if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
             auto *frame = static_cast<QWidget *>(watched)->parentWidget();

@@ -23,10 +23,11 @@ TVCBasicPreview::TVCBasicPreview(QWidget *parent, Qt::WindowFlags flags)
 
 TVCBasicPreview::~TVCBasicPreview()
 {
-    if (overflow || rectFill) {
+    if (overflow || overflowBatch.hasBuffer() || editingBatch.hasBuffer()) {
         obs_enter_graphics();
         gs_texture_destroy(overflow);
-        gs_vertexbuffer_destroy(rectFill);
+        overflowBatch.releaseBuffer();
+        editingBatch.releaseBuffer();
         obs_leave_graphics();
     }
     if (stretchGroup)

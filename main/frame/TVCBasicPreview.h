@@ -3,6 +3,7 @@
 // resizes and crops the current scene's items with the mouse, with snapping, editing overlays,
 // zoom and scrolling in fixed scaling, and the draw pen's mouse and tablet input.
 
+#include "TVCOverlayBatch.h"
 #include "TVCQTDisplay.h"
 
 #include <graphics/matrix4.h>
@@ -131,7 +132,9 @@ private:
     matrix4 itemToScreen = {};
     matrix4 invGroupTransform = {};
     gs_texture_t *overflow = nullptr;
-    gs_vertbuffer_t *rectFill = nullptr;
+    // The overlays of one frame: the items' overflow pattern and their editing frames.
+    TVCOverlayBatch overflowBatch{TVCOverlayBatch::Kind::Textured};
+    TVCOverlayBatch editingBatch{TVCOverlayBatch::Kind::Solid};
     vec2 startPos = {};
     vec2 mousePos = {};
     vec2 lastMoveOffset = {};

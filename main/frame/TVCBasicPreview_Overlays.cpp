@@ -1,7 +1,9 @@
 // The preview's two overlays, drawn on the graphics thread: the overflow pattern of items that
-// reach outside the canvas, and the editing frames, handles, guides and selection rectangle.
+// reach outside the canvas, and the editing frames, handles, guides and selection rectangle,
+// each gathered over all items and drawn in one batch.
 #include "TVCBasicPreview.h"
 #include "TVCBasicPreview_Geometry.h"
+#include "TVCOverlayBatch.h"
 
 #include "TVCApplication.h"
 #include "TVCMainWindow.h"
@@ -30,7 +32,6 @@ const vec4 kCropColor = rgba(0.765f, 0.255f, 0.318f, 1.0f);
 const vec4 kHoverColor = rgba(0.0f, 0.569f, 1.0f, 1.0f);
 const vec4 kRectFillColor = rgba(0.7f, 0.7f, 0.7f, 0.5f);
 const vec4 kRectBorderColor = rgba(1.0f, 1.0f, 1.0f, 1.0f);
-const vec4 kInitialColor = rgba(1.0f, 0.0f, 0.0f, 1.0f);
 
 bool windowSetting(const char *name)
 {
@@ -56,74 +57,75 @@ bool boxDrawable(const matrix4 &box)
     return true;
 }
 
-void drawStrip(std::initializer_list<std::pair<float, float>> points)
-{
-    gs_render_start(true);
-    for (const auto &point : points)
-        gs_vertex2f(point.first, point.second);
-    gs_vertbuffer_t *strip = gs_render_save();
-    gs_load_vertexbuffer(strip);
-    gs_draw(GS_TRISTRIP, 0, 0);
-    gs_vertexbuffer_destroy(strip);
-}
-
-// A border of thickness pixels inside the unit square scaled by scale.
-void DrawFrameRect(float thickness, const vec2 &scale)
+// A border of thickness pixels inside the unit square scaled by scale: its four sides.
+void addFrameRect(TVCOverlayBatch &batch, float thickness, const vec2 &scale, const vec4 &color)
 {
     const float tx = thickness / scale.x;
     const float ty = thickness / scale.y;
-    drawStrip({{0.0f, 0.0f}, {tx, 0.0f}, {tx, 1.0f}, {0.0f, 1.0f}, {0.0f, 0.0f},
-               {0.0f, 1.0f}, {0.0f, 1.0f - ty}, {1.0f, 1.0f - ty}, {1.0f, 1.0f}, {0.0f, 1.0f},
-               {1.0f, 1.0f}, {1.0f - tx, 1.0f}, {1.0f - tx, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f},
-               {1.0f, 0.0f}, {1.0f, ty}, {0.0f, ty}, {0.0f, 0.0f}, {1.0f, 0.0f}});
+    batch.addRect(0.0f, 0.0f, tx, 1.0f, color);
+    batch.addRect(0.0f, 1.0f - ty, 1.0f, 1.0f, color);
+    batch.addRect(1.0f - tx, 0.0f, 1.0f, 1.0f, color);
+    batch.addRect(0.0f, 0.0f, 1.0f, ty, color);
 }
 
 // A line of thickness pixels along the segment, thickened toward the inside of the unit square.
-void DrawEdgeLine(float x1, float y1, float x2, float y2, float thickness, const vec2 &scale)
+void edgeLineCorners(float x1, float y1, float x2, float y2, float thickness, const vec2 &scale, vec2 (&corners)[4])
 {
     const float ySide = y1 == y2 ? (y1 < 0.5f ? 1.0f : -1.0f) : 0.0f;
     const float xSide = x1 == x2 ? (x1 < 0.5f ? 1.0f : -1.0f) : 0.0f;
     const float dx = xSide * thickness / scale.x;
     const float dy = ySide * thickness / scale.y;
-    drawStrip({{x1, y1}, {x1 + dx, y1 + dy}, {x2 + dx, y2 + dy}, {x2, y2}, {x1, y1}});
+    vec2_set(&corners[0], x1, y1);
+    vec2_set(&corners[1], x1 + dx, y1 + dy);
+    vec2_set(&corners[2], x2 + dx, y2 + dy);
+    vec2_set(&corners[3], x2, y2);
 }
 
-// A 7 x 7 pixel square at the box point (x, y), with the unit square loaded.
-void DrawHandleSquare(float x, float y)
+void addEdgeLine(TVCOverlayBatch &batch, float x1, float y1, float x2, float y2, float thickness, const vec2 &scale,
+                 const vec4 &color)
+{
+    vec2 corners[4];
+    edgeLineCorners(x1, y1, x2, y2, thickness, scale, corners);
+    batch.addQuad(corners, color);
+}
+
+// A 7 x 7 pixel square at the box point (x, y) of the current matrix.
+void addHandleSquare(TVCOverlayBatch &batch, float x, float y, const vec4 &color)
 {
     matrix4 current;
     gs_matrix_get(&current);
     vec3 pos;
     vec3_set(&pos, x, y, 0.0f);
     vec3_transform(&pos, &pos, &current);
+    const float left = pos.x + ((x == 1.0f || x == 0.5f) ? -4.0f : -3.0f);
+    const float top = pos.y + ((y == 1.0f || y == 0.5f) ? -4.0f : -3.0f);
     gs_matrix_push();
     gs_matrix_identity();
-    gs_matrix_translate3f(pos.x, pos.y, 0.0f);
-    gs_matrix_translate3f((x == 1.0f || x == 0.5f) ? -4.0f : -3.0f, (y == 1.0f || y == 0.5f) ? -4.0f : -3.0f, 0.0f);
-    gs_matrix_scale3f(7.0f, 7.0f, 1.0f);
-    gs_draw(GS_TRISTRIP, 0, 0);
+    batch.addRect(left, top, left + 7.0f, top + 7.0f, color);
     gs_matrix_pop();
 }
 
-// A group's children are drawn in the group's own space.
-void drawChildren(obs_sceneitem_t *group, bool (*draw)(obs_scene_t *, obs_sceneitem_t *, void *), void *param)
+// A group's children are gathered in the group's own space.
+void gatherChildren(obs_sceneitem_t *group, bool (*gather)(obs_scene_t *, obs_sceneitem_t *, void *), void *param)
 {
     matrix4 transform;
     obs_sceneitem_get_draw_transform(group, &transform);
     gs_matrix_push();
     gs_matrix_mul(&transform);
-    obs_sceneitem_group_enum_items(group, draw, param);
+    obs_sceneitem_group_enum_items(group, gather, param);
     gs_matrix_pop();
 }
 
 struct OverflowPass {
-    gs_effect_t *effect;
-    gs_texture_t *texture;
+    TVCOverlayBatch *batch;
     bool alwaysVisible;
     bool selectionHidden;
+    // The canvas, which the main texture covers right after: the pattern is gathered outside it.
+    float canvasCX;
+    float canvasCY;
 };
 
-bool DrawItemOverflow(obs_scene_t *, obs_sceneitem_t *item, void *param)
+bool GatherItemOverflow(obs_scene_t *, obs_sceneitem_t *item, void *param)
 {
     const auto *pass = static_cast<OverflowPass *>(param);
     if (obs_sceneitem_locked(item) || !hasVideo(item))
@@ -131,49 +133,50 @@ bool DrawItemOverflow(obs_scene_t *, obs_sceneitem_t *item, void *param)
     if (!pass->selectionHidden && !obs_sceneitem_visible(item))
         return true;
     if (obs_sceneitem_is_group(item))
-        drawChildren(item, DrawItemOverflow, param);
+        gatherChildren(item, GatherItemOverflow, param);
     if (!pass->alwaysVisible && !obs_sceneitem_selected(item))
         return true;
     matrix4 box;
     obs_sceneitem_get_box_transform(item, &box);
     if (!boxDrawable(box))
         return true;
-    gs_effect_set_texture(gs_effect_get_param_by_name(pass->effect, "image"), pass->texture);
-    vec2 scale;
-    vec2_set(&scale, box.x.x / 96.0f, box.y.y / 96.0f);
-    gs_effect_set_vec2(gs_effect_get_param_by_name(pass->effect, "scale"), &scale);
+    // The pattern repeats every 96 canvas pixels along the box's sides.
+    const float su = box.x.x / 96.0f;
+    const float sv = box.y.y / 96.0f;
+    vec2 corners[4];
+    vec2 uvs[4];
+    vec2_set(&corners[0], 0.0f, 0.0f);
+    vec2_set(&corners[1], 1.0f, 0.0f);
+    vec2_set(&corners[2], 1.0f, 1.0f);
+    vec2_set(&corners[3], 0.0f, 1.0f);
+    vec2_set(&uvs[0], 0.0f, 0.0f);
+    vec2_set(&uvs[1], su, 0.0f);
+    vec2_set(&uvs[2], su, sv);
+    vec2_set(&uvs[3], 0.0f, sv);
     gs_matrix_push();
     gs_matrix_mul(&box);
-    while (gs_effect_loop(pass->effect, "Draw"))
-        gs_draw_sprite(pass->texture, 0, 1, 1);
+    pass->batch->addTexturedQuadOutside(corners, uvs, pass->canvasCX, pass->canvasCY);
     gs_matrix_pop();
     return true;
 }
 
 struct FramePass {
-    gs_eparam_t *color;
-    gs_vertbuffer_t *unitSquare;
+    TVCOverlayBatch *batch;
     const std::vector<OBSSceneItem> *hovered;
     bool multipleSelection;
-    int previewX;
-    int previewY;
-    int previewCX;
-    int previewCY;
+    float previewCX;
+    float previewCY;
 };
 
-void setColor(const FramePass &pass, const vec4 &color)
-{
-    gs_effect_set_vec4(pass.color, &color);
-}
-
-bool DrawItemFrame(obs_scene_t *, obs_sceneitem_t *item, void *param)
+bool GatherItemFrame(obs_scene_t *, obs_sceneitem_t *item, void *param)
 {
     const auto *pass = static_cast<FramePass *>(param);
+    TVCOverlayBatch &batch = *pass->batch;
     if (obs_sceneitem_locked(item) || !hasVideo(item)
         || obs_source_invisible_on_main_view(obs_sceneitem_get_source(item)))
         return true;
     if (obs_sceneitem_is_group(item))
-        drawChildren(item, DrawItemFrame, param);
+        gatherChildren(item, GatherItemFrame, param);
     const bool hovered = std::find(pass->hovered->begin(), pass->hovered->end(), item) != pass->hovered->end();
     const bool selected = obs_sceneitem_selected(item);
     if (!hovered && !selected)
@@ -205,57 +208,42 @@ bool DrawItemFrame(obs_scene_t *, obs_sceneitem_t *item, void *param)
                      {0.0f, 0.0f, 1.0f, 0.0f, crop.top},
                      {1.0f, 0.0f, 1.0f, 1.0f, crop.right},
                      {0.0f, 1.0f, 1.0f, 1.0f, crop.bottom}};
-        for (const auto &edge : edges) {
-            setColor(*pass, hovered && !selected ? kHoverColor : edge.cut > 0 ? kCropColor : kSelectionColor);
-            DrawEdgeLine(edge.x1, edge.y1, edge.x2, edge.y2, 1.0f, boxScale);
-        }
-        setColor(*pass, kSelectionColor);
-        gs_load_vertexbuffer(pass->unitSquare);
+        for (const auto &edge : edges)
+            addEdgeLine(batch, edge.x1, edge.y1, edge.x2, edge.y2, 1.0f, boxScale,
+                        hovered && !selected ? kHoverColor : edge.cut > 0 ? kCropColor : kSelectionColor);
         if (!selected) {
             gs_matrix_pop();
             return true;
         }
-    } else if (!selected) {
-        setColor(*pass, kHoverColor);
-        DrawFrameRect(1.0f, boxScale);
-        gs_load_vertexbuffer(pass->unitSquare);
-        setColor(*pass, kSelectionColor);
-        gs_matrix_pop();
-        return true;
     } else {
-        setColor(*pass, kSelectionColor);
-        DrawFrameRect(1.0f, boxScale);
-        gs_load_vertexbuffer(pass->unitSquare);
+        addFrameRect(batch, 1.0f, boxScale, selected ? kSelectionColor : kHoverColor);
+        if (!selected) {
+            gs_matrix_pop();
+            return true;
+        }
     }
 
     for (const auto &point : {std::pair{0.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 0.0f}, {1.0f, 1.0f},
                               {0.5f, 0.0f}, {0.0f, 0.5f}, {0.5f, 1.0f}, {1.0f, 0.5f}})
-        DrawHandleSquare(point.first, point.second);
+        addHandleSquare(batch, point.first, point.second, kSelectionColor);
 
     if (!pass->multipleSelection) {
-        gs_viewport_push();
-        gs_projection_push();
-        gs_ortho(0.0f, float(pass->previewCX), 0.0f, float(pass->previewCY), -100.0f, 100.0f);
-        gs_set_viewport(pass->previewX, pass->previewY, pass->previewCX, pass->previewCY);
+        // The guides to the canvas edges stop at the canvas, as a viewport of its size would.
         const float length = 32767.0f / std::min(std::fabs(boxScale.x), std::fabs(boxScale.y));
-        DrawEdgeLine(0.5f, 0.0f, 0.5f, -length, 1.0f, boxScale);
-        DrawEdgeLine(0.5f, 1.0f, 0.5f, length, 1.0f, boxScale);
-        DrawEdgeLine(1.0f, 0.5f, length, 0.5f, 1.0f, boxScale);
-        DrawEdgeLine(0.0f, 0.5f, -length, 0.5f, 1.0f, boxScale);
-        gs_projection_pop();
-        gs_viewport_pop();
-        gs_load_vertexbuffer(pass->unitSquare);
+        const struct {
+            float x1, y1, x2, y2;
+        } guides[] = {{0.5f, 0.0f, 0.5f, -length},
+                      {0.5f, 1.0f, 0.5f, length},
+                      {1.0f, 0.5f, length, 0.5f},
+                      {0.0f, 0.5f, -length, 0.5f}};
+        for (const auto &guide : guides) {
+            vec2 corners[4];
+            edgeLineCorners(guide.x1, guide.y1, guide.x2, guide.y2, 1.0f, boxScale, corners);
+            batch.addClippedQuad(corners, kSelectionColor, pass->previewCX, pass->previewCY);
+        }
     }
     gs_matrix_pop();
     return true;
-}
-
-gs_vertbuffer_t *makeUnitSquare()
-{
-    gs_render_start(true);
-    for (const auto &point : {std::pair{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {1.0f, 1.0f}, {0.0f, 0.0f}, {0.0f, 1.0f}})
-        gs_vertex2f(point.first, point.second);
-    return gs_render_save();
 }
 
 } // namespace
@@ -276,13 +264,21 @@ void TVCBasicPreview::DrawOverflow()
     if (!scene)
         return;
     const float scale = main->previewGeometrySnapshot().scale;
-    OverflowPass pass = {obs_get_base_effect(OBS_EFFECT_REPEAT), overflow, windowSetting("OverflowAlwaysVisible"),
-                         windowSetting("OverflowSelectionHidden")};
+    overflowBatch.clear();
+    OverflowPass pass = {&overflowBatch, windowSetting("OverflowAlwaysVisible"), windowSetting("OverflowSelectionHidden"),
+                         float(main->previewCanvasCX()), float(main->previewCanvasCY())};
     gs_matrix_push();
     gs_matrix_scale3f(scale, scale, 1.0f);
-    obs_scene_enum_items(scene, DrawItemOverflow, &pass);
+    obs_scene_enum_items(scene, GatherItemOverflow, &pass);
     gs_matrix_pop();
-    gs_load_vertexbuffer(nullptr);
+
+    // Every item's pattern in one draw: the texture coordinates carry each item's repeat.
+    gs_effect_t *repeat = obs_get_base_effect(OBS_EFFECT_REPEAT);
+    gs_effect_set_texture(gs_effect_get_param_by_name(repeat, "image"), overflow);
+    vec2 unit;
+    vec2_set(&unit, 1.0f, 1.0f);
+    gs_effect_set_vec2(gs_effect_get_param_by_name(repeat, "scale"), &unit);
+    overflowBatch.draw(repeat, "Draw");
 }
 
 void TVCBasicPreview::DrawSceneEditing(obs_scene_t *scene, float scale)
@@ -294,28 +290,18 @@ void TVCBasicPreview::DrawSceneEditing(obs_scene_t *scene, float scale)
     // Copied before any walk takes the scene's lock, so this thread never waits on the mutex
     // while holding it.
     const std::vector<OBSSceneItem> hovered = hoveredItemsCopy();
-    if (!rectFill)
-        rectFill = makeUnitSquare();
-
-    gs_effect_t *solid = obs_get_base_effect(OBS_EFFECT_SOLID);
-    gs_technique_t *tech = gs_effect_get_technique(solid, "Solid");
-    FramePass pass = {gs_effect_get_param_by_name(solid, "color"), rectFill, &hovered, false, 0, 0, 0, 0};
-    setColor(pass, kInitialColor);
-    gs_technique_begin(tech);
-    gs_technique_begin_pass(tech, 0);
+    editingBatch.clear();
+    FramePass pass = {&editingBatch, &hovered, false, 0.0f, 0.0f};
 
     if (scene) {
         pass.multipleSelection = countSelected(scene) > 1;
         if (main) {
-            const TVCMainWindow::PreviewGeometry geometry = main->previewGeometrySnapshot();
-            pass.previewX = geometry.x;
-            pass.previewY = geometry.y;
-            pass.previewCX = main->previewCanvasCX();
-            pass.previewCY = main->previewCanvasCY();
+            pass.previewCX = float(main->previewCanvasCX());
+            pass.previewCY = float(main->previewCanvasCY());
         }
         gs_matrix_push();
         gs_matrix_scale3f(scale, scale, 1.0f);
-        obs_scene_enum_items(scene, DrawItemFrame, &pass);
+        obs_scene_enum_items(scene, GatherItemFrame, &pass);
         gs_matrix_pop();
     }
 
@@ -328,19 +314,20 @@ void TVCBasicPreview::DrawSceneEditing(obs_scene_t *scene, float scale)
         gs_matrix_identity();
         gs_matrix_translate3f(x1, y1, 0.0f);
         gs_matrix_scale3f(x2 - x1, y2 - y1, 1.0f);
-        setColor(pass, kRectFillColor);
-        gs_load_vertexbuffer(rectFill);
-        gs_draw(GS_TRISTRIP, 0, 0);
+        editingBatch.addRect(0.0f, 0.0f, 1.0f, 1.0f, kRectFillColor);
         if (x1 != x2 && y1 != y2) {
-            setColor(pass, kRectBorderColor);
             vec2 border;
             vec2_set(&border, std::fabs(x2 - x1), std::fabs(y2 - y1));
-            DrawFrameRect(2.0f, border);
+            addFrameRect(editingBatch, 2.0f, border, kRectBorderColor);
         }
         gs_matrix_pop();
     }
 
-    gs_load_vertexbuffer(nullptr);
-    gs_technique_end_pass(tech);
-    gs_technique_end(tech);
+    // Frames, handles, guides and the selection box of every item in one draw, each vertex with
+    // its own colour, in the order they were gathered.
+    gs_effect_t *solid = obs_get_base_effect(OBS_EFFECT_SOLID);
+    vec4 white;
+    vec4_set(&white, 1.0f, 1.0f, 1.0f, 1.0f);
+    gs_effect_set_vec4(gs_effect_get_param_by_name(solid, "color"), &white);
+    editingBatch.draw(solid, "SolidColored");
 }

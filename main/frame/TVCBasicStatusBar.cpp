@@ -10,7 +10,6 @@
 #include "TVCFrontendApi.h"
 #include "cpu-usage-snapshot.h"
 #include "frontkit.h"
-#include "invoke-if-present.h"
 #include "log-setup.h"
 #include "obs-ext-stats.h"
 
@@ -295,21 +294,7 @@ void TVCBasicStatusBar::popupStats()
     TVCMainWindow *main = TVCMainWindow::Get();
     if (!main)
         return;
-    const bool show = !openState();
-    const QPoint at = mapToGlobal(QPoint(5, -5));
-    if (tvc_invoke_if_present(main, "popupStats(bool,QPoint)", Qt::DirectConnection, Q_ARG(bool, show),
-                              Q_ARG(QPoint, at)))
-        return;
-    // least form: the statistics window shown above the point, or hidden.
-    if (QWidget *popup = main->statsWindow()) {
-        if (show) {
-            popup->move(at.x(), at.y() - scaled(popup, 184));
-            popup->show();
-            popup->raise();
-        } else {
-            popup->hide();
-        }
-    }
+    main->popupStats(!openState(), mapToGlobal(QPoint(5, -5)));
 }
 
 void TVCBasicStatusBar::repositionStatsPopup()
@@ -317,10 +302,7 @@ void TVCBasicStatusBar::repositionStatsPopup()
     TVCMainWindow *main = TVCMainWindow::Get();
     if (!main || !m_statsPopup || !m_statsPopup->isVisible())
         return;
-    const QPoint at = mapToGlobal(QPoint(5, -5));
-    if (!tvc_invoke_if_present(main, "popupStats(bool,QPoint)", Qt::DirectConnection, Q_ARG(bool, true),
-                               Q_ARG(QPoint, at)))
-        m_statsPopup->move(at.x(), at.y() - scaled(m_statsPopup, 184));
+    main->popupStats(true, mapToGlobal(QPoint(5, -5)));
 }
 
 bool TVCBasicStatusBar::eventFilter(QObject *watched, QEvent *event)
@@ -406,6 +388,9 @@ void TVCBasicStatusBar::StreamStopped()
     unfollowStreamOutput();
     resetReconnectState();
     stopRefresh();
+    // The statistics window's next figure comes up to two seconds later, or not at all when it
+    // follows no output any more: the ended stream's rate does not stay on the bar.
+    setBitrate(0.0);
 }
 
 void TVCBasicStatusBar::setRecordOutput(obs_output_t *output)

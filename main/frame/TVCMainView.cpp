@@ -7,6 +7,7 @@
 #include "LoginUserInfo.h"
 #include "TVCLivingMsgView.h"
 #include "TVCSideBar.h"
+#include "TVCThemeManager.h"
 #include "TVCLogo.h"
 #include "TVCPlatformApi.h"
 #include "TVCBasicStatusBar.h"
@@ -29,8 +30,10 @@
 #include <qpa/qplatformnativeinterface.h>
 
 #include <util/config-file.h>
+#include <util/platform.h>
 
 #include <chrono>
+#include <string>
 
 // After Qt: Xlib's macros would clash with Qt's names.
 #include <X11/keysym.h>
@@ -78,6 +81,9 @@ TVCMainView::TVCMainView(QWidget *parent, TVCDpiHelper dpiHelper)
     setWindowTitle(QStringLiteral("Talvo Cast"));
     dpiHelper.setMinimumSize(this, QSize(870, 633));
     dpiHelper.setInitSize(this, QSize(1310, 817));
+    // The menus' sheet, which every menu opened in the frame inherits (context menus, the mixer's,
+    // the docks'): without it a hovered row is not marked across its width.
+    dpiHelper.setCss(this, {TVCThemeManager::QMenu});
 
     m_frameLayout = new QVBoxLayout(this);
     m_frameLayout->setObjectName(QStringLiteral("verticalLayout_2"));
@@ -379,8 +385,10 @@ void TVCMainView::showEvent(QShowEvent *event)
     if (m_showCount == 1) {
         const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::steady_clock::now() - startupState().startTime);
-        tvc_info(false, kFrameModule, __FILE__, __LINE__, 1, "main view first shown, %lld ms after start",
-                 static_cast<long long>(elapsed.count()));
+        // The resident memory at this point goes with the line: the start-up benchmark reads both.
+        const std::string resident = std::to_string(os_get_proc_resident_size() / 1024);
+        tvc_logex(false, TVC_LOG_INFO, kFrameModule, __FILE__, __LINE__, {{"residentKiB", resident.c_str()}}, 1,
+                  "main view first shown, %lld ms after start", static_cast<long long>(elapsed.count()));
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include "TVCApplication.h"
 #include "TVCMainWindow.h"
-#include "source-type-ids.h"
+#include "obs-ext-source-ids.h"
 
 #include "frontkit.h"
 

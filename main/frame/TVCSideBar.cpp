@@ -1,5 +1,6 @@
 #include "TVCSideBar.h"
 
+#include "ChannelCommonFunctions.h"
 #include "CustomHelpMenuItem.h"
 #include "ResolutionGuidePage.h"
 #include "ResolutionTipFrame.h"
@@ -77,12 +78,6 @@ const HelpEntry kHelpEntries[] = {
     {kCheckUpdateData, "MainFrame.SideBar.Help.checkUpdate", "TVCMainView SideBar Help MenuItemList checkFourUpdate Button",
      "on_actionCheckUpdate_triggered"},
 };
-
-// Least form until the channels land: the platform name as it is.
-QString translatePlatformName(const QString &platform)
-{
-    return platform;
-}
 
 config_t *globalConfig()
 {
@@ -484,7 +479,7 @@ void TVCSideBar::showResolutionTips(const QString &platform)
         m_resolutionTip->close();
     const QString text = platform.contains(QLatin1String("Custom RTMP"))
                              ? TVCApplication::LocaleText("Resolution.CustomRTMPTips")
-                             : TVCApplication::LocaleText("Resolution.ButtonTips").arg(translatePlatformName(platform));
+                             : TVCApplication::LocaleText("Resolution.ButtonTips").arg(ChannelData::translatePlatformName(platform));
     m_resolutionTip = createSidebarTipFrame(text, button("ResolutionBtn"), true, QStringLiteral("ResolutionTipsLabel"));
 }
 

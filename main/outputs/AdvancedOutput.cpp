@@ -285,6 +285,7 @@ void AdvancedOutput::UpdateStreamSettings()
         settings = obs_data_create();
     OBSDataAutoRelease stored = GetDataFromJsonFile("streamEncoder.json");
     obs_data_apply(settings, stored);
+    ApplyStreamKeyframeDefault(settings, true);
     if (applyService && main && main->GetService())
         obs_service_apply_encoder_settings(main->GetService(), settings, nullptr);
     if (dynamicBitrate && equalsNoCase(encoder, "jim_nvenc"))

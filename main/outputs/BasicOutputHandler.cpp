@@ -336,6 +336,16 @@ void RefreshWatermarkIfIdle(BasicOutputHandler *handler, bool streamEvent)
     obs_watermark_set_refresh(true);
 }
 
+void ApplyStreamKeyframeDefault(obs_data_t *settings, bool asValue)
+{
+    static const char kKey[] = "keyint_sec";
+    if (!settings || !obs_data_has_default_value(settings, kKey) || obs_data_get_default_int(settings, kKey) != 0)
+        return;
+    obs_data_set_default_int(settings, kKey, kStreamKeyframeSeconds);
+    if (asValue && !obs_data_has_user_value(settings, kKey))
+        obs_data_set_int(settings, kKey, kStreamKeyframeSeconds);
+}
+
 void BasicOutputHandler::WaitForEnd(obs_output_t *output, int timeoutMs)
 {
     const uint64_t deadline = os_gettime_ns() + uint64_t(timeoutMs) * 1000000ULL;

@@ -27,6 +27,15 @@ class BasicOutputHandler;
 // the watermark is marked for refresh. A null handler only logs.
 void RefreshWatermarkIfIdle(BasicOutputHandler *handler, bool streamEvent);
 
+// A stream's key-frame interval when the user has set none: platforms ask for 2 s, and a viewer
+// who joins waits that long for a picture (x264's own default is 250 frames). Recordings keep
+// their encoder's own.
+constexpr int kStreamKeyframeSeconds = 2;
+// Makes kStreamKeyframeSeconds the default of "keyint_sec" in encoder settings that have it as a
+// setting without a value of its own ("0", auto), and with asValue also its value where the user
+// set none, for settings handed to an encoder.
+void ApplyStreamKeyframeDefault(obs_data_t *settings, bool asValue);
+
 class BasicOutputHandler {
 public:
     explicit BasicOutputHandler(TVCMainWindow *main);

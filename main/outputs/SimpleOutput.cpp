@@ -273,6 +273,9 @@ void SimpleOutput::Update()
     }
     obs_data_set_string(video, "rate_control", "CBR");
     obs_data_set_int(video, "bitrate", videoBitrate);
+    // A service's own recommendation, applied below, may lower it.
+    if (family != "amd")
+        obs_data_set_int(video, "keyint_sec", kStreamKeyframeSeconds);
     if (advanced) {
         // The main window's defaults of the preset keys, where the profile has none.
         const char *presetDefault = std::strcmp(presetKey, "Preset") == 0        ? "veryfast"

@@ -88,7 +88,8 @@ void Ui_TVCBasicSettings::setupAudioVideoWidgets()
     audioHotkeysGroupBox->hide();
 
     // View page: the canvas and the scaled size.
-    groupBoxViewResolution = makeGroup(viewPage, viewPageLayout, "groupBoxViewResolution", "Basic.Settings.Video", form);
+    groupBoxViewResolution =
+        makeGroup(viewPage, viewPageLayout, "groupBoxViewResolution", "Basic.Settings.Video.Resolution", form);
     baseResolution = editableCombo(addRow<TVCEditableComboBox>(form, groupBoxViewResolution, "baseResolution", "Basic.Settings.Video.BaseResolution"));
     outputResolution = editableCombo(addRow<TVCEditableComboBox>(form, groupBoxViewResolution, "outputResolution", "Basic.Settings.Video.ScaledResolution"));
 

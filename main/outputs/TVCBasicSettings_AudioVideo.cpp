@@ -203,7 +203,7 @@ void TVCBasicSettings::PrepareAudioVideoPages()
         ui->fpsDenNumWidget->setVisible(index == 2);
         ui->fpsCommon->setVisible(index != 1 && index != 2);
         if (QWidget *contents = ui->find<QWidget>("scrollAreaWidgetContents_3"))
-            contents->adjustSize();
+            contents->updateGeometry();
     });
     connect(ui->fpsNumerator, QOverload<int>::of(&QSpinBox::valueChanged), this, [this](int numerator) {
         ui->fpsDenominator->setMaximum(numerator);

@@ -468,8 +468,10 @@ void TVCBasicSettings::ShowOnlyWidget(QWidget *parent, QWidget *shown, const QLi
             widget->hide();
     if (shown)
         shown->show();
+    // The layout that holds the parent refits it: a size of its own would stay once set, at
+    // the contents' narrowest.
     if (parent)
-        parent->adjustSize();
+        parent->updateGeometry();
 }
 
 void TVCBasicSettings::SetSelectedButton(QAbstractButton *selected, const QList<QAbstractButton *> &buttons)

@@ -398,9 +398,9 @@ void TVCBasicSettings::FillRendererList()
     const char *stored = globalConfig() ? config_get_string(globalConfig(), "Video", "Renderer") : nullptr;
     QComboBox *combo = ui->renderer;
     combo->clear();
-    combo->addItem(QStringLiteral("Direct3D 11"));
-    if (startupOptions().allowOpenGL || (stored && strcmp(stored, "OpenGL") == 0))
-        combo->addItem(QStringLiteral("OpenGL"));
+    // OpenGL is this platform's only renderer (TVCApp::GetRenderModule): a stored "Direct3D 11",
+    // from Windows, runs on it too.
+    combo->addItem(QStringLiteral("OpenGL"));
 
     // The adapter choice has no meaning on this system; it goes once, later reads find it gone.
     delete ui->find<QComboBox>("adapter");

@@ -11,6 +11,7 @@
 #include "TVCHotkeyLabel.h"
 #include "TVCHotkeyWidget.h"
 #include "log-setup.h"
+#include "obs-ext-media.h"
 
 #include <obs.hpp>
 #include <util/config-file.h>
@@ -169,7 +170,8 @@ void TVCBasicSettings::ReadHotkeysPage(obs_hotkey_id ignoreKey)
     obs_enum_hotkeys(
         [](void *data, obs_hotkey_id id, obs_hotkey_t *key) {
             auto *w = static_cast<Walk *>(data);
-            if (id != w->ignoreKey)
+            // Some plug-ins' hotkeys work without the user binding them here.
+            if (id != w->ignoreKey && !(obs_hotkey_get_flags(id) & OBS_HOTKEY_FLAG_NOT_IN_SETTINGS))
                 w->dialog->AddHotkeyRow(key, *w->build);
             return true;
         },

@@ -359,7 +359,9 @@ void TVCBasicSettings::PrepareOutputPages()
     connect(ui->outputMode, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int index) {
         ui->advOutputModeContainer->setVisible(index != 0);
         ui->simpleOutputModeContainer->setVisible(index == 0);
-        ui->scrollAreaWidgetContents_3->adjustSize();
+        // The page's layout refits the contents to the page's width (their own adjusted size
+        // would stay at the narrowest and cut the rows).
+        ui->scrollAreaWidgetContents_3->updateGeometry();
         SimpleRecordingEncoderChanged();
         SimpleReplayBufferChanged();
         AdvOutRecCheckWarnings();
@@ -368,7 +370,7 @@ void TVCBasicSettings::PrepareOutputPages()
     connect(ui->advOutRecType, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int index) {
         ui->advOutRecFFmpeg->setVisible(index == 1);
         ui->advOutRecStandard->setVisible(index != 1);
-        ui->scrollAreaWidgetContents_3->adjustSize();
+        ui->scrollAreaWidgetContents_3->updateGeometry();
     });
     const std::pair<QPushButton *, QWidget *> tabs[] = {
         {ui->outputSettingsAdvStreamTabBtn, ui->outputSettingsAdvStreamTab},
@@ -449,7 +451,7 @@ void TVCBasicSettings::ShowAdvOutputTab(QPushButton *button, QWidget *tab)
     for (QWidget *other : {ui->outputSettingsAdvStreamTab, ui->outputSettingsAdvRecordTab, ui->outputSettingsAdvAudioTab,
                            ui->outputSettingsAdvReplayBufTab})
         other->setVisible(other == tab);
-    ui->scrollAreaWidgetContents_3->adjustSize();
+    ui->scrollAreaWidgetContents_3->updateGeometry();
     if (tab == ui->outputSettingsAdvReplayBufTab)
         AdvReplayBufferChanged();
     AdvOutRecCheckWarnings();
@@ -729,6 +731,9 @@ void TVCBasicSettings::CreateEncoderPropertiesView(TVCPropertiesView *&slot, QWi
         if (stored)
             obs_data_apply(settings, stored);
     }
+    // The stream's interval as the stream uses it when the user leaves it.
+    if (&slot == &streamEncoderProps)
+        ApplyStreamKeyframeDefault(settings, false);
     auto *view = new CustomPropertiesView(parent, OBSData(settings.Get()), encoderId,
                                           [](void *type) { return obs_get_encoder_properties(static_cast<const char *>(type)); },
                                           0, -1, false, true, false, true, TVCDpiHelper());
@@ -1036,7 +1041,7 @@ void TVCBasicSettings::SimpleReplayBufferChanged()
     if (ui->simpleReplayBuf->isChecked())
         ui->replayBufferHotkeyMessage1->setText(
             tr("Basic.Settings.Output.ReplayBuffer.HotkeyMessage").arg(replayHotkeyText(main ? main->GetProfileConfig() : nullptr)));
-    ui->scrollAreaWidgetContents_3->adjustSize();
+    ui->scrollAreaWidgetContents_3->updateGeometry();
 }
 
 void TVCBasicSettings::UpdateAutomaticReplayBufferCheckboxes()
@@ -1180,9 +1185,9 @@ void TVCBasicSettings::AdvReplayBufferChanged()
     if (ui->advReplayBuf->isChecked())
         ui->replayBufferHotkeyMessage2->setText(
             tr("Basic.Settings.Output.ReplayBuffer.HotkeyMessage").arg(replayHotkeyText(main ? main->GetProfileConfig() : nullptr)));
-    ui->advOutputReplayTab->adjustSize();
-    ui->outputSettingsAdvReplayBufTab->adjustSize();
-    ui->scrollAreaWidgetContents_3->adjustSize();
+    ui->advOutputReplayTab->updateGeometry();
+    ui->outputSettingsAdvReplayBufTab->updateGeometry();
+    ui->scrollAreaWidgetContents_3->updateGeometry();
 }
 
 bool TVCBasicSettings::isInCurrentOutputArea(QWidget *control, QWidget *currentTab) const

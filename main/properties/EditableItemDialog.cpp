@@ -1,6 +1,7 @@
 #include "EditableItemDialog.h"
 
 #include "TVCPropertiesView.h"
+#include "TVCDialogButtonBox.h"
 
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -33,6 +34,7 @@ EditableItemDialog::EditableItemDialog(QWidget *parent, const QString &text, boo
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     buttons->setCenterButtons(true);
+    TVCDialogButtonBox::updateStandardButtonsStyle(buttons);
     for (QAbstractButton *button : buttons->buttons())
         dpiHelper.setFixedSize(button, QSize(128, 40));
     buttons->button(QDialogButtonBox::Ok)->setText(LookupText("OK"));

@@ -14,7 +14,7 @@
 #include "TextMotionRemoteDataHandler.h"
 #include "TextMotionTemplateDataHelper.h"
 #include "TVCAction.h"
-#include "source-type-ids.h"
+#include "obs-ext-source-ids.h"
 
 #include "TVCAlertView.h"
 #include "TVCDialogButtonBox.h"

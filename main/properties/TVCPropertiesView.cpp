@@ -64,9 +64,9 @@ TVCPropertiesView::TVCPropertiesView(QWidget *parent, OBSData settings, void *ob
                                      int minSize, int maxSize, bool showFiltersBtn, bool showColorFilterPath,
                                      bool colorFilterOriginalPressed, bool refreshProperties, TVCDpiHelper dpiHelper_,
                                      bool reloadPropertyOnInit)
-    : VScrollArea(parent), sourceObject(obj), reloadFn(std::move(reloadCallback)), updateFn(std::move(callback)),
-      dpiHelper(dpiHelper_)
+    : VScrollArea(parent), sourceObject(obj), reloadFn(std::move(reloadCallback)), updateFn(std::move(callback))
 {
+    dpiHelper_.setCss(this, {static_cast<TVCThemeManager::CssIndex>(44)});
     if (tvc_frontend_callbacks *callbacks = tvc_frontend_get_callbacks())
         textMotionHelper = callbacks->tvc_get_text_motion_template_helper_instance();
     init(settings, minSize, maxSize, showFiltersBtn, showColorFilterPath, colorFilterOriginalPressed,
@@ -107,8 +107,11 @@ TVCPropertiesView::TVCPropertiesView(QWidget *parent, OBSData settings, const ch
                                      PropertiesReloadCallback reloadCallback, int minSize, int maxSize,
                                      bool showFiltersBtn, bool showColorFilterPath, bool colorFilterOriginalPressed,
                                      bool refreshProperties, TVCDpiHelper dpiHelper_, bool reloadPropertyOnInit)
-    : VScrollArea(parent), typeId(type ? type : ""), reloadFn(std::move(reloadCallback)), dpiHelper(dpiHelper_)
+    : VScrollArea(parent), typeId(type ? type : ""), reloadFn(std::move(reloadCallback))
 {
+    // Recorded through the caller's helper, whose rules reach the widgets once its last copy
+    // goes: the view keeps none, so the window that made it gets its own rules at once.
+    dpiHelper_.setCss(this, {static_cast<TVCThemeManager::CssIndex>(44)});
     init(settings, minSize, maxSize, showFiltersBtn, showColorFilterPath, colorFilterOriginalPressed,
          refreshProperties, reloadPropertyOnInit);
 }
@@ -132,7 +135,6 @@ void TVCPropertiesView::init(OBSData settings, int minSize, int maxSize, bool sh
     withFiltersButton = showFiltersBtn;
     showPathProperty = showColorFilterPath;
     colorFilterOriginal = colorFilterOriginalPressed;
-    dpiHelper.setCss(this, {static_cast<TVCThemeManager::CssIndex>(44)});
     setFrameShape(QFrame::NoFrame);
     if (reloadPropertyOnInit)
         LoadProperties(refreshProperties);
@@ -333,7 +335,7 @@ void TVCPropertiesView::ApplyContentMargins(const char *id)
     }
     const std::string mobileId = id ? id : "";
     QPointer<QWidget> content = contentWidget;
-    dpiHelper.notifyDpiChanged(contentWidget, [this, content, mobileId](double newDpi) {
+    TVCDpiHelper().notifyDpiChanged(contentWidget, [this, content, mobileId](double newDpi) {
         if (!content)
             return;
         if (marginsFollowScrollBar) {
@@ -369,7 +371,7 @@ void TVCPropertiesView::AddFiltersButton(bool noProperty, QFormLayout *layout, c
     button->setObjectName(QStringLiteral("previewBtn"));
     auto *space = new QLabel(this);
     space->setObjectName(QStringLiteral("spaceLabel"));
-    dpiHelper.setFixedSize(space, noProperty ? QSize(10, 22) : QSize(10, 30));
+    TVCDpiHelper().setFixedSize(space, noProperty ? QSize(10, 22) : QSize(10, 30));
     layout->addRow(QString(), space);
     connect(button, &QPushButton::clicked, this, [this]() {
         tvc_ui_step(false, kModule, "Filter", "Click", kFile, __LINE__);
@@ -457,9 +459,9 @@ void TVCPropertiesView::AddProperty(obs_property_t *property, QLayout *layout)
         if (warning)
             label->setStyleSheet(QStringLiteral("QLabel { color: red; }"));
         if (labelMinWidth > 0)
-            dpiHelper.setMinimumWidth(label, labelMinWidth);
+            TVCDpiHelper().setMinimumWidth(label, labelMinWidth);
         if (labelMaxWidth > 0)
-            dpiHelper.setMaximumWidth(label, labelMaxWidth);
+            TVCDpiHelper().setMaximumWidth(label, labelMaxWidth);
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         label->setWordWrap(true);
         label->setEnabled(enabled);
@@ -515,7 +517,7 @@ void TVCPropertiesView::AfterPropertyChange(obs_property_t *property)
     if (updateFn && !updatesDeferred)
         updateFn(sourceObject, settingsData);
     emit Changed();
-    if (obs_property_modified(property, settingsData)) {
+    if (tvc_property_modified_by_user(property, settingsData)) {
         const char *name = obs_property_name(property);
         refocusName = name ? name : "";
         QMetaObject::invokeMethod(this, "RefreshProperties", Qt::QueuedConnection);

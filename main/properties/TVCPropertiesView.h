@@ -191,7 +191,6 @@ protected:
     QList<QPointer<QWidget>> textMotionLabels;
     QList<QPointer<QWidget>> imageButtons;
     std::vector<std::shared_ptr<WidgetInfo>> records;
-    TVCDpiHelper dpiHelper;
 
 private:
     void init(OBSData settings, int minSize, int maxSize, bool showFiltersBtn, bool showColorFilterPath,

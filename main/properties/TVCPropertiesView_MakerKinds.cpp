@@ -498,7 +498,7 @@ QWidget *TVCPropertiesView::AddTextWithButtonProperty(obs_property_t *prop)
     }
     auto *button = new QPushButton(QString::fromUtf8(obs_property_text_button_text(prop)), this);
     button->setEnabled(hasText);
-    dpiHelper.setFixedSize(button, QSize(128, 40));
+    TVCDpiHelper().setFixedSize(button, QSize(128, 40));
     WidgetInfo *info = AddMakerRecord(prop, button);
     connect(button, &QPushButton::clicked, info, &WidgetInfo::UserOperation);
     connect(button, &QPushButton::clicked, info, [this, info, prop]() {
@@ -721,6 +721,8 @@ void TVCPropertiesView::AddListWithListenButtonProperty(obs_property_t *prop, QF
     row->setSpacing(10);
     auto *listen = new QPushButton(this);
     listen->setObjectName(QStringLiteral("listenBtn"));
+    // A square button with its picture beside the list, which takes the rest of the row.
+    listen->setFixedSize(TVCDpiHelper::calculate(this, 32), TVCDpiHelper::calculate(this, 28));
     const bool selected = obs_data_get_bool(settingsData, "listen_list_btn");
     listen->setProperty("selected", selected);
     listen->setEnabled(obs_property_enabled(prop));
@@ -732,8 +734,9 @@ void TVCPropertiesView::AddListWithListenButtonProperty(obs_property_t *prop, QF
         obs_data_set_bool(settingsData, "listen_list_btn", !obs_data_get_bool(settingsData, "listen_list_btn"));
         AfterPropertyChange(prop);
     });
-    row->addWidget(combo);
+    // The button first: the list takes the rest of the row, which may reach under the scroll bar.
     row->addWidget(listen);
+    row->addWidget(combo, 1);
     label = makerRowLabel(prop);
     AddRowSpacing(TVC_PROPERTY_LIST_LISTEN, layout);
     layout->addRow(label, row);
@@ -810,7 +813,7 @@ QWidget *TVCPropertiesView::AddMobileStatusProperty()
             image->setFixedSize(side, side);
         };
         load(TVCDpiHelper::getDpi(image));
-        dpiHelper.notifyDpiChanged(image, load);
+        TVCDpiHelper().notifyDpiChanged(image, load);
         row->addWidget(image);
     }
     if (!text.isEmpty()) {

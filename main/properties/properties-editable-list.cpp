@@ -81,11 +81,11 @@ void TVCPropertiesView::AddEditableListProperty(obs_property_t *prop, QFormLayou
     columnLayout->setContentsMargins(9, 9, 9, 9);
     columnLayout->setSpacing(3);
     columnLayout->setAlignment(Qt::AlignRight);
-    AddEditListButton(column, columnLayout, info.get(), "propertyButtonAdd", &WidgetInfo::EditListAdd, dpiHelper);
-    AddEditListButton(column, columnLayout, info.get(), "propertyButtonRemove", &WidgetInfo::EditListRemove, dpiHelper);
-    AddEditListButton(column, columnLayout, info.get(), "propertyButtonConfige", &WidgetInfo::EditListEdit, dpiHelper);
-    AddEditListButton(column, columnLayout, info.get(), "propertyButtonMoveUp", &WidgetInfo::EditListUp, dpiHelper);
-    AddEditListButton(column, columnLayout, info.get(), "propertyButtonMoveDown", &WidgetInfo::EditListDown, dpiHelper);
+    AddEditListButton(column, columnLayout, info.get(), "propertyButtonAdd", &WidgetInfo::EditListAdd, TVCDpiHelper());
+    AddEditListButton(column, columnLayout, info.get(), "propertyButtonRemove", &WidgetInfo::EditListRemove, TVCDpiHelper());
+    AddEditListButton(column, columnLayout, info.get(), "propertyButtonConfige", &WidgetInfo::EditListEdit, TVCDpiHelper());
+    AddEditListButton(column, columnLayout, info.get(), "propertyButtonMoveUp", &WidgetInfo::EditListUp, TVCDpiHelper());
+    AddEditListButton(column, columnLayout, info.get(), "propertyButtonMoveDown", &WidgetInfo::EditListDown, TVCDpiHelper());
     columnLayout->addStretch();
 
     auto *row = new QHBoxLayout;

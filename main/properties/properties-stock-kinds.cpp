@@ -430,7 +430,7 @@ void TVCPropertiesView::AddPathProperty(obs_property_t *prop, QFormLayout *layou
     edit->setToolTip(longDescription(prop));
     edit->setStyleSheet(QStringLiteral("border:none;"));
     auto *button = new QPushButton(LookupText("Browse"), this);
-    dpiHelper.setFixedSize(button, QSize(136, 40));
+    TVCDpiHelper().setFixedSize(button, QSize(136, 40));
     button->setObjectName(QStringLiteral("browse"));
     button->setProperty("themeID", "settingsButtons");
     if (!obs_property_enabled(prop)) {
@@ -462,7 +462,7 @@ QWidget *TVCPropertiesView::AddListProperty(obs_property_t *prop, bool &warning)
         InsertListItem(combo, prop, format, i);
     const bool editable = type == OBS_COMBO_TYPE_EDITABLE;
     if (editable)
-        SetupEditableCombo(combo, prop, dpiHelper);
+        SetupEditableCombo(combo, prop, TVCDpiHelper());
     combo->setToolTip(longDescription(prop));
     const QString value = ListValueToString(settingsData, name, format);
 

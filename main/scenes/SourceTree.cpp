@@ -503,13 +503,14 @@ bool SourceTree::BaseItemsSelected() const
     });
 }
 
-void SourceTree::CreateRowWidget(const QModelIndex &index, obs_sceneitem_t *item)
+void SourceTree::CreateRowWidget(const QModelIndex &index, obs_sceneitem_t *item, bool dpiUpdate)
 {
     auto *row = new SourceTreeItem(this, OBSSceneItem(item));
     connect(row, &SourceTreeItem::SelectItemChanged, this, &SourceTree::OnSelectItemChanged, Qt::QueuedConnection);
     connect(row, &SourceTreeItem::VisibleItemChanged, this, &SourceTree::OnVisibleItemChanged, Qt::QueuedConnection);
     setIndexWidget(index, row);
-    TVCDpiHelper::dpiDynamicUpdate(this, true);
+    if (dpiUpdate)
+        TVCDpiHelper::dpiDynamicUpdate(this, true);
 }
 
 void SourceTree::releaseRowWidgets()
@@ -523,8 +524,9 @@ void SourceTree::releaseRowWidgets()
 void SourceTree::RebuildRowWidgets()
 {
     m_model->RefreshHasGroups(false);
+    // One DPI pass for the whole list, after its last row.
     for (int row = 0; row < Count(); ++row)
-        CreateRowWidget(m_model->index(row, 0), m_model->items[row]);
+        CreateRowWidget(m_model->index(row, 0), m_model->items[row], false);
     TVCDpiHelper::dpiDynamicUpdate(this, true);
 }
 
@@ -534,7 +536,7 @@ void SourceTree::RefreshRowWidgets(bool force)
         if (SourceTreeItem *widget = RowWidget(row))
             widget->RefreshKind(force);
         else
-            CreateRowWidget(m_model->index(row, 0), m_model->items[row]);
+            CreateRowWidget(m_model->index(row, 0), m_model->items[row], false);
     }
     TVCDpiHelper::dpiDynamicUpdate(this, true);
 }

@@ -128,7 +128,7 @@ public:
     bool IsReorderSuppressed() const { return m_reorderSuppressed; }
     bool IsReordering() const { return IsReorderSuppressed(); }
 
-    void CreateRowWidget(const QModelIndex &index, obs_sceneitem_t *item);
+    void CreateRowWidget(const QModelIndex &index, obs_sceneitem_t *item, bool dpiUpdate = true);
     void RebuildRowWidgets();
     void RefreshRowWidgets(bool force);
     void MarkRowSelected(obs_sceneitem_t *item, bool selected);

@@ -46,8 +46,12 @@ void uiStep(const QString &controls, const char *action)
     tvc_ui_step(false, kSourceModule, text.constData(), action, __FILE__, __LINE__);
 }
 
+// A widget not yet polished takes its properties with its first polish, when it is shown: only
+// a polished one is styled again now.
 void repolish(QWidget *widget)
 {
+    if (!widget->testAttribute(Qt::WA_WState_Polished))
+        return;
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);
 }
@@ -58,6 +62,20 @@ QString colorRules(const QString &normal, const QString &hover, const QString &p
     return QString::fromLatin1(pattern).arg(QStringLiteral("normal"), normal) +
            QString::fromLatin1(pattern).arg(QStringLiteral("hover"), hover) +
            QString::fromLatin1(pattern).arg(QStringLiteral("pressed"), pressed);
+}
+
+QString backgroundSheet(int mode, const QVariant &value)
+{
+    if (mode == 2 && value.isValid()) {
+        const QString color = value.toString();
+        return colorRules(color, color, color);
+    }
+    if (mode == 1) {
+        const QString color = SourceTreeItem::PresetColor(value.toInt());
+        if (!color.isEmpty())
+            return colorRules(color, color, color);
+    }
+    return colorRules(QStringLiteral("#272727"), QStringLiteral("#444444"), QStringLiteral("#2d2d2d"));
 }
 
 // Invoked by name from libobs threads; the row may be gone by the time it runs.
@@ -122,8 +140,21 @@ void SourceTreeItem::connectSignal(Connection &slot, obs_source_t *source, const
 
 // ---- construction
 
-SourceTreeItem::SourceTreeItem(SourceTree *tree, OBSSceneItem item) : QWidget(nullptr), m_tree(tree), m_item(item)
+SourceTreeItem::SourceTreeItem(SourceTree *tree, OBSSceneItem item)
+    : QWidget(tree ? tree->viewport() : nullptr), m_tree(tree), m_item(item)
 {
+    // Made in the list's viewport, where it stays, with its sheet before its children: each
+    // widget of the row is then styled once, as it is first shown.
+    {
+        OBSDataAutoRelease privateSettings = obs_sceneitem_get_private_settings(m_item);
+        const long long preset = obs_data_get_int(privateSettings, "color-preset");
+        if (preset == 1)
+            setStyleSheet(backgroundSheet(2, QString::fromUtf8(obs_data_get_string(privateSettings, "color"))));
+        else if (preset >= 2)
+            setStyleSheet(backgroundSheet(1, int(preset - 2)));
+        else
+            setStyleSheet(backgroundSheet(0, QVariant()));
+    }
     m_scrollVisible = tree && tree->ScrollBar() && tree->ScrollBar()->isVisible();
     setAttribute(Qt::WA_TranslucentBackground);
     setMouseTracking(true);
@@ -160,11 +191,7 @@ SourceTreeItem::SourceTreeItem(SourceTree *tree, OBSSceneItem item) : QWidget(nu
     m_label->setAttribute(Qt::WA_TranslucentBackground);
 
     const double dpi = TVCDpiHelper::getDpi(tree ? static_cast<QWidget *>(tree) : this);
-    m_topLine = new QLabel(this);
-    m_bottomLine = new QLabel(this);
-    m_topLine->setFixedHeight(TVCDpiHelper::calculate(dpi, 1));
-    m_bottomLine->setFixedHeight(TVCDpiHelper::calculate(dpi, 1));
-    SetDropLine(0);
+    m_lineHeight = TVCDpiHelper::calculate(dpi, 1);
 
     m_box = new QHBoxLayout();
     m_nameSpacer = new QSpacerItem(TVCDpiHelper::calculate(dpi, 5), 1, QSizePolicy::Minimum, QSizePolicy::Minimum);
@@ -183,21 +210,11 @@ SourceTreeItem::SourceTreeItem(SourceTree *tree, OBSSceneItem item) : QWidget(nu
     m_box->addWidget(m_lock);
     m_box->addItem(m_endSpacer);
 
+    // The drop lines are painted into the row's top and bottom margins.
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(0, m_lineHeight, 0, m_lineHeight);
     column->setSpacing(0);
-    column->addWidget(m_topLine);
     column->addLayout(m_box);
-    column->addWidget(m_bottomLine);
-
-    OBSDataAutoRelease privateSettings = obs_sceneitem_get_private_settings(m_item);
-    const long long preset = obs_data_get_int(privateSettings, "color-preset");
-    if (preset == 1)
-        SetBgColor(2, QString::fromUtf8(obs_data_get_string(privateSettings, "color")));
-    else if (preset >= 2)
-        SetBgColor(1, int(preset - 2));
-    else
-        SetBgColor(0, QVariant());
 
     UpdateIcon();
     RefreshKind(false);
@@ -208,10 +225,11 @@ SourceTreeItem::SourceTreeItem(SourceTree *tree, OBSSceneItem item) : QWidget(nu
     SetSelected(obs_sceneitem_selected(m_item));
     SetItemState(QStringLiteral("normal"));
 
-    TVCDpiHelper().notifyDpiChanged(this, [this](double newDpi) {
+    TVCDpiHelper().notifyDpiChanged(this, [this, column](double newDpi) {
         UpdateButtonSpacing();
-        m_topLine->setFixedHeight(TVCDpiHelper::calculate(newDpi, 1));
-        m_bottomLine->setFixedHeight(TVCDpiHelper::calculate(newDpi, 1));
+        m_lineHeight = TVCDpiHelper::calculate(newDpi, 1);
+        column->setContentsMargins(0, m_lineHeight, 0, m_lineHeight);
+        update();
     });
 }
 
@@ -500,27 +518,16 @@ void SourceTreeItem::SetBgColor(QWidget *row, int mode, const QVariant &value)
 
 void SourceTreeItem::SetBgColor(int mode, const QVariant &value)
 {
-    QString sheet;
-    if (mode == 2 && value.isValid()) {
-        const QString color = value.toString();
-        sheet = colorRules(color, color, color);
-    } else if (mode == 1) {
-        const QString color = PresetColor(value.toInt());
-        if (!color.isEmpty())
-            sheet = colorRules(color, color, color);
-    }
-    if (sheet.isEmpty())
-        sheet = colorRules(QStringLiteral("#272727"), QStringLiteral("#444444"), QStringLiteral("#2d2d2d"));
-    setStyleSheet(sheet);
+    setStyleSheet(backgroundSheet(mode, value));
     SetItemState(QStringLiteral("normal"));
 }
 
 void SourceTreeItem::SetDropLine(int where)
 {
-    static const QString none = QStringLiteral("background: transparent;");
-    static const QString line = QStringLiteral("background:") + QStringLiteral("#effc35") + QStringLiteral(";");
-    m_topLine->setStyleSheet(where == 1 ? line : none);
-    m_bottomLine->setStyleSheet(where == 2 ? line : none);
+    if (m_dropLine == where)
+        return;
+    m_dropLine = where;
+    update();
 }
 
 void SourceTreeItem::RefreshKind(bool force)
@@ -684,6 +691,10 @@ void SourceTreeItem::paintEvent(QPaintEvent *event)
     option.initFrom(this);
     QPainter painter(this);
     style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+    if (m_dropLine == 1 || m_dropLine == 2) {
+        const int y = m_dropLine == 1 ? 0 : height() - m_lineHeight;
+        painter.fillRect(QRect(0, y, width(), m_lineHeight), QColor(0xef, 0xfc, 0x35));
+    }
     painter.end();
     QWidget::paintEvent(event);
 }

@@ -149,8 +149,9 @@ private:
     SourceLabel *m_label = nullptr;
     QLabel *m_iconLabel = nullptr;
     QLineEdit *m_editor = nullptr;
-    QLabel *m_topLine = nullptr;
-    QLabel *m_bottomLine = nullptr;
+    // 0 none, 1 the line above, 2 the line below; painted m_lineHeight high.
+    int m_dropLine = 0;
+    int m_lineHeight = 1;
     QSpacerItem *m_nameSpacer = nullptr;
     QSpacerItem *m_toggleSpacer = nullptr;
     QSpacerItem *m_endSpacer = nullptr;

@@ -1,6 +1,6 @@
 #include "SourceTypeList.h"
 
-#include "source-type-ids.h"
+#include "obs-ext-source-ids.h"
 
 #include <QHBoxLayout>
 #include <QIcon>

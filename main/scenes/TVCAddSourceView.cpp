@@ -25,6 +25,8 @@
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr const char *kMonitorId = "talvo_monitor_capture";
@@ -105,11 +107,11 @@ TVCAddSourceView::TVCAddSourceView(QWidget *parent, TVCDpiHelper dpiHelper) : TV
     buttonBox->setObjectName(QStringLiteral("frame_buttonBox"));
     m_ok = new QPushButton(TVCApplication::LocaleText("OK"), buttonBox);
     m_ok->setObjectName(QStringLiteral("buttonOK"));
-    m_ok->setProperty("useFor", TVCApplication::LocaleText("Ok"));
+    m_ok->setProperty("useFor", QStringLiteral("Ok"));
     m_ok->setEnabled(false);
     auto *cancel = new QPushButton(TVCApplication::LocaleText("cancel"), buttonBox);
     cancel->setObjectName(QStringLiteral("buttonCancel"));
-    cancel->setProperty("useFor", TVCApplication::LocaleText("Cancel"));
+    cancel->setProperty("useFor", QStringLiteral("Cancel"));
     auto *buttons = new QHBoxLayout(buttonBox);
     buttons->addStretch(1);
     buttons->addWidget(m_ok);
@@ -208,6 +210,15 @@ void TVCAddSourceView::updateMargins()
     for (const auto &[items, area] : columns) {
         const int right = int((area->verticalScrollBar()->isVisible() ? 4 : 13) * m_dpi);
         items->setContentsMargins(int(11 * m_dpi), 0, right, 0);
+        // A column is as wide as its widest entry, with room for its scroll bar: the names show
+        // whole (the column does not scroll sideways).
+        int widest = 0;
+        for (int i = 0; i < items->count(); ++i)
+            if (QWidget *entry = items->itemAt(i)->widget())
+                widest = std::max(widest, entry->sizeHint().width());
+        if (widest > 0)
+            area->setMinimumWidth(widest + int(24 * m_dpi) + area->verticalScrollBar()->sizeHint().width()
+                                  + 2 * area->frameWidth());
     }
 }
 

@@ -1,6 +1,7 @@
 #include "TVCBasicSourceSelect.h"
 
 #include "TVCApplication.h"
+#include "TVCDialogButtonBox.h"
 #include "TVCMainWindow.h"
 #include "TVCDrawPenDataMgr.h"
 #include "TVCEventFilter.h"
@@ -75,6 +76,7 @@ TVCBasicSourceSelect::TVCBasicSourceSelect(QWidget *parent, const char *id, TVCD
     m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, content());
     m_buttons->setObjectName(QStringLiteral("buttonBox"));
     m_buttons->setCenterButtons(true);
+    TVCDialogButtonBox::updateStandardButtonsStyle(m_buttons);
 
     auto *layout = new QVBoxLayout(content());
     layout->addWidget(m_createNew);

@@ -7,8 +7,8 @@
 class QCef;
 class QCefCookieManager;
 
-// The browser plug-in's panel object, set by the main window's start-up; null without the plug-in
-// or its factory.
+// The browser plug-in's panel object, set by the main window's start-up: an object that starts the
+// plug-in's engine on first use; null without the plug-in.
 extern QCef *cef;
 // The browser docks' shared store; null until first needed and after DeletePanelCookieManager.
 extern QCefCookieManager *dockCookieManager;

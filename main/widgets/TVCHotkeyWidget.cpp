@@ -54,6 +54,7 @@ void TVCHotkeyWidget::AppendBindingRow(obs_key_combination_t combo, int index)
     edit->setToolTip(toolTipText);
 
     auto *clear = new QPushButton;
+    clear->setObjectName(QStringLiteral("hotkeyClearButton"));
     clear->setToolTip(TVCApplication::LocaleText("Clear"));
     clear->setFixedSize(24, 24);
     clear->setFlat(true);

@@ -2,6 +2,7 @@
 
 #include "TVCAlertView.h"
 #include "TVCApplication.h"
+#include "TVCDialogButtonBox.h"
 #include "TVCMessageBox.h"
 #include "TVCEventFilter.h"
 
@@ -508,6 +509,7 @@ TVCRemux::TVCRemux(const char *path, QWidget *parent)
                                          QDialogButtonBox::Close,
                                      content());
     buttonBox->setObjectName(QStringLiteral("buttonBox"));
+    TVCDialogButtonBox::updateStandardButtonsStyle(buttonBox);
     layout->addWidget(label);
     layout->addWidget(tableView);
     layout->addWidget(progressBar);

@@ -115,8 +115,8 @@ constexpr int kPreviewEdge = 25;
 
 } // namespace
 
-TVCBasic::TVCBasic(QWidget *mainView_, TVCDpiHelper dpi)
-    : TVCMainWindow(mainView_, Qt::WindowFlags()), mainView(mainView_), dpiHelper(dpi)
+TVCBasic::TVCBasic(QWidget *mainView_, TVCDpiHelper)
+    : TVCMainWindow(mainView_, Qt::WindowFlags()), mainView(mainView_)
 {
     // 1, 2: the form object, the window's own flags, drops, and the frame's events.
     ui.reset(new TVCBasicForm);
@@ -308,7 +308,7 @@ TVCBasic::TVCBasic(QWidget *mainView_, TVCDpiHelper dpi)
     configureTimers();
 
     // 33
-    dpiHelper.notifyDpiChanged(this, [this](double) { UpdatePreviewBottomMargin(); });
+    TVCDpiHelper().notifyDpiChanged(this, [this](double) { UpdatePreviewBottomMargin(); });
     alertTimer.setInterval(1000);
     alertTimer.setSingleShot(true);
     connect(&alertTimer, &QTimer::timeout, this, &TVCBasic::HandleAlertMsg);
@@ -324,7 +324,7 @@ void TVCBasic::FormDeleter::operator()(TVCBasicForm *form) const
 
 void TVCBasic::setupForm()
 {
-    ui->setupUi(this, dpiHelper);
+    ui->setupUi(this, TVCDpiHelper());
     connect(ui->actionExit, &QAction::triggered, this, []() {
         TVCApplication *app = TVCApplication::Get();
         if (TVCMainView *view = app ? static_cast<TVCMainView *>(app->GetMainView()) : nullptr)
@@ -342,7 +342,7 @@ void TVCBasic::setupForm()
     const QList<QPair<TVCDock *, int>> docks = {{ui->scenesDock, 90}, {ui->sourcesDock, 91}, {ui->mixerDock, 92}};
     QList<QDockWidget *> dockList;
     for (const auto &dock : docks) {
-        dpiHelper.setCss(dock.first, {TVCThemeManager::CssIndex(dock.second)});
+        TVCDpiHelper().setCss(dock.first, {TVCThemeManager::CssIndex(dock.second)});
         dock.first->resize(410, 220);
         dockList.append(dock.first);
     }
@@ -419,12 +419,12 @@ void TVCBasic::createAltShortcuts()
 
 void TVCBasic::createStatsWindow()
 {
-    auto *dialog = new StatsDialogView(mainView ? mainView : this, dpiHelper);
+    auto *dialog = new StatsDialogView(mainView ? mainView : this, TVCDpiHelper());
     dialog->setObjectName(QStringLiteral("statsDialog"));
     dialog->setMinimumSize(TVCDpiHelper::calculate(dialog, 1016), TVCDpiHelper::calculate(dialog, 184));
     dialog->setHasCaption(false);
     dialog->setHasHLine(true);
-    auto *stats = new TVCBasicStats(dialog, dialog->content(), dpiHelper);
+    auto *stats = new TVCBasicStats(dialog, dialog->content(), TVCDpiHelper());
     auto *layout = new QVBoxLayout(dialog->content());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(stats);
@@ -492,7 +492,8 @@ void TVCBasic::onSourceDestroyed(const QString &id)
 
 void TVCBasic::restoreGeometry()
 {
-    RestoreMainViewGeometry(dpiHelper);
+    TVCDpiHelper dpi;
+    RestoreMainViewGeometry(dpi);
 }
 
 void TVCBasic::OnMainViewShown(bool shown)
@@ -754,8 +755,8 @@ void TVCBasic::SetPreviewTabletActive(bool active)
 void TVCBasic::CreatePreviewBars()
 {
     auto *layout = ui->centralwidget->layout();
-    mediaController = new TVCMediaController(this, dpiHelper);
-    drawPenView = new TVCDrawPenView(this, dpiHelper);
+    mediaController = new TVCMediaController(this, TVCDpiHelper());
+    drawPenView = new TVCDrawPenView(this, TVCDpiHelper());
     layout->addWidget(mediaController);
     layout->addWidget(drawPenView);
     drawPenView->hide();

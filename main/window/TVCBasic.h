@@ -720,8 +720,8 @@ public slots:
 public:
     // ---- statistics (TVCBasic_Stats.cpp)
     // Shows the statistics popup above pos (global; its top-left corner 184 scaled pixels
-    // higher), creating it when it is gone; or hides it. Invokable: the status bar asks by name.
-    Q_INVOKABLE void popupStats(bool show, const QPoint &pos);
+    // higher), creating it when it is gone; or hides it.
+    void popupStats(bool show, const QPoint &pos) override;
     // ---- the frontend API's questions (TVCBasic_Frontend.cpp)
     // The tray icon; null before one is set (no tray under a bare X server).
     QSystemTrayIcon *GetSystemTray() const;
@@ -1544,7 +1544,6 @@ private:
     bool previewRect(const QSize &screen, uint32_t cx, uint32_t cy, int &x, int &y, float &scale) const;
 
     QWidget *mainView = nullptr;
-    TVCDpiHelper dpiHelper;
     // Deleted where the form is complete, so that every file of the window may destroy it.
     struct FormDeleter {
         void operator()(TVCBasicForm *form) const;

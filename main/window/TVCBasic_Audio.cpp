@@ -212,7 +212,7 @@ void TVCBasic::ActivateAudioSource(OBSSource source)
         return;
 
     const bool vertical = verticalMixer();
-    auto *control = new VolControl(source, true, vertical, dpiHelper);
+    auto *control = new VolControl(source, true, vertical, TVCDpiHelper());
     control->SetMeterDecayRate(decayRate);
     control->SetPeakMeterType(basicConfig && config_get_uint(basicConfig, "Audio", "PeakMeterType") == 1
                                   ? TRUE_PEAK_METER

@@ -28,6 +28,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QPair>
 
 #include <util/config-file.h>
@@ -68,17 +69,15 @@ QByteArray localeText(const char *key)
     return TVCApplication::LocaleText(key).toUtf8();
 }
 
-// The texts every shipped locale gives the name, so that a file written under another language
-// still finds its devices.
-QList<QByteArray> shippedLocaleTexts(const char *name)
+// The texts every shipped locale gives each channel name, so that a file written under another
+// language still finds its devices. The locale files are program data: read once for the data
+// folder they are found in.
+QHash<QByteArray, QList<QByteArray>> readShippedLocaleTexts(const std::string &index)
 {
-    QList<QByteArray> texts;
-    std::string index;
-    if (!GetDataFilePath("locale.ini", index))
-        return texts;
+    QHash<QByteArray, QList<QByteArray>> found;
     config_t *locales = nullptr;
     if (config_open(&locales, index.c_str(), CONFIG_OPEN_EXISTING) != CONFIG_SUCCESS)
-        return texts;
+        return found;
     const size_t count = config_num_sections(locales);
     for (size_t i = 0; i < count; ++i) {
         const std::string file = std::string("locale/") + config_get_section(locales, i) + ".ini";
@@ -86,26 +85,45 @@ QList<QByteArray> shippedLocaleTexts(const char *name)
         if (!GetDataFilePath(file.c_str(), path))
             continue;
         lookup_t *lookup = text_lookup_create(path.c_str());
-        const char *text = nullptr;
-        if (lookup && text_lookup_getstr(lookup, name, &text) && text && *text && !texts.contains(text))
-            texts.append(text);
-        if (lookup)
-            text_lookup_destroy(lookup);
+        if (!lookup)
+            continue;
+        for (const AudioChannel &channel : kAudioChannels) {
+            const char *text = nullptr;
+            QList<QByteArray> &list = found[QByteArray(channel.name)];
+            if (text_lookup_getstr(lookup, channel.name, &text) && text && *text && !list.contains(text))
+                list.append(text);
+        }
+        text_lookup_destroy(lookup);
     }
     config_close(locales);
-    return texts;
+    return found;
+}
+
+QList<QByteArray> shippedLocaleTexts(const char *name)
+{
+    static std::string readFrom;
+    static QHash<QByteArray, QList<QByteArray>> texts;
+    std::string index;
+    if (!GetDataFilePath("locale.ini", index))
+        return {};
+    if (index != readFrom) {
+        texts = readShippedLocaleTexts(index);
+        readFrom = index;
+    }
+    return texts.value(QByteArray(name));
 }
 
 // The key under which the file holds the channel's device: the current locale's text, the fixed
 // name, then any shipped locale's text; null when there is none.
 obs_data_t *channelData(obs_data_t *data, const char *name)
 {
-    QList<QByteArray> keys{localeText(name), QByteArray(name)};
-    for (const QByteArray &text : shippedLocaleTexts(name))
-        if (!keys.contains(text))
-            keys.append(text);
+    const QByteArray keys[] = {localeText(name), QByteArray(name)};
     for (const QByteArray &key : keys) {
         if (obs_data_t *device = obs_data_get_obj(data, key.constData()))
+            return device;
+    }
+    for (const QByteArray &text : shippedLocaleTexts(name)) {
+        if (obs_data_t *device = obs_data_get_obj(data, text.constData()))
             return device;
     }
     return nullptr;

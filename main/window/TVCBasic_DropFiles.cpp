@@ -1,7 +1,7 @@
 // Files and text dropped onto the main window become sources of the current scene.
 #include "TVCBasic.h"
 
-#include "source-type-ids.h"
+#include "obs-ext-source-ids.h"
 #include "tracelog.h"
 
 #include <QCoreApplication>

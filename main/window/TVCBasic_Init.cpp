@@ -7,6 +7,7 @@
 #include "TVCAction.h"
 #include "TVCApplication.h"
 #include "TVCBasicStats.h"
+#include "TVCBrowserEngine.h"
 #include "TVCBrowserPanels.h"
 #include "TVCDrawPenDataMgr.h"
 #include "TVCErrorBox.h"
@@ -15,6 +16,7 @@
 #include "TVCMotionNetwork.h"
 #include "TVCProjector.h"
 #include "TVCFrontendApi.h"
+#include "TVCSyncServerManager.h"
 #include "TVCVarnoData.h"
 #include "TVCLoadingViews.h"
 #include "app-state.h"
@@ -36,6 +38,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
@@ -508,6 +511,11 @@ void TVCBasic::AddExtraModulePaths()
 
 bool TVCBasic::ModuleLoadFilter(const char *bin_path)
 {
+    // The browser plug-in registers no libobs type: libwebview loads it with the first page.
+    if (bin_path && QFileInfo(QString::fromUtf8(bin_path)).fileName() == QLatin1String("obs-browser.so")) {
+        TVC_LOG_FLOW(TVC_LOG_INFO, kModule, kFlow, "browser plug-in loads on first use: %s", bin_path);
+        return false;
+    }
     const bool load = TVCLaboratoryManage::instance()->loadLabPlugins(QString::fromUtf8(bin_path));
     if (!load)
         TVC_LOG_FLOW(TVC_LOG_INFO, kModule, kFlow, "plugins for the app not loaded bin_path %s", bin_path);
@@ -534,6 +542,10 @@ void TVCBasic::LoadModulesAndServices()
     connect(varno, &TVCVarnoData::initH265Finished, this, [this]() { CheckHevcAllowed(); });
     TVC_LOG_FLOW(TVC_LOG_INFO, "TVCVarnoData", kFlow, "start request varno data from server");
     varno->initVarnoData();
+    // The policy library is read now rather than at the first go-live: the pictures and videos
+    // its policies name are fetched while the user prepares, not missing when the broadcast
+    // checks for them.
+    TVCSyncServerManager::instance();
 
     TVCMotionNetwork::instance()->downloadList(tvc_get_app_data_dir(QStringLiteral("TalvoCast/resources"))
                                                + QStringLiteral("/category.json"));
@@ -579,7 +591,8 @@ void TVCBasic::LoadModulesAndServices()
     tvc_action_deferred_ready();
     tvc_action_sender_ready();
 
-    tvc::browser::init(QStringLiteral("en-US"));
+    // The browser plug-in and its engine start with the first page that needs them.
+    tvc::browser::initOnFirstUse(QStringLiteral("en-US"));
     makeUserBeautyFolder();
 
     if (!updateUrl.empty()) {
@@ -591,20 +604,8 @@ void TVCBasic::LoadModulesAndServices()
 
     TVCLaboratoryManage::instance()->checkDownloadedLabs();
 
-    // ---- the browser panel object is the engine libwebview made above, as only one lives
-    // in a process; without it, the loaded plug-in's factory, found by name (the handle stays
-    // open, as the panel object's code lives in the module).
-    cef = tvc::browser::engine();
-    if (!cef) {
-        obs_module_t *browser = obs_get_module("obs-browser");
-        const char *browserPath = browser ? obs_get_module_binary_path(browser) : nullptr;
-        if (void *lib = os_dlopen(browserPath ? browserPath : "obs-browser")) {
-            if (auto create = reinterpret_cast<obs_browser_create_qcef_t>(os_dlsym(lib, "obs_browser_create_qcef")))
-                cef = create();
-        }
-    }
-    if (cef)
-        cef->initBrowser();
+    // ---- the browser panel object: libwebview's one engine, started on first use
+    cef = TVCBrowserEngine::instance();
 
     OBSDataAutoRelease privateData = obs_get_private_data();
     vcamEnabled = obs_data_get_bool(privateData, "vcamEnabled");

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHash>
 #include <QUrl>
 
 #include <util/platform.h>
@@ -28,6 +29,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -54,6 +57,41 @@ std::string fileStem(const QString &path)
     return name.toStdString();
 }
 
+// The "name" of a collection file, parsed once while the file and its backup stay as they are:
+// the collection menu is rebuilt at every switch, and each file holds a whole collection.
+std::string collectionFileName(const QString &path)
+{
+    struct Known {
+        qint64 size = -1;
+        qint64 modified = 0;
+        qint64 backupSize = -1;
+        qint64 backupModified = 0;
+        std::string name;
+    };
+    static QHash<QString, Known> known;
+    const auto stamp = [](const QString &file, qint64 &size, qint64 &modified) {
+        struct stat info {};
+        if (::stat(QFile::encodeName(file).constData(), &info) != 0) {
+            size = -1;
+            modified = 0;
+            return;
+        }
+        size = qint64(info.st_size);
+        modified = qint64(info.st_mtim.tv_sec) * 1000000000 + qint64(info.st_mtim.tv_nsec);
+    };
+    Known now;
+    stamp(path, now.size, now.modified);
+    stamp(path + QStringLiteral(".bak"), now.backupSize, now.backupModified);
+    const auto found = known.constFind(path);
+    if (found != known.cend() && found->size == now.size && found->modified == now.modified
+        && found->backupSize == now.backupSize && found->backupModified == now.backupModified)
+        return found->name;
+    OBSDataAutoRelease data = obs_data_create_from_json_file_safe(path.toUtf8().constData(), "bak");
+    now.name = data ? obs_data_get_string(data, "name") : "";
+    known.insert(path, now);
+    return now.name;
+}
+
 } // namespace
 
 // ---- naming and listing
@@ -74,8 +112,7 @@ void TVCBasic::EnumSceneCollections(const CollectionEnumCallback &callback)
 
     for (const auto &file : files) {
         const QByteArray filePath = file.second.toUtf8();
-        OBSDataAutoRelease data = obs_data_create_from_json_file_safe(filePath.constData(), "bak");
-        std::string name = data ? obs_data_get_string(data, "name") : "";
+        std::string name = collectionFileName(file.second);
         if (name.empty())
             name = fileStem(file.second);
         if (!callback(name.c_str(), filePath.constData()))

@@ -203,6 +203,15 @@ void TVCBasic::ClearSceneData()
 {
     tvc_info(false, kSceneModule, __FILE__, __LINE__, 1, "%sclear scene data.", "[TRACE-SOURCE]");
     ++disableSaving;
+    // Waiting for libobs's threads to let go costs a video and an audio tick: when libobs holds
+    // no source at all (the first load of a start), nothing is let go.
+    bool holdsSources = false;
+    obs_enum_all_sources(
+        [](void *param, obs_source_t *) {
+            *static_cast<bool *>(param) = true;
+            return false;
+        },
+        &holdsSources);
 
     CloseChildWindows();
 
@@ -261,7 +270,7 @@ void TVCBasic::ClearSceneData()
         m_api->on_event(29);
 
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    while (obs_wait_for_destroy_queue())
+    while (holdsSources && obs_wait_for_destroy_queue())
         QCoreApplication::sendPostedEvents();
 
     unsetCursor();

@@ -14,31 +14,6 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
-namespace {
-
-QString readResource(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return QString();
-    }
-    return QString::fromUtf8(file.readAll());
-}
-
-QWebEngineScript documentScript(const QString &name, const QString &source)
-{
-    QWebEngineScript script;
-    script.setName(name);
-    script.setSourceCode(source);
-    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    // The page's own scripts must see window.talvo and what the start-up script defines.
-    script.setWorldId(QWebEngineScript::MainWorld);
-    script.setRunsOnSubFrames(false);
-    return script;
-}
-
-} // namespace
-
 QCefWidgetImpl::QCefWidgetImpl(QWidget *parent, QWebEngineProfile *profile,
                                const BrowserPage::PopupOpener &opener, const Settings &settings)
     : QCefWidget(parent), m_holdUntilLoaded(settings.showAtLoadEnded),
@@ -136,15 +111,36 @@ void QCefWidgetImpl::onLoadFinished()
     emit loadEnded();
 }
 
+QString QCefWidgetImpl::resourceText(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return QString();
+    }
+    return QString::fromUtf8(file.readAll());
+}
+
+QWebEngineScript QCefWidgetImpl::documentScript(const QString &name, const QString &source)
+{
+    QWebEngineScript script;
+    script.setName(name);
+    script.setSourceCode(source);
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    // The page's own scripts must see window.talvo and what the start-up script defines.
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(false);
+    return script;
+}
+
 QString QCefWidgetImpl::channelScript()
 {
-    static const QString source = readResource(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+    static const QString source = resourceText(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
     return source;
 }
 
 QString QCefWidgetImpl::bridgeScript()
 {
-    static const QString source = readResource(QStringLiteral(":/obs-browser/bridge.js"));
+    static const QString source = resourceText(QStringLiteral(":/obs-browser/bridge.js"));
     return source;
 }
 

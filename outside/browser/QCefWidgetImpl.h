@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QPair>
+#include <QWebEngineScript>
 
 class PageBridge;
 class QWebEngineProfile;
@@ -40,6 +41,9 @@ public:
     void allowGatedPopups();
 
     // Scripts that run when each document of a page is created, before the page's own scripts.
+    static QWebEngineScript documentScript(const QString &name, const QString &source);
+    // The text of a file of the plug-in's resources; empty when there is none.
+    static QString resourceText(const QString &path);
     static QString channelScript();
     static QString bridgeScript();
     static QString styleScript(const QString &css);

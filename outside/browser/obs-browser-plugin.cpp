@@ -1,5 +1,6 @@
 // The libobs module: its entry points and the factory of the engine object.
 
+#include "BrowserSource.h"
 #include "QCefImpl.h"
 #include "obs-browser_global.h"
 
@@ -9,6 +10,7 @@
 #include <QStandardPaths>
 
 OBS_DECLARE_MODULE()
+OBS_MODULE_USE_DEFAULT_LOCALE("obs-browser", "en-US")
 
 namespace {
 
@@ -34,6 +36,8 @@ QString storageRoot()
 
 bool obs_module_load(void)
 {
+    // Scenes' pages: the studio handles this id, and no other module of the program gives it.
+    browser_source_register();
     return true;
 }
 

@@ -72,6 +72,12 @@ bool tvc_is_streaming()
     return c && c->obs_frontend_streaming_active();
 }
 
+unsigned int tvc_get_live_start_time()
+{
+    tvc_frontend_callbacks *c = g_callbacks.load();
+    return c ? c->tvc_get_live_start_time() : 0;
+}
+
 void tvc_toast_message(tvc_toast_info_type type, const QString &message, int autoClose)
 {
     if (tvc_frontend_callbacks *c = g_callbacks.load())

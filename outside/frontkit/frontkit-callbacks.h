@@ -246,6 +246,14 @@ constexpr int TALVO_NET_REQUEST_TIMEOUT = 10000;
 // The absolute path of a path relative to the user's application-data folder
 // ($XDG_CONFIG_HOME, "TalvoCast/user/..." for the user's own files).
 FRONTKIT_API QString tvc_get_user_path(const QString &relative);
+// The plug-ins' name of it for a stored resource path: an absolute path stays as it is.
+inline QString tvc_get_absolute_config_path(const QString &path)
+{
+    return tvc_get_user_path(path);
+}
+// The running broadcast's start time in whole seconds since the epoch; 0 without the studio or a
+// broadcast.
+FRONTKIT_API unsigned int tvc_get_live_start_time();
 
 // Identifiers of the laboratory features that the frontend API dispatches.
 namespace TVCNetUrlValues {

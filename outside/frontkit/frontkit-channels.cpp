@@ -65,6 +65,40 @@ QString YOUTUBE_LIVE_DASHBOARD_ACT() { return settingOf("YoutubeLiveDashboardUrl
 QString GIPHY_MEDIA_ACT() { return addressOf("GiphyMediaAddress"); }
 } // namespace TVCNetUrlValues
 
+namespace {
+
+QString below(const QString &base, const char *path)
+{
+    return base.isEmpty() ? base : base + QLatin1String(path);
+}
+
+} // namespace
+
+QString g_tvcYoutubeAPIHost()
+{
+    return below(TVCNetUrlValues::YOUTUBE_API_ACT(), "/youtube/v3");
+}
+
+QString g_tvcYoutubeAPIHostV4()
+{
+    return below(TVCNetUrlValues::GOOGLE_OAUTH_ACT(), "/oauth2/v4");
+}
+
+QString g_tvcGoogleApiHost()
+{
+    return TVCNetUrlValues::YOUTUBE_API_ACT();
+}
+
+QString g_tvcYoutubeShareUrl()
+{
+    return settingOf("YoutubeShareUrl");
+}
+
+QString g_tvcYoutubeStudioManagerUrl()
+{
+    return settingOf("YoutubeStudioManagerUrl");
+}
+
 QString g_exclusiveRtmpUrl()
 {
     return settingOf("ExclusiveRtmpUrl");

@@ -52,6 +52,15 @@ FRONTKIT_API QString YOUTUBE_LIVE_DASHBOARD_ACT(); // YoutubeLiveDashboardUrl
 FRONTKIT_API QString GIPHY_MEDIA_ACT();    // GiphyMediaAddress
 } // namespace TVCNetUrlValues
 
+// The YouTube platform's bases, empty while their setting is: the Data API
+// ("<YoutubeApiAddress>/youtube/v3"), the token endpoint ("<GoogleOAuthAddress>/oauth2/v4") and the
+// host of the thumbnail upload (YoutubeApiAddress, as Google serves both).
+FRONTKIT_API QString g_tvcYoutubeAPIHost();
+FRONTKIT_API QString g_tvcYoutubeAPIHostV4();
+FRONTKIT_API QString g_tvcGoogleApiHost();
+FRONTKIT_API QString g_tvcYoutubeShareUrl();         // YoutubeShareUrl ("%1" the broadcast id)
+FRONTKIT_API QString g_tvcYoutubeStudioManagerUrl(); // YoutubeStudioManagerUrl ("%1" the broadcast id)
+
 FRONTKIT_API QString g_exclusiveRtmpUrl();        // ExclusiveRtmpUrl (a pattern)
 FRONTKIT_API QString g_tvcTwitchChatUrl();        // TwitchChatUrl ("%1")
 FRONTKIT_API QString g_tvcYoutubeChatRemoteUrl(); // YoutubeChatRemoteUrl ("%1")

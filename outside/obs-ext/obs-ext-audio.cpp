@@ -1,4 +1,5 @@
 #include "obs-ext-audio.h"
+#include "obs-ext-render.h"
 
 #include <obs.hpp>
 #include <util/util_uint64.h>
@@ -39,17 +40,11 @@ void mixed(void *param, size_t, struct audio_data *data)
     const audio_output_info *aoi = audio_output_get_info(obs_get_audio());
     if (!aoi || !data || !data->frames)
         return;
-    obs_source_audio audio = {};
-    for (size_t i = 0; i < MAX_AV_PLANES; ++i)
-        audio.data[i] = data->data[i];
-    audio.frames = data->frames;
-    audio.speakers = aoi->speakers;
-    audio.format = AUDIO_FORMAT_FLOAT_PLANAR;
-    audio.samples_per_sec = aoi->samples_per_sec;
     // The mix of one tick reaches the feed after that tick's mixing: stamped as the next tick,
     // it lies inside the window the core discards next and never asks for more buffering.
-    audio.timestamp = data->timestamp + util_mul_div64(data->frames, 1000000000ULL, aoi->samples_per_sec);
-    obs_source_output_audio(feed->source, &audio);
+    audio_data next = *data;
+    next.timestamp = data->timestamp + util_mul_div64(data->frames, 1000000000ULL, aoi->samples_per_sec);
+    obs_source_output_captured_audio(feed->source, &next);
 }
 
 void releaseFeed(Feed *feed)

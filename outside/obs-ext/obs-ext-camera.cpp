@@ -67,8 +67,11 @@ bool obs_property_button_group_clicked_by_name(obs_property_t *p, void *data, co
         return false;
     const size_t count = obs_property_button_group_item_count(p);
     for (size_t i = 0; i < count; i++) {
-        const char *text = obs_property_button_group_item_text(p, i);
-        if (text && std::strcmp(text, name) == 0)
+        // Items without a name of their own go by their text.
+        const char *itemName = obs_property_button_group_item_name(p, i);
+        if (!itemName || !*itemName)
+            itemName = obs_property_button_group_item_text(p, i);
+        if (itemName && std::strcmp(itemName, name) == 0)
             return obs_property_button_group_clicked(p, data, i);
     }
     return false;

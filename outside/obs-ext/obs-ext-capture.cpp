@@ -45,8 +45,13 @@ void obs_source_set_capture_valid(obs_source_t *source, bool valid, int code)
         return;
     obs_source_declare_capture_state(source);
     {
+        // Sources may report on every frame: only a change is signalled.
         std::lock_guard<std::mutex> lock(g_captureMutex);
-        g_capture[source] = CaptureState{valid, valid ? 0 : code};
+        CaptureState &state = g_capture[source];
+        const CaptureState next{valid, valid ? 0 : code};
+        if (state.valid == next.valid && state.code == next.code)
+            return;
+        state = next;
     }
     signal_handler_t *signals = obs_source_get_signal_handler(source);
     calldata_t data = {};

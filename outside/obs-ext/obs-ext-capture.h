@@ -17,8 +17,8 @@ extern "C" {
 // the source first reports its state. A null source is ignored.
 OBS_EXT_API void obs_source_declare_capture_state(obs_source_t *source);
 // Records the source's capture state and its code (0 when valid; 2 not found, 3 camera in use
-// elsewhere, 4 camera not found, others general), then raises the source's signal
-// "capture_state" (call data "source"). A null source is ignored.
+// elsewhere, 4 camera not found, others general) and, when either changed, raises the source's
+// signal "capture_state" (call data "source"). A null source is ignored.
 OBS_EXT_API void obs_source_set_capture_valid(obs_source_t *source, bool valid, int code);
 // The state last set; a source that never set one is valid with code 0. code may be null. A
 // null source is not valid.

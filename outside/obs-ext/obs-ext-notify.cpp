@@ -1,5 +1,9 @@
 #include "obs-ext-notify.h"
 
+#include "obs-ext-media_p.h"
+
+#include <cstring>
+
 #include <callback/calldata.h>
 #include <callback/signal.h>
 
@@ -83,6 +87,14 @@ void obs_source_declare_media_signals(obs_source_t *source)
     signal_handler_add(handler, "void media_state_changed(ptr source)");
     signal_handler_add(handler, "void media_load(ptr source, bool load, bool is_open)");
     signal_handler_add(handler, "void media_properties_changed(ptr source)");
+    signal_handler_add(handler, "void media_skipped(ptr source)");
+    signal_handler_add(handler, "void network_changed(ptr source, bool network_off)");
+    // The stock media source tells too little by its signals: its state is polled instead.
+    const char *id = obs_source_get_unversioned_id(source);
+    if (id && strcmp(id, "ffmpeg_source") == 0) {
+        tvc_media_follow(source);
+        return;
+    }
     for (const char *name : kMediaStateSignals)
         signal_handler_connect(handler, name, raiseMediaStateChanged, nullptr);
 }

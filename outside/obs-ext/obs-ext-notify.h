@@ -33,9 +33,10 @@ static inline void obs_source_send_notify(obs_source_t *source, int message, int
 }
 OBS_EXT_API void obs_source_signal_image_status(obs_source_t *source, bool image_status);
 
-// Declares the three media signals on the source and raises "media_state_changed" whenever
-// libobs reports a play, pause, restart, start, stop or end of its media. Only the first call for
-// a source acts.
+// Declares the media signals on the source ("media_skipped" and "network_changed" (ptr source,
+// bool network_off) beside the three above) and raises "media_state_changed" whenever libobs
+// reports a play, pause, restart, start, stop or end of its media; a stock "ffmpeg_source" is
+// polled instead (obs-ext-media.h). Only the first call for a source acts.
 OBS_EXT_API void obs_source_declare_media_signals(obs_source_t *source);
 OBS_EXT_API void obs_source_signal_media_load(obs_source_t *source, bool load, bool is_open);
 

@@ -1,8 +1,11 @@
 #include "obs-ext-outputs.h"
 #include "obs-ext-output-tables_p.h"
 
+#include "obs-ext-watermark.h"
+
 #include <media-io/audio-io.h>
 #include <media-io/video-io.h>
+
 #include <obs.h>
 #include <util/platform.h>
 
@@ -494,6 +497,10 @@ uint64_t mi_clear_id3v2_queue_calls(void)
 void obs_watermark_set_refresh(bool refresh)
 {
     g_watermarkRefresh = refresh;
+    // No output needs the picture any more: the program view shows it no longer, and the next
+    // broadcast's policy puts it back.
+    if (refresh)
+        obs_watermark_update(nullptr);
 }
 
 bool obs_watermark_get_refresh(void)

@@ -55,7 +55,8 @@ OBS_EXT_API void obs_ext_release_gone_outputs(void);
 OBS_EXT_API void mi_clear_id3v2_queue(void);
 OBS_EXT_API uint64_t mi_clear_id3v2_queue_calls(void);
 
-// Marks the watermark for a refresh; stock libobs draws no watermark, so only the mark is kept.
+// Marks the watermark for a refresh: called once no output is active, it takes the watermark
+// (obs-ext-watermark.h) off the picture until the next obs_watermark_update.
 OBS_EXT_API void obs_watermark_set_refresh(bool refresh);
 OBS_EXT_API bool obs_watermark_get_refresh(void);
 

@@ -1,6 +1,7 @@
 #include "obs-ext-properties.h"
 
 #include "obs-ext-records_p.h"
+#include "obs-ext-media.h"
 
 #include <util/bmem.h>
 #include <util/platform.h>
@@ -27,6 +28,11 @@ struct Item {
     bool hasThird = false;
     int type = 0;
     int min = 0, max = 0, step = 0;
+    // ---- a button group item's own name and click, a song's address and durations
+    std::string name;
+    obs_property_clicked_t clicked = nullptr;
+    std::string music;
+    int duration = 0, durationType = 0;
 };
 
 struct Record {
@@ -51,6 +57,7 @@ struct Record {
     obs_property_image_group_clicked_t imageGroupClicked = nullptr;
     obs_property_text_button_clicked_t textButtonClicked = nullptr;
     obs_property_checkbox_group_clicked_t checkboxGroupClicked = nullptr;
+    bool ignoreRefresh = false;
 };
 
 // The records of one list, in its stock param slot; destroyed with the list.
@@ -541,7 +548,12 @@ bool obs_property_button_group_get_item_highlight(obs_property_t *p, size_t idx)
 bool obs_property_button_group_clicked(obs_property_t *p, void *data, size_t idx)
 {
     Record *record = find(p);
-    if (!record || record->kind != TVC_PROPERTY_BUTTON_GROUP || !record->buttonGroupClicked)
+    if (!record || record->kind != TVC_PROPERTY_BUTTON_GROUP)
+        return false;
+    // An item's own click goes first; the group's click serves the others.
+    if (idx < record->items.size() && record->items[idx].clicked)
+        return record->items[idx].clicked(record->owner, p, data);
+    if (!record->buttonGroupClicked)
         return false;
     return record->buttonGroupClicked(record->owner, p, data, idx);
 }
@@ -926,8 +938,12 @@ void obs_source_get_private_data(obs_source_t *source, obs_data_t *data)
     const char *id = obs_source_get_id(source);
     const char *method = obs_data_get_string(data, "method");
     if (id && strcmp(id, "ffmpeg_source") == 0 && strcmp(method, "media_load") == 0) {
-        const obs_media_state state = obs_source_media_get_state(source);
+        const obs_media_state state = tvc_source_media_get_state(source);
         obs_data_set_bool(data, "media_load", state == OBS_MEDIA_STATE_OPENING || state == OBS_MEDIA_STATE_BUFFERING);
+        return;
+    }
+    if (strcmp(method, "network_off") == 0) {
+        obs_data_set_bool(data, "network_off", obs_source_get_network_off(source));
         return;
     }
     callWithData(source, "get_private_data", data);
@@ -952,6 +968,13 @@ void obs_source_private_update(obs_source_t *source, obs_data_t *settings)
         return;
     tvc_source_ext_info slots;
     if (tvc_source_ext_slots(source, &slots)) {
+        // The slot reads the stored private settings, which take the object first.
+        if (settings) {
+            obs_data_t *priv = obs_source_get_private_settings(source);
+            if (priv != settings)
+                obs_data_apply(priv, settings);
+            obs_data_release(priv);
+        }
         void *typeData = obs_obj_get_data(source);
         if (typeData && slots.private_update)
             slots.private_update(typeData, settings);
@@ -1090,4 +1113,115 @@ int gs_texture_get_max_size(void)
         getIntegerv(0x0D33, &size);
     obs_leave_graphics();
     return size;
+}
+
+// ---- the plug-ins' declarers that name a property without its list
+obs_properties_t *tvc_property_owner(obs_property_t *p)
+{
+    Record *record = find(p);
+    return record ? record->owner : nullptr;
+}
+
+void obs_property_button_group_add_item(obs_property_t *p, const char *item_name, const char *text, bool enabled,
+                                        obs_property_clicked_t clicked)
+{
+    Record *record = find(p);
+    if (!record || record->kind != TVC_PROPERTY_BUTTON_GROUP)
+        return;
+    Item item;
+    item.text = text ? text : "";
+    item.name = item_name ? item_name : "";
+    item.enabled = enabled;
+    item.clicked = clicked;
+    record->items.push_back(item);
+}
+
+const char *obs_property_button_group_item_name(obs_property_t *p, size_t idx)
+{
+    const Item *item = itemAt(p, TVC_PROPERTY_BUTTON_GROUP, idx);
+    return item ? item->name.c_str() : nullptr;
+}
+
+void obs_property_button_group_set_item_text(obs_property_t *p, size_t idx, const char *text)
+{
+    Record *record = find(p);
+    if (record && record->kind == TVC_PROPERTY_BUTTON_GROUP && idx < record->items.size())
+        record->items[idx].text = text ? text : "";
+}
+
+void obs_property_button_group_set_item_enable(obs_property_t *p, size_t idx, bool enabled)
+{
+    Record *record = find(p);
+    if (record && record->kind == TVC_PROPERTY_BUTTON_GROUP && idx < record->items.size())
+        record->items[idx].enabled = enabled;
+}
+
+void obs_property_music_group_clear(obs_property_t *p)
+{
+    Record *record = find(p);
+    if (record && record->kind == TVC_PROPERTY_MUSIC_LIST)
+        record->items.clear();
+}
+
+void obs_property_music_group_add_item(obs_property_t *p, const char *title, const char *producer, const char *music,
+                                       int duration, int duration_type, int)
+{
+    Record *record = find(p);
+    if (!record || record->kind != TVC_PROPERTY_MUSIC_LIST)
+        return;
+    Item item;
+    item.text = title ? title : "";
+    item.second = producer ? producer : "";
+    item.music = music ? music : "";
+    item.duration = duration;
+    item.durationType = duration_type;
+    record->items.push_back(item);
+}
+
+const char *obs_property_music_group_item_music(obs_property_t *p, size_t idx)
+{
+    const Item *item = itemAt(p, TVC_PROPERTY_MUSIC_LIST, idx);
+    return item ? item->music.c_str() : nullptr;
+}
+
+int obs_property_music_group_item_duration(obs_property_t *p, size_t idx)
+{
+    const Item *item = itemAt(p, TVC_PROPERTY_MUSIC_LIST, idx);
+    return item ? item->duration : 0;
+}
+
+int obs_property_music_group_item_duration_type(obs_property_t *p, size_t idx)
+{
+    const Item *item = itemAt(p, TVC_PROPERTY_MUSIC_LIST, idx);
+    return item ? item->durationType : 0;
+}
+
+// ---- modified callbacks of user changes only
+namespace {
+thread_local int t_userChanges = 0;
+} // namespace
+
+void obs_property_set_ignore_callback_when_refresh(obs_property_t *p, bool ignore)
+{
+    if (Record *record = find(p))
+        record->ignoreRefresh = ignore;
+}
+
+bool obs_property_get_ignore_callback_when_refresh(obs_property_t *p)
+{
+    Record *record = find(p);
+    return record && record->ignoreRefresh;
+}
+
+bool tvc_property_modified_by_user(obs_property_t *p, obs_data_t *settings)
+{
+    ++t_userChanges;
+    const bool changed = obs_property_modified(p, settings);
+    --t_userChanges;
+    return changed;
+}
+
+bool tvc_property_callback_is_refresh(obs_property_t *p)
+{
+    return t_userChanges == 0 && obs_property_get_ignore_callback_when_refresh(p);
 }

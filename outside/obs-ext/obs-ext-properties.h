@@ -283,11 +283,135 @@ OBS_EXT_API int obs_source_properties_edit_depth(obs_source_t *source);
 // The largest texture side the graphics device allows; 0 without graphics.
 OBS_EXT_API int gs_texture_get_max_size(void);
 
+// ---- the plug-ins' declarers. These name a property without its list: the list is the one of
+// the property's record (tvc_property_owner), so they act on properties of the extended kinds
+// (and stock ones given attributes above); others are ignored.
+// The list that owns p's record; null when p has none.
+OBS_EXT_API obs_properties_t *tvc_property_owner(obs_property_t *p);
+
+// Button group items with a name and a click of their own (run in place of the group's click).
+OBS_EXT_API const char *obs_property_button_group_item_name(obs_property_t *p, size_t idx);
+OBS_EXT_API void obs_property_button_group_set_item_text(obs_property_t *p, size_t idx, const char *text);
+OBS_EXT_API void obs_property_button_group_set_item_enable(obs_property_t *p, size_t idx, bool enabled);
+
+// Songs of a music list with their address and durations.
+OBS_EXT_API void obs_property_music_group_clear(obs_property_t *p);
+OBS_EXT_API const char *obs_property_music_group_item_music(obs_property_t *p, size_t idx);
+OBS_EXT_API int obs_property_music_group_item_duration(obs_property_t *p, size_t idx);
+OBS_EXT_API int obs_property_music_group_item_duration_type(obs_property_t *p, size_t idx);
+
+// A property whose modified callback should run on the user's changes only, not when libobs
+// applies the settings to a new list (obs_source_properties, obs_properties_apply_settings).
+// libobs calls the callback either way: the properties view makes a user's change through
+// tvc_property_modified_by_user, and such a callback returns at once while
+// tvc_property_callback_is_refresh(p) holds.
+OBS_EXT_API void obs_property_set_ignore_callback_when_refresh(obs_property_t *p, bool ignore);
+OBS_EXT_API bool obs_property_get_ignore_callback_when_refresh(obs_property_t *p);
+OBS_EXT_API bool tvc_property_modified_by_user(obs_property_t *p, obs_data_t *settings);
+OBS_EXT_API bool tvc_property_callback_is_refresh(obs_property_t *p);
+
 #ifdef __cplusplus
 }
 
 // The query form beside the record form (obs-test-ext.h), a C++ overload of it: the source fills
-// data. "media_load" of "ffmpeg_source" is answered here: true while the media opens or buffers.
+// data. "media_load" of "ffmpeg_source" is answered here: true while the media opens or buffers;
+// "network_off" of any source that is not extended: the flag it was last given (obs-ext-media.h).
 // Null source or data is ignored.
 OBS_EXT_API void obs_source_get_private_data(obs_source_t *source, obs_data_t *data);
+
+// ---- the plug-ins' names of the declarers above. C++ overloads where the name exists with the
+// list as first argument; the others are new names over the same kinds.
+inline obs_property_t *obs_properties_add_tm_tab(obs_properties_t *props, const char *name)
+{
+    return tvc_properties_add_kind(props, name, "", TVC_PROPERTY_TM_TAB_FRAME);
+}
+// style: 3 colour swatches, 4 template thumbnails (the view's picture styles).
+inline obs_property_t *obs_properties_add_image_group(obs_properties_t *props, const char *name,
+                                                      const char *description, int rows, int columns, int style)
+{
+    obs_property_t *p = tvc_properties_add_kind(props, name, description, TVC_PROPERTY_IMAGE_GROUP);
+    obs_property_image_group_set_params(props, p, rows, columns, style);
+    return p;
+}
+// The item's value is its index: items go in value order.
+inline void obs_property_image_group_add_item(obs_property_t *p, const char *name, const char *url, long long,
+                                              void *)
+{
+    obs_property_image_group_add_item(tvc_property_owner(p), p, name, url);
+}
+inline void obs_properties_add_bool_group_item(obs_property_t *group, const char *text, const char *tooltip,
+                                               int enabled, void *)
+{
+    obs_property_bool_group_add_item(tvc_property_owner(group), group, text, tooltip, enabled != 0);
+}
+inline obs_property_t *obs_properties_add_int_group(obs_properties_t *props, const char *name, const char *description)
+{
+    return tvc_properties_add_kind(props, name, description, TVC_PROPERTY_INT_GROUP);
+}
+inline void obs_properties_add_int_group_item(obs_property_t *group, const char *setting, const char *text, int min,
+                                              int max, int step)
+{
+    obs_property_int_group_add_item(tvc_property_owner(group), group, setting, text, min, max, step);
+}
+// A string list with a listen button; the button's state is the bool "<name>_btn" of the settings.
+inline obs_property_t *obs_properties_add_timer_list_Listen(obs_properties_t *props, const char *name,
+                                                            const char *description)
+{
+    return tvc_properties_add_kind(props, name, description, TVC_PROPERTY_LIST_LISTEN);
+}
+OBS_EXT_API void obs_property_button_group_add_item(obs_property_t *group, const char *item_name, const char *text,
+                                                    bool enabled, obs_property_clicked_t clicked);
+inline void obs_property_button_group_set_item_highlight(obs_property_t *p, size_t idx, bool highlight)
+{
+    obs_property_button_group_set_item_highlight(tvc_property_owner(p), p, idx, highlight);
+}
+inline obs_property_t *obs_properties_add_label_tip(obs_properties_t *props, const char *name, const char *text)
+{
+    return tvc_properties_add_kind(props, name, text, TVC_PROPERTY_TIP_LABEL);
+}
+inline obs_property_t *obs_properties_add_h_line(obs_properties_t *props, const char *name, const char *description)
+{
+    return tvc_properties_add_kind(props, name, description, TVC_PROPERTY_SEPARATOR);
+}
+// Settings: an object {"font-family", "font-weight"}.
+inline obs_property_t *obs_properties_add_font_simple(obs_properties_t *props, const char *name,
+                                                      const char *description)
+{
+    return tvc_properties_add_kind(props, name, description, TVC_PROPERTY_FONT_FAMILY_WEIGHT);
+}
+// Settings: an object {"color_val", "is_enable"}.
+inline obs_property_t *obs_properties_add_color_checkbox(obs_properties_t *props, const char *name,
+                                                         const char *description)
+{
+    return tvc_properties_add_kind(props, name, description, TVC_PROPERTY_OBJECT_CHECKBOX);
+}
+inline void obs_property_set_length_limit(obs_property_t *p, int limit)
+{
+    obs_property_set_length_limit(tvc_property_owner(p), p, limit);
+}
+inline void obs_property_set_placeholder(obs_property_t *p, const char *text)
+{
+    obs_property_set_placeholder(tvc_property_owner(p), p, text);
+}
+inline void obs_property_add_flags(obs_property_t *p, uint32_t flags)
+{
+    obs_property_set_flags(tvc_property_owner(p), p, obs_property_get_flags(p) | flags);
+}
+inline obs_property_t *obs_properties_add_tips(obs_properties_t *props, const char *name, const char *description)
+{
+    return tvc_properties_add_kind(props, name, description, TVC_PROPERTY_SONG_TIPS);
+}
+inline obs_property_t *obs_properties_add_bgm_music_list(obs_properties_t *props, const char *name,
+                                                         const char *description)
+{
+    return tvc_properties_add_kind(props, name, description, TVC_PROPERTY_MUSIC_LIST);
+}
+// flags: none are defined; 0.
+OBS_EXT_API void obs_property_music_group_add_item(obs_property_t *p, const char *title, const char *producer,
+                                                   const char *music, int duration, int duration_type, int flags);
+inline obs_property_t *obs_properties_add_virtual_background_resource(obs_properties_t *props, const char *name,
+                                                                      const char *description)
+{
+    return tvc_properties_add_kind(props, name, description, TVC_PROPERTY_VB_RESOURCE);
+}
 #endif

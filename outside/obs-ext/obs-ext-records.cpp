@@ -2,6 +2,7 @@
 
 #include "obs-ext-capture.h"
 #include "obs-ext-notify.h"
+#include "obs-ext-media_p.h"
 
 #include <cstring>
 #include <mutex>
@@ -129,8 +130,14 @@ bool obs_source_media_is_update_done(obs_source_t *source)
 
 void obs_source_network_state_changed(obs_source_t *source, bool flag)
 {
+    if (!source)
+        return;
     tvc_source_ext_info slots;
-    void *data = dataOf(source, &slots);
+    if (!tvc_source_ext_slots(source, &slots)) {
+        tvc_media_set_network_off(source, flag);
+        return;
+    }
+    void *data = obs_obj_get_data(source);
     if (data && slots.network_state_changed)
         slots.network_state_changed(data, flag);
 }

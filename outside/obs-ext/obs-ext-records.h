@@ -16,7 +16,8 @@
 // The source calls that existed before (obs_source_set_private_data, the query form of
 // obs_source_get_private_data, obs_source_private_update, obs_source_properties_edit_start and
 // _end, obs_source_invisible_on_main_view) reach the slot for an extended type and keep their
-// procedure forms for every other type.
+// procedure forms for every other type. obs_source_private_update applies its object onto the
+// private settings before the slot runs.
 
 #include "obs_ext_global.h"
 
@@ -79,6 +80,7 @@ OBS_EXT_API bool tvc_get_source_ext_info(const char *id, struct tvc_source_ext_i
 
 // Slot calls with no earlier form. Null sources and encoders are ignored.
 OBS_EXT_API bool obs_source_media_is_update_done(obs_source_t *source);
+// flag: the network went off. A source of another type keeps it (obs-ext-media.h).
 OBS_EXT_API void obs_source_network_state_changed(obs_source_t *source, bool flag);
 OBS_EXT_API void obs_source_custom_test(obs_source_t *source);
 // A new data object the caller releases, or null.

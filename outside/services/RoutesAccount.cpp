@@ -3,7 +3,8 @@
 //
 // Beyond what the client reads: the update reply is the document "update" of the state folder
 // ({"WIN64": {version, updateType, fileUrl, updateInfoUrlList}}), offered while its version
-// differs from the asked one; none gives 404 {"code":1002}. Notices are the array "notices" of
+// differs from the asked one; none gives 404 {"code":1002}. The latest-version reply names the
+// "up to date" page (or the offer's "latestInfoUrlList"). Notices are the array "notices" of
 // the document "notices" (entries may carry "gcc" to show only there); none gives 404. A contact
 // message is refused with 1001 for an address without a local part and a domain, 1203 for an
 // attachment type the dialog does not offer, 1200 for more than five attachments (four and the
@@ -94,24 +95,46 @@ void ServicesApp::registerAccountRoutes()
         reply(response, 200, json::object());
     });
 
-    const auto update = [this](const httplib::Request &request, httplib::Response &response) {
+    // The signed request's platform and the offer the state holds for it; false when refused.
+    const auto offerFor = [this](const httplib::Request &request, httplib::Response &response, std::string &platform,
+                                 json &offer) {
         if (!requireSigned(request, response))
-            return;
-        const std::string platform = request.get_param_value("platformType");
+            return false;
+        platform = request.get_param_value("platformType");
         if (platform.empty()) {
             refuse(response, 400, 9400, "platformType is missing");
-            return;
+            return false;
         }
-        const json offer = state().read("update").value(platform, json());
+        offer = state().read("update").value(platform, json());
+        return true;
+    };
+    m_server.Get("/talvo_pc/api/app/update", [offerFor](const httplib::Request &request, httplib::Response &response) {
+        std::string platform;
+        json offer;
+        if (!offerFor(request, response, platform, offer))
+            return;
         const std::string version = request.get_param_value("version");
         if (!offer.is_object() || (!version.empty() && text(offer, "version") == version)) {
             refuse(response, 404, 1002, "no update");
             return;
         }
         reply(response, 200, offer);
-    };
-    m_server.Get("/talvo_pc/api/app/update", update);
-    m_server.Get("/talvo_pc/api/app/update/latest", update);
+    });
+    // The page of the version users have when there is no update: the offer's own list when
+    // the state names one under "latestInfoUrlList", else the services' "up to date" page.
+    m_server.Get("/talvo_pc/api/app/update/latest",
+                 [this, offerFor](const httplib::Request &request, httplib::Response &response) {
+        std::string platform;
+        json offer;
+        if (!offerFor(request, response, platform, offer))
+            return;
+        json pages = offer.is_object() ? offer.value("latestInfoUrlList", json()) : json();
+        if (!pages.is_object()) {
+            const std::string page = baseUrl() + "/pages/latest.html";
+            pages = {{"kr", page}, {"en", page}};
+        }
+        reply(response, 200, {{"platformType", platform}, {"updateInfoUrlList", pages}});
+    });
 
     const auto notices = [this](const httplib::Request &request, httplib::Response &response) {
         if (!requireSigned(request, response))

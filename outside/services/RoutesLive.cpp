@@ -3,7 +3,8 @@
 //
 // Beyond what the client reads: a relayed start answers "publishUrl" as the full address of a
 // stream on the relaying nginx ("<rtmp base>/talvo-<videoSeq>"); the platforms are not
-// forwarded to. The platform list of a start is kept without keys, tokens or passwords. A start
+// forwarded to. The platform list of a start is kept without keys, tokens or passwords (only
+// their names, under "secretsGiven"). A start
 // is refused with 152 for no usable platform and with 104 for a relayed start from a country
 // listed in "multiLiveRefusedCountries" of the document "live" (header "gcc"); an unknown,
 // foreign or ended videoSeq gives 500 {"code":106}.
@@ -23,11 +24,20 @@ long long nowMs()
         .count();
 }
 
+// The entry without its secrets; "secretsGiven" names the ones that came (never their values).
 json withoutSecrets(json platform)
 {
     if (platform.is_object()) {
-        for (const char *secret : {"streamKey", "accessToken", "refreshToken", "password", "cookie"})
-            platform.erase(secret);
+        json given = json::array();
+        for (const char *secret : {"streamKey", "accessToken", "refreshToken", "password", "cookie"}) {
+            const auto found = platform.find(secret);
+            if (found == platform.end())
+                continue;
+            if (!(found->is_string() && found->get<std::string>().empty()))
+                given.push_back(secret);
+            platform.erase(found);
+        }
+        platform["secretsGiven"] = given;
     }
     return platform;
 }

@@ -18,7 +18,7 @@ const char *contentTypeOf(const std::string &name)
 {
     const std::pair<const char *, const char *> types[] = {
         {".png", "image/png"}, {".mp4", "video/mp4"}, {".json", "application/json"},
-        {".html", "text/html; charset=utf-8"}, {".zip", "application/zip"}};
+        {".html", "text/html; charset=utf-8"}, {".css", "text/css"}, {".zip", "application/zip"}};
     for (const auto &[suffix, type] : types) {
         const std::string s(suffix);
         if (name.size() >= s.size() && name.compare(name.size() - s.size(), s.size(), s) == 0)
@@ -104,6 +104,16 @@ void ServicesApp::registerResourceRoutes()
     // Names of letters, digits, '_', '-' and '.', never starting with '.': no way out of the folder.
     m_server.Get(R"(/res/assets/([A-Za-z0-9_-][A-Za-z0-9_.-]*))", staticFile("assets"));
     m_server.Get(R"(/pages/([A-Za-z0-9_-][A-Za-z0-9_.-]*))", staticFile("pages"));
+
+    // The maker's website as the help menu addresses it below TalvoWebsiteUrl ("<base>/site"):
+    // its FAQ and its program page, in English for every language.
+    const auto sitePage = [this](const char *file) {
+        return [this, file](const httplib::Request &, httplib::Response &response) {
+            response.set_content(fileOfData(std::string("pages/") + file), "text/html; charset=utf-8");
+        };
+    };
+    m_server.Get(R"(/site/[a-z]{2}([_-][A-Za-z]{2,4})?/faq/faq\.html)", sitePage("faq.html"));
+    m_server.Get(R"(/site/[a-z]{2}([_-][A-Za-z]{2,4})?/pcapp/?)", sitePage("website.html"));
 
     // Giphy's sticker files: one small GIF for every sticker id and file name.
     m_server.Get(R"(/giphy/media/[A-Za-z0-9_-]+/[A-Za-z0-9_-][A-Za-z0-9_.-]*\.gif)",

@@ -193,13 +193,17 @@ bool ServicesApp::signatureValid(const httplib::Request &request) const
     const std::string msgpad = front.substr(padAt + 7);
     if (msgpad.empty() || msgpad.find('&') != std::string::npos)
         return false;
-    std::uint64_t size = 0;
-    if (m_signer->signUrlWithMsgpad(unsignedUrl.c_str(), nullptr, &size, msgpad.c_str()) != 0 || size == 0)
-        return false;
-    std::string expected(size, '\0');
-    if (m_signer->signUrlWithMsgpad(unsignedUrl.c_str(), expected.data(), &size, msgpad.c_str()) != 0)
-        return false;
-    expected.resize(size - 1);
+    std::string expected;
+    {
+        std::lock_guard<std::mutex> lock(m_signerMutex);
+        std::uint64_t size = 0;
+        if (m_signer->signUrlWithMsgpad(unsignedUrl.c_str(), nullptr, &size, msgpad.c_str()) != 0 || size == 0)
+            return false;
+        expected.assign(size, '\0');
+        if (m_signer->signUrlWithMsgpad(unsignedUrl.c_str(), expected.data(), &size, msgpad.c_str()) != 0)
+            return false;
+        expected.resize(size - 1);
+    }
     return sameText(expected, url);
 }
 

@@ -17,6 +17,7 @@
 //        {api}/live/<seq>/simulcast, {api}/live/<seq>/token         NEO_SES and NEO_CHK
 //   PUT  {api}/chat/<seq>/write; POST /talvo_pc/stat/<path>, /talvo_pc/action
 //   GET  /pages/<name>.html                                        static pages the replies name
+//   GET  /site/<language>/faq/faq.html, /site/<language>/pcapp/    the website's FAQ and program page
 // Refusals: no or wrong signature 401 {"code":9401}; unknown session 401 {"code":3000}; a body
 // that is no JSON of the expected kind 400 {"code":9400}; the endpoint's own codes otherwise.
 
@@ -26,6 +27,7 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -116,6 +118,9 @@ private:
     ServicesOptions m_options;
     ServicesState m_state;
     IMACManager *m_signer = nullptr;
+    // The signer hands its result over in a second call, so one request's check must not
+    // interleave with another's: the server answers on several threads.
+    mutable std::mutex m_signerMutex;
     httplib::Server m_server;
     int m_port = -1;
     std::mutex m_packageMutex;

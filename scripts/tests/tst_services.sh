@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The run command's peers (services.sh) in a private user folder: both answer, services.ini
-# gets the keys, the local user and its channel are seeded, and on the next run a value the user
-# set survives while the helper's own values follow the new ports.
+# gets the keys, the local user, its channel and the studio's configuration cache are seeded, and
+# on the next run a value the user set survives while the helper's own values follow the new
+# ports; a configuration of the real services is kept.
 set -uo pipefail
 top="$1"
 build="$2"
@@ -65,6 +66,8 @@ check_run() {
         || fail "the seeded channel does not point at this run's nginx"
     grep -q "$(cat "$tvc_services_state/session.token")" "$XDG_CONFIG_HOME/TalvoCast/user/cache" \
         || fail "the user cache holds no session the services know"
+    grep -q "\"url\": \"http://127.0.0.1:$TVC_SERVICES_PORT\"" "$XDG_CONFIG_HOME/TalvoCast/user/varno.json" \
+        || fail "the studio's configuration cache is not the services' document of this run"
     [ "$(stat -c %a "$ini")" = 600 ] || fail "services.ini is readable by others"
     # ---- mqtt: the live-status broker takes the studio's account and refuses a wrong password
     expect MqttServerPort "$TVC_MOSQUITTO_PORT" "$(tvc_ini_get "$ini" Services MqttServerPort)"
@@ -118,6 +121,13 @@ tvc_start_services "$top" "$build" >/dev/null || { echo "FAIL: the peers did not
 check_run
 expect "the services' port" "$second_port" "$TVC_SERVICES_PORT"
 expect "nginx's port" "$second_nginx" "$TVC_NGINX_PORT"
+tvc_stop_services
+
+# The configuration of the real services, once the studio has one, is not replaced.
+own='{"connection": {"apis": {"url": "https://api.example"}}, "optional": {"common": {"stage": "production"}}}'
+printf '%s' "$own" >"$XDG_CONFIG_HOME/TalvoCast/user/varno.json"
+tvc_start_services "$top" "$build" >/dev/null || { echo "FAIL: the peers did not start a fourth time"; exit 1; }
+expect "the real services' configuration" "$own" "$(cat "$XDG_CONFIG_HOME/TalvoCast/user/varno.json")"
 tvc_stop_services
 
 [ "$failures" -eq 0 ] && echo "PASS: services" && exit 0

@@ -191,6 +191,7 @@ bool ServicesStandIn::writeServiceSettings(const QString &iniPath) const
         {"TVC_NOTICE_URL_ACT", api + QStringLiteral("/notices")},
         {"TalvoSignoutUrl", api + QStringLiteral("/auth/signout")},
         {"TalvoLogoutUrl", api + QStringLiteral("/auth/signout")},
+        {"TalvoWebsiteUrl", base + QStringLiteral("/site")},
         {"TALVO_API_BASE_ACT", api},
         {"TALVO_API_STATUS_ACT", QStringLiteral("%1/talvo_pc/stat")},
         {"TALVO_API_ACTION_ACT", QStringLiteral("%1/talvo_pc/action")},

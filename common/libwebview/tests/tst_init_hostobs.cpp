@@ -1,5 +1,6 @@
 // Start-up in a host that started libobs but did not load the browser plug-in: the library adds
-// the plug-in to the host's libobs, and its clean-up leaves that libobs running.
+// the plug-in to the host's libobs (put off until first use when the host asks), and its clean-up
+// leaves that libobs running.
 
 #include "HostObs.h"
 #include "HttpTestServer.h"
@@ -20,6 +21,7 @@ class tst_init_hostobs : public QObject {
 
 private slots:
     void initTestCase();
+    void startPutOffUntilFirstUse();
     void addsPluginToHostObs();
     void cleanupLeavesHostObs();
 };
@@ -29,10 +31,26 @@ void tst_init_hostobs::initTestCase()
     QVERIFY(tvc::test::startHostObs(tvc::test::TestEnvironment::root() + "/host-obs-config"));
 }
 
+void tst_init_hostobs::startPutOffUntilFirstUse()
+{
+    initOnFirstUse(QStringLiteral("en-US"));
+    QVERIFY(tvc::test::loadedObsModules().isEmpty());
+    // The first page asks for the engine: the plug-in comes in then, once.
+    QScopedPointer<BrowserWidget> widget(newBrowserWidget(Params(), {}));
+    QVERIFY(widget);
+    QCOMPARE(tvc::test::loadedObsModules(), QStringList{"obs-browser.so"});
+    QCef *first = engine();
+    QVERIFY(first);
+    QScopedPointer<BrowserWidget> second(newBrowserWidget(Params(), {}));
+    QCOMPARE(engine(), first);
+}
+
 void tst_init_hostobs::addsPluginToHostObs()
 {
-    QVERIFY(tvc::test::loadedObsModules().isEmpty());
+    // A later init keeps the engine that the first use started.
+    QCef *started = engine();
     QVERIFY(init(QStringLiteral("en-US")));
+    QCOMPARE(engine(), started);
     // The host's libobs, with its own locale, and the plug-in only.
     QCOMPARE(QString::fromUtf8(obs_get_locale()), QStringLiteral("ko-KR"));
     QCOMPARE(tvc::test::loadedObsModules(), QStringList{"obs-browser.so"});

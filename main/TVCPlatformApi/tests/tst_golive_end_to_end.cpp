@@ -8,6 +8,7 @@
 #include "ServicesStandIn.h"
 
 #include "TVCMainView.h"
+#include "obs-ext-watermark.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -90,6 +91,8 @@ private slots:
         // Seen once the ingest server has received a good part of the broadcast.
         QVERIFY(waitFor([this, &key]() { return QFileInfo(m_nginx.recordingOf(key)).size() > 100000; },
                         tvc::test::kGoLivePatienceMs));
+        // The policy of the local services puts the program's own watermark on the picture.
+        QVERIFY(obs_watermark_is_active());
         const QImage shot = App()->GetMainView()->grab().toImage();
         QVERIFY(!shot.isNull());
         QVERIFY(shot.save(QStringLiteral(TVC_TEST_OUTPUT_DIR "/golive-while-live.png")));
@@ -113,6 +116,22 @@ private slots:
             // A loaded machine's encoder starts late and skips frames: half the broadcast at least.
             QVERIFY2(seconds > kLiveMs / 2000.0 && seconds < 30, qPrintable(QStringLiteral("%1: %2 s").arg(file).arg(seconds)));
         }
+
+        // Nothing of the watermark stays on the program view once no output runs.
+        QVERIFY(!obs_watermark_is_active());
+        // In the bottom-right corner of what nginx received (at a quarter of 1920 x 1080): the
+        // yellow mark of the program's own picture, and nowhere else.
+        const QImage frame = tvc::test::probeFrameAt(pushed, 3.0, QSize(480, 270));
+        QVERIFY(!frame.isNull());
+        int inCorner = 0, elsewhere = 0;
+        for (int y = 0; y < frame.height(); ++y) {
+            for (int x = 0; x < frame.width(); ++x) {
+                const QColor c = frame.pixelColor(x, y);
+                if (c.red() > 200 && c.green() > 200 && c.blue() < 100)
+                    ++(x >= 380 && y >= 220 ? inCorner : elsewhere);
+            }
+        }
+        QVERIFY2(inCorner >= 20 && elsewhere == 0, qPrintable(QStringLiteral("%1 %2").arg(inCorner).arg(elsewhere)));
 
         // The broadcast's result went to the statistics service, as a direct push.
         QVERIFY(waitFor([this]() { return !m_services.requestsTo(QStringLiteral("/talvo_pc/stat/talvopc/liverecord")).isEmpty(); }));

@@ -179,9 +179,7 @@ TVCLiveInfoTwitch::TVCLiveInfoTwitch(TVCPlatformBase *platform_, QWidget *parent
     setWindowTitle(text("LiveInfo.liveinformation"));
 
     ui->setupUi(content());
-    ui->labelTitle->setText(QStringLiteral("<html><head/><body><p style='white-space: pre-wrap;'>%1<span "
-                                           "style='color:#c34151;font-weight:normal;'>*</span></p></body></html>")
-                                .arg(text("LiveInfo.base.Title")));
+    ui->labelTitle->setText(requiredFieldText(text("LiveInfo.base.Title")));
     ui->captionLayout->addWidget(createResolutionButtonsFrame());
 
     connect(ui->pushButtonOk, &QPushButton::clicked, this, &TVCLiveInfoTwitch::doOk);

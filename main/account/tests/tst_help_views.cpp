@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QSet>
@@ -113,6 +114,44 @@ private slots:
         const QImage badge = row->tipLabel()->pixmap(Qt::ReturnByValue).toImage();
         QVERIFY(!badge.isNull());
         QVERIFY(qAlpha(badge.pixel(badge.width() / 2, badge.height() / 2)) > 0);
+    }
+
+    // Under the theme's rules the hovered entry's whole row is marked, a disabled entry never,
+    // and no entry stays marked once the menu has closed.
+    void hoveredMenuItemMarksItsRow()
+    {
+        QFile theme(QStringLiteral(TVC_THEME_SHEET));
+        QVERIFY(theme.open(QIODevice::ReadOnly));
+        const QString themed = qApp->styleSheet();
+        qApp->setStyleSheet(QString::fromUtf8(theme.readAll()) +
+                            QStringLiteral("QListWidget, QLabel { background-color: #1e1e1e; }"));
+        const auto restore = qScopeGuard([&themed]() { qApp->setStyleSheet(themed); });
+        QListWidget list;
+        list.setObjectName(QStringLiteral("helpListWidget"));
+        auto *item = new QListWidgetItem(&list);
+        auto *row = new CustomHelpMenuItem(QStringLiteral("FAQ"), &list);
+        item->setSizeHint(QSize(160, 32));
+        list.setItemWidget(item, row);
+        list.resize(200, 60);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        const auto colourAt = [row](int x) {
+            const QImage image = row->grab().toImage();
+            return image.pixelColor(x, image.height() / 2).name();
+        };
+        const QString plain = colourAt(row->width() - 3);
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(row, &enter);
+        QVERIFY(colourAt(row->width() - 3) != plain);
+        QCOMPARE(colourAt(2), colourAt(row->width() - 3));
+        QCOMPARE(colourAt(row->textLabel()->geometry().center().x()), colourAt(2));
+        list.hide();
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QCOMPARE(colourAt(row->width() - 3), plain);
+        row->setTextDisabled(true);
+        QCoreApplication::sendEvent(row, &enter);
+        QCOMPARE(colourAt(row->width() - 3), plain);
     }
 
     // The dialogs' captions are not the dialog base's placeholder.

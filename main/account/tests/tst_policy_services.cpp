@@ -91,7 +91,7 @@ private slots:
         TVCSyncServerManager *library = TVCSyncServerManager::instance();
         QCOMPARE(TVCSyncServerManager::libraryFolder(), folder);
         const QStringList assets{QStringLiteral("outro_talvo.mp4"), QStringLiteral("outro_talvo_portrait.mp4"),
-                                 QStringLiteral("watermark_talvo.png")};
+                                 QStringLiteral("talvo_watermark.png")};
         QVERIFY(tvc::test::waitFor(
             [&] {
                 for (const QString &asset : assets)

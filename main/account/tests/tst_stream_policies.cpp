@@ -2,6 +2,8 @@
 
 #include "LogCapture.h"
 #include "TestWait.h"
+#include "ChannelCommonFunctions.h"
+#include "channel-data.h"
 #include "TVCChannelDataAPI.h"
 #include "TVCPlatformApi.h"
 #include "TVCServerStreamHandler.h"
@@ -11,6 +13,7 @@
 #include "obs-ext.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <util/config-file.h>
 
@@ -245,6 +248,32 @@ private slots:
         QVERIFY(QFileInfo(image).isWritable());
         m_platforms = {channel("Kelto Shopping LIVE")};
         QVERIFY(handler()->isValidWatermark());
+    }
+
+    // A platform whose policy names no picture broadcasts without a watermark, not with an
+    // empty one.
+    void noPictureConfiguredShowsNone()
+    {
+        m_platforms = {};
+        setVideo(1920, 1080);
+        handler()->updateWatermark();
+        QVERIFY(obs_watermark_is_active());
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("Policy_Watermark_PC_2.6.0.json"));
+        QFile policy(file);
+        QVERIFY(policy.open(QIODevice::WriteOnly));
+        policy.write(R"({"schemas": [{"name": "always"}], "resource": [],
+                        "policy": {"kr": {"talvo": {"schema": "always", "canOnOff": true}},
+                                   "others": {"talvo": {"schema": "always", "canOnOff": true}}}})");
+        policy.close();
+        TVCSyncServerManager *library = TVCSyncServerManager::instance();
+        QVERIFY(library->loadWatermarkPolicyFile(file));
+        handler()->updateWatermark();
+        QVERIFY(!obs_watermark_is_active());
+        QVERIFY(library->loadWatermarkPolicyFile(
+            ChannelData::findFileInDir(channel_data::defaultSourcePath, QStringLiteral("Policy_Watermark_PC_2.6.0"))));
+        handler()->updateWatermark();
+        QVERIFY(obs_watermark_is_active());
     }
 
     // A recording start clears the watermark, unless a broadcast is live on the same picture.

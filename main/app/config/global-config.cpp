@@ -162,7 +162,8 @@ bool InitGlobalConfigDefaults(config_t *config)
     config_set_default_int(config, "General", "InfoIncrement", -1);
     config_set_default_string(config, "General", "ProcessPriority", "Normal");
     config_set_default_bool(config, "General", "EnableAutoUpdates", true);
-    config_set_default_string(config, "Video", "Renderer", "Direct3D 11");
+    // This platform's renderer; "Direct3D 11" is Windows's.
+    config_set_default_string(config, "Video", "Renderer", "OpenGL");
 
     static const struct {
         const char *key;

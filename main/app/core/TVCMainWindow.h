@@ -19,6 +19,7 @@
 class Auth;
 class BasicOutputHandler;
 class QComboBox;
+class QPoint;
 class TVCDialogView;
 class TVCDrawPenView;
 class TVCFrontendApi;
@@ -144,6 +145,8 @@ public:
     virtual QWidget *previewWidget() const = 0;
     virtual TVCDrawPenView *drawPenBar() const = 0;
     virtual TVCDialogView *statsWindow() const = 0;
+    // Shows the statistics popup above pos (global), or hides it.
+    virtual void popupStats(bool show, const QPoint &pos) = 0;
     // The open multiview projectors lay out their scenes again.
     virtual void RebuildMultiviewProjectors() = 0;
     // The canvas cx by cy fitted into an area of areaCX by areaCY: scale and top-left corner.

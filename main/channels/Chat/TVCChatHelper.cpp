@@ -113,8 +113,13 @@ std::string TVCChatHelper::getChatUrl(int index, const QVariantMap &record) cons
             return {};
         return g_tvcTwitchChatUrl().replace(QStringLiteral("%1"), userName).toStdString();
     case YouTube:
-        // No YouTube platform object gives a broadcast id yet: the local page.
-        return record.isEmpty() ? std::string() : getYoutubeChatUrl(QString());
+        if (record.isEmpty())
+            return {};
+        // As Twitch's: without YouTube's chat address the program's own page shows the chat items
+        // that arrive over the live status; with it, the selected broadcast's chat.
+        if (!hasYoutubeChatAddress())
+            return getMqttChatUrl(QStringLiteral("YOUTUBE"));
+        return getYoutubeChatUrl(TVCPlatformApi::instance()->getYoutubeBroadcastId());
     case Facebook:
         return getMqttChatUrl(QStringLiteral("FACEBOOK"));
     case AfreecaTv:
@@ -213,7 +218,13 @@ bool TVCChatHelper::isSupportedPlatform(int index) const
 
 bool TVCChatHelper::isLocalChatPage(int index) const
 {
-    return index == All || (index >= Facebook && index <= KeltoShopping) || (index == Twitch && !hasTwitchChatAddress());
+    return index == All || (index >= Facebook && index <= KeltoShopping) || (index == Twitch && !hasTwitchChatAddress())
+           || (index == YouTube && !hasYoutubeChatAddress());
+}
+
+bool TVCChatHelper::hasYoutubeChatAddress() const
+{
+    return !tvc_get_service_setting(QStringLiteral("YoutubeChatRemoteUrl")).isEmpty();
 }
 
 bool TVCChatHelper::hasTwitchChatAddress() const

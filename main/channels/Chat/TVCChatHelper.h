@@ -30,9 +30,10 @@ public:
     std::string getTabName(int index, bool objectName = false) const;
     QString getTabStyleSheet(const QString &objectName, const QString &stem) const;
     bool isSupportedPlatform(int index) const;
-    // The Twitch tab is a local page while no Twitch chat address is set.
+    // The Twitch and YouTube tabs are local pages while their platform's chat address is not set.
     bool isLocalChatPage(int index) const;
     bool hasTwitchChatAddress() const;
+    bool hasYoutubeChatAddress() const;
     // The first selected platform channel of the tab goes into record; unchanged when none.
     void findChannelRecord(int index, QVariantMap &record) const;
     QString getRtmpPlaceholderText() const;

@@ -674,20 +674,22 @@ private slots:
     }
 
     // Without a test opener a platform channel's live information goes to the live-info
-    // dispatch: a platform without a dialog opens nothing; Twitch's dialog opens over its
-    // platform object (here it cannot load, as Twitch is not set up, and closes). The record
-    // stays as it was.
+    // dispatch: a platform without a dialog opens nothing; Twitch's and YouTube's dialogs open
+    // over their platform objects (here they cannot load, as neither is set up, and close). The
+    // record stays as it was.
     void liveInfoReachesTheDispatch_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<bool>("dialog");
-        QTest::newRow("no dialog yet") << QStringLiteral("YouTube") << false;
-        QTest::newRow("Twitch") << QStringLiteral("Twitch") << true;
+        QTest::addColumn<QString>("alert");
+        QTest::newRow("no dialog yet") << kMulti << QString();
+        QTest::newRow("Twitch") << QStringLiteral("Twitch") << QStringLiteral("LiveInfo.Twitch.NotConfigured");
+        QTest::newRow("YouTube") << QStringLiteral("YouTube") << QStringLiteral("LiveInfo.Youtube.NotConfigured");
     }
     void liveInfoReachesTheDispatch()
     {
         QFETCH(QString, name);
-        QFETCH(bool, dialog);
+        QFETCH(QString, alert);
+        const bool dialog = !alert.isEmpty();
         const QVariantMap platform = record(name, PlatformChannel);
         store()->addChannelInfo(platform, false);
         QSignalSpy modified(store(), &TVCChannelDataAPI::channelModified);
@@ -697,7 +699,8 @@ private slots:
         showChannelConfig(uuidOf(platform));
         recordDialogs();
         QVERIFY(!log.contains(QStringLiteral("dialog not available")));
-        QCOMPARE(answerer.said(QStringLiteral("LiveInfo.Twitch.NotConfigured")), dialog);
+        if (dialog)
+            QVERIFY2(answerer.said(alert), qPrintable(answerer.texts.join('|')));
         QCOMPARE(answerer.texts.isEmpty(), !dialog);
         QVERIFY(!QApplication::activeModalWidget());
         QCOMPARE(modified.size(), 0);

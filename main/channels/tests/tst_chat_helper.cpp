@@ -11,6 +11,7 @@
 #include "TVCChatHelper.h"
 #include "TVCLiveEndDialog.h"
 #include "TVCPlatformApi.h"
+#include "TVCPlatformYoutube.h"
 #include "TVCStudioAPI.h"
 #include "paths.h"
 #include "tvc-frontend-web.h"
@@ -60,6 +61,13 @@ static void setTwitchChatAddress(const QString &address)
 {
     QSettings services(tvc_get_talvo_subpath(QStringLiteral("services.ini")), QSettings::IniFormat);
     services.setValue(QStringLiteral("Services/TwitchChatUrl"), address);
+    services.sync();
+}
+
+static void setYoutubeChatAddress(const QString &address)
+{
+    QSettings services(tvc_get_talvo_subpath(QStringLiteral("services.ini")), QSettings::IniFormat);
+    services.setValue(QStringLiteral("Services/YoutubeChatRemoteUrl"), address);
     services.sync();
 }
 
@@ -131,8 +139,10 @@ private slots:
         QCOMPARE(helper()->getTabName(5, true), std::string("keltotv"));
         QCOMPARE(helper()->getTabName(-1), std::string("Other"));
         QCOMPARE(helper()->getTabName(10), std::string("Other"));
-        // The Twitch tab counts as remote here: its chat address is set (see twitchTab below).
+        // The Twitch and YouTube tabs count as remote here: their chat addresses are set (see
+        // twitchTab and youtubeTab below).
         setTwitchChatAddress(QStringLiteral("https://chat.example/%1"));
+        setYoutubeChatAddress(QStringLiteral("https://youtube-chat.example/%1"));
         const QList<bool> local{true, false, false, false, true, true, true, true, true, false};
         for (int index = 0; index < 10; ++index) {
             QCOMPARE(helper()->isLocalChatPage(index), local[index]);
@@ -156,6 +166,8 @@ private slots:
         QVERIFY(QString::fromStdString(helper()->getChatUrl(4, {})).contains("mqtt.html?lang=") );
         QVERIFY(QString::fromStdString(helper()->getChatUrl(4, {})).endsWith("&platform=FACEBOOK"));
         QVERIFY(QString::fromStdString(helper()->getChatUrl(6, {})).endsWith("kelto.html?lang=" + QString(tvc_get_current_language_short_str()) + "&platform=ZORBI"));
+        setYoutubeChatAddress(QStringLiteral("https://youtube-chat.example/%1"));
+        // With YouTube's chat address but no broadcast yet: the program's YouTube page.
         QVERIFY(QString::fromStdString(helper()->getChatUrl(3, {{"channel_name", "YouTube"}})).contains("youtube.html?disableScale=1&lang="));
         QVERIFY(helper()->getChatUrl(3, {}).empty());
         QVERIFY(helper()->getChatUrl(1, {}).empty());
@@ -196,6 +208,41 @@ private slots:
         }
         QCOMPARE(helper()->isLocalChatPage(TVCChatHelper::Twitch), local);
         QCOMPARE(helper()->getChatScript(TVCChatHelper::Twitch).contains("sendToTalvo"), local);
+    }
+
+    // The YouTube tab as Twitch's: without YouTube's chat address the program's own page, which
+    // is local and gets the bridge; with it the selected broadcast's chat.
+    void youtubeTab_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QVariantMap>("record");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("local");
+        const QVariantMap youtube{{"channel_name", "YouTube"}};
+        QTest::newRow("address, a broadcast") << "https://youtube-chat.example/%1" << youtube
+                                              << "https://youtube-chat.example/bc-chat" << false;
+        QTest::newRow("no address") << "" << youtube << "mqtt.html" << true;
+        QTest::newRow("no record") << "" << QVariantMap() << "" << true;
+    }
+    void youtubeTab()
+    {
+        QFETCH(QString, address);
+        QFETCH(QVariantMap, record);
+        QFETCH(QString, url);
+        QFETCH(bool, local);
+        setYoutubeChatAddress(address);
+        TVCPlatformYoutube *youtube = TVCPlatformApi::instance()->getPlatformYoutube(true);
+        QVERIFY(youtube);
+        youtube->selectData.id = QStringLiteral("bc-chat");
+        const QString chat = QString::fromStdString(helper()->getChatUrl(TVCChatHelper::YouTube, record));
+        if (url == QLatin1String("mqtt.html")) {
+            QVERIFY2(chat.contains("/data/talvo-studio/chat/mqtt.html?lang=") && chat.endsWith("&platform=YOUTUBE"), qPrintable(chat));
+            QVERIFY(helper()->isLocalChatPageUrl(chat));
+        } else {
+            QCOMPARE(chat, url);
+        }
+        QCOMPARE(helper()->isLocalChatPage(TVCChatHelper::YouTube), local);
+        youtube->selectData.id.clear();
     }
 
     void nextScale_data()

@@ -209,6 +209,26 @@ private slots:
         QCOMPARE(editor.edit("NameEdit")->text(), QStringLiteral("My Stage"));
     }
 
+    // The name the address suggests is replaced by what the user types at its end, not joined;
+    // the user's own name then takes further typing as usual.
+    void typingReplacesTheSuggestedName()
+    {
+        Editor editor;
+        editor.fill(QStringLiteral("rtmp://127.0.0.1/live"));
+        QLineEdit *name = editor.edit("NameEdit");
+        QCOMPARE(name->text(), QStringLiteral("Custom RTMP"));
+        name->setFocus();
+        name->end(false);
+        QTest::keyClicks(name, QStringLiteral("My show"));
+        QCOMPARE(name->text(), QStringLiteral("My show"));
+        QTest::keyClicks(name, QStringLiteral("!"));
+        QCOMPARE(name->text(), QStringLiteral("My show!"));
+        // A later address leaves the typed name alone.
+        editor.type("RTMPUrlEdit", QStringLiteral("rtmp://127.0.0.2/live"));
+        QCOMPARE(name->text(), QStringLiteral("My show!"));
+        QCOMPARE(editor.view.getChannelData().value(channel_data::g_nickName).toString(), QStringLiteral("My show!"));
+    }
+
     void lineBreaksLeaveTheName()
     {
         Editor editor;

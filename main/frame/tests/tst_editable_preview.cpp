@@ -660,6 +660,12 @@ private slots:
         QVERIFY(frameShows([&](const QImage &image) { return frame(image) && handle(image) && guide(image); }));
         // Eight handles: the bottom-right one too.
         QVERIFY(near(grab().pixel(pixel(165, 115)), kYellow));
+        // The left guide runs to the canvas's left edge and stops there.
+        QVERIFY(main->previewPosX() > 20);
+        const auto leftGuide = [&](const QImage &image, float x) {
+            return anyNear(image, QRect(pixel(x, 82) - QPoint(0, 2), QSize(1, 5)), kYellow);
+        };
+        QVERIFY(frameShows([&](const QImage &image) { return leftGuide(image, 40) && !leftGuide(image, -8); }));
 
         obs_sceneitem_select(two, true);
         QVERIFY(frameShows([&](const QImage &image) { return frame(image) && !guide(image); }));

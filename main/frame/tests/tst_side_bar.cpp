@@ -9,6 +9,7 @@
 #include "TVCMainView.h"
 #include "TVCSideBar.h"
 #include "TVCToastButton.h"
+#include "TVCTranslator.h"
 
 #include <QAbstractButton>
 #include <QFile>
@@ -36,6 +37,7 @@ class TestSideBar : public QObject {
     Q_OBJECT
 
     std::unique_ptr<TVCMainView> frame;
+    TVCTranslator m_translator;
 
     TVCSideBar *bar() const { return frame->sideBar(); }
 
@@ -43,12 +45,17 @@ private slots:
     void initTestCase()
     {
         QVERIFY(tvc::test::initGlobalConfig());
+        // The tip names the platform by the channel store's display name.
         App()->TranslatorHooks().push_back([](const char *key, const char **out) {
-            if (qstrcmp(key, "Resolution.ButtonTips") != 0)
+            if (qstrcmp(key, "Resolution.ButtonTips") == 0)
+                *out = "Check the resolution for %1.";
+            else if (qstrcmp(key, "Channels.kelto_tv") == 0)
+                *out = "Kelto TV (display)";
+            else
                 return false;
-            *out = "Check the resolution for %1.";
             return true;
         });
+        QCoreApplication::installTranslator(&m_translator);
         // A panel that was open at the last exit, and one that was closed.
         config_set_bool(App()->GlobalConfig(), "BgmConfig", "showMode", true);
         config_set_bool(App()->GlobalConfig(), "ChatConfig", "showMode", false);
@@ -182,12 +189,12 @@ private slots:
 
     void resolutionTipClosesAfterFiveSeconds()
     {
-        frame->showResolutionTips(QStringLiteral("YouTube"));
+        frame->showResolutionTips(QStringLiteral("KELTO TV"));
         QPointer<QWidget> first = bar()->resolutionTip();
         QVERIFY(first);
         QCOMPARE(first->objectName(), QStringLiteral("ResolutionTipsLabel"));
         QVERIFY(first->isVisible());
-        QCOMPARE(first->findChild<QLabel *>()->text(), QStringLiteral("Check the resolution for YouTube."));
+        QCOMPARE(first->findChild<QLabel *>()->text(), QStringLiteral("Check the resolution for Kelto TV (display)."));
         // A new tip replaces the old one at once.
         QElapsedTimer clock;
         clock.start();

@@ -365,9 +365,12 @@ private slots:
         // The light has left its first colour for one of the congestion scale.
         QCOMPARE(bar.frameDropState()->stateColor().blue(), 0);
 
+        // The statistics window's last figure of the live stream goes with the stream.
+        bar.setBitrate(6012.0);
         QVERIFY(m_studio.stopStreaming());
         QVERIFY(!bar.isRefreshActive());
         QVERIFY(bar.frameDropState()->isHidden());
+        QCOMPARE(bar.findChild<TVCLabel *>()->Text(), T("Bitrate").arg(0));
         const QList<TickLog::Entry> &all = ticks.entries();
         QVERIFY(all.size() >= 2);
         QCOMPARE(all[all.size() - 2].event, 13);

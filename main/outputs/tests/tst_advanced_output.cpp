@@ -510,6 +510,46 @@ private slots:
         QVERIFY(stopAll());
     }
 
+    // The stream's key frames at nginx: every 2 s when the user left the encoder's interval,
+    // and the user's own interval when set.
+    void streamKeyFrameInterval_data()
+    {
+        QTest::addColumn<QByteArray>("encoderSettings");
+        QTest::addColumn<double>("seconds");
+        QTest::newRow("left") << QByteArray() << 2.0;
+        QTest::newRow("user's own") << QByteArray(R"({"keyint_sec":1})") << 1.0;
+    }
+
+    void streamKeyFrameInterval()
+    {
+        QFETCH(QByteArray, encoderSettings);
+        QFETCH(double, seconds);
+        QVERIFY(nginx().running());
+        useServer(nginx().serverUrl());
+        const QString stored = m_profileFolder + QStringLiteral("/streamEncoder.json");
+        QFile::remove(stored);
+        if (!encoderSettings.isEmpty()) {
+            QFile file(stored);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(encoderSettings);
+        }
+        resetAdvanced();
+        QVERIFY(m_main->StartStreaming());
+        QVERIFY(waitForEvent(1));
+        QVERIFY(waitForFrames(handler()->streamOutput, 7 * 30));
+        QVERIFY(stopAll());
+        QFile::remove(stored);
+
+        const QList<double> times = tvc::test::probeKeyFrameTimes(nginx().recordingOf(QString::fromUtf8(kKey)));
+        // x264 adds one at a cut (the outro's start), never a longer gap.
+        QVERIFY2(times.size() >= 3, qPrintable(QStringLiteral("key frames: %1").arg(times.size())));
+        QVERIFY2(std::abs(times[1] - times[0] - seconds) < 0.1,
+                 qPrintable(QStringLiteral("first key frames at %1 s and %2 s").arg(times[0]).arg(times[1])));
+        for (int i = 1; i < times.size(); ++i)
+            QVERIFY2(times[i] - times[i - 1] < seconds + 0.1,
+                     qPrintable(QStringLiteral("key frames at %1 s and %2 s").arg(times[i - 1]).arg(times[i])));
+    }
+
     // The FFmpeg output sends to a URL: no file is made, the encoder check passes it as
     // "FFmpeg", and nginx receives H.264 with AAC.
     void ffmpegOutputToUrl()

@@ -268,6 +268,7 @@ private slots:
         QCOMPARE(ui->sceneDisplayTipsLabel->text(), TVCApp::LocaleText("Setting.Scene.Display.Realtime.Tips"));
         QCOMPARE(ui->multiviewLayout->count(), 5);
         QCOMPARE(ui->renderer->count(), 1);
+        QCOMPARE(ui->renderer->currentText(), QStringLiteral("OpenGL"));
 
         QVERIFY(!ui->buttonBox->button(QDialogButtonBox::Apply)->isEnabled());
         for (QWidget *widget : dialog->findChildren<QWidget *>())
@@ -582,15 +583,15 @@ private slots:
     }
 
     // Forbidden file name characters typed go again; the delay estimate in whole megabytes; a
-    // stored OpenGL renderer is listed without the start option.
+    // renderer stored on Windows shows as the OpenGL this platform renders with.
     void advancedPageHelpers()
     {
         QCOMPARE(TVCBasicSettings::StreamDelayMemoryText(6160, 20), QStringLiteral("Estimated memory use: 15 MB"));
         QCOMPARE(TVCBasicSettings::StreamDelayMemoryText(2500, 1), QStringLiteral("Estimated memory use: 0 MB"));
 
-        config_set_string(GetGlobalConfig(), "Video", "Renderer", "OpenGL");
+        config_set_string(GetGlobalConfig(), "Video", "Renderer", "Direct3D 11");
         auto dialog = openDialog();
-        QCOMPARE(dialog->form()->renderer->count(), 2);
+        QCOMPARE(dialog->form()->renderer->count(), 1);
         QCOMPARE(dialog->form()->renderer->currentText(), QStringLiteral("OpenGL"));
         config_remove_value(GetGlobalConfig(), "Video", "Renderer");
 

@@ -49,6 +49,7 @@ extern "C" {
 }
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 // The dialog reaches the main window through the application, as in the program.
@@ -915,6 +916,38 @@ private slots:
     }
 
     // Labels longer than the capped label column show whole, over more lines.
+    // Edits of the output page (a bit rate, the replay buffer, the mode, the tabs) keep its
+    // contents at the page's width, so the recording path shows whole.
+    void outputPageKeepsItsWidthAfterEdits()
+    {
+        auto dialog = openDialog();
+        dialog->show();
+        dialog->resize(1300, 900);
+        Ui_TVCBasicSettings *ui = dialog->form();
+        ui->listWidget->setCurrentRow(1);
+        QTRY_VERIFY(ui->scrollAreaWidgetContents_3->isVisible());
+        QWidget *column = ui->scrollAreaWidgetContents_3->parentWidget();
+        // Checked at once and once the events are handled: no edit sets the contents' width.
+        const auto fills = [&]() {
+            const bool atOnce = ui->scrollAreaWidgetContents_3->width() >= column->contentsRect().width() - 30;
+            QCoreApplication::processEvents();
+            return atOnce && ui->scrollAreaWidgetContents_3->width() >= column->contentsRect().width() - 30;
+        };
+        const auto edit = [&](const std::function<void()> &change) {
+            change();
+            return fills();
+        };
+        QTRY_VERIFY(fills());
+        // A new bit rate refreshes the replay buffer's estimate, which refitted the contents.
+        QVERIFY(edit([&]() { ui->simpleOutputVBitrate->setValue(ui->simpleOutputVBitrate->value() - 1); }));
+        QVERIFY(edit([&]() { ui->simpleReplayBuf->click(); }));
+        QVERIFY(edit([&]() { ui->outputMode->setCurrentIndex(1); }));
+        QVERIFY(edit([&]() { ui->outputSettingsAdvRecordTabBtn->click(); }));
+        QVERIFY(edit([&]() { ui->outputMode->setCurrentIndex(0); }));
+        const QString path = ui->simpleOutputPath->text();
+        QVERIFY(ui->simpleOutputPath->fontMetrics().horizontalAdvance(path) < ui->simpleOutputPath->contentsRect().width());
+    }
+
     void longLabelsShowWhole_data()
     {
         QTest::addColumn<int>("row");

@@ -107,6 +107,14 @@ private slots:
         for (auto *text : view.findChildren<QLabel *>("label_text"))
             QVERIFY2(text->width() >= text->sizeHint().width(),
                      qPrintable(QString("%1: %2 < %3").arg(text->text()).arg(text->width()).arg(text->sizeHint().width())));
+        // ... and inside its column, which does not scroll sideways.
+        for (auto *item : view.findChildren<TVCAddSourceItem *>()) {
+            QWidget *viewport = item->parentWidget()->parentWidget();
+            const int right = item->mapTo(viewport, QPoint(item->width(), 0)).x();
+            const int shown = viewport->width();
+            QVERIFY2(right <= shown && item->width() >= item->sizeHint().width(),
+                     qPrintable(QString("%1: ends at %2 of %3").arg(item->sourceId()).arg(right).arg(shown)));
+        }
     }
 
     void okOnlyWithAChoice()

@@ -122,9 +122,14 @@ class tst_source_tree : public QObject {
     }
 
     // The row's content layout: lead (spacer or expand toggle), icon, name, ..., end spacer.
+    // The row's box of icon, name and toggles, inside its column.
     static QBoxLayout *contentOf(SourceTreeItem *row)
     {
-        return qobject_cast<QBoxLayout *>(row->layout()->itemAt(1)->layout());
+        for (int i = 0; i < row->layout()->count(); ++i) {
+            if (auto *box = qobject_cast<QBoxLayout *>(row->layout()->itemAt(i)->layout()))
+                return box;
+        }
+        return nullptr;
     }
 
     void selectRows(std::initializer_list<int> rows)
@@ -427,6 +432,23 @@ private slots:
             QCOMPARE(answer.texts.size(), 1);
             QVERIFY(answer.texts.first().contains(TVCApp::LocaleText(alert.toUtf8().constData())));
         }
+    }
+
+    // A drag's drop line lights the row's top or bottom edge, and nothing once the drag has gone.
+    void dropLines()
+    {
+        groupedScene();
+        SourceTreeItem *row = tree()->RowWidget(0);
+        const QColor line(0xef, 0xfc, 0x35);
+        const auto lit = [row, &line](int y) { return row->grab().toImage().pixelColor(row->width() / 2, y) == line; };
+        const int bottom = row->height() - 1;
+        QVERIFY(!lit(0) && !lit(bottom));
+        row->SetDropLine(1);
+        QVERIFY(lit(0) && !lit(bottom));
+        row->SetDropLine(2);
+        QVERIFY(!lit(0) && lit(bottom));
+        row->SetDropLine(0);
+        QVERIFY(!lit(0) && !lit(bottom));
     }
 
     void rowLayoutAndToggles()

@@ -9,6 +9,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTimer>
@@ -133,6 +134,30 @@ private slots:
         QCOMPARE(popup.currentAction(), visible);
         tap(Qt::Key_Up);
         QCOMPARE(popup.currentAction(), visible);
+    }
+
+    // Under the theme, which gives every widget a background of its own, the highlight of the
+    // entry under the keys spans its whole row, the stretch between text and shortcut included.
+    void highlightSpansTheRow()
+    {
+        const QString themed = qApp->styleSheet();
+        qApp->setStyleSheet(QStringLiteral("QWidget { background-color: #1e1e1e; color: #ffffff; }"));
+        const auto restore = qScopeGuard([&themed]() { qApp->setStyleSheet(themed); });
+        TVCPopupMenu popup;
+        QAction *entry = tvc_add_action(&popup, QStringLiteral("Fullscreen"));
+        entry->setShortcut(QKeySequence(Qt::Key_F11));
+        tvc_add_action(&popup, QStringLiteral("A much longer second entry"));
+        popup.popup(QPoint(100, 100));
+        QVERIFY(QTest::qWaitForWindowExposed(&popup));
+        tap(Qt::Key_Down);
+        QWidget *row = entryOf(entry);
+        QVERIFY(row->property("selected").toBool());
+        QTRY_VERIFY(row->isVisible());
+        const QImage image = row->grab().toImage();
+        const QColor highlight = image.pixelColor(2, image.height() / 2);
+        QVERIFY2(highlight != QColor(0x1e, 0x1e, 0x1e), qPrintable(highlight.name()));
+        for (int x : {image.width() / 2, image.width() * 3 / 4})
+            QCOMPARE(image.pixelColor(x, 2).name(), highlight.name());
     }
 
     void heldKeyMovesOnEveryRepeat()

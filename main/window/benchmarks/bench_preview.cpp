@@ -1,6 +1,6 @@
-// The preview's draw callback with 30 selected items against a bare draw of libobs's main texture
+// The preview's draw callback with 50 selected items against a bare draw of libobs's main texture
 // into the same display, both timed on the graphics thread up to the finished frame; the frames
-// per second of each and their ratio come in one run. Needs an X display (libobs's OpenGL) and
+// per second of each and their ratio come in one run, from the mean and the median frame. Needs an X display (libobs's OpenGL) and
 // the stock image-source module.
 
 #include "QuietObsLog.h"
@@ -23,12 +23,14 @@
 #include <dlfcn.h>
 #include <util/base.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -81,19 +83,43 @@ double drawOne(int mode)
     return double(g_lastNs.load()) / 1e9;
 }
 
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The mean frame rates and their ratio, and the ratio of the median frames: on a loaded machine
+// a frame now and then waits for a core, and the median leaves those out of both sides.
+void reportPair(benchmark::State &state, const char *first, const std::vector<double> &a, const char *second,
+                const std::vector<double> &b)
+{
+    double sumA = 0;
+    double sumB = 0;
+    for (double t : a)
+        sumA += t;
+    for (double t : b)
+        sumB += t;
+    state.counters[std::string(first) + "_fps"] = double(a.size()) / sumA;
+    state.counters[std::string(second) + "_fps"] = double(b.size()) / sumB;
+    state.counters["fps_ratio"] = sumB / sumA;
+    state.counters[std::string(first) + "_median_fps"] = 1.0 / median(a);
+    state.counters[std::string(second) + "_median_fps"] = 1.0 / median(b);
+    state.counters["median_fps_ratio"] = median(b) / median(a);
+}
+
 void BM_PreviewDraw(benchmark::State &state)
 {
-    double preview = 0;
-    double bare = 0;
+    std::vector<double> preview;
+    std::vector<double> bare;
     for (auto _ : state) {
         const double previewTime = drawOne(1);
-        bare += drawOne(2);
-        preview += previewTime;
+        bare.push_back(drawOne(2));
+        preview.push_back(previewTime);
         state.SetIterationTime(previewTime);
     }
-    state.counters["preview_fps"] = double(state.iterations()) / preview;
-    state.counters["bare_fps"] = double(state.iterations()) / bare;
-    state.counters["fps_ratio"] = bare / preview;
+    reportPair(state, "preview", preview, "bare", bare);
 }
 BENCHMARK(BM_PreviewDraw)->UseManualTime()->Iterations(120)->Unit(benchmark::kMillisecond);
 
@@ -102,20 +128,18 @@ BENCHMARK(BM_PreviewDraw)->UseManualTime()->Iterations(120)->Unit(benchmark::kMi
 void BM_PreviewOverlays(benchmark::State &state)
 {
     TVCBasicPreview *preview = g_main->form()->preview;
-    double overlays = 0;
-    double plain = 0;
+    std::vector<double> overlays;
+    std::vector<double> plain;
     for (auto _ : state) {
         preview->SetLocked(false);
         const double overlaysTime = drawOne(1);
         preview->SetLocked(true);
-        plain += drawOne(1);
-        overlays += overlaysTime;
+        plain.push_back(drawOne(1));
+        overlays.push_back(overlaysTime);
         state.SetIterationTime(overlaysTime);
     }
     preview->SetLocked(false);
-    state.counters["overlays_fps"] = double(state.iterations()) / overlays;
-    state.counters["plain_fps"] = double(state.iterations()) / plain;
-    state.counters["fps_ratio"] = plain / overlays;
+    reportPair(state, "overlays", overlays, "plain", plain);
 }
 BENCHMARK(BM_PreviewOverlays)->UseManualTime()->Iterations(120)->Unit(benchmark::kMillisecond);
 
@@ -127,6 +151,8 @@ int main(int argc, char **argv)
     QDir().mkpath(tvc::test::TestEnvironment::userFolder() + QStringLiteral("/crashDump"));
     int appArgc = 1;
     TVCApp app(appArgc, argv, nullptr);
+    // The program's data (the overflow pattern among it) beside the program, as the studio finds it.
+    QDir::setCurrent(QStringLiteral(TVC_PROGRAM_DIR));
     tvcQuietObsLog();
     if (!TVCApp::StartupOBS("en-US", nullptr) || tvc::test::resetTestVideo(1280, 720) != OBS_VIDEO_SUCCESS)
         return 1;

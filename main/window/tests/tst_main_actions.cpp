@@ -5,6 +5,7 @@
 #include "LogCapture.h"
 #include "ObsTestVideo.h"
 #include "OutputsTestStage.h"
+#include "ServicesStandIn.h"
 #include "TestEnvironment.h"
 #include "TestWait.h"
 #include "UrlCatcher.h"
@@ -13,14 +14,21 @@
 #include "TVCApp.h"
 #include "TVCBasic.h"
 #include "TVCMainView.h"
+#include "TVCNoticeView.h"
 #include "global-config.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QMenu>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QHBoxLayout>
+#include <QJsonObject>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTimer>
 #include <QUrl>
@@ -142,6 +150,37 @@ private slots:
         QVERIFY(log.contains(QStringLiteral("page address not configured: [Services] LibobsHelpPortalUrl"), "frontkit"));
     }
 
+    // Under the run command's settings the FAQ and website addresses the program opens are
+    // pages the local services serve.
+    void helpPagesAreServedByTheLocalServices()
+    {
+        // The settings go back afterwards: the later tests expect no services.
+        const QString ini = tvc::test::TestEnvironment::userFolder() + QStringLiteral("/services.ini");
+        QFile saved(ini);
+        const QByteArray before = saved.open(QIODevice::ReadOnly) ? saved.readAll() : QByteArray();
+        saved.close();
+        const auto restore = qScopeGuard([&ini, &before]() {
+            QFile file(ini);
+            if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                file.write(before);
+        });
+        tvc::test::ServicesStandIn services;
+        QVERIFY2(services.start(), qPrintable(services.error()));
+        QVERIFY(services.writeServiceSettings(ini));
+        m_catcher->urls.clear();
+        m_main->on_actionTalvoFAQ_triggered();
+        m_main->on_actionTalvoWebsite_triggered();
+        QCOMPARE(m_catcher->urls.size(), 2);
+        QNetworkAccessManager network;
+        for (const QUrl &page : m_catcher->urls) {
+            QVERIFY2(page.toString().startsWith(services.baseUrl() + QStringLiteral("/site/")), qPrintable(page.toString()));
+            std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(page)));
+            QVERIFY(tvc::test::waitFor([&reply]() { return reply->isFinished(); }));
+            QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+            QVERIFY2(reply->readAll().contains("<h1>"), qPrintable(page.toString()));
+        }
+    }
+
     // Accepting the about view asks for the update check once the view has closed.
     void acceptedAboutViewChecksForUpdatesAfterwards()
     {
@@ -164,6 +203,44 @@ private slots:
         QVERIFY(!steppedWhileOpen);
         QVERIFY(!stepped());
         QVERIFY(tvc::test::waitFor(stepped));
+    }
+
+    // Check for Updates against the local services: with nothing offered the view of the
+    // latest version shows the services' "up to date" page; with an offer the update view
+    // offers it (declined here, so nothing restarts).
+    void checkForUpdatesAnswers()
+    {
+        tvc::test::ServicesStandIn services;
+        QVERIFY2(services.start(), qPrintable(services.error()));
+        QVERIFY(services.writeServiceSettings(tvc::test::TestEnvironment::userFolder() + QStringLiteral("/services.ini")));
+        // The views run modally inside the check: each is read and declined once it is up.
+        QString opened, content;
+        QTimer answerer;
+        connect(&answerer, &QTimer::timeout, this, [&]() {
+            auto *view = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!view || !view->isVisible())
+                return;
+            opened = view->objectName();
+            if (auto *notice = qobject_cast<TVCNoticeView *>(view))
+                content = notice->content();
+            view->reject();
+        });
+        answerer.start(20);
+        m_main->on_actionCheckUpdate_triggered();
+        QCOMPARE(opened, QStringLiteral("TVCNoticeView"));
+        QCOMPARE(content, services.baseUrl() + QStringLiteral("/pages/latest.html"));
+        QCOMPARE(m_main->getCheckUpdateResult(), 2);
+
+        const QJsonObject offer{{"version", "99.0.0"},
+                                {"updateType", "OPTIONAL"},
+                                {"fileUrl", services.baseUrl() + "/res/assets/setup.bin"},
+                                {"updateInfoUrlList", QJsonObject{{"en", services.baseUrl() + "/pages/update.html"}}}};
+        QVERIFY(services.writeStateDocument(QStringLiteral("update"), {{"WIN64", offer}}));
+        opened.clear();
+        m_main->on_actionCheckUpdate_triggered();
+        QCOMPARE(opened, QStringLiteral("TVCUpdateView"));
+        QCOMPARE(m_main->getCheckUpdateResult(), 1);
+        QCOMPARE(m_main->getUpdateVersion(), QStringLiteral("99.0.0"));
     }
 
     // The Help menu reaches the licence view, which its Confirm button closes.

@@ -38,6 +38,7 @@
 #include <util/config-file.h>
 
 #include <chrono>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -239,6 +240,27 @@ private slots:
         const QStringList files = QDir(m_recordFolder).entryList({QStringLiteral("*.mkv")}, QDir::Files);
         QCOMPARE(files.size(), 1);
         QVERIFY2(isStudioMedia(probeStreams(QDir(m_recordFolder).filePath(files.first())), &why), qPrintable(why));
+    }
+
+    // The stream as nginx received it has a key frame every 2 s at 30 fps, not x264's 250 frames.
+    void streamKeyFramesEveryTwoSeconds()
+    {
+        tvc::test::NginxRtmpServer nginx;
+        QVERIFY(serve(nginx));
+        QVERIFY(m_main->StartStreaming());
+        QVERIFY(waitForEvent(1));
+        QVERIFY(waitForFrames(handler()->streamOutput, 7 * 30));
+        m_main->StopStreaming();
+        QVERIFY(waitForEvent(3));
+
+        const QList<double> times = tvc::test::probeKeyFrameTimes(nginx.recordingOf(QString::fromUtf8(kKey)));
+        // x264 adds one at a cut (the outro's start), never a longer gap.
+        QVERIFY2(times.size() >= 3, qPrintable(QStringLiteral("key frames: %1").arg(times.size())));
+        QVERIFY2(std::abs(times[1] - times[0] - 2.0) < 0.1,
+                 qPrintable(QStringLiteral("first key frames at %1 s and %2 s").arg(times[0]).arg(times[1])));
+        for (int i = 1; i < times.size(); ++i)
+            QVERIFY2(times[i] - times[i - 1] < 2.0 + 0.1,
+                     qPrintable(QStringLiteral("key frames at %1 s and %2 s").arg(times[i - 1]).arg(times[i])));
     }
 
     // Refused starts: each reaches the coordinator with its code, the outputs stay idle, and

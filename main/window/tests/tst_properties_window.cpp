@@ -86,6 +86,8 @@ private slots:
         QPointer<TVCBasicProperties> open = windows().first();
         QVERIFY(open->isVisible());
         QVERIFY(open->testAttribute(Qt::WA_DeleteOnClose));
+        // The window wears the dialog sheet while it is open, close button picture included.
+        QTRY_VERIFY(open->styleSheet().contains(QLatin1String("dialog-close-normal.svg")));
 
         // The open window has a change and its question is cancelled: no second window.
         change(open);

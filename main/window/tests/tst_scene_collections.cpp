@@ -295,6 +295,19 @@ private slots:
         QCOMPARE(menuNames(), (QStringList{"Other", "Evening Show"}));
     }
 
+    // A file written anew under the same path lists its new name: the menu's names are read
+    // again whenever a file changes.
+    void rewrittenFileListsItsNewName()
+    {
+        freshFolder({"Home", "Other"});
+        setCurrent("Home", "Home");
+        main->RefreshSceneCollections();
+        QCOMPARE(menuNames(), (QStringList{"Home", "Other"}));
+        writeFile(scenes() + "Other.json", collectionJson("Other Evening"));
+        main->RefreshSceneCollections();
+        QCOMPARE(menuNames(), (QStringList{"Home", "Other Evening"}));
+    }
+
     void removeSwitchesAway()
     {
         freshFolder({"Home", "Other"});

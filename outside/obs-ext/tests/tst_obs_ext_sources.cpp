@@ -164,6 +164,9 @@ private slots:
         signal_handler_connect(obs_source_get_signal_handler(source), "capture_state", SignalCount::bump, &raised);
         obs_source_set_capture_valid(source, false, 3);
         QCOMPARE(raised.count, 1);
+        // A source that reports on every frame repeats itself: no change, no signal.
+        obs_source_set_capture_valid(source, false, 3);
+        QCOMPARE(raised.count, 1);
         QVERIFY(!obs_source_get_capture_valid(source, &code));
         QCOMPARE(code, 3);
         obs_source_set_capture_valid(source, true, 4);

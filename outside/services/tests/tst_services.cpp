@@ -242,6 +242,34 @@ private slots:
         QVERIFY(m_services->requestsTo(path).last().value("signatureOk").toBool());
     }
 
+    // The status bar posts its quality and volume reports in the same instant, and an edit's
+    // report goes out with its action record: requests signed at once, answered on the server's
+    // threads at once, are each checked against their own signature.
+    void simultaneousSignedRequests()
+    {
+        constexpr int kRequests = 400;
+        QList<QNetworkReply *> replies;
+        for (int i = 0; i < kRequests; ++i) {
+            const QString path = i % 2 ? QStringLiteral("/talvo_pc/stat/talvopc/volume")
+                                       : QStringLiteral("/talvo_pc/stat/talvo/output/quality/%1").arg(i);
+            QNetworkRequest request(QUrl::fromEncoded(signedUrl((m_services->baseUrl() + path).toUtf8(), m_services->key())));
+            request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+            replies << m_network.post(request, QByteArray("{\"n\":") + QByteArray::number(i) + "}");
+        }
+        QList<int> refused;
+        for (QNetworkReply *reply : replies) {
+            if (!reply->isFinished()) {
+                QEventLoop loop;
+                connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+                loop.exec();
+            }
+            if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+                refused << replies.indexOf(reply);
+            reply->deleteLater();
+        }
+        QVERIFY2(refused.isEmpty(), qPrintable(QStringLiteral("refused: %1 of %2").arg(refused.size()).arg(kRequests)));
+    }
+
     void rtmpChannelsAcrossRestart()
     {
         const QJsonObject channel{{"streamName", "Home"}, {"rtmpUrl", "rtmp://127.0.0.1:1935/live"},
@@ -416,8 +444,10 @@ private slots:
         QCOMPARE(ended.value("status").toString(), QString("ended"));
         QCOMPARE(ended.value("reason").toString(), QString("Click finish button"));
         QCOMPARE(ended.value("end").toObject().value("viewCount").toString(), QString("3"));
-        // No secret of the start is kept.
-        QVERIFY(!QJsonDocument(ended).toJson().contains("\"streamKey\""));
+        // No secret of the start is kept, only that its key came.
+        const QJsonObject platform = ended.value("platforms").toArray().first().toObject();
+        QVERIFY(!platform.contains("streamKey"));
+        QCOMPARE(platform.value("secretsGiven").toArray(), QJsonArray{"streamKey"});
     }
 
     void liveService()
@@ -427,7 +457,8 @@ private slots:
         const Answer relayed = sendJson("POST", "/talvo_pc/api/live/start",
                                         {{"title", "r"},
                                          {"livePlatformList", QJsonArray{QJsonObject{{"platform", "CUSTOM"}, {"streamUrl", "rtmp://a/live"}, {"streamKey", "ka"}},
-                                                                         QJsonObject{{"platform", "CUSTOM"}, {"streamUrl", "rtmp://b/live"}, {"streamKey", "kb"}}}}},
+                                                                         QJsonObject{{"platform", "YOUTUBE"}, {"streamUrl", "rtmp://b/live"}, {"streamKey", "kb"},
+                                                                                     {"accessToken", "tok"}, {"refreshToken", "rtok"}}}}},
                                         live());
         QCOMPARE(relayed.status, 200);
         const QJsonObject started = relayed.object();
@@ -449,7 +480,11 @@ private slots:
         QFile lives(m_services->stateFolder() + "/lives.json"), chat(m_services->stateFolder() + "/chat.json");
         QVERIFY(lives.open(QIODevice::ReadOnly) && chat.open(QIODevice::ReadOnly));
         const QByteArray kept = lives.readAll() + chat.readAll();
-        QVERIFY(!kept.contains("\"tok\"") && !kept.contains("\"kb\""));
+        QVERIFY(!kept.contains("\"tok\"") && !kept.contains("\"kb\"") && !kept.contains("\"rtok\""));
+        // Only the names of the secrets that came stay.
+        const QJsonArray entries = m_services->stateDocument("lives").value(QString::number(seq)).toObject().value("platforms").toArray();
+        QCOMPARE(entries.at(0).toObject().value("secretsGiven").toArray(), QJsonArray{"streamKey"});
+        QCOMPARE(entries.at(1).toObject().value("secretsGiven").toArray(), (QJsonArray{"streamKey", "accessToken", "refreshToken"}));
 
         const qint64 direct = startDirectLive();
         const QString beat = QString("/talvo_pc/api/live/direct/v2/%1/heartbeat").arg(direct);
@@ -481,7 +516,24 @@ private slots:
         QVERIFY(reset.setCookies.isEmpty());
 
         QCOMPARE(send("GET", "/talvo_pc/api/app/update?platformType=WIN64&version=3.0.1").code(), 1002);
-        QCOMPARE(send("GET", "/talvo_pc/api/app/update/latest?platformType=WIN64").code(), 1002);
+        // Without an offer the latest version is the one the user has: its page says so.
+        const Answer latest = send("GET", "/talvo_pc/api/app/update/latest?platformType=WIN64");
+        QCOMPARE(latest.object().value("platformType").toString(), QStringLiteral("WIN64"));
+        const QString latestPage = latest.object().value("updateInfoUrlList").toObject().value("en").toString();
+        QCOMPARE(latestPage, m_services->baseUrl() + "/pages/latest.html");
+        // The pages the help menu and the replies name are served.
+        for (const QString &page : {latestPage, m_services->baseUrl() + "/pages/licence.html",
+                                    m_services->baseUrl() + "/site/en_us/faq/faq.html?app=pcapp",
+                                    m_services->baseUrl() + "/site/ko_kr/pcapp/"}) {
+            QNetworkReply *reply = m_network.get(QNetworkRequest(QUrl(page)));
+            QEventLoop loop;
+            connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+            if (!reply->isFinished())
+                loop.exec();
+            QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+            QVERIFY2(reply->readAll().contains("<h1>"), qPrintable(page));
+            reply->deleteLater();
+        }
         QCOMPARE(send("GET", "/talvo_pc/api/notices", {}, {}, Signing::Right, nullptr, {{"gcc", "US"}}).status, 404);
         // Offers and notices put into the state count from the next request.
         const QJsonObject notice{{"noticeSeq", 7}, {"validUntilAt", 4102444800000.0}, {"title", "t"}, {"content", "c"},

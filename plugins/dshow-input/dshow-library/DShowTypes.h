@@ -20,8 +20,10 @@ constexpr HRESULT E_NOTIMPL = int32_t(0x80004001);
 constexpr HRESULT E_NOINTERFACE = int32_t(0x80004002);
 constexpr HRESULT E_POINTER = int32_t(0x80004003);
 constexpr HRESULT E_FAIL = int32_t(0x80004005);
+constexpr HRESULT E_UNEXPECTED = int32_t(0x8000FFFF);
 constexpr HRESULT E_OUTOFMEMORY = int32_t(0x8007000E);
 constexpr HRESULT E_INVALIDARG = int32_t(0x80070057);
+constexpr HRESULT VFW_E_INVALIDMEDIATYPE = int32_t(0x80040200);
 constexpr HRESULT VFW_E_ALREADY_CONNECTED = int32_t(0x80040204);
 constexpr HRESULT VFW_E_NOT_CONNECTED = int32_t(0x80040209);
 constexpr HRESULT VFW_E_NO_ALLOCATOR = int32_t(0x8004020A);
@@ -151,6 +153,9 @@ struct VIDEO_STREAM_CONFIG_CAPS {
     int32_t MaxOutputSizeCX = 0, MaxOutputSizeCY = 0;
     int32_t OutputGranularityX = 0, OutputGranularityY = 0;
     REFERENCE_TIME MinFrameInterval = 0, MaxFrameInterval = 0;
+    // What an output pin also reports of its types.
+    int32_t CropGranularityX = 0, CropGranularityY = 0;
+    int32_t MinBitsPerSecond = 0, MaxBitsPerSecond = 0;
 };
 
 struct AUDIO_STREAM_CONFIG_CAPS {

@@ -3,9 +3,11 @@
 // the pipe once, and the preset buttons store and highlight their choice.
 #include "obs-ext.h"
 
+#include "ObsAudioCapture.h"
 #include "ObsPluginModule.h"
 #include "ObsTestStartup.h"
 #include "TestEnvironment.h"
+#include "ToneFrequency.h"
 #include "tracelog-testing.h"
 
 #include <QCoreApplication>
@@ -22,35 +24,6 @@ namespace {
 
 constexpr uint32_t kRate = 48000;
 constexpr uint32_t kBlock = 1024;
-
-struct Captured {
-    std::mutex mutex;
-    std::vector<float> left;
-};
-
-void capture(void *param, obs_source_t *, const audio_data *audio, bool)
-{
-    auto *captured = static_cast<Captured *>(param);
-    std::lock_guard<std::mutex> lock(captured->mutex);
-    const auto *samples = reinterpret_cast<const float *>(audio->data[0]);
-    captured->left.insert(captured->left.end(), samples, samples + audio->frames);
-}
-
-// Rising zero crossings per second over the samples.
-double frequency(const std::vector<float> &samples, size_t from)
-{
-    size_t first = 0, last = 0;
-    int crossings = -1;
-    for (size_t i = from + 1; i < samples.size(); ++i) {
-        if (samples[i - 1] < 0.f && samples[i] >= 0.f) {
-            if (crossings < 0)
-                first = i;
-            last = i;
-            ++crossings;
-        }
-    }
-    return crossings > 0 ? double(crossings) * kRate / double(last - first) : 0.0;
-}
 
 int logLines(const char *text)
 {
@@ -133,17 +106,13 @@ private slots:
         OBSSourceAutoRelease filter = obs_source_create_private("sound_touch_filter", "pitch", settings);
         QVERIFY(voice && filter);
         obs_source_filter_add(voice, filter);
-        Captured captured;
-        obs_source_add_audio_capture_callback(voice, capture, &captured);
+        tvc::test::ObsAudioCapture captured;
+        captured.attach(voice);
 
         feed(voice, 150);
-        std::vector<float> output;
-        {
-            std::lock_guard<std::mutex> lock(captured.mutex);
-            output = captured.left;
-        }
+        const std::vector<float> output = captured.samples();
         QVERIFY2(output.size() > kRate * 2, QByteArray::number(qulonglong(output.size())));
-        const double hz = frequency(output, kRate / 2);
+        const double hz = tvc::test::toneFrequency(output, kRate / 2, kRate);
         QVERIFY2(std::abs(hz - 880.0) < 880.0 * 0.02, QByteArray::number(hz));
 
         // Before the jump no reset; one after it, however many blocks follow.
@@ -151,14 +120,9 @@ private slots:
         feed(voice, 20, 2000000000ull);
         feed(voice, 20);
         QCOMPARE(logLines("Reset soundtouch because timestamp is dramatically changed"), 1);
-        size_t after = 0;
-        {
-            std::lock_guard<std::mutex> lock(captured.mutex);
-            after = captured.left.size();
-        }
-        QVERIFY(after > output.size());
+        QVERIFY(captured.size() > output.size());
 
-        obs_source_remove_audio_capture_callback(voice, capture, &captured);
+        captured.detach(voice);
         obs_source_filter_remove(voice, filter);
     }
 

@@ -12,6 +12,7 @@
 
 #include "PrivateXServer.h"
 #include "ObsTestStartup.h"
+#include "ObsSourceImage.h"
 #include "ObsTestVideo.h"
 #include "TestEnvironment.h"
 #include "tracelog-testing.h"
@@ -51,43 +52,6 @@ QDateTime lastTimeOf(const char *text)
     return when;
 }
 
-QImage renderOf(obs_source_t *source)
-{
-    const uint32_t w = obs_source_get_width(source), h = obs_source_get_height(source);
-    if (!w || !h)
-        return {};
-    QImage image;
-    obs_enter_graphics();
-    gs_texrender_t *target = gs_texrender_create(GS_RGBA, GS_ZS_NONE);
-    if (gs_texrender_begin(target, w, h)) {
-        vec4 clear = {};
-        gs_clear(GS_CLEAR_COLOR, &clear, 1.0f, 0);
-        gs_ortho(0.0f, float(w), 0.0f, float(h), -100.0f, 100.0f);
-        obs_source_video_render(source);
-        gs_texrender_end(target);
-        gs_stagesurf_t *stage = gs_stagesurface_create(w, h, GS_RGBA);
-        gs_stage_texture(stage, gs_texrender_get_texture(target));
-        uint8_t *data = nullptr;
-        uint32_t linesize = 0;
-        if (gs_stagesurface_map(stage, &data, &linesize)) {
-            image = QImage(data, int(w), int(h), int(linesize), QImage::Format_RGBA8888).copy();
-            gs_stagesurface_unmap(stage);
-        }
-        gs_stagesurface_destroy(stage);
-    }
-    gs_texrender_destroy(target);
-    obs_leave_graphics();
-    const QByteArray shots = qgetenv("TVC_CAPTURE_SHOT_DIR");
-    if (!shots.isEmpty() && !image.isNull())
-        image.save(QDir(QString::fromLocal8Bit(shots)).filePath(QString::fromUtf8(obs_source_get_name(source)) + ".png"));
-    return image;
-}
-
-bool near(QRgb pixel, int r, int g, int b)
-{
-    return std::abs(qRed(pixel) - r) < 8 && std::abs(qGreen(pixel) - g) < 8 && std::abs(qBlue(pixel) - b) < 8;
-}
-
 talvo_monitor_source *monitorOf(obs_source_t *source)
 {
     return static_cast<talvo_monitor_source *>(obs_obj_get_data(source));
@@ -106,6 +70,9 @@ TVCMonitorInfo monitorAt(int left, int top, int width, int height)
 }
 
 } // namespace
+
+using tvc::test::near;
+using tvc::test::renderOf;
 
 class tst_monitor_capture : public QObject {
     Q_OBJECT

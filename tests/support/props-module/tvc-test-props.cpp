@@ -3,7 +3,9 @@
 // "tvc_test_all_kinds": every property kind, stock and extended; "toggle" hides "toggled_row",
 // the bool group's click answers true for index 1 (a rebuild).
 // "tvc_test_deferring": its list defers updates.
-// Stand-ins of outside sources, each 320x240: "dshow_input" (private settings and properties),
+// Stand-ins of outside sources and of the studio's plug-ins, each 320x240, registered only where
+// the process has no type of that id yet (load this module after the studio's plug-ins when a
+// test wants both): "dshow_input" (private settings and properties),
 // "talvo_text_motion_source", "talvo_timer_source", "talvo_mobile" (a QR image while its
 // "qr" setting is true), "talvo_chat_source", "talvo_background_template_source",
 // "talvo_audio_visualizer_source", "talvo_bgm_source", "talvo_sticker_source".
@@ -351,6 +353,9 @@ bool obs_module_load(void)
     for (const char *id : {"dshow_input", "talvo_text_motion_source", "talvo_timer_source", "talvo_mobile",
                            "talvo_chat_source", "talvo_background_template_source", "talvo_audio_visualizer_source",
                            "talvo_bgm_source", "talvo_sticker_source"}) {
+        // A type the process has already (the studio's own plug-in of that id) keeps it.
+        if (obs_source_get_display_name(id))
+            continue;
         const bool camera = std::strcmp(id, "dshow_input") == 0;
         obs_source_info info = sourceInfo(id, camera ? cameraSourceProperties : fakeProperties);
         if (camera) {

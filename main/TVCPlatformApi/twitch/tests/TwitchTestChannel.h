@@ -1,25 +1,14 @@
 #pragma once
 // The Twitch tests' channel: the record a Twitch sign-in leaves, put into the channel store.
 
-#include "TestWait.h"
+#include "PlatformTestSetup.h"
 #include "TwitchStandIn.h"
 
 #include "ChannelCommonFunctions.h"
 #include "TVCChannelDataAPI.h"
 #include "channel-data.h"
 
-#include <atomic>
-#include <memory>
-
 namespace tvc::test {
-
-// Once the store's thread has run what was queued to it before.
-inline bool storeSettled()
-{
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    QMetaObject::invokeMethod(TVCChannelDataAPI::getInstance(), [done]() { *done = true; }, Qt::QueuedConnection);
-    return waitFor([done]() { return done->load(); });
-}
 
 // A new Twitch channel with the sign-in's keys and the extra ones; its uuid.
 inline QString addTwitchChannel(const QVariantMap &extra = {}, bool notify = false)

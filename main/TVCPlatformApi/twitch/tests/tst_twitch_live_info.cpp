@@ -88,12 +88,9 @@ private slots:
     void initTestCase()
     {
         qRegisterMetaType<TVCPlatformApiResult>();
-        for (const char *folder : {"kelto_shopping", "Cache", "basic/profiles/Untitled"})
-            QVERIFY(QDir().mkpath(tvc::test::TestEnvironment::userFolder() + QLatin1Char('/') + QLatin1String(folder)));
         QVERIFY(m_twitch.start(QStringLiteral("rtmp://127.0.0.1:1935/live")));
         QVERIFY(m_twitch.writeServiceSettings(tvc_get_talvo_subpath(QStringLiteral("services.ini"))));
-        QVERIFY(static_cast<TVCApp *>(qApp)->InitGlobalConfig());
-        TVCStudioAPI::Create(nullptr);
+        QVERIFY(tvc::test::preparePlatformStudio());
         m_uuid = tvc::test::addTwitchChannel();
         QVERIFY(tvc::test::storeSettled());
         QList<TwitchStandIn::Category> categories{{"509658", "Just Chatting"}};

@@ -95,13 +95,9 @@ private slots:
     void initTestCase()
     {
         qRegisterMetaType<TVCPlatformApiResult>();
-        for (const char *folder : {"kelto_shopping", "Cache", "basic/profiles/Untitled"})
-            QVERIFY(QDir().mkpath(tvc::test::TestEnvironment::userFolder() + QLatin1Char('/') + QLatin1String(folder)));
         QVERIFY(m_twitch.start(kRtmpBase));
         QVERIFY(m_twitch.writeServiceSettings(tvc_get_talvo_subpath(QStringLiteral("services.ini"))));
-        auto *app = static_cast<TVCApp *>(qApp);
-        QVERIFY(app->InitGlobalConfig());
-        TVCStudioAPI::Create(nullptr);
+        QVERIFY(tvc::test::preparePlatformStudio());
         m_uuid = tvc::test::addTwitchChannel({{QStringLiteral("broadcaster_language"), QStringLiteral("ko")},
                                               {channel_data::g_shareUrl, QStringLiteral("https://twitch.example/tester_tv")}});
         QVERIFY(tvc::test::storeSettled());
@@ -134,7 +130,7 @@ private slots:
         QCOMPARE(api()->getPlatformTwitch(), first);
         api()->onRemoveChannel(m_uuid);
         QCOMPARE(api()->getPlatformTwitch(), first);
-        QVERIFY(!api()->buildPlatform(2));
+        QVERIFY(!api()->buildPlatform(3));
     }
 
     // channel, key, ingests in that order, each with the Helix headers but the directory's;

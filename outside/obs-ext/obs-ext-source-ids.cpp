@@ -1,4 +1,4 @@
-#include "source-type-ids.h"
+#include "obs-ext-source-ids.h"
 
 #include <cstring>
 

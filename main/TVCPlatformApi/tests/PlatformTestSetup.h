@@ -1,0 +1,50 @@
+#pragma once
+// What the platform tests' studio needs before a platform runs: the user folders the channel
+// store and the profile read, the global configuration and the frontend API; and waiting for the
+// channel store's own thread.
+
+#include "TestEnvironment.h"
+#include "TestWait.h"
+
+#include "TVCApp.h"
+#include "TVCChannelDataAPI.h"
+#include "TVCStudioAPI.h"
+#include "paths.h"
+
+#include <QDir>
+#include <QSettings>
+
+#include <atomic>
+#include <memory>
+
+namespace tvc::test {
+
+// False when a folder or the configuration cannot be made.
+inline bool preparePlatformStudio()
+{
+    for (const char *folder : {"kelto_shopping", "Cache", "basic/profiles/Untitled"})
+        if (!QDir().mkpath(TestEnvironment::userFolder() + QLatin1Char('/') + QLatin1String(folder)))
+            return false;
+    if (!static_cast<TVCApp *>(qApp)->InitGlobalConfig())
+        return false;
+    TVCStudioAPI::Create(nullptr);
+    return true;
+}
+
+// A value of the services settings ("Services/<key>" in TalvoCast/services.ini).
+inline void setServiceSetting(const QString &key, const QString &value)
+{
+    QSettings ini(tvc_get_talvo_subpath(QStringLiteral("services.ini")), QSettings::IniFormat);
+    ini.setValue(QStringLiteral("Services/") + key, value);
+    ini.sync();
+}
+
+// Once the store's thread has run what was queued to it before.
+inline bool storeSettled()
+{
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    QMetaObject::invokeMethod(TVCChannelDataAPI::getInstance(), [done]() { *done = true; }, Qt::QueuedConnection);
+    return waitFor([done]() { return done->load(); });
+}
+
+} // namespace tvc::test

@@ -1,0 +1,55 @@
+#pragma once
+// The triangles of one kind of the preview's editing overlays in one frame, gathered where the
+// current libobs matrix puts them and drawn with one vertex buffer in one draw: solid ones with a
+// colour each, or textured ones with their own texture coordinates. Graphics thread only.
+
+#include <graphics/graphics.h>
+#include <graphics/vec2.h>
+#include <graphics/vec4.h>
+
+#include <cstdint>
+#include <vector>
+
+class TVCOverlayBatch {
+public:
+    enum class Kind { Solid, Textured };
+
+    explicit TVCOverlayBatch(Kind kind) : m_kind(kind) {}
+    ~TVCOverlayBatch() = default;
+    TVCOverlayBatch(const TVCOverlayBatch &) = delete;
+    TVCOverlayBatch &operator=(const TVCOverlayBatch &) = delete;
+
+    void clear();
+    bool empty() const { return m_points.empty(); }
+    size_t vertexCount() const { return m_points.size(); }
+
+    // The quadrilateral of four points of the current matrix's space, corners in order around it,
+    // as two triangles. Solid batches take the colour, textured ones the texture coordinates.
+    void addQuad(const vec2 (&corners)[4], const vec4 &color);
+    void addTexturedQuad(const vec2 (&corners)[4], const vec2 (&uvs)[4]);
+    // The rectangle [x1, x2] x [y1, y2] of the current matrix's space.
+    void addRect(float x1, float y1, float x2, float y2, const vec4 &color);
+    // The same quadrilateral cut to the rectangle [0, cx] x [0, cy] of the space the current
+    // matrix maps into, as a viewport of that size would cut it.
+    void addClippedQuad(const vec2 (&corners)[4], const vec4 &color, float cx, float cy);
+    // The textured quadrilateral less what lies inside that rectangle.
+    void addTexturedQuadOutside(const vec2 (&corners)[4], const vec2 (&uvs)[4], float cx, float cy);
+
+    // One draw of everything gathered, with the technique of the effect; the matrix of the
+    // points is the identity meanwhile. Nothing when the batch is empty.
+    void draw(gs_effect_t *effect, const char *technique);
+    bool hasBuffer() const { return m_buffer != nullptr; }
+    // The vertex buffer goes; inside the graphics context.
+    void releaseBuffer();
+
+private:
+    void addWorldTriangle(const vec3 &a, const vec3 &b, const vec3 &c, uint32_t color);
+    bool reserveBuffer(size_t vertices);
+
+    Kind m_kind;
+    std::vector<vec3> m_points;
+    std::vector<uint32_t> m_colors;
+    std::vector<vec2> m_uvs;
+    gs_vertbuffer_t *m_buffer = nullptr;
+    size_t m_capacity = 0;
+};

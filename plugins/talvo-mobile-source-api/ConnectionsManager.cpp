@@ -1,0 +1,724 @@
+#include "ConnectionsManager.h"
+
+#include "MobileApiLog.h"
+
+#include <frontkit-masking.h>
+
+#include <QCoreApplication>
+#include <QHostInfo>
+#include <QMetaObject>
+#include <QNetworkInterface>
+#include <QSysInfo>
+#include <QThread>
+
+using namespace connection_space;
+
+namespace {
+
+QString ipv4Text(const QHostAddress &address)
+{
+    bool ok = false;
+    const quint32 v4 = address.toIPv4Address(&ok);
+    return ok ? QHostAddress(v4).toString() : QStringLiteral("0.0.0.0");
+}
+
+std::function<QStringList()> &addressProvider()
+{
+    static std::function<QStringList()> provider;
+    return provider;
+}
+
+} // namespace
+
+ConnectionsManager *ConnectionsManager::instance()
+{
+    static ConnectionsManager *manager = [] {
+        qRegisterMetaType<UniqueIDType>("UniqueIDType");
+        qRegisterMetaType<AddressIdType>("AddressIdType");
+        qRegisterMetaType<ClientInfoPtr>("ClientInfoPtr");
+        qRegisterMetaType<QAbstractSocket::SocketError>("QAbstractSocket::SocketError");
+        auto *thread = new QThread;
+        thread->setObjectName(QStringLiteral("ConnectionsManagerThread"));
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, thread, [thread] {
+            thread->quit();
+            thread->wait();
+        }, Qt::DirectConnection);
+        auto *created = new ConnectionsManager;
+        created->moveToThread(thread);
+        thread->start(QThread::InheritPriority);
+        return created;
+    }();
+    return manager;
+}
+
+ConnectionsManager::ConnectionsManager(QObject *parent) : QObject(parent)
+{
+    qRegisterMetaType<UniqueIDType>("UniqueIDType");
+    qRegisterMetaType<AddressIdType>("AddressIdType");
+    qRegisterMetaType<ClientInfoPtr>("ClientInfoPtr");
+    qRegisterMetaType<QAbstractSocket::SocketError>("QAbstractSocket::SocketError");
+    const auto q = Qt::QueuedConnection;
+    connect(this, &ConnectionsManager::sigRemoveServer, this, &ConnectionsManager::removeServer, q);
+    connect(this, &ConnectionsManager::sigClearServerClients, this, &ConnectionsManager::clearServerClients, q);
+    connect(this, &ConnectionsManager::sigConnectRequested, this, &ConnectionsManager::onConnectRequested, q);
+    connect(this, &ConnectionsManager::sigDeviceInfoRequsted, this, &ConnectionsManager::sendMyDeviceInfo, q);
+    connect(this, &ConnectionsManager::sigDeviceInfoGot, this, &ConnectionsManager::onDeviceInfoGot, q);
+    connect(this, &ConnectionsManager::sigTryGetClientDeviceInfo, this, &ConnectionsManager::sendToGetDeviceInfo, q);
+    connect(this, &ConnectionsManager::sigRTMPInfoRequested, this, &ConnectionsManager::sendRTMPInfo, q);
+    connect(this, &ConnectionsManager::sigTryDisconnect, this,
+            qOverload<AddressIdType>(&ConnectionsManager::sendDisconnect), q);
+    connect(this, &ConnectionsManager::sigTrySendModeChanged, this, &ConnectionsManager::onModeChange, q);
+    if (qApp)
+        connect(qApp, &QCoreApplication::aboutToQuit, this, &ConnectionsManager::onAppQuit, Qt::DirectConnection);
+}
+
+ConnectionsManager::~ConnectionsManager() = default;
+
+void ConnectionsManager::logAddress(const QString &before, const AddressIdType &address, const QString &after) const
+{
+    MOBILE_API_LOG(before + tvc_masking_ip_info(address) + after);
+    MOBILE_API_LOG_KR(before + address + after);
+}
+
+quint16 ConnectionsManager::serverPortFor(const UniqueIDType &uuid)
+{
+    {
+        QReadLocker lock(&m_tablesLock);
+        const auto it = servers.constFind(uuid);
+        if (it != servers.constEnd())
+            return it.value()->serverPort();
+    }
+    if (QThread::currentThread() == thread())
+        return createServer(uuid, 0);
+    quint16 port = 0;
+    QMetaObject::invokeMethod(this, [&] { port = createServer(uuid, 0); }, Qt::BlockingQueuedConnection);
+    return port;
+}
+
+quint16 ConnectionsManager::createServer(const UniqueIDType &uuid, quint16 port)
+{
+    QSharedPointer<QTcpServer> server(new QTcpServer, [](QTcpServer *s) {
+        qDebug() << " delete server ";
+        s->deleteLater();
+    });
+    connect(server.data(), &QTcpServer::newConnection, this, &ConnectionsManager::onNewConnection, Qt::QueuedConnection);
+    connect(server.data(), &QTcpServer::acceptError, this, &ConnectionsManager::onAcceptError, Qt::QueuedConnection);
+    if (!server->listen(QHostAddress::Any, port)) {
+        MOBILE_API_LOG("error listen");
+        return 0;
+    }
+    const bool changed = interfacesChanged();
+    {
+        QWriteLocker lock(&m_tablesLock);
+        servers.insert(uuid, server);
+    }
+    MOBILE_API_LOG(QStringLiteral("create server successfull ,id :%1 port %2%3")
+                       .arg(uuid)
+                       .arg(server->serverPort())
+                       .arg(changed ? QStringLiteral(" interfaces has changed ")
+                                    : QStringLiteral(" interfaces is same as before ")));
+    return server->serverPort();
+}
+
+bool ConnectionsManager::interfacesChanged()
+{
+    const int count = QNetworkInterface::allInterfaces().size();
+    if (lastInterfaceCount == -1) {
+        lastInterfaceCount = count;
+        return false;
+    }
+    if (count != lastInterfaceCount) {
+        lastInterfaceCount = count;
+        return true;
+    }
+    return false;
+}
+
+void ConnectionsManager::setAddressProvider(std::function<QStringList()> provider)
+{
+    addressProvider() = std::move(provider);
+}
+
+QStringList ConnectionsManager::availableAddresses() const
+{
+    if (addressProvider())
+        return addressProvider()();
+    return interfaceAddresses();
+}
+
+QStringList ConnectionsManager::interfaceAddresses()
+{
+    QStringList list;
+    const auto interfaces = QNetworkInterface::allInterfaces();
+    qDebug() << "net interface fond" << interfaces.size();
+    for (const QNetworkInterface &iface : interfaces) {
+        if (!iface.isValid()) {
+            qDebug() << " invalid interface " << iface;
+            continue;
+        }
+        if (iface.type() != QNetworkInterface::Ethernet && iface.type() != QNetworkInterface::Wifi) {
+            qDebug() << " not wifi or ethernet ";
+            continue;
+        }
+        const auto flags = iface.flags();
+        const auto needed = QNetworkInterface::IsUp | QNetworkInterface::IsRunning | QNetworkInterface::CanBroadcast |
+                            QNetworkInterface::CanMulticast;
+        if ((flags & needed) != needed || (flags & (QNetworkInterface::IsLoopBack | QNetworkInterface::IsPointToPoint))) {
+            qDebug() << " flags not right ";
+            continue;
+        }
+        for (const QNetworkAddressEntry &entry : iface.addressEntries()) {
+            if (entry.dnsEligibility() == QNetworkAddressEntry::DnsIneligible) {
+                qDebug() << " dns is not compable" << entry.ip();
+                continue;
+            }
+            const QHostAddress ip = entry.ip();
+            if (ip.isLoopback() || !ip.isGlobal() || ip.isLinkLocal() || ip.isSiteLocal() || ip.isUniqueLocalUnicast() ||
+                ip.isMulticast() || ip.isBroadcast() || ip.protocol() != QAbstractSocket::IPv4Protocol) {
+                qDebug() << " local address";
+                continue;
+            }
+            list << ip.toString();
+        }
+    }
+    qDebug() << " available ips " << list;
+    return list;
+}
+
+ClientInfoPtr ConnectionsManager::clientInfo(const AddressIdType &address) const
+{
+    QReadLocker lock(&m_tablesLock);
+    return clients.value(address);
+}
+
+bool ConnectionsManager::hasServer(const UniqueIDType &uuid) const
+{
+    QReadLocker lock(&m_tablesLock);
+    return servers.contains(uuid);
+}
+
+bool ConnectionsManager::isConnectedTo(const UniqueIDType &uuid, const AddressIdType &address) const
+{
+    QReadLocker lock(&m_tablesLock);
+    const ClientInfoPtr client = clients.value(address);
+    return client && client->socket && client->serverUuid == uuid && client->state != 3;
+}
+
+void ConnectionsManager::setRtmpUrl(const AddressIdType &address, const QString &url)
+{
+    QWriteLocker lock(&m_tablesLock);
+    if (const ClientInfoPtr client = clients.value(address))
+        client->rtmpUrl = url;
+}
+
+QStringList ConnectionsManager::myDeviceInfo()
+{
+    // The protocol knows four systems; a PC always names itself "windows".
+    return {QString::fromLatin1(QSysInfo::machineUniqueId()), QHostInfo::localHostName(), QStringLiteral("windows"),
+            QSysInfo::productVersion()};
+}
+
+void ConnectionsManager::onNewConnection()
+{
+    auto *server = qobject_cast<QTcpServer *>(sender());
+    if (!server)
+        return;
+    QTcpSocket *pending = server->nextPendingConnection();
+    QSharedPointer<QTcpSocket> socket;
+    if (pending)
+        socket = QSharedPointer<QTcpSocket>(pending, [](QTcpSocket *s) { s->deleteLater(); });
+    if (!socket || !socket->isValid() || socket->error() != QAbstractSocket::UnknownSocketError) {
+        MOBILE_API_LOG(" invalid socket create, during server beging paused !");
+        return;
+    }
+    const AddressIdType address = ipv4Text(socket->peerAddress());
+    ClientInfoPtr client;
+    {
+        QWriteLocker lock(&m_tablesLock);
+        client = clients.value(address);
+        if (!client) {
+            client = ClientInfoPtr::create();
+            client->address = address;
+            client->disconnectTimer = QSharedPointer<QTimer>(new QTimer(this), [](QTimer *t) { t->deleteLater(); });
+            client->disconnectTimer->setSingleShot(true);
+            client->disconnectTimer->setInterval(100);
+            connect(client->disconnectTimer.data(), &QTimer::timeout, this,
+                    [this, address] { onDisconnectedTimmeout(address); }, Qt::QueuedConnection);
+            clients.insert(address, client);
+        }
+        if (client->socket) {
+            logAddress(QStringLiteral(" duplicated address :"), address);
+            client->socket->blockSignals(true);
+            client->socket->abort();
+            client->disconnectTimer->stop();
+        }
+        client->socket = socket;
+        client->reader = mobile_protocol::FrameReader();
+        client->peerPort = socket->peerPort();
+        client->name = address + QLatin1Char(':') + QString::number(client->peerPort);
+        client->state = 1;
+        client->serverUuid.clear();
+        for (auto it = servers.constBegin(); it != servers.constEnd(); ++it)
+            if (it.value().data() == server)
+                client->serverUuid = it.key();
+        client->localAddress = ipv4Text(socket->localAddress());
+        client->serverPort = server->serverPort();
+    }
+    // Queued calls carry a weak reference: a socket released meanwhile is not touched.
+    const QWeakPointer<QTcpSocket> weak = socket.toWeakRef();
+    connect(socket.data(), &QTcpSocket::readyRead, this, [this, weak] {
+        if (const auto s = weak.toStrongRef())
+            onClientMsgCome(s.data());
+    }, Qt::QueuedConnection);
+    connect(socket.data(), &QTcpSocket::disconnected, this, [this, weak] {
+        if (const auto s = weak.toStrongRef())
+            removeClientSocket(s.data());
+    }, Qt::QueuedConnection);
+    connect(socket.data(), &QTcpSocket::errorOccurred, this, [this, weak] {
+        if (const auto s = weak.toStrongRef())
+            onClientError(s.data());
+    }, Qt::QueuedConnection);
+    emit sigClientConnected(address);
+    logAddress(QStringLiteral("new client connected:"), address,
+               QStringLiteral(", remote port:%1, local server :%2, server port:%3")
+                   .arg(client->peerPort)
+                   .arg(client->localAddress)
+                   .arg(client->serverPort));
+}
+
+void ConnectionsManager::onAcceptError(QAbstractSocket::SocketError error)
+{
+    auto *server = qobject_cast<QTcpServer *>(sender());
+    MOBILE_API_LOG(QStringLiteral(" accept error: %1error:%2").arg(int(error)).arg(server ? server->errorString() : QString()));
+}
+
+ClientInfoPtr ConnectionsManager::clientBySocket(QObject *socket) const
+{
+    QReadLocker lock(&m_tablesLock);
+    for (const ClientInfoPtr &client : clients)
+        if (client->socket.data() == socket)
+            return client;
+    return {};
+}
+
+void ConnectionsManager::onClientError() { onClientError(qobject_cast<QTcpSocket *>(sender())); }
+
+void ConnectionsManager::onClientError(QTcpSocket *socket)
+{
+    if (!socket)
+        return;
+    MOBILE_API_LOG_KR(QStringLiteral(" client error: %1:%2").arg(ipv4Text(socket->peerAddress()), socket->errorString()));
+    if (socket->error() != QAbstractSocket::RemoteHostClosedError)
+        removeClientSocket(socket);
+}
+
+void ConnectionsManager::onClientDisconnected() { removeClientSocket(sender()); }
+
+void ConnectionsManager::removeClientSocket(QObject *socket)
+{
+    const ClientInfoPtr client = clientBySocket(socket);
+    if (!client)
+        return;
+    socket->blockSignals(true);
+    {
+        QWriteLocker lock(&m_tablesLock);
+        client->socket.reset();
+        client->reader = mobile_protocol::FrameReader();
+    }
+    if (client->state == 2) {
+        removeClientInfo(client->address);
+        return;
+    }
+    removeHolderEntries(client->address);
+    logAddress(QStringLiteral(" client socket removed:"), client->address,
+               QStringLiteral(", remote port :%1, local server :%2, server port :%3")
+                   .arg(client->peerPort)
+                   .arg(client->localAddress)
+                   .arg(client->serverPort));
+    emit clientDisconnected(client->address);
+}
+
+void ConnectionsManager::removeClientInfo(const AddressIdType &address)
+{
+    ClientInfoPtr client;
+    {
+        QWriteLocker lock(&m_tablesLock);
+        client = clients.take(address);
+    }
+    removeHolderEntries(address);
+    if (!client)
+        return;
+    client->state = 3;
+    emit clientInfoRemoved(client->serverUuid, address);
+    logAddress(QStringLiteral(" client info removed  :"), address);
+}
+
+void ConnectionsManager::disconnectSockets(const QList<QTcpSocket *> &sockets)
+{
+    for (QTcpSocket *socket : sockets) {
+        socket->setParent(nullptr);
+        const AddressIdType address = ipv4Text(socket->peerAddress());
+        if (socket->state() == QAbstractSocket::ConnectedState)
+            emit sigTryDisconnect(address);
+        else
+            removeClientInfo(address);
+    }
+}
+
+void ConnectionsManager::sendDisconnect(AddressIdType addr)
+{
+    // A phone refused as "another device connected" (state 0) is told too, or it would stay
+    // connected to a server that no longer exists.
+    const ClientInfoPtr client = clientInfo(addr);
+    if (!client || !client->socket || (client->state != 1 && client->state != 0))
+        return;
+    sendDisconnect(client);
+    client->disconnectTimer->start();
+}
+
+void ConnectionsManager::onDisconnectedTimmeout(AddressIdType addr)
+{
+    const ClientInfoPtr client = clientInfo(addr);
+    if (!client) {
+        logAddress(QStringLiteral(" timeout ,but client has been removed ,stop removing :"), addr);
+    } else if (client->state == 2) {
+        logAddress(QStringLiteral(" timeout, try to remove  :"), addr);
+        removeClientInfo(addr);
+    } else {
+        logAddress(QStringLiteral(" timeout, client has reconnected  ,stop removing :"), addr);
+    }
+}
+
+void ConnectionsManager::removeServer(UniqueIDType uuid)
+{
+    QSharedPointer<QTcpServer> server;
+    {
+        QWriteLocker lock(&m_tablesLock);
+        server = servers.take(uuid);
+    }
+    if (server) {
+        server->blockSignals(true);
+        server->pauseAccepting();
+        disconnectSockets(server->findChildren<QTcpSocket *>());
+        MOBILE_API_LOG(QStringLiteral("remove server ") + uuid);
+        server->close();
+    }
+    serverRelease(uuid);
+}
+
+void ConnectionsManager::clearServerClients(UniqueIDType uuid)
+{
+    QSharedPointer<QTcpServer> server;
+    {
+        QReadLocker lock(&m_tablesLock);
+        server = servers.value(uuid);
+    }
+    if (server) {
+        const bool blocked = server->blockSignals(true);
+        disconnectSockets(server->findChildren<QTcpSocket *>());
+        MOBILE_API_LOG(QStringLiteral("clear server clients: ") + uuid);
+        server->blockSignals(blocked);
+    }
+    serverRelease(uuid);
+}
+
+void ConnectionsManager::serverHoldOn(const UniqueIDType &uuid, const AddressIdType &address)
+{
+    logAddress(QStringLiteral("----- server %1 hold on: by ").arg(uuid), address, QStringLiteral(" -------- "));
+    if (uuid.isEmpty())
+        return;
+    {
+        QWriteLocker lock(&holdersLock);
+        holders.insert(uuid, address.simplified());
+    }
+    onServerBehold(uuid);
+}
+
+void ConnectionsManager::onServerBehold(UniqueIDType uuid)
+{
+    const AddressIdType holder = holderOf(uuid);
+    if (holder.isEmpty())
+        return;
+    QList<AddressIdType> others;
+    {
+        QReadLocker lock(&m_tablesLock);
+        for (const ClientInfoPtr &client : clients)
+            if (client->serverUuid == uuid && client->address != holder)
+                others << client->address;
+    }
+    for (const AddressIdType &address : others)
+        sendInUsedReply(address);
+}
+
+void ConnectionsManager::serverRelease(const UniqueIDType &uuid)
+{
+    MOBILE_API_LOG(QStringLiteral(" ------ server release ------- ") + uuid);
+    QWriteLocker lock(&holdersLock);
+    holders.remove(uuid);
+}
+
+AddressIdType ConnectionsManager::holderOf(const UniqueIDType &uuid) const
+{
+    QReadLocker lock(&holdersLock);
+    return holders.value(uuid);
+}
+
+bool ConnectionsManager::isServerHeld(const UniqueIDType &uuid) const
+{
+    QReadLocker lock(&holdersLock);
+    return holders.contains(uuid);
+}
+
+bool ConnectionsManager::isHolder(const AddressIdType &address) const
+{
+    QReadLocker lock(&holdersLock);
+    for (const AddressIdType &holder : holders)
+        if (holder == address)
+            return true;
+    return false;
+}
+
+bool ConnectionsManager::isClientServerHeld(const AddressIdType &address) const
+{
+    const ClientInfoPtr client = clientInfo(address);
+    return !client || isServerHeld(client->serverUuid);
+}
+
+void ConnectionsManager::removeHolderEntries(const AddressIdType &address)
+{
+    QWriteLocker lock(&holdersLock);
+    for (auto it = holders.begin(); it != holders.end(); ++it) {
+        if (it.value() == address) {
+            holders.erase(it);
+            return;
+        }
+    }
+}
+
+void ConnectionsManager::onAppQuit()
+{
+    QList<ClientInfoPtr> connected;
+    {
+        QReadLocker lock(&m_tablesLock);
+        for (const ClientInfoPtr &client : clients)
+            if (client->socket && client->socket->state() == QAbstractSocket::ConnectedState)
+                connected << client;
+    }
+    for (const ClientInfoPtr &client : connected)
+        sendDisconnect(client);
+}
+
+// Message handling.
+
+void ConnectionsManager::onClientMsgCome() { onClientMsgCome(qobject_cast<QTcpSocket *>(sender())); }
+
+void ConnectionsManager::onClientMsgCome(QTcpSocket *socket)
+{
+    const ClientInfoPtr client = clientBySocket(socket);
+    if (!client)
+        return;
+    while (client->socket == socket && socket->bytesAvailable() > 0) {
+        client->reader.append(socket->readAll());
+        processBuffer(client);
+    }
+}
+
+void ConnectionsManager::processBuffer(const ClientInfoPtr &client)
+{
+    const AddressIdType address = client->address;
+    for (;;) {
+        MobilePacket packet;
+        const auto result = client->reader.next(packet);
+        if (result == mobile_protocol::FrameReader::Result::NeedMore)
+            return;
+        if (result == mobile_protocol::FrameReader::Result::Invalid) {
+            // A frame that cannot be delimited ends the connection.
+            logAddress(QStringLiteral(" bad frame length, closing "), address);
+            const QSharedPointer<QTcpSocket> socket = client->socket;
+            removeClientSocket(socket.data());
+            if (socket)
+                socket->abort();
+            return;
+        }
+        MOBILE_API_LOG_KR(QStringLiteral("raw data:") + QString::fromUtf8(packet.body));
+        packet.address = address;
+        client->packets.append(packet);
+        const int command = (isHolder(address) || !isClientServerHeld(address)) ? packet.commandIndex
+                                                                                   : AnotherDeviceConnected;
+        logAddress(QStringLiteral(" msg received from "), address,
+                   QStringLiteral(" \n cmd: %1 \n tag: %2 \n identify: %3 \n data size: %4 \n")
+                       .arg(packet.commandType)
+                       .arg(packet.header.tag)
+                       .arg(packet.header.identify)
+                       .arg(packet.header.length));
+        switch (command) {
+        case Connect: emit sigConnectRequested(address); break;
+        case GetDeviceInfo: emit sigDeviceInfoRequsted(address); break;
+        case DeviceInfo:
+            // The device information of this very frame, not of whatever frame came after it.
+            client->id = packet.command.value(QStringLiteral("id")).toString();
+            client->name = packet.command.value(QStringLiteral("name")).toString();
+            client->os = packet.command.value(QStringLiteral("os")).toString();
+            client->osVersion = packet.command.value(QStringLiteral("osVersion")).toString();
+            emit sigDeviceInfoGot(address);
+            break;
+        case CreateStream:
+            emit sigStreamingStarted(address);
+            emit sigRTMPInfoRequested(address);
+            break;
+        case GetCurrentStreamInfo: emit sigRTMPInfoRequested(address); break;
+        case StreamInfo:
+        case Success:
+        case Failure: break;
+        case Endstream: emit sigEndStreaming(address); break;
+        case Disconnect: removeClientInfo(address); return;
+        case AnotherDeviceConnected: sendInUsedReply(address); break;
+        default: sendFailReply(address); break;
+        }
+        if (client->state == 3 || !client->socket)
+            return;
+    }
+}
+
+void ConnectionsManager::onConnectRequested(AddressIdType addr)
+{
+    const ClientInfoPtr client = clientInfo(addr);
+    if (!client || !client->socket)
+        return;
+    if (isServerHeld(client->serverUuid))
+        sendInUsedReply(addr);
+    else
+        sendSuccessReply(addr);
+}
+
+void ConnectionsManager::onDeviceInfoGot(AddressIdType addr)
+{
+    // processBuffer stored the device information from its own frame.
+    const ClientInfoPtr client = clientInfo(addr);
+    if (!client)
+        return;
+    MOBILE_API_LOG(QStringLiteral("device found  os :") + client->os);
+    emit sigDeviceInfoUpdated(addr);
+}
+
+MobilePacket ConnectionsManager::lastPacket(const AddressIdType &address) const
+{
+    const ClientInfoPtr client = clientInfo(address);
+    if (!client || client->packets.isEmpty())
+        return MobilePacket();
+    return client->packets.last();
+}
+
+QByteArray ConnectionsManager::replyFrame(const AddressIdType &address, const QByteArray &body) const
+{
+    const MobilePacket last = lastPacket(address);
+    return mobile_protocol::buildFrame(last.header, body);
+}
+
+void ConnectionsManager::setClientState(const AddressIdType &address, int state)
+{
+    if (const ClientInfoPtr client = clientInfo(address))
+        client->state = state;
+}
+
+void ConnectionsManager::sendSuccessReply(AddressIdType addr)
+{
+    setClientState(addr, 1);
+    MOBILE_API_LOG("send success reply ");
+    writeToAddress(addr, replyFrame(addr, mobile_protocol::successBody()));
+}
+
+void ConnectionsManager::sendInUsedReply(AddressIdType addr)
+{
+    setClientState(addr, 0);
+    MOBILE_API_LOG("send in used reply ");
+    writeToAddress(addr, replyFrame(addr, mobile_protocol::anotherDeviceConnectedBody()));
+}
+
+void ConnectionsManager::sendFailReply(AddressIdType addr)
+{
+    MOBILE_API_LOG("send fail reply ");
+    writeToAddress(addr, replyFrame(addr, mobile_protocol::failureBody(availableAddresses(), lastPacket(addr).errorText)));
+}
+
+void ConnectionsManager::sendRTMPInfo(AddressIdType addr)
+{
+    const ClientInfoPtr client = clientInfo(addr);
+    if (!client)
+        return;
+    QString url;
+    {
+        QReadLocker lock(&m_tablesLock);
+        url = client->rtmpUrl;
+    }
+    MOBILE_API_LOG("send rtmp info to client");
+    writeToClient(client, replyFrame(addr, mobile_protocol::streamInfoBody(url)));
+}
+
+void ConnectionsManager::sendMyDeviceInfo(AddressIdType addr)
+{
+    const MobilePacket last = lastPacket(addr);
+    if (last.address.isEmpty())
+        return;
+    MobilePacketHeader header;
+    header.identify = last.header.identify;
+    header.tag = last.header.tag;
+    const QStringList mine = myDeviceInfo();
+    MOBILE_API_LOG("send my device info ");
+    writeToAddress(addr, mobile_protocol::buildFrame(header, mobile_protocol::deviceInfoBody(mine[0], mine[1], mine[2],
+                                                                                             mine[3])));
+    emit sigTryGetClientDeviceInfo(addr);
+}
+
+void ConnectionsManager::sendToGetDeviceInfo(AddressIdType addr)
+{
+    if (lastPacket(addr).address.isEmpty())
+        return;
+    MOBILE_API_LOG("try to get device");
+    writeToAddress(addr, mobile_protocol::buildFrame(MobilePacketHeader(), mobile_protocol::getDeviceInfoBody()));
+}
+
+void ConnectionsManager::sendDisconnect(ClientInfoPtr client)
+{
+    if (!client)
+        return;
+    client->state = 2;
+    MOBILE_API_LOG("send disconnect ");
+    writeToClient(client, mobile_protocol::buildFrame(MobilePacketHeader(), mobile_protocol::disconnectBody()));
+}
+
+void ConnectionsManager::onModeChange(UniqueIDType uuid, int mode)
+{
+    QList<ClientInfoPtr> targets;
+    {
+        QReadLocker lock(&m_tablesLock);
+        for (const ClientInfoPtr &client : clients)
+            if (client->serverUuid == uuid)
+                targets << client;
+    }
+    for (const ClientInfoPtr &client : targets)
+        sendModeChange(client, mode);
+}
+
+void ConnectionsManager::sendModeChange(ClientInfoPtr client, int mode)
+{
+    const QByteArray body = mobile_protocol::notificationBody(mode);
+    MOBILE_API_LOG(QStringLiteral(" send notification to client :%1 data :%2")
+                       .arg(mobile_protocol::notificationInfo(mode), QString::fromUtf8(body)));
+    writeToClient(client, mobile_protocol::buildFrame(MobilePacketHeader(), body));
+}
+
+void ConnectionsManager::writeToClient(const ClientInfoPtr &client, const QByteArray &bytes)
+{
+    if (!client || !client->socket)
+        return;
+    const qint64 written = client->socket->write(bytes);
+    client->socket->flush();
+    logAddress(QStringLiteral(" write to client "), client->address, QStringLiteral(" count %1").arg(written));
+}
+
+void ConnectionsManager::writeToAddress(const AddressIdType &address, const QByteArray &bytes)
+{
+    if (const ClientInfoPtr client = clientInfo(address))
+        writeToClient(client, bytes);
+}

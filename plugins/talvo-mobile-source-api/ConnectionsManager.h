@@ -1,0 +1,140 @@
+#pragma once
+// The PC end of the phone control connections: one control server per mobile source, one record
+// per phone address, the phone that holds each source, and the answers to the phones' messages.
+
+#include "TVCQRCodeFunctions.h"
+
+#include <QContiguousCache>
+#include <QHash>
+#include <QMap>
+#include <QObject>
+#include <QReadWriteLock>
+#include <QSharedPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <functional>
+
+using UniqueIDType = QString;
+
+struct ClientInfo {
+    QString id;
+    QString name;
+    QString osVersion;
+    QString os;
+    QSharedPointer<QTcpSocket> socket;
+    QContiguousCache<MobilePacket> packets {20};
+    QSharedPointer<QTimer> disconnectTimer;
+    QString rtmpUrl;
+    QString serverUuid;
+    QString address;
+    quint16 peerPort = 0;
+    QString localAddress;
+    quint16 serverPort = 0;
+    int state = 0; // 0 refused, 1 connected, 2 disconnecting, 3 removed
+    // Bytes of the current connection not yet forming a frame; dropped with the connection.
+    mobile_protocol::FrameReader reader;
+};
+using ClientInfoPtr = QSharedPointer<ClientInfo>;
+
+Q_DECLARE_METATYPE(ClientInfoPtr)
+
+class ConnectionsManager : public QObject {
+    Q_OBJECT
+public:
+    // The process-wide manager on its own thread.
+    static ConnectionsManager *instance();
+    explicit ConnectionsManager(QObject *parent = nullptr);
+    ~ConnectionsManager() override;
+
+    quint16 serverPortFor(const UniqueIDType &uuid);
+    quint16 createServer(const UniqueIDType &uuid, quint16 port);
+    QStringList availableAddresses() const;
+    // Tests give the addresses a machine would have; empty restores the interfaces' own.
+    static void setAddressProvider(std::function<QStringList()> provider);
+    static QStringList interfaceAddresses();
+    ClientInfoPtr clientInfo(const AddressIdType &address) const;
+    bool hasServer(const UniqueIDType &uuid) const;
+    // Whether the address has an open control connection to the source's server.
+    bool isConnectedTo(const UniqueIDType &uuid, const AddressIdType &address) const;
+    void setRtmpUrl(const AddressIdType &address, const QString &url);
+
+    void serverHoldOn(const UniqueIDType &uuid, const AddressIdType &address);
+    void serverRelease(const UniqueIDType &uuid);
+    AddressIdType holderOf(const UniqueIDType &uuid) const;
+    bool isServerHeld(const UniqueIDType &uuid) const;
+    bool isHolder(const AddressIdType &address) const;
+    bool isClientServerHeld(const AddressIdType &address) const;
+    MobilePacket lastPacket(const AddressIdType &address) const;
+
+    // The PC's device information: machine id, host name, os and its version.
+    static QStringList myDeviceInfo();
+
+signals:
+    void sigRemoveServer(UniqueIDType uuid);
+    void sigClearServerClients(UniqueIDType uuid);
+    void sigClientConnected(AddressIdType addr);
+    void sigConnectRequested(AddressIdType addr);
+    void sigRTMPInfoRequested(AddressIdType addr);
+    void sigStreamingStarted(AddressIdType addr);
+    void sigEndStreaming(AddressIdType addr);
+    void sigDeviceInfoRequsted(AddressIdType addr);
+    void sigDeviceInfoGot(AddressIdType addr);
+    void sigTryGetClientDeviceInfo(AddressIdType addr);
+    void sigDeviceInfoUpdated(AddressIdType addr);
+    void clientDisconnected(AddressIdType address);
+    void clientInfoRemoved(UniqueIDType uuid, AddressIdType address);
+    void errorOccured(QString errorString);
+    void sigInformation(UniqueIDType uuid, QString msg);
+    void sigNetConfigurationChanged();
+    void sigTryDisconnect(AddressIdType address);
+    void sigTrySendModeChanged(UniqueIDType uuid, int mode);
+
+public slots:
+    void removeServer(UniqueIDType uuid);
+    void clearServerClients(UniqueIDType uuid);
+    void onAcceptError(QAbstractSocket::SocketError error);
+    void onNewConnection();
+    void onClientMsgCome();
+    void onClientError();
+    void onConnectRequested(AddressIdType addr);
+    void sendSuccessReply(AddressIdType addr);
+    void sendInUsedReply(AddressIdType addr);
+    void onServerBehold(UniqueIDType uuid);
+    void sendFailReply(AddressIdType addr);
+    void sendDisconnect(AddressIdType addr);
+    void sendDisconnect(ClientInfoPtr client);
+    void sendRTMPInfo(AddressIdType addr);
+    void sendMyDeviceInfo(AddressIdType addr);
+    void sendToGetDeviceInfo(AddressIdType addr);
+    void onDeviceInfoGot(AddressIdType addr);
+    void onClientDisconnected();
+    void onDisconnectedTimmeout(AddressIdType addr);
+    void onModeChange(UniqueIDType uuid, int mode);
+    void sendModeChange(ClientInfoPtr client, int mode);
+    void onAppQuit();
+
+private:
+    ClientInfoPtr clientBySocket(QObject *socket) const;
+    void onClientMsgCome(QTcpSocket *socket);
+    void onClientError(QTcpSocket *socket);
+    void processBuffer(const ClientInfoPtr &client);
+    void removeClientInfo(const AddressIdType &address);
+    void removeClientSocket(QObject *socket);
+    void removeHolderEntries(const AddressIdType &address);
+    void disconnectSockets(const QList<QTcpSocket *> &sockets);
+    void setClientState(const AddressIdType &address, int state);
+    void writeToClient(const ClientInfoPtr &client, const QByteArray &bytes);
+    void writeToAddress(const AddressIdType &address, const QByteArray &bytes);
+    QByteArray replyFrame(const AddressIdType &address, const QByteArray &body) const;
+    bool interfacesChanged();
+    void logAddress(const QString &before, const AddressIdType &address, const QString &after = QString()) const;
+
+    mutable QReadWriteLock m_tablesLock; // servers and clients: read by the controller's thread
+    QHash<UniqueIDType, QSharedPointer<QTcpServer>> servers;
+    QHash<AddressIdType, ClientInfoPtr> clients;
+    mutable QReadWriteLock holdersLock {QReadWriteLock::Recursive};
+    QMap<UniqueIDType, AddressIdType> holders;
+    int lastInterfaceCount = -1;
+};

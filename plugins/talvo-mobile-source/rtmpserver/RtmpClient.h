@@ -1,0 +1,103 @@
+#pragma once
+// One connection of the mobile source's RTMP server: the plain handshake, the chunk stream, the
+// AMF0 commands of a publisher or a player, and the stored stream state it hands to the server.
+
+#include "AmfEncoding.h"
+#include "RtmpChunkStream.h"
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+class RtmpServer;
+
+namespace rtmp {
+
+class RtmpServerOwner;
+
+enum CloseReason : int32_t { Normal = 0, Abnormal = 1, NoData = 2, InvalidRTMP = 3 };
+const char *CloseReasonName(int32_t reason);
+
+class RtmpClient {
+public:
+    static constexpr size_t kHandshakeSize = 1536;
+    static constexpr size_t kMaxPendingOutput = 4u << 20;
+
+    RtmpClient(int socket, RtmpServer *server, RtmpServerOwner *source);
+    virtual ~RtmpClient();
+    RtmpClient(const RtmpClient &) = delete;
+    RtmpClient &operator=(const RtmpClient &) = delete;
+
+    void OnReadable();
+    bool ShakeHand();
+    bool ReadChunks();
+    void SetInChunkSize(const RtmpMessage &message);
+    bool SendMessage(uint8_t typeId, const std::string &payload, uint32_t csid, uint32_t timestamp, uint32_t streamId);
+    bool Flush();
+    bool HasPendingOutput() const { return !m_output.empty(); }
+    // Liveness of the pusher and the deadline for handshake and connect.
+    void Tick();
+
+    int socket() const { return m_socket; }
+    bool closing() const { return m_close; }
+    bool isPusher() const { return m_pusher; }
+    bool isPlaying() const { return m_playing; }
+    int32_t closeReason() const { return m_closeReason; }
+
+    // Handshake and connect must be done within this time of the accept.
+    static std::chrono::nanoseconds SetupTimeout;
+    // A pusher that sends nothing in a window this long is closed.
+    static constexpr std::chrono::nanoseconds kLivenessWindow = std::chrono::seconds(2);
+
+private:
+    void HandleMessage(const RtmpMessage &message);
+    void HandleMessageInvoke(const RtmpMessage &message);
+    void HandleMessageData(const RtmpMessage &message);
+    void HandleInvokeConnect(const RtmpMessage &message, double transactionId, size_t pos);
+    void HandleInvokeCreateStream(const RtmpMessage &message, double transactionId, size_t pos);
+    void HandleInvokePublish(const RtmpMessage &message, double transactionId, size_t pos);
+    void HandleInvokeFCUnpublish(const RtmpMessage &message, double transactionId, size_t pos);
+    void HandleInvokeDeleteStream(const RtmpMessage &message, double transactionId, size_t pos);
+    void HandleInvokePlay(const RtmpMessage &message, double transactionId, size_t pos);
+    void HandleInvokePause(const RtmpMessage &message, double transactionId, size_t pos);
+    void HandleInvokeSeek(const RtmpMessage &message, double transactionId, size_t pos);
+    void HandleAudio(const RtmpMessage &message);
+    void HandleVideo(const RtmpMessage &message);
+    void StartPlaying();
+    void SendReply(const char *name, double transactionId, const CAmfValue &object, const CAmfValue &info);
+    void SendStatus(const std::string &code, const std::string &description);
+    void SendMetadata();
+    void Fail(int32_t reason);
+    void Close();
+    bool appAccepted() const;
+
+    bool m_close = false;
+    RtmpServer *m_server;
+    RtmpServerOwner *m_source;
+    int m_socket;
+    std::string m_handshake;
+    std::string m_s1;
+    std::string m_output;
+    RtmpChunkReader m_reader;
+    RtmpChunkWriter m_writer;
+    uint8_t m_iShakeStep = 0;
+    int64_t m_lastReceiveTime = 0;
+    std::chrono::steady_clock::time_point m_acceptTime;
+
+    std::string m_app;
+    std::string m_streamName;
+    bool m_connected = false;
+    bool m_pusher = false;
+    bool m_playing = false;
+    bool m_audioHeaderSent = false;
+    bool m_videoStarted = false;
+    uint8_t m_streamCounter = 0;
+    // Stream statuses go on the message stream that published or played (peers match on it).
+    uint32_t m_statusStreamId = 0;
+    int32_t m_closeReason = Abnormal;
+    int64_t m_messagesInWindow = 0;
+    int64_t m_messagesInLastWindow = 0;
+    int64_t m_windowStart = 0;
+};
+
+} // namespace rtmp
