@@ -23,8 +23,10 @@
 #include "log-setup.h"
 #include "motion-icon.h"
 #include "obs-ext.h"
+#include "obs-ext-outputs.h"
 #include "platform-helpers.h"
 #include "program-entry.h"
+#include "cpu-usage-snapshot.h"
 #include "crash-record.h"
 #include "global-config.h"
 #include "usage-statistics.h"
@@ -159,12 +161,19 @@ TVCApp::~TVCApp()
     // before shutdown.
     delete mainWindow.data();
     delete mainView.data();
+    // Its libobs query goes before libobs's allocations are counted at the end of the entry.
+    cpu_usage_sampler_stop();
 
     qInstallMessageHandler(nullptr);
     // libobs 29's shutdown reads its core before checking it: only a started libobs is shut down.
     if (obs_initialized()) {
         // It waits for every source a plug-in still destroys: bounded like the stages before it.
         ExitWatchdog watchdog;
+        // Every output is released by now; what obs-ext still holds of them would count as leaks.
+        obs_ext_release_gone_outputs();
+        // Sources released since the main window's clearing are destroyed on libobs's own
+        // thread: the shutdown beside that destruction trips libobs's assertions.
+        obs_wait_for_destroy_queue();
         obs_shutdown();
     }
     if (textLookup) {
@@ -383,6 +392,9 @@ void TVCApp::onTerminationRequested(int signalNumber)
         terminationPending = true;
         return;
     }
+    // An order to end: the close asks nothing, and every output ends in order.
+    if (TVCBasic *window = GetMainWindow(); window && window->OrderExit())
+        return;
     if (mainView)
         GetMainView()->close();
     else

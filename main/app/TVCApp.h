@@ -60,7 +60,7 @@ public slots:
 
 private:
     void applyHotkeyBackgroundRule(Qt::ApplicationState state);
-    // SIGTERM, SIGINT or SIGHUP: the close the main frame's close button starts.
+    // SIGTERM, SIGINT or SIGHUP: an order to end, the main frame's close without its question.
     void onTerminationRequested(int signalNumber);
 
     profiler_name_store_t *profilerNameStore = nullptr;

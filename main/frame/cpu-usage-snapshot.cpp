@@ -19,7 +19,10 @@ public:
                 Sample();
         });
     }
-    ~TVCCpuUsageSampler()
+    ~TVCCpuUsageSampler() { Stop(); }
+
+    // Once: the thread ends and libobs's query goes; the last figures stay.
+    void Stop()
     {
         {
             std::lock_guard<std::mutex> lock(m_stopMutex);
@@ -29,6 +32,7 @@ public:
         if (m_thread.joinable())
             m_thread.join();
         os_cpu_usage_info_destroy_ex(m_query);
+        m_query = nullptr;
     }
 
     std::pair<double, double> Snapshot()
@@ -73,6 +77,11 @@ TVCCpuUsageSampler *cpu_usage_sampler()
 {
     static TVCCpuUsageSampler sampler;
     return &sampler;
+}
+
+void cpu_usage_sampler_stop()
+{
+    cpu_usage_sampler()->Stop();
 }
 
 std::pair<double, double> cpu_usage_snapshot()

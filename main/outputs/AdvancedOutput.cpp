@@ -242,6 +242,8 @@ AdvancedOutput::AdvancedOutput(TVCMainWindow *main_) : BasicOutputHandler(main_)
 
 AdvancedOutput::~AdvancedOutput()
 {
+    // The outputs go while the encoders they were given still exist.
+    ReleaseOutputs();
     for (OBSEncoder &encoder : immersiveRecordAudioEncoders)
         encoder = nullptr;
     for (OBSEncoder &encoder : immersiveStreamAudioEncoders)
@@ -543,7 +545,7 @@ bool AdvancedOutput::StartRecording()
         const char *extension = nullptr;
         bool noSpace = false;
         std::string path;
-        if (!fileTarget(folder, extension, noSpace, path))
+        if (!fileTarget(folder, extension, noSpace, path) || !RecordingFileWritable("AdvancedOutput", path))
             return false;
         OBSDataAutoRelease settings = obs_data_create();
         obs_data_set_string(settings, ffmpegToFile ? "url" : "path", path.c_str());

@@ -1,6 +1,7 @@
 #include "BasicOutputHandler.h"
 
 #include "OutputChecks.h"
+#include "RecordingPaths.h"
 
 #include "TVCAlertView.h"
 #include "TVCApplication.h"
@@ -28,6 +29,8 @@ std::atomic<bool> replaybuf_active{false};
 namespace {
 
 const char *kModule = "main/output";
+// How long a handler that goes waits for an output it stopped: a recording writes its end.
+constexpr int kReleaseStopPatienceMs = 10000;
 
 enum class Kind { Streaming, Recording, ReplayBuffer, VirtualCam };
 
@@ -279,6 +282,21 @@ BasicOutputHandler::BasicOutputHandler(TVCMainWindow *main_) : main(main_)
 
 BasicOutputHandler::~BasicOutputHandler()
 {
+    ReleaseOutputs();
+}
+
+void BasicOutputHandler::ReleaseOutputs()
+{
+    // A recording still running is ended as its stop button ends it, so its file is finished;
+    // libobs would otherwise force it off when the last reference goes.
+    for (obs_output_t *output : {fileOutput.Get(), replayBuffer.Get(), streamOutput.Get(), virtualCam.Get()}) {
+        if (output && obs_output_active(output)) {
+            TVC_INFO(kModule, "[Output] '%s' still runs while its handler goes: stopping it.", obs_output_get_name(output));
+            obs_output_stop_guarded(output, false);
+        }
+    }
+    for (obs_output_t *output : {fileOutput.Get(), replayBuffer.Get(), streamOutput.Get(), virtualCam.Get()})
+        WaitForEnd(output, kReleaseStopPatienceMs);
     for (OBSSignal *signal : {&vcamClientNew, &vcamAutoStop, &vcamAutoStart, &stopVirtualCamSignal,
                               &startVirtualCamSignal, &replayBufferSaved, &replayBufferStopping, &recordStopping,
                               &streamStopping, &streamDelayStarting, &stopStreaming, &startStreaming,
@@ -328,9 +346,9 @@ void ApplyStreamKeyframeDefault(obs_data_t *settings, bool asValue)
         obs_data_set_int(settings, kKey, kStreamKeyframeSeconds);
 }
 
-void BasicOutputHandler::WaitForEnd(obs_output_t *output)
+void BasicOutputHandler::WaitForEnd(obs_output_t *output, int timeoutMs)
 {
-    const uint64_t deadline = os_gettime_ns() + 2000000000ULL;
+    const uint64_t deadline = os_gettime_ns() + uint64_t(timeoutMs) * 1000000ULL;
     while (output && obs_output_active(output) && os_gettime_ns() < deadline)
         os_sleep_ms(5);
 }
@@ -410,7 +428,7 @@ void BasicOutputHandler::StopVirtualCam()
 {
     TVC_INFO(kModule, "[vcam] BasicOutputHandler::StopVirtualCam");
     if (virtualCam)
-        obs_output_stop(virtualCam);
+        obs_output_stop_guarded(virtualCam, false);
 }
 
 bool BasicOutputHandler::VirtualCamActive() const
@@ -527,10 +545,14 @@ void BasicOutputHandler::StopStream(const char *mode, bool force)
 void BasicOutputHandler::StopOutput(const char *mode, const char *operation, obs_output_t *output, bool force)
 {
     TVC_INFO(kModule, "[Output] %s::%s is called, force = %s.", mode, operation, force ? "true" : "false");
-    if (force)
-        obs_output_force_stop(output);
-    else
-        obs_output_stop(output);
+    obs_output_stop_guarded(output, force);
+}
+
+bool BasicOutputHandler::RecordingFileWritable(const char *mode, const std::string &path)
+{
+    if (CanWriteRecordingFile(path))
+        return true;
+    return RecordingStartFailed(mode, TVCApplication::LocaleText("Output.UnableToWritePath").arg(QString::fromStdString(path)));
 }
 
 bool BasicOutputHandler::RecordingStartFailed(const char *mode, const QString &text)

@@ -101,8 +101,12 @@ public:
 
 protected:
     // libobs raises "stop" a moment before it has ended the output, and refuses a start until
-    // then: a start right after a stop waits for that end (at most two seconds).
-    static void WaitForEnd(obs_output_t *output);
+    // then: a start right after a stop waits for that end (at most two seconds, or timeoutMs).
+    static void WaitForEnd(obs_output_t *output, int timeoutMs = 2000);
+    // The first step of every handler's destruction, before its encoders go: an output still
+    // running is stopped and waited for, its signals are disconnected, then the outputs are
+    // released while the encoders they hold are still there. Once; later calls find nothing.
+    void ReleaseOutputs();
     // Connects "start", "stop" and "stopping" of fileOutput.
     void ConnectRecordingSignals();
     // Connects "starting", "stopping", "start" and "stop" of streamOutput.
@@ -126,6 +130,10 @@ protected:
     // The alert (posted, for a handler still alive) and the log of a recording that did not
     // start; false.
     bool RecordingStartFailed(const char *mode, const QString &text);
+    // Whether the recording's file can be written; otherwise the failed start's alert naming the
+    // path. libobs 29's muxer spoils its own settings when it cannot open the file, and the next
+    // start or release of the output then crashes: that case never reaches it.
+    bool RecordingFileWritable(const char *mode, const std::string &path);
 
     // The check of one encoder, cached in the handler's check flags. check names the check in
     // the logs and mode the handler; sharesStream: a recording check whose recording uses the

@@ -170,6 +170,8 @@ SimpleOutput::SimpleOutput(TVCMainWindow *main_) : BasicOutputHandler(main_)
 
 SimpleOutput::~SimpleOutput()
 {
+    // The outputs go while the encoders they were given still exist.
+    ReleaseOutputs();
     for (OBSEncoder *encoder : {&immersiveRecordAudioEncoders[1], &immersiveRecordAudioEncoders[0],
                                 &immersiveStreamAudioEncoders[1], &immersiveStreamAudioEncoders[0],
                                 &recordVideoEncoder, &recordAudioEncoder, &streamVideoEncoder, &streamAudioEncoder})
@@ -548,9 +550,8 @@ bool SimpleOutput::StartRecording()
         return false;
     // libobs 29's muxer spoils its own settings when it cannot open the file, and the next
     // start or release of the output then crashes: that case never reaches it.
-    if (!losslessRecording && !CanWriteRecordingFile(recordingPath))
-        return RecordingStartFailed("SimpleOutput",
-            TVCApplication::LocaleText("Output.UnableToWritePath").arg(QString::fromStdString(recordingPath)));
+    if (!losslessRecording && !RecordingFileWritable("SimpleOutput", recordingPath))
+        return false;
     if (obs_output_start(fileOutput))
         return true;
 

@@ -174,6 +174,11 @@ public:
     bool TVCInit() override;
 
     void mainViewClose(QCloseEvent *event);
+    // A termination signal's order to end: the close asks nothing and ends every output in order
+    // (a broadcast as END LIVE ends it, a recording with its file finished). True when it
+    // answered a close question that was open, whose close then goes on; false when the caller
+    // closes the main frame.
+    bool OrderExit();
     void CreateHotkeys();
     void initMainMenu();
     void InitSideBarWindowVisible();
@@ -1254,7 +1259,9 @@ private:
     std::atomic<bool> studioMode{false};
 
     // ---- start-up members (TVCBasic_Init.cpp)
-    // The preview's drawing primitives; destroyed with the window.
+    // The preview's drawing primitives; destroyed with the window (DestroyPrimitives, in
+    // TVCBasic_Teardown.cpp).
+    void DestroyPrimitives();
     gs_vertbuffer_t *box = nullptr;
     gs_vertbuffer_t *boxLeft = nullptr;
     gs_vertbuffer_t *boxTop = nullptr;
@@ -1271,6 +1278,9 @@ private:
     // ---- teardown members (TVCBasic_Teardown.cpp)
     // Set once a close is accepted: its waits run events, and a second close must not start over.
     bool m_closeAccepted = false;
+    // A termination signal came: no question. The close question while it is open.
+    bool m_exitOrdered = false;
+    QPointer<TVCAlertView> m_closeQuestion;
 
     // ---- scene-collection members (TVCBasic_Collection.cpp)
     friend class tst_collection;
@@ -1307,11 +1317,13 @@ private:
     uint32_t outputsDisabledCount = 0;
     bool streamingStopping = false;
     bool recordingStopping = false;
-    // Set by the close step: every later stop request is a forced stop.
+    // Set by the close step: every later stop request is a forced stop (but see m_exitOrdered).
     bool closing = false;
     // Exists only while a recording that can be paused runs; a hidden child never placed in a
     // layout.
     QPointer<QPushButton> pauseControl;
+    // When the recording last paused (os_gettime_ns): its unpause waits for the pause's frame.
+    uint64_t recordingPausedAtNs = 0;
     QPointer<QAction> trayStreamAction;
     QPointer<QAction> trayRecordAction;
     bool virtualCameraClicked = false;

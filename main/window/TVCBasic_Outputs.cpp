@@ -215,7 +215,8 @@ void TVCBasic::StopStreaming()
     if (outputHandler->StreamingActive()) {
         TVCInfoCollector::logMsg("Stop Streaming", outputHandler->streamOutput);
         streamForceStopTimer.start();
-        outputHandler->StopStreaming(closing || streamingStopping);
+        // A close forces the stop, but an order to end (a termination signal) stops as END LIVE does.
+        outputHandler->StopStreaming((closing && !m_exitOrdered) || streamingStopping);
     }
     OnOutputsDeactivated();
     if (globalBool("RecordWhenStreaming") && !globalBool("KeepRecordingWhenStreamStops"))
@@ -393,7 +394,9 @@ bool TVCBasic::StopRecording()
     if (outputHandler->RecordingActive()) {
         TVCInfoCollector::logMsg("Stop Recording", outputHandler->fileOutput);
         recordForceStopTimer.start();
-        outputHandler->StopRecording(closing || recordingStopping);
+        // A close forces the stop, but an order to end stops as the record button does, so the
+        // encoders' last frames reach the file.
+        outputHandler->StopRecording((closing && !m_exitOrdered) || recordingStopping);
     }
     OnOutputsDeactivated();
     return true;
@@ -640,6 +643,7 @@ void TVCBasic::PauseRecording()
         return;
     if (!obs_output_pause(outputHandler->fileOutput, true))
         return;
+    recordingPausedAtNs = os_gettime_ns();
     pauseControl->setAccessibleName(T("Basic.Main.UnpauseRecording"));
     pauseControl->setToolTip(T("Basic.Main.UnpauseRecording"));
     pauseControl->blockSignals(true);
@@ -657,6 +661,18 @@ void TVCBasic::UnpauseRecording()
 {
     if (!pauseControl || !outputHandler || !outputHandler->fileOutput)
         return;
+    // libobs 29 begins and ends a pause at a frame it picks from the clock: an unpause within the
+    // pause's own frame interval picks the frame the pause began at, and the encoders then stay
+    // paused for good (the recording stalls and its stop never comes). It waits two frames.
+    if (obs_output_paused(outputHandler->fileOutput)) {
+        obs_video_info ovi = {};
+        const uint64_t frame = obs_get_video_info(&ovi) && ovi.fps_num
+                                   ? uint64_t(ovi.fps_den) * 1000000000ULL / ovi.fps_num
+                                   : 33333333ULL;
+        const uint64_t earliest = recordingPausedAtNs + 2 * frame;
+        if (os_gettime_ns() < earliest)
+            os_sleepto_ns(earliest);
+    }
     if (!obs_output_pause(outputHandler->fileOutput, false))
         return;
     pauseControl->setAccessibleName(T("Basic.Main.PauseRecording"));

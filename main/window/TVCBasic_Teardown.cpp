@@ -22,6 +22,7 @@
 #include "app-state.h"
 #include "frontkit.h"
 #include "obs-ext.h"
+#include "obs-ext-outputs.h"
 #include "global-config.h"
 #include "platform-helpers.h"
 #include "qt-wrappers.h"
@@ -73,7 +74,7 @@ void stopOutputsBeforeWatchdog()
     obs_enum_outputs(
         [](void *, obs_output_t *output) {
             if (obs_output_active(output))
-                obs_output_stop(output);
+                obs_output_stop_guarded(output, false);
             return true;
         },
         nullptr);
@@ -107,8 +108,9 @@ TVCMainView *frameOf(TVCBasic *window)
 
 TVCBasic::~TVCBasic()
 {
-    // The preview stops drawing before anything its callback reads goes.
+    // The preview stops drawing before anything its callback reads goes, its primitives first.
     previewDrawCallback.reset();
+    DestroyPrimitives();
     unregisterFrontendEvents();
 
     // The watchdog bounds the destruction, once the outputs have ended.
@@ -171,6 +173,19 @@ TVCBasic::~TVCBasic()
     // The members follow, signalHandlers (the libobs connections) among the last.
 }
 
+void TVCBasic::DestroyPrimitives()
+{
+    if (!obs_initialized())
+        return;
+    obs_enter_graphics();
+    for (gs_vertbuffer_t **buffer : {&box, &boxLeft, &boxTop, &boxRight, &boxBottom, &circle}) {
+        if (*buffer)
+            gs_vertexbuffer_destroy(*buffer);
+        *buffer = nullptr;
+    }
+    obs_leave_graphics();
+}
+
 void TVCBasic::mainViewClose(QCloseEvent *event)
 {
     tvc_info(false, "main/scene", __FILE__, __LINE__, 0, "TVCBasic::mainViewClose");
@@ -229,7 +244,7 @@ bool TVCBasic::closeConfirmed(QWidget *frame)
     const auto living = [this]() { return tvc_is_living_or_recording() || StreamingActive() || RecordingActive(); };
     if (!living() && !VirtualCamActive())
         return true;
-    if (m_restartPending || m_logoutPending || m_sessionExpired || noExitConfirmation)
+    if (m_restartPending || m_logoutPending || m_sessionExpired || noExitConfirmation || m_exitOrdered)
         return true;
     if (frame) {
         frame->show();
@@ -238,10 +253,23 @@ bool TVCBasic::closeConfirmed(QWidget *frame)
     }
     const QString message = TVCApplication::LocaleText(living() ? "main.message.exit_broadcasting_alert"
                                                         : "main.message.exit_virtual_camera_on_alert");
-    return TVCAlertView::question(frame, TVCApplication::LocaleText("Confirm"), message,
-                                  TVCAlertView::Buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel),
-                                  QDialogButtonBox::NoButton)
-           == QDialogButtonBox::Ok;
+    TVCAlertView question(frame, TVCAlertView::Question, TVCApplication::LocaleText("Confirm"), message, QString(),
+                          TVCAlertView::Buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel),
+                          QDialogButtonBox::NoButton);
+    m_closeQuestion = &question;
+    const bool ok = question.exec() == QDialogButtonBox::Ok;
+    m_closeQuestion.clear();
+    return ok || m_exitOrdered;
+}
+
+bool TVCBasic::OrderExit()
+{
+    m_exitOrdered = true;
+    if (!m_closeQuestion)
+        return false;
+    tvc_info(false, kModule, __FILE__, __LINE__, 0, "the open close question is answered by the order to end");
+    m_closeQuestion->delayAutoClick(0, QDialogButtonBox::Ok);
+    return true;
 }
 
 void TVCBasic::runExitSequence(TVCMainView *frame)

@@ -1,4 +1,5 @@
 #include "obs-ext-output-figures.h"
+#include "obs-ext-output-tables_p.h"
 
 #include <cstring>
 #include <mutex>
@@ -30,6 +31,21 @@ std::mutex g_mutex;
 std::vector<StartRate> g_startRates;
 
 } // namespace
+
+void obs_ext_prune_start_rates()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    for (auto it = g_startRates.begin(); it != g_startRates.end();) {
+        obs_output_t *held = obs_weak_output_get_output(it->output);
+        obs_output_release(held);
+        if (held) {
+            ++it;
+            continue;
+        }
+        obs_weak_output_release(it->output);
+        it = g_startRates.erase(it);
+    }
+}
 
 extern "C" {
 

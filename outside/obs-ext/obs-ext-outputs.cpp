@@ -1,10 +1,13 @@
 #include "obs-ext-outputs.h"
+#include "obs-ext-output-tables_p.h"
 
 #include "obs-ext-watermark.h"
 
+#include <media-io/audio-io.h>
+#include <media-io/video-io.h>
+
 #include <obs.h>
 #include <util/platform.h>
-#include <util/threading.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -13,6 +16,8 @@ extern "C" {
 }
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -24,6 +29,52 @@ namespace {
 std::atomic<uint64_t> g_availableCalls{0};
 std::atomic<uint64_t> g_id3v2Clears{0};
 std::atomic<bool> g_watermarkRefresh{false};
+std::atomic<uint64_t> g_guardedHolds{0};
+
+// How long a stop waits for the media threads to reach their holds, and how long a thread stays
+// held at most: a frame is 33 ms at 30 frames a second, a stop a few milliseconds.
+constexpr auto kReachLimit = std::chrono::seconds(2);
+constexpr auto kHoldLimit = std::chrono::seconds(5);
+
+// libobs's video and audio threads each run their frame callbacks one after the other under the
+// lock of their input list: while a thread sits in a callback of ours, none of the others runs.
+struct MediaHold {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool videoHeld = false;
+    bool audioHeld = false;
+    bool released = false;
+};
+
+// Once per stop: after the release the callback only returns until it is disconnected.
+void holdThread(MediaHold *hold, bool MediaHold::*held, const char *which)
+{
+    std::unique_lock<std::mutex> lock(hold->mutex);
+    if (hold->released || hold->*held)
+        return;
+    hold->*held = true;
+    hold->changed.notify_all();
+    if (!hold->changed.wait_for(lock, kHoldLimit, [hold]() { return hold->released; }))
+        blog(LOG_WARNING, "[output stop] the %s thread goes on before the stop has returned", which);
+}
+
+void holdVideo(void *param, struct video_data *)
+{
+    holdThread(static_cast<MediaHold *>(param), &MediaHold::videoHeld, "video");
+}
+
+void holdAudio(void *param, size_t, struct audio_data *)
+{
+    holdThread(static_cast<MediaHold *>(param), &MediaHold::audioHeld, "audio");
+}
+
+void stopNow(obs_output_t *output, bool force)
+{
+    if (force)
+        obs_output_force_stop(output);
+    else
+        obs_output_stop(output);
+}
 
 // A flag per output, keyed by a weak reference. The weak reference only compares addresses, so
 // the entries of destroyed outputs are dropped before every lookup: a new output at the same
@@ -51,6 +102,11 @@ public:
                 return entry.value;
         }
         return false;
+    }
+    void pruneGone()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        prune();
     }
 
 private:
@@ -159,7 +215,10 @@ struct Outro {
     std::mutex mutex;
     bool active = false;
     std::thread worker;
-    os_event_t *wake = nullptr;
+    // The worker's wake-up; of the standard library, so nothing of libobs's memory outlives it.
+    std::mutex wakeMutex;
+    std::condition_variable wakeCondition;
+    bool woken = false;
     std::atomic<bool> outputStopped{false};
     obs_output_t *output = nullptr;
     obs_source_t *scene = nullptr;
@@ -178,15 +237,25 @@ Outro &outro()
     return state;
 }
 
+void wakeOutro()
+{
+    Outro &state = outro();
+    {
+        std::lock_guard<std::mutex> lock(state.wakeMutex);
+        state.woken = true;
+    }
+    state.wakeCondition.notify_all();
+}
+
 void onMediaEnded(void *, calldata_t *)
 {
-    os_event_signal(outro().wake);
+    wakeOutro();
 }
 
 void onOutputStop(void *, calldata_t *)
 {
     outro().outputStopped = true;
-    os_event_signal(outro().wake);
+    wakeOutro();
 }
 
 void onOutputStart(void *, calldata_t *params)
@@ -197,10 +266,14 @@ void onOutputStart(void *, calldata_t *params)
 void runOutro(uint64_t timeoutUs)
 {
     Outro &state = outro();
-    if (timeoutUs > 0)
-        os_event_timedwait(state.wake, static_cast<unsigned long>((timeoutUs + 999) / 1000));
-    else
-        os_event_wait(state.wake);
+    {
+        std::unique_lock<std::mutex> lock(state.wakeMutex);
+        const auto woken = [&state] { return state.woken; };
+        if (timeoutUs > 0)
+            state.wakeCondition.wait_for(lock, std::chrono::microseconds(timeoutUs), woken);
+        else
+            state.wakeCondition.wait(lock, woken);
+    }
 
     if (!state.outputStopped) {
         blog(LOG_INFO, "[outro] the clip has ended or timed out: stopping the stream output");
@@ -322,9 +395,10 @@ bool obs_outro_activate(const char *path, uint64_t timeout_us)
 
     if (state.worker.joinable())
         state.worker.join();
-    if (!state.wake)
-        os_event_init(&state.wake, OS_EVENT_TYPE_MANUAL);
-    os_event_reset(state.wake);
+    {
+        std::lock_guard<std::mutex> lock(state.wakeMutex);
+        state.woken = false;
+    }
     state.outputStopped = false;
     state.output = output;
     state.scene = scene;
@@ -351,6 +425,63 @@ bool obs_outro_is_active(void)
 bool obs_output_stopped_internal(obs_output_t *output)
 {
     return output && internalStops().get(output);
+}
+
+void obs_output_stop_guarded(obs_output_t *output, bool force)
+{
+    if (!output)
+        return;
+    const uint32_t flags = obs_output_get_flags(output);
+    if ((flags & OBS_OUTPUT_ENCODED) || !obs_output_active(output)) {
+        stopNow(output, force);
+        return;
+    }
+    video_t *video = (flags & OBS_OUTPUT_VIDEO) ? obs_output_video(output) : nullptr;
+    audio_t *audio = (flags & OBS_OUTPUT_AUDIO) ? obs_output_audio(output) : nullptr;
+    MediaHold hold;
+    // Callbacks without a conversion of their own: the threads' native formats cost nothing.
+    const bool onVideo = video && video_output_connect(video, nullptr, holdVideo, &hold);
+    const bool onAudio = audio && audio_output_connect(audio, 0, nullptr, holdAudio, &hold);
+    {
+        std::unique_lock<std::mutex> lock(hold.mutex);
+        const bool reached = hold.changed.wait_for(lock, kReachLimit, [&]() {
+            return (!onVideo || hold.videoHeld) && (!onAudio || hold.audioHeld);
+        });
+        if (!reached)
+            blog(LOG_WARNING, "[output stop] '%s' stops before its media threads are held",
+                 obs_output_get_name(output));
+        else if (onVideo || onAudio)
+            ++g_guardedHolds;
+    }
+    stopNow(output, force);
+    {
+        std::lock_guard<std::mutex> lock(hold.mutex);
+        hold.released = true;
+    }
+    hold.changed.notify_all();
+    // Each disconnect waits for the thread to leave its callbacks, so the hold outlives them.
+    if (onVideo)
+        video_output_disconnect(video, holdVideo, &hold);
+    if (onAudio)
+        audio_output_disconnect(audio, 0, holdAudio, &hold);
+}
+
+void obs_ext_prune_output_flags()
+{
+    immersiveFlags().pruneGone();
+    internalStops().pruneGone();
+}
+
+void obs_ext_release_gone_outputs(void)
+{
+    obs_ext_prune_output_flags();
+    obs_ext_prune_replay_outputs();
+    obs_ext_prune_start_rates();
+}
+
+uint64_t obs_output_stop_guarded_holds(void)
+{
+    return g_guardedHolds.load();
 }
 
 void mi_clear_id3v2_queue(void)

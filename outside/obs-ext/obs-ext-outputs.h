@@ -1,7 +1,7 @@
 #pragma once
 // Output extensions that stock libobs 29 lacks: the encoder availability test, the outro played
-// on a running stream, the stop-by-libobs mark, the ID3v2 queue clear, the watermark refresh
-// mark and the immersive-audio flag of a stream output. State lives in side tables; none of
+// on a running stream, the stop-by-libobs mark, a stop that no frame callback overlaps, the ID3v2
+// queue clear, the watermark refresh mark and the immersive-audio flag of a stream output. State lives in side tables; none of
 // these names clashes with stock libobs.
 
 #include "obs_ext_global.h"
@@ -34,6 +34,22 @@ OBS_EXT_API bool obs_outro_is_active(void);
 // True when the output's last stop was made by obs-ext on its own (the end of an outro) rather
 // than requested by the program; a new start of the output clears it.
 OBS_EXT_API bool obs_output_stopped_internal(obs_output_t *output);
+
+// Stops the output as obs_output_stop does (force: obs_output_force_stop). An output that takes
+// raw frames (FFmpeg's "ffmpeg_output") frees its codecs inside its stop call while libobs's
+// video or audio thread may still be in its frame callback, which then encodes into freed
+// memory. For an active output of that kind, both threads are first held inside a callback of
+// their own, outside every other one, until the stop call has returned (each hold is bounded, so
+// a stop that waits for those threads cannot hang). Encoded outputs stop as before. Never from
+// libobs's video or audio thread.
+OBS_EXT_API void obs_output_stop_guarded(obs_output_t *output, bool force);
+// How many stops so far held the media threads (tests).
+OBS_EXT_API uint64_t obs_output_stop_guarded_holds(void);
+
+// Releases the weak references that obs-ext's side tables hold of outputs already destroyed
+// (the stop marks, the immersive flags, the replay buffers' saved signal, the starting rates):
+// obs_shutdown counts any left as memory leaks. Call it once the program's outputs are released.
+OBS_EXT_API void obs_ext_release_gone_outputs(void);
 
 // Stock libobs has no queue of ID3v2 metadata: the call only counts.
 OBS_EXT_API void mi_clear_id3v2_queue(void);

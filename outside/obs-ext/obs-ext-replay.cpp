@@ -1,4 +1,5 @@
 #include "obs-ext-replay.h"
+#include "obs-ext-output-tables_p.h"
 
 #include <cstring>
 #include <algorithm>
@@ -68,6 +69,12 @@ void onSaved(void *data, calldata_t *params)
 }
 
 } // namespace
+
+void obs_ext_prune_replay_outputs()
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    attachedPruning(nullptr);
+}
 
 bool obs_replay_buffer_attach_saved_signal(obs_output_t *replay_buffer)
 {

@@ -672,22 +672,9 @@ void DShowInput::DecodeAudioSample(AVCodecID id, unsigned char *data, size_t siz
         Log(LOG_WARNING, "Could not initialize audio decoder");
         return;
     }
-    long long time = startTime;
-    const uint8_t *input = data;
-    for (;;) {
-        bool gotSamples = false;
-        if (!audioDecoder.DecodeAudio(input, size, &audio, &gotSamples)) {
-            Log(LOG_WARNING, "Error decoding audio");
-            return;
-        }
-        input = nullptr;
-        if (!gotSamples)
-            return;
-        audio.timestamp = uint64_t(time) * 100;
-        obs_source_output_audio(source, &audio);
-        if (audio.samples_per_sec)
-            time += static_cast<long long>(audio.frames) * 10000000ll / audio.samples_per_sec;
-    }
+    if (!DecodeAudioPacket(audioDecoder, data, size, startTime, &audio,
+                           [this](const obs_source_audio &block) { obs_source_output_audio(source, &block); }))
+        Log(LOG_WARNING, "Error decoding audio");
 }
 
 void DShowInput::WriteAudioReport()

@@ -192,4 +192,23 @@ bool MediaDecoder::DecodeAudio(const uint8_t *data, size_t size, obs_source_audi
     return true;
 }
 
+bool DecodeAudioPacket(MediaDecoder &decoder, const uint8_t *data, size_t size, long long startTime,
+                       obs_source_audio *out, const std::function<void(const obs_source_audio &)> &deliver)
+{
+    long long time = startTime;
+    const uint8_t *input = data;
+    for (;;) {
+        bool gotSamples = false;
+        if (!decoder.DecodeAudio(input, size, out, &gotSamples))
+            return false;
+        input = nullptr;
+        if (!gotSamples)
+            return true;
+        out->timestamp = uint64_t(time) * 100;
+        deliver(*out);
+        if (out->samples_per_sec)
+            time += static_cast<long long>(out->frames) * 10000000ll / out->samples_per_sec;
+    }
+}
+
 } // namespace dshowinput

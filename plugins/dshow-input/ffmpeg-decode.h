@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -50,5 +51,10 @@ private:
     uint8_t *packetBuffer = nullptr;
     size_t packetCapacity = 0;
 };
+
+// Every block of audio one packet holds, each stamped (in 100 ns from startTime) after the blocks
+// before it, handed to deliver. False on a failed decode.
+bool DecodeAudioPacket(MediaDecoder &decoder, const uint8_t *data, size_t size, long long startTime,
+                       obs_source_audio *out, const std::function<void(const obs_source_audio &)> &deliver);
 
 } // namespace dshowinput

@@ -39,12 +39,13 @@ ConnectionsManager *ConnectionsManager::instance()
         qRegisterMetaType<QAbstractSocket::SocketError>("QAbstractSocket::SocketError");
         auto *thread = new QThread;
         thread->setObjectName(QStringLiteral("ConnectionsManagerThread"));
+        auto *created = new ConnectionsManager;
+        created->moveToThread(thread);
+        // After the manager's own quit handler, which still needs the thread.
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, thread, [thread] {
             thread->quit();
             thread->wait();
         }, Qt::DirectConnection);
-        auto *created = new ConnectionsManager;
-        created->moveToThread(thread);
         thread->start(QThread::InheritPriority);
         return created;
     }();
@@ -68,8 +69,14 @@ ConnectionsManager::ConnectionsManager(QObject *parent) : QObject(parent)
     connect(this, &ConnectionsManager::sigTryDisconnect, this,
             qOverload<AddressIdType>(&ConnectionsManager::sendDisconnect), q);
     connect(this, &ConnectionsManager::sigTrySendModeChanged, this, &ConnectionsManager::onModeChange, q);
+    // The phones hear "disconnect" from the sockets' own thread before the program ends.
     if (qApp)
-        connect(qApp, &QCoreApplication::aboutToQuit, this, &ConnectionsManager::onAppQuit, Qt::DirectConnection);
+        connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+            if (thread() == QThread::currentThread())
+                onAppQuit();
+            else if (thread()->isRunning())
+                QMetaObject::invokeMethod(this, &ConnectionsManager::onAppQuit, Qt::BlockingQueuedConnection);
+        }, Qt::DirectConnection);
 }
 
 ConnectionsManager::~ConnectionsManager() = default;
@@ -189,6 +196,16 @@ ClientInfoPtr ConnectionsManager::clientInfo(const AddressIdType &address) const
 {
     QReadLocker lock(&m_tablesLock);
     return clients.value(address);
+}
+
+bool ConnectionsManager::clientView(const AddressIdType &address, ClientView *view) const
+{
+    QReadLocker lock(&m_tablesLock);
+    const ClientInfoPtr client = clients.value(address);
+    if (!client)
+        return false;
+    *view = {client->serverUuid, client->name, client->localAddress};
+    return true;
 }
 
 bool ConnectionsManager::hasServer(const UniqueIDType &uuid) const
@@ -556,10 +573,13 @@ void ConnectionsManager::processBuffer(const ClientInfoPtr &client)
         case GetDeviceInfo: emit sigDeviceInfoRequsted(address); break;
         case DeviceInfo:
             // The device information of this very frame, not of whatever frame came after it.
-            client->id = packet.command.value(QStringLiteral("id")).toString();
-            client->name = packet.command.value(QStringLiteral("name")).toString();
-            client->os = packet.command.value(QStringLiteral("os")).toString();
-            client->osVersion = packet.command.value(QStringLiteral("osVersion")).toString();
+            {
+                QWriteLocker lock(&m_tablesLock);
+                client->id = packet.command.value(QStringLiteral("id")).toString();
+                client->name = packet.command.value(QStringLiteral("name")).toString();
+                client->os = packet.command.value(QStringLiteral("os")).toString();
+                client->osVersion = packet.command.value(QStringLiteral("osVersion")).toString();
+            }
             emit sigDeviceInfoGot(address);
             break;
         case CreateStream:

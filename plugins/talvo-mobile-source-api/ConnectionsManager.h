@@ -16,8 +16,6 @@
 
 #include <functional>
 
-using UniqueIDType = QString;
-
 struct ClientInfo {
     QString id;
     QString name;
@@ -55,6 +53,13 @@ public:
     static void setAddressProvider(std::function<QStringList()> provider);
     static QStringList interfaceAddresses();
     ClientInfoPtr clientInfo(const AddressIdType &address) const;
+    // The fields the source-data controller reads of a phone's record, copied under the lock.
+    struct ClientView {
+        QString serverUuid;
+        QString name;
+        QString localAddress;
+    };
+    bool clientView(const AddressIdType &address, ClientView *view) const;
     bool hasServer(const UniqueIDType &uuid) const;
     // Whether the address has an open control connection to the source's server.
     bool isConnectedTo(const UniqueIDType &uuid, const AddressIdType &address) const;

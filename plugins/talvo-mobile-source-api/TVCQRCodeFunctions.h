@@ -2,6 +2,8 @@
 // The phone control protocol: frames of a 20-byte little-endian header and a JSON body, the
 // command names, the PC's message bodies, and the receive buffer that cuts frames out of a stream.
 
+#include "MobileSourceTypes.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -27,8 +29,6 @@ enum CommandTypeIndex {
 };
 Q_ENUM_NS(CommandTypeIndex)
 } // namespace connection_space
-
-using AddressIdType = QString;
 
 struct MobilePacketHeader {
     static constexpr int kSize = 20;

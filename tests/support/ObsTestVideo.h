@@ -48,4 +48,13 @@ inline void emptyTestScene(obs_scene_t *scene)
         obs_sceneitem_remove(item);
 }
 
+// Shuts libobs down once the sources released before have gone. libobs destroys them on a thread
+// of its own, and obs_shutdown beside that destruction trips an assertion in libobs's arrays (a
+// scene's items unregistering their hotkeys while the shutdown frees them).
+inline void shutdownObs()
+{
+    obs_wait_for_destroy_queue();
+    obs_shutdown();
+}
+
 } // namespace tvc::test

@@ -391,10 +391,14 @@ int main(int argc, char *argv[])
         QTEST_SET_MAIN_SOURCE_PATH
         result = QTest::qExec(&test, argc, argv);
     }
-    // After the application's own shutdown, as the program's entry logs it. Not yet held to 0:
-    // the studio still leaves some of its libobs allocations (least form until every reference
-    // the studio takes is released at exit).
-    std::printf("Number of memory leaks: %ld\n", bnum_allocs());
+    // After the application's own shutdown, as the program's entry logs it: the road leaves
+    // nothing of libobs behind.
+    const long leaks = bnum_allocs();
+    std::printf("Number of memory leaks: %ld\n", leaks);
+    if (leaks != 0) {
+        std::fprintf(stderr, "FAIL: libobs allocations left at exit: %ld\n", leaks);
+        return result ? result : 1;
+    }
     return result;
 }
 

@@ -1,12 +1,20 @@
 // The studio, started for real, ended by SIGTERM: the same close as the main frame's close
 // button (the launcher is told, the clean-exit mark is written, the next start reports no crash),
-// and a second signal during that close ends it at once. Beside it, the launcher's studio closed
-// by its close button while it records: the question, Cancel, then OK.
+// without its question even while a broadcast and a recording run, which both end in order; a
+// second signal during that close ends it at once. Beside it, the launcher's studio closed by its
+// close button while it records: the question, Cancel, then OK.
 #include "MediaProbe.h"
+#include "NginxRtmpServer.h"
+#include "ServicesStandIn.h"
 #include "TestEnvironment.h"
 
+#include "channel-data.h"
+#include "file-helpers.h"
+
+#include <QDataStream>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
@@ -16,6 +24,7 @@
 #include <QRect>
 #include <QStandardPaths>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -292,6 +301,46 @@ bool addColourToCollection(const QString &file)
     return out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(QJsonDocument(collection).toJson()) > 0;
 }
 
+// The channel records of the store's cache file, as the store writes them.
+using ChannelRecords = QMap<QString, QVariantMap>;
+
+QString channelCacheOf(const StudioUser &user)
+{
+    return user.config() + QStringLiteral("/TalvoCast/Cache/") + channel_data::g_channelCacheFile;
+}
+
+// Switches every channel of the cache on, as its card's switch does; false when there is none.
+bool switchChannelsOn(const QString &file)
+{
+    ChannelRecords records;
+    {
+        QFile in(file);
+        if (!in.open(QIODevice::ReadOnly))
+            return false;
+        QDataStream stream(&in);
+        stream.setVersion(QDataStream::Qt_5_12);
+        stream >> records;
+    }
+    if (records.isEmpty())
+        return false;
+    for (QVariantMap &record : records)
+        record.insert(channel_data::g_channelUserStatus, 1);
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    QDataStream stream(&out);
+    stream.setVersion(QDataStream::Qt_5_12);
+    stream << records;
+    return stream.status() == QDataStream::Ok && out.commit();
+}
+
+// Appends the line "key=value" under [section] of an INI file that has no such section yet.
+bool appendIniSection(const QString &file, const QByteArray &section, const QByteArray &line)
+{
+    QFile ini(file);
+    return ini.open(QIODevice::Append) && ini.write("\n[" + section + "]\n" + line + "\n") > 0;
+}
+
 } // namespace
 
 class TestSignalExit : public QObject {
@@ -370,11 +419,137 @@ private slots:
         QVERIFY(!user.logged(pid, QStringLiteral("Number of memory leaks")));
     }
 
+    // A broadcast to nginx through the local services (its go-live hotkey pressed on the studio's
+    // own display) and a recording from the command line, both running, then SIGTERM, as a
+    // session's log-out sends it: nothing is asked, the live service hears the broadcast's end as
+    // END LIVE tells it, the recording is finished and reads whole, and the studio ends with code
+    // 0 before the exit watchdog would have to cut it, with nothing of libobs left unreleased; the
+    // next start finds no crash.
+    void sigtermEndsABroadcastAndARecordingInOrder()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            QSKIP("xdotool is not installed");
+        PrivateDisplay display;
+        QVERIFY2(display.start(), "Xvfb did not start");
+        tvc::test::NginxRtmpServer nginx;
+        QVERIFY2(nginx.start(), qPrintable(nginx.error()));
+        tvc::test::ServicesStandIn services;
+        QVERIFY2(services.start(nginx.serverUrl()), qPrintable(services.error()));
+        StudioUser user;
+        user.display = display.name();
+        // The services' user signed in, as the run command leaves it, with one custom RTMP
+        // channel on that nginx.
+        const QString talvo = user.config() + QStringLiteral("/TalvoCast");
+        QVERIFY(QDir().mkpath(talvo + QStringLiteral("/user")));
+        QVERIFY(services.writeServiceSettings(talvo + QStringLiteral("/services.ini")));
+        QVERIFY(tvc_write_json_cbor(talvo + QStringLiteral("/user/cache"), services.userRecord()));
+        const QString key = QStringLiteral("sigterm-live-4711");
+        const QString userCode = services.userRecord().value(QStringLiteral("userCode")).toString();
+        QVERIFY(!userCode.isEmpty());
+        const QJsonObject channel{{"rtmpSeq", 1},           {"streamName", "Local nginx"}, {"rtmpUrl", nginx.serverUrl()},
+                                  {"streamKey", key},       {"username", ""},            {"password", ""},
+                                  {"publishService", "CUSTOM"}, {"description", ""}};
+        QVERIFY(services.writeStateDocument(QStringLiteral("rtmp"),
+                                            QJsonObject{{"channels", QJsonObject{{userCode, QJsonArray{channel}}}}}));
+
+        // A first start makes the profile and the collection and takes the channel into its cache.
+        auto first = user.start(kStudio, {QStringLiteral("--from-type=launcher")});
+        QVERIFY(first->waitForStarted(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(user.logged(first->processId(), kStarted), 60000);
+        ::kill(pid_t(first->processId()), SIGTERM);
+        QVERIFY(first->waitForFinished(60000));
+        QCOMPARE(first->exitCode(), 0);
+        // A picture, the channel switched on and F9 for the go-live, as a user sets them.
+        const QString scenes = talvo + QStringLiteral("/basic/scenes/");
+        const QStringList collections = QDir(scenes).entryList({QStringLiteral("*.json")}, QDir::Files);
+        QCOMPARE(collections.size(), 1);
+        QVERIFY(addColourToCollection(scenes + collections.first()));
+        QFile::remove(scenes + collections.first() + QStringLiteral(".bak"));
+        QVERIFY2(switchChannelsOn(channelCacheOf(user)), qPrintable(channelCacheOf(user)));
+        const QStringList profiles = QDir(talvo + QStringLiteral("/basic/profiles")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        QCOMPARE(profiles.size(), 1);
+        QVERIFY(appendIniSection(talvo + QStringLiteral("/basic/profiles/") + profiles.first() + QStringLiteral("/basic.ini"),
+                                 "Hotkeys", R"(TVCBasic.StartStreaming={"bindings":[{"key":"OBS_KEY_F9"}]})"));
+
+        auto studio = user.start(kStudio, {QStringLiteral("--from-type=launcher"), QStringLiteral("--startrecording")});
+        QVERIFY(studio->waitForStarted(10000));
+        const qint64 pid = studio->processId();
+        QTRY_VERIFY_WITH_TIMEOUT(user.logged(pid, QStringLiteral("==== Recording Start")), 60000);
+        QElapsedTimer recorded;
+        recorded.start();
+        QTRY_VERIFY_WITH_TIMEOUT(windowNamed(QStringLiteral("Talvo Cast")) != 0, 30000);
+        // libobs reads the keyboard's state now and then: the key stays down a moment, and is
+        // pressed again until the broadcast has started.
+        QDeadlineTimer live(90000);
+        while (!user.logged(pid, QStringLiteral("==== Streaming Start")) && !live.hasExpired()) {
+            xdotool({QStringLiteral("keydown"), QStringLiteral("F9")});
+            QTest::qWait(300);
+            xdotool({QStringLiteral("keyup"), QStringLiteral("F9")});
+            if (QTest::qWaitFor([&]() { return user.logged(pid, QStringLiteral("==== Streaming Start")); }, 5000))
+                break;
+        }
+        QVERIFY2(user.logged(pid, QStringLiteral("==== Streaming Start")), user.output().right(4000).constData());
+        QTRY_VERIFY_WITH_TIMEOUT(!services.requestsTo(QStringLiteral("/talvo_pc/api/live/direct/v2/start")).isEmpty()
+                                     || !services.requestsTo(QStringLiteral("/talvo_pc/api/live/start")).isEmpty(),
+                                 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(nginx.recordingOf(key)).size() > 100000, 60000);
+        QTest::qWait(3000);
+
+        const double seconds = recorded.elapsed() / 1000.0;
+        ::kill(pid_t(pid), SIGTERM);
+        QElapsedTimer ending;
+        ending.start();
+        QVERIFY(studio->waitForFinished(60000));
+        QCOMPARE(studio->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(studio->exitCode(), 0);
+        QVERIFY(user.logged(pid, QStringLiteral("termination signal 15 received")));
+        // Nothing was asked, and no stage of the exit waited for the watchdog.
+        QVERIFY(!user.logged(pid, QStringLiteral("UI: [ALERT] A broadcast or recording is running.")));
+        QVERIFY(!user.logged(pid, QStringLiteral("TALVO exit timeout")));
+        // Every source, scene, encoder and output the studio took is released before libobs ends.
+        QVERIFY(user.logged(pid, QStringLiteral("Number of memory leaks: 0")));
+        QVERIFY(user.logged(pid, QStringLiteral("==== Streaming Stop")));
+        QVERIFY(user.logged(pid, QStringLiteral("==== Recording Stop")));
+        // The live service heard the end.
+        bool ended = false;
+        for (const QJsonObject &line : services.requestLog())
+            ended = ended || line.value(QStringLiteral("path")).toString().endsWith(QLatin1String("/end"));
+        QVERIFY(ended);
+
+        const QDir videos(user.home() + QStringLiteral("/Videos"));
+        const QStringList recordings = videos.entryList({QStringLiteral("*.mkv")}, QDir::Files);
+        QCOMPARE(recordings.size(), 1);
+        const QString file = videos.filePath(recordings.first());
+        QString why;
+        QVERIFY2(tvc::test::hasH264AndAac(tvc::test::probeStreams(file), 1920, 1080, &why), qPrintable(why));
+        const double duration = tvc::test::probeDuration(file);
+        QVERIFY2(duration >= seconds - 1.0, qPrintable(QStringLiteral("%1 s of %2 s").arg(duration).arg(seconds)));
+        qInfo("recorded %.1f s, the file holds %.1f s, the exit took %lld ms", seconds, duration,
+              static_cast<long long>(ending.elapsed()));
+
+        auto next = user.start(kStudio, {QStringLiteral("--from-type=launcher")});
+        QVERIFY(next->waitForStarted(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(user.logged(next->processId(), kStarted), 60000);
+        const qint64 nextPid = next->processId();
+        QVERIFY(!user.logged(nextPid, QStringLiteral("Talvo crashed last time.")));
+        ::kill(pid_t(nextPid), SIGTERM);
+        QVERIFY(next->waitForFinished(60000));
+        QCOMPARE(next->exitCode(), 0);
+        QVERIFY(user.logged(nextPid, QStringLiteral("Number of memory leaks: 0")));
+    }
+
     // ---- the launcher's studio records from the command line; its close button asks,
-    // Cancel keeps it recording, OK ends it with code 0 after the recording and the window state
-    // are written.
+    // Cancel keeps it recording, then OK, or SIGTERM while the question is open, ends it with code
+    // 0 after the recording and the window state are written.
+    void closeButtonWhileRecordingAsksThenExits_data()
+    {
+        QTest::addColumn<bool>("signalWhileAsked");
+        QTest::newRow("OK") << false;
+        QTest::newRow("SIGTERM while asked") << true;
+    }
     void closeButtonWhileRecordingAsksThenExits()
     {
+        QFETCH(bool, signalWhileAsked);
         if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
             QSKIP("xdotool is not installed");
         PrivateDisplay display;
@@ -416,7 +591,12 @@ private slots:
         QVERIFY(!user.logged(studio, QStringLiteral("==== Recording Stop")));
 
         QVERIFY(closeUntilAsked());
-        QVERIFY(answerUntilGone(true));
+        if (signalWhileAsked) {
+            ::kill(pid_t(studio), SIGTERM);
+            QTRY_VERIFY_WITH_TIMEOUT(user.logged(studio, QStringLiteral("the open close question is answered")), 30000);
+        } else {
+            QVERIFY(answerUntilGone(true));
+        }
         QVERIFY(launcher->waitForFinished(60000));
         QCOMPARE(launcher->exitCode(), 0);
         QVERIFY2(user.output().contains("studio ended code=0"), user.output().constData());

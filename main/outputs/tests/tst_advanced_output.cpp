@@ -31,6 +31,8 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <obs.hpp>
@@ -256,6 +258,21 @@ class tst_advanced_output : public QObject {
         m_main->ResetOutputs();
     }
 
+    // The FFmpeg output to a file of that extension and container, H.264 through libx264 and AAC.
+    void useFfmpegFile(const QString &extension, const QString &format)
+    {
+        setText("AdvOut", "RecType", QStringLiteral("FFmpeg"));
+        config_set_bool(m_profile, "AdvOut", "FFOutputToFile", true);
+        setText("AdvOut", "FFExtension", extension);
+        setText("AdvOut", "FFFormat", format);
+        setText("AdvOut", "FFVEncoder", QStringLiteral("libx264"));
+        config_set_int(m_profile, "AdvOut", "FFVEncoderId", 27);
+        // One x264 thread on a small picture keeps a loaded machine in time.
+        setText("AdvOut", "FFVCustom", QStringLiteral("preset=ultrafast threads=1"));
+        setText("AdvOut", "FFAEncoder", QStringLiteral("aac"));
+        config_set_int(m_profile, "AdvOut", "FFAEncoderId", 86018);
+    }
+
     QStringList recordings() const
     {
         return QDir(m_recordFolder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Time | QDir::Reversed);
@@ -289,15 +306,6 @@ class tst_advanced_output : public QObject {
                     && (!recording || m_events.count(7) > recordStops);
             },
             kPatienceMs);
-    }
-
-    // The stock FFmpeg output frees its encoder on a stop while libobs's video thread may still
-    // hand it a frame: now and then a stop crashes inside obs-ffmpeg (seen in about one full run
-    // in four). Those runs are asked for by name, so that the suite stays reliable.
-    static void skipUnlessFfmpegOutputAsked()
-    {
-        if (qEnvironmentVariableIsEmpty("TVC_TEST_FFMPEG_OUTPUT"))
-            QSKIP("the stock FFmpeg output may crash on a stop; TVC_TEST_FFMPEG_OUTPUT=1 runs it");
     }
 
     // Records a second of frames through the main window and gives the file.
@@ -546,7 +554,6 @@ private slots:
     // "FFmpeg", and nginx receives H.264 with AAC.
     void ffmpegOutputToUrl()
     {
-        skipUnlessFfmpegOutputAsked();
         QVERIFY(nginx().running());
         const QString url = nginx().serverUrl() + QStringLiteral("/ffkey");
         clearRecordings();
@@ -559,8 +566,7 @@ private slots:
             setText("AdvOut", "FFFormatMimeType", QStringLiteral("video/x-flv"));
             setText("AdvOut", "FFVEncoder", QStringLiteral("libx264"));
             config_set_int(m_profile, "AdvOut", "FFVEncoderId", 27);
-            // obs-ffmpeg frees the FFmpeg output's codec on a stop while the video thread may
-            // still encode a frame; one x264 thread on a small picture keeps that window short.
+            // One x264 thread on a small picture keeps a loaded machine in time.
             setText("AdvOut", "FFVCustom", QStringLiteral("preset=ultrafast threads=1"));
             config_set_bool(m_profile, "AdvOut", "FFRescale", true);
             setText("AdvOut", "FFRescaleRes", QStringLiteral("640x360"));
@@ -589,27 +595,72 @@ private slots:
     // The FFmpeg output writes a file of FFExtension into FFFilePath.
     void ffmpegOutputToFile()
     {
-        skipUnlessFfmpegOutputAsked();
         resetAdvanced([&]() {
-            setText("AdvOut", "RecType", QStringLiteral("FFmpeg"));
-            config_set_bool(m_profile, "AdvOut", "FFOutputToFile", true);
-            setText("AdvOut", "FFExtension", QStringLiteral("mp4"));
-            setText("AdvOut", "FFFormat", QStringLiteral("mp4"));
-            setText("AdvOut", "FFVEncoder", QStringLiteral("libx264"));
-            config_set_int(m_profile, "AdvOut", "FFVEncoderId", 27);
-            // obs-ffmpeg frees the FFmpeg output's codec on a stop while the video thread may
-            // still encode a frame; one x264 thread on a small picture keeps that window short.
-            setText("AdvOut", "FFVCustom", QStringLiteral("preset=ultrafast threads=1"));
+            useFfmpegFile(QStringLiteral("mp4"), QStringLiteral("mp4"));
             config_set_bool(m_profile, "AdvOut", "FFRescale", true);
             setText("AdvOut", "FFRescaleRes", QStringLiteral("640x360"));
-            setText("AdvOut", "FFAEncoder", QStringLiteral("aac"));
-            config_set_int(m_profile, "AdvOut", "FFAEncoderId", 86018);
         });
         const QString file = recordOnce();
         QVERIFY(file.endsWith(QStringLiteral(".mp4")));
         const Probed probed = probe(file);
         QVERIFY2(probed.videoCodec == QLatin1String("h264") && probed.width == 640 && probed.audio == 1,
                  qPrintable(probed.text));
+    }
+
+    // A recording whose target cannot be written is refused before the muxer or the FFmpeg
+    // output opens it, as in the simple mode: a missing folder, or a folder in the place of the
+    // file (the profile allows overwriting), which the alert names. Neither saw it: the next
+    // recording into a usable folder is whole.
+    void unwritableTargetIsRefused_data()
+    {
+        QTest::addColumn<bool>("ffmpeg");
+        QTest::addColumn<bool>("folderMissing");
+        QTest::newRow("muxer, missing folder") << false << true;
+        QTest::newRow("muxer, folder in the way") << false << false;
+        QTest::newRow("FFmpeg output, folder in the way") << true << false;
+    }
+    void unwritableTargetIsRefused()
+    {
+        QFETCH(bool, ffmpeg);
+        QFETCH(bool, folderMissing);
+        QTemporaryDir dir(tvc::test::TestEnvironment::root() + QStringLiteral("/blocked-XXXXXX"));
+        const QString folder = folderMissing ? dir.filePath(QStringLiteral("gone")) : dir.path();
+        const QString blocked = dir.filePath(QStringLiteral("take.mkv"));
+        QVERIFY(folderMissing || QDir(dir.path()).mkdir(QStringLiteral("take.mkv")));
+        resetAdvanced([&]() {
+            setText("AdvOut", "RecFormat", QStringLiteral("mkv"));
+            setText("AdvOut", "RecFilePath", folder);
+            setText("AdvOut", "FFFilePath", folder);
+            if (ffmpeg)
+                useFfmpegFile(QStringLiteral("mkv"), QStringLiteral("matroska"));
+            setText("Output", "FilenameFormatting", QStringLiteral("take"));
+            config_set_bool(m_profile, "Output", "OverwriteIfExists", true);
+        });
+        const auto restore = qScopeGuard([this]() {
+            setText("AdvOut", "RecFilePath", m_recordFolder);
+            setText("AdvOut", "FFFilePath", m_recordFolder);
+            config_remove_value(m_profile, "Output", "FilenameFormatting");
+            config_remove_value(m_profile, "Output", "OverwriteIfExists");
+        });
+        ModalAnswerer answerer;
+        tvc::test::LogCapture log;
+        QVERIFY(!handler()->StartRecording());
+        if (!folderMissing) {
+            QVERIFY(log.contains(QStringLiteral("Recording for AdvancedOutput failed to start!"), "main/output"));
+            QVERIFY(tvc::test::waitFor([&]() {
+                return answerer.said(TVCApp::LocaleText("Output.UnableToWritePath").arg(blocked));
+            }));
+        }
+        QVERIFY(!obs_output_active(handler()->fileOutput));
+        QVERIFY(!m_events.contains(5));
+
+        // The same output records into a usable folder.
+        setText("AdvOut", "RecFilePath", m_recordFolder);
+        setText("AdvOut", "FFFilePath", m_recordFolder);
+        clearRecordings();
+        const QString file = recordOnce();
+        QVERIFY(file.startsWith(m_recordFolder));
+        QVERIFY2(tvc::test::probeDuration(file) > 0, qPrintable(file));
     }
 
     // The advanced replay buffer: made with RecRB, no memory limit under a bit-rate rate control

@@ -57,7 +57,7 @@ private slots:
     {
         obs_source_remove(obs_scene_get_source(m_scene));
         m_scene = nullptr;
-        obs_shutdown();
+        tvc::test::shutdownObs();
     }
 
     // The one real-time test: llvmpipe renders a live tile on every frame.

@@ -71,7 +71,7 @@ public:
         frame = nullptr;
         main = nullptr;
         if (started)
-            obs_shutdown();
+            tvc::test::shutdownObs();
     }
 
     SourceTree *sources() const { return main->form()->sources; }

@@ -78,7 +78,7 @@ public:
         obs_set_output_source(0, nullptr);
         m_colour = nullptr;
         m_scene = nullptr;
-        obs_shutdown();
+        shutdownObs();
     }
 
     static OBSServiceAutoRelease customService(const QString &server, const char *key)

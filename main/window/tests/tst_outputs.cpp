@@ -511,6 +511,27 @@ private slots:
         m_main->ResetOutputs();
     }
 
+    // A pause taken back at once (a double click on the pause button): once the frames of the
+    // pause have gone by, the recording still takes new frames, and its stop ends it.
+    void pauseTakenBackAtOnceRecordsOn()
+    {
+        m_main->ResetOutputs();
+        QVERIFY(m_main->StartRecording());
+        QVERIFY(waitForEvent(5));
+        QVERIFY(waitForFrames(handler()->fileOutput, 10));
+        m_main->PauseRecording();
+        QVERIFY(recording_paused.load());
+        m_main->UnpauseRecording();
+        QVERIFY(!obs_output_paused(handler()->fileOutput));
+        tvc::test::spin(500);
+        const int frames = obs_output_get_total_frames(handler()->fileOutput);
+        QVERIFY2(waitForFrames(handler()->fileOutput, frames + 15),
+                 qPrintable(QStringLiteral("%1 frames").arg(obs_output_get_total_frames(handler()->fileOutput))));
+        QVERIFY(m_main->StopRecording());
+        QVERIFY(waitForEvent(7));
+        QVERIFY(tvc::test::waitFor([this]() { return !m_main->RecordingActive(); }));
+    }
+
     // The recording folder goes away while recording: the watch stops the recording as the
     // program's own stop (so a stream would go on) and says why.
     void missingFolderStopsRecordingByProgram()

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -126,6 +127,7 @@ SyntheticCamera ParseCamera(const nlohmann::json &entry)
         f.start = start == "inuse" ? SyntheticFaults::Start::InUse
                   : start == "error" ? SyntheticFaults::Start::Error
                                      : SyntheticFaults::Start::Success;
+        f.startDelayMs = std::max(0, IntOr(*faults, "startDelayMs", 0));
         f.absent = faults->value("absent", false);
         f.noTimes = faults->value("noTimes", false);
         if (auto loss = faults->find("loss"); loss != faults->end() && loss->is_object()) {

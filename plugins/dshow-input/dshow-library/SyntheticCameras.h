@@ -34,6 +34,7 @@ struct SyntheticAudio {
 struct SyntheticFaults {
     enum class Start { Success, InUse, Error };
     Start start = Start::Success;
+    int startDelayMs = 0;     // a slow start, before the result
     bool absent = false;
     int lossAfterMs = -1;
     int returnAfterMs = -1;   // after the loss; -1: never

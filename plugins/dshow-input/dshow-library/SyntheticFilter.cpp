@@ -248,6 +248,8 @@ HRESULT SyntheticFilter::Run()
 {
     if (m_thread.joinable())
         return S_OK;
+    if (m_camera.faults.startDelayMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(m_camera.faults.startDelayMs));
     if (m_camera.faults.start == SyntheticFaults::Start::InUse)
         return HResultFromErrno(EBUSY);
     if (m_camera.faults.start == SyntheticFaults::Start::Error)

@@ -1,11 +1,15 @@
 // The camera source's pure rules: device id texts, capability matching, buffering, raw plane
-// layouts with their size checks, and raw audio packets.
+// layouts with their size checks, raw audio packets, and the blocks of one AAC packet.
 #include "dshow-frames.h"
 #include "dshow-settings.h"
+#include "ffmpeg-decode.h"
 
 #include "Text.h"
 
 #include <QtTest>
+
+#include <cmath>
+#include <vector>
 
 using namespace dshowinput;
 using DShow::VideoFormat;
@@ -23,6 +27,50 @@ DShow::VideoCaps Caps(int minCx, int minCy, int maxCx, int maxCy, int64_t minI, 
     c.maxInterval = maxI;
     c.format = f;
     return c;
+}
+
+// ADTS frames of AAC-LC, 48 kHz stereo, of a 440 Hz tone from libavcodec's own encoder.
+std::vector<std::vector<uint8_t>> AdtsFrames(int count)
+{
+    std::vector<std::vector<uint8_t>> frames;
+    const AVCodec *codec = avcodec_find_encoder(AV_CODEC_ID_AAC);
+    AVCodecContext *context = codec ? avcodec_alloc_context3(codec) : nullptr;
+    if (!context)
+        return frames;
+    context->sample_fmt = AV_SAMPLE_FMT_FLTP;
+    context->sample_rate = 48000;
+    context->bit_rate = 128000;
+    av_channel_layout_default(&context->ch_layout, 2);
+    AVFrame *input = av_frame_alloc();
+    AVPacket *packet = av_packet_alloc();
+    if (avcodec_open2(context, codec, nullptr) == 0) {
+        input->format = AV_SAMPLE_FMT_FLTP;
+        input->sample_rate = 48000;
+        input->nb_samples = context->frame_size;
+        av_channel_layout_copy(&input->ch_layout, &context->ch_layout);
+        av_frame_get_buffer(input, 0);
+        for (int n = 0; int(frames.size()) < count && n < count + 8; ++n) {
+            for (int ch = 0; ch < 2; ++ch) {
+                auto *samples = reinterpret_cast<float *>(input->data[ch]);
+                for (int i = 0; i < input->nb_samples; ++i)
+                    samples[i] = 0.5f * float(std::sin(2 * M_PI * 440 * (n * input->nb_samples + i) / 48000.0));
+            }
+            input->pts = int64_t(n) * input->nb_samples;
+            avcodec_send_frame(context, input);
+            while (int(frames.size()) < count && avcodec_receive_packet(context, packet) == 0) {
+                const int length = packet->size + 7;
+                std::vector<uint8_t> adts = {0xFF, 0xF1, uint8_t((1 << 6) | (3 << 2)), uint8_t((2 << 6) | (length >> 11)),
+                                             uint8_t(length >> 3), uint8_t(((length & 7) << 5) | 0x1F), 0xFC};
+                adts.insert(adts.end(), packet->data, packet->data + packet->size);
+                frames.push_back(std::move(adts));
+                av_packet_unref(packet);
+            }
+        }
+    }
+    av_packet_free(&packet);
+    av_frame_free(&input);
+    avcodec_free_context(&context);
+    return frames;
 }
 
 } // namespace
@@ -174,6 +222,27 @@ private slots:
         config.channels = 2;
         config.format = DShow::AudioFormat::Any;
         QVERIFY(!SetRawAudio(audio, config, pcm.data(), pcm.size(), 0));
+    }
+
+    // Two AAC frames in one packet come out as two blocks, the second one frame's duration later.
+    void aacFramesOfOnePacket()
+    {
+        const std::vector<std::vector<uint8_t>> frames = AdtsFrames(2);
+        QCOMPARE(int(frames.size()), 2);
+        std::vector<uint8_t> packet = frames[0];
+        packet.insert(packet.end(), frames[1].begin(), frames[1].end());
+        MediaDecoder decoder;
+        QVERIFY(decoder.OpenFor(AV_CODEC_ID_AAC));
+        obs_source_audio audio = {};
+        std::vector<std::pair<uint64_t, uint32_t>> blocks;
+        QVERIFY(DecodeAudioPacket(decoder, packet.data(), packet.size(), 1000, &audio,
+                                  [&](const obs_source_audio &block) { blocks.emplace_back(block.timestamp, block.frames); }));
+        QCOMPARE(int(blocks.size()), 2);
+        QCOMPARE(blocks[0].first, 100000ull);
+        QCOMPARE(blocks[0].second, 1024u);
+        QCOMPARE(blocks[1].first, 100000ull + 1024ull * 10000000 / 48000 * 100);
+        QCOMPARE(audio.samples_per_sec, 48000u);
+        QCOMPARE(audio.speakers, SPEAKERS_STEREO);
     }
 
     void formatNames()

@@ -632,6 +632,30 @@ private slots:
         QCOMPARE(enumerations(cam.source), whileLost + 1);
     }
 
+    // A loss the device reports while its start is still under way is dropped once the start succeeds.
+    void lossDuringActivationDropped()
+    {
+        writeCameras(R"({"cameras": [{"name": "Slow", "capabilities": [
+            {"format": "YUY2", "width": 320, "height": 240, "fps": 30}], "faults": {"startDelayMs": 3000}}]})");
+        {
+            QMutexLocker lock(&g_logLock);
+            g_log.clear();
+        }
+        Camera cam;
+        cam.create(cameraId("Slow"), "Slow");
+        // The activation enumerated the devices: it is inside the slow start.
+        QVERIFY(tvc::test::waitFor([&] { return enumerations(cam.source) >= 1; }, 20000));
+        auto *input = static_cast<dshowinput::DShowInput *>(obs_obj_get_data(cam.source));
+        input->OnDeviceError();
+        QVERIFY(!obs_source_get_image_status(cam.source)); // no frame yet: the start had not ended
+        // An action behind the loss: its report shows that the queue went past it.
+        input->QueueAction(dshowinput::Action::ReportAudio);
+        QVERIFY(tvc::test::waitFor([] { return logCount(QStringLiteral("Camera source push audio")) >= 1; }, 20000));
+        QVERIFY(obs_source_get_image_status(cam.source));
+        QVERIFY(cam.stateIs(true, 0));
+        QCOMPARE(cam.state.changes.load(), 0); // never reported lost
+    }
+
     // Frames that stop for more than 3 s notify type 3 once.
     void stallNotifiesOnce()
     {
@@ -658,8 +682,15 @@ private slots:
         QVERIFY(tvc_get_source_ext_info("dshow_input_obs", &ext));
         void *data = obs_obj_get_data(cam.source);
         OBSDataAutoRelease command = obs_data_create();
+        auto *input = static_cast<dshowinput::DShowInput *>(data);
         obs_data_set_string(command, "method", "owner");
+        obs_data_set_int(command, "hwnd", 0x2a00007);
         QVERIFY(ext.set_private_data(data, command));
+        QCOMPARE(input->OwnerWindow(), int64_t(0x2a00007));
+        // Without "hwnd" the owner is none.
+        obs_data_erase(command, "hwnd");
+        QVERIFY(ext.set_private_data(data, command));
+        QCOMPARE(input->OwnerWindow(), int64_t(0));
         obs_data_set_string(command, "method", "Owner");
         QVERIFY(!ext.set_private_data(data, command));
         obs_data_set_string(command, "method", "notify_user_confirm");

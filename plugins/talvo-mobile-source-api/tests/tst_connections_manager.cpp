@@ -1,6 +1,7 @@
 // The connection manager on its own thread against phones on loopback (each bound to its own
 // 127.0.0.x): the dialogue and its headers, held sources, duplicate addresses, server removal.
 #include "ConnectionsManager.h"
+#include "PhoneSimulator.h"
 
 #include <QHostAddress>
 #include <QJsonDocument>
@@ -13,58 +14,7 @@
 
 using namespace connection_space;
 
-namespace {
-
-class Phone {
-public:
-    bool connectTo(const QString &bindAddress, quint16 port)
-    {
-        if (!socket.bind(QHostAddress(bindAddress)))
-            return false;
-        socket.connectToHost(QHostAddress::LocalHost, port);
-        return socket.waitForConnected(10000);
-    }
-    void send(const QString &command, const QVariantMap &body = {}, qint32 identify = 0, qint32 tag = 1)
-    {
-        socket.write(frame(command, body, identify, tag));
-        socket.flush();
-    }
-    static QByteArray frame(const QString &command, const QVariantMap &body, qint32 identify = 0, qint32 tag = 1)
-    {
-        MobilePacketHeader header;
-        header.headerWord2 = 4;
-        header.headerWord3 = 5;
-        header.identify = identify;
-        header.tag = tag;
-        return mobile_protocol::buildFrame(header,
-                                           mobile_protocol::buildBody(mobile_protocol::commandIndex(command), body));
-    }
-    std::optional<MobilePacket> next(int timeoutMs = 10000)
-    {
-        QDeadlineTimer deadline(timeoutMs);
-        for (;;) {
-            MobilePacket packet;
-            if (reader.next(packet) == mobile_protocol::FrameReader::Result::Frame)
-                return packet;
-            if (deadline.hasExpired() || !socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
-                return std::nullopt;
-            reader.append(socket.readAll());
-        }
-    }
-    bool waitClosed(int timeoutMs = 10000)
-    {
-        QDeadlineTimer deadline(timeoutMs);
-        while (socket.state() == QAbstractSocket::ConnectedState && !deadline.hasExpired()) {
-            socket.waitForReadyRead(50);
-            reader.append(socket.readAll());
-        }
-        return socket.state() != QAbstractSocket::ConnectedState;
-    }
-    QTcpSocket socket;
-    mobile_protocol::FrameReader reader;
-};
-
-} // namespace
+using Phone = tvc::test::PhoneSimulator;
 
 class TestConnectionsManager : public QObject {
     Q_OBJECT
