@@ -273,6 +273,8 @@ private:
     void failNotConfigured(const char *setting, QObject *receiver, bool showAlert, const FailCallback &fail);
     void sendScheduleList(int secondsBefore, int secondsAfter, const CodeListCallback &callback, QObject *receiver,
                           bool showAlert, bool alertOther, bool notifyExpired);
+    // The live's two links, the web one also the channel's "share_url".
+    void takeLiveLinks(const QJsonObject &link);
     void startStatusPolling();
     void stopTimers();
     void onLiveClosedByService();

@@ -348,13 +348,19 @@ void TVCPlatformKeltoTV::quickStart(const ResultCallback &callback, bool share1,
                  OpenedLiveInfo &opened = self->getOpenedLiveInfo();
                  opened.readCommentOptions(comments);
                  opened.liveId = model.value(QStringLiteral("id")).toInt();
-                 opened.pcLiveUrl = jsonText(link, "pcLiveUrl");
-                 opened.mobileLiveUrl = jsonText(link, "mobileLiveUrl");
-                 store()->setValueOfChannel(self->getChannelUUID(), channel_data::g_shareUrl, opened.pcLiveUrl);
+                 self->takeLiveLinks(link);
                  if (callback)
                      callback(true, 0);
              },
              fail, this, 1, {}, true, true, alertOther);
+}
+
+void TVCPlatformKeltoTV::takeLiveLinks(const QJsonObject &link)
+{
+    OpenedLiveInfo &opened = getOpenedLiveInfo();
+    opened.pcLiveUrl = jsonText(link, "pcLiveUrl");
+    opened.mobileLiveUrl = jsonText(link, "mobileLiveUrl");
+    store()->setValueOfChannel(getChannelUUID(), channel_data::g_shareUrl, opened.pcLiveUrl);
 }
 
 // ---- a scheduled live
@@ -455,9 +461,7 @@ void TVCPlatformKeltoTV::openLive(const ResultCallback &callback, bool share1, b
                  const QJsonObject link = root.value(QStringLiteral("link")).toObject();
                  OpenedLiveInfo &opened = self->getOpenedLiveInfo();
                  opened.pv = jsonCount(root.value(QStringLiteral("currentStat")).toObject(), "pv");
-                 opened.pcLiveUrl = jsonText(link, "pcLiveUrl");
-                 opened.mobileLiveUrl = jsonText(link, "mobileLiveUrl");
-                 store()->setValueOfChannel(self->getChannelUUID(), channel_data::g_shareUrl, opened.pcLiveUrl);
+                 self->takeLiveLinks(link);
                  if (callback)
                      callback(true, 0);
              },
