@@ -5,16 +5,30 @@
 #include "ChannelDataBaseHandler.h"
 
 #include <QObject>
+#include <QVariantMap>
+
+#include <functional>
 
 class TVCAfreecaTVDataHandler : public ChannelDataBaseHandler {
 public:
     QString getPlatformName() override { return QStringLiteral("afreecaTV"); }
 };
 
+class TVCPlatformBase;
+
+// The TV service's refresh: the channel's platform object re-reads the account's channels. The
+// TV folder, above this one, registers how its platform runs the refresh.
 class TVCKeltoTVDataHandler : public ChannelDataBaseHandler {
 public:
+    using Refresh = std::function<void(TVCPlatformBase *platform, const QString &platformName,
+                                       const QVariantMap &record, const UpdateCallback &callback,
+                                       bool clearLiveInformation)>;
+    static void setRefresh(const Refresh &refresh);
+
     QString getPlatformName() override { return QStringLiteral("KELTO TV"); }
     bool isMultiChildren() override { return true; }
+    // False, with the record at "channel_status" 0 already reported, when nothing was started.
+    bool tryToUpdate(const QVariantMap &record, const UpdateCallback &callback) override;
 };
 
 class TVCZorbiDataHandler : public ChannelDataBaseHandler {

@@ -1,7 +1,9 @@
 #pragma once
-// The platform of one channel of the maker's TV service ("KELTO TV", type 5): its request layer,
-// its sign-in and the account's data. One sign-in of the service serves every TV channel object
-// of the account: the object that refreshed last holds the token and the user data.
+// The platform of one channel of the maker's TV service ("KELTO TV", type 5). One sign-in of the
+// service serves every TV channel object of the account: the object that refreshed last holds the
+// token and the user data, the others copy them. A broadcast is a new live, created by a quick
+// start while it prepares, or a scheduled one, opened once the service sees the stream arrive;
+// while it runs the live's status is polled, and at its end the live is closed on the service.
 //
 // The request layer (TVCPlatformKeltoTV_Requests.cpp) signs every URL with the gateway key, sends
 // the channel's login cookies, turns failures into one service code with its alert, and delivers
@@ -20,11 +22,14 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QUrl>
 #include <QVariantMap>
 
 #include <functional>
 #include <memory>
+
+class QWidget;
 
 class TVCPlatformKeltoTV : public TVCPlatformBase {
     Q_OBJECT
@@ -32,6 +37,10 @@ class TVCPlatformKeltoTV : public TVCPlatformBase {
 public:
     // One live as the dialog and the requests see it.
     struct LiveInfo {
+        LiveInfo() = default;
+        // An entry of a schedule list's "meta".
+        explicit LiveInfo(const QJsonObject &object);
+
         bool isScheduled = false;
         bool isRehearsal = false;
         int liveNo = -1;
@@ -50,6 +59,9 @@ public:
 
     // What the service answered for the live created or opened.
     struct OpenedLiveInfo {
+        // The chat ids of a comment-options object.
+        void readCommentOptions(const QJsonObject &options);
+
         bool manager = false;
         int liveId = -1;
         qint64 likeCount = 0;
@@ -88,8 +100,18 @@ public:
         bool allowAbort = true;
     };
 
+    // Timer lengths; tests shorten them.
+    struct Intervals {
+        int statusPollMs = 5000;
+        int publishingRetryMs = 5000;
+    };
+    static Intervals intervals;
+    // The number of publishing retries after the first check.
+    static constexpr int kMaxPublishingRetries = 15;
     // Redirects of the authorize page followed before the sign-in gives up.
     static constexpr int kMaxAuthorizeHops = 10;
+    // The code of a request whose address is not configured: its message named the setting.
+    static constexpr int kNotConfiguredCode = -10002;
 
     using OkCallback = std::function<void(const QJsonDocument &)>;
     using FailCallback = std::function<void(bool tokenExpired, int code)>;
@@ -98,11 +120,40 @@ public:
     using CodeCallback = std::function<void(bool ok, QNetworkReply::NetworkError error, const QString &code)>;
     using TokenCallback = std::function<void(bool ok, QNetworkReply::NetworkError error)>;
     using ResultCallback = std::function<void(bool ok, int code)>;
+    using ListCallback = std::function<void(bool ok, const QList<LiveInfo> &list)>;
+    using CodeListCallback = std::function<void(bool ok, int code, const QList<LiveInfo> &list)>;
+    using StreamCallback = std::function<void(bool ok, bool publishing, int code)>;
+    using StatusCallback = std::function<void(bool ok, qint64 pv, qint64 likeCount, qint64 commentCount, bool closed)>;
 
     TVCPlatformKeltoTV();
     ~TVCPlatformKeltoTV() override;
 
+    // ---- the adapter (TVCPlatformKeltoTV.cpp)
     int getServiceType() const override { return 5; }
+    bool isSupportChatWrite() override { return true; }
+    void onActive() override;
+    void onPrepareLive(bool value) override;
+    void onAllPrepareLive(bool ok) override;
+    void onLiveStarted(bool value) override;
+    void onAlLiveStarted(bool value) override { Q_UNUSED(value) }
+    void onLiveEnded() override;
+    void onMqttStatusChanged(int status) override;
+    QString getShareUrl() override;
+    // Only the chat window's local pages receive these (the web-chat bridge), and no log line.
+    QJsonObject getWebChatParams() override;
+    QJsonObject getLiveStartParams() override;
+    QMap<QString, QString> getDirectEndParams() const override;
+    void onInitDataChanged() override;
+    bool isMqttChatCanShow(const QJsonObject &item) override;
+    void fillScheduleList() override;
+    void updateScheduleList() override;
+
+    // The stored record copied in, then the dialog run modally: 1 accepted.
+    int showLiveInfo(QWidget *parent);
+    void clearLive();
+    bool isRehearsal() const;
+    bool isSelectedLiveChanged(int liveId);
+    bool isLiveInfoModified(int liveId, const QString &title, const QString &thumbnailPath);
 
     // The codes whose message the request layer has shown already.
     static bool isServiceErrorHandled(int code);
@@ -134,6 +185,33 @@ public:
     static QString stringOrNull(const QString &text);
     static bool isBlank(const QString &text);
 
+    // ---- the live lifecycle (TVCPlatformKeltoTV_Lives.cpp)
+    // "fromDate" and "toDate": the wall-clock time of UTC+9 around nowSecs, with "+09:00".
+    static QPair<QString, QString> scheduleWindow(qint64 nowSecs, int secondsBefore, int secondsAfter);
+    // The coordinator's schedule list stays reachable beside the requests' forms.
+    using TVCPlatformBase::getScheduleList;
+    void getScheduleList(const ListCallback &callback, QObject *receiver, bool showAlert, bool alertOther,
+                         bool notifyExpired);
+    void getScheduleList(const CodeListCallback &callback, QObject *receiver, bool showAlert, bool alertOther,
+                         bool notifyExpired);
+    void getScheduleList(int secondsBefore, int secondsAfter, const ListCallback &callback, QObject *receiver,
+                         bool showAlert, bool alertOther, bool notifyExpired);
+    void checkScheduleLiveValid(int oliveId, const std::function<void(bool ok, bool valid)> &callback);
+    void showScheduleLiveNotice(const LiveInfo &entry);
+    void saveLiveInfo(const QList<LiveInfo> &list, int oliveId, bool rehearsal, const QString &title,
+                      const QString &thumbnailPath, const ResultCallback &callback);
+    void getStreamInfo(const StreamCallback &callback, const char *logName, bool alertOther);
+    void checkStreamPublishing(const StreamCallback &callback);
+    void immediateLive(const ResultCallback &callback, bool share1, bool share2, bool alertOther);
+    void quickStart(const ResultCallback &callback, bool share1, bool share2, bool alertOther);
+    void startScheduledLive(const ResultCallback &callback, bool share1, bool share2);
+    void openWhenPublishing(const ResultCallback &callback, bool share1, bool share2);
+    void openLive(const ResultCallback &callback, bool share1, bool share2);
+    void modifyLiveInfo(const QString &title, const QString &thumbnailImageUrl,
+                        const std::function<void(bool)> &callback);
+    void closeLive(const std::function<void(bool)> &callback);
+    void getLiveStatus(const StatusCallback &callback);
+
     // ---- the account (TVCPlatformKeltoTV_Account.cpp)
     // One record per channel of the account, or the refreshed record with its status changed.
     void getChannelList(const QString &platformName, const QVariantMap &record,
@@ -160,12 +238,21 @@ public:
     int selectedLiveId = -1;
     LiveInfo newLiveInfo;
     QList<LiveInfo> liveInfos;
+    bool scheduleNoticeShown = false;
+    bool liveEndedByRemote = false;
     std::unique_ptr<LiveInfo> prepareLiveInfo;
     std::unique_ptr<OpenedLiveInfo> openedLiveInfo;
+    int publishingRetryCount = 0;
+    QTimer *publishingRetryTimer = nullptr;
+    QTimer *liveStatusTimer = nullptr;
 
 signals:
     void closeDialogByExpired();
     void apiRequestFailed(bool tokenExpired);
+
+public slots:
+    void onCheckStatus();
+    void onShowScheLiveNotice();
 
 private:
     void onChannelsRead(const QString &platformName, const QVariantMap &record, const QJsonArray &meta,
@@ -178,9 +265,25 @@ private:
                   const FailCallback &fail, QObject *receiver, int otherTextKind, const QVariantMap &headers,
                   bool notifyExpired, bool showAlert, bool alertOther);
     void showWarning(const QString &message);
+    // The URL of a template ("%1" the gateway base, "%2" the argument) and its log text, the
+    // argument masked when asked; empty when the template's setting is.
+    RequestUrl serviceUrl(const QString &pattern, const QString &argument, bool maskArgument, bool allowAbort) const;
+    // A request whose template setting is empty: logged and shown (when asked), then fail gets
+    // kNotConfiguredCode after the call returned.
+    void failNotConfigured(const char *setting, QObject *receiver, bool showAlert, const FailCallback &fail);
+    void sendScheduleList(int secondsBefore, int secondsAfter, const CodeListCallback &callback, QObject *receiver,
+                          bool showAlert, bool alertOther, bool notifyExpired);
+    // The live's two links, the web one also the channel's "share_url".
+    void takeLiveLinks(const QJsonObject &link);
+    void startStatusPolling();
+    void stopTimers();
+    void onLiveClosedByService();
 };
 
 // The sign-in's reading of the authorize page: the address of its first
 // "location.replace(...)", and the "code" of a redirect address.
 bool findLocationReplaceUrl(const QByteArray &body, QString &url);
 QString getCodeFromUrl(const QString &url);
+
+// The TV channel's dialog over the coordinator's platform object: 1 accepted, 0 otherwise.
+int showLiveInfoKeltoTV(const QString &uuid, const QVariantMap &record, QWidget *parent);

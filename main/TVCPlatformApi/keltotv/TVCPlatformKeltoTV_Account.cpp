@@ -192,14 +192,7 @@ void TVCPlatformKeltoTV::getLiveCommentOptions(const ResultCallback &callback)
         [self, callback](const QJsonDocument &doc) {
             if (!self)
                 return;
-            const QJsonObject root = doc.object();
-            OpenedLiveInfo &opened = self->getOpenedLiveInfo();
-            opened.groupId = jsonText(root, "groupId");
-            opened.ticketId = jsonText(root, "ticketId");
-            opened.objectId = jsonText(root, "objectId");
-            opened.templateId = jsonText(root, "templateId");
-            opened.idNo = jsonText(root, "idNo");
-            opened.manager = root.value(QStringLiteral("manager")).toBool(false);
+            self->getOpenedLiveInfo().readCommentOptions(doc.object());
             if (callback)
                 callback(true, 0);
         },
@@ -292,6 +285,16 @@ TVCPlatformKeltoTV::OpenedLiveInfo &TVCPlatformKeltoTV::getOpenedLiveInfo()
     if (!openedLiveInfo)
         openedLiveInfo = std::make_unique<OpenedLiveInfo>();
     return *openedLiveInfo;
+}
+
+void TVCPlatformKeltoTV::OpenedLiveInfo::readCommentOptions(const QJsonObject &options)
+{
+    groupId = jsonText(options, "groupId");
+    ticketId = jsonText(options, "ticketId");
+    objectId = jsonText(options, "objectId");
+    templateId = jsonText(options, "templateId");
+    idNo = jsonText(options, "idNo");
+    manager = options.value(QStringLiteral("manager")).toBool(false);
 }
 
 int TVCPlatformKeltoTV::getOpenedLiveId() const

@@ -234,6 +234,35 @@ void TVCPlatformKeltoTV::showWarning(const QString &message)
     TVCAlertView::warning(nullptr, text("Alert.Title"), message, QDialogButtonBox::Ok, QDialogButtonBox::Ok);
 }
 
+TVCPlatformKeltoTV::RequestUrl TVCPlatformKeltoTV::serviceUrl(const QString &pattern, const QString &argument,
+                                                              bool maskArgument, bool allowAbort) const
+{
+    RequestUrl url;
+    url.allowAbort = allowAbort;
+    if (pattern.isEmpty())
+        return url;
+    const QString base = tvc_get_varno_connection().gatewayUrl;
+    url.url = QUrl(tvc_fill_url_template(pattern, {base, argument}));
+    if (maskArgument)
+        url.logUrl = tvc_fill_url_template(pattern, {base, tvc_masking_person_info(argument)});
+    return url;
+}
+
+void TVCPlatformKeltoTV::failNotConfigured(const char *setting, QObject *receiver, bool showAlert,
+                                           const FailCallback &fail)
+{
+    TVC_ERROR(kModule, "Kelto TV not configured: [Services] %s of services.ini is empty", setting);
+    const QString key = QString::fromLatin1(setting);
+    // Answered after the call, as a sent request would be.
+    post(receiver, [this, key, showAlert, fail]() {
+        const QPointer<TVCPlatformKeltoTV> self(this);
+        if (showAlert)
+            showWarning(text("LiveInfo.KeltoTV.NotConfigured").replace(QStringLiteral("%1"), key));
+        if (self && fail)
+            fail(false, kNotConfiguredCode);
+    });
+}
+
 // ---- JSON requests
 
 void TVCPlatformKeltoTV::getJson(const RequestUrl &url, const char *logName, const OkCallback &ok,
