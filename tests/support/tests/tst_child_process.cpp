@@ -117,8 +117,15 @@ private slots:
         QCOMPARE(peers.size(), 8);
         // Each runs as its program while the holder lives.
         for (auto it = peers.cbegin(); it != peers.cend(); ++it) {
-            const QString program = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(it.value()));
-            QVERIFY2(QFileInfo(program).fileName().contains(it.key().left(4)), qPrintable(it.key() + ": " + program));
+            // A peer a shell forks is announced before it has executed its program.
+            QString program;
+            QVERIFY2(tvc::test::waitFor(
+                         [&] {
+                             program = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(it.value()));
+                             return QFileInfo(program).fileName().contains(it.key().left(4));
+                         },
+                         30000),
+                     qPrintable(it.key() + ": " + program));
             QVERIFY(tvc::test::processRunsProgram(it.value(), program));
             programs.insert(it.key(), program);
         }
