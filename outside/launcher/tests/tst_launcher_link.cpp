@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <sys/stat.h>
 
@@ -104,6 +105,22 @@ public:
             process.waitForReadyRead(100);
         }
     }
+    // Waits for every text, in whatever order two processes' lines interleave.
+    bool waitForEach(QStringList texts, int timeoutMs = 30000)
+    {
+        const auto pending = [&texts](const QString &line) {
+            texts.erase(std::remove_if(texts.begin(), texts.end(), [&line](const QString &t) { return line.contains(t); }),
+                        texts.end());
+        };
+        const int seen = output.size();
+        while (!texts.isEmpty()) {
+            if (!waitFor(texts.first(), timeoutMs))
+                return false;
+            for (int i = seen; i < output.size(); ++i)
+                pending(output.at(i));
+        }
+        return true;
+    }
     void command(const QByteArray &line) { process.write(line + '\n'); }
     QString dump() const { return output.join('\n'); }
 
@@ -190,8 +207,7 @@ void TestLauncherLink::secondLauncherRaisesFirst()
     QCOMPARE(second.exitCode(), 0);
     QVERIFY(second.readAllStandardOutput().contains("already running"));
     // The running launcher shows the user its studio.
-    QVERIFY2(first.waitFor("TALVOLauncher: raised by event studio=1"), qPrintable(first.dump()));
-    QVERIFY2(first.waitFor("peer: raised"), qPrintable(first.dump()));
+    QVERIFY2(first.waitForEach({"TALVOLauncher: raised by event studio=1", "peer: raised"}), qPrintable(first.dump()));
 }
 
 int main(int argc, char *argv[])
