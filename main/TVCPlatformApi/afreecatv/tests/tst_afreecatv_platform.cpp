@@ -14,6 +14,7 @@
 #include "TVCPlatformApi.h"
 #include "TVCPlatformKinds.h"
 #include "channel-data.h"
+#include "frontkit-callbacks.h"
 #include "frontkit-channels.h"
 #include "paths.h"
 
@@ -400,6 +401,25 @@ private slots:
             QVERIFY2(!message.contains(QLatin1String(AfreecaTVStandIn::kStreamKey)), qPrintable(message));
             QVERIFY2(record.kr || !message.contains(QLatin1String(AfreecaTVStandIn::kUserId)), qPrintable(message));
         }
+    }
+
+    // A refresh whose platform goes while AfreecaTV has not answered still answers once, with 0
+    // (last: the channel's platform object is gone afterwards).
+    void refreshWhosePlatformWent()
+    {
+        m_afreeca.setFailure("GET", AfreecaTVStandIn::kChannelInfoPath, Failure::Stall);
+        auto answers = std::make_shared<QList<QList<QVariantMap>>>();
+        TVCAfreecaTVDataHandler handler;
+        QVERIFY(handler.tryToUpdate(store()->getChannelInfo(m_uuid),
+                                    [answers](const QList<QVariantMap> &records) { answers->append(records); }));
+        QVERIFY(m_afreeca.server().waitForRequests(1, 10000));
+        QVERIFY(api()->findPlatformByUuid(m_uuid));
+        api()->onRemoveChannel(m_uuid);
+        QVERIFY(!api()->findPlatformByUuid(m_uuid));
+        QVERIFY(waitFor([answers]() { return answers->size() == 1; }, TALVO_NET_REQUEST_TIMEOUT + 10000));
+        QCOMPARE(answers->first().first().value(channel_data::g_channelStatus).toInt(), 0);
+        tvc::test::spin(200);
+        QCOMPARE(answers->size(), 1);
     }
 };
 
