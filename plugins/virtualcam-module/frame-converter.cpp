@@ -19,6 +19,27 @@ uint32_t frame_converter_size(int32_t format, int32_t cx, int32_t cy)
 
 namespace {
 
+// floor(i * numerator / denominator) for i = 0, 1, 2 ... without a division per step.
+struct Stepper {
+    Stepper(int32_t numerator, int32_t denominator)
+        : whole(numerator / denominator), part(numerator % denominator), denominator(denominator)
+    {
+    }
+    int32_t next()
+    {
+        const int32_t now = value;
+        value += whole;
+        rest += part;
+        if (rest >= denominator) {
+            rest -= denominator;
+            ++value;
+        }
+        return now;
+    }
+    int32_t whole, part, denominator;
+    int32_t value = 0, rest = 0;
+};
+
 void copySameSize(const frame_converter &c, uint8_t *dst, const uint8_t *src)
 {
     const int32_t w = c.dcx, h = c.dcy;
@@ -64,9 +85,13 @@ void scale(const frame_converter &c, uint8_t *dst, const uint8_t *src)
             const uint8_t *luma = src + size_t(y * scy / dcy) * size_t(scx);
             const uint8_t *chroma = uv + size_t(hsy * (y / 2) / hdy) * size_t(scx);
             uint8_t *out = dst + size_t(y) * size_t(dcx) * 2;
-            for (int32_t x = 0; x < dcx; ++x) {
-                out[2 * x] = luma[x * scx / dcx];
-                out[2 * x + 1] = chroma[2 * (hsx * (x / 2) / hdx) + (x & 1)];
+            Stepper column(scx, dcx), pair(hsx, hdx);
+            for (int32_t x = 0; x < dcx; x += 2) {
+                const uint8_t *c = chroma + 2 * size_t(pair.next());
+                out[2 * x] = luma[column.next()];
+                out[2 * x + 1] = c[0];
+                out[2 * x + 2] = luma[column.next()];
+                out[2 * x + 3] = c[1];
             }
         }
         return;
@@ -74,16 +99,18 @@ void scale(const frame_converter &c, uint8_t *dst, const uint8_t *src)
     for (int32_t y = 0; y < dcy; ++y) {
         const uint8_t *luma = src + size_t(y * scy / dcy) * size_t(scx);
         uint8_t *out = dst + size_t(y) * size_t(dcx);
+        Stepper column(scx, dcx);
         for (int32_t x = 0; x < dcx; ++x)
-            out[x] = luma[x * scx / dcx];
+            out[x] = luma[column.next()];
     }
     uint8_t *chromaOut = dst + size_t(dcx) * size_t(dcy);
     uint8_t *cb = chromaOut;
     uint8_t *cr = cb + size_t(dcx / 2) * size_t(dcy / 2);
     for (int32_t r = 0; r < dcy / 2; ++r) {
         const uint8_t *chroma = uv + size_t(r * scy / dcy) * size_t(scx);
+        Stepper column(scx, dcx);
         for (int32_t k = 0; k < dcx / 2; ++k) {
-            const uint8_t *pair = chroma + 2 * size_t(k * scx / dcx);
+            const uint8_t *pair = chroma + 2 * size_t(column.next());
             if (c.format == FRAME_CONVERTER_I420) {
                 cb[size_t(r) * size_t(dcx / 2) + size_t(k)] = pair[0];
                 cr[size_t(r) * size_t(dcx / 2) + size_t(k)] = pair[1];
@@ -101,6 +128,9 @@ void frame_converter_convert(const frame_converter *converter, uint8_t *destinat
 {
     if (!converter || !destination || !source || converter->dcx <= 0 || converter->dcy <= 0 || converter->scx <= 0
         || converter->scy <= 0)
+        return;
+    // The formats carry even sizes only; an odd one would write past a row.
+    if ((converter->dcx | converter->dcy | converter->scx | converter->scy) & 1)
         return;
     if (converter->scx == converter->dcx && converter->scy == converter->dcy)
         copySameSize(*converter, destination, source);

@@ -19,7 +19,7 @@ struct frame_converter {
 void frame_converter_set(struct frame_converter *converter, int32_t format, int32_t dcx, int32_t dcy, int32_t scx,
                          int32_t scy);
 // The source is NV12 at the source size, tightly packed; the destination holds the output format
-// at the destination size.
+// at the destination size. Odd or zero sizes write nothing.
 void frame_converter_convert(const struct frame_converter *converter, uint8_t *destination, const uint8_t *source);
 // Bytes of a picture of that format and size (12 bits per pixel for NV12 and I420, 16 for YUY2).
 uint32_t frame_converter_size(int32_t format, int32_t cx, int32_t cy);
