@@ -4,7 +4,10 @@
 #include <cstring>
 #include <new>
 
+#include <cerrno>
+
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -100,6 +103,19 @@ bool headerFits(frame_queue *queue, uint32_t offsets[3])
     return true;
 }
 
+// A segment of this user whose writer died (no lock held on it) is removed.
+bool takeOverStale(const char *name)
+{
+    const int fd = shm_open(name, O_RDWR | O_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    const bool stale = fstat(fd, &info) == 0 && info.st_uid == geteuid() && flock(fd, LOCK_EX | LOCK_NB) == 0;
+    const bool removed = stale && shm_unlink(name) == 0;
+    close(fd);
+    return removed;
+}
+
 } // namespace
 
 frame_queue_t *frame_queue_create(uint32_t cx, uint32_t cy, uint64_t interval)
@@ -113,6 +129,14 @@ frame_queue_t *frame_queue_create(uint32_t cx, uint32_t cy, uint64_t interval)
     uint32_t offsets[3], total = 0;
     frame_queue_layout(cx, cy, offsets, &total);
     queue->fd = shm_open(queue->name, O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
+    if (queue->fd < 0 && errno == EEXIST && takeOverStale(queue->name))
+        queue->fd = shm_open(queue->name, O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
+    // The writer holds this lock while it lives; a segment nobody holds was left by a dead one.
+    if (queue->fd >= 0 && flock(queue->fd, LOCK_EX | LOCK_NB) != 0) {
+        shm_unlink(queue->name);
+        close(queue->fd);
+        queue->fd = -1;
+    }
     if (queue->fd < 0) {
         release(queue);
         return nullptr;

@@ -41,7 +41,8 @@ const char *frame_queue_name(void);
 // Slot offsets and the segment size for a frame size (32-bit unsigned arithmetic).
 void frame_queue_layout(uint32_t cx, uint32_t cy, uint32_t offsets[3], uint32_t *total);
 
-// Writer side. Create fails while a segment of that name exists and leaves it alone.
+// Writer side. Create fails while a live writer holds a segment of that name and leaves it alone;
+// a segment whose writer died (it holds no lock on it) is replaced.
 frame_queue_t *frame_queue_create(uint32_t cx, uint32_t cy, uint64_t interval);
 // The planes have a row pitch of cx.
 void frame_queue_write(frame_queue_t *queue, const uint8_t *luma, const uint8_t *chroma, uint64_t timestamp);

@@ -286,6 +286,37 @@ private slots:
         QVERIFY(!frame_queue_read(reader, &converter, out.data(), nullptr));
         frame_queue_close(reader);
     }
+
+    // A writer that dies leaves its segment: the next writer takes the name over, and a reader
+    // of the old segment keeps its view.
+    void deadWritersSegmentIsReplaced()
+    {
+        tvc::test::TestChildProcess writer;
+        writer.start(QStringLiteral(TVC_VCAM_WRITER), {"64", "48", "30", "5"});
+        QVERIFY(writer.waitForReadyRead(20000));
+        QCOMPARE(writer.readLine().trimmed(), QByteArray("ready"));
+        QVERIFY(writer.waitForReadyRead(20000));
+        QCOMPARE(writer.readLine().trimmed(), QByteArray("written"));
+        frame_queue_t *old = frame_queue_open();
+        QVERIFY(old);
+        writer.killAndWait();
+        QCOMPARE(frame_queue_state(old), SHARED_QUEUE_STATE_READY);
+        frame_queue_t *next = frame_queue_create(32, 32, 333333);
+        QVERIFY(next);
+        // The live one is not taken over.
+        QVERIFY(!frame_queue_create(32, 32, 333333));
+        frame_queue_t *reader = frame_queue_open();
+        uint32_t cx = 0;
+        QVERIFY(frame_queue_get_info(reader, &cx, nullptr, nullptr));
+        QCOMPARE(cx, 32u);
+        frame_queue_close(reader);
+        const frame_converter converter = copier(64, 48);
+        std::vector<uint8_t> out(64 * 48 * 3 / 2);
+        QVERIFY(frame_queue_read(old, &converter, out.data(), nullptr));
+        QVERIFY(out == vcamtest::pattern(64, 48, 5));
+        frame_queue_close(old);
+        frame_queue_close(next);
+    }
 };
 
 TVC_TEST_GUILESS_MAIN(TestFrameQueue)
