@@ -227,8 +227,12 @@ void VCamFilter::Tick(int64_t streamTime)
 {
     int32_t cx = m_cx, cy = m_cy;
     int64_t interval = m_interval;
-    if (!m_queue)
+    if (!m_queue) {
         m_queue = frame_queue_open();
+        // A queue opened anew may be another writer's of another size: its state counts as new.
+        if (m_queue)
+            m_lastState = -1;
+    }
     const int state = frame_queue_state(m_queue);
     if (state != m_lastState) {
         m_lastState = state;

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
+
 #include <dlfcn.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -305,6 +307,36 @@ private slots:
         QVERIFY(tvc::test::waitFor([&] {
             consumer.waitLine("sample", nullptr, 200);
             return consumer.samples().last().luma == 27;
+        }, 60000));
+        consumer.stop();
+        QVERIFY(consumer.finish());
+    }
+
+    // A writer that dies leaves its queue ready; the next writer's queue, of another size, is
+    // taken up once the old frame has been repeated.
+    void aNewWriterAfterADeadOneIsTakenUp()
+    {
+        auto writerA = std::make_unique<Writer>();
+        QVERIFY(writerA->start(640, 360, 30, 5));
+        Consumer consumer;
+        consumer.start({"read", "-", "0", "0", "100000", m_dir.filePath(QStringLiteral("dead.nut"))});
+        QVERIFY(tvc::test::waitFor([&] {
+            consumer.waitLine("sample", nullptr, 200);
+            int fives = 0;
+            for (const Sample &s : consumer.samples())
+                fives += s.luma == 5;
+            return fives >= 15;
+        }, 60000));
+        writerA.reset(); // killed: no stopping state
+        const int before = consumer.samples().size();
+        Writer writerB;
+        QVERIFY(writerB.start(320, 180, 30, 0));
+        QVERIFY(tvc::test::waitFor([&] {
+            consumer.waitLine("sample", nullptr, 200);
+            int fresh = 0;
+            for (int i = before; i < consumer.samples().size(); ++i)
+                fresh += consumer.samples()[i].luma != 5 && consumer.samples()[i].luma != 27;
+            return fresh >= 10;
         }, 60000));
         consumer.stop();
         QVERIFY(consumer.finish());
