@@ -1,5 +1,7 @@
 #include "virtualcam-output.h"
 
+#include "loopback-feeder.h"
+
 #include "shared-memory-queue.h"
 #include "vcam-pipe-server.h"
 #include "vcam-pipe.h"
@@ -25,6 +27,7 @@ struct VirtualCam {
     std::vector<uint8_t> packed;
     std::set<std::string> clients;
     bool autoStarted = false;
+    LoopbackFeeder loopback;
 };
 
 void pipeLog(void *, int level, const char *text)
@@ -151,12 +154,14 @@ bool camStart(void *data)
         cam->queue = queue;
         cam->cx = info->width;
         cam->cy = info->height;
+        cam->loopback.open(info->width, info->height, interval);
     }
     writeSizeFile(info->width, info->height, interval);
     if (!obs_output_can_begin_data_capture(cam->output, 0) || !obs_output_begin_data_capture(cam->output, 0)) {
         std::lock_guard<std::mutex> guard(cam->lock);
         frame_queue_close(cam->queue);
         cam->queue = nullptr;
+        cam->loopback.close();
         return false;
     }
     blog(LOG_INFO, "[vcam] Virtual camera started: %ux%u, interval %llu.", info->width, info->height,
@@ -171,6 +176,7 @@ void camStop(void *data, uint64_t)
     std::lock_guard<std::mutex> guard(cam->lock);
     frame_queue_close(cam->queue);
     cam->queue = nullptr;
+    cam->loopback.close();
     cam->autoStarted = false;
     blog(LOG_INFO, "[vcam] Virtual camera stopped.");
 }
@@ -184,6 +190,7 @@ void camRawVideo(void *data, video_data *frame)
     const uint32_t cx = cam->cx, cy = cam->cy;
     if (frame->linesize[0] == cx && frame->linesize[1] == cx) {
         frame_queue_write(cam->queue, frame->data[0], frame->data[1], frame->timestamp);
+        cam->loopback.write(frame->data[0], frame->data[1]);
         return;
     }
     // The queue carries rows of cx bytes.
@@ -194,6 +201,7 @@ void camRawVideo(void *data, video_data *frame)
     for (uint32_t y = 0; y < cy / 2; ++y)
         std::memcpy(chroma + size_t(y) * cx, frame->data[1] + size_t(y) * frame->linesize[1], cx);
     frame_queue_write(cam->queue, cam->packed.data(), chroma, frame->timestamp);
+    cam->loopback.write(cam->packed.data(), chroma);
 }
 
 } // namespace
