@@ -277,11 +277,12 @@ private slots:
     {
         Consumer consumer;
         const QString file = m_dir.filePath(QStringLiteral("rate.nut"));
-        consumer.start({"read", "-", "0", "0", "91", file});
+        consumer.start({"read", "-", "0", "0", "106", file});
         QVERIFY(consumer.finish());
-        QCOMPARE(consumer.samples().size(), 91);
-        // 90 intervals of 33.3333 ms: 3 s, within 5 %.
-        const long us = consumer.samples().last().us;
+        QCOMPARE(consumer.samples().size(), 106);
+        // 90 intervals of 33.3333 ms: 3 s, within 5 %. The first ticks catch up on the time the
+        // placeholder took to load, so the count starts at the 16th sample.
+        const long us = consumer.samples().last().us - consumer.samples()[15].us;
         QVERIFY2(us > 2850000 && us < 3150000, qPrintable(QString::number(us)));
         QCOMPARE(tvc::test::probeStreams(file).size(), 1);
     }
