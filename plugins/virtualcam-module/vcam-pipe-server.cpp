@@ -207,10 +207,10 @@ void serverThread(vcam_pipe_server *server)
     if (ready) {
         address.sun_family = AF_UNIX;
         std::memcpy(address.sun_path, server->path.c_str(), server->path.size());
-        // Only this user may reach the socket: it is made 0600 before anyone can connect.
-        const mode_t old = umask(0177);
+        // Only this user may reach the socket: mode 0600 before it listens (the runtime folder is
+        // the user's own, and every peer's user is checked as well). umask is not touched: it is
+        // the whole process's.
         ready = bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
-        umask(old);
         if (ready) {
             server->bound.store(true);
             ready = chmod(server->path.c_str(), 0600) == 0 && listen(fd, 16) == 0;
