@@ -7,6 +7,7 @@
 #include "frame-converter.h"
 #include "vcam-pipe-server.h"
 #include "vcam-pipe.h"
+#include "vcam-test-owner.h"
 #include "vcam-test-pattern.h"
 
 #include <QFileInfo>
@@ -111,25 +112,7 @@ private:
     TestChildProcess m_process;
 };
 
-struct Owner {
-    QMutex lock;
-    QList<QPair<int, QByteArray>> events;
-    static void event(void *data, int code, vcam_pipe_event *event)
-    {
-        auto *owner = static_cast<Owner *>(data);
-        QMutexLocker guard(&owner->lock);
-        if (code >= VCAM_EVENT_START)
-            owner->events << qMakePair(code, QByteArray(event->text));
-    }
-    int count(int code)
-    {
-        QMutexLocker guard(&lock);
-        int n = 0;
-        for (const auto &e : events)
-            n += e.first == code;
-        return n;
-    }
-};
+using vcamtest::Owner;
 
 void writeSizeFile(const QByteArray &text)
 {
@@ -360,14 +343,14 @@ private slots:
     void pipeStartStopHeartbeatAndRestart()
     {
         Owner owner;
-        vcam_pipe_server_params params{nullptr, &owner, nullptr, Owner::event};
+        vcam_pipe_server_params params{nullptr, &owner, Owner::log, Owner::event};
         vcam_pipe_server_t *server = vcam_pipe_server_create(&params);
         Consumer consumer;
         consumer.start({"read", "-", "0", "0", "100000", m_dir.filePath(QStringLiteral("pipe.nut"))});
         QVERIFY(tvc::test::waitFor([&] { return owner.count(VCAM_EVENT_START) == 1; }, 30000));
         {
             QMutexLocker guard(&owner.lock);
-            QCOMPARE(owner.events.first().second, QByteArray("vcam-test-consumer"));
+            QVERIFY(owner.events.first().second.endsWith(" vcam-test-consumer"));
         }
         QVERIFY(tvc::test::waitFor([&] { return owner.count(VCAM_EVENT_HEARTBEAT) >= 2; }, 30000));
 
@@ -381,7 +364,7 @@ private slots:
         }, 60000));
         // A new server: the camera's heartbeat finds it (no second start: one was written).
         Owner again;
-        vcam_pipe_server_params params2{nullptr, &again, nullptr, Owner::event};
+        vcam_pipe_server_params params2{nullptr, &again, Owner::log, Owner::event};
         server = vcam_pipe_server_create(&params2);
         QVERIFY(tvc::test::waitFor([&] { return again.count(VCAM_EVENT_HEARTBEAT) >= 1; }, 30000));
         QCOMPARE(again.count(VCAM_EVENT_START), 0);

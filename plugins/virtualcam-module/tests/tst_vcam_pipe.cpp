@@ -4,6 +4,7 @@
 #include "TestWait.h"
 #include "vcam-pipe-server.h"
 #include "vcam-pipe.h"
+#include "vcam-test-owner.h"
 
 #include <QFileInfo>
 #include <QMutex>
@@ -18,44 +19,7 @@
 
 namespace {
 
-struct Owner {
-    QMutex lock;
-    QList<QPair<int, QByteArray>> events; // code, text
-    QStringList logs;
-    QByteArray allowAll;
-    QByteArray whitelist;
-
-    static void log(void *data, int level, const char *text)
-    {
-        auto *owner = static_cast<Owner *>(data);
-        QMutexLocker guard(&owner->lock);
-        owner->logs << QStringLiteral("%1 %2").arg(level).arg(QString::fromUtf8(text));
-    }
-    static void event(void *data, int code, vcam_pipe_event *event)
-    {
-        auto *owner = static_cast<Owner *>(data);
-        QMutexLocker guard(&owner->lock);
-        if (code == VCAM_EVENT_ALLOW_ALL)
-            qstrncpy(event->text, owner->allowAll.constData(), sizeof event->text);
-        else if (code == VCAM_EVENT_WHITELIST_PATH)
-            qstrncpy(event->text, owner->whitelist.constData(), sizeof event->text);
-        else
-            owner->events << qMakePair(code, QByteArray(event->guid) + ' ' + QByteArray(event->text));
-    }
-    int count(int code)
-    {
-        QMutexLocker guard(&lock);
-        int n = 0;
-        for (const auto &e : events)
-            n += e.first == code;
-        return n;
-    }
-    bool logged(const QString &text)
-    {
-        QMutexLocker guard(&lock);
-        return logs.contains(text);
-    }
-};
+using vcamtest::Owner;
 
 QString ownName()
 {
