@@ -5,6 +5,7 @@
 #include "TestEnvironment.h"
 #include "TestWait.h"
 #include "frame-converter.h"
+#include "talvo-vcam.h"
 #include "vcam-pipe-server.h"
 #include "vcam-pipe.h"
 #include "vcam-test-owner.h"
@@ -372,6 +373,64 @@ private slots:
         QVERIFY(consumer.finish());
         QVERIFY(tvc::test::waitFor([&] { return again.count(VCAM_EVENT_STOP) == 1; }, 30000));
         vcam_pipe_server_destroy(&server);
+    }
+
+    // In-process use: the host's clock gives the samples' times; a type is chosen among the
+    // offered ones before the sink is attached.
+    void samplesCarryTheClocksTimes()
+    {
+        void *library = dlopen(TVC_VCAM_MODULE, RTLD_NOW | RTLD_LOCAL);
+        QVERIFY2(library, dlerror());
+        auto create = reinterpret_cast<tvc_vcam_t *(*)()>(dlsym(library, "tvc_vcam_create"));
+        auto release = reinterpret_cast<unsigned long (*)(tvc_vcam_t *)>(dlsym(library, "tvc_vcam_release"));
+        auto setType = reinterpret_cast<bool (*)(tvc_vcam_t *, const tvc_vcam_type *)>(dlsym(library, "tvc_vcam_set_type"));
+        auto connect = reinterpret_cast<bool (*)(tvc_vcam_t *, tvc_vcam_sink_cb, void *)>(dlsym(library, "tvc_vcam_connect"));
+        auto disconnect = reinterpret_cast<void (*)(tvc_vcam_t *)>(dlsym(library, "tvc_vcam_disconnect"));
+        auto setClock = reinterpret_cast<void (*)(tvc_vcam_t *, tvc_vcam_clock_cb, void *)>(dlsym(library, "tvc_vcam_set_clock"));
+        auto pause = reinterpret_cast<int (*)(tvc_vcam_t *)>(dlsym(library, "tvc_vcam_pause"));
+        QVERIFY(create && release && setType && connect && disconnect && setClock && pause);
+        tvc_vcam_t *camera = create();
+        QVERIFY(camera);
+        const tvc_vcam_type notOffered{TVC_VCAM_YUY2, 640, 480, 333333};
+        QVERIFY(!setType(camera, &notOffered));
+        const tvc_vcam_type i420{TVC_VCAM_I420, 1920, 1080, 333333};
+        QVERIFY(setType(camera, &i420));
+
+        struct Received {
+            QMutex lock;
+            QList<QPair<qint64, qint64>> times;
+            QList<size_t> sizes;
+        } received;
+        auto sink = [](void *param, const tvc_vcam_sample *sample) {
+            auto *r = static_cast<Received *>(param);
+            QMutexLocker guard(&r->lock);
+            r->times << qMakePair(qint64(sample->start), qint64(sample->stop));
+            r->sizes << sample->size;
+        };
+        auto clock = [](void *, int64_t *now) {
+            *now = 5000000000;
+            return true;
+        };
+        setClock(camera, clock, nullptr);
+        QVERIFY(connect(camera, sink, &received));
+        QVERIFY(!connect(camera, sink, &received));
+        QVERIFY(!setType(camera, &i420)); // not while attached
+        QCOMPARE(pause(camera), 0);
+        QVERIFY(tvc::test::waitFor([&] {
+            QMutexLocker guard(&received.lock);
+            return received.times.size() >= 3;
+        }));
+        disconnect(camera);
+        {
+            QMutexLocker guard(&received.lock);
+            for (int i = 0; i < 3; ++i) {
+                QCOMPARE(received.times[i].first, 5000000000 + i * 333333);
+                QCOMPARE(received.times[i].second, received.times[i].first + 333333);
+                QCOMPARE(received.sizes[i], size_t(1920 * 1080 * 3 / 2));
+            }
+        }
+        QCOMPARE(release(camera), 0ul);
+        dlclose(library);
     }
 
     void noUnloadWhileACameraOrALockLives()
