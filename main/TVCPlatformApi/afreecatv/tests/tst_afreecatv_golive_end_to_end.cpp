@@ -144,7 +144,7 @@ private slots:
         // The live service's status says the AfreecaTV chat is disabled.
         const int seq = TVCPlatformTalvo::instance()->getVideoSeq().toInt();
         QVERIFY(seq > 0);
-        const QString topic = QStringLiteral("talvo/live/%1/pub/status").arg(seq);
+        const QString topic = QStringLiteral("talvo/live/%1/priv/status").arg(seq);
         bool disabled = false;
         // The client subscribes after the start: published until it arrives.
         for (int attempt = 0; attempt < 60 && !disabled; ++attempt) {
