@@ -155,14 +155,6 @@ SourceTreeItem::SourceTreeItem(SourceTree *tree, OBSSceneItem item)
 
     m_iconLabel = new QLabel(this);
     m_iconLabel->setObjectName(QStringLiteral("sourceIconLabel"));
-    m_visible = new VisibilityCheckBox(this);
-    m_visible->setObjectName(QStringLiteral("sourceIconViewCheckbox"));
-    m_visible->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    m_visible->setChecked(obs_sceneitem_visible(m_item));
-    m_lock = new LockedCheckBox(this);
-    m_lock->setObjectName(QStringLiteral("sourceLockCheckbox"));
-    m_lock->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    m_lock->setChecked(obs_sceneitem_locked(m_item));
     m_label = new SourceLabel(this);
     m_label->setObjectName(QStringLiteral("sourceNameLabel"));
     m_label->SetText(displayName());
@@ -186,9 +178,7 @@ SourceTreeItem::SourceTreeItem(SourceTree *tree, OBSSceneItem item)
     m_box->addWidget(m_iconLabel);
     m_box->addWidget(m_label);
     m_box->addItem(m_nameSpacer);
-    m_box->addWidget(m_visible);
     m_box->addItem(m_toggleSpacer);
-    m_box->addWidget(m_lock);
     m_box->addItem(m_endSpacer);
 
     // The drop lines are painted into the row's top and bottom margins.
@@ -200,8 +190,6 @@ SourceTreeItem::SourceTreeItem(SourceTree *tree, OBSSceneItem item)
     UpdateIcon();
     RefreshKind(false);
 
-    connect(m_visible, &QCheckBox::clicked, this, &SourceTreeItem::OnVisibleClicked);
-    connect(m_lock, &QCheckBox::clicked, m_lock, [this](bool checked) { onLockClicked(checked); }, Qt::DirectConnection);
 
     SetSelected(obs_sceneitem_selected(m_item));
     SetItemState(QStringLiteral("normal"));
@@ -332,12 +320,14 @@ void SourceTreeItem::VisibilityChanged(bool visible)
     UpdateNameColor(m_selected, visible);
     if (m_tree)
         m_tree->OnVisibleItemChanged(m_item, visible);
-    m_visible->setChecked(visible);
+    if (m_visible)
+        m_visible->setChecked(visible);
 }
 
 void SourceTreeItem::LockedChanged(bool locked)
 {
-    m_lock->setChecked(locked);
+    if (m_lock)
+        m_lock->setChecked(locked);
 }
 
 void SourceTreeItem::Renamed(QString name)
@@ -460,11 +450,33 @@ void SourceTreeItem::SetItemState(QWidget *row, const QString &state)
 void SourceTreeItem::SetItemState(const QString &state)
 {
     m_buttonsHidden = state == QLatin1String("normal");
-    m_visible->setVisible(!m_buttonsHidden);
-    m_lock->setVisible(!m_buttonsHidden);
+    if (!m_buttonsHidden)
+        ensureToggles();
+    if (m_visible) {
+        m_visible->setVisible(!m_buttonsHidden);
+        m_lock->setVisible(!m_buttonsHidden);
+    }
     UpdateButtonSpacing();
     setProperty("status", state);
     update();
+}
+
+void SourceTreeItem::ensureToggles()
+{
+    if (m_visible)
+        return;
+    m_visible = new VisibilityCheckBox(this);
+    m_visible->setObjectName(QStringLiteral("sourceIconViewCheckbox"));
+    m_visible->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_visible->setChecked(obs_sceneitem_visible(m_item));
+    m_lock = new LockedCheckBox(this);
+    m_lock->setObjectName(QStringLiteral("sourceLockCheckbox"));
+    m_lock->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_lock->setChecked(obs_sceneitem_locked(m_item));
+    m_box->insertWidget(m_box->indexOf(m_nameSpacer) + 1, m_visible);
+    m_box->insertWidget(m_box->indexOf(m_toggleSpacer) + 1, m_lock);
+    connect(m_visible, &QCheckBox::clicked, this, &SourceTreeItem::OnVisibleClicked);
+    connect(m_lock, &QCheckBox::clicked, m_lock, [this](bool checked) { onLockClicked(checked); }, Qt::DirectConnection);
 }
 
 void SourceTreeItem::UpdateButtonSpacing()

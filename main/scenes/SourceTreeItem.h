@@ -142,6 +142,9 @@ private:
     // Every libobs connection and reference goes now, not when the view deletes the row later.
     void releaseAll();
     void connectSignal(Connection &slot, obs_source_t *source, const char *signal, signal_callback_t callback);
+    // The eye and the padlock are made when the row first shows them (on hover): most rows
+    // never need them.
+    void ensureToggles();
     void onLockClicked(bool checked);
     QString displayName() const;
 

@@ -24,6 +24,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -480,17 +481,30 @@ private slots:
         // The toggles show only while the pointer is over the row; the end spacer makes room
         // for the scroll bar.
         SourceTreeItem *row = tree()->RowWidget(0);
-        auto *eye = row->findChild<VisibilityCheckBox *>("sourceIconViewCheckbox");
-        auto *lock = row->findChild<LockedCheckBox *>("sourceLockCheckbox");
+        const auto toggles = [row]() {
+            return std::make_pair(row->findChild<VisibilityCheckBox *>("sourceIconViewCheckbox"),
+                                  row->findChild<LockedCheckBox *>("sourceLockCheckbox"));
+        };
         QBoxLayout *content = contentOf(row);
         auto endWidth = [content]() { return content->itemAt(content->count() - 1)->spacerItem()->sizeHint().width(); };
         auto px = [row](int n) { return TVCDpiHelper::calculate(TVCDpiHelper::getDpi(row), n); };
         row->OnSourceScrollShow(false);
-        QVERIFY(eye->isHidden() && lock->isHidden());
+        // Made on the first hover, in libobs's present state.
+        QVERIFY(!toggles().first && !toggles().second);
+        obs_sceneitem_set_locked(tree()->Get(0), true);
         QCOMPARE(endWidth(), px(20));
         QEvent enter(QEvent::Enter);
         QCoreApplication::sendEvent(row, &enter);
+        auto *eye = toggles().first;
+        auto *lock = toggles().second;
+        QVERIFY(eye && lock);
         QVERIFY(!eye->isHidden() && !lock->isHidden());
+        QVERIFY(eye->isChecked() && lock->isChecked());
+        // In the row's order: name, eye, padlock, end spacer.
+        QCOMPARE(content->indexOf(eye) + 2, content->indexOf(lock));
+        QCOMPARE(content->indexOf(lock) + 1, content->count() - 1);
+        obs_sceneitem_set_locked(tree()->Get(0), false);
+        QVERIFY(tvc::test::waitFor([&] { return !lock->isChecked(); }));
         QCOMPARE(endWidth(), px(30));
         row->OnSourceScrollShow(true);
         QCOMPARE(endWidth(), px(20));
