@@ -30,6 +30,7 @@ class TVCPlatformBase;
 class TVCPlatformTwitch;
 class TVCPlatformYoutube;
 class TVCPlatformKeltoTV;
+class TVCPlatformFacebook;
 #include <QJsonObject>
 #include <QPointer>
 #include <QTimer>
@@ -101,6 +102,8 @@ public:
     static void showYoutubeAutoStartNotice();
     // A refresh of the YouTube channel forgets its platform's selection, outside a broadcast.
     void reInitYoutubeLiveInfo();
+    // The Facebook platform object (type 3), built when missing.
+    TVCPlatformFacebook *getPlatformFacebook();
     // The TV service's platform objects (type 5), in the coordinator's order.
     QList<TVCPlatformKeltoTV *> getPlatformKeltoTVList();
     QList<TVCPlatformBase *> getPlatformsByType(int type);
