@@ -270,6 +270,8 @@ void TVCLiveInfoFacebook::setupForm()
     gameRow->addWidget(rowLabel(text("facebook.liveinfo.game.title"), "gameLabel", form));
     gameRow->addWidget(gameLineEdit, 1);
     column->addSpacing(30);
+    // The dialog's room beyond the form goes here, so the form stays under its title.
+    column->addStretch(1);
 
     auto *lineView = new QWidget(form);
     lineView->setObjectName(QStringLiteral("lineView"));

@@ -15,13 +15,13 @@
 namespace tvc::test {
 
 // A new Facebook channel with the sign-in's keys and the extra ones; its uuid.
-inline QString addFacebookChannel(const QVariantMap &extra = {})
+inline QString addFacebookChannel(const QVariantMap &extra = {}, bool notify = false)
 {
     QVariantMap record = ChannelData::createDefaultChannelInfoMap(QStringLiteral("Facebook"), ChannelData::PlatformChannel);
     for (const QVariantMap &keys : {FacebookStandIn::signInRecord(), extra})
         for (auto it = keys.cbegin(); it != keys.cend(); ++it)
             record.insert(it.key(), it.value());
-    TVCChannelDataAPI::getInstance()->addChannelInfo(record, false);
+    TVCChannelDataAPI::getInstance()->addChannelInfo(record, notify);
     return record.value(channel_data::g_channelUUID).toString();
 }
 
