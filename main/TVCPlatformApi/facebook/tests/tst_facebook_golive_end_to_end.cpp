@@ -3,7 +3,8 @@
 // The go-live opens the Facebook dialog, where the page target and the page are chosen from the
 // list Facebook gives (screenshots are kept beside the test programs); the live video is created
 // on the page with the page's token, the studio pushes to its stream URL, the figures are polled,
-// and the end of the broadcast ends the live video.
+// and the end of the broadcast ends the live video. A permission the token lacks is asked for again
+// on the OAuth page in the browser view, which ends on the stand-in's redirect.
 #include "FacebookTestChannel.h"
 #include "GoLiveStudio.h"
 #include "MediaProbe.h"
@@ -23,6 +24,7 @@
 
 using tvc::test::FacebookStandIn;
 using tvc::test::GoLiveStudio;
+using tvc::test::RecordedRequest;
 using tvc::test::waitFor;
 
 namespace {
@@ -185,6 +187,43 @@ private slots:
         QCOMPARE(broadcast.value("platforms").toArray().first().toObject().value("platform").toString(),
                  QStringLiteral("FACEBOOK"));
         QCOMPARE(broadcast.value("status").toString(), QStringLiteral("ended"));
+    }
+
+    // After the broadcast: a declined permission opens the OAuth page; its redirect grants it (a name in capitals
+    // counts), or, without granted scopes, the check is denied.
+    void permissionPage_data()
+    {
+        QTest::addColumn<QString>("scopes");
+        QTest::addColumn<int>("result");
+        QTest::newRow("granted") << "PUBLISH_VIDEO,public_profile" << int(TVCAPIFacebookPermissionGranted);
+        QTest::newRow("no granted scopes") << "" << int(TVCAPIFacebookPermissionDenied);
+    }
+    void permissionPage()
+    {
+        QFETCH(QString, scopes);
+        QFETCH(int, result);
+        QVERIFY(waitFor([]() { return !GoLiveStudio::coordinator()->getPlatformFacebook()->getUserToken().isEmpty(); },
+                        tvc::test::kGoLivePatienceMs));
+        m_facebook.setPermissions({{"publish_video", "declined"}});
+        m_facebook.setOAuthGrantedScopes(scopes);
+        m_facebook.server().clear();
+        int answer = -1;
+        TVCAPIFacebook::instance()->checkPermissions(TVCAPIFacebook::TVCAPICheckTimelineLivingPermission,
+                                                     {QStringLiteral("publish_video")},
+                                                     [&answer](TVCAPIFacebookType r) { answer = int(r); }, m_studio.main);
+        QVERIFY(waitFor([&answer]() { return answer >= 0; }, tvc::test::kGoLivePatienceMs));
+        QCOMPARE(answer, result);
+        const QList<RecordedRequest> pages = m_facebook.graphRequests("dialog/oauth");
+        QCOMPARE(pages.size(), 1);
+        QCOMPARE(pages[0].queryValue("scope"), QStringLiteral("publish_video"));
+        QCOMPARE(pages[0].queryValue("response_type"), QStringLiteral("granted_scopes"));
+        QCOMPARE(pages[0].queryValue("auth_type"), QStringLiteral("rerequest"));
+        QCOMPARE(pages[0].queryValue("redirect_uri"), m_facebook.redirectUrl());
+        QVERIFY(!QApplication::activeModalWidget());
+        m_facebook.clearScripts();
+        m_facebook.setPermissions({{"publish_video", "granted"}, {"pages_manage_posts", "granted"},
+                                   {"pages_read_engagement", "granted"}, {"pages_read_user_content", "granted"},
+                                   {"pages_show_list", "granted"}, {"publish_to_groups", "granted"}});
     }
 };
 
