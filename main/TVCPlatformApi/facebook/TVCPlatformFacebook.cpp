@@ -611,6 +611,13 @@ void TVCPlatformFacebook::refreshChannel(const RefreshCallback &callback)
     pendingRefresh = callback;
     const int generation = ++refreshGeneration;
     const QPointer<TVCPlatformFacebook> self(this);
+    // The requests are bound to the dialog while one is open: its end drops their answers, so it
+    // ends this refresh too.
+    if (QObject *receiver = requestReceiver.data())
+        connect(receiver, &QObject::destroyed, this, [self, generation]() {
+            if (self && generation == self->refreshGeneration)
+                self->supersedeRefresh();
+        });
     const auto finish = [self, generation](TVCAPIFacebookType result) {
         if (!self || generation != self->refreshGeneration || !self->pendingRefresh)
             return;

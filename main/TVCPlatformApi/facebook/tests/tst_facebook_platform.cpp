@@ -196,6 +196,33 @@ private slots:
         QCOMPARE(m_platform->getWebChatParams().value("name").toString(), QStringLiteral("FACEBOOK"));
     }
 
+    // Facebook ends the live while another platform broadcasts too: the Facebook channel leaves
+    // (status 0), the broadcast goes on and no alert shows.
+    void remoteEndWithTwoPlatforms()
+    {
+        prepare(0, TVCPlatformFacebook::kPrivacyEveryone);
+        QCOMPARE(run([this](const auto &done) { m_platform->startLive(done); }), TVCAPIFacebookSuccess);
+        QVariantMap rtmp = ChannelData::createDefaultChannelInfoMap(QStringLiteral("Custom RTMP"), ChannelData::RtmpChannel);
+        store()->addChannelInfo(rtmp, false);
+        QVERIFY(tvc::test::storeSettled());
+        const QString rtmpUuid = rtmp.value(channel_data::g_channelUUID).toString();
+        TVCPlatformBase *other = TVCPlatformApi::instance()->getPlatformById(rtmpUuid, store()->getChannelInfo(rtmpUuid), false);
+        QVERIFY(other && other != m_platform);
+        other->isActive = true;
+        m_platform->isActive = true;
+        m_platform->statisticsIntervalMs = 50;
+        m_facebook.setStatistics(1, 0, 0, QStringLiteral("LIVE_STOPPED"));
+        tvc::test::ModalAnswerer answerer;
+        m_platform->onAlLiveStarted(true);
+        QVERIFY(waitFor([this]() { return stored().value(channel_data::g_channelStatus).toInt() == 0; }));
+        QVERIFY(!m_platform->statisticsTimer);
+        QVERIFY(TVCPlatformApi::instance()->liveEndReason().isEmpty());
+        QVERIFY(answerer.texts.isEmpty());
+        other->isActive = false;
+        m_platform->isActive = false;
+        store()->setChannelStatus(m_uuid, ChannelData::Valid);
+    }
+
     // While live the figures are polled; "VOD" writes them, stops the polls and ends the
     // broadcast on this side (one platform: the broadcast stops, then the alert), while a network
     // error keeps the polls going.
