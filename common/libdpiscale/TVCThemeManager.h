@@ -65,6 +65,7 @@ public:
         TVCLiveInfoTwitch = 43,
         TVCLiveInfoYoutube = 75,
         TVCLiveInfoAfreecaTV = 76,
+        TVCLiveInfoFacebook = 77,
         TVCLoadingCombox = 78,
         TVCLoadingComboxMenu = 79,
         TVCScheduleCombox = 82,

@@ -52,6 +52,12 @@ private:
     bool m_answered = false;
 };
 
+TVCFacebookDataHandler::Refresh &facebookRefresh()
+{
+    static TVCFacebookDataHandler::Refresh refresh;
+    return refresh;
+}
+
 TVCAfreecaTVDataHandler::Refresh &afreecaTvRefresh()
 {
     static TVCAfreecaTVDataHandler::Refresh refresh;
@@ -91,6 +97,42 @@ bool TVCAfreecaTVDataHandler::tryToUpdate(const QVariantMap &record, const Updat
     QMetaObject::invokeMethod(platform, [target, refresh, record, answer]() {
         if (target)
             refresh(target.data(), record, answer, TVCChannelDataAPI::getInstance()->refreshByUser);
+    });
+    return true;
+}
+
+void TVCFacebookDataHandler::setRefresh(const Refresh &refresh)
+{
+    facebookRefresh() = refresh;
+}
+
+bool TVCFacebookDataHandler::tryToUpdate(const QVariantMap &record, const UpdateCallback &callback)
+{
+    const char *prepare = "prepare status: ";
+    const char *where = "TVCFacebookDataHandler::tryToUpdate";
+    const QString uuid = record.value(channel_data::g_channelUUID).toString();
+    TVCPlatformApi *api = TVCPlatformApi::instance();
+    TVCPlatformBase *platform = api && !uuid.isEmpty() ? api->getPlatformById(uuid, record, false) : nullptr;
+    if (!platform || platform->getServiceType() != 3 || !facebookRefresh()) {
+        TVC_ERROR("Platform/Facebook", "%s %s Facebook refresh failed, platform not exists", prepare, where);
+        QVariantMap failed = record;
+        failed.insert(channel_data::g_channelStatus, 0);
+        callback({failed});
+        return false;
+    }
+    TVC_INFO("Platform/Facebook", "%s %s channelUUID(%s) Facebook platform(%p) refresh", prepare, where,
+             uuid.toUtf8().constData(), static_cast<void *>(platform));
+    const QPointer<TVCPlatformBase> target(platform);
+    const Refresh refresh = facebookRefresh();
+    // Everything that touches the platform runs on its thread; the store calls from its own.
+    QMetaObject::invokeMethod(platform, [target, refresh, record, callback]() {
+        if (target) {
+            refresh(target.data(), record, callback);
+            return;
+        }
+        QVariantMap failed = record;
+        failed.insert(channel_data::g_channelStatus, 0);
+        callback({failed});
     });
     return true;
 }

@@ -53,9 +53,18 @@ public:
     bool isMultiChildren() override { return true; }
 };
 
+// Facebook's refresh: its platform object exchanges the token and reads the user; the Facebook
+// folder, above this one, registers how. The callback gets the completed record, or the handed-in
+// one at "channel_status" 0 when a later refresh superseded this one.
 class TVCFacebookDataHandler : public ChannelDataBaseHandler {
 public:
+    using Refresh = std::function<void(TVCPlatformBase *platform, const QVariantMap &record,
+                                       const UpdateCallback &callback)>;
+    static void setRefresh(const Refresh &refresh);
+
     QString getPlatformName() override { return QStringLiteral("Facebook"); }
+    // False, with the record at "channel_status" 0 already reported, when nothing was started.
+    bool tryToUpdate(const QVariantMap &record, const UpdateCallback &callback) override;
 };
 
 class TVCKeltoShoppingLIVEDataHandler : public ChannelDataBaseHandler {

@@ -31,6 +31,7 @@ class TVCPlatformTwitch;
 class TVCPlatformYoutube;
 class TVCPlatformKeltoTV;
 class TVCPlatformAfreecaTV;
+class TVCPlatformFacebook;
 #include <QJsonObject>
 #include <QPointer>
 #include <QTimer>
@@ -104,6 +105,8 @@ public:
     static void showYoutubeAutoStartNotice();
     // A refresh of the YouTube channel forgets its platform's selection, outside a broadcast.
     void reInitYoutubeLiveInfo();
+    // The Facebook platform object (type 3), built when missing.
+    TVCPlatformFacebook *getPlatformFacebook();
     // The TV service's platform objects (type 5), in the coordinator's order.
     QList<TVCPlatformKeltoTV *> getPlatformKeltoTVList();
     QList<TVCPlatformBase *> getPlatformsByType(int type);

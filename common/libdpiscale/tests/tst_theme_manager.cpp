@@ -89,6 +89,7 @@ void TestThemeManager::cssIndexNamesTheSheets()
     QCOMPARE(QByteArray(cssIndex.valueToKey(43)), QByteArray("TVCLiveInfoTwitch"));
     QCOMPARE(QByteArray(cssIndex.valueToKey(75)), QByteArray("TVCLiveInfoYoutube"));
     QCOMPARE(QByteArray(cssIndex.valueToKey(76)), QByteArray("TVCLiveInfoAfreecaTV"));
+    QCOMPARE(QByteArray(cssIndex.valueToKey(77)), QByteArray("TVCLiveInfoFacebook"));
     QCOMPARE(QByteArray(cssIndex.valueToKey(86)), QByteArray("TVCCropImage"));
     QCOMPARE(cssIndex.keyToValue("CustomIndex"), 10000);
 }
