@@ -19,6 +19,7 @@ enum class TVCPlatformApiResult {
     BroadcastNotFound = 9,
     Forbidden = 10,
     StreamAlreadyLive = 12,
+    NoPermission = 14,
     ThumbnailUploadFailed = 15,
     CreateFailed = 16,
     UpdateFailed = 17,
