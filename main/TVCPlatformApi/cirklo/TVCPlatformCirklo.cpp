@@ -97,10 +97,10 @@ void TVCPlatformCirklo::onAlLiveStarted(bool started)
         return;
     tvc_toast_message(tvc_toast_info_type(3), localeText("Live.Check.Cirklo.Broardcast.Start.Tip"),
                       5000);
-    createTimer(warningTimer, intervals.warningMs, &TVCPlatformCirklo::onLiveTimeLimitWarning);
-    createTimer(limitTimer, intervals.limitMs, &TVCPlatformCirklo::onLiveTimeLimit);
+    createTimer(warningTimer, tvc_platform_timer_ms(intervals.warningMs), &TVCPlatformCirklo::onLiveTimeLimitWarning);
+    createTimer(limitTimer, tvc_platform_timer_ms(intervals.limitMs), &TVCPlatformCirklo::onLiveTimeLimit);
     if (!(api() && api()->isToTalvo) && !validateTimer->isActive()) {
-        validateTimer->setInterval(intervals.validateMs);
+        validateTimer->setInterval(tvc_platform_timer_ms(intervals.validateMs));
         validateTimer->start();
     }
 }

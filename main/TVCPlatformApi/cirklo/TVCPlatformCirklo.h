@@ -35,7 +35,8 @@ public:
     // refreshed: a new token was stored.
     using Continuation = std::function<void(bool refreshed)>;
 
-    // Timer lengths; tests shorten them.
+    // Timer lengths, each divided by tvc_platform_timer_ms's setting when it starts; tests
+    // shorten them.
     struct Intervals {
         int validateMs = 10000;
         int warningMs = 6600000;

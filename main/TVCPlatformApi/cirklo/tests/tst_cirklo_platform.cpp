@@ -493,6 +493,30 @@ private slots:
         api()->setActivePlatforms({});
     }
 
+    // One setting shortens every timer of a broadcast: 110 and 120 minutes become 110 and 120 ms.
+    void timerSetting()
+    {
+        TVCPlatformCirklo *cirklo = seed(true);
+        cirklo->isActive = true;
+        api()->isToTalvo = true;
+        const auto lengths = [cirklo]() {
+            cirklo->onAlLiveStarted(true);
+            const QPair<int, int> got(cirklo->warningTimer->interval(), cirklo->limitTimer->interval());
+            cirklo->onLiveEnded();
+            return got;
+        };
+        QCOMPARE(lengths(), qMakePair(6600000, 7200000));
+        for (const char *ignored : {"0", "-5", "many"}) {
+            tvc::test::setServiceSetting(QStringLiteral("PlatformTimerDivisor"), QLatin1String(ignored));
+            QCOMPARE(tvc_platform_timer_ms(5000), 5000);
+        }
+        tvc::test::setServiceSetting(QStringLiteral("PlatformTimerDivisor"), QStringLiteral("60000"));
+        QCOMPARE(lengths(), qMakePair(110, 120));
+        QCOMPARE(tvc_platform_timer_ms(5000), 1);
+        tvc::test::setServiceSetting(QStringLiteral("PlatformTimerDivisor"), QString());
+        QVERIFY(waitFor([this]() { return m_cirklo.requestsTo("/live/off").size() == 2; }));
+    }
+
     // The end: the live-end request (twice the token, not abortable), then the chain; the title
     // is emptied. A failed prepare ends a created live, and only a created one.
     void liveEnd()
