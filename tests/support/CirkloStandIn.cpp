@@ -49,8 +49,7 @@ QVariantMap CirkloStandIn::signInRecord(const QString &uuid)
 {
     QVariantMap record{{QStringLiteral("channel_name"), QStringLiteral("CIRKLO")},
                        {QStringLiteral("data_type"), 1},
-                       {QStringLiteral("channel_code"), QString::fromLatin1(kCode)},
-                       {QStringLiteral("user_status"), 1}};
+                       {QStringLiteral("channel_code"), QString::fromLatin1(kCode)}};
     if (!uuid.isEmpty())
         record.insert(QStringLiteral("channel_uuid"), uuid);
     return record;
