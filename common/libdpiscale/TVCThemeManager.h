@@ -63,6 +63,7 @@ public:
         // The live-info dialogs' base and the widgets they share.
         TVCLiveInfoBase = 42,
         TVCLiveInfoTwitch = 43,
+        TVCLiveInfoCirklo = 71,
         TVCLiveInfoYoutube = 75,
         TVCLiveInfoAfreecaTV = 76,
         TVCLiveInfoFacebook = 77,

@@ -24,13 +24,17 @@ public:
     bool tryToUpdate(const QVariantMap &record, const UpdateCallback &callback) override;
 };
 
+// How a platform folder above this one runs a channel's refresh through its platform object, on
+// that object's thread; clearLiveInformation is the store's flag read when the refresh runs.
+using TVCPlatformRefresh =
+    std::function<void(TVCPlatformBase *platform, const QString &platformName, const QVariantMap &record,
+                       const ChannelDataBaseHandler::UpdateCallback &callback, bool clearLiveInformation)>;
+
 // The TV service's refresh: the channel's platform object re-reads the account's channels. The
-// TV folder, above this one, registers how its platform runs the refresh.
+// TV folder registers how its platform runs the refresh.
 class TVCKeltoTVDataHandler : public ChannelDataBaseHandler {
 public:
-    using Refresh = std::function<void(TVCPlatformBase *platform, const QString &platformName,
-                                       const QVariantMap &record, const UpdateCallback &callback,
-                                       bool clearLiveInformation)>;
+    using Refresh = TVCPlatformRefresh;
     static void setRefresh(const Refresh &refresh);
 
     QString getPlatformName() override { return QStringLiteral("KELTO TV"); }
@@ -45,12 +49,18 @@ public:
     bool isMultiChildren() override { return true; }
 };
 
+// The community service's refresh: the platform object exchanges the sign-in code or refreshes
+// the token, then returns one record per community. The community folder registers it.
 class TVCCirkloDataHandler : public QObject, public ChannelDataBaseHandler {
     Q_OBJECT
 
 public:
+    static void setRefresh(const TVCPlatformRefresh &refresh);
+
     QString getPlatformName() override { return QStringLiteral("CIRKLO"); }
     bool isMultiChildren() override { return true; }
+    // False, with the record at "channel_status" 0 already reported, when nothing was started.
+    bool tryToUpdate(const QVariantMap &record, const UpdateCallback &callback) override;
 };
 
 // Facebook's refresh: its platform object exchanges the token and reads the user; the Facebook

@@ -19,6 +19,7 @@ enum class TVCPlatformApiResult {
     BroadcastNotFound = 9,
     Forbidden = 10,
     StreamAlreadyLive = 12,
+    NoPermission = 14,
     ThumbnailUploadFailed = 15,
     CreateFailed = 16,
     UpdateFailed = 17,
@@ -31,3 +32,8 @@ Q_DECLARE_METATYPE(TVCPlatformApiResult)
 
 // url with its query replaced by the map's entries in key order (no query for an empty map).
 QString tvc_url_with_query(const QString &url, const QVariantMap &query);
+
+// A platform timer's length (polls, retries, checks, time limits): ms divided by the
+// "PlatformTimerDivisor" setting of [Services] in services.ini, which tests set to shorten every
+// one of them; unset or below 1 leaves ms. Never below 1 ms.
+int tvc_platform_timer_ms(int ms);

@@ -18,13 +18,16 @@ const char *kModule = "/usr/lib/nginx/modules/ngx_rtmp_module.so";
 
 } // namespace
 
-QString NginxRtmpServer::configuration(const QString &module, const QString &prefix, quint16 port)
+QString NginxRtmpServer::configuration(const QString &module, const QString &prefix, quint16 port,
+                                       const QString &onPublish)
 {
     QFile file(QStringLiteral(TVC_NGINX_RTMP_TEMPLATE));
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    return QString::fromUtf8(file.readAll())
-        .replace(QLatin1String("@MODULE@"), module)
+    QString text = QString::fromUtf8(file.readAll());
+    if (!onPublish.isEmpty())
+        text.replace(QLatin1String("# @ON_PUBLISH@"), QStringLiteral("on_publish %1;").arg(onPublish));
+    return text.replace(QLatin1String("@MODULE@"), module)
         .replace(QLatin1String("@PREFIX@"), prefix)
         .replace(QLatin1String("@PORT@"), QString::number(port));
 }
@@ -50,7 +53,7 @@ bool NginxRtmpServer::start(int timeoutMs)
     for (int attempt = 0; attempt < 5 && !deadline.hasExpired(); ++attempt) {
         if (!m_keepPort || m_port == 0)
             m_port = freeLoopbackPort();
-        const QString conf = configuration(QString::fromLatin1(kModule), m_dir.path(), m_port);
+        const QString conf = configuration(QString::fromLatin1(kModule), m_dir.path(), m_port, m_onPublish);
         if (conf.isEmpty()) {
             m_error = QStringLiteral("cannot read the configuration template");
             return false;

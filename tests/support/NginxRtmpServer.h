@@ -24,8 +24,12 @@ public:
     // timeoutMs (error() then says why).
     bool start(int timeoutMs = 30000);
     // The configuration file's text from the template nginx-rtmp.conf.in beside this fixture;
-    // empty when the template cannot be read.
-    static QString configuration(const QString &module, const QString &prefix, quint16 port);
+    // empty when the template cannot be read. With onPublish, nginx asks that address before it
+    // takes a stream (a form POST with "name", the stream key; any status but 2xx refuses it).
+    static QString configuration(const QString &module, const QString &prefix, quint16 port,
+                                 const QString &onPublish = QString());
+    // The on_publish address of the next start; empty (at first) takes every stream.
+    void setOnPublish(const QString &url) { m_onPublish = url; }
     // Ends the process (SIGKILL) and waits for its end.
     void kill();
     // SIGSTOP and SIGCONT: the connections stay open and nothing is answered.
@@ -55,6 +59,7 @@ private:
     TestChildProcess m_process;
     quint16 m_port = 0;
     QString m_error;
+    QString m_onPublish;
     bool m_keepPort = false;
 };
 

@@ -1,4 +1,5 @@
 #include "TwitchStandIn.h"
+#include "StandInParts.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -15,7 +16,7 @@ namespace {
 
 HttpTestResponse jsonAnswer(const QJsonObject &object, int status = 200)
 {
-    return HttpTestResponse::json(QJsonDocument(object).toJson(QJsonDocument::Compact), status);
+    return standInJson(object, status);
 }
 
 HttpTestResponse errorAnswer(int status, const QString &error, const QString &message)
@@ -148,19 +149,12 @@ void TwitchStandIn::delaySearch(const QString &query, int ms)
 
 QList<RecordedRequest> TwitchStandIn::requestsTo(const QByteArray &path, const QByteArray &method) const
 {
-    QList<RecordedRequest> found;
-    for (const RecordedRequest &request : m_server.requests())
-        if (request.path == path && (method.isEmpty() || request.method == method))
-            found << request;
-    return found;
+    return standInRequestsTo(m_server, path, method);
 }
 
 QStringList TwitchStandIn::requestLines() const
 {
-    QStringList lines;
-    for (const RecordedRequest &request : m_server.requests())
-        lines << QString::fromLatin1(request.method + ' ' + request.path);
-    return lines;
+    return standInRequestLines(m_server);
 }
 
 HttpTestResponse TwitchStandIn::failureAnswer(Failure failure)
@@ -188,13 +182,7 @@ HttpTestResponse TwitchStandIn::failureAnswer(Failure failure)
 
 QByteArray TwitchStandIn::png(int seed)
 {
-    QImage image(52, 72, QImage::Format_RGB32);
-    image.fill(QColor::fromHsv((seed * 47) % 360, 160, 200));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return standInPng(52, 72, seed * 47);
 }
 
 HttpTestResponse TwitchStandIn::answer(const RecordedRequest &request)

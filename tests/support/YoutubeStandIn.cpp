@@ -1,4 +1,5 @@
 #include "YoutubeStandIn.h"
+#include "StandInParts.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -16,7 +17,7 @@ const QByteArray kJsonType = "application/json;charset=UTF-8";
 
 HttpTestResponse jsonAnswer(const QJsonObject &object, int status = 200)
 {
-    return HttpTestResponse::json(QJsonDocument(object).toJson(QJsonDocument::Compact), status);
+    return standInJson(object, status);
 }
 
 // YouTube's error body: {"error": {"code", "message", "errors": [{"reason", "message"}]}}.
@@ -302,21 +303,12 @@ int YoutubeStandIn::tokensIssued() const
 
 QList<RecordedRequest> YoutubeStandIn::requestsTo(const QByteArray &path, const QByteArray &method) const
 {
-    QList<RecordedRequest> found;
-    for (const RecordedRequest &request : m_server.requests())
-        if ((request.path == path || request.path == kApi + path) && (method.isEmpty() || request.method == method))
-            found << request;
-    return found;
+    return standInRequestsTo(m_server, path, method, kApi);
 }
 
 QStringList YoutubeStandIn::requestLines() const
 {
-    QStringList lines;
-    for (const RecordedRequest &request : m_server.requests()) {
-        const QByteArray path = request.path.startsWith(kApi + '/') ? request.path.mid(kApi.size()) : request.path;
-        lines << QString::fromLatin1(request.method + ' ' + path);
-    }
-    return lines;
+    return standInRequestLines(m_server, kApi);
 }
 
 // ---- the answers
@@ -363,13 +355,7 @@ HttpTestResponse YoutubeStandIn::failureAnswer(Failure failure)
 
 QByteArray YoutubeStandIn::png(int seed)
 {
-    QImage image(320, 180, QImage::Format_RGB32);
-    image.fill(QColor::fromHsv(int((uint(seed) * 53u) % 360u), 170, 210));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return standInPng(320, 180, int((uint(seed) * 53u) % 360u));
 }
 
 HttpTestResponse YoutubeStandIn::answer(const RecordedRequest &request)

@@ -87,6 +87,7 @@ void TestThemeManager::cssIndexNamesTheSheets()
     QCOMPARE(QByteArray(cssIndex.valueToKey(67)), QByteArray("TVCRtmpChannelView"));
     QCOMPARE(QByteArray(cssIndex.valueToKey(42)), QByteArray("TVCLiveInfoBase"));
     QCOMPARE(QByteArray(cssIndex.valueToKey(43)), QByteArray("TVCLiveInfoTwitch"));
+    QCOMPARE(QByteArray(cssIndex.valueToKey(71)), QByteArray("TVCLiveInfoCirklo"));
     QCOMPARE(QByteArray(cssIndex.valueToKey(75)), QByteArray("TVCLiveInfoYoutube"));
     QCOMPARE(QByteArray(cssIndex.valueToKey(76)), QByteArray("TVCLiveInfoAfreecaTV"));
     QCOMPARE(QByteArray(cssIndex.valueToKey(77)), QByteArray("TVCLiveInfoFacebook"));

@@ -430,7 +430,7 @@ void TVCPlatformKeltoTV::startStatusPolling()
     delete liveStatusTimer;
     liveStatusTimer = new QTimer(this);
     connect(liveStatusTimer, &QTimer::timeout, this, &TVCPlatformKeltoTV::onCheckStatus);
-    liveStatusTimer->start(intervals.statusPollMs);
+    liveStatusTimer->start(tvc_platform_timer_ms(intervals.statusPollMs));
 }
 
 void TVCPlatformKeltoTV::stopTimers()

@@ -10,6 +10,7 @@
 // every result on the main thread while the platform (and the caller's receiver) still exist.
 
 #include "TVCPlatformBase.h"
+#include "TVCPlatformRequests.h"
 
 #include <QByteArray>
 #include <QJsonArray>
@@ -100,7 +101,8 @@ public:
         bool allowAbort = true;
     };
 
-    // Timer lengths; tests shorten them.
+    // Timer lengths, each divided by tvc_platform_timer_ms's setting when it starts; tests
+    // shorten them.
     struct Intervals {
         int statusPollMs = 5000;
         int publishingRetryMs = 5000;

@@ -428,7 +428,7 @@ void TVCPlatformKeltoTV::openWhenPublishing(const ResultCallback &callback, bool
         TVCPlatformKeltoTV *tv = self.data();
         connect(self->publishingRetryTimer, &QTimer::timeout, tv,
                 [tv, callback, share1, share2]() { tv->openWhenPublishing(callback, share1, share2); });
-        self->publishingRetryTimer->start(intervals.publishingRetryMs);
+        self->publishingRetryTimer->start(tvc_platform_timer_ms(intervals.publishingRetryMs));
         ++self->publishingRetryCount;
     });
 }

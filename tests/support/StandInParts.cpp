@@ -1,0 +1,47 @@
+#include "StandInParts.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QImage>
+#include <QJsonDocument>
+
+namespace tvc::test {
+
+HttpTestResponse standInJson(const QJsonObject &object, int status)
+{
+    return HttpTestResponse::json(QJsonDocument(object).toJson(QJsonDocument::Compact), status);
+}
+
+QList<RecordedRequest> standInRequestsTo(const HttpTestServer &server, const QByteArray &path,
+                                         const QByteArray &method, const QByteArray &prefix)
+{
+    QList<RecordedRequest> found;
+    for (const RecordedRequest &request : server.requests())
+        if ((request.path == path || (!prefix.isEmpty() && request.path == prefix + path))
+            && (method.isEmpty() || request.method == method))
+            found << request;
+    return found;
+}
+
+QStringList standInRequestLines(const HttpTestServer &server, const QByteArray &prefix)
+{
+    QStringList lines;
+    for (const RecordedRequest &request : server.requests()) {
+        const bool strip = !prefix.isEmpty() && request.path.startsWith(prefix + '/');
+        lines << QString::fromLatin1(request.method + ' ' + (strip ? request.path.mid(prefix.size()) : request.path));
+    }
+    return lines;
+}
+
+QByteArray standInPng(int width, int height, int hue)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor::fromHsv(hue % 360, 160, 200));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+} // namespace tvc::test

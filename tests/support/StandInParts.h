@@ -1,0 +1,24 @@
+#pragma once
+// What the platform stand-ins share: JSON answers, the recorded requests of one path, the
+// request lines, and PNG pictures made on the spot.
+
+#include "HttpTestServer.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QStringList>
+
+namespace tvc::test {
+
+HttpTestResponse standInJson(const QJsonObject &object, int status = 200);
+// The server's requests to the path (or to prefix + path) and method (any when empty), in order.
+QList<RecordedRequest> standInRequestsTo(const HttpTestServer &server, const QByteArray &path,
+                                         const QByteArray &method = QByteArray(),
+                                         const QByteArray &prefix = QByteArray());
+// "GET /path" of every request so far, prefix + "/" taken off the paths that start with it.
+QStringList standInRequestLines(const HttpTestServer &server, const QByteArray &prefix = QByteArray());
+// A plain picture of the seed's hue.
+QByteArray standInPng(int width, int height, int hue);
+
+} // namespace tvc::test
