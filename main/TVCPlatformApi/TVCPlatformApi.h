@@ -30,6 +30,7 @@ class TVCPlatformBase;
 class TVCPlatformTwitch;
 class TVCPlatformYoutube;
 class TVCPlatformKeltoTV;
+class TVCPlatformKeltoShoppingLIVE;
 #include <QJsonObject>
 #include <QPointer>
 #include <QTimer>
@@ -103,6 +104,7 @@ public:
     void reInitYoutubeLiveInfo();
     // The TV service's platform objects (type 5), in the coordinator's order.
     QList<TVCPlatformKeltoTV *> getPlatformKeltoTVList();
+    QList<TVCPlatformKeltoShoppingLIVE *> getPlatformKeltoShoppingLIVEList();
     QList<TVCPlatformBase *> getPlatformsByType(int type);
     bool isActivePlatformType(int type);
     TVCPlatformBase *getActivePlatformByName(const QString &serviceId);
