@@ -61,7 +61,7 @@ TVCLiveInfoKeltoShoppingLIVE::TVCLiveInfoKeltoShoppingLIVE(TVCPlatformBase *plat
     column->addStretch(1);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    m_ok = new QPushButton(text("Ok"), form);
+    m_ok = new QPushButton(text("OK"), form);
     m_ok->setObjectName(QStringLiteral("okButton"));
     m_cancel = new QPushButton(text("Cancel"), form);
     m_cancel->setObjectName(QStringLiteral("cancelButton"));

@@ -155,7 +155,10 @@ void TVCPlatformKeltoShoppingLIVE::endTimeCountdownCalculate()
     const qint64 elapsed = liveStartTime.elapsed();
     const auto past = [elapsed](qint64 seconds) { return elapsed >= timing.msOfSeconds(seconds); };
     const auto toast = [](int minutes) {
-        tvc_toast_message(tvc_toast_info_type(3), text("keltoshopping.live.time.end.soon").replace(QStringLiteral("%1"), QString::number(minutes)), 5000);
+        TVC_INFO(kModule, "Kelto Shopping LIVE live ends in %d minutes", minutes);
+        tvc_toast_message(tvc_toast_info_type(3),
+                          text("keltoshopping.live.time.end.soon").replace(QStringLiteral("%1"), QString::number(minutes)),
+                          5000);
     };
     if (past(kMaxLiveSeconds) && !maxTimeReached) {
         countdownTimer->stop();
