@@ -25,6 +25,8 @@ class QWidget;
 
 class TVCPlatformKeltoShoppingLIVE : public TVCPlatformBase {
     Q_OBJECT
+    // Read by the stream policy below this folder: the high-quality schedule is picked.
+    Q_PROPERTY(bool slvHigh READ isSlvHigh)
 
 public:
     using API = TVCKeltoShoppingLIVEAPI;
