@@ -570,12 +570,14 @@ QVariantMap TVCPlatformKeltoShoppingLIVE::makeUserInfoChannelRecord(Type type, c
 
 void TVCPlatformKeltoShoppingLIVE::onUserInfoReady()
 {
-    // least form until the terms, notices and resolution checks land: the checks pass.
-    if (tvc_get_app_exiting())
+    const QPointer<TVCPlatformKeltoShoppingLIVE> self(this);
+    if (checkKeltoShoppingTermOfAgree(false) && self && !tvc_get_app_exiting())
+        checkKeltoShoppingNotice(false);
+    if (!self || tvc_get_app_exiting())
         return;
+    // least form until the output checks land: no resolution tip yet.
     if (!noticeCheckArmed) {
         noticeCheckArmed = true;
-        const QPointer<TVCPlatformKeltoShoppingLIVE> self(this);
         tvc_async_invoke(this, [self]() {
             if (self)
                 self->onShowScheLiveNotice();

@@ -146,6 +146,13 @@ public:
     void showGoLiveAlerts(const std::function<void()> &callback);
     void sendPushNotification(const std::function<void()> &callback);
 
+    // ---- terms and notes (TVCPlatformKeltoShoppingLIVE_Terms.cpp)
+    // True when the user agreed to the current terms and policy; may open their sheet.
+    bool checkKeltoShoppingTermOfAgree(bool force);
+    void checkKeltoShoppingNotice(bool force);
+    // "v<major>.<minor>.<patch>" of the program, the key of the remote configuration's pages.
+    static QString versionKey();
+
     // ---- schedules and categories
     void requestScheduleList(const API::ScheduleListCallback &callback, int page, qint64 requestNumber,
                              const QString &key, QObject *receiver, const ReceiverCheck &check);
@@ -214,6 +221,8 @@ private:
     bool maxTimeReached = false;
     bool scheduleNoticeShown = false;
     QTimer *statusTimer = nullptr;
+    // One status request at a time: a slow answer is not joined by the next ticks' requests.
+    bool statusPollRunning = false;
     bool liveCreated = false;
     bool noticeCheckArmed = false;
     QString deviceId;

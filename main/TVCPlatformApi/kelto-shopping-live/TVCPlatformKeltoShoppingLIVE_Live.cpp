@@ -73,6 +73,7 @@ void TVCPlatformKeltoShoppingLIVE::onAlLiveStarted(bool value)
     countdownTimer->start();
     setShareUrl(prepareInfo.broadcastEndUrl);
     stopStatusTimer();
+    statusPollRunning = false;
     statusTimer = new QTimer(this);
     connect(statusTimer, &QTimer::timeout, this, &TVCPlatformKeltoShoppingLIVE::onCheckStatus);
     statusTimer->start(timing.ms(kStatusPollMs));
@@ -89,12 +90,16 @@ void TVCPlatformKeltoShoppingLIVE::stopStatusTimer()
 
 void TVCPlatformKeltoShoppingLIVE::onCheckStatus()
 {
+    if (statusPollRunning)
+        return;
+    statusPollRunning = true;
     const QPointer<TVCPlatformKeltoShoppingLIVE> self(this);
     API::getLivingInfo(
         this, true,
         [self](Type type, const API::KeltoShoppingLivingInfo &living) {
             if (!self)
                 return;
+            self->statusPollRunning = false;
             if (type != Type::Success) {
                 tvc_log_flow_video_seq_args(false, TVC_LOG_ERROR, kModule, "LiveStatus", videoSeq().constData(),
                                             __FILE__, __LINE__, "Kelto Shopping Live call living polling failed, apiType: %d",
