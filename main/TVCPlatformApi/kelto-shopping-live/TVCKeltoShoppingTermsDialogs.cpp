@@ -84,6 +84,7 @@ TVCKeltoShoppingUseTerm::TVCKeltoShoppingUseTerm(QWidget *parent, TVCDpiHelper d
     : TVCDialogView(parent, dpiHelper)
 {
     setObjectName(QStringLiteral("TVCKeltoShoppingUseTerm"));
+    setWindowTitle(text("keltoshopping.use.term.title"));
     QWidget *form = content();
     auto *column = new QVBoxLayout(form);
     column->setContentsMargins(30, 20, 30, 20);
@@ -175,6 +176,7 @@ TVCKeltoShoppingNotice::TVCKeltoShoppingNotice(QWidget *parent, TVCDpiHelper dpi
     : TVCDialogView(parent, dpiHelper)
 {
     setObjectName(QStringLiteral("TVCKeltoShoppingNotice"));
+    setWindowTitle(text("keltoshopping.use.term.title"));
     QWidget *form = content();
     auto *column = new QVBoxLayout(form);
     column->setContentsMargins(30, 20, 30, 20);
