@@ -80,6 +80,9 @@ public:
         TVCUpdateView = 46,
         // The phone connection help.
         TVCUSBWiFiHelpView = 87,
+        // The shopping-live notes and terms-of-use dialogs.
+        TVCKeltoShoppingNotice = 50,
+        TVCKeltoShoppingUseTerm = 51,
         // The shopping-live sign-in dialog of its login plug-in.
         TVCLoginDlg = 121,
         CustomIndex = 10000,

@@ -70,6 +70,12 @@ TVCPlatformRefresh &cirkloRefresh()
     return refresh;
 }
 
+TVCPlatformRefresh &shoppingRefresh()
+{
+    static TVCPlatformRefresh refresh;
+    return refresh;
+}
+
 // What one platform's refresh logs and which platform objects it takes.
 struct RefreshTarget {
     int type;
@@ -205,6 +211,18 @@ bool TVCCirkloDataHandler::tryToUpdate(const QVariantMap &record, const UpdateCa
 {
     return refreshThroughPlatform({6, "Platform/Cirklo", "TVCCirkloDataHandler::tryToUpdate", "Cirklo"},
                                   cirkloRefresh(), getPlatformName(), record, callback);
+}
+
+void TVCKeltoShoppingLIVEDataHandler::setRefresh(const TVCPlatformRefresh &refresh)
+{
+    shoppingRefresh() = refresh;
+}
+
+bool TVCKeltoShoppingLIVEDataHandler::tryToUpdate(const QVariantMap &record, const UpdateCallback &callback)
+{
+    return refreshThroughPlatform({8, "Platform/KeltoShoppingLIVE", "TVCKeltoShoppingLIVEDataHandler::tryToUpdate",
+                                   "Kelto Shopping LIVE"},
+                                  shoppingRefresh(), getPlatformName(), record, callback);
 }
 
 // Declared with the handler layer in main/channels; the handlers themselves live up here.

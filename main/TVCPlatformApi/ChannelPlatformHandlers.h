@@ -77,7 +77,13 @@ public:
     bool tryToUpdate(const QVariantMap &record, const UpdateCallback &callback) override;
 };
 
+// The shopping-live refresh: the channel's platform object refreshes the seller's user record.
+// The shopping-live folder, above this one, registers how.
 class TVCKeltoShoppingLIVEDataHandler : public ChannelDataBaseHandler {
 public:
+    static void setRefresh(const TVCPlatformRefresh &refresh);
+
     QString getPlatformName() override { return QStringLiteral("Kelto Shopping LIVE"); }
+    // False, with the record at "channel_status" 0 already reported, when nothing was started.
+    bool tryToUpdate(const QVariantMap &record, const UpdateCallback &callback) override;
 };

@@ -81,9 +81,9 @@ void installPolicySources()
         if (!api)
             return flags;
         for (TVCPlatformBase *platform : api->getActivePlatforms())
-            // least form until the shopping-live platform lands (TVCPlatformKeltoShoppingLIVE::isSlvHigh).
+            // The shopping-live folder is above this one: its platform answers through a property.
             if (platform->getServiceType() == 8)
-                flags.append(false);
+                flags.append(platform->property("slvHigh").toBool());
         return flags;
     });
     TVCFrontendApi::setLiveService([]() { return TVCPlatformTalvo::instance()->getVideoSeq().toInt(); },

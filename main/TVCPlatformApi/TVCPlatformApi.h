@@ -32,6 +32,7 @@ class TVCPlatformYoutube;
 class TVCPlatformKeltoTV;
 class TVCPlatformAfreecaTV;
 class TVCPlatformFacebook;
+class TVCPlatformKeltoShoppingLIVE;
 #include <QJsonObject>
 #include <QPointer>
 #include <QTimer>
@@ -109,6 +110,7 @@ public:
     TVCPlatformFacebook *getPlatformFacebook();
     // The TV service's platform objects (type 5), in the coordinator's order.
     QList<TVCPlatformKeltoTV *> getPlatformKeltoTVList();
+    QList<TVCPlatformKeltoShoppingLIVE *> getPlatformKeltoShoppingLIVEList();
     QList<TVCPlatformBase *> getPlatformsByType(int type);
     bool isActivePlatformType(int type);
     TVCPlatformBase *getActivePlatformByName(const QString &serviceId);

@@ -297,7 +297,7 @@ void TVCPlatformApi::onRemoveChannel(const QString &which)
         return;
     platform->isActive = false;
     emit channelRemoved(platform->syncChannelInfo());
-    if (platform->isTypeSingleton)
+    if (platform->isTypeSingleton || platform->keepObject)
         return;
     {
         QMutexLocker locker(&platformsMutex);
@@ -313,7 +313,7 @@ void TVCPlatformApi::onClearChannel()
         QMutexLocker locker(&platformsMutex);
         for (auto it = platforms.begin(); it != platforms.end();) {
             (*it)->isActive = false;
-            if ((*it)->isTypeSingleton) {
+            if ((*it)->isTypeSingleton || (*it)->keepObject) {
                 ++it;
             } else {
                 dropped.push_back(*it);

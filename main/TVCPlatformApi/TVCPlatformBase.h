@@ -104,6 +104,8 @@ public:
     bool isActive = false;
     // One object per service type, kept when its channels go.
     bool isTypeSingleton = false;
+    // Kept (only made inactive) when its channel goes or the channels are cleared.
+    bool keepObject = false;
     QVariantMap channelInfo;
     // The channel's id and display name on its service, and the category text.
     std::string channelId;

@@ -37,7 +37,7 @@ public:
     // Global configuration (defined with the configuration members).
     bool InitGlobalConfig();
     bool InitGlobalConfigDefaults();
-    void OpenShoppingConfig();
+    void OpenShoppingConfig() override;
     bool ApplyWatermarkSetting();
 
     TVCBasic *GetMainWindow() const;

@@ -5,6 +5,9 @@
 #include "log-setup.h"
 #include "startup-state.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 #include <climits>
 
 // The application's configuration members: the global, shopping and cookie files and the defaults
@@ -39,10 +42,13 @@ bool TVCApp::InitGlobalConfigDefaults()
 void TVCApp::OpenShoppingConfig()
 {
     static const char *const name = "TalvoCast/kelto_shopping/kelto_shopping.ini";
-    ClearConfig(name);
     char path[PATH_MAX];
     if (GetConfigPath(path, sizeof(path), name) <= 0)
         return;
+    // Only the file goes: a folder of that name, and what it holds, stays.
+    const QFileInfo file(QString::fromUtf8(path));
+    if (file.isFile() || file.isSymLink())
+        QFile::remove(file.filePath());
     if (shoppingConfig) {
         config_close(shoppingConfig);
         shoppingConfig = nullptr;

@@ -19,8 +19,11 @@
 #include "TVCBrowserView.h"
 #include "TVCChannelDataAPI.h"
 #include "TVCChannelLoginView.h"
+#include "TVCKeltoShoppingLIVEAPI.h"
 #include "TVCMainView.h"
 #include "TVCNetworkMonitor.h"
+#include "TVCPlatformApi.h"
+#include "TVCPlatformKeltoShoppingLIVE.h"
 #include "TVCPopupMenu.h"
 #include "TVCSceneDataMgr.h"
 #include "TVCSceneItemView.h"
@@ -896,7 +899,16 @@ void TVCStudioAPI::tvc_sign_out_request(const QString &url)
         main->CollectChildDialogs();
         main->SetShowing(false);
     }
-    // least form until the shopping-live platform lands: no active platform's token to delete.
+    // The shopping-live sign-in ends on the service too.
+    if (TVCPlatformApi *api = TVCPlatformApi::instance()) {
+        const QList<TVCPlatformKeltoShoppingLIVE *> shopping = api->getPlatformKeltoShoppingLIVEList();
+        TVCPlatformKeltoShoppingLIVE *signedIn = nullptr;
+        for (TVCPlatformKeltoShoppingLIVE *platform : shopping)
+            if (!platform->getAccessToken().isEmpty() && (!signedIn || platform->isActive))
+                signedIn = platform;
+        if (signedIn)
+            TVCKeltoShoppingLIVEAPI::deleteToken(signedIn, signedIn->getAccessToken());
+    }
     // least form until the motion caches land (TVCMotionFileManager::deleteAllCacheFiles).
     tvc_info(false, kLogoutModule, __FILE__, __LINE__, 0, "clear talvo info success");
 
@@ -1052,7 +1064,7 @@ void TVCStudioAPI::tvc_keltoshopping_get_store_login_url(QWidget *receiver,
                                                          const std::function<void(const QString &)> &onUrl,
                                                          const std::function<void()> &onFailed)
 {
-    ::tvc_keltoshopping_get_store_login_url(receiver, onUrl, onFailed);
+    TVCKeltoShoppingLIVEAPI::requestStoreLogin(receiver, onUrl, onFailed);
 }
 
 tvc_blacklist_type TVCStudioAPI::blacklistType(const BlacklistInfo &info, const QString &text, tvc_blacklist_type type)

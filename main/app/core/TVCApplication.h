@@ -58,6 +58,8 @@ public:
     static bool IsRectOnAnyScreen(const QRect &rect);
     const char *GetTheme() const { return theme.c_str(); }
     virtual bool LoadTheme(const QString &name, const QString &path) = 0;
+    // Starts the shopping-live configuration anew: its file deleted, the handle opened again.
+    virtual void OpenShoppingConfig() = 0;
     const char *GetRenderModule() const;
     const char *InputAudioSource() const;
     const char *OutputAudioSource() const;
