@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "TVCAPIZorbi.h"
 #include "TVCBasicProperties.h"
 #include "TVCMainWindow.h"
 #include "TVCChannelDataAPI.h"
@@ -69,8 +70,7 @@ void installPolicySources()
             record.channelDataType = platform->getChannelDataType();
             const QVariantMap stored = TVCChannelDataAPI::getInstance()->getChannelInfo(platform->getChannelUUID());
             record.isPresetRTMP = stored.value(channel_data::g_isPresetRTMP).toBool();
-            // least form until the video service platform lands (TVCAPIZorbi::isZorbiFanship).
-            record.zorbiFanship = false;
+            record.zorbiFanship = platform->getServiceType() == 4 && TVCAPIZorbi::isZorbiFanship();
             records.append(record);
         }
         return records;

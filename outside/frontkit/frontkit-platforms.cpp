@@ -55,6 +55,8 @@ QString CHANNEL_CIRKLO_LIVE_STATUS_ACT() { return settingOf("CirkloLiveStatusUrl
 
 QString CHANNEL_ZORBI_SHARE_ACT() { return settingOf("ZorbiShareUrl"); }
 QString TVC_ZORBI_HMAC_KEY_ACT() { return settingOf("TVC_ZORBI_HMAC_KEY_ACT"); }
+QString TVC_ZORBI_APP_ID_ACT() { return settingOf("ZorbiAppId"); }
+QString CHANNEL_ZORBI_CHAT_CONSUMER_KEY_ACT() { return settingOf("ZorbiChatConsumerKey"); }
 } // namespace TVCNetUrlValues
 
 QString g_tvcAfreecaTVChannelInfo() { return settingOf("AfreecaTvChannelInfoUrl"); }

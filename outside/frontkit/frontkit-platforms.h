@@ -51,6 +51,8 @@ FRONTKIT_API QString CHANNEL_CIRKLO_LIVE_STATUS_ACT();   // CirkloLiveStatusUrl
 // ---- the video service
 FRONTKIT_API QString CHANNEL_ZORBI_SHARE_ACT(); // ZorbiShareUrl, "%1" the video sequence
 FRONTKIT_API QString TVC_ZORBI_HMAC_KEY_ACT();  // TVC_ZORBI_HMAC_KEY_ACT
+FRONTKIT_API QString TVC_ZORBI_APP_ID_ACT();    // ZorbiAppId, the "appId" of the requests
+FRONTKIT_API QString CHANNEL_ZORBI_CHAT_CONSUMER_KEY_ACT(); // ZorbiChatConsumerKey
 } // namespace TVCNetUrlValues
 
 // The AfreecaTV broadcaster pages: full addresses, "%1" as each comment says.

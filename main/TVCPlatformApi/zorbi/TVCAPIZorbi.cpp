@@ -49,7 +49,7 @@ void TVCAPIZorbi::downloadImageAsync(QObject *receiver, const QString &url, cons
                                      bool forceRefresh)
 {
     if (url.isEmpty()) {
-        TVC_WARN(kModule, "%s", "TVCAPIZorbi::downloadImageAsync url is empty");
+        TVC_INFO(kModule, "%s", "TVCAPIZorbi::downloadImageAsync url is empty");
         if (callback)
             callback(false, QString());
         return;
@@ -63,7 +63,7 @@ void TVCAPIZorbi::downloadImageAsync(QObject *receiver, const QString &url, cons
 QPair<bool, QString> TVCAPIZorbi::downloadImageSync(QObject *receiver, const QString &url)
 {
     if (url.isEmpty()) {
-        TVC_WARN(kModule, "%s", "TVCAPIZorbi::downloadImageSync url is empty");
+        TVC_INFO(kModule, "%s", "TVCAPIZorbi::downloadImageSync url is empty");
         return {false, QString()};
     }
     // Shared with the callback, which may come after this call returned (a late answer).
