@@ -30,6 +30,7 @@ class TVCPlatformBase;
 class TVCPlatformTwitch;
 class TVCPlatformYoutube;
 class TVCPlatformKeltoTV;
+class TVCPlatformAfreecaTV;
 #include <QJsonObject>
 #include <QPointer>
 #include <QTimer>
@@ -95,6 +96,8 @@ public:
     TVCPlatformTwitch *getPlatformTwitch();
     // The YouTube platform object, built when missing and build is set.
     TVCPlatformYoutube *getPlatformYoutube(bool build = true);
+    // The AfreecaTV platform object (type 7), built when missing.
+    TVCPlatformAfreecaTV *getPlatformAfreecaTV();
     // The selected YouTube broadcast's id (the chat's address); empty without a YouTube platform.
     QString getYoutubeBroadcastId();
     // The notice about YouTube's auto-start setting, queued once every platform has started.
