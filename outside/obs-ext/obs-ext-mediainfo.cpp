@@ -1,10 +1,107 @@
 #include "obs-ext-mediainfo.h"
 
+#include <util/base.h>
+#include <util/bmem.h>
+#include <util/platform.h>
+
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
 }
 
 #include <cstring>
+#include <mutex>
+
+namespace {
+
+// The largest ID3v2 tag taken whole; a bigger one is left out rather than held in memory.
+constexpr uint32_t kMaxId3v2Bytes = 16u * 1024u * 1024u;
+
+struct Deadline {
+    uint64_t endNs;
+};
+
+int pastDeadline(void *opaque)
+{
+    return os_gettime_ns() > static_cast<Deadline *>(opaque)->endNs ? 1 : 0;
+}
+
+char *copyTag(const AVDictionary *metadata, const char *key)
+{
+    const AVDictionaryEntry *entry = av_dict_get(metadata, key, nullptr, 0);
+    return entry && entry->value && *entry->value ? bstrdup(entry->value) : nullptr;
+}
+
+// Decodes the cover picture packet into packed RGBA rows.
+bool decodeCover(const AVStream *stream, mi_cover_obj_t *cover)
+{
+    const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (!codec || stream->attached_pic.size <= 0)
+        return false;
+    AVCodecContext *context = avcodec_alloc_context3(codec);
+    AVFrame *frame = av_frame_alloc();
+    bool decoded = false;
+    if (context && frame && avcodec_parameters_to_context(context, stream->codecpar) >= 0 &&
+        avcodec_open2(context, codec, nullptr) >= 0 && avcodec_send_packet(context, &stream->attached_pic) >= 0) {
+        avcodec_send_packet(context, nullptr);
+        decoded = avcodec_receive_frame(context, frame) >= 0 && frame->width > 0 && frame->height > 0;
+    }
+    bool done = false;
+    if (decoded) {
+        SwsContext *scale = sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), frame->width,
+                                           frame->height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        if (scale) {
+            const uint64_t size = uint64_t(frame->width) * uint64_t(frame->height) * 4u;
+            if (size <= UINT32_MAX) {
+                auto *pixels = static_cast<uint8_t *>(bmalloc(size));
+                uint8_t *planes[4] = {pixels, nullptr, nullptr, nullptr};
+                int strides[4] = {frame->width * 4, 0, 0, 0};
+                if (sws_scale(scale, frame->data, frame->linesize, 0, frame->height, planes, strides) == frame->height) {
+                    cover->data = pixels;
+                    cover->size = uint32_t(size);
+                    cover->width = uint32_t(frame->width);
+                    cover->height = uint32_t(frame->height);
+                    done = true;
+                } else {
+                    bfree(pixels);
+                }
+            }
+            sws_freeContext(scale);
+        }
+    }
+    av_frame_free(&frame);
+    avcodec_free_context(&context);
+    return done;
+}
+
+// The ID3v2 tag at the start of the input, header (and footer) included.
+void readId3v2(const char *path, AVIOInterruptCB *interrupt, mi_id3v2_obj_t *tag)
+{
+    AVIOContext *io = nullptr;
+    if (avio_open2(&io, path, AVIO_FLAG_READ, interrupt, nullptr) < 0)
+        return;
+    uint8_t header[10];
+    if (avio_read(io, header, 10) == 10 && std::memcmp(header, "ID3", 3) == 0 && !(header[6] & 0x80) &&
+        !(header[7] & 0x80) && !(header[8] & 0x80) && !(header[9] & 0x80)) {
+        const uint32_t body = (uint32_t(header[6]) << 21) | (uint32_t(header[7]) << 14) |
+                              (uint32_t(header[8]) << 7) | uint32_t(header[9]);
+        const uint32_t size = 10 + body + ((header[5] & 0x10) ? 10 : 0);
+        if (size <= kMaxId3v2Bytes) {
+            auto *data = static_cast<uint8_t *>(bmalloc(size));
+            std::memcpy(data, header, 10);
+            if (avio_read(io, data + 10, int(size - 10)) == int(size - 10)) {
+                tag->data = data;
+                tag->size = size;
+            } else {
+                bfree(data);
+            }
+        }
+    }
+    avio_closep(&io);
+}
+
+} // namespace
 
 bool mi_open(media_info_t *info, const char *path, int mode)
 {
@@ -13,17 +110,34 @@ bool mi_open(media_info_t *info, const char *path, int mode)
     *info = media_info_t{};
     if (!path || !*path)
         return false;
-    AVFormatContext *format = nullptr;
-    if (avformat_open_input(&format, path, nullptr, nullptr) < 0)
+    static std::once_flag network;
+    std::call_once(network, [] { avformat_network_init(); });
+
+    Deadline deadline{os_gettime_ns() + uint64_t(MI_OPEN_TIMEOUT_MS) * 1000000u};
+    AVFormatContext *format = avformat_alloc_context();
+    if (!format)
         return false;
-    if ((mode == MI_OPEN_PROBE || format->nb_streams == 0) && avformat_find_stream_info(format, nullptr) < 0) {
+    format->interrupt_callback.callback = pastDeadline;
+    format->interrupt_callback.opaque = &deadline;
+    if (avformat_open_input(&format, path, nullptr, nullptr) < 0)
+        return false; // frees format
+    const bool probe = mode == MI_OPEN_PROBE || (mode != MI_OPEN_TEST && format->nb_streams == 0);
+    if (probe && avformat_find_stream_info(format, nullptr) < 0) {
         avformat_close_input(&format);
         return false;
     }
+    if (mode == MI_OPEN_TEST) {
+        avformat_close_input(&format);
+        return true;
+    }
     for (unsigned i = 0; i < format->nb_streams; ++i) {
-        const AVCodecParameters *codec = format->streams[i]->codecpar;
-        if (codec->codec_type == AVMEDIA_TYPE_VIDEO && !info->has_video &&
-            !(format->streams[i]->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
+        const AVStream *stream = format->streams[i];
+        const AVCodecParameters *codec = stream->codecpar;
+        if (codec->codec_type == AVMEDIA_TYPE_VIDEO && (stream->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
+            info->has_cover = true;
+            if (mode == MI_OPEN_TAGS && !info->cover.data)
+                decodeCover(stream, &info->cover);
+        } else if (codec->codec_type == AVMEDIA_TYPE_VIDEO && !info->has_video) {
             info->has_video = 1;
             info->width = codec->width;
             info->height = codec->height;
@@ -35,7 +149,15 @@ bool mi_open(media_info_t *info, const char *path, int mode)
     }
     if (format->duration != AV_NOPTS_VALUE && format->duration > 0)
         info->duration = format->duration / (AV_TIME_BASE / 1000);
+    if (mode == MI_OPEN_TAGS) {
+        info->title = copyTag(format->metadata, "title");
+        info->artist = copyTag(format->metadata, "artist");
+    }
     avformat_close_input(&format);
+    if (mode == MI_OPEN_ID3V2) {
+        AVIOInterruptCB interrupt{pastDeadline, &deadline};
+        readId3v2(path, &interrupt, &info->id3v2);
+    }
     return true;
 }
 
@@ -56,8 +178,54 @@ int64_t mi_get_int(const media_info_t *info, const char *key)
     return 0;
 }
 
+const char *mi_get_string(const media_info_t *info, const char *key)
+{
+    if (!info || !key)
+        return nullptr;
+    if (std::strcmp(key, "title") == 0)
+        return info->title;
+    if (std::strcmp(key, "artist") == 0)
+        return info->artist;
+    return nullptr;
+}
+
+bool mi_get_bool(const media_info_t *info, const char *key)
+{
+    if (!info || !key)
+        return false;
+    if (std::strcmp(key, "has_cover") == 0)
+        return info->has_cover;
+    if (std::strcmp(key, "has_video") == 0 || std::strcmp(key, "has_audio") == 0)
+        return mi_get_int(info, key) != 0;
+    return false;
+}
+
+void *mi_get_obj(const media_info_t *info, const char *key)
+{
+    if (!info || !key)
+        return nullptr;
+    if (std::strcmp(key, "cover_obj") == 0 && info->cover.data)
+        return const_cast<mi_cover_obj_t *>(&info->cover);
+    if (std::strcmp(key, "id3v2_obj") == 0 && info->id3v2.data)
+        return const_cast<mi_id3v2_obj_t *>(&info->id3v2);
+    return nullptr;
+}
+
 void mi_free(media_info_t *info)
 {
-    if (info)
-        *info = media_info_t{};
+    if (!info)
+        return;
+    bfree(info->title);
+    bfree(info->artist);
+    bfree(info->cover.data);
+    bfree(info->id3v2.data);
+    *info = media_info_t{};
+}
+
+void mi_send_id3v2(void *id3v2_obj)
+{
+    const auto *tag = static_cast<const mi_id3v2_obj_t *>(id3v2_obj);
+    if (!tag || !tag->data)
+        return;
+    blog(LOG_INFO, "[media info] ID3v2 tag of %u bytes not sent: no output carries ID3 data", tag->size);
 }

@@ -942,6 +942,22 @@ void obs_source_get_private_data(obs_source_t *source, obs_data_t *data)
         obs_data_set_bool(data, "media_load", state == OBS_MEDIA_STATE_OPENING || state == OBS_MEDIA_STATE_BUFFERING);
         return;
     }
+    if (id && strcmp(id, "ffmpeg_source") == 0 && strcmp(method, "media_opening") == 0) {
+        obs_data_set_bool(data, "media_opening", tvc_source_media_get_state(source) == OBS_MEDIA_STATE_OPENING);
+        return;
+    }
+    if (id && strcmp(id, "ffmpeg_source") == 0 && strcmp(method, "invalid_duration_local_file") == 0) {
+        // A local file that has opened yet tells no duration; a live input is not local.
+        obs_data_t *settings = obs_source_get_settings(source);
+        const bool local = obs_data_get_bool(settings, "is_local_file");
+        obs_data_release(settings);
+        const obs_media_state state = tvc_source_media_get_state(source);
+        const bool opened = state == OBS_MEDIA_STATE_PLAYING || state == OBS_MEDIA_STATE_PAUSED ||
+                            state == OBS_MEDIA_STATE_ENDED || state == OBS_MEDIA_STATE_STOPPED;
+        obs_data_set_bool(data, "invalid_duration_local_file",
+                          local && opened && obs_source_media_get_duration(source) <= 0);
+        return;
+    }
     if (strcmp(method, "network_off") == 0) {
         obs_data_set_bool(data, "network_off", obs_source_get_network_off(source));
         return;

@@ -314,7 +314,9 @@ OBS_EXT_API bool tvc_property_callback_is_refresh(obs_property_t *p);
 }
 
 // The query form beside the record form (obs-test-ext.h), a C++ overload of it: the source fills
-// data. "media_load" of "ffmpeg_source" is answered here: true while the media opens or buffers;
+// data. Answered here for "ffmpeg_source": "media_load", true while the media opens or buffers;
+// "media_opening", true while it opens; "invalid_duration_local_file", true for a local file that
+// opened without a duration. Also here:
 // "network_off" of any source that is not extended: the flag it was last given (obs-ext-media.h).
 // Null source or data is ignored.
 OBS_EXT_API void obs_source_get_private_data(obs_source_t *source, obs_data_t *data);

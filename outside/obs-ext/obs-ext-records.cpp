@@ -2,6 +2,7 @@
 
 #include "obs-ext-capture.h"
 #include "obs-ext-notify.h"
+#include "obs-ext-media.h"
 #include "obs-ext-media_p.h"
 
 #include <cstring>
@@ -123,7 +124,17 @@ bool tvc_get_source_ext_info(const char *id, struct tvc_source_ext_info *ext)
 
 bool obs_source_media_is_update_done(obs_source_t *source)
 {
+    if (!source)
+        return false;
     tvc_source_ext_info slots;
+    if (!tvc_source_ext_slots(source, &slots)) {
+        // Another media source has loaded once it plays or pauses with a known duration.
+        if (!(obs_source_get_output_flags(source) & OBS_SOURCE_CONTROLLABLE_MEDIA))
+            return false;
+        const obs_media_state state = tvc_source_media_get_state(source);
+        return (state == OBS_MEDIA_STATE_PLAYING || state == OBS_MEDIA_STATE_PAUSED) &&
+               obs_source_media_get_duration(source) > 0;
+    }
     void *data = dataOf(source, &slots);
     return data && slots.media_is_update_done && slots.media_is_update_done(data);
 }

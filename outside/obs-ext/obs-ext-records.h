@@ -79,6 +79,8 @@ OBS_EXT_API bool tvc_source_type_is_extended(const char *id);
 OBS_EXT_API bool tvc_get_source_ext_info(const char *id, struct tvc_source_ext_info *ext);
 
 // Slot calls with no earlier form. Null sources and encoders are ignored.
+// A controllable media source that is not extended is done while it plays or pauses with a
+// known duration.
 OBS_EXT_API bool obs_source_media_is_update_done(obs_source_t *source);
 // flag: the network went off. A source of another type keeps it (obs-ext-media.h).
 OBS_EXT_API void obs_source_network_state_changed(obs_source_t *source, bool flag);

@@ -234,6 +234,37 @@ private slots:
         log.disconnect(source);
     }
 
+    // The answers the playback bar and the music dock ask of a stock media source.
+    void queriesAndUpdateDone()
+    {
+        const auto answer = [](obs_source_t *source, const char *method) {
+            OBSDataAutoRelease query = obs_data_create();
+            obs_data_set_string(query, "method", method);
+            obs_source_get_private_data(source, query.Get());
+            return obs_data_get_bool(query, method);
+        };
+        OBSSourceAutoRelease source = media("queries", path("clip.mp4"));
+        QVERIFY(!obs_source_media_is_update_done(source));
+        obs_source_inc_active(source);
+        QTRY_VERIFY_WITH_TIMEOUT(tvc_source_media_get_state(source) == OBS_MEDIA_STATE_PLAYING, 20000);
+        QVERIFY(obs_source_media_is_update_done(source));
+        QVERIFY(!answer(source, "media_opening"));
+        QVERIFY(!answer(source, "invalid_duration_local_file"));
+        obs_source_media_play_pause(source, true);
+        QTRY_VERIFY_WITH_TIMEOUT(tvc_source_media_get_state(source) == OBS_MEDIA_STATE_PAUSED, 20000);
+        QVERIFY(obs_source_media_is_update_done(source));
+        obs_source_dec_active(source);
+
+        // A file that never opens is not done, and is no local file without a duration either.
+        OBSSourceAutoRelease broken = media("queries broken", path("broken.wav"));
+        obs_source_inc_active(broken);
+        QTRY_VERIFY_WITH_TIMEOUT(tvc_source_media_get_state(broken) == OBS_MEDIA_STATE_ERROR, 20000);
+        QVERIFY(!obs_source_media_is_update_done(broken));
+        QVERIFY(!answer(broken, "invalid_duration_local_file"));
+        obs_source_dec_active(broken);
+        QVERIFY(!obs_source_media_is_update_done(nullptr));
+    }
+
     void restartToPositionAndAudioOutput()
     {
         OBSSourceAutoRelease source = media("position", path("clip.mp4"));
