@@ -21,7 +21,7 @@ enum class TVCPlatformApiResult {
     Forbidden = 10,
     NoPermission = 11,
     StreamAlreadyLive = 12,
-    NoPermission = 14,
+    CommunityNoPermission = 14,
     ThumbnailUploadFailed = 15,
     CreateFailed = 16,
     UpdateFailed = 17,

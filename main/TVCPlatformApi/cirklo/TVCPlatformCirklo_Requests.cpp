@@ -110,7 +110,7 @@ TVCPlatformApiResult TVCPlatformCirklo::getApiResult(int statusCode, int network
     case 403:
         return TVCPlatformApiResult::Forbidden;
     case 60106:
-        return TVCPlatformApiResult::NoPermission;
+        return TVCPlatformApiResult::CommunityNoPermission;
     default:
         return TVCPlatformApiResult::Failed;
     }
@@ -132,7 +132,7 @@ void TVCPlatformCirklo::showLiveStreamKeyFailAlert(TVCPlatformApiResult result)
         break;
     case TVCPlatformApiResult::TokenExpired:
     case TVCPlatformApiResult::Forbidden:
-    case TVCPlatformApiResult::NoPermission:
+    case TVCPlatformApiResult::CommunityNoPermission:
         break;
     default:
         showWarning(nullptr, "Live.Check.LiveInfo.Refresh.Cirklo.Failed");
