@@ -4,7 +4,7 @@
 #include "PhoneSimulator.h"
 
 #include <QCommandLineParser>
-#include <QGuiApplication>
+#include <QCoreApplication>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -40,7 +40,7 @@ quint16 portFromQr(const QString &path)
 
 int main(int argc, char **argv)
 {
-    QGuiApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Pairs with a phone source and pushes a test stream."));
     parser.addHelpOption();
