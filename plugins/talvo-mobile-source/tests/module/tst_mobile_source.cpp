@@ -145,11 +145,11 @@ class TestMobileSource : public QObject {
         return QJsonDocument::fromJson(obs_data_get_json(query)).object();
     }
     // The control port the source's QR code names, read back from its image.
-    int qrPort()
+    int qrPort(obs_source_t *source = nullptr)
     {
         uint32_t width = 0;
         uint32_t height = 0;
-        uint8_t *rgba = obs_source_get_qr_image(m_source, &width, &height);
+        uint8_t *rgba = obs_source_get_qr_image(source ? source : m_source.Get(), &width, &height);
         if (!rgba)
             return 0;
         const QImage image = QImage(rgba, int(width), int(height), QImage::Format_RGBA8888).copy();
@@ -422,6 +422,24 @@ private slots:
         QVERIFY(ticked());
         QCOMPARE(m_view.lost, 1);
         QCOMPARE(m_view.disconnected, 1);
+    }
+
+    // The properties' reset to defaults pairs anew; a second source has a pairing of its own.
+    void resetAndASecondSource()
+    {
+        const int port = qrPort();
+        OBSDataAutoRelease reset = obs_data_create();
+        obs_data_set_bool(reset, "default_trick", true);
+        obs_source_update(m_source, reset);
+        QVERIFY(waitFor([&] { return qrPort() != port && qrPort() != 0; }, 20000));
+        OBSDataAutoRelease settings = obs_source_get_settings(m_source);
+        QCOMPARE(obs_data_get_bool(settings, "default_trick"), false);
+        QVERIFY(ticked());
+        QCOMPARE(m_view.disconnected, 1);
+        OBSSourceAutoRelease second = obs_source_create("talvo_mobile", "phone 2", nullptr, nullptr);
+        const int secondPort = qrPort(second);
+        QVERIFY(secondPort != 0);
+        QVERIFY(secondPort != qrPort());
     }
 
     // A second, independent publisher: GStreamer's rtmp2sink, checked as ffmpeg's push.
