@@ -18,6 +18,7 @@
 #include "startup-state.h"
 
 #include <QCloseEvent>
+#include <QPointer>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -157,6 +158,12 @@ TVCMainView::~TVCMainView()
 {
     TVC_INFO(kCloseModule, "TVCMainView::~TVCMainView");
     tvc_set_main_window_destroyed(true);
+    // The window it holds goes first, while the frame is whole: its tear-down runs posted events,
+    // the frame's queued button updates among them, which must not meet deleted buttons.
+    if (m_content) {
+        for (QPointer<QWidget> child : m_content->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            delete child.data();
+    }
     delete m_livingMsgView;
     disconnect(m_livePrepareConnection);
 }

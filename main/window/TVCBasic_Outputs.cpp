@@ -696,7 +696,7 @@ void TVCBasic::PauseToggled()
         PauseRecording();
 }
 
-// This build has no camera output: the handler never holds one, so these do nothing.
+// Without the camera plug-in the handler holds no camera output, and these do nothing.
 void TVCBasic::StartVirtualCam()
 {
     if (!outputHandler || !outputHandler->virtualCam || outputHandler->VirtualCamActive())
@@ -744,7 +744,8 @@ void TVCBasic::OnVirtualCameraClicked()
 
 void TVCBasic::CreateVirtualCameraMenu()
 {
-    // The virtual camera comes with the camera plug-in, which this build does not have.
+    // The camera plug-in's output starts when a program opens the camera (its auto start); there is
+    // no menu of its own.
 }
 
 void TVCBasic::CheckOutputState()

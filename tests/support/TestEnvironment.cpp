@@ -1,8 +1,16 @@
 #include "TestEnvironment.h"
 
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <system_error>
+
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace tvc::test {
 
@@ -13,6 +21,50 @@ void setEnv(const char *name, const std::string &value)
 {
     ::setenv(name, value.c_str(), 1);
 }
+// An Xvfb of the program's own; DISPLAY names it. The server ends with the program, also when
+// the program is killed. Returns the server's process id, or -1.
+pid_t startOwnDisplay()
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return -1;
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(127);
+        const int writeEnd = ::dup(fds[1]); // without close-on-exec
+        const int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, 0);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        const std::string fd = std::to_string(writeEnd);
+        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
+                 "-noreset", static_cast<char *>(nullptr));
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    if (pid < 0) {
+        ::close(fds[0]);
+        return -1;
+    }
+    // Xvfb writes its display number once it accepts clients.
+    std::string number;
+    char c = 0;
+    while (::read(fds[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    ::close(fds[0]);
+    if (number.empty()) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        return -1;
+    }
+    setEnv("DISPLAY", ":" + number);
+    ::unsetenv("WAYLAND_DISPLAY");
+    return pid;
+}
+
 } // namespace
 
 TestEnvironment::TestEnvironment()
@@ -33,10 +85,24 @@ TestEnvironment::TestEnvironment()
     setEnv("XDG_DATA_HOME", m_root + "/data");
     setEnv("XDG_RUNTIME_DIR", m_root + "/runtime");
     setEnv("TMPDIR", m_root + "/tmp");
+    // Programs that drive the X server's pointer or keyboard get a server of their own, so that
+    // tests running beside them neither move their pointer nor take their focus.
+    const char *ownDisplay = std::getenv("TVC_TEST_OWN_DISPLAY");
+    if (ownDisplay && std::string(ownDisplay) == "1") {
+        m_display = startOwnDisplay();
+        if (m_display < 0) {
+            std::fprintf(stderr, "Xvfb did not start\n");
+            std::abort();
+        }
+    }
 }
 
 TestEnvironment::~TestEnvironment()
 {
+    if (m_display > 0) {
+        ::kill(m_display, SIGTERM);
+        ::waitpid(m_display, nullptr, 0);
+    }
     if (!std::getenv("TVC_KEEP_TEST_HOME")) {
         std::error_code ec;
         std::filesystem::remove_all(m_root, ec);

@@ -25,6 +25,8 @@ public:
 
 private:
     std::string m_root;
+    // The program's own X server (TVC_TEST_OWN_DISPLAY=1), or none.
+    int m_display = -1;
 };
 
 } // namespace tvc::test

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 
 #include <util/text-lookup.h>
@@ -106,7 +107,8 @@ private slots:
     }
 
     // libobs stops reading a locale file at an entry it cannot parse (an empty quoted text
-    // does it), and every later key then shows as its name.
+    // does it), and every later key then shows as its name. A key written twice keeps only one
+    // of its texts.
     void shippedLocalesReadWhole()
     {
         const QDir dir(QStringLiteral(TVC_LOCALE_DIR));
@@ -121,6 +123,8 @@ private slots:
             QVERIFY2(lookup, path.constData());
             int line = 0;
             QStringList unread;
+            QHash<QByteArray, int> firstLine;
+            QStringList twice;
             while (!file.atEnd()) {
                 ++line;
                 const QString text = QString::fromUtf8(file.readLine()).trimmed();
@@ -128,12 +132,17 @@ private slots:
                 if (!match.hasMatch())
                     continue;
                 const QByteArray key = match.captured(1).toUtf8();
+                if (firstLine.contains(key))
+                    twice << QStringLiteral("%1:%2 %3 (first at %4)").arg(name).arg(line).arg(QString::fromUtf8(key)).arg(firstLine.value(key));
+                else
+                    firstLine.insert(key, line);
                 const char *value = nullptr;
                 if (!text_lookup_getstr(lookup, key.constData(), &value))
                     unread << QStringLiteral("%1:%2 %3").arg(name).arg(line).arg(QString::fromUtf8(key));
             }
             text_lookup_destroy(lookup);
             QVERIFY2(unread.isEmpty(), qPrintable(unread.mid(0, 5).join(QStringLiteral(", "))));
+            QVERIFY2(twice.isEmpty(), qPrintable(twice.join(QStringLiteral(", "))));
         }
     }
 

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 #include <QScreen>
@@ -251,6 +252,21 @@ private slots:
         QTRY_VERIFY(!all.intersects(frame->geometry()));
         frame->activateWindow();
         QTRY_VERIFY(all.intersects(frame->geometry()));
+    }
+
+    // The window in the frame's content goes while the frame is whole: its tear-down runs the
+    // posted events, among them the frame's queued update of its buttons after an output stopped.
+    void contentGoesWhileTheFrameIsWhole()
+    {
+        class Window : public QWidget {
+        public:
+            using QWidget::QWidget;
+            ~Window() override { QCoreApplication::sendPostedEvents(); }
+        };
+        QPointer<QWidget> window = new Window(frame->content());
+        QMetaObject::invokeMethod(frame.get(), &TVCMainView::OnOutputStateChanged, Qt::QueuedConnection);
+        frame.reset();
+        QVERIFY(window.isNull());
     }
 };
 

@@ -1,0 +1,67 @@
+#pragma once
+// The frame queue: a POSIX shared-memory segment "/TALVOVirtualCamVideo" with a 96-byte header
+// and three NV12 frame slots. One writer (the studio's virtual camera output) creates and fills
+// it; readers (one per camera in other programs) map it read-only and copy the newest frame.
+// No lock: readers rely on the writer's publication order (write index, slot, read index, state).
+
+#include "frame-converter.h"
+
+#include <stdbool.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+enum queue_state {
+    SHARED_QUEUE_STATE_INVALID = 0,
+    SHARED_QUEUE_STATE_STARTING = 1,
+    SHARED_QUEUE_STATE_READY = 2,
+    SHARED_QUEUE_STATE_STOPPING = 3,
+};
+
+struct frame_queue_header {
+    uint32_t write_idx;
+    uint32_t read_idx;
+    uint32_t state;
+    uint32_t offsets[3];
+    uint32_t type;
+    uint32_t cx;
+    uint32_t cy;
+    uint32_t reserved0;
+    uint64_t interval;
+    uint32_t reserved[8];
+};
+
+typedef struct frame_queue frame_queue_t;
+
+// The segment's name: "/TALVOVirtualCamVideo", or TVC_VCAM_QUEUE_NAME where that is set (keeps
+// test runs on one machine apart).
+const char *frame_queue_name(void);
+// Slot offsets and the segment size for a frame size (32-bit unsigned arithmetic).
+void frame_queue_layout(uint32_t cx, uint32_t cy, uint32_t offsets[3], uint32_t *total);
+
+// Writer side. Create fails while a live writer holds a segment of that name and leaves it alone;
+// a segment whose writer died (it holds no lock on it) is replaced.
+frame_queue_t *frame_queue_create(uint32_t cx, uint32_t cy, uint64_t interval);
+// The planes have a row pitch of cx.
+void frame_queue_write(frame_queue_t *queue, const uint8_t *luma, const uint8_t *chroma, uint64_t timestamp);
+
+// Reader side. Open fails when there is no segment, it belongs to another user, its header does
+// not describe a frame queue that fits the segment, or it is stopping.
+frame_queue_t *frame_queue_open(void);
+enum queue_state frame_queue_state(frame_queue_t *queue);
+bool frame_queue_get_info(frame_queue_t *queue, uint32_t *cx, uint32_t *cy, uint64_t *interval);
+// Copies the newest frame through the converter (set up for the queue's size) into destination.
+// False in state 3, on the tenth read of an unchanged frame, or when the writer began refilling
+// the slot during the copy (a torn frame: the destination then holds it but it is not counted).
+bool frame_queue_read(frame_queue_t *queue, const struct frame_converter *converter, uint8_t *destination,
+                      uint64_t *timestamp);
+
+// Writer mode: state 3, then the name is unlinked (a new writer may start while readers keep
+// their view). Reader mode: unmaps only. Accepts none.
+void frame_queue_close(frame_queue_t *queue);
+
+#ifdef __cplusplus
+}
+#endif

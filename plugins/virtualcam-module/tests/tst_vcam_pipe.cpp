@@ -1,0 +1,295 @@
+// The camera pipe: the record, GUID texts, Base64 and whitelist rules, and the studio's server
+// against real clients on a Unix socket.
+#include "TestEnvironment.h"
+#include "TestWait.h"
+#include "vcam-pipe-server.h"
+#include "vcam-pipe.h"
+#include "vcam-test-owner.h"
+
+#include <QFileInfo>
+#include <QMutex>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <cstring>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using vcamtest::Owner;
+
+QString ownName()
+{
+    return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+}
+
+} // namespace
+
+class TestVcamPipe : public QObject {
+    Q_OBJECT
+    std::string m_path;
+
+    vcam_pipe_server_t *startServer(Owner &owner)
+    {
+        vcam_pipe_server_params params{m_path.c_str(), &owner, Owner::log, Owner::event};
+        vcam_pipe_server_t *server = vcam_pipe_server_create(&params);
+        // Listening once a client connects.
+        tvc::test::waitFor([&] {
+            vcam_pipe_client_t *probe = pipe_client_create(m_path.c_str());
+            pipe_client_destroy(probe);
+            return probe != nullptr;
+        });
+        return server;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        char path[108];
+        QVERIFY(vcam_pipe_default_path(path, sizeof path));
+        m_path = path;
+        QCOMPARE(QFileInfo(QString::fromStdString(m_path)).fileName(), QStringLiteral("TALVOVirtualCamPipe"));
+    }
+
+    void recordBytes()
+    {
+        const vcam_pipe_packet packet = vcam::makePacket(u"/opt/app/camapp", "{0123456789ABCDEF0123456789ABCDEF}", 1);
+        QCOMPARE(sizeof packet, size_t(596));
+        const auto *bytes = reinterpret_cast<const uint8_t *>(&packet);
+        const char16_t *path = u"/opt/app/camapp";
+        for (int i = 0; i < 15; ++i) {
+            QCOMPARE(int(bytes[2 * i]), int(path[i] & 0xFF));
+            QCOMPARE(int(bytes[2 * i + 1]), int(path[i] >> 8));
+        }
+        for (int i = 30; i < 520; ++i)
+            QCOMPARE(int(bytes[i]), 0);
+        for (int i = 520; i < 524; ++i)
+            QCOMPARE(int(bytes[i]), 0);
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(bytes + 524)), QByteArray("{0123456789ABCDEF0123456789ABCDEF}"));
+        for (int i = 524 + 34; i < 588; ++i)
+            QCOMPARE(int(bytes[i]), 0);
+        uint32_t pid;
+        int32_t request;
+        std::memcpy(&pid, bytes + 588, 4);
+        std::memcpy(&request, bytes + 592, 4);
+        QCOMPARE(pid, uint32_t(getpid()));
+        QCOMPARE(request, 1);
+    }
+
+    void guidTexts()
+    {
+        char a[64] = {}, b[64] = {};
+        QVERIFY(vcam_make_guid_text(a, sizeof a));
+        QVERIFY(vcam_make_guid_text(b, sizeof b));
+        QVERIFY(QRegularExpression(QStringLiteral("^\\{[0-9A-F]{32}\\}$")).match(QString::fromLatin1(a)).hasMatch());
+        QCOMPARE(std::strlen(a), size_t(34));
+        QVERIFY(std::strcmp(a, b) != 0);
+        for (size_t i = 35; i < sizeof a; ++i)
+            QCOMPARE(int(a[i]), 0);
+    }
+
+    void base64_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("decoded");
+        QTest::newRow("whitelist") << QByteArray("d2hpdGVsaXN0") << QByteArray("whitelist");
+        QTest::newRow("camapp") << QByteArray("Y2FtYXBw") << QByteArray("camapp");
+        QTest::newRow("two padded") << QByteArray("YQ==") << QByteArray("a");
+        QTest::newRow("one padded") << QByteArray("YWI=") << QByteArray("ab");
+        QTest::newRow("unpadded tail of three") << QByteArray("YWI") << QByteArray("ab");
+        QTest::newRow("stops at a foreign character") << QByteArray("YWJj!ZGVm") << QByteArray("abc");
+        QTest::newRow("plus and slash") << QByteArray("+/8=") << QByteArray("\xfb\xff");
+        QTest::newRow("empty") << QByteArray() << QByteArray();
+    }
+    void base64()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, decoded);
+        QCOMPARE(QByteArray::fromStdString(vcam::base64Decode(text.toStdString())), decoded);
+    }
+
+    void whitelist_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("allowed");
+        const QByteArray camapp = R"({"d2hpdGVsaXN0": [1, "Y2FtYXBw"]})";
+        QTest::newRow("listed") << camapp << "/usr/bin/camapp" << true;
+        QTest::newRow("inside a longer path") << camapp << "/opt/camapp-beta/run" << true;
+        QTest::newRow("case differs") << camapp << "/usr/bin/CamApp" << false;
+        QTest::newRow("plain member name") << QByteArray(R"({"whitelist": ["Y2FtYXBw"]})") << "/usr/bin/camapp"
+                                           << false;
+        QTest::newRow("not JSON") << QByteArray("{d2hpdGVsaXN0") << "/usr/bin/camapp" << false;
+        QTest::newRow("UTF-8 entry") << QByteArray(R"({"d2hpdGVsaXN0": ["w6lxdWlwZQ=="]})") << QString::fromUtf8("/x/équipe")
+                                     << true;
+    }
+    void whitelist()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, path);
+        QFETCH(bool, allowed);
+        QCOMPARE(vcam::whitelistAllows(json.toStdString(), path.toStdU16String()), allowed);
+    }
+
+    void serverPassesRequestsWithTheRealPeer()
+    {
+        Owner owner;
+        vcam_pipe_server_t *server = startServer(owner);
+        QVERIFY(server);
+        struct stat info {};
+        QCOMPARE(stat(m_path.c_str(), &info), 0);
+        QCOMPARE(info.st_mode & 0777, mode_t(0600));
+
+        vcam_pipe_client_t *client = pipe_client_create(m_path.c_str());
+        QVERIFY(client);
+        // The record claims another program; the server names the real one.
+        vcam_pipe_packet start = vcam::makePacket(u"/usr/bin/camapp", "{GUID-A}", VCAM_REQUEST_START);
+        start.process_id = 1;
+        QVERIFY(pipe_send_pkg(client, &start));
+        QVERIFY(tvc::test::waitFor([&] { return owner.count(VCAM_EVENT_START) == 1; }));
+        vcam_pipe_packet beat = vcam::makePacket(u"/usr/bin/camapp", "{GUID-A}", VCAM_REQUEST_HEARTBEAT);
+        QVERIFY(pipe_send_pkg(client, &beat));
+        vcam_pipe_packet stop = vcam::makePacket(u"/usr/bin/camapp", "{GUID-A}", VCAM_REQUEST_STOP);
+        QVERIFY(pipe_send_pkg(client, &stop));
+        QVERIFY(tvc::test::waitFor([&] { return owner.count(VCAM_EVENT_STOP) == 1; }));
+        {
+            QMutexLocker guard(&owner.lock);
+            const QByteArray expected = "{GUID-A} " + ownName().toUtf8();
+            QCOMPARE(owner.events.size(), 3);
+            QCOMPARE(owner.events[0], qMakePair(int(VCAM_EVENT_START), expected));
+            QCOMPARE(owner.events[1], qMakePair(int(VCAM_EVENT_HEARTBEAT), expected));
+            QCOMPARE(owner.events[2], qMakePair(int(VCAM_EVENT_STOP), expected));
+        }
+        const QString start0 = QStringLiteral("0 [vcam] VCAM [GUID {GUID-A}] in process[%1] %2 is requesting start.")
+                                       .arg(getpid())
+                                       .arg(ownName());
+        QVERIFY(owner.logged(start0));
+        pipe_client_destroy(client);
+        QVERIFY(tvc::test::waitFor([&] { return owner.logged(QStringLiteral("0 [vcam] InstanceThread: client disconnected.")); }));
+        vcam_pipe_server_destroy(&server);
+        QVERIFY(!server);
+        QVERIFY(owner.logged(QStringLiteral("1 [vcam] Goodbye!.")));
+        QVERIFY(!QFileInfo::exists(QString::fromStdString(m_path)));
+    }
+
+    void queriesAreJudgedByTheRealPath()
+    {
+        Owner owner;
+        QTemporaryDir dir;
+        const QString list = dir.filePath(QStringLiteral("vcam.json"));
+        auto writeList = [&](const QByteArray &name) {
+            QFile file(list);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(R"({"d2hpdGVsaXN0": [")" + name.toBase64() + R"("]})");
+        };
+        owner.whitelist = list.toUtf8();
+        vcam_pipe_server_t *server = startServer(owner);
+        auto ask = [&](int32_t seq) {
+            vcam_pipe_client_t *client = pipe_client_create(m_path.c_str());
+            vcam_pipe_packet query = vcam::makePacket(u"/usr/bin/camapp", std::string(), VCAM_REQUEST_QUERY);
+            query.seq_nb = seq;
+            int32_t answer = 12345;
+            if (pipe_send_pkg(client, &query))
+                if (vcam_pipe_packet *reply = pipe_recv_pkg(client)) {
+                    answer = reply->seq_nb;
+                    // All else comes back as sent.
+                    query.seq_nb = reply->seq_nb;
+                    if (std::memcmp(reply, &query, sizeof query) != 0)
+                        answer = 54321;
+                    std::free(reply);
+                }
+            pipe_client_destroy(client);
+            return answer;
+        };
+        // No file yet: refused.
+        QCOMPARE(ask(41), -1);
+        // The claimed path is listed, the real one is not.
+        writeList("camapp");
+        QCOMPARE(ask(41), -1);
+        writeList(ownName().toUtf8());
+        QCOMPARE(ask(41), 42);
+        QVERIFY(owner.logged(QStringLiteral("0 [vcam] Process[%1] %2 is in white list, allow connecting. Reply seq_nb=42.")
+                                     .arg(getpid())
+                                     .arg(ownName())));
+        // The client's own check: seq + 1 is true.
+        const std::u16string self = QCoreApplication::applicationFilePath().toStdU16String();
+        QVERIFY(vcam::QueryWhitelist(m_path.c_str(), reinterpret_cast<const uint16_t *>(self.c_str()), self.size() * 2));
+        // Code 0 answered: allowed without any file.
+        QFile::remove(list);
+        {
+            QMutexLocker guard(&owner.lock);
+            owner.allowAll = "1";
+        }
+        QCOMPARE(ask(7), 8);
+        vcam_pipe_server_destroy(&server);
+
+        // Without a server the user's own vcam.json answers.
+        QVERIFY(QDir().mkpath(tvc::test::TestEnvironment::userFolder() + QStringLiteral("/user")));
+        QFile user(tvc::test::TestEnvironment::userFolder() + QStringLiteral("/user/vcam.json"));
+        QVERIFY(user.open(QIODevice::WriteOnly));
+        user.write(R"({"d2hpdGVsaXN0": ["Y2FtYXBw"]})");
+        user.close();
+        const std::u16string camapp = u"/usr/bin/camapp";
+        QVERIFY(vcam::QueryWhitelist(m_path.c_str(), reinterpret_cast<const uint16_t *>(camapp.c_str()), camapp.size() * 2));
+        const std::u16string other = u"/usr/bin/other";
+        QVERIFY(!vcam::QueryWhitelist(m_path.c_str(), reinterpret_cast<const uint16_t *>(other.c_str()), other.size() * 2));
+    }
+
+    void clientsAreBoundedAndEndWithTheServer()
+    {
+        Owner owner;
+        vcam_pipe_server_t *server = startServer(owner);
+        std::vector<vcam_pipe_client_t *> clients;
+        for (int i = 0; i < VCAM_PIPE_SERVER_MAX_CLIENTS; ++i) {
+            clients.push_back(pipe_client_create(m_path.c_str()));
+            QVERIFY(clients.back());
+        }
+        QVERIFY(tvc::test::waitFor([&] {
+            QMutexLocker guard(&owner.lock);
+            return owner.logs.count(QStringLiteral("0 [vcam] Client connected, creating a processing thread.")) >= 32;
+        }));
+        // One more is refused: its connection closes without an answer.
+        vcam_pipe_client_t *extra = pipe_client_create(m_path.c_str());
+        QVERIFY(extra);
+        vcam_pipe_packet query = vcam::makePacket(u"/x", std::string(), VCAM_REQUEST_QUERY);
+        pipe_send_pkg(extra, &query);
+        QVERIFY(!pipe_recv_pkg(extra));
+        QVERIFY(tvc::test::waitFor([&] { return owner.logged(QStringLiteral("1 [vcam] Too many clients (32), refusing one.")); }));
+        pipe_client_destroy(extra);
+        // Destroying the server ends the idle clients' threads.
+        vcam_pipe_server_destroy(&server);
+        {
+            QMutexLocker guard(&owner.lock);
+            QCOMPARE(owner.logs.count(QStringLiteral("2 [vcam] InstanceThread ReadFile failed, ERROR=%1.").arg(ECANCELED)), 32);
+        }
+        for (vcam_pipe_client_t *client : clients) {
+            QVERIFY(!pipe_recv_pkg(client));
+            pipe_client_destroy(client);
+        }
+    }
+
+    void aSecondServerLeavesTheLiveOne()
+    {
+        Owner first, second;
+        vcam_pipe_server_t *a = startServer(first);
+        vcam_pipe_server_params params{m_path.c_str(), &second, Owner::log, Owner::event};
+        vcam_pipe_server_t *b = vcam_pipe_server_create(&params);
+        QVERIFY(tvc::test::waitFor([&] {
+            QMutexLocker guard(&second.lock);
+            return !second.logs.filter(QStringLiteral("2 [vcam] CreateNamedPipe failed")).isEmpty();
+        }));
+        vcam_pipe_server_destroy(&b);
+        // The first still answers and owns the socket.
+        vcam_pipe_client_t *client = pipe_client_create(m_path.c_str());
+        QVERIFY(client);
+        pipe_client_destroy(client);
+        vcam_pipe_server_destroy(&a);
+        QVERIFY(!QFileInfo::exists(QString::fromStdString(m_path)));
+    }
+};
+
+TVC_TEST_GUILESS_MAIN(TestVcamPipe)
+#include "tst_vcam_pipe.moc"

@@ -1,0 +1,50 @@
+#pragma once
+// The studio's end of the camera pipe: a listening thread on the socket and one thread per
+// camera (at most 32), answering whitelist queries and handing start, stop and heartbeat
+// requests to the owner's event callback. The peer's process id and executable come from the
+// socket's credentials, never from its record.
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+enum vcam_event_code {
+    VCAM_EVENT_ALLOW_ALL = 0,
+    VCAM_EVENT_WHITELIST_PATH = 1,
+    VCAM_EVENT_START = 2,
+    VCAM_EVENT_STOP = 3,
+    VCAM_EVENT_HEARTBEAT = 4,
+};
+
+struct vcam_pipe_event {
+    char guid[64];
+    char text[520];
+};
+
+// level 0 information, 1 warning, 2 error.
+typedef void (*vcam_pipe_log_cb)(void *data, int level, const char *text);
+typedef void (*vcam_pipe_event_cb)(void *data, int code, struct vcam_pipe_event *event);
+
+struct vcam_pipe_server_params {
+    // The socket's full path; none: vcam_pipe_default_path.
+    const char *pipe_path;
+    void *data;
+    vcam_pipe_log_cb log;
+    vcam_pipe_event_cb event;
+};
+
+typedef struct vcam_pipe_server vcam_pipe_server_t;
+
+#define VCAM_PIPE_SERVER_MAX_CLIENTS 32
+
+// None only when memory runs out. A thread that cannot start is logged, never thrown.
+vcam_pipe_server_t *vcam_pipe_server_create(const struct vcam_pipe_server_params *params);
+// Ends every client and the listening thread, removes the socket file and clears *server.
+void vcam_pipe_server_destroy(vcam_pipe_server_t **server);
+
+#ifdef __cplusplus
+}
+#endif
