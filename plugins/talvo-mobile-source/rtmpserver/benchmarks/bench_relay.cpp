@@ -2,14 +2,10 @@
 // from a publisher's send to a player's receive, and the CPU that decoding a 1280x720 30 fps push
 // costs (the same push with decoding on and off).
 
-#include "NginxRtmpServer.h"
+#include "BenchPeers.h"
 #include "RawRtmpClient.h"
-#include "RtmpServer.h"
-#include "RtmpServerOwner.h"
-#include "TestChildProcess.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -27,40 +23,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct BenchOwner : rtmp::RtmpServerOwner {
-    std::atomic<int> mode {2};
-    std::atomic<int> frames {0};
-    void post_media_state(uint8_t) override {}
-    void post_output_mode_request() override {}
-    void post_resolution(uint32_t, uint32_t) override {}
-    int outputMode() const override { return mode; }
-    bool mayPublish(const std::string &) override { return true; }
-    void output_video(const obs_source_frame2 *, int64_t) override { ++frames; }
-};
-
-struct Peers {
-    QTemporaryDir dir;
-    QString flv;
-    BenchOwner owner;
-    RtmpServer ours {&owner};
-    tvc::test::NginxRtmpServer nginx;
-    bool ready = false;
-
-    Peers()
-    {
-        flv = dir.filePath(QStringLiteral("push.flv"));
-        tvc::test::TestChildProcess ffmpeg;
-        ffmpeg.start(QStringLiteral("ffmpeg"),
-                     {"-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=30", "-f",
-                      "lavfi", "-i", "sine=sample_rate=48000", "-t", "10", "-c:v", "libx264", "-preset", "veryfast",
-                      "-b:v", "4M", "-g", "60", "-pix_fmt", "yuv420p", "-c:a", "aac", "-ac", "2", flv});
-        ready = ffmpeg.waitForFinished(600000) && ffmpeg.exitCode() == 0 && ours.Start(true) && nginx.start();
-    }
-};
-
-Peers &peers()
+BenchPeers &peers()
 {
-    static Peers p;
+    static BenchPeers p(10);
     return p;
 }
 
@@ -91,7 +56,7 @@ bool play(tvc::test::RawRtmpClient &player, uint16_t port, const std::string &ke
 // Publisher to player, per video message: 150 keyframe-sized messages at 30 a second.
 void BM_RelayLatency(benchmark::State &state)
 {
-    Peers &p = peers();
+    BenchPeers &p = peers();
     if (!p.ready) {
         state.SkipWithError("peers did not start");
         return;
@@ -165,7 +130,7 @@ BENCHMARK(BM_RelayLatency)->Arg(1)->Arg(0)->ArgName("ours")->UseManualTime()->It
 // process's CPU over the push's wall time.
 void BM_DecodeCpu(benchmark::State &state)
 {
-    Peers &p = peers();
+    BenchPeers &p = peers();
     if (!p.ready) {
         state.SkipWithError("peers did not start");
         return;
