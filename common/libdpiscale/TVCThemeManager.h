@@ -64,6 +64,8 @@ public:
         TVCLiveInfoBase = 42,
         TVCLiveInfoTwitch = 43,
         TVCLiveInfoYoutube = 75,
+        TVCLiveInfoAfreecaTV = 76,
+        TVCLiveInfoFacebook = 77,
         TVCLoadingCombox = 78,
         TVCLoadingComboxMenu = 79,
         TVCScheduleCombox = 82,

@@ -9,12 +9,20 @@
 
 #include <functional>
 
+class TVCPlatformBase;
+
+// The AfreecaTV refresh: the platform object asks AfreecaTV who the record's login is. The
+// AfreecaTV folder, above this one, registers how its platform runs the refresh.
 class TVCAfreecaTVDataHandler : public ChannelDataBaseHandler {
 public:
-    QString getPlatformName() override { return QStringLiteral("afreecaTV"); }
-};
+    using Refresh = std::function<void(TVCPlatformBase *platform, const QVariantMap &record,
+                                       const UpdateCallback &callback, bool clearLiveInformation)>;
+    static void setRefresh(const Refresh &refresh);
 
-class TVCPlatformBase;
+    QString getPlatformName() override { return QStringLiteral("afreecaTV"); }
+    // On the store's thread only the platform is looked up; the rest is queued to the main thread.
+    bool tryToUpdate(const QVariantMap &record, const UpdateCallback &callback) override;
+};
 
 // The TV service's refresh: the channel's platform object re-reads the account's channels. The
 // TV folder, above this one, registers how its platform runs the refresh.
@@ -45,9 +53,18 @@ public:
     bool isMultiChildren() override { return true; }
 };
 
+// Facebook's refresh: its platform object exchanges the token and reads the user; the Facebook
+// folder, above this one, registers how. The callback gets the completed record, or the handed-in
+// one at "channel_status" 0 when a later refresh superseded this one.
 class TVCFacebookDataHandler : public ChannelDataBaseHandler {
 public:
+    using Refresh = std::function<void(TVCPlatformBase *platform, const QVariantMap &record,
+                                       const UpdateCallback &callback)>;
+    static void setRefresh(const Refresh &refresh);
+
     QString getPlatformName() override { return QStringLiteral("Facebook"); }
+    // False, with the record at "channel_status" 0 already reported, when nothing was started.
+    bool tryToUpdate(const QVariantMap &record, const UpdateCallback &callback) override;
 };
 
 class TVCKeltoShoppingLIVEDataHandler : public ChannelDataBaseHandler {

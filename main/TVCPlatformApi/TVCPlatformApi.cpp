@@ -598,16 +598,31 @@ void TVCPlatformApi::saveStreamSettings(const QString &name, const QString &serv
     const std::string seq = TVCPlatformTalvo::instance()->getVideoSeq().toStdString();
     TVC_LOG_FLOW_VIDEO_SEQ(TVC_LOG_INFO, kModule, "LiveStatus", seq.c_str(), "save straming info name=%s, StreamUrl=%s",
                            nameText.constData(), masked.toUtf8().constData());
-    OBSDataAutoRelease settings = obs_data_create();
-    obs_data_set_string(settings, "service", nameText.constData());
-    obs_data_set_string(settings, "server", server.toUtf8().constData());
-    obs_data_set_string(settings, "key", key.toUtf8().constData());
+    const auto streamSettings = [&nameText, &server, &key]() {
+        obs_data_t *made = obs_data_create();
+        obs_data_set_string(made, "service", nameText.constData());
+        obs_data_set_string(made, "server", server.toUtf8().constData());
+        obs_data_set_string(made, "key", key.toUtf8().constData());
+        return made;
+    };
+    OBSDataAutoRelease settings = streamSettings();
     obs_service_t *current = obs_frontend_get_streaming_service();
     OBSDataAutoRelease hotkeys = current ? obs_hotkeys_save_service(current) : nullptr;
     // rtmp-services streams only to the services it lists: any other name (the relay's "Talvo",
-    // a custom server) streams as a custom server with the same address and key.
-    const char *id = commonServiceKnows(nameText.constData()) ? "rtmp_common" : "rtmp_custom";
-    OBSServiceAutoRelease service = obs_service_create(id, "default_service", settings, hotkeys);
+    // a custom server) streams as a custom server with the same address and key. A listed
+    // service that puts an address of its own in place of the platform's (Facebook's) does too.
+    const bool common = commonServiceKnows(nameText.constData());
+    OBSServiceAutoRelease service =
+        obs_service_create(common ? "rtmp_common" : "rtmp_custom", "default_service", settings, hotkeys);
+    if (service && common) {
+        const char *url = obs_service_get_url(service);
+        if (!url || server != QString::fromUtf8(url)) {
+            TVC_INFO(kModule, "stream settings: %s streams as a custom server", nameText.constData());
+            // The listed service rewrote the settings it was given: the custom one gets new ones.
+            settings = streamSettings();
+            service = obs_service_create("rtmp_custom", "default_service", settings, hotkeys);
+        }
+    }
     if (!service)
         return;
     obs_frontend_set_streaming_service(service);

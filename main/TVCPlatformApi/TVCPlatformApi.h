@@ -30,6 +30,8 @@ class TVCPlatformBase;
 class TVCPlatformTwitch;
 class TVCPlatformYoutube;
 class TVCPlatformKeltoTV;
+class TVCPlatformAfreecaTV;
+class TVCPlatformFacebook;
 #include <QJsonObject>
 #include <QPointer>
 #include <QTimer>
@@ -95,12 +97,16 @@ public:
     TVCPlatformTwitch *getPlatformTwitch();
     // The YouTube platform object, built when missing and build is set.
     TVCPlatformYoutube *getPlatformYoutube(bool build = true);
+    // The AfreecaTV platform object (type 7), built when missing.
+    TVCPlatformAfreecaTV *getPlatformAfreecaTV();
     // The selected YouTube broadcast's id (the chat's address); empty without a YouTube platform.
     QString getYoutubeBroadcastId();
     // The notice about YouTube's auto-start setting, queued once every platform has started.
     static void showYoutubeAutoStartNotice();
     // A refresh of the YouTube channel forgets its platform's selection, outside a broadcast.
     void reInitYoutubeLiveInfo();
+    // The Facebook platform object (type 3), built when missing.
+    TVCPlatformFacebook *getPlatformFacebook();
     // The TV service's platform objects (type 5), in the coordinator's order.
     QList<TVCPlatformKeltoTV *> getPlatformKeltoTVList();
     QList<TVCPlatformBase *> getPlatformsByType(int type);

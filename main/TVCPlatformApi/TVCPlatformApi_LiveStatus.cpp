@@ -194,8 +194,14 @@ void TVCPlatformApi::onMqttStatusTypeMessage(const QJsonObject &data)
     } else if (type == QLatin1String("LIVE_FINISHED_BY_PLATFORM")) {
         onMqttLiveFinishedByPlatform(data);
     } else if (type == QLatin1String("AFREECATV_LIVE_CHAT_DISABLED")) {
-        // The chat-disabled flag belongs to the AfreecaTV platform, which has no object yet.
         LIVE_STATUS_LOG(false, "mqtt receive afreecatv disabled chat message");
+        // The AfreecaTV platform sits above the coordinator: its flag is reached by name.
+        if (TVCPlatformBase *afreeca = getExistingPlatformByType(7)) {
+            bool isPrivate = true;
+            QMetaObject::invokeMethod(afreeca, "setChatDisabled", Q_ARG(bool, true));
+            QMetaObject::invokeMethod(afreeca, "getIsChatDisabled", Q_RETURN_ARG(bool, isPrivate));
+            sendWebPermission(isPrivate, serviceIdOf(7));
+        }
     } else if (type == QLatin1String("STAT_FINISHED_BY_NO_HEARTBEAT")) {
         LIVE_STATUS_LOG(false, "mqtt receive finished by no heartbeat message");
         mqttToast(1, QStringLiteral("MQTT.FnishedByNoHeartbeat"));

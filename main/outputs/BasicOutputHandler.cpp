@@ -239,8 +239,10 @@ void OBSStopVirtualCam(void *data, calldata_t *params)
 
 void OBSVirtualCamAutoStart(void *data, calldata_t *)
 {
-    if (!TVCChannelDataAPI::getInstance()->channelsLoaded)
+    if (!TVCChannelDataAPI::getInstance()->channelsLoaded) {
+        handlerOf(data)->virtualCamAutoStartPending = true;
         return;
+    }
     TVC_INFO(kModule, "[vcam] Auto start virtual camera");
     QMetaObject::invokeMethod(handlerOf(data)->main, "delayStartVirtualCam", Qt::QueuedConnection);
 }
@@ -248,6 +250,7 @@ void OBSVirtualCamAutoStart(void *data, calldata_t *)
 void OBSVirtualCamAutoStop(void *data, calldata_t *)
 {
     TVC_INFO(kModule, "[vcam] Auto stop virtual camera");
+    handlerOf(data)->virtualCamAutoStartPending = false;
     handlerOf(data)->PostIfAlive([](BasicOutputHandler *alive) { alive->StopVirtualCam(); });
 }
 

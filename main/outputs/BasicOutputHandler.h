@@ -83,6 +83,9 @@ public:
     std::atomic<bool> delayActive{false};
     std::atomic<bool> replayBufferActive{false};
     std::atomic<bool> virtualCamActive{false};
+    // A program opened the camera before the channels were loaded: the channel area's readiness
+    // starts the camera then.
+    std::atomic<bool> virtualCamAutoStartPending{false};
     // libobs 29 has no stopping query: from the recording's "stopping" signal to its end.
     std::atomic<bool> recordingStopping{false};
     std::atomic<bool> replayBufferStoppingFlag{false};

@@ -31,10 +31,10 @@ namespace {
 
 constexpr const char *kSourceModule = "main/source";
 
-// The preset backgrounds of the colour menu, as style-sheet colours.
-const char *const kPresetColors[] = {"rgba(255,68,68,55%)",  "rgba(255,255,68,55%)", "rgba(68,255,68,55%)",
-                                     "rgba(68,255,255,55%)", "rgba(68,68,255,55%)",  "rgba(255,68,255,55%)",
-                                     "rgba(68,68,68,55%)",   "rgba(255,255,255,55%)"};
+// The preset backgrounds of the colour menu, at 55 % opacity.
+constexpr int kPresetAlpha = 140;
+const QRgb kPresetColors[] = {qRgb(255, 68, 68), qRgb(255, 255, 68), qRgb(68, 255, 68),  qRgb(68, 255, 255),
+                              qRgb(68, 68, 255), qRgb(255, 68, 255), qRgb(68, 68, 68), qRgb(255, 255, 255)};
 
 QString T(const char *key)
 {
@@ -57,28 +57,6 @@ void repolish(QWidget *widget)
     widget->style()->polish(widget);
 }
 
-QString colorRules(const QString &normal, const QString &hover, const QString &pressed)
-{
-    static const char *const pattern = "SourceTreeItem,SourceTreeItem[status=\"%1\"]{background-color: %2;}";
-    return QString::fromLatin1(pattern).arg(QStringLiteral("normal"), normal) +
-           QString::fromLatin1(pattern).arg(QStringLiteral("hover"), hover) +
-           QString::fromLatin1(pattern).arg(QStringLiteral("pressed"), pressed);
-}
-
-QString backgroundSheet(int mode, const QVariant &value)
-{
-    if (mode == 2 && value.isValid()) {
-        const QString color = value.toString();
-        return colorRules(color, color, color);
-    }
-    if (mode == 1) {
-        const QString color = SourceTreeItem::PresetColor(value.toInt());
-        if (!color.isEmpty())
-            return colorRules(color, color, color);
-    }
-    return colorRules(QStringLiteral("#272727"), QStringLiteral("#444444"), QStringLiteral("#2d2d2d"));
-}
-
 // Invoked by name from libobs threads; the row may be gone by the time it runs.
 void invokeQueued(QObject *receiver, const char *slot)
 {
@@ -86,6 +64,18 @@ void invokeQueued(QObject *receiver, const char *slot)
 }
 
 } // namespace
+
+SourceTreeItem::Background SourceTreeItem::backgroundFor(int mode, const QVariant &value)
+{
+    QColor color;
+    if (mode == 2 && value.isValid())
+        color = QColor(value.toString());
+    else if (mode == 1)
+        color = PresetColor(value.toInt());
+    if (color.isValid())
+        return Background{color, color, color};
+    return Background{QColor(0x27, 0x27, 0x27), QColor(0x44, 0x44, 0x44), QColor(0x2d, 0x2d, 0x2d)};
+}
 
 // ---- SourceLabel
 
@@ -144,18 +134,9 @@ void SourceTreeItem::connectSignal(Connection &slot, obs_source_t *source, const
 SourceTreeItem::SourceTreeItem(SourceTree *tree, OBSSceneItem item)
     : QWidget(tree ? tree->viewport() : nullptr), m_tree(tree), m_item(item)
 {
-    // Made in the list's viewport, where it stays, with its sheet before its children: each
-    // widget of the row is then styled once, as it is first shown.
-    {
-        OBSDataAutoRelease privateSettings = obs_sceneitem_get_private_settings(m_item);
-        const long long preset = obs_data_get_int(privateSettings, "color-preset");
-        if (preset == 1)
-            setStyleSheet(backgroundSheet(2, QString::fromUtf8(obs_data_get_string(privateSettings, "color"))));
-        else if (preset >= 2)
-            setStyleSheet(backgroundSheet(1, int(preset - 2)));
-        else
-            setStyleSheet(backgroundSheet(0, QVariant()));
-    }
+    // Made in the list's viewport, where it stays. The row paints its own background: a style
+    // sheet of its own would cost every row a style of its own.
+    m_background = storedBackground();
     m_scrollVisible = tree && tree->ScrollBar() && tree->ScrollBar()->isVisible();
     setAttribute(Qt::WA_TranslucentBackground);
     setMouseTracking(true);
@@ -175,14 +156,6 @@ SourceTreeItem::SourceTreeItem(SourceTree *tree, OBSSceneItem item)
 
     m_iconLabel = new QLabel(this);
     m_iconLabel->setObjectName(QStringLiteral("sourceIconLabel"));
-    m_visible = new VisibilityCheckBox(this);
-    m_visible->setObjectName(QStringLiteral("sourceIconViewCheckbox"));
-    m_visible->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    m_visible->setChecked(obs_sceneitem_visible(m_item));
-    m_lock = new LockedCheckBox(this);
-    m_lock->setObjectName(QStringLiteral("sourceLockCheckbox"));
-    m_lock->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    m_lock->setChecked(obs_sceneitem_locked(m_item));
     m_label = new SourceLabel(this);
     m_label->setObjectName(QStringLiteral("sourceNameLabel"));
     m_label->SetText(displayName());
@@ -207,9 +180,7 @@ SourceTreeItem::SourceTreeItem(SourceTree *tree, OBSSceneItem item)
     m_box->addWidget(m_iconLabel);
     m_box->addWidget(m_label);
     m_box->addItem(m_nameSpacer);
-    m_box->addWidget(m_visible);
     m_box->addItem(m_toggleSpacer);
-    m_box->addWidget(m_lock);
     m_box->addItem(m_endSpacer);
 
     // The drop lines are painted into the row's top and bottom margins.
@@ -221,8 +192,6 @@ SourceTreeItem::SourceTreeItem(SourceTree *tree, OBSSceneItem item)
     UpdateIcon();
     RefreshKind(false);
 
-    connect(m_visible, &QCheckBox::clicked, this, &SourceTreeItem::OnVisibleClicked);
-    connect(m_lock, &QCheckBox::clicked, m_lock, [this](bool checked) { onLockClicked(checked); }, Qt::DirectConnection);
 
     SetSelected(obs_sceneitem_selected(m_item));
     SetItemState(QStringLiteral("normal"));
@@ -353,12 +322,14 @@ void SourceTreeItem::VisibilityChanged(bool visible)
     UpdateNameColor(m_selected, visible);
     if (m_tree)
         m_tree->OnVisibleItemChanged(m_item, visible);
-    m_visible->setChecked(visible);
+    if (m_visible)
+        m_visible->setChecked(visible);
 }
 
 void SourceTreeItem::LockedChanged(bool locked)
 {
-    m_lock->setChecked(locked);
+    if (m_lock)
+        m_lock->setChecked(locked);
 }
 
 void SourceTreeItem::Renamed(QString name)
@@ -481,11 +452,33 @@ void SourceTreeItem::SetItemState(QWidget *row, const QString &state)
 void SourceTreeItem::SetItemState(const QString &state)
 {
     m_buttonsHidden = state == QLatin1String("normal");
-    m_visible->setVisible(!m_buttonsHidden);
-    m_lock->setVisible(!m_buttonsHidden);
+    if (!m_buttonsHidden)
+        ensureToggles();
+    if (m_visible) {
+        m_visible->setVisible(!m_buttonsHidden);
+        m_lock->setVisible(!m_buttonsHidden);
+    }
     UpdateButtonSpacing();
     setProperty("status", state);
-    repolish(this);
+    update();
+}
+
+void SourceTreeItem::ensureToggles()
+{
+    if (m_visible)
+        return;
+    m_visible = new VisibilityCheckBox(this);
+    m_visible->setObjectName(QStringLiteral("sourceIconViewCheckbox"));
+    m_visible->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_visible->setChecked(obs_sceneitem_visible(m_item));
+    m_lock = new LockedCheckBox(this);
+    m_lock->setObjectName(QStringLiteral("sourceLockCheckbox"));
+    m_lock->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_lock->setChecked(obs_sceneitem_locked(m_item));
+    m_box->insertWidget(m_box->indexOf(m_nameSpacer) + 1, m_visible);
+    m_box->insertWidget(m_box->indexOf(m_toggleSpacer) + 1, m_lock);
+    connect(m_visible, &QCheckBox::clicked, this, &SourceTreeItem::OnVisibleClicked);
+    connect(m_lock, &QCheckBox::clicked, m_lock, [this](bool checked) { onLockClicked(checked); }, Qt::DirectConnection);
 }
 
 void SourceTreeItem::UpdateButtonSpacing()
@@ -505,11 +498,13 @@ void SourceTreeItem::UpdateButtonSpacing()
     m_box->invalidate();
 }
 
-QString SourceTreeItem::PresetColor(int index)
+QColor SourceTreeItem::PresetColor(int index)
 {
     if (index < 0 || index >= int(std::size(kPresetColors)))
-        return QString();
-    return QString::fromLatin1(kPresetColors[index]);
+        return QColor();
+    QColor color(kPresetColors[index]);
+    color.setAlpha(kPresetAlpha);
+    return color;
 }
 
 void SourceTreeItem::SetBgColor(QWidget *row, int mode, const QVariant &value)
@@ -520,8 +515,37 @@ void SourceTreeItem::SetBgColor(QWidget *row, int mode, const QVariant &value)
 
 void SourceTreeItem::SetBgColor(int mode, const QVariant &value)
 {
-    setStyleSheet(backgroundSheet(mode, value));
+    m_background = backgroundFor(mode, value);
     SetItemState(QStringLiteral("normal"));
+}
+
+SourceTreeItem::Background SourceTreeItem::storedBackground() const
+{
+    OBSDataAutoRelease settings = obs_sceneitem_get_private_settings(m_item);
+    const long long preset = obs_data_get_int(settings, "color-preset");
+    if (preset == 1)
+        return backgroundFor(2, QString::fromUtf8(obs_data_get_string(settings, "color")));
+    if (preset >= 2)
+        return backgroundFor(1, int(preset - 2));
+    return backgroundFor(0, QVariant());
+}
+
+void SourceTreeItem::ApplyStoredColor(QWidget *row)
+{
+    if (auto *item = qobject_cast<SourceTreeItem *>(row)) {
+        item->m_background = item->storedBackground();
+        item->SetItemState(QStringLiteral("normal"));
+    }
+}
+
+QColor SourceTreeItem::BackgroundColor() const
+{
+    const QString state = property("status").toString();
+    if (state == QLatin1String("hover"))
+        return m_background.hover;
+    if (state == QLatin1String("pressed"))
+        return m_background.pressed;
+    return m_background.normal;
 }
 
 void SourceTreeItem::SetDropLine(int where)
@@ -693,6 +717,7 @@ void SourceTreeItem::paintEvent(QPaintEvent *event)
     option.initFrom(this);
     QPainter painter(this);
     style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+    painter.fillRect(rect(), BackgroundColor());
     if (m_dropLine == 1 || m_dropLine == 2) {
         const int y = m_dropLine == 1 ? 0 : height() - m_lineHeight;
         painter.fillRect(QRect(0, y, width(), m_lineHeight), QColor(0xef, 0xfc, 0x35));

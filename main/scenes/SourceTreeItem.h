@@ -4,6 +4,7 @@
 // editor. It follows libobs signals of its item through slots invoked by name.
 
 #include <QCheckBox>
+#include <QColor>
 #include <QLabel>
 #include <QString>
 #include <QWidget>
@@ -62,13 +63,18 @@ public:
     ~SourceTreeItem() override;
 
     // mode 0: the default colours; 1: a preset, value its index (0 to 7); 2: value is a colour
-    // text. The row's state becomes "normal". A null row is ignored.
+    // text ("#AARRGGBB" or a colour name; an unreadable one gives the defaults). The row's state becomes "normal". A null row is ignored.
     static void SetBgColor(QWidget *row, int mode, const QVariant &value);
     void SetBgColor(int mode, const QVariant &value);
     // "normal" hides the toggles; any other state shows them.
     static void SetItemState(QWidget *row, const QString &state);
     void SetItemState(const QString &state);
-    static QString PresetColor(int index);
+    // Back to the colour stored with the row's item; the row's state becomes "normal".
+    static void ApplyStoredColor(QWidget *row);
+    // Invalid outside 0 to 7.
+    static QColor PresetColor(int index);
+    // The background painted for the row's state ("normal", "hover" or "pressed").
+    QColor BackgroundColor() const;
 
     void SetSelected(bool selected);
     bool IsSelected() const { return m_selected; }
@@ -111,6 +117,15 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The background of each state: the defaults, or one colour for all three.
+    struct Background {
+        QColor normal;
+        QColor hover;
+        QColor pressed;
+    };
+    static Background backgroundFor(int mode, const QVariant &value);
+    Background storedBackground() const;
+
     struct Connection {
         signal_handler_t *handler = nullptr;
         const char *signal = nullptr;
@@ -127,6 +142,9 @@ private:
     // Every libobs connection and reference goes now, not when the view deletes the row later.
     void releaseAll();
     void connectSignal(Connection &slot, obs_source_t *source, const char *signal, signal_callback_t callback);
+    // The eye and the padlock are made when the row first shows them (on hover): most rows
+    // never need them.
+    void ensureToggles();
     void onLockClicked(bool checked);
     QString displayName() const;
 
@@ -162,6 +180,7 @@ private:
     Connection m_reorder;
     Connection m_captureState;
 
+    Background m_background;
     bool m_selected = false;
     bool m_scrollVisible = false;
     bool m_buttonsHidden = true;

@@ -82,13 +82,9 @@ TVCSceneItemView::TVCSceneItemView(const QString &name, obs_source_t *scene, int
     m_nameLabel->setObjectName(QStringLiteral("nameLabel"));
     m_nameLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_nameLabel->setTextFormat(Qt::PlainText);
-    m_nameLineEdit = new QLineEdit(m_editWidget);
-    m_nameLineEdit->setObjectName(QStringLiteral("nameLineEdit"));
-    m_nameLineEdit->setMaxLength(100);
     m_modifyBtn = new QPushButton(m_editWidget);
     m_modifyBtn->setObjectName(QStringLiteral("modifyBtn"));
     edit->addWidget(m_nameLabel, 1);
-    edit->addWidget(m_nameLineEdit, 1);
     edit->addItem(new QSpacerItem(5, 20, QSizePolicy::Fixed, QSizePolicy::Fixed));
     edit->addWidget(m_modifyBtn);
     layout->addWidget(m_editWidget);
@@ -104,24 +100,18 @@ TVCSceneItemView::TVCSceneItemView(const QString &name, obs_source_t *scene, int
     m_label = new QLabel(m_listFrame);
     m_label->setObjectName(QStringLiteral("label"));
     m_label->setTextFormat(Qt::PlainText);
-    m_lineEdit = new QLineEdit(m_listFrame);
-    m_lineEdit->setObjectName(QStringLiteral("lineEdit"));
-    m_lineEdit->setMaxLength(100);
     m_renameBtn = new QPushButton(m_listFrame);
     m_renameBtn->setObjectName(QStringLiteral("renameBtn"));
     list->addWidget(m_badgeLabel);
     list->addWidget(m_label, 1);
-    list->addWidget(m_lineEdit, 1);
     list->addWidget(m_renameBtn);
     layout->addWidget(m_listFrame);
 
     SetName(name);
-    for (QWidget *hidden : {static_cast<QWidget *>(m_nameLineEdit), static_cast<QWidget *>(m_lineEdit),
-                            static_cast<QWidget *>(m_modifyBtn), static_cast<QWidget *>(m_renameBtn),
+    for (QWidget *hidden : {static_cast<QWidget *>(m_modifyBtn), static_cast<QWidget *>(m_renameBtn),
                             static_cast<QWidget *>(m_badgeLabel)})
         hidden->hide();
-    for (QWidget *watched : {static_cast<QWidget *>(m_nameLineEdit), static_cast<QWidget *>(m_lineEdit),
-                             static_cast<QWidget *>(m_label), static_cast<QWidget *>(m_nameLabel),
+    for (QWidget *watched : {static_cast<QWidget *>(m_label), static_cast<QWidget *>(m_nameLabel),
                              static_cast<QWidget *>(m_modifyBtn), static_cast<QWidget *>(m_renameBtn)})
         watched->installEventFilter(this);
 
@@ -403,12 +393,27 @@ void TVCSceneItemView::OnDeleteButtonClicked()
     emit DeleteButtonClicked(this);
 }
 
+QLineEdit *TVCSceneItemView::makeEditor(QLineEdit *&editor, QWidget *frame, const char *name, int position)
+{
+    if (editor)
+        return editor;
+    editor = new QLineEdit(frame);
+    editor->setObjectName(QLatin1String(name));
+    editor->setMaxLength(100);
+    editor->hide();
+    editor->installEventFilter(this);
+    // In the place of the label it stands for while the name is edited.
+    static_cast<QBoxLayout *>(frame->layout())->insertWidget(position, editor, 1);
+    return editor;
+}
+
 void TVCSceneItemView::OnRenameOperation()
 {
-    if (m_nameLineEdit->isVisible() || m_lineEdit->isVisible())
+    if ((m_nameLineEdit && m_nameLineEdit->isVisible()) || (m_lineEdit && m_lineEdit->isVisible()))
         return;
     m_notEditing = false;
     if (gridView()) {
+        makeEditor(m_nameLineEdit, m_editWidget, "nameLineEdit", 1);
         m_nameLineEdit->setTextMargins(0, 0, 0, 0);
         m_nameLineEdit->setAlignment(Qt::AlignLeft);
         m_nameLineEdit->setText(m_name);
@@ -419,6 +424,7 @@ void TVCSceneItemView::OnRenameOperation()
         m_nameLineEdit->selectAll();
     } else {
         tvc_flush_style(m_listFrame, "enter", false);
+        makeEditor(m_lineEdit, m_listFrame, "lineEdit", 2);
         m_lineEdit->setText(m_name);
         m_label->hide();
         m_renameBtn->hide();
@@ -432,17 +438,13 @@ void TVCSceneItemView::OnFinishingEditName(bool cancel)
 {
     const bool hovered = rect().contains(mapFromGlobal(QCursor::pos()));
     QLineEdit *edit = gridView() ? m_nameLineEdit : m_lineEdit;
-    if (gridView()) {
-        m_nameLineEdit->hide();
-        m_nameLabel->show();
-    } else {
-        m_lineEdit->hide();
-        m_label->show();
-    }
+    if (edit)
+        edit->hide();
+    (gridView() ? m_nameLabel : m_label)->show();
     elide();
     if (hovered)
         applyHover(true);
-    if (!cancel)
+    if (!cancel && edit)
         emit FinishingEditName(edit->text(), this);
 }
 

@@ -75,6 +75,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The rename editors are made on first use, hidden, in the given place of the frame's layout.
+    QLineEdit *makeEditor(QLineEdit *&editor, QWidget *frame, const char *name, int position);
     bool gridView() const { return m_method != 2; }
     QString GetElidedName() const;
     void applyHover(bool entered);

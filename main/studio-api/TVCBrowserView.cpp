@@ -103,6 +103,8 @@ void TVCBrowserView::setup(const QUrl &url, const QMap<QString, QString> &header
     TVCDpiHelper().setInitSize(this, QSize(800, 600));
     connect(this, &TVCBrowserView::doneSignal, this, &QDialog::done, Qt::QueuedConnection);
     connect(m_browserWidget, SIGNAL(urlChanged(const QString &)), this, SLOT(urlChanged(QString)));
+    // Addresses a server redirects through are checked too: a sign-in may end on one of them.
+    connect(m_browserWidget, SIGNAL(redirected(const QString &)), this, SLOT(urlChanged(QString)));
     // An app link the page asks for is checked as a page reached, and never followed.
     connect(m_browserWidget, SIGNAL(appLinkRequested(const QString &)), this, SLOT(urlChanged(QString)));
 }
@@ -131,6 +133,11 @@ void TVCBrowserView::closeEvent(QCloseEvent *event)
 
 void TVCBrowserView::emitResult(TVCResultCheckingResult result)
 {
+    // The first decision holds; later addresses (the redirect's page loading) change nothing.
+    if (m_decided)
+        return;
+    if (result == TVC_RESULT_CHECKING_DONE || result == TVC_RESULT_CHECKING_CANCEL)
+        m_decided = true;
     if (result == TVC_RESULT_CHECKING_DONE)
         emit doneSignal(1);
     else if (result == TVC_RESULT_CHECKING_CANCEL)

@@ -1,8 +1,8 @@
 #pragma once
-// A modal dialog with one web page of the browser plug-in: each time the page navigates, or asks
-// for an app link (which is never followed), the caller's check sees the new address (and, when
-// asked, the cookies of the page's store) and decides whether the dialog ends accepted, ends
-// rejected or stays open.
+// A modal dialog with one web page of the browser plug-in: each time the page navigates, a server
+// redirects it, or it asks for an app link (which is never followed), the caller's check sees the
+// new address (and, when asked, the cookies of the page's store) and decides whether the dialog
+// ends accepted, ends rejected or stays open; its first decision holds.
 
 #include "TVCToplevelView.h"
 #include "frontkit-browser.h"
@@ -73,5 +73,6 @@ private:
     QCefCookieManager *m_cookieManager = nullptr;
     double m_lastDpi = 0.0;
     bool m_readCookies;
+    bool m_decided = false;
     std::weak_ptr<CookieReadTask> m_currentRead;
 };

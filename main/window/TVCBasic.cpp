@@ -249,7 +249,15 @@ TVCBasic::TVCBasic(QWidget *mainView_, TVCDpiHelper)
     connectIfSlot(this, SIGNAL(outputStateChanged()), this, SLOT(CheckOutputState()), Qt::QueuedConnection);
     if (auto *frame = qobject_cast<TVCMainView *>(mainView))
         connect(this, &TVCBasic::outputStateChanged, frame, &TVCMainView::OnOutputStateChanged, Qt::QueuedConnection);
-    connectIfSlot(channels, SIGNAL(sigChannelAreaInialized()), this, SLOT(delayStartVirtualCam()), Qt::QueuedConnection);
+    // The camera starts with the channel area only for a program that opened it meanwhile: an
+    // idle camera would hold libobs's video (no resolution change) and ask at every close.
+    connect(
+        channels, &TVCChannelDataAPI::sigChannelAreaInialized, this,
+        [this]() {
+            if (outputHandler && outputHandler->virtualCamAutoStartPending.exchange(false))
+                delayStartVirtualCam();
+        },
+        Qt::QueuedConnection);
 
     // 25
     ui->actionRemoveSource->setShortcutContext(Qt::WidgetWithChildrenShortcut);

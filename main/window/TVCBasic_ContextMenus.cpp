@@ -535,7 +535,6 @@ void TVCBasic::ColorChange()
     if (!current)
         return;
     QPointer<QWidget> currentRow = GetItemWidgetFromSceneItem(current);
-    const QString oldSheet = currentRow ? currentRow->styleSheet() : QString();
     std::vector<OBSSceneItem> chosen;
     for (const QModelIndex &row : rows) {
         if (OBSSceneItem item = ui->sources->Get(row.row()))
@@ -564,12 +563,8 @@ void TVCBasic::ColorChange()
             writeColor(item, 1, name);
         }
     });
-    connect(dialog, &QDialog::rejected, this, [currentRow, oldSheet]() {
-        if (!currentRow)
-            return;
-        currentRow->setStyleSheet(oldSheet);
-        SourceTreeItem::SetItemState(currentRow, QStringLiteral("normal"));
-    });
+    // The stored colour is still the one from before the dialog.
+    connect(dialog, &QDialog::rejected, this, [currentRow]() { SourceTreeItem::ApplyStoredColor(currentRow); });
     dialog->setWindowModality(Qt::WindowModal);
     dialog->show();
 }

@@ -28,13 +28,14 @@
 #include "obs-test-ext.h"
 #include "tracelog.h"
 
+#include <QApplication>
 #include <QBoxLayout>
-#include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 
@@ -190,8 +191,22 @@ void TVCBasic::HideBrowserInteractions(obs_source_t *spared)
 void TVCBasic::CloseChildWindows()
 {
     HideBrowserInteractions(nullptr);
-    for (QDialog *dialog : findChildren<QDialog *>())
-        dialog->close();
+    // A dialog is a window of its own: the application's windows are far fewer than the
+    // widgets below this one.
+    QVector<QPointer<QDialog>> dialogs;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        auto *dialog = qobject_cast<QDialog *>(window);
+        for (QWidget *up = dialog ? dialog->parentWidget() : nullptr; up; up = up->parentWidget()) {
+            if (up == this) {
+                dialogs.push_back(dialog);
+                break;
+            }
+        }
+    }
+    for (const QPointer<QDialog> &dialog : dialogs) {
+        if (dialog)
+            dialog->close();
+    }
     DeleteProjectors();
     if (statsDialog)
         statsDialog->close();

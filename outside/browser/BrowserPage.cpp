@@ -17,6 +17,11 @@ void BrowserPage::setAppLinkHandler(const AppLinkHandler &handler)
     m_appLink = handler;
 }
 
+void BrowserPage::setRedirectHandler(const RedirectHandler &handler)
+{
+    m_redirect = handler;
+}
+
 bool BrowserPage::isWebScheme(const QString &scheme)
 {
     static const QStringList builtIn{QStringLiteral("http"),      QStringLiteral("https"),
@@ -31,6 +36,8 @@ bool BrowserPage::isWebScheme(const QString &scheme)
 
 bool BrowserPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
 {
+    if (isMainFrame && type == NavigationTypeRedirect && m_redirect)
+        m_redirect(url);
     if (isWebScheme(url.scheme()))
         return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
     if (isMainFrame && m_appLink && m_appLink(url))

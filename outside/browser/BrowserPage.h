@@ -26,6 +26,9 @@ public:
                 const PopupGate &gate = PopupGate());
 
     void setAppLinkHandler(const AppLinkHandler &handler);
+    // Told of every address a server redirects the main frame to, before it is followed.
+    using RedirectHandler = std::function<void(const QUrl &url)>;
+    void setRedirectHandler(const RedirectHandler &handler);
     // Whether the engine loads pages of the scheme itself.
     static bool isWebScheme(const QString &scheme);
 
@@ -37,6 +40,7 @@ private:
     PopupOpener m_opener;
     PopupGate m_gate;
     AppLinkHandler m_appLink;
+    RedirectHandler m_redirect;
 };
 
 // The page a refused-by-default pop-up first gets: the address is known only at its first

@@ -67,6 +67,8 @@ QCefWidgetImpl::QCefWidgetImpl(QWidget *parent, QWebEngineProfile *profile,
         return true;
     });
 
+    m_page->setRedirectHandler([this](const QUrl &url) { emit redirected(url.toString(QUrl::FullyEncoded)); });
+
     connect(m_page, &QWebEnginePage::titleChanged, this, &QCefWidget::titleChanged);
     connect(m_page, &QWebEnginePage::urlChanged, this,
             [this](const QUrl &url) { emit urlChanged(url.toString(QUrl::FullyEncoded)); });

@@ -61,6 +61,9 @@ public:
 signals:
     void titleChanged(const QString &title);
     void urlChanged(const QString &url);
+    // A server redirected the page to the address, which it now follows; urlChanged may never
+    // name it.
+    void redirected(const QString &url);
     void loadEnded();
     // From the page's window.talvo.send(type, message); the message is JSON text.
     void msgRecevied(const QString &type, const QString &message);

@@ -210,6 +210,15 @@ bool tvc_is_match_current_language(QLocale::Language language)
     return !current.isEmpty() && QLocale(QString(current).replace(QLatin1Char('-'), QLatin1Char('_'))).language() == language;
 }
 
+QString tvc_get_current_accept_language()
+{
+    const QString language = tvc_get_current_language();
+    const QString shortForm = tvc_get_current_language_short_str();
+    if (language.compare(shortForm, Qt::CaseInsensitive) == 0)
+        return shortForm;
+    return language + QLatin1Char(',') + shortForm + QStringLiteral(";q=0.9");
+}
+
 QString tvc_basic_config_get_string(const char *section, const char *key, const QString &defaultValue)
 {
     tvc_frontend_callbacks *c = tvc_frontend_get_callbacks();

@@ -103,6 +103,9 @@ FRONTKIT_API QString tvc_get_current_language_short_str();
 FRONTKIT_API bool tvc_is_match_current_language(const QString &language);
 // Whether the interface language is this language, whatever its region.
 FRONTKIT_API bool tvc_is_match_current_language(QLocale::Language language);
+// An Accept-Language list of the interface language: "en-US,en;q=0.9" (the short form alone when
+// the language has no region).
+FRONTKIT_API QString tvc_get_current_accept_language();
 // A text of the profile configuration; defaultValue when unset or without a profile.
 FRONTKIT_API QString tvc_basic_config_get_string(const char *section, const char *key, const QString &defaultValue);
 FRONTKIT_API void tvc_get_scene_source_count(int &scenes, int &sources);

@@ -216,6 +216,8 @@ QString CHANNEL_CIRKLO_REDIRECTURL_ACT() { return settingOf("CirkloRedirectUrl")
 QString FACEBOOK_OAUTH_ACT() { return addressOf("FacebookOAuthAddress"); }
 QString CHANNEL_FACEBOOK_CLIENT_ID_ACT() { return settingOf("FacebookClientId"); }
 QString CHANNEL_FACEBOOK_REDIRECTURL_ACT() { return settingOf("FacebookRedirectUrl"); }
+QString CHANNEL_FACEBOOK_SECRET_ACT() { return settingOf("FacebookClientSecret"); }
+QString FACEBOOK_GRAPH_ACT() { return addressOf("FacebookGraphAddress"); }
 QString GOOGLE_ACCOUNTS_ACT() { return addressOf("GoogleAccountsAddress"); }
 QString YOUTUBE_SCOPE_ACT() { return settingOf("YoutubeScope"); }
 QString CHANNEL_KELTO_SHOPPING_LIVE_KELTO_LOGIN_ACT() { return settingOf("KeltoShoppingLoginUrl"); }

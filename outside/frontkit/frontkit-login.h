@@ -124,6 +124,8 @@ FRONTKIT_API QString CHANNEL_CIRKLO_REDIRECTURL_ACT();  // CirkloRedirectUrl
 FRONTKIT_API QString FACEBOOK_OAUTH_ACT();              // FacebookOAuthAddress, no trailing "/"
 FRONTKIT_API QString CHANNEL_FACEBOOK_CLIENT_ID_ACT();  // FacebookClientId
 FRONTKIT_API QString CHANNEL_FACEBOOK_REDIRECTURL_ACT(); // FacebookRedirectUrl
+FRONTKIT_API QString CHANNEL_FACEBOOK_SECRET_ACT();     // FacebookClientSecret
+FRONTKIT_API QString FACEBOOK_GRAPH_ACT();              // FacebookGraphAddress, no trailing "/"
 FRONTKIT_API QString GOOGLE_ACCOUNTS_ACT();             // GoogleAccountsAddress, no trailing "/"
 FRONTKIT_API QString YOUTUBE_SCOPE_ACT();               // YoutubeScope
 FRONTKIT_API QString CHANNEL_KELTO_SHOPPING_LIVE_KELTO_LOGIN_ACT();  // KeltoShoppingLoginUrl

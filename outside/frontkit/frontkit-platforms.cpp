@@ -57,6 +57,15 @@ QString CHANNEL_ZORBI_SHARE_ACT() { return settingOf("ZorbiShareUrl"); }
 QString TVC_ZORBI_HMAC_KEY_ACT() { return settingOf("TVC_ZORBI_HMAC_KEY_ACT"); }
 } // namespace TVCNetUrlValues
 
+QString g_tvcAfreecaTVChannelInfo() { return settingOf("AfreecaTvChannelInfoUrl"); }
+QString g_tvcAfreecaTVUserNick() { return settingOf("AfreecaTvUserNickUrl"); }
+QString g_tvcAfreecaTVDashboard() { return settingOf("AfreecaTvDashboardUrl"); }
+QString g_tvcAfreecaTVCategories() { return settingOf("AfreecaTvCategoriesUrl"); }
+QString g_tvcAfreecaTVUpdate() { return settingOf("AfreecaTvUpdateUrl"); }
+QString g_tvcAfreecaTVShareUrl_beforeLive() { return settingOf("AfreecaTvShareUrlBeforeLive"); }
+QString g_tvcAfreecaTVShareUrl_living() { return settingOf("AfreecaTvShareUrlLiving"); }
+QString g_tvcAfreecaTVLoginHost() { return addressOf("AfreecaTvLoginHost"); }
+
 QString g_tvcZorbiObjectUrl()
 {
     return settingOf("ZorbiObjectUrl");

@@ -53,5 +53,16 @@ FRONTKIT_API QString CHANNEL_ZORBI_SHARE_ACT(); // ZorbiShareUrl, "%1" the video
 FRONTKIT_API QString TVC_ZORBI_HMAC_KEY_ACT();  // TVC_ZORBI_HMAC_KEY_ACT
 } // namespace TVCNetUrlValues
 
+// The AfreecaTV broadcaster pages: full addresses, "%1" as each comment says.
+FRONTKIT_API QString g_tvcAfreecaTVChannelInfo();            // AfreecaTvChannelInfoUrl
+FRONTKIT_API QString g_tvcAfreecaTVUserNick();               // AfreecaTvUserNickUrl, "%1" the user id
+FRONTKIT_API QString g_tvcAfreecaTVDashboard();              // AfreecaTvDashboardUrl
+FRONTKIT_API QString g_tvcAfreecaTVCategories();             // AfreecaTvCategoriesUrl, "%1" "en_US" or "ko_KR"
+FRONTKIT_API QString g_tvcAfreecaTVUpdate();                 // AfreecaTvUpdateUrl
+FRONTKIT_API QString g_tvcAfreecaTVShareUrl_beforeLive();    // AfreecaTvShareUrlBeforeLive, "%1" the user id
+FRONTKIT_API QString g_tvcAfreecaTVShareUrl_living();        // AfreecaTvShareUrlLiving, "%1" the user id
+// The host of AfreecaTV's login page (scheme and host); the page itself is "/afreeca/login.php".
+FRONTKIT_API QString g_tvcAfreecaTVLoginHost();              // AfreecaTvLoginHost
+
 // The chat widget's object address of the video service.
 FRONTKIT_API QString g_tvcZorbiObjectUrl(); // ZorbiObjectUrl

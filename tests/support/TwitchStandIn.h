@@ -81,12 +81,13 @@ public:
     QList<RecordedRequest> requestsTo(const QByteArray &path, const QByteArray &method = QByteArray()) const;
     // Paths (with the method, "GET /helix/streams") of every request so far.
     QStringList requestLines() const;
+    // A small PNG of its own colour per seed; the other stand-ins serve it too.
+    static QByteArray png(int seed);
 
 private:
     HttpTestResponse answer(const RecordedRequest &request);
     HttpTestResponse helix(const RecordedRequest &request);
     static HttpTestResponse failureAnswer(Failure failure);
-    static QByteArray png(int seed);
 
     HttpTestServer m_server;
     QString m_rtmpBase;

@@ -72,14 +72,14 @@ private slots:
         QCOMPARE(api()->isValidChannel(record(dataType, name)), dataType != 2);
     }
 
-    // Custom RTMP, Twitch, YouTube and the TV service (their own tests) have classes so far; the
-    // other types are refused and logged.
+    // Custom RTMP, Twitch, YouTube, Facebook, the TV service and AfreecaTV (their own tests) have
+    // classes so far; the other types are refused and logged.
     void buildPlatform()
     {
         tvc::test::LogCapture log;
-        for (int type : {3, 4, 6, 7, 8})
+        for (int type : {4, 6, 8})
             QVERIFY(!api()->buildPlatform(type));
-        QCOMPARE(log.count(QStringLiteral("TVCPlatformApi::buildPlatform.null"), "PlatformService"), 5);
+        QCOMPARE(log.count(QStringLiteral("TVCPlatformApi::buildPlatform.null"), "PlatformService"), 3);
     }
 
     // A removed custom channel takes its object along; the uuid later gets a new one.

@@ -14,6 +14,7 @@
 #include "TVCScrollAreaContent.h"
 #include "user-dirs.h"
 
+#include <QBoxLayout>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
@@ -392,9 +393,14 @@ private slots:
     {
         TVCSceneItemView tile("Scene", nullptr, 2);
         QSignalSpy finishing(&tile, &TVCSceneItemView::FinishingEditName);
-        auto *edit = tile.findChild<QLineEdit *>("lineEdit");
+        // The editor is made with the first rename, in the label's place.
+        QVERIFY(!tile.findChild<QLineEdit *>());
         tile.OnRenameOperation();
         QVERIFY(tile.IsEditing());
+        auto *edit = tile.findChild<QLineEdit *>("lineEdit");
+        QVERIFY(edit && edit->isVisibleTo(&tile));
+        auto *box = static_cast<QBoxLayout *>(edit->parentWidget()->layout());
+        QCOMPARE(box->indexOf(edit), box->indexOf(tile.findChild<QLabel *>("label")) + 1);
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QCoreApplication::sendEvent(edit, &escape);
         QVERIFY(!tile.IsEditing());

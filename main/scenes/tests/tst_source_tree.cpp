@@ -24,6 +24,10 @@
 #include <QTextDocument>
 #include <QWindow>
 
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
 namespace {
 
 QString nameOf(obs_sceneitem_t *item)
@@ -311,20 +315,22 @@ private slots:
     {
         QTest::addColumn<int>("preset");
         QTest::addColumn<QString>("colour");
-        QTest::addColumn<QString>("normal");
-        QTest::newRow("preset 1") << 3 << QString() << "rgba(255,255,68,55%)";
-        QTest::newRow("last preset") << 9 << QString() << "rgba(255,255,255,55%)";
-        QTest::newRow("custom") << 1 << "#80112233" << "#80112233";
-        QTest::newRow("none") << 0 << QString() << "#272727";
-        QTest::newRow("outside the table") << 10 << QString() << "#272727";
-        QTest::newRow("missing") << -1 << QString() << "#272727";
+        QTest::addColumn<QColor>("normal");
+        QTest::newRow("preset 1") << 3 << QString() << QColor(255, 255, 68, 140);
+        QTest::newRow("last preset") << 9 << QString() << QColor(255, 255, 255, 140);
+        QTest::newRow("custom") << 1 << "#80112233" << QColor(0x11, 0x22, 0x33, 0x80);
+        QTest::newRow("unreadable custom") << 1 << "not a colour" << QColor(0x27, 0x27, 0x27);
+        QTest::newRow("none") << 0 << QString() << QColor(0x27, 0x27, 0x27);
+        QTest::newRow("outside the table") << 10 << QString() << QColor(0x27, 0x27, 0x27);
+        QTest::newRow("missing") << -1 << QString() << QColor(0x27, 0x27, 0x27);
     }
 
+    // The background the row paints in each state, read back from its pixels.
     void rowColours()
     {
         QFETCH(int, preset);
         QFETCH(QString, colour);
-        QFETCH(QString, normal);
+        QFETCH(QColor, normal);
         obs_scene_t *scene = stage.newScene("Colours");
         obs_sceneitem_t *item = add("Tinted");
         OBSDataAutoRelease settings = obs_sceneitem_get_private_settings(item);
@@ -333,17 +339,25 @@ private slots:
         if (!colour.isEmpty())
             obs_data_set_string(settings, "color", colour.toUtf8().constData());
         tree()->ReloadItems(scene);
-        const QString sheet = tree()->RowWidget(0)->styleSheet();
-        const bool isDefault = normal == QLatin1String("#272727");
+        SourceTreeItem *row = tree()->RowWidget(0);
+        row->resize(200, 32);
+        const bool isDefault = normal == QColor(0x27, 0x27, 0x27);
         for (const char *state : {"normal", "hover", "pressed"}) {
-            const QString expected = isDefault ? (strcmp(state, "normal") == 0   ? QStringLiteral("#272727")
-                                                  : strcmp(state, "hover") == 0 ? QStringLiteral("#444444")
-                                                                                 : QStringLiteral("#2d2d2d"))
-                                               : normal;
-            QVERIFY2(sheet.contains(QStringLiteral("SourceTreeItem,SourceTreeItem[status=\"%1\"]{background-color: %2;}")
-                                        .arg(QString::fromLatin1(state), expected)),
-                     qPrintable(sheet));
+            const QColor expected = !isDefault || strcmp(state, "normal") == 0 ? normal
+                                    : strcmp(state, "hover") == 0           ? QColor(0x44, 0x44, 0x44)
+                                                                            : QColor(0x2d, 0x2d, 0x2d);
+            row->SetItemState(QString::fromLatin1(state));
+            const QColor painted = row->grab().toImage().pixelColor(row->width() - 2, row->height() / 2);
+            const auto near = [](int a, int b) { return std::abs(a - b) <= 2; };
+            QVERIFY2(near(painted.red(), expected.red()) && near(painted.green(), expected.green()) &&
+                         near(painted.blue(), expected.blue()) && near(painted.alpha(), expected.alpha()),
+                     qPrintable(QStringLiteral("%1: %2 painted, %3 expected")
+                                    .arg(QString::fromLatin1(state), painted.name(QColor::HexArgb),
+                                         expected.name(QColor::HexArgb))));
         }
+        // The colour menu's choice replaces the stored one.
+        SourceTreeItem::SetBgColor(row, 2, QStringLiteral("#ff102030"));
+        QCOMPARE(row->grab().toImage().pixelColor(row->width() - 2, row->height() / 2), QColor(0x10, 0x20, 0x30));
     }
 
     void iconTypeAndTip()
@@ -485,17 +499,30 @@ private slots:
         // The toggles show only while the pointer is over the row; the end spacer makes room
         // for the scroll bar.
         SourceTreeItem *row = tree()->RowWidget(0);
-        auto *eye = row->findChild<VisibilityCheckBox *>("sourceIconViewCheckbox");
-        auto *lock = row->findChild<LockedCheckBox *>("sourceLockCheckbox");
+        const auto toggles = [row]() {
+            return std::make_pair(row->findChild<VisibilityCheckBox *>("sourceIconViewCheckbox"),
+                                  row->findChild<LockedCheckBox *>("sourceLockCheckbox"));
+        };
         QBoxLayout *content = contentOf(row);
         auto endWidth = [content]() { return content->itemAt(content->count() - 1)->spacerItem()->sizeHint().width(); };
         auto px = [row](int n) { return TVCDpiHelper::calculate(TVCDpiHelper::getDpi(row), n); };
         row->OnSourceScrollShow(false);
-        QVERIFY(eye->isHidden() && lock->isHidden());
+        // Made on the first hover, in libobs's present state.
+        QVERIFY(!toggles().first && !toggles().second);
+        obs_sceneitem_set_locked(tree()->Get(0), true);
         QCOMPARE(endWidth(), px(20));
         QEvent enter(QEvent::Enter);
         QCoreApplication::sendEvent(row, &enter);
+        auto *eye = toggles().first;
+        auto *lock = toggles().second;
+        QVERIFY(eye && lock);
         QVERIFY(!eye->isHidden() && !lock->isHidden());
+        QVERIFY(eye->isChecked() && lock->isChecked());
+        // In the row's order: name, eye, padlock, end spacer.
+        QCOMPARE(content->indexOf(eye) + 2, content->indexOf(lock));
+        QCOMPARE(content->indexOf(lock) + 1, content->count() - 1);
+        obs_sceneitem_set_locked(tree()->Get(0), false);
+        QVERIFY(tvc::test::waitFor([&] { return !lock->isChecked(); }));
         QCOMPARE(endWidth(), px(30));
         row->OnSourceScrollShow(true);
         QCOMPARE(endWidth(), px(20));

@@ -527,6 +527,31 @@ private slots:
         ClearDockCookies();
     }
 
+    // Addresses a server only redirects through reach the check: here the second of two
+    // redirects ends the view, before the page it leads to loads.
+    void modalViewSeesRedirects()
+    {
+        server.route("GET", "/hop-start", HttpTestResponse::redirect(302, "/hop-middle"));
+        server.route("GET", "/hop-middle", HttpTestResponse::redirect(302, "/hop-end?granted=1"));
+        server.route("GET", "/hop-end", html("<h1>landed</h1>"));
+        QJsonObject result;
+        QStringList paths;
+        TVCBrowserView *viewPointer = nullptr;
+        TVCBrowserView view(false, &result, server.url("/hop-start"),
+                            [&](QJsonObject &, const QString &url, const QMap<QString, QString> &) {
+                                const QUrl address(url);
+                                paths << address.path();
+                                // A positive control: the landing page closes a view that missed the redirects.
+                                if (address.path() == QLatin1String("/hop-end") && !paths.contains("/hop-middle"))
+                                    QTimer::singleShot(0, viewPointer, &QWidget::close);
+                                return address.path() == QLatin1String("/hop-middle") ? TVC_RESULT_CHECKING_DONE
+                                                                                      : TVC_RESULT_CHECKING_CONTINUE;
+                            });
+        viewPointer = &view;
+        QCOMPARE(view.exec(), 1);
+        QVERIFY2(paths.contains("/hop-middle"), qPrintable(paths.join(',')));
+    }
+
     // A second address change during a cookie read ends that read (code 4) and runs again from
     // the event queue: its check sees the cookies of the second read; the first is never checked.
     void modalViewQuickRedirects()

@@ -46,6 +46,13 @@
 
 namespace {
 
+// The background a source-list row paints in its present state.
+QColor rowColour(QWidget *row)
+{
+    auto *item = qobject_cast<SourceTreeItem *>(row);
+    return item ? item->BackgroundColor() : QColor();
+}
+
 const char *kImageModule = "/usr/lib/x86_64-linux-gnu/obs-plugins/image-source.so";
 const char *kImageData = "/usr/share/obs/obs-plugins/image-source";
 const char *kTwoScreensChild = "TVC_PREVIEW_TWO_SCREENS";
@@ -647,7 +654,7 @@ private slots:
         QMetaObject::invokeMethod(preset5, "released");
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(colorPreset(items[size_t(i)]), 6LL);
-            QVERIFY(main->GetItemWidgetFromSceneItem(items[size_t(i)])->styleSheet().contains("rgba(68,68,255,55%)"));
+            QCOMPARE(rowColour(main->GetItemWidgetFromSceneItem(items[size_t(i)])), QColor(68, 68, 255, 140));
         }
         QCOMPARE(colorPreset(items[3]), 0LL);
         QVERIFY(preset5->styleSheet().contains("solid black"));
@@ -657,7 +664,7 @@ private slots:
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(colorPreset(items[size_t(i)]), 0LL);
             // The default look: the theme's row colours.
-            QVERIFY(main->GetItemWidgetFromSceneItem(items[size_t(i)])->styleSheet().contains("#272727"));
+            QCOMPARE(rowColour(main->GetItemWidgetFromSceneItem(items[size_t(i)])), QColor(0x27, 0x27, 0x27));
         }
     }
 
@@ -710,7 +717,7 @@ private slots:
         obs_sceneitem_t *item = addItem("custom");
         reloadAndSelect({"custom"});
         QWidget *row = main->GetItemWidgetFromSceneItem(item);
-        const QString before = row->styleSheet();
+        const QColor before = rowColour(row);
         withSourceMenu(rowOf("custom"), [&](QMenu *) {});
         entry(main->colorMenu, T("CustomColor"))->trigger();
         TVCColorDialogView *dialog = main->findChild<TVCColorDialogView *>("sourceColorDialog");
@@ -718,7 +725,7 @@ private slots:
         QCOMPARE(dialog->currentColor().name(QColor::HexArgb), QString("#55ff0000"));
         dialog->setCurrentColor(QColor(255, 0, 0));
         // The row shows the colour while it is picked.
-        QVERIFY(row->styleSheet().contains("#ffff0000"));
+        QCOMPARE(rowColour(row), QColor(255, 0, 0));
         if (accept)
             dialog->colorDialog()->accept();
         else
@@ -728,7 +735,7 @@ private slots:
             QCOMPARE(colorText(item).toUpper(), QString("#FFFF0000"));
             QCOMPARE(colorPreset(item), 1LL);
         } else {
-            QCOMPARE(row->styleSheet(), before);
+            QCOMPARE(rowColour(row), before);
             QVERIFY(colorText(item).isEmpty());
             QCOMPARE(row->property("status").toString(), QString("normal"));
         }

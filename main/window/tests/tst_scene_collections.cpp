@@ -16,7 +16,9 @@
 #include <obs.hpp>
 #include <util/config-file.h>
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QDialog>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
@@ -24,6 +26,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QUrl>
@@ -249,6 +252,28 @@ private slots:
         QVERIFY(QString::fromUtf8(QJsonDocument(readJson(scenes() + "Home.json")).toJson()).contains("Kept scene"));
         QVERIFY(!QString::fromUtf8(QJsonDocument(readJson(scenes() + "Empty.json")).toJson()).contains("Kept scene"));
         QVERIFY(!readJson(scenes() + "Empty.json").value("sources").toArray().isEmpty());
+    }
+
+    void switchClosesTheWindowsDialogs()
+    {
+        freshFolder({"Home", "Other"});
+        setCurrent("Home", "Home");
+        main->RefreshSceneCollections();
+        auto *deep = main->findChild<QAbstractItemView *>();
+        QVERIFY(deep && deep->parentWidget() != main);
+        QPointer<QDialog> own = new QDialog(main);
+        QPointer<QDialog> nested = new QDialog(deep);
+        QDialog outside;
+        for (QDialog *dialog : {own.data(), nested.data(), &outside})
+            dialog->show();
+        emit row("Other", 0)->triggered(false);
+        QCoreApplication::processEvents();
+        QCOMPARE(current("SceneCollectionFile"), QString("Other"));
+        QVERIFY(!own->isVisible());
+        QVERIFY(!nested->isVisible());
+        QVERIFY(outside.isVisible());
+        delete own;
+        delete nested;
     }
 
     void failedDuplicateChangesNothing()

@@ -1,5 +1,6 @@
 // The delayed virtual-camera start under libobs: a request while the channel store is between
-// broadcast states, or while saving is held back, waits and starts the camera once it settles.
+// broadcast states, or while saving is held back, waits and starts the camera once it settles; the
+// channel area's readiness starts it only for a program that opened the camera before.
 #include "BasicOutputHandler.h"
 #include "OutputsTestStage.h"
 #include "TVCApp.h"
@@ -82,6 +83,41 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(handler()->VirtualCamActive(), 10000);
         m_main->StopVirtualCam();
         QTRY_VERIFY(!handler()->VirtualCamActive());
+    }
+
+    void channelAreaStartsOnlyACameraAskedFor()
+    {
+        TVCChannelDataAPI *store = TVCChannelDataAPI::getInstance();
+        const bool loaded = store->channelsLoaded;
+        // No program asked: the channel area's readiness leaves the camera off.
+        emit store->sigChannelAreaInialized();
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(!handler()->VirtualCamActive());
+
+        // A program opens the camera before the channels are loaded: the readiness starts it.
+        store->channelsLoaded = false;
+        calldata_t data = {};
+        signal_handler_signal(obs_output_get_signal_handler(handler()->virtualCam), "vcam_auto_start", &data);
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(!handler()->VirtualCamActive());
+        emit store->sigChannelAreaInialized();
+        QTRY_VERIFY_WITH_TIMEOUT(handler()->VirtualCamActive(), 10000);
+        m_main->StopVirtualCam();
+        QTRY_VERIFY(!handler()->VirtualCamActive());
+        // Taken once: a later readiness leaves it off.
+        emit store->sigChannelAreaInialized();
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(!handler()->VirtualCamActive());
+
+        // A program that opened and closed it meanwhile asks for nothing.
+        signal_handler_signal(obs_output_get_signal_handler(handler()->virtualCam), "vcam_auto_start", &data);
+        signal_handler_signal(obs_output_get_signal_handler(handler()->virtualCam), "vcam_auto_stop", &data);
+        QCoreApplication::sendPostedEvents();
+        emit store->sigChannelAreaInialized();
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(!handler()->VirtualCamActive());
+        calldata_free(&data);
+        store->channelsLoaded = loaded;
     }
 };
 

@@ -130,7 +130,7 @@ private slots:
         QCOMPARE(api()->getPlatformTwitch(), first);
         api()->onRemoveChannel(m_uuid);
         QCOMPARE(api()->getPlatformTwitch(), first);
-        QVERIFY(!api()->buildPlatform(3));
+        QVERIFY(!api()->buildPlatform(4));
     }
 
     // channel, key, ingests in that order, each with the Helix headers but the directory's;

@@ -1,0 +1,231 @@
+// A Facebook page broadcast in the real studio under X: first run (studio mode), the local
+// services, nginx and the Facebook stand-in on free ports, the record the Facebook sign-in leaves.
+// The go-live opens the Facebook dialog, where the page target and the page are chosen from the
+// list Facebook gives (screenshots are kept beside the test programs); the live video is created
+// on the page with the page's token, the studio pushes to its stream URL, the figures are polled,
+// and the end of the broadcast ends the live video. A permission the token lacks is asked for again
+// on the OAuth page in the browser view, which ends on the stand-in's redirect.
+#include "FacebookTestChannel.h"
+#include "GoLiveStudio.h"
+#include "MediaProbe.h"
+#include "NginxRtmpServer.h"
+#include "ServicesStandIn.h"
+
+#include "TVCLiveInfoFacebook.h"
+#include "TVCLoadingComboBox.h"
+#include "TVCTranslator.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QtTest>
+
+using tvc::test::FacebookStandIn;
+using tvc::test::GoLiveStudio;
+using tvc::test::RecordedRequest;
+using tvc::test::waitFor;
+
+namespace {
+
+constexpr qint64 kLiveMs = 8000;
+
+// Drives the Facebook dialog from inside its modal loop: the page target, the page list opened
+// and a page chosen, a title, then OK.
+class DialogDriver : public QObject {
+public:
+    explicit DialogDriver(const QString &screenshot) : m_screenshot(screenshot)
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this]() { step(); });
+        m_timer.start(50);
+    }
+    int stage = 0;
+    bool shot = false;
+
+private:
+    TVCLiveInfoFacebook *dialog() const
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *found = qobject_cast<TVCLiveInfoFacebook *>(widget); found && found->isVisible())
+                return found;
+        return nullptr;
+    }
+
+    void step()
+    {
+        TVCLiveInfoFacebook *view = dialog();
+        if (!view || view->getIsLoading())
+            return;
+        auto *platform = qobject_cast<TVCPlatformFacebook *>(view->getPlatform());
+        switch (stage) {
+        case 0:
+            view->activateWindow();
+            QApplication::processEvents();
+            shot = QGuiApplication::primaryScreen()->grabWindow(0).save(m_screenshot);
+            view->chooseTarget(2);
+            if (view->okButtonWidget()->isEnabled())
+                return;
+            // The page combo's press loads the pages into its menu, which runs a loop of its own:
+            // pressed from the event queue, so this driver goes on meanwhile.
+            QTimer::singleShot(0, view->secondCombo(), [view]() { emit view->secondCombo()->pressed(); });
+            stage = 1;
+            return;
+        case 1: {
+            QMenu *menu = view->secondCombo()->getMenu();
+            if (!platform || platform->pageList.isEmpty() || !menu || !menu->isVisible())
+                return;
+            QApplication::processEvents();
+            QGuiApplication::primaryScreen()->grabWindow(0).save(m_screenshot.chopped(4) + QStringLiteral("-pages.png"));
+            view->secondCombo()->hideMenu();
+            view->chooseSecondObject(0);
+            view->titleEdit()->setText(QStringLiteral("First Facebook page live"));
+            stage = 2;
+            return;
+        }
+        case 2:
+            if (!view->okButtonWidget()->isEnabled())
+                return;
+            view->okButtonWidget()->click();
+            stage = 3;
+            return;
+        default:
+            return;
+        }
+    }
+
+    QTimer m_timer;
+    QString m_screenshot;
+};
+
+} // namespace
+
+class tst_facebook_golive_end_to_end : public QObject {
+    Q_OBJECT
+
+    tvc::test::ServicesStandIn m_services;
+    tvc::test::NginxRtmpServer m_nginx;
+    FacebookStandIn m_facebook;
+    GoLiveStudio m_studio;
+    TVCTranslator m_translator;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "libobs needs an X display");
+        QVERIFY2(m_nginx.start(), qPrintable(m_nginx.error()));
+        QVERIFY2(m_services.start(m_nginx.serverUrl()), qPrintable(m_services.error()));
+        // nginx-rtmp has no TLS: the stand-in's stream URLs are plain RTMP.
+        QVERIFY(m_facebook.start(m_nginx.serverUrl()));
+        m_facebook.setStatistics(23, 4, 5);
+        QVERIFY(GoLiveStudio::useServices(m_services));
+        const QString user = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/TalvoCast");
+        QVERIFY(m_facebook.writeServiceSettings(user + QStringLiteral("/services.ini")));
+        QCoreApplication::installTranslator(&m_translator);
+        QVERIFY(m_studio.start());
+    }
+
+    void cleanupTestCase() { QVERIFY(GoLiveStudio::removeAllChannels()); }
+
+    void facebookPageGoesLive()
+    {
+        TVCBasic *main = m_studio.main;
+        QVERIFY(main->IsPreviewProgramMode());
+        TVCChannelDataAPI *store = GoLiveStudio::store();
+        QVERIFY(waitFor([store]() { return store->initialized.load() && store->isIdle(); }, tvc::test::kGoLivePatienceMs));
+        const QString uuid = tvc::test::addFacebookChannel({}, true);
+        QVERIFY(waitFor([store, uuid]() { return store->getCurrentSelectedChannels().contains(uuid) && store->isIdle(); },
+                        tvc::test::kGoLivePatienceMs));
+        // The store's refresh exchanged the token and read the user.
+        QVERIFY(waitFor([store, uuid]() {
+            return store->getChannelInfo(uuid).value(channel_data::g_nickName).toString() == QLatin1String(FacebookStandIn::kUserName);
+        }, tvc::test::kGoLivePatienceMs));
+        QCOMPARE(store->getChannelInfo(uuid).value(channel_data::g_accessToken).toString(), QString(FacebookStandIn::kLongToken));
+        TVCPlatformFacebook *facebook = GoLiveStudio::coordinator()->getPlatformFacebook();
+        QVERIFY(facebook);
+        facebook->statisticsIntervalMs = 1000;
+
+        const QString screenshot = QStringLiteral(TVC_TEST_OUTPUT_DIR "/facebook-live-info.png");
+        DialogDriver driver(screenshot);
+        GoLiveStudio::requestLive();
+        QVERIFY2(GoLiveStudio::waitForStatus(TVCPlatformApi::Living), qPrintable(QString::number(driver.stage)));
+        QVERIFY(driver.shot);
+        QElapsedTimer live;
+        live.start();
+
+        // The page's live video, with the page's own token and the dialog's title.
+        const QList<FacebookStandIn::LiveVideo> lives = m_facebook.liveVideos();
+        QCOMPARE(lives.size(), 1);
+        QCOMPARE(lives[0].target, QString(FacebookStandIn::kPageId));
+        QCOMPARE(lives[0].token, QString(FacebookStandIn::kPageToken));
+        QCOMPARE(lives[0].title, QStringLiteral("First Facebook page live"));
+        QVERIFY(lives[0].privacy.isEmpty());
+        QVERIFY(!m_facebook.graphRequests("me/permissions").isEmpty());
+        const QStringList service = GoLiveStudio::streamingService();
+        QCOMPARE(service.value(1), m_nginx.serverUrl());
+        QCOMPARE(service.value(2), lives[0].streamKey);
+
+        QVERIFY(waitFor([this, &lives]() { return QFileInfo(m_nginx.recordingOf(lives[0].streamKey)).size() > 100000; },
+                        tvc::test::kGoLivePatienceMs));
+        // The card shows the page, the figures come from the polls.
+        QVERIFY(waitFor([store, uuid]() { return store->getChannelInfo(uuid).value(channel_data::g_viewers) == "23"; }, 20000));
+        QCOMPARE(store->getChannelInfo(uuid).value(channel_data::g_nickName).toString(), QString(FacebookStandIn::kPageName));
+
+        QVERIFY(waitFor([&live]() { return live.elapsed() >= kLiveMs; }, kLiveMs + 5000));
+        GoLiveStudio::requestFinish();
+        QVERIFY(GoLiveStudio::waitForRest());
+
+        // The end request reached Facebook; the platform is back at the timeline.
+        QVERIFY(m_facebook.liveVideos().constFirst().ended);
+        QCOMPARE(m_facebook.graphRequests(lives[0].id.toUtf8(), "POST").size(), 1);
+        QVERIFY(facebook->isTimeline());
+        const QString pushed = m_nginx.recordingOf(lives[0].streamKey);
+        QVERIFY(tvc::test::hasH264AndAac(tvc::test::probeStreams(pushed), 1920, 1080, nullptr));
+        const double seconds = tvc::test::probeDuration(pushed);
+        QVERIFY2(seconds > kLiveMs / 2000.0 && seconds < 30, qPrintable(QString::number(seconds)));
+        const QJsonObject broadcast = m_services.stateDocument(QStringLiteral("lives")).begin().value().toObject();
+        QCOMPARE(broadcast.value("platforms").toArray().first().toObject().value("platform").toString(),
+                 QStringLiteral("FACEBOOK"));
+        QCOMPARE(broadcast.value("status").toString(), QStringLiteral("ended"));
+    }
+
+    // After the broadcast: a declined permission opens the OAuth page; its redirect grants it (a name in capitals
+    // counts), or, without granted scopes, the check is denied.
+    void permissionPage_data()
+    {
+        QTest::addColumn<QString>("scopes");
+        QTest::addColumn<int>("result");
+        QTest::newRow("granted") << "PUBLISH_VIDEO,public_profile" << int(TVCAPIFacebookPermissionGranted);
+        QTest::newRow("no granted scopes") << "" << int(TVCAPIFacebookPermissionDenied);
+    }
+    void permissionPage()
+    {
+        QFETCH(QString, scopes);
+        QFETCH(int, result);
+        QVERIFY(waitFor([]() { return !GoLiveStudio::coordinator()->getPlatformFacebook()->getUserToken().isEmpty(); },
+                        tvc::test::kGoLivePatienceMs));
+        m_facebook.setPermissions({{"publish_video", "declined"}});
+        m_facebook.setOAuthGrantedScopes(scopes);
+        m_facebook.server().clear();
+        int answer = -1;
+        TVCAPIFacebook::instance()->checkPermissions(TVCAPIFacebook::TVCAPICheckTimelineLivingPermission,
+                                                     {QStringLiteral("publish_video")},
+                                                     [&answer](TVCAPIFacebookType r) { answer = int(r); }, m_studio.main);
+        QVERIFY(waitFor([&answer]() { return answer >= 0; }, tvc::test::kGoLivePatienceMs));
+        QCOMPARE(answer, result);
+        const QList<RecordedRequest> pages = m_facebook.graphRequests("dialog/oauth");
+        QCOMPARE(pages.size(), 1);
+        QCOMPARE(pages[0].queryValue("scope"), QStringLiteral("publish_video"));
+        QCOMPARE(pages[0].queryValue("response_type"), QStringLiteral("granted_scopes"));
+        QCOMPARE(pages[0].queryValue("auth_type"), QStringLiteral("rerequest"));
+        QCOMPARE(pages[0].queryValue("redirect_uri"), m_facebook.redirectUrl());
+        QVERIFY(!QApplication::activeModalWidget());
+        m_facebook.clearScripts();
+        m_facebook.setPermissions({{"publish_video", "granted"}, {"pages_manage_posts", "granted"},
+                                   {"pages_read_engagement", "granted"}, {"pages_read_user_content", "granted"},
+                                   {"pages_show_list", "granted"}, {"publish_to_groups", "granted"}});
+    }
+};
+
+TVC_TEST_MAIN_STUDIO(tst_facebook_golive_end_to_end)
+#include "tst_facebook_golive_end_to_end.moc"
