@@ -21,6 +21,7 @@
 #include <QSpacerItem>
 #include <QStyle>
 #include <QStyleOption>
+#include <QTextDocument>
 #include <QVariant>
 
 #include <cstring>
@@ -158,7 +159,8 @@ SourceTreeItem::SourceTreeItem(SourceTree *tree, OBSSceneItem item)
     m_label = new SourceLabel(this);
     m_label->setObjectName(QStringLiteral("sourceNameLabel"));
     m_label->SetText(displayName());
-    m_label->setToolTip(displayName());
+    // Names come from users and phones: shown as typed, never as markup.
+    m_label->setToolTip(Qt::convertFromPlainText(displayName()));
     m_label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_label->setAttribute(Qt::WA_TranslucentBackground);
@@ -337,7 +339,7 @@ void SourceTreeItem::Renamed(QString name)
         return;
     const QString text = name + QString::fromUtf8(obs_source_get_name_ext(source));
     m_label->SetText(text);
-    m_label->setToolTip(text);
+    m_label->setToolTip(Qt::convertFromPlainText(text));
 }
 
 void SourceTreeItem::RenamedExt()
@@ -642,7 +644,7 @@ void SourceTreeItem::ExitEditMode(bool save)
     obs_source_set_name(source, name.constData());
     const QString text = newName + QString::fromUtf8(obs_source_get_name_ext(source));
     m_label->SetText(text);
-    m_label->setToolTip(text);
+    m_label->setToolTip(Qt::convertFromPlainText(text));
 }
 
 bool SourceTreeItem::eventFilter(QObject *object, QEvent *event)

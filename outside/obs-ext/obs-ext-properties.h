@@ -355,6 +355,32 @@ inline void obs_properties_add_int_group_item(obs_property_t *group, const char 
 {
     obs_property_int_group_add_item(tvc_property_owner(group), group, setting, text, min, max, step);
 }
+// The phone source's rows: help link, guide text, phone name with its button, state, and a
+// read-only text the view takes from the source's private data under the property's name.
+inline obs_property_t *obs_properties_add_mobile_help(obs_properties_t *props, const char *name, const char *text)
+{
+    return tvc_properties_add_kind(props, name, text, TVC_PROPERTY_MOBILE_HELP);
+}
+inline obs_property_t *obs_properties_add_mobile_guider(obs_properties_t *props, const char *name, const char *text)
+{
+    return tvc_properties_add_kind(props, name, text ? text : "", TVC_PROPERTY_MOBILE_GUIDE);
+}
+inline obs_property_t *obs_properties_add_mobile_name(obs_properties_t *props, const char *name, const char *text,
+                                                      const char *button_text, obs_property_text_button_clicked_t cb)
+{
+    obs_property_t *p = tvc_properties_add_kind(props, name, text, TVC_PROPERTY_TEXT_BUTTON);
+    obs_property_text_button_set(props, p, button_text, cb);
+    return p;
+}
+inline obs_property_t *obs_properties_add_mobile_status(obs_properties_t *props, const char *name, const char *text)
+{
+    return tvc_properties_add_kind(props, name, text, TVC_PROPERTY_MOBILE_STATUS);
+}
+inline obs_property_t *obs_properties_add_private_data_text(obs_properties_t *props, const char *name,
+                                                            const char *text)
+{
+    return tvc_properties_add_kind(props, name, text, TVC_PROPERTY_RESOLUTION_TEXT);
+}
 // A string list with a listen button; the button's state is the bool "<name>_btn" of the settings.
 inline obs_property_t *obs_properties_add_timer_list_Listen(obs_properties_t *props, const char *name,
                                                             const char *description)

@@ -114,3 +114,4 @@ OBS_EXT_API void *tvc_brealloc(void *ptr, size_t size, const char *tag);
 #include "obs-ext-source-ids.h"
 #include "obs-ext-browser.h"
 #include "obs-ext-render.h"
+#include "obs-ext-async.h"

@@ -1,5 +1,7 @@
 #include "dshow-frames.h"
 
+#include "obs-ext-avtables.h"
+
 #include <cstdio>
 
 namespace dshowinput {
@@ -106,16 +108,7 @@ bool SetRawVideoFrame(obs_source_frame2 &frame, const DShow::VideoConfig &config
 
 speaker_layout SpeakerLayoutFromChannels(int channels)
 {
-    switch (channels) {
-    case 1: return SPEAKERS_MONO;
-    case 2: return SPEAKERS_STEREO;
-    case 3: return SPEAKERS_2POINT1;
-    case 4: return SPEAKERS_4POINT0;
-    case 5: return SPEAKERS_4POINT1;
-    case 6: return SPEAKERS_5POINT1;
-    case 8: return SPEAKERS_7POINT1;
-    default: return SPEAKERS_UNKNOWN;
-    }
+    return obs_ext_speakers_from_channels(channels);
 }
 
 audio_format AudioFormatFromDShow(DShow::AudioFormat format)

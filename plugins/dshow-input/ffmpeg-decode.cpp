@@ -2,6 +2,7 @@
 
 #include "dshow-frames.h"
 
+#include "obs-ext-avtables.h"
 #include "obs-ext.h"
 
 #include <obs-avc.h>
@@ -26,21 +27,6 @@ video_format ConvertPixelFormat(int format)
     case AV_PIX_FMT_BGRA: return VIDEO_FORMAT_BGRA;
     case AV_PIX_FMT_BGR0: return VIDEO_FORMAT_BGRX;
     default: return VIDEO_FORMAT_NONE;
-    }
-}
-
-audio_format ConvertSampleFormat(int format)
-{
-    switch (format) {
-    case AV_SAMPLE_FMT_U8: return AUDIO_FORMAT_U8BIT;
-    case AV_SAMPLE_FMT_S16: return AUDIO_FORMAT_16BIT;
-    case AV_SAMPLE_FMT_S32: return AUDIO_FORMAT_32BIT;
-    case AV_SAMPLE_FMT_FLT: return AUDIO_FORMAT_FLOAT;
-    case AV_SAMPLE_FMT_U8P: return AUDIO_FORMAT_U8BIT_PLANAR;
-    case AV_SAMPLE_FMT_S16P: return AUDIO_FORMAT_16BIT_PLANAR;
-    case AV_SAMPLE_FMT_S32P: return AUDIO_FORMAT_32BIT_PLANAR;
-    case AV_SAMPLE_FMT_FLTP: return AUDIO_FORMAT_FLOAT_PLANAR;
-    default: return AUDIO_FORMAT_UNKNOWN;
     }
 }
 
@@ -183,7 +169,7 @@ bool MediaDecoder::DecodeAudio(const uint8_t *data, size_t size, obs_source_audi
     for (size_t i = 0; i < MAX_AV_PLANES; ++i)
         out->data[i] = frame->data[i];
     out->samples_per_sec = uint32_t(frame->sample_rate);
-    out->format = ConvertSampleFormat(frame->format);
+    out->format = obs_ext_audio_format_from_av(frame->format);
     if (out->format == AUDIO_FORMAT_UNKNOWN)
         return false;
     out->speakers = SpeakerLayoutFromChannels(context->ch_layout.nb_channels);

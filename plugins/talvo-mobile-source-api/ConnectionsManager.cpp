@@ -221,6 +221,12 @@ bool ConnectionsManager::isConnectedTo(const UniqueIDType &uuid, const AddressId
     return client && client->socket && client->serverUuid == uuid && client->state != 3;
 }
 
+void ConnectionsManager::setRtmpUrlResolver(RtmpUrlResolver resolver)
+{
+    QWriteLocker lock(&m_tablesLock);
+    m_urlResolver = std::move(resolver);
+}
+
 void ConnectionsManager::setRtmpUrl(const AddressIdType &address, const QString &url)
 {
     QWriteLocker lock(&m_tablesLock);
@@ -667,9 +673,22 @@ void ConnectionsManager::sendRTMPInfo(AddressIdType addr)
     if (!client)
         return;
     QString url;
+    RtmpUrlResolver resolver;
+    QString uuid;
+    QString localAddress;
     {
         QReadLocker lock(&m_tablesLock);
         url = client->rtmpUrl;
+        resolver = m_urlResolver;
+        uuid = client->serverUuid;
+        localAddress = client->localAddress;
+    }
+    // The controller sets the URL by a queued call: a busy controller thread must not leave the
+    // phone with an empty address.
+    if (url.isEmpty() && resolver) {
+        url = resolver(uuid, localAddress);
+        if (!url.isEmpty())
+            setRtmpUrl(addr, url);
     }
     MOBILE_API_LOG("send rtmp info to client");
     writeToClient(client, replyFrame(addr, mobile_protocol::streamInfoBody(url)));

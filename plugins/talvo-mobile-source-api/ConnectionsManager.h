@@ -64,6 +64,10 @@ public:
     // Whether the address has an open control connection to the source's server.
     bool isConnectedTo(const UniqueIDType &uuid, const AddressIdType &address) const;
     void setRtmpUrl(const AddressIdType &address, const QString &url);
+    // Gives the URL of a source (uuid) for a phone connected through localAddress; asked when the
+    // phone wants its stream before the controller's thread has set its URL. Any thread.
+    using RtmpUrlResolver = std::function<QString(const UniqueIDType &uuid, const QString &localAddress)>;
+    void setRtmpUrlResolver(RtmpUrlResolver resolver);
 
     void serverHoldOn(const UniqueIDType &uuid, const AddressIdType &address);
     void serverRelease(const UniqueIDType &uuid);
@@ -136,6 +140,7 @@ private:
     bool interfacesChanged();
     void logAddress(const QString &before, const AddressIdType &address, const QString &after = QString()) const;
 
+    RtmpUrlResolver m_urlResolver; // under m_tablesLock
     mutable QReadWriteLock m_tablesLock; // servers and clients: read by the controller's thread
     QHash<UniqueIDType, QSharedPointer<QTcpServer>> servers;
     QHash<AddressIdType, ClientInfoPtr> clients;

@@ -70,6 +70,11 @@ SourceDataController::SourceDataController(ConnectionsManager *manager, QObject 
     connect(m_manager, &ConnectionsManager::clientDisconnected, this, &SourceDataController::onDevicesDisconnected, q);
     connect(m_manager, &ConnectionsManager::clientInfoRemoved, this, &SourceDataController::onUserRemoved, q);
     connect(m_manager, &ConnectionsManager::sigNetConfigurationChanged, this, &SourceDataController::onNetworkchanged, q);
+    const QPointer<SourceDataController> self(this);
+    m_manager->setRtmpUrlResolver([self](const UniqueIDType &uuid, const QString &localAddress) {
+        const auto record = self ? self->pooledInfo(uuid) : QSharedPointer<SourceDataInfo>();
+        return record ? record->rtmpUrlFor(localAddress) : QString();
+    });
 }
 
 SourceDataController::~SourceDataController()

@@ -15,6 +15,8 @@ namespace tvc::test {
 struct FrontendStub final : tvc_frontend_callbacks {
     bool streaming = false;
     unsigned int liveStartTime = 0;
+    // What tvc_get_main_view answers.
+    QWidget *mainView = nullptr;
     std::vector<std::pair<obs_frontend_event_cb, void *>> eventCallbacks;
 
     void fire(obs_frontend_event event)
@@ -344,7 +346,7 @@ struct FrontendStub final : tvc_frontend_callbacks {
 
     QWidget *tvc_get_main_view() override
     {
-        return nullptr;
+        return mainView;
     }
 
     QWidget *tvc_get_toplevel_view(QWidget *) override

@@ -56,6 +56,11 @@ public:
                 frames << packet;
                 return packet;
             }
+            // Bytes that the caller's event loop already read in: waitForReadyRead waits for more.
+            if (socket.bytesAvailable()) {
+                reader.append(socket.readAll());
+                continue;
+            }
             if (deadline.hasExpired() || !socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
                 return std::nullopt;
             reader.append(socket.readAll());
@@ -109,18 +114,20 @@ public:
         return info ? info->command.value(QStringLiteral("streamURL")).toString() : QString();
     }
 
-    // ffmpeg pushing testsrc2 and a sine tone (x264, AAC, FLV) to url for the given seconds.
-    bool startPush(const QString &url, int seconds = 3)
+    // ffmpeg pushing testsrc2 of the given size and a sine tone (x264, AAC, FLV) to url for the
+    // given seconds.
+    bool startPush(const QString &url, int seconds = 3, const QString &size = QStringLiteral("320x240"))
     {
         pusher.setProcessChannelMode(QProcess::MergedChannels);
         pusher.start(QStringLiteral("ffmpeg"),
                      {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
                       QStringLiteral("-re"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                      QStringLiteral("testsrc2=size=320x240:rate=25"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                      QStringLiteral("testsrc2=size=%1:rate=25").arg(size), QStringLiteral("-f"), QStringLiteral("lavfi"),
                       QStringLiteral("-i"), QStringLiteral("sine=frequency=440:sample_rate=48000"),
                       QStringLiteral("-t"), QString::number(seconds), QStringLiteral("-c:v"),
                       QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
-                      QStringLiteral("-g"), QStringLiteral("25"), QStringLiteral("-c:a"), QStringLiteral("aac"),
+                      QStringLiteral("-g"), QStringLiteral("25"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
+                      QStringLiteral("-ac"), QStringLiteral("2"), QStringLiteral("-c:a"), QStringLiteral("aac"),
                       QStringLiteral("-f"), QStringLiteral("flv"), url});
         return pusher.waitForStarted(10000);
     }

@@ -11,6 +11,7 @@
 #include "TVCDpiHelper.h"
 #include "TestWait.h"
 #include "obs-ext-capture.h"
+#include "obs-ext-mainview.h"
 
 #include <QBoxLayout>
 #include <QCursor>
@@ -20,6 +21,7 @@
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
 #include <QWindow>
 
 #include <cstdlib>
@@ -446,6 +448,22 @@ private slots:
             QCOMPARE(answer.texts.size(), 1);
             QVERIFY(answer.texts.first().contains(TVCApp::LocaleText(alert.toUtf8().constData())));
         }
+    }
+
+    // A phone's chosen name comes with its source's name suffix: shown as typed, in the row and
+    // in its tooltip, never as markup.
+    void nameSuffixIsPlainText()
+    {
+        obs_scene_t *scene = stage.newScene("Suffix");
+        obs_sceneitem_t *item = add("Phone");
+        obs_source_set_name_ext(obs_sceneitem_get_source(item), "(<b>Pixel</b>)");
+        tree()->ReloadItems(scene);
+        SourceTreeItem *row = tree()->RowWidget(0);
+        auto *label = row->findChild<SourceLabel *>("sourceNameLabel");
+        QTRY_COMPARE(label->FullText(), QStringLiteral("Phone(<b>Pixel</b>)"));
+        QTextDocument tip;
+        tip.setHtml(label->toolTip());
+        QCOMPARE(tip.toPlainText().trimmed(), QStringLiteral("Phone(<b>Pixel</b>)"));
     }
 
     // A drag's drop line lights the row's top or bottom edge, and nothing once the drag has gone.

@@ -4,6 +4,12 @@
 #include "RtmpServer.h"
 #include "RtmpServerOwner.h"
 
+#include <util/platform.h>
+
+extern "C" {
+#include <libavcodec/codec_id.h>
+}
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <netinet/in.h>
@@ -44,10 +50,12 @@ static ssize_t recvRetry(int fd, void *buffer, size_t size)
 
 RtmpClient::RtmpClient(int socket, RtmpServer *server, RtmpServerOwner *source)
     : m_server(server), m_source(source), m_socket(socket), m_reader(server ? server->assemblyCounter() : nullptr),
-      m_acceptTime(std::chrono::steady_clock::now())
+      m_acceptTime(std::chrono::steady_clock::now()), m_startTime(int64_t(os_gettime_ns()))
 {
     MOBILE_LOG(TVC_LOG_INFO, "rtmp::RtmpClient::RtmpClient: %p", static_cast<void *>(this));
     m_reader.setHandler([this](const RtmpMessage &message) {
+        if (m_pusher)
+            m_statistics.OnPacketArrived(message.type_id, message.timestamp, int64_t(os_gettime_ns()));
         HandleMessage(message);
         return !m_close;
     });
@@ -326,6 +334,9 @@ void RtmpClient::HandleInvokePublish(const RtmpMessage &message, double, size_t 
         return;
     }
     m_pusher = true;
+    // A publisher that never sends an AVC header is closed as silent all the same.
+    m_windowStart = steadyNs();
+    m_messagesInWindow = 0;
     if (!address.empty())
         m_server->SetPhoneAddress(address);
     SendStatus("NetStream.Publish.Start", "Publish succeeded");
@@ -446,8 +457,11 @@ void RtmpClient::HandleAudio(const RtmpMessage &message)
     if (!m_pusher)
         return;
     m_server->CountMedia(8, message.payload.size());
+    // Shorter than its FLV audio header: nothing to read.
+    if (message.payload.size() < 2)
+        return;
     const auto *p = reinterpret_cast<const unsigned char *>(message.payload.data());
-    const bool header = message.payload.size() >= 2 && (p[0] >> 4) == 0xA && p[1] == 0;
+    const bool header = (p[0] >> 4) == 0xA && p[1] == 0;
     if (header) {
         m_server->SetAudioSequenceHeader(message);
         if (m_source)
@@ -455,6 +469,24 @@ void RtmpClient::HandleAudio(const RtmpMessage &message)
     }
     if (m_source)
         m_source->post_output_mode_request();
+    const int mode = m_source ? m_source->outputMode() : 0;
+    if (mode != 0 && mode != 2) {
+        if (m_audioDecoding) {
+            m_audioDecoding = false;
+            FlushDecoder(m_audioDecoder);
+        }
+    } else {
+        if (!m_audioDecoder.context) {
+            const RtmpMessage stored = m_server->GetAudioSequenceHeader();
+            const bool config = stored.payload.size() >= 3;
+            InitDecoder(m_audioDecoder, AV_CODEC_ID_AAC, false,
+                        config ? reinterpret_cast<const uint8_t *>(stored.payload.data()) + 2 : nullptr,
+                        config ? stored.payload.size() - 2 : 0);
+            m_audioRecord = obs_source_audio {};
+        }
+        if (m_audioDecoder.context && !header)
+            DecodeAudioPayload(message);
+    }
     for (const auto &other : m_server->connections()) {
         RtmpClient &player = *other;
         if (&player == this || !player.m_playing || player.m_pusher)
@@ -471,19 +503,77 @@ void RtmpClient::HandleAudio(const RtmpMessage &message)
     }
 }
 
+void RtmpClient::DecodeAudioPayload(const RtmpMessage &message)
+{
+    m_audioDecoding = true;
+    uint64_t t = uint64_t(message.timestamp) * 1000000;
+    const auto *data = reinterpret_cast<const uint8_t *>(message.payload.data()) + 2;
+    size_t size = message.payload.size() - 2;
+    for (;;) {
+        const DecodeResult result = DecodeAudio(m_audioDecoder, data, size, m_audioRecord);
+        data = nullptr;
+        size = 0;
+        if (!result.ok) {
+            MOBILE_LOG(TVC_LOG_WARN, "Error decoding audio");
+            return;
+        }
+        if (!result.got)
+            return;
+        // libobs has no layout for such a channel count: the block is not given to it.
+        if (m_audioRecord.speakers == SPEAKERS_UNKNOWN) {
+            if (!m_layoutWarned) {
+                m_layoutWarned = true;
+                MOBILE_LOG(TVC_LOG_WARN, "RtmpClient::HandleAudio: %p audio of %d channels has no layout, dropped",
+                           static_cast<void *>(this), DecoderChannels(m_audioDecoder));
+            }
+            continue;
+        }
+        m_audioRecord.timestamp = t;
+        if (m_source)
+            m_source->output_audio(&m_audioRecord);
+        const uint32_t rate = m_audioRecord.samples_per_sec ? m_audioRecord.samples_per_sec
+                                                            : uint32_t(DecoderSampleRate(m_audioDecoder));
+        if (rate)
+            t += uint64_t(m_audioRecord.frames) * 1000000000ull / rate;
+    }
+}
+
 void RtmpClient::HandleVideo(const RtmpMessage &message)
 {
     if (!m_pusher)
         return;
     m_server->CountMedia(9, message.payload.size());
+    // Shorter than its FLV video header: nothing to read.
+    if (message.payload.size() < 5)
+        return;
     const auto *p = reinterpret_cast<const unsigned char *>(message.payload.data());
-    const bool avc = message.payload.size() >= 2 && p[0] == 0x17;
-    const bool header = avc && p[1] == 0;
-    const bool keyframe = avc && p[1] == 1;
+    const bool header = p[0] == 0x17 && p[1] == 0;
+    const bool keyframe = p[0] == 0x17 && p[1] == 1;
     if (header) {
         m_server->SetVideoSequenceHeader(message);
         m_windowStart = steadyNs();
         m_messagesInWindow = 0;
+    }
+    const int mode = m_source ? m_source->outputMode() : 0;
+    if (mode >= 2) {
+        if (m_videoDecoding) {
+            m_videoDecoding = false;
+            FlushDecoder(m_videoDecoder);
+        }
+    } else {
+        if (!m_videoDecoder.context) {
+            const RtmpMessage stored = m_server->GetVideoSequenceHeader();
+            const bool config = stored.payload.size() > 5;
+            InitDecoder(m_videoDecoder, AV_CODEC_ID_H264, true,
+                        config ? reinterpret_cast<const uint8_t *>(stored.payload.data()) + 5 : nullptr,
+                        config ? stored.payload.size() - 5 : 0);
+            m_videoFrame = obs_source_frame2 {};
+        }
+        if (m_videoDecoder.context && !header) {
+            m_videoDecoding = true;
+            if (m_videoStarted || keyframe)
+                DecodeVideoPayload(message);
+        }
     }
     for (const auto &other : m_server->connections()) {
         RtmpClient &player = *other;
@@ -500,6 +590,24 @@ void RtmpClient::HandleVideo(const RtmpMessage &message)
                 player.SendMessage(9, stored.payload, 4, stored.timestamp, stored.stream_id);
         }
         player.SendMessage(9, message.payload, 4, message.timestamp, message.stream_id);
+    }
+}
+
+void RtmpClient::DecodeVideoPayload(const RtmpMessage &message)
+{
+    int64_t packetTime = int64_t(message.timestamp) * 1000000;
+    const DecodeResult result =
+        DecodeVideo(m_videoDecoder, reinterpret_cast<const uint8_t *>(message.payload.data()) + 5,
+                    message.payload.size() - 5, packetTime, VIDEO_RANGE_DEFAULT, m_videoFrame);
+    m_videoStarted = true;
+    if (!result.ok || !result.got)
+        return;
+    m_videoFrame.timestamp = uint64_t(packetTime);
+    m_videoFrame.flip = false;
+    const int64_t arrival = m_statistics.TakeArrival(uint32_t(packetTime / 1000000));
+    if (m_source) {
+        m_source->post_resolution(m_videoFrame.width, m_videoFrame.height);
+        m_source->output_video(&m_videoFrame, arrival);
     }
 }
 
@@ -525,7 +633,8 @@ void RtmpClient::SendStatus(const std::string &code, const std::string &descript
 
 void RtmpClient::Close()
 {
-    if (m_pusher) {
+    const bool pusher = m_pusher;
+    if (pusher) {
         tvc_logex(false, TVC_LOG_INFO, MOBILE_LOG_MODULE, __FILE__, __LINE__,
                   {{"MobileDisconnect", CloseReasonName(m_closeReason)}}, -1, "rtmp::RtmpClient::Close: %p",
                   static_cast<void *>(this));
@@ -534,7 +643,7 @@ void RtmpClient::Close()
         ::close(m_socket);
         m_socket = -1;
     }
-    if (m_pusher) {
+    if (pusher) {
         m_pusher = false;
         if (m_source)
             m_source->post_media_state(6);
@@ -548,8 +657,19 @@ void RtmpClient::Close()
             m_server->ClearStream();
         }
     }
+    FreeDecoder(m_videoDecoder);
+    FreeDecoder(m_audioDecoder);
+    m_videoFrame = obs_source_frame2 {};
+    m_audioRecord = obs_source_audio {};
+    // Only the phone's own stream ends the source's picture and sound: a refused, idle or
+    // scanning connection leaves a live phone alone.
+    if (pusher && m_source) {
+        m_source->output_audio(nullptr);
+        m_source->clear_video();
+    }
     if (m_source)
         m_source->post_output_mode_request();
+    m_statistics.ReportAndReset(int64_t(os_gettime_ns()), m_startTime);
 }
 
 } // namespace rtmp

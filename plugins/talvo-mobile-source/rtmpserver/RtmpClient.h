@@ -4,6 +4,8 @@
 
 #include "AmfEncoding.h"
 #include "RtmpChunkStream.h"
+#include "RtmpDecoder.h"
+#include "RtmpStatistics.h"
 
 #include <chrono>
 #include <cstdint>
@@ -69,6 +71,8 @@ private:
     void SendMetadata();
     void Fail(int32_t reason);
     void Close();
+    void DecodeAudioPayload(const RtmpMessage &message);
+    void DecodeVideoPayload(const RtmpMessage &message);
     bool appAccepted() const;
 
     bool m_close = false;
@@ -98,6 +102,16 @@ private:
     int64_t m_messagesInWindow = 0;
     int64_t m_messagesInLastWindow = 0;
     int64_t m_windowStart = 0;
+
+    DecoderState m_videoDecoder;
+    DecoderState m_audioDecoder;
+    obs_source_frame2 m_videoFrame {};
+    obs_source_audio m_audioRecord {};
+    bool m_videoDecoding = false;
+    bool m_audioDecoding = false;
+    bool m_layoutWarned = false;
+    ArrivalStatistics m_statistics;
+    int64_t m_startTime = 0;
 };
 
 } // namespace rtmp

@@ -1,6 +1,9 @@
 #pragma once
 // What an RTMP server needs of the source that owns it: the posted operations that the source
-// takes up on its own thread, its output mode, and whether an address may publish.
+// takes up on its own thread, its output mode, whether an address may publish, and where the
+// decoded pictures and sound go.
+
+#include <obs.h>
 
 #include <cstdint>
 #include <string>
@@ -18,6 +21,12 @@ public:
     virtual int outputMode() const = 0;
     // Whether a publisher from this IPv4 address (dotted form) may publish.
     virtual bool mayPublish(const std::string &address) = 0;
+    // A decoded picture with the arrival time of its packet (os_gettime_ns, 0 when unknown).
+    virtual void output_video(const obs_source_frame2 *, int64_t) {}
+    // A decoded block; null: the source has no sound now.
+    virtual void output_audio(const obs_source_audio *) {}
+    // The source's cached picture goes.
+    virtual void clear_video() {}
 };
 
 } // namespace rtmp

@@ -1,15 +1,11 @@
 // One prepared 1280x720 FLV pushed by ffmpeg without -re into the mobile source's RTMP server and
 // into nginx-rtmp (which also records it), and a raw client's connect to Publish.Start on both.
 
-#include "NginxRtmpServer.h"
+#include "BenchPeers.h"
 #include "RawRtmpClient.h"
-#include "RtmpServer.h"
-#include "RtmpServerOwner.h"
-#include "TestChildProcess.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -19,51 +15,23 @@
 
 namespace {
 
-struct AnyPublisher : rtmp::RtmpServerOwner {
-    void post_media_state(uint8_t) override {}
-    void post_output_mode_request() override {}
-    void post_resolution(uint32_t, uint32_t) override {}
-    int outputMode() const override { return 2; }
-    bool mayPublish(const std::string &) override { return true; }
-};
-
-struct Peers {
-    QTemporaryDir dir;
-    QString flv;
-    AnyPublisher owner;
-    RtmpServer ours {&owner};
-    tvc::test::NginxRtmpServer nginx;
-    bool ready = false;
-
-    Peers()
-    {
-        flv = dir.filePath(QStringLiteral("push.flv"));
-        tvc::test::TestChildProcess ffmpeg;
-        ffmpeg.start(QStringLiteral("ffmpeg"),
-                     {"-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=30", "-f",
-                      "lavfi", "-i", "sine=sample_rate=48000", "-t", "20", "-c:v", "libx264", "-preset", "veryfast",
-                      "-b:v", "4M", "-g", "60", "-c:a", "aac", "-ac", "2", flv});
-        ready = ffmpeg.waitForFinished(600000) && ffmpeg.exitCode() == 0 && ours.Start(true) && nginx.start();
-    }
-
-    QString url(bool mine) const
-    {
-        return mine ? QStringLiteral("rtmp://127.0.0.1:%1/live/%2")
-                          .arg(ours.GetPort())
-                          .arg(QString::fromStdString(ours.GetStreamKey()))
-                    : nginx.serverUrl() + QStringLiteral("/bench");
-    }
-};
-
-Peers &peers()
+QString urlOf(const BenchPeers &p, bool mine)
 {
-    static Peers p;
+    return mine ? QStringLiteral("rtmp://127.0.0.1:%1/live/%2")
+                      .arg(p.ours.GetPort())
+                      .arg(QString::fromStdString(p.ours.GetStreamKey()))
+                : p.nginx.serverUrl() + QStringLiteral("/bench");
+}
+
+BenchPeers &peers()
+{
+    static BenchPeers p(20);
     return p;
 }
 
 void BM_Ingest(benchmark::State &state)
 {
-    Peers &p = peers();
+    BenchPeers &p = peers();
     if (!p.ready) {
         state.SkipWithError("peers did not start");
         return;
@@ -75,7 +43,7 @@ void BM_Ingest(benchmark::State &state)
         tvc::test::TestChildProcess ffmpeg;
         const auto start = std::chrono::steady_clock::now();
         ffmpeg.start(QStringLiteral("ffmpeg"),
-                     {"-hide_banner", "-loglevel", "error", "-i", p.flv, "-c", "copy", "-f", "flv", p.url(mine)});
+                     {"-hide_banner", "-loglevel", "error", "-i", p.flv, "-c", "copy", "-f", "flv", urlOf(p, mine)});
         if (!ffmpeg.waitForFinished(600000) || ffmpeg.exitCode() != 0) {
             state.SkipWithError("ffmpeg failed");
             return;
@@ -90,7 +58,7 @@ BENCHMARK(BM_Ingest)->Arg(1)->Arg(0)->ArgName("ours")->UseManualTime()->Iteratio
 
 void BM_PublishStart(benchmark::State &state)
 {
-    Peers &p = peers();
+    BenchPeers &p = peers();
     if (!p.ready) {
         state.SkipWithError("peers did not start");
         return;

@@ -27,6 +27,30 @@ public:
     void post_output_mode_request() override { ++modeRequests; }
     void post_resolution(uint32_t, uint32_t) override {}
     int outputMode() const override { return 0; }
+    void output_video(const obs_source_frame2 *frame, int64_t receiveTime) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++videoFrames;
+        width = frame->width;
+        height = frame->height;
+        videoFormat = frame->format;
+        if (receiveTime)
+            ++framesWithArrival;
+    }
+    void output_audio(const obs_source_audio *audio) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!audio) {
+            ++audioEnds;
+            return;
+        }
+        ++audioBlocks;
+        sampleRate = audio->samples_per_sec;
+        audioFormat = audio->format;
+        speakers = audio->speakers;
+        audioTimes.push_back(audio->timestamp);
+    }
+    void clear_video() override { ++clears; }
     bool mayPublish(const std::string &address) override
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -55,4 +79,16 @@ public:
     std::set<std::string> allowed;
     bool allowAll = true;
     std::atomic<int> modeRequests {0};
+    std::atomic<int> clears {0};
+    int videoFrames = 0;
+    int framesWithArrival = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    video_format videoFormat = VIDEO_FORMAT_NONE;
+    int audioBlocks = 0;
+    int audioEnds = 0;
+    uint32_t sampleRate = 0;
+    audio_format audioFormat = AUDIO_FORMAT_UNKNOWN;
+    speaker_layout speakers = SPEAKERS_UNKNOWN;
+    std::vector<uint64_t> audioTimes;
 };

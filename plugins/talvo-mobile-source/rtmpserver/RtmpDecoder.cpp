@@ -1,0 +1,206 @@
+#include "RtmpDecoder.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/pixfmt.h>
+#include <libavutil/samplefmt.h>
+}
+
+#include "obs-ext-avtables.h"
+
+#include <obs-avc.h>
+
+#include <cstring>
+
+namespace rtmp {
+
+video_format VideoFormatOf(int pixelFormat)
+{
+    switch (pixelFormat) {
+    case AV_PIX_FMT_YUV420P:
+    case AV_PIX_FMT_YUVJ420P: return VIDEO_FORMAT_I420;
+    case AV_PIX_FMT_NV12: return VIDEO_FORMAT_NV12;
+    case AV_PIX_FMT_YUYV422: return VIDEO_FORMAT_YUY2;
+    case AV_PIX_FMT_UYVY422: return VIDEO_FORMAT_UYVY;
+    case AV_PIX_FMT_YUV422P:
+    case AV_PIX_FMT_YUVJ422P: return VIDEO_FORMAT_I422;
+    case AV_PIX_FMT_RGBA: return VIDEO_FORMAT_RGBA;
+    case AV_PIX_FMT_BGRA: return VIDEO_FORMAT_BGRA;
+    case AV_PIX_FMT_BGR0: return VIDEO_FORMAT_BGRX;
+    default: return VIDEO_FORMAT_NONE;
+    }
+}
+
+audio_format AudioFormatOf(int sampleFormat)
+{
+    return obs_ext_audio_format_from_av(sampleFormat);
+}
+
+speaker_layout SpeakerLayoutOf(int channels)
+{
+    return obs_ext_speakers_from_channels(channels);
+}
+
+int InitDecoder(DecoderState &state, int codecId, bool, const uint8_t *config, size_t configSize)
+{
+    FreeDecoder(state);
+    state.codec = avcodec_find_decoder(AVCodecID(codecId));
+    if (!state.codec)
+        return -1;
+    state.context = avcodec_alloc_context3(state.codec);
+    if (!state.context) {
+        state.codec = nullptr;
+        return AVERROR(ENOMEM);
+    }
+    state.context->thread_count = 0;
+    if (config && configSize > 0) {
+        state.context->extradata = static_cast<uint8_t *>(av_mallocz(configSize + AV_INPUT_BUFFER_PADDING_SIZE));
+        if (state.context->extradata) {
+            std::memcpy(state.context->extradata, config, configSize);
+            state.context->extradata_size = int(configSize);
+        }
+        state.context->flags |= AV_CODEC_FLAG_LOW_DELAY;
+    }
+    const int result = avcodec_open2(state.context, state.codec, nullptr);
+    if (result < 0) {
+        FreeDecoder(state);
+        return result;
+    }
+    return 0;
+}
+
+// The packet over a padded copy of the data: FFmpeg's readers may look past its end.
+static AVPacket *packetOver(DecoderState &state, const uint8_t *data, size_t size)
+{
+    AVPacket *packet = av_packet_alloc();
+    if (!packet)
+        return nullptr;
+    if (data && size) {
+        state.input.assign(data, data + size);
+        state.input.resize(size + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+        packet->data = state.input.data();
+        packet->size = int(size);
+    }
+    return packet;
+}
+
+static bool frameReady(DecoderState &state)
+{
+    if (!state.frame)
+        state.frame = av_frame_alloc();
+    return state.frame != nullptr;
+}
+
+// 1 a frame came, 0 none yet, -1 an error.
+static int sendAndReceive(DecoderState &state, AVPacket *packet, bool send)
+{
+    if (send) {
+        const int sent = avcodec_send_packet(state.context, packet);
+        if (sent < 0 && sent != AVERROR(EAGAIN) && sent != AVERROR_EOF)
+            return -1;
+    }
+    const int received = avcodec_receive_frame(state.context, state.frame);
+    if (received == AVERROR(EAGAIN) || received == AVERROR_EOF)
+        return 0;
+    return received < 0 ? -1 : 1;
+}
+
+DecodeResult DecodeVideo(DecoderState &state, const uint8_t *data, size_t size, int64_t &packetTime,
+                         video_range_type range, obs_source_frame2 &frame)
+{
+    DecodeResult result;
+    if (!state.context || !frameReady(state))
+        return result;
+    AVPacket *packet = packetOver(state, data, size);
+    if (!packet)
+        return result;
+    packet->pts = packetTime;
+    if (state.codec->id == AV_CODEC_ID_H264 && packet->data && obs_avc_keyframe(packet->data, size_t(packet->size)))
+        packet->flags |= AV_PKT_FLAG_KEY;
+    const int got = sendAndReceive(state, packet, true);
+    av_packet_free(&packet);
+    if (got <= 0) {
+        result.ok = got == 0;
+        return result;
+    }
+    AVFrame *decoded = state.frame;
+    for (size_t i = 0; i < MAX_AV_PLANES; ++i) {
+        frame.data[i] = decoded->data[i];
+        frame.linesize[i] = uint32_t(decoded->linesize[i]);
+    }
+    frame.format = VideoFormatOf(decoded->format);
+    if (range == VIDEO_RANGE_DEFAULT)
+        range = decoded->color_range == AVCOL_RANGE_JPEG ? VIDEO_RANGE_FULL : VIDEO_RANGE_PARTIAL;
+    if (range != frame.range) {
+        if (!video_format_get_parameters(VIDEO_CS_601, range, frame.color_matrix, frame.color_range_min,
+                                         frame.color_range_max)) {
+            blog(LOG_ERROR, "Failed to get video format parameters for video format %u", unsigned(VIDEO_CS_601));
+            return result;
+        }
+        frame.range = range;
+    }
+    packetTime = decoded->pts;
+    frame.width = uint32_t(decoded->width);
+    frame.height = uint32_t(decoded->height);
+    if (frame.format == VIDEO_FORMAT_NONE)
+        return result;
+    result.ok = result.got = true;
+    return result;
+}
+
+DecodeResult DecodeAudio(DecoderState &state, const uint8_t *data, size_t size, obs_source_audio &audio)
+{
+    DecodeResult result;
+    if (!state.context || !frameReady(state))
+        return result;
+    AVPacket *packet = packetOver(state, data, size);
+    if (!packet)
+        return result;
+    const int got = sendAndReceive(state, packet, data && size);
+    av_packet_free(&packet);
+    if (got <= 0) {
+        result.ok = got == 0;
+        return result;
+    }
+    AVFrame *decoded = state.frame;
+    for (size_t i = 0; i < MAX_AV_PLANES; ++i)
+        audio.data[i] = decoded->data[i];
+    audio.frames = uint32_t(decoded->nb_samples);
+    audio.samples_per_sec = uint32_t(decoded->sample_rate);
+    audio.speakers = SpeakerLayoutOf(state.context->ch_layout.nb_channels);
+    audio.format = AudioFormatOf(decoded->format);
+    if (audio.format == AUDIO_FORMAT_UNKNOWN)
+        return result;
+    result.ok = result.got = true;
+    return result;
+}
+
+void FlushDecoder(DecoderState &state)
+{
+    if (state.context)
+        avcodec_flush_buffers(state.context);
+}
+
+int DecoderChannels(const DecoderState &state)
+{
+    return state.context ? state.context->ch_layout.nb_channels : 0;
+}
+
+int DecoderSampleRate(const DecoderState &state)
+{
+    return state.context ? state.context->sample_rate : 0;
+}
+
+void FreeDecoder(DecoderState &state)
+{
+    if (state.frame)
+        av_frame_free(&state.frame);
+    if (state.context)
+        avcodec_free_context(&state.context);
+    state.codec = nullptr;
+    state.frame = nullptr;
+    state.context = nullptr;
+    state.input.clear();
+}
+
+} // namespace rtmp

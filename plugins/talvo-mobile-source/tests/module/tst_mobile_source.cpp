@@ -1,0 +1,480 @@
+// The phone source loaded as a module into real libobs with the mobile source API plug-in: a
+// simulated phone reads the source's QR code, pairs and pushes 1280x720 with ffmpeg; the picture,
+// the sound, the properties' answers, the output modes, the unstable, lost and new-pairing states
+// under a clock of the test's, the disconnect button, the phone leaving, and the tick's length.
+// The phone protocol before Xlib, whose "Success" macro would rename its enumerator.
+#include "PhoneSimulator.h"
+
+#include "obs-ext.h"
+
+#include "FrontendStub.h"
+#include "LogCapture.h"
+#include "ObsAudioCapture.h"
+#include "ObsPluginModule.h"
+#include "ObsSourceImage.h"
+#include "ObsTestStartup.h"
+#include "ObsTestVideo.h"
+#include "TestChildProcess.h"
+#include "TestEnvironment.h"
+#include "TestWait.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLibrary>
+#include <QTcpSocket>
+#include <QUrl>
+#include <QWidget>
+#include <QtTest>
+
+#include <obs.hpp>
+#include <util/platform.h>
+
+#include <zbar.h>
+
+#include <csignal>
+
+using namespace connection_space;
+using tvc::test::PhoneSimulator;
+using tvc::test::waitFor;
+
+namespace {
+
+// The source's deadlines see only the test's steps: a slow machine moves nothing.
+std::atomic<uint64_t> g_offset {0};
+const uint64_t g_start = os_gettime_ns();
+uint64_t testClock()
+{
+    return g_start + g_offset.load();
+}
+void advance(double seconds)
+{
+    g_offset += uint64_t(seconds * 1e9);
+}
+
+// The main frame's three phone slots, counted.
+class MainViewProbe : public QWidget {
+    Q_OBJECT
+public:
+    int connected = 0;
+    int lost = 0;
+    int disconnected = 0;
+    QString lastName;
+public slots:
+    void on_mobile_connected(QString name)
+    {
+        ++connected;
+        lastName = name;
+    }
+    void on_mobile_disconnect() { ++disconnected; }
+    void on_mobile_lost() { ++lost; }
+};
+
+// The time from libobs's tick callbacks, which run before the sources' ticks, to its main render
+// callbacks after them: the longest is what the sources' ticks took in one frame at most.
+struct TickProbe {
+    std::mutex mutex;
+    uint64_t tickStart = 0;
+    uint64_t longest = 0;
+    int frames = 0;
+
+    static void tick(void *param, float)
+    {
+        auto *self = static_cast<TickProbe *>(param);
+        std::lock_guard<std::mutex> lock(self->mutex);
+        self->tickStart = os_gettime_ns();
+    }
+    static void render(void *param, uint32_t, uint32_t)
+    {
+        auto *self = static_cast<TickProbe *>(param);
+        std::lock_guard<std::mutex> lock(self->mutex);
+        if (!self->tickStart)
+            return;
+        self->longest = std::max(self->longest, os_gettime_ns() - self->tickStart);
+        self->tickStart = 0;
+        ++self->frames;
+    }
+    void attach()
+    {
+        obs_add_tick_callback(tick, this);
+        obs_add_main_render_callback(render, this);
+    }
+    void detach()
+    {
+        obs_remove_tick_callback(tick, this);
+        obs_remove_main_render_callback(render, this);
+    }
+};
+
+QByteArray decodeQr(const QImage &image)
+{
+    const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
+    QByteArray pixels;
+    for (int y = 0; y < gray.height(); ++y)
+        pixels.append(reinterpret_cast<const char *>(gray.constScanLine(y)), gray.width());
+    zbar::ImageScanner scanner;
+    scanner.set_config(zbar::ZBAR_QRCODE, zbar::ZBAR_CFG_ENABLE, 1);
+    zbar::Image zimage(unsigned(gray.width()), unsigned(gray.height()), "Y800", pixels.constData(), unsigned(pixels.size()));
+    if (scanner.scan(zimage) <= 0)
+        return {};
+    return QByteArray::fromStdString(zimage.symbol_begin()->get_data());
+}
+
+} // namespace
+
+class TestMobileSource : public QObject {
+    Q_OBJECT
+    tvc::test::LogCapture m_log;
+    tvc::test::ObsTestStartup m_obs;
+    tvc::test::FrontendStub m_frontend;
+    MainViewProbe m_view;
+    OBSSourceAutoRelease m_sceneSource;
+    obs_scene_t *m_scene = nullptr;
+    OBSSourceAutoRelease m_source;
+    obs_sceneitem_t *m_item = nullptr;
+    tvc::test::ObsAudioCapture m_audio;
+    std::unique_ptr<PhoneSimulator> m_phone;
+    tvc::test::TestChildProcess m_push;
+    QString m_url;
+
+    QJsonObject privateData()
+    {
+        OBSDataAutoRelease query = obs_data_create();
+        obs_source_get_private_data(m_source, query.Get());
+        return QJsonDocument::fromJson(obs_data_get_json(query)).object();
+    }
+    // The control port the source's QR code names, read back from its image.
+    int qrPort(obs_source_t *source = nullptr)
+    {
+        uint32_t width = 0;
+        uint32_t height = 0;
+        uint8_t *rgba = obs_source_get_qr_image(source ? source : m_source.Get(), &width, &height);
+        if (!rgba)
+            return 0;
+        const QImage image = QImage(rgba, int(width), int(height), QImage::Format_RGBA8888).copy();
+        bfree(rgba);
+        const QJsonArray ends = QJsonDocument::fromJson(decodeQr(image)).object().value("endInfos").toArray();
+        if (ends.isEmpty() || ends.at(0).toObject().value("host").toString() != QLatin1String("192.168.1.20"))
+            return 0;
+        return ends.at(0).toObject().value("port").toInt();
+    }
+    // A few of libobs's video frames (each ticks the source) after now.
+    bool ticked(int frames = 3)
+    {
+        const uint64_t start = obs_get_video_frame_time();
+        return waitFor([&] { return obs_get_video_frame_time() > start + uint64_t(frames) * 34000000ull; }, 20000);
+    }
+    bool pair(const QString &name)
+    {
+        const int port = qrPort();
+        if (!port)
+            return false;
+        m_phone = std::make_unique<PhoneSimulator>();
+        if (!m_phone->connectTo(QStringLiteral("127.0.0.1"), quint16(port)) || !m_phone->pair(name))
+            return false;
+        // The main thread is held here: the manager answers with the URL all the same.
+        m_url = m_phone->requestStream();
+        return !m_url.isEmpty();
+    }
+    bool push()
+    {
+        m_push.setProcessChannelMode(QProcess::MergedChannels);
+        m_push.start(QStringLiteral("ffmpeg"),
+                     {"-hide_banner", "-loglevel", "error", "-re", "-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=30",
+                      "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000", "-t", "300", "-c:v", "libx264",
+                      "-preset", "ultrafast", "-tune", "zerolatency", "-g", "30", "-pix_fmt", "yuv420p", "-ac", "2", "-c:a", "aac", "-f", "flv", m_url});
+        return m_push.waitForStarted(10000);
+    }
+    bool streaming() { return obs_source_get_width(m_source) == 1280 && privateData().value("statusText") == "Connected"; }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(m_obs.start("en-US"), "libobs needs an X display");
+        QCOMPARE(tvc::test::resetTestVideo(640, 360), OBS_VIDEO_SUCCESS);
+        obs_audio_info audio = {48000, SPEAKERS_STEREO};
+        QVERIFY(obs_reset_audio(&audio));
+        m_frontend.mainView = &m_view;
+        tvc_frontend_set_callbacks_internal(&m_frontend);
+        QCoreApplication::addLibraryPath(QStringLiteral(TVC_PLUGIN_DIR));
+        QLibrary api(QStringLiteral(TVC_PLUGIN_DIR "/talvo-mobile-source-api"));
+        QVERIFY2(api.load(), qPrintable(api.errorString()));
+        auto setAddresses = reinterpret_cast<void (*)(const char *)>(api.resolve("talvo_mobile_api_set_addresses"));
+        QVERIFY(setAddresses);
+        setAddresses("192.168.1.20");
+        obs_module_t *module = tvc::test::loadPluginModule(TVC_PLUGIN_DIR, TVC_PLUGIN_DATA_DIR, "talvo-mobile-source");
+        QVERIFY(module);
+        auto setClock = reinterpret_cast<void (*)(uint64_t (*)(void))>(
+            os_dlsym(obs_get_module_lib(module), "talvo_mobile_set_clock"));
+        QVERIFY(setClock);
+        setClock(testClock);
+        QCOMPARE(QString::fromUtf8(obs_source_get_display_name("talvo_mobile")), QStringLiteral("Phone Camera"));
+        // Stock flags only; the program's bit 15 is in the side table.
+        QCOMPARE(obs_get_source_output_flags("talvo_mobile"),
+                 uint32_t(OBS_SOURCE_VIDEO | OBS_SOURCE_AUDIO | OBS_SOURCE_ASYNC | OBS_SOURCE_DO_NOT_DUPLICATE));
+        m_sceneSource = obs_scene_get_source(obs_scene_create("scene"));
+        obs_source_get_ref(m_sceneSource);
+        m_scene = obs_scene_from_source(m_sceneSource);
+        m_source = obs_source_create("talvo_mobile", "phone", nullptr, nullptr);
+        QVERIFY(m_source);
+        m_item = obs_scene_add(m_scene, m_source);
+        m_audio.attach(m_source);
+    }
+
+    void cleanupTestCase()
+    {
+        m_push.killAndWait();
+        m_phone.reset();
+        if (m_source)
+            m_audio.detach(m_source);
+        tvc::test::emptyTestScene(m_scene);
+        m_source = nullptr;
+        m_sceneSource = nullptr;
+        tvc_frontend_set_callbacks_internal(nullptr);
+        tvc::test::shutdownObs();
+    }
+
+    void newSourceWaitsWithItsQrCode()
+    {
+        OBSDataAutoRelease settings = obs_source_get_settings(m_source);
+        QCOMPARE(obs_data_get_bool(settings, "default_trick"), false);
+        QCOMPARE(QString::fromUtf8(obs_source_get_name_ext(m_source)), QStringLiteral("(No phone)"));
+        const QJsonObject data = privateData();
+        QCOMPARE(data.value("isQRCode").toBool(), true);
+        QCOMPARE(data.value("statusText").toString(), QStringLiteral("Waiting for a phone"));
+        QCOMPARE(data.value("mobile").toString(), QString());
+        QVERIFY(qrPort() > 0);
+        QVERIFY(waitFor([&] { return obs_source_get_width(m_source) == 360; }));
+        QCOMPARE(obs_source_get_height(m_source), 360u * 16 / 9);
+        OBSDataAutoRelease params = obs_source_get_props_params(m_source);
+        QCOMPARE(QString::fromUtf8(obs_data_get_string(params, "output mode")), QStringLiteral("Audio and Video"));
+    }
+
+    void phoneStreamsPictureAndSound()
+    {
+        QVERIFY(pair(QStringLiteral("Pixel 8")));
+        QVERIFY(m_url.startsWith("rtmp://127.0.0.1:"));
+        QVERIFY(push());
+        QVERIFY2(waitFor([&] { return streaming(); }, 60000),
+                 qPrintable(QJsonDocument(privateData()).toJson() + m_push.readAll() + m_url.toUtf8()));
+        QCOMPARE(obs_source_get_height(m_source), 720u);
+        // testsrc2 is colourful; the placeholder has only greys.
+        QVERIFY(waitFor([&] {
+            const QImage image = tvc::test::renderOf(m_source);
+            for (int y = 0; y < image.height(); y += 8)
+                for (int x = 0; x < image.width(); x += 8) {
+                    const QColor c = image.pixelColor(x, y);
+                    if (std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 120)
+                        return true;
+                }
+            return false;
+        }, 20000));
+        QVERIFY(waitFor([&] {
+            std::lock_guard<std::mutex> lock(m_audio.mutex);
+            return m_audio.peak > 0.05f && m_audio.frames > 48000;
+        }, 30000));
+        QVERIFY(waitFor([&] { return m_view.connected == 1; }));
+        QCOMPARE(m_view.lastName, QStringLiteral("Pixel 8"));
+        const QJsonObject data = privateData();
+        QCOMPARE(data.value("mobile").toString(), QStringLiteral("Pixel 8"));
+        QCOMPARE(data.value("statusImage").toString(), QStringLiteral(":/images/talvo-mobile/img-status-good.svg"));
+        QCOMPARE(data.value("resolution").toString(), QStringLiteral("1280x720"));
+        QCOMPARE(data.value("isQRCode").toBool(), false);
+        QCOMPARE(QString::fromUtf8(obs_source_get_name_ext(m_source)), QStringLiteral("(Pixel 8)"));
+        // The item keeps its larger side: 640 of the placeholder over 1280.
+        vec2 scale;
+        obs_sceneitem_get_scale(m_item, &scale);
+        QCOMPARE(scale.x, 0.5f);
+        QCOMPARE(scale.y, 0.5f);
+    }
+
+    void outputModes()
+    {
+        OBSDataAutoRelease audioOnly = obs_data_create();
+        obs_data_set_int(audioOnly, "output", 2);
+        obs_source_update(m_source, audioOnly);
+        QVERIFY(waitFor([&] { return obs_source_get_width(m_source) == 118; }, 20000));
+        QCOMPARE(obs_source_get_height(m_source), 210u);
+        const auto audio = m_phone->nextOf(Notification, 20000);
+        QVERIFY2(audio, qPrintable(QString::number(m_phone->frames.size()) + " " + QString::number(m_phone->socket.state()) +
+                                   " " + QString::number(m_phone->socket.bytesAvailable()) + " " + m_phone->socket.errorString()));
+        QCOMPARE(audio->command.value("info").toString(), QStringLiteral("changedOutputModeToAudio"));
+        // The audio image stays while the stream goes on: no picture is decoded.
+        QVERIFY(ticked(15));
+        QCOMPARE(obs_source_get_width(m_source), 118u);
+
+        OBSDataAutoRelease videoOnly = obs_data_create();
+        obs_data_set_int(videoOnly, "output", 1);
+        obs_source_update(m_source, videoOnly);
+        const auto video = m_phone->nextOf(Notification, 20000);
+        QVERIFY(video);
+        QCOMPARE(video->command.value("info").toString(), QStringLiteral("changedOutputModeToVideo"));
+        QVERIFY(waitFor([&] { return obs_source_get_width(m_source) == 1280; }, 20000));
+        // No further sound: a second of pictures brings well under a second of samples.
+        QVERIFY(ticked(5));
+        const size_t before = m_audio.size();
+        QVERIFY(ticked(30));
+        QVERIFY2(m_audio.size() - before < 24000, qPrintable(QString::number(m_audio.size() - before)));
+
+        OBSDataAutoRelease all = obs_data_create();
+        obs_data_set_int(all, "output", 0);
+        obs_source_update(m_source, all);
+        QVERIFY(m_phone->nextOf(Notification, 20000));
+        const size_t resumed = m_audio.size();
+        QVERIFY(waitFor([&] { return m_audio.size() > resumed + 48000; }, 30000));
+    }
+
+    void stopIsUnstableThenLostThenANewPairing()
+    {
+        const int port = qrPort();
+        // A phone that stops sending is closed as silent after 2 s.
+        const pid_t pusher = pid_t(m_push.processId());
+        QVERIFY(m_push.state() == QProcess::Running && pusher > 0);
+        ::kill(pusher, SIGSTOP);
+        QVERIFY(waitFor([&] { return obs_source_get_width(m_source) == 0 || obs_source_get_width(m_source) == 360; }, 20000));
+        QVERIFY(ticked());
+        ::kill(pusher, SIGCONT);
+        m_push.killAndWait();
+        // The deadlines run on the test's clock: nothing before it moves.
+        QCOMPARE(m_log.count(QStringLiteral("Show unstable")), 0);
+        QCOMPARE(privateData().value("isQRCode").toBool(), false);
+        advance(2.1);
+        QVERIFY(waitFor([&] { return m_log.count(QStringLiteral("Show unstable")) == 1; }));
+        QCOMPARE(privateData().value("statusText").toString(), QStringLiteral("Unstable connection"));
+        QCOMPARE(privateData().value("statusImage").toString(), QStringLiteral(":/images/talvo-mobile/img-status-bad.svg"));
+        QCOMPARE(m_view.lost, 0);
+        advance(3.0);
+        QVERIFY(waitFor([&] { return m_view.lost == 1; }));
+        QVERIFY(ticked());
+        QCOMPARE(m_view.lost, 1);
+        QCOMPARE(m_view.disconnected, 0);
+        advance(55.0);
+        QVERIFY(waitFor([&] { return m_view.disconnected == 1; }));
+        QVERIFY(waitFor([&] { return privateData().value("isQRCode").toBool(); }));
+        QVERIFY(waitFor([&] { return qrPort() != port && qrPort() != 0; }, 20000));
+        QCOMPARE(QString::fromUtf8(obs_source_get_name_ext(m_source)), QStringLiteral("(No phone)"));
+        QCOMPARE(privateData().value("mobile").toString(), QString());
+        QVERIFY(waitFor([&] { return obs_source_get_width(m_source) == 360; }));
+        QVERIFY(ticked());
+        QCOMPARE(m_view.lost, 1);
+        QCOMPARE(m_view.disconnected, 1);
+    }
+
+    void restartWithinTwoSecondsShowsNothing()
+    {
+        QVERIFY(pair(QStringLiteral("Pixel 8")));
+        QVERIFY(push());
+        QVERIFY(waitFor([&] { return streaming(); }, 60000));
+        m_push.killAndWait();
+        QVERIFY(waitFor([&] { return obs_source_get_width(m_source) != 1280; }, 20000));
+        // The display keeps the stopped stream's state: the source's log tells the new start.
+        const int started = m_log.count(QStringLiteral("media_state_changed: 1"));
+        QVERIFY(push());
+        QVERIFY(waitFor([&] { return m_log.count(QStringLiteral("media_state_changed: 1")) > started; }, 60000));
+        QVERIFY(waitFor([&] { return streaming(); }, 60000));
+        // Deadlines of the stop are not looked at while a stream plays.
+        advance(70.0);
+        QVERIFY(ticked(10));
+        QCOMPARE(m_log.count(QStringLiteral("Show unstable")), 1);
+        QCOMPARE(m_view.lost, 1);
+        QCOMPARE(m_view.disconnected, 1);
+    }
+
+    void disconnectButtonWhileStreaming()
+    {
+        QVERIFY(streaming());
+        const int port = qrPort();
+        obs_properties_t *props = obs_source_properties(m_source);
+        obs_property_t *mobile = obs_properties_get(props, "mobile");
+        QVERIFY(mobile);
+        // The ticks go on while the disconnect runs on the source's worker.
+        TickProbe probe;
+        probe.attach();
+        obs_property_text_button_clicked(mobile, m_source.Get());
+        QVERIFY(waitFor([&] { return qrPort() != port && qrPort() != 0; }, 20000));
+        QVERIFY(ticked());
+        probe.detach();
+        obs_properties_destroy(props);
+        QVERIFY(probe.frames > 0);
+        QVERIFY2(probe.longest < 15000000, qPrintable(QString::number(probe.longest / 1000) + " us"));
+        // The push's connection went with the old server, which listens no more.
+        QVERIFY(waitFor([&] { return privateData().value("isQRCode").toBool(); }, 20000));
+        QTcpSocket old;
+        old.connectToHost(QHostAddress::LocalHost, quint16(QUrl(m_url).port()));
+        QVERIFY(!old.waitForConnected(5000));
+        QCOMPARE(old.error(), QAbstractSocket::ConnectionRefusedError);
+        m_push.killAndWait();
+        QVERIFY(ticked());
+        QCOMPARE(m_view.lost, 1);
+        QCOMPARE(m_view.disconnected, 1);
+        QCOMPARE(privateData().value("statusText").toString(), QStringLiteral("Waiting for a phone"));
+    }
+
+    void phoneLeavingStartsANewPairing()
+    {
+        const int port = qrPort();
+        m_phone = std::make_unique<PhoneSimulator>();
+        QVERIFY(m_phone->connectTo(QStringLiteral("127.0.0.3"), quint16(port)));
+        QVERIFY(m_phone->pair(QStringLiteral("Galaxy")));
+        m_phone->send(QStringLiteral("disconnect"));
+        QVERIFY(waitFor([&] { return qrPort() != port && qrPort() != 0; }, 20000));
+        QVERIFY(ticked());
+        QCOMPARE(m_view.lost, 1);
+        QCOMPARE(m_view.disconnected, 1);
+    }
+
+    // The properties' reset to defaults pairs anew; a second source has a pairing of its own.
+    void resetAndASecondSource()
+    {
+        const int port = qrPort();
+        OBSDataAutoRelease reset = obs_data_create();
+        obs_data_set_bool(reset, "default_trick", true);
+        obs_source_update(m_source, reset);
+        QVERIFY(waitFor([&] { return qrPort() != port && qrPort() != 0; }, 20000));
+        OBSDataAutoRelease settings = obs_source_get_settings(m_source);
+        QCOMPARE(obs_data_get_bool(settings, "default_trick"), false);
+        QVERIFY(ticked());
+        QCOMPARE(m_view.disconnected, 1);
+        OBSSourceAutoRelease second = obs_source_create("talvo_mobile", "phone 2", nullptr, nullptr);
+        const int secondPort = qrPort(second);
+        QVERIFY(secondPort != 0);
+        QVERIFY(secondPort != qrPort());
+    }
+
+    // A second, independent publisher: GStreamer's rtmp2sink, checked as ffmpeg's push.
+    void gstreamerPushShowsTheSame()
+    {
+        QVERIFY(pair(QStringLiteral("Pixel 9")));
+        const QString pipeline =
+            QStringLiteral("videotestsrc pattern=smpte is-live=true ! video/x-raw,width=1280,height=720,framerate=30/1 ! "
+                           "openh264enc ! h264parse ! flvmux name=m streamable=true ! rtmp2sink location=%1 "
+                           "audiotestsrc is-live=true freq=440 volume=0.5 ! audio/x-raw,rate=48000,channels=2 ! "
+                           "voaacenc ! m.")
+                .arg(m_url);
+        m_push.setProcessChannelMode(QProcess::MergedChannels);
+        m_push.start(QStringLiteral("gst-launch-1.0"), QStringList {QStringLiteral("-q")} + pipeline.split(' '));
+        QVERIFY(m_push.waitForStarted(10000));
+        const size_t before = m_audio.size();
+        QVERIFY2(waitFor([&] { return streaming(); }, 60000), m_push.readAll().constData());
+        QVERIFY(waitFor([&] {
+            const QImage image = tvc::test::renderOf(m_source);
+            // SMPTE bars: a yellow bar at the left.
+            const QColor c = image.isNull() ? QColor() : image.pixelColor(image.width() * 3 / 14, image.height() / 3);
+            return c.red() > 150 && c.green() > 150 && c.blue() < 80;
+        }, 20000));
+        QVERIFY(waitFor([&] { return m_audio.size() > before + 48000; }, 30000));
+        QCOMPARE(privateData().value("mobile").toString(), QStringLiteral("Pixel 9"));
+        QCOMPARE(privateData().value("resolution").toString(), QStringLiteral("1280x720"));
+        m_push.killAndWait();
+    }
+};
+
+int main(int argc, char **argv)
+{
+    tvc::test::TestEnvironment environment;
+    QApplication app(argc, argv);
+    TestMobileSource test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_mobile_source.moc"
