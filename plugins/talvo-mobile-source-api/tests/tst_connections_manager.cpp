@@ -1,5 +1,6 @@
 // The connection manager on its own thread against phones on loopback (each bound to its own
 // 127.0.0.x): the dialogue and its headers, held sources, duplicate addresses, server removal.
+#include "TestEnvironment.h"
 #include "ConnectionsManager.h"
 #include "PhoneSimulator.h"
 
@@ -225,5 +226,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestConnectionsManager)
+TVC_TEST_GUILESS_MAIN(TestConnectionsManager)
 #include "tst_connections_manager.moc"

@@ -1,5 +1,6 @@
 // The phone control protocol: frame layout, command names, bodies, and cutting frames from a
 // stream (split, spliced, out-of-bound lengths).
+#include "TestEnvironment.h"
 #include "TVCQRCodeFunctions.h"
 
 #include <QJsonDocument>
@@ -165,5 +166,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestControlProtocol)
+TVC_TEST_GUILESS_MAIN(TestControlProtocol)
 #include "tst_control_protocol.moc"

@@ -1,6 +1,7 @@
 // The plug-in as the mobile source meets it: loaded by name from a talvo-plugins folder, one
 // controller per process, reached only through the interface, its callbacks on the thread that
 // created it while a phone pairs over loopback.
+#include "TestEnvironment.h"
 #include "PhoneSimulator.h"
 #include "TVCMobileSourceAPI.h"
 
@@ -99,10 +100,5 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    QGuiApplication app(argc, argv);
-    TestMobileApiPlugin test;
-    return QTest::qExec(&test, argc, argv);
-}
+TVC_TEST_MAIN_APP(QGuiApplication, TestMobileApiPlugin)
 #include "tst_mobile_api_plugin.moc"

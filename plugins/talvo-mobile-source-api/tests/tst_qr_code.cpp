@@ -1,5 +1,6 @@
 // The connection QR code: the exact payload for injected addresses, its image read back by zbar,
 // and no control server when the PC has no usable address.
+#include "TestEnvironment.h"
 #include "ConnectionsManager.h"
 #include "TVCQRCode.h"
 
@@ -68,10 +69,5 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    QGuiApplication app(argc, argv);
-    TestQrCode test;
-    return QTest::qExec(&test, argc, argv);
-}
+TVC_TEST_MAIN_APP(QGuiApplication, TestQrCode)
 #include "tst_qr_code.moc"

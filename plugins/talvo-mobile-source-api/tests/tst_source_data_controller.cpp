@@ -1,6 +1,7 @@
 // The source-data controller against the real connection manager on its own thread and phones
 // on loopback: records and their QR, a replaced key that keeps its control server, the phone's
 // dialogue turned into callbacks on the controller's thread, output modes, holds and publishing.
+#include "TestEnvironment.h"
 #include "ConnectionsManager.h"
 #include "PhoneSimulator.h"
 #include "SourceDataController.h"
@@ -218,10 +219,5 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    QGuiApplication app(argc, argv);
-    TestSourceDataController test;
-    return QTest::qExec(&test, argc, argv);
-}
+TVC_TEST_MAIN_APP(QGuiApplication, TestSourceDataController)
 #include "tst_source_data_controller.moc"

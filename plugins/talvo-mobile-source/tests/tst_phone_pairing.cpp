@@ -2,6 +2,7 @@
 // connection manager, gets the URL of the source's own RTMP server and pushes to it with ffmpeg,
 // then GStreamer; a push from an address without a control connection is refused; at quit the
 // phone hears "disconnect".
+#include "TestEnvironment.h"
 #include "ConnectionsManager.h"
 #include "PhoneSimulator.h"
 #include "RtmpServer.h"
@@ -143,6 +144,7 @@ private slots:
 
 int main(int argc, char **argv)
 {
+    tvc::test::TestEnvironment environment;
     QGuiApplication app(argc, argv);
     TestPhonePairing test;
     return QTest::qExec(&test, argc, argv);

@@ -1,4 +1,5 @@
 // The AMF0 codec: round trips, the property-list rules and the bounds on what a peer can send.
+#include "TestEnvironment.h"
 #include "AmfEncoding.h"
 
 #include <QtTest>
@@ -187,5 +188,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAmfEncoding)
+TVC_TEST_GUILESS_MAIN(TestAmfEncoding)
 #include "tst_amf_encoding.moc"

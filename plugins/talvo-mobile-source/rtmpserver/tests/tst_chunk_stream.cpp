@@ -1,5 +1,6 @@
 // The chunk stream: assembly of every header form, byte by byte as whole, the writer's header
 // choice, and the bounds that keep a peer from holding unbounded memory.
+#include "TestEnvironment.h"
 #include "RtmpChunkStream.h"
 
 #include <QtTest>
@@ -270,5 +271,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestChunkStream)
+TVC_TEST_GUILESS_MAIN(TestChunkStream)
 #include "tst_chunk_stream.moc"

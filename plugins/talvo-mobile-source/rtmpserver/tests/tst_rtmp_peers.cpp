@@ -1,5 +1,6 @@
 // The RTMP server against real peers on loopback: ffmpeg and GStreamer publish, rtmpdump plays,
 // and the publishers that must be refused are.
+#include "TestEnvironment.h"
 #include "FakeRtmpOwner.h"
 #include "MediaProbe.h"
 #include "RtmpServer.h"
@@ -196,5 +197,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRtmpPeers)
+TVC_TEST_GUILESS_MAIN(TestRtmpPeers)
 #include "tst_rtmp_peers.moc"

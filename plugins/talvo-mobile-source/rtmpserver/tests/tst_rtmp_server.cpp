@@ -1,5 +1,6 @@
 // The RTMP server against a raw client on loopback: handshake, command replies, publishing
 // rules, malformed input, the connection bound and deadlines, restart, and high descriptors.
+#include "TestEnvironment.h"
 #include "FakeRtmpOwner.h"
 #include "RawRtmpClient.h"
 #include "RtmpClient.h"
@@ -350,5 +351,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRtmpServer)
+TVC_TEST_GUILESS_MAIN(TestRtmpServer)
 #include "tst_rtmp_server.moc"
