@@ -681,7 +681,7 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("alert");
-        QTest::newRow("no dialog yet") << QStringLiteral("CIRKLO") << QString();
+        QTest::newRow("no dialog yet") << QStringLiteral("ZORBI") << QString();
         QTest::newRow("Twitch") << QStringLiteral("Twitch") << QStringLiteral("LiveInfo.Twitch.NotConfigured");
         QTest::newRow("YouTube") << QStringLiteral("YouTube") << QStringLiteral("LiveInfo.Youtube.NotConfigured");
     }
