@@ -159,8 +159,10 @@ private slots:
     {
         TVCBasic *main = m_studio.main;
         QVERIFY(main->IsPreviewProgramMode());
-        TVCPlatformYoutube *youtube = GoLiveStudio::coordinator()->getPlatformYoutube(false);
-        QVERIFY(youtube);
+        // The channel's object comes with its first refresh, on the coordinator's queue.
+        TVCPlatformYoutube *youtube = nullptr;
+        QVERIFY(waitFor([&youtube]() { return (youtube = GoLiveStudio::coordinator()->getPlatformYoutube(false)); },
+                        tvc::test::kGoLivePatienceMs));
         youtube->statusIntervalMs = 1000;
 
         const QString screenshot = QStringLiteral(TVC_TEST_OUTPUT_DIR "/youtube-live-info.png");
