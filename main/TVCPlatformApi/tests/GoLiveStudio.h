@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QScreen>
 #include <QTimer>
 #include <QSignalSpy>
 #include <QUuid>
@@ -33,15 +34,46 @@ namespace tvc::test {
 
 constexpr int kGoLivePatienceMs = 60000;
 
+// Drives a platform's live-info dialog from inside its modal loop: step() runs every 50 ms on
+// the main thread for as long as the driver lives; `stage` says how far it got.
+class DialogStepper : public QObject {
+public:
+    DialogStepper()
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this]() { step(); });
+        m_timer.start(50);
+    }
+    int stage = 0;
+    bool shot = false;
+
+protected:
+    virtual void step() = 0;
+    // The whole screen, once the pending paints are done.
+    static bool screenshot(const QString &path)
+    {
+        QApplication::processEvents();
+        return QGuiApplication::primaryScreen()->grabWindow(0).save(path);
+    }
+
+private:
+    QTimer m_timer;
+};
+
 class GoLiveStudio {
 public:
+    // The user's services.ini, where the stand-ins write their addresses before start().
+    static QString servicesIni()
+    {
+        return qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/TalvoCast/services.ini");
+    }
+
     // Points the studio at the local services with their seeded user signed in, as the run
     // command does; before start().
     static bool useServices(const ServicesStandIn &services)
     {
         const QString user = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/TalvoCast");
         return QDir().mkpath(user + QStringLiteral("/user"))
-               && services.writeServiceSettings(user + QStringLiteral("/services.ini"))
+               && services.writeServiceSettings(servicesIni())
                && tvc_write_json_cbor(user + QStringLiteral("/user/cache"), services.userRecord());
     }
 
