@@ -16,6 +16,7 @@
 #include "NginxRtmpServer.h"
 #include "ServicesStandIn.h"
 
+#include "TVCPlatformAfreecaTV.h"
 #include "TVCPlatformTalvo.h"
 #include "TVCTranslator.h"
 
@@ -223,12 +224,19 @@ private slots:
         QVERIFY(waitFor([&relayed]() { return QFileInfo(relayed).size() > 100000; }, tvc::test::kGoLivePatienceMs));
         QVERIFY(!QFileInfo::exists(m_nginx.recordingOf(live.streamKey)));
         QVERIFY(!QFileInfo::exists(m_nginx.recordingOf(QString::fromLatin1(AfreecaTVStandIn::kStreamKey))));
+        TVCPlatformAfreecaTV *afreeca = GoLiveStudio::coordinator()->getPlatformAfreecaTV();
+        QVERIFY(afreeca);
+        QCOMPARE(afreeca->getShareUrl(), m_afreeca.address() + QStringLiteral("/play/tester01"));
 
         GoLiveStudio::requestFinish();
         QVERIFY(GoLiveStudio::waitForRest());
         QVERIFY(m_facebook.liveVideos().constLast().ended);
         const QJsonObject ended = m_services.stateDocument(QStringLiteral("lives")).value(QString::number(seq)).toObject();
         QCOMPARE(ended.value("status").toString(), QStringLiteral("ended"));
+        // Each channel's card is back at its rest form.
+        QCOMPARE(store->getChannelInfo(afreecaUuid).value(channel_data::g_shareUrl).toString(),
+                 m_afreeca.address() + QStringLiteral("/station/tester01"));
+        QVERIFY(GoLiveStudio::coordinator()->getPlatformFacebook()->isTimeline());
         QVERIFY(tvc::test::hasH264AndAac(tvc::test::probeStreams(relayed), 1920, 1080, nullptr));
     }
 };
