@@ -20,7 +20,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QSettings>
 #include <QtTest>
 
@@ -35,20 +34,15 @@ const QString kDescription = QStringLiteral("Our first community broadcast");
 
 // Types the description into the dialog from inside its modal loop, keeps a screenshot and
 // presses OK.
-class DialogDriver : public QObject {
+class DialogDriver : public tvc::test::DialogStepper {
 public:
-    explicit DialogDriver(const QString &screenshot) : m_screenshot(screenshot)
-    {
-        connect(&m_timer, &QTimer::timeout, this, [this]() { step(); });
-        m_timer.start(50);
-    }
-    bool shot = false;
+    explicit DialogDriver(const QString &screenshot) : m_screenshot(screenshot) {}
     bool pressed = false;
     // The texts of any other box that opened (and was closed).
     QStringList others;
 
 private:
-    void step()
+    void step() override
     {
         QWidget *modal = QApplication::activeModalWidget();
         auto *dialog = qobject_cast<TVCLiveInfoCirklo *>(modal);
@@ -77,14 +71,12 @@ private:
             edit->setPlainText(kDescription);
             return;
         }
-        QApplication::processEvents();
-        shot = QGuiApplication::primaryScreen()->grabWindow(0).save(m_screenshot);
+        shot = screenshot(m_screenshot);
         pressed = true;
         m_pressedAt.start();
         dialog->findChild<QPushButton *>(QStringLiteral("okButton"))->click();
     }
 
-    QTimer m_timer;
     QString m_screenshot;
     QElapsedTimer m_pressedAt;
 };
