@@ -12,6 +12,7 @@
 #include "FacebookDialogDriver.h"
 #include "FacebookTestChannel.h"
 #include "GoLiveStudio.h"
+#include "LogCapture.h"
 #include "MediaProbe.h"
 #include "NginxRtmpServer.h"
 #include "ServicesStandIn.h"
@@ -165,7 +166,8 @@ private slots:
     }
 
     // A timeline live with friends beside an AfreecaTV channel: both dialogs in turn, one start at
-    // the services with both entries, one stream to the relaying ingest, both ends.
+    // the services with both entries, one stream to the relaying ingest; Facebook's end of its
+    // live leaves the broadcast running for AfreecaTV; then both ends.
     void relayedWithAfreecaTv()
     {
         TVCChannelDataAPI *store = GoLiveStudio::store();
@@ -177,6 +179,7 @@ private slots:
         }, tvc::test::kGoLivePatienceMs));
         m_facebook.setReportedPrivacy(QStringLiteral("ALL_FRIENDS"));
         const int livesBefore = m_facebook.liveVideos().size();
+        TVCPlatformFacebook *facebook = GoLiveStudio::coordinator()->getPlatformFacebook();
 
         tvc::test::FacebookDialogDriver facebookDriver(QStringLiteral(TVC_TEST_OUTPUT_DIR "/facebook-live-info-relayed.png"),
                                                        0, 1, QStringLiteral("Together on Facebook"));
@@ -228,6 +231,23 @@ private slots:
         QVERIFY(afreeca);
         QCOMPARE(afreeca->getShareUrl(), m_afreeca.address() + QStringLiteral("/play/tester01"));
 
+        // Facebook ends its live: a toast, the Facebook channel leaves, and the broadcast goes on.
+        tvc::test::LogCapture log;
+        const QString facebookUuid = facebook->getChannelUUID();
+        m_facebook.setStatistics(30, 1, 2, QStringLiteral("LIVE_STOPPED"));
+        QVERIFY(waitFor([&log]() {
+            return log.contains(QStringLiteral("a new toast message:The broadcast to Facebook was stopped on its side."),
+                                "main/notice");
+        }, 20000));
+        QVERIFY(waitFor([store, facebookUuid]() {
+            return store->getChannelInfo(facebookUuid).value(channel_data::g_channelStatus).toInt() == ChannelData::Error;
+        }));
+        QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY(TVCPlatformApi::instance()->liveEndReason().isEmpty());
+        const qint64 size = QFileInfo(relayed).size();
+        QVERIFY(waitFor([&relayed, size]() { return QFileInfo(relayed).size() > size + 50000; }, tvc::test::kGoLivePatienceMs));
+        QCOMPARE(GoLiveStudio::coordinator()->getLiveStatus(), int(TVCPlatformApi::Living));
+
         GoLiveStudio::requestFinish();
         QVERIFY(GoLiveStudio::waitForRest());
         QVERIFY(m_facebook.liveVideos().constLast().ended);
@@ -236,7 +256,8 @@ private slots:
         // Each channel's card is back at its rest form.
         QCOMPARE(store->getChannelInfo(afreecaUuid).value(channel_data::g_shareUrl).toString(),
                  m_afreeca.address() + QStringLiteral("/station/tester01"));
-        QVERIFY(GoLiveStudio::coordinator()->getPlatformFacebook()->isTimeline());
+        QVERIFY(facebook->isTimeline());
+        m_facebook.setStatistics(23, 4, 5);
         QVERIFY(tvc::test::hasH264AndAac(tvc::test::probeStreams(relayed), 1920, 1080, nullptr));
     }
 };
