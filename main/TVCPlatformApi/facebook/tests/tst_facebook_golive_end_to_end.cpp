@@ -165,9 +165,9 @@ private slots:
                                    {"pages_show_list", "granted"}, {"publish_to_groups", "granted"}});
     }
 
-    // A timeline live with friends beside an AfreecaTV channel: both dialogs in turn, one start at
-    // the services with both entries, one stream to the relaying ingest; Facebook's end of its
-    // live leaves the broadcast running for AfreecaTV; then both ends.
+    // A timeline live for friends, which Facebook keeps public, beside an AfreecaTV channel: both
+    // dialogs in turn, one start at the services with both entries, one stream to the relaying
+    // ingest; Facebook's end of its live leaves the broadcast running for AfreecaTV; then both ends.
     void relayedWithAfreecaTv()
     {
         TVCChannelDataAPI *store = GoLiveStudio::store();
@@ -177,7 +177,9 @@ private slots:
                    && store->getChannelInfo(afreecaUuid).value(channel_data::g_nickName).toString()
                           == QLatin1String(AfreecaTVStandIn::kNickname);
         }, tvc::test::kGoLivePatienceMs));
-        m_facebook.setReportedPrivacy(QStringLiteral("ALL_FRIENDS"));
+        // Facebook keeps the live public whatever was asked.
+        m_facebook.setReportedPrivacy(QStringLiteral("EVERYONE"));
+        tvc::test::LogCapture log;
         const int livesBefore = m_facebook.liveVideos().size();
         TVCPlatformFacebook *facebook = GoLiveStudio::coordinator()->getPlatformFacebook();
 
@@ -200,6 +202,15 @@ private slots:
         QCOMPARE(live.target, QStringLiteral("me"));
         QCOMPARE(live.title, QStringLiteral("Together on Facebook"));
         QCOMPARE(live.privacy, TVCPlatformFacebook::kPrivacyAllFriends);
+        // The privacy Facebook reports wins, and the difference is told once.
+        QCOMPARE(log.count(QStringLiteral("a new toast message:Facebook shows this live video with a different privacy"),
+                           "main/notice"),
+                 1);
+        QVERIFY(waitFor([store, facebook]() {
+            return store->getChannelInfo(facebook->getChannelUUID()).value(channel_data::g_displayLine2).toString()
+                   == QLatin1String("Public");
+        }));
+        QVERIFY(!facebook->getWebChatParams().value("isPrivate").toBool());
         QCOMPARE(m_afreeca.settings().title, QStringLiteral("Together on afreecaTV"));
 
         // One start with both entries: each platform's own ingest, its secrets named only.
@@ -211,7 +222,7 @@ private slots:
         const QJsonObject facebookEntry = entries.value("FACEBOOK");
         QCOMPARE(facebookEntry.value("streamUrl").toString(), m_nginx.serverUrl());
         QCOMPARE(facebookEntry.value("target").toString(), QStringLiteral("TIMELINE"));
-        QCOMPARE(facebookEntry.value("privacyStatus").toString(), QStringLiteral("FRIEND"));
+        QCOMPARE(facebookEntry.value("privacyStatus").toString(), QStringLiteral("PUBLIC"));
         QCOMPARE(facebookEntry.value("broadcastId").toString(), live.id);
         QCOMPARE(facebookEntry.value("simulcastChannel").toString(), QString(FacebookStandIn::kUserName));
         QVERIFY(facebookEntry.value("secretsGiven").toArray().contains("streamKey"));
@@ -232,7 +243,6 @@ private slots:
         QCOMPARE(afreeca->getShareUrl(), m_afreeca.address() + QStringLiteral("/play/tester01"));
 
         // Facebook ends its live: a toast, the Facebook channel leaves, and the broadcast goes on.
-        tvc::test::LogCapture log;
         const QString facebookUuid = facebook->getChannelUUID();
         m_facebook.setStatistics(30, 1, 2, QStringLiteral("LIVE_STOPPED"));
         QVERIFY(waitFor([&log]() {
