@@ -3,10 +3,11 @@
 // The go-live opens the Facebook dialog, where the page target and the page are chosen from the
 // list Facebook gives (screenshots are kept beside the test programs); the live video is created
 // on the page with the page's token, the studio pushes to its stream URL, the figures are polled,
-// and the end of the broadcast ends the live video. A permission the token lacks is asked for again
-// on the OAuth page in the browser view, which ends on the stand-in's redirect. Then a timeline
-// live together with an AfreecaTV channel, each set in its own dialog: the services relay the
-// broadcast, their start holding both platforms' entries.
+// the live information opened while living renames the live video, and the end of the broadcast
+// ends the live video. A permission the token lacks is asked for again on the OAuth page in the
+// browser view, which ends on the stand-in's redirect. Then a timeline live together with an
+// AfreecaTV channel, each set in its own dialog: the services relay the broadcast, their start
+// holding both platforms' entries.
 #include "AfreecaTVDialogDriver.h"
 #include "AfreecaTVTestChannel.h"
 #include "FacebookDialogDriver.h"
@@ -17,12 +18,14 @@
 #include "NginxRtmpServer.h"
 #include "ServicesStandIn.h"
 
+#include "TVCLiveInfoBase.h"
 #include "TVCPlatformAfreecaTV.h"
 #include "TVCPlatformTalvo.h"
 #include "TVCTranslator.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QLabel>
 #include <QtTest>
 
 using tvc::test::AfreecaTVStandIn;
@@ -34,6 +37,55 @@ using tvc::test::waitFor;
 namespace {
 
 constexpr qint64 kLiveMs = 8000;
+
+// While live, the dialog as the channel card opens it: once it has read the live back, a new
+// title and OK.
+class LivingEditDriver : public tvc::test::DialogStepper {
+public:
+    QString readTitle;
+    bool targetLocked = false;
+    // The texts of an alert that came instead; the dialog is then closed.
+    QString failure;
+
+private:
+    void step() override
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        auto *view = qobject_cast<TVCLiveInfoFacebook *>(modal);
+        if (modal && !view) {
+            for (QLabel *label : modal->findChildren<QLabel *>())
+                failure += label->text() + QLatin1Char(' ');
+            modal->close();
+            for (QWidget *widget : QApplication::topLevelWidgets())
+                if (auto *dialog = qobject_cast<TVCLiveInfoFacebook *>(widget))
+                    dialog->reject();
+            return;
+        }
+        if (!view)
+            return;
+        // The dialog runs inside the test's own call: one that stays is closed, and said.
+        if (!m_open.isValid())
+            m_open.start();
+        if (m_open.elapsed() > tvc::test::kGoLivePatienceMs) {
+            failure = QStringLiteral("the dialog stayed open at stage %1, loading %2").arg(stage).arg(view->getIsLoading());
+            view->reject();
+            return;
+        }
+        if (view->getIsLoading() || view->titleEdit()->text().isEmpty())
+            return;
+        if (stage == 0) {
+            readTitle = view->titleEdit()->text();
+            targetLocked = !view->firstCombo()->isEnabled() && !view->secondCombo()->isEnabled();
+            view->titleEdit()->setText(QStringLiteral("Renamed while live"));
+            stage = 1;
+        } else if (stage == 1 && view->okButtonWidget()->isEnabled()) {
+            view->okButtonWidget()->click();
+            stage = 2;
+        }
+    }
+
+    QElapsedTimer m_open;
+};
 
 } // namespace
 
@@ -110,13 +162,33 @@ private slots:
         QVERIFY(waitFor([store, uuid]() { return store->getChannelInfo(uuid).value(channel_data::g_viewers) == "23"; }, 20000));
         QCOMPARE(store->getChannelInfo(uuid).value(channel_data::g_nickName).toString(), QString(FacebookStandIn::kPageName));
 
+        // The card's live information while living: read back from Facebook, the target fixed,
+        // and OK renames the running live video.
+        {
+            LivingEditDriver editor;
+            const int result = showLiveInfo(store->getChannelInfo(uuid), main);
+            QVERIFY2(editor.failure.isEmpty(), qPrintable(editor.failure));
+            QCOMPARE(result, 1);
+            QCOMPARE(editor.readTitle, QStringLiteral("First Facebook page live"));
+            QVERIFY(editor.targetLocked);
+        }
+        QCOMPARE(m_facebook.liveVideos().constFirst().title, QStringLiteral("Renamed while live"));
+        QCOMPARE(m_facebook.liveVideos().size(), 1);
+        bool readBack = false;
+        for (const RecordedRequest &request : m_facebook.graphRequests(lives[0].id.toUtf8(), "GET"))
+            readBack = readBack || request.queryValue("fields") == QLatin1String("title,description");
+        QVERIFY(readBack);
+
         QVERIFY(waitFor([&live]() { return live.elapsed() >= kLiveMs; }, kLiveMs + 5000));
         GoLiveStudio::requestFinish();
         QVERIFY(GoLiveStudio::waitForRest());
 
         // The end request reached Facebook; the platform is back at the timeline.
         QVERIFY(m_facebook.liveVideos().constFirst().ended);
-        QCOMPARE(m_facebook.graphRequests(lives[0].id.toUtf8(), "POST").size(), 1);
+        int ends = 0;
+        for (const RecordedRequest &request : m_facebook.graphRequests(lives[0].id.toUtf8(), "POST"))
+            ends += request.queryValue("end_live_video") == QLatin1String("true");
+        QCOMPARE(ends, 1);
         QVERIFY(facebook->isTimeline());
         const QString pushed = m_nginx.recordingOf(lives[0].streamKey);
         QVERIFY(tvc::test::hasH264AndAac(tvc::test::probeStreams(pushed), 1920, 1080, nullptr));
