@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QScreen>
 #include <QTimer>
 #include <QSignalSpy>
@@ -53,6 +54,16 @@ protected:
     {
         QApplication::processEvents();
         return QGuiApplication::primaryScreen()->grabWindow(0).save(path);
+    }
+
+    // A box that came up in place of the driven dialog: its texts, and it is closed.
+    static QString closeStrayModal(QWidget *modal)
+    {
+        QString text;
+        for (QLabel *label : modal->findChildren<QLabel *>())
+            text += label->text() + QLatin1Char(' ');
+        modal->close();
+        return text;
     }
 
 private:

@@ -17,7 +17,6 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -47,11 +46,7 @@ private:
         QWidget *modal = QApplication::activeModalWidget();
         auto *dialog = qobject_cast<TVCLiveInfoCirklo *>(modal);
         if (modal && !dialog && qstrcmp(modal->metaObject()->className(), "TVCLiveEndDialog") != 0) {
-            QString text;
-            for (QLabel *label : modal->findChildren<QLabel *>())
-                text += label->text() + QLatin1Char(' ');
-            others << text;
-            modal->close();
+            others << closeStrayModal(modal);
             return;
         }
         if (!dialog)

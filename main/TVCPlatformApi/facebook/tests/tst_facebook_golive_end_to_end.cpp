@@ -25,7 +25,6 @@
 
 #include <QElapsedTimer>
 #include <QJsonArray>
-#include <QLabel>
 #include <QtTest>
 
 using tvc::test::AfreecaTVStandIn;
@@ -53,9 +52,7 @@ private:
         QWidget *modal = QApplication::activeModalWidget();
         auto *view = qobject_cast<TVCLiveInfoFacebook *>(modal);
         if (modal && !view) {
-            for (QLabel *label : modal->findChildren<QLabel *>())
-                failure += label->text() + QLatin1Char(' ');
-            modal->close();
+            failure += closeStrayModal(modal);
             for (QWidget *widget : QApplication::topLevelWidgets())
                 if (auto *dialog = qobject_cast<TVCLiveInfoFacebook *>(widget))
                     dialog->reject();
