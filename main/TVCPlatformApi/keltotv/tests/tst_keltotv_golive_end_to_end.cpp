@@ -19,6 +19,7 @@
 #include "TVCTranslator.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,11 +40,15 @@ const QString kChannelId = QStringLiteral("ch-77");
 constexpr int kOliveId = 4242;
 const QString kScheduledTitle = QStringLiteral("Evening show with the studio");
 
+const QString kNewTitle = QStringLiteral("Studio night, straight from the desk");
+
 // From inside the dialog's modal loop: opens the schedule menu, keeps a screenshot of it, picks
-// the scheduled live, keeps a screenshot of the dialog and presses OK.
+// the scheduled live (or, for a new live, types its title), keeps a screenshot of the dialog and
+// presses OK.
 class DialogDriver : public QObject {
 public:
-    DialogDriver(const QString &menuShot, const QString &dialogShot) : m_menuShot(menuShot), m_dialogShot(dialogShot)
+    DialogDriver(const QString &menuShot, const QString &dialogShot, bool newLive = false)
+        : m_menuShot(menuShot), m_dialogShot(dialogShot), m_newLive(newLive)
     {
         connect(&m_timer, &QTimer::timeout, this, [this]() { step(); });
         m_timer.start(50);
@@ -87,7 +92,14 @@ private:
         auto *title = dialog->findChild<QLineEdit *>(QStringLiteral("lineEditTitle"));
         if (!combox || !title)
             return;
-        if (title->text() != kScheduledTitle) {
+        if (m_newLive && title->text() != kNewTitle) {
+            if (!title->isEnabled())
+                return;
+            title->setText(kNewTitle);
+            menuShown = true;
+            return;
+        }
+        if (!m_newLive && title->text() != kScheduledTitle) {
             if (combox->isMenuHidden()) {
                 if (combox->isEnabled())
                     combox->click();
@@ -119,6 +131,7 @@ private:
     QTimer m_timer;
     QString m_menuShot;
     QString m_dialogShot;
+    bool m_newLive = false;
     QElapsedTimer m_pressedAt;
 };
 
@@ -132,6 +145,7 @@ class tst_keltotv_golive_end_to_end : public QObject {
     tvc::test::NginxRtmpServer m_nginx;
     GoLiveStudio m_studio;
     TVCTranslator m_translator;
+    QString m_uuid;
 
 private slots:
     void initTestCase()
@@ -252,6 +266,52 @@ private slots:
         QVERIFY2(tvc::test::hasH264AndAac(tvc::test::probeStreams(pushed), 1920, 1080, &streams), qPrintable(streams));
         const double seconds = tvc::test::probeDuration(pushed);
         QVERIFY2(seconds > kLiveMs / 2000.0 && seconds < 30, qPrintable(QString::number(seconds)));
+        m_uuid = uuid;
+    }
+
+    // The same channel's next broadcast is a new live: the quick start creates it while the
+    // broadcast prepares, its status is polled while it runs, and at the end it is closed.
+    void newLiveGoesLive()
+    {
+        QVERIFY(!m_uuid.isEmpty());
+        m_tv.server().clear();
+        const QString key = KeltoTVStandIn::streamKeyOf(kChannelId);
+        QVERIFY(QFile::remove(m_nginx.recordingOf(key)));
+        DialogDriver driver(QString(), QStringLiteral(TVC_TEST_OUTPUT_DIR "/keltotv-live-info-new.png"), true);
+        GoLiveStudio::requestLive();
+        const bool living = GoLiveStudio::waitForStatus(TVCPlatformApi::Living);
+        if (!living && QApplication::activeModalWidget())
+            QApplication::activeModalWidget()->close();
+        QVERIFY2(living, qPrintable(driver.others.join(QLatin1Char('|')) + QLatin1Char('|')
+                                    + m_tv.requestLines().join(QLatin1Char(',')) + QLatin1Char('|') + m_tv.lastRefusal()));
+        QVERIFY2(driver.others.isEmpty(), qPrintable(driver.others.join(QLatin1Char('|'))));
+        QElapsedTimer live;
+        live.start();
+
+        const auto started = m_tv.requestsTo("/channels/ch-77/quick-start", "POST");
+        QCOMPARE(started.size(), 1);
+        const QJsonObject body = QJsonDocument::fromJson(started.first().body).object();
+        QCOMPARE(body.value(QStringLiteral("title")).toString(), kNewTitle);
+        QCOMPARE(body.value(QStringLiteral("rehearsalYn")).toString(), QStringLiteral("N"));
+        QCOMPARE(body.value(QStringLiteral("thumbnailImageUrl")).toString(), QStringLiteral("null"));
+        const int liveId = m_tv.runningLiveId();
+        QVERIFY(liveId > 0 && liveId != kOliveId);
+        // A new live is not opened: the quick start made it.
+        QVERIFY(m_tv.requestsTo(QStringLiteral("/lives/%1/open").arg(liveId).toUtf8()).isEmpty());
+
+        QVERIFY(waitFor([this, &key]() { return QFileInfo(m_nginx.recordingOf(key)).size() > 100000; },
+                        tvc::test::kGoLivePatienceMs));
+        const QByteArray status = QStringLiteral("/lives/%1/status").arg(liveId).toUtf8();
+        QVERIFY(waitFor([this, &status]() { return m_tv.requestsTo(status).size() >= 3; }, 20000));
+        QVERIFY(waitFor([&live]() { return live.elapsed() >= kLiveMs; }, kLiveMs + 5000));
+        GoLiveStudio::requestFinish();
+        QVERIFY(GoLiveStudio::waitForRest());
+        QVERIFY(waitFor([this, liveId]() { return m_tv.closedLives() == QList<int>{kOliveId, liveId}; }));
+        QVERIFY2(m_tv.lastRefusal().isEmpty(), qPrintable(m_tv.lastRefusal()));
+
+        const QString pushed = m_nginx.recordingOf(key);
+        QString streams;
+        QVERIFY2(tvc::test::hasH264AndAac(tvc::test::probeStreams(pushed), 1920, 1080, &streams), qPrintable(streams));
     }
 };
 
