@@ -8,6 +8,7 @@
 // services setting shortens the timers), and at the end it is closed on the service.
 #include "GoLiveStudio.h"
 #include "KeltoTVStandIn.h"
+#include "LiveInfoDriver.h"
 #include "LogCapture.h"
 #include "MediaProbe.h"
 #include "NginxRtmpServer.h"
@@ -21,10 +22,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPushButton>
 #include <QScreen>
 #include <QSettings>
 #include <QtTest>
@@ -45,19 +44,14 @@ const QString kNewTitle = QStringLiteral("Studio night, straight from the desk")
 // From inside the dialog's modal loop: opens the schedule menu, keeps a screenshot of it, picks
 // the scheduled live (or, for a new live, types its title), keeps a screenshot of the dialog and
 // presses OK.
-class DialogDriver : public QObject {
+class DialogDriver : public tvc::test::LiveInfoDriver {
 public:
     DialogDriver(const QString &menuShot, const QString &dialogShot, bool newLive = false)
         : m_menuShot(menuShot), m_dialogShot(dialogShot), m_newLive(newLive)
     {
-        connect(&m_timer, &QTimer::timeout, this, [this]() { step(); });
-        m_timer.start(50);
     }
     bool menuShown = false;
     bool shot = false;
-    bool pressed = false;
-    // The texts of any other box that opened (and was closed).
-    QStringList others;
 
 private:
     static bool grab(const QString &path)
@@ -66,28 +60,10 @@ private:
         return QGuiApplication::primaryScreen()->grabWindow(0).save(path);
     }
 
-    void step()
+    bool isDriven(QWidget *modal) const override { return qobject_cast<TVCLiveInfoKeltoTV *>(modal) != nullptr; }
+
+    void step(QDialog *dialog) override
     {
-        QWidget *modal = QApplication::activeModalWidget();
-        auto *dialog = qobject_cast<TVCLiveInfoKeltoTV *>(modal);
-        if (modal && !dialog && qstrcmp(modal->metaObject()->className(), "TVCLiveEndDialog") != 0) {
-            QString text;
-            for (QLabel *label : modal->findChildren<QLabel *>())
-                text += label->text() + QLatin1Char(' ');
-            others << text;
-            modal->close();
-            return;
-        }
-        if (!dialog)
-            return;
-        if (pressed) {
-            // The dialog runs inside the test's own wait: one that stays is closed, and said.
-            if (m_pressedAt.elapsed() > 30000) {
-                others << QStringLiteral("the dialog stayed open");
-                dialog->reject();
-            }
-            return;
-        }
         auto *combox = dialog->findChild<TVCScheduleCombox *>(QStringLiteral("scheCombox"));
         auto *title = dialog->findChild<QLineEdit *>(QStringLiteral("lineEditTitle"));
         if (!combox || !title)
@@ -123,16 +99,12 @@ private:
         }
         // The dialog confirms the entry with the service before it accepts.
         shot = grab(m_dialogShot);
-        pressed = true;
-        m_pressedAt.start();
-        dialog->findChild<QPushButton *>(QStringLiteral("okButton"))->click();
+        pressOk(dialog);
     }
 
-    QTimer m_timer;
     QString m_menuShot;
     QString m_dialogShot;
     bool m_newLive = false;
-    QElapsedTimer m_pressedAt;
 };
 
 } // namespace
