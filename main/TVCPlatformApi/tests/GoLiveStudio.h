@@ -20,8 +20,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QLabel>
-#include <QScreen>
 #include <QTimer>
 #include <QSignalSpy>
 #include <QUuid>
@@ -34,41 +32,6 @@
 namespace tvc::test {
 
 constexpr int kGoLivePatienceMs = 60000;
-
-// Drives a platform's live-info dialog from inside its modal loop: step() runs every 50 ms on
-// the main thread for as long as the driver lives; `stage` says how far it got.
-class DialogStepper : public QObject {
-public:
-    DialogStepper()
-    {
-        connect(&m_timer, &QTimer::timeout, this, [this]() { step(); });
-        m_timer.start(50);
-    }
-    int stage = 0;
-    bool shot = false;
-
-protected:
-    virtual void step() = 0;
-    // The whole screen, once the pending paints are done.
-    static bool screenshot(const QString &path)
-    {
-        QApplication::processEvents();
-        return QGuiApplication::primaryScreen()->grabWindow(0).save(path);
-    }
-
-    // A box that came up in place of the driven dialog: its texts, and it is closed.
-    static QString closeStrayModal(QWidget *modal)
-    {
-        QString text;
-        for (QLabel *label : modal->findChildren<QLabel *>())
-            text += label->text() + QLatin1Char(' ');
-        modal->close();
-        return text;
-    }
-
-private:
-    QTimer m_timer;
-};
 
 class GoLiveStudio {
 public:

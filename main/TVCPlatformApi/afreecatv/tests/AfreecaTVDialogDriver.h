@@ -2,7 +2,7 @@
 // The AfreecaTV dialog driven in a go-live: waits for the settings page's load, keeps a
 // screenshot, puts in the title and presses OK.
 
-#include "GoLiveStudio.h"
+#include "LiveInfoDriver.h"
 
 #include "TVCLiveInfoAfreecaTV.h"
 
@@ -17,7 +17,7 @@ public:
     QString loadedCategory;
 
 private:
-    void step() override
+    void tick() override
     {
         auto *dialog = qobject_cast<TVCLiveInfoAfreecaTV *>(QApplication::activeModalWidget());
         if (!dialog)

@@ -6,6 +6,7 @@
 // while it runs (the services setting shortens the checks), and at the end it is ended.
 #include "CirkloStandIn.h"
 #include "GoLiveStudio.h"
+#include "LiveInfoDriver.h"
 #include "LogCapture.h"
 #include "MediaProbe.h"
 #include "NginxRtmpServer.h"
@@ -18,7 +19,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QSettings>
 #include <QtTest>
 
@@ -33,32 +33,15 @@ const QString kDescription = QStringLiteral("Our first community broadcast");
 
 // Types the description into the dialog from inside its modal loop, keeps a screenshot and
 // presses OK.
-class DialogDriver : public tvc::test::DialogStepper {
+class DialogDriver : public tvc::test::LiveInfoDriver {
 public:
     explicit DialogDriver(const QString &screenshot) : m_screenshot(screenshot) {}
-    bool pressed = false;
-    // The texts of any other box that opened (and was closed).
-    QStringList others;
 
 private:
-    void step() override
+    bool isDriven(QWidget *modal) const override { return qobject_cast<TVCLiveInfoCirklo *>(modal) != nullptr; }
+
+    void step(QDialog *dialog) override
     {
-        QWidget *modal = QApplication::activeModalWidget();
-        auto *dialog = qobject_cast<TVCLiveInfoCirklo *>(modal);
-        if (modal && !dialog && qstrcmp(modal->metaObject()->className(), "TVCLiveEndDialog") != 0) {
-            others << closeStrayModal(modal);
-            return;
-        }
-        if (!dialog)
-            return;
-        if (pressed) {
-            // The dialog runs inside the test's own wait: one that stays is closed, and said.
-            if (m_pressedAt.elapsed() > 30000) {
-                others << QStringLiteral("the dialog stayed open");
-                dialog->reject();
-            }
-            return;
-        }
         auto *edit = dialog->findChild<QPlainTextEdit *>(QStringLiteral("plainTextEdit"));
         if (edit->toPlainText() != kDescription) {
             dialog->activateWindow();
@@ -67,13 +50,10 @@ private:
             return;
         }
         shot = screenshot(m_screenshot);
-        pressed = true;
-        m_pressedAt.start();
-        dialog->findChild<QPushButton *>(QStringLiteral("okButton"))->click();
+        pressOk(dialog);
     }
 
     QString m_screenshot;
-    QElapsedTimer m_pressedAt;
 };
 
 } // namespace

@@ -3,7 +3,7 @@
 // privacy (timeline) or, from the list its menu loads, the page (a second screenshot with the
 // list open), puts in the title and presses OK.
 
-#include "GoLiveStudio.h"
+#include "LiveInfoDriver.h"
 
 #include "TVCLiveInfoFacebook.h"
 #include "TVCLoadingComboBox.h"
@@ -30,7 +30,7 @@ private:
         return nullptr;
     }
 
-    void step() override
+    void tick() override
     {
         TVCLiveInfoFacebook *view = dialog();
         if (!view || view->getIsLoading())

@@ -13,6 +13,7 @@
 #include "FacebookDialogDriver.h"
 #include "FacebookTestChannel.h"
 #include "GoLiveStudio.h"
+#include "LiveInfoDriver.h"
 #include "LogCapture.h"
 #include "MediaProbe.h"
 #include "NginxRtmpServer.h"
@@ -47,7 +48,7 @@ public:
     QString failure;
 
 private:
-    void step() override
+    void tick() override
     {
         QWidget *modal = QApplication::activeModalWidget();
         auto *view = qobject_cast<TVCLiveInfoFacebook *>(modal);

@@ -6,6 +6,7 @@
 // on the chat window's Twitch tab, and at the end reads the video link that the live service's
 // end receives.
 #include "GoLiveStudio.h"
+#include "LiveInfoDriver.h"
 #include "MediaProbe.h"
 #include "MosquittoBroker.h"
 #include "NginxRtmpServer.h"
@@ -50,7 +51,7 @@ public:
     QString failure;
 
 private:
-    void step() override
+    void tick() override
     {
         auto *dialog = qobject_cast<TVCLiveInfoTwitch *>(QApplication::activeModalWidget());
         if (!dialog)

@@ -7,6 +7,7 @@
 // RTMP channel, relayed by the services: the start carries YouTube's entry, and the token is
 // refreshed and handed to the services once the outputs run.
 #include "GoLiveStudio.h"
+#include "LiveInfoDriver.h"
 #include "MediaProbe.h"
 #include "NginxRtmpServer.h"
 #include "ServicesStandIn.h"
@@ -43,7 +44,7 @@ public:
     QString failure;
 
 private:
-    void step() override
+    void tick() override
     {
         auto *dialog = qobject_cast<TVCLiveInfoYoutube *>(QApplication::activeModalWidget());
         if (!dialog)
