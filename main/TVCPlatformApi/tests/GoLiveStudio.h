@@ -111,6 +111,16 @@ public:
         return true;
     }
 
+    // The profile's output size and a common frame rate ("30", "29.97"...).
+    void setOutput(uint32_t cx, uint32_t cy, const char *fps)
+    {
+        config_t *profile = main->GetProfileConfig();
+        config_set_uint(profile, "Video", "OutputCX", cx);
+        config_set_uint(profile, "Video", "OutputCY", cy);
+        config_set_uint(profile, "Video", "FPSType", 0);
+        config_set_string(profile, "Video", "FPSCommon", fps);
+    }
+
     static TVCChannelDataAPI *store() { return TVCChannelDataAPI::getInstance(); }
     static TVCPlatformApi *coordinator() { return TVCPlatformApi::instance(); }
 
