@@ -169,8 +169,8 @@ public:
         return uuid;
     }
 
-    // Every channel goes, and with it its platform object (one kept for its whole service type
-    // stays).
+    // Every channel goes, and with it its platform object (one kept for its whole service type,
+    // or kept by its own choice, stays).
     static bool removeAllChannels()
     {
         const QStringList uuids = store()->getAllChannelInfo().keys();
@@ -179,7 +179,7 @@ public:
         return waitFor([uuids]() {
             return std::none_of(uuids.cbegin(), uuids.cend(), [](const QString &uuid) {
                 const TVCPlatformBase *platform = coordinator()->findPlatformByUuid(uuid);
-                return platform && !platform->isTypeSingleton;
+                return platform && !platform->isTypeSingleton && !platform->keepObject;
             });
         });
     }
