@@ -7,6 +7,7 @@
 // dialog's and the push question's screenshots are left beside the test programs.
 #include "GoLiveStudio.h"
 #include "KeltoShoppingTestChannel.h"
+#include "LiveInfoDriver.h"
 #include "MediaProbe.h"
 #include "NginxRtmpServer.h"
 #include "ServicesStandIn.h"
@@ -20,7 +21,6 @@
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QJsonArray>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -38,61 +38,46 @@ constexpr qint64 kLiveMs = 8000;
 const QString kTitle = QStringLiteral("Winter coats, live");
 const QString kLivingId = QStringLiteral("b-500");
 
-// Answers what opens modally: the live-info dialog gets its title and OK, the follower question
-// No (with a screenshot), every other alert its first button; the alerts' texts are kept.
-class ModalDriver : public QObject {
+// The live-info dialog gets its title and OK; the follower question is answered No (with a
+// screenshot); every other box is closed and its texts kept.
+class ShoppingDriver : public tvc::test::LiveInfoDriver {
 public:
-    ModalDriver()
-    {
-        connect(&m_timer, &QTimer::timeout, this, [this]() { step(); });
-        m_timer.start(50);
-    }
-    QStringList alerts;
     bool dialogShot = false;
     bool pushShot = false;
 
+protected:
+    bool isDriven(QWidget *modal) const override { return qobject_cast<TVCLiveInfoKeltoShoppingLIVE *>(modal); }
+
+    void step(QDialog *dialog) override
+    {
+        auto *title = dialog->findChild<QLineEdit *>(QStringLiteral("lineEditTitle"));
+        if (title->text() != kTitle) {
+            title->setText(kTitle);
+            return;
+        }
+        if (!dialog->findChild<QPushButton *>(QStringLiteral("okButton"))->isEnabled())
+            return;
+        dialogShot = save("shopping-live-info.png");
+        pressOk(dialog);
+    }
+
+    bool answerOther(QWidget *modal, const QString &text) override
+    {
+        auto *buttons = modal->findChild<QDialogButtonBox *>();
+        if (!text.contains(QLatin1String("followers")) || !buttons || !buttons->button(QDialogButtonBox::No))
+            return false;
+        pushShot = save("shopping-live-push-question.png");
+        buttons->button(QDialogButtonBox::No)->click();
+        return true;
+    }
+
 private:
-    static QString save(const char *name)
+    static bool save(const char *name)
     {
         QApplication::processEvents();
-        const QString path = QStringLiteral(TVC_TEST_OUTPUT_DIR "/") + QLatin1String(name);
-        return QGuiApplication::primaryScreen()->grabWindow(0).save(path) ? path : QString();
+        return QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(TVC_TEST_OUTPUT_DIR "/")
+                                                                    + QLatin1String(name));
     }
-
-    void step()
-    {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal)
-            return;
-        if (auto *dialog = qobject_cast<TVCLiveInfoKeltoShoppingLIVE *>(modal)) {
-            auto *title = dialog->findChild<QLineEdit *>(QStringLiteral("lineEditTitle"));
-            auto *ok = dialog->findChild<QPushButton *>(QStringLiteral("okButton"));
-            if (title->text() != kTitle) {
-                title->setText(kTitle);
-                return;
-            }
-            if (!ok->isEnabled())
-                return;
-            dialogShot = !save("shopping-live-info.png").isEmpty();
-            ok->click();
-            return;
-        }
-        QString text;
-        for (QLabel *label : modal->findChildren<QLabel *>())
-            text += label->text() + QLatin1Char('\n');
-        auto *buttons = modal->findChild<QDialogButtonBox *>();
-        if (!buttons || buttons->buttons().isEmpty())
-            return;
-        alerts << text;
-        QAbstractButton *answer = buttons->buttons().constFirst();
-        if (text.contains(QLatin1String("followers"))) {
-            pushShot = !save("shopping-live-push-question.png").isEmpty();
-            answer = buttons->button(QDialogButtonBox::No);
-        }
-        answer->click();
-    }
-
-    QTimer m_timer;
 };
 
 } // namespace
@@ -134,7 +119,7 @@ private slots:
         QCOMPARE(main->ResetVideo(), OBS_VIDEO_SUCCESS);
 
         // Answers whatever opens from here on, so a surprise shows in its texts instead of blocking.
-        ModalDriver driver;
+        ShoppingDriver driver;
         TVCChannelDataAPI *store = GoLiveStudio::store();
         QVERIFY(waitFor([store]() { return store->initialized.load() && store->isIdle(); }, tvc::test::kGoLivePatienceMs));
         QVariantMap record =
@@ -151,14 +136,14 @@ private slots:
                         tvc::test::kGoLivePatienceMs));
         QVERIFY2(waitFor([store, uuid]() {
             return store->getChannelInfo(uuid).value(channel_data::g_nickName).toString() == QLatin1String("Stand-in Seller");
-        }, tvc::test::kGoLivePatienceMs), qPrintable(driver.alerts.join(QLatin1Char('|'))));
-        QVERIFY2(driver.alerts.isEmpty(), qPrintable(driver.alerts.join(QLatin1Char('|')) + m_shop.requestLines().join(QLatin1Char(','))
+        }, tvc::test::kGoLivePatienceMs), qPrintable(driver.others.join(QLatin1Char('|'))));
+        QVERIFY2(driver.others.isEmpty(), qPrintable(driver.others.join(QLatin1Char('|')) + m_shop.requestLines().join(QLatin1Char(','))
                                                      + m_shop.refusals().join(QLatin1Char(','))));
 
         m_shop.setNextLivingId(kLivingId);
         m_shop.setLivingStatus(QStringLiteral("READY"));
         GoLiveStudio::requestLive();
-        QVERIFY2(GoLiveStudio::waitForStatus(TVCPlatformApi::Living), qPrintable(driver.alerts.join(QLatin1Char('|'))));
+        QVERIFY2(GoLiveStudio::waitForStatus(TVCPlatformApi::Living), qPrintable(driver.others.join(QLatin1Char('|'))));
         QElapsedTimer live;
         live.start();
         QVERIFY(driver.dialogShot);
@@ -184,11 +169,11 @@ private slots:
 
         // The service ends the broadcast: the next poll stops the stream, then says so.
         QVERIFY(waitFor([&live]() { return live.elapsed() >= kLiveMs; }, kLiveMs + 5000));
-        const int alertsBefore = driver.alerts.size();
+        const int alertsBefore = driver.others.size();
         m_shop.setLivingStatus(QStringLiteral("END"));
         QVERIFY(GoLiveStudio::waitForRest());
-        QVERIFY(waitFor([&driver, alertsBefore]() { return driver.alerts.size() > alertsBefore; }, 20000));
-        QVERIFY2(driver.alerts.last().contains(QLatin1String("ended this broadcast")), qPrintable(driver.alerts.last()));
+        QVERIFY(waitFor([&driver, alertsBefore]() { return driver.others.size() > alertsBefore; }, 20000));
+        QVERIFY2(driver.others.last().contains(QLatin1String("ended this broadcast")), qPrintable(driver.others.last()));
         QVERIFY(m_shop.requestsTo("/v1/broadcast/" + kLivingId.toUtf8(), "GET").size() >= 2);
         QVERIFY(waitFor([this]() { return m_shop.requestsTo("/v1/broadcast/" + kLivingId.toUtf8() + "/end/1", "PATCH").size() == 1; },
                         20000));
