@@ -1,8 +1,9 @@
 #pragma once
 // Drivers of a live-info dialog from inside its modal loop. DialogStepper ticks every 50 ms on the
 // main thread for as long as it lives. LiveInfoDriver steps its dialog: any other box that opens
-// (but the live-end summary) is closed and its texts kept; after OK was pressed a dialog that
-// stays open for 30 s is rejected, and said, since it runs inside the test's own wait.
+// (but the live-end summary) is closed, unless the driver answers it, and its texts kept; after OK
+// was pressed a dialog that stays open for 30 s is rejected, and said, since it runs inside the
+// test's own wait.
 
 #include <QApplication>
 #include <QDialog>
@@ -35,12 +36,18 @@ protected:
         QApplication::processEvents();
         return QGuiApplication::primaryScreen()->grabWindow(0).save(path);
     }
-    // A box that came up in place of the driven dialog: its texts, and it is closed.
-    static QString closeStrayModal(QWidget *modal)
+    // The texts of a box's labels.
+    static QString modalTexts(QWidget *modal)
     {
         QString text;
         for (QLabel *label : modal->findChildren<QLabel *>())
             text += label->text() + QLatin1Char(' ');
+        return text;
+    }
+    // A box that came up in place of the driven dialog: its texts, and it is closed.
+    static QString closeStrayModal(QWidget *modal)
+    {
+        const QString text = modalTexts(modal);
         modal->close();
         return text;
     }
@@ -60,6 +67,13 @@ protected:
     virtual void step(QDialog *dialog) = 0;
     // Whether the modal widget is the driven dialog.
     virtual bool isDriven(QWidget *modal) const = 0;
+    // Another box, before it is closed: true when this answered it itself.
+    virtual bool answerOther(QWidget *modal, const QString &text)
+    {
+        Q_UNUSED(modal)
+        Q_UNUSED(text)
+        return false;
+    }
 
     void pressOk(QDialog *dialog)
     {
@@ -77,7 +91,10 @@ private:
         if (!isDriven(modal)) {
             if (qstrcmp(modal->metaObject()->className(), "TVCLiveEndDialog") == 0)
                 return;
-            others << closeStrayModal(modal);
+            const QString text = modalTexts(modal);
+            others << text;
+            if (!answerOther(modal, text))
+                modal->close();
             return;
         }
         auto *dialog = static_cast<QDialog *>(modal);
