@@ -132,11 +132,14 @@ void SourceTreeModel::ReloadFromScene()
     endResetModel();
     RefreshHasGroups(false);
     tree->RebuildRowWidgets();
-    QItemSelectionModel *selection = tree->selectionModel();
+    // One selection change for the whole list; each selected row reports itself through it.
+    QItemSelection chosen;
     for (int row = 0; row < items.size(); ++row) {
-        selection->select(index(row, 0), obs_sceneitem_selected(items[row]) ? QItemSelectionModel::Select
-                                                                            : QItemSelectionModel::Deselect);
+        if (obs_sceneitem_selected(items[row]))
+            chosen.select(index(row, 0), index(row, 0));
     }
+    if (!chosen.isEmpty())
+        tree->selectionModel()->select(chosen, QItemSelectionModel::Select);
 }
 
 void SourceTreeModel::Add(OBSSceneItem item)
@@ -396,6 +399,20 @@ SourceTree::SourceTree(QWidget *parent, TVCDpiHelper dpiHelper) : QListView(pare
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
 
+    // Once for every row: the scroll bar's showing and the DPI pass.
+    connect(m_scrollBar, &QSourceScrollBar::SourceScrollShow, this, [this](bool shown) {
+        for (int row = 0; row < Count(); ++row) {
+            if (SourceTreeItem *widget = RowWidget(row))
+                widget->OnSourceScrollShow(shown);
+        }
+    });
+    dpiHelper.notifyDpiChanged(this, [this](double dpi) {
+        for (int row = 0; row < Count(); ++row) {
+            if (SourceTreeItem *widget = RowWidget(row))
+                widget->ApplyDpi(dpi);
+        }
+    });
+
     connect(m_model, &SourceTreeModel::itemRemoves, this, &SourceTree::itemsRemove);
     connect(m_model, &SourceTreeModel::itemReorder, this, &SourceTree::itemsReorder);
     if (auto *app = TVCApplication::Get())
@@ -505,10 +522,7 @@ bool SourceTree::BaseItemsSelected() const
 
 void SourceTree::CreateRowWidget(const QModelIndex &index, obs_sceneitem_t *item, bool dpiUpdate)
 {
-    auto *row = new SourceTreeItem(this, OBSSceneItem(item));
-    connect(row, &SourceTreeItem::SelectItemChanged, this, &SourceTree::OnSelectItemChanged, Qt::QueuedConnection);
-    connect(row, &SourceTreeItem::VisibleItemChanged, this, &SourceTree::OnVisibleItemChanged, Qt::QueuedConnection);
-    setIndexWidget(index, row);
+    setIndexWidget(index, new SourceTreeItem(this, OBSSceneItem(item)));
     if (dpiUpdate)
         TVCDpiHelper::dpiDynamicUpdate(this, true);
 }

@@ -137,11 +137,11 @@ SourceTreeItem::SourceTreeItem(SourceTree *tree, OBSSceneItem item)
     // Made in the list's viewport, where it stays. The row paints its own background: a style
     // sheet of its own would cost every row a style of its own.
     m_background = storedBackground();
+    // The list tells its rows when its scroll bar shows and when the DPI changes.
     m_scrollVisible = tree && tree->ScrollBar() && tree->ScrollBar()->isVisible();
+    m_selected = obs_sceneitem_selected(m_item);
     setAttribute(Qt::WA_TranslucentBackground);
     setMouseTracking(true);
-    if (tree && tree->ScrollBar())
-        connect(tree->ScrollBar(), &QSourceScrollBar::SourceScrollShow, this, &SourceTreeItem::OnSourceScrollShow);
 
     obs_source_t *source = obs_sceneitem_get_source(m_item);
     // Declared here so that the row hears the first report too.
@@ -184,24 +184,24 @@ SourceTreeItem::SourceTreeItem(SourceTree *tree, OBSSceneItem item)
     m_box->addItem(m_endSpacer);
 
     // The drop lines are painted into the row's top and bottom margins.
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, m_lineHeight, 0, m_lineHeight);
-    column->setSpacing(0);
-    column->addLayout(m_box);
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, m_lineHeight, 0, m_lineHeight);
+    m_column->setSpacing(0);
+    m_column->addLayout(m_box);
 
+    // A new row reports no selection: the list reports once for all its rows.
     UpdateIcon();
+    UpdateNameColor(m_selected, obs_sceneitem_visible(m_item));
     RefreshKind(false);
-
-
-    SetSelected(obs_sceneitem_selected(m_item));
     SetItemState(QStringLiteral("normal"));
+}
 
-    TVCDpiHelper().notifyDpiChanged(this, [this, column](double newDpi) {
-        UpdateButtonSpacing();
-        m_lineHeight = TVCDpiHelper::calculate(newDpi, 1);
-        column->setContentsMargins(0, m_lineHeight, 0, m_lineHeight);
-        update();
-    });
+void SourceTreeItem::ApplyDpi(double dpi)
+{
+    UpdateButtonSpacing();
+    m_lineHeight = TVCDpiHelper::calculate(dpi, 1);
+    m_column->setContentsMargins(0, m_lineHeight, 0, m_lineHeight);
+    update();
 }
 
 SourceTreeItem::~SourceTreeItem()
@@ -436,7 +436,10 @@ void SourceTreeItem::SetSelected(bool selected)
     m_selected = selected;
     UpdateIcon();
     UpdateNameColor(m_selected, obs_sceneitem_visible(m_item));
-    emit SelectItemChanged(m_item, m_selected);
+    // After the list finished its own update.
+    if (m_tree)
+        QMetaObject::invokeMethod(m_tree, "OnSelectItemChanged", Qt::QueuedConnection, Q_ARG(OBSSceneItem, m_item),
+                                  Q_ARG(bool, m_selected));
 }
 
 void SourceTreeItem::SetItemState(QWidget *row, const QString &state)

@@ -86,6 +86,8 @@ public:
     OBSSceneItem SceneItem() const { return m_item; }
     OBSSceneItem sceneItem() const { return m_item; }
     void UpdateButtonSpacing();
+    // The list's DPI pass: toggle spacing and drop-line height.
+    void ApplyDpi(double dpi);
 
 public slots:
     void Clear();
@@ -102,10 +104,6 @@ public slots:
     void UpdateIcon();
     bool isDshowSourceChangedState(const obs_source_t *source);
     void OnVisibleClicked(bool visible);
-
-signals:
-    void SelectItemChanged(OBSSceneItem item, bool selected);
-    void VisibleItemChanged(OBSSceneItem item, bool visible);
 
 protected:
     bool eventFilter(QObject *object, QEvent *event) override;
@@ -164,6 +162,7 @@ private:
     VisibilityCheckBox *m_visible = nullptr;
     LockedCheckBox *m_lock = nullptr;
     QBoxLayout *m_box = nullptr;
+    QBoxLayout *m_column = nullptr;
     SourceLabel *m_label = nullptr;
     QLabel *m_iconLabel = nullptr;
     QLineEdit *m_editor = nullptr;

@@ -290,6 +290,35 @@ private slots:
         QCOMPARE(rowNames(), (QStringList{"B", "A"}));
     }
 
+    // A reload reports each selected row once, through one selection change; the rows report
+    // nothing of their own as they are made.
+    void reloadReportsSelectedRowsOnce()
+    {
+        obs_scene_t *scene = stage.newScene("Reporting");
+        obs_sceneitem_t *items[5] = {};
+        for (int i = 0; i < 5; ++i)
+            items[i] = add(QByteArray("R").append(char('0' + i)).constData());
+        tvc::test::ItemsTestStage::deselectAll(scene);
+        obs_sceneitem_select(items[1], true);
+        obs_sceneitem_select(items[3], true);
+        QCoreApplication::processEvents();
+
+        QSignalSpy reports(tree(), &SourceTree::SelectItemChanged);
+        tree()->ReloadItems(scene);
+        QVERIFY(tvc::test::waitFor([&] { return reports.count() >= 2; }));
+        QCoreApplication::processEvents();
+        QCOMPARE(reports.count(), 2);
+        QSet<obs_sceneitem_t *> reported;
+        for (const QList<QVariant> &report : reports) {
+            QVERIFY(report.at(1).toBool());
+            reported.insert(report.at(0).value<OBSSceneItem>().Get());
+        }
+        QCOMPARE(reported, (QSet<obs_sceneitem_t *>{items[1], items[3]}));
+        QVERIFY(tree()->selectionModel()->isRowSelected(tree()->RowOf(items[3]), QModelIndex()));
+        QVERIFY(tree()->RowWidget(tree()->RowOf(items[1]))->IsSelected());
+        QVERIFY(!tree()->RowWidget(tree()->RowOf(items[0]))->IsSelected());
+    }
+
     void selectionFollowsLibobs()
     {
         obs_scene_t *scene = stage.newScene("Selecting");
@@ -506,7 +535,8 @@ private slots:
         QBoxLayout *content = contentOf(row);
         auto endWidth = [content]() { return content->itemAt(content->count() - 1)->spacerItem()->sizeHint().width(); };
         auto px = [row](int n) { return TVCDpiHelper::calculate(TVCDpiHelper::getDpi(row), n); };
-        row->OnSourceScrollShow(false);
+        // The list passes its scroll bar's showing and hiding to every row.
+        emit tree()->ScrollBar()->SourceScrollShow(false);
         // Made on the first hover, in libobs's present state.
         QVERIFY(!toggles().first && !toggles().second);
         obs_sceneitem_set_locked(tree()->Get(0), true);
@@ -524,7 +554,7 @@ private slots:
         obs_sceneitem_set_locked(tree()->Get(0), false);
         QVERIFY(tvc::test::waitFor([&] { return !lock->isChecked(); }));
         QCOMPARE(endWidth(), px(30));
-        row->OnSourceScrollShow(true);
+        emit tree()->ScrollBar()->SourceScrollShow(true);
         QCOMPARE(endWidth(), px(20));
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(row, &leave);
