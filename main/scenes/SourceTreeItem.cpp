@@ -212,8 +212,7 @@ SourceTreeItem::~SourceTreeItem()
 void SourceTreeItem::releaseAll()
 {
     m_captureState.disconnect();
-    for (Connection &connection : m_sceneSignals)
-        connection.disconnect();
+    DisconnectSourceSignals();
     m_reorder.disconnect();
     m_item = nullptr;
 }
@@ -228,67 +227,23 @@ QString SourceTreeItem::displayName() const
 
 // ---- libobs connections
 
-void SourceTreeItem::ConnectSceneSignals()
+// The scene's signals (removal, visibility, lock, deselect) reach the row through the list.
+void SourceTreeItem::ConnectSourceSignals()
 {
     if (!m_item)
         return;
-    DisconnectSceneSignals();
-    obs_scene_t *scene = obs_sceneitem_get_scene(m_item);
-    obs_source_t *sceneSource = obs_scene_get_source(scene);
-    connectSignal(m_sceneSignals[0], sceneSource, "remove", OnRemovedSignal);
-    connectSignal(m_sceneSignals[1], sceneSource, "item_remove", OnRemovedSignal);
-    connectSignal(m_sceneSignals[2], sceneSource, "item_visible", OnVisibleSignal);
-    connectSignal(m_sceneSignals[3], sceneSource, "item_locked", OnLockedSignal);
+    DisconnectSourceSignals();
     obs_source_t *source = obs_sceneitem_get_source(m_item);
     if (obs_sceneitem_is_group(m_item))
         connectSignal(m_reorder, source, "reorder", OnGroupReorderSignal);
-    if (m_tree && scene != m_tree->CurrentScene())
-        connectSignal(m_sceneSignals[4], sceneSource, "item_deselect", OnDeselectSignal);
-    connectSignal(m_sceneSignals[5], source, "rename", OnRenamedSignal);
-    connectSignal(m_sceneSignals[6], source, "rename_ext", OnRenamedExtSignal);
+    connectSignal(m_sourceSignals[0], source, "rename", OnRenamedSignal);
+    connectSignal(m_sourceSignals[1], source, "rename_ext", OnRenamedExtSignal);
 }
 
-void SourceTreeItem::DisconnectSceneSignals()
+void SourceTreeItem::DisconnectSourceSignals()
 {
-    for (Connection &connection : m_sceneSignals)
+    for (Connection &connection : m_sourceSignals)
         connection.disconnect();
-}
-
-void SourceTreeItem::OnRemovedSignal(void *data, calldata_t *params)
-{
-    auto *row = static_cast<SourceTreeItem *>(data);
-    auto *item = static_cast<obs_sceneitem_t *>(calldata_ptr(params, "item"));
-    if (!item) {
-        invokeQueued(row, "Clear");
-        return;
-    }
-    if (item != row->m_item.Get())
-        return;
-    QMetaObject::invokeMethod(row->m_tree, "Remove", Qt::QueuedConnection, Q_ARG(OBSSceneItem, OBSSceneItem(item)));
-    invokeQueued(row, "Clear");
-}
-
-void SourceTreeItem::OnVisibleSignal(void *data, calldata_t *params)
-{
-    auto *row = static_cast<SourceTreeItem *>(data);
-    if (calldata_ptr(params, "item") == row->m_item.Get())
-        QMetaObject::invokeMethod(row, "VisibilityChanged", Qt::QueuedConnection,
-                                  Q_ARG(bool, calldata_bool(params, "visible")));
-}
-
-void SourceTreeItem::OnLockedSignal(void *data, calldata_t *params)
-{
-    auto *row = static_cast<SourceTreeItem *>(data);
-    if (calldata_ptr(params, "item") == row->m_item.Get())
-        QMetaObject::invokeMethod(row, "LockedChanged", Qt::QueuedConnection,
-                                  Q_ARG(bool, calldata_bool(params, "locked")));
-}
-
-void SourceTreeItem::OnDeselectSignal(void *data, calldata_t *params)
-{
-    auto *row = static_cast<SourceTreeItem *>(data);
-    if (calldata_ptr(params, "item") == row->m_item.Get())
-        invokeQueued(row, "Deselect");
 }
 
 void SourceTreeItem::OnGroupReorderSignal(void *data, calldata_t *)
@@ -312,7 +267,7 @@ void SourceTreeItem::OnRenamedExtSignal(void *data, calldata_t *)
 
 void SourceTreeItem::Clear()
 {
-    DisconnectSceneSignals();
+    DisconnectSourceSignals();
     m_item = nullptr;
 }
 
@@ -568,7 +523,7 @@ void SourceTreeItem::RefreshKind(bool force)
         kind = Kind::Item;
     if (!force && kind == m_kind)
         return;
-    ConnectSceneSignals();
+    ConnectSourceSignals();
     if (m_leadSpacer) {
         TVCDpiHelper::dynamicDeleteSpacerItem(m_box, m_leadSpacer);
         m_leadSpacer = nullptr;

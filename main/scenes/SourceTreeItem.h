@@ -135,8 +135,8 @@ private:
         void disconnect();
     };
 
-    void ConnectSceneSignals();
-    void DisconnectSceneSignals();
+    void ConnectSourceSignals();
+    void DisconnectSourceSignals();
     // Every libobs connection and reference goes now, not when the view deletes the row later.
     void releaseAll();
     void connectSignal(Connection &slot, obs_source_t *source, const char *signal, signal_callback_t callback);
@@ -146,10 +146,6 @@ private:
     void onLockClicked(bool checked);
     QString displayName() const;
 
-    static void OnRemovedSignal(void *data, calldata_t *params);
-    static void OnVisibleSignal(void *data, calldata_t *params);
-    static void OnLockedSignal(void *data, calldata_t *params);
-    static void OnDeselectSignal(void *data, calldata_t *params);
     static void OnGroupReorderSignal(void *data, calldata_t *params);
     static void OnRenamedSignal(void *data, calldata_t *params);
     static void OnRenamedExtSignal(void *data, calldata_t *params);
@@ -173,9 +169,8 @@ private:
     QSpacerItem *m_toggleSpacer = nullptr;
     QSpacerItem *m_endSpacer = nullptr;
 
-    // remove, item_remove, item_visible, item_locked, item_deselect, rename, rename_ext; the
-    // group's reorder outlives a disconnect.
-    Connection m_sceneSignals[7];
+    // rename, rename_ext; the group's reorder outlives a disconnect.
+    Connection m_sourceSignals[2];
     Connection m_reorder;
     Connection m_captureState;
 

@@ -290,6 +290,51 @@ private slots:
         QCOMPARE(rowNames(), (QStringList{"B", "A"}));
     }
 
+    // libobs's item signals of the scene and of an expanded group's scene reach the rows.
+    void sceneSignalsReachRows()
+    {
+        obs_sceneitem_t *group = groupedScene();
+        QCOMPARE(rowNames(), (QStringList{"B", "G", "g2", "g1", "A"}));
+        const auto iconType = [this](int row) {
+            return tree()->RowWidget(row)->findChild<QLabel *>("sourceIconLabel")->property("type").toString();
+        };
+        obs_sceneitem_t *top = tree()->Get(0);
+        obs_sceneitem_t *member = tree()->Get(2);
+        obs_sceneitem_set_visible(top, false);
+        obs_sceneitem_set_visible(member, false);
+        QVERIFY(tvc::test::waitFor([&] { return iconType(0).startsWith("invisible.") && iconType(2).startsWith("invisible."); }));
+
+        // Lock state, shown by the padlock once the row has one.
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(tree()->RowWidget(2), &enter);
+        auto *lock = tree()->RowWidget(2)->findChild<LockedCheckBox *>("sourceLockCheckbox");
+        QVERIFY(lock && !lock->isChecked());
+        obs_sceneitem_set_locked(member, true);
+        QVERIFY(tvc::test::waitFor([&] { return lock->isChecked(); }));
+
+        // A member deselected in libobs leaves the list's selection.
+        selectRows({2});
+        QVERIFY(obs_sceneitem_selected(member));
+        obs_sceneitem_select(member, false);
+        QVERIFY(tvc::test::waitFor([&] { return !tree()->selectionModel()->isRowSelected(2, QModelIndex()); }));
+
+        // A member removed in libobs leaves the list, reported once.
+        QSignalSpy removed(tree(), &SourceTree::itemsRemove);
+        obs_sceneitem_remove(member);
+        QVERIFY(tvc::test::waitFor([&] { return removed.count() > 0; }));
+        QCoreApplication::processEvents();
+        QCOMPARE(removed.count(), 1);
+        QCOMPARE(rowNames(), (QStringList{"B", "G", "g1", "A"}));
+
+        // So does the group; its remaining member goes with it.
+        removed.clear();
+        obs_sceneitem_remove(group);
+        QVERIFY(tvc::test::waitFor([&] { return removed.count() > 0; }));
+        QCOMPARE(rowNames(), (QStringList{"B", "A"}));
+        obs_sceneitem_set_visible(top, true);
+        QVERIFY(tvc::test::waitFor([&] { return iconType(0).startsWith("visible."); }));
+    }
+
     // A reload reports each selected row once, through one selection change; the rows report
     // nothing of their own as they are made.
     void reloadReportsSelectedRowsOnce()
