@@ -664,9 +664,9 @@ bool SourceTree::BaseItemsSelected() const
     });
 }
 
-void SourceTree::CreateRowWidget(const QModelIndex &index, obs_sceneitem_t *item, bool dpiUpdate)
+void SourceTree::CreateRowWidget(const QModelIndex &index, obs_sceneitem_t *item, bool dpiUpdate, double dpi)
 {
-    setIndexWidget(index, new SourceTreeItem(this, OBSSceneItem(item)));
+    setIndexWidget(index, new SourceTreeItem(this, OBSSceneItem(item), dpi));
     if (dpiUpdate) {
         syncSceneSignals();
         TVCDpiHelper::dpiDynamicUpdate(this, true);
@@ -688,8 +688,9 @@ void SourceTree::RebuildRowWidgets()
 {
     m_model->RefreshHasGroups(false);
     // One DPI pass for the whole list, after its last row.
+    const double dpi = TVCDpiHelper::getDpi(this);
     for (int row = 0; row < Count(); ++row)
-        CreateRowWidget(m_model->index(row, 0), m_model->items[row], false);
+        CreateRowWidget(m_model->index(row, 0), m_model->items[row], false, dpi);
     syncSceneSignals();
     TVCDpiHelper::dpiDynamicUpdate(this, true);
 }

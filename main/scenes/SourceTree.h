@@ -130,7 +130,8 @@ public:
     bool IsReorderSuppressed() const { return m_reorderSuppressed; }
     bool IsReordering() const { return IsReorderSuppressed(); }
 
-    void CreateRowWidget(const QModelIndex &index, obs_sceneitem_t *item, bool dpiUpdate = true);
+    // dpi: the list's scale when the caller has it (made rows in a run share it).
+    void CreateRowWidget(const QModelIndex &index, obs_sceneitem_t *item, bool dpiUpdate = true, double dpi = 0);
     void RebuildRowWidgets();
     void RefreshRowWidgets(bool force);
     void MarkRowSelected(obs_sceneitem_t *item, bool selected);

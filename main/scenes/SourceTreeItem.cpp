@@ -131,7 +131,7 @@ void SourceTreeItem::connectSignal(Connection &slot, obs_source_t *source, const
 
 // ---- construction
 
-SourceTreeItem::SourceTreeItem(SourceTree *tree, OBSSceneItem item)
+SourceTreeItem::SourceTreeItem(SourceTree *tree, OBSSceneItem item, double dpi)
     : QWidget(tree ? tree->viewport() : nullptr), m_tree(tree), m_item(item)
 {
     // Made in the list's viewport, where it stays. The row paints its own background: a style
@@ -165,7 +165,9 @@ SourceTreeItem::SourceTreeItem(SourceTree *tree, OBSSceneItem item)
     m_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_label->setAttribute(Qt::WA_TranslucentBackground);
 
-    const double dpi = TVCDpiHelper::getDpi(tree ? static_cast<QWidget *>(tree) : this);
+    if (dpi <= 0)
+        dpi = TVCDpiHelper::getDpi(tree ? static_cast<QWidget *>(tree) : this);
+    m_dpi = dpi;
     m_lineHeight = TVCDpiHelper::calculate(dpi, 1);
 
     m_box = new QHBoxLayout();
@@ -198,6 +200,7 @@ SourceTreeItem::SourceTreeItem(SourceTree *tree, OBSSceneItem item)
 
 void SourceTreeItem::ApplyDpi(double dpi)
 {
+    m_dpi = dpi;
     UpdateButtonSpacing();
     m_lineHeight = TVCDpiHelper::calculate(dpi, 1);
     m_column->setContentsMargins(0, m_lineHeight, 0, m_lineHeight);
@@ -441,7 +444,7 @@ void SourceTreeItem::ensureToggles()
 
 void SourceTreeItem::UpdateButtonSpacing()
 {
-    const double dpi = TVCDpiHelper::getDpi(this);
+    const double dpi = m_dpi;
     auto px = [dpi](int n) { return TVCDpiHelper::calculate(dpi, n); };
     const auto policy = QSizePolicy::Minimum;
     if (m_buttonsHidden) {

@@ -59,7 +59,8 @@ class SourceTreeItem : public QWidget {
 public:
     enum class Kind { None, Item, Group, Member };
 
-    SourceTreeItem(SourceTree *tree, OBSSceneItem item);
+    // dpi: the list's scale, when the caller knows it already.
+    SourceTreeItem(SourceTree *tree, OBSSceneItem item, double dpi = 0);
     ~SourceTreeItem() override;
 
     // mode 0: the default colours; 1: a preset, value its index (0 to 7); 2: value is a colour
@@ -175,6 +176,8 @@ private:
     Connection m_captureState;
 
     Background m_background;
+    // The list's scale, from its last DPI pass.
+    double m_dpi = 1.0;
     bool m_selected = false;
     bool m_scrollVisible = false;
     bool m_buttonsHidden = true;
