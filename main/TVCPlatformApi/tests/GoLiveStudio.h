@@ -35,13 +35,19 @@ constexpr int kGoLivePatienceMs = 60000;
 
 class GoLiveStudio {
 public:
+    // The user's services.ini, where the stand-ins write their addresses before start().
+    static QString servicesIni()
+    {
+        return qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/TalvoCast/services.ini");
+    }
+
     // Points the studio at the local services with their seeded user signed in, as the run
     // command does; before start().
     static bool useServices(const ServicesStandIn &services)
     {
         const QString user = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/TalvoCast");
         return QDir().mkpath(user + QStringLiteral("/user"))
-               && services.writeServiceSettings(user + QStringLiteral("/services.ini"))
+               && services.writeServiceSettings(servicesIni())
                && tvc_write_json_cbor(user + QStringLiteral("/user/cache"), services.userRecord());
     }
 

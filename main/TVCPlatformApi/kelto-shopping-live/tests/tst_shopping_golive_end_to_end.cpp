@@ -23,7 +23,6 @@
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QtTest>
 
 #include <util/config-file.h>
@@ -72,12 +71,7 @@ protected:
     }
 
 private:
-    static bool save(const char *name)
-    {
-        QApplication::processEvents();
-        return QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(TVC_TEST_OUTPUT_DIR "/")
-                                                                    + QLatin1String(name));
-    }
+    static bool save(const char *name) { return screenshot(QStringLiteral(TVC_TEST_OUTPUT_DIR "/") + QLatin1String(name)); }
 };
 
 } // namespace
