@@ -173,6 +173,8 @@ private:
     void EnsureCoverWorker();
     void EnsureSendWorker();
     void CheckUrlAvailable(const TVCBgmItemData &item);
+    // "bgm_disable" for the song, which the source then skips; nothing for a song without URL.
+    void DisableSong(const QString &name, const TVCBgmItemData &song);
     void OnCheckFinished(TVCBgmItemData data, bool result);
 
     // ---- editing and covers

@@ -293,15 +293,21 @@ void TVCBackgroundMusicView::OnNoNetwork(QString toast, TVCBgmItemData data)
     ShowToast(QString(text).replace(QStringLiteral("%1"), song.title));
     StopLoadingTimer();
     StopProgressTimer();
-    OnInvalidSongs(m_currentSourceName);
+    // A stopped source no longer names its song: the one shown is the one to disable.
+    TVCBgmItemData named = GetCurrentUrlBySourceName(m_currentSourceName);
+    DisableSong(m_currentSourceName, named.GetUrl().isEmpty() ? data : named);
 }
 
 void TVCBackgroundMusicView::OnInvalidSongs(QString name)
 {
+    DisableSong(name, GetCurrentUrlBySourceName(name));
+}
+
+void TVCBackgroundMusicView::DisableSong(const QString &name, const TVCBgmItemData &song)
+{
     OBSSource source = SourceByName(name);
-    if (!source)
+    if (!source || song.GetUrl().isEmpty())
         return;
-    const TVCBgmItemData song = GetCurrentUrlBySourceName(name);
     OBSDataAutoRelease command = obs_data_create();
     obs_data_set_string(command, "method", "bgm_disable");
     obs_data_set_string(command, "music", song.GetUrl().toUtf8().constData());

@@ -1,17 +1,21 @@
 // The music dock over the real background-music source under libobs, driven through the main
 // window's hooks: which source is current, the commands as the source takes them in, the
 // play-mode machine, stopping every source, the scene-item hooks and the media events.
+#include "HttpTestServer.h"
 #include "ItemsTestStage.h"
 #include "ObsPluginModule.h"
 #include "TVCBackgroundMusicView.h"
 #include "TVCBgmDragView.h"
 #include "TVCNetworkMonitor.h"
+#include "TVCToastMsgFrame.h"
+#include "TestFiles.h"
 #include "TestEnvironment.h"
 #include "obs-ext.h"
 #include "obs-test-ext.h"
 
 #include <private/qobject_p.h>
 
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -86,6 +90,7 @@ class tst_bgm_dock : public QObject {
     tvc::test::ItemsTestStage stage;
     QTemporaryDir folder;
     QString tone;
+    QString longTone; // 200 s
     TVCBackgroundMusicView *dock = nullptr;
 
     // A background-music source with its stored loop and play-mode flags, added to target.
@@ -123,11 +128,15 @@ private slots:
             QVERIFY2(tvc::test::loadStockModule(module), module);
         QVERIFY(tvc::test::loadPluginModule(TVC_PLUGIN_DIR, TVC_PLUGIN_DATA_DIR, "talvo-bgm-plugins"));
         tone = folder.filePath(QStringLiteral("tone.wav"));
-        QProcess ffmpeg;
-        ffmpeg.start(QStringLiteral("ffmpeg"), {"-loglevel", "error", "-f", "lavfi", "-i", "sine=frequency=440:duration=2",
-                                                "-c:a", "pcm_s16le", tone});
-        QVERIFY(ffmpeg.waitForFinished(60000));
-        QCOMPARE(ffmpeg.exitCode(), 0);
+        longTone = folder.filePath(QStringLiteral("long.wav"));
+        for (const auto &[path, seconds] : {std::pair{tone, 2}, std::pair{longTone, 200}}) {
+            QProcess ffmpeg;
+            ffmpeg.start(QStringLiteral("ffmpeg"),
+                         {"-loglevel", "error", "-f", "lavfi", "-i", QStringLiteral("sine=frequency=440:duration=%1").arg(seconds),
+                          "-ac", "1", "-ar", "8000", "-c:a", "pcm_s16le", path});
+            QVERIFY(ffmpeg.waitForFinished(60000));
+            QCOMPARE(ffmpeg.exitCode(), 0);
+        }
         stage.main->createBackgroundMusicView();
         dock = stage.main->backgroundMusicView();
         QVERIFY(dock && !dock->isVisible());
@@ -333,6 +342,60 @@ private slots:
         QTRY_COMPARE(play->property("state").toString(), QStringLiteral("play"));
         QTRY_COMPARE(dock->playListView()->GetCurrentData().media_status, MediaStatusPaused);
         obs_source_media_stop(source);
+    }
+
+    // Half way along the slider of a 200 s song is 01:40.
+    void sliderSeeks()
+    {
+        obs_sceneitem_t *item = addMusic("Seek", true);
+        QTRY_COMPARE(dock->currentSourceName(), QStringLiteral("Seek"));
+        TVCBgmItemData longSong = song(QStringLiteral("Long"), longTone);
+        longSong.SetDuration(0, 200);
+        dock->OnAddCachePlayList({longSong});
+        dock->OnPlayListItemDoublePressed(dock->playListView()->model()->index(0, 0));
+        obs_source_t *source = obs_sceneitem_get_source(item);
+        QTRY_COMPARE_WITH_TIMEOUT(obs_source_media_get_state(source), OBS_MEDIA_STATE_PLAYING, 20000);
+        QTRY_VERIFY(obs_source_media_get_duration(source) > 0);
+        dock->SliderClicked(512);
+        auto *current = dock->findChild<QLabel *>(QStringLiteral("currentTimeLabel"));
+        QCOMPARE(current->text(), QStringLiteral("01:40"));
+        QTRY_VERIFY_WITH_TIMEOUT(obs_source_media_get_time(source) >= 100000, 20000);
+        dock->SliderReleased(512);
+        obs_source_media_stop(source);
+    }
+
+    // An online song playing when the network goes and the source stops: the row turns invalid,
+    // a toast tells it and the source disables the song.
+    void offlineStopDisablesAnOnlineSong()
+    {
+        tvc::test::HttpTestServer server;
+        QVERIFY(server.start());
+        server.route("GET", "/song.wav", tvc::test::HttpTestResponse::ok(tvc::test::readFile(longTone), "audio/wav"));
+        obs_sceneitem_t *item = addMusic("Online", true);
+        QTRY_COMPARE(dock->currentSourceName(), QStringLiteral("Online"));
+        TVCBgmItemData online = song(QStringLiteral("Streamed"), server.url(QStringLiteral("/song.wav")).toString());
+        online.is_local_file = false;
+        online.group = QStringLiteral("HOT");
+        dock->OnAddCachePlayList({online});
+        dock->OnPlayListItemDoublePressed(dock->playListView()->model()->index(0, 0));
+        QTRY_COMPARE_WITH_TIMEOUT(dock->playListView()->GetCurrentData().media_status, MediaStatusPlaying, 20000);
+
+        TVCNetworkMonitor::Instance()->OnNotifyNetworkState(false);
+        obs_source_t *source = obs_sceneitem_get_source(item);
+        obs_source_media_stop(source);
+        QTRY_COMPARE_WITH_TIMEOUT(dock->playListView()->GetData(0).media_status, MediaStatusInvalid, 20000);
+        auto *toast = dock->findChild<TVCToastMsgFrame *>();
+        // Shown in the dock, which itself is hidden here.
+        QVERIFY(toast && !toast->isHidden());
+        QVERIFY(toast->GetMessage().contains(QStringLiteral("Bgm.No.Network.Toast")));
+        QTRY_VERIFY(TVCBgmItemData::ReadList(stateOf(source)).value(0).is_disable);
+
+        // Back online, the song is enabled again.
+        TVCNetworkMonitor::Instance()->OnNotifyNetworkState(true);
+        dock->OnRetryNetwork();
+        QTRY_VERIFY(!TVCBgmItemData::ReadList(stateOf(source)).value(0).is_disable);
+        obs_source_media_stop(source);
+        server.stop();
     }
 
     // The side bar's music button: the first click makes the dock, hidden; later ones toggle it.
