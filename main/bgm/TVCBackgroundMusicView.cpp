@@ -59,6 +59,7 @@ TVCBackgroundMusicView::TVCBackgroundMusicView(QWidget *parent, TVCDpiHelper dpi
     TVCBgmItemData::RegisterMetaTypes();
 
     InitUI();
+    dpiHelper.setCss(this, QList<QByteArray>{QByteArrayLiteral("TVCBackgroundMusicView")});
     InitPlayModeMachine();
     m_progressTimer.setInterval(200);
     ConnectSignals();

@@ -42,8 +42,7 @@ void TVCBackgroundMusicView::OnAddMusicBtnClicked()
     menu.setObjectName(QStringLiteral("addMusicMenu"));
     connect(menu.addAction(Text("Bgm.Add.Local.File")), &QAction::triggered, this,
             &TVCBackgroundMusicView::OnLocalFileBtnClicked);
-    connect(menu.addAction(Text("Bgm.Add.Free.Music")), &QAction::triggered, this,
-            &TVCBackgroundMusicView::OnLibraryBtnClicked);
+    // The free music library's entry comes with its dialog.
     menu.exec(QCursor::pos());
 }
 
@@ -58,13 +57,6 @@ void TVCBackgroundMusicView::OnLocalFileBtnClicked()
     const QStringList paths =
         QFileDialog::getOpenFileNames(this, QString(), folder, QStringLiteral("(*.mp3 *.aac *.ogg *.wav)"));
     OnAudioFileDraggedIn(paths);
-}
-
-void TVCBackgroundMusicView::OnLibraryBtnClicked()
-{
-    tvc_ui_step(false, kModule, "Add Talvo Free Music Button", "Click", __FILE__, __LINE__);
-    // The free music library dialog is not part of this build yet.
-    tvc_warn(false, kModule, __FILE__, __LINE__, 0, "The free music library is not available.");
 }
 
 void TVCBackgroundMusicView::OnAudioFileDraggedIn(QStringList paths)
