@@ -324,6 +324,28 @@ private slots:
                                            QStringLiteral("RemoveSourceAndRefresh:Deep")}));
     }
 
+    // The dock follows the top-most selected music item, or the one just selected.
+    void selectionHooks()
+    {
+        obs_sceneitem_t *lower = addMusic("Lower", false);
+        obs_sceneitem_t *upper = addMusic("Upper", false);
+        settle();
+        QueuedCalls calls(dock);
+        // The selection is changed first, its own signals done; then the hook is asked.
+        auto hook = [&](obs_sceneitem_t *changed, bool selected) {
+            obs_sceneitem_select(changed, selected);
+            settle();
+            calls.calls.clear();
+            stage.main->SetBgmItemSelected(OBSSceneItem(changed), selected);
+            settle();
+            return calls.calls;
+        };
+        obs_sceneitem_select(upper, true);
+        QCOMPARE(hook(lower, true), QStringList{QStringLiteral("SetSourceSelect:Upper")});
+        QCOMPARE(hook(upper, false), QStringList{QStringLiteral("SetSourceSelect:Lower")});
+        QCOMPARE(hook(lower, false), QStringList());
+    }
+
     // The source's media events reach the dock through the main window: the play button and the row.
     void mediaEventsReachThePlayer()
     {
