@@ -15,6 +15,7 @@
 
 #include <private/qobject_p.h>
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -417,6 +418,36 @@ private slots:
         dock->OnRetryNetwork();
         QTRY_VERIFY(!TVCBgmItemData::ReadList(stateOf(source)).value(0).is_disable);
         obs_source_media_stop(source);
+        server.stop();
+    }
+
+    // A worker stuck opening a stalled song gives up at 10 s, so a dock's teardown ends.
+    void teardownWithAStalledCheck()
+    {
+        tvc::test::HttpTestServer server;
+        QVERIFY(server.start());
+        server.route("GET", "/stalled.mp3", tvc::test::HttpTestResponse::noAnswer());
+        obs_sceneitem_t *item = addMusic("Stalled", false);
+        TVCBgmItemData stalled = song(QStringLiteral("Stalled"), server.url(QStringLiteral("/stalled.mp3")).toString());
+        stalled.is_disable = true;
+        OBSDataAutoRelease command = obs_data_create();
+        OBSDataArrayAutoRelease list = obs_data_array_create();
+        OBSDataAutoRelease entry = obs_data_create();
+        stalled.WriteTo(entry);
+        obs_data_array_push_back(list, entry);
+        obs_data_set_string(command, "method", "bgm_insert_playlist");
+        obs_data_set_array(command, "play list", list);
+        obs_source_set_private_data(obs_sceneitem_get_source(item), command);
+        settle();
+
+        auto *second = new TVCBackgroundMusicView;
+        // A disabled local song goes to the validity check, which now waits on the server.
+        second->AddSourceAndRefresh(QStringLiteral("Stalled"), reinterpret_cast<qulonglong>(item));
+        QVERIFY(server.waitForRequests(1, 20000));
+        QElapsedTimer clock;
+        clock.start();
+        delete second;
+        QVERIFY2(clock.elapsed() < 11000, qPrintable(QString::number(clock.elapsed())));
         server.stop();
     }
 
