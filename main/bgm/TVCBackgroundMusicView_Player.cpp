@@ -168,8 +168,10 @@ void TVCBackgroundMusicView::UpdatePauseUIState(QString name)
 void TVCBackgroundMusicView::UpdateStopUIState(QString name)
 {
     if (name != m_currentSourceName) {
-        if (!m_networkAvailable)
-            OnInvalidSongs(name);
+        // Offline, only an online song fails; a stopped local song stays playable.
+        const TVCBgmItemData other = GetCurrentUrlBySourceName(name);
+        if (!m_networkAvailable && !other.is_local_file)
+            DisableSong(name, other);
         return;
     }
     const TVCBgmItemData song = m_playListWidget->GetCurrentData();

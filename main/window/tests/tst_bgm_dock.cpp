@@ -421,6 +421,47 @@ private slots:
         server.stop();
     }
 
+    // Offline, a stopped song of another source is disabled only when it is an online one.
+    void offlineStopOfAnotherSource_data()
+    {
+        QTest::addColumn<bool>("local");
+        QTest::newRow("local song stays") << true;
+        QTest::newRow("online song disabled") << false;
+    }
+
+    void offlineStopOfAnotherSource()
+    {
+        QFETCH(bool, local);
+        tvc::test::HttpTestServer server;
+        QVERIFY(server.start());
+        server.route("GET", "/song.wav", tvc::test::HttpTestResponse::ok(tvc::test::readFile(longTone), "audio/wav"));
+        obs_sceneitem_t *other = addMusic("Elsewhere", true);
+        addMusic("Shown", true);
+        QTRY_COMPARE(dock->currentSourceName(), QStringLiteral("Shown"));
+        TVCBgmItemData track = song(QStringLiteral("Track"), local ? longTone : server.url(QStringLiteral("/song.wav")).toString());
+        track.is_local_file = local;
+        obs_source_t *source = obs_sceneitem_get_source(other);
+        OBSDataAutoRelease command = obs_data_create();
+        OBSDataArrayAutoRelease list = obs_data_array_create();
+        OBSDataAutoRelease entry = obs_data_create();
+        track.WriteTo(entry);
+        obs_data_array_push_back(list, entry);
+        obs_data_set_string(command, "method", "bgm_insert_playlist");
+        obs_data_set_array(command, "play list", list);
+        obs_source_set_private_data(source, command);
+        obs_data_set_string(entry, "method", "bgm_play");
+        obs_source_set_private_data(source, entry);
+        obs_source_media_restart(source);
+        QTRY_COMPARE_WITH_TIMEOUT(obs_source_media_get_state(source), OBS_MEDIA_STATE_PLAYING, 20000);
+
+        TVCNetworkMonitor::Instance()->OnNotifyNetworkState(false);
+        dock->UpdateStopUIState(QStringLiteral("Elsewhere"));
+        QCOMPARE(TVCBgmItemData::ReadList(stateOf(source)).value(0).is_disable, !local);
+        TVCNetworkMonitor::Instance()->OnNotifyNetworkState(true);
+        obs_source_media_stop(source);
+        server.stop();
+    }
+
     // A worker stuck opening a stalled song gives up at 10 s, so a dock's teardown ends.
     void teardownWithAStalledCheck()
     {
