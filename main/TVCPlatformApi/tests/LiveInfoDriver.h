@@ -1,6 +1,6 @@
 #pragma once
 // Drives a live-info dialog from inside its modal loop, a step every 50 ms: any other box that
-// opens (but the live-end summary) is closed and its texts kept; after OK was pressed a dialog
+// opens (but the live-end summary) is closed, unless the driver answers it, and its texts kept; after OK was pressed a dialog
 // that stays open for 30 s is rejected, and said, since it runs inside the test's own wait.
 
 #include <QApplication>
@@ -31,6 +31,13 @@ protected:
     virtual void step(QDialog *dialog) = 0;
     // Whether the modal widget is the driven dialog.
     virtual bool isDriven(QWidget *modal) const = 0;
+    // Another box, before it is closed: true when this answered it itself.
+    virtual bool answerOther(QWidget *modal, const QString &text)
+    {
+        Q_UNUSED(modal)
+        Q_UNUSED(text)
+        return false;
+    }
 
     void pressOk(QDialog *dialog)
     {
@@ -52,7 +59,8 @@ private:
             for (QLabel *label : modal->findChildren<QLabel *>())
                 text += label->text() + QLatin1Char(' ');
             others << text;
-            modal->close();
+            if (!answerOther(modal, text))
+                modal->close();
             return;
         }
         auto *dialog = static_cast<QDialog *>(modal);
