@@ -4,6 +4,7 @@
 #include "frontkit-callbacks.h"
 #include "log-setup.h"
 
+#include <QFileInfo>
 #include <QTime>
 
 namespace {
@@ -101,4 +102,15 @@ QString TVCBgmDataManager::FormatDuration(int seconds)
 {
     const QTime time((seconds / 3600) % 60, (seconds / 60) % 60, seconds % 60);
     return time.toString(seconds >= 3600 ? QStringLiteral("hh:mm:ss") : QStringLiteral("mm:ss"));
+}
+
+QStringList TVCBgmDataManager::SupportAudioFiles(const QList<QUrl> &urls)
+{
+    QStringList paths;
+    for (const QUrl &url : urls) {
+        const QString path = url.toLocalFile();
+        if (!path.isEmpty() && QFileInfo(path).isFile() && IsSupportAudioFormat(path))
+            paths << path;
+    }
+    return paths;
 }

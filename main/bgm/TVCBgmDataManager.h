@@ -41,6 +41,8 @@ public:
     // Whether the path ends in mp3, aac, ogg or wav, in any case.
     static bool IsSupportAudioFormat(const QString &path);
     static bool HasSupportAudioFile(const QList<QUrl> &urls);
+    // The local paths among urls that name existing files of a supported format, in order.
+    static QStringList SupportAudioFiles(const QList<QUrl> &urls);
     // "mm:ss", or "hh:mm:ss" from 3600 s on; empty from 24 hours on.
     static QString FormatDuration(int seconds);
 

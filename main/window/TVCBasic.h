@@ -7,6 +7,7 @@
 #include "TVCMainWindow.h"
 #include "TVCPopupMenu.h"
 #include "TVCBasicMetaTypes.h"
+#include "TVCBgmSources.h"
 
 #include <QByteArray>
 #include <QIcon>
@@ -1210,6 +1211,25 @@ public slots:
     void OnSetBgmViewVisible(bool state);
     void SetBgmViewVisible(bool visible);
     bool GetBgmViewVisible() const;
+    // Scene items of background-music sources reach the dock queued (the item as its address).
+    void AddBgmItem(OBSSceneItem item);
+    void RemoveBgmItem(OBSSceneItem item);
+    void RemoveBgmList(obs_scene_t *scene);
+    void SetBgmItemSelected(OBSSceneItem item, bool isSelected);
+    void SetBgmItemVisible(OBSSceneItem item, bool isVisible);
+    void RenameBgmSourceName(obs_sceneitem_t *sceneItem, QString newName, QString prevName);
+    void ReorderBgmSourceList();
+    // Every background-music source is given the empty song; the teardown calls it.
+    void StopAllBgmSources();
+    // The background-music items of every scene of the current collection, the last scene first.
+    BgmSourceVecType EnumAllBgmSource() const;
+    BgmSourceVecType GetCurrentSceneBgmSourceList() const;
+    obs_sceneitem_t *GetCurrentSceneItemBySourceName(QString name) const;
+    obs_sceneitem_t *GetSceneItemBySourceName(QString name) const;
+    // The top-most row of the source list whose background-music item is selected and visible.
+    bool GetSelectBgmSourceName(QString &selectSourceName, quint64 &item) const;
+    // A background-music source loses the dock's state, load and properties forwarders.
+    static void DisconnectBgmMediaSignals(obs_source_t *source);
 
 public slots:
     // Shows each queued alert from its own zero-delay call, one per turn of the event loop.

@@ -840,6 +840,8 @@ bool TVCBasic::TVCInit()
             toggle->setChecked(config_get_bool(global, "BasicWindow", key));
     }
 
+    // Hidden; it hears of the collection's music items as they load.
+    createBackgroundMusicView();
     TVC_LOG_FLOW(TVC_LOG_INFO, kModule, kFlow, "Start to loadProfile");
     Load(savePath, collectionFile.c_str());
     loaded = true;

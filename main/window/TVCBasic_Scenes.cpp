@@ -2,6 +2,8 @@
 // export and logout, the window title, and the bookkeeping of the scenes libobs holds.
 #include "TVCBasic.h"
 
+#include "TVCBackgroundMusicView.h"
+
 #include "NameDialog.h"
 #include "SourceTree.h"
 #include "TVCAlertView.h"
@@ -229,6 +231,10 @@ void TVCBasic::ClearSceneData()
         &holdsSources);
 
     CloseChildWindows();
+    if (bgmView) {
+        bgmView->DisconnectSourceSignals();
+        bgmView->StopAllBgmSources();
+    }
 
     if (OBSDataAutoRelease browser = obs_plugin_get_private_data("browser_source")) {
         if (config_t *config = globalConfigOrNull()) {
@@ -666,6 +672,8 @@ void TVCBasic::RenameSources(OBSSource source, QString newName, QString prevName
             tile->SetName(newName);
         TVCSceneDataMgr::instance()->renameData(prevName, newName);
     }
+    if (obs_sceneitem_t *bgmItem = GetCurrentSceneItemBySourceName(newName))
+        RenameBgmSourceName(bgmItem, newName, prevName);
     SaveProject();
     const char *id = obs_source_get_id(source);
     emit sourceRenmame(qlonglong(source.Get()), QString::fromUtf8(id ? id : ""), newName, prevName);

@@ -96,6 +96,16 @@ void TVCBasic::SourceCreated(void *data, calldata_t *params)
     }
 }
 
+void TVCBasic::DisconnectBgmMediaSignals(obs_source_t *source)
+{
+    signal_handler_t *handler = source ? obs_source_get_signal_handler(source) : nullptr;
+    if (!handler)
+        return;
+    for (const auto &[name, callback] : kBgmMediaSignals)
+        if (strcmp(name, "media_restart") != 0)
+            signal_handler_disconnect(handler, name, callback, nullptr);
+}
+
 void TVCBasic::SourceDestroyed(void *, calldata_t *params)
 {
     obs_source_t *source = sourceOf(params);

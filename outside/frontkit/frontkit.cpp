@@ -155,6 +155,48 @@ QString tvc_get_service_setting(const QString &key)
     return settings.value(QStringLiteral("Services/") + key).toString();
 }
 
+namespace {
+
+struct ItemSearch {
+    quint64 address = 0;
+    obs_sceneitem_t *found = nullptr;
+};
+
+bool findItemAt(obs_scene_t *, obs_sceneitem_t *item, void *param)
+{
+    auto *search = static_cast<ItemSearch *>(param);
+    if (reinterpret_cast<quint64>(item) == search->address) {
+        obs_sceneitem_addref(item);
+        search->found = item;
+        return false;
+    }
+    if (obs_sceneitem_is_group(item))
+        obs_scene_enum_items(obs_sceneitem_group_get_scene(item), findItemAt, param);
+    return !search->found;
+}
+
+} // namespace
+
+obs_sceneitem_t *tvc_get_sceneitem_by_pointer_address(obs_scene_t *scene, quint64 address)
+{
+    ItemSearch search{address, nullptr};
+    if (!address)
+        return nullptr;
+    if (scene) {
+        obs_scene_enum_items(scene, findItemAt, &search);
+        return search.found;
+    }
+    obs_enum_scenes(
+        [](void *param, obs_source_t *source) {
+            auto *inner = static_cast<ItemSearch *>(param);
+            if (obs_scene_t *each = obs_scene_from_source(source))
+                obs_scene_enum_items(each, findItemAt, inner);
+            return !inner->found;
+        },
+        &search);
+    return search.found;
+}
+
 obs_source_t *tvc_get_source_by_name(const char *name)
 {
     if (!name || !*name || !obs_initialized())

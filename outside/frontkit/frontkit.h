@@ -61,6 +61,9 @@ FRONTKIT_API QString tvc_get_service_setting(const QString &key);
 // A new reference to the libobs source of that name (the caller releases it); null when no
 // source has it, or name is null or empty.
 FRONTKIT_API obs_source_t *tvc_get_source_by_name(const char *name);
+// A new reference to the scene item at that address inside scene (groups included), or inside any
+// scene when scene is null; null when no item has it. The address is only compared, never read.
+FRONTKIT_API obs_sceneitem_t *tvc_get_sceneitem_by_pointer_address(obs_scene_t *scene, quint64 address);
 
 // Re-applies the style sheet to the widget after its properties changed; null is ignored.
 FRONTKIT_API void tvc_flush_style(QWidget *widget);

@@ -1,0 +1,507 @@
+// The music dock over the real background-music source under libobs, driven through the main
+// window's hooks: which source is current, the commands as the source takes them in, the
+// play-mode machine, stopping every source, the scene-item hooks and the media events.
+#include "HttpTestServer.h"
+#include "ItemsTestStage.h"
+#include "ObsPluginModule.h"
+#include "TVCBackgroundMusicView.h"
+#include "TVCBgmDragView.h"
+#include "TVCNetworkMonitor.h"
+#include "TVCToastMsgFrame.h"
+#include "TestFiles.h"
+#include "TestEnvironment.h"
+#include "obs-ext.h"
+#include "obs-test-ext.h"
+
+#include <private/qobject_p.h>
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// The dock's slots as the main window invokes them queued: name and first text argument.
+class QueuedCalls : public QObject {
+public:
+    explicit QueuedCalls(QObject *target) : target(target) { target->installEventFilter(this); }
+    ~QueuedCalls() override { target->removeEventFilter(this); }
+
+    QStringList calls;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == target && event->type() == QEvent::MetaCall) {
+            auto *call = static_cast<QMetaCallEvent *>(event);
+            const QMetaMethod method = target->metaObject()->method(call->id());
+            QString text = QString::fromLatin1(method.name());
+            if (method.parameterCount() > 0 && method.parameterType(0) == QMetaType::QString && call->args())
+                text += QLatin1Char(':') + *static_cast<const QString *>(call->args()[1]);
+            calls << text;
+        }
+        return false;
+    }
+
+private:
+    QObject *target;
+};
+
+OBSDataAutoRelease stateOf(obs_source_t *source)
+{
+    OBSDataAutoRelease state = obs_data_create();
+    obs_data_set_string(state, "method", "get_current_url");
+    obs_source_get_private_data(source, state.Get());
+    return state;
+}
+
+QStringList titlesOf(obs_source_t *source)
+{
+    QStringList titles;
+    for (const TVCBgmItemData &item : TVCBgmItemData::ReadList(stateOf(source)))
+        titles << item.title;
+    return titles;
+}
+
+TVCBgmItemData song(const QString &title, const QString &path)
+{
+    TVCBgmItemData item;
+    item.title = title;
+    item.producer = QStringLiteral("Tester");
+    item.duration_type = 0;
+    item.is_local_file = true;
+    item.SetUrl(path, 0);
+    item.SetDuration(0, 2);
+    return item;
+}
+
+} // namespace
+
+class TVCAppTestAccess {
+public:
+    static void setMainWindow(TVCBasic *main) { static_cast<TVCApp *>(qApp)->mainWindow = main; }
+};
+
+class tst_bgm_dock : public QObject {
+    Q_OBJECT
+
+    tvc::test::ItemsTestStage stage;
+    QTemporaryDir folder;
+    QString tone;
+    QString longTone; // 200 s
+    TVCBackgroundMusicView *dock = nullptr;
+
+    // A background-music source with its stored loop and play-mode flags, added to target.
+    obs_sceneitem_t *addMusic(const char *name, bool loop, bool inOrder = true, bool random = false,
+                              obs_scene_t *target = nullptr)
+    {
+        OBSSourceAutoRelease source = obs_source_create(kBgmSourceId, name, nullptr, nullptr);
+        OBSDataAutoRelease priv = obs_source_get_private_settings(source);
+        obs_data_set_bool(priv, "is_loop", loop);
+        obs_data_set_bool(priv, "play in order", inOrder);
+        obs_data_set_bool(priv, "random play", random);
+        return obs_scene_add(target ? target : stage.scene.Get(), source);
+    }
+
+    // The queued work of the window and the dock, done.
+    static void settle()
+    {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    QStackedWidget *stack() const { return dock->findChild<QStackedWidget *>(QStringLiteral("stackedWidget")); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(stage.start(640, 360));
+        TVCAppTestAccess::setMainWindow(stage.main);
+        stage.main->InitTVCCallbacks();
+        obs_audio_info audio = {};
+        audio.samples_per_sec = 48000;
+        audio.speakers = SPEAKERS_STEREO;
+        QVERIFY(obs_reset_audio(&audio));
+        for (const char *module : {"obs-ffmpeg", "text-freetype2", "obs-filters"})
+            QVERIFY2(tvc::test::loadStockModule(module), module);
+        QVERIFY(tvc::test::loadPluginModule(TVC_PLUGIN_DIR, TVC_PLUGIN_DATA_DIR, "talvo-bgm-plugins"));
+        tone = folder.filePath(QStringLiteral("tone.wav"));
+        longTone = folder.filePath(QStringLiteral("long.wav"));
+        for (const auto &[path, seconds] : {std::pair{tone, 2}, std::pair{longTone, 200}}) {
+            QProcess ffmpeg;
+            ffmpeg.start(QStringLiteral("ffmpeg"),
+                         {"-loglevel", "error", "-f", "lavfi", "-i", QStringLiteral("sine=frequency=440:duration=%1").arg(seconds),
+                          "-ac", "1", "-ar", "8000", "-c:a", "pcm_s16le", path});
+            QVERIFY(ffmpeg.waitForFinished(60000));
+            QCOMPARE(ffmpeg.exitCode(), 0);
+        }
+        stage.main->createBackgroundMusicView();
+        dock = stage.main->backgroundMusicView();
+        QVERIFY(dock && !dock->isVisible());
+    }
+
+    void cleanupTestCase()
+    {
+        stage.clearScenes();
+        TVCAppTestAccess::setMainWindow(nullptr);
+        stage.stop();
+    }
+
+    void init()
+    {
+        stage.newScene("Scene");
+        settle();
+    }
+
+    void sceneWithoutMusicShowsNoSourcePage()
+    {
+        stage.addColour("Colour");
+        settle();
+        dock->SelectSource();
+        QCOMPARE(stack()->currentWidget()->objectName(), QStringLiteral("noSourcePage"));
+        QVERIFY(dock->currentSourceName().isEmpty());
+        QCOMPARE(dock->currentSceneItem(), 0ULL);
+    }
+
+    // A new source becomes current with loop on, whatever it stored; selecting one applies its own.
+    void newSourceGetsLoopOn()
+    {
+        obs_sceneitem_t *first = addMusic("Music A", false);
+        QTRY_COMPARE(dock->currentSourceName(), QStringLiteral("Music A"));
+        QVERIFY(obs_data_get_bool(stateOf(obs_sceneitem_get_source(first)), "is_loop"));
+
+        obs_sceneitem_t *second = addMusic("Music B", false);
+        QTRY_COMPARE(dock->currentSourceName(), QStringLiteral("Music B"));
+        // Selected again, the first keeps its stored loop (now on); the second turns off and stays so.
+        OBSDataAutoRelease off = obs_data_create();
+        obs_data_set_string(off, "method", "bgm_loop");
+        obs_data_set_bool(off, "is_loop", false);
+        obs_source_set_private_data(obs_sceneitem_get_source(second), off);
+        dock->SetSourceSelect(QStringLiteral("Music A"), reinterpret_cast<qulonglong>(first), true);
+        QCOMPARE(dock->currentSourceName(), QStringLiteral("Music A"));
+        dock->SetSourceSelect(QStringLiteral("Music B"), reinterpret_cast<qulonglong>(second), true);
+        QVERIFY(!obs_data_get_bool(stateOf(obs_sceneitem_get_source(second)), "is_loop"));
+    }
+
+    void playModes_data()
+    {
+        QTest::addColumn<bool>("inOrder");
+        QTest::addColumn<bool>("random");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("both") << true << true << int(TVCBackgroundMusicView::RandomMode);
+        QTest::newRow("neither") << false << false << int(TVCBackgroundMusicView::InOrderMode);
+        QTest::newRow("random") << false << true << int(TVCBackgroundMusicView::RandomMode);
+        QTest::newRow("in order") << true << false << int(TVCBackgroundMusicView::InOrderMode);
+    }
+
+    void playModes()
+    {
+        QFETCH(bool, inOrder);
+        QFETCH(bool, random);
+        QFETCH(int, mode);
+        obs_sceneitem_t *item = addMusic("Modes", false, inOrder, random);
+        QTRY_COMPARE(dock->currentSourceName(), QStringLiteral("Modes"));
+        settle();
+        QCOMPARE(int(dock->playMode()), mode);
+        obs_source_t *source = obs_sceneitem_get_source(item);
+        QCOMPARE(obs_data_get_bool(stateOf(source), "random play"), mode == TVCBackgroundMusicView::RandomMode);
+        QCOMPARE(obs_data_get_bool(stateOf(source), "play in order"), mode == TVCBackgroundMusicView::InOrderMode);
+    }
+
+    void modeButtonToggles()
+    {
+        obs_sceneitem_t *item = addMusic("Toggle", false);
+        QTRY_COMPARE(dock->currentSourceName(), QStringLiteral("Toggle"));
+        obs_source_t *source = obs_sceneitem_get_source(item);
+        // The player's buttons work while a song plays.
+        dock->OnAddCachePlayList({song(QStringLiteral("Tone"), tone)});
+        dock->OnPlayListItemDoublePressed(dock->playListView()->model()->index(0, 0));
+        auto *button = dock->findChild<QPushButton *>(QStringLiteral("refreshBtn"));
+        QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), 20000);
+        QCOMPARE(dock->playMode(), TVCBackgroundMusicView::InOrderMode);
+        button->click();
+        settle();
+        QCOMPARE(dock->playMode(), TVCBackgroundMusicView::RandomMode);
+        QVERIFY(obs_data_get_bool(stateOf(source), "random play"));
+        QVERIFY(!obs_data_get_bool(stateOf(source), "play in order"));
+        QCOMPARE(button->property("playMode").toString(), QStringLiteral("random"));
+        button->click();
+        settle();
+        QCOMPARE(dock->playMode(), TVCBackgroundMusicView::InOrderMode);
+        QVERIFY(obs_data_get_bool(stateOf(source), "play in order"));
+        QVERIFY(!obs_data_get_bool(stateOf(source), "random play"));
+        QCOMPARE(button->property("playMode").toString(), QStringLiteral("inOrder"));
+        obs_source_media_stop(source);
+    }
+
+    // Songs go to the head of the playlist in the order chosen, in the source and in the view.
+    void addedSongsLeadThePlaylist()
+    {
+        obs_sceneitem_t *item = addMusic("List", false);
+        QTRY_COMPARE(dock->currentSourceName(), QStringLiteral("List"));
+        obs_source_t *source = obs_sceneitem_get_source(item);
+        auto make = [this](const char *title) {
+            const QString path = folder.filePath(QString::fromLatin1(title) + QStringLiteral(".wav"));
+            QFile::copy(tone, path);
+            return song(QString::fromLatin1(title), path);
+        };
+        dock->OnAddCachePlayList({make("X"), make("Y")});
+        dock->OnAddCachePlayList({make("A"), make("B"), make("C")});
+        const QStringList expected{"A", "B", "C", "X", "Y"};
+        QCOMPARE(titlesOf(source), expected);
+        QStringList shown;
+        for (const TVCBgmItemData &row : dock->GetPlayListDatas())
+            shown << row.title;
+        QCOMPARE(shown, expected);
+        QVERIFY(dock->IsUrlInPlayList(folder.filePath(QStringLiteral("B.wav"))));
+
+        // A reorder goes to the source, and the view reads the source's new order back.
+        dock->OnPlayListItemRowChanged(0, 4);
+        QCOMPARE(titlesOf(source), (QStringList{"B", "C", "X", "Y", "A"}));
+        QCOMPARE(dock->playListView()->GetData(4).title, QStringLiteral("A"));
+
+        // Deleting leaves the other songs, in both.
+        dock->OnDelButtonClicked(dock->playListView()->GetData(0));
+        QCOMPARE(titlesOf(source), (QStringList{"C", "X", "Y", "A"}));
+        QCOMPARE(dock->playListView()->GetCount(), 4);
+    }
+
+    // The empty song goes only to the sources whose items are in the current scene.
+    void stopAllStaysInTheCurrentScene()
+    {
+        OBSSceneAutoRelease other = obs_scene_create("Other");
+        stage.addTile(other);
+        obs_sceneitem_t *there = addMusic("There", true, true, false, other);
+        stage.main->SetCurrentScene(obs_scene_get_source(stage.scene));
+        stage.sources()->ReloadItems(stage.scene);
+        settle();
+        obs_sceneitem_t *here = addMusic("Here", true);
+        QTRY_COMPARE(dock->currentSourceName(), QStringLiteral("Here"));
+        auto chosen = [](obs_sceneitem_t *item) {
+            OBSDataAutoRelease priv = obs_source_get_private_settings(obs_sceneitem_get_source(item));
+            return QString::fromUtf8(obs_data_get_string(priv, "music"));
+        };
+        for (obs_sceneitem_t *item : {here, there}) {
+            OBSDataAutoRelease command = obs_data_create();
+            song(QStringLiteral("Tone"), tone).WriteTo(command);
+            obs_data_set_string(command, "method", "bgm_play");
+            obs_source_set_private_data(obs_sceneitem_get_source(item), command);
+            QCOMPARE(chosen(item), tone);
+        }
+        QCOMPARE(stage.main->EnumAllBgmSource().size(), size_t(2));
+        stage.main->StopAllBgmSources();
+        QCOMPARE(chosen(here), QString());
+        QCOMPARE(chosen(there), tone);
+    }
+
+    // A group with music in it tells the dock that the scene changed, nothing more; removing
+    // nested groups removes each music item once, from the top of the list down.
+    void groupHooks()
+    {
+        obs_sceneitem_t *music = addMusic("Grouped", false);
+        settle();
+        QueuedCalls calls(dock);
+        obs_sceneitem_t *inner = obs_scene_insert_group(stage.scene, "Inner", &music, 1);
+        settle();
+        calls.calls.clear();
+        stage.main->AddBgmItem(OBSSceneItem(inner));
+        settle();
+        QCOMPARE(calls.calls, QStringList{QStringLiteral("OnSceneChanged")});
+
+        // Outer holds Second and the group Middle, which holds Deep.
+        obs_sceneitem_t *outer = obs_scene_add_group2(stage.scene, "Outer", true);
+        obs_scene_t *outerScene = obs_sceneitem_group_get_scene(outer);
+        obs_sceneitem_t *middle = obs_scene_add_group2(outerScene, "Middle", true);
+        addMusic("Deep", false, true, false, obs_sceneitem_group_get_scene(middle));
+        addMusic("Second", false, true, false, outerScene);
+        settle();
+        calls.calls.clear();
+        stage.main->RemoveBgmItem(OBSSceneItem(outer));
+        settle();
+        QCOMPARE(calls.calls, (QStringList{QStringLiteral("RemoveSourceAndRefresh:Second"),
+                                           QStringLiteral("RemoveSourceAndRefresh:Deep")}));
+    }
+
+    // The dock follows the top-most selected music item, or the one just selected.
+    void selectionHooks()
+    {
+        obs_sceneitem_t *lower = addMusic("Lower", false);
+        obs_sceneitem_t *upper = addMusic("Upper", false);
+        settle();
+        QueuedCalls calls(dock);
+        // The selection is changed first, its own signals done; then the hook is asked.
+        auto hook = [&](obs_sceneitem_t *changed, bool selected) {
+            obs_sceneitem_select(changed, selected);
+            settle();
+            calls.calls.clear();
+            stage.main->SetBgmItemSelected(OBSSceneItem(changed), selected);
+            settle();
+            return calls.calls;
+        };
+        obs_sceneitem_select(upper, true);
+        QCOMPARE(hook(lower, true), QStringList{QStringLiteral("SetSourceSelect:Upper")});
+        QCOMPARE(hook(upper, false), QStringList{QStringLiteral("SetSourceSelect:Lower")});
+        QCOMPARE(hook(lower, false), QStringList());
+    }
+
+    // The source's media events reach the dock through the main window: the play button and the row.
+    void mediaEventsReachThePlayer()
+    {
+        obs_sceneitem_t *item = addMusic("Player", true);
+        QTRY_COMPARE(dock->currentSourceName(), QStringLiteral("Player"));
+        dock->OnAddCachePlayList({song(QStringLiteral("Tone"), tone)});
+        auto *play = dock->findChild<QPushButton *>(QStringLiteral("playBtn"));
+        QCOMPARE(play->property("state").toString(), QStringLiteral("play"));
+        obs_source_t *source = obs_sceneitem_get_source(item);
+        dock->OnPlayListItemDoublePressed(dock->playListView()->model()->index(0, 0));
+        QTRY_COMPARE_WITH_TIMEOUT(play->property("state").toString(), QStringLiteral("pause"), 20000);
+        QTRY_COMPARE(dock->playListView()->GetCurrentData().media_status, MediaStatusPlaying);
+        QCOMPARE(dock->playListView()->GetCurrentData().title, QStringLiteral("Tone"));
+        dock->OnPlayButtonClicked();
+        QTRY_COMPARE_WITH_TIMEOUT(obs_source_media_get_state(source), OBS_MEDIA_STATE_PAUSED, 20000);
+        QTRY_COMPARE(play->property("state").toString(), QStringLiteral("play"));
+        QTRY_COMPARE(dock->playListView()->GetCurrentData().media_status, MediaStatusPaused);
+        obs_source_media_stop(source);
+    }
+
+    // Half way along the slider of a 200 s song is 01:40.
+    void sliderSeeks()
+    {
+        obs_sceneitem_t *item = addMusic("Seek", true);
+        QTRY_COMPARE(dock->currentSourceName(), QStringLiteral("Seek"));
+        TVCBgmItemData longSong = song(QStringLiteral("Long"), longTone);
+        longSong.SetDuration(0, 200);
+        dock->OnAddCachePlayList({longSong});
+        dock->OnPlayListItemDoublePressed(dock->playListView()->model()->index(0, 0));
+        obs_source_t *source = obs_sceneitem_get_source(item);
+        QTRY_COMPARE_WITH_TIMEOUT(obs_source_media_get_state(source), OBS_MEDIA_STATE_PLAYING, 20000);
+        QTRY_VERIFY(obs_source_media_get_duration(source) > 0);
+        dock->SliderClicked(512);
+        auto *current = dock->findChild<QLabel *>(QStringLiteral("currentTimeLabel"));
+        QCOMPARE(current->text(), QStringLiteral("01:40"));
+        QTRY_VERIFY_WITH_TIMEOUT(obs_source_media_get_time(source) >= 100000, 20000);
+        dock->SliderReleased(512);
+        obs_source_media_stop(source);
+    }
+
+    // An online song playing when the network goes and the source stops: the row turns invalid,
+    // a toast tells it and the source disables the song.
+    void offlineStopDisablesAnOnlineSong()
+    {
+        tvc::test::HttpTestServer server;
+        QVERIFY(server.start());
+        server.route("GET", "/song.wav", tvc::test::HttpTestResponse::ok(tvc::test::readFile(longTone), "audio/wav"));
+        obs_sceneitem_t *item = addMusic("Online", true);
+        QTRY_COMPARE(dock->currentSourceName(), QStringLiteral("Online"));
+        TVCBgmItemData online = song(QStringLiteral("Streamed"), server.url(QStringLiteral("/song.wav")).toString());
+        online.is_local_file = false;
+        online.group = QStringLiteral("HOT");
+        dock->OnAddCachePlayList({online});
+        dock->OnPlayListItemDoublePressed(dock->playListView()->model()->index(0, 0));
+        QTRY_COMPARE_WITH_TIMEOUT(dock->playListView()->GetCurrentData().media_status, MediaStatusPlaying, 20000);
+
+        TVCNetworkMonitor::Instance()->OnNotifyNetworkState(false);
+        obs_source_t *source = obs_sceneitem_get_source(item);
+        obs_source_media_stop(source);
+        QTRY_COMPARE_WITH_TIMEOUT(dock->playListView()->GetData(0).media_status, MediaStatusInvalid, 20000);
+        auto *toast = dock->findChild<TVCToastMsgFrame *>();
+        // Shown in the dock, which itself is hidden here.
+        QVERIFY(toast && !toast->isHidden());
+        QVERIFY(toast->GetMessage().contains(QStringLiteral("Bgm.No.Network.Toast")));
+        QTRY_VERIFY(TVCBgmItemData::ReadList(stateOf(source)).value(0).is_disable);
+
+        // Back online, the song is enabled again.
+        TVCNetworkMonitor::Instance()->OnNotifyNetworkState(true);
+        dock->OnRetryNetwork();
+        QTRY_VERIFY(!TVCBgmItemData::ReadList(stateOf(source)).value(0).is_disable);
+        obs_source_media_stop(source);
+        server.stop();
+    }
+
+    // Offline, a stopped song of another source is disabled only when it is an online one.
+    void offlineStopOfAnotherSource_data()
+    {
+        QTest::addColumn<bool>("local");
+        QTest::newRow("local song stays") << true;
+        QTest::newRow("online song disabled") << false;
+    }
+
+    void offlineStopOfAnotherSource()
+    {
+        QFETCH(bool, local);
+        tvc::test::HttpTestServer server;
+        QVERIFY(server.start());
+        server.route("GET", "/song.wav", tvc::test::HttpTestResponse::ok(tvc::test::readFile(longTone), "audio/wav"));
+        obs_sceneitem_t *other = addMusic("Elsewhere", true);
+        addMusic("Shown", true);
+        QTRY_COMPARE(dock->currentSourceName(), QStringLiteral("Shown"));
+        TVCBgmItemData track = song(QStringLiteral("Track"), local ? longTone : server.url(QStringLiteral("/song.wav")).toString());
+        track.is_local_file = local;
+        obs_source_t *source = obs_sceneitem_get_source(other);
+        OBSDataAutoRelease command = obs_data_create();
+        OBSDataArrayAutoRelease list = obs_data_array_create();
+        OBSDataAutoRelease entry = obs_data_create();
+        track.WriteTo(entry);
+        obs_data_array_push_back(list, entry);
+        obs_data_set_string(command, "method", "bgm_insert_playlist");
+        obs_data_set_array(command, "play list", list);
+        obs_source_set_private_data(source, command);
+        obs_data_set_string(entry, "method", "bgm_play");
+        obs_source_set_private_data(source, entry);
+        obs_source_media_restart(source);
+        QTRY_COMPARE_WITH_TIMEOUT(obs_source_media_get_state(source), OBS_MEDIA_STATE_PLAYING, 20000);
+
+        TVCNetworkMonitor::Instance()->OnNotifyNetworkState(false);
+        dock->UpdateStopUIState(QStringLiteral("Elsewhere"));
+        QCOMPARE(TVCBgmItemData::ReadList(stateOf(source)).value(0).is_disable, !local);
+        TVCNetworkMonitor::Instance()->OnNotifyNetworkState(true);
+        obs_source_media_stop(source);
+        server.stop();
+    }
+
+    // A worker stuck opening a stalled song gives up at 10 s, so a dock's teardown ends.
+    void teardownWithAStalledCheck()
+    {
+        tvc::test::HttpTestServer server;
+        QVERIFY(server.start());
+        server.route("GET", "/stalled.mp3", tvc::test::HttpTestResponse::noAnswer());
+        obs_sceneitem_t *item = addMusic("Stalled", false);
+        TVCBgmItemData stalled = song(QStringLiteral("Stalled"), server.url(QStringLiteral("/stalled.mp3")).toString());
+        stalled.is_disable = true;
+        OBSDataAutoRelease command = obs_data_create();
+        OBSDataArrayAutoRelease list = obs_data_array_create();
+        OBSDataAutoRelease entry = obs_data_create();
+        stalled.WriteTo(entry);
+        obs_data_array_push_back(list, entry);
+        obs_data_set_string(command, "method", "bgm_insert_playlist");
+        obs_data_set_array(command, "play list", list);
+        obs_source_set_private_data(obs_sceneitem_get_source(item), command);
+        settle();
+
+        auto *second = new TVCBackgroundMusicView;
+        // A disabled local song goes to the validity check, which now waits on the server.
+        second->AddSourceAndRefresh(QStringLiteral("Stalled"), reinterpret_cast<qulonglong>(item));
+        QVERIFY(server.waitForRequests(1, 20000));
+        QElapsedTimer clock;
+        clock.start();
+        delete second;
+        QVERIFY2(clock.elapsed() < 11000, qPrintable(QString::number(clock.elapsed())));
+        server.stop();
+    }
+
+    // The side bar's music button: the first click makes the dock, hidden; later ones toggle it.
+    void sideBarButtonTogglesTheDock()
+    {
+        stage.main->OnBgmClicked();
+        QVERIFY(stage.main->GetBgmViewVisible());
+        stage.main->OnSetBgmViewVisible(false);
+        QVERIFY(!dock->isVisible());
+        QCOMPARE(stage.main->backgroundMusicView(), dock);
+    }
+};
+
+TVC_TEST_MAIN_STUDIO(tst_bgm_dock)
+#include "tst_bgm_dock.moc"
