@@ -189,7 +189,9 @@ HttpTestResponse ZorbiStandIn::reply(const QByteArray &method, const QByteArray 
                                                                   QJsonObject{{"country", "us"}, {"language", "en"}, {"locale", "en_US"}}}}}}}));
     if (path == "/old/delivery/address/countries")
         return HttpTestResponse::json(json(QJsonObject{
-            {"result", QJsonArray{QJsonObject{{"code", "KR"}, {"name", "Korea"}}, QJsonObject{{"code", "US"}, {"name", "United States"}}}}}));
+            {"result", QJsonArray{QJsonObject{{"countryCode", "KR"}, {"name", "한국"}, {"nameEn", "Korea"}},
+                                  QJsonObject{{"countryCode", "US"}, {"name", "미국"}, {"nameEn", "United States"}},
+                                  QJsonObject{{"countryCode", "JP"}, {"name", "일본"}, {"nameEn", "Japan"}}}}}));
     if (path == "/channel/v1.0/broadcastableChannels")
         return HttpTestResponse::json(json(QJsonArray{QJsonObject{{"channelCode", kSubChannelId},
                                                                   {"channelName", "Zorbi Test Channel"},
