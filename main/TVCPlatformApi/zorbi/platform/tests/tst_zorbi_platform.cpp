@@ -220,6 +220,38 @@ private slots:
         QCOMPARE(records[0].value(channel_data::g_displayLine2).toString(), QStringLiteral("Zorbi Test Channel"));
     }
 
+    // A region reply without an entry for its gcc leaves the region data, flagged as asked.
+    void regionWithoutMatchingLocale()
+    {
+        ZorbiRegionData &region = ZorbiRegionData::instance();
+        const QString gcc = region.gcc;
+        region.initRequested = false;
+        m_platform->dealInitZorbiGccData(
+            "{\"code\":1000,\"result\":{\"gcc\":\"JP\",\"localeLabelList\":[{\"country\":\"KR\",\"language\":\"ko\"}]}}",
+            QNetworkReply::NoError);
+        QVERIFY(region.initRequested);
+        QCOMPARE(region.gcc, gcc);
+    }
+
+    // A refresh asked by the user for all channels sends every video-service platform back to a
+    // new live; a single channel's refresh leaves the selection.
+    void refreshAllResetsSelections()
+    {
+        const qint64 now = tvc_now_time_t();
+        const ZorbiLiveData chosen = TVCPlatformZorbi::scheduleFromJson(schedule(70, now + 60, false));
+        for (bool all : {false, true}) {
+            m_platform->scheduleList = {chosen};
+            m_platform->setLiveData(chosen, true);
+            QVERIFY(m_platform->isScheduleSelected);
+            bool answered = false;
+            QVariantMap record = stored();
+            record.insert(channel_data::g_isUpdated, true);
+            m_platform->refreshChannel(record, [&answered](const QList<QVariantMap> &) { answered = true; }, all);
+            QVERIFY(waitFor([&answered]() { return answered; }));
+            QCOMPARE(m_platform->isScheduleSelected, !all);
+        }
+    }
+
     void refreshWithoutUuidFailsAtOnce()
     {
         tvc::test::LogCapture log;
@@ -596,6 +628,35 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(first, 0);
         QCOMPARE(m_platform->profileList.size(), 1);
+    }
+
+    // The refresh on show: a failed request says "common.message.error" and answers (false,
+    // false); a reply that is no list answers (true, true).
+    void updateListFailures_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<bool>("missing");
+        QTest::addColumn<QString>("alert");
+        QTest::newRow("server error") << 500 << QByteArray("{}") << false << false << "common.message.error";
+        QTest::newRow("not a list") << 200 << QByteArray("{}") << true << true << "Live.Check.LiveInfo.Refresh.Failed";
+    }
+    void updateListFailures()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, ok);
+        QFETCH(bool, missing);
+        QFETCH(QString, alert);
+        m_zorbi.script("GET", "/video/v1.0/live/startable", status, body);
+        ModalAnswerer alerts;
+        std::optional<QPair<bool, bool>> result;
+        m_platform->requestUpdateScheduleList([&result](bool a, bool b) { result = qMakePair(a, b); }, m_platform);
+        QVERIFY(waitFor([&result]() { return result.has_value(); }));
+        QCOMPARE(result->first, ok);
+        QCOMPARE(result->second, missing);
+        QVERIFY(alerts.said(alert));
     }
 
     // Of two schedules within ten minutes the earlier is noticed, once per channel.
