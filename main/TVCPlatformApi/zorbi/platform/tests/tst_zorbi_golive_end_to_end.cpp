@@ -7,6 +7,7 @@
 // ingest, the statistics are polled, and the end ends the live on the service. A second
 // broadcast is stopped by the service ("ENDED"), once, with its alert.
 #include "GoLiveStudio.h"
+#include "LiveInfoDriver.h"
 #include "LogCapture.h"
 #include "MediaProbe.h"
 #include "NginxRtmpServer.h"
@@ -19,6 +20,7 @@
 #include "TVCTranslator.h"
 
 #include <QElapsedTimer>
+#include <QDialog>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
@@ -38,43 +40,24 @@ namespace {
 constexpr qint64 kLiveMs = 8000;
 const QString kTitle = QStringLiteral("Zorbi evening live");
 
-// Works the dialog from inside its modal loop: the profile and the board from their menus (a
-// screenshot while the board menu is open), the title and a thumbnail, then OK. Any other box is
-// closed and its text kept.
-class DialogDriver : public QObject {
+// Works the dialog: the profile and the board from their menus (a screenshot while the board
+// menu is open), the title and a thumbnail, then OK.
+class DialogDriver : public tvc::test::LiveInfoDriver {
 public:
     DialogDriver(const QString &screenshot, bool withThumbnail)
         : m_screenshot(screenshot), m_withThumbnail(withThumbnail)
     {
-        connect(&m_timer, &QTimer::timeout, this, [this]() { step(); });
-        m_timer.start(50);
     }
     bool shot = false;
-    bool pressed = false;
-    QStringList others;
 
-private:
-    void step()
+protected:
+    bool isDriven(QWidget *modal) const override { return qobject_cast<TVCLiveInfoZorbi *>(modal); }
+
+    void step(QDialog *modal) override
     {
-        QWidget *modal = QApplication::activeModalWidget();
-        auto *dialog = qobject_cast<TVCLiveInfoZorbi *>(modal);
-        if (modal && !dialog && qstrcmp(modal->metaObject()->className(), "TVCLiveEndDialog") != 0) {
-            QString text;
-            for (QLabel *label : modal->findChildren<QLabel *>())
-                text += label->text() + QLatin1Char(' ');
-            others << text;
-            modal->close();
+        auto *dialog = static_cast<TVCLiveInfoZorbi *>(modal);
+        if (dialog->getIsLoading())
             return;
-        }
-        if (!dialog || dialog->getIsLoading())
-            return;
-        if (pressed) {
-            if (m_pressedAt.elapsed() > 30000) {
-                others << QStringLiteral("the dialog stayed open");
-                dialog->reject();
-            }
-            return;
-        }
         auto *zorbi = qobject_cast<TVCPlatformZorbi *>(dialog->getPlatform());
         if (!zorbi->selectedProfile.isChosen()) {
             if (dialog->profileCombox->isMenuHidden() && zorbi->profileList.isEmpty()) {
@@ -109,15 +92,12 @@ private:
             }
             return;
         }
-        pressed = true;
-        m_pressedAt.start();
-        dialog->okButton->click();
+        pressOk(dialog);
     }
 
-    QTimer m_timer;
+private:
     QString m_screenshot;
     bool m_withThumbnail = false;
-    QElapsedTimer m_pressedAt;
 };
 
 } // namespace
