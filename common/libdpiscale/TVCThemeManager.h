@@ -65,6 +65,7 @@ public:
         TVCLiveInfoTwitch = 43,
         TVCLiveInfoCirklo = 71,
         TVCLiveInfoKeltoTV = 72,
+        TVCLiveInfoZorbi = 73,
         TVCLiveInfoYoutube = 75,
         TVCLiveInfoAfreecaTV = 76,
         TVCLiveInfoFacebook = 77,

@@ -1,12 +1,17 @@
 #include "ChannelPlatformHandlers.h"
 #include "TwitchDataHandler.h"
 
+#include "TVCAPIZorbi.h"
 #include "TVCChannelDataAPI.h"
 #include "TVCPlatformApi.h"
 #include "TVCPlatformBase.h"
+#include "TVCScheduleComboBox.h"
+#include "ZorbiRecords.h"
 #include "channel-data.h"
+#include "frontkit-channels.h"
 #include "log-setup.h"
 
+#include <QJsonObject>
 #include <QMetaObject>
 #include <QPointer>
 
@@ -65,6 +70,12 @@ TVCAfreecaTVDataHandler::Refresh &afreecaTvRefresh()
 }
 
 TVCPlatformRefresh &cirkloRefresh()
+{
+    static TVCPlatformRefresh refresh;
+    return refresh;
+}
+
+TVCPlatformRefresh &zorbiRefresh()
 {
     static TVCPlatformRefresh refresh;
     return refresh;
@@ -211,6 +222,62 @@ bool TVCCirkloDataHandler::tryToUpdate(const QVariantMap &record, const UpdateCa
 {
     return refreshThroughPlatform({6, "Platform/Cirklo", "TVCCirkloDataHandler::tryToUpdate", "Cirklo"},
                                   cirkloRefresh(), getPlatformName(), record, callback);
+}
+
+void TVCZorbiDataHandler::setRefresh(const TVCPlatformRefresh &refresh)
+{
+    zorbiRefresh() = refresh;
+}
+
+bool TVCZorbiDataHandler::tryToUpdate(const QVariantMap &record, const UpdateCallback &callback)
+{
+    return refreshThroughPlatform({4, "PlatformService", "TVCZorbiDataHandler::tryToUpdate", "Zorbi"},
+                                  zorbiRefresh(), getPlatformName(), record, callback);
+}
+
+void TVCZorbiDataHandler::updateChildrenNames(QList<QVariantMap> &records)
+{
+    TVCChannelDataAPI *store = TVCChannelDataAPI::getInstance();
+    for (QVariantMap &record : records) {
+        record.insert(channel_data::g_sortString, record.value(channel_data::g_nickName).toString());
+        const QVariantMap stored =
+            store->getChannelInfoByNameAndSubId(record.value(channel_data::g_subChannelId).toString(), getPlatformName());
+        applyProfileToRecord(record, readProfileFromRecord(stored), tvc_get_main_view());
+    }
+}
+
+ZorbiProfile TVCZorbiDataHandler::readProfileFromRecord(const QVariantMap &record)
+{
+    const QVariant stored = record.value(channel_data::g_zorbiProfileData);
+    if (!stored.isValid())
+        return {};
+    return ZorbiProfile(QJsonObject::fromVariantMap(stored.toMap()));
+}
+
+void TVCZorbiDataHandler::applyProfileToRecord(QVariantMap &record, const ZorbiProfile &profile, QObject *receiver)
+{
+    const QString url = profile.profileImageUrl.isEmpty() ? record.value(channel_data::g_userIconThumbnailUrl).toString()
+                                                          : profile.profileImageUrl;
+    if (!url.isEmpty()) {
+        const QString cached = tvc_schedule_image_cache().value(url);
+        if (!cached.isEmpty()) {
+            record.insert(channel_data::g_userIconCachePath, cached);
+        } else {
+            const QPair<bool, QString> downloaded = TVCAPIZorbi::downloadImageSync(receiver, url);
+            if (downloaded.first && !downloaded.second.isEmpty()) {
+                record.insert(channel_data::g_userIconCachePath, downloaded.second);
+                tvc_schedule_image_cache().insert(url, downloaded.second);
+            }
+        }
+    }
+    const QString channelName = record.value(channel_data::g_zorbiNormalChannelName).toString();
+    if (profile.isChosen()) {
+        record.insert(channel_data::g_displayLine1, profile.nickname);
+        record.insert(channel_data::g_displayLine2, channelName);
+    } else {
+        record.insert(channel_data::g_displayLine1, channelName);
+        record.insert(channel_data::g_displayLine2, QString());
+    }
 }
 
 void TVCKeltoShoppingLIVEDataHandler::setRefresh(const TVCPlatformRefresh &refresh)

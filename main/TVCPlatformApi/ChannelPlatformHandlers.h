@@ -43,10 +43,25 @@ public:
     bool tryToUpdate(const QVariantMap &record, const UpdateCallback &callback) override;
 };
 
+struct ZorbiProfile;
+
+// The video service's refresh: the channel's platform object loads the service's region data
+// and country names once, then lists the account's channels. The video-service folder registers
+// it. Filed records get their sort key, icon and display lines from the profile the user chose.
 class TVCZorbiDataHandler : public ChannelDataBaseHandler {
 public:
+    static void setRefresh(const TVCPlatformRefresh &refresh);
+
     QString getPlatformName() override { return QStringLiteral("ZORBI"); }
     bool isMultiChildren() override { return true; }
+    // False, with the record at "channel_status" 0 already reported, when nothing was started.
+    bool tryToUpdate(const QVariantMap &record, const UpdateCallback &callback) override;
+    void updateChildrenNames(QList<QVariantMap> &records) override;
+
+    // The profile stored under "zorbiProfileData"; empty when there is none.
+    static ZorbiProfile readProfileFromRecord(const QVariantMap &record);
+    // The icon (downloaded at once unless cached) and the two display lines of the profile.
+    static void applyProfileToRecord(QVariantMap &record, const ZorbiProfile &profile, QObject *receiver);
 };
 
 // The community service's refresh: the platform object exchanges the sign-in code or refreshes

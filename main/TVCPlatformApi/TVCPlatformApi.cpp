@@ -280,6 +280,11 @@ void TVCPlatformApi::setLiveStatus(LiveStatus status)
         raiseExtendedEvent(7);
 }
 
+bool TVCPlatformApi::isZorbiFanshipLive()
+{
+    return TVCAPIZorbi::isZorbiFanship();
+}
+
 void TVCPlatformApi::stopStreamingWithReason(const QString &reason, int source)
 {
     setLiveEndReason(reason, source);

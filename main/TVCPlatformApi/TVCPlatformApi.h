@@ -33,6 +33,7 @@ class TVCPlatformKeltoTV;
 class TVCPlatformAfreecaTV;
 class TVCPlatformFacebook;
 class TVCPlatformKeltoShoppingLIVE;
+class TVCPlatformZorbi;
 #include <QJsonObject>
 #include <QPointer>
 #include <QTimer>
@@ -111,6 +112,8 @@ public:
     // The TV service's platform objects (type 5), in the coordinator's order.
     QList<TVCPlatformKeltoTV *> getPlatformKeltoTVList();
     QList<TVCPlatformKeltoShoppingLIVE *> getPlatformKeltoShoppingLIVEList();
+    // The first active video-service platform (type 4), null when none is active.
+    TVCPlatformZorbi *getPlatformZorbiActive();
     QList<TVCPlatformBase *> getPlatformsByType(int type);
     bool isActivePlatformType(int type);
     TVCPlatformBase *getActivePlatformByName(const QString &serviceId);
@@ -253,6 +256,9 @@ public:
     void finishActivation(TVCPlatformBase *platform, bool value);
     void finishDeactivation(TVCPlatformBase *platform, bool value);
     bool isZorbiSelected() const;
+    // Whether the active video-service live is a membership broadcast (the live end hides its
+    // views then).
+    static bool isZorbiFanshipLive();
 
     // ---- the live status of a running broadcast over MQTT (TVCPlatformApi_LiveStatus.cpp)
 public:

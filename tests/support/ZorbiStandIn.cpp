@@ -1,5 +1,12 @@
 #include "ZorbiStandIn.h"
 
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrl>
+
 #include <QJsonDocument>
 #include <QMutexLocker>
 #include <QSettings>
@@ -129,6 +136,45 @@ QStringList ZorbiStandIn::requestLines() const
     return lines;
 }
 
+void ZorbiStandIn::setRelay(const QString &base)
+{
+    QMutexLocker lock(&m_mutex);
+    m_relay = base;
+}
+
+HttpTestResponse ZorbiStandIn::relayed(const RecordedRequest &request) const
+{
+    QString base;
+    {
+        QMutexLocker lock(&m_mutex);
+        base = m_relay;
+    }
+    if (base.isEmpty())
+        return HttpTestResponse::notFound();
+    // The relay's peer is another process, so waiting for it here holds up only this stand-in.
+    QNetworkAccessManager manager;
+    QNetworkRequest forward(QUrl(base + QString::fromLatin1(request.target)));
+    // Host stays as the studio sent it: the services check the signature of the URL it addressed.
+    // The body is passed on as it comes, so no compression is asked for.
+    static const QList<QByteArray> kHopHeaders{"content-length", "accept-encoding", "connection", "keep-alive",
+                                               "transfer-encoding"};
+    for (const auto &header : request.headers)
+        if (!kHopHeaders.contains(header.first.toLower()))
+            forward.setRawHeader(header.first, header.second);
+    QNetworkReply *reply = manager.sendCustomRequest(forward, request.method, request.body);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    loop.exec();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    HttpTestResponse answer(status > 0 ? status : 502, reply->readAll());
+    const QByteArray type = reply->rawHeader("Content-Type");
+    if (!type.isEmpty())
+        answer.setHeader("Content-Type", type);
+    reply->deleteLater();
+    return answer;
+}
+
 QStringList ZorbiStandIn::refusals() const
 {
     QMutexLocker lock(&m_mutex);
@@ -161,7 +207,7 @@ HttpTestResponse ZorbiStandIn::answer(const RecordedRequest &request)
 {
     const QByteArray prefix(kPrefix);
     if (!request.path.startsWith(prefix))
-        return HttpTestResponse::notFound();
+        return relayed(request);
     const QByteArray path = request.path.mid(prefix.size());
     const QString refusal = refusalOf(request, path);
     if (!refusal.isEmpty()) {
@@ -189,7 +235,9 @@ HttpTestResponse ZorbiStandIn::reply(const QByteArray &method, const QByteArray 
                                                                   QJsonObject{{"country", "us"}, {"language", "en"}, {"locale", "en_US"}}}}}}}));
     if (path == "/old/delivery/address/countries")
         return HttpTestResponse::json(json(QJsonObject{
-            {"result", QJsonArray{QJsonObject{{"code", "KR"}, {"name", "Korea"}}, QJsonObject{{"code", "US"}, {"name", "United States"}}}}}));
+            {"result", QJsonArray{QJsonObject{{"countryCode", "KR"}, {"name", "한국"}, {"nameEn", "Korea"}},
+                                  QJsonObject{{"countryCode", "US"}, {"name", "미국"}, {"nameEn", "United States"}},
+                                  QJsonObject{{"countryCode", "JP"}, {"name", "일본"}, {"nameEn", "Japan"}}}}}));
     if (path == "/channel/v1.0/broadcastableChannels")
         return HttpTestResponse::json(json(QJsonArray{QJsonObject{{"channelCode", kSubChannelId},
                                                                   {"channelName", "Zorbi Test Channel"},

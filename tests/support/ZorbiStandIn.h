@@ -59,6 +59,10 @@ public:
 
     // Requests under the prefix, with `path` after it (and `method`, when given), in order.
     QList<RecordedRequest> requestsTo(const QByteArray &path, const QByteArray &method = QByteArray()) const;
+    // Requests outside the prefix are passed on to base (the studio's other gateway services, as
+    // the local services program answers them) and its answer returned; empty: 404.
+    void setRelay(const QString &base);
+
     // "POST /video/v1.0/live" for every request so far, the prefix left out.
     QStringList requestLines() const;
     // Why requests were refused, in order; empty when none was.
@@ -67,11 +71,13 @@ public:
 
 private:
     HttpTestResponse answer(const RecordedRequest &request);
+    HttpTestResponse relayed(const RecordedRequest &request) const;
     QString refusalOf(const RecordedRequest &request, const QByteArray &path) const;
     HttpTestResponse reply(const QByteArray &method, const QByteArray &path, const RecordedRequest &request);
 
     HttpTestServer m_server;
     QString m_rtmpBase;
+    QString m_relay;
     mutable QMutex m_mutex;
     QMap<QByteArray, QPair<int, QByteArray>> m_scripts;
     QStringList m_refusals;

@@ -72,14 +72,14 @@ private slots:
         QCOMPARE(api()->isValidChannel(record(dataType, name)), dataType != 2);
     }
 
-    // Custom RTMP, Twitch, YouTube, Facebook, the TV service, the community service, AfreecaTV and
-    // shopping-live (their own tests) have classes so far; the other types are refused and logged.
+    // Every service type 0 to 8 has its class (their own tests); any other type is refused and
+    // logged.
     void buildPlatform()
     {
         tvc::test::LogCapture log;
-        for (int type : {4})
+        for (int type : {-1, 9})
             QVERIFY(!api()->buildPlatform(type));
-        QCOMPARE(log.count(QStringLiteral("TVCPlatformApi::buildPlatform.null"), "PlatformService"), 1);
+        QCOMPARE(log.count(QStringLiteral("TVCPlatformApi::buildPlatform.null"), "PlatformService"), 2);
     }
 
     // A removed custom channel takes its object along; the uuid later gets a new one.

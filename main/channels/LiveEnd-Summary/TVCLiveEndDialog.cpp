@@ -204,8 +204,11 @@ void TVCLiveEndItem::setupStatistics()
     if (name == QLatin1String("YouTube") || name == QLatin1String(kShoppingLive)) {
         figures = {{view, text("views")}, {like, text("likes")}};
     } else if (name == QLatin1String("ZORBI")) {
-        // A membership broadcast shows no views; the video-service platform tells it once it lands.
-        figures = {{view, text("views")}, {comment, text("comments")}, {like, text("likes")}};
+        // A membership broadcast shows no views.
+        if (TVCPlatformApi::isZorbiFanshipLive())
+            figures = {{comment, text("comments")}, {like, text("likes")}};
+        else
+            figures = {{view, text("views")}, {comment, text("comments")}, {like, text("likes")}};
     } else if (name == QLatin1String("KELTO TV")) {
         figures = {{view, text("views")}};
     } else if (name == QLatin1String("afreecaTV")) {

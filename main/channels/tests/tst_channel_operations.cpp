@@ -674,14 +674,14 @@ private slots:
     }
 
     // Without a test opener a platform channel's live information goes to the live-info
-    // dispatch: a platform without a dialog opens nothing; Twitch's and YouTube's dialogs open
-    // over their platform objects (here they cannot load, as neither is set up, and close). The
+    // dispatch: each platform's dialog opens over its platform object (Twitch's and YouTube's
+    // cannot load here, as neither is set up, and close; ZORBI's opens on a new live). The
     // record stays as it was.
     void liveInfoReachesTheDispatch_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("alert");
-        QTest::newRow("no dialog yet") << QStringLiteral("ZORBI") << QString();
+        QTest::newRow("ZORBI") << QStringLiteral("ZORBI") << QStringLiteral("ZORBI");
         QTest::newRow("Twitch") << QStringLiteral("Twitch") << QStringLiteral("LiveInfo.Twitch.NotConfigured");
         QTest::newRow("YouTube") << QStringLiteral("YouTube") << QStringLiteral("LiveInfo.Youtube.NotConfigured");
     }

@@ -2,7 +2,7 @@
 // order, member header, cookie, signature), the start and post bodies, the upload, what an
 // unconfigured service answers, the error kinds, the preset, and the log masking.
 #include "LogCapture.h"
-#include "PlatformTestSetup.h"
+#include "ZorbiTestSetup.h"
 #include "TestWait.h"
 #include "ZorbiStandIn.h"
 
@@ -110,18 +110,8 @@ class tst_zorbi_api : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_zorbi.start());
-        QVERIFY(tvc::test::preparePlatformStudio());
-        QVERIFY(m_zorbi.writeServiceSettings(tvc_get_talvo_subpath(QStringLiteral("services.ini"))));
-        const QString base = m_zorbi.address();
-        tvc_register_varno_connection([base]() { return Connection{QString(), base, QString(), QString()}; });
-        QVariantMap record = ChannelData::createDefaultChannelInfoMap(QStringLiteral("ZORBI"), ChannelData::PlatformChannel);
-        const QVariantMap signIn = ZorbiStandIn::signInRecord(record.value(channel_data::g_channelUUID).toString());
-        for (auto it = signIn.cbegin(); it != signIn.cend(); ++it)
-            record.insert(it.key(), it.value());
-        store()->addChannelInfo(record, false);
-        QVERIFY(tvc::test::storeSettled());
-        m_uuid = record.value(channel_data::g_channelUUID).toString();
+        m_uuid = tvc::test::prepareZorbiStudio(m_zorbi);
+        QVERIFY(!m_uuid.isEmpty());
         TVCAPIZorbi::setActivePlatformSource([this]() { return std::optional<TVCZorbiPlatformState>(m_active); });
     }
 
