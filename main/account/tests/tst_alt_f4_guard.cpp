@@ -80,8 +80,8 @@ private slots:
 
         // F4 alone is no reason to stay.
         keys.release(XK_Alt_L);
-        QCoreApplication::processEvents();
-        QVERIFY(view->close());
+        // The guard also follows the program's own key events: the release must have arrived.
+        QTRY_VERIFY_WITH_TIMEOUT(view->close(), 20000);
         QVERIFY(!view->isVisible());
         keys.release(XK_F4);
 
