@@ -204,11 +204,11 @@ void TVCGipyStickerView::UpdateLimit()
 // ---- construction
 
 TVCGipyStickerView::TVCGipyStickerView(QWidget *parent, TVCDpiHelper dpiHelper)
-    : TVCDialogView(parent, dpiHelper), m_dpi(dpiHelper)
+    : TVCDialogView(parent, dpiHelper)
 {
     setObjectName(QStringLiteral("giphyStickerView"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    m_dpi.setCss(this, {QByteArrayLiteral("TVCGipyStickerView")});
+    dpiHelper.setCss(this, {QByteArrayLiteral("TVCGipyStickerView")});
     resize(298, 817);
     buildForm();
     setCursor(Qt::ArrowCursor);
@@ -224,7 +224,7 @@ TVCGipyStickerView::TVCGipyStickerView(QWidget *parent, TVCDpiHelper dpiHelper)
     tvc_register_giphy_types();
     qRegisterMetaType<DownloadTaskData>("DownloadTaskData");
     obs_frontend_add_event_callback(frontendEvent, this);
-    m_dpi.notifyDpiChanged(this, [this](double dpi) {
+    dpiHelper.notifyDpiChanged(this, [this](double dpi) {
         for (QPushButton *tab : {m_recentTab, m_trendingTab}) {
             QFont font = tab->font();
             font.setWeight(75);

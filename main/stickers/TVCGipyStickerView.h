@@ -129,7 +129,6 @@ private:
     // The settings' message when the Giphy host or key is empty; empty when both are set.
     static QString configurationError();
 
-    TVCDpiHelper m_dpi;
     QWidget *m_searchRow = nullptr;
     SearchLineEdit *m_searchField = nullptr;
     QPushButton *m_cancel = nullptr;

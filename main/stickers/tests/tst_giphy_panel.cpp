@@ -121,13 +121,17 @@ private slots:
         QSignalSpy applied(&panel, &TVCGipyStickerView::StickerApply);
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        // The panel's own sheet comes on top of the dialog's.
+        QVERIFY(panel.styleSheet().contains(QLatin1String("#lineEdit_search")));
+        QVERIFY(panel.styleSheet().contains(QLatin1String("QToolButton#maxres")));
         // The first show fills Trending from offset 0.
         QTRY_VERIFY_WITH_TIMEOUT(panel.trendingList() && panel.labelsOf(panel.trendingList()).size() > 0, 10000);
         const tvc::test::RecordedRequest first = giphy.apiRequests().first();
         QCOMPARE(first.path, QByteArray("/v1/stickers/trending"));
         QCOMPARE(first.queryValue(QStringLiteral("offset")), QStringLiteral("0"));
         QCOMPARE(first.queryValue(QStringLiteral("rating")), QStringLiteral("G"));
-        QCOMPARE(panel.trendingList()->itemCount(), panel.labelsOf(panel.trendingList()).size());
+        // Labels come one per turn of the event loop until the page is shown whole.
+        QTRY_COMPARE_WITH_TIMEOUT(panel.labelsOf(panel.trendingList()).size(), panel.trendingList()->itemCount(), 5000);
 
         // The keyword is one query value: it cannot lift the rating.
         giphy.server().clear();
