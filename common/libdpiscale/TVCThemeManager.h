@@ -64,6 +64,7 @@ public:
         TVCLiveInfoBase = 42,
         TVCLiveInfoTwitch = 43,
         TVCLiveInfoCirklo = 71,
+        TVCLiveInfoKeltoTV = 72,
         TVCLiveInfoYoutube = 75,
         TVCLiveInfoAfreecaTV = 76,
         TVCLiveInfoFacebook = 77,

@@ -65,6 +65,18 @@ std::shared_ptr<ReplyImpl> Exchange::start(std::shared_ptr<QNetworkAccessManager
     if (r->before) {
         r->before(manager.get(), request);
     }
+    const int early = r->earlyAbort.load();
+    if (early == 2 || (early == 1 && r->allowAbort)) {
+        // Aborted before it started: nothing is sent, it completes as aborted.
+        auto record = std::make_shared<ReplyImpl>(std::move(manager), request, nullptr);
+        record->status.store(int(ReplyStatus::Aborted));
+        record->request->addError(QStringLiteral("Manual termination"));
+        RequestLog::aborted(*r);
+        return record;
+    }
+    if (early == 1) {
+        RequestLog::abortNotAllowed(*r);
+    }
     QNetworkReply *reply = RequestBody::send(manager.get(), r);
     auto record = std::make_shared<ReplyImpl>(std::move(manager), request, reply);
     record->status.store(int(ReplyStatus::Pending));

@@ -496,6 +496,7 @@ const Request &Request::allowAbort(bool allow) const
 
 void Request::abort(bool allowAbortCheck) const
 {
+    m_impl->earlyAbort.store(allowAbortCheck ? 1 : 2);
     const qlonglong id = qlonglong(m_impl->id);
     Library::postToClient(false, [allowAbortCheck, id](Client *client) {
         emit client->proxy->abort(allowAbortCheck, QStringLiteral("Manual termination"), id);

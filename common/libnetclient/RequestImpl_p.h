@@ -5,6 +5,7 @@
 // not change a submitted request. What the worker writes while a caller may still read it (the
 // built URL and the error list) is guarded by `lock`.
 
+#include <atomic>
 #include "HttpTypes.h"
 
 #include <QByteArray>
@@ -60,6 +61,9 @@ struct RequestImpl {
     std::optional<QString> saveFilePath;
     std::optional<QHash<QString, QVariant>> attrs;
     bool allowAbort = true;
+    // An abort asked before the exchange started (it would find no reply to stop): 1 with the
+    // allow-abort check, 2 without. Read when the exchange starts.
+    std::atomic<int> earlyAbort{0};
     // Callback slots; an empty function is an absent slot.
     CheckResultFn checkResult;
     BeforeFn before;

@@ -28,7 +28,6 @@ public:
     explicit TVCPlatformBase(const QVariantMap &channelInfo = {}, QObject *parent = nullptr);
     ~TVCPlatformBase() override;
 
-    // The service type (0 custom RTMP, 1 Twitch … 8 shopping-live).
     // The service type (0 custom RTMP, 1 Twitch ... 8 shopping-live); the base reads it from its
     // channel record, platform objects of their own answer it themselves.
     virtual int getServiceType() const;

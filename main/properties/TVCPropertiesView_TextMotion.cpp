@@ -16,6 +16,7 @@
 
 #include <QButtonGroup>
 #include <QEvent>
+#include <QFontInfo>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -513,7 +514,11 @@ void TVCPropertiesView::FillFontWeights(const QString &family, QComboBox *combo)
     if (!combo)
         return;
     combo->clear();
-    combo->addItems(fontDatabase.styles(family));
+    QStringList styles = fontDatabase.styles(family);
+    // A family that is not installed draws in the font the system puts in its place.
+    if (styles.isEmpty() && !family.isEmpty())
+        styles = fontDatabase.styles(QFontInfo(QFont(family)).family());
+    combo->addItems(styles);
 }
 
 // Family box of the given name with the stored family; every family arrives once the form stands.
@@ -531,7 +536,11 @@ QComboBox *TVCPropertiesView::AddFamilyBox(const char *objectName, const QString
                 return;
             const QSignalBlocker blocker(guard.data());
             guard->clear();
-            guard->addItems(fontDatabase.families());
+            const QStringList families = fontDatabase.families();
+            guard->addItems(families);
+            // A stored family that is not installed stays shown, so the setting is not changed unseen.
+            if (!family.isEmpty() && !families.contains(family))
+                guard->insertItem(0, family);
             guard->setCurrentText(family);
         },
         Qt::QueuedConnection);

@@ -63,12 +63,6 @@ namespace {
 
 constexpr const char *kLogoutModule = "logout";
 
-TVCStudioAPI::ContactUsSender &contactUsSender()
-{
-    static TVCStudioAPI::ContactUsSender sender;
-    return sender;
-}
-
 // ---- calls into the main thread that wait for their answer
 
 // Waiting callers: woken when their call ran, when it was dropped unrun (its receiver went) and
@@ -233,11 +227,6 @@ void TVCStudioAPI::setMainWindow(TVCBasic *main)
 TVCBasic *TVCStudioAPI::mainWindow() const
 {
     return m_main ? m_main.data() : TVCBasic::Get();
-}
-
-void TVCStudioAPI::setContactUsSender(const ContactUsSender &sender)
-{
-    contactUsSender() = sender;
 }
 
 void TVCStudioAPI::addEventCallback(const EventCallback &callback, void *data, const QList<int> &filter,
@@ -1021,9 +1010,6 @@ bool TVCStudioAPI::tvc_check_lastest_version(QString &updateInfoUrl)
 tvc_upload_file_result_t TVCStudioAPI::tvc_upload_contactus_files(const QString &email, const QString &question,
                                                                   QList<QFileInfo> files)
 {
-    // ---- a registered sender stands in for the contact service; else the mail request
-    if (const ContactUsSender &sender = contactUsSender())
-        return sender(email, question, files);
     return tvc_contactus_send_email(email, question, files);
 }
 

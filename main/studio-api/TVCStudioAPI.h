@@ -33,12 +33,6 @@ public:
     // The main window whose saving state gates the events.
     void setMainWindow(TVCBasic *main);
 
-    // The contact-us sender of the account services registers here; it gets the reply address,
-    // the question and the attached files and answers its result code.
-    using ContactUsSender = std::function<int(const QString &email, const QString &question,
-                                               const QList<QFileInfo> &files)>;
-    static void setContactUsSender(const ContactUsSender &sender);
-
     void addEventCallback(const EventCallback &callback, void *data, const QList<int> &filter,
                           EventKind kind = EventKind::Stock) override;
     void dispatchFrontendEvent(int event, const QVariantList &args) override;

@@ -534,11 +534,15 @@ void mobile_source::rescale_scene_items()
         mobile_source *self;
         std::vector<OBSSceneItem> items;
     } walk {this, {}};
-    obs_enum_scenes(
+    // Every scene, private ones too: studio mode shows the program through a private copy of the scene.
+    obs_enum_all_sources(
         [](void *param, obs_source_t *sceneSource) {
             auto *w = static_cast<Walk *>(param);
+            obs_scene_t *scene = obs_scene_from_source(sceneSource);
+            if (!scene)
+                return true;
             obs_scene_enum_items(
-                obs_scene_from_source(sceneSource),
+                scene,
                 [](obs_scene_t *, obs_sceneitem_t *item, void *param) {
                     auto *w = static_cast<Walk *>(param);
                     if (obs_sceneitem_get_source(item) == w->self->source)

@@ -78,7 +78,7 @@ void TestThemeManager::cssIndexNamesTheSheets()
     const int index = meta.indexOfEnumerator("CssIndex");
     QVERIFY(index >= 0);
     const QMetaEnum cssIndex = meta.enumerator(index);
-    QCOMPARE(cssIndex.keyCount(), 54);
+    QCOMPARE(cssIndex.keyCount(), 55);
     QCOMPARE(QByteArray(cssIndex.valueToKey(TVCThemeManager::Common)), QByteArray("Common"));
     QCOMPARE(QByteArray(cssIndex.valueToKey(TVCThemeManager::TVCDialogView)), QByteArray("TVCDialogView"));
     QCOMPARE(QByteArray(cssIndex.valueToKey(TVCThemeManager::QComboBox)), QByteArray("QComboBox"));
@@ -88,6 +88,7 @@ void TestThemeManager::cssIndexNamesTheSheets()
     QCOMPARE(QByteArray(cssIndex.valueToKey(42)), QByteArray("TVCLiveInfoBase"));
     QCOMPARE(QByteArray(cssIndex.valueToKey(43)), QByteArray("TVCLiveInfoTwitch"));
     QCOMPARE(QByteArray(cssIndex.valueToKey(71)), QByteArray("TVCLiveInfoCirklo"));
+    QCOMPARE(QByteArray(cssIndex.valueToKey(72)), QByteArray("TVCLiveInfoKeltoTV"));
     QCOMPARE(QByteArray(cssIndex.valueToKey(75)), QByteArray("TVCLiveInfoYoutube"));
     QCOMPARE(QByteArray(cssIndex.valueToKey(76)), QByteArray("TVCLiveInfoAfreecaTV"));
     QCOMPARE(QByteArray(cssIndex.valueToKey(77)), QByteArray("TVCLiveInfoFacebook"));

@@ -90,6 +90,28 @@ private slots:
         QCOMPARE(log.count("request aborted"), 1);
     }
 
+    void abortBeforeTheRequestStarted()
+    {
+        // The abort reaches the library before the exchange has a reply to stop.
+        auto outcomes = std::make_shared<Outcomes>();
+        tvc::test::LogCapture log;
+        const Request early = slow(m_server.url("/slow"), true, outcomes, "early");
+        const Request guarded = slow(m_server.url("/ok"), false, outcomes, "guarded");
+        request(early);
+        early.abort(true);
+        request(guarded);
+        guarded.abort(true);
+        QVERIFY(tvc::test::waitFor([&] { return outcomes->count() == 2; }));
+        const ReplySnapshot aborted = byName(outcomes, "early");
+        QVERIFY(aborted.aborted && !aborted.ok && !aborted.failed);
+        QCOMPARE(aborted.requestErrors, QString("Manual termination"));
+        QVERIFY(byName(outcomes, "guarded").ok);
+        // Nothing of the aborted request went out.
+        QCOMPARE(m_server.requestCount(), 1);
+        QCOMPARE(log.count("request aborted. url: "), 1);
+        QCOMPARE(log.count("request abort not allowed. url: "), 1);
+    }
+
     void abortThroughReplyAndBatch()
     {
         auto outcomes = std::make_shared<Outcomes>();
@@ -148,7 +170,7 @@ private slots:
     void abortBeforeTheReplyExists()
     {
         // The send of a main-thread request is queued to this thread: an abort emitted before this
-        // thread runs it finds no reply and the request runs normally.
+        // thread runs it still stops it, and nothing is sent.
         auto outcomes = std::make_shared<Outcomes>();
         const Request request = slow(m_server.url("/ok"), true, outcomes, "early");
         request.workInMainThread();
@@ -156,7 +178,8 @@ private slots:
         request.abort(false);
         QThread::msleep(200); // the client thread dispatches and emits; this thread runs no events
         QVERIFY(tvc::test::waitFor([&] { return outcomes->count() == 1; }));
-        QVERIFY(outcomes->snapshots().first().ok);
+        QVERIFY(outcomes->snapshots().first().aborted);
+        QCOMPARE(m_server.requestCount(), 0);
     }
 };
 

@@ -138,6 +138,8 @@ TVCLiveInfoCirklo::TVCLiveInfoCirklo(TVCPlatformBase *platform_, QWidget *parent
     setWindowTitle(text("LiveInfo.liveinformation"));
     ui->setupUi(content());
     ui->TitleFrameLayout->addWidget(createResolutionButtonsFrame());
+    // The caption above the form: the caption row, the description box and the buttons.
+    dpiHelper.setFixedSize(this, QSize(720, 360));
     if (platform)
         platform->liveInfoDialog = this;
 

@@ -184,8 +184,7 @@ void TVCAPIFacebook::startRequest(TVCAPI key, const tvc::http::Request &request,
 {
     if (m_requests.contains(key))
         m_requests.take(key).abort();
-    // An abort can reach the library before the request it names has started: the superseded
-    // request's answers are dropped here as well.
+    // A superseded request completes as aborted, or has answered already: its answers are dropped.
     const quint64 generation = ++m_generations[key];
     QObject *bound = currentReceiver();
     if (bound)

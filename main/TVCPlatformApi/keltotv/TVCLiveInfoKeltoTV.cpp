@@ -68,7 +68,9 @@ public:
 
         ktvTitleWidget = new QWidget(form);
         ktvTitleWidget->setObjectName(QStringLiteral("ktvTitleWidget"));
-        ktvTitleWidget->setFixedHeight(195);
+        // At least 195 high, and as high as the caption, thumbnail and guide need: the guide
+        // never covers the thumbnail.
+        ktvTitleWidget->setMinimumHeight(195);
         titleColumn = new QVBoxLayout(ktvTitleWidget);
         titleColumn->setContentsMargins(0, 0, 0, 0);
         titleColumn->setSpacing(0);
@@ -86,15 +88,23 @@ public:
         auto *pictureColumn = new QVBoxLayout;
         pictureColumn->setContentsMargins(0, 0, 0, 0);
         pictureColumn->setSpacing(0);
-        thumbnailButton = new TVCSelectImageButton(ktvTitleWidget, dpiHelper);
+        // The frame paints the thumbnail's ground, which the button leaves transparent.
+        thumbnailFrame = new QFrame(ktvTitleWidget);
+        thumbnailFrame->setObjectName(QStringLiteral("thumbnailFrame"));
+        thumbnailFrame->setFixedSize(214, 120);
+        auto *frameLayout = new QVBoxLayout(thumbnailFrame);
+        frameLayout->setContentsMargins(0, 0, 0, 0);
+        thumbnailButton = new TVCSelectImageButton(thumbnailFrame, dpiHelper);
         thumbnailButton->setObjectName(QStringLiteral("thumbnailButton"));
         thumbnailButton->setFixedSize(214, 120);
-        pictureColumn->addWidget(thumbnailButton, 0, Qt::AlignHCenter);
+        frameLayout->addWidget(thumbnailButton);
+        pictureColumn->addWidget(thumbnailFrame, 0, Qt::AlignHCenter);
         pictureColumn->addSpacing(7);
         ktvGuidelabel = new QLabel(ktvTitleWidget);
         ktvGuidelabel->setObjectName(QStringLiteral("ktvGuidelabel"));
         ktvGuidelabel->setAlignment(Qt::AlignCenter);
         pictureColumn->addWidget(ktvGuidelabel);
+        pictureColumn->addSpacing(12);
         titleColumn->addLayout(pictureColumn);
         titleColumn->addStretch(1);
         column->addWidget(ktvTitleWidget);
@@ -151,6 +161,7 @@ public:
     QVBoxLayout *titleColumn = nullptr;
     QHBoxLayout *firstRow = nullptr;
     QLabel *ktvTitleLabel = nullptr;
+    QFrame *thumbnailFrame = nullptr;
     TVCSelectImageButton *thumbnailButton = nullptr;
     QLabel *ktvGuidelabel = nullptr;
     QWidget *midwidget = nullptr;
@@ -172,13 +183,16 @@ TVCLiveInfoKeltoTV::TVCLiveInfoKeltoTV(TVCPlatformBase *platform_, const QVarian
     : TVCLiveInfoBase(platform_, parent, dpiHelper), ui(new Ui::TVCLiveInfoKeltoTV),
       tv(qobject_cast<TVCPlatformKeltoTV *>(platform_)), channelRecord(record)
 {
-    dpiHelper.setCss(this, {TVCThemeManager::CssIndex(2), TVCThemeManager::CssIndex(42)});
+    dpiHelper.setCss(this, {TVCThemeManager::CssIndex(2), TVCThemeManager::CssIndex(42),
+                            TVCThemeManager::TVCLiveInfoKeltoTV});
     TVC_INFO(kModule, "%s", "KeltoTV liveinfo Will show");
     if (tv)
         tv->liveInfoDialog = this;
     setWindowTitle(text("LiveInfo.liveinformation"));
     ui->setupUi(content(), dpiHelper);
     ui->firstRow->addWidget(createResolutionButtonsFrame());
+    // The caption above the form: caption row, thumbnail, the two fields and the buttons.
+    dpiHelper.setFixedSize(this, QSize(720, 480));
     setHasCloseButton(false);
     content()->setFocusPolicy(Qt::StrongFocus);
 

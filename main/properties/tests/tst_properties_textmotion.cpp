@@ -444,6 +444,24 @@ private slots:
         auto *weightBox = k.child<QComboBox>(QStringLiteral("FontCheckedWidgetBox"));
         QCOMPARE(weightBox->count(), fonts.styles(families[1]).size());
     }
+
+    void familyNotInstalledStaysShownWithWeights()
+    {
+        const QString missing = QStringLiteral("No Such Family Talvo");
+        OBSDataAutoRelease group = makeGroup([&](obs_data_t *g) {
+            obs_data_set_string(g, "font-family", missing.toUtf8());
+            obs_data_set_string(g, "font-weight", "");
+        });
+        KindView k(TVC_PROPERTY_FONT_FAMILY_WEIGHT, group);
+        auto *familyBox = k.child<QComboBox>(QStringLiteral("FontCheckedFamilyBox"));
+        QTRY_COMPARE(familyBox->count(), QFontDatabase().families().size() + 1);
+        QCOMPARE(familyBox->currentText(), missing);
+        auto *weightBox = k.child<QComboBox>(QStringLiteral("FontCheckedWidgetBox"));
+        QVERIFY(weightBox->count() > 0);
+        QVERIFY(!weightBox->currentText().isEmpty());
+        OBSDataAutoRelease stored = k.group();
+        QCOMPARE(QString(obs_data_get_string(stored, "font-family")), missing);
+    }
 };
 
 TVC_TEST_MAIN_APP(QApplication, tst_properties_textmotion)

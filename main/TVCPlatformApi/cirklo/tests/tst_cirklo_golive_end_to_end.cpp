@@ -6,6 +6,7 @@
 // while it runs (the services setting shortens the checks), and at the end it is ended.
 #include "CirkloStandIn.h"
 #include "GoLiveStudio.h"
+#include "LiveInfoDriver.h"
 #include "LogCapture.h"
 #include "MediaProbe.h"
 #include "NginxRtmpServer.h"
@@ -17,9 +18,7 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QLabel>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QScreen>
 #include <QSettings>
 #include <QtTest>
@@ -35,41 +34,16 @@ const QString kDescription = QStringLiteral("Our first community broadcast");
 
 // Types the description into the dialog from inside its modal loop, keeps a screenshot and
 // presses OK.
-class DialogDriver : public QObject {
+class DialogDriver : public tvc::test::LiveInfoDriver {
 public:
-    explicit DialogDriver(const QString &screenshot) : m_screenshot(screenshot)
-    {
-        connect(&m_timer, &QTimer::timeout, this, [this]() { step(); });
-        m_timer.start(50);
-    }
+    explicit DialogDriver(const QString &screenshot) : m_screenshot(screenshot) {}
     bool shot = false;
-    bool pressed = false;
-    // The texts of any other box that opened (and was closed).
-    QStringList others;
 
 private:
-    void step()
+    bool isDriven(QWidget *modal) const override { return qobject_cast<TVCLiveInfoCirklo *>(modal) != nullptr; }
+
+    void step(QDialog *dialog) override
     {
-        QWidget *modal = QApplication::activeModalWidget();
-        auto *dialog = qobject_cast<TVCLiveInfoCirklo *>(modal);
-        if (modal && !dialog && qstrcmp(modal->metaObject()->className(), "TVCLiveEndDialog") != 0) {
-            QString text;
-            for (QLabel *label : modal->findChildren<QLabel *>())
-                text += label->text() + QLatin1Char(' ');
-            others << text;
-            modal->close();
-            return;
-        }
-        if (!dialog)
-            return;
-        if (pressed) {
-            // The dialog runs inside the test's own wait: one that stays is closed, and said.
-            if (m_pressedAt.elapsed() > 30000) {
-                others << QStringLiteral("the dialog stayed open");
-                dialog->reject();
-            }
-            return;
-        }
         auto *edit = dialog->findChild<QPlainTextEdit *>(QStringLiteral("plainTextEdit"));
         if (edit->toPlainText() != kDescription) {
             dialog->activateWindow();
@@ -79,14 +53,10 @@ private:
         }
         QApplication::processEvents();
         shot = QGuiApplication::primaryScreen()->grabWindow(0).save(m_screenshot);
-        pressed = true;
-        m_pressedAt.start();
-        dialog->findChild<QPushButton *>(QStringLiteral("okButton"))->click();
+        pressOk(dialog);
     }
 
-    QTimer m_timer;
     QString m_screenshot;
-    QElapsedTimer m_pressedAt;
 };
 
 } // namespace

@@ -82,7 +82,7 @@ private slots:
         m_platform->groupList.clear();
     }
 
-    // Each keystroke searches; the list shows the last search's games, and a click takes one.
+    // Each keystroke searches anew; the list shows the last search's games, and a click takes one.
     void gameSearch()
     {
         TVCLiveInfoFacebook dialog(m_platform);
@@ -98,7 +98,11 @@ private slots:
         QStringList queries;
         for (const auto &request : m_facebook.graphRequests("search"))
             queries << request.queryValue("q");
-        QCOMPARE(queries, (QStringList{"c", "ch", "che"}));
+        // Each keystroke's search aborts the one before: those that had not started are never sent.
+        QVERIFY(!queries.isEmpty());
+        QCOMPARE(queries.last(), QStringLiteral("che"));
+        for (const QString &query : queries)
+            QVERIFY(QStringLiteral("che").startsWith(query));
         QVERIFY(dialog.gameList()->isVisible());
 
         QTest::keyClicks(dialog.gameEdit(), QStringLiteral("xx"));

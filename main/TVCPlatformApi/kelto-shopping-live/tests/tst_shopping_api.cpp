@@ -6,7 +6,7 @@
 // lenient readers; and nothing of a token or reply body in the log.
 #include "LogCapture.h"
 #include "ModalAnswerer.h"
-#include "ShoppingStandIn.h"
+#include "KeltoShoppingTestChannel.h"
 
 #include "TVCKeltoShoppingLIVEAPI.h"
 #include "TVCPlatformKeltoShoppingLIVE.h"
@@ -52,13 +52,13 @@ bool any(const QObject *object)
 class tst_shopping_api : public QObject {
     Q_OBJECT
 
-    ShoppingStandIn m_service;
+    KeltoShoppingStandIn m_service;
     std::unique_ptr<TVCPlatformKeltoShoppingLIVE> m_platform;
 
     TVCPlatformKeltoShoppingLIVE *platform(const QString &cookie = QString())
     {
-        const QVariantMap channel = ShoppingStandIn::record(kToken, cookie);
-        ShoppingStandIn::seedChannel(channel);
+        const QVariantMap channel = shoppingRecord(kToken, cookie);
+        seedChannel(channel);
         m_platform = std::make_unique<TVCPlatformKeltoShoppingLIVE>();
         m_platform->setInitData(channel);
         m_platform->getUserInfo().broadcasterId = QStringLiteral("caster-9");
@@ -87,16 +87,17 @@ private slots:
     {
         QVERIFY(tvc::test::preparePlatformStudio());
         QVERIFY(m_service.start());
-        m_service.writeSettings();
+        QVERIFY(writeSettings(m_service));
     }
 
     void init()
     {
-        m_service.api.clearRoutes();
-        m_service.api.clear();
-        m_service.uploader.clearRoutes();
-        m_service.uploader.clear();
-        m_service.writeSettings();
+        m_service.api().clearRoutes();
+        m_service.api().clear();
+        m_service.uploader().clearRoutes();
+        m_service.uploader().clear();
+        m_service.answerAll(HttpTestResponse::notFound());
+        QVERIFY(writeSettings(m_service));
     }
 
     void cleanup() { m_platform.reset(); }
@@ -138,7 +139,7 @@ private slots:
         QFETCH(QString, query);
         QFETCH(bool, hasBody);
         TVCPlatformKeltoShoppingLIVE *shop = platform(kCookie);
-        m_service.api.setDefaultResponse(HttpTestResponse::json("{}"));
+        m_service.answerAll(HttpTestResponse::json("{}"));
         const auto living = [](Type, const API::KeltoShoppingLivingInfo &) {};
         switch (which) {
         case 0: API::createInstantLiving(shop, QJsonObject{{"title", "t"}}, living, shop, any); break;
@@ -154,8 +155,8 @@ private slots:
         case 10: API::storeChannelProductSearch(shop, QStringLiteral("77"), QString(), 2, 20, {}, nullptr, any); break;
         case 11: API::deleteToken(shop, QString()); break;
         }
-        QVERIFY(m_service.api.waitForRequests(1, 15000));
-        const RecordedRequest request = m_service.api.lastRequest();
+        QVERIFY(m_service.api().waitForRequests(1, 15000));
+        const RecordedRequest request = m_service.api().lastRequest();
         QCOMPARE(request.method, method);
         QCOMPARE(request.path, path);
         for (const QString &item : query.split(QLatin1Char('&'), Qt::SkipEmptyParts)) {
@@ -180,10 +181,10 @@ private slots:
     void cookieAndTokenRenewal()
     {
         TVCPlatformKeltoShoppingLIVE *shop = platform(kCookie);
-        m_service.api.route("GET", "/v1/broadcaster",
+        m_service.api().route("GET", "/v1/broadcaster",
                             HttpTestResponse::json(R"({"stalloInfo":[{"channelNo":"501","channelName":"Shop A"}]})")
                                 .setHeader("X-LIVE-COMMERCE-AUTH", "token-renewed"));
-        m_service.api.route("POST", "/v1/broadcast",
+        m_service.api().route("POST", "/v1/broadcast",
                             HttpTestResponse::json(R"({"id":"b-1"})").setHeader("X-LIVE-COMMERCE-AUTH", "token-post"));
         QString tokenAtCallback;
         QList<API::GetSelectiveAccountStore> stores;
@@ -198,7 +199,7 @@ private slots:
                 },
                 shop, any);
         }));
-        QVERIFY(m_service.api.lastRequest().header("Cookie").contains("NID_SES=ses-4711"));
+        QVERIFY(m_service.api().lastRequest().header("Cookie").contains("NID_SES=ses-4711"));
         QCOMPARE(stores.size(), 1);
         QCOMPARE(stores.at(0).channelNo, QStringLiteral("501"));
         QCOMPARE(tokenAtCallback, QStringLiteral("token-renewed"));
@@ -207,7 +208,7 @@ private slots:
                 shop, {}, [done](Type, const API::KeltoShoppingLivingInfo &) { done(); }, shop, any);
         }));
         QCOMPARE(shop->getAccessToken(), QStringLiteral("token-renewed"));
-        QVERIFY(!m_service.api.lastRequest().header("Cookie").contains("NID_SES"));
+        QVERIFY(!m_service.api().lastRequest().header("Cookie").contains("NID_SES"));
     }
 
     // status x network error x body x request -> type, with one platform alert before the callback.
@@ -251,7 +252,7 @@ private slots:
         QFETCH(Type, type);
         QFETCH(QString, alert);
         TVCPlatformKeltoShoppingLIVE *shop = platform();
-        m_service.api.setDefaultResponse(HttpTestResponse::json(body, status));
+        m_service.answerAll(HttpTestResponse::json(body, status));
         ModalAnswerer alerts;
         int alertsAtCallback = -1;
         const Type got = typeOf([&](const API::LivingCallback &callback) {
@@ -275,13 +276,13 @@ private slots:
     void emptyBodies()
     {
         TVCPlatformKeltoShoppingLIVE *shop = platform();
-        m_service.api.route("POST", "/v1/broadcast", HttpTestResponse(204));
+        m_service.api().route("POST", "/v1/broadcast", HttpTestResponse(204));
         QCOMPARE(typeOf([&](const API::LivingCallback &cb) { API::createInstantLiving(shop, {}, cb, shop, any); }),
                  Type::NoContent);
-        m_service.api.route("POST", "/v1/broadcast", HttpTestResponse(200));
+        m_service.api().route("POST", "/v1/broadcast", HttpTestResponse(200));
         QCOMPARE(typeOf([&](const API::LivingCallback &cb) { API::createInstantLiving(shop, {}, cb, shop, any); }),
                  Type::Failed);
-        m_service.api.route("GET", "/v1/broadcast/b-100/push", HttpTestResponse(200));
+        m_service.api().route("GET", "/v1/broadcast/b-100/push", HttpTestResponse(200));
         bool pushed = false;
         QVERIFY(run([&](const std::function<void()> &done) {
             API::sendPushNotification(
@@ -299,7 +300,7 @@ private slots:
     void destroyedReceiver()
     {
         TVCPlatformKeltoShoppingLIVE *shop = platform();
-        m_service.api.route("GET", "/v1/categories", HttpTestResponse::json("[]").delayed(200));
+        m_service.api().route("GET", "/v1/categories", HttpTestResponse::json("[]").delayed(200));
         auto *gone = new QObject;
         bool called = false;
         API::getCategoryList(shop, [&](Type, const QList<API::LiveCategory> &) { called = true; }, gone,
@@ -310,7 +311,7 @@ private slots:
             API::getCategoryList(shop, [done](Type, const QList<API::LiveCategory> &) { done(); }, &alive,
                                  [](const QObject *o) { return tvc_object_is_valid(o); });
         }));
-        QVERIFY(m_service.api.waitForRequests(2));
+        QVERIFY(m_service.api().waitForRequests(2));
         QCoreApplication::processEvents();
         QVERIFY(!called);
     }
@@ -336,7 +337,7 @@ private slots:
         QFETCH(QByteArray, xml);
         QFETCH(Type, type);
         QFETCH(QString, url);
-        m_service.writeSettings(listed);
+        QVERIFY(writeSettings(m_service, listed));
         TVCPlatformKeltoShoppingLIVE *shop = platform();
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("standby.png"));
@@ -348,11 +349,11 @@ private slots:
         const QByteArray key = "sk-secret-31";
         const QJsonObject grant{
             {"sessionKey", QString::fromLatin1(key)},
-            {"phinfInfo", QJsonObject{{"uploaderDomain", m_service.uploader.urlString(QString())},
+            {"phinfInfo", QJsonObject{{"uploaderDomain", m_service.uploader().urlString(QString())},
                                       {"deliveryDomain", "https://img.example"}}}};
-        m_service.api.route("GET", "/v1/upload-key/caster-9",
+        m_service.api().route("GET", "/v1/upload-key/caster-9",
                             HttpTestResponse::json(QJsonDocument(grant).toJson(QJsonDocument::Compact)));
-        m_service.uploader.route("POST", "/" + key + "/simpleUpload/0", HttpTestResponse::ok(xml, "text/xml"));
+        m_service.uploader().route("POST", "/" + key + "/simpleUpload/0", HttpTestResponse::ok(xml, "text/xml"));
         tvc::test::LogCapture log;
         std::optional<QPair<Type, QString>> result;
         QVERIFY(run([&](const std::function<void()> &done) {
@@ -366,9 +367,9 @@ private slots:
         }));
         QCOMPARE(result->first, type);
         QCOMPARE(result->second, url);
-        QCOMPARE(m_service.uploader.requestCount(), listed ? 1 : 0);
+        QCOMPARE(m_service.uploader().requestCount(), listed ? 1 : 0);
         if (listed) {
-            const RecordedRequest upload = m_service.uploader.lastRequest();
+            const RecordedRequest upload = m_service.uploader().lastRequest();
             QVERIFY(!upload.hasHeader("X-LIVE-COMMERCE-AUTH"));
             const auto parts = upload.multipartParts();
             QCOMPARE(parts.size(), 2);
@@ -411,14 +412,14 @@ private slots:
             const QJsonObject user{{"serviceId", "SELECTIVE"},
                                    {"broadcasterId", "caster-9"},
                                    {"nickname", "Seller"},
-                                   {"profileImageUrl", m_service.api.urlString(QStringLiteral("/img/profile.png"))}};
+                                   {"profileImageUrl", m_service.api().urlString(QStringLiteral("/img/profile.png"))}};
             body = QJsonDocument(user).toJson(QJsonDocument::Compact);
         }
         HttpTestResponse response = HttpTestResponse::json(body, status);
         if (!header.isEmpty())
             response.setHeader("X-LIVE-COMMERCE-AUTH", header);
-        m_service.api.route("GET", "/v1/broadcaster", response);
-        m_service.api.route("GET", "/img/profile.png", HttpTestResponse::ok(png(), "image/png"));
+        m_service.api().route("GET", "/v1/broadcaster", response);
+        m_service.api().route("GET", "/img/profile.png", HttpTestResponse::ok(png(), "image/png"));
         tvc::test::LogCapture log;
         std::optional<QPair<Type, API::KeltoShoppingUserInfo>> result;
         QVERIFY(run([&](const std::function<void()> &done) {
@@ -437,7 +438,7 @@ private slots:
             QVERIFY(QFileInfo::exists(result->second.profileImagePath));
         }
         // The token went as a header, and neither it nor the reply reached a log line.
-        QCOMPARE(m_service.api.request(0).header("X-LIVE-COMMERCE-AUTH"), kToken.toUtf8());
+        QCOMPARE(m_service.api().request(0).header("X-LIVE-COMMERCE-AUTH"), kToken.toUtf8());
         for (const QString &line : log.messages())
             QVERIFY2(!line.contains(kToken) && !line.contains("token-fresh") && !line.contains("SELECTIVE"),
                      qPrintable(line));
@@ -447,7 +448,7 @@ private slots:
     void keywordSearch()
     {
         TVCPlatformKeltoShoppingLIVE *shop = platform();
-        m_service.api.route("GET", "/v1/products/search",
+        m_service.api().route("GET", "/v1/products/search",
                             HttpTestResponse::json(R"({"list":[{"productNo":"12345","discountRate":0.004}],)"
                                                    R"("page":0,"totalCount":21})"));
         std::optional<std::tuple<bool, QList<API::ProductInfo>, bool>> result;
@@ -460,7 +461,7 @@ private slots:
                 },
                 shop, any);
         }));
-        QVERIFY(m_service.api.lastRequest().query.contains("query=red%20bag%20%ED%95%9C"));
+        QVERIFY(m_service.api().lastRequest().query.contains("query=red%20bag%20%ED%95%9C"));
         QVERIFY(std::get<0>(*result));
         QVERIFY(std::get<2>(*result));
         QCOMPARE(std::get<1>(*result).size(), 1);
@@ -490,7 +491,7 @@ private slots:
     void notConfigured()
     {
         TVCPlatformKeltoShoppingLIVE *shop = platform();
-        ShoppingStandIn::clearSetting("KeltoShoppingLivingPath");
+        clearSetting("KeltoShoppingLivingPath");
         bool returned = false;
         bool early = false;
         QCOMPARE(typeOf([&](const API::LivingCallback &cb) {
@@ -505,7 +506,7 @@ private slots:
                  }),
                  Type::Failed);
         QVERIFY(!early);
-        QCOMPARE(m_service.api.requestCount(), 0);
+        QCOMPARE(m_service.api().requestCount(), 0);
     }
 };
 

@@ -4,10 +4,10 @@
 // channel refresh through the store's handler with each outcome; a removal acting once among two
 // objects; the token kept protected through a private keyring; the status poll's end states; the
 // maximum live time; the push question with its retry.
+#include "KeltoShoppingTestChannel.h"
 #include "LogCapture.h"
 #include "ModalAnswerer.h"
 #include "SecretServiceSession.h"
-#include "ShoppingStandIn.h"
 
 #include "ChannelPlatformHandlers.h"
 #include "TVCApp.h"
@@ -56,15 +56,15 @@ QJsonObject bodyOf(const RecordedRequest &request)
 class tst_shopping_platform : public QObject {
     Q_OBJECT
 
-    ShoppingStandIn m_service;
+    KeltoShoppingStandIn m_service;
     tvc::test::SecretServiceSession m_keyring;
     std::unique_ptr<Platform> m_platform;
 
     Platform *platform(const QString &uuid = kUuid)
     {
-        QVariantMap channel = ShoppingStandIn::record();
+        QVariantMap channel = shoppingRecord();
         channel.insert(channel_data::g_channelUUID, uuid);
-        ShoppingStandIn::seedChannel(channel);
+        seedChannel(channel);
         m_platform = std::make_unique<Platform>();
         m_platform->setInitData(channel);
         m_platform->getUserInfo().broadcasterId = QStringLiteral("caster-9");
@@ -103,10 +103,10 @@ private slots:
 
     void init()
     {
-        m_service.api.clearRoutes();
-        m_service.api.clear();
-        m_service.api.setDefaultResponse(HttpTestResponse::json("{}"));
-        m_service.writeSettings();
+        m_service.api().clearRoutes();
+        m_service.api().clear();
+        m_service.answerAll(HttpTestResponse::json("{}"));
+        QVERIFY(writeSettings(m_service));
     }
 
     void cleanup() { m_platform.reset(); }
@@ -134,9 +134,9 @@ private slots:
         QFETCH(QByteArray, method);
         QFETCH(QString, sentLevel);
         Platform *shop = platform();
-        m_service.api.route("POST", "/v1/broadcast", HttpTestResponse::json(living("b-1")));
-        m_service.api.route("PATCH", "/v1/broadcast/s-7/onair", HttpTestResponse::json(living("b-2")));
-        m_service.api.route("GET", "/v1/broadcast/b-1", HttpTestResponse::json(living("b-1")));
+        m_service.api().route("POST", "/v1/broadcast", HttpTestResponse::json(living("b-1")));
+        m_service.api().route("PATCH", "/v1/broadcast/s-7/onair", HttpTestResponse::json(living("b-2")));
+        m_service.api().route("GET", "/v1/broadcast/b-1", HttpTestResponse::json(living("b-1")));
         Platform::PrepareInfo info;
         info.title = QStringLiteral("Spring sale");
         info.isInstantLiving = instant;
@@ -151,11 +151,11 @@ private slots:
         shop->setPrepareInfo(info);
         QCOMPARE(create(shop), std::optional<Type>(Type::Success));
         QVERIFY(shop->isLiveCreated());
-        const RecordedRequest sent = m_service.api.request(0);
+        const RecordedRequest sent = m_service.api().request(0);
         QCOMPARE(sent.method, method);
         if (sentLevel.isEmpty()) {
             QVERIFY(sent.body.isEmpty());
-            QCOMPARE(m_service.api.requestCount(), 1);
+            QCOMPARE(m_service.api().requestCount(), 1);
             QCOMPARE(shop->getVodUrl(), QStringLiteral("https://shop.example/schedule-s-7"));
             QCOMPARE(QString::fromStdString(shop->streamKey), QStringLiteral("key-b-2"));
         } else {
@@ -169,11 +169,30 @@ private slots:
                      (QJsonObject{{"key", "p-1"}, {"represent", true}}));
             QVERIFY(body.value("searchable").toBool());
             // The viewer page comes from the second reading of the broadcast made now.
-            QCOMPARE(m_service.api.lastRequest().path, QByteArray("/v1/broadcast/b-1"));
+            QCOMPARE(m_service.api().lastRequest().path, QByteArray("/v1/broadcast/b-1"));
             QCOMPARE(shop->getVodUrl(), QStringLiteral("https://shop.example/b-1"));
             QCOMPARE(QString::fromStdString(shop->streamUrl), QStringLiteral("rtmp://ingest.example/live"));
             QCOMPARE(QString::fromStdString(shop->streamKey), QStringLiteral("key-b-1"));
         }
+    }
+
+    // The shared stand-in answering as the service: a broadcast made now publishes to its RTMP
+    // base under the broadcast's key, and every request passed its checks.
+    void standInService()
+    {
+        m_service.answerAll(std::nullopt);
+        m_service.setNextLivingId(QStringLiteral("b-40"));
+        Platform *shop = platform();
+        Platform::PrepareInfo info;
+        info.title = QStringLiteral("Stand-in sale");
+        info.liveStartMode = 1;
+        info.releaseLevel = QStringLiteral("REAL");
+        shop->setPrepareInfo(info);
+        QCOMPARE(create(shop), std::optional<Type>(Type::Success));
+        QCOMPARE(QString::fromStdString(shop->streamUrl), QStringLiteral("rtmp://127.0.0.1:1935/live"));
+        QCOMPARE(QString::fromStdString(shop->streamKey), QStringLiteral("shop-key-b-40"));
+        QCOMPARE(m_service.requestLines(), (QStringList{"POST /v1/broadcast", "GET /v1/broadcast/b-40"}));
+        QVERIFY2(m_service.refusals().isEmpty(), qPrintable(m_service.refusals().join(QLatin1Char('|'))));
     }
 
     // The picked local start as the wall time of UTC+9 at the picked instant.
@@ -269,11 +288,11 @@ private slots:
         shop->onLiveEnded();
         if (stopPath.isEmpty()) {
             QVERIFY(log.contains(QStringLiteral("stop skipped")));
-            QCOMPARE(m_service.api.requestCount(), 0);
+            QCOMPARE(m_service.api().requestCount(), 0);
         } else {
-            QVERIFY(m_service.api.waitForRequests(1, 15000));
-            QCOMPARE(m_service.api.lastRequest().method, QByteArray("PATCH"));
-            QCOMPARE(m_service.api.lastRequest().path, stopPath);
+            QVERIFY(m_service.api().waitForRequests(1, 15000));
+            QCOMPARE(m_service.api().lastRequest().method, QByteArray("PATCH"));
+            QCOMPARE(m_service.api().lastRequest().path, stopPath);
             QVERIFY(waitFor([&]() { return log.contains(QStringLiteral("stop keltoshopping living success")); }));
             QCoreApplication::processEvents();
         }
@@ -302,11 +321,11 @@ private slots:
         QFETCH(int, channelStatus);
         QFETCH(int, errorType);
         if (status == 0)
-            ShoppingStandIn::clearSetting("KeltoShoppingUserPath");
-        m_service.api.route("GET", "/v1/broadcaster",
+            clearSetting("KeltoShoppingUserPath");
+        m_service.api().route("GET", "/v1/broadcaster",
                             HttpTestResponse::json(body, status).setHeader("X-LIVE-COMMERCE-AUTH", "token-new"));
-        const QVariantMap record = ShoppingStandIn::record();
-        ShoppingStandIn::seedChannel(record);
+        const QVariantMap record = shoppingRecord();
+        seedChannel(record);
         TVCKeltoShoppingLIVEDataHandler handler;
         std::optional<QList<QVariantMap>> result;
         QVERIFY(handler.tryToUpdate(record, [&](const QList<QVariantMap> &records) { result = records; }));
@@ -342,17 +361,17 @@ private slots:
         Platform *second = platform(QStringLiteral("{shop-b}"));
         Q_UNUSED(second)
         LogCapture log;
-        QVariantMap removed = ShoppingStandIn::record(QStringLiteral("token-a"));
+        QVariantMap removed = shoppingRecord(QStringLiteral("token-a"));
         removed.insert(channel_data::g_channelUUID, QStringLiteral("{shop-a}"));
         QVariantMap other = removed;
         other.insert(channel_data::g_channelName, QStringLiteral("KELTO TV"));
         emit TVCPlatformApi::instance()->channelRemoved(other);
         emit TVCPlatformApi::instance()->channelRemoved(removed);
-        QVERIFY(m_service.api.waitForRequests(1, 15000));
+        QVERIFY(m_service.api().waitForRequests(1, 15000));
         QVERIFY(waitFor([&]() { return log.contains(QStringLiteral("delete token success")); }));
-        QCOMPARE(m_service.api.requestCount(), 1);
-        QCOMPARE(m_service.api.lastRequest().method, QByteArray("DELETE"));
-        QCOMPARE(m_service.api.lastRequest().header("X-LIVE-COMMERCE-AUTH"), QByteArray("token-a"));
+        QCOMPARE(m_service.api().requestCount(), 1);
+        QCOMPARE(m_service.api().lastRequest().method, QByteArray("DELETE"));
+        QCOMPARE(m_service.api().lastRequest().header("X-LIVE-COMMERCE-AUTH"), QByteArray("token-a"));
         QCOMPARE(log.count(QStringLiteral("data manager cleared")), 1);
         owned.reset();
     }
@@ -393,7 +412,7 @@ private slots:
         QFETCH(bool, abort);
         Platform *shop = platform();
         shop->getLivingInfo().id = QStringLiteral("b-5");
-        m_service.api.route("GET", "/v1/broadcast/b-5", HttpTestResponse::json(living("b-5", status, displayType)));
+        m_service.api().route("GET", "/v1/broadcast/b-5", HttpTestResponse::json(living("b-5", status, displayType)));
         QSignalSpy stops(TVCChannelDataAPI::getInstance(), &TVCChannelDataAPI::toStopBroadcast);
         LogCapture log;
         // What had happened when the alert opened: the stream's stop comes first.
@@ -410,10 +429,10 @@ private slots:
         QVERIFY(waitFor([&]() { return alerts.said(QStringLiteral("keltoshopping.liveinfo.delete.permission")); },
                         15000));
         QCOMPARE(stopsAtAlert, 1);
-        const int polls = m_service.api.requestCount();
+        const int polls = m_service.api().requestCount();
         // A positive control for "no later poll": the countdown keeps ticking meanwhile.
         QVERIFY(waitFor([&]() { return log.contains(QStringLiteral("live ends in 10 minutes")); }, 15000));
-        QCOMPARE(m_service.api.requestCount(), polls);
+        QCOMPARE(m_service.api().requestCount(), polls);
         QCOMPARE(stops.count(), 1);
         QCOMPARE(log.count(QStringLiteral("result: success false, code 9017")), abort ? 1 : 0);
         shop->onLiveEnded();
@@ -424,7 +443,7 @@ private slots:
     {
         Platform *shop = platform();
         shop->getLivingInfo().id = QStringLiteral("b-6");
-        m_service.api.route("GET", "/v1/broadcast/b-6", HttpTestResponse::json(living("b-6", "LIVE")));
+        m_service.api().route("GET", "/v1/broadcast/b-6", HttpTestResponse::json(living("b-6", "LIVE")));
         ModalAnswerer alerts;
         LogCapture log;
         shop->isActive = true;
@@ -445,7 +464,7 @@ private slots:
         Platform *shop = platform();
         shop->getLivingInfo().id = QStringLiteral("b-7");
         auto pushes = std::make_shared<std::atomic<int>>(0);
-        m_service.api.route("GET", "/v1/broadcast/b-7/push", [pushes](const RecordedRequest &) {
+        m_service.api().route("GET", "/v1/broadcast/b-7/push", [pushes](const RecordedRequest &) {
             const int count = ++*pushes;
             return HttpTestResponse::json(R"({"message":"busy"})", count == 1 ? 500 : 200);
         });

@@ -253,6 +253,10 @@ private slots:
 
     void phoneStreamsPictureAndSound()
     {
+        // Studio mode shows the program through a private copy of the scene: its item follows too.
+        OBSSceneAutoRelease program = obs_scene_duplicate(m_scene, "program", OBS_SCENE_DUP_PRIVATE_REFS);
+        obs_sceneitem_t *programItem = obs_scene_find_source(program, "phone");
+        QVERIFY(programItem);
         QVERIFY(pair(QStringLiteral("Pixel 8")));
         QVERIFY(m_url.startsWith("rtmp://127.0.0.1:"));
         QVERIFY(push());
@@ -287,6 +291,10 @@ private slots:
         obs_sceneitem_get_scale(m_item, &scale);
         QCOMPARE(scale.x, 0.5f);
         QCOMPARE(scale.y, 0.5f);
+        obs_sceneitem_get_scale(programItem, &scale);
+        QCOMPARE(scale.x, 0.5f);
+        QCOMPARE(scale.y, 0.5f);
+        tvc::test::emptyTestScene(program);
     }
 
     void outputModes()

@@ -1,0 +1,88 @@
+#pragma once
+// The shopping-live service for a test: the API on one loopback HttpTestServer, the image
+// uploader (answering what the test routes) on a second one. The API answers as the service does (seller record with a renewed token,
+// broadcasts that publish to the test's RTMP base, a status each poll reads, stop, push, notice,
+// schedules, categories, token deletion); requests must carry a valid "md" of the key, the
+// routing key and the seller's token (the cookie alone on the seller record), else they are
+// refused and the reason kept. Routes on api() still take precedence, and answerAll() turns the
+// service off for wire tests. Every request is recorded.
+
+#include "HttpTestServer.h"
+
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <optional>
+
+namespace tvc::test {
+
+class KeltoShoppingStandIn {
+public:
+    static constexpr const char *kKey = "shopping-test-key";
+    static constexpr const char *kRoutingKey = "shopping-routing";
+    static constexpr const char *kToken = "token-4711";
+    static constexpr const char *kUuid = "{shopping-channel-1}";
+    static constexpr const char *kCookie = "NID_SES=ses-4711";
+    static constexpr const char *kBroadcasterId = "caster-9";
+    static constexpr const char *kServiceId = "svc-1";
+
+    KeltoShoppingStandIn();
+    ~KeltoShoppingStandIn();
+    KeltoShoppingStandIn(const KeltoShoppingStandIn &) = delete;
+    KeltoShoppingStandIn &operator=(const KeltoShoppingStandIn &) = delete;
+
+    // Both servers on free loopback ports; broadcasts publish to `rtmpBase` + "/" + their key.
+    bool start(const QString &rtmpBase = QStringLiteral("rtmp://127.0.0.1:1935/live"));
+    HttpTestServer &api() { return m_api; }
+    HttpTestServer &uploader() { return m_uploader; }
+    const HttpTestServer &api() const { return m_api; }
+    // "http://127.0.0.1:<port>" of the API.
+    QString address() const { return m_api.urlString(QString()); }
+
+    // The shopping-live settings of [Services] in the services.ini at iniPath (other keys stay);
+    // the uploader's plain-http host is listed when asked.
+    bool writeServiceSettings(const QString &iniPath, bool listUploader = true) const;
+    // The record a sign-in leaves: type 1 "Kelto Shopping LIVE" with the token (and cookie).
+    static QVariantMap signInRecord(const QString &token = QString::fromLatin1(kToken),
+                                    const QString &cookie = QString());
+
+    // ---- what it answers (safe from any thread)
+    // Every request not routed gets this answer, unchecked; nullopt answers as the service again.
+    void answerAll(const std::optional<HttpTestResponse> &response);
+    // The answer of one method and path, checked as the service's own.
+    void script(const QByteArray &method, const QByteArray &path, int status, const QByteArray &body);
+    void clearScripts();
+    // The "status" each poll of a broadcast reads ("READY" at first; "END", "BLOCK", "ABORT"...).
+    void setLivingStatus(const QString &status, const QString &displayType = QString());
+    // The "id" of the next broadcast made; its stream key is "shop-key-" + id.
+    void setNextLivingId(const QString &id);
+
+    QList<RecordedRequest> requestsTo(const QByteArray &path, const QByteArray &method = QByteArray()) const;
+    QStringList requestLines() const;
+    QStringList refusals() const;
+    void clearRefusals();
+
+private:
+    HttpTestResponse answer(const RecordedRequest &request);
+    QString refusalOf(const RecordedRequest &request) const;
+    HttpTestResponse reply(const RecordedRequest &request);
+    QByteArray living(const QString &id) const;
+
+    HttpTestServer m_api;
+    HttpTestServer m_uploader;
+    mutable QMutex m_mutex;
+    QString m_rtmpBase;
+    std::optional<HttpTestResponse> m_answerAll;
+    QMap<QByteArray, QPair<int, QByteArray>> m_scripts;
+    QStringList m_refusals;
+    QString m_status = QStringLiteral("READY");
+    QString m_displayType;
+    QString m_nextId;
+    int m_next = 100;
+};
+
+} // namespace tvc::test
