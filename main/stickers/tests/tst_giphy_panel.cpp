@@ -133,6 +133,21 @@ private slots:
         // Labels come one per turn of the event loop until the page is shown whole.
         QTRY_COMPARE_WITH_TIMEOUT(panel.labelsOf(panel.trendingList()).size(), panel.trendingList()->itemCount(), 5000);
 
+        // An answer at an offset already taken is dropped, also for a new panel of this run.
+        {
+            tvc::test::LogCapture log;
+            ResponData seen;
+            seen.taskData.target = panel.trendingList();
+            seen.offset = 0;
+            seen.count = 1;
+            seen.data = {standInSticker(giphy, QStringLiteral("late"))};
+            const int before = panel.labelsOf(panel.trendingList()).size();
+            panel.requestRespon(seen);
+            QTest::qWait(50);
+            QCOMPARE(panel.labelsOf(panel.trendingList()).size(), before);
+            QVERIFY(log.contains(QStringLiteral("trending list error paganation data respon, last offset=")));
+        }
+
         // The keyword is one query value: it cannot lift the rating.
         giphy.server().clear();
         panel.searchField()->setText(QStringLiteral("cat&rating=r"));
