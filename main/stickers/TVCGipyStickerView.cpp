@@ -208,7 +208,7 @@ TVCGipyStickerView::TVCGipyStickerView(QWidget *parent, TVCDpiHelper dpiHelper)
 {
     setObjectName(QStringLiteral("giphyStickerView"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    dpiHelper.setCss(this, {QByteArrayLiteral("TVCGipyStickerView")});
+    dpiHelper.setCss(this, {TVCThemeManager::TVCGipyStickerView});
     resize(298, 817);
     buildForm();
     setCursor(Qt::ArrowCursor);
