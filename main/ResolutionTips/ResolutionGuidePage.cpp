@@ -1,11 +1,18 @@
 #include "ResolutionGuidePage.h"
 
+#include "TVCMainWindow.h"
+#include "TVCSyncServerManager.h"
+#include "frontkit.h"
 #include "tracelog.h"
 
 #include <QEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
+
+#include <obs.h>
+#include <util/config-file.h>
 
 namespace {
 
@@ -100,4 +107,68 @@ void ResolutionGuidePage::showTipForPlatform(QWidget *widget, const QString &pla
     Q_UNUSED(widget)
     Q_UNUSED(platformName)
     Q_UNUSED(type)
+}
+
+// ---- the platforms' preferred resolutions
+QString ResolutionGuidePage::getPreferResolutionString(const QString &platformName)
+{
+    // least form: the policy library's guide list only; the built-in default list waits for
+    // the guide page's data side.
+    for (const QVariant &item : TVCSyncServerManager::instance()->getResolutionGuide()) {
+        const QVariantMap entry = item.toMap();
+        if (!entry.isEmpty()
+            && entry.value(QStringLiteral("channel_name")).toString().compare(platformName, Qt::CaseInsensitive) == 0)
+            return entry.value(QStringLiteral("PreferResolution")).toString();
+    }
+    return QStringLiteral("(1280x720/30FPS)");
+}
+
+bool ResolutionGuidePage::applyPreferResolution(const QString &platformName)
+{
+    // Width, height and frame rate are the first three runs of digits.
+    QList<uint> numbers;
+    QRegularExpressionMatchIterator runs = QRegularExpression(QStringLiteral("\\d+")).globalMatch(
+        getPreferResolutionString(platformName));
+    while (runs.hasNext() && numbers.size() < 3)
+        numbers << runs.next().captured().toUInt();
+    while (numbers.size() < 3)
+        numbers << 0;
+    const int bitrate = platformName.contains(QLatin1String("Kelto Shopping LIVE"), Qt::CaseInsensitive) ? 2500 : 0;
+
+    TVCMainWindow *main = TVCMainWindow::Get();
+    config_t *profile = main ? main->GetProfileConfig() : nullptr;
+    if (!profile || tvc_is_output_actived())
+        return false;
+    config_set_uint(profile, "Video", "OutputCX", numbers[0]);
+    config_set_uint(profile, "Video", "OutputCY", numbers[1]);
+    config_set_uint(profile, "Video", "FPSType", 1);
+    config_set_uint(profile, "Video", "FPSInt", numbers[2]);
+    config_set_uint(profile, "Video", "BaseCX", numbers[0]);
+    config_set_uint(profile, "Video", "BaseCY", numbers[1]);
+    config_save_safe(profile, "tmp", nullptr);
+    main->ResetVideo();
+    main->setStatusBarVideoInfo();
+    if (bitrate <= 0)
+        return true;
+
+    config_set_int(profile, "SimpleOutput", "VBitrate", bitrate);
+    config_save_safe(profile, "tmp", nullptr);
+    char path[512];
+    if (main->GetProfilePath(path, sizeof(path), "streamEncoder.json") <= 0)
+        return false;
+    obs_data_t *settings = obs_data_create_from_json_file_safe(path, "bak");
+    if (!settings)
+        settings = obs_data_create();
+    obs_data_set_int(settings, "bitrate", bitrate);
+    obs_data_save_json_safe(settings, path, "tmp", "bak");
+    obs_data_release(settings);
+    return true;
+}
+
+void ResolutionGuidePage::onApplyResolution()
+{
+    // least form: the guide's apply step is the guide page itself until the page grows one.
+    QWidget *main = TVCMainWindow::Get();
+    if (main)
+        QMetaObject::invokeMethod(main, [main]() { showResolutionGuide(main, {}, true); }, Qt::QueuedConnection);
 }

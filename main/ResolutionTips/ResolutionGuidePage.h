@@ -33,4 +33,15 @@ public:
     // The tip for the channel's or the platform's resolution over the widget; none shown yet.
     static void checkResolutionForChannel(QWidget *widget, const QString &channelUuid);
     static void showTipForPlatform(QWidget *widget, const QString &platformName, int type);
+
+    // ---- the platforms' preferred resolutions
+    // The guide entry's "PreferResolution" of the platform (name compared ignoring case),
+    // "(1280x720/30FPS)" when no entry names it.
+    static QString getPreferResolutionString(const QString &platformName);
+    // Writes the platform's preferred resolution (output and base) and frame rate into the
+    // profile, and for the shopping-live platform a video bit rate of 2500; false, writing
+    // nothing, while an output is active.
+    static bool applyPreferResolution(const QString &platformName);
+    // Opens the guide's apply step over the main window.
+    static void onApplyResolution();
 };

@@ -5,7 +5,13 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
+
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QStringList>
 #include <QString>
 
 namespace {
@@ -28,6 +34,31 @@ const ValueKey kCustomValues[] = {
     {"cheek_value", &BeautyPresetConfig::customCheekValue}, {"cheekbone_value", &BeautyPresetConfig::customCheekboneValue},
     {"eye_value", &BeautyPresetConfig::customEyeValue},     {"nose_value", &BeautyPresetConfig::customNoseValue},
 };
+
+// The preset files of a folder, listed again only when the folder's entries changed (every
+// collection load asks); the files themselves are read each time.
+QStringList presetFileNames(const QString &folder)
+{
+    struct Listing {
+        qint64 modified = -1;
+        bool settled = false;
+        QStringList names;
+    };
+    static QHash<QString, Listing> listings;
+    struct stat info {};
+    if (::stat(QFile::encodeName(folder).constData(), &info) != 0)
+        return {};
+    const qint64 modifiedMs = qint64(info.st_mtim.tv_sec) * 1000 + qint64(info.st_mtim.tv_nsec) / 1000000;
+    Listing &listing = listings[folder];
+    if (listing.modified != modifiedMs || !listing.settled) {
+        listing.names = QDir(folder).entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
+        listing.modified = modifiedMs;
+        // A change in the same clock tick as the listing would keep the time: such a listing
+        // is made again next time.
+        listing.settled = QDateTime::currentMSecsSinceEpoch() - modifiedMs > 100;
+    }
+    return listing.names;
+}
 
 } // namespace
 
@@ -101,7 +132,7 @@ void TVCBeautyHelper::LoadBeautyConfig(const QString &folder)
         tvc_warn(false, kModule, __FILE__, __LINE__, 1, "cannot make the beauty folder %s", folder.toUtf8().constData());
         return;
     }
-    for (const QString &name : dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
+    for (const QString &name : presetFileNames(folder)) {
         const QByteArray path = dir.filePath(name).toUtf8();
         obs_data_t *record = obs_data_create_from_json_file(path.constData());
         BeautyPresetConfig preset;

@@ -132,11 +132,14 @@ void SourceTreeModel::ReloadFromScene()
     endResetModel();
     RefreshHasGroups(false);
     tree->RebuildRowWidgets();
-    QItemSelectionModel *selection = tree->selectionModel();
+    // One selection change for the whole list; each selected row reports itself through it.
+    QItemSelection chosen;
     for (int row = 0; row < items.size(); ++row) {
-        selection->select(index(row, 0), obs_sceneitem_selected(items[row]) ? QItemSelectionModel::Select
-                                                                            : QItemSelectionModel::Deselect);
+        if (obs_sceneitem_selected(items[row]))
+            chosen.select(index(row, 0), index(row, 0));
     }
+    if (!chosen.isEmpty())
+        tree->selectionModel()->select(chosen, QItemSelectionModel::Select);
 }
 
 void SourceTreeModel::Add(OBSSceneItem item)
@@ -181,8 +184,10 @@ void SourceTreeModel::RemoveItem(obs_sceneitem_t *item)
     beginRemoveRows(QModelIndex(), start, end);
     items.remove(start, end - start + 1);
     endRemoveRows();
-    if (group)
+    if (group) {
+        tree->syncSceneSignals();
         RefreshHasGroups(true);
+    }
 }
 
 void SourceTreeModel::moveRowRange(int from, int count, int to)
@@ -343,6 +348,7 @@ void SourceTreeModel::RemoveGroupMembers(obs_sceneitem_t *group)
     beginRemoveRows(QModelIndex(), first, last);
     items.remove(first, last - first + 1);
     endRemoveRows();
+    tree->syncSceneSignals();
 }
 
 void SourceTreeModel::InsertGroupMembers(obs_sceneitem_t *group)
@@ -396,10 +402,165 @@ SourceTree::SourceTree(QWidget *parent, TVCDpiHelper dpiHelper) : QListView(pare
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
 
+    // Once for every row: the scroll bar's showing and the DPI pass.
+    connect(m_scrollBar, &QSourceScrollBar::SourceScrollShow, this, [this](bool shown) {
+        for (int row = 0; row < Count(); ++row) {
+            if (SourceTreeItem *widget = RowWidget(row))
+                widget->OnSourceScrollShow(shown);
+        }
+    });
+    dpiHelper.notifyDpiChanged(this, [this](double dpi) {
+        for (int row = 0; row < Count(); ++row) {
+            if (SourceTreeItem *widget = RowWidget(row))
+                widget->ApplyDpi(dpi);
+        }
+    });
+
     connect(m_model, &SourceTreeModel::itemRemoves, this, &SourceTree::itemsRemove);
     connect(m_model, &SourceTreeModel::itemReorder, this, &SourceTree::itemsReorder);
     if (auto *app = TVCApplication::Get())
         connect(app, &TVCApplication::StyleChanged, this, [this]() { ReloadItems(); });
+}
+
+SourceTree::~SourceTree()
+{
+    for (SceneSignals &entry : m_sceneSignals)
+        disconnectScene(entry);
+}
+
+namespace {
+
+struct SceneSignal {
+    const char *name;
+    signal_callback_t callback;
+};
+
+} // namespace
+
+void SourceTree::connectScene(SceneSignals &entry)
+{
+    signal_handler_t *handler = obs_source_get_signal_handler(entry.scene);
+    if (!handler)
+        return;
+    const SceneSignal connected[] = {{"remove", OnSceneRemovedSignal},
+                                     {"item_remove", OnItemRemovedSignal},
+                                     {"item_visible", OnItemVisibleSignal},
+                                     {"item_locked", OnItemLockedSignal}};
+    for (const SceneSignal &signal : connected)
+        signal_handler_connect(handler, signal.name, signal.callback, this);
+    if (entry.deselect)
+        signal_handler_connect(handler, "item_deselect", OnItemDeselectSignal, this);
+}
+
+void SourceTree::disconnectScene(SceneSignals &entry)
+{
+    signal_handler_t *handler = obs_source_get_signal_handler(entry.scene);
+    if (handler) {
+        signal_handler_disconnect(handler, "remove", OnSceneRemovedSignal, this);
+        signal_handler_disconnect(handler, "item_remove", OnItemRemovedSignal, this);
+        signal_handler_disconnect(handler, "item_visible", OnItemVisibleSignal, this);
+        signal_handler_disconnect(handler, "item_locked", OnItemLockedSignal, this);
+        if (entry.deselect)
+            signal_handler_disconnect(handler, "item_deselect", OnItemDeselectSignal, this);
+    }
+    entry.scene = nullptr;
+}
+
+void SourceTree::syncSceneSignals()
+{
+    obs_scene_t *current = CurrentScene();
+    std::vector<SceneSignals> wanted;
+    for (const OBSSceneItem &item : m_model->items) {
+        obs_scene_t *scene = obs_sceneitem_get_scene(item);
+        obs_source_t *source = obs_scene_get_source(scene);
+        if (!source)
+            continue;
+        const bool known = std::any_of(wanted.begin(), wanted.end(),
+                                       [source](const SceneSignals &entry) { return entry.scene.Get() == source; });
+        if (!known)
+            wanted.push_back(SceneSignals{OBSSource(source), scene != current});
+    }
+    // Connections still wanted stay as they are.
+    for (SceneSignals &entry : m_sceneSignals) {
+        const auto same = std::find_if(wanted.begin(), wanted.end(), [&entry](const SceneSignals &next) {
+            return next.scene.Get() == entry.scene.Get() && next.deselect == entry.deselect;
+        });
+        if (same != wanted.end())
+            wanted.erase(same);
+        else
+            disconnectScene(entry);
+    }
+    m_sceneSignals.erase(std::remove_if(m_sceneSignals.begin(), m_sceneSignals.end(),
+                                        [](const SceneSignals &entry) { return !entry.scene; }),
+                         m_sceneSignals.end());
+    for (SceneSignals &entry : wanted) {
+        connectScene(entry);
+        m_sceneSignals.push_back(std::move(entry));
+    }
+}
+
+SourceTreeItem *SourceTree::rowWidgetOf(obs_sceneitem_t *item) const
+{
+    return item ? RowWidget(RowOf(item)) : nullptr;
+}
+
+// From libobs's threads: the rows are looked up on the list's thread, when the call arrives.
+void SourceTree::OnSceneRemovedSignal(void *data, calldata_t *params)
+{
+    auto *tree = static_cast<SourceTree *>(data);
+    auto *scene = static_cast<obs_source_t *>(calldata_ptr(params, "source"));
+    QMetaObject::invokeMethod(
+        tree,
+        [tree, scene]() {
+            for (int row = 0; row < tree->Count(); ++row) {
+                SourceTreeItem *widget = tree->RowWidget(row);
+                if (widget && widget->m_item && obs_scene_get_source(obs_sceneitem_get_scene(widget->m_item)) == scene)
+                    widget->Clear();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void SourceTree::queueForRow(void *data, calldata_t *params, std::function<void(SourceTreeItem *)> action)
+{
+    auto *tree = static_cast<SourceTree *>(data);
+    const OBSSceneItem item(static_cast<obs_sceneitem_t *>(calldata_ptr(params, "item")));
+    if (!item)
+        return;
+    QMetaObject::invokeMethod(
+        tree,
+        [tree, item, action = std::move(action)]() {
+            if (SourceTreeItem *widget = tree->rowWidgetOf(item))
+                action(widget);
+        },
+        Qt::QueuedConnection);
+}
+
+void SourceTree::OnItemRemovedSignal(void *data, calldata_t *params)
+{
+    auto *tree = static_cast<SourceTree *>(data);
+    queueForRow(data, params, [tree](SourceTreeItem *row) {
+        const OBSSceneItem item = row->SceneItem();
+        row->Clear();
+        tree->Remove(item);
+    });
+}
+
+void SourceTree::OnItemVisibleSignal(void *data, calldata_t *params)
+{
+    const bool visible = calldata_bool(params, "visible");
+    queueForRow(data, params, [visible](SourceTreeItem *row) { row->VisibilityChanged(visible); });
+}
+
+void SourceTree::OnItemLockedSignal(void *data, calldata_t *params)
+{
+    const bool locked = calldata_bool(params, "locked");
+    queueForRow(data, params, [locked](SourceTreeItem *row) { row->LockedChanged(locked); });
+}
+
+void SourceTree::OnItemDeselectSignal(void *data, calldata_t *params)
+{
+    queueForRow(data, params, [](SourceTreeItem *row) { row->Deselect(); });
 }
 
 obs_scene_t *SourceTree::CurrentScene() const
@@ -503,14 +664,13 @@ bool SourceTree::BaseItemsSelected() const
     });
 }
 
-void SourceTree::CreateRowWidget(const QModelIndex &index, obs_sceneitem_t *item, bool dpiUpdate)
+void SourceTree::CreateRowWidget(const QModelIndex &index, obs_sceneitem_t *item, bool dpiUpdate, double dpi)
 {
-    auto *row = new SourceTreeItem(this, OBSSceneItem(item));
-    connect(row, &SourceTreeItem::SelectItemChanged, this, &SourceTree::OnSelectItemChanged, Qt::QueuedConnection);
-    connect(row, &SourceTreeItem::VisibleItemChanged, this, &SourceTree::OnVisibleItemChanged, Qt::QueuedConnection);
-    setIndexWidget(index, row);
-    if (dpiUpdate)
+    setIndexWidget(index, new SourceTreeItem(this, OBSSceneItem(item), dpi));
+    if (dpiUpdate) {
+        syncSceneSignals();
         TVCDpiHelper::dpiDynamicUpdate(this, true);
+    }
 }
 
 void SourceTree::releaseRowWidgets()
@@ -519,14 +679,19 @@ void SourceTree::releaseRowWidgets()
         if (SourceTreeItem *widget = RowWidget(row))
             widget->releaseAll();
     }
+    for (SceneSignals &entry : m_sceneSignals)
+        disconnectScene(entry);
+    m_sceneSignals.clear();
 }
 
 void SourceTree::RebuildRowWidgets()
 {
     m_model->RefreshHasGroups(false);
     // One DPI pass for the whole list, after its last row.
+    const double dpi = TVCDpiHelper::getDpi(this);
     for (int row = 0; row < Count(); ++row)
-        CreateRowWidget(m_model->index(row, 0), m_model->items[row], false);
+        CreateRowWidget(m_model->index(row, 0), m_model->items[row], false, dpi);
+    syncSceneSignals();
     TVCDpiHelper::dpiDynamicUpdate(this, true);
 }
 
@@ -538,6 +703,7 @@ void SourceTree::RefreshRowWidgets(bool force)
         else
             CreateRowWidget(m_model->index(row, 0), m_model->items[row], false);
     }
+    syncSceneSignals();
     TVCDpiHelper::dpiDynamicUpdate(this, true);
 }
 

@@ -16,6 +16,7 @@
 #include "qt-wrappers.h"
 #include "tvc-frontend-api.h"
 
+#include <functional>
 #include <vector>
 
 class SourceTree;
@@ -97,6 +98,7 @@ class SourceTree : public QListView {
 
 public:
     explicit SourceTree(QWidget *parent = nullptr, TVCDpiHelper dpiHelper = TVCDpiHelper());
+    ~SourceTree() override;
 
     SourceTreeModel *GetStm() const { return m_model; }
     QSourceScrollBar *ScrollBar() const { return m_scrollBar; }
@@ -128,7 +130,8 @@ public:
     bool IsReorderSuppressed() const { return m_reorderSuppressed; }
     bool IsReordering() const { return IsReorderSuppressed(); }
 
-    void CreateRowWidget(const QModelIndex &index, obs_sceneitem_t *item, bool dpiUpdate = true);
+    // dpi: the list's scale when the caller has it (made rows in a run share it).
+    void CreateRowWidget(const QModelIndex &index, obs_sceneitem_t *item, bool dpiUpdate = true, double dpi = 0);
     void RebuildRowWidgets();
     void RefreshRowWidgets(bool force);
     void MarkRowSelected(obs_sceneitem_t *item, bool selected);
@@ -180,6 +183,27 @@ private:
     bool dropRow(const QPoint &pos, int &row, DropIndicatorPosition &indicator) const;
     // Called before the model drops all rows: the row widgets let go of libobs at once.
     void releaseRowWidgets();
+    // The row widget of an item; null when it has none.
+    SourceTreeItem *rowWidgetOf(obs_sceneitem_t *item) const;
+
+    // One connection per scene whose items the list shows (the current scene and its groups'
+    // scenes), made again as rows come and go; the rows take their part from the list.
+    struct SceneSignals {
+        // Held while connected: a scene destroyed on libobs's own thread could not be
+        // disconnected from any more.
+        OBSSource scene;
+        bool deselect = false;
+    };
+    void syncSceneSignals();
+    void connectScene(SceneSignals &entry);
+    void disconnectScene(SceneSignals &entry);
+    // Calls action with the row of the call's "item" on the list's thread, if it still has one.
+    static void queueForRow(void *data, calldata_t *params, std::function<void(SourceTreeItem *)> action);
+    static void OnSceneRemovedSignal(void *data, calldata_t *params);
+    static void OnItemRemovedSignal(void *data, calldata_t *params);
+    static void OnItemVisibleSignal(void *data, calldata_t *params);
+    static void OnItemLockedSignal(void *data, calldata_t *params);
+    static void OnItemDeselectSignal(void *data, calldata_t *params);
 
     SourceTreeModel *m_model = nullptr;
     QSourceScrollBar *m_scrollBar = nullptr;
@@ -187,4 +211,5 @@ private:
     QPointer<SourceTreeItem> m_dropTarget;
     OBSWeakSource m_shownScene;
     bool m_reorderSuppressed = false;
+    std::vector<SceneSignals> m_sceneSignals;
 };

@@ -131,17 +131,17 @@ void SourceTreeItem::connectSignal(Connection &slot, obs_source_t *source, const
 
 // ---- construction
 
-SourceTreeItem::SourceTreeItem(SourceTree *tree, OBSSceneItem item)
+SourceTreeItem::SourceTreeItem(SourceTree *tree, OBSSceneItem item, double dpi)
     : QWidget(tree ? tree->viewport() : nullptr), m_tree(tree), m_item(item)
 {
     // Made in the list's viewport, where it stays. The row paints its own background: a style
     // sheet of its own would cost every row a style of its own.
     m_background = storedBackground();
+    // The list tells its rows when its scroll bar shows and when the DPI changes.
     m_scrollVisible = tree && tree->ScrollBar() && tree->ScrollBar()->isVisible();
+    m_selected = obs_sceneitem_selected(m_item);
     setAttribute(Qt::WA_TranslucentBackground);
     setMouseTracking(true);
-    if (tree && tree->ScrollBar())
-        connect(tree->ScrollBar(), &QSourceScrollBar::SourceScrollShow, this, &SourceTreeItem::OnSourceScrollShow);
 
     obs_source_t *source = obs_sceneitem_get_source(m_item);
     // Declared here so that the row hears the first report too.
@@ -165,7 +165,9 @@ SourceTreeItem::SourceTreeItem(SourceTree *tree, OBSSceneItem item)
     m_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_label->setAttribute(Qt::WA_TranslucentBackground);
 
-    const double dpi = TVCDpiHelper::getDpi(tree ? static_cast<QWidget *>(tree) : this);
+    if (dpi <= 0)
+        dpi = TVCDpiHelper::getDpi(tree ? static_cast<QWidget *>(tree) : this);
+    m_dpi = dpi;
     m_lineHeight = TVCDpiHelper::calculate(dpi, 1);
 
     m_box = new QHBoxLayout();
@@ -184,24 +186,25 @@ SourceTreeItem::SourceTreeItem(SourceTree *tree, OBSSceneItem item)
     m_box->addItem(m_endSpacer);
 
     // The drop lines are painted into the row's top and bottom margins.
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, m_lineHeight, 0, m_lineHeight);
-    column->setSpacing(0);
-    column->addLayout(m_box);
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, m_lineHeight, 0, m_lineHeight);
+    m_column->setSpacing(0);
+    m_column->addLayout(m_box);
 
+    // A new row reports no selection: the list reports once for all its rows.
     UpdateIcon();
+    UpdateNameColor(m_selected, obs_sceneitem_visible(m_item));
     RefreshKind(false);
-
-
-    SetSelected(obs_sceneitem_selected(m_item));
     SetItemState(QStringLiteral("normal"));
+}
 
-    TVCDpiHelper().notifyDpiChanged(this, [this, column](double newDpi) {
-        UpdateButtonSpacing();
-        m_lineHeight = TVCDpiHelper::calculate(newDpi, 1);
-        column->setContentsMargins(0, m_lineHeight, 0, m_lineHeight);
-        update();
-    });
+void SourceTreeItem::ApplyDpi(double dpi)
+{
+    m_dpi = dpi;
+    UpdateButtonSpacing();
+    m_lineHeight = TVCDpiHelper::calculate(dpi, 1);
+    m_column->setContentsMargins(0, m_lineHeight, 0, m_lineHeight);
+    update();
 }
 
 SourceTreeItem::~SourceTreeItem()
@@ -212,8 +215,7 @@ SourceTreeItem::~SourceTreeItem()
 void SourceTreeItem::releaseAll()
 {
     m_captureState.disconnect();
-    for (Connection &connection : m_sceneSignals)
-        connection.disconnect();
+    DisconnectSourceSignals();
     m_reorder.disconnect();
     m_item = nullptr;
 }
@@ -228,67 +230,23 @@ QString SourceTreeItem::displayName() const
 
 // ---- libobs connections
 
-void SourceTreeItem::ConnectSceneSignals()
+// The scene's signals (removal, visibility, lock, deselect) reach the row through the list.
+void SourceTreeItem::ConnectSourceSignals()
 {
     if (!m_item)
         return;
-    DisconnectSceneSignals();
-    obs_scene_t *scene = obs_sceneitem_get_scene(m_item);
-    obs_source_t *sceneSource = obs_scene_get_source(scene);
-    connectSignal(m_sceneSignals[0], sceneSource, "remove", OnRemovedSignal);
-    connectSignal(m_sceneSignals[1], sceneSource, "item_remove", OnRemovedSignal);
-    connectSignal(m_sceneSignals[2], sceneSource, "item_visible", OnVisibleSignal);
-    connectSignal(m_sceneSignals[3], sceneSource, "item_locked", OnLockedSignal);
+    DisconnectSourceSignals();
     obs_source_t *source = obs_sceneitem_get_source(m_item);
     if (obs_sceneitem_is_group(m_item))
         connectSignal(m_reorder, source, "reorder", OnGroupReorderSignal);
-    if (m_tree && scene != m_tree->CurrentScene())
-        connectSignal(m_sceneSignals[4], sceneSource, "item_deselect", OnDeselectSignal);
-    connectSignal(m_sceneSignals[5], source, "rename", OnRenamedSignal);
-    connectSignal(m_sceneSignals[6], source, "rename_ext", OnRenamedExtSignal);
+    connectSignal(m_sourceSignals[0], source, "rename", OnRenamedSignal);
+    connectSignal(m_sourceSignals[1], source, "rename_ext", OnRenamedExtSignal);
 }
 
-void SourceTreeItem::DisconnectSceneSignals()
+void SourceTreeItem::DisconnectSourceSignals()
 {
-    for (Connection &connection : m_sceneSignals)
+    for (Connection &connection : m_sourceSignals)
         connection.disconnect();
-}
-
-void SourceTreeItem::OnRemovedSignal(void *data, calldata_t *params)
-{
-    auto *row = static_cast<SourceTreeItem *>(data);
-    auto *item = static_cast<obs_sceneitem_t *>(calldata_ptr(params, "item"));
-    if (!item) {
-        invokeQueued(row, "Clear");
-        return;
-    }
-    if (item != row->m_item.Get())
-        return;
-    QMetaObject::invokeMethod(row->m_tree, "Remove", Qt::QueuedConnection, Q_ARG(OBSSceneItem, OBSSceneItem(item)));
-    invokeQueued(row, "Clear");
-}
-
-void SourceTreeItem::OnVisibleSignal(void *data, calldata_t *params)
-{
-    auto *row = static_cast<SourceTreeItem *>(data);
-    if (calldata_ptr(params, "item") == row->m_item.Get())
-        QMetaObject::invokeMethod(row, "VisibilityChanged", Qt::QueuedConnection,
-                                  Q_ARG(bool, calldata_bool(params, "visible")));
-}
-
-void SourceTreeItem::OnLockedSignal(void *data, calldata_t *params)
-{
-    auto *row = static_cast<SourceTreeItem *>(data);
-    if (calldata_ptr(params, "item") == row->m_item.Get())
-        QMetaObject::invokeMethod(row, "LockedChanged", Qt::QueuedConnection,
-                                  Q_ARG(bool, calldata_bool(params, "locked")));
-}
-
-void SourceTreeItem::OnDeselectSignal(void *data, calldata_t *params)
-{
-    auto *row = static_cast<SourceTreeItem *>(data);
-    if (calldata_ptr(params, "item") == row->m_item.Get())
-        invokeQueued(row, "Deselect");
 }
 
 void SourceTreeItem::OnGroupReorderSignal(void *data, calldata_t *)
@@ -312,7 +270,7 @@ void SourceTreeItem::OnRenamedExtSignal(void *data, calldata_t *)
 
 void SourceTreeItem::Clear()
 {
-    DisconnectSceneSignals();
+    DisconnectSourceSignals();
     m_item = nullptr;
 }
 
@@ -436,7 +394,10 @@ void SourceTreeItem::SetSelected(bool selected)
     m_selected = selected;
     UpdateIcon();
     UpdateNameColor(m_selected, obs_sceneitem_visible(m_item));
-    emit SelectItemChanged(m_item, m_selected);
+    // After the list finished its own update.
+    if (m_tree)
+        QMetaObject::invokeMethod(m_tree, "OnSelectItemChanged", Qt::QueuedConnection, Q_ARG(OBSSceneItem, m_item),
+                                  Q_ARG(bool, m_selected));
 }
 
 void SourceTreeItem::SetItemState(QWidget *row, const QString &state)
@@ -483,7 +444,7 @@ void SourceTreeItem::ensureToggles()
 
 void SourceTreeItem::UpdateButtonSpacing()
 {
-    const double dpi = TVCDpiHelper::getDpi(this);
+    const double dpi = m_dpi;
     auto px = [dpi](int n) { return TVCDpiHelper::calculate(dpi, n); };
     const auto policy = QSizePolicy::Minimum;
     if (m_buttonsHidden) {
@@ -565,7 +526,7 @@ void SourceTreeItem::RefreshKind(bool force)
         kind = Kind::Item;
     if (!force && kind == m_kind)
         return;
-    ConnectSceneSignals();
+    ConnectSourceSignals();
     if (m_leadSpacer) {
         TVCDpiHelper::dynamicDeleteSpacerItem(m_box, m_leadSpacer);
         m_leadSpacer = nullptr;

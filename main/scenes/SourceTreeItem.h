@@ -59,7 +59,8 @@ class SourceTreeItem : public QWidget {
 public:
     enum class Kind { None, Item, Group, Member };
 
-    SourceTreeItem(SourceTree *tree, OBSSceneItem item);
+    // dpi: the list's scale, when the caller knows it already.
+    SourceTreeItem(SourceTree *tree, OBSSceneItem item, double dpi = 0);
     ~SourceTreeItem() override;
 
     // mode 0: the default colours; 1: a preset, value its index (0 to 7); 2: value is a colour
@@ -86,6 +87,8 @@ public:
     OBSSceneItem SceneItem() const { return m_item; }
     OBSSceneItem sceneItem() const { return m_item; }
     void UpdateButtonSpacing();
+    // The list's DPI pass: toggle spacing and drop-line height.
+    void ApplyDpi(double dpi);
 
 public slots:
     void Clear();
@@ -102,10 +105,6 @@ public slots:
     void UpdateIcon();
     bool isDshowSourceChangedState(const obs_source_t *source);
     void OnVisibleClicked(bool visible);
-
-signals:
-    void SelectItemChanged(OBSSceneItem item, bool selected);
-    void VisibleItemChanged(OBSSceneItem item, bool visible);
 
 protected:
     bool eventFilter(QObject *object, QEvent *event) override;
@@ -137,8 +136,8 @@ private:
         void disconnect();
     };
 
-    void ConnectSceneSignals();
-    void DisconnectSceneSignals();
+    void ConnectSourceSignals();
+    void DisconnectSourceSignals();
     // Every libobs connection and reference goes now, not when the view deletes the row later.
     void releaseAll();
     void connectSignal(Connection &slot, obs_source_t *source, const char *signal, signal_callback_t callback);
@@ -148,10 +147,6 @@ private:
     void onLockClicked(bool checked);
     QString displayName() const;
 
-    static void OnRemovedSignal(void *data, calldata_t *params);
-    static void OnVisibleSignal(void *data, calldata_t *params);
-    static void OnLockedSignal(void *data, calldata_t *params);
-    static void OnDeselectSignal(void *data, calldata_t *params);
     static void OnGroupReorderSignal(void *data, calldata_t *params);
     static void OnRenamedSignal(void *data, calldata_t *params);
     static void OnRenamedExtSignal(void *data, calldata_t *params);
@@ -164,6 +159,7 @@ private:
     VisibilityCheckBox *m_visible = nullptr;
     LockedCheckBox *m_lock = nullptr;
     QBoxLayout *m_box = nullptr;
+    QBoxLayout *m_column = nullptr;
     SourceLabel *m_label = nullptr;
     QLabel *m_iconLabel = nullptr;
     QLineEdit *m_editor = nullptr;
@@ -174,13 +170,14 @@ private:
     QSpacerItem *m_toggleSpacer = nullptr;
     QSpacerItem *m_endSpacer = nullptr;
 
-    // remove, item_remove, item_visible, item_locked, item_deselect, rename, rename_ext; the
-    // group's reorder outlives a disconnect.
-    Connection m_sceneSignals[7];
+    // rename, rename_ext; the group's reorder outlives a disconnect.
+    Connection m_sourceSignals[2];
     Connection m_reorder;
     Connection m_captureState;
 
     Background m_background;
+    // The list's scale, from its last DPI pass.
+    double m_dpi = 1.0;
     bool m_selected = false;
     bool m_scrollVisible = false;
     bool m_buttonsHidden = true;

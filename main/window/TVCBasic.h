@@ -891,8 +891,9 @@ public slots:
     bool GetSceneCollectionName(QWidget *parent, std::string &name, std::string &file,
                                 const char *oldName = nullptr);
     void RefreshSceneCollections();
-    bool addCollection(const QList<QFileInfo> &fileInfoList, int &count, const char *cur_name, const char *cur_file,
-                       const char *name, const char *path);
+    // canDelete: the menu lists another collection to go to.
+    void addCollection(bool canDelete, const char *cur_name, const char *cur_file, const char *name,
+                       const char *path);
     // The "Apply" handler: the sender's collection.
     void ApplySceneCollection();
     void on_actionNewSceneCollection_triggered();

@@ -99,30 +99,43 @@ QHash<QByteArray, QList<QByteArray>> readShippedLocaleTexts(const std::string &i
     return found;
 }
 
-QList<QByteArray> shippedLocaleTexts(const char *name)
+// Every channel's texts in the shipped locales of the data folder found now.
+const QHash<QByteArray, QList<QByteArray>> &shippedLocaleTexts()
 {
     static std::string readFrom;
     static QHash<QByteArray, QList<QByteArray>> texts;
+    static const QHash<QByteArray, QList<QByteArray>> none;
     std::string index;
     if (!GetDataFilePath("locale.ini", index))
-        return {};
+        return none;
     if (index != readFrom) {
         texts = readShippedLocaleTexts(index);
         readFrom = index;
     }
-    return texts.value(QByteArray(name));
+    return texts;
 }
+
+// The shipped texts, looked up at most once per collection load.
+struct ShippedTexts {
+    const QHash<QByteArray, QList<QByteArray>> *texts = nullptr;
+    QList<QByteArray> of(const char *name)
+    {
+        if (!texts)
+            texts = &shippedLocaleTexts();
+        return texts->value(QByteArray(name));
+    }
+};
 
 // The key under which the file holds the channel's device: the current locale's text, the fixed
 // name, then any shipped locale's text; null when there is none.
-obs_data_t *channelData(obs_data_t *data, const char *name)
+obs_data_t *channelData(obs_data_t *data, const char *name, ShippedTexts &shipped)
 {
     const QByteArray keys[] = {localeText(name), QByteArray(name)};
     for (const QByteArray &key : keys) {
         if (obs_data_t *device = obs_data_get_obj(data, key.constData()))
             return device;
     }
-    for (const QByteArray &text : shippedLocaleTexts(name)) {
+    for (const QByteArray &text : shipped.of(name)) {
         if (obs_data_t *device = obs_data_get_obj(data, text.constData()))
             return device;
     }
@@ -291,8 +304,9 @@ void TVCBasic::loadCollection(const char *file)
         fileHadMuteState = true;
     }
 
+    ShippedTexts shipped;
     for (const AudioChannel &channel : kAudioChannels) {
-        OBSDataAutoRelease device = channelData(data, channel.name);
+        OBSDataAutoRelease device = channelData(data, channel.name, shipped);
         if (!device)
             continue;
         OBSSourceAutoRelease source = obs_load_source(device);

@@ -29,6 +29,9 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -197,29 +200,35 @@ void TVCBasic::RefreshSceneCollections()
     RemoveCollectionMenuEntries(ui->sceneCollectionMenu);
     const std::string curName = BasicGlobalText("SceneCollection");
     const std::string curFile = BasicGlobalText("SceneCollectionFile");
-    const QList<QFileInfo> files =
-        QDir(userScenesFolder()).entryInfoList({QStringLiteral("*.json")}, QDir::Files);
 
-    int count = 0;
-    auto add = [&](const char *name, const char *path) {
-        return addCollection(files, count, curName.c_str(), curFile.c_str(), name, path);
+    // The folder is listed once; a collection can be deleted while another one is listed.
+    std::vector<std::pair<std::string, std::string>> collections;
+    const auto list = [&collections]() {
+        collections.clear();
+        EnumSceneCollections([&collections](const char *name, const char *path) {
+            collections.emplace_back(name, path);
+            return true;
+        });
     };
-    EnumSceneCollections(add);
-    if (count == 0) {
+    list();
+    if (collections.empty()) {
         // No file at all: the collection in memory is written at once, then listed.
         const int suppressed = disableSaving;
         disableSaving = 0;
         SaveProjectImmediately();
         disableSaving = suppressed;
-        EnumSceneCollections(add);
+        list();
     }
+    for (const auto &collection : collections)
+        addCollection(collections.size() > 1, curName.c_str(), curFile.c_str(), collection.first.c_str(),
+                      collection.second.c_str());
     for (QAction *paste : {ui->actionPasteFilters, ui->actionPasteRef, ui->actionPasteDup})
         if (paste)
             paste->setEnabled(false);
 }
 
-bool TVCBasic::addCollection(const QList<QFileInfo> &fileInfoList, int &count, const char *cur_name,
-                             const char *cur_file, const char *name, const char *path)
+void TVCBasic::addCollection(bool canDelete, const char *cur_name, const char *cur_file, const char *name,
+                             const char *path)
 {
     const QString fullPath = QString::fromUtf8(path);
     const std::string file = fileStem(fullPath);
@@ -230,12 +239,9 @@ bool TVCBasic::addCollection(const QList<QFileInfo> &fileInfoList, int &count, c
     };
     addRow("Apply", QOverload<>::of(&TVCBasic::ApplySceneCollection), true);
     addRow("Rename", &TVCBasic::on_actionRenameSceneCollection_triggered, true);
-    addRow("Delete", &TVCBasic::on_actionRemoveSceneCollection_triggered, fileInfoList.size() > 1);
+    addRow("Delete", &TVCBasic::on_actionRemoveSceneCollection_triggered, canDelete);
     addRow("Duplicate", &TVCBasic::on_actionDupSceneCollection_triggered, true);
-
-    ++count;
     ui->sceneCollectionMenu->addMenu(entry);
-    return true;
 }
 
 void TVCBasic::rearmPreviews()

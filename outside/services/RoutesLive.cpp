@@ -29,7 +29,7 @@ json withoutSecrets(json platform)
 {
     if (platform.is_object()) {
         json given = json::array();
-        for (const char *secret : {"streamKey", "accessToken", "refreshToken", "password", "cookie"}) {
+        for (const char *secret : {"streamKey", "accessToken", "refreshToken", "authToken", "password", "cookie"}) {
             const auto found = platform.find(secret);
             if (found == platform.end())
                 continue;

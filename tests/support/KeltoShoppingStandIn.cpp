@@ -52,14 +52,21 @@ bool KeltoShoppingStandIn::start(const QString &rtmpBase)
     return m_api.start() != 0 && m_uploader.start() != 0;
 }
 
-bool KeltoShoppingStandIn::writeServiceSettings(const QString &iniPath, bool listUploader) const
+bool KeltoShoppingStandIn::writeServiceSettings(const QString &iniPath, bool listUploader)
 {
     QSettings ini(iniPath, QSettings::IniFormat);
     const auto set = [&ini](const char *key, const QString &value) {
         ini.setValue(QStringLiteral("Services/") + QLatin1String(key), value);
     };
-    set("TVC_PC_HMAC_KEY_ACT", QString::fromLatin1(kKey));
-    set("KeltoShoppingHost", address() + QStringLiteral("%1"));
+    const QByteArray given = ini.value(QStringLiteral("Services/TVC_PC_HMAC_KEY_ACT")).toString().toUtf8();
+    {
+        QMutexLocker lock(&m_mutex);
+        m_key = given.isEmpty() ? QByteArray(kKey) : given;
+    }
+    if (given.isEmpty())
+        set("TVC_PC_HMAC_KEY_ACT", QString::fromLatin1(kKey));
+    // Without "%1" the host stays the stand-in, whatever the gateway base is.
+    set("KeltoShoppingHost", address());
     set("KeltoShoppingRoutingKey", QString::fromLatin1(kRoutingKey));
     const QList<QPair<const char *, const char *>> paths = {
         {"KeltoShoppingUserPath", "/v1/broadcaster"},
@@ -97,6 +104,12 @@ QVariantMap KeltoShoppingStandIn::signInRecord(const QString &token, const QStri
     if (!cookie.isEmpty())
         record.insert(QStringLiteral("cookie"), cookie);
     return record;
+}
+
+QByteArray KeltoShoppingStandIn::key() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_key;
 }
 
 void KeltoShoppingStandIn::answerAll(const std::optional<HttpTestResponse> &response)
@@ -154,7 +167,7 @@ void KeltoShoppingStandIn::clearRefusals()
 
 QString KeltoShoppingStandIn::refusalOf(const RecordedRequest &request) const
 {
-    const SignedUrlCheck signature = HttpTestServer::verifySignedUrl(request, kKey);
+    const SignedUrlCheck signature = HttpTestServer::verifySignedUrl(request, m_key);
     if (!signature.valid)
         return QStringLiteral("signature: ") + signature.reason;
     if (request.header("apigw-routing-key") != kRoutingKey)

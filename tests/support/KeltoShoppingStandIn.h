@@ -44,8 +44,11 @@ public:
     QString address() const { return m_api.urlString(QString()); }
 
     // The shopping-live settings of [Services] in the services.ini at iniPath (other keys stay);
-    // the uploader's plain-http host is listed when asked.
-    bool writeServiceSettings(const QString &iniPath, bool listUploader = true) const;
+    // the uploader's plain-http host is listed when asked. The signing key is the studio's one
+    // gateway key: one the file holds already (the local services') is kept and checked, else
+    // kKey is written.
+    bool writeServiceSettings(const QString &iniPath, bool listUploader = true);
+    QByteArray key() const;
     // The record a sign-in leaves: type 1 "Kelto Shopping LIVE" with the token (and cookie).
     static QVariantMap signInRecord(const QString &token = QString::fromLatin1(kToken),
                                     const QString &cookie = QString());
@@ -76,6 +79,7 @@ private:
     HttpTestServer m_uploader;
     mutable QMutex m_mutex;
     QString m_rtmpBase;
+    QByteArray m_key = kKey;
     std::optional<HttpTestResponse> m_answerAll;
     QMap<QByteArray, QPair<int, QByteArray>> m_scripts;
     QStringList m_refusals;

@@ -575,7 +575,9 @@ void TVCPlatformKeltoShoppingLIVE::onUserInfoReady()
         checkKeltoShoppingNotice(false);
     if (!self || tvc_get_app_exiting())
         return;
-    // least form until the output checks land: no resolution tip yet.
+    showResolutionTip();
+    if (!self || tvc_get_app_exiting())
+        return;
     if (!noticeCheckArmed) {
         noticeCheckArmed = true;
         tvc_async_invoke(this, [self]() {

@@ -6,6 +6,7 @@
 // channel store's refresh of its record.
 
 #include "TVCKeltoShoppingLIVEAPI.h"
+#include "TVCKeltoShoppingScaledImages.h"
 #include "TVCPlatformBase.h"
 
 #include <QDate>
@@ -13,7 +14,6 @@
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
-#include <QReadWriteLock>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -172,6 +172,18 @@ public:
     bool findScaledImagePath(QString &out, const QString &path);
     void addScaledImage(const QString &sourcePath, const QString &scaledPath);
 
+    // ---- output checks (TVCPlatformKeltoShoppingLIVE_Output.cpp)
+    // The profile's output is at least as high as wide.
+    static bool isPortraitOutput();
+    // Before going live or a rehearsal: orientation, then resolution and frame rate by the
+    // publish policy; each refusal shows its alert.
+    bool checkResolutionSupported(const PrepareInfo &info);
+    // Once per shopping configuration: offers the preferred resolution when the output misses it.
+    void showResolutionTip();
+    // The offer; true when the preferred resolution was applied.
+    static bool showRecommendResolution(const QString &message);
+    static void showResolutionFpsFailed();
+
     static const char *const kNoticeListKey;
     static const char *const kLiveInfoListKey;
     static const char *const kLauncherListKey;
@@ -210,8 +222,7 @@ private:
     QList<API::ScheduleInfo> launcherScheduleList;
     QList<API::LiveCategory> categoryList;
     QStringList firstCategoryNames;
-    QMap<QString, QString> scaledImages;
-    QReadWriteLock scaledImagesLock{QReadWriteLock::Recursive};
+    TVCKeltoShoppingScaledImages scaledImages;
     bool networkErrorActive = false;
     QTimer *countdownTimer = nullptr;
     QElapsedTimer liveStartTime;

@@ -19,7 +19,6 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QFileInfo>
 #include <QPointer>
 
 #include <atomic>
@@ -492,35 +491,15 @@ void TVCPlatformKeltoShoppingLIVE::putDisplayCategoryId(QJsonObject &body) const
 
 QString TVCPlatformKeltoShoppingLIVE::getScaledImagePath(const QString &path)
 {
-    const QFileInfo info(path);
-    return QStringLiteral("%1/%2-scaled.%3").arg(info.absolutePath(), info.completeBaseName(), info.suffix());
+    return TVCKeltoShoppingScaledImages::scaledPathOf(path);
 }
 
 bool TVCPlatformKeltoShoppingLIVE::findScaledImagePath(QString &out, const QString &path)
 {
-    {
-        QReadLocker locker(&scaledImagesLock);
-        const auto found = scaledImages.constFind(path);
-        if (found != scaledImages.constEnd()) {
-            out = found.value();
-            return true;
-        }
-        for (const QString &scaled : qAsConst(scaledImages))
-            if (scaled == path) {
-                out = path;
-                return true;
-            }
-    }
-    const QString scaled = getScaledImagePath(path);
-    if (!QFileInfo::exists(scaled))
-        return false;
-    addScaledImage(path, scaled);
-    out = scaled;
-    return true;
+    return scaledImages.find(out, path);
 }
 
 void TVCPlatformKeltoShoppingLIVE::addScaledImage(const QString &sourcePath, const QString &scaledPath)
 {
-    QWriteLocker locker(&scaledImagesLock);
-    scaledImages.insert(sourcePath, scaledPath);
+    scaledImages.add(sourcePath, scaledPath);
 }

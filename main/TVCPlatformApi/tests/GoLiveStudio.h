@@ -35,13 +35,19 @@ constexpr int kGoLivePatienceMs = 60000;
 
 class GoLiveStudio {
 public:
+    // The user's services.ini, where the stand-ins write their addresses before start().
+    static QString servicesIni()
+    {
+        return qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/TalvoCast/services.ini");
+    }
+
     // Points the studio at the local services with their seeded user signed in, as the run
     // command does; before start().
     static bool useServices(const ServicesStandIn &services)
     {
         const QString user = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/TalvoCast");
         return QDir().mkpath(user + QStringLiteral("/user"))
-               && services.writeServiceSettings(user + QStringLiteral("/services.ini"))
+               && services.writeServiceSettings(servicesIni())
                && tvc_write_json_cbor(user + QStringLiteral("/user/cache"), services.userRecord());
     }
 
@@ -111,6 +117,16 @@ public:
         return true;
     }
 
+    // The profile's output size and a common frame rate ("30", "29.97"...).
+    void setOutput(uint32_t cx, uint32_t cy, const char *fps)
+    {
+        config_t *profile = main->GetProfileConfig();
+        config_set_uint(profile, "Video", "OutputCX", cx);
+        config_set_uint(profile, "Video", "OutputCY", cy);
+        config_set_uint(profile, "Video", "FPSType", 0);
+        config_set_string(profile, "Video", "FPSCommon", fps);
+    }
+
     static TVCChannelDataAPI *store() { return TVCChannelDataAPI::getInstance(); }
     static TVCPlatformApi *coordinator() { return TVCPlatformApi::instance(); }
 
@@ -159,8 +175,8 @@ public:
         return uuid;
     }
 
-    // Every channel goes, and with it its platform object (one kept for its whole service type
-    // stays).
+    // Every channel goes, and with it its platform object (one kept for its whole service type,
+    // or kept by its own choice, stays).
     static bool removeAllChannels()
     {
         const QStringList uuids = store()->getAllChannelInfo().keys();
@@ -169,7 +185,7 @@ public:
         return waitFor([uuids]() {
             return std::none_of(uuids.cbegin(), uuids.cend(), [](const QString &uuid) {
                 const TVCPlatformBase *platform = coordinator()->findPlatformByUuid(uuid);
-                return platform && !platform->isTypeSingleton;
+                return platform && !platform->isTypeSingleton && !platform->keepObject;
             });
         });
     }

@@ -53,15 +53,6 @@ class tst_golive_policy : public QObject {
     // The texts of Qt's translation calls, as the program's entry installs them.
     TVCTranslator m_translator;
 
-    void setOutput(int cx, int cy, const char *fps)
-    {
-        config_t *profile = m_studio.main->GetProfileConfig();
-        config_set_uint(profile, "Video", "OutputCX", cx);
-        config_set_uint(profile, "Video", "OutputCY", cy);
-        config_set_uint(profile, "Video", "FPSType", 0);
-        config_set_string(profile, "Video", "FPSCommon", fps);
-    }
-
 private slots:
     void initTestCase()
     {
@@ -87,7 +78,7 @@ private slots:
         QCOMPARE(m_plugin.liveSeq(), 0);
 
         // 1080p60: the destination allows 1080p only at 30 fps.
-        setOutput(1920, 1080, "60");
+        m_studio.setOutput(1920, 1080, "60");
         {
             tvc::test::ModalAnswerer answerer;
             GoLiveStudio::requestLive();
@@ -104,7 +95,7 @@ private slots:
 
         // 720p30 goes: one channel pushes directly, registered with the live service.
         m_prepared.clear();
-        setOutput(1280, 720, "30");
+        m_studio.setOutput(1280, 720, "30");
         QCOMPARE(m_studio.main->ResetVideo(), OBS_VIDEO_SUCCESS);
         GoLiveStudio::requestLive();
         QVERIFY(GoLiveStudio::waitForStatus(TVCPlatformApi::Living));

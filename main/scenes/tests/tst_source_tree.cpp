@@ -290,6 +290,80 @@ private slots:
         QCOMPARE(rowNames(), (QStringList{"B", "A"}));
     }
 
+    // libobs's item signals of the scene and of an expanded group's scene reach the rows.
+    void sceneSignalsReachRows()
+    {
+        obs_sceneitem_t *group = groupedScene();
+        QCOMPARE(rowNames(), (QStringList{"B", "G", "g2", "g1", "A"}));
+        const auto iconType = [this](int row) {
+            return tree()->RowWidget(row)->findChild<QLabel *>("sourceIconLabel")->property("type").toString();
+        };
+        obs_sceneitem_t *top = tree()->Get(0);
+        obs_sceneitem_t *member = tree()->Get(2);
+        obs_sceneitem_set_visible(top, false);
+        obs_sceneitem_set_visible(member, false);
+        QVERIFY(tvc::test::waitFor([&] { return iconType(0).startsWith("invisible.") && iconType(2).startsWith("invisible."); }));
+
+        // Lock state, shown by the padlock once the row has one.
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(tree()->RowWidget(2), &enter);
+        auto *lock = tree()->RowWidget(2)->findChild<LockedCheckBox *>("sourceLockCheckbox");
+        QVERIFY(lock && !lock->isChecked());
+        obs_sceneitem_set_locked(member, true);
+        QVERIFY(tvc::test::waitFor([&] { return lock->isChecked(); }));
+
+        // A member deselected in libobs leaves the list's selection.
+        selectRows({2});
+        QVERIFY(obs_sceneitem_selected(member));
+        obs_sceneitem_select(member, false);
+        QVERIFY(tvc::test::waitFor([&] { return !tree()->selectionModel()->isRowSelected(2, QModelIndex()); }));
+
+        // A member removed in libobs leaves the list, reported once.
+        QSignalSpy removed(tree(), &SourceTree::itemsRemove);
+        obs_sceneitem_remove(member);
+        QVERIFY(tvc::test::waitFor([&] { return removed.count() > 0; }));
+        QCoreApplication::processEvents();
+        QCOMPARE(removed.count(), 1);
+        QCOMPARE(rowNames(), (QStringList{"B", "G", "g1", "A"}));
+
+        // So does the group; its remaining member goes with it.
+        removed.clear();
+        obs_sceneitem_remove(group);
+        QVERIFY(tvc::test::waitFor([&] { return removed.count() > 0; }));
+        QCOMPARE(rowNames(), (QStringList{"B", "A"}));
+        obs_sceneitem_set_visible(top, true);
+        QVERIFY(tvc::test::waitFor([&] { return iconType(0).startsWith("visible."); }));
+    }
+
+    // A reload reports each selected row once, through one selection change; the rows report
+    // nothing of their own as they are made.
+    void reloadReportsSelectedRowsOnce()
+    {
+        obs_scene_t *scene = stage.newScene("Reporting");
+        obs_sceneitem_t *items[5] = {};
+        for (int i = 0; i < 5; ++i)
+            items[i] = add(QByteArray("R").append(char('0' + i)).constData());
+        tvc::test::ItemsTestStage::deselectAll(scene);
+        obs_sceneitem_select(items[1], true);
+        obs_sceneitem_select(items[3], true);
+        QCoreApplication::processEvents();
+
+        QSignalSpy reports(tree(), &SourceTree::SelectItemChanged);
+        tree()->ReloadItems(scene);
+        QVERIFY(tvc::test::waitFor([&] { return reports.count() >= 2; }));
+        QCoreApplication::processEvents();
+        QCOMPARE(reports.count(), 2);
+        QSet<obs_sceneitem_t *> reported;
+        for (const QList<QVariant> &report : reports) {
+            QVERIFY(report.at(1).toBool());
+            reported.insert(report.at(0).value<OBSSceneItem>().Get());
+        }
+        QCOMPARE(reported, (QSet<obs_sceneitem_t *>{items[1], items[3]}));
+        QVERIFY(tree()->selectionModel()->isRowSelected(tree()->RowOf(items[3]), QModelIndex()));
+        QVERIFY(tree()->RowWidget(tree()->RowOf(items[1]))->IsSelected());
+        QVERIFY(!tree()->RowWidget(tree()->RowOf(items[0]))->IsSelected());
+    }
+
     void selectionFollowsLibobs()
     {
         obs_scene_t *scene = stage.newScene("Selecting");
@@ -506,7 +580,8 @@ private slots:
         QBoxLayout *content = contentOf(row);
         auto endWidth = [content]() { return content->itemAt(content->count() - 1)->spacerItem()->sizeHint().width(); };
         auto px = [row](int n) { return TVCDpiHelper::calculate(TVCDpiHelper::getDpi(row), n); };
-        row->OnSourceScrollShow(false);
+        // The list passes its scroll bar's showing and hiding to every row.
+        emit tree()->ScrollBar()->SourceScrollShow(false);
         // Made on the first hover, in libobs's present state.
         QVERIFY(!toggles().first && !toggles().second);
         obs_sceneitem_set_locked(tree()->Get(0), true);
@@ -524,7 +599,7 @@ private slots:
         obs_sceneitem_set_locked(tree()->Get(0), false);
         QVERIFY(tvc::test::waitFor([&] { return !lock->isChecked(); }));
         QCOMPARE(endWidth(), px(30));
-        row->OnSourceScrollShow(true);
+        emit tree()->ScrollBar()->SourceScrollShow(true);
         QCOMPARE(endWidth(), px(20));
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(row, &leave);

@@ -1,6 +1,7 @@
 // The collection reader of the main window against a bare libobs load of the same sources, and
 // its writer, on 20 scenes of 10 colour and image sources each; the ratios come in one run.
-// Needs an X display (libobs's OpenGL) and the stock image-source module.
+// Needs an X display (libobs's OpenGL) and the stock image-source module. TVC_BENCH_ROUNDS sets
+// the rounds of each (default 20), e.g. for a profile.
 
 #include "QuietObsLog.h"
 #include "ObsTestVideo.h"
@@ -18,7 +19,9 @@
 #include <util/base.h>
 #include <util/config-file.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -125,7 +128,6 @@ void BM_CollectionFile(benchmark::State &state)
     state.counters["load_ratio"] = studio / bare;
     state.counters["save_ratio"] = save / bare;
 }
-BENCHMARK(BM_CollectionFile)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 // ---- switching between two such collections from their menu entries ("Apply": the
 // current one goes, the other is loaded and the menu rebuilt) against a bare load of the same
@@ -178,7 +180,6 @@ void BM_CollectionSwitch(benchmark::State &state)
     state.counters["bare_load_ms"] = bare / rounds * 1000;
     state.counters["switch_ratio"] = studio / bare;
 }
-BENCHMARK(BM_CollectionSwitch)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -196,6 +197,17 @@ int main(int argc, char **argv)
     g_main = new TVCBasic;
     makeCollection(tvc::test::TestEnvironment::root().toStdString());
 
+    int rounds = 20;
+    if (const char *env = std::getenv("TVC_BENCH_ROUNDS"))
+        rounds = std::max(1, std::atoi(env));
+    benchmark::RegisterBenchmark("BM_CollectionFile", BM_CollectionFile)
+        ->UseManualTime()
+        ->Iterations(rounds)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_CollectionSwitch", BM_CollectionSwitch)
+        ->UseManualTime()
+        ->Iterations(rounds)
+        ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -6,6 +6,7 @@
 #include "ObsTestSource.h"
 #include "TVCBeautyDataMgr.h"
 #include "TVCBeautyFilterView.h"
+#include "TVCBeautyHelper.h"
 #include "TVCVirtualBackgroundDialog.h"
 #include "TestEnvironment.h"
 
@@ -60,6 +61,38 @@ class tst_beauty : public QObject {
     }
 
 private slots:
+    // The preset folder is read at every load: files added or removed since the last read count,
+    // even within the same clock tick as the read before.
+    void presetFolderFollowsItsFiles()
+    {
+        TVCBeautyDataMgr *manager = TVCBeautyDataMgr::instance();
+        const QString folder = tvc::test::TestEnvironment::root() + QStringLiteral("/beauty-presets");
+        QDir().mkpath(folder);
+        const auto write = [&folder](const char *filterId) {
+            OBSDataAutoRelease record = presetObject(filterId, false, 1, 2);
+            QVERIFY(obs_data_save_json(record, QDir(folder).filePath(QString::fromUtf8(filterId) + ".json")
+                                                   .toUtf8()
+                                                   .constData()));
+        };
+        const auto loaded = [&]() {
+            manager->Clear();
+            TVCBeautyHelper::LoadBeautyConfig(folder);
+            QStringList ids;
+            for (const BeautyPresetConfig &preset : manager->GetPresetList())
+                ids << preset.filterId;
+            ids.sort();
+            return ids;
+        };
+        write("first");
+        QCOMPARE(loaded(), QStringList{"first"});
+        write("second");
+        QCOMPARE(loaded(), (QStringList{"first", "second"}));
+        QCOMPARE(loaded(), (QStringList{"first", "second"}));
+        QVERIFY(QFile::remove(QDir(folder).filePath("first.json")));
+        QCOMPARE(loaded(), QStringList{"second"});
+        manager->Clear();
+    }
+
     void initTestCase()
     {
         QVERIFY(stage.start(640, 360));

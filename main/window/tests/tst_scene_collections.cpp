@@ -341,10 +341,13 @@ private slots:
         tvc::test::ModalAnswerer answerer;
         answerer.answer = QDialogButtonBox::Ok;
         events.clear();
+        QVERIFY(row("Home", 2)->isEnabled());
         emit row("Home", 2)->triggered(false);
         QVERIFY(!QFile::exists(scenes() + "Home.json"));
         QCOMPARE(current("SceneCollectionFile"), QString("Other"));
         QCOMPARE(menuNames(), QStringList{"Other"});
+        // The last collection cannot be deleted.
+        QVERIFY(!row("Other", 2)->isEnabled());
         QCOMPARE(collectionEvents(), (QStringList{"18", "17"}));
     }
 

@@ -486,6 +486,26 @@ private slots:
         QCOMPARE(entries.at(0).toObject().value("secretsGiven").toArray(), QJsonArray{"streamKey"});
         QCOMPARE(entries.at(1).toObject().value("secretsGiven").toArray(), (QJsonArray{"streamKey", "accessToken", "refreshToken"}));
 
+        // A shopping-live start keeps its broadcast and kind, never the seller's token.
+        const Answer shopping = sendJson("POST", "/talvo_pc/api/live/direct/v2/start",
+                                         {{"title", "s"},
+                                          {"livePlatform", QJsonObject{{"platform", "SHOPPINGLIVE"}, {"streamUrl", "rtmp://s/live"},
+                                                                       {"streamKey", "ks"}, {"accessToken", "stok"}, {"liveId", "b-7"},
+                                                                       {"authToken", "seller-token"}, {"deviceId", "TalvoCast"},
+                                                                       {"isRehearsal", false}, {"scheduled", false},
+                                                                       {"simulcastChannel", "Seller"}}}},
+                                         live());
+        QCOMPARE(shopping.status, 200);
+        const QJsonObject shop = m_services->stateDocument("lives")
+                                     .value(QString::number(qint64(shopping.object().value("videoSeq").toDouble())))
+                                     .toObject().value("platforms").toArray().first().toObject();
+        QCOMPARE(shop.value("liveId").toString(), QString("b-7"));
+        QCOMPARE(shop.value("simulcastChannel").toString(), QString("Seller"));
+        QCOMPARE(shop.value("secretsGiven").toArray(), (QJsonArray{"streamKey", "accessToken", "authToken"}));
+        QFile shopLives(m_services->stateFolder() + "/lives.json");
+        QVERIFY(shopLives.open(QIODevice::ReadOnly));
+        QVERIFY(!shopLives.readAll().contains("seller-token"));
+
         const qint64 direct = startDirectLive();
         const QString beat = QString("/talvo_pc/api/live/direct/v2/%1/heartbeat").arg(direct);
         QCOMPARE(sendJson("POST", beat, {}, live()).status, 200);

@@ -4,6 +4,7 @@
 // page (a screenshot of it is kept beside the test programs); the changed title is posted, the
 // studio pushes to the page's ingest under its key, and a chat-disabled live status over MQTT
 // makes the channel's chat private.
+#include "AfreecaTVDialogDriver.h"
 #include "AfreecaTVStandIn.h"
 #include "AfreecaTVTestChannel.h"
 #include "GoLiveStudio.h"
@@ -12,16 +13,12 @@
 #include "NginxRtmpServer.h"
 #include "ServicesStandIn.h"
 
-#include "TVCLiveInfoAfreecaTV.h"
 #include "TVCPlatformAfreecaTV.h"
 #include "TVCPlatformTalvo.h"
 #include "TVCTranslator.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QScreen>
 #include <QtTest>
 
 using tvc::test::AfreecaTVStandIn;
@@ -32,45 +29,6 @@ namespace {
 
 constexpr qint64 kLiveMs = 8000;
 const QString kTitle = QStringLiteral("First afreecaTV broadcast");
-
-// Drives the dialog inside its modal loop: waits for the load, keeps a screenshot, changes the
-// title and presses OK.
-class DialogDriver : public QObject {
-public:
-    explicit DialogDriver(const QString &screenshot) : m_screenshot(screenshot)
-    {
-        connect(&m_timer, &QTimer::timeout, this, [this]() { step(); });
-        m_timer.start(50);
-    }
-    int stage = 0;
-    bool shot = false;
-    QString loadedCategory;
-
-private:
-    void step()
-    {
-        auto *dialog = qobject_cast<TVCLiveInfoAfreecaTV *>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        auto *title = dialog->findChild<QLineEdit *>(QStringLiteral("lineEditTitle"));
-        auto *ok = dialog->findChild<QPushButton *>(QStringLiteral("okButton"));
-        if (stage == 0) {
-            if (dialog->getIsLoading() || title->text().isEmpty())
-                return;
-            loadedCategory = dialog->findChild<QLineEdit *>(QStringLiteral("lineEditCategory"))->text();
-            QApplication::processEvents();
-            shot = QGuiApplication::primaryScreen()->grabWindow(0).save(m_screenshot);
-            title->setText(kTitle);
-            stage = 1;
-        } else if (stage == 1 && ok->isEnabled() && title->text() == kTitle) {
-            ok->click();
-            stage = 2;
-        }
-    }
-
-    QTimer m_timer;
-    QString m_screenshot;
-};
 
 } // namespace
 
@@ -93,8 +51,7 @@ private slots:
         QVERIFY2(m_broker.start(), qPrintable(m_broker.error()));
         QVERIFY(m_afreeca.start(m_nginx.serverUrl()));
         QVERIFY(GoLiveStudio::useServices(m_services));
-        const QString user = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/TalvoCast");
-        QVERIFY(m_afreeca.writeServiceSettings(user + QStringLiteral("/services.ini")));
+        QVERIFY(m_afreeca.writeServiceSettings(GoLiveStudio::servicesIni()));
         m_broker.writeClientSettings();
         QCoreApplication::installTranslator(&m_translator);
         QVERIFY(m_studio.start());
@@ -116,7 +73,7 @@ private slots:
                  QString::fromLatin1(AfreecaTVStandIn::kNickname));
 
         const QString screenshot = QStringLiteral(TVC_TEST_OUTPUT_DIR "/afreecatv-live-info.png");
-        DialogDriver driver(screenshot);
+        tvc::test::AfreecaTVDialogDriver driver(screenshot, kTitle);
         GoLiveStudio::requestLive();
         QVERIFY2(GoLiveStudio::waitForStatus(TVCPlatformApi::Living), qPrintable(QString::number(driver.stage)));
         QVERIFY(driver.shot);

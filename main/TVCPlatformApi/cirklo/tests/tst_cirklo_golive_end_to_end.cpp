@@ -19,7 +19,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPlainTextEdit>
-#include <QScreen>
 #include <QSettings>
 #include <QtTest>
 
@@ -37,7 +36,6 @@ const QString kDescription = QStringLiteral("Our first community broadcast");
 class DialogDriver : public tvc::test::LiveInfoDriver {
 public:
     explicit DialogDriver(const QString &screenshot) : m_screenshot(screenshot) {}
-    bool shot = false;
 
 private:
     bool isDriven(QWidget *modal) const override { return qobject_cast<TVCLiveInfoCirklo *>(modal) != nullptr; }
@@ -51,8 +49,7 @@ private:
             edit->setPlainText(kDescription);
             return;
         }
-        QApplication::processEvents();
-        shot = QGuiApplication::primaryScreen()->grabWindow(0).save(m_screenshot);
+        shot = screenshot(m_screenshot);
         pressOk(dialog);
     }
 

@@ -44,4 +44,17 @@ inline TVCPlatformFacebook *prepareFacebook(FacebookStandIn &standIn, QString &u
     return facebook;
 }
 
+// The platform's prepared live on a target (0 timeline, 1 group, 2 page), as the dialog's OK
+// leaves it.
+inline void prepareLive(TVCPlatformFacebook *platform, int target, const QString &secondId, const QString &secondName,
+                        const QString &title)
+{
+    FacebookPrepareLiveInfo info = platform->defaultLiveInfo();
+    info.firstObjectName = platform->getTargetNames().value(target);
+    info.secondObjectId = secondId;
+    info.secondObjectName = secondName;
+    info.title = title;
+    platform->setPrepareLiveInfo(info);
+}
+
 } // namespace tvc::test

@@ -3,25 +3,32 @@
 // The go-live opens the Facebook dialog, where the page target and the page are chosen from the
 // list Facebook gives (screenshots are kept beside the test programs); the live video is created
 // on the page with the page's token, the studio pushes to its stream URL, the figures are polled,
-// and the end of the broadcast ends the live video. A permission the token lacks is asked for again
-// on the OAuth page in the browser view, which ends on the stand-in's redirect.
+// the live information opened while living renames the live video, and the end of the broadcast
+// ends the live video. A permission the token lacks is asked for again on the OAuth page in the
+// browser view, which ends on the stand-in's redirect. Then a timeline live together with an
+// AfreecaTV channel, each set in its own dialog: the services relay the broadcast, their start
+// holding both platforms' entries.
+#include "AfreecaTVDialogDriver.h"
+#include "AfreecaTVTestChannel.h"
+#include "FacebookDialogDriver.h"
 #include "FacebookTestChannel.h"
 #include "GoLiveStudio.h"
+#include "LiveInfoDriver.h"
+#include "LogCapture.h"
 #include "MediaProbe.h"
 #include "NginxRtmpServer.h"
 #include "ServicesStandIn.h"
 
-#include "TVCLiveInfoFacebook.h"
-#include "TVCLoadingComboBox.h"
+#include "TVCLiveInfoBase.h"
+#include "TVCPlatformAfreecaTV.h"
+#include "TVCPlatformTalvo.h"
 #include "TVCTranslator.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
-#include <QMenu>
-#include <QPushButton>
-#include <QScreen>
 #include <QtTest>
 
+using tvc::test::AfreecaTVStandIn;
 using tvc::test::FacebookStandIn;
 using tvc::test::GoLiveStudio;
 using tvc::test::RecordedRequest;
@@ -31,71 +38,51 @@ namespace {
 
 constexpr qint64 kLiveMs = 8000;
 
-// Drives the Facebook dialog from inside its modal loop: the page target, the page list opened
-// and a page chosen, a title, then OK.
-class DialogDriver : public QObject {
+// While live, the dialog as the channel card opens it: once it has read the live back, a new
+// title and OK.
+class LivingEditDriver : public tvc::test::DialogStepper {
 public:
-    explicit DialogDriver(const QString &screenshot) : m_screenshot(screenshot)
-    {
-        connect(&m_timer, &QTimer::timeout, this, [this]() { step(); });
-        m_timer.start(50);
-    }
-    int stage = 0;
-    bool shot = false;
+    QString readTitle;
+    bool targetLocked = false;
+    // The texts of an alert that came instead; the dialog is then closed.
+    QString failure;
 
 private:
-    TVCLiveInfoFacebook *dialog() const
+    void tick() override
     {
-        for (QWidget *widget : QApplication::topLevelWidgets())
-            if (auto *found = qobject_cast<TVCLiveInfoFacebook *>(widget); found && found->isVisible())
-                return found;
-        return nullptr;
-    }
-
-    void step()
-    {
-        TVCLiveInfoFacebook *view = dialog();
-        if (!view || view->getIsLoading())
+        QWidget *modal = QApplication::activeModalWidget();
+        auto *view = qobject_cast<TVCLiveInfoFacebook *>(modal);
+        if (modal && !view) {
+            failure += closeStrayModal(modal);
+            for (QWidget *widget : QApplication::topLevelWidgets())
+                if (auto *dialog = qobject_cast<TVCLiveInfoFacebook *>(widget))
+                    dialog->reject();
             return;
-        auto *platform = qobject_cast<TVCPlatformFacebook *>(view->getPlatform());
-        switch (stage) {
-        case 0:
-            view->activateWindow();
-            QApplication::processEvents();
-            shot = QGuiApplication::primaryScreen()->grabWindow(0).save(m_screenshot);
-            view->chooseTarget(2);
-            if (view->okButtonWidget()->isEnabled())
-                return;
-            // The page combo's press loads the pages into its menu, which runs a loop of its own:
-            // pressed from the event queue, so this driver goes on meanwhile.
-            QTimer::singleShot(0, view->secondCombo(), [view]() { emit view->secondCombo()->pressed(); });
+        }
+        if (!view)
+            return;
+        // The dialog runs inside the test's own call: one that stays is closed, and said.
+        if (!m_open.isValid())
+            m_open.start();
+        if (m_open.elapsed() > tvc::test::kGoLivePatienceMs) {
+            failure = QStringLiteral("the dialog stayed open at stage %1, loading %2").arg(stage).arg(view->getIsLoading());
+            view->reject();
+            return;
+        }
+        if (view->getIsLoading() || view->titleEdit()->text().isEmpty())
+            return;
+        if (stage == 0) {
+            readTitle = view->titleEdit()->text();
+            targetLocked = !view->firstCombo()->isEnabled() && !view->secondCombo()->isEnabled();
+            view->titleEdit()->setText(QStringLiteral("Renamed while live"));
             stage = 1;
-            return;
-        case 1: {
-            QMenu *menu = view->secondCombo()->getMenu();
-            if (!platform || platform->pageList.isEmpty() || !menu || !menu->isVisible())
-                return;
-            QApplication::processEvents();
-            QGuiApplication::primaryScreen()->grabWindow(0).save(m_screenshot.chopped(4) + QStringLiteral("-pages.png"));
-            view->secondCombo()->hideMenu();
-            view->chooseSecondObject(0);
-            view->titleEdit()->setText(QStringLiteral("First Facebook page live"));
-            stage = 2;
-            return;
-        }
-        case 2:
-            if (!view->okButtonWidget()->isEnabled())
-                return;
+        } else if (stage == 1 && view->okButtonWidget()->isEnabled()) {
             view->okButtonWidget()->click();
-            stage = 3;
-            return;
-        default:
-            return;
+            stage = 2;
         }
     }
 
-    QTimer m_timer;
-    QString m_screenshot;
+    QElapsedTimer m_open;
 };
 
 } // namespace
@@ -106,6 +93,7 @@ class tst_facebook_golive_end_to_end : public QObject {
     tvc::test::ServicesStandIn m_services;
     tvc::test::NginxRtmpServer m_nginx;
     FacebookStandIn m_facebook;
+    AfreecaTVStandIn m_afreeca;
     GoLiveStudio m_studio;
     TVCTranslator m_translator;
 
@@ -119,8 +107,9 @@ private slots:
         QVERIFY(m_facebook.start(m_nginx.serverUrl()));
         m_facebook.setStatistics(23, 4, 5);
         QVERIFY(GoLiveStudio::useServices(m_services));
-        const QString user = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/TalvoCast");
-        QVERIFY(m_facebook.writeServiceSettings(user + QStringLiteral("/services.ini")));
+        QVERIFY(m_facebook.writeServiceSettings(GoLiveStudio::servicesIni()));
+        QVERIFY(m_afreeca.start(m_nginx.serverUrl()));
+        QVERIFY(m_afreeca.writeServiceSettings(GoLiveStudio::servicesIni()));
         QCoreApplication::installTranslator(&m_translator);
         QVERIFY(m_studio.start());
     }
@@ -146,7 +135,7 @@ private slots:
         facebook->statisticsIntervalMs = 1000;
 
         const QString screenshot = QStringLiteral(TVC_TEST_OUTPUT_DIR "/facebook-live-info.png");
-        DialogDriver driver(screenshot);
+        tvc::test::FacebookDialogDriver driver(screenshot, 2, 0, QStringLiteral("First Facebook page live"));
         GoLiveStudio::requestLive();
         QVERIFY2(GoLiveStudio::waitForStatus(TVCPlatformApi::Living), qPrintable(QString::number(driver.stage)));
         QVERIFY(driver.shot);
@@ -171,13 +160,33 @@ private slots:
         QVERIFY(waitFor([store, uuid]() { return store->getChannelInfo(uuid).value(channel_data::g_viewers) == "23"; }, 20000));
         QCOMPARE(store->getChannelInfo(uuid).value(channel_data::g_nickName).toString(), QString(FacebookStandIn::kPageName));
 
+        // The card's live information while living: read back from Facebook, the target fixed,
+        // and OK renames the running live video.
+        {
+            LivingEditDriver editor;
+            const int result = showLiveInfo(store->getChannelInfo(uuid), main);
+            QVERIFY2(editor.failure.isEmpty(), qPrintable(editor.failure));
+            QCOMPARE(result, 1);
+            QCOMPARE(editor.readTitle, QStringLiteral("First Facebook page live"));
+            QVERIFY(editor.targetLocked);
+        }
+        QCOMPARE(m_facebook.liveVideos().constFirst().title, QStringLiteral("Renamed while live"));
+        QCOMPARE(m_facebook.liveVideos().size(), 1);
+        bool readBack = false;
+        for (const RecordedRequest &request : m_facebook.graphRequests(lives[0].id.toUtf8(), "GET"))
+            readBack = readBack || request.queryValue("fields") == QLatin1String("title,description");
+        QVERIFY(readBack);
+
         QVERIFY(waitFor([&live]() { return live.elapsed() >= kLiveMs; }, kLiveMs + 5000));
         GoLiveStudio::requestFinish();
         QVERIFY(GoLiveStudio::waitForRest());
 
         // The end request reached Facebook; the platform is back at the timeline.
         QVERIFY(m_facebook.liveVideos().constFirst().ended);
-        QCOMPARE(m_facebook.graphRequests(lives[0].id.toUtf8(), "POST").size(), 1);
+        int ends = 0;
+        for (const RecordedRequest &request : m_facebook.graphRequests(lives[0].id.toUtf8(), "POST"))
+            ends += request.queryValue("end_live_video") == QLatin1String("true");
+        QCOMPARE(ends, 1);
         QVERIFY(facebook->isTimeline());
         const QString pushed = m_nginx.recordingOf(lives[0].streamKey);
         QVERIFY(tvc::test::hasH264AndAac(tvc::test::probeStreams(pushed), 1920, 1080, nullptr));
@@ -224,6 +233,112 @@ private slots:
         m_facebook.setPermissions({{"publish_video", "granted"}, {"pages_manage_posts", "granted"},
                                    {"pages_read_engagement", "granted"}, {"pages_read_user_content", "granted"},
                                    {"pages_show_list", "granted"}, {"publish_to_groups", "granted"}});
+    }
+
+    // A timeline live for friends, which Facebook keeps public, beside an AfreecaTV channel: both
+    // dialogs in turn, one start at the services with both entries, one stream to the relaying
+    // ingest; Facebook's end of its live leaves the broadcast running for AfreecaTV; then both ends.
+    void relayedWithAfreecaTv()
+    {
+        TVCChannelDataAPI *store = GoLiveStudio::store();
+        const QString afreecaUuid = tvc::test::addAfreecaTVChannel({}, true);
+        QVERIFY(waitFor([store, afreecaUuid]() {
+            return store->getCurrentSelectedChannels().contains(afreecaUuid) && store->isIdle()
+                   && store->getChannelInfo(afreecaUuid).value(channel_data::g_nickName).toString()
+                          == QLatin1String(AfreecaTVStandIn::kNickname);
+        }, tvc::test::kGoLivePatienceMs));
+        // Facebook keeps the live public whatever was asked.
+        m_facebook.setReportedPrivacy(QStringLiteral("EVERYONE"));
+        tvc::test::LogCapture log;
+        const int livesBefore = m_facebook.liveVideos().size();
+        TVCPlatformFacebook *facebook = GoLiveStudio::coordinator()->getPlatformFacebook();
+
+        tvc::test::FacebookDialogDriver facebookDriver(QStringLiteral(TVC_TEST_OUTPUT_DIR "/facebook-live-info-relayed.png"),
+                                                       0, 1, QStringLiteral("Together on Facebook"));
+        tvc::test::AfreecaTVDialogDriver afreecaDriver(QStringLiteral(TVC_TEST_OUTPUT_DIR "/afreecatv-live-info-relayed.png"),
+                                                       QStringLiteral("Together on afreecaTV"));
+        GoLiveStudio::requestLive();
+        QVERIFY2(GoLiveStudio::waitForStatus(TVCPlatformApi::Living),
+                 qPrintable(QStringLiteral("%1 %2").arg(facebookDriver.stage).arg(afreecaDriver.stage)));
+        QVERIFY(facebookDriver.shot && afreecaDriver.shot);
+        QVERIFY(GoLiveStudio::coordinator()->isToTalvo);
+        const int seq = TVCPlatformTalvo::instance()->getVideoSeq().toInt();
+        QVERIFY(seq > 0);
+
+        // Facebook made the live video on the timeline; AfreecaTV took the new title.
+        const QList<FacebookStandIn::LiveVideo> lives = m_facebook.liveVideos();
+        QCOMPARE(lives.size(), livesBefore + 1);
+        const FacebookStandIn::LiveVideo &live = lives.constLast();
+        QCOMPARE(live.target, QStringLiteral("me"));
+        QCOMPARE(live.title, QStringLiteral("Together on Facebook"));
+        QCOMPARE(live.privacy, TVCPlatformFacebook::kPrivacyAllFriends);
+        // The privacy Facebook reports wins, and the difference is told once.
+        QCOMPARE(log.count(QStringLiteral("a new toast message:Facebook shows this live video with a different privacy"),
+                           "main/notice"),
+                 1);
+        QVERIFY(waitFor([store, facebook]() {
+            return store->getChannelInfo(facebook->getChannelUUID()).value(channel_data::g_displayLine2).toString()
+                   == QLatin1String("Public");
+        }));
+        QVERIFY(!facebook->getWebChatParams().value("isPrivate").toBool());
+        QCOMPARE(m_afreeca.settings().title, QStringLiteral("Together on afreecaTV"));
+
+        // One start with both entries: each platform's own ingest, its secrets named only.
+        const QJsonObject started = m_services.stateDocument(QStringLiteral("lives")).value(QString::number(seq)).toObject();
+        QMap<QString, QJsonObject> entries;
+        for (const QJsonValue &value : started.value("platforms").toArray())
+            entries.insert(value.toObject().value("platform").toString(), value.toObject());
+        QCOMPARE(entries.keys(), (QStringList{"AFREECATV", "FACEBOOK"}));
+        const QJsonObject facebookEntry = entries.value("FACEBOOK");
+        QCOMPARE(facebookEntry.value("streamUrl").toString(), m_nginx.serverUrl());
+        QCOMPARE(facebookEntry.value("target").toString(), QStringLiteral("TIMELINE"));
+        QCOMPARE(facebookEntry.value("privacyStatus").toString(), QStringLiteral("PUBLIC"));
+        QCOMPARE(facebookEntry.value("broadcastId").toString(), live.id);
+        QCOMPARE(facebookEntry.value("simulcastChannel").toString(), QString(FacebookStandIn::kUserName));
+        QVERIFY(facebookEntry.value("secretsGiven").toArray().contains("streamKey"));
+        QVERIFY(facebookEntry.value("secretsGiven").toArray().contains("accessToken"));
+        const QJsonObject afreecaEntry = entries.value("AFREECATV");
+        QCOMPARE(afreecaEntry.value("streamUrl").toString(), m_nginx.serverUrl());
+        QCOMPARE(afreecaEntry.value("simulcastChannel").toString(), QString::fromLatin1(AfreecaTVStandIn::kNickname));
+        QVERIFY(afreecaEntry.value("secretsGiven").toArray().contains("streamKey"));
+        QVERIFY(afreecaEntry.value("secretsGiven").toArray().contains("cookie"));
+
+        // The studio pushes once, to the relaying ingest.
+        const QString relayed = m_nginx.recordingOf(QStringLiteral("talvo-%1").arg(seq));
+        QVERIFY(waitFor([&relayed]() { return QFileInfo(relayed).size() > 100000; }, tvc::test::kGoLivePatienceMs));
+        QVERIFY(!QFileInfo::exists(m_nginx.recordingOf(live.streamKey)));
+        QVERIFY(!QFileInfo::exists(m_nginx.recordingOf(QString::fromLatin1(AfreecaTVStandIn::kStreamKey))));
+        TVCPlatformAfreecaTV *afreeca = GoLiveStudio::coordinator()->getPlatformAfreecaTV();
+        QVERIFY(afreeca);
+        QCOMPARE(afreeca->getShareUrl(), m_afreeca.address() + QStringLiteral("/play/tester01"));
+
+        // Facebook ends its live: a toast, the Facebook channel leaves, and the broadcast goes on.
+        const QString facebookUuid = facebook->getChannelUUID();
+        m_facebook.setStatistics(30, 1, 2, QStringLiteral("LIVE_STOPPED"));
+        QVERIFY(waitFor([&log]() {
+            return log.contains(QStringLiteral("a new toast message:The broadcast to Facebook was stopped on its side."),
+                                "main/notice");
+        }, 20000));
+        QVERIFY(waitFor([store, facebookUuid]() {
+            return store->getChannelInfo(facebookUuid).value(channel_data::g_channelStatus).toInt() == ChannelData::Error;
+        }));
+        QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY(TVCPlatformApi::instance()->liveEndReason().isEmpty());
+        const qint64 size = QFileInfo(relayed).size();
+        QVERIFY(waitFor([&relayed, size]() { return QFileInfo(relayed).size() > size + 50000; }, tvc::test::kGoLivePatienceMs));
+        QCOMPARE(GoLiveStudio::coordinator()->getLiveStatus(), int(TVCPlatformApi::Living));
+
+        GoLiveStudio::requestFinish();
+        QVERIFY(GoLiveStudio::waitForRest());
+        QVERIFY(m_facebook.liveVideos().constLast().ended);
+        const QJsonObject ended = m_services.stateDocument(QStringLiteral("lives")).value(QString::number(seq)).toObject();
+        QCOMPARE(ended.value("status").toString(), QStringLiteral("ended"));
+        // Each channel's card is back at its rest form.
+        QCOMPARE(store->getChannelInfo(afreecaUuid).value(channel_data::g_shareUrl).toString(),
+                 m_afreeca.address() + QStringLiteral("/station/tester01"));
+        QVERIFY(facebook->isTimeline());
+        m_facebook.setStatistics(23, 4, 5);
+        QVERIFY(tvc::test::hasH264AndAac(tvc::test::probeStreams(relayed), 1920, 1080, nullptr));
     }
 };
 

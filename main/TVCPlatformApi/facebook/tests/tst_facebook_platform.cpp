@@ -1,6 +1,6 @@
 // The Facebook platform against the stand-in: the stream URL split, the live video started on each
-// target with its token, the privacy check, the statistics polls and the remote end, the start
-// parameters, and the channel refresh through the store's handler.
+// target with its token, the privacy check, the statistics polls, the remote end and an expired
+// token while polling, the start parameters, and the channel refresh through the store's handler.
 #include "FacebookTestChannel.h"
 #include "LogCapture.h"
 #include "ModalAnswerer.h"
@@ -13,6 +13,7 @@
 #include "TVCPlatformKinds.h"
 
 #include <QSettings>
+#include <QSignalSpy>
 #include <QtTest>
 
 using tvc::test::FacebookStandIn;
@@ -37,15 +38,9 @@ class tst_facebook_platform : public QObject {
     QString m_uuid;
     TVCPlatformFacebook *m_platform = nullptr;
 
-    // The prepared live on a target: 0 timeline, 1 group, 2 page.
     void prepare(int target, const QString &secondId, const QString &secondName = QString())
     {
-        FacebookPrepareLiveInfo info = m_platform->defaultLiveInfo();
-        info.firstObjectName = m_platform->getTargetNames().value(target);
-        info.secondObjectId = secondId;
-        info.secondObjectName = secondName;
-        info.title = QStringLiteral("Stand-in live");
-        m_platform->setPrepareLiveInfo(info);
+        tvc::test::prepareLive(m_platform, target, secondId, secondName, QStringLiteral("Stand-in live"));
     }
 
     TVCAPIFacebookType run(const std::function<void(const TVCPlatformFacebook::ResultCallback &)> &operation)
@@ -223,6 +218,30 @@ private slots:
         store()->setChannelStatus(m_uuid, ChannelData::Valid);
     }
 
+    // The token expires during the broadcast (190 on a poll): the polls stop and the store hears
+    // the channel expired without a question; nothing ends the broadcast from here and no alert
+    // shows (the store's own handling is the main window's).
+    void tokenExpiredWhilePolling()
+    {
+        prepare(0, TVCPlatformFacebook::kPrivacyEveryone);
+        QCOMPARE(run([this](const auto &done) { m_platform->startLive(done); }), TVCAPIFacebookSuccess);
+        const QByteArray liveId = m_platform->prepareLiveInfo.liveVideoId.toUtf8();
+        m_platform->statisticsIntervalMs = 50;
+        m_platform->isActive = true;
+        m_facebook.setGraphError("GET", liveId, 190);
+        QSignalSpy expired(store(), &TVCChannelDataAPI::channelExpired);
+        tvc::test::ModalAnswerer answerer;
+        m_platform->onAlLiveStarted(true);
+        QVERIFY(waitFor([&expired]() { return !expired.isEmpty(); }));
+        QCOMPARE(expired.size(), 1);
+        QCOMPARE(expired[0][0].toString(), m_uuid);
+        QCOMPARE(expired[0][1].toBool(), false);
+        QVERIFY(!m_platform->statisticsTimer);
+        QVERIFY(TVCPlatformApi::instance()->liveEndReason().isEmpty());
+        QVERIFY(answerer.texts.isEmpty());
+        m_platform->isActive = false;
+    }
+
     // While live the figures are polled; "VOD" writes them, stops the polls and ends the
     // broadcast on this side (one platform: the broadcast stops, then the alert), while a network
     // error keeps the polls going.
@@ -283,6 +302,8 @@ private slots:
         QTest::newRow("success") << QByteArray() << 0 << 0 << 7 << -1 << FacebookStandIn::kLongToken;
         QTest::newRow("exchange expired") << QByteArray("oauth/access_token") << 190 << 400 << 5 << -1 << FacebookStandIn::kUserToken;
         QTest::newRow("user fails") << QByteArray("me") << 0 << 500 << 0 << 5 << FacebookStandIn::kLongToken;
+        // Code -1: the connection closes without an answer.
+        QTest::newRow("user unreachable") << QByteArray("me") << -1 << 0 << 0 << 2 << FacebookStandIn::kLongToken;
     }
     void refresh()
     {
@@ -292,7 +313,9 @@ private slots:
         QFETCH(int, status);
         QFETCH(int, errorType);
         QFETCH(QString, token);
-        if (!failPath.isEmpty())
+        if (code < 0)
+            m_facebook.setDropped("GET", failPath);
+        else if (!failPath.isEmpty())
             m_facebook.setGraphError("GET", failPath, code, httpStatus);
         TVCFacebookDataHandler handler;
         QList<QList<QVariantMap>> answers;

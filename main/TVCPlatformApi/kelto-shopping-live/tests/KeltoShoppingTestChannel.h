@@ -24,7 +24,7 @@ inline const QString kToken = QString::fromLatin1(KeltoShoppingStandIn::kToken);
 inline const QString kUuid = QString::fromLatin1(KeltoShoppingStandIn::kUuid);
 inline const QString kCookie = QString::fromLatin1(KeltoShoppingStandIn::kCookie);
 
-inline bool writeSettings(const KeltoShoppingStandIn &service, bool listUploader = true)
+inline bool writeSettings(KeltoShoppingStandIn &service, bool listUploader = true)
 {
     return service.writeServiceSettings(tvc_get_talvo_subpath(QStringLiteral("services.ini")), listUploader);
 }

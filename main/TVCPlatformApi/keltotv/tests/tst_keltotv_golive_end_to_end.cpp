@@ -24,7 +24,6 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QScreen>
 #include <QSettings>
 #include <QtTest>
 
@@ -51,15 +50,8 @@ public:
     {
     }
     bool menuShown = false;
-    bool shot = false;
 
 private:
-    static bool grab(const QString &path)
-    {
-        QApplication::processEvents();
-        return QGuiApplication::primaryScreen()->grabWindow(0).save(path);
-    }
-
     bool isDriven(QWidget *modal) const override { return qobject_cast<TVCLiveInfoKeltoTV *>(modal) != nullptr; }
 
     void step(QDialog *dialog) override
@@ -88,7 +80,7 @@ private:
                 if (data.id != QString::number(kOliveId))
                     continue;
                 if (!menuShown) {
-                    menuShown = grab(m_menuShot);
+                    menuShown = screenshot(m_menuShot);
                     return;
                 }
                 QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
@@ -98,7 +90,7 @@ private:
             return;
         }
         // The dialog confirms the entry with the service before it accepts.
-        shot = grab(m_dialogShot);
+        shot = screenshot(m_dialogShot);
         pressOk(dialog);
     }
 

@@ -6,6 +6,7 @@
 // on the chat window's Twitch tab, and at the end reads the video link that the live service's
 // end receives.
 #include "GoLiveStudio.h"
+#include "LiveInfoDriver.h"
 #include "MediaProbe.h"
 #include "MosquittoBroker.h"
 #include "NginxRtmpServer.h"
@@ -44,19 +45,13 @@ const QString kChatText = QStringLiteral("hello from the Twitch chat");
 // Drives the Twitch dialog from inside its modal loop: waits for the load, searches, keeps a
 // screenshot of the open list once its box art has come, picks the entry, changes the title and
 // presses OK.
-class DialogDriver : public QObject {
+class DialogDriver : public tvc::test::DialogStepper {
 public:
-    explicit DialogDriver(const QString &screenshot) : m_screenshot(screenshot)
-    {
-        connect(&m_timer, &QTimer::timeout, this, [this]() { step(); });
-        m_timer.start(50);
-    }
-    int stage = 0;
-    bool shot = false;
+    explicit DialogDriver(const QString &screenshot) : m_screenshot(screenshot) {}
     QString failure;
 
 private:
-    void step()
+    void tick() override
     {
         auto *dialog = qobject_cast<TVCLiveInfoTwitch *>(QApplication::activeModalWidget());
         if (!dialog)
@@ -82,8 +77,7 @@ private:
             const QImage art = icon->pixmap(Qt::ReturnByValue).toImage();
             if (art.isNull() || art.pixelColor(5, 5).rgb() != QColor::fromHsv((27471 * 47) % 360, 160, 200).rgb())
                 return;
-            QApplication::processEvents();
-            shot = QGuiApplication::primaryScreen()->grabWindow(0).save(m_screenshot);
+            shot = screenshot(m_screenshot);
             emit list->itemClicked(list->item(0));
             title->setText(QStringLiteral("First Twitch broadcast"));
             stage = 2;
@@ -99,7 +93,7 @@ private:
                 return;
             if (category->text() != QLatin1String("Minecraft"))
                 failure = QStringLiteral("category is ") + category->text();
-            QGuiApplication::primaryScreen()->grabWindow(0).save(m_screenshot.chopped(4) + QStringLiteral("-picked.png"));
+            screenshot(m_screenshot.chopped(4) + QStringLiteral("-picked.png"));
             ok->click();
             stage = 4;
             return;
@@ -108,7 +102,6 @@ private:
         }
     }
 
-    QTimer m_timer;
     QString m_screenshot;
 };
 

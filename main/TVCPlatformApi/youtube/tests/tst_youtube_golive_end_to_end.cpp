@@ -7,6 +7,7 @@
 // RTMP channel, relayed by the services: the start carries YouTube's entry, and the token is
 // refreshed and handed to the services once the outputs run.
 #include "GoLiveStudio.h"
+#include "LiveInfoDriver.h"
 #include "MediaProbe.h"
 #include "NginxRtmpServer.h"
 #include "ServicesStandIn.h"
@@ -22,7 +23,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QtTest>
@@ -38,19 +38,13 @@ constexpr qint64 kLiveMs = 10000;
 // Drives the YouTube dialog from inside its modal loop: waits for the load, opens the schedule
 // menu and keeps a screenshot of it once its list has come, then picks the scheduled broadcast
 // (when one is given) or fills in the new one, and presses OK.
-class DialogDriver : public QObject {
+class DialogDriver : public tvc::test::DialogStepper {
 public:
-    DialogDriver(const QString &screenshot, const QString &scheduled) : m_screenshot(screenshot), m_scheduled(scheduled)
-    {
-        connect(&m_timer, &QTimer::timeout, this, [this]() { step(); });
-        m_timer.start(50);
-    }
-    int stage = 0;
-    bool shot = false;
+    DialogDriver(const QString &screenshot, const QString &scheduled) : m_screenshot(screenshot), m_scheduled(scheduled) {}
     QString failure;
 
 private:
-    void step()
+    void tick() override
     {
         auto *dialog = qobject_cast<TVCLiveInfoYoutube *>(QApplication::activeModalWidget());
         if (!dialog)
@@ -75,8 +69,7 @@ private:
             if (dialog->menuItems().empty() || dialog->menuItems().front().type == TVCScheComboxItemType::Loading
                 || combo->isMenuHidden())
                 return;
-            QApplication::processEvents();
-            shot = QGuiApplication::primaryScreen()->grabWindow(0).save(m_screenshot);
+            shot = screenshot(m_screenshot);
             if (!m_scheduled.isEmpty())
                 dialog->scheduleItemClick(m_scheduled);
             combo->hideScheduleMenu();
@@ -91,14 +84,14 @@ private:
                 return;
             if (!m_scheduled.isEmpty() && title->text() != QLatin1String("Scheduled with YouTube"))
                 failure = QStringLiteral("the scheduled broadcast is not shown: ") + title->text();
-            QGuiApplication::primaryScreen()->grabWindow(0).save(m_screenshot.chopped(4) + QStringLiteral("-chosen.png"));
+            screenshot(m_screenshot.chopped(4) + QStringLiteral("-chosen.png"));
             // The rest of the form, scrolled into view.
             if (auto *area = dialog->findChild<QScrollArea *>(QStringLiteral("scrollArea")))
                 area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
             stage = 3;
             return;
         case 3:
-            QGuiApplication::primaryScreen()->grabWindow(0).save(m_screenshot.chopped(4) + QStringLiteral("-bottom.png"));
+            screenshot(m_screenshot.chopped(4) + QStringLiteral("-bottom.png"));
             ok->click();
             stage = 4;
             return;
@@ -107,7 +100,6 @@ private:
         }
     }
 
-    QTimer m_timer;
     QString m_screenshot;
     QString m_scheduled;
 };

@@ -1,0 +1,85 @@
+#pragma once
+// The Facebook dialog driven in a go-live: keeps a screenshot, chooses the target and then the
+// privacy (timeline) or, from the list its menu loads, the page (a second screenshot with the
+// list open), puts in the title and presses OK.
+
+#include "LiveInfoDriver.h"
+
+#include "TVCLiveInfoFacebook.h"
+#include "TVCLoadingComboBox.h"
+
+#include <QMenu>
+#include <QPushButton>
+
+namespace tvc::test {
+
+class FacebookDialogDriver : public DialogStepper {
+public:
+    // target: 0 timeline, 2 page; second: the privacy's or the page's row.
+    FacebookDialogDriver(const QString &screenshot, int target, int second, const QString &title)
+        : m_screenshot(screenshot), m_target(target), m_second(second), m_title(title)
+    {
+    }
+
+private:
+    static TVCLiveInfoFacebook *dialog()
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *found = qobject_cast<TVCLiveInfoFacebook *>(widget); found && found->isVisible())
+                return found;
+        return nullptr;
+    }
+
+    void tick() override
+    {
+        TVCLiveInfoFacebook *view = dialog();
+        if (!view || view->getIsLoading())
+            return;
+        auto *platform = qobject_cast<TVCPlatformFacebook *>(view->getPlatform());
+        switch (stage) {
+        case 0:
+            view->activateWindow();
+            shot = screenshot(m_screenshot);
+            view->chooseTarget(m_target);
+            if (m_target != 2) {
+                view->chooseSecondObject(m_second);
+                view->titleEdit()->setText(m_title);
+                stage = 2;
+                return;
+            }
+            if (view->okButtonWidget()->isEnabled())
+                return;
+            // The page combo's press loads the pages into its menu, which runs a loop of its own:
+            // pressed from the event queue, so this driver goes on meanwhile.
+            QTimer::singleShot(0, view->secondCombo(), [view]() { emit view->secondCombo()->pressed(); });
+            stage = 1;
+            return;
+        case 1: {
+            QMenu *menu = view->secondCombo()->getMenu();
+            if (!platform || platform->pageList.isEmpty() || !menu || !menu->isVisible())
+                return;
+            screenshot(m_screenshot.chopped(4) + QStringLiteral("-pages.png"));
+            view->secondCombo()->hideMenu();
+            view->chooseSecondObject(m_second);
+            view->titleEdit()->setText(m_title);
+            stage = 2;
+            return;
+        }
+        case 2:
+            if (!view->okButtonWidget()->isEnabled())
+                return;
+            view->okButtonWidget()->click();
+            stage = 3;
+            return;
+        default:
+            return;
+        }
+    }
+
+    QString m_screenshot;
+    int m_target;
+    int m_second;
+    QString m_title;
+};
+
+} // namespace tvc::test

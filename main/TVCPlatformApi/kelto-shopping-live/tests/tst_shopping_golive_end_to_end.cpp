@@ -1,0 +1,194 @@
+// A shopping-live broadcast in the real studio under X: first run (studio mode) with a portrait
+// output, the local services, nginx and the shopping-live stand-in on free ports, the record a
+// seller's sign-in leaves. The store's refresh reads the seller; the go-live opens the live-info
+// dialog, whose OK creates the broadcast (signed, checked by the stand-in); the follower
+// notification is declined; the stream goes to the reply's publish URL. When the service says
+// END the stream stops, the user is told and the broadcast is stopped on the service. The
+// dialog's and the push question's screenshots are left beside the test programs.
+#include "GoLiveStudio.h"
+#include "KeltoShoppingTestChannel.h"
+#include "LiveInfoDriver.h"
+#include "MediaProbe.h"
+#include "NginxRtmpServer.h"
+#include "ServicesStandIn.h"
+
+#include "ChannelCommonFunctions.h"
+#include "TVCLiveInfoKeltoShoppingLIVE.h"
+#include "TVCPlatformKeltoShoppingLIVE.h"
+#include "TVCPlatformTalvo.h"
+#include "TVCTranslator.h"
+
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include <util/config-file.h>
+
+using tvc::test::GoLiveStudio;
+using tvc::test::KeltoShoppingStandIn;
+using tvc::test::waitFor;
+
+namespace {
+
+constexpr qint64 kLiveMs = 8000;
+const QString kTitle = QStringLiteral("Winter coats, live");
+const QString kLivingId = QStringLiteral("b-500");
+
+// The live-info dialog gets its title and OK; the follower question is answered No (with a
+// screenshot); every other box is closed and its texts kept.
+class ShoppingDriver : public tvc::test::LiveInfoDriver {
+public:
+    bool dialogShot = false;
+    bool pushShot = false;
+
+protected:
+    bool isDriven(QWidget *modal) const override { return qobject_cast<TVCLiveInfoKeltoShoppingLIVE *>(modal); }
+
+    void step(QDialog *dialog) override
+    {
+        auto *title = dialog->findChild<QLineEdit *>(QStringLiteral("lineEditTitle"));
+        if (title->text() != kTitle) {
+            title->setText(kTitle);
+            return;
+        }
+        if (!dialog->findChild<QPushButton *>(QStringLiteral("okButton"))->isEnabled())
+            return;
+        dialogShot = save("shopping-live-info.png");
+        pressOk(dialog);
+    }
+
+    bool answerOther(QWidget *modal, const QString &text) override
+    {
+        auto *buttons = modal->findChild<QDialogButtonBox *>();
+        if (!text.contains(QLatin1String("followers")) || !buttons || !buttons->button(QDialogButtonBox::No))
+            return false;
+        pushShot = save("shopping-live-push-question.png");
+        buttons->button(QDialogButtonBox::No)->click();
+        return true;
+    }
+
+private:
+    static bool save(const char *name) { return screenshot(QStringLiteral(TVC_TEST_OUTPUT_DIR "/") + QLatin1String(name)); }
+};
+
+} // namespace
+
+class tst_shopping_golive_end_to_end : public QObject {
+    Q_OBJECT
+
+    tvc::test::ServicesStandIn m_services;
+    tvc::test::NginxRtmpServer m_nginx;
+    KeltoShoppingStandIn m_shop;
+    GoLiveStudio m_studio;
+    TVCTranslator m_translator;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "libobs needs an X display");
+        QVERIFY2(m_nginx.start(), qPrintable(m_nginx.error()));
+        QVERIFY2(m_services.start(m_nginx.serverUrl()), qPrintable(m_services.error()));
+        QVERIFY(m_shop.start(m_nginx.serverUrl()));
+        QVERIFY(GoLiveStudio::useServices(m_services));
+        const QString user = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/TalvoCast");
+        QVERIFY(m_shop.writeServiceSettings(user + QStringLiteral("/services.ini")));
+        QCoreApplication::installTranslator(&m_translator);
+        QVERIFY(m_studio.start());
+    }
+
+    void cleanupTestCase() { QVERIFY(GoLiveStudio::removeAllChannels()); }
+
+    void shoppingGoesLive()
+    {
+        TVCBasic *main = m_studio.main;
+        QVERIFY(main->IsPreviewProgramMode());
+        // A portrait output at a rate the publish policy allows, before the seller's record
+        // arrives (it would offer the preferred resolution otherwise).
+        m_studio.setOutput(720, 1280, "30");
+        config_set_uint(main->GetProfileConfig(), "Video", "BaseCX", 720);
+        config_set_uint(main->GetProfileConfig(), "Video", "BaseCY", 1280);
+        QCOMPARE(main->ResetVideo(), OBS_VIDEO_SUCCESS);
+
+        // Answers whatever opens from here on, so a surprise shows in its texts instead of blocking.
+        ShoppingDriver driver;
+        TVCChannelDataAPI *store = GoLiveStudio::store();
+        QVERIFY(waitFor([store]() { return store->initialized.load() && store->isIdle(); }, tvc::test::kGoLivePatienceMs));
+        QVariantMap record =
+            ChannelData::createDefaultChannelInfoMap(QStringLiteral("Kelto Shopping LIVE"), ChannelData::PlatformChannel);
+        const QVariantMap signIn = KeltoShoppingStandIn::signInRecord();
+        for (auto it = signIn.cbegin(); it != signIn.cend(); ++it)
+            record.insert(it.key(), it.value());
+        const QString uuid = record.value(channel_data::g_channelUUID).toString();
+        store->addChannelInfo(record, true);
+        QVERIFY(waitFor([store, uuid]() { return store->getCurrentSelectedChannels().contains(uuid) && store->isIdle(); },
+                        tvc::test::kGoLivePatienceMs));
+        // The store's refresh read the seller through the platform, with the channel's token.
+        QVERIFY(waitFor([this]() { return !m_shop.requestsTo("/v1/broadcaster", "GET").isEmpty(); },
+                        tvc::test::kGoLivePatienceMs));
+        QVERIFY2(waitFor([store, uuid]() {
+            return store->getChannelInfo(uuid).value(channel_data::g_nickName).toString() == QLatin1String("Stand-in Seller");
+        }, tvc::test::kGoLivePatienceMs), qPrintable(driver.others.join(QLatin1Char('|'))));
+        QVERIFY2(driver.others.isEmpty(), qPrintable(driver.others.join(QLatin1Char('|')) + m_shop.requestLines().join(QLatin1Char(','))
+                                                     + m_shop.refusals().join(QLatin1Char(','))));
+
+        m_shop.setNextLivingId(kLivingId);
+        m_shop.setLivingStatus(QStringLiteral("READY"));
+        GoLiveStudio::requestLive();
+        QVERIFY2(GoLiveStudio::waitForStatus(TVCPlatformApi::Living), qPrintable(driver.others.join(QLatin1Char('|'))));
+        QElapsedTimer live;
+        live.start();
+        QVERIFY(driver.dialogShot);
+        QVERIFY(driver.pushShot);
+
+        // One signed broadcast made now, with the dialog's title; no notification was asked for.
+        const auto made = m_shop.requestsTo("/v1/broadcast", "POST");
+        QCOMPARE(made.size(), 1);
+        const QJsonObject body = QJsonDocument::fromJson(made.first().body).object();
+        QCOMPARE(body.value("title").toString(), kTitle);
+        QCOMPARE(body.value("releaseLevel").toString(), QStringLiteral("REAL"));
+        QCOMPARE(body.value("broadcasterId").toString(), QString::fromLatin1(KeltoShoppingStandIn::kBroadcasterId));
+        QVERIFY(m_shop.requestsTo("/v1/broadcast/" + kLivingId.toUtf8() + "/push").isEmpty());
+        // Straight to the reply's publish URL.
+        const QString key = QStringLiteral("shop-key-") + kLivingId;
+        const QStringList service = GoLiveStudio::streamingService();
+        QCOMPARE(service.value(1), m_nginx.serverUrl());
+        QCOMPARE(service.value(2), key);
+        QVERIFY(waitFor([this, &key]() { return QFileInfo(m_nginx.recordingOf(key)).size() > 100000; },
+                        tvc::test::kGoLivePatienceMs));
+        const int seq = TVCPlatformTalvo::instance()->getVideoSeq().toInt();
+        QVERIFY(seq > 0);
+
+        // The service ends the broadcast: the next poll stops the stream, then says so.
+        QVERIFY(waitFor([&live]() { return live.elapsed() >= kLiveMs; }, kLiveMs + 5000));
+        const int alertsBefore = driver.others.size();
+        m_shop.setLivingStatus(QStringLiteral("END"));
+        QVERIFY(GoLiveStudio::waitForRest());
+        QVERIFY(waitFor([&driver, alertsBefore]() { return driver.others.size() > alertsBefore; }, 20000));
+        QVERIFY2(driver.others.last().contains(QLatin1String("ended this broadcast")), qPrintable(driver.others.last()));
+        QVERIFY(m_shop.requestsTo("/v1/broadcast/" + kLivingId.toUtf8(), "GET").size() >= 2);
+        QVERIFY(waitFor([this]() { return m_shop.requestsTo("/v1/broadcast/" + kLivingId.toUtf8() + "/end/1", "PATCH").size() == 1; },
+                        20000));
+        QVERIFY2(m_shop.refusals().isEmpty(), qPrintable(m_shop.refusals().join(QLatin1Char('|'))));
+
+        // The live service kept the shopping start without the seller's token.
+        const QJsonObject broadcast = m_services.stateDocument(QStringLiteral("lives")).value(QString::number(seq)).toObject();
+        const QJsonObject platform = broadcast.value("platforms").toArray().first().toObject();
+        QCOMPARE(platform.value("platform").toString(), QStringLiteral("SHOPPINGLIVE"));
+        QCOMPARE(platform.value("liveId").toString(), kLivingId);
+        QVERIFY(platform.value("secretsGiven").toArray().contains(QStringLiteral("authToken")));
+        QCOMPARE(broadcast.value("status").toString(), QStringLiteral("ended"));
+
+        const QString pushed = m_nginx.recordingOf(key);
+        QString why;
+        QVERIFY2(tvc::test::hasH264AndAac(tvc::test::probeStreams(pushed), 720, 1280, &why), qPrintable(why));
+        const double seconds = tvc::test::probeDuration(pushed);
+        QVERIFY2(seconds > kLiveMs / 2000.0 && seconds < 60, qPrintable(QString::number(seconds)));
+    }
+};
+
+TVC_TEST_MAIN_STUDIO(tst_shopping_golive_end_to_end)
+
+#include "tst_shopping_golive_end_to_end.moc"
