@@ -27,6 +27,7 @@
 #               LASTEST_UPDATE_URL_ACT = %1/talvo_pc/api/app/update/latest
 #               CONTACT_SEND_EMAIL_URL_ACT = %1/talvo_pc/api/contact
 #               GiphyMediaAddress = <base>/giphy (the host of the stickers' files)
+#               GiphyApiAddress = <base>/giphy, GiphyApiKey = a local key (its small sticker API)
 #               LocalRtmpServer = rtmp://127.0.0.1:<nginx port>/live
 #               MqttServer = 127.0.0.1, MqttServerPort = <mosquitto port>, MqttServerUser = client,
 #               MqttServerPassword = the shared client account's password (it may only read)
@@ -308,6 +309,8 @@ tvc_write_service_settings() {
         Services LASTEST_UPDATE_URL_ACT "$api/app/update/latest"
         Services CONTACT_SEND_EMAIL_URL_ACT "$api/contact"
         Services GiphyMediaAddress "$base/giphy"
+        Services GiphyApiAddress "$base/giphy"
+        Services GiphyApiKey "local0giphy0key00000000000000000"
         Services LocalRtmpServer "rtmp://127.0.0.1:$TVC_NGINX_PORT/live"
         Services MqttServer 127.0.0.1
         Services MqttServerPort "$TVC_MOSQUITTO_PORT"

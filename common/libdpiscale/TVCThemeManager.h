@@ -87,6 +87,8 @@ public:
         TVCKeltoShoppingUseTerm = 51,
         // The shopping-live sign-in dialog of its login plug-in.
         TVCLoginDlg = 121,
+        // The Giphy sticker panel, its lists and search popup.
+        TVCGipyStickerView = 124,
         CustomIndex = 10000,
     };
     Q_ENUM(CssIndex)

@@ -1,4 +1,6 @@
 #include "TVCStudioAPI.h"
+
+#include "TVCStickerDataHandler.h"
 #include "frontkit-update.h"
 #include "TVCBrowserPanels.h"
 #include "TVCContactMail.h"
@@ -869,7 +871,7 @@ void TVCStudioAPI::tvc_sign_out_cleanup()
     QDir stickers(tvc_get_user_path(QStringLiteral("TalvoCast/sticker/")));
     if (stickers.exists())
         stickers.removeRecursively();
-    // least form until stickers land: the recently used reactions (TVCStickerDataHandler::ClearRecentUsed).
+    TVCStickerDataHandler::ClearRecentUsed();
     LoginUserInfo::instance()->deleteCacheFile();
 
     TVCBasic *main = m_main.data();

@@ -2,6 +2,8 @@
 // the action record and usage event of an addition, and the screen-region selector.
 #include "TVCBasic.h"
 
+#include "TVCStickerViews.h"
+
 #include "SourceTypeList.h"
 #include "TVCAction.h"
 #include "TVCAddSourceMenuStyle.h"
@@ -154,9 +156,12 @@ void TVCBasic::AddSource(const char *id)
             return;
         }
     } else if (strcmp(id, "talvo_sticker_source") == 0) {
-        // The sticker panels come with the stickers stage; until then there is nothing to show.
-        if (!tvc_invoke_if_present(this, "CreateGiphyStickerView()", Qt::DirectConnection))
-            tvc_warn(false, "main/source", __FILE__, __LINE__, 0, "sticker panel not available");
+        // A Giphy sticker source is made when a sticker is applied from the panel.
+        CreateGiphyStickerView();
+        giphyStickerView->SetSourcePointer(nullptr, nullptr);
+        giphyStickerView->hide();
+        giphyStickerView->show();
+        giphyStickerView->raise();
         return;
     } else if (strcmp(id, "talvo_sticker_reaction") == 0) {
         if (!tvc_invoke_if_present(this, "CreateTalvoStickerView()", Qt::DirectConnection))

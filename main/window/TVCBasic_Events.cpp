@@ -4,6 +4,7 @@
 
 #include "BasicOutputHandler.h"
 #include "TVCApplication.h"
+#include "TVCStickerDataHandler.h"
 #include "TVCInfoCollector.h"
 #include "TVCPlatformApi.h"
 #include "TVCPlatformBase.h"
@@ -187,7 +188,7 @@ void TVCBasic::dispatchChatEvent(int event, void *data)
         emit main->outputStateChanged();
         break;
     case OBS_FRONTEND_EVENT_SCENE_COLLECTION_CHANGED:
-        tvc_invoke_if_present(main, "RedownloadMissingStickers()", Qt::DirectConnection);
+        TVCStickerDataHandler::RedownloadMissingStickers();
         TVCInfoCollector::logMsg("Scene Collection Changed", nullptr);
         break;
     case OBS_FRONTEND_EVENT_PROFILE_CHANGED:

@@ -5,6 +5,7 @@
 #include "GiphyDownloader.h"
 #include "TVCAction.h"
 #include "TVCApplication.h"
+#include "TVCMainView.h"
 #include "TVCMessageBox.h"
 #include "TVCStickerViews.h"
 #include "frontkit.h"
@@ -215,10 +216,10 @@ void TVCBasic::AddTalvoStickerReaction(const StickerHandleResult &result)
     obs_data_set_string(settings, "portraitVideo", result.portraitVideo.toUtf8().constData());
     obs_data_set_string(settings, "portraitImage", result.portraitImage.toUtf8().constData());
     obs_data_set_bool(settings, "loop", true);
-    obs_data_set_string(settings, "resourceId", result.resourceId.toUtf8().constData());
-    obs_data_set_string(settings, "resourceUrl", result.resourceUrl.toUtf8().constData());
-    obs_data_set_string(settings, "category", result.categoryId.toUtf8().constData());
-    obs_data_set_int(settings, "version", result.version);
+    obs_data_set_string(settings, "resourceId", result.data.id.toUtf8().constData());
+    obs_data_set_string(settings, "resourceUrl", result.data.resourceUrl.toUtf8().constData());
+    obs_data_set_string(settings, "category", result.data.category.toUtf8().constData());
+    obs_data_set_int(settings, "version", result.data.version);
     OBSSource source = CreateUniqueSource("talvo_sticker_reaction", settings);
     if (!source)
         return;
@@ -226,14 +227,14 @@ void TVCBasic::AddTalvoStickerReaction(const StickerHandleResult &result)
     tvc_action_log("talvo_sticker_reaction", "addEvent", "talvo_sticker_reaction");
     tvc_send_action_event(ActionEvent(QStringLiteral("button"), QStringLiteral("source"), QStringLiteral("confirmed"),
                                       tvc_action_source_type("talvo_sticker_reaction")));
-    tvc_send_analog(4, {{QStringLiteral("categoryId"), result.categoryId}, {QStringLiteral("stickerId"), result.resourceId}});
+    tvc_send_analog(4, {{QStringLiteral("categoryId"), result.data.category}, {QStringLiteral("stickerId"), result.data.id}});
     StickerPlacement fit{source, true, QSize()};
     obs_enter_graphics();
     obs_scene_atomic_update(scene, AddSceneItemFitToCanvas, &fit);
     obs_leave_graphics();
     setMonitoringDefault(source);
     tvc_send_action_event(ActionEvent(QStringLiteral("button"), QStringLiteral("TALVO Sticker"),
-                                      QStringLiteral("confirmed"), result.resourceId));
+                                      QStringLiteral("confirmed"), result.data.id));
 }
 
 void TVCBasic::CreateStickerDownloader(OBSSource source)
@@ -319,7 +320,7 @@ void TVCBasic::OnStickerApply(QString fileName, const GiphyData &taskData, QVari
 void TVCBasic::OnTALVOStickerApplied(const StickerHandleResult &stickerData)
 {
     const QByteArray step = QStringLiteral("User apply talvo sticker: '%1/%2'")
-                                .arg(stickerData.categoryId, stickerData.resourceId)
+                                .arg(stickerData.data.category, stickerData.data.id)
                                 .toUtf8();
     tvc_ui_step(false, "main/talvo-sticker", step.constData(), "Click", __FILE__, __LINE__);
     AddTalvoStickerReaction(stickerData);
@@ -363,6 +364,10 @@ void TVCBasic::CreateGiphyStickerView()
         return;
     giphyStickerView = new TVCGipyStickerView();
     connect(giphyStickerView, &TVCGipyStickerView::StickerApply, this, &TVCBasic::OnStickerApply);
+    connect(giphyStickerView, &TVCGipyStickerView::ShowModeChanged, this, [this](int feature, bool shown) {
+        if (auto *frame = qobject_cast<TVCMainView *>(mainView))
+            frame->setSidebarButtonShowMode(feature, shown);
+    });
 }
 
 void TVCBasic::CreateTalvoStickerView()

@@ -111,6 +111,7 @@ OBS_EXT_API void *tvc_brealloc(void *ptr, size_t size, const char *tag);
 #include "obs-ext-watch.h"
 #include "obs-ext-media.h"
 #include "obs-ext-mediainfo.h"
+#include "obs-ext-remux.h"
 #include "obs-ext-source-ids.h"
 #include "obs-ext-browser.h"
 #include "obs-ext-render.h"

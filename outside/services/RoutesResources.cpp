@@ -115,6 +115,39 @@ void ServicesApp::registerResourceRoutes()
     m_server.Get(R"(/site/[a-z]{2}([_-][A-Za-z]{2,4})?/faq/faq\.html)", sitePage("faq.html"));
     m_server.Get(R"(/site/[a-z]{2}([_-][A-Za-z]{2,4})?/pcapp/?)", sitePage("website.html"));
 
+    // A small Giphy sticker API for the run: 30 stickers that page by "limit" and "offset" and
+    // all show the one GIF below; a search finds the same list.
+    const auto giphyPage = [this](const httplib::Request &request, httplib::Response &response) {
+        const auto number = [&request](const char *key, int fallback) {
+            const std::string text = request.has_param(key) ? request.get_param_value(key) : std::string();
+            char *end = nullptr;
+            const long value = std::strtol(text.c_str(), &end, 10);
+            return text.empty() || *end ? fallback : int(std::clamp(value, 0L, 1000L));
+        };
+        constexpr int kCount = 30;
+        const int offset = number("offset", 0), limit = number("limit", 25);
+        json data = json::array();
+        for (int n = offset; n < std::min(offset + limit, kCount); ++n) {
+            const std::string id = "local" + std::to_string(n);
+            // Giphy-like addresses: the studio fetches their paths from GiphyMediaAddress.
+            const std::string media = "https://media.giphy.com/media/" + id + "/";
+            const json rendition{{"url", media + "200w_d.gif"}, {"width", "100"}, {"height", "100"}};
+            data.push_back({{"id", id},
+                            {"type", "sticker"},
+                            {"title", "Local sticker " + std::to_string(n)},
+                            {"rating", "g"},
+                            {"images",
+                             {{"fixed_width_downsampled", rendition},
+                              {"original", {{"url", media + "giphy.gif"}, {"width", "100"}, {"height", "100"}}}}}});
+        }
+        reply(response, 200,
+              {{"data", data},
+               {"pagination", {{"total_count", kCount}, {"count", data.size()}, {"offset", offset}}},
+               {"meta", {{"status", 200}, {"msg", "OK"}, {"response_id", "local"}}}});
+    };
+    m_server.Get("/giphy/v1/stickers/trending", giphyPage);
+    m_server.Get("/giphy/v1/stickers/search", giphyPage);
+
     // Giphy's sticker files: one small GIF for every sticker id and file name.
     m_server.Get(R"(/giphy/media/[A-Za-z0-9_-]+/[A-Za-z0-9_-][A-Za-z0-9_.-]*\.gif)",
                  [this](const httplib::Request &, httplib::Response &response) {

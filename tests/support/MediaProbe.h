@@ -125,3 +125,27 @@ inline QImage probeFrameAt(const QString &path, double seconds, const QSize &siz
 }
 
 } // namespace tvc::test
+
+// ---- ffprobe's "nb_read_frames", "r_frame_rate", "width", "height", "pix_fmt" and "codec_name" of
+// a file's first video stream, its frames counted by decoding; empty when ffprobe fails.
+namespace tvc::test {
+
+inline QJsonObject probeVideoStream(const QString &path, int timeoutMs = 60000)
+{
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_frames"),
+                 QStringLiteral("-select_streams"), QStringLiteral("v:0"), QStringLiteral("-show_entries"),
+                 QStringLiteral("stream=nb_read_frames,r_frame_rate,width,height,pix_fmt,codec_name"),
+                 QStringLiteral("-of"), QStringLiteral("json"), path});
+    if (!probe.waitForFinished(timeoutMs) || probe.exitCode() != 0)
+        return {};
+    return QJsonDocument::fromJson(probe.readAllStandardOutput())
+        .object()
+        .value(QStringLiteral("streams"))
+        .toArray()
+        .first()
+        .toObject();
+}
+
+} // namespace tvc::test

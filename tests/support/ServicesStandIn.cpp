@@ -205,6 +205,8 @@ bool ServicesStandIn::writeServiceSettings(const QString &iniPath) const
         {"LASTEST_UPDATE_URL_ACT", api + QStringLiteral("/app/update/latest")},
         {"CONTACT_SEND_EMAIL_URL_ACT", api + QStringLiteral("/contact")},
         {"GiphyMediaAddress", base + QStringLiteral("/giphy")},
+        {"GiphyApiAddress", base + QStringLiteral("/giphy")},
+        {"GiphyApiKey", QStringLiteral("local0giphy0key00000000000000000")},
     };
     QSettings settings(iniPath, QSettings::IniFormat);
     for (const auto &[name, value] : services)

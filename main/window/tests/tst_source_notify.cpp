@@ -397,8 +397,8 @@ private slots:
     {
         stage.newScene("Reaction");
         StickerHandleResult result;
-        result.resourceId = QStringLiteral("r1");
-        result.categoryId = QStringLiteral("c1");
+        result.data.id = QStringLiteral("r1");
+        result.data.category = QStringLiteral("c1");
         result.landscapeVideo = QStringLiteral("/tmp/l.webm");
         stage.main->OnTALVOStickerApplied(result);
         obs_sceneitem_t *found = nullptr;
