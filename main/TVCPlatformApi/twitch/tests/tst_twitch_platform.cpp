@@ -130,7 +130,8 @@ private slots:
         QCOMPARE(api()->getPlatformTwitch(), first);
         api()->onRemoveChannel(m_uuid);
         QCOMPARE(api()->getPlatformTwitch(), first);
-        QVERIFY(!api()->buildPlatform(4));
+        // A type no folder registers.
+        QVERIFY(!api()->buildPlatform(9));
     }
 
     // channel, key, ingests in that order, each with the Helix headers but the directory's;
