@@ -76,10 +76,6 @@ TVCDShowCaptureImpl::TVCDShowCaptureImpl(std::shared_ptr<TVCDShowCallback> callb
                                          std::shared_ptr<TVCICamDataCallback> sink)
     : m_device(DShow::InitGraph::False), m_callback(std::move(callback)), m_sink(std::move(sink))
 {
-    {
-        std::lock_guard<std::mutex> lock(g_logOwnerLock);
-        g_logOwner = this;
-    }
     DShow::SetLogCallback(&TVCDShowCaptureImpl::LibraryLog, nullptr);
     capture::InstallDialogPresenter();
     try {
@@ -93,6 +89,10 @@ TVCDShowCaptureImpl::TVCDShowCaptureImpl(std::shared_ptr<TVCDShowCallback> callb
         m_loopStop.Set();
         m_loopThread.join();
         throw std::runtime_error("Failed to create check thread");
+    }
+    {
+        std::lock_guard<std::mutex> lock(g_logOwnerLock);
+        g_logOwner = this;
     }
     // Arrivals and losses come from the device layer's one watch.
     m_deviceEventsToken = DShow::DeviceEvents::Subscribe([this](const DShow::DeviceEvent &) { OnDeviceChange(); });

@@ -66,6 +66,8 @@ private slots:
     void initTestCase();
     void init() { tracelog::testing::clearCaptured(); }
     void onThenOff();
+    void renderOnlyChange();
+    void withoutSink();
     void cameraLostAndBack();
     void cameraInUse();
     void stallReportedOnce();
@@ -114,6 +116,51 @@ void tst_capture_device::onThenOff()
     QCOMPARE(c.callback->Count(2, 0), 1); // the same valid report twice reaches the session once
     QCOMPARE(c.callback->Names().back(), (std::pair<std::string, std::string>{"Cam", ""}));
     QCOMPARE(c.callback->Buffering().back(), (std::pair<bool, bool>{false, false}));
+}
+
+void tst_capture_device::renderOnlyChange()
+{
+    Capture c;
+    nlohmann::json settings = {{"video_device_id", CameraId("Cam")}, {"color_range", "partial"}};
+    c.capture->UpdateSettings(settings.dump());
+    c.capture->SetActive(true);
+    QVERIFY(c.sink->WaitFor([](const RecordingSink &s) { return s.Frames("video") >= 1 && !s.Calls("color").empty(); }));
+    QCOMPARE(c.sink->Calls("color").back().b, 1);
+    const size_t resets = c.sink->Calls("reset").size();
+
+    // Colour reaches the sink at once, on the calling thread, with no restart of the device.
+    settings["color_range"] = "full";
+    settings["video_delay"] = true;
+    settings["video_delay_ms"] = 250;
+    c.capture->UpdateSettings(settings.dump());
+    QCOMPARE(c.sink->Calls("color").back().b, 2);
+    QCOMPARE(c.sink->Calls("delay").back().a, 250);
+    QCOMPARE(c.sink->Calls("delay").back().b, 1);
+    QCOMPARE(CountLogged("only update render param, no need to restart device"), 1);
+    // A flip needs the device again: exactly one more activation, with the flip in the sink.
+    settings["flip_horizontally"] = true;
+    c.capture->UpdateSettings(settings.dump());
+    QVERIFY(c.sink->WaitFor([resets](const RecordingSink &s) {
+        const auto color = s.Calls("color");
+        return s.Calls("reset").size() > resets && !color.empty() && color.back().d == 1;
+    }));
+    QCOMPARE(c.sink->Calls("reset").size(), resets + 1);
+}
+
+void tst_capture_device::withoutSink()
+{
+    auto callback = std::make_shared<RecordingCallback>();
+    auto capture = CreateDShowCapture(callback, nullptr);
+    capture->UpdateSettings(Settings("Cam"));
+    capture->UpdateAudioConfig("{}");
+    capture->SetActive(true);
+    QVERIFY(callback->WaitFor(2, 0));
+    QVERIFY(callback->WaitFor(0, -1));
+    capture.reset();
+    auto silent = CreateDShowCapture(nullptr, nullptr);
+    silent->UpdateSettings(Settings("Cam"));
+    silent->SetActive(true);
+    QVERIFY(tvc::test::waitFor([] { return CountLogged("[TRACE-DEVICE] [Cam][] DShow module is initialized.") >= 2; }));
 }
 
 void tst_capture_device::cameraLostAndBack()
