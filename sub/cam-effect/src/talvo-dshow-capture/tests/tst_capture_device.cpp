@@ -240,6 +240,19 @@ void tst_capture_device::noCameraSelected()
     QTest::qWait(3500);
     QCOMPARE(CountLogged("[TRACE-DEVICE] Start config dshow devices"), 0);
     QCOMPARE(c.sink->Calls("reset").size(), size_t(2)); // the second activation ran the old settings
+
+    // Without a selected camera a device change loses nothing. Had it queued a loss, the loss
+    // would run before the deactivation queued after it.
+    const auto emptyFrames = [](const RecordingSink &s) {
+        const auto video = s.Calls("video");
+        return std::count_if(video.begin(), video.end(), [](const SinkCall &call) { return !call.hasFrame; });
+    };
+    const auto before = emptyFrames(*c.sink);
+    c.capture->OnDeviceChange();
+    c.capture->SetActive(false);
+    QVERIFY(c.sink->WaitFor([&](const RecordingSink &s) { return emptyFrames(s) > before; }));
+    QCOMPARE(emptyFrames(*c.sink), before + 1);
+    QCOMPARE(c.callback->Count(3, 2), 0);
 }
 
 void tst_capture_device::customAudioDevice()

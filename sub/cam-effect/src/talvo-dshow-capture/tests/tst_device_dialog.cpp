@@ -41,16 +41,24 @@ class tst_device_dialog : public QObject {
     Q_OBJECT
 
 private slots:
+    void init();
     void controlsShownAndClosedOnDestruction();
+    void stuckDialogKilledAfterFiveSeconds();
 };
 
-void tst_device_dialog::controlsShownAndClosedOnDestruction()
+void tst_device_dialog::init()
 {
-    QVERIFY(!capture::DeviceDialogProgram().empty());
+    QDir(tvc::test::TestEnvironment::userFolder() + QStringLiteral("/tracelog")).removeRecursively();
     WriteCameras(R"({"cameras": [{"name": "Cam", "capabilities": [{"format": "YUY2", "width": 320, "height": 240}]}]})");
     // The dialog goes to this test's own X server.
     qputenv("QT_QPA_PLATFORM", "xcb");
     tracelog::testing::startCapture();
+    tracelog::testing::clearCaptured();
+}
+
+void tst_device_dialog::controlsShownAndClosedOnDestruction()
+{
+    QVERIFY(!capture::DeviceDialogProgram().empty());
     auto sink = std::make_shared<RecordingSink>();
     auto callback = std::make_shared<RecordingCallback>();
     auto capture = std::make_shared<TVCDShowCaptureImpl>(callback, sink);
@@ -91,6 +99,27 @@ void tst_device_dialog::controlsShownAndClosedOnDestruction()
     for (const auto &record : tracelog::testing::captured())
         closeRequests += record.message == "config dialog is showing, try to close it." ? 1 : 0;
     QVERIFY(closeRequests >= 1);
+}
+
+void tst_device_dialog::stuckDialogKilledAfterFiveSeconds()
+{
+    auto sink = std::make_shared<RecordingSink>();
+    auto capture = std::make_shared<TVCDShowCaptureImpl>(nullptr, sink);
+    capture->UpdateSettings(nlohmann::json{{"video_device_id", CameraId("Cam")}}.dump());
+    capture->SetActive(true);
+    QVERIFY(sink->WaitFor([](const RecordingSink &s) { return s.Frames("video") >= 1; }));
+    capture->OpenDialog(0, 0);
+    QString line;
+    qint64 pid = 0;
+    QVERIFY(tvc::test::waitFor([&] { return FindDialogLog(line, pid); }, 30000));
+    // A stopped program never acts on a close request; only the kill ends it.
+    QCOMPARE(::kill(pid_t(pid), SIGSTOP), 0);
+    QElapsedTimer timer;
+    timer.start();
+    capture.reset();
+    QVERIFY2(timer.elapsed() >= 4900, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(timer.elapsed() < 15000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY(::kill(pid_t(pid), 0) != 0);
 }
 
 TVC_TEST_GUILESS_MAIN(tst_device_dialog)
