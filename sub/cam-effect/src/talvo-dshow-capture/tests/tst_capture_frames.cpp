@@ -86,6 +86,8 @@ private slots:
     }
     void rawPlanes_data();
     void rawPlanes();
+    void customModes_data();
+    void customModes();
     void shortSamples();
     void decoderFollowsTheCamera();
     void keyFrames_data();
@@ -102,6 +104,9 @@ void tst_capture_frames::initTestCase()
                    R"(", "width": 320, "height": 240}]},)";
     cameras += R"({"name": "MJPEG cam", "capabilities": [{"format": "MJPEG", "width": 320, "height": 240}]},
                   {"name": "H264 cam", "capabilities": [{"format": "H264", "width": 320, "height": 240}]},
+                  {"name": "Multi cam", "capabilities": [
+                      {"format": "YUY2", "width": 640, "height": 480, "minFps": 5, "maxFps": 30},
+                      {"format": "NV12", "width": 320, "height": 240, "minFps": 5, "maxFps": 30}]},
                   {"name": "AAC cam", "capabilities": [{"format": "YUY2", "width": 320, "height": 240}],
                    "audio": {"format": "AAC", "sampleRate": 48000, "channels": 2}}]})";
     WriteCameras(cameras);
@@ -165,6 +170,52 @@ void tst_capture_frames::rawPlanes()
         previous = call.pts;
     }
     QCOMPARE(CountLog("Capture data error"), 0);
+}
+
+void tst_capture_frames::customModes_data()
+{
+    QTest::addColumn<QString>("resolution");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<qint64>("interval");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("pixelFormat");
+    QTest::addColumn<qint64>("startedInterval");
+    QTest::newRow("custom size, format and rate") << "320x240" << 201 << qint64(1000000) << 320 << int(AV_PIX_FMT_NV12)
+                                                  << qint64(1000000);
+    QTest::newRow("the capture's default interval") << "320x240" << 0 << qint64(-1) << 320 << int(AV_PIX_FMT_NV12)
+                                                    << qint64(500000);
+    QTest::newRow("rate beyond the camera: its nearest") << "640x480" << 301 << qint64(100000) << 640
+                                                         << int(AV_PIX_FMT_YUYV422) << qint64(333333);
+    QTest::newRow("star instead of x: the default configuration") << "320*240" << 201 << qint64(1000000) << 640
+                                                                   << int(AV_PIX_FMT_YUYV422) << qint64(333333);
+}
+
+void tst_capture_frames::customModes()
+{
+    QFETCH(QString, resolution);
+    QFETCH(int, format);
+    QFETCH(qint64, interval);
+    QFETCH(int, width);
+    QFETCH(int, pixelFormat);
+    QFETCH(qint64, startedInterval);
+    auto sink = std::make_shared<RecordingSink>();
+    auto capture = CreateDShowCapture(nullptr, sink);
+    capture->SetDefaultFrameInterval(500000);
+    capture->UpdateSettings(nlohmann::json{{"video_device_id", CameraId("Multi cam")},
+                                           {"res_type", 1},
+                                           {"resolution", resolution.toStdString()},
+                                           {"video_format", format},
+                                           {"frame_interval", interval}}
+                                .dump());
+    capture->SetActive(true);
+    QVERIFY(sink->WaitFor([](const RecordingSink &s) { return s.Frames("video") >= 2; }));
+    capture.reset();
+    QCOMPARE(qint64(sink->Calls("started").at(0).interval), startedInterval);
+    const auto video = sink->Calls("video");
+    const auto frame = std::find_if(video.begin(), video.end(), [](const SinkCall &call) { return call.hasFrame; });
+    QVERIFY(frame != video.end());
+    QCOMPARE(frame->width, width);
+    QCOMPARE(frame->format, pixelFormat);
 }
 
 void tst_capture_frames::shortSamples()
