@@ -1,0 +1,3 @@
+#pragma once
+
+#define JSONBRIDGE_EXPORT __attribute__((visibility("default")))
