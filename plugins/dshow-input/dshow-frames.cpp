@@ -122,16 +122,10 @@ audio_format AudioFormatFromDShow(DShow::AudioFormat format)
 
 const char *AudioFormatName(DShow::AudioFormat format, char (&buffer)[16])
 {
-    switch (format) {
-    case DShow::AudioFormat::Any: return "Any";
-    case DShow::AudioFormat::Unknown: return "Unknown";
-    case DShow::AudioFormat::Wave16bit: return "Wave16bit";
-    case DShow::AudioFormat::WaveFloat: return "WaveFloat";
-    case DShow::AudioFormat::AAC: return "AAC";
-    case DShow::AudioFormat::AC3: return "AC3";
-    case DShow::AudioFormat::MPGA: return "MPGA";
-    default: std::snprintf(buffer, sizeof buffer, "%d", static_cast<int>(format)); return buffer;
-    }
+    if (const char *name = DShow::AudioFormatName(format))
+        return name;
+    std::snprintf(buffer, sizeof buffer, "%d", static_cast<int>(format));
+    return buffer;
 }
 
 bool SetRawAudio(obs_source_audio &audio, const DShow::AudioConfig &config, unsigned char *data, size_t size,

@@ -297,4 +297,18 @@ const char *VideoFormatName(VideoFormat format)
     return "Unknown";
 }
 
+const char *AudioFormatName(AudioFormat format)
+{
+    switch (format) {
+    case AudioFormat::Any: return "Any";
+    case AudioFormat::Unknown: return "Unknown";
+    case AudioFormat::Wave16bit: return "Wave16bit";
+    case AudioFormat::WaveFloat: return "WaveFloat";
+    case AudioFormat::AAC: return "AAC";
+    case AudioFormat::AC3: return "AC3";
+    case AudioFormat::MPGA: return "MPGA";
+    }
+    return nullptr;
+}
+
 } // namespace DShow

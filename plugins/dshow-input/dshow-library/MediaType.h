@@ -110,5 +110,7 @@ DSHOW_EXPORT OwnedMediaType MakeVideoMediaType(VideoFormat format, int32_t width
 // A wave type: PCM for 16 and 24 bits, IEEE float for 32, or one of the encoded tags.
 DSHOW_EXPORT OwnedMediaType MakeAudioMediaType(uint16_t formatTag, uint32_t rate, uint16_t bits, uint16_t channels);
 DSHOW_EXPORT const char *VideoFormatName(VideoFormat format);
+// The audio format's name, or nullptr for a value the enumeration does not name.
+DSHOW_EXPORT const char *AudioFormatName(AudioFormat format);
 
 } // namespace DShow

@@ -127,16 +127,8 @@ std::string VideoFormatName(DShow::VideoFormat format)
 
 std::string AudioFormatName(DShow::AudioFormat format)
 {
-    switch (format) {
-    case DShow::AudioFormat::Any: return "Any";
-    case DShow::AudioFormat::Unknown: return "Unknown";
-    case DShow::AudioFormat::Wave16bit: return "Wave16bit";
-    case DShow::AudioFormat::WaveFloat: return "WaveFloat";
-    case DShow::AudioFormat::AAC: return "AAC";
-    case DShow::AudioFormat::AC3: return "AC3";
-    case DShow::AudioFormat::MPGA: return "MPGA";
-    default: return std::to_string(int(format));
-    }
+    const char *name = DShow::AudioFormatName(format);
+    return name ? std::string(name) : std::to_string(int(format));
 }
 
 std::string AudioModeName(int mode)
