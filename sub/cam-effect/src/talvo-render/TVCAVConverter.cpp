@@ -170,9 +170,11 @@ bool TVCVideoRescaler::Init(const TVCVideoParams &wanted)
         sws_freeContext(context);
         context = nullptr;
     }
+    // Accurate rounding and full chroma interpolation keep the CPU path within 2 levels of the
+    // GPU conversion, which computes in float.
     context = !usable ? nullptr : sws_getCachedContext(context, wanted.src_width, wanted.src_height,
                                    static_cast<AVPixelFormat>(wanted.src_format), wanted.dst_width, wanted.dst_height,
-                                   static_cast<AVPixelFormat>(wanted.dst_format), SWS_BILINEAR, nullptr, nullptr,
+                                   static_cast<AVPixelFormat>(wanted.dst_format), SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr,
                                    nullptr);
     if (!context) {
         RENDER_LOG_WARN("Fail to create swsContext src[%d x %d, format %d], dst[%d x %d, format %d].", wanted.src_width,
@@ -197,9 +199,10 @@ bool TVCVideoRescaler::SetColorDetails(std::int32_t range, std::int32_t colorSpa
 {
     if (!context)
         return false;
-    sws_setColorspaceDetails(context, sws_getCoefficients(SWS_CS_ITU601), 0,
-                             sws_getCoefficients(colorSpace == 1 ? SWS_CS_ITU601 : SWS_CS_ITU709), range == 2 ? 1 : 0,
-                             0, 1 << 16, 1 << 16);
+    // The frame's own matrix and range decode it; RGB comes out full range. (Taking BT.601
+    // partial for every source would make BT.709 and full-range cameras come out wrong.)
+    const int *coefficients = sws_getCoefficients(colorSpace == 1 ? SWS_CS_ITU601 : SWS_CS_ITU709);
+    sws_setColorspaceDetails(context, coefficients, range == 2 ? 1 : 0, coefficients, 1, 0, 1 << 16, 1 << 16);
     return true;
 }
 
