@@ -11,6 +11,7 @@
 #include <EGL/eglext.h>
 #define GL_GLEXT_PROTOTYPES
 #include <GL/glcorearb.h>
+#include <X11/Xlib.h>
 
 #include <condition_variable>
 #include <cstring>
@@ -92,6 +93,16 @@ TVCD3DShader::~TVCD3DShader()
         glDeleteProgram(program);
 }
 
+TVCD3DDisplay::~TVCD3DDisplay()
+{
+    if (!surface)
+        return;
+    // An orphaned display's context is gone already, and with it the binding.
+    if (!orphaned && eglGetCurrentSurface(EGL_DRAW) == surface)
+        eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context);
+    eglDestroySurface(display, surface);
+}
+
 TVCD3DRenderPass::~TVCD3DRenderPass()
 {
     if (orphaned)
@@ -117,6 +128,7 @@ struct TVCD3DHandler::Context {
     bool stopping = false;
 
     EGLDisplay display = EGL_NO_DISPLAY;
+    Display *x11 = nullptr;
     EGLContext context = EGL_NO_CONTEXT;
     GLuint linearSampler = 0;
     GLuint pointSampler = 0;
@@ -157,6 +169,12 @@ TVCD3DHandler::~TVCD3DHandler()
     RunOnGLThread([this] {
         registry.clear();
         DoUninitialize();
+        if (gl->x11) {
+            if (gl->display != EGL_NO_DISPLAY)
+                eglTerminate(gl->display);
+            XCloseDisplay(gl->x11);
+            gl->x11 = nullptr;
+        }
     });
     {
         std::lock_guard<std::mutex> guard(gl->lock);
@@ -188,6 +206,11 @@ template <class T> std::shared_ptr<T> TVCD3DHandler::FindObject(TVCRenderObj *ob
         return nullptr;
     const auto found = registry.find(object);
     return found == registry.end() ? nullptr : std::dynamic_pointer_cast<T>(found->second);
+}
+
+void TVCD3DHandler::UseWindowSystem(const std::string &x11Display)
+{
+    RunOnGLThread([&] { windowSystem = x11Display; });
 }
 
 void TVCD3DHandler::SetSharedPrefix(const std::string &prefix)
@@ -233,7 +256,14 @@ bool TVCD3DHandler::DoInitialize()
         return false;
     }
     auto getDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-    gl->display = getDisplay ? getDisplay(EGL_PLATFORM_DEVICE_EXT, chosen->device, nullptr) : EGL_NO_DISPLAY;
+    if (!windowSystem.empty()) {
+        // Windows are drawn through the X display's EGL: the context is made there.
+        if (!gl->x11)
+            gl->x11 = XOpenDisplay(windowSystem.c_str());
+        gl->display = gl->x11 && getDisplay ? getDisplay(EGL_PLATFORM_X11_KHR, gl->x11, nullptr) : EGL_NO_DISPLAY;
+    } else {
+        gl->display = getDisplay ? getDisplay(EGL_PLATFORM_DEVICE_EXT, chosen->device, nullptr) : EGL_NO_DISPLAY;
+    }
     if (gl->display == EGL_NO_DISPLAY || !eglInitialize(gl->display, nullptr, nullptr)) {
         const auto code = static_cast<std::uint32_t>(eglGetError());
         RENDER_LOG_WARN("CreateDXGIFactory1 fail err:0x%x, %s", code, FormatErrorText(code).c_str());
@@ -363,8 +393,14 @@ bool TVCD3DHandler::DoCreateObject(TVCRenderObj *object)
         made = pass;
         break;
     }
+    case kRenderObjDisplay: {
+        auto display = std::make_shared<TVCD3DDisplay>();
+        ok = CreateDisplay(*display, static_cast<TVCDisplay *>(object));
+        made = display;
+        break;
+    }
     default:
-        // Buffers belong to their pass; displays need a window surface this form does not make.
+        // Buffers belong to their pass.
         break;
     }
     if (!ok) {
@@ -539,9 +575,63 @@ void TVCD3DHandler::ReleaseObject(TVCRenderObj *object)
     RunOnGLThread([&] { registry.erase(object); });
 }
 
+bool TVCD3DHandler::CreateDisplay(TVCD3DDisplay &object, TVCDisplay *display)
+{
+    if (!initialised)
+        return false;
+    if (!gl->x11 || !display->window) {
+        RENDER_LOG_WARN("Create CreateSwapChain failed: <0x%x, %s>", 0x300Bu, FormatErrorText(0x300B).c_str());
+        return false;
+    }
+    const EGLint attributes[] = {EGL_SURFACE_TYPE, EGL_WINDOW_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
+                                 EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_NONE};
+    EGLConfig config = nullptr;
+    EGLint count = 0;
+    if (!eglChooseConfig(gl->display, attributes, &config, 1, &count) || count < 1) {
+        const auto code = static_cast<std::uint32_t>(eglGetError());
+        RENDER_LOG_WARN("Create CreateSwapChain failed: <0x%x, %s>", code, FormatErrorText(code).c_str());
+        return false;
+    }
+    const auto window = static_cast<EGLNativeWindowType>(reinterpret_cast<std::uintptr_t>(display->window));
+    EGLSurface surface = eglCreateWindowSurface(gl->display, config, window, nullptr);
+    if (surface == EGL_NO_SURFACE) {
+        const auto code = static_cast<std::uint32_t>(eglGetError());
+        RENDER_LOG_WARN("Create CreateSwapChain failed: <0x%x, %s>", code, FormatErrorText(code).c_str());
+        return false;
+    }
+    object.display = gl->display;
+    object.surface = surface;
+    object.context = gl->context;
+    RENDER_LOG_INFO("TVCD3DHandler Resize Display (%d * %d)", display->width, display->height);
+    return true;
+}
+
+bool TVCD3DHandler::MakeDisplayCurrent(TVCDisplay *display)
+{
+    auto object = FindObject<TVCD3DDisplay>(display);
+    if (!object || !eglMakeCurrent(gl->display, object->surface, object->surface, gl->context))
+        return false;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // A context first made current without a surface draws into no buffer of a window.
+    glDrawBuffer(GL_BACK);
+    glReadBuffer(GL_BACK);
+    // A window's row 0 is its bottom: draw there with GL's own orientation.
+    glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
+    return true;
+}
+
 void TVCD3DHandler::ResizeDisplay(TVCDisplay *) {}
 
-void TVCD3DHandler::ClearDisplay(TVCDisplay *) {}
+void TVCD3DHandler::ClearDisplay(TVCDisplay *display)
+{
+    RunOnGLThread([&] {
+        if (!MakeDisplayCurrent(display))
+            return;
+        glViewport(0, 0, display->width, display->height);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    });
+}
 
 bool TVCD3DHandler::PresentDisplay(TVCDisplay *display)
 {
@@ -551,12 +641,14 @@ bool TVCD3DHandler::PresentDisplay(TVCDisplay *display)
             result = false;
             return;
         }
+        if (auto object = FindObject<TVCD3DDisplay>(display))
+            eglSwapBuffers(gl->display, object->surface);
+        // The window's surface is let go before a rebuild makes a new one for the window.
         if (DeviceLost()) {
             HandleDeviceLoss();
             result = false;
             return;
         }
-        (void)display;
         result = true;
     });
     return result;
@@ -678,11 +770,22 @@ void TVCD3DHandler::SetRenderTarget(TVCTexture2D *texture)
         if (!object || !object->framebuffer)
             return;
         glBindFramebuffer(GL_FRAMEBUFFER, object->framebuffer);
+        glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
         glViewport(0, 0, static_cast<GLsizei>(object->width), static_cast<GLsizei>(object->height));
     });
 }
 
-void TVCD3DHandler::SetDisplayTarget(TVCDisplay *) {}
+void TVCD3DHandler::SetDisplayTarget(TVCDisplay *display)
+{
+    RunOnGLThread([&] {
+        if (!MakeDisplayCurrent(display))
+            return;
+        // Centred in the window; halves of a negative difference wrap as unsigned numbers do.
+        const std::uint32_t x = (static_cast<std::uint32_t>(display->width) - static_cast<std::uint32_t>(display->viewportWidth)) / 2;
+        const std::uint32_t y = (static_cast<std::uint32_t>(display->height) - static_cast<std::uint32_t>(display->viewportHeight)) / 2;
+        glViewport(static_cast<GLint>(x), static_cast<GLint>(y), display->viewportWidth, display->viewportHeight);
+    });
+}
 
 bool TVCD3DHandler::BindTexture(TVCTexture2D *texture, std::uint32_t slot)
 {

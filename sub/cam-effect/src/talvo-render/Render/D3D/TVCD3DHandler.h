@@ -55,6 +55,10 @@ public:
     void SetBlend(bool enable) override;
     std::string GetVideoAdapterName() override;
 
+    // Before Initialize: make the context on this X display (name as in $DISPLAY) so that
+    // displays on its windows can be drawn; otherwise the context is made on an EGL device and
+    // displays cannot be made.
+    void UseWindowSystem(const std::string &x11Display);
     // The channel prefix in front of the shared textures' pool names.
     void SetSharedPrefix(const std::string &prefix);
     // Runs f on the GL thread (at once when called there) and waits for it.
@@ -74,6 +78,8 @@ private:
     bool CreateTexture(TVCD3DTexture2D &object, TVCTexture2D *texture);
     bool CreateShader(TVCD3DShader &object, class TVCShader *shader);
     bool CreateRenderPass(TVCD3DRenderPass &object, TVCRenderPass *pass);
+    bool CreateDisplay(struct TVCD3DDisplay &object, TVCDisplay *display);
+    bool MakeDisplayCurrent(TVCDisplay *display);
     void BindSampler(std::uint32_t sampler);
     template <class T> std::shared_ptr<T> FindObject(TVCRenderObj *object);
 
@@ -81,5 +87,6 @@ private:
     std::unique_ptr<TVCGraphicsMgr> graphicsMgr;
     std::unordered_map<TVCRenderObj *, std::shared_ptr<TVCD3DObject>> registry;
     std::string sharedPrefix;
+    std::string windowSystem;
     std::atomic<bool> forcedLoss {false};
 };

@@ -36,6 +36,13 @@ struct TVCD3DShader : TVCD3DObject {
     std::uint32_t program = 0;
 };
 
+struct TVCD3DDisplay : TVCD3DObject {
+    ~TVCD3DDisplay() override;
+    void *display = nullptr; // EGLDisplay
+    void *surface = nullptr; // EGLSurface of the window
+    void *context = nullptr; // EGLContext, made surfaceless again when the surface goes
+};
+
 struct TVCD3DRenderPass : TVCD3DObject {
     ~TVCD3DRenderPass() override;
     std::uint32_t vertexBuffer = 0;
