@@ -170,6 +170,10 @@ void TestGLHandler::adaptersAndLuid()
     TVCTexture2D orphan(4, 4, kTextureFormatBGRA, false, false, "Orphan");
     QVERIFY(!orphan.valid);
 
+    QCOMPARE(FormatErrorText(0x0502), std::string("GL_INVALID_OPERATION"));
+    QCOMPARE(FormatErrorText(0x3003), std::string("EGL_BAD_ALLOC"));
+    QVERIFY(FormatErrorText(0x12345).empty());
+
     TVCD3DHandler handler;
     const QString first = QString::fromStdString(handler.GetVideoAdapterName());
     QVERIFY2(first.contains("llvmpipe"), qPrintable(first));
