@@ -4,9 +4,11 @@
 
 #include <QFile>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -31,6 +33,8 @@ QString safeName(const QString &name)
 struct EventPaths {
     QByteArray lock;
     QByteArray socket;
+    // Sockets of waiting handles that did not create the event: <socket>.w<pid>-<n>.
+    QByteArray waiterPrefix;
 };
 
 bool eventPaths(const QString &name, EventPaths *paths)
@@ -43,6 +47,7 @@ bool eventPaths(const QString &name, EventPaths *paths)
     const QString base = dir + '/' + safeName(name);
     paths->lock = QFile::encodeName(base + QStringLiteral(".event-lock"));
     paths->socket = QFile::encodeName(base + QStringLiteral(".event"));
+    paths->waiterPrefix = paths->socket + ".w";
     return paths->socket.size() < static_cast<int>(sizeof(sockaddr_un::sun_path));
 }
 
@@ -78,6 +83,37 @@ bool lockExclusive(int fd)
     }
 }
 
+// Sends one "set" datagram to every waiting handle's socket; a socket nobody reads any more is a
+// leftover of a process that died, and is removed. True when at least one waiter was reached.
+bool setWaiters(const EventPaths &paths)
+{
+    const int slash = paths.waiterPrefix.lastIndexOf('/');
+    const QByteArray dir = paths.waiterPrefix.left(slash);
+    const QByteArray prefix = paths.waiterPrefix.mid(slash + 1);
+    DIR *listing = ::opendir(dir.constData());
+    if (!listing)
+        return false;
+    const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    bool reached = false;
+    while (const dirent *entry = ::readdir(listing)) {
+        if (fd < 0 || std::strncmp(entry->d_name, prefix.constData(), static_cast<size_t>(prefix.size())) != 0)
+            continue;
+        const QByteArray path = dir + '/' + entry->d_name;
+        if (path.size() >= static_cast<int>(sizeof(sockaddr_un::sun_path)))
+            continue;
+        const sockaddr_un addr = socketAddress(path);
+        const char byte = 1;
+        if (::sendto(fd, &byte, 1, 0, reinterpret_cast<const sockaddr *>(&addr), sizeof addr) == 1 || errno == EAGAIN)
+            reached = true;
+        else if (errno == ECONNREFUSED)
+            ::unlink(path.constData());
+    }
+    if (fd >= 0)
+        ::close(fd);
+    ::closedir(listing);
+    return reached;
+}
+
 void drainPipe(int fd)
 {
     char buffer[64];
@@ -91,6 +127,9 @@ struct NamedEvent::Impl {
     QString name;
     EventPaths paths;
     bool owner = false;
+    // Owner, or opened with openWaitable: has a socket of its own to wait on.
+    bool waitable = false;
+    QByteArray ownSocket;
     bool autoReset = false;
     int lockFd = -1;
     int socketFd = -1;
@@ -147,6 +186,8 @@ std::unique_ptr<NamedEvent> NamedEvent::create(const QString &name, bool *alread
     d.name = name;
     d.paths = paths;
     d.owner = true;
+    d.waitable = true;
+    d.ownSocket = paths.socket;
     d.autoReset = mode == ResetMode::Auto;
     d.lockFd = ::open(paths.lock.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (d.lockFd < 0)
@@ -184,6 +225,36 @@ std::unique_ptr<NamedEvent> NamedEvent::open(const QString &name)
     return event;
 }
 
+std::unique_ptr<NamedEvent> NamedEvent::openWaitable(const QString &name, ResetMode mode)
+{
+    static std::atomic<unsigned> counter {0};
+    auto event = open(name);
+    if (!event)
+        return nullptr;
+    Impl &d = *event->d;
+    d.ownSocket = d.paths.waiterPrefix + QByteArray::number(::getpid()) + '-' + QByteArray::number(++counter);
+    if (d.ownSocket.size() >= static_cast<int>(sizeof(sockaddr_un::sun_path)))
+        return nullptr;
+    d.autoReset = mode == ResetMode::Auto;
+    ::unlink(d.ownSocket.constData());
+    d.socketFd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    const sockaddr_un addr = socketAddress(d.ownSocket);
+    const int on = 1;
+    int pipeFds[2] = {-1, -1};
+    if (d.socketFd < 0 || ::bind(d.socketFd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr) != 0
+        || ::chmod(d.ownSocket.constData(), 0600) != 0
+        || ::setsockopt(d.socketFd, SOL_SOCKET, SO_PASSCRED, &on, sizeof on) != 0
+        || ::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0) {
+        if (d.socketFd >= 0)
+            ::unlink(d.ownSocket.constData());
+        return nullptr;
+    }
+    d.wakeRead = pipeFds[0];
+    d.wakeWrite = pipeFds[1];
+    d.waitable = true;
+    return event;
+}
+
 bool NamedEvent::exists(const QString &name)
 {
     EventPaths paths;
@@ -209,6 +280,7 @@ bool NamedEvent::set()
 {
     if (!isValid())
         return false;
+    const bool reachedWaiters = setWaiters(d->paths);
     if (d->owner) {
         d->signalled = true;
         const char byte = 1;
@@ -235,12 +307,12 @@ bool NamedEvent::set()
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ::close(fd);
-    return sent;
+    return sent || reachedWaiters;
 }
 
 void NamedEvent::reset()
 {
-    if (!d->owner || d->closed)
+    if (!d->waitable || d->closed)
         return;
     d->drainSocket();
     d->signalled = false;
@@ -248,7 +320,7 @@ void NamedEvent::reset()
 
 NamedEvent::WaitResult NamedEvent::wait(int timeoutMs)
 {
-    if (!d->owner || d->closed)
+    if (!d->waitable || d->closed)
         return WaitResult::Failed;
     ++d->waiters;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -291,14 +363,14 @@ void NamedEvent::close()
 {
     if (d->closed.exchange(true))
         return;
-    if (d->owner) {
+    if (d->waitable) {
         const char byte = 0;
         (void)!::write(d->wakeWrite, &byte, 1);
         // A waiter on another thread still polls these descriptors.
         while (d->waiters > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (d->socketFd >= 0)
-            ::unlink(d->paths.socket.constData());
+            ::unlink(d->ownSocket.constData());
     }
     for (int *fd : {&d->socketFd, &d->wakeRead, &d->wakeWrite, &d->lockFd}) {
         if (*fd >= 0)

@@ -6,6 +6,8 @@
 // Linux form: the creator holds an exclusive lock on <runtime>/<name>.event-lock (the event
 // exists exactly as long as that lock is held, so a crashed owner leaves no stale event) and
 // receives "set" datagrams on <runtime>/<name>.event, accepting only senders of its own user.
+// A handle from openWaitable binds a socket of its own, <runtime>/<name>.event.w<pid>-<n>, and
+// every set, from any handle, also goes to each such waiter.
 
 #include "tvcplatform_global.h"
 
@@ -31,6 +33,8 @@ public:
                                               ResetMode mode = ResetMode::Manual);
     // Opens an event that another process (or this one) created; null when there is none.
     static std::unique_ptr<NamedEvent> open(const QString &name);
+    // The same, for a handle that waits too: it sees every set made after it was opened.
+    static std::unique_ptr<NamedEvent> openWaitable(const QString &name, ResetMode mode = ResetMode::Manual);
     // Whether an event of that name exists now.
     static bool exists(const QString &name);
 
@@ -41,10 +45,10 @@ public:
     // Signals the event; a manual-reset one stays signalled until reset. False when closed or
     // unreachable.
     bool set();
-    // Owner only: back to not signalled; signals received so far are absorbed.
+    // Owner or waitable handle: back to not signalled; signals received so far are absorbed.
     void reset();
-    // Owner only: blocks until the event is signalled (timeoutMs < 0: no limit). Failed on a
-    // closed handle or an opened (not owned) one.
+    // Owner or waitable handle: blocks until the event is signalled (timeoutMs < 0: no limit).
+    // Failed on a closed handle or one from open().
     WaitResult wait(int timeoutMs = -1);
     // Releases the handle; an owner's event ceases to exist. A wait in progress returns Failed.
     void close();

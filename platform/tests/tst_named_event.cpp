@@ -30,6 +30,13 @@ int runChild(const QString &mode, const QString &name)
         auto event = NamedEvent::open(name);
         return !event ? 2 : event->set() ? 0 : 3;
     }
+    if (mode == QLatin1String("hold-waitable")) {
+        auto event = NamedEvent::openWaitable(name);
+        std::printf(event ? "opened\n" : "failed\n");
+        std::fflush(stdout);
+        QThread::sleep(30);
+        return 0;
+    }
     if (mode == QLatin1String("hold")) {
         auto event = NamedEvent::create(name);
         std::printf(event ? "created\n" : "failed\n");
@@ -66,6 +73,8 @@ private slots:
     void crashedOwnerLeavesNoEvent();
     void closeEndsWaitOnOtherThread();
     void missingEvent();
+    void openedHandleWaits();
+    void deadWaiterIsSkipped();
 };
 
 void TestNamedEvent::otherProcessSeesAndSetsEvent()
@@ -207,6 +216,54 @@ void TestNamedEvent::missingEvent()
     auto odd = NamedEvent::create("a/b c");
     QVERIFY(odd);
     QVERIFY(NamedEvent::exists("a/b c"));
+}
+
+void TestNamedEvent::openedHandleWaits()
+{
+    auto owner = NamedEvent::create("evW", nullptr, NamedEvent::ResetMode::Auto);
+    QVERIFY(owner);
+    auto waiter = NamedEvent::openWaitable("evW", NamedEvent::ResetMode::Auto);
+    QVERIFY(waiter);
+    QVERIFY(!waiter->isOwner());
+    QCOMPARE(waiter->wait(0), NamedEvent::WaitResult::TimedOut);
+    // The owner's own set reaches the waiter; the wait consumes it.
+    QVERIFY(owner->set());
+    QCOMPARE(waiter->wait(kPatienceMs), NamedEvent::WaitResult::Signalled);
+    QCOMPARE(waiter->wait(0), NamedEvent::WaitResult::TimedOut);
+    // A set from another process reaches owner and waiter alike.
+    QCOMPARE(child("set", "evW"), 0);
+    QCOMPARE(waiter->wait(kPatienceMs), NamedEvent::WaitResult::Signalled);
+    QCOMPARE(owner->wait(kPatienceMs), NamedEvent::WaitResult::Signalled);
+    // reset absorbs what came before.
+    QVERIFY(owner->set());
+    waiter->reset();
+    QCOMPARE(waiter->wait(0), NamedEvent::WaitResult::TimedOut);
+    // Closing removes the waiter's socket.
+    waiter.reset();
+    const QDir runtime(qEnvironmentVariable("XDG_RUNTIME_DIR"));
+    QVERIFY(runtime.entryList({"evW.event.w*"}, QDir::System).isEmpty());
+    QVERIFY(!NamedEvent::openWaitable("evNoSuch"));
+}
+
+void TestNamedEvent::deadWaiterIsSkipped()
+{
+    auto owner = NamedEvent::create("evX");
+    QVERIFY(owner);
+    QProcess holder;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kChildMode, "hold-waitable");
+    holder.setProcessEnvironment(env);
+    holder.start(QCoreApplication::applicationFilePath(), {"evX"});
+    QVERIFY(holder.waitForReadyRead(kPatienceMs));
+    QCOMPARE(holder.readLine().trimmed(), QByteArray("opened"));
+    const QDir runtime(qEnvironmentVariable("XDG_RUNTIME_DIR"));
+    QCOMPARE(runtime.entryList({"evX.event.w*"}, QDir::System).size(), 1);
+    holder.kill();
+    QVERIFY(holder.waitForFinished(kPatienceMs));
+    // The leftover socket of the dead waiter is removed by the next set, which still succeeds.
+    QVERIFY(owner->set());
+    QVERIFY(runtime.entryList({"evX.event.w*"}, QDir::System).isEmpty());
+    QCOMPARE(owner->wait(0), NamedEvent::WaitResult::Signalled);
 }
 
 int main(int argc, char *argv[])

@@ -145,6 +145,14 @@ std::uint64_t GetTimeMicroseconds()
     return static_cast<std::uint64_t>(ts.tv_sec) * 1000000u + static_cast<std::uint64_t>(ts.tv_nsec) / 1000u;
 }
 
+std::uint32_t MultimediaTimeMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(ts.tv_sec) * 1000u
+                                      + static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u);
+}
+
 std::string ReadFileToString(const std::string &path)
 {
     std::FILE *file = std::fopen(path.c_str(), "rb");

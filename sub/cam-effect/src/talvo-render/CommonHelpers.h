@@ -28,6 +28,8 @@ std::string GetAppDataDirectory();
 std::string GetCpuName();
 // Monotonic microseconds (CLOCK_MONOTONIC).
 std::uint64_t GetTimeMicroseconds();
+// Milliseconds of the multimedia timer: CLOCK_MONOTONIC, wrapping at 32 bits.
+std::uint32_t MultimediaTimeMs();
 
 // The whole file's bytes; empty when it cannot be opened.
 std::string ReadFileToString(const std::string &path);

@@ -1,0 +1,38 @@
+#pragma once
+// Turns the captured frame into the render engine's input texture: on the GPU through the
+// format-convert pass (the default), or on the CPU through the video rescaler into a BGRA
+// texture, when "cam_session_test.json" in the resource path asks for it.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+struct render_frame_info;
+struct TVCRenderData;
+class TVCFormatConvertPass;
+class TVCTexture2D;
+class TVCVideoRescaler;
+
+class TVCFormatConvert {
+public:
+    TVCFormatConvert(TVCRenderData *renderData, const std::string &resourcePath);
+    ~TVCFormatConvert();
+    TVCFormatConvert(const TVCFormatConvert &) = delete;
+    TVCFormatConvert &operator=(const TVCFormatConvert &) = delete;
+
+    bool CheckGpu();
+    bool Convert(const render_frame_info *info, TVCTexture2D *target);
+    bool UsesGpu() const { return useGpu != 0; }
+
+private:
+    bool ConvertOnCpu(const render_frame_info *info, TVCTexture2D *target);
+
+    const std::int32_t cpuFormat;
+    TVCRenderData *renderData;
+    std::int32_t useGpu = 1;
+    std::unique_ptr<TVCVideoRescaler> rescaler;
+    std::unique_ptr<TVCFormatConvertPass> gpuPass;
+    std::unique_ptr<TVCTexture2D> cpuTexture;
+    std::int32_t lastFormat = -1;
+    std::string resourcePath;
+};

@@ -1,0 +1,138 @@
+#pragma once
+// The renderer's frame sink: keeps the newest captured video frames for the render thread with
+// the colour data they need, converts audio to the audio ring's format and writes it there, and
+// writes the render thread's results to the video ring.
+
+#include "NamedHandles.h"
+#include "TVCIRender.h"
+
+#include <atomic>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class AudioCircleBuffer;
+class SharedHandleBuffer;
+class TVCAsyncDelayFilter;
+class TVCAudioResampler;
+
+// One queued video frame.
+struct cache_frame_info {
+    cache_frame_info() = default;
+    ~cache_frame_info();
+    cache_frame_info(const cache_frame_info &) = delete;
+    cache_frame_info &operator=(const cache_frame_info &) = delete;
+
+    AVFrame *frame = nullptr;
+    std::uint8_t push_audio = 0;
+    std::uint8_t reserved = 0;
+};
+
+// One captured frame ready to render.
+struct render_frame_info {
+    AVFrame *frame = nullptr;
+    float color_matrix[16] = {};
+    float color_range_min[3] = {};
+    float color_range_max[3] = {};
+    std::int32_t color_range = 0;
+    std::int32_t color_space = 0;
+    std::uint8_t flip_vertical = 0;
+    std::uint8_t bottom_up = 0;
+    std::int32_t video_format = 0;
+    std::uint8_t flip_horizontal = 0;
+    std::uint64_t frame_interval = 0;
+    std::uint8_t push_audio = 0;
+    std::uint8_t reserved = 0;
+};
+
+// One rendered frame for the video ring.
+struct shared_handle_info {
+    std::int64_t timestamp = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::uint8_t reserved = 0;
+    std::uint64_t shared_handle = 0;
+    std::uint32_t luid_low = 0;
+    std::int32_t luid_high = 0;
+    std::uint8_t push_audio = 0;
+};
+
+// Log name of an FFmpeg pixel format ("AV_PIX_FMT_NV12" ...), or its number as text.
+std::string PixelFormatName(std::int32_t format);
+// The video format code (libobs numbering) of an FFmpeg pixel format; 0 for none.
+std::int32_t VideoFormatCode(std::int32_t format);
+
+class TVCFrameMgr : public TVCICamDataCallback {
+public:
+    enum RenderFrameResult { kCopyFailed = 0, kNoCameraData = 1, kNewFrame = 2, kNothingNew = 3 };
+
+    TVCFrameMgr();
+    ~TVCFrameMgr() override;
+    TVCFrameMgr(const TVCFrameMgr &) = delete;
+    TVCFrameMgr &operator=(const TVCFrameMgr &) = delete;
+
+    void Reserved() override;
+    void OnAudioData(AVFrame *frame) override;
+    void SetAudioFormat(std::int32_t format, std::int32_t channels, std::int32_t sampleRate) override;
+    void OnVideoData(const video_data *data) override;
+    void SetColorInfo(std::int32_t colorSpace, std::int32_t range, std::uint8_t flipVertical,
+                      std::uint8_t flipHorizontal) override;
+    void SetVideoDelay(std::int32_t intervalMs, std::uint8_t enable) override;
+    void OnDeviceRestart() override;
+    void OnFirstVideoFrame(std::uint8_t started, std::uint64_t frameInterval, const std::string &text) override;
+
+    // For the render engine.
+    bool InitRings(const std::string &prefix);
+    void ReleaseRings();
+    void SetRenderFps(std::int32_t fps);
+    std::int32_t WaitMs() const { return waitMs.load(); }
+    bool WaitForFrame();
+    std::int32_t GetRenderFrame(render_frame_info &info);
+    bool PushSharedHandle(const shared_handle_info &info);
+
+private:
+    void WriteAudio(const AVFrame *frame);
+    void ApplyColor(std::int32_t colorSpace, std::int32_t range);
+
+    std::atomic<std::uint8_t> resetPending {1};
+    std::shared_ptr<AudioCircleBuffer> audioRing;
+    std::shared_ptr<SharedHandleBuffer> videoRing;
+    std::recursive_mutex settingsLock;
+    std::recursive_mutex audioLock;
+    AVFrame *renderFrame = nullptr;
+    std::int64_t lastRenderedTimestamp = -1;
+    float colorMatrix[16] = {};
+    float colorRangeMin[3] = {};
+    float colorRangeMax[3] = {};
+    std::int32_t colorRange = 0;
+    std::int32_t colorSpace = 0;
+    std::uint8_t flipVertical = 0;
+    std::atomic<std::uint8_t> bottomUp {0};
+    std::uint8_t flipHorizontal = 0;
+    std::int32_t audioOutFormat = -1;
+    std::int32_t audioOutChannels = 0;
+    std::int32_t audioOutRate = 0;
+    // False when SetAudioFormat asked for a layout the audio item cannot hold.
+    bool audioOutUsable = true;
+    std::unique_ptr<TVCAudioResampler> resampler;
+    std::int32_t videoState = 0;
+    std::uint64_t lastSharedHandle = ~0ull;
+    std::int32_t lastInputFormat = -1;
+    std::unique_ptr<TVCAsyncDelayFilter> delayFilter;
+    std::recursive_mutex incomingLock;
+    std::list<std::shared_ptr<cache_frame_info>> incoming;
+    std::recursive_mutex recycleLock;
+    std::list<std::shared_ptr<cache_frame_info>> recycled;
+    TVCHandle frameEvent = nullptr;
+    std::uint64_t frameInterval = 0;
+    std::atomic<std::int32_t> waitMs {16};
+    const std::int32_t maxQueued = 10;
+    std::vector<unsigned char> audioInfo;
+    std::vector<unsigned char> audioBuffer;
+    // The two bytes of the frame now in renderFrame.
+    std::uint8_t renderPushAudio = 0;
+    std::uint8_t renderReserved = 0;
+};
