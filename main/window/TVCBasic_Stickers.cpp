@@ -7,7 +7,8 @@
 #include "TVCApplication.h"
 #include "TVCMainView.h"
 #include "TVCMessageBox.h"
-#include "TVCStickerViews.h"
+#include "TVCGipyStickerView.h"
+#include "TVCTalvoSticker.h"
 #include "frontkit.h"
 #include "obs-ext.h"
 #include "tracelog.h"
@@ -376,6 +377,10 @@ void TVCBasic::CreateTalvoStickerView()
         return;
     talvoStickerView = new TVCTalvoSticker();
     connect(talvoStickerView, &TVCTalvoSticker::StickerApplied, this, &TVCBasic::OnTALVOStickerApplied);
+    connect(talvoStickerView, &TVCTalvoSticker::ShowModeChanged, this, [this](int feature, bool shown) {
+        if (auto *frame = qobject_cast<TVCMainView *>(mainView))
+            frame->setSidebarButtonShowMode(feature, shown);
+    });
 }
 
 void TVCBasic::InitGiphyStickerViewVisible()
