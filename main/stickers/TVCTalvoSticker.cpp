@@ -722,7 +722,9 @@ void TVCTalvoSticker::LoadStickerAsync(StickerData data, QWidget *parent, QLayou
     const QUrl url(data.thumbnailUrl);
     label->setUrl(url);
     label->setVersion(data.version);
-    if (url.isLocalFile())
+    if (url.isEmpty())
+        tvc_flush_style(label, "useDefault", true);
+    else if (url.isLocalFile())
         label->LoadThumbnail(url.toLocalFile(), false, data.version);
     else
         label->LoadThumbnail(QString(), true, data.version);
