@@ -43,7 +43,7 @@
 
 namespace {
 const char *kModule = "main/talvo-sticker";
-constexpr int kTile = 80;
+constexpr int kTile = 78;
 constexpr int kMoreSize[2] = {39, 35};
 
 QString text(const char *key)
