@@ -394,6 +394,25 @@ private slots:
         }
     }
 
+    // The side-bar button opens a sticker panel and, clicked again, closes it.
+    void stickerPanelsToggle()
+    {
+        const auto panel = []() -> TVCTalvoSticker * {
+            for (QWidget *widget : QApplication::topLevelWidgets())
+                if (auto *found = qobject_cast<TVCTalvoSticker *>(widget))
+                    return found;
+            return nullptr;
+        };
+        stage.main->OnTalvoStickerClicked();
+        QTRY_VERIFY(panel() && panel()->isVisible());
+        stage.main->OnTalvoStickerClicked();
+        QTRY_VERIFY(!panel()->isVisible());
+        stage.main->OnTalvoStickerClicked();
+        QTRY_VERIFY(panel()->isVisible());
+        panel()->close();
+        QTRY_VERIFY(!panel()->isVisible());
+    }
+
     void reactionWithoutSizeHasNoTransform()
     {
         stage.newScene("Reaction");
