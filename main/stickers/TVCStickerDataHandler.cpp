@@ -309,6 +309,21 @@ StickerHandleResult TVCStickerDataHandler::HandleSticker(const StickerData &data
     return result;
 }
 
+bool TVCStickerDataHandler::UnpackDownloadedPackage(const StickerData &data, QString &error)
+{
+    if (refuseName(data.id, data.resourceUrl)) {
+        error = QStringLiteral("sticker '%1' names no safe package").arg(data.id);
+        return false;
+    }
+    QMutexLocker lock(packageLock(data.id));
+    const QString zip = GetZipFilePath(data.id, data.resourceUrl);
+    if (!UnzipFile(zip, GetUnzipFolder(data.id, data.resourceUrl), error))
+        return false;
+    if (!QFile::remove(zip))
+        tvc_info(false, kModule, __FILE__, __LINE__, -1, "Remove: %s failed", fileNameOf(zip).toUtf8().constData());
+    return true;
+}
+
 bool TVCStickerDataHandler::RedownloadMissingStickers()
 {
     QList<MissingStickerRecord> records;

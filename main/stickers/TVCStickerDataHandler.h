@@ -109,6 +109,9 @@ public:
     // and makes the missing clips. A missing zip or config calls download and sets needDownload.
     // Preparations of one package never run at the same time.
     static StickerHandleResult HandleSticker(const StickerData &data, const std::function<void()> &download);
+    // After a package download: unpacks the zip into its folder and deletes it, serialised with
+    // the package's preparation. False with the error text when the unpack fails.
+    static bool UnpackDownloadedPackage(const StickerData &data, QString &error);
     // After a re-download: unpacks, remakes the clips and, on the main thread, points the source
     // (when it still exists) at them.
     static void HandleRedownloadedSticker(const MissingStickerRecord &record);

@@ -2,7 +2,8 @@
 // the action record and usage event of an addition, and the screen-region selector.
 #include "TVCBasic.h"
 
-#include "TVCStickerViews.h"
+#include "TVCGipyStickerView.h"
+#include "TVCTalvoSticker.h"
 
 #include "SourceTypeList.h"
 #include "TVCAction.h"

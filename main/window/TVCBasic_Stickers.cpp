@@ -7,10 +7,12 @@
 #include "TVCApplication.h"
 #include "TVCMainView.h"
 #include "TVCMessageBox.h"
-#include "TVCStickerViews.h"
+#include "TVCGipyStickerView.h"
+#include "TVCTalvoSticker.h"
 #include "frontkit.h"
 #include "obs-ext.h"
 #include "tracelog.h"
+#include "app-state.h"
 #include "global-config.h"
 
 #include <QDir>
@@ -117,6 +119,18 @@ bool featureShowMode(int featureId)
     const QByteArray section = WindowConfigEnum::featureName(featureId).toUtf8();
     return app && app->GlobalConfig() && !section.isEmpty()
            && config_get_bool(app->GlobalConfig(), section.constData(), "showMode");
+}
+
+// A sticker panel was shown or hidden: its side-bar button and the "showMode" that the button's
+// next click reads (without it, the button could open the panel but never close it).
+void keepFeatureShowMode(QWidget *mainView, int featureId, bool shown)
+{
+    if (auto *frame = qobject_cast<TVCMainView *>(mainView))
+        frame->setSidebarButtonShowMode(featureId, shown);
+    auto *app = TVCApplication::Get();
+    const QByteArray section = WindowConfigEnum::featureName(featureId).toUtf8();
+    if (app && app->GlobalConfig() && !section.isEmpty() && !tvc_get_app_exiting())
+        config_set_bool(app->GlobalConfig(), section.constData(), "showMode", shown);
 }
 
 } // namespace
@@ -364,10 +378,8 @@ void TVCBasic::CreateGiphyStickerView()
         return;
     giphyStickerView = new TVCGipyStickerView();
     connect(giphyStickerView, &TVCGipyStickerView::StickerApply, this, &TVCBasic::OnStickerApply);
-    connect(giphyStickerView, &TVCGipyStickerView::ShowModeChanged, this, [this](int feature, bool shown) {
-        if (auto *frame = qobject_cast<TVCMainView *>(mainView))
-            frame->setSidebarButtonShowMode(feature, shown);
-    });
+    connect(giphyStickerView, &TVCGipyStickerView::ShowModeChanged, this,
+            [this](int feature, bool shown) { keepFeatureShowMode(mainView, feature, shown); });
 }
 
 void TVCBasic::CreateTalvoStickerView()
@@ -376,6 +388,8 @@ void TVCBasic::CreateTalvoStickerView()
         return;
     talvoStickerView = new TVCTalvoSticker();
     connect(talvoStickerView, &TVCTalvoSticker::StickerApplied, this, &TVCBasic::OnTALVOStickerApplied);
+    connect(talvoStickerView, &TVCTalvoSticker::ShowModeChanged, this,
+            [this](int feature, bool shown) { keepFeatureShowMode(mainView, feature, shown); });
 }
 
 void TVCBasic::InitGiphyStickerViewVisible()

@@ -68,7 +68,10 @@ void ServicesApp::registerResourceRoutes()
             return;
         reply(response, 200, json::array({{{"categoryId", "library"},
                                            {"resourceUrl", baseUrl() + "/res/library.json"},
-                                           {"version", versionOf(policyPackage())}}}));
+                                           {"version", versionOf(policyPackage())}},
+                                          {{"categoryId", "reaction"},
+                                           {"resourceUrl", baseUrl() + "/res/reaction.json"},
+                                           {"version", 1}}}));
     };
     m_server.Get("/talvo_pc/talvo-sync-api/resource/v3/latest/categories", categories);
     m_server.Get("/talvo_pc/sync-api/resource/v3/latest/categories", categories);
@@ -89,6 +92,8 @@ void ServicesApp::registerResourceRoutes()
         }
         response.set_content(zip, "application/zip");
     });
+
+    registerReactionRoutes();
 
     const auto staticFile = [this](const std::string &folder) {
         return [this, folder](const httplib::Request &request, httplib::Response &response) {

@@ -107,6 +107,7 @@ public:
 
 private:
     void registerResourceRoutes();
+    void registerReactionRoutes();
     void registerAccountRoutes();
     void registerRtmpRoutes();
     void registerLiveRoutes();
@@ -114,6 +115,8 @@ private:
     std::string fileOfData(const std::string &relative) const;
     std::string dataWithBase(const std::string &relative) const;
     const std::string &policyPackage();
+    // The reaction sticker's package: its folder of data/reaction as a zip; empty for no sticker.
+    std::string reactionPackage(const std::string &id);
 
     ServicesOptions m_options;
     ServicesState m_state;

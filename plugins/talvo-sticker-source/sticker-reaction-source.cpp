@@ -15,18 +15,20 @@ bool canvasIsLandscape()
     return ovi.base_width >= ovi.base_height;
 }
 
-// The children are active while the source is: the stock media source plays only then.
+// The children are active while the source is active or shown: the stock media source plays
+// only while active, and the editing preview shows a source without activating it.
 void syncChildActivity(sticker_reaction_source *self)
 {
+    const bool wanted = self->active || self->shown;
     const struct {
         obs_source_t *child;
         bool &flag;
     } children[] = {{self->video_child, self->video_active}, {self->image_child, self->image_active}};
     for (const auto &entry : children) {
-        if (!entry.child || entry.flag == self->active)
+        if (!entry.child || entry.flag == wanted)
             continue;
-        entry.flag = self->active;
-        if (self->active)
+        entry.flag = wanted;
+        if (wanted)
             obs_source_inc_active(entry.child);
         else
             obs_source_dec_active(entry.child);
@@ -234,6 +236,16 @@ obs_source_info sticker_reaction_source_info()
     info.deactivate = [](void *data) {
         auto *self = static_cast<sticker_reaction_source *>(data);
         self->active = false;
+        syncChildActivity(self);
+    };
+    info.show = [](void *data) {
+        auto *self = static_cast<sticker_reaction_source *>(data);
+        self->shown = true;
+        syncChildActivity(self);
+    };
+    info.hide = [](void *data) {
+        auto *self = static_cast<sticker_reaction_source *>(data);
+        self->shown = false;
         syncChildActivity(self);
     };
     info.video_tick = tick;

@@ -23,6 +23,8 @@ struct sticker_reaction_source {
     bool landscape = true;
     // ---- the source's activity and its share in the children's
     bool active = false;
+    // Shown without being active: in the editing preview of studio mode.
+    bool shown = false;
     bool video_active = false;
     bool image_active = false;
 };

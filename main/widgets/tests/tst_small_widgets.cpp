@@ -1,5 +1,6 @@
 #include "TestEnvironment.h"
 
+#include "CategoryButton.h"
 #include "FlowLayout.h"
 #include "MediaSlider.h"
 #include "TVCCompleter.h"
@@ -518,6 +519,21 @@ private slots:
         QCOMPARE(spin.findChild<QLineEdit *>()->contentsMargins(), QMargins(0, 0, 0, 1));
         QWidget plain;
         SetChildLineEditMargins(&plain); // no line edit: nothing to do
+    }
+
+    // A category button is its text's width plus 30 scaled pixels, whatever its text was before.
+    void categoryButtonWidthFollowsItsText()
+    {
+        QWidget parent;
+        CategoryButton *button = tvc_create_category_button(&parent);
+        QCOMPARE(button->parentWidget(), &parent);
+        button->setText(QStringLiteral("Popping"));
+        const int text = QFontMetrics(button->font()).boundingRect(QStringLiteral("Popping")).width();
+        button->updateWidth(1.0);
+        QCOMPARE(button->width(), text + 30);
+        QCOMPARE(button->maximumWidth(), text + 30);
+        button->updateWidth(1.5);
+        QCOMPARE(button->width(), text + 45);
     }
 };
 

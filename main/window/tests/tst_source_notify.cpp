@@ -10,7 +10,8 @@
 #include "TestEnvironment.h"
 #include "TestWait.h"
 #include "GiphyDownloader.h"
-#include "TVCStickerViews.h"
+#include "TVCGipyStickerView.h"
+#include "TVCTalvoSticker.h"
 #include "frontkit-machine.h"
 #include "paths.h"
 #include "frontkit.h"
@@ -391,6 +392,25 @@ private slots:
             QVERIFY2(qAbs(pos.x - 320.0f) <= 1.0f && qAbs(pos.y - 180.0f) <= 1.0f,
                      qPrintable(QStringLiteral("%1,%2").arg(pos.x).arg(pos.y)));
         }
+    }
+
+    // The side-bar button opens a sticker panel and, clicked again, closes it.
+    void stickerPanelsToggle()
+    {
+        const auto panel = []() -> TVCTalvoSticker * {
+            for (QWidget *widget : QApplication::topLevelWidgets())
+                if (auto *found = qobject_cast<TVCTalvoSticker *>(widget))
+                    return found;
+            return nullptr;
+        };
+        stage.main->OnTalvoStickerClicked();
+        QTRY_VERIFY(panel() && panel()->isVisible());
+        stage.main->OnTalvoStickerClicked();
+        QTRY_VERIFY(!panel()->isVisible());
+        stage.main->OnTalvoStickerClicked();
+        QTRY_VERIFY(panel()->isVisible());
+        panel()->close();
+        QTRY_VERIFY(!panel()->isVisible());
     }
 
     void reactionWithoutSizeHasNoTransform()

@@ -406,6 +406,38 @@ private slots:
                  m_services->baseUrl());
     }
 
+    // The module "reaction": its catalogue in the categories, groups with their stickers, each
+    // package a zip of its config and PNG sequences, each thumbnail a PNG; unknown ids are 404.
+    void reactionModule()
+    {
+        QString catalogueUrl;
+        for (const QJsonValue &category : send("GET", "/talvo_pc/talvo-sync-api/resource/v3/latest/categories").array())
+            if (category.toObject().value("categoryId").toString() == "reaction")
+                catalogueUrl = category.toObject().value("resourceUrl").toString();
+        QVERIFY(catalogueUrl.startsWith(m_services->baseUrl()));
+        const QJsonArray groups = send("GET", QUrl(catalogueUrl).path(), {}, {}, Signing::None).object().value("group").toArray();
+        QStringList ids;
+        for (const QJsonValue &group : groups)
+            ids << group.toObject().value("groupId").toString();
+        QCOMPARE(ids, (QStringList{"Cheer", "RandomTouch"}));
+        const QJsonObject pop = groups.at(1).toObject().value("items").toArray().at(0).toObject();
+        QCOMPARE(pop.value("itemId").toString(), QString("pop_1"));
+
+        const Answer zip = send("GET", QUrl(pop.value("resourceUrl").toString()).path(), {}, {}, Signing::None);
+        QCOMPARE(zip.status, 200);
+        QTemporaryDir dir;
+        QFile file(dir.filePath("pop_1.zip"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(zip.body);
+        file.close();
+        const QMap<QString, QByteArray> entries = unzipAll(file.fileName());
+        QVERIFY2(entries.contains("pop_1/pop_1.json"), qPrintable(QStringList(entries.keys()).join(' ')));
+        QVERIFY(entries.value("pop_1/burst/frame_001.png").startsWith("\x89PNG"));
+        QCOMPARE(QJsonDocument::fromJson(entries.value("pop_1/pop_1.json")).object().value("randomItems").toArray().size(), 2);
+        QVERIFY(send("GET", QUrl(pop.value("thumbnailUrl").toString()).path(), {}, {}, Signing::None).body.startsWith("\x89PNG"));
+        QCOMPARE(send("GET", "/res/reaction/nothing.zip", {}, {}, Signing::None).status, 404);
+    }
+
     void thumbnailAndDirectEnd()
     {
         const qint64 seq = startDirectLive();

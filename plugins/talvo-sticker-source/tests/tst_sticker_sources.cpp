@@ -240,6 +240,16 @@ private slots:
         QCOMPARE(tvc::test::resetTestVideo(1920, 1080), OBS_VIDEO_SUCCESS);
     }
 
+    // Only shown, as in studio mode's editing preview, the video plays too.
+    void reactionPlaysWhileShown()
+    {
+        OBSSourceAutoRelease source = reaction("shown");
+        obs_source_inc_showing(source);
+        QTRY_COMPARE(obs_source_get_width(source), 64u);
+        QTRY_VERIFY_WITH_TIMEOUT(near(centre(renderOf(source)), 255, 0, 0, 40), 10000);
+        obs_source_dec_showing(source);
+    }
+
     void restartPositionKeepsTheRelativePlace_data()
     {
         QTest::addColumn<qint64>("time");
