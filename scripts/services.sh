@@ -156,25 +156,44 @@ tvc_seed_user_cache() {
     fi
 }
 
+# tvc_fetch_services_file PATH FILE MARK WHAT: the body of the services' PATH into FILE (replaced
+# in one step) when it holds MARK; "services: WHAT could not be fetched" otherwise.
+tvc_fetch_services_file() {
+    local path="$1" file="$2" mark="$3" what="$4" tmp
+    tmp="$(mktemp "$file.XXXXXX")" || return 1
+    if ! (exec 3<>"/dev/tcp/127.0.0.1/$TVC_SERVICES_PORT" || exit 1
+        printf 'GET %s HTTP/1.0\r\nHost: 127.0.0.1:%s\r\n\r\n' "$path" "$TVC_SERVICES_PORT" >&3
+        timeout 10 cat <&3) | tr -d '\r' | sed '1,/^$/d' >"$tmp" || ! grep -q "$mark" "$tmp"; then
+        rm -f "$tmp"
+        echo "services: $what could not be fetched" >&2
+        return 1
+    fi
+    mv "$tmp" "$file"
+}
+
 # The services' remote configuration document as the studio's cache of it
 # (TalvoCast/user/varno.json), as a start of the maker's launcher leaves it: the studio reads its
 # configuration only from that cache. One of the real services (not of stage "local") is kept.
 tvc_seed_remote_configuration() {
-    local folder="$tvc_services_user/user" file tmp
+    local folder="$tvc_services_user/user" file
     file="$folder/varno.json"
     if [ -s "$file" ] && ! grep -q '"stage": *"local"' "$file"; then
         return 0
     fi
     mkdir -p "$folder" && chmod 700 "$folder" || return 1
-    tmp="$(mktemp "$file.XXXXXX")" || return 1
-    if ! (exec 3<>"/dev/tcp/127.0.0.1/$TVC_SERVICES_PORT" || exit 1
-        printf 'GET /talvo_pc/config/varno.json HTTP/1.0\r\nHost: 127.0.0.1:%s\r\n\r\n' "$TVC_SERVICES_PORT" >&3
-        timeout 10 cat <&3) | tr -d '\r' | sed '1,/^$/d' >"$tmp" || ! grep -q '"connection"' "$tmp"; then
-        rm -f "$tmp"
-        echo "services: the remote configuration could not be fetched" >&2
-        return 1
+    tvc_fetch_services_file /talvo_pc/config/varno.json "$file" '"connection"' "the remote configuration"
+}
+
+# The lab catalogue of the local services in the policy library, where the laboratory reads it;
+# a catalogue of these services names this run's port, so it is replaced at every run.
+tvc_seed_lab_catalogue() {
+    local folder="$tvc_services_user/library/library_policy_pc" file
+    file="$folder/Laboratory.json"
+    if [ -s "$file" ] && ! grep -q '127\.0\.0\.1' "$file"; then
+        return 0
     fi
-    mv "$tmp" "$file"
+    mkdir -p "$folder" || return 1
+    tvc_fetch_services_file /res/labs/Laboratory.json "$file" '"lab_remote_chat"' "the lab catalogue"
 }
 
 tvc_start_nginx() {
@@ -347,6 +366,7 @@ tvc_start_services() {
     tvc_write_service_settings || { tvc_stop_services; return 1; }
     tvc_seed_user_cache "$token" "$check" "$code"
     tvc_seed_remote_configuration || true
+    tvc_seed_lab_catalogue || true
     echo "services: talvo-services on http://127.0.0.1:$TVC_SERVICES_PORT, nginx-rtmp on rtmp://127.0.0.1:$TVC_NGINX_PORT/live"
     echo "services: mosquitto on 127.0.0.1:$TVC_MOSQUITTO_PORT (live status)"
 }

@@ -89,6 +89,10 @@ public:
         TVCLoginDlg = 121,
         // The Giphy sticker panel, its lists and search popup.
         TVCGipyStickerView = 124,
+        // The laboratory, its install box and the remote chat's window.
+        TVCLaboratory = 125,
+        TVCLaboratoryInstallView = 126,
+        TVCRemoteChat = 127,
         CustomIndex = 10000,
     };
     Q_ENUM(CssIndex)

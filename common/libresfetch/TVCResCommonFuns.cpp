@@ -449,6 +449,12 @@ void TVCResCommonFuns::downloadResources(const QJsonArray &items,
 
 bool TVCResCommonFuns::unZip(const QString &destDir, const QString &zipFilePath, const QString &zipName, bool removeZip)
 {
+    return unZip(destDir, zipFilePath, zipName, removeZip, false);
+}
+
+bool TVCResCommonFuns::unZip(const QString &destDir, const QString &zipFilePath, const QString &zipName, bool removeZip,
+                             bool strict)
+{
     const QByteArray name = zipName.toUtf8();
     if (!QFileInfo(zipFilePath).isFile()) {
         RES_WARN(false, RES_MODULE_ZIP, "zip file name = %s not exist", name.constData());
@@ -497,16 +503,22 @@ bool TVCResCommonFuns::unZip(const QString &destDir, const QString &zipFilePath,
             if (!entry.isDir()) {
                 RES_WARN(false, RES_MODULE_ZIP, "zip file name = %s, entry %s has no usable name, refused",
                          name.constData(), stored.constData());
+                ok = !strict;
             }
             continue;
         }
         if (confined) {
             RES_WARN(false, RES_MODULE_ZIP, "zip file name = %s, entry %s confined to %s", name.constData(),
                      stored.constData(), qUtf8Printable(relative));
+            if (strict) {
+                ok = false;
+                continue;
+            }
         }
         if (entry.isSymLink()) {
             RES_WARN(false, RES_MODULE_ZIP, "zip file name = %s, entry %s is a symbolic link, refused",
                      name.constData(), stored.constData());
+            ok = !strict;
             continue;
         }
         if (names.contains(relative)) {
@@ -514,6 +526,7 @@ bool TVCResCommonFuns::unZip(const QString &destDir, const QString &zipFilePath,
             if (!entry.isDir()) {
                 RES_WARN(false, RES_MODULE_ZIP, "zip file name = %s, entry %s repeats an earlier name, refused",
                          name.constData(), stored.constData());
+                ok = !strict;
             }
             continue;
         }

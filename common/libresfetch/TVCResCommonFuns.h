@@ -78,4 +78,8 @@ public:
     // lines). True only when every entry was extracted; then the zip is deleted when removeZip
     // is set. When an entry fails, nothing in destDir is replaced and the zip is kept.
     static bool unZip(const QString &destDir, const QString &zipFilePath, const QString &zipName, bool removeZip);
+    // The same, but with strict an entry that had to be confined, a link, a repeated name or an
+    // entry without a usable name fails the whole unpack (for packages whose code is run).
+    static bool unZip(const QString &destDir, const QString &zipFilePath, const QString &zipName, bool removeZip,
+                      bool strict);
 };

@@ -1,4 +1,7 @@
 #include "TVCStudioAPI.h"
+#include "TVCLaboratory.h"
+#include "TVCLaboratoryManage.h"
+#include "TVCRemoteChatManage.h"
 
 #include "TVCStickerDataHandler.h"
 #include "frontkit-update.h"
@@ -193,8 +196,8 @@ std::vector<std::string> enumProfiles()
     return names;
 }
 
-// least form until the laboratory features land (the face maker, TVCBeautyPlugin, and the remote
-// chat, TVCRemoteChatManage): each step the dispatch reaches is logged.
+// least form until the face maker's laboratory feature lands (TVCBeautyPlugin): each step the
+// dispatch reaches is logged.
 #define TVC_LABORATORY_STEP(text) tvc_info(false, "LaboratoryModule", __FILE__, __LINE__, 0, "laboratory: " text)
 
 } // namespace
@@ -1423,15 +1426,20 @@ void TVCStudioAPI::tvc_laboratory_click_open_button(const QString &id, bool open
         else
             TVC_LABORATORY_STEP("close face maker"); // TVCBeautyPlugin::closeBeautyPlugin
     } else if (id == TVCNetUrlValues::LABORATORY_REMOTECHAT_ID_ACT && !open) {
-        TVC_LABORATORY_STEP("close remote chat"); // TVCRemoteChatManage::closeRemoteChat
+        TVCRemoteChatManage::instance()->closeRemoteChat();
     }
 }
 
-void TVCStudioAPI::tvc_laboratory_update_open_button(const QString &, bool)
+void TVCStudioAPI::tvc_laboratory_update_open_button(const QString &id, bool inUse)
 {
-    // least form until the laboratory dialog lands: there is no dialog whose button to update
-    // (TVCLaboratory::updateOpenButtonState).
-    TVC_LABORATORY_STEP("update open button");
+    // The open laboratory shows the change (and stores it for its current lab); otherwise the
+    // use state is stored here.
+    TVCMainWindow *main = TVCMainWindow::Get();
+    TVCLaboratory *laboratory = main ? main->findChild<TVCLaboratory *>(QStringLiteral("TVCLaboratory")) : nullptr;
+    if (laboratory && laboratory->currentLabId() == id)
+        laboratory->updateOpenButtonState(id, inUse);
+    else
+        TVCLaboratoryManage::instance()->saveLabUseState(id, inUse);
 }
 
 void TVCStudioAPI::tvc_laboratory_detail_page_js_event(const QString &page, const QString &action, const QString &param)
@@ -1439,15 +1447,14 @@ void TVCStudioAPI::tvc_laboratory_detail_page_js_event(const QString &page, cons
     if (action != QLatin1String("clickButton"))
         return;
     if (page == QLatin1String("remoteChat") && param == QLatin1String("openRemoteChat"))
-        TVC_LABORATORY_STEP("open remote chat"); // TVCRemoteChatManage::openRemoteChat
+        TVCRemoteChatManage::instance()->openRemoteChat();
     else if (page == QLatin1String("faceMaker"))
         TVC_LABORATORY_STEP("show face maker"); // TVCBeautyPlugin::showBeautyPlugin
 }
 
-bool TVCStudioAPI::tvc_get_laboratory_use_state(const QString &)
+bool TVCStudioAPI::tvc_get_laboratory_use_state(const QString &id)
 {
-    // least form until the laboratory lands (TVCLaboratoryManage::getLabUseState).
-    return false;
+    return TVCLaboratoryManage::instance()->getLabUseState(id);
 }
 
 // ---- extension events

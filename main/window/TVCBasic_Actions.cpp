@@ -9,6 +9,7 @@
 #include "TVCApplication.h"
 #include "TVCBasicForm.h"
 #include "TVCDialogView.h"
+#include "TVCLaboratory.h"
 #include "TVCMainView.h"
 #include "TVCPopupMenu.h"
 #include "frontkit.h"
@@ -42,26 +43,7 @@ void openLocalFolder(const QString &path)
     QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
-// A plain dialog of that object name; the laboratory entry opens one while the laboratory has
-// no view of its own.
-TVCDialogView *leastView(const char *objectName, QWidget *parent)
-{
-    auto *view = new TVCDialogView(parent);
-    view->setObjectName(QString::fromLatin1(objectName));
-    auto *layout = new QVBoxLayout(view->content());
-    layout->addWidget(new QLabel(QString::fromLatin1(objectName), view->content()));
-    return view;
-}
-
-int runLeastView(const char *objectName, QWidget *parent)
-{
-    QPointer<TVCDialogView> view = leastView(objectName, parent);
-    const int result = view->exec();
-    delete view.data();
-    return result;
-}
-
-QPointer<TVCDialogView> g_laboratory;
+QPointer<TVCLaboratory> g_laboratory;
 
 } // namespace
 
@@ -116,10 +98,11 @@ void TVCBasic::on_actionLaboratory_triggered()
     if (!g_laboratory) {
         // DialogInfo(820, 600, 5, 11) describes the laboratory window.
         const DialogInfo info(820, 600, 5, 11);
-        g_laboratory = leastView("TVCLaboratory", this);
+        g_laboratory = new TVCLaboratory(this);
         g_laboratory->resize(info.defaultWidth, info.defaultHeight);
     }
     g_laboratory->show();
+    g_laboratory->activateWindow();
 }
 
 void TVCBasic::on_actionAudioMasterControl_triggered()

@@ -60,6 +60,24 @@ bool tvc_is_output_actived()
     return c && c->tvc_is_output_actived();
 }
 
+void tvc_laboratory_click_open_button(const QString &id, bool open)
+{
+    if (tvc_frontend_callbacks *c = g_callbacks.load())
+        c->tvc_laboratory_click_open_button(id, open);
+}
+
+void tvc_laboratory_detail_page_js_event(const QString &page, const QString &action, const QString &info)
+{
+    if (tvc_frontend_callbacks *c = g_callbacks.load())
+        c->tvc_laboratory_detail_page_js_event(page, action, info);
+}
+
+void tvc_set_laboratory_status(const QString &id, bool open)
+{
+    if (tvc_frontend_callbacks *c = g_callbacks.load())
+        c->tvc_laboratory_update_open_button(id, open);
+}
+
 bool tvc_is_living_or_recording()
 {
     tvc_frontend_callbacks *c = g_callbacks.load();

@@ -240,6 +240,12 @@ FRONTKIT_API tvc_upload_file_result_t tvc_upload_contactus_files(const QString &
 // sign-out clean-up.
 FRONTKIT_API void tvc_talvo_signout();
 
+// The laboratory's calls of the studio's hooks: a lab's switch pressed, an event of a lab's
+// detail page, and a lab recorded as switched on or off. Nothing without the studio.
+FRONTKIT_API void tvc_laboratory_click_open_button(const QString &id, bool open);
+FRONTKIT_API void tvc_laboratory_detail_page_js_event(const QString &page, const QString &action, const QString &info);
+FRONTKIT_API void tvc_set_laboratory_status(const QString &id, bool open);
+
 // The default time limit of the studio's requests to the maker's services, in milliseconds.
 constexpr int TALVO_NET_REQUEST_TIMEOUT = 10000;
 

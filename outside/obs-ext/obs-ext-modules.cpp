@@ -238,6 +238,26 @@ void obs_load_all_modules(obs_module_load_filter_t filter)
     obs_find_modules2(loadFiltered, reinterpret_cast<void *>(filter));
 }
 
+bool obs_load_plugin(const char *bin_path, const char *data_path)
+{
+    if (!bin_path || !*bin_path)
+        return false;
+    obs_module_t *module = nullptr;
+    const int code = obs_open_module(&module, bin_path, data_path ? data_path : "");
+    if (code != MODULE_SUCCESS) {
+        blog(LOG_WARNING, "Failed to load module file '%s': %d", bin_path, code);
+        return false;
+    }
+    beginModuleInit(bin_path);
+    const std::set<std::string> typesBefore = inputTypes();
+    const bool ok = obs_init_module(module);
+    if (!ok)
+        blog(LOG_WARNING, "Failed to initialize module '%s'", bin_path);
+    noteModuleTypes(bin_path, typesBefore);
+    endModuleInit();
+    return ok;
+}
+
 void obs_enum_external_modules(obs_enum_external_module_cb callback, void *param)
 {
     if (!callback)

@@ -4,7 +4,8 @@
 // private data handed to a plug-in by its id.
 //
 // Names: stock libobs 29 has obs_load_all_modules(void); the filtered load here is a C++
-// overload of that name taking the filter. The other names do not exist in stock libobs.
+// overload of that name taking the filter. The other names (obs_load_plugin among them) do not
+// exist in stock libobs.
 
 #include "obs_ext_global.h"
 
@@ -13,6 +14,10 @@
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+// Opens and initialises one module during the run (stock obs_open_module, then obs_init_module):
+// true only when the module's initialisation succeeded.
+OBS_EXT_API bool obs_load_plugin(const char *bin_path, const char *data_path);
 
 // Modules outside the product: one call for each loaded module whose binary lies neither in
 // libobs's system plug-in folder nor in the program's own folder and whose name is not one of

@@ -4,6 +4,8 @@
 
 #include "PolicyPackage.h"
 
+#include <openssl/evp.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -47,13 +49,58 @@ const std::string &ServicesApp::policyPackage()
         std::error_code error;
         for (const auto &entry : std::filesystem::directory_iterator(m_options.dataFolder + "/" + kPolicyFolder, error)) {
             const std::string name = entry.path().filename().string();
-            files.emplace_back(std::string(kPolicyFolder) + "/" + name, dataWithBase(std::string(kPolicyFolder) + "/" + name));
+            files.emplace_back(std::string(kPolicyFolder) + "/" + name, name == "Laboratory.json"
+                                                                            ? labCatalogue()
+                                                                            : dataWithBase(std::string(kPolicyFolder) + "/" + name));
         }
         std::sort(files.begin(), files.end());
         if (!files.empty())
             m_package = PolicyPackage::make(files, m_state.pathOf("library_policy_pc.zip.work"));
     }
     return m_package;
+}
+
+const std::string &ServicesApp::remoteChatPackage()
+{
+    std::lock_guard<std::mutex> lock(m_labMutex);
+    if (m_labPackage.empty()) {
+        PolicyPackage::Files files;
+        std::error_code error;
+        for (const auto &entry : std::filesystem::directory_iterator(m_options.dataFolder + "/laboratory/remoteChat", error)) {
+            const std::string name = entry.path().filename().string();
+            files.emplace_back("remoteChat/" + name, fileOfData("laboratory/remoteChat/" + name));
+        }
+        std::sort(files.begin(), files.end());
+        if (!files.empty())
+            m_labPackage = PolicyPackage::make(files, m_state.pathOf("remoteChat.zip.work"));
+    }
+    return m_labPackage;
+}
+
+std::string ServicesApp::labCatalogue()
+{
+    std::string bytes = dataWithBase(std::string(kPolicyFolder) + "/Laboratory.json");
+    // The catalogue names its package's digest, which the program checks before unpacking.
+    const std::string digestMark = "@REMOTECHAT_SHA256@";
+    for (std::size_t at = bytes.find(digestMark); at != std::string::npos; at = bytes.find(digestMark))
+        bytes.replace(at, digestMark.size(), remoteChatPackageDigest());
+    return bytes;
+}
+
+std::string ServicesApp::remoteChatPackageDigest()
+{
+    const std::string &zip = remoteChatPackage();
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (zip.empty() || !EVP_Digest(zip.data(), zip.size(), digest, &size, EVP_sha256(), nullptr))
+        return {};
+    static const char hex[] = "0123456789abcdef";
+    std::string text;
+    for (unsigned int i = 0; i < size; ++i) {
+        text += hex[digest[i] >> 4];
+        text += hex[digest[i] & 15];
+    }
+    return text;
 }
 
 void ServicesApp::registerResourceRoutes()
@@ -106,6 +153,19 @@ void ServicesApp::registerResourceRoutes()
             response.set_content(bytes, contentTypeOf(name));
         };
     };
+    // The labs: the remote chat's package and the labs' detail pages.
+    m_server.Get("/res/labs/remoteChat.zip", [this](const httplib::Request &, httplib::Response &response) {
+        const std::string &zip = remoteChatPackage();
+        if (zip.empty()) {
+            refuse(response, 500, -1, "the lab package cannot be made");
+            return;
+        }
+        response.set_content(zip, "application/zip");
+    });
+    m_server.Get("/res/labs/Laboratory.json", [this](const httplib::Request &, httplib::Response &response) {
+        response.set_content(labCatalogue(), "application/json");
+    });
+    m_server.Get(R"(/res/labs/pages/([A-Za-z0-9_-][A-Za-z0-9_.-]*))", staticFile("laboratory/pages"));
     // Names of letters, digits, '_', '-' and '.', never starting with '.': no way out of the folder.
     m_server.Get(R"(/res/assets/([A-Za-z0-9_-][A-Za-z0-9_.-]*))", staticFile("assets"));
     m_server.Get(R"(/pages/([A-Za-z0-9_-][A-Za-z0-9_.-]*))", staticFile("pages"));

@@ -117,6 +117,11 @@ private:
     const std::string &policyPackage();
     // The reaction sticker's package: its folder of data/reaction as a zip; empty for no sticker.
     std::string reactionPackage(const std::string &id);
+    // The remote chat lab's package (a zip of data/laboratory/remoteChat) and its SHA-256 in hex.
+    const std::string &remoteChatPackage();
+    std::string remoteChatPackageDigest();
+    // The lab catalogue (Laboratory.json of the policy library) with this run's addresses.
+    std::string labCatalogue();
 
     ServicesOptions m_options;
     ServicesState m_state;
@@ -128,6 +133,8 @@ private:
     int m_port = -1;
     std::mutex m_packageMutex;
     std::string m_package;
+    std::mutex m_labMutex;
+    std::string m_labPackage;
 
     // ---- live-status messages on the broker (LiveStatusPublisher.cpp)
 public:

@@ -7,6 +7,8 @@
 #include "frontkit-callbacks.h"
 #include "tvc-frontend-api.h"
 
+#include <QStringList>
+
 #include <utility>
 #include <vector>
 
@@ -573,11 +575,23 @@ struct FrontendStub final : tvc_frontend_callbacks {
 
     void tvc_get_scene_source_count(int &, int &) override {}
 
-    void tvc_laboratory_click_open_button(const QString &, bool) override {}
+    // The laboratory's calls, each as "name arguments..." in order.
+    QStringList laboratoryCalls;
 
-    void tvc_laboratory_update_open_button(const QString &, bool) override {}
+    void tvc_laboratory_click_open_button(const QString &id, bool open) override
+    {
+        laboratoryCalls << QStringLiteral("click %1 %2").arg(id).arg(open);
+    }
 
-    void tvc_laboratory_detail_page_js_event(const QString &, const QString &, const QString &) override {}
+    void tvc_laboratory_update_open_button(const QString &id, bool inUse) override
+    {
+        laboratoryCalls << QStringLiteral("update %1 %2").arg(id).arg(inUse);
+    }
+
+    void tvc_laboratory_detail_page_js_event(const QString &page, const QString &action, const QString &param) override
+    {
+        laboratoryCalls << QStringLiteral("page %1 %2 %3").arg(page, action, param);
+    }
 
     bool tvc_get_laboratory_use_state(const QString &) override
     {

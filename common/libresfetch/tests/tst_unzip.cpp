@@ -179,6 +179,39 @@ private slots:
         QCOMPARE(log.count("is a symbolic link, refused", "Zip/UZip"), 2);
     }
 
+    void strictUnpackFailsWhole_data()
+    {
+        QTest::addColumn<QByteArray>("kind");
+        QTest::newRow("leaves the folder") << QByteArray("dotdot");
+        QTest::newRow("absolute name") << QByteArray("absolute");
+        QTest::newRow("symbolic link") << QByteArray("link");
+        QTest::newRow("repeated name") << QByteArray("repeat");
+        QTest::newRow("plain package") << QByteArray("plain");
+    }
+
+    // A strict unpack refuses the whole package for an entry that the lenient one would confine
+    // or skip, and leaves the target as it was; a plain package unpacks as usual.
+    void strictUnpackFailsWhole()
+    {
+        QFETCH(QByteArray, kind);
+        ZipTestWriter zip;
+        zip.file("pkg/plain.txt", "plain");
+        if (kind == "dotdot")
+            zip.file("pkg/../../x.txt", "escape");
+        else if (kind == "absolute")
+            zip.file("/tmp/x.txt", "escape");
+        else if (kind == "link")
+            zip.symLink("pkg/up", "../..");
+        else if (kind == "repeat")
+            zip.file("pkg//plain.txt", "again");
+        QVERIFY(zip.write(m_zip));
+        QCOMPARE(TVCResCommonFuns::unZip(m_dest, m_zip, "package.zip", false, true), kind == "plain");
+        QCOMPARE(QFileInfo::exists(m_dest + "/pkg/plain.txt"), kind == "plain");
+        QVERIFY(!QFileInfo::exists(m_dest + "/x.txt"));
+        QVERIFY(!QFileInfo::exists(m_dest + "/tmp/x.txt"));
+        QVERIFY(QFileInfo::exists(m_zip));
+    }
+
     void existingLinkInTheTargetIsNotWrittenThrough()
     {
         const QString outside = m_root->filePath("outside");

@@ -603,19 +603,21 @@ private slots:
         QTest::addColumn<QString>("id");   // or the action for a detail page
         QTest::addColumn<QString>("param");
         QTest::addColumn<bool>("open");
-        QTest::addColumn<QString>("step"); // empty: nothing happens
+        QTest::addColumn<QString>("step"); // a face maker step, or the remote chat's line; empty: none
         const QString face = TVCNetUrlValues::LABORATORY_NEW_BEAUTY_EFFECT_ID_ACT;
         const QString chat = TVCNetUrlValues::LABORATORY_REMOTECHAT_ID_ACT;
-        QTest::newRow("face maker on") << "" << face << "" << true << "update open button";
-        QTest::newRow("face maker off") << "" << face << "" << false << "close face maker";
-        QTest::newRow("remote chat off") << "" << chat << "" << false << "close remote chat";
+        const QString closing = QStringLiteral("remote chat status: call close remote chat method");
+        // The remote chat lab is not installed here: opening it says so.
+        const QString opening = QStringLiteral("remote chat status: remote chat local dir invalid");
+        QTest::newRow("face maker on") << "" << face << "" << true << "";
+        QTest::newRow("face maker off") << "" << face << "" << false << "laboratory: close face maker";
+        QTest::newRow("remote chat off") << "" << chat << "" << false << closing;
         QTest::newRow("remote chat on") << "" << chat << "" << true << "";
         QTest::newRow("other lab") << "" << "lab_other" << "" << false << "";
-        QTest::newRow("page remote chat") << "remoteChat" << "clickButton" << "openRemoteChat" << false
-                                          << "open remote chat";
+        QTest::newRow("page remote chat") << "remoteChat" << "clickButton" << "openRemoteChat" << false << opening;
         QTest::newRow("page remote chat, other param") << "remoteChat" << "clickButton" << "close" << false << "";
         QTest::newRow("page face maker, any param") << "faceMaker" << "clickButton" << "x" << false
-                                                    << "show face maker";
+                                                    << "laboratory: show face maker";
         QTest::newRow("page face maker, other action") << "faceMaker" << "hover" << "" << false << "";
     }
 
@@ -627,12 +629,15 @@ private slots:
         QFETCH(bool, open);
         QFETCH(QString, step);
         tvc::test::LogCapture log;
+        tvc::test::ModalAnswerer answerer; // the warning of a remote chat that is not installed
         if (page.isEmpty())
             m_api->tvc_laboratory_click_open_button(id, open);
         else
             m_api->tvc_laboratory_detail_page_js_event(page, id, param);
-        const QStringList steps = log.messages("LaboratoryModule").filter(QStringLiteral("laboratory: "));
-        QCOMPARE(steps, step.isEmpty() ? QStringList() : QStringList{QStringLiteral("laboratory: ") + step});
+        QStringList steps = log.messages("LaboratoryModule").filter(QStringLiteral("laboratory: "));
+        steps += log.messages("RemoteChatModule").filter(QRegularExpression("call close|local dir invalid"));
+        QCOMPARE(steps, step.isEmpty() ? QStringList() : QStringList{step});
+        QVERIFY(!m_api->tvc_get_laboratory_use_state(TVCNetUrlValues::LABORATORY_REMOTECHAT_ID_ACT));
     }
 
     void systemVersionNamesLinux()

@@ -6,6 +6,7 @@
 #include "SignedUrlCheck.h"
 #include "TestEnvironment.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QEventLoop>
 #include <QHttpMultiPart>
@@ -436,6 +437,39 @@ private slots:
         QCOMPARE(QJsonDocument::fromJson(entries.value("pop_1/pop_1.json")).object().value("randomItems").toArray().size(), 2);
         QVERIFY(send("GET", QUrl(pop.value("thumbnailUrl").toString()).path(), {}, {}, Signing::None).body.startsWith("\x89PNG"));
         QCOMPARE(send("GET", "/res/reaction/nothing.zip", {}, {}, Signing::None).status, 404);
+    }
+
+    void remoteChatLab()
+    {
+        // The lab catalogue names this run's package and its digest, which the package matches.
+        const Answer catalogue = send("GET", "/res/labs/Laboratory.json", {}, {}, Signing::None);
+        QCOMPARE(catalogue.status, 200);
+        const QJsonObject lab = QJsonDocument::fromJson(catalogue.body).array().at(0).toObject();
+        QCOMPARE(lab.value("id").toString(), QString("lab_remote_chat"));
+        QCOMPARE(lab.value("type").toString(), QString("ZIPType"));
+        const QJsonObject settings = lab.value("settings").toObject();
+        const QString url = settings.value("downloadUrl").toString();
+        QCOMPARE(url, m_services->baseUrl() + "/res/labs/remoteChat.zip");
+        const Answer zip = send("GET", QUrl(url).path(), {}, {}, Signing::None);
+        QCOMPARE(zip.status, 200);
+        QCOMPARE(settings.value("sha256").toString(),
+                 QString::fromLatin1(QCryptographicHash::hash(zip.body, QCryptographicHash::Sha256).toHex()));
+        QTemporaryDir dir;
+        QFile file(dir.filePath("lab.zip"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(zip.body);
+        file.close();
+        const QMap<QString, QByteArray> entries = unzipAll(file.fileName());
+        QCOMPARE(QStringList(entries.keys()),
+                 (QStringList{"remoteChat/commonTerms.json", "remoteChat/guidePage.html", "remoteChat/index.html"}));
+        QVERIFY(entries.value("remoteChat/index.html").contains("localChatMessageSend"));
+        QVERIFY(QJsonDocument::fromJson(entries.value("remoteChat/commonTerms.json")).isObject());
+        // The detail page's button asks the program to open the chat.
+        const Answer page = send("GET", QUrl(lab.value("detailPage").toString()).path(), {}, {}, Signing::None);
+        QCOMPARE(page.status, 200);
+        QVERIFY(page.body.contains("openRemoteChat"));
+        // A name that leaves the pages folder is not served.
+        QCOMPARE(send("GET", "/res/labs/pages/..%2Fsecret", {}, {}, Signing::None).status, 404);
     }
 
     void thumbnailAndDirectEnd()

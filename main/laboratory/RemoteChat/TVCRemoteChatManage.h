@@ -1,0 +1,75 @@
+#pragma once
+// The remote chat: a lab whose pages, served to phones and computers of the local network,
+// exchange chat messages with the program over WebSocket. It owns the page server, the
+// WebSocket server, the view that shows the guide page, and the bridge to the live side.
+
+#include "TVCRemoteChatView.h"
+#include "TVCRemoteChatWebSocketServer.h"
+
+#include <QHostAddress>
+#include <QJsonObject>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QTcpServer>
+
+class QTcpSocket;
+
+class TVCRemoteChatManage : public QObject {
+    Q_OBJECT
+
+public:
+    // Limits of the page server: a request line, and how long an idle connection stays.
+    static constexpr qint64 kMaxRequestLine = 8 * 1024;
+    static constexpr int kIdleMs = 10000;
+
+    static TVCRemoteChatManage *instance();
+    ~TVCRemoteChatManage() override;
+
+    void openRemoteChat();
+    void closeRemoteChat();
+    void sendToClients(const QJsonObject &message);
+    void sendMessage(const QJsonObject &data, const QString &type);
+    void sendLiveStatus(bool isLiving);
+    void readCommonTerms(QJsonObject &terms);
+    void saveCommonTerms(const QJsonObject &terms);
+    static QJsonObject parseJson(const QString &text);
+    QString getLabFilePath(const QString &relativePath);
+
+    // The address both servers listen on: the [RemoteChat] BindAddress setting, or, when it is
+    // empty, the machine's first non-loopback IPv4 address (loopback when it has none).
+    QHostAddress listenAddress() const;
+    // Replaces the setting for this run (tests; loopback-only machines); empty restores it.
+    void setBindAddress(const QString &address) { m_bindAddress = address; }
+
+    TVCRemoteChatView *view() const { return m_view; }
+    TVCRemoteChatWebSocketServer *webSocketServer() const { return m_wsServer; }
+    QTcpServer *webServer() const { return m_webServer; }
+    // The guide page's address of the opening; empty while closed.
+    QString guideUrl() const { return m_guideUrl; }
+
+private:
+    TVCRemoteChatManage();
+
+    bool createWebSocketServer();
+    bool createWebServer();
+    bool showRemoteChatView();
+    void closeRemoteChatView();
+    void closeAllServer();
+    void stopWebSocketServer();
+    void stopWebServer();
+    void onWebServerReadyRead(QTcpSocket *socket);
+    void onWebSocketTextMessage(const QString &message);
+    void sendShoppingNotice(const QJsonObject &data);
+    bool checkCommonTermsFile(const QString &path);
+
+    QPointer<TVCRemoteChatWebSocketServer> m_wsServer;
+    QPointer<QTcpServer> m_webServer;
+    QPointer<TVCRemoteChatView> m_view;
+    QString m_bindAddress;
+    QString m_guideUrl;
+};
+
+void tvc_remote_chat_log(const QString &text);
+// The same with the logger's flag set, for lines that carry addresses, URLs or message texts.
+void tvc_remote_chat_log_detail(const QString &text);

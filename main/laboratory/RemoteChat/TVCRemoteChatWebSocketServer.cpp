@@ -1,0 +1,203 @@
+#include "TVCRemoteChatWebSocketServer.h"
+
+#include "TVCRemoteChatManage.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QUrl>
+#include <QWebSocket>
+#include <QWebSocketCorsAuthenticator>
+#include <QWebSocketServer>
+
+TVCRemoteChatWebSocketServer::TVCRemoteChatWebSocketServer(const QString &name, QObject *parent)
+    : QObject(parent), m_name(name)
+{
+    tvc_remote_chat_log(QStringLiteral("TVCRemoteChatWebSocketServer websocket server init"));
+    TVCRemoteChatManage::instance()->readCommonTerms(m_commonTerms);
+}
+
+TVCRemoteChatWebSocketServer::~TVCRemoteChatWebSocketServer()
+{
+    tvc_remote_chat_log(QStringLiteral("TVCRemoteChatWebSocketServer websocket server released"));
+}
+
+bool TVCRemoteChatWebSocketServer::startServer(const QHostAddress &address)
+{
+    if (m_running) {
+        tvc_remote_chat_log(QStringLiteral("start websocket server failed, because it's already running"));
+        return false;
+    }
+    if (!m_server) {
+        m_server = new QWebSocketServer(m_name, QWebSocketServer::NonSecureMode, this);
+        m_server->setMaxPendingConnections(kMaxClients);
+        connect(m_server, &QWebSocketServer::newConnection, this, &TVCRemoteChatWebSocketServer::slot_newConnection);
+        connect(m_server, &QWebSocketServer::closed, this, &TVCRemoteChatWebSocketServer::slot_closed);
+        connect(m_server, &QWebSocketServer::serverError, this, &TVCRemoteChatWebSocketServer::slot_serverError);
+        // A page of another site in the user's browser must not reach the chat: only a handshake
+        // without an Origin (a program) or with this opening's page origin is accepted.
+        connect(m_server, &QWebSocketServer::originAuthenticationRequired, this,
+                [this](QWebSocketCorsAuthenticator *authenticator) {
+                    const QString origin = authenticator->origin();
+                    const bool allowed = origin.isEmpty() || (!m_allowedOrigin.isEmpty() && origin == m_allowedOrigin);
+                    if (!allowed)
+                        tvc_remote_chat_log_detail(QStringLiteral("websocket handshake refused, origin is ") + origin);
+                    authenticator->setAllowed(allowed);
+                });
+        tvc_remote_chat_log(QStringLiteral("create websocket server object, server name is %1").arg(m_name));
+        tvc_remote_chat_log(QStringLiteral("create websocket server object"));
+    }
+    if (address.isNull()) {
+        tvc_remote_chat_log(QStringLiteral("create websocket server failed, because ip address is empty"));
+        return false;
+    }
+    if (!m_server->listen(address, 0)) {
+        tvc_remote_chat_log(QStringLiteral("websocket server listen failed"));
+        return false;
+    }
+    const QUrl url = m_server->serverUrl();
+    m_host = url.host(QUrl::FullyDecoded);
+    m_port = url.port(-1);
+    m_running = true;
+    tvc_remote_chat_log_detail(QStringLiteral("websocket server listen success, listen info { host:%1 , port:%2 }").arg(m_host).arg(m_port));
+    tvc_remote_chat_log(QStringLiteral("websocket server listen success"));
+    return true;
+}
+
+bool TVCRemoteChatWebSocketServer::stopServer()
+{
+    if (!m_running) {
+        tvc_remote_chat_log(QStringLiteral("stop websocket server failed, because it's not running"));
+        return false;
+    }
+    tvc_remote_chat_log(QStringLiteral("call TVCRemoteChatWebSocketServer close websocket server method"));
+    m_running = false;
+    m_server->close();
+    return true;
+}
+
+void TVCRemoteChatWebSocketServer::slot_newConnection()
+{
+    QWebSocket *socket = m_server->nextPendingConnection();
+    if (!socket)
+        return;
+    if (m_clients.size() >= kMaxClients) {
+        tvc_remote_chat_log(QStringLiteral("websocket server refused a client, too many clients"));
+        socket->close(QWebSocketProtocol::CloseCodeTooMuchData, QStringLiteral("too many clients"));
+        socket->deleteLater();
+        return;
+    }
+    socket->setParent(this);
+    socket->setMaxAllowedIncomingMessageSize(quint64(kMaxMessageBytes));
+    connect(socket, &QWebSocket::disconnected, this, &TVCRemoteChatWebSocketServer::slot_disconnected);
+    connect(socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this,
+            &TVCRemoteChatWebSocketServer::slot_error);
+    connect(socket, &QWebSocket::textMessageReceived, this, &TVCRemoteChatWebSocketServer::slot_textMessageReceived);
+    const QString ip = socket->peerAddress().toString();
+    const int port = socket->peerPort();
+    tvc_remote_chat_log_detail(QStringLiteral("websocket server receive new client connection, client info { host:%1 , port:%2 }").arg(ip).arg(port));
+    tvc_remote_chat_log(QStringLiteral("websocket server receive new client connection"));
+    const QJsonObject message{{QStringLiteral("type"), QStringLiteral("storageData")}, {QStringLiteral("data"), m_commonTerms}};
+    socket->sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Indented)));
+    tvc_remote_chat_log(QStringLiteral("websocket server receive new client connection , send common term message"));
+    m_clients.append(socket);
+    emit signal_conncted(ip, port);
+}
+
+void TVCRemoteChatWebSocketServer::slot_textMessageReceived(const QString &message)
+{
+    auto *socket = qobject_cast<QWebSocket *>(sender());
+    if (!socket || !m_clients.contains(socket))
+        return;
+    const QJsonObject object = TVCRemoteChatManage::parseJson(message);
+    const QString type = object.value(QStringLiteral("type")).toString();
+    const QJsonObject data = object.value(QStringLiteral("data")).toObject();
+    if (type == QLatin1String("localUserAdd")) {
+        m_users.insert(socket, data);
+        sendLocalUsers();
+    } else if (type == QLatin1String("storageUpdate")) {
+        m_commonTerms = data;
+        TVCRemoteChatManage::instance()->saveCommonTerms(m_commonTerms);
+        sendCommonTerms();
+    }
+    const QString ip = socket->peerAddress().toString();
+    const uint port = socket->peerPort();
+    tvc_remote_chat_log_detail(QStringLiteral("websocket server receive client { host:%1 , port:%2 } send text %3").arg(ip).arg(port).arg(message));
+    tvc_remote_chat_log(QStringLiteral("websocket server receive client send text"));
+    emit signal_textMessageReceived(ip, port, message);
+}
+
+void TVCRemoteChatWebSocketServer::slot_disconnected()
+{
+    auto *socket = qobject_cast<QWebSocket *>(sender());
+    if (!socket)
+        return;
+    const QString ip = socket->peerAddress().toString();
+    const int port = socket->peerPort();
+    tvc_remote_chat_log(QStringLiteral("client websocket disconnected"));
+    tvc_remote_chat_log_detail(QStringLiteral("client websocket disconnected , host is %1 , port is %2").arg(ip).arg(port));
+    m_clients.removeOne(socket);
+    m_users.remove(socket);
+    sendLocalUsers();
+    socket->deleteLater();
+    emit signal_disconncted(ip, port);
+}
+
+void TVCRemoteChatWebSocketServer::slot_error(QAbstractSocket::SocketError error)
+{
+    auto *socket = qobject_cast<QWebSocket *>(sender());
+    if (!socket)
+        return;
+    tvc_remote_chat_log(QStringLiteral("client websocket receive error , socket error string is %1 , socket error code is %2 ")
+                            .arg(socket->errorString())
+                            .arg(int(error)));
+    tvc_remote_chat_log_detail(QStringLiteral("client websocket receive error , host is %1 , port is %2")
+                                   .arg(socket->peerAddress().toString())
+                                   .arg(socket->peerPort()));
+    emit signal_error(socket->peerAddress().toString(), socket->peerPort(), socket->errorString());
+}
+
+void TVCRemoteChatWebSocketServer::slot_serverError(QWebSocketProtocol::CloseCode closeCode)
+{
+    tvc_remote_chat_log(QStringLiteral("websocket server error, close code is %1").arg(int(closeCode)));
+}
+
+void TVCRemoteChatWebSocketServer::slot_closed()
+{
+    tvc_remote_chat_log(QStringLiteral("websocket server receive closed message"));
+    const QList<QWebSocket *> clients = m_clients;
+    m_clients.clear();
+    m_users.clear();
+    for (QWebSocket *client : clients) {
+        client->disconnect(this);
+        client->close(QWebSocketProtocol::CloseCodeNormal, QString());
+        client->deleteLater();
+    }
+    emit signal_close();
+}
+
+void TVCRemoteChatWebSocketServer::sendLocalUsers()
+{
+    QJsonArray users;
+    for (auto it = m_users.cbegin(); it != m_users.cend(); ++it)
+        users.append(it.value());
+    tvc_remote_chat_log(QStringLiteral("websocket server send group member info"));
+    TVCRemoteChatManage::instance()->sendToClients(
+        QJsonObject{{QStringLiteral("type"), QStringLiteral("localUserData")}, {QStringLiteral("data"), users}});
+}
+
+void TVCRemoteChatWebSocketServer::sendCommonTerms()
+{
+    tvc_remote_chat_log(QStringLiteral("websocket server send common term info"));
+    TVCRemoteChatManage::instance()->sendToClients(
+        QJsonObject{{QStringLiteral("type"), QStringLiteral("storageData")}, {QStringLiteral("data"), m_commonTerms}});
+}
+
+void TVCRemoteChatWebSocketServer::sendTextToClients(const QString &text)
+{
+    for (QWebSocket *client : std::as_const(m_clients)) {
+        client->sendTextMessage(text);
+        tvc_remote_chat_log_detail(QStringLiteral("send text to client { host:%1 , port:%2 }")
+                                       .arg(client->peerAddress().toString())
+                                       .arg(client->peerPort()));
+    }
+}
