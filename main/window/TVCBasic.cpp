@@ -772,6 +772,10 @@ void TVCBasic::CreatePreviewBars()
     connect(drawPenView, &TVCDrawPenView::visibleChanged, this, &TVCBasic::UpdatePreviewBottomMargin);
     connect(mediaController, &TVCMediaController::RefreshSourceProperty, this,
             QOverload<QString>::of(&TVCBasic::RefreshSourceProperty), Qt::QueuedConnection);
+    TVCMediaControllerHost host;
+    host.currentSceneItem = [this]() { return GetCurrentSceneItem(); };
+    host.countSelectedSourceItems = [this]() { return int(ui->sources->selectionModel()->selectedRows().count()); };
+    mediaController->SetHost(host);
     UpdatePreviewBottomMargin();
 }
 
