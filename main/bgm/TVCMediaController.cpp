@@ -396,6 +396,12 @@ void TVCMediaController::SetEofState(QString name)
         return;
     m_slider->setValue(m_slider->maximum());
     m_timerLabel->setText(m_durationLabel->text());
+    // The end and the state change come from different threads: once the state says ended,
+    // the restart display stays whichever of the two arrives last.
+    OBSSource source = FollowedSource();
+    const obs_media_state state = source ? tvc_source_media_get_state(source) : OBS_MEDIA_STATE_NONE;
+    if (state == OBS_MEDIA_STATE_ENDED || state == OBS_MEDIA_STATE_STOPPED)
+        SetRestartState();
 }
 
 // ---- display

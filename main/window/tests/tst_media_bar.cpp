@@ -180,8 +180,9 @@ private slots:
             QTRY_VERIFY(!shown());
             return;
         }
-        QTRY_COMPARE(text("durationLabel"), QStringLiteral("00:00:02"));
-        QCOMPARE(text("timerLabel"), QStringLiteral("00:00:00"));
+        // The end and the state change arrive in either order; the restart display stays.
+        QTRY_COMPARE(text("timerLabel"), QStringLiteral("00:00:00"));
+        QCOMPARE(text("durationLabel"), QStringLiteral("00:00:02"));
         QVERIFY(shown());
         QVERIFY(!playButton()->property("playing").toBool());
         // A click after the end starts it again.
