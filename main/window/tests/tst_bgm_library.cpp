@@ -237,6 +237,9 @@ private slots:
             return ++asked == 1 ? tvc::test::HttpTestResponse::json("{\"error\":1}", 500) : tvc::test::HttpTestResponse::json(catalogue);
         });
         setCatalogueUrl(server.urlString(QStringLiteral("/music.json")));
+        // A present but empty catalogue is fetched again.
+        writeCatalogue(QJsonArray());
+        QFile(TVCBgmLibraryView::MusicJsonPath()).resize(0);
         tvc::test::AlertAnswer retry(QDialogButtonBox::Ok);
         QScopedPointer<TVCBgmLibraryView> library(openLibrary());
         QTRY_COMPARE_WITH_TIMEOUT(library->GroupButtons().size(), 2, 20000);
