@@ -104,6 +104,7 @@ public slots:
     // ---- playlist editing
     void OnAddMusicBtnClicked();
     void OnLocalFileBtnClicked();
+    void OnLibraryBtnClicked();
     void OnAddSourceBtnClicked();
     void OnAudioFileDraggedIn(QStringList paths);
     void OnAddCachePlayList(QVector<TVCBgmItemData> datas);

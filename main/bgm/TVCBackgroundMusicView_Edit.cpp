@@ -4,6 +4,7 @@
 
 #include "GetCoverThread.h"
 #include "TVCBgmDataManager.h"
+#include "TVCBgmLibraryView.h"
 #include "TVCBgmDragView.h"
 #include "TVCBgmDragWidgets.h"
 #include "TVCBgmItemCoverView.h"
@@ -42,8 +43,19 @@ void TVCBackgroundMusicView::OnAddMusicBtnClicked()
     menu.setObjectName(QStringLiteral("addMusicMenu"));
     connect(menu.addAction(Text("Bgm.Add.Local.File")), &QAction::triggered, this,
             &TVCBackgroundMusicView::OnLocalFileBtnClicked);
-    // The free music library's entry comes with its dialog.
+    connect(menu.addAction(Text("Bgm.Add.Free.Music")), &QAction::triggered, this,
+            &TVCBackgroundMusicView::OnLibraryBtnClicked);
     menu.exec(QCursor::pos());
+}
+
+void TVCBackgroundMusicView::OnLibraryBtnClicked()
+{
+    tvc_ui_step(false, kModule, "Add Talvo Free Music Button", "Click", __FILE__, __LINE__);
+    auto *library = new TVCBgmLibraryView(this, TVCDpiHelper());
+    library->resize(TVCDpiHelper::calculate(this, QSize(720, 650)));
+    library->setAttribute(Qt::WA_DeleteOnClose);
+    connect(library, &TVCBgmLibraryView::AddCachePlayList, this, &TVCBackgroundMusicView::OnAddCachePlayList);
+    library->exec();
 }
 
 void TVCBackgroundMusicView::OnLocalFileBtnClicked()

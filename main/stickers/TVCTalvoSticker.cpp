@@ -488,7 +488,7 @@ void TVCTalvoSticker::InitCategoryButtons()
         button->show();
         QTimer::singleShot(0, button, [button] {
             button->ensurePolished();
-            button->updateWidth(TVCDpiHelper::getDpi(button));
+            button->UpdateCategoryButtonWidth();
         });
         categoryGroup->addButton(button);
     }

@@ -3,8 +3,24 @@
 #include "TVCDpiHelper.h"
 
 #include <QFontMetrics>
+#include <QPointer>
+#include <QTimer>
 
-CategoryButton::CategoryButton(QWidget *parent) : QPushButton(parent) {}
+CategoryButton::CategoryButton(QWidget *parent) : QPushButton(parent)
+{
+    // The text and the style sheet come after construction: measure on the next turn.
+    QTimer::singleShot(0, this, &CategoryButton::UpdateCategoryButtonWidth);
+    TVCDpiHelper().notifyDpiChanged(this, [self = QPointer<CategoryButton>(this)](double dpi) {
+        if (self)
+            self->updateWidth(dpi);
+    });
+}
+
+void CategoryButton::UpdateCategoryButtonWidth()
+{
+    ensurePolished();
+    updateWidth(TVCDpiHelper::getDpi(this));
+}
 
 void CategoryButton::updateWidth(double dpi)
 {
@@ -13,8 +29,5 @@ void CategoryButton::updateWidth(double dpi)
 
 CategoryButton *tvc_create_category_button(QWidget *parent)
 {
-    auto *button = new CategoryButton(parent);
-    TVCDpiHelper helper;
-    helper.notifyDpiChanged(button, [button](double dpi) { button->updateWidth(dpi); });
-    return button;
+    return new CategoryButton(parent);
 }

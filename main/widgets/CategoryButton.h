@@ -1,6 +1,7 @@
 #pragma once
-// The category tab button of the music library and the sticker panels: as wide as its text plus
-// 30 scaled pixels; its height is the style sheets'.
+// A tab button of a category strip (the music library's groups, the sticker categories): as wide
+// as its text plus 30 scaled pixels, measured on the next turn after creation and again at every
+// DPI change.
 
 #include <QPushButton>
 
@@ -10,10 +11,11 @@ class CategoryButton : public QPushButton {
 public:
     explicit CategoryButton(QWidget *parent = nullptr);
 
+    // Applies the width rule for the button's own DPI factor.
+    void UpdateCategoryButtonWidth();
     // Applies the width rule for the DPI factor.
     void updateWidth(double dpi);
 };
 
-// A button in parent whose width rule follows every DPI change; a caller that sets the text
-// applies the rule itself.
+// A new category button, child of parent.
 CategoryButton *tvc_create_category_button(QWidget *parent);

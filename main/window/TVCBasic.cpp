@@ -762,6 +762,8 @@ void TVCBasic::SetPreviewTabletActive(bool active)
 
 void TVCBasic::CreatePreviewBars()
 {
+    if (mediaController)
+        return;
     auto *layout = ui->centralwidget->layout();
     mediaController = new TVCMediaController(this, TVCDpiHelper());
     drawPenView = new TVCDrawPenView(this, TVCDpiHelper());
@@ -772,6 +774,10 @@ void TVCBasic::CreatePreviewBars()
     connect(drawPenView, &TVCDrawPenView::visibleChanged, this, &TVCBasic::UpdatePreviewBottomMargin);
     connect(mediaController, &TVCMediaController::RefreshSourceProperty, this,
             QOverload<QString>::of(&TVCBasic::RefreshSourceProperty), Qt::QueuedConnection);
+    TVCMediaControllerHost host;
+    host.currentSceneItem = [this]() { return GetCurrentSceneItem(); };
+    host.countSelectedSourceItems = [this]() { return int(ui->sources->selectionModel()->selectedRows().count()); };
+    mediaController->SetHost(host);
     UpdatePreviewBottomMargin();
 }
 

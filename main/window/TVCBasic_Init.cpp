@@ -776,6 +776,8 @@ bool TVCBasic::TVCInit()
     TVC_LOG_FLOW(TVC_LOG_INFO, kModule, kFlow, "Audio monitoring device:\n\tname: %s\n\tid: %s",
                  deviceName ? deviceName : "", deviceId ? deviceId : "");
 
+    // The playback and draw-pen bars under the preview, before the sources they follow load.
+    CreatePreviewBars();
     InitTVCCallbacks();
     LoadModulesAndServices();
     // ---- hardware encoder choices no registered encoder serves

@@ -308,9 +308,9 @@ void TVCBasic::OnSelectItemChanged(OBSSceneItem item, bool selected)
     if (mediaController) {
         const OBSSceneItem target = selected ? item : GetCurrentSceneItem();
         QMetaObject::invokeMethod(
-            mediaController, [bar = mediaController, target, selected]() {
+            mediaController, [bar = mediaController, target]() {
                 if (bar)
-                    bar->UpdateForSceneItem(target, selected);
+                    bar->UpdateForSceneItem(target);
             },
             Qt::QueuedConnection);
     }

@@ -77,9 +77,10 @@ void TVCBasic::SourceCreated(void *data, calldata_t *params)
     obs_source_declare_notify_signals(source, camera);
     signal_handler_t *handler = obs_source_get_signal_handler(source);
     signal_handler_connect(handler, "source_notify", &TVCBasic::SourceNotify, nullptr);
+    if (obs_source_get_output_flags(source) & OBS_SOURCE_CONTROLLABLE_MEDIA)
+        obs_source_declare_media_signals(source);
     if (isId(source, "talvo_bgm_source")) {
         obs_source_set_monitoring_type(source, OBS_MONITORING_TYPE_MONITOR_AND_OUTPUT);
-        obs_source_declare_media_signals(source);
         for (const auto &[name, callback] : kBgmMediaSignals)
             signal_handler_connect(handler, name, callback, nullptr);
     }

@@ -20,7 +20,8 @@ const char *contentTypeOf(const std::string &name)
 {
     const std::pair<const char *, const char *> types[] = {
         {".png", "image/png"}, {".mp4", "video/mp4"}, {".json", "application/json"},
-        {".html", "text/html; charset=utf-8"}, {".css", "text/css"}, {".zip", "application/zip"}};
+        {".html", "text/html; charset=utf-8"}, {".css", "text/css"}, {".zip", "application/zip"},
+        {".mp3", "audio/mpeg"}};
     for (const auto &[suffix, type] : types) {
         const std::string s(suffix);
         if (name.size() >= s.size() && name.compare(name.size() - s.size(), s.size(), s) == 0)
@@ -118,6 +119,9 @@ void ServicesApp::registerResourceRoutes()
                                            {"version", versionOf(policyPackage())}},
                                           {{"categoryId", "reaction"},
                                            {"resourceUrl", baseUrl() + "/res/reaction.json"},
+                                           {"version", 1}},
+                                          {{"categoryId", "music"},
+                                           {"resourceUrl", baseUrl() + "/res/music.json"},
                                            {"version", 1}}}));
     };
     m_server.Get("/talvo_pc/talvo-sync-api/resource/v3/latest/categories", categories);
@@ -129,6 +133,11 @@ void ServicesApp::registerResourceRoutes()
         production["itemId"] = "LIBRARY_1225";
         development["itemId"] = "LIBRARY_1452";
         reply(response, 200, {{"items", json::array({production, development})}});
+    });
+
+    // The free music library: its catalogue and the songs it names (made at build time).
+    m_server.Get("/res/music.json", [this](const httplib::Request &, httplib::Response &response) {
+        response.set_content(dataWithBase("music.json"), "application/json");
     });
 
     m_server.Get("/res/library_policy_pc.zip", [this](const httplib::Request &, httplib::Response &response) {
@@ -169,6 +178,7 @@ void ServicesApp::registerResourceRoutes()
     // Names of letters, digits, '_', '-' and '.', never starting with '.': no way out of the folder.
     m_server.Get(R"(/res/assets/([A-Za-z0-9_-][A-Za-z0-9_.-]*))", staticFile("assets"));
     m_server.Get(R"(/pages/([A-Za-z0-9_-][A-Za-z0-9_.-]*))", staticFile("pages"));
+    m_server.Get(R"(/res/music/([A-Za-z0-9_-][A-Za-z0-9_.-]*))", staticFile("music"));
 
     // The maker's website as the help menu addresses it below TalvoWebsiteUrl ("<base>/site"):
     // its FAQ and its program page, in English for every language.

@@ -7,6 +7,7 @@
 //   GET  /talvo_pc/config/varno.json                   remote configuration document (unsigned)
 //   GET  /talvo_pc/talvo-sync-api/resource/v3/latest/categories   resource catalogue (also sync-api)
 //   GET  /res/library.json, /res/library_policy_pc.zip, /res/assets/<file>   unsigned downloads
+//   GET  /res/music.json, /res/music/<file>.mp3          the free music catalogue and its songs
 //   POST {api}/live/thumbnail, {api}/live/direct/<seq>/end        multipart, NEO_SES
 //   PUT  {api}/user/password; GET {api}/user/password/reset?email=; POST {api}/auth/signout
 //   GET  {api}/app/update?platformType&version, {api}/app/update/latest?platformType

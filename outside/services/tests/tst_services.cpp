@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 #include <QtTest>
@@ -351,6 +352,47 @@ private slots:
         reply->deleteLater();
         QCOMPARE(m_services->requestsTo("/talvo_pc/api/rtmp").last().value("session").toString(),
                  m_services->userRecord().value("userCode").toString());
+    }
+
+    // The music module names a catalogue whose songs are real MP3s with their tags.
+    void musicCatalogue()
+    {
+        const Answer categories = send("GET", "/talvo_pc/talvo-sync-api/resource/v3/latest/categories");
+        QString musicUrl;
+        for (const QJsonValue &entry : categories.array())
+            if (entry.toObject().value("categoryId").toString() == "music")
+                musicUrl = entry.toObject().value("resourceUrl").toString();
+        QVERIFY(musicUrl.startsWith(m_services->baseUrl()));
+        const Answer catalogue = send("GET", QUrl(musicUrl).path(), {}, {}, Signing::None);
+        QCOMPARE(catalogue.status, 200);
+        QStringList urls;
+        for (const QJsonValue &group : catalogue.object().value("group").toArray())
+            for (const QJsonValue &song : group.toObject().value("items").toArray())
+                for (const QJsonValue &cut : song.toObject().value("properties").toObject())
+                    urls << cut.toObject().value("url").toString();
+        QCOMPARE(urls.size(), 10);
+        QTemporaryDir dir;
+        for (const QString &url : urls) {
+            QVERIFY2(url.startsWith(m_services->baseUrl() + "/res/music/"), qPrintable(url));
+            const Answer song = send("GET", QUrl(url).path(), {}, {}, Signing::None);
+            QCOMPARE(song.status, 200);
+            QVERIFY2(song.body.startsWith("ID3"), qPrintable(url));
+            if (!url.endsWith("/zephyr-run-30.mp3"))
+                continue;
+            QFile file(dir.filePath("song.mp3"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(song.body);
+            file.close();
+            QProcess probe;
+            probe.start("ffprobe", {"-v", "error", "-show_entries", "format=duration:format_tags=title,artist", "-of",
+                                    "json", file.fileName()});
+            QVERIFY(probe.waitForFinished(30000));
+            const QJsonObject format = QJsonDocument::fromJson(probe.readAllStandardOutput()).object().value("format").toObject();
+            QCOMPARE(format.value("tags").toObject().value("title").toString(), QString("Zephyr Run"));
+            QCOMPARE(format.value("tags").toObject().value("artist").toString(), QString("Northline"));
+            QVERIFY(qAbs(format.value("duration").toString().toDouble() - 30.0) < 1.0);
+        }
+        QCOMPARE(send("GET", "/res/music/..%2Fmusic.json", {}, {}, Signing::None).status, 404);
     }
 
     void policyPackage()
