@@ -68,17 +68,32 @@ void LogWriter::write(LogFile &file, std::string &&line)
     }
     const std::size_t size = line.size();
     // A line larger than the whole bound goes in alone.
-    m_progress.wait(lock, [&] {
+    waitLocked(lock, [&] {
         return m_queue.empty()
             || (m_queuedBytes + size <= kMaxQueuedBytes && m_queue.size() < kMaxQueuedLines);
     });
     m_queue.push_back({&file, std::move(line)});
     m_queuedBytes += size;
     const std::uint64_t mine = ++m_queuedTotal;
-    m_queued.notify_one();
-    if (m_exiting) {
-        m_progress.wait(lock, [&] { return m_writtenTotal >= mine; });
+    // The writer is woken for the first line and when enough has gathered, not for every line.
+    if (m_queue.size() == 1 || (m_queuedBytes >= kGatherBytes && m_queuedBytes - size < kGatherBytes)) {
+        m_queued.notify_one();
     }
+    if (m_exiting) {
+        waitLocked(lock, [&] { return m_writtenTotal >= mine; });
+    }
+}
+
+template<typename Predicate>
+void LogWriter::waitLocked(std::unique_lock<std::mutex> &lock, Predicate done)
+{
+    if (done()) {
+        return;
+    }
+    ++m_waiters;
+    m_queued.notify_one();
+    m_progress.wait(lock, done);
+    --m_waiters;
 }
 
 void LogWriter::flush()
@@ -88,7 +103,7 @@ void LogWriter::flush()
         return;
     }
     const std::uint64_t target = m_queuedTotal;
-    m_progress.wait(lock, [&] { return m_writtenTotal >= target; });
+    waitLocked(lock, [&] { return m_writtenTotal >= target; });
 }
 
 void LogWriter::atExit()
@@ -105,6 +120,9 @@ void LogWriter::run()
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
         m_queued.wait(lock, [this] { return !m_queue.empty(); });
+        // Lines come in bursts: a moment's wait gathers them into one write, unless a caller
+        // waits for the queue.
+        m_queued.wait_for(lock, kGatherTime, [this] { return m_waiters > 0 || m_queuedBytes >= kGatherBytes; });
         std::deque<Item> batch;
         batch.swap(m_queue);
         m_queuedBytes = 0;

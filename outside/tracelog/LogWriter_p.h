@@ -4,6 +4,7 @@
 // waits for room, so no line is dropped. Exit, the end of a session and the crash handler flush it.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -33,6 +34,9 @@ public:
     // Bounds of the queue; lines beyond them wait for the writer.
     static constexpr std::size_t kMaxQueuedBytes = 4u << 20;
     static constexpr std::size_t kMaxQueuedLines = 16384;
+    // The writer gathers lines this long, or until this much waits, before it writes them.
+    static constexpr std::chrono::milliseconds kGatherTime {5};
+    static constexpr std::size_t kGatherBytes = 256u << 10;
 
 private:
     LogWriter() = default;
@@ -44,6 +48,9 @@ private:
     bool startLocked();
     void run();
     void atExit();
+    // Waits on the writer's progress until done() holds; the writer stops gathering meanwhile.
+    template<typename Predicate>
+    void waitLocked(std::unique_lock<std::mutex> &lock, Predicate done);
     static void writeBatch(const std::deque<Item> &batch);
 
     std::mutex m_mutex;
@@ -53,6 +60,7 @@ private:
     std::size_t m_queuedBytes = 0;
     std::uint64_t m_queuedTotal = 0;
     std::uint64_t m_writtenTotal = 0;
+    int m_waiters = 0;       // callers waiting for room or for their lines
     pid_t m_pid = 0;         // the process whose thread writes; 0 before the first line
     bool m_failed = false;   // no thread could be started
     bool m_exiting = false;  // exit has begun: each caller waits for its own line
