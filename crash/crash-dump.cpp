@@ -1,5 +1,7 @@
 #include "crash-dump.h"
 
+#include "tracelog-flush.h"
+
 #include "CoreDumpWriter.h"
 
 #include <fcntl.h>
@@ -85,6 +87,8 @@ void signalHandler(int signo, siginfo_t *info, void *ucontext)
 {
     // One dump per process: a second faulting thread waits for the first to end the process.
     if (!g_handling.exchange(true)) {
+        // The log lines still queued go first: they tell what led here.
+        tvc_log_flush_on_crash();
         crashdump_exception_filter(signo, info, ucontext);
     } else {
         for (;;)

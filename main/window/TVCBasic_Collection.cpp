@@ -2,6 +2,8 @@
 // the studio from saving while a collection is half loaded.
 #include "TVCBasic.h"
 
+#include "CollectionFileReader.h"
+
 #include "TVCAlertView.h"
 #include "TVCApplication.h"
 #include "TVCBasicForm.h"
@@ -32,6 +34,7 @@
 #include <QPair>
 
 #include <util/config-file.h>
+#include <util/platform.h>
 #include <util/profiler.h>
 #include <util/text-lookup.h>
 
@@ -239,7 +242,17 @@ void TVCBasic::LoadSceneCollectionData(const char *file)
 void TVCBasic::loadCollection(const char *file)
 {
     ++disableSaving;
-    OBSDataAutoRelease data = obs_data_create_from_json_file_safe(file, "bak");
+    // The file is read on a worker while the old collection is cleared; with neither the file
+    // nor its backup there, the default scene below clears it.
+    CollectionFileReader::start(file);
+    const std::string backup = std::string(file) + ".bak";
+    bool cleared = false;
+    if (os_file_exists(file) || os_file_exists(backup.c_str())) {
+        ClearSceneData();
+        QCoreApplication::sendPostedEvents();
+        cleared = true;
+    }
+    OBSDataAutoRelease data = CollectionFileReader::take(file);
     OBSDataArrayAutoRelease sources = data ? obs_data_get_array(data, "sources") : nullptr;
     if (!data || !sources || obs_data_array_count(sources) == 0) {
         --disableSaving;
@@ -253,8 +266,10 @@ void TVCBasic::loadCollection(const char *file)
         return;
     }
 
-    ClearSceneData();
-    QCoreApplication::sendPostedEvents();
+    if (!cleared) {
+        ClearSceneData();
+        QCoreApplication::sendPostedEvents();
+    }
 
     OBSDataAutoRelease modules = obs_data_get_obj(data, "modules");
     if (m_api)

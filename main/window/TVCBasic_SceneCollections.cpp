@@ -2,6 +2,7 @@
 // duplicate, rename, remove, switch, and import.
 #include "TVCBasic.h"
 
+#include "CollectionFileReader.h"
 #include "CollectionMenuEntry.h"
 #include "FileBirthTime.h"
 #include "NameDialog.h"
@@ -344,6 +345,10 @@ void TVCBasic::ApplySceneCollection(QAction *action)
     if (name.toStdString() == BasicGlobalText("SceneCollection") && file == BasicGlobalText("SceneCollectionFile"))
         return;
 
+    // The other file is read while this one is saved; a second entry for the same file waits
+    // for the save.
+    if (file != BasicGlobalText("SceneCollectionFile"))
+        CollectionFileReader::start(path.toUtf8().constData());
     SaveProjectImmediately();
     // The keys name the target first: a load that finds no scenes saves its default there.
     config_set_string(GetGlobalConfig(), "Basic", "SceneCollection", name.toUtf8().constData());

@@ -1,5 +1,7 @@
 #include "LogSession_p.h"
 
+#include "LogWriter_p.h"
+
 #include <algorithm>
 #include <cctype>
 #include <string_view>
@@ -139,7 +141,7 @@ void LogSession::submit(const LogEntry &entry)
         m_captured.push_back(std::move(record));
     }
     line += '\n';
-    (entry.kr ? m_restrictedFile : m_file).write(line);
+    LogWriter::instance().write(entry.kr ? m_restrictedFile : m_file, std::move(line));
 }
 
 void LogSession::log(bool kr, int level, const char *module, const char *file, int line,
@@ -270,6 +272,8 @@ void LogSession::init(const char *projectId, const char *secondProjectId, const 
     const std::string type = fileSafe(logType);
     const std::string versionText = orEmpty(version);
     changeContext([&](LogContext &ctx) { ctx.version = versionText; });
+    // Lines queued before belong to the file of the old type.
+    LogWriter::instance().flush();
     m_file.setLogType(type);
     m_restrictedFile.setLogType(type);
     {
@@ -298,7 +302,7 @@ void LogSession::cleanup()
         entry.addField("event", "end");
         submit(entry);
     }
-    // Lines are written through, so closing is all the flushing there is.
+    LogWriter::instance().flush();
     m_file.close();
     m_restrictedFile.close();
 }
@@ -364,13 +368,26 @@ void LogSession::clearCaptured()
     m_captured.clear();
 }
 
+void LogSession::flush()
+{
+    LogWriter::instance().flush();
+}
+
+void LogSession::flushFromSignal()
+{
+    LogWriter::instance().flushFromSignal();
+}
+
+// A test reads the file next: what was logged before is in it.
 std::string LogSession::currentLogFilePath()
 {
+    flush();
     return m_file.currentPath();
 }
 
 std::string LogSession::currentRestrictedLogFilePath()
 {
+    flush();
     return m_restrictedFile.currentPath();
 }
 

@@ -36,6 +36,9 @@ public:
     // Start-up's pruning of the log folder: the newest files, restricted ones with their own.
     void prune(std::size_t keep);
 
+    void flush();
+    void flushFromSignal();
+
     void init(const char *projectId, const char *secondProjectId, const char *version,
               const char *logType);
     void cleanup();

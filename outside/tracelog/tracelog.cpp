@@ -1,4 +1,5 @@
 #include "tracelog.h"
+#include "tracelog-flush.h"
 
 #include "LogSession_p.h"
 #include "MessageFormat_p.h"
@@ -104,6 +105,16 @@ void tvc_log_init(const char *projectId, const char *secondProjectId, const char
 void tvc_log_cleanup()
 {
     guarded([](LogSession &s) { s.cleanup(); });
+}
+
+void tvc_log_flush()
+{
+    guarded([](LogSession &s) { s.flush(); });
+}
+
+void tvc_log_flush_on_crash()
+{
+    LogSession::instance().flushFromSignal();
 }
 
 void tvc_log_prune(std::size_t maxLogs)

@@ -14,6 +14,7 @@
 #include "init-exception-code.h"
 #include "log-setup.h"
 #include "obs-test-ext.h"
+#include "tracelog-flush.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -367,7 +368,8 @@ void TVCTestModule::on_crashExceptionBtn_clicked()
         std::exit(0);
     case 5:
         TVC_UI_STEP(kMenuModule, "Main process disappear exitprocess Test", "Click");
-        // Ends at once, without exit handlers, as an external kill would.
+        // Ends at once, without exit handlers, as an external kill would; the step above is kept.
+        tvc_log_flush();
         _exit(0);
     default: TVCMessageBox::information(nullptr, translated("Alert"), translated("Commond error")); break;
     }

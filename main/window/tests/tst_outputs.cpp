@@ -19,6 +19,7 @@
 #include "app-state.h"
 #include "frontkit.h"
 #include "log-setup.h"
+#include "tracelog-flush.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -457,6 +458,7 @@ private slots:
         if (m_main->StartStreaming())
             QVERIFY(waitForEvent(3));
 
+        tvc_log_flush();
         QDirIterator it(tvc::test::TestEnvironment::userFolder() + QStringLiteral("/tracelog"),
                         {QStringLiteral("*.jsonl")}, QDir::Files, QDirIterator::Subdirectories);
         int lines = 0;

@@ -1,0 +1,18 @@
+#pragma once
+// A scene collection's file (or its backup) read on a worker thread while the main thread goes
+// on: a switch saves and clears the old collection meanwhile. One read waits at a time, for the
+// next load of its path. Main thread only.
+
+#include <obs.h>
+
+#include <string>
+
+namespace CollectionFileReader {
+
+// Starts reading the file; a read already waiting for another path is dropped.
+void start(const std::string &path);
+// The file's data, with a reference for the caller: the waiting read of that path when there is
+// one, else read now. Null when neither the file nor its backup holds a JSON object.
+obs_data_t *take(const std::string &path);
+
+} // namespace CollectionFileReader
