@@ -8,6 +8,7 @@
 #include "ModalAnswerer.h"
 #include "ServicesStandIn.h"
 #include "StandInParts.h"
+#include "UrlCatcher.h"
 
 #include "TVCApplication.h"
 #include "TVCKeltoShoppingImageScaleProcessor.h"
@@ -16,6 +17,8 @@
 #include "TVCLoadingComboBox.h"
 #include "TVCPlatformApi.h"
 #include "TVCPlatformKeltoShoppingLIVE.h"
+#include "TVCShoppingCalenderCombox.h"
+#include "TVCShoppingConsentDialogs.h"
 #include "TVCSyncServerManager.h"
 #include "TVCThumbnailButton.h"
 #include "TVCTranslator.h"
@@ -25,6 +28,8 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QJsonArray>
+#include <QLayout>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -577,6 +582,104 @@ private slots:
             delete thread;
         }
         QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    }
+
+    // The seller-tool link opens a web address only, on a release inside it.
+    void sellerToolLink_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<bool>("inside");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("https") << QStringLiteral("https://seller.example/tool") << true << true;
+        QTest::newRow("released outside") << QStringLiteral("https://seller.example/tool") << false << false;
+        QTest::newRow("a local file") << QStringLiteral("file:///etc/hosts") << true << false;
+        QTest::newRow("a program") << QStringLiteral("/usr/bin/xterm") << true << false;
+    }
+    void sellerToolLink()
+    {
+        QFETCH(QString, setting);
+        QFETCH(bool, inside);
+        QFETCH(bool, opens);
+        tvc::test::setServiceSetting(QStringLiteral("KeltoShoppingSellerToolUrl"), setting);
+        auto dialog = open(newLive(), TVCPlatformApi::Normal);
+        tvc::test::UrlCatcher catcher;
+        auto *link = child<QWidget>(dialog.get(), "manageButton");
+        QVERIFY(link);
+        QTest::mousePress(link, Qt::LeftButton, {}, link->rect().center());
+        QTest::mouseRelease(link, Qt::LeftButton, {}, inside ? link->rect().center() : QPoint(-5, -5));
+        QCOMPARE(catcher.urls.size(), opens ? 1 : 0);
+        if (opens)
+            QCOMPARE(catcher.urls.first(), QUrl(setting));
+        tvc::test::setServiceSetting(QStringLiteral("KeltoShoppingSellerToolUrl"), QString());
+    }
+
+    // The calendar starts two weeks back: no paging before that month, no earlier day to pick;
+    // week rows outside the month are hidden and the size follows. The hour list shows seven of
+    // twelve around the current one; AM/PM both at once.
+    void pickers()
+    {
+        TVCShoppingCalenderWidget calendar;
+        const QDate earliest = QDate::currentDate().addDays(-14);
+        QCOMPARE(calendar.getEarliestDate(), earliest);
+        calendar.setCurrentPage(earliest.year(), earliest.month());
+        auto *previous = child<QPushButton>(&calendar, "CalendarLeftMonthBtn");
+        QVERIFY(!previous->isEnabled());
+        QCOMPARE(calendar.minimumDate(), qMax(earliest, QDate(earliest.year(), earliest.month(), 1)));
+        calendar.setSelectedDate(QDate(earliest.year(), earliest.month(), 1).addDays(-1));
+        QVERIFY(calendar.selectedDate() >= calendar.minimumDate());
+        calendar.showNextMonth();
+        QVERIFY(previous->isEnabled());
+
+        calendar.setCurrentPage(2027, 3);
+        QSignalSpy sizes(&calendar, &TVCShoppingCalenderWidget::sizeChanged);
+        calendar.setCurrentPage(2027, 1); // six week rows
+        calendar.setCurrentPage(2027, 2); // five
+        QVERIFY(sizes.size() >= 2);
+        const QSize six = sizes.at(sizes.size() - 2).first().toSize();
+        const QSize five = sizes.last().first().toSize();
+        QCOMPARE(calendar.size(), five);
+        QCOMPARE(six.height() - five.height(), TVCDpiHelper::calculate(&calendar, 26));
+
+        TVCShoppingComboxMenu menu;
+        menu.showHourList(QStringLiteral("09"));
+        QListWidget *list = menu.getListWidget();
+        QCOMPARE(list->count(), 12);
+        QCOMPARE(list->item(0)->text(), QStringLiteral("01"));
+        QCOMPARE(list->currentItem()->text(), QStringLiteral("09"));
+        const int row = TVCDpiHelper::calculate(&menu, 40);
+        QCOMPARE(menu.size(), QSize(TVCDpiHelper::calculate(&menu, 46), 7 * row));
+        menu.show();
+        QTRY_VERIFY(list->visualItemRect(list->currentItem()).intersects(list->viewport()->rect()));
+        menu.hide();
+        TVCShoppingComboxMenu ap;
+        ap.showApList(ap.getApNames().last());
+        QCOMPARE(ap.getListWidget()->count(), 2);
+        QCOMPARE(ap.size(), QSize(TVCDpiHelper::calculate(&ap, 52), 2 * row));
+        QVERIFY(ap.getListWidget()->item(1)->isSelected());
+    }
+
+    // The consents: line breaks kept, 1 on agree, 0 when declined or closed by the frame; the
+    // rhythmicity page area stays empty without a browser address.
+    void consents()
+    {
+        QCOMPARE(tvc_shopping_consent_text(QStringLiteral("a\nb"), 18), QStringLiteral("<p style=\"line-height:18px\">a<br/>b<p>"));
+        {
+            TVCShoppingHostChannel consent;
+            QVERIFY(child<QLabel>(&consent, "contentLabel")->text().contains(QLatin1String("<br/>")));
+            QTimer::singleShot(0, &consent, [&consent]() { child<QPushButton>(&consent, "agreeButton")->click(); });
+            QCOMPARE(consent.exec(), 1);
+        }
+        {
+            TVCShoppingHostChannel consent;
+            QTimer::singleShot(0, &consent, [&consent]() { consent.close(); });
+            QCOMPARE(consent.exec(), 0);
+        }
+        {
+            TVCShoppingRhythmicity consent;
+            QTimer::singleShot(0, &consent, [&consent]() { child<QPushButton>(&consent, "declineButton")->click(); });
+            QCOMPARE(consent.exec(), 0);
+            QCOMPARE(child<QWidget>(&consent, "cefBackView")->layout()->count(), 0);
+        }
     }
 
     // Go live on New: the image uploaded once, the consent answered, one signed "REAL" broadcast
