@@ -163,6 +163,8 @@ public:
 
         dateItemWidget = new QWidget(scrollAreaWidgetContents);
         dateItemWidget->setObjectName(QStringLiteral("dateItemWidget"));
+        // As high as the pickers with their frames: the row never clips them.
+        dateItemWidget->setMinimumHeight(44);
         auto *dateColumn = new QVBoxLayout(dateItemWidget);
         dateColumn->setContentsMargins(0, 0, 0, 0);
         dateLabel = keltoshopping::formLabel("dateLabel", dateItemWidget);

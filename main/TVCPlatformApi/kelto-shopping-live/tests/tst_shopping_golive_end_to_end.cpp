@@ -18,10 +18,12 @@
 #include "TVCLiveInfoKeltoShoppingLIVE.h"
 #include "TVCPlatformKeltoShoppingLIVE.h"
 #include "TVCPlatformTalvo.h"
+#include "TVCScheduleComboBox.h"
 #include "TVCApplication.h"
 #include "TVCSyncServerManager.h"
 #include "TVCTranslator.h"
 
+#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QImage>
 #include <QTemporaryDir>
@@ -92,6 +94,47 @@ protected:
 
 private:
     static bool save(const char *name) { return screenshot(QStringLiteral(TVC_TEST_OUTPUT_DIR "/") + QLatin1String(name)); }
+};
+
+
+// The second broadcast: a schedule chosen from the menu, its title changed, then Rehearsal.
+class RehearsalDriver : public tvc::test::LiveInfoDriver {
+public:
+    bool menuAsked = false;
+    bool chosen = false;
+    bool rehearsalQueued = false;
+
+protected:
+    bool isDriven(QWidget *modal) const override { return qobject_cast<TVCLiveInfoKeltoShoppingLIVE *>(modal); }
+
+    void step(QDialog *modal) override
+    {
+        auto *dialog = static_cast<TVCLiveInfoKeltoShoppingLIVE *>(modal);
+        if (dialog->getIsLoading() || rehearsalQueued)
+            return;
+        if (!menuAsked) {
+            menuAsked = true;
+            dialog->scheduleButtonClicked();
+            return;
+        }
+        if (!chosen) {
+            const auto &items = dialog->getScheduleItems();
+            if (items.empty() || items.front().id != QLatin1String("s-9"))
+                return;
+            chosen = true;
+            dialog->findChild<TVCScheduleCombox *>(QStringLiteral("scheCombox"))->hideScheduleMenu();
+            dialog->scheduleItemClick(QStringLiteral("s-9"));
+            dialog->findChild<QLineEdit *>(QStringLiteral("lineEditTitle"))->setText(QStringLiteral("Rehearsal coats"));
+            return;
+        }
+        auto *rehearsal = dialog->findChild<QPushButton *>(QStringLiteral("rehearsalButton"));
+        if (!rehearsal->isEnabled() || !dialog->isScheduleModified())
+            return;
+        shot = screenshot(QStringLiteral(TVC_TEST_OUTPUT_DIR "/shopping-live-info-schedule.png"));
+        rehearsalQueued = true;
+        pressed = true;
+        QTimer::singleShot(0, dialog, [rehearsal]() { rehearsal->click(); });
+    }
 };
 
 } // namespace
@@ -262,6 +305,53 @@ private slots:
         QVERIFY2(tvc::test::hasH264AndAac(tvc::test::probeStreams(pushed), 720, 1280, &why), qPrintable(why));
         const double seconds = tvc::test::probeDuration(pushed);
         QVERIFY2(seconds > kLiveMs / 2000.0 && seconds < 60, qPrintable(QString::number(seconds)));
+    }
+
+    // A rehearsal of a real schedule picked from the menu: the changed schedule is saved (PUT),
+    // then the rehearsal made now as "TEST"; its stream reaches nginx and is a real recording.
+    void rehearsalOfSchedule()
+    {
+        const qint64 start = (QDateTime::currentSecsSinceEpoch() + 86400) / 60 * 60;
+        const QString startText = QDateTime::fromSecsSinceEpoch(start, Qt::OffsetFromUTC, 9 * 3600)
+                                      .toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
+        const QJsonObject schedule{{"id", "s-9"},
+                                   {"presetting", true},
+                                   {"title", "Spring coats"},
+                                   {"description", "Light ones"},
+                                   {"broadcastType", "NORMAL"},
+                                   {"releaseLevel", "REAL"},
+                                   {"expectedStartDate", startText},
+                                   {"broadcastEndUrl", "https://shop.example/view/s-9"},
+                                   {"standByImage", m_shop.address() + "/img/s9.png"},
+                                   {"displayCategory", QJsonObject{{"displayName", "Food"}}},
+                                   {"externalExposeAgreementStatus", "AGREED"},
+                                   {"searchable", true},
+                                   {"shoppingProducts", QJsonArray{QJsonObject{{"productNo", 12}, {"key", "k12"}, {"accountNo", 5501},
+                                                                               {"productName", "Coat"}, {"isMinorPurchasable", true}}}}};
+        m_shop.api().route("GET", "/img/s9.png", tvc::test::HttpTestResponse::ok(tvc::test::standInPng(72, 128, 20), "image/png"));
+        m_shop.script("GET", "/v1/schedules", 200,
+                      QJsonDocument(QJsonObject{{"list", QJsonArray{schedule}}, {"page", 1}, {"totalCount", 1}}).toJson());
+        const int postsBefore = m_shop.requestsTo("/v1/broadcast", "POST").size();
+        m_shop.setNextLivingId(QStringLiteral("b-501"));
+        m_shop.setLivingStatus(QStringLiteral("READY"));
+        RehearsalDriver driver;
+        GoLiveStudio::requestLive();
+        QVERIFY2(GoLiveStudio::waitForStatus(TVCPlatformApi::Living), qPrintable(driver.others.join(QLatin1Char('|'))));
+        QVERIFY(driver.shot);
+        const auto saved = m_shop.requestsTo("/v1/broadcast/s-9/edit", "PUT");
+        QCOMPARE(saved.size(), 1);
+        QCOMPARE(QJsonDocument::fromJson(saved.first().body).object().value("title").toString(), QStringLiteral("Rehearsal coats"));
+        const auto made = m_shop.requestsTo("/v1/broadcast", "POST");
+        QCOMPARE(made.size(), postsBefore + 1);
+        QCOMPARE(QJsonDocument::fromJson(made.last().body).object().value("releaseLevel").toString(), QStringLiteral("TEST"));
+        const QString key = QStringLiteral("shop-key-b-501");
+        QVERIFY(waitFor([this, &key]() { return QFileInfo(m_nginx.recordingOf(key)).size() > 100000; },
+                        tvc::test::kGoLivePatienceMs));
+        GoLiveStudio::requestFinish();
+        QVERIFY(GoLiveStudio::waitForRest());
+        QVERIFY2(m_shop.refusals().isEmpty(), qPrintable(m_shop.refusals().join(QLatin1Char('|'))));
+        QString why;
+        QVERIFY2(tvc::test::hasH264AndAac(tvc::test::probeStreams(m_nginx.recordingOf(key)), 720, 1280, &why), qPrintable(why));
     }
 };
 
