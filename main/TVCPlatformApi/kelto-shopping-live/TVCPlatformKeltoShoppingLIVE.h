@@ -166,6 +166,14 @@ public:
     QStringList getSecondCategoryNames(const QString &firstDisplayName) const;
     QString getFirstCategoryNameById(const QString &id) const;
     void putDisplayCategoryId(QJsonObject &body) const;
+    // The dialog's two category names of a display category (TVCPlatformKeltoShoppingLIVE_Form.cpp):
+    // names the category list does not know are cleared.
+    void resolveCategoryNames(QString &first, QString &second, const QString &displayName,
+                              const QString &parentId) const;
+    // 1: a selective account (several stores), 2: a store seller.
+    int getStoreAccountType() const;
+    bool isOwnStoreProduct(const API::ProductInfo &product) const;
+    bool isAllProductsOwnStore(const QList<API::ProductInfo> &products) const;
     QList<API::ScheduleInfo> &getLiveInfoScheduleList() { return liveInfoScheduleList; }
     // "a.b.png" -> "<folder>/a.b-scaled.png": the whole base name stays.
     static QString getScaledImagePath(const QString &path);

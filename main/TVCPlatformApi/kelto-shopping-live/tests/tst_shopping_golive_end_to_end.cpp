@@ -1,24 +1,32 @@
 // A shopping-live broadcast in the real studio under X: first run (studio mode) with a portrait
 // output, the local services, nginx and the shopping-live stand-in on free ports, the record a
 // seller's sign-in leaves. The store's refresh reads the seller; the go-live opens the live-info
-// dialog, whose OK creates the broadcast (signed, checked by the stand-in); the follower
-// notification is declined; the stream goes to the reply's publish URL. When the service says
+// dialog with the seller's standby image, description, category and product, whose OK uploads
+// the image, asks the host-channel consent (agreed) and creates the broadcast (signed, checked by
+// the stand-in); the follower notification is declined; the stream goes to the reply's publish URL. When the service says
 // END the stream stops, the user is told and the broadcast is stopped on the service. The
-// dialog's and the push question's screenshots are left beside the test programs.
+// dialog's, the consent's and the push question's screenshots are left beside the test programs.
 #include "GoLiveStudio.h"
 #include "KeltoShoppingTestChannel.h"
 #include "LiveInfoDriver.h"
 #include "MediaProbe.h"
 #include "NginxRtmpServer.h"
 #include "ServicesStandIn.h"
+#include "StandInParts.h"
 
 #include "ChannelCommonFunctions.h"
 #include "TVCLiveInfoKeltoShoppingLIVE.h"
 #include "TVCPlatformKeltoShoppingLIVE.h"
 #include "TVCPlatformTalvo.h"
+#include "TVCScheduleComboBox.h"
+#include "TVCApplication.h"
+#include "TVCSyncServerManager.h"
 #include "TVCTranslator.h"
 
+#include <QDateTime>
 #include <QDialogButtonBox>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QLineEdit>
@@ -36,6 +44,8 @@ namespace {
 constexpr qint64 kLiveMs = 8000;
 const QString kTitle = QStringLiteral("Winter coats, live");
 const QString kLivingId = QStringLiteral("b-500");
+const char *kTerms = "https://shop.example/terms";
+const char *kPolicy = "https://shop.example/policy";
 
 // The live-info dialog gets its title and OK; the follower question is answered No (with a
 // screenshot); every other box is closed and its texts kept.
@@ -43,6 +53,8 @@ class ShoppingDriver : public tvc::test::LiveInfoDriver {
 public:
     bool dialogShot = false;
     bool pushShot = false;
+    bool consentShot = false;
+    bool okQueued = false;
 
 protected:
     bool isDriven(QWidget *modal) const override { return qobject_cast<TVCLiveInfoKeltoShoppingLIVE *>(modal); }
@@ -56,12 +68,22 @@ protected:
         }
         if (!dialog->findChild<QPushButton *>(QStringLiteral("okButton"))->isEnabled())
             return;
+        if (okQueued)
+            return;
         dialogShot = save("shopping-live-info.png");
-        pressOk(dialog);
+        // From its own call: the chain's alerts and consent run their loops there, and this tick
+        // must go on answering them.
+        okQueued = true;
+        QTimer::singleShot(0, dialog, [this, dialog]() { pressOk(dialog); });
     }
 
     bool answerOther(QWidget *modal, const QString &text) override
     {
+        if (modal->objectName() == QLatin1String("TVCShoppingHostChannel")) {
+            consentShot = save("shopping-live-host-channel.png");
+            modal->findChild<QPushButton *>(QStringLiteral("agreeButton"))->click();
+            return true;
+        }
         auto *buttons = modal->findChild<QDialogButtonBox *>();
         if (!text.contains(QLatin1String("followers")) || !buttons || !buttons->button(QDialogButtonBox::No))
             return false;
@@ -74,6 +96,47 @@ private:
     static bool save(const char *name) { return screenshot(QStringLiteral(TVC_TEST_OUTPUT_DIR "/") + QLatin1String(name)); }
 };
 
+
+// The second broadcast: a schedule chosen from the menu, its title changed, then Rehearsal.
+class RehearsalDriver : public tvc::test::LiveInfoDriver {
+public:
+    bool menuAsked = false;
+    bool chosen = false;
+    bool rehearsalQueued = false;
+
+protected:
+    bool isDriven(QWidget *modal) const override { return qobject_cast<TVCLiveInfoKeltoShoppingLIVE *>(modal); }
+
+    void step(QDialog *modal) override
+    {
+        auto *dialog = static_cast<TVCLiveInfoKeltoShoppingLIVE *>(modal);
+        if (dialog->getIsLoading() || rehearsalQueued)
+            return;
+        if (!menuAsked) {
+            menuAsked = true;
+            dialog->scheduleButtonClicked();
+            return;
+        }
+        if (!chosen) {
+            const auto &items = dialog->getScheduleItems();
+            if (items.empty() || items.front().id != QLatin1String("s-9"))
+                return;
+            chosen = true;
+            dialog->findChild<TVCScheduleCombox *>(QStringLiteral("scheCombox"))->hideScheduleMenu();
+            dialog->scheduleItemClick(QStringLiteral("s-9"));
+            dialog->findChild<QLineEdit *>(QStringLiteral("lineEditTitle"))->setText(QStringLiteral("Rehearsal coats"));
+            return;
+        }
+        auto *rehearsal = dialog->findChild<QPushButton *>(QStringLiteral("rehearsalButton"));
+        if (!rehearsal->isEnabled() || !dialog->isScheduleModified())
+            return;
+        shot = screenshot(QStringLiteral(TVC_TEST_OUTPUT_DIR "/shopping-live-info-schedule.png"));
+        rehearsalQueued = true;
+        pressed = true;
+        QTimer::singleShot(0, dialog, [rehearsal]() { rehearsal->click(); });
+    }
+};
+
 } // namespace
 
 class tst_shopping_golive_end_to_end : public QObject {
@@ -84,6 +147,8 @@ class tst_shopping_golive_end_to_end : public QObject {
     KeltoShoppingStandIn m_shop;
     GoLiveStudio m_studio;
     TVCTranslator m_translator;
+    QTemporaryDir m_dir;
+    QString m_image;
 
 private slots:
     void initTestCase()
@@ -97,6 +162,36 @@ private slots:
         QVERIFY(m_shop.writeServiceSettings(user + QStringLiteral("/services.ini")));
         QCoreApplication::installTranslator(&m_translator);
         QVERIFY(m_studio.start());
+
+        // The terms were agreed before; the service notes are none.
+        const QString key = TVCPlatformKeltoShoppingLIVE::versionKey();
+        QFile varno(user + QStringLiteral("/user/varno.json"));
+        QVERIFY(QDir().mkpath(QFileInfo(varno).absolutePath()) && varno.open(QIODevice::WriteOnly));
+        varno.write(QJsonDocument(QJsonObject{{"KeltoShoppingLiveServiceTermsOfUse", QJsonObject{{key, kTerms}}},
+                                              {"KeltoShoppingOperationPolicy", QJsonObject{{key, kPolicy}}}})
+                        .toJson());
+        varno.close();
+        config_t *shopping = TVCApplication::Get()->ShoppingConfig();
+        config_set_bool(shopping, "UseTermMessageInfo", "UseTermClickConfirmInfo", true);
+        config_set_bool(shopping, "UseTermMessageInfo", "UseTermShowInfo", true);
+        config_set_string(shopping, "UseTermMessageInfo", "UseTermURLInfo", kTerms);
+        config_set_string(shopping, "UseTermMessageInfo", "OperationPolicyURLInfo", kPolicy);
+
+        // The service's categories and its two-step image upload.
+        m_shop.script("GET", "/v1/categories", 200,
+                      QJsonDocument(QJsonArray{QJsonObject{{"id", "c2"}, {"displayName", "Food"}}}).toJson());
+        m_shop.api().route("GET", "/v1/upload-key/caster-9",
+                           tvc::test::HttpTestResponse::json(QJsonDocument(QJsonObject{
+                               {"sessionKey", "sk-e2e"},
+                               {"phinfInfo", QJsonObject{{"uploaderDomain", m_shop.uploader().urlString(QString())},
+                                                         {"deliveryDomain", "https://img.example"}}}}).toJson()));
+        m_shop.uploader().route("POST", "/sk-e2e/simpleUpload/0",
+                                tvc::test::HttpTestResponse::ok("<item><url>/e2e/standby.png</url></item>", "text/xml"));
+        QVERIFY(m_dir.isValid());
+        m_image = m_dir.filePath(QStringLiteral("standby.png"));
+        QImage standby(QSize(720, 1280), QImage::Format_RGB32);
+        standby.fill(QColor(40, 90, 160));
+        QVERIFY(standby.save(m_image));
     }
 
     void cleanupTestCase() { QVERIFY(GoLiveStudio::removeAllChannels()); }
@@ -111,6 +206,9 @@ private slots:
         config_set_uint(main->GetProfileConfig(), "Video", "BaseCX", 720);
         config_set_uint(main->GetProfileConfig(), "Video", "BaseCY", 1280);
         QCOMPARE(main->ResetVideo(), OBS_VIDEO_SUCCESS);
+        // The publish policy allows that output (the local services send none).
+        TVCSyncServerManager::instance()->getSupportedResolutionFPS() =
+            QVariantMap{{"keltoshoppinglive", QVariantMap{{"720x1280", QVariantList{"30"}}}}};
 
         // Answers whatever opens from here on, so a surprise shows in its texts instead of blocking.
         ShoppingDriver driver;
@@ -134,6 +232,19 @@ private slots:
         QVERIFY2(driver.others.isEmpty(), qPrintable(driver.others.join(QLatin1Char('|')) + m_shop.requestLines().join(QLatin1Char(','))
                                                      + m_shop.refusals().join(QLatin1Char(','))));
 
+        // What the seller chose before: the standby image, description, category and a product of
+        // the own store (products are added in their own dialog).
+        auto *shop = qobject_cast<TVCPlatformKeltoShoppingLIVE *>(
+            GoLiveStudio::coordinator()->getPlatformById(uuid, store->getChannelInfo(uuid), false));
+        QVERIFY(shop);
+        TVCPlatformKeltoShoppingLIVE::PrepareInfo &prepare = shop->getPrepareInfo();
+        prepare.standByImagePath = m_image;
+        prepare.description = QStringLiteral("Warm ones");
+        prepare.firstCategoryName = QStringLiteral("Food");
+        shop->getUserInfo().storeAccountNo = QStringLiteral("5501");
+        prepare.shoppingProducts = {TVCKeltoShoppingLIVEAPI::ProductInfo(QJsonObject{
+            {"productNo", 11}, {"key", "k11"}, {"accountNo", 5501}, {"productName", "Coat"}, {"isMinorPurchasable", true}})};
+
         m_shop.setNextLivingId(kLivingId);
         m_shop.setLivingStatus(QStringLiteral("READY"));
         GoLiveStudio::requestLive();
@@ -141,6 +252,7 @@ private slots:
         QElapsedTimer live;
         live.start();
         QVERIFY(driver.dialogShot);
+        QVERIFY(driver.consentShot);
         QVERIFY(driver.pushShot);
 
         // One signed broadcast made now, with the dialog's title; no notification was asked for.
@@ -150,6 +262,13 @@ private slots:
         QCOMPARE(body.value("title").toString(), kTitle);
         QCOMPARE(body.value("releaseLevel").toString(), QStringLiteral("REAL"));
         QCOMPARE(body.value("broadcasterId").toString(), QString::fromLatin1(KeltoShoppingStandIn::kBroadcasterId));
+        QCOMPARE(body.value("externalExposeAgreementStatus").toString(), QStringLiteral("AGREED"));
+        QCOMPARE(body.value("description").toString(), QStringLiteral("Warm ones"));
+        QCOMPARE(body.value("displayCategoryId").toString(), QStringLiteral("c2"));
+        QVERIFY2(body.value("standByImage").toString().endsWith(QLatin1String("/e2e/standby.png")),
+                 qPrintable(body.value("standByImage").toString()));
+        QCOMPARE(body.value("shoppingProducts").toArray().size(), 1);
+        QCOMPARE(m_shop.uploader().requestCount(), 1);
         QVERIFY(m_shop.requestsTo("/v1/broadcast/" + kLivingId.toUtf8() + "/push").isEmpty());
         // Straight to the reply's publish URL.
         const QString key = QStringLiteral("shop-key-") + kLivingId;
@@ -186,6 +305,53 @@ private slots:
         QVERIFY2(tvc::test::hasH264AndAac(tvc::test::probeStreams(pushed), 720, 1280, &why), qPrintable(why));
         const double seconds = tvc::test::probeDuration(pushed);
         QVERIFY2(seconds > kLiveMs / 2000.0 && seconds < 60, qPrintable(QString::number(seconds)));
+    }
+
+    // A rehearsal of a real schedule picked from the menu: the changed schedule is saved (PUT),
+    // then the rehearsal made now as "TEST"; its stream reaches nginx and is a real recording.
+    void rehearsalOfSchedule()
+    {
+        const qint64 start = (QDateTime::currentSecsSinceEpoch() + 86400) / 60 * 60;
+        const QString startText = QDateTime::fromSecsSinceEpoch(start, Qt::OffsetFromUTC, 9 * 3600)
+                                      .toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
+        const QJsonObject schedule{{"id", "s-9"},
+                                   {"presetting", true},
+                                   {"title", "Spring coats"},
+                                   {"description", "Light ones"},
+                                   {"broadcastType", "NORMAL"},
+                                   {"releaseLevel", "REAL"},
+                                   {"expectedStartDate", startText},
+                                   {"broadcastEndUrl", "https://shop.example/view/s-9"},
+                                   {"standByImage", m_shop.address() + "/img/s9.png"},
+                                   {"displayCategory", QJsonObject{{"displayName", "Food"}}},
+                                   {"externalExposeAgreementStatus", "AGREED"},
+                                   {"searchable", true},
+                                   {"shoppingProducts", QJsonArray{QJsonObject{{"productNo", 12}, {"key", "k12"}, {"accountNo", 5501},
+                                                                               {"productName", "Coat"}, {"isMinorPurchasable", true}}}}};
+        m_shop.api().route("GET", "/img/s9.png", tvc::test::HttpTestResponse::ok(tvc::test::standInPng(72, 128, 20), "image/png"));
+        m_shop.script("GET", "/v1/schedules", 200,
+                      QJsonDocument(QJsonObject{{"list", QJsonArray{schedule}}, {"page", 1}, {"totalCount", 1}}).toJson());
+        const int postsBefore = m_shop.requestsTo("/v1/broadcast", "POST").size();
+        m_shop.setNextLivingId(QStringLiteral("b-501"));
+        m_shop.setLivingStatus(QStringLiteral("READY"));
+        RehearsalDriver driver;
+        GoLiveStudio::requestLive();
+        QVERIFY2(GoLiveStudio::waitForStatus(TVCPlatformApi::Living), qPrintable(driver.others.join(QLatin1Char('|'))));
+        QVERIFY(driver.shot);
+        const auto saved = m_shop.requestsTo("/v1/broadcast/s-9/edit", "PUT");
+        QCOMPARE(saved.size(), 1);
+        QCOMPARE(QJsonDocument::fromJson(saved.first().body).object().value("title").toString(), QStringLiteral("Rehearsal coats"));
+        const auto made = m_shop.requestsTo("/v1/broadcast", "POST");
+        QCOMPARE(made.size(), postsBefore + 1);
+        QCOMPARE(QJsonDocument::fromJson(made.last().body).object().value("releaseLevel").toString(), QStringLiteral("TEST"));
+        const QString key = QStringLiteral("shop-key-b-501");
+        QVERIFY(waitFor([this, &key]() { return QFileInfo(m_nginx.recordingOf(key)).size() > 100000; },
+                        tvc::test::kGoLivePatienceMs));
+        GoLiveStudio::requestFinish();
+        QVERIFY(GoLiveStudio::waitForRest());
+        QVERIFY2(m_shop.refusals().isEmpty(), qPrintable(m_shop.refusals().join(QLatin1Char('|'))));
+        QString why;
+        QVERIFY2(tvc::test::hasH264AndAac(tvc::test::probeStreams(m_nginx.recordingOf(key)), 720, 1280, &why), qPrintable(why));
     }
 };
 
