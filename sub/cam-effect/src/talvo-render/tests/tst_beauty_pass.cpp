@@ -1,0 +1,255 @@
+// The beauty pass: entries computed from faces and presets, and its shader read back.
+#include "TVCBeautyPass.h"
+#include "TVCD3DHandler.h"
+#include "TVCRenderData.h"
+#include "TVCRenderObj.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr int kW = 256, kH = 128;
+
+// A face whose eye tails lie 40 px apart around (cx, cy); every other landmark sits at the centre.
+TVCFaceInfo makeFace(float cx, float cy, int id = 0)
+{
+    std::vector<unsigned char> e(TVCFaceInfo::kElementSize, 0);
+    for (int i = 0; i < 106; ++i) {
+        float x = cx, y = cy;
+        if (i == 52)
+            x -= 20;
+        if (i == 61)
+            x += 20;
+        if (i == 2)
+            x -= 50;
+        if (i == 30)
+            x += 50;
+        std::memcpy(e.data() + 20 + i * 8, &x, 4);
+        std::memcpy(e.data() + 24 + i * 8, &y, 4);
+    }
+    std::memcpy(e.data() + 1308, &id, 4);
+    return TVCFaceInfo(e.data(), kW, kH);
+}
+
+QByteArray item(const char *type, double shiftX, double scale, const char *extra = "")
+{
+    return QByteArray("{\"item\":{\"type\":\"") + type + "\",\"center\":\"centerOfEyes\",\"diameterType\":\"betweenEyeTails\","
+           "\"diameterX\":3,\"diameterY\":3,\"shiftX\":" + QByteArray::number(shiftX) + ",\"bulgeScale\":"
+           + QByteArray::number(scale) + extra + "}}";
+}
+
+QString presetFolder(QTemporaryDir &dir, const QByteArray &items, const char *id = "Sharp")
+{
+    QDir().mkpath(dir.filePath("beauty"));
+    QFile f(dir.filePath("beauty/1.json"));
+    f.open(QIODevice::WriteOnly);
+    f.write(QByteArray("{\"ID\":\"") + id + "\",\"models\":[{\"ID\":\"eyes\",\"items\":[" + items + "]}]}");
+    return dir.path();
+}
+
+struct Gpu {
+    std::shared_ptr<TVCD3DHandler> handler;
+    bool start()
+    {
+        handler = std::make_shared<TVCD3DHandler>();
+        handler->shaderFolder = TALVO_RENDER_SHADER_DIR "/";
+        if (!handler->Initialize())
+            return false;
+        SetCurrentRenderHandler(handler);
+        return true;
+    }
+    ~Gpu()
+    {
+        handler.reset();
+        SetCurrentRenderHandler(nullptr);
+    }
+};
+
+QByteArray readBack(TVCTexture2D &texture)
+{
+    void *data = nullptr;
+    std::uint32_t pitch = 0;
+    if (!MapTexture(&texture, &data, &pitch))
+        return {};
+    QByteArray bytes;
+    for (std::uint32_t y = 0; y < texture.height; ++y)
+        bytes.append(static_cast<const char *>(data) + y * pitch, int(texture.width * 4));
+    UnmapTexture(&texture);
+    return bytes;
+}
+
+// Light grey with a dark square of side `side` centred on (128, 64).
+QByteArray squarePicture(int side)
+{
+    QByteArray px(kW * kH * 4, char(200));
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            if (std::abs(2 * x + 1 - 256) < side && std::abs(2 * y + 1 - 128) < side)
+                std::memset(px.data() + (y * kW + x) * 4, 20, 3);
+    return px;
+}
+
+bool dark(const QByteArray &px, int x, int y)
+{
+    return static_cast<unsigned char>(px[(y * kW + x) * 4]) < 110;
+}
+
+} // namespace
+
+class tst_beauty_pass : public QObject {
+    Q_OBJECT
+private slots:
+    void entryFloats()
+    {
+        TVCBeautyItem it;
+        it.type = "shift";
+        it.center = "centerOfEyes";
+        it.diameterType = "betweenEyeTails";
+        it.diameterX = 2;
+        it.diameterY = 1;
+        it.shiftX = 0.25f;
+        it.shiftY = 0.5f;
+        it.centerOffsetX = 0.5f;
+        it.centerOffsetY = 0.25f;
+        it.angleDegrees = 30;
+        it.bulgeScale = 2;
+        it.bulgeGradient = 0.3f;
+        TVCFaceInfo face = makeFace(100, 32);
+        const Vec3 r = face.InverseHeadRotation();
+        TVCBeautyEntry e;
+        std::memset(&e, 0x7f, sizeof(e));
+        ComputeBeautyEntry(e, face, it, 0.8f);
+        const float d = 40.f / kW;
+        const float ox = 0.5f * d, oy = -0.25f * d;
+        QCOMPARE(e.kind, 1);
+        QCOMPARE(e.strength, 1.6f);
+        QCOMPARE(e.gradient, 0.3f);
+        QVERIFY(qFuzzyCompare(e.center[0], 100.f / kW + std::cos(r.z) * ox - std::sin(r.z) * oy));
+        QVERIFY(qFuzzyCompare(e.center[1], 1.f - 32.f / kH + std::sin(r.z) * ox + std::cos(r.z) * oy));
+        QVERIFY(qFuzzyCompare(e.radius[0], 1.f * d * std::cos(r.y)));
+        QVERIFY(qFuzzyCompare(e.radius[1], 0.5f * d * std::cos(r.x)));
+        QVERIFY(qFuzzyCompare(e.shift[0], 0.25f * 0.8f * d * std::cos(r.y)));
+        QVERIFY(qFuzzyCompare(e.shift[1], 0.5f * 0.8f * d * std::cos(r.x) * 2.f * 3.16049385f));
+        const float theta = r.z - 30.f * 0.017453292f;
+        QVERIFY(qFuzzyCompare(e.rotation[0], std::cos(theta)));
+        QVERIFY(qFuzzyCompare(e.rotation[1], -std::sin(theta)));
+        QVERIFY(qFuzzyCompare(e.rotation[4], std::sin(theta)));
+        QCOMPARE(e.rotation[10], 1.f);
+        QCOMPARE(e.rotation[15], 1.f);
+        QCOMPARE(e.rotation[2], 0.f);
+        std::uint32_t untouched;
+        std::memcpy(&untouched, &e.unused0, 4);
+        QCOMPARE(untouched, 0x7f7f7f7fu);
+
+        it.type = "Bulge"; // letter case matters: still a shift
+        ComputeBeautyEntry(e, face, it, 0.8f);
+        QCOMPARE(e.kind, 1);
+        it.type = "bulge";
+        it.diameterType = "noSuchMeasure";
+        ComputeBeautyEntry(e, face, it, 0.8f);
+        QCOMPARE(e.kind, 0);
+        QCOMPARE(e.radius[0], 0.f);
+        QCOMPARE(e.shift[1], 0.f);
+    }
+
+    void entriesAreCutAtOneHundredInOrder()
+    {
+        QByteArray items;
+        for (int i = 0; i < 60; ++i)
+            items += (i ? "," : "") + item("shift", 0.01 * i, 1);
+        QTemporaryDir dir;
+        TVCBeautyPass pass(presetFolder(dir, items).toStdString());
+        QCOMPARE(pass.SetParams(R"({"eyes":1})"), 4);
+        pass.UpdateFaces({makeFace(60, 64, 0), makeFace(180, 64, 1)});
+        const TVCBeautyParams &p = pass.Params();
+        QCOMPARE(p.count, 100);
+        QCOMPARE(p.aspect, 2.f);
+        QVERIFY(p.entries[0].center[0] < 0.5f && p.entries[1].center[0] > 0.5f);   // faces alternate
+        QVERIFY(qFuzzyCompare(p.entries[99].shift[0], p.entries[98].shift[0])); // item 49, both faces
+        QVERIFY(p.entries[99].shift[0] > p.entries[97].shift[0]);
+
+        // No face: the block stays as it was.
+        pass.UpdateFaces({});
+        QCOMPARE(pass.Params().count, 100);
+        // A model whose strength is 0 is still written, with no shift.
+        QCOMPARE(pass.SetParams(R"({"eyes":0})"), 4);
+        pass.UpdateFaces({makeFace(60, 64)});
+        QCOMPARE(pass.Params().count, 60);
+        QCOMPARE(pass.Params().entries[59].shift[0], 0.f);
+    }
+
+    void settings()
+    {
+        QTemporaryDir dir;
+        TVCBeautyPass pass(presetFolder(dir, item("bulge", 0, 0.3)).toStdString());
+        QCOMPARE(pass.SetParams("{}"), 4);
+        QCOMPARE(pass.SetParams("{broken"), 4); // the previous settings stay
+        QCOMPARE(pass.SetParams(R"({"category":"Round"})"), 6);
+        QCOMPARE(pass.SetParams("{broken"), 6);
+        // The folder is read again after a miss.
+        QCOMPARE(pass.SetParams(R"({"category":"Sharp"})"), 4);
+        QCOMPARE(pass.SetParams(R"({"category":7})"), 4); // not a string: the default
+    }
+
+    void shaderReadBack()
+    {
+        Gpu gpu;
+        QVERIFY(gpu.start());
+        const QByteArray square = squarePicture(16);
+        TVCTexture2D source(kW, kH, kTextureFormatBGRA, true, false, "Source");
+        TVCTexture2D target(kW, kH, kTextureFormatBGRA, false, true, "Target");
+        QVERIFY(WriteTexture(&source, square.constData(), kW, kH, kW * 4, false));
+
+        // Strength 0 leaves the picture as it is.
+        QTemporaryDir bulgeDir;
+        TVCBeautyPass bulge(presetFolder(bulgeDir, item("bulge", 0, 0.3)).toStdString());
+        QVERIFY(bulge.Init());
+        QCOMPARE(bulge.SetParams(R"({"eyes":0})"), 4);
+        bulge.UpdateFaces({makeFace(128, 64)});
+        bulge.UpdateBuffers();
+        bulge.Render(&source, &target, true);
+        QCOMPARE(readBack(target).toHex(), square.toHex());
+
+        // A bulge of 0.3 magnifies the square's middle by 1/0.7: its edges move out by 3 px.
+        QCOMPARE(bulge.SetParams(R"({"eyes":1})"), 4);
+        bulge.UpdateFaces({makeFace(128, 64)});
+        bulge.UpdateBuffers();
+        bulge.Render(&source, &target, true);
+        QByteArray out = readBack(target);
+        QVERIFY(!dark(square, 137, 64) && !dark(square, 128, 73));
+        QVERIFY(dark(out, 137, 64) && dark(out, 118, 64) && dark(out, 128, 73) && dark(out, 128, 54));
+        QVERIFY(!dark(out, 142, 64) && !dark(out, 128, 78));
+        QVERIFY(!dark(out, 10, 10) && !dark(out, 250, 120));
+
+        // A shift moves a bar by the entry's shift in pixels.
+        const QByteArray bar = squarePicture(4);
+        QVERIFY(WriteTexture(&source, bar.constData(), kW, kH, kW * 4, false));
+        QTemporaryDir shiftDir;
+        TVCBeautyPass shift(presetFolder(shiftDir, item("shift", 0.25, 1)).toStdString());
+        QVERIFY(shift.Init());
+        QCOMPARE(shift.SetParams(R"({"eyes":1})"), 4);
+        shift.UpdateFaces({makeFace(128, 64)});
+        shift.UpdateBuffers();
+        shift.Render(&source, &target, true);
+        out = readBack(target);
+        double sum = 0, n = 0;
+        for (int x = 0; x < kW; ++x)
+            if (dark(out, x, 64)) {
+                sum += x + 0.5;
+                ++n;
+            }
+        QVERIFY(n > 0);
+        const double expected = 128.0 + shift.Params().entries[0].shift[0] * kW;
+        QVERIFY2(std::fabs(sum / n - expected) <= 1.0, qPrintable(QString("%1 vs %2").arg(sum / n).arg(expected)));
+        QVERIFY(expected - 128.0 > 8.0);
+    }
+};
+
+QTEST_MAIN(tst_beauty_pass)
+#include "tst_beauty_pass.moc"
