@@ -1,8 +1,11 @@
-// The beauty pass: entries computed from faces and presets, and its shader read back.
+// The beauty pass (entries computed from faces and presets, its shader read back) and the skin
+// mask and whiten passes.
 #include "TVCBeautyPass.h"
 #include "TVCD3DHandler.h"
 #include "TVCRenderData.h"
 #include "TVCRenderObj.h"
+#include "TVCSkinMaskPass.h"
+#include "TVCWhitenPass.h"
 
 #include <QDir>
 #include <QFile>
@@ -248,6 +251,59 @@ private slots:
         const double expected = 128.0 + shift.Params().entries[0].shift[0] * kW;
         QVERIFY2(std::fabs(sum / n - expected) <= 1.0, qPrintable(QString("%1 vs %2").arg(sum / n).arg(expected)));
         QVERIFY(expected - 128.0 > 8.0);
+    }
+
+    void skinMaskAndWhiten()
+    {
+        Gpu gpu;
+        QVERIFY(gpu.start());
+        // Left half a skin tone (RGB 224, 172, 140), right half blue; BGRA in memory.
+        constexpr int w = 64, h = 32;
+        QByteArray px(w * h * 4, char(255));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                unsigned char *p = reinterpret_cast<unsigned char *>(px.data()) + (y * w + x) * 4;
+                const bool skin = x < w / 2;
+                p[0] = skin ? 140 : 200;
+                p[1] = skin ? 172 : 60;
+                p[2] = skin ? 224 : 40;
+            }
+        TVCTexture2D source(w, h, kTextureFormatBGRA, true, false, "Source");
+        TVCTexture2D target(w, h, kTextureFormatBGRA, false, true, "Target");
+        QVERIFY(WriteTexture(&source, px.constData(), w, h, w * 4, false));
+
+        TVCSkinMaskPass maskPass;
+        QVERIFY(maskPass.Init());
+        QVERIFY(!maskPass.RenderMask(nullptr));
+        QVERIFY(!maskPass.mask);
+        QVERIFY(maskPass.RenderMask(&source));
+        const auto at = [](const QByteArray &b, int width, int x, int y, int c) {
+            return int(static_cast<unsigned char>(b[(y * width + x) * 4 + c]));
+        };
+        const QByteArray mask = readBack(*maskPass.mask);
+        QCOMPARE(at(mask, w, 5, 5, 0), 255);
+        QCOMPARE(at(mask, w, 50, 20, 0), 0);
+
+        TVCWhitenPass whiten;
+        QVERIFY(whiten.Init());
+        QCOMPARE(whiten.strength, 0.f);
+        QVERIFY(whiten.RenderWhiten(&source, maskPass.mask.get(), &target, true));
+        QCOMPARE(readBack(target).toHex(), px.toHex()); // strength 0: unchanged
+        whiten.strength = 0.6f;
+        QVERIFY(whiten.RenderWhiten(&source, maskPass.mask.get(), &target, true));
+        const QByteArray out = readBack(target);
+        const auto luma = [&](const QByteArray &b, int x, int y) {
+            return 0.114 * at(b, w, x, y, 0) + 0.587 * at(b, w, x, y, 1) + 0.299 * at(b, w, x, y, 2);
+        };
+        QVERIFY(luma(out, 5, 5) > luma(px, 5, 5) + 10);
+        QCOMPARE(out.mid((20 * w + 50) * 4, 4).toHex(), px.mid((20 * w + 50) * 4, 4).toHex());
+        QVERIFY(!whiten.RenderWhiten(&source, nullptr, &target, true));
+
+        // The mask follows the frame's size.
+        TVCTexture2D small(32, 16, kTextureFormatBGRA, true, false, "Small");
+        QVERIFY(maskPass.RenderMask(&small));
+        QCOMPARE(maskPass.mask->width, 32u);
+        QCOMPARE(maskPass.mask->height, 16u);
     }
 };
 
