@@ -4,10 +4,16 @@
 #include "TVCD3DHandler.h"
 #include "TVCRenderData.h"
 #include "TVCRenderObj.h"
+#include "TVCDetailMaskPass.h"
 #include "TVCSkinMaskPass.h"
 #include "TVCWhitenPass.h"
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
+#include <QPolygonF>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -38,6 +44,22 @@ TVCFaceInfo makeFace(float cx, float cy, int id = 0)
     }
     std::memcpy(e.data() + 1308, &id, 4);
     return TVCFaceInfo(e.data(), kW, kH);
+}
+
+// The face model's mean shape over a box of `side` px at (x0, y0), in a frame of w x h.
+TVCFaceInfo meanFace(float x0, float y0, float side, int w, int h)
+{
+    QFile f(QStringLiteral(FACESDK_MODEL_DIR "/M_SenseME_Face_Video_5.3.3.model"));
+    f.open(QIODevice::ReadOnly);
+    const QJsonArray shape = QJsonDocument::fromJson(f.readAll()).object().value("template").toArray();
+    std::vector<unsigned char> e(TVCFaceInfo::kElementSize, 0);
+    for (int i = 0; i < shape.size() && i < 106; ++i) {
+        const float x = x0 + side * float(shape[i].toArray()[0].toDouble());
+        const float y = y0 + side * float(shape[i].toArray()[1].toDouble());
+        std::memcpy(e.data() + 20 + i * 8, &x, 4);
+        std::memcpy(e.data() + 24 + i * 8, &y, 4);
+    }
+    return TVCFaceInfo(e.data(), w, h);
 }
 
 QByteArray item(const char *type, double shiftX, double scale, const char *extra = "")
@@ -304,6 +326,58 @@ private slots:
         QVERIFY(maskPass.RenderMask(&small));
         QCOMPARE(maskPass.mask->width, 32u);
         QCOMPARE(maskPass.mask->height, 16u);
+    }
+    void detailMaskCoversTheTriangles()
+    {
+        Gpu gpu;
+        QVERIFY(gpu.start());
+        constexpr int w = 512, h = 384;
+        QByteArray white(w * h * 4, char(255));
+        TVCTexture2D source(w, h, kTextureFormatBGRA, true, false, "Source");
+        QVERIFY(WriteTexture(&source, white.constData(), w, h, w * 4, false));
+        TVCDetailMaskPass pass;
+        QVERIFY(pass.Init());
+        QVERIFY(!pass.RenderFaces({}, nullptr));
+        const std::vector<TVCFaceInfo> faces = {meanFace(20, 0, 220, w, h), meanFace(270, 40, 220, w, h)};
+        QVERIFY(pass.RenderFaces(faces, &source));
+        QCOMPARE(pass.mask->width, unsigned(w));
+        const QByteArray mask = readBack(*pass.mask);
+
+        QImage expected(w, h, QImage::Format_ARGB32);
+        expected.fill(Qt::transparent);
+        {
+            QPainter p(&expected);
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::white);
+            for (const auto &face : faces)
+                for (int t = 0; t < 34; ++t) {
+                    QPolygonF tri;
+                    for (int k = 0; k < 3; ++k) {
+                        const Vec2 v = face.Point(int(TVCDetailMaskPass::kTriangles[t * 3 + k]));
+                        tri << QPointF(v.x, v.y);
+                    }
+                    p.drawPolygon(tri);
+                }
+        }
+        int both = 0, either = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const bool gpuSet = static_cast<unsigned char>(mask[(y * w + x) * 4 + 3]) > 127;
+                const bool qtSet = qAlpha(expected.pixel(x, y)) > 127;
+                both += gpuSet && qtSet;
+                either += gpuSet || qtSet;
+            }
+        QVERIFY(either > 2000);
+        QVERIFY2(double(both) / either >= 0.99, qPrintable(QString("IoU %1").arg(double(both) / either)));
+
+        // No faces: nothing drawn, nothing cleared.
+        QVERIFY(pass.RenderFaces({}, &source));
+        QCOMPARE(readBack(*pass.mask).toHex(), mask.toHex());
+        // Another frame size replaces the mask.
+        TVCTexture2D small(64, 32, kTextureFormatBGRA, true, false, "Small");
+        QVERIFY(pass.RenderFaces({}, &small));
+        QCOMPARE(pass.mask->width, 64u);
+        QCOMPARE(pass.mask->height, 32u);
     }
 };
 
