@@ -1,5 +1,6 @@
-// The beauty pass (entries computed from faces and presets, its shader read back) and the skin
-// mask and whiten passes.
+// The beauty pass (entries computed from faces and presets, its shader read back), the skin mask,
+// whiten, detail mask and advanced smooth passes, all read back from the GPU.
+#include "TVCAdvSmoothPass.h"
 #include "TVCBeautyPass.h"
 #include "TVCD3DHandler.h"
 #include "TVCRenderData.h"
@@ -7,6 +8,7 @@
 #include "TVCDetailMaskPass.h"
 #include "TVCSkinMaskPass.h"
 #include "TVCWhitenPass.h"
+#include "tracelog-testing.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -20,6 +22,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <random>
 
 namespace {
 
@@ -214,7 +217,15 @@ private slots:
         QTemporaryDir dir;
         TVCBeautyPass pass(presetFolder(dir, item("bulge", 0, 0.3)).toStdString());
         QCOMPARE(pass.SetParams("{}"), 4);
+        tracelog::testing::startCapture();
+        tracelog::testing::clearCaptured();
         QCOMPARE(pass.SetParams("{broken"), 4); // the previous settings stay
+        QCOMPARE(pass.SetParams("[1,"), 4);
+        int lines = 0;
+        for (const auto &r : tracelog::testing::captured())
+            lines += r.message.find("not JSON") != std::string::npos ? 1 : 0;
+        QCOMPARE(lines, 1); // logged once for a run of bad texts
+        tracelog::testing::stopCapture();
         QCOMPARE(pass.SetParams(R"({"category":"Round"})"), 6);
         QCOMPARE(pass.SetParams("{broken"), 6);
         // The folder is read again after a miss.
@@ -378,6 +389,57 @@ private slots:
         QVERIFY(pass.RenderFaces({}, &small));
         QCOMPARE(pass.mask->width, 64u);
         QCOMPARE(pass.mask->height, 32u);
+    }
+    void advancedSmoothKeepsDetail()
+    {
+        Gpu gpu;
+        QVERIFY(gpu.start());
+        constexpr int w = 64, h = 32;
+        // A skin tone with noise; the right half is marked as detail (alpha 255 in the mask).
+        std::mt19937 random(3);
+        QByteArray px(w * h * 4, char(255)), detail(w * h * 4, '\0'), skin(w * h * 4, char(255));
+        for (int i = 0; i < w * h; ++i) {
+            const int noise = int(random() % 21) - 10;
+            px[i * 4 + 0] = char(140 + noise);
+            px[i * 4 + 1] = char(172 + noise);
+            px[i * 4 + 2] = char(224 + noise / 2);
+            if (i % w >= w / 2)
+                std::memset(detail.data() + i * 4, 255, 4);
+        }
+        TVCTexture2D source(w, h, kTextureFormatBGRA, true, false, "Source");
+        TVCTexture2D skinMask(w, h, kTextureFormatBGRA, true, false, "Skin");
+        TVCTexture2D detailMask(w, h, kTextureFormatBGRA, true, false, "Detail");
+        TVCTexture2D target(w, h, kTextureFormatBGRA, false, true, "Target");
+        QVERIFY(WriteTexture(&source, px.constData(), w, h, w * 4, false));
+        QVERIFY(WriteTexture(&skinMask, skin.constData(), w, h, w * 4, false));
+        QVERIFY(WriteTexture(&detailMask, detail.constData(), w, h, w * 4, false));
+        TVCAdvSmoothPass pass;
+        QVERIFY(pass.Init());
+        pass.RenderSmooth(&source, &skinMask, &detailMask, &target, true);
+        QCOMPARE(readBack(target).toHex(), px.toHex()); // strength 0
+        pass.SetStrength(1.f);
+        pass.RenderSmooth(&source, &skinMask, &detailMask, &target, true);
+        const QByteArray out = readBack(target);
+        const auto variance = [&](const QByteArray &b, int x0, int x1) {
+            double sum = 0, sq = 0, n = 0;
+            for (int y = 4; y < h - 4; ++y)
+                for (int x = x0; x < x1; ++x) {
+                    const double v = static_cast<unsigned char>(b[(y * w + x) * 4 + 1]);
+                    sum += v;
+                    sq += v * v;
+                    ++n;
+                }
+            return sq / n - (sum / n) * (sum / n);
+        };
+        QVERIFY2(variance(out, 4, 28) < variance(px, 4, 28) * 0.5,
+                 qPrintable(QString("%1 vs %2").arg(variance(out, 4, 28)).arg(variance(px, 4, 28))));
+        for (int y = 0; y < h; ++y)
+            QCOMPARE(out.mid((y * w + w / 2) * 4, w * 2).toHex(), px.mid((y * w + w / 2) * 4, w * 2).toHex());
+
+        TVCTexture2D large(1920, 1080, kTextureFormatBGRA, false, true, "Large");
+        pass.RenderSmooth(&large, &skinMask, &detailMask, &target, true);
+        QVERIFY(qFuzzyCompare(pass.params.texelWidth, 0.000520833f));
+        QVERIFY(qFuzzyCompare(pass.params.texelHeight, 0.000925926f));
     }
 };
 
