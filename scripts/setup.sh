@@ -64,6 +64,8 @@ PACKAGES=(
     gstreamer1.0-tools gstreamer1.0-plugins-good gstreamer1.0-plugins-bad rtmpdump libzbar-dev
     # the camera-effect renderer: OpenGL 4.5 core on EGL
     libegl-dev libopengl-dev
+    # the face detector over OpenCV and its cascades
+    libopencv-dev opencv-data
 )
 
 # Only the fuzz build (scripts/fuzz.sh) uses these.
@@ -123,6 +125,7 @@ case "${1:-}" in
     "")
         install_packages
         bash "$here/install-obs-modules.sh" || die "unpacking the libobs modules failed"
+        bash "$here/install-test-pictures.sh" || die "unpacking the test pictures failed"
         ;;
     *) die "unknown option: $1 (use --check, --packages or --fuzz)" ;;
 esac

@@ -1,0 +1,354 @@
+#include "FaceDetector.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstring>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+using Complex = std::complex<double>;
+
+Complex toComplex(const st_pointf_t &p)
+{
+    return {p.x, p.y};
+}
+
+double overlap(const st_rect_t &a, const st_rect_t &b)
+{
+    const int w = std::min(a.right, b.right) - std::max(a.left, b.left);
+    const int h = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+    if (w <= 0 || h <= 0)
+        return 0.0;
+    const double inter = double(w) * h;
+    const double areaA = double(a.right - a.left) * (a.bottom - a.top);
+    const double areaB = double(b.right - b.left) * (b.bottom - b.top);
+    return inter / (areaA + areaB - inter);
+}
+
+bool grayFrom(const unsigned char *image, st_pixel_format format, int width, int height, int stride, cv::Mat &gray)
+{
+    switch (format) {
+    case ST_PIX_FMT_GRAY8:
+        cv::Mat(height, width, CV_8UC1, const_cast<unsigned char *>(image), size_t(stride)).copyTo(gray);
+        return true;
+    case ST_PIX_FMT_BGRA8888:
+        cv::cvtColor(cv::Mat(height, width, CV_8UC4, const_cast<unsigned char *>(image), size_t(stride)), gray,
+                     cv::COLOR_BGRA2GRAY);
+        return true;
+    case ST_PIX_FMT_RGBA8888:
+        cv::cvtColor(cv::Mat(height, width, CV_8UC4, const_cast<unsigned char *>(image), size_t(stride)), gray,
+                     cv::COLOR_RGBA2GRAY);
+        return true;
+    case ST_PIX_FMT_BGR888:
+        cv::cvtColor(cv::Mat(height, width, CV_8UC3, const_cast<unsigned char *>(image), size_t(stride)), gray,
+                     cv::COLOR_BGR2GRAY);
+        return true;
+    case ST_PIX_FMT_RGB888:
+        cv::cvtColor(cv::Mat(height, width, CV_8UC3, const_cast<unsigned char *>(image), size_t(stride)), gray,
+                     cv::COLOR_RGB2GRAY);
+        return true;
+    default:
+        return false;
+    }
+}
+
+int bytesPerPixel(st_pixel_format format)
+{
+    switch (format) {
+    case ST_PIX_FMT_GRAY8: return 1;
+    case ST_PIX_FMT_BGR888:
+    case ST_PIX_FMT_RGB888: return 3;
+    case ST_PIX_FMT_BGRA8888:
+    case ST_PIX_FMT_RGBA8888: return 4;
+    default: return 0;
+    }
+}
+
+} // namespace
+
+FaceDetector::FaceDetector(FaceModel model, bool videoMode) : m_model(std::move(model)), m_video(videoMode) {}
+
+st_result_t FaceDetector::load()
+{
+    for (const auto &file : m_model.cascades) {
+        if (m_cascadeCount < 2 && m_faceCascades[m_cascadeCount].load(file))
+            ++m_cascadeCount;
+    }
+    if (m_cascadeCount == 0)
+        return ST_E_FILE_NOT_FOUND;
+    m_haveEyes = !m_model.eyeCascade.empty() && m_eyes.load(m_model.eyeCascade);
+    return ST_OK;
+}
+
+st_result_t FaceDetector::setParam(st_human_action_param_type type, float value)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    switch (type) {
+    case ST_HUMAN_ACTION_PARAM_FACE_LIMIT:
+        if (!(value >= 1.f && value <= 32.f))
+            return ST_E_INVALIDARG;
+        m_faceLimit = int(value);
+        return ST_OK;
+    case ST_HUMAN_ACTION_PARAM_SMOOTH_THRESHOLD:
+        if (!(value >= 0.f && value <= 1.f))
+            return ST_E_INVALIDARG;
+        m_smooth = value;
+        return ST_OK;
+    }
+    return ST_E_INVALIDARG;
+}
+
+void FaceDetector::reset()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_previous.clear();
+    m_faces.clear();
+    m_nextId = 0;
+}
+
+st_result_t FaceDetector::detect(const unsigned char *image, st_pixel_format format, int width, int height,
+                                 int stride, st_rotate_type orientation, unsigned long long config,
+                                 st_mobile_human_action_t *result)
+{
+    if (!result)
+        return ST_E_INVALIDARG;
+    std::memset(result, 0, sizeof(*result));
+    const int bpp = bytesPerPixel(format);
+    if (bpp == 0)
+        return ST_E_INVALID_PIXEL_FORMAT;
+    if (!image || width <= 0 || height <= 0 || stride < width * bpp || orientation != ST_CLOCKWISE_ROTATE_0)
+        return ST_E_INVALIDARG;
+
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_faces.clear();
+    if (!(config & ST_MOBILE_FACE_DETECT))
+        return ST_OK;
+
+    cv::Mat gray;
+    if (!grayFrom(image, format, width, height, stride, gray))
+        return ST_E_INVALID_PIXEL_FORMAT;
+    // The search runs on a copy of fixed size, so the result hardly depends on the input's size.
+    const double toWork = double(m_model.workSize) / std::max(width, height);
+    cv::Mat work;
+    cv::resize(gray, work, cv::Size(), toWork, toWork, toWork < 1.0 ? cv::INTER_AREA : cv::INTER_LINEAR);
+    cv::equalizeHist(work, work);
+
+    const int minSide = std::max(12, int(m_model.minFace * std::min(work.cols, work.rows)));
+    std::vector<cv::Rect> boxes;
+    for (int c = 0; c < m_cascadeCount && boxes.empty(); ++c)
+        m_faceCascades[c].detectMultiScale(work, boxes, m_model.scaleFactor, m_model.minNeighbors, 0,
+                                           cv::Size(minSide, minSide));
+    std::sort(boxes.begin(), boxes.end(), [](const cv::Rect &a, const cv::Rect &b) {
+        return a.area() != b.area() ? a.area() > b.area() : (a.x != b.x ? a.x < b.x : a.y < b.y);
+    });
+    if (int(boxes.size()) > m_faceLimit)
+        boxes.resize(size_t(m_faceLimit));
+
+    std::vector<st_mobile_face_t> faces;
+    for (const auto &box : boxes)
+        faces.push_back(fit(gray, work, box, 1.0 / toWork, width, height));
+    std::sort(faces.begin(), faces.end(), [](const st_mobile_face_t &a, const st_mobile_face_t &b) {
+        return a.rect.left != b.rect.left ? a.rect.left < b.rect.left : a.rect.top < b.rect.top;
+    });
+    if (m_video) {
+        track(faces);
+    } else {
+        for (size_t i = 0; i < faces.size(); ++i)
+            faces[i].ID = int(i);
+    }
+    m_faces = std::move(faces);
+    result->p_faces = m_faces.empty() ? nullptr : m_faces.data();
+    result->face_count = int(m_faces.size());
+    return ST_OK;
+}
+
+std::complex<double> FaceDetector::darkCentre(const cv::Mat &gray, std::complex<double> c, double radius)
+{
+    const int r = std::max(2, int(radius));
+    const cv::Rect area = cv::Rect(int(c.real()) - r, int(c.imag()) - r, 2 * r + 1, 2 * r + 1)
+                          & cv::Rect(0, 0, gray.cols, gray.rows);
+    if (area.width < 3 || area.height < 3)
+        return c;
+    cv::Mat patch;
+    cv::GaussianBlur(gray(area), patch, cv::Size(3, 3), 0);
+    std::vector<uchar> values(patch.begin<uchar>(), patch.end<uchar>());
+    const size_t k = values.size() / 10;
+    std::nth_element(values.begin(), values.begin() + long(k), values.end());
+    const uchar limit = values[k];
+    double sx = 0, sy = 0, sw = 0;
+    for (int y = 0; y < patch.rows; ++y)
+        for (int x = 0; x < patch.cols; ++x) {
+            const uchar v = patch.at<uchar>(y, x);
+            if (v > limit)
+                continue;
+            const double w = double(limit - v) + 1.0;
+            sx += w * x;
+            sy += w * y;
+            sw += w;
+        }
+    return sw > 0 ? Complex(area.x + sx / sw, area.y + sy / sw) : c;
+}
+
+bool FaceDetector::findEyes(const cv::Mat &work, const cv::Rect &box, double angle, std::complex<double> &e0,
+                            std::complex<double> &e1, double &residual)
+{
+    const cv::Point2f centre(float(box.x + box.width / 2.0), float(box.y + box.height / 2.0));
+    cv::Mat turned = work;
+    cv::Mat back;
+    if (angle != 0.0) {
+        const cv::Mat m = cv::getRotationMatrix2D(centre, angle, 1.0);
+        cv::warpAffine(work, turned, m, work.size(), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+        cv::invertAffineTransform(m, back);
+    }
+    const cv::Rect upper = cv::Rect(box.x, box.y, box.width, box.height * 11 / 20) & cv::Rect(0, 0, work.cols, work.rows);
+    if (upper.width < 12 || upper.height < 12)
+        return false;
+    std::vector<cv::Rect> eyes;
+    const int minEye = std::max(6, box.width / 9);
+    m_eyes.detectMultiScale(turned(upper), eyes, 1.05, 1, 0, cv::Size(minEye, minEye),
+                            cv::Size(std::max(minEye, box.width / 2), std::max(minEye, box.width / 2)));
+    const Complex t0 = toComplex(m_model.eyes[0]), t1 = toComplex(m_model.eyes[1]);
+    const Complex want[2] = {Complex(t0.real() * box.width, t0.imag() * box.height),
+                             Complex(t1.real() * box.width, t1.imag() * box.height)};
+    Complex best[2];
+    double bestDist[2] = {1e30, 1e30};
+    for (const auto &e : eyes) {
+        const Complex c(e.x + e.width / 2.0, e.y + e.height / 2.0);
+        const int side = c.real() < box.width / 2.0 ? 0 : 1;
+        const double d = std::abs(c - want[side]);
+        if (d < bestDist[side]) {
+            bestDist[side] = d;
+            best[side] = c;
+        }
+    }
+    if (bestDist[0] > 1e29 || bestDist[1] > 1e29)
+        return false;
+    const Complex d = best[1] - best[0];
+    const double spread = std::abs(d) / box.width;
+    residual = std::abs(std::arg(d)) * 180.0 / kPi;
+    // Only a plausible pair replaces the box fit.
+    if (spread <= 0.25 || spread >= 0.65 || residual >= 35.0)
+        return false;
+    Complex found[2] = {best[0] + Complex(upper.x, upper.y), best[1] + Complex(upper.x, upper.y)};
+    if (!back.empty()) {
+        for (auto &f : found) {
+            const double x = back.at<double>(0, 0) * f.real() + back.at<double>(0, 1) * f.imag() + back.at<double>(0, 2);
+            const double y = back.at<double>(1, 0) * f.real() + back.at<double>(1, 1) * f.imag() + back.at<double>(1, 2);
+            f = Complex(x, y);
+        }
+    }
+    e0 = found[0];
+    e1 = found[1];
+    return true;
+}
+
+st_mobile_face_t FaceDetector::fit(const cv::Mat &gray, const cv::Mat &work, const cv::Rect &box, double toImage, int width,
+                                   int height)
+{
+    st_mobile_face_t face;
+    std::memset(&face, 0, sizeof(face));
+
+    // Default fit: the mean shape stretched over the box.
+    const Complex t0 = toComplex(m_model.eyes[0]);
+    const Complex t1 = toComplex(m_model.eyes[1]);
+    Complex e0(box.x + t0.real() * box.width, box.y + t0.imag() * box.height);
+    Complex e1(box.x + t1.real() * box.width, box.y + t1.imag() * box.height);
+    bool eyesFound = false;
+
+    if (m_haveEyes) {
+        // The eye cascade wants level eyes: when the box as it stands shows no pair, search it
+        // turned by growing angles; of two turns of one size the more level pair wins.
+        for (double step : {0.0, 10.0, 20.0}) {
+            double bestResidual = 1e30;
+            for (double angle : {step, -step}) {
+                Complex a0, a1;
+                double residual;
+                if (findEyes(work, box, angle, a0, a1, residual) && residual < bestResidual) {
+                    bestResidual = residual;
+                    e0 = a0;
+                    e1 = a1;
+                    eyesFound = true;
+                }
+                if (step == 0.0)
+                    break;
+            }
+            if (eyesFound)
+                break;
+        }
+        if (eyesFound) {
+            // Cascade boxes are coarse: take the darkest spot near each centre (the iris) in
+            // the full-size picture.
+            const double spread = std::abs(e1 - e0) * toImage;
+            e0 = darkCentre(gray, e0 * toImage, spread * 0.14) / toImage;
+            e1 = darkCentre(gray, e1 * toImage, spread * 0.14) / toImage;
+        }
+    }
+
+    // Similarity that takes the mean shape's eyes onto e0, e1 (in working pixels).
+    auto boxPoint = [&](const st_pointf_t &p) { return Complex(p.x * box.width, p.y * box.height); };
+    const Complex s0 = boxPoint(m_model.eyes[0]);
+    const Complex s1 = boxPoint(m_model.eyes[1]);
+    const Complex z = (e1 - e0) / (s1 - s0);
+    for (int i = 0; i < ST_MOBILE_FACE_POINTS; ++i) {
+        const Complex p = (e0 + z * (boxPoint(m_model.shape[i]) - s0)) * toImage;
+        face.points_array[i].x = float(p.real());
+        face.points_array[i].y = float(p.imag());
+        face.visibility_array[i] = (p.real() >= 0 && p.real() < width && p.imag() >= 0 && p.imag() < height) ? 1.f : 0.f;
+    }
+
+    face.rect.left = int(std::lround(box.x * toImage));
+    face.rect.top = int(std::lround(box.y * toImage));
+    face.rect.right = int(std::lround((box.x + box.width) * toImage));
+    face.rect.bottom = int(std::lround((box.y + box.height) * toImage));
+    face.score = eyesFound ? 1.0f : 0.8f;
+    face.eye_dist = float(std::abs(e1 - e0) * toImage);
+    if (eyesFound) {
+        const Complex d = e1 - e0;
+        const Complex mid = (e0 + e1) / 2.0 - Complex(box.x, box.y);
+        // Positive roll: the head leans counter-clockwise as seen (y grows downwards here).
+        face.roll = float(-std::arg(d) * 180.0 / kPi);
+        // A turned head moves the eyes sideways in the box; a nodding one moves them up or down.
+        const double side = (mid.real() / box.width - (t0.real() + t1.real()) / 2.0) / 0.25;
+        const double nod = (mid.imag() / box.height - (t0.imag() + t1.imag()) / 2.0) / 0.25;
+        face.yaw = float(std::asin(std::clamp(side, -1.0, 1.0)) * 180.0 / kPi);
+        face.pitch = float(std::asin(std::clamp(nod, -1.0, 1.0)) * 180.0 / kPi);
+    }
+    return face;
+}
+
+void FaceDetector::track(std::vector<st_mobile_face_t> &faces)
+{
+    std::vector<bool> taken(m_previous.size(), false);
+    for (auto &face : faces) {
+        int match = -1;
+        double bestOverlap = 0.3;
+        for (size_t j = 0; j < m_previous.size(); ++j) {
+            const double o = overlap(face.rect, m_previous[j].rect);
+            if (!taken[j] && o > bestOverlap) {
+                bestOverlap = o;
+                match = int(j);
+            }
+        }
+        if (match < 0) {
+            face.ID = m_nextId++;
+            continue;
+        }
+        taken[size_t(match)] = true;
+        const st_mobile_face_t &prev = m_previous[size_t(match)];
+        face.ID = prev.ID;
+        const float a = m_smooth;
+        for (int i = 0; i < ST_MOBILE_FACE_POINTS; ++i) {
+            face.points_array[i].x = prev.points_array[i].x + (face.points_array[i].x - prev.points_array[i].x) * a;
+            face.points_array[i].y = prev.points_array[i].y + (face.points_array[i].y - prev.points_array[i].y) * a;
+        }
+        face.yaw = prev.yaw + (face.yaw - prev.yaw) * a;
+        face.pitch = prev.pitch + (face.pitch - prev.pitch) * a;
+        face.roll = prev.roll + (face.roll - prev.roll) * a;
+    }
+    m_previous = faces;
+}

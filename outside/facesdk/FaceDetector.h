@@ -1,0 +1,45 @@
+// One SDK handle: finds faces with OpenCV's cascades and fits the model's mean shape to
+// each. In video mode it keeps face ids across frames by box overlap and smooths the points.
+#pragma once
+
+#include "FaceModel.h"
+
+#include <opencv2/objdetect.hpp>
+
+#include <complex>
+#include <mutex>
+#include <vector>
+
+class FaceDetector {
+public:
+    FaceDetector(FaceModel model, bool videoMode);
+
+    // ST_E_FILE_NOT_FOUND when none of the model's face cascades loads.
+    st_result_t load();
+    st_result_t detect(const unsigned char *image, st_pixel_format format, int width, int height, int stride,
+                       st_rotate_type orientation, unsigned long long config, st_mobile_human_action_t *result);
+    st_result_t setParam(st_human_action_param_type type, float value);
+    void reset();
+
+private:
+    st_mobile_face_t fit(const cv::Mat &gray, const cv::Mat &work, const cv::Rect &box, double toImage, int width, int height);
+    // Eye centres in the working image, searched in the box turned by angle (degrees).
+    bool findEyes(const cv::Mat &work, const cv::Rect &box, double angle, std::complex<double> &e0,
+                  std::complex<double> &e1, double &residual);
+    static std::complex<double> darkCentre(const cv::Mat &gray, std::complex<double> c, double radius);
+    void track(std::vector<st_mobile_face_t> &faces);
+
+    FaceModel m_model;
+    bool m_video;
+    cv::CascadeClassifier m_faceCascades[2];
+    int m_cascadeCount = 0;
+    cv::CascadeClassifier m_eyes;
+    bool m_haveEyes = false;
+    int m_faceLimit = 8;
+    float m_smooth = 0.5f;
+
+    std::mutex m_lock;
+    std::vector<st_mobile_face_t> m_faces;    // memory of the last result
+    std::vector<st_mobile_face_t> m_previous; // video mode: faces of the last frame
+    int m_nextId = 0;
+};
