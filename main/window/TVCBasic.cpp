@@ -700,7 +700,7 @@ void TVCBasic::ResizePreview(uint32_t cx, uint32_t cy)
     publishPreviewGeometry();
     if (mediaController)
         mediaController->ResizeLoadingButton();
-    if (drawPenView && drawPenView->IsActive())
+    if (drawPenView && drawPenView->IsDrawPenMode())
         TVCDrawPenDataMgr::instance()->UpdateCursor();
 }
 
