@@ -62,6 +62,8 @@ PACKAGES=(
     # the phone's tests: a second RTMP publisher (rtmp2sink with its encoders), a player, and
     # the QR code's decoder
     gstreamer1.0-tools gstreamer1.0-plugins-good gstreamer1.0-plugins-bad rtmpdump libzbar-dev
+    # the region selector's Escape grab on the X root window
+    libxcb1-dev
 )
 
 # Only the fuzz build (scripts/fuzz.sh) uses these.
