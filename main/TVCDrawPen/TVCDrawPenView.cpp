@@ -2,6 +2,7 @@
 
 #include "TVCApplication.h"
 #include "TVCDrawPenDataMgr.h"
+#include "TVCMainWindow.h"
 
 #include "frontkit-outputs.h"
 #include "tracelog.h"
@@ -431,6 +432,10 @@ bool TVCDrawPenView::eventFilter(QObject *watched, QEvent *event)
 void TVCDrawPenView::showEvent(QShowEvent *event)
 {
     QFrame::showEvent(event);
+    // A bar opened before any scene switch binds the scene the window shows now.
+    TVCMainWindow *main = TVCMainWindow::Get();
+    if (main && TVCDrawPenDataMgr::instance()->GetCurrentScene() != main->GetSafeCurrentScene())
+        UpdateView(main->GetSafeCurrentScene(), false);
     TVCDrawPenDataMgr::instance()->UpdateCursor();
     emit visibleChanged(true);
 }
