@@ -51,7 +51,7 @@ QHBoxLayout *rowInside(QHBoxLayout *parent, const char *name)
 
 } // namespace
 
-TVCDrawPenView::TVCDrawPenView(QWidget *parent, TVCDpiHelper dpiHelper) : QFrame(parent), dpi(dpiHelper)
+TVCDrawPenView::TVCDrawPenView(QWidget *parent, TVCDpiHelper dpiHelper) : QFrame(parent)
 {
     setObjectName(QStringLiteral("TVCDrawPenView"));
     QHBoxLayout *top = rowIn(this, "horizontalLayout_9");
@@ -100,8 +100,9 @@ TVCDrawPenView::TVCDrawPenView(QWidget *parent, TVCDpiHelper dpiHelper) : QFrame
     addSeparator(options);
     pushButton_Visible = addButton(options, "pushButton_Visible", "drawpen.toolbar.visible.toolTip", false);
 
-    dpi.setCss(this, QList<QByteArray>{QByteArrayLiteral("TVCDrawPenView")});
-    dpi.setInitSize(frame_Content, QSize(636, 40));
+    // The rules reach the window's DPI adapter once the caller's helper goes.
+    dpiHelper.setCss(this, QList<QByteArray>{QByteArrayLiteral("TVCDrawPenView")});
+    dpiHelper.setInitSize(frame_Content, QSize(636, 40));
 
     toolGroup = new QButtonGroup(this);
     toolGroup->setExclusive(true);

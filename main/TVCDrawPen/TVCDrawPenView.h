@@ -66,7 +66,6 @@ private:
                    QSize size, QPoint offset, void (TVCDrawPenView::*handler)(int));
     void setStyleProperty(QWidget *widget, const char *name, const QVariant &value);
 
-    TVCDpiHelper dpi;
     bool drawVisible = true;
     QButtonGroup *toolGroup = nullptr;
     QPointer<QWidget> shapePopup, widthPopup, colorPopup;

@@ -762,6 +762,8 @@ void TVCBasic::SetPreviewTabletActive(bool active)
 
 void TVCBasic::CreatePreviewBars()
 {
+    if (mediaController || drawPenView)
+        return;
     auto *layout = ui->centralwidget->layout();
     mediaController = new TVCMediaController(this, TVCDpiHelper());
     drawPenView = new TVCDrawPenView(this, TVCDpiHelper());

@@ -809,6 +809,8 @@ bool TVCBasic::TVCInit()
     }
 
     InitPrimitives();
+    // The media controls and the draw pen's bar under the preview.
+    CreatePreviewBars();
 
     TVCChannelsArea::createChannelsArea();
     tvc_info(false, "Channels", __FILE__, __LINE__, 0, "channnel UI init success.");

@@ -121,27 +121,49 @@ uint32_t baseHeight(void *)
     return obs_get_video_info(&ovi) ? ovi.base_height : 0;
 }
 
+// The entry of the scene; for a private copy of a scene (what the program shows in studio mode)
+// without one of its own, the entry of the scene it copies, which has its name. Under g_mutex.
+std::map<obs_scene_t *, Canvas>::iterator canvasOf(obs_scene_t *scene)
+{
+    auto it = scene ? g_canvases.find(scene) : g_canvases.end();
+    obs_source_t *source = scene ? obs_scene_get_source(scene) : nullptr;
+    if (it != g_canvases.end() || !source || !obs_obj_is_private(source))
+        return it;
+    const char *name = obs_source_get_name(source);
+    for (auto other = g_canvases.begin(); other != g_canvases.end(); ++other) {
+        const char *otherName = obs_source_get_name(obs_scene_get_source(other->first));
+        if (name && otherName && strcmp(name, otherName) == 0)
+            return other;
+    }
+    return g_canvases.end();
+}
+
+// Inside the graphics context: the scene's canvas over the current target, at the base size.
+void drawCanvas(obs_scene_t *scene)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    const auto it = canvasOf(scene);
+    if (it == g_canvases.end() || !it->second.texture)
+        return;
+    const bool previousSrgb = gs_framebuffer_srgb_enabled();
+    gs_enable_framebuffer_srgb(false);
+    gs_blend_state_push();
+    // The canvas is premultiplied.
+    gs_blend_function(GS_BLEND_ONE, GS_BLEND_INVSRCALPHA);
+    gs_effect_t *effect = obs_get_base_effect(OBS_EFFECT_DEFAULT);
+    gs_eparam_t *image = gs_effect_get_param_by_name(effect, "image");
+    while (gs_effect_loop(effect, "Draw")) {
+        gs_effect_set_texture(image, it->second.texture);
+        gs_draw_sprite(it->second.texture, 0, baseWidth(nullptr), baseHeight(nullptr));
+    }
+    gs_blend_state_pop();
+    gs_enable_framebuffer_srgb(previousSrgb);
+}
+
 void sourceRender(void *, gs_effect_t *)
 {
     obs_source_t *held = nullptr;
-    obs_scene_t *scene = programScene(&held);
-    std::lock_guard<std::mutex> lock(g_mutex);
-    const auto it = scene ? g_canvases.find(scene) : g_canvases.end();
-    if (it != g_canvases.end() && it->second.texture) {
-        const bool previousSrgb = gs_framebuffer_srgb_enabled();
-        gs_enable_framebuffer_srgb(false);
-        gs_blend_state_push();
-        // The canvas is premultiplied.
-        gs_blend_function(GS_BLEND_ONE, GS_BLEND_INVSRCALPHA);
-        gs_effect_t *effect = obs_get_base_effect(OBS_EFFECT_DEFAULT);
-        gs_eparam_t *image = gs_effect_get_param_by_name(effect, "image");
-        while (gs_effect_loop(effect, "Draw")) {
-            gs_effect_set_texture(image, it->second.texture);
-            gs_draw_sprite(it->second.texture, 0, baseWidth(nullptr), baseHeight(nullptr));
-        }
-        gs_blend_state_pop();
-        gs_enable_framebuffer_srgb(previousSrgb);
-    }
+    drawCanvas(programScene(&held));
     obs_source_release(held);
 }
 
@@ -229,6 +251,11 @@ bool obs_scene_canvas_committed(obs_scene_t *scene)
     std::lock_guard<std::mutex> lock(g_mutex);
     const auto it = g_canvases.find(scene);
     return it != g_canvases.end() && it->second.committed;
+}
+
+void obs_scene_render_canvas(obs_scene_t *scene)
+{
+    drawCanvas(scene);
 }
 
 uint64_t gs_adapter_get_luid(void)

@@ -25,6 +25,9 @@ OBS_EXT_API void obs_scene_update_canvas(obs_scene_t *scene, gs_texture_t *textu
 // The scene's canvas texture, or null. Use it inside the graphics context: it lives until the
 // next update of that scene or the scene's end.
 OBS_EXT_API gs_texture_t *obs_scene_get_canvas(obs_scene_t *scene);
+// Inside the graphics context: the scene's canvas over the current target at the base size, for
+// views that draw the scene itself (the studio mode's preview); nothing without a canvas.
+OBS_EXT_API void obs_scene_render_canvas(obs_scene_t *scene);
 // Whether the last update of the scene was a committed one (false without a canvas).
 OBS_EXT_API bool obs_scene_canvas_committed(obs_scene_t *scene);
 
