@@ -66,6 +66,8 @@ PACKAGES=(
     libegl-dev libopengl-dev
     # the face detector over OpenCV and its cascades
     libopencv-dev opencv-data
+    # the region selector's Escape grab on the X root window
+    libxcb1-dev
 )
 
 # Only the fuzz build (scripts/fuzz.sh) uses these.

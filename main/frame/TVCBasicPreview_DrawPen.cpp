@@ -4,46 +4,60 @@
 #include "TVCDrawPenDataMgr.h"
 #include "TVCDrawPenView.h"
 
-// The draw pen keeps no strokes yet: while it has none of its own, its mode is the bar's state,
-// its canvas the video size, and presses, moves and releases draw nothing.
 namespace tvc_drawpen {
+
+namespace {
+
+TVCDrawPenPoint toPoint(const vec2 &point)
+{
+    return {point.x, point.y};
+}
+
+} // namespace
 
 bool isDrawPenMode(TVCDrawPenView *bar)
 {
-    return bar && bar->isVisible() && bar->IsActive();
+    return bar && bar->IsDrawPenMode();
 }
 
-void press(const vec2 &) {}
+void press(const vec2 &point)
+{
+    TVCDrawPenDataMgr::instance()->MousePressed(toPoint(point));
+}
 
-void move(const vec2 &) {}
+void move(const vec2 &point)
+{
+    TVCDrawPenDataMgr::instance()->MouseMoved(toPoint(point));
+}
 
-void release(const vec2 &) {}
+void release(const vec2 &point)
+{
+    TVCDrawPenDataMgr::instance()->MouseReleased(toPoint(point));
+}
 
 bool strokeInProgress()
 {
-    return false;
+    return TVCDrawPenDataMgr::instance()->IsPressInCanvas();
 }
 
 bool isDrawVisible()
 {
-    return true;
+    return TVCDrawPenDataMgr::instance()->IsDrawVisible();
 }
 
 bool isPointInCanvas(const vec2 &point)
 {
-    const TVCDrawPenDataMgr *pen = TVCDrawPenDataMgr::instance();
-    return point.x >= 0.0f && point.y >= 0.0f && point.x <= float(pen->canvasWidth())
-           && point.y <= float(pen->canvasHeight());
+    return TVCDrawPenDataMgr::instance()->IsPointInCanvas(toPoint(point));
 }
 
 QPixmap cursorPixmap()
 {
-    return QPixmap();
+    return TVCDrawPenDataMgr::instance()->GetCursorPixmap();
 }
 
 int drawType()
 {
-    return 0;
+    return TVCDrawPenDataMgr::instance()->GetDrawType();
 }
 
 } // namespace tvc_drawpen

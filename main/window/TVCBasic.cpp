@@ -700,7 +700,7 @@ void TVCBasic::ResizePreview(uint32_t cx, uint32_t cy)
     publishPreviewGeometry();
     if (mediaController)
         mediaController->ResizeLoadingButton();
-    if (drawPenView && drawPenView->IsActive())
+    if (drawPenView && drawPenView->IsDrawPenMode())
         TVCDrawPenDataMgr::instance()->UpdateCursor();
 }
 
@@ -762,7 +762,7 @@ void TVCBasic::SetPreviewTabletActive(bool active)
 
 void TVCBasic::CreatePreviewBars()
 {
-    if (mediaController)
+    if (mediaController || drawPenView)
         return;
     auto *layout = ui->centralwidget->layout();
     mediaController = new TVCMediaController(this, TVCDpiHelper());

@@ -8,6 +8,7 @@
 #include "TVCAlertView.h"
 #include "TVCApplication.h"
 #include "TVCBlockDump.h"
+#include "TVCDrawPenDataMgr.h"
 #include "TVCFileDownloader.h"
 #include "HttpFunctions.h"
 #include "invoke-if-present.h"
@@ -112,6 +113,8 @@ TVCBasic::~TVCBasic()
     previewDrawCallback.reset();
     DestroyPrimitives();
     unregisterFrontendEvents();
+    // The draw pen's render thread ends while libobs still runs.
+    TVCDrawPenDataMgr::instance()->Release();
 
     // The watchdog bounds the destruction, once the outputs have ended.
     stopOutputsBeforeWatchdog();

@@ -116,3 +116,4 @@ OBS_EXT_API void *tvc_brealloc(void *ptr, size_t size, const char *tag);
 #include "obs-ext-browser.h"
 #include "obs-ext-render.h"
 #include "obs-ext-async.h"
+#include "obs-ext-canvas.h"

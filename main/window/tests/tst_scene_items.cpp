@@ -337,6 +337,9 @@ private slots:
         send(QEvent::MouseButtonPress, QPoint(10, 20), Qt::LeftButton);
         send(QEvent::MouseMove, QPoint(400, 300), Qt::LeftButton);
         send(QEvent::MouseButtonRelease, QPoint(400, 300), Qt::NoButton);
+        // The drag is confirmed from the selector's menu.
+        QCOMPARE(chosen.count(), 0);
+        selector.findChild<QPushButton *>(QStringLiteral("confirmBtn"))->click();
         QCOMPARE(chosen.count(), 1);
         const QRect expected(selector.geometry().topLeft() + QPoint(10, 20), QSize(100, 50));
         QCOMPARE(chosen.first().first().toRect(), expected);
