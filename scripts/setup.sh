@@ -62,6 +62,8 @@ PACKAGES=(
     # the phone's tests: a second RTMP publisher (rtmp2sink with its encoders), a player, and
     # the QR code's decoder
     gstreamer1.0-tools gstreamer1.0-plugins-good gstreamer1.0-plugins-bad rtmpdump libzbar-dev
+    # the installer: 7z unpacks its package; its tests check the menu entries it writes
+    p7zip-full desktop-file-utils
 )
 
 # Only the fuzz build (scripts/fuzz.sh) uses these.
