@@ -4,38 +4,18 @@
 #include "NamedEvent.h"
 #include "SetupArguments.h"
 #include "SetupCore.h"
+#include "SetupMain.h"
 
 #include <tracelog.h>
 #include <tvc-version.h>
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QMessageBox>
-#include <QPushButton>
+#include <QFile>
+#include <QIcon>
 #include <QTextCodec>
 
 #include <cstdio>
-
-namespace {
-
-int askWithBox(const QString &title, const QString &text, const QString &yes, const QString &no)
-{
-    QMessageBox box(QMessageBox::Question, title, text);
-    QPushButton *accept = box.addButton(yes, QMessageBox::AcceptRole);
-    QPushButton *decline = box.addButton(no, QMessageBox::RejectRole);
-    box.setDefaultButton(decline);
-    box.setEscapeButton(decline);
-    box.exec();
-    return box.clickedButton() == accept ? SetupCore::AnswerYes : SetupCore::AnswerNo;
-}
-
-void alertWithBox(const QString &title, const QString &text)
-{
-    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-    QMessageBox::warning(nullptr, title, text);
-}
-
-} // namespace
 
 int setup_main(int argc, char **argv)
 {
@@ -44,35 +24,35 @@ int setup_main(int argc, char **argv)
     tvc_log_init("TalvoSetup", "", TVC_VERSION_TEXT, "talvo-setup");
     CommonFunctions::writeLog(QStringLiteral("INFO"), QStringLiteral("installer started"));
 
-    SetupCore core;
-    core.setAskFunction(askWithBox);
-    core.setAlertFunction(alertWithBox);
+    app.setWindowIcon(QIcon(QStringLiteral(":/Images/Resources/skin/logo.svg")));
+    QFile css(QStringLiteral(":/css/WindowStyle.css"));
+    if (css.open(QIODevice::ReadOnly))
+        app.setStyleSheet(QString::fromUtf8(css.readAll()));
 
+    SetupMain window;
     QCommandLineParser parser;
     parser.process(app);
     const SetupArguments arguments = parseSetupArguments(parser.positionalArguments());
-    core.setArgumentPath(arguments.argumentPath);
-    core.setMode(arguments.mode);
+    window.core()->setArgumentPath(arguments.argumentPath);
+    window.setMode(arguments.mode);
 
     // The lock goes with the process, so a crashed installer does not block the next one.
     bool otherInstance = false;
     const auto instance = tvc::platform::NamedEvent::create(QStringLiteral("TalvoSetUpSharedMemory"), &otherInstance);
     if (!instance) {
         CommonFunctions::writeLog(QStringLiteral("INFO"), QStringLiteral("start installer again"));
-        const QString text = QObject::tr("Already running").arg(QStringLiteral("Talvo Cast"));
+        QString text = QObject::tr("Already running");
+        if (text.contains(QLatin1String("%1")))
+            text = text.arg(QStringLiteral("Talvo Cast"));
         std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+        window.showAlert(QObject::tr("Notice"), text, nullptr);
         tvc_log_cleanup();
         return -1;
     }
 
-    QObject::connect(&core, &SetupRunner::setupFinished, &app, [] { QCoreApplication::exit(0); },
-                     Qt::QueuedConnection);
-    if (arguments.mode == 1)
-        QMetaObject::invokeMethod(&core, [&core] { core.startUninstall(); }, Qt::QueuedConnection);
-    else
-        QMetaObject::invokeMethod(&core, [&core] { core.startInstall(); }, Qt::QueuedConnection);
+    window.show();
     app.exec();
-    const int code = core.exitCode();
+    const int code = window.exitCode();
     CommonFunctions::writeLog(QStringLiteral("INFO"), QStringLiteral("installer ends with %1").arg(code));
     tvc_log_cleanup();
     return code;

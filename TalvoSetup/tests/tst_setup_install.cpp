@@ -5,6 +5,7 @@
 #include "NamedEvent.h"
 #include "Registry.h"
 #include "SetupCore.h"
+#include "SetupTestProcesses.h"
 #include "SetupRecords.h"
 #include "TestChildProcess.h"
 #include "TestEnvironment.h"
@@ -14,14 +15,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-// Only processes of this test's private HOME: other programs of the same user are never touched.
-static bool startedUnderTestHome(qint64 pid)
-{
-    QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
-    if (!environ.open(QIODevice::ReadOnly))
-        return false;
-    return environ.readAll().split('\0').contains("HOME=" + qgetenv("HOME"));
-}
 
 #include <signal.h>
 
@@ -95,7 +88,7 @@ void TstSetupInstall::initTestCase()
 {
     if (QStandardPaths::findExecutable("7z").isEmpty())
         QFAIL("7z (p7zip-full) is needed");
-    CommonFunctions::setProcessFilterSeam(startedUnderTestHome);
+    limitProcessesToTestHome();
     writeScript(m_payload.filePath("TalvoCast_Uninstall"), "exit 0");
 }
 
@@ -292,6 +285,10 @@ void TstSetupInstall::secondInstallerIsRefused()
 
     QProcess second;
     second.start(SETUP_PROGRAM, QStringList());
+    // Its alert is answered as a user would: Escape in the box that says it.
+    QProcess user;
+    user.start("xdotool", {"search", "--sync", "--name", "^Notice$", "windowfocus", "key", "Escape"});
+    QVERIFY(user.waitForFinished(30000));
     QVERIFY(second.waitForFinished(30000));
     QCOMPARE(second.exitCode(), 255); // -1
     QVERIFY(second.readAllStandardError().contains("Already running"));

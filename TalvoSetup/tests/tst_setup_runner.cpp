@@ -3,6 +3,7 @@
 #include "CommonFunctions.h"
 #include "SetupArguments.h"
 #include "SetupCore.h"
+#include "SetupTestProcesses.h"
 #include "TestEnvironment.h"
 #include "TestChildProcess.h"
 
@@ -11,14 +12,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-// Only processes of this test's private HOME: other programs of the same user are never touched.
-static bool startedUnderTestHome(qint64 pid)
-{
-    QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
-    if (!environ.open(QIODevice::ReadOnly))
-        return false;
-    return environ.readAll().split('\0').contains("HOME=" + qgetenv("HOME"));
-}
 
 class TstSetupRunner : public QObject {
     Q_OBJECT
@@ -37,7 +30,7 @@ private slots:
 
 void TstSetupRunner::initTestCase()
 {
-    CommonFunctions::setProcessFilterSeam(startedUnderTestHome);
+    limitProcessesToTestHome();
 }
 
 void TstSetupRunner::childOutputSplitsAtEveryLineEnd()
