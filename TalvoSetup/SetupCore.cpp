@@ -4,6 +4,8 @@
 #include "DesktopEntries.h"
 #include "SetupRecords.h"
 
+#include "ProcessControl.h"
+
 #include <tracelog.h>
 
 #include <QCoreApplication>
@@ -243,6 +245,7 @@ void SetupCore::checkAppIsOpen(const QString &line)
     if (previous == 0 && seen) {
         if (askUser(tr("Tip"), tr("You should save and close your Talvo Cast!"), tr("Yes"), tr("No")) == AnswerYes) {
             logInfo(QStringLiteral("user agree close app"));
+            m_userAgreedToClose = true;
             nextStep();
         } else {
             logInfo(QStringLiteral("user reject close app"));
@@ -257,8 +260,21 @@ void SetupCore::killTalvoLogger()
     for (auto pid : tvc_get_logger_pids())
         keep.append(pid);
     logInfo(QStringLiteral("Kill loggers"));
-    CommonFunctions::killProcessesExcept(QStringLiteral("TALVOLogger"), keep);
+    for (qint64 pid : CommonFunctions::findProcesses(QStringLiteral("TALVOLogger"))) {
+        if (!keep.contains(pid) && mayEnd(pid, QStringLiteral("TALVOLogger")))
+            CommonFunctions::killProcess(pid);
+    }
     nextStep();
+}
+
+bool SetupCore::mayEnd(qint64 pid, const QString &name) const
+{
+    // Only programs of the installation being replaced, and a running product the user agreed
+    // to close: a program of the same name elsewhere is not asked about, so it is left alone.
+    if (m_userAgreedToClose && name == QLatin1String("TalvoCast"))
+        return true;
+    const QString exe = tvc::platform::processExecutablePath(pid);
+    return !m_lastInstallPath.isEmpty() && exe.startsWith(m_lastInstallPath);
 }
 
 void SetupCore::killApps()
@@ -266,8 +282,14 @@ void SetupCore::killApps()
     QStringList names = CommonFunctions::getKillList();
     const int removed = names.removeAll(QStringLiteral("TALVOLogger"));
     logInfo(QStringLiteral("remove logger exe %1").arg(removed));
-    for (const QString &name : qAsConst(names))
-        CommonFunctions::killProcessesExcept(name, {});
+    for (const QString &name : qAsConst(names)) {
+        for (qint64 pid : CommonFunctions::findProcesses(name)) {
+            if (mayEnd(pid, name))
+                CommonFunctions::killProcess(pid);
+            else
+                logInfo(QStringLiteral("left running: %1 pid %2, not of this installation").arg(name).arg(pid));
+        }
+    }
     logInfo(QStringLiteral("Kill apps"));
     nextStep();
 }

@@ -89,6 +89,7 @@ private:
     QString sevenZipProgram() const;
     QString payloadFile() const;
     QString sideFolder(const QString &tag) const;
+    bool mayEnd(qint64 pid, const QString &name) const;
 
     int m_mode = 0;
     QString m_argumentPath;
@@ -111,4 +112,5 @@ private:
     QString m_asideDir;
     bool m_placed = false;
     bool m_removeUserConfig = false;
+    bool m_userAgreedToClose = false;
 };

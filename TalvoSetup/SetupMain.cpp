@@ -206,6 +206,7 @@ void SetupMain::buildForm()
     m_uninstallProcessFrame = named(new QFrame, "CancelUinstallProcessFrame");
     m_uninstallBar = named(new QProgressBar, "UninstallProgressBar");
     m_uninstallBar->setTextVisible(false);
+    m_uninstallBar->setValue(0);
     rowOf(m_uninstallProcessFrame, 30, 30, 20)->addWidget(m_uninstallBar);
     uninstall->addWidget(m_uninstallProcessFrame);
     m_stack->addWidget(uninstallPage);

@@ -62,8 +62,9 @@ PACKAGES=(
     # the phone's tests: a second RTMP publisher (rtmp2sink with its encoders), a player, and
     # the QR code's decoder
     gstreamer1.0-tools gstreamer1.0-plugins-good gstreamer1.0-plugins-bad rtmpdump libzbar-dev
-    # the installer: 7z unpacks its package; its tests check the menu entries it writes
-    p7zip-full desktop-file-utils
+    # the installer: 7z unpacks its package; its tests check the menu entries it writes; the
+    # package script makes the program folder relocatable
+    p7zip-full desktop-file-utils patchelf
 )
 
 # Only the fuzz build (scripts/fuzz.sh) uses these.

@@ -10,6 +10,8 @@
 #include "TestChildProcess.h"
 #include "TestEnvironment.h"
 
+#include <tracelog-testing.h>
+
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -69,6 +71,7 @@ private slots:
     void installReinstallUninstall();
     void runningProductIsAskedAndEnded();
     void heldFileAsksAfterThreeRechecks();
+    void endsOnlyProgramsOfTheInstallation();
     void folderNaming_data();
     void folderNaming();
     void secondInstallerIsRefused();
@@ -253,6 +256,31 @@ void TstSetupInstall::heldFileAsksAfterThreeRechecks()
              QString("Do you want to continue while files are holding by sleep? Retry(Yes)/Cancel(No)"));
     QCOMPARE(readText(installDir() + "data/version.txt"), QString("1"));
     helper.killAndWait();
+}
+
+void TstSetupInstall::endsOnlyProgramsOfTheInstallation()
+{
+    QCOMPARE(runCore(0, {}), 0);
+    QTemporaryDir elsewhere;
+    const QString sleep = QStandardPaths::findExecutable("sleep");
+    QVERIFY(QFile::remove(installDir() + "TALVOLauncher") && QFile::copy(sleep, installDir() + "TALVOLauncher"));
+    QVERIFY(QFile::copy(sleep, elsewhere.filePath("TALVOLauncher")));
+    tvc::test::TestChildProcess inside, outside;
+    inside.start(installDir() + "TALVOLauncher", {"100"});
+    outside.start(elsewhere.filePath("TALVOLauncher"), {"100"});
+    QVERIFY(inside.waitForStarted() && outside.waitForStarted());
+    QTRY_COMPARE(CommonFunctions::findProcesses("TALVOLauncher").size(), 2);
+
+    tracelog::testing::startCapture();
+    QCOMPARE(runCore(0, {SetupCore::AnswerYes}), 0);
+    tracelog::testing::stopCapture();
+    QTRY_COMPARE(inside.state(), QProcess::NotRunning);
+    QCOMPARE(outside.state(), QProcess::Running);
+    bool logged = false;
+    for (const auto &record : tracelog::testing::captured())
+        logged |= record.module == "TalvoSetup" && record.message == "user agree reinstall";
+    QVERIFY(logged);
+    outside.killAndWait();
 }
 
 void TstSetupInstall::folderNaming_data()

@@ -117,11 +117,11 @@ void writeLog(const QString &level, const QString &text)
 {
     const QByteArray utf8 = text.toUtf8();
     if (level == QLatin1String("WARN"))
-        tvc_warn(false, kModule, __FILE__, __LINE__, 0, "%s", utf8.constData());
+        tvc_warn(false, kModule, __FILE__, __LINE__, 1, "%s", utf8.constData());
     else if (level.compare(QLatin1String("Error"), Qt::CaseInsensitive) == 0)
-        tvc_error(false, kModule, __FILE__, __LINE__, 0, "%s", utf8.constData());
+        tvc_error(false, kModule, __FILE__, __LINE__, 1, "%s", utf8.constData());
     else
-        tvc_info(false, kModule, __FILE__, __LINE__, 0, "%s", utf8.constData());
+        tvc_info(false, kModule, __FILE__, __LINE__, 1, "%s", utf8.constData());
 }
 
 QString getUserConfigDir()
