@@ -27,7 +27,7 @@ mkdir -p "$app/lib"
 for entry in "$build"/bin/*; do
     name="$(basename "$entry")"
     case "$name" in
-    TalvoSetup | TalvoCast_Uninstall | skin-frames | tvc-peer-exec | camfx-device-dialog) continue ;;
+    TalvoSetup | TalvoCast_Uninstall | skin-frames | tvc-peer-exec | camfx-device-dialog | translations) continue ;;
     esac
     cp -a "$entry" "$app/"
 done
@@ -74,7 +74,5 @@ done
 # The programs of the product that an install or uninstall ends when they run.
 printf '%s\n' TALVOLauncher TALVOSetupLauncher TalvoCast >"$out/kill_list.txt"
 printf '%s\n' TalvoResCheck TalvoResDownload TalvoCommandLine >"$out/old_app_list.txt"
-if compgen -G "$build/TalvoSetup/translations/*.qm" >/dev/null; then
-    cp "$build"/TalvoSetup/translations/*.qm "$out/translations/"
-fi
+cp "$build"/bin/translations/TalvoSetup_*.qm "$out/translations/"
 echo "package: $out (run $out/TalvoSetup to install)"

@@ -63,8 +63,8 @@ PACKAGES=(
     # the QR code's decoder
     gstreamer1.0-tools gstreamer1.0-plugins-good gstreamer1.0-plugins-bad rtmpdump libzbar-dev
     # the installer: 7z unpacks its package; its tests check the menu entries it writes; the
-    # package script makes the program folder relocatable
-    p7zip-full desktop-file-utils patchelf
+    # package script makes the program folder relocatable; a Hangul font for its Korean texts
+    p7zip-full desktop-file-utils patchelf fonts-nanum
 )
 
 # Only the fuzz build (scripts/fuzz.sh) uses these.
