@@ -68,6 +68,9 @@ PACKAGES=(
     libopencv-dev opencv-data
     # the region selector's Escape grab on the X root window
     libxcb1-dev
+    # the installer: 7z unpacks its package; its tests check the menu entries it writes; the
+    # package script makes the program folder relocatable; a Hangul font for its Korean texts
+    p7zip-full desktop-file-utils patchelf fonts-nanum
 )
 
 # Only the fuzz build (scripts/fuzz.sh) uses these.

@@ -68,6 +68,22 @@ QString readInstallLocale()
 
 } // namespace
 
+QString tvc_lcid_to_locale_name(int languageId)
+{
+    return readLocaleTable().value(languageId).first;
+}
+
+int tvc_locale_name_to_lcid(const QString &localeName)
+{
+    const QString wanted = QString(localeName).replace(QLatin1Char('_'), QLatin1Char('-'));
+    const auto table = readLocaleTable();
+    for (auto it = table.cbegin(); it != table.cend(); ++it) {
+        if (it->first.compare(wanted, Qt::CaseInsensitive) == 0)
+            return it.key();
+    }
+    return 0;
+}
+
 QString tvc_get_app_dir()
 {
     return folderOfFile(tvc::platform::executablePath());

@@ -35,6 +35,10 @@ LIBCOMMONUTIL_API bool tvc_path_is_inside(const QString &path, const QString &fo
 
 // The locale name of the installation language ("ko-KR"), "en-US" when unknown. Read once.
 LIBCOMMONUTIL_API QString tvc_talvo_get_locale();
+// The language identifiers of locale.ini, the one table of the studio and the installer:
+// 1042 <-> "ko-KR"; an empty text or 0 when the table does not know it. Names take "-" or "_".
+LIBCOMMONUTIL_API QString tvc_lcid_to_locale_name(int languageId);
+LIBCOMMONUTIL_API int tvc_locale_name_to_lcid(const QString &localeName);
 // Whether the development servers are to be used ("DevServer"). Read once.
 LIBCOMMONUTIL_API bool tvc_talvo_is_dev();
 

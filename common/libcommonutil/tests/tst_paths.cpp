@@ -218,9 +218,15 @@ void TestPaths::shippedLocaleTable()
 {
     QSettings table(libraryFolder() + "/data/talvo-studio/locale.ini", QSettings::IniFormat);
     table.setIniCodec("UTF-8");
-    QCOMPARE(table.childGroups(), QStringList({"en-US", "ja-JP", "ko-KR", "zh-CN"}));
+    QCOMPARE(table.childGroups(), QStringList({"en-US", "es-ES", "id-ID", "ja-JP", "ko-KR", "pt-BR", "zh-CN"}));
     QCOMPARE(table.value("ko-KR/LID").toInt(), 1042);
     QCOMPARE(table.value("ko-KR/Name").toString(), QStringLiteral("한국어"));
+    // Both ways through the library, in either spelling of a locale name.
+    QCOMPARE(tvc_lcid_to_locale_name(1041), QString("ja-JP"));
+    QCOMPARE(tvc_lcid_to_locale_name(4242), QString());
+    QCOMPARE(tvc_locale_name_to_lcid("es_ES"), 3082);
+    QCOMPARE(tvc_locale_name_to_lcid("ko-KR"), 1042);
+    QCOMPARE(tvc_locale_name_to_lcid("fr_FR"), 0);
 }
 
 void TestPaths::locale_data()

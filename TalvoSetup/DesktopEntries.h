@@ -1,0 +1,24 @@
+#pragma once
+// The menu and desktop entries of an installation (.desktop files).
+
+#include <QString>
+#include <QStringList>
+
+namespace DesktopEntries {
+
+// $XDG_DATA_HOME/applications
+QString applicationsDir();
+// The user's desktop folder; empty when there is none.
+QString desktopDir();
+// The entry files an installation creates, existing or not.
+QStringList entryFiles();
+
+// One value of an Exec line: quoted with the characters the format reserves escaped.
+QString quoteExecArgument(const QString &argument);
+
+// Writes the entries for the installation folder (trailing "/"); the names of the files that
+// could not be written.
+QStringList createEntries(const QString &installDir);
+void removeEntries();
+
+} // namespace DesktopEntries

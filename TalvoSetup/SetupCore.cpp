@@ -1,0 +1,641 @@
+#include "SetupCore.h"
+
+#include "CommonFunctions.h"
+#include "DesktopEntries.h"
+#include "SetupRecords.h"
+
+#include "ProcessControl.h"
+
+#include <tracelog.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <unistd.h>
+
+namespace {
+
+void logInfo(const QString &text)
+{
+    CommonFunctions::writeLog(QStringLiteral("INFO"), text);
+}
+
+// Programs of the product a folder must hold to count as staged.
+const char *const kRequiredPrograms[] = {"TALVOSetupLauncher", "TalvoCast"};
+
+int countFiles(const QString &folder)
+{
+    int count = 0;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        ++count;
+    }
+    return count;
+}
+
+bool removeTree(const QString &path)
+{
+    return path.isEmpty() || !QFileInfo::exists(path) || QDir(path).removeRecursively();
+}
+
+// The writable check of one folder, on a pool thread: a file that cannot be opened for writing,
+// or that another process has open or mapped, fails it. Folders named in skip are passed over.
+bool folderIsWritable(const QString &path, const QStringList &skip, QStringList *holders)
+{
+    QHash<QString, QString> held;
+    for (const auto &holder : CommonFunctions::findHeldFiles(path))
+        held.insert(holder.filePath, holder.programName);
+    QStringList queue;
+    const auto entries = QDir(path).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QFileInfo &info : entries)
+        queue.append(info.absoluteFilePath());
+    while (!queue.isEmpty()) {
+        const QFileInfo info(queue.takeFirst());
+        if (info.isDir() && !info.isSymLink()) {
+            if (skip.contains(info.fileName()))
+                continue;
+            const auto children = QDir(info.absoluteFilePath())
+                                      .entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+            for (const QFileInfo &child : children)
+                queue.append(child.absoluteFilePath());
+            continue;
+        }
+        if (info.isSymLink())
+            continue;
+        QFile file(info.absoluteFilePath());
+        const auto holder = held.constFind(info.absoluteFilePath());
+        if (holder != held.cend() || !file.open(QIODevice::ReadWrite)) {
+            logInfo(info.fileName() + QStringLiteral(" file is holding "));
+            if (holder != held.cend())
+                holders->append(*holder);
+            return false;
+        }
+        file.close();
+    }
+    return true;
+}
+
+} // namespace
+
+SetupCore::SetupCore(QObject *parent) : SetupRunner(parent), m_installDir(CommonFunctions::getDefaultInstallDir())
+{
+    connect(this, &SetupCore::writableCheckFinished, this, &SetupCore::onCheckFinished, Qt::QueuedConnection);
+}
+
+void SetupCore::setMode(int mode)
+{
+    m_mode = mode;
+    if (mode == 0)
+        addLog(QStringLiteral("Install Mode"));
+    else if (mode == 1)
+        addLog(QStringLiteral("Uninstall Mode"));
+    // The page starts at the earlier folder, when there is one.
+    if (mode == 0 && !getLastInstallPath().isEmpty())
+        m_installDir = getLastInstallPath();
+}
+
+QString SetupCore::payloadDir() const
+{
+    return m_payloadDir.isEmpty() ? QCoreApplication::applicationDirPath() : m_payloadDir;
+}
+
+QString SetupCore::normalizeInstallDir(const QString &path)
+{
+    QString clean = QDir::cleanPath(QDir::fromNativeSeparators(path.trimmed()));
+    if (clean.isEmpty())
+        return {};
+    if (QFileInfo(clean).fileName() != QLatin1String("TalvoCast"))
+        clean += QStringLiteral("/TalvoCast");
+    return clean + QLatin1Char('/');
+}
+
+QString SetupCore::getLastInstallPath() const
+{
+    return SetupRecords::lastInstallPath(m_mode == 1 ? m_argumentPath : QString());
+}
+
+int SetupCore::askUser(const QString &title, const QString &text, const QString &yes, const QString &no)
+{
+    return m_ask ? m_ask(title, text, yes, no) : AnswerNo;
+}
+
+void SetupCore::cancelAndClose()
+{
+    finishSetUp(1);
+}
+
+QString SetupCore::sevenZipProgram() const
+{
+    const QFileInfo beside(payloadDir() + QStringLiteral("/7z"));
+    if (beside.isFile() && beside.isExecutable())
+        return beside.absoluteFilePath();
+    const QString onPath = QStandardPaths::findExecutable(QStringLiteral("7z"));
+    return onPath.isEmpty() ? QStringLiteral("7z") : onPath;
+}
+
+QString SetupCore::payloadFile() const
+{
+    return payloadDir() + QStringLiteral("/app.7z");
+}
+
+QString SetupCore::sideFolder(const QString &tag) const
+{
+    // Beside the installation, so that moving it in or aside is a rename on one volume.
+    const QString parent = QFileInfo(QDir::cleanPath(m_installDir)).absolutePath();
+    return parent + QStringLiteral("/.TalvoCast-%1-%2").arg(tag).arg(::getpid());
+}
+
+void SetupCore::startInstall()
+{
+    createInstallTasks();
+    nextStep();
+}
+
+void SetupCore::startUninstall()
+{
+    m_lastInstallPath = getLastInstallPath();
+    const int answer = askUser(tr("Question"),
+                               tr("Do you also want to remove your settings, scene collections and profiles? "
+                                  "This cannot be undone."),
+                               tr("Yes"), tr("No"));
+    m_removeUserConfig = answer == AnswerYes;
+    logInfo(m_removeUserConfig ? QStringLiteral("user chose to remove the user configuration")
+                               : QStringLiteral("user chose to keep the user configuration"));
+    creatUninstallTasks();
+    nextStep();
+}
+
+void SetupCore::createInstallTasks()
+{
+    clearTasks();
+    m_lastInstallPath = getLastInstallPath();
+    const auto step = [this](void (SetupCore::*slot)()) { return [this, slot] { (this->*slot)(); }; };
+    const auto lines = [this](void (SetupCore::*slot)(const QString &)) {
+        return [this, slot](const QVariant &line) { (this->*slot)(line.toString()); };
+    };
+    addTask(step(&SetupCore::checkReInstall), {}, 1);
+    addTask(step(&SetupCore::searchApp), lines(&SetupCore::checkAppIsOpen), 10);
+    addTask(step(&SetupCore::killTalvoLogger), {}, 5);
+    addTask(step(&SetupCore::killApps), {}, 5);
+    addTask(step(&SetupCore::writeCheck), {}, 5);
+    addTask(step(&SetupCore::removeFireWallInfo), {}, 5);
+    addTask(step(&SetupCore::removeShortCuts), {}, 5);
+    addTask(step(&SetupCore::unRegisterVirtualCamDll), {}, 5);
+    addTask(step(&SetupCore::getFileCountCMD), lines(&SetupCore::parserFilesCount), 30);
+    addTask(step(&SetupCore::extractFilesTo), lines(&SetupCore::parserProgress), 100);
+    addTask(step(&SetupCore::placeInstallation), {}, 50);
+    addTask(step(&SetupCore::copyUninstaller), {}, 5);
+    addTask(step(&SetupCore::copyLibraries), {}, 5);
+    addTask(step(&SetupCore::createShortCuts), {}, 5);
+    addTask(step(&SetupCore::writeRegister), {}, 10);
+    addTask(step(&SetupCore::registerVirtualCamDll), {}, 5);
+    addTask(step(&SetupCore::addFirewallInfo), {}, 5);
+    updateMaxProgress();
+}
+
+void SetupCore::creatUninstallTasks()
+{
+    clearTasks();
+    const auto step = [this](void (SetupCore::*slot)()) { return [this, slot] { (this->*slot)(); }; };
+    addTask(step(&SetupCore::searchApp),
+            [this](const QVariant &line) { checkAppIsOpen(line.toString()); }, 10);
+    addTask(step(&SetupCore::killTalvoLogger), {}, 20);
+    addTask(step(&SetupCore::killApps), {}, 20);
+    addTask(step(&SetupCore::writeCheck), {}, 5);
+    addTask(step(&SetupCore::removeFireWallInfo), {}, 5);
+    addTask(step(&SetupCore::removeShortCuts), {}, 5);
+    addTask(step(&SetupCore::unRegisterVirtualCamDll), {}, 5);
+    addTask(step(&SetupCore::removeUserConfig), {}, 40);
+    addTask(step(&SetupCore::removeOld), {}, 80);
+    addTask(step(&SetupCore::removeRegister), {}, 10);
+    updateMaxProgress();
+}
+
+// ---- shared clean-up steps
+
+void SetupCore::searchApp()
+{
+    addLog(QStringLiteral("search app"));
+    if (CommonFunctions::isProcessRunning(QStringLiteral("TalvoCast")))
+        checkAppIsOpen(QStringLiteral("TalvoCast"));
+    else
+        nextStep();
+}
+
+void SetupCore::checkAppIsOpen(const QString &line)
+{
+    logInfo(QStringLiteral("Check if app openned"));
+    const auto task = currentTask();
+    if (!task)
+        return;
+    const int previous = task->state;
+    const bool seen = line.contains(QLatin1String("TalvoCast"));
+    if (seen)
+        task->state = 1;
+    if (previous == 0 && seen) {
+        if (askUser(tr("Tip"), tr("You should save and close your Talvo Cast!"), tr("Yes"), tr("No")) == AnswerYes) {
+            logInfo(QStringLiteral("user agree close app"));
+            m_userAgreedToClose = true;
+            nextStep();
+        } else {
+            logInfo(QStringLiteral("user reject close app"));
+            cancelAndClose();
+        }
+    }
+}
+
+void SetupCore::killTalvoLogger()
+{
+    QList<qint64> keep;
+    for (auto pid : tvc_get_logger_pids())
+        keep.append(pid);
+    logInfo(QStringLiteral("Kill loggers"));
+    for (qint64 pid : CommonFunctions::findProcesses(QStringLiteral("TALVOLogger"))) {
+        if (!keep.contains(pid) && mayEnd(pid, QStringLiteral("TALVOLogger")))
+            CommonFunctions::killProcess(pid);
+    }
+    nextStep();
+}
+
+bool SetupCore::mayEnd(qint64 pid, const QString &name) const
+{
+    // Only programs of the installation being replaced, and a running product the user agreed
+    // to close: a program of the same name elsewhere is not asked about, so it is left alone.
+    if (m_userAgreedToClose && name == QLatin1String("TalvoCast"))
+        return true;
+    const QString exe = tvc::platform::processExecutablePath(pid);
+    return !m_lastInstallPath.isEmpty() && exe.startsWith(m_lastInstallPath);
+}
+
+void SetupCore::killApps()
+{
+    QStringList names = CommonFunctions::getKillList();
+    const int removed = names.removeAll(QStringLiteral("TALVOLogger"));
+    logInfo(QStringLiteral("remove logger exe %1").arg(removed));
+    for (const QString &name : qAsConst(names)) {
+        for (qint64 pid : CommonFunctions::findProcesses(name)) {
+            if (mayEnd(pid, name))
+                CommonFunctions::killProcess(pid);
+            else
+                logInfo(QStringLiteral("left running: %1 pid %2, not of this installation").arg(name).arg(pid));
+        }
+    }
+    logInfo(QStringLiteral("Kill apps"));
+    nextStep();
+}
+
+void SetupCore::writeCheck()
+{
+    QTimer::singleShot(1000, this, [this] {
+        m_holderApps.clear();
+        m_writableQueue.clear();
+        m_writableQueue.append(m_lastInstallPath);
+        if (m_mode == 1 && m_removeUserConfig)
+            m_writableQueue.append(CommonFunctions::getUserConfigDir());
+        writeCheckPath(m_writableQueue.takeFirst());
+        addLog(QStringLiteral("check writable"));
+    });
+}
+
+void SetupCore::writeCheckPath(const QString &path)
+{
+    if (path.isEmpty() || !QFileInfo::exists(path)) {
+        emit writableCheckFinished(path, true);
+        return;
+    }
+    QPointer<SetupCore> guard(this);
+    const QStringList skip = CommonFunctions::getUpdateFolderNames();
+    QThreadPool::globalInstance()->start([guard, path, skip] {
+        QStringList holders;
+        const bool ok = folderIsWritable(path, skip, &holders);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [guard, path, ok, holders] {
+                if (!guard)
+                    return;
+                guard->m_holderApps += holders;
+                emit guard->writableCheckFinished(path, ok);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void SetupCore::onCheckFinished(const QString &, bool isOK)
+{
+    if (exitCode() != 3)
+        return;
+    if (isOK) {
+        if (m_writableQueue.isEmpty())
+            nextStep();
+        else
+            writeCheckPath(m_writableQueue.takeFirst());
+        return;
+    }
+    if (m_writableRetries < 3) {
+        ++m_writableRetries;
+        writeCheck();
+        return;
+    }
+    QString holder = m_holderApps.isEmpty() ? QStringLiteral("Other Apps") : m_holderApps.first();
+    if (QStringLiteral("TALVOLauncher").contains(holder, Qt::CaseInsensitive))
+        holder = QStringLiteral("TalvoCast");
+    const int answer =
+        askUser(tr("Question"),
+                tr("Do you want to continue while files are holding by %1? Retry(Yes)/Cancel(No)").arg(holder),
+                tr("Yes(Retry)"), tr("No(Cancel)"));
+    const QByteArray holderUtf8 = holder.toUtf8();
+    tvc_logex(false, TVC_LOG_INFO, "SRI-Holding-app", __FILE__, __LINE__, {{"SRI-Holding-app", holderUtf8.constData()}},
+              0, "app holding file");
+    if (answer == AnswerYes) {
+        m_writableRetries = 0;
+        writeCheck();
+    } else {
+        cancelAndClose();
+    }
+}
+
+void SetupCore::removeFireWallInfo()
+{
+    // Linux has no per-program rule that a user may add; the step keeps its weight.
+    logInfo(QStringLiteral("remove firewall info: no per-program firewall rule on this system"));
+    nextStep();
+}
+
+void SetupCore::removeShortCuts()
+{
+    DesktopEntries::removeEntries();
+    addLog(QStringLiteral(" remove short cut"));
+    logInfo(QStringLiteral("unpin: desktops keep no pinned list the installer may edit"));
+    nextStep();
+}
+
+void SetupCore::unRegisterVirtualCamDll()
+{
+    // Programs load the virtual camera's library by path: there is nothing to register.
+    logInfo(QStringLiteral("run register virtual cam dll error for no dll: no system registration on this system"));
+    nextStep();
+}
+
+void SetupCore::removeOld()
+{
+    if (!m_lastInstallPath.isEmpty())
+        removeDirWithProgress(m_lastInstallPath);
+    addLog(QStringLiteral("remove old "));
+    nextStep();
+}
+
+void SetupCore::removeDirWithProgress(const QString &path)
+{
+    const QDir dir(path);
+    logInfo(QStringLiteral("begin remove directory ") + dir.dirName());
+    const auto task = currentTask();
+    if (!task)
+        return;
+    QStringList entries;
+    QDirIterator it(path, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    while (it.hasNext())
+        entries.append(it.next());
+    const int n = entries.size();
+    int c = 0;
+    for (const QString &entry : qAsConst(entries)) {
+        ++c;
+        const int ticks = c * task->weight / n;
+        if (ticks > 0) {
+            addTick(ticks);
+            c = 0;
+        }
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        const QFileInfo info(entry);
+        if (info.isDir() && !info.isSymLink()) {
+            if (!QDir(entry).removeRecursively())
+                logInfo(QStringLiteral("remove dir %1 result %2").arg(info.fileName(), QStringLiteral("failed")));
+        } else {
+            QFile::setPermissions(entry, QFile::permissions(entry) | QFile::ReadOwner | QFile::WriteOwner);
+            if (!QFile::remove(entry))
+                logInfo(QStringLiteral("remove file %1 result %2").arg(info.fileName(), QStringLiteral("failed")));
+        }
+    }
+    if (!QDir().rmdir(path))
+        logInfo(QStringLiteral("remove dir %1 result %2").arg(dir.dirName(), QStringLiteral("failed")));
+    addTick(1);
+    task->done = true;
+}
+
+// ---- install
+
+void SetupCore::checkReInstall()
+{
+    const QString last = m_lastInstallPath;
+    if (last.isEmpty()) {
+        logInfo(QStringLiteral("First install"));
+        nextStep();
+        return;
+    }
+    if (!m_argumentPath.isEmpty() && m_argumentPath.contains(CommonFunctions::getUserConfigDir())) {
+        logInfo(QStringLiteral("last install path is valid,to be updating "));
+        nextStep();
+        return;
+    }
+    logInfo(QStringLiteral("ask reinstall"));
+    if (askUser(tr("Question"), tr("Do you wan't to reinstall!"), tr("Yes"),
+                tr("No"))
+        == AnswerYes) {
+        logInfo(QStringLiteral("user agree reinstall"));
+        nextStep();
+    } else {
+        logInfo(QStringLiteral("user reject reinstall"));
+        cancelAndClose();
+    }
+}
+
+void SetupCore::getFileCountCMD()
+{
+    m_listedFiles = -1;
+    startChild(sevenZipProgram(), {QStringLiteral("l"), payloadFile()});
+}
+
+void SetupCore::parserFilesCount(const QString &line)
+{
+    // The listing's summary: "<size> <packed> N files[, M folders]".
+    static const QRegularExpression summary(QStringLiteral("(\\d+) files(?:, (\\d+) folders)?\\s*$"));
+    const auto match = summary.match(line);
+    if (match.hasMatch()) {
+        m_listedFiles = match.captured(1).toInt();
+        addLog(QStringLiteral("captured files count: ") + line);
+    }
+}
+
+void SetupCore::extractFilesTo()
+{
+    m_lastProgressTicks = 0;
+    m_extractionOk = false;
+    m_stagingDir = sideFolder(QStringLiteral("staging"));
+    removeTree(m_stagingDir);
+    QDir().mkpath(m_stagingDir);
+    startChild(sevenZipProgram(), {QStringLiteral("x"), payloadFile(), QStringLiteral("-bsp1"), QStringLiteral("-aoa"),
+                                   QStringLiteral("-o") + m_stagingDir});
+}
+
+void SetupCore::parserProgress(const QString &line)
+{
+    if (line == QLatin1String("finish")) {
+        const QProcess *p = childProcess();
+        m_extractionOk = p->exitStatus() == QProcess::NormalExit && p->error() == QProcess::UnknownError
+            && p->exitCode() == 0;
+        return;
+    }
+    static const QRegularExpression percent(QStringLiteral("(\\d+)%"));
+    const auto match = percent.match(line);
+    const auto task = currentTask();
+    if (!match.hasMatch() || !task)
+        return;
+    const int ticks = int(task->weight * (qMin(match.captured(1).toInt(), 100) / 100.0));
+    if (ticks - m_lastProgressTicks > 0) {
+        addTick(ticks - m_lastProgressTicks);
+        m_lastProgressTicks = ticks;
+    }
+    task->done = true;
+}
+
+void SetupCore::placeInstallation()
+{
+    // The staged folder must be complete before anything of the earlier installation moves.
+    if (!m_extractionOk)
+        return failInstall(QStringLiteral("extraction failed"));
+    const int staged = countFiles(m_stagingDir);
+    if (m_listedFiles < 0 || staged != m_listedFiles)
+        return failInstall(QStringLiteral("staged %1 files, the listing has %2").arg(staged).arg(m_listedFiles));
+    for (const char *program : kRequiredPrograms) {
+        if (!QFileInfo(m_stagingDir + QLatin1Char('/') + QLatin1String(program)).isExecutable())
+            return failInstall(QStringLiteral("the package lacks ") + QLatin1String(program));
+    }
+    const QString target = QDir::cleanPath(m_installDir);
+    if (QFileInfo::exists(target)) {
+        if (SetupRecords::isInstallationFolder(target)) {
+            m_asideDir = sideFolder(QStringLiteral("previous"));
+            removeTree(m_asideDir);
+            if (!QDir().rename(target, m_asideDir)) {
+                m_asideDir.clear();
+                return failInstall(QStringLiteral("the earlier installation could not be moved aside"));
+            }
+        } else if (!QDir().rmdir(target)) {
+            // A folder of the user's that is no installation is never replaced.
+            return failInstall(QStringLiteral("the folder is not empty and holds no installation"));
+        }
+    }
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    if (!QDir().rename(m_stagingDir, target))
+        return failInstall(QStringLiteral("the new installation could not be moved in"));
+    m_placed = true;
+    m_stagingDir.clear();
+    addLog(QStringLiteral("installation placed in ") + target);
+    nextStep();
+}
+
+void SetupCore::copyUninstaller()
+{
+    const QString from = payloadDir() + QStringLiteral("/TalvoCast_Uninstall");
+    const QString to = m_installDir + QStringLiteral("TalvoCast_Uninstall");
+    QFile::remove(to);
+    const bool ok = QFile::copy(from, to);
+    addLog(QStringLiteral(" copy uninstaller  %1").arg(ok ? 1 : 0));
+    nextStep();
+}
+
+void SetupCore::copyLibraries()
+{
+    // The program folder is relocatable and carries its own libraries.
+    addLog(QStringLiteral(" copy libraries finished "));
+    nextStep();
+}
+
+void SetupCore::createShortCuts()
+{
+    logInfo(QStringLiteral("Create shortcuts"));
+    for (const QString &failed : DesktopEntries::createEntries(m_installDir))
+        logInfo(QStringLiteral("create short cut failed ") + failed);
+    nextStep();
+}
+
+void SetupCore::writeRegister()
+{
+    if (!SetupRecords::writeRecords(m_installDir, m_version, m_lcid))
+        return failInstall(QStringLiteral("the installation records could not be written"));
+    logInfo(QStringLiteral("write dump info: the crash reporter writes the dumps of the product's programs"));
+    nextStep();
+    addLog(QStringLiteral("SetupMain::writeRegister"));
+}
+
+void SetupCore::registerVirtualCamDll()
+{
+    logInfo(QStringLiteral("run register virtual cam dll: programs load the virtual camera by path, "
+                           "no system registration"));
+    logInfo(QStringLiteral("32-bit camera module: none on this system"));
+    nextStep();
+}
+
+void SetupCore::addFirewallInfo()
+{
+    logInfo(QStringLiteral(" add firewall info: no per-program firewall rule on this system"));
+    // Every step is done: the earlier version is no longer needed.
+    if (!m_asideDir.isEmpty() && !removeTree(m_asideDir))
+        logInfo(QStringLiteral("remove dir %1 result %2").arg(m_asideDir, QStringLiteral("failed")));
+    m_asideDir.clear();
+    nextStep();
+}
+
+void SetupCore::failInstall(const QString &reason)
+{
+    CommonFunctions::writeLog(QStringLiteral("Error"), QStringLiteral("install failed: ") + reason);
+    const QString target = QDir::cleanPath(m_installDir);
+    if (m_placed) {
+        if (!removeTree(target))
+            CommonFunctions::writeLog(QStringLiteral("Error"), QStringLiteral("the new installation stays in ") + target);
+        m_placed = false;
+    }
+    const bool hadEarlier = !m_asideDir.isEmpty() || !m_lastInstallPath.isEmpty();
+    if (!m_asideDir.isEmpty()) {
+        if (QDir().rename(m_asideDir, target))
+            m_asideDir.clear();
+        else
+            CommonFunctions::writeLog(QStringLiteral("Error"), QStringLiteral("the earlier installation stays in ")
+                                                                  + m_asideDir);
+    }
+    removeTree(m_stagingDir);
+    m_stagingDir.clear();
+    finishSetUp(2);
+    if (m_alert)
+        m_alert(tr("Notice"), hadEarlier ? tr("The installation failed. The earlier version of %1 is kept.")
+                                               .arg(QStringLiteral("Talvo Cast"))
+                                         : tr("The installation failed."));
+}
+
+// ---- uninstall
+
+void SetupCore::removeUserConfig()
+{
+    if (m_removeUserConfig && !CommonFunctions::getUserConfigDir().isEmpty()
+        && QFileInfo::exists(CommonFunctions::getUserConfigDir()))
+        removeDirWithProgress(CommonFunctions::getUserConfigDir());
+    else if (!m_removeUserConfig)
+        logInfo(QStringLiteral("user configuration kept"));
+    addLog(QStringLiteral("remove config"));
+    nextStep();
+}
+
+void SetupCore::removeRegister()
+{
+    logInfo(QStringLiteral("Remove register"));
+    SetupRecords::removeRecords();
+    nextStep();
+}

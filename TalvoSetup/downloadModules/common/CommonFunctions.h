@@ -1,0 +1,56 @@
+#pragma once
+// The installer's free functions: its log, the folders it works on, and finding, ending and
+// asking about the product's processes and the files they hold.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace CommonFunctions {
+
+// Level words of the log: "INFO", "WARN", "Error".
+void writeLog(const QString &level, const QString &text);
+
+// $XDG_CONFIG_HOME/TalvoCast (the user configuration folder).
+QString getUserConfigDir();
+// $XDG_DATA_HOME/TalvoCast/ with a trailing "/": where the product goes by default.
+QString getDefaultInstallDir();
+// Names of folders the writable check passes over.
+QStringList getUpdateFolderNames();
+// Free bytes on the volume of the path (or of its nearest existing parent); the seam lets
+// tests stand in for the volume.
+qint64 freeBytesAt(const QString &path);
+void setFreeBytesSeam(std::function<qint64(const QString &)> seam);
+
+// Narrows the processes looked at (tests: their own children only on a shared machine).
+void setProcessFilterSeam(std::function<bool(qint64)> filter);
+
+// Ids of this user's processes (never this one) whose program's file name equals the name,
+// ignoring case.
+QList<qint64> findProcesses(const QString &name);
+bool isProcessRunning(const QString &name);
+bool processNameEquals(const QString &name, qint64 pid);
+// Ends each process of the name whose id is not in the list: SIGTERM, SIGKILL after 3 s.
+void killProcessesExcept(const QString &name, const QList<qint64> &except);
+void killProcess(qint64 pid);
+
+// One entry per line, trimmed, only the file name of a path; empty when the file cannot be read.
+QStringList readNameList(const QString &fileName);
+// "TALVOLauncher", "TalvoCast", then old_app_list.txt and kill_list.txt beside the installer.
+QStringList getKillList();
+
+// Names of the programs (other than this one) that have the file open or mapped.
+QStringList getFileLockers(const QString &filePath);
+
+struct FileHolder {
+    QString filePath;
+    QString programName;
+    qint64 pid = 0;
+};
+// Every file under the folder that another process of this user has open or mapped. A process
+// whose start time changed while it was read (its id was reused) is left out.
+QList<FileHolder> findHeldFiles(const QString &folder);
+
+} // namespace CommonFunctions

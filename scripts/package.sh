@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Builds the installer's package: TalvoSetup with its second name TalvoCast_Uninstall, app.7z of
+# the relocatable program folder, the kill lists and the translations, in one folder.
+#   package.sh [output folder]     (default: build/package)
+# Install by running <output folder>/TalvoSetup; uninstall from the menu entry it makes.
+set -euo pipefail
+top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${TVC_BUILD_DIR:-$top/build}"
+out="${1:-$build/package}"
+
+die() {
+    echo "package: $*" >&2
+    exit 1
+}
+
+bash "$top/scripts/build.sh"
+for tool in 7z patchelf strip; do
+    command -v "$tool" >/dev/null 2>&1 || die "$tool is missing (scripts/setup.sh installs it)"
+done
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+app="$work/app"
+mkdir -p "$app/lib"
+
+# The programs and their data folders, as the build lays them out, without the build's helpers.
+for entry in "$build"/bin/*; do
+    name="$(basename "$entry")"
+    case "$name" in
+    TalvoSetup | TalvoCast_Uninstall | skin-frames | tvc-peer-exec | camfx-device-dialog | translations) continue ;;
+    esac
+    cp -a "$entry" "$app/"
+done
+[ -x "$app/TalvoCast" ] || die "the build has no TalvoCast"
+[ -x "$app/TALVOLauncher" ] || die "the build has no TALVOLauncher"
+# The launcher is started under its second name by the installer's Start button.
+cp "$app/TALVOLauncher" "$app/TALVOSetupLauncher"
+cp -a "$build"/lib/*.so* "$app/lib/"
+
+# Run paths relative to each file, so the folder works wherever it is installed.
+while IFS= read -r -d '' file; do
+    if ! head -c 4 "$file" | grep -q 'ELF'; then
+        continue
+    fi
+    case "$file" in
+    "$app"/lib/*) runpath='$ORIGIN' ;;
+    *)
+        rel="$(realpath --relative-to="$(dirname "$file")" "$app/lib")"
+        runpath="\$ORIGIN/$rel"
+        ;;
+    esac
+    strip --strip-debug "$file"
+    if patchelf --print-rpath "$file" >/dev/null 2>&1; then
+        patchelf --set-rpath "$runpath" "$file"
+    fi
+done < <(find "$app" -type f -print0)
+
+rm -rf "$out"
+mkdir -p "$out/translations"
+(cd "$app" && 7z a -bd -mx=3 "$out/app.7z" . >/dev/null)
+cp "$build/bin/TalvoSetup" "$build/bin/TalvoCast_Uninstall" "$out/"
+# The installer's own libraries of the tree go beside it.
+mkdir -p "$out/lib"
+ldd "$build/bin/TalvoSetup" | awk -v lib="$build/lib/" 'index($3, lib) == 1 { print $3 }' | while read -r so; do
+    cp "$so" "$out/lib/"
+done
+for file in "$out"/TalvoSetup "$out"/TalvoCast_Uninstall "$out"/lib/*; do
+    strip --strip-debug "$file"
+    case "$file" in
+    "$out"/lib/*) patchelf --set-rpath '$ORIGIN' "$file" ;;
+    *) patchelf --set-rpath '$ORIGIN/lib' "$file" ;;
+    esac
+done
+# The programs of the product that an install or uninstall ends when they run.
+printf '%s\n' TALVOLauncher TALVOSetupLauncher TalvoCast >"$out/kill_list.txt"
+printf '%s\n' TalvoResCheck TalvoResDownload TalvoCommandLine >"$out/old_app_list.txt"
+cp "$build"/bin/translations/TalvoSetup_*.qm "$out/translations/"
+echo "package: $out (run $out/TalvoSetup to install)"
