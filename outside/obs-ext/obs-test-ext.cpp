@@ -2,7 +2,10 @@
 
 #include "obs-ext-records_p.h"
 
+#include <obs-nix-platform.h>
 #include <util/platform.h>
+
+#include <X11/Xlib.h>
 
 #include <mutex>
 #include <string>
@@ -120,5 +123,54 @@ int obs_engine_check_for_test(const struct obs_video_info *ovi, int mode)
     default: break;
     }
     blog(LOG_INFO, "engine check for test: mode %d, result %d", mode, result);
+    return result;
+}
+
+struct obs_video_info obs_engine_check_video_info(void)
+{
+    obs_video_info ovi = {};
+    ovi.graphics_module = "libobs-opengl";
+    ovi.fps_num = 0;
+    ovi.fps_den = 0;
+    ovi.base_width = 1920;
+    ovi.base_height = 1080;
+    ovi.output_width = 1280;
+    ovi.output_height = 720;
+    ovi.output_format = VIDEO_FORMAT_NV12;
+    ovi.adapter = 0;
+    ovi.gpu_conversion = true;
+    ovi.colorspace = VIDEO_CS_601;
+    ovi.range = VIDEO_RANGE_FULL;
+    ovi.scale_type = OBS_SCALE_BILINEAR;
+    return ovi;
+}
+
+int obs_check_init_video(const struct obs_video_info *ovi)
+{
+    if (!ovi)
+        return OBS_VIDEO_INVALID_PARAM;
+    if (obs_initialized())
+        return OBS_VIDEO_CURRENTLY_ACTIVE;
+    Display *display = XOpenDisplay(nullptr);
+    if (!display) {
+        blog(LOG_WARNING, "video check: no X display");
+        return OBS_VIDEO_NOT_SUPPORTED;
+    }
+    obs_set_nix_platform(OBS_NIX_PLATFORM_X11_EGL);
+    obs_set_nix_platform_display(display);
+
+    obs_video_info trial = *ovi;
+    if (!trial.fps_num || !trial.fps_den) {
+        trial.fps_num = 30;
+        trial.fps_den = 1;
+    }
+    int result = OBS_VIDEO_FAIL;
+    if (obs_startup("en-US", nullptr, nullptr)) {
+        result = obs_reset_video(&trial);
+        obs_shutdown();
+    }
+    obs_set_nix_platform_display(nullptr);
+    XCloseDisplay(display);
+    blog(LOG_INFO, "video check: result %d", result);
     return result;
 }

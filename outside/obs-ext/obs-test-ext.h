@@ -1,7 +1,7 @@
 #pragma once
-// libobs extensions that the studio's test tools call: a command record attached to a source,
-// and a check of the engine start that simulates its failure modes. Neither name exists in
-// stock libobs 29.
+// libobs extensions for checking and testing: a command record attached to a source, a check of
+// the engine start that simulates its failure modes, and a real trial start of the video engine.
+// None of these names exists in stock libobs 29.
 
 #include "obs_ext_global.h"
 
@@ -36,6 +36,18 @@ enum obs_engine_test_mode {
 // loaded OBS_VIDEO_MODULE_NOT_FOUND. A description that passes gives the result of the mode
 // (above; OBS_VIDEO_SUCCESS for OBS_ENGINE_TEST_NONE, OBS_VIDEO_FAIL for an unknown mode).
 OBS_EXT_API int obs_engine_check_for_test(const struct obs_video_info *ovi, int mode);
+
+// The description both engine checks try: 1920x1080 scaled to 1280x720, NV12, BT.601 full range,
+// bilinear, adapter 0, GPU conversion, no frame rate, the OpenGL graphics module (the Direct3D 11
+// module of the Windows form).
+OBS_EXT_API struct obs_video_info obs_engine_check_video_info(void);
+
+// Tries the video engine once in this process: libobs started on the X display of the
+// environment (EGL), the video reset with the description, libobs shut down again. Gives the
+// reset's result; OBS_VIDEO_INVALID_PARAM for a null description, OBS_VIDEO_NOT_SUPPORTED when no
+// display can be opened, OBS_VIDEO_CURRENTLY_ACTIVE when libobs already runs here, OBS_VIDEO_FAIL
+// when libobs does not start. A zero frame rate is tried as 30/1, since only the device matters.
+OBS_EXT_API int obs_check_init_video(const struct obs_video_info *ovi);
 
 #ifdef __cplusplus
 }

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QJsonDocument>
 #include <QTimer>
 
 #include <cstdio>
@@ -21,7 +22,23 @@ public:
     QObject receiver;
     QHash<QString, QVariant> attrs;
     bool attrsReceived = false;
+    bool lost = false;
+    bool exited = false; // the final report is out; a closing link then changes nothing
 };
+
+namespace {
+
+// A task whose parent has gone has no one to report to: it ends.
+void endForLostParent()
+{
+    std::fprintf(stderr, "task: the parent's link closed, ending\n");
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QTimer::singleShot(0, app, [] { QCoreApplication::exit(kTaskParentLostExitCode); });
+    else
+        std::_Exit(kTaskParentLostExitCode);
+}
+
+} // namespace
 
 Params::Params() = default;
 
@@ -45,16 +62,24 @@ QHash<QString, QVariant> Task::attrs() const
 
 bool Task::progress(int value, const QString &text) const
 {
-    return isBound()
-           && d->link.send(MessageProgress, {{QStringLiteral("value"), value}, {QStringLiteral("text"), text}});
+    if (!isBound()) {
+        qInfo("task progress %d \"%s\" (no parent)", value, qUtf8Printable(text));
+        return false;
+    }
+    return d->link.send(MessageProgress, {{QStringLiteral("value"), value}, {QStringLiteral("text"), text}});
 }
 
 void Task::exit(int code, const QHash<QString, QVariant> &result, const QString &message) const
 {
+    const QJsonObject report{{QStringLiteral("code"), code},
+                             {QStringLiteral("result"), toWire(result)},
+                             {QStringLiteral("message"), message}};
+    if (d)
+        d->exited = true;
     if (isBound())
-        d->link.send(MessageExit, {{QStringLiteral("code"), code},
-                                   {QStringLiteral("result"), toWire(result)},
-                                   {QStringLiteral("message"), message}});
+        d->link.send(MessageExit, report);
+    else
+        qInfo("task final report %s (no parent)", QJsonDocument(report).toJson(QJsonDocument::Compact).constData());
     QCoreApplication *app = QCoreApplication::instance();
     if (!app) {
         std::fflush(nullptr);
@@ -80,13 +105,20 @@ Task init(const Params &params)
     linkParams.connectTimeoutMs = params.connectTimeoutMs;
     linkParams.listen(&impl->receiver, [raw, &wait](tvc::ipc::subproc::Subproc, tvc::ipc::Event event,
                                                     const QHash<QString, QVariant> &map) {
-        if (raw->attrsReceived)
+        if (raw->attrsReceived) {
+            if (event == tvc::ipc::EventDisconnected && !raw->lost) {
+                raw->lost = true;
+                if (!raw->exited)
+                    endForLostParent();
+            }
             return;
+        }
         if (event == tvc::ipc::EventMessage && map.value(QStringLiteral("type")).toInt() == MessageAttributes) {
             raw->attrs = fromWire(map.value(QStringLiteral("msg")).toJsonObject().value(QStringLiteral("attrs")).toObject());
             raw->attrsReceived = true;
             wait.quit();
         } else if (event == tvc::ipc::EventDisconnected) {
+            raw->lost = true;
             wait.quit();
         }
     });
@@ -99,8 +131,10 @@ Task init(const Params &params)
         timeout.start(int(qMax<qint64>(0, deadline.remainingTime())));
         wait.exec();
     }
-    // Later events find the flag set and do nothing, so the stack's loop is never touched again.
+    // Later events find the flag set and never touch the stack's loop again.
     raw->attrsReceived = true;
+    if (raw->lost)
+        endForLostParent();
     return Task(impl);
 }
 

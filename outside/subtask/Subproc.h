@@ -24,7 +24,8 @@ public:
 };
 
 // A value handle: copies report for the same task. A task without a parent (started by hand)
-// has no attributes and its reports go nowhere; exit still ends the program.
+// has no attributes and its reports go to the log only; exit still ends the program. When the
+// parent's link closes, the event loop ends (kTaskParentLostExitCode).
 class SUBTASK_API Task {
 public:
     Task();
@@ -38,7 +39,8 @@ public:
     QHash<QString, QVariant> attrs() const;
     // One progress report; false when it could not be sent.
     bool progress(int value, const QString &text) const;
-    // The final report. Then the event loop ends with `code`, also when it has not started yet.
+    // The final report, written before this returns. Then the event loop ends with `code`, also
+    // when it has not started yet.
     void exit(int code, const QHash<QString, QVariant> &result, const QString &message) const;
 
     explicit Task(std::shared_ptr<TaskPrivate> impl);

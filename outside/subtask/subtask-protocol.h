@@ -5,6 +5,8 @@
 namespace tvc::task {
 
 inline constexpr char kTaskEnvironmentVariable[] = "TVC_SUBTASK_MAIN";
+// The exit code of a task whose parent's link closed before the task ended.
+inline constexpr int kTaskParentLostExitCode = 1;
 
 enum MessageType {
     MessageAttributes = 1, // parent → task: {"attrs": object}

@@ -7,6 +7,8 @@
 
 #include <QTimer>
 
+#include <climits>
+
 namespace {
 
 constexpr char kModule[] = "RESCheck";
@@ -29,14 +31,15 @@ std::unique_ptr<QObject> startCheck(const tvc::task::subproc::Task &task)
         },
         Qt::DirectConnection);
 
-    auto last = std::make_shared<int>(0);
+    auto last = std::make_shared<qint64>(0);
     QObject::connect(tick, &QTimer::timeout, tick, [task, manager, last] {
-        const int current = static_cast<int>(manager->getCurrentDownloadNum());
+        // Compared in 64 bits; the report's int holds any count a check reaches.
+        const qint64 current = manager->getCurrentDownloadNum();
         if (current == *last)
             return;
         *last = current;
-        task.progress(current, QStringLiteral("resCheck"));
-        TASK_INFO(kModule, " currentCheck = % d", current);
+        task.progress(static_cast<int>(qBound<qint64>(INT_MIN, current, INT_MAX)), QStringLiteral("resCheck"));
+        TASK_INFO(kModule, " currentCheck = % lld", static_cast<long long>(current));
     });
     tick->start(20);
     return timer;

@@ -11,24 +11,34 @@ namespace {
 
 constexpr char kModule[] = "RESDownload";
 
+// Whole percent done, cut toward zero; the counts stay 64-bit, and a count at or past the total
+// is 100, so the download always ends.
+int downloadPercent(qint64 current, qint64 total)
+{
+    if (current >= total)
+        return 100;
+    return static_cast<int>(double(current) / double(total) * 100.0);
+}
+
 std::unique_ptr<QObject> startDownload(const tvc::task::subproc::Task &task)
 {
     TASK_INFO(kModule, "startDownloadResources ");
     const QHash<QString, QVariant> needLists = task.attrs().value(QStringLiteral("resCheck")).toHash();
     TVCResourceManager *manager = TVCResourceManager::instance();
     manager->startDownloadResources(needLists);
-    const int total = static_cast<int>(manager->getTotalDownloadNum());
+    const qint64 total = manager->getTotalDownloadNum();
 
     auto timer = std::make_unique<QTimer>();
     QTimer *tick = timer.get();
     auto last = std::make_shared<int>(0);
     QObject::connect(tick, &QTimer::timeout, tick, [task, manager, tick, total, last] {
-        const int current = static_cast<int>(manager->getCurrentDownloadNum());
-        const int percent = static_cast<int>(double(current) / double(total) * 100.0);
+        const qint64 current = manager->getCurrentDownloadNum();
+        const int percent = downloadPercent(current, total);
         if (percent != *last) {
             *last = percent;
             task.progress(percent, QStringLiteral("resDownload"));
-            TASK_INFO(kModule, " currentDownloadNum = % d, totalDownloadNum = % d", current, total);
+            TASK_INFO(kModule, " currentDownloadNum = % lld, totalDownloadNum = % lld", static_cast<long long>(current),
+                      static_cast<long long>(total));
         }
         if (percent == 100) {
             tick->stop();

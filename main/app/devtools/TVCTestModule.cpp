@@ -154,22 +154,7 @@ void writeTestSwitch(const char *name, const QVariant &value, const char *succes
 
 obs_video_info engineTestVideoInfo()
 {
-    obs_video_info ovi = {};
-    // The Direct3D module of the engine test is the OpenGL module here.
-    ovi.graphics_module = "libobs-opengl.so";
-    ovi.fps_num = 0;
-    ovi.fps_den = 0;
-    ovi.base_width = 1920;
-    ovi.base_height = 1080;
-    ovi.output_width = 1280;
-    ovi.output_height = 720;
-    ovi.output_format = VIDEO_FORMAT_NV12;
-    ovi.adapter = 0;
-    ovi.gpu_conversion = true;
-    ovi.colorspace = VIDEO_CS_601;
-    ovi.range = VIDEO_RANGE_FULL;
-    ovi.scale_type = OBS_SCALE_BILINEAR;
-    return ovi;
+    return obs_engine_check_video_info();
 }
 
 int initExceptionCodeOfVideoResult(int result)

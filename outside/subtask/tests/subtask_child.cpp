@@ -4,6 +4,7 @@
 //   hash        reports progress 1 when attribute "nested" converts back with toHash(), else 0,
 //               then exits 0
 //   silent      ends with code 5 without binding
+//   linger      reports progress 1 "linger" and waits in its event loop
 
 #include "Subproc.h"
 
@@ -20,7 +21,9 @@ int main(int argc, char *argv[])
         return 5;
     QCoreApplication app(argc, argv);
     const tvc::task::subproc::Task task = tvc::task::subproc::init(tvc::task::subproc::Params());
-    if (std::strcmp(argv[1], "echo") == 0) {
+    if (std::strcmp(argv[1], "linger") == 0) {
+        task.progress(1, QStringLiteral("linger"));
+    } else if (std::strcmp(argv[1], "echo") == 0) {
         task.progress(7, QStringLiteral("half"));
         task.exit(3, task.attrs(), QStringLiteral("done"));
     } else {

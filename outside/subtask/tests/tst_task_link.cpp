@@ -1,7 +1,13 @@
 #include "TaskProcess.h"
 
+#include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <csignal>
+#include <sys/types.h>
 
 using tvc::task::mainproc::TaskProcess;
 
@@ -12,7 +18,24 @@ private slots:
     void attributesProgressAndReportArriveBeforeTheEnd();
     void nestedHashesConvertBack();
     void aProgramThatNeverBindsEndsWithoutReport();
+    void aLostParentEndsTheTask();
+    void withoutParentReportsGoToTheLog();
 };
+
+namespace {
+
+// Gone or a zombie waiting for its new parent to reap it.
+bool processRuns(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    const int close = text.lastIndexOf(')');
+    return close > 0 && text.mid(close + 2, 1) != "Z";
+}
+
+} // namespace
 
 void TestTaskLink::attributesProgressAndReportArriveBeforeTheEnd()
 {
@@ -60,6 +83,39 @@ void TestTaskLink::aProgramThatNeverBindsEndsWithoutReport()
     QCOMPARE(finished.at(0).at(0).toInt(), 5);
     QCOMPARE(finished.at(0).at(1).toBool(), false);
     QCOMPARE(reported.size(), 0);
+}
+
+void TestTaskLink::aLostParentEndsTheTask()
+{
+    QProcess parent;
+    parent.start(QStringLiteral(SUBTASK_PARENT), {QStringLiteral(SUBTASK_CHILD), QStringLiteral("linger")});
+    QVERIFY(parent.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(parent.canReadLine(), 20000);
+    const qint64 child = parent.readLine().trimmed().toLongLong();
+    QVERIFY(child > 0);
+    const auto endChild = qScopeGuard([child] {
+        if (processRuns(child))
+            ::kill(pid_t(child), SIGKILL);
+    });
+    // Positive control: the task waits while its parent lives.
+    QVERIFY(processRuns(child));
+    parent.kill();
+    QVERIFY(parent.waitForFinished());
+    QTRY_VERIFY_WITH_TIMEOUT(!processRuns(child), 10000);
+}
+
+void TestTaskLink::withoutParentReportsGoToTheLog()
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("TVC_SUBTASK_MAIN"));
+    child.setProcessEnvironment(environment);
+    child.start(QStringLiteral(SUBTASK_CHILD), {QStringLiteral("echo")});
+    QVERIFY(child.waitForFinished(20000));
+    QCOMPARE(child.exitCode(), 3);
+    const QByteArray log = child.readAllStandardError();
+    QVERIFY2(log.contains("task progress 7 \"half\" (no parent)"), log.constData());
+    QVERIFY2(log.contains("\"code\":3") && log.contains("\"message\":\"done\""), log.constData());
 }
 
 QTEST_GUILESS_MAIN(TestTaskLink)
