@@ -272,7 +272,7 @@ void ResolutionGuidePage::showInvalidResolutionTip(QWidget *widget, const QStrin
     frame->move(TVCDpiHelper::calculate(dpi, QPoint(25, 110)));
     frame->show();
     frame->raise();
-    QTimer::singleShot(kNoticeMs, frame, [frame]() {
+    QTimer::singleShot(kNoticeMs, Qt::PreciseTimer, frame, [frame]() {
         frame->hide();
         frame->deleteLater();
     });
@@ -354,7 +354,9 @@ ResolutionGuidePage::ResolutionGuidePage(QWidget *parent) : QFrame(parent)
     subtitle->setObjectName(QStringLiteral("SubtitleLabel"));
     subtitle->setWordWrap(true);
     titles->addWidget(title, 0, Qt::AlignHCenter);
-    titles->addWidget(subtitle, 0, Qt::AlignHCenter);
+    // Centred inside the full width, so a long subtitle wraps instead of being cut.
+    subtitle->setAlignment(Qt::AlignCenter);
+    titles->addWidget(subtitle);
     layout->addLayout(titles);
 
     auto *content = new QFrame(this);
