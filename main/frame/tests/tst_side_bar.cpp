@@ -266,7 +266,7 @@ private slots:
         QVERIFY(ResolutionGuidePage::find(frame.get())->isVisible());
         QTRY_VERIFY(button->isChecked());
         // The page's own close button unchecks the side-bar button.
-        QTest::mouseClick(ResolutionGuidePage::find(frame.get())->findChild<QPushButton *>(QStringLiteral("guideClose")),
+        QTest::mouseClick(ResolutionGuidePage::find(frame.get())->findChild<QPushButton *>(QStringLiteral("CloseBtn")),
                           Qt::LeftButton);
         QVERIFY(!ResolutionGuidePage::find(frame.get()));
         QTRY_VERIFY(!button->isChecked());

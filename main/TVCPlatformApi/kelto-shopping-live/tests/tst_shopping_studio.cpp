@@ -116,7 +116,7 @@ private slots:
     void resolutionTipOnce()
     {
         m_studio.setOutput(1920, 1080, "60");
-        QVariantList &guide = TVCSyncServerManager::instance()->getResolutionGuide();
+        QVariantList &guide = ResolutionGuidePage::getResolutionGuideList();
         guide = {QVariantMap{{"channel_name", "kelto shopping live"}, {"PreferResolution", "720x1280 /30PFS"}}};
         config_t *shopping = App()->ShoppingConfig();
         QVERIFY(shopping);
@@ -154,6 +154,8 @@ private slots:
     // The offer declined: nothing is written. A guide without the platform offers the default.
     void recommendationDeclined()
     {
+        QVariantList &guide = ResolutionGuidePage::getResolutionGuideList();
+        guide = {QVariantMap{{"channel_name", "Twitch"}, {"PreferResolution", "1920x1080 /30PFS"}}};
         QCOMPARE(ResolutionGuidePage::getPreferResolutionString(QStringLiteral("Kelto Shopping LIVE")),
                  QStringLiteral("(1280x720/30FPS)"));
         m_studio.setOutput(1920, 1080, "60");
@@ -162,6 +164,7 @@ private slots:
         QVERIFY(!Platform::showRecommendResolution(QStringLiteral("offer")));
         QCOMPARE(answerer.texts.size(), 1);
         QCOMPARE(config_get_uint(m_studio.main->GetProfileConfig(), "Video", "OutputCX"), 1920u);
+        guide.clear();
     }
 };
 
