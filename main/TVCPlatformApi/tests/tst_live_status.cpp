@@ -135,7 +135,9 @@ class tst_live_status : public QObject {
         const int before = m_log.count(QStringLiteral("mqtt-chat: "));
         if (!m_broker.publish(user, password, topic(kind), payload) || !m_broker.publishAsService(topic("pub/chat"), "[]"))
             return false;
-        return waitFor([&] { return m_log.count(QStringLiteral("mqtt-chat: ")) > before || !m_api->isMqttRunning(); });
+        // A chat payload logs the same line as the marker: wait for both, so the payload is done.
+        const int lines = qstrcmp(kind, "pub/chat") == 0 ? 2 : 1;
+        return waitFor([&] { return m_log.count(QStringLiteral("mqtt-chat: ")) >= before + lines || !m_api->isMqttRunning(); });
     }
 
     int toasts(const QString &key) const { return m_log.count(QStringLiteral("mqtt toast: ") + key); }
