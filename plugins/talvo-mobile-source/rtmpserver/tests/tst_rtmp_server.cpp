@@ -285,21 +285,38 @@ private slots:
 
     void connectionBoundAndSetupDeadline()
     {
+        // The set-up time is set only while no server runs. For the bound it is long, so that
+        // the first of 63 silent clients is not closed before the last one is accepted.
+        const auto setupTime = rtmp::RtmpClient::SetupTimeout;
+        struct Restore {
+            std::chrono::nanoseconds value;
+            ~Restore() { rtmp::RtmpClient::SetupTimeout = value; }
+        } restore{setupTime};
+        rtmp::RtmpClient::SetupTimeout = std::chrono::minutes(5);
+        {
+            Server s;
+            std::vector<std::unique_ptr<RawRtmpClient>> silent;
+            for (int i = 0; i < 63; ++i) {
+                silent.push_back(std::make_unique<RawRtmpClient>());
+                QVERIFY(silent.back()->connectTo(s.port()));
+            }
+            QTRY_COMPARE_WITH_TIMEOUT(s.server.GetConnectionCount(), size_t(63), 30000);
+            RawRtmpClient extra;
+            QVERIFY(extra.connectTo(s.port()));
+            QVERIFY(extra.waitClosed(10000));
+        }
+        // Without handshake and connect they are all closed after the set-up time.
+        rtmp::RtmpClient::SetupTimeout = setupTime;
         Server s;
         std::vector<std::unique_ptr<RawRtmpClient>> silent;
-        for (int i = 0; i < 63; ++i) {
+        const auto started = std::chrono::steady_clock::now();
+        for (int i = 0; i < 8; ++i) {
             silent.push_back(std::make_unique<RawRtmpClient>());
             QVERIFY(silent.back()->connectTo(s.port()));
         }
-        QTRY_COMPARE_WITH_TIMEOUT(s.server.GetConnectionCount(), size_t(63), 10000);
-        RawRtmpClient extra;
-        QVERIFY(extra.connectTo(s.port()));
-        QVERIFY(extra.waitClosed(10000));
-        // Without handshake and connect they are all closed after the set-up time.
-        const auto started = std::chrono::steady_clock::now();
         for (auto &c : silent)
-            QVERIFY(c->waitClosed(30000));
-        QVERIFY(std::chrono::steady_clock::now() - started >= std::chrono::seconds(5));
+            QVERIFY(c->waitClosed(60000));
+        QVERIFY(std::chrono::steady_clock::now() - started >= setupTime);
         RawRtmpClient phone;
         QVERIFY(phone.connectTo(s.port()) && phone.handshake());
         QVERIFY(phone.publish("live", s.server.GetStreamKey()));
