@@ -1,5 +1,6 @@
 // The remote chat with real peers on loopback: WebSocket clients speaking the chat protocol,
 // raw sockets against the page server, and the limits that keep other pages and devices out.
+#include "RemoteChatFixture.h"
 #include "TVCLaboratoryManage.h"
 #include "TVCPlatformApi.h"
 #include "TVCRemoteChatManage.h"
@@ -19,62 +20,10 @@
 #include <QWebSocket>
 #include <QtTest>
 
+using namespace remote_chat_test;
 using tvc::test::waitFor;
 
 namespace {
-
-QString userPath(const QString &relative)
-{
-    return tvc::test::TestEnvironment::userFolder() + QLatin1Char('/') + relative;
-}
-
-bool writeFile(const QString &path, const QByteArray &data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// A chat page's connection that keeps every message it gets.
-struct Client {
-    explicit Client(const QString &origin = QString()) : socket(origin)
-    {
-        QObject::connect(&socket, &QWebSocket::textMessageReceived, [this](const QString &text) {
-            messages.append(QJsonDocument::fromJson(text.toUtf8()).object());
-        });
-    }
-    bool open(int port)
-    {
-        socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(port)));
-        return waitFor([this] { return socket.state() == QAbstractSocket::ConnectedState; }, 5000);
-    }
-    QStringList types() const
-    {
-        QStringList list;
-        for (const QJsonObject &message : messages)
-            list << message.value("type").toString();
-        return list;
-    }
-    QJsonObject last(const QString &type) const
-    {
-        for (int i = messages.size() - 1; i >= 0; --i)
-            if (messages.at(i).value("type").toString() == type)
-                return messages.at(i);
-        return {};
-    }
-    void send(const QString &type, const QJsonValue &data)
-    {
-        socket.sendTextMessage(QString::fromUtf8(QJsonDocument(QJsonObject{{"type", type}, {"data", data}}).toJson()));
-    }
-    QWebSocket socket;
-    QList<QJsonObject> messages;
-};
 
 // One request over a raw socket: what came back before the server closed, or by the time.
 QByteArray rawRequest(int port, const QByteArray &request, bool *closed = nullptr, int waitMs = 5000)
@@ -102,7 +51,6 @@ class TestRemoteChat : public QObject {
 
 private:
     TVCRemoteChatManage *chat = nullptr;
-    QString m_folder;
 
     int wsPort() const { return chat->webSocketServer()->port(); }
     int webPort() const { return chat->webServer()->serverPort(); }
@@ -110,22 +58,8 @@ private:
 private slots:
     void initTestCase()
     {
-        const QString id = TVCNetUrlValues::LABORATORY_REMOTECHAT_ID_ACT;
-        const QJsonObject lab{{"id", id}, {"title", QJsonObject{{"en", "Remote chat"}}}, {"version", "1.0"},
-                              {"type", "ZIPType"}, {"needInstall", true},
-                              {"settings", QJsonObject{{"downloadUrl", "https://labs.example/remoteChat.zip"}}}};
-        QVERIFY(writeFile(userPath("library/Library_Policy_PC/Laboratory.json"), QJsonDocument(QJsonArray{lab}).toJson()));
-        m_folder = userPath("laboratory/remoteChat");
-        QVERIFY(writeFile(m_folder + "/guidePage.html", "<html>guide</html>"));
-        QVERIFY(writeFile(m_folder + "/index.html", "<html>chat</html>"));
         QVERIFY(writeFile(userPath("laboratory/secret.txt"), "secret"));
-        const QJsonObject record{{"id", id}, {"name", "Remote chat"}, {"version", "1.0"}, {"type", "ZIPType"},
-                                 {"useState", true}, {"unzipFolderPath", m_folder},
-                                 {"fileListPath", QJsonArray{m_folder + "/guidePage.html", m_folder + "/index.html"}}};
-        QVERIFY(writeFile(userPath("laboratory/downloadLab.json"), QJsonDocument(QJsonArray{record}).toJson()));
-        TVCLaboratoryManage::instance()->initLaboratoryData();
-        QVERIFY(TVCLaboratoryManage::instance()->isLabValidForFunction(id));
-
+        QVERIFY(installChatLab({{"guidePage.html", "<html>guide</html>"}, {"index.html", "<html>chat</html>"}}));
         chat = TVCRemoteChatManage::instance();
         chat->setBindAddress(QStringLiteral("127.0.0.1"));
     }
