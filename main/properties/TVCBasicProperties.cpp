@@ -694,7 +694,7 @@ void TVCBasicProperties::WaitForTextMotion()
     connect(TextMotionRemoteDataHandler::instance(), &TextMotionRemoteDataHandler::loadedTextmotionRes, this,
             &TVCBasicProperties::onTextMotionLoaded, Qt::QueuedConnection);
     ShowLoading();
-    TextMotionTemplateDataHelper::instance()->checkResources();
+    TextMotionRemoteDataHandler::instance()->checkResources();
 }
 
 void TVCBasicProperties::onTextMotionLoaded(bool isSuccess)
