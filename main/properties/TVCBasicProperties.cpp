@@ -12,7 +12,6 @@
 #include "TVCMessageBox.h"
 #include "TVCQTDisplay.h"
 #include "TextMotionRemoteDataHandler.h"
-#include "TextMotionTemplateDataHelper.h"
 #include "TVCAction.h"
 #include "obs-ext-source-ids.h"
 
