@@ -12,7 +12,6 @@
 #include "TVCMessageBox.h"
 #include "TVCQTDisplay.h"
 #include "TextMotionRemoteDataHandler.h"
-#include "TextMotionTemplateDataHelper.h"
 #include "TVCAction.h"
 #include "obs-ext-source-ids.h"
 
@@ -694,7 +693,7 @@ void TVCBasicProperties::WaitForTextMotion()
     connect(TextMotionRemoteDataHandler::instance(), &TextMotionRemoteDataHandler::loadedTextmotionRes, this,
             &TVCBasicProperties::onTextMotionLoaded, Qt::QueuedConnection);
     ShowLoading();
-    TextMotionTemplateDataHelper::instance()->checkResources();
+    TextMotionRemoteDataHandler::instance()->checkResources();
 }
 
 void TVCBasicProperties::onTextMotionLoaded(bool isSuccess)

@@ -299,8 +299,8 @@ void TVCPropertiesView::AddTextMotionTabFrameProperty(obs_property_t *prop, QFor
 
 int TVCPropertiesView::ChosenTemplateId(int stored)
 {
-    if (stored == 0 && textMotionHelper && textMotionHelper->defaultTemplateId() != 0)
-        return textMotionHelper->defaultTemplateId();
+    if (stored == 0 && textMotionHelper && textMotionHelper->getDefaultTemplateId() != 0)
+        return textMotionHelper->getDefaultTemplateId();
     return stored;
 }
 
@@ -327,7 +327,7 @@ void TVCPropertiesView::AddTextMotionTemplateListProperty(obs_property_t *prop, 
     grid->setSpacing(12);
     grid->setAlignment(Qt::AlignLeft);
     auto *tabs = new QButtonGroup(frame);
-    const QString current = textMotionHelper->findTemplateGroupName(id);
+    const QString current = textMotionHelper->getGroupIdByTemplateId(id);
     const QStringList names = {QStringLiteral("TITLE"), QStringLiteral("SOCIAL"), QStringLiteral("CAPTION"),
                                QStringLiteral("ELEMENT")};
     for (int i = 0; i < names.size(); i++) {
@@ -365,7 +365,7 @@ void TVCPropertiesView::FillTemplateGrid(int, const QString &category, QGridLayo
             item->widget()->setParent(nullptr);
         delete item;
     }
-    QButtonGroup *group = textMotionHelper ? textMotionHelper->getTemplateButtonGroup(category) : nullptr;
+    QButtonGroup *group = textMotionHelper ? textMotionHelper->getTemplateButtons(category) : nullptr;
     if (!group)
         return;
     const auto buttons = group->buttons();
@@ -384,13 +384,13 @@ void TVCPropertiesView::AddTextMotionTemplateButtonsProperty(obs_property_t *pro
         return;
     const int id = ChosenTemplateId(stored);
     if (QButtonGroup *group =
-            textMotionHelper->getTemplateButtonGroup(textMotionHelper->findTemplateGroupName(id))) {
-        textMotionHelper->resetTemplateButtons();
+            textMotionHelper->getTemplateButtons(textMotionHelper->getGroupIdByTemplateId(id))) {
+        textMotionHelper->resetButtonsChecked();
         if (QAbstractButton *button = group->button(id))
             button->setChecked(true);
     }
-    for (const QString &name : textMotionHelper->getTemplateGroups()) {
-        QButtonGroup *group = textMotionHelper->getTemplateButtonGroup(name.toLower());
+    for (const QString &name : textMotionHelper->getGroupOrder()) {
+        QButtonGroup *group = textMotionHelper->getTemplateButtons(name.toLower());
         if (!group)
             continue;
         auto record = AddTextMotionRecord(prop, group);

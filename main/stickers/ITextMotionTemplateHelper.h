@@ -1,6 +1,6 @@
 #pragma once
-// The text-motion templates as the properties views use them: one button group per category,
-// one checkable button per template, each button carrying its template id in "ID".
+// The text-motion templates as the text-motion source's view uses them: one button group per
+// template group, one checkable button per template, each button carrying its template id in "ID".
 
 #include <QMap>
 #include <QString>
@@ -11,15 +11,15 @@ class ITextMotionTemplateHelper {
 public:
     virtual ~ITextMotionTemplateHelper() = default;
 
-    // Empties every category's group and makes its buttons again from the current templates.
+    // Empties every group and makes its buttons again from the current catalogue.
     virtual void initTemplateButtons() = 0;
-    // Category position (from 0) to category name.
-    virtual QMap<int, QString> getTemplateGroups() = 0;
-    // The group of a category (names are lower case); null for an unknown one.
-    virtual QButtonGroup *getTemplateButtonGroup(const QString &name) = 0;
-    virtual void resetTemplateButtons() = 0;
-    // The first category holding a button of that id; empty when none does.
-    virtual QString findTemplateGroupName(int id) = 0;
-    // 0 without categories; else the second "_" field of the first template of category 0.
-    virtual int defaultTemplateId() = 0;
+    // Group position (from 0) to group id.
+    virtual QMap<int, QString> getGroupOrder() = 0;
+    // The buttons of a group (ids compare in lower case); null for an unknown one.
+    virtual QButtonGroup *getTemplateButtons(const QString &groupId) = 0;
+    virtual void resetButtonsChecked() = 0;
+    // The first group holding a button of that id; empty when none does.
+    virtual QString getGroupIdByTemplateId(int id) = 0;
+    // 0 without groups; else the second "_" field of the first template of group 0.
+    virtual int getDefaultTemplateId() = 0;
 };

@@ -1,18 +1,81 @@
 #include "TextMotionTemplateDataHelper.h"
 
-#include "TextMotionRemoteDataHandler.h"
-
 #include <QAbstractButton>
-#include <QDir>
-#include <QMetaObject>
-#include <QStandardPaths>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMovie>
+#include <QResizeEvent>
+#include <QStyle>
+#include <QVBoxLayout>
 #include <QVariant>
 
-TextMotionTemplateButton::TextMotionTemplateButton(const QString &name, QWidget *parent) : QPushButton(parent)
+namespace {
+int templateIdOf(const QString &itemId)
 {
-    setObjectName(QStringLiteral("textMotionTemplateButton"));
-    setToolTip(name);
+    return itemId.split(QLatin1Char('_')).last().toInt();
+}
+} // namespace
+
+TextMotionTemplateButton::TextMotionTemplateButton(QWidget *parent) : QPushButton(parent)
+{
+    setObjectName(QStringLiteral("TextMotionTemplateButton"));
+    resize(300, 326);
+    setStyleSheet(QString());
     setCheckable(true);
+    setAutoExclusive(false);
+    setWindowTitle(QStringLiteral("Frame"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setObjectName(QStringLiteral("verticalLayout"));
+    layout->setContentsMargins(3, 3, 3, 3);
+    layout->setAlignment(Qt::AlignCenter);
+    label = new QLabel(this);
+    label->setObjectName(QStringLiteral("templateGifLabel"));
+    label->setStyleSheet(QString());
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    label->setProperty("checked", false);
+    label->setAlignment(Qt::AlignCenter);
+    layout->addWidget(label);
+    movie = new QMovie(this);
+    connect(this, &QAbstractButton::toggled, this, &TextMotionTemplateButton::followChecked);
+}
+
+void TextMotionTemplateButton::followChecked(bool checked)
+{
+    label->setProperty("checked", checked);
+    label->style()->unpolish(label);
+    label->style()->polish(label);
+}
+
+void TextMotionTemplateButton::setLabelText(const QString &text)
+{
+    label->setText(text);
+}
+
+void TextMotionTemplateButton::setGifFiles(const QString &gifPath, const QString &fallbackPath)
+{
+    movie->stop();
+    label->setMovie(movie);
+    movie->setCacheMode(QMovie::CacheAll);
+    movie->setScaledSize(label->size());
+    movie->setFileName(QFileInfo::exists(gifPath) ? gifPath : fallbackPath);
+}
+
+QString TextMotionTemplateButton::movieFile() const
+{
+    return movie->fileName();
+}
+
+void TextMotionTemplateButton::showEvent(QShowEvent *event)
+{
+    QPushButton::showEvent(event);
+    if (movie->state() != QMovie::Running)
+        movie->start();
+}
+
+void TextMotionTemplateButton::resizeEvent(QResizeEvent *event)
+{
+    QPushButton::resizeEvent(event);
+    movie->setScaledSize(label->frameSize());
 }
 
 TextMotionTemplateDataHelper *TextMotionTemplateDataHelper::instance()
@@ -21,98 +84,100 @@ TextMotionTemplateDataHelper *TextMotionTemplateDataHelper::instance()
     return &helper;
 }
 
-QString TextMotionTemplateDataHelper::templateRoot()
+void TextMotionTemplateDataHelper::ensureGroup(const QString &groupId)
 {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
-        .filePath(QStringLiteral("TalvoCast/textmotion"));
+    if (groups.contains(groupId))
+        return;
+    auto *group = new QButtonGroup();
+    group->setExclusive(false);
+    groups.insert(groupId, group);
 }
 
-void TextMotionTemplateDataHelper::scan()
+void TextMotionTemplateDataHelper::createButtonGroups()
 {
-    // Buttons placed in a view belong to it; only the groups are dropped here.
-    categories.clear();
-    const QDir root(templateRoot());
-    for (const QString &name : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-        Category category;
-        category.name = name.toLower();
-        for (const QString &folder : QDir(root.filePath(name)).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
-            if (folder.split(QLatin1Char('_')).size() >= 2)
-                category.templates << folder;
-        category.group = std::make_unique<QButtonGroup>();
-        categories.push_back(std::move(category));
-    }
+    for (const QString &groupId : TextMotionRemoteDataHandler::instance()->allTemplates().keys())
+        ensureGroup(groupId);
 }
 
 void TextMotionTemplateDataHelper::initTemplateButtons()
 {
-    if (categories.empty())
-        scan();
-    for (Category &category : categories) {
-        for (QAbstractButton *button : category.group->buttons()) {
-            category.group->removeButton(button);
-            // A button that no view shows belongs to no one but us.
-            if (!button->parentWidget())
-                delete button;
-        }
-        for (const QString &name : category.templates) {
-            auto *button = new TextMotionTemplateButton(name);
-            const int id = name.split(QLatin1Char('_')).last().toInt();
+    if (groups.isEmpty())
+        createButtonGroups();
+    for (QButtonGroup *group : groups)
+        for (QAbstractButton *button : group->buttons())
+            group->removeButton(button);
+    // Buttons placed in a view belong to it; the others would be left behind.
+    for (const QPointer<QAbstractButton> &button : made)
+        if (button && !button->parentWidget())
+            button->deleteLater();
+    made.clear();
+
+    const auto catalogue = TextMotionRemoteDataHandler::instance()->allTemplates();
+    for (auto it = catalogue.cbegin(); it != catalogue.cend(); ++it) {
+        ensureGroup(it.key());
+        QButtonGroup *group = groups.value(it.key());
+        for (const TextMotionTemplateInfo &info : it.value()) {
+            auto *button = new TextMotionTemplateButton();
+            button->setLabelText(info.itemId);
+            const int id = templateIdOf(info.itemId);
             button->setProperty("ID", id);
-            category.group->addButton(button, id);
+            connect(button, &QAbstractButton::clicked, this, &TextMotionTemplateDataHelper::updateButtonsStyle);
+            button->setTemplateData(info);
+            button->setGroupId(it.key());
+            button->setGifFiles(info.gifPath, info.defaultGifPath);
+            group->addButton(button, id);
+            made.append(button);
         }
     }
 }
 
-QMap<int, QString> TextMotionTemplateDataHelper::getTemplateGroups()
+QMap<int, QString> TextMotionTemplateDataHelper::getGroupOrder()
 {
-    QMap<int, QString> groups;
-    for (size_t i = 0; i < categories.size(); i++)
-        groups.insert(static_cast<int>(i), categories[i].name);
-    return groups;
+    return TextMotionRemoteDataHandler::instance()->groupOrder();
 }
 
-QButtonGroup *TextMotionTemplateDataHelper::getTemplateButtonGroup(const QString &name)
+QButtonGroup *TextMotionTemplateDataHelper::getTemplateButtons(const QString &groupId)
 {
-    for (Category &category : categories)
-        if (category.name == name)
-            return category.group.get();
-    return nullptr;
+    return groups.value(groupId.toLower(), nullptr);
 }
 
-void TextMotionTemplateDataHelper::resetTemplateButtons()
+void TextMotionTemplateDataHelper::resetButtonsChecked()
 {
-    for (Category &category : categories) {
-        const bool exclusive = category.group->exclusive();
-        category.group->setExclusive(false);
-        for (QAbstractButton *button : category.group->buttons())
+    for (QButtonGroup *group : groups)
+        for (QAbstractButton *button : group->buttons())
             button->setChecked(false);
-        category.group->setExclusive(exclusive);
-    }
 }
 
-QString TextMotionTemplateDataHelper::findTemplateGroupName(int id)
+QString TextMotionTemplateDataHelper::getGroupIdByTemplateId(int id)
 {
-    for (Category &category : categories)
-        for (QAbstractButton *button : category.group->buttons())
+    for (auto it = groups.cbegin(); it != groups.cend(); ++it)
+        for (QAbstractButton *button : it.value()->buttons())
             if (button->property("ID").toInt() == id)
-                return category.name;
+                return it.key();
     return QString();
 }
 
-int TextMotionTemplateDataHelper::defaultTemplateId()
+int TextMotionTemplateDataHelper::getDefaultTemplateId()
 {
-    if (categories.empty() || categories.front().templates.isEmpty())
+    const TextMotionRemoteDataHandler *handler = TextMotionRemoteDataHandler::instance();
+    const QMap<int, QString> order = handler->groupOrder();
+    if (order.isEmpty())
         return 0;
-    return categories.front().templates.first().split(QLatin1Char('_')).value(1).toInt();
+    const auto first = handler->templatesOf(order.value(0));
+    if (first.empty())
+        return 0;
+    return first.front().itemId.split(QLatin1Char('_')).value(1).toInt();
 }
 
-void TextMotionTemplateDataHelper::checkResources()
+void TextMotionTemplateDataHelper::updateButtonsStyle()
 {
-    scan();
-    bool found = false;
-    for (const Category &category : categories)
-        found = found || !category.templates.isEmpty();
-    QMetaObject::invokeMethod(
-        TextMotionRemoteDataHandler::instance(),
-        [found]() { emit TextMotionRemoteDataHandler::instance()->loadedTextmotionRes(found); }, Qt::QueuedConnection);
+    auto *sender = qobject_cast<QAbstractButton *>(QObject::sender());
+    if (!sender)
+        return;
+    for (QButtonGroup *group : groups)
+        for (QAbstractButton *button : group->buttons())
+            if (button != sender && button->isChecked())
+                button->setChecked(false);
+    if (!sender->isChecked())
+        sender->setChecked(true);
 }

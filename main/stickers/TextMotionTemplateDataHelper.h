@@ -1,23 +1,44 @@
 #pragma once
-// The text-motion templates found on disk: the user folder's "TalvoCast/textmotion/<category>/"
-// holds one folder per template, named "<prefix>_<default id>_..._<id>". There is no download
-// here: a check reports what the folders hold.
+// Template buttons built from the text-motion catalogue; exactly one template is checked across
+// all groups.
 
 #include "ITextMotionTemplateHelper.h"
+#include "TextMotionRemoteDataHandler.h"
 
 #include <QButtonGroup>
 #include <QMap>
+#include <QPointer>
 #include <QPushButton>
-#include <QStringList>
 
-#include <memory>
-#include <vector>
+class QLabel;
+class QMovie;
 
 class TextMotionTemplateButton : public QPushButton {
     Q_OBJECT
 
 public:
-    explicit TextMotionTemplateButton(const QString &name, QWidget *parent = nullptr);
+    explicit TextMotionTemplateButton(QWidget *parent = nullptr);
+
+    void setTemplateData(const TextMotionTemplateInfo &info) { templateInfo = info; }
+    const TextMotionTemplateInfo &templateData() const { return templateInfo; }
+    void setGroupId(const QString &id) { group = id; }
+    QString groupId() const { return group; }
+    void setLabelText(const QString &text);
+    // Shows gifPath when that file exists, else fallbackPath.
+    void setGifFiles(const QString &gifPath, const QString &fallbackPath);
+    QString movieFile() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void followChecked(bool checked);
+
+    QLabel *label = nullptr;
+    QMovie *movie = nullptr;
+    TextMotionTemplateInfo templateInfo;
+    QString group;
 };
 
 class TextMotionTemplateDataHelper : public QObject, public ITextMotionTemplateHelper {
@@ -25,28 +46,24 @@ class TextMotionTemplateDataHelper : public QObject, public ITextMotionTemplateH
 
 public:
     static TextMotionTemplateDataHelper *instance();
-    // The templates' root folder.
-    static QString templateRoot();
 
     void initTemplateButtons() override;
-    QMap<int, QString> getTemplateGroups() override;
-    QButtonGroup *getTemplateButtonGroup(const QString &name) override;
-    void resetTemplateButtons() override;
-    QString findTemplateGroupName(int id) override;
-    int defaultTemplateId() override;
+    QMap<int, QString> getGroupOrder() override;
+    QButtonGroup *getTemplateButtons(const QString &groupId) override;
+    void resetButtonsChecked() override;
+    QString getGroupIdByTemplateId(int id) override;
+    int getDefaultTemplateId() override;
 
-    // Reads the folders again and ends with TextMotionRemoteDataHandler::loadedTextmotionRes
-    // (queued), true when at least one template was found.
-    void checkResources();
+public slots:
+    void updateButtonsStyle();
 
 private:
     TextMotionTemplateDataHelper() = default;
-    void scan();
+    void createButtonGroups();
+    // Makes a button for every template; a group new to a later catalogue gets its group then.
+    void ensureGroup(const QString &groupId);
 
-    struct Category {
-        QString name;
-        QStringList templates;
-        std::unique_ptr<QButtonGroup> group;
-    };
-    std::vector<Category> categories;
+    QMap<QString, QButtonGroup *> groups;
+    // Buttons of the last build; those nobody parented are deleted by the next one.
+    QList<QPointer<QAbstractButton>> made;
 };

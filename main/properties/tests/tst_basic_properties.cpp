@@ -6,6 +6,7 @@
 #include "TestEnvironment.h"
 #include "TVCApp.h"
 #include "TVCQTDisplay.h"
+#include "TextMotionRemoteDataHandler.h"
 #include "TextMotionTemplateDataHelper.h"
 #include "obs-ext.h"
 
@@ -13,6 +14,8 @@
 
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QSet>
 #include <QLabel>
@@ -308,10 +311,14 @@ private slots:
     void textMotionWaitsForItsTemplates()
     {
         QFETCH(bool, templates);
-        QDir root(TextMotionTemplateDataHelper::templateRoot());
-        root.removeRecursively();
-        if (templates)
-            QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("Basic/tm_3_17"))));
+        const QString catalogue = TextMotionRemoteDataHandler::cataloguePath();
+        QFile::remove(catalogue);
+        if (templates) {
+            QVERIFY(QDir().mkpath(QFileInfo(catalogue).absolutePath()));
+            QFile file(catalogue);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(R"({"data": {"group": [{"groupId": "Basic", "items": [{"itemId": "tm_3_17", "title": "Sun"}]}]}})");
+        }
         OBSSourceAutoRelease text = obs_source_create("talvo_text_motion_source", "text", nullptr, nullptr);
         QPointer<TVCBasicProperties> window = open(text);
         auto *display = window->findChild<TVCQTDisplay *>(QStringLiteral("propertyPreview"));
@@ -323,13 +330,13 @@ private slots:
             QTRY_VERIFY(!window->propertiesView()->records.empty());
             QTRY_VERIFY(display->isVisible());
             TextMotionTemplateDataHelper::instance()->initTemplateButtons();
-            QVERIFY(TextMotionTemplateDataHelper::instance()->getTemplateButtonGroup(QStringLiteral("basic")));
-            QCOMPARE(TextMotionTemplateDataHelper::instance()->defaultTemplateId(), 3);
-            QCOMPARE(TextMotionTemplateDataHelper::instance()->findTemplateGroupName(17), QStringLiteral("basic"));
+            QVERIFY(TextMotionTemplateDataHelper::instance()->getTemplateButtons(QStringLiteral("basic")));
+            QCOMPARE(TextMotionTemplateDataHelper::instance()->getDefaultTemplateId(), 3);
+            QCOMPARE(TextMotionTemplateDataHelper::instance()->getGroupIdByTemplateId(17), QStringLiteral("basic"));
         } else {
-            QCoreApplication::processEvents();
-            QVERIFY(window->propertiesView()->records.empty());
-            QVERIFY(!display->isVisible());
+            // An empty catalogue still ends the wait: the source's other properties show.
+            QTRY_VERIFY(display->isVisible());
+            QCOMPARE(TextMotionTemplateDataHelper::instance()->getDefaultTemplateId(), 0);
         }
         window->close();
         QTRY_VERIFY(window.isNull());
@@ -337,12 +344,12 @@ private slots:
             // Buttons that no view holds are not left behind when the buttons are made again.
             TextMotionTemplateDataHelper *helper = TextMotionTemplateDataHelper::instance();
             helper->initTemplateButtons();
-            const QList<QAbstractButton *> first = helper->getTemplateButtonGroup(QStringLiteral("basic"))->buttons();
+            const QList<QAbstractButton *> first = helper->getTemplateButtons(QStringLiteral("basic"))->buttons();
             QCOMPARE(first.size(), 1);
             QPointer<QAbstractButton> old = first.at(0);
             helper->initTemplateButtons();
-            QVERIFY(old.isNull());
-            QCOMPARE(helper->getTemplateButtonGroup(QStringLiteral("basic"))->buttons().size(), 1);
+            QTRY_VERIFY(old.isNull());
+            QCOMPARE(helper->getTemplateButtons(QStringLiteral("basic"))->buttons().size(), 1);
         }
     }
 

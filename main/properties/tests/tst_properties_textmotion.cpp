@@ -78,25 +78,25 @@ public:
         addButton(social, 201);
     }
     void initTemplateButtons() override {}
-    QMap<int, QString> getTemplateGroups() override
+    QMap<int, QString> getGroupOrder() override
     {
         return {{0, QStringLiteral("TITLE")}, {1, QStringLiteral("SOCIAL")}};
     }
-    QButtonGroup *getTemplateButtonGroup(const QString &name) override
+    QButtonGroup *getTemplateButtons(const QString &name) override
     {
         return name == QLatin1String("title") ? &title : name == QLatin1String("social") ? &social : nullptr;
     }
-    void resetTemplateButtons() override
+    void resetButtonsChecked() override
     {
         for (QButtonGroup *g : {&title, &social})
             for (QAbstractButton *b : g->buttons())
                 b->setChecked(false);
     }
-    QString findTemplateGroupName(int id) override
+    QString getGroupIdByTemplateId(int id) override
     {
         return id >= 200 ? QStringLiteral("social") : id >= 100 ? QStringLiteral("title") : QString();
     }
-    int defaultTemplateId() override { return 101; }
+    int getDefaultTemplateId() override { return 101; }
 
     QButtonGroup title, social;
     std::vector<std::unique_ptr<QPushButton>> buttons;
