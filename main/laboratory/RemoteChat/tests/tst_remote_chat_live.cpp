@@ -109,7 +109,13 @@ private slots:
         QCOMPARE(item.value("platform").toString(), QStringLiteral("TWITCH"));
         QCOMPARE(item.value("simulcastSeq").toInt(), 11);
         QCOMPARE(item.value("message").toString(), QStringLiteral("from the phone"));
-        const QJsonObject line = m_services.requestsTo(QStringLiteral("/talvo_pc/api/chat/%1/write").arg(m_seq), "PUT").last();
+        // The services record the request once its answer is sent, which can come after the write.
+        QList<QJsonObject> lines;
+        QVERIFY(waitFor([&] {
+            lines = m_services.requestsTo(QStringLiteral("/talvo_pc/api/chat/%1/write").arg(m_seq), "PUT");
+            return !lines.isEmpty();
+        }, 20000));
+        const QJsonObject line = lines.last();
         QVERIFY(line.value("signatureOk").toBool());
         QCOMPARE(line.value("status").toInt(), 200);
         QVERIFY(m_shopping.requestsTo("/v1/notice").isEmpty());
