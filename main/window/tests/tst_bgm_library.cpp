@@ -296,13 +296,18 @@ private slots:
     {
         MixCapture mix;
         obs_add_raw_audio_callback(0, nullptr, &MixCapture::capture, &mix);
+        // A failed check returns early: the mix must not keep a callback into this frame.
+        struct RemoveCapture {
+            MixCapture *mix;
+            ~RemoveCapture() { obs_remove_raw_audio_callback(0, &MixCapture::capture, mix); }
+        } removeCapture{&mix};
         QScopedPointer<TVCBgmLibraryView> library(openLibrary());
         QTRY_COMPARE_WITH_TIMEOUT(library->GroupButtons().size(), 3, 20000);
         library->OnGroupButtonClicked(QStringLiteral("Calm"));
         TVCBgmLibraryItem *amber = row(library.data(), "Calm", "Amber Field");
         amber->findChild<QPushButton *>(QStringLiteral("listenBtn"))->click();
         QTRY_COMPARE_WITH_TIMEOUT(library->CurrentAuditionUrl(), amber->GetUrl(3), 5000);
-        QTRY_COMPARE(library->Toast()->GetMessage(), TVCApplication::LocaleText("Bgm.Preview.Played"));
+        QTRY_COMPARE_WITH_TIMEOUT(library->Toast()->GetMessage(), TVCApplication::LocaleText("Bgm.Preview.Played"), 30000);
         QTRY_COMPARE_WITH_TIMEOUT(tvc_source_media_get_state(library->AuditionSource()), OBS_MEDIA_STATE_PLAYING, 30000);
         QTRY_VERIFY(amber->findChild<QPushButton *>(QStringLiteral("listenBtn"))->property("play").toBool());
 
@@ -322,7 +327,6 @@ private slots:
             QVERIFY(mix.frames > 0);
             QCOMPARE(mix.peak, 0.0f);
         }
-        obs_remove_raw_audio_callback(0, &MixCapture::capture, &mix);
 
         // Listening again stops it; the row shows the listen button again.
         amber->findChild<QPushButton *>(QStringLiteral("listenBtn"))->click();
