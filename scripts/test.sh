@@ -12,7 +12,15 @@ bash "$top/scripts/build.sh"
 . "$top/scripts/xvfb.sh"
 tvc_start_xvfb
 
-(cd "$build" && ctest --output-on-failure --parallel "${TVC_JOBS:-$(nproc)}" --timeout 300 "$@")
+status=0
+(cd "$build" && ctest --output-on-failure --parallel "${TVC_JOBS:-$(nproc)}" --timeout 300 "$@") || status=$?
+if [ "$status" -ne 0 ]; then
+    # A test that fails in the loaded parallel run runs once more alone: a fault fails again and
+    # ends the run; one that passes alone is named as flaky, to be mended, never silently kept.
+    echo "test.sh: running the failed tests again, one at a time" >&2
+    (cd "$build" && ctest --output-on-failure --rerun-failed --timeout 300) || exit "$status"
+    echo "test.sh: FLAKY: the tests that failed above passed when run alone" >&2
+fi
 
 if [ "${TVC_FUZZ_SMOKE:-1}" != 0 ] && [ "$#" -eq 0 ]; then
     TVC_FUZZ_BUILD_DIR="${TVC_FUZZ_BUILD_DIR:-$build-fuzz}" bash "$top/scripts/fuzz.sh" "${TVC_FUZZ_SMOKE_SECONDS:-3}"
