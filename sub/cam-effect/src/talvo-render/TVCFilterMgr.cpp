@@ -284,27 +284,14 @@ void TVCFilterMgr::RenderBeauty(TVCTexture2D *target, TVCTexture2D *source, bool
 
 void TVCFilterMgr::RenderFlip(TVCTexture2D *target, TVCTexture2D *source)
 {
-    if (!flipPass) {
-        flipPass = new TVCFlipPass;
-        if (!flipPass->Init()) {
-            delete flipPass;
-            flipPass = nullptr;
-            return;
-        }
-    }
-    Draw(flipPass, source, target);
+    if (MakePassOnce(flipPass))
+        Draw(flipPass, source, target);
 }
 
 void TVCFilterMgr::RenderMirror(TVCTexture2D *target, TVCTexture2D *source)
 {
-    if (!mirrorPass) {
-        mirrorPass = new TVCHorFlipPass;
-        if (!mirrorPass->Init()) {
-            delete mirrorPass;
-            mirrorPass = nullptr;
-            return;
-        }
-    }
+    if (!MakePassOnce(mirrorPass))
+        return;
     Draw(mirrorPass, source, target);
     CopyTexture(source, target);
 }

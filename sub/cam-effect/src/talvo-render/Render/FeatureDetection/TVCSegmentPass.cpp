@@ -140,22 +140,8 @@ void TVCSegmentPass::Process(TVCTexture2D *src, TVCTexture2D *dst)
     auto handler = GetCurrentRenderHandler();
     if (!handler)
         return;
-    if (!composite) {
-        composite = new TVCDefaultPass;
-        if (!composite->Init()) {
-            delete composite;
-            composite = nullptr;
-            return;
-        }
-    }
-    if (!opacity) {
-        opacity = new TVCOpacityPass;
-        if (!opacity->Init()) {
-            delete opacity;
-            opacity = nullptr;
-            return;
-        }
-    }
+    if (!MakePassOnce(composite) || !MakePassOnce(opacity))
+        return;
     if (blurEnabled && !blur) {
         blur = new TVCGaussBlurPass;
         blurReady = blur->Init();
