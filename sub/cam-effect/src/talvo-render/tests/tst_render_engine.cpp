@@ -322,6 +322,15 @@ private slots:
         info.resource_folder = bare.path().toStdString();
         QCOMPARE(second->Init(&info), 2);
         second->Uninit();
+
+        // No folder: the program's own data folder, which holds no shaders beside a test.
+        auto third = CreateRender(nullptr);
+        info.resource_folder.clear();
+        tracelog::testing::clearCaptured();
+        QCOMPARE(third->Init(&info), 2);
+        const QString expected = QCoreApplication::applicationDirPath() + "/data/talvo-studio/beauty/dxsDefaultVS.cso";
+        QCOMPARE(countLines("cannot read " + expected.toStdString()), 1);
+        third->Uninit();
     }
 
     void cleanupTestCase() { tracelog::testing::stopCapture(); }
