@@ -8,6 +8,7 @@
 #include "TVCSegmentPass.h"
 #include "TVCSenseTime.h"
 #include "TVCSkinSmoothPass.h"
+#include "TVCStatistics.h"
 
 #include <QImage>
 #include <QPainter>
@@ -280,6 +281,43 @@ private slots:
         const Picture out = readBack(*dst);
         QVERIFY(out.c(298, 91, 3) >= 250); // the face
         QCOMPARE(out.c(150, 10, 3), 0);    // the top corner of the portrait
+    }
+
+    void scaleCopiesAndTimings()
+    {
+        TVCFilterMgr mgr;
+        mgr.Initialize("");
+        const std::int32_t beauty = mgr.EnableFilter(1, "{}");
+        QVERIFY(beauty == 4 || beauty == 6);
+        QCOMPARE(mgr.EnableFilter(2, "{}"), 0);
+        QCOMPARE(mgr.EnableFilter(4, R"({"blur_enable":true})"), 0);
+        PrintStatistics(); // starts the counts afresh
+        QImage frame(1920, 1080, QImage::Format_ARGB32);
+        frame.fill(QColor(60, 60, 60));
+        QPainter(&frame).drawImage(QRect(660, 180, 600, 600), portrait());
+        auto src = upload(fromImage(frame));
+        auto dst = target(1920, 1080);
+        QVERIFY(mgr.RenderFilters(&data, dst.get(), src.get(), false, false));
+        // Landmarks on a 1280x720 copy, the mask on a 960x540 one.
+        QVERIFY(mgr.LandmarkScaleTexture());
+        QCOMPARE(mgr.LandmarkScaleTexture()->width, 1280u);
+        QCOMPARE(mgr.LandmarkScaleTexture()->height, 720u);
+        QCOMPARE(mgr.SegmentationScaleTexture()->width, 960u);
+        QCOMPARE(mgr.SegmentationScaleTexture()->height, 540u);
+        tracelog::testing::clearCaptured();
+        PrintStatistics();
+        for (const char *name : {"landmark detection for beauty", "beauty filter render",
+                                 "background segmentation filter render", "segmentation data preparation",
+                                 "feature_detection::BackgroundDetection"})
+            QVERIFY2(loggedLines(std::string("[") + name + "] count [1]") == 1, name);
+        QCOMPARE(loggedLines("[render face maker for beauty]"), 0);
+
+        // A frame small enough is read at full size: the landmark copy goes.
+        auto small = upload(Picture(640, 360, char(80)));
+        auto smallTarget = target(640, 360);
+        QVERIFY(mgr.RenderFilters(&data, smallTarget.get(), small.get(), false, false));
+        QVERIFY(!mgr.LandmarkScaleTexture());
+        QCOMPARE(mgr.SegmentationScaleTexture()->width, 640u);
     }
 
     void cleanupTestCase() { tracelog::testing::stopCapture(); }
