@@ -246,6 +246,10 @@ private slots:
         QVERIFY(render->EnableFilter(FILTER_TYPE_SEGMENTATION, R"({"vb_select_type":0})"));
         QVERIFY(!render->EnableFilter(FILTER_TYPE(16), "{}"));
         QCOMPARE(events.takeCodes(), QList<int>({200}));
+        // Beauty with a preset answers 4: on, and reported.
+        QVERIFY(render->EnableFilter(FILTER_TYPE_BEAUTY, R"({"category":"Sharp"})"));
+        QCOMPARE(events.takeCodes(), QList<int>({400}));
+        render->DisableFilter(FILTER_TYPE_BEAUTY);
 
         // Another resolution: a new output texture, so a new handle.
         const QString c = lavfiFrame(96, 54, 3);
