@@ -13,6 +13,10 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <utility>
 
 class CountingHandler : public TVCD3DHandler {
 public:
@@ -21,7 +25,25 @@ public:
         ++draws;
         TVCD3DHandler::Draw(pass);
     }
+    // Which threads ask for GPU objects.
+    bool CreateObject(TVCRenderObj *object) override
+    {
+        {
+            std::lock_guard<std::mutex> guard(creatorsLock);
+            creators.insert(std::this_thread::get_id());
+        }
+        return TVCD3DHandler::CreateObject(object);
+    }
+    std::set<std::thread::id> takeCreators()
+    {
+        std::lock_guard<std::mutex> guard(creatorsLock);
+        return std::exchange(creators, {});
+    }
     std::atomic<int> draws {0};
+
+private:
+    std::mutex creatorsLock;
+    std::set<std::thread::id> creators;
 };
 
 struct TestGpu {

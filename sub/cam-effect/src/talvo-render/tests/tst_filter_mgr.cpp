@@ -154,7 +154,12 @@ private slots:
         QCOMPARE(loggedLines("TVCFilterMgr Disable filter[skin smooth], enabled_filters[0]"), 1);
         QVERIFY(!mgr.IsRegistered(2));
 
+        gpu.handler->takeCreators();
         QCOMPARE(mgr.EnableFilter(2, R"({"smooth":0.5})"), 0);
+        // The pass was made on the handler's own thread, not on the one enabling it.
+        const auto creators = gpu.handler->takeCreators();
+        QVERIFY(!creators.empty());
+        QVERIFY(!creators.count(std::this_thread::get_id()));
         const auto first = mgr.Filter(2);
         QCOMPARE(mgr.EnableFilter(2, R"({"smooth":0.75})"), 0);
         QCOMPARE(mgr.Filter(2), first);
