@@ -251,6 +251,17 @@ private slots:
         QCOMPARE(pass.SetModelImage((kPictures + "/chelsea.png").toStdString()), 10);
         QVERIFY(!pass.IsModelReady());
 
+        // The portrait narrowed and stretched reads as a head nodding by more than 20 degrees.
+        const QImage nod = picture("astronaut.png").scaled(307, 665, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        QVERIFY(nod.save(m_dir.filePath("nod.png")));
+        tracelog::testing::clearCaptured();
+        QCOMPARE(pass.SetModelImage(m_dir.filePath("nod.png").toStdString()), 11);
+        QVERIFY(!pass.IsModelReady());
+        QCOMPARE(int(pass.ModelFaces().size()), 1);
+        QVERIFY(pass.ModelFaces()[0].Pitch() > 20.f);
+        QCOMPARE(countLines("rotation info: pitch:"), 1);
+        QCOMPARE(countLines("Get model face info failed"), 1);
+
         // Two portraits: the first face found is the model.
         const QImage two = twoPortraits();
         const QString twoPath = m_dir.filePath("two.png");
@@ -428,6 +439,11 @@ private slots:
         for (int i = 0; i < w * h; ++i)
             changed += reshaped.mid(i * 4, 3) != whitened.mid(i * 4, 3) ? 1 : 0;
         QVERIFY2(changed > 500, qPrintable(QString::number(changed)));
+
+        // Without "model_update" the path is not read and the model stays.
+        QCOMPARE(pass.SetParams(R"({"model_update":false,"model_image_path":"/no/such.png"})"), 0);
+        QVERIFY(pass.CircleBeauty()->IsModelReady());
+        QCOMPARE(pass.CircleBeauty()->ModelImagePath(), m_astronaut.toStdString());
 
         // A model update that fails stops the reshaping.
         QCOMPARE(pass.SetParams(R"({"model_update":true,"model_image_path":"/no/such.png"})"), 8);
