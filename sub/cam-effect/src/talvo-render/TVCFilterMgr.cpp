@@ -7,6 +7,7 @@
 #include "TVCFlipPass.h"
 #include "TVCHorFlipPass.h"
 #include "TVCIRender.h"
+#include "TVCMixBeautyPass.h"
 #include "TVCRenderData.h"
 #include "TVCRenderHandler.h"
 #include "TVCSTHelper.h"
@@ -152,10 +153,14 @@ std::int32_t TVCFilterMgr::InitFaceMakerFilter()
         RENDER_LOG_INFO("TVCFilterMgr Initialize : Face maker filter invalid");
         return r;
     }
-    // Least form: the mix beauty pass is not in this tree yet, so the face maker cannot be
-    // made; it fails as a pass whose initialisation failed.
-    RENDER_LOG_INFO("TVCFilterMgr Initialize : Face maker filter invalid : init fail");
-    return 2;
+    auto pass = std::make_shared<TVCMixBeautyPass>();
+    if (!pass->Init()) {
+        RENDER_LOG_INFO("TVCFilterMgr Initialize : Face maker filter invalid : init fail");
+        return 2;
+    }
+    filters[FILTER_TYPE_FACE_MAKER] = pass;
+    RENDER_LOG_INFO("TVCFilterMgr Initialize : Face maker filter valid");
+    return r;
 }
 
 std::int32_t TVCFilterMgr::InitSmoothFilter()
@@ -253,10 +258,12 @@ bool TVCFilterMgr::RenderFilters(TVCRenderData *renderData, TVCTexture2D *target
     return true;
 }
 
-bool TVCFilterMgr::RenderFaceMaker(TVCTexture2D *, TVCTexture2D *)
+bool TVCFilterMgr::RenderFaceMaker(TVCTexture2D *target, TVCTexture2D *source)
 {
-    // Least form: no face maker pass can be registered yet (see InitFaceMakerFilter).
-    return false;
+    const auto found = filters.find(FILTER_TYPE_FACE_MAKER);
+    if (found == filters.end())
+        return false;
+    return std::static_pointer_cast<TVCMixBeautyPass>(found->second)->RenderFaces(faces, source, target);
 }
 
 void TVCFilterMgr::RenderBeauty(TVCTexture2D *target, TVCTexture2D *source, bool &rendered)

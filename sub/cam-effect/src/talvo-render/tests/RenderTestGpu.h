@@ -2,6 +2,7 @@
 // For the pass tests: a GL handler made current for the test (counting its draws), BGRA
 // pictures uploaded into render targets and read back, and the CPU sampling the passes rely on.
 
+#include "GpuTestSupport.h"
 #include "TVCD3DHandler.h"
 #include "TVCRenderHandler.h"
 #include "TVCRenderObj.h"
@@ -46,21 +47,12 @@ private:
     std::set<std::thread::id> creators;
 };
 
-struct TestGpu {
-    std::shared_ptr<CountingHandler> handler;
+struct CountingGpu : TestGpu {
+    std::shared_ptr<CountingHandler> counting;
     bool start()
     {
-        handler = std::make_shared<CountingHandler>();
-        handler->shaderFolder = TALVO_RENDER_SHADER_DIR "/";
-        if (!handler->Initialize())
-            return false;
-        SetCurrentRenderHandler(handler);
-        return true;
-    }
-    ~TestGpu()
-    {
-        SetCurrentRenderHandler(nullptr);
-        handler.reset();
+        counting = std::make_shared<CountingHandler>();
+        return startOn(counting);
     }
 };
 
@@ -90,7 +82,7 @@ inline std::unique_ptr<TVCTexture2D> target(int w, int h, const char *name = "te
     return std::make_unique<TVCTexture2D>(std::uint32_t(w), std::uint32_t(h), kTextureFormatBGRA, false, true, name);
 }
 
-inline Picture readBack(TVCTexture2D &texture)
+inline Picture readPicture(TVCTexture2D &texture)
 {
     Picture p(int(texture.width), int(texture.height));
     void *data = nullptr;

@@ -88,7 +88,7 @@ int extent(const Picture &p, int row)
 
 class tst_blur_smooth : public QObject {
     Q_OBJECT
-    TestGpu gpu;
+    CountingGpu gpu;
     int lastExtent = 1;
 
 private slots:
@@ -116,7 +116,7 @@ private slots:
         blur.SetBlurParams(1.f / kSide, 1.f / kSide, strength);
         QCOMPARE(blur.BlurParams().strength, float(strength) * 0.06f);
         blur.Render(src.get(), dst.get(), false);
-        const Picture out = readBack(*dst);
+        const Picture out = readPicture(*dst);
         const Picture reference = cpuGaussBlur(in, strength);
         QVERIFY2(maxDiff(out, reference) <= 1, qPrintable(QString::number(maxDiff(out, reference))));
         // Row 0 sees only the blurred column: symmetric about it, and wider with the strength.
@@ -128,7 +128,7 @@ private slots:
         lastExtent = extent(out, 0);
         QVERIFY(out.c(kMid, 0, 0) < 64 && out.c(kMid, 0, 0) > out.c(kMid + strength * 6, 0, 0));
         // The source ends holding the last horizontal result, not the input.
-        QVERIFY(maxDiff(readBack(*src), in) > 100);
+        QVERIFY(maxDiff(readPicture(*src), in) > 100);
     }
 
     void gaussStrengthZeroAndMissingTarget()
@@ -139,17 +139,17 @@ private slots:
         auto src = upload(in);
         auto dst = target(40, 30);
         blur.SetBlurParams(1.f / 40, 1.f / 30, 0);
-        const int before = gpu.handler->draws;
+        const int before = gpu.counting->draws;
         blur.Render(src.get(), dst.get(), false);
-        QCOMPARE(gpu.handler->draws - before, 6);
-        QCOMPARE(maxDiff(readBack(*dst), in), 0);
+        QCOMPARE(gpu.counting->draws - before, 6);
+        QCOMPARE(maxDiff(readPicture(*dst), in), 0);
 
         blur.SetBlurParams(1.f / 40, 1.f / 30, 4);
         auto untouched = upload(in);
-        const int drawn = gpu.handler->draws;
+        const int drawn = gpu.counting->draws;
         blur.Render(untouched.get(), nullptr, false);
-        QCOMPARE(gpu.handler->draws - drawn, 0);
-        QCOMPARE(maxDiff(readBack(*untouched), in), 0);
+        QCOMPARE(gpu.counting->draws - drawn, 0);
+        QCOMPARE(maxDiff(readPicture(*untouched), in), 0);
     }
 
     void bilateralBlock()
@@ -175,11 +175,11 @@ private slots:
         auto src = upload(in);
         auto dst = target(64, 48);
         smooth.Render(src.get(), dst.get(), true);
-        const Picture out = readBack(*dst);
+        const Picture out = readPicture(*dst);
         const Picture reference = cpuBilateralPass(cpuBilateralPass(in, true), false);
         QVERIFY2(maxDiff(out, reference) <= 2, qPrintable(QString::number(maxDiff(out, reference))));
         QVERIFY(maxDiff(out, in) > 4);
-        QCOMPARE(maxDiff(readBack(*src), in), 0);
+        QCOMPARE(maxDiff(readPicture(*src), in), 0);
     }
 
     void smoothSettings()
@@ -202,7 +202,7 @@ private slots:
         auto dst = target(64, 48);
         smooth.Render(src.get(), dst.get(), true);
         const Picture bilateral = cpuBilateralPass(cpuBilateralPass(in, true), false);
-        QVERIFY(maxDiff(readBack(*dst), bilateral) > 8);
+        QVERIFY(maxDiff(readPicture(*dst), bilateral) > 8);
     }
 
     void smoothInputOfAnotherSize()
@@ -213,16 +213,16 @@ private slots:
         auto src = upload(noisyFace(64, 48));
         auto dst = target(32, 24);
         dst->name = "small target";
-        const int before = gpu.handler->draws;
+        const int before = gpu.counting->draws;
         smooth.Render(src.get(), dst.get(), true);
-        QCOMPARE(gpu.handler->draws - before, 2);
+        QCOMPARE(gpu.counting->draws - before, 2);
         QCOMPARE(smooth.Bilateral().Params().width, 32);
         QCOMPARE(smooth.Bilateral().Params().height, 24);
         QCOMPARE(smooth.Bilateral().Params().direction, 1);
         QVERIFY(smooth.TempTexture());
         QCOMPARE(smooth.TempTexture()->width, 64u);
         QCOMPARE(smooth.TempTexture()->height, 48u);
-        const Picture out = readBack(*dst);
+        const Picture out = readPicture(*dst);
         QCOMPARE(out.w, 32);
         QVERIFY(out.c(4, 12, 0) > 120 && out.c(28, 12, 0) < 120);
     }

@@ -4,6 +4,7 @@
 #include "TVCDefaultPass.h"
 #include "TVCFilterMgr.h"
 #include "TVCIRender.h"
+#include "TVCMixBeautyPass.h"
 #include "TVCRenderData.h"
 #include "TVCSegmentPass.h"
 #include "TVCSenseTime.h"
@@ -58,7 +59,7 @@ Picture fromImage(const QImage &img)
 
 class tst_filter_mgr : public QObject {
     Q_OBJECT
-    TestGpu gpu;
+    CountingGpu gpu;
     TVCRenderData data;
 
 private slots:
@@ -101,10 +102,10 @@ private slots:
         auto src = upload(in);
         auto dst = target(kW, kH);
         QVERIFY(mgr.RenderFilters(&data, dst.get(), src.get(), flip, mirror));
-        const Picture out = readBack(*dst);
+        const Picture out = readPicture(*dst);
         QCOMPARE(corner(out), expected);
         // The filters saw the mirrored frame, never the flipped one.
-        QCOMPARE(corner(readBack(*src)), mirror ? 1 : 0);
+        QCOMPARE(corner(readPicture(*src)), mirror ? 1 : 0);
         if (!mirror && !flip)
             QCOMPARE(maxDiff(out, in), 0); // no filter and skin smooth alone: an exact copy
         QVERIFY(!mgr.RenderFilters(nullptr, dst.get(), src.get(), flip, mirror));
@@ -125,17 +126,52 @@ private slots:
             in.px[i] = char((i * 37) % 251);
         auto src = upload(in);
         auto dst = target(kW, kH);
-        const int before = gpu.handler->draws;
+        const int before = gpu.counting->draws;
         QVERIFY(mgr.RenderFilters(&data, dst.get(), src.get(), false, false));
         // Beauty (no faces: a copy), then the bilateral pair and the process draw.
-        QCOMPARE(gpu.handler->draws - before, 4);
+        QCOMPARE(gpu.counting->draws - before, 4);
         TVCSkinSmoothPass alone;
         QVERIFY(alone.Init());
         alone.SetParams(R"({"smooth":0.5})");
         auto src2 = upload(in);
         auto dst2 = target(kW, kH);
         alone.Render(src2.get(), dst2.get(), true);
-        QCOMPARE(maxDiff(readBack(*dst), readBack(*dst2)), 0);
+        QCOMPARE(maxDiff(readPicture(*dst), readPicture(*dst2)), 0);
+    }
+
+    void beautyWorksOnTheFaceMakersResult()
+    {
+        TVCFilterMgr mgr;
+        mgr.Initialize("");
+        QCOMPARE(mgr.EnableFilter(8, "{}"), 0);
+        // Beauty at strength 0 reshapes nothing: what it passes on is what it was given.
+        const char *still = R"({"chin":0,"cheek":0,"cheekbone":0,"nose":0,"eyes":0})";
+        const std::int32_t beauty = mgr.EnableFilter(1, still);
+        QVERIFY(beauty == 4 || beauty == 6);
+        const QImage img = portrait().scaled(256, 256);
+        const Picture in = fromImage(img);
+        auto src = upload(in);
+        auto dst = target(256, 256);
+        QVERIFY(mgr.RenderFilters(&data, dst.get(), src.get(), false, false));
+        const Picture out = readPicture(*dst);
+
+        // The face maker alone on the same faces: its smoothing and whitening are what beauty
+        // received and passed on.
+        TVCMixBeautyPass alone;
+        QVERIFY(alone.Init());
+        alone.SetParams("{}");
+        TVCFilterMgr finder;
+        finder.EnableFilter(1, "{}");
+        auto probe = upload(in);
+        QVERIFY(finder.DetectOnTexture(probe.get(), 1.f));
+        auto src2 = upload(in);
+        auto dst2 = target(256, 256);
+        alone.RenderFaces(finder.Faces(), src2.get(), dst2.get());
+        const Picture faceMaker = readPicture(*dst2);
+        QVERIFY(maxDiff(faceMaker, in) > 4);
+        QVERIFY(!finder.Faces().empty());
+        QVERIFY2(maxDiff(out, faceMaker) <= 2, qPrintable(QString::number(maxDiff(out, faceMaker))));
+        QVERIFY(maxDiff(out, in) > 4);
     }
 
     void resultCodesAndRegistration()
@@ -154,10 +190,10 @@ private slots:
         QCOMPARE(loggedLines("TVCFilterMgr Disable filter[skin smooth], enabled_filters[0]"), 1);
         QVERIFY(!mgr.IsRegistered(2));
 
-        gpu.handler->takeCreators();
+        gpu.counting->takeCreators();
         QCOMPARE(mgr.EnableFilter(2, R"({"smooth":0.5})"), 0);
         // The pass was made on the handler's own thread, not on the one enabling it.
-        const auto creators = gpu.handler->takeCreators();
+        const auto creators = gpu.counting->takeCreators();
         QVERIFY(!creators.empty());
         QVERIFY(!creators.count(std::this_thread::get_id()));
         const auto first = mgr.Filter(2);
@@ -173,8 +209,6 @@ private slots:
         mgr.DisableFilter(2);
         QCOMPARE(mgr.EnabledFilters(), 4u);
         QCOMPARE(mgr.Filter(2), first);
-        // The face maker's pass is not part of this renderer yet.
-        QCOMPARE(mgr.EnableFilter(8, "{}"), 2);
         mgr.UnInitialize();
         QCOMPARE(mgr.EnabledFilters(), 0u);
         QVERIFY(!mgr.IsRegistered(2));
@@ -283,7 +317,7 @@ private slots:
         QVERIFY(mgr.RenderFilters(&data, dst.get(), src.get(), false, false));
         QVERIFY(mgr.SegmentationScaleTexture());
         QCOMPARE(mgr.SegmentationScaleTexture()->width, 640u);
-        const Picture out = readBack(*dst);
+        const Picture out = readPicture(*dst);
         QVERIFY(out.c(298, 91, 3) >= 250); // the face
         QCOMPARE(out.c(150, 10, 3), 0);    // the top corner of the portrait
     }
@@ -315,7 +349,7 @@ private slots:
                                  "background segmentation filter render", "segmentation data preparation",
                                  "feature_detection::BackgroundDetection"})
             QVERIFY2(loggedLines(std::string("[") + name + "] count [1]") == 1, name);
-        QCOMPARE(loggedLines("[render face maker for beauty]"), 0);
+        QCOMPARE(loggedLines("[render face maker for beauty] count [1]"), 0);
 
         // A frame small enough is read at full size: the landmark copy goes.
         auto small = upload(Picture(640, 360, char(80)));

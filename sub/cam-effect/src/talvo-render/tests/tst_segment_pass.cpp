@@ -54,7 +54,7 @@ Picture composite(const Picture &person, const Picture &background, const std::v
 
 class tst_segment_pass : public QObject {
     Q_OBJECT
-    TestGpu gpu;
+    CountingGpu gpu;
     std::vector<std::uint8_t> mask = maskBytes(kW, kH);
 
     bool give(TVCSegmentPass &pass)
@@ -99,11 +99,11 @@ private slots:
         const Picture in = frame();
         auto src = upload(in);
         auto dst = target(kW, kH);
-        const int before = gpu.handler->draws;
+        const int before = gpu.counting->draws;
         pass.Process(src.get(), dst.get());
-        const Picture out = readBack(*dst);
+        const Picture out = readPicture(*dst);
         if (mode == 0) {
-            QCOMPARE(gpu.handler->draws - before, 0);
+            QCOMPARE(gpu.counting->draws - before, 0);
             QCOMPARE(maxDiff(out, in), 0);
         } else if (mode == 2) {
             for (int y = 0; y < kH; ++y)
@@ -118,7 +118,7 @@ private slots:
             if (blur)
                 QVERIFY(maxDiff(out, in) > 40);
             // The frame is gone from the source after mode 1.
-            QVERIFY(maxDiff(readBack(*src), in) > 0 || !blur);
+            QVERIFY(maxDiff(readPicture(*src), in) > 0 || !blur);
         }
     }
 
@@ -161,7 +161,7 @@ private slots:
         auto out2 = target(32, 16);
         pass.Process(b.get(), out2.get());
         QCOMPARE(pass.BackgroundTexture()->width, 32u);
-        QCOMPARE(readBack(*out2).c(3, 3, 1), 255);
+        QCOMPARE(readPicture(*out2).c(3, 3, 1), 255);
     }
 
     void detectorOnThePortrait()

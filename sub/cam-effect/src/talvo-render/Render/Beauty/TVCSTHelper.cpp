@@ -103,8 +103,8 @@ int32_t TVCSTHelper::CheckImageLandmark()
         RENDER_LOG_WARN("Sensetime checked invalid, image landmark detection invalid");
         return 1;
     }
-    if (!sdk->STImageLandmarkValid())
-        imageLandmarkReady = sdk->STImageLandmarkInit();
+    // A detector another helper made is ready for this one too.
+    imageLandmarkReady = sdk->STImageLandmarkValid() || sdk->STImageLandmarkInit();
     if (imageLandmarkReady) {
         RENDER_LOG_INFO("Sensetime checked valid, image landmark detection valid");
         return 4;
