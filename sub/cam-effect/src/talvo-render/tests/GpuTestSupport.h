@@ -14,7 +14,12 @@ struct TestGpu {
     std::shared_ptr<TVCD3DHandler> handler;
     bool start(const QString &shaderFolder = QStringLiteral(TALVO_RENDER_SHADER_DIR))
     {
-        handler = std::make_shared<TVCD3DHandler>();
+        return startOn(std::make_shared<TVCD3DHandler>(), shaderFolder);
+    }
+    // The same with a handler the test made (one that counts its calls, say).
+    bool startOn(std::shared_ptr<TVCD3DHandler> made, const QString &shaderFolder = QStringLiteral(TALVO_RENDER_SHADER_DIR))
+    {
+        handler = std::move(made);
         handler->shaderFolder = shaderFolder.toStdString() + "/";
         if (!handler->Initialize())
             return false;

@@ -78,10 +78,14 @@ int32_t TVCSTHelper::CheckBeauty()
         RENDER_LOG_WARN("Sensetime checked invalid, beauty invalid");
         return 1;
     }
+    // A detector another helper made is just as usable: a renderer made again after its filter
+    // manager was dropped must find it so.
     int32_t code = 0;
     if (!sdk->STBeautyValid()) {
         beautyReady = sdk->BeautyInit();
         code = beautyReady ? 4 : 0;
+    } else {
+        beautyReady = true;
     }
     if (beautyReady) {
         RENDER_LOG_INFO("Sensetime checked valid, beauty valid");
