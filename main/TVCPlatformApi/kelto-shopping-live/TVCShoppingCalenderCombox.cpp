@@ -173,7 +173,7 @@ TVCShoppingComboxMenu::TVCShoppingComboxMenu(QWidget *parent, TVCDpiHelper dpiHe
 {
     setObjectName(QStringLiteral("TVCShoppingComboxMenu"));
     setWindowFlags(Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
-    dpiHelper.setCss(this, QList<QByteArray>{"TVCShoppingComboxMenu", "TVCShoppingCalenderWidget"});
+    dpiHelper.setCss(this, {TVCThemeManager::TVCShoppingComboxMenu, TVCThemeManager::TVCShoppingCalenderWidget});
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
