@@ -107,19 +107,41 @@ void TVCShoppingCalenderWidget::refresh()
 {
     const QDate first(yearShown(), monthShown(), 1);
     const QDate last = first.addDays(first.daysInMonth() - 1);
-    // Week rows that hold no day of the shown month are hidden.
+    // Week rows that hold no day of the shown month are hidden. The calendar places the first of
+    // the month in its first week row, unless that day falls on the first column: then the week
+    // before fills the first row.
     auto *table = qobject_cast<QTableView *>(tableView);
-    const int lead = (first.dayOfWeek() % 7); // Sunday first
-    const int rowsNeeded = (lead + first.daysInMonth() + 6) / 7;
-    if (table) {
-        for (int row = 1; row <= 6; ++row)
-            table->setRowHidden(row, row > rowsNeeded);
+    int firstCell = first.dayOfWeek() % 7; // Sunday first
+    if (firstCell == 0)
+        firstCell = 7;
+    const int lastCell = firstCell + first.daysInMonth() - 1;
+    int rowsShown = 0;
+    for (int row = 1; row <= 6; ++row) {
+        const int rowStart = (row - 1) * 7;
+        const bool holdsMonth = rowStart <= lastCell && rowStart + 6 >= firstCell;
+        rowsShown += holdsMonth ? 1 : 0;
+        if (table)
+            table->setRowHidden(row, !holdsMonth);
     }
-    const int width = 7 * scaled(this, 31) + 2 * scaled(this, 9);
-    const int tableHeight = scaled(this, 11) + (1 + rowsNeeded) * scaled(this, 26);
-    if (table)
+    const int column = scaled(this, 31);
+    const int rowHeight = scaled(this, 26);
+    const int width = 7 * column + 2 * scaled(this, 9);
+    const int tableHeight = scaled(this, 11) + (1 + rowsShown) * rowHeight;
+    if (table) {
+        const std::pair<QHeaderView *, int> sections[] = {{table->horizontalHeader(), column},
+                                                          {table->verticalHeader(), rowHeight}};
+        for (const auto &[header, size] : sections) {
+            header->setMaximumSectionSize(qMax(size, header->minimumSectionSize()));
+            header->setMinimumSectionSize(size);
+            header->setMaximumSectionSize(size);
+            header->setDefaultSectionSize(size);
+        }
         table->setFixedSize(width, tableHeight);
+    }
     topWidget->setFixedHeight(scaled(this, 43));
+    // The month buttons at their picture's size: wider ones would push the calendar past its width.
+    for (QPushButton *button : {leftButton, rightButton})
+        button->setFixedSize(scaled(this, 16), scaled(this, 16));
     setFixedSize(width, tableHeight + scaled(this, 43));
     emit sizeChanged(size());
 

@@ -672,6 +672,16 @@ private slots:
         const QSize five = sizes.last().first().toSize();
         QCOMPARE(calendar.size(), five);
         QCOMPARE(six.height() - five.height(), TVCDpiHelper::calculate(&calendar, 26));
+        // A month that starts on a Sunday: the calendar puts the week before in the first row,
+        // which is hidden; the last days stay in a shown row, each row and column at its size.
+        calendar.setCurrentPage(2026, 11);
+        auto *days = calendar.findChild<QTableView *>(QStringLiteral("qt_calendar_calendarview"));
+        QVERIFY(days->isRowHidden(1));
+        QVERIFY(!days->isRowHidden(dayCell(days, 1).row()));
+        QVERIFY(!days->isRowHidden(dayCell(days, 30).row()));
+        QCOMPARE(calendar.size(), five);
+        QCOMPARE(days->rowHeight(dayCell(days, 30).row()), TVCDpiHelper::calculate(&calendar, 26));
+        QCOMPARE(days->columnWidth(0), TVCDpiHelper::calculate(&calendar, 31));
 
 
         TVCShoppingComboxMenu menu;
@@ -750,7 +760,16 @@ private slots:
         QVERIFY(popup);
         popup->showCalendar(earliest);
         popup->show();
+        QVERIFY(QTest::qWaitForWindowExposed(popup));
+        QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(TVC_TEST_OUTPUT_DIR "/shopping-live-calendar.png")));
         TVCShoppingCalenderWidget *shown = popup->getCalendar();
+        // The calendar at its width inside the popup, both month buttons on it.
+        QCOMPARE(shown->width(), 7 * TVCDpiHelper::calculate(shown, 31) + 2 * TVCDpiHelper::calculate(shown, 9));
+        QVERIFY(popup->rect().contains(shown->geometry()));
+        for (const char *name : {"CalendarLeftMonthBtn", "CalendarRightMonthBtn"}) {
+            auto *button = child<QWidget>(shown, name);
+            QVERIFY2(shown->rect().contains(QRect(button->mapTo(shown, QPoint()), button->size())), name);
+        }
         auto *table = shown->findChild<QTableView *>(QStringLiteral("qt_calendar_calendarview"));
         QVERIFY(table);
         QSignalSpy picked(shown, &QCalendarWidget::clicked);
@@ -773,10 +792,10 @@ private slots:
             QCOMPARE(picked.count(), 1);
             QCOMPARE(picked.first().first().toDate(), earliest.addDays(1));
         }
-        QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(TVC_TEST_OUTPUT_DIR "/shopping-live-calendar.png")));
         popup->hide();
         popup->showHourList(QStringLiteral("09"));
         popup->show();
+        QVERIFY(QTest::qWaitForWindowExposed(popup));
         QTRY_VERIFY(popup->getListWidget()->visualItemRect(popup->getListWidget()->currentItem())
                         .intersects(popup->getListWidget()->viewport()->rect()));
         QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(TVC_TEST_OUTPUT_DIR "/shopping-live-hours.png")));
