@@ -798,7 +798,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(popup));
         QTRY_VERIFY(popup->getListWidget()->visualItemRect(popup->getListWidget()->currentItem())
                         .intersects(popup->getListWidget()->viewport()->rect()));
-        QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(TVC_TEST_OUTPUT_DIR "/shopping-live-hours.png")));
+        // The popup as it paints itself: a screen grab right after it maps again may still show
+        // the calendar.
+        QVERIFY(popup->grab().save(QStringLiteral(TVC_TEST_OUTPUT_DIR "/shopping-live-hours.png")));
         popup->hide();
     }
 
