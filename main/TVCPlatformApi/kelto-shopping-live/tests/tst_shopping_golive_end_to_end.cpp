@@ -1,13 +1,12 @@
-// A shopping-live broadcast in the real studio under X: first run (studio mode) with a portrait
+// Shopping-live broadcasts in the real studio under X: first run (studio mode) with a portrait
 // output, the local services (their remote configuration in the cache, as a launcher leaves it),
 // nginx and the shopping-live stand-in on free ports, the record a seller's sign-in leaves. The
 // store's refresh reads the seller, who agrees to the terms and reads the notes (the services'
-// pages in real browser views); the go-live opens the live-info
-// dialog with the seller's standby image, description, category and product, whose OK uploads
-// the image, asks the host-channel consent (agreed) and creates the broadcast (signed, checked by
-// the stand-in); the follower notification is declined; the stream goes to the reply's publish URL. When the service says
-// END the stream stops, the user is told and the broadcast is stopped on the service. The
-// dialog's, the consent's and the push question's screenshots are left beside the test programs.
+// pages in real browser views). Then: a new broadcast goes live (image upload, host-channel
+// consent, signed create, follower notification declined, stream to the reply's publish URL,
+// stopped when the service says END); a rehearsal of a schedule from a two-page menu, edited
+// while live and saved to the schedule at the finish; a real schedule goes live (upload, PUT,
+// PATCH) and is stopped when the service ends it. Screenshots are left beside the test programs.
 #include "GoLiveStudio.h"
 #include "KeltoShoppingTestChannel.h"
 #include "LiveInfoDriver.h"
@@ -22,6 +21,7 @@
 #include "TVCPlatformKeltoShoppingLIVE.h"
 #include "TVCPlatformTalvo.h"
 #include "TVCScheduleComboBox.h"
+#include "TVCThumbnailButton.h"
 #include "TVCApplication.h"
 #include "TVCSyncServerManager.h"
 #include "TVCTranslator.h"
@@ -246,6 +246,62 @@ protected:
             return false;
         saveAnswered = true;
         buttons->button(QDialogButtonBox::Yes)->click();
+        return true;
+    }
+};
+
+// Go live on a real schedule from the menu: a new title and standby image, OK; the host-channel
+// consent is agreed and the follower notification declined.
+class ScheduleLiveDriver : public tvc::test::LiveInfoDriver {
+public:
+    QString image;
+    bool chosen = false;
+    bool menuAsked = false;
+    bool okQueued = false;
+    bool consentAgreed = false;
+
+protected:
+    bool isDriven(QWidget *modal) const override { return qobject_cast<TVCLiveInfoKeltoShoppingLIVE *>(modal); }
+
+    void step(QDialog *modal) override
+    {
+        auto *dialog = static_cast<TVCLiveInfoKeltoShoppingLIVE *>(modal);
+        if (dialog->getIsLoading() || okQueued)
+            return;
+        if (!menuAsked) {
+            menuAsked = true;
+            dialog->scheduleButtonClicked();
+            return;
+        }
+        if (!chosen) {
+            const auto &items = dialog->getScheduleItems();
+            if (items.empty() || items.front().id != QLatin1String("s-7"))
+                return;
+            chosen = true;
+            dialog->findChild<TVCScheduleCombox *>(QStringLiteral("scheCombox"))->hideScheduleMenu();
+            dialog->scheduleItemClick(QStringLiteral("s-7"));
+            dialog->findChild<QLineEdit *>(QStringLiteral("lineEditTitle"))->setText(QStringLiteral("Autumn coats"));
+            dialog->findChild<TVCSelectImageButton *>()->setImagePath(image);
+            return;
+        }
+        auto *ok = dialog->findChild<QPushButton *>(QStringLiteral("okButton"));
+        if (!ok->isEnabled() || !dialog->isScheduleModified())
+            return;
+        okQueued = true;
+        QTimer::singleShot(0, dialog, [this, dialog]() { pressOk(dialog); });
+    }
+
+    bool answerOther(QWidget *modal, const QString &text) override
+    {
+        if (modal->objectName() == QLatin1String("TVCShoppingHostChannel")) {
+            consentAgreed = true;
+            modal->findChild<QPushButton *>(QStringLiteral("agreeButton"))->click();
+            return true;
+        }
+        auto *buttons = modal->findChild<QDialogButtonBox *>();
+        if (!text.contains(QLatin1String("followers")) || !buttons || !buttons->button(QDialogButtonBox::No))
+            return false;
+        buttons->button(QDialogButtonBox::No)->click();
         return true;
     }
 };
@@ -513,6 +569,62 @@ private slots:
             return GoLiveStudio::store()->getChannelInfo(m_uuid).value(channel_data::g_shareUrl).toString()
                    == QLatin1String("https://shop.example/view/s-9");
         }, 20000), qPrintable(GoLiveStudio::store()->getChannelInfo(m_uuid).value(channel_data::g_shareUrl).toString()));
+        QVERIFY2(m_shop.refusals().isEmpty(), qPrintable(m_shop.refusals().join(QLatin1Char('|'))));
+        QString why;
+        QVERIFY2(tvc::test::hasH264AndAac(tvc::test::probeStreams(m_nginx.recordingOf(key)), 720, 1280, &why), qPrintable(why));
+    }
+
+    // Go live on a real schedule with a new title and standby image: the image goes up in two
+    // steps, the schedule is saved (PUT, its start as the service's UTC+9 wall time) and started
+    // (PATCH); the stream reaches nginx; when the service ends it the broadcast is stopped.
+    void scheduleGoesLive()
+    {
+        const qint64 start = (QDateTime::currentSecsSinceEpoch() + 2 * 86400) / 60 * 60;
+        const QString startText = QDateTime::fromSecsSinceEpoch(start, Qt::OffsetFromUTC, 9 * 3600)
+                                      .toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
+        const QJsonObject schedule{{"id", "s-7"},
+                                   {"presetting", true},
+                                   {"title", "Summer coats"},
+                                   {"description", "Thin ones"},
+                                   {"broadcastType", "NORMAL"},
+                                   {"releaseLevel", "REAL"},
+                                   {"expectedStartDate", startText},
+                                   {"broadcastEndUrl", "https://shop.example/view/s-7"},
+                                   {"standByImage", m_shop.address() + "/img/s9.png"},
+                                   {"displayCategory", QJsonObject{{"displayName", "Food"}}},
+                                   {"externalExposeAgreementStatus", "NONE"},
+                                   {"searchable", true},
+                                   {"shoppingProducts", QJsonArray{QJsonObject{{"productNo", 13}, {"key", "k13"}, {"accountNo", 5501},
+                                                                               {"productName", "Coat"}, {"isMinorPurchasable", true}}}}};
+        m_shop.script("GET", "/v1/schedules?pageNum=1", 200,
+                      QJsonDocument(QJsonObject{{"list", QJsonArray{schedule}}, {"page", 1}, {"totalCount", 1}}).toJson());
+        const int postsBefore = m_shop.requestsTo("/v1/broadcast", "POST").size();
+        const int uploadsBefore = m_shop.uploader().requestCount();
+        m_shop.setLivingStatus(QStringLiteral("READY"));
+        ScheduleLiveDriver driver;
+        driver.image = m_image;
+        GoLiveStudio::requestLive();
+        QVERIFY2(GoLiveStudio::waitForStatus(TVCPlatformApi::Living), qPrintable(driver.others.join(QLatin1Char('|'))));
+        QVERIFY(driver.consentAgreed);
+        QCOMPARE(m_shop.uploader().requestCount(), uploadsBefore + 1);
+        const auto saved = m_shop.requestsTo("/v1/broadcast/s-7/edit", "PUT");
+        QCOMPARE(saved.size(), 1);
+        const QJsonObject body = QJsonDocument::fromJson(saved.first().body).object();
+        QCOMPARE(body.value("title").toString(), QStringLiteral("Autumn coats"));
+        QCOMPARE(body.value("expectedStartDate").toString(), startText + QStringLiteral(".000"));
+        QCOMPARE(body.value("externalExposeAgreementStatus").toString(), QStringLiteral("AGREED"));
+        QVERIFY2(body.value("standByImage").toString().endsWith(QLatin1String("/e2e/standby.png")),
+                 qPrintable(body.value("standByImage").toString()));
+        QCOMPARE(m_shop.requestsTo("/v1/broadcast/s-7/onair", "PATCH").size(), 1);
+        QCOMPARE(m_shop.requestsTo("/v1/broadcast", "POST").size(), postsBefore);
+        const QString key = QStringLiteral("shop-key-s-7");
+        QCOMPARE(GoLiveStudio::streamingService().value(2), key);
+        QVERIFY(waitFor([this, &key]() { return QFileInfo(m_nginx.recordingOf(key)).size() > 100000; },
+                        tvc::test::kGoLivePatienceMs));
+
+        m_shop.setLivingStatus(QStringLiteral("END"));
+        QVERIFY(GoLiveStudio::waitForRest());
+        QVERIFY(waitFor([this]() { return m_shop.requestsTo("/v1/broadcast/s-7/end/1", "PATCH").size() == 1; }, 20000));
         QVERIFY2(m_shop.refusals().isEmpty(), qPrintable(m_shop.refusals().join(QLatin1Char('|'))));
         QString why;
         QVERIFY2(tvc::test::hasH264AndAac(tvc::test::probeStreams(m_nginx.recordingOf(key)), 720, 1280, &why), qPrintable(why));
