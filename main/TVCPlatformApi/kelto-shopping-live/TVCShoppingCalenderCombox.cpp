@@ -34,6 +34,18 @@ int scaled(QWidget *widget, int value)
 
 } // namespace
 
+QString tvc_shopping_month_title(const QDate &first, bool korean)
+{
+    const QString english = QLocale(QLocale::English).toString(first, QStringLiteral("MMMM yyyy"));
+    if (!korean)
+        return english;
+    const QStringList parts = QLocale(QLocale::Korean).toString(first, QLocale::LongFormat).split(QLatin1Char(' '));
+    if (parts.size() <= 2 || parts.at(0).size() <= 4 || parts.at(1).size() <= 1)
+        return english;
+    return QStringLiteral("%1<span style='font-weight:normal;'>%2</span> %3<span style='font-weight:normal;'>%4</span>")
+        .arg(parts.at(0).chopped(1), parts.at(0).right(1), parts.at(1).chopped(1), parts.at(1).right(1));
+}
+
 // ---- the calendar
 
 TVCShoppingCalenderWidget::TVCShoppingCalenderWidget(QWidget *parent, TVCDpiHelper dpiHelper) : QCalendarWidget(parent)
@@ -145,15 +157,7 @@ void TVCShoppingCalenderWidget::refresh()
     setFixedSize(width, tableHeight + scaled(this, 43));
     emit sizeChanged(size());
 
-    QString title = QLocale(QLocale::English).toString(first, QStringLiteral("MMMM yyyy"));
-    if (isKorean()) {
-        const QStringList parts =
-            QLocale(QLocale::Korean).toString(first, QLocale::LongFormat).split(QLatin1Char(' '));
-        if (parts.size() > 2 && parts.at(0).size() > 4 && parts.at(1).size() > 1)
-            title = QStringLiteral("%1<span style='font-weight:normal;'>%2</span> %3<span style='font-weight:normal;'>%4</span>")
-                        .arg(parts.at(0).chopped(1), parts.at(0).right(1), parts.at(1).chopped(1), parts.at(1).right(1));
-    }
-    titleLabel->setText(title);
+    titleLabel->setText(tvc_shopping_month_title(first, isKorean()));
     setMinimumDate(qMax(first, earliestDate));
     setMaximumDate(last);
     if (chosenDate >= minimumDate() && chosenDate <= maximumDate())

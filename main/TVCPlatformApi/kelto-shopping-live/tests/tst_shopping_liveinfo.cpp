@@ -684,6 +684,12 @@ private slots:
         QCOMPARE(days->columnWidth(0), TVCDpiHelper::calculate(&calendar, 31));
 
 
+        // The month title: English, or the Korean numbers with their units in normal weight.
+        QCOMPARE(tvc_shopping_month_title(QDate(2026, 12, 1), false), QStringLiteral("December 2026"));
+        QCOMPARE(tvc_shopping_month_title(QDate(2027, 3, 1), true),
+                 QString::fromUtf8("2027<span style='font-weight:normal;'>\xeb\x85\x84</span> 3<span "
+                                   "style='font-weight:normal;'>\xec\x9b\x94</span>"));
+
         TVCShoppingComboxMenu menu;
         menu.showHourList(QStringLiteral("09"));
         QListWidget *list = menu.getListWidget();
