@@ -1,6 +1,8 @@
 #include "TVCDrawPenDataMgr.h"
 #include "TVCDrawPenView.h"
 
+#include "Monitors.h"
+#include "TVCDialogView.h"
 #include "TestEnvironment.h"
 
 #include <QPushButton>
@@ -25,6 +27,7 @@ private slots:
     void hidingTheDrawing_data();
     void hidingTheDrawing();
     void colorAndShapePopups();
+    void dpiChangeRebuildsTheCursor();
 
 private:
     QPushButton *button(const char *name) const { return view->findChild<QPushButton *>(QLatin1String(name)); }
@@ -127,6 +130,25 @@ void TstDrawPenView::colorAndShapePopups()
     QCOMPARE(button("pushButton_CurShape")->property("style").toInt(), 2);
     QCOMPARE(mgr()->GetDrawType(), int32_t(Shape));
     QCOMPARE(mgr()->GetShapeType(), uint32_t(Rectangle));
+}
+
+void TstDrawPenView::dpiChangeRebuildsTheCursor()
+{
+    TVCDialogView dialog;
+    auto *bar = new TVCDrawPenView(dialog.content());
+    bar->resize(700, 70);
+    dialog.resize(760, 160);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    // The pen again, with the highlighter's narrow cursor still in place.
+    mgr()->SetDrawType(Highlighter);
+    mgr()->ResetTools();
+    const QSize highlighter = mgr()->GetCursorPixmap().size();
+    QVERIFY(highlighter.width() < highlighter.height());
+    tvc::platform::injectDpiChange(&dialog, 144);
+    QCOMPARE(dialog.getDpi(), 1.5);
+    const QSize pen = mgr()->GetCursorPixmap().size();
+    QCOMPARE(pen.width(), pen.height());
 }
 
 TVC_TEST_MAIN(TstDrawPenView)
