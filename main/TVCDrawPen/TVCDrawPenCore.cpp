@@ -106,6 +106,7 @@ struct TVCDrawPenCore::Impl {
     void EraseAtCursor();
     void LoadFromCanvas(gs_texture_t *target);
     void UpdateCanvas(bool commit);
+    void DestroyTextures();
     void DestroyGraphics();
 };
 
@@ -253,11 +254,11 @@ void TVCDrawPenCore::Impl::ApplyPendingSize()
     if (!cx || !cy || (cx == width && cy == height) || !obs_initialized())
         return;
     obs_enter_graphics();
-    for (gs_texture_t **texture : {&rasterTexture, &baseTexture, &outputTexture, &layerTexture, &scratchTexture}) {
-        gs_texture_destroy(*texture);
-        *texture = texture == &rasterTexture ? gs_texture_create(cx, cy, GS_BGRA, 1, nullptr, GS_DYNAMIC)
-                                              : gs_texture_create(cx, cy, GS_BGRA, 1, nullptr, GS_RENDER_TARGET);
-        tvc_drawpen_clear_texture(texture == &rasterTexture ? nullptr : *texture);
+    DestroyTextures();
+    rasterTexture = gs_texture_create(cx, cy, GS_BGRA, 1, nullptr, GS_DYNAMIC);
+    for (gs_texture_t **target : {&baseTexture, &outputTexture, &layerTexture, &scratchTexture}) {
+        *target = gs_texture_create(cx, cy, GS_BGRA, 1, nullptr, GS_RENDER_TARGET);
+        tvc_drawpen_clear_texture(*target);
     }
     obs_leave_graphics();
     rasterImage = QImage(int(cx), int(cy), QImage::Format_ARGB32_Premultiplied);
@@ -276,7 +277,8 @@ void TVCDrawPenCore::Impl::CheckDevice()
     // The painter's texture is made again on the new adapter.
     if (rasterTexture && obs_initialized()) {
         obs_enter_graphics();
-        gs_texture_destroy(rasterTexture);
+        if (rasterTexture)
+            gs_texture_destroy(rasterTexture);
         rasterTexture = gs_texture_create(width, height, GS_BGRA, 1, nullptr, GS_DYNAMIC);
         obs_leave_graphics();
     }
@@ -463,6 +465,15 @@ void TVCDrawPenCore::Impl::UpdateCanvas(bool commit)
         obs_scene_update_canvas(scene, outputTexture, commit);
 }
 
+void TVCDrawPenCore::Impl::DestroyTextures()
+{
+    for (gs_texture_t **texture : {&rasterTexture, &baseTexture, &outputTexture, &layerTexture, &scratchTexture}) {
+        if (*texture)
+            gs_texture_destroy(*texture);
+        *texture = nullptr;
+    }
+}
+
 void TVCDrawPenCore::Impl::DestroyGraphics()
 {
     // After libobs's shutdown its textures and effects are gone already.
@@ -473,10 +484,7 @@ void TVCDrawPenCore::Impl::DestroyGraphics()
         return;
     }
     obs_enter_graphics();
-    for (gs_texture_t **texture : {&rasterTexture, &baseTexture, &outputTexture, &layerTexture, &scratchTexture}) {
-        gs_texture_destroy(*texture);
-        *texture = nullptr;
-    }
+    DestroyTextures();
     glow.reset();
     highlighter.reset();
     mix.reset();

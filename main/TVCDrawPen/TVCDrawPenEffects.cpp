@@ -111,6 +111,8 @@ TVCDrawPenGlowEffect::TVCDrawPenGlowEffect() : TVCDrawPenEffect("outer_glow.effe
 
 TVCDrawPenGlowEffect::~TVCDrawPenGlowEffect()
 {
+    if (!sampler)
+        return;
     obs_enter_graphics();
     gs_samplerstate_destroy(sampler);
     obs_leave_graphics();
