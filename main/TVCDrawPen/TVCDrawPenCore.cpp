@@ -7,6 +7,8 @@
 
 #include <QPainter>
 
+#include <util/profiler.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <thread>
@@ -16,6 +18,9 @@ using tvc::platform::LocalEvent;
 namespace {
 
 uint32_t opaqueWhite = 0xFFFFFFFF;
+// The profiler pairs a scope's start and end by the name's address.
+const char *const kFlushGlowScope = "drawpen glush_glow";
+const char *const kFlushBlendScope = "drawpen flush_blend";
 
 // One stroke's outline as its tool paints it before its pass: the glow pen's core is white.
 void paintOutline(QPainter &painter, const TVCDrawPenGeometry &geometry, int32_t tool, uint32_t color, int width)
@@ -298,6 +303,13 @@ void TVCDrawPenCore::Impl::UploadRaster()
 void TVCDrawPenCore::Impl::ApplyLayerPass(int32_t tool, uint32_t color, int lineWidth)
 {
     glow->Render(rasterTexture, layerTexture, color, glowRange(tool, lineWidth), true);
+    if (tool == GlowPen) {
+        obs_enter_graphics();
+        profile_start(kFlushGlowScope);
+        gs_flush();
+        profile_end(kFlushGlowScope);
+        obs_leave_graphics();
+    }
     if (tool == Highlighter && highlighter->IsLoaded()) {
         tvc_drawpen_copy_texture(scratchTexture, layerTexture);
         highlighter->Render(scratchTexture, layerTexture, true, 0.6f);
@@ -309,7 +321,9 @@ void TVCDrawPenCore::Impl::BlendLayer(gs_texture_t *target)
     tvc_drawpen_copy_texture(scratchTexture, target);
     mix->Render(layerTexture, scratchTexture, target);
     obs_enter_graphics();
+    profile_start(kFlushBlendScope);
     gs_flush();
+    profile_end(kFlushBlendScope);
     obs_leave_graphics();
 }
 

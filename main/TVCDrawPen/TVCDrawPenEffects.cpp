@@ -4,7 +4,12 @@
 
 #include <obs.h>
 
+#include <algorithm>
 #include <mutex>
+
+namespace {
+constexpr int kMaxGlowRange = 32;
+} // namespace
 
 void tvc_drawpen_add_data_path()
 {
@@ -129,7 +134,8 @@ void TVCDrawPenGlowEffect::Render(gs_texture_t *source, gs_texture_t *target, ui
         struct vec2 size;
         vec2_set(&size, float(gs_texture_get_width(target)), float(gs_texture_get_height(target)));
         gs_effect_set_vec2(Param("tex_size"), &size);
-        gs_effect_set_int(Param("range"), int(range));
+        // The shader visits (2 range + 1)² neighbours: a bound keeps an odd width from stalling the device.
+        gs_effect_set_int(Param("range"), std::clamp(int(range), 0, kMaxGlowRange));
         struct vec4 glow;
         vec4_set(&glow, glowColor[0], glowColor[1], glowColor[2], glowColor[3]);
         gs_effect_set_vec4(Param("glow_color"), &glow);
