@@ -1,10 +1,13 @@
 #include "TVCDrawPenCore.h"
 
 #include "TVCDrawPenDataMgr.h"
+#include "TVCDrawPenEffects.h"
 
 #include "obs-ext-canvas.h"
 
 #include <QPainter>
+
+#include <util/profiler.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -15,36 +18,22 @@ using tvc::platform::LocalEvent;
 namespace {
 
 uint32_t opaqueWhite = 0xFFFFFFFF;
+// The profiler pairs a scope's start and end by the name's address.
+const char *const kFlushGlowScope = "drawpen glush_glow";
+const char *const kFlushBlendScope = "drawpen flush_blend";
 
-// The glow around a painted outline: rings out to range pixels, fading outwards, in the glow
-// colour; kept at the strongest ring where rings of one batch meet.
-void paintGlow(QPainter &painter, const TVCDrawPenGeometry &geometry, uint32_t glowColor, double width, bool round,
-               int range)
-{
-    painter.setCompositionMode(QPainter::CompositionMode_Lighten);
-    for (int k = range; k >= 1; --k) {
-        const double fade = 1.0 - double(k) / double(range + 1);
-        const uint32_t alpha = uint32_t((glowColor >> 24) * fade * fade);
-        tvc_drawpen_paint(painter, geometry, (glowColor & 0x00FFFFFF) | (alpha << 24), width + 2.0 * k, round);
-    }
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-}
-
-// One stroke as its tool shows it.
-void paintStroke(QPainter &painter, const TVCDrawPenGeometry &geometry, int32_t tool, uint32_t color, int width)
+// One stroke's outline as its tool paints it before its pass: the glow pen's core is white.
+void paintOutline(QPainter &painter, const TVCDrawPenGeometry &geometry, int32_t tool, uint32_t color, int width)
 {
     switch (tool) {
     case Highlighter:
-        paintGlow(painter, geometry, color, width + 2, false, 1);
         tvc_drawpen_paint(painter, geometry, color, width + 2, false);
         break;
     case GlowPen:
-        paintGlow(painter, geometry, color, width, true, int(width * 0.5));
         tvc_drawpen_paint(painter, geometry, opaqueWhite, width, true);
         break;
     case Pen:
     case Shape:
-        paintGlow(painter, geometry, color, width, true, 1);
         tvc_drawpen_paint(painter, geometry, color, width, true);
         break;
     default:
@@ -52,26 +41,32 @@ void paintStroke(QPainter &painter, const TVCDrawPenGeometry &geometry, int32_t 
     }
 }
 
+double glowRange(int32_t tool, int width)
+{
+    return tool == GlowPen ? width * 0.5 : 1.0;
+}
+
 void beginPainting(QPainter &painter, QImage &image)
 {
+    image.fill(Qt::transparent);
     painter.begin(&image);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
 }
 
-// The highlighter's see-through pass, over the whole layer at once.
-void applyOpacity(QImage &layer, QImage &scratch, double opacity)
+QImage readTexture(gs_texture_t *texture)
 {
-    scratch = layer.copy();
-    layer.fill(Qt::transparent);
-    QPainter painter(&layer);
-    painter.setOpacity(opacity);
-    painter.drawImage(0, 0, scratch);
-}
-
-void blendOver(QImage &target, const QImage &top)
-{
-    QPainter painter(&target);
-    painter.drawImage(0, 0, top);
+    QImage image;
+    const uint32_t cx = gs_texture_get_width(texture), cy = gs_texture_get_height(texture);
+    gs_stagesurf_t *stage = gs_stagesurface_create(cx, cy, GS_BGRA);
+    gs_stage_texture(stage, texture);
+    uint8_t *data = nullptr;
+    uint32_t linesize = 0;
+    if (gs_stagesurface_map(stage, &data, &linesize)) {
+        image = QImage(data, int(cx), int(cy), int(linesize), QImage::Format_ARGB32_Premultiplied).copy();
+        gs_stagesurface_unmap(stage);
+    }
+    gs_stagesurface_destroy(stage);
+    return image;
 }
 
 } // namespace
@@ -81,8 +76,17 @@ struct TVCDrawPenCore::Impl {
     LocalEvent flushEvent{LocalEvent::ResetMode::Auto};
     std::thread thread;
 
-    QImage baseImage, outputImage, layerImage, scratchImage;
-    gs_texture_t *uploadTexture = nullptr;
+    // The painter's picture and the texture it is uploaded into; the passes read that texture.
+    QImage rasterImage;
+    gs_texture_t *rasterTexture = nullptr;
+    // Render targets, replaced only by this thread inside the graphics context.
+    gs_texture_t *baseTexture = nullptr, *outputTexture = nullptr, *layerTexture = nullptr,
+                 *scratchTexture = nullptr;
+    std::unique_ptr<TVCDrawPenGlowEffect> glow;
+    std::unique_ptr<TVCDrawPenHighlighterEffect> highlighter;
+    std::unique_ptr<TVCDrawPenMixEffect> mix;
+    bool effectsTried = false;
+
     uint32_t width = 0, height = 0;
     std::atomic<uint64_t> pendingSize{0};
     uint64_t luid = 0;
@@ -93,18 +97,22 @@ struct TVCDrawPenCore::Impl {
     std::condition_variable stateChanged;
     quint64 flushAsked = 0, flushDone = 0;
     bool finished = false;
-    QImage shown;
 
     void RenderLoop();
+    void LoadEffects();
     void ApplyPendingSize();
     void CheckDevice();
     bool DrawCurrentStroke();
+    void UploadRaster();
+    void ApplyLayerPass(int32_t tool, uint32_t color, int width);
+    void BlendLayer(gs_texture_t *target);
     void Commit();
-    void RedrawAll(QImage &target);
+    void RedrawAll(gs_texture_t *target);
     void EraseAtCursor();
-    void LoadFromCanvas(QImage &target);
+    void LoadFromCanvas(gs_texture_t *target);
     void UpdateCanvas(bool commit);
-    void DestroyTexture();
+    void DestroyTextures();
+    void DestroyGraphics();
 };
 
 TVCDrawPenCore::TVCDrawPenCore() : d(std::make_shared<Impl>())
@@ -160,8 +168,15 @@ void TVCDrawPenCore::Stop(int timeoutMs)
 
 QImage TVCDrawPenCore::OutputImage() const
 {
-    std::lock_guard<std::mutex> guard(d->stateLock);
-    return d->shown;
+    QImage image;
+    if (!obs_initialized())
+        return image;
+    // The thread replaces its textures only inside the graphics context.
+    obs_enter_graphics();
+    if (d->outputTexture)
+        image = readTexture(d->outputTexture);
+    obs_leave_graphics();
+    return image;
 }
 
 quint64 TVCDrawPenCore::DrawCount() const
@@ -182,15 +197,15 @@ void TVCDrawPenCore::Impl::RenderLoop()
         // Reset before the work: a set during the work asks for another round, not lost.
         if (index >= 1 && index <= 5)
             events[size_t(index)]->reset();
+        LoadEffects();
         ApplyPendingSize();
         CheckDevice();
         switch (index) {
         case 1:
             if (mgr->TakeSceneChanged())
-                LoadFromCanvas(baseImage);
+                LoadFromCanvas(baseTexture);
             if (DrawCurrentStroke()) {
-                outputImage = baseImage.copy();
-                blendOver(outputImage, layerImage);
+                mix->Render(layerTexture, baseTexture, outputTexture);
                 UpdateCanvas(false);
             }
             ++drawCount;
@@ -199,16 +214,16 @@ void TVCDrawPenCore::Impl::RenderLoop()
             Commit();
             break;
         case 3:
-            RedrawAll(baseImage);
-            outputImage = baseImage.copy();
+            RedrawAll(baseTexture);
+            tvc_drawpen_copy_texture(outputTexture, baseTexture);
             UpdateCanvas(true);
             break;
         case 4:
             EraseAtCursor();
             break;
         case 5:
-            LoadFromCanvas(baseImage);
-            outputImage = baseImage.copy();
+            LoadFromCanvas(baseTexture);
+            tvc_drawpen_copy_texture(outputTexture, baseTexture);
             UpdateCanvas(true);
             break;
         case 6: {
@@ -221,24 +236,40 @@ void TVCDrawPenCore::Impl::RenderLoop()
             break;
         }
     }
-    DestroyTexture();
+    DestroyGraphics();
     std::lock_guard<std::mutex> guard(stateLock);
     finished = true;
     stateChanged.notify_all();
+}
+
+void TVCDrawPenCore::Impl::LoadEffects()
+{
+    if (effectsTried || !obs_initialized())
+        return;
+    effectsTried = true;
+    glow = std::make_unique<TVCDrawPenGlowEffect>();
+    highlighter = std::make_unique<TVCDrawPenHighlighterEffect>();
+    mix = std::make_unique<TVCDrawPenMixEffect>();
 }
 
 void TVCDrawPenCore::Impl::ApplyPendingSize()
 {
     const uint64_t size = pendingSize;
     const uint32_t cx = uint32_t(size >> 32), cy = uint32_t(size);
-    if (!cx || !cy || (cx == width && cy == height))
+    if (!cx || !cy || (cx == width && cy == height) || !obs_initialized())
         return;
+    obs_enter_graphics();
+    DestroyTextures();
+    rasterTexture = gs_texture_create(cx, cy, GS_BGRA, 1, nullptr, GS_DYNAMIC);
+    for (gs_texture_t **target : {&baseTexture, &outputTexture, &layerTexture, &scratchTexture}) {
+        *target = gs_texture_create(cx, cy, GS_BGRA, 1, nullptr, GS_RENDER_TARGET);
+        tvc_drawpen_clear_texture(*target);
+    }
+    obs_leave_graphics();
+    rasterImage = QImage(int(cx), int(cy), QImage::Format_ARGB32_Premultiplied);
+    rasterImage.fill(Qt::transparent);
     width = cx;
     height = cy;
-    for (QImage *image : {&baseImage, &outputImage, &layerImage, &scratchImage}) {
-        *image = QImage(int(cx), int(cy), QImage::Format_ARGB32_Premultiplied);
-        image->fill(Qt::transparent);
-    }
     committedId.clear();
 }
 
@@ -248,33 +279,76 @@ void TVCDrawPenCore::Impl::CheckDevice()
     if (now == luid)
         return;
     luid = now;
-    DestroyTexture();
+    // The painter's texture is made again on the new adapter.
+    if (rasterTexture && obs_initialized()) {
+        obs_enter_graphics();
+        if (rasterTexture)
+            gs_texture_destroy(rasterTexture);
+        rasterTexture = gs_texture_create(width, height, GS_BGRA, 1, nullptr, GS_DYNAMIC);
+        obs_leave_graphics();
+    }
     // Strokes of the old adapter are not carried over; the clear can be undone.
     TVCDrawPenDataMgr *mgr = TVCDrawPenDataMgr::instance();
     mgr->ClearAllScenes();
     mgr->RedrawAllEvent().set();
 }
 
+void TVCDrawPenCore::Impl::UploadRaster()
+{
+    obs_enter_graphics();
+    gs_texture_set_image(rasterTexture, rasterImage.constBits(), uint32_t(rasterImage.bytesPerLine()), false);
+    obs_leave_graphics();
+}
+
+void TVCDrawPenCore::Impl::ApplyLayerPass(int32_t tool, uint32_t color, int lineWidth)
+{
+    glow->Render(rasterTexture, layerTexture, color, glowRange(tool, lineWidth), true);
+    if (tool == GlowPen) {
+        obs_enter_graphics();
+        profile_start(kFlushGlowScope);
+        gs_flush();
+        profile_end(kFlushGlowScope);
+        obs_leave_graphics();
+    }
+    if (tool == Highlighter && highlighter->IsLoaded()) {
+        tvc_drawpen_copy_texture(scratchTexture, layerTexture);
+        highlighter->Render(scratchTexture, layerTexture, true, 0.6f);
+    }
+}
+
+void TVCDrawPenCore::Impl::BlendLayer(gs_texture_t *target)
+{
+    tvc_drawpen_copy_texture(scratchTexture, target);
+    mix->Render(layerTexture, scratchTexture, target);
+    obs_enter_graphics();
+    profile_start(kFlushBlendScope);
+    gs_flush();
+    profile_end(kFlushBlendScope);
+    obs_leave_graphics();
+}
+
 bool TVCDrawPenCore::Impl::DrawCurrentStroke()
 {
     TVCDrawPenDataMgr *mgr = TVCDrawPenDataMgr::instance();
-    if (layerImage.isNull())
+    if (!layerTexture || !glow || !glow->IsLoaded())
         return false;
-    layerImage.fill(Qt::transparent);
     const TVCDrawPenPoints points = mgr->GetPoints();
     const int32_t tool = mgr->GetDrawType();
-    if (points.empty() || tool == Rubber)
+    if (points.empty() || tool == Rubber) {
+        tvc_drawpen_clear_texture(layerTexture);
         return false;
-    const int width = mgr->GetLineWidth();
-    const TVCDrawPenGeometryPtr geometry = tvc_drawpen_build_geometry(points, tool, mgr->GetShapeType(), width);
+    }
+    const int lineWidth = mgr->GetLineWidth();
+    const uint32_t color = mgr->GetColor();
+    const TVCDrawPenGeometryPtr geometry = tvc_drawpen_build_geometry(points, tool, mgr->GetShapeType(), lineWidth);
     if (!geometry)
         return false;
     QPainter painter;
-    beginPainting(painter, layerImage);
-    paintStroke(painter, *geometry, tool, mgr->GetColor(), width);
+    beginPainting(painter, rasterImage);
+    paintOutline(painter, *geometry, tool, color, lineWidth);
     painter.end();
-    if (tool == Highlighter)
-        applyOpacity(layerImage, scratchImage, 0.6);
+    UploadRaster();
+    ApplyLayerPass(tool, color, lineWidth);
     return true;
 }
 
@@ -290,45 +364,45 @@ void TVCDrawPenCore::Impl::Commit()
             if (strokes[i].id == committedId)
                 next = i + 1;
     }
-    if (baseImage.isNull()) {
+    if (!baseTexture || !glow || !glow->IsLoaded()) {
         return;
     } else if (next > strokes.size()) {
         // The committed state is gone (an edit came between): all of it is drawn again.
-        RedrawAll(baseImage);
+        RedrawAll(baseTexture);
     } else {
         for (size_t i = next; i < strokes.size(); ++i) {
             const TVCDrawPenStroke &stroke = strokes[i];
             if (!stroke.geometry)
                 continue;
-            layerImage.fill(Qt::transparent);
             QPainter painter;
-            beginPainting(painter, layerImage);
-            paintStroke(painter, *stroke.geometry, stroke.drawType, stroke.color, stroke.lineWidth);
+            beginPainting(painter, rasterImage);
+            paintOutline(painter, *stroke.geometry, stroke.drawType, stroke.color, stroke.lineWidth);
             painter.end();
-            if (stroke.drawType == Highlighter)
-                applyOpacity(layerImage, scratchImage, 0.6);
-            blendOver(baseImage, layerImage);
+            UploadRaster();
+            ApplyLayerPass(stroke.drawType, stroke.color, stroke.lineWidth);
+            BlendLayer(baseTexture);
         }
         if (!strokes.empty())
             committedId = strokes.back().id;
     }
-    outputImage = baseImage.copy();
+    tvc_drawpen_copy_texture(outputTexture, baseTexture);
     UpdateCanvas(true);
 }
 
-void TVCDrawPenCore::Impl::RedrawAll(QImage &target)
+void TVCDrawPenCore::Impl::RedrawAll(gs_texture_t *target)
 {
-    if (target.isNull())
+    if (!target || !glow || !glow->IsLoaded())
         return;
-    target.fill(Qt::transparent);
+    tvc_drawpen_clear_texture(target);
     const TVCDrawPenStrokes strokes = TVCDrawPenDataMgr::instance()->GetStrokes();
     QPainter painter;
     const TVCDrawPenStroke *batch = nullptr;
+    // A batch goes through its passes once, so overlapping highlighters of one colour fade once.
     const auto endBatch = [&]() {
         painter.end();
-        if (batch->drawType == Highlighter)
-            applyOpacity(layerImage, scratchImage, 0.6);
-        blendOver(target, layerImage);
+        UploadRaster();
+        ApplyLayerPass(batch->drawType, batch->color, batch->lineWidth);
+        BlendLayer(target);
         batch = nullptr;
     };
     for (const TVCDrawPenStroke &stroke : strokes) {
@@ -339,12 +413,10 @@ void TVCDrawPenCore::Impl::RedrawAll(QImage &target)
             && (batch->drawType != stroke.drawType || batch->color != stroke.color
                 || (stroke.drawType == GlowPen && batch->lineWidth != stroke.lineWidth)))
             endBatch();
-        if (!batch) {
-            layerImage.fill(Qt::transparent);
-            beginPainting(painter, layerImage);
-        }
+        if (!batch)
+            beginPainting(painter, rasterImage);
         batch = &stroke;
-        paintStroke(painter, *stroke.geometry, stroke.drawType, stroke.color, stroke.lineWidth);
+        paintOutline(painter, *stroke.geometry, stroke.drawType, stroke.color, stroke.lineWidth);
     }
     if (batch)
         endBatch();
@@ -375,9 +447,9 @@ void TVCDrawPenCore::Impl::EraseAtCursor()
     }
 }
 
-void TVCDrawPenCore::Impl::LoadFromCanvas(QImage &target)
+void TVCDrawPenCore::Impl::LoadFromCanvas(gs_texture_t *target)
 {
-    if (target.isNull())
+    if (!target)
         return;
     const OBSScene scene = TVCDrawPenDataMgr::instance()->GetCurrentScene();
     bool loaded = false;
@@ -386,17 +458,8 @@ void TVCDrawPenCore::Impl::LoadFromCanvas(QImage &target)
         gs_texture_t *canvas = obs_scene_get_canvas(scene);
         if (canvas && gs_texture_get_width(canvas) == width && gs_texture_get_height(canvas) == height
             && gs_texture_get_color_format(canvas) == GS_BGRA) {
-            gs_stagesurf_t *stage = gs_stagesurface_create(width, height, GS_BGRA);
-            gs_stage_texture(stage, canvas);
-            uint8_t *data = nullptr;
-            uint32_t linesize = 0;
-            if (gs_stagesurface_map(stage, &data, &linesize)) {
-                for (uint32_t y = 0; y < height; ++y)
-                    memcpy(target.scanLine(int(y)), data + size_t(y) * linesize, size_t(width) * 4);
-                gs_stagesurface_unmap(stage);
-                loaded = true;
-            }
-            gs_stagesurface_destroy(stage);
+            gs_copy_texture(target, canvas);
+            loaded = true;
         }
         obs_leave_graphics();
     }
@@ -409,37 +472,35 @@ void TVCDrawPenCore::Impl::LoadFromCanvas(QImage &target)
 
 void TVCDrawPenCore::Impl::UpdateCanvas(bool commit)
 {
-    {
-        std::lock_guard<std::mutex> guard(stateLock);
-        shown = outputImage.copy();
-    }
     TVCDrawPenDataMgr *mgr = TVCDrawPenDataMgr::instance();
     const OBSScene scene = mgr->GetCurrentScene();
-    if (!scene || !mgr->IsDrawVisible() || outputImage.isNull() || !obs_initialized())
-        return;
-    obs_enter_graphics();
-    if (uploadTexture
-        && (gs_texture_get_width(uploadTexture) != width || gs_texture_get_height(uploadTexture) != height)) {
-        gs_texture_destroy(uploadTexture);
-        uploadTexture = nullptr;
-    }
-    if (!uploadTexture)
-        uploadTexture = gs_texture_create(width, height, GS_BGRA, 1, nullptr, GS_DYNAMIC);
-    if (uploadTexture)
-        gs_texture_set_image(uploadTexture, outputImage.constBits(), uint32_t(outputImage.bytesPerLine()), false);
-    obs_leave_graphics();
-    // Only this thread replaces the upload texture, so it outlives the copy.
-    if (uploadTexture)
-        obs_scene_update_canvas(scene, uploadTexture, commit);
+    // The scene keeps a copy, so the output texture stays this thread's own.
+    if (scene && mgr->IsDrawVisible() && outputTexture)
+        obs_scene_update_canvas(scene, outputTexture, commit);
 }
 
-void TVCDrawPenCore::Impl::DestroyTexture()
+void TVCDrawPenCore::Impl::DestroyTextures()
 {
-    // After libobs's shutdown its textures are gone already.
-    if (!uploadTexture || !obs_initialized())
+    for (gs_texture_t **texture : {&rasterTexture, &baseTexture, &outputTexture, &layerTexture, &scratchTexture}) {
+        if (*texture)
+            gs_texture_destroy(*texture);
+        *texture = nullptr;
+    }
+}
+
+void TVCDrawPenCore::Impl::DestroyGraphics()
+{
+    // After libobs's shutdown its textures and effects are gone already.
+    if (!obs_initialized()) {
+        (void)glow.release();
+        (void)highlighter.release();
+        (void)mix.release();
         return;
+    }
     obs_enter_graphics();
-    gs_texture_destroy(uploadTexture);
+    DestroyTextures();
+    glow.reset();
+    highlighter.reset();
+    mix.reset();
     obs_leave_graphics();
-    uploadTexture = nullptr;
 }

@@ -103,6 +103,8 @@ TVCDrawPenView::TVCDrawPenView(QWidget *parent, TVCDpiHelper dpiHelper) : QFrame
     // The rules reach the window's DPI adapter once the caller's helper goes.
     dpiHelper.setCss(this, QList<QByteArray>{QByteArrayLiteral("TVCDrawPenView")});
     dpiHelper.setInitSize(frame_Content, QSize(636, 40));
+    // The cursor follows the stroke's size as the screen shows it.
+    dpiHelper.notifyDpiChanged(this, []() { TVCDrawPenDataMgr::instance()->UpdateCursor(); });
 
     toolGroup = new QButtonGroup(this);
     toolGroup->setExclusive(true);
@@ -444,6 +446,7 @@ void TVCDrawPenView::showEvent(QShowEvent *event)
 void TVCDrawPenView::hideEvent(QHideEvent *event)
 {
     QFrame::hideEvent(event);
+    TVCDrawPenDataMgr::instance()->UpdateCursor();
     emit visibleChanged(false);
 }
 

@@ -36,6 +36,8 @@ TextMotionTemplateButton::TextMotionTemplateButton(QWidget *parent) : QPushButto
     label->setAlignment(Qt::AlignCenter);
     layout->addWidget(label);
     movie = new QMovie(this);
+    // The label takes its size from the sheet after the button's own resize.
+    label->installEventFilter(this);
     connect(this, &QAbstractButton::toggled, this, &TextMotionTemplateButton::followChecked);
 }
 
@@ -70,6 +72,13 @@ void TextMotionTemplateButton::showEvent(QShowEvent *event)
     QPushButton::showEvent(event);
     if (movie->state() != QMovie::Running)
         movie->start();
+}
+
+bool TextMotionTemplateButton::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == label && event->type() == QEvent::Resize)
+        movie->setScaledSize(label->frameSize());
+    return QPushButton::eventFilter(watched, event);
 }
 
 void TextMotionTemplateButton::resizeEvent(QResizeEvent *event)

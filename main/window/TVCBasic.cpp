@@ -37,6 +37,7 @@
 #include "TVCFrontendApi.h"
 #include "app-state.h"
 #include "frontkit.h"
+#include "frontkit-sidebar.h"
 #include "global-config.h"
 #include "init-exception-code.h"
 #include "load-library-hooks.h"
@@ -772,6 +773,11 @@ void TVCBasic::CreatePreviewBars()
     drawPenView->hide();
     connect(mediaController, &TVCMediaController::visibleChanged, this, &TVCBasic::UpdatePreviewBottomMargin);
     connect(drawPenView, &TVCDrawPenView::visibleChanged, this, &TVCBasic::UpdatePreviewBottomMargin);
+    // The side bar marks the draw pen as shown while its bar is.
+    connect(drawPenView, &TVCDrawPenView::visibleChanged, this, [this](bool visible) {
+        if (auto *frame = qobject_cast<TVCMainView *>(GetMainView()))
+            frame->setSidebarButtonShowMode(WindowConfigEnum::DrawPenConfig, visible);
+    });
     connect(mediaController, &TVCMediaController::RefreshSourceProperty, this,
             QOverload<QString>::of(&TVCBasic::RefreshSourceProperty), Qt::QueuedConnection);
     TVCMediaControllerHost host;

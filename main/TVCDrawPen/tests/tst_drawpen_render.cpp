@@ -85,6 +85,7 @@ private slots:
     void penMatchesPainterCoverage();
     void highlighterOpacityOnceAfterRedraw();
     void glowPen();
+    void hugeGlowStaysBounded();
     void rubberTakesTheOlderFirst();
     void movesCoalesce();
     void hideAndShow();
@@ -206,6 +207,20 @@ void TstDrawPenRender::glowPen()
     const QRgb glow = picture.pixel(160, 90 + 4 + 2); // ... glowing green 2 px beyond it
     QVERIFY2(qGreen(glow) > qRed(glow) + 10 && qGreen(glow) > 20, qPrintable(QString::number(glow, 16)));
     QCOMPARE(qGreen(picture.pixel(160, 90 + 4 + 6)), 0); // nothing past the range of 4
+}
+
+// A width far beyond the table's still renders in bounded time, its glow cut at the bound.
+void TstDrawPenRender::hugeGlowStaysBounded()
+{
+    mgr()->SetDrawType(GlowPen);
+    mgr()->SetColorIndex(3);
+    mgr()->SetLineWidth(120);
+    drag(lineOf(20, 10, 300, 10));
+    QVERIFY(flush());
+    QVERIFY(programShows(160, 40, 255, 255, 255)); // the core: 60 px around the line
+    const QImage picture = programPicture();
+    QVERIFY(qGreen(picture.pixel(160, 10 + 60 + 20)) > 20); // the glow near the core ...
+    QCOMPARE(qGreen(picture.pixel(160, 10 + 60 + 36)), 0);   // ... ends 32 px out
 }
 
 void TstDrawPenRender::rubberTakesTheOlderFirst()

@@ -1,8 +1,11 @@
 #include "TVCDrawPenDataMgr.h"
 #include "TVCDrawPenView.h"
 
+#include "Monitors.h"
+#include "TVCDialogView.h"
 #include "TestEnvironment.h"
 
+#include <QPluginLoader>
 #include <QPushButton>
 #include <QtTest>
 
@@ -25,6 +28,8 @@ private slots:
     void hidingTheDrawing_data();
     void hidingTheDrawing();
     void colorAndShapePopups();
+    void dpiChangeRebuildsTheCursor();
+    void themeShowsTheColours();
 
 private:
     QPushButton *button(const char *name) const { return view->findChild<QPushButton *>(QLatin1String(name)); }
@@ -127,6 +132,52 @@ void TstDrawPenView::colorAndShapePopups()
     QCOMPARE(button("pushButton_CurShape")->property("style").toInt(), 2);
     QCOMPARE(mgr()->GetDrawType(), int32_t(Shape));
     QCOMPARE(mgr()->GetShapeType(), uint32_t(Rectangle));
+}
+
+void TstDrawPenView::dpiChangeRebuildsTheCursor()
+{
+    TVCDialogView dialog;
+    auto *bar = new TVCDrawPenView(dialog.content());
+    bar->resize(700, 70);
+    dialog.resize(760, 160);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    // The pen again, with the highlighter's narrow cursor still in place.
+    mgr()->SetDrawType(Highlighter);
+    mgr()->ResetTools();
+    const QSize highlighter = mgr()->GetCursorPixmap().size();
+    QVERIFY(highlighter.width() < highlighter.height());
+    tvc::platform::injectDpiChange(&dialog, 144);
+    QCOMPARE(dialog.getDpi(), 1.5);
+    const QSize pen = mgr()->GetCursorPixmap().size();
+    QCOMPARE(pen.width(), pen.height());
+}
+
+// Under the dark theme the colour button and the popup's buttons show their colours, also while
+// the colour button is checked (its popup open).
+void TstDrawPenView::themeShowsTheColours()
+{
+    QPluginLoader theme(QStringLiteral(TVC_THEME_MODULE));
+    QVERIFY2(theme.load(), qPrintable(theme.errorString()));
+    TVCDialogView dialog;
+    auto *bar = new TVCDrawPenView(dialog.content());
+    bar->resize(760, 70);
+    dialog.resize(800, 160);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const auto centre = [](QWidget *widget) {
+        return QColor(widget->grab().toImage().pixel(widget->width() / 2, widget->height() / 2));
+    };
+    auto *color = bar->findChild<QPushButton *>(QStringLiteral("pushButton_Color"));
+    QTRY_COMPARE(centre(color), QColor(0x06, 0xF7, 0xD8));
+    QTest::mouseClick(color, Qt::LeftButton);
+    QWidget *popup = bar->popupOf(QStringLiteral("color"));
+    QTRY_VERIFY(popup && popup->isVisible());
+    QVERIFY(color->isChecked());
+    QCOMPARE(centre(color), QColor(0x06, 0xF7, 0xD8));
+    QCOMPARE(centre(popup->findChild<QPushButton *>(QStringLiteral("color_7"))), QColor(0xF6, 0x13, 0x65));
+    QTest::mouseClick(popup->findChild<QPushButton *>(QStringLiteral("color_7")), Qt::LeftButton);
+    QTRY_COMPARE(centre(color), QColor(0xF6, 0x13, 0x65));
 }
 
 TVC_TEST_MAIN(TstDrawPenView)

@@ -8,6 +8,7 @@
 #include "TVCQTDisplay.h"
 #include "TextMotionRemoteDataHandler.h"
 #include "TextMotionTemplateDataHelper.h"
+#include "frontkit-callbacks.h"
 #include "obs-ext.h"
 
 #include <obs-module.h>
@@ -19,7 +20,9 @@
 #include <QImage>
 #include <QSet>
 #include <QLabel>
+#include <QMovie>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTimer>
 #include <QtTest>
@@ -351,6 +354,73 @@ private slots:
             QTRY_VERIFY(old.isNull());
             QCOMPARE(helper->getTemplateButtons(QStringLiteral("basic"))->buttons().size(), 1);
         }
+    }
+
+    // The window of a text motion shows its catalogue's templates with their GIFs, the chosen
+    // one framed by the program's sheet (saved for a look when TVC_SCREENSHOT_DIR names a folder).
+    void textMotionWindowShowsItsTemplates()
+    {
+        const QString catalogue = TextMotionRemoteDataHandler::cataloguePath();
+        QVERIFY(QDir().mkpath(QFileInfo(catalogue).absolutePath()));
+        QFile file(catalogue);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(R"({"data": {"group": [{"groupId": "Title", "items": [)"
+                   R"({"itemId": "textmotion_41", "title": "Wave"}, {"itemId": "textmotion_42", "title": "Sun"},)"
+                   R"({"itemId": "textmotion_43", "title": "Pop"}, {"itemId": "textmotion_44", "title": "Type"}]},)"
+                   R"({"groupId": "Social", "items": [{"itemId": "textmotion_51", "title": "Wave"}]}]}})");
+        file.close();
+        const QDir gifs(tvc_get_user_path(QStringLiteral("TalvoCast/textmotion")));
+        QVERIFY(QDir().mkpath(gifs.path()));
+        for (const QString &name : QDir(QStringLiteral(TVC_TEXTMOTION_GIFS)).entryList({"*.gif"})) {
+            QFile::remove(gifs.filePath(name));
+            QVERIFY(QFile::copy(QStringLiteral(TVC_TEXTMOTION_GIFS "/") + name, gifs.filePath(name)));
+        }
+        qApp->setStyleSheet(QStringLiteral("file:///" TVC_THEME_SHEET));
+        const auto plainAgain = qScopeGuard([]() { qApp->setStyleSheet(QString()); });
+
+        OBSSourceAutoRelease text = obs_source_create("talvo_text_motion_source", "text", nullptr, nullptr);
+        QPointer<TVCBasicProperties> window = open(text);
+        QTRY_VERIFY(!window->propertiesView()->records.empty());
+        // The frontend API hands the helper to the view in the program.
+        TVCPropertiesView *view = window->propertiesView();
+        view->textMotionHelper = TextMotionTemplateDataHelper::instance();
+        view->templateRebuildPending = true;
+        view->RefreshProperties();
+        QList<TextMotionTemplateButton *> buttons;
+        QTRY_VERIFY((buttons = window->findChildren<TextMotionTemplateButton *>()).size() == 4);
+        for (TextMotionTemplateButton *button : buttons)
+            QTRY_VERIFY(button->isVisible());
+        // No template stored: the first one is chosen, its picture framed, the others not.
+        TextMotionTemplateButton *chosen = nullptr;
+        for (TextMotionTemplateButton *button : buttons) {
+            QVERIFY2(button->movieFile().startsWith(gifs.path()), qPrintable(button->movieFile()));
+            if (button->isChecked())
+                chosen = button;
+        }
+        QVERIFY(chosen);
+        QCOMPARE(chosen->templateData().itemId, QStringLiteral("textmotion_41"));
+        const auto frameColour = [](TextMotionTemplateButton *button) {
+            auto *label = button->findChild<QLabel *>(QStringLiteral("templateGifLabel"));
+            return QColor(label->grab().toImage().pixel(1, label->height() / 2));
+        };
+        QTRY_COMPARE(frameColour(chosen), QColor(0xef, 0xfc, 0x35));
+        TextMotionTemplateButton *other = buttons.at(buttons.indexOf(chosen) == 0 ? 1 : 0);
+        QCOMPARE(frameColour(other), QColor(0x2f, 0x2f, 0x2f));
+        QTest::mouseClick(other, Qt::LeftButton);
+        QTRY_COMPARE(frameColour(other), QColor(0xef, 0xfc, 0x35));
+        QCOMPARE(frameColour(chosen), QColor(0x2f, 0x2f, 0x2f));
+        // The thumbnails move.
+        auto *label = other->findChild<QLabel *>(QStringLiteral("templateGifLabel"));
+        QVERIFY(label->movie() && label->movie()->isValid());
+        QCOMPARE(label->movie()->scaledSize(), label->frameSize());
+        QTRY_VERIFY(label->movie()->currentFrameNumber() > 0);
+
+        const QString dir = qEnvironmentVariable("TVC_SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            QVERIFY(window->grab().save(QDir(dir).filePath(QStringLiteral("textmotion-window.png"))));
+        QuestionAnswerer discard(QDialogButtonBox::Discard);
+        window->close();
+        QTRY_VERIFY(window.isNull());
     }
 
     void phoneSwapsItsQrCodeAndDisplay()

@@ -107,6 +107,12 @@ class tst_side_bar_actions : public QObject {
 
     TVCBasicPreview *preview() const { return stage.main->form()->preview; }
     TVCDrawPenView *drawPen() const { return stage.main->drawPenBar(); }
+    // The side bar's mark of the draw-pen feature.
+    bool drawPenShown() const
+    {
+        const QAbstractButton *button = stage.frame->sideBar()->sidebarButton(WindowConfigEnum::DrawPenConfig);
+        return button && button->property("showMode").toBool();
+    }
 
 private slots:
     void initTestCase()
@@ -184,11 +190,13 @@ private slots:
 
         stage.main->OnDrawPenClicked();
         QVERIFY(drawPen()->isVisible());
+        QVERIFY(drawPenShown());
         QVERIFY(preview()->Locked());
         QVERIFY(stage.main->form()->actionLockPreview->isChecked());
 
         stage.main->OnDrawPenClicked();
         QVERIFY(drawPen()->isHidden());
+        QVERIFY(!drawPenShown());
         QCOMPARE(preview()->Locked(), userLocked);
         QCOMPARE(stage.main->form()->actionLockPreview->isChecked(), userLocked);
         QCOMPARE(steps(log), (QStringList{"main/drawpen | Drawpen mode switched to on",

@@ -6,9 +6,10 @@
 // Stand-ins of outside sources and of the studio's plug-ins, each 320x240, registered only where
 // the process has no type of that id yet (load this module after the studio's plug-ins when a
 // test wants both): "dshow_input" (private settings and properties),
-// "talvo_text_motion_source", "talvo_timer_source", "talvo_mobile" (a QR image while its
-// "qr" setting is true), "talvo_chat_source", "talvo_background_template_source",
-// "talvo_audio_visualizer_source", "talvo_bgm_source", "talvo_sticker_source".
+// "talvo_text_motion_source" (its template tabs and buttons too), "talvo_timer_source",
+// "talvo_mobile" (a QR image while its "qr" setting is true), "talvo_chat_source",
+// "talvo_background_template_source", "talvo_audio_visualizer_source", "talvo_bgm_source",
+// "talvo_sticker_source".
 // Every source counts its updates and answers the query ("get_private_data") with
 // "update_count", "isQRCode", "edit_count", "updates_at_edit_end" (the update count when the
 // last properties edit ended) and, for "activation_app", two entries; "talvo_mobile" adds
@@ -309,6 +310,11 @@ obs_properties_t *fakeProperties(void *data)
     obs_properties_add_int(props, "value", "Value", 0, 100, 1);
     if (s && isId(s->source, "talvo_mobile"))
         obs_properties_add_bool(props, "qr", "Show QR code");
+    // The text motion's template tabs and the chosen template, as its plug-in lists them.
+    if (s && isId(s->source, "talvo_text_motion_source")) {
+        tvc_properties_add_kind(props, "template-tab", "Templates", TVC_PROPERTY_TM_TEMPLATE_LIST);
+        tvc_properties_add_kind(props, "template-id", "Template", TVC_PROPERTY_TM_TEMPLATE_BUTTONS);
+    }
     return props;
 }
 
