@@ -343,6 +343,7 @@ ResolutionGuidePage::ResolutionGuidePage(QWidget *parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("ResolutionGuidePage"));
     setAttribute(Qt::WA_DeleteOnClose);
+    TVCDpiHelper().setCss(this, {TVCThemeManager::ResolutionGuidePage});
     auto *layout = new QVBoxLayout(this);
 
     auto *titles = new QVBoxLayout();
