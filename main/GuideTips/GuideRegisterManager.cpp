@@ -1,6 +1,5 @@
 #include "GuideRegisterManager.h"
 
-#include "TVCDpiHelper.h"
 #include "TVCGuideTipsFrame.h"
 #include "TVCLaunchWizardView.h"
 #include "account-helpers.h"
@@ -155,18 +154,18 @@ void GuideRegisterManager::showTips()
 void GuideRegisterManager::createClickMask()
 {
     QWidget *mainView = tvc_get_main_view();
+    if (!mainView)
+        return;
+    // A transparent child on top of the main view: a window of opacity 0.01 would cover the
+    // main window wherever no compositor blends it.
     auto *mask = new QLabel(mainView);
     mask->setObjectName(QStringLiteral("guideClickMask"));
-    mask->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    mask->setWindowOpacity(0.01);
+    mask->setAttribute(Qt::WA_NoSystemBackground);
+    mask->setStyleSheet(QStringLiteral("background: transparent;"));
     mask->installEventFilter(this);
-    if (mainView) {
-        mask->setGeometry(mainView->geometry());
-        TVCDpiHelper().notifyDpiChanged(mask, [mask, mainView = QPointer<QWidget>(mainView)]() {
-            if (mainView)
-                mask->setGeometry(mainView->geometry());
-        });
-    }
+    mainView->installEventFilter(this);
+    mask->setGeometry(mainView->rect());
+    mask->raise();
     mask->show();
     m_clickMask = mask;
 }
@@ -184,7 +183,6 @@ void GuideRegisterManager::closeAll()
         if (wizard->isVisible() && !wizard->isMinimized() && now - last < 500) {
             tvc_info(false, "guide tip", __FILE__, __LINE__, 0, "is holding");
             m_clickMask->raise();
-            m_clickMask->activateWindow();
             return;
         }
         for (GuideTipInfo &info : m_registry) {
@@ -195,13 +193,20 @@ void GuideRegisterManager::closeAll()
         }
         m_registry.clear();
     }
+    if (QWidget *mainView = m_clickMask->parentWidget())
+        mainView->removeEventFilter(this);
     m_clickMask->close();
     m_clickMask->deleteLater();
 }
 
 bool GuideRegisterManager::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonPress) {
+    // The mask keeps the main view's size, whatever changes it (a DPI change among others).
+    if (event->type() == QEvent::Resize && m_clickMask && watched == m_clickMask->parentWidget()) {
+        m_clickMask->setGeometry(m_clickMask->parentWidget()->rect());
+        return QObject::eventFilter(watched, event);
+    }
+    if (event->type() == QEvent::MouseButtonPress && watched == m_clickMask) {
         tvc_info(false, "guide ", __FILE__, __LINE__, 0, "close all try first");
         closeAll();
     }

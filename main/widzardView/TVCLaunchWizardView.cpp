@@ -169,6 +169,8 @@ void TVCLaunchWizardView::buildForm()
     verticalLayout_2->setSpacing(0);
     verticalLayout_2->setContentsMargins(0, 0, 0, 0);
     m_wizardScrollArea->setWidget(areaContents);
+    // The banner and the cards keep clear of the window's edges.
+    TVCDpiHelper().setContentsMargins(areaContents, QMargins(24, 0, 24, 0));
     verticalLayout_3->addWidget(m_wizardScrollArea, 1);
 
     m_bannerFrame = named<QFrame>(areaContents, "bannerFrame");

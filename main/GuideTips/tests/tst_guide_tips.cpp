@@ -276,7 +276,11 @@ private slots:
         QTRY_VERIFY(!tips.value("missing").tipFrame);
         QTRY_VERIFY(!tips.value("other version").tipFrame);
         QTRY_VERIFY(registry()->clickMask());
-        QCOMPARE(registry()->clickMask()->geometry(), m_main->geometry());
+        QCOMPARE(registry()->clickMask()->parentWidget(), m_main);
+        QCOMPARE(registry()->clickMask()->geometry(), m_main->rect());
+        m_main->resize(900, 650); // the mask follows
+        QCOMPARE(registry()->clickMask()->geometry(), m_main->rect());
+        m_main->resize(800, 600);
 
         tvc::test::LogCapture log;
         press(m_sideBar); // a watched widget
