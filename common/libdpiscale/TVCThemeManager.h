@@ -99,6 +99,10 @@ public:
         TVCLaboratory = 125,
         TVCLaboratoryInstallView = 126,
         TVCRemoteChat = 127,
+        // The launch wizard, the guide tips and the resolution guide page.
+        TVCLaunchWizardView = 128,
+        TVCGuideTipsframe = 129,
+        ResolutionGuidePage = 130,
         CustomIndex = 10000,
     };
     Q_ENUM(CssIndex)

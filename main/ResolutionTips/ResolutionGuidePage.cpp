@@ -343,6 +343,12 @@ ResolutionGuidePage::ResolutionGuidePage(QWidget *parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("ResolutionGuidePage"));
     setAttribute(Qt::WA_DeleteOnClose);
+    // Made after its view's first show, so the sheet comes here and again at a DPI change.
+    const auto applySheet = [this](double dpi) {
+        setStyleSheet(TVCThemeManager::instance()->loadCss(dpi, QByteArrayLiteral("ResolutionGuidePage")));
+    };
+    applySheet(TVCDpiHelper::getDpi(parent));
+    TVCDpiHelper().notifyDpiChanged(this, applySheet);
     auto *layout = new QVBoxLayout(this);
 
     auto *titles = new QVBoxLayout();

@@ -94,14 +94,8 @@ void TVCBasic::CreateTrayIcon()
         TVCChannelDataAPI *store = TVCChannelDataAPI::getInstance();
         QMetaObject::invokeMethod(store, &TVCChannelDataAPI::switchRecording, Qt::QueuedConnection);
     });
-    connect(trayWizardAction, &QAction::triggered, this, []() {
-        // Shown where the wizard is a window of its own.
-        if (auto *wizard = qobject_cast<QWidget *>(TVCLaunchWizardView::instance())) {
-            wizard->show();
-            wizard->setWindowState(wizard->windowState() & ~Qt::WindowMinimized);
-            wizard->activateWindow();
-        }
-    }, Qt::QueuedConnection);
+    connect(trayWizardAction, &QAction::triggered, this, []() { TVCLaunchWizardView::instance()->singletonWakeup(); },
+            Qt::QueuedConnection);
     connect(trayExitAction, &QAction::triggered, this, [this]() {
         tvc_ui_step(false, kTrayModule, "System Tray Exit", "Click", __FILE__, __LINE__);
         showingView()->close();

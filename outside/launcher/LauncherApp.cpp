@@ -4,15 +4,21 @@
 #include "TaskProcess.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
 #include <QProcess>
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
 #include <QUuid>
 
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -140,6 +146,9 @@ bool LauncherApp::startStudio()
             [this](int code, QProcess::ExitStatus status) {
                 const int result = status == QProcess::NormalExit ? code : 1;
                 say(QStringLiteral("studio ended code=%1").arg(result));
+                // On a crash exit the code is the signal that ended it.
+                if (status == QProcess::CrashExit)
+                    writeDumpInfo(code, m_studioPid);
                 finish(result);
             });
     m_studio->start(m_studioProgram, studioArguments);
@@ -147,7 +156,8 @@ bool LauncherApp::startStudio()
         say(QStringLiteral("studio did not start: ") + m_studio->errorString());
         return false;
     }
-    say(QStringLiteral("studio started pid=%1").arg(m_studio->processId()));
+    m_studioPid = m_studio->processId();
+    say(QStringLiteral("studio started pid=%1").arg(m_studioPid));
     return true;
 }
 
@@ -249,6 +259,38 @@ void LauncherApp::raiseStudio(const char *how)
     // Before the studio runs (the resource tasks) it comes to the front as it starts.
     const bool raised = m_studio && m_studio->state() == QProcess::Running && m_link.raiseSub();
     say(QStringLiteral("raised by %1 studio=%2").arg(QLatin1String(how)).arg(raised ? 1 : 0));
+}
+
+void LauncherApp::writeDumpInfo(int signal, qint64 studioPid)
+{
+    // Only the signals of a crash; a studio ended by the user or the system leaves nothing.
+    if (signal != SIGSEGV && signal != SIGABRT && signal != SIGBUS && signal != SIGFPE && signal != SIGILL)
+        return;
+    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (config.isEmpty())
+        config = QDir::homePath() + QStringLiteral("/.config");
+    const QString folder = config + QStringLiteral("/TalvoCast/crashDump");
+    if (!QDir().mkpath(folder)) {
+        say(QStringLiteral("dump info not written: no folder ") + folder);
+        return;
+    }
+    // The core dump the studio's crash handler wrote for this process, when there is one.
+    const QStringList dumps = QDir(folder).entryList({QStringLiteral("*.%1.*.dmp").arg(studioPid)}, QDir::Files, QDir::Time);
+    const QString context = dumps.isEmpty() ? QStringLiteral("No crash report was written.")
+                                            : QStringLiteral("Crash report: %1").arg(folder + QLatin1Char('/') + dumps.first());
+    const QJsonObject info{
+        {QStringLiteral("location"), QStringLiteral("%1 stopped unexpectedly (signal %2, %3)")
+                                         .arg(QFileInfo(m_studioProgram).fileName())
+                                         .arg(signal)
+                                         .arg(QString::fromLocal8Bit(strsignal(signal)))},
+        {QStringLiteral("context"), context},
+        {QStringLiteral("timestamp"), double(QDateTime::currentMSecsSinceEpoch())}};
+    QSaveFile file(folder + QStringLiteral("/dumpInfo-%1.json").arg(studioPid));
+    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(info).toJson()) < 0 || !file.commit()) {
+        say(QStringLiteral("dump info not written: ") + file.errorString());
+        return;
+    }
+    say(QStringLiteral("dump info written ") + file.fileName());
 }
 
 void LauncherApp::finish(int code)

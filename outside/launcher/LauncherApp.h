@@ -34,6 +34,8 @@ private:
     bool startStudio();
     void runResourceTasks(const std::function<void()> &then);
     void stopEventThread();
+    // The crash description the studio's launch wizard shows at its next start.
+    void writeDumpInfo(int signal, qint64 studioPid);
 
     QStringList m_arguments;
     QString m_studioProgram;
@@ -47,4 +49,5 @@ private:
     QByteArray m_commandBuffer;
     QString m_session;
     bool m_checkResources = false;
+    qint64 m_studioPid = 0;
 };

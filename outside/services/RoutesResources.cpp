@@ -21,7 +21,7 @@ const char *contentTypeOf(const std::string &name)
     const std::pair<const char *, const char *> types[] = {
         {".png", "image/png"}, {".mp4", "video/mp4"}, {".json", "application/json"},
         {".html", "text/html; charset=utf-8"}, {".css", "text/css"}, {".zip", "application/zip"},
-        {".mp3", "audio/mpeg"}};
+        {".mp3", "audio/mpeg"}, {".svg", "image/svg+xml"}};
     for (const auto &[suffix, type] : types) {
         const std::string s(suffix);
         if (name.size() >= s.size() && name.compare(name.size() - s.size(), s.size(), s) == 0)
@@ -179,6 +179,16 @@ void ServicesApp::registerResourceRoutes()
     m_server.Get(R"(/res/assets/([A-Za-z0-9_-][A-Za-z0-9_.-]*))", staticFile("assets"));
     m_server.Get(R"(/pages/([A-Za-z0-9_-][A-Za-z0-9_.-]*))", staticFile("pages"));
     m_server.Get(R"(/res/music/([A-Za-z0-9_-][A-Za-z0-9_.-]*))", staticFile("music"));
+
+    // The launch wizard's banner catalogue and its banners.
+    const auto bannerCatalogue = [this](const httplib::Request &request, httplib::Response &response) {
+        if (!requireSigned(request, response))
+            return;
+        response.set_content(dataWithBase("banners/banner_resources.json"), "application/json");
+    };
+    m_server.Get("/talvo_pc/talvo-sync-api/pc-banner", bannerCatalogue);
+    m_server.Get("/talvo_pc/sync-api/pc-banner", bannerCatalogue);
+    m_server.Get(R"(/res/banners/([A-Za-z0-9_-][A-Za-z0-9_.-]*\.svg))", staticFile("banners"));
 
     // The maker's website as the help menu addresses it below TalvoWebsiteUrl ("<base>/site"):
     // its FAQ and its program page, in English for every language.

@@ -337,7 +337,7 @@ private slots:
             store()->addChannelInfo(info, false);
         store()->initialized = true;
         handler->children = {child("a"), child("b")};
-        const int wizardBefore = TVCLaunchWizardView::instance()->receivedMessages().size();
+        QSignalSpy wizardMessages(TVCLaunchWizardView::instance(), &TVCLaunchWizardView::messageReceived);
         QSignalSpy rtmpList(store(), &TVCChannelDataAPI::sigUpdateAllRtmp);
         emit store()->sigRefreshAllChannels();
         QVERIFY(waitFor([&rtmpList]() { return !rtmpList.isEmpty(); }));
@@ -346,9 +346,9 @@ private slots:
         QCOMPARE(rtmpList.size(), 1);
         QCOMPARE(store()->getChannelStatus(uuidOf(rtmp)), Valid);
         QCOMPARE(platformRecords(kMulti).size(), 2);
-        QVERIFY(waitFor([wizardBefore]() {
-            const QList<QVariantHash> messages = TVCLaunchWizardView::instance()->receivedMessages().mid(wizardBefore);
-            return std::any_of(messages.cbegin(), messages.cend(), [](const QVariantHash &message) {
+        QVERIFY(waitFor([&wizardMessages]() {
+            return std::any_of(wizardMessages.cbegin(), wizardMessages.cend(), [](const QList<QVariant> &arguments) {
+                const QVariantHash message = arguments.at(0).value<QVariantHash>();
                 return message.value("type").toInt() == 5
                        && message.value("msg").toJsonObject().value(channel_data::g_talvoState).toInt() == 0;
             });

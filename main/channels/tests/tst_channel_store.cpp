@@ -320,6 +320,8 @@ private slots:
     void scheduleMessagesToWizard()
     {
         TVCLaunchWizardView *wizard = TVCLaunchWizardView::instance();
+        // Messages earlier cases left queued reach the wizard before the spy listens.
+        QCoreApplication::sendPostedEvents();
         QSignalSpy messages(wizard, &TVCLaunchWizardView::messageReceived);
         store()->startUpdateScheduleList();
         QTRY_COMPARE(messages.count(), 3);

@@ -6,16 +6,27 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QJsonDocument>
+#include <QJsonObject>
+#include <QDateTime>
+#include <QFile>
 #include <QProcess>
 #include <QTimer>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 
 namespace {
 
 const char *const kPeerMode = "TVC_LINK_PEER";
+
+QString crashFolder()
+{
+    return qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/TalvoCast/crashDump");
+}
 
 // To the launcher's output.
 void say(const QString &text)
@@ -30,6 +41,18 @@ int runPeer(int argc, char *argv[], const QString &mode)
 {
     QCoreApplication app(argc, argv);
     tvc::test::recordOwnProcessId(qEnvironmentVariable("TVC_PEER_PIDS"));
+    if (mode == QLatin1String("crash")) {
+        // What the crash handler leaves, then the end by a signal (without a system core file).
+        const QString folder = crashFolder();
+        QDir().mkpath(folder);
+        QFile dump(folder + QStringLiteral("/peer.%1.2026_01_02_03_04_05_006.dmp").arg(QCoreApplication::applicationPid()));
+        if (dump.open(QIODevice::WriteOnly))
+            dump.write("core");
+        dump.close();
+        ::prctl(PR_SET_DUMPABLE, 0);
+        std::signal(SIGABRT, SIG_DFL);
+        std::abort();
+    }
     QObject receiver;
     tvc::ipc::subproc::Params params;
     params.listen(&receiver, [](tvc::ipc::subproc::Subproc link, tvc::ipc::Event event, const QHash<QString, QVariant> &map) {
@@ -138,6 +161,7 @@ private slots:
     void handshakeMessagesRaiseAndCloseByLauncher();
     void studioClosesLauncher();
     void secondLauncherRaisesFirst();
+    void crashedStudioLeavesDumpInfo();
 };
 
 // A peer whose launcher was killed lives on, re-parented: end every one the test started.
@@ -174,6 +198,8 @@ void TestLauncherLink::handshakeMessagesRaiseAndCloseByLauncher()
     QVERIFY2(launcher.waitFor("studio ended code=42"), qPrintable(launcher.dump()));
     QVERIFY(launcher.process.waitForFinished(30000));
     QCOMPARE(launcher.process.exitCode(), 42);
+    // A studio that ended by itself leaves no crash description.
+    QCOMPARE(QDir(crashFolder()).entryList({"dumpInfo*"}, QDir::Files), QStringList());
 }
 
 void TestLauncherLink::studioClosesLauncher()
@@ -208,6 +234,26 @@ void TestLauncherLink::secondLauncherRaisesFirst()
     QVERIFY(second.readAllStandardOutput().contains("already running"));
     // The running launcher shows the user its studio.
     QVERIFY2(first.waitForEach({"TALVOLauncher: raised by event studio=1", "peer: raised"}), qPrintable(first.dump()));
+}
+
+// A studio ended by a crash signal: the launcher writes the description the wizard shows,
+// naming the crash handler's dump of that process.
+void TestLauncherLink::crashedStudioLeavesDumpInfo()
+{
+    LauncherProcess launcher("crash");
+    QVERIFY2(launcher.waitFor("dump info written"), qPrintable(launcher.dump()));
+    QVERIFY(launcher.process.waitForFinished(30000));
+    QCOMPARE(launcher.process.exitCode(), 1);
+    const QStringList infos = QDir(crashFolder()).entryList({"dumpInfo*"}, QDir::Files);
+    QCOMPARE(infos.size(), 1);
+    QFile file(crashFolder() + "/" + infos.first());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QJsonObject info = QJsonDocument::fromJson(file.readAll()).object();
+    QVERIFY2(info.value("location").toString().contains(QStringLiteral("signal %1").arg(SIGABRT)),
+             qPrintable(info.value("location").toString()));
+    QVERIFY2(info.value("context").toString().contains(".dmp"), qPrintable(info.value("context").toString()));
+    QVERIFY(qAbs(info.value("timestamp").toDouble() - QDateTime::currentMSecsSinceEpoch()) < 600000);
+    QDir(crashFolder()).removeRecursively();
 }
 
 int main(int argc, char *argv[])
