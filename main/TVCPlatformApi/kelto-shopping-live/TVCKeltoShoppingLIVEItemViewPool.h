@@ -25,11 +25,8 @@ public:
 // A view type V provides: a constructor taking a parent, onTake(set-up data...) and onRecycle().
 template<typename V> class TVCKeltoShoppingLIVEItemViewPool {
 public:
-    static TVCKeltoShoppingLIVEItemViewPool &instance()
-    {
-        static TVCKeltoShoppingLIVEItemViewPool pool;
-        return pool;
-    }
+    // One per view type for the whole program, made in the program's library (not per module).
+    static TVCKeltoShoppingLIVEItemViewPool &instance();
 
     // Views made ahead, without parent; only on the application's thread.
     void preallocate(int count, bool subtractFree)
