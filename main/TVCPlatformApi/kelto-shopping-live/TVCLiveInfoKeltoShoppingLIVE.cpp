@@ -841,6 +841,9 @@ bool TVCLiveInfoKeltoShoppingLIVE::isInputValid()
     const QStringList second = shopping->getSecondCategoryNames(first);
     if (!second.isEmpty() && !second.contains(ui->shareSecondObject->getComboxTitle()))
         return false;
+    // Products that did not load are never sent as an empty list: a retry loads them first.
+    if (!ui->productWidget->isProductsLoaded())
+        return false;
     if (!ui->productWidget->getProducts().isEmpty())
         return true;
     // A planning broadcast may go on without products only while unchanged.
