@@ -815,6 +815,7 @@ void TVCKeltoShoppingLIVEDataManager::clearAll()
     saveOtherInfos();
     clearStalloInfo();
     clearImageCache();
+    TVC_INFO(kModule, "%s", "Kelto Shopping LIVE data manager cleared");
 }
 
 // ---- formats and ids

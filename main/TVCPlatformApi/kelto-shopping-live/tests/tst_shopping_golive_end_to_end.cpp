@@ -185,6 +185,7 @@ private slots:
                                {"sessionKey", "sk-e2e"},
                                {"phinfInfo", QJsonObject{{"uploaderDomain", m_shop.uploader().urlString(QString())},
                                                          {"deliveryDomain", "https://img.example"}}}}).toJson()));
+        shopping_test::ProductCatalogue::instance().serve(m_shop.api());
         m_shop.uploader().route("POST", "/sk-e2e/simpleUpload/0",
                                 tvc::test::HttpTestResponse::ok("<item><url>/e2e/standby.png</url></item>", "text/xml"));
         QVERIFY(m_dir.isValid());
@@ -242,8 +243,8 @@ private slots:
         prepare.description = QStringLiteral("Warm ones");
         prepare.firstCategoryName = QStringLiteral("Food");
         shop->getUserInfo().storeAccountNo = QStringLiteral("5501");
-        prepare.shoppingProducts = {TVCKeltoShoppingLIVEAPI::ProductInfo(QJsonObject{
-            {"productNo", 11}, {"key", "k11"}, {"accountNo", 5501}, {"productName", "Coat"}, {"isMinorPurchasable", true}})};
+        prepare.shoppingProducts = {TVCKeltoShoppingLIVEAPI::ProductInfo(shopping_test::ProductCatalogue::instance().add(QJsonObject{
+            {"productNo", 11}, {"key", "k11"}, {"accountNo", 5501}, {"productName", "Coat"}, {"isMinorPurchasable", true}}))};
 
         m_shop.setNextLivingId(kLivingId);
         m_shop.setLivingStatus(QStringLiteral("READY"));
@@ -326,8 +327,9 @@ private slots:
                                    {"displayCategory", QJsonObject{{"displayName", "Food"}}},
                                    {"externalExposeAgreementStatus", "AGREED"},
                                    {"searchable", true},
-                                   {"shoppingProducts", QJsonArray{QJsonObject{{"productNo", 12}, {"key", "k12"}, {"accountNo", 5501},
-                                                                               {"productName", "Coat"}, {"isMinorPurchasable", true}}}}};
+                                   {"shoppingProducts", QJsonArray{shopping_test::ProductCatalogue::instance().add(QJsonObject{
+                                       {"productNo", 12}, {"key", "k12"}, {"accountNo", 5501}, {"productName", "Coat"},
+                                       {"isMinorPurchasable", true}})}}};
         m_shop.api().route("GET", "/img/s9.png", tvc::test::HttpTestResponse::ok(tvc::test::standInPng(72, 128, 20), "image/png"));
         m_shop.script("GET", "/v1/schedules", 200,
                       QJsonDocument(QJsonObject{{"list", QJsonArray{schedule}}, {"page", 1}, {"totalCount", 1}}).toJson());

@@ -118,6 +118,14 @@ template<typename T> T *child(QObject *parent, const char *name)
     return parent->findChild<T *>(QLatin1String(name));
 }
 
+// A picture of the widget for a person to look at, when TVC_SHOTS_DIR names a folder.
+void shot(QWidget *widget, const char *name)
+{
+    const QString dir = QString::fromLocal8Bit(qgetenv("TVC_SHOTS_DIR"));
+    if (!dir.isEmpty())
+        widget->grab().save(dir + QLatin1Char('/') + QLatin1String(name));
+}
+
 // Runs `body` with the dialog once it is the active modal window.
 void whenDialogOpens(const std::function<void(Dialog *)> &body)
 {
@@ -405,6 +413,7 @@ private slots:
             QTRY_COMPARE(dialog->rowsOf(Dialog::RecentTab).size(), 3);
             addButtonOf(rowOf(dialog, Dialog::RecentTab, 2))->click();
             addButtonOf(rowOf(dialog, Dialog::RecentTab, 3))->click();
+            shot(dialog, "product-dialog-recent.png");
             child<QPushButton>(dialog, "okButton")->click();
         });
         child<QPushButton>(shown.get(), "nppAddButton")->click();
@@ -490,6 +499,8 @@ private slots:
         QCOMPARE(dialog.rowsOf(Dialog::StoreTab).size(), 2);
         QCOMPARE(dialog.rowsOf(Dialog::StoreTab).at(0)->productNo(), qint64(21));
         QCOMPARE(dialog.storeState(), Dialog::StoreState::List);
+        dialog.show();
+        shot(&dialog, "product-dialog-store.png");
     }
 
     void addressOrKeyword_data()
@@ -519,6 +530,8 @@ private slots:
         QTRY_COMPARE(requests(path), 1);
         QTRY_VERIFY(!dialog.rowsOf(Dialog::SearchTab).isEmpty());
         QCOMPARE(dialog.rowsOf(Dialog::SearchTab).size(), path == "/v1/products/url" ? 1 : 2);
+        if (typed == QLatin1String("coat"))
+            shot(&dialog, "product-dialog-search.png");
         QCOMPARE(Manager::instance()->getSearchKeywords().contains(typed), remembered);
     }
 
@@ -533,6 +546,7 @@ private slots:
         dialog.show();
         QCOMPARE(dialog.searchState(), Dialog::SearchState::Keywords);
         QCOMPARE(dialog.keywordButtons().size(), 1);
+        shot(&dialog, "product-dialog-keywords.png");
         auto *field = child<QLineEdit>(&dialog, "searchSearchBarLineEdit");
         field->setText(QStringLiteral("coat"));
         QTest::keyClick(field, Qt::Key_Return);
