@@ -241,8 +241,20 @@ int TVCLiveInfoKeltoShoppingLIVEProductList::titleLabelY() const
 
 void TVCLiveInfoKeltoShoppingLIVEProductList::setTitleLabelY(int y)
 {
-    titleWidget->adjustSize();
     titleWidget->move(0, y);
+    placeTitle();
+}
+
+void TVCLiveInfoKeltoShoppingLIVEProductList::placeTitle()
+{
+    // Outside the layouts, the title takes the list's width and its own height.
+    titleWidget->resize(width(), titleWidget->sizeHint().height());
+}
+
+void TVCLiveInfoKeltoShoppingLIVEProductList::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeTitle();
 }
 
 TVCPlatformKeltoShoppingLIVE *TVCLiveInfoKeltoShoppingLIVEProductList::platform() const
@@ -746,4 +758,5 @@ void TVCLiveInfoKeltoShoppingLIVEProductList::updateFixTip()
 void TVCLiveInfoKeltoShoppingLIVEProductList::updateCountBadge(bool visible)
 {
     countBadge->setCount(productCount(), visible);
+    placeTitle();
 }

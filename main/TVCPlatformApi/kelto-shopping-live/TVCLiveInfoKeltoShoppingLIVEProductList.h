@@ -86,9 +86,11 @@ public slots:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void buildForm();
+    void placeTitle();
     void showPage(bool hasProducts, bool failed, bool apiFailed, bool showProducts);
     void showEmptyPageIfNoProducts();
     void setProductNos(const QList<qint64> &fixed, const QList<qint64> &normal);

@@ -9,6 +9,7 @@
 #include "ModalAnswerer.h"
 
 #include "TVCApp.h"
+#include "TVCTranslator.h"
 #include "TVCKeltoShoppingLIVEDataManager.h"
 #include "TVCKeltoShoppingLIVEProductDialogView.h"
 #include "TVCKeltoShoppingLIVEProductItemView.h"
@@ -161,6 +162,7 @@ class tst_shopping_products : public QObject {
 
     KeltoShoppingStandIn m_service;
     std::unique_ptr<Platform> m_platform;
+    TVCTranslator m_translator;
 
     Platform *platform(const QString &serviceId = QStringLiteral("SELECTIVE"))
     {
@@ -209,6 +211,12 @@ private slots:
     {
         QVERIFY(tvc::test::preparePlatformStudio());
         QVERIFY(m_service.start());
+        // Pictures carry the program's own texts.
+        if (!qEnvironmentVariableIsEmpty("TVC_SHOTS_DIR")) {
+            QDir::setCurrent(QStringLiteral(TVC_PROGRAM_DIR));
+            QVERIFY(static_cast<TVCApp *>(qApp)->InitLocale());
+            QCoreApplication::installTranslator(&m_translator);
+        }
     }
 
     void init()
