@@ -1,7 +1,8 @@
 // A shopping-live broadcast in the real studio under X: first run (studio mode) with a portrait
 // output, the local services, nginx and the shopping-live stand-in on free ports, the record a
 // seller's sign-in leaves. The store's refresh reads the seller; the go-live opens the live-info
-// dialog with the seller's standby image, description, category and product, whose OK uploads
+// dialog with the seller's standby image, description, category and product; the seller adds one
+// product from each page of the product dialog (Recent, My store, Search) and fixes one; OK uploads
 // the image, asks the host-channel consent (agreed) and creates the broadcast (signed, checked by
 // the stand-in); the follower notification is declined; the stream goes to the reply's publish URL. When the service says
 // END the stream stops, the user is told and the broadcast is stopped on the service. The
@@ -15,7 +16,12 @@
 #include "StandInParts.h"
 
 #include "ChannelCommonFunctions.h"
+#include "TVCKeltoShoppingLIVEDataManager.h"
+#include "TVCKeltoShoppingLIVEProductDialogView.h"
+#include "TVCKeltoShoppingLIVEProductItemView.h"
 #include "TVCLiveInfoKeltoShoppingLIVE.h"
+#include "TVCLiveInfoKeltoShoppingLIVEProductItemView.h"
+#include "TVCLiveInfoKeltoShoppingLIVEProductList.h"
 #include "TVCPlatformKeltoShoppingLIVE.h"
 #include "TVCPlatformTalvo.h"
 #include "TVCScheduleComboBox.h"
@@ -55,6 +61,11 @@ public:
     bool pushShot = false;
     bool consentShot = false;
     bool okQueued = false;
+    bool productsShot = false;
+    bool addQueued = false;
+    bool productsChosen = false;
+    bool fixedOne = false;
+    int pickStep = 0;
 
 protected:
     bool isDriven(QWidget *modal) const override { return qobject_cast<TVCLiveInfoKeltoShoppingLIVE *>(modal); }
@@ -64,6 +75,23 @@ protected:
         auto *title = dialog->findChild<QLineEdit *>(QStringLiteral("lineEditTitle"));
         if (title->text() != kTitle) {
             title->setText(kTitle);
+            return;
+        }
+        // One product from each page of the product dialog, then one of them fixed.
+        auto *list = dialog->findChild<TVCLiveInfoKeltoShoppingLIVEProductList *>(QStringLiteral("productWidget"));
+        if (!productsChosen) {
+            if (!addQueued && list->isProductsLoaded() && !list->rows().isEmpty()) {
+                addQueued = true;
+                QTimer::singleShot(0, list, [list]() { list->findChild<QPushButton *>(QStringLiteral("ppAddButton"))->click(); });
+            }
+            return;
+        }
+        if (!fixedOne) {
+            for (auto *row : list->rows())
+                if (row->productNo() == 31 && !row->isFixed()) {
+                    row->findChild<QPushButton *>(QStringLiteral("fixButton"))->click();
+                    fixedOne = true;
+                }
             return;
         }
         if (!dialog->findChild<QPushButton *>(QStringLiteral("okButton"))->isEnabled())
@@ -79,6 +107,10 @@ protected:
 
     bool answerOther(QWidget *modal, const QString &text) override
     {
+        if (auto *products = qobject_cast<TVCKeltoShoppingLIVEProductDialogView *>(modal)) {
+            pick(products);
+            return true;
+        }
         if (modal->objectName() == QLatin1String("TVCShoppingHostChannel")) {
             consentShot = save("shopping-live-host-channel.png");
             modal->findChild<QPushButton *>(QStringLiteral("agreeButton"))->click();
@@ -94,6 +126,35 @@ protected:
 
 private:
     static bool save(const char *name) { return screenshot(QStringLiteral(TVC_TEST_OUTPUT_DIR "/") + QLatin1String(name)); }
+
+    void pick(TVCKeltoShoppingLIVEProductDialogView *products)
+    {
+        using Dialog = TVCKeltoShoppingLIVEProductDialogView;
+        const auto button = [products](const char *name) { return products->findChild<QPushButton *>(QLatin1String(name)); };
+        const auto add = [products](Dialog::Tab tab, qint64 number) {
+            for (auto *row : products->rowsOf(tab))
+                if (row->productNo() == number) {
+                    if (!row->isAdded())
+                        row->findChild<QPushButton *>(QStringLiteral("addRemoveButton"))->click();
+                    return true;
+                }
+            return false;
+        };
+        if (pickStep == 0 && add(Dialog::RecentTab, 21)) {
+            pickStep = 1;
+            button("storeButton")->click();
+        } else if (pickStep == 1 && add(Dialog::StoreTab, 31)) {
+            pickStep = 2;
+            button("searchButton")->click();
+            products->findChild<QLineEdit *>(QStringLiteral("searchSearchBarLineEdit"))->setText(QStringLiteral("coat"));
+            button("searchSearchBarSearchButton")->click();
+        } else if (pickStep == 2 && add(Dialog::SearchTab, 41)) {
+            pickStep = 3;
+            productsShot = save("shopping-product-dialog.png");
+            productsChosen = true;
+            button("okButton")->click();
+        }
+    }
 };
 
 
@@ -246,6 +307,29 @@ private slots:
         prepare.shoppingProducts = {TVCKeltoShoppingLIVEAPI::ProductInfo(shopping_test::ProductCatalogue::instance().add(QJsonObject{
             {"productNo", 11}, {"key", "k11"}, {"accountNo", 5501}, {"productName", "Coat"}, {"isMinorPurchasable", true}}))};
 
+        // A selective account with its store; a recent product, one in the store, one found by keyword.
+        shop->getUserInfo().serviceId = QStringLiteral("SELECTIVE");
+        TVCKeltoShoppingLIVEDataManager *manager = TVCKeltoShoppingLIVEDataManager::instance();
+        manager->setStalloInfo(QStringLiteral("st-1"), QStringLiteral("Winter store"));
+        manager->setStalloAccessToken(QStringLiteral("store-token"));
+        manager->clearRecentProducts();
+        manager->addRecentProduct(21);
+        manager->setLatestUseTab(0);
+        m_shop.api().route("GET", "/img/p.png", tvc::test::HttpTestResponse::ok(tvc::test::standInPng(80, 80, 160), "image/png"));
+        const auto catalogued = [this](qint64 number, const char *name) {
+            return shopping_test::ProductCatalogue::instance().add(QJsonObject{
+                {"productNo", number}, {"key", QStringLiteral("k%1").arg(number)}, {"accountNo", 5501},
+                {"channelNo", "st-1"}, {"productName", QLatin1String(name)}, {"productStatus", "SALE"},
+                {"price", 39000}, {"mallName", "Winter store"}, {"image", m_shop.address() + "/img/p.png"},
+                {"productEndUrl", "https://shop.example/p/" + QString::number(number)}, {"isMinorPurchasable", true}});
+        };
+        catalogued(21, "Scarf");
+        const auto page = [](const QJsonObject &product) {
+            return QJsonDocument(QJsonObject{{"list", QJsonArray{product}}, {"page", 1}, {"totalCount", 1}}).toJson();
+        };
+        m_shop.api().route("GET", "/v1/stores/st-1/products", tvc::test::HttpTestResponse::json(page(catalogued(31, "Gloves"))));
+        m_shop.api().route("GET", "/v1/products/search", tvc::test::HttpTestResponse::json(page(catalogued(41, "Wool hat"))));
+
         m_shop.setNextLivingId(kLivingId);
         m_shop.setLivingStatus(QStringLiteral("READY"));
         GoLiveStudio::requestLive();
@@ -268,7 +352,16 @@ private slots:
         QCOMPARE(body.value("displayCategoryId").toString(), QStringLiteral("c2"));
         QVERIFY2(body.value("standByImage").toString().endsWith(QLatin1String("/e2e/standby.png")),
                  qPrintable(body.value("standByImage").toString()));
-        QCOMPARE(body.value("shoppingProducts").toArray().size(), 1);
+        // The products in the list's order, the fixed one first and marked.
+        const QJsonArray sent = body.value("shoppingProducts").toArray();
+        QCOMPARE(sent.size(), 4);
+        const QStringList keys{"k31", "k11", "k21", "k41"};
+        for (int i = 0; i < sent.size(); ++i) {
+            QCOMPARE(sent.at(i).toObject().value("key").toString(), keys.at(i));
+            QCOMPARE(sent.at(i).toObject().value("represent").toBool(), i == 0);
+        }
+        QVERIFY(driver.productsShot);
+        QCOMPARE(manager->getAllRecentProductNos().mid(0, 3), (QList<qint64>{41, 31, 21}));
         QCOMPARE(m_shop.uploader().requestCount(), 1);
         QVERIFY(m_shop.requestsTo("/v1/broadcast/" + kLivingId.toUtf8() + "/push").isEmpty());
         // Straight to the reply's publish URL.
