@@ -173,6 +173,14 @@ TVCKeltoShoppingLIVEProductDialogView::TVCKeltoShoppingLIVEProductDialogView(TVC
         first = latest == 0 ? recentButton : latest == 1 ? storeButton : searchButton;
     first->click();
 
+    // The thumbnails ask again at their new size once the style gives it to them.
+    notifyDpiChangedBefore([this](bool firstShow) {
+        if (firstShow)
+            return;
+        for (Page *page : {&recent, &store, &search})
+            for (Row *row : qAsConst(page->rows))
+                row->imageView()->setFixedSize(1, 1);
+    });
     dpiHelper.notifyDpiChanged(this, [this](double, double, bool firstShow) {
         updateListMargins();
         if (firstShow) {

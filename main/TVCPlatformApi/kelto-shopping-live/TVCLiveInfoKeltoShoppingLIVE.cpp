@@ -227,6 +227,10 @@ TVCLiveInfoKeltoShoppingLIVE::TVCLiveInfoKeltoShoppingLIVE(TVCPlatformBase *plat
         ui->bottomLayout->addWidget(ui->okButton);
     }
 
+    notifyDpiChangedBefore([this](bool firstShow) {
+        if (!firstShow)
+            ui->productWidget->shrinkItemImages();
+    });
     dpiHelper.notifyDpiChanged(this, [this](double dpi, double, bool) {
         updateContentMargins(dpi);
         adjustToastGeometry();

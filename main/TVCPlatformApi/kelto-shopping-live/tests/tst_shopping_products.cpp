@@ -598,7 +598,11 @@ private slots:
         bar->setValue(bar->maximum());
         QTRY_COMPARE(requests("/v1/products/search"), 2);
         QCOMPARE(query(m_service.api().lastRequest(), "page"), QStringLiteral("1"));
+        // The failure arms a new watcher for the same page.
+        auto *area = child<QScrollArea>(&dialog, "searchScrollArea");
+        QTRY_VERIFY(area->findChild<TVCLoadNextPage *>());
         QCOMPARE(dialog.searchState(), Dialog::SearchState::Results);
+        QCOMPARE(dialog.rowsOf(Dialog::SearchTab).size(), 20);
         bar->setValue(0);
         bar->setValue(bar->maximum());
         QTRY_COMPARE(dialog.rowsOf(Dialog::SearchTab).size(), 40);
