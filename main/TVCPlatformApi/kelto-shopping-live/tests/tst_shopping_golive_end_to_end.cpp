@@ -158,6 +158,33 @@ private:
 };
 
 
+// The live-info dialog while live: once its products have loaded, one is removed, then OK.
+class LiveEditDriver : public tvc::test::LiveInfoDriver {
+public:
+    bool removed = false;
+    bool okQueued = false;
+
+protected:
+    bool isDriven(QWidget *modal) const override { return qobject_cast<TVCLiveInfoKeltoShoppingLIVE *>(modal); }
+
+    void step(QDialog *dialog) override
+    {
+        auto *list = dialog->findChild<TVCLiveInfoKeltoShoppingLIVEProductList *>(QStringLiteral("productWidget"));
+        if (!list->isProductsLoaded() || list->rows().size() < 4 || okQueued)
+            return;
+        if (!removed) {
+            for (auto *row : list->rows())
+                if (row->productNo() == 21) {
+                    row->findChild<QPushButton *>(QStringLiteral("removeButton"))->click();
+                    removed = true;
+                }
+            return;
+        }
+        okQueued = true;
+        QTimer::singleShot(0, dialog, [this, dialog]() { pressOk(dialog); });
+    }
+};
+
 // The second broadcast: a schedule chosen from the menu, its title changed, then Rehearsal.
 class RehearsalDriver : public tvc::test::LiveInfoDriver {
 public:
@@ -373,6 +400,22 @@ private slots:
                         tvc::test::kGoLivePatienceMs));
         const int seq = TVCPlatformTalvo::instance()->getVideoSeq().toInt();
         QVERIFY(seq > 0);
+
+        // While live the seller removes a product: OK sends the rest with the update.
+        {
+            LiveEditDriver edit;
+            QCOMPARE(shop->showLiveInfo(nullptr), 1);
+            QVERIFY(edit.removed);
+            const auto updates = m_shop.requestsTo("/v1/broadcast/" + kLivingId.toUtf8() + "/edit", "PUT");
+            QCOMPARE(updates.size(), 1);
+            const QJsonArray kept = QJsonDocument::fromJson(updates.first().body).object().value("shoppingProducts").toArray();
+            QCOMPARE(kept.size(), 3);
+            const QStringList keptKeys{"k31", "k11", "k41"};
+            for (int i = 0; i < kept.size(); ++i) {
+                QCOMPARE(kept.at(i).toObject().value("key").toString(), keptKeys.at(i));
+                QCOMPARE(kept.at(i).toObject().value("represent").toBool(), i == 0);
+            }
+        }
 
         // The service ends the broadcast: the next poll stops the stream, then says so.
         QVERIFY(waitFor([&live]() { return live.elapsed() >= kLiveMs; }, kLiveMs + 5000));
