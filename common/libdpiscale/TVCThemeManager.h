@@ -85,6 +85,12 @@ public:
         // The shopping-live notes and terms-of-use dialogs.
         TVCKeltoShoppingNotice = 50,
         TVCKeltoShoppingUseTerm = 51,
+        // The shopping-live consent dialogs, date pickers and live-info dialog.
+        TVCShoppingRhythmicity = 52,
+        TVCShoppingHostChannel = 53,
+        TVCShoppingCalenderWidget = 80,
+        TVCShoppingComboxMenu = 81,
+        TVCLiveInfoKeltoShoppingLIVE = 111,
         // The shopping-live sign-in dialog of its login plug-in.
         TVCLoginDlg = 121,
         // The Giphy sticker panel, its lists and search popup.

@@ -11,6 +11,8 @@
 #include "tvc-version.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -34,6 +36,15 @@ const char *kFlow = "AppInit";
 QString cachePath()
 {
     return tvc_get_user_path(QStringLiteral("TalvoCast/user/varno.json"));
+}
+
+// The cache file's modification time (ms) and size; (-1, -1) when there is none.
+std::pair<qint64, qint64> cacheStamp()
+{
+    const QFileInfo info(cachePath());
+    if (!info.exists())
+        return {-1, -1};
+    return {info.lastModified().toMSecsSinceEpoch(), info.size()};
 }
 
 QString fallbackPath()
@@ -93,11 +104,17 @@ void TVCVarnoData::setDocument(const QByteArray &data)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_document = data;
+    ++m_generation;
+    // The cache as it is now counts as read: a reply's own write, or a cache of another version.
+    m_cacheStamp = cacheStamp();
 }
 
 void TVCVarnoData::clearDocument()
 {
-    setDocument({});
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_document.clear();
+    ++m_generation;
+    m_cacheStamp = {-1, -1};
 }
 
 void TVCVarnoData::setPendingRequestUrl(const QString &url)
@@ -115,10 +132,25 @@ QString TVCVarnoData::pendingRequestUrl() const
 void TVCVarnoData::loadVarnoFile()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_document.isEmpty())
+    const auto stamp = cacheStamp();
+    const bool cacheExists = stamp.second >= 0;
+    if (!m_document.isEmpty() && (!cacheExists || stamp == m_cacheStamp))
         return;
-    const QString path = QFileInfo::exists(cachePath()) ? cachePath() : fallbackPath();
-    tvc_read_file_data(m_document, path);
+    QByteArray data;
+    tvc_read_file_data(data, cacheExists ? cachePath() : fallbackPath());
+    m_document = data;
+    ++m_generation;
+    m_cacheStamp = stamp;
+}
+
+bool TVCVarnoData::documentChangedSince(quint64 &seen)
+{
+    loadVarnoFile();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (seen == m_generation)
+        return false;
+    seen = m_generation;
+    return true;
 }
 
 void TVCVarnoData::rereadCache()
@@ -145,6 +177,7 @@ void TVCVarnoData::initVarnoData()
     initZorbiNotice();
     initTextMap("KeltoShoppingLiveServiceTermsOfUse", m_shoppingTermsOfUse);
     initTextMap("KeltoShoppingLiveServiceNotes", m_shoppingServiceNotes);
+    initTextMap("KeltoShoppingOperationPolicy", m_shoppingOperationPolicy);
     initMultiplePlatformMaxBitrate();
     initPlatformVersionInfo();
     initKeltoPlatformWhiteList();
@@ -176,10 +209,10 @@ void TVCVarnoData::initSnsCallbackUrls()
 
 void TVCVarnoData::initTextMap(const char *key, QMap<QString, QString> &target)
 {
+    // A document that names no pages has none: the previous document's are not kept.
     QVariantMap map;
-    if (!tvc_json_bytes_find_map(document(), QLatin1String(key), map))
-        return;
     target.clear();
+    tvc_json_bytes_find_map(document(), QLatin1String(key), map);
     for (auto it = map.cbegin(); it != map.cend(); ++it)
         target.insert(it.key(), it.value().toString());
 }
@@ -419,8 +452,7 @@ ZorbiNotice TVCVarnoData::getZorbiReorganizationNotice()
 
 int TVCVarnoData::getMultiplePlatformMaxBitrate()
 {
-    if (m_multiplePlatformMaxBitrate == 0) {
-        loadVarnoFile();
+    if (documentChangedSince(m_bitrateSeen) || m_multiplePlatformMaxBitrate == 0) {
         initMultiplePlatformMaxBitrate();
     }
     return m_multiplePlatformMaxBitrate;
@@ -428,8 +460,7 @@ int TVCVarnoData::getMultiplePlatformMaxBitrate()
 
 QString TVCVarnoData::getShoppingExtractionNoticeUrl()
 {
-    if (m_shoppingExtractionNoticeUrl.isEmpty()) {
-        loadVarnoFile();
+    if (documentChangedSince(m_extractionSeen) || m_shoppingExtractionNoticeUrl.isEmpty()) {
         initCountryUrl("KeltoShoppingNoticeOnAutomaticExtractionOfProductSections", m_shoppingExtractionNoticeUrl);
     }
     return m_shoppingExtractionNoticeUrl;
@@ -437,8 +468,7 @@ QString TVCVarnoData::getShoppingExtractionNoticeUrl()
 
 QString TVCVarnoData::getShoppingVoluntaryReviewUrl()
 {
-    if (m_shoppingVoluntaryReviewUrl.isEmpty()) {
-        loadVarnoFile();
+    if (documentChangedSince(m_reviewSeen) || m_shoppingVoluntaryReviewUrl.isEmpty()) {
         initCountryUrl("KeltoShoppingVoluntaryReviewProducts", m_shoppingVoluntaryReviewUrl);
     }
     return m_shoppingVoluntaryReviewUrl;
@@ -446,8 +476,7 @@ QString TVCVarnoData::getShoppingVoluntaryReviewUrl()
 
 QStringList TVCVarnoData::getKeltoPlatformWhiteList()
 {
-    if (m_platformWhiteList.isEmpty()) {
-        loadVarnoFile();
+    if (documentChangedSince(m_whiteListSeen) || m_platformWhiteList.isEmpty()) {
         initKeltoPlatformWhiteList();
     }
     return m_platformWhiteList;
@@ -455,8 +484,7 @@ QStringList TVCVarnoData::getKeltoPlatformWhiteList()
 
 const QMap<QString, QString> &TVCVarnoData::getShoppingServiceNotes()
 {
-    if (m_shoppingServiceNotes.isEmpty()) {
-        loadVarnoFile();
+    if (documentChangedSince(m_notesSeen) || m_shoppingServiceNotes.isEmpty()) {
         initTextMap("KeltoShoppingLiveServiceNotes", m_shoppingServiceNotes);
     }
     return m_shoppingServiceNotes;
@@ -464,8 +492,7 @@ const QMap<QString, QString> &TVCVarnoData::getShoppingServiceNotes()
 
 const QMap<QString, QString> &TVCVarnoData::getShoppingOperationPolicy()
 {
-    if (m_shoppingOperationPolicy.isEmpty()) {
-        loadVarnoFile();
+    if (documentChangedSince(m_policySeen) || m_shoppingOperationPolicy.isEmpty()) {
         initTextMap("KeltoShoppingOperationPolicy", m_shoppingOperationPolicy);
     }
     return m_shoppingOperationPolicy;
@@ -473,8 +500,7 @@ const QMap<QString, QString> &TVCVarnoData::getShoppingOperationPolicy()
 
 const QMap<QString, QString> &TVCVarnoData::getShoppingTermsOfUse()
 {
-    if (m_shoppingTermsOfUse.isEmpty()) {
-        loadVarnoFile();
+    if (documentChangedSince(m_termsSeen) || m_shoppingTermsOfUse.isEmpty()) {
         initTextMap("KeltoShoppingLiveServiceTermsOfUse", m_shoppingTermsOfUse);
     }
     return m_shoppingTermsOfUse;
@@ -482,8 +508,7 @@ const QMap<QString, QString> &TVCVarnoData::getShoppingTermsOfUse()
 
 QMap<int, RtmpDestination> TVCVarnoData::getRtmpDestination()
 {
-    if (m_rtmpDestinations.isEmpty()) {
-        loadVarnoFile();
+    if (documentChangedSince(m_destinationsSeen) || m_rtmpDestinations.isEmpty()) {
         initRtmpDestination();
     }
     return m_rtmpDestinations;
@@ -491,8 +516,7 @@ QMap<int, RtmpDestination> TVCVarnoData::getRtmpDestination()
 
 QMap<QString, SnsCallbackUrl> TVCVarnoData::getSnsCallbackUrls()
 {
-    if (m_snsCallbackUrls.isEmpty()) {
-        loadVarnoFile();
+    if (documentChangedSince(m_snsSeen) || m_snsCallbackUrls.isEmpty()) {
         initSnsCallbackUrls();
     }
     return m_snsCallbackUrls;
@@ -548,8 +572,8 @@ void TVCVarnoData::onReplyResultData(int statusCode, QString url, QByteArray arr
             setDocument(fallback);
     } else {
         TVC_LOG_FLOW(TVC_LOG_INFO, kModule, kFlow, "varno data update success.");
-        setDocument(array);
         tvc_write_file_data(array, cachePath());
+        setDocument(array);
     }
     emit finished();
 }

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 class TVCVarnoData : public QObject {
     Q_OBJECT
@@ -55,7 +56,8 @@ public:
     // Whether the URL contains a match of a whitelist pattern (wildcards, any letter case).
     bool isPresetRtmp(const QString &url);
 
-    // Loads the document when it is empty (cache, else fallback file).
+    // Loads the document when it is empty (cache, else fallback file), and again when the cache
+    // file was written since it was read (a configuration downloaded later).
     void loadVarnoFile();
     // The URL of the configuration request whose reply onReplyResultData accepts; set by
     // whoever sends that request.
@@ -81,6 +83,8 @@ private:
     void setDocument(const QByteArray &data);
     // Reads the cache file into the document; the document stays when it cannot be opened.
     void rereadCache();
+    // Loads what is new, then whether the document changed since `seen` (which it updates).
+    bool documentChangedSince(quint64 &seen);
 
     void initCommon();
     void initSnsCallbackUrls();
@@ -103,6 +107,10 @@ private:
 
     mutable std::mutex m_mutex;
     QByteArray m_document;
+    // Bumped at every new document: the values read on demand follow it.
+    quint64 m_generation = 0;
+    // The cache file's time and size when last read.
+    std::pair<qint64, qint64> m_cacheStamp{-1, -1};
     QString m_pendingUrl;
     CommonInfo m_common;
     Connection m_connection;
@@ -129,4 +137,14 @@ private:
     int m_bufferedDurationMs = 3000;
     std::atomic<int> m_uiBlockingTimeS{5};
     std::optional<int> m_initialFailedAutoExitTime;
+    // The document generation each value read on demand was last read from.
+    quint64 m_bitrateSeen = 0;
+    quint64 m_extractionSeen = 0;
+    quint64 m_reviewSeen = 0;
+    quint64 m_whiteListSeen = 0;
+    quint64 m_notesSeen = 0;
+    quint64 m_policySeen = 0;
+    quint64 m_termsSeen = 0;
+    quint64 m_destinationsSeen = 0;
+    quint64 m_snsSeen = 0;
 };

@@ -240,13 +240,14 @@ void TVCProjector::ClearMultiview()
 
 void TVCProjector::RebuildMultiview()
 {
-    // Frames are drawn under the graphics lock: once it is taken here, no frame still reads the
-    // lists, and later ones skip while updating is set. The lists are rebuilt outside the lock,
-    // which creating sources and marking them shown must not hold.
+    // Frames are drawn under the graphics lock: once it has been taken here, no frame still reads
+    // the lists, and later ones skip while updating is set. The lists are cleared and rebuilt
+    // outside the lock: releasing a source takes the source list's lock, which the graphics
+    // thread holds while it ticks sources that wait for the graphics lock.
     updating = true;
     obs_enter_graphics();
-    ClearMultiview();
     obs_leave_graphics();
+    ClearMultiview();
 
     obs_video_info ovi {};
     obs_get_video_info(&ovi);

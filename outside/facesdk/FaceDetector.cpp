@@ -95,9 +95,25 @@ st_result_t FaceDetector::setParam(st_human_action_param_type type, float value)
         m_faceLimit = int(value);
         return ST_OK;
     case ST_HUMAN_ACTION_PARAM_SMOOTH_THRESHOLD:
+        if (m_model.segmentation) {
+            if (!(value >= 0.f && value <= 8192.f))
+                return ST_E_INVALIDARG;
+            m_maskLongSide = int(value);
+            return ST_OK;
+        }
         if (!(value >= 0.f && value <= 1.f))
             return ST_E_INVALIDARG;
         m_smooth = value;
+        return ST_OK;
+    case ST_HUMAN_ACTION_PARAM_BACKGROUND_FEATHER:
+        if (!(value >= 0.f && value <= 1.f))
+            return ST_E_INVALIDARG;
+        m_feather = value;
+        return ST_OK;
+    case ST_HUMAN_ACTION_PARAM_SEGMENT_MAX_INPUT:
+        if (!(value >= 0.f && value <= 16384.f))
+            return ST_E_INVALIDARG;
+        m_maxInput = int(value);
         return ST_OK;
     }
     return ST_E_INVALIDARG;
@@ -109,6 +125,8 @@ void FaceDetector::reset()
     m_previous.clear();
     m_faces.clear();
     m_nextId = 0;
+    m_cut.release();
+    m_mask.release();
 }
 
 st_result_t FaceDetector::detect(const unsigned char *image, st_pixel_format format, int width, int height,
@@ -126,28 +144,18 @@ st_result_t FaceDetector::detect(const unsigned char *image, st_pixel_format for
 
     std::lock_guard<std::mutex> guard(m_lock);
     m_faces.clear();
-    if (!(config & ST_MOBILE_FACE_DETECT))
+    const bool wantsMask = m_model.segmentation && (config & ST_MOBILE_SEG_BACKGROUND);
+    if (!(config & ST_MOBILE_FACE_DETECT) && !wantsMask)
         return ST_OK;
 
     cv::Mat gray;
     if (!grayFrom(image, format, width, height, stride, gray))
         return ST_E_INVALID_PIXEL_FORMAT;
-    // The search runs on a copy of fixed size, so the result hardly depends on the input's size.
-    const double toWork = double(m_model.workSize) / std::max(width, height);
+    if (m_model.segmentation)
+        return wantsMask ? segment(image, format, width, height, stride, gray, result) : ST_OK;
+    double toWork = 1.0;
     cv::Mat work;
-    cv::resize(gray, work, cv::Size(), toWork, toWork, toWork < 1.0 ? cv::INTER_AREA : cv::INTER_LINEAR);
-    cv::equalizeHist(work, work);
-
-    const int minSide = std::max(12, int(m_model.minFace * std::min(work.cols, work.rows)));
-    std::vector<cv::Rect> boxes;
-    for (int c = 0; c < m_cascadeCount && boxes.empty(); ++c)
-        m_faceCascades[c].detectMultiScale(work, boxes, m_model.scaleFactor, m_model.minNeighbors, 0,
-                                           cv::Size(minSide, minSide));
-    std::sort(boxes.begin(), boxes.end(), [](const cv::Rect &a, const cv::Rect &b) {
-        return a.area() != b.area() ? a.area() > b.area() : (a.x != b.x ? a.x < b.x : a.y < b.y);
-    });
-    if (int(boxes.size()) > m_faceLimit)
-        boxes.resize(size_t(m_faceLimit));
+    const std::vector<cv::Rect> boxes = findBoxes(gray, toWork, work);
 
     std::vector<st_mobile_face_t> faces;
     for (const auto &box : boxes)
@@ -164,6 +172,102 @@ st_result_t FaceDetector::detect(const unsigned char *image, st_pixel_format for
     m_faces = std::move(faces);
     result->p_faces = m_faces.empty() ? nullptr : m_faces.data();
     result->face_count = int(m_faces.size());
+    return ST_OK;
+}
+
+std::vector<cv::Rect> FaceDetector::findBoxes(const cv::Mat &gray, double &toWork, cv::Mat &work)
+{
+    // The search runs on a copy of fixed size, so the result hardly depends on the input's size.
+    toWork = double(m_model.workSize) / std::max(gray.cols, gray.rows);
+    cv::resize(gray, work, cv::Size(), toWork, toWork, toWork < 1.0 ? cv::INTER_AREA : cv::INTER_LINEAR);
+    cv::equalizeHist(work, work);
+    const int minSide = std::max(12, int(m_model.minFace * std::min(work.cols, work.rows)));
+    std::vector<cv::Rect> boxes;
+    for (int c = 0; c < m_cascadeCount && boxes.empty(); ++c)
+        m_faceCascades[c].detectMultiScale(work, boxes, m_model.scaleFactor, m_model.minNeighbors, 0,
+                                           cv::Size(minSide, minSide));
+    std::sort(boxes.begin(), boxes.end(), [](const cv::Rect &a, const cv::Rect &b) {
+        return a.area() != b.area() ? a.area() > b.area() : (a.x != b.x ? a.x < b.x : a.y < b.y);
+    });
+    if (int(boxes.size()) > m_faceLimit)
+        boxes.resize(size_t(m_faceLimit));
+    return boxes;
+}
+
+st_result_t FaceDetector::segment(const unsigned char *image, st_pixel_format format, int width, int height,
+                                  int stride, const cv::Mat &gray, st_mobile_human_action_t *result)
+{
+    // The mask's size: the input's, its longer side brought to the asked one.
+    int longSide = std::max(width, height);
+    if (m_maskLongSide > 0)
+        longSide = m_maskLongSide;
+    if (m_maxInput > 0)
+        longSide = std::min(longSide, m_maxInput);
+    const double toMask = double(longSide) / std::max(width, height);
+    const cv::Size maskSize(std::max(1, int(std::lround(width * toMask))), std::max(1, int(std::lround(height * toMask))));
+
+    double toWork = 1.0;
+    cv::Mat work;
+    const std::vector<cv::Rect> boxes = findBoxes(gray, toWork, work);
+    const cv::Rect *widest = nullptr;
+    for (const auto &box : boxes)
+        if (!widest || box.width > widest->width)
+            widest = &box;
+    if (!widest) {
+        // Nobody there: an empty mask, and the next person starts from the prior again.
+        m_cut.release();
+        m_mask = cv::Mat::zeros(maskSize, CV_8UC1);
+    } else {
+        cv::Mat colour;
+        const cv::Mat in(height, width, bytesPerPixel(format) == 4 ? CV_8UC4 : (bytesPerPixel(format) == 3 ? CV_8UC3 : CV_8UC1),
+                         const_cast<unsigned char *>(image), size_t(stride));
+        switch (format) {
+        case ST_PIX_FMT_BGRA8888: cv::cvtColor(in, colour, cv::COLOR_BGRA2BGR); break;
+        case ST_PIX_FMT_RGBA8888: cv::cvtColor(in, colour, cv::COLOR_RGBA2BGR); break;
+        case ST_PIX_FMT_RGB888: cv::cvtColor(in, colour, cv::COLOR_RGB2BGR); break;
+        case ST_PIX_FMT_BGR888: colour = in; break;
+        default: cv::cvtColor(in, colour, cv::COLOR_GRAY2BGR); break;
+        }
+        const double toCut = std::min(1.0, double(m_model.cutWidth) / width);
+        cv::Mat small;
+        cv::resize(colour, small, cv::Size(), toCut, toCut, toCut < 1.0 ? cv::INTER_AREA : cv::INTER_LINEAR);
+        const double k = toCut / toWork;
+        const cv::Rect frame(0, 0, small.cols, small.rows);
+        const cv::Rect face = cv::Rect(int(widest->x * k), int(widest->y * k), std::max(1, int(widest->width * k)),
+                                       std::max(1, int(widest->height * k))) & frame;
+        const int bodyWidth = int(face.width * 2.5);
+        const cv::Rect body = cv::Rect(face.x + face.width / 2 - bodyWidth / 2, face.y, bodyWidth, small.rows - face.y) & frame;
+
+        cv::Mat labels(small.size(), CV_8UC1, cv::Scalar(cv::GC_PR_BGD));
+        int rounds = m_model.iterations;
+        if (m_video && m_cut.size() == small.size()) {
+            // The last frame's person seeds this one.
+            labels.setTo(cv::GC_PR_FGD, (m_cut == cv::GC_FGD) | (m_cut == cv::GC_PR_FGD));
+            rounds = m_model.videoIterations;
+        } else {
+            labels(body).setTo(cv::GC_PR_FGD);
+        }
+        labels(face).setTo(cv::GC_FGD);
+        const int background = cv::countNonZero((labels == cv::GC_BGD) | (labels == cv::GC_PR_BGD));
+        if (background > 0) {
+            try {
+                cv::grabCut(small, labels, cv::Rect(), m_bgdModel, m_fgdModel, rounds, cv::GC_INIT_WITH_MASK);
+            } catch (const cv::Exception &) {
+                // Too few samples on one side: the prior stands.
+            }
+        }
+        m_cut = labels.clone();
+        cv::Mat person = ((labels == cv::GC_FGD) | (labels == cv::GC_PR_FGD));
+        cv::resize(person, m_mask, maskSize, 0, 0, cv::INTER_LINEAR);
+        const double sigma = m_feather * m_model.feather * maskSize.width;
+        if (sigma >= 0.3)
+            cv::GaussianBlur(m_mask, m_mask, cv::Size(), sigma);
+    }
+    if (!m_mask.isContinuous())
+        m_mask = m_mask.clone();
+    m_maskImage = {m_mask.data, ST_PIX_FMT_GRAY8, m_mask.cols, m_mask.rows, m_mask.cols};
+    m_segment = {&m_maskImage, widest ? 1.0f : 0.0f};
+    result->p_background = &m_segment;
     return ST_OK;
 }
 

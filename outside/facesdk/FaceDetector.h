@@ -1,5 +1,7 @@
 // One SDK handle: finds faces with OpenCV's cascades and fits the model's mean shape to
 // each. In video mode it keeps face ids across frames by box overlap and smooths the points.
+// A handle of a segmentation model cuts the person out instead: GrabCut seeded by a
+// head-and-shoulders prior around the widest face (in video mode by the last mask).
 #pragma once
 
 #include "FaceModel.h"
@@ -22,6 +24,11 @@ public:
     void reset();
 
 private:
+    // Face boxes in the working image (made here, toWork: its scale), largest first, at most the
+    // face limit.
+    std::vector<cv::Rect> findBoxes(const cv::Mat &gray, double &toWork, cv::Mat &work);
+    st_result_t segment(const unsigned char *image, st_pixel_format format, int width, int height, int stride,
+                        const cv::Mat &gray, st_mobile_human_action_t *result);
     st_mobile_face_t fit(const cv::Mat &gray, const cv::Mat &work, const cv::Rect &box, double toImage, int width, int height);
     // Eye centres in the working image, searched in the box turned by angle (degrees).
     bool findEyes(const cv::Mat &work, const cv::Rect &box, double angle, std::complex<double> &e0,
@@ -42,4 +49,14 @@ private:
     std::vector<st_mobile_face_t> m_faces;    // memory of the last result
     std::vector<st_mobile_face_t> m_previous; // video mode: faces of the last frame
     int m_nextId = 0;
+
+    // Segmentation.
+    int m_maskLongSide = 0; // 0: the input's size
+    float m_feather = 1.0f;
+    int m_maxInput = 0;
+    cv::Mat m_cut;          // GrabCut labels of the last frame, at the cut size
+    cv::Mat m_bgdModel, m_fgdModel;
+    cv::Mat m_mask;         // the result, GRAY8, continuous
+    st_image_t m_maskImage {};
+    st_mobile_segment_t m_segment {};
 };

@@ -26,9 +26,13 @@ st_result_t FaceModel::parse(const void *bytes, size_t size, FaceModel &out)
 {
     const auto *text = static_cast<const char *>(bytes);
     const nlohmann::json j = nlohmann::json::parse(text, text + size, nullptr, false);
-    if (!j.is_object() || j.value("format", "") != "talvo-face-model" || j.value("kind", "") != "face")
+    if (!j.is_object() || j.value("format", "") != "talvo-face-model")
+        return ST_E_INVALID_FILE_FORMAT;
+    const std::string kind = j.value("kind", "");
+    if (kind != "face" && kind != "segmentation")
         return ST_E_INVALID_FILE_FORMAT;
     FaceModel m;
+    m.segmentation = kind == "segmentation";
     try {
         const std::string folder = j.value("cascade_folder", "/usr/share/opencv4");
         for (const auto &c : j.at("cascades"))
@@ -39,6 +43,19 @@ st_result_t FaceModel::parse(const void *bytes, size_t size, FaceModel &out)
         m.minNeighbors = j.value("min_neighbors", m.minNeighbors);
         m.minFace = j.value("min_face", m.minFace);
         m.workSize = j.value("work_size", m.workSize);
+        if (m.segmentation) {
+            m.cutWidth = j.value("cut_width", m.cutWidth);
+            m.iterations = j.value("iterations", m.iterations);
+            m.videoIterations = j.value("video_iterations", m.videoIterations);
+            m.feather = j.value("feather", m.feather);
+            if (m.cascades.empty() || m.scaleFactor <= 1.0 || m.minNeighbors < 0 || m.minFace <= 0
+                || m.minFace >= 1 || m.workSize < 64 || m.workSize > 4096 || m.cutWidth < 32
+                || m.cutWidth > 4096 || m.iterations < 1 || m.videoIterations < 1 || m.feather < 0
+                || m.feather > 0.2)
+                return ST_E_INVALID_FILE_FORMAT;
+            out = std::move(m);
+            return ST_OK;
+        }
         const auto &eyes = j.at("eyes");
         const auto &shape = j.at("template");
         if (m.cascades.empty() || !eyes.is_array() || eyes.size() != 2 || !shape.is_array()

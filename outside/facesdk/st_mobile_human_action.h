@@ -52,10 +52,14 @@ typedef enum {
     ST_CLOCKWISE_ROTATE_270 = 3
 } st_rotate_type;
 
-// Parameters of st_mobile_human_action_setparam.
+// Parameters of st_mobile_human_action_setparam. A segmentation handle reads 1 as the mask's
+// longer side instead of the smoothing weight.
 typedef enum {
-    ST_HUMAN_ACTION_PARAM_FACE_LIMIT = 0,      // most faces reported, 1..32
-    ST_HUMAN_ACTION_PARAM_SMOOTH_THRESHOLD = 1 // video mode: weight of the new points, 0..1
+    ST_HUMAN_ACTION_PARAM_FACE_LIMIT = 0,       // most faces reported, 1..32
+    ST_HUMAN_ACTION_PARAM_SMOOTH_THRESHOLD = 1, // video mode: weight of the new points, 0..1
+    ST_HUMAN_ACTION_PARAM_BACKGROUND_MAX_SIZE = 1, // segmentation: the mask's longer side, pixels
+    ST_HUMAN_ACTION_PARAM_BACKGROUND_FEATHER = 8,  // segmentation: edge softening, 0..1
+    ST_HUMAN_ACTION_PARAM_SEGMENT_MAX_INPUT = 24   // segmentation: longest input side accepted
 } st_human_action_param_type;
 
 #define ST_MOBILE_FACE_POINTS 106
@@ -82,10 +86,20 @@ typedef struct {
     unsigned char reserved[200];                      // 1312
 } st_mobile_face_t;
 
+// An image the SDK hands out.
 typedef struct {
-    int width, height;
     unsigned char *data;
-} st_mobile_mask_t;
+    int pixel_format; // st_pixel_format
+    int width;
+    int height;
+    int stride;
+} st_image_t;
+
+// The person mask of a segmentation: GRAY8, 255 = person.
+typedef struct {
+    st_image_t *image;
+    float score;
+} st_mobile_segment_t;
 
 // One detection: 104 bytes. The memory it points to belongs to the handle and stays valid
 // until the handle's next detection, reset or destruction.
@@ -93,7 +107,7 @@ typedef struct {
     st_mobile_face_t *p_faces;        // 0
     int face_count;                   // 8
     unsigned char reserved1[52];      // 12
-    st_mobile_mask_t *p_background;   // 64
+    st_mobile_segment_t *p_background; // 64
     unsigned char reserved2[32];      // 72
 } st_mobile_human_action_t;
 

@@ -402,7 +402,8 @@ std::string ServicesApp::dataWithBase(const std::string &relative) const
     std::string text = fileOfData(relative);
     const std::pair<std::string, std::string> marks[] = {{"@ASSETS@", baseUrl() + "/res/assets"},
                                                          {"@PAGES@", baseUrl() + "/pages"},
-                                                         {"@BASE@", baseUrl()}};
+                                                         {"@BASE@", baseUrl()},
+                                                         {"@VERSION_KEY@", TVC_SERVICES_VERSION_KEY}};
     for (const auto &[mark, value] : marks) {
         for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + value.size()))
             text.replace(at, mark.size(), value);

@@ -192,6 +192,20 @@ HttpTestResponse KeltoShoppingStandIn::answer(const RecordedRequest &request)
         m_refusals << QString::fromLatin1(request.method + ' ' + request.path) + QStringLiteral(": ") + refusal;
         return HttpTestResponse::json(R"({"code":"UNAUTHORIZED"})", 401);
     }
+    // A script for "path?name=value&..." answers when the request has each of those query items.
+    for (auto it = m_scripts.cbegin(); it != m_scripts.cend(); ++it) {
+        const int mark = it.key().indexOf('?');
+        if (mark < 0 || it.key().left(mark) != request.method + ' ' + request.path)
+            continue;
+        bool all = true;
+        for (const QByteArray &item : it.key().mid(mark + 1).split('&')) {
+            const int equals = item.indexOf('=');
+            const QPair<QString, QString> wanted(QString::fromUtf8(item.left(equals)), QString::fromUtf8(item.mid(equals + 1)));
+            all = all && request.queryItems.contains(wanted);
+        }
+        if (all)
+            return HttpTestResponse::json(it.value().second, it.value().first);
+    }
     const auto scripted = m_scripts.constFind(request.method + ' ' + request.path);
     if (scripted != m_scripts.cend())
         return HttpTestResponse::json(scripted->second, scripted->first);

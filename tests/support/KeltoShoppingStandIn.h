@@ -56,7 +56,8 @@ public:
     // ---- what it answers (safe from any thread)
     // Every request not routed gets this answer, unchecked; nullopt answers as the service again.
     void answerAll(const std::optional<HttpTestResponse> &response);
-    // The answer of one method and path, checked as the service's own.
+    // The answer of one method and path, checked as the service's own; a path with
+    // "?name=value&..." answers only requests with those query items, before the plain path.
     void script(const QByteArray &method, const QByteArray &path, int status, const QByteArray &body);
     void clearScripts();
     // The "status" each poll of a broadcast reads ("READY" at first; "END", "BLOCK", "ABORT"...).

@@ -6,14 +6,15 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QList>
 #include <QStringList>
 
 namespace tvc::test {
 
-// The "message" of every line of the process's files under configFolder/TalvoCast/tracelog, in order.
-inline QStringList tracelogMessages(const QString &configFolder, qint64 pid)
+// Every line of the process's files under configFolder/TalvoCast/tracelog, in order.
+inline QList<QJsonObject> tracelogLines(const QString &configFolder, qint64 pid)
 {
-    QStringList found;
+    QList<QJsonObject> found;
     QDirIterator it(configFolder + QStringLiteral("/TalvoCast/tracelog"), {QStringLiteral("*-%1.jsonl").arg(pid)});
     while (it.hasNext()) {
         QFile file(it.next());
@@ -22,9 +23,18 @@ inline QStringList tracelogMessages(const QString &configFolder, qint64 pid)
         for (const QByteArray &raw : file.readAll().split('\n')) {
             const QJsonObject line = QJsonDocument::fromJson(raw).object();
             if (!line.isEmpty())
-                found << line.value(QStringLiteral("message")).toString();
+                found << line;
         }
     }
+    return found;
+}
+
+// The "message" of every line of the process's files, in order.
+inline QStringList tracelogMessages(const QString &configFolder, qint64 pid)
+{
+    QStringList found;
+    for (const QJsonObject &line : tracelogLines(configFolder, pid))
+        found << line.value(QStringLiteral("message")).toString();
     return found;
 }
 

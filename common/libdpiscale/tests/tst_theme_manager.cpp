@@ -78,7 +78,7 @@ void TestThemeManager::cssIndexNamesTheSheets()
     const int index = meta.indexOfEnumerator("CssIndex");
     QVERIFY(index >= 0);
     const QMetaEnum cssIndex = meta.enumerator(index);
-    QCOMPARE(cssIndex.keyCount(), 60);
+    QCOMPARE(cssIndex.keyCount(), 65);
     QCOMPARE(QByteArray(cssIndex.valueToKey(TVCThemeManager::Common)), QByteArray("Common"));
     QCOMPARE(QByteArray(cssIndex.valueToKey(TVCThemeManager::TVCDialogView)), QByteArray("TVCDialogView"));
     QCOMPARE(QByteArray(cssIndex.valueToKey(TVCThemeManager::QComboBox)), QByteArray("QComboBox"));
@@ -94,6 +94,8 @@ void TestThemeManager::cssIndexNamesTheSheets()
     QCOMPARE(QByteArray(cssIndex.valueToKey(77)), QByteArray("TVCLiveInfoFacebook"));
     QCOMPARE(QByteArray(cssIndex.valueToKey(86)), QByteArray("TVCCropImage"));
     QCOMPARE(QByteArray(cssIndex.valueToKey(51)), QByteArray("TVCKeltoShoppingUseTerm"));
+    QCOMPARE(QByteArray(cssIndex.valueToKey(53)), QByteArray("TVCShoppingHostChannel"));
+    QCOMPARE(QByteArray(cssIndex.valueToKey(111)), QByteArray("TVCLiveInfoKeltoShoppingLIVE"));
     QCOMPARE(cssIndex.keyToValue("CustomIndex"), 10000);
 }
 

@@ -256,7 +256,7 @@ void TestThemeSheets::cleanupTestCase()
 void TestThemeSheets::everyIndexHasItsSheet()
 {
     const QStringList names = sheetNames();
-    QCOMPARE(names.size(), 59);
+    QCOMPARE(names.size(), 64);
     for (const QString &name : names) {
         const QString raw = rawSheet(name);
         QVERIFY2(!raw.trimmed().isEmpty(), qPrintable(name));

@@ -151,7 +151,8 @@ TVCLiveInfoKeltoShoppingLIVE::TVCLiveInfoKeltoShoppingLIVE(TVCPlatformBase *plat
     imageScaleThread->setRunning(true);
     imageScaleThread->start(QThread::InheritPriority);
 
-    dpiHelper.setCss(this, QList<QByteArray>{"TVCDialogView", "TVCLiveInfoBase", "TVCLiveInfoKeltoShoppingLIVE"});
+    dpiHelper.setCss(this, {TVCThemeManager::TVCDialogView, TVCThemeManager::TVCLiveInfoBase,
+                            TVCThemeManager::TVCLiveInfoKeltoShoppingLIVE});
     dpiHelper.updateCssWithParent(this);
     setAttribute(Qt::WA_AlwaysShowToolTips);
     TVC_INFO(kModule, "%s", "Kelto Shopping LIVE liveinfo Will show");

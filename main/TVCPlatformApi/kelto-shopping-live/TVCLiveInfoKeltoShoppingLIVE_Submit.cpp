@@ -82,11 +82,15 @@ void TVCLiveInfoKeltoShoppingLIVE::on_rehearsalButton_clicked()
     flowStep("KeltoShopping liveinfo rehearsal button");
     submitAction = Rehearsal;
     const QPointer<TVCLiveInfoKeltoShoppingLIVE> self(this);
-    checkAndSubmit([self](bool ok) {
+    // The rehearsal of a real schedule gets a page of its own; the end gives the schedule its own back.
+    const QString scheduleUrl = currentInfo.broadcastEndUrl;
+    checkAndSubmit([self, scheduleUrl](bool ok) {
         if (!self || !ok)
             return;
-        if (!self->currentInfo.isInstantLiving && self->shopping)
+        if (!self->currentInfo.isInstantLiving && self->shopping) {
             self->shopping->backupPrepareInfo();
+            self->shopping->getPrepareInfoBackup().broadcastEndUrl = scheduleUrl;
+        }
         self->accept();
     });
 }

@@ -235,6 +235,8 @@ public:
         item->setObjectName(QLatin1String(name));
         item->setCheckable(true);
         item->setFocusPolicy(Qt::NoFocus);
+        // Inside the 40-pixel row with its frame.
+        item->setFixedHeight(36);
         return item;
     }
 

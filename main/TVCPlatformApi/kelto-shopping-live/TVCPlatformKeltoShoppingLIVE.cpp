@@ -428,7 +428,8 @@ void TVCPlatformKeltoShoppingLIVE::updateScheduleInfo(const API::TypeCallback &c
     API::updateScheduleInfo(
         this, scheduleId, scheduleBody(),
         [self, callback, scheduleId](Type type, const API::ScheduleInfo &schedule) {
-            if (self && type == Type::Success) {
+            // A reply without the schedule (an empty body) leaves the entry as it was.
+            if (self && type == Type::Success && schedule.id == scheduleId) {
                 for (API::ScheduleInfo &entry : self->liveInfoScheduleList)
                     if (entry.id == scheduleId) {
                         entry = schedule;

@@ -2,6 +2,7 @@
 // shopping configuration keeps of the answers.
 #include "TVCPlatformKeltoShoppingLIVE.h"
 
+#include "TVCAlertView.h"
 #include "TVCApplication.h"
 #include "TVCKeltoShoppingTermsDialogs.h"
 #include "TVCVarnoData.h"
@@ -9,6 +10,7 @@
 #include "log-setup.h"
 #include "tvc-version.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 #include <util/config-file.h>
@@ -47,17 +49,26 @@ QString TVCPlatformKeltoShoppingLIVE::versionKey()
 bool TVCPlatformKeltoShoppingLIVE::checkKeltoShoppingTermOfAgree(bool force)
 {
     const QString key = versionKey();
+    // A go-live that stops here tells the seller why; the channel's refresh stays quiet.
+    const auto missing = [force]() {
+        if (force)
+            TVCAlertView::warning(nullptr, QCoreApplication::translate("TVCPlatformKeltoShoppingLIVE", "Alert.Title"),
+                                  QCoreApplication::translate("TVCPlatformKeltoShoppingLIVE",
+                                                              "keltoshopping.use.term.missing"),
+                                  QDialogButtonBox::Ok, QDialogButtonBox::Ok);
+        return false;
+    };
     const QString termsUrl = TVCVarnoData::instance()->getShoppingTermsOfUse().value(key);
     if (termsUrl.isEmpty()) {
         TVC_INFO("PlatformService", "%s",
                  "TVCPlatformKeltoShoppingLIVE::checkKeltoShoppingTermOfAgreeKeltoShopping Term of Agree URL is Empty");
-        return false;
+        return missing();
     }
     const QString policyUrl = TVCVarnoData::instance()->getShoppingOperationPolicy().value(key);
     if (policyUrl.isEmpty()) {
         TVC_INFO("PlatformService", "%s",
                  "TVCPlatformKeltoShoppingLIVE::checkKeltoShoppingTermOfAgreeKeltoShopping Operation Policy URL is Empty");
-        return false;
+        return missing();
     }
     config_t *config = shoppingConfig();
     if (!config)

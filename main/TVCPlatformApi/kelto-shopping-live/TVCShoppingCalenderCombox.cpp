@@ -34,6 +34,18 @@ int scaled(QWidget *widget, int value)
 
 } // namespace
 
+QString tvc_shopping_month_title(const QDate &first, bool korean)
+{
+    const QString english = QLocale(QLocale::English).toString(first, QStringLiteral("MMMM yyyy"));
+    if (!korean)
+        return english;
+    const QStringList parts = QLocale(QLocale::Korean).toString(first, QLocale::LongFormat).split(QLatin1Char(' '));
+    if (parts.size() <= 2 || parts.at(0).size() <= 4 || parts.at(1).size() <= 1)
+        return english;
+    return QStringLiteral("%1<span style='font-weight:normal;'>%2</span> %3<span style='font-weight:normal;'>%4</span>")
+        .arg(parts.at(0).chopped(1), parts.at(0).right(1), parts.at(1).chopped(1), parts.at(1).right(1));
+}
+
 // ---- the calendar
 
 TVCShoppingCalenderWidget::TVCShoppingCalenderWidget(QWidget *parent, TVCDpiHelper dpiHelper) : QCalendarWidget(parent)
@@ -107,31 +119,45 @@ void TVCShoppingCalenderWidget::refresh()
 {
     const QDate first(yearShown(), monthShown(), 1);
     const QDate last = first.addDays(first.daysInMonth() - 1);
-    // Week rows that hold no day of the shown month are hidden.
+    // Week rows that hold no day of the shown month are hidden. The calendar places the first of
+    // the month in its first week row, unless that day falls on the first column: then the week
+    // before fills the first row.
     auto *table = qobject_cast<QTableView *>(tableView);
-    const int lead = (first.dayOfWeek() % 7); // Sunday first
-    const int rowsNeeded = (lead + first.daysInMonth() + 6) / 7;
-    if (table) {
-        for (int row = 1; row <= 6; ++row)
-            table->setRowHidden(row, row > rowsNeeded);
+    int firstCell = first.dayOfWeek() % 7; // Sunday first
+    if (firstCell == 0)
+        firstCell = 7;
+    const int lastCell = firstCell + first.daysInMonth() - 1;
+    int rowsShown = 0;
+    for (int row = 1; row <= 6; ++row) {
+        const int rowStart = (row - 1) * 7;
+        const bool holdsMonth = rowStart <= lastCell && rowStart + 6 >= firstCell;
+        rowsShown += holdsMonth ? 1 : 0;
+        if (table)
+            table->setRowHidden(row, !holdsMonth);
     }
-    const int width = 7 * scaled(this, 31) + 2 * scaled(this, 9);
-    const int tableHeight = scaled(this, 11) + (1 + rowsNeeded) * scaled(this, 26);
-    if (table)
+    const int column = scaled(this, 31);
+    const int rowHeight = scaled(this, 26);
+    const int width = 7 * column + 2 * scaled(this, 9);
+    const int tableHeight = scaled(this, 11) + (1 + rowsShown) * rowHeight;
+    if (table) {
+        const std::pair<QHeaderView *, int> sections[] = {{table->horizontalHeader(), column},
+                                                          {table->verticalHeader(), rowHeight}};
+        for (const auto &[header, size] : sections) {
+            header->setMaximumSectionSize(qMax(size, header->minimumSectionSize()));
+            header->setMinimumSectionSize(size);
+            header->setMaximumSectionSize(size);
+            header->setDefaultSectionSize(size);
+        }
         table->setFixedSize(width, tableHeight);
+    }
     topWidget->setFixedHeight(scaled(this, 43));
+    // The month buttons at their picture's size: wider ones would push the calendar past its width.
+    for (QPushButton *button : {leftButton, rightButton})
+        button->setFixedSize(scaled(this, 16), scaled(this, 16));
     setFixedSize(width, tableHeight + scaled(this, 43));
     emit sizeChanged(size());
 
-    QString title = QLocale(QLocale::English).toString(first, QStringLiteral("MMMM yyyy"));
-    if (isKorean()) {
-        const QStringList parts =
-            QLocale(QLocale::Korean).toString(first, QLocale::LongFormat).split(QLatin1Char(' '));
-        if (parts.size() > 2 && parts.at(0).size() > 4 && parts.at(1).size() > 1)
-            title = QStringLiteral("%1<span style='font-weight:normal;'>%2</span> %3<span style='font-weight:normal;'>%4</span>")
-                        .arg(parts.at(0).chopped(1), parts.at(0).right(1), parts.at(1).chopped(1), parts.at(1).right(1));
-    }
-    titleLabel->setText(title);
+    titleLabel->setText(tvc_shopping_month_title(first, isKorean()));
     setMinimumDate(qMax(first, earliestDate));
     setMaximumDate(last);
     if (chosenDate >= minimumDate() && chosenDate <= maximumDate())
@@ -173,7 +199,7 @@ TVCShoppingComboxMenu::TVCShoppingComboxMenu(QWidget *parent, TVCDpiHelper dpiHe
 {
     setObjectName(QStringLiteral("TVCShoppingComboxMenu"));
     setWindowFlags(Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
-    dpiHelper.setCss(this, QList<QByteArray>{"TVCShoppingComboxMenu", "TVCShoppingCalenderWidget"});
+    dpiHelper.setCss(this, {TVCThemeManager::TVCShoppingComboxMenu, TVCThemeManager::TVCShoppingCalenderWidget});
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);

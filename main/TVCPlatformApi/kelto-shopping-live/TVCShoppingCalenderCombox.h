@@ -101,3 +101,7 @@ private:
     TVCShoppingComboxMenu *menu = nullptr;
     QDate date;
 };
+
+// The calendar's month title for the month of `first`: "MMMM yyyy" in English; in Korean the
+// numbers of the long date form with its unit characters in normal weight (rich text).
+QString tvc_shopping_month_title(const QDate &first, bool korean);

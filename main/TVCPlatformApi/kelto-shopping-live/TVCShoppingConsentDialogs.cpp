@@ -70,7 +70,7 @@ TVCShoppingHostChannel::TVCShoppingHostChannel(QWidget *parent, TVCDpiHelper dpi
     row->addStretch(1);
     column->addLayout(row);
     QMetaObject::connectSlotsByName(this);
-    dpiHelper.setCss(this, QList<QByteArray>{"TVCShoppingHostChannel"});
+    dpiHelper.setCss(this, {TVCThemeManager::TVCShoppingHostChannel});
     setWindowTitle(text("Alert.Title"));
     dpiHelper.setFixedSize(this, QSize(410, 273));
     setResizeEnabled(false);
@@ -149,7 +149,7 @@ TVCShoppingRhythmicity::TVCShoppingRhythmicity(QWidget *parent, TVCDpiHelper dpi
     title->setProperty("lang", lang);
     subtitle->setProperty("lang", lang);
     QMetaObject::connectSlotsByName(this);
-    dpiHelper.setCss(this, QList<QByteArray>{"TVCShoppingRhythmicity"});
+    dpiHelper.setCss(this, {TVCThemeManager::TVCShoppingRhythmicity});
     setWindowTitle(text("Alert.Title"));
     const int height = lang == QLatin1String("ko-KR") ? 440 : lang == QLatin1String("id-ID") ? 500 : 474;
     dpiHelper.setFixedSize(this, QSize(410, height));

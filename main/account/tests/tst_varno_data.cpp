@@ -154,6 +154,54 @@ private slots:
         QFile::remove(fallbackPath());
     }
 
+    // A configuration that arrives after the first read replaces what the readers give: the
+    // cache rewritten (a later download), then an accepted reply.
+    void laterConfigurationIsRead()
+    {
+        const auto pages = [](const QString &terms) {
+            return QJsonObject{{QStringLiteral("KeltoShoppingLiveServiceTermsOfUse"), QJsonObject{{"v1", terms}}},
+                               {QStringLiteral("KeltoShoppingOperationPolicy"), QJsonObject{{"v1", terms + "/policy"}}},
+                               {QStringLiteral("KeltoShoppingLiveServiceNotes"), QJsonObject{{"v1", terms + "/notes"}}},
+                               {QStringLiteral("multiplePlatformMaxBitrate"), terms.size() * 1000}};
+        };
+        QFile::remove(cachePath());
+        writeFile(fallbackPath(), ::document(QStringLiteral("3.0.1")));
+        TVCVarnoData *data = TVCVarnoData::instance();
+        data->clearDocument();
+        data->initVarnoData();
+        QVERIFY(data->getShoppingTermsOfUse().isEmpty());
+
+        // The cache appears beside the fallback that was read.
+        writeFile(cachePath(), ::document(QStringLiteral("3.0.1"), pages(QStringLiteral("https://a.example"))));
+        QCOMPARE(data->getShoppingTermsOfUse().value("v1"), QStringLiteral("https://a.example"));
+        QCOMPARE(data->getShoppingOperationPolicy().value("v1"), QStringLiteral("https://a.example/policy"));
+        QCOMPARE(data->getMultiplePlatformMaxBitrate(), 17000);
+
+        // Rewritten with other pages: read again, every reader follows.
+        writeFile(cachePath(), ::document(QStringLiteral("3.0.1"), pages(QStringLiteral("https://bb.example"))));
+        QCOMPARE(data->getShoppingTermsOfUse().value("v1"), QStringLiteral("https://bb.example"));
+        QCOMPARE(data->getShoppingServiceNotes().value("v1"), QStringLiteral("https://bb.example/notes"));
+        QCOMPARE(data->getShoppingOperationPolicy().value("v1"), QStringLiteral("https://bb.example/policy"));
+        QCOMPARE(data->getMultiplePlatformMaxBitrate(), 18000);
+
+        // An accepted reply: its document, and the cache it writes is not read back over it.
+        const QString url = QStringLiteral("http://127.0.0.1:9/config");
+        data->setPendingRequestUrl(url);
+        data->onReplyResultData(200, url, ::document(QStringLiteral("3.0.1"), pages(QStringLiteral("https://ccc.example"))));
+        QCOMPARE(data->getShoppingTermsOfUse().value("v1"), QStringLiteral("https://ccc.example"));
+        QCOMPARE(data->getShoppingOperationPolicy().value("v1"), QStringLiteral("https://ccc.example/policy"));
+
+        // A reply of another version loads the fallback, which names no pages; the older cache
+        // stays unread.
+        data->onReplyResultData(200, url, ::document(QStringLiteral("9.9.9"), pages(QStringLiteral("https://d.example"))));
+        QVERIFY(data->getShoppingTermsOfUse().isEmpty());
+        QVERIFY(data->getShoppingOperationPolicy().isEmpty());
+        QCOMPARE(data->getMultiplePlatformMaxBitrate(), 10000);
+        QFile::remove(fallbackPath());
+        QFile::remove(cachePath());
+        data->clearDocument();
+    }
+
     void requestErrorForThePendingUrlOnly()
     {
         TVCVarnoData *data = TVCVarnoData::instance();

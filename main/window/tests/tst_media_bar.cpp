@@ -184,7 +184,7 @@ private slots:
         QTRY_COMPARE(text("timerLabel"), QStringLiteral("00:00:00"));
         QCOMPARE(text("durationLabel"), QStringLiteral("00:00:02"));
         QVERIFY(shown());
-        QVERIFY(!playButton()->property("playing").toBool());
+        QTRY_VERIFY(!playButton()->property("playing").toBool());
         // A click after the end starts it again.
         QTRY_VERIFY(bar()->isEnabled());
         QTest::mouseClick(playButton(), Qt::LeftButton);

@@ -15,6 +15,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 #include <QtTest>
@@ -447,6 +448,22 @@ private slots:
         QCOMPARE(config.object().value("win64").toObject().value("version").toString(), QString("3.0.1"));
         QCOMPARE(config.object().value("connection").toObject().value("apis").toObject().value("url").toString(),
                  m_services->baseUrl());
+        // The shopping terms, policy and notes: our own pages, named for the program's version.
+        QStringList keys;
+        for (const char *name : {"KeltoShoppingLiveServiceTermsOfUse", "KeltoShoppingOperationPolicy",
+                                 "KeltoShoppingLiveServiceNotes"}) {
+            const QJsonObject pages = config.object().value(QLatin1String(name)).toObject();
+            QCOMPARE(pages.size(), 1);
+            keys << pages.keys();
+            const QString page = pages.begin().value().toString();
+            QVERIFY2(page.startsWith(m_services->baseUrl() + "/pages/shopping-"), qPrintable(page));
+            const Answer served = send("GET", QUrl(page).path(), {}, {}, Signing::None);
+            QCOMPARE(served.status, 200);
+            QVERIFY2(served.body.contains("<h1>"), name);
+        }
+        QCOMPARE(keys.count(keys.first()), 3);
+        QVERIFY2(QRegularExpression(QStringLiteral("^v\\d+\\.\\d+\\.\\d+$")).match(keys.first()).hasMatch(),
+                 qPrintable(keys.first()));
     }
 
     // The module "reaction": its catalogue in the categories, groups with their stickers, each

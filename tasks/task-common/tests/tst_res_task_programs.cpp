@@ -1,6 +1,7 @@
 // The two resource task programs as their parent sees them: started through the task link with a
 // private user folder pointing at the local services, which serve the policy library.
 
+#include "HttpTestServer.h"
 #include "ServicesStandIn.h"
 #include "TaskProcess.h"
 #include "TestEnvironment.h"
@@ -66,6 +67,9 @@ private slots:
     void withoutSessionNothingReachesTheParent();
     void checkPutsThePolicyLibraryInPlaceAndDownloadTakesItsList();
     void downloadOfNothingEndsAtOnce();
+    void threeResourcesGiveWholeThirds();
+    void countryCodeOnEveryLine_data();
+    void countryCodeOnEveryLine();
 
 private:
     tvc::test::ServicesStandIn m_services;
@@ -127,6 +131,74 @@ void TestResTaskPrograms::downloadOfNothingEndsAtOnce()
     QCOMPARE(run.exitCode, 0);
     QVERIFY(run.reported);
     QCOMPARE(run.progress, (QList<QPair<int, QString>>{{100, QStringLiteral("resDownload")}}));
+}
+
+void TestResTaskPrograms::threeResourcesGiveWholeThirds()
+{
+    tvc::test::HttpTestServer server;
+    QVERIFY(server.start());
+    const QString folder = tvc::test::TestEnvironment::userFolder() + QStringLiteral("/thirds");
+    QDir(folder).removeRecursively();
+    QVERIFY(QDir().mkpath(folder));
+    QVariantList items;
+    for (int i = 0; i < 3; ++i) {
+        const QByteArray path = "/res/" + QByteArray::number(i) + ".png";
+        // Spread out, so that the program's polling mostly sees each download end on its own.
+        server.route("GET", path, tvc::test::HttpTestResponse::ok("png-" + QByteArray::number(i), "image/png").delayed(i * 400));
+        items << QVariantMap{{QStringLiteral("type"), QStringLiteral("png")},
+                             {QStringLiteral("resource_url"), server.urlString(QString::fromLatin1(path))},
+                             {QStringLiteral("resource_path"), folder + QStringLiteral("/%1.png").arg(i)}};
+    }
+    const QHash<QString, QVariant> attrs{{QStringLiteral("resCheck"), QVariantHash{{QStringLiteral("stickers"), items}}}};
+
+    const TaskRun run = runTask(QStringLiteral(RES_DOWNLOAD_PROGRAM), {QStringLiteral("--talvo-session=s-3")}, attrs);
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(run.reported);
+    QVERIFY(run.result.isEmpty());
+    // Whole percents of three (33, 66), each at most once and rising, then 100 twice: the last
+    // change and the end.
+    QVERIFY(run.progress.size() >= 2);
+    QCOMPARE(run.progress.mid(run.progress.size() - 2),
+             (QList<QPair<int, QString>>{{100, QStringLiteral("resDownload")}, {100, QStringLiteral("resDownload")}}));
+    int last = 0;
+    for (const auto &step : run.progress.mid(0, run.progress.size() - 2)) {
+        QVERIFY2(step.first == 33 || step.first == 66, qPrintable(QString::number(step.first)));
+        QVERIFY(step.first > last);
+        last = step.first;
+    }
+    for (int i = 0; i < 3; ++i) {
+        QFile file(folder + QStringLiteral("/%1.png").arg(i));
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+        QCOMPARE(file.readAll(), "png-" + QByteArray::number(i));
+    }
+}
+
+void TestResTaskPrograms::countryCodeOnEveryLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("gcc");
+    QTest::newRow("given") << QStringList{QStringLiteral("--talvo-session=s-4"), QStringLiteral("--gcc=KR")}
+                           << QStringLiteral("KR");
+    QTest::newRow("absent") << QStringList{QStringLiteral("--talvo-session=s-4")} << QString();
+}
+
+void TestResTaskPrograms::countryCodeOnEveryLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, gcc);
+    const TaskRun run = runTask(QStringLiteral(RES_DOWNLOAD_PROGRAM), arguments);
+    QCOMPARE(run.exitCode, 0);
+    const QList<QJsonObject> lines = tvc::test::tracelogLines(tvc::test::TestEnvironment::root() + QStringLiteral("/config"), run.pid);
+    QVERIFY(lines.size() > 1);
+    for (const QJsonObject &line : lines) {
+        // The session's first record is written as the log opens, before any field is set.
+        if (line.value(QStringLiteral("type")).toString() == QLatin1String("session")
+            && line.value(QStringLiteral("fields")).toObject().value(QStringLiteral("event")).toString() == QLatin1String("start"))
+            continue;
+        const QByteArray text = QJsonDocument(line).toJson(QJsonDocument::Compact);
+        QVERIFY2(line.value(QStringLiteral("gcc")).toString() == gcc, text.constData());
+        QVERIFY2(line.contains(QStringLiteral("gcc")) == !gcc.isEmpty(), text.constData());
+    }
 }
 
 TVC_TEST_GUILESS_MAIN(TestResTaskPrograms)

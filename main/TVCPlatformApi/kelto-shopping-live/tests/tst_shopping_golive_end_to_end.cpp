@@ -1,12 +1,13 @@
-// A shopping-live broadcast in the real studio under X: first run (studio mode) with a portrait
-// output, the local services, nginx and the shopping-live stand-in on free ports, the record a
-// seller's sign-in leaves. The store's refresh reads the seller; the go-live opens the live-info
-// dialog with the seller's standby image, description, category and product; the seller adds one
-// product from each page of the product dialog (Recent, My store, Search) and fixes one; OK uploads
-// the image, asks the host-channel consent (agreed) and creates the broadcast (signed, checked by
-// the stand-in); the follower notification is declined; the stream goes to the reply's publish URL. When the service says
-// END the stream stops, the user is told and the broadcast is stopped on the service. The
-// dialog's, the consent's and the push question's screenshots are left beside the test programs.
+// Shopping-live broadcasts in the real studio under X: first run (studio mode) with a portrait
+// output, the local services (their remote configuration in the cache, as a launcher leaves it),
+// nginx and the shopping-live stand-in on free ports, the record a seller's sign-in leaves. The
+// store's refresh reads the seller, who agrees to the terms and reads the notes (the services'
+// pages in real browser views). Then: a new broadcast goes live (a product added from each page
+// of the product dialog and one fixed, image upload, host-channel
+// consent, signed create, follower notification declined, stream to the reply's publish URL,
+// a product removed while live, stopped when the service says END); a rehearsal of a schedule from a two-page menu, edited
+// while live and saved to the schedule at the finish; a real schedule goes live (upload, PUT,
+// PATCH) and is stopped when the service ends it. Screenshots are left beside the test programs.
 #include "GoLiveStudio.h"
 #include "KeltoShoppingTestChannel.h"
 #include "LiveInfoDriver.h"
@@ -19,27 +20,36 @@
 #include "TVCKeltoShoppingLIVEDataManager.h"
 #include "TVCKeltoShoppingLIVEProductDialogView.h"
 #include "TVCKeltoShoppingLIVEProductItemView.h"
+#include "TVCLiveInfoBase.h"
 #include "TVCLiveInfoKeltoShoppingLIVE.h"
 #include "TVCLiveInfoKeltoShoppingLIVEProductItemView.h"
 #include "TVCLiveInfoKeltoShoppingLIVEProductList.h"
 #include "TVCPlatformKeltoShoppingLIVE.h"
 #include "TVCPlatformTalvo.h"
 #include "TVCScheduleComboBox.h"
+#include "TVCThumbnailButton.h"
 #include "TVCApplication.h"
 #include "TVCSyncServerManager.h"
 #include "TVCTranslator.h"
 
 #include <QDateTime>
+#include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QEventLoop>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPushButton>
+#include <QScreen>
 #include <QtTest>
 
 #include <util/config-file.h>
+
+#include <memory>
 
 using tvc::test::GoLiveStudio;
 using tvc::test::KeltoShoppingStandIn;
@@ -50,8 +60,44 @@ namespace {
 constexpr qint64 kLiveMs = 8000;
 const QString kTitle = QStringLiteral("Winter coats, live");
 const QString kLivingId = QStringLiteral("b-500");
-const char *kTerms = "https://shop.example/terms";
-const char *kPolicy = "https://shop.example/policy";
+
+// The services' remote configuration where the studio reads it, as the launcher leaves it.
+bool seedRemoteConfiguration(const tvc::test::ServicesStandIn &services, const QString &path)
+{
+    QNetworkAccessManager manager;
+    QNetworkReply *reply = manager.get(QNetworkRequest(QUrl(services.baseUrl() + "/talvo_pc/config/varno.json")));
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    reply->deleteLater();
+    const QByteArray body = reply->readAll();
+    QFile file(path);
+    return reply->error() == QNetworkReply::NoError && body.contains("KeltoShoppingLiveServiceTermsOfUse")
+           && QDir().mkpath(QFileInfo(path).absolutePath()) && file.open(QIODevice::WriteOnly)
+           && file.write(body) == body.size();
+}
+
+// The browser views of a sheet that show their page with some text painted on screen (each view is held
+// back until its page loaded).
+int paintedPages(QWidget *sheet)
+{
+    int painted = 0;
+    for (QWidget *child : sheet->findChildren<QWidget *>()) {
+        if (!child->inherits("QWebEngineView") || !child->isVisible())
+            continue;
+        // As the screen shows it: the screenshot that follows has the same.
+        const QPoint at = child->mapToGlobal(QPoint());
+        const QImage page =
+            QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), child->width(), child->height()).toImage();
+        const QRgb ground = page.pixel(0, 0);
+        int differing = 0;
+        for (int y = 0; y < page.height(); y += 2)
+            for (int x = 0; x < page.width(); x += 2)
+                differing += qAbs(qGray(page.pixel(x, y)) - qGray(ground)) > 60 ? 1 : 0;
+        painted += differing > 50 ? 1 : 0;
+    }
+    return painted;
+}
 
 // The live-info dialog gets its title and OK; the follower question is answered No (with a
 // screenshot); every other box is closed and its texts kept.
@@ -61,6 +107,8 @@ public:
     bool pushShot = false;
     bool consentShot = false;
     bool okQueued = false;
+    int termsSheets = 0;
+    int notesSheets = 0;
     bool productsShot = false;
     bool addQueued = false;
     bool productsChosen = false;
@@ -108,7 +156,26 @@ protected:
     bool answerOther(QWidget *modal, const QString &text) override
     {
         if (auto *products = qobject_cast<TVCKeltoShoppingLIVEProductDialogView *>(modal)) {
+            others.removeLast(); // expected, not a stray box
             pick(products);
+            return true;
+        }
+        const bool terms = modal->objectName() == QLatin1String("TVCKeltoShoppingUseTerm");
+        if (terms || modal->objectName() == QLatin1String("TVCKeltoShoppingNotice")) {
+            // Expected, not a stray box; answered once their pages show.
+            others.removeLast();
+            if (paintedPages(modal) < (terms ? 2 : 1))
+                return true;
+            if (terms) {
+                ++termsSheets;
+                save("shopping-live-terms.png");
+                modal->findChild<QCheckBox *>(QStringLiteral("allSelectedCheckBox"))->setChecked(true);
+                modal->findChild<QPushButton *>(QStringLiteral("confirmButton"))->click();
+            } else {
+                ++notesSheets;
+                save("shopping-live-notes.png");
+                modal->findChild<QPushButton *>(QStringLiteral("closeButton"))->click();
+            }
             return true;
         }
         if (modal->objectName() == QLatin1String("TVCShoppingHostChannel")) {
@@ -159,7 +226,7 @@ private:
 
 
 // The live-info dialog while live: once its products have loaded, one is removed, then OK.
-class LiveEditDriver : public tvc::test::LiveInfoDriver {
+class ProductEditDriver : public tvc::test::LiveInfoDriver {
 public:
     bool removed = false;
     bool okQueued = false;
@@ -185,12 +252,16 @@ protected:
     }
 };
 
-// The second broadcast: a schedule chosen from the menu, its title changed, then Rehearsal.
+// The second broadcast: a schedule chosen from the menu (filled from two pages), its title
+// changed, then Rehearsal.
 class RehearsalDriver : public tvc::test::LiveInfoDriver {
 public:
     bool menuAsked = false;
     bool chosen = false;
     bool rehearsalQueued = false;
+    bool menuShot = false;
+    QStringList menuIds;
+    QString dateText;
 
 protected:
     bool isDriven(QWidget *modal) const override { return qobject_cast<TVCLiveInfoKeltoShoppingLIVE *>(modal); }
@@ -207,8 +278,11 @@ protected:
         }
         if (!chosen) {
             const auto &items = dialog->getScheduleItems();
-            if (items.empty() || items.front().id != QLatin1String("s-9"))
+            if (items.size() < 4)
                 return;
+            for (const auto &item : items)
+                menuIds << item.id;
+            menuShot = screenshot(QStringLiteral(TVC_TEST_OUTPUT_DIR "/shopping-live-schedule-menu.png"));
             chosen = true;
             dialog->findChild<TVCScheduleCombox *>(QStringLiteral("scheCombox"))->hideScheduleMenu();
             dialog->scheduleItemClick(QStringLiteral("s-9"));
@@ -219,9 +293,105 @@ protected:
         if (!rehearsal->isEnabled() || !dialog->isScheduleModified())
             return;
         shot = screenshot(QStringLiteral(TVC_TEST_OUTPUT_DIR "/shopping-live-info-schedule.png"));
+        dateText = dialog->findChild<QPushButton *>(QStringLiteral("yearButton"))->text();
         rehearsalQueued = true;
         pressed = true;
         QTimer::singleShot(0, dialog, [rehearsal]() { rehearsal->click(); });
+    }
+};
+
+// The dialog opened while the rehearsal runs: a new title and OK; at the finish, the question
+// whether the schedule takes the rehearsal's details is answered Yes.
+class LiveEditDriver : public tvc::test::LiveInfoDriver {
+public:
+    bool okQueued = false;
+    bool saveAnswered = false;
+    QString dateText;
+
+protected:
+    bool isDriven(QWidget *modal) const override { return qobject_cast<TVCLiveInfoKeltoShoppingLIVE *>(modal); }
+
+    void step(QDialog *modal) override
+    {
+        auto *dialog = static_cast<TVCLiveInfoKeltoShoppingLIVE *>(modal);
+        auto *title = dialog->findChild<QLineEdit *>(QStringLiteral("lineEditTitle"));
+        if (dialog->getIsLoading() || okQueued)
+            return;
+        if (title->text() != QLatin1String("Edited while live")) {
+            title->setText(QStringLiteral("Edited while live"));
+            return;
+        }
+        shot = screenshot(QStringLiteral(TVC_TEST_OUTPUT_DIR "/shopping-live-info-living.png"));
+        dateText = dialog->findChild<QPushButton *>(QStringLiteral("yearButton"))->text();
+        okQueued = true;
+        QTimer::singleShot(0, dialog, [this, dialog]() { pressOk(dialog); });
+    }
+
+    bool answerOther(QWidget *modal, const QString &text) override
+    {
+        auto *buttons = modal->findChild<QDialogButtonBox *>();
+        if (!text.contains(QLatin1String("changed the broadcast's details")) || !buttons
+            || !buttons->button(QDialogButtonBox::Yes))
+            return false;
+        saveAnswered = true;
+        buttons->button(QDialogButtonBox::Yes)->click();
+        return true;
+    }
+};
+
+// Go live on a real schedule from the menu: a new title and standby image, OK; the host-channel
+// consent is agreed and the follower notification declined.
+class ScheduleLiveDriver : public tvc::test::LiveInfoDriver {
+public:
+    QString image;
+    bool chosen = false;
+    bool menuAsked = false;
+    bool okQueued = false;
+    bool consentAgreed = false;
+
+protected:
+    bool isDriven(QWidget *modal) const override { return qobject_cast<TVCLiveInfoKeltoShoppingLIVE *>(modal); }
+
+    void step(QDialog *modal) override
+    {
+        auto *dialog = static_cast<TVCLiveInfoKeltoShoppingLIVE *>(modal);
+        if (dialog->getIsLoading() || okQueued)
+            return;
+        if (!menuAsked) {
+            menuAsked = true;
+            dialog->scheduleButtonClicked();
+            return;
+        }
+        if (!chosen) {
+            const auto &items = dialog->getScheduleItems();
+            if (items.empty() || items.front().id != QLatin1String("s-7"))
+                return;
+            chosen = true;
+            dialog->findChild<TVCScheduleCombox *>(QStringLiteral("scheCombox"))->hideScheduleMenu();
+            dialog->scheduleItemClick(QStringLiteral("s-7"));
+            dialog->findChild<QLineEdit *>(QStringLiteral("lineEditTitle"))->setText(QStringLiteral("Autumn coats"));
+            dialog->findChild<TVCSelectImageButton *>()->setImagePath(image);
+            return;
+        }
+        auto *ok = dialog->findChild<QPushButton *>(QStringLiteral("okButton"));
+        if (!ok->isEnabled() || !dialog->isScheduleModified())
+            return;
+        okQueued = true;
+        QTimer::singleShot(0, dialog, [this, dialog]() { pressOk(dialog); });
+    }
+
+    bool answerOther(QWidget *modal, const QString &text) override
+    {
+        if (modal->objectName() == QLatin1String("TVCShoppingHostChannel")) {
+            consentAgreed = true;
+            modal->findChild<QPushButton *>(QStringLiteral("agreeButton"))->click();
+            return true;
+        }
+        auto *buttons = modal->findChild<QDialogButtonBox *>();
+        if (!text.contains(QLatin1String("followers")) || !buttons || !buttons->button(QDialogButtonBox::No))
+            return false;
+        buttons->button(QDialogButtonBox::No)->click();
+        return true;
     }
 };
 
@@ -237,6 +407,7 @@ class tst_shopping_golive_end_to_end : public QObject {
     TVCTranslator m_translator;
     QTemporaryDir m_dir;
     QString m_image;
+    QString m_uuid;
 
 private slots:
     void initTestCase()
@@ -248,22 +419,9 @@ private slots:
         QVERIFY(GoLiveStudio::useServices(m_services));
         const QString user = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/TalvoCast");
         QVERIFY(m_shop.writeServiceSettings(user + QStringLiteral("/services.ini")));
+        QVERIFY(seedRemoteConfiguration(m_services, user + QStringLiteral("/user/varno.json")));
         QCoreApplication::installTranslator(&m_translator);
         QVERIFY(m_studio.start());
-
-        // The terms were agreed before; the service notes are none.
-        const QString key = TVCPlatformKeltoShoppingLIVE::versionKey();
-        QFile varno(user + QStringLiteral("/user/varno.json"));
-        QVERIFY(QDir().mkpath(QFileInfo(varno).absolutePath()) && varno.open(QIODevice::WriteOnly));
-        varno.write(QJsonDocument(QJsonObject{{"KeltoShoppingLiveServiceTermsOfUse", QJsonObject{{key, kTerms}}},
-                                              {"KeltoShoppingOperationPolicy", QJsonObject{{key, kPolicy}}}})
-                        .toJson());
-        varno.close();
-        config_t *shopping = TVCApplication::Get()->ShoppingConfig();
-        config_set_bool(shopping, "UseTermMessageInfo", "UseTermClickConfirmInfo", true);
-        config_set_bool(shopping, "UseTermMessageInfo", "UseTermShowInfo", true);
-        config_set_string(shopping, "UseTermMessageInfo", "UseTermURLInfo", kTerms);
-        config_set_string(shopping, "UseTermMessageInfo", "OperationPolicyURLInfo", kPolicy);
 
         // The service's categories and its two-step image upload.
         m_shop.script("GET", "/v1/categories", 200,
@@ -309,6 +467,7 @@ private slots:
         for (auto it = signIn.cbegin(); it != signIn.cend(); ++it)
             record.insert(it.key(), it.value());
         const QString uuid = record.value(channel_data::g_channelUUID).toString();
+        m_uuid = uuid;
         store->addChannelInfo(record, true);
         QVERIFY(waitFor([store, uuid]() { return store->getCurrentSelectedChannels().contains(uuid) && store->isIdle(); },
                         tvc::test::kGoLivePatienceMs));
@@ -318,6 +477,19 @@ private slots:
         QVERIFY2(waitFor([store, uuid]() {
             return store->getChannelInfo(uuid).value(channel_data::g_nickName).toString() == QLatin1String("Stand-in Seller");
         }, tvc::test::kGoLivePatienceMs), qPrintable(driver.others.join(QLatin1Char('|'))));
+        // A new seller: the terms, then the notes, each with the services' own pages.
+        QVERIFY2(waitFor([&driver]() { return driver.termsSheets == 1 && driver.notesSheets == 1; },
+                         tvc::test::kGoLivePatienceMs),
+                 qPrintable(driver.others.join(QLatin1Char('|'))));
+        const QString pages = m_services.baseUrl() + QStringLiteral("/pages/shopping-");
+        config_t *shopping = TVCApplication::Get()->ShoppingConfig();
+        QVERIFY(config_get_bool(shopping, "UseTermMessageInfo", "UseTermClickConfirmInfo"));
+        QCOMPARE(QString::fromUtf8(config_get_string(shopping, "UseTermMessageInfo", "UseTermURLInfo")),
+                 pages + QStringLiteral("terms.html"));
+        QCOMPARE(QString::fromUtf8(config_get_string(shopping, "UseTermMessageInfo", "OperationPolicyURLInfo")),
+                 pages + QStringLiteral("policy.html"));
+        QCOMPARE(QString::fromUtf8(config_get_string(shopping, "PrecautionMessageInfo", "PrecautionUrlInfo")),
+                 pages + QStringLiteral("notes.html"));
         QVERIFY2(driver.others.isEmpty(), qPrintable(driver.others.join(QLatin1Char('|')) + m_shop.requestLines().join(QLatin1Char(','))
                                                      + m_shop.refusals().join(QLatin1Char(','))));
 
@@ -366,6 +538,9 @@ private slots:
         QVERIFY(driver.dialogShot);
         QVERIFY(driver.consentShot);
         QVERIFY(driver.pushShot);
+        // Agreed already: the go-live's own checks ask nothing again.
+        QCOMPARE(driver.termsSheets, 1);
+        QCOMPARE(driver.notesSheets, 1);
 
         // One signed broadcast made now, with the dialog's title; no notification was asked for.
         const auto made = m_shop.requestsTo("/v1/broadcast", "POST");
@@ -403,7 +578,7 @@ private slots:
 
         // While live the seller removes a product: OK sends the rest with the update.
         {
-            LiveEditDriver edit;
+            ProductEditDriver edit;
             QCOMPARE(shop->showLiveInfo(nullptr), 1);
             QVERIFY(edit.removed);
             const auto updates = m_shop.requestsTo("/v1/broadcast/" + kLivingId.toUtf8() + "/edit", "PUT");
@@ -444,8 +619,10 @@ private slots:
         QVERIFY2(seconds > kLiveMs / 2000.0 && seconds < 60, qPrintable(QString::number(seconds)));
     }
 
-    // A rehearsal of a real schedule picked from the menu: the changed schedule is saved (PUT),
-    // then the rehearsal made now as "TEST"; its stream reaches nginx and is a real recording.
+    // A rehearsal of a real schedule picked from the menu of two pages: the changed schedule is
+    // saved (PUT), then the rehearsal made now as "TEST"; its stream reaches nginx and is a real
+    // recording. The title edited while live goes to the running broadcast (PUT); at the finish
+    // the seller has it saved to the schedule too (PUT), which gets its share address back.
     void rehearsalOfSchedule()
     {
         const qint64 start = (QDateTime::currentSecsSinceEpoch() + 86400) / 60 * 60;
@@ -467,15 +644,32 @@ private slots:
                                        {"productNo", 12}, {"key", "k12"}, {"accountNo", 5501}, {"productName", "Coat"},
                                        {"isMinorPurchasable", true}})}}};
         m_shop.api().route("GET", "/img/s9.png", tvc::test::HttpTestResponse::ok(tvc::test::standInPng(72, 128, 20), "image/png"));
-        m_shop.script("GET", "/v1/schedules", 200,
-                      QJsonDocument(QJsonObject{{"list", QJsonArray{schedule}}, {"page", 1}, {"totalCount", 1}}).toJson());
+        // Three more, later, on the first page; the one to pick on the second.
+        QJsonArray first;
+        for (int i = 1; i <= 3; ++i) {
+            QJsonObject later = schedule;
+            later.insert("id", QStringLiteral("s-%1").arg(i));
+            later.insert("title", QStringLiteral("Later %1").arg(i));
+            later.insert("expectedStartDate", QDateTime::fromSecsSinceEpoch(start + i * 86400, Qt::OffsetFromUTC, 9 * 3600)
+                                                  .toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")));
+            first.append(later);
+        }
+        m_shop.script("GET", "/v1/schedules?pageNum=1", 200,
+                      QJsonDocument(QJsonObject{{"list", first}, {"page", 1}, {"totalCount", 21}}).toJson());
+        m_shop.script("GET", "/v1/schedules?pageNum=2", 200,
+                      QJsonDocument(QJsonObject{{"list", QJsonArray{schedule}}, {"page", 2}, {"totalCount", 21}}).toJson());
         const int postsBefore = m_shop.requestsTo("/v1/broadcast", "POST").size();
         m_shop.setNextLivingId(QStringLiteral("b-501"));
         m_shop.setLivingStatus(QStringLiteral("READY"));
-        RehearsalDriver driver;
+        auto rehearsalDriver = std::make_unique<RehearsalDriver>();
+        RehearsalDriver &driver = *rehearsalDriver;
         GoLiveStudio::requestLive();
         QVERIFY2(GoLiveStudio::waitForStatus(TVCPlatformApi::Living), qPrintable(driver.others.join(QLatin1Char('|'))));
         QVERIFY(driver.shot);
+        QVERIFY(driver.menuShot);
+        QCOMPARE(driver.menuIds.size(), 4);
+        QCOMPARE(driver.menuIds.first(), QStringLiteral("s-9"));
+        QVERIFY(!m_shop.requestsTo("/v1/schedules").isEmpty());
         const auto saved = m_shop.requestsTo("/v1/broadcast/s-9/edit", "PUT");
         QCOMPARE(saved.size(), 1);
         QCOMPARE(QJsonDocument::fromJson(saved.first().body).object().value("title").toString(), QStringLiteral("Rehearsal coats"));
@@ -485,8 +679,92 @@ private slots:
         const QString key = QStringLiteral("shop-key-b-501");
         QVERIFY(waitFor([this, &key]() { return QFileInfo(m_nginx.recordingOf(key)).size() > 100000; },
                         tvc::test::kGoLivePatienceMs));
+        QVERIFY2(driver.others.isEmpty(), qPrintable(driver.others.join(QLatin1Char('|'))));
+        const QString scheduleDate = driver.dateText;
+        QVERIFY(!scheduleDate.isEmpty());
+        rehearsalDriver.reset();
+
+        LiveEditDriver editor;
+        QCOMPARE(showLiveInfo(GoLiveStudio::store()->getChannelInfo(m_uuid), m_studio.main), 1);
+        QVERIFY(editor.shot);
+        // The schedule's own start, though the service's reply to its edit held no schedule.
+        QCOMPARE(editor.dateText, scheduleDate);
+        const auto edits = m_shop.requestsTo("/v1/broadcast/b-501/edit", "PUT");
+        QCOMPARE(edits.size(), 1);
+        QCOMPARE(QJsonDocument::fromJson(edits.first().body).object().value("title").toString(),
+                 QStringLiteral("Edited while live"));
+        QCOMPARE(m_shop.requestsTo("/v1/broadcast/s-9/edit", "PUT").size(), 1);
+
         GoLiveStudio::requestFinish();
         QVERIFY(GoLiveStudio::waitForRest());
+        QVERIFY2(editor.saveAnswered, qPrintable(editor.others.join(QLatin1Char('|'))));
+        QVERIFY(waitFor([this]() { return m_shop.requestsTo("/v1/broadcast/s-9/edit", "PUT").size() == 2; }, 20000));
+        QCOMPARE(QJsonDocument::fromJson(m_shop.requestsTo("/v1/broadcast/s-9/edit", "PUT").last().body)
+                     .object()
+                     .value("title")
+                     .toString(),
+                 QStringLiteral("Edited while live"));
+        QVERIFY2(waitFor([this]() {
+            return GoLiveStudio::store()->getChannelInfo(m_uuid).value(channel_data::g_shareUrl).toString()
+                   == QLatin1String("https://shop.example/view/s-9");
+        }, 20000), qPrintable(GoLiveStudio::store()->getChannelInfo(m_uuid).value(channel_data::g_shareUrl).toString()));
+        QVERIFY2(m_shop.refusals().isEmpty(), qPrintable(m_shop.refusals().join(QLatin1Char('|'))));
+        QString why;
+        QVERIFY2(tvc::test::hasH264AndAac(tvc::test::probeStreams(m_nginx.recordingOf(key)), 720, 1280, &why), qPrintable(why));
+    }
+
+    // Go live on a real schedule with a new title and standby image: the image goes up in two
+    // steps, the schedule is saved (PUT, its start as the service's UTC+9 wall time) and started
+    // (PATCH); the stream reaches nginx; when the service ends it the broadcast is stopped.
+    void scheduleGoesLive()
+    {
+        const qint64 start = (QDateTime::currentSecsSinceEpoch() + 2 * 86400) / 60 * 60;
+        const QString startText = QDateTime::fromSecsSinceEpoch(start, Qt::OffsetFromUTC, 9 * 3600)
+                                      .toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
+        const QJsonObject schedule{{"id", "s-7"},
+                                   {"presetting", true},
+                                   {"title", "Summer coats"},
+                                   {"description", "Thin ones"},
+                                   {"broadcastType", "NORMAL"},
+                                   {"releaseLevel", "REAL"},
+                                   {"expectedStartDate", startText},
+                                   {"broadcastEndUrl", "https://shop.example/view/s-7"},
+                                   {"standByImage", m_shop.address() + "/img/s9.png"},
+                                   {"displayCategory", QJsonObject{{"displayName", "Food"}}},
+                                   {"externalExposeAgreementStatus", "NONE"},
+                                   {"searchable", true},
+                                   {"shoppingProducts", QJsonArray{shopping_test::ProductCatalogue::instance().add(QJsonObject{
+                                       {"productNo", 13}, {"key", "k13"}, {"accountNo", 5501}, {"productName", "Coat"},
+                                       {"isMinorPurchasable", true}})}}};
+        m_shop.script("GET", "/v1/schedules?pageNum=1", 200,
+                      QJsonDocument(QJsonObject{{"list", QJsonArray{schedule}}, {"page", 1}, {"totalCount", 1}}).toJson());
+        const int postsBefore = m_shop.requestsTo("/v1/broadcast", "POST").size();
+        const int uploadsBefore = m_shop.uploader().requestCount();
+        m_shop.setLivingStatus(QStringLiteral("READY"));
+        ScheduleLiveDriver driver;
+        driver.image = m_image;
+        GoLiveStudio::requestLive();
+        QVERIFY2(GoLiveStudio::waitForStatus(TVCPlatformApi::Living), qPrintable(driver.others.join(QLatin1Char('|'))));
+        QVERIFY(driver.consentAgreed);
+        QCOMPARE(m_shop.uploader().requestCount(), uploadsBefore + 1);
+        const auto saved = m_shop.requestsTo("/v1/broadcast/s-7/edit", "PUT");
+        QCOMPARE(saved.size(), 1);
+        const QJsonObject body = QJsonDocument::fromJson(saved.first().body).object();
+        QCOMPARE(body.value("title").toString(), QStringLiteral("Autumn coats"));
+        QCOMPARE(body.value("expectedStartDate").toString(), startText + QStringLiteral(".000"));
+        QCOMPARE(body.value("externalExposeAgreementStatus").toString(), QStringLiteral("AGREED"));
+        QVERIFY2(body.value("standByImage").toString().endsWith(QLatin1String("/e2e/standby.png")),
+                 qPrintable(body.value("standByImage").toString()));
+        QCOMPARE(m_shop.requestsTo("/v1/broadcast/s-7/onair", "PATCH").size(), 1);
+        QCOMPARE(m_shop.requestsTo("/v1/broadcast", "POST").size(), postsBefore);
+        const QString key = QStringLiteral("shop-key-s-7");
+        QCOMPARE(GoLiveStudio::streamingService().value(2), key);
+        QVERIFY(waitFor([this, &key]() { return QFileInfo(m_nginx.recordingOf(key)).size() > 100000; },
+                        tvc::test::kGoLivePatienceMs));
+
+        m_shop.setLivingStatus(QStringLiteral("END"));
+        QVERIFY(GoLiveStudio::waitForRest());
+        QVERIFY(waitFor([this]() { return m_shop.requestsTo("/v1/broadcast/s-7/end/1", "PATCH").size() == 1; }, 20000));
         QVERIFY2(m_shop.refusals().isEmpty(), qPrintable(m_shop.refusals().join(QLatin1Char('|'))));
         QString why;
         QVERIFY2(tvc::test::hasH264AndAac(tvc::test::probeStreams(m_nginx.recordingOf(key)), 720, 1280, &why), qPrintable(why));

@@ -6,6 +6,7 @@
 #include "GoLiveStudio.h"
 #include "KeltoShoppingTestChannel.h"
 #include "ModalAnswerer.h"
+#include "PointerState.h"
 #include "ServicesStandIn.h"
 #include "StandInParts.h"
 #include "UrlCatcher.h"
@@ -32,12 +33,15 @@
 #include <QListWidget>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <util/config-file.h>
 
+#include <atomic>
 #include <memory>
 
 using namespace shopping_test;
@@ -102,6 +106,38 @@ QJsonObject schedule(const QString &id, qint64 startSeconds, const QString &leve
 template<typename T> T *child(QObject *parent, const char *name)
 {
     return parent->findChild<T *>(QLatin1String(name));
+}
+
+// The calendar's cell of a day of the shown month, in its table's viewport.
+QModelIndex dayCell(QTableView *table, int day)
+{
+    QAbstractItemModel *model = table->model();
+    for (int row = 1, seen = -1; row < model->rowCount(); ++row) {
+        for (int column = 0; column < model->columnCount(); ++column) {
+            const QModelIndex index = model->index(row, column);
+            if (seen < 0 && index.data().toInt() == 1)
+                seen = 0;
+            if (seen >= 0 && ++seen == day)
+                return index;
+        }
+    }
+    return {};
+}
+
+// The brightest channel and the number of the chosen day's yellow pixels in a cell as painted.
+std::pair<int, int> cellPaint(QTableView *table, const QModelIndex &index)
+{
+    const QImage image = table->viewport()->grab(table->visualRect(index)).toImage();
+    int brightest = 0;
+    int yellow = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor colour = image.pixelColor(x, y);
+            brightest = qMax(brightest, qMax(colour.red(), qMax(colour.green(), colour.blue())));
+            yellow += colour.red() > 0xd0 && colour.green() > 0xd0 && colour.blue() < 0x80 ? 1 : 0;
+        }
+    }
+    return {brightest, yellow};
 }
 
 } // namespace
@@ -637,6 +673,23 @@ private slots:
         const QSize five = sizes.last().first().toSize();
         QCOMPARE(calendar.size(), five);
         QCOMPARE(six.height() - five.height(), TVCDpiHelper::calculate(&calendar, 26));
+        // A month that starts on a Sunday: the calendar puts the week before in the first row,
+        // which is hidden; the last days stay in a shown row, each row and column at its size.
+        calendar.setCurrentPage(2026, 11);
+        auto *days = calendar.findChild<QTableView *>(QStringLiteral("qt_calendar_calendarview"));
+        QVERIFY(days->isRowHidden(1));
+        QVERIFY(!days->isRowHidden(dayCell(days, 1).row()));
+        QVERIFY(!days->isRowHidden(dayCell(days, 30).row()));
+        QCOMPARE(calendar.size(), five);
+        QCOMPARE(days->rowHeight(dayCell(days, 30).row()), TVCDpiHelper::calculate(&calendar, 26));
+        QCOMPARE(days->columnWidth(0), TVCDpiHelper::calculate(&calendar, 31));
+
+
+        // The month title: English, or the Korean numbers with their units in normal weight.
+        QCOMPARE(tvc_shopping_month_title(QDate(2026, 12, 1), false), QStringLiteral("December 2026"));
+        QCOMPARE(tvc_shopping_month_title(QDate(2027, 3, 1), true),
+                 QString::fromUtf8("2027<span style='font-weight:normal;'>\xeb\x85\x84</span> 3<span "
+                                   "style='font-weight:normal;'>\xec\x9b\x94</span>"));
 
         TVCShoppingComboxMenu menu;
         menu.showHourList(QStringLiteral("09"));
@@ -672,12 +725,114 @@ private slots:
             QTimer::singleShot(0, &consent, [&consent]() { consent.close(); });
             QCOMPARE(consent.exec(), 0);
         }
+        // Alt+F4 does not close either; the frame's close still does.
+        for (auto *consent : std::initializer_list<TVCDialogView *>{new TVCShoppingHostChannel, new TVCShoppingRhythmicity}) {
+            const std::unique_ptr<TVCDialogView> owner(consent);
+            consent->show();
+            QVERIFY(QTest::qWaitForWindowExposed(consent));
+            QTest::keyPress(consent, Qt::Key_Alt, Qt::AltModifier);
+            QTest::keyPress(consent, Qt::Key_F4, Qt::AltModifier);
+            QVERIFY2(!consent->close(), qPrintable(consent->objectName()));
+            QVERIFY(consent->isVisible());
+            QTest::keyRelease(consent, Qt::Key_F4, Qt::AltModifier);
+            QTest::keyRelease(consent, Qt::Key_Alt, Qt::NoModifier);
+            QVERIFY(consent->close());
+        }
         {
             TVCShoppingRhythmicity consent;
             QTimer::singleShot(0, &consent, [&consent]() { child<QPushButton>(&consent, "declineButton")->click(); });
             QCOMPARE(consent.exec(), 0);
             QCOMPARE(child<QWidget>(&consent, "cefBackView")->layout()->count(), 0);
         }
+    }
+
+    // The date and time pickers show whole, frames included: no parent cuts them. Their calendar
+    // as painted: the days before the earliest dimmed and not to be picked, the chosen one on its
+    // yellow disc, the others bright.
+    void datePickers()
+    {
+        serveSchedules(QJsonArray{schedule(QStringLiteral("s-5"), 3 * 86400)});
+        auto dialog = open(scheduleShown(QStringLiteral("s-5")), TVCPlatformApi::PrepareLive);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        for (const char *name : {"yearButton", "apButton", "hourButton", "minuteButton"}) {
+            auto *picker = child<QWidget>(dialog.get(), name);
+            QVERIFY(picker && picker->isVisible());
+            QVERIFY2(picker->visibleRegion().boundingRect() == picker->rect(),
+                     qPrintable(QStringLiteral("%1: %2x%3 shows %4 rows").arg(QLatin1String(name)).arg(picker->width())
+                                    .arg(picker->height()).arg(picker->visibleRegion().boundingRect().height())));
+        }
+
+        const QDate earliest = QDate::currentDate().addDays(-14);
+        auto *popup = child<TVCShoppingComboxMenu>(child<QWidget>(dialog.get(), "yearButton"), "TVCShoppingComboxMenu");
+        QVERIFY(popup);
+        popup->showCalendar(earliest);
+        popup->show();
+        QVERIFY(QTest::qWaitForWindowExposed(popup));
+        QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(TVC_TEST_OUTPUT_DIR "/shopping-live-calendar.png")));
+        TVCShoppingCalenderWidget *shown = popup->getCalendar();
+        // The calendar at its width inside the popup, both month buttons on it.
+        QCOMPARE(shown->width(), 7 * TVCDpiHelper::calculate(shown, 31) + 2 * TVCDpiHelper::calculate(shown, 9));
+        QVERIFY(popup->rect().contains(shown->geometry()));
+        for (const char *name : {"CalendarLeftMonthBtn", "CalendarRightMonthBtn"}) {
+            auto *button = child<QWidget>(shown, name);
+            QVERIFY2(shown->rect().contains(QRect(button->mapTo(shown, QPoint()), button->size())), name);
+        }
+        auto *table = shown->findChild<QTableView *>(QStringLiteral("qt_calendar_calendarview"));
+        QVERIFY(table);
+        QSignalSpy picked(shown, &QCalendarWidget::clicked);
+        const auto chosen = cellPaint(table, dayCell(table, earliest.day()));
+        QVERIFY2(chosen.second > 20, qPrintable(QString::number(chosen.second)));
+        if (earliest.day() > 1) {
+            const QModelIndex before = dayCell(table, earliest.day() - 1);
+            const auto dimmed = cellPaint(table, before);
+            QVERIFY2(dimmed.first >= 0x50 && dimmed.first <= 0x80, qPrintable(QString::number(dimmed.first)));
+            QCOMPARE(dimmed.second, 0);
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(before).center());
+            QCOMPARE(picked.count(), 0);
+            QCOMPARE(shown->selectedDate(), earliest);
+        }
+        if (earliest.day() < earliest.daysInMonth()) {
+            const QModelIndex after = dayCell(table, earliest.day() + 1);
+            const int bright = cellPaint(table, after).first;
+            QVERIFY2(bright >= 0xb0, qPrintable(QString::number(bright)));
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(after).center());
+            QCOMPARE(picked.count(), 1);
+            QCOMPARE(picked.first().first().toDate(), earliest.addDays(1));
+        }
+        popup->hide();
+        popup->showHourList(QStringLiteral("09"));
+        popup->show();
+        QVERIFY(QTest::qWaitForWindowExposed(popup));
+        QTRY_VERIFY(popup->getListWidget()->visualItemRect(popup->getListWidget()->currentItem())
+                        .intersects(popup->getListWidget()->viewport()->rect()));
+        // The popup as it paints itself: a screen grab right after it maps again may still show
+        // the calendar.
+        QVERIFY(popup->grab().save(QStringLiteral(TVC_TEST_OUTPUT_DIR "/shopping-live-hours.png")));
+        popup->hide();
+    }
+
+    // The share-address link completes a press whose release went to another window: once the
+    // left button is up it leaves its pressed look, emits clicked(false) and copies the address.
+    void linkCompletesALostRelease()
+    {
+        serveSchedules(QJsonArray{schedule(QStringLiteral("s-4"), 2 * 86400)});
+        std::atomic<bool> up{false};
+        tvc::platform::setLeftButtonUpQuery([&up]() { return up.load(); });
+        auto dialog = open(scheduleShown(QStringLiteral("s-4")), TVCPlatformApi::PrepareLive);
+        auto *link = child<QPushButton>(dialog.get(), "linkButton");
+        QVERIFY(link && link->isVisible());
+        QApplication::clipboard()->clear();
+        QSignalSpy clicked(link, &QAbstractButton::clicked);
+        QTest::mousePress(link, Qt::LeftButton, {}, link->rect().center());
+        QVERIFY(link->isDown());
+        up = true;
+        QVERIFY(waitFor([&clicked]() { return clicked.count() == 1; }, 5000));
+        QVERIFY(!link->isDown());
+        QCOMPARE(clicked.first().first().toBool(), false);
+        QTRY_COMPARE(QApplication::clipboard()->text(), QStringLiteral("https://shop.example/view/s-4"));
+        tvc::platform::setLeftButtonUpQuery({});
+        QTest::mouseRelease(link, Qt::LeftButton, {}, link->rect().center());
+        QCOMPARE(clicked.count(), 1);
     }
 
     // Go live on New: the image uploaded once, the consent answered, one signed "REAL" broadcast

@@ -152,6 +152,26 @@ private slots:
         platform.checkKeltoShoppingNotice(true);
         QCOMPARE(sheets.names, QStringList{QStringLiteral("TVCKeltoShoppingNotice")});
     }
+
+    // A configuration written later without terms pages is read: the go-live's check tells the
+    // seller and stops, the refresh's stays quiet.
+    void missingTermsTellTheSeller()
+    {
+        const QString key = TVCPlatformKeltoShoppingLIVE::versionKey();
+        const QString path = tvc_get_talvo_subpath(QStringLiteral("user/varno.json"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QJsonDocument(QJsonObject{{"KeltoShoppingOperationPolicy", QJsonObject{{key, kPolicy}}}}).toJson());
+        file.close();
+        TVCPlatformKeltoShoppingLIVE platform;
+        ModalAnswerer alerts;
+        QVERIFY(!platform.checkKeltoShoppingTermOfAgree(false));
+        QVERIFY(alerts.names.isEmpty());
+        QVERIFY(!platform.checkKeltoShoppingTermOfAgree(true));
+        QCOMPARE(alerts.names.size(), 1);
+        const QString why = QCoreApplication::translate("TVCPlatformKeltoShoppingLIVE", "keltoshopping.use.term.missing");
+        QVERIFY2(alerts.said(why), qPrintable(alerts.texts.join('|')));
+    }
 };
 
 TVC_TEST_MAIN_STUDIO(tst_shopping_terms)

@@ -1,5 +1,7 @@
 #include "TVCIRender.h"
 
+#include "TVCRenderEngine.h"
+
 TVCIRender::TVCIRender() = default;
 
 TVCIRender::TVCIRender(const TVCIRender &) {}
@@ -14,4 +16,12 @@ TVCIRender &TVCIRender::operator=(const TVCIRender &)
 bool TVCIRender::EnableFilter(FILTER_TYPE, const std::string &)
 {
     return false;
+}
+
+std::shared_ptr<TVCIRender> CreateRender(TVCIRenderCallback *callback)
+{
+    auto engine = std::make_shared<TVCRenderEngine>();
+    if (callback)
+        engine->SetRenderCallback(callback);
+    return engine;
 }

@@ -108,3 +108,7 @@ public:
     virtual void SetDeinterlace(std::int32_t mode, std::int32_t fieldOrder) = 0;
     virtual void SetRenderFps(std::int32_t fps) = 0;
 };
+
+// Makes the renderer (never empty; an allocation failure throws std::bad_alloc). A null callback
+// means no events until SetRenderCallback.
+TALVO_RENDER_API std::shared_ptr<TVCIRender> CreateRender(TVCIRenderCallback *callback);

@@ -139,6 +139,20 @@ public:
     std::mutex paramLock;
 };
 
+// Makes a pass of its kind on first need; one whose Init fails is deleted (a later call tries
+// again). False while there is none.
+template <class Pass> bool MakePassOnce(Pass *&pass)
+{
+    if (pass)
+        return true;
+    pass = new Pass;
+    if (pass->Init())
+        return true;
+    delete pass;
+    pass = nullptr;
+    return false;
+}
+
 // Forwarders to the current render handler.
 void CopyTexture(TVCTexture2D *dst, TVCTexture2D *src);
 bool WriteTexture(TVCTexture2D *texture, const void *data, std::uint32_t width, std::uint32_t height,

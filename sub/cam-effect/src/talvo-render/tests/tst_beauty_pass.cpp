@@ -1,8 +1,8 @@
 // The beauty pass (entries computed from faces and presets, its shader read back), the skin mask,
 // whiten, detail mask and advanced smooth passes, all read back from the GPU.
 #include "TVCAdvSmoothPass.h"
+#include "GpuTestSupport.h"
 #include "TVCBeautyPass.h"
-#include "TVCD3DHandler.h"
 #include "TVCRenderData.h"
 #include "TVCRenderObj.h"
 #include "TVCDetailMaskPass.h"
@@ -79,37 +79,6 @@ QString presetFolder(QTemporaryDir &dir, const QByteArray &items, const char *id
     f.open(QIODevice::WriteOnly);
     f.write(QByteArray("{\"ID\":\"") + id + "\",\"models\":[{\"ID\":\"eyes\",\"items\":[" + items + "]}]}");
     return dir.path();
-}
-
-struct Gpu {
-    std::shared_ptr<TVCD3DHandler> handler;
-    bool start()
-    {
-        handler = std::make_shared<TVCD3DHandler>();
-        handler->shaderFolder = TALVO_RENDER_SHADER_DIR "/";
-        if (!handler->Initialize())
-            return false;
-        SetCurrentRenderHandler(handler);
-        return true;
-    }
-    ~Gpu()
-    {
-        handler.reset();
-        SetCurrentRenderHandler(nullptr);
-    }
-};
-
-QByteArray readBack(TVCTexture2D &texture)
-{
-    void *data = nullptr;
-    std::uint32_t pitch = 0;
-    if (!MapTexture(&texture, &data, &pitch))
-        return {};
-    QByteArray bytes;
-    for (std::uint32_t y = 0; y < texture.height; ++y)
-        bytes.append(static_cast<const char *>(data) + y * pitch, int(texture.width * 4));
-    UnmapTexture(&texture);
-    return bytes;
 }
 
 // Light grey with a dark square of side `side` centred on (128, 64).
@@ -235,7 +204,7 @@ private slots:
 
     void shaderReadBack()
     {
-        Gpu gpu;
+        TestGpu gpu;
         QVERIFY(gpu.start());
         const QByteArray square = squarePicture(16);
         TVCTexture2D source(kW, kH, kTextureFormatBGRA, true, false, "Source");
@@ -288,7 +257,7 @@ private slots:
 
     void skinMaskAndWhiten()
     {
-        Gpu gpu;
+        TestGpu gpu;
         QVERIFY(gpu.start());
         // Left half a skin tone (RGB 224, 172, 140), right half blue; BGRA in memory.
         constexpr int w = 64, h = 32;
@@ -340,7 +309,7 @@ private slots:
     }
     void detailMaskCoversTheTriangles()
     {
-        Gpu gpu;
+        TestGpu gpu;
         QVERIFY(gpu.start());
         constexpr int w = 512, h = 384;
         QByteArray white(w * h * 4, char(255));
@@ -392,7 +361,7 @@ private slots:
     }
     void advancedSmoothKeepsDetail()
     {
-        Gpu gpu;
+        TestGpu gpu;
         QVERIFY(gpu.start());
         constexpr int w = 64, h = 32;
         // A skin tone with noise; the right half is marked as detail (alpha 255 in the mask).

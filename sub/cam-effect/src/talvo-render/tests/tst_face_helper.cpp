@@ -221,11 +221,11 @@ private slots:
         QCOMPARE(helper.CheckImageLandmark(), 4);
 
         // A helper of its own knows nothing until its first check, and that check finds the
-        // detector made by another helper: 1 (its cached flag stays false).
+        // detector made by another helper ready: 0.
         TVCSTHelper fresh;
         const QImage one = portrait();
         QVERIFY(fresh.DetectFaces(one.constBits(), one.width(), one.height(), 1.f, 0).empty());
-        QCOMPARE(fresh.CheckBeauty(), 1);
+        QCOMPARE(fresh.CheckBeauty(), 0);
 
         // Ten failures log one line; the next success logs the count from 0.
         tracelog::testing::clearCaptured();

@@ -78,10 +78,14 @@ int32_t TVCSTHelper::CheckBeauty()
         RENDER_LOG_WARN("Sensetime checked invalid, beauty invalid");
         return 1;
     }
+    // A detector another helper made is just as usable: a renderer made again after its filter
+    // manager was dropped must find it so.
     int32_t code = 0;
     if (!sdk->STBeautyValid()) {
         beautyReady = sdk->BeautyInit();
         code = beautyReady ? 4 : 0;
+    } else {
+        beautyReady = true;
     }
     if (beautyReady) {
         RENDER_LOG_INFO("Sensetime checked valid, beauty valid");
@@ -99,8 +103,8 @@ int32_t TVCSTHelper::CheckImageLandmark()
         RENDER_LOG_WARN("Sensetime checked invalid, image landmark detection invalid");
         return 1;
     }
-    if (!sdk->STImageLandmarkValid())
-        imageLandmarkReady = sdk->STImageLandmarkInit();
+    // A detector another helper made is ready for this one too.
+    imageLandmarkReady = sdk->STImageLandmarkValid() || sdk->STImageLandmarkInit();
     if (imageLandmarkReady) {
         RENDER_LOG_INFO("Sensetime checked valid, image landmark detection valid");
         return 4;

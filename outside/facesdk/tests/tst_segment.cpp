@@ -1,0 +1,136 @@
+// The SDK's person segmentation on real photographs: GrabCut around the widest face.
+#include "st_mobile_human_action.h"
+
+#include <QFile>
+#include <QImage>
+#include <QtTest>
+
+namespace {
+
+QByteArray modelBytes(const char *file)
+{
+    QFile f(QStringLiteral(FACESDK_MODEL_DIR "/") + QLatin1String(file));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+struct Handle {
+    st_handle_t h = nullptr;
+    st_result_t result;
+    Handle(const char *file, unsigned config)
+    {
+        const QByteArray m = modelBytes(file);
+        result = st_mobile_human_action_create_from_buffer(m.constData(), unsigned(m.size()), config, &h);
+    }
+    ~Handle() { st_mobile_human_action_destroy(h); }
+};
+
+constexpr const char *kSegmentModel = "M_Segment_small_Human_1_4.12.11.model";
+
+QImage picture(const char *name)
+{
+    return QImage(QStringLiteral(FACESDK_PICTURES "/") + QLatin1String(name)).convertToFormat(QImage::Format_ARGB32);
+}
+
+st_result_t segment(st_handle_t h, const QImage &img, st_mobile_human_action_t &out, float longSide = 0)
+{
+    st_mobile_human_action_setparam(h, ST_HUMAN_ACTION_PARAM_BACKGROUND_FEATHER, 1.0f);
+    st_mobile_human_action_setparam(h, ST_HUMAN_ACTION_PARAM_BACKGROUND_MAX_SIZE,
+                                    longSide > 0 ? longSide : float(std::max(img.width(), img.height())));
+    st_mobile_human_action_setparam(h, ST_HUMAN_ACTION_PARAM_SEGMENT_MAX_INPUT, 1280.0f);
+    return st_mobile_human_action_detect(h, img.constBits(), ST_PIX_FMT_BGRA8888, img.width(), img.height(),
+                                         int(img.bytesPerLine()), ST_CLOCKWISE_ROTATE_0, ST_MOBILE_SEG_BACKGROUND, &out);
+}
+
+// Share of the rectangle's mask pixels at or above 128.
+double personShare(const st_image_t &m, QRect r)
+{
+    r &= QRect(0, 0, m.width, m.height);
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            n += m.data[y * m.stride + x] >= 128;
+    return r.isEmpty() ? 0 : double(n) / (r.width() * r.height());
+}
+
+} // namespace
+
+class tst_segment : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(!modelBytes(kSegmentModel).isEmpty(), "model file missing");
+        QVERIFY2(!picture("astronaut.png").isNull(), "test pictures missing: run scripts/setup.sh");
+    }
+
+    void portraitIsCutOut_data()
+    {
+        QTest::addColumn<unsigned>("config");
+        QTest::newRow("video") << 0x201E0u;
+        QTest::newRow("still") << 0x401C0u;
+    }
+    void portraitIsCutOut()
+    {
+        QFETCH(unsigned, config);
+        Handle faces("M_SenseME_Face_Video_5.3.3.model", 0x401C0u);
+        Handle seg(kSegmentModel, config);
+        QCOMPARE(seg.result, ST_OK);
+        const QImage img = picture("astronaut.png");
+        st_mobile_human_action_t r;
+        QCOMPARE(st_mobile_human_action_detect(faces.h, img.constBits(), ST_PIX_FMT_BGRA8888, img.width(), img.height(),
+                                               int(img.bytesPerLine()), ST_CLOCKWISE_ROTATE_0, ST_MOBILE_FACE_DETECT, &r),
+                 ST_OK);
+        QCOMPARE(r.face_count, 1);
+        const st_rect_t f = r.p_faces[0].rect;
+        const QRect face(f.left, f.top, f.right - f.left, f.bottom - f.top);
+
+        // Twice: in video mode the second frame starts from the first one's mask.
+        for (int round = 0; round < 2; ++round) {
+            QCOMPARE(segment(seg.h, img, r), ST_OK);
+            QVERIFY(r.p_background && r.p_background->image);
+            const st_image_t &m = *r.p_background->image;
+            QCOMPARE(m.pixel_format, int(ST_PIX_FMT_GRAY8));
+            QCOMPARE(m.width, img.width());
+            QCOMPARE(m.height, img.height());
+            QCOMPARE(m.stride, m.width);
+            QVERIFY2(personShare(m, face.adjusted(4, 4, -4, -4)) > 0.97, qPrintable(QString::number(personShare(m, face))));
+            const int corner = img.width() / 8;
+            QVERIFY(personShare(m, QRect(0, 0, corner, corner)) < 0.05);
+            QVERIFY(personShare(m, QRect(img.width() - corner, 0, corner, corner)) < 0.05);
+            // Feathered: the edge has values between the two ends.
+            int soft = 0;
+            for (int i = 0; i < m.width * m.height; ++i)
+                soft += m.data[i] > 10 && m.data[i] < 245;
+            QVERIFY(soft > 0);
+        }
+    }
+
+    void maskSizeAndEmptyFrames()
+    {
+        Handle seg(kSegmentModel, 0x201E0u);
+        const QImage img = picture("astronaut.png");
+        st_mobile_human_action_t r;
+        // The longer side follows parameter 1.
+        QCOMPARE(segment(seg.h, img, r, 256), ST_OK);
+        QCOMPARE(r.p_background->image->width, 256);
+        QCOMPARE(r.p_background->image->height, 256 * img.height() / img.width());
+
+        // No face: a mask of zeros.
+        QImage plain(320, 180, QImage::Format_ARGB32);
+        plain.fill(QColor(90, 120, 200));
+        QCOMPARE(segment(seg.h, plain, r), ST_OK);
+        const st_image_t &m = *r.p_background->image;
+        QCOMPARE(m.width, 320);
+        QCOMPARE(m.height, 180);
+        QCOMPARE(std::count(m.data, m.data + m.width * m.height, 0), 320l * 180);
+
+        // A face model handle makes no mask; a null handle fails.
+        Handle faces("M_SenseME_Face_Video_5.3.3.model", 0x201E0u);
+        QCOMPARE(segment(faces.h, img, r), ST_OK);
+        QVERIFY(!r.p_background);
+        QCOMPARE(segment(nullptr, img, r), ST_E_HANDLE);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_segment)
+#include "tst_segment.moc"

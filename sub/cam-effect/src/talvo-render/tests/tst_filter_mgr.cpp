@@ -1,0 +1,366 @@
+// The filter manager: stage order, filters made once, result codes, the scale copies and face
+// selection, drawn on the GPU with the face SDK over real portraits.
+#include "RenderTestGpu.h"
+#include "TVCDefaultPass.h"
+#include "TVCFilterMgr.h"
+#include "TVCIRender.h"
+#include "TVCMixBeautyPass.h"
+#include "TVCRenderData.h"
+#include "TVCSegmentPass.h"
+#include "TVCSenseTime.h"
+#include "TVCSkinSmoothPass.h"
+#include "TVCStatistics.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QtTest>
+
+namespace {
+
+constexpr int kW = 64, kH = 48;
+
+// Grey with a red block in the top-left corner.
+Picture marker()
+{
+    Picture p(kW, kH, char(90));
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            p.at(x, y)[3] = 255;
+            if (x < 12 && y < 8)
+                p.at(x, y)[2] = 250;
+        }
+    return p;
+}
+
+// Which corner holds the red block: 0 top-left, 1 top-right, 2 bottom-left, 3 bottom-right.
+int corner(const Picture &p)
+{
+    const int xs[2] = {2, p.w - 3}, ys[2] = {2, p.h - 3};
+    for (int i = 0; i < 4; ++i)
+        if (p.c(xs[i % 2], ys[i / 2], 2) > 200)
+            return i;
+    return -1;
+}
+
+QImage portrait()
+{
+    return QImage(QStringLiteral(FACESDK_PICTURES "/astronaut.png")).convertToFormat(QImage::Format_ARGB32);
+}
+
+Picture fromImage(const QImage &img)
+{
+    Picture p(img.width(), img.height());
+    for (int y = 0; y < img.height(); ++y)
+        std::memcpy(p.px.data() + y * p.w * 4, img.constScanLine(y), size_t(p.w) * 4);
+    return p;
+}
+
+} // namespace
+
+class tst_filter_mgr : public QObject {
+    Q_OBJECT
+    CountingGpu gpu;
+    TVCRenderData data;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(gpu.start());
+        data.handler = gpu.handler;
+        data.defaultPass = std::make_shared<TVCDefaultPass>();
+        QVERIFY(data.defaultPass->Init());
+        TVCSenseTime::SetRuntimeCheckProgram(FACESDK_RUNTIME_CHECK);
+        TVCSenseTime::GetInstance()->STRuntimeCheck(FACESDK_MODEL_DIR "/..");
+        tracelog::testing::startCapture();
+    }
+
+    void mirrorFirstFlipLast_data()
+    {
+        QTest::addColumn<bool>("mirror");
+        QTest::addColumn<bool>("flip");
+        QTest::addColumn<int>("filter");
+        QTest::addColumn<int>("expected");
+        for (int filter : {0, 2, 4}) {
+            const QByteArray f = QByteArray::number(filter);
+            QTest::newRow("plain " + f) << false << false << filter << 0;
+            QTest::newRow("mirror " + f) << true << false << filter << 1;
+            QTest::newRow("flip " + f) << false << true << filter << 2;
+            QTest::newRow("both " + f) << true << true << filter << 3;
+        }
+    }
+    void mirrorFirstFlipLast()
+    {
+        QFETCH(bool, mirror);
+        QFETCH(bool, flip);
+        QFETCH(int, filter);
+        QFETCH(int, expected);
+        TVCFilterMgr mgr;
+        mgr.Initialize("");
+        if (filter)
+            QCOMPARE(mgr.EnableFilter(filter, filter == 4 ? R"({"vb_select_type":0})" : "{}"), 0);
+        const Picture in = marker();
+        auto src = upload(in);
+        auto dst = target(kW, kH);
+        QVERIFY(mgr.RenderFilters(&data, dst.get(), src.get(), flip, mirror));
+        const Picture out = readPicture(*dst);
+        QCOMPARE(corner(out), expected);
+        // The filters saw the mirrored frame, never the flipped one.
+        QCOMPARE(corner(readPicture(*src)), mirror ? 1 : 0);
+        if (!mirror && !flip)
+            QCOMPARE(maxDiff(out, in), 0); // no filter and skin smooth alone: an exact copy
+        QVERIFY(!mgr.RenderFilters(nullptr, dst.get(), src.get(), flip, mirror));
+        QVERIFY(!mgr.RenderFilters(&data, nullptr, src.get(), flip, mirror));
+        QVERIFY(!mgr.RenderFilters(&data, dst.get(), nullptr, flip, mirror));
+    }
+
+    void beautyThenSmooth()
+    {
+        TVCFilterMgr mgr;
+        mgr.Initialize("");
+        const std::int32_t beauty = mgr.EnableFilter(1, R"({"category":"Sharp"})");
+        QVERIFY2(beauty == 4 || beauty == 6, qPrintable(QString::number(beauty)));
+        QCOMPARE(mgr.EnableFilter(2, R"({"smooth":0.5})"), 0);
+        QCOMPARE(mgr.EnabledFilters(), 3u);
+        Picture in(kW, kH);
+        for (int i = 0; i < in.px.size(); ++i)
+            in.px[i] = char((i * 37) % 251);
+        auto src = upload(in);
+        auto dst = target(kW, kH);
+        const int before = gpu.counting->draws;
+        QVERIFY(mgr.RenderFilters(&data, dst.get(), src.get(), false, false));
+        // Beauty (no faces: a copy), then the bilateral pair and the process draw.
+        QCOMPARE(gpu.counting->draws - before, 4);
+        TVCSkinSmoothPass alone;
+        QVERIFY(alone.Init());
+        alone.SetParams(R"({"smooth":0.5})");
+        auto src2 = upload(in);
+        auto dst2 = target(kW, kH);
+        alone.Render(src2.get(), dst2.get(), true);
+        QCOMPARE(maxDiff(readPicture(*dst), readPicture(*dst2)), 0);
+    }
+
+    void beautyWorksOnTheFaceMakersResult()
+    {
+        TVCFilterMgr mgr;
+        mgr.Initialize("");
+        QCOMPARE(mgr.EnableFilter(8, "{}"), 0);
+        // Beauty at strength 0 reshapes nothing: what it passes on is what it was given.
+        const char *still = R"({"chin":0,"cheek":0,"cheekbone":0,"nose":0,"eyes":0})";
+        const std::int32_t beauty = mgr.EnableFilter(1, still);
+        QVERIFY(beauty == 4 || beauty == 6);
+        const QImage img = portrait().scaled(256, 256);
+        const Picture in = fromImage(img);
+        auto src = upload(in);
+        auto dst = target(256, 256);
+        QVERIFY(mgr.RenderFilters(&data, dst.get(), src.get(), false, false));
+        const Picture out = readPicture(*dst);
+
+        // The face maker alone on the same faces: its smoothing and whitening are what beauty
+        // received and passed on.
+        TVCMixBeautyPass alone;
+        QVERIFY(alone.Init());
+        alone.SetParams("{}");
+        TVCFilterMgr finder;
+        finder.EnableFilter(1, "{}");
+        auto probe = upload(in);
+        QVERIFY(finder.DetectOnTexture(probe.get(), 1.f));
+        auto src2 = upload(in);
+        auto dst2 = target(256, 256);
+        alone.RenderFaces(finder.Faces(), src2.get(), dst2.get());
+        const Picture faceMaker = readPicture(*dst2);
+        QVERIFY(maxDiff(faceMaker, in) > 4);
+        QVERIFY(!finder.Faces().empty());
+        QVERIFY2(maxDiff(out, faceMaker) <= 2, qPrintable(QString::number(maxDiff(out, faceMaker))));
+        QVERIFY(maxDiff(out, in) > 4);
+    }
+
+    void resultCodesAndRegistration()
+    {
+        TVCFilterMgr mgr;
+        mgr.Initialize("");
+        tracelog::testing::clearCaptured();
+        QCOMPARE(mgr.EnableFilter(16, "{}"), 2);
+        QCOMPARE(mgr.EnabledFilters(), 0u);
+        QCOMPARE(loggedLines("TVCFilterMgr Filter type[none] invalid"), 1);
+        QCOMPARE(TVCFilterMgr::GetFilterName(16), std::string("none"));
+        QCOMPARE(TVCFilterMgr::GetFilterName(4), std::string("segmentation"));
+
+        mgr.DisableFilter(2);
+        QCOMPARE(mgr.EnabledFilters(), 0u);
+        QCOMPARE(loggedLines("TVCFilterMgr Disable filter[skin smooth], enabled_filters[0]"), 1);
+        QVERIFY(!mgr.IsRegistered(2));
+
+        gpu.counting->takeCreators();
+        QCOMPARE(mgr.EnableFilter(2, R"({"smooth":0.5})"), 0);
+        // The pass was made on the handler's own thread, not on the one enabling it.
+        const auto creators = gpu.counting->takeCreators();
+        QVERIFY(!creators.empty());
+        QVERIFY(!creators.count(std::this_thread::get_id()));
+        const auto first = mgr.Filter(2);
+        QCOMPARE(mgr.EnableFilter(2, R"({"smooth":0.75})"), 0);
+        QCOMPARE(mgr.Filter(2), first);
+        QCOMPARE(loggedLines("Smooth filter valid"), 1);
+        QCOMPARE(std::static_pointer_cast<TVCSkinSmoothPass>(first)->Strength(), 0.75f);
+        // Bad settings: the filter is on, answers 0 and keeps what it had.
+        QCOMPARE(mgr.EnableFilter(2, "{oops"), 0);
+        QCOMPARE(std::static_pointer_cast<TVCSkinSmoothPass>(first)->Strength(), 0.75f);
+        QCOMPARE(mgr.EnableFilter(4, R"({"vb_select_type":"x"})"), 0);
+        QCOMPARE(mgr.EnabledFilters(), 6u);
+        mgr.DisableFilter(2);
+        QCOMPARE(mgr.EnabledFilters(), 4u);
+        QCOMPARE(mgr.Filter(2), first);
+        mgr.UnInitialize();
+        QCOMPARE(mgr.EnabledFilters(), 0u);
+        QVERIFY(!mgr.IsRegistered(2));
+    }
+
+    void landmarkScale_data()
+    {
+        QTest::addColumn<uint>("w");
+        QTest::addColumn<uint>("h");
+        QTest::addColumn<bool>("scaled");
+        QTest::addColumn<uint>("sw");
+        QTest::addColumn<uint>("sh");
+        QTest::addColumn<float>("scale");
+        QTest::newRow("1080p") << 1920u << 1080u << true << 1280u << 720u << 0.6667f;
+        QTest::newRow("2160p") << 3840u << 2160u << true << 1920u << 1080u << 0.5f;
+        QTest::newRow("720p") << 1280u << 720u << false << 0u << 0u << 1.f;
+        QTest::newRow("1280x1024") << 1280u << 1024u << true << 900u << 720u << 0.703125f;
+    }
+    void landmarkScale()
+    {
+        QFETCH(uint, w);
+        QFETCH(uint, h);
+        QFETCH(bool, scaled);
+        QFETCH(uint, sw);
+        QFETCH(uint, sh);
+        QFETCH(float, scale);
+        std::uint32_t gw = 0, gh = 0;
+        float gs = 1.f;
+        QCOMPARE(TVCFilterMgr::LandmarkScaleSize(w, h, gw, gh, gs), scaled);
+        if (scaled) {
+            QCOMPARE(gw, sw);
+            QCOMPARE(gh, sh);
+            QVERIFY(std::abs(gs - scale) < 1e-4f);
+        }
+    }
+
+    void segmentationScale_data()
+    {
+        QTest::addColumn<uint>("w");
+        QTest::addColumn<uint>("h");
+        QTest::addColumn<uint>("sw");
+        QTest::addColumn<uint>("sh");
+        QTest::newRow("720p") << 1280u << 720u << 960u << 540u;
+        QTest::newRow("540p") << 960u << 540u << 640u << 360u;
+        QTest::newRow("640x480") << 640u << 480u << 640u << 360u;
+        QTest::newRow("360p") << 640u << 360u << 640u << 360u;
+        QTest::newRow("small") << 320u << 200u << 320u << 200u;
+    }
+    void segmentationScale()
+    {
+        QFETCH(uint, w);
+        QFETCH(uint, h);
+        QFETCH(uint, sw);
+        QFETCH(uint, sh);
+        std::uint32_t gw = 0, gh = 0;
+        TVCFilterMgr::SegmentationScaleSize(w, h, gw, gh);
+        QCOMPARE(gw, sw);
+        QCOMPARE(gh, sh);
+    }
+
+    void sevenPortraitsKeepTheFiveWidest()
+    {
+        const QImage head = portrait().copy(165, 40, 120, 150);
+        QImage mosaic(1280, 720, QImage::Format_ARGB32);
+        mosaic.fill(QColor(40, 40, 40));
+        const double scales[7] = {2.4, 1.6, 2.2, 1.7, 2.0, 1.8, 1.9};
+        QVector<QRect> tiles;
+        QPainter painter(&mosaic);
+        int x = 0, y = 0;
+        for (double s : scales) {
+            const QSize size(int(120 * s), int(150 * s));
+            if (x + size.width() > 1280) {
+                x = 0;
+                y = 360;
+            }
+            tiles << QRect(QPoint(x, y), size);
+            painter.drawImage(tiles.back(), head);
+            x += size.width() + 8;
+        }
+        painter.end();
+        TVCFilterMgr mgr;
+        // A manager made after others still finds the face detector usable.
+        const std::int32_t on = mgr.EnableFilter(1, "{}");
+        QVERIFY(on == 4 || on == 6);
+        auto texture = upload(fromImage(mosaic));
+        QVERIFY(mgr.DetectOnTexture(texture.get(), 1.f));
+        QCOMPARE(int(mgr.Faces().size()), 5);
+        // The two narrowest tiles (scales 1.6 and 1.7) lost their faces.
+        for (const TVCFaceInfo &face : mgr.Faces()) {
+            const Vec2 c = face.Point(46); // the nose tip
+            const QPoint p(int(c.x), int(c.y));
+            QVERIFY(!tiles[1].contains(p) && !tiles[3].contains(p));
+        }
+    }
+
+    void segmentationThroughTheFrame()
+    {
+        QImage frame(640, 360, QImage::Format_ARGB32);
+        frame.fill(Qt::black);
+        QPainter(&frame).drawImage(QRect(140, 0, 360, 360), portrait());
+        TVCFilterMgr mgr;
+        mgr.Initialize("");
+        QCOMPARE(mgr.EnableFilter(4, R"({"vb_select_type":2})"), 0);
+        auto src = upload(fromImage(frame));
+        auto dst = target(640, 360);
+        QVERIFY(mgr.RenderFilters(&data, dst.get(), src.get(), false, false));
+        QVERIFY(mgr.SegmentationScaleTexture());
+        QCOMPARE(mgr.SegmentationScaleTexture()->width, 640u);
+        const Picture out = readPicture(*dst);
+        QVERIFY(out.c(298, 91, 3) >= 250); // the face
+        QCOMPARE(out.c(150, 10, 3), 0);    // the top corner of the portrait
+    }
+
+    void scaleCopiesAndTimings()
+    {
+        TVCFilterMgr mgr;
+        mgr.Initialize("");
+        const std::int32_t beauty = mgr.EnableFilter(1, "{}");
+        QVERIFY(beauty == 4 || beauty == 6);
+        QCOMPARE(mgr.EnableFilter(2, "{}"), 0);
+        QCOMPARE(mgr.EnableFilter(4, R"({"blur_enable":true})"), 0);
+        PrintStatistics(); // starts the counts afresh
+        QImage frame(1920, 1080, QImage::Format_ARGB32);
+        frame.fill(QColor(60, 60, 60));
+        QPainter(&frame).drawImage(QRect(660, 180, 600, 600), portrait());
+        auto src = upload(fromImage(frame));
+        auto dst = target(1920, 1080);
+        QVERIFY(mgr.RenderFilters(&data, dst.get(), src.get(), false, false));
+        // Landmarks on a 1280x720 copy, the mask on a 960x540 one.
+        QVERIFY(mgr.LandmarkScaleTexture());
+        QCOMPARE(mgr.LandmarkScaleTexture()->width, 1280u);
+        QCOMPARE(mgr.LandmarkScaleTexture()->height, 720u);
+        QCOMPARE(mgr.SegmentationScaleTexture()->width, 960u);
+        QCOMPARE(mgr.SegmentationScaleTexture()->height, 540u);
+        tracelog::testing::clearCaptured();
+        PrintStatistics();
+        for (const char *name : {"landmark detection for beauty", "beauty filter render",
+                                 "background segmentation filter render", "segmentation data preparation",
+                                 "feature_detection::BackgroundDetection"})
+            QVERIFY2(loggedLines(std::string("[") + name + "] count [1]") == 1, name);
+        QCOMPARE(loggedLines("[render face maker for beauty] count [1]"), 0);
+
+        // A frame small enough is read at full size: the landmark copy goes.
+        auto small = upload(Picture(640, 360, char(80)));
+        auto smallTarget = target(640, 360);
+        QVERIFY(mgr.RenderFilters(&data, smallTarget.get(), small.get(), false, false));
+        QVERIFY(!mgr.LandmarkScaleTexture());
+        QCOMPARE(mgr.SegmentationScaleTexture()->width, 640u);
+    }
+
+    void cleanupTestCase() { tracelog::testing::stopCapture(); }
+};
+
+QTEST_MAIN(tst_filter_mgr)
+#include "tst_filter_mgr.moc"
