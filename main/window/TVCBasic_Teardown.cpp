@@ -9,6 +9,9 @@
 #include "TVCApplication.h"
 #include "TVCBlockDump.h"
 #include "TVCDrawPenDataMgr.h"
+#include "TVCKeltoShoppingLIVEProductItemView.h"
+#include "TVCKeltoShoppingLIVESearchKeywordItemView.h"
+#include "TVCLiveInfoKeltoShoppingLIVEProductItemView.h"
 #include "TVCFileDownloader.h"
 #include "HttpFunctions.h"
 #include "invoke-if-present.h"
@@ -286,6 +289,10 @@ void TVCBasic::runExitSequence(TVCMainView *frame)
     tvc::http::abortAll(true);
     hideForExit(frame);
     tvc_notify_close_modal_views();
+    // The shopping-live views lent out of their pools are freed once the program ends.
+    TVCLiveInfoKeltoShoppingLIVEProductItemViewPool::instance().cleanupAtExit();
+    TVCKeltoShoppingLIVEProductItemViewPool::instance().cleanupAtExit();
+    TVCKeltoShoppingLIVESearchKeywordItemViewPool::instance().cleanupAtExit();
     if (global && frame && frame->wasShown()) {
         const QByteArray state = saveState(0).toBase64();
         config_set_string(global, "BasicWindow", "DockState", state.constData());

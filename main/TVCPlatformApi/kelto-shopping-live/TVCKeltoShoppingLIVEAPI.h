@@ -288,6 +288,8 @@ public:
                                            QObject *receiver, const ReceiverCheck &check);
     static void stopLiving(TVCPlatformKeltoShoppingLIVE *platform, bool real, const StopCallback &callback,
                            QObject *receiver, const ReceiverCheck &check);
+    // Whether the product's category is one whose products need the seller's review consent.
+    static bool isShoppingCategoryListed(const QString &wholeCategoryId, const QString &wholeCategoryName);
     static void downloadImage(const QString &url, const DownloadCallback &callback, QObject *receiver,
                               const ReceiverCheck &check, int timeoutMs);
     static void downloadImages(const QStringList &urls, const DownloadsCallback &callback, QObject *receiver,

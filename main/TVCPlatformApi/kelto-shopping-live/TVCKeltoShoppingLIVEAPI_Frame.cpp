@@ -5,6 +5,7 @@
 
 #include "KeltoShoppingLog_p.h"
 #include "TVCPlatformKeltoShoppingLIVE.h"
+#include "TVCSyncServerManager.h"
 #include "app-state.h"
 #include "frontkit-callbacks.h"
 #include "frontkit-channels.h"
@@ -406,4 +407,16 @@ bool TVCKeltoShoppingLIVEAPI::isUploaderAllowed(const QString &uploaderDomain)
 QString TVCKeltoShoppingLIVEAPI::percentEncoded(const QString &text)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+bool TVCKeltoShoppingLIVEAPI::isShoppingCategoryListed(const QString &wholeCategoryId, const QString &wholeCategoryName)
+{
+    const QString last = wholeCategoryId.split(QLatin1Char('>')).last();
+    for (const QJsonValue &value : TVCSyncServerManager::instance()->getShoppingCategoryList()) {
+        const QJsonObject entry = value.toObject();
+        if (entry.value(QStringLiteral("categoryId")).toVariant().toString() == last
+            && entry.value(QStringLiteral("categoryName")).toString() == wholeCategoryName)
+            return true;
+    }
+    return false;
 }

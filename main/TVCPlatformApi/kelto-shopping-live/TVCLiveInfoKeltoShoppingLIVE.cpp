@@ -228,6 +228,10 @@ TVCLiveInfoKeltoShoppingLIVE::TVCLiveInfoKeltoShoppingLIVE(TVCPlatformBase *plat
         ui->bottomLayout->addWidget(ui->okButton);
     }
 
+    notifyDpiChangedBefore([this](bool firstShow) {
+        if (!firstShow)
+            ui->productWidget->shrinkItemImages();
+    });
     dpiHelper.notifyDpiChanged(this, [this](double dpi, double, bool) {
         updateContentMargins(dpi);
         adjustToastGeometry();
@@ -841,6 +845,9 @@ bool TVCLiveInfoKeltoShoppingLIVE::isInputValid()
         return false;
     const QStringList second = shopping->getSecondCategoryNames(first);
     if (!second.isEmpty() && !second.contains(ui->shareSecondObject->getComboxTitle()))
+        return false;
+    // Products that did not load are never sent as an empty list: a retry loads them first.
+    if (!ui->productWidget->isProductsLoaded())
         return false;
     if (!ui->productWidget->getProducts().isEmpty())
         return true;

@@ -9,6 +9,10 @@
 #include "channel-data.h"
 #include "paths.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+#include <QMutex>
 #include <QVariantMap>
 
 namespace shopping_test {
@@ -47,5 +51,41 @@ inline void seedChannel(const QVariantMap &channel = shoppingRecord())
     else
         store->setChannelInfos(channel, false);
 }
+
+// The products the service knows, as the tests gave them; asked by number, it answers those it has
+// (the list reloads a broadcast's products this way).
+class ProductCatalogue {
+public:
+    static ProductCatalogue &instance()
+    {
+        static ProductCatalogue catalogue;
+        return catalogue;
+    }
+    QJsonObject add(const QJsonObject &product)
+    {
+        QMutexLocker locker(&m_mutex);
+        m_products.insert(product.value(QStringLiteral("productNo")).toVariant().toLongLong(), product);
+        return product;
+    }
+    void serve(HttpTestServer &api)
+    {
+        api.route("GET", "/v1/products", [this](const RecordedRequest &request) {
+            QJsonObject found;
+            QMutexLocker locker(&m_mutex);
+            for (const auto &item : request.queryItems) {
+                if (item.first != QLatin1String("productNos"))
+                    continue;
+                for (const QString &number : item.second.split(QLatin1Char(','), Qt::SkipEmptyParts))
+                    if (m_products.contains(number.toLongLong()))
+                        found.insert(number, m_products.value(number.toLongLong()));
+            }
+            return HttpTestResponse::json(QJsonDocument(found).toJson(QJsonDocument::Compact));
+        });
+    }
+
+private:
+    QMutex m_mutex;
+    QMap<qint64, QJsonObject> m_products;
+};
 
 } // namespace shopping_test

@@ -2,9 +2,10 @@
 // output, the local services (their remote configuration in the cache, as a launcher leaves it),
 // nginx and the shopping-live stand-in on free ports, the record a seller's sign-in leaves. The
 // store's refresh reads the seller, who agrees to the terms and reads the notes (the services'
-// pages in real browser views). Then: a new broadcast goes live (image upload, host-channel
+// pages in real browser views). Then: a new broadcast goes live (a product added from each page
+// of the product dialog and one fixed, image upload, host-channel
 // consent, signed create, follower notification declined, stream to the reply's publish URL,
-// stopped when the service says END); a rehearsal of a schedule from a two-page menu, edited
+// a product removed while live, stopped when the service says END); a rehearsal of a schedule from a two-page menu, edited
 // while live and saved to the schedule at the finish; a real schedule goes live (upload, PUT,
 // PATCH) and is stopped when the service ends it. Screenshots are left beside the test programs.
 #include "GoLiveStudio.h"
@@ -16,8 +17,13 @@
 #include "StandInParts.h"
 
 #include "ChannelCommonFunctions.h"
+#include "TVCKeltoShoppingLIVEDataManager.h"
+#include "TVCKeltoShoppingLIVEProductDialogView.h"
+#include "TVCKeltoShoppingLIVEProductItemView.h"
 #include "TVCLiveInfoBase.h"
 #include "TVCLiveInfoKeltoShoppingLIVE.h"
+#include "TVCLiveInfoKeltoShoppingLIVEProductItemView.h"
+#include "TVCLiveInfoKeltoShoppingLIVEProductList.h"
 #include "TVCPlatformKeltoShoppingLIVE.h"
 #include "TVCPlatformTalvo.h"
 #include "TVCScheduleComboBox.h"
@@ -103,6 +109,11 @@ public:
     bool okQueued = false;
     int termsSheets = 0;
     int notesSheets = 0;
+    bool productsShot = false;
+    bool addQueued = false;
+    bool productsChosen = false;
+    bool fixedOne = false;
+    int pickStep = 0;
 
 protected:
     bool isDriven(QWidget *modal) const override { return qobject_cast<TVCLiveInfoKeltoShoppingLIVE *>(modal); }
@@ -112,6 +123,23 @@ protected:
         auto *title = dialog->findChild<QLineEdit *>(QStringLiteral("lineEditTitle"));
         if (title->text() != kTitle) {
             title->setText(kTitle);
+            return;
+        }
+        // One product from each page of the product dialog, then one of them fixed.
+        auto *list = dialog->findChild<TVCLiveInfoKeltoShoppingLIVEProductList *>(QStringLiteral("productWidget"));
+        if (!productsChosen) {
+            if (!addQueued && list->isProductsLoaded() && !list->rows().isEmpty()) {
+                addQueued = true;
+                QTimer::singleShot(0, list, [list]() { list->findChild<QPushButton *>(QStringLiteral("ppAddButton"))->click(); });
+            }
+            return;
+        }
+        if (!fixedOne) {
+            for (auto *row : list->rows())
+                if (row->productNo() == 31 && !row->isFixed()) {
+                    row->findChild<QPushButton *>(QStringLiteral("fixButton"))->click();
+                    fixedOne = true;
+                }
             return;
         }
         if (!dialog->findChild<QPushButton *>(QStringLiteral("okButton"))->isEnabled())
@@ -127,6 +155,11 @@ protected:
 
     bool answerOther(QWidget *modal, const QString &text) override
     {
+        if (auto *products = qobject_cast<TVCKeltoShoppingLIVEProductDialogView *>(modal)) {
+            others.removeLast(); // expected, not a stray box
+            pick(products);
+            return true;
+        }
         const bool terms = modal->objectName() == QLatin1String("TVCKeltoShoppingUseTerm");
         if (terms || modal->objectName() == QLatin1String("TVCKeltoShoppingNotice")) {
             // Expected, not a stray box; answered once their pages show.
@@ -160,8 +193,64 @@ protected:
 
 private:
     static bool save(const char *name) { return screenshot(QStringLiteral(TVC_TEST_OUTPUT_DIR "/") + QLatin1String(name)); }
+
+    void pick(TVCKeltoShoppingLIVEProductDialogView *products)
+    {
+        using Dialog = TVCKeltoShoppingLIVEProductDialogView;
+        const auto button = [products](const char *name) { return products->findChild<QPushButton *>(QLatin1String(name)); };
+        const auto add = [products](Dialog::Tab tab, qint64 number) {
+            for (auto *row : products->rowsOf(tab))
+                if (row->productNo() == number) {
+                    if (!row->isAdded())
+                        row->findChild<QPushButton *>(QStringLiteral("addRemoveButton"))->click();
+                    return true;
+                }
+            return false;
+        };
+        if (pickStep == 0 && add(Dialog::RecentTab, 21)) {
+            pickStep = 1;
+            button("storeButton")->click();
+        } else if (pickStep == 1 && add(Dialog::StoreTab, 31)) {
+            pickStep = 2;
+            button("searchButton")->click();
+            products->findChild<QLineEdit *>(QStringLiteral("searchSearchBarLineEdit"))->setText(QStringLiteral("coat"));
+            button("searchSearchBarSearchButton")->click();
+        } else if (pickStep == 2 && add(Dialog::SearchTab, 41)) {
+            pickStep = 3;
+            productsShot = save("shopping-product-dialog.png");
+            productsChosen = true;
+            button("okButton")->click();
+        }
+    }
 };
 
+
+// The live-info dialog while live: once its products have loaded, one is removed, then OK.
+class ProductEditDriver : public tvc::test::LiveInfoDriver {
+public:
+    bool removed = false;
+    bool okQueued = false;
+
+protected:
+    bool isDriven(QWidget *modal) const override { return qobject_cast<TVCLiveInfoKeltoShoppingLIVE *>(modal); }
+
+    void step(QDialog *dialog) override
+    {
+        auto *list = dialog->findChild<TVCLiveInfoKeltoShoppingLIVEProductList *>(QStringLiteral("productWidget"));
+        if (!list->isProductsLoaded() || list->rows().size() < 4 || okQueued)
+            return;
+        if (!removed) {
+            for (auto *row : list->rows())
+                if (row->productNo() == 21) {
+                    row->findChild<QPushButton *>(QStringLiteral("removeButton"))->click();
+                    removed = true;
+                }
+            return;
+        }
+        okQueued = true;
+        QTimer::singleShot(0, dialog, [this, dialog]() { pressOk(dialog); });
+    }
+};
 
 // The second broadcast: a schedule chosen from the menu (filled from two pages), its title
 // changed, then Rehearsal.
@@ -342,6 +431,7 @@ private slots:
                                {"sessionKey", "sk-e2e"},
                                {"phinfInfo", QJsonObject{{"uploaderDomain", m_shop.uploader().urlString(QString())},
                                                          {"deliveryDomain", "https://img.example"}}}}).toJson()));
+        shopping_test::ProductCatalogue::instance().serve(m_shop.api());
         m_shop.uploader().route("POST", "/sk-e2e/simpleUpload/0",
                                 tvc::test::HttpTestResponse::ok("<item><url>/e2e/standby.png</url></item>", "text/xml"));
         QVERIFY(m_dir.isValid());
@@ -413,8 +503,31 @@ private slots:
         prepare.description = QStringLiteral("Warm ones");
         prepare.firstCategoryName = QStringLiteral("Food");
         shop->getUserInfo().storeAccountNo = QStringLiteral("5501");
-        prepare.shoppingProducts = {TVCKeltoShoppingLIVEAPI::ProductInfo(QJsonObject{
-            {"productNo", 11}, {"key", "k11"}, {"accountNo", 5501}, {"productName", "Coat"}, {"isMinorPurchasable", true}})};
+        prepare.shoppingProducts = {TVCKeltoShoppingLIVEAPI::ProductInfo(shopping_test::ProductCatalogue::instance().add(QJsonObject{
+            {"productNo", 11}, {"key", "k11"}, {"accountNo", 5501}, {"productName", "Coat"}, {"isMinorPurchasable", true}}))};
+
+        // A selective account with its store; a recent product, one in the store, one found by keyword.
+        shop->getUserInfo().serviceId = QStringLiteral("SELECTIVE");
+        TVCKeltoShoppingLIVEDataManager *manager = TVCKeltoShoppingLIVEDataManager::instance();
+        manager->setStalloInfo(QStringLiteral("st-1"), QStringLiteral("Winter store"));
+        manager->setStalloAccessToken(QStringLiteral("store-token"));
+        manager->clearRecentProducts();
+        manager->addRecentProduct(21);
+        manager->setLatestUseTab(0);
+        m_shop.api().route("GET", "/img/p.png", tvc::test::HttpTestResponse::ok(tvc::test::standInPng(80, 80, 160), "image/png"));
+        const auto catalogued = [this](qint64 number, const char *name) {
+            return shopping_test::ProductCatalogue::instance().add(QJsonObject{
+                {"productNo", number}, {"key", QStringLiteral("k%1").arg(number)}, {"accountNo", 5501},
+                {"channelNo", "st-1"}, {"productName", QLatin1String(name)}, {"productStatus", "SALE"},
+                {"price", 39000}, {"mallName", "Winter store"}, {"image", m_shop.address() + "/img/p.png"},
+                {"productEndUrl", "https://shop.example/p/" + QString::number(number)}, {"isMinorPurchasable", true}});
+        };
+        catalogued(21, "Scarf");
+        const auto page = [](const QJsonObject &product) {
+            return QJsonDocument(QJsonObject{{"list", QJsonArray{product}}, {"page", 1}, {"totalCount", 1}}).toJson();
+        };
+        m_shop.api().route("GET", "/v1/stores/st-1/products", tvc::test::HttpTestResponse::json(page(catalogued(31, "Gloves"))));
+        m_shop.api().route("GET", "/v1/products/search", tvc::test::HttpTestResponse::json(page(catalogued(41, "Wool hat"))));
 
         m_shop.setNextLivingId(kLivingId);
         m_shop.setLivingStatus(QStringLiteral("READY"));
@@ -441,7 +554,16 @@ private slots:
         QCOMPARE(body.value("displayCategoryId").toString(), QStringLiteral("c2"));
         QVERIFY2(body.value("standByImage").toString().endsWith(QLatin1String("/e2e/standby.png")),
                  qPrintable(body.value("standByImage").toString()));
-        QCOMPARE(body.value("shoppingProducts").toArray().size(), 1);
+        // The products in the list's order, the fixed one first and marked.
+        const QJsonArray sent = body.value("shoppingProducts").toArray();
+        QCOMPARE(sent.size(), 4);
+        const QStringList keys{"k31", "k11", "k21", "k41"};
+        for (int i = 0; i < sent.size(); ++i) {
+            QCOMPARE(sent.at(i).toObject().value("key").toString(), keys.at(i));
+            QCOMPARE(sent.at(i).toObject().value("represent").toBool(), i == 0);
+        }
+        QVERIFY(driver.productsShot);
+        QCOMPARE(manager->getAllRecentProductNos().mid(0, 3), (QList<qint64>{41, 31, 21}));
         QCOMPARE(m_shop.uploader().requestCount(), 1);
         QVERIFY(m_shop.requestsTo("/v1/broadcast/" + kLivingId.toUtf8() + "/push").isEmpty());
         // Straight to the reply's publish URL.
@@ -453,6 +575,22 @@ private slots:
                         tvc::test::kGoLivePatienceMs));
         const int seq = TVCPlatformTalvo::instance()->getVideoSeq().toInt();
         QVERIFY(seq > 0);
+
+        // While live the seller removes a product: OK sends the rest with the update.
+        {
+            ProductEditDriver edit;
+            QCOMPARE(shop->showLiveInfo(nullptr), 1);
+            QVERIFY(edit.removed);
+            const auto updates = m_shop.requestsTo("/v1/broadcast/" + kLivingId.toUtf8() + "/edit", "PUT");
+            QCOMPARE(updates.size(), 1);
+            const QJsonArray kept = QJsonDocument::fromJson(updates.first().body).object().value("shoppingProducts").toArray();
+            QCOMPARE(kept.size(), 3);
+            const QStringList keptKeys{"k31", "k11", "k41"};
+            for (int i = 0; i < kept.size(); ++i) {
+                QCOMPARE(kept.at(i).toObject().value("key").toString(), keptKeys.at(i));
+                QCOMPARE(kept.at(i).toObject().value("represent").toBool(), i == 0);
+            }
+        }
 
         // The service ends the broadcast: the next poll stops the stream, then says so.
         QVERIFY(waitFor([&live]() { return live.elapsed() >= kLiveMs; }, kLiveMs + 5000));
@@ -502,8 +640,9 @@ private slots:
                                    {"displayCategory", QJsonObject{{"displayName", "Food"}}},
                                    {"externalExposeAgreementStatus", "AGREED"},
                                    {"searchable", true},
-                                   {"shoppingProducts", QJsonArray{QJsonObject{{"productNo", 12}, {"key", "k12"}, {"accountNo", 5501},
-                                                                               {"productName", "Coat"}, {"isMinorPurchasable", true}}}}};
+                                   {"shoppingProducts", QJsonArray{shopping_test::ProductCatalogue::instance().add(QJsonObject{
+                                       {"productNo", 12}, {"key", "k12"}, {"accountNo", 5501}, {"productName", "Coat"},
+                                       {"isMinorPurchasable", true}})}}};
         m_shop.api().route("GET", "/img/s9.png", tvc::test::HttpTestResponse::ok(tvc::test::standInPng(72, 128, 20), "image/png"));
         // Three more, later, on the first page; the one to pick on the second.
         QJsonArray first;
@@ -594,8 +733,9 @@ private slots:
                                    {"displayCategory", QJsonObject{{"displayName", "Food"}}},
                                    {"externalExposeAgreementStatus", "NONE"},
                                    {"searchable", true},
-                                   {"shoppingProducts", QJsonArray{QJsonObject{{"productNo", 13}, {"key", "k13"}, {"accountNo", 5501},
-                                                                               {"productName", "Coat"}, {"isMinorPurchasable", true}}}}};
+                                   {"shoppingProducts", QJsonArray{shopping_test::ProductCatalogue::instance().add(QJsonObject{
+                                       {"productNo", 13}, {"key", "k13"}, {"accountNo", 5501}, {"productName", "Coat"},
+                                       {"isMinorPurchasable", true}})}}};
         m_shop.script("GET", "/v1/schedules?pageNum=1", 200,
                       QJsonDocument(QJsonObject{{"list", QJsonArray{schedule}}, {"page", 1}, {"totalCount", 1}}).toJson());
         const int postsBefore = m_shop.requestsTo("/v1/broadcast", "POST").size();

@@ -79,10 +79,10 @@ QString startIn(qint64 seconds)
 
 QJsonObject product(qint64 number, qint64 account = kStore, bool represent = false)
 {
-    return QJsonObject{{"productNo", number},     {"key", QStringLiteral("k%1").arg(number)},
+    return ProductCatalogue::instance().add(QJsonObject{{"productNo", number},     {"key", QStringLiteral("k%1").arg(number)},
                        {"accountNo", account},    {"productName", QStringLiteral("Coat %1").arg(number)},
                        {"represent", represent},  {"productStatus", "SALE"},
-                       {"isMinorPurchasable", true}};
+                       {"isMinorPurchasable", true}});
 }
 
 QJsonObject schedule(const QString &id, qint64 startSeconds, const QString &level = QStringLiteral("REAL"),
@@ -290,6 +290,7 @@ private slots:
         m_shop.api().route("GET", "/img/s1.png", tvc::test::HttpTestResponse::ok(tvc::test::standInPng(90, 120, 40), "image/png"));
         m_image = m_dir.filePath(QStringLiteral("standby.png"));
         QVERIFY(QImage(QSize(90, 120), QImage::Format_RGB32).save(m_image));
+        ProductCatalogue::instance().serve(m_shop.api());
         serveSchedules({});
     }
 
