@@ -5,7 +5,6 @@
 #include "SetupArguments.h"
 #include "SetupCore.h"
 #include "SetupLanguages.h"
-#include "SetupRecords.h"
 #include "SetupMain.h"
 
 #include <tracelog.h>
@@ -16,7 +15,6 @@
 #include <QFile>
 #include <QIcon>
 #include <QTextCodec>
-#include <QTranslator>
 
 #include <cstdio>
 
@@ -32,19 +30,9 @@ int setup_main(int argc, char **argv)
     if (css.open(QIODevice::ReadOnly))
         app.setStyleSheet(QString::fromUtf8(css.readAll()));
 
-    // The language goes in before the window, whose texts are translated as it is built.
-    const auto translators = SetupLanguages::loadTranslators(app.applicationDirPath() + QStringLiteral("/translations"));
-    const QString language = SetupLanguages::getInitialLanguageName(
-        translators, SetupRecords::getInstallLanguage().toInt(), QLocale::system());
-    int languageId = 1033;
-    if (const auto translator = translators.value(language)) {
-        app.installTranslator(translator.data());
-        languageId = SetupLanguages::getLanguageLcid(translator->language());
-    }
-    CommonFunctions::writeLog(QStringLiteral("INFO"), QStringLiteral(" set lang %1 lang CID %2").arg(language).arg(languageId));
-
     SetupMain window;
-    window.core()->setLanguageLcid(languageId);
+    // The page chooses its first language from these as it is prepared.
+    window.setTranslators(SetupLanguages::loadTranslators(app.applicationDirPath() + QStringLiteral("/translations")));
     QCommandLineParser parser;
     parser.process(app);
     const SetupArguments arguments = parseSetupArguments(parser.positionalArguments());
