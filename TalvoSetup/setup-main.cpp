@@ -7,9 +7,6 @@
 #include "SetupLanguages.h"
 #include "SetupMain.h"
 
-#include <tracelog.h>
-#include <tvc-version.h>
-
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFile>
@@ -22,15 +19,16 @@ int setup_main(int argc, char **argv)
 {
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("utf-8"));
     QApplication app(argc, argv);
-    tvc_log_init("TalvoSetup", "", TVC_VERSION_TEXT, "talvo-setup");
-    CommonFunctions::writeLog(QStringLiteral("INFO"), QStringLiteral("installer started"));
+    CommonFunctions::initLog();
 
     app.setWindowIcon(QIcon(QStringLiteral(":/Images/Resources/skin/logo.svg")));
     QFile css(QStringLiteral(":/css/WindowStyle.css"));
     if (css.open(QIODevice::ReadOnly))
         app.setStyleSheet(QString::fromUtf8(css.readAll()));
+    CommonFunctions::writeLog(QStringLiteral("INFO"), CommonFunctions::getOsInfo());
 
     SetupMain window;
+    window.core()->setVersion(CommonFunctions::getCurrentVersion());
     // The page chooses its first language from these as it is prepared.
     window.setTranslators(SetupLanguages::loadTranslators(app.applicationDirPath() + QStringLiteral("/translations")));
     QCommandLineParser parser;
@@ -49,7 +47,7 @@ int setup_main(int argc, char **argv)
             text = text.arg(QStringLiteral("Talvo Cast"));
         std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
         window.showAlert(QObject::tr("Notice"), text, nullptr);
-        tvc_log_cleanup();
+        CommonFunctions::cleanupLog();
         return -1;
     }
 
@@ -57,6 +55,6 @@ int setup_main(int argc, char **argv)
     app.exec();
     const int code = window.exitCode();
     CommonFunctions::writeLog(QStringLiteral("INFO"), QStringLiteral("installer ends with %1").arg(code));
-    tvc_log_cleanup();
+    CommonFunctions::cleanupLog();
     return code;
 }
