@@ -368,6 +368,7 @@ int SetupMain::exitCode() const
 void SetupMain::initInstallPage()
 {
     selectInitialLanguage();
+    m_installedVersion = CommonFunctions::getInstalledVersion();
     setInstallPath(m_core->getInstallDir());
     m_startFrame->hide();
     m_stack->setCurrentIndex(0);
@@ -408,7 +409,14 @@ quint64 SetupMain::getDiskFreeSpaceMB() const
 
 bool SetupMain::checkPath()
 {
-    const QFileInfo parent(QFileInfo(m_installPath).absolutePath());
+    QFileInfo parent(QFileInfo(m_installPath).absolutePath());
+    // A new account may lack the data folder itself: the standard place is made, a chosen
+    // folder's missing parent is not.
+    const QString dataHome = QFileInfo(QDir::cleanPath(CommonFunctions::getDefaultInstallDir())).absolutePath();
+    if (!parent.exists() && parent.absoluteFilePath() == dataHome) {
+        QDir().mkpath(dataHome);
+        parent.refresh();
+    }
     if (m_installPath.isEmpty() || m_installPath.contains(QLatin1Char(';')) || !parent.isDir()
         || !parent.isWritable()) {
         CommonFunctions::writeLog(QStringLiteral("INFO"), QStringLiteral("path invalid "));

@@ -106,6 +106,7 @@ private:
     SetupLanguages::TranslatorMap m_translators;
     QSharedPointer<QTranslator> m_installedTranslator;
     QString m_currentLanguage;
+    QString m_installedVersion;
     bool m_dragging = false;
     QPoint m_pressPos;
 };

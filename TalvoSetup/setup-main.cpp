@@ -20,6 +20,8 @@ int setup_main(int argc, char **argv)
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("utf-8"));
     QApplication app(argc, argv);
     CommonFunctions::initLog();
+    if (qEnvironmentVariableIsSet("TVC_SETUP_OWN_HOME_ONLY"))
+        CommonFunctions::setProcessFilterSeam(CommonFunctions::startedUnderOwnHome);
 
     app.setWindowIcon(QIcon(QStringLiteral(":/Images/Resources/skin/logo.svg")));
     QFile css(QStringLiteral(":/css/WindowStyle.css"));

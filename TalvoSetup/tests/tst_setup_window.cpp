@@ -50,15 +50,6 @@ private:
     QTimer m_timer;
 };
 
-void writeScript(const QString &path, const QByteArray &body)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("#!/bin/sh\n" + body + "\n");
-    file.close();
-    QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-}
-
 } // namespace
 
 class TstSetupWindow : public QObject {
@@ -67,6 +58,7 @@ private slots:
     void initTestCase() { limitProcessesToTestHome(); }
     void pathChecks_data();
     void pathChecks();
+    void defaultFolderOfANewAccount();
     void boxRoles();
     void framesLoadAndStop();
     void destroyedWhileLoading();
@@ -123,6 +115,26 @@ void TstSetupWindow::pathChecks()
         QVERIFY(answerer.texts.isEmpty());
     else
         QVERIFY2(answerer.texts.value(0).contains(alert), qPrintable(answerer.texts.value(0)));
+}
+
+void TstSetupWindow::defaultFolderOfANewAccount()
+{
+    // No data folder yet: the default place passes and the folder is made.
+    QTemporaryDir root;
+    const QByteArray saved = qgetenv("XDG_DATA_HOME");
+    const QString dataHome = root.filePath("new/.local/share");
+    qputenv("XDG_DATA_HOME", dataHome.toUtf8());
+    CommonFunctions::setFreeBytesSeam([](const QString &) { return qint64(5000) << 20; });
+    SetupMain window;
+    window.setMode(0);
+    QCOMPARE(window.getInstallDir(), dataHome + "/TalvoCast/");
+    BoxAnswerer answerer(SetupCore::AnswerYes);
+    const bool passed = window.checkPath();
+    qputenv("XDG_DATA_HOME", saved);
+    CommonFunctions::setFreeBytesSeam({});
+    QVERIFY2(passed, qPrintable(answerer.texts.join('|')));
+    QVERIFY(QFileInfo(dataHome).isDir());
+    QVERIFY(!QFileInfo::exists(dataHome + "/TalvoCast"));
 }
 
 void TstSetupWindow::boxRoles()

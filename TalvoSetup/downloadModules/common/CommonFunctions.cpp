@@ -167,6 +167,14 @@ void setFreeBytesSeam(std::function<qint64(const QString &)> seam)
     freeBytesSeam() = std::move(seam);
 }
 
+bool startedUnderOwnHome(qint64 pid)
+{
+    QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
+    if (!environ.open(QIODevice::ReadOnly))
+        return false;
+    return environ.readAll().split('\0').contains("HOME=" + qgetenv("HOME"));
+}
+
 void setProcessFilterSeam(std::function<bool(qint64)> filter)
 {
     processFilter() = std::move(filter);

@@ -57,6 +57,9 @@ void setFreeBytesSeam(std::function<qint64(const QString &)> seam);
 
 // Narrows the processes looked at (tests: their own children only on a shared machine).
 void setProcessFilterSeam(std::function<bool(qint64)> filter);
+// Whether the process runs with this process's HOME. An installer started with
+// TVC_SETUP_OWN_HOME_ONLY set looks only at such processes (tests share one user's machine).
+bool startedUnderOwnHome(qint64 pid);
 
 // Ids of this user's processes (never this one) whose program's file name equals the name,
 // ignoring case.
