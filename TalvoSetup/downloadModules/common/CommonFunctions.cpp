@@ -138,7 +138,7 @@ QString getUserPath(const QString &relative)
 
 QString getUserConfigDir()
 {
-    return xdgFolder("XDG_CONFIG_HOME", QStringLiteral(".config")) + QStringLiteral("/TalvoCast");
+    return getUserPath(QStringLiteral("TalvoCast"));
 }
 
 QString getDefaultInstallDir()
