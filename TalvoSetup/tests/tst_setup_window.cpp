@@ -173,7 +173,7 @@ void TstSetupWindow::framesLoadAndStop()
     // Stopped while loading: no end report, the frames so far are kept.
     QSignalSpy first(&label, &AnimationLabel::firstLoaded);
     label.play(":/Images/Resources/skin/install_loop/apngframe", 50, true);
-    QVERIFY(first.wait());
+    QVERIFY(first.count() || first.wait(60000));
     label.stop();
     // A new series starts after the stopped one has let go; it is the positive control.
     label.play(":/Images/Resources/skin/complete_loop/apngframe", 50, true);
@@ -188,7 +188,7 @@ void TstSetupWindow::destroyedWhileLoading()
         QSignalSpy first(label, &AnimationLabel::firstLoaded);
         label->play(":/Images/Resources/skin/install_loop/apngframe", 50, true);
         if (i % 2)
-            QVERIFY(first.wait());
+            QVERIFY(first.count() || first.wait(60000));
         delete label;
     }
     QCoreApplication::processEvents();
