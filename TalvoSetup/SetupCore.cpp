@@ -50,7 +50,9 @@ bool removeTree(const QString &path)
 
 // The writable check of one folder, on a pool thread: a file that cannot be opened for writing,
 // or that another process has open or mapped, fails it. Folders named in skip are passed over.
-bool folderIsWritable(const QString &path, const QStringList &skip, QStringList *holders)
+// self: this program's own file, which cannot be opened for writing while it runs. The
+// uninstaller of the menu entry runs from inside the folder it removes; Linux unlinks it all the same.
+bool folderIsWritable(const QString &path, const QStringList &skip, const QString &self, QStringList *holders)
 {
     QHash<QString, QString> held;
     for (const auto &holder : CommonFunctions::findHeldFiles(path))
@@ -70,7 +72,7 @@ bool folderIsWritable(const QString &path, const QStringList &skip, QStringList 
                 queue.append(child.absoluteFilePath());
             continue;
         }
-        if (info.isSymLink())
+        if (info.isSymLink() || info.canonicalFilePath() == self)
             continue;
         QFile file(info.absoluteFilePath());
         const auto holder = held.constFind(info.absoluteFilePath());
@@ -315,9 +317,10 @@ void SetupCore::writeCheckPath(const QString &path)
     }
     QPointer<SetupCore> guard(this);
     const QStringList skip = CommonFunctions::getUpdateFolderNames();
-    QThreadPool::globalInstance()->start([guard, path, skip] {
+    const QString self = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
+    QThreadPool::globalInstance()->start([guard, path, skip, self] {
         QStringList holders;
-        const bool ok = folderIsWritable(path, skip, &holders);
+        const bool ok = folderIsWritable(path, skip, self, &holders);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [guard, path, ok, holders] {
@@ -549,6 +552,15 @@ void SetupCore::copyUninstaller()
     QFile::remove(to);
     const bool ok = QFile::copy(from, to);
     addLog(QStringLiteral(" copy uninstaller  %1").arg(ok ? 1 : 0));
+    // The uninstaller speaks the language of the installation: its translations go with it.
+    const QDir translations(payloadDir() + QStringLiteral("/translations"));
+    const QString target = m_installDir + QStringLiteral("translations/");
+    QDir().mkpath(target);
+    for (const QString &qm : translations.entryList({QStringLiteral("*.qm")}, QDir::Files)) {
+        QFile::remove(target + qm);
+        if (!QFile::copy(translations.filePath(qm), target + qm))
+            addLog(QStringLiteral(" copy translation failed ") + qm);
+    }
     nextStep();
 }
 

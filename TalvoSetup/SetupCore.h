@@ -28,6 +28,7 @@ public:
     void setAskFunction(AskFunction ask) { m_ask = std::move(ask); }
     void setAlertFunction(AlertFunction alert) { m_alert = std::move(alert); }
     void setLanguageLcid(int lcid) { m_lcid = lcid; }
+    int languageLcid() const { return m_lcid; }
     void setVersion(const QString &version) { m_version = version; }
 
     // A folder named "TalvoCast", appended when the chosen one is named otherwise; trailing "/".

@@ -2,10 +2,19 @@
 
 #include "AnimationLabel.h"
 #include "CommonFunctions.h"
+#include "ComplexComboboxFrame.h"
 #include "NoFrameMessageBox.h"
 #include "SetupCore.h"
+#include "SetupRecords.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QWindow>
+#include <QTranslator>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -114,7 +123,6 @@ void SetupMain::buildForm()
     headerRow->setContentsMargins(0, 5, 5, 0);
     headerRow->addStretch();
     m_closeBtn = named(new QPushButton, "closeBtn");
-    m_closeBtn->setToolTip(tr("Close"));
     headerRow->addWidget(m_closeBtn);
     inner->addWidget(m_header);
 
@@ -131,19 +139,29 @@ void SetupMain::buildForm()
     guide->addWidget(logo, 1);
     auto *buttonFrame = named(new QFrame, "InstallButtonFrame");
     auto *buttonRow = rowOf(buttonFrame, 0, 0, 0);
-    m_installBtn = named(new QPushButton(tr("Install")), "InstallBtn");
+    m_installBtn = named(new QPushButton, "InstallBtn");
     buttonRow->addStretch();
     buttonRow->addWidget(m_installBtn);
     buttonRow->addStretch();
     guide->addWidget(buttonFrame);
-    guide->addSpacing(20);
+    auto *languageFrame = named(new QFrame, "LanguageFrame");
+    auto *languageColumn = new QVBoxLayout(languageFrame);
+    languageColumn->setContentsMargins(0, 12, 0, 0);
+    languageColumn->setSpacing(0);
+    m_languageBox = named(new ComplexComboboxFrame, "LanguageComplex");
+    m_languageBox->setFrameShape(QFrame::StyledPanel);
+    m_languageBox->setFrameShadow(QFrame::Raised);
+    languageColumn->addWidget(m_languageBox, 0, Qt::AlignTop);
+    languageColumn->addSpacing(20);
+    guide->addWidget(languageFrame, 0, Qt::AlignHCenter | Qt::AlignTop);
     auto *folderFrame = named(new QFrame, "FolderFrame");
     auto *folderRow = rowOf(folderFrame, 0, 0, 8);
     folderRow->addStretch();
-    folderRow->addWidget(named(new QLabel(tr("Setup to")), "FolderTipLabel"));
+    m_folderTipLabel = named(new QLabel, "FolderTipLabel");
+    folderRow->addWidget(m_folderTipLabel);
     m_folderLabel = named(new QLabel, "FolderLabel");
     folderRow->addWidget(m_folderLabel);
-    m_changeFolderBtn = named(new QRadioButton(tr("Change Folder")), "ChangeFolderBtn");
+    m_changeFolderBtn = named(new QRadioButton, "ChangeFolderBtn");
     m_changeFolderBtn->setAutoExclusive(false);
     folderRow->addWidget(m_changeFolderBtn);
     folderRow->addStretch();
@@ -173,7 +191,7 @@ void SetupMain::buildForm()
     progress->addWidget(m_installProcessFrame, 1);
     m_startFrame = named(new QFrame, "StartFrame");
     auto *startRow = rowOf(m_startFrame, 20, 20, 0);
-    m_startButton = named(new QPushButton(tr("Start")), "StartButton");
+    m_startButton = named(new QPushButton, "StartButton");
     startRow->addStretch();
     startRow->addWidget(m_startButton);
     startRow->addStretch();
@@ -190,9 +208,9 @@ void SetupMain::buildForm()
     uninstall->addWidget(m_uninstallLogo, 1);
     m_uninstallFrame = named(new QFrame, "UninstallFrame");
     auto *uninstallRow = rowOf(m_uninstallFrame, 0, 0, 10);
-    m_uninstallBtn = named(new QPushButton(tr("Uninstall")), "UninstallBtn");
-    m_cancelUninstallBtn = named(new QPushButton(tr("Cancel")), "CancelUninstallMainBtn");
-    m_finishedUninstallBtn = named(new QPushButton(tr("Finish")), "FinishedUninstallBtn");
+    m_uninstallBtn = named(new QPushButton, "UninstallBtn");
+    m_cancelUninstallBtn = named(new QPushButton, "CancelUninstallMainBtn");
+    m_finishedUninstallBtn = named(new QPushButton, "FinishedUninstallBtn");
     uninstallRow->addStretch();
     uninstallRow->addWidget(m_uninstallBtn);
     uninstallRow->addWidget(m_cancelUninstallBtn);
@@ -221,6 +239,116 @@ void SetupMain::buildForm()
     connect(m_cancelUninstallBtn, &QPushButton::clicked, this, &SetupMain::on_CancelUninstallMainBtn_clicked);
     connect(m_finishedUninstallBtn, &QPushButton::clicked, this, &SetupMain::on_FinishedUninstallBtn_clicked);
     connect(m_closeBtn, &QPushButton::clicked, this, &SetupMain::on_closeBtn_clicked);
+    // Queued: the menu opens after the press has been handled.
+    connect(m_languageBox, &ComplexComboboxFrame::buttonPressed, this, &SetupMain::onLangClicked, Qt::QueuedConnection);
+    retranslateUi();
+}
+
+void SetupMain::retranslateUi()
+{
+    setWindowTitle(tr("SetupMain"));
+    m_closeBtn->setToolTip(tr("Close"));
+    m_installBtn->setText(tr("Install"));
+    m_folderTipLabel->setText(tr("Setup to"));
+    m_changeFolderBtn->setText(tr("Change Folder"));
+    m_startButton->setText(tr("Start"));
+    m_uninstallBtn->setText(tr("Uninstall"));
+    m_cancelUninstallBtn->setText(tr("Cancel"));
+    m_finishedUninstallBtn->setText(tr("Finish"));
+}
+
+void SetupMain::setTranslators(const SetupLanguages::TranslatorMap &translators)
+{
+    m_translators = translators;
+}
+
+QString SetupMain::currentLanguage() const
+{
+    return m_currentLanguage;
+}
+
+void SetupMain::selectInitialLanguage()
+{
+    onSelectLang(SetupLanguages::getInitialLanguageName(m_translators, SetupRecords::getInstallLanguage().toInt(),
+                                                        QLocale::system()));
+}
+
+void SetupMain::onLangClicked()
+{
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("LanguageMenu"));
+    for (auto it = m_translators.cbegin(); it != m_translators.cend(); ++it) {
+        QAction *action = menu.addAction(it.key());
+        action->setCheckable(true);
+        action->setChecked(it.key() == m_currentLanguage);
+    }
+    const QPoint at((m_languageBox->width() - 180) / 2, m_languageBox->height());
+    if (QAction *chosen = menu.exec(m_languageBox->mapToGlobal(at)))
+        onSelectLang(chosen->text());
+    m_languageBox->resetState();
+}
+
+void SetupMain::onSelectLang(const QString &txt)
+{
+    const auto translator = m_translators.value(txt);
+    if (!translator)
+        return;
+    // Only the chosen language stays installed: an earlier one would answer what the new one
+    // leaves untranslated.
+    if (m_installedTranslator)
+        QCoreApplication::removeTranslator(m_installedTranslator.data());
+    QCoreApplication::installTranslator(translator.data());
+    m_installedTranslator = translator;
+    retranslateUi();
+    m_languageBox->setText(txt);
+    m_core->addLog(QStringLiteral(" set lang ") + txt + QStringLiteral(" file ") + translator->language());
+    const int lcid = SetupLanguages::getLanguageLcid(translator->language());
+    m_core->setLanguageLcid(lcid);
+    m_core->addLog(QStringLiteral("lang CID ") + QString::number(lcid));
+    TVCDpiHelper().setCss(this, {QByteArrayLiteral("WindowStyle")});
+    m_currentLanguage = txt;
+    updateTitle();
+}
+
+void SetupMain::updateTitle()
+{
+    const QString title = m_core->mode() == 1 ? tr("Uninstall") : tr("Install");
+    QGuiApplication::setApplicationDisplayName(title);
+    setWindowTitle(title);
+}
+
+void SetupMain::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_dragging = true;
+        m_pressPos = event->pos();
+    }
+    TVCDialogView::mousePressEvent(event);
+}
+
+void SetupMain::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_dragging)
+        move(pos() + event->pos() - m_pressPos);
+    TVCDialogView::mouseMoveEvent(event);
+}
+
+void SetupMain::mouseReleaseEvent(QMouseEvent *event)
+{
+    m_dragging = false;
+    keepOnScreen();
+    TVCDialogView::mouseReleaseEvent(event);
+}
+
+void SetupMain::keepOnScreen()
+{
+    QScreen *screen = windowHandle() ? windowHandle()->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->geometry();
+    if (area.contains(geometry().center()))
+        return;
+    move(area.center() - rect().bottomRight() / 2);
 }
 
 void SetupMain::setMode(int mode)
@@ -239,6 +367,8 @@ int SetupMain::exitCode() const
 
 void SetupMain::initInstallPage()
 {
+    selectInitialLanguage();
+    m_installedVersion = CommonFunctions::getInstalledVersion();
     setInstallPath(m_core->getInstallDir());
     m_startFrame->hide();
     m_stack->setCurrentIndex(0);
@@ -247,6 +377,7 @@ void SetupMain::initInstallPage()
 
 void SetupMain::initUninstallPage()
 {
+    selectInitialLanguage();
     m_uninstallProcessFrame->hide();
     m_uninstallTxtFrame->hide();
     m_stack->setCurrentIndex(2);
@@ -278,7 +409,14 @@ quint64 SetupMain::getDiskFreeSpaceMB() const
 
 bool SetupMain::checkPath()
 {
-    const QFileInfo parent(QFileInfo(m_installPath).absolutePath());
+    QFileInfo parent(QFileInfo(m_installPath).absolutePath());
+    // A new account may lack the data folder itself: the standard place is made, a chosen
+    // folder's missing parent is not.
+    const QString dataHome = QFileInfo(QDir::cleanPath(CommonFunctions::getDefaultInstallDir())).absolutePath();
+    if (!parent.exists() && parent.absoluteFilePath() == dataHome) {
+        QDir().mkpath(dataHome);
+        parent.refresh();
+    }
     if (m_installPath.isEmpty() || m_installPath.contains(QLatin1Char(';')) || !parent.isDir()
         || !parent.isWritable()) {
         CommonFunctions::writeLog(QStringLiteral("INFO"), QStringLiteral("path invalid "));

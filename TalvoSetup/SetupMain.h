@@ -2,17 +2,20 @@
 // The installer's window: the guide page with the folder, the progress page, the uninstall page
 // and its questions, over the steps of SetupCore.
 
+#include "SetupLanguages.h"
 #include "TVCDialogView.h"
 
 #include <QPointer>
 
 class AnimationLabel;
+class ComplexComboboxFrame;
 class QFrame;
 class QLabel;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QStackedWidget;
+class QTranslator;
 class SetupCore;
 
 class SetupMain : public TVCDialogView {
@@ -35,6 +38,14 @@ public:
                 const QList<QPair<QString, int>> &buttons);
     void cancelAndClose();
 
+    // The translations to choose from, before setMode.
+    void setTranslators(const SetupLanguages::TranslatorMap &translators);
+    QString currentLanguage() const;
+    void selectInitialLanguage();
+    void updateTitle();
+    // A window whose centre left its screen comes back to the screen's centre.
+    void keepOnScreen();
+
 public slots:
     void on_InstallBtn_clicked();
     void on_ChangeFolderBtn_clicked();
@@ -48,9 +59,17 @@ public slots:
     void toStart();
     void updateInstallProgressText();
     void updateUninstallProgressText();
+    void onLangClicked();
+    void onSelectLang(const QString &txt);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
     void buildForm();
+    void retranslateUi();
     void initInstallPage();
     void initUninstallPage();
     void moveHeaderTo(QWidget *widget);
@@ -62,6 +81,8 @@ private:
     QPushButton *m_closeBtn = nullptr;
     QStackedWidget *m_stack = nullptr;
     QWidget *m_guidePage = nullptr;
+    ComplexComboboxFrame *m_languageBox = nullptr;
+    QLabel *m_folderTipLabel = nullptr;
     QPushButton *m_installBtn = nullptr;
     QLabel *m_folderLabel = nullptr;
     QRadioButton *m_changeFolderBtn = nullptr;
@@ -81,4 +102,11 @@ private:
     QLabel *m_uninstallText = nullptr;
     QFrame *m_uninstallProcessFrame = nullptr;
     QProgressBar *m_uninstallBar = nullptr;
+
+    SetupLanguages::TranslatorMap m_translators;
+    QSharedPointer<QTranslator> m_installedTranslator;
+    QString m_currentLanguage;
+    QString m_installedVersion;
+    bool m_dragging = false;
+    QPoint m_pressPos;
 };

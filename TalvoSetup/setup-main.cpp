@@ -5,18 +5,13 @@
 #include "SetupArguments.h"
 #include "SetupCore.h"
 #include "SetupLanguages.h"
-#include "SetupRecords.h"
 #include "SetupMain.h"
-
-#include <tracelog.h>
-#include <tvc-version.h>
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFile>
 #include <QIcon>
 #include <QTextCodec>
-#include <QTranslator>
 
 #include <cstdio>
 
@@ -24,27 +19,20 @@ int setup_main(int argc, char **argv)
 {
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("utf-8"));
     QApplication app(argc, argv);
-    tvc_log_init("TalvoSetup", "", TVC_VERSION_TEXT, "talvo-setup");
-    CommonFunctions::writeLog(QStringLiteral("INFO"), QStringLiteral("installer started"));
+    CommonFunctions::initLog();
+    if (qEnvironmentVariableIsSet("TVC_SETUP_OWN_HOME_ONLY"))
+        CommonFunctions::setProcessFilterSeam(CommonFunctions::startedUnderOwnHome);
 
     app.setWindowIcon(QIcon(QStringLiteral(":/Images/Resources/skin/logo.svg")));
     QFile css(QStringLiteral(":/css/WindowStyle.css"));
     if (css.open(QIODevice::ReadOnly))
         app.setStyleSheet(QString::fromUtf8(css.readAll()));
-
-    // The language goes in before the window, whose texts are translated as it is built.
-    const auto translators = SetupLanguages::loadTranslators(app.applicationDirPath() + QStringLiteral("/translations"));
-    const QString language = SetupLanguages::getInitialLanguageName(
-        translators, SetupRecords::getInstallLanguage().toInt(), QLocale::system());
-    int languageId = 1033;
-    if (const auto translator = translators.value(language)) {
-        app.installTranslator(translator.data());
-        languageId = SetupLanguages::getLanguageLcid(translator->language());
-    }
-    CommonFunctions::writeLog(QStringLiteral("INFO"), QStringLiteral(" set lang %1 lang CID %2").arg(language).arg(languageId));
+    CommonFunctions::writeLog(QStringLiteral("INFO"), CommonFunctions::getOsInfo());
 
     SetupMain window;
-    window.core()->setLanguageLcid(languageId);
+    window.core()->setVersion(CommonFunctions::getCurrentVersion());
+    // The page chooses its first language from these as it is prepared.
+    window.setTranslators(SetupLanguages::loadTranslators(app.applicationDirPath() + QStringLiteral("/translations")));
     QCommandLineParser parser;
     parser.process(app);
     const SetupArguments arguments = parseSetupArguments(parser.positionalArguments());
@@ -61,7 +49,7 @@ int setup_main(int argc, char **argv)
             text = text.arg(QStringLiteral("Talvo Cast"));
         std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
         window.showAlert(QObject::tr("Notice"), text, nullptr);
-        tvc_log_cleanup();
+        CommonFunctions::cleanupLog();
         return -1;
     }
 
@@ -69,6 +57,6 @@ int setup_main(int argc, char **argv)
     app.exec();
     const int code = window.exitCode();
     CommonFunctions::writeLog(QStringLiteral("INFO"), QStringLiteral("installer ends with %1").arg(code));
-    tvc_log_cleanup();
+    CommonFunctions::cleanupLog();
     return code;
 }

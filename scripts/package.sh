@@ -4,6 +4,7 @@
 #   package.sh [output folder]     (default: build/package)
 # Install by running <output folder>/TalvoSetup; uninstall from the menu entry it makes.
 set -euo pipefail
+shopt -s nullglob
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${TVC_BUILD_DIR:-$top/build}"
 out="${1:-$build/package}"
@@ -13,7 +14,8 @@ die() {
     exit 1
 }
 
-bash "$top/scripts/build.sh"
+# TVC_PACKAGE_SKIP_BUILD=1 packages the build folder as it is (its test packages a small fixture).
+[ "${TVC_PACKAGE_SKIP_BUILD:-}" = 1 ] || bash "$top/scripts/build.sh"
 for tool in 7z patchelf strip; do
     command -v "$tool" >/dev/null 2>&1 || die "$tool is missing (scripts/setup.sh installs it)"
 done

@@ -27,15 +27,6 @@ struct Question {
     QString text;
 };
 
-void writeScript(const QString &path, const QByteArray &body)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("#!/bin/sh\n" + body + "\n");
-    file.close();
-    QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-}
-
 int run(const QStringList &arguments, const QString &workDir = QString())
 {
     QProcess p;

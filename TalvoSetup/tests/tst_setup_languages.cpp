@@ -1,6 +1,7 @@
 // The installer's languages over translation files made by lrelease: the first choice by the
 // earlier installation and the system, display names, and the identifiers recorded.
 #include "SetupLanguages.h"
+#include "SetupTestTranslations.h"
 #include "TestEnvironment.h"
 
 #include <QProcess>
@@ -27,18 +28,8 @@ private:
 
 void TstSetupLanguages::initTestCase()
 {
-    for (const char *lang : {"en_US", "ko_KR", "ja_JP"}) {
-        const QString ts = m_folder.filePath(QStringLiteral("TalvoSetup_%1.ts").arg(lang));
-        QFile file(ts);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?><!DOCTYPE TS><TS version=\"2.1\" language=\"") + lang
-                   + "\"><context><name>SetupMain</name><message><source>Install</source><translation>Install-" + lang
-                   + "</translation></message></context></TS>\n");
-        file.close();
-        QProcess lrelease;
-        lrelease.start(QStandardPaths::findExecutable("lrelease"), {"-silent", ts});
-        QVERIFY(lrelease.waitForFinished(30000) && lrelease.exitCode() == 0);
-    }
+    for (const char *lang : {"en_US", "ko_KR", "ja_JP"})
+        writeTranslation(m_folder.path(), lang, "SetupMain", {{"Install", QStringLiteral("Install-") + lang}});
     m_translators = SetupLanguages::loadTranslators(m_folder.path());
     QCOMPARE(m_translators.keys(), (QStringList{"English", QStringLiteral("日本語"), QStringLiteral("한국어")}));
     QCOMPARE(m_translators.value(QStringLiteral("한국어"))->translate("SetupMain", "Install"), QString("Install-ko_KR"));

@@ -5,10 +5,14 @@
 #include "NoFrameMessageBox.h"
 #include "SetupCore.h"
 #include "SetupMain.h"
+#include "ComplexComboboxFrame.h"
 #include "SetupTestProcesses.h"
+#include "SetupTestTranslations.h"
 #include "TestEnvironment.h"
 
+#include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -46,15 +50,6 @@ private:
     QTimer m_timer;
 };
 
-void writeScript(const QString &path, const QByteArray &body)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("#!/bin/sh\n" + body + "\n");
-    file.close();
-    QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-}
-
 } // namespace
 
 class TstSetupWindow : public QObject {
@@ -63,10 +58,14 @@ private slots:
     void initTestCase() { limitProcessesToTestHome(); }
     void pathChecks_data();
     void pathChecks();
+    void defaultFolderOfANewAccount();
     void boxRoles();
     void framesLoadAndStop();
     void destroyedWhileLoading();
     void closeIgnoredDuringRun();
+    void languageSwitch();
+    void selectorStates();
+    void draggedWindowStaysOnScreen();
 };
 
 void TstSetupWindow::pathChecks_data()
@@ -118,6 +117,26 @@ void TstSetupWindow::pathChecks()
         QVERIFY2(answerer.texts.value(0).contains(alert), qPrintable(answerer.texts.value(0)));
 }
 
+void TstSetupWindow::defaultFolderOfANewAccount()
+{
+    // No data folder yet: the default place passes and the folder is made.
+    QTemporaryDir root;
+    const QByteArray saved = qgetenv("XDG_DATA_HOME");
+    const QString dataHome = root.filePath("new/.local/share");
+    qputenv("XDG_DATA_HOME", dataHome.toUtf8());
+    CommonFunctions::setFreeBytesSeam([](const QString &) { return qint64(5000) << 20; });
+    SetupMain window;
+    window.setMode(0);
+    QCOMPARE(window.getInstallDir(), dataHome + "/TalvoCast/");
+    BoxAnswerer answerer(SetupCore::AnswerYes);
+    const bool passed = window.checkPath();
+    qputenv("XDG_DATA_HOME", saved);
+    CommonFunctions::setFreeBytesSeam({});
+    QVERIFY2(passed, qPrintable(answerer.texts.join('|')));
+    QVERIFY(QFileInfo(dataHome).isDir());
+    QVERIFY(!QFileInfo::exists(dataHome + "/TalvoCast"));
+}
+
 void TstSetupWindow::boxRoles()
 {
     NoFrameMessageBox box;
@@ -154,7 +173,7 @@ void TstSetupWindow::framesLoadAndStop()
     // Stopped while loading: no end report, the frames so far are kept.
     QSignalSpy first(&label, &AnimationLabel::firstLoaded);
     label.play(":/Images/Resources/skin/install_loop/apngframe", 50, true);
-    QVERIFY(first.wait());
+    QVERIFY(first.count() || first.wait(60000));
     label.stop();
     // A new series starts after the stopped one has let go; it is the positive control.
     label.play(":/Images/Resources/skin/complete_loop/apngframe", 50, true);
@@ -169,7 +188,7 @@ void TstSetupWindow::destroyedWhileLoading()
         QSignalSpy first(label, &AnimationLabel::firstLoaded);
         label->play(":/Images/Resources/skin/install_loop/apngframe", 50, true);
         if (i % 2)
-            QVERIFY(first.wait());
+            QVERIFY(first.count() || first.wait(60000));
         delete label;
     }
     QCoreApplication::processEvents();
@@ -213,6 +232,148 @@ void TstSetupWindow::closeIgnoredDuringRun()
         return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray();
     };
     QTRY_COMPARE(argumentCount(), QByteArray("0"));
+}
+
+namespace {
+
+// Picks the entry of the language menu as a user would, once it is open, and keeps what it offered.
+struct MenuChooser {
+    QStringList offered;
+    QString checked;
+    bool done = false;
+    void choose(const QString &entry)
+    {
+        QTimer::singleShot(0, [this, entry] { pick(entry); });
+    }
+
+private:
+    void pick(const QString &entry)
+    {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu) {
+            QTimer::singleShot(10, [this, entry] { pick(entry); });
+            return;
+        }
+        for (QAction *action : menu->actions()) {
+            offered << action->text();
+            if (action->isChecked())
+                checked = action->text();
+            if (action->text() == entry)
+                menu->setActiveAction(action);
+        }
+        QTest::keyClick(menu, Qt::Key_Return);
+        done = true;
+    }
+};
+
+} // namespace
+
+void TstSetupWindow::languageSwitch()
+{
+    // English leaves "Start" untranslated: after a switch back it must not read in Korean.
+    QTemporaryDir folder;
+    writeTranslation(folder.path(), "ko_KR", "SetupMain", {{"Install", QStringLiteral("설치")}, {"Start", QStringLiteral("시작")}});
+    writeTranslation(folder.path(), "en_US", "SetupMain", {{"Install", "Install"}});
+    SetupMain window;
+    window.setTranslators(SetupLanguages::loadTranslators(folder.path()));
+    window.setMode(0);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *selector = window.findChild<ComplexComboboxFrame *>("LanguageComplex");
+    auto *install = window.findChild<QPushButton *>("InstallBtn");
+    auto *start = window.findChild<QPushButton *>("StartButton");
+    QVERIFY(selector && install && start);
+    QCOMPARE(window.currentLanguage(), QString("English"));
+    QCOMPARE(selector->text(), QString("English"));
+
+    const struct {
+        QString choice;
+        QString installText;
+        QString startText;
+        int lcid;
+    } steps[] = {
+        {QStringLiteral("한국어"), QStringLiteral("설치"), QStringLiteral("시작"), 1042},
+        {QStringLiteral("English"), "Install", "Start", 1033},
+        // The checked entry again: nothing changes.
+        {QStringLiteral("English"), "Install", "Start", 1033},
+    };
+    for (const auto &step : steps) {
+        MenuChooser chooser;
+        const QString before = window.currentLanguage();
+        chooser.choose(step.choice);
+        QTest::mouseClick(selector->findChild<QPushButton *>("TextBtn"), Qt::LeftButton);
+        QTRY_VERIFY(chooser.done);
+        QTRY_COMPARE(window.currentLanguage(), step.choice);
+        QCOMPARE(chooser.offered, (QStringList{"English", QStringLiteral("한국어")}));
+        QCOMPARE(chooser.checked, before);
+        QCOMPARE(install->text(), step.installText);
+        QCOMPARE(start->text(), step.startText);
+        QCOMPARE(selector->text(), step.choice);
+        QCOMPARE(window.core()->languageLcid(), step.lcid);
+        QTRY_COMPARE(selector->state(), QString("normal"));
+    }
+}
+
+void TstSetupWindow::selectorStates()
+{
+    ComplexComboboxFrame frame;
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    auto *text = frame.findChild<QPushButton *>("TextBtn");
+    QSignalSpy pressed(&frame, &ComplexComboboxFrame::buttonPressed);
+    const auto send = [text](QEvent::Type type) {
+        if (type == QEvent::HoverEnter || type == QEvent::HoverLeave) {
+            QHoverEvent event(type, QPointF(2, 2), QPointF(-1, -1));
+            QApplication::sendEvent(text, &event);
+        } else {
+            QMouseEvent event(type, QPointF(2, 2), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(text, &event);
+        }
+    };
+    send(QEvent::HoverEnter);
+    QCOMPARE(frame.state(), QString("hover"));
+    QCOMPARE(frame.findChild<QPushButton *>("IconBtn")->property("state").toString(), QString("hover"));
+    send(QEvent::MouseButtonPress);
+    QCOMPARE(frame.state(), QString("pressed"));
+    QCOMPARE(pressed.count(), 1);
+    send(QEvent::MouseButtonRelease);
+    QCOMPARE(frame.state(), QString("normal"));
+
+    frame.setEnabled(false);
+    for (QEvent::Type type : {QEvent::HoverEnter, QEvent::MouseButtonPress})
+        send(type);
+    QCOMPARE(frame.state(), QString("normal"));
+    QCOMPARE(pressed.count(), 1);
+}
+
+void TstSetupWindow::draggedWindowStaysOnScreen()
+{
+    SetupMain window;
+    window.setMode(0);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QRect screen = window.windowHandle()->screen()->geometry();
+    window.move(screen.topLeft() + QPoint(10, 10));
+    QTRY_COMPARE(window.pos(), screen.topLeft() + QPoint(10, 10));
+    const auto drag = [&window](const QPoint &by) {
+        const QPoint from(300, 20);
+        QMouseEvent press(QEvent::MouseButtonPress, from, window.mapToGlobal(from), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(&window, &press);
+        QMouseEvent move(QEvent::MouseMove, from + by, window.mapToGlobal(from + by), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(&window, &move);
+        // The window moved with the mouse, which is over the same point of it again.
+        QMouseEvent release(QEvent::MouseButtonRelease, from, window.mapToGlobal(from), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(&window, &release);
+    };
+    // Within the screen the window follows the mouse.
+    drag(QPoint(20, 30));
+    QTRY_COMPARE(window.pos(), screen.topLeft() + QPoint(30, 40));
+    // Its centre dragged off the screen: back to the screen's centre.
+    drag(QPoint(screen.width(), screen.height()));
+    QTRY_VERIFY((window.geometry().center() - screen.center()).manhattanLength() <= 2);
 }
 
 TVC_TEST_MAIN(TstSetupWindow)

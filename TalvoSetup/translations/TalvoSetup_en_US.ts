@@ -126,4 +126,11 @@
         <translation>Notice</translation>
     </message>
 </context>
+<context>
+    <name>ComplexComboboxFrame</name>
+    <message>
+        <source>Frame</source>
+        <translation>Frame</translation>
+    </message>
+</context>
 </TS>

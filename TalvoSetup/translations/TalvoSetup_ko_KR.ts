@@ -126,4 +126,11 @@
         <translation>알림</translation>
     </message>
 </context>
+<context>
+    <name>ComplexComboboxFrame</name>
+    <message>
+        <source>Frame</source>
+        <translation>프레임</translation>
+    </message>
+</context>
 </TS>

@@ -1,5 +1,6 @@
 #include "obs-ext.h"
 
+#include "HardwareInfo.h"
 #include "UserRuntime.h"
 
 #include <util/base.h>
@@ -208,12 +209,11 @@ void obs_get_current_hardware_info(obs_hardware_info_t *info)
 {
     if (!info)
         return;
-    const std::string cpu = readFirstValue("/proc/cpuinfo", "model name");
+    const std::string cpu = tvc::platform::processorName().toStdString();
     if (!cpu.empty())
         copyText(info->cpu_name, sizeof(info->cpu_name), cpu);
-    const std::string memory = readFirstValue("/proc/meminfo", "MemTotal");
-    if (!memory.empty())
-        info->memory_mb = std::strtoull(memory.c_str(), nullptr, 10) / 1024;
+    if (const quint64 memory = tvc::platform::totalMemoryMiB())
+        info->memory_mb = memory;
     struct utsname name;
     if (uname(&name) == 0)
         copyText(info->system_version, sizeof(info->system_version),

@@ -5,6 +5,7 @@
 #include <tracelog.h>
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -115,18 +116,29 @@ namespace CommonFunctions {
 
 void writeLog(const QString &level, const QString &text)
 {
-    const QByteArray utf8 = text.toUtf8();
-    if (level == QLatin1String("WARN"))
-        tvc_warn(false, kModule, __FILE__, __LINE__, 1, "%s", utf8.constData());
-    else if (level.compare(QLatin1String("Error"), Qt::CaseInsensitive) == 0)
-        tvc_error(false, kModule, __FILE__, __LINE__, 1, "%s", utf8.constData());
-    else
-        tvc_info(false, kModule, __FILE__, __LINE__, 1, "%s", utf8.constData());
+    qDebug("%s", qUtf8Printable(QStringLiteral(" debug ") + level + QStringLiteral(" : ") + text));
+    int tracelogLevel = -1;
+    if (level.contains(QLatin1String("INFO"), Qt::CaseInsensitive))
+        tracelogLevel = TVC_LOG_INFO;
+    else if (level.contains(QLatin1String("Error"), Qt::CaseInsensitive))
+        tracelogLevel = TVC_LOG_ERROR;
+    else if (level.contains(QLatin1String("Warn"), Qt::CaseInsensitive))
+        tracelogLevel = TVC_LOG_WARN;
+    if (tracelogLevel < 0)
+        return;
+    // The text is the argument of "%s": a "%" in a path or an answer is never a directive.
+    const QByteArray utf8 = text.toUtf8().left(1024);
+    tvc_log(false, tvc_log_level_t(tracelogLevel), kModule, "CommonFunctions", __LINE__, 1, "%s", utf8.constData());
+}
+
+QString getUserPath(const QString &relative)
+{
+    return xdgFolder("XDG_CONFIG_HOME", QStringLiteral(".config")) + QLatin1Char('/') + relative;
 }
 
 QString getUserConfigDir()
 {
-    return xdgFolder("XDG_CONFIG_HOME", QStringLiteral(".config")) + QStringLiteral("/TalvoCast");
+    return getUserPath(QStringLiteral("TalvoCast"));
 }
 
 QString getDefaultInstallDir()
@@ -153,6 +165,14 @@ qint64 freeBytesAt(const QString &path)
 void setFreeBytesSeam(std::function<qint64(const QString &)> seam)
 {
     freeBytesSeam() = std::move(seam);
+}
+
+bool startedUnderOwnHome(qint64 pid)
+{
+    QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
+    if (!environ.open(QIODevice::ReadOnly))
+        return false;
+    return environ.readAll().split('\0').contains("HOME=" + qgetenv("HOME"));
 }
 
 void setProcessFilterSeam(std::function<bool(qint64)> filter)

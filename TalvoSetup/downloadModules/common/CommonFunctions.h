@@ -10,8 +10,39 @@
 
 namespace CommonFunctions {
 
-// Level words of the log: "INFO", "WARN", "Error".
+// Level words of the log: "INFO", "WARN", "Error" (contained, case ignored); other words reach
+// the debug output only. tracelog gets the first 1024 bytes of the UTF-8 text.
 void writeLog(const QString &level, const QString &text);
+// tracelog for this run: version, log name, the run's fields and those of an update session
+// (whose file it deletes), the signed-in user.
+void initLog();
+void cleanupLog();
+
+// A path under $XDG_CONFIG_HOME: "TalvoCast/updates/updateSession.ini".
+QString getUserPath(const QString &relative);
+// A top-level value of updateSession.ini; empty when the file is missing.
+QString readUpdateSessionValue(const QString &key);
+QString getUpdateSession();
+QString getUpdateProjectVersion();
+void removeUpdateSessionFile();
+// "hashedUserCode" of the user cache, UTF-8; empty when missing.
+QByteArray getHashedUserCode();
+
+// 64-bit FNV-1a of the UTF-8 text as 16 lowercase hexadecimal digits.
+QString fnv1a64Hex(const QString &text);
+// The hash of the first hardware address of an interface that is up, running and not loopback;
+// empty without one.
+QString getHashMac();
+QString getCpuName();
+// The graphics devices' names, in order; software renderers are left out.
+QStringList getGpuNames();
+// Total memory as "<MiB>MB".
+QString getMemorySize();
+QString getOsInfo();
+// The version of the product this installer carries (logged at every call).
+QString getCurrentVersion();
+// The version in the records of an earlier installation, or empty.
+QString getInstalledVersion();
 
 // $XDG_CONFIG_HOME/TalvoCast (the user configuration folder).
 QString getUserConfigDir();
@@ -26,6 +57,9 @@ void setFreeBytesSeam(std::function<qint64(const QString &)> seam);
 
 // Narrows the processes looked at (tests: their own children only on a shared machine).
 void setProcessFilterSeam(std::function<bool(qint64)> filter);
+// Whether the process runs with this process's HOME. An installer started with
+// TVC_SETUP_OWN_HOME_ONLY set looks only at such processes (tests share one user's machine).
+bool startedUnderOwnHome(qint64 pid);
 
 // Ids of this user's processes (never this one) whose program's file name equals the name,
 // ignoring case.

@@ -1,0 +1,288 @@
+// The installer as a user meets it: the program itself on an X server of the test's own, its
+// window and questions clicked with xdotool; install in Korean, Start, install again declined and
+// accepted, then uninstall from its menu entry.
+#include "Registry.h"
+#include "SetupRecords.h"
+#include "SetupTestProcesses.h"
+#include "TestChildProcess.h"
+#include "TestEnvironment.h"
+#include "TracelogFiles.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+QString readText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
+}
+
+QString home()
+{
+    return tvc::test::TestEnvironment::root() + "/home";
+}
+
+QString installDir()
+{
+    return tvc::test::TestEnvironment::root() + "/data/TalvoCast/";
+}
+
+// xdotool on the test's X server; the output, or empty when it failed or took too long.
+QString xdotool(const QStringList &arguments)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), arguments);
+    if (!p.waitForFinished(30000)) {
+        p.kill();
+        p.waitForFinished();
+        return {};
+    }
+    return p.exitCode() == 0 ? QString::fromUtf8(p.readAllStandardOutput()).trimmed() : QString();
+}
+
+// The visible windows of the process.
+QStringList windowsOf(qint64 pid)
+{
+    QStringList windows;
+    // The search also names windows that carry no process id at all.
+    for (const QString &window : xdotool({"search", "--onlyvisible", "--pid", QString::number(pid), "--name", ""})
+                                     .split('\n', Qt::SkipEmptyParts)) {
+        if (xdotool({"getwindowpid", window}) == QString::number(pid))
+            windows << window;
+    }
+    return windows;
+}
+
+// The one visible window of the process other than `besides`, waited for. (Titles are not
+// searched: xdotool's match of non-Latin titles is unreliable.)
+QString windowOf(qint64 pid, const QString &besides = QString())
+{
+    QDeadlineTimer deadline(30000);
+    while (!deadline.hasExpired()) {
+        QStringList windows = windowsOf(pid);
+        windows.removeAll(besides);
+        if (windows.size() == 1)
+            return windows.first();
+        QTest::qWait(100);
+    }
+    return {};
+}
+
+QSize sizeOf(const QString &window)
+{
+    const QString shell = xdotool({"getwindowgeometry", "--shell", window});
+    const auto value = [&shell](const char *key) {
+        return QRegularExpression(QStringLiteral("%1=(\\d+)").arg(key)).match(shell).captured(1).toInt();
+    };
+    return {value("WIDTH"), value("HEIGHT")};
+}
+
+bool click(const QString &window, int x, int y)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), {"mousemove", "--sync", "--window", window, QString::number(x),
+                                        QString::number(y), "click", "1"});
+    return p.waitForFinished(30000) && p.exitCode() == 0;
+}
+
+// Clicks until the click has been seen: a window just mapped may not take input yet.
+bool clickUntil(const QString &window, const QPoint &at, const std::function<bool()> &seen)
+{
+    QDeadlineTimer deadline(60000);
+    while (!deadline.hasExpired()) {
+        if (!click(window, at.x(), at.y()))
+            return seen();
+        QDeadlineTimer settle(1000);
+        while (!settle.hasExpired()) {
+            if (seen())
+                return true;
+            QTest::qWait(50);
+        }
+    }
+    return false;
+}
+
+// The buttons of a question box stand centred in its last row, 128 + padding wide, 10 apart.
+bool answer(qint64 pid, const QString &window, bool yes)
+{
+    const QString box = windowOf(pid, window);
+    if (box.isEmpty())
+        return false;
+    const QSize size = sizeOf(box);
+    return clickUntil(box, QPoint(size.width() / 2 + (yes ? -88 : 88), size.height() - 47),
+                      [pid, box] { return !windowsOf(pid).contains(box); });
+}
+
+// Positions in the 710 x 401 window.
+const QPoint kInstallButton(355, 268);
+const QPoint kStartButton(355, 346);
+const QPoint kUninstallButton(266, 337);
+const QPoint kFinishButton(355, 337);
+const QPoint kCloseButton(688, 22);
+
+} // namespace
+
+class TstSetupDesktop : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void installStartReinstallUninstall();
+
+private:
+    void makePayload(const QString &version);
+    // Starts the installer of the package folder (or another program) with the language.
+    void start(tvc::test::TestChildProcess &process, const QString &lang, const QStringList &command = {});
+    bool logged(qint64 pid, const QString &message) const;
+    // The process's last log lines, for a failure's message.
+    QString lastLines(qint64 pid) const;
+    // Whether the window chose the language.
+    bool spoke(qint64 pid, const QString &language) const;
+
+    QTemporaryDir m_package;
+};
+
+void TstSetupDesktop::initTestCase()
+{
+    for (const char *tool : {"7z", "xdotool"}) {
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            QFAIL(qPrintable(QStringLiteral("%1 is needed").arg(tool)));
+    }
+    limitProcessesToTestHome();
+    // The package as scripts/package.sh lays it out: the installer under both names, translations.
+    QVERIFY(QFile::copy(SETUP_PROGRAM, m_package.filePath("TalvoSetup")));
+    QVERIFY(QFile::copy(SETUP_PROGRAM, m_package.filePath("TalvoCast_Uninstall")));
+    QVERIFY(QDir().mkpath(m_package.filePath("translations")));
+    for (const QString &qm : QDir(SETUP_TRANSLATIONS).entryList({"*.qm"}))
+        QVERIFY(QFile::copy(SETUP_TRANSLATIONS "/" + qm, m_package.filePath("translations/" + qm)));
+    QVERIFY(QDir().mkpath(home() + "/Desktop"));
+}
+
+void TstSetupDesktop::makePayload(const QString &version)
+{
+    QTemporaryDir program;
+    writeScript(program.filePath("TALVOSetupLauncher"), "echo \"$#\" > \"$HOME/launched\"");
+    writeScript(program.filePath("TALVOLauncher"), "exec sleep 100");
+    writeScript(program.filePath("TalvoCast"), "exec sleep 100");
+    QFile file(program.filePath("version.txt"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(version.toUtf8());
+    file.close();
+    QFile::remove(m_package.filePath("app.7z"));
+    QProcess zip;
+    zip.setWorkingDirectory(program.path());
+    zip.start("7z", {"a", "-bd", m_package.filePath("app.7z"), "."});
+    QVERIFY(zip.waitForFinished(60000) && zip.exitCode() == 0);
+}
+
+void TstSetupDesktop::start(tvc::test::TestChildProcess &process, const QString &lang, const QStringList &command)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LANG", lang);
+    environment.insert("LC_ALL", lang);
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    process.setProcessEnvironment(environment);
+    const QStringList line = command.isEmpty() ? QStringList{m_package.filePath("TalvoSetup")} : command;
+    process.start(line.first(), line.mid(1));
+    QVERIFY(process.waitForStarted());
+}
+
+bool TstSetupDesktop::logged(qint64 pid, const QString &message) const
+{
+    return tvc::test::tracelogMessages(tvc::test::TestEnvironment::root() + "/config", pid).contains(message);
+}
+
+QString TstSetupDesktop::lastLines(qint64 pid) const
+{
+    return tvc::test::tracelogMessages(tvc::test::TestEnvironment::root() + "/config", pid).join('\n').right(900);
+}
+
+bool TstSetupDesktop::spoke(qint64 pid, const QString &language) const
+{
+    const QString line = " set lang " + language + " file ";
+    for (const QString &message : tvc::test::tracelogMessages(tvc::test::TestEnvironment::root() + "/config", pid)) {
+        if (message.contains(line))
+            return true;
+    }
+    return false;
+}
+
+void TstSetupDesktop::installStartReinstallUninstall()
+{
+    const QString projects = home() + "/TalvoCastProjects";
+    QVERIFY(QDir().mkpath(projects));
+    QVERIFY(QFile(projects + "/show.json").open(QIODevice::WriteOnly));
+
+    // Install on a Korean system: the window speaks Korean; Start runs the launcher bare.
+    makePayload("1");
+    {
+        tvc::test::TestChildProcess setup;
+        start(setup, "ko_KR.UTF-8");
+        const QString window = windowOf(setup.processId());
+        QVERIFY(!window.isEmpty());
+        QVERIFY(spoke(setup.processId(), QStringLiteral("한국어")));
+        QVERIFY(clickUntil(window, kInstallButton, [&] { return logged(setup.processId(), "Install button clicked"); }));
+        QTRY_VERIFY2_WITH_TIMEOUT(logged(setup.processId(), "To start page"), qPrintable(lastLines(setup.processId())), 90000);
+        QVERIFY(clickUntil(window, kStartButton, [&] { return setup.state() == QProcess::NotRunning; }));
+        QCOMPARE(setup.exitCode(), 0);
+        QTRY_COMPARE(readText(home() + "/launched"), QString("0"));
+    }
+    QCOMPARE(readText(installDir() + "version.txt"), QString("1"));
+    QCOMPARE(tvc::platform::registryValue(SetupRecords::uninstallKey(), "InstallLanguage").toString(), QString("1042"));
+
+    // Again, on an English system: the recorded language holds. Declined, then accepted.
+    makePayload("2");
+    for (const bool yes : {false, true}) {
+        tvc::test::TestChildProcess setup;
+        start(setup, "en_US.UTF-8");
+        const QString window = windowOf(setup.processId());
+        QVERIFY(!window.isEmpty());
+        QVERIFY(spoke(setup.processId(), QStringLiteral("한국어")));
+        QVERIFY(clickUntil(window, kInstallButton, [&] { return logged(setup.processId(), "Install button clicked"); }));
+        QVERIFY(answer(setup.processId(), window, yes));
+        if (yes) {
+            QTRY_VERIFY2_WITH_TIMEOUT(logged(setup.processId(), "To start page"), qPrintable(lastLines(setup.processId())), 90000);
+            QVERIFY(clickUntil(window, kCloseButton, [&] { return setup.state() == QProcess::NotRunning; }));
+        }
+        QVERIFY(setup.state() == QProcess::NotRunning || setup.waitForFinished(30000));
+        QCOMPARE(setup.exitCode(), yes ? 0 : 1);
+        QCOMPARE(readText(installDir() + "version.txt"), QString(yes ? "2" : "1"));
+    }
+
+    // Uninstall as the menu entry says, keeping the user's settings.
+    const QString settings = tvc::test::TestEnvironment::userFolder() + "/basic/profiles";
+    QVERIFY(QDir().mkpath(settings));
+    const QString entry = readText(tvc::test::TestEnvironment::root() + "/data/applications/talvocast-uninstall.desktop");
+    const QString exec = QRegularExpression("^Exec=(.*)$", QRegularExpression::MultilineOption).match(entry).captured(1);
+    const QStringList command = QProcess::splitCommand(exec);
+    QCOMPARE(command.value(1), QString("uninstall"));
+    {
+        tvc::test::TestChildProcess uninstall;
+        start(uninstall, "en_US.UTF-8", command);
+        const QString window = windowOf(uninstall.processId());
+        QVERIFY(!window.isEmpty());
+        QVERIFY(spoke(uninstall.processId(), QStringLiteral("한국어")));
+        QVERIFY(clickUntil(window, kUninstallButton,
+                           [&] { return logged(uninstall.processId(), "uninstall button clicked"); }));
+        QVERIFY(answer(uninstall.processId(), window, false));
+        QTRY_VERIFY2_WITH_TIMEOUT(logged(uninstall.processId(), "to be finished uninstall"),
+                                  qPrintable(lastLines(uninstall.processId())), 90000);
+        // Finish shows once the closing animation is loaded.
+        QVERIFY(clickUntil(window, kFinishButton, [&] { return uninstall.state() == QProcess::NotRunning; }));
+        QCOMPARE(uninstall.exitCode(), 0);
+    }
+    QVERIFY(!QFileInfo::exists(installDir()));
+    QVERIFY(QFileInfo(settings).isDir());
+    QVERIFY(QFileInfo::exists(projects + "/show.json"));
+    QVERIFY(QDir(tvc::test::TestEnvironment::root() + "/data/applications").entryList({"*.desktop"}).isEmpty());
+}
+
+TVC_TEST_MAIN_APP(QCoreApplication, TstSetupDesktop)
+#include "tst_setup_desktop.moc"

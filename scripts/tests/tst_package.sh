@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# The package's layout (package.sh) over a small build folder of stand-ins: the installer under
+# both names beside app.7z, the kill lists and the translations; app.7z holds the program folder
+# without the build's helpers, every ELF file with run paths relative to itself.
+set -uo pipefail
+top="$1"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+build="$work/build"
+mkdir -p "$build/bin/data/locale" "$build/bin/translations" "$build/lib" "$build/bin/talvo-plugins"
+elf="$(type -P true)"
+for program in TalvoCast TALVOLauncher TalvoResCheck TalvoSetup TalvoCast_Uninstall skin-frames tvc-peer-exec; do
+    cp "$elf" "$build/bin/$program"
+done
+cp "$elf" "$build/bin/talvo-plugins/plugin.so"
+echo "Language=en-US" >"$build/bin/data/locale/en-US.ini"
+echo "qm" >"$build/bin/translations/TalvoSetup_en_US.qm"
+echo "qm" >"$build/bin/translations/TalvoSetup_ko_KR.qm"
+cp "$(ldd "$elf" | awk '/libc\.so/ { print $3 }')" "$build/lib/libtvcstandin.so"
+ln -s libtvcstandin.so "$build/lib/libtvcstandin.so.1"
+
+out="$work/package"
+if ! TVC_PACKAGE_SKIP_BUILD=1 TVC_BUILD_DIR="$build" bash "$top/scripts/package.sh" "$out" >"$work/package.log" 2>&1; then
+    cat "$work/package.log"
+    fail "package.sh failed"
+fi
+
+# Beside the payload.
+for file in TalvoSetup TalvoCast_Uninstall app.7z kill_list.txt old_app_list.txt \
+    translations/TalvoSetup_en_US.qm translations/TalvoSetup_ko_KR.qm; do
+    [ -e "$out/$file" ] || fail "$file is not in the package"
+done
+for program in TalvoSetup TalvoCast_Uninstall; do
+    [ -x "$out/$program" ] || fail "$program is not executable"
+    [ "$(patchelf --print-rpath "$out/$program")" = '$ORIGIN/lib' ] || fail "$program's run path"
+done
+grep -qx TalvoCast "$out/kill_list.txt" || fail "the kill list lacks TalvoCast"
+grep -qx TALVOLauncher "$out/kill_list.txt" || fail "the kill list lacks TALVOLauncher"
+
+# The payload: the program folder, run paths relative to each file.
+app="$work/app"
+mkdir -p "$app"
+(cd "$app" && 7z x -bd -y "$out/app.7z" >/dev/null) || fail "app.7z does not extract"
+for file in TalvoCast TALVOLauncher TALVOSetupLauncher TalvoResCheck data/locale/en-US.ini \
+    talvo-plugins/plugin.so lib/libtvcstandin.so lib/libtvcstandin.so.1; do
+    [ -e "$app/$file" ] || fail "$file is not in app.7z"
+done
+for helper in TalvoSetup TalvoCast_Uninstall skin-frames tvc-peer-exec translations; do
+    [ ! -e "$app/$helper" ] || fail "$helper is in app.7z"
+done
+[ -x "$app/TALVOSetupLauncher" ] || fail "TALVOSetupLauncher is not executable"
+[ "$(patchelf --print-rpath "$app/TalvoCast")" = '$ORIGIN/lib' ] || fail "TalvoCast's run path"
+[ "$(patchelf --print-rpath "$app/talvo-plugins/plugin.so")" = '$ORIGIN/../lib' ] || fail "a plug-in's run path"
+[ "$(patchelf --print-rpath "$app/lib/libtvcstandin.so")" = '$ORIGIN' ] || fail "a library's run path"
+"$app/TalvoCast" || fail "the packaged TalvoCast does not run"
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures failure(s)"
+    exit 1
+fi
+echo "package layout: all checks passed"
