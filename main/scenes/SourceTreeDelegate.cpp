@@ -12,7 +12,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QStyle>
-#include <QStyleOptionButton>
 #include <QToolTip>
 
 namespace {
@@ -49,11 +48,10 @@ SourceTreeDelegate::Parts SourceTreeDelegate::PartsOf(const QRect &rect, int row
     int x = rect.left();
     if (kind == SourceTree::RowKind::Group) {
         x += px(7);
-        const QStyle *style = m_tree->style();
-        const int w = style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, nullptr);
-        const int h = style->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, nullptr);
-        parts.expand = QRect(x, middle - h / 2, w, h);
-        x += w;
+        // The theme's check box indicator.
+        const int box = px(16);
+        parts.expand = QRect(x, middle - box / 2, box, box);
+        x += box;
     } else {
         x += px(18) + px(kind == SourceTree::RowKind::Item ? 3 : 16);
     }
@@ -113,15 +111,16 @@ void SourceTreeDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     }
 
     const Parts parts = PartsOf(rect, row);
-    if (!parts.expand.isEmpty()) {
-        QStyleOptionButton box;
-        box.rect = parts.expand;
-        box.palette = option.palette;
-        OBSDataAutoRelease settings = obs_sceneitem_get_private_settings(item);
-        box.state = QStyle::State_Enabled | (obs_data_get_bool(settings, "collapsed") ? QStyle::State_On : QStyle::State_Off);
-        m_tree->style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, nullptr);
-    }
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    const QPoint pointer = m_tree->m_hoverPos;
+    if (!parts.expand.isEmpty()) {
+        OBSDataAutoRelease settings = obs_sceneitem_get_private_settings(item);
+        const QString box = QStringLiteral(":/images/checkbox-%1-%2.svg")
+                                .arg(obs_data_get_bool(settings, "collapsed") ? QStringLiteral("checked")
+                                                                              : QStringLiteral("unchecked"),
+                                     parts.expand.contains(pointer) ? QStringLiteral("over") : QStringLiteral("normal"));
+        painter->drawPixmap(parts.expand, picture(box, parts.expand.width(), ratio));
+    }
     const QString icon = m_tree->IconPath(row);
     if (!icon.isEmpty())
         painter->drawPixmap(parts.icon, picture(icon, parts.icon.width(), ratio));
@@ -142,7 +141,6 @@ void SourceTreeDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
         painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter, shown);
     }
     if (!parts.eye.isEmpty()) {
-        const QPoint pointer = m_tree->m_hoverPos;
         painter->drawPixmap(parts.eye, picture(togglePicture("visible", visible, parts.eye.contains(pointer)),
                                                parts.eye.width(), ratio));
         painter->drawPixmap(parts.lock, picture(togglePicture("lock", obs_sceneitem_locked(item), parts.lock.contains(pointer)),
