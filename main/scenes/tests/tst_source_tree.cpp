@@ -694,6 +694,15 @@ private slots:
         QCOMPARE(rowNames(), (QStringList{"Plain", "Cam", "Cam"}));
         selectRows({0});
         QVERIFY(tree()->BaseItemsSelected());
+
+        // One of the camera's two rows goes: the other still hears the camera.
+        obs_sceneitem_remove(tree()->Get(1));
+        QVERIFY(tvc::test::waitFor([&] { return tree()->Count() == 2; }));
+        status.clear();
+        obs_source_set_capture_valid(camera, true, 0);
+        QVERIFY(tvc::test::waitFor([&] { return status.count() == 1; }));
+        QCOMPARE(status.first().at(2).toBool(), true);
+        QVERIFY(tree()->IconType(1).contains(QLatin1String(".valid.")));
     }
 
     void emptyListHint()
