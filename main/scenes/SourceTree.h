@@ -249,7 +249,6 @@ private:
         OBSSource scene;
         bool deselect = false;
     };
-    void syncSceneSignals();
     void connectScene(SceneSignals &entry);
     void disconnectScene(SceneSignals &entry);
     // Calls action with the call's "item" on the list's thread, if the list still shows it.
