@@ -119,7 +119,6 @@ TVCApp::TVCApp(int &argc, char **argv, profiler_name_store_t *store)
     TVCNetworkMonitor::Instance()->Init();
     TVCModuleMonitor::Instance()->Start();
 
-    sleepInhibitor = os_inhibit_sleep_create("TVC Video/audio");
     setWindowIcon(QIcon::fromTheme(QStringLiteral("obs"), QIcon(QStringLiteral(":/res/images/TalvoCast.ico"))));
 
     if (tvc_is_dev_server()) {

@@ -1,20 +1,29 @@
 #include "SourceTree.h"
 
-#include "SourceTreeItem.h"
+#include "SourceErrorTips.h"
+#include "SourceTreeDelegate.h"
 
 #include "TVCApplication.h"
 #include "TVCMainWindow.h"
 #include "TVCDpiHelper.h"
+#include "TVCMessageBox.h"
 #include "invoke-if-present.h"
 #include "obs-ext-capture.h"
+#include "obs-ext-mainview.h"
+#include "qt-wrappers.h"
 #include "tracelog.h"
 #include "tvc-frontend-api.h"
 
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSignalBlocker>
+#include <QTextDocument>
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <unordered_map>
 
 namespace {
 
@@ -38,6 +47,17 @@ QString T(const char *key)
 {
     return TVCApplication::LocaleText(key);
 }
+
+void uiStep(const QString &controls, const char *action)
+{
+    const QByteArray text = controls.toUtf8();
+    tvc_ui_step(false, kSourceModule, text.constData(), action, __FILE__, __LINE__);
+}
+
+// The preset backgrounds of the colour menu, at 55 % opacity.
+constexpr int kPresetAlpha = 140;
+const QRgb kPresetColors[] = {qRgb(255, 68, 68), qRgb(255, 255, 68), qRgb(68, 255, 68),  qRgb(68, 255, 255),
+                              qRgb(68, 68, 255), qRgb(255, 68, 255), qRgb(68, 68, 68), qRgb(255, 255, 255)};
 
 } // namespace
 
@@ -95,9 +115,20 @@ int SourceTreeModel::rowCount(const QModelIndex &parent) const
 
 QVariant SourceTreeModel::data(const QModelIndex &index, int role) const
 {
-    if (role != Qt::AccessibleTextRole || !index.isValid() || index.row() >= items.size())
+    if (!index.isValid() || index.row() >= items.size())
         return QVariant();
-    return QString::fromUtf8(obs_source_get_name(obs_sceneitem_get_source(items[index.row()])));
+    obs_sceneitem_t *item = items[index.row()];
+    switch (role) {
+    case Qt::AccessibleTextRole:
+        return QString::fromUtf8(obs_source_get_name(obs_sceneitem_get_source(item)));
+    case Qt::DisplayRole:
+        return SourceTree::displayName(item);
+    case Qt::ToolTipRole:
+        // Names come from users and phones: shown as typed, never as markup.
+        return Qt::convertFromPlainText(SourceTree::displayName(item));
+    default:
+        return QVariant();
+    }
 }
 
 Qt::ItemFlags SourceTreeModel::flags(const QModelIndex &index) const
@@ -126,12 +157,13 @@ bool SourceTreeModel::EnumSceneItem(obs_scene_t *, obs_sceneitem_t *item, void *
 
 void SourceTreeModel::ReloadFromScene()
 {
-    tree->releaseRowWidgets();
+    tree->releaseSignals();
     beginResetModel();
     items = enumerate(currentScene());
     endResetModel();
+    tree->m_colorShown.clear();
     RefreshHasGroups(false);
-    tree->RebuildRowWidgets();
+    tree->syncSignals();
     // One selection change for the whole list; each selected row reports itself through it.
     QItemSelection chosen;
     for (int row = 0; row < items.size(); ++row) {
@@ -156,15 +188,16 @@ void SourceTreeModel::Add(OBSSceneItem item)
     beginInsertRows(QModelIndex(), 0, 0);
     items.prepend(item);
     endInsertRows();
-    tree->CreateRowWidget(index(0, 0), item);
+    tree->syncSignals();
 }
 
 void SourceTreeModel::Clear()
 {
-    tree->releaseRowWidgets();
+    tree->releaseSignals();
     beginResetModel();
     items.clear();
     endResetModel();
+    tree->m_colorShown.clear();
     hasGroups = false;
 }
 
@@ -182,12 +215,13 @@ void SourceTreeModel::RemoveItem(obs_sceneitem_t *item)
     }
     emit itemRemoves(items.mid(start, end - start + 1));
     beginRemoveRows(QModelIndex(), start, end);
+    for (int row = start; row <= end; ++row)
+        tree->m_colorShown.remove(items[row]);
     items.remove(start, end - start + 1);
     endRemoveRows();
-    if (group) {
-        tree->syncSceneSignals();
+    tree->syncSignals();
+    if (group)
         RefreshHasGroups(true);
-    }
 }
 
 void SourceTreeModel::moveRowRange(int from, int count, int to)
@@ -251,7 +285,7 @@ void SourceTreeModel::CreateGroup()
         beginInsertRows(QModelIndex(), 0, 0);
         items.prepend(OBSSceneItem(group));
         endInsertRows();
-        tree->CreateRowWidget(index(0, 0), group);
+        tree->syncSignals();
     }
     RefreshHasGroups(true);
     QMetaObject::invokeMethod(tree, "Edit", Qt::QueuedConnection, Q_ARG(int, int(items.indexOf(OBSSceneItem(group)))));
@@ -299,7 +333,8 @@ void SourceTreeModel::GroupRows(const QModelIndexList &indexes)
         }
     }
     hasGroups = true;
-    tree->RefreshRowWidgets(true);
+    tree->syncSignals();
+    tree->viewport()->update();
     obs_sceneitem_select(group, true);
     QMetaObject::invokeMethod(tree, "Edit", Qt::QueuedConnection, Q_ARG(int, target));
 }
@@ -348,7 +383,7 @@ void SourceTreeModel::RemoveGroupMembers(obs_sceneitem_t *group)
     beginRemoveRows(QModelIndex(), first, last);
     items.remove(first, last - first + 1);
     endRemoveRows();
-    tree->syncSceneSignals();
+    tree->syncSignals();
 }
 
 void SourceTreeModel::InsertGroupMembers(obs_sceneitem_t *group)
@@ -364,7 +399,7 @@ void SourceTreeModel::InsertGroupMembers(obs_sceneitem_t *group)
     for (int i = 0; i < members.size(); ++i)
         items.insert(row + 1 + i, members[i]);
     endInsertRows();
-    tree->RefreshRowWidgets(false);
+    tree->syncSignals();
 }
 
 void SourceTreeModel::RefreshHasGroups(bool update)
@@ -374,17 +409,25 @@ void SourceTreeModel::RefreshHasGroups(bool update)
     const bool changed = now != hasGroups;
     hasGroups = now;
     if (changed && update)
-        tree->RefreshRowWidgets(true);
+        tree->viewport()->update();
 }
 
 // ---- tree
 
 SourceTree::SourceTree(QWidget *parent, TVCDpiHelper dpiHelper) : QListView(parent)
 {
-    dpiHelper.setCss(this, {TVCThemeManager::SourceTree, TVCThemeManager::SourceTreeItem});
+    // The rows are painted by the delegate: the list needs only its own sheet (the row height).
+    dpiHelper.setCss(this, {TVCThemeManager::SourceTree});
     setMouseTracking(true);
+    viewport()->setMouseTracking(true);
     m_model = new SourceTreeModel(this);
     setModel(m_model);
+    m_delegate = new SourceTreeDelegate(this);
+    setItemDelegate(m_delegate);
+    // Every row is as tall as the theme's item rule.
+    setUniformItemSizes(true);
+    // Renaming goes through Edit, with its own editor.
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_scrollBar = new QSourceScrollBar(this);
     setVerticalScrollBar(m_scrollBar);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -402,30 +445,37 @@ SourceTree::SourceTree(QWidget *parent, TVCDpiHelper dpiHelper) : QListView(pare
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
 
-    // Once for every row: the scroll bar's showing and the DPI pass.
+    m_dpi = TVCDpiHelper::getDpi(this);
+    // The rows leave room for the scroll bar while it shows.
     connect(m_scrollBar, &QSourceScrollBar::SourceScrollShow, this, [this](bool shown) {
-        for (int row = 0; row < Count(); ++row) {
-            if (SourceTreeItem *widget = RowWidget(row))
-                widget->OnSourceScrollShow(shown);
-        }
+        m_scrollVisible = shown;
+        viewport()->update();
+        placeEditor();
     });
     dpiHelper.notifyDpiChanged(this, [this](double dpi) {
-        for (int row = 0; row < Count(); ++row) {
-            if (SourceTreeItem *widget = RowWidget(row))
-                widget->ApplyDpi(dpi);
-        }
+        m_dpi = dpi;
+        scheduleDelayedItemsLayout();
+        viewport()->update();
     });
 
     connect(m_model, &SourceTreeModel::itemRemoves, this, &SourceTree::itemsRemove);
     connect(m_model, &SourceTreeModel::itemReorder, this, &SourceTree::itemsReorder);
+    // An editor whose row went closes without renaming; one whose row moved follows it.
+    auto follow = [this]() {
+        if (m_editor)
+            QMetaObject::invokeMethod(this, [this]() { placeEditor(); }, Qt::QueuedConnection);
+    };
+    connect(m_model, &QAbstractItemModel::rowsMoved, this, follow);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, follow);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, follow);
+    connect(m_model, &QAbstractItemModel::modelReset, this, follow);
     if (auto *app = TVCApplication::Get())
         connect(app, &TVCApplication::StyleChanged, this, [this]() { ReloadItems(); });
 }
 
 SourceTree::~SourceTree()
 {
-    for (SceneSignals &entry : m_sceneSignals)
-        disconnectScene(entry);
+    releaseSignals();
 }
 
 namespace {
@@ -466,11 +516,45 @@ void SourceTree::disconnectScene(SceneSignals &entry)
     entry.scene = nullptr;
 }
 
-void SourceTree::syncSceneSignals()
+void SourceTree::connectSource(SourceSignals &entry)
+{
+    obs_source_t *source = entry.source;
+    // Declared here so that the list hears the first report too.
+    obs_source_declare_capture_state(source);
+    obs_source_declare_rename_ext(source);
+    signal_handler_t *handler = obs_source_get_signal_handler(source);
+    if (!handler)
+        return;
+    signal_handler_connect(handler, "rename", OnSourceRenamedSignal, this);
+    signal_handler_connect(handler, "rename_ext", OnSourceRenamedSignal, this);
+    signal_handler_connect(handler, "capture_state", OnCaptureStateSignal, this);
+    if (entry.group)
+        signal_handler_connect(handler, "reorder", OnGroupReorderSignal, this);
+}
+
+void SourceTree::disconnectSource(SourceSignals &entry)
+{
+    signal_handler_t *handler = obs_source_get_signal_handler(entry.source);
+    if (handler) {
+        signal_handler_disconnect(handler, "rename", OnSourceRenamedSignal, this);
+        signal_handler_disconnect(handler, "rename_ext", OnSourceRenamedSignal, this);
+        signal_handler_disconnect(handler, "capture_state", OnCaptureStateSignal, this);
+        if (entry.group)
+            signal_handler_disconnect(handler, "reorder", OnGroupReorderSignal, this);
+    }
+    entry.source = nullptr;
+}
+
+void SourceTree::syncSignals()
 {
     obs_scene_t *current = CurrentScene();
     std::vector<SceneSignals> wanted;
+    // One connection per source, however many rows show it.
+    std::unordered_map<obs_source_t *, bool> sources;
+    sources.reserve(size_t(m_model->items.size()));
     for (const OBSSceneItem &item : m_model->items) {
+        if (obs_source_t *own = obs_sceneitem_get_source(item))
+            sources.emplace(own, obs_sceneitem_is_group(item));
         obs_scene_t *scene = obs_sceneitem_get_scene(item);
         obs_source_t *source = obs_scene_get_source(scene);
         if (!source)
@@ -497,11 +581,39 @@ void SourceTree::syncSceneSignals()
         connectScene(entry);
         m_sceneSignals.push_back(std::move(entry));
     }
+
+    for (SourceSignals &entry : m_sourceSignals) {
+        const auto found = sources.find(entry.source.Get());
+        if (found != sources.end() && found->second == entry.group)
+            sources.erase(found);
+        else
+            disconnectSource(entry);
+    }
+    m_sourceSignals.erase(std::remove_if(m_sourceSignals.begin(), m_sourceSignals.end(),
+                                         [](const SourceSignals &entry) { return !entry.source; }),
+                          m_sourceSignals.end());
+    for (const auto &[source, group] : sources) {
+        SourceSignals entry{OBSSource(source), group};
+        connectSource(entry);
+        m_sourceSignals.push_back(std::move(entry));
+    }
 }
 
-SourceTreeItem *SourceTree::rowWidgetOf(obs_sceneitem_t *item) const
+void SourceTree::releaseSignals()
 {
-    return item ? RowWidget(RowOf(item)) : nullptr;
+    for (SceneSignals &entry : m_sceneSignals)
+        disconnectScene(entry);
+    m_sceneSignals.clear();
+    for (SourceSignals &entry : m_sourceSignals)
+        disconnectSource(entry);
+    m_sourceSignals.clear();
+}
+
+void SourceTree::updateRow(obs_sceneitem_t *item)
+{
+    const int row = RowOf(item);
+    if (row >= 0)
+        viewport()->update(visualRect(m_model->index(row, 0)));
 }
 
 // From libobs's threads: the rows are looked up on the list's thread, when the call arrives.
@@ -512,16 +624,24 @@ void SourceTree::OnSceneRemovedSignal(void *data, calldata_t *params)
     QMetaObject::invokeMethod(
         tree,
         [tree, scene]() {
-            for (int row = 0; row < tree->Count(); ++row) {
-                SourceTreeItem *widget = tree->RowWidget(row);
-                if (widget && widget->m_item && obs_scene_get_source(obs_sceneitem_get_scene(widget->m_item)) == scene)
-                    widget->Clear();
+            // The rows of a removed scene hear their sources no more.
+            for (SourceSignals &entry : tree->m_sourceSignals) {
+                const bool inScene = std::any_of(tree->m_model->items.begin(), tree->m_model->items.end(),
+                                                 [&entry, scene](const OBSSceneItem &item) {
+                                                     return obs_sceneitem_get_source(item) == entry.source.Get() &&
+                                                            obs_scene_get_source(obs_sceneitem_get_scene(item)) == scene;
+                                                 });
+                if (inScene)
+                    tree->disconnectSource(entry);
             }
+            tree->m_sourceSignals.erase(std::remove_if(tree->m_sourceSignals.begin(), tree->m_sourceSignals.end(),
+                                                       [](const SourceSignals &entry) { return !entry.source; }),
+                                        tree->m_sourceSignals.end());
         },
         Qt::QueuedConnection);
 }
 
-void SourceTree::queueForRow(void *data, calldata_t *params, std::function<void(SourceTreeItem *)> action)
+void SourceTree::queueForRow(void *data, calldata_t *params, std::function<void(obs_sceneitem_t *)> action)
 {
     auto *tree = static_cast<SourceTree *>(data);
     const OBSSceneItem item(static_cast<obs_sceneitem_t *>(calldata_ptr(params, "item")));
@@ -530,8 +650,8 @@ void SourceTree::queueForRow(void *data, calldata_t *params, std::function<void(
     QMetaObject::invokeMethod(
         tree,
         [tree, item, action = std::move(action)]() {
-            if (SourceTreeItem *widget = tree->rowWidgetOf(item))
-                action(widget);
+            if (tree->RowOf(item) >= 0)
+                action(item);
         },
         Qt::QueuedConnection);
 }
@@ -539,28 +659,41 @@ void SourceTree::queueForRow(void *data, calldata_t *params, std::function<void(
 void SourceTree::OnItemRemovedSignal(void *data, calldata_t *params)
 {
     auto *tree = static_cast<SourceTree *>(data);
-    queueForRow(data, params, [tree](SourceTreeItem *row) {
-        const OBSSceneItem item = row->SceneItem();
-        row->Clear();
-        tree->Remove(item);
-    });
+    queueForRow(data, params, [tree](obs_sceneitem_t *item) { tree->Remove(OBSSceneItem(item)); });
 }
 
 void SourceTree::OnItemVisibleSignal(void *data, calldata_t *params)
 {
+    auto *tree = static_cast<SourceTree *>(data);
     const bool visible = calldata_bool(params, "visible");
-    queueForRow(data, params, [visible](SourceTreeItem *row) { row->VisibilityChanged(visible); });
+    queueForRow(data, params, [tree, visible](obs_sceneitem_t *item) {
+        tree->updateRow(item);
+        emit tree->VisibleItemChanged(OBSSceneItem(item), visible);
+    });
 }
 
 void SourceTree::OnItemLockedSignal(void *data, calldata_t *params)
 {
-    const bool locked = calldata_bool(params, "locked");
-    queueForRow(data, params, [locked](SourceTreeItem *row) { row->LockedChanged(locked); });
+    auto *tree = static_cast<SourceTree *>(data);
+    queueForRow(data, params, [tree](obs_sceneitem_t *item) { tree->updateRow(item); });
 }
 
 void SourceTree::OnItemDeselectSignal(void *data, calldata_t *params)
 {
-    queueForRow(data, params, [](SourceTreeItem *row) { row->Deselect(); });
+    auto *tree = static_cast<SourceTree *>(data);
+    queueForRow(data, params, [tree](obs_sceneitem_t *item) { tree->SelectItem(item, false); });
+}
+
+void SourceTree::OnSourceRenamedSignal(void *data, calldata_t *)
+{
+    // The rows read the name as they paint.
+    auto *tree = static_cast<SourceTree *>(data);
+    QMetaObject::invokeMethod(tree, [tree]() { tree->viewport()->update(); }, Qt::QueuedConnection);
+}
+
+void SourceTree::OnGroupReorderSignal(void *data, calldata_t *)
+{
+    QMetaObject::invokeMethod(static_cast<SourceTree *>(data), "ReorderItems", Qt::QueuedConnection);
 }
 
 obs_scene_t *SourceTree::CurrentScene() const
@@ -633,14 +766,22 @@ int SourceTree::GetSelectedCount() const
 
 int SourceTree::RowOf(obs_sceneitem_t *item) const
 {
-    return int(m_model->items.indexOf(OBSSceneItem(item)));
+    // Compared only: the pointer may be of an item already gone.
+    if (!item)
+        return -1;
+    const auto found = std::find_if(m_model->items.begin(), m_model->items.end(),
+                                    [item](const OBSSceneItem &row) { return row.Get() == item; });
+    return found == m_model->items.end() ? -1 : int(found - m_model->items.begin());
 }
 
-SourceTreeItem *SourceTree::RowWidget(int row) const
+SourceTree::RowKind SourceTree::KindOf(int row) const
 {
     if (row < 0 || row >= Count())
-        return nullptr;
-    return qobject_cast<SourceTreeItem *>(indexWidget(m_model->index(row, 0)));
+        return RowKind::None;
+    obs_sceneitem_t *item = m_model->items[row];
+    if (obs_sceneitem_is_group(item))
+        return RowKind::Group;
+    return obs_sceneitem_get_scene(item) == CurrentScene() ? RowKind::Item : RowKind::Member;
 }
 
 bool SourceTree::GroupsSelected() const
@@ -664,58 +805,234 @@ bool SourceTree::BaseItemsSelected() const
     });
 }
 
-void SourceTree::CreateRowWidget(const QModelIndex &index, obs_sceneitem_t *item, bool dpiUpdate, double dpi)
+QString SourceTree::displayName(obs_sceneitem_t *item)
 {
-    setIndexWidget(index, new SourceTreeItem(this, OBSSceneItem(item), dpi));
-    if (dpiUpdate) {
-        syncSceneSignals();
-        TVCDpiHelper::dpiDynamicUpdate(this, true);
+    obs_source_t *source = obs_sceneitem_get_source(item);
+    if (!source)
+        return QString();
+    return QString::fromUtf8(obs_source_get_name(source)) + QString::fromUtf8(obs_source_get_name_ext(source));
+}
+
+// ---- row state, colours and icons
+
+SourceTree::RowState SourceTree::StateOf(int row) const
+{
+    if (row < 0 || row >= Count() || !m_hoverItem || m_model->items[row].Get() != m_hoverItem)
+        return RowState::Normal;
+    return m_pressed ? RowState::Pressed : RowState::Hover;
+}
+
+bool SourceTree::TogglesShown(int row) const
+{
+    return StateOf(row) != RowState::Normal && !IsRenaming(row);
+}
+
+SourceTree::Background SourceTree::backgroundFor(int mode, const QVariant &value)
+{
+    QColor color;
+    if (mode == 2 && value.isValid())
+        color = QColor(value.toString());
+    else if (mode == 1)
+        color = PresetColor(value.toInt());
+    if (color.isValid())
+        return Background{color, color, color};
+    return Background{QColor(0x27, 0x27, 0x27), QColor(0x44, 0x44, 0x44), QColor(0x2d, 0x2d, 0x2d)};
+}
+
+SourceTree::Background SourceTree::storedBackground(obs_sceneitem_t *item)
+{
+    OBSDataAutoRelease settings = obs_sceneitem_get_private_settings(item);
+    const long long preset = obs_data_get_int(settings, "color-preset");
+    if (preset == 1)
+        return backgroundFor(2, QString::fromUtf8(obs_data_get_string(settings, "color")));
+    if (preset >= 2)
+        return backgroundFor(1, int(preset - 2));
+    return backgroundFor(0, QVariant());
+}
+
+QColor SourceTree::PresetColor(int index)
+{
+    if (index < 0 || index >= int(std::size(kPresetColors)))
+        return QColor();
+    QColor color(kPresetColors[index]);
+    color.setAlpha(kPresetAlpha);
+    return color;
+}
+
+QColor SourceTree::RowColor(obs_sceneitem_t *item, RowState state) const
+{
+    const auto shown = m_colorShown.constFind(item);
+    const Background background = shown != m_colorShown.constEnd() ? *shown : storedBackground(item);
+    switch (state) {
+    case RowState::Hover:
+        return background.hover;
+    case RowState::Pressed:
+        return background.pressed;
+    default:
+        return background.normal;
     }
 }
 
-void SourceTree::releaseRowWidgets()
+void SourceTree::SetRowColor(obs_sceneitem_t *item, int mode, const QVariant &value)
 {
-    for (int row = 0; row < Count(); ++row) {
-        if (SourceTreeItem *widget = RowWidget(row))
-            widget->releaseAll();
-    }
-    for (SceneSignals &entry : m_sceneSignals)
-        disconnectScene(entry);
-    m_sceneSignals.clear();
+    if (RowOf(item) < 0)
+        return;
+    m_colorShown.insert(item, backgroundFor(mode, value));
+    updateRow(item);
 }
 
-void SourceTree::RebuildRowWidgets()
+void SourceTree::ApplyStoredColor(obs_sceneitem_t *item)
 {
-    m_model->RefreshHasGroups(false);
-    // One DPI pass for the whole list, after its last row.
-    const double dpi = TVCDpiHelper::getDpi(this);
-    for (int row = 0; row < Count(); ++row)
-        CreateRowWidget(m_model->index(row, 0), m_model->items[row], false, dpi);
-    syncSceneSignals();
-    TVCDpiHelper::dpiDynamicUpdate(this, true);
+    m_colorShown.remove(item);
+    updateRow(item);
 }
 
-void SourceTree::RefreshRowWidgets(bool force)
+QString SourceTree::IconType(int row) const
 {
-    for (int row = 0; row < Count(); ++row) {
-        if (SourceTreeItem *widget = RowWidget(row))
-            widget->RefreshKind(force);
-        else
-            CreateRowWidget(m_model->index(row, 0), m_model->items[row], false);
-    }
-    syncSceneSignals();
-    TVCDpiHelper::dpiDynamicUpdate(this, true);
+    const OBSSceneItem item = Get(row);
+    obs_source_t *source = obs_sceneitem_get_source(item);
+    const char *id = source ? obs_source_get_id(source) : nullptr;
+    if (!id)
+        return QString();
+    const QString visible = obs_sceneitem_visible(item) ? QStringLiteral("visible") : QStringLiteral("invisible");
+    const bool chosen = selectionModel() && selectionModel()->isRowSelected(row, QModelIndex());
+    const QString selected = chosen ? QStringLiteral("select") : QStringLiteral("unselect");
+    if (strcmp(id, "scene") == 0 || strcmp(id, "group") == 0)
+        return QStringLiteral("%1.%2.%3").arg(visible, selected, QString::fromLatin1(id));
+    int code = 0;
+    const bool valid = obs_source_get_capture_valid(source, &code);
+    return QStringLiteral("%1.%2.%3.%4")
+        .arg(visible, valid ? QStringLiteral("valid") : QStringLiteral("invalid"), selected,
+             SourceIconName(int(obs_source_get_icon_type(id))));
 }
+
+QString SourceTree::IconPath(int row) const
+{
+    const QStringList parts = IconType(row).split(QLatin1Char('.'));
+    if (parts.size() < 3)
+        return QString();
+    const bool visible = parts[0] == QLatin1String("visible");
+    QString look;
+    if (parts.size() == 3) {
+        look = !visible ? QStringLiteral("hidden") : parts[1] == QLatin1String("select") ? QStringLiteral("select")
+                                                                                        : QStringLiteral("normal");
+    } else if (parts[1] == QLatin1String("invalid")) {
+        look = QStringLiteral("invalid");
+    } else {
+        look = !visible ? QStringLiteral("hidden") : parts[2] == QLatin1String("select") ? QStringLiteral("select")
+                                                                                        : QStringLiteral("normal");
+    }
+    return QStringLiteral(":/images/source-rows/%1-%2.svg").arg(parts.last(), look);
+}
+
+QString SourceTree::IconTip(int row) const
+{
+    const OBSSceneItem item = Get(row);
+    obs_source_t *source = obs_sceneitem_get_source(item);
+    const char *id = source ? obs_source_get_id(source) : nullptr;
+    if (!id || strcmp(id, "scene") == 0 || strcmp(id, "group") == 0)
+        return QString();
+    int code = 0;
+    if (obs_source_get_capture_valid(source, &code))
+        return QString();
+    return GetSourceErrorTip(id, code);
+}
+
+void SourceTree::SetDropLine(int row, int where)
+{
+    obs_sceneitem_t *item = where ? Get(row).Get() : nullptr;
+    if (item == m_dropItem && where == m_dropLine)
+        return;
+    if (m_dropItem)
+        updateRow(m_dropItem);
+    m_dropItem = item;
+    m_dropLine = item ? where : 0;
+    if (m_dropItem)
+        updateRow(m_dropItem);
+}
+
+int SourceTree::DropLine(int row) const
+{
+    return m_dropItem && Get(row).Get() == m_dropItem ? m_dropLine : 0;
+}
+
+// ---- the toggles
+
+void SourceTree::uiRowStep(int row, const char *action) const
+{
+    const bool group = KindOf(row) == RowKind::Group;
+    uiStep(QStringLiteral("%1[%2] item").arg(group ? QStringLiteral("group") : QStringLiteral("source"),
+                                             displayName(Get(row))),
+           action);
+}
+
+void SourceTree::SetRowVisible(int row, bool visible)
+{
+    const OBSSceneItem item = Get(row);
+    obs_source_t *source = obs_sceneitem_get_source(item);
+    if (!source)
+        return;
+    uiStep(QStringLiteral("[%1 : %2] %3")
+               .arg(QString::fromUtf8(obs_source_get_id(source)), QString::fromUtf8(obs_source_get_name(source)),
+                    visible ? QStringLiteral("visible") : QStringLiteral("invisible")),
+           "Click");
+    obs_sceneitem_set_visible(item, visible);
+    updateRow(item);
+}
+
+void SourceTree::SetRowLocked(int row, bool locked)
+{
+    const OBSSceneItem item = Get(row);
+    if (!item)
+        return;
+    uiStep(QStringLiteral("source[%1] lock %2")
+               .arg(displayName(item), locked ? QStringLiteral("checked") : QStringLiteral("unchecked")),
+           "Click");
+    obs_sceneitem_set_locked(item, locked);
+    updateRow(item);
+}
+
+void SourceTree::SetGroupCollapsed(int row, bool collapsed)
+{
+    const OBSSceneItem item = Get(row);
+    if (!obs_sceneitem_is_group(item))
+        return;
+    uiStep(QStringLiteral("group[%1] item expand").arg(displayName(item)), "Click");
+    OBSDataAutoRelease settings = obs_sceneitem_get_private_settings(item);
+    obs_data_set_bool(settings, "collapsed", collapsed);
+    if (collapsed)
+        m_model->RemoveGroupMembers(item);
+    else
+        m_model->InsertGroupMembers(item);
+    updateRow(item);
+}
+
+int SourceTree::toggleAt(const QPoint &pos, int &row) const
+{
+    const QModelIndex index = indexAt(pos);
+    row = index.row();
+    if (!index.isValid())
+        return 0;
+    const SourceTreeDelegate::Parts parts = m_delegate->PartsOf(visualRect(index), row);
+    if (parts.eye.contains(pos))
+        return 1;
+    if (parts.lock.contains(pos))
+        return 2;
+    if (parts.expand.contains(pos))
+        return 3;
+    return 0;
+}
+
+// ---- selection
 
 void SourceTree::MarkRowSelected(obs_sceneitem_t *item, bool selected)
 {
-    for (int row = 0; row < Count(); ++row) {
-        SourceTreeItem *widget = RowWidget(row);
-        if (widget && widget->SceneItem() == item) {
-            widget->SetSelected(selected);
-            return;
-        }
-    }
+    if (RowOf(item) < 0)
+        return;
+    updateRow(item);
+    // After the list finished its own update.
+    QMetaObject::invokeMethod(this, "OnSelectItemChanged", Qt::QueuedConnection, Q_ARG(OBSSceneItem, OBSSceneItem(item)),
+                              Q_ARG(bool, selected));
 }
 
 void SourceTree::SelectItem(obs_sceneitem_t *item, bool select)
@@ -796,11 +1113,9 @@ void SourceTree::AddGroup()
 
 void SourceTree::Edit(int idx)
 {
-    SourceTreeItem *row = RowWidget(idx);
-    if (!row || row->IsRenaming())
+    if (idx < 0 || idx >= Count() || m_editor)
         return;
-    row->EnterEditMode();
-    edit(m_model->index(idx, 0));
+    enterEditMode(idx);
 }
 
 void SourceTree::OnCaptureStateSignal(void *data, calldata_t *params)
@@ -813,13 +1128,14 @@ void SourceTree::OnCaptureStateSignal(void *data, calldata_t *params)
 void SourceTree::OnSourceStateChanged(qulonglong srcPtr)
 {
     auto *source = reinterpret_cast<obs_source_t *>(uintptr_t(srcPtr));
+    const char *id = nullptr;
+    // Every row of the source reports.
     for (int row = 0; row < Count(); ++row) {
-        SourceTreeItem *widget = RowWidget(row);
         const OBSSceneItem item = Get(row);
-        if (!widget || obs_sceneitem_get_source(item) != source)
+        if (obs_sceneitem_get_source(item) != source)
             continue;
-        widget->UpdateIcon();
-        const char *id = obs_source_get_id(source);
+        viewport()->update(visualRect(m_model->index(row, 0)));
+        id = obs_source_get_id(source);
         if (id && strcmp(id, "dshow_input") == 0) {
             int code = 0;
             const bool valid = obs_source_get_capture_valid(source, &code);
@@ -838,17 +1154,220 @@ void SourceTree::OnSelectItemChanged(OBSSceneItem item, bool selected)
     emit SelectItemChanged(item, selected);
 }
 
-void SourceTree::OnVisibleItemChanged(OBSSceneItem item, bool visible)
+// ---- renaming
+
+bool SourceTree::IsRenaming(int row) const
 {
-    emit VisibleItemChanged(item, visible);
+    return m_editor && row >= 0 && row < Count() && m_model->items[row] == m_editItem;
+}
+
+void SourceTree::enterEditMode(int row)
+{
+    m_editItem = Get(row);
+    uiStep(QStringLiteral("enter rename source"), "Click");
+    obs_source_t *source = obs_sceneitem_get_source(m_editItem);
+    m_editor = new QLineEdit(source ? QString::fromUtf8(obs_source_get_name(source)) : QString(), viewport());
+    m_editor->setObjectName(QStringLiteral("sourceRenameEditor"));
+    m_editor->selectAll();
+    m_editor->installEventFilter(this);
+    placeEditor();
+    m_editor->show();
+    m_editor->setFocus();
+    updateRow(m_editItem);
+}
+
+void SourceTree::placeEditor()
+{
+    if (!m_editor)
+        return;
+    const int row = RowOf(m_editItem);
+    if (row < 0) {
+        // The row went: nothing to rename.
+        ExitEditMode(false);
+        return;
+    }
+    const QRect rect = visualRect(m_model->index(row, 0));
+    // Within its row, whatever height the theme gives line edits.
+    m_editor->ensurePolished();
+    m_editor->setMinimumHeight(0);
+    m_editor->setGeometry(m_delegate->PartsOf(rect, row).name);
+}
+
+void SourceTree::ExitEditMode(bool save)
+{
+    if (!m_editor)
+        return;
+    uiStep(QStringLiteral("exit rename source"), "Click");
+    const QString newName = m_editor->text().simplified();
+    QLineEdit *editor = m_editor;
+    m_editor = nullptr;
+    editor->removeEventFilter(this);
+    editor->hide();
+    editor->deleteLater();
+    const OBSSceneItem item = m_editItem;
+    m_editItem = nullptr;
+    updateRow(item);
+    if (!save || RowOf(item) < 0)
+        return;
+    QWidget *main = MainWindow();
+    if (newName.isEmpty()) {
+        TVCMessageBox::information(main, T("NoNameEntered.Title"), T("NoNameEntered.Text"));
+        return;
+    }
+    obs_source_t *source = obs_sceneitem_get_source(item);
+    const char *current = source ? obs_source_get_name(source) : nullptr;
+    const QByteArray name = newName.toUtf8();
+    if (!current || name == current)
+        return;
+    OBSSourceAutoRelease holder = obs_get_source_by_name(name.constData());
+    if (holder) {
+        TVCMessageBox::information(main, T("NameExists.Title"), T("NameExists.Text"));
+        return;
+    }
+    obs_source_set_name(source, name.constData());
+    updateRow(item);
+}
+
+bool SourceTree::eventFilter(QObject *object, QEvent *event)
+{
+    if (m_editor && object == m_editor) {
+        if (IsEscapeKeyPress(event)) {
+            QMetaObject::invokeMethod(this, [this]() { ExitEditMode(false); }, Qt::QueuedConnection);
+            return true;
+        }
+        if (IsEditingFinishedEvent(event)) {
+            QMetaObject::invokeMethod(this, [this]() { ExitEditMode(true); }, Qt::QueuedConnection);
+            return true;
+        }
+        return false;
+    }
+    return QListView::eventFilter(object, event);
+}
+
+void SourceTree::updateGeometries()
+{
+    QListView::updateGeometries();
+    placeEditor();
+}
+
+void SourceTree::scrollContentsBy(int dx, int dy)
+{
+    QListView::scrollContentsBy(dx, dy);
+    placeEditor();
 }
 
 // ---- mouse and painting
 
+void SourceTree::setHover(const QModelIndex &index, const QPoint &pos)
+{
+    obs_sceneitem_t *item = index.isValid() ? Get(index.row()).Get() : nullptr;
+    m_hoverPos = pos;
+    if (item != m_hoverItem) {
+        if (m_hoverItem)
+            updateRow(m_hoverItem);
+        m_hoverItem = item;
+        m_pressed = false;
+        if (m_hoverItem)
+            placeEditor();
+    }
+    if (m_hoverItem)
+        updateRow(m_hoverItem);
+}
+
+void SourceTree::mousePressEvent(QMouseEvent *event)
+{
+    const QModelIndex index = indexAt(event->pos());
+    setHover(index, event->pos());
+    int row = -1;
+    const int toggle = toggleAt(event->pos(), row);
+    if (toggle && (toggle == 3 || TogglesShown(row)) && event->button() == Qt::LeftButton) {
+        // A toggle takes the click: the selection stays.
+        m_pressedToggle = toggle;
+        m_pressedItem = Get(row).Get();
+        event->accept();
+        return;
+    }
+    if (index.isValid()) {
+        if (event->buttons() & Qt::LeftButton)
+            uiRowStep(index.row(), "Mouse Left Button Click");
+        else if (event->buttons() & Qt::RightButton)
+            uiRowStep(index.row(), "Mouse Right Button Click");
+        if (!IsRenaming(index.row())) {
+            m_pressed = true;
+            updateRow(m_hoverItem);
+        }
+    }
+    QListView::mousePressEvent(event);
+}
+
+void SourceTree::mouseMoveEvent(QMouseEvent *event)
+{
+    setHover(indexAt(event->pos()), event->pos());
+    if (m_pressedToggle) {
+        event->accept();
+        return;
+    }
+    QListView::mouseMoveEvent(event);
+}
+
+void SourceTree::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_pressedToggle) {
+        const int pressed = m_pressedToggle;
+        obs_sceneitem_t *pressedItem = m_pressedItem;
+        m_pressedToggle = 0;
+        m_pressedItem = nullptr;
+        int row = -1;
+        if (toggleAt(event->pos(), row) == pressed && Get(row).Get() == pressedItem) {
+            const OBSSceneItem item = Get(row);
+            OBSDataAutoRelease settings = obs_sceneitem_get_private_settings(item);
+            if (pressed == 1)
+                SetRowVisible(row, !obs_sceneitem_visible(item));
+            else if (pressed == 2)
+                SetRowLocked(row, !obs_sceneitem_locked(item));
+            else
+                SetGroupCollapsed(row, !obs_data_get_bool(settings, "collapsed"));
+        }
+        event->accept();
+        return;
+    }
+    m_pressed = false;
+    if (m_hoverItem)
+        updateRow(m_hoverItem);
+    QListView::mouseReleaseEvent(event);
+}
+
 void SourceTree::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton)
-        QListView::mouseDoubleClickEvent(event);
+    if (event->button() != Qt::LeftButton)
+        return;
+    int row = -1;
+    if (toggleAt(event->pos(), row)) {
+        event->accept();
+        return;
+    }
+    QListView::mouseDoubleClickEvent(event);
+    if (row < 0 || IsRenaming(row))
+        return;
+    const OBSSceneItem item = Get(row);
+    if (obs_sceneitem_is_group(item)) {
+        uiRowStep(row, "DbClick");
+        OBSDataAutoRelease settings = obs_sceneitem_get_private_settings(item);
+        SetGroupCollapsed(row, !obs_data_get_bool(settings, "collapsed"));
+        return;
+    }
+    uiRowStep(row, "DbClick");
+    obs_source_t *source = obs_sceneitem_get_source(item);
+    TVCMainWindow *main = MainWindow();
+    if (source && main)
+        main->CreatePropertiesWindow(OBSSource(source), false, main, 0);
+}
+
+bool SourceTree::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::Leave)
+        setHover(QModelIndex(), QPoint(-1, -1));
+    return QListView::viewportEvent(event);
 }
 
 void SourceTree::paintEvent(QPaintEvent *event)

@@ -1,9 +1,12 @@
 #pragma once
 // The source list of the main window: a list view over the items of the current scene, top item
-// first, with the members of an expanded group below their group row. Every row is drawn by a
-// SourceTreeItem; the rows follow libobs's selection, order and visibility both ways.
+// first, with the members of an expanded group below their group row. The rows are painted by
+// SourceTreeDelegate (no widget per row; a line edit only while a row is renamed) and follow
+// libobs's selection, order and visibility both ways.
 
 #include <QAbstractListModel>
+#include <QColor>
+#include <QHash>
 #include <QLabel>
 #include <QListView>
 #include <QPointer>
@@ -19,8 +22,9 @@
 #include <functional>
 #include <vector>
 
+class QLineEdit;
 class SourceTree;
-class SourceTreeItem;
+class SourceTreeDelegate;
 class TVCMainWindow;
 
 // The source list's scroll bar: reports when it shows and hides, so that rows make room for it.
@@ -42,7 +46,7 @@ class SourceTreeModel : public QAbstractListModel {
     Q_OBJECT
 
     friend class SourceTree;
-    friend class SourceTreeItem;
+    friend class SourceTreeDelegate;
 
 public:
     explicit SourceTreeModel(SourceTree *tree);
@@ -94,9 +98,12 @@ class SourceTree : public QListView {
     Q_OBJECT
 
     friend class SourceTreeModel;
-    friend class SourceTreeItem;
+    friend class SourceTreeDelegate;
 
 public:
+    enum class RowKind { None, Item, Group, Member };
+    enum class RowState { Normal, Hover, Pressed };
+
     explicit SourceTree(QWidget *parent = nullptr, TVCDpiHelper dpiHelper = TVCDpiHelper());
     ~SourceTree() override;
 
@@ -122,18 +129,52 @@ public:
     int GetSelectedCount() const;
     // The row of the item; -1 when it has none.
     int RowOf(obs_sceneitem_t *item) const;
-    // The row widget of a row; null outside the list.
-    SourceTreeItem *RowWidget(int row) const;
+    // A top-level item, a group or a member of an expanded group; None outside the list.
+    RowKind KindOf(int row) const;
     bool GroupsSelected() const;
     bool BaseItemsSelected() const;
     void SelectItem(obs_sceneitem_t *item, bool select);
     bool IsReorderSuppressed() const { return m_reorderSuppressed; }
     bool IsReordering() const { return IsReorderSuppressed(); }
 
-    // dpi: the list's scale when the caller has it (made rows in a run share it).
-    void CreateRowWidget(const QModelIndex &index, obs_sceneitem_t *item, bool dpiUpdate = true, double dpi = 0);
-    void RebuildRowWidgets();
-    void RefreshRowWidgets(bool force);
+    // The row's pointer state: hovered (its toggles shown) or pressed.
+    RowState StateOf(int row) const;
+    bool TogglesShown(int row) const;
+    // The background of the item's row in a state: the colour menu's choice while one is shown,
+    // else the colour stored with the item.
+    QColor RowColor(obs_sceneitem_t *item, RowState state = RowState::Normal) const;
+    // mode 0: the default colours; 1: a preset, value its index (0 to 7); 2: value is a colour
+    // text ("#AARRGGBB" or a colour name; an unreadable one gives the defaults).
+    void SetRowColor(obs_sceneitem_t *item, int mode, const QVariant &value);
+    // Back to the colour stored with the item.
+    void ApplyStoredColor(obs_sceneitem_t *item);
+    // Invalid outside 0 to 7.
+    static QColor PresetColor(int index);
+    // The row's icon as "visible.valid.select.image" (scenes and groups without the validity),
+    // its picture and the error tip of a source that fails.
+    QString IconType(int row) const;
+    QString IconPath(int row) const;
+    QString IconTip(int row) const;
+    // 0 none, 1 the line above the row, 2 below.
+    void SetDropLine(int row, int where);
+    int DropLine(int row) const;
+
+    // The eye, the padlock and a group's expand toggle.
+    void SetRowVisible(int row, bool visible);
+    void SetRowLocked(int row, bool locked);
+    void SetGroupCollapsed(int row, bool collapsed);
+
+    // Renaming in place: the editor exists only while a row is renamed.
+    bool IsRenaming(int row) const;
+    QLineEdit *RenameEditor() const { return m_editor; }
+    // Closes the editor, renaming the item first when save is true.
+    void ExitEditMode(bool save);
+    // Typing selects nothing.
+    void keyboardSearch(const QString &) override {}
+
+    SourceTreeDelegate *Delegate() const { return m_delegate; }
+    double Dpi() const { return m_dpi; }
+    bool ScrollBarShown() const { return m_scrollVisible; }
     void MarkRowSelected(obs_sceneitem_t *item, bool selected);
 
     // The scene's items as the list shows them, top first.
@@ -158,7 +199,6 @@ public slots:
     void OnSourceStateChanged(qulonglong srcPtr);
     void OnSourceItemRemove(qulonglong sceneItemPtr);
     void OnSelectItemChanged(OBSSceneItem item, bool selected);
-    void OnVisibleItemChanged(OBSSceneItem item, bool visible);
 
 signals:
     void DshowSourceStatusChanged(QString name, OBSSceneItem item, bool valid);
@@ -169,8 +209,15 @@ signals:
 
 protected:
     void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+    bool eventFilter(QObject *object, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragLeaveEvent(QDragLeaveEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
@@ -181,10 +228,18 @@ private:
     static void ApplyDropOrder(void *data, obs_scene_t *scene);
     // The row and indicator of a drop position; false on the empty area of an empty list.
     bool dropRow(const QPoint &pos, int &row, DropIndicatorPosition &indicator) const;
-    // Called before the model drops all rows: the row widgets let go of libobs at once.
-    void releaseRowWidgets();
-    // The row widget of an item; null when it has none.
-    SourceTreeItem *rowWidgetOf(obs_sceneitem_t *item) const;
+    // Called before the model drops all rows: every libobs connection goes at once.
+    void releaseSignals();
+    // After rows came or went: the scene and source connections follow the rows.
+    void syncSignals();
+    void updateRow(obs_sceneitem_t *item);
+    void setHover(const QModelIndex &index, const QPoint &pos);
+    // The toggle under pos of a row showing its toggles: 1 eye, 2 padlock, 3 expand, 0 none.
+    int toggleAt(const QPoint &pos, int &row) const;
+    void enterEditMode(int row);
+    void placeEditor();
+    static QString displayName(obs_sceneitem_t *item);
+    void uiRowStep(int row, const char *action) const;
 
     // One connection per scene whose items the list shows (the current scene and its groups'
     // scenes), made again as rows come and go; the rows take their part from the list.
@@ -194,22 +249,55 @@ private:
         OBSSource scene;
         bool deselect = false;
     };
-    void syncSceneSignals();
     void connectScene(SceneSignals &entry);
     void disconnectScene(SceneSignals &entry);
-    // Calls action with the row of the call's "item" on the list's thread, if it still has one.
-    static void queueForRow(void *data, calldata_t *params, std::function<void(SourceTreeItem *)> action);
+    // Calls action with the call's "item" on the list's thread, if the list still shows it.
+    static void queueForRow(void *data, calldata_t *params, std::function<void(obs_sceneitem_t *)> action);
     static void OnSceneRemovedSignal(void *data, calldata_t *params);
     static void OnItemRemovedSignal(void *data, calldata_t *params);
     static void OnItemVisibleSignal(void *data, calldata_t *params);
     static void OnItemLockedSignal(void *data, calldata_t *params);
     static void OnItemDeselectSignal(void *data, calldata_t *params);
+    static void OnSourceRenamedSignal(void *data, calldata_t *params);
+    static void OnGroupReorderSignal(void *data, calldata_t *params);
+
+    // Each source shown in a row: its renames and capture state; a group's reorder.
+    struct SourceSignals {
+        OBSSource source;
+        bool group = false;
+    };
+    void connectSource(SourceSignals &entry);
+    void disconnectSource(SourceSignals &entry);
+
+    // The background of each state: the defaults, or one colour for all three.
+    struct Background {
+        QColor normal;
+        QColor hover;
+        QColor pressed;
+    };
+    static Background backgroundFor(int mode, const QVariant &value);
+    static Background storedBackground(obs_sceneitem_t *item);
 
     SourceTreeModel *m_model = nullptr;
+    SourceTreeDelegate *m_delegate = nullptr;
     QSourceScrollBar *m_scrollBar = nullptr;
     QLabel *m_noSourceTips = nullptr;
-    QPointer<SourceTreeItem> m_dropTarget;
+    // Items are compared, never dereferenced: the rows hold the references.
+    obs_sceneitem_t *m_dropItem = nullptr;
+    int m_dropLine = 0;
+    obs_sceneitem_t *m_hoverItem = nullptr;
+    QPoint m_hoverPos;
+    bool m_pressed = false;
+    // The toggle a press started on and its row's item: the toggle acts on the release.
+    int m_pressedToggle = 0;
+    obs_sceneitem_t *m_pressedItem = nullptr;
+    QHash<obs_sceneitem_t *, Background> m_colorShown;
+    QLineEdit *m_editor = nullptr;
+    OBSSceneItem m_editItem;
+    double m_dpi = 1.0;
+    bool m_scrollVisible = false;
     OBSWeakSource m_shownScene;
     bool m_reorderSuppressed = false;
     std::vector<SceneSignals> m_sceneSignals;
+    std::vector<SourceSignals> m_sourceSignals;
 };

@@ -2,8 +2,6 @@
 // with every item's group, goes into libobs in one atomic update.
 #include "SourceTree.h"
 
-#include "SourceTreeItem.h"
-
 #include "TVCAction.h"
 #include "tracelog.h"
 
@@ -89,15 +87,7 @@ struct SourceTree::DropOrder {
 
 void SourceTree::ClearDropLine()
 {
-    if (m_dropTarget) {
-        for (int row = 0; row < Count(); ++row) {
-            if (RowWidget(row) == m_dropTarget) {
-                m_dropTarget->SetDropLine(0);
-                break;
-            }
-        }
-    }
-    m_dropTarget = nullptr;
+    SetDropLine(-1, 0);
 }
 
 bool SourceTree::dropRow(const QPoint &pos, int &row, DropIndicatorPosition &indicator) const
@@ -231,23 +221,16 @@ void SourceTree::dragMoveEvent(QDragMoveEvent *event)
     if (row < 0) {
         row = Count() - 1;
         indicator = BelowItem;
-    } else if (SourceTreeItem *widget = RowWidget(row)) {
-        const int middle = widget->mapTo(this, QPoint(0, 0)).y() + widget->height() / 2;
+    } else {
+        const int middle = visualRect(m_model->index(row, 0)).center().y();
         if ((indicator == AboveItem && event->pos().y() > middle) ||
             (indicator == BelowItem && event->pos().y() < middle))
             return;
     }
-    SourceTreeItem *widget = RowWidget(row);
-    if (!widget)
-        return;
-    if (widget != m_dropTarget) {
-        ClearDropLine();
-        m_dropTarget = widget;
-    }
     if (indicator == OnItem || indicator == BelowItem)
-        widget->SetDropLine(2);
+        SetDropLine(row, 2);
     else if (indicator == AboveItem)
-        widget->SetDropLine(1);
+        SetDropLine(row, 1);
 }
 
 void SourceTree::dropEvent(QDropEvent *event)
@@ -352,7 +335,8 @@ void SourceTree::dropEvent(QDropEvent *event)
         rows.remove(first, last - first + 1);
         m_model->endRemoveRows();
     }
-    RefreshRowWidgets(true);
+    syncSignals();
+    viewport()->update();
 
     event->accept();
     event->setDropAction(Qt::CopyAction);

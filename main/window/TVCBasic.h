@@ -351,8 +351,6 @@ public:
     int FirstSelectedSourceRow() const;
     // The item of that row; empty without one.
     OBSSceneItem GetCurrentSceneItem() const;
-    // The row widget of the item; null when the walk meets a row without a widget first.
-    QWidget *GetItemWidgetFromSceneItem(obs_sceneitem_t *item) const;
     // The camera items of the current scene (dshowList), and the top selected row's camera.
     void GetSelectDshowSourceAndList(QString &selectSourceName, OBSSceneItem &item, DShowSourceVecType &dshowList);
     // Closes the browser interaction of the removed item; false when another item holds it.

@@ -5,7 +5,6 @@
 
 #include "ColorSelect.h"
 #include "SourceTree.h"
-#include "SourceTreeItem.h"
 #include "TVCApplication.h"
 #include "TVCBasicForm.h"
 #include "TVCBasicPreview.h"
@@ -503,7 +502,7 @@ void TVCBasic::ColorChange()
         const int preset = button->property("bgColor").toInt();
         for (const QModelIndex &row : rows) {
             OBSSceneItem item = ui->sources->Get(row.row());
-            SourceTreeItem::SetBgColor(ui->sources->RowWidget(row.row()), 1, preset - 1);
+            ui->sources->SetRowColor(item, 1, preset - 1);
             if (item)
                 writeColor(item, preset + 1, QString());
         }
@@ -524,7 +523,7 @@ void TVCBasic::ColorChange()
     if (choice != 1) {
         for (const QModelIndex &row : rows) {
             OBSSceneItem item = ui->sources->Get(row.row());
-            SourceTreeItem::SetBgColor(ui->sources->RowWidget(row.row()), 0, QVariant());
+            ui->sources->SetRowColor(item, 0, QVariant());
             if (item)
                 writeColor(item, choice, QString());
         }
@@ -534,7 +533,6 @@ void TVCBasic::ColorChange()
     OBSSceneItem current = GetCurrentSceneItem();
     if (!current)
         return;
-    QPointer<QWidget> currentRow = GetItemWidgetFromSceneItem(current);
     std::vector<OBSSceneItem> chosen;
     for (const QModelIndex &row : rows) {
         if (OBSSceneItem item = ui->sources->Get(row.row()))
@@ -550,21 +548,21 @@ void TVCBasic::ColorChange()
     dialog->setOption(TVCColorDialogView::ShowAlphaChannel);
     // The alpha of the starting colour holds only once the dialog shows its alpha channel.
     dialog->setCurrentColor(initial);
-    connect(dialog, &TVCColorDialogView::currentColorChanged, this, [currentRow](const QColor &color) {
-        if (color.isValid() && currentRow)
-            SourceTreeItem::SetBgColor(currentRow, 2, color.name(QColor::HexArgb));
+    connect(dialog, &TVCColorDialogView::currentColorChanged, this, [this, current](const QColor &color) {
+        if (color.isValid())
+            ui->sources->SetRowColor(current, 2, color.name(QColor::HexArgb));
     });
     connect(dialog, &TVCColorDialogView::colorSelected, this, [this, chosen](const QColor &color) {
         if (!color.isValid())
             return;
         const QString name = color.name(QColor::HexArgb);
         for (const OBSSceneItem &item : chosen) {
-            SourceTreeItem::SetBgColor(GetItemWidgetFromSceneItem(item), 2, name);
+            ui->sources->SetRowColor(item, 2, name);
             writeColor(item, 1, name);
         }
     });
     // The stored colour is still the one from before the dialog.
-    connect(dialog, &QDialog::rejected, this, [currentRow]() { SourceTreeItem::ApplyStoredColor(currentRow); });
+    connect(dialog, &QDialog::rejected, this, [this, current]() { ui->sources->ApplyStoredColor(current); });
     dialog->setWindowModality(Qt::WindowModal);
     dialog->show();
 }

@@ -3,7 +3,6 @@
 #include "TVCBasic.h"
 
 #include "SourceTree.h"
-#include "SourceTreeItem.h"
 #include "TVCAlertView.h"
 #include "TVCApplication.h"
 #include "TVCBasicForm.h"
@@ -401,19 +400,6 @@ int TVCBasic::FirstSelectedSourceRow() const
 OBSSceneItem TVCBasic::GetCurrentSceneItem() const
 {
     return ui->sources->Get(FirstSelectedSourceRow());
-}
-
-QWidget *TVCBasic::GetItemWidgetFromSceneItem(obs_sceneitem_t *item) const
-{
-    const int64_t id = obs_sceneitem_get_id(item);
-    for (int row = 0; row < ui->sources->Count(); ++row) {
-        QWidget *widget = ui->sources->RowWidget(row);
-        if (!widget)
-            return nullptr;
-        if (obs_sceneitem_get_id(ui->sources->Get(row)) == id)
-            return widget;
-    }
-    return nullptr;
 }
 
 bool TVCBasic::isDshowSourceItem(obs_sceneitem_t *item) const

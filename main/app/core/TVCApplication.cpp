@@ -84,6 +84,10 @@ bool TVCApplication::IsPortableMode() const
 
 void TVCApplication::IncrementSleepInhibition()
 {
+    // Made when first needed (an output or a projector): without a session bus, making it
+    // tries to launch one, which would hold up the start.
+    if (!sleepInhibitor)
+        sleepInhibitor = os_inhibit_sleep_create("TVC Video/audio");
     if (sleepInhibitor && sleepInhibitRefs++ == 0)
         os_inhibit_sleep_set_active(sleepInhibitor, true);
 }

@@ -5,7 +5,7 @@
 #include "ObsTestSource.h"
 #include "SourceErrorTips.h"
 #include "SourceTree.h"
-#include "SourceTreeItem.h"
+#include "SourceTreeDelegate.h"
 #include "TVCApp.h"
 #include "TVCBasic.h"
 #include "TVCDpiHelper.h"
@@ -13,12 +13,13 @@
 #include "obs-ext-capture.h"
 #include "obs-ext-mainview.h"
 
-#include <QBoxLayout>
 #include <QCursor>
 #include <QDrag>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionViewItem>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextDocument>
@@ -127,16 +128,39 @@ class tst_source_tree : public QObject {
         return group;
     }
 
-    // The row's content layout: lead (spacer or expand toggle), icon, name, ..., end spacer.
-    // The row's box of icon, name and toggles, inside its column.
-    static QBoxLayout *contentOf(SourceTreeItem *row)
+    QRect rectOf(int row) const { return tree()->visualRect(tree()->model()->index(row, 0)); }
+    SourceTreeDelegate::Parts partsOf(int row) const { return tree()->Delegate()->PartsOf(rectOf(row), row); }
+
+    // The row as the list paints it, on a transparent image of the row's size.
+    QImage paintRow(int row) const
     {
-        for (int i = 0; i < row->layout()->count(); ++i) {
-            if (auto *box = qobject_cast<QBoxLayout *>(row->layout()->itemAt(i)->layout()))
-                return box;
-        }
-        return nullptr;
+        const QRect rect = rectOf(row);
+        QImage image(rect.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.translate(-rect.topLeft());
+        QStyleOptionViewItem option;
+        option.initFrom(tree()->viewport());
+        option.rect = rect;
+        option.widget = tree();
+        tree()->Delegate()->paint(&painter, option, tree()->model()->index(row, 0));
+        return image;
     }
+
+    // The pointer moves onto the row, or leaves the list.
+    void hover(int row)
+    {
+        const QPoint at = rectOf(row).center();
+        QMouseEvent move(QEvent::MouseMove, at, tree()->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(tree()->viewport(), &move);
+    }
+    void leave()
+    {
+        QEvent left(QEvent::Leave);
+        QCoreApplication::sendEvent(tree()->viewport(), &left);
+    }
+    void click(const QPoint &at) { QTest::mouseClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier, at); }
 
     void selectRows(std::initializer_list<int> rows)
     {
@@ -195,18 +219,21 @@ private slots:
     {
         obs_sceneitem_t *group = groupedScene();
         QCOMPARE(rowNames(), (QStringList{"B", "G", "g2", "g1", "A"}));
-        QCOMPARE(tree()->RowWidget(0)->GetKind(), SourceTreeItem::Kind::Item);
-        QCOMPARE(tree()->RowWidget(1)->GetKind(), SourceTreeItem::Kind::Group);
-        QCOMPARE(tree()->RowWidget(2)->GetKind(), SourceTreeItem::Kind::Member);
+        QCOMPARE(tree()->KindOf(0), SourceTree::RowKind::Item);
+        QCOMPARE(tree()->KindOf(1), SourceTree::RowKind::Group);
+        QCOMPARE(tree()->KindOf(2), SourceTree::RowKind::Member);
+        QCOMPARE(tree()->KindOf(5), SourceTree::RowKind::None);
 
-        // The expand toggle collapses and expands, and the state is kept in libobs.
-        auto *toggle = tree()->RowWidget(1)->findChild<SourceTreeSubItemCheckBox *>();
-        QVERIFY(toggle);
-        toggle->click();
+        // The expand toggle collapses and expands, and the state is kept in libobs; the click
+        // leaves the selection alone.
+        tree()->clearSelection();
+        QVERIFY(!partsOf(1).expand.isEmpty());
+        click(partsOf(1).expand.center());
         QCOMPARE(rowNames(), (QStringList{"B", "G", "A"}));
+        QVERIFY(!tree()->selectionModel()->hasSelection());
         tree()->ReloadItems();
         QCOMPARE(rowNames(), (QStringList{"B", "G", "A"}));
-        tree()->RowWidget(1)->findChild<SourceTreeSubItemCheckBox *>()->click();
+        click(partsOf(1).expand.center());
         QCOMPARE(rowNames(), (QStringList{"B", "G", "g2", "g1", "A"}));
         Q_UNUSED(group);
     }
@@ -218,7 +245,6 @@ private slots:
             add(name);
         tree()->ReloadItems(scene);
         QCOMPARE(rowNames(), (QStringList{"A", "B", "C", "D", "E"}));
-        SourceTreeItem *kept = tree()->RowWidget(1);
 
         QSignalSpy moves(tree()->model(), &QAbstractItemModel::rowsMoved);
         QSignalSpy resets(tree()->model(), &QAbstractItemModel::modelReset);
@@ -229,7 +255,6 @@ private slots:
         QCOMPARE(moves.count(), 1);
         QCOMPARE(reorders.count(), 1);
         QCOMPARE(resets.count(), 0);
-        QCOMPARE(tree()->RowWidget(0), kept);
 
         // An item removed before the list heard of it: a rebuild.
         obs_sceneitem_remove(obs_scene_find_source(scene, "E"));
@@ -252,8 +277,8 @@ private slots:
         QVERIFY(obs_sceneitem_selected(obs_scene_find_source_recursive(scene, "B")));
         QVERIFY(obs_sceneitem_selected(obs_scene_find_source_recursive(scene, "D")));
         QVERIFY(obs_sceneitem_selected(obs_scene_find_source(scene, groupName.toUtf8().constData())));
-        QVERIFY(tvc::test::waitFor([&] { return tree()->RowWidget(1)->IsRenaming(); }));
-        tree()->RowWidget(1)->ExitEditMode(false);
+        QVERIFY(tvc::test::waitFor([&] { return tree()->IsRenaming(1); }));
+        tree()->ExitEditMode(false);
 
         // The next groups take numbered names.
         for (int number : {2, 3}) {
@@ -264,8 +289,8 @@ private slots:
             if (!numbered.contains(QLatin1String("%1")))
                 numbered += QStringLiteral(" %1");
             QCOMPARE(rowNames().at(last), numbered.arg(number));
-            QVERIFY(tvc::test::waitFor([&] { return tree()->RowWidget(last)->IsRenaming(); }));
-            tree()->RowWidget(last)->ExitEditMode(false);
+            QVERIFY(tvc::test::waitFor([&] { return tree()->IsRenaming(last); }));
+            tree()->ExitEditMode(false);
         }
     }
 
@@ -295,22 +320,21 @@ private slots:
     {
         obs_sceneitem_t *group = groupedScene();
         QCOMPARE(rowNames(), (QStringList{"B", "G", "g2", "g1", "A"}));
-        const auto iconType = [this](int row) {
-            return tree()->RowWidget(row)->findChild<QLabel *>("sourceIconLabel")->property("type").toString();
-        };
+        const auto iconType = [this](int row) { return tree()->IconType(row); };
         obs_sceneitem_t *top = tree()->Get(0);
         obs_sceneitem_t *member = tree()->Get(2);
         obs_sceneitem_set_visible(top, false);
         obs_sceneitem_set_visible(member, false);
         QVERIFY(tvc::test::waitFor([&] { return iconType(0).startsWith("invisible.") && iconType(2).startsWith("invisible."); }));
 
-        // Lock state, shown by the padlock once the row has one.
-        QEvent enter(QEvent::Enter);
-        QCoreApplication::sendEvent(tree()->RowWidget(2), &enter);
-        auto *lock = tree()->RowWidget(2)->findChild<LockedCheckBox *>("sourceLockCheckbox");
-        QVERIFY(lock && !lock->isChecked());
+        // Lock state, shown by the padlock of the hovered row.
+        hover(2);
+        const QRect lock = partsOf(2).lock.translated(-rectOf(2).topLeft());
+        QVERIFY(!lock.isEmpty());
+        const QImage unlocked = paintRow(2).copy(lock);
         obs_sceneitem_set_locked(member, true);
-        QVERIFY(tvc::test::waitFor([&] { return lock->isChecked(); }));
+        QVERIFY(tvc::test::waitFor([&] { return paintRow(2).copy(lock) != unlocked; }));
+        leave();
 
         // A member deselected in libobs leaves the list's selection.
         selectRows({2});
@@ -360,8 +384,8 @@ private slots:
         }
         QCOMPARE(reported, (QSet<obs_sceneitem_t *>{items[1], items[3]}));
         QVERIFY(tree()->selectionModel()->isRowSelected(tree()->RowOf(items[3]), QModelIndex()));
-        QVERIFY(tree()->RowWidget(tree()->RowOf(items[1]))->IsSelected());
-        QVERIFY(!tree()->RowWidget(tree()->RowOf(items[0]))->IsSelected());
+        QCOMPARE(tree()->IconType(tree()->RowOf(items[1])).section('.', 2, 2), QString("select"));
+        QCOMPARE(tree()->IconType(tree()->RowOf(items[0])).section('.', 2, 2), QString("unselect"));
     }
 
     void selectionFollowsLibobs()
@@ -375,7 +399,6 @@ private slots:
         // libobs to the list.
         obs_sceneitem_select(lower, true);
         QVERIFY(tvc::test::waitFor([&] { return tree()->selectionModel()->isRowSelected(1, QModelIndex()); }));
-        QVERIFY(tree()->RowWidget(1)->IsSelected());
 
         // The list to libobs and to the main window.
         QSignalSpy toWindow(tree(), &SourceTree::SelectItemChanged);
@@ -413,25 +436,40 @@ private slots:
         if (!colour.isEmpty())
             obs_data_set_string(settings, "color", colour.toUtf8().constData());
         tree()->ReloadItems(scene);
-        SourceTreeItem *row = tree()->RowWidget(0);
-        row->resize(200, 32);
         const bool isDefault = normal == QColor(0x27, 0x27, 0x27);
+        const auto near = [](const QColor &a, const QColor &b) {
+            return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2 &&
+                   std::abs(a.blue() - b.blue()) <= 2 && std::abs(a.alpha() - b.alpha()) <= 2;
+        };
+        const auto painted = [this]() {
+            const QImage image = paintRow(0);
+            return image.pixelColor(image.width() - 2, image.height() / 2);
+        };
+        // The pointer's state comes from real pointer events on the list.
+        const QPoint at = rectOf(0).center() + QPoint(rectOf(0).width() / 4, 0);
         for (const char *state : {"normal", "hover", "pressed"}) {
             const QColor expected = !isDefault || strcmp(state, "normal") == 0 ? normal
                                     : strcmp(state, "hover") == 0           ? QColor(0x44, 0x44, 0x44)
                                                                             : QColor(0x2d, 0x2d, 0x2d);
-            row->SetItemState(QString::fromLatin1(state));
-            const QColor painted = row->grab().toImage().pixelColor(row->width() - 2, row->height() / 2);
-            const auto near = [](int a, int b) { return std::abs(a - b) <= 2; };
-            QVERIFY2(near(painted.red(), expected.red()) && near(painted.green(), expected.green()) &&
-                         near(painted.blue(), expected.blue()) && near(painted.alpha(), expected.alpha()),
-                     qPrintable(QStringLiteral("%1: %2 painted, %3 expected")
-                                    .arg(QString::fromLatin1(state), painted.name(QColor::HexArgb),
-                                         expected.name(QColor::HexArgb))));
+            if (strcmp(state, "normal") == 0)
+                leave();
+            else if (strcmp(state, "hover") == 0)
+                hover(0);
+            else
+                QTest::mousePress(tree()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            QVERIFY2(near(painted(), expected), qPrintable(QStringLiteral("%1: %2 painted, %3 expected")
+                                                               .arg(QString::fromLatin1(state), painted().name(QColor::HexArgb),
+                                                                    expected.name(QColor::HexArgb))));
         }
-        // The colour menu's choice replaces the stored one.
-        SourceTreeItem::SetBgColor(row, 2, QStringLiteral("#ff102030"));
-        QCOMPARE(row->grab().toImage().pixelColor(row->width() - 2, row->height() / 2), QColor(0x10, 0x20, 0x30));
+        QTest::mouseRelease(tree()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QCOMPARE(tree()->StateOf(0), SourceTree::RowState::Hover);
+        leave();
+        QCOMPARE(tree()->StateOf(0), SourceTree::RowState::Normal);
+        // The colour menu's choice replaces the stored one until the stored one is asked back.
+        tree()->SetRowColor(item, 2, QStringLiteral("#ff102030"));
+        QCOMPARE(painted(), QColor(0x10, 0x20, 0x30));
+        tree()->ApplyStoredColor(item);
+        QVERIFY(near(painted(), normal));
     }
 
     void iconTypeAndTip()
@@ -441,17 +479,19 @@ private slots:
         obs_sceneitem_t *item = obs_scene_add(scene, picture);
         obs_sceneitem_select(item, true);
         tree()->ReloadItems(scene);
-        auto *icon = tree()->RowWidget(0)->findChild<QLabel *>("sourceIconLabel");
-        QCOMPARE(icon->property("type").toString(), QString("visible.valid.select.image"));
-        QVERIFY(icon->toolTip().isEmpty());
+        QCOMPARE(tree()->IconType(0), QString("visible.valid.select.image"));
+        QCOMPARE(tree()->IconPath(0), QString(":/images/source-rows/image-select.svg"));
+        QVERIFY(tree()->IconTip(0).isEmpty());
 
         obs_sceneitem_select(item, false);
         obs_sceneitem_set_visible(item, false);
         obs_source_set_capture_valid(picture, false, 2);
         tree()->ReloadItems(scene);
-        icon = tree()->RowWidget(0)->findChild<QLabel *>("sourceIconLabel");
-        QCOMPARE(icon->property("type").toString(), QString("invisible.invalid.unselect.image"));
-        QCOMPARE(icon->toolTip(), TVCApp::LocaleText("Source.ErrorTips.Image.NotFound"));
+        QCOMPARE(tree()->IconType(0), QString("invisible.invalid.unselect.image"));
+        QCOMPARE(tree()->IconPath(0), QString(":/images/source-rows/image-invalid.svg"));
+        QCOMPARE(tree()->IconTip(0), TVCApp::LocaleText("Source.ErrorTips.Image.NotFound"));
+        obs_source_set_capture_valid(picture, true, 0);
+        QCOMPARE(tree()->IconPath(0), QString(":/images/source-rows/image-hidden.svg"));
     }
 
     void iconNames_data()
@@ -501,21 +541,23 @@ private slots:
         tree()->Edit(-1);
         tree()->Edit(tree()->Count());
         tree()->Edit(0);
-        SourceTreeItem *row = tree()->RowWidget(0);
-        QVERIFY(row->IsRenaming());
-        auto *editor = row->findChild<QLineEdit *>("sourceRenameEditor");
-        QVERIFY(editor);
+        QVERIFY(tree()->IsRenaming(0));
+        QLineEdit *editor = tree()->RenameEditor();
+        QVERIFY(editor && editor->isVisible());
+        QCOMPARE(editor->objectName(), QString("sourceRenameEditor"));
+        QCOMPARE(editor->geometry(), partsOf(0).name);
         editor->setText(typed);
         tvc::test::AlertAnswer answer(QDialogButtonBox::Ok);
         if (save) {
-            row->ExitEditMode(true);
+            tree()->ExitEditMode(true);
         } else {
             QTest::keyClick(editor, Qt::Key_Escape);
-            QVERIFY(tvc::test::waitFor([&] { return !row->IsRenaming(); }));
+            QVERIFY(tvc::test::waitFor([&] { return !tree()->IsRenaming(0); }));
         }
-        QVERIFY(!row->IsRenaming());
+        QVERIFY(!tree()->IsRenaming(0));
+        QVERIFY(!tree()->RenameEditor());
         QCOMPARE(nameOf(item), name);
-        QCOMPARE(row->findChild<SourceLabel *>("sourceNameLabel")->FullText(), name);
+        QCOMPARE(tree()->model()->index(0, 0).data(Qt::DisplayRole).toString(), name);
         if (alert.isEmpty()) {
             QVERIFY(answer.texts.isEmpty());
         } else {
@@ -532,11 +574,10 @@ private slots:
         obs_sceneitem_t *item = add("Phone");
         obs_source_set_name_ext(obs_sceneitem_get_source(item), "(<b>Pixel</b>)");
         tree()->ReloadItems(scene);
-        SourceTreeItem *row = tree()->RowWidget(0);
-        auto *label = row->findChild<SourceLabel *>("sourceNameLabel");
-        QTRY_COMPARE(label->FullText(), QStringLiteral("Phone(<b>Pixel</b>)"));
+        const QModelIndex row = tree()->model()->index(0, 0);
+        QTRY_COMPARE(row.data(Qt::DisplayRole).toString(), QStringLiteral("Phone(<b>Pixel</b>)"));
         QTextDocument tip;
-        tip.setHtml(label->toolTip());
+        tip.setHtml(row.data(Qt::ToolTipRole).toString());
         QCOMPARE(tip.toPlainText().trimmed(), QStringLiteral("Phone(<b>Pixel</b>)"));
     }
 
@@ -544,83 +585,78 @@ private slots:
     void dropLines()
     {
         groupedScene();
-        SourceTreeItem *row = tree()->RowWidget(0);
         const QColor line(0xef, 0xfc, 0x35);
-        const auto lit = [row, &line](int y) { return row->grab().toImage().pixelColor(row->width() / 2, y) == line; };
-        const int bottom = row->height() - 1;
-        QVERIFY(!lit(0) && !lit(bottom));
-        row->SetDropLine(1);
-        QVERIFY(lit(0) && !lit(bottom));
-        row->SetDropLine(2);
-        QVERIFY(!lit(0) && lit(bottom));
-        row->SetDropLine(0);
-        QVERIFY(!lit(0) && !lit(bottom));
+        const auto lit = [this, &line](int row, int y) {
+            const QImage image = paintRow(row);
+            return image.pixelColor(image.width() / 2, y < 0 ? image.height() - 1 : y) == line;
+        };
+        QVERIFY(!lit(0, 0) && !lit(0, -1));
+        tree()->SetDropLine(0, 1);
+        QVERIFY(lit(0, 0) && !lit(0, -1));
+        tree()->SetDropLine(0, 2);
+        QVERIFY(!lit(0, 0) && lit(0, -1));
+        // One line in the list: another row's line takes it over.
+        tree()->SetDropLine(1, 1);
+        QVERIFY(!lit(0, -1) && lit(1, 0));
+        tree()->ClearDropLine();
+        QVERIFY(!lit(1, 0) && !lit(0, 0) && !lit(0, -1));
     }
 
     void rowLayoutAndToggles()
     {
         groupedScene();
-        // Leading indent by kind: a top-level item 3 px, a member 16 px, a group its toggle, each
-        // at the list's scale.
-        QCOMPARE(contentOf(tree()->RowWidget(0))->itemAt(0)->spacerItem()->sizeHint().width(),
-                 TVCDpiHelper::calculate(tree(), 3));
-        QCOMPARE(contentOf(tree()->RowWidget(2))->itemAt(0)->spacerItem()->sizeHint().width(),
-                 TVCDpiHelper::calculate(tree(), 16));
-        QBoxLayout *group = contentOf(tree()->RowWidget(1));
-        QVERIFY(qobject_cast<SourceTreeSubItemCheckBox *>(group->itemAt(0)->widget()));
-        QCOMPARE(group->contentsMargins().left(), 7);
+        auto px = [this](int n) { return TVCDpiHelper::calculate(tree()->Dpi(), n); };
+        // Leading indent by kind: a top-level item 18 + 3 px, a member 18 + 16 px, a group 7 px
+        // and its toggle, each at the list's scale.
+        QCOMPARE(partsOf(0).icon.left() - rectOf(0).left(), px(18) + px(3));
+        QCOMPARE(partsOf(2).icon.left() - rectOf(2).left(), px(18) + px(16));
+        QVERIFY(partsOf(0).expand.isEmpty() && partsOf(2).expand.isEmpty());
+        QCOMPARE(partsOf(1).expand.left() - rectOf(1).left(), px(7));
+        QCOMPARE(partsOf(1).icon.left(), partsOf(1).expand.right() + 1);
 
-        // The toggles show only while the pointer is over the row; the end spacer makes room
-        // for the scroll bar.
-        SourceTreeItem *row = tree()->RowWidget(0);
-        const auto toggles = [row]() {
-            return std::make_pair(row->findChild<VisibilityCheckBox *>("sourceIconViewCheckbox"),
-                                  row->findChild<LockedCheckBox *>("sourceLockCheckbox"));
-        };
-        QBoxLayout *content = contentOf(row);
-        auto endWidth = [content]() { return content->itemAt(content->count() - 1)->spacerItem()->sizeHint().width(); };
-        auto px = [row](int n) { return TVCDpiHelper::calculate(TVCDpiHelper::getDpi(row), n); };
-        // The list passes its scroll bar's showing and hiding to every row.
+        // The toggles show only while the pointer is over the row; the end gap makes room for
+        // the scroll bar.
+        const int right = rectOf(0).left() + rectOf(0).width();
         emit tree()->ScrollBar()->SourceScrollShow(false);
-        // Made on the first hover, in libobs's present state.
-        QVERIFY(!toggles().first && !toggles().second);
-        obs_sceneitem_set_locked(tree()->Get(0), true);
-        QCOMPARE(endWidth(), px(20));
-        QEvent enter(QEvent::Enter);
-        QCoreApplication::sendEvent(row, &enter);
-        auto *eye = toggles().first;
-        auto *lock = toggles().second;
-        QVERIFY(eye && lock);
-        QVERIFY(!eye->isHidden() && !lock->isHidden());
-        QVERIFY(eye->isChecked() && lock->isChecked());
-        // In the row's order: name, eye, padlock, end spacer.
-        QCOMPARE(content->indexOf(eye) + 2, content->indexOf(lock));
-        QCOMPARE(content->indexOf(lock) + 1, content->count() - 1);
-        obs_sceneitem_set_locked(tree()->Get(0), false);
-        QVERIFY(tvc::test::waitFor([&] { return !lock->isChecked(); }));
-        QCOMPARE(endWidth(), px(30));
+        QVERIFY(partsOf(0).eye.isEmpty() && partsOf(0).lock.isEmpty());
+        QCOMPARE(right - (partsOf(0).name.right() + 1), px(20));
+        hover(0);
+        QVERIFY(tree()->TogglesShown(0) && !tree()->TogglesShown(1));
+        // Kept beside the test programs, to be looked at.
+        QVERIFY(tree()->grab().save(QStringLiteral(TVC_TEST_OUTPUT_DIR "/source-list-rows.png")));
+        SourceTreeDelegate::Parts parts = partsOf(0);
+        // In the row's order: name, eye, padlock, end gap.
+        QCOMPARE(parts.name.right() + 1 + px(5), parts.eye.left());
+        QCOMPARE(parts.eye.right() + 1 + px(10), parts.lock.left());
+        QCOMPARE(right - (parts.lock.right() + 1), px(30));
         emit tree()->ScrollBar()->SourceScrollShow(true);
-        QCOMPARE(endWidth(), px(20));
-        QEvent leave(QEvent::Leave);
-        QCoreApplication::sendEvent(row, &leave);
-        QVERIFY(eye->isHidden());
-        QCOMPARE(endWidth(), px(10));
+        QCOMPARE(right - (partsOf(0).lock.right() + 1), px(20));
+        leave();
+        QVERIFY(!tree()->TogglesShown(0));
+        QCOMPARE(right - (partsOf(0).name.right() + 1), px(10));
+        emit tree()->ScrollBar()->SourceScrollShow(tree()->ScrollBar()->isVisible());
 
-        // Lock and eye write into libobs; the row follows libobs's signals.
+        // Padlock and eye clicks write into libobs and leave the selection alone; the list
+        // reports the visibility.
         obs_sceneitem_t *item = tree()->Get(0);
-        lock->click();
+        tree()->clearSelection();
+        hover(0);
+        click(partsOf(0).lock.center());
         QVERIFY(obs_sceneitem_locked(item));
-        obs_sceneitem_set_locked(item, false);
-        QVERIFY(tvc::test::waitFor([&] { return !lock->isChecked(); }));
+        click(partsOf(0).lock.center());
+        QVERIFY(!obs_sceneitem_locked(item));
         QSignalSpy visible(tree(), &SourceTree::VisibleItemChanged);
-        row->OnVisibleClicked(false);
+        click(partsOf(0).eye.center());
         QVERIFY(!obs_sceneitem_visible(item));
         QVERIFY(visible.wait());
         QCOMPARE(visible.first().at(1).toBool(), false);
-        QVERIFY(!eye->isChecked());
+        QVERIFY(!tree()->selectionModel()->hasSelection());
+        tree()->SetRowVisible(0, true);
+        QVERIFY(obs_sceneitem_visible(item));
+        leave();
 
         // Double-clicking a group row collapses it.
-        QTest::mouseDClick(tree()->RowWidget(1), Qt::LeftButton);
+        QTest::mouseDClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier, partsOf(1).name.center());
         QCOMPARE(rowNames(), (QStringList{"B", "G", "A"}));
     }
 
@@ -639,15 +675,14 @@ private slots:
         obs_source_set_capture_valid(camera, false, 3);
         QVERIFY(tvc::test::waitFor([&] { return status.count() == 2; }));
         QCOMPARE(status.first().at(2).toBool(), false);
-        auto *icon = tree()->RowWidget(2)->findChild<QLabel *>("sourceIconLabel");
-        QVERIFY(icon->property("type").toString().contains(QLatin1String(".invalid.")));
-        QCOMPARE(icon->toolTip(), TVCApp::LocaleText("Source.ErrorTips.Camera.BeUsing"));
+        QVERIFY(tree()->IconType(2).contains(QLatin1String(".invalid.")));
+        QCOMPARE(tree()->IconTip(2), TVCApp::LocaleText("Source.ErrorTips.Camera.BeUsing"));
 
         // Ungrouping reports the cameras leaving their group before the list is rebuilt.
         selectRows({1, 2});
         tree()->GroupSelectedItems();
-        QVERIFY(tvc::test::waitFor([&] { return tree()->RowWidget(1)->IsRenaming(); }));
-        tree()->RowWidget(1)->ExitEditMode(false);
+        QVERIFY(tvc::test::waitFor([&] { return tree()->IsRenaming(1); }));
+        tree()->ExitEditMode(false);
         QCOMPARE(tree()->Count(), 4);
         QSignalSpy removed(tree(), &SourceTree::itemsRemove);
         selectRows({1});
@@ -659,6 +694,15 @@ private slots:
         QCOMPARE(rowNames(), (QStringList{"Plain", "Cam", "Cam"}));
         selectRows({0});
         QVERIFY(tree()->BaseItemsSelected());
+
+        // One of the camera's two rows goes: the other still hears the camera.
+        obs_sceneitem_remove(tree()->Get(1));
+        QVERIFY(tvc::test::waitFor([&] { return tree()->Count() == 2; }));
+        status.clear();
+        obs_source_set_capture_valid(camera, true, 0);
+        QVERIFY(tvc::test::waitFor([&] { return status.count() == 1; }));
+        QCOMPARE(status.first().at(2).toBool(), true);
+        QVERIFY(tree()->IconType(1).contains(QLatin1String(".valid.")));
     }
 
     void emptyListHint()

@@ -160,9 +160,9 @@ private slots:
         QIcon icon(QPixmap(4, 4));
         QVERIFY(main->setProperty("cameraIcon", icon));
         QCOMPARE(main->property("cameraIcon").value<QIcon>().cacheKey(), icon.cacheKey());
-        // The source list wears its rows' sheet (their pictures) while the window lives.
+        // The source list wears its sheet (the rows' height) while the window lives.
         QWidget *sources = main->findChild<QWidget *>(QStringLiteral("sources"));
-        QTRY_VERIFY(sources->styleSheet().contains(QLatin1String("#sourceIconLabel")));
+        QTRY_VERIFY(sources->styleSheet().contains(QLatin1String("SourceTree::item")));
     }
 
     // The preview display exists over a real native window, at the widget's size.

@@ -7,7 +7,6 @@
 #include "ObsTestSource.h"
 #include "ObsTestVideo.h"
 #include "SourceTree.h"
-#include "SourceTreeItem.h"
 #include "TestEnvironment.h"
 #include "TestWait.h"
 #include "TVCAddSourceView.h"
@@ -45,13 +44,6 @@
 #include <cmath>
 
 namespace {
-
-// The background a source-list row paints in its present state.
-QColor rowColour(QWidget *row)
-{
-    auto *item = qobject_cast<SourceTreeItem *>(row);
-    return item ? item->BackgroundColor() : QColor();
-}
 
 const char *kImageModule = "/usr/lib/x86_64-linux-gnu/obs-plugins/image-source.so";
 const char *kImageData = "/usr/share/obs/obs-plugins/image-source";
@@ -654,7 +646,7 @@ private slots:
         QMetaObject::invokeMethod(preset5, "released");
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(colorPreset(items[size_t(i)]), 6LL);
-            QCOMPARE(rowColour(main->GetItemWidgetFromSceneItem(items[size_t(i)])), QColor(68, 68, 255, 140));
+            QCOMPARE(ui()->sources->RowColor(items[size_t(i)]), QColor(68, 68, 255, 140));
         }
         QCOMPARE(colorPreset(items[3]), 0LL);
         QVERIFY(preset5->styleSheet().contains("solid black"));
@@ -664,7 +656,7 @@ private slots:
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(colorPreset(items[size_t(i)]), 0LL);
             // The default look: the theme's row colours.
-            QCOMPARE(rowColour(main->GetItemWidgetFromSceneItem(items[size_t(i)])), QColor(0x27, 0x27, 0x27));
+            QCOMPARE(ui()->sources->RowColor(items[size_t(i)]), QColor(0x27, 0x27, 0x27));
         }
     }
 
@@ -686,9 +678,8 @@ private slots:
         };
         QVERIFY(tvc::test::waitFor([&]() { return groupRow() >= 0; }));
         // The new group's name is offered for editing; it stays as proposed.
-        SourceTreeItem *row = ui()->sources->RowWidget(groupRow());
-        QVERIFY(tvc::test::waitFor([&]() { return row->IsRenaming(); }));
-        row->ExitEditMode(false);
+        QVERIFY(tvc::test::waitFor([&]() { return ui()->sources->IsRenaming(groupRow()); }));
+        ui()->sources->ExitEditMode(false);
 
         OBSSceneItem group = ui()->sources->Get(groupRow());
         reloadAndSelect({QString::fromUtf8(obs_source_get_name(obs_sceneitem_get_source(group)))});
@@ -716,8 +707,7 @@ private slots:
         QFETCH(bool, accept);
         obs_sceneitem_t *item = addItem("custom");
         reloadAndSelect({"custom"});
-        QWidget *row = main->GetItemWidgetFromSceneItem(item);
-        const QColor before = rowColour(row);
+        const QColor before = ui()->sources->RowColor(item);
         withSourceMenu(rowOf("custom"), [&](QMenu *) {});
         entry(main->colorMenu, T("CustomColor"))->trigger();
         TVCColorDialogView *dialog = main->findChild<TVCColorDialogView *>("sourceColorDialog");
@@ -725,7 +715,7 @@ private slots:
         QCOMPARE(dialog->currentColor().name(QColor::HexArgb), QString("#55ff0000"));
         dialog->setCurrentColor(QColor(255, 0, 0));
         // The row shows the colour while it is picked.
-        QCOMPARE(rowColour(row), QColor(255, 0, 0));
+        QCOMPARE(ui()->sources->RowColor(item), QColor(255, 0, 0));
         if (accept)
             dialog->colorDialog()->accept();
         else
@@ -735,9 +725,8 @@ private slots:
             QCOMPARE(colorText(item).toUpper(), QString("#FFFF0000"));
             QCOMPARE(colorPreset(item), 1LL);
         } else {
-            QCOMPARE(rowColour(row), before);
+            QCOMPARE(ui()->sources->RowColor(item), before);
             QVERIFY(colorText(item).isEmpty());
-            QCOMPARE(row->property("status").toString(), QString("normal"));
         }
     }
 

@@ -11,7 +11,6 @@
 #include "TestEnvironment.h"
 #include "TestWait.h"
 #include "SourceTree.h"
-#include "SourceTreeItem.h"
 #include "TVCAlertView.h"
 #include "TVCApp.h"
 #include "TVCBasic.h"
@@ -382,14 +381,14 @@ private slots:
 
         // Hiding the last unmuted audio item turns mute-all on.
         main->UpdateMuteAllState(false);
-        sources()->RowWidget(0)->OnVisibleClicked(false);
+        sources()->SetRowVisible(0, false);
         QVERIFY(tvc::test::waitFor([&] { return main->IsAllMuted(); }));
         QVERIFY(!obs_sceneitem_visible(loud));
         QVERIFY(!obs_source_muted(loudSource));
 
         // Shown again while mute-all is on: muted, and remembered as muted.
         QSignalSpy visible(main, &TVCBasic::sceneItemVisibleChanged);
-        sources()->RowWidget(0)->OnVisibleClicked(true);
+        sources()->SetRowVisible(0, true);
         QVERIFY(visible.wait());
         QVERIFY(obs_source_muted(loudSource));
         OBSDataAutoRelease settings = obs_source_get_private_settings(loudSource);
