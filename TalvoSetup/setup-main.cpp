@@ -2,11 +2,13 @@
 
 #include "CommonFunctions.h"
 #include "NamedEvent.h"
+#include "Registry.h"
 #include "SetupArguments.h"
 #include "SetupCore.h"
 #include "SetupLanguages.h"
 #include "SetupRecords.h"
 #include "SetupMain.h"
+#include "SetupStatistics.h"
 
 #include <tracelog.h>
 #include <tvc-version.h>
@@ -65,9 +67,15 @@ int setup_main(int argc, char **argv)
         return -1;
     }
 
+    // Started early, so that the region label is in before the run's report.
+    CommonFunctions::getVarnoString();
+    // The version before this run: a finished run over an earlier one is an update.
+    const QString installedVersion =
+        tvc::platform::registryValue(SetupRecords::uninstallKey(), QStringLiteral("DisplayVersion")).toString();
     window.show();
     app.exec();
     const int code = window.exitCode();
+    CommonFunctions::sendSetupResult(code, window.core()->mode(), installedVersion);
     CommonFunctions::writeLog(QStringLiteral("INFO"), QStringLiteral("installer ends with %1").arg(code));
     tvc_log_cleanup();
     return code;

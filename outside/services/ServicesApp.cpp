@@ -82,6 +82,7 @@ ServicesApp::ServicesApp(ServicesOptions options)
     registerRtmpRoutes();
     registerLiveRoutes();
     registerLiveStatusRoutes();
+    registerSetupRoutes();
 }
 
 ServicesApp::~ServicesApp()

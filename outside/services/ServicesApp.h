@@ -19,6 +19,9 @@
 //   PUT  {api}/chat/<seq>/write; POST /talvo_pc/stat/<path>, /talvo_pc/action
 //   GET  /pages/<name>.html                                        static pages the replies name
 //   GET  /site/<language>/faq/faq.html, /site/<language>/pcapp/    the website's FAQ and program page
+//   GET  /varno/v1/connections.json?serviceId&deviceType&appVersion  the installer's connections (plain)
+//   POST /analogG/analog/talvopc/installapp, /talvopc/installapp   installer events, kept in
+//        installapp.jsonl (signed, with the gateway's default headers)
 // Refusals: no or wrong signature 401 {"code":9401}; unknown session 401 {"code":3000}; a body
 // that is no JSON of the expected kind 400 {"code":9400}; the endpoint's own codes otherwise.
 
@@ -148,4 +151,5 @@ public:
 
 private:
     void registerLiveStatusRoutes();
+    void registerSetupRoutes();
 };

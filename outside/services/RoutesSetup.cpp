@@ -1,0 +1,46 @@
+// The installer's services: the connections document that names the API address (its first host
+// label is the installer's region label) and the installer's usage events.
+//
+// The connections answer is the document "connections" of the state folder, by default
+// {"connection":{"apis":{"url":"http://local.api.talvo.test"}}}. An event must be signed and carry
+// the gateway's default headers; each kept event is one line of "installapp.jsonl" with its
+// path and arrival time beside it.
+#include "ServicesApp.h"
+
+#include <chrono>
+
+using nlohmann::json;
+
+void ServicesApp::registerSetupRoutes()
+{
+    m_server.Get("/varno/v1/connections.json", [this](const httplib::Request &, httplib::Response &response) {
+        const json fallback = {{"connection", {{"apis", {{"url", "http://local.api.talvo.test"}}}}}};
+        reply(response, 200, state().read("connections", fallback));
+    });
+
+    const auto installEvent = [this](const httplib::Request &request, httplib::Response &response) {
+        if (!requireSigned(request, response))
+            return;
+        // The two empty ones of the four default headers do not survive the HTTP parser.
+        if (request.get_header_value("X-talvo-device") != "Windows OS"
+            || request.get_header_value("Accept-Language").empty()) {
+            refuse(response, 400, 9400, "the gateway's default headers are missing");
+            return;
+        }
+        const json body = json::parse(request.body, nullptr, false);
+        if (body.is_discarded() || !body.is_object()) {
+            refuse(response, 400, 9400, "the body is no JSON object");
+            return;
+        }
+        const long long now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  std::chrono::system_clock::now().time_since_epoch())
+                                  .count();
+        if (!state().appendJsonLine("installapp.jsonl", {{"path", request.path}, {"at", now}, {"event", body}})) {
+            refuse(response, 500, 9500, "the event could not be kept");
+            return;
+        }
+        reply(response, 200, json::object());
+    };
+    m_server.Post("/analogG/analog/talvopc/installapp", installEvent);
+    m_server.Post("/talvopc/installapp", installEvent);
+}
