@@ -4,10 +4,14 @@
 // The connections answer is the document "connections" of the state folder, by default
 // {"connection":{"apis":{"url":"http://local.api.talvo.test"}}}. An event must be signed and carry
 // the gateway's default headers; each kept event is one line of "installapp.jsonl" with its
-// path and arrival time beside it.
+// path and arrival time beside it. Update packages are the files of "updates/" in the state
+// folder (a zip of a scripts/package.sh folder, named by the "update" document's fileUrl), each
+// served with "<name>.sha256" beside it ("<hex>  <name>").
 #include "ServicesApp.h"
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 
 using nlohmann::json;
 
@@ -42,5 +46,32 @@ void ServicesApp::registerSetupRoutes()
         reply(response, 200, json::object());
     };
     m_server.Post("/analogG/analog/talvopc/installapp", installEvent);
+    // Names of letters, digits, '_', '-' and '.', never starting with '.': no way out of the folder.
+    const auto package = [this](const httplib::Request &request, std::string &bytes) {
+        std::ifstream file(state().folder() + "/updates/" + std::string(request.matches[1]), std::ios::binary);
+        if (!file)
+            return false;
+        bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        return true;
+    };
+    m_server.Get(R"(/res/updates/([A-Za-z0-9_-][A-Za-z0-9_.-]*)\.sha256)",
+                 [this, package](const httplib::Request &request, httplib::Response &response) {
+                     std::string bytes;
+                     if (!package(request, bytes)) {
+                         refuse(response, 404, 404, "no such package");
+                         return;
+                     }
+                     response.set_content(sha256Hex(bytes) + "  " + std::string(request.matches[1]) + "\n",
+                                          "text/plain");
+                 });
+    m_server.Get(R"(/res/updates/([A-Za-z0-9_-][A-Za-z0-9_.-]*))",
+                 [this, package](const httplib::Request &request, httplib::Response &response) {
+                     std::string bytes;
+                     if (!package(request, bytes)) {
+                         refuse(response, 404, 404, "no such package");
+                         return;
+                     }
+                     response.set_content(bytes, "application/zip");
+                 });
     m_server.Post("/talvopc/installapp", installEvent);
 }

@@ -2,6 +2,7 @@
 // its installer runs, and any failure starts the installed studio instead.
 
 #include "HttpTestServer.h"
+#include "ServicesStandIn.h"
 #include "TestEnvironment.h"
 #include "ZipTestWriter.h"
 
@@ -65,6 +66,7 @@ private slots:
         QTest::newRow("truncated") << "truncated";
         QTest::newRow("no digest file") << "nodigest";
         QTest::newRow("remote http") << "remote";
+        QTest::newRow("from the services") << "services";
     }
     void road()
     {
@@ -86,8 +88,19 @@ private slots:
             server.route("GET", "/pkg/v2.zip", HttpTestResponse::ok(package));
         if (fault != "nodigest")
             server.route("GET", "/pkg/v2.zip.sha256", HttpTestResponse::ok(digest + "  v2.zip\n"));
-        const QString url = fault == "remote" ? QStringLiteral("http://updates.example/pkg/v2.zip")
-                                              : server.urlString("/pkg/v2.zip");
+        QString url = fault == "remote" ? QStringLiteral("http://updates.example/pkg/v2.zip")
+                                        : server.urlString("/pkg/v2.zip");
+        // The services serve a package placed in their state folder, with its digest beside it.
+        tvc::test::ServicesStandIn services;
+        if (fault == "services") {
+            QVERIFY2(services.start(), qPrintable(services.error()));
+            QDir().mkpath(services.stateFolder() + "/updates");
+            QFile file(services.stateFolder() + "/updates/TalvoCast-3.0.2.1.zip");
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(package);
+            file.close();
+            url = services.baseUrl() + "/res/updates/TalvoCast-3.0.2.1.zip";
+        }
 
         QProcess launcher;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -100,7 +113,7 @@ private slots:
         const QString output = QString::fromUtf8(launcher.readAllStandardOutput());
         QCOMPARE(launcher.exitCode(), 0);
 
-        if (fault.isEmpty()) {
+        if (fault.isEmpty() || fault == "services") {
             QVERIFY2(output.contains("update installer started"), qPrintable(output));
             QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(root() + "/home/setup-ran"), 20000);
             const QStringList ran = readText(root() + "/home/setup-ran").split('\n');
