@@ -2,10 +2,12 @@
 
 #include "CommonFunctions.h"
 #include "NamedEvent.h"
+#include "Registry.h"
 #include "SetupArguments.h"
 #include "SetupCore.h"
 #include "SetupLanguages.h"
 #include "SetupMain.h"
+#include "SetupStatistics.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -53,9 +55,15 @@ int setup_main(int argc, char **argv)
         return -1;
     }
 
+    // Started early, so that the region label is in before the run's report.
+    CommonFunctions::getVarnoString();
+    // The version before this run: a finished run over an earlier one is an update.
+    const QString installedVersion =
+        tvc::platform::registryValue(SetupRecords::uninstallKey(), QStringLiteral("DisplayVersion")).toString();
     window.show();
     app.exec();
     const int code = window.exitCode();
+    CommonFunctions::sendSetupResult(code, window.core()->mode(), installedVersion);
     CommonFunctions::writeLog(QStringLiteral("INFO"), QStringLiteral("installer ends with %1").arg(code));
     CommonFunctions::cleanupLog();
     return code;

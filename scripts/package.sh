@@ -2,6 +2,8 @@
 # Builds the installer's package: TalvoSetup with its second name TalvoCast_Uninstall, app.7z of
 # the relocatable program folder, the kill lists and the translations, in one folder.
 #   package.sh [output folder]     (default: build/package)
+# With TVC_PACKAGE_ZIP=/absolute/name.zip the folder is also written as that zip, the update
+# package a services' offer names, with its SHA-256 beside it in name.zip.sha256.
 # Install by running <output folder>/TalvoSetup; uninstall from the menu entry it makes.
 set -euo pipefail
 shopt -s nullglob
@@ -78,3 +80,10 @@ printf '%s\n' TALVOLauncher TALVOSetupLauncher TalvoCast >"$out/kill_list.txt"
 printf '%s\n' TalvoResCheck TalvoResDownload TalvoCommandLine >"$out/old_app_list.txt"
 cp "$build"/bin/translations/TalvoSetup_*.qm "$out/translations/"
 echo "package: $out (run $out/TalvoSetup to install)"
+if [ -n "${TVC_PACKAGE_ZIP:-}" ]; then
+    case "$TVC_PACKAGE_ZIP" in /*) ;; *) die "TVC_PACKAGE_ZIP must be an absolute path" ;; esac
+    rm -f "$TVC_PACKAGE_ZIP"
+    (cd "$out" && 7z a -bd -tzip "$TVC_PACKAGE_ZIP" . >/dev/null)
+    (cd "$(dirname "$TVC_PACKAGE_ZIP")" && sha256sum "$(basename "$TVC_PACKAGE_ZIP")" >"$TVC_PACKAGE_ZIP.sha256")
+    echo "package: update package $TVC_PACKAGE_ZIP"
+fi

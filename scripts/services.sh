@@ -32,6 +32,8 @@
 #               MqttServer = 127.0.0.1, MqttServerPort = <mosquitto port>, MqttServerUser = client,
 #               MqttServerPassword = the shared client account's password (it may only read)
 #   [resources] gateway_base, gateway_base_dev = the gateway base; gateway_key, gateway_key_dev
+#   [setup]     ApiGatewayHost, DevApiGatewayHost, DevAnalogHost = the gateway base;
+#               GatewayKey, DevGatewayKey, ServiceKey = the gateway key (the installer's)
 # The keys it wrote are listed with their values under [LocalServices]. A key is rewritten only
 # while it still holds the value written last; a value set by the user is kept and no longer
 # touched.
@@ -339,6 +341,12 @@ tvc_write_service_settings() {
         resources gateway_base_dev "$base"
         resources gateway_key "$key"
         resources gateway_key_dev "$key"
+        setup ApiGatewayHost "$base"
+        setup DevApiGatewayHost "$base"
+        setup DevAnalogHost "$base"
+        setup GatewayKey "$key"
+        setup DevGatewayKey "$key"
+        setup ServiceKey "$key"
     )
     local i
     for ((i = 0; i < ${#settings[@]}; i += 3)); do

@@ -2,6 +2,7 @@
 
 #include "ProcessPaths.h"
 #include "TaskProcess.h"
+#include "UpdateDownload.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -62,17 +63,46 @@ LauncherApp::~LauncherApp()
 
 int LauncherApp::start()
 {
-    // ---- an update start names the update; fetching and installing it is the real
-    // launcher's work, so this one reports it and starts the studio as a restart would.
+    m_session = newSessionId();
+    // ---- an update start: the offered package is fetched, checked and its installer started;
+    // when any of that fails, the installed studio starts as usual.
     if (m_arguments.contains(QStringLiteral("--from-type=update"))) {
         QStringList update;
+        QString url;
+        QString version;
         for (const QString &argument : m_arguments.mid(1)) {
             for (const char *key : {"--update-file-url=", "--update--version=", "--gcc="})
                 if (argument.startsWith(QLatin1String(key)))
                     update << argument;
+            if (argument.startsWith(QLatin1String("--update-file-url=")))
+                url = argument.section(QLatin1Char('='), 1);
+            else if (argument.startsWith(QLatin1String("--update--version=")))
+                version = argument.section(QLatin1Char('='), 1);
         }
         say(QStringLiteral("update requested ") + update.join(QLatin1Char(' ')));
+        if (!url.isEmpty()) {
+            auto *update = new UpdateDownload(QUrl(url), version, m_session, this);
+            connect(update, &UpdateDownload::finished, this, [this, update](bool ok, const QString &why) {
+                update->deleteLater();
+                if (ok) {
+                    say(QStringLiteral("update installer started"));
+                    finish(0);
+                    return;
+                }
+                say(QStringLiteral("update not installed: ") + why + QStringLiteral("; starting the installed version"));
+                const int early = startNormally();
+                if (early >= 0)
+                    finish(early);
+            });
+            update->start();
+            return -1;
+        }
     }
+    return startNormally();
+}
+
+int LauncherApp::startNormally()
+{
     bool alreadyExists = false;
     m_event = tvc::platform::NamedEvent::create(kLauncherEvent, &alreadyExists);
     if (alreadyExists) {
@@ -109,7 +139,6 @@ int LauncherApp::start()
     m_stdin = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
     connect(m_stdin, &QSocketNotifier::activated, this, &LauncherApp::onCommand);
 
-    m_session = newSessionId();
     if (m_checkResources) {
         // The studio finds the resources in place when it starts.
         runResourceTasks([this] {

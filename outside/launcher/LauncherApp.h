@@ -1,7 +1,9 @@
 #pragma once
 // The stand-in launcher: starts the studio with the launcher's session arguments (with
-// --check-resources, after the resource check and download tasks), keeps the link with it, brings
-// the studio to the front when it is started again, and ends with the studio. It has no window.
+// --check-resources, after the resource check and download tasks; with --from-type=update and a
+// package address, that package's installer instead, or the studio when the package fails its
+// checks), keeps the link with it, brings the studio to the front when it is started again, and
+// ends with the studio. It has no window.
 
 #include "Mainproc.h"
 #include "NamedEvent.h"
@@ -31,6 +33,7 @@ private:
     void onCommand();
     void raiseStudio(const char *how);
     void finish(int code);
+    int startNormally();
     bool startStudio();
     void runResourceTasks(const std::function<void()> &then);
     void stopEventThread();

@@ -4,7 +4,6 @@
 
 #include "PolicyPackage.h"
 
-#include <openssl/evp.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -91,17 +90,7 @@ std::string ServicesApp::labCatalogue()
 std::string ServicesApp::remoteChatPackageDigest()
 {
     const std::string &zip = remoteChatPackage();
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    if (zip.empty() || !EVP_Digest(zip.data(), zip.size(), digest, &size, EVP_sha256(), nullptr))
-        return {};
-    static const char hex[] = "0123456789abcdef";
-    std::string text;
-    for (unsigned int i = 0; i < size; ++i) {
-        text += hex[digest[i] >> 4];
-        text += hex[digest[i] & 15];
-    }
-    return text;
+    return zip.empty() ? std::string() : sha256Hex(zip);
 }
 
 void ServicesApp::registerResourceRoutes()

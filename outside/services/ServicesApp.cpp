@@ -30,9 +30,7 @@ std::string hex(const unsigned char *data, std::size_t length)
 // Sessions are kept by their SHA-256, never as the cookie itself.
 std::string tokenDigest(const std::string &token)
 {
-    unsigned char digest[SHA256_DIGEST_LENGTH];
-    SHA256(reinterpret_cast<const unsigned char *>(token.data()), token.size(), digest);
-    return hex(digest, sizeof digest);
+    return ServicesApp::sha256Hex(token);
 }
 
 std::string passwordHash(const std::string &password, const std::string &salt)
@@ -65,6 +63,13 @@ json *userByEmail(json &users, const std::string &email)
 
 } // namespace
 
+std::string ServicesApp::sha256Hex(const std::string &bytes)
+{
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(), digest);
+    return hex(digest, sizeof digest);
+}
+
 ServicesApp::ServicesApp(ServicesOptions options)
     : m_options(std::move(options)), m_state(m_options.stateFolder), m_signer(getMacManager(m_options.key.c_str()))
 {
@@ -82,6 +87,7 @@ ServicesApp::ServicesApp(ServicesOptions options)
     registerRtmpRoutes();
     registerLiveRoutes();
     registerLiveStatusRoutes();
+    registerSetupRoutes();
 }
 
 ServicesApp::~ServicesApp()

@@ -19,6 +19,10 @@
 //   PUT  {api}/chat/<seq>/write; POST /talvo_pc/stat/<path>, /talvo_pc/action
 //   GET  /pages/<name>.html                                        static pages the replies name
 //   GET  /site/<language>/faq/faq.html, /site/<language>/pcapp/    the website's FAQ and program page
+//   GET  /varno/v1/connections.json?serviceId&deviceType&appVersion  the installer's connections (plain)
+//   POST /analogG/analog/talvopc/installapp, /talvopc/installapp   installer events, kept in
+//        installapp.jsonl (signed, with the gateway's default headers)
+//   GET  /res/updates/<name>, /res/updates/<name>.sha256           update packages and their digests
 // Refusals: no or wrong signature 401 {"code":9401}; unknown session 401 {"code":3000}; a body
 // that is no JSON of the expected kind 400 {"code":9400}; the endpoint's own codes otherwise.
 
@@ -99,6 +103,8 @@ public:
     static std::string cookie(const httplib::Request &request, const std::string &name);
     // A text member of a JSON object; empty when missing or of another type.
     static std::string text(const nlohmann::json &object, const char *key);
+    // The SHA-256 of the bytes in lower-case hex.
+    static std::string sha256Hex(const std::string &bytes);
     std::string userCodeOfEmail(const std::string &email);
     bool checkPassword(const std::string &email, const std::string &password);
     bool setPassword(const std::string &email, const std::string &password);
@@ -148,4 +154,5 @@ public:
 
 private:
     void registerLiveStatusRoutes();
+    void registerSetupRoutes();
 };

@@ -106,15 +106,20 @@ bool ServicesState::writeAtomically(const std::string &path, const std::string &
 
 void ServicesState::logRequest(const nlohmann::json &entry)
 {
+    appendJsonLine("requests.jsonl", entry);
+}
+
+bool ServicesState::appendJsonLine(const std::string &name, const nlohmann::json &entry)
+{
     const std::string line = entry.dump() + "\n";
     std::lock_guard<std::mutex> lock(m_mutex);
     // Appended whole lines under the lock; readers see complete lines only.
-    const int fd = ::open(pathOf("requests.jsonl").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    const int fd = ::open(pathOf(name).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd < 0)
-        return;
+        return false;
     const ssize_t written = ::write(fd, line.data(), line.size());
-    (void)written;
     ::close(fd);
+    return written == static_cast<ssize_t>(line.size());
 }
 
 void ServicesState::exitBetweenWrites(int status)

@@ -29,6 +29,8 @@ public:
 
     // One line of "requests.jsonl".
     void logRequest(const nlohmann::json &entry);
+    // One line appended to the file "<name>" of the folder; false when it could not be written.
+    bool appendJsonLine(const std::string &name, const nlohmann::json &entry);
     // Ends the process at once, between two writes: every file is whole.
     [[noreturn]] void exitBetweenWrites(int status);
 

@@ -62,6 +62,13 @@ check_run() {
     expect TVC_PC_HMAC_KEY_ACT "$(cat "$tvc_services_state/gateway.key")" "$(tvc_ini_get "$ini" Services TVC_PC_HMAC_KEY_ACT)"
     expect TVC_RTMP_MODIFY_ACT '%1/talvo_pc/api/rtmp/%2' "$(tvc_ini_get "$ini" Services TVC_RTMP_MODIFY_ACT)"
     expect TALVO_API_BASE_ACT '%1/talvo_pc/api' "$(tvc_ini_get "$ini" Services TALVO_API_BASE_ACT)"
+    expect ApiGatewayHost "http://127.0.0.1:$TVC_SERVICES_PORT" "$(tvc_ini_get "$ini" setup ApiGatewayHost)"
+    expect DevGatewayKey "$(cat "$tvc_services_state/gateway.key")" "$(tvc_ini_get "$ini" setup DevGatewayKey)"
+    answer="$(http_get "$TVC_SERVICES_PORT" "/varno/v1/connections.json?serviceId=talvo_pc&deviceType=win64")"
+    case "$answer" in
+        "HTTP/1.1 200"*'"apis"'*'"url"'*) ;;
+        *) fail "the installer's connections document: $answer" ;;
+    esac
     grep -q "rtmp://127.0.0.1:$TVC_NGINX_PORT/live" "$tvc_services_state/data/rtmp.json" \
         || fail "the seeded channel does not point at this run's nginx"
     grep -q "$(cat "$tvc_services_state/session.token")" "$XDG_CONFIG_HOME/TalvoCast/user/cache" \

@@ -217,6 +217,11 @@ bool ServicesStandIn::writeServiceSettings(const QString &iniPath) const
         settings.setValue(QStringLiteral("resources/") + QLatin1String(name), base);
     for (const char *name : {"gateway_key", "gateway_key_dev"})
         settings.setValue(QStringLiteral("resources/") + QLatin1String(name), key);
+    // The installer's hosts carry the stand-in's scheme and port; it has one key for all three.
+    for (const char *name : {"ApiGatewayHost", "DevApiGatewayHost", "DevAnalogHost"})
+        settings.setValue(QStringLiteral("setup/") + QLatin1String(name), base);
+    for (const char *name : {"GatewayKey", "DevGatewayKey", "ServiceKey"})
+        settings.setValue(QStringLiteral("setup/") + QLatin1String(name), key);
     settings.sync();
     return settings.status() == QSettings::NoError;
 }

@@ -62,7 +62,8 @@ public:
     QString error() const { return m_error; }
 
     // Points a studio at these services: the [Services] and [resources] keys that
-    // scripts/services.sh writes, into the services.ini at `iniPath` (other keys stay).
+    // scripts/services.sh writes (with the installer's [setup]), into the services.ini at `iniPath`
+    // (other keys stay).
     bool writeServiceSettings(const QString &iniPath) const;
     // The seeded user's record as the user cache holds it (email, nickname, userCode, token,
     // NEO_SES as "NEO_SES=<session>", NEO_CHK, ...); the user code is the services' own.

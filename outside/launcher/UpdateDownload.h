@@ -1,0 +1,39 @@
+#pragma once
+// The update road of the launcher: downloads the offered package and its SHA-256 into
+// TalvoCast/updates/, checks both, unpacks it confined, writes updateSession.ini beside it and
+// starts the package's installer with "update" and its folder. Nothing downloaded runs before
+// its digest matched, and only https or loopback sources are used.
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+class UpdateDownload : public QObject {
+    Q_OBJECT
+public:
+    UpdateDownload(const QUrl &packageUrl, const QString &version, const QString &session,
+                   QObject *parent = nullptr);
+
+    // $XDG_CONFIG_HOME/TalvoCast/updates.
+    static QString updatesFolder();
+    void start();
+
+signals:
+    // ok: the installer runs; otherwise why not (nothing of the package was started).
+    void finished(bool ok, const QString &why);
+
+private:
+    void fetch(const QUrl &url, const std::function<void(QNetworkReply *)> &done);
+    void onDigest(QNetworkReply *reply);
+    void onPackage(QNetworkReply *reply);
+    void fail(const QString &why);
+
+    QUrl m_packageUrl;
+    QString m_version;
+    QString m_session;
+    QByteArray m_digest;
+    QNetworkAccessManager *m_manager = nullptr;
+};

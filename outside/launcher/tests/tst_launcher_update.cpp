@@ -1,0 +1,140 @@
+// The real launcher started for an update: the package from a loopback server is checked before
+// its installer runs, and any failure starts the installed studio instead.
+
+#include "HttpTestServer.h"
+#include "ServicesStandIn.h"
+#include "TestEnvironment.h"
+#include "ZipTestWriter.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QtTest>
+
+using tvc::test::HttpTestResponse;
+using tvc::test::HttpTestServer;
+using tvc::test::ZipTestWriter;
+
+namespace {
+
+QString root()
+{
+    return tvc::test::TestEnvironment::root();
+}
+
+QString readText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
+}
+
+QString updatesFolder()
+{
+    return tvc::test::TestEnvironment::userFolder() + "/updates";
+}
+
+} // namespace
+
+class TstLauncherUpdate : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        // The installed studio: says that it ran.
+        QFile studio(root() + "/studio");
+        QVERIFY(studio.open(QIODevice::WriteOnly));
+        studio.write("#!/bin/sh\necho ran > \"$HOME/studio-ran\"\n");
+        studio.close();
+        QVERIFY(studio.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+
+    void init()
+    {
+        QFile::remove(root() + "/home/studio-ran");
+        QFile::remove(root() + "/home/setup-ran");
+        QDir(updatesFolder()).removeRecursively();
+    }
+
+    void road_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("good") << "";
+        QTest::newRow("wrong digest") << "digest";
+        QTest::newRow("truncated") << "truncated";
+        QTest::newRow("no digest file") << "nodigest";
+        QTest::newRow("remote http") << "remote";
+        QTest::newRow("from the services") << "services";
+    }
+    void road()
+    {
+        QFETCH(QString, fault);
+        // The package's installer writes its arguments, its folder and the session file it finds.
+        const QByteArray setup = "#!/bin/sh\n"
+                                 "{ echo \"$*\"; pwd; cat \"$XDG_CONFIG_HOME/TalvoCast/updates/updateSession.ini\"; }"
+                                 " > \"$HOME/setup-ran.tmp\" && mv \"$HOME/setup-ran.tmp\" \"$HOME/setup-ran\"\n";
+        const QByteArray package = ZipTestWriter().file("TalvoSetup", setup).file("app.7z", QByteArray(4096, 'p')).bytes();
+        QByteArray digest = QCryptographicHash::hash(package, QCryptographicHash::Sha256).toHex();
+        if (fault == "digest")
+            digest = QByteArray(64, 'a');
+
+        HttpTestServer server;
+        QVERIFY(server.start() != 0);
+        if (fault == "truncated")
+            server.route("GET", "/pkg/v2.zip", HttpTestResponse::ok(package).stallAfter(package.size() / 2, 0, true));
+        else
+            server.route("GET", "/pkg/v2.zip", HttpTestResponse::ok(package));
+        if (fault != "nodigest")
+            server.route("GET", "/pkg/v2.zip.sha256", HttpTestResponse::ok(digest + "  v2.zip\n"));
+        QString url = fault == "remote" ? QStringLiteral("http://updates.example/pkg/v2.zip")
+                                        : server.urlString("/pkg/v2.zip");
+        // The services serve a package placed in their state folder, with its digest beside it.
+        tvc::test::ServicesStandIn services;
+        if (fault == "services") {
+            QVERIFY2(services.start(), qPrintable(services.error()));
+            QDir().mkpath(services.stateFolder() + "/updates");
+            QFile file(services.stateFolder() + "/updates/TalvoCast-3.0.2.1.zip");
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(package);
+            file.close();
+            url = services.baseUrl() + "/res/updates/TalvoCast-3.0.2.1.zip";
+        }
+
+        QProcess launcher;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("DISPLAY");
+        launcher.setProcessEnvironment(env);
+        launcher.start(qEnvironmentVariable("TVC_LAUNCHER_PROGRAM"),
+                       {"--studio-program=" + root() + "/studio", "--from-type=update", "--update-file-url=" + url,
+                        "--update--version=3.0.2.1", "--gcc=KR"});
+        QVERIFY(launcher.waitForFinished(60000));
+        const QString output = QString::fromUtf8(launcher.readAllStandardOutput());
+        QCOMPARE(launcher.exitCode(), 0);
+
+        if (fault.isEmpty() || fault == "services") {
+            QVERIFY2(output.contains("update installer started"), qPrintable(output));
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(root() + "/home/setup-ran"), 20000);
+            const QStringList ran = readText(root() + "/home/setup-ran").split('\n');
+            const QString folder = updatesFolder() + "/package";
+            QCOMPARE(ran.value(0), "update " + folder);
+            QCOMPARE(ran.value(1), folder);
+            QVERIFY(ran.contains("updateProjectVersion=3.0.2.1"));
+            QVERIFY(!ran.filter(QRegularExpression("^talvoSession=\\S+$")).isEmpty());
+            QVERIFY(!QFile::exists(updatesFolder() + "/update-package.zip")); // the download is gone
+            QVERIFY(!QFile::exists(root() + "/home/studio-ran"));
+        } else {
+            QVERIFY2(output.contains("update not installed"), qPrintable(output));
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(root() + "/home/studio-ran"), 20000);
+            QVERIFY(!QFile::exists(root() + "/home/setup-ran"));
+            QVERIFY(!QFile::exists(updatesFolder() + "/package"));
+            QVERIFY(!QFile::exists(updatesFolder() + "/update-package.zip"));
+        }
+        if (fault == "remote")
+            QCOMPARE(server.requestCount(), 0);
+    }
+};
+
+TVC_TEST_MAIN_APP(QCoreApplication, TstLauncherUpdate)
+#include "tst_launcher_update.moc"
