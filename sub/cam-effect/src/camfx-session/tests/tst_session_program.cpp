@@ -1,0 +1,173 @@
+// The session program as the child of a camera source's side: its command line and exit
+// codes, its ends through the alive event, the main window's event and the pipe, its crash
+// handler, and a device list asked for over the pipe.
+#include "NamedEvent.h"
+#include "PipeMessageType.h"
+#include "Registry.h"
+#include "SessionHarness.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <nlohmann/json.hpp>
+
+#include <csignal>
+
+using tvc::platform::NamedEvent;
+
+namespace {
+
+std::unique_ptr<NamedEvent> holdEvent(const std::string &name)
+{
+    return NamedEvent::create(QString::fromStdString(name));
+}
+
+bool hasMessage(const PipeRecorder &recorder, std::uint32_t type)
+{
+    for (const auto &m : recorder.receivedList())
+        if (m.type == type)
+            return true;
+    return false;
+}
+
+} // namespace
+
+class TestSessionProgram : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    QString m_status;
+    int m_counter = 0;
+
+    std::string nextGuid() { return "{guid-" + std::to_string(::getpid()) + "-" + std::to_string(++m_counter) + "}"; }
+
+private slots:
+    void initTestCase()
+    {
+        std::signal(SIGPIPE, SIG_IGN);
+        QVERIFY(m_home.isValid());
+        QDir(m_home.path()).mkpath("config/TalvoCast");
+        QDir(m_home.path()).mkpath("runtime");
+        QFile::setPermissions(m_home.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("HOME", m_home.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", m_home.filePath("config").toUtf8());
+        qputenv("XDG_RUNTIME_DIR", m_home.filePath("runtime").toUtf8());
+    }
+
+    void init() { m_status = m_home.filePath(QStringLiteral("status-%1.json").arg(++m_counter)); }
+
+    void commandLine_data()
+    {
+        QTest::addColumn<int>("position"); // 1-based; 0: change the count
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("15 arguments") << 0 << "15" << 1000;
+        QTest::newRow("17 arguments") << 0 << "17" << 1000;
+        QTest::newRow("300-character source name") << 8 << QString(300, 'n') << 1000;
+        QTest::newRow("259-character guid, bad pid") << 1 << QString(259, 'g') + "|9=abc" << 1006;
+        QTest::newRow("parent pid abc") << 9 << "abc" << 1006;
+        QTest::newRow("read handle abc") << 10 << "abc" << 1006;
+        QTest::newRow("luid low abc") << 15 << "abc" << 1006;
+        QTest::newRow("luid low 2^32") << 15 << "4294967296" << 1006;
+        QTest::newRow("luid high abc") << 16 << "abc" << 1006;
+        QTest::newRow("luid high 2^31") << 16 << "2147483648" << 1006;
+    }
+    void commandLine()
+    {
+        QFETCH(int, position);
+        QFETCH(QString, value);
+        QFETCH(int, exitCode);
+        SessionHarness session;
+        QVERIFY(session.start(nextGuid(), m_status.toStdString(), [&](std::vector<std::string> &args) {
+            if (position == 0) {
+                args.resize(value.toUInt());
+                return;
+            }
+            const QStringList parts = value.split('|');
+            args[position - 1] = parts[0].toStdString();
+            if (parts.size() > 1)
+                args[parts[1].section('=', 0, 0).toInt() - 1] = parts[1].section('=', 1).toStdString();
+        }));
+        QCOMPARE(session.waitExit(), exitCode);
+        QCOMPARE(session.recorder.receivedCount(), 0);
+    }
+
+    // No alive event: the session ends by itself with 0 and deletes its status file.
+    void endsWithoutItsSource()
+    {
+        auto mainWindow = holdEvent("Talvo Cast");
+        SessionHarness session;
+        QVERIFY(session.start(nextGuid(), m_status.toStdString()));
+        QCOMPARE(session.waitExit(), 0);
+        QVERIFY(!QFile::exists(m_status));
+        QVERIFY(!hasMessage(session.recorder, PIPE_MSG_HEARTBEAT));
+    }
+
+    void endsWhenTheMainWindowGoes()
+    {
+        auto mainWindow = holdEvent("Talvo Cast");
+        const std::string guid = nextGuid();
+        auto alive = holdEvent(guid + "camera_source_alive");
+        SessionHarness session;
+        QVERIFY(session.start(guid, m_status.toStdString()));
+        QTRY_VERIFY_WITH_TIMEOUT(hasMessage(session.recorder, PIPE_MSG_HEARTBEAT), 30000);
+        // The device list of the synthetic test pattern camera, asked for over the pipe.
+        QVERIFY(session.io->Send({kPipeMessageMagic, PIPE_MSG_VIDEO_DEVICE_REQUEST, 3}, "{}", false));
+        QTRY_VERIFY_WITH_TIMEOUT(hasMessage(session.recorder, PIPE_MSG_VIDEO_DEVICE_RESPONSE), 30000);
+        for (const auto &m : session.recorder.receivedList())
+            if (m.type == PIPE_MSG_VIDEO_DEVICE_RESPONSE) {
+                const auto list = nlohmann::json::parse(m.body.constData());
+                QVERIFY(list.at("count").get<unsigned>() >= 1);
+                QCOMPARE(list.at("device_list").size(), list.at("count").get<std::size_t>());
+            }
+        mainWindow.reset();
+        QCOMPARE(session.waitExit(), 0);
+    }
+
+    void pipeClosedWhileAlive()
+    {
+        auto mainWindow = holdEvent("Talvo Cast");
+        const std::string guid = nextGuid();
+        auto alive = holdEvent(guid + "camera_source_alive");
+        SessionHarness session;
+        QVERIFY(session.start(guid, m_status.toStdString()));
+        QTRY_VERIFY_WITH_TIMEOUT(hasMessage(session.recorder, PIPE_MSG_HEARTBEAT), 30000);
+        session.io->Close();
+        session.pipes.Close();
+        QCOMPARE(session.waitExit(), 1005);
+    }
+
+    void crashTest()
+    {
+        auto mainWindow = holdEvent("Talvo Cast");
+        const std::string guid = nextGuid();
+        auto alive = holdEvent(guid + "camera_source_alive");
+        const QString key = QStringLiteral("SOFTWARE\\KELTO Corporation\\Talvo Cast");
+        QVERIFY(tvc::platform::setRegistryValue(key, "TestMode", QStringLiteral("true")));
+        QVERIFY(tvc::platform::setRegistryValue(key, "CamCrashTest", 1));
+        const QDir dumps(m_home.filePath("config/TalvoCast/crashDump"));
+        QVERIFY(dumps.mkpath("."));
+
+        SessionHarness session;
+        QVERIFY(session.start(guid, m_status.toStdString()));
+        const int code = session.waitExit();
+        tvc::platform::removeRegistryValue(key, "CamCrashTest");
+        QCOMPARE(code, 1006);
+
+        const QStringList files = dumps.entryList({"camfx-session.*.dmp"}, QDir::Files);
+        QCOMPARE(files.size(), 1);
+        QVERIFY2(QRegularExpression(QStringLiteral("^camfx-session\\.\\d+\\.\\d{4}(_\\d{2}){5}_\\d{3}\\.dmp$"))
+                     .match(files[0]).hasMatch(), qPrintable(files[0]));
+        QFile status(m_status);
+        QVERIFY(status.open(QIODevice::ReadOnly));
+        const QJsonObject object = QJsonDocument::fromJson(status.readAll()).object();
+        QVERIFY(object.value("crashThreadId").toDouble() > 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSessionProgram)
+#include "tst_session_program.moc"
