@@ -3,7 +3,9 @@
 // handler, and a device list asked for over the pipe.
 #include "NamedEvent.h"
 #include "PipeMessageType.h"
+#include "CircleBufferIPC.h"
 #include "Registry.h"
+#include "SharedFramePool.h"
 #include "SessionHarness.h"
 
 #include <QDir>
@@ -125,6 +127,49 @@ private slots:
                 QCOMPARE(list.at("device_list").size(), list.at("count").get<std::size_t>());
             }
         mainWindow.reset();
+        QCOMPARE(session.waitExit(), 0);
+    }
+
+    // A synthetic camera of one colour, switched on over the pipe: the renderer's video ring
+    // carries frames whose pixels hold that colour.
+    void framesReachTheRings()
+    {
+        QFile cameras(m_home.filePath("config/TalvoCast/synthetic-cameras.json"));
+        QVERIFY(cameras.open(QIODevice::WriteOnly));
+        cameras.write(R"({"cameras": [{"name": "Cam", "picture": "color=c=0x4080C0",
+                          "capabilities": [{"format": "YUY2", "width": 320, "height": 240}]}]})");
+        cameras.close();
+        auto mainWindow = holdEvent("Talvo Cast");
+        const std::string guid = nextGuid();
+        auto alive = holdEvent(guid + "camera_source_alive");
+        SessionHarness session;
+        QVERIFY(session.start(guid, m_status.toStdString()));
+        const std::string config = R"({"video_device_id":"Cam:synthetic#3ACam"})";
+        const std::string active = R"({"active_flag":true})";
+        QVERIFY(session.io->Send({kPipeMessageMagic, PIPE_MSG_DSHOW_CONFIG, std::uint32_t(config.size() + 1)},
+                                 config.c_str(), false));
+        QVERIFY(session.io->Send({kPipeMessageMagic, PIPE_MSG_DSHOW_ACTIVE, std::uint32_t(active.size() + 1)},
+                                 active.c_str(), false));
+
+        SharedHandleBuffer ring(guid);
+        QCOMPARE(ring.Open(), 0);
+        VideoItemInfo info{};
+        std::uint64_t handle = 0;
+        SharedFrame frame;
+        // A frame is complete once its handle names a pool that holds it.
+        bool got = false;
+        for (QDeadlineTimer deadline(60000); !got && !deadline.hasExpired(); QTest::qWait(50))
+            got = ring.Read(&info, sizeof info, &handle, sizeof handle) && ReadSharedFrame(guid, handle, frame);
+        QVERIFY(got);
+        QCOMPARE(info.width, 320);
+        QCOMPARE(info.height, 240);
+        QCOMPARE(frame.width, 320u);
+        const std::uint8_t *centre = frame.pixels.data() + 120 * frame.pitch + 160 * 4;
+        const int bgr[3] = {0xC0, 0x80, 0x40};
+        for (int i = 0; i < 3; ++i)
+            QVERIFY2(std::abs(int(centre[i]) - bgr[i]) <= 2, qPrintable(QString::number(centre[i], 16)));
+        QFile::remove(cameras.fileName());
+        alive.reset();
         QCOMPARE(session.waitExit(), 0);
     }
 
