@@ -9,6 +9,7 @@
 #include "SessionHarness.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -18,6 +19,8 @@
 #include <nlohmann/json.hpp>
 
 #include <csignal>
+
+#include <sys/prctl.h>
 
 using tvc::platform::NamedEvent;
 
@@ -51,6 +54,8 @@ private slots:
     void initTestCase()
     {
         std::signal(SIGPIPE, SIG_IGN);
+        // A session whose parent the test kills becomes the test's child.
+        QCOMPARE(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
         QVERIFY(m_home.isValid());
         QDir(m_home.path()).mkpath("config/TalvoCast");
         QDir(m_home.path()).mkpath("runtime");
@@ -184,6 +189,23 @@ private slots:
         session.io->Close();
         session.pipes.Close();
         QCOMPARE(session.waitExit(), 1005);
+    }
+
+    // The parent dies: its event and its pipe go together, and that is a normal end.
+    void parentKilled()
+    {
+        auto mainWindow = holdEvent("Talvo Cast");
+        QProcess parent;
+        parent.start(SESSION_PARENT_PATH, {CAMFX_SESSION_PATH, QString::fromStdString(nextGuid()), m_status});
+        QVERIFY(parent.waitForReadyRead(30000));
+        SessionHarness session;
+        session.pid = parent.readLine().trimmed().toInt();
+        QVERIFY(session.pid > 0);
+        // The session is running once it has written its status file.
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_status), 30000);
+        parent.kill();
+        QVERIFY(parent.waitForFinished(30000));
+        QCOMPARE(session.waitExit(), 0);
     }
 
     void crashTest()
