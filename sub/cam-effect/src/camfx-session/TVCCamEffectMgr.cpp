@@ -333,6 +333,11 @@ void TVCCamEffectMgr::HandleMessage(const PendingMessage &message)
         FilterMessage(message.body, "enable", FILTER_TYPE_FACE_MAKER, FILTER_TYPE(0));
         return;
     case PIPE_MSG_AUDIO_CONFIG:
+        // Settings that do not parse are a warning here, never an exception on this thread.
+        if (!parseBody(message.body, value, &error)) {
+            SESSION_LOG_WARN("AudioConfigMsgHandle error occurred: %s", error.c_str());
+            return;
+        }
         if (capture)
             capture->UpdateAudioConfig(message.body);
         return;

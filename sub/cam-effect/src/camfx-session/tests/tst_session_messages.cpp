@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <cstring>
+#include <stdexcept>
 
 namespace {
 
@@ -68,7 +69,12 @@ struct FakeRender : TVCIRender {
 
 struct FakeCapture : TVCDShowCapture {
     QSemaphore *gate = nullptr; // the device list waits on it when set
-    void UpdateSettings(const std::string &s) override { record("settings " + QString::fromStdString(s)); }
+    void UpdateSettings(const std::string &s) override
+    {
+        record("settings " + QString::fromStdString(s));
+        if (s == "throw")
+            throw std::runtime_error("bad settings");
+    }
     void SetActive(bool active) override { record(QStringLiteral("active %1").arg(active)); }
     bool IsActive() override { return true; }
     void OpenDialog(int type, uintptr_t parent) override { record(QStringLiteral("dialog %1 %2").arg(type).arg(parent)); }
@@ -161,7 +167,9 @@ private slots:
         row("dialog", 11, R"({"dialog_type":1,"parent_window":133090})", {"dialog 1 133090"});
         row("active 1 is false", 22, R"({"active_flag":1})", {"active 0"});
         row("capture settings unchanged", 15, R"({"b":1,"a":2})", {R"(settings {"b":1,"a":2})"});
-        row("audio settings unchanged", 19, "not json", {"audio not json"});
+        row("audio settings unchanged", 19, R"({"z":1,"a":2})", {R"(audio {"z":1,"a":2})"});
+        row("audio settings not JSON: dropped", 19, "not json", {});
+        row("a handler that throws costs only its message", 15, "throw", {"settings throw"});
         row("unknown type dropped", 99, "{}", {});
         row("capture_image dropped", 27, "{}", {});
     }
@@ -185,6 +193,10 @@ private slots:
         } else {
             QTRY_COMPARE(calls().size(), expected.size());
             QCOMPARE(calls(), expected);
+            // The message thread goes on after every one of them.
+            manager->receive(PIPE_MSG_AUDIO_DEVICE_REQUEST, nullptr);
+            QTRY_COMPARE(calls().size(), expected.size() + 1);
+            QCOMPARE(calls().last(), QStringLiteral("audio devices"));
         }
         manager->Stop();
     }
