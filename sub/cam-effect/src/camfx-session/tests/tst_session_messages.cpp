@@ -5,10 +5,13 @@
 #include "SessionMessages.h"
 #include "TVCCamEffectMgr.h"
 
+#include <QDir>
+#include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSemaphore>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cstring>
@@ -136,7 +139,20 @@ protected:
 class TestSessionMessages : public QObject {
     Q_OBJECT
 
+    QTemporaryDir m_home;
+
 private slots:
+    void initTestCase()
+    {
+        // The manager's named events live in a runtime folder of the test's own.
+        QVERIFY(m_home.isValid());
+        QVERIFY(QDir(m_home.path()).mkpath("runtime"));
+        QFile::setPermissions(m_home.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("HOME", m_home.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", m_home.path().toUtf8());
+        qputenv("XDG_RUNTIME_DIR", m_home.filePath("runtime").toUtf8());
+    }
+
     void init()
     {
         QMutexLocker lock(&g_callsMutex);

@@ -208,25 +208,46 @@ private slots:
         QCOMPARE(session.waitExit(), 0);
     }
 
-    void crashTest()
+    void testSwitch_data()
     {
+        QTest::addColumn<QString>("testMode");
+        QTest::addColumn<int>("camCrashTest");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<int>("dumps");
+        QTest::newRow("crash") << "true" << 1 << 1006 << 1;
+        QTest::newRow("disappear: abort, no dump") << "true" << 2 << 128 + SIGABRT << 0;
+        QTest::newRow("test mode True: nothing") << "True" << 1 << 0 << 0;
+    }
+    void testSwitch()
+    {
+        QFETCH(QString, testMode);
+        QFETCH(int, camCrashTest);
+        QFETCH(int, exitCode);
+        QFETCH(int, dumps);
         auto mainWindow = holdEvent("Talvo Cast");
         const std::string guid = nextGuid();
         auto alive = holdEvent(guid + "camera_source_alive");
         const QString key = QStringLiteral("SOFTWARE\\KELTO Corporation\\Talvo Cast");
-        QVERIFY(tvc::platform::setRegistryValue(key, "TestMode", QStringLiteral("true")));
-        QVERIFY(tvc::platform::setRegistryValue(key, "CamCrashTest", 1));
-        const QDir dumps(m_home.filePath("config/TalvoCast/crashDump"));
-        QVERIFY(dumps.mkpath("."));
+        QVERIFY(tvc::platform::setRegistryValue(key, "TestMode", testMode));
+        QVERIFY(tvc::platform::setRegistryValue(key, "CamCrashTest", camCrashTest));
+        QDir dumpDir(m_home.filePath("config/TalvoCast/crashDump"));
+        QVERIFY(dumpDir.removeRecursively() && dumpDir.mkpath("."));
 
         SessionHarness session;
         QVERIFY(session.start(guid, m_status.toStdString()));
+        if (exitCode == 0) {
+            // It runs as always: heartbeats, and the usual end.
+            QTRY_VERIFY_WITH_TIMEOUT(hasMessage(session.recorder, PIPE_MSG_HEARTBEAT), 30000);
+            alive.reset();
+        }
         const int code = session.waitExit();
         tvc::platform::removeRegistryValue(key, "CamCrashTest");
-        QCOMPARE(code, 1006);
+        QCOMPARE(code, exitCode);
 
-        const QStringList files = dumps.entryList({"camfx-session.*.dmp"}, QDir::Files);
-        QCOMPARE(files.size(), 1);
+        const QStringList files = dumpDir.entryList({"camfx-session.*.dmp"}, QDir::Files);
+        QCOMPARE(files.size(), dumps);
+        if (exitCode != 1006)
+            return;
         QVERIFY2(QRegularExpression(QStringLiteral("^camfx-session\\.\\d+\\.\\d{4}(_\\d{2}){5}_\\d{3}\\.dmp$"))
                      .match(files[0]).hasMatch(), qPrintable(files[0]));
         QFile status(m_status);
