@@ -142,13 +142,18 @@ private slots:
         QFile cameras(m_home.filePath("config/TalvoCast/synthetic-cameras.json"));
         QVERIFY(cameras.open(QIODevice::WriteOnly));
         cameras.write(R"({"cameras": [{"name": "Cam", "picture": "color=c=0x4080C0",
-                          "capabilities": [{"format": "YUY2", "width": 320, "height": 240}]}]})");
+                          "capabilities": [{"format": "YUY2", "width": 320, "height": 240}],
+                          "audio": {"format": "PCM", "frequency": 440, "sampleRate": 48000, "channels": 2}}]})");
         cameras.close();
         auto mainWindow = holdEvent("Talvo Cast");
         const std::string guid = nextGuid();
         auto alive = holdEvent(guid + "camera_source_alive");
         SessionHarness session;
         QVERIFY(session.start(guid, m_status.toStdString()));
+        // The studio's audio format: float planar stereo at 48 kHz.
+        const std::string audioConfig = R"({"audio_channel":2,"audio_format":8,"audio_samplerate":48000})";
+        QVERIFY(session.io->Send({kPipeMessageMagic, PIPE_MSG_AUDIO_CONFIG, std::uint32_t(audioConfig.size() + 1)},
+                                 audioConfig.c_str(), false));
         const std::string config = R"({"video_device_id":"Cam:synthetic#3ACam"})";
         const std::string active = R"({"active_flag":true})";
         QVERIFY(session.io->Send({kPipeMessageMagic, PIPE_MSG_DSHOW_CONFIG, std::uint32_t(config.size() + 1)},
@@ -173,6 +178,30 @@ private slots:
         const int bgr[3] = {0xC0, 0x80, 0x40};
         for (int i = 0; i < 3; ++i)
             QVERIFY2(std::abs(int(centre[i]) - bgr[i]) <= 2, qPrintable(QString::number(centre[i], 16)));
+
+        // The camera's 440 Hz tone in the audio ring: its zero crossings over a tenth of a second.
+        AudioCircleBuffer audio(guid);
+        QCOMPARE(audio.Open(), 0);
+        std::vector<float> samples;
+        for (QDeadlineTimer deadline(60000); samples.size() < 4800 && !deadline.hasExpired();) {
+            AudioItemInfo item{};
+            std::vector<std::uint8_t> data(AudioCircleBuffer::kDataBytes);
+            if (!audio.Read(&item, sizeof item, data.data(), int(data.size()))) {
+                QTest::qWait(10);
+                continue;
+            }
+            QCOMPARE(item.sample_rate, 48000);
+            QCOMPARE(item.channels, 2);
+            QCOMPARE(item.format, 8);
+            const auto *left = reinterpret_cast<const float *>(data.data()); // plane 0
+            samples.insert(samples.end(), left, left + item.frames);
+        }
+        QVERIFY(samples.size() >= 4800);
+        int crossings = 0;
+        for (std::size_t i = 1; i < 4800; ++i)
+            crossings += (samples[i - 1] < 0) != (samples[i] < 0);
+        QVERIFY2(crossings >= 80 && crossings <= 96, qPrintable(QString::number(crossings)));
+
         QFile::remove(cameras.fileName());
         alive.reset();
         QCOMPARE(session.waitExit(), 0);
