@@ -1,0 +1,70 @@
+// The camera source "dshow_input" on a synthetic camera: it starts its effect session, shows
+// the camera's picture as it comes back from the renderer, and ends the session when it goes.
+#include "NamedEvent.h"
+#include "ObsPluginModule.h"
+#include "ObsSourceImage.h"
+#include "ObsTestStartup.h"
+#include "ObsTestVideo.h"
+#include "TestEnvironment.h"
+#include "TestWait.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+#include <obs.hpp>
+
+class TestCameraSource : public QObject {
+    Q_OBJECT
+    tvc::test::ObsTestStartup m_obs;
+
+private slots:
+    void initTestCase()
+    {
+        QFile cameras(tvc::test::TestEnvironment::userFolder() + QStringLiteral("/synthetic-cameras.json"));
+        QVERIFY(QDir().mkpath(tvc::test::TestEnvironment::userFolder()));
+        QVERIFY(cameras.open(QIODevice::WriteOnly));
+        cameras.write(R"({"cameras": [{"name": "Cam", "picture": "color=c=0x4080C0",
+                          "capabilities": [{"format": "YUY2", "width": 320, "height": 240}]}]})");
+        cameras.close();
+        QVERIFY2(m_obs.start(), "libobs needs an X display");
+        QCOMPARE(tvc::test::resetTestVideo(320, 240), int(OBS_VIDEO_SUCCESS));
+        QVERIFY(tvc::test::loadPluginModule(TVC_PLUGIN_DIR, TVC_PLUGIN_DATA_DIR, "win-dshow"));
+    }
+    void cleanupTestCase()
+    {
+        tvc::test::shutdownObs();
+        m_obs.stop();
+    }
+
+    void showsTheCameraThroughItsSession()
+    {
+        // The studio's main window exists for as long as the sessions should run.
+        auto mainWindow = tvc::platform::NamedEvent::create(QStringLiteral("Talvo Cast"));
+        QVERIFY(mainWindow);
+        OBSDataAutoRelease settings = obs_data_create();
+        obs_data_set_string(settings, "video_device_id", "Cam:synthetic#3ACam");
+        OBSSourceAutoRelease camera = obs_source_create("dshow_input", "camera", settings, nullptr);
+        QVERIFY(camera);
+        obs_set_output_source(0, camera);
+
+        QImage picture;
+        QVERIFY(tvc::test::waitFor(
+            [&] {
+                picture = tvc::test::renderOf(camera);
+                return !picture.isNull() && tvc::test::near(picture.pixel(160, 120), 0x40, 0x80, 0xC0, 2);
+            },
+            60000));
+        QCOMPARE(picture.size(), QSize(320, 240));
+
+        // The session keeps its status file while it runs and deletes it at its normal end.
+        const QDir status(QDir(tvc::test::TestEnvironment::root()).filePath(QStringLiteral("obs-config/win-dshow")));
+        QCOMPARE(status.entryList({"status-*.json"}, QDir::Files).size(), 1);
+        obs_set_output_source(0, nullptr);
+        camera = nullptr;
+        QVERIFY(tvc::test::waitFor([&] { return status.entryList({"status-*.json"}, QDir::Files).isEmpty(); }, 30000));
+    }
+};
+
+TVC_TEST_GUILESS_MAIN(TestCameraSource)
+#include "tst_camera_source.moc"
