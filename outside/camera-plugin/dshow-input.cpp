@@ -1,6 +1,7 @@
 #include "dshow-input.h"
 
 #include "CircleBufferIPC.h"
+#include "obs-ext-records.h"
 #include "NamedEvent.h"
 #include "PipeIO.h"
 #include "PipeMessageType.h"
@@ -123,6 +124,24 @@ public:
         return props;
     }
 
+    // The studio's effect commands go to the session as they are; it reads their switch keys.
+    bool Command(obs_data_t *command)
+    {
+        const char *method = obs_data_get_string(command, "method");
+        const char *json = obs_data_get_json(command);
+        std::uint32_t type = 0;
+        if (std::strcmp(method, "beauty") == 0)
+            type = PIPE_MSG_BEAUTY_CONFIG;
+        else if (std::strcmp(method, "auto_beauty") == 0)
+            type = PIPE_MSG_AUTO_BEAUTY_CONFIG;
+        else if (std::strcmp(method, "segmentation") == 0)
+            type = PIPE_MSG_SEGMEN_CONFIG;
+        if (!type || !json)
+            return false;
+        Send(type, json);
+        return true;
+    }
+
     void OnPipeError(PipeErrorType type, std::uint32_t code) override
     {
         // Our own Close cancels the reader; that is no error.
@@ -131,6 +150,9 @@ public:
     }
     void OnPipeMessageReceived(const PipeMessageHeader &header, std::shared_ptr<const char[]> body) override
     {
+        if (header.type != PIPE_MSG_HEARTBEAT)
+            blog(LOG_INFO, "[dshow_input] '%s' from the session: %s", obs_source_get_name(m_source),
+                 GetPipeMessageTypeName(header.type).c_str());
         if (header.type != PIPE_MSG_VIDEO_DEVICE_RESPONSE || !body)
             return;
         const std::string text(body.get(), strnlen(body.get(), header.length));
@@ -249,5 +271,9 @@ void register_dshow_input()
     info.get_properties = [](void *data) {
         return data ? static_cast<CameraSource *>(data)->Properties() : obs_properties_create();
     };
-    obs_register_source(&info);
+    tvc_source_ext_info ext{};
+    ext.set_private_data = [](void *data, obs_data_t *command) {
+        return data && command && static_cast<CameraSource *>(data)->Command(command);
+    };
+    tvc_register_source_ext(&info, &ext);
 }

@@ -1,6 +1,7 @@
 // The camera source "dshow_input" on a synthetic camera: it starts its effect session, shows
 // the camera's picture as it comes back from the renderer, and ends the session when it goes.
 #include "NamedEvent.h"
+#include "obs-test-ext.h"
 #include "ObsPluginModule.h"
 #include "ObsSourceImage.h"
 #include "ObsTestStartup.h"
@@ -10,9 +11,37 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMutex>
 #include <QtTest>
 
 #include <obs.hpp>
+#include <util/base.h>
+
+#include <cstdarg>
+
+namespace {
+
+QMutex g_logMutex;
+QStringList g_log;
+
+void captureLog(int, const char *format, va_list args, void *)
+{
+    char line[1024];
+    std::vsnprintf(line, sizeof line, format, args);
+    QMutexLocker lock(&g_logMutex);
+    g_log << QString::fromUtf8(line);
+}
+
+bool logged(const QString &text)
+{
+    QMutexLocker lock(&g_logMutex);
+    for (const QString &line : g_log)
+        if (line.contains(text))
+            return true;
+    return false;
+}
+
+} // namespace
 
 class TestCameraSource : public QObject {
     Q_OBJECT
@@ -56,6 +85,18 @@ private slots:
             },
             60000));
         QCOMPARE(picture.size(), QSize(320, 240));
+
+        // The beauty command reaches the renderer, which answers with its filter's result.
+        base_set_log_handler(captureLog, nullptr);
+        OBSDataAutoRelease beauty = obs_data_create();
+        obs_data_set_string(beauty, "method", "beauty");
+        obs_data_set_bool(beauty, "enable", true);
+        obs_source_set_private_data(camera, beauty);
+        const bool answered = tvc::test::waitFor(
+            [] { return logged("'camera' from the session: sensetime_inited") || logged("'camera' from the session: exception"); },
+            30000);
+        base_set_log_handler(nullptr, nullptr);
+        QVERIFY(answered);
 
         // The session keeps its status file while it runs and deletes it at its normal end.
         const QDir status(QDir(tvc::test::TestEnvironment::root()).filePath(QStringLiteral("obs-config/win-dshow")));
