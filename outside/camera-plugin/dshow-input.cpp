@@ -1,6 +1,8 @@
 #include "dshow-input.h"
 
 #include "CircleBufferIPC.h"
+#include "obs-ext-camera.h"
+#include "obs-ext-capture.h"
 #include "obs-ext-records.h"
 #include "NamedEvent.h"
 #include "PipeIO.h"
@@ -65,6 +67,7 @@ public:
         : m_source(source)
         , m_guid(newGuid())
     {
+        obs_source_declare_image_status(source);
         m_alive = tvc::platform::NamedEvent::create(QString::fromStdString(m_guid + "camera_source_alive"));
         // The session's device status file, one per source, in the plug-in's configuration folder.
         char *folder = obs_module_config_path("");
@@ -153,11 +156,27 @@ public:
         if (header.type != PIPE_MSG_HEARTBEAT)
             blog(LOG_INFO, "[dshow_input] '%s' from the session: %s", obs_source_get_name(m_source),
                  GetPipeMessageTypeName(header.type).c_str());
-        if (header.type != PIPE_MSG_VIDEO_DEVICE_RESPONSE || !body)
+        if (!body)
             return;
         const std::string text(body.get(), strnlen(body.get(), header.length));
+        const nlohmann::json value = nlohmann::json::parse(text, nullptr, false);
+        if (!value.is_object())
+            return;
+        // The session's device reports become the source's capture state and image status.
+        if (header.type == PIPE_MSG_DSHOW_VALID) {
+            const auto code = value.find("valid_error_code");
+            obs_source_set_capture_valid(m_source, value.value("valid_flag", false),
+                                         code != value.end() && code->is_number_integer() ? code->get<int>() : 0);
+            return;
+        }
+        if (header.type == PIPE_MSG_IMAGE_NORMAL) {
+            obs_source_set_image_status(m_source, value.value("image_normal_flag", false));
+            return;
+        }
+        if (header.type != PIPE_MSG_VIDEO_DEVICE_RESPONSE)
+            return;
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_devices = nlohmann::json::parse(text, nullptr, false);
+        m_devices = value;
     }
     void OnPipeMessageSent(const PipeMessageHeader &, const std::string &) override {}
 

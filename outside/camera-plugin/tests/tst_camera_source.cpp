@@ -1,6 +1,8 @@
 // The camera source "dshow_input" on a synthetic camera: it starts its effect session, shows
 // the camera's picture as it comes back from the renderer, and ends the session when it goes.
 #include "NamedEvent.h"
+#include "obs-ext-camera.h"
+#include "obs-ext-capture.h"
 #include "obs-test-ext.h"
 #include "ObsPluginModule.h"
 #include "ObsSourceImage.h"
@@ -41,6 +43,14 @@ bool logged(const QString &text)
     return false;
 }
 
+// The sessions' status files: each session keeps its own while it runs and deletes it at its
+// normal end.
+QStringList statusFiles()
+{
+    const QDir folder(QDir(tvc::test::TestEnvironment::root()).filePath(QStringLiteral("obs-config/win-dshow")));
+    return folder.entryList({"status-*.json"}, QDir::Files);
+}
+
 } // namespace
 
 class TestCameraSource : public QObject {
@@ -60,6 +70,23 @@ private slots:
         QCOMPARE(tvc::test::resetTestVideo(320, 240), int(OBS_VIDEO_SUCCESS));
         QVERIFY(tvc::test::loadPluginModule(TVC_PLUGIN_DIR, TVC_PLUGIN_DATA_DIR, "win-dshow"));
     }
+    void missingCameraIsReported()
+    {
+        auto mainWindow = tvc::platform::NamedEvent::create(QStringLiteral("Talvo Cast"));
+        OBSDataAutoRelease settings = obs_data_create();
+        obs_data_set_string(settings, "video_device_id", "Gone:synthetic#3AGone");
+        OBSSourceAutoRelease camera = obs_source_create("dshow_input", "gone", settings, nullptr);
+        QVERIFY(camera);
+        obs_set_output_source(0, camera);
+        int code = -1;
+        QVERIFY(tvc::test::waitFor([&] { return !obs_source_get_capture_valid(camera, &code); }, 30000));
+        QCOMPARE(code, 2);
+        QVERIFY(!obs_source_get_image_status(camera));
+        obs_set_output_source(0, nullptr);
+        camera = nullptr;
+        QVERIFY(tvc::test::waitFor([] { return statusFiles().isEmpty(); }, 30000));
+    }
+
     void cleanupTestCase()
     {
         tvc::test::shutdownObs();
@@ -85,6 +112,10 @@ private slots:
             },
             60000));
         QCOMPARE(picture.size(), QSize(320, 240));
+        int code = -1;
+        QVERIFY(tvc::test::waitFor(
+            [&] { return obs_source_get_capture_valid(camera, &code) && obs_source_get_image_status(camera); }));
+        QCOMPARE(code, 0);
 
         // The beauty command reaches the renderer, which answers with its filter's result.
         base_set_log_handler(captureLog, nullptr);
@@ -93,17 +124,18 @@ private slots:
         obs_data_set_bool(beauty, "enable", true);
         obs_source_set_private_data(camera, beauty);
         const bool answered = tvc::test::waitFor(
-            [] { return logged("'camera' from the session: sensetime_inited") || logged("'camera' from the session: exception"); },
+            [] {
+                return logged("'camera' from the session: sensetime_inited")
+                       || logged("'camera' from the session: exception");
+            },
             30000);
         base_set_log_handler(nullptr, nullptr);
         QVERIFY(answered);
 
-        // The session keeps its status file while it runs and deletes it at its normal end.
-        const QDir status(QDir(tvc::test::TestEnvironment::root()).filePath(QStringLiteral("obs-config/win-dshow")));
-        QCOMPARE(status.entryList({"status-*.json"}, QDir::Files).size(), 1);
+        QCOMPARE(statusFiles().size(), 1);
         obs_set_output_source(0, nullptr);
         camera = nullptr;
-        QVERIFY(tvc::test::waitFor([&] { return status.entryList({"status-*.json"}, QDir::Files).isEmpty(); }, 30000));
+        QVERIFY(tvc::test::waitFor([] { return statusFiles().isEmpty(); }, 30000));
     }
 };
 
