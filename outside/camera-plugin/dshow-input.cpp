@@ -3,6 +3,7 @@
 #include "CircleBufferIPC.h"
 #include "obs-ext-camera.h"
 #include "obs-ext-capture.h"
+#include "obs-ext-properties.h"
 #include "obs-ext-records.h"
 #include "NamedEvent.h"
 #include "PipeIO.h"
@@ -123,8 +124,22 @@ public:
                                              deviceId(name, device.value("path", std::string())).c_str());
             }
         obs_properties_add_bool(props, "active", obs_module_text("Active"));
+        // The device's own settings window, which the session's capture opens.
+        obs_property_t *buttons = obs_properties_add_button_group(props, "button group", "");
+        obs_property_button_group_add_item(props, buttons, "video_config", true, false);
+        obs_property_button_group_set_clicked_callback(props, buttons,
+                                                       [](obs_properties_t *, obs_property_t *, void *data, size_t) {
+                                                           if (data)
+                                                               static_cast<CameraSource *>(data)->OpenDeviceDialog();
+                                                           return false;
+                                                       });
         Send(PIPE_MSG_VIDEO_DEVICE_REQUEST, "{}");
         return props;
+    }
+
+    void OpenDeviceDialog()
+    {
+        Send(PIPE_MSG_OPEN_DIALOG, nlohmann::json{{"dialog_type", 0}, {"parent_window", 0}}.dump());
     }
 
     // The studio's effect commands go to the session as they are; it reads their switch keys.

@@ -3,6 +3,7 @@
 #include "NamedEvent.h"
 #include "obs-ext-camera.h"
 #include "obs-ext-capture.h"
+#include "obs-ext-properties.h"
 #include "obs-test-ext.h"
 #include "ObsPluginModule.h"
 #include "ObsSourceImage.h"
@@ -112,6 +113,20 @@ private slots:
             },
             60000));
         QCOMPARE(picture.size(), QSize(320, 240));
+        // What the studio's panels use of the source's properties: the camera list with the
+        // synthetic camera (from the session's device list) and the settings button.
+        QVERIFY(tvc::test::waitFor([&] {
+            obs_properties_t *props = obs_source_properties(camera);
+            obs_property_t *list = obs_properties_get(props, "video_device_id");
+            bool found = false;
+            for (size_t i = 0; list && i < obs_property_list_item_count(list); ++i)
+                found = found || qstrcmp(obs_property_list_item_string(list, i), "Cam:synthetic#3ACam") == 0;
+            obs_property_t *buttons = obs_properties_get(props, "button group");
+            found = found && buttons && obs_property_button_group_item_count(buttons) == 1
+                    && qstrcmp(obs_property_button_group_item_text(buttons, 0), "video_config") == 0;
+            obs_properties_destroy(props);
+            return found;
+        }));
         int code = -1;
         QVERIFY(tvc::test::waitFor(
             [&] { return obs_source_get_capture_valid(camera, &code) && obs_source_get_image_status(camera); }));
