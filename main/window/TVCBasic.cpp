@@ -23,6 +23,7 @@
 #include "TVCSceneListView.h"
 #include "TVCBasicStatusBar.h"
 #include "TVCThemeManager.h"
+#include "NamedEvent.h"
 #include "Registry.h"
 #include "TVCAlertView.h"
 #include "TVCApplication.h"
@@ -121,6 +122,9 @@ TVCBasic::TVCBasic(QWidget *mainView_, TVCDpiHelper)
 {
     // 1, 2: the form object, the window's own flags, drops, and the frame's events.
     ui.reset(new TVCBasicForm);
+    // Camera effect sessions end when this event goes with the main window.
+    std::shared_ptr<tvc::platform::NamedEvent> windowEvent(tvc::platform::NamedEvent::create(QStringLiteral("Talvo Cast")));
+    connect(this, &QObject::destroyed, this, [windowEvent] {});
     setWindowFlags(Qt::SubWindow);
     setCursor(Qt::ArrowCursor);
     setAttribute(Qt::WA_NativeWindow);

@@ -1,0 +1,313 @@
+#include "dshow-input.h"
+
+#include "CircleBufferIPC.h"
+#include "obs-ext-camera.h"
+#include "obs-ext-capture.h"
+#include "obs-ext-properties.h"
+#include "obs-ext-records.h"
+#include "NamedEvent.h"
+#include "PipeIO.h"
+#include "PipeMessageType.h"
+#include "SessionSpawn.h"
+#include "SharedFramePool.h"
+
+#include <obs-module.h>
+#include <util/platform.h>
+
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+
+#include <dlfcn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::uint32_t kSampleFormatFloatPlanar = 8; // FFmpeg's AV_SAMPLE_FMT_FLTP
+
+std::string newGuid()
+{
+    std::random_device random;
+    char text[40];
+    std::snprintf(text, sizeof text, "{%08x-%04x-%04x-%04x-%08x%04x}", random(), random() & 0xFFFF,
+                  random() & 0xFFFF, random() & 0xFFFF, random(), random() & 0xFFFF);
+    return text;
+}
+
+// The session program lies in the studio's program folder, the parent of the plug-in folder.
+std::string sessionProgram()
+{
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void *>(&register_dshow_input), &info) || !info.dli_fname)
+        return std::string();
+    std::string path = info.dli_fname;
+    path = path.substr(0, path.find_last_of('/'));
+    return path.substr(0, path.find_last_of('/')) + "/camfx-session";
+}
+
+// A device id of the settings: the name, ':' and the path, with '#' and ':' of the path encoded.
+std::string deviceId(const std::string &name, const std::string &path)
+{
+    std::string out = name + ":";
+    for (char c : path)
+        out += c == '#' ? std::string("#22") : c == ':' ? std::string("#3A") : std::string(1, c);
+    return out;
+}
+
+class CameraSource : public PipeCallback {
+public:
+    CameraSource(obs_data_t *settings, obs_source_t *source)
+        : m_source(source)
+        , m_guid(newGuid())
+    {
+        obs_source_declare_image_status(source);
+        m_alive = tvc::platform::NamedEvent::create(QString::fromStdString(m_guid + "camera_source_alive"));
+        // The session's device status file, one per source, in the plug-in's configuration folder.
+        char *folder = obs_module_config_path("");
+        char *file = obs_module_config_path(("status-" + m_guid + ".json").c_str());
+        if (folder && file) {
+            os_mkdirs(folder);
+            m_statusFile = file;
+        }
+        bfree(folder);
+        bfree(file);
+        StartSession();
+        Update(settings);
+        m_frames = std::thread(&CameraSource::FrameThread, this);
+    }
+
+    ~CameraSource() override
+    {
+        m_stop = true;
+        if (m_frames.joinable())
+            m_frames.join();
+        m_io.Close();
+        // Without its alive event the session ends by itself; its exit is collected aside.
+        m_alive.reset();
+        if (m_pid > 0) {
+            const pid_t pid = m_pid;
+            std::thread([pid] {
+                int status = 0;
+                ::waitpid(pid, &status, 0);
+                blog(LOG_INFO, "[dshow_input] session %d ended with %d", int(pid),
+                     WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+            }).detach();
+        }
+    }
+
+    void Update(obs_data_t *settings)
+    {
+        const char *json = obs_data_get_json(settings);
+        Send(PIPE_MSG_DSHOW_CONFIG, json ? json : "{}");
+        const bool active = obs_data_get_bool(settings, "active");
+        Send(PIPE_MSG_DSHOW_ACTIVE, nlohmann::json{{"active_flag", active}}.dump());
+    }
+
+    obs_properties_t *Properties()
+    {
+        obs_properties_t *props = obs_properties_create();
+        obs_property_t *list = obs_properties_add_list(props, "video_device_id", obs_module_text("Device"),
+                                                       OBS_COMBO_TYPE_LIST, OBS_COMBO_FORMAT_STRING);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_devices.is_object())
+            for (const auto &device : m_devices.value("device_list", nlohmann::json::array())) {
+                const std::string name = device.value("name", std::string());
+                obs_property_list_add_string(list, name.c_str(),
+                                             deviceId(name, device.value("path", std::string())).c_str());
+            }
+        obs_properties_add_bool(props, "active", obs_module_text("Active"));
+        // The device's own settings window, which the session's capture opens.
+        obs_property_t *buttons = obs_properties_add_button_group(props, "button group", "");
+        obs_property_button_group_add_item(props, buttons, "video_config", true, false);
+        obs_property_button_group_set_clicked_callback(props, buttons,
+                                                       [](obs_properties_t *, obs_property_t *, void *data, size_t) {
+                                                           if (data)
+                                                               static_cast<CameraSource *>(data)->OpenDeviceDialog();
+                                                           return false;
+                                                       });
+        Send(PIPE_MSG_VIDEO_DEVICE_REQUEST, "{}");
+        return props;
+    }
+
+    void OpenDeviceDialog()
+    {
+        Send(PIPE_MSG_OPEN_DIALOG, nlohmann::json{{"dialog_type", 0}, {"parent_window", 0}}.dump());
+    }
+
+    // The studio's effect commands go to the session as they are; it reads their switch keys.
+    bool Command(obs_data_t *command)
+    {
+        const char *method = obs_data_get_string(command, "method");
+        const char *json = obs_data_get_json(command);
+        std::uint32_t type = 0;
+        if (std::strcmp(method, "beauty") == 0)
+            type = PIPE_MSG_BEAUTY_CONFIG;
+        else if (std::strcmp(method, "auto_beauty") == 0)
+            type = PIPE_MSG_AUTO_BEAUTY_CONFIG;
+        else if (std::strcmp(method, "segmentation") == 0)
+            type = PIPE_MSG_SEGMEN_CONFIG;
+        if (!type || !json)
+            return false;
+        Send(type, json);
+        return true;
+    }
+
+    void OnPipeError(PipeErrorType type, std::uint32_t code) override
+    {
+        // Our own Close cancels the reader; that is no error.
+        if (!(type == PIPE_ERROR_READ && code == ECANCELED))
+            blog(LOG_WARNING, "[dshow_input] pipe error %s code %u", GetPipeErrorName(type), code);
+    }
+    void OnPipeMessageReceived(const PipeMessageHeader &header, std::shared_ptr<const char[]> body) override
+    {
+        if (header.type != PIPE_MSG_HEARTBEAT)
+            blog(LOG_INFO, "[dshow_input] '%s' from the session: %s", obs_source_get_name(m_source),
+                 GetPipeMessageTypeName(header.type).c_str());
+        if (!body)
+            return;
+        const std::string text(body.get(), strnlen(body.get(), header.length));
+        const nlohmann::json value = nlohmann::json::parse(text, nullptr, false);
+        if (!value.is_object())
+            return;
+        // The session's device reports become the source's capture state and image status.
+        if (header.type == PIPE_MSG_DSHOW_VALID) {
+            const auto code = value.find("valid_error_code");
+            obs_source_set_capture_valid(m_source, value.value("valid_flag", false),
+                                         code != value.end() && code->is_number_integer() ? code->get<int>() : 0);
+            return;
+        }
+        if (header.type == PIPE_MSG_IMAGE_NORMAL) {
+            obs_source_set_image_status(m_source, value.value("image_normal_flag", false));
+            return;
+        }
+        if (header.type != PIPE_MSG_VIDEO_DEVICE_RESPONSE)
+            return;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_devices = value;
+    }
+    void OnPipeMessageSent(const PipeMessageHeader &, const std::string &) override {}
+
+private:
+    void StartSession()
+    {
+        const std::string program = sessionProgram();
+        if (!m_pipes.Create() || program.empty())
+            return;
+        int childWrite = -1, childRead = -1;
+        m_pipes.GetChildHandles(childWrite, childRead);
+        obs_video_info ovi{};
+        obs_get_video_info(&ovi);
+        m_pid = SpawnSessionProcess(program,
+                                    {m_guid, "1.0.0", "", "", "", m_statusFile, "0",
+                                     obs_source_get_name(m_source), std::to_string(::getpid()),
+                                     std::to_string(childRead), std::to_string(childWrite), "", "", "", "0", "0"},
+                                    {childRead, childWrite});
+        m_pipes.CloseChildHandles();
+        if (m_pid <= 0) {
+            blog(LOG_ERROR, "[dshow_input] the effect session %s could not start", program.c_str());
+            return;
+        }
+        m_io.OpenServer(m_pipes, this);
+        m_pipes.Close();
+
+        obs_audio_info oai{};
+        obs_get_audio_info(&oai);
+        Send(PIPE_MSG_AUDIO_CONFIG, nlohmann::json{{"audio_format", kSampleFormatFloatPlanar},
+                                                   {"audio_channel", get_audio_channels(oai.speakers)},
+                                                   {"audio_samplerate", oai.samples_per_sec}}
+                                        .dump());
+        if (ovi.fps_den)
+            Send(PIPE_MSG_RENDER_FPS, nlohmann::json{{"render_fps", ovi.fps_num / ovi.fps_den}}.dump());
+    }
+
+    void Send(std::uint32_t type, const std::string &body)
+    {
+        m_io.Send({kPipeMessageMagic, type, std::uint32_t(body.size() + 1)}, body.c_str(), false);
+    }
+
+    void FrameThread()
+    {
+        SharedHandleBuffer video(m_guid);
+        AudioCircleBuffer audio(m_guid);
+        while (!m_stop && (video.Open() != 0 || audio.Open() != 0))
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        SharedFrame frame;
+        std::vector<std::uint8_t> samples(AudioCircleBuffer::kDataBytes);
+        while (!m_stop) {
+            video.WaitDataChanged(20);
+            VideoItemInfo info{};
+            std::uint64_t handle = 0;
+            if (video.Read(&info, sizeof info, &handle, sizeof handle) && ReadSharedFrame(m_guid, handle, frame)) {
+                obs_source_frame out{};
+                out.data[0] = frame.pixels.data();
+                out.linesize[0] = frame.pitch;
+                out.width = frame.width;
+                out.height = frame.height;
+                out.format = VIDEO_FORMAT_BGRA;
+                out.timestamp = os_gettime_ns();
+                obs_source_output_video(m_source, &out);
+            }
+            AudioItemInfo item{};
+            while (audio.Read(&item, sizeof item, samples.data(), int(samples.size()))) {
+                if (item.frames <= 0 || item.format != int(kSampleFormatFloatPlanar))
+                    continue;
+                obs_source_audio out{};
+                out.data[0] = samples.data();
+                if (item.channels > 1)
+                    out.data[1] = samples.data() + AudioCircleBuffer::kPlaneBytes;
+                out.frames = std::uint32_t(item.frames);
+                out.speakers = item.channels > 1 ? SPEAKERS_STEREO : SPEAKERS_MONO;
+                out.format = AUDIO_FORMAT_FLOAT_PLANAR;
+                out.samples_per_sec = std::uint32_t(item.sample_rate);
+                out.timestamp = os_gettime_ns();
+                obs_source_output_audio(m_source, &out);
+            }
+        }
+    }
+
+    obs_source_t *m_source;
+    std::string m_guid;
+    std::string m_statusFile;
+    std::unique_ptr<tvc::platform::NamedEvent> m_alive;
+    PipeServer m_pipes;
+    PipeIO m_io;
+    pid_t m_pid = -1;
+    std::atomic<bool> m_stop{false};
+    std::thread m_frames;
+    std::mutex m_mutex;
+    nlohmann::json m_devices;
+};
+
+} // namespace
+
+void register_dshow_input()
+{
+    obs_source_info info{};
+    info.id = "dshow_input";
+    info.type = OBS_SOURCE_TYPE_INPUT;
+    info.output_flags = OBS_SOURCE_ASYNC_VIDEO | OBS_SOURCE_AUDIO | OBS_SOURCE_DO_NOT_DUPLICATE;
+    info.icon_type = OBS_ICON_TYPE_CAMERA;
+    info.get_name = [](void *) { return obs_module_text("VideoCaptureDevice"); };
+    info.create = [](obs_data_t *settings, obs_source_t *source) -> void * {
+        return new CameraSource(settings, source);
+    };
+    info.destroy = [](void *data) { delete static_cast<CameraSource *>(data); };
+    info.update = [](void *data, obs_data_t *settings) { static_cast<CameraSource *>(data)->Update(settings); };
+    info.get_defaults = [](obs_data_t *settings) { obs_data_set_default_bool(settings, "active", true); };
+    info.get_properties = [](void *data) {
+        return data ? static_cast<CameraSource *>(data)->Properties() : obs_properties_create();
+    };
+    tvc_source_ext_info ext{};
+    ext.set_private_data = [](void *data, obs_data_t *command) {
+        return data && command && static_cast<CameraSource *>(data)->Command(command);
+    };
+    tvc_register_source_ext(&info, &ext);
+}
