@@ -218,7 +218,7 @@ for platform, (colour, _) in PLATFORMS.items():
 RTMP = ('#3c6df0', f'<circle cx="12" cy="12" r="2" {WF}/><path d="M8.4 8.4a5.1 5.1 0 0 0 0 7.2M15.6 8.4a5.1 5.1 0 0 1 0 7.2" {W}/>'
                    f'<path d="M6 6a8.5 8.5 0 0 0 0 12M18 6a8.5 8.5 0 0 1 0 12" {W}/>')
 PLATFORMS['rtmp'] = RTMP
-for path, size, r in (('img-rtmp-profile.svg', 100, 50), ('ic-rtmp-small.svg', 100, 50)):
+for path, size, r in (('img-rtmp-profile.svg', 100, 50),):
     write(f'{CHANNELS}/{path}', f'<svg xmlns="http://www.w3.org/2000/svg" width="{size}" height="{size}" '
           f'viewBox="0 0 {size} {size}">' + mark('rtmp', r, r, r) + '</svg>\n')
 write(f'{CHANNELS}/DefaultChannels/btn-mych-custom-rtmp-normal.svg',
@@ -242,3 +242,79 @@ for tab, platform in {'afreecatv': 'afreecatv', 'facebook': 'facebook', 'keltosh
               '<svg xmlns="http://www.w3.org/2000/svg" width="40" height="30" viewBox="0 0 40 30">'
               f'<rect x="0.5" y="0.5" width="39" height="29" rx="4" fill="{background}"/>'
               + mark(platform, 20, 15, 9, opacity) + '</svg>\n')
+
+# ---- the add-source view's description pictures: a still for every type (SVG; PNG for the two the
+# view reads as pixmaps) and the animation of each type that shows one (PNG; Giphy's is a GIF).
+# Raster pictures are drawn as SVG and rendered by ffmpeg (librsvg).
+import subprocess
+import tempfile
+
+
+def render(svg_text, path, frames=None):
+    """Writes path (.png or .gif) from one SVG text, or from several for an animated GIF."""
+    full = os.path.join(TOP, path)
+    os.makedirs(os.path.dirname(full), exist_ok=True)
+    with tempfile.TemporaryDirectory() as work:
+        texts = frames or [svg_text]
+        for i, text in enumerate(texts):
+            with open(os.path.join(work, f'f{i}.svg'), 'w') as out:
+                out.write(text)
+            subprocess.run(['ffmpeg', '-v', 'error', '-y', '-i', os.path.join(work, f'f{i}.svg'), '-frames:v', '1',
+                            os.path.join(work, f'f{i}.png')], check=True)
+        if path.endswith('.gif'):
+            subprocess.run(['ffmpeg', '-v', 'error', '-y', '-framerate', '4', '-i', os.path.join(work, 'f%d.png'),
+                            '-filter_complex', '[0:v]split[a][b];[a]palettegen[p];[b][p]paletteuse', '-loop', '0',
+                            full], check=True)
+        else:
+            os.replace(os.path.join(work, 'f0.png'), full)
+
+
+def glyph_at(glyph, x, y, size, colour, stroke=1.5):
+    parts = [p.replace('{s}', '').replace('{f}', f'fill="{colour}" stroke="none"') for p in GLYPHS[glyph]]
+    return (f'<g transform="translate({x} {y}) scale({size / 24.0:.4f})" fill="none" stroke="{colour}" '
+            f'stroke-width="{stroke}" stroke-linecap="round" stroke-linejoin="round">{"".join(parts)}</g>')
+
+
+def card(w, h, inner):
+    return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{w}" height="{h}" viewBox="0 0 {w} {h}">'
+            f'<rect width="{w}" height="{h}" rx="6" fill="#272727"/>{inner}</svg>\n')
+
+
+STILLS = dict(SOURCES)
+del STILLS['monitor']
+STILLS.update({'monitorFull': 'monitor', 'monitorPart': 'monitor'})
+for name, glyph in STILLS.items():
+    inner = glyph_at(glyph, 20, 20, 60, '#effc35', 1.2)
+    if name == 'monitorPart':
+        inner += '<rect x="38" y="30" width="24" height="16" fill="none" stroke="#ffffff" stroke-width="1.5" stroke-dasharray="3 2"/>'
+    write(f'{ADD_LIST}/ic-addsource-{name}.svg', card(100, 100, inner))
+render(card(100, 100, glyph_at('shapes', 20, 20, 60, '#effc35', 1.2)), f'{ADD_LIST}/ic-addsource-default.png')
+render(card(250, 71, glyph_at('note', 14, 11, 48, '#effc35', 1.4)
+            + ''.join(f'<rect x="{80 + i * 14}" y="{35 - h / 2}" width="8" height="{h}" rx="3" fill="#bababa"/>'
+                      for i, h in enumerate((14, 30, 22, 40, 18, 34, 26, 12, 28, 20, 36)))),
+       f'{ADD_LIST}/ic-addsource-bgm.png')
+
+
+def scene(glyph, overlay=''):
+    # a preview screen with the type's picture laid over it
+    return card(280, 140, '<rect x="40" y="14" width="200" height="112" rx="4" fill="#111111" stroke="#444444"/>'
+                          '<path d="M48 116l40-36 30 24 28-20 86 32z" fill="#2f2f2f"/>'
+                + glyph_at(glyph, 118, 38, 44, '#effc35', 1.4) + overlay)
+
+
+TEXT = 'font-family="NanumSquareRound, DejaVu Sans, sans-serif" font-weight="bold" fill="#ffffff"'
+for name in ('chat', 'talvoSticker', 'audiov', 'virtualbackground', 'timer'):
+    render(scene(SOURCES[name]), f'{ADD_LIST}/{name}.png')
+# the text motion's picture shows a sample text, so it has a Korean form beside the English one
+for suffix, sample in (('', 'Text'), ('_ko', '텍스트')):
+    render(scene('moving-t', f'<text x="140" y="108" text-anchor="middle" font-size="16" {TEXT}>{sample}</text>'),
+           f'{ADD_LIST}/textmotion{suffix}.png')
+render(None, f'{ADD_LIST}/giphy.gif',
+       frames=[card(145, 140, glyph_at('frames', 36 + dx, 36 - dx // 2, 72, '#effc35', 1.3)) for dx in (0, 4, 8, 4)])
+
+# ---- background music: the cover of each song group of the library
+BGM = 'main/app/data/themes/images/sources/bgm'
+for group, colour in {'calm': '#3c6df0', 'upbeat': '#ff8a3d'}.items():
+    render(f'<svg xmlns="http://www.w3.org/2000/svg" width="120" height="120" viewBox="0 0 120 120">'
+           f'<rect width="120" height="120" rx="8" fill="{colour}"/>' + glyph_at('note', 30, 30, 60, '#ffffff', 1.6)
+           + '</svg>\n', f'{BGM}/group-{group}.png')

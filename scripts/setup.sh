@@ -71,6 +71,8 @@ PACKAGES=(
     # the installer: 7z unpacks its package; its tests check the menu entries it writes; the
     # package script makes the program folder relocatable; a Hangul font for its Korean texts
     p7zip-full desktop-file-utils patchelf fonts-nanum
+    # the theme's resource scan runs as a test; its picture script renders through ffmpeg's librsvg
+    python3
 )
 
 # Only the fuzz build (scripts/fuzz.sh) uses these.

@@ -3,14 +3,15 @@
 of the tree holds. A name with placeholders (%1, %2 ...) is a pattern: it is found when at least
 one file of a tree matches it; a name without a suffix is the stem of names completed in code
 (":/images/ic-chat" + "-normal.svg"). Exit code 1 when anything is missing.
-Run from anywhere:  python3 scripts/theme-scan.py
+Run from anywhere:  python3 scripts/theme-scan.py [top folder, the tree's own by default]
 """
 import os
 import re
 import sys
 import xml.etree.ElementTree as ET
 
-TOP = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
+TOP = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else \
+    os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
 NAME = re.compile(r':/(?:css|images)/[A-Za-z0-9_.%/+-]+')
 SOURCES = ('.cpp', '.h', '.ui')
 

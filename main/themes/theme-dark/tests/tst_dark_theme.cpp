@@ -1,12 +1,14 @@
 // The dark theme plug-in as the program loads it: the tree comes with the library and goes with
 // it; the plug-in object is made only on request, once.
 
+#include "TVCThemeManager.h"
 #include "TestEnvironment.h"
 
 #include <QFile>
 #include <QJsonObject>
 #include <QPluginLoader>
 #include <QTest>
+#include <QXmlStreamReader>
 
 namespace {
 
@@ -17,6 +19,40 @@ bool readable(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) && !file.readAll().isEmpty();
+}
+
+// Every path of the plug-in's tree, read from its resource list.
+QStringList treePaths()
+{
+    QFile qrc(QStringLiteral(DARK_THEME_QRC));
+    if (!qrc.open(QIODevice::ReadOnly))
+        return {};
+    QStringList paths;
+    QString prefix;
+    QXmlStreamReader xml(&qrc);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("qresource")) {
+            prefix = xml.attributes().value(QLatin1String("prefix")).toString();
+        } else if (xml.name() == QLatin1String("file")) {
+            const QString alias = xml.attributes().value(QLatin1String("alias")).toString();
+            const QString file = xml.readElementText();
+            paths << QLatin1Char(':') + prefix + QLatin1Char('/') + (alias.isEmpty() ? file : alias);
+        }
+    }
+    return paths;
+}
+
+// The paths of the list that resolve now.
+QStringList resolving(const QStringList &paths)
+{
+    QStringList found;
+    for (const QString &path : paths) {
+        if (QFile::exists(path))
+            found << path;
+    }
+    return found;
 }
 
 } // namespace
@@ -41,17 +77,23 @@ void TestDarkTheme::metadataNamesTheThemeAlone()
 
 void TestDarkTheme::loadingRegistersTheTreeAndUnloadingRemovesIt()
 {
-    QVERIFY(!QFile::exists(kSheet));
-    QVERIFY(!QFile::exists(kPicture));
+    const QStringList paths = treePaths();
+    QVERIFY(paths.contains(kSheet) && paths.contains(kPicture));
+    // The DPI library's own sheets resolve with or without the theme.
+    const QString librarySheet = QStringLiteral(":/css/Common.css");
+    QVERIFY(TVCThemeManager::instance());
+    QVERIFY(QFile::exists(librarySheet));
+    QCOMPARE(resolving(paths), QStringList());
     QPluginLoader loader(QStringLiteral(DARK_THEME_MODULE));
     // QPluginLoader keeps plug-ins loaded unless told otherwise.
     loader.setLoadHints(QLibrary::LoadHints());
     QVERIFY2(loader.load(), qPrintable(loader.errorString()));
     QVERIFY(readable(kSheet));
     QVERIFY(readable(kPicture));
+    QCOMPARE(resolving(paths), paths);
     QVERIFY(loader.unload());
-    QVERIFY(!QFile::exists(kSheet));
-    QVERIFY(!QFile::exists(kPicture));
+    QCOMPARE(resolving(paths), QStringList());
+    QVERIFY(QFile::exists(librarySheet));
 }
 
 void TestDarkTheme::oneInstanceForEveryRequest()
