@@ -58,8 +58,7 @@ int setup_main(int argc, char **argv)
     // Started early, so that the region label is in before the run's report.
     CommonFunctions::getVarnoString();
     // The version before this run: a finished run over an earlier one is an update.
-    const QString installedVersion =
-        tvc::platform::registryValue(SetupRecords::uninstallKey(), QStringLiteral("DisplayVersion")).toString();
+    const QString installedVersion = CommonFunctions::getInstalledVersion();
     window.show();
     app.exec();
     const int code = window.exitCode();
