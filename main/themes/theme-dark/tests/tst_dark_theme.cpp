@@ -12,7 +12,7 @@
 
 namespace {
 
-const QString kSheet = QStringLiteral(":/css/ResolutionGuidePage.css");
+const QString kSheet = QStringLiteral(":/css/TVCBasicAdvAudio.css");
 const QString kPicture = QStringLiteral(":/images/ResolutionGuide/btn-close-normal.svg");
 
 bool readable(const QString &path)
