@@ -128,7 +128,7 @@ TVCLaunchWizardView::~TVCLaunchWizardView()
 
 void TVCLaunchWizardView::buildForm()
 {
-    setWindowTitle(tr("TALVO Launcher"));
+    setWindowTitle(tr("WizardView.Title"));
     QWidget *body = content();
     body->setObjectName(QStringLiteral("TVCLaunchWizardViewContent"));
     auto *verticalLayout = new QVBoxLayout(body);

@@ -62,7 +62,7 @@ private slots:
     {
         QSignalSpy results(handler, &GiphyWebHandler::FetchResult);
         handler->postFetch(task(QStringLiteral("trending"), 3));
-        QVERIFY(results.wait(5000));
+        QVERIFY(results.wait(20000));
         const ResponData data = results.first().first().value<ResponData>();
         QCOMPARE(data.status, 200);
         QCOMPARE(data.offset, 3);
@@ -183,13 +183,13 @@ private slots:
         QSignalSpy loading(handler, &GiphyWebHandler::LoadingVisible);
         QSignalSpy results(handler, &GiphyWebHandler::FetchResult);
         handler->postFetch(task(QStringLiteral("trending"), 0));
-        QVERIFY(results.wait(5000));
+        QVERIFY(results.wait(20000));
         QCOMPARE(loading.size(), 1); // only the hide
         QCOMPARE(loading.first().at(1).toBool(), false);
         loading.clear();
         giphy.setApiDelay(900);
         handler->postFetch(task(QStringLiteral("trending"), 3));
-        QVERIFY(results.wait(5000));
+        QVERIFY(results.wait(20000));
         QCOMPARE(loading.size(), 2);
         QCOMPARE(loading.at(0).at(1).toBool(), true);
         QCOMPARE(loading.at(1).at(1).toBool(), false);

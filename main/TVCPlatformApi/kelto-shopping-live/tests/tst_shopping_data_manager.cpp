@@ -505,8 +505,10 @@ private slots:
         // Two asks before the variants exist: both answered, the file read once.
         Receiver first, second;
         manager->loadImage(&first, url, path, QSize(100, 100), 1.0);
+        QCOMPARE(first.calls, 0);
+        // The second ask finds the variants made already when the worker was quick.
         manager->loadImage(&second, url, path, QSize(100, 100), 1.0);
-        QCOMPARE(first.calls + second.calls, 0);
+        QCOMPARE(first.calls, 0);
         QVERIFY(waitFor([&]() { return first.calls == 1 && second.calls == 1; }));
         QVERIFY(first.ok && second.ok);
         QVERIFY(manager->hasImage(url));
