@@ -237,9 +237,12 @@ protected:
     void step(QDialog *dialog) override
     {
         auto *list = dialog->findChild<TVCLiveInfoKeltoShoppingLIVEProductList *>(QStringLiteral("productWidget"));
-        if (!list->isProductsLoaded() || list->rows().size() < 4 || okQueued)
+        if (!list->isProductsLoaded() || okQueued)
             return;
         if (!removed) {
+            // All four loaded before one goes; after it, the rest are three.
+            if (list->rows().size() < 4)
+                return;
             for (auto *row : list->rows())
                 if (row->productNo() == 21) {
                     row->findChild<QPushButton *>(QStringLiteral("removeButton"))->click();
