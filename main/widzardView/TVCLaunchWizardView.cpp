@@ -238,7 +238,15 @@ void TVCLaunchWizardView::firstShow(QWidget *parent)
         avatar = tvc_shared_paint_svg(channel_data::g_defaultHeaderIcon, QSize(200, 200));
     tvc_shared_circle_mask_image(avatar);
     m_userThumbnailLabel->setPixmap(avatar);
-    m_nickNameLabel->setText(tr("Hello,") + QLatin1Char(' ') + nickname + QLatin1Char('!'));
+    // Without a name the greeting drops its comma rather than greet nobody.
+    QString hello = tr("Hello,");
+    if (nickname.trimmed().isEmpty()) {
+        if (hello.endsWith(QLatin1Char(',')))
+            hello.chop(1);
+        m_nickNameLabel->setText(hello + QLatin1Char('!'));
+    } else {
+        m_nickNameLabel->setText(hello + QLatin1Char(' ') + nickname + QLatin1Char('!'));
+    }
 
     QTimer::singleShot(1000, this, [this]() {
         show();

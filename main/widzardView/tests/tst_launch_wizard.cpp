@@ -296,7 +296,7 @@ private slots:
         wizard->firstShow(&mainView);
         QTRY_VERIFY(wizard->isVisible());
         QVERIFY(clock.elapsed() >= 990);
-        QCOMPARE(label(wizard, "nickNameLabel")->text(), QStringLiteral("Hello, !"));
+        QCOMPARE(label(wizard, "nickNameLabel")->text(), QStringLiteral("Hello!")); // no name: no comma
         QVERIFY(!label(wizard, "userThumbnailLabel")->pixmap(Qt::ReturnByValue).isNull());
         QCOMPARE(wizard->size(), TVCDpiHelper::calculate(wizard, QSize(650, 660)));
         QVERIFY((wizard->geometry().center() - mainView.geometry().center()).manhattanLength() <= 2);
