@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QJsonDocument>
+#include <QSaveFile>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -104,6 +106,19 @@ void SetupCore::setMode(int mode)
     // The page starts at the earlier folder, when there is one.
     if (mode == 0 && !getLastInstallPath().isEmpty())
         m_installDir = getLastInstallPath();
+}
+
+bool SetupCore::isUpdateRun() const
+{
+    if (m_mode != 0 || m_argumentPath.isEmpty())
+        return false;
+    const QString config = QDir::cleanPath(CommonFunctions::getUserConfigDir()) + QLatin1Char('/');
+    return QDir::cleanPath(QFileInfo(m_argumentPath).absoluteFilePath()).startsWith(config);
+}
+
+QString SetupCore::previousDir() const
+{
+    return QDir::cleanPath(m_installDir) + QStringLiteral(".previous");
 }
 
 QString SetupCore::payloadDir() const
@@ -444,7 +459,7 @@ void SetupCore::checkReInstall()
         nextStep();
         return;
     }
-    if (!m_argumentPath.isEmpty() && m_argumentPath.contains(CommonFunctions::getUserConfigDir())) {
+    if (isUpdateRun()) {
         logInfo(QStringLiteral("last install path is valid,to be updating "));
         nextStep();
         return;
@@ -525,6 +540,7 @@ void SetupCore::placeInstallation()
     const QString target = QDir::cleanPath(m_installDir);
     if (QFileInfo::exists(target)) {
         if (SetupRecords::isInstallationFolder(target)) {
+            m_replacedRecords = SetupRecords::saveRecords();
             m_asideDir = sideFolder(QStringLiteral("previous"));
             removeTree(m_asideDir);
             if (!QDir().rename(target, m_asideDir)) {
@@ -599,11 +615,34 @@ void SetupCore::registerVirtualCamDll()
 void SetupCore::addFirewallInfo()
 {
     logInfo(QStringLiteral(" add firewall info: no per-program firewall rule on this system"));
-    // Every step is done: the earlier version is no longer needed.
+    // Every step is done: an update keeps the earlier version until the new one has started,
+    // any other run no longer needs it.
+    if (isUpdateRun() && !m_asideDir.isEmpty())
+        keepPrevious();
     if (!m_asideDir.isEmpty() && !removeTree(m_asideDir))
         logInfo(QStringLiteral("remove dir %1 result %2").arg(m_asideDir, QStringLiteral("failed")));
     m_asideDir.clear();
     nextStep();
+}
+
+void SetupCore::keepPrevious()
+{
+    const QString previous = previousDir();
+    removeTree(previous);
+    if (!QDir().rename(m_asideDir, previous)) {
+        logInfo(QStringLiteral("the earlier installation could not be kept as ") + previous);
+        return;
+    }
+    m_asideDir.clear();
+    QSaveFile records(previous + QLatin1Char('/') + previousRecordsName());
+    if (!records.open(QIODevice::WriteOnly) || records.write(QJsonDocument(m_replacedRecords).toJson()) < 0
+        || !records.commit()) {
+        // Without its records the earlier version could not be put back as it was.
+        logInfo(QStringLiteral("the earlier installation's records could not be kept: ") + records.errorString());
+        removeTree(previous);
+        return;
+    }
+    addLog(QStringLiteral("earlier installation kept in ") + previous);
 }
 
 void SetupCore::failInstall(const QString &reason)

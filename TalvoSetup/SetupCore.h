@@ -4,6 +4,7 @@
 
 #include "SetupRunner.h"
 
+#include <QJsonArray>
 #include <QStringList>
 
 #include <functional>
@@ -22,6 +23,12 @@ public:
     int mode() const { return m_mode; }
     void setArgumentPath(const QString &path) { m_argumentPath = path; }
     QString argumentPath() const { return m_argumentPath; }
+    // An install started by the launcher with a folder inside the user configuration: no
+    // reinstall question, and the earlier installation is kept beside the new one.
+    bool isUpdateRun() const;
+    // Where an update run keeps the earlier installation, and the records it replaced inside.
+    QString previousDir() const;
+    static QString previousRecordsName() { return QStringLiteral(".previous-records.json"); }
     // Where the installer's payload (app.7z, 7z, the uninstaller, kill lists) lies.
     void setPayloadDir(const QString &dir) { m_payloadDir = dir; }
     QString payloadDir() const;
@@ -87,6 +94,7 @@ private:
     void writeCheckPath(const QString &path);
     // Ends a failed install: the earlier installation back in its place, exit code 2.
     void failInstall(const QString &reason);
+    void keepPrevious();
     QString sevenZipProgram() const;
     QString payloadFile() const;
     QString sideFolder(const QString &tag) const;
@@ -111,6 +119,7 @@ private:
     bool m_extractionOk = false;
     QString m_stagingDir;
     QString m_asideDir;
+    QJsonArray m_replacedRecords;
     bool m_placed = false;
     bool m_removeUserConfig = false;
     bool m_userAgreedToClose = false;

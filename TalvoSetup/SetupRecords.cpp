@@ -13,6 +13,20 @@ QString text(const QString &key, const char *name)
     return tvc::platform::registryValue(key, QLatin1String(name)).toString();
 }
 
+const QStringList &uninstallNames()
+{
+    static const QStringList names {"DisplayIcon", "DisplayName", "DisplayVersion", "InstallLanguage", "Publisher",
+                                    "UninstallString"};
+    return names;
+}
+
+const QStringList &productNames()
+{
+    static const QStringList names {"CheckAdmin", "FirstRun", "InstallDir", "LanguageUpdated", "Platform", "ReInstall",
+                                    "InstallTime"};
+    return names;
+}
+
 } // namespace
 
 namespace SetupRecords {
@@ -54,12 +68,18 @@ void removeRecords()
     // Removing values writes the file, which would make the user folder again.
     if (!QFileInfo::exists(tvc::platform::registryFilePath()))
         return;
-    for (const char *name : {"DisplayIcon", "DisplayName", "DisplayVersion", "InstallLanguage", "Publisher",
-                             "UninstallString"})
-        tvc::platform::removeRegistryValue(uninstallKey(), QLatin1String(name));
-    for (const char *name : {"CheckAdmin", "FirstRun", "InstallDir", "LanguageUpdated", "Platform", "ReInstall",
-                             "InstallTime"})
-        tvc::platform::removeRegistryValue(productKey(), QLatin1String(name));
+    for (const QString &name : uninstallNames())
+        tvc::platform::removeRegistryValue(uninstallKey(), name);
+    for (const QString &name : productNames())
+        tvc::platform::removeRegistryValue(productKey(), name);
+}
+
+QJsonArray saveRecords()
+{
+    QJsonArray saved = tvc::platform::saveRegistryValues(uninstallKey(), uninstallNames());
+    for (const QJsonValue &value : tvc::platform::saveRegistryValues(productKey(), productNames()))
+        saved.append(value);
+    return saved;
 }
 
 QString getInstallLanguage()

@@ -1,6 +1,7 @@
 #pragma once
 // The installation's records in the per-user registry: the uninstall entry and the product key.
 
+#include <QJsonArray>
 #include <QString>
 
 namespace SetupRecords {
@@ -14,6 +15,8 @@ bool writeRecords(const QString &installDir, const QString &version, int languag
 // Clears both keys; a registry file that is gone stays gone.
 void removeRecords();
 QString getInstallLanguage();
+// Both keys' values as they are now, in the registry's saved form.
+QJsonArray saveRecords();
 
 // Whether the folder holds an installation: it is named "TalvoCast" and has the launcher inside.
 bool isInstallationFolder(const QString &folder);

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonObject>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -76,6 +77,35 @@ bool removeRegistryValue(const QString &keyPath, const QString &valueName)
 {
     const QString key = settingsKey(keyPath, valueName);
     return store([&](QSettings &settings) { settings.remove(key); });
+}
+
+QJsonArray saveRegistryValues(const QString &keyPath, const QStringList &valueNames)
+{
+    QSettings settings(registryFilePath(), QSettings::IniFormat);
+    QJsonArray saved;
+    for (const QString &name : valueNames) {
+        QJsonObject entry {{QStringLiteral("key"), keyPath}, {QStringLiteral("name"), name}};
+        const QString key = settingsKey(keyPath, name);
+        if (settings.contains(key))
+            entry.insert(QStringLiteral("value"), settings.value(key).toString());
+        saved.append(entry);
+    }
+    return saved;
+}
+
+bool restoreRegistryValues(const QJsonArray &saved)
+{
+    return store([&](QSettings &settings) {
+        for (const QJsonValue &item : saved) {
+            const QJsonObject entry = item.toObject();
+            const QString key = settingsKey(entry.value(QStringLiteral("key")).toString(),
+                                            entry.value(QStringLiteral("name")).toString());
+            if (entry.contains(QStringLiteral("value")))
+                settings.setValue(key, entry.value(QStringLiteral("value")).toString());
+            else
+                settings.remove(key);
+        }
+    });
 }
 
 } // namespace tvc::platform

@@ -3,7 +3,9 @@
 
 #include "tvcplatform_global.h"
 
+#include <QJsonArray>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 namespace tvc::platform {
@@ -21,5 +23,11 @@ TVCPLATFORM_API bool registryKeyExists(const QString &keyPath);
 TVCPLATFORM_API bool setRegistryValue(const QString &keyPath, const QString &valueName,
                                       const QVariant &value);
 TVCPLATFORM_API bool removeRegistryValue(const QString &keyPath, const QString &valueName);
+
+// The named values of a key as they are now, to be put back later:
+// [{"key": path, "name": name, "value": text}], a value that is not set without "value".
+TVCPLATFORM_API QJsonArray saveRegistryValues(const QString &keyPath, const QStringList &valueNames);
+// Puts saved values back; one saved as not set is removed. False when the file could not be written.
+TVCPLATFORM_API bool restoreRegistryValues(const QJsonArray &saved);
 
 } // namespace tvc::platform

@@ -12,6 +12,9 @@
 
 #include <tracelog-testing.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -63,6 +66,9 @@ private slots:
     void runningProductIsAskedAndEnded();
     void heldFileAsksAfterThreeRechecks();
     void endsOnlyProgramsOfTheInstallation();
+    void updateKeepsEarlierVersion();
+    void updateRunIsAFolderInTheUserConfiguration_data();
+    void updateRunIsAFolderInTheUserConfiguration();
     void folderNaming_data();
     void folderNaming();
     void secondInstallerIsRefused();
@@ -70,7 +76,8 @@ private slots:
 private:
     // Builds app.7z of a program folder that says its version.
     void makePayload(const QString &version);
-    int runCore(int mode, QList<int> answers, int lcid = 1033);
+    int runCore(int mode, QList<int> answers, int lcid = 1033, const QString &argumentPath = QString(),
+                const QString &version = QString());
 
     QTemporaryDir m_payload;
     QList<Question> m_questions;
@@ -110,7 +117,7 @@ void TstSetupInstall::makePayload(const QString &version)
     QCOMPARE(run({"7z", "a", "-bd", m_payload.filePath("app.7z"), "."}, program.path()), 0);
 }
 
-int TstSetupInstall::runCore(int mode, QList<int> answers, int lcid)
+int TstSetupInstall::runCore(int mode, QList<int> answers, int lcid, const QString &argumentPath, const QString &version)
 {
     m_questions.clear();
     m_alerts.clear();
@@ -118,6 +125,9 @@ int TstSetupInstall::runCore(int mode, QList<int> answers, int lcid)
     SetupCore core;
     core.setPayloadDir(m_payload.path());
     core.setLanguageLcid(lcid);
+    core.setArgumentPath(argumentPath);
+    if (!version.isEmpty())
+        core.setVersion(version);
     core.setMode(mode);
     core.setAskFunction([&](const QString &title, const QString &text, const QString &, const QString &) {
         m_questions.append({title, text});
@@ -272,6 +282,73 @@ void TstSetupInstall::endsOnlyProgramsOfTheInstallation()
         logged |= record.module == "TalvoSetup" && record.message == "user agree reinstall";
     QVERIFY(logged);
     outside.killAndWait();
+}
+
+// An update asks nothing and keeps the earlier installation beside the new one, with the records
+// the new one replaced; a failed update keeps the earlier one in place and nothing beside it.
+void TstSetupInstall::updateKeepsEarlierVersion()
+{
+    const QString package = tvc::test::TestEnvironment::userFolder() + "/updates/package";
+    const QString previous = QDir::cleanPath(installDir()) + ".previous";
+    using tvc::platform::registryValue;
+    QCOMPARE(runCore(0, {}, 1042, QString(), "1.0"), 0);
+
+    makePayload("2");
+    QCOMPARE(runCore(0, {}, 1033, package, "2.0"), 0);
+    QVERIFY(m_questions.isEmpty());
+    QCOMPARE(readText(installDir() + "data/version.txt"), QString("2"));
+    QCOMPARE(registryValue(SetupRecords::uninstallKey(), "DisplayVersion").toString(), QString("2.0"));
+    QCOMPARE(readText(previous + "/data/version.txt"), QString("1"));
+    QFile records(previous + "/" + SetupCore::previousRecordsName());
+    QVERIFY(records.open(QIODevice::ReadOnly));
+    QHash<QString, QString> saved;
+    for (const QJsonValue &value : QJsonDocument::fromJson(records.readAll()).array())
+        saved.insert(value["name"].toString(), value["value"].toString());
+    QCOMPARE(saved.value("DisplayVersion"), QString("1.0"));
+    QCOMPARE(saved.value("InstallLanguage"), QString("1042"));
+    QCOMPARE(saved.value("InstallDir"), installDir());
+    QCOMPARE(QDir(dataHome()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+             (QStringList{"TalvoCast", "TalvoCast.previous", "applications"}));
+
+    // The next update replaces the kept folder with the one it moves aside.
+    makePayload("3");
+    QCOMPARE(runCore(0, {}, 1033, package, "3.0"), 0);
+    QCOMPARE(readText(previous + "/data/version.txt"), QString("2"));
+    QVERIFY(!QFileInfo::exists(previous + "/TalvoCast.previous"));
+
+    // A truncated package: version 3 stays, the kept folder of the last good update too.
+    QFile payload(m_payload.filePath("app.7z"));
+    QVERIFY(payload.resize(payload.size() / 2));
+    QCOMPARE(runCore(0, {}, 1033, package, "4.0"), 2);
+    QCOMPARE(readText(installDir() + "data/version.txt"), QString("3"));
+    QVERIFY(!QFileInfo::exists(installDir() + SetupCore::previousRecordsName()));
+    QCOMPARE(registryValue(SetupRecords::uninstallKey(), "DisplayVersion").toString(), QString("3.0"));
+    QCOMPARE(QDir(dataHome()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+             (QStringList{"TalvoCast", "TalvoCast.previous", "applications"}));
+}
+
+void TstSetupInstall::updateRunIsAFolderInTheUserConfiguration_data()
+{
+    const QString config = tvc::test::TestEnvironment::userFolder();
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("update");
+    QTest::newRow("package folder") << 0 << config + "/updates/package" << true;
+    QTest::newRow("not normalised") << 0 << config + "/updates/../updates/package/" << true;
+    QTest::newRow("a sibling named alike") << 0 << config + "-other/updates/package" << false;
+    QTest::newRow("leaves the folder") << 0 << config + "/../elsewhere" << false;
+    QTest::newRow("no folder") << 0 << QString() << false;
+    QTest::newRow("uninstall") << 1 << config + "/updates/package" << false;
+}
+
+void TstSetupInstall::updateRunIsAFolderInTheUserConfiguration()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, path);
+    SetupCore core;
+    core.setArgumentPath(path);
+    core.setMode(mode);
+    QTEST(core.isUpdateRun(), "update");
 }
 
 void TstSetupInstall::folderNaming_data()

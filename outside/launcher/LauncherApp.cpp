@@ -1,6 +1,7 @@
 #include "LauncherApp.h"
 
 #include "ProcessPaths.h"
+#include "Registry.h"
 #include "TaskProcess.h"
 #include "UpdateDownload.h"
 
@@ -8,6 +9,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
@@ -31,6 +33,9 @@ const QString kResourcesOption = QStringLiteral("--check-resources");
 constexpr int kResourceTaskTimeoutMs = 120000;
 // The studio tells that its main window is shown.
 constexpr int kStudioShownMessage = 7;
+// Beside the installation after an update, with the records it replaced inside.
+const QString kPreviousSuffix = QStringLiteral(".previous");
+const QString kPreviousRecords = QStringLiteral(".previous-records.json");
 
 void say(const QString &text)
 {
@@ -150,6 +155,55 @@ int LauncherApp::startNormally()
     return startStudio() ? -1 : 1;
 }
 
+void LauncherApp::dropPrevious()
+{
+    m_watchPrevious = false;
+    const QString previous = m_installFolder + kPreviousSuffix;
+    if (QDir(previous).removeRecursively())
+        say(QStringLiteral("earlier version removed"));
+    else
+        say(QStringLiteral("earlier version could not be removed: ") + previous);
+}
+
+void LauncherApp::restorePrevious(int studioCode)
+{
+    m_watchPrevious = false;
+    say(QStringLiteral("the new version ended before it started (code=%1): putting the earlier version back")
+            .arg(studioCode));
+    const QString previous = m_installFolder + kPreviousSuffix;
+    const QString failed = m_installFolder + QStringLiteral(".failed-%1").arg(QCoreApplication::applicationPid());
+    QFile records(previous + QLatin1Char('/') + kPreviousRecords);
+    QJsonArray saved;
+    if (records.open(QIODevice::ReadOnly))
+        saved = QJsonDocument::fromJson(records.readAll()).array();
+    records.close();
+    if (saved.isEmpty()) {
+        say(QStringLiteral("earlier version not restored: its records are missing"));
+        return;
+    }
+    if (!QDir().rename(m_installFolder, failed)) {
+        say(QStringLiteral("earlier version not restored: the new version cannot be moved aside"));
+        return;
+    }
+    if (!QDir().rename(previous, m_installFolder)) {
+        QDir().rename(failed, m_installFolder);
+        say(QStringLiteral("earlier version not restored: it cannot be moved back"));
+        return;
+    }
+    if (!tvc::platform::restoreRegistryValues(saved))
+        say(QStringLiteral("the earlier version's records could not be written"));
+    QFile::remove(m_installFolder + QLatin1Char('/') + kPreviousRecords);
+    QDir(failed).removeRecursively();
+    // The earlier launcher is the only one: ours lets go of the launcher event first.
+    stopEventThread();
+    m_event.reset();
+    const QString program = m_installFolder + QStringLiteral("/TALVOSetupLauncher");
+    if (QProcess::startDetached(program, {}, m_installFolder))
+        say(QStringLiteral("earlier version restored and started"));
+    else
+        say(QStringLiteral("earlier version restored; it did not start: ") + program);
+}
+
 bool LauncherApp::startStudio()
 {
     QStringList studioArguments {
@@ -178,11 +232,19 @@ bool LauncherApp::startStudio()
                 // On a crash exit the code is the signal that ended it.
                 if (status == QProcess::CrashExit)
                     writeDumpInfo(code, m_studioPid);
+                if (m_watchPrevious)
+                    restorePrevious(result);
                 finish(result);
             });
+    m_installFolder = QFileInfo(m_studioProgram).absolutePath();
+    m_watchPrevious = QFileInfo(m_installFolder + kPreviousSuffix).isDir();
+    if (m_watchPrevious)
+        say(QStringLiteral("earlier version kept until the studio links"));
     m_studio->start(m_studioProgram, studioArguments);
     if (!m_studio->waitForStarted(10000)) {
         say(QStringLiteral("studio did not start: ") + m_studio->errorString());
+        if (m_watchPrevious)
+            restorePrevious(-1);
         return false;
     }
     m_studioPid = m_studio->processId();
@@ -230,7 +292,11 @@ void LauncherApp::onLinkEvent(tvc::ipc::mainproc::Mainproc link, tvc::ipc::Event
                               const QHash<QString, QVariant> &params)
 {
     switch (event) {
-    case tvc::ipc::EventConnected: say(QStringLiteral("linked pid=%1").arg(params.value("pid").toLongLong())); break;
+    case tvc::ipc::EventConnected:
+        say(QStringLiteral("linked pid=%1").arg(params.value("pid").toLongLong()));
+        if (m_watchPrevious)
+            dropPrevious();
+        break;
     case tvc::ipc::EventDisconnected: say(QStringLiteral("unlinked")); break;
     // The launcher has no window of its own: the studio is what it shows.
     case tvc::ipc::EventRaiseRequested: say(QStringLiteral("raise requested: no window to show")); break;

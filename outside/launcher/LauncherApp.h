@@ -39,6 +39,9 @@ private:
     void stopEventThread();
     // The crash description the studio's launch wizard shows at its next start.
     void writeDumpInfo(int signal, qint64 studioPid);
+    // The earlier version an update kept: gone once the studio linked, back when it ended first.
+    void dropPrevious();
+    void restorePrevious(int studioCode);
 
     QStringList m_arguments;
     QString m_studioProgram;
@@ -53,4 +56,6 @@ private:
     QString m_session;
     bool m_checkResources = false;
     qint64 m_studioPid = 0;
+    QString m_installFolder;
+    bool m_watchPrevious = false;
 };

@@ -1,10 +1,12 @@
 #include "TestEnvironment.h"
 
 #include "ProcessIds.h"
+#include "Registry.h"
 #include "Subproc.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QDateTime>
@@ -53,6 +55,10 @@ int runPeer(int argc, char *argv[], const QString &mode)
         std::signal(SIGABRT, SIG_DFL);
         std::abort();
     }
+    if (mode == QLatin1String("exit-early")) {
+        say("ending before the link");
+        return 3;
+    }
     QObject receiver;
     tvc::ipc::subproc::Params params;
     params.listen(&receiver, [](tvc::ipc::subproc::Subproc link, tvc::ipc::Event event, const QHash<QString, QVariant> &map) {
@@ -92,7 +98,7 @@ int runPeer(int argc, char *argv[], const QString &mode)
 
 class LauncherProcess {
 public:
-    explicit LauncherProcess(const QString &peerMode)
+    explicit LauncherProcess(const QString &peerMode, const QString &studio = QCoreApplication::applicationFilePath())
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(kPeerMode, peerMode);
@@ -102,7 +108,7 @@ public:
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::MergedChannels);
         process.start(qEnvironmentVariable("TVC_LAUNCHER_PROGRAM"),
-                      {"--studio-program=" + QCoreApplication::applicationFilePath()});
+                      {"--studio-program=" + studio});
     }
     ~LauncherProcess()
     {
@@ -162,6 +168,8 @@ private slots:
     void studioClosesLauncher();
     void secondLauncherRaisesFirst();
     void crashedStudioLeavesDumpInfo();
+    void earlierVersionAfterAnUpdate_data();
+    void earlierVersionAfterAnUpdate();
 };
 
 // A peer whose launcher was killed lives on, re-parented: end every one the test started.
@@ -253,6 +261,85 @@ void TestLauncherLink::crashedStudioLeavesDumpInfo()
              qPrintable(info.value("location").toString()));
     QVERIFY2(info.value("context").toString().contains(".dmp"), qPrintable(info.value("context").toString()));
     QVERIFY(qAbs(info.value("timestamp").toDouble() - QDateTime::currentMSecsSinceEpoch()) < 600000);
+    QDir(crashFolder()).removeRecursively();
+}
+
+// An update kept the earlier installation beside the new one: a studio that links removes it, one
+// that ends first gets it back in place, with its records, and started.
+void TestLauncherLink::earlierVersionAfterAnUpdate_data()
+{
+    QTest::addColumn<QString>("peer");
+    QTest::addColumn<bool>("records");
+    QTest::addColumn<QString>("version");
+    QTest::newRow("studio links") << "serve" << true << "2";
+    QTest::newRow("studio ends first") << "exit-early" << true << "1";
+    QTest::newRow("studio crashes first") << "crash" << true << "1";
+    QTest::newRow("kept without records") << "exit-early" << false << "2";
+}
+
+void TestLauncherLink::earlierVersionAfterAnUpdate()
+{
+    QFETCH(QString, peer);
+    QFETCH(bool, records);
+    const QString home = qEnvironmentVariable("HOME");
+    const QString install = tvc::test::TestEnvironment::root() + "/data/TalvoCast";
+    const QString previous = install + ".previous";
+    QDir(install).removeRecursively();
+    QDir(previous).removeRecursively();
+    QFile::remove(home + "/earlier-started");
+    const auto writeFile = [](const QString &path, const QByteArray &text) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+    };
+    QVERIFY(writeFile(install + "/version.txt", "2"));
+    QVERIFY(QFile::link(QCoreApplication::applicationFilePath(), install + "/TalvoCast"));
+    QVERIFY(writeFile(previous + "/version.txt", "1"));
+    QVERIFY(writeFile(previous + "/TALVOSetupLauncher",
+                      "#!/bin/sh\npwd > \"$HOME/earlier-started.tmp\" && mv \"$HOME/earlier-started.tmp\" \"$HOME/earlier-started\"\n"));
+    QVERIFY(QFile::setPermissions(previous + "/TALVOSetupLauncher", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString key = "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Talvo Cast";
+    QVERIFY(tvc::platform::setRegistryValue(key, "DisplayVersion", "1.0"));
+    QVERIFY(tvc::platform::setRegistryValue(key, "Publisher", "Kelto Corp."));
+    QVERIFY(tvc::platform::removeRegistryValue(key, "Extra"));
+    if (records) {
+        const QJsonArray saved = tvc::platform::saveRegistryValues(key, {"DisplayVersion", "Extra"});
+        QVERIFY(writeFile(previous + "/.previous-records.json", QJsonDocument(saved).toJson()));
+    }
+    // What the update wrote over them.
+    QVERIFY(tvc::platform::setRegistryValue(key, "DisplayVersion", "2.0"));
+    QVERIFY(tvc::platform::setRegistryValue(key, "Extra", "new"));
+
+    LauncherProcess launcher(peer, install + "/TalvoCast");
+    QFETCH(QString, version);
+    QFile text(install + "/version.txt");
+    if (peer == "serve") {
+        QVERIFY2(launcher.waitFor("TALVOLauncher: earlier version removed"), qPrintable(launcher.dump()));
+        QVERIFY(!QFileInfo::exists(previous));
+        launcher.command("close-studio");
+        QVERIFY2(launcher.waitFor("studio ended code=42"), qPrintable(launcher.dump()));
+    } else if (records) {
+        QVERIFY2(launcher.waitFor("TALVOLauncher: earlier version restored and started"), qPrintable(launcher.dump()));
+        QVERIFY(launcher.dump().contains("the new version ended before it started"));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(home + "/earlier-started"), 20000);
+        QFile started(home + "/earlier-started");
+        QVERIFY(started.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(started.readAll()).trimmed(), install);
+        QVERIFY(!QFileInfo::exists(previous));
+        QVERIFY(!QFileInfo::exists(install + "/.previous-records.json"));
+        QCOMPARE(tvc::platform::registryValue(key, "DisplayVersion").toString(), QString("1.0"));
+        QVERIFY(tvc::platform::registryValue(key, "Extra").isNull()); // not set before: removed
+        QCOMPARE(tvc::platform::registryValue(key, "Publisher").toString(), QString("Kelto Corp."));
+        QCOMPARE(QDir(install + "/..").entryList({"TalvoCast*"}, QDir::Dirs | QDir::Hidden), QStringList{"TalvoCast"});
+    } else {
+        // Without the records the earlier version cannot be put back as it was: nothing moves.
+        QVERIFY2(launcher.waitFor("earlier version not restored: its records are missing"), qPrintable(launcher.dump()));
+        QVERIFY(QFileInfo::exists(previous));
+        QVERIFY(!QFile::exists(home + "/earlier-started"));
+    }
+    QVERIFY(launcher.process.state() == QProcess::NotRunning || launcher.process.waitForFinished(30000));
+    QVERIFY(text.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(text.readAll()), version);
     QDir(crashFolder()).removeRecursively();
 }
 
