@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -137,7 +138,14 @@ public:
         obs_properties_t *props = obs_properties_create();
         obs_property_t *list = obs_properties_add_list(props, "video_device_id", obs_module_text("Device"),
                                                        OBS_COMBO_TYPE_LIST, OBS_COMBO_FORMAT_STRING);
-        std::lock_guard<std::mutex> lock(m_mutex);
+        std::unique_lock<std::mutex> lock(m_mutex);
+        // Before the session's first list the window would offer no camera: wait for it a while.
+        if (!m_devices.is_object() && m_pid > 0 && !m_sessionLost) {
+            lock.unlock();
+            Send(PIPE_MSG_VIDEO_DEVICE_REQUEST, "{}");
+            lock.lock();
+            m_devicesArrived.wait_for(lock, std::chrono::seconds(5), [this] { return m_devices.is_object(); });
+        }
         if (m_devices.is_object())
             for (const auto &device : m_devices.value("device_list", nlohmann::json::array())) {
                 const std::string name = device.value("name", std::string());
@@ -250,6 +258,7 @@ public:
             return;
         std::lock_guard<std::mutex> lock(m_mutex);
         m_devices = value;
+        m_devicesArrived.notify_all();
     }
     void OnPipeMessageSent(const PipeMessageHeader &header, const std::string &body) override
     {
@@ -365,6 +374,7 @@ private:
     std::atomic<std::uint64_t> m_luid{0};
     std::thread m_frames;
     std::mutex m_mutex;
+    std::condition_variable m_devicesArrived;
     nlohmann::json m_devices;
 };
 

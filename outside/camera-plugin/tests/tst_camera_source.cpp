@@ -160,6 +160,13 @@ private slots:
         obs_data_set_string(settings, "video_device_id", "Cam:synthetic#3ACam");
         OBSSourceAutoRelease camera = obs_source_create("dshow_input", "camera", settings, nullptr);
         QVERIFY(camera);
+        // A properties window opened at once already offers the camera.
+        {
+            obs_properties_t *props = obs_source_properties(camera);
+            obs_property_t *list = obs_properties_get(props, "video_device_id");
+            QVERIFY(list && obs_property_list_item_count(list) >= 1);
+            obs_properties_destroy(props);
+        }
         obs_set_output_source(0, camera);
 
         QImage picture;
