@@ -22,6 +22,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -52,7 +53,12 @@ std::string sessionProgram()
     Dl_info info{};
     if (!dladdr(reinterpret_cast<void *>(&register_dshow_input), &info) || !info.dli_fname)
         return std::string();
-    std::string path = info.dli_fname;
+    // The studio loads its plug-ins by a path relative to its folder.
+    char *real = realpath(info.dli_fname, nullptr);
+    if (!real)
+        return std::string();
+    std::string path = real;
+    std::free(real);
     path = path.substr(0, path.find_last_of('/'));
     return path.substr(0, path.find_last_of('/')) + "/camfx-session";
 }
