@@ -2,7 +2,9 @@
 
 #include "CircleBufferIPC.h"
 #include "obs-ext-camera.h"
+#include "obs-ext-canvas.h"
 #include "obs-ext-capture.h"
+#include "obs-ext-notify.h"
 #include "obs-ext-properties.h"
 #include "obs-ext-records.h"
 #include "NamedEvent.h"
@@ -16,8 +18,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -48,7 +53,12 @@ std::string sessionProgram()
     Dl_info info{};
     if (!dladdr(reinterpret_cast<void *>(&register_dshow_input), &info) || !info.dli_fname)
         return std::string();
-    std::string path = info.dli_fname;
+    // The studio loads its plug-ins by a path relative to its folder.
+    char *real = realpath(info.dli_fname, nullptr);
+    if (!real)
+        return std::string();
+    std::string path = real;
+    std::free(real);
     path = path.substr(0, path.find_last_of('/'));
     return path.substr(0, path.find_last_of('/')) + "/camfx-session";
 }
@@ -62,6 +72,23 @@ std::string deviceId(const std::string &name, const std::string &path)
     return out;
 }
 
+// The session's reports as the source's notifications (message, sub code), in the numbers the
+// studio's main window knows for a camera.
+constexpr int kNoticeEffectInited = 6;
+constexpr int kNoticeSessionFailed = 15;
+
+bool exceptionNotice(int exceptionType, int subCode, int &message, int &code)
+{
+    // Face SDK, render device, frames stopped (a device error), beauty not applied, then the
+    // renderer's further events under their own numbers.
+    static const int kMessages[] = {0, 1, 2, 3, 4, 8, 10, 11};
+    if (exceptionType < 1 || exceptionType > 7)
+        return false;
+    message = kMessages[exceptionType];
+    code = exceptionType == 1 ? subCode : 0;
+    return true;
+}
+
 class CameraSource : public PipeCallback {
 public:
     CameraSource(obs_data_t *settings, obs_source_t *source)
@@ -69,6 +96,7 @@ public:
         , m_guid(newGuid())
     {
         obs_source_declare_image_status(source);
+        obs_source_declare_notify_signals(source, true);
         m_alive = tvc::platform::NamedEvent::create(QString::fromStdString(m_guid + "camera_source_alive"));
         // The session's device status file, one per source, in the plug-in's configuration folder.
         char *folder = obs_module_config_path("");
@@ -116,7 +144,14 @@ public:
         obs_properties_t *props = obs_properties_create();
         obs_property_t *list = obs_properties_add_list(props, "video_device_id", obs_module_text("Device"),
                                                        OBS_COMBO_TYPE_LIST, OBS_COMBO_FORMAT_STRING);
-        std::lock_guard<std::mutex> lock(m_mutex);
+        std::unique_lock<std::mutex> lock(m_mutex);
+        // Before the session's first list the window would offer no camera: wait for it a while.
+        if (!m_devices.is_object() && m_pid > 0 && !m_sessionLost) {
+            lock.unlock();
+            Send(PIPE_MSG_VIDEO_DEVICE_REQUEST, "{}");
+            lock.lock();
+            m_devicesArrived.wait_for(lock, std::chrono::seconds(5), [this] { return m_devices.is_object(); });
+        }
         if (m_devices.is_object())
             for (const auto &device : m_devices.value("device_list", nlohmann::json::array())) {
                 const std::string name = device.value("name", std::string());
@@ -139,13 +174,30 @@ public:
 
     void OpenDeviceDialog()
     {
-        Send(PIPE_MSG_OPEN_DIALOG, nlohmann::json{{"dialog_type", 0}, {"parent_window", 0}}.dump());
+        Send(PIPE_MSG_OPEN_DIALOG,
+             nlohmann::json{{"dialog_type", 0}, {"parent_window", m_ownerWindow.load()}}.dump());
+    }
+
+    // The graphics adapter the studio renders on; the renderer follows it when it changes.
+    void Tick()
+    {
+        const std::uint64_t luid = gs_adapter_get_luid();
+        if (m_luid.exchange(luid) == luid)
+            return;
+        Send(PIPE_MSG_D3D11_CONFIG, nlohmann::json{{"low_part", std::uint32_t(luid & 0xFFFFFFFFu)},
+                                                   {"high_part", std::int32_t(std::uint32_t(luid >> 32))}}
+                                        .dump());
     }
 
     // The studio's effect commands go to the session as they are; it reads their switch keys.
     bool Command(obs_data_t *command)
     {
         const char *method = obs_data_get_string(command, "method");
+        if (std::strcmp(method, "owner") == 0) {
+            // The window the device's settings window belongs to; 0 when its panel lets go.
+            m_ownerWindow = std::uint64_t(obs_data_get_int(command, "hwnd"));
+            return true;
+        }
         const char *json = obs_data_get_json(command);
         std::uint32_t type = 0;
         if (std::strcmp(method, "beauty") == 0)
@@ -163,14 +215,22 @@ public:
     void OnPipeError(PipeErrorType type, std::uint32_t code) override
     {
         // Our own Close cancels the reader; that is no error.
-        if (!(type == PIPE_ERROR_READ && code == ECANCELED))
-            blog(LOG_WARNING, "[dshow_input] pipe error %s code %u", GetPipeErrorName(type), code);
+        if (m_stop || (type == PIPE_ERROR_READ && code == ECANCELED))
+            return;
+        blog(LOG_WARNING, "[dshow_input] pipe error %s code %u", GetPipeErrorName(type), code);
+        // A session that is gone takes the camera's effects with it; said once.
+        if (!m_sessionLost.exchange(true))
+            obs_source_send_notify(m_source, kNoticeSessionFailed, int(type));
     }
     void OnPipeMessageReceived(const PipeMessageHeader &header, std::shared_ptr<const char[]> body) override
     {
         if (header.type != PIPE_MSG_HEARTBEAT)
             blog(LOG_INFO, "[dshow_input] '%s' from the session: %s", obs_source_get_name(m_source),
                  GetPipeMessageTypeName(header.type).c_str());
+        if (header.type == PIPE_MSG_SENSETIME_INITED) {
+            obs_source_send_notify(m_source, kNoticeEffectInited, 0);
+            return;
+        }
         if (!body)
             return;
         const std::string text(body.get(), strnlen(body.get(), header.length));
@@ -188,12 +248,29 @@ public:
             obs_source_set_image_status(m_source, value.value("image_normal_flag", false));
             return;
         }
+        if (header.type == PIPE_MSG_EXCEPTION) {
+            const auto type = value.find("exception_type");
+            const auto sub = value.find("sub_code");
+            const int subCode = sub != value.end() && sub->is_number_integer() ? sub->get<int>() : 0;
+            int message = 0, code = 0;
+            if (type != value.end() && type->is_number_integer()
+                && exceptionNotice(type->get<int>(), subCode, message, code))
+                obs_source_send_notify(m_source, message, code);
+            else
+                blog(LOG_WARNING, "[dshow_input] unknown exception from the session: %s", text.c_str());
+            return;
+        }
         if (header.type != PIPE_MSG_VIDEO_DEVICE_RESPONSE)
             return;
         std::lock_guard<std::mutex> lock(m_mutex);
         m_devices = value;
+        m_devicesArrived.notify_all();
     }
-    void OnPipeMessageSent(const PipeMessageHeader &, const std::string &) override {}
+    void OnPipeMessageSent(const PipeMessageHeader &header, const std::string &body) override
+    {
+        blog(LOG_DEBUG, "[dshow_input] '%s' to the session: %s %s", obs_source_get_name(m_source),
+             GetPipeMessageTypeName(header.type).c_str(), body.c_str());
+    }
 
 private:
     void StartSession()
@@ -213,6 +290,8 @@ private:
         m_pipes.CloseChildHandles();
         if (m_pid <= 0) {
             blog(LOG_ERROR, "[dshow_input] the effect session %s could not start", program.c_str());
+            m_sessionLost = true;
+            obs_source_send_notify(m_source, kNoticeSessionFailed, 0);
             return;
         }
         m_io.OpenServer(m_pipes, this);
@@ -226,6 +305,7 @@ private:
                                         .dump());
         if (ovi.fps_den)
             Send(PIPE_MSG_RENDER_FPS, nlohmann::json{{"render_fps", ovi.fps_num / ovi.fps_den}}.dump());
+        Tick();
     }
 
     void Send(std::uint32_t type, const std::string &body)
@@ -241,6 +321,10 @@ private:
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         SharedFrame frame;
         std::vector<std::uint8_t> samples(AudioCircleBuffer::kDataBytes);
+        // The frames' time from the renderer's write to their output here, logged per 300 frames.
+        int frames = 0;
+        std::uint64_t ageSum = 0;
+        std::uint32_t ageMax = 0;
         while (!m_stop) {
             video.WaitDataChanged(20);
             VideoItemInfo info{};
@@ -254,6 +338,16 @@ private:
                 out.format = VIDEO_FORMAT_BGRA;
                 out.timestamp = os_gettime_ns();
                 obs_source_output_video(m_source, &out);
+                const std::uint32_t age = std::uint32_t(out.timestamp / 1000000) - info.write_ms;
+                ageSum += age;
+                ageMax = std::max(ageMax, age);
+                if (++frames == 300) {
+                    blog(LOG_DEBUG, "[dshow_input] '%s' %d frames, renderer to source %.2f ms on average, %u at most",
+                         obs_source_get_name(m_source), frames, double(ageSum) / frames, ageMax);
+                    frames = 0;
+                    ageSum = 0;
+                    ageMax = 0;
+                }
             }
             AudioItemInfo item{};
             while (audio.Read(&item, sizeof item, samples.data(), int(samples.size()))) {
@@ -281,8 +375,12 @@ private:
     PipeIO m_io;
     pid_t m_pid = -1;
     std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_sessionLost{false};
+    std::atomic<std::uint64_t> m_ownerWindow{0};
+    std::atomic<std::uint64_t> m_luid{0};
     std::thread m_frames;
     std::mutex m_mutex;
+    std::condition_variable m_devicesArrived;
     nlohmann::json m_devices;
 };
 
@@ -301,6 +399,7 @@ void register_dshow_input()
     };
     info.destroy = [](void *data) { delete static_cast<CameraSource *>(data); };
     info.update = [](void *data, obs_data_t *settings) { static_cast<CameraSource *>(data)->Update(settings); };
+    info.video_tick = [](void *data, float) { static_cast<CameraSource *>(data)->Tick(); };
     info.get_defaults = [](obs_data_t *settings) { obs_data_set_default_bool(settings, "active", true); };
     info.get_properties = [](void *data) {
         return data ? static_cast<CameraSource *>(data)->Properties() : obs_properties_create();

@@ -2,6 +2,7 @@
 // the camera's picture as it comes back from the renderer, and ends the session when it goes.
 #include "NamedEvent.h"
 #include "obs-ext-camera.h"
+#include "obs-ext-canvas.h"
 #include "obs-ext-capture.h"
 #include "obs-ext-properties.h"
 #include "obs-test-ext.h"
@@ -20,7 +21,11 @@
 #include <obs.hpp>
 #include <util/base.h>
 
+#include <algorithm>
 #include <cstdarg>
+
+#include <signal.h>
+#include <unistd.h>
 
 namespace {
 
@@ -44,6 +49,54 @@ bool logged(const QString &text)
     return false;
 }
 
+// The notifications (message, sub code) a source raised.
+struct Notices {
+    QMutex mutex;
+    QList<QPair<int, int>> seen;
+
+    explicit Notices(obs_source_t *source)
+        : m_source(source)
+    {
+        signal_handler_connect(obs_source_get_signal_handler(source), "source_notify", &Notices::raised, this);
+    }
+    ~Notices()
+    {
+        signal_handler_disconnect(obs_source_get_signal_handler(m_source), "source_notify", &Notices::raised, this);
+    }
+    bool has(int message, int code)
+    {
+        QMutexLocker lock(&mutex);
+        return seen.contains(qMakePair(message, code));
+    }
+
+private:
+    static void raised(void *data, calldata_t *cd)
+    {
+        auto *self = static_cast<Notices *>(data);
+        QMutexLocker lock(&self->mutex);
+        self->seen << qMakePair(int(calldata_int(cd, "message")), int(calldata_int(cd, "sub_code")));
+    }
+    obs_source_t *m_source;
+};
+
+// The sessions of this process, by their process ids.
+QList<pid_t> sessions()
+{
+    QList<pid_t> pids;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const int close = text.lastIndexOf(')');
+        const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+        if (text.contains("(camfx-session)") && fields.size() > 1 && fields[1].toInt() == int(::getpid())
+            && fields[0] != "Z")
+            pids << pid_t(entry.toInt());
+    }
+    return pids;
+}
+
 // The sessions' status files: each session keeps its own while it runs and deletes it at its
 // normal end.
 QStringList statusFiles()
@@ -65,11 +118,14 @@ private slots:
         QVERIFY(QDir().mkpath(tvc::test::TestEnvironment::userFolder()));
         QVERIFY(cameras.open(QIODevice::WriteOnly));
         cameras.write(R"({"cameras": [{"name": "Cam", "picture": "color=c=0x4080C0",
+                          "capabilities": [{"format": "YUY2", "width": 320, "height": 240}]},
+                          {"name": "Stall", "picture": "color=c=0x4080C0", "faults": {"stall": {"afterFrames": 10}},
                           "capabilities": [{"format": "YUY2", "width": 320, "height": 240}]}]})");
         cameras.close();
         QVERIFY2(m_obs.start(), "libobs needs an X display");
         QCOMPARE(tvc::test::resetTestVideo(320, 240), int(OBS_VIDEO_SUCCESS));
         QVERIFY(tvc::test::loadPluginModule(TVC_PLUGIN_DIR, TVC_PLUGIN_DATA_DIR, "win-dshow"));
+        base_set_log_handler(captureLog, nullptr);
     }
     void missingCameraIsReported()
     {
@@ -90,6 +146,7 @@ private slots:
 
     void cleanupTestCase()
     {
+        base_set_log_handler(nullptr, nullptr);
         tvc::test::shutdownObs();
         m_obs.stop();
     }
@@ -103,6 +160,13 @@ private slots:
         obs_data_set_string(settings, "video_device_id", "Cam:synthetic#3ACam");
         OBSSourceAutoRelease camera = obs_source_create("dshow_input", "camera", settings, nullptr);
         QVERIFY(camera);
+        // A properties window opened at once already offers the camera.
+        {
+            obs_properties_t *props = obs_source_properties(camera);
+            obs_property_t *list = obs_properties_get(props, "video_device_id");
+            QVERIFY(list && obs_property_list_item_count(list) >= 1);
+            obs_properties_destroy(props);
+        }
         obs_set_output_source(0, camera);
 
         QImage picture;
@@ -132,25 +196,77 @@ private slots:
             [&] { return obs_source_get_capture_valid(camera, &code) && obs_source_get_image_status(camera); }));
         QCOMPARE(code, 0);
 
-        // The beauty command reaches the renderer, which answers with its filter's result.
-        base_set_log_handler(captureLog, nullptr);
-        OBSDataAutoRelease beauty = obs_data_create();
-        obs_data_set_string(beauty, "method", "beauty");
-        obs_data_set_bool(beauty, "enable", true);
-        obs_source_set_private_data(camera, beauty);
-        const bool answered = tvc::test::waitFor(
-            [] {
-                return logged("'camera' from the session: sensetime_inited")
-                       || logged("'camera' from the session: exception");
-            },
-            30000);
-        base_set_log_handler(nullptr, nullptr);
-        QVERIFY(answered);
+        // The session renders on the studio's adapter, and follows it when it changes.
+        QVERIFY(tvc::test::waitFor([] { return logged(R"(d3d11_config {"high_part":0,"low_part":282984449})"); }));
+        obs_test_set_adapter_luid(0xFFFFFFFEFFFFFFFFull);
+        QVERIFY(tvc::test::waitFor([] { return logged(R"(d3d11_config {"high_part":-2,"low_part":4294967295})"); }));
+        obs_test_set_adapter_luid(0x10de0001);
+
+        // The device's settings window belongs to the window the studio named as its owner.
+        OBSDataAutoRelease owner = obs_data_create();
+        obs_data_set_string(owner, "method", "owner");
+        obs_data_set_int(owner, "hwnd", 4660);
+        obs_source_set_private_data(camera, owner);
+        obs_properties_t *props = obs_source_properties(camera);
+        obs_property_button_group_clicked(obs_properties_get(props, "button group"), obs_obj_get_data(camera), 0);
+        obs_properties_destroy(props);
+        QVERIFY(tvc::test::waitFor([] { return logged(R"(open_dialog {"dialog_type":0,"parent_window":4660})"); }));
+
+        // The beauty command reaches the renderer, whose answer comes back as a notification:
+        // effects ready (6) or the render device not ready (2).
+        {
+            Notices notices(camera);
+            OBSDataAutoRelease beauty = obs_data_create();
+            obs_data_set_string(beauty, "method", "beauty");
+            obs_data_set_bool(beauty, "enable", true);
+            obs_source_set_private_data(camera, beauty);
+            QVERIFY(tvc::test::waitFor(
+                [] {
+                    return logged("'camera' from the session: sensetime_inited")
+                           || logged("'camera' from the session: exception");
+                },
+                30000));
+            QVERIFY(tvc::test::waitFor([&] {
+                return logged("'camera' from the session: sensetime_inited") ? notices.has(6, 0) : notices.has(2, 0);
+            }));
+        }
 
         QCOMPARE(statusFiles().size(), 1);
         obs_set_output_source(0, nullptr);
         camera = nullptr;
         QVERIFY(tvc::test::waitFor([] { return statusFiles().isEmpty(); }, 30000));
+    }
+
+    // A camera whose frames stop reports a device error; a session that dies, the loss of the
+    // camera's effects, once.
+    void sessionTroublesAreNotified()
+    {
+        auto mainWindow = tvc::platform::NamedEvent::create(QStringLiteral("Talvo Cast"));
+        OBSDataAutoRelease settings = obs_data_create();
+        obs_data_set_string(settings, "video_device_id", "Stall:synthetic#3AStall");
+        OBSSourceAutoRelease camera = obs_source_create("dshow_input", "stalling", settings, nullptr);
+        QVERIFY(camera);
+        Notices notices(camera);
+        obs_set_output_source(0, camera);
+        QVERIFY(tvc::test::waitFor([&] { return notices.has(3, 0); }, 60000));
+        const auto sessionLost = [&] {
+            QMutexLocker lock(&notices.mutex);
+            return int(std::count_if(notices.seen.cbegin(), notices.seen.cend(),
+                                     [](const QPair<int, int> &n) { return n.first == 15; }));
+        };
+        QCOMPARE(sessionLost(), 0);
+
+        const QList<pid_t> pids = sessions();
+        QCOMPARE(pids.size(), 1);
+        QCOMPARE(::kill(pids.first(), SIGKILL), 0);
+        // The reader sees the closed pipe (2); a send at that moment may see it first (3).
+        QVERIFY(tvc::test::waitFor([&] { return notices.has(15, 2) || notices.has(15, 3); }, 30000));
+        QCOMPARE(sessionLost(), 1);
+        obs_set_output_source(0, nullptr);
+        // A killed session leaves its status file behind.
+        const QDir folder(QDir(tvc::test::TestEnvironment::root()).filePath(QStringLiteral("obs-config/win-dshow")));
+        for (const QString &file : statusFiles())
+            QFile::remove(folder.filePath(file));
     }
 };
 

@@ -1,0 +1,174 @@
+// A 1280x720 YUY2 synthetic camera at 30 fps (a still picture, so the device only copies it)
+// through "dshow_input" and its effect session: the frames' interval as they arrive in the source
+// beside the camera's 33.3 ms, their time from the renderer's write to their output in the
+// source (the source's own figure, logged per 300 frames), and the CPU time per frame of the
+// studio's process and of the session together. --seconds=N or TVC_BENCH_SECONDS (default 20).
+// The frames are taken as a renderer would but not drawn (a 64x64 canvas). Needs an X display.
+#include "NamedEvent.h"
+#include "ObsPluginModule.h"
+#include "ObsTestStartup.h"
+#include "ObsTestVideo.h"
+#include "TestEnvironment.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMutex>
+#include <QStringList>
+
+#include <obs.hpp>
+#include <util/base.h>
+#include <util/platform.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+QMutex g_mutex;
+QList<double> g_ages;
+
+void collectAges(int, const char *format, va_list args, void *)
+{
+    char line[512];
+    std::vsnprintf(line, sizeof line, format, args);
+    const char *at = std::strstr(line, "renderer to source ");
+    if (!at)
+        return;
+    QMutexLocker lock(&g_mutex);
+    g_ages << std::atof(at + std::strlen("renderer to source "));
+}
+
+double ownCpu()
+{
+    rusage usage = {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The CPU seconds of this process's running sessions.
+double sessionCpu()
+{
+    double total = 0;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        if (!text.contains("(camfx-session)"))
+            continue;
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 12 && fields[1].toInt() == int(::getpid()))
+            total += double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
+    }
+    return total;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    tvc::test::TestEnvironment environment;
+    QApplication app(argc, argv);
+    double seconds = 20;
+    if (const char *env = std::getenv("TVC_BENCH_SECONDS"))
+        seconds = std::atof(env);
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--seconds=", 10) == 0)
+            seconds = std::atof(argv[i] + 10);
+    if (seconds <= 0)
+        seconds = 20;
+
+    QDir().mkpath(tvc::test::TestEnvironment::userFolder());
+    QFile cameras(tvc::test::TestEnvironment::userFolder() + QStringLiteral("/synthetic-cameras.json"));
+    if (!cameras.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return 1;
+    cameras.write(R"({"cameras": [{"name": "Bench", "still": true, "capabilities": [
+        {"format": "YUY2", "width": 1280, "height": 720, "fps": 30}]}]})");
+    cameras.close();
+
+    base_set_log_handler(collectAges, nullptr);
+    tvc::test::ObsTestStartup obs;
+    if (!obs.start("en-US") || tvc::test::resetTestVideo(64, 64) != OBS_VIDEO_SUCCESS) {
+        std::fprintf(stderr, "libobs needs an X display\n");
+        return 1;
+    }
+    if (!tvc::test::loadPluginModule(TVC_PLUGIN_DIR, TVC_PLUGIN_DATA_DIR, "win-dshow")) {
+        std::fprintf(stderr, "the camera plug-in did not load\n");
+        return 1;
+    }
+    // The sessions run while the studio's main window exists.
+    auto mainWindow = tvc::platform::NamedEvent::create(QStringLiteral("Talvo Cast"));
+    OBSDataAutoRelease settings = obs_data_create();
+    obs_data_set_string(settings, "video_device_id", "Bench:synthetic#3ABench");
+    obs_data_set_int(settings, "res_type", 1);
+    obs_data_set_string(settings, "resolution", "1280x720");
+    obs_data_set_int(settings, "frame_interval", 333333);
+    obs_data_set_int(settings, "video_format", 301); // YUY2
+    OBSSourceAutoRelease source = obs_source_create("dshow_input", "Bench camera", settings, nullptr);
+
+    // Warm up until the session's frames flow at the camera's size.
+    bool flowing = false;
+    const uint64_t patience = os_gettime_ns() + 60000000000ull;
+    while (!flowing && os_gettime_ns() < patience) {
+        if (obs_source_frame *frame = obs_source_get_frame(source)) {
+            flowing = frame->width == 1280 && frame->height == 720;
+            obs_source_release_frame(source, frame);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (!flowing) {
+        std::fprintf(stderr, "the camera gave no 1280x720 frames\n");
+        return 1;
+    }
+    {
+        QMutexLocker lock(&g_mutex);
+        g_ages.clear();
+    }
+
+    int frames = 0;
+    uint64_t last = 0, first = 0;
+    const double cpu0 = ownCpu() + sessionCpu();
+    const uint64_t end = os_gettime_ns() + uint64_t(seconds * 1e9);
+    while (os_gettime_ns() < end) {
+        if (obs_source_frame *frame = obs_source_get_frame(source)) {
+            if (frame->timestamp != last) {
+                last = frame->timestamp;
+                if (!first)
+                    first = last;
+                ++frames;
+            }
+            obs_source_release_frame(source, frame);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    const double cpu = ownCpu() + sessionCpu() - cpu0;
+    QList<double> ages;
+    {
+        QMutexLocker lock(&g_mutex);
+        ages = g_ages;
+    }
+    double age = 0;
+    for (double a : ages)
+        age += a;
+    std::printf("1280x720 YUY2 at 30 fps through the effect session\n");
+    std::printf("frames in the source            %d in %.1f s\n", frames, seconds);
+    std::printf("interval in the source          %.2f ms (the camera's: 33.33 ms)\n",
+                frames > 1 ? double(last - first) / 1e6 / (frames - 1) : 0.0);
+    std::printf("renderer's write to the source  %.2f ms (mean of %d blocks of 300 frames)\n",
+                ages.isEmpty() ? 0.0 : age / ages.size(), int(ages.size()));
+    std::printf("CPU per frame (studio + session) %.2f ms\n", frames ? cpu * 1000 / frames : 0.0);
+    source = nullptr;
+    mainWindow.reset();
+    base_set_log_handler(nullptr, nullptr);
+    obs.stop();
+    return 0;
+}
