@@ -161,7 +161,7 @@ public:
         obs_properties_add_bool(props, "active", obs_module_text("Active"));
         // The device's own settings window, which the session's capture opens.
         obs_property_t *buttons = obs_properties_add_button_group(props, "button group", "");
-        obs_property_button_group_add_item(props, buttons, "video_config", true, false);
+        obs_property_button_group_add_item(buttons, "video_config", obs_module_text("VideoConfig"), true, nullptr);
         obs_property_button_group_set_clicked_callback(props, buttons,
                                                        [](obs_properties_t *, obs_property_t *, void *data, size_t) {
                                                            if (data)

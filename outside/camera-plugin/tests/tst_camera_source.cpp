@@ -187,7 +187,8 @@ private slots:
                 found = found || qstrcmp(obs_property_list_item_string(list, i), "Cam:synthetic#3ACam") == 0;
             obs_property_t *buttons = obs_properties_get(props, "button group");
             found = found && buttons && obs_property_button_group_item_count(buttons) == 1
-                    && qstrcmp(obs_property_button_group_item_text(buttons, 0), "video_config") == 0;
+                    && qstrcmp(obs_property_button_group_item_name(buttons, 0), "video_config") == 0
+                    && qstrcmp(obs_property_button_group_item_text(buttons, 0), "Configure Video") == 0;
             obs_properties_destroy(props);
             return found;
         }));
