@@ -40,6 +40,8 @@ const char *const kCounterNames[8] = {
     "/proc/%u/stat (CPU)",           "/proc/%u/smaps_rollup (private working set)", "/proc/%u/status (private bytes)",
     "/proc/%u/fd (handles)",         "/proc/%u/stat (threads)"};
 
+std::atomic<TVCPerfCounter *> madeInstance{nullptr};
+
 } // namespace
 
 std::string GpuEngineTypeName(int engineFlag)
@@ -86,7 +88,14 @@ TVCPerfCounter::~TVCPerfCounter()
 TVCPerfCounter *TVCPerfCounter::Instance()
 {
     static TVCPerfCounter instance(0);
+    madeInstance = &instance;
     return &instance;
+}
+
+void TVCPerfCounter::StopInstance()
+{
+    if (TVCPerfCounter *instance = madeInstance.load())
+        instance->Stop();
 }
 
 bool TVCPerfCounter::Start()

@@ -63,6 +63,8 @@ public:
 
     // The process-wide counter of the program's own process, sampling from its first use.
     static TVCPerfCounter *Instance();
+    // Stops the process-wide counter if it was ever made; never makes one.
+    static void StopInstance();
 
     bool Start();
     void Stop();

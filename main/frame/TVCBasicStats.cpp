@@ -266,7 +266,7 @@ TVCBasicStats::TVCBasicStats(QWidget *owner, QWidget *parent, TVCDpiHelper dpiHe
 
 TVCBasicStats::~TVCBasicStats()
 {
-    TVCPerfCounter::Instance()->Stop();
+    TVCPerfCounter::StopInstance();
     delete ui;
 }
 

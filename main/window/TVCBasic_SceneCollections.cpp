@@ -198,7 +198,6 @@ void TVCBasic::RefreshSceneCollections()
 {
     if (!ui || !ui->sceneCollectionMenu)
         return;
-    RemoveCollectionMenuEntries(ui->sceneCollectionMenu);
     const std::string curName = BasicGlobalText("SceneCollection");
     const std::string curFile = BasicGlobalText("SceneCollectionFile");
 
@@ -220,9 +219,36 @@ void TVCBasic::RefreshSceneCollections()
         disableSaving = suppressed;
         list();
     }
-    for (const auto &collection : collections)
-        addCollection(collections.size() > 1, curName.c_str(), curFile.c_str(), collection.first.c_str(),
-                      collection.second.c_str());
+    // A switch keeps the folder's collections (a saved one may move in the order): the entries
+    // stay, in the new order, and only the check mark moves.
+    QList<QMenu *> entries;
+    for (QAction *action : ui->sceneCollectionMenu->actions()) {
+        if (QMenu *entry = action->menu(); entry && entry->property("name").isValid())
+            entries << entry;
+    }
+    QList<QMenu *> ordered;
+    for (const auto &collection : collections) {
+        for (QMenu *entry : entries) {
+            if (!ordered.contains(entry) && entry->property("name").toString().toStdString() == collection.first
+                && entry->property("file_name").toString().toStdString() == collection.second) {
+                ordered << entry;
+                break;
+            }
+        }
+    }
+    if (ordered.size() == entries.size() && ordered.size() == int(collections.size())) {
+        for (QMenu *entry : ordered) {
+            ui->sceneCollectionMenu->removeAction(entry->menuAction());
+            ui->sceneCollectionMenu->addAction(entry->menuAction());
+            entry->menuAction()->setChecked(entry->property("name").toString().toStdString() == curName
+                                            && fileStem(entry->property("file_name").toString()) == curFile);
+        }
+    } else {
+        RemoveCollectionMenuEntries(ui->sceneCollectionMenu);
+        for (const auto &collection : collections)
+            addCollection(collections.size() > 1, curName.c_str(), curFile.c_str(), collection.first.c_str(),
+                          collection.second.c_str());
+    }
     for (QAction *paste : {ui->actionPasteFilters, ui->actionPasteRef, ui->actionPasteDup})
         if (paste)
             paste->setEnabled(false);

@@ -72,6 +72,18 @@ private:
     QList<QPair<qint64, double>> m_samples;
 };
 
+// The threads of this process that a counter samples on.
+QList<pid_t> samplerThreads()
+{
+    QList<pid_t> found;
+    for (pid_t tid : tvc::test::threadIds()) {
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(tid));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "perf sampler")
+            found << tid;
+    }
+    return found;
+}
+
 } // namespace
 
 class TestPerfCounter : public QObject {
@@ -230,6 +242,24 @@ private slots:
         QCOMPARE(after.threadCount, last.threadCount);
         QCOMPARE(after.handleCount, last.handleCount);
         stopped.Stop();
+    }
+
+    // Stopping the process-wide counter before its first use makes none: a later first use
+    // still samples. Once made, it stops for good.
+    void stopInstanceMakesNone()
+    {
+        QVERIFY(samplerThreads().isEmpty());
+        TVCPerfCounter::StopInstance();
+        QVERIFY(samplerThreads().isEmpty());
+
+        TVCPerfCounter *counter = TVCPerfCounter::Instance();
+        // The thread names itself once it runs.
+        QTRY_COMPARE_WITH_TIMEOUT(samplerThreads().size(), 1, kPatienceMs);
+        PerformanceData data;
+        QTRY_VERIFY_WITH_TIMEOUT(counter->GetPerformance(data), kPatienceMs);
+
+        TVCPerfCounter::StopInstance();
+        QVERIFY(samplerThreads().isEmpty());
     }
 };
 

@@ -276,6 +276,45 @@ private slots:
         delete nested;
     }
 
+    // A switch keeps the entries (in the folder's order, which the saved file may change) and
+    // moves the check mark; the next switch goes through the same entries.
+    void switchMovesTheCheckMark()
+    {
+        freshFolder({"Home", "Other"});
+        setCurrent("Home", "Home");
+        main->RefreshSceneCollections();
+        const auto checked = [this](const QString &name) {
+            for (QAction *action : main->form()->sceneCollectionMenu->actions())
+                if (action->menu() && action->text() == name)
+                    return action->isChecked();
+            return false;
+        };
+        QVERIFY(checked("Home") && !checked("Other"));
+        const auto listed = [] {
+            QStringList names;
+            TVCBasic::EnumSceneCollections([&](const char *name, const char *) {
+                names << QString::fromUtf8(name);
+                return true;
+            });
+            return names;
+        };
+        QPointer<QAction> other = row("Other", 0);
+
+        emit other->triggered(false);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(current("SceneCollectionFile"), QString("Other"));
+        QVERIFY(other);
+        QVERIFY(!checked("Home") && checked("Other"));
+        QCOMPARE(menuNames(), listed());
+
+        emit row("Home", 0)->triggered(false);
+        QCOMPARE(current("SceneCollectionFile"), QString("Home"));
+        QVERIFY(checked("Home") && !checked("Other"));
+        QCOMPARE(menuNames(), listed());
+        QCOMPARE(menuNames().size(), 2);
+        QVERIFY(other);
+    }
+
     void failedDuplicateChangesNothing()
     {
         freshFolder({"Home", "Other"});
