@@ -72,14 +72,24 @@ TVCSceneItemView *TVCSceneDataMgr::deleteData(const QString &name)
 
 void TVCSceneDataMgr::deleteAllData()
 {
+    for (TVCSceneItemView *tile : takeAllTiles())
+        destroyTile(tile);
+}
+
+QList<TVCSceneItemView *> TVCSceneDataMgr::takeAllTiles()
+{
     TVCDrawPenDataMgr::instance()->ClearAll();
     // Taken out first: a tile's destruction must not find itself in a list being walked.
     const QMap<QString, SceneList> lists = m_lists;
     m_lists.clear();
+    QList<TVCSceneItemView *> tiles;
     for (const SceneList &list : lists) {
-        for (const auto &entry : list)
-            destroyTile(entry.second);
+        for (const auto &entry : list) {
+            if (entry.second && !tiles.contains(entry.second))
+                tiles.append(entry.second);
+        }
     }
+    return tiles;
 }
 
 TVCSceneItemView *TVCSceneDataMgr::findData(const QString &name) const

@@ -24,6 +24,8 @@ public:
     // last one), or none.
     TVCSceneItemView *deleteData(const QString &name);
     void deleteAllData();
+    // Empties every list like deleteAllData, handing the tiles to the caller instead.
+    QList<TVCSceneItemView *> takeAllTiles();
     TVCSceneItemView *findData(const QString &name) const;
     SceneList getDataList(const QString &collection = QString()) const;
     int getSceneCount(const QString &collection = QString()) const;

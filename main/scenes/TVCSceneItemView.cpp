@@ -220,6 +220,27 @@ void TVCSceneItemView::CreateDisplay()
     m_display->CreateDisplay();
 }
 
+void TVCSceneItemView::Release()
+{
+    SetRenderFlag(false);
+    hide();
+    SetCurrentFlag(false);
+    applyHover(false);
+    m_dragWaiting = false;
+    m_container = SignalContainer<OBSScene>();
+    m_display->SetScene(nullptr);
+    m_scene = nullptr;
+}
+
+void TVCSceneItemView::Rebind(const QString &name, obs_source_t *scene, const SignalContainer<OBSScene> &container)
+{
+    m_scene = scene;
+    m_container = container;
+    m_display->SetScene(obs_scene_from_source(scene));
+    SetName(name);
+    QMetaObject::invokeMethod(this, &TVCSceneItemView::RefreshBadge, Qt::QueuedConnection);
+}
+
 int TVCSceneItemView::BadgeFor(bool studioMode, bool isProgram, bool isCurrent, int liveState, int recordState,
                                bool rehearsal)
 {

@@ -44,6 +44,10 @@ public:
     // The scene's signal connections, which end with the tile.
     void SetSignalContainer(const SignalContainer<OBSScene> &container) { m_container = container; }
     void CreateDisplay();
+    // A tile kept for reuse lets go of its scene and its signals and leaves every mark; a kept
+    // tile is then bound to another scene in place of making a new one.
+    void Release();
+    void Rebind(const QString &name, obs_source_t *scene, const SignalContainer<OBSScene> &container);
     void StartDrag(const QPoint &press, const QImage &picture);
     TVCSceneDisplay *display() const { return m_display; }
     bool IsEditing() const { return !m_notEditing; }

@@ -272,7 +272,12 @@ void TVCSceneListView::AddSceneItem(const QString &name, obs_source_t *scene,
                                     const SignalContainer<OBSScene> &container, bool loading)
 {
     TVCSceneItemView *item = TVCSceneDataMgr::instance()->findData(name);
-    if (!item) {
+    if (!item && !m_keptTiles.isEmpty()) {
+        item = m_keptTiles.takeLast();
+        item->Rebind(name, scene, container);
+        if (item->GetDisplayMethod() != m_displayMethod)
+            item->SetDisplayMethod(m_displayMethod);
+    } else if (!item) {
         item = new TVCSceneItemView(name, scene, m_displayMethod, m_content);
         item->SetSignalContainer(container);
         item->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -557,6 +562,28 @@ bool TVCSceneListView::ApplySceneName(TVCSceneItemView *item, obs_source_t *scen
     TVCSceneDataMgr::instance()->renameData(current, name);
     emit SceneRenameFinished();
     return true;
+}
+
+void TVCSceneListView::KeepTiles(const QList<TVCSceneItemView *> &tiles)
+{
+    constexpr int kMaxKept = 64;
+    for (TVCSceneItemView *tile : tiles) {
+        // A tile being renamed or held by another parent is not reused.
+        if (m_keptTiles.size() >= kMaxKept || tile->IsEditing() || tile->parentWidget() != m_content) {
+            tile->SetRenderFlag(false);
+            delete tile;
+            continue;
+        }
+        tile->Release();
+        m_keptTiles.append(tile);
+    }
+}
+
+void TVCSceneListView::DropKeptTiles()
+{
+    const QList<TVCSceneItemView *> tiles = m_keptTiles;
+    m_keptTiles.clear();
+    qDeleteAll(tiles);
 }
 
 void TVCSceneListView::ClearSceneItems()

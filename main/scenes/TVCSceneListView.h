@@ -82,6 +82,12 @@ public:
     bool ApplySceneName(TVCSceneItemView *item, obs_source_t *scene, const QString &text);
     // Deletes every tile of the current collection.
     void ClearSceneItems();
+    // Tiles of a collection that goes are kept, unseen, for the scenes of the next one (their
+    // widgets and native displays are made once); beyond a few dozen they are destroyed.
+    void KeepTiles(const QList<TVCSceneItemView *> &tiles);
+    int keptTileCount() const { return int(m_keptTiles.size()); }
+    // At exit: the kept tiles' displays go before libobs does.
+    void DropKeptTiles();
     TVCScrollAreaContent *content() const { return m_content; }
     TVCFloatScrollBarScrollArea *scrollArea() const { return m_scrollArea; }
     bool isRefreshTimerActive() const { return m_refreshTimer.isActive(); }
@@ -117,4 +123,5 @@ private:
     TVCFloatScrollBarScrollArea *m_scrollArea = nullptr;
     TVCScrollAreaContent *m_content = nullptr;
     TVCSceneTransitionsView *m_transitionsView = nullptr;
+    QList<TVCSceneItemView *> m_keptTiles;
 };

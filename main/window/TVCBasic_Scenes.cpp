@@ -253,7 +253,11 @@ void TVCBasic::ClearSceneData()
     TVCSceneListView *panel = scenePanel();
     if (panel)
         panel->StopRefreshThumbnailTimer();
-    TVCSceneDataMgr::instance()->deleteAllData();
+    // The panel keeps the old tiles for the next collection's scenes.
+    if (panel)
+        panel->KeepTiles(TVCSceneDataMgr::instance()->takeAllTiles());
+    else
+        TVCSceneDataMgr::instance()->deleteAllData();
     TVCBeautyDataMgr::instance()->Clear();
 
     if (ui && ui->sources)

@@ -20,6 +20,7 @@
 #include "TVCLauncherHandle.h"
 #include "TVCMainView.h"
 #include "TVCRemux.h"
+#include "TVCSceneListView.h"
 #include "TVCBasicTransform.h"
 #include "TVCFrontendApi.h"
 #include "BasicOutputHandler.h"
@@ -172,8 +173,11 @@ TVCBasic::~TVCBasic()
     // Every libobs object goes before obs_shutdown (the application's clean-up), under the
     // watchdog: after a close step this finds nothing left. Without a started libobs there is
     // nothing to clear (its setters read the core unchecked).
-    if (obs_initialized())
+    if (obs_initialized()) {
         ClearSceneData();
+        if (TVCSceneListView *panel = scenePanel())
+            panel->DropKeptTiles();
+    }
 
     watchdog.stop();
     // The members follow, signalHandlers (the libobs connections) among the last.
@@ -340,6 +344,8 @@ void TVCBasic::runExitSequence(TVCMainView *frame)
     // The watchdog is stopped on leaving the scope, also when a step throws.
     ExitWatchdog watchdog;
     ClearSceneData();
+    if (TVCSceneListView *panel = scenePanel())
+        panel->DropKeptTiles();
     if (frame)
         frame->destroyChatView();
 }

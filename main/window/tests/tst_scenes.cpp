@@ -40,6 +40,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QSet>
 #include <QTimer>
 #include <QUrl>
 
@@ -460,6 +461,42 @@ private slots:
         main->ClearSceneData();
         QVERIFY(!main->GetSafeCurrentScene());
         QVERIFY(!main->GetCurrentScene());
+    }
+
+    // A cleared collection's tiles serve the next one's scenes: each reused tile names and
+    // holds its new scene, only the current one is marked, and the old scenes are let go.
+    void clearedTilesServeTheNextScenes()
+    {
+        scenes({"Old 1", "Old 2", "Old 3"});
+        QSet<TVCSceneItemView *> old;
+        for (const auto &entry : TVCSceneDataMgr::instance()->getDataList())
+            old.insert(entry.second);
+        OBSSourceAutoRelease first = obs_get_source_by_name("Old 1");
+        OBSWeakSourceAutoRelease gone = obs_source_get_weak_source(first);
+        first = nullptr;
+
+        scenes({"New 1", "New 2"});
+        QCOMPARE(panel()->keptTileCount(), 1);
+        int current = 0;
+        for (const auto &entry : TVCSceneDataMgr::instance()->getDataList()) {
+            TVCSceneItemView *tile = entry.second;
+            QVERIFY(old.contains(tile));
+            QCOMPARE(tile->GetName(), entry.first);
+            QCOMPARE(QString::fromUtf8(obs_source_get_name(tile->GetScene())), entry.first);
+            QVERIFY(!tile->isHidden());
+            current += tile->IsCurrent() ? 1 : 0;
+            QCOMPARE(tile->IsCurrent(), entry.first == "New 2");
+        }
+        QCOMPARE(current, 1);
+        OBSSourceAutoRelease stale = obs_weak_source_get_source(gone);
+        QVERIFY(!stale);
+
+        // Clicking a reused tile makes its own scene current.
+        TVCSceneItemView *tile = TVCSceneDataMgr::instance()->findData("New 1");
+        emit tile->MouseButtonClicked(tile);
+        QVERIFY(tvc::test::waitFor([&] { return currentName() == "New 1"; }));
+        QVERIFY(tile->IsCurrent());
+        QVERIFY(!TVCSceneDataMgr::instance()->findData("New 2")->IsCurrent());
     }
 
     void duplicateProposesTheFirstFreeName_data()
