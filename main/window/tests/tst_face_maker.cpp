@@ -3,6 +3,7 @@
 // the restore after a collection load, the camera list, the shared or private camera of the
 // photo dialog, and its snapshot of the drawn preview without the mask.
 #include "ItemsTestStage.h"
+#include "LogCapture.h"
 #include "ModalAnswerer.h"
 
 #include "TVCBeautyPlugin.h"
@@ -449,6 +450,155 @@ private slots:
             QCOMPARE(commandsOf(scene).size(), size_t(2));
         }
         QVERIFY(obs_data_get_bool(storedOf(scene), "enable"));
+    }
+
+    // Take photo with the effect on: the camera's face maker goes off for the photo and on again,
+    // the approved picture is saved in the model folder and sent with "model_update".
+    void takeModelPhoto()
+    {
+        obs_source_t *camera = obs_sceneitem_get_source(addCamera("Cam photo", "cam-1"));
+        TVCBeautyPlugin *dialog = openFaceMaker();
+        auto *sw = dialog->findChild<QCheckBox *>(QStringLiteral("faceStatusCheckbox"));
+        QVERIFY(tvc::test::waitFor([&] { return dialog->currentSource().Get() == camera && !sw->isChecked(); }));
+        sw->setChecked(true);
+        const size_t before = commandsOf(camera).size();
+
+        QList<bool> enableWhilePreviewed;
+        QTimer driver;
+        connect(&driver, &QTimer::timeout, this, [&]() {
+            auto *view = dialog->takePhotoView();
+            if (!view || !view->isVisible())
+                return;
+            auto *ok = view->findChild<QPushButton *>(QStringLiteral("ok"));
+            auto *shot = view->findChild<QLabel *>(QStringLiteral("snapshotLabel"));
+            if (!shot->isVisible() && ok->isEnabled() && view->source()) {
+                enableWhilePreviewed << obs_data_get_bool(lastCommand(camera), "enable");
+                ok->click();
+            } else if (shot->isVisible()) {
+                ok->click();
+            }
+        });
+        driver.start(20);
+        dialog->findChild<QPushButton *>(QStringLiteral("takephotoBtn"))->click();
+        driver.stop();
+
+        QVERIFY(!enableWhilePreviewed.isEmpty());
+        QVERIFY(!enableWhilePreviewed.contains(true));
+        QVERIFY(tvc::test::waitFor([&] { return !dialog->takePhotoView(); }));
+        // Off for the photo (the dialog's own pair and the photo dialog's), then the model photo,
+        // then on again.
+        const std::vector<OBSData> &sent = commandsOf(camera);
+        QVERIFY(sent.size() > before);
+        QCOMPARE(keysOf(sent[before]), kResendShape);
+        QVERIFY(!obs_data_get_bool(sent[before], "enable"));
+        obs_data_t *photo = nullptr;
+        for (size_t i = before; i < sent.size(); i++)
+            if (obs_data_get_bool(sent[i], "model_update"))
+                photo = sent[i];
+        QVERIFY(photo);
+        QCOMPARE(keysOf(photo), kFullShape);
+        const QString path = QString::fromUtf8(obs_data_get_string(photo, "model_image_path"));
+        QVERIFY(path.startsWith(TVCBeautyPlugin::modelImageFolder()));
+        QVERIFY(QFileInfo(path).fileName().startsWith(QStringLiteral("modelImage-")));
+        QVERIFY(path.endsWith(QStringLiteral("-%1.png").arg(quint64(quintptr(camera)))));
+        QVERIFY(!QImage(path).isNull());
+        QCOMPARE(QString::fromUtf8(obs_data_get_string(storedOf(camera), "model_image_path")), path);
+        QVERIFY(obs_data_get_bool(lastCommand(camera), "enable"));
+        QVERIFY(obs_data_get_bool(storedOf(camera), "enable"));
+    }
+
+    // The camera's own beauty effect blocks the photo: only the warning, nothing sent.
+    void takePhotoWhileBeautyIsOn()
+    {
+        obs_source_t *camera = obs_sceneitem_get_source(addCamera("Cam refused", "cam-1"));
+        QVERIFY(!TVCBeautyPlugin::isBeautyEffectOn(camera));
+        OBSDataAutoRelease config = obs_data_create();
+        obs_data_set_bool(config, "beauty_on", true);
+        OBSDataArrayAutoRelease array = obs_data_array_create();
+        obs_data_array_push_back(array, config);
+        OBSDataAutoRelease settings = obs_source_get_private_settings(camera);
+        obs_data_set_array(settings, "beauty", array);
+        QVERIFY(TVCBeautyPlugin::isBeautyEffectOn(camera));
+        const QString said = QStringLiteral("laboratory.plugin.beauty.notice.beautyIsOn");
+        TVCBeautyPlugin *dialog = openFaceMaker();
+        auto *sw = dialog->findChild<QCheckBox *>(QStringLiteral("faceStatusCheckbox"));
+        QVERIFY(tvc::test::waitFor([&] { return dialog->currentSource().Get() == camera; }));
+        sw->setChecked(true);
+        const size_t before = commandsOf(camera).size();
+        tvc::test::ModalAnswerer answerer;
+        answerer.answer = QDialogButtonBox::No;
+        dialog->findChild<QPushButton *>(QStringLiteral("takephotoBtn"))->click();
+        QVERIFY(answerer.said(QCoreApplication::translate("", said.toUtf8().constData())));
+        QVERIFY(!dialog->takePhotoView());
+        // The effect was never switched off for a photo.
+        for (size_t i = before; i < commandsOf(camera).size(); i++)
+            QVERIFY(obs_data_get_bool(commandsOf(camera)[i], "enable"));
+    }
+
+    void effectErrors_data()
+    {
+        QTest::addColumn<int>("msg");
+        QTest::addColumn<QString>("alert"); // empty: none
+        QTest::addColumn<bool>("logged");
+        QTest::newRow("16: logged only") << 16 << "" << true;
+        QTest::newRow("17: no face") << 17 << "laboratory.plugin.beauty.error.no.face" << true;
+        QTest::newRow("18: out of range") << 18 << "laboratory.plugin.beauty.error.out.of.range" << true;
+        QTest::newRow("5: not the face maker's") << 5 << "" << false;
+    }
+
+    // Only the face maker's errors count; 17 and 18 raise an alert titled with the camera's name.
+    void effectErrors()
+    {
+        QFETCH(int, msg);
+        QFETCH(QString, alert);
+        QFETCH(bool, logged);
+        obs_source_t *camera = obs_sceneitem_get_source(addCamera("Cam error"));
+        TVCBeautyPlugin *dialog = openFaceMaker();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        tvc::test::LogCapture log;
+        tvc::test::ModalAnswerer answerer;
+        emit stage.main->beautyErroroccurred(qlonglong(quintptr(camera)), QStringLiteral("Cam error"), msg, 3);
+        QCOMPARE(log.contains(QStringLiteral("[NEW Beauty effect] error occurred with msg: %1").arg(msg), "main/beauty_plugin"),
+                 logged);
+        if (alert.isEmpty()) {
+            QVERIFY(answerer.texts.isEmpty());
+        } else {
+            QCOMPARE(answerer.texts.size(), 1);
+            QVERIFY(answerer.said(QStringLiteral("Cam error")));
+            QVERIFY(answerer.said(QCoreApplication::translate("", alert.toUtf8().constData())));
+        }
+    }
+
+    void captureStates_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("2 not found") << 2 << "laboratory.plugin.takecamera.camera.notfound";
+        QTest::newRow("4 not found") << 4 << "laboratory.plugin.takecamera.camera.notfound";
+        QTest::newRow("3 in use") << 3 << "laboratory.plugin.takecamera.camera.beusing";
+        QTest::newRow("1 error") << 1 << "laboratory.plugin.takecamera.camera.error";
+        QTest::newRow("5 error") << 5 << "laboratory.plugin.takecamera.camera.error";
+    }
+
+    // A camera that cannot capture covers the preview with its reason and keeps OK off; Cancel in
+    // live mode rejects and hands nothing out.
+    void captureStates()
+    {
+        QFETCH(int, state);
+        QFETCH(QString, text);
+        TVCTakePhotoView view(QStringLiteral("cam-2"));
+        view.show();
+        auto *ok = view.findChild<QPushButton *>(QStringLiteral("ok"));
+        auto *mask = view.findChild<QLabel *>(QStringLiteral("cameraUninitMaskText"));
+        QVERIFY(tvc::test::waitFor([&] { return view.source() && ok->isEnabled(); }));
+        obs_source_set_capture_valid(view.source(), false, state);
+        QVERIFY(tvc::test::waitFor([&] { return !ok->isEnabled(); }));
+        QCOMPARE(mask->text(), takePhotoText(text.toUtf8().constData()));
+        QVERIFY(mask->isVisible());
+        QSignalSpy finished(&view, &TVCTakePhotoView::snapshotFinished);
+        view.findChild<QPushButton *>(QStringLiteral("cancel"))->click();
+        QCOMPARE(view.result(), int(QDialog::Rejected));
+        QCOMPARE(finished.count(), 0);
     }
 
     // The preview shows the mask over the picture; the snapshot is the display's pixels without
