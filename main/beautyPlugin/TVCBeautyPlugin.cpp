@@ -145,6 +145,9 @@ TVCBeautyPlugin::TVCBeautyPlugin(QWidget *parent, TVCDpiHelper dpiHelper)
     : TVCDialogView(parent, dpiHelper)
 {
     qRegisterMetaType<FaceMakerCamera>("FaceMakerCamera");
+    // The list finds entries by their camera (findData).
+    if (!QMetaType::hasRegisteredComparators<FaceMakerCamera>())
+        QMetaType::registerEqualsComparator<FaceMakerCamera>();
     dpiHelper.setCss(this, QList<QByteArray>{"TVCDialogView", "TVCBeautyPlugin"});
     dpiHelper.setInitSize(this, QSize(298, 616));
     setResizeEnabled(false);
