@@ -402,6 +402,18 @@ private slots:
         QVERIFY(!entry.source());
     }
 
+    // One dialog: a second opening while minimised restores and activates the same one.
+    void reopenRestoresTheDialog()
+    {
+        TVCBeautyPlugin *dialog = openFaceMaker();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        dialog->showMinimized();
+        QVERIFY(tvc::test::waitFor([&] { return dialog->windowState() & Qt::WindowMinimized; }));
+        QCOMPARE(openFaceMaker(), dialog);
+        QVERIFY(!(dialog->windowState() & Qt::WindowMinimized));
+        QVERIFY(dialog->isVisible());
+    }
+
     void photoCamera_data()
     {
         QTest::addColumn<QString>("device");
