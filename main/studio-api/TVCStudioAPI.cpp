@@ -1,4 +1,5 @@
 #include "TVCStudioAPI.h"
+#include "TVCBeautyPlugin.h"
 #include "TVCLaboratory.h"
 #include "TVCLaboratoryManage.h"
 #include "TVCRemoteChatManage.h"
@@ -195,10 +196,6 @@ std::vector<std::string> enumProfiles()
     });
     return names;
 }
-
-// least form until the face maker's laboratory feature lands (TVCBeautyPlugin): each step the
-// dispatch reaches is logged.
-#define TVC_LABORATORY_STEP(text) tvc_info(false, "LaboratoryModule", __FILE__, __LINE__, 0, "laboratory: " text)
 
 } // namespace
 
@@ -1418,13 +1415,25 @@ void TVCStudioAPI::tvc_get_scene_source_count(int &scenes, int &sources)
         &sources);
 }
 
+namespace {
+
+// The face maker switched off from the laboratory, which asks its question over the laboratory.
+void closeFaceMaker()
+{
+    TVCMainWindow *main = TVCMainWindow::Get();
+    TVCLaboratory *laboratory = main ? main->findChild<TVCLaboratory *>(QStringLiteral("TVCLaboratory")) : nullptr;
+    TVCBeautyPlugin::closeBeautyPlugin(laboratory);
+}
+
+} // namespace
+
 void TVCStudioAPI::tvc_laboratory_click_open_button(const QString &id, bool open)
 {
     if (id == TVCNetUrlValues::LABORATORY_NEW_BEAUTY_EFFECT_ID_ACT) {
         if (open)
             tvc_laboratory_update_open_button(id, true);
         else
-            TVC_LABORATORY_STEP("close face maker"); // TVCBeautyPlugin::closeBeautyPlugin
+            closeFaceMaker();
     } else if (id == TVCNetUrlValues::LABORATORY_REMOTECHAT_ID_ACT && !open) {
         TVCRemoteChatManage::instance()->closeRemoteChat();
     }
@@ -1449,7 +1458,7 @@ void TVCStudioAPI::tvc_laboratory_detail_page_js_event(const QString &page, cons
     if (page == QLatin1String("remoteChat") && param == QLatin1String("openRemoteChat"))
         TVCRemoteChatManage::instance()->openRemoteChat();
     else if (page == QLatin1String("faceMaker"))
-        TVC_LABORATORY_STEP("show face maker"); // TVCBeautyPlugin::showBeautyPlugin
+        TVCBeautyPlugin::showBeautyPlugin();
 }
 
 bool TVCStudioAPI::tvc_get_laboratory_use_state(const QString &id)

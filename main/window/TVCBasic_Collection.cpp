@@ -1,6 +1,8 @@
 // The scene-collection file of the main window: its writer, its reader and the counter that keeps
 // the studio from saving while a collection is half loaded.
 #include "TVCBasic.h"
+#include "TVCBeautyPlugin.h"
+#include "TVCLaboratoryManage.h"
 
 #include "CollectionFileReader.h"
 
@@ -237,6 +239,9 @@ void TVCBasic::LoadSceneCollectionData(const char *file)
         loadCollection(file);
     }
     collectionLoadRunning = false;
+    // The laboratory's face maker gives the loaded cameras their stored effect again.
+    if (TVCLaboratoryManage::instance()->getLabUseState(TVCNetUrlValues::LABORATORY_NEW_BEAUTY_EFFECT_ID_ACT))
+        TVCBeautyPlugin::enumCameraSources();
 }
 
 void TVCBasic::loadCollection(const char *file)

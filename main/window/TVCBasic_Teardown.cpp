@@ -1,6 +1,7 @@
 // The close step and the destruction of the main window, each of their hanging stages bounded by
 // an exit watchdog.
 #include "TVCBasic.h"
+#include "TVCBeautyPlugin.h"
 #include "TVCBrowserPanels.h"
 
 #include "ExitWatchdog.h"
@@ -117,6 +118,8 @@ TVCBasic::~TVCBasic()
     previewDrawCallback.reset();
     DestroyPrimitives();
     unregisterFrontendEvents();
+    // The face maker goes with the window; it sends nothing.
+    TVCBeautyPlugin::release();
     // The draw pen's render thread ends while libobs still runs.
     TVCDrawPenDataMgr::instance()->Release();
 

@@ -384,6 +384,26 @@ private:
     nlohmann::json m_devices;
 };
 
+// The type's properties, asked without a source by windows that have none yet (the photo
+// dialogs): a short-lived private camera asks its session for the devices; only the list is
+// handed out, so nothing in it points to that camera.
+obs_properties_t *typeProperties()
+{
+    obs_properties_t *props = obs_properties_create();
+    obs_property_t *list = obs_properties_add_list(props, "video_device_id", obs_module_text("Device"),
+                                                   OBS_COMBO_TYPE_LIST, OBS_COMBO_FORMAT_STRING);
+    obs_source_t *probe = obs_source_create_private("dshow_input", "dshow-input-device-list", nullptr);
+    if (!probe)
+        return props;
+    obs_properties_t *probed = obs_source_properties(probe);
+    obs_property_t *found = obs_properties_get(probed, "video_device_id");
+    for (size_t i = 0; found && i < obs_property_list_item_count(found); ++i)
+        obs_property_list_add_string(list, obs_property_list_item_name(found, i), obs_property_list_item_string(found, i));
+    obs_properties_destroy(probed);
+    obs_source_release(probe);
+    return props;
+}
+
 } // namespace
 
 void register_dshow_input()
@@ -402,7 +422,7 @@ void register_dshow_input()
     info.video_tick = [](void *data, float) { static_cast<CameraSource *>(data)->Tick(); };
     info.get_defaults = [](obs_data_t *settings) { obs_data_set_default_bool(settings, "active", true); };
     info.get_properties = [](void *data) {
-        return data ? static_cast<CameraSource *>(data)->Properties() : obs_properties_create();
+        return data ? static_cast<CameraSource *>(data)->Properties() : typeProperties();
     };
     tvc_source_ext_info ext{};
     ext.set_private_data = [](void *data, obs_data_t *command) {

@@ -11,6 +11,7 @@
 #include "Auth.h"
 #include "TVCApp.h"
 #include "TVCBasic.h"
+#include "TVCBeautyPlugin.h"
 #include "TVCBasicForm.h"
 #include "TVCChannelLoginView.h"
 #include "TVCDialogView.h"
@@ -603,21 +604,22 @@ private slots:
         QTest::addColumn<QString>("id");   // or the action for a detail page
         QTest::addColumn<QString>("param");
         QTest::addColumn<bool>("open");
-        QTest::addColumn<QString>("step"); // a face maker step, or the remote chat's line; empty: none
+        QTest::addColumn<QString>("step"); // the face maker's line, or the remote chat's line; empty: none
         const QString face = TVCNetUrlValues::LABORATORY_NEW_BEAUTY_EFFECT_ID_ACT;
         const QString chat = TVCNetUrlValues::LABORATORY_REMOTECHAT_ID_ACT;
         const QString closing = QStringLiteral("remote chat status: call close remote chat method");
         // The remote chat lab is not installed here: opening it says so.
         const QString opening = QStringLiteral("remote chat status: remote chat local dir invalid");
         QTest::newRow("face maker on") << "" << face << "" << true << "";
-        QTest::newRow("face maker off") << "" << face << "" << false << "laboratory: close face maker";
+        QTest::newRow("face maker off") << "" << face << "" << false
+                                        << "[NEW Beauty effect] About to close NEW Beauty effect.";
         QTest::newRow("remote chat off") << "" << chat << "" << false << closing;
         QTest::newRow("remote chat on") << "" << chat << "" << true << "";
         QTest::newRow("other lab") << "" << "lab_other" << "" << false << "";
         QTest::newRow("page remote chat") << "remoteChat" << "clickButton" << "openRemoteChat" << false << opening;
         QTest::newRow("page remote chat, other param") << "remoteChat" << "clickButton" << "close" << false << "";
         QTest::newRow("page face maker, any param") << "faceMaker" << "clickButton" << "x" << false
-                                                    << "laboratory: show face maker";
+                                                    << "[NEW Beauty effect] User open NEW Beauty effect window.";
         QTest::newRow("page face maker, other action") << "faceMaker" << "hover" << "" << false << "";
     }
 
@@ -634,9 +636,11 @@ private slots:
             m_api->tvc_laboratory_click_open_button(id, open);
         else
             m_api->tvc_laboratory_detail_page_js_event(page, id, param);
-        QStringList steps = log.messages("LaboratoryModule").filter(QStringLiteral("laboratory: "));
+        QStringList steps = log.messages("main/beauty_plugin").filter(QRegularExpression("About to close|User open"));
         steps += log.messages("RemoteChatModule").filter(QRegularExpression("call close|local dir invalid"));
         QCOMPARE(steps, step.isEmpty() ? QStringList() : QStringList{step});
+        QCOMPARE(TVCBeautyPlugin::instance() != nullptr, page == QLatin1String("faceMaker") && id == QLatin1String("clickButton"));
+        TVCBeautyPlugin::release();
         QVERIFY(!m_api->tvc_get_laboratory_use_state(TVCNetUrlValues::LABORATORY_REMOTECHAT_ID_ACT));
     }
 
