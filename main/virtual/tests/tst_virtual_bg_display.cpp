@@ -11,6 +11,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <atomic>
+
 namespace {
 
 void send(QWidget *widget, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons, QPoint global)
@@ -160,6 +162,41 @@ private slots:
         QCOMPARE(manager->itemData().sourceWidth, 1920);
         QTRY_COMPARE(manager->itemData().sourceWidth, 640);
         QCOMPARE(manager->itemData().sourceHeight, 480);
+        manager->clearItems();
+        manager->setCurrentItem(nullptr);
+    }
+
+    // A real display: its draw callback runs on libobs's graphics thread, and the size it sees
+    // reaches the record on this thread.
+    void displayCallbackHandsTheSizeOver()
+    {
+        stage.newScene("Display");
+        TVCVirtualBgManager *manager = TVCVirtualBgManager::instance();
+        obs_sceneitem_t *item = stage.addColour("Shown", 320, 240);
+        manager->syncItems({{"Shown", item}});
+        manager->setCurrentItem(item);
+        QCOMPARE(manager->itemData().sourceWidth, 320);
+
+        TVCVirtualBackgroundDisplay display;
+        display.resize(320, 180);
+        std::atomic<int> draws{0};
+        const auto draw = [](void *data, uint32_t cx, uint32_t cy) {
+            TVCVirtualBackgroundDisplay::drawPreview(cx, cy);
+            ++*static_cast<std::atomic<int> *>(data);
+        };
+        connect(&display, &TVCQTDisplay::DisplayCreated, this,
+                [&](TVCQTDisplay *shown) { obs_display_add_draw_callback(shown->GetDisplay(), draw, &draws); });
+        display.show();
+        QTRY_VERIFY(display.GetDisplay());
+        QTRY_VERIFY(draws > 0);
+
+        OBSDataAutoRelease size = obs_data_create();
+        obs_data_set_int(size, "width", 200);
+        obs_data_set_int(size, "height", 100);
+        obs_source_update(obs_sceneitem_get_source(item), size);
+        QTRY_COMPARE(manager->itemData().sourceWidth, 200);
+        QCOMPARE(manager->itemData().sourceHeight, 100);
+        obs_display_remove_draw_callback(display.GetDisplay(), draw, &draws);
         manager->clearItems();
         manager->setCurrentItem(nullptr);
     }

@@ -8,6 +8,7 @@
 #include "TVCBeautyFilterView.h"
 #include "TVCBeautyHelper.h"
 #include "TVCVirtualBackgroundDialog.h"
+#include "TVCVirtualBgManager.h"
 #include "TestEnvironment.h"
 #include "obs-ext-camera.h"
 
@@ -309,6 +310,11 @@ private slots:
         QCOMPARE(dialog->entries().size(), before + 2);
         stage.main->onVirtualBgPropertyButtonClicked(camera, false, small, large);
         QCOMPARE(log.count(clicked), 1);
+        // The properties window's first camera size starts the manager's baseline.
+        stage.main->updateVirtualBgSource(camera, large);
+        QVERIFY(TVCVirtualBgManager::instance()->hasBaseline());
+        stage.main->onVirtualBgPropertyButtonClicked(camera, true, large, large);
+        QVERIFY(!TVCVirtualBgManager::instance()->hasBaseline());
         stage.main->OnVirtualBgClicked();
         QTRY_VERIFY(!dialog->isVisible());
     }
