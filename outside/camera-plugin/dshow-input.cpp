@@ -111,9 +111,6 @@ public:
         bfree(file);
         StartSession();
         Update(settings);
-        // A camera loaded with its collection shows the background it had.
-        OBSDataAutoRelease stored = obs_source_get_private_settings(source);
-        PrivateUpdate(stored);
         m_frames = std::thread(&CameraSource::FrameThread, this);
     }
 
@@ -186,6 +183,14 @@ public:
     // The graphics adapter the studio renders on; the renderer follows it when it changes.
     void Tick()
     {
+        // libobs gives a loaded source its private settings after create: the background the
+        // camera had comes from them once they are there (looked for during the first ticks).
+        if (!m_storedApplied && m_storedChecks < kStoredChecks) {
+            ++m_storedChecks;
+            OBSDataAutoRelease stored = obs_source_get_private_settings(m_source);
+            if (std::strcmp(obs_data_get_string(stored, "method"), "segmentation") == 0)
+                PrivateUpdate(stored);
+        }
         const std::uint64_t luid = gs_adapter_get_luid();
         if (m_luid.exchange(luid) == luid)
             return;
@@ -226,8 +231,14 @@ public:
 
     bool Segmentation(obs_data_t *settings)
     {
+        m_storedApplied = true;
         const SegmentationKeys keys = SegmentationKeys::read(settings);
-        Send(PIPE_MSG_SEGMEN_CONFIG, keys.rendererSettings());
+        const std::string renderer = keys.rendererSettings();
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_segmentation = renderer;
+        }
+        Send(PIPE_MSG_SEGMEN_CONFIG, renderer);
         m_background.Apply(keys);
         return true;
     }
@@ -260,8 +271,18 @@ public:
         // The session's device reports become the source's capture state and image status.
         if (header.type == PIPE_MSG_DSHOW_VALID) {
             const auto code = value.find("valid_error_code");
-            obs_source_set_capture_valid(m_source, value.value("valid_flag", false),
+            const bool valid = value.value("valid_flag", false);
+            obs_source_set_capture_valid(m_source, valid,
                                          code != value.end() && code->is_number_integer() ? code->get<int>() : 0);
+            // A command sent before the session had its renderer was dropped there: the
+            // capture runs now, so its renderer does.
+            std::string segmentation;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                segmentation = m_segmentation;
+            }
+            if (valid && !segmentation.empty())
+                Send(PIPE_MSG_SEGMEN_CONFIG, segmentation);
             return;
         }
         if (header.type == PIPE_MSG_IMAGE_NORMAL) {
@@ -405,6 +426,11 @@ private:
     std::condition_variable m_devicesArrived;
     nlohmann::json m_devices;
     VirtualBackground m_background;
+    std::atomic<bool> m_storedApplied{false};
+    static constexpr int kStoredChecks = 300;
+    int m_storedChecks = 0; // graphics thread
+    // The renderer's newest segmentation settings (under m_mutex).
+    std::string m_segmentation;
 };
 
 } // namespace

@@ -277,6 +277,40 @@ private slots:
         QVERIFY(SegmentationKeys::read(settings).backgroundFile().empty());
     }
 
+    // ---- a video plays by the clock and loops; not played, it keeps its first picture
+    void videoPlaysByTheClock()
+    {
+        const QString video = tvc::test::TestEnvironment::root() + QStringLiteral("/red-then-blue.mp4");
+        QCOMPARE(QProcess::execute(QStringLiteral("ffmpeg"),
+                                   {"-loglevel", "error", "-y", "-f", "lavfi", "-i", "color=c=red:s=64x36:r=10:d=1",
+                                    "-f", "lavfi", "-i", "color=c=blue:s=64x36:r=10:d=1", "-filter_complex",
+                                    "[0][1]concat=n=2:v=1", "-pix_fmt", "yuv420p", video}),
+                 0);
+        const auto colourAt = [](BackgroundPicture &picture, double seconds) {
+            int w = 0, h = 0;
+            const std::uint8_t *p = picture.Current(std::uint64_t(1e9) + std::uint64_t(seconds * 1e9), w, h);
+            return p && w == 64 && h == 36 ? QColor(p[2], p[1], p[0]) : QColor();
+        };
+        const auto isRed = [](const QColor &c) { return c.isValid() && c.red() > 200 && c.blue() < 60; };
+        const auto isBlue = [](const QColor &c) { return c.isValid() && c.blue() > 200 && c.red() < 60; };
+        BackgroundPicture playing;
+        QVERIFY(playing.Open(video.toStdString(), true));
+        QVERIFY(isRed(colourAt(playing, 0)));
+        QVERIFY(isRed(colourAt(playing, 0.5)));
+        QVERIFY(isBlue(colourAt(playing, 1.5)));
+        QVERIFY(isRed(colourAt(playing, 2.3)));
+
+        BackgroundPicture still;
+        QVERIFY(still.Open(video.toStdString(), false));
+        QVERIFY(isRed(colourAt(still, 0)));
+        QVERIFY(isRed(colourAt(still, 1.5)));
+
+        BackgroundPicture missing;
+        QVERIFY(!missing.Open("/nonexistent/video.mp4", true));
+        int w = 0, h = 0;
+        QVERIFY(!missing.Current(0, w, h));
+    }
+
     // ---- end to end: the camera, its session and renderer, and the background drawn here
     void cameraShowsItsBackground()
     {
@@ -345,6 +379,25 @@ private slots:
                  }),
                  qPrintable(QStringLiteral("flag variance %1, sharp %2").arg(variance(picture, flag)).arg(sharpFlag)));
 
+        // Saved with the collection and loaded again, the camera shows its picture at once.
+        OBSDataAutoRelease saved = obs_save_source(camera);
+        obs_set_output_source(0, nullptr);
+        camera = nullptr;
+        OBSDataAutoRelease privateSettings = obs_data_get_obj(saved, "private_settings");
+        // The picture chosen again (the last command was origin), as the collection keeps it.
+        QCOMPARE(QString::fromUtf8(obs_data_get_string(privateSettings, "path")), relative);
+        obs_data_set_int(privateSettings, "background_select_type", 3);
+        obs_data_set_bool(privateSettings, "blur_enable", false);
+        obs_data_set_bool(privateSettings, "horizontal_flip", false);
+        obs_data_set_string(privateSettings, "method", "segmentation");
+        camera = obs_load_source(saved);
+        QVERIFY(camera);
+        obs_set_output_source(0, camera);
+        QVERIFY2(waitFor([&] {
+                     return near(picture.pixel(corners[0]), kPictureLeft, 3)
+                            && near(picture.pixel(corners[1]), kPictureRest, 3);
+                 }),
+                 "the loaded camera's picture");
         obs_set_output_source(0, nullptr);
         camera = nullptr;
     }
