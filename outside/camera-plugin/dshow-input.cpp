@@ -78,6 +78,8 @@ std::string deviceId(const std::string &name, const std::string &path)
 // studio's main window knows for a camera.
 constexpr int kNoticeEffectInited = 6;
 constexpr int kNoticeSessionFailed = 15;
+// The chosen background resource cannot be shown.
+constexpr int kNoticeBackgroundFailed = 5;
 
 bool exceptionNotice(int exceptionType, int subCode, int &message, int &code)
 {
@@ -380,6 +382,9 @@ private:
                 out.timestamp = os_gettime_ns();
                 m_background.Compose(frame.pixels.data(), int(frame.width), int(frame.height), int(frame.pitch),
                                      out.timestamp);
+                // The studio switches a camera whose background cannot be shown back to its own.
+                if (m_background.TakeFailure())
+                    obs_source_send_notify(m_source, kNoticeBackgroundFailed, 0);
                 obs_source_output_video(m_source, &out);
                 const std::uint32_t age = std::uint32_t(out.timestamp / 1000000) - info.write_ms;
                 ageSum += age;

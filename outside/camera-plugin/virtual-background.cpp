@@ -251,6 +251,7 @@ void VirtualBackground::Compose(std::uint8_t *pixels, int width, int height, int
         m_openFile = file;
         m_openPlays = plays;
         m_opened = !file.empty() && m_picture.Open(file, plays);
+        m_failed = !file.empty() && !m_opened;
         if (file.empty())
             m_picture.Close();
     }
@@ -260,6 +261,13 @@ void VirtualBackground::Compose(std::uint8_t *pixels, int width, int height, int
     const std::uint8_t *picture = m_picture.Current(nowNs, pictureWidth, pictureHeight);
     if (picture)
         Composite(pixels, width, height, pitch, picture, pictureWidth, pictureHeight, m_shown);
+}
+
+bool VirtualBackground::TakeFailure()
+{
+    const bool failed = m_failed;
+    m_failed = false;
+    return failed;
 }
 
 namespace {

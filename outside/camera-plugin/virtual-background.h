@@ -65,6 +65,8 @@ public:
     // Frame thread: puts the person of the frame (BGRA, the mask as alpha) over the resource in
     // place. Origin, removed and nothing chosen leave the frame as the renderer gave it.
     void Compose(std::uint8_t *pixels, int width, int height, int pitch, std::uint64_t nowNs);
+    // Frame thread: true once after a resource that does not open or gives no picture.
+    bool TakeFailure();
 
     // The drawing itself: the srcRect part of the picture, flipped, into the dstRect part of
     // the frame; frame pixels outside dstRect keep their alpha.
@@ -80,5 +82,6 @@ private:
     std::string m_openFile;
     bool m_openPlays = false;
     bool m_opened = false;
+    bool m_failed = false;
     BackgroundPicture m_picture;
 };

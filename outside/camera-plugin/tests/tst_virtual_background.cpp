@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMutex>
 #include <QProcess>
 #include <QtTest>
 
@@ -69,6 +70,35 @@ double variance(const QImage &image, const QRect &block)
     const double mean = sum / count;
     return squares / count - mean * mean;
 }
+
+// The notifications (message numbers) a source raised.
+struct Notices {
+    QMutex mutex;
+    QList<int> seen;
+    explicit Notices(obs_source_t *source)
+        : m_source(source)
+    {
+        signal_handler_connect(obs_source_get_signal_handler(source), "source_notify", &Notices::raised, this);
+    }
+    ~Notices()
+    {
+        signal_handler_disconnect(obs_source_get_signal_handler(m_source), "source_notify", &Notices::raised, this);
+    }
+    int count(int message)
+    {
+        QMutexLocker lock(&mutex);
+        return int(seen.count(message));
+    }
+
+private:
+    static void raised(void *data, calldata_t *cd)
+    {
+        auto *self = static_cast<Notices *>(data);
+        QMutexLocker lock(&self->mutex);
+        self->seen << int(calldata_int(cd, "message"));
+    }
+    obs_source_t *m_source;
+};
 
 // A BGRA frame of one colour with one alpha.
 std::vector<std::uint8_t> frame(int width, int height, QColor colour, int alpha)
@@ -368,6 +398,18 @@ private slots:
         QVERIFY(waitFor([&] {
             return near(picture.pixel(corners[0]), kPictureRest, 3) && near(picture.pixel(corners[1]), kPictureLeft, 3);
         }));
+
+        // A background that cannot be shown is reported (5), once.
+        {
+            Notices notices(camera);
+            OBSDataAutoRelease gone = segmentation(3);
+            obs_data_set_string(gone, "path", "/nonexistent/background.png");
+            obs_source_private_update(camera, gone);
+            QVERIFY(tvc::test::waitFor([&] { return notices.count(5) == 1; }, 30000));
+            obs_source_private_update(camera, resource);
+            QVERIFY(waitFor([&] { return near(picture.pixel(corners[0]), kPictureRest, 3); }));
+            QCOMPARE(notices.count(5), 1);
+        }
 
         // Origin with blur 50: the portrait's own background (the flag) is smoothed.
         OBSDataAutoRelease blurred = segmentation(1);
