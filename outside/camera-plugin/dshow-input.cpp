@@ -190,8 +190,9 @@ public:
         if (!m_storedApplied && m_storedChecks < kStoredChecks) {
             ++m_storedChecks;
             OBSDataAutoRelease stored = obs_source_get_private_settings(m_source);
-            if (std::strcmp(obs_data_get_string(stored, "method"), "segmentation") == 0)
-                PrivateUpdate(stored);
+            // The other commands share the settings and their "method": the keys tell.
+            if (obs_data_has_user_value(stored, "background_select_type"))
+                Segmentation(stored);
         }
         const std::uint64_t luid = gs_adapter_get_luid();
         if (m_luid.exchange(luid) == luid)

@@ -426,12 +426,13 @@ private slots:
         obs_set_output_source(0, nullptr);
         camera = nullptr;
         OBSDataAutoRelease privateSettings = obs_data_get_obj(saved, "private_settings");
-        // The picture chosen again (the last command was origin), as the collection keeps it.
+        // The picture chosen again (the last command was origin), and another command last in
+        // the shared settings, as the collection may keep them.
         QCOMPARE(QString::fromUtf8(obs_data_get_string(privateSettings, "path")), relative);
         obs_data_set_int(privateSettings, "background_select_type", 3);
         obs_data_set_bool(privateSettings, "blur_enable", false);
         obs_data_set_bool(privateSettings, "horizontal_flip", false);
-        obs_data_set_string(privateSettings, "method", "segmentation");
+        obs_data_set_string(privateSettings, "method", "beauty");
         camera = obs_load_source(saved);
         QVERIFY(camera);
         obs_set_output_source(0, camera);
