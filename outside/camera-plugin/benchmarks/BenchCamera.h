@@ -39,4 +39,32 @@ inline bool waitForFrames(obs_source_t *source, uint32_t width, uint32_t height)
     return false;
 }
 
+// The frames with a new timestamp that the source hands out in the time given.
+struct FrameCount {
+    int frames = 0;
+    uint64_t first = 0;
+    uint64_t last = 0;
+    double rate() const { return frames > 1 ? (frames - 1) * 1e9 / double(last - first) : 0.0; }
+    double intervalMs() const { return frames > 1 ? double(last - first) / 1e6 / (frames - 1) : 0.0; }
+};
+
+inline FrameCount countFrames(obs_source_t *source, double seconds)
+{
+    FrameCount count;
+    const uint64_t end = os_gettime_ns() + uint64_t(seconds * 1e9);
+    while (os_gettime_ns() < end) {
+        if (obs_source_frame *frame = obs_source_get_frame(source)) {
+            if (frame->timestamp != count.last) {
+                count.last = frame->timestamp;
+                if (!count.first)
+                    count.first = count.last;
+                ++count.frames;
+            }
+            obs_source_release_frame(source, frame);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return count;
+}
+
 } // namespace tvc::bench

@@ -119,22 +119,9 @@ int main(int argc, char *argv[])
         g_ages.clear();
     }
 
-    int frames = 0;
-    uint64_t last = 0, first = 0;
     const double cpu0 = ownCpu() + sessionCpu();
-    const uint64_t end = os_gettime_ns() + uint64_t(seconds * 1e9);
-    while (os_gettime_ns() < end) {
-        if (obs_source_frame *frame = obs_source_get_frame(source)) {
-            if (frame->timestamp != last) {
-                last = frame->timestamp;
-                if (!first)
-                    first = last;
-                ++frames;
-            }
-            obs_source_release_frame(source, frame);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    const tvc::bench::FrameCount count = tvc::bench::countFrames(source, seconds);
+    const int frames = count.frames;
     const double cpu = ownCpu() + sessionCpu() - cpu0;
     QList<double> ages;
     {
@@ -147,7 +134,7 @@ int main(int argc, char *argv[])
     std::printf("1280x720 YUY2 at 30 fps through the effect session\n");
     std::printf("frames in the source            %d in %.1f s\n", frames, seconds);
     std::printf("interval in the source          %.2f ms (the camera's: 33.33 ms)\n",
-                frames > 1 ? double(last - first) / 1e6 / (frames - 1) : 0.0);
+                count.intervalMs());
     std::printf("renderer's write to the source  %.2f ms (mean of %d blocks of 300 frames)\n",
                 ages.isEmpty() ? 0.0 : age / ages.size(), int(ages.size()));
     std::printf("CPU per frame (studio + session) %.2f ms\n", frames ? cpu * 1000 / frames : 0.0);

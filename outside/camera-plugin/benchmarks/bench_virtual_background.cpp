@@ -28,27 +28,6 @@
 
 namespace {
 
-// Frames with a new timestamp that the source hands out in the time given.
-double frameRate(obs_source_t *source, double seconds)
-{
-    int frames = 0;
-    uint64_t last = 0, first = 0;
-    const uint64_t end = os_gettime_ns() + uint64_t(seconds * 1e9);
-    while (os_gettime_ns() < end) {
-        if (obs_source_frame *frame = obs_source_get_frame(source)) {
-            if (frame->timestamp != last) {
-                last = frame->timestamp;
-                if (!first)
-                    first = last;
-                ++frames;
-            }
-            obs_source_release_frame(source, frame);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return frames > 1 ? (frames - 1) * 1e9 / double(last - first) : 0.0;
-}
-
 void segmentation(obs_source_t *source, int selectType, const QString &video)
 {
     OBSDataAutoRelease settings = obs_source_get_private_settings(source);
@@ -105,11 +84,11 @@ int main(int argc, char *argv[])
     }
     const double warmUp = std::min(5.0, seconds / 4);
     segmentation(source, 1, video);
-    frameRate(source, warmUp);
-    const double origin = frameRate(source, seconds);
+    tvc::bench::countFrames(source, warmUp);
+    const double origin = tvc::bench::countFrames(source, seconds).rate();
     segmentation(source, 3, video);
-    frameRate(source, warmUp);
-    const double withVideo = frameRate(source, seconds);
+    tvc::bench::countFrames(source, warmUp);
+    const double withVideo = tvc::bench::countFrames(source, seconds).rate();
     std::printf("1280x720 YUY2 camera at 30 fps, segmentation on, %.0f s each\n", seconds);
     std::printf("origin background          %.2f fps\n", origin);
     std::printf("1280x720 H.264 background  %.2f fps\n", withVideo);
