@@ -195,7 +195,7 @@ void TVCMotionImageListView::chooseItem(const MotionData &md, bool force)
     const bool valid = files->isResourceValid(md, false);
     selectInLists(md.itemId);
     if (md.dataType == MotionDataType::Talvo || md.dataType == MotionDataType::Free || md.dataType == MotionDataType::My)
-        files->setCategoryIndex(categoryKey(), m_currentTab);
+        files->setCategoryIndex(m_currentTab, categoryKey());
     files->addToList(md, recentKey());
     const bool catalogue = TVCMotionNetwork::instance()->isCatalogueItem(md);
     setMotionOffEnabled(md.type == MotionType::Motion && catalogue);
