@@ -398,36 +398,48 @@ void TVCMotionFileManager::notifyCheckedRemoved(const QList<MotionData> &removed
     resetBackgroundTemplateSources(ids);
 }
 
-void TVCMotionFileManager::resetBackgroundTemplateSources(const QStringList &itemIds)
+void tvc_motion_for_template_sources(const std::function<bool(const QString &)> &match,
+                                     const std::function<void(obs_source_t *)> &fn)
 {
-    if (itemIds.isEmpty() || !obs_initialized())
+    if (!obs_initialized())
         return;
     struct Context {
-        const QStringList *ids;
+        const std::function<bool(const QString &)> *match;
         QList<obs_source_t *> found;
-    } context{&itemIds, {}};
+    } context{&match, {}};
     obs_enum_sources(
         [](void *param, obs_source_t *source) {
             auto *c = static_cast<Context *>(param);
             const char *id = obs_source_get_id(source);
-            if (!id || strcmp(id, "talvo_background_template_source") != 0)
+            if (!id || std::strcmp(id, "talvo_background_template_source") != 0)
                 return true;
             OBSDataAutoRelease settings = obs_source_get_settings(source);
-            if (c->ids->contains(QString::fromUtf8(obs_data_get_string(settings, "item_id"))))
+            if ((*c->match)(QString::fromUtf8(obs_data_get_string(settings, "item_id"))))
                 c->found.append(obs_source_get_ref(source));
             return true;
         },
         &context);
+    // Updated outside the enumeration, which holds the sources' lock.
     for (obs_source_t *source : qAsConst(context.found)) {
-        OBSDataAutoRelease update = obs_data_create();
-        obs_data_set_string(update, "item_id", "");
-        obs_data_set_int(update, "item_type", 0);
-        obs_data_set_string(update, "file_path", "");
-        obs_data_set_string(update, "image_file_path", "");
-        obs_data_set_string(update, "thumbnail_file_path", "");
-        obs_source_update(source, update);
+        fn(source);
         obs_source_release(source);
     }
+}
+
+void TVCMotionFileManager::resetBackgroundTemplateSources(const QStringList &itemIds)
+{
+    if (itemIds.isEmpty())
+        return;
+    tvc_motion_for_template_sources([&itemIds](const QString &id) { return itemIds.contains(id); },
+                                    [](obs_source_t *source) {
+                                        OBSDataAutoRelease update = obs_data_create();
+                                        obs_data_set_string(update, "item_id", "");
+                                        obs_data_set_int(update, "item_type", 0);
+                                        obs_data_set_string(update, "file_path", "");
+                                        obs_data_set_string(update, "image_file_path", "");
+                                        obs_data_set_string(update, "thumbnail_file_path", "");
+                                        obs_source_update(source, update);
+                                    });
 }
 
 void TVCMotionFileManager::addMyResources(QObject *sourceUi, const QStringList &paths)

@@ -16,6 +16,8 @@
 
 #include <functional>
 
+struct obs_source;
+typedef struct obs_source obs_source_t;
 class TVCAddMyResourcesThread;
 class TVCDeleteResourcesThread;
 class TVCResourcesThumbnailThread;
@@ -145,3 +147,8 @@ private:
     QString m_lastFolder;
     ResourceUsedQuery m_usedQuery;
 };
+
+// Calls fn for every background template source whose "item_id" passes match (none without
+// libobs).
+void tvc_motion_for_template_sources(const std::function<bool(const QString &)> &match,
+                                     const std::function<void(obs_source_t *)> &fn);
