@@ -384,7 +384,9 @@ void TVCMotionNetwork::refreshList(const QString &group, bool force)
     }
     for (const MotionData &md : qAsConst(toFetch))
         downloadItem(group, md, false, {}, {});
-    checkGroupFinished(group);
+    // Items copied from beside the catalogue may have finished the group already.
+    if (!finished)
+        checkGroupFinished(group);
 }
 
 void TVCMotionNetwork::downloadTalvoItem(const MotionData &md, bool update, const ItemCallback &onOk,

@@ -302,8 +302,10 @@ void TestMotionNetwork::aCatalogueBesideItsFilesIsCopied()
     TVCMotionNetwork *network = TVCMotionNetwork::instance();
     m_server.clear();
     QSignalSpy delivered(network, &TVCMotionNetwork::freeResourceDownloadFinished);
+    QSignalSpy done(network, &TVCMotionNetwork::freeListFinishedSignal);
     network->refreshFreeList(true);
     QCOMPARE(delivered.size(), 1);
+    QCOMPARE(done.size(), 1);
     const MotionData md = listed("sea");
     QCOMPARE(md.resourceState, 1);
     QCOMPARE(md.resourcePath, TVCMotionNetwork::downloadFolder("sea") + QStringLiteral("/background_static.png"));
