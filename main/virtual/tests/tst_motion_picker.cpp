@@ -1,11 +1,20 @@
 // The motion lists and the picker over a catalogue and a cache file in a private user folder,
 // with real files for the items that are in place.
 
+#include "TVCImageListView.h"
 #include "TVCMotionFileManager.h"
+#include "TVCMotionItemView.h"
 #include "TVCMotionImageListView.h"
 #include "TVCMotionNetwork.h"
 
+#include "TVCMotionListViews.h"
+
+#include "TVCAlertView.h"
 #include "TestEnvironment.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTimer>
 
 #include <QCheckBox>
 #include <QDir>
@@ -13,7 +22,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QListWidget>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -47,6 +55,28 @@ QJsonObject item(const QString &id, const QString &type)
             {QStringLiteral("version"), 2}, {QStringLiteral("resourceUrl"), QStringLiteral("http://127.0.0.1:9/") + id}};
 }
 
+// Answers every alert as it opens and keeps its message, in order.
+class AlertWatcher : public QObject {
+public:
+    AlertWatcher()
+    {
+        connect(&timer, &QTimer::timeout, this, [this]() {
+            auto *alert = qobject_cast<TVCAlertView *>(QApplication::activeModalWidget());
+            if (!alert || alert->property("seen").toBool())
+                return;
+            alert->setProperty("seen", true);
+            auto *message = alert->findChild<QLabel *>(QStringLiteral("message"));
+            texts << (message ? message->text() : QString());
+            alert->reject();
+        });
+        timer.start(5);
+    }
+    QStringList texts;
+
+private:
+    QTimer timer;
+};
+
 } // namespace
 
 class TestMotionPicker : public QObject {
@@ -62,6 +92,8 @@ private slots:
     void selectingAnIdPicksItsTab();
     void deletingAllOwnFilesTellsThePicker();
     void cacheFileKeepsTheListsAndRecentStaysShort();
+    void addAlertsInOrder_data();
+    void addAlertsInOrder();
 
 private:
     QString m_ownFile;
@@ -169,16 +201,15 @@ void TestMotionPicker::choosingAnnouncesUsableRecordsOnce()
 {
     TVCMotionImageListView picker(nullptr, 1);
     QCOMPARE(picker.currentTab(), 1);
-    QCOMPARE(picker.imageListOfTab(1)->count(), 2);
-    QCOMPARE(picker.imageListOfTab(2)->count(), 0); // f1 has neither files nor thumbnail
-    QCOMPARE(picker.imageListOfTab(3)->count(), 1);
+    QCOMPARE(picker.imageListOfTab(1)->itemCount(), 2);
+    QCOMPARE(picker.imageListOfTab(2)->itemCount(), 0); // f1 has neither files nor thumbnail
+    QCOMPARE(picker.imageListOfTab(3)->itemCount(), 1);
     auto *motionOff = picker.findChild<QCheckBox *>(QStringLiteral("checkBoxMotionOff"));
     QVERIFY(!motionOff->isEnabled());
     QSignalSpy chosen(&picker, &TVCMotionImageListView::currentResourceChanged);
     QSignalSpy motion(&picker, &TVCMotionImageListView::checkState);
 
-    QListWidget *talvo = picker.imageListOfTab(1);
-    QTest::mouseClick(talvo->viewport(), Qt::LeftButton, {}, talvo->visualItemRect(talvo->item(0)).center());
+    QTest::mouseClick(picker.imageListOfTab(1)->tileAt(0), Qt::LeftButton);
     QCOMPARE(chosen.size(), 1);
     QCOMPARE(chosen.at(0).at(0).toString(), QStringLiteral("t1"));
     QCOMPARE(chosen.at(0).at(5).toBool(), true); // a catalogue item
@@ -244,7 +275,7 @@ void TestMotionPicker::deletingAllOwnFilesTellsThePicker()
     TVCMotionFileManager::instance()->deleteAllMyResources(&picker);
     QCOMPARE(removed.size(), 1);
     QCOMPARE(removed.at(0).at(0).toStringList(), QStringList {QStringLiteral("m1")});
-    QCOMPARE(picker.imageListOfTab(3)->count(), 0);
+    QCOMPARE(picker.imageListOfTab(3)->itemCount(), 0);
     QVERIFY(TVCMotionFileManager::instance()->myList().isEmpty());
     // Our thumbnail goes, the user's own picture stays.
     QVERIFY(!QFile::exists(m_ownThumb));
@@ -273,6 +304,31 @@ void TestMotionPicker::cacheFileKeepsTheListsAndRecentStaysShort()
     QCOMPARE(recent.first().resourcePath, t1.resourcePath);
     QVERIFY(recent.first().canDelete);
     QCOMPARE(recent.at(1).itemId, QStringLiteral("r34"));
+}
+
+void TestMotionPicker::addAlertsInOrder_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QStringList>("alerts");
+    const QString other = QStringLiteral("virtual.resource.add.file.other.error.tip");
+    const QString exceed = QStringLiteral("virtual.resource.add.file.exceed.tip");
+    QTest::newRow("too large and other") << 3 << QStringList {other, exceed};
+    QTest::newRow("too large") << 1 << QStringList {exceed};
+    QTest::newRow("other") << 2 << QStringList {other};
+    QTest::newRow("none") << 0 << QStringList {};
+}
+
+void TestMotionPicker::addAlertsInOrder()
+{
+    QFETCH(int, error);
+    QFETCH(QStringList, alerts);
+    TVCMotionImageListView picker(nullptr, 0);
+    AlertWatcher watcher;
+    // Another list's request is not this list's business.
+    picker.myView()->onAddFinished(&picker, error);
+    QCOMPARE(watcher.texts, QStringList());
+    picker.myView()->onAddFinished(picker.myView(), error);
+    QCOMPARE(watcher.texts, alerts);
 }
 
 TVC_TEST_MAIN(TestMotionPicker)
