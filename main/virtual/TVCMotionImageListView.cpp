@@ -26,17 +26,19 @@ constexpr int kTabs = 4;
 const char *const kButtonNames[kTabs] = {"btn_recent", "btn_talvo", "btn_free", "btn_my"};
 const char *const kPageNames[kTabs] = {"page", "page_2", "page_3", "page_4"};
 
-QWidget *page(QStackedWidget *stack, int index, QWidget *list)
+// A page of the stack holding one list, made with the page as its parent so that the list
+// knows its picker from the start.
+template<typename List> List *addPage(QStackedWidget *stack, int index)
 {
     auto *p = new QWidget(stack);
     p->setObjectName(QString::fromLatin1(kPageNames[index]));
     auto *layout = new QVBoxLayout(p);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    list->setParent(p);
+    auto *list = new List(p);
     layout->addWidget(list);
     stack->addWidget(p);
-    return p;
+    return list;
 }
 
 } // namespace
@@ -63,6 +65,8 @@ TVCMotionImageListView::TVCMotionImageListView(QWidget *parent, int kind,
     top->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     top->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     top->setFrameShape(QFrame::NoFrame);
+    // The tab row takes its own height; the lists take the rest.
+    top->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *contents = new QWidget(top);
     contents->setObjectName(QStringLiteral("scrollAreaWidgetContents"));
     auto *tabs = new QGridLayout(contents);
@@ -84,15 +88,11 @@ TVCMotionImageListView::TVCMotionImageListView(QWidget *parent, int kind,
 
     m_stack = new QStackedWidget(this);
     m_stack->setObjectName(QStringLiteral("stackedWidget"));
-    m_recent = new TVCRecentListView;
-    m_talvo = new TVCTalvoListView;
-    m_free = new TVCTalvoListView;
-    m_my = new TVCMyMotionListView;
-    page(m_stack, 0, m_recent);
-    page(m_stack, 1, m_talvo);
-    page(m_stack, 2, m_free);
-    page(m_stack, 3, m_my);
     grid->addWidget(m_stack, 1, 0);
+    m_recent = addPage<TVCRecentListView>(m_stack, 0);
+    m_talvo = addPage<TVCTalvoListView>(m_stack, 1);
+    m_free = addPage<TVCTalvoListView>(m_stack, 2);
+    m_my = addPage<TVCMyMotionListView>(m_stack, 3);
 
     m_motionOff->setEnabled(false);
     m_talvo->setPropertiesKind(kind == 1);

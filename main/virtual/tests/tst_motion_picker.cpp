@@ -10,11 +10,15 @@
 #include "TVCMotionListViews.h"
 
 #include "TVCAlertView.h"
+#include "TVCDialogView.h"
 #include "TestEnvironment.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QPainter>
+#include <QPluginLoader>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <QCheckBox>
 #include <QDir>
@@ -47,6 +51,19 @@ void writeJson(const QString &path, const QJsonObject &object)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(QJsonDocument(object).toJson());
+}
+
+// A real thumbnail: a diagonal gradient between two colours.
+void paintThumbnail(const QString &path, const QColor &from, const QColor &to)
+{
+    QImage image(320, 180, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, 320, 180);
+    gradient.setColorAt(0, from);
+    gradient.setColorAt(1, to);
+    painter.fillRect(image.rect(), gradient);
+    painter.end();
+    QVERIFY(image.save(path, "PNG"));
 }
 
 QJsonObject item(const QString &id, const QString &type)
@@ -88,6 +105,7 @@ private slots:
     void validity_data();
     void validity();
     void choosingAnnouncesUsableRecordsOnce();
+    void themedPickerShowsItsTabsAndTiles();
     void selectingAnIdPicksItsTab_data();
     void selectingAnIdPicksItsTab();
     void deletingAllOwnFilesTellsThePicker();
@@ -109,6 +127,8 @@ void TestMotionPicker::initTestCase()
         touch(folder + QStringLiteral("/t1/") + QLatin1String(name));
     for (const char *name : {"background_static.jpg", "thumbnail.png"})
         touch(folder + QStringLiteral("/t2/") + QLatin1String(name));
+    paintThumbnail(folder + QStringLiteral("/t1/thumbnail.png"), QColor(20, 90, 200), QColor(240, 120, 40));
+    paintThumbnail(folder + QStringLiteral("/t2/thumbnail.png"), QColor(30, 160, 90), QColor(230, 220, 60));
     // The group array sits below other keys; the second "TALVO" group replaces the first.
     const QJsonArray groups {
         QJsonObject {{QStringLiteral("groupId"), QStringLiteral("TALVO")},
@@ -124,6 +144,7 @@ void TestMotionPicker::initTestCase()
 
     m_ownFile = touch(tvc::test::TestEnvironment::root() + QStringLiteral("/home/Pictures/beach.png"));
     m_ownThumb = touch(folder + QStringLiteral("/m1_thunmb.png"));
+    paintThumbnail(m_ownThumb, QColor(200, 40, 120), QColor(40, 40, 60));
     const QJsonObject own {{QStringLiteral("motionID"), QStringLiteral("m1")}, {QStringLiteral("motionTitle"), QStringLiteral("beach.png")},
                            {QStringLiteral("motionType"), 2}, {QStringLiteral("canDelete"), true},
                            {QStringLiteral("resourcePath"), m_ownFile}, {QStringLiteral("thumnailPath"), m_ownThumb},
@@ -241,6 +262,50 @@ void TestMotionPicker::choosingAnnouncesUsableRecordsOnce()
     const int before = chosen.size();
     picker.chooseItem(free, false);
     QCOMPARE(chosen.size(), before);
+}
+
+// The picker on a property page, with the dark theme: tab pictures, framed thumbnails and the
+// motion badge (saved for a look to TVC_SCREENSHOT_DIR, else the temporary folder).
+void TestMotionPicker::themedPickerShowsItsTabsAndTiles()
+{
+    QPluginLoader theme(QStringLiteral(TVC_THEME_MODULE));
+    QVERIFY2(theme.load(), qPrintable(theme.errorString()));
+    TVCDialogView dialog;
+    auto *layout = new QVBoxLayout(dialog.content());
+    auto *picker = new TVCMotionImageListView(dialog.content(), 1);
+    layout->addWidget(picker);
+    dialog.resize(520, 360);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    picker->setSelectedItem(QStringLiteral("t1"));
+    TVCImageListView *talvo = picker->imageListOfTab(1);
+    QCOMPARE(talvo->itemCount(), 2);
+    for (int i = 0; i < 2; ++i)
+        QTRY_VERIFY(!talvo->tileAt(i)->normalPixmap().isNull() && !talvo->tileAt(i)->selectedPixmap().isNull());
+    QVERIFY(talvo->tileAt(0)->isSelected());
+    QVERIFY(talvo->tileAt(0)->isBadgeShown());
+    QVERIFY(!talvo->tileAt(1)->isBadgeShown());
+    QTest::qWait(0);
+    const QImage shot = dialog.grab().toImage();
+    const QString folder = qEnvironmentVariable("TVC_SCREENSHOT_DIR", QDir::tempPath());
+    shot.save(QDir(folder).filePath(QStringLiteral("motion-picker.png")));
+    // The selected tile's frame is yellow; the tab buttons draw their label pictures.
+    const QImage tile = talvo->tileAt(0)->grab().toImage();
+    QCOMPARE(QColor(tile.pixel(tile.width() / 2, 0)), QColor(255, 255, 0));
+    auto *tab = picker->findChild<QPushButton *>(QStringLiteral("btn_talvo"));
+    const QImage label = tab->grab().toImage();
+    QSet<QRgb> colours;
+    for (int y = 0; y < label.height(); ++y)
+        for (int x = 0; x < label.width(); ++x)
+            colours.insert(label.pixel(x, y));
+    QVERIFY(colours.size() > 4);
+    // The own-file tab: the add tile first, then the file.
+    picker->buttonGroupSlot(3);
+    TVCImageListView *mine = picker->imageListOfTab(3);
+    QVERIFY(mine->addButton() && mine->addButton()->isVisible());
+    QCOMPARE(mine->itemCount(), 1);
+    QTRY_VERIFY(!mine->tileAt(0)->normalPixmap().isNull());
+    dialog.grab().save(QDir(folder).filePath(QStringLiteral("motion-picker-own.png")));
 }
 
 void TestMotionPicker::selectingAnIdPicksItsTab_data()
