@@ -2,6 +2,7 @@
 // with real files for the items that are in place.
 
 #include "TVCImageListView.h"
+#include "TVCMotionErrorLayer.h"
 #include "TVCMotionFileManager.h"
 #include "TVCMotionItemView.h"
 #include "TVCMotionImageListView.h"
@@ -10,6 +11,7 @@
 #include "TVCMotionListViews.h"
 
 #include "TVCAlertView.h"
+#include "TVCDpiHelper.h"
 #include "TVCDialogView.h"
 #include "TestEnvironment.h"
 
@@ -84,11 +86,17 @@ public:
             alert->setProperty("seen", true);
             auto *message = alert->findChild<QLabel *>(QStringLiteral("message"));
             texts << (message ? message->text() : QString());
-            alert->reject();
+            auto *box = alert->findChild<QDialogButtonBox *>();
+            QAbstractButton *button = box ? box->button(answer) : nullptr;
+            if (button)
+                button->click();
+            else
+                alert->reject();
         });
         timer.start(5);
     }
     QStringList texts;
+    QDialogButtonBox::StandardButton answer = QDialogButtonBox::No;
 
 private:
     QTimer timer;
@@ -112,6 +120,8 @@ private slots:
     void cacheFileKeepsTheListsAndRecentStaysShort();
     void addAlertsInOrder_data();
     void addAlertsInOrder();
+    void ownFilesAskBeforeTheyGo();
+    void errorBarSitsAtTheBottomAndHidesItself();
 
 private:
     QString m_ownFile;
@@ -394,6 +404,107 @@ void TestMotionPicker::addAlertsInOrder()
     QCOMPARE(watcher.texts, QStringList());
     picker.myView()->onAddFinished(picker.myView(), error);
     QCOMPARE(watcher.texts, alerts);
+}
+
+// An own file gone from disk is not chosen; deleting an own file asks first, deleting from the
+// recent list does not; the selected own file going makes the picker say so.
+void TestMotionPicker::ownFilesAskBeforeTheyGo()
+{
+    const QString folder = virtualFolder();
+    TVCMotionFileManager *files = TVCMotionFileManager::instance();
+    auto own = [&](const QString &id) {
+        MotionData md;
+        md.itemId = id;
+        md.title = id + QStringLiteral(".png");
+        md.type = MotionType::Static;
+        md.resourcePath = touch(folder + QStringLiteral("/own-") + id + QStringLiteral(".png"));
+        md.staticImgPath = md.resourcePath;
+        md.thumbnailPath = touch(folder + QLatin1Char('/') + id + QStringLiteral("_thunmb.png"));
+        files->addToList(md, QStringLiteral("myFileList"));
+        return md;
+    };
+    own(QStringLiteral("gone"));
+    own(QStringLiteral("kept"));
+    TVCMotionImageListView picker(nullptr, 0);
+    picker.buttonGroupSlot(3);
+    TVCImageListView *mine = picker.imageListOfTab(3);
+    QCOMPARE(mine->itemCount(), 2);
+    QSignalSpy chosen(&picker, &TVCMotionImageListView::currentResourceChanged);
+    QSignalSpy failed(&picker, &TVCMotionImageListView::setSelectedItemFailed);
+    QStringList deleted;
+    connect(&picker, &TVCMotionImageListView::deleteCurrentResource, this, [&](const QString &id) {
+        if (!id.startsWith(QLatin1Char('r')))
+            deleted << id;
+    });
+
+    AlertWatcher watcher;
+    QVERIFY(QFile::remove(folder + QStringLiteral("/own-gone.png")));
+    TVCMotionItemView *goneTile = mine->tileOf(QStringLiteral("gone"));
+    QTest::mouseClick(goneTile, Qt::LeftButton);
+    QCOMPARE(watcher.texts, QStringList {QStringLiteral("virtual.resource.localfile.disappear.tip")});
+    QCOMPARE(chosen.size(), 0);
+    QVERIFY(!goneTile->isSelected());
+
+    QTest::mouseClick(mine->tileOf(QStringLiteral("kept")), Qt::LeftButton);
+    QCOMPARE(chosen.size(), 1);
+    QVERIFY(mine->tileOf(QStringLiteral("kept"))->isSelected());
+    // Chosen, it is now also in the recent list: removing it there asks nothing.
+    picker.buttonGroupSlot(0);
+    TVCImageListView *recent = picker.imageListOfTab(0);
+    QVERIFY(recent->tileOf(QStringLiteral("kept")));
+    emit recent->tileOf(QStringLiteral("kept"))->closeButton()->clicked();
+    QCOMPARE(watcher.texts.size(), 1);
+    QVERIFY(!recent->tileOf(QStringLiteral("kept")));
+    QCOMPARE(failed.size(), 0);
+    QCOMPARE(deleted.size(), 0);
+
+    // From the own list it asks; No keeps the file.
+    emit mine->tileOf(QStringLiteral("kept"))->closeButton()->clicked();
+    QCOMPARE(watcher.texts.last(), QStringLiteral("virtual.resource.file.delete.tip"));
+    QVERIFY(mine->tileOf(QStringLiteral("kept")));
+    // Yes deletes it; it was selected, so the picker reports it is gone.
+    watcher.answer = QDialogButtonBox::Yes;
+    emit mine->tileOf(QStringLiteral("kept"))->closeButton()->clicked();
+    QVERIFY(!mine->tileOf(QStringLiteral("kept")));
+    QCOMPARE(failed.size(), 1);
+    QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("kept"));
+    QCOMPARE(deleted, QStringList {QStringLiteral("kept")});
+    MotionData md;
+    QVERIFY(!files->findMyResource(md, QStringLiteral("kept")));
+    files->deleteAllMyResources(nullptr);
+}
+
+void TestMotionPicker::errorBarSitsAtTheBottomAndHidesItself()
+{
+    TVCMotionImageListView picker(nullptr, 1);
+    picker.resize(500, 300);
+    picker.move(40, 30);
+    picker.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&picker));
+    picker.showErrorLayer();
+    TVCMotionErrorLayer *bar = picker.errorLayer();
+    QVERIFY(bar && bar->isVisible());
+    QCOMPARE(bar->text(), QStringLiteral("virtual.resource.execute.fail.tip.no.newline"));
+    const int m = TVCDpiHelper::calculate(TVCDpiHelper::getDpi(&picker), 10);
+    const int h = TVCDpiHelper::calculate(TVCDpiHelper::getDpi(&picker), 50);
+    QCOMPARE(bar->geometry(), QRect(picker.mapToGlobal(QPoint(m, 300 - m - h)), QSize(500 - 2 * m, h)));
+    // It follows a resize of the picker.
+    picker.resize(picker.width() + 40, 260);
+    QTRY_COMPARE(bar->geometry(),
+                 QRect(picker.mapToGlobal(QPoint(m, picker.height() - m - h)), QSize(picker.width() - 2 * m, h)));
+    // Shown again it runs its full time anew; the close button hides it.
+    picker.showErrorLayer();
+    QVERIFY(bar->remainingMs() > 4000);
+    bar->findChild<QPushButton *>(QStringLiteral("closeButton"))->click();
+    QVERIFY(bar->isHidden());
+    QCOMPARE(bar->remainingMs(), 0);
+    // A template source's failure clears the choice and shows the bar.
+    picker.clickItemWithSendSignal(1, 0);
+    QVERIFY(!picker.current().itemId.isEmpty());
+    picker.onBackgroundTemplateError();
+    QVERIFY(picker.current().itemId.isEmpty());
+    QVERIFY(bar->isVisible());
+    QVERIFY(!picker.imageListOfTab(1)->tileAt(0)->isSelected());
 }
 
 TVC_TEST_MAIN(TestMotionPicker)
