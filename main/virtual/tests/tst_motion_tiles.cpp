@@ -2,11 +2,14 @@
 // picture files in a private user folder.
 
 #include "TVCImageListView.h"
+#include "TVCMotionButtons.h"
 #include "TVCMotionItemView.h"
 #include "TVCMotionThumbnailCache.h"
 
 #include "TestEnvironment.h"
 
+#include <QCursor>
+#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -89,6 +92,8 @@ private slots:
     void selectionIsRememberedUntilShown();
     void unselectableListIgnoresClicks();
     void deleteButtonOnlyForDeletableRecords();
+    void hoverFollowsATileMovedUnderTheCursor();
+    void buttonsFollowTheirStatus();
 };
 
 void TestMotionTiles::thumbnailsCropAndFrame_data()
@@ -356,6 +361,56 @@ void TestMotionTiles::deleteButtonOnlyForDeletableRecords()
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(list.tileAt(1), &leave);
     QVERIFY(!list.tileAt(1)->closeButton()->isVisible());
+}
+
+void TestMotionTiles::hoverFollowsATileMovedUnderTheCursor()
+{
+    TVCImageListView list;
+    list.setHoverRefreshEnabled(true);
+    list.resize(400, 300);
+    list.setItems(records(3));
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QTRY_VERIFY(list.tileAt(2)->geometry().isValid() && list.tileAt(2)->x() > 0);
+    // The cursor rests over the third tile, with no move event: a relayout shows its delete button.
+    const QPoint over = list.tileAt(2)->mapToGlobal(list.tileAt(2)->rect().center());
+    QCursor::setPos(over);
+    list.resize(401, 300);
+    QTRY_VERIFY(list.tileAt(2)->closeButton()->isVisible());
+    QVERIFY(!list.tileAt(0)->closeButton()->isVisible());
+    QCursor::setPos(over + QPoint(1000, 1000));
+    list.resize(402, 300);
+    QTRY_VERIFY(!list.tileAt(2)->closeButton()->isVisible());
+}
+
+void TestMotionTiles::buttonsFollowTheirStatus()
+{
+    TVCImageTextButton button;
+    button.setText(QStringLiteral("Apply"));
+    QCOMPARE(button.property("status").toString(), QStringLiteral("normal"));
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(&button, &enter);
+    QCOMPARE(button.property("status").toString(), QStringLiteral("hover"));
+    button.setButtonEnabled(false);
+    QCOMPARE(button.property("status").toString(), QStringLiteral("disable"));
+    QCoreApplication::sendEvent(&button, &enter);
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&button, &leave);
+    QCOMPARE(button.property("status").toString(), QStringLiteral("disable"));
+
+    TVCMotionAddButton add;
+    const auto picture = [&]() { return add.addLabel()->styleSheet(); };
+    QVERIFY(picture().contains(QStringLiteral("icon-addsource-default.svg")));
+    QEvent hoverEnter(QEvent::HoverEnter);
+    QCoreApplication::sendEvent(&add, &hoverEnter);
+    QVERIFY(picture().contains(QStringLiteral("icon-addsource-over.svg")));
+    QTest::mousePress(&add, Qt::LeftButton);
+    QVERIFY(picture().contains(QStringLiteral("icon-addsource-click.svg")));
+    QTest::mouseRelease(&add, Qt::LeftButton);
+    QEvent hoverLeave(QEvent::HoverLeave);
+    QCoreApplication::sendEvent(&add, &hoverLeave);
+    QVERIFY(picture().contains(QStringLiteral("icon-addsource-default.svg")));
 }
 
 TVC_TEST_MAIN(TestMotionTiles)
