@@ -1297,6 +1297,10 @@ QWidget *TVCStudioAPI::tvc_create_motion_resource_list(QWidget *parent, const tv
         view->setSelectedItem(selectedId);
     view->setMotionOffChecked(motionOff);
     view->toggleListHeaders(mode);
+    // The property page's picker shows the error bar when a template source fails.
+    if (TVCBasic *main = mode ? mainWindow() : nullptr)
+        QObject::connect(main, &TVCBasic::backgroundTemplateSourceError, view,
+                         &TVCMotionImageListView::onBackgroundTemplateError, Qt::QueuedConnection);
     return view;
 }
 

@@ -2,6 +2,7 @@
 
 #include "TVCMotionNetwork.h"
 #include "TVCMotionResourceThreads.h"
+#include "TVCMotionThumbnailCache.h"
 #include "account-helpers.h"
 
 #include "frontkit.h"
@@ -107,14 +108,14 @@ TVCMotionFileManager *TVCMotionFileManager::instance()
 
 TVCMotionFileManager::TVCMotionFileManager()
 {
+    // Made here, on the main thread, before the workers hand it pictures.
+    TVCMotionThumbnailCache::instance();
     m_addThread = new TVCAddMyResourcesThread;
     connect(m_addThread->processor(), &TVCAddMyResourcesProcessor::addResourceFinished, this,
             &TVCMotionFileManager::addResourceFinished, Qt::QueuedConnection);
     connect(m_addThread->processor(), &TVCAddMyResourcesProcessor::addResourcesFinished, this,
             &TVCMotionFileManager::addResourcesFinished, Qt::QueuedConnection);
     m_addThread->startProcessing();
-    m_thumbnailThread = new TVCResourcesThumbnailThread;
-    m_thumbnailThread->startProcessing();
     m_deleteThread = new TVCDeleteResourcesThread;
     m_deleteThread->startProcessing();
 
@@ -144,8 +145,6 @@ void TVCMotionFileManager::stopThreads()
 {
     delete m_addThread;
     m_addThread = nullptr;
-    delete m_thumbnailThread;
-    m_thumbnailThread = nullptr;
     delete m_deleteThread;
     m_deleteThread = nullptr;
 }
@@ -249,7 +248,7 @@ bool TVCMotionFileManager::deleteResource(QObject *sourceUi, const QString &item
                       md.thumbnailPath.toUtf8().constData());
             QFile::remove(md.thumbnailPath);
         }
-        removeCachedThumbnails(itemId);
+        TVCMotionThumbnailCache::instance()->removeCachedThumbnails(itemId);
         emit deleteResourceFinished(sourceUi, itemId, isVbUsed, isSourceUsed);
         resetBackgroundTemplateSources({itemId});
         emit resourcesInvalid(itemId, {});
@@ -363,7 +362,7 @@ bool TVCMotionFileManager::checkResourcesWithThumbnail(QList<MotionData> &valid,
                                                        const QList<MotionData> &input) const
 {
     for (const MotionData &md : input) {
-        if (isResourceValid(md, false) || hasCachedThumbnail(md.itemId))
+        if (isResourceValid(md, false) || TVCMotionThumbnailCache::instance()->hasCachedThumbnail(md.itemId))
             valid.append(md);
     }
     return differs(valid, old);

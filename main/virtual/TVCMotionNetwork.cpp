@@ -1,6 +1,7 @@
 #include "TVCMotionNetwork.h"
 
 #include "TVCMotionFileManager.h"
+#include "TVCMotionThumbnailCache.h"
 #include "account-helpers.h"
 
 #include "TVCResCommonFuns.h"
@@ -20,7 +21,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPixmap>
+#include <QImage>
 #include <QPointer>
 #include <QUrl>
 
@@ -173,6 +174,8 @@ TVCMotionNetwork *TVCMotionNetwork::instance()
 
 TVCMotionNetwork::TVCMotionNetwork()
 {
+    // Made on the main thread before an item's result hands it a thumbnail.
+    TVCMotionThumbnailCache::instance();
     reloadCatalogue();
 }
 
@@ -531,7 +534,7 @@ bool TVCMotionNetwork::extractItem(MotionData &md, const QString &zipPath, const
     if (exists(thumbnailPath)) {
         md.thumbnailPath = QFileInfo(thumbnailPath).absoluteFilePath();
         md.thumbnailState = MotionResourceState::Ready;
-        TVCMotionFileManager::instance()->cacheSourceThumbnail(md.itemId, QPixmap(md.thumbnailPath));
+        TVCMotionThumbnailCache::instance()->cacheSourceThumbnail(md.itemId, QImage(md.thumbnailPath));
     } else {
         md.thumbnailPath.clear();
         md.thumbnailState = MotionResourceState::NotAvailable;
