@@ -1,27 +1,45 @@
 #include "TVCMotionImageListView.h"
 
+#include "TVCImageListView.h"
+#include "TVCMotionErrorLayer.h"
 #include "TVCMotionFileManager.h"
+#include "TVCMotionListViews.h"
 #include "TVCMotionNetwork.h"
 
 #include "TVCApplication.h"
+#include "TVCDpiHelper.h"
+#include "frontkit.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QEvent>
 #include <QGridLayout>
-#include <QListWidget>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QSpacerItem>
 #include <QStackedWidget>
-#include <QVBoxLayout>
 
 namespace {
 
 constexpr int kTabs = 4;
 const char *const kButtonNames[kTabs] = {"btn_recent", "btn_talvo", "btn_free", "btn_my"};
-const char *const kListNames[kTabs] = {"recentView", "talvoView", "freeView", "myView"};
-const char *const kTips[kTabs] = {"virtual.recent.no.data.tip", "virtual.talvo.no.data.tip", "virtual.talvo.no.data.tip",
-                                  "virtual.mylist.no.data.tip"};
+const char *const kPageNames[kTabs] = {"page", "page_2", "page_3", "page_4"};
+
+// A page of the stack holding one list, made with the page as its parent so that the list
+// knows its picker from the start.
+template<typename List> List *addPage(QStackedWidget *stack, int index)
+{
+    auto *p = new QWidget(stack);
+    p->setObjectName(QString::fromLatin1(kPageNames[index]));
+    auto *layout = new QVBoxLayout(p);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *list = new List(p);
+    layout->addWidget(list);
+    stack->addWidget(p);
+    return list;
+}
 
 } // namespace
 
@@ -30,10 +48,12 @@ TVCMotionImageListView::TVCMotionImageListView(QWidget *parent, int kind,
     : QFrame(parent), m_kind(kind)
 {
     m_buttons = new QButtonGroup(this);
+    m_current = MotionData();
     if (init)
         init(this);
-    setWindowTitle(QStringLiteral("Frame"));
+    TVCDpiHelper().setCss(this, QList<QByteArray>{QByteArrayLiteral("TVCMotionImageListView")});
     setCursor(Qt::ArrowCursor);
+    setWindowTitle(QStringLiteral("Frame"));
 
     auto *grid = new QGridLayout(this);
     grid->setObjectName(QStringLiteral("gridLayout_2"));
@@ -43,80 +63,87 @@ TVCMotionImageListView::TVCMotionImageListView(QWidget *parent, int kind,
     top->setObjectName(QStringLiteral("topScrollArea"));
     top->setWidgetResizable(true);
     top->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    top->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     top->setFrameShape(QFrame::NoFrame);
+    // The tab row takes its own height; the lists take the rest.
+    top->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *contents = new QWidget(top);
     contents->setObjectName(QStringLiteral("scrollAreaWidgetContents"));
     auto *tabs = new QGridLayout(contents);
     tabs->setObjectName(QStringLiteral("gridLayout"));
     tabs->setContentsMargins(0, 0, 0, 0);
-    tabs->setAlignment(Qt::AlignTop);
-    tabs->setHorizontalSpacing(kind == 0 ? 2 : 15);
     for (int i = 0; i < kTabs; ++i) {
         auto *button = new QPushButton(contents);
         button->setObjectName(QString::fromLatin1(kButtonNames[i]));
         button->setCheckable(true);
+        button->setChecked(i == 0);
         tabs->addWidget(button, 0, i);
-        m_buttons->addButton(button, i);
     }
     tabs->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 4);
     m_motionOff = new QCheckBox(TVCApplication::LocaleText("virtual.view.image.close.motion"), contents);
     m_motionOff->setObjectName(QStringLiteral("checkBoxMotionOff"));
-    m_motionOff->setEnabled(false);
-    QSizePolicy keep = m_motionOff->sizePolicy();
-    keep.setRetainSizeWhenHidden(false);
-    m_motionOff->setSizePolicy(keep);
-    connect(m_motionOff, &QCheckBox::clicked, this, &TVCMotionImageListView::checkState);
     tabs->addWidget(m_motionOff, 0, 5);
     top->setWidget(contents);
     grid->addWidget(top, 0, 0);
 
     m_stack = new QStackedWidget(this);
     m_stack->setObjectName(QStringLiteral("stackedWidget"));
-    for (int i = 0; i < kTabs; ++i) {
-        auto *page = new QWidget(m_stack);
-        auto *column = new QVBoxLayout(page);
-        column->setContentsMargins(0, 0, 0, 0);
-        Page &p = m_pages[i];
-        p.filters = new QPushButton(QStringLiteral("Filters"), page);
-        p.filters->setObjectName(QStringLiteral("previewBtn"));
-        connect(p.filters, &QPushButton::clicked, this, &TVCMotionImageListView::filterButtonClicked);
-        column->addWidget(p.filters, 0, Qt::AlignLeft);
-        p.list = new QListWidget(page);
-        p.list->setObjectName(QString::fromLatin1(kListNames[i]));
-        p.list->setViewMode(QListView::IconMode);
-        p.list->setIconSize(QSize(96, 54));
-        p.list->setResizeMode(QListView::Adjust);
-        p.list->setMovement(QListView::Static);
-        p.list->setSelectionMode(QAbstractItemView::SingleSelection);
-        p.list->setToolTip(TVCApplication::LocaleText(kTips[i]));
-        connect(p.list, &QListWidget::itemClicked, this, [this, i](QListWidgetItem *item) {
-            if (!m_selectionEnabled)
-                return;
-            const int row = m_pages[i].list->row(item);
-            if (row >= 0 && row < m_pages[i].items.size())
-                chooseItem(m_pages[i].items.at(row), false);
-        });
-        column->addWidget(p.list, 1);
-        m_stack->addWidget(page);
-    }
     grid->addWidget(m_stack, 1, 0);
+    m_recent = addPage<TVCRecentListView>(m_stack, 0);
+    m_talvo = addPage<TVCTalvoListView>(m_stack, 1);
+    m_free = addPage<TVCTalvoListView>(m_stack, 2);
+    m_my = addPage<TVCMyMotionListView>(m_stack, 3);
 
+    m_motionOff->setEnabled(false);
+    m_talvo->setPropertiesKind(kind == 1);
+    m_free->setPropertiesKind(kind == 1);
     TVCMotionFileManager *files = TVCMotionFileManager::instance();
     connect(files, &TVCMotionFileManager::checkedRemoved, this, &TVCMotionImageListView::onCheckedRemoved,
             Qt::QueuedConnection);
+    QSizePolicy noSpace = m_motionOff->sizePolicy();
+    noSpace.setRetainSizeWhenHidden(false);
+    m_motionOff->setSizePolicy(noSpace);
+    connect(m_motionOff, &QCheckBox::clicked, this, &TVCMotionImageListView::checkState);
+    for (int i = 0; i < kTabs; ++i)
+        m_buttons->addButton(contents->findChild<QPushButton *>(QString::fromLatin1(kButtonNames[i])), i);
     connect(m_buttons, &QButtonGroup::idClicked, this, &TVCMotionImageListView::buttonGroupSlot);
     m_currentTab = 0;
+    tabs->setAlignment(Qt::AlignTop);
     if (kind == 0) {
+        tabs->setHorizontalSpacing(2);
         m_motionOff->hide();
         toggleListHeaders(false);
     } else {
+        tabs->setHorizontalSpacing(15);
         toggleListHeaders(true);
     }
-    for (int i = 0; i < kTabs; ++i)
-        fillTab(i);
+    m_talvo->setup(false);
+    m_free->setup(true);
+    m_recent->setList(files->recentList(recentKey()));
+    m_my->setList(files->myList());
     showTab(1);
     connect(files, &TVCMotionFileManager::deleteMyResources, this, &TVCMotionImageListView::deleteAllResources,
             Qt::DirectConnection);
+    if (kind == 0) {
+        for (int i = 0; i < kTabs; ++i)
+            imageListOfTab(i)->setBottomSpace();
+    }
+    TVCDpiHelper().notifyDpiChanged(this, [this]() {
+        if (m_toplevel)
+            return;
+        m_toplevel = tvc_get_toplevel_view(this);
+        if (!m_toplevel)
+            m_toplevel = window();
+        if (m_toplevel && m_toplevel != this)
+            m_toplevel->installEventFilter(this);
+    });
+    installEventFilter(this);
+}
+
+TVCMotionImageListView::~TVCMotionImageListView()
+{
+    if (m_toplevel && m_toplevel != this)
+        m_toplevel->removeEventFilter(this);
 }
 
 QString TVCMotionImageListView::recentKey() const
@@ -140,27 +167,6 @@ QList<MotionData> TVCMotionImageListView::recordsOfTab(int tab) const
     }
 }
 
-// A tab shows the records it can use; the catalogue groups also those whose thumbnail is there.
-void TVCMotionImageListView::fillTab(int tab)
-{
-    Page &page = m_pages[tab];
-    QList<MotionData> shown;
-    for (const MotionData &md : recordsOfTab(tab)) {
-        const bool catalogue = tab == 1 || tab == 2;
-        if (TVCMotionFileManager::instance()->isResourceValid(md, false)
-            || (catalogue && md.thumbnailState == MotionResourceState::Ready))
-            shown.append(md);
-    }
-    page.items = shown;
-    page.list->clear();
-    for (const MotionData &md : qAsConst(page.items)) {
-        auto *item = new QListWidgetItem(QIcon(md.thumbnailPath), md.title, page.list);
-        item->setData(Qt::UserRole, md.itemId);
-    }
-    if (!m_current.itemId.isEmpty())
-        selectInTab(tab, m_current.itemId);
-}
-
 void TVCMotionImageListView::showTab(int tab)
 {
     m_currentTab = tab;
@@ -169,21 +175,20 @@ void TVCMotionImageListView::showTab(int tab)
     m_stack->setCurrentIndex(tab);
 }
 
-bool TVCMotionImageListView::selectInTab(int tab, const QString &itemId)
+TVCImageListView *TVCMotionImageListView::imageListOfTab(int tab) const
 {
-    Page &page = m_pages[tab];
-    for (int row = 0; row < page.items.size(); ++row) {
-        if (page.items.at(row).itemId == itemId) {
-            page.list->setCurrentRow(row);
-            return true;
-        }
+    switch (tab) {
+    case 0: return m_recent->imageList();
+    case 1: return m_talvo->imageList();
+    case 2: return m_free->imageList();
+    case 3: return m_my->imageList();
+    default: return nullptr;
     }
-    return false;
 }
 
-QListWidget *TVCMotionImageListView::imageListOfTab(int tab) const
+bool TVCMotionImageListView::isRecentImageList(const QWidget *widget) const
 {
-    return tab >= 0 && tab < kTabs ? m_pages[tab].list : nullptr;
+    return widget && widget == m_recent->imageList();
 }
 
 void TVCMotionImageListView::chooseItem(const MotionData &md, bool force)
@@ -195,12 +200,10 @@ void TVCMotionImageListView::chooseItem(const MotionData &md, bool force)
     const bool valid = files->isResourceValid(md, false);
     selectInLists(md.itemId);
     if (md.dataType == MotionDataType::Talvo || md.dataType == MotionDataType::Free || md.dataType == MotionDataType::My)
-        files->setCategoryIndex(categoryKey(), m_currentTab);
+        files->setCategoryIndex(m_currentTab, categoryKey());
     files->addToList(md, recentKey());
     const bool catalogue = TVCMotionNetwork::instance()->isCatalogueItem(md);
     setMotionOffEnabled(md.type == MotionType::Motion && catalogue);
-    // A catalogue item whose files are not in place is announced once they are; they cannot be
-    // fetched from here.
     if (valid)
         emit currentResourceChanged(md.itemId, md.type, md.resourcePath, md.staticImgPath, md.thumbnailPath, catalogue,
                                     md.foregroundPath, md.foregroundStaticImgPath, md.dataType);
@@ -210,10 +213,10 @@ void TVCMotionImageListView::setSelectedItem(const QString &itemId)
 {
     if (!m_selectionEnabled)
         return;
-    const bool talvo = selectInTab(1, itemId);
-    const bool free = selectInTab(2, itemId);
-    const bool mine = selectInTab(3, itemId);
-    const bool recent = selectInTab(0, itemId);
+    const bool talvo = m_talvo->selectItem(itemId);
+    const bool free = m_free->selectItem(itemId);
+    const bool mine = m_my->selectItem(itemId);
+    const bool recent = m_recent->selectItem(itemId);
     const int tab = talvo ? 1 : free ? 2 : mine ? 3 : 1;
     if (!talvo && !free && !mine && !recent)
         emit setSelectedItemFailed(itemId);
@@ -226,8 +229,8 @@ void TVCMotionImageListView::selectInLists(const QString &itemId)
     if (!m_selectionEnabled)
         return;
     bool found = false;
-    for (int tab : {1, 2, 3, 0})
-        found = selectInTab(tab, itemId) || found;
+    for (TVCMotionListBase *list : std::initializer_list<TVCMotionListBase *>{m_talvo, m_free, m_my, m_recent})
+        found = list->selectItem(itemId) || found;
     if (!found)
         emit setSelectedItemFailed(itemId);
 }
@@ -235,16 +238,15 @@ void TVCMotionImageListView::selectInLists(const QString &itemId)
 void TVCMotionImageListView::clearSelection()
 {
     m_current = MotionData();
-    for (Page &page : m_pages)
-        page.list->clearSelection();
-    setMotionOffEnabled(false);
+    for (TVCMotionListBase *list : std::initializer_list<TVCMotionListBase *>{m_recent, m_talvo, m_free, m_my})
+        list->clearSelection();
 }
 
 void TVCMotionImageListView::setSelectionEnabled(bool enabled)
 {
     m_selectionEnabled = enabled;
-    for (Page &page : m_pages)
-        page.list->setSelectionMode(enabled ? QAbstractItemView::SingleSelection : QAbstractItemView::NoSelection);
+    for (TVCMotionListBase *list : std::initializer_list<TVCMotionListBase *>{m_recent, m_talvo, m_free, m_my})
+        list->setSelectable(enabled);
     if (!enabled)
         m_current = MotionData();
 }
@@ -261,16 +263,19 @@ void TVCMotionImageListView::setMotionOffEnabled(bool enabled)
 
 void TVCMotionImageListView::toggleListHeaders(bool show)
 {
-    for (Page &page : m_pages)
-        page.filters->setVisible(show);
+    for (TVCMotionListBase *list : std::initializer_list<TVCMotionListBase *>{m_recent, m_talvo, m_free, m_my})
+        list->toggleHeader(show);
 }
 
 void TVCMotionImageListView::buttonGroupSlot(int buttonId)
 {
-    if (buttonId == m_currentTab || buttonId < 0 || buttonId >= kTabs)
+    if (buttonId == m_currentTab || buttonId < 0 || buttonId >= m_stack->count())
         return;
-    if (buttonId == 0 || buttonId == 3)
-        fillTab(buttonId);
+    m_currentTab = buttonId;
+    if (buttonId == 0)
+        m_recent->setList(TVCMotionFileManager::instance()->recentList(recentKey()));
+    else if (buttonId == 3)
+        m_my->setList(TVCMotionFileManager::instance()->myList());
     showTab(buttonId);
     emit clickCategoryIndex(buttonId);
 }
@@ -291,11 +296,14 @@ void TVCMotionImageListView::deleteItem(const MotionData &md, bool isVbUsed, boo
 {
     TVCMotionFileManager *files = TVCMotionFileManager::instance();
     QList<MotionData> *list = nullptr;
-    if (md.dataType == MotionDataType::PropertyRecent || md.dataType == MotionDataType::VirtualRecent)
+    if (md.dataType == MotionDataType::PropertyRecent || md.dataType == MotionDataType::VirtualRecent) {
+        m_recent->removeItem(md.itemId);
         list = &files->recentList(md.dataType == MotionDataType::PropertyRecent ? QStringLiteral("propertyRecentList")
                                                                                 : QStringLiteral("virtualRecentList"));
-    else if (md.dataType == MotionDataType::My)
+    } else if (md.dataType == MotionDataType::My) {
+        m_my->removeItem(md.itemId);
         list = &files->myList();
+    }
     if (list) {
         for (int i = 0; i < list->size(); ++i) {
             if (list->at(i).itemId == md.itemId) {
@@ -304,7 +312,6 @@ void TVCMotionImageListView::deleteItem(const MotionData &md, bool isVbUsed, boo
             }
         }
         files->saveCacheFile();
-        fillTab(md.dataType == MotionDataType::My ? 3 : 0);
     }
     if (fromRecent)
         return;
@@ -317,16 +324,10 @@ void TVCMotionImageListView::deleteAllResources()
 {
     // The file manager's own list is still full here.
     QStringList ids;
-    for (const MotionData &md : TVCMotionFileManager::instance()->myList())
+    m_my->clear();
+    for (const MotionData &md : TVCMotionFileManager::instance()->myList()) {
         ids << md.itemId;
-    m_pages[3].items.clear();
-    m_pages[3].list->clear();
-    QList<MotionData> recent = m_pages[0].items;
-    for (int i = recent.size() - 1; i >= 0; --i) {
-        if (ids.contains(recent.at(i).itemId)) {
-            m_pages[0].items.removeAt(i);
-            delete m_pages[0].list->takeItem(i);
-        }
+        m_recent->removeItem(md.itemId);
     }
     if (!ids.isEmpty())
         emit removeAllMyResource(ids);
@@ -336,7 +337,46 @@ void TVCMotionImageListView::onCheckedRemoved(const MotionData &md, bool isVbUse
 {
     emit deleteCurrentResource(md.itemId);
     if ((m_kind == 0 && isVbUsed) || (m_kind == 1 && isSourceUsed)) {
-        selectInTab(3, QString());
+        m_my->removeItem(md.itemId);
         clearSelection();
     }
+}
+
+void TVCMotionImageListView::onBackgroundTemplateError()
+{
+    clearSelection();
+    showErrorLayer();
+}
+
+void TVCMotionImageListView::showErrorLayer()
+{
+    if (!m_errorLayer) {
+        m_errorLayer = new TVCMotionErrorLayer(this, 5000);
+        if (m_kind == 1) {
+            m_errorLayer->setText(TVCApplication::LocaleText("virtual.resource.execute.fail.tip.no.newline"));
+            m_errorLayer->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        }
+    }
+    m_errorLayer->showLayer();
+    placeErrorLayer(size());
+}
+
+void TVCMotionImageListView::placeErrorLayer(const QSize &size)
+{
+    if (!m_errorLayer || m_errorLayer->isHidden())
+        return;
+    const double dpi = TVCDpiHelper::getDpi(this);
+    const int m = TVCDpiHelper::calculate(dpi, 10);
+    const int h = TVCDpiHelper::calculate(dpi, 50);
+    const QPoint at = mapToGlobal(QPoint(m, size.height() - m - h));
+    m_errorLayer->setGeometry(at.x(), at.y(), size.width() - 2 * m, h);
+}
+
+bool TVCMotionImageListView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == this && event->type() == QEvent::Resize)
+        placeErrorLayer(static_cast<QResizeEvent *>(event)->size());
+    else if ((watched == this || watched == m_toplevel) && event->type() == QEvent::Move)
+        placeErrorLayer(size());
+    return QFrame::eventFilter(watched, event);
 }

@@ -11,16 +11,19 @@
 
 class QButtonGroup;
 class QCheckBox;
-class QListWidget;
-class QListWidgetItem;
-class QPushButton;
 class QStackedWidget;
+class TVCImageListView;
+class TVCMotionErrorLayer;
+class TVCMyMotionListView;
+class TVCRecentListView;
+class TVCTalvoListView;
 
 class TVCMotionImageListView : public QFrame {
     Q_OBJECT
 
 public:
     TVCMotionImageListView(QWidget *parent, int kind, const std::function<void(TVCMotionImageListView *)> &init = {});
+    ~TVCMotionImageListView() override;
 
     int kind() const { return m_kind; }
     int currentTab() const { return m_currentTab; }
@@ -31,12 +34,22 @@ public:
     void selectInLists(const QString &itemId);
     void clearSelection();
     void setSelectionEnabled(bool enabled);
+    bool isSelectionEnabled() const { return m_selectionEnabled; }
     void setMotionOffChecked(bool checked);
     void setMotionOffEnabled(bool enabled);
     void toggleListHeaders(bool show);
+    void showErrorLayer();
+    TVCMotionErrorLayer *errorLayer() const { return m_errorLayer; }
+    // Called by an image list after the user confirmed a delete.
     void deleteItem(const MotionData &md, bool isVbUsed, bool isSourceUsed, bool fromRecent);
-    // The tile list of tab 0 to 3; null for other values.
-    QListWidget *imageListOfTab(int tab) const;
+    bool isRecentImageList(const QWidget *widget) const;
+    // The image list of tab 0 to 3; null for other values.
+    TVCImageListView *imageListOfTab(int tab) const;
+
+    TVCRecentListView *recentView() const { return m_recent; }
+    TVCTalvoListView *talvoView() const { return m_talvo; }
+    TVCTalvoListView *freeView() const { return m_free; }
+    TVCMyMotionListView *myView() const { return m_my; }
 
 signals:
     void clickCategoryIndex(int index);
@@ -53,20 +66,18 @@ public slots:
     void clickItemWithSendSignal(int groupIndex, int itemIndex);
     void deleteAllResources();
     void buttonGroupSlot(int buttonId);
+    // A background template source could not show its background (properties kind).
+    void onBackgroundTemplateError();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    struct Page {
-        QListWidget *list = nullptr;
-        QPushButton *filters = nullptr;
-        QList<MotionData> items;
-    };
-
     QString recentKey() const;
     QString categoryKey() const;
     QList<MotionData> recordsOfTab(int tab) const;
-    void fillTab(int tab);
     void showTab(int tab);
-    bool selectInTab(int tab, const QString &itemId);
+    void placeErrorLayer(const QSize &size);
     void onCheckedRemoved(const MotionData &md, bool isVbUsed, bool isSourceUsed);
 
     int m_kind = 0;
@@ -76,5 +87,10 @@ private:
     QButtonGroup *m_buttons = nullptr;
     QStackedWidget *m_stack = nullptr;
     QCheckBox *m_motionOff = nullptr;
-    Page m_pages[4];
+    TVCMotionErrorLayer *m_errorLayer = nullptr;
+    TVCRecentListView *m_recent = nullptr;
+    TVCTalvoListView *m_talvo = nullptr;
+    TVCTalvoListView *m_free = nullptr;
+    TVCMyMotionListView *m_my = nullptr;
+    QWidget *m_toplevel = nullptr;
 };

@@ -1,11 +1,26 @@
 // The motion lists and the picker over a catalogue and a cache file in a private user folder,
 // with real files for the items that are in place.
 
+#include "TVCImageListView.h"
+#include "TVCMotionErrorLayer.h"
 #include "TVCMotionFileManager.h"
+#include "TVCMotionItemView.h"
 #include "TVCMotionImageListView.h"
 #include "TVCMotionNetwork.h"
 
+#include "TVCMotionListViews.h"
+
+#include "TVCAlertView.h"
+#include "TVCDpiHelper.h"
+#include "TVCDialogView.h"
 #include "TestEnvironment.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QPluginLoader>
+#include <QTimer>
+#include <QVBoxLayout>
 
 #include <QCheckBox>
 #include <QDir>
@@ -13,7 +28,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QListWidget>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -41,11 +55,52 @@ void writeJson(const QString &path, const QJsonObject &object)
     file.write(QJsonDocument(object).toJson());
 }
 
+// A real thumbnail: a diagonal gradient between two colours.
+void paintThumbnail(const QString &path, const QColor &from, const QColor &to)
+{
+    QImage image(320, 180, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, 320, 180);
+    gradient.setColorAt(0, from);
+    gradient.setColorAt(1, to);
+    painter.fillRect(image.rect(), gradient);
+    painter.end();
+    QVERIFY(image.save(path, "PNG"));
+}
+
 QJsonObject item(const QString &id, const QString &type)
 {
     return {{QStringLiteral("itemId"), id}, {QStringLiteral("title"), id.toUpper()}, {QStringLiteral("type"), type},
             {QStringLiteral("version"), 2}, {QStringLiteral("resourceUrl"), QStringLiteral("http://127.0.0.1:9/") + id}};
 }
+
+// Answers every alert as it opens and keeps its message, in order.
+class AlertWatcher : public QObject {
+public:
+    AlertWatcher()
+    {
+        connect(&timer, &QTimer::timeout, this, [this]() {
+            auto *alert = qobject_cast<TVCAlertView *>(QApplication::activeModalWidget());
+            if (!alert || alert->property("seen").toBool())
+                return;
+            alert->setProperty("seen", true);
+            auto *message = alert->findChild<QLabel *>(QStringLiteral("message"));
+            texts << (message ? message->text() : QString());
+            auto *box = alert->findChild<QDialogButtonBox *>();
+            QAbstractButton *button = box ? box->button(answer) : nullptr;
+            if (button)
+                button->click();
+            else
+                alert->reject();
+        });
+        timer.start(5);
+    }
+    QStringList texts;
+    QDialogButtonBox::StandardButton answer = QDialogButtonBox::No;
+
+private:
+    QTimer timer;
+};
 
 } // namespace
 
@@ -58,10 +113,15 @@ private slots:
     void validity_data();
     void validity();
     void choosingAnnouncesUsableRecordsOnce();
+    void themedPickerShowsItsTabsAndTiles();
     void selectingAnIdPicksItsTab_data();
     void selectingAnIdPicksItsTab();
     void deletingAllOwnFilesTellsThePicker();
     void cacheFileKeepsTheListsAndRecentStaysShort();
+    void addAlertsInOrder_data();
+    void addAlertsInOrder();
+    void ownFilesAskBeforeTheyGo();
+    void errorBarSitsAtTheBottomAndHidesItself();
 
 private:
     QString m_ownFile;
@@ -77,6 +137,8 @@ void TestMotionPicker::initTestCase()
         touch(folder + QStringLiteral("/t1/") + QLatin1String(name));
     for (const char *name : {"background_static.jpg", "thumbnail.png"})
         touch(folder + QStringLiteral("/t2/") + QLatin1String(name));
+    paintThumbnail(folder + QStringLiteral("/t1/thumbnail.png"), QColor(20, 90, 200), QColor(240, 120, 40));
+    paintThumbnail(folder + QStringLiteral("/t2/thumbnail.png"), QColor(30, 160, 90), QColor(230, 220, 60));
     // The group array sits below other keys; the second "TALVO" group replaces the first.
     const QJsonArray groups {
         QJsonObject {{QStringLiteral("groupId"), QStringLiteral("TALVO")},
@@ -89,9 +151,27 @@ void TestMotionPicker::initTestCase()
                                                            item(QStringLiteral("../x"), QStringLiteral("static"))}}}};
     writeJson(folder + QStringLiteral("/virtual_bg.json"),
               {{QStringLiteral("data"), QJsonObject {{QStringLiteral("group"), groups}}}});
+    // t1 and t2 were delivered in an earlier run: the download cache says where their files are.
+    auto delivered = [&folder](const QString &id, int type, const QString &background, const QString &still) {
+        const QString dir = folder + QLatin1Char('/') + id + QLatin1Char('/');
+        return QJsonObject {{QStringLiteral("dataType"), int(MotionDataType::Talvo)}, {QStringLiteral("type"), type},
+                            {QStringLiteral("itemId"), id}, {QStringLiteral("title"), id.toUpper()},
+                            {QStringLiteral("version"), 2},
+                            {QStringLiteral("resourceUrl"), QStringLiteral("http://127.0.0.1:9/") + id},
+                            {QStringLiteral("resourceState"), 1}, {QStringLiteral("staticImgState"), 1},
+                            {QStringLiteral("thumbnailState"), 1}, {QStringLiteral("foregroundState"), 4},
+                            {QStringLiteral("foregroundStaticImgState"), 4},
+                            {QStringLiteral("resourcePath"), dir + background}, {QStringLiteral("staticImgPath"), dir + still},
+                            {QStringLiteral("thumbnailPath"), dir + QStringLiteral("thumbnail.png")}};
+    };
+    writeJson(folder + QStringLiteral("/download_cache.json"),
+              {{QStringLiteral("TALVO"),
+                QJsonArray {delivered(QStringLiteral("t1"), 1, QStringLiteral("background_motion.mp4"), QStringLiteral("background_static.png")),
+                            delivered(QStringLiteral("t2"), 2, QStringLiteral("background_static.jpg"), QStringLiteral("background_static.jpg"))}}});
 
     m_ownFile = touch(tvc::test::TestEnvironment::root() + QStringLiteral("/home/Pictures/beach.png"));
     m_ownThumb = touch(folder + QStringLiteral("/m1_thunmb.png"));
+    paintThumbnail(m_ownThumb, QColor(200, 40, 120), QColor(40, 40, 60));
     const QJsonObject own {{QStringLiteral("motionID"), QStringLiteral("m1")}, {QStringLiteral("motionTitle"), QStringLiteral("beach.png")},
                            {QStringLiteral("motionType"), 2}, {QStringLiteral("canDelete"), true},
                            {QStringLiteral("resourcePath"), m_ownFile}, {QStringLiteral("thumnailPath"), m_ownThumb},
@@ -169,16 +249,15 @@ void TestMotionPicker::choosingAnnouncesUsableRecordsOnce()
 {
     TVCMotionImageListView picker(nullptr, 1);
     QCOMPARE(picker.currentTab(), 1);
-    QCOMPARE(picker.imageListOfTab(1)->count(), 2);
-    QCOMPARE(picker.imageListOfTab(2)->count(), 0); // f1 has neither files nor thumbnail
-    QCOMPARE(picker.imageListOfTab(3)->count(), 1);
+    QCOMPARE(picker.imageListOfTab(1)->itemCount(), 2);
+    QCOMPARE(picker.imageListOfTab(2)->itemCount(), 0); // f1 has neither files nor thumbnail
+    QCOMPARE(picker.imageListOfTab(3)->itemCount(), 1);
     auto *motionOff = picker.findChild<QCheckBox *>(QStringLiteral("checkBoxMotionOff"));
     QVERIFY(!motionOff->isEnabled());
     QSignalSpy chosen(&picker, &TVCMotionImageListView::currentResourceChanged);
     QSignalSpy motion(&picker, &TVCMotionImageListView::checkState);
 
-    QListWidget *talvo = picker.imageListOfTab(1);
-    QTest::mouseClick(talvo->viewport(), Qt::LeftButton, {}, talvo->visualItemRect(talvo->item(0)).center());
+    QTest::mouseClick(picker.imageListOfTab(1)->tileAt(0), Qt::LeftButton);
     QCOMPARE(chosen.size(), 1);
     QCOMPARE(chosen.at(0).at(0).toString(), QStringLiteral("t1"));
     QCOMPARE(chosen.at(0).at(5).toBool(), true); // a catalogue item
@@ -210,6 +289,50 @@ void TestMotionPicker::choosingAnnouncesUsableRecordsOnce()
     const int before = chosen.size();
     picker.chooseItem(free, false);
     QCOMPARE(chosen.size(), before);
+}
+
+// The picker on a property page, with the dark theme: tab pictures, framed thumbnails and the
+// motion badge (saved for a look to TVC_SCREENSHOT_DIR, else the temporary folder).
+void TestMotionPicker::themedPickerShowsItsTabsAndTiles()
+{
+    QPluginLoader theme(QStringLiteral(TVC_THEME_MODULE));
+    QVERIFY2(theme.load(), qPrintable(theme.errorString()));
+    TVCDialogView dialog;
+    auto *layout = new QVBoxLayout(dialog.content());
+    auto *picker = new TVCMotionImageListView(dialog.content(), 1);
+    layout->addWidget(picker);
+    dialog.resize(520, 360);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    picker->setSelectedItem(QStringLiteral("t1"));
+    TVCImageListView *talvo = picker->imageListOfTab(1);
+    QCOMPARE(talvo->itemCount(), 2);
+    for (int i = 0; i < 2; ++i)
+        QTRY_VERIFY(!talvo->tileAt(i)->normalPixmap().isNull() && !talvo->tileAt(i)->selectedPixmap().isNull());
+    QVERIFY(talvo->tileAt(0)->isSelected());
+    QVERIFY(talvo->tileAt(0)->isBadgeShown());
+    QVERIFY(!talvo->tileAt(1)->isBadgeShown());
+    QTest::qWait(0);
+    const QImage shot = dialog.grab().toImage();
+    const QString folder = qEnvironmentVariable("TVC_SCREENSHOT_DIR", QDir::tempPath());
+    shot.save(QDir(folder).filePath(QStringLiteral("motion-picker.png")));
+    // The selected tile's frame is yellow; the tab buttons draw their label pictures.
+    const QImage tile = talvo->tileAt(0)->grab().toImage();
+    QCOMPARE(QColor(tile.pixel(tile.width() / 2, 0)), QColor(255, 255, 0));
+    auto *tab = picker->findChild<QPushButton *>(QStringLiteral("btn_talvo"));
+    const QImage label = tab->grab().toImage();
+    QSet<QRgb> colours;
+    for (int y = 0; y < label.height(); ++y)
+        for (int x = 0; x < label.width(); ++x)
+            colours.insert(label.pixel(x, y));
+    QVERIFY(colours.size() > 4);
+    // The own-file tab: the add tile first, then the file.
+    picker->buttonGroupSlot(3);
+    TVCImageListView *mine = picker->imageListOfTab(3);
+    QVERIFY(mine->addButton() && mine->addButton()->isVisible());
+    QCOMPARE(mine->itemCount(), 1);
+    QTRY_VERIFY(!mine->tileAt(0)->normalPixmap().isNull());
+    dialog.grab().save(QDir(folder).filePath(QStringLiteral("motion-picker-own.png")));
 }
 
 void TestMotionPicker::selectingAnIdPicksItsTab_data()
@@ -244,10 +367,10 @@ void TestMotionPicker::deletingAllOwnFilesTellsThePicker()
     TVCMotionFileManager::instance()->deleteAllMyResources(&picker);
     QCOMPARE(removed.size(), 1);
     QCOMPARE(removed.at(0).at(0).toStringList(), QStringList {QStringLiteral("m1")});
-    QCOMPARE(picker.imageListOfTab(3)->count(), 0);
+    QCOMPARE(picker.imageListOfTab(3)->itemCount(), 0);
     QVERIFY(TVCMotionFileManager::instance()->myList().isEmpty());
     // Our thumbnail goes, the user's own picture stays.
-    QVERIFY(!QFile::exists(m_ownThumb));
+    QTRY_VERIFY(!QFile::exists(m_ownThumb)); // on the delete thread
     QVERIFY(QFile::exists(m_ownFile));
     QFile cache(TVCMotionFileManager::cacheFile());
     QVERIFY(cache.open(QIODevice::ReadOnly));
@@ -273,6 +396,132 @@ void TestMotionPicker::cacheFileKeepsTheListsAndRecentStaysShort()
     QCOMPARE(recent.first().resourcePath, t1.resourcePath);
     QVERIFY(recent.first().canDelete);
     QCOMPARE(recent.at(1).itemId, QStringLiteral("r34"));
+}
+
+void TestMotionPicker::addAlertsInOrder_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QStringList>("alerts");
+    const QString other = QStringLiteral("virtual.resource.add.file.other.error.tip");
+    const QString exceed = QStringLiteral("virtual.resource.add.file.exceed.tip");
+    QTest::newRow("too large and other") << 3 << QStringList {other, exceed};
+    QTest::newRow("too large") << 1 << QStringList {exceed};
+    QTest::newRow("other") << 2 << QStringList {other};
+    QTest::newRow("none") << 0 << QStringList {};
+}
+
+void TestMotionPicker::addAlertsInOrder()
+{
+    QFETCH(int, error);
+    QFETCH(QStringList, alerts);
+    TVCMotionImageListView picker(nullptr, 0);
+    AlertWatcher watcher;
+    // Another list's request is not this list's business.
+    picker.myView()->onAddFinished(&picker, error);
+    QCOMPARE(watcher.texts, QStringList());
+    picker.myView()->onAddFinished(picker.myView(), error);
+    QCOMPARE(watcher.texts, alerts);
+}
+
+// An own file gone from disk is not chosen; deleting an own file asks first, deleting from the
+// recent list does not; the selected own file going makes the picker say so.
+void TestMotionPicker::ownFilesAskBeforeTheyGo()
+{
+    const QString folder = virtualFolder();
+    TVCMotionFileManager *files = TVCMotionFileManager::instance();
+    auto own = [&](const QString &id) {
+        MotionData md;
+        md.itemId = id;
+        md.title = id + QStringLiteral(".png");
+        md.type = MotionType::Static;
+        md.resourcePath = touch(folder + QStringLiteral("/own-") + id + QStringLiteral(".png"));
+        md.staticImgPath = md.resourcePath;
+        md.thumbnailPath = touch(folder + QLatin1Char('/') + id + QStringLiteral("_thunmb.png"));
+        files->addToList(md, QStringLiteral("myFileList"));
+        return md;
+    };
+    own(QStringLiteral("gone"));
+    own(QStringLiteral("kept"));
+    TVCMotionImageListView picker(nullptr, 0);
+    picker.buttonGroupSlot(3);
+    TVCImageListView *mine = picker.imageListOfTab(3);
+    QCOMPARE(mine->itemCount(), 2);
+    QSignalSpy chosen(&picker, &TVCMotionImageListView::currentResourceChanged);
+    QSignalSpy failed(&picker, &TVCMotionImageListView::setSelectedItemFailed);
+    QStringList deleted;
+    connect(&picker, &TVCMotionImageListView::deleteCurrentResource, this, [&](const QString &id) {
+        if (!id.startsWith(QLatin1Char('r')))
+            deleted << id;
+    });
+
+    AlertWatcher watcher;
+    QVERIFY(QFile::remove(folder + QStringLiteral("/own-gone.png")));
+    TVCMotionItemView *goneTile = mine->tileOf(QStringLiteral("gone"));
+    QTest::mouseClick(goneTile, Qt::LeftButton);
+    QCOMPARE(watcher.texts, QStringList {QStringLiteral("virtual.resource.localfile.disappear.tip")});
+    QCOMPARE(chosen.size(), 0);
+    QVERIFY(!goneTile->isSelected());
+
+    QTest::mouseClick(mine->tileOf(QStringLiteral("kept")), Qt::LeftButton);
+    QCOMPARE(chosen.size(), 1);
+    QVERIFY(mine->tileOf(QStringLiteral("kept"))->isSelected());
+    // Chosen, it is now also in the recent list: removing it there asks nothing.
+    picker.buttonGroupSlot(0);
+    TVCImageListView *recent = picker.imageListOfTab(0);
+    QVERIFY(recent->tileOf(QStringLiteral("kept")));
+    emit recent->tileOf(QStringLiteral("kept"))->closeButton()->clicked();
+    QCOMPARE(watcher.texts.size(), 1);
+    QVERIFY(!recent->tileOf(QStringLiteral("kept")));
+    QCOMPARE(failed.size(), 0);
+    QCOMPARE(deleted.size(), 0);
+
+    // From the own list it asks; No keeps the file.
+    emit mine->tileOf(QStringLiteral("kept"))->closeButton()->clicked();
+    QCOMPARE(watcher.texts.last(), QStringLiteral("virtual.resource.file.delete.tip"));
+    QVERIFY(mine->tileOf(QStringLiteral("kept")));
+    // Yes deletes it; it was selected, so the picker reports it is gone.
+    watcher.answer = QDialogButtonBox::Yes;
+    emit mine->tileOf(QStringLiteral("kept"))->closeButton()->clicked();
+    QVERIFY(!mine->tileOf(QStringLiteral("kept")));
+    QCOMPARE(failed.size(), 1);
+    QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("kept"));
+    QCOMPARE(deleted, QStringList {QStringLiteral("kept")});
+    MotionData md;
+    QVERIFY(!files->findMyResource(md, QStringLiteral("kept")));
+    files->deleteAllMyResources(nullptr);
+}
+
+void TestMotionPicker::errorBarSitsAtTheBottomAndHidesItself()
+{
+    TVCMotionImageListView picker(nullptr, 1);
+    picker.resize(500, 300);
+    picker.move(40, 30);
+    picker.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&picker));
+    picker.showErrorLayer();
+    TVCMotionErrorLayer *bar = picker.errorLayer();
+    QVERIFY(bar && bar->isVisible());
+    QCOMPARE(bar->text(), QStringLiteral("virtual.resource.execute.fail.tip.no.newline"));
+    const int m = TVCDpiHelper::calculate(TVCDpiHelper::getDpi(&picker), 10);
+    const int h = TVCDpiHelper::calculate(TVCDpiHelper::getDpi(&picker), 50);
+    QCOMPARE(bar->geometry(), QRect(picker.mapToGlobal(QPoint(m, 300 - m - h)), QSize(500 - 2 * m, h)));
+    // It follows a resize of the picker.
+    picker.resize(picker.width() + 40, 260);
+    QTRY_COMPARE(bar->geometry(),
+                 QRect(picker.mapToGlobal(QPoint(m, picker.height() - m - h)), QSize(picker.width() - 2 * m, h)));
+    // Shown again it runs its full time anew; the close button hides it.
+    picker.showErrorLayer();
+    QVERIFY(bar->remainingMs() > 4000);
+    bar->findChild<QPushButton *>(QStringLiteral("closeButton"))->click();
+    QVERIFY(bar->isHidden());
+    QCOMPARE(bar->remainingMs(), 0);
+    // A template source's failure clears the choice and shows the bar.
+    picker.clickItemWithSendSignal(1, 0);
+    QVERIFY(!picker.current().itemId.isEmpty());
+    picker.onBackgroundTemplateError();
+    QVERIFY(picker.current().itemId.isEmpty());
+    QVERIFY(bar->isVisible());
+    QVERIFY(!picker.imageListOfTab(1)->tileAt(0)->isSelected());
 }
 
 TVC_TEST_MAIN(TestMotionPicker)
