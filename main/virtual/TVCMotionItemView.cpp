@@ -1,6 +1,7 @@
 #include "TVCMotionItemView.h"
 
 #include "TVCImageListView.h"
+#include "TVCMotionFileManager.h"
 
 #include "TVCDpiHelper.h"
 
@@ -148,7 +149,7 @@ void TVCMotionItemView::askForThumbnail(const QSize &size)
     double dpi = 0;
     if (m_inUse)
         dpi = TVCDpiHelper::getDpi(this);
-    TVCMotionThumbnailCache::instance()->requestThumbnail(this, m_data, size, dpi, m_kind);
+    TVCMotionFileManager::instance()->requestThumbnail(this, m_data, size, dpi, m_kind);
 }
 
 void TVCMotionItemView::thumbnailProcessFinished(QThread *thread, const QString &itemId, const QPixmap &normal,

@@ -151,6 +151,23 @@ void TestMotionPicker::initTestCase()
                                                            item(QStringLiteral("../x"), QStringLiteral("static"))}}}};
     writeJson(folder + QStringLiteral("/virtual_bg.json"),
               {{QStringLiteral("data"), QJsonObject {{QStringLiteral("group"), groups}}}});
+    // t1 and t2 were delivered in an earlier run: the download cache says where their files are.
+    auto delivered = [&folder](const QString &id, int type, const QString &background, const QString &still) {
+        const QString dir = folder + QLatin1Char('/') + id + QLatin1Char('/');
+        return QJsonObject {{QStringLiteral("dataType"), int(MotionDataType::Talvo)}, {QStringLiteral("type"), type},
+                            {QStringLiteral("itemId"), id}, {QStringLiteral("title"), id.toUpper()},
+                            {QStringLiteral("version"), 2},
+                            {QStringLiteral("resourceUrl"), QStringLiteral("http://127.0.0.1:9/") + id},
+                            {QStringLiteral("resourceState"), 1}, {QStringLiteral("staticImgState"), 1},
+                            {QStringLiteral("thumbnailState"), 1}, {QStringLiteral("foregroundState"), 4},
+                            {QStringLiteral("foregroundStaticImgState"), 4},
+                            {QStringLiteral("resourcePath"), dir + background}, {QStringLiteral("staticImgPath"), dir + still},
+                            {QStringLiteral("thumbnailPath"), dir + QStringLiteral("thumbnail.png")}};
+    };
+    writeJson(folder + QStringLiteral("/download_cache.json"),
+              {{QStringLiteral("TALVO"),
+                QJsonArray {delivered(QStringLiteral("t1"), 1, QStringLiteral("background_motion.mp4"), QStringLiteral("background_static.png")),
+                            delivered(QStringLiteral("t2"), 2, QStringLiteral("background_static.jpg"), QStringLiteral("background_static.jpg"))}}});
 
     m_ownFile = touch(tvc::test::TestEnvironment::root() + QStringLiteral("/home/Pictures/beach.png"));
     m_ownThumb = touch(folder + QStringLiteral("/m1_thunmb.png"));
@@ -353,7 +370,7 @@ void TestMotionPicker::deletingAllOwnFilesTellsThePicker()
     QCOMPARE(picker.imageListOfTab(3)->itemCount(), 0);
     QVERIFY(TVCMotionFileManager::instance()->myList().isEmpty());
     // Our thumbnail goes, the user's own picture stays.
-    QVERIFY(!QFile::exists(m_ownThumb));
+    QTRY_VERIFY(!QFile::exists(m_ownThumb)); // on the delete thread
     QVERIFY(QFile::exists(m_ownFile));
     QFile cache(TVCMotionFileManager::cacheFile());
     QVERIFY(cache.open(QIODevice::ReadOnly));

@@ -4,13 +4,15 @@
 #include "TVCImageListView.h"
 #include "TVCMotionButtons.h"
 #include "TVCMotionItemView.h"
-#include "TVCMotionThumbnailCache.h"
+#include "TVCMotionFileManager.h"
+#include "TVCMotionThumbnail.h"
 
 #include "TestEnvironment.h"
 
 #include <QCursor>
 #include <QLabel>
 #include <QPainter>
+#include <QSet>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -56,17 +58,32 @@ QList<MotionData> records(int count)
     return list;
 }
 
+int &calledAfterDeath()
+{
+    static int count = 0;
+    return count;
+}
+
 // A receiver that is not a tile, to see the processor's pictures.
 class Receiver : public QObject, public TVCResourcesThumbnailProcessFinished {
 public:
     void thumbnailProcessFinished(QThread *thread, const QString &itemId, const QPixmap &normal,
                                   const QPixmap &selected) override
     {
+        if (gone().contains(this))
+            calledAfterDeath()++;
         calls++;
         onMainThread = thread == QThread::currentThread() && thread == qApp->thread();
         lastId = itemId;
         lastNormal = normal.toImage();
         lastSelected = selected.toImage();
+    }
+    Receiver() { gone().remove(this); }
+    ~Receiver() override { gone().insert(this); }
+    static QSet<const void *> &gone()
+    {
+        static QSet<const void *> set;
+        return set;
     }
     int calls = 0;
     bool onMainThread = false;
@@ -114,7 +131,7 @@ void TestMotionTiles::thumbnailsCropAndFrame()
     const QString id = QStringLiteral("bands-%1").arg(QTest::currentDataTag());
     const QString path = writeBands(id + QStringLiteral(".png"), source, vertical);
     Receiver receiver;
-    TVCMotionThumbnailCache *cache = TVCMotionThumbnailCache::instance();
+    TVCMotionFileManager *cache = TVCMotionFileManager::instance();
     cache->requestThumbnail(&receiver, record(id, path), QSize(60, 60), 1.0, kind);
     QTRY_COMPARE(receiver.calls, 1);
     QVERIFY(receiver.onMainThread);
@@ -131,14 +148,14 @@ void TestMotionTiles::thumbnailsCropAndFrame()
     // The same size again is served from the cache at once, with no job.
     cache->requestThumbnail(&receiver, record(id, path), QSize(60, 60), 1.0, kind);
     QCOMPARE(receiver.calls, 2);
-    QCOMPARE(cache->pendingJobs(), 0);
     // Another size of the same kind becomes that kind's geometry and is built anew.
     cache->requestThumbnail(&receiver, record(id, path), QSize(40, 30), 1.0, kind);
     QCOMPARE(receiver.calls, 2);
     QTRY_COMPARE(receiver.calls, 3);
     QCOMPARE(receiver.lastNormal.size(), QSize(40, 30));
     QCOMPARE(cache->thumbnailGeometry(kind).size, QSize(40, 30));
-    QVERIFY(!cache->cachedThumbnails(id, QSize(60, 60), kind).ok);
+    QPixmap normal, selected;
+    QVERIFY(!cache->cachedThumbnails(normal, selected, id, QSize(60, 60), kind));
 
     // A transparent thumbnail shows the kind's dark background.
     const QString clear = writeBands(id + QStringLiteral("-clear.png"), source, vertical, true);
@@ -166,19 +183,19 @@ void TestMotionTiles::noThumbnailForAnEmptySizeOrRadius()
     writeBands(QStringLiteral("thumb.png"), QSize(40, 30), true);
     Receiver receiver;
     const QString path = tvc::test::TestEnvironment::root() + QLatin1Char('/') + file;
-    TVCMotionThumbnailCache::instance()->requestThumbnail(&receiver, record(QStringLiteral("e-") + QTest::currentDataTag(), path),
-                                                          size, dpi, true);
+    TVCMotionFileManager::instance()->requestThumbnail(&receiver, record(QStringLiteral("e-") + QTest::currentDataTag(), path),
+                                                       size, dpi, true);
     QTRY_COMPARE(receiver.calls, 1);
     QVERIFY(receiver.lastNormal.isNull());
     QVERIFY(receiver.lastSelected.isNull());
-    QVERIFY(!TVCMotionThumbnailCache::instance()->hasCachedThumbnail(receiver.lastId));
+    QVERIFY(!TVCMotionFileManager::instance()->hasCachedThumbnail(receiver.lastId));
 }
 
 void TestMotionTiles::aNullSourcePictureLeavesTheFileToBeRead()
 {
-    TVCMotionThumbnailCache *cache = TVCMotionThumbnailCache::instance();
+    TVCMotionFileManager *cache = TVCMotionFileManager::instance();
     const QString path = writeBands(QStringLiteral("later.png"), QSize(90, 30), true);
-    cache->cacheSourceThumbnail(QStringLiteral("later"), QImage());
+    cache->cacheSourceThumbnail(QStringLiteral("later"), QPixmap());
     QVERIFY(!cache->hasCachedThumbnail(QStringLiteral("later")));
     Receiver receiver;
     cache->requestThumbnail(&receiver, record(QStringLiteral("later"), path), QSize(30, 30), 1.0, false);
@@ -187,9 +204,10 @@ void TestMotionTiles::aNullSourcePictureLeavesTheFileToBeRead()
     QVERIFY(cache->hasCachedThumbnail(QStringLiteral("later")));
     // A picture handed in is turned into both kinds' pictures at once, for the current sizes.
     cache->setThumbnailGeometry(QSize(30, 30), QMargins(2, 2, 2, 2), 3, true);
-    cache->cacheSourceThumbnail(QStringLiteral("given"), QImage(path));
-    QVERIFY(cache->cachedThumbnails(QStringLiteral("given"), QSize(30, 30), true).ok);
-    QVERIFY(cache->cachedThumbnails(QStringLiteral("given"), QSize(30, 30), false).ok);
+    cache->cacheSourceThumbnail(QStringLiteral("given"), QPixmap(path));
+    QPixmap normal, selected;
+    QVERIFY(cache->cachedThumbnails(normal, selected, QStringLiteral("given"), QSize(30, 30), true));
+    QVERIFY(cache->cachedThumbnails(normal, selected, QStringLiteral("given"), QSize(30, 30), false));
     cache->removeCachedThumbnails(QStringLiteral("given"));
     QVERIFY(!cache->hasCachedThumbnail(QStringLiteral("given")));
 }
@@ -206,13 +224,24 @@ void TestMotionTiles::thumbnailForATileGivenBackIsDropped()
     tile->setImageSize(QSize(48, 27));
     TVCMotionItemView::giveBackToPool(tile);
     TVCMotionItemView *reused = TVCMotionItemView::takeFromPool(record(QStringLiteral("other")), false);
-    QTRY_COMPARE(TVCMotionThumbnailCache::instance()->pendingJobs(), 0);
-    QCoreApplication::processEvents();
+    // A receiver deleted before its answer comes is never called.
+    auto *early = new Receiver;
+    TVCMotionFileManager::instance()->requestThumbnail(early, record(QStringLiteral("early"), path), QSize(48, 27), 1.0,
+                                                       false);
+    delete early;
+    // Jobs run in order and their answers come back in order: once a later one is answered,
+    // the given-back tile's answer has come and gone.
+    Receiver marker;
+    TVCMotionFileManager::instance()->requestThumbnail(&marker, record(QStringLiteral("marker"), path), QSize(48, 27),
+                                                       1.0, false);
+    QTRY_COMPARE(marker.calls, 1);
+    QCOMPARE(calledAfterDeath(), 0);
     QVERIFY(tile->normalPixmap().isNull());
     // Whatever tile came out of the pool shows "other", which has no thumbnail: nothing arrived.
     QVERIFY(reused->normalPixmap().isNull());
     // The job's pictures went to the cache all the same.
-    QVERIFY(TVCMotionThumbnailCache::instance()->cachedThumbnails(QStringLiteral("stale"), QSize(48, 27), false).ok);
+    QPixmap normal, selected;
+    QVERIFY(TVCMotionFileManager::instance()->cachedThumbnails(normal, selected, QStringLiteral("stale"), QSize(48, 27), false));
     TVCMotionItemView::giveBackToPool(reused);
     TVCMotionItemView::giveBackToPool(kept);
 }
