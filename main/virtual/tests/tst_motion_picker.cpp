@@ -121,6 +121,7 @@ private slots:
     void addAlertsInOrder_data();
     void addAlertsInOrder();
     void ownFilesAskBeforeTheyGo();
+    void secondPickerFollowsADelete();
     void errorBarSitsAtTheBottomAndHidesItself();
 
 private:
@@ -489,6 +490,42 @@ void TestMotionPicker::ownFilesAskBeforeTheyGo()
     MotionData md;
     QVERIFY(!files->findMyResource(md, QStringLiteral("kept")));
     files->deleteAllMyResources(nullptr);
+}
+
+// Two pickers open (the dialog's and a property page's): deleting an own file in one takes it
+// out of the other's own and recent lists, and the other tells its host.
+void TestMotionPicker::secondPickerFollowsADelete()
+{
+    const QString folder = virtualFolder();
+    TVCMotionFileManager *files = TVCMotionFileManager::instance();
+    MotionData md;
+    md.itemId = QStringLiteral("shared");
+    md.title = QStringLiteral("shared.png");
+    md.type = MotionType::Static;
+    md.resourcePath = touch(folder + QStringLiteral("/own-shared.png"));
+    md.staticImgPath = md.resourcePath;
+    md.thumbnailPath = touch(folder + QStringLiteral("/shared_thunmb.png"));
+    files->addToList(md, QStringLiteral("myFileList"));
+    files->addToList(md, QStringLiteral("propertyRecentList"));
+    TVCMotionImageListView first(nullptr, 0);
+    TVCMotionImageListView second(nullptr, 1);
+    second.buttonGroupSlot(0);
+    QVERIFY(second.imageListOfTab(3)->tileOf(QStringLiteral("shared")));
+    QVERIFY(second.imageListOfTab(0)->tileOf(QStringLiteral("shared")));
+    QStringList told;
+    connect(&second, &TVCMotionImageListView::deleteCurrentResource, this, [&](const QString &id) { told << id; });
+
+    MotionData own;
+    QVERIFY(files->findMyResource(own, QStringLiteral("shared")));
+    first.deleteItem(own, false, false, false);
+    QVERIFY(!first.imageListOfTab(3)->tileOf(QStringLiteral("shared")));
+    QVERIFY(!second.imageListOfTab(3)->tileOf(QStringLiteral("shared")));
+    QVERIFY(told.contains(QStringLiteral("shared")));
+    // The recent list hears of it through the event loop.
+    QTRY_VERIFY(!second.imageListOfTab(0)->tileOf(QStringLiteral("shared")));
+    QVERIFY(!files->findMyResource(own, QStringLiteral("shared")));
+    QVERIFY(!QFile::exists(md.thumbnailPath));
+    QVERIFY(QFile::exists(md.resourcePath));
 }
 
 void TestMotionPicker::errorBarSitsAtTheBottomAndHidesItself()
