@@ -10,12 +10,16 @@
 
 #include "TVCMotionListViews.h"
 
+#include "HttpTestServer.h"
+#include "MotionTestZip.h"
 #include "TVCAlertView.h"
+#include "application.h"
 #include "TVCDpiHelper.h"
 #include "TVCDialogView.h"
 #include "TestEnvironment.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QLabel>
 #include <QPainter>
 #include <QPluginLoader>
@@ -122,9 +126,11 @@ private slots:
     void addAlertsInOrder();
     void ownFilesAskBeforeTheyGo();
     void secondPickerFollowsADelete();
+    void catalogueItemMissingOnDiskIsFetchedThenAnnounced();
     void errorBarSitsAtTheBottomAndHidesItself();
 
 private:
+    tvc::test::HttpTestServer m_server;
     QString m_ownFile;
     QString m_ownThumb;
 };
@@ -140,6 +146,21 @@ void TestMotionPicker::initTestCase()
         touch(folder + QStringLiteral("/t2/") + QLatin1String(name));
     paintThumbnail(folder + QStringLiteral("/t1/thumbnail.png"), QColor(20, 90, 200), QColor(240, 120, 40));
     paintThumbnail(folder + QStringLiteral("/t2/thumbnail.png"), QColor(30, 160, 90), QColor(230, 220, 60));
+    // t3 is listed but not on disk; the loopback server has its archive and thumbnail.
+    QVERIFY(m_server.start());
+    QByteArray png;
+    {
+        QImage still(64, 36, QImage::Format_RGB32);
+        still.fill(QColor(200, 60, 60));
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        still.save(&buffer, "PNG");
+    }
+    m_server.route("GET", "/items/t3.zip", tvc::test::HttpTestResponse::ok(zipOf({{"background_static.png", png}})));
+    m_server.route("GET", "/thumbs/t3.png", tvc::test::HttpTestResponse::ok(png));
+    QJsonObject fetched = item(QStringLiteral("t3"), QStringLiteral("static"));
+    fetched.insert(QStringLiteral("resourceUrl"), m_server.urlString(QStringLiteral("/items/t3.zip")));
+    fetched.insert(QStringLiteral("thumbnailUrl"), m_server.urlString(QStringLiteral("/thumbs/t3.png")));
     // The group array sits below other keys; the second "TALVO" group replaces the first.
     const QJsonArray groups {
         QJsonObject {{QStringLiteral("groupId"), QStringLiteral("TALVO")},
@@ -149,6 +170,7 @@ void TestMotionPicker::initTestCase()
         QJsonObject {{QStringLiteral("groupId"), QStringLiteral("TALVO")},
                      {QStringLiteral("items"), QJsonArray {item(QStringLiteral("t1"), QStringLiteral("motion")),
                                                            item(QStringLiteral("t2"), QStringLiteral("static")),
+                                                           fetched,
                                                            item(QStringLiteral("../x"), QStringLiteral("static"))}}}};
     writeJson(folder + QStringLiteral("/virtual_bg.json"),
               {{QStringLiteral("data"), QJsonObject {{QStringLiteral("group"), groups}}}});
@@ -188,7 +210,7 @@ void TestMotionPicker::catalogueGroupsAndTheirFiles()
 {
     TVCMotionNetwork *network = TVCMotionNetwork::instance();
     const QList<MotionData> talvo = network->talvoItems();
-    QCOMPARE(talvo.size(), 2);
+    QCOMPARE(talvo.size(), 3);
     QCOMPARE(talvo.at(0).itemId, QStringLiteral("t1"));
     QCOMPARE(talvo.at(0).dataType, int(MotionDataType::Talvo));
     QCOMPARE(talvo.at(0).type, int(MotionType::Motion));
@@ -528,6 +550,39 @@ void TestMotionPicker::secondPickerFollowsADelete()
     QVERIFY(QFile::exists(md.resourcePath));
 }
 
+// Chosen while its files are not on disk, a catalogue item is not announced; it is fetched and
+// announced once it is in place, as long as it is still the chosen one.
+void TestMotionPicker::catalogueItemMissingOnDiskIsFetchedThenAnnounced()
+{
+    MotionData t3;
+    QVERIFY(TVCMotionNetwork::instance()->findResource(t3, QStringLiteral("t3")));
+    QVERIFY(!TVCMotionFileManager::instance()->isResourceValid(t3, false));
+    QVERIFY(!t3.canDelete);
+    TVCMotionImageListView picker(nullptr, 1);
+    QSignalSpy chosen(&picker, &TVCMotionImageListView::currentResourceChanged);
+    const int requestsBefore = m_server.requests().size();
+    picker.chooseItem(t3, false);
+    QCOMPARE(chosen.size(), 0);
+    QTRY_COMPARE(chosen.size(), 1);
+    QCOMPARE(chosen.at(0).at(0).toString(), QStringLiteral("t3"));
+    const QString background = chosen.at(0).at(2).toString();
+    QVERIFY(background.startsWith(virtualFolder() + QStringLiteral("/t3/")));
+    QVERIFY(QFileInfo(background).isFile());
+    QVERIFY(chosen.at(0).at(5).toBool());
+    QVERIFY(m_server.requests().size() > requestsBefore);
+
+    // Chosen away before its files arrive: the late download announces nothing.
+    QVERIFY(QDir(virtualFolder() + QStringLiteral("/t3")).removeRecursively());
+    QVERIFY(TVCMotionNetwork::instance()->findResource(t3, QStringLiteral("t3")));
+    picker.chooseItem(t3, true);
+    picker.chooseItem(TVCMotionNetwork::instance()->talvoItems().at(0), false);
+    QCOMPARE(chosen.size(), 2);
+    QTRY_VERIFY(QFileInfo(virtualFolder() + QStringLiteral("/t3/background_static.png")).isFile());
+    QCoreApplication::processEvents();
+    QCOMPARE(chosen.size(), 2);
+    QCOMPARE(chosen.last().at(0).toString(), QStringLiteral("t1"));
+}
+
 void TestMotionPicker::errorBarSitsAtTheBottomAndHidesItself()
 {
     TVCMotionImageListView picker(nullptr, 1);
@@ -561,5 +616,6 @@ void TestMotionPicker::errorBarSitsAtTheBottomAndHidesItself()
     QVERIFY(!picker.imageListOfTab(1)->tileAt(0)->isSelected());
 }
 
-TVC_TEST_MAIN(TestMotionPicker)
+// The HTTP library's workers need the application's construct callbacks.
+TVC_TEST_MAIN_APP(tvc::Application<QApplication>, TestMotionPicker)
 #include "tst_motion_picker.moc"
