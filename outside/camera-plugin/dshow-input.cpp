@@ -12,8 +12,10 @@
 #include "PipeMessageType.h"
 #include "SessionSpawn.h"
 #include "SharedFramePool.h"
+#include "virtual-background.h"
 
 #include <obs-module.h>
+#include <obs.hpp>
 #include <util/platform.h>
 
 #include <nlohmann/json.hpp>
@@ -109,6 +111,9 @@ public:
         bfree(file);
         StartSession();
         Update(settings);
+        // A camera loaded with its collection shows the background it had.
+        OBSDataAutoRelease stored = obs_source_get_private_settings(source);
+        PrivateUpdate(stored);
         m_frames = std::thread(&CameraSource::FrameThread, this);
     }
 
@@ -205,10 +210,25 @@ public:
         else if (std::strcmp(method, "auto_beauty") == 0)
             type = PIPE_MSG_AUTO_BEAUTY_CONFIG;
         else if (std::strcmp(method, "segmentation") == 0)
-            type = PIPE_MSG_SEGMEN_CONFIG;
+            return Segmentation(command);
         if (!type || !json)
             return false;
         Send(type, json);
+        return true;
+    }
+
+    // The studio keeps the virtual background in the private settings and hands them over whole.
+    void PrivateUpdate(obs_data_t *settings)
+    {
+        if (std::strcmp(obs_data_get_string(settings, "method"), "segmentation") == 0)
+            Segmentation(settings);
+    }
+
+    bool Segmentation(obs_data_t *settings)
+    {
+        const SegmentationKeys keys = SegmentationKeys::read(settings);
+        Send(PIPE_MSG_SEGMEN_CONFIG, keys.rendererSettings());
+        m_background.Apply(keys);
         return true;
     }
 
@@ -337,6 +357,8 @@ private:
                 out.height = frame.height;
                 out.format = VIDEO_FORMAT_BGRA;
                 out.timestamp = os_gettime_ns();
+                m_background.Compose(frame.pixels.data(), int(frame.width), int(frame.height), int(frame.pitch),
+                                     out.timestamp);
                 obs_source_output_video(m_source, &out);
                 const std::uint32_t age = std::uint32_t(out.timestamp / 1000000) - info.write_ms;
                 ageSum += age;
@@ -382,6 +404,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_devicesArrived;
     nlohmann::json m_devices;
+    VirtualBackground m_background;
 };
 
 } // namespace
@@ -407,6 +430,10 @@ void register_dshow_input()
     tvc_source_ext_info ext{};
     ext.set_private_data = [](void *data, obs_data_t *command) {
         return data && command && static_cast<CameraSource *>(data)->Command(command);
+    };
+    ext.private_update = [](void *data, obs_data_t *settings) {
+        if (data && settings)
+            static_cast<CameraSource *>(data)->PrivateUpdate(settings);
     };
     tvc_register_source_ext(&info, &ext);
 }

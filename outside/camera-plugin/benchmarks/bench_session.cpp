@@ -4,6 +4,7 @@
 // source (the source's own figure, logged per 300 frames), and the CPU time per frame of the
 // studio's process and of the session together. --seconds=N or TVC_BENCH_SECONDS (default 20).
 // The frames are taken as a renderer would but not drawn (a 64x64 canvas). Needs an X display.
+#include "BenchCamera.h"
 #include "NamedEvent.h"
 #include "ObsPluginModule.h"
 #include "ObsTestStartup.h"
@@ -78,14 +79,7 @@ int main(int argc, char *argv[])
 {
     tvc::test::TestEnvironment environment;
     QApplication app(argc, argv);
-    double seconds = 20;
-    if (const char *env = std::getenv("TVC_BENCH_SECONDS"))
-        seconds = std::atof(env);
-    for (int i = 1; i < argc; ++i)
-        if (std::strncmp(argv[i], "--seconds=", 10) == 0)
-            seconds = std::atof(argv[i] + 10);
-    if (seconds <= 0)
-        seconds = 20;
+    const double seconds = tvc::bench::phaseSeconds(argc, argv);
 
     QDir().mkpath(tvc::test::TestEnvironment::userFolder());
     QFile cameras(tvc::test::TestEnvironment::userFolder() + QStringLiteral("/synthetic-cameras.json"));
@@ -116,16 +110,7 @@ int main(int argc, char *argv[])
     OBSSourceAutoRelease source = obs_source_create("dshow_input", "Bench camera", settings, nullptr);
 
     // Warm up until the session's frames flow at the camera's size.
-    bool flowing = false;
-    const uint64_t patience = os_gettime_ns() + 60000000000ull;
-    while (!flowing && os_gettime_ns() < patience) {
-        if (obs_source_frame *frame = obs_source_get_frame(source)) {
-            flowing = frame->width == 1280 && frame->height == 720;
-            obs_source_release_frame(source, frame);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    if (!flowing) {
+    if (!tvc::bench::waitForFrames(source, 1280, 720)) {
         std::fprintf(stderr, "the camera gave no 1280x720 frames\n");
         return 1;
     }
