@@ -2,6 +2,7 @@
 
 #include "TVCMotionNetwork.h"
 #include "TVCMotionResourceThreads.h"
+#include "TVCMotionThumbnailCache.h"
 #include "account-helpers.h"
 
 #include "frontkit.h"
@@ -107,14 +108,14 @@ TVCMotionFileManager *TVCMotionFileManager::instance()
 
 TVCMotionFileManager::TVCMotionFileManager()
 {
+    // Made here, on the main thread, before the workers hand it pictures.
+    TVCMotionThumbnailCache::instance();
     m_addThread = new TVCAddMyResourcesThread;
     connect(m_addThread->processor(), &TVCAddMyResourcesProcessor::addResourceFinished, this,
             &TVCMotionFileManager::addResourceFinished, Qt::QueuedConnection);
     connect(m_addThread->processor(), &TVCAddMyResourcesProcessor::addResourcesFinished, this,
             &TVCMotionFileManager::addResourcesFinished, Qt::QueuedConnection);
     m_addThread->startProcessing();
-    m_thumbnailThread = new TVCResourcesThumbnailThread;
-    m_thumbnailThread->startProcessing();
     m_deleteThread = new TVCDeleteResourcesThread;
     m_deleteThread->startProcessing();
 
@@ -144,8 +145,6 @@ void TVCMotionFileManager::stopThreads()
 {
     delete m_addThread;
     m_addThread = nullptr;
-    delete m_thumbnailThread;
-    m_thumbnailThread = nullptr;
     delete m_deleteThread;
     m_deleteThread = nullptr;
 }
@@ -249,7 +248,7 @@ bool TVCMotionFileManager::deleteResource(QObject *sourceUi, const QString &item
                       md.thumbnailPath.toUtf8().constData());
             QFile::remove(md.thumbnailPath);
         }
-        removeCachedThumbnails(itemId);
+        TVCMotionThumbnailCache::instance()->removeCachedThumbnails(itemId);
         emit deleteResourceFinished(sourceUi, itemId, isVbUsed, isSourceUsed);
         resetBackgroundTemplateSources({itemId});
         emit resourcesInvalid(itemId, {});
@@ -363,7 +362,7 @@ bool TVCMotionFileManager::checkResourcesWithThumbnail(QList<MotionData> &valid,
                                                        const QList<MotionData> &input) const
 {
     for (const MotionData &md : input) {
-        if (isResourceValid(md, false) || hasCachedThumbnail(md.itemId))
+        if (isResourceValid(md, false) || TVCMotionThumbnailCache::instance()->hasCachedThumbnail(md.itemId))
             valid.append(md);
     }
     return differs(valid, old);
@@ -398,36 +397,48 @@ void TVCMotionFileManager::notifyCheckedRemoved(const QList<MotionData> &removed
     resetBackgroundTemplateSources(ids);
 }
 
-void TVCMotionFileManager::resetBackgroundTemplateSources(const QStringList &itemIds)
+void tvc_motion_for_template_sources(const std::function<bool(const QString &)> &match,
+                                     const std::function<void(obs_source_t *)> &fn)
 {
-    if (itemIds.isEmpty() || !obs_initialized())
+    if (!obs_initialized())
         return;
     struct Context {
-        const QStringList *ids;
+        const std::function<bool(const QString &)> *match;
         QList<obs_source_t *> found;
-    } context{&itemIds, {}};
+    } context{&match, {}};
     obs_enum_sources(
         [](void *param, obs_source_t *source) {
             auto *c = static_cast<Context *>(param);
             const char *id = obs_source_get_id(source);
-            if (!id || strcmp(id, "talvo_background_template_source") != 0)
+            if (!id || std::strcmp(id, "talvo_background_template_source") != 0)
                 return true;
             OBSDataAutoRelease settings = obs_source_get_settings(source);
-            if (c->ids->contains(QString::fromUtf8(obs_data_get_string(settings, "item_id"))))
+            if ((*c->match)(QString::fromUtf8(obs_data_get_string(settings, "item_id"))))
                 c->found.append(obs_source_get_ref(source));
             return true;
         },
         &context);
+    // Updated outside the enumeration, which holds the sources' lock.
     for (obs_source_t *source : qAsConst(context.found)) {
-        OBSDataAutoRelease update = obs_data_create();
-        obs_data_set_string(update, "item_id", "");
-        obs_data_set_int(update, "item_type", 0);
-        obs_data_set_string(update, "file_path", "");
-        obs_data_set_string(update, "image_file_path", "");
-        obs_data_set_string(update, "thumbnail_file_path", "");
-        obs_source_update(source, update);
+        fn(source);
         obs_source_release(source);
     }
+}
+
+void TVCMotionFileManager::resetBackgroundTemplateSources(const QStringList &itemIds)
+{
+    if (itemIds.isEmpty())
+        return;
+    tvc_motion_for_template_sources([&itemIds](const QString &id) { return itemIds.contains(id); },
+                                    [](obs_source_t *source) {
+                                        OBSDataAutoRelease update = obs_data_create();
+                                        obs_data_set_string(update, "item_id", "");
+                                        obs_data_set_int(update, "item_type", 0);
+                                        obs_data_set_string(update, "file_path", "");
+                                        obs_data_set_string(update, "image_file_path", "");
+                                        obs_data_set_string(update, "thumbnail_file_path", "");
+                                        obs_source_update(source, update);
+                                    });
 }
 
 void TVCMotionFileManager::addMyResources(QObject *sourceUi, const QStringList &paths)

@@ -2,23 +2,22 @@
 // The user-side motion records: the two recent lists (source properties, virtual-background
 // dialog) and the user's own files, kept in "TalvoCast/virtual/cache.json"; adding own files
 // (checked, probed and thumbnailed on a worker thread), deleting them, whether a record is
-// usable, the tile thumbnail cache and the three worker threads.
+// usable, and the add and delete worker threads (the tiles' thumbnails have their own cache,
+// TVCMotionThumbnailCache).
 
 #include "MotionData.h"
-#include "TVCMotionThumbnail.h"
 
 #include <QMap>
 #include <QObject>
-#include <QPixmap>
-#include <QReadWriteLock>
 #include <QStringList>
 #include <QVariantList>
 
 #include <functional>
 
+struct obs_source;
+typedef struct obs_source obs_source_t;
 class TVCAddMyResourcesThread;
 class TVCDeleteResourcesThread;
-class TVCResourcesThumbnailThread;
 
 class TVCMotionFileManager : public QObject {
     Q_OBJECT
@@ -95,21 +94,6 @@ public:
     using ResourceUsedQuery = std::function<void(const QString &itemId, bool &usedByCamera, bool &usedByTemplate)>;
     void setResourceUsedQuery(const ResourceUsedQuery &query) { m_usedQuery = query; }
 
-    // ---- the tile thumbnails (any thread unless said)
-    // Main thread: answers at once from the cache, or posts a job to the thumbnail thread.
-    void requestThumbnail(TVCResourcesThumbnailProcessFinished *receiver, const MotionData &md, const QSize &size,
-                          double dpi, bool kind);
-    void cacheSourceThumbnail(const QString &itemId, const QPixmap &picture);
-    bool hasCachedThumbnail(const QString &itemId) const;
-    void removeCachedThumbnails(const QString &itemId);
-    bool cachedThumbnails(QPixmap &normal, QPixmap &selected, const QString &itemId, const QSize &size, bool kind) const;
-    // The source picture of the entry (null when none).
-    QPixmap cachedSourceThumbnail(const QString &itemId) const;
-    void storeThumbnails(const QString &itemId, bool kind, const QPixmap &normal, const QPixmap &selected,
-                         const QPixmap &source);
-    void setThumbnailGeometry(const QSize &size, const QMargins &margins, int radius, bool kind);
-    ThumbnailGeometry thumbnailGeometry(bool kind) const;
-
     // Stops the worker threads (the application's about-to-quit, or the end of the process).
     void stopThreads();
     TVCAddMyResourcesThread *addThread() const { return m_addThread; }
@@ -136,12 +120,12 @@ private:
     QString virtualCategoryIndex;
     QString propertyCategoryIndex;
     TVCAddMyResourcesThread *m_addThread = nullptr;
-    TVCResourcesThumbnailThread *m_thumbnailThread = nullptr;
     TVCDeleteResourcesThread *m_deleteThread = nullptr;
-    QMap<QString, ThumbnailCacheEntry> m_thumbnails;
-    mutable QReadWriteLock m_thumbnailLock{QReadWriteLock::Recursive};
-    ThumbnailGeometry m_geometry[2];
-    mutable QReadWriteLock m_geometryLock{QReadWriteLock::Recursive};
     QString m_lastFolder;
     ResourceUsedQuery m_usedQuery;
 };
+
+// Calls fn for every background template source whose "item_id" passes match (none without
+// libobs).
+void tvc_motion_for_template_sources(const std::function<bool(const QString &)> &match,
+                                     const std::function<void(obs_source_t *)> &fn);

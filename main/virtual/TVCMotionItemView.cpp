@@ -1,7 +1,6 @@
 #include "TVCMotionItemView.h"
 
 #include "TVCImageListView.h"
-#include "TVCMotionFileManager.h"
 
 #include "TVCDpiHelper.h"
 
@@ -149,7 +148,7 @@ void TVCMotionItemView::askForThumbnail(const QSize &size)
     double dpi = 0;
     if (m_inUse)
         dpi = TVCDpiHelper::getDpi(this);
-    TVCMotionFileManager::instance()->requestThumbnail(this, m_data, size, dpi, m_kind);
+    TVCMotionThumbnailCache::instance()->requestThumbnail(this, m_data, size, dpi, m_kind);
 }
 
 void TVCMotionItemView::thumbnailProcessFinished(QThread *thread, const QString &itemId, const QPixmap &normal,

@@ -4,7 +4,7 @@
 // lists borrow from and give back to; the pool is freed once when the application quits.
 
 #include "MotionData.h"
-#include "TVCMotionThumbnail.h"
+#include "TVCMotionThumbnailCache.h"
 
 #include <QLabel>
 #include <QMetaObject>

@@ -1,6 +1,7 @@
 #include "TVCMotionNetwork.h"
 
 #include "TVCMotionFileManager.h"
+#include "TVCMotionThumbnailCache.h"
 #include "account-helpers.h"
 
 #include "TVCResCommonFuns.h"
@@ -20,11 +21,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPixmap>
+#include <QImage>
 #include <QPointer>
 #include <QUrl>
 
-#include <cstring>
 
 namespace {
 
@@ -174,6 +174,8 @@ TVCMotionNetwork *TVCMotionNetwork::instance()
 
 TVCMotionNetwork::TVCMotionNetwork()
 {
+    // Made on the main thread before an item's result hands it a thumbnail.
+    TVCMotionThumbnailCache::instance();
     reloadCatalogue();
 }
 
@@ -385,7 +387,9 @@ void TVCMotionNetwork::refreshList(const QString &group, bool force)
     }
     for (const MotionData &md : qAsConst(toFetch))
         downloadItem(group, md, false, {}, {});
-    checkGroupFinished(group);
+    // Items copied from beside the catalogue may have finished the group already.
+    if (!finished)
+        checkGroupFinished(group);
 }
 
 void TVCMotionNetwork::downloadTalvoItem(const MotionData &md, bool update, const ItemCallback &onOk,
@@ -423,6 +427,11 @@ void TVCMotionNetwork::downloadItem(const QString &group, const MotionData &md, 
     if (!cached) {
         cache.append(md);
         cached = &cache.last();
+    }
+    // The catalogue installed with the program names its items' files beside itself.
+    if (QUrl(md.resourceUrl).isRelative() && QUrl(md.thumbnailUrl).isRelative()) {
+        copyLocalItem(group, md, update, onOk, onFail);
+        return;
     }
     cached->resourceState = MotionResourceState::Downloading;
 
@@ -473,6 +482,30 @@ void TVCMotionNetwork::downloadItem(const QString &group, const MotionData &md, 
     tvc::http::requests(batch);
 }
 
+void TVCMotionNetwork::copyLocalItem(const QString &group, const MotionData &md, bool update, const ItemCallback &onOk,
+                                     const ItemCallback &onFail)
+{
+    const QString source = QFileInfo(catalogueFile()).absolutePath() + QLatin1Char('/');
+    const QString folder = downloadFolder(md.itemId) + QLatin1Char('/');
+    const QString zip = folder + urlFileName(md.resourceUrl);
+    const QString thumbnail = folder + urlFileName(md.thumbnailUrl);
+    MotionData result = md;
+    const bool ok = QDir().mkpath(folder)
+                    && TVCResCommonFuns::copyFile(source + urlFileName(md.resourceUrl), zip)
+                    && TVCResCommonFuns::copyFile(source + urlFileName(md.thumbnailUrl), thumbnail)
+                    && extractItem(result, zip, thumbnail);
+    if (!ok) {
+        tvc_error(false, kModule, __FILE__, __LINE__, 0, "download virtual background resource file failed, item id: %s",
+                  md.itemId.toUtf8().constData());
+        setAllStates(result, MotionResourceState::Failed);
+    }
+    applyItemResult(group, result, update);
+    if (ok && onOk)
+        onOk(result);
+    else if (!ok && onFail)
+        onFail(result);
+}
+
 bool TVCMotionNetwork::extractItem(MotionData &md, const QString &zipPath, const QString &thumbnailPath)
 {
     const QString base = QFileInfo(zipPath).absolutePath();
@@ -501,7 +534,7 @@ bool TVCMotionNetwork::extractItem(MotionData &md, const QString &zipPath, const
     if (exists(thumbnailPath)) {
         md.thumbnailPath = QFileInfo(thumbnailPath).absoluteFilePath();
         md.thumbnailState = MotionResourceState::Ready;
-        TVCMotionFileManager::instance()->cacheSourceThumbnail(md.itemId, QPixmap(md.thumbnailPath));
+        TVCMotionThumbnailCache::instance()->cacheSourceThumbnail(md.itemId, QImage(md.thumbnailPath));
     } else {
         md.thumbnailPath.clear();
         md.thumbnailState = MotionResourceState::NotAvailable;
@@ -522,31 +555,12 @@ void TVCMotionNetwork::applyItemResult(const QString &group, const MotionData &m
     checkGroupFinished(group);
 
     // Background template sources showing this item load its new files.
-    if (!obs_initialized())
-        return;
-    QList<obs_source_t *> sources;
-    struct Context {
-        QByteArray id;
-        QList<obs_source_t *> *found;
-    } context{md.itemId.toUtf8(), &sources};
-    obs_enum_sources(
-        [](void *param, obs_source_t *source) {
-            auto *c = static_cast<Context *>(param);
-            const char *id = obs_source_get_id(source);
-            if (!id || std::strcmp(id, "talvo_background_template_source") != 0)
-                return true;
-            OBSDataAutoRelease settings = obs_source_get_settings(source);
-            if (c->id == obs_data_get_string(settings, "item_id"))
-                c->found->append(obs_source_get_ref(source));
-            return true;
-        },
-        &context);
-    for (obs_source_t *source : qAsConst(sources)) {
-        OBSDataAutoRelease settings = obs_data_create();
-        obs_data_set_bool(settings, "force_auto_restore", true);
-        obs_source_update(source, settings);
-        obs_source_release(source);
-    }
+    tvc_motion_for_template_sources([&md](const QString &id) { return id == md.itemId; },
+                                    [](obs_source_t *source) {
+                                        OBSDataAutoRelease settings = obs_data_create();
+                                        obs_data_set_bool(settings, "force_auto_restore", true);
+                                        obs_source_update(source, settings);
+                                    });
 }
 
 void TVCMotionNetwork::emitItemFinished(const QString &group, const MotionData &md, bool update)

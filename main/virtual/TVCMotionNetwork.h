@@ -78,6 +78,9 @@ private:
     void refreshList(const QString &group, bool force);
     void downloadItem(const QString &group, const MotionData &md, bool update, const ItemCallback &onOk,
                       const ItemCallback &onFail);
+    // An item of a catalogue whose addresses are file names beside it: copied, then unpacked.
+    void copyLocalItem(const QString &group, const MotionData &md, bool update, const ItemCallback &onOk,
+                       const ItemCallback &onFail);
     void applyItemResult(const QString &group, const MotionData &md, bool update);
     void checkGroupFinished(const QString &group);
     void emitItemFinished(const QString &group, const MotionData &md, bool update);

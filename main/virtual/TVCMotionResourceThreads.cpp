@@ -1,6 +1,7 @@
 #include "TVCMotionResourceThreads.h"
 
 #include "TVCMotionFileManager.h"
+#include "TVCMotionThumbnailCache.h"
 
 #include "obs-ext.h"
 #include "tracelog.h"
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QMap>
-#include <QPixmap>
 #include <QUuid>
 
 namespace {
@@ -93,7 +93,7 @@ int TVCAddMyResourcesProcessor::addResource(QObject *sourceUi, const QString &pa
     md.foregroundState = MotionResourceState::NotAvailable;
     md.foregroundStaticImgState = MotionResourceState::NotAvailable;
     md.canDelete = true;
-    TVCMotionFileManager::instance()->cacheSourceThumbnail(itemId, QPixmap(thumbnail));
+    TVCMotionThumbnailCache::instance()->cacheSourceThumbnail(itemId, QImage(thumbnail));
     // isLast is true on the request's last record (the list view saves cache.json and selects
     // it then): a record with more files of its request queued waits for the next one, or for
     // the end of the batch when those files all fail.
@@ -130,7 +130,7 @@ void TVCDeleteMyResourcesProcessor::deleteResource(QObject *, const MotionData &
                   md.thumbnailPath.toUtf8().constData());
         QFile::remove(md.thumbnailPath);
     }
-    TVCMotionFileManager::instance()->removeCachedThumbnails(md.itemId);
+    TVCMotionThumbnailCache::instance()->removeCachedThumbnails(md.itemId);
 }
 
 TVCAddMyResourcesThread::TVCAddMyResourcesThread()
@@ -171,14 +171,5 @@ void TVCDeleteResourcesThread::process()
         std::pair<QObject *, MotionData> job;
         if (takeJob(job) && running)
             processor()->deleteResource(job.first, job.second);
-    }
-}
-
-void TVCResourcesThumbnailThread::process()
-{
-    while (running) {
-        TVCResourcesThumbnailJob job;
-        if (takeJob(job) && running)
-            processor()->process(std::get<0>(job), std::get<1>(job), std::get<2>(job));
     }
 }

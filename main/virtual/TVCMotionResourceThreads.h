@@ -1,9 +1,9 @@
 #pragma once
-// The motion library's three worker threads and their processors: adding the user's own files
-// (probe, first frame, thumbnail file), deleting own thumbnails, building tile thumbnails.
+// The motion library's worker threads and their processors: adding the user's own files (probe,
+// first frame, thumbnail file) and deleting own thumbnails. The tiles' thumbnail thread is the
+// thumbnail cache's (TVCMotionThumbnailCache).
 
 #include "MotionData.h"
-#include "TVCMotionThumbnail.h"
 #include "TVCResourcesProcessThread.h"
 
 #include <QMap>
@@ -11,7 +11,6 @@
 #include <QString>
 
 #include <functional>
-#include <tuple>
 
 class QImage;
 
@@ -73,17 +72,6 @@ private:
 class TVCDeleteResourcesThread : public TVCResourcesBatchProcessThread<TVCDeleteMyResourcesProcessor, MotionData> {
 public:
     ~TVCDeleteResourcesThread() override { stop(); }
-
-protected:
-    void process() override;
-};
-
-using TVCResourcesThumbnailJob = std::tuple<TVCResourcesThumbnailProcessFinished *, MotionData, bool>;
-
-class TVCResourcesThumbnailThread
-    : public TVCResourcesProcessThread<TVCResourcesThumbnailProcessor, TVCResourcesThumbnailJob> {
-public:
-    ~TVCResourcesThumbnailThread() override { stop(); }
 
 protected:
     void process() override;

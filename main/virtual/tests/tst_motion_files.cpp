@@ -4,6 +4,7 @@
 
 #include "TVCMotionFileManager.h"
 #include "TVCMotionResourceThreads.h"
+#include "TVCMotionThumbnailCache.h"
 
 #include "TestEnvironment.h"
 
@@ -161,7 +162,7 @@ void TestMotionFiles::addingFiles()
         const QImage thumbnail(md.thumbnailPath);
         QVERIFY(thumbnail.width() >= 600 && thumbnail.height() >= 337);
         QVERIFY(thumbnail.width() == 600 || thumbnail.height() == 337);
-        QVERIFY(TVCMotionFileManager::instance()->hasCachedThumbnail(md.itemId));
+        QVERIFY(TVCMotionThumbnailCache::instance()->hasCachedThumbnail(md.itemId));
         QVERIFY(TVCMotionFileManager::instance()->isResourceValid(md, true));
     }
 }

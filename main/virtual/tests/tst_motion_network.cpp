@@ -56,6 +56,7 @@ private slots:
     void nextRunServesCompleteItemsFromTheCache();
     void aVersionChangeFetchesAgain();
     void aMarkLeftByAKilledRunDoesNotBlock();
+    void aCatalogueBesideItsFilesIsCopied();
 
 private:
     void serveCatalogue(int auroraVersion);
@@ -268,6 +269,29 @@ void TestMotionNetwork::aMarkLeftByAKilledRunDoesNotBlock()
     QCOMPARE(requestsFor("/items/still.zip"), 1);
     QCOMPARE(listed("still").resourceState, 1);
     QVERIFY(QFile::exists(listed("still").resourcePath));
+}
+
+void TestMotionNetwork::aCatalogueBesideItsFilesIsCopied()
+{
+    // As the catalogue installed with the program: addresses are file names beside it.
+    const QString folder = virtualFolder();
+    writeFile(folder + QStringLiteral("/sea.zip"), zipOf({{"background_static.png", "\x89PNG"}}));
+    writeFile(folder + QStringLiteral("/sea.png"), "\x89PNG");
+    writeFile(TVCMotionNetwork::userCatalogueFile(),
+              R"({"group":[{"groupId":"FREE","items":[{"itemId":"sea","title":"Sea","type":"static","version":1,)"
+              R"("resourceUrl":"sea.zip","thumbnailUrl":"sea.png"}]}]})");
+    TVCMotionNetwork *network = TVCMotionNetwork::instance();
+    m_server.clear();
+    QSignalSpy delivered(network, &TVCMotionNetwork::freeResourceDownloadFinished);
+    QSignalSpy done(network, &TVCMotionNetwork::freeListFinishedSignal);
+    network->refreshFreeList(true);
+    QCOMPARE(delivered.size(), 1);
+    QCOMPARE(done.size(), 1);
+    const MotionData md = listed("sea");
+    QCOMPARE(md.resourceState, 1);
+    QCOMPARE(md.resourcePath, TVCMotionNetwork::downloadFolder("sea") + QStringLiteral("/background_static.png"));
+    QVERIFY(network->isFreeListFinished());
+    QCOMPARE(m_server.requestCount(), 0);
 }
 
 TVC_TEST_MAIN_APP(tvc::Application<QApplication>, TestMotionNetwork)

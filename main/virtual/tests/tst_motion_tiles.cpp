@@ -4,8 +4,7 @@
 #include "TVCImageListView.h"
 #include "TVCMotionButtons.h"
 #include "TVCMotionItemView.h"
-#include "TVCMotionFileManager.h"
-#include "TVCMotionThumbnail.h"
+#include "TVCMotionThumbnailCache.h"
 
 #include "TestEnvironment.h"
 
@@ -131,7 +130,7 @@ void TestMotionTiles::thumbnailsCropAndFrame()
     const QString id = QStringLiteral("bands-%1").arg(QTest::currentDataTag());
     const QString path = writeBands(id + QStringLiteral(".png"), source, vertical);
     Receiver receiver;
-    TVCMotionFileManager *cache = TVCMotionFileManager::instance();
+    TVCMotionThumbnailCache *cache = TVCMotionThumbnailCache::instance();
     cache->requestThumbnail(&receiver, record(id, path), QSize(60, 60), 1.0, kind);
     QTRY_COMPARE(receiver.calls, 1);
     QVERIFY(receiver.onMainThread);
@@ -154,8 +153,7 @@ void TestMotionTiles::thumbnailsCropAndFrame()
     QTRY_COMPARE(receiver.calls, 3);
     QCOMPARE(receiver.lastNormal.size(), QSize(40, 30));
     QCOMPARE(cache->thumbnailGeometry(kind).size, QSize(40, 30));
-    QPixmap normal, selected;
-    QVERIFY(!cache->cachedThumbnails(normal, selected, id, QSize(60, 60), kind));
+    QVERIFY(!cache->cachedThumbnails(id, QSize(60, 60), kind).ok);
 
     // A transparent thumbnail shows the kind's dark background.
     const QString clear = writeBands(id + QStringLiteral("-clear.png"), source, vertical, true);
@@ -183,19 +181,19 @@ void TestMotionTiles::noThumbnailForAnEmptySizeOrRadius()
     writeBands(QStringLiteral("thumb.png"), QSize(40, 30), true);
     Receiver receiver;
     const QString path = tvc::test::TestEnvironment::root() + QLatin1Char('/') + file;
-    TVCMotionFileManager::instance()->requestThumbnail(&receiver, record(QStringLiteral("e-") + QTest::currentDataTag(), path),
-                                                       size, dpi, true);
+    TVCMotionThumbnailCache::instance()->requestThumbnail(&receiver, record(QStringLiteral("e-") + QTest::currentDataTag(), path),
+                                                          size, dpi, true);
     QTRY_COMPARE(receiver.calls, 1);
     QVERIFY(receiver.lastNormal.isNull());
     QVERIFY(receiver.lastSelected.isNull());
-    QVERIFY(!TVCMotionFileManager::instance()->hasCachedThumbnail(receiver.lastId));
+    QVERIFY(!TVCMotionThumbnailCache::instance()->hasCachedThumbnail(receiver.lastId));
 }
 
 void TestMotionTiles::aNullSourcePictureLeavesTheFileToBeRead()
 {
-    TVCMotionFileManager *cache = TVCMotionFileManager::instance();
+    TVCMotionThumbnailCache *cache = TVCMotionThumbnailCache::instance();
     const QString path = writeBands(QStringLiteral("later.png"), QSize(90, 30), true);
-    cache->cacheSourceThumbnail(QStringLiteral("later"), QPixmap());
+    cache->cacheSourceThumbnail(QStringLiteral("later"), QImage());
     QVERIFY(!cache->hasCachedThumbnail(QStringLiteral("later")));
     Receiver receiver;
     cache->requestThumbnail(&receiver, record(QStringLiteral("later"), path), QSize(30, 30), 1.0, false);
@@ -204,10 +202,9 @@ void TestMotionTiles::aNullSourcePictureLeavesTheFileToBeRead()
     QVERIFY(cache->hasCachedThumbnail(QStringLiteral("later")));
     // A picture handed in is turned into both kinds' pictures at once, for the current sizes.
     cache->setThumbnailGeometry(QSize(30, 30), QMargins(2, 2, 2, 2), 3, true);
-    cache->cacheSourceThumbnail(QStringLiteral("given"), QPixmap(path));
-    QPixmap normal, selected;
-    QVERIFY(cache->cachedThumbnails(normal, selected, QStringLiteral("given"), QSize(30, 30), true));
-    QVERIFY(cache->cachedThumbnails(normal, selected, QStringLiteral("given"), QSize(30, 30), false));
+    cache->cacheSourceThumbnail(QStringLiteral("given"), QImage(path));
+    QVERIFY(cache->cachedThumbnails(QStringLiteral("given"), QSize(30, 30), true).ok);
+    QVERIFY(cache->cachedThumbnails(QStringLiteral("given"), QSize(30, 30), false).ok);
     cache->removeCachedThumbnails(QStringLiteral("given"));
     QVERIFY(!cache->hasCachedThumbnail(QStringLiteral("given")));
 }
@@ -226,13 +223,13 @@ void TestMotionTiles::thumbnailForATileGivenBackIsDropped()
     TVCMotionItemView *reused = TVCMotionItemView::takeFromPool(record(QStringLiteral("other")), false);
     // A receiver deleted before its answer comes is never called.
     auto *early = new Receiver;
-    TVCMotionFileManager::instance()->requestThumbnail(early, record(QStringLiteral("early"), path), QSize(48, 27), 1.0,
+    TVCMotionThumbnailCache::instance()->requestThumbnail(early, record(QStringLiteral("early"), path), QSize(48, 27), 1.0,
                                                        false);
     delete early;
     // Jobs run in order and their answers come back in order: once a later one is answered,
     // the given-back tile's answer has come and gone.
     Receiver marker;
-    TVCMotionFileManager::instance()->requestThumbnail(&marker, record(QStringLiteral("marker"), path), QSize(48, 27),
+    TVCMotionThumbnailCache::instance()->requestThumbnail(&marker, record(QStringLiteral("marker"), path), QSize(48, 27),
                                                        1.0, false);
     QTRY_COMPARE(marker.calls, 1);
     QCOMPARE(calledAfterDeath(), 0);
@@ -240,8 +237,7 @@ void TestMotionTiles::thumbnailForATileGivenBackIsDropped()
     // Whatever tile came out of the pool shows "other", which has no thumbnail: nothing arrived.
     QVERIFY(reused->normalPixmap().isNull());
     // The job's pictures went to the cache all the same.
-    QPixmap normal, selected;
-    QVERIFY(TVCMotionFileManager::instance()->cachedThumbnails(normal, selected, QStringLiteral("stale"), QSize(48, 27), false));
+    QVERIFY(TVCMotionThumbnailCache::instance()->cachedThumbnails(QStringLiteral("stale"), QSize(48, 27), false).ok);
     TVCMotionItemView::giveBackToPool(reused);
     TVCMotionItemView::giveBackToPool(kept);
 }
