@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPluginLoader>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -126,6 +127,7 @@ private slots:
     void addAlertsInOrder();
     void ownFilesAskBeforeTheyGo();
     void secondPickerFollowsADelete();
+    void addedOwnFileIsShownAndChosen();
     void catalogueItemMissingOnDiskIsFetchedThenAnnounced();
     void errorBarSitsAtTheBottomAndHidesItself();
 
@@ -552,6 +554,40 @@ void TestMotionPicker::secondPickerFollowsADelete()
 
 // Chosen while its files are not on disk, a catalogue item is not announced; it is fetched and
 // announced once it is in place, as long as it is still the chosen one.
+// Files added from the own list come back one by one: each goes to the front of the list, and
+// the request's last one is chosen and announced.
+void TestMotionPicker::addedOwnFileIsShownAndChosen()
+{
+    const QString pictures = tvc::test::TestEnvironment::root() + QStringLiteral("/home/Pictures/");
+    QDir().mkpath(pictures);
+    paintThumbnail(pictures + QStringLiteral("dune.png"), QColor(220, 180, 90), QColor(120, 70, 30));
+    paintThumbnail(pictures + QStringLiteral("lake.png"), QColor(40, 120, 200), QColor(10, 30, 60));
+    TVCMotionImageListView picker(nullptr, 0);
+    QSignalSpy chosen(&picker, &TVCMotionImageListView::currentResourceChanged);
+    AlertWatcher watcher;
+    TVCMotionFileManager::instance()->addMyResources(
+        picker.myView(), {pictures + QStringLiteral("dune.png"), pictures + QStringLiteral("lake.png")});
+    TVCImageListView *mine = picker.imageListOfTab(3);
+    QTRY_COMPARE(chosen.size(), 1);
+    QCOMPARE(mine->itemCount(), 2);
+    QCOMPARE(mine->tileAt(0)->data().title, QStringLiteral("lake.png"));
+    QCOMPARE(chosen.at(0).at(0).toString(), mine->tileAt(0)->data().itemId);
+    QCOMPARE(chosen.at(0).at(8).toInt(), int(MotionDataType::My));
+    QVERIFY(mine->tileAt(0)->isSelected());
+    QVERIFY(picker.myView()->imageList()->isVisibleTo(picker.myView()));
+    QVERIFY(!picker.myView()->emptyPage()->isVisibleTo(picker.myView()));
+    QCOMPARE(watcher.texts, QStringList());
+    // Another list's request leaves this picker's choice alone.
+    TVCMotionImageListView other(nullptr, 1);
+    paintThumbnail(pictures + QStringLiteral("hill.png"), QColor(90, 160, 60), QColor(20, 50, 20));
+    TVCMotionFileManager::instance()->addMyResources(other.myView(), {pictures + QStringLiteral("hill.png")});
+    QSignalSpy otherChosen(&other, &TVCMotionImageListView::currentResourceChanged);
+    QTRY_COMPARE(otherChosen.size(), 1);
+    QTRY_COMPARE(mine->itemCount(), 3);
+    QCOMPARE(chosen.size(), 1);
+    TVCMotionFileManager::instance()->deleteAllMyResources(nullptr);
+}
+
 void TestMotionPicker::catalogueItemMissingOnDiskIsFetchedThenAnnounced()
 {
     MotionData t3;
