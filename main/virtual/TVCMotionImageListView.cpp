@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QGridLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -198,6 +199,18 @@ void TVCMotionImageListView::chooseItem(const MotionData &md, bool force)
     m_current = md;
     TVCMotionFileManager *files = TVCMotionFileManager::instance();
     const bool valid = files->isResourceValid(md, false);
+    if (!valid && !md.canDelete) {
+        // A catalogue item whose files are gone is fetched again and announced once it is back,
+        // while it is still the chosen one.
+        QPointer<TVCMotionImageListView> self(this);
+        files->downloadCatalogueResource(
+            md,
+            [self](const MotionData &done) {
+                if (self && self->m_current.itemId == done.itemId)
+                    self->chooseItem(done, true);
+            },
+            {});
+    }
     selectInLists(md.itemId);
     if (md.dataType == MotionDataType::Talvo || md.dataType == MotionDataType::Free || md.dataType == MotionDataType::My)
         files->setCategoryIndex(m_currentTab, categoryKey());
@@ -294,25 +307,16 @@ void TVCMotionImageListView::clickItemWithSendSignal(int groupIndex, int itemInd
 
 void TVCMotionImageListView::deleteItem(const MotionData &md, bool isVbUsed, bool isSourceUsed, bool fromRecent)
 {
-    TVCMotionFileManager *files = TVCMotionFileManager::instance();
-    QList<MotionData> *list = nullptr;
+    QString key;
     if (md.dataType == MotionDataType::PropertyRecent || md.dataType == MotionDataType::VirtualRecent) {
         m_recent->removeItem(md.itemId);
-        list = &files->recentList(md.dataType == MotionDataType::PropertyRecent ? QStringLiteral("propertyRecentList")
-                                                                                : QStringLiteral("virtualRecentList"));
+        key = md.dataType == MotionDataType::PropertyRecent ? QStringLiteral("propertyRecentList")
+                                                            : QStringLiteral("virtualRecentList");
     } else if (md.dataType == MotionDataType::My) {
         m_my->removeItem(md.itemId);
-        list = &files->myList();
+        key = QStringLiteral("myFileList");
     }
-    if (list) {
-        for (int i = 0; i < list->size(); ++i) {
-            if (list->at(i).itemId == md.itemId) {
-                list->removeAt(i);
-                break;
-            }
-        }
-        files->saveCacheFile();
-    }
+    TVCMotionFileManager::instance()->deleteResource(this, md.itemId, key, isVbUsed, isSourceUsed);
     if (fromRecent)
         return;
     if ((m_kind == 0 && isVbUsed) || (m_kind == 1 && isSourceUsed))
@@ -344,6 +348,8 @@ void TVCMotionImageListView::onCheckedRemoved(const MotionData &md, bool isVbUse
 
 void TVCMotionImageListView::onBackgroundTemplateError()
 {
+    if (!m_current.itemId.isEmpty())
+        TVCMotionFileManager::resetBackgroundTemplateSources({m_current.itemId});
     clearSelection();
     showErrorLayer();
 }

@@ -6,10 +6,9 @@
 #include "TVCMotionNetwork.h"
 
 #include "HttpTestServer.h"
+#include "MotionTestZip.h"
 #include "application.h"
 #include "TestEnvironment.h"
-
-#include <minizip/zip.h>
 
 #include <QDir>
 #include <QFile>
@@ -23,24 +22,6 @@ using tvc::test::HttpTestResponse;
 using tvc::test::HttpTestServer;
 
 namespace {
-
-QByteArray zipOf(const QList<QPair<QByteArray, QByteArray>> &entries)
-{
-    const QString path = tvc::test::TestEnvironment::root() + QStringLiteral("/build.zip");
-    QFile::remove(path);
-    zipFile zip = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
-    for (const auto &[name, bytes] : entries) {
-        zip_fileinfo info{};
-        zipOpenNewFileInZip64(zip, name.constData(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                              Z_DEFAULT_COMPRESSION, 0);
-        zipWriteInFileInZip(zip, bytes.constData(), unsigned(bytes.size()));
-        zipCloseFileInZip(zip);
-    }
-    zipClose(zip, nullptr);
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
-}
 
 QString virtualFolder()
 {

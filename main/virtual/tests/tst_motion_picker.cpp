@@ -10,15 +10,20 @@
 
 #include "TVCMotionListViews.h"
 
+#include "HttpTestServer.h"
+#include "MotionTestZip.h"
 #include "TVCAlertView.h"
+#include "application.h"
 #include "TVCDpiHelper.h"
 #include "TVCDialogView.h"
 #include "TestEnvironment.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QLabel>
 #include <QPainter>
 #include <QPluginLoader>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -121,9 +126,13 @@ private slots:
     void addAlertsInOrder_data();
     void addAlertsInOrder();
     void ownFilesAskBeforeTheyGo();
+    void secondPickerFollowsADelete();
+    void addedOwnFileIsShownAndChosen();
+    void catalogueItemMissingOnDiskIsFetchedThenAnnounced();
     void errorBarSitsAtTheBottomAndHidesItself();
 
 private:
+    tvc::test::HttpTestServer m_server;
     QString m_ownFile;
     QString m_ownThumb;
 };
@@ -139,6 +148,21 @@ void TestMotionPicker::initTestCase()
         touch(folder + QStringLiteral("/t2/") + QLatin1String(name));
     paintThumbnail(folder + QStringLiteral("/t1/thumbnail.png"), QColor(20, 90, 200), QColor(240, 120, 40));
     paintThumbnail(folder + QStringLiteral("/t2/thumbnail.png"), QColor(30, 160, 90), QColor(230, 220, 60));
+    // t3 is listed but not on disk; the loopback server has its archive and thumbnail.
+    QVERIFY(m_server.start());
+    QByteArray png;
+    {
+        QImage still(64, 36, QImage::Format_RGB32);
+        still.fill(QColor(200, 60, 60));
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        still.save(&buffer, "PNG");
+    }
+    m_server.route("GET", "/items/t3.zip", tvc::test::HttpTestResponse::ok(zipOf({{"background_static.png", png}})));
+    m_server.route("GET", "/thumbs/t3.png", tvc::test::HttpTestResponse::ok(png));
+    QJsonObject fetched = item(QStringLiteral("t3"), QStringLiteral("static"));
+    fetched.insert(QStringLiteral("resourceUrl"), m_server.urlString(QStringLiteral("/items/t3.zip")));
+    fetched.insert(QStringLiteral("thumbnailUrl"), m_server.urlString(QStringLiteral("/thumbs/t3.png")));
     // The group array sits below other keys; the second "TALVO" group replaces the first.
     const QJsonArray groups {
         QJsonObject {{QStringLiteral("groupId"), QStringLiteral("TALVO")},
@@ -148,6 +172,7 @@ void TestMotionPicker::initTestCase()
         QJsonObject {{QStringLiteral("groupId"), QStringLiteral("TALVO")},
                      {QStringLiteral("items"), QJsonArray {item(QStringLiteral("t1"), QStringLiteral("motion")),
                                                            item(QStringLiteral("t2"), QStringLiteral("static")),
+                                                           fetched,
                                                            item(QStringLiteral("../x"), QStringLiteral("static"))}}}};
     writeJson(folder + QStringLiteral("/virtual_bg.json"),
               {{QStringLiteral("data"), QJsonObject {{QStringLiteral("group"), groups}}}});
@@ -187,7 +212,7 @@ void TestMotionPicker::catalogueGroupsAndTheirFiles()
 {
     TVCMotionNetwork *network = TVCMotionNetwork::instance();
     const QList<MotionData> talvo = network->talvoItems();
-    QCOMPARE(talvo.size(), 2);
+    QCOMPARE(talvo.size(), 3);
     QCOMPARE(talvo.at(0).itemId, QStringLiteral("t1"));
     QCOMPARE(talvo.at(0).dataType, int(MotionDataType::Talvo));
     QCOMPARE(talvo.at(0).type, int(MotionType::Motion));
@@ -491,6 +516,109 @@ void TestMotionPicker::ownFilesAskBeforeTheyGo()
     files->deleteAllMyResources(nullptr);
 }
 
+// Two pickers open (the dialog's and a property page's): deleting an own file in one takes it
+// out of the other's own and recent lists, and the other tells its host.
+void TestMotionPicker::secondPickerFollowsADelete()
+{
+    const QString folder = virtualFolder();
+    TVCMotionFileManager *files = TVCMotionFileManager::instance();
+    MotionData md;
+    md.itemId = QStringLiteral("shared");
+    md.title = QStringLiteral("shared.png");
+    md.type = MotionType::Static;
+    md.resourcePath = touch(folder + QStringLiteral("/own-shared.png"));
+    md.staticImgPath = md.resourcePath;
+    md.thumbnailPath = touch(folder + QStringLiteral("/shared_thunmb.png"));
+    files->addToList(md, QStringLiteral("myFileList"));
+    files->addToList(md, QStringLiteral("propertyRecentList"));
+    TVCMotionImageListView first(nullptr, 0);
+    TVCMotionImageListView second(nullptr, 1);
+    second.buttonGroupSlot(0);
+    QVERIFY(second.imageListOfTab(3)->tileOf(QStringLiteral("shared")));
+    QVERIFY(second.imageListOfTab(0)->tileOf(QStringLiteral("shared")));
+    QStringList told;
+    connect(&second, &TVCMotionImageListView::deleteCurrentResource, this, [&](const QString &id) { told << id; });
+
+    MotionData own;
+    QVERIFY(files->findMyResource(own, QStringLiteral("shared")));
+    first.deleteItem(own, false, false, false);
+    QVERIFY(!first.imageListOfTab(3)->tileOf(QStringLiteral("shared")));
+    QVERIFY(!second.imageListOfTab(3)->tileOf(QStringLiteral("shared")));
+    QVERIFY(told.contains(QStringLiteral("shared")));
+    // The recent list hears of it through the event loop.
+    QTRY_VERIFY(!second.imageListOfTab(0)->tileOf(QStringLiteral("shared")));
+    QVERIFY(!files->findMyResource(own, QStringLiteral("shared")));
+    QVERIFY(!QFile::exists(md.thumbnailPath));
+    QVERIFY(QFile::exists(md.resourcePath));
+}
+
+// Chosen while its files are not on disk, a catalogue item is not announced; it is fetched and
+// announced once it is in place, as long as it is still the chosen one.
+// Files added from the own list come back one by one: each goes to the front of the list, and
+// the request's last one is chosen and announced.
+void TestMotionPicker::addedOwnFileIsShownAndChosen()
+{
+    const QString pictures = tvc::test::TestEnvironment::root() + QStringLiteral("/home/Pictures/");
+    QDir().mkpath(pictures);
+    paintThumbnail(pictures + QStringLiteral("dune.png"), QColor(220, 180, 90), QColor(120, 70, 30));
+    paintThumbnail(pictures + QStringLiteral("lake.png"), QColor(40, 120, 200), QColor(10, 30, 60));
+    TVCMotionImageListView picker(nullptr, 0);
+    QSignalSpy chosen(&picker, &TVCMotionImageListView::currentResourceChanged);
+    AlertWatcher watcher;
+    TVCMotionFileManager::instance()->addMyResources(
+        picker.myView(), {pictures + QStringLiteral("dune.png"), pictures + QStringLiteral("lake.png")});
+    TVCImageListView *mine = picker.imageListOfTab(3);
+    QTRY_COMPARE(chosen.size(), 1);
+    QCOMPARE(mine->itemCount(), 2);
+    QCOMPARE(mine->tileAt(0)->data().title, QStringLiteral("lake.png"));
+    QCOMPARE(chosen.at(0).at(0).toString(), mine->tileAt(0)->data().itemId);
+    QCOMPARE(chosen.at(0).at(8).toInt(), int(MotionDataType::My));
+    QVERIFY(mine->tileAt(0)->isSelected());
+    QVERIFY(picker.myView()->imageList()->isVisibleTo(picker.myView()));
+    QVERIFY(!picker.myView()->emptyPage()->isVisibleTo(picker.myView()));
+    QCOMPARE(watcher.texts, QStringList());
+    // Another list's request leaves this picker's choice alone.
+    TVCMotionImageListView other(nullptr, 1);
+    paintThumbnail(pictures + QStringLiteral("hill.png"), QColor(90, 160, 60), QColor(20, 50, 20));
+    TVCMotionFileManager::instance()->addMyResources(other.myView(), {pictures + QStringLiteral("hill.png")});
+    QSignalSpy otherChosen(&other, &TVCMotionImageListView::currentResourceChanged);
+    QTRY_COMPARE(otherChosen.size(), 1);
+    QTRY_COMPARE(mine->itemCount(), 3);
+    QCOMPARE(chosen.size(), 1);
+    TVCMotionFileManager::instance()->deleteAllMyResources(nullptr);
+}
+
+void TestMotionPicker::catalogueItemMissingOnDiskIsFetchedThenAnnounced()
+{
+    MotionData t3;
+    QVERIFY(TVCMotionNetwork::instance()->findResource(t3, QStringLiteral("t3")));
+    QVERIFY(!TVCMotionFileManager::instance()->isResourceValid(t3, false));
+    QVERIFY(!t3.canDelete);
+    TVCMotionImageListView picker(nullptr, 1);
+    QSignalSpy chosen(&picker, &TVCMotionImageListView::currentResourceChanged);
+    const int requestsBefore = m_server.requests().size();
+    picker.chooseItem(t3, false);
+    QCOMPARE(chosen.size(), 0);
+    QTRY_COMPARE(chosen.size(), 1);
+    QCOMPARE(chosen.at(0).at(0).toString(), QStringLiteral("t3"));
+    const QString background = chosen.at(0).at(2).toString();
+    QVERIFY(background.startsWith(virtualFolder() + QStringLiteral("/t3/")));
+    QVERIFY(QFileInfo(background).isFile());
+    QVERIFY(chosen.at(0).at(5).toBool());
+    QVERIFY(m_server.requests().size() > requestsBefore);
+
+    // Chosen away before its files arrive: the late download announces nothing.
+    QVERIFY(QDir(virtualFolder() + QStringLiteral("/t3")).removeRecursively());
+    QVERIFY(TVCMotionNetwork::instance()->findResource(t3, QStringLiteral("t3")));
+    picker.chooseItem(t3, true);
+    picker.chooseItem(TVCMotionNetwork::instance()->talvoItems().at(0), false);
+    QCOMPARE(chosen.size(), 2);
+    QTRY_VERIFY(QFileInfo(virtualFolder() + QStringLiteral("/t3/background_static.png")).isFile());
+    QCoreApplication::processEvents();
+    QCOMPARE(chosen.size(), 2);
+    QCOMPARE(chosen.last().at(0).toString(), QStringLiteral("t1"));
+}
+
 void TestMotionPicker::errorBarSitsAtTheBottomAndHidesItself()
 {
     TVCMotionImageListView picker(nullptr, 1);
@@ -524,5 +652,6 @@ void TestMotionPicker::errorBarSitsAtTheBottomAndHidesItself()
     QVERIFY(!picker.imageListOfTab(1)->tileAt(0)->isSelected());
 }
 
-TVC_TEST_MAIN(TestMotionPicker)
+// The HTTP library's workers need the application's construct callbacks.
+TVC_TEST_MAIN_APP(tvc::Application<QApplication>, TestMotionPicker)
 #include "tst_motion_picker.moc"

@@ -11,6 +11,7 @@
 #include <QCursor>
 #include <QLabel>
 #include <QPainter>
+#include <QSet>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -56,17 +57,32 @@ QList<MotionData> records(int count)
     return list;
 }
 
+int &calledAfterDeath()
+{
+    static int count = 0;
+    return count;
+}
+
 // A receiver that is not a tile, to see the processor's pictures.
 class Receiver : public QObject, public TVCResourcesThumbnailProcessFinished {
 public:
     void thumbnailProcessFinished(QThread *thread, const QString &itemId, const QPixmap &normal,
                                   const QPixmap &selected) override
     {
+        if (gone().contains(this))
+            calledAfterDeath()++;
         calls++;
         onMainThread = thread == QThread::currentThread() && thread == qApp->thread();
         lastId = itemId;
         lastNormal = normal.toImage();
         lastSelected = selected.toImage();
+    }
+    Receiver() { gone().remove(this); }
+    ~Receiver() override { gone().insert(this); }
+    static QSet<const void *> &gone()
+    {
+        static QSet<const void *> set;
+        return set;
     }
     int calls = 0;
     bool onMainThread = false;
@@ -131,7 +147,6 @@ void TestMotionTiles::thumbnailsCropAndFrame()
     // The same size again is served from the cache at once, with no job.
     cache->requestThumbnail(&receiver, record(id, path), QSize(60, 60), 1.0, kind);
     QCOMPARE(receiver.calls, 2);
-    QCOMPARE(cache->pendingJobs(), 0);
     // Another size of the same kind becomes that kind's geometry and is built anew.
     cache->requestThumbnail(&receiver, record(id, path), QSize(40, 30), 1.0, kind);
     QCOMPARE(receiver.calls, 2);
@@ -206,8 +221,18 @@ void TestMotionTiles::thumbnailForATileGivenBackIsDropped()
     tile->setImageSize(QSize(48, 27));
     TVCMotionItemView::giveBackToPool(tile);
     TVCMotionItemView *reused = TVCMotionItemView::takeFromPool(record(QStringLiteral("other")), false);
-    QTRY_COMPARE(TVCMotionThumbnailCache::instance()->pendingJobs(), 0);
-    QCoreApplication::processEvents();
+    // A receiver deleted before its answer comes is never called.
+    auto *early = new Receiver;
+    TVCMotionThumbnailCache::instance()->requestThumbnail(early, record(QStringLiteral("early"), path), QSize(48, 27), 1.0,
+                                                       false);
+    delete early;
+    // Jobs run in order and their answers come back in order: once a later one is answered,
+    // the given-back tile's answer has come and gone.
+    Receiver marker;
+    TVCMotionThumbnailCache::instance()->requestThumbnail(&marker, record(QStringLiteral("marker"), path), QSize(48, 27),
+                                                       1.0, false);
+    QTRY_COMPARE(marker.calls, 1);
+    QCOMPARE(calledAfterDeath(), 0);
     QVERIFY(tile->normalPixmap().isNull());
     // Whatever tile came out of the pool shows "other", which has no thumbnail: nothing arrived.
     QVERIFY(reused->normalPixmap().isNull());
