@@ -180,6 +180,23 @@ QString globalField(qint64 pid, const QString &key)
     return value;
 }
 
+// The names of the root window's children, top first (as xwininfo lists them).
+QStringList stackingTopFirst()
+{
+    QStringList names;
+    static const QRegularExpression child("^\\s+0x[0-9a-f]+ \"(.*)\": \\(");
+    QProcess p;
+    p.start("xwininfo", {"-root", "-children"});
+    if (!p.waitForFinished(30000))
+        return names;
+    for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split('\n')) {
+        const QRegularExpressionMatch match = child.match(line);
+        if (match.hasMatch())
+            names << match.captured(1);
+    }
+    return names;
+}
+
 // Clicks the single button of the process's alert box.
 bool acknowledge(qint64 pid, const QString &window)
 {
@@ -440,6 +457,14 @@ void TstUpdateRoad::newStudioEndingAtStartBringsEarlierBack()
     QTRY_VERIFY_WITH_TIMEOUT(!xdotool({"search", "--onlyvisible", "--pid", QString::number(studio), "--name", "^Alert$"})
                                   .isEmpty(),
                              kPatienceMs);
+    // The launch wizard shows after it, and the alert blocks it: the alert stays in front.
+    QTRY_VERIFY_WITH_TIMEOUT(!xdotool({"search", "--onlyvisible", "--pid", QString::number(studio), "--name",
+                                       "^TALVO Launcher$"})
+                                  .isEmpty(),
+                             kPatienceMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(stackingTopFirst().indexOf("Alert") >= 0
+                                  && stackingTopFirst().indexOf("Alert") < stackingTopFirst().indexOf("TALVO Launcher"),
+                              qPrintable(stackingTopFirst().join(" | ")), 20000);
 }
 
 void TstUpdateRoad::updateInstallsAndStartsNewVersion()
