@@ -508,9 +508,18 @@ void SetupMain::on_ChangeFolderBtn_clicked()
 void SetupMain::on_StartButton_clicked()
 {
     CommonFunctions::writeLog(QStringLiteral("INFO"), QStringLiteral("Start button clicked"));
-    // The launcher starts with no arguments of an earlier step.
-    QProcess::startDetached(getInstallDir() + QStringLiteral("TALVOSetupLauncher"), {}, getInstallDir());
+    startInstalledLauncher();
     close();
+}
+
+bool SetupMain::startInstalledLauncher()
+{
+    // The launcher starts with no arguments of an earlier step.
+    const QString program = getInstallDir() + QStringLiteral("TALVOSetupLauncher");
+    const bool started = QProcess::startDetached(program, {}, getInstallDir());
+    if (!started)
+        CommonFunctions::writeLog(QStringLiteral("Error"), QStringLiteral("the launcher did not start: ") + program);
+    return started;
 }
 
 void SetupMain::on_UninstallBtn_clicked()

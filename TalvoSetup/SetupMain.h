@@ -37,6 +37,8 @@ public:
     int askUser(QWidget *parent, const QString &title, const QString &text,
                 const QList<QPair<QString, int>> &buttons);
     void cancelAndClose();
+    // The installed product's launcher, started on its own (the Start button, a failed update).
+    bool startInstalledLauncher();
 
     // The translations to choose from, before setMode.
     void setTranslators(const SetupLanguages::TranslatorMap &translators);

@@ -62,6 +62,9 @@ int setup_main(int argc, char **argv)
     window.show();
     app.exec();
     const int code = window.exitCode();
+    // A failed update left the earlier version in place: it starts, as the new one would have.
+    if (code == 2 && window.core()->isUpdateRun() && window.startInstalledLauncher())
+        CommonFunctions::writeLog(QStringLiteral("INFO"), QStringLiteral("update failed: the earlier version started"));
     CommonFunctions::sendSetupResult(code, window.core()->mode(), installedVersion);
     CommonFunctions::writeLog(QStringLiteral("INFO"), QStringLiteral("installer ends with %1").arg(code));
     CommonFunctions::cleanupLog();

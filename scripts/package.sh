@@ -4,6 +4,8 @@
 #   package.sh [output folder]     (default: build/package)
 # With TVC_PACKAGE_ZIP=/absolute/name.zip the folder is also written as that zip, the update
 # package a services' offer names, with its SHA-256 beside it in name.zip.sha256.
+# TVC_PACKAGE_VERSION=<version> writes version.txt beside the installer: the version it records.
+# TVC_PACKAGE_FAST=1 stores app.7z uncompressed (quick packages of a build, for its tests).
 # Install by running <output folder>/TalvoSetup; uninstall from the menu entry it makes.
 set -euo pipefail
 shopt -s nullglob
@@ -61,7 +63,9 @@ done < <(find "$app" -type f -print0)
 
 rm -rf "$out"
 mkdir -p "$out/translations"
-(cd "$app" && 7z a -bd -mx=3 "$out/app.7z" . >/dev/null)
+level=-mx=3
+[ "${TVC_PACKAGE_FAST:-}" = 1 ] && level=-mx=0
+(cd "$app" && 7z a -bd "$level" "$out/app.7z" . >/dev/null)
 cp "$build/bin/TalvoSetup" "$build/bin/TalvoCast_Uninstall" "$out/"
 # The installer's own libraries of the tree go beside it.
 mkdir -p "$out/lib"
@@ -79,11 +83,17 @@ done
 printf '%s\n' TALVOLauncher TALVOSetupLauncher TalvoCast >"$out/kill_list.txt"
 printf '%s\n' TalvoResCheck TalvoResDownload TalvoCommandLine >"$out/old_app_list.txt"
 cp "$build"/bin/translations/TalvoSetup_*.qm "$out/translations/"
+if [ -n "${TVC_PACKAGE_VERSION:-}" ]; then
+    [[ "$TVC_PACKAGE_VERSION" =~ ^[0-9A-Za-z][0-9A-Za-z.+-]{0,31}$ ]] || die "TVC_PACKAGE_VERSION is no plain version"
+    printf '%s\n' "$TVC_PACKAGE_VERSION" >"$out/version.txt"
+fi
 echo "package: $out (run $out/TalvoSetup to install)"
 if [ -n "${TVC_PACKAGE_ZIP:-}" ]; then
     case "$TVC_PACKAGE_ZIP" in /*) ;; *) die "TVC_PACKAGE_ZIP must be an absolute path" ;; esac
     rm -f "$TVC_PACKAGE_ZIP"
-    (cd "$out" && 7z a -bd -tzip "$TVC_PACKAGE_ZIP" . >/dev/null)
+    zipLevel=-mx=5
+    [ "${TVC_PACKAGE_FAST:-}" = 1 ] && zipLevel=-mx=0
+    (cd "$out" && 7z a -bd -tzip "$zipLevel" "$TVC_PACKAGE_ZIP" . >/dev/null)
     (cd "$(dirname "$TVC_PACKAGE_ZIP")" && sha256sum "$(basename "$TVC_PACKAGE_ZIP")" >"$TVC_PACKAGE_ZIP.sha256")
     echo "package: update package $TVC_PACKAGE_ZIP"
 fi

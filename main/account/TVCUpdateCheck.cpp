@@ -14,8 +14,11 @@
 #include "tvc-version.h"
 
 #include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSettings>
 #include <QUrl>
 #include <QVersionNumber>
 
@@ -210,4 +213,26 @@ bool tvc_update_show_view(bool flag, bool forced, const QString &version, const 
     tvc_info(false, kModule, __FILE__, __LINE__, 0, "UPDATE STATUS: show update view");
     TVCUpdateView view(flag, forced, version, fileUrl, updateInfoUrl, parent);
     return view.exec() == QDialog::Accepted;
+}
+
+bool tvc_update_take_restored_note(QString &failedVersion, QString &restoredVersion)
+{
+    const QString path = tvc_get_talvo_subpath(QStringLiteral("updateRestored.ini"));
+    if (!QFileInfo::exists(path))
+        return false;
+    {
+        QSettings note(path, QSettings::IniFormat);
+        failedVersion = note.value(QStringLiteral("restored/failedVersion")).toString();
+        restoredVersion = note.value(QStringLiteral("restored/restoredVersion")).toString();
+        tvc_warn(false, kModule, __FILE__, __LINE__, 3,
+                 "UPDATE STATUS: the new version %s ended before it started (code %d); %s was put back",
+                 failedVersion.toUtf8().constData(), note.value(QStringLiteral("restored/exitCode")).toInt(),
+                 restoredVersion.toUtf8().constData());
+    }
+    // Shown once: a note that cannot be removed is not shown at every start.
+    if (!QFile::remove(path)) {
+        tvc_warn(false, kModule, __FILE__, __LINE__, 1, "UPDATE STATUS: the restored note cannot be removed");
+        return false;
+    }
+    return true;
 }

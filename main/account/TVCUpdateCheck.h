@@ -19,6 +19,10 @@ void tvc_update_start_on_exit(bool withUpdate);
 bool tvc_update_show_view(bool flag, bool forced, const QString &version, const QString &fileUrl,
                           const QString &updateInfoUrl, QWidget *parent);
 
+// The note the launcher leaves when an update's new version ended before it started and the
+// earlier one was put back: its versions, read once (the note is removed). False without a note.
+bool tvc_update_take_restored_note(QString &failedVersion, QString &restoredVersion);
+
 namespace tvc::update {
 // "%1.%2.%3" of the program's version.
 QString programVersion();

@@ -18,6 +18,7 @@
 #include "pixmap-helpers.h"
 #include "tracelog.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -261,6 +262,11 @@ void TVCLaunchWizardView::firstShow(QWidget *parent)
                 mainView->raise();
                 mainView->activateWindow();
             }
+        }
+        // An alert shown before the wizard blocks it: the alert stays in front.
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            modal->raise();
+            modal->activateWindow();
         }
     });
 }

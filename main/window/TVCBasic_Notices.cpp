@@ -10,6 +10,7 @@
 #include "TVCBasicStatusBar.h"
 #include "TVCMainView.h"
 #include "TVCPopupMenu.h"
+#include "TVCUpdateCheck.h"
 #include "VolControl.h"
 #include "frontkit-callbacks.h"
 #include "obs-ext.h"
@@ -168,8 +169,14 @@ void TVCBasic::sourceNotifyAsyncDShowSource(OBSSource source, QString name, int 
 
 void TVCBasic::OnMainViewFirstShown(bool shown)
 {
-    if (shown)
-        mainViewShownOnce = true;
+    if (!shown || mainViewShownOnce)
+        return;
+    mainViewShownOnce = true;
+    // An update whose new version did not start: the user learns why this version is back.
+    QString failedVersion;
+    QString restoredVersion;
+    if (tvc_update_take_restored_note(failedVersion, restoredVersion))
+        QueueAlert(tr("Alert.Title"), tr("main.update.restored").arg(failedVersion, restoredVersion));
 }
 
 void TVCBasic::UpdateChatSourceParams(obs_source_t *source, int type)

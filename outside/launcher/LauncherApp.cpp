@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <QSettings>
 #include <QProcess>
 #include <QSocketNotifier>
 #include <QThread>
@@ -36,6 +37,8 @@ constexpr int kStudioShownMessage = 7;
 // Beside the installation after an update, with the records it replaced inside.
 const QString kPreviousSuffix = QStringLiteral(".previous");
 const QString kPreviousRecords = QStringLiteral(".previous-records.json");
+// In the user configuration folder: why the earlier version came back, read once by its studio.
+const QString kRestoredNote = QStringLiteral("updateRestored.ini");
 
 void say(const QString &text)
 {
@@ -190,8 +193,20 @@ void LauncherApp::restorePrevious(int studioCode)
         say(QStringLiteral("earlier version not restored: it cannot be moved back"));
         return;
     }
+    // The versions, for the note the earlier studio shows.
+    QString failedVersion;
+    QString earlierVersion;
+    for (const QJsonValue &item : saved) {
+        const QJsonObject entry = item.toObject();
+        if (entry.value(QStringLiteral("name")).toString() == QLatin1String("DisplayVersion")) {
+            failedVersion = tvc::platform::registryValue(entry.value(QStringLiteral("key")).toString(),
+                                                         QStringLiteral("DisplayVersion")).toString();
+            earlierVersion = entry.value(QStringLiteral("value")).toString();
+        }
+    }
     if (!tvc::platform::restoreRegistryValues(saved))
         say(QStringLiteral("the earlier version's records could not be written"));
+    writeRestoredNote(failedVersion, earlierVersion, studioCode);
     QFile::remove(m_installFolder + QLatin1Char('/') + kPreviousRecords);
     QDir(failed).removeRecursively();
     // The earlier launcher is the only one: ours lets go of the launcher event first.
@@ -202,6 +217,23 @@ void LauncherApp::restorePrevious(int studioCode)
         say(QStringLiteral("earlier version restored and started"));
     else
         say(QStringLiteral("earlier version restored; it did not start: ") + program);
+}
+
+void LauncherApp::writeRestoredNote(const QString &failedVersion, const QString &earlierVersion, int studioCode)
+{
+    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (config.isEmpty() || !QDir::isAbsolutePath(config))
+        config = QDir::homePath() + QStringLiteral("/.config");
+    const QString path = config + QStringLiteral("/TalvoCast/") + kRestoredNote;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSettings note(path, QSettings::IniFormat);
+    note.clear();
+    note.setValue(QStringLiteral("restored/failedVersion"), failedVersion);
+    note.setValue(QStringLiteral("restored/restoredVersion"), earlierVersion);
+    note.setValue(QStringLiteral("restored/exitCode"), studioCode);
+    note.sync();
+    if (note.status() != QSettings::NoError)
+        say(QStringLiteral("the note for the earlier version could not be written: ") + path);
 }
 
 bool LauncherApp::startStudio()

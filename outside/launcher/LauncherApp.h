@@ -42,6 +42,8 @@ private:
     // The earlier version an update kept: gone once the studio linked, back when it ended first.
     void dropPrevious();
     void restorePrevious(int studioCode);
+    // updateRestored.ini: the versions and the new studio's exit code, for the earlier studio's alert.
+    void writeRestoredNote(const QString &failedVersion, const QString &earlierVersion, int studioCode);
 
     QStringList m_arguments;
     QString m_studioProgram;

@@ -7,7 +7,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
-#include <QSaveFile>
 #include <QSettings>
 
 #include <functional>
@@ -45,7 +44,7 @@ void UpdateDownload::start()
     fetch(digestUrl, [this](QNetworkReply *reply) { onDigest(reply); });
 }
 
-void UpdateDownload::fetch(const QUrl &url, const std::function<void(QNetworkReply *)> &done)
+QNetworkReply *UpdateDownload::fetch(const QUrl &url, const std::function<void(QNetworkReply *)> &done)
 {
     QNetworkRequest request(url);
     // A redirect may not leave the checked origin.
@@ -56,6 +55,7 @@ void UpdateDownload::fetch(const QUrl &url, const std::function<void(QNetworkRep
         reply->deleteLater();
         done(reply);
     });
+    return reply;
 }
 
 void UpdateDownload::onDigest(QNetworkReply *reply)
@@ -69,27 +69,53 @@ void UpdateDownload::onDigest(QNetworkReply *reply)
         fail(QStringLiteral("the package's SHA-256 file is malformed"));
         return;
     }
-    fetch(m_packageUrl, [this](QNetworkReply *r) { onPackage(r); });
+    // The package goes to disk as it arrives.
+    const QString folder = updatesFolder();
+    m_package.setFileName(folder + QLatin1Char('/') + QLatin1String(kPackageFile));
+    if (!QDir().mkpath(folder) || !m_package.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        fail(QStringLiteral("the package cannot be saved in ") + folder);
+        return;
+    }
+    QNetworkReply *package = fetch(m_packageUrl, [this](QNetworkReply *r) {
+        saveArrived(r);
+        onPackage(r);
+    });
+    connect(package, &QNetworkReply::readyRead, this, [this, package] {
+        if (!saveArrived(package))
+            package->abort();
+    });
+}
+
+bool UpdateDownload::saveArrived(QNetworkReply *reply)
+{
+    while (!m_saveFailed && reply->bytesAvailable() > 0) {
+        const QByteArray chunk = reply->read(1 << 20);
+        if (m_package.write(chunk) != chunk.size())
+            m_saveFailed = true;
+    }
+    return !m_saveFailed;
 }
 
 void UpdateDownload::onPackage(QNetworkReply *reply)
 {
-    if (reply->error() != QNetworkReply::NoError) {
-        fail(QStringLiteral("the package cannot be downloaded: ") + reply->errorString());
-        return;
-    }
     const QString folder = updatesFolder();
-    const QString packagePath = folder + QLatin1Char('/') + QLatin1String(kPackageFile);
-    const QByteArray bytes = reply->readAll();
-    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
-    QSaveFile file(packagePath);
-    if (!QDir().mkpath(folder) || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()
-        || !file.commit()) {
+    const QString packagePath = m_package.fileName();
+    const qint64 saved = m_package.size();
+    const bool written = !m_saveFailed && m_package.flush();
+    m_package.close();
+    const auto removePackage = [packagePath] { QFile::remove(packagePath); };
+    if (!written) {
+        removePackage();
         fail(QStringLiteral("the package cannot be saved in ") + folder);
         return;
     }
-    const auto removePackage = [packagePath] { QFile::remove(packagePath); };
-    const qint64 size = announced.isValid() ? announced.toLongLong() : bytes.size();
+    if (reply->error() != QNetworkReply::NoError) {
+        removePackage();
+        fail(QStringLiteral("the package cannot be downloaded: ") + reply->errorString());
+        return;
+    }
+    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    const qint64 size = announced.isValid() ? announced.toLongLong() : saved;
     QString why = UpdatePackage::verify(packagePath, size, m_digest);
     const QString unpacked = folder + QLatin1Char('/') + QLatin1String(kPackageFolder);
     if (why.isEmpty())

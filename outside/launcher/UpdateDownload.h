@@ -4,6 +4,7 @@
 // starts the package's installer with "update" and its folder. Nothing downloaded runs before
 // its digest matched, and only https or loopback sources are used.
 
+#include <QFile>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -26,7 +27,9 @@ signals:
     void finished(bool ok, const QString &why);
 
 private:
-    void fetch(const QUrl &url, const std::function<void(QNetworkReply *)> &done);
+    QNetworkReply *fetch(const QUrl &url, const std::function<void(QNetworkReply *)> &done);
+    // Appends what arrived of the package to its file; false once a write failed.
+    bool saveArrived(QNetworkReply *reply);
     void onDigest(QNetworkReply *reply);
     void onPackage(QNetworkReply *reply);
     void fail(const QString &why);
@@ -35,5 +38,7 @@ private:
     QString m_version;
     QString m_session;
     QByteArray m_digest;
+    QFile m_package;
+    bool m_saveFailed = false;
     QNetworkAccessManager *m_manager = nullptr;
 };

@@ -6,7 +6,8 @@
 // the gateway's default headers; each kept event is one line of "installapp.jsonl" with its
 // path and arrival time beside it. Update packages are the files of "updates/" in the state
 // folder (a zip of a scripts/package.sh folder, named by the "update" document's fileUrl), each
-// served with "<name>.sha256" beside it ("<hex>  <name>").
+// served with "<name>.sha256" beside it: the published file of that name when there is one,
+// else "<hex>  <name>" of the package.
 #include "ServicesApp.h"
 
 #include <chrono>
@@ -59,6 +60,15 @@ void ServicesApp::registerSetupRoutes()
                      std::string bytes;
                      if (!package(request, bytes)) {
                          refuse(response, 404, 404, "no such package");
+                         return;
+                     }
+                     // The digest published with the package (package.sh writes it) wins over ours.
+                     std::ifstream published(state().folder() + "/updates/" + std::string(request.matches[1])
+                                             + ".sha256");
+                     if (published) {
+                         response.set_content(std::string(std::istreambuf_iterator<char>(published),
+                                                          std::istreambuf_iterator<char>()),
+                                              "text/plain");
                          return;
                      }
                      response.set_content(sha256Hex(bytes) + "  " + std::string(request.matches[1]) + "\n",

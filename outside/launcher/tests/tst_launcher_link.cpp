@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QProcess>
+#include <QSettings>
 #include <QTimer>
 
 #include <algorithm>
@@ -287,6 +288,8 @@ void TestLauncherLink::earlierVersionAfterAnUpdate()
     QDir(install).removeRecursively();
     QDir(previous).removeRecursively();
     QFile::remove(home + "/earlier-started");
+    const QString note = tvc::test::TestEnvironment::userFolder() + "/updateRestored.ini";
+    QFile::remove(note);
     const auto writeFile = [](const QString &path, const QByteArray &text) {
         QDir().mkpath(QFileInfo(path).absolutePath());
         QFile file(path);
@@ -331,11 +334,17 @@ void TestLauncherLink::earlierVersionAfterAnUpdate()
         QVERIFY(tvc::platform::registryValue(key, "Extra").isNull()); // not set before: removed
         QCOMPARE(tvc::platform::registryValue(key, "Publisher").toString(), QString("Kelto Corp."));
         QCOMPARE(QDir(install + "/..").entryList({"TalvoCast*"}, QDir::Dirs | QDir::Hidden), QStringList{"TalvoCast"});
+        // The note the earlier studio shows at its start.
+        QSettings restored(note, QSettings::IniFormat);
+        QCOMPARE(restored.value("restored/failedVersion").toString(), QString("2.0"));
+        QCOMPARE(restored.value("restored/restoredVersion").toString(), QString("1.0"));
+        QCOMPARE(restored.value("restored/exitCode").toInt(), peer == "crash" ? 1 : 3);
     } else {
         // Without the records the earlier version cannot be put back as it was: nothing moves.
         QVERIFY2(launcher.waitFor("earlier version not restored: its records are missing"), qPrintable(launcher.dump()));
         QVERIFY(QFileInfo::exists(previous));
         QVERIFY(!QFile::exists(home + "/earlier-started"));
+        QVERIFY(!QFile::exists(note));
     }
     QVERIFY(launcher.process.state() == QProcess::NotRunning || launcher.process.waitForFinished(30000));
     QVERIFY(text.open(QIODevice::ReadOnly));

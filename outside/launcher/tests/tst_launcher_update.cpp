@@ -9,7 +9,9 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QSettings>
 #include <QtTest>
 
@@ -133,6 +135,28 @@ private slots:
         }
         if (fault == "remote")
             QCOMPARE(server.requestCount(), 0);
+    }
+
+    // The package goes to disk as it arrives: half of it is there while the rest is held back.
+    void packageSavedAsItArrives()
+    {
+        QByteArray noise(1 << 20, Qt::Uninitialized);
+        QRandomGenerator(7).fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
+        const QByteArray package = ZipTestWriter().file("TalvoSetup", noise).bytes();
+        HttpTestServer server;
+        QVERIFY(server.start() != 0);
+        server.route("GET", "/pkg/v2.zip", HttpTestResponse::ok(package).stallAfter(package.size() / 2));
+        server.route("GET", "/pkg/v2.zip.sha256",
+                     HttpTestResponse::ok(QCryptographicHash::hash(package, QCryptographicHash::Sha256).toHex()));
+        QProcess launcher;
+        launcher.start(qEnvironmentVariable("TVC_LAUNCHER_PROGRAM"),
+                       {"--studio-program=" + root() + "/studio", "--from-type=update",
+                        "--update-file-url=" + server.urlString("/pkg/v2.zip"), "--update--version=3.0.2.1"});
+        QVERIFY(launcher.waitForStarted());
+        QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(updatesFolder() + "/update-package.zip").size(), qint64(package.size() / 2),
+                                  20000);
+        launcher.kill();
+        QVERIFY(launcher.waitForFinished(10000));
     }
 };
 
