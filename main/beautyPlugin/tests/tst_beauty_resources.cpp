@@ -4,6 +4,7 @@
 #include "LogCapture.h"
 #include "ModalAnswerer.h"
 #include "TVCBeautyDataMgr.h"
+#include "TVCBeautyFilterView.h"
 #include "TVCBeautyHelper.h"
 #include "TVCApp.h"
 #include "TVCResCommonFuns.h"
@@ -283,6 +284,72 @@ private slots:
         QVERIFY(QFile::exists(user + "2.json") && !QDir(user + "tmp").exists());
     }
 
+    // The panel's own refresh: made, it fetches the catalogue and every package in one batch,
+    // then reloads the presets and pictures once.
+    void panelRefreshReloadsOnce()
+    {
+        TVCBeautyHelper::InitUserResourceDir();
+        server.route("GET", "/pkg/a.zip", HttpTestResponse::ok(package("a", "A")));
+        server.route("GET", "/pkg/b.zip", HttpTestResponse::ok(package("b", "B")));
+        serveCatalogue({item("a", "a.zip"), item("b", "b.zip")});
+        tvc::test::LogCapture log;
+        TVCBeautyFilterView panel(QString{});
+        QTRY_VERIFY_WITH_TIMEOUT(log.contains("download all beauty resource finished", "main/beauty"), 30000);
+        QCOMPARE(panel.iconUpdates(), 1);
+        QCOMPARE(log.count("uncompressed beauty files finished", "main/filters"), 2);
+        QStringList ids;
+        for (const auto &entry : mgr->GetBeautyPresetList())
+            ids << entry.first;
+        QCOMPARE(ids, (QStringList{"A", "B"}));
+        QCOMPARE(TVCBeautyHelper::GetImagePath(1, 0), user + "image/beauty_2/b@3x.png");
+
+        // Every picture there but the catalogue gone: a check fetches everything again.
+        QVERIFY(QFile::remove(TVCBeautyHelper::GetBeautyJsonPath()));
+        server.clear();
+        QVERIFY(QMetaObject::invokeMethod(&panel, "CheckResources"));
+        QVERIFY(log.contains("beauty json file:beauty.json not exist, redownload", "main/beauty"));
+        QTRY_COMPARE_WITH_TIMEOUT(panel.iconUpdates(), 2, 30000);
+        QCOMPARE(requestsFor("/beauty.json"), 1);
+        // With everything in place a check asks for nothing.
+        QVERIFY(QMetaObject::invokeMethod(&panel, "CheckResources"));
+        QVERIFY(!TVCBeautyHelper::IsRefreshRunning());
+    }
+
+    // One package failing: the others are unpacked, no reload, one alert; cancel ends it there.
+    void panelRefreshFailure()
+    {
+        TVCBeautyHelper::InitUserResourceDir();
+        server.route("GET", "/pkg/a.zip", HttpTestResponse::ok(package("a", "A")));
+        server.route("GET", "/pkg/b.zip", HttpTestResponse::notFound());
+        serveCatalogue({item("a", "a.zip"), item("b", "b.zip"), item("..", "a.zip")});
+        tvc::test::ModalAnswerer answerer;
+        answerer.answer = QDialogButtonBox::Cancel;
+        tvc::test::LogCapture log;
+        TVCBeautyFilterView panel(QString{});
+        QTRY_VERIFY_WITH_TIMEOUT(answerer.texts.size() == 1 && !TVCBeautyHelper::IsRefreshRunning(), 30000);
+        QVERIFY(QFile::exists(user + "1.json") && QDir(user + "image/beauty_1").exists());
+        QCOMPARE(panel.iconUpdates(), 0);
+        QVERIFY(!log.contains("download all beauty resource finished"));
+        QCOMPARE(requestsFor("/pkg/a.zip"), 1);
+        QTest::qWait(50);
+        QCOMPARE(answerer.texts.size(), 1);
+    }
+
+    // The panel's refresh and the main window's share the one-at-a-time rule.
+    void panelWaitsForTheMainWindowsRefresh()
+    {
+        TVCBeautyHelper::InitUserResourceDir();
+        server.route("GET", "/pkg/a.zip", HttpTestResponse::ok(package("a", "A")));
+        serveCatalogue({item("a", "a.zip")});
+        TVCBeautyHelper::DownloadBeautyJson();
+        TVCBeautyFilterView panel(QString{});
+        QTRY_VERIFY_WITH_TIMEOUT(panel.iconUpdates() == 1 && !TVCBeautyHelper::IsRefreshRunning(), 30000);
+        QStringList order;
+        for (int i = 0; i < server.requestCount(); ++i)
+            order << QString::fromUtf8(server.request(i).path);
+        QCOMPARE(order, (QStringList{"/beauty.json", "/pkg/a.zip", "/beauty.json", "/pkg/a.zip"}));
+    }
+
     void noCatalogueAddress()
     {
         const QString categories = TVCResCommonFuns::getAppLocationPath() + "/resources/category.json";
@@ -296,6 +363,11 @@ private slots:
         TVCBeautyHelper::DownloadBeautyJson();
         QVERIFY(!TVCBeautyHelper::IsRefreshRunning());
         QVERIFY(log.contains("Get beauty resource json url empty!", "main/beauty"));
+        {
+            TVCBeautyFilterView panel(QString{});
+            QTRY_COMPARE(log.count("Get beauty resource json url empty!", "main/beauty"), 2);
+            QVERIFY(!TVCBeautyHelper::IsRefreshRunning());
+        }
         QTest::qWait(50);
         QVERIFY(answerer.texts.isEmpty());
         QCOMPARE(server.requestCount(), 0);
