@@ -66,6 +66,30 @@ QStringList files(const QString &dir, QDir::Filters filters = QDir::Files)
     return QDir(dir).entryList(filters | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+// Answers each alert as it opens with the next of its answers, Cancel once they are used up.
+class ScriptedAlerts : public QObject {
+public:
+    explicit ScriptedAlerts(QList<QDialogButtonBox::StandardButton> answers) : m_answers(std::move(answers))
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this]() {
+            QWidget *modal = QApplication::activeModalWidget();
+            auto *buttons = modal ? modal->findChild<QDialogButtonBox *>() : nullptr;
+            if (!buttons)
+                return;
+            const auto answer = m_answers.isEmpty() ? QDialogButtonBox::Cancel : m_answers.takeFirst();
+            ++shown;
+            if (QPushButton *button = buttons->button(answer))
+                button->click();
+        });
+        m_timer.start(20);
+    }
+    int shown = 0;
+
+private:
+    QList<QDialogButtonBox::StandardButton> m_answers;
+    QTimer m_timer;
+};
+
 } // namespace
 
 class TestBeautyResources : public QObject {
@@ -236,14 +260,14 @@ private slots:
         server.route("GET", "/pkg/a.zip", HttpTestResponse::ok(package("a", "A")));
         server.route("GET", "/pkg/b.zip", HttpTestResponse::notFound());
         serveCatalogue({item("a", "a.zip"), item("b", "b.zip")});
-        tvc::test::ModalAnswerer answerer;
-        answerer.answer = QDialogButtonBox::Ok;
         tvc::test::LogCapture log;
-        TVCBeautyHelper::DownloadBeautyJson();
-        QTRY_VERIFY_WITH_TIMEOUT(requestsFor("/pkg/a.zip") == 2 && requestsFor("/pkg/b.zip") == 2, 30000);
-        QVERIFY(answerer.texts.size() >= 1);
-        answerer.answer = QDialogButtonBox::Cancel;
-        QTRY_VERIFY_WITH_TIMEOUT(!TVCBeautyHelper::IsRefreshRunning() && answerer.texts.size() == 2, 30000);
+        {
+            ScriptedAlerts alerts({QDialogButtonBox::Ok});
+            TVCBeautyHelper::DownloadBeautyJson();
+            QTRY_VERIFY_WITH_TIMEOUT(alerts.shown == 2 && !TVCBeautyHelper::IsRefreshRunning(), 30000);
+        }
+        QCOMPARE(requestsFor("/pkg/a.zip"), 2);
+        QCOMPARE(requestsFor("/pkg/b.zip"), 2);
         QVERIFY(QFile::exists(user + "1.json"));
         QVERIFY(log.contains("Beauty: Failed to download images, user select retry download.", "main/beauty"));
         QCOMPARE(requestsFor("/beauty.json"), 1);
@@ -251,11 +275,12 @@ private slots:
         // A catalogue that cannot be fetched: its own alert, and a retry fetches it again.
         server.clear();
         server.clearRoutes();
-        answerer.answer = QDialogButtonBox::Ok;
-        TVCBeautyHelper::DownloadBeautyJson();
-        QTRY_VERIFY_WITH_TIMEOUT(requestsFor("/beauty.json") >= 2, 30000);
-        answerer.answer = QDialogButtonBox::Cancel;
-        QTRY_VERIFY_WITH_TIMEOUT(!TVCBeautyHelper::IsRefreshRunning(), 30000);
+        {
+            ScriptedAlerts alerts({QDialogButtonBox::Ok});
+            TVCBeautyHelper::DownloadBeautyJson();
+            QTRY_VERIFY_WITH_TIMEOUT(alerts.shown == 2 && !TVCBeautyHelper::IsRefreshRunning(), 30000);
+        }
+        QCOMPARE(requestsFor("/beauty.json"), 2);
         QVERIFY(log.contains("Beauty: Failed to download beauty.json.", "main/beauty"));
     }
 
