@@ -164,6 +164,7 @@ private slots:
         mgr->Clear();
         obs_set_output_source(0, nullptr);
         item = nullptr;
+        tvc::test::emptyTestScene(scene);
         scene = nullptr;
         camera = nullptr;
     }

@@ -3,6 +3,7 @@
 #include "LogCapture.h"
 #include "ObsTestSource.h"
 #include "ObsTestStartup.h"
+#include "ObsTestVideo.h"
 #include "TVCBeautyDataMgr.h"
 #include "TVCBeautyFilterView.h"
 #include "TVCBeautySourceSetting.h"
@@ -78,7 +79,9 @@ private slots:
     void cleanupTestCase()
     {
         mgr->Clear();
+        tvc::test::emptyTestScene(m_scene);
         m_scene = nullptr;
+        tvc::test::shutdownObs();
         m_obs.stop();
     }
 
