@@ -61,12 +61,10 @@ public slots:
 signals:
     void currentSourceChanged(QString name, OBSSceneItem item);
 
-private slots:
-    // A refresh when a preset's picture or the catalogue file is missing.
-    void CheckResources();
-
 private:
     Entry *find(obs_sceneitem_t *item);
+    // A refresh when a preset's picture or the catalogue file is missing.
+    void CheckResources();
 
     std::vector<Entry> m_entries;
     OBSSceneItem m_current;

@@ -210,9 +210,7 @@ private slots:
         const OBSSceneItem two = addCamera("Cam two");
         QVERIFY(mgr->HasBeautyConfig(one) && mgr->HasBeautyConfig(two));
         TVCBeautyFilterView panel(QString{});
-        panel.InitSourceList("Cam one", one);
-        panel.InitSourceList("Cam two", two);
-        panel.chooseSource("Cam two", two);
+        panel.SelectSource("Cam two", two, {{"Cam two", two}, {"Cam one", one}});
         panel.SaveSourceBeautySettings();
         QCOMPARE(savedArray(one).size(), 1);
         QCOMPARE(savedArray(two).size(), 1);
