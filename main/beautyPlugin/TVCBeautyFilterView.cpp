@@ -1,5 +1,7 @@
 #include "TVCBeautyFilterView.h"
 
+#include <QTimer>
+
 #include <algorithm>
 
 TVCBeautyFilterView::TVCBeautyFilterView(const QString &currentName, QWidget *parent)
@@ -7,6 +9,7 @@ TVCBeautyFilterView::TVCBeautyFilterView(const QString &currentName, QWidget *pa
 {
     setObjectName(QStringLiteral("beautyFilterView"));
     resize(298, 817);
+    QTimer::singleShot(0, this, &TVCBeautyFilterView::DownloadAllResource);
 }
 
 TVCBeautyFilterView::Entry *TVCBeautyFilterView::find(obs_sceneitem_t *item)

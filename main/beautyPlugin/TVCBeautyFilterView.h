@@ -44,14 +44,27 @@ public:
     // Makes the entry current as a click in the panel does, telling the main window.
     void chooseSource(const QString &name, OBSSceneItem item);
 
+    // The camera's beauty command and kept setting (TVCBeautyFilterView_Source.cpp).
+    void SendBeautyCommand(OBSSceneItem item, QString filterId);
+    void SaveSourceBeautySettings();
+    void ReadSourceBeautySetting(OBSSceneItem item);
+
 public slots:
     void RemoveSourceNameList(bool isCurrentScene, DShowSourceVecType list);
+    // The panel's own refresh of the beauty resources (TVCBeautyFilterView_Resources.cpp).
+    void DownloadAllResource();
+    void DownloadBeautyJson();
+    void DownloadImages();
+    void OnReloadResource();
+    void OnDownloadResourceFailed();
 
 signals:
     void currentSourceChanged(QString name, OBSSceneItem item);
 
 private:
     Entry *find(obs_sceneitem_t *item);
+    // A refresh when a preset's picture or the catalogue file is missing.
+    void CheckResources();
 
     std::vector<Entry> m_entries;
     OBSSceneItem m_current;

@@ -1,26 +1,79 @@
 #pragma once
-// Reading and writing face-beauty preset records, from the user's preset folder and the scene
-// collection's "beauty_config".
+// The beauty resources on disk: the user's beauty folder seeded from the built-in data, the
+// catalogue "beauty.json" and its packages downloaded and unpacked, the preset files loaded into
+// the data manager, and the icon table that the preset items take their pictures from.
+// Everything runs on the main thread.
 
-#include "TVCBeautyDataMgr.h"
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
 
-#include <obs.h>
+#include <functional>
 
-class QString;
+class QObject;
 
-class TVCBeautyHelper {
-public:
-    // The preset of a record; false for a record without a "default" object (skipped by readers).
-    // Missing values keep BeautyPresetConfig's defaults (skin 100, the rest 0 and false).
-    static bool PresetFromData(obs_data_t *record, BeautyPresetConfig &preset);
-    // A new record of the preset with all its keys.
-    static obs_data_t *PresetToData(const BeautyPresetConfig &preset);
-    // Stores every "*.json" preset record of the folder in the data manager; a file that cannot be
-    // read is logged and skipped. The folder is made when it is missing.
-    static void LoadBeautyConfig(const QString &folder);
-    // The six values of a "default" (or, with custom, a "custom") object into the preset; a
-    // missing key keeps its value.
-    static void ReadValues(obs_data_t *values, BeautyPresetConfig &preset, bool custom);
-    // Lists the user's beauty image folder and logs each preset whose image is missing.
-    static void CheckImages();
+namespace tvc::http {
+class Request;
+}
+
+namespace TVCBeautyHelper {
+
+// The user beauty folder ".../TalvoCast/beauty/", ending with a slash.
+QString GetUserBeautyDir();
+QString GetBeautyJsonPath();
+// The resource service's catalogue address of the "beauty" module; empty when there is none.
+QString GetBeautyJsonUrl();
+// The built-in beauty data "data/talvo-studio/beauty/", against the current folder.
+QString GetBuiltinBeautyDir();
+
+// Creates the user folder and seeds it from the built-in data when it has fewer presets.
+void InitUserResourceDir();
+// The file names of the folder's preset files (also those that cannot be opened).
+QStringList GetValidPresetFiles(const QString &dir);
+// Copies src into dst recursively (only files whose suffix is in suffixes, when not empty).
+bool CopyDir(const QString &src, const QString &dst, bool removeSrc, const QSet<QString> &suffixes);
+bool CopyBuiltinImages();
+bool CopyBuiltinModels();
+
+// A name from outside that may become one path element: not empty, not "." or "..", no
+// separator and no NUL.
+bool IsPlainFileName(const QString &name);
+// The package file name of a catalogue item's address: its last path segment, fully decoded;
+// empty when that is not a plain file name.
+QString PackageFileName(const QString &resourceUrl);
+
+// One item of the downloaded catalogue; usable when its names stay inside the user folder.
+struct BeautyPackage {
+    QString itemId;
+    QString url;
+    QString savePath;
+    int index = 0;
+    bool usable = false;
 };
+// The items of the user folder's "beauty.json"; false (logged) when it cannot be read.
+bool ReadCatalogue(QList<BeautyPackage> &items);
+// An unsigned GET that downloads url to savePath, its results delivered while receiver lives.
+tvc::http::Request DownloadRequest(const QString &url, const QString &savePath, const QObject *receiver);
+
+// One refresh of the beauty resources runs at a time in the program: start runs at once when
+// none runs, else after the running one has ended. The started refresh calls EndRefresh once.
+void StartRefresh(const std::function<void()> &start);
+void EndRefresh();
+bool IsRefreshRunning();
+
+// The main window's download path: the catalogue, then one batch per package.
+void DownloadBeautyJson();
+void RetryDownloadBeautyJson();
+void DownloadImages();
+// Unpacks one package (index counts from 0) into destDir, the user folder.
+bool UnzipBeautyItem(const QString &zipPath, const QString &destDir, const QString &itemId, int index);
+
+// Rebuilds the icon table from the user folder's "image/".
+void CheckImages();
+// The icon at (filterType, filterIndex); empty when there is none.
+QString GetImagePath(int row, int column);
+// Loads every preset file of the folder into the data manager's built-in presets.
+void LoadBeautyConfig(const QString &dir);
+
+} // namespace TVCBeautyHelper

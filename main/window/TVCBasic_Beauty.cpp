@@ -9,6 +9,7 @@
 #include "TVCBeautyDataMgr.h"
 #include "TVCBeautyFilterView.h"
 #include "TVCBeautyHelper.h"
+#include "TVCBeautySourceSetting.h"
 #include "TVCVirtualBackgroundDialog.h"
 #include "frontkit-sidebar.h"
 #include "tracelog.h"
@@ -129,53 +130,8 @@ void TVCBasic::SetBeautyViewVisible(bool visible)
 
 bool TVCBasic::LoadBeautyConfigFromSource(OBSSceneItem item, bool &isCurrent)
 {
-    OBSDataAutoRelease itemSettings = obs_sceneitem_get_private_settings(item);
-    isCurrent = obs_data_get_bool(itemSettings, "is_current_source");
-    OBSDataAutoRelease sourceSettings = obs_source_get_private_settings(obs_sceneitem_get_source(item));
-    OBSDataArrayAutoRelease presets = obs_data_get_array(sourceSettings, "beauty");
-    if (!presets)
-        return false;
-    TVCBeautyDataMgr *manager = TVCBeautyDataMgr::instance();
-    const int presetCount = manager->GetPresetList().size();
-    QList<BeautyPresetConfig> configs;
-    const size_t count = obs_data_array_count(presets);
-    for (size_t i = 0; i < count; ++i) {
-        OBSDataAutoRelease object = obs_data_array_item(presets, i);
-        BeautyPresetConfig config;
-        config.baseId = QString::fromUtf8(obs_data_get_string(object, "base_id"));
-        config.filterId = QString::fromUtf8(obs_data_get_string(object, "filter_id"));
-        config.beautyOn = obs_data_get_bool(object, "beauty_on");
-        config.filterIndex = int(obs_data_get_int(object, "filter_index"));
-        config.isCurrent = obs_data_get_bool(object, "is_current");
-        config.isCustom = obs_data_get_bool(object, "is_custom");
-        if (presetCount && config.isCustom)
-            config.filterType = int(obs_data_get_int(object, "filter_type"));
-        else if (!presetCount && config.isCustom)
-            continue;
-        else
-            config.filterType = int(i);
-        OBSDataAutoRelease custom = obs_data_get_obj(object, "custom");
-        if (!custom)
-            continue;
-        TVCBeautyHelper::ReadValues(custom, config, true);
-        OBSDataAutoRelease defaults = obs_data_get_obj(object, "default");
-        if (!defaults)
-            continue;
-        if (config.isCustom) {
-            TVCBeautyHelper::ReadValues(defaults, config, false);
-        } else {
-            const BeautyPresetConfig preset = manager->GetPresetByFilterId(config.filterId);
-            config.chinValue = preset.chinValue;
-            config.cheekValue = preset.cheekValue;
-            config.cheekboneValue = preset.cheekboneValue;
-            config.eyeValue = preset.eyeValue;
-            config.noseValue = preset.noseValue;
-            config.skinValue = preset.skinValue;
-        }
-        configs.append(config);
-    }
-    manager->SetSourceConfigs(item, configs);
-    return true;
+    isCurrent = TVCBeautySourceSetting::IsCurrentSource(item);
+    return TVCBeautySourceSetting::ReadSourceSetting(item);
 }
 
 void TVCBasic::AddBeautyItem(OBSSceneItem item, bool existConfig, bool isCurrent)

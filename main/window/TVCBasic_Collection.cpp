@@ -12,6 +12,7 @@
 #include "TVCBasicPreview.h"
 #include "TVCBeautyDataMgr.h"
 #include "TVCBeautyHelper.h"
+#include "TVCBeautySourceSetting.h"
 #include "TVCDrawPenView.h"
 #include "TVCSceneDataMgr.h"
 #include "TVCSceneItemView.h"
@@ -490,9 +491,7 @@ void TVCBasic::LoadSceneOrder(obs_data_array_t *order, const char *)
 
 void TVCBasic::applyBeautyPresets(obs_data_t *beautyConfig)
 {
-    char folder[512];
-    if (GetConfigPath(folder, sizeof(folder), "TalvoCast/beauty/") > 0)
-        TVCBeautyHelper::LoadBeautyConfig(QString::fromUtf8(folder));
+    TVCBeautyHelper::LoadBeautyConfig(TVCBeautyHelper::GetUserBeautyDir());
     if (!beautyConfig)
         return;
     OBSDataArrayAutoRelease presets = obs_data_get_array(beautyConfig, "custom_beauty_config");
@@ -504,9 +503,9 @@ void TVCBasic::LoadBeautyPresets(obs_data_array_t *presets)
     const size_t count = obs_data_array_count(presets);
     for (size_t i = 0; i < count; ++i) {
         OBSDataAutoRelease record = obs_data_array_item(presets, i);
-        BeautyPresetConfig preset;
-        if (TVCBeautyHelper::PresetFromData(record, preset))
-            TVCBeautyDataMgr::instance()->AddPresetConfig(preset);
+        BeautyConfig preset;
+        if (TVCBeautySourceSetting::ReadPresetRecord(record, preset))
+            TVCBeautyDataMgr::instance()->AddPresetConfig(preset.filterId, preset);
     }
 }
 
@@ -574,8 +573,8 @@ bool TVCBasic::Save(const char *file)
 
     OBSDataAutoRelease beauty = obs_data_create();
     OBSDataArrayAutoRelease custom = obs_data_array_create();
-    for (const BeautyPresetConfig &preset : TVCBeautyDataMgr::instance()->GetCustomPresetList()) {
-        OBSDataAutoRelease record = TVCBeautyHelper::PresetToData(preset);
+    for (const auto &preset : TVCBeautyDataMgr::instance()->GetCustomPresetList()) {
+        OBSDataAutoRelease record = TVCBeautySourceSetting::MakePresetRecord(preset.second);
         obs_data_array_push_back(custom, record);
     }
     obs_data_set_array(beauty, "custom_beauty_config", custom);

@@ -7,6 +7,7 @@
 #include "TVCAction.h"
 #include "TVCApplication.h"
 #include "TVCBasicStats.h"
+#include "TVCBeautyHelper.h"
 #include "TVCBrowserEngine.h"
 #include "TVCBrowserPanels.h"
 #include "TVCDrawPenDataMgr.h"
@@ -72,12 +73,6 @@ config_t *globalConfig()
 {
     TVCApplication *app = TVCApplication::Get();
     return app ? app->GlobalConfig() : nullptr;
-}
-
-// The user's beauty preset folder, which the collection's beauty presets are read from.
-void makeUserBeautyFolder()
-{
-    QDir().mkpath(tvc_get_talvo_subpath(QStringLiteral("beauty")));
 }
 
 // The mask bit of a 1-based audio track; a track number out of range (a damaged file) gives track 1.
@@ -596,7 +591,8 @@ void TVCBasic::LoadModulesAndServices()
 
     // The browser plug-in and its engine start with the first page that needs them.
     tvc::browser::initOnFirstUse(QStringLiteral("en-US"));
-    makeUserBeautyFolder();
+    // The user's beauty folder, seeded from the built-in presets, icons and models.
+    TVCBeautyHelper::InitUserResourceDir();
 
     if (!updateUrl.empty()) {
         tvc_info(false, "main/update", __FILE__, __LINE__, 0, "TVCInit() method enter update program");

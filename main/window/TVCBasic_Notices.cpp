@@ -8,6 +8,7 @@
 #include "TVCApplication.h"
 #include "TVCBasicForm.h"
 #include "TVCBasicStatusBar.h"
+#include "TVCBeautyHelper.h"
 #include "TVCMainView.h"
 #include "TVCPopupMenu.h"
 #include "TVCUpdateCheck.h"
@@ -139,8 +140,8 @@ void TVCBasic::sourceNotifyAsyncDShowSource(OBSSource source, QString name, int 
 {
     const QString text = CameraNoticeText(msg, code);
     if (msg == 15) {
-        // The preset download comes with the camera beauty panel.
         tvc_warn(false, kSourceModule, __FILE__, __LINE__, 1, "beauty preset lost, try to download json file");
+        TVCBeautyHelper::DownloadBeautyJson();
     } else if (msg == 16 || msg == 17 || msg == 18) {
         tvc_warn(false, kSourceModule, __FILE__, __LINE__, 1, "Laboratory beauty error occurred. msg: %d, code: %d",
                  msg, code);

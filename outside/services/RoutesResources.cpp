@@ -114,6 +114,9 @@ void ServicesApp::registerResourceRoutes()
                                            {"version", 1}},
                                           {{"categoryId", "virtual_bg"},
                                            {"resourceUrl", baseUrl() + "/res/virtual_bg.json"},
+                                           {"version", 1}},
+                                          {{"categoryId", "beauty"},
+                                           {"resourceUrl", baseUrl() + "/res/beauty.json"},
                                            {"version", 1}}}));
     };
     m_server.Get("/talvo_pc/talvo-sync-api/resource/v3/latest/categories", categories);
@@ -130,6 +133,16 @@ void ServicesApp::registerResourceRoutes()
     // The free music library: its catalogue and the songs it names (made at build time).
     m_server.Get("/res/music.json", [this](const httplib::Request &, httplib::Response &response) {
         response.set_content(dataWithBase("music.json"), "application/json");
+    });
+
+    // The camera beauty presets: one package per built-in preset (made at build time).
+    m_server.Get("/res/beauty.json", [this](const httplib::Request &, httplib::Response &response) {
+        json items = json::array();
+        for (int n = 1; n <= 3; ++n) {
+            const std::string id = "beauty_preset_" + std::to_string(n);
+            items.push_back({{"itemId", id}, {"resourceUrl", baseUrl() + "/res/beauty/" + id + ".zip"}, {"version", 1}});
+        }
+        reply(response, 200, {{"items", items}});
     });
 
     m_server.Get("/res/library_policy_pc.zip", [this](const httplib::Request &, httplib::Response &response) {
@@ -176,6 +189,7 @@ void ServicesApp::registerResourceRoutes()
         response.set_content(dataWithBase("virtual_bg/virtual_bg.json"), "application/json");
     });
     m_server.Get(R"(/res/virtual_bg/([A-Za-z0-9_-][A-Za-z0-9_.-]*))", staticFile("virtual_bg"));
+    m_server.Get(R"(/res/beauty/([A-Za-z0-9_-][A-Za-z0-9_.-]*\.zip))", staticFile("beauty"));
 
     // The launch wizard's banner catalogue and its banners.
     const auto bannerCatalogue = [this](const httplib::Request &request, httplib::Response &response) {

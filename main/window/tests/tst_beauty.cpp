@@ -16,7 +16,7 @@
 
 namespace {
 
-// A "beauty" record object; custom and defaults are left out when null.
+// A "beauty" record object; custom and defaults are left out when asked.
 obs_data_t *presetObject(const char *filterId, bool custom, int customChin, int defaultChin, bool withCustom = true,
                          bool withDefault = true)
 {
@@ -73,18 +73,15 @@ private slots:
         const QString folder = tvc::test::TestEnvironment::root() + QStringLiteral("/beauty-presets");
         QDir().mkpath(folder);
         const auto write = [&folder](const char *filterId) {
-            OBSDataAutoRelease record = presetObject(filterId, false, 1, 2);
-            QVERIFY(obs_data_save_json(record, QDir(folder).filePath(QString::fromUtf8(filterId) + ".json")
-                                                   .toUtf8()
-                                                   .constData()));
+            QFile file(QDir(folder).filePath(QString::fromUtf8(filterId) + ".json"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray("{\"ID\": \"") + filterId + "\", \"models\": []}");
         };
         const auto loaded = [&]() {
-            manager->Clear();
             TVCBeautyHelper::LoadBeautyConfig(folder);
             QStringList ids;
-            for (const BeautyPresetConfig &preset : manager->GetPresetList())
-                ids << preset.filterId;
-            ids.sort();
+            for (const auto &preset : manager->GetBeautyPresetList())
+                ids << preset.first;
             return ids;
         };
         write("first");
@@ -94,7 +91,7 @@ private slots:
         QCOMPARE(loaded(), (QStringList{"first", "second"}));
         QVERIFY(QFile::remove(QDir(folder).filePath("first.json")));
         QCOMPARE(loaded(), QStringList{"second"});
-        manager->Clear();
+        manager->ClearBeautyPresetConfig();
     }
 
     void initTestCase()
@@ -103,7 +100,12 @@ private slots:
         tvc::test::registerTestSource("dshow_input", OBS_ICON_TYPE_CAMERA);
     }
 
-    void cleanupTestCase() { stage.stop(); }
+    void cleanupTestCase()
+    {
+        // The lists hold scene items, which go before libobs does.
+        TVCBeautyDataMgr::instance()->Clear();
+        stage.stop();
+    }
 
     void init() { stage.newScene("Beauty"); }
 
@@ -115,8 +117,8 @@ private slots:
         bool isCurrent = true;
         QVERIFY(stage.main->LoadBeautyConfigFromSource(OBSSceneItem(item), isCurrent));
         QVERIFY(!isCurrent);
-        QVERIFY(TVCBeautyDataMgr::instance()->ExistBeautyConfig(QStringLiteral("Cam custom")));
-        QVERIFY(TVCBeautyDataMgr::instance()->GetSourceConfigs(QStringLiteral("Cam custom")).isEmpty());
+        // Custom records while the collection has no custom presets are not taken.
+        QVERIFY(TVCBeautyDataMgr::instance()->GetSourceConfigs(OBSSceneItem(item)).isEmpty());
 
         // No array at all: nothing read.
         obs_sceneitem_t *bare = addCamera("Cam bare");
@@ -127,52 +129,57 @@ private slots:
     {
         TVCBeautyDataMgr *manager = TVCBeautyDataMgr::instance();
         manager->Clear();
-        BeautyPresetConfig catalogue;
+        BeautyConfig catalogue;
         catalogue.filterId = QStringLiteral("natural");
-        catalogue.chinValue = 42;
-        manager->AddPresetConfig(catalogue);
+        catalogue.defaultValues.chin = 42;
+        manager->AddBeautyPresetConfig(catalogue.filterId, catalogue);
+        BeautyConfig mine;
+        mine.filterId = QStringLiteral("mine");
+        mine.isCustom = true;
+        manager->AddPresetConfig(mine.filterId, mine);
         obs_sceneitem_t *item = addCamera("Cam mixed");
         setBeautyArray(obs_sceneitem_get_source(item),
                        {presetObject("natural", false, 1, 2, false, true), presetObject("natural", false, 3, 4, true, false),
                         presetObject("natural", false, 9, 10), presetObject("mine", true, 11, 12)});
         bool isCurrent = false;
         QVERIFY(stage.main->LoadBeautyConfigFromSource(OBSSceneItem(item), isCurrent));
-        const QList<BeautyPresetConfig> configs = manager->GetSourceConfigs(QStringLiteral("Cam mixed"));
+        const BeautyConfigList configs = manager->GetSourceConfigs(OBSSceneItem(item));
         QCOMPARE(configs.size(), 2);
-        // A catalogue preset: its index as type, the catalogue's defaults, the record's sliders.
-        QCOMPARE(configs[0].filterType, 2);
-        QCOMPARE(configs[0].chinValue, 42);
-        QCOMPARE(configs[0].customChinValue, 9);
+        // A built-in preset: its index as type, the loaded preset's defaults, the record's sliders.
+        QCOMPARE(configs[0].second.filterType, 2);
+        QCOMPARE(configs[0].second.defaultValues.chin, 42);
+        QCOMPARE(configs[0].second.customValues.chin, 9);
         // A custom one: its own type and defaults.
-        QCOMPARE(configs[1].filterType, 7);
-        QCOMPARE(configs[1].chinValue, 12);
-        QCOMPARE(configs[1].customChinValue, 11);
+        QCOMPARE(configs[1].second.filterType, 7);
+        QCOMPARE(configs[1].second.defaultValues.chin, 12);
+        QCOMPARE(configs[1].second.customValues.chin, 11);
         manager->Clear();
+        manager->ClearBeautyPresetConfig();
     }
 
-    // Adding a camera to the scene brings back the settings its source keeps, not the catalogue's.
+    // Adding a camera to the scene brings back the settings its source keeps, not the preset's.
     void addedCameraGetsItsKeptSettings()
     {
         TVCBeautyDataMgr *manager = TVCBeautyDataMgr::instance();
         manager->Clear();
-        BeautyPresetConfig catalogue;
+        BeautyConfig catalogue;
         catalogue.filterId = QStringLiteral("natural");
-        catalogue.chinValue = 42;
-        catalogue.customChinValue = 42;
-        manager->AddPresetConfig(catalogue);
+        catalogue.defaultValues.chin = 42;
+        manager->AddBeautyPresetConfig(catalogue.filterId, catalogue);
         OBSSourceAutoRelease source = obs_source_create("dshow_input", "Cam kept", nullptr, nullptr);
         setBeautyArray(source, {presetObject("natural", false, 9, 10)});
-        obs_scene_add(stage.scene, source);
-        const QList<BeautyPresetConfig> configs = manager->GetSourceConfigs(QStringLiteral("Cam kept"));
+        OBSSceneItem kept(obs_scene_add(stage.scene, source));
+        const BeautyConfigList configs = manager->GetSourceConfigs(kept);
         QCOMPARE(configs.size(), 1);
-        QCOMPARE(configs[0].customChinValue, 9);
-        QCOMPARE(configs[0].chinValue, 42);
+        QCOMPARE(configs[0].second.customValues.chin, 9);
+        QCOMPARE(configs[0].second.defaultValues.chin, 42);
 
-        // A camera without kept settings starts from the catalogue.
-        obs_sceneitem_t *fresh = addCamera("Cam fresh");
+        // A camera without kept settings starts from the built-in presets.
+        OBSSceneItem fresh(addCamera("Cam fresh"));
         QVERIFY(fresh);
-        QTRY_COMPARE(manager->GetSourceConfigs(QStringLiteral("Cam fresh")).value(0).customChinValue, 42);
+        QTRY_COMPARE(manager->GetSourceConfigs(fresh).value(0).second.customValues.chin, 42);
         manager->Clear();
+        manager->ClearBeautyPresetConfig();
     }
 
     void oneCameraInTwoItemsUpdatesBoth()

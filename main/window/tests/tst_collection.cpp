@@ -312,12 +312,14 @@ private slots:
         QCOMPARE(module.preloaded, 1);
         QCOMPARE(module.loaded, 1);
         QCOMPARE(module.value, 7LL);
-        const BeautyPresetConfig preset = TVCBeautyDataMgr::instance()->GetPresetByFilterId("mine");
+        QCOMPARE(TVCBeautyDataMgr::instance()->GetCustomPresetList().size(), 1);
+        const BeautyConfig preset = TVCBeautyDataMgr::instance()->GetCustomPresetList().at(0).second;
+        QCOMPARE(preset.filterId, QString("mine"));
         QCOMPARE(preset.baseId, QString("natural"));
-        QCOMPARE(preset.chinValue, 12);
-        QCOMPARE(preset.eyeValue, 30);
-        QCOMPARE(preset.skinValue, 100);
-        QVERIFY(TVCBeautyDataMgr::instance()->GetCustomPresetList().size() == 1);
+        QCOMPARE(preset.defaultValues.chin, 12);
+        QCOMPARE(preset.defaultValues.eye, 30);
+        QCOMPARE(preset.defaultSkinValue, 100);
+        QCOMPARE(preset.customValues, preset.defaultValues);
 
         const QString first = scenesPath("round-1");
         QVERIFY(main->Save(first.toUtf8().constData()));

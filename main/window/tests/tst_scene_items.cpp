@@ -278,6 +278,9 @@ private slots:
         QFETCH(QString, elsewhere);
         QFETCH(bool, kept);
         TVCBeautyDataMgr *beauty = TVCBeautyDataMgr::instance();
+        BeautyConfig preset;
+        preset.filterId = QStringLiteral("Natural");
+        beauty->AddBeautyPresetConfig(preset.filterId, preset);
         OBSScene first = addScene("First");
         OBSScene second = addScene("Second");
         makeCurrent(first);
@@ -298,14 +301,22 @@ private slots:
         }
         sources()->ReloadItems(first);
         // The camera's settings come with the beauty step queued after the item's addition.
-        QTRY_VERIFY(beauty->ExistBeautyConfig("Camera"));
+        // Whether some camera item of the source has its list.
+        const auto listed = [beauty, source = camera.Get()]() {
+            for (const auto &entry : beauty->GetAllSourceConfigs())
+                if (obs_sceneitem_get_source(entry.first) == source)
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY(listed());
 
         QSignalSpy cleaned(main, &TVCBasic::sourceTreeItemRemoved);
         obs_sceneitem_remove(removed);
         QVERIFY(cleaned.wait());
         QCOMPARE(rowNames(), QStringList());
-        QCOMPARE(beauty->ExistBeautyConfig("Camera"), kept);
-        beauty->DeleteBeautyConfig(cameraItem);
+        QCOMPARE(listed(), kept);
+        beauty->Clear();
+        beauty->ClearBeautyPresetConfig();
     }
 
     void regionSelectorLimitsTheRegion()

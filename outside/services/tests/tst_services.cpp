@@ -396,6 +396,44 @@ private slots:
         QCOMPARE(send("GET", "/res/music/..%2Fmusic.json", {}, {}, Signing::None).status, 404);
     }
 
+    // The beauty module: one package per built-in preset, each unpacking into one folder with
+    // its preset file and its icons.
+    void beautyCatalogue()
+    {
+        const Answer categories = send("GET", "/talvo_pc/talvo-sync-api/resource/v3/latest/categories");
+        QString beautyUrl;
+        for (const QJsonValue &entry : categories.array())
+            if (entry.toObject().value("categoryId").toString() == "beauty")
+                beautyUrl = entry.toObject().value("resourceUrl").toString();
+        QVERIFY(beautyUrl.startsWith(m_services->baseUrl()));
+        const Answer catalogue = send("GET", QUrl(beautyUrl).path(), {}, {}, Signing::None);
+        QCOMPARE(catalogue.status, 200);
+        const QJsonArray items = catalogue.object().value("items").toArray();
+        QCOMPARE(items.size(), 3);
+        QTemporaryDir dir;
+        QStringList ids;
+        for (const QJsonValue &value : items) {
+            const QString itemId = value.toObject().value("itemId").toString();
+            const Answer package = send("GET", QUrl(value.toObject().value("resourceUrl").toString()).path(), {}, {},
+                                        Signing::None);
+            QCOMPARE(package.status, 200);
+            QFile file(dir.filePath(itemId + ".zip"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(package.body);
+            file.close();
+            const QMap<QString, QByteArray> entries = unzipAll(file.fileName());
+            const QJsonObject preset =
+                QJsonDocument::fromJson(entries.value(itemId + "/" + itemId + ".json")).object();
+            QVERIFY2(preset.contains("models"), qPrintable(itemId));
+            ids << preset.value("ID").toString();
+            for (int column = 0; column < 4; ++column)
+                QVERIFY(entries.value(QStringLiteral("%1/thumb x3/icon_%2@3x.png").arg(itemId).arg(column))
+                            .startsWith("\x89PNG"));
+        }
+        QCOMPARE(ids, (QStringList{"Sharp", "Natural", "Round"}));
+        QCOMPARE(send("GET", "/res/beauty/..%2Fmusic.json", {}, {}, Signing::None).status, 404);
+    }
+
     void policyPackage()
     {
         const Answer categories = send("GET", "/talvo_pc/talvo-sync-api/resource/v3/latest/categories");
