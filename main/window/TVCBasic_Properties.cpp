@@ -6,11 +6,6 @@
 #include "TVCVirtualBgManager.h"
 
 #include "TVCDpiHelper.h"
-#include "tracelog.h"
-
-namespace {
-const char kPropertiesModule[] = "main/property";
-} // namespace
 
 void TVCBasic::CreatePropertiesWindow(OBSSource source, bool newSource, QWidget *parent, int mode)
 {
@@ -62,9 +57,7 @@ void TVCBasic::ClosePropertiesWindowForSource(obs_source_t *source)
 
 void TVCBasic::updateVirtualBgSource(OBSSource source, QSize size)
 {
-    // least form until the virtual background lands
-    tvc_info(false, kPropertiesModule, __FILE__, __LINE__, 3, "camera %s is %dx%d", obs_source_get_name(source),
-             size.width(), size.height());
+    TVCVirtualBgManager::instance()->sourceSettingsChanged(source, size);
 }
 
 void TVCBasic::onVirtualBgSourceResolutionChanged(OBSSource source, QSize previous, QSize current)

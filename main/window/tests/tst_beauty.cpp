@@ -9,6 +9,7 @@
 #include "TVCBeautyHelper.h"
 #include "TVCVirtualBackgroundDialog.h"
 #include "TestEnvironment.h"
+#include "obs-ext-camera.h"
 
 #include <QtTest>
 
@@ -57,6 +58,8 @@ class tst_beauty : public QObject {
     obs_sceneitem_t *addCamera(const char *name)
     {
         OBSSourceAutoRelease source = obs_source_create("dshow_input", name, nullptr, nullptr);
+        // The camera delivers a picture, as the virtual background asks of its cameras.
+        obs_source_set_image_status(source, true);
         return obs_scene_add(stage.scene, source);
     }
 
@@ -282,6 +285,11 @@ private slots:
         obs_sceneitem_t *other = addCamera("Other cam");
         QCOMPARE(dialog->entries().size(), before);
 
+        // Both cameras show a resource background: their resolution changes are answered.
+        for (obs_sceneitem_t *item : {current, other}) {
+            OBSDataAutoRelease priv = obs_source_get_private_settings(obs_sceneitem_get_source(item));
+            obs_data_set_int(priv, "background_select_type", 3);
+        }
         tvc::test::LogCapture log;
         const QSize small(640, 360), large(1280, 720);
         stage.main->onVirtualBgSourceResolutionChanged(OBSSource(obs_sceneitem_get_source(other)), small, large);
