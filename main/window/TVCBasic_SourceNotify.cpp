@@ -8,6 +8,7 @@
 #include "TVCAlertView.h"
 #include "TVCApplication.h"
 #include "TVCVirtualBackgroundDialog.h"
+#include "TVCVirtualBgManager.h"
 #include "app-state.h"
 #include "frontkit.h"
 #include "frontkit-machine.h"
@@ -215,8 +216,13 @@ void TVCBasic::OnSourceNotifyAsync(QString name, int msg, int code)
     if (msg == 5 || msg == 7) {
         if (isId(source, "talvo_background_template_source"))
             emit backgroundTemplateSourceError(msg, code);
-        else if (virtualBackgroundDialog)
-            virtualBackgroundDialog->onSourceDeleted(name);
+        else {
+            if (virtualBackgroundDialog)
+                virtualBackgroundDialog->onSourceDeleted(name);
+            // A camera that could not use its background goes back to its own.
+            QMetaObject::invokeMethod(
+                this, [name] { TVCVirtualBgManager::checkResourceInvalid({}, name); }, Qt::QueuedConnection);
+        }
     } else if (msg == 6) {
         tvc_info(false, kSourceModule, __FILE__, __LINE__, 0, "Send sensear action log");
         tvc_send_action_event(ActionEvent(QStringLiteral("init"), QStringLiteral("SenseAR"), QStringLiteral("v.7.3.2"),

@@ -12,8 +12,10 @@
 #include "PipeMessageType.h"
 #include "SessionSpawn.h"
 #include "SharedFramePool.h"
+#include "virtual-background.h"
 
 #include <obs-module.h>
+#include <obs.hpp>
 #include <util/platform.h>
 
 #include <nlohmann/json.hpp>
@@ -76,6 +78,8 @@ std::string deviceId(const std::string &name, const std::string &path)
 // studio's main window knows for a camera.
 constexpr int kNoticeEffectInited = 6;
 constexpr int kNoticeSessionFailed = 15;
+// The chosen background resource cannot be shown.
+constexpr int kNoticeBackgroundFailed = 5;
 
 bool exceptionNotice(int exceptionType, int subCode, int &message, int &code)
 {
@@ -181,6 +185,15 @@ public:
     // The graphics adapter the studio renders on; the renderer follows it when it changes.
     void Tick()
     {
+        // libobs gives a loaded source its private settings after create: the background the
+        // camera had comes from them once they are there (looked for during the first ticks).
+        if (!m_storedApplied && m_storedChecks < kStoredChecks) {
+            ++m_storedChecks;
+            OBSDataAutoRelease stored = obs_source_get_private_settings(m_source);
+            // The other commands share the settings and their "method": the keys tell.
+            if (obs_data_has_user_value(stored, "background_select_type"))
+                Segmentation(stored);
+        }
         const std::uint64_t luid = gs_adapter_get_luid();
         if (m_luid.exchange(luid) == luid)
             return;
@@ -205,10 +218,31 @@ public:
         else if (std::strcmp(method, "auto_beauty") == 0)
             type = PIPE_MSG_AUTO_BEAUTY_CONFIG;
         else if (std::strcmp(method, "segmentation") == 0)
-            type = PIPE_MSG_SEGMEN_CONFIG;
+            return Segmentation(command);
         if (!type || !json)
             return false;
         Send(type, json);
+        return true;
+    }
+
+    // The studio keeps the virtual background in the private settings and hands them over whole.
+    void PrivateUpdate(obs_data_t *settings)
+    {
+        if (std::strcmp(obs_data_get_string(settings, "method"), "segmentation") == 0)
+            Segmentation(settings);
+    }
+
+    bool Segmentation(obs_data_t *settings)
+    {
+        m_storedApplied = true;
+        const SegmentationKeys keys = SegmentationKeys::read(settings);
+        const std::string renderer = keys.rendererSettings();
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_segmentation = renderer;
+        }
+        Send(PIPE_MSG_SEGMEN_CONFIG, renderer);
+        m_background.Apply(keys);
         return true;
     }
 
@@ -240,8 +274,18 @@ public:
         // The session's device reports become the source's capture state and image status.
         if (header.type == PIPE_MSG_DSHOW_VALID) {
             const auto code = value.find("valid_error_code");
-            obs_source_set_capture_valid(m_source, value.value("valid_flag", false),
+            const bool valid = value.value("valid_flag", false);
+            obs_source_set_capture_valid(m_source, valid,
                                          code != value.end() && code->is_number_integer() ? code->get<int>() : 0);
+            // A command sent before the session had its renderer was dropped there: the
+            // capture runs now, so its renderer does.
+            std::string segmentation;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                segmentation = m_segmentation;
+            }
+            if (valid && !segmentation.empty())
+                Send(PIPE_MSG_SEGMEN_CONFIG, segmentation);
             return;
         }
         if (header.type == PIPE_MSG_IMAGE_NORMAL) {
@@ -337,6 +381,11 @@ private:
                 out.height = frame.height;
                 out.format = VIDEO_FORMAT_BGRA;
                 out.timestamp = os_gettime_ns();
+                m_background.Compose(frame.pixels.data(), int(frame.width), int(frame.height), int(frame.pitch),
+                                     out.timestamp);
+                // The studio switches a camera whose background cannot be shown back to its own.
+                if (m_background.TakeFailure())
+                    obs_source_send_notify(m_source, kNoticeBackgroundFailed, 0);
                 obs_source_output_video(m_source, &out);
                 const std::uint32_t age = std::uint32_t(out.timestamp / 1000000) - info.write_ms;
                 ageSum += age;
@@ -382,6 +431,12 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_devicesArrived;
     nlohmann::json m_devices;
+    VirtualBackground m_background;
+    std::atomic<bool> m_storedApplied{false};
+    static constexpr int kStoredChecks = 300;
+    int m_storedChecks = 0; // graphics thread
+    // The renderer's newest segmentation settings (under m_mutex).
+    std::string m_segmentation;
 };
 
 } // namespace
@@ -407,6 +462,10 @@ void register_dshow_input()
     tvc_source_ext_info ext{};
     ext.set_private_data = [](void *data, obs_data_t *command) {
         return data && command && static_cast<CameraSource *>(data)->Command(command);
+    };
+    ext.private_update = [](void *data, obs_data_t *settings) {
+        if (data && settings)
+            static_cast<CameraSource *>(data)->PrivateUpdate(settings);
     };
     tvc_register_source_ext(&info, &ext);
 }

@@ -11,6 +11,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <atomic>
+
 namespace {
 
 void send(QWidget *widget, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons, QPoint global)
@@ -160,6 +162,85 @@ private slots:
         QCOMPARE(manager->itemData().sourceWidth, 1920);
         QTRY_COMPARE(manager->itemData().sourceWidth, 640);
         QCOMPARE(manager->itemData().sourceHeight, 480);
+        manager->clearItems();
+        manager->setCurrentItem(nullptr);
+    }
+
+    // Behind a removed background the pattern is repeated at its own pixel size.
+    void removedBackgroundShowsThePattern()
+    {
+        stage.newScene("Removed");
+        TVCVirtualBgManager *manager = TVCVirtualBgManager::instance();
+        const QString file = TVCVirtualBackgroundDisplay::clearBackgroundFile();
+        const bool ours = !QFile::exists(file);
+        if (ours) {
+            QImage checker(16, 16, QImage::Format_RGBA8888);
+            checker.fill(QColor(200, 200, 200));
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 8; ++x) {
+                    checker.setPixelColor(x, y, QColor(90, 90, 90));
+                    checker.setPixelColor(x + 8, y + 8, QColor(90, 90, 90));
+                }
+            QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+            QVERIFY(checker.save(file));
+        }
+        const QImage pattern = QImage(file).convertToFormat(QImage::Format_RGBA8888);
+        QVERIFY(!pattern.isNull());
+
+        // A camera whose picture is all transparent, its background removed.
+        obs_sceneitem_t *item = stage.addColour("Clear", 320, 180);
+        OBSDataAutoRelease colour = obs_data_create();
+        obs_data_set_int(colour, "color", 0x00000000);
+        obs_source_update(obs_sceneitem_get_source(item), colour);
+        QTRY_COMPARE(qAlpha(tvc::test::renderOf(obs_sceneitem_get_source(item)).pixel(0, 0)), 0);
+        OBSDataAutoRelease priv = obs_source_get_private_settings(obs_sceneitem_get_source(item));
+        obs_data_set_int(priv, "background_select_type", 2);
+        manager->syncItems({{"Clear", item}});
+        manager->setCurrentItem(item);
+        const QImage image = drawnPreview(320, 180);
+        if (ours)
+            QFile::remove(file);
+        for (const QPoint &at : {QPoint(0, 0), QPoint(pattern.width() + 1, 1), QPoint(3, pattern.height() + 2)}) {
+            const QRgb expected = pattern.pixel(at.x() % pattern.width(), at.y() % pattern.height());
+            QVERIFY2(tvc::test::near(image.pixel(at), qRed(expected), qGreen(expected), qBlue(expected), 4),
+                     qPrintable(QStringLiteral("%1,%2").arg(at.x()).arg(at.y())));
+        }
+        TVCVirtualBackgroundDisplay::destroyClearBackgroundTexture();
+        manager->clearItems();
+        manager->setCurrentItem(nullptr);
+    }
+
+    // A real display: its draw callback runs on libobs's graphics thread, and the size it sees
+    // reaches the record on this thread.
+    void displayCallbackHandsTheSizeOver()
+    {
+        stage.newScene("Display");
+        TVCVirtualBgManager *manager = TVCVirtualBgManager::instance();
+        obs_sceneitem_t *item = stage.addColour("Shown", 320, 240);
+        manager->syncItems({{"Shown", item}});
+        manager->setCurrentItem(item);
+        QCOMPARE(manager->itemData().sourceWidth, 320);
+
+        TVCVirtualBackgroundDisplay display;
+        display.resize(320, 180);
+        std::atomic<int> draws{0};
+        const auto draw = [](void *data, uint32_t cx, uint32_t cy) {
+            TVCVirtualBackgroundDisplay::drawPreview(cx, cy);
+            ++*static_cast<std::atomic<int> *>(data);
+        };
+        connect(&display, &TVCQTDisplay::DisplayCreated, this,
+                [&](TVCQTDisplay *shown) { obs_display_add_draw_callback(shown->GetDisplay(), draw, &draws); });
+        display.show();
+        QTRY_VERIFY(display.GetDisplay());
+        QTRY_VERIFY(draws > 0);
+
+        OBSDataAutoRelease size = obs_data_create();
+        obs_data_set_int(size, "width", 200);
+        obs_data_set_int(size, "height", 100);
+        obs_source_update(obs_sceneitem_get_source(item), size);
+        QTRY_COMPARE(manager->itemData().sourceWidth, 200);
+        QCOMPARE(manager->itemData().sourceHeight, 100);
+        obs_display_remove_draw_callback(display.GetDisplay(), draw, &draws);
         manager->clearItems();
         manager->setCurrentItem(nullptr);
     }

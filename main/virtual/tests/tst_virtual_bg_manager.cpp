@@ -484,6 +484,13 @@ private slots:
         storePrivate(b, {{"background_select_type", 3}, {"ui_motion_id", "forest"}});
         TVCVirtualBgManager::notifyResourcesInvalid(QStringLiteral("forest"), {});
         QCOMPARE(sentTo(b).size(), 2);
+
+        // The camera reports that it cannot show its background: the main window switches it.
+        storePrivate(b, {{"background_select_type", 3}, {"ui_motion_id", "forest"}});
+        stage.main->OnSourceNotifyAsync(QStringLiteral("Cam forest"), 5, 0);
+        QTRY_COMPARE(sentTo(b).size(), 3);
+        QCOMPARE(sentTo(b).last()["background_select_type"].toInt(), 1);
+        QCOMPARE(sentTo(a).size(), 1);
     }
 
     void resourcesInUse_data()

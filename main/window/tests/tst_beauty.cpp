@@ -315,6 +315,11 @@ private slots:
         store(current, 70);
         stage.main->onVirtualBgPropertyButtonClicked(camera, false, small, large);
         QCOMPARE(log.count(clicked), 1);
+        // The properties window's first camera size starts the manager's baseline.
+        stage.main->updateVirtualBgSource(camera, large);
+        QVERIFY(TVCVirtualBgManager::instance()->hasBaseline());
+        stage.main->onVirtualBgPropertyButtonClicked(camera, true, large, large);
+        QVERIFY(!TVCVirtualBgManager::instance()->hasBaseline());
         stage.main->OnVirtualBgClicked();
         QTRY_VERIFY(!dialog);
     }

@@ -4,6 +4,7 @@
 // source (the source's own figure, logged per 300 frames), and the CPU time per frame of the
 // studio's process and of the session together. --seconds=N or TVC_BENCH_SECONDS (default 20).
 // The frames are taken as a renderer would but not drawn (a 64x64 canvas). Needs an X display.
+#include "BenchCamera.h"
 #include "NamedEvent.h"
 #include "ObsPluginModule.h"
 #include "ObsTestStartup.h"
@@ -78,14 +79,7 @@ int main(int argc, char *argv[])
 {
     tvc::test::TestEnvironment environment;
     QApplication app(argc, argv);
-    double seconds = 20;
-    if (const char *env = std::getenv("TVC_BENCH_SECONDS"))
-        seconds = std::atof(env);
-    for (int i = 1; i < argc; ++i)
-        if (std::strncmp(argv[i], "--seconds=", 10) == 0)
-            seconds = std::atof(argv[i] + 10);
-    if (seconds <= 0)
-        seconds = 20;
+    const double seconds = tvc::bench::phaseSeconds(argc, argv);
 
     QDir().mkpath(tvc::test::TestEnvironment::userFolder());
     QFile cameras(tvc::test::TestEnvironment::userFolder() + QStringLiteral("/synthetic-cameras.json"));
@@ -116,16 +110,7 @@ int main(int argc, char *argv[])
     OBSSourceAutoRelease source = obs_source_create("dshow_input", "Bench camera", settings, nullptr);
 
     // Warm up until the session's frames flow at the camera's size.
-    bool flowing = false;
-    const uint64_t patience = os_gettime_ns() + 60000000000ull;
-    while (!flowing && os_gettime_ns() < patience) {
-        if (obs_source_frame *frame = obs_source_get_frame(source)) {
-            flowing = frame->width == 1280 && frame->height == 720;
-            obs_source_release_frame(source, frame);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    if (!flowing) {
+    if (!tvc::bench::waitForFrames(source, 1280, 720)) {
         std::fprintf(stderr, "the camera gave no 1280x720 frames\n");
         return 1;
     }
@@ -134,22 +119,9 @@ int main(int argc, char *argv[])
         g_ages.clear();
     }
 
-    int frames = 0;
-    uint64_t last = 0, first = 0;
     const double cpu0 = ownCpu() + sessionCpu();
-    const uint64_t end = os_gettime_ns() + uint64_t(seconds * 1e9);
-    while (os_gettime_ns() < end) {
-        if (obs_source_frame *frame = obs_source_get_frame(source)) {
-            if (frame->timestamp != last) {
-                last = frame->timestamp;
-                if (!first)
-                    first = last;
-                ++frames;
-            }
-            obs_source_release_frame(source, frame);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    const tvc::bench::FrameCount count = tvc::bench::countFrames(source, seconds);
+    const int frames = count.frames;
     const double cpu = ownCpu() + sessionCpu() - cpu0;
     QList<double> ages;
     {
@@ -162,7 +134,7 @@ int main(int argc, char *argv[])
     std::printf("1280x720 YUY2 at 30 fps through the effect session\n");
     std::printf("frames in the source            %d in %.1f s\n", frames, seconds);
     std::printf("interval in the source          %.2f ms (the camera's: 33.33 ms)\n",
-                frames > 1 ? double(last - first) / 1e6 / (frames - 1) : 0.0);
+                count.intervalMs());
     std::printf("renderer's write to the source  %.2f ms (mean of %d blocks of 300 frames)\n",
                 ages.isEmpty() ? 0.0 : age / ages.size(), int(ages.size()));
     std::printf("CPU per frame (studio + session) %.2f ms\n", frames ? cpu * 1000 / frames : 0.0);

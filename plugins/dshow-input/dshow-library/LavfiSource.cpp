@@ -57,6 +57,8 @@ bool LavfiGraph::Build(const std::string &description, bool video, int frameSize
 
 bool LavfiGraph::OpenVideo(const std::string &picture, int width, int height, AVRational rate, AVPixelFormat format)
 {
+    if (picture.find("[out]") != std::string::npos)
+        return Build(picture, true, 0);
     const std::string source = picture.empty() ? "testsrc2" : picture;
     const char joiner = source.find('=') == std::string::npos ? '=' : ':';
     const std::string description = source + joiner + "size=" + std::to_string(width) + "x" + std::to_string(height) +

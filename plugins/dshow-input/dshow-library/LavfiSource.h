@@ -24,7 +24,8 @@ public:
     LavfiGraph &operator=(const LavfiGraph &) = delete;
 
     // A video chain: picture (a lavfi source, with or without options) at that size, rate and
-    // pixel format.
+    // pixel format. A picture that names its own "[out]" is a whole graph, taken as it is: it
+    // gives that size, rate and format itself (a file's picture over a canvas, say).
     bool OpenVideo(const std::string &picture, int width, int height, AVRational rate, AVPixelFormat format);
     // A tone: sine at frequency, in frames of frameSize samples (0: as the source gives them).
     bool OpenAudio(double frequency, int sampleRate, int channels, AVSampleFormat format, int frameSize);
