@@ -1,29 +1,40 @@
 #pragma once
-// A worker thread that runs queued jobs through a processor living on it: the owner appends
-// jobs from its thread, the worker takes them one at a time; jobs still queued when the thread
-// is destroyed are dropped, the one in progress finishes first.
+// A long-lived worker thread that runs queued jobs in order through a processor object living on
+// it: the owner posts jobs from its thread, the worker takes them one at a time. Jobs still queued
+// when the thread is destroyed are dropped; the one in progress finishes first.
 
 #include <QList>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QObject>
 #include <QSemaphore>
 #include <QThread>
 
 #include <atomic>
+#include <utility>
 
 template<typename Processor, typename Job> class TVCResourcesProcessThread : public QThread {
 public:
-    explicit TVCResourcesProcessThread(Processor *processor_ = new Processor) : processor(processor_)
+    explicit TVCResourcesProcessThread(Processor *processor_ = new Processor) : m_processor(processor_)
     {
-        processor->moveToThread(this);
+        m_processor->moveToThread(this);
     }
     // A subclass's destructor calls stop() first: the job loop is its own virtual.
     ~TVCResourcesProcessThread() override
     {
         stop();
         // A thread that never ran still owns its processor.
-        delete processor;
-        processor = nullptr;
+        delete m_processor;
+        m_processor = nullptr;
+    }
+
+    // Marks the thread running and starts it with the caller's priority; once.
+    void startProcessing()
+    {
+        if (running)
+            return;
+        running = true;
+        start(QThread::InheritPriority);
     }
 
     // Clears the running flag, wakes the loop and waits for it; the job in progress finishes.
@@ -39,7 +50,7 @@ public:
     void setRunning(bool value) { running = value; }
     bool isRunningFlag() const { return running; }
 
-    void addJob(const Job &job)
+    void postJob(const Job &job)
     {
         {
             QMutexLocker lock(&mutex);
@@ -54,14 +65,18 @@ public:
         return jobs.size();
     }
 
+    // Null once the worker has ended.
+    Processor *processor() const { return m_processor; }
+
 protected:
     void run() override
     {
-        processJobs();
-        delete processor;
-        processor = nullptr;
+        process();
+        delete m_processor;
+        m_processor = nullptr;
     }
-    virtual void processJobs() = 0;
+    // The job loop: runs while `running` is set.
+    virtual void process() = 0;
 
     // Waits up to 1 s for a job; false on time-out, when stopped or when the queue was empty.
     bool takeJob(Job &job)
@@ -79,5 +94,12 @@ protected:
     QSemaphore semaphore;
     mutable QMutex mutex;
     QList<Job> jobs;
-    Processor *processor = nullptr;
+
+private:
+    Processor *m_processor = nullptr;
+};
+
+// Jobs are pairs of the requester that asked (a list view) and one item.
+template<typename Processor, typename T>
+class TVCResourcesBatchProcessThread : public TVCResourcesProcessThread<Processor, std::pair<QObject *, T>> {
 };

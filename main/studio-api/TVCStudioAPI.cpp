@@ -11,6 +11,7 @@
 #include "TVCNoticeHandler.h"
 #include "TVCUpdateCheck.h"
 
+#include "TVCMotionFileManager.h"
 #include "TVCMotionImageListView.h"
 #include "TextMotionTemplateDataHelper.h"
 
@@ -903,7 +904,8 @@ void TVCStudioAPI::tvc_sign_out_request(const QString &url)
         if (signedIn)
             TVCKeltoShoppingLIVEAPI::deleteToken(signedIn, signedIn->getAccessToken());
     }
-    // least form until the motion caches land (TVCMotionFileManager::deleteAllCacheFiles).
+    // The motion lists and the own files' thumbnails belong to the user who leaves.
+    TVCMotionFileManager::instance()->deleteAllCacheFiles();
     tvc_info(false, kLogoutModule, __FILE__, __LINE__, 0, "clear talvo info success");
 
     QEventLoop loop;
@@ -1295,6 +1297,10 @@ QWidget *TVCStudioAPI::tvc_create_motion_resource_list(QWidget *parent, const tv
         view->setSelectedItem(selectedId);
     view->setMotionOffChecked(motionOff);
     view->toggleListHeaders(mode);
+    // The property page's picker shows the error bar when a template source fails.
+    if (TVCBasic *main = mode ? mainWindow() : nullptr)
+        QObject::connect(main, &TVCBasic::backgroundTemplateSourceError, view,
+                         &TVCMotionImageListView::onBackgroundTemplateError, Qt::QueuedConnection);
     return view;
 }
 

@@ -5,6 +5,7 @@
 #include "TVCMotionImageListView.h"
 #include "TVCMotionItemView.h"
 #include "TVCMotionNetwork.h"
+#include "TVCVirtualBgManager.h"
 
 #include "FlowLayout.h"
 #include "TVCAlertView.h"
@@ -12,6 +13,8 @@
 #include "TVCDpiHelper.h"
 #include "frontkit.h"
 #include "tracelog.h"
+
+#include <obs.h>
 
 #include <QCursor>
 #include <QEvent>
@@ -24,14 +27,6 @@ namespace {
 
 // Tile sizes of the two kinds before DPI scaling: the property page's and the dialog's.
 const QSize kTileSize[2] = {QSize(96, 54), QSize(110, 62)};
-
-// Whether a camera's background or a background template source shows the id.
-void resourceUsed(const QString &itemId, bool &byCamera, bool &byTemplate)
-{
-    Q_UNUSED(itemId)
-    byCamera = false;
-    byTemplate = false;
-}
 
 } // namespace
 
@@ -327,7 +322,9 @@ void TVCImageListView::deleteFileButtonClicked(MotionData data)
         return;
     bool isVbUsed = false;
     bool isSourceUsed = false;
-    resourceUsed(data.itemId, isVbUsed, isSourceUsed);
+    // Sources exist only once libobs runs.
+    if (obs_initialized())
+        TVCVirtualBgManager::isResourceUsed(data.itemId, isVbUsed, isSourceUsed);
     const bool fromRecent = picker->isRecentImageList(this);
     if (!fromRecent) {
         const char *text = isVbUsed || isSourceUsed ? "virtual.resource.file.using.delete.tip"

@@ -1,20 +1,31 @@
 #include "TVCMotionFileManager.h"
 
 #include "TVCMotionNetwork.h"
+#include "TVCMotionResourceThreads.h"
+#include "TVCMotionThumbnailCache.h"
+#include "account-helpers.h"
 
 #include "frontkit.h"
+#include "tracelog.h"
 
+#include <obs.hpp>
+
+#include <cstring>
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
+#include <QStandardPaths>
+#include <QUrl>
 
 namespace {
 
 constexpr int kMaxRecent = 30;
+const char *kModule = "MotionFileManager";
 const QString kPropertyRecent = QStringLiteral("propertyRecentList");
 const QString kVirtualRecent = QStringLiteral("virtualRecentList");
 const QString kMyFiles = QStringLiteral("myFileList");
@@ -37,6 +48,7 @@ QJsonObject toJson(const MotionData &md)
             {QStringLiteral("foregroundStaticImgPath"), md.foregroundStaticImgPath}};
 }
 
+// The foreground paths are read back too: a recent entry keeps its foreground after a restart.
 QList<MotionData> fromJson(const QJsonArray &array, int dataType)
 {
     QList<MotionData> list;
@@ -58,15 +70,32 @@ QList<MotionData> fromJson(const QJsonArray &array, int dataType)
     return list;
 }
 
-bool removeById(QList<MotionData> &list, const QString &itemId)
+QByteArray skeleton()
 {
-    for (int i = 0; i < list.size(); ++i) {
-        if (list.at(i).itemId == itemId) {
-            list.removeAt(i);
-            return true;
-        }
+    return QJsonDocument(QJsonObject{{kPropertyRecent, QJsonArray()},
+                                     {kVirtualRecent, QJsonArray()},
+                                     {kMyFiles, QJsonArray()}})
+        .toJson(QJsonDocument::Indented);
+}
+
+// The cache file's object; false when it cannot be made, opened or parsed.
+bool readCacheObject(QJsonObject &object)
+{
+    QDir().mkpath(TVCMotionFileManager::motionFolder());
+    QFile file(TVCMotionFileManager::cacheFile());
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray bytes = file.readAll();
+    if (bytes.isEmpty()) {
+        bytes = skeleton();
+        file.write(bytes);
     }
-    return false;
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError)
+        return false;
+    object = document.object(); // an array reads as three empty lists
+    return true;
 }
 
 } // namespace
@@ -79,7 +108,50 @@ TVCMotionFileManager *TVCMotionFileManager::instance()
 
 TVCMotionFileManager::TVCMotionFileManager()
 {
+    // Made here, on the main thread, before the workers hand it pictures.
+    TVCMotionThumbnailCache::instance();
+    m_addThread = new TVCAddMyResourcesThread;
+    connect(m_addThread->processor(), &TVCAddMyResourcesProcessor::addResourceFinished, this,
+            &TVCMotionFileManager::addResourceFinished, Qt::QueuedConnection);
+    connect(m_addThread->processor(), &TVCAddMyResourcesProcessor::addResourcesFinished, this,
+            &TVCMotionFileManager::addResourcesFinished, Qt::QueuedConnection);
+    m_addThread->startProcessing();
+    m_deleteThread = new TVCDeleteResourcesThread;
+    m_deleteThread->startProcessing();
+
+    const QStringList desktops = QStandardPaths::standardLocations(QStandardPaths::DesktopLocation);
+    m_lastFolder = desktops.isEmpty() ? QString() : desktops.first();
+
     loadCacheFile();
+    // Connected whatever cache.json held: the threads always stop before the manager goes.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &TVCMotionFileManager::onAboutToQuit,
+                Qt::DirectConnection);
+}
+
+TVCMotionFileManager::~TVCMotionFileManager()
+{
+    // Without an application (or when it never quit) the threads end here.
+    stopThreads();
+}
+
+void TVCMotionFileManager::onAboutToQuit()
+{
+    saveCacheFile();
+    stopThreads();
+}
+
+void TVCMotionFileManager::stopThreads()
+{
+    delete m_addThread;
+    m_addThread = nullptr;
+    delete m_deleteThread;
+    m_deleteThread = nullptr;
+}
+
+QString TVCMotionFileManager::motionFolder()
+{
+    return tvc_get_user_path(QStringLiteral("TalvoCast/virtual"));
 }
 
 QString TVCMotionFileManager::cacheFile()
@@ -87,15 +159,34 @@ QString TVCMotionFileManager::cacheFile()
     return tvc_get_user_path(QStringLiteral("TalvoCast/virtual/cache.json"));
 }
 
-void TVCMotionFileManager::loadCacheFile()
+QString TVCMotionFileManager::thumbnailPathOf(const QString &itemId)
 {
-    QFile file(cacheFile());
+    return tvc_get_user_path(QStringLiteral("TalvoCast/virtual/") + itemId + QStringLiteral("_thunmb.png"));
+}
+
+bool TVCMotionFileManager::isOwnThumbnailPath(const QString &path, const QString &itemId)
+{
+    if (path.isEmpty() || itemId.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    // Only our own "<id>_thunmb.png" directly in the motion folder: a tampered path never
+    // reaches cache.json or the user's files.
+    return info.fileName() == itemId + QStringLiteral("_thunmb.png")
+           && info.absoluteFilePath() == QDir(motionFolder()).absoluteFilePath(info.fileName());
+}
+
+bool TVCMotionFileManager::loadCacheFile()
+{
+    virtualRecentList.clear();
+    propertyRecentList.clear();
+    myFileList.clear();
     QJsonObject document;
-    if (file.open(QIODevice::ReadOnly))
-        document = QJsonDocument::fromJson(file.readAll()).object();
-    propertyRecentList = fromJson(document.value(kPropertyRecent).toArray(), MotionDataType::PropertyRecent);
+    if (!readCacheObject(document))
+        return false;
     virtualRecentList = fromJson(document.value(kVirtualRecent).toArray(), MotionDataType::VirtualRecent);
+    propertyRecentList = fromJson(document.value(kPropertyRecent).toArray(), MotionDataType::PropertyRecent);
     myFileList = fromJson(document.value(kMyFiles).toArray(), MotionDataType::My);
+    return true;
 }
 
 void TVCMotionFileManager::saveCacheFile()
@@ -106,15 +197,10 @@ void TVCMotionFileManager::saveCacheFile()
             out.append(toJson(md));
         return out;
     };
-    QDir().mkpath(QFileInfo(cacheFile()).absolutePath());
-    QSaveFile file(cacheFile());
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    const QJsonObject document {{kPropertyRecent, array(propertyRecentList)},
-                                {kVirtualRecent, array(virtualRecentList)},
-                                {kMyFiles, array(myFileList)}};
-    file.write(QJsonDocument(document).toJson(QJsonDocument::Indented));
-    file.commit();
+    const QJsonObject document{{kMyFiles, array(myFileList)},
+                               {kPropertyRecent, array(propertyRecentList)},
+                               {kVirtualRecent, array(virtualRecentList)}};
+    tvc_write_file_data(QJsonDocument(document).toJson(QJsonDocument::Indented), cacheFile());
 }
 
 QList<MotionData> &TVCMotionFileManager::recentList(const QString &key)
@@ -138,7 +224,7 @@ bool TVCMotionFileManager::addToList(const MotionData &md, const QString &key)
     }
     if (!list)
         return true;
-    removeById(*list, md.itemId);
+    removeFromListById(*list, md.itemId);
     MotionData copy = md;
     copy.canDelete = true;
     copy.dataType = dataType;
@@ -146,6 +232,63 @@ bool TVCMotionFileManager::addToList(const MotionData &md, const QString &key)
     if (list != &myFileList && list->size() > kMaxRecent)
         list->removeLast();
     return true;
+}
+
+bool TVCMotionFileManager::deleteResource(QObject *sourceUi, const QString &itemId, const QString &key,
+                                          bool isVbUsed, bool isSourceUsed)
+{
+    if (key == kPropertyRecent || key == kVirtualRecent) {
+        removeFromListById(recentList(key), itemId);
+    } else if (key == kMyFiles) {
+        removeFromListById(propertyRecentList, itemId);
+        removeFromListById(virtualRecentList, itemId);
+        MotionData md;
+        if (takeFromList(md, myFileList, itemId) && isOwnThumbnailPath(md.thumbnailPath, md.itemId)) {
+            tvc_debug(false, kModule, __FILE__, __LINE__, 0, "remove thumbnail file: %s",
+                      md.thumbnailPath.toUtf8().constData());
+            QFile::remove(md.thumbnailPath);
+        }
+        TVCMotionThumbnailCache::instance()->removeCachedThumbnails(itemId);
+        emit deleteResourceFinished(sourceUi, itemId, isVbUsed, isSourceUsed);
+        resetBackgroundTemplateSources({itemId});
+        emit resourcesInvalid(itemId, {});
+    } else {
+        return false;
+    }
+    saveCacheFile();
+    return true;
+}
+
+void TVCMotionFileManager::deleteAllMyResources(QObject *sourceUi)
+{
+    emit deleteMyResources();
+    QStringList ids;
+    for (const MotionData &md : qAsConst(myFileList)) {
+        removeFromListById(propertyRecentList, md.itemId);
+        removeFromListById(virtualRecentList, md.itemId);
+        if (m_deleteThread)
+            m_deleteThread->postJob({sourceUi, md});
+        ids.append(md.itemId);
+    }
+    emit resourcesInvalid(QString(), ids);
+    resetBackgroundTemplateSources(ids);
+    myFileList.clear();
+    saveCacheFile();
+}
+
+void TVCMotionFileManager::deleteAllCacheFiles()
+{
+    QFile::remove(cacheFile());
+    for (const MotionData &md : qAsConst(myFileList)) {
+        if (isOwnThumbnailPath(md.thumbnailPath, md.itemId)) {
+            tvc_debug(false, kModule, __FILE__, __LINE__, 0, "remove thumbnail file: %s",
+                      md.thumbnailPath.toUtf8().constData());
+            QFile::remove(md.thumbnailPath);
+        }
+    }
+    virtualRecentList.clear();
+    propertyRecentList.clear();
+    myFileList.clear();
 }
 
 bool TVCMotionFileManager::findMyResource(MotionData &md, const QString &itemId) const
@@ -157,6 +300,23 @@ bool TVCMotionFileManager::findMyResource(MotionData &md, const QString &itemId)
         }
     }
     return false;
+}
+
+bool TVCMotionFileManager::takeFromList(MotionData &md, QList<MotionData> &list, const QString &itemId)
+{
+    for (int i = 0; i < list.size(); ++i) {
+        if (list.at(i).itemId == itemId) {
+            md = list.takeAt(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TVCMotionFileManager::removeFromListById(QList<MotionData> &list, const QString &itemId)
+{
+    MotionData ignored;
+    return takeFromList(ignored, list, itemId);
 }
 
 bool TVCMotionFileManager::isResourceValid(const MotionData &md, bool allowAnySource) const
@@ -173,6 +333,19 @@ bool TVCMotionFileManager::isResourceValid(const MotionData &md, bool allowAnySo
     return findMyResource(own, md.itemId);
 }
 
+namespace {
+bool differs(const QList<MotionData> &valid, const QList<MotionData> &old)
+{
+    if (valid.size() != old.size())
+        return true;
+    for (int i = 0; i < valid.size(); ++i) {
+        if (valid.at(i).itemId != old.at(i).itemId)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
 bool TVCMotionFileManager::checkResources(QList<MotionData> &valid, const QList<MotionData> &old,
                                           const QList<MotionData> &input, QList<MotionData> *removed) const
 {
@@ -182,38 +355,159 @@ bool TVCMotionFileManager::checkResources(QList<MotionData> &valid, const QList<
         else if (removed)
             removed->append(md);
     }
-    if (valid.size() != old.size())
-        return true;
-    for (int i = 0; i < valid.size(); ++i) {
-        if (valid.at(i).itemId != old.at(i).itemId)
+    return differs(valid, old);
+}
+
+bool TVCMotionFileManager::checkResourcesWithThumbnail(QList<MotionData> &valid, const QList<MotionData> &old,
+                                                       const QList<MotionData> &input) const
+{
+    for (const MotionData &md : input) {
+        if (isResourceValid(md, false) || TVCMotionThumbnailCache::instance()->hasCachedThumbnail(md.itemId))
+            valid.append(md);
+    }
+    return differs(valid, old);
+}
+
+bool TVCMotionFileManager::collectNew(QList<MotionData> &out, const QList<MotionData> &input,
+                                      QList<MotionData> &existing)
+{
+    bool appended = false;
+    for (const MotionData &md : input) {
+        if (!removeFromListById(existing, md.itemId)) {
+            out.append(md);
+            appended = true;
+        }
+    }
+    return appended;
+}
+
+void TVCMotionFileManager::notifyCheckedRemoved(const QList<MotionData> &removed)
+{
+    QStringList ids;
+    for (const MotionData &md : removed) {
+        tvc_debug(false, kModule, __FILE__, __LINE__, 0, "notify check resource removed, itemId: %s",
+                  md.itemId.toUtf8().constData());
+        bool isVbUsed = false;
+        bool isSourceUsed = false;
+        if (m_usedQuery)
+            m_usedQuery(md.itemId, isVbUsed, isSourceUsed);
+        emit checkedRemoved(md, isVbUsed, isSourceUsed);
+        ids.append(md.itemId);
+    }
+    resetBackgroundTemplateSources(ids);
+}
+
+void tvc_motion_for_template_sources(const std::function<bool(const QString &)> &match,
+                                     const std::function<void(obs_source_t *)> &fn)
+{
+    if (!obs_initialized())
+        return;
+    struct Context {
+        const std::function<bool(const QString &)> *match;
+        QList<obs_source_t *> found;
+    } context{&match, {}};
+    obs_enum_sources(
+        [](void *param, obs_source_t *source) {
+            auto *c = static_cast<Context *>(param);
+            const char *id = obs_source_get_id(source);
+            if (!id || std::strcmp(id, "talvo_background_template_source") != 0)
+                return true;
+            OBSDataAutoRelease settings = obs_source_get_settings(source);
+            if ((*c->match)(QString::fromUtf8(obs_data_get_string(settings, "item_id"))))
+                c->found.append(obs_source_get_ref(source));
             return true;
+        },
+        &context);
+    // Updated outside the enumeration, which holds the sources' lock.
+    for (obs_source_t *source : qAsConst(context.found)) {
+        fn(source);
+        obs_source_release(source);
     }
-    return false;
 }
 
-void TVCMotionFileManager::deleteAllMyResources(QObject *sourceUi)
+void TVCMotionFileManager::resetBackgroundTemplateSources(const QStringList &itemIds)
 {
-    Q_UNUSED(sourceUi)
-    emit deleteMyResources();
-    const QString folder = QFileInfo(cacheFile()).absolutePath();
-    for (const MotionData &md : qAsConst(myFileList)) {
-        removeById(propertyRecentList, md.itemId);
-        removeById(virtualRecentList, md.itemId);
-        // Only thumbnails of ours; the user's own files are never touched.
-        if (!md.thumbnailPath.isEmpty() && QFileInfo(md.thumbnailPath).absolutePath() == folder)
-            QFile::remove(md.thumbnailPath);
+    if (itemIds.isEmpty())
+        return;
+    tvc_motion_for_template_sources([&itemIds](const QString &id) { return itemIds.contains(id); },
+                                    [](obs_source_t *source) {
+                                        OBSDataAutoRelease update = obs_data_create();
+                                        obs_data_set_string(update, "item_id", "");
+                                        obs_data_set_int(update, "item_type", 0);
+                                        obs_data_set_string(update, "file_path", "");
+                                        obs_data_set_string(update, "image_file_path", "");
+                                        obs_data_set_string(update, "thumbnail_file_path", "");
+                                        obs_source_update(source, update);
+                                    });
+}
+
+void TVCMotionFileManager::addMyResources(QObject *sourceUi, const QStringList &paths)
+{
+    if (paths.isEmpty() || !m_addThread)
+        return;
+    m_lastFolder = QFileInfo(paths.first()).absolutePath();
+    for (const QString &path : paths)
+        m_addThread->postJob({sourceUi, path});
+}
+
+QString TVCMotionFileManager::categoryIndex(const QString &key) const
+{
+    if (key == QLatin1String("propertyCategoryIndex"))
+        return propertyCategoryIndex;
+    if (key == QLatin1String("virtualCategoryIndex"))
+        return virtualCategoryIndex;
+    return {};
+}
+
+void TVCMotionFileManager::setCategoryIndex(int index, const QString &key)
+{
+    if (key == QLatin1String("propertyCategoryIndex"))
+        propertyCategoryIndex = QString::number(index);
+    else if (key == QLatin1String("virtualCategoryIndex"))
+        virtualCategoryIndex = QString::number(index);
+}
+
+QVariantList TVCMotionFileManager::groupResources(const QString &groupId)
+{
+    QByteArray bytes;
+    QVariantList groups;
+    if (!tvc_read_file_data(bytes, TVCMotionNetwork::catalogueFile())
+        || !tvc_json_bytes_find_list(bytes, QStringLiteral("group"), groups))
+        return {};
+    QVariantList items;
+    for (const QVariant &group : qAsConst(groups)) {
+        const QJsonObject object = QJsonObject::fromVariantMap(group.toMap());
+        if (object.value(QStringLiteral("groupId")).toString() != groupId)
+            continue;
+        QVariantList found;
+        tvc_json_find_list(object, QStringLiteral("items"), found);
+        items = found; // the last matching group wins
     }
-    myFileList.clear();
-    saveCacheFile();
+    return items;
 }
 
-void TVCMotionFileManager::setCategoryIndex(const QString &key, int index)
+QVariantList TVCMotionFileManager::talvoGroupResources()
 {
-    (key == QLatin1String("propertyCategoryIndex") ? propertyCategoryIndex : virtualCategoryIndex) = QString::number(index);
+    return groupResources(QStringLiteral("TALVO"));
 }
 
-int TVCMotionFileManager::categoryIndex(const QString &key) const
+QVariantList TVCMotionFileManager::freeGroupResources()
 {
-    const QString &value = key == QLatin1String("propertyCategoryIndex") ? propertyCategoryIndex : virtualCategoryIndex;
-    return value.isEmpty() ? -1 : value.toInt();
+    return groupResources(QStringLiteral("FREE"));
+}
+
+QString TVCMotionFileManager::downloadPath(const MotionData &md, const QString &url)
+{
+    const QString name = url.section(QLatin1Char('/'), -1);
+    return tvc_get_user_path(QStringLiteral("TalvoCast/virtual/") + md.itemId + QLatin1Char('/') + name);
+}
+
+void TVCMotionFileManager::downloadCatalogueResource(const MotionData &md,
+                                                     const std::function<void(const MotionData &)> &onOk,
+                                                     const std::function<void(const MotionData &)> &onFail)
+{
+    if (md.dataType == MotionDataType::Talvo)
+        TVCMotionNetwork::instance()->downloadTalvoItem(md, true, onOk, onFail);
+    else if (md.dataType == MotionDataType::Free)
+        TVCMotionNetwork::instance()->downloadFreeItem(md, true, onOk, onFail);
 }

@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QGridLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -26,17 +27,19 @@ constexpr int kTabs = 4;
 const char *const kButtonNames[kTabs] = {"btn_recent", "btn_talvo", "btn_free", "btn_my"};
 const char *const kPageNames[kTabs] = {"page", "page_2", "page_3", "page_4"};
 
-QWidget *page(QStackedWidget *stack, int index, QWidget *list)
+// A page of the stack holding one list, made with the page as its parent so that the list
+// knows its picker from the start.
+template<typename List> List *addPage(QStackedWidget *stack, int index)
 {
     auto *p = new QWidget(stack);
     p->setObjectName(QString::fromLatin1(kPageNames[index]));
     auto *layout = new QVBoxLayout(p);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    list->setParent(p);
+    auto *list = new List(p);
     layout->addWidget(list);
     stack->addWidget(p);
-    return p;
+    return list;
 }
 
 } // namespace
@@ -63,6 +66,8 @@ TVCMotionImageListView::TVCMotionImageListView(QWidget *parent, int kind,
     top->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     top->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     top->setFrameShape(QFrame::NoFrame);
+    // The tab row takes its own height; the lists take the rest.
+    top->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *contents = new QWidget(top);
     contents->setObjectName(QStringLiteral("scrollAreaWidgetContents"));
     auto *tabs = new QGridLayout(contents);
@@ -84,15 +89,11 @@ TVCMotionImageListView::TVCMotionImageListView(QWidget *parent, int kind,
 
     m_stack = new QStackedWidget(this);
     m_stack->setObjectName(QStringLiteral("stackedWidget"));
-    m_recent = new TVCRecentListView;
-    m_talvo = new TVCTalvoListView;
-    m_free = new TVCTalvoListView;
-    m_my = new TVCMyMotionListView;
-    page(m_stack, 0, m_recent);
-    page(m_stack, 1, m_talvo);
-    page(m_stack, 2, m_free);
-    page(m_stack, 3, m_my);
     grid->addWidget(m_stack, 1, 0);
+    m_recent = addPage<TVCRecentListView>(m_stack, 0);
+    m_talvo = addPage<TVCTalvoListView>(m_stack, 1);
+    m_free = addPage<TVCTalvoListView>(m_stack, 2);
+    m_my = addPage<TVCMyMotionListView>(m_stack, 3);
 
     m_motionOff->setEnabled(false);
     m_talvo->setPropertiesKind(kind == 1);
@@ -198,9 +199,21 @@ void TVCMotionImageListView::chooseItem(const MotionData &md, bool force)
     m_current = md;
     TVCMotionFileManager *files = TVCMotionFileManager::instance();
     const bool valid = files->isResourceValid(md, false);
+    if (!valid && !md.canDelete) {
+        // A catalogue item whose files are gone is fetched again and announced once it is back,
+        // while it is still the chosen one.
+        QPointer<TVCMotionImageListView> self(this);
+        files->downloadCatalogueResource(
+            md,
+            [self](const MotionData &done) {
+                if (self && self->m_current.itemId == done.itemId)
+                    self->chooseItem(done, true);
+            },
+            {});
+    }
     selectInLists(md.itemId);
     if (md.dataType == MotionDataType::Talvo || md.dataType == MotionDataType::Free || md.dataType == MotionDataType::My)
-        files->setCategoryIndex(categoryKey(), m_currentTab);
+        files->setCategoryIndex(m_currentTab, categoryKey());
     files->addToList(md, recentKey());
     const bool catalogue = TVCMotionNetwork::instance()->isCatalogueItem(md);
     setMotionOffEnabled(md.type == MotionType::Motion && catalogue);
@@ -294,25 +307,16 @@ void TVCMotionImageListView::clickItemWithSendSignal(int groupIndex, int itemInd
 
 void TVCMotionImageListView::deleteItem(const MotionData &md, bool isVbUsed, bool isSourceUsed, bool fromRecent)
 {
-    TVCMotionFileManager *files = TVCMotionFileManager::instance();
-    QList<MotionData> *list = nullptr;
+    QString key;
     if (md.dataType == MotionDataType::PropertyRecent || md.dataType == MotionDataType::VirtualRecent) {
         m_recent->removeItem(md.itemId);
-        list = &files->recentList(md.dataType == MotionDataType::PropertyRecent ? QStringLiteral("propertyRecentList")
-                                                                                : QStringLiteral("virtualRecentList"));
+        key = md.dataType == MotionDataType::PropertyRecent ? QStringLiteral("propertyRecentList")
+                                                            : QStringLiteral("virtualRecentList");
     } else if (md.dataType == MotionDataType::My) {
         m_my->removeItem(md.itemId);
-        list = &files->myList();
+        key = QStringLiteral("myFileList");
     }
-    if (list) {
-        for (int i = 0; i < list->size(); ++i) {
-            if (list->at(i).itemId == md.itemId) {
-                list->removeAt(i);
-                break;
-            }
-        }
-        files->saveCacheFile();
-    }
+    TVCMotionFileManager::instance()->deleteResource(this, md.itemId, key, isVbUsed, isSourceUsed);
     if (fromRecent)
         return;
     if ((m_kind == 0 && isVbUsed) || (m_kind == 1 && isSourceUsed))
@@ -344,6 +348,8 @@ void TVCMotionImageListView::onCheckedRemoved(const MotionData &md, bool isVbUse
 
 void TVCMotionImageListView::onBackgroundTemplateError()
 {
+    if (!m_current.itemId.isEmpty())
+        TVCMotionFileManager::resetBackgroundTemplateSources({m_current.itemId});
     clearSelection();
     showErrorLayer();
 }

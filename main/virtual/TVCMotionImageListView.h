@@ -66,6 +66,8 @@ public slots:
     void clickItemWithSendSignal(int groupIndex, int itemIndex);
     void deleteAllResources();
     void buttonGroupSlot(int buttonId);
+    // A background template source could not show its background (properties kind).
+    void onBackgroundTemplateError();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -77,7 +79,6 @@ private:
     void showTab(int tab);
     void placeErrorLayer(const QSize &size);
     void onCheckedRemoved(const MotionData &md, bool isVbUsed, bool isSourceUsed);
-    void onBackgroundTemplateError();
 
     int m_kind = 0;
     int m_currentTab = 0;

@@ -213,6 +213,8 @@ void TVCMotionItemView::reservePool(int count, bool topUp)
 {
     if (count <= 0 || !onAppThread() || pool().freed)
         return;
+    // The first use hooks the pool's end, whoever reserves or takes first.
+    cleanupPoolOnExit();
     if (topUp) {
         count -= pool().idle.size();
         if (count <= 0)
@@ -226,6 +228,7 @@ void TVCMotionItemView::reservePool(int count, bool topUp)
 
 TVCMotionItemView *TVCMotionItemView::takeFromPool(const MotionData &md, bool kind)
 {
+    cleanupPoolOnExit();
     TVCMotionItemView *tile = pool().idle.isEmpty() ? new TVCMotionItemView : pool().idle.takeFirst();
     tile->m_inUse = true;
     tile->setFixedSize(1, 1);

@@ -4,7 +4,6 @@
 #include "TVCMotionFileManager.h"
 #include "TVCMotionImageListView.h"
 #include "TVCMotionNetwork.h"
-#include "TVCMotionThumbnailCache.h"
 
 #include "TVCAlertView.h"
 #include "TVCApplication.h"
@@ -148,17 +147,15 @@ void TVCMotionListBase::removeShown(const QString &itemId, bool quiet)
 
 QList<MotionData> TVCMotionListBase::keepValid(const QList<MotionData> &records)
 {
+    TVCMotionFileManager *files = TVCMotionFileManager::instance();
     QList<MotionData> valid;
     QList<MotionData> removed;
-    TVCMotionFileManager::instance()->checkResources(valid, items, records, &removed);
+    files->checkResources(valid, items, records, &removed);
     // Report each record once: only those not dropped the last time.
-    for (const MotionData &md : qAsConst(removed)) {
-        bool known = false;
-        for (const MotionData &old : qAsConst(dropped))
-            known = known || old.itemId == md.itemId;
-        if (!known)
-            emit TVCMotionFileManager::instance()->checkedRemoved(md, false, false);
-    }
+    QList<MotionData> fresh;
+    QList<MotionData> known = dropped;
+    if (TVCMotionFileManager::collectNew(fresh, removed, known))
+        files->notifyCheckedRemoved(fresh);
     dropped = removed;
     return valid;
 }
@@ -190,6 +187,8 @@ TVCRecentListView::TVCRecentListView(QWidget *parent) : TVCMotionListBase(parent
 
     listFrame->setHoverRefreshEnabled(true);
     listFrame->hide();
+    connect(TVCMotionFileManager::instance(), &TVCMotionFileManager::deleteResourceFinished, this,
+            &TVCRecentListView::onResourceDeleted, Qt::QueuedConnection);
 }
 
 void TVCRecentListView::setList(const QList<MotionData> &records)
@@ -264,8 +263,26 @@ void TVCTalvoListView::setup(bool free)
     isFree = free;
     setObjectName(free ? QStringLiteral("freeView") : QStringLiteral("talvoView"));
     connect(retryBtn, &QPushButton::clicked, this, &TVCTalvoListView::onRetryClicked);
+    TVCMotionNetwork *network = TVCMotionNetwork::instance();
+    auto itemDone = [this](const MotionData &md, bool update) {
+        if (update)
+            updateItem(md);
+        else
+            reloadItems();
+    };
+    if (free)
+        connect(network, &TVCMotionNetwork::freeResourceDownloadFinished, this, itemDone);
+    else
+        connect(network, &TVCMotionNetwork::talvoResourceDownloadFinished, this, itemDone);
     reloadItems();
-    onListFinished();
+    connect(network, free ? &TVCMotionNetwork::freeListStartedSignal : &TVCMotionNetwork::talvoListStartedSignal, this,
+            &TVCTalvoListView::showLoading);
+    connect(network, free ? &TVCMotionNetwork::freeListFinishedSignal : &TVCMotionNetwork::talvoListFinishedSignal, this,
+            &TVCTalvoListView::onListFinished);
+    if (free ? network->isFreeListFinished() : network->isTalvoListFinished())
+        onListFinished();
+    else if (listFrame->itemCount() == 0)
+        showLoading();
 }
 
 void TVCTalvoListView::reloadItems()
@@ -273,16 +290,7 @@ void TVCTalvoListView::reloadItems()
     TVCMotionNetwork *network = TVCMotionNetwork::instance();
     const QList<MotionData> group = isFree ? network->freeItems() : network->talvoItems();
     QList<MotionData> kept;
-    for (const MotionData &md : group) {
-        if (TVCMotionFileManager::instance()->isResourceValid(md, false)
-            || TVCMotionThumbnailCache::instance()->hasCachedThumbnail(md.itemId)
-            || md.thumbnailState == MotionResourceState::Ready)
-            kept.append(md);
-    }
-    bool changed = kept.size() != items.size();
-    for (int i = 0; !changed && i < kept.size(); ++i)
-        changed = kept.at(i).itemId != items.at(i).itemId;
-    if (!changed)
+    if (!TVCMotionFileManager::instance()->checkResourcesWithThumbnail(kept, items, group))
         return;
     if (!kept.isEmpty())
         hideLoading();
@@ -354,9 +362,10 @@ void TVCTalvoListView::onRetryClicked()
     listFrame->show();
     retryPending = true;
     showLoading();
-    TVCMotionNetwork::instance()->reloadCatalogue();
-    reloadItems();
-    onListFinished();
+    if (isFree)
+        TVCMotionNetwork::instance()->refreshFreeList(false);
+    else
+        TVCMotionNetwork::instance()->refreshTalvoList(false);
 }
 
 bool TVCTalvoListView::eventFilter(QObject *watched, QEvent *event)
@@ -405,13 +414,19 @@ TVCMyMotionListView::TVCMyMotionListView(QWidget *parent) : TVCMotionListBase(pa
     listFrame->hide();
     connect(addBtn, &QPushButton::clicked, this, &TVCMyMotionListView::addFiles);
     connect(listFrame, &TVCImageListView::addFileButtonClicked, this, &TVCMyMotionListView::addFiles);
+    TVCMotionFileManager *files = TVCMotionFileManager::instance();
+    connect(files, &TVCMotionFileManager::addResourceFinished, this, &TVCMyMotionListView::onResourceAdded,
+            Qt::QueuedConnection);
+    connect(files, &TVCMotionFileManager::addResourcesFinished, this, &TVCMyMotionListView::onAddFinished,
+            Qt::QueuedConnection);
+    connect(files, &TVCMotionFileManager::deleteResourceFinished, this, &TVCMyMotionListView::onResourceDeleted,
+            Qt::DirectConnection);
 }
 
 void TVCMyMotionListView::setList(const QList<MotionData> &records)
 {
     QList<MotionData> valid;
-    QList<MotionData> removed;
-    if (!TVCMotionFileManager::instance()->checkResources(valid, items, records, &removed) && !items.isEmpty())
+    if (!TVCMotionFileManager::instance()->checkResources(valid, items, records) && !items.isEmpty())
         return;
     keepValid(records);
     showList(!valid.isEmpty());
@@ -452,11 +467,13 @@ void TVCMyMotionListView::toggleHeader(bool show)
 
 void TVCMyMotionListView::addFiles()
 {
+    TVCMotionFileManager *manager = TVCMotionFileManager::instance();
     const QStringList files = QFileDialog::getOpenFileNames(
-        this, QString(), QString(),
+        this, QString(), manager->lastFolder(),
         QStringLiteral("Background Files(*.bmp *.tga *.png *.jpg *.gif *.jfif *.psd *.mp4 *.ts *.mov *.flv *.mkv "
                        "*.avi *.webm)"));
-    Q_UNUSED(files)
+    if (!files.isEmpty())
+        manager->addMyResources(this, files);
 }
 
 void TVCMyMotionListView::onResourceAdded(QObject *sourceUi, const MotionData &md, bool isLast)

@@ -28,13 +28,13 @@ public:
     std::atomic<int> inFlight{0};
 
 protected:
-    void processJobs() override
+    void process() override
     {
         while (running) {
             ThumbnailJob job;
             if (!takeJob(job))
                 continue;
-            processor->process(job);
+            processor()->process(job);
             --inFlight;
         }
     }
@@ -118,7 +118,7 @@ void TVCMotionThumbnailCache::requestThumbnail(TVCResourcesThumbnailProcessFinis
     job.md = md;
     job.kind = kind;
     ++thread->inFlight;
-    thread->addJob(job);
+    thread->postJob(job);
 }
 
 TVCMotionThumbnailCache::Pictures TVCMotionThumbnailCache::build(const QImage &source,

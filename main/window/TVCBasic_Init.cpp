@@ -13,6 +13,7 @@
 #include "TVCErrorBox.h"
 #include "TVCLaboratoryManage.h"
 #include "TVCMainView.h"
+#include "TVCMotionFileManager.h"
 #include "TVCMotionNetwork.h"
 #include "TVCProjector.h"
 #include "TVCFrontendApi.h"
@@ -547,6 +548,8 @@ void TVCBasic::LoadModulesAndServices()
     // checks for them.
     TVCSyncServerManager::instance();
 
+    // The motion lists and their worker threads, then the background catalogue.
+    TVCMotionFileManager::instance();
     TVCMotionNetwork::instance()->downloadList(tvc_get_app_data_dir(QStringLiteral("TalvoCast/resources"))
                                                + QStringLiteral("/category.json"));
 

@@ -33,6 +33,33 @@ char *copyTag(const AVDictionary *metadata, const char *key)
     return entry && entry->value && *entry->value ? bstrdup(entry->value) : nullptr;
 }
 
+// Converts a decoded picture into packed RGBA rows.
+bool toRgba(const AVFrame *frame, mi_cover_obj_t *out)
+{
+    SwsContext *scale = sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), frame->width,
+                                       frame->height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (!scale)
+        return false;
+    bool done = false;
+    const uint64_t size = uint64_t(frame->width) * uint64_t(frame->height) * 4u;
+    if (size <= UINT32_MAX) {
+        auto *pixels = static_cast<uint8_t *>(bmalloc(size));
+        uint8_t *planes[4] = {pixels, nullptr, nullptr, nullptr};
+        int strides[4] = {frame->width * 4, 0, 0, 0};
+        if (sws_scale(scale, frame->data, frame->linesize, 0, frame->height, planes, strides) == frame->height) {
+            out->data = pixels;
+            out->size = uint32_t(size);
+            out->width = uint32_t(frame->width);
+            out->height = uint32_t(frame->height);
+            done = true;
+        } else {
+            bfree(pixels);
+        }
+    }
+    sws_freeContext(scale);
+    return done;
+}
+
 // Decodes the cover picture packet into packed RGBA rows.
 bool decodeCover(const AVStream *stream, mi_cover_obj_t *cover)
 {
@@ -47,32 +74,66 @@ bool decodeCover(const AVStream *stream, mi_cover_obj_t *cover)
         avcodec_send_packet(context, nullptr);
         decoded = avcodec_receive_frame(context, frame) >= 0 && frame->width > 0 && frame->height > 0;
     }
-    bool done = false;
-    if (decoded) {
-        SwsContext *scale = sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), frame->width,
-                                           frame->height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
-        if (scale) {
-            const uint64_t size = uint64_t(frame->width) * uint64_t(frame->height) * 4u;
-            if (size <= UINT32_MAX) {
-                auto *pixels = static_cast<uint8_t *>(bmalloc(size));
-                uint8_t *planes[4] = {pixels, nullptr, nullptr, nullptr};
-                int strides[4] = {frame->width * 4, 0, 0, 0};
-                if (sws_scale(scale, frame->data, frame->linesize, 0, frame->height, planes, strides) == frame->height) {
-                    cover->data = pixels;
-                    cover->size = uint32_t(size);
-                    cover->width = uint32_t(frame->width);
-                    cover->height = uint32_t(frame->height);
-                    done = true;
-                } else {
-                    bfree(pixels);
-                }
-            }
-            sws_freeContext(scale);
-        }
-    }
+    const bool done = decoded && toRgba(frame, cover);
     av_frame_free(&frame);
     avcodec_free_context(&context);
     return done;
+}
+
+// Counts the pictures of the first video stream (not a cover) and decodes its first one.
+void readFrames(media_info_t *info)
+{
+    info->frames_read = true;
+    if (!info->path)
+        return;
+    Deadline deadline{os_gettime_ns() + uint64_t(MI_OPEN_TIMEOUT_MS) * 1000000u};
+    AVFormatContext *format = avformat_alloc_context();
+    if (!format)
+        return;
+    format->interrupt_callback.callback = pastDeadline;
+    format->interrupt_callback.opaque = &deadline;
+    if (avformat_open_input(&format, info->path, nullptr, nullptr) < 0)
+        return;
+    int index = -1;
+    if (avformat_find_stream_info(format, nullptr) >= 0) {
+        for (unsigned i = 0; i < format->nb_streams && index < 0; ++i) {
+            const AVStream *stream = format->streams[i];
+            if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
+                index = int(i);
+        }
+    }
+    if (index < 0) {
+        avformat_close_input(&format);
+        return;
+    }
+    const AVStream *stream = format->streams[index];
+    const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    AVCodecContext *context = codec ? avcodec_alloc_context3(codec) : nullptr;
+    const bool decoding = context && avcodec_parameters_to_context(context, stream->codecpar) >= 0 &&
+                          avcodec_open2(context, codec, nullptr) >= 0;
+    AVFrame *frame = av_frame_alloc();
+    AVPacket *packet = av_packet_alloc();
+    int64_t counted = 0;
+    bool haveFrame = !decoding;
+    while (frame && packet && counted < MI_MAX_COUNTED_FRAMES && av_read_frame(format, packet) >= 0) {
+        if (packet->stream_index == index) {
+            ++counted;
+            if (!haveFrame && avcodec_send_packet(context, packet) >= 0 && avcodec_receive_frame(context, frame) >= 0) {
+                toRgba(frame, &info->first_frame);
+                haveFrame = true;
+            }
+        }
+        av_packet_unref(packet);
+        if (haveFrame && stream->nb_frames > 0)
+            break;
+    }
+    if (!haveFrame && avcodec_send_packet(context, nullptr) >= 0 && avcodec_receive_frame(context, frame) >= 0)
+        toRgba(frame, &info->first_frame);
+    info->frame_count = stream->nb_frames > 0 ? stream->nb_frames : counted;
+    av_packet_free(&packet);
+    av_frame_free(&frame);
+    avcodec_free_context(&context);
+    avformat_close_input(&format);
 }
 
 // The ID3v2 tag at the start of the input, header (and footer) included.
@@ -150,6 +211,7 @@ bool mi_open(media_info_t *info, const char *path, int mode)
     if (format->duration != AV_NOPTS_VALUE && format->duration > 0)
         info->duration = format->duration / (AV_TIME_BASE / 1000);
     if (mode == MI_OPEN_TAGS) {
+        info->path = bstrdup(path);
         info->title = copyTag(format->metadata, "title");
         info->artist = copyTag(format->metadata, "artist");
     }
@@ -165,6 +227,11 @@ int64_t mi_get_int(const media_info_t *info, const char *key)
 {
     if (!info || !key)
         return 0;
+    if (std::strcmp(key, "frame_count") == 0) {
+        if (!info->frames_read)
+            readFrames(const_cast<media_info_t *>(info)); // the record caches what it read
+        return info->frame_count;
+    }
     const struct {
         const char *name;
         int64_t value;
@@ -208,6 +275,11 @@ void *mi_get_obj(const media_info_t *info, const char *key)
         return const_cast<mi_cover_obj_t *>(&info->cover);
     if (std::strcmp(key, "id3v2_obj") == 0 && info->id3v2.data)
         return const_cast<mi_id3v2_obj_t *>(&info->id3v2);
+    if (std::strcmp(key, "first_frame_obj") == 0) {
+        if (!info->frames_read)
+            readFrames(const_cast<media_info_t *>(info));
+        return info->first_frame.data ? const_cast<mi_frame_obj_t *>(&info->first_frame) : nullptr;
+    }
     return nullptr;
 }
 
@@ -219,6 +291,8 @@ void mi_free(media_info_t *info)
     bfree(info->artist);
     bfree(info->cover.data);
     bfree(info->id3v2.data);
+    bfree(info->path);
+    bfree(info->first_frame.data);
     *info = media_info_t{};
 }
 

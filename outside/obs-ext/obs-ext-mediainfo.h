@@ -22,6 +22,9 @@ typedef struct mi_cover_obj {
     uint32_t height;
 } mi_cover_obj_t;
 
+// The first picture of the video stream, the same packed RGBA rows.
+typedef mi_cover_obj_t mi_frame_obj_t;
+
 // The ID3v2 tag at the start of the media, header included.
 typedef struct mi_id3v2_obj {
     uint8_t *data;
@@ -41,6 +44,11 @@ typedef struct media_info {
     bool has_cover;
     mi_cover_obj_t cover;
     mi_id3v2_obj_t id3v2;
+    // Read on the first ask for "frame_count" or "first_frame_obj" of a record opened with mode 1.
+    char *path;
+    bool frames_read;
+    int64_t frame_count;
+    mi_frame_obj_t first_frame;
 } media_info_t;
 
 // The modes of mi_open:
@@ -55,6 +63,8 @@ typedef struct media_info {
 #define MI_OPEN_ID3V2 2
 #define MI_OPEN_TEST 5
 
+#define MI_MAX_COUNTED_FRAMES 1000
+
 // An input that delivers nothing for this long is given up.
 #define MI_OPEN_TIMEOUT_MS 10000
 
@@ -62,14 +72,17 @@ typedef struct media_info {
 // cannot be read.
 OBS_EXT_API bool mi_open(media_info_t *info, const char *path, int mode);
 // The value of a key: "width", "height", "duration" (ms), "has_video", "has_audio",
-// "audio_channels", "sample_rate"; 0 for another key or a null record.
+// "audio_channels", "sample_rate"; 0 for another key or a null record. After mode 1 also
+// "frame_count": the pictures of the video stream (the container's count, else counted, at most
+// MI_MAX_COUNTED_FRAMES), read from the file on the first ask.
 OBS_EXT_API int64_t mi_get_int(const media_info_t *info, const char *key);
 // "title", "artist"; null when absent.
 OBS_EXT_API const char *mi_get_string(const media_info_t *info, const char *key);
 // "has_cover", "has_video", "has_audio".
 OBS_EXT_API bool mi_get_bool(const media_info_t *info, const char *key);
-// "cover_obj" (mi_cover_obj_t), "id3v2_obj" (mi_id3v2_obj_t); null when the media has none. The
-// record owns the object.
+// "cover_obj" (mi_cover_obj_t), "id3v2_obj" (mi_id3v2_obj_t), after mode 1 "first_frame_obj"
+// (mi_frame_obj_t, decoded on the first ask); null when the media has none. The record owns the
+// object.
 OBS_EXT_API void *mi_get_obj(const media_info_t *info, const char *key);
 OBS_EXT_API void mi_free(media_info_t *info);
 

@@ -111,6 +111,9 @@ void ServicesApp::registerResourceRoutes()
                                            {"version", 1}},
                                           {{"categoryId", "music"},
                                            {"resourceUrl", baseUrl() + "/res/music.json"},
+                                           {"version", 1}},
+                                          {{"categoryId", "virtual_bg"},
+                                           {"resourceUrl", baseUrl() + "/res/virtual_bg.json"},
                                            {"version", 1}}}));
     };
     m_server.Get("/talvo_pc/talvo-sync-api/resource/v3/latest/categories", categories);
@@ -168,6 +171,11 @@ void ServicesApp::registerResourceRoutes()
     m_server.Get(R"(/res/assets/([A-Za-z0-9_-][A-Za-z0-9_.-]*))", staticFile("assets"));
     m_server.Get(R"(/pages/([A-Za-z0-9_-][A-Za-z0-9_.-]*))", staticFile("pages"));
     m_server.Get(R"(/res/music/([A-Za-z0-9_-][A-Za-z0-9_.-]*))", staticFile("music"));
+    // The virtual backgrounds: their catalogue and the items' archives and thumbnails (made at build).
+    m_server.Get("/res/virtual_bg.json", [this](const httplib::Request &, httplib::Response &response) {
+        response.set_content(dataWithBase("virtual_bg/virtual_bg.json"), "application/json");
+    });
+    m_server.Get(R"(/res/virtual_bg/([A-Za-z0-9_-][A-Za-z0-9_.-]*))", staticFile("virtual_bg"));
 
     // The launch wizard's banner catalogue and its banners.
     const auto bannerCatalogue = [this](const httplib::Request &request, httplib::Response &response) {

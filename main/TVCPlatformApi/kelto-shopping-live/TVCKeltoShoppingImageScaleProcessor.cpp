@@ -44,12 +44,12 @@ void TVCKeltoShoppingImageScaleProcessor::process(TVCPlatformKeltoShoppingLIVE *
     platform->addScaledImage(imagePath, scaledPath);
 }
 
-void TVCTVCKeltoShoppingLIVEImageScaleThread::processJobs()
+void TVCTVCKeltoShoppingLIVEImageScaleThread::process()
 {
     while (running) {
         TVCKeltoShoppingImageScaleJob job;
         if (!takeJob(job) || !running)
             continue;
-        processor->process(std::get<0>(job), std::get<1>(job), std::get<2>(job), std::get<3>(job));
+        processor()->process(std::get<0>(job), std::get<1>(job), std::get<2>(job), std::get<3>(job));
     }
 }

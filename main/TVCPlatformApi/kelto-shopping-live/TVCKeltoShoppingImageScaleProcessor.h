@@ -30,5 +30,5 @@ public:
     ~TVCTVCKeltoShoppingLIVEImageScaleThread() override { stop(); }
 
 protected:
-    void processJobs() override;
+    void process() override;
 };

@@ -151,7 +151,7 @@ TVCKeltoShoppingLIVEImageProcessFinished::~TVCKeltoShoppingLIVEImageProcessFinis
     receivers().remove(this);
 }
 
-void TVCTVCKeltoShoppingLIVEImageLoadThread::processJobs()
+void TVCTVCKeltoShoppingLIVEImageLoadThread::process()
 {
     while (running) {
         TVCKeltoShoppingLIVEImageLoadJob job;
@@ -538,7 +538,7 @@ void TVCKeltoShoppingLIVEDataManager::loadImage(TVCKeltoShoppingLIVEImageProcess
             }
         }
     }
-    imageLoadThread->addJob(std::make_tuple(receiver, receiver->receiverSerial(), url, path));
+    imageLoadThread->postJob(std::make_tuple(receiver, receiver->receiverSerial(), url, path));
 }
 
 void TVCKeltoShoppingLIVEDataManager::deliver(TVCKeltoShoppingLIVEImageProcessFinished *receiver, quint64 serial,

@@ -57,7 +57,7 @@ public:
     ~TVCTVCKeltoShoppingLIVEImageLoadThread() override { stop(); }
 
 protected:
-    void processJobs() override;
+    void process() override;
 
 private:
     TVCKeltoShoppingLIVEDataManager *manager;

@@ -730,7 +730,7 @@ void TVCLiveInfoKeltoShoppingLIVE::onScheduleListReceived(Type type, const QList
             continue;
         const bool expired = uint(schedule.timeStamp) < uint(QDateTime::currentSecsSinceEpoch());
         if (!schedule.standByImagePath.isEmpty())
-            imageScaleThread->addJob({shopping, dpi, schedule.standByImagePath, ui->thumbnailButton->size()});
+            imageScaleThread->postJob({shopping, dpi, schedule.standByImagePath, ui->thumbnailButton->size()});
         if (schedule.id == currentInfo.scheduleId)
             continue;
         TVCScheComboxItemData item;

@@ -547,6 +547,16 @@ private slots:
         QVERIFY(catalogue.open(QIODevice::WriteOnly));
         catalogue.write(R"({"group":[{"groupId":"TALVO","items":[{"itemId":"t1","title":"Sea","type":"motion"}]}]})");
         catalogue.close();
+        // Delivered in an earlier run: the download cache names the files.
+        QFile cache(tvc::test::TestEnvironment::userFolder() + QStringLiteral("/virtual/download_cache.json"));
+        QVERIFY(cache.open(QIODevice::WriteOnly));
+        cache.write(QStringLiteral(R"({"TALVO":[{"dataType":3,"type":1,"itemId":"t1","title":"Sea","version":0,)"
+                                   R"("resourceState":1,"staticImgState":1,"thumbnailState":1,"foregroundState":4,)"
+                                   R"("foregroundStaticImgState":4,"resourcePath":"%1background_motion.mp4",)"
+                                   R"("staticImgPath":"%1background_static.png","thumbnailPath":"%1thumbnail.png"}]})")
+                        .arg(item)
+                        .toUtf8());
+        cache.close();
         TVCMotionNetwork::instance()->reloadCatalogue();
 
         OBSSourceAutoRelease source = obs_source_create("talvo_background_template_source", "template", nullptr, nullptr);

@@ -2,12 +2,16 @@
 // picture files in a private user folder.
 
 #include "TVCImageListView.h"
+#include "TVCMotionButtons.h"
 #include "TVCMotionItemView.h"
 #include "TVCMotionThumbnailCache.h"
 
 #include "TestEnvironment.h"
 
+#include <QCursor>
+#include <QLabel>
 #include <QPainter>
+#include <QSet>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -53,17 +57,32 @@ QList<MotionData> records(int count)
     return list;
 }
 
+int &calledAfterDeath()
+{
+    static int count = 0;
+    return count;
+}
+
 // A receiver that is not a tile, to see the processor's pictures.
 class Receiver : public QObject, public TVCResourcesThumbnailProcessFinished {
 public:
     void thumbnailProcessFinished(QThread *thread, const QString &itemId, const QPixmap &normal,
                                   const QPixmap &selected) override
     {
+        if (gone().contains(this))
+            calledAfterDeath()++;
         calls++;
         onMainThread = thread == QThread::currentThread() && thread == qApp->thread();
         lastId = itemId;
         lastNormal = normal.toImage();
         lastSelected = selected.toImage();
+    }
+    Receiver() { gone().remove(this); }
+    ~Receiver() override { gone().insert(this); }
+    static QSet<const void *> &gone()
+    {
+        static QSet<const void *> set;
+        return set;
     }
     int calls = 0;
     bool onMainThread = false;
@@ -89,6 +108,8 @@ private slots:
     void selectionIsRememberedUntilShown();
     void unselectableListIgnoresClicks();
     void deleteButtonOnlyForDeletableRecords();
+    void hoverFollowsATileMovedUnderTheCursor();
+    void buttonsFollowTheirStatus();
 };
 
 void TestMotionTiles::thumbnailsCropAndFrame_data()
@@ -126,7 +147,6 @@ void TestMotionTiles::thumbnailsCropAndFrame()
     // The same size again is served from the cache at once, with no job.
     cache->requestThumbnail(&receiver, record(id, path), QSize(60, 60), 1.0, kind);
     QCOMPARE(receiver.calls, 2);
-    QCOMPARE(cache->pendingJobs(), 0);
     // Another size of the same kind becomes that kind's geometry and is built anew.
     cache->requestThumbnail(&receiver, record(id, path), QSize(40, 30), 1.0, kind);
     QCOMPARE(receiver.calls, 2);
@@ -201,8 +221,18 @@ void TestMotionTiles::thumbnailForATileGivenBackIsDropped()
     tile->setImageSize(QSize(48, 27));
     TVCMotionItemView::giveBackToPool(tile);
     TVCMotionItemView *reused = TVCMotionItemView::takeFromPool(record(QStringLiteral("other")), false);
-    QTRY_COMPARE(TVCMotionThumbnailCache::instance()->pendingJobs(), 0);
-    QCoreApplication::processEvents();
+    // A receiver deleted before its answer comes is never called.
+    auto *early = new Receiver;
+    TVCMotionThumbnailCache::instance()->requestThumbnail(early, record(QStringLiteral("early"), path), QSize(48, 27), 1.0,
+                                                       false);
+    delete early;
+    // Jobs run in order and their answers come back in order: once a later one is answered,
+    // the given-back tile's answer has come and gone.
+    Receiver marker;
+    TVCMotionThumbnailCache::instance()->requestThumbnail(&marker, record(QStringLiteral("marker"), path), QSize(48, 27),
+                                                       1.0, false);
+    QTRY_COMPARE(marker.calls, 1);
+    QCOMPARE(calledAfterDeath(), 0);
     QVERIFY(tile->normalPixmap().isNull());
     // Whatever tile came out of the pool shows "other", which has no thumbnail: nothing arrived.
     QVERIFY(reused->normalPixmap().isNull());
@@ -356,6 +386,56 @@ void TestMotionTiles::deleteButtonOnlyForDeletableRecords()
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(list.tileAt(1), &leave);
     QVERIFY(!list.tileAt(1)->closeButton()->isVisible());
+}
+
+void TestMotionTiles::hoverFollowsATileMovedUnderTheCursor()
+{
+    TVCImageListView list;
+    list.setHoverRefreshEnabled(true);
+    list.resize(400, 300);
+    list.setItems(records(3));
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QTRY_VERIFY(list.tileAt(2)->geometry().isValid() && list.tileAt(2)->x() > 0);
+    // The cursor rests over the third tile, with no move event: a relayout shows its delete button.
+    const QPoint over = list.tileAt(2)->mapToGlobal(list.tileAt(2)->rect().center());
+    QCursor::setPos(over);
+    list.resize(401, 300);
+    QTRY_VERIFY(list.tileAt(2)->closeButton()->isVisible());
+    QVERIFY(!list.tileAt(0)->closeButton()->isVisible());
+    QCursor::setPos(over + QPoint(1000, 1000));
+    list.resize(402, 300);
+    QTRY_VERIFY(!list.tileAt(2)->closeButton()->isVisible());
+}
+
+void TestMotionTiles::buttonsFollowTheirStatus()
+{
+    TVCImageTextButton button;
+    button.setText(QStringLiteral("Apply"));
+    QCOMPARE(button.property("status").toString(), QStringLiteral("normal"));
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(&button, &enter);
+    QCOMPARE(button.property("status").toString(), QStringLiteral("hover"));
+    button.setButtonEnabled(false);
+    QCOMPARE(button.property("status").toString(), QStringLiteral("disable"));
+    QCoreApplication::sendEvent(&button, &enter);
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&button, &leave);
+    QCOMPARE(button.property("status").toString(), QStringLiteral("disable"));
+
+    TVCMotionAddButton add;
+    const auto picture = [&]() { return add.addLabel()->styleSheet(); };
+    QVERIFY(picture().contains(QStringLiteral("icon-addsource-default.svg")));
+    QEvent hoverEnter(QEvent::HoverEnter);
+    QCoreApplication::sendEvent(&add, &hoverEnter);
+    QVERIFY(picture().contains(QStringLiteral("icon-addsource-over.svg")));
+    QTest::mousePress(&add, Qt::LeftButton);
+    QVERIFY(picture().contains(QStringLiteral("icon-addsource-click.svg")));
+    QTest::mouseRelease(&add, Qt::LeftButton);
+    QEvent hoverLeave(QEvent::HoverLeave);
+    QCoreApplication::sendEvent(&add, &hoverLeave);
+    QVERIFY(picture().contains(QStringLiteral("icon-addsource-default.svg")));
 }
 
 TVC_TEST_MAIN(TestMotionTiles)

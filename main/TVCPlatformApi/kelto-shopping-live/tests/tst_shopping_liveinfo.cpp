@@ -578,7 +578,7 @@ private slots:
             TVCTVCKeltoShoppingLIVEImageScaleThread thread;
             thread.setRunning(true);
             thread.start();
-            thread.addJob({m_platform.get(), 1.0, source, QSize(170, 226)});
+            thread.postJob({m_platform.get(), 1.0, source, QSize(170, 226)});
             QTRY_VERIFY(QFileInfo::exists(scaled));
         }
         QString known;
@@ -598,7 +598,7 @@ private slots:
             TVCTVCKeltoShoppingLIVEImageScaleThread thread;
             thread.setRunning(true);
             thread.start();
-            thread.addJob({m_platform.get(), 1.0, source, QSize(170, 226)});
+            thread.postJob({m_platform.get(), 1.0, source, QSize(170, 226)});
             QTRY_COMPARE(thread.pendingJobs(), 0);
         }
         QVERIFY(!QFileInfo::exists(scaled));
@@ -612,7 +612,7 @@ private slots:
             thread->setRunning(true);
             thread->start();
             for (int i = 0; i < 200; ++i)
-                thread->addJob({m_platform.get(), 1.0, m_dir.filePath(QStringLiteral("missing-%1.png").arg(i)), QSize(170, 226)});
+                thread->postJob({m_platform.get(), 1.0, m_dir.filePath(QStringLiteral("missing-%1.png").arg(i)), QSize(170, 226)});
             delete thread;
         }
         QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
