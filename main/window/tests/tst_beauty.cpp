@@ -315,7 +315,9 @@ private slots:
         store(current, 70);
         stage.main->onVirtualBgPropertyButtonClicked(camera, false, small, large);
         QCOMPARE(log.count(clicked), 1);
-        // The properties window's first camera size starts the manager's baseline.
+        // The properties window's first camera size starts the manager's baseline (the dialog
+        // turned the resource without an id into the origin background: it is stored again).
+        store(current, 70);
         stage.main->updateVirtualBgSource(camera, large);
         QVERIFY(TVCVirtualBgManager::instance()->hasBaseline());
         stage.main->onVirtualBgPropertyButtonClicked(camera, true, large, large);
