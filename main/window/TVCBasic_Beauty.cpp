@@ -10,6 +10,7 @@
 #include "TVCBeautyFilterView.h"
 #include "TVCBeautyHelper.h"
 #include "TVCBeautySourceSetting.h"
+#include "TVCMainView.h"
 #include "TVCVirtualBackgroundDialog.h"
 #include "frontkit-sidebar.h"
 #include "tracelog.h"
@@ -330,7 +331,7 @@ void TVCBasic::SceneItemVirtualBgSetVisible(OBSSceneItem item, bool isVisible)
 void TVCBasic::reorderVirtualSourceList()
 {
     if (virtualBackgroundDialog)
-        virtualBackgroundDialog->updateSourceList(getSelectedVirtualBgCameraItem());
+        virtualBackgroundDialog->updateSourceList();
 }
 
 void TVCBasic::updateVirtualBgCurrentSource()
@@ -370,7 +371,22 @@ void TVCBasic::OnVirtualBgClicked(bool forceShow)
                              : forceShow || !(virtualBackgroundDialog && virtualBackgroundDialog->isVisible());
     if (show) {
         if (!virtualBackgroundDialog) {
-            virtualBackgroundDialog = new TVCVirtualBackgroundDialog();
+            TVCVirtualBackgroundDialog::Host host;
+            host.cameraList = [this]() {
+                QString name;
+                OBSSceneItem item;
+                DShowSourceVecType list;
+                GetSelectDshowSourceAndList(name, item, list);
+                return list;
+            };
+            host.selectedCamera = [this]() { return getSelectedVirtualBgCameraItem(); };
+            host.firstCamera = [this]() { return getVirtualBgCameraItem(); };
+            host.isOnlySelectedItem = [this](obs_sceneitem_t *item) { return isOnlySelectedItem(item); };
+            host.setSidebarShowMode = [this](bool showMode) {
+                if (auto *frame = qobject_cast<TVCMainView *>(mainView))
+                    frame->setSidebarButtonShowMode(TVCVirtualBackgroundDialog::kFeatureId, showMode);
+            };
+            virtualBackgroundDialog = new TVCVirtualBackgroundDialog(host);
             connect(virtualBackgroundDialog, &TVCVirtualBackgroundDialog::virtualViewVisibleChanged, this,
                     &TVCBasic::virtualViewVisibleChanged);
             connect(virtualBackgroundDialog, &TVCVirtualBackgroundDialog::currentSourceChanged, this,

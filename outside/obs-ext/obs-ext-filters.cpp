@@ -2,6 +2,7 @@
 
 #include <obs.hpp>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -49,4 +50,23 @@ void obs_source_copy_filters_with_callback(obs_source_t *dst, obs_source_t *src,
         obs_source_set_enabled(copy, obs_source_enabled(filter));
         obs_source_filter_add(dst, copy);
     }
+}
+
+bool obs_source_filter_valid(obs_source_t *source, const char *id)
+{
+    if (!source || !id)
+        return false;
+    struct Find {
+        const char *id;
+        bool found;
+    } find{id, false};
+    obs_source_enum_filters(
+        source,
+        [](obs_source_t *, obs_source_t *filter, void *data) {
+            auto *f = static_cast<Find *>(data);
+            const char *filterId = obs_source_get_unversioned_id(filter);
+            f->found = f->found || (filterId && std::strcmp(filterId, f->id) == 0);
+        },
+        &find);
+    return find.found;
 }

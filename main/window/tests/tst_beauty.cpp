@@ -235,33 +235,33 @@ private slots:
         stage.select({camera});
         QSignalSpy shown(stage.main, &TVCBasic::virtualViewVisibleChanged);
         stage.main->OnVirtualBgClicked();
-        TVCVirtualBackgroundDialog *dialog = stage.main->virtualBackgroundPanel();
+        QPointer<TVCVirtualBackgroundDialog> dialog = stage.main->virtualBackgroundPanel();
         QVERIFY(dialog);
         QTRY_VERIFY(dialog->isVisible());
         QCOMPARE(dialog->currentItem().Get(), camera);
         QVERIFY(!shown.isEmpty() && shown.last().first().toBool());
-        // The camera's background resource failed: the dialog leaves it.
+        // The camera's background resource failed: it goes back to its origin background.
+        TVCVirtualBgManager::instance()->itemData(nullptr).selectType = 3;
+        TVCVirtualBgManager::instance()->itemData(nullptr).motionItemId = QStringLiteral("gone");
         stage.main->OnSourceNotifyAsync(QStringLiteral("VB cam"), 5, 0);
-        QVERIFY(!dialog->currentItem());
-        stage.main->updateVirtualBgCurrentSource();
+        QCOMPARE(TVCVirtualBgManager::instance()->itemData(nullptr).selectType, 1);
         QCOMPARE(dialog->currentItem().Get(), camera);
-        stage.main->OnSourceNotifyAsync(QStringLiteral("VB cam"), 5, 0);
-        QVERIFY(!dialog->currentItem());
         stage.main->UpdateVirtualBgSelection();
         QCOMPARE(dialog->currentItem().Get(), camera);
 
         // A forced show of the open dialog only raises it.
         stage.main->OnVirtualBgClicked(true);
-        QCOMPARE(stage.main->virtualBackgroundPanel(), dialog);
+        QCOMPARE(stage.main->virtualBackgroundPanel(), dialog.data());
         QVERIFY(dialog->isVisible());
-        // A second click closes it.
+        // A second click closes it, and it goes.
         stage.main->OnVirtualBgClicked();
-        QTRY_VERIFY(!dialog->isVisible());
+        QTRY_VERIFY(!dialog);
         QVERIFY(!shown.last().first().toBool());
         stage.main->OnVirtualBgClicked();
-        QTRY_VERIFY(dialog->isVisible());
+        dialog = stage.main->virtualBackgroundPanel();
+        QTRY_VERIFY(dialog && dialog->isVisible());
         stage.main->OnVirtualBgClicked();
-        QTRY_VERIFY(!dialog->isVisible());
+        QTRY_VERIFY(!dialog);
     }
 
     void beautyPanelClicks()
@@ -286,44 +286,51 @@ private slots:
         stage.sources()->ReloadItems(stage.scene);
         stage.select({current});
         stage.main->OnVirtualBgClicked(true);
-        TVCVirtualBackgroundDialog *dialog = stage.main->virtualBackgroundPanel();
+        QPointer<TVCVirtualBackgroundDialog> dialog = stage.main->virtualBackgroundPanel();
         QVERIFY(dialog);
         QCOMPARE(dialog->currentItem().Get(), current);
-        const size_t before = dialog->entries().size();
         obs_sceneitem_t *other = addCamera("Other cam");
-        QCOMPARE(dialog->entries().size(), before);
-
-        // Both cameras show a resource background: their resolution changes are answered.
-        for (obs_sceneitem_t *item : {current, other}) {
+        const auto store = [](obs_sceneitem_t *item, int blur) {
             OBSDataAutoRelease priv = obs_source_get_private_settings(obs_sceneitem_get_source(item));
+            obs_data_set_int(priv, "blur", blur);
+            // A resource background: resolution changes are answered.
             obs_data_set_int(priv, "background_select_type", 3);
-        }
+        };
+        store(current, 40);
+        store(other, 40);
+        const auto blur = []() { return TVCVirtualBgManager::instance()->itemData(nullptr).blur; };
+
         tvc::test::LogCapture log;
         const QSize small(640, 360), large(1280, 720);
         stage.main->onVirtualBgSourceResolutionChanged(OBSSource(obs_sceneitem_get_source(other)), small, large);
-        QCOMPARE(dialog->entries().size(), before);
+        QCOMPARE(blur(), 0);
         OBSSource camera(obs_sceneitem_get_source(current));
         stage.main->onVirtualBgSourceResolutionChanged(camera, small, large);
-        QCOMPARE(dialog->entries().size(), before + 1);
+        QCOMPARE(blur(), 40);
         QCOMPARE(dialog->currentItem().Get(), current);
         QCOMPARE(log.count(QStringLiteral("TVCVirtualBgManager::vrSourceResolutionChanged")), 2);
 
-        // Only a cancel after a resolution change reaches the manager's segmentation.
+        // The window's end reads the camera again; only a cancel after a resolution change
+        // reaches the manager's segmentation.
         const QString clicked = QStringLiteral("TVCVirtualBgManager::vrSourcePropertyDialogButtonClick");
-        addCamera("Third cam");
+        store(current, 70);
         stage.main->onVirtualBgPropertyButtonClicked(camera, true, small, large);
+        QCOMPARE(blur(), 70);
+        store(current, 70);
         stage.main->onVirtualBgPropertyButtonClicked(camera, false, small, small);
         QCOMPARE(log.count(clicked), 0);
-        QCOMPARE(dialog->entries().size(), before + 2);
+        store(current, 70);
         stage.main->onVirtualBgPropertyButtonClicked(camera, false, small, large);
         QCOMPARE(log.count(clicked), 1);
-        // The properties window's first camera size starts the manager's baseline.
+        // The properties window's first camera size starts the manager's baseline (the dialog
+        // turned the resource without an id into the origin background: it is stored again).
+        store(current, 70);
         stage.main->updateVirtualBgSource(camera, large);
         QVERIFY(TVCVirtualBgManager::instance()->hasBaseline());
         stage.main->onVirtualBgPropertyButtonClicked(camera, true, large, large);
         QVERIFY(!TVCVirtualBgManager::instance()->hasBaseline());
         stage.main->OnVirtualBgClicked();
-        QTRY_VERIFY(!dialog->isVisible());
+        QTRY_VERIFY(!dialog);
     }
 };
 
