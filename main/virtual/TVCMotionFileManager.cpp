@@ -1,4 +1,5 @@
 #include "TVCMotionFileManager.h"
+#include "TVCMotionItemView.h"
 
 #include "TVCMotionNetwork.h"
 #include "TVCMotionResourceThreads.h"
@@ -122,7 +123,11 @@ TVCMotionFileManager::TVCMotionFileManager()
     const QStringList desktops = QStandardPaths::standardLocations(QStandardPaths::DesktopLocation);
     m_lastFolder = desktops.isEmpty() ? QString() : desktops.first();
 
-    loadCacheFile();
+    // The tile pool is filled ahead of need: two tiles per catalogue item and 100 more, then two
+    // per own file, so the lists make no widgets while they fill.
+    TVCMotionItemView::reservePool(2 * (talvoGroupResources().size() + freeGroupResources().size()) + 100, false);
+    if (loadCacheFile())
+        TVCMotionItemView::reservePool(2 * int(myFileList.size()), false);
     // Connected whatever cache.json held: the threads always stop before the manager goes.
     if (QCoreApplication *app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, &TVCMotionFileManager::onAboutToQuit,
@@ -446,6 +451,7 @@ void TVCMotionFileManager::addMyResources(QObject *sourceUi, const QStringList &
     if (paths.isEmpty() || !m_addThread)
         return;
     m_lastFolder = QFileInfo(paths.first()).absolutePath();
+    TVCMotionItemView::reservePool(2 * int(paths.size()), true);
     for (const QString &path : paths)
         m_addThread->postJob({sourceUi, path});
 }

@@ -211,7 +211,8 @@ void TVCMotionItemView::paintEvent(QPaintEvent *event)
 
 void TVCMotionItemView::reservePool(int count, bool topUp)
 {
-    if (count <= 0 || !onAppThread() || pool().freed)
+    // Widgets need a widget application; a plain core application reserves nothing.
+    if (count <= 0 || !onAppThread() || pool().freed || !qobject_cast<QApplication *>(QCoreApplication::instance()))
         return;
     // The first use hooks the pool's end, whoever reserves or takes first.
     cleanupPoolOnExit();

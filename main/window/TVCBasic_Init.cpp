@@ -16,6 +16,7 @@
 #include "TVCMainView.h"
 #include "TVCMotionFileManager.h"
 #include "TVCMotionNetwork.h"
+#include "TVCVirtualBgManager.h"
 #include "TVCProjector.h"
 #include "TVCFrontendApi.h"
 #include "TVCSyncServerManager.h"
@@ -544,7 +545,10 @@ void TVCBasic::LoadModulesAndServices()
     TVCSyncServerManager::instance();
 
     // The motion lists and their worker threads, then the background catalogue.
-    TVCMotionFileManager::instance();
+    // The background side answers which ids are in use and hears of ids that are gone.
+    TVCMotionFileManager *motion = TVCMotionFileManager::instance();
+    motion->setResourceUsedQuery(&TVCVirtualBgManager::isResourceUsed);
+    connect(motion, &TVCMotionFileManager::resourcesInvalid, this, &TVCVirtualBgManager::notifyResourcesInvalid);
     TVCMotionNetwork::instance()->downloadList(tvc_get_app_data_dir(QStringLiteral("TalvoCast/resources"))
                                                + QStringLiteral("/category.json"));
 

@@ -3,6 +3,7 @@
 // what is ours.
 
 #include "TVCMotionFileManager.h"
+#include "TVCMotionItemView.h"
 #include "TVCMotionResourceThreads.h"
 #include "TVCMotionThumbnailCache.h"
 
@@ -107,6 +108,8 @@ void TestMotionFiles::initTestCase()
     writeFile(TVCMotionFileManager::cacheFile(), "{ broken");
     QVERIFY(TVCMotionFileManager::instance()->myList().isEmpty());
     QVERIFY(TVCMotionFileManager::instance()->addThread()->isRunning());
+    // No catalogue and no own files: the tile pool is filled with its 100 spare tiles.
+    QCOMPARE(TVCMotionItemView::idleCount(), 100);
     QVERIFY(QDir().mkpath(mediaFolder()));
     const QString lavfi = QStringLiteral("lavfi");
     QVERIFY(ffmpeg({"-f", lavfi, "-i", "color=c=blue:s=3840x2160", "-frames:v", "1", media("uhd.png")}));
