@@ -97,33 +97,7 @@ QString localeText(const char *key)
 
 } // namespace
 
-// ---- camera entries and stored values
-
-FaceMakerCamera FaceMakerCamera::of(obs_sceneitem_t *item)
-{
-    FaceMakerCamera camera;
-    if (!item)
-        return camera;
-    OBSWeakSourceAutoRelease weak = obs_source_get_weak_source(obs_scene_get_source(obs_sceneitem_get_scene(item)));
-    camera.scene = OBSWeakSource(weak.Get());
-    camera.itemId = obs_sceneitem_get_id(item);
-    return camera;
-}
-
-OBSSceneItem FaceMakerCamera::item() const
-{
-    if (!scene || itemId < 0)
-        return nullptr;
-    OBSSourceAutoRelease holder = obs_weak_source_get_source(scene);
-    obs_scene_t *owner = holder ? obs_group_or_scene_from_source(holder) : nullptr;
-    return owner ? OBSSceneItem(obs_scene_find_sceneitem_by_id(owner, itemId)) : OBSSceneItem();
-}
-
-OBSSource FaceMakerCamera::source() const
-{
-    const OBSSceneItem live = item();
-    return live ? OBSSource(obs_sceneitem_get_source(live)) : OBSSource();
-}
+// ---- stored values
 
 FaceMakerValues FaceMakerValues::read(obs_source_t *source)
 {
@@ -144,10 +118,10 @@ FaceMakerValues FaceMakerValues::read(obs_source_t *source)
 TVCBeautyPlugin::TVCBeautyPlugin(QWidget *parent, TVCDpiHelper dpiHelper)
     : TVCDialogView(parent, dpiHelper)
 {
-    qRegisterMetaType<FaceMakerCamera>("FaceMakerCamera");
+    qRegisterMetaType<TVCSceneItemRef>("TVCSceneItemRef");
     // The list finds entries by their camera (findData).
-    if (!QMetaType::hasRegisteredComparators<FaceMakerCamera>())
-        QMetaType::registerEqualsComparator<FaceMakerCamera>();
+    if (!QMetaType::hasRegisteredComparators<TVCSceneItemRef>())
+        QMetaType::registerEqualsComparator<TVCSceneItemRef>();
     dpiHelper.setCss(this, QList<QByteArray>{"TVCDialogView", "TVCBeautyPlugin"});
     dpiHelper.setInitSize(this, QSize(298, 616));
     setResizeEnabled(false);
@@ -295,7 +269,7 @@ void TVCBeautyPlugin::refreshSourceList()
     fillSourceList(list);
     showSourcePage();
     m_isUpdatingList = true;
-    int index = selected ? sourceListComboBox->findData(QVariant::fromValue(FaceMakerCamera::of(selected))) : -1;
+    int index = selected ? sourceListComboBox->findData(QVariant::fromValue(TVCSceneItemRef(selected))) : -1;
     sourceListComboBox->setCurrentIndex(index >= 0 ? index : 0);
     m_isUpdatingList = false;
 }
@@ -309,7 +283,7 @@ void TVCBeautyPlugin::fillSourceList(const DShowSourceVecType &list)
         obs_source_t *source = obs_sceneitem_get_source(item);
         if (!obs_sceneitem_visible(item) || !obs_source_get_capture_valid(source, nullptr))
             continue;
-        sourceListComboBox->addItem(QIcon(), name, QVariant::fromValue(FaceMakerCamera::of(item)));
+        sourceListComboBox->addItem(QIcon(), name, QVariant::fromValue(TVCSceneItemRef(item)));
     }
     m_isUpdatingList = false;
 }
@@ -321,7 +295,7 @@ void TVCBeautyPlugin::showSourcePage()
         return;
     }
     m_isUpdatingList = true;
-    const int placeholder = sourceListComboBox->findData(QVariant::fromValue(FaceMakerCamera()));
+    const int placeholder = sourceListComboBox->findData(QVariant::fromValue(TVCSceneItemRef()));
     if (placeholder >= 0)
         sourceListComboBox->removeItem(placeholder);
     sourceListComboBox->setCurrentIndex(0);
@@ -336,7 +310,7 @@ void TVCBeautyPlugin::showNoSourcePage()
     sourceListComboBox->clear();
     m_modelImagePath.clear();
     sourceListComboBox->addItem(QIcon(), localeText("laboratory.plugin.beauty.face.nosource"),
-                                QVariant::fromValue(FaceMakerCamera()));
+                                QVariant::fromValue(TVCSceneItemRef()));
     sourceListComboBox->setCurrentIndex(0);
     sourceListComboBox->setEnabled(false);
     stackedWidget->setCurrentWidget(page_empty);
@@ -350,12 +324,12 @@ TVCTakePhotoView *TVCBeautyPlugin::takePhotoView() const
 
 OBSSource TVCBeautyPlugin::currentSource() const
 {
-    return sourceListComboBox->currentData().value<FaceMakerCamera>().source();
+    return sourceListComboBox->currentData().value<TVCSceneItemRef>().source();
 }
 
 void TVCBeautyPlugin::on_sourceListComboBoxCurrentIndexChanged(int index)
 {
-    const OBSSource source = sourceListComboBox->itemData(index).value<FaceMakerCamera>().source();
+    const OBSSource source = sourceListComboBox->itemData(index).value<TVCSceneItemRef>().source();
     if (!source)
         return;
     if (!m_isUpdatingList) {
@@ -410,7 +384,7 @@ void TVCBeautyPlugin::on_selectItemChanged(qlonglong item, qlonglong, QString so
     // The signal's address is only compared with the entries' live items, never read.
     int found = 0;
     for (int i = 0; i < sourceListComboBox->count(); i++) {
-        const OBSSceneItem live = sourceListComboBox->itemData(i).value<FaceMakerCamera>().item();
+        const OBSSceneItem live = sourceListComboBox->itemData(i).value<TVCSceneItemRef>().resolve();
         if (live && qlonglong(reinterpret_cast<quintptr>(live.Get())) == item) {
             found = i;
             break;

@@ -5,6 +5,7 @@
 
 #include "TVCBasicMetaTypes.h"
 #include "TVCDialogView.h"
+#include "TVCSceneItemRef.h"
 
 #include <QImage>
 #include <QMetaType>
@@ -22,23 +23,6 @@ class SliderIgnoreScroll;
 class TVCComboBox;
 class TVCTakePhotoView;
 
-// A camera entry of the list: the scene (or group) that holds the item, weakly, and the item's id
-// in it. Resolved through the scene at each use, so an item that is gone resolves to nothing and a
-// reused address never names another item.
-struct FaceMakerCamera {
-    OBSWeakSource scene;
-    int64_t itemId = -1;
-
-    static FaceMakerCamera of(obs_sceneitem_t *item);
-    OBSSceneItem item() const;
-    // The item's source while the item lives.
-    OBSSource source() const;
-    bool operator==(const FaceMakerCamera &other) const
-    {
-        return itemId == other.itemId && scene.Get() == other.scene.Get();
-    }
-};
-Q_DECLARE_METATYPE(FaceMakerCamera)
 
 // The values of a camera's stored "auto_beauty" object, with the dialog's defaults.
 struct FaceMakerValues {

@@ -186,8 +186,10 @@ VolControl::VolControl(OBSSource source_, bool showConfig, bool vertical_, TVCDp
     obs_fader_attach_source(obs_fader, source);
     obs_volmeter_attach_source(obs_volmeter, source);
 
+    // The proxy owns its base style: never the application's (a style sheet's style has no name,
+    // so the factory makes none); without a base the proxy makes its own of the program's kind.
     QStyle *base = QStyleFactory::create(slider->style()->objectName());
-    auto *style = new SliderAbsoluteSetStyle(base ? base : QApplication::style());
+    auto *style = new SliderAbsoluteSetStyle(base);
     style->setParent(slider);
     slider->setStyle(style);
 

@@ -569,7 +569,7 @@ void TVCSceneListView::KeepTiles(const QList<TVCSceneItemView *> &tiles)
     constexpr int kMaxKept = 64;
     for (TVCSceneItemView *tile : tiles) {
         // A tile being renamed or held by another parent is not reused.
-        if (m_keptTiles.size() >= kMaxKept || tile->IsEditing() || tile->parentWidget() != m_content) {
+        if (!m_keepTiles || m_keptTiles.size() >= kMaxKept || tile->IsEditing() || tile->parentWidget() != m_content) {
             tile->SetRenderFlag(false);
             delete tile;
             continue;
@@ -581,6 +581,7 @@ void TVCSceneListView::KeepTiles(const QList<TVCSceneItemView *> &tiles)
 
 void TVCSceneListView::DropKeptTiles()
 {
+    m_keepTiles = false;
     const QList<TVCSceneItemView *> tiles = m_keptTiles;
     m_keptTiles.clear();
     qDeleteAll(tiles);

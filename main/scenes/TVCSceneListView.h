@@ -86,7 +86,7 @@ public:
     // widgets and native displays are made once); beyond a few dozen they are destroyed.
     void KeepTiles(const QList<TVCSceneItemView *> &tiles);
     int keptTileCount() const { return int(m_keptTiles.size()); }
-    // At exit: the kept tiles' displays go before libobs does.
+    // At exit: the kept tiles' displays go before libobs does, and no tile is kept from then on.
     void DropKeptTiles();
     TVCScrollAreaContent *content() const { return m_content; }
     TVCFloatScrollBarScrollArea *scrollArea() const { return m_scrollArea; }
@@ -124,4 +124,5 @@ private:
     TVCScrollAreaContent *m_content = nullptr;
     TVCSceneTransitionsView *m_transitionsView = nullptr;
     QList<TVCSceneItemView *> m_keptTiles;
+    bool m_keepTiles = true;
 };

@@ -36,33 +36,6 @@ bool TVCVirtualBackgroundDialog::mediaSize(const QString &path, QSize &size)
     return !path.isEmpty() && tvc_get_media_size(path, size) && size.width() > 0 && size.height() > 0;
 }
 
-// ---- camera items by scene and id
-
-TVCCameraItemRef::TVCCameraItemRef(obs_sceneitem_t *item)
-{
-    obs_scene_t *scene = item ? obs_sceneitem_get_scene(item) : nullptr;
-    if (!scene)
-        return;
-    m_scene = OBSGetWeakRef(obs_scene_get_source(scene));
-    m_id = obs_sceneitem_get_id(item);
-}
-
-OBSSceneItem TVCCameraItemRef::resolve() const
-{
-    if (isNull())
-        return nullptr;
-    OBSSourceAutoRelease source = obs_weak_source_get_source(m_scene);
-    obs_scene_t *scene = obs_scene_from_source(source);
-    if (!scene)
-        scene = obs_group_from_source(source);
-    return scene ? OBSSceneItem(obs_scene_find_sceneitem_by_id(scene, m_id)) : OBSSceneItem();
-}
-
-bool TVCCameraItemRef::refersTo(obs_sceneitem_t *item) const
-{
-    return item && !isNull() && resolve().Get() == item;
-}
-
 // ---- construction
 
 TVCVirtualBackgroundDialog::TVCVirtualBackgroundDialog(const Host &host, QWidget *parent, TVCDpiHelper dpiHelper)
@@ -175,7 +148,7 @@ int TVCVirtualBackgroundDialog::comboIndexOfItem(obs_sceneitem_t *item) const
     if (!item)
         return -1;
     for (int row = 0; row < ui->videosComboBox->count(); ++row) {
-        if (ui->videosComboBox->itemData(row).value<TVCCameraItemRef>().refersTo(item))
+        if (ui->videosComboBox->itemData(row).value<TVCSceneItemRef>().refersTo(item))
             return row;
     }
     return -1;
@@ -186,7 +159,7 @@ OBSSceneItem TVCVirtualBackgroundDialog::comboItem(int row) const
     if (row < 0 || row >= ui->videosComboBox->count())
         return nullptr;
     const QVariant data = ui->videosComboBox->itemData(row);
-    return data.canConvert<TVCCameraItemRef>() ? data.value<TVCCameraItemRef>().resolve() : OBSSceneItem();
+    return data.canConvert<TVCSceneItemRef>() ? data.value<TVCSceneItemRef>().resolve() : OBSSceneItem();
 }
 
 bool TVCVirtualBackgroundDialog::isItemShownInCombo(obs_sceneitem_t *item) const
@@ -230,7 +203,7 @@ void TVCVirtualBackgroundDialog::fillSourceCombo(const DShowSourceVecType &list)
     TVCVirtualBgManager::instance()->syncItems(cameras);
     for (const auto &entry : list) {
         if (TVCVirtualBgManager::isSourceAvailable(entry.second))
-            combo->addItem(entry.first, QVariant::fromValue(TVCCameraItemRef(entry.second)));
+            combo->addItem(entry.first, QVariant::fromValue(TVCSceneItemRef(entry.second)));
     }
     if (combo->count() == 0) {
         const QString text = tr("main.beauty.face.nosource");

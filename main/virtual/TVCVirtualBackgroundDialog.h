@@ -5,6 +5,7 @@
 
 #include "TVCBasicMetaTypes.h"
 #include "TVCDialogView.h"
+#include "TVCSceneItemRef.h"
 #include "tvc-frontend-api.h"
 
 #include <QRect>
@@ -20,22 +21,6 @@ class TVCMotionErrorLayer;
 class TVCVirtualBackgroundForm;
 struct VirtualBgData;
 
-// A camera item as the dialog keeps it: the scene (or group) it lies in, weakly, and its id, so a
-// removed item resolves to nothing and an address that libobs gives out again is never mistaken.
-class TVCCameraItemRef {
-public:
-    TVCCameraItemRef() = default;
-    explicit TVCCameraItemRef(obs_sceneitem_t *item);
-
-    OBSSceneItem resolve() const;
-    bool isNull() const { return m_id == 0; }
-    bool refersTo(obs_sceneitem_t *item) const;
-
-private:
-    OBSWeakSource m_scene;
-    int64_t m_id = 0;
-};
-Q_DECLARE_METATYPE(TVCCameraItemRef)
 
 class TVCVirtualBackgroundDialog : public TVCDialogView {
     Q_OBJECT

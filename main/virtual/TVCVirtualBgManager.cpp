@@ -70,36 +70,6 @@ void VirtualBgData::copyPlacementTo(VirtualBgData &other) const
     other.dstRect = dstRect;
 }
 
-// ---- item references
-
-TVCVirtualBgManager::ItemRef TVCVirtualBgManager::ItemRef::of(obs_sceneitem_t *item)
-{
-    ItemRef ref;
-    obs_scene_t *scene = item ? obs_sceneitem_get_scene(item) : nullptr;
-    if (!scene)
-        return ref;
-    OBSWeakSourceAutoRelease weak = obs_source_get_weak_source(obs_scene_get_source(scene));
-    ref.scene = weak.Get();
-    ref.id = obs_sceneitem_get_id(item);
-    return ref;
-}
-
-OBSSceneItem TVCVirtualBgManager::ItemRef::resolve() const
-{
-    if (!scene)
-        return nullptr;
-    OBSSourceAutoRelease source = obs_weak_source_get_source(scene);
-    obs_scene_t *owner = source ? obs_group_or_scene_from_source(source) : nullptr;
-    return owner ? OBSSceneItem(obs_scene_find_sceneitem_by_id(owner, id)) : OBSSceneItem();
-}
-
-bool TVCVirtualBgManager::ItemRef::matches(obs_sceneitem_t *item) const
-{
-    obs_scene_t *owner = item ? obs_sceneitem_get_scene(item) : nullptr;
-    return owner && scene && obs_weak_source_references_source(scene, obs_scene_get_source(owner))
-           && obs_sceneitem_get_id(item) == id;
-}
-
 // ---- access and list
 
 TVCVirtualBgManager *TVCVirtualBgManager::instance()
@@ -121,19 +91,19 @@ OBSSource TVCVirtualBgManager::currentSource() const
 
 bool TVCVirtualBgManager::isCurrentItemEmpty() const
 {
-    return !m_current.valid();
+    return m_current.isNull();
 }
 
 void TVCVirtualBgManager::setCurrentItem(obs_sceneitem_t *item)
 {
-    m_current = ItemRef::of(item);
+    m_current = TVCSceneItemRef(item);
     refreshPreviewState();
 }
 
 int TVCVirtualBgManager::indexOf(obs_sceneitem_t *item) const
 {
     for (int i = 0; item && i < m_items.size(); ++i)
-        if (m_items[i].item.matches(item))
+        if (m_items[i].item.refersTo(item))
             return i;
     return -1;
 }
@@ -215,12 +185,12 @@ void TVCVirtualBgManager::syncItems(const CameraList &list)
 {
     for (const auto &camera : list) {
         if (camera.second && indexOf(camera.second) < 0)
-            m_items.append({ItemRef::of(camera.second), readItemData(camera.second)});
+            m_items.append({TVCSceneItemRef(camera.second), readItemData(camera.second)});
     }
     for (int i = m_items.size() - 1; i >= 0; --i) {
         bool listed = false;
         for (const auto &camera : list)
-            listed = listed || m_items[i].item.matches(camera.second);
+            listed = listed || m_items[i].item.refersTo(camera.second);
         if (!listed)
             m_items.remove(i);
     }
@@ -328,7 +298,7 @@ void TVCVirtualBgManager::enterImageEditMode()
     const OBSSceneItem current = currentItem();
     if (!current)
         return;
-    m_editBackupItem = ItemRef::of(current);
+    m_editBackupItem = TVCSceneItemRef(current);
     m_editBackupData = itemData(current);
 }
 
@@ -337,7 +307,7 @@ void TVCVirtualBgManager::leaveImageEditMode(bool willSave)
     if (willSave) {
         tvc_info(false, kModule, __FILE__, __LINE__, 1, "TVCVirtualBgManager::leaveImageEditMode  willSave:%s",
                  "true");
-        m_editBackupItem = ItemRef();
+        m_editBackupItem = TVCSceneItemRef();
         m_editBackupData = VirtualBgData();
         VirtualBgData copy = itemData(nullptr);
         updateResolutionDataWhenApplyImageEdit(currentSource(), copy);
@@ -357,7 +327,7 @@ void TVCVirtualBgManager::leaveImageEditMode(bool willSave)
         return;
     tvc_info(false, kModule, __FILE__, __LINE__, 1, "TVCVirtualBgManager::leaveImageEditMode  willSave:%s", "false");
     VirtualBgData copy = m_editBackupData;
-    m_editBackupItem = ItemRef();
+    m_editBackupItem = TVCSceneItemRef();
     m_editBackupData = VirtualBgData();
     copy.imageEditMode = false;
     updateItemSettings(backupItem, true, copy);

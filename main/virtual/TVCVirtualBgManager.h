@@ -3,6 +3,8 @@
 // "segmentation" command that carries them to the camera source, the cover placement, the image
 // edit backup and the resolution baseline, and which resources the cameras use.
 
+#include "TVCSceneItemRef.h"
+
 #include <obs.hpp>
 
 #include <QPointer>
@@ -109,7 +111,7 @@ public:
     void enterImageEditMode();
     void leaveImageEditMode(bool willSave);
     void leaveNotSavedImageEditMode(obs_sceneitem_t *item);
-    bool hasEditBackup() const { return m_editBackupItem.valid(); }
+    bool hasEditBackup() const { return !m_editBackupItem.isNull(); }
 
     // ---- resolution baseline (the camera's properties window)
     void sourceSettingsChanged(obs_source_t *source, QSize size);
@@ -142,16 +144,8 @@ private:
     TVCVirtualBgManager() = default;
 
     // A scene item as its scene (weakly) and its id: a reused address cannot name another item.
-    struct ItemRef {
-        OBSWeakSource scene;
-        int64_t id = 0;
-        static ItemRef of(obs_sceneitem_t *item);
-        OBSSceneItem resolve() const;
-        bool valid() const { return scene != nullptr; }
-        bool matches(obs_sceneitem_t *item) const;
-    };
     struct Entry {
-        ItemRef item;
+        TVCSceneItemRef item;
         VirtualBgData data;
     };
 
@@ -161,12 +155,12 @@ private:
 
     QVector<Entry> m_items;
     VirtualBgData m_spareRecord;
-    ItemRef m_editBackupItem;
+    TVCSceneItemRef m_editBackupItem;
     VirtualBgData m_editBackupData;
     // The baseline's source is compared by address only; no reference is held.
     const obs_source_t *m_baselineSource = nullptr;
     VirtualBgData m_baseline;
-    ItemRef m_current;
+    TVCSceneItemRef m_current;
     QPointer<QWidget> m_dialog;
 
     mutable std::mutex m_previewLock;

@@ -392,7 +392,8 @@ public:
     Q_INVOKABLE void CreatePropertiesWindow(OBSSource source, bool newSource, QWidget *parent, int mode) override;
     // Closes the open properties window when it edits that source.
     void ClosePropertiesWindowForSource(obs_source_t *source) override;
-    // least form until the virtual background lands: the camera's size and its window's end.
+    // The camera's size as its properties window opens (the background's resolution baseline)
+    // and the window's end.
     void updateVirtualBgSource(OBSSource source, QSize size) override;
     void onVirtualBgSourceResolutionChanged(OBSSource source, QSize previous, QSize current) override;
     void onVirtualBgPropertyButtonClicked(OBSSource source, bool accepted, QSize first, QSize current) override;

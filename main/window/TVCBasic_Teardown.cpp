@@ -177,9 +177,9 @@ TVCBasic::~TVCBasic()
     // watchdog: after a close step this finds nothing left. Without a started libobs there is
     // nothing to clear (its setters read the core unchecked).
     if (obs_initialized()) {
-        ClearSceneData();
         if (TVCSceneListView *panel = scenePanel())
             panel->DropKeptTiles();
+        ClearSceneData();
     }
 
     watchdog.stop();
@@ -346,9 +346,9 @@ void TVCBasic::runExitSequence(TVCMainView *frame)
     stopOutputsBeforeWatchdog();
     // The watchdog is stopped on leaving the scope, also when a step throws.
     ExitWatchdog watchdog;
-    ClearSceneData();
     if (TVCSceneListView *panel = scenePanel())
         panel->DropKeptTiles();
+    ClearSceneData();
     if (frame)
         frame->destroyChatView();
 }

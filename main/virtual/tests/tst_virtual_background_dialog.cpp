@@ -140,7 +140,7 @@ class TestVirtualBackgroundDialog : public QObject {
     void chooseCamera(obs_sceneitem_t *item)
     {
         for (int row = 0; row < ui()->videosComboBox->count(); ++row) {
-            if (ui()->videosComboBox->itemData(row).value<TVCCameraItemRef>().refersTo(item))
+            if (ui()->videosComboBox->itemData(row).value<TVCSceneItemRef>().refersTo(item))
                 ui()->videosComboBox->setCurrentIndex(row);
         }
         QCOMPARE(dialog->currentItem().Get(), item);

@@ -393,12 +393,12 @@ private slots:
         obs_sceneitem_set_visible(hidden, true);
         QVERIFY(tvc::test::waitFor([&] { return entryTexts(dialog) == (QStringList{"Cam hidden", "Cam A"}); }));
 
-        const FaceMakerCamera entry = FaceMakerCamera::of(a);
-        QCOMPARE(entry.item().Get(), a);
+        const TVCSceneItemRef entry(a);
+        QCOMPARE(entry.resolve().Get(), a);
         obs_sceneitem_remove(a);
         QVERIFY(tvc::test::waitFor([&] { return entryTexts(dialog) == QStringList{"Cam hidden"}; }));
         addCamera("Cam later");
-        QVERIFY(!entry.item());
+        QVERIFY(!entry.resolve());
         QVERIFY(!entry.source());
     }
 

@@ -28,6 +28,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
+#include <QPointer>
 #include <QtTest>
 
 #include <atomic>
@@ -184,6 +185,23 @@ private slots:
         obs_fader_attach_source(fader, source);
         QVERIFY(std::fabs(obs_fader_get_deflection(fader) - deflection) < 1e-4);
         obs_fader_destroy(fader);
+    }
+
+    // Under a style sheet a row's slider style must not take the application's style with it.
+    void rowLeavesTheApplicationStyle()
+    {
+        const QString sheet = qApp->styleSheet();
+        qApp->setStyleSheet(QStringLiteral("QSlider { margin: 0px; }"));
+        QPointer<QStyle> appStyle = QApplication::style();
+        {
+            OBSSource source = audioSource("Styled", 1);
+            VolControl row(source, true, false);
+            row.show();
+            QVERIFY(row.volumeSlider()->style() != appStyle.data());
+        }
+        QVERIFY(appStyle);
+        QCOMPARE(QApplication::style(), appStyle.data());
+        qApp->setStyleSheet(sheet);
     }
 
     void faderReportsReachTheRow()
