@@ -2,11 +2,14 @@
 // that comes back with the collection, and the scene items' "is_current_source".
 #include "LogCapture.h"
 #include "ObsTestSource.h"
-#include "ObsTestStartup.h"
 #include "TVCBeautyDataMgr.h"
 #include "TVCBeautyFilterView.h"
+// Xlib after the panel: its macros clash with the dialog headers.
+#include "ObsTestStartup.h"
 #include "TVCBeautySourceSetting.h"
 #include "TestEnvironment.h"
+#include "obs-ext-camera.h"
+#include "obs-ext-capture.h"
 #include "obs-test-ext.h"
 
 #include <QtTest>
@@ -207,9 +210,12 @@ private slots:
         const OBSSceneItem two = addCamera("Cam two");
         QVERIFY(mgr->HasBeautyConfig(one) && mgr->HasBeautyConfig(two));
         TVCBeautyFilterView panel(QString{});
-        panel.InitSourceList("Cam one", one);
-        panel.InitSourceList("Cam two", two);
-        panel.chooseSource("Cam two", two);
+        // Both cameras capture, so both rows are usable.
+        for (const OBSSceneItem &camera : {one, two}) {
+            obs_source_set_capture_valid(obs_sceneitem_get_source(camera), true, 0);
+            obs_source_set_image_status(obs_sceneitem_get_source(camera), true);
+        }
+        panel.SelectSource("Cam two", two, {{"Cam one", one}, {"Cam two", two}});
         panel.SaveSourceBeautySettings();
         QCOMPARE(savedArray(one).size(), 1);
         QCOMPARE(savedArray(two).size(), 1);
