@@ -182,6 +182,9 @@ void TVCBeautyFilterView::buildForm()
     scrollAreaFace->setWidgetResizable(true);
     scrollAreaFace->setFrameShape(QFrame::NoFrame);
     scrollAreaFace->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The values take the height they need; the grid above gets the rest.
+    scrollAreaFace->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    scrollAreaFace->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     auto *scrollColumn = new QWidget(scrollAreaFace);
     scrollColumn->setObjectName(QStringLiteral("scrollAreaFaceContents"));
     auto *columnLayout = new QVBoxLayout(scrollColumn);

@@ -12,6 +12,7 @@
 #include "TVCBasicMetaTypes.h"
 #include "TVCBasicPreview.h"
 #include "TVCBeautyDataMgr.h"
+#include "TVCBeautyFilterView.h"
 #include "TVCDialogView.h"
 #include "TVCDrawPenDataMgr.h"
 #include "TVCMessageBox.h"
@@ -255,6 +256,9 @@ void TVCBasic::ClearSceneData()
         panel->StopRefreshThumbnailTimer();
     TVCSceneDataMgr::instance()->deleteAllData();
     TVCBeautyDataMgr::instance()->Clear();
+    // The beauty panel's list holds the old collection's camera items.
+    if (beautyView)
+        beautyView->ClearSourceList();
 
     if (ui && ui->sources)
         ui->sources->Clear();
