@@ -55,6 +55,14 @@ bool BeautyConfig::operator==(const BeautyConfig &other) const
                        other.filterType);
 }
 
+TVCBeautyDataMgr::~TVCBeautyDataMgr()
+{
+    // At program exit libobs may already be gone: scene items still listed are left to the
+    // process's end rather than released into a shut-down libobs.
+    if (!obs_initialized() && !m_sourceConfigs.empty())
+        new SourceConfigMap(std::move(m_sourceConfigs));
+}
+
 TVCBeautyDataMgr *TVCBeautyDataMgr::instance()
 {
     static TVCBeautyDataMgr manager;

@@ -103,6 +103,7 @@ public:
 
 private:
     TVCBeautyDataMgr() = default;
+    ~TVCBeautyDataMgr();
 
     SourceConfigMap m_sourceConfigs;
     BeautyConfigList m_customPresets;

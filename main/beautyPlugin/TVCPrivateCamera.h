@@ -7,5 +7,4 @@
 // A new reference: an existing "dshow_input" or "dshow_input_obs" source whose settings have
 // "active" true and "video_device_id" deviceId and whose capture state is valid; otherwise a new
 // private "dshow_input" named name with {"video_device_id": deviceId}. Null when none can be made.
-// least form until the camera plug-in lands: no beauty filter or private settings of its own.
 obs_source_t *tvc_create_private_camera_source(const char *deviceId, const char *name);

@@ -1,7 +1,7 @@
 # Makes the built-in beauty pictures with ffmpeg: per preset row the icon of the preset (column 0)
 # and of its three custom presets (columns 1 to 3), a face drawn in the preset's shape, and the
 # take-photo dialog's face-position mask. Run as
-# cmake -DFFMPEG=<ffmpeg> -DOUT=<beauty data folder> -P make-beauty-pictures.cmake.
+# cmake -DFFMPEG=<ffmpeg> -DOUT=<beauty data folder> [-DSTAMP=<file>] -P make-beauty-pictures.cmake.
 cmake_minimum_required(VERSION 3.20)
 # Row folder|face half width|face half height (pixels of a 132 px icon), in the order of 1.json ...
 set(rows "beauty_1|40|52" "beauty_2|46|50" "beauty_3|52|48")
@@ -48,4 +48,6 @@ set(d "(pow((X-320)/118\\,2)+pow((Y-176)/150\\,2))")
 make_png("${OUT}/face_detection_mask.png" 640x360
     "if(lt(${d}\\,1)\\,255\\,0)" "if(lt(${d}\\,1)\\,255\\,0)" "if(lt(${d}\\,1)\\,255\\,0)"
     "if(lt(${d}\\,1)\\,if(gt(${d}\\,0.94)\\,230\\,0)\\,150)")
-file(TOUCH "${OUT}/pictures.stamp")
+if(STAMP)
+    file(TOUCH "${STAMP}")
+endif()

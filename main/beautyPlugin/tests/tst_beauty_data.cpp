@@ -3,6 +3,7 @@
 #include "LogCapture.h"
 #include "ObsTestSource.h"
 #include "ObsTestStartup.h"
+#include "ObsTestVideo.h"
 #include "TVCBeautyDataMgr.h"
 #include "TestEnvironment.h"
 
@@ -74,8 +75,11 @@ private slots:
     void cleanupTestCase()
     {
         mgr->Clear();
+        tvc::test::emptyTestScene(m_scene);
+        tvc::test::emptyTestScene(m_other);
         m_scene = nullptr;
         m_other = nullptr;
+        tvc::test::shutdownObs();
         m_obs.stop();
     }
 

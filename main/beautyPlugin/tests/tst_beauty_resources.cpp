@@ -4,6 +4,7 @@
 #include "LogCapture.h"
 #include "ModalAnswerer.h"
 #include "TVCBeautyDataMgr.h"
+#include "TVCBeautyFilterView.h"
 #include "TVCBeautyHelper.h"
 #include "TVCApp.h"
 #include "TVCResCommonFuns.h"
@@ -64,6 +65,30 @@ QStringList files(const QString &dir, QDir::Filters filters = QDir::Files)
 {
     return QDir(dir).entryList(filters | QDir::NoDotAndDotDot, QDir::Name);
 }
+
+// Answers each alert as it opens with the next of its answers, Cancel once they are used up.
+class ScriptedAlerts : public QObject {
+public:
+    explicit ScriptedAlerts(QList<QDialogButtonBox::StandardButton> answers) : m_answers(std::move(answers))
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this]() {
+            QWidget *modal = QApplication::activeModalWidget();
+            auto *buttons = modal ? modal->findChild<QDialogButtonBox *>() : nullptr;
+            if (!buttons)
+                return;
+            const auto answer = m_answers.isEmpty() ? QDialogButtonBox::Cancel : m_answers.takeFirst();
+            ++shown;
+            if (QPushButton *button = buttons->button(answer))
+                button->click();
+        });
+        m_timer.start(20);
+    }
+    int shown = 0;
+
+private:
+    QList<QDialogButtonBox::StandardButton> m_answers;
+    QTimer m_timer;
+};
 
 } // namespace
 
@@ -235,14 +260,14 @@ private slots:
         server.route("GET", "/pkg/a.zip", HttpTestResponse::ok(package("a", "A")));
         server.route("GET", "/pkg/b.zip", HttpTestResponse::notFound());
         serveCatalogue({item("a", "a.zip"), item("b", "b.zip")});
-        tvc::test::ModalAnswerer answerer;
-        answerer.answer = QDialogButtonBox::Ok;
         tvc::test::LogCapture log;
-        TVCBeautyHelper::DownloadBeautyJson();
-        QTRY_VERIFY_WITH_TIMEOUT(requestsFor("/pkg/a.zip") == 2 && requestsFor("/pkg/b.zip") == 2, 30000);
-        QVERIFY(answerer.texts.size() >= 1);
-        answerer.answer = QDialogButtonBox::Cancel;
-        QTRY_VERIFY_WITH_TIMEOUT(!TVCBeautyHelper::IsRefreshRunning() && answerer.texts.size() == 2, 30000);
+        {
+            ScriptedAlerts alerts({QDialogButtonBox::Ok});
+            TVCBeautyHelper::DownloadBeautyJson();
+            QTRY_VERIFY_WITH_TIMEOUT(alerts.shown == 2 && !TVCBeautyHelper::IsRefreshRunning(), 30000);
+        }
+        QCOMPARE(requestsFor("/pkg/a.zip"), 2);
+        QCOMPARE(requestsFor("/pkg/b.zip"), 2);
         QVERIFY(QFile::exists(user + "1.json"));
         QVERIFY(log.contains("Beauty: Failed to download images, user select retry download.", "main/beauty"));
         QCOMPARE(requestsFor("/beauty.json"), 1);
@@ -250,11 +275,12 @@ private slots:
         // A catalogue that cannot be fetched: its own alert, and a retry fetches it again.
         server.clear();
         server.clearRoutes();
-        answerer.answer = QDialogButtonBox::Ok;
-        TVCBeautyHelper::DownloadBeautyJson();
-        QTRY_VERIFY_WITH_TIMEOUT(requestsFor("/beauty.json") >= 2, 30000);
-        answerer.answer = QDialogButtonBox::Cancel;
-        QTRY_VERIFY_WITH_TIMEOUT(!TVCBeautyHelper::IsRefreshRunning(), 30000);
+        {
+            ScriptedAlerts alerts({QDialogButtonBox::Ok});
+            TVCBeautyHelper::DownloadBeautyJson();
+            QTRY_VERIFY_WITH_TIMEOUT(alerts.shown == 2 && !TVCBeautyHelper::IsRefreshRunning(), 30000);
+        }
+        QCOMPARE(requestsFor("/beauty.json"), 2);
         QVERIFY(log.contains("Beauty: Failed to download beauty.json.", "main/beauty"));
     }
 
@@ -283,6 +309,64 @@ private slots:
         QVERIFY(QFile::exists(user + "2.json") && !QDir(user + "tmp").exists());
     }
 
+    // The panel's own refresh: made, it fetches the catalogue and every package in one batch,
+    // then reloads the presets and pictures once.
+    void panelRefreshReloadsOnce()
+    {
+        TVCBeautyHelper::InitUserResourceDir();
+        server.route("GET", "/pkg/a.zip", HttpTestResponse::ok(package("a", "A")));
+        server.route("GET", "/pkg/b.zip", HttpTestResponse::ok(package("b", "B")));
+        serveCatalogue({item("a", "a.zip"), item("b", "b.zip")});
+        tvc::test::LogCapture log;
+        TVCBeautyFilterView panel(QString{});
+        QTRY_VERIFY_WITH_TIMEOUT(log.contains("download all beauty resource finished", "main/beauty"), 30000);
+        QTRY_VERIFY(!TVCBeautyHelper::IsRefreshRunning());
+        QCOMPARE(log.count("download all beauty resource finished", "main/beauty"), 1);
+        QCOMPARE(log.count("uncompressed beauty files finished", "main/filters"), 2);
+        QStringList ids;
+        for (const auto &entry : mgr->GetBeautyPresetList())
+            ids << entry.first;
+        QCOMPARE(ids, (QStringList{"A", "B"}));
+        QCOMPARE(TVCBeautyHelper::GetImagePath(1, 0), user + "image/beauty_2/b@3x.png");
+    }
+
+    // One package failing: the others are unpacked, no reload, one alert; cancel ends it there.
+    void panelRefreshFailure()
+    {
+        TVCBeautyHelper::InitUserResourceDir();
+        server.route("GET", "/pkg/a.zip", HttpTestResponse::ok(package("a", "A")));
+        server.route("GET", "/pkg/b.zip", HttpTestResponse::notFound());
+        serveCatalogue({item("a", "a.zip"), item("b", "b.zip"), item("..", "a.zip")});
+        tvc::test::ModalAnswerer answerer;
+        answerer.answer = QDialogButtonBox::Cancel;
+        tvc::test::LogCapture log;
+        TVCBeautyFilterView panel(QString{});
+        QTRY_VERIFY_WITH_TIMEOUT(answerer.texts.size() == 1 && !TVCBeautyHelper::IsRefreshRunning(), 30000);
+        QVERIFY(QFile::exists(user + "1.json") && QDir(user + "image/beauty_1").exists());
+        QVERIFY(!log.contains("download all beauty resource finished"));
+        QCOMPARE(requestsFor("/pkg/a.zip"), 1);
+        QTest::qWait(50);
+        QCOMPARE(answerer.texts.size(), 1);
+    }
+
+    // The panel's refresh and the main window's share the one-at-a-time rule.
+    void panelWaitsForTheMainWindowsRefresh()
+    {
+        TVCBeautyHelper::InitUserResourceDir();
+        server.route("GET", "/pkg/a.zip", HttpTestResponse::ok(package("a", "A")));
+        serveCatalogue({item("a", "a.zip")});
+        tvc::test::LogCapture log;
+        TVCBeautyHelper::DownloadBeautyJson();
+        TVCBeautyFilterView panel(QString{});
+        QTRY_VERIFY_WITH_TIMEOUT(log.contains("download all beauty resource finished", "main/beauty")
+                                     && !TVCBeautyHelper::IsRefreshRunning(),
+                                 30000);
+        QStringList order;
+        for (int i = 0; i < server.requestCount(); ++i)
+            order << QString::fromUtf8(server.request(i).path);
+        QCOMPARE(order, (QStringList{"/beauty.json", "/pkg/a.zip", "/beauty.json", "/pkg/a.zip"}));
+    }
+
     void noCatalogueAddress()
     {
         const QString categories = TVCResCommonFuns::getAppLocationPath() + "/resources/category.json";
@@ -296,6 +380,11 @@ private slots:
         TVCBeautyHelper::DownloadBeautyJson();
         QVERIFY(!TVCBeautyHelper::IsRefreshRunning());
         QVERIFY(log.contains("Get beauty resource json url empty!", "main/beauty"));
+        {
+            TVCBeautyFilterView panel(QString{});
+            QTRY_COMPARE(log.count("Get beauty resource json url empty!", "main/beauty"), 2);
+            QVERIFY(!TVCBeautyHelper::IsRefreshRunning());
+        }
         QTest::qWait(50);
         QVERIFY(answerer.texts.isEmpty());
         QCOMPARE(server.requestCount(), 0);

@@ -14,6 +14,8 @@
 
 #include <QtTest>
 
+#include "ObsTestVideo.h"
+
 namespace {
 
 BeautyConfig config(const QString &id, bool custom = false, const QString &base = QString())
@@ -81,7 +83,9 @@ private slots:
     void cleanupTestCase()
     {
         mgr->Clear();
+        tvc::test::emptyTestScene(m_scene);
         m_scene = nullptr;
+        tvc::test::shutdownObs();
         m_obs.stop();
     }
 
