@@ -90,6 +90,11 @@ void TVCBasic::CreateBeautyView()
     if (!beautyView) {
         beautyView = new TVCBeautyFilterView(name);
         connect(beautyView, &TVCBeautyFilterView::currentSourceChanged, this, &TVCBasic::OnBeautyCurrentSourceChanged);
+        // The side bar's beauty button shows whether the panel is open.
+        connect(beautyView, &TVCBeautyFilterView::beautyViewVisibleChanged, this, [this](bool visible) {
+            if (auto *frame = qobject_cast<TVCMainView *>(GetMainView()))
+                frame->setSidebarButtonShowMode(TVCBeautyFilterView::kFeatureId, visible);
+        });
         // A top-level panel without a parent: it ends with the main window.
         connect(this, &QObject::destroyed, beautyView, [view = beautyView]() { delete view; });
     }
@@ -139,7 +144,7 @@ void TVCBasic::AddBeautyItem(OBSSceneItem item, bool existConfig, bool isCurrent
 {
     if (isDshowSourceItem(item)) {
         if (beautyView)
-            beautyView->InitSourceList(itemName(item), item);
+            beautyView->AddSourceName(itemName(item), item);
         else if (!existConfig)
             TVCBeautyDataMgr::instance()->HasBeautyConfig(item);
     }

@@ -12,6 +12,7 @@
 #include "TVCBasicMetaTypes.h"
 #include "TVCBasicPreview.h"
 #include "TVCBeautyDataMgr.h"
+#include "TVCBeautyFilterView.h"
 #include "TVCDialogView.h"
 #include "TVCDrawPenDataMgr.h"
 #include "TVCMessageBox.h"
@@ -259,6 +260,9 @@ void TVCBasic::ClearSceneData()
     else
         TVCSceneDataMgr::instance()->deleteAllData();
     TVCBeautyDataMgr::instance()->Clear();
+    // The beauty panel's list holds the old collection's camera items.
+    if (beautyView)
+        beautyView->ClearSourceList();
 
     if (ui && ui->sources)
         ui->sources->Clear();

@@ -11,6 +11,7 @@
 #include "TVCVirtualBgManager.h"
 #include "TestEnvironment.h"
 #include "obs-ext-camera.h"
+#include "obs-ext-capture.h"
 
 #include <QtTest>
 
@@ -59,7 +60,8 @@ class tst_beauty : public QObject {
     obs_sceneitem_t *addCamera(const char *name)
     {
         OBSSourceAutoRelease source = obs_source_create("dshow_input", name, nullptr, nullptr);
-        // The camera delivers a picture, as the virtual background asks of its cameras.
+        // The camera captures and delivers its picture, so the panel counts it usable.
+        obs_source_set_capture_valid(source, true, 0);
         obs_source_set_image_status(source, true);
         return obs_scene_add(stage.scene, source);
     }
@@ -206,6 +208,10 @@ private slots:
 
     void deselectingMovesToNextSelectedTopDown()
     {
+        // With presets loaded, as the program always has them, every added camera joins the list.
+        BeautyConfig preset;
+        preset.filterId = preset.baseId = QStringLiteral("Natural");
+        TVCBeautyDataMgr::instance()->AddBeautyPresetConfig(preset.filterId, preset);
         obs_sceneitem_t *bottom = addCamera("Cam bottom");
         obs_sceneitem_t *middle = addCamera("Cam middle");
         obs_sceneitem_t *top = addCamera("Cam top");
