@@ -140,6 +140,21 @@ class ServicesTest : public QObject {
         form->append(part);
     }
 
+    QJsonArray labCatalogue()
+    {
+        const Answer catalogue = send("GET", "/res/labs/Laboratory.json", {}, {}, Signing::None);
+        return catalogue.status == 200 ? catalogue.array() : QJsonArray();
+    }
+
+    // The catalogue's lab of this id (empty when it has none).
+    QJsonObject labOf(const QString &id)
+    {
+        for (const QJsonValue &entry : labCatalogue())
+            if (entry.toObject().value("id").toString() == id)
+                return entry.toObject();
+        return QJsonObject();
+    }
+
     // A direct live of the seeded user; its videoSeq.
     qint64 startDirectLive()
     {
@@ -539,11 +554,9 @@ private slots:
     void remoteChatLab()
     {
         // The lab catalogue names this run's package and its digest, which the package matches.
-        const Answer catalogue = send("GET", "/res/labs/Laboratory.json", {}, {}, Signing::None);
-        QCOMPARE(catalogue.status, 200);
-        const QJsonObject lab = QJsonDocument::fromJson(catalogue.body).array().at(0).toObject();
-        QCOMPARE(lab.value("id").toString(), QString("lab_remote_chat"));
+        const QJsonObject lab = labOf("lab_remote_chat");
         QCOMPARE(lab.value("type").toString(), QString("ZIPType"));
+        QVERIFY(lab.value("needInstall").toBool());
         const QJsonObject settings = lab.value("settings").toObject();
         const QString url = settings.value("downloadUrl").toString();
         QCOMPARE(url, m_services->baseUrl() + "/res/labs/remoteChat.zip");
@@ -567,6 +580,28 @@ private slots:
         QVERIFY(page.body.contains("openRemoteChat"));
         // A name that leaves the pages folder is not served.
         QCOMPARE(send("GET", "/res/labs/pages/..%2Fsecret", {}, {}, Signing::None).status, 404);
+    }
+
+    void faceMakerLab()
+    {
+        // The face maker is built in: nothing to install, and its page's button asks the program
+        // to open the dialog once the lab is on.
+        const QJsonObject lab = labOf("lab_face_maker");
+        QCOMPARE(lab.value("needInstall"), QJsonValue(false));
+        QCOMPARE(lab.value("openRestart"), QJsonValue(false));
+        QCOMPARE(lab.value("closeRestart"), QJsonValue(false));
+        QVERIFY(!lab.value("title").toObject().value("en").toString().isEmpty());
+        const QUrl pageUrl(lab.value("detailPage").toString());
+        QCOMPARE(pageUrl.toString(QUrl::RemoveFilename), m_services->baseUrl() + "/res/labs/pages/");
+        const Answer page = send("GET", pageUrl.path(), {}, {}, Signing::None);
+        QCOMPARE(page.status, 200);
+        QVERIFY(page.body.contains("page: 'faceMaker', action: 'clickButton'"));
+        QVERIFY(page.body.contains("enableButton"));
+        // Both labs, each once: the laboratory lists them in this order.
+        QStringList ids;
+        for (const QJsonValue &entry : labCatalogue())
+            ids << entry.toObject().value("id").toString();
+        QCOMPARE(ids, (QStringList{"lab_remote_chat", "lab_face_maker"}));
     }
 
     void thumbnailAndDirectEnd()
