@@ -172,15 +172,24 @@ private slots:
                                                            .arg(m_server.port()).toUtf8()));
         m_server.route("GET", "/landed", HttpTestResponse::ok("here"));
 
+        // The paths asked, in order; Qt may send a request again on a fresh connection when the
+        // server closed the kept one, so a repeat right after itself counts once.
+        const auto paths = [this] {
+            QList<QByteArray> asked;
+            for (const RecordedRequest &request : m_server.requests())
+                if (asked.isEmpty() || asked.last() != request.path)
+                    asked << request.path;
+            return asked;
+        };
+        m_server.clear();
         int status = 0;
         QCOMPARE(finish(TVCNetworkReplyBuilder(m_server.url("/same")).get(), &status), QNetworkReply::NoError);
         QCOMPARE(status, 200);
-        QCOMPARE(m_server.requestCount(), 2);
+        QCOMPARE(paths(), (QList<QByteArray>{"/same", "/landed"}));
 
         m_server.clear();
         QVERIFY(finish(TVCNetworkReplyBuilder(m_server.url("/other")).get()) != QNetworkReply::NoError);
-        QCOMPARE(m_server.requestCount(), 1);
-        QCOMPARE(m_server.lastRequest().path, QByteArray("/other"));
+        QCOMPARE(paths(), QList<QByteArray>{"/other"});
     }
 
     void signedModes_data()

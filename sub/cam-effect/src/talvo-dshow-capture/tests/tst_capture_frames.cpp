@@ -245,7 +245,11 @@ void tst_capture_frames::shortSamples()
         capture->HandleVideoSample(config, data.data(), shortSize, 1000, 1333, 0);
         capture->HandleVideoSample(config, data.data(), shortSize, 2000, 2333, 0);
         capture->HandleVideoSample(config, data.data(), full, 3000, 3333, 0);
-        const auto video = sink->Calls("video");
+        // A frame the stopped device still had under way may arrive too: only the test's count.
+        std::vector<SinkCall> video;
+        for (const SinkCall &call : sink->Calls("video"))
+            if (call.pts == 100000 || call.pts == 200000 || call.pts == 300000)
+                video.push_back(call);
         QCOMPARE(video.size(), size_t(1)); // only the full sample
         QCOMPARE(video[0].pts, int64_t(300000));
         QCOMPARE(CountLog("Capture data error, expect size: "), nv12 ? 1 : 0);
