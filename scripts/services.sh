@@ -186,6 +186,25 @@ tvc_seed_remote_configuration() {
     tvc_fetch_services_file /talvo_pc/config/varno.json "$file" '"connection"' "the remote configuration"
 }
 
+# The synthetic cameras of the run, unless the user folder has its own list: the test pattern
+# camera and, when the test pictures are there, a portrait camera (a face for the camera effects).
+tvc_seed_synthetic_cameras() {
+    local file="$tvc_services_user/synthetic-cameras.json" portrait=/usr/share/talvo-test-pictures/astronaut.png
+    [ -e "$file" ] && return 0
+    [ -s "$portrait" ] || return 0
+    mkdir -p "$tvc_services_user" || return 1
+    # The capture appends its size and rate to the picture's last filter: the metadata value
+    # at the end takes them, the chain before it sizes the picture itself.
+    cat > "$file" <<JSON
+{"cameras": [
+  {"name": "Test pattern camera", "path": "synthetic:test-pattern-camera", "audio": {"frequency": 440}},
+  {"name": "Portrait camera", "path": "synthetic:portrait-camera",
+   "picture": "movie=$portrait,scale=600:600,pad=1280:720:340:60:color=0x808080,loop=loop=-1:size=1,setpts=N/(30*TB),metadata=mode=add:key=tvc:value=\\\\'",
+   "capabilities": [{"format": "YUY2", "width": 1280, "height": 720, "fps": 30}]}
+]}
+JSON
+}
+
 # The lab catalogue of the local services in the policy library, where the laboratory reads it;
 # a catalogue of these services names this run's port, so it is replaced at every run.
 tvc_seed_lab_catalogue() {
@@ -375,6 +394,7 @@ tvc_start_services() {
     tvc_seed_user_cache "$token" "$check" "$code"
     tvc_seed_remote_configuration || true
     tvc_seed_lab_catalogue || true
+    tvc_seed_synthetic_cameras || true
     echo "services: talvo-services on http://127.0.0.1:$TVC_SERVICES_PORT, nginx-rtmp on rtmp://127.0.0.1:$TVC_NGINX_PORT/live"
     echo "services: mosquitto on 127.0.0.1:$TVC_MOSQUITTO_PORT (live status)"
 }
