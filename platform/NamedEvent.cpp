@@ -288,7 +288,9 @@ bool NamedEvent::set()
         return true;
     }
 
-    const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    // Never blocks: an owner that does not wait lets its queue fill, and a full queue already
+    // holds a wake-up for it.
+    const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return false;
     const sockaddr_un addr = socketAddress(d->paths.socket);
@@ -297,11 +299,12 @@ bool NamedEvent::set()
     // The owner takes its lock just before it binds: give it a moment while the event exists.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     for (;;) {
-        if (::sendto(fd, &byte, 1, 0, reinterpret_cast<const sockaddr *>(&addr), sizeof addr) == 1) {
+        if (::sendto(fd, &byte, 1, 0, reinterpret_cast<const sockaddr *>(&addr), sizeof addr) == 1
+            || errno == EAGAIN) {
             sent = true;
             break;
         }
-        const bool retry = errno == ENOENT || errno == ECONNREFUSED || errno == EAGAIN || errno == ENOBUFS;
+        const bool retry = errno == ENOENT || errno == ECONNREFUSED || errno == ENOBUFS;
         if (!retry || std::chrono::steady_clock::now() >= deadline || !lockHeld(d->paths.lock))
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

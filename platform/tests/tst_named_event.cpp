@@ -75,6 +75,7 @@ private slots:
     void missingEvent();
     void openedHandleWaits();
     void deadWaiterIsSkipped();
+    void setNeverBlocksOnAFullQueue();
 };
 
 void TestNamedEvent::otherProcessSeesAndSetsEvent()
@@ -286,3 +287,25 @@ int main(int argc, char *argv[])
 }
 
 #include "tst_named_event.moc"
+
+// An owner that never waits lets its wake-up queue fill; a set from another handle still returns
+// at once (a sample thread setting a frame event must never hang there), and the owner is woken.
+void TestNamedEvent::setNeverBlocksOnAFullQueue()
+{
+    auto owner = NamedEvent::create("evFull", nullptr, NamedEvent::ResetMode::Auto);
+    QVERIFY(owner);
+    auto other = NamedEvent::open("evFull");
+    QVERIFY(other);
+    QVERIFY(!other->isOwner());
+    std::atomic<int> done{0};
+    std::atomic<bool> allSet{true};
+    std::thread setter([&] {
+        for (int i = 0; i < 5000; ++i)
+            allSet = other->set() && allSet;
+        done = 1;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(done.load() == 1, kPatienceMs);
+    setter.join();
+    QVERIFY(allSet.load());
+    QCOMPARE(owner->wait(kPatienceMs), NamedEvent::WaitResult::Signalled);
+}
