@@ -53,7 +53,9 @@ inline void emptyTestScene(obs_scene_t *scene)
 // scene's items unregistering their hotkeys while the shutdown frees them).
 inline void shutdownObs()
 {
-    obs_wait_for_destroy_queue();
+    // A destruction may release further sources: wait until the queue stays empty.
+    while (obs_wait_for_destroy_queue()) {
+    }
     obs_shutdown();
 }
 

@@ -32,6 +32,10 @@ private slots:
         QVERIFY(App()->InitGlobalConfig());
         QVERIFY(obs_startup("en-US", nullptr, nullptr));
         QCOMPARE(tvc::test::resetTestVideo(160, 90), OBS_VIDEO_SUCCESS);
+        // With audio running libobs can wait for its destroy queue (the labels' text sources
+        // must be gone before obs_shutdown unloads their module).
+        const obs_audio_info audio = {48000, SPEAKERS_STEREO};
+        QVERIFY(obs_reset_audio(&audio));
         QVERIFY(tvc::test::loadStockModule("image-source"));
         QVERIFY(tvc::test::loadStockModule("text-freetype2"));
         main = new TVCBasic;
@@ -56,7 +60,10 @@ private slots:
         main->ClearSceneData();
         delete main;
         main = nullptr;
-        obs_shutdown();
+        // Sources still being destroyed (a text source frees its font) must finish before the
+        // modules go.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        tvc::test::shutdownObs();
     }
 
     void multiviewCellsFollowLayoutAndSceneSettings()
