@@ -25,6 +25,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -42,9 +43,29 @@ double secondsSince(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// libobs destroys removed sources on its own threads some time later; a round starts when the
+// last round's are gone, so that no round looks its sources up among the earlier rounds'.
+void waitForRemovedSources()
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (;;) {
+        bool any = false;
+        obs_enum_all_sources(
+            [](void *param, obs_source_t *) {
+                *static_cast<bool *>(param) = true;
+                return false;
+            },
+            &any);
+        if (!any || std::chrono::steady_clock::now() > until)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 void removeEverything()
 {
     g_main->ClearSceneData();
+    waitForRemovedSources();
 }
 
 // Half colour, half image sources; the collection file is written by the studio itself.
@@ -54,8 +75,11 @@ void makeCollection(const std::string &folder)
     QImage tile(64, 64, QImage::Format_ARGB32);
     tile.fill(Qt::darkCyan);
     tile.save(QString::fromStdString(image));
+    // Held until the file is written: a scene that nothing holds is gone before it is saved.
+    std::vector<OBSSceneAutoRelease> scenes;
     for (int s = 0; s < kScenes; ++s) {
-        OBSSceneAutoRelease scene = obs_scene_create(("Scene " + std::to_string(s)).c_str());
+        scenes.emplace_back(obs_scene_create(("Scene " + std::to_string(s)).c_str()));
+        obs_scene_t *scene = scenes.back();
         for (int i = 0; i < kSourcesPerScene; ++i) {
             const std::string name = "Source " + std::to_string(s) + "." + std::to_string(i);
             OBSDataAutoRelease settings = obs_data_create();
@@ -78,6 +102,7 @@ void makeCollection(const std::string &folder)
     obs_data_set_string(data, "current_scene", "Scene 0");
     g_collection = folder + "/bench.json";
     obs_data_save_json(data, g_collection.c_str());
+    scenes.clear();
     removeEverything();
     g_main->LoadSceneCollectionData(g_collection.c_str());
     g_main->Save(g_collection.c_str());
@@ -95,6 +120,8 @@ double bareLoadSeconds(obs_data_array_t *sources)
     const double seconds = secondsSince(start);
     for (const OBSSource &source : held)
         obs_source_remove(source);
+    held.clear();
+    waitForRemovedSources();
     return seconds;
 }
 
@@ -127,6 +154,7 @@ void BM_CollectionFile(benchmark::State &state)
     state.counters["save_ms"] = save / rounds * 1000;
     state.counters["load_ratio"] = studio / bare;
     state.counters["save_ratio"] = save / bare;
+    state.counters["sources"] = static_cast<double>(obs_data_array_count(sources));
 }
 
 // ---- switching between two such collections from their menu entries ("Apply": the

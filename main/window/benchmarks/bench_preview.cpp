@@ -195,10 +195,17 @@ int main(int argc, char **argv)
         return 1;
     }
     QCoreApplication::processEvents();
-    // The frame's GPU work counts: the timing ends after glFinish.
+    // The frame's GPU work counts: the timing ends after glFinish, found where the process has it
+    // (libEGL is not always among the global symbols, so no eglGetProcAddress to ask).
+    g_finish = reinterpret_cast<void (*)()>(dlsym(RTLD_DEFAULT, "glFinish"));
     using GetProcAddress = void *(*)(const char *);
-    if (auto getProc = reinterpret_cast<GetProcAddress>(dlsym(RTLD_DEFAULT, "eglGetProcAddress")))
-        g_finish = reinterpret_cast<void (*)()>(getProc("glFinish"));
+    if (!g_finish)
+        if (auto getProc = reinterpret_cast<GetProcAddress>(dlsym(RTLD_DEFAULT, "eglGetProcAddress")))
+            g_finish = reinterpret_cast<void (*)()>(getProc("glFinish"));
+    if (!g_finish) {
+        fprintf(stderr, "no glFinish to end a frame's timing with\n");
+        return 1;
+    }
     obs_display_remove_draw_callback(preview->GetDisplay(), TVCBasic::DrawPreview, g_main);
     obs_display_add_draw_callback(preview->GetDisplay(), timedDraw, nullptr);
 

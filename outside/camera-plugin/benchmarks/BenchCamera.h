@@ -1,11 +1,21 @@
 #pragma once
 // What the camera source's benchmarks share: the length of a phase from --seconds=N or
-// TVC_BENCH_SECONDS (default 20), and the wait until the source's frames flow at a size.
+// TVC_BENCH_SECONDS (default 20), libobs started with the camera plug-in and a synthetic camera,
+// and the wait until the source's frames flow at a size.
+
+#include "ObsPluginModule.h"
+#include "ObsTestStartup.h"
+#include "ObsTestVideo.h"
+#include "TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <obs.h>
 #include <util/platform.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -21,6 +31,30 @@ inline double phaseSeconds(int argc, char *argv[])
         if (std::strncmp(argv[i], "--seconds=", 10) == 0)
             seconds = std::atof(argv[i] + 10);
     return seconds > 0 ? seconds : 20;
+}
+
+// Writes the synthetic cameras' list of the test user folder, then starts libobs (a 64x64 canvas,
+// so that the software renderer stays out of the figures) and loads the camera plug-in; false,
+// with the reason printed, when one of them fails.
+inline bool startWithCameras(tvc::test::ObsTestStartup &obs, const char *camerasJson)
+{
+    QDir().mkpath(tvc::test::TestEnvironment::userFolder());
+    QFile cameras(tvc::test::TestEnvironment::userFolder() + QStringLiteral("/synthetic-cameras.json"));
+    if (!cameras.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        std::fprintf(stderr, "the synthetic cameras' list cannot be written\n");
+        return false;
+    }
+    cameras.write(camerasJson);
+    cameras.close();
+    if (!obs.start("en-US") || tvc::test::resetTestVideo(64, 64) != OBS_VIDEO_SUCCESS) {
+        std::fprintf(stderr, "libobs needs an X display\n");
+        return false;
+    }
+    if (!tvc::test::loadPluginModule(TVC_PLUGIN_DIR, TVC_PLUGIN_DATA_DIR, "win-dshow")) {
+        std::fprintf(stderr, "the camera plug-in did not load\n");
+        return false;
+    }
+    return true;
 }
 
 // True once the source hands out a frame of width x height, within a minute.

@@ -6,9 +6,6 @@
 // The frames are taken as a renderer would but not drawn (a 64x64 canvas). Needs an X display.
 #include "BenchCamera.h"
 #include "NamedEvent.h"
-#include "ObsPluginModule.h"
-#include "ObsTestStartup.h"
-#include "ObsTestVideo.h"
 #include "TestEnvironment.h"
 
 #include <QApplication>
@@ -81,24 +78,11 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     const double seconds = tvc::bench::phaseSeconds(argc, argv);
 
-    QDir().mkpath(tvc::test::TestEnvironment::userFolder());
-    QFile cameras(tvc::test::TestEnvironment::userFolder() + QStringLiteral("/synthetic-cameras.json"));
-    if (!cameras.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return 1;
-    cameras.write(R"({"cameras": [{"name": "Bench", "still": true, "capabilities": [
-        {"format": "YUY2", "width": 1280, "height": 720, "fps": 30}]}]})");
-    cameras.close();
-
     base_set_log_handler(collectAges, nullptr);
     tvc::test::ObsTestStartup obs;
-    if (!obs.start("en-US") || tvc::test::resetTestVideo(64, 64) != OBS_VIDEO_SUCCESS) {
-        std::fprintf(stderr, "libobs needs an X display\n");
+    if (!tvc::bench::startWithCameras(obs, R"({"cameras": [{"name": "Bench", "still": true, "capabilities": [
+        {"format": "YUY2", "width": 1280, "height": 720, "fps": 30}]}]})"))
         return 1;
-    }
-    if (!tvc::test::loadPluginModule(TVC_PLUGIN_DIR, TVC_PLUGIN_DATA_DIR, "win-dshow")) {
-        std::fprintf(stderr, "the camera plug-in did not load\n");
-        return 1;
-    }
     // The sessions run while the studio's main window exists.
     auto mainWindow = tvc::platform::NamedEvent::create(QStringLiteral("Talvo Cast"));
     OBSDataAutoRelease settings = obs_data_create();

@@ -5,15 +5,10 @@
 // --seconds=N or TVC_BENCH_SECONDS (default 20) after a warm-up. Needs an X display.
 #include "BenchCamera.h"
 #include "NamedEvent.h"
-#include "ObsPluginModule.h"
-#include "ObsTestStartup.h"
-#include "ObsTestVideo.h"
 #include "TestEnvironment.h"
 #include "obs-ext-properties.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QProcess>
 
 #include <obs.hpp>
@@ -55,24 +50,11 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "ffmpeg did not make the background video\n");
         return 1;
     }
-    QDir().mkpath(tvc::test::TestEnvironment::userFolder());
-    QFile cameras(tvc::test::TestEnvironment::userFolder() + QStringLiteral("/synthetic-cameras.json"));
-    if (!cameras.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return 1;
-    cameras.write(R"({"cameras": [{"name": "Bench", "still": true,
-        "picture": "movie=/usr/share/talvo-test-pictures/astronaut.png,scale=720:720[fg];color=c=0x3060A0:size=1280x720:rate=30[bg];[bg][fg]overlay=280:0,format=pix_fmts=yuyv422[out]",
-        "capabilities": [{"format": "YUY2", "width": 1280, "height": 720, "fps": 30}]}]})");
-    cameras.close();
-
     tvc::test::ObsTestStartup obs;
-    if (!obs.start("en-US") || tvc::test::resetTestVideo(64, 64) != OBS_VIDEO_SUCCESS) {
-        std::fprintf(stderr, "libobs needs an X display\n");
+    if (!tvc::bench::startWithCameras(obs, R"({"cameras": [{"name": "Bench", "still": true,
+        "picture": "movie=/usr/share/talvo-test-pictures/astronaut.png,scale=720:720[fg];color=c=0x3060A0:size=1280x720:rate=30[bg];[bg][fg]overlay=280:0,format=pix_fmts=yuyv422[out]",
+        "capabilities": [{"format": "YUY2", "width": 1280, "height": 720, "fps": 30}]}]})"))
         return 1;
-    }
-    if (!tvc::test::loadPluginModule(TVC_PLUGIN_DIR, TVC_PLUGIN_DATA_DIR, "win-dshow")) {
-        std::fprintf(stderr, "the camera plug-in did not load\n");
-        return 1;
-    }
     auto mainWindow = tvc::platform::NamedEvent::create(QStringLiteral("Talvo Cast"));
     OBSDataAutoRelease settings = obs_data_create();
     obs_data_set_string(settings, "video_device_id", "Bench:synthetic#3ABench");
