@@ -231,7 +231,7 @@ bool tvc_update_take_restored_note(QString &failedVersion, QString &restoredVers
     }
     // Shown once: a note that cannot be removed is not shown at every start.
     if (!QFile::remove(path)) {
-        tvc_warn(false, kModule, __FILE__, __LINE__, 1, "UPDATE STATUS: the restored note cannot be removed");
+        tvc_warn(false, kModule, __FILE__, __LINE__, 0, "UPDATE STATUS: the restored note cannot be removed");
         return false;
     }
     return true;

@@ -124,7 +124,7 @@ bool TVCBeautyDataMgr::RenameCustomPresetConfig(const QString &oldId, const QStr
 bool TVCBeautyDataMgr::ParsePresetJson(const QByteArray &data, BeautyConfig &config) const
 {
     const auto rejected = []() {
-        tvc_info(false, kModule, __FILE__, __LINE__, 1, "[TVCBeautyDataMgr]:beauty initialization config data error");
+        tvc_info(false, kModule, __FILE__, __LINE__, 0, "[TVCBeautyDataMgr]:beauty initialization config data error");
         return false;
     };
     if (data.isEmpty())

@@ -682,7 +682,7 @@ void TVCBackgroundMusicView::OnPlayModeEntered(PlayMode mode, bool ignoreUpdate)
 {
     m_playMode = mode;
     m_refreshBtn->setToolTip(Text(mode != InOrderMode ? "Bgm.Shuffle" : "Bgm.PlayInOrder"));
-    tvc_info(false, kModule, __FILE__, __LINE__, 0, "Set Play Mode: %s",
+    tvc_info(false, kModule, __FILE__, __LINE__, 1, "Set Play Mode: %s",
              QMetaEnum::fromType<PlayMode>().valueToKey(mode));
     if (ignoreUpdate)
         return;

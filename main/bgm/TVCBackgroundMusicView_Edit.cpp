@@ -75,7 +75,7 @@ void TVCBackgroundMusicView::OnAudioFileDraggedIn(QStringList paths)
 {
     if (paths.isEmpty())
         return;
-    tvc_info(false, kModule, __FILE__, __LINE__, 0, "Add %d Local Songs", int(paths.size()));
+    tvc_info(false, kModule, __FILE__, __LINE__, 1, "Add %d Local Songs", int(paths.size()));
     QVector<TVCBgmItemData> songs;
     for (const QString &path : paths) {
         if (path.isEmpty())
@@ -190,7 +190,7 @@ void TVCBackgroundMusicView::OnPlayListItemDoublePressed(QModelIndex index)
     OBSSource source = SourceOfItem(m_currentSceneItem);
     if (!source || song.is_disable || song.title.isEmpty())
         return;
-    tvc_info(false, kModule, __FILE__, __LINE__, 0, "switch to next music: %s", song.title.toUtf8().constData());
+    tvc_info(false, kModule, __FILE__, __LINE__, 1, "switch to next music: %s", song.title.toUtf8().constData());
     SendPlayItem(source, song);
 }
 

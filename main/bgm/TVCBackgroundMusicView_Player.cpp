@@ -689,7 +689,7 @@ void TVCBackgroundMusicView::CheckLoadingTimeout()
     const TVCBgmItemData row = m_playListWidget->GetData(m_loadingRow);
     m_playListWidget->RepaintRow(m_loadingRow);
     if (row.media_status == MediaStatusOpening && os_gettime_ns() - m_loadingStart >= kLoadingTimeoutNs) {
-        tvc_info(false, kModule, __FILE__, __LINE__, 0, "Loading [%s] timeout.", row.title.toUtf8().constData());
+        tvc_info(false, kModule, __FILE__, __LINE__, 1, "Loading [%s] timeout.", row.title.toUtf8().constData());
         OnLoadFailed(m_currentSourceName);
     }
 }

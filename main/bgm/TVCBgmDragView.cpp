@@ -192,7 +192,7 @@ void TVCBgmDragView::DeleteCoverFile(const TVCBgmItemData &item)
         return;
     // Only a cover this dock made: a cover path may name any file of the user's.
     if (!GetCoverThread::IsInCoverFolder(item.cover_path)) {
-        tvc_warn(false, kModule, __FILE__, __LINE__, 0, "Cover outside the cover folder kept: %s",
+        tvc_warn(false, kModule, __FILE__, __LINE__, 1, "Cover outside the cover folder kept: %s",
                  QFileInfo(item.cover_path).fileName().toUtf8().constData());
         return;
     }

@@ -867,7 +867,7 @@ void TVCStudioAPI::tvc_sign_out_cleanup()
     if (!authType.isEmpty() && tvc_path_is_inside(picture, userFolder))
         QFile::remove(picture);
     const bool thumbnail = QFile::remove(tvc_get_user_path(QStringLiteral("TalvoCast/user/talvoThumbnail.png")));
-    tvc_info(false, kLogoutModule, __FILE__, __LINE__, 0, "del user thumbnnail file is %s",
+    tvc_info(false, kLogoutModule, __FILE__, __LINE__, 1, "del user thumbnnail file is %s",
              thumbnail ? "success" : "failed");
     QDir stickers(tvc_get_user_path(QStringLiteral("TalvoCast/sticker/")));
     if (stickers.exists())
@@ -1414,7 +1414,7 @@ void TVCStudioAPI::tvc_get_scene_source_count(int &scenes, int &sources)
     obs_enum_sources(
         [](void *param, obs_source_t *source) {
             ++*static_cast<int *>(param);
-            tvc_debug(false, "main/frontkit", __FILE__, __LINE__, 0, "enumerating sources: %s",
+            tvc_debug(false, "main/frontkit", __FILE__, __LINE__, 1, "enumerating sources: %s",
                       obs_source_get_name(source));
             return true;
         },

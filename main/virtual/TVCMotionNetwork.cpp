@@ -248,7 +248,7 @@ void TVCMotionNetwork::loadDownloadCache()
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError) {
-        tvc_error(false, kModule, __FILE__, __LINE__, 0, "load resource download cache failed. reason: %s",
+        tvc_error(false, kModule, __FILE__, __LINE__, 1, "load resource download cache failed. reason: %s",
                   error.errorString().toUtf8().constData());
         return;
     }
@@ -279,7 +279,7 @@ MotionData TVCMotionNetwork::recordOf(const QVariantMap &item, const QString &gr
     const QString itemId = item.value(QStringLiteral("itemId")).toString();
     // The id names a folder of ours: anything but a plain name is refused.
     if (!isPlainFileName(itemId)) {
-        tvc_error(false, kModule, __FILE__, __LINE__, 0, "virtual background item refused, item id: %s",
+        tvc_error(false, kModule, __FILE__, __LINE__, 1, "virtual background item refused, item id: %s",
                   itemId.toUtf8().constData());
         return md; // a null id
     }
@@ -415,7 +415,7 @@ void TVCMotionNetwork::downloadItem(const QString &group, const MotionData &md, 
     const QString thumbnailName = urlFileName(md.thumbnailUrl);
     if (!isPlainFileName(md.itemId) || zipName.isEmpty() || thumbnailName.isEmpty()) {
         // Names from the network that would leave the item's folder take the failure path.
-        tvc_error(false, kModule, __FILE__, __LINE__, 0, "download virtual background resource file failed, item id: %s",
+        tvc_error(false, kModule, __FILE__, __LINE__, 1, "download virtual background resource file failed, item id: %s",
                   md.itemId.toUtf8().constData());
         MotionData failed = md;
         setAllStates(failed, MotionResourceState::Failed);
@@ -458,7 +458,7 @@ void TVCMotionNetwork::downloadItem(const QString &group, const MotionData &md, 
             bool ok = replies.isOk()
                       && extractItem(result, replies.reply(0).downloadFilePath(), replies.reply(1).downloadFilePath());
             if (!ok) {
-                tvc_error(false, kModule, __FILE__, __LINE__, 0,
+                tvc_error(false, kModule, __FILE__, __LINE__, 1,
                           "download virtual background resource file failed, item id: %s",
                           md.itemId.toUtf8().constData());
                 setAllStates(result, MotionResourceState::Failed);
@@ -495,7 +495,7 @@ void TVCMotionNetwork::copyLocalItem(const QString &group, const MotionData &md,
                     && TVCResCommonFuns::copyFile(source + urlFileName(md.thumbnailUrl), thumbnail)
                     && extractItem(result, zip, thumbnail);
     if (!ok) {
-        tvc_error(false, kModule, __FILE__, __LINE__, 0, "download virtual background resource file failed, item id: %s",
+        tvc_error(false, kModule, __FILE__, __LINE__, 1, "download virtual background resource file failed, item id: %s",
                   md.itemId.toUtf8().constData());
         setAllStates(result, MotionResourceState::Failed);
     }
@@ -513,7 +513,7 @@ bool TVCMotionNetwork::extractItem(MotionData &md, const QString &zipPath, const
     const QByteArray id = md.itemId.toUtf8();
     if (!archiveEntries(zipPath, entries)
         || !TVCResCommonFuns::unZip(base, zipPath, QFileInfo(zipPath).fileName(), false)) {
-        tvc_error(false, kModule, __FILE__, __LINE__, 0, "uncompress virtual background resource file failed, item id: %s",
+        tvc_error(false, kModule, __FILE__, __LINE__, 1, "uncompress virtual background resource file failed, item id: %s",
                   id.constData());
         return false;
     }

@@ -74,7 +74,7 @@ int TVCAddMyResourcesProcessor::addResource(QObject *sourceUi, const QString &pa
     const bool saved = saveThumbnail(image, thumbnail);
     mi_free(&media);
     if (!saved) {
-        tvc_error(false, kModule, __FILE__, __LINE__, 0, "save thumbnail image failed. src = %s, dst = %s",
+        tvc_error(false, kModule, __FILE__, __LINE__, 2, "save thumbnail image failed. src = %s, dst = %s",
                   path.toUtf8().constData(), thumbnail.toUtf8().constData());
         return ThumbnailFailed;
     }
@@ -126,7 +126,7 @@ bool TVCAddMyResourcesProcessor::saveThumbnail(const QImage &frame, const QStrin
 void TVCDeleteMyResourcesProcessor::deleteResource(QObject *, const MotionData &md)
 {
     if (TVCMotionFileManager::isOwnThumbnailPath(md.thumbnailPath, md.itemId)) {
-        tvc_debug(false, kModule, __FILE__, __LINE__, 0, "remove thumbnail file: %s",
+        tvc_debug(false, kModule, __FILE__, __LINE__, 1, "remove thumbnail file: %s",
                   md.thumbnailPath.toUtf8().constData());
         QFile::remove(md.thumbnailPath);
     }

@@ -140,10 +140,10 @@ void TVCBasic::sourceNotifyAsyncDShowSource(OBSSource source, QString name, int 
 {
     const QString text = CameraNoticeText(msg, code);
     if (msg == 15) {
-        tvc_warn(false, kSourceModule, __FILE__, __LINE__, 1, "beauty preset lost, try to download json file");
+        tvc_warn(false, kSourceModule, __FILE__, __LINE__, 0, "beauty preset lost, try to download json file");
         TVCBeautyHelper::DownloadBeautyJson();
     } else if (msg == 16 || msg == 17 || msg == 18) {
-        tvc_warn(false, kSourceModule, __FILE__, __LINE__, 1, "Laboratory beauty error occurred. msg: %d, code: %d",
+        tvc_warn(false, kSourceModule, __FILE__, __LINE__, 2, "Laboratory beauty error occurred. msg: %d, code: %d",
                  msg, code);
     }
     emit beautyErroroccurred(qlonglong(reinterpret_cast<quintptr>(source.Get())), name, msg, code);
@@ -224,7 +224,7 @@ bool TVCBasic::InitSideBarUserThumbnail()
     const QString path = frontend ? frontend->tvc_talvo_user_thumbnail_path() : QString();
     QPixmap picture;
     if (path.isEmpty() || !QFileInfo::exists(path) || !picture.load(path)) {
-        tvc_warn(false, "launcher/login", __FILE__, __LINE__, 1, "use talvo default thumbnail");
+        tvc_warn(false, "launcher/login", __FILE__, __LINE__, 0, "use talvo default thumbnail");
         picture.load(QStringLiteral(":/images/img-setting-profile-blank.svg"));
     }
     tvc_shared_circle_mask_image(picture);

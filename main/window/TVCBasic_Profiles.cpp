@@ -260,7 +260,7 @@ bool TVCBasic::CreateProfileFolder(bool create_new, const char *name, const char
         ApplyProfileSettings();
 
     tvc_info(false, kMenuModule, __FILE__, __LINE__, 0, "Created profile.");
-    tvc_info(false, kMenuModule, __FILE__, __LINE__, 0, "%s", kSeparator);
+    tvc_info(false, kMenuModule, __FILE__, __LINE__, 1, "%s", kSeparator);
     saveGlobal();
     UpdateTitleBar();
     RaiseCollectionEvent(m_api, 20);
@@ -378,7 +378,7 @@ void TVCBasic::ApplyProfile()
     CheckSimpleEncoders();
 
     tvc_info(false, kMenuModule, __FILE__, __LINE__, 0, "Switched to profile.");
-    tvc_info(false, kMenuModule, __FILE__, __LINE__, 0, "%s", kSeparator);
+    tvc_info(false, kMenuModule, __FILE__, __LINE__, 1, "%s", kSeparator);
     RaiseCollectionEvent(m_api, 19);
 }
 
@@ -438,7 +438,7 @@ bool TVCBasic::RenameProfileFolder(const char *title, const char *text, const ch
     InitBasicConfigEncoderDefaults();
     RefreshProfiles();
     tvc_info(false, kMenuModule, __FILE__, __LINE__, 0, "Rename profile.");
-    tvc_info(false, kMenuModule, __FILE__, __LINE__, 0, "%s", kSeparator);
+    tvc_info(false, kMenuModule, __FILE__, __LINE__, 1, "%s", kSeparator);
     UpdateTitleBar();
     RaiseCollectionEvent(m_api, 20);
     RaiseCollectionEvent(m_api, 19);
@@ -503,7 +503,7 @@ void TVCBasic::on_actionRemoveProfile_triggered()
         RefreshProfiles();
     }
     tvc_info(false, kMenuModule, __FILE__, __LINE__, 0, "Switched to profile.");
-    tvc_info(false, kMenuModule, __FILE__, __LINE__, 0, "%s", kSeparator);
+    tvc_info(false, kMenuModule, __FILE__, __LINE__, 1, "%s", kSeparator);
     UpdateTitleBar();
     Auth::Load();
     RaiseCollectionEvent(m_api, 20);
@@ -531,9 +531,9 @@ void TVCBasic::RemoveProfileFolder(const char *, const char *dir)
     const QString name = folder.dirName();
     folder.cdUp();
     folder.rmdir(name);
-    tvc_info(false, kMenuModule, __FILE__, __LINE__, 0, "%s", kSeparator);
+    tvc_info(false, kMenuModule, __FILE__, __LINE__, 1, "%s", kSeparator);
     tvc_info(false, kMenuModule, __FILE__, __LINE__, 0, "Removed profile.");
-    tvc_info(false, kMenuModule, __FILE__, __LINE__, 0, "%s", kSeparator);
+    tvc_info(false, kMenuModule, __FILE__, __LINE__, 1, "%s", kSeparator);
 }
 
 // ---- import and export

@@ -331,7 +331,7 @@ bool TVCBasic::AddSceneCollection(bool create_new, const QString &qname, const Q
 
     tvc_info(false, kMenuModule, __FILE__, __LINE__, 3, "Added scene collection '%s' (%s, %s.json)", name.c_str(),
              create_new ? "clean" : "duplicate", file.c_str());
-    tvc_info(false, kMenuModule, __FILE__, __LINE__, 0, "%s", kSeparator);
+    tvc_info(false, kMenuModule, __FILE__, __LINE__, 1, "%s", kSeparator);
     UpdateTitleBar();
     RaiseCollectionEvent(m_api, 18);
     RaiseCollectionEvent(m_api, 17);
@@ -385,7 +385,7 @@ void TVCBasic::ApplySceneCollection(QAction *action)
 
     tvc_info(false, kMenuModule, __FILE__, __LINE__, 2, "Switched to scene collection '%s' (%s.json)",
              BasicGlobalText("SceneCollection"), BasicGlobalText("SceneCollectionFile"));
-    tvc_info(false, kMenuModule, __FILE__, __LINE__, 0, "%s", kSeparator);
+    tvc_info(false, kMenuModule, __FILE__, __LINE__, 1, "%s", kSeparator);
     UpdateTitleBar();
     RaiseCollectionEvent(m_api, 17);
 }
@@ -430,10 +430,10 @@ void TVCBasic::on_actionRenameSceneCollection_triggered()
     }
     TVCSceneDataMgr::instance()->renameCollection(QString::fromStdString(oldFile), QString::fromStdString(file));
 
-    tvc_info(false, kMenuModule, __FILE__, __LINE__, 0, "%s", kSeparator);
+    tvc_info(false, kMenuModule, __FILE__, __LINE__, 1, "%s", kSeparator);
     tvc_info(false, kMenuModule, __FILE__, __LINE__, 2, "Renamed scene collection to '%s' (%s.json)", name.c_str(),
              file.c_str());
-    tvc_info(false, kMenuModule, __FILE__, __LINE__, 0, "%s", kSeparator);
+    tvc_info(false, kMenuModule, __FILE__, __LINE__, 1, "%s", kSeparator);
     UpdateTitleBar();
     RefreshSceneCollections();
     RaiseCollectionEvent(m_api, 18);
@@ -473,7 +473,7 @@ void TVCBasic::on_actionRemoveSceneCollection_triggered()
 
     tvc_info(false, kMenuModule, __FILE__, __LINE__, 4, "Removed scene collection '%s' (%s.json), switched to '%s' (%s.json)",
              name.toUtf8().constData(), file.c_str(), BasicGlobalText("SceneCollection"), BasicGlobalText("SceneCollectionFile"));
-    tvc_info(false, kMenuModule, __FILE__, __LINE__, 0, "%s", kSeparator);
+    tvc_info(false, kMenuModule, __FILE__, __LINE__, 1, "%s", kSeparator);
     UpdateTitleBar();
     RaiseCollectionEvent(m_api, 18);
     RaiseCollectionEvent(m_api, 17);

@@ -101,7 +101,7 @@ void TVCBasic::SetPreviewProgramMode(bool enabled)
             m_api->on_event(27);
         tvc_info(false, kMenuModule, __FILE__, __LINE__, 0, "Switched to regular Preview mode");
     }
-    tvc_info(false, kMenuModule, __FILE__, __LINE__, 0, "%s", kDashes);
+    tvc_info(false, kMenuModule, __FILE__, __LINE__, 1, "%s", kDashes);
 
     ApplyPreviewLayoutDirection();
     UpdateTitleBar();

@@ -133,7 +133,7 @@ void tvc_talvo_sign_out_with(const QString &key)
     }
     const QString url = signOutAddress(key);
     if (url.isEmpty())
-        tvc_warn(false, "logout", __FILE__, __LINE__, 0, "sign-out service not configured ([Services] %s)",
+        tvc_warn(false, "logout", __FILE__, __LINE__, 1, "sign-out service not configured ([Services] %s)",
                  key.toUtf8().constData());
     c->tvc_sign_out_request(url);
 }
