@@ -5,6 +5,7 @@
 
 #include <obs.h>
 
+#include <cstddef>
 #include <string>
 
 namespace CollectionFileReader {
@@ -14,5 +15,12 @@ void start(const std::string &path);
 // The file's data, with a reference for the caller: the waiting read of that path when there is
 // one, else read now. Null when neither the file nor its backup holds a JSON object.
 obs_data_t *take(const std::string &path);
+// The file's data as libobs's own reader makes it from the file or its backup, read in one pass
+// without libobs's intermediate JSON tree; whatever that pass cannot take as libobs would
+// (a damaged file, duplicate keys, a number out of range) goes to libobs's reader. Any thread.
+obs_data_t *read(const std::string &path);
+// The one pass on its own: the data of a JSON object text, or null where libobs's reader must
+// decide.
+obs_data_t *parse(const char *text, size_t size);
 
 } // namespace CollectionFileReader

@@ -6,6 +6,7 @@
 #include "ObsTestVideo.h"
 #include "TestEnvironment.h"
 #include "TestWait.h"
+#include "CollectionFileReader.h"
 #include "TVCApp.h"
 #include "TVCBasic.h"
 #include "TVCBeautyDataMgr.h"
@@ -21,12 +22,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <cstring>
 #include <functional>
+#include <vector>
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -144,6 +148,75 @@ QStringList itemNames(const char *sceneName)
         &names);
     names.sort();
     return names;
+}
+
+// The first difference between two data, item by item in their order, or empty when equal.
+QString dataDifference(obs_data_t *a, obs_data_t *b, const QString &at = QStringLiteral("/"));
+
+QString arrayDifference(obs_data_array_t *a, obs_data_array_t *b, const QString &at)
+{
+    const size_t count = obs_data_array_count(a);
+    if (count != obs_data_array_count(b))
+        return at + QStringLiteral(": %1 against %2 entries").arg(count).arg(obs_data_array_count(b));
+    for (size_t i = 0; i < count; ++i) {
+        OBSDataAutoRelease left = obs_data_array_item(a, i);
+        OBSDataAutoRelease right = obs_data_array_item(b, i);
+        const QString difference = dataDifference(left, right, at + QStringLiteral("[%1]/").arg(i));
+        if (!difference.isEmpty())
+            return difference;
+    }
+    return {};
+}
+
+QString dataDifference(obs_data_t *a, obs_data_t *b, const QString &at)
+{
+    if (!a || !b)
+        return a == b ? QString() : at + QStringLiteral(": only one side has data");
+    obs_data_item_t *left = obs_data_first(a);
+    obs_data_item_t *right = obs_data_first(b);
+    QString difference;
+    for (; left && right && difference.isEmpty(); obs_data_item_next(&left), obs_data_item_next(&right)) {
+        const QString name = at + QString::fromUtf8(obs_data_item_get_name(left));
+        const obs_data_type type = obs_data_item_gettype(left);
+        if (strcmp(obs_data_item_get_name(left), obs_data_item_get_name(right)) != 0 || type != obs_data_item_gettype(right)) {
+            difference = name + QStringLiteral(": against ") + QString::fromUtf8(obs_data_item_get_name(right));
+        } else if (type == OBS_DATA_NUMBER) {
+            const obs_data_number_type kind = obs_data_item_numtype(left);
+            // Reals bit for bit: -0.0 is not 0.0 here.
+            const double l = obs_data_item_get_double(left);
+            const double r = obs_data_item_get_double(right);
+            if (kind != obs_data_item_numtype(right)
+                || (kind == OBS_DATA_NUM_INT ? obs_data_item_get_int(left) != obs_data_item_get_int(right)
+                                             : std::memcmp(&l, &r, sizeof l) != 0))
+                difference = name + QStringLiteral(": numbers differ");
+        } else if (type == OBS_DATA_STRING) {
+            if (strcmp(obs_data_item_get_string(left), obs_data_item_get_string(right)) != 0)
+                difference = name + QStringLiteral(": strings differ");
+        } else if (type == OBS_DATA_BOOLEAN) {
+            if (obs_data_item_get_bool(left) != obs_data_item_get_bool(right))
+                difference = name + QStringLiteral(": booleans differ");
+        } else if (type == OBS_DATA_OBJECT) {
+            OBSDataAutoRelease l = obs_data_item_get_obj(left);
+            OBSDataAutoRelease r = obs_data_item_get_obj(right);
+            difference = dataDifference(l, r, name + QLatin1Char('/'));
+        } else if (type == OBS_DATA_ARRAY) {
+            OBSDataArrayAutoRelease l = obs_data_item_get_array(left);
+            OBSDataArrayAutoRelease r = obs_data_item_get_array(right);
+            difference = arrayDifference(l, r, name);
+        }
+    }
+    if (difference.isEmpty() && (left || right))
+        difference = at + QStringLiteral(": one side has more items");
+    obs_data_item_release(&left);
+    obs_data_item_release(&right);
+    return difference;
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
 }
 
 // The plug-in data a frontend plug-in keeps in the collection: what it last loaded, saved back.
@@ -846,6 +919,131 @@ private slots:
         QVERIFY(!stranger);
         QCOMPARE(currentSceneName(), QString("Beta"));
         QCOMPARE(disableSaving(), 0);
+    }
+
+    // The collection reader's one pass against libobs's reader, on the files the studio and the
+    // tests write and on texts at the edges of JSON; where the pass refuses, libobs's reader
+    // decides (the backup of a damaged file included).
+    void readerMatchesLibobs_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QByteArray>("backup");
+        QTest::addColumn<bool>("onePass");
+
+        // The benchmark's collection: 20 scenes of 10 colour and image sources, as libobs saves
+        // them and as the studio writes them after a load.
+        main->ClearSceneData();
+        const QString image = scenesFolder() + QStringLiteral("tile.png");
+        QImage tile(8, 8, QImage::Format_ARGB32);
+        tile.fill(Qt::darkCyan);
+        QVERIFY(tile.save(image));
+        OBSDataAutoRelease bare = obs_data_create();
+        {
+            std::vector<OBSSceneAutoRelease> scenes;
+            for (int s = 0; s < 20; ++s) {
+                scenes.emplace_back(obs_scene_create(QStringLiteral("Scene %1").arg(s).toUtf8().constData()));
+                for (int i = 0; i < 10; ++i) {
+                    const QByteArray name = QStringLiteral("Source %1.%2").arg(s).arg(i).toUtf8();
+                    OBSDataAutoRelease settings = obs_data_create();
+                    if (i % 2 == 0)
+                        obs_data_set_int(settings, "color", 0xff000000u + static_cast<uint32_t>(s * 10 + i));
+                    else
+                        obs_data_set_string(settings, "file", image.toUtf8().constData());
+                    OBSSourceAutoRelease source = obs_source_create(i % 2 == 0 ? "color_source_v3" : "image_source",
+                                                                    name.constData(), settings, nullptr);
+                    obs_scene_add(scenes.back(), source);
+                }
+            }
+            OBSDataArrayAutoRelease sources = obs_save_sources();
+            obs_data_set_array(bare, "sources", sources);
+            obs_data_set_string(bare, "current_scene", "Scene 0");
+        }
+        main->ClearSceneData();
+        const QByteArray bareText = obs_data_get_json(bare);
+        QVERIFY(bareText.count("\"id\":\"scene\"") == 20);
+        writeBytes(scenesPath("bench"), bareText);
+        main->LoadSceneCollectionData(scenesPath("bench").toUtf8().constData());
+        QVERIFY(main->Save(scenesPath("bench").toUtf8().constData()));
+        QByteArray studioText;
+        {
+            QFile file(scenesPath("bench"));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            studioText = file.readAll();
+        }
+        QVERIFY(studioText.count("\"id\":\"scene\"") == 20);
+        const QByteArray fixtureText = QJsonDocument(fixtureCollection()).toJson();
+        main->ClearSceneData();
+
+        QTest::newRow("benchmark collection, libobs's save") << bareText << QByteArray() << true;
+        QTest::newRow("benchmark collection, the studio's save") << studioText << QByteArray() << true;
+        QTest::newRow("fixture collection, indented") << fixtureText << QByteArray() << true;
+        QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF{\"a\": 1}") << QByteArray() << true;
+        QTest::newRow("escapes and characters")
+            << QByteArray("{\"t\\u00e9xt\": \"a\\\"b\\\\c\\/d\\b\\f\\n\\r\\t\\u20AC\\ud83d\\ude00 \xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\", \"\": \"\"}")
+            << QByteArray() << true;
+        QTest::newRow("numbers")
+            << QByteArray("{\"i\": 0, \"n\": -0, \"big\": 9223372036854775807, \"small\": -9223372036854775808, "
+                          "\"r\": 0.1, \"nz\": -0.0, \"e\": 1e300, \"E\": -2.5E-3, \"tiny\": 4.9e-324, \"under\": 1e-400}")
+            << QByteArray() << true;
+        QTest::newRow("nulls, nesting and arrays without objects")
+            << QByteArray("{\"gone\": null, \"t\": true, \"f\": false, \"o\": {\"p\": {}, \"q\": []},"
+                          " \"mixed\": [1, \"s\", null, [{\"lost\": 1}], {\"kept\": [2, {\"deep\": true}]}, {}],"
+                          " \"after\": 3}\n\t\r ")
+            << QByteArray() << true;
+        QTest::newRow("empty object") << QByteArray("{}") << QByteArray() << true;
+
+        const QByteArray good("{\"sources\": [{\"name\": \"from the backup\"}]}");
+        QTest::newRow("damaged, with a backup") << QByteArray("{\"sources\": [{\"name\": ") << good << false;
+        QTest::newRow("duplicate key") << QByteArray("{\"a\": 1, \"a\": 2}") << good << false;
+        QTest::newRow("duplicate key where arrays drop it")
+            << QByteArray("{\"a\": [[{\"k\": 1, \"k\": 2}]]}") << good << false;
+        QTest::newRow("integer beyond 64 bits") << QByteArray("{\"a\": 9223372036854775808}") << good << false;
+        QTest::newRow("negative integer beyond 64 bits") << QByteArray("{\"a\": -9223372036854775809}") << good << false;
+        QTest::newRow("real beyond a double") << QByteArray("{\"a\": 1e400}") << good << false;
+        QTest::newRow("escaped nul") << QByteArray("{\"a\": \"x\\u0000y\"}") << good << false;
+        QTest::newRow("lone surrogate") << QByteArray("{\"a\": \"\\ud800\"}") << good << false;
+        QTest::newRow("invalid UTF-8") << QByteArray("{\"a\": \"\xC0\xAF\"}") << good << false;
+        QTest::newRow("array as the whole file") << QByteArray("[{\"a\": 1}]") << good << false;
+        QTest::newRow("number as the whole file") << QByteArray("3") << good << false;
+        QTest::newRow("second byte-order mark") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF{}") << good << false;
+        QTest::newRow("trailing text") << QByteArray("{\"a\": 1} x") << good << false;
+        QTest::newRow("empty file, no backup") << QByteArray("") << QByteArray() << false;
+    }
+
+    void readerMatchesLibobs()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QByteArray, backup);
+        QFETCH(bool, onePass);
+        const QString path = scenesPath("reader");
+        // libobs's reader moves a backup onto a damaged file: each side starts from the same files.
+        const auto lay = [&]() {
+            writeBytes(path, content);
+            QFile::remove(path + ".bak");
+            if (!backup.isNull())
+                writeBytes(path + ".bak", backup);
+        };
+        const std::string file = path.toStdString();
+
+        const QByteArray text = content.startsWith("\xEF\xBB\xBF") ? content.mid(3) : content;
+        OBSDataAutoRelease parsed = CollectionFileReader::parse(text.constData(), size_t(text.size()));
+        QCOMPARE(bool(parsed), onePass);
+
+        lay();
+        OBSDataAutoRelease expected = obs_data_create_from_json_file_safe(file.c_str(), "bak");
+        lay();
+        OBSDataAutoRelease read = CollectionFileReader::read(file);
+        QVERIFY(bool(expected) == bool(read));
+        const QString difference = dataDifference(expected, read);
+        QVERIFY2(difference.isEmpty(), difference.toUtf8().constData());
+        if (parsed) {
+            const QString fromParse = dataDifference(expected, parsed);
+            QVERIFY2(fromParse.isEmpty(), fromParse.toUtf8().constData());
+        }
+        if (expected)
+            QCOMPARE(QByteArray(obs_data_get_json(read)), QByteArray(obs_data_get_json(expected)));
+        QFile::remove(path);
+        QFile::remove(path + ".bak");
     }
 };
 
