@@ -4,11 +4,13 @@
 #include "ProcessPaths.h"
 
 #include <dirent.h>
+#include <link.h>
 #include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <set>
 
 namespace {
 
@@ -60,9 +62,10 @@ bool linksQt(const std::string &path)
 
 } // namespace
 
-PluginPreloader::PluginPreloader() : PluginPreloader(std::string()) {}
+PluginPreloader::PluginPreloader() : PluginPreloader(std::string(), StockModuleFolder()) {}
 
-PluginPreloader::PluginPreloader(std::string programFolder) : m_programFolder(std::move(programFolder))
+PluginPreloader::PluginPreloader(std::string programFolder, std::string stockFolder)
+    : m_programFolder(std::move(programFolder)), m_stockFolder(std::move(stockFolder))
 {
     if (!m_programFolder.empty() && m_programFolder.back() != '/')
         m_programFolder += '/';
@@ -112,22 +115,32 @@ bool PluginPreloader::stopped() const
     return m_stopped.load(std::memory_order_acquire);
 }
 
+namespace {
+
+// The ".so" files directly in the folder.
+void addSoFiles(const std::string &folder, std::vector<std::string> *modules)
+{
+    DIR *dir = folder.empty() ? nullptr : opendir(folder.c_str());
+    if (!dir)
+        return;
+    while (const struct dirent *entry = readdir(dir)) {
+        if (!hasSoExtension(entry->d_name))
+            continue;
+        const std::string path = folder + '/' + entry->d_name;
+        if (isRegularFile(path))
+            modules->push_back(path);
+    }
+    closedir(dir);
+}
+
+} // namespace
+
 std::vector<std::string> PluginPreloader::ListModules(const std::string &programFolder)
 {
     std::vector<std::string> modules;
-    const std::string folder = programFolder + kPluginFolder;
     // Without a program folder there is nothing to scan (never the working folder).
-    DIR *dir = programFolder.empty() ? nullptr : opendir(folder.c_str());
-    if (dir) {
-        while (const struct dirent *entry = readdir(dir)) {
-            if (!hasSoExtension(entry->d_name))
-                continue;
-            const std::string path = folder + '/' + entry->d_name;
-            if (isRegularFile(path))
-                modules.push_back(path);
-        }
-        closedir(dir);
-    }
+    if (!programFolder.empty())
+        addSoFiles(programFolder + kPluginFolder, &modules);
     // Beside the program when it ships one, else the one the dynamic loader finds (libobs opens
     // it by that plain name too, so both then share one copy).
     const std::string beside = programFolder + kGraphicsModule;
@@ -135,24 +148,97 @@ std::vector<std::string> PluginPreloader::ListModules(const std::string &program
     return modules;
 }
 
+std::vector<std::string> PluginPreloader::ListStockModules(const std::string &stockFolder)
+{
+    std::vector<std::string> modules;
+    addSoFiles(stockFolder, &modules);
+    return modules;
+}
+
+std::string PluginPreloader::StockModuleFolder()
+{
+    std::string library;
+    dl_iterate_phdr(
+        [](struct dl_phdr_info *info, size_t, void *data) {
+            const char *name = info->dlpi_name ? std::strrchr(info->dlpi_name, '/') : nullptr;
+            if (!name || std::strncmp(name, "/libobs.so", 10) != 0)
+                return 0;
+            *static_cast<std::string *>(data) = info->dlpi_name;
+            return 1;
+        },
+        &library);
+    const std::size_t slash = library.rfind('/');
+    if (slash == std::string::npos)
+        return {};
+    const std::string folder = library.substr(0, slash) + "/obs-plugins";
+    struct stat info {};
+    return stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) ? folder : std::string();
+}
+
+// The libraries path needs that the folder holds (deepest first, each once), then path itself.
+// Names not found there are left to the loader, which finds them when path is opened. False
+// when the tree names a Qt library.
+bool PluginPreloader::addWithLibraries(const std::string &path, const std::string &folder,
+                                       std::set<std::string> *seen, std::vector<std::string> *out)
+{
+    if (!seen->insert(path).second)
+        return true;
+    bool withoutQt = true;
+    std::vector<std::string> needed;
+    tvc::platform::readNeededLibraries(path, &needed);
+    for (const std::string &name : needed) {
+        if (name.compare(0, 5, "libQt") == 0)
+            withoutQt = false;
+        const std::string library = folder + '/' + name;
+        if (!folder.empty() && name.find('/') == std::string::npos && isRegularFile(library))
+            withoutQt = addWithLibraries(library, folder, seen, out) && withoutQt;
+    }
+    out->push_back(path);
+    return withoutQt;
+}
+
+// Whether the library is one the preload leaves alone.
+bool PluginPreloader::skipped(const std::string &path)
+{
+    const std::size_t slash = path.rfind('/');
+    const char *name = path.c_str() + (slash == std::string::npos ? 0 : slash + 1);
+    return std::strncmp(name, kLaboratoryPrefix, sizeof(kLaboratoryPrefix) - 1) == 0 || linksQt(path);
+}
+
 // Nothing here logs: the thread starts before the program's logging exists.
 void PluginPreloader::run()
 {
     const std::string folder = m_programFolder.empty() ? programFolderOfThisProcess() : m_programFolder;
     std::vector<void *> handles;
-    if (!stopped()) {
-        for (const std::string &path : ListModules(folder)) {
-            const std::size_t slash = path.rfind('/');
-            const char *name = path.c_str() + (slash == std::string::npos ? 0 : slash + 1);
-            if (std::strncmp(name, kLaboratoryPrefix, sizeof(kLaboratoryPrefix) - 1) == 0 || linksQt(path))
-                continue;
-            if (void *handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL))
-                handles.push_back(handle);
+    // Loads until told to stop; false once stopped.
+    const auto load = [this, &handles](const std::vector<std::string> &paths, int mode) {
+        for (const std::string &path : paths) {
             if (stopped())
-                break;
+                return false;
+            if (skipped(path))
+                continue;
+            if (void *handle = dlopen(path.c_str(), mode | RTLD_LOCAL))
+                handles.push_back(handle);
         }
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_stopEvent.wait(lock, [this]() { return stopped(); });
+        return !stopped();
+    };
+    // Then the stock modules, binding lazily as libobs opens them (by another spelling of the
+    // path, which the loader knows as the same file). Their libraries go first, one at a time,
+    // so that a load of the main thread waits for one library at most, not for a module's tree.
+    if (load(ListModules(folder), RTLD_NOW)) {
+        const std::string systemFolder = m_stockFolder.substr(0, m_stockFolder.rfind('/'));
+        std::vector<std::string> ordered;
+        std::set<std::string> seen;
+        for (const std::string &module : ListStockModules(m_stockFolder)) {
+            std::vector<std::string> tree;
+            // A module whose tree links Qt is left to libobs, like the program's own.
+            if (addWithLibraries(module, systemFolder, &seen, &tree))
+                ordered.insert(ordered.end(), tree.begin(), tree.end());
+        }
+        if (load(ordered, RTLD_LAZY)) {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_stopEvent.wait(lock, [this]() { return stopped(); });
+        }
     }
     for (void *handle : handles)
         dlclose(handle);

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -138,6 +139,29 @@ private slots:
         QCOMPARE(mappedFrom(program()), (QStringList{"libobs-opengl.so", "talvo-plugins/plain.so"}));
         preloader.reset();
         QCOMPARE(count("load"), 2);
+    }
+
+    // The stock modules (".so" files directly in their folder) load after the program's own and
+    // are let go at the stop like the rest.
+    void loadsStockModulesAfterItsOwn()
+    {
+        for (const char *name : {"talvo-plugins/p.so", "libobs-opengl.so", "stock/s1.so", "stock/s2.so",
+                                 "stock/s3.so.1", "stock/sub/inner.so"})
+            addProbe(name);
+        const std::string stock = m_folder->filePath("stock").toStdString();
+        const std::vector<std::string> listed = PluginPreloader::ListStockModules(stock);
+        QCOMPARE(std::set<std::string>(listed.begin(), listed.end()),
+                 (std::set<std::string>{stock + "/s1.so", stock + "/s2.so"}));
+
+        auto preloader = std::make_unique<PluginPreloader>(program().toStdString(), stock);
+        QTRY_COMPARE_WITH_TIMEOUT(count("load"), 4, 20000);
+        QCOMPARE(mappedFrom(program()),
+                 (QStringList{"libobs-opengl.so", "stock/s1.so", "stock/s2.so", "talvo-plugins/p.so"}));
+        QCOMPARE(recorded().mid(0, 2), (QStringList{"load p.so", "load libobs-opengl.so"}));
+        PluginPreloader::Stop();
+        QTRY_COMPARE_WITH_TIMEOUT(mappedFrom(program()), QStringList(), 20000);
+        preloader.reset();
+        QCOMPARE(count("unload"), 4);
     }
 
     // The destructor alone ends the thread and lets everything go, whatever it had reached.
