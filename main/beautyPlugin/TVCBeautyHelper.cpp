@@ -192,6 +192,24 @@ void downloadPackages()
     }
 }
 
+// Whether the file at path exists with the source's size and bytes.
+bool sameContents(const QFileInfo &source, const QString &path)
+{
+    const QFileInfo copy(path);
+    if (!copy.isFile() || copy.size() != source.size())
+        return false;
+    QFile a(source.absoluteFilePath());
+    QFile b(path);
+    if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly))
+        return false;
+    constexpr qint64 kChunk = 1 << 16;
+    while (!a.atEnd()) {
+        if (a.read(kChunk) != b.read(kChunk))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 QString TVCBeautyHelper::GetUserBeautyDir()
@@ -271,6 +289,10 @@ bool TVCBeautyHelper::CopyDir(const QString &src, const QString &dst, bool remov
             if (!suffixes.isEmpty() && !suffixes.contains(suffix))
                 continue;
             const QString destination = target + name;
+            // A copy that already holds the same bytes stays (the models are refreshed at every
+            // start).
+            if (!removeSrc && sameContents(entry, destination))
+                continue;
             if (QFileInfo::exists(destination))
                 QFile::remove(destination);
             tvc_copy_file(entry.absoluteFilePath(), destination, true, true);

@@ -12,6 +12,8 @@
 
 #include <minizip/zip.h>
 
+#include <QDateTime>
+
 #include <QtTest>
 
 using tvc::test::HttpTestResponse;
@@ -178,6 +180,32 @@ private slots:
         QCOMPARE(QFile::exists(user + "upper.CSO"), seeded);
         for (const auto &[name, bytes] : present)
             QVERIFY(QFile::exists(user + name));
+    }
+
+    // The renderer's files are put back at every start when the user's copy differs (in bytes or
+    // in size); a copy equal to the shipped one is left as it is.
+    void modelsComeBackWhenTheyDiffer()
+    {
+        TVCBeautyHelper::InitUserResourceDir();
+        QVERIFY(writeFile(user + "face.cso", "shadex"));
+        QVERIFY(writeFile(user + "face.model", "model, longer"));
+        QVERIFY(writeFile(user + "9.json", presetJson("Mine"))); // as many presets: no reseeding
+        TVCBeautyHelper::InitUserResourceDir();
+        for (const char *name : {"face.cso", "face.model"}) {
+            QFile copy(user + name);
+            QFile shipped(builtin + name);
+            QVERIFY(copy.open(QIODevice::ReadOnly) && shipped.open(QIODevice::ReadOnly));
+            QCOMPARE(copy.readAll(), shipped.readAll());
+        }
+        // A shipped model equal to the user's copy is not written again.
+        const QDateTime kept = QDateTime::currentDateTime().addDays(-1);
+        {
+            QFile same(user + "face.model");
+            QVERIFY(same.open(QIODevice::ReadWrite));
+            QVERIFY(same.setFileTime(kept, QFileDevice::FileModificationTime));
+        }
+        TVCBeautyHelper::InitUserResourceDir();
+        QCOMPARE(QFileInfo(user + "face.model").lastModified(), kept);
     }
 
     // Eleven items: preset n.json and icons beauty_n, both in text order, so that row 1 is the
