@@ -208,9 +208,12 @@ struct TreeEntry {
 // Every entry below the folder, depth first in name order, each folder before its contents.
 void listTree(const QString &dirPath, QVector<TreeEntry> &out)
 {
-    const QFileInfoList entries =
-        QDir(dirPath).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    // Hidden entries are told by their name here: asking each entry is most of a listing's cost.
+    const QFileInfoList entries = QDir(dirPath).entryInfoList(
+        QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo &entry : entries) {
+        if (entry.fileName().startsWith(QLatin1Char('.')))
+            continue;
         out.append({entry.fileName(), entry.absoluteFilePath()});
         if (entry.isDir())
             listTree(entry.absoluteFilePath(), out);
