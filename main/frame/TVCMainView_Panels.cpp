@@ -65,14 +65,7 @@ struct TVCMainView::PanelKeeper : QObject {
 void TVCMainView::initPanels()
 {
     m_panels = new PanelKeeper(this);
-    m_panels->wifiHelp = new TVCUSBWiFiHelpView(DialogInfo(300, 817, 5, 6), nullptr, TVCDpiHelper());
-    connect(m_panels->wifiHelp, &TVCDialogView::visibleSignal, this, [this](bool shown) {
-        setSidebarButtonShowMode(kWifiHelperFeature, shown);
-        keepShowMode(kWifiHelperFeature, shown);
-    });
     connect(m_livingMsgView, &TVCDialogView::visibleSignal, this, [](bool shown) { keepShowMode(kAlertFeature, shown); });
-    // ---- mobile help: first shown beside the side bar
-    m_panels->wifiHelp->setPlacementAnchor(m_sideBar);
 }
 
 TVCChatDialog *TVCMainView::chatDialog() const
@@ -80,9 +73,23 @@ TVCChatDialog *TVCMainView::chatDialog() const
     return m_panels ? m_panels->chat.data() : nullptr;
 }
 
+// The mobile help is made when first asked for, not with the frame.
 TVCUSBWiFiHelpView *TVCMainView::wifiHelpView() const
 {
-    return m_panels ? m_panels->wifiHelp.data() : nullptr;
+    if (!m_panels)
+        return nullptr;
+    if (!m_panels->wifiHelp) {
+        auto *self = const_cast<TVCMainView *>(this);
+        auto *help = new TVCUSBWiFiHelpView(DialogInfo(300, 817, 5, 6), nullptr, TVCDpiHelper());
+        m_panels->wifiHelp = help;
+        connect(help, &TVCDialogView::visibleSignal, self, [self](bool shown) {
+            self->setSidebarButtonShowMode(kWifiHelperFeature, shown);
+            keepShowMode(kWifiHelperFeature, shown);
+        });
+        // ---- mobile help: first shown beside the side bar
+        help->setPlacementAnchor(m_sideBar);
+    }
+    return m_panels->wifiHelp.data();
 }
 
 void TVCMainView::showChatView(bool isRebackLogin, bool isOnlyShow, bool isOnlyInit)
@@ -135,12 +142,15 @@ void TVCMainView::on_chat_clicked()
 
 void TVCMainView::wifiHelperclicked()
 {
-    setWifiHelperVisible(!m_panels->wifiHelp->isVisible());
+    setWifiHelperVisible(!(m_panels->wifiHelp && m_panels->wifiHelp->isVisible()));
 }
 
 void TVCMainView::setWifiHelperVisible(bool visible)
 {
-    m_panels->wifiHelp->setVisible(visible);
+    // Hiding a help that was never made makes nothing.
+    if (!visible && !m_panels->wifiHelp)
+        return;
+    wifiHelpView()->setVisible(visible);
 }
 
 void TVCMainView::on_mobile_connected(QString mobileName)

@@ -186,7 +186,6 @@ TVCSideBar::TVCSideBar(QWidget *frame, QWidget *parent) : QWidget(parent), m_fra
     addSpacer(layout);
 
     initSideBar();
-    initHelpMenu();
     connect(user, &QPushButton::clicked, this, &TVCSideBar::on_user_clicked);
     connect(studioMode, &QPushButton::clicked, this, &TVCSideBar::on_studioMode_clicked);
     connect(button("help"), &QPushButton::clicked, this, &TVCSideBar::on_help_clicked);
@@ -383,6 +382,19 @@ void TVCSideBar::on_settings_clicked()
             settings->setChecked(false);
 }
 
+QMenu *TVCSideBar::helpMenu()
+{
+    if (!m_helpMenu)
+        initHelpMenu();
+    return m_helpMenu;
+}
+
+QListWidget *TVCSideBar::helpList()
+{
+    helpMenu();
+    return m_helpList;
+}
+
 void TVCSideBar::initHelpMenu()
 {
     m_helpMenu = new QMenu(this);
@@ -422,9 +434,11 @@ void TVCSideBar::on_help_clicked()
     tvc_ui_step(false, kModule, "TVCMainView SideBar Help Button", "Click", __FILE__, __LINE__);
     QPushButton *help = button("help");
     if (!help || !help->isChecked()) {
-        m_helpMenu->hide();
+        if (m_helpMenu)
+            m_helpMenu->hide();
         return;
     }
+    helpMenu();
     // An update cannot start while a broadcast, a recording or the virtual camera runs.
     const bool active = tvc_is_output_actived();
     Qt::ItemFlags flags = m_checkUpdateItem->flags();

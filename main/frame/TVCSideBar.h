@@ -52,8 +52,9 @@ public:
     QPushButton *button(const char *objectName) const;
     QScrollArea *scrollArea() const { return m_scrollArea; }
     QLabel *bottomSeparator() const { return m_separatorBottom; }
-    QMenu *helpMenu() const { return m_helpMenu; }
-    QListWidget *helpList() const { return m_helpList; }
+    // The help menu and its list, made when first asked for.
+    QMenu *helpMenu();
+    QListWidget *helpList();
     QWidget *resolutionTip() const { return m_resolutionTip; }
     QWidget *virtualCameraTip() const { return m_virtualCameraTip; }
 

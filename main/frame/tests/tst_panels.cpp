@@ -12,6 +12,7 @@
 #include "TVCUSBWiFiHelpView.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QScreen>
 #include <QSignalSpy>
@@ -100,7 +101,17 @@ private slots:
 
     void phoneHelpToggles()
     {
+        const auto helps = [] {
+            int count = 0;
+            for (QWidget *widget : QApplication::topLevelWidgets())
+                count += qobject_cast<TVCUSBWiFiHelpView *>(widget) ? 1 : 0;
+            return count;
+        };
+        // Made on first use: hiding it before makes none.
+        frame->setWifiHelperVisible(false);
+        QCOMPARE(helps(), 0);
         TVCUSBWiFiHelpView *help = frame->wifiHelpView();
+        QCOMPARE(helps(), 1);
         QVERIFY(help && !help->isVisible());
         // The screen has no room right of the frame: the help opens against the side bar, inside it.
         const QRect screen = frame->screen()->availableGeometry();

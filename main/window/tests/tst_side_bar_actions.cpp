@@ -311,7 +311,7 @@ private slots:
         QFETCH(bool, badge);
         TVCAppTestAccess::setMainWindow(stage.main);
         stage.main->m_checkUpdateResult = result;
-        auto *menu = stage.frame->sideBar()->findChild<QMenu *>("helpMenu");
+        QMenu *menu = stage.frame->sideBar()->helpMenu();
         QVERIFY(menu);
         bool shown = false;
         bool seen = !badge;
