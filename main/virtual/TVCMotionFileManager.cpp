@@ -11,6 +11,7 @@
 
 #include <obs.hpp>
 
+#include <algorithm>
 #include <cstring>
 
 #include <QCoreApplication>
@@ -21,11 +22,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
 
 constexpr int kMaxRecent = 30;
+constexpr int kTilesPerSlice = 8;
 const char *kModule = "MotionFileManager";
 const QString kPropertyRecent = QStringLiteral("propertyRecentList");
 const QString kVirtualRecent = QStringLiteral("virtualRecentList");
@@ -111,6 +114,21 @@ TVCMotionFileManager::TVCMotionFileManager()
 {
     // Made here, on the main thread, before the workers hand it pictures.
     TVCMotionThumbnailCache::instance();
+
+    const QStringList desktops = QStandardPaths::standardLocations(QStandardPaths::DesktopLocation);
+    m_lastFolder = desktops.isEmpty() ? QString() : desktops.first();
+
+    loadCacheFile();
+    // Connected whatever cache.json held: the threads always stop before the manager goes.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &TVCMotionFileManager::onAboutToQuit,
+                Qt::DirectConnection);
+}
+
+void TVCMotionFileManager::startThreads()
+{
+    if (m_addThread || m_threadsStopped)
+        return;
     m_addThread = new TVCAddMyResourcesThread;
     connect(m_addThread->processor(), &TVCAddMyResourcesProcessor::addResourceFinished, this,
             &TVCMotionFileManager::addResourceFinished, Qt::QueuedConnection);
@@ -119,19 +137,32 @@ TVCMotionFileManager::TVCMotionFileManager()
     m_addThread->startProcessing();
     m_deleteThread = new TVCDeleteResourcesThread;
     m_deleteThread->startProcessing();
+}
 
-    const QStringList desktops = QStandardPaths::standardLocations(QStandardPaths::DesktopLocation);
-    m_lastFolder = desktops.isEmpty() ? QString() : desktops.first();
+TVCAddMyResourcesThread *TVCMotionFileManager::addThread()
+{
+    startThreads();
+    return m_addThread;
+}
 
-    // The tile pool is filled ahead of need: two tiles per catalogue item and 100 more, then two
-    // per own file, so the lists make no widgets while they fill.
-    TVCMotionItemView::reservePool(2 * (talvoGroupResources().size() + freeGroupResources().size()) + 100, false);
-    if (loadCacheFile())
-        TVCMotionItemView::reservePool(2 * int(myFileList.size()), false);
-    // Connected whatever cache.json held: the threads always stop before the manager goes.
-    if (QCoreApplication *app = QCoreApplication::instance())
-        connect(app, &QCoreApplication::aboutToQuit, this, &TVCMotionFileManager::onAboutToQuit,
-                Qt::DirectConnection);
+void TVCMotionFileManager::reserveTilesWhenIdle()
+{
+    if (m_tilesReserved)
+        return;
+    m_tilesReserved = true;
+    // Two tiles per catalogue item and 100 more, then two per own file, so the lists make no
+    // widgets while they fill; made a few at a time on the event loop, which never waits long.
+    m_tilesLeft = 2 * (talvoGroupResources().size() + freeGroupResources().size()) + 100 + 2 * int(myFileList.size());
+    QTimer::singleShot(0, this, &TVCMotionFileManager::reserveTileSlice);
+}
+
+void TVCMotionFileManager::reserveTileSlice()
+{
+    const int count = std::min(m_tilesLeft, kTilesPerSlice);
+    TVCMotionItemView::reservePool(count, false);
+    m_tilesLeft -= count;
+    if (m_tilesLeft > 0)
+        QTimer::singleShot(0, this, &TVCMotionFileManager::reserveTileSlice);
 }
 
 TVCMotionFileManager::~TVCMotionFileManager()
@@ -148,6 +179,7 @@ void TVCMotionFileManager::onAboutToQuit()
 
 void TVCMotionFileManager::stopThreads()
 {
+    m_threadsStopped = true;
     delete m_addThread;
     m_addThread = nullptr;
     delete m_deleteThread;
@@ -249,7 +281,7 @@ bool TVCMotionFileManager::deleteResource(QObject *sourceUi, const QString &item
         removeFromListById(virtualRecentList, itemId);
         MotionData md;
         if (takeFromList(md, myFileList, itemId) && isOwnThumbnailPath(md.thumbnailPath, md.itemId)) {
-            tvc_debug(false, kModule, __FILE__, __LINE__, 0, "remove thumbnail file: %s",
+            tvc_debug(false, kModule, __FILE__, __LINE__, 1, "remove thumbnail file: %s",
                       md.thumbnailPath.toUtf8().constData());
             QFile::remove(md.thumbnailPath);
         }
@@ -267,6 +299,8 @@ bool TVCMotionFileManager::deleteResource(QObject *sourceUi, const QString &item
 void TVCMotionFileManager::deleteAllMyResources(QObject *sourceUi)
 {
     emit deleteMyResources();
+    if (!myFileList.isEmpty())
+        startThreads();
     QStringList ids;
     for (const MotionData &md : qAsConst(myFileList)) {
         removeFromListById(propertyRecentList, md.itemId);
@@ -286,7 +320,7 @@ void TVCMotionFileManager::deleteAllCacheFiles()
     QFile::remove(cacheFile());
     for (const MotionData &md : qAsConst(myFileList)) {
         if (isOwnThumbnailPath(md.thumbnailPath, md.itemId)) {
-            tvc_debug(false, kModule, __FILE__, __LINE__, 0, "remove thumbnail file: %s",
+            tvc_debug(false, kModule, __FILE__, __LINE__, 1, "remove thumbnail file: %s",
                       md.thumbnailPath.toUtf8().constData());
             QFile::remove(md.thumbnailPath);
         }
@@ -390,7 +424,7 @@ void TVCMotionFileManager::notifyCheckedRemoved(const QList<MotionData> &removed
 {
     QStringList ids;
     for (const MotionData &md : removed) {
-        tvc_debug(false, kModule, __FILE__, __LINE__, 0, "notify check resource removed, itemId: %s",
+        tvc_debug(false, kModule, __FILE__, __LINE__, 1, "notify check resource removed, itemId: %s",
                   md.itemId.toUtf8().constData());
         bool isVbUsed = false;
         bool isSourceUsed = false;
@@ -448,7 +482,7 @@ void TVCMotionFileManager::resetBackgroundTemplateSources(const QStringList &ite
 
 void TVCMotionFileManager::addMyResources(QObject *sourceUi, const QStringList &paths)
 {
-    if (paths.isEmpty() || !m_addThread)
+    if (paths.isEmpty() || !addThread())
         return;
     m_lastFolder = QFileInfo(paths.first()).absolutePath();
     TVCMotionItemView::reservePool(2 * int(paths.size()), true);

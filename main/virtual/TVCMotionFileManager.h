@@ -2,8 +2,8 @@
 // The user-side motion records: the two recent lists (source properties, virtual-background
 // dialog) and the user's own files, kept in "TalvoCast/virtual/cache.json"; adding own files
 // (checked, probed and thumbnailed on a worker thread), deleting them, whether a record is
-// usable, and the add and delete worker threads (the tiles' thumbnails have their own cache,
-// TVCMotionThumbnailCache).
+// usable, and the add and delete worker threads, started on first use (the tiles' thumbnails
+// have their own cache, TVCMotionThumbnailCache).
 
 #include "MotionData.h"
 
@@ -94,9 +94,14 @@ public:
     using ResourceUsedQuery = std::function<void(const QString &itemId, bool &usedByCamera, bool &usedByTemplate)>;
     void setResourceUsedQuery(const ResourceUsedQuery &query) { m_usedQuery = query; }
 
-    // Stops the worker threads (the application's about-to-quit, or the end of the process).
+    // Stops the worker threads (the application's about-to-quit, or the end of the process);
+    // they are not started again.
     void stopThreads();
-    TVCAddMyResourcesThread *addThread() const { return m_addThread; }
+    // The add thread, started with the delete thread on first use; null once stopped.
+    TVCAddMyResourcesThread *addThread();
+    // Fills the tile pool for the catalogue and the own files, a few tiles per pass of the event
+    // loop (once; the start-up calls it after the main view's first show).
+    void reserveTilesWhenIdle();
 
 signals:
     void addResourceFinished(QObject *sourceUi, MotionData md, bool isLast);
@@ -113,6 +118,8 @@ private:
     TVCMotionFileManager();
     ~TVCMotionFileManager() override;
     void onAboutToQuit();
+    void startThreads();
+    void reserveTileSlice();
 
     QList<MotionData> virtualRecentList;
     QList<MotionData> propertyRecentList;
@@ -121,6 +128,9 @@ private:
     QString propertyCategoryIndex;
     TVCAddMyResourcesThread *m_addThread = nullptr;
     TVCDeleteResourcesThread *m_deleteThread = nullptr;
+    bool m_threadsStopped = false;
+    bool m_tilesReserved = false;
+    int m_tilesLeft = 0;
     QString m_lastFolder;
     ResourceUsedQuery m_usedQuery;
 };

@@ -160,6 +160,26 @@ QList<MotionData> TVCMotionListBase::keepValid(const QList<MotionData> &records)
     return valid;
 }
 
+void TVCMotionListBase::addTipRow(const char *textKey)
+{
+    auto *tipRow = new QHBoxLayout;
+    tipRow->setObjectName(QStringLiteral("horizontalLayout_2"));
+    tipRow->setContentsMargins(0, 0, 12, 0);
+    tipLabel->setText(text(textKey));
+    tipRow->addWidget(tipLabel);
+    topLayout->addLayout(tipRow);
+}
+
+void TVCMotionListBase::addPreviewRow()
+{
+    auto *previewRow = new QHBoxLayout(previewBtnWidget);
+    previewRow->setContentsMargins(0, 30, 0, 30);
+    previewRow->addWidget(previewBtn);
+    previewRow->addStretch(1);
+    topLayout->addWidget(previewBtnWidget);
+    topLayout->addStretch(1);
+}
+
 // ---- recent
 
 TVCRecentListView::TVCRecentListView(QWidget *parent) : TVCMotionListBase(parent)
@@ -172,18 +192,8 @@ TVCRecentListView::TVCRecentListView(QWidget *parent) : TVCMotionListBase(parent
     topLayout->addItem(spacer30);
     topLayout->addItem(spacer8);
     topLayout->addItem(spacer35);
-    auto *tipRow = new QHBoxLayout;
-    tipRow->setObjectName(QStringLiteral("horizontalLayout_2"));
-    tipRow->setContentsMargins(0, 0, 12, 0);
-    tipLabel->setText(text("virtual.recent.no.data.tip"));
-    tipRow->addWidget(tipLabel);
-    topLayout->addLayout(tipRow);
-    auto *previewRow = new QHBoxLayout(previewBtnWidget);
-    previewRow->setContentsMargins(0, 30, 0, 30);
-    previewRow->addWidget(previewBtn);
-    previewRow->addStretch(1);
-    topLayout->addWidget(previewBtnWidget);
-    topLayout->addStretch(1);
+    addTipRow("virtual.recent.no.data.tip");
+    addPreviewRow();
 
     listFrame->setHoverRefreshEnabled(true);
     listFrame->hide();
@@ -391,23 +401,13 @@ TVCMyMotionListView::TVCMyMotionListView(QWidget *parent) : TVCMotionListBase(pa
     spacer10x12 = fixedSpacer(10, 12);
     topLayout->addItem(spacer20x15);
     topLayout->addItem(spacer10x12);
-    auto *tipRow = new QHBoxLayout;
-    tipRow->setObjectName(QStringLiteral("horizontalLayout_2"));
-    tipRow->setContentsMargins(0, 0, 12, 0);
-    tipLabel->setText(text("virtual.mylist.no.data.tip"));
-    tipRow->addWidget(tipLabel);
-    topLayout->addLayout(tipRow);
+    addTipRow("virtual.mylist.no.data.tip");
     topLayout->addItem(fixedSpacer(10, 0));
     spacer10x34 = fixedSpacer(10, 34);
     spacer10x40 = fixedSpacer(10, 40);
     topLayout->addItem(spacer10x34);
     topLayout->addItem(spacer10x40);
-    auto *previewRow = new QHBoxLayout(previewBtnWidget);
-    previewRow->setContentsMargins(0, 30, 0, 30);
-    previewRow->addWidget(previewBtn);
-    previewRow->addStretch(1);
-    topLayout->addWidget(previewBtnWidget);
-    topLayout->addStretch(1);
+    addPreviewRow();
 
     listFrame->createAddButton();
     listFrame->setDeleteAllVisible(true);

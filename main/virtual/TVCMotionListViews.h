@@ -43,6 +43,9 @@ protected:
     void removeShown(const QString &itemId, bool quiet);
     // Spacers of the empty page that the header change takes out for good.
     void dropSpacers(const QList<QSpacerItem *> &spacers);
+    // The empty page's tip row with the given text, and the preview button's row under it.
+    void addTipRow(const char *textKey);
+    void addPreviewRow();
 
     QScrollArea *emptyWidget = nullptr;
     QWidget *topWidget = nullptr;

@@ -104,11 +104,19 @@ private slots:
 
 void TestMotionFiles::initTestCase()
 {
-    // The manager starts over a broken cache.json: empty lists, its threads still run.
+    // The manager starts over a broken cache.json: empty lists, its threads start on first use.
     writeFile(TVCMotionFileManager::cacheFile(), "{ broken");
     QVERIFY(TVCMotionFileManager::instance()->myList().isEmpty());
     QVERIFY(TVCMotionFileManager::instance()->addThread()->isRunning());
-    // No catalogue and no own files: the tile pool is filled with its 100 spare tiles.
+    // No catalogue and no own files: the tile pool gets its 100 spare tiles, in slices on the
+    // event loop, once; a second request adds none.
+    QCOMPARE(TVCMotionItemView::idleCount(), 0);
+    TVCMotionFileManager::instance()->reserveTilesWhenIdle();
+    QVERIFY(TVCMotionItemView::idleCount() < 100);
+    QTRY_COMPARE(TVCMotionItemView::idleCount(), 100);
+    QVERIFY(TVCMotionItemView::blockCount() > 1);
+    TVCMotionFileManager::instance()->reserveTilesWhenIdle();
+    QCoreApplication::processEvents();
     QCOMPARE(TVCMotionItemView::idleCount(), 100);
     QVERIFY(QDir().mkpath(mediaFolder()));
     const QString lavfi = QStringLiteral("lavfi");
