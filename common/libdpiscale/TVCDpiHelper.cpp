@@ -1,6 +1,7 @@
 #include "TVCDpiHelper.h"
 
 #include "TVCWidgetDpiAdapter.h"
+#include "dpi-first-show.h"
 #include "dpi-modal-views.h"
 #include "dpi-properties_p.h"
 #include "dpi-rounding_p.h"
@@ -83,6 +84,24 @@ public:
             adapter->dockWidgetFirstShow(dpi);
         else if (!dock->isFloating())
             adapter->dpiChangedEvent(dock, dpi, QRect(), false, true, true);
+    }
+
+    // The sheets of an adapter's first-show pass, parents first. A docked dock's own pass is
+    // left to the first show: its sheet sets values (its layouts' margins) that the first DPI
+    // pass of its layouts must not see yet.
+    static void applyFirstShowStyleSheets(TVCWidgetDpiAdapter *adapter, double dpi)
+    {
+        if (adapter->m_state != 0)
+            return;
+        const QList<TVCWidgetDpiAdapter::WidgetDpiAdapterInfoPtr> infos = adapter->m_infos;
+        for (const TVCWidgetDpiAdapter::WidgetDpiAdapterInfoPtr &info : infos) {
+            QWidget *widget = info->widget;
+            if (!widget)
+                continue;
+            const QString text = info->dynamicStyleSheet ? info->dynamicStyleSheet(dpi, true) : QString();
+            if (!info->cssNames.isEmpty() || !info->styleSheet.isEmpty() || !text.isEmpty())
+                TVCWidgetDpiAdapter::applyStyleSheet(widget, dpi, info->cssNames, info->styleSheet, text);
+        }
     }
 
 private:
@@ -724,4 +743,13 @@ void TVCDpiHelper::checkStatusChanged(TVCWidgetDpiAdapter *adapter, Screen *scre
 {
     if (adapter)
         adapter->checkStatusChanged(screen);
+}
+
+void tvc::dpi::applyFirstShowStyleSheets(QWidget *view)
+{
+    auto *adapter = dynamic_cast<TVCWidgetDpiAdapter *>(view);
+    if (!adapter)
+        return;
+    // The factor of the monitor the view's geometry is on, as its first show takes it.
+    TVCDpiHelperImpl::applyFirstShowStyleSheets(adapter, getMonitorDpi(getMonitor(adapter)));
 }

@@ -29,8 +29,14 @@ QString buttonImage(const QString &name)
     return getPlatformImageFromName(name, QStringLiteral("btn-mych.+"), QStringLiteral("\\.svg"));
 }
 
+constexpr const char *kPaintedDpi = "paintedDpi";
+
 void paintButton(QToolButton *button, const QString &image, double dpi)
 {
+    // The first show's pass asks again for the factor the button was made with.
+    if (button->property(kPaintedDpi).toDouble() == dpi)
+        return;
+    button->setProperty(kPaintedDpi, dpi);
     const QSize size = TVCDpiHelper::calculate(dpi, kIconSize);
     // A platform without its image keeps an empty icon and still works.
     button->setIcon(image.isEmpty() ? QIcon() : QIcon(tvc_shared_paint_svg(image, size)));

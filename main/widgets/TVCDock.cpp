@@ -232,7 +232,10 @@ bool TVCDock::event(QEvent *event)
         setMoving(false);
         break;
     case QEvent::Show:
-        TVCDpiHelper::dpiDynamicUpdate(this, true);
+        // A dock shown again gets its rules anew; one shown by the pass of its holder's first
+        // show (or a DPI change) in this same turn has them already.
+        if (!passedThisTurn)
+            TVCDpiHelper::dpiDynamicUpdate(this, true);
         break;
     case QEvent::ChildAdded:
         // The child is still being constructed here: it is looked at one turn later.
@@ -269,6 +272,10 @@ void TVCDock::closeEvent(QCloseEvent *event)
 
 QRect TVCDock::onDpiChanged(double dpi, double oldDpi, const QRect &suggested, bool firstShow)
 {
+    if (!passedThisTurn) {
+        passedThisTurn = true;
+        QMetaObject::invokeMethod(this, [this]() { passedThisTurn = false; }, Qt::QueuedConnection);
+    }
     if (firstShow || stateChanging || !isFloating() || !resizeHandler ||
         resizeHandler->isResizing() || resizeHandler->isMoving() || oldDpi <= 0.0) {
         delayReleaseState();

@@ -107,6 +107,8 @@ private:
     QRect floatingGeometry;
     std::shared_ptr<QTimer> releaseTimer;
     bool stateChanging = false;
+    // A DPI pass ran in this turn of the event loop: a show right after it needs no other.
+    bool passedThisTurn = false;
 };
 
 class TVCDockTitle : public QFrame {

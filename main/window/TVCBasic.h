@@ -1272,6 +1272,8 @@ private:
     // Saving of the scene collection is suppressed while this is not 0.
     int disableSaving = 1;
     bool loaded = false;
+    // The start's own load runs (before the first show).
+    bool startLoad = false;
     ConfigFile basicConfig;
     OBSService service;
     std::unique_ptr<BasicOutputHandler> outputHandler;

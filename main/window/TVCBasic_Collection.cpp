@@ -245,6 +245,21 @@ void TVCBasic::LoadSceneCollectionData(const char *file)
         TVCBeautyPlugin::enumCameraSources();
 }
 
+namespace {
+
+// What the clearing queued runs before the load. The start's first load has nothing to clear:
+// it runs the queued calls only and leaves the polish and layout requests of the widgets made
+// so far (hidden windows among them) to the event loop, after the first show.
+void flushAfterClear(bool firstLoad)
+{
+    if (firstLoad)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    else
+        QCoreApplication::sendPostedEvents();
+}
+
+} // namespace
+
 void TVCBasic::loadCollection(const char *file)
 {
     ++disableSaving;
@@ -255,7 +270,7 @@ void TVCBasic::loadCollection(const char *file)
     bool cleared = false;
     if (os_file_exists(file) || os_file_exists(backup.c_str())) {
         ClearSceneData();
-        QCoreApplication::sendPostedEvents();
+        flushAfterClear(startLoad);
         cleared = true;
     }
     OBSDataAutoRelease data = CollectionFileReader::take(file);
@@ -274,7 +289,7 @@ void TVCBasic::loadCollection(const char *file)
 
     if (!cleared) {
         ClearSceneData();
-        QCoreApplication::sendPostedEvents();
+        flushAfterClear(startLoad);
     }
 
     OBSDataAutoRelease modules = obs_data_get_obj(data, "modules");

@@ -2,6 +2,7 @@
 
 #include "ActionEvent.h"
 #include "BasicOutputHandler.h"
+#include "CollectionFileReader.h"
 #include "LoginUserInfo.h"
 #include "Registry.h"
 #include "TVCAction.h"
@@ -24,6 +25,7 @@
 #include "TVCLoadingViews.h"
 #include "app-state.h"
 #include "browser-panel.h"
+#include "dpi-first-show.h"
 #include "frontkit.h"
 #include "global-config.h"
 #include "init-exception-code.h"
@@ -40,18 +42,24 @@
 #include "tvc-version.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
 
 #include <util/dstr.h>
 #include <util/platform.h>
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <initializer_list>
+#include <memory>
+#include <vector>
 
 int (*loadNDIRuntime)() = nullptr;
 
@@ -85,6 +93,29 @@ int64_t trackBit(int64_t track)
 bool fitsInBuffer(int written, size_t size)
 {
     return written >= 0 && static_cast<size_t>(written) < size;
+}
+
+// Work the first show does not wait for: queued once the main view has been shown (at once
+// when it is already shown, or when there is no frame), on the context's thread.
+void startAfterFirstShow(QObject *context, QWidget *view, std::function<void()> work)
+{
+    TVCMainView *frame = qobject_cast<TVCMainView *>(view);
+    if (!frame || frame->isVisible()) {
+        QTimer::singleShot(0, context, std::move(work));
+        return;
+    }
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(
+        frame, &TVCMainView::isshowSignal, context,
+        [connection, work = std::move(work)](bool shown) {
+            if (!shown || !*connection)
+                return;
+            const std::function<void()> run = work;
+            QObject::disconnect(*connection);
+            *connection = {};
+            run();
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace
@@ -539,18 +570,22 @@ void TVCBasic::LoadModulesAndServices()
     connect(varno, &TVCVarnoData::initH265Finished, this, [this]() { CheckHevcAllowed(); });
     TVC_LOG_FLOW(TVC_LOG_INFO, "TVCVarnoData", kFlow, "start request varno data from server");
     varno->initVarnoData();
-    // The policy library is read now rather than at the first go-live: the pictures and videos
-    // its policies name are fetched while the user prepares, not missing when the broadcast
-    // checks for them.
-    TVCSyncServerManager::instance();
 
-    // The motion lists and their worker threads, then the background catalogue.
-    // The background side answers which ids are in use and hears of ids that are gone.
+    // The motion lists (their worker threads start on first use). The background side answers
+    // which ids are in use and hears of ids that are gone.
     TVCMotionFileManager *motion = TVCMotionFileManager::instance();
     motion->setResourceUsedQuery(&TVCVirtualBgManager::isResourceUsed);
     connect(motion, &TVCMotionFileManager::resourcesInvalid, this, &TVCVirtualBgManager::notifyResourcesInvalid);
-    TVCMotionNetwork::instance()->downloadList(tvc_get_app_data_dir(QStringLiteral("TalvoCast/resources"))
-                                               + QStringLiteral("/category.json"));
+    startAfterFirstShow(this, mainView, []() {
+        // The policy library is read before the first go-live: the pictures and videos its
+        // policies name are fetched while the user prepares, not missing when the broadcast
+        // checks for them.
+        TVCSyncServerManager::instance();
+        // The motion tiles for the local catalogue, then the catalogue's update.
+        TVCMotionFileManager::instance()->reserveTilesWhenIdle();
+        TVCMotionNetwork::instance()->downloadList(tvc_get_app_data_dir(QStringLiteral("TalvoCast/resources"))
+                                                   + QStringLiteral("/category.json"));
+    });
 
     TVCLaboratoryManage::instance()->initLaboratoryData();
     // The plug-ins and everything they load pass the library blacklist.
@@ -738,6 +773,37 @@ void TVCBasic::OnFinishedLoading()
 
 // ---- the start-up sequence
 
+namespace {
+
+// A widget asks to be polished when it is made. The hidden windows' requests are taken back
+// before the start's load (whose event pumps would serve them) and asked again after the first
+// show; a window shown before is polished by its show.
+std::vector<QPointer<QWidget>> takePolishRequestsOfHiddenWindows(const QWidget *mainView)
+{
+    std::vector<QPointer<QWidget>> taken;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window == mainView || window->isVisible())
+            continue;
+        QList<QWidget *> widgets = window->findChildren<QWidget *>();
+        widgets.prepend(window);
+        for (QWidget *widget : qAsConst(widgets)) {
+            QCoreApplication::removePostedEvents(widget, QEvent::PolishRequest);
+            taken.emplace_back(widget);
+        }
+    }
+    return taken;
+}
+
+void askPolishAgain(const std::vector<QPointer<QWidget>> &widgets)
+{
+    for (const QPointer<QWidget> &widget : widgets) {
+        if (widget)
+            QCoreApplication::postEvent(widget, new QEvent(QEvent::PolishRequest));
+    }
+}
+
+} // namespace
+
 bool TVCBasic::TVCInit()
 {
     config_t *global = globalConfig();
@@ -772,6 +838,8 @@ bool TVCBasic::TVCInit()
         throw static_cast<init_exception_code>(code);
     }
     ReportGraphicsInfo();
+    // The collection file is read on a worker while the modules load; the load below takes it.
+    CollectionFileReader::start(std::string(savePath) + collectionFile + ".json");
 
     const char *deviceName = config_get_string(basicConfig, "Audio", "MonitoringDeviceName");
     const char *deviceId = config_get_string(basicConfig, "Audio", "MonitoringDeviceId");
@@ -847,8 +915,17 @@ bool TVCBasic::TVCInit()
 
     // Hidden; it hears of the collection's music items as they load.
     createBackgroundMusicView();
+    // The main view's sheets before the collection's load first polishes its widgets; the
+    // hidden windows are polished after the first show, not by the load's event pumps.
+    std::vector<QPointer<QWidget>> unpolished;
+    if (TVCApplication *app = TVCApplication::Get(); app && app->GetMainView()) {
+        tvc::dpi::applyFirstShowStyleSheets(app->GetMainView());
+        unpolished = takePolishRequestsOfHiddenWindows(app->GetMainView());
+    }
     TVC_LOG_FLOW(TVC_LOG_INFO, kModule, kFlow, "Start to loadProfile");
+    startLoad = true;
     Load(savePath, collectionFile.c_str());
+    startLoad = false;
     loaded = true;
     // ---- the collection and profile menus
     RefreshSceneCollections();
@@ -879,6 +956,7 @@ bool TVCBasic::TVCInit()
         view->show();
         TVC_LOG_FLOW(TVC_LOG_INFO, kModule, kFlow, "The main window is displayed to the screen.");
     }
+    askPolishAgain(unpolished);
     // The statistics count frames from here on.
     TVCBasicStats::InitializeValues(true);
 

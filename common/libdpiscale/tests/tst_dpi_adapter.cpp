@@ -3,6 +3,7 @@
 #include "DpiTestView.h"
 #include "LogCapture.h"
 #include "TVCDpiHelper.h"
+#include "dpi-first-show.h"
 #include "dpi-screens.h"
 
 #include "Monitors.h"
@@ -104,6 +105,8 @@ private slots:
     void minimizedViewTakesTheFactorAtTheNextMessage();
     void dynamicUpdatesReapplyTheRules();
     void dockedDockFollowsItsHolder();
+    void sheetsSetBeforeTheFirstShowMatchIt_data();
+    void sheetsSetBeforeTheFirstShowMatchIt();
 
     void savedGeometryIs66BytesInQtsLayout();
     void restoreChecksTheMonitorWidth_data();
@@ -396,6 +399,77 @@ void TestDpiAdapter::dockedDockFollowsItsHolder()
     tvc::platform::injectDpiChange(&holder, 192);
     QCOMPARE(dock->getDpi(), 2.0);
     QCOMPARE(label->minimumWidth(), 20);
+}
+
+// Counts the style changes a widget receives.
+class StyleChangeCounter : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::StyleChange)
+            ++count;
+        return false;
+    }
+};
+
+void TestDpiAdapter::sheetsSetBeforeTheFirstShowMatchIt_data()
+{
+    QTest::addColumn<QPoint>("shownAt");
+    QTest::addColumn<QString>("margin");
+    QTest::addColumn<QString>("padding");
+    QTest::addColumn<bool>("setAgain");
+    // Styled at the second monitor's 1.5 and shown there: the show sets nothing again.
+    QTest::newRow("same monitor") << QPoint(1700, 100) << "6px" << "3px" << false;
+    // Moved to the primary monitor before the show: the show styles at its factor.
+    QTest::newRow("moved meanwhile") << QPoint(100, 100) << "4px" << "2px" << true;
+}
+
+void TestDpiAdapter::sheetsSetBeforeTheFirstShowMatchIt()
+{
+    QFETCH(QPoint, shownAt);
+    QFETCH(QString, margin);
+    QFETCH(QString, padding);
+    QFETCH(bool, setAgain);
+
+    DpiTestView view;
+    view.setGeometry(1700, 100, 400, 300);
+    auto *label = new QLabel("x", &view);
+    auto *dock = new DpiTestDock(&view);
+    auto *dockLabel = new QLabel("y", dock);
+    QList<bool> dynamicCalls;
+    {
+        TVCDpiHelper helper;
+        helper.setStyleSheet(label, "QLabel { margin: /*hdpi*/ 4px; }");
+        helper.setStyleSheet(dockLabel, "QLabel { padding: /*hdpi*/ 2px; }");
+        helper.setDynamicStyleSheet(&view, [&dynamicCalls](double, bool firstShow) {
+            dynamicCalls << firstShow;
+            return QStringLiteral("QDialog { border: none; }");
+        });
+    }
+    QVERIFY(!dock->isFloating());
+
+    tvc::dpi::applyFirstShowStyleSheets(&view);
+    QCOMPARE(view.getDpi(), 0.0); // still not shown for the adapter
+    QCOMPARE(label->styleSheet(), QStringLiteral("QLabel { margin:6px; }"));
+    QVERIFY(dockLabel->styleSheet().isEmpty()); // the dock's own first show styles it
+    QCOMPARE(view.styleSheet(), QStringLiteral("QDialog { border:none; }"));
+    QCOMPARE(dynamicCalls, QList<bool>{true});
+
+    StyleChangeCounter counter;
+    label->installEventFilter(&counter);
+    view.move(shownAt);
+    showAndWait(view);
+    QCOMPARE(label->styleSheet(), QStringLiteral("QLabel { margin:%1; }").arg(margin));
+    QCOMPARE(dockLabel->styleSheet(), QStringLiteral("QLabel { padding:%1; }").arg(padding));
+    QCOMPARE(counter.count > 0, setAgain);
+    QCOMPARE(view.dpiCalls.size(), 1);
+    QVERIFY(view.dpiCalls.first().firstShow);
+
+    // A view already shown is left alone.
+    label->setStyleSheet(QString());
+    tvc::dpi::applyFirstShowStyleSheets(&view);
+    QVERIFY(label->styleSheet().isEmpty());
 }
 
 void TestDpiAdapter::savedGeometryIs66BytesInQtsLayout()

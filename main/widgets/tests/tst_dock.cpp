@@ -4,6 +4,8 @@
 #include "TVCAlertView.h"
 #include "TVCApp.h"
 #include "TVCDock.h"
+#include "TVCDpiHelper.h"
+#include "TVCWidgetDpiAdapter.h"
 #include "TestEnvironment.h"
 #include "global-config.h"
 
@@ -26,6 +28,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QtWidgets/private/qwidgetresizehandler_p.h>
 
 #include <util/config-file.h>
@@ -42,6 +45,24 @@ signals:
     void beginResizeSignal();
     void endResizeSignal();
     void visibleSignal(bool visible);
+};
+
+// A DPI-aware top-level view, as the one that holds the studio's main window.
+class HolderView : public QFrame, public TVCWidgetDpiAdapter {
+public:
+    HolderView() { init(this); }
+    QWidget *selfWidget() const override { return const_cast<HolderView *>(this); }
+    QByteArray saveGeometry() const override { return TVCWidgetDpiAdapter::saveGeometry(selfWidget()); }
+    bool restoreGeometry(const QByteArray &geometry) override
+    {
+        return TVCWidgetDpiAdapter::restoreGeometry(selfWidget(), geometry);
+    }
+
+protected:
+    bool event(QEvent *e) override
+    {
+        return TVCWidgetDpiAdapter::event(this, e, [this](QEvent *ev) { return QFrame::event(ev); });
+    }
 };
 
 class TestDock : public TVCDock {
@@ -343,6 +364,41 @@ private slots:
         // The framework's own handler, made on first floating, is wrapped.
         dock->setFloating(true);
         QTRY_VERIFY(dock->findChild<TVCWidgetResizeHandler *>());
+    }
+
+    void showRightAfterAPassMakesNoOther()
+    {
+        // As in the studio: docks of a main window inside a DPI-aware top-level view.
+        HolderView view;
+        auto *window = new QMainWindow(&view);
+        window->setWindowFlags(Qt::Widget);
+        (new QVBoxLayout(&view))->addWidget(window);
+        auto *dock = new TVCDock(window);
+        window->addDockWidget(Qt::LeftDockWidgetArea, dock);
+        auto *label = new QLabel(QStringLiteral("panel"), dock);
+        int passes = 0;
+        {
+            TVCDpiHelper helper;
+            helper.notifyDpiChanged(label, [&passes]() { ++passes; });
+        }
+        dock->hide();
+        view.show();
+        // The view's first show made the dock's first pass; shown in the same turn, it makes
+        // no second one.
+        QCOMPARE(passes, 1);
+        dock->show();
+        QCOMPARE(passes, 1);
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+        // Shown again in a later turn, it takes the rules recorded meanwhile.
+        dock->hide();
+        {
+            TVCDpiHelper later;
+            later.setMinimumWidth(label, 10);
+        }
+        dock->show();
+        QCOMPARE(passes, 2);
+        QCOMPARE(label->minimumWidth(), TVCDpiHelper::calculate(TVCDpiHelper::getDpi(label), 10));
     }
 
     void setWidgetHostsThePanel()
