@@ -4,6 +4,7 @@
 // stops alternating between normal and forced; and a handler that goes while its output still
 // records, which must leave a finished file.
 #include "MediaProbe.h"
+#include "ModalAnswerer.h"
 #include "OutputsTestStage.h"
 #include "TestEnvironment.h"
 #include "TestWait.h"
@@ -138,11 +139,12 @@ private slots:
         for (const char *key : {"RecFilePath", "FFFilePath"})
             setText("AdvOut", key, folder.constData());
         setText("AdvOut", "RecFormat", "mkv");
-        // x264 at a modest rate keeps a loaded machine in time.
+        // x264 at a modest rate keeps a loaded machine in time; without frame latency the advanced
+        // row's first frames come at once (x264 holds some 20 on a machine of many cores).
         for (const char *file : {"/streamEncoder.json", "/recordEncoder.json"}) {
             QFile json(m_profileFolder + QLatin1String(file));
             QVERIFY(json.open(QIODevice::WriteOnly));
-            json.write(R"({"rate_control":"CBR","bitrate":1500,"preset":"ultrafast"})");
+            json.write(R"({"rate_control":"CBR","bitrate":1500,"preset":"ultrafast","tune":"zerolatency"})");
         }
     }
 
@@ -176,10 +178,18 @@ private slots:
         const int started = kind == Kind::Replay ? 23 : 5;
         const int stopped = kind == Kind::Replay ? 25 : 7;
         const uint64_t holdsBefore = obs_output_stop_guarded_holds();
+        // Answers the alert of a start refused meanwhile (see below).
+        tvc::test::ModalAnswerer answerer;
         for (int round = 0; round < kRounds; ++round) {
             const int starts = m_events.count(started);
             const int stops = m_events.count(stopped);
-            QVERIFY2(start(kind), qPrintable(QStringLiteral("round %1").arg(round)));
+            // libobs's FFmpeg output refuses a start while the thread of its previous start is
+            // still returning (a moment after that start was reported); on a loaded machine the
+            // moment can outlast a round, so that output is asked again until it takes the start.
+            const bool took = kind == Kind::FFmpeg
+                                  ? tvc::test::waitFor([&]() { return start(kind); }, kPatienceMs)
+                                  : start(kind);
+            QVERIFY2(took, qPrintable(QStringLiteral("round %1").arg(round)));
             obs_output_t *output = outputOf(kind);
             QVERIFY2(tvc::test::waitFor([&]() { return m_events.count(started) > starts; }, kPatienceMs),
                      qPrintable(QStringLiteral("round %1 did not start").arg(round)));
