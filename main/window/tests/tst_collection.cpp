@@ -1007,6 +1007,19 @@ private slots:
         QTest::newRow("number as the whole file") << QByteArray("3") << good << false;
         QTest::newRow("second byte-order mark") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF{}") << good << false;
         QTest::newRow("trailing text") << QByteArray("{\"a\": 1} x") << good << false;
+        QTest::newRow("duplicate key once unescaped") << QByteArray("{\"a\": 1, \"\\u0061\": 2}") << good << false;
+        QTest::newRow("numbers outside JSON") << QByteArray("{\"a\": [01, 1., .5, +1, -, 1e, 0x1]}") << good << false;
+        QTest::newRow("words outside JSON") << QByteArray("{\"a\": tru, \"b\": nul}") << good << false;
+        QTest::newRow("raw control character") << QByteArray("{\"a\": \"x\ty\"}") << good << false;
+        QTest::newRow("unknown escape") << QByteArray("{\"a\": \"\\x41\"}") << good << false;
+        QTest::newRow("high surrogate without its low one")
+            << QByteArray("{\"a\": \"\\ud83d\\u0041\"}") << good << false;
+        QTest::newRow("overlong UTF-8") << QByteArray("{\"a\": \"\xE0\x80\xAF\"}") << good << false;
+        QTest::newRow("UTF-8 surrogate") << QByteArray("{\"a\": \"\xED\xA0\x80\"}") << good << false;
+        QTest::newRow("UTF-8 beyond U+10FFFF") << QByteArray("{\"a\": \"\xF4\x90\x80\x80\"}") << good << false;
+        QTest::newRow("UTF-8 cut short") << QByteArray("{\"a\": \"\xF0\x9F\x98\"}") << good << false;
+        QTest::newRow("missing comma") << QByteArray("{\"a\": 1 \"b\": 2}") << good << false;
+        QTest::newRow("trailing comma") << QByteArray("{\"a\": [1, 2,]}") << good << false;
         QTest::newRow("empty file, no backup") << QByteArray("") << QByteArray() << false;
     }
 
