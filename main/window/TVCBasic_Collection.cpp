@@ -491,6 +491,8 @@ void TVCBasic::loadScenesAndProjectors(const char *sceneName, obs_data_t *data, 
         m_api->on_event(28);
     }
     loadingCollection = false;
+    if (TVCSceneListView *panel = scenePanel())
+        panel->PlaceTiles(false);
     AttachPreviewDrawCallback();
 }
 

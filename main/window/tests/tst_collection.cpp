@@ -10,6 +10,8 @@
 #include "TVCApp.h"
 #include "TVCBasic.h"
 #include "TVCBeautyDataMgr.h"
+#include "TVCSceneDataMgr.h"
+#include "TVCSceneItemView.h"
 #include "TVCStudioAPI.h"
 #include "obs-ext-sources.h"
 #include "program-entry.h"
@@ -28,6 +30,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -421,6 +424,36 @@ private slots:
         QCOMPARE(itemNames("Beta"), (QStringList{"Blue", "Red"}));
         // The reader stored which file is current.
         QCOMPARE(QString(config_get_string(App()->GlobalConfig(), "Basic", "SceneCollectionFile")), QString("round-1"));
+    }
+
+    // The tiles stand in the collection's scene order, shown, once a load ends; the file holds
+    // the scenes in another order.
+    void tilesStandInTheCollectionOrder()
+    {
+        QJsonObject fixture = fixtureCollection();
+        QStringList fileOrder;
+        for (const QJsonValue &entry : fixture.value("sources").toArray()) {
+            if (entry.toObject().value("id").toString() == QLatin1String("scene"))
+                fileOrder << entry.toObject().value("name").toString();
+        }
+        QVERIFY(fileOrder != sceneOrder(fixture));
+        writeJson(scenesPath("fixture"), fixture);
+        useCollectionFile("fixture");
+
+        main->LoadSceneCollectionData(scenesPath("fixture").toUtf8().constData());
+        QList<QPair<QPoint, QString>> placed;
+        for (const auto &entry : TVCSceneDataMgr::instance()->getDataList()) {
+            QVERIFY(entry.second && !entry.second->isHidden());
+            const QRect geometry = entry.second->geometry();
+            placed.append({QPoint(geometry.left(), geometry.top()), entry.first});
+        }
+        std::sort(placed.begin(), placed.end(), [](const auto &a, const auto &b) {
+            return a.first.y() != b.first.y() ? a.first.y() < b.first.y() : a.first.x() < b.first.x();
+        });
+        QStringList shown;
+        for (const auto &tile : placed)
+            shown << tile.second;
+        QCOMPARE(shown, sceneOrder(fixture));
     }
 
     void missingValuesTakeTheirDefaults()
