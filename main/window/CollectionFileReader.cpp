@@ -72,6 +72,16 @@ private:
         return true;
     }
 
+    // After a member or an element: its comma, or the closing character (closed).
+    bool separator(char close, bool &closed)
+    {
+        skipSpace();
+        if (m_p == m_end || (*m_p != close && *m_p != ','))
+            return false;
+        closed = *m_p++ == close;
+        return true;
+    }
+
     Keys &keysAt(unsigned depth)
     {
         if (m_keys.size() <= depth)
@@ -107,16 +117,11 @@ private:
             keys.text.push_back('\0');
             if (!take(':') || !parseValue(target, depth, keys, start))
                 return false;
-            skipSpace();
-            if (m_p == m_end)
+            bool closed = false;
+            if (!separator('}', closed))
                 return false;
-            if (*m_p == '}') {
-                ++m_p;
+            if (closed)
                 return true;
-            }
-            if (*m_p != ',')
-                return false;
-            ++m_p;
         }
     }
 
@@ -143,16 +148,11 @@ private:
             } else if (!parseValue(nullptr, depth, keysAt(depth), 0)) {
                 return false;
             }
-            skipSpace();
-            if (m_p == m_end)
+            bool closed = false;
+            if (!separator(']', closed))
                 return false;
-            if (*m_p == ']') {
-                ++m_p;
+            if (closed)
                 return true;
-            }
-            if (*m_p != ',')
-                return false;
-            ++m_p;
         }
     }
 
