@@ -356,6 +356,12 @@ void TVCSceneListView::RefreshLayout(bool scrollToCurrent)
         m_scrollArea->verticalScrollBar()->setValue(currentTop < 0 ? 0 : currentTop);
 }
 
+void TVCSceneListView::PlaceTiles(bool scrollToCurrent)
+{
+    RefreshLayout(scrollToCurrent);
+    TVCDpiHelper::dpiDynamicUpdate(this, false);
+}
+
 void TVCSceneListView::CreateSceneDisplays()
 {
     for (const auto &entry : TVCSceneDataMgr::instance()->getDataList())

@@ -75,6 +75,8 @@ public:
     // Places every tile for the current width and display method.
     void RefreshLayout(bool scrollToCurrent);
     void RefreshLayout(QWidget *, bool scrollToCurrent) { RefreshLayout(scrollToCurrent); }
+    // Places the tiles and scales them for the panel's screen.
+    void PlaceTiles(bool scrollToCurrent);
     void CreateSceneDisplays();
     // The tiles of the current collection whose scene name equals name.
     QList<TVCSceneItemView *> FindItems(const QString &name) const;

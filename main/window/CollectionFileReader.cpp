@@ -1,167 +1,445 @@
 #include "CollectionFileReader.h"
 
-#include <nlohmann/json.hpp>
 #include <util/bmem.h>
 #include <util/platform.h>
 
+#include <cerrno>
+#include <charconv>
+#include <clocale>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <future>
+#include <new>
+#include <string>
 #include <system_error>
 #include <utility>
 #include <vector>
 
 namespace {
 
-// Builds the data as libobs's reader does from its JSON tree: objects become data, arrays keep
-// only their objects, nulls are left out. It refuses where that reader fails or might differ.
-class DataBuilder : public nlohmann::json_sax<nlohmann::json> {
+// Builds the data as libobs's reader does from its JSON tree, in one pass over the text: objects
+// become data, arrays keep only their objects, nulls are left out. It refuses (null) wherever that
+// reader fails or might differ, so that the reader decides there.
+class DataParser {
 public:
-    ~DataBuilder() override
-    {
-        for (Level &level : m_levels)
-            level.release();
-        obs_data_release(m_root);
-    }
+    DataParser(const char *text, size_t size) : m_p(text), m_end(text + size) {}
 
-    obs_data_t *take()
+    obs_data_t *parse()
     {
-        obs_data_t *root = m_root;
-        m_root = nullptr;
+        skipSpace();
+        // The reader takes only an object as the whole file.
+        if (m_p == m_end || *m_p != '{')
+            return nullptr;
+        obs_data_t *root = obs_data_create();
+        if (!parseObject(root, 0)) {
+            obs_data_release(root);
+            return nullptr;
+        }
+        skipSpace();
+        if (m_p != m_end) {
+            obs_data_release(root);
+            return nullptr;
+        }
         return root;
     }
 
-    bool null() override { return checkValue(); }
-    bool boolean(bool value) override
-    {
-        if (obs_data_t *target = valueTarget())
-            obs_data_set_bool(target, m_levels.back().key.c_str(), value);
-        return checkValue();
-    }
-    bool number_integer(number_integer_t value) override
-    {
-        if (obs_data_t *target = valueTarget())
-            obs_data_set_int(target, m_levels.back().key.c_str(), value);
-        return checkValue();
-    }
-    // Above the range of a signed 64-bit integer libobs's reader fails.
-    bool number_unsigned(number_unsigned_t value) override
-    {
-        if (value > static_cast<number_unsigned_t>(INT64_MAX))
-            return false;
-        return number_integer(static_cast<number_integer_t>(value));
-    }
-    bool number_float(number_float_t value, const string_t &text) override
-    {
-        // An integer too large for 64 bits, or a real beyond a double, fails there.
-        if (!std::isfinite(value) || text.find_first_of(".eE") == string_t::npos)
-            return false;
-        if (obs_data_t *target = valueTarget())
-            obs_data_set_double(target, m_levels.back().key.c_str(), value);
-        return checkValue();
-    }
-    bool string(string_t &value) override
-    {
-        if (value.find('\0') != string_t::npos)
-            return false;
-        if (obs_data_t *target = valueTarget())
-            obs_data_set_string(target, m_levels.back().key.c_str(), value.c_str());
-        return checkValue();
-    }
-    bool binary(binary_t &) override { return false; }
+private:
+    // Below the reader's own limit of nesting.
+    static constexpr unsigned kMaxDepth = 1024;
 
-    bool start_object(std::size_t) override
+    // The keys of the objects open now, one list per depth (a deque: a deeper level never moves
+    // the lists of the levels above), kept for their buffers.
+    struct Keys {
+        std::string text;
+        std::vector<std::pair<size_t, size_t>> spans;
+    };
+
+    static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+    void skipSpace()
     {
-        if (m_levels.size() >= kMaxDepth)
+        while (m_p != m_end && isSpace(*m_p))
+            ++m_p;
+    }
+    bool take(char c)
+    {
+        skipSpace();
+        if (m_p == m_end || *m_p != c)
             return false;
-        obs_data_t *data = nullptr;
-        if (m_levels.empty() || m_levels.back().data || m_levels.back().array)
-            data = obs_data_create();
-        m_levels.push_back(Level{data, nullptr, {}, {}});
+        ++m_p;
         return true;
     }
-    bool key(string_t &value) override
+
+    // After a member or an element: its comma, or the closing character (closed).
+    bool separator(char close, bool &closed)
     {
-        Level &level = m_levels.back();
-        if (value.find('\0') != string_t::npos)
+        skipSpace();
+        if (m_p == m_end || (*m_p != close && *m_p != ','))
             return false;
-        for (const string_t &seen : level.keys)
-            if (seen == value)
+        closed = *m_p++ == close;
+        return true;
+    }
+
+    Keys &keysAt(unsigned depth)
+    {
+        if (m_keys.size() <= depth)
+            m_keys.resize(depth + 1);
+        return m_keys[depth];
+    }
+
+    // At '{'. The members go into target; a null target (inside an array or a left-out value)
+    // checks them only.
+    bool parseObject(obs_data_t *target, unsigned depth)
+    {
+        if (depth >= kMaxDepth)
+            return false;
+        ++m_p;
+        Keys &keys = keysAt(depth);
+        keys.text.clear();
+        keys.spans.clear();
+        if (take('}'))
+            return true;
+        for (;;) {
+            const size_t start = keys.text.size();
+            if (!take('"') || !parseString(keys.text))
                 return false;
-        level.keys.push_back(value);
-        level.key = std::move(value);
-        return true;
+            const size_t length = keys.text.size() - start;
+            // Duplicate keys fail the reader, a key with NUL cannot be set.
+            if (std::memchr(keys.text.data() + start, '\0', length))
+                return false;
+            for (const auto &[offset, size] : keys.spans) {
+                if (size == length && std::memcmp(keys.text.data() + offset, keys.text.data() + start, length) == 0)
+                    return false;
+            }
+            keys.spans.emplace_back(start, length);
+            keys.text.push_back('\0');
+            if (!take(':') || !parseValue(target, depth, keys, start))
+                return false;
+            bool closed = false;
+            if (!separator('}', closed))
+                return false;
+            if (closed)
+                return true;
+        }
     }
-    bool end_object() override
+
+    // At '['. Object elements go into array (when there is one), the rest is checked only.
+    bool parseArray(obs_data_array_t *array, unsigned depth)
     {
-        Level done = std::move(m_levels.back());
-        m_levels.pop_back();
-        if (m_levels.empty()) {
-            m_root = done.data;
+        if (depth >= kMaxDepth)
+            return false;
+        ++m_p;
+        if (take(']'))
+            return true;
+        for (;;) {
+            skipSpace();
+            if (m_p == m_end)
+                return false;
+            if (*m_p == '{') {
+                obs_data_t *item = array ? obs_data_create() : nullptr;
+                const bool parsed = parseObject(item, depth + 1);
+                if (parsed && item)
+                    obs_data_array_push_back(array, item);
+                obs_data_release(item);
+                if (!parsed)
+                    return false;
+            } else if (!parseValue(nullptr, depth, keysAt(depth), 0)) {
+                return false;
+            }
+            bool closed = false;
+            if (!separator(']', closed))
+                return false;
+            if (closed)
+                return true;
+        }
+    }
+
+    // One value, set under the key at keys.text[keyAt] of target when there is a target.
+    bool parseValue(obs_data_t *target, unsigned depth, Keys &keys, size_t keyAt)
+    {
+        skipSpace();
+        if (m_p == m_end)
+            return false;
+        const char *key = target ? keys.text.c_str() + keyAt : nullptr;
+        switch (*m_p) {
+        case '{': {
+            obs_data_t *child = target ? obs_data_create() : nullptr;
+            const bool parsed = parseObject(child, depth + 1);
+            // The child's keys go to the next depth's list: this key stays where it is.
+            if (parsed && child)
+                obs_data_set_obj(target, keys.text.c_str() + keyAt, child);
+            obs_data_release(child);
+            return parsed;
+        }
+        case '[': {
+            obs_data_array_t *array = target ? obs_data_array_create() : nullptr;
+            const bool parsed = parseArray(array, depth + 1);
+            if (parsed && array)
+                obs_data_set_array(target, keys.text.c_str() + keyAt, array);
+            obs_data_array_release(array);
+            return parsed;
+        }
+        case '"': {
+            ++m_p;
+            m_string.clear();
+            if (!parseString(m_string) || std::memchr(m_string.data(), '\0', m_string.size()))
+                return false;
+            if (target)
+                obs_data_set_string(target, key, m_string.c_str());
             return true;
         }
-        Level &parent = m_levels.back();
-        if (done.data) {
-            if (parent.array)
-                obs_data_array_push_back(parent.array, done.data);
-            else if (parent.data)
-                obs_data_set_obj(parent.data, parent.key.c_str(), done.data);
-            obs_data_release(done.data);
+        case 't':
+        case 'f': {
+            const bool value = *m_p == 't';
+            if (!literal(value ? "true" : "false"))
+                return false;
+            if (target)
+                obs_data_set_bool(target, key, value);
+            return true;
         }
-        return checkValue();
+        case 'n':
+            return literal("null");
+        default:
+            return parseNumber(target, key);
+        }
     }
-    bool start_array(std::size_t) override
+
+    bool literal(const char *word)
     {
-        // The reader takes only an object as the whole file.
-        if (m_levels.empty() || m_levels.size() >= kMaxDepth)
+        const size_t length = std::strlen(word);
+        if (size_t(m_end - m_p) < length || std::memcmp(m_p, word, length) != 0)
             return false;
-        obs_data_array_t *array = valueTarget() ? obs_data_array_create() : nullptr;
-        m_levels.push_back(Level{nullptr, array, {}, {}});
+        m_p += length;
         return true;
     }
-    bool end_array() override
+
+    static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+    bool digits()
     {
-        Level done = std::move(m_levels.back());
-        m_levels.pop_back();
-        if (done.array) {
-            obs_data_set_array(m_levels.back().data, m_levels.back().key.c_str(), done.array);
-            obs_data_array_release(done.array);
+        if (m_p == m_end || !isDigit(*m_p))
+            return false;
+        while (m_p != m_end && isDigit(*m_p))
+            ++m_p;
+        return true;
+    }
+
+    // JSON's number grammar; an integer beyond 64 bits or a real beyond a double fails the reader.
+    bool parseNumber(obs_data_t *target, const char *key)
+    {
+        const char *start = m_p;
+        if (m_p != m_end && *m_p == '-')
+            ++m_p;
+        if (m_p == m_end)
+            return false;
+        if (*m_p == '0')
+            ++m_p;
+        else if (!digits())
+            return false;
+        bool real = false;
+        if (m_p != m_end && *m_p == '.') {
+            ++m_p;
+            if (!digits())
+                return false;
+            real = true;
         }
-        return checkValue();
-    }
-    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &) override
-    {
-        return false;
-    }
-
-private:
-    struct Level {
-        obs_data_t *data;
-        obs_data_array_t *array;
-        string_t key;
-        std::vector<string_t> keys;
-        void release()
-        {
-            obs_data_release(data);
-            obs_data_array_release(array);
-            data = nullptr;
-            array = nullptr;
+        if (m_p != m_end && (*m_p == 'e' || *m_p == 'E')) {
+            ++m_p;
+            if (m_p != m_end && (*m_p == '+' || *m_p == '-'))
+                ++m_p;
+            if (!digits())
+                return false;
+            real = true;
         }
-    };
-    // Below the reader's own limit of nesting.
-    static constexpr size_t kMaxDepth = 1024;
-
-    // The data a value at this point goes into: null inside an array (only objects are kept
-    // there) or inside anything that is left out.
-    obs_data_t *valueTarget() const
-    {
-        return m_levels.empty() || m_levels.back().array ? nullptr : m_levels.back().data;
+        if (!real) {
+            int64_t value = 0;
+            const auto [end, error] = std::from_chars(start, m_p, value);
+            if (error != std::errc() || end != m_p)
+                return false;
+            if (target)
+                obs_data_set_int(target, key, value);
+            return true;
+        }
+        double value = 0;
+        const auto [end, error] = std::from_chars(start, m_p, value);
+        if (error == std::errc::result_out_of_range) {
+            // An underflow reads as the C library reads it; an overflow fails.
+            if (!cReal(start, m_p, value))
+                return false;
+        } else if (error != std::errc() || end != m_p) {
+            return false;
+        }
+        if (target)
+            obs_data_set_double(target, key, value);
+        return true;
     }
-    // A value outside any object is a file the reader does not take.
-    bool checkValue() const { return !m_levels.empty(); }
 
-    std::vector<Level> m_levels;
-    obs_data_t *m_root = nullptr;
+    // The real as strtod reads it in the C locale; false where it is beyond a double.
+    static bool cReal(const char *start, const char *end, double &value)
+    {
+        static const locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
+        if (!c)
+            return false;
+        const std::string text(start, end);
+        errno = 0;
+        value = strtod_l(text.c_str(), nullptr, c);
+        return std::isfinite(value) && !(errno == ERANGE && (value == HUGE_VAL || value == -HUGE_VAL));
+    }
+
+    static int hexValue(char c)
+    {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    }
+    bool hex4(uint32_t &value)
+    {
+        if (m_end - m_p < 4)
+            return false;
+        value = 0;
+        for (int i = 0; i < 4; ++i) {
+            const int digit = hexValue(m_p[i]);
+            if (digit < 0)
+                return false;
+            value = value << 4 | uint32_t(digit);
+        }
+        m_p += 4;
+        return true;
+    }
+    static void appendUtf8(std::string &out, uint32_t code)
+    {
+        if (code < 0x80) {
+            out.push_back(char(code));
+        } else if (code < 0x800) {
+            out.push_back(char(0xC0 | code >> 6));
+            out.push_back(char(0x80 | (code & 0x3F)));
+        } else if (code < 0x10000) {
+            out.push_back(char(0xE0 | code >> 12));
+            out.push_back(char(0x80 | (code >> 6 & 0x3F)));
+            out.push_back(char(0x80 | (code & 0x3F)));
+        } else {
+            out.push_back(char(0xF0 | code >> 18));
+            out.push_back(char(0x80 | (code >> 12 & 0x3F)));
+            out.push_back(char(0x80 | (code >> 6 & 0x3F)));
+            out.push_back(char(0x80 | (code & 0x3F)));
+        }
+    }
+
+    // The length of the well-formed UTF-8 sequence at p (its lead byte not ASCII), 0 if there is none.
+    size_t utf8Length(const unsigned char *p) const
+    {
+        const size_t left = size_t(reinterpret_cast<const unsigned char *>(m_end) - p);
+        const auto in = [](unsigned char c, unsigned char low, unsigned char high) { return c >= low && c <= high; };
+        const unsigned char lead = p[0];
+        if (in(lead, 0xC2, 0xDF))
+            return left >= 2 && in(p[1], 0x80, 0xBF) ? 2 : 0;
+        if (in(lead, 0xE0, 0xEF)) {
+            const unsigned char low = lead == 0xE0 ? 0xA0 : 0x80;
+            const unsigned char high = lead == 0xED ? 0x9F : 0xBF;
+            return left >= 3 && in(p[1], low, high) && in(p[2], 0x80, 0xBF) ? 3 : 0;
+        }
+        if (in(lead, 0xF0, 0xF4)) {
+            const unsigned char low = lead == 0xF0 ? 0x90 : 0x80;
+            const unsigned char high = lead == 0xF4 ? 0x8F : 0xBF;
+            return left >= 4 && in(p[1], low, high) && in(p[2], 0x80, 0xBF) && in(p[3], 0x80, 0xBF) ? 4 : 0;
+        }
+        return 0;
+    }
+
+    // After the opening quote: appends the string's characters to out and steps past its end.
+    bool parseString(std::string &out)
+    {
+        for (;;) {
+            const char *run = m_p;
+            while (m_p != m_end) {
+                const auto c = static_cast<unsigned char>(*m_p);
+                if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80)
+                    break;
+                ++m_p;
+            }
+            out.append(run, size_t(m_p - run));
+            if (m_p == m_end)
+                return false;
+            const auto c = static_cast<unsigned char>(*m_p);
+            if (c == '"') {
+                ++m_p;
+                return true;
+            }
+            if (c < 0x20)
+                return false;
+            if (c >= 0x80) {
+                const size_t length = utf8Length(reinterpret_cast<const unsigned char *>(m_p));
+                if (!length)
+                    return false;
+                out.append(m_p, length);
+                m_p += length;
+                continue;
+            }
+            if (!escape(out))
+                return false;
+        }
+    }
+
+    // At a backslash.
+    bool escape(std::string &out)
+    {
+        if (++m_p == m_end)
+            return false;
+        const char c = *m_p++;
+        switch (c) {
+        case '"':
+        case '\\':
+        case '/':
+            out.push_back(c);
+            return true;
+        case 'b':
+            out.push_back('\b');
+            return true;
+        case 'f':
+            out.push_back('\f');
+            return true;
+        case 'n':
+            out.push_back('\n');
+            return true;
+        case 'r':
+            out.push_back('\r');
+            return true;
+        case 't':
+            out.push_back('\t');
+            return true;
+        case 'u':
+            break;
+        default:
+            return false;
+        }
+        uint32_t code = 0;
+        if (!hex4(code))
+            return false;
+        if (code >= 0xDC00 && code <= 0xDFFF)
+            return false;
+        if (code >= 0xD800 && code <= 0xDBFF) {
+            // A high surrogate needs its low one.
+            uint32_t low = 0;
+            if (m_end - m_p < 2 || m_p[0] != '\\' || m_p[1] != 'u')
+                return false;
+            m_p += 2;
+            if (!hex4(low) || low < 0xDC00 || low > 0xDFFF)
+                return false;
+            code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+        }
+        appendUtf8(out, code);
+        return true;
+    }
+
+    const char *m_p;
+    const char *m_end;
+    std::deque<Keys> m_keys;
+    std::string m_string;
 };
 
 obs_data_t *readFile(const std::string &path)
@@ -196,14 +474,11 @@ obs_data_t *parse(const char *text, size_t size)
     // The reader takes one byte-order mark off the file, and no second one.
     if (!text || (size >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0))
         return nullptr;
-    DataBuilder builder;
     try {
-        if (!nlohmann::json::sax_parse(text, text + size, &builder))
-            return nullptr;
-    } catch (const std::exception &) {
+        return DataParser(text, size).parse();
+    } catch (const std::bad_alloc &) {
         return nullptr;
     }
-    return builder.take();
 }
 
 obs_data_t *read(const std::string &path)

@@ -160,7 +160,12 @@ QString fileBaseName(const char *file)
 struct LoadContext {
     TVCBasic *main;
     std::vector<OBSSource> removals;
+    // Since the last pass of the event loop; invalid before the first.
+    QElapsedTimer sincePump;
 };
+
+// Often enough for the window to stay responsive, rarely enough to cost little beside the sources.
+constexpr qint64 kPumpIntervalMs = 10;
 
 void sourceLoaded(void *param, obs_source_t *source)
 {
@@ -173,9 +178,14 @@ void sourceLoaded(void *param, obs_source_t *source)
         context->main->AddScene(OBSSource(source));
 }
 
-void loadProgress(void *)
+// The events are handled after the first source, then every few milliseconds.
+void loadProgress(void *param)
 {
+    auto *context = static_cast<LoadContext *>(param);
+    if (context->sincePump.isValid() && context->sincePump.elapsed() < kPumpIntervalMs)
+        return;
     TVCBasic::PumpEventsWhileLoading();
+    context->sincePump.start();
 }
 
 struct ChannelSources {
@@ -359,7 +369,7 @@ void TVCBasic::loadCollection(const char *file)
     }
     loadingCollection = true;
 
-    LoadContext context{this, {}};
+    LoadContext context{this, {}, {}};
     QElapsedTimer elapsed;
     elapsed.start();
     // Displays wait for the sources (a paint after the load creates them).
@@ -481,6 +491,8 @@ void TVCBasic::loadScenesAndProjectors(const char *sceneName, obs_data_t *data, 
         m_api->on_event(28);
     }
     loadingCollection = false;
+    if (TVCSceneListView *panel = scenePanel())
+        panel->PlaceTiles(false);
     AttachPreviewDrawCallback();
 }
 

@@ -460,8 +460,9 @@ void TVCBasic::AddScene(OBSSource source)
 
     if (panel) {
         panel->AddSceneItem(name, source, container, loadingCollection);
-        panel->RefreshLayout(panel, !loadingCollection);
-        TVCDpiHelper::dpiDynamicUpdate(panel, false);
+        // A load places its tiles once, in the collection's order, when it ends.
+        if (!loadingCollection)
+            panel->PlaceTiles(true);
     }
 
     obs_scene_enum_items(

@@ -22,6 +22,7 @@ struct LoadContext {
     obs_load_source_cb cb;
     obs_load_source_progress_cb progress;
     void *data;
+    // The extended flags of the sources that have any, by name.
     std::unordered_map<std::string, uint32_t> savedFlags;
 };
 
@@ -29,9 +30,10 @@ void loaded(void *param, obs_source_t *source)
 {
     auto *context = static_cast<LoadContext *>(param);
     const char *name = obs_source_get_name(source);
-    const auto saved = context->savedFlags.find(name ? name : "");
-    if (saved != context->savedFlags.end() && (saved->second & OBS_EXT_SOURCE_FLAGS_MASK) != 0)
-        obs_ext_source_set_flags(source, obs_source_get_flags(source) | (saved->second & OBS_EXT_SOURCE_FLAGS_MASK));
+    const auto saved = context->savedFlags.empty() ? context->savedFlags.end()
+                                                   : context->savedFlags.find(name ? name : "");
+    if (saved != context->savedFlags.end())
+        obs_ext_source_set_flags(source, obs_source_get_flags(source) | saved->second);
     if (context->cb)
         context->cb(context->data, source);
     if (context->progress)
@@ -94,7 +96,12 @@ void obs_load_sources(obs_data_array_t *array, obs_load_source_cb cb, obs_load_s
     const size_t count = obs_data_array_count(array);
     for (size_t i = 0; i < count; ++i) {
         obs_data_t *item = obs_data_array_item(array, i);
-        context.savedFlags[obs_data_get_string(item, "name")] = static_cast<uint32_t>(obs_data_get_int(item, "flags"));
+        const auto extended = static_cast<uint32_t>(obs_data_get_int(item, "flags")) & OBS_EXT_SOURCE_FLAGS_MASK;
+        // The last entry of a name counts.
+        if (extended != 0)
+            context.savedFlags[obs_data_get_string(item, "name")] = extended;
+        else if (!context.savedFlags.empty())
+            context.savedFlags.erase(obs_data_get_string(item, "name"));
         obs_data_release(item);
     }
     obs_load_sources(array, loaded, &context);

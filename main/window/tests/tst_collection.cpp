@@ -10,6 +10,8 @@
 #include "TVCApp.h"
 #include "TVCBasic.h"
 #include "TVCBeautyDataMgr.h"
+#include "TVCSceneDataMgr.h"
+#include "TVCSceneItemView.h"
 #include "TVCStudioAPI.h"
 #include "obs-ext-sources.h"
 #include "program-entry.h"
@@ -28,6 +30,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -421,6 +424,36 @@ private slots:
         QCOMPARE(itemNames("Beta"), (QStringList{"Blue", "Red"}));
         // The reader stored which file is current.
         QCOMPARE(QString(config_get_string(App()->GlobalConfig(), "Basic", "SceneCollectionFile")), QString("round-1"));
+    }
+
+    // The tiles stand in the collection's scene order, shown, once a load ends; the file holds
+    // the scenes in another order.
+    void tilesStandInTheCollectionOrder()
+    {
+        QJsonObject fixture = fixtureCollection();
+        QStringList fileOrder;
+        for (const QJsonValue &entry : fixture.value("sources").toArray()) {
+            if (entry.toObject().value("id").toString() == QLatin1String("scene"))
+                fileOrder << entry.toObject().value("name").toString();
+        }
+        QVERIFY(fileOrder != sceneOrder(fixture));
+        writeJson(scenesPath("fixture"), fixture);
+        useCollectionFile("fixture");
+
+        main->LoadSceneCollectionData(scenesPath("fixture").toUtf8().constData());
+        QList<QPair<QPoint, QString>> placed;
+        for (const auto &entry : TVCSceneDataMgr::instance()->getDataList()) {
+            QVERIFY(entry.second && !entry.second->isHidden());
+            const QRect geometry = entry.second->geometry();
+            placed.append({QPoint(geometry.left(), geometry.top()), entry.first});
+        }
+        std::sort(placed.begin(), placed.end(), [](const auto &a, const auto &b) {
+            return a.first.y() != b.first.y() ? a.first.y() < b.first.y() : a.first.x() < b.first.x();
+        });
+        QStringList shown;
+        for (const auto &tile : placed)
+            shown << tile.second;
+        QCOMPARE(shown, sceneOrder(fixture));
     }
 
     void missingValuesTakeTheirDefaults()
@@ -1007,6 +1040,19 @@ private slots:
         QTest::newRow("number as the whole file") << QByteArray("3") << good << false;
         QTest::newRow("second byte-order mark") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF{}") << good << false;
         QTest::newRow("trailing text") << QByteArray("{\"a\": 1} x") << good << false;
+        QTest::newRow("duplicate key once unescaped") << QByteArray("{\"a\": 1, \"\\u0061\": 2}") << good << false;
+        QTest::newRow("numbers outside JSON") << QByteArray("{\"a\": [01, 1., .5, +1, -, 1e, 0x1]}") << good << false;
+        QTest::newRow("words outside JSON") << QByteArray("{\"a\": tru, \"b\": nul}") << good << false;
+        QTest::newRow("raw control character") << QByteArray("{\"a\": \"x\ty\"}") << good << false;
+        QTest::newRow("unknown escape") << QByteArray("{\"a\": \"\\x41\"}") << good << false;
+        QTest::newRow("high surrogate without its low one")
+            << QByteArray("{\"a\": \"\\ud83d\\u0041\"}") << good << false;
+        QTest::newRow("overlong UTF-8") << QByteArray("{\"a\": \"\xE0\x80\xAF\"}") << good << false;
+        QTest::newRow("UTF-8 surrogate") << QByteArray("{\"a\": \"\xED\xA0\x80\"}") << good << false;
+        QTest::newRow("UTF-8 beyond U+10FFFF") << QByteArray("{\"a\": \"\xF4\x90\x80\x80\"}") << good << false;
+        QTest::newRow("UTF-8 cut short") << QByteArray("{\"a\": \"\xF0\x9F\x98\"}") << good << false;
+        QTest::newRow("missing comma") << QByteArray("{\"a\": 1 \"b\": 2}") << good << false;
+        QTest::newRow("trailing comma") << QByteArray("{\"a\": [1, 2,]}") << good << false;
         QTest::newRow("empty file, no backup") << QByteArray("") << QByteArray() << false;
     }
 
