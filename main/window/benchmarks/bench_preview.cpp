@@ -28,6 +28,8 @@
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,6 +45,18 @@ TVCBasic *g_main = nullptr;
 std::atomic<int> g_mode{0};
 std::atomic<int> g_frames{0};
 std::atomic<long long> g_lastNs{0};
+std::atomic<long long> g_lastCpuNs{0};
+// TVC_BENCH_THREAD_CPU=1 times each frame by the graphics thread's CPU clock instead of the wall
+// clock. With LP_NUM_THREADS=0 llvmpipe rasterizes on that thread, so the figure holds the whole
+// frame's work and hardly moves with the machine's load; comparisons only, not the goal's figure.
+const bool g_threadCpu = getenv("TVC_BENCH_THREAD_CPU") != nullptr;
+
+long long threadCpuNs()
+{
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1000000000LL + ts.tv_nsec;
+}
 void (*g_finish)() = nullptr;
 
 void timedDraw(void *, uint32_t cx, uint32_t cy)
@@ -51,6 +65,7 @@ void timedDraw(void *, uint32_t cx, uint32_t cy)
     if (!mode)
         return;
     const auto start = std::chrono::steady_clock::now();
+    const long long cpuStart = threadCpuNs();
     if (mode == 1) {
         TVCBasic::DrawPreview(g_main, cx, cy);
     } else {
@@ -69,6 +84,7 @@ void timedDraw(void *, uint32_t cx, uint32_t cy)
     if (g_finish)
         g_finish();
     g_lastNs = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+    g_lastCpuNs = threadCpuNs() - cpuStart;
     g_mode = 0;
     ++g_frames;
 }
@@ -80,7 +96,7 @@ double drawOne(int mode)
     g_mode = mode;
     while (g_frames.load() == before)
         std::this_thread::sleep_for(std::chrono::microseconds(200));
-    return double(g_lastNs.load()) / 1e9;
+    return double(g_threadCpu ? g_lastCpuNs.load() : g_lastNs.load()) / 1e9;
 }
 
 double median(std::vector<double> values)
