@@ -75,6 +75,9 @@ std::shared_ptr<ReplyImpl> Exchange::start(std::shared_ptr<QNetworkAccessManager
         return record;
     }
     if (early == 1) {
+        // Reported here: the abort's own broadcast, which may still come, finds it reported.
+        int asked = 1;
+        r->earlyAbort.compare_exchange_strong(asked, 3);
         RequestLog::abortNotAllowed(*r);
     }
     QNetworkReply *reply = RequestBody::send(manager.get(), r);
@@ -153,7 +156,10 @@ void Exchange::onAbort(const std::shared_ptr<ReplyImpl> &record, bool allowAbort
         return;
     }
     if (allowAbortCheck && !r->allowAbort) {
-        RequestLog::abortNotAllowed(*r);
+        // The broadcast of an abort that the start has refused and reported already.
+        int reported = 3;
+        if (!r->earlyAbort.compare_exchange_strong(reported, 0))
+            RequestLog::abortNotAllowed(*r);
         return;
     }
     RequestLog::aborted(*r);

@@ -62,7 +62,8 @@ struct RequestImpl {
     std::optional<QHash<QString, QVariant>> attrs;
     bool allowAbort = true;
     // An abort asked before the exchange started (it would find no reply to stop): 1 with the
-    // allow-abort check, 2 without. Read when the exchange starts.
+    // allow-abort check, 2 without. Read when the exchange starts; 3 once the start has refused
+    // and reported a checked abort, so that the abort's own broadcast reports nothing more.
     std::atomic<int> earlyAbort{0};
     // Callback slots; an empty function is an absent slot.
     CheckResultFn checkResult;
