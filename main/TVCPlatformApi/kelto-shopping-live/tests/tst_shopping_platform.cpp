@@ -22,6 +22,7 @@
 
 #include <atomic>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -34,6 +35,24 @@ using Type = TVCAPIKeltoShoppingType;
 using Platform = TVCPlatformKeltoShoppingLIVE;
 
 namespace {
+
+// Calls back when a modal window is shown (a dialog's exec shows it modal).
+class ModalShowProbe : public QObject {
+public:
+    explicit ModalShowProbe(std::function<void()> shown) : m_shown(std::move(shown)) { qApp->installEventFilter(this); }
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && object->isWidgetType()) {
+            auto *widget = static_cast<QWidget *>(object);
+            if (widget->isWindow() && widget->isModal())
+                m_shown();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_shown;
+};
 
 bool any(const QObject *object)
 {
@@ -415,14 +434,13 @@ private slots:
         m_service.api().route("GET", "/v1/broadcast/b-5", HttpTestResponse::json(living("b-5", status, displayType)));
         QSignalSpy stops(TVCChannelDataAPI::getInstance(), &TVCChannelDataAPI::toStopBroadcast);
         LogCapture log;
-        // What had happened when the alert opened: the stream's stop comes first.
+        // What had happened when the alert opened (seen at its show, before any answer): the
+        // stream's stop comes first.
         int stopsAtAlert = -1;
-        QTimer probe;
-        connect(&probe, &QTimer::timeout, this, [&]() {
-            if (stopsAtAlert < 0 && QApplication::activeModalWidget())
+        ModalShowProbe probe([&]() {
+            if (stopsAtAlert < 0)
                 stopsAtAlert = stops.count();
         });
-        probe.start(2);
         ModalAnswerer alerts;
         shop->isActive = true;
         shop->onAlLiveStarted(true);

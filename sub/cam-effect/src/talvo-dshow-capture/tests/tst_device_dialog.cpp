@@ -71,6 +71,9 @@ void tst_device_dialog::controlsShownAndClosedOnDestruction()
                 return true;
         return false;
     }));
+    // Under load the device thread may still hold queued work; once it has done it, a dialog
+    // that does not exist queues nothing.
+    QVERIFY(tvc::test::waitFor([&] { return capture->PendingActions().empty(); }));
     capture->OpenDialog(4, 0); // no such dialog
     QVERIFY(capture->PendingActions().empty());
 
