@@ -4,7 +4,6 @@
 // stops alternating between normal and forced; and a handler that goes while its output still
 // records, which must leave a finished file.
 #include "MediaProbe.h"
-#include "ModalAnswerer.h"
 #include "OutputsTestStage.h"
 #include "TestEnvironment.h"
 #include "TestWait.h"
@@ -178,18 +177,10 @@ private slots:
         const int started = kind == Kind::Replay ? 23 : 5;
         const int stopped = kind == Kind::Replay ? 25 : 7;
         const uint64_t holdsBefore = obs_output_stop_guarded_holds();
-        // Answers the alert of a start refused meanwhile (see below).
-        tvc::test::ModalAnswerer answerer;
         for (int round = 0; round < kRounds; ++round) {
             const int starts = m_events.count(started);
             const int stops = m_events.count(stopped);
-            // libobs's FFmpeg output refuses a start while the thread of its previous start is
-            // still returning (a moment after that start was reported); on a loaded machine the
-            // moment can outlast a round, so that output is asked again until it takes the start.
-            const bool took = kind == Kind::FFmpeg
-                                  ? tvc::test::waitFor([&]() { return start(kind); }, kPatienceMs)
-                                  : start(kind);
-            QVERIFY2(took, qPrintable(QStringLiteral("round %1").arg(round)));
+            QVERIFY2(start(kind), qPrintable(QStringLiteral("round %1").arg(round)));
             obs_output_t *output = outputOf(kind);
             QVERIFY2(tvc::test::waitFor([&]() { return m_events.count(started) > starts; }, kPatienceMs),
                      qPrintable(QStringLiteral("round %1 did not start").arg(round)));
