@@ -175,7 +175,23 @@ private slots:
         scene = nullptr;
     }
 
-    void cleanupTestCase() { obs.stop(); }
+    void cleanupTestCase()
+    {
+        // libobs destroys released sources on a thread of its own, and without a video reset its
+        // shutdown does not wait for that: a source still being destroyed then is freed twice.
+        const auto anySource = []() {
+            bool any = false;
+            obs_enum_all_sources(
+                [](void *param, obs_source_t *) {
+                    *static_cast<bool *>(param) = true;
+                    return false;
+                },
+                &any);
+            return any;
+        };
+        QTRY_VERIFY(!anySource());
+        obs.stop();
+    }
 
     // Cover zoom, the slider's range and its end positions.
     void zoomSliderFollowsTheCoverPlacement()

@@ -121,7 +121,8 @@ private slots:
         QVERIFY(waitFor([&] { return first.text("log").contains("tablet<b>and back</b>"); }, kPageMs));
         // Text stays text: no element was made of it.
         QCOMPARE(first.run("document.querySelectorAll('#log b').length").toInt(), 0);
-        QCOMPARE(second.text("log"), first.text("log"));
+        // The second tab's own echo may still be on its way.
+        QVERIFY(waitFor([&] { return second.text("log") == first.text("log"); }, kPageMs));
         QCOMPARE(first.run("document.getElementById('message').value").toString(), QString());
 
         // A tab that goes away leaves one user.
