@@ -48,6 +48,20 @@ inline void emptyTestScene(obs_scene_t *scene)
         obs_sceneitem_remove(item);
 }
 
+// Whether libobs still holds any source: released ones go on a thread of libobs's own, some time
+// after their last release.
+inline bool libobsHoldsAnySource()
+{
+    bool any = false;
+    obs_enum_all_sources(
+        [](void *param, obs_source_t *) {
+            *static_cast<bool *>(param) = true;
+            return false;
+        },
+        &any);
+    return any;
+}
+
 // Shuts libobs down once the sources released before have gone. libobs destroys them on a thread
 // of its own, and obs_shutdown beside that destruction trips an assertion in libobs's arrays (a
 // scene's items unregistering their hotkeys while the shutdown frees them).

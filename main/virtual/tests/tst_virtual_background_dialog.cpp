@@ -23,6 +23,7 @@
 
 // Last: Xlib's macros clash with names above.
 #include "ObsTestStartup.h"
+#include "ObsTestVideo.h"
 
 namespace {
 
@@ -179,17 +180,7 @@ private slots:
     {
         // libobs destroys released sources on a thread of its own, and without a video reset its
         // shutdown does not wait for that: a source still being destroyed then is freed twice.
-        const auto anySource = []() {
-            bool any = false;
-            obs_enum_all_sources(
-                [](void *param, obs_source_t *) {
-                    *static_cast<bool *>(param) = true;
-                    return false;
-                },
-                &any);
-            return any;
-        };
-        QTRY_VERIFY(!anySource());
+        QTRY_VERIFY(!tvc::test::libobsHoldsAnySource());
         obs.stop();
     }
 

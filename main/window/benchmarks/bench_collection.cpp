@@ -49,14 +49,7 @@ void waitForRemovedSources()
 {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     for (;;) {
-        bool any = false;
-        obs_enum_all_sources(
-            [](void *param, obs_source_t *) {
-                *static_cast<bool *>(param) = true;
-                return false;
-            },
-            &any);
-        if (!any || std::chrono::steady_clock::now() > until)
+        if (!tvc::test::libobsHoldsAnySource() || std::chrono::steady_clock::now() > until)
             return;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
