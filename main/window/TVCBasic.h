@@ -323,6 +323,10 @@ public:
     // Connects the twelve global libobs signals of source life and engine events to the slots
     // below (and those of the construction file); each connection lives in signalHandlers.
     void InitTVCCallbacks();
+    // The connections alone, made again after DisconnectTVCCallbacks; that one ends them (at
+    // shutdown).
+    void ConnectTVCCallbacks();
+    void DisconnectTVCCallbacks();
 
     // ---- the preview and item transforms (TVCBasic_Preview.cpp)
     // The preview display's draw callback (graphics thread); data is the main window.

@@ -176,6 +176,11 @@ void TVCBasic::InitTVCCallbacks()
 {
     qRegisterMetaType<OBSSource>("OBSSource");
     obs_ext_declare_signals();
+    ConnectTVCCallbacks();
+}
+
+void TVCBasic::ConnectTVCCallbacks()
+{
     signal_handler_t *handler = obs_get_signal_handler();
     const std::pair<const char *, signal_callback_t> table[] = {
         {"source_create", sourceCreated},
@@ -197,4 +202,11 @@ void TVCBasic::InitTVCCallbacks()
     // ---- the per-source notification signals (TVCBasic_SourceNotify.cpp)
     signalHandlers.emplace_back(handler, "source_create", &TVCBasic::SourceCreated, this);
     signalHandlers.emplace_back(handler, "source_destroy", &TVCBasic::SourceDestroyed, this);
+}
+
+void TVCBasic::DisconnectTVCCallbacks()
+{
+    for (OBSSignal &handler : signalHandlers)
+        handler.Disconnect();
+    signalHandlers.clear();
 }

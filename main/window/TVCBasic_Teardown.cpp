@@ -319,9 +319,7 @@ void TVCBasic::runExitSequence(TVCMainView *frame)
     tvc_info(false, "main/main-frame", __FILE__, __LINE__, 0,
              "==== Shutting down ==================================================");
     QCoreApplication::sendPostedEvents(nullptr, 0);
-    for (OBSSignal &handler : signalHandlers)
-        handler.Disconnect();
-    signalHandlers.clear();
+    DisconnectTVCCallbacks();
     tvc_invoke_if_present(this, "StopAllBgmSources()", Qt::DirectConnection);
     if (privatePropertiesWindow && privatePropertiesWindow->isVisible()) {
         privatePropertiesWindow->close();

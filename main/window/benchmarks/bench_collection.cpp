@@ -49,6 +49,8 @@ void waitForRemovedSources()
 {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     for (;;) {
+        // The studio's handlers of removed scenes wait among the posted events.
+        QCoreApplication::sendPostedEvents();
         if (!tvc::test::libobsHoldsAnySource() || std::chrono::steady_clock::now() > until)
             return;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -105,6 +107,8 @@ void makeCollection(const std::string &folder)
 // until they are removed after the measurement.
 double bareLoadSeconds(obs_data_array_t *sources)
 {
+    // libobs's signals reach no studio handler meanwhile.
+    g_main->DisconnectTVCCallbacks();
     std::vector<OBSSource> held;
     const auto start = std::chrono::steady_clock::now();
     obs_load_sources(
@@ -115,6 +119,7 @@ double bareLoadSeconds(obs_data_array_t *sources)
         obs_source_remove(source);
     held.clear();
     waitForRemovedSources();
+    g_main->ConnectTVCCallbacks();
     return seconds;
 }
 
@@ -216,6 +221,8 @@ int main(int argc, char **argv)
     if (obs_open_module(&module, kImageModule, kImageData) != MODULE_SUCCESS || !obs_init_module(module))
         return 1;
     g_main = new TVCBasic;
+    // The libobs signal handlers that the studio connects at start-up, as it loads with them.
+    g_main->InitTVCCallbacks();
     makeCollection(tvc::test::TestEnvironment::root().toStdString());
 
     int rounds = 20;
