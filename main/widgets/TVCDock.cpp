@@ -109,7 +109,7 @@ TVCDock::TVCDock(QWidget *parent, TVCDpiHelper dpiHelper) : Helper(parent)
 
     content = new QFrame(this);
     content->setObjectName(QStringLiteral("content"));
-    // Unshaped: the panels' frame rules are not for it; the theme's borders draw it.
+    // Unshaped, so that the panels' rule for shaped frames (a hairline) does not take it.
     content->setFrameShape(QFrame::NoFrame);
     contentLayout = new QHBoxLayout(content);
     contentLayout->setMargin(0);
