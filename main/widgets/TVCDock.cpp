@@ -103,20 +103,24 @@ private:
 
 TVCDock::TVCDock(QWidget *parent, TVCDpiHelper dpiHelper) : Helper(parent)
 {
-    dpiHelper.setCss(this, kDockCss);
-
     title = new TVCDockTitle(this);
     setTitleBarWidget(title);
     setContextMenuPolicy(Qt::PreventContextMenu);
 
     content = new QFrame(this);
     content->setObjectName(QStringLiteral("content"));
-    content->setFrameShape(QFrame::StyledPanel);
-    content->setFrameShadow(QFrame::Plain);
+    // Unshaped, so that the panels' rule for shaped frames (a hairline) does not take it.
+    content->setFrameShape(QFrame::NoFrame);
     contentLayout = new QHBoxLayout(content);
     contentLayout->setMargin(0);
     updateContentMargins();
     QDockWidget::setWidget(content);
+
+    // The panels' sheets go on the content frame: on the dock they would reach the title bar and
+    // the frame too, over the theme's rules for them. Set before anything is polished, at the
+    // factor the first show is likely to take, so that the show has no restyle to make.
+    dpiHelper.setCss(content, kDockCss);
+    dpiHelper.updateCssWithParent(content);
 
     setCursor(Qt::ArrowCursor);
 

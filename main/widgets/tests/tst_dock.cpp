@@ -1,11 +1,13 @@
 // Docks: one begin and one end per resize gesture, the top-level view's framing relayed only
 // while docked, hide on close with its warning, floating geometry across DPI changes, and the
 // title bar's buttons, "more" menu and elided title.
+#include "DpiTestView.h"
 #include "TVCAlertView.h"
 #include "TVCApp.h"
 #include "TVCDock.h"
 #include "TVCDpiHelper.h"
 #include "TVCWidgetDpiAdapter.h"
+#include "Monitors.h"
 #include "TestEnvironment.h"
 #include "global-config.h"
 
@@ -23,6 +25,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -45,24 +48,6 @@ signals:
     void beginResizeSignal();
     void endResizeSignal();
     void visibleSignal(bool visible);
-};
-
-// A DPI-aware top-level view, as the one that holds the studio's main window.
-class HolderView : public QFrame, public TVCWidgetDpiAdapter {
-public:
-    HolderView() { init(this); }
-    QWidget *selfWidget() const override { return const_cast<HolderView *>(this); }
-    QByteArray saveGeometry() const override { return TVCWidgetDpiAdapter::saveGeometry(selfWidget()); }
-    bool restoreGeometry(const QByteArray &geometry) override
-    {
-        return TVCWidgetDpiAdapter::restoreGeometry(selfWidget(), geometry);
-    }
-
-protected:
-    bool event(QEvent *e) override
-    {
-        return TVCWidgetDpiAdapter::event(this, e, [this](QEvent *ev) { return QFrame::event(ev); });
-    }
 };
 
 class TestDock : public TVCDock {
@@ -369,7 +354,7 @@ private slots:
     void showRightAfterAPassMakesNoOther()
     {
         // As in the studio: docks of a main window inside a DPI-aware top-level view.
-        HolderView view;
+        DpiTestView view;
         auto *window = new QMainWindow(&view);
         window->setWindowFlags(Qt::Widget);
         (new QVBoxLayout(&view))->addWidget(window);
@@ -399,6 +384,64 @@ private slots:
         dock->show();
         QCOMPARE(passes, 2);
         QCOMPARE(label->minimumWidth(), TVCDpiHelper::calculate(TVCDpiHelper::getDpi(label), 10));
+    }
+
+
+    void chromeTakesTheThemesRules_data()
+    {
+        QTest::addColumn<bool>("floating");
+        QTest::newRow("docked at the view's first show") << false;
+        QTest::newRow("floating, made after the view's show") << true;
+    }
+
+    void chromeTakesTheThemesRules()
+    {
+        // The theme fixes the title's tool buttons at 22 x 22 and leaves the content frame bare;
+        // the panels' sheets must not reach over it, at the first show or after a factor change.
+        QFETCH(bool, floating);
+        QFile theme(QStringLiteral(TVC_THEME_SHEET));
+        QVERIFY(theme.open(QIODevice::ReadOnly));
+        qApp->setStyleSheet(QString::fromUtf8(theme.readAll()));
+        const auto unstyled = qScopeGuard([]() { qApp->setStyleSheet(QString()); });
+
+        DpiTestView view;
+        view.resize(900, 600);
+        auto *window = new QMainWindow(&view);
+        window->setWindowFlags(Qt::Widget);
+        (new QVBoxLayout(&view))->addWidget(window);
+        const auto makeDock = [window]() {
+            auto *dock = new TVCDock(window);
+            window->addDockWidget(Qt::LeftDockWidgetArea, dock);
+            dock->setWidget(new QLabel(QStringLiteral("panel")));
+            dock->titleWidget()->setAdvButtonActions({new QAction(QStringLiteral("entry"), dock)});
+            return dock;
+        };
+        TVCDock *dock = floating ? nullptr : makeDock();
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QWidget *watched = &view;
+        if (floating) {
+            dock = makeDock();
+            dock->setFloating(true);
+            dock->show();
+            QVERIFY(QTest::qWaitForWindowExposed(dock));
+            watched = dock;
+        }
+
+        const auto check = [dock]() {
+            QToolButton *more = dock->titleWidget()->advButton();
+            QTRY_COMPARE(more->size(), QSize(22, 22));
+            QCOMPARE(more->minimumSize(), QSize(22, 22));
+            QCOMPARE(dock->getContent()->frameWidth(), 0);
+            // The panels keep their sheets.
+            QVERIFY(dock->getContent()->styleSheet().contains(QLatin1String("QToolButton")));
+        };
+        check();
+        const QString before = dock->getContent()->styleSheet();
+        tvc::platform::injectDpiChange(watched, 192);
+        QTRY_COMPARE(dock->getDpi(), 2.0);
+        QVERIFY(dock->getContent()->styleSheet() != before);
+        check();
     }
 
     void setWidgetHostsThePanel()
