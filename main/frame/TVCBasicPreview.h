@@ -62,6 +62,9 @@ public:
     bool TabletActive() const { return tabletActive; }
     void SetTabletActive(bool value) { tabletActive = value; }
 
+    // Graphics thread: the display's rectangle in the overlays' projection, which both overlays
+    // keep their pieces inside from then on.
+    void SetOverlayView(float left, float top, float right, float bottom);
     // Graphics thread, inside the main window's render pass: the pattern around selected items
     // that reach outside the canvas, with the canvas's top-left at (0, 0) in display pixels.
     void DrawOverflow();

@@ -248,6 +248,12 @@ bool GatherItemFrame(obs_scene_t *, obs_sceneitem_t *item, void *param)
 
 } // namespace
 
+void TVCBasicPreview::SetOverlayView(float left, float top, float right, float bottom)
+{
+    overflowBatch.setView(left, top, right, bottom);
+    editingBatch.setView(left, top, right, bottom);
+}
+
 void TVCBasicPreview::DrawOverflow()
 {
     if (locked || windowSetting("OverflowHidden"))

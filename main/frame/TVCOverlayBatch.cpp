@@ -51,7 +51,7 @@ struct ClipEdge {
 
 // A convex polygon of at most a quadrilateral cut by four half-planes: each cut adds one point.
 struct ClipPolygon {
-    std::array<ClipVertex, 8> points;
+    std::array<ClipVertex, 16> points;
     size_t count = 0;
 };
 
@@ -65,9 +65,9 @@ ClipPolygon clipPolygon(ClipPolygon polygon, std::initializer_list<ClipEdge> edg
             const ClipVertex &from = polygon.points[i];
             const ClipVertex &to = polygon.points[(i + 1) % polygon.count];
             const bool fromIn = edge.inside(from);
-            if (fromIn)
+            if (fromIn && kept.count < kept.points.size())
                 kept.points[kept.count++] = from;
-            if (fromIn != edge.inside(to))
+            if (fromIn != edge.inside(to) && kept.count < kept.points.size())
                 kept.points[kept.count++] = edge.cut(from, to);
         }
         polygon = kept;
@@ -75,6 +75,47 @@ ClipPolygon clipPolygon(ClipPolygon polygon, std::initializer_list<ClipEdge> edg
             break;
     }
     return polygon;
+}
+
+ClipPolygon clipToView(const ClipPolygon &polygon, const float (&view)[4])
+{
+    return clipPolygon(polygon,
+                       {{0, view[0], false}, {0, view[2], true}, {1, view[1], false}, {1, view[3], true}});
+}
+
+bool samePoint(const ClipVertex &a, const ClipVertex &b)
+{
+    return a.pos.x == b.pos.x && a.pos.y == b.pos.y;
+}
+
+// The polygon as a fan of triangles, leaving out the points a cut repeated. An odd number of
+// triangles gets an empty one more, so that the quads after it keep their pairs of triangles.
+template <typename Emit>
+void emitFan(const ClipPolygon &polygon, Emit emit)
+{
+    std::array<const ClipVertex *, 16> points;
+    size_t count = 0;
+    for (size_t i = 0; i < polygon.count; ++i)
+        if (count == 0 || !samePoint(*points[count - 1], polygon.points[i]))
+            points[count++] = &polygon.points[i];
+    while (count > 1 && samePoint(*points[count - 1], *points[0]))
+        --count;
+    if (count < 3)
+        return;
+    for (size_t i = 1; i + 1 < count; ++i)
+        emit(*points[0], *points[i], *points[i + 1]);
+    if (count % 2 == 1)
+        emit(*points[0], *points[0], *points[0]);
+}
+
+void addTexturedFan(std::vector<vec3> &points, std::vector<vec2> &uvs, const ClipPolygon &piece)
+{
+    emitFan(piece, [&](const ClipVertex &a, const ClipVertex &b, const ClipVertex &c) {
+        for (const ClipVertex *v : {&a, &b, &c}) {
+            points.push_back(v->pos);
+            uvs.push_back(v->uv);
+        }
+    });
 }
 
 ClipPolygon worldPolygon(const vec2 (&corners)[4], const vec2 *uvs)
@@ -101,6 +142,16 @@ void TVCOverlayBatch::clear()
     m_uvs.clear();
 }
 
+void TVCOverlayBatch::setView(float left, float top, float right, float bottom)
+{
+    constexpr float inset = 0.25f;
+    m_view[0] = left + inset;
+    m_view[1] = top + inset;
+    m_view[2] = right - inset;
+    m_view[3] = bottom - inset;
+    m_hasView = true;
+}
+
 void TVCOverlayBatch::addWorldTriangle(const vec3 &a, const vec3 &b, const vec3 &c, uint32_t color)
 {
     m_points.push_back(a);
@@ -109,16 +160,46 @@ void TVCOverlayBatch::addWorldTriangle(const vec3 &a, const vec3 &b, const vec3 
     m_colors.insert(m_colors.end(), 3, color);
 }
 
+void TVCOverlayBatch::addWorldQuad(const vec3 (&p)[4], uint32_t color)
+{
+    if (!m_hasView) {
+        addWorldTriangle(p[0], p[1], p[2], color);
+        addWorldTriangle(p[0], p[2], p[3], color);
+        return;
+    }
+    // An axis-aligned rectangle stays one, its sides moved in to the view's.
+    const bool sidesAlongX = p[0].y == p[1].y && p[1].x == p[2].x && p[2].y == p[3].y && p[3].x == p[0].x;
+    const bool sidesAlongY = p[0].x == p[1].x && p[1].y == p[2].y && p[2].x == p[3].x && p[3].y == p[0].y;
+    if (sidesAlongX || sidesAlongY) {
+        if (std::max(p[0].x, p[2].x) <= m_view[0] || std::min(p[0].x, p[2].x) >= m_view[2]
+            || std::max(p[0].y, p[2].y) <= m_view[1] || std::min(p[0].y, p[2].y) >= m_view[3])
+            return;
+        vec3 q[4];
+        for (int i = 0; i < 4; ++i)
+            vec3_set(&q[i], std::clamp(p[i].x, m_view[0], m_view[2]), std::clamp(p[i].y, m_view[1], m_view[3]),
+                     p[i].z);
+        addWorldTriangle(q[0], q[1], q[2], color);
+        addWorldTriangle(q[0], q[2], q[3], color);
+        return;
+    }
+    ClipPolygon polygon;
+    polygon.count = 4;
+    for (size_t i = 0; i < 4; ++i) {
+        polygon.points[i].pos = p[i];
+        vec2_zero(&polygon.points[i].uv);
+    }
+    emitFan(clipToView(polygon, m_view), [&](const ClipVertex &a, const ClipVertex &b, const ClipVertex &c) {
+        addWorldTriangle(a.pos, b.pos, c.pos, color);
+    });
+}
+
 void TVCOverlayBatch::addQuad(const vec2 (&corners)[4], const vec4 &color)
 {
     const matrix4 matrix = currentMatrix();
-    const uint32_t packed = vec4_to_rgba(&color);
-    const vec3 p0 = toWorld(matrix, corners[0]);
-    const vec3 p1 = toWorld(matrix, corners[1]);
-    const vec3 p2 = toWorld(matrix, corners[2]);
-    const vec3 p3 = toWorld(matrix, corners[3]);
-    addWorldTriangle(p0, p1, p2, packed);
-    addWorldTriangle(p0, p2, p3, packed);
+    vec3 points[4];
+    for (size_t i = 0; i < 4; ++i)
+        points[i] = toWorld(matrix, corners[i]);
+    addWorldQuad(points, vec4_to_rgba(&color));
 }
 
 void TVCOverlayBatch::addRect(float x1, float y1, float x2, float y2, const vec4 &color)
@@ -133,11 +214,14 @@ void TVCOverlayBatch::addRect(float x1, float y1, float x2, float y2, const vec4
 
 void TVCOverlayBatch::addClippedQuad(const vec2 (&corners)[4], const vec4 &color, float cx, float cy)
 {
-    const ClipPolygon polygon = clipPolygon(worldPolygon(corners, nullptr),
-                                            {{0, 0.0f, false}, {0, cx, true}, {1, 0.0f, false}, {1, cy, true}});
+    ClipPolygon polygon = clipPolygon(worldPolygon(corners, nullptr),
+                                      {{0, 0.0f, false}, {0, cx, true}, {1, 0.0f, false}, {1, cy, true}});
+    if (m_hasView)
+        polygon = clipToView(polygon, m_view);
     const uint32_t packed = vec4_to_rgba(&color);
-    for (size_t i = 1; i + 1 < polygon.count; ++i)
-        addWorldTriangle(polygon.points[0].pos, polygon.points[i].pos, polygon.points[i + 1].pos, packed);
+    emitFan(polygon, [&](const ClipVertex &a, const ClipVertex &b, const ClipVertex &c) {
+        addWorldTriangle(a.pos, b.pos, c.pos, packed);
+    });
 }
 
 void TVCOverlayBatch::addTexturedQuadOutside(const vec2 (&corners)[4], const vec2 (&uvs)[4], float cx, float cy)
@@ -152,17 +236,16 @@ void TVCOverlayBatch::addTexturedQuadOutside(const vec2 (&corners)[4], const vec
     };
     for (const auto &region : regions) {
         const ClipPolygon piece = clipPolygon(quad, region);
-        for (size_t i = 1; i + 1 < piece.count; ++i) {
-            for (const ClipVertex *v : {&piece.points[0], &piece.points[i], &piece.points[i + 1]}) {
-                m_points.push_back(v->pos);
-                m_uvs.push_back(v->uv);
-            }
-        }
+        addTexturedFan(m_points, m_uvs, m_hasView ? clipToView(piece, m_view) : piece);
     }
 }
 
 void TVCOverlayBatch::addTexturedQuad(const vec2 (&corners)[4], const vec2 (&uvs)[4])
 {
+    if (m_hasView) {
+        addTexturedFan(m_points, m_uvs, clipToView(worldPolygon(corners, uvs), m_view));
+        return;
+    }
     const matrix4 matrix = currentMatrix();
     vec3 points[4];
     for (int i = 0; i < 4; ++i)

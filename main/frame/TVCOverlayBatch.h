@@ -20,6 +20,11 @@ public:
     TVCOverlayBatch &operator=(const TVCOverlayBatch &) = delete;
 
     void clear();
+    // What the display shows, in the space the batch draws in: from now on each piece is cut to it
+    // (a quarter pixel inside, so that no pixel changes). llvmpipe sends a whole draw through its
+    // clipping stages when one point lies outside the viewport, and there the quads come apart into
+    // triangles; inside it, every axis-aligned quad is drawn as a rectangle.
+    void setView(float left, float top, float right, float bottom);
     bool empty() const { return m_points.empty(); }
     size_t vertexCount() const { return m_points.size(); }
 
@@ -44,6 +49,7 @@ public:
 
 private:
     void addWorldTriangle(const vec3 &a, const vec3 &b, const vec3 &c, uint32_t color);
+    void addWorldQuad(const vec3 (&points)[4], uint32_t color);
     bool reserveBuffer(size_t vertices);
 
     Kind m_kind;
@@ -52,4 +58,6 @@ private:
     std::vector<vec2> m_uvs;
     gs_vertbuffer_t *m_buffer = nullptr;
     size_t m_capacity = 0;
+    bool m_hasView = false;
+    float m_view[4] = {}; // left, top, right, bottom
 };

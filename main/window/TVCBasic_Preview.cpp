@@ -299,6 +299,7 @@ void TVCBasic::DrawPreview(void *data, uint32_t, uint32_t)
     const float bottom = float(height) - float(geometry.y);
 
     gs_ortho(left, right, top, bottom, -100.0f, 100.0f);
+    preview->SetOverlayView(left, top, right, bottom);
     preview->DrawOverflow();
 
     gs_ortho(0.0f, float(ovi.base_width), 0.0f, float(ovi.base_height), -100.0f, 100.0f);
