@@ -13,6 +13,7 @@
 #include "TVCMainWindow.h"
 #include "frontkit.h"
 #include "log-setup.h"
+#include "obs-ext-outputs.h"
 #include "obs-ext.h"
 
 #include <QMetaObject>
@@ -552,7 +553,7 @@ bool AdvancedOutput::StartRecording()
         obs_output_update(fileOutput, settings);
     }
 
-    if (obs_output_start(fileOutput))
+    if (obs_output_start_guarded(fileOutput))
         return true;
 
     const char *error = obs_output_get_last_error(fileOutput);

@@ -293,7 +293,7 @@ void BasicOutputHandler::ReleaseOutputs()
     // A recording still running is ended as its stop button ends it, so its file is finished;
     // libobs would otherwise force it off when the last reference goes.
     for (obs_output_t *output : {fileOutput.Get(), replayBuffer.Get(), streamOutput.Get(), virtualCam.Get()}) {
-        if (output && obs_output_active(output)) {
+        if (output && (obs_output_active(output) || obs_output_starting(output))) {
             TVC_INFO(kModule, "[Output] '%s' still runs while its handler goes: stopping it.", obs_output_get_name(output));
             obs_output_stop_guarded(output, false);
         }
@@ -352,7 +352,7 @@ void ApplyStreamKeyframeDefault(obs_data_t *settings, bool asValue)
 void BasicOutputHandler::WaitForEnd(obs_output_t *output, int timeoutMs)
 {
     const uint64_t deadline = os_gettime_ns() + uint64_t(timeoutMs) * 1000000ULL;
-    while (output && obs_output_active(output) && os_gettime_ns() < deadline)
+    while (output && (obs_output_active(output) || obs_output_starting(output)) && os_gettime_ns() < deadline)
         os_sleep_ms(5);
 }
 

@@ -104,7 +104,8 @@ public:
 
 protected:
     // libobs raises "stop" a moment before it has ended the output, and refuses a start until
-    // then: a start right after a stop waits for that end (at most two seconds, or timeoutMs).
+    // then: a start right after a stop waits for that end, and for a connect still running
+    // (at most two seconds, or timeoutMs).
     static void WaitForEnd(obs_output_t *output, int timeoutMs = 2000);
     // The first step of every handler's destruction, before its encoders go: an output still
     // running is stopped and waited for, its signals are disconnected, then the outputs are

@@ -552,7 +552,7 @@ bool SimpleOutput::StartRecording()
     // start or release of the output then crashes: that case never reaches it.
     if (!losslessRecording && !RecordingFileWritable("SimpleOutput", recordingPath))
         return false;
-    if (obs_output_start(fileOutput))
+    if (obs_output_start_guarded(fileOutput))
         return true;
 
     const char *error = obs_output_get_last_error(fileOutput);

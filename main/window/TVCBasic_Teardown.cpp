@@ -57,12 +57,13 @@ constexpr int kOutputStopPatienceMs = 60000;
 // While a blocking call runs, the close is asked again after this long.
 constexpr int kCloseRetryMs = 1000;
 
+// An output still connecting counts: it runs once connected.
 bool anyOutputActive()
 {
     bool active = false;
     obs_enum_outputs(
         [](void *param, obs_output_t *output) {
-            if (obs_output_active(output))
+            if (obs_output_active(output) || obs_output_starting(output))
                 *static_cast<bool *>(param) = true;
             return true;
         },
@@ -79,7 +80,7 @@ void stopOutputsBeforeWatchdog()
     tvc_info(false, kModule, __FILE__, __LINE__, 0, "stopping the outputs before the exit");
     obs_enum_outputs(
         [](void *, obs_output_t *output) {
-            if (obs_output_active(output))
+            if (obs_output_active(output) || obs_output_starting(output))
                 obs_output_stop_guarded(output, false);
             return true;
         },

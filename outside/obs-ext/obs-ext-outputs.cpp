@@ -15,10 +15,12 @@ extern "C" {
 #include <libavutil/hwcontext.h>
 }
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -141,6 +143,188 @@ OutputFlags &internalStops()
 {
     static OutputFlags flags;
     return flags;
+}
+
+// ---- starts of FFmpeg's output, whose connect runs on a thread of its own
+
+std::atomic<uint64_t> g_startWaits{0};
+
+// How long a start waits for an earlier connect to end: a local file opens in milliseconds.
+constexpr auto kConnectEndLimit = std::chrono::seconds(2);
+
+struct StartState {
+    obs_weak_output_t *weak = nullptr;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool starting = false;       // from the start call to the end of its connect thread
+    bool inStartCall = false;
+    std::thread::id caller;
+    bool activated = false;      // the connect opened the output ("activate" came)
+    bool stopPending = false;
+    bool forcePending = false;
+    ~StartState() { obs_weak_output_release(weak); }
+};
+
+// The start states of the outputs guarded so far, by weak reference; the entries of destroyed
+// outputs are dropped before every lookup.
+class StartStates {
+public:
+    std::shared_ptr<StartState> find(obs_output_t *output)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        prune();
+        for (const std::shared_ptr<StartState> &state : m_states) {
+            if (obs_weak_output_references_output(state->weak, output))
+                return state;
+        }
+        return nullptr;
+    }
+    // With the first, the signals that watch the connect thread are connected, once per output.
+    std::shared_ptr<StartState> get(obs_output_t *output, signal_callback_t onActivate, signal_callback_t onStop)
+    {
+        std::shared_ptr<StartState> state;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            prune();
+            for (const std::shared_ptr<StartState> &known : m_states) {
+                if (obs_weak_output_references_output(known->weak, output))
+                    return known;
+            }
+            state = std::make_shared<StartState>();
+            state->weak = obs_output_get_weak_output(output);
+            m_states.push_back(state);
+        }
+        signal_handler_t *signals = obs_output_get_signal_handler(output);
+        signal_handler_connect(signals, "activate", onActivate, nullptr);
+        signal_handler_connect(signals, "stop", onStop, nullptr);
+        return state;
+    }
+    void pruneGone()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        prune();
+    }
+
+private:
+    void prune()
+    {
+        for (auto it = m_states.begin(); it != m_states.end();) {
+            obs_output_t *alive = obs_weak_output_get_output((*it)->weak);
+            if (alive) {
+                obs_output_release(alive);
+                ++it;
+            } else {
+                it = m_states.erase(it);
+            }
+        }
+    }
+    std::mutex m_mutex;
+    std::vector<std::shared_ptr<StartState>> m_states;
+};
+
+StartStates &startStates()
+{
+    static StartStates states;
+    return states;
+}
+
+bool startsOnConnectThread(obs_output_t *output)
+{
+    const char *id = obs_output_get_id(output);
+    return id && std::strcmp(id, "ffmpeg_output") == 0;
+}
+
+void stopGuarded(obs_output_t *output, bool force);
+
+// The connect thread has returned from its work: a stop asked meanwhile is carried out now.
+void connectEnded(const std::shared_ptr<StartState> &state)
+{
+    bool stop = false;
+    bool force = false;
+    {
+        std::lock_guard<std::mutex> lock(state->mutex);
+        stop = state->stopPending && state->activated;
+        force = state->forcePending;
+        state->stopPending = state->forcePending = false;
+    }
+    if (stop) {
+        obs_output_t *output = obs_weak_output_get_output(state->weak);
+        if (output) {
+            blog(LOG_INFO, "[output start] '%s' has started: the stop asked meanwhile follows",
+                 obs_output_get_name(output));
+            stopGuarded(output, force);
+            obs_output_release(output);
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(state->mutex);
+        state->starting = false;
+        state->stopPending = state->forcePending = false;
+    }
+    state->changed.notify_all();
+}
+
+// Ends with the connect thread, after the output's own code on it has returned.
+thread_local bool t_connectEnding = false;
+struct ConnectThreadEnd {
+    std::vector<std::shared_ptr<StartState>> states;
+    ~ConnectThreadEnd()
+    {
+        t_connectEnding = true;
+        for (const std::shared_ptr<StartState> &state : states)
+            connectEnded(state);
+    }
+};
+thread_local ConnectThreadEnd t_connectThreadEnd;
+
+// "activate" (the connect opened the output) or "stop" of a guarded output, on whichever thread
+// raises it; libobs raises "activate" before it marks the output active.
+void onConnectSignal(calldata_t *params, bool activated)
+{
+    if (t_connectEnding)
+        return;
+    obs_output_t *output = static_cast<obs_output_t *>(calldata_ptr(params, "output"));
+    std::shared_ptr<StartState> state = output ? startStates().find(output) : nullptr;
+    if (!state)
+        return;
+    std::unique_lock<std::mutex> lock(state->mutex);
+    if (!state->starting || state->caller == std::this_thread::get_id())
+        return;
+    state->activated = activated;
+    if (state->inStartCall) {
+        ++g_startWaits;
+        if (!state->changed.wait_for(lock, kHoldLimit, [&state]() { return !state->inStartCall; }))
+            blog(LOG_WARNING, "[output start] '%s' connects before its start call has returned",
+                 obs_output_get_name(output));
+    }
+    std::vector<std::shared_ptr<StartState>> &watched = t_connectThreadEnd.states;
+    if (std::find(watched.begin(), watched.end(), state) == watched.end())
+        watched.push_back(state);
+}
+
+void onConnectActivate(void *, calldata_t *params)
+{
+    onConnectSignal(params, true);
+}
+
+void onConnectStop(void *, calldata_t *params)
+{
+    onConnectSignal(params, false);
+}
+
+// A stop asked while the connect runs is kept for its end; true when so.
+bool keepStopForConnect(obs_output_t *output, bool force)
+{
+    std::shared_ptr<StartState> state = startStates().find(output);
+    if (!state)
+        return false;
+    std::lock_guard<std::mutex> lock(state->mutex);
+    if (!state->starting || t_connectEnding)
+        return false;
+    state->stopPending = true;
+    state->forcePending = state->forcePending || force;
+    blog(LOG_INFO, "[output stop] '%s' is still starting: it stops once started", obs_output_get_name(output));
+    return true;
 }
 
 bool isRegisteredEncoder(const char *id)
@@ -429,8 +613,60 @@ bool obs_output_stopped_internal(obs_output_t *output)
 
 void obs_output_stop_guarded(obs_output_t *output, bool force)
 {
-    if (!output)
+    if (!output || keepStopForConnect(output, force))
         return;
+    stopGuarded(output, force);
+}
+
+bool obs_output_start_guarded(obs_output_t *output)
+{
+    if (!output)
+        return false;
+    if (!startsOnConnectThread(output))
+        return obs_output_start(output);
+    std::shared_ptr<StartState> state = startStates().get(output, onConnectActivate, onConnectStop);
+    {
+        std::unique_lock<std::mutex> lock(state->mutex);
+        if (!state->changed.wait_for(lock, kConnectEndLimit, [&state]() { return !state->starting; })) {
+            blog(LOG_WARNING, "[output start] '%s' is still connecting", obs_output_get_name(output));
+            return false;
+        }
+        state->starting = true;
+        state->inStartCall = true;
+        state->caller = std::this_thread::get_id();
+        state->activated = false;
+        state->stopPending = state->forcePending = false;
+    }
+    const bool started = obs_output_start(output);
+    {
+        std::lock_guard<std::mutex> lock(state->mutex);
+        // The caller stays noted: its own signals are not the connect thread's.
+        state->inStartCall = false;
+        if (!started)
+            state->starting = false;
+    }
+    state->changed.notify_all();
+    return started;
+}
+
+bool obs_output_starting(obs_output_t *output)
+{
+    std::shared_ptr<StartState> state = output ? startStates().find(output) : nullptr;
+    if (!state)
+        return false;
+    std::lock_guard<std::mutex> lock(state->mutex);
+    return state->starting;
+}
+
+uint64_t obs_output_start_guarded_waits(void)
+{
+    return g_startWaits.load();
+}
+
+namespace {
+
+void stopGuarded(obs_output_t *output, bool force)
+{
     const uint32_t flags = obs_output_get_flags(output);
     if ((flags & OBS_OUTPUT_ENCODED) || !obs_output_active(output)) {
         stopNow(output, force);
@@ -466,10 +702,13 @@ void obs_output_stop_guarded(obs_output_t *output, bool force)
         audio_output_disconnect(audio, 0, holdAudio, &hold);
 }
 
+} // namespace
+
 void obs_ext_prune_output_flags()
 {
     immersiveFlags().pruneGone();
     internalStops().pruneGone();
+    startStates().pruneGone();
 }
 
 void obs_ext_release_gone_outputs(void)

@@ -1,6 +1,7 @@
 #pragma once
 // Output extensions that stock libobs 29 lacks: the encoder availability test, the outro played
-// on a running stream, the stop-by-libobs mark, a stop that no frame callback overlaps, the ID3v2
+// on a running stream, the stop-by-libobs mark, a stop that no frame callback overlaps, a start
+// of FFmpeg's output that cannot wedge it and a stop that a start still running keeps, the ID3v2
 // queue clear, the watermark refresh mark and the immersive-audio flag of a stream output. State lives in side tables; none of
 // these names clashes with stock libobs.
 
@@ -45,6 +46,20 @@ OBS_EXT_API bool obs_output_stopped_internal(obs_output_t *output);
 OBS_EXT_API void obs_output_stop_guarded(obs_output_t *output, bool force);
 // How many stops so far held the media threads (tests).
 OBS_EXT_API uint64_t obs_output_stop_guarded_holds(void);
+
+// Starts the output as obs_output_start does. FFmpeg's "ffmpeg_output" opens its file and codecs
+// on a connect thread and marks itself connecting only once that thread has been created: a
+// connect that ends before the start call has returned leaves the mark set for good, and every
+// later start is refused. For that type the connect thread's "activate" or "stop" waits (bounded)
+// until the start call has returned, and the output counts as starting until the connect thread
+// has ended; a start waits (bounded) for an earlier connect to end. Other types start as before.
+OBS_EXT_API bool obs_output_start_guarded(obs_output_t *output);
+// True while an "ffmpeg_output" started by obs_output_start_guarded has its connect thread
+// running. obs_output_stop_guarded on such an output is kept and carried out once the connect
+// has ended (libobs ignores the stop of an output not yet active, and the recording would go on).
+OBS_EXT_API bool obs_output_starting(obs_output_t *output);
+// How many connect threads so far waited for their start call to return (tests).
+OBS_EXT_API uint64_t obs_output_start_guarded_waits(void);
 
 // Releases the weak references that obs-ext's side tables hold of outputs already destroyed
 // (the stop marks, the immersive flags, the replay buffers' saved signal, the starting rates):

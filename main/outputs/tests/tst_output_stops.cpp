@@ -1,8 +1,9 @@
 // Stops that cannot crash: each recording kind of the output handlers (the simple mode's muxer,
 // the advanced mode's muxer on its own encoder, the advanced mode's FFmpeg output and the replay
 // buffer) started and stopped 50 times in a row with real libobs and its stock modules, the
-// stops alternating between normal and forced; and a handler that goes while its output still
-// records, which must leave a finished file.
+// stops alternating between normal and forced; a handler that goes while its output still
+// records, which must leave a finished file; and the FFmpeg output's connect thread: one that
+// ends before its start call has returned, and a stop asked while it still opens its target.
 #include "MediaProbe.h"
 #include "OutputsTestStage.h"
 #include "TestEnvironment.h"
@@ -21,7 +22,19 @@
 #include <obs.hpp>
 #include <util/config-file.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -30,7 +43,115 @@ constexpr int kRounds = 50;
 
 enum class Kind { Simple, Advanced, FFmpeg, Replay };
 
+// When armed, the next thread that the FFmpeg module makes is started through a trampoline, and
+// its maker is held until that thread has done its work or waits for the maker's start call.
+namespace connect_race {
+std::atomic<bool> armed{false};
+std::atomic<bool> held{false};
+std::mutex mutex;
+std::condition_variable changed;
+bool returned = false;
+
+struct Start {
+    void *(*routine)(void *);
+    void *arg;
+};
+
+void *trampoline(void *param)
+{
+    const Start start = *static_cast<Start *>(param);
+    delete static_cast<Start *>(param);
+    void *result = start.routine(start.arg);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        returned = true;
+    }
+    changed.notify_all();
+    return result;
+}
+
+bool fromFFmpegModule(void *(*routine)(void *))
+{
+    Dl_info info = {};
+    return dladdr(reinterpret_cast<void *>(routine), &info) && info.dli_fname
+        && std::strstr(info.dli_fname, "obs-ffmpeg.so");
+}
+} // namespace connect_race
+
+// Reads a FIFO into a file from the moment it is made, so that its writer's open goes on then,
+// until the writer has closed it.
+class FifoReader {
+public:
+    FifoReader(const QString &fifo, const QString &file)
+    {
+        m_in = ::open(fifo.toUtf8().constData(), O_RDONLY | O_NONBLOCK);
+        m_out = ::open(file.toUtf8().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (m_in >= 0 && m_out >= 0)
+            m_thread = std::thread([this]() { run(); });
+    }
+    ~FifoReader()
+    {
+        m_quit = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        for (int fd : {m_in, m_out})
+            if (fd >= 0)
+                ::close(fd);
+    }
+    bool ended() const { return m_ended; }
+    qint64 bytes() const { return m_bytes; }
+
+private:
+    void run()
+    {
+        char buffer[65536];
+        while (!m_quit) {
+            pollfd in = {m_in, POLLIN, 0};
+            if (::poll(&in, 1, 50) <= 0)
+                continue;
+            const ssize_t got = ::read(m_in, buffer, sizeof(buffer));
+            if (got > 0) {
+                if (::write(m_out, buffer, size_t(got)) != got)
+                    break;
+                m_bytes += got;
+            } else if (got == 0 && (in.revents & POLLHUP)) {
+                m_ended = true;
+                break;
+            }
+        }
+    }
+    int m_in = -1;
+    int m_out = -1;
+    std::atomic<bool> m_quit{false};
+    std::atomic<bool> m_ended{false};
+    std::atomic<qint64> m_bytes{0};
+    std::thread m_thread;
+};
+
 } // namespace
+
+extern "C" int pthread_create(pthread_t *thread, const pthread_attr_t *attr, void *(*routine)(void *), void *arg)
+{
+    using Create = int (*)(pthread_t *, const pthread_attr_t *, void *(*)(void *), void *);
+    static const Create real = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "pthread_create"));
+    if (!connect_race::armed || !connect_race::fromFFmpegModule(routine) || !connect_race::armed.exchange(false))
+        return real(thread, attr, routine, arg);
+    const uint64_t waitsBefore = obs_output_start_guarded_waits();
+    {
+        std::lock_guard<std::mutex> lock(connect_race::mutex);
+        connect_race::returned = false;
+    }
+    const int result = real(thread, attr, connect_race::trampoline, new connect_race::Start{routine, arg});
+    if (result != 0)
+        return result;
+    connect_race::held = true;
+    std::unique_lock<std::mutex> lock(connect_race::mutex);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!connect_race::returned && obs_output_start_guarded_waits() == waitsBefore
+           && std::chrono::steady_clock::now() < deadline)
+        connect_race::changed.wait_for(lock, std::chrono::milliseconds(5));
+    return result;
+}
 
 Q_DECLARE_METATYPE(Kind)
 
@@ -185,6 +306,9 @@ private slots:
             QVERIFY2(tvc::test::waitFor([&]() { return m_events.count(started) > starts; }, kPatienceMs),
                      qPrintable(QStringLiteral("round %1 did not start").arg(round)));
             QVERIFY(tvc::test::waitFor([output]() { return obs_output_get_total_frames(output) >= 3; }, kPatienceMs));
+            // The file read below holds a packet: a loaded machine may not have encoded one yet.
+            if (round == kRounds - 1 && kind != Kind::Replay)
+                QVERIFY(tvc::test::waitFor([output]() { return obs_output_get_total_bytes(output) > 0; }, kPatienceMs));
             stop(kind, round % 2 == 1);
             QVERIFY2(waitStopped(kind, stops), qPrintable(QStringLiteral("round %1 did not stop").arg(round)));
         }
@@ -225,6 +349,81 @@ private slots:
         const double seconds = tvc::test::probeDuration(QDir(m_folder).filePath(written.first()));
         QVERIFY2(seconds >= 0.5, qPrintable(QString::number(seconds)));
         m_main->ResetOutputs();
+    }
+
+    // The FFmpeg output's connect thread ends before the start call that made it has returned
+    // (a loaded machine leaves the caller waiting for a core): the recording still starts and
+    // stops, and the start after it is not refused.
+    void connectEndingBeforeItsStartCallReturns()
+    {
+        configure(Kind::FFmpeg);
+        for (int round = 0; round < 2; ++round) {
+            const int starts = m_events.count(5);
+            const int stops = m_events.count(7);
+            connect_race::held = false;
+            connect_race::armed = round == 0;
+            QVERIFY2(start(Kind::FFmpeg), qPrintable(QStringLiteral("round %1").arg(round)));
+            connect_race::armed = false;
+            QCOMPARE(connect_race::held.load(), round == 0);
+            obs_output_t *output = outputOf(Kind::FFmpeg);
+            QVERIFY(tvc::test::waitFor([&]() { return m_events.count(5) > starts; }, kPatienceMs));
+            QVERIFY(tvc::test::waitFor([output]() { return obs_output_get_total_frames(output) >= 3; }, kPatienceMs));
+            stop(Kind::FFmpeg, false);
+            QVERIFY(waitStopped(Kind::FFmpeg, stops));
+        }
+    }
+
+    // A stop, normal or forced, while the FFmpeg output's connect still opens its target (a FIFO
+    // that nobody reads yet): libobs ignores it there, so it must follow once the output has
+    // started. The recording then ends with its file complete, and the output starts again.
+    void stopWhileConnectingTakesEffect_data()
+    {
+        QTest::addColumn<bool>("force");
+        QTest::newRow("stop") << false;
+        QTest::newRow("forced stop") << true;
+    }
+    void stopWhileConnectingTakesEffect()
+    {
+        QFETCH(bool, force);
+        const QString fifo = tvc::test::TestEnvironment::root() + QStringLiteral("/connect.fifo");
+        const QString file = QDir(m_folder).filePath(QStringLiteral("from-fifo.ts"));
+        QFile::remove(fifo);
+        QCOMPARE(::mkfifo(fifo.toUtf8().constData(), 0600), 0);
+        configure(Kind::FFmpeg);
+        // A stream format for a target that cannot seek; the first frame comes out at once.
+        config_set_bool(m_profile, "AdvOut", "FFOutputToFile", false);
+        setText("AdvOut", "FFURL", fifo.toUtf8().constData());
+        setText("AdvOut", "FFFormat", "mpegts");
+        setText("AdvOut", "FFVCustom", "preset=ultrafast tune=zerolatency");
+        m_main->ResetOutputs();
+        obs_output_t *output = outputOf(Kind::FFmpeg);
+
+        QVERIFY(start(Kind::FFmpeg));
+        stop(Kind::FFmpeg, force);
+        // The connect cannot pass the FIFO's open before a reader comes.
+        QVERIFY(!m_events.contains(5));
+        QVERIFY(!obs_output_active(output));
+        {
+            FifoReader reader(fifo, file);
+            QVERIFY(tvc::test::waitFor(
+                [&]() {
+                    return m_events.contains(5) && m_events.contains(7) && !obs_output_active(output)
+                        && !handler()->Active() && reader.ended();
+                },
+                kPatienceMs));
+            QVERIFY(reader.bytes() > 0);
+        }
+        QString why;
+        QVERIFY2(tvc::test::hasH264AndAac(tvc::test::probeStreams(file), 1280, 720, &why), qPrintable(why));
+
+        // Nothing is left running: the next recording starts and stops.
+        configure(Kind::FFmpeg);
+        const int stops = m_events.count(7);
+        QVERIFY(start(Kind::FFmpeg));
+        QVERIFY(tvc::test::waitFor([this]() { return m_events.count(5) >= 2; }, kPatienceMs));
+        stop(Kind::FFmpeg, false);
+        QVERIFY(waitStopped(Kind::FFmpeg, stops));
+        QFile::remove(fifo);
     }
 };
 
