@@ -298,10 +298,6 @@ void TVCBasic::DrawPreview(void *data, uint32_t, uint32_t)
     const float right = float(width) - float(geometry.x);
     const float bottom = float(height) - float(geometry.y);
 
-    gs_ortho(left, right, top, bottom, -100.0f, 100.0f);
-    preview->SetOverlayView(left, top, right, bottom);
-    preview->DrawOverflow();
-
     gs_ortho(0.0f, float(ovi.base_width), 0.0f, float(ovi.base_height), -100.0f, 100.0f);
     gs_set_viewport(geometry.x, geometry.y, canvasCX, canvasCY);
 
@@ -320,6 +316,11 @@ void TVCBasic::DrawPreview(void *data, uint32_t, uint32_t)
 
     gs_ortho(left, right, top, bottom, -100.0f, 100.0f);
     gs_reset_viewport();
+    // The overflow pattern lies outside the canvas, so it is drawn after the main texture with the
+    // overlays: the window's plain view then comes back once, not twice, around libobs's sRGB
+    // draw, and llvmpipe draws the frame in two scenes instead of three.
+    preview->SetOverlayView(left, top, right, bottom);
+    preview->DrawOverflow();
     preview->DrawSceneEditing(obs_scene_from_source(scene), geometry.scale);
 
     gs_projection_pop();

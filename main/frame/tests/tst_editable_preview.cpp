@@ -701,6 +701,17 @@ private slots:
         };
         selectOnly({item});
         QVERIFY(frameShows(patterned));
+        // The pattern stops at the canvas: the canvas's first column is the item's, the one
+        // before it is not.
+        const QRgb itemColour = qRgb(0, 0, 128);
+        const auto seam = [&](const QImage &image) {
+            const int x = main->previewPosX();
+            for (int y = outside.top(); y <= outside.bottom(); y += 4)
+                if (!near(image.pixel(x, y), itemColour) || near(image.pixel(x - 1, y), itemColour))
+                    return false;
+            return true;
+        };
+        QVERIFY(frameShows([&](const QImage &image) { return patterned(image) && seam(image); }));
         selectOnly({});
         QVERIFY(frameShows([&](const QImage &image) { return !patterned(image); }));
         config_set_bool(global(), "BasicWindow", "OverflowAlwaysVisible", true);
