@@ -78,32 +78,27 @@ void stopNow(obs_output_t *output, bool force)
         obs_output_stop(output);
 }
 
-// A flag per output, keyed by a weak reference. The weak reference only compares addresses, so
+// A value per output, keyed by a weak reference. The weak reference only compares addresses, so
 // the entries of destroyed outputs are dropped before every lookup: a new output at the same
-// address must not inherit a flag.
-class OutputFlags {
+// address must not inherit a value.
+template <typename T>
+class OutputTable {
 public:
-    void set(obs_output_t *output, bool value)
+    // f(T *) under the table's lock, with the output's value; with none, null, or when add is
+    // set, a new value of T's default.
+    template <typename F>
+    auto visit(obs_output_t *output, bool add, F f)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         prune();
         for (Entry &entry : m_entries) {
-            if (obs_weak_output_references_output(entry.weak, output)) {
-                entry.value = value;
-                return;
-            }
-        }
-        m_entries.push_back({obs_output_get_weak_output(output), value});
-    }
-    bool get(obs_output_t *output)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        prune();
-        for (const Entry &entry : m_entries) {
             if (obs_weak_output_references_output(entry.weak, output))
-                return entry.value;
+                return f(&entry.value);
         }
-        return false;
+        if (!add)
+            return f(static_cast<T *>(nullptr));
+        m_entries.push_back({obs_output_get_weak_output(output), T()});
+        return f(&m_entries.back().value);
     }
     void pruneGone()
     {
@@ -114,7 +109,7 @@ public:
 private:
     struct Entry {
         obs_weak_output_t *weak;
-        bool value;
+        T value;
     };
     void prune()
     {
@@ -131,6 +126,22 @@ private:
     }
     std::mutex m_mutex;
     std::vector<Entry> m_entries;
+};
+
+class OutputFlags {
+public:
+    void set(obs_output_t *output, bool value)
+    {
+        m_table.visit(output, true, [value](bool *flag) { *flag = value; });
+    }
+    bool get(obs_output_t *output)
+    {
+        return m_table.visit(output, false, [](const bool *flag) { return flag && *flag; });
+    }
+    void pruneGone() { m_table.pruneGone(); }
+
+private:
+    OutputTable<bool> m_table;
 };
 
 OutputFlags &immersiveFlags()
@@ -165,61 +176,37 @@ struct StartState {
     ~StartState() { obs_weak_output_release(weak); }
 };
 
-// The start states of the outputs guarded so far, by weak reference; the entries of destroyed
-// outputs are dropped before every lookup.
+// The start states of the outputs guarded so far.
 class StartStates {
 public:
     std::shared_ptr<StartState> find(obs_output_t *output)
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        prune();
-        for (const std::shared_ptr<StartState> &state : m_states) {
-            if (obs_weak_output_references_output(state->weak, output))
-                return state;
-        }
-        return nullptr;
+        return m_table.visit(output, false,
+                             [](const std::shared_ptr<StartState> *state) { return state ? *state : nullptr; });
     }
     // With the first, the signals that watch the connect thread are connected, once per output.
     std::shared_ptr<StartState> get(obs_output_t *output, signal_callback_t onActivate, signal_callback_t onStop)
     {
-        std::shared_ptr<StartState> state;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            prune();
-            for (const std::shared_ptr<StartState> &known : m_states) {
-                if (obs_weak_output_references_output(known->weak, output))
-                    return known;
+        bool made = false;
+        std::shared_ptr<StartState> state = m_table.visit(output, true, [&](std::shared_ptr<StartState> *known) {
+            if (!*known) {
+                *known = std::make_shared<StartState>();
+                (*known)->weak = obs_output_get_weak_output(output);
+                made = true;
             }
-            state = std::make_shared<StartState>();
-            state->weak = obs_output_get_weak_output(output);
-            m_states.push_back(state);
+            return *known;
+        });
+        if (made) {
+            signal_handler_t *signals = obs_output_get_signal_handler(output);
+            signal_handler_connect(signals, "activate", onActivate, nullptr);
+            signal_handler_connect(signals, "stop", onStop, nullptr);
         }
-        signal_handler_t *signals = obs_output_get_signal_handler(output);
-        signal_handler_connect(signals, "activate", onActivate, nullptr);
-        signal_handler_connect(signals, "stop", onStop, nullptr);
         return state;
     }
-    void pruneGone()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        prune();
-    }
+    void pruneGone() { m_table.pruneGone(); }
 
 private:
-    void prune()
-    {
-        for (auto it = m_states.begin(); it != m_states.end();) {
-            obs_output_t *alive = obs_weak_output_get_output((*it)->weak);
-            if (alive) {
-                obs_output_release(alive);
-                ++it;
-            } else {
-                it = m_states.erase(it);
-            }
-        }
-    }
-    std::mutex m_mutex;
-    std::vector<std::shared_ptr<StartState>> m_states;
+    OutputTable<std::shared_ptr<StartState>> m_table;
 };
 
 StartStates &startStates()
