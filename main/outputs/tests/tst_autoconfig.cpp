@@ -726,8 +726,10 @@ private slots:
                 QFile file(accessLog);
                 return file.open(QIODevice::ReadOnly) && file.readAll().contains("back-key");
             },
-            1000));
-        QVERIFY2(since.elapsed() < 1500, qPrintable(QString::number(since.elapsed())));
+            kPatienceMs));
+        // Left running, the test stream would end after its 2.5 s start and 10 s measurement; well
+        // under that is "at once", with room for a loaded machine.
+        QVERIFY2(since.elapsed() < 6000, qPrintable(QString::number(since.elapsed())));
         // Nothing further runs: the queued calls of the cancelled stage change nothing.
         QCoreApplication::processEvents();
         QCOMPARE(test->currentStage(), AutoConfigTestPage::Stage::Bandwidth);
