@@ -26,12 +26,36 @@
 
 namespace {
 
+// A place in a JSON text, and the steps over white space that both passes over it take.
+class TextCursor {
+protected:
+    TextCursor(const char *text, size_t size) : m_p(text), m_end(text + size) {}
+
+    static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+    void skipSpace()
+    {
+        while (m_p != m_end && isSpace(*m_p))
+            ++m_p;
+    }
+    bool take(char c)
+    {
+        skipSpace();
+        if (m_p == m_end || *m_p != c)
+            return false;
+        ++m_p;
+        return true;
+    }
+
+    const char *m_p;
+    const char *m_end;
+};
+
 // Builds the data as libobs's reader does from its JSON tree, in one pass over the text: objects
 // become data, arrays keep only their objects, nulls are left out. It refuses (null) wherever that
 // reader fails or might differ, so that the reader decides there.
-class DataParser {
+class DataParser : private TextCursor {
 public:
-    DataParser(const char *text, size_t size) : m_p(text), m_end(text + size) {}
+    DataParser(const char *text, size_t size) : TextCursor(text, size) {}
 
     // depth: where the text stands in a file (an element of the file's top-level array at 2).
     obs_data_t *parse(unsigned depth = 0)
@@ -64,20 +88,6 @@ private:
         std::vector<std::pair<size_t, size_t>> spans;
     };
 
-    static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-    void skipSpace()
-    {
-        while (m_p != m_end && isSpace(*m_p))
-            ++m_p;
-    }
-    bool take(char c)
-    {
-        skipSpace();
-        if (m_p == m_end || *m_p != c)
-            return false;
-        ++m_p;
-        return true;
-    }
 
     // After a member or an element: its comma, or the closing character (closed).
     bool separator(char close, bool &closed)
@@ -443,8 +453,6 @@ private:
         return true;
     }
 
-    const char *m_p;
-    const char *m_end;
     std::deque<Keys> m_keys;
     std::string m_string;
 };
@@ -462,9 +470,9 @@ obs_data_t *parseText(const char *text, size_t size, unsigned depth = 0)
 // strings without checking anything else: the parts are parsed on their own, which checks them.
 // False where the text cannot be cut so (no such array written plainly, an element that is not an
 // object, fewer than two elements).
-class SourcesScan {
+class SourcesScan : private TextCursor {
 public:
-    SourcesScan(const char *text, size_t size) : m_text(text), m_p(text), m_end(text + size) {}
+    SourcesScan(const char *text, size_t size) : TextCursor(text, size), m_text(text) {}
 
     size_t arrayBegin = 0;
     size_t arrayEnd = 0;
@@ -495,20 +503,6 @@ public:
     }
 
 private:
-    static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-    void skipSpace()
-    {
-        while (m_p != m_end && isSpace(*m_p))
-            ++m_p;
-    }
-    bool take(char c)
-    {
-        skipSpace();
-        if (m_p == m_end || *m_p != c)
-            return false;
-        ++m_p;
-        return true;
-    }
     // At '"': past the closing quote.
     bool skipString()
     {
@@ -579,8 +573,6 @@ private:
     }
 
     const char *m_text;
-    const char *m_p;
-    const char *m_end;
 };
 
 // One file's read, shared by the worker that reads it and the thread that takes it: the worker
