@@ -102,8 +102,10 @@ void selectOnly(obs_scene_t *scene, obs_sceneitem_t *chosen)
 
 void TVCBasic::OnItemAddSignal(void *data, calldata_t *params)
 {
+    // Every item of a load passes here: the slot is found once.
+    static TVCMethodBySignature slot("AddSceneItem(OBSSceneItem)");
     OBSSceneItem item(static_cast<obs_sceneitem_t *>(calldata_ptr(params, "item")));
-    QMetaObject::invokeMethod(windowOf(data), "AddSceneItem", Qt::AutoConnection, Q_ARG(OBSSceneItem, item));
+    slot.of(windowOf(data)).invoke(windowOf(data), Qt::AutoConnection, Q_ARG(OBSSceneItem, item));
 }
 
 void TVCBasic::OnItemRemoveSignal(void *data, calldata_t *params)

@@ -3,6 +3,7 @@
 #include "TVCBasic.h"
 
 #include "app-state.h"
+#include "invoke-if-present.h"
 #include "obs-ext.h"
 #include "tracelog.h"
 #include "usage-statistics.h"
@@ -47,11 +48,19 @@ void invokeWithSource(void *data, const char *slot, Qt::ConnectionType type, obs
         QMetaObject::invokeMethod(windowOf(data), slot, type, Q_ARG(OBSSource, ref));
 }
 
+// The same through a slot found once: every source of a load passes here.
+void invokeWithSource(void *data, TVCMethodBySignature &slot, Qt::ConnectionType type, obs_source_t *source)
+{
+    OBSSource ref(source);
+    if (ref)
+        slot.of(windowOf(data)).invoke(windowOf(data), type, Q_ARG(OBSSource, ref));
+}
+
 // The source's type id, for the count of sources by type; the source itself may be going.
-void forwardTypeId(void *data, calldata_t *params, const char *slot)
+void forwardTypeId(void *data, calldata_t *params, TVCMethodBySignature &slot)
 {
     if (obs_source_t *source = sourceOf(params))
-        QMetaObject::invokeMethod(windowOf(data), slot, Qt::AutoConnection, Q_ARG(QString, typeIdOf(source)));
+        slot.of(windowOf(data)).invoke(windowOf(data), Qt::AutoConnection, Q_ARG(QString, typeIdOf(source)));
 }
 
 bool isScene(obs_source_t *source)
@@ -60,7 +69,8 @@ bool isScene(obs_source_t *source)
 }
 
 // Hands the source over when it meets the condition (none: always).
-void forwardSource(void *data, calldata_t *params, const char *slot, bool (*condition)(obs_source_t *),
+template<typename Slot>
+void forwardSource(void *data, calldata_t *params, Slot &&slot, bool (*condition)(obs_source_t *),
                    Qt::ConnectionType type = Qt::AutoConnection)
 {
     obs_source_t *source = sourceOf(params);
@@ -70,14 +80,17 @@ void forwardSource(void *data, calldata_t *params, const char *slot, bool (*cond
 
 void sourceCreated(void *data, calldata_t *params)
 {
-    forwardTypeId(data, params, "onSourceCreated");
+    static TVCMethodBySignature counted("onSourceCreated(QString)");
+    static TVCMethodBySignature addScene("AddScene(OBSSource)");
+    forwardTypeId(data, params, counted);
     // A new scene joins the scene panel; on the main thread at once, so that its items follow.
-    forwardSource(data, params, "AddScene", isScene, Qt::AutoConnection);
+    forwardSource(data, params, addScene, isScene, Qt::AutoConnection);
 }
 
 void sourceDestroyed(void *data, calldata_t *params)
 {
-    forwardTypeId(data, params, "onSourceDestroyed");
+    static TVCMethodBySignature counted("onSourceDestroyed(QString)");
+    forwardTypeId(data, params, counted);
 }
 
 bool isActive(obs_source_t *source)

@@ -26,6 +26,9 @@
 #include <cstdio>
 #include <string>
 #include <thread>
+
+#include <sys/resource.h>
+#include <time.h>
 #include <vector>
 
 namespace {
@@ -41,6 +44,46 @@ std::string g_collection;
 double secondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The loading thread's own CPU time, waits and page faults, beside the wall clock.
+struct ThreadUsage {
+    double cpu = 0;
+    long waits = 0;
+    long preempted = 0;
+    long faults = 0;
+    static ThreadUsage now()
+    {
+        ThreadUsage usage;
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        usage.cpu = static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+        rusage ru{};
+        getrusage(RUSAGE_THREAD, &ru);
+        usage.waits = ru.ru_nvcsw;
+        usage.preempted = ru.ru_nivcsw;
+        usage.faults = ru.ru_minflt;
+        return usage;
+    }
+    ThreadUsage &operator+=(const ThreadUsage &since)
+    {
+        const ThreadUsage end = now();
+        cpu += end.cpu - since.cpu;
+        waits += end.waits - since.waits;
+        preempted += end.preempted - since.preempted;
+        faults += end.faults - since.faults;
+        return *this;
+    }
+};
+
+void reportUsage(benchmark::State &state, const char *prefix, const ThreadUsage &usage)
+{
+    const double rounds = static_cast<double>(state.iterations());
+    const std::string p(prefix);
+    state.counters[p + "_cpu_ms"] = usage.cpu / rounds * 1000;
+    state.counters[p + "_waits"] = static_cast<double>(usage.waits) / rounds;
+    state.counters[p + "_preempted"] = static_cast<double>(usage.preempted) / rounds;
+    state.counters[p + "_faults"] = static_cast<double>(usage.faults) / rounds;
 }
 
 // libobs destroys removed sources on its own threads some time later; a round starts when the
@@ -105,16 +148,18 @@ void makeCollection(const std::string &folder)
 
 // A bare libobs load of the array; the loaded sources stay held, as the studio's views hold them,
 // until they are removed after the measurement.
-double bareLoadSeconds(obs_data_array_t *sources)
+double bareLoadSeconds(obs_data_array_t *sources, ThreadUsage *usage)
 {
     // libobs's signals reach no studio handler meanwhile.
     g_main->DisconnectTVCCallbacks();
     std::vector<OBSSource> held;
+    const ThreadUsage before = ThreadUsage::now();
     const auto start = std::chrono::steady_clock::now();
     obs_load_sources(
         sources, [](void *param, obs_source_t *source) { static_cast<std::vector<OBSSource> *>(param)->emplace_back(source); },
         &held);
     const double seconds = secondsSince(start);
+    *usage += before;
     for (const OBSSource &source : held)
         obs_source_remove(source);
     held.clear();
@@ -130,11 +175,15 @@ void BM_CollectionFile(benchmark::State &state)
     double studio = 0;
     double bare = 0;
     double save = 0;
+    ThreadUsage studioUsage;
+    ThreadUsage bareUsage;
     for (auto _ : state) {
         removeEverything();
+        const ThreadUsage before = ThreadUsage::now();
         auto start = std::chrono::steady_clock::now();
         g_main->LoadSceneCollectionData(g_collection.c_str());
         const double loadTime = secondsSince(start);
+        studioUsage += before;
         studio += loadTime;
 
         start = std::chrono::steady_clock::now();
@@ -142,7 +191,7 @@ void BM_CollectionFile(benchmark::State &state)
         save += secondsSince(start);
 
         removeEverything();
-        bare += bareLoadSeconds(sources);
+        bare += bareLoadSeconds(sources, &bareUsage);
         // The reported time is the studio's load.
         state.SetIterationTime(loadTime);
     }
@@ -153,6 +202,8 @@ void BM_CollectionFile(benchmark::State &state)
     state.counters["load_ratio"] = studio / bare;
     state.counters["save_ratio"] = save / bare;
     state.counters["sources"] = static_cast<double>(obs_data_array_count(sources));
+    reportUsage(state, "studio", studioUsage);
+    reportUsage(state, "bare", bareUsage);
 }
 
 // ---- switching between two such collections from their menu entries ("Apply": the
@@ -185,15 +236,19 @@ void BM_CollectionSwitch(benchmark::State &state)
     OBSDataArrayAutoRelease sources = obs_data_get_array(file, "sources");
     double studio = 0;
     double bare = 0;
+    ThreadUsage studioUsage;
+    ThreadUsage bareUsage;
     for (auto _ : state) {
         // From A, loaded, to B: the studio clears A, then loads B.
+        const ThreadUsage before = ThreadUsage::now();
         auto start = std::chrono::steady_clock::now();
         g_main->ApplySceneCollection(&entries[1]);
         const double switchTime = secondsSince(start);
         studio += switchTime;
+        studioUsage += before;
 
         removeEverything();
-        bare += bareLoadSeconds(sources);
+        bare += bareLoadSeconds(sources, &bareUsage);
 
         // Back to A for the next round, untimed.
         config_set_string(App()->GlobalConfig(), "Basic", "SceneCollection", names[0]);
@@ -205,6 +260,8 @@ void BM_CollectionSwitch(benchmark::State &state)
     state.counters["switch_ms"] = studio / rounds * 1000;
     state.counters["bare_load_ms"] = bare / rounds * 1000;
     state.counters["switch_ratio"] = studio / bare;
+    reportUsage(state, "switch", studioUsage);
+    reportUsage(state, "bare", bareUsage);
 }
 
 } // namespace
