@@ -26,36 +26,12 @@
 
 namespace {
 
-// A place in a JSON text, and the steps over white space that both passes over it take.
-class TextCursor {
-protected:
-    TextCursor(const char *text, size_t size) : m_p(text), m_end(text + size) {}
-
-    static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-    void skipSpace()
-    {
-        while (m_p != m_end && isSpace(*m_p))
-            ++m_p;
-    }
-    bool take(char c)
-    {
-        skipSpace();
-        if (m_p == m_end || *m_p != c)
-            return false;
-        ++m_p;
-        return true;
-    }
-
-    const char *m_p;
-    const char *m_end;
-};
-
 // Builds the data as libobs's reader does from its JSON tree, in one pass over the text: objects
 // become data, arrays keep only their objects, nulls are left out. It refuses (null) wherever that
 // reader fails or might differ, so that the reader decides there.
-class DataParser : private TextCursor {
+class DataParser {
 public:
-    DataParser(const char *text, size_t size) : TextCursor(text, size) {}
+    DataParser(const char *text, size_t size) : m_p(text), m_end(text + size) {}
 
     // depth: where the text stands in a file (an element of the file's top-level array at 2).
     obs_data_t *parse(unsigned depth = 0)
@@ -88,6 +64,20 @@ private:
         std::vector<std::pair<size_t, size_t>> spans;
     };
 
+    static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+    void skipSpace()
+    {
+        while (m_p != m_end && isSpace(*m_p))
+            ++m_p;
+    }
+    bool take(char c)
+    {
+        skipSpace();
+        if (m_p == m_end || *m_p != c)
+            return false;
+        ++m_p;
+        return true;
+    }
 
     // After a member or an element: its comma, or the closing character (closed).
     bool separator(char close, bool &closed)
@@ -453,6 +443,8 @@ private:
         return true;
     }
 
+    const char *m_p;
+    const char *m_end;
     std::deque<Keys> m_keys;
     std::string m_string;
 };
@@ -470,9 +462,9 @@ obs_data_t *parseText(const char *text, size_t size, unsigned depth = 0)
 // strings without checking anything else: the parts are parsed on their own, which checks them.
 // False where the text cannot be cut so (no such array written plainly, an element that is not an
 // object, fewer than two elements).
-class SourcesScan : private TextCursor {
+class SourcesScan {
 public:
-    SourcesScan(const char *text, size_t size) : TextCursor(text, size), m_text(text) {}
+    SourcesScan(const char *text, size_t size) : m_text(text), m_p(text), m_end(text + size) {}
 
     size_t arrayBegin = 0;
     size_t arrayEnd = 0;
@@ -503,6 +495,20 @@ public:
     }
 
 private:
+    static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+    void skipSpace()
+    {
+        while (m_p != m_end && isSpace(*m_p))
+            ++m_p;
+    }
+    bool take(char c)
+    {
+        skipSpace();
+        if (m_p == m_end || *m_p != c)
+            return false;
+        ++m_p;
+        return true;
+    }
     // At '"': past the closing quote.
     bool skipString()
     {
@@ -573,6 +579,8 @@ private:
     }
 
     const char *m_text;
+    const char *m_p;
+    const char *m_end;
 };
 
 // One file's read, shared by the worker that reads it and the thread that takes it: the worker
