@@ -636,16 +636,16 @@ struct SharedRead {
 };
 
 // Elements per further thread, and at most so many threads, beside the worker and the taking thread.
-constexpr size_t kElementsPerHelper = 32;
-constexpr size_t kMaxHelpers = 4;
+constexpr size_t kElementsPerHelper = 48;
+constexpr size_t kMaxHelpers = 2;
 
 // The helpers hold the read by pointer: it joins them before it goes.
 void startHelpers(SharedRead *read)
 {
-    // Two cores are the worker's and the taking thread's.
-    const size_t cores = std::thread::hardware_concurrency();
-    const size_t count = std::min({kMaxHelpers, read->scan->elements.size() / kElementsPerHelper,
-                                   cores > 2 ? cores - 2 : size_t(0)});
+    const unsigned cores = std::thread::hardware_concurrency();
+    size_t count = std::min(kMaxHelpers, read->scan->elements.size() / kElementsPerHelper);
+    if (cores < 4)
+        count = 0;
     for (size_t i = 0; i < count; ++i) {
         try {
             read->helpers.push_back(std::async(std::launch::async, [read] { read->parseElements(); }));
