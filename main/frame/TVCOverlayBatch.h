@@ -34,6 +34,8 @@ public:
     void addTexturedQuad(const vec2 (&corners)[4], const vec2 (&uvs)[4]);
     // The rectangle [x1, x2] x [y1, y2] of the current matrix's space.
     void addRect(float x1, float y1, float x2, float y2, const vec4 &color);
+    // The same rectangle of the space the batch draws in, as addRect under the identity matrix.
+    void addWorldRect(float x1, float y1, float x2, float y2, const vec4 &color);
     // The same quadrilateral cut to the rectangle [0, cx] x [0, cy] of the space the current
     // matrix maps into, as a viewport of that size would cut it.
     void addClippedQuad(const vec2 (&corners)[4], const vec4 &color, float cx, float cy);
