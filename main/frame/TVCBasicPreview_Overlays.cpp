@@ -95,9 +95,7 @@ void addEdgeLine(TVCOverlayBatch &batch, float x1, float y1, float x2, float y2,
 // A 7 x 7 pixel square at the box point (x, y) of the matrix.
 void addHandleSquare(TVCOverlayBatch &batch, const matrix4 &matrix, float x, float y, const vec4 &color)
 {
-    vec3 pos;
-    vec3_set(&pos, x, y, 0.0f);
-    vec3_transform(&pos, &pos, &matrix);
+    const vec3 pos = overlayPoint(matrix, x, y);
     const float left = pos.x + ((x == 1.0f || x == 0.5f) ? -4.0f : -3.0f);
     const float top = pos.y + ((y == 1.0f || y == 0.5f) ? -4.0f : -3.0f);
     batch.addWorldRect(left, top, left + 7.0f, top + 7.0f, color);

@@ -12,10 +12,7 @@ namespace {
 
 vec3 toWorld(const matrix4 &matrix, const vec2 &point)
 {
-    vec3 result;
-    vec3_set(&result, point.x, point.y, 0.0f);
-    vec3_transform(&result, &result, &matrix);
-    return result;
+    return overlayPoint(matrix, point.x, point.y);
 }
 
 matrix4 currentMatrix()
