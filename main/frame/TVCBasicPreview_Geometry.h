@@ -20,19 +20,23 @@ inline bool hasVideo(obs_sceneitem_t *item)
     return (obs_source_get_output_flags(obs_sceneitem_get_source(item)) & OBS_SOURCE_VIDEO) != 0;
 }
 
-// Maps a canvas point into the box's unit square; false when the box cannot be inverted well
-// enough to map the result back within 0.01.
-inline bool boxPoint(const matrix4 &box, const vec2 &pos, vec3 &inner)
+// Maps a canvas point into the box's unit square with the box's inverse; false when the result
+// does not map back within 0.01.
+inline bool boxPoint(const matrix4 &box, const matrix4 &inverse, const vec2 &pos, vec3 &inner)
 {
-    matrix4 inverse;
-    if (!matrix4_inv(&inverse, &box))
-        return false;
     vec3 point;
     vec3_set(&point, pos.x, pos.y, 0.0f);
     vec3_transform(&inner, &point, &inverse);
     vec3 back;
     vec3_transform(&back, &inner, &box);
     return std::fabs(back.x - point.x) <= 0.01f && std::fabs(back.y - point.y) <= 0.01f;
+}
+
+// The same, false also when the box cannot be inverted.
+inline bool boxPoint(const matrix4 &box, const vec2 &pos, vec3 &inner)
+{
+    matrix4 inverse;
+    return matrix4_inv(&inverse, &box) && boxPoint(box, inverse, pos, inner);
 }
 
 // Selected items with video that are not locked, groups entered and counted themselves.

@@ -43,6 +43,9 @@ bool windowSetting(const char *name)
 // Each corner of the unit square survives the trip through the box and back within 0.01.
 bool boxDrawable(const matrix4 &box)
 {
+    matrix4 inverse;
+    if (!matrix4_inv(&inverse, &box))
+        return false;
     for (const auto &corner : {std::pair{0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}}) {
         vec3 point;
         vec3_set(&point, corner.first, corner.second, 0.0f);
@@ -50,7 +53,7 @@ bool boxDrawable(const matrix4 &box)
         vec2 canvas;
         vec2_set(&canvas, point.x, point.y);
         vec3 inner;
-        if (!boxPoint(box, canvas, inner) || std::fabs(inner.x - corner.first) > 0.01f
+        if (!boxPoint(box, inverse, canvas, inner) || std::fabs(inner.x - corner.first) > 0.01f
             || std::fabs(inner.y - corner.second) > 0.01f)
             return false;
     }
@@ -89,20 +92,13 @@ void addEdgeLine(TVCOverlayBatch &batch, float x1, float y1, float x2, float y2,
     batch.addQuad(corners, color);
 }
 
-// A 7 x 7 pixel square at the box point (x, y) of the current matrix.
-void addHandleSquare(TVCOverlayBatch &batch, float x, float y, const vec4 &color)
+// A 7 x 7 pixel square at the box point (x, y) of the matrix.
+void addHandleSquare(TVCOverlayBatch &batch, const matrix4 &matrix, float x, float y, const vec4 &color)
 {
-    matrix4 current;
-    gs_matrix_get(&current);
-    vec3 pos;
-    vec3_set(&pos, x, y, 0.0f);
-    vec3_transform(&pos, &pos, &current);
+    const vec3 pos = overlayPoint(matrix, x, y);
     const float left = pos.x + ((x == 1.0f || x == 0.5f) ? -4.0f : -3.0f);
     const float top = pos.y + ((y == 1.0f || y == 0.5f) ? -4.0f : -3.0f);
-    gs_matrix_push();
-    gs_matrix_identity();
-    batch.addRect(left, top, left + 7.0f, top + 7.0f, color);
-    gs_matrix_pop();
+    batch.addWorldRect(left, top, left + 7.0f, top + 7.0f, color);
 }
 
 // A group's children are gathered in the group's own space.
@@ -223,9 +219,11 @@ bool GatherItemFrame(obs_scene_t *, obs_sceneitem_t *item, void *param)
         }
     }
 
+    matrix4 boxMatrix;
+    gs_matrix_get(&boxMatrix);
     for (const auto &point : {std::pair{0.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 0.0f}, {1.0f, 1.0f},
                               {0.5f, 0.0f}, {0.0f, 0.5f}, {0.5f, 1.0f}, {1.0f, 0.5f}})
-        addHandleSquare(batch, point.first, point.second, kSelectionColor);
+        addHandleSquare(batch, boxMatrix, point.first, point.second, kSelectionColor);
 
     if (!pass->multipleSelection) {
         // The guides to the canvas edges stop at the canvas, as a viewport of its size would.

@@ -12,10 +12,7 @@ namespace {
 
 vec3 toWorld(const matrix4 &matrix, const vec2 &point)
 {
-    vec3 result;
-    vec3_set(&result, point.x, point.y, 0.0f);
-    vec3_transform(&result, &result, &matrix);
-    return result;
+    return overlayPoint(matrix, point.x, point.y);
 }
 
 matrix4 currentMatrix()
@@ -77,8 +74,24 @@ ClipPolygon clipPolygon(ClipPolygon polygon, std::initializer_list<ClipEdge> edg
     return polygon;
 }
 
+// Whether every point lies in [left, right] x [top, bottom], or with strict, inside it.
+bool within(const ClipPolygon &polygon, float left, float top, float right, float bottom, bool strict)
+{
+    for (size_t i = 0; i < polygon.count; ++i) {
+        const vec3 &p = polygon.points[i].pos;
+        const bool in = strict ? p.x > left && p.x < right && p.y > top && p.y < bottom
+                               : p.x >= left && p.x <= right && p.y >= top && p.y <= bottom;
+        if (!in)
+            return false;
+    }
+    return true;
+}
+
 ClipPolygon clipToView(const ClipPolygon &polygon, const float (&view)[4])
 {
+    // A polygon inside the view comes through the cuts as it is.
+    if (within(polygon, view[0], view[1], view[2], view[3], false))
+        return polygon;
     return clipPolygon(polygon,
                        {{0, view[0], false}, {0, view[2], true}, {1, view[1], false}, {1, view[3], true}});
 }
@@ -212,6 +225,16 @@ void TVCOverlayBatch::addRect(float x1, float y1, float x2, float y2, const vec4
     addQuad(corners, color);
 }
 
+void TVCOverlayBatch::addWorldRect(float x1, float y1, float x2, float y2, const vec4 &color)
+{
+    vec3 points[4];
+    vec3_set(&points[0], x1, y1, 0.0f);
+    vec3_set(&points[1], x2, y1, 0.0f);
+    vec3_set(&points[2], x2, y2, 0.0f);
+    vec3_set(&points[3], x1, y2, 0.0f);
+    addWorldQuad(points, vec4_to_rgba(&color));
+}
+
 void TVCOverlayBatch::addClippedQuad(const vec2 (&corners)[4], const vec4 &color, float cx, float cy)
 {
     ClipPolygon polygon = clipPolygon(worldPolygon(corners, nullptr),
@@ -227,6 +250,9 @@ void TVCOverlayBatch::addClippedQuad(const vec2 (&corners)[4], const vec4 &color
 void TVCOverlayBatch::addTexturedQuadOutside(const vec2 (&corners)[4], const vec2 (&uvs)[4], float cx, float cy)
 {
     const ClipPolygon quad = worldPolygon(corners, uvs);
+    // Wholly inside the rectangle: nothing of it lies outside.
+    if (within(quad, 0.0f, 0.0f, cx, cy, true))
+        return;
     // Left of the rectangle, right of it, and above and below it between those two.
     const std::initializer_list<ClipEdge> regions[] = {
         {{0, 0.0f, true}},

@@ -4,11 +4,24 @@
 // colour each, or textured ones with their own texture coordinates. Graphics thread only.
 
 #include <graphics/graphics.h>
+#include <graphics/matrix4.h>
+#include <graphics/vec3.h>
 #include <graphics/vec2.h>
 #include <graphics/vec4.h>
 
 #include <cstdint>
 #include <vector>
+
+// vec3_transform of the point (x, y, 0) by the matrix, with libobs's products summed in its order,
+// so that the result is the same to the bit, without its transpose and calls per point.
+inline vec3 overlayPoint(const matrix4 &m, float x, float y)
+{
+    const auto row = [x, y](float c0, float c1, float c2, float c3) { return (x * c0 + 0.0f * c2) + (y * c1 + c3); };
+    vec3 result;
+    vec3_set(&result, row(m.x.x, m.y.x, m.z.x, m.t.x), row(m.x.y, m.y.y, m.z.y, m.t.y),
+             row(m.x.z, m.y.z, m.z.z, m.t.z));
+    return result;
+}
 
 class TVCOverlayBatch {
 public:
@@ -34,6 +47,8 @@ public:
     void addTexturedQuad(const vec2 (&corners)[4], const vec2 (&uvs)[4]);
     // The rectangle [x1, x2] x [y1, y2] of the current matrix's space.
     void addRect(float x1, float y1, float x2, float y2, const vec4 &color);
+    // The same rectangle of the space the batch draws in, as addRect under the identity matrix.
+    void addWorldRect(float x1, float y1, float x2, float y2, const vec4 &color);
     // The same quadrilateral cut to the rectangle [0, cx] x [0, cy] of the space the current
     // matrix maps into, as a viewport of that size would cut it.
     void addClippedQuad(const vec2 (&corners)[4], const vec4 &color, float cx, float cy);

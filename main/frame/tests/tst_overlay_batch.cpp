@@ -2,12 +2,14 @@
 // uncut: rectangles, a turned quadrilateral, a see-through fill and a guide reaching past every
 // side of the display, and the overflow pattern outside a canvas. Drawn in a libobs display on an X
 // window and read back before it is shown: in the window's format llvmpipe takes its rectangle path
-// for what lies inside the viewport, and its clipping stages for a draw that reaches outside.
+// for what lies inside the viewport, and its clipping stages for a draw that reaches outside. And
+// a box's overflow pattern has pieces exactly when it reaches past the canvas.
 #include "ObsTestStartup.h"
 #include "ObsTestVideo.h"
 #include "TVCOverlayBatch.h"
 
 #include <QImage>
+#include <QRectF>
 #include <QTest>
 
 #include <X11/Xlib.h>
@@ -70,28 +72,30 @@ void addSolidPieces(TVCOverlayBatch &batch)
     batch.addClippedQuad(guide, yellow, 400.0f, 300.0f);
 }
 
+// The box's pattern outside a 180 x 100 canvas: the unit square around, repeating every 24 pixels.
+void addOverflowBox(TVCOverlayBatch &batch, float x, float y, float cx, float cy)
+{
+    vec2 corners[4];
+    vec2 uvs[4];
+    for (int i = 0; i < 4; ++i) {
+        const float u = (i == 1 || i == 2) ? 1.0f : 0.0f;
+        const float v = i >= 2 ? 1.0f : 0.0f;
+        vec2_set(&corners[i], u, v);
+        vec2_set(&uvs[i], u * cx / 24.0f, v * cy / 24.0f);
+    }
+    gs_matrix_push();
+    gs_matrix_translate3f(x, y, 0.0f);
+    gs_matrix_scale3f(cx, cy, 1.0f);
+    batch.addTexturedQuadOutside(corners, uvs, 180.0f, 100.0f);
+    gs_matrix_pop();
+}
+
 void addTexturedPieces(TVCOverlayBatch &batch)
 {
-    // Boxes reaching out of a 180 x 100 canvas, and out of the display, on every side.
-    const struct {
-        float x, y, cx, cy;
-    } boxes[] = {{-40.0f, -30.0f, 90.0f, 60.0f}, {150.0f, 50.0f, 120.0f, 130.0f}, {30.0f, 80.0f, 70.3f, 90.7f}};
-    for (const auto &box : boxes) {
-        // The unit square around, the pattern repeating every 24 pixels.
-        vec2 corners[4];
-        vec2 uvs[4];
-        for (int i = 0; i < 4; ++i) {
-            const float u = (i == 1 || i == 2) ? 1.0f : 0.0f;
-            const float v = i >= 2 ? 1.0f : 0.0f;
-            vec2_set(&corners[i], u, v);
-            vec2_set(&uvs[i], u * box.cx / 24.0f, v * box.cy / 24.0f);
-        }
-        gs_matrix_push();
-        gs_matrix_translate3f(box.x, box.y, 0.0f);
-        gs_matrix_scale3f(box.cx, box.cy, 1.0f);
-        batch.addTexturedQuadOutside(corners, uvs, 180.0f, 100.0f);
-        gs_matrix_pop();
-    }
+    // Boxes reaching out of the canvas, and out of the display, on every side.
+    addOverflowBox(batch, -40.0f, -30.0f, 90.0f, 60.0f);
+    addOverflowBox(batch, 150.0f, 50.0f, 120.0f, 130.0f);
+    addOverflowBox(batch, 30.0f, 80.0f, 70.3f, 90.7f);
 }
 
 using ReadPixels = void (*)(int, int, int, int, unsigned, unsigned, void *);
@@ -217,6 +221,37 @@ private slots:
             XDestroyWindow(obs.display(), window);
         tvc::test::shutdownObs();
         obs.stop();
+    }
+
+    void overflowLiesOutsideTheCanvasOnly_data()
+    {
+        QTest::addColumn<QRectF>("box");
+        QTest::addColumn<bool>("patterned");
+        QTest::newRow("inside") << QRectF(40, 20, 50, 40) << false;
+        QTest::newRow("on the canvas's edges") << QRectF(0, 0, 180, 100) << false;
+        QTest::newRow("past the left edge") << QRectF(-0.5, 20, 50, 40) << true;
+        QTest::newRow("past the right edge") << QRectF(150, 20, 30.5, 40) << true;
+        QTest::newRow("past the top edge") << QRectF(40, -2, 50, 40) << true;
+        QTest::newRow("past the bottom edge") << QRectF(40, 70, 50, 31) << true;
+        QTest::newRow("around the canvas") << QRectF(-10, -10, 200, 120) << true;
+    }
+
+    void overflowLiesOutsideTheCanvasOnly()
+    {
+        QFETCH(QRectF, box);
+        QFETCH(bool, patterned);
+        for (const bool cut : {false, true}) {
+            TVCOverlayBatch batch(TVCOverlayBatch::Kind::Textured);
+            if (cut)
+                batch.setView(kLeft, kTop, kLeft + float(kWidth), kTop + float(kHeight));
+            obs_enter_graphics();
+            gs_matrix_push();
+            gs_matrix_identity();
+            addOverflowBox(batch, float(box.x()), float(box.y()), float(box.width()), float(box.height()));
+            gs_matrix_pop();
+            obs_leave_graphics();
+            QCOMPARE(!batch.empty(), patterned);
+        }
     }
 
     void cutPiecesDrawTheSamePixels_data()
