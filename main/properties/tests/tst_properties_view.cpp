@@ -138,9 +138,9 @@ private slots:
         SourceView s("tvc_test_all_kinds", "toggle");
         s.view->resize(400, 200);
         s.view->show();
+        // Not activated: the X focus is shared with the other tests' windows, and the window's
+        // focus widget is what an activation gives the keyboard to.
         QVERIFY(QTest::qWaitForWindowExposed(s.view.get()));
-        s.view->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(s.view.get()));
         QScrollBar *bar = s.view->verticalScrollBar();
         QVERIFY(bar->maximum() > 30);
         bar->setValue(30);
@@ -160,7 +160,7 @@ private slots:
         QCOMPARE(bar->value(), 30);
         QCheckBox *rebuilt = findByText<QCheckBox>(s.view->GetContentWidget(), QStringLiteral("Toggle"));
         QVERIFY(rebuilt && rebuilt != toggle);
-        QTRY_VERIFY(rebuilt->hasFocus());
+        QTRY_COMPARE(s.view->focusWidget(), static_cast<QWidget *>(rebuilt));
     }
 
     void deferringListWritesWithoutUpdating()
