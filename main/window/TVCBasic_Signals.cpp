@@ -40,15 +40,8 @@ bool hasAudio(obs_source_t *source)
     return (obs_source_get_output_flags(source) & OBS_SOURCE_AUDIO) != 0;
 }
 
-// The source in its own reference for the trip to the main thread.
-void invokeWithSource(void *data, const char *slot, Qt::ConnectionType type, obs_source_t *source)
-{
-    OBSSource ref(source);
-    if (ref)
-        QMetaObject::invokeMethod(windowOf(data), slot, type, Q_ARG(OBSSource, ref));
-}
-
-// The same through a slot found once: every source of a load passes here.
+// The source in its own reference for the trip to the main thread, through a slot found once:
+// every source of a load passes here.
 void invokeWithSource(void *data, TVCMethodBySignature &slot, Qt::ConnectionType type, obs_source_t *source)
 {
     OBSSource ref(source);
@@ -69,8 +62,7 @@ bool isScene(obs_source_t *source)
 }
 
 // Hands the source over when it meets the condition (none: always).
-template<typename Slot>
-void forwardSource(void *data, calldata_t *params, Slot &&slot, bool (*condition)(obs_source_t *),
+void forwardSource(void *data, calldata_t *params, TVCMethodBySignature &slot, bool (*condition)(obs_source_t *),
                    Qt::ConnectionType type = Qt::AutoConnection)
 {
     obs_source_t *source = sourceOf(params);
@@ -98,29 +90,42 @@ bool isActive(obs_source_t *source)
     return obs_source_active(source);
 }
 
+TVCMethodBySignature &activateAudio()
+{
+    static TVCMethodBySignature slot("ActivateAudioSource(OBSSource)");
+    return slot;
+}
+
+TVCMethodBySignature &deactivateAudio()
+{
+    static TVCMethodBySignature slot("DeactivateAudioSource(OBSSource)");
+    return slot;
+}
+
 void sourceRemoved(void *data, calldata_t *params)
 {
-    forwardSource(data, params, "RemoveScene", isScene, Qt::QueuedConnection);
+    static TVCMethodBySignature removeScene("RemoveScene(OBSSource)");
+    forwardSource(data, params, removeScene, isScene, Qt::QueuedConnection);
 }
 
 void sourceActivated(void *data, calldata_t *params)
 {
-    forwardSource(data, params, "ActivateAudioSource", hasAudio);
+    forwardSource(data, params, activateAudio(), hasAudio);
 }
 
 void sourceDeactivated(void *data, calldata_t *params)
 {
-    forwardSource(data, params, "DeactivateAudioSource", hasAudio);
+    forwardSource(data, params, deactivateAudio(), hasAudio);
 }
 
 void sourceAudioActivated(void *data, calldata_t *params)
 {
-    forwardSource(data, params, "ActivateAudioSource", isActive);
+    forwardSource(data, params, activateAudio(), isActive);
 }
 
 void sourceAudioDeactivated(void *data, calldata_t *params)
 {
-    forwardSource(data, params, "DeactivateAudioSource", nullptr);
+    forwardSource(data, params, deactivateAudio(), nullptr);
 }
 
 void sourceRenamed(void *data, calldata_t *params)
