@@ -522,9 +522,9 @@ bool TVCPopupMenu::event(QEvent *event)
         } else if (!action->menu()) {
             item = new TVCPopupMenuItemAction(action, this);
         } else {
-            // Its look is polished as it pops up, as every popup's is.
             auto *child = new TVCPopupMenu(action, this);
             child->setParentMenu(this);
+            tvc_flush_style_recursive(child, -1);
             item = new TVCPopupMenuItemMenu(action, this);
         }
         const int index = actions().indexOf(action);

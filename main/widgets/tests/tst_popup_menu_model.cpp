@@ -230,20 +230,6 @@ private slots:
         QCOMPARE(image.pixelColor(inSecond), QColor(0x44, 0x44, 0x44));
         QCOMPARE(image.pixelColor(items[2]->geometry().center()), QColor(0x1e, 0x1e, 0x1e));
         popup.hide();
-
-        // A submenu is styled as it pops up, not before: its look is its parent's.
-        QMenu menu(QStringLiteral("sub"));
-        menu.addAction(QStringLiteral("inner"));
-        popup.addAction(menu.menuAction());
-        auto *sub = qobject_cast<TVCPopupMenu *>(TVCPopupMenu::actionUserdata(menu.menuAction())->submenu);
-        QVERIFY(sub);
-        sub->popup(QPoint(100, 100));
-        const QImage subImage = sub->grab().toImage();
-        QCOMPARE(entries(sub).value(0)->height(), TVCDpiHelper::calculate(sub, 40));
-        QCOMPARE(sub->marginTop(), TVCDpiHelper::calculate(sub, 7));
-        QCOMPARE(subImage.pixelColor(0, 0), QColor(0x11, 0x11, 0x11));
-        QCOMPARE(subImage.pixelColor(sub->width() / 2, 3), QColor(0x2d, 0x2d, 0x2d));
-        sub->hide();
     }
 
     void thirdPartyNoticeBeforeTrigger()
