@@ -64,6 +64,8 @@ PACKAGES=(
     gstreamer1.0-tools gstreamer1.0-plugins-good gstreamer1.0-plugins-bad rtmpdump libzbar-dev
     # the camera-effect renderer: OpenGL 4.5 core on EGL
     libegl-dev libopengl-dev
+    # the start sets GLX up on the X display ahead of Qt's first window
+    libglx-dev
     # the face detector over OpenCV and its cascades
     libopencv-dev opencv-data
     # the region selector's Escape grab on the X root window

@@ -3,6 +3,7 @@
 #include "ActionEvent.h"
 #include "BasicOutputHandler.h"
 #include "CollectionFileReader.h"
+#include "GlxWarmup.h"
 #include "LoginUserInfo.h"
 #include "Registry.h"
 #include "TVCAction.h"
@@ -838,6 +839,8 @@ bool TVCBasic::TVCInit()
         throw static_cast<init_exception_code>(code);
     }
     ReportGraphicsInfo();
+    // GLX is set up on a worker while the modules load; the first native window below waits for it.
+    std::unique_ptr<GlxWarmup> glxWarmup = GlxWarmup::startForApplication();
     // The collection file is read on a worker while the modules load; the load below takes it.
     CollectionFileReader::start(std::string(savePath) + collectionFile + ".json");
 
@@ -871,6 +874,7 @@ bool TVCBasic::TVCInit()
         obs_data_set_int(browserData, "interaction_cy", global ? config_get_int(global, "InteractionWindow", "cy") : 0);
         TVCApplication *app = TVCApplication::Get();
         QWidget *top = app && app->GetMainView() ? app->GetMainView()->window() : window();
+        glxWarmup.reset();
         obs_data_set_int(browserData, "talvo_hwnd", static_cast<long long>(top->winId()));
         obs_data_set_string(browserData, "font", font().family().toUtf8().constData());
         obs_plugin_set_private_data("browser_source", browserData);

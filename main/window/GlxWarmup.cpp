@@ -1,0 +1,37 @@
+#include "GlxWarmup.h"
+
+#include <QByteArray>
+#include <QGuiApplication>
+
+#include <obs-nix-platform.h>
+
+// Last: Xlib's macros clash with Qt's names.
+#include <GL/glx.h>
+
+GlxWarmup::GlxWarmup(void *display, int screen)
+    : m_thread([display, screen]() {
+          // The first GLX query on a display sets it up; Xlib is thread-safe here (XInitThreads).
+          glXQueryExtensionsString(static_cast<Display *>(display), screen);
+      })
+{
+}
+
+GlxWarmup::~GlxWarmup()
+{
+    m_thread.join();
+}
+
+std::unique_ptr<GlxWarmup> GlxWarmup::startForApplication()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    // Qt takes GLX unless told otherwise.
+    const QByteArray integration = qgetenv("QT_XCB_GL_INTEGRATION");
+    if (!integration.isEmpty() && integration != "xcb_glx")
+        return nullptr;
+    // The display libobs was given is the one Qt's windows are made on.
+    auto *display = static_cast<Display *>(obs_get_nix_platform_display());
+    if (!display || obs_get_nix_platform() != OBS_NIX_PLATFORM_X11_EGL)
+        return nullptr;
+    return std::make_unique<GlxWarmup>(display, DefaultScreen(display));
+}

@@ -1,0 +1,64 @@
+// The GLX warm-up on the application's X display against Qt making native windows at the same
+// time, as the start-up does: every window is made and shown, and the warm-up ends.
+#include "GlxWarmup.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+#include <qpa/qplatformnativeinterface.h>
+
+#include <obs-nix-platform.h>
+
+#include <memory>
+#include <vector>
+
+class TestGlxWarmup : public QObject {
+    Q_OBJECT
+
+private slots:
+    void windowsMadeWhileItRuns()
+    {
+        obs_set_nix_platform(OBS_NIX_PLATFORM_X11_EGL);
+        obs_set_nix_platform_display(
+            QGuiApplication::platformNativeInterface()->nativeResourceForIntegration("display"));
+        // The first round's worker sets GLX up while Qt makes its first windows; the later
+        // rounds query a display that is set up, beside Qt's windows again.
+        for (int round = 0; round < 3; ++round) {
+            std::unique_ptr<GlxWarmup> warmup = GlxWarmup::startForApplication();
+            QVERIFY(warmup);
+            std::vector<std::unique_ptr<QWidget>> windows;
+            for (int i = 0; i < 4; ++i) {
+                auto window = std::make_unique<QWidget>();
+                window->resize(120, 80);
+                for (int j = 0; j < 3; ++j) {
+                    auto *child = new QWidget(window.get());
+                    child->setAttribute(Qt::WA_NativeWindow);
+                    child->setGeometry(j * 30, 0, 30, 30);
+                }
+                window->show();
+                windows.push_back(std::move(window));
+            }
+            for (const auto &window : windows) {
+                QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+                for (QWidget *child : window->findChildren<QWidget *>())
+                    QVERIFY(child->internalWinId());
+            }
+            warmup.reset();
+        }
+    }
+
+    void startsOnlyWithLibobsOnTheDisplay()
+    {
+        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        // libobs has not been given the display: nothing to warm up.
+        obs_set_nix_platform_display(nullptr);
+        QVERIFY(!GlxWarmup::startForApplication());
+        obs_set_nix_platform(OBS_NIX_PLATFORM_X11_EGL);
+        obs_set_nix_platform_display(
+            QGuiApplication::platformNativeInterface()->nativeResourceForIntegration("display"));
+        QVERIFY(GlxWarmup::startForApplication());
+    }
+};
+
+QTEST_MAIN(TestGlxWarmup)
+#include "tst_glx_warmup.moc"
