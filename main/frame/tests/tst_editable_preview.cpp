@@ -1,6 +1,7 @@
 // The editable preview over real libobs on X11, driven through Qt events: click and rectangle
 // selection, moving, resizing and cropping by the handles, the lock, an item removed during a
 // drag, snapping, the overlays read back from the window's pixels, and zoom and scrolling.
+#include "GlReadPixels.h"
 #include "ObsStockModule.h"
 #include "ObsTestVideo.h"
 #include "TestEnvironment.h"
@@ -23,8 +24,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
-
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
@@ -68,13 +67,11 @@ bool near(QRgb pixel, QRgb expected, int tolerance = 24)
 const QRgb kYellow = qRgb(239, 252, 53);
 const QRgb kCropRed = qRgb(195, 65, 81);
 
-using ReadPixels = void (*)(int, int, int, int, unsigned, unsigned, void *);
-
 // The preview's draw callback, and when asked, the pixels of the very frame that began after the
 // request, read back before it is shown.
 struct FrameReader {
     TVCBasic *main = nullptr;
-    ReadPixels readPixels = nullptr;
+    tvc::test::ReadPixels readPixels = nullptr;
     std::atomic<bool> pending{false};
     QImage image;
 
@@ -718,11 +715,7 @@ private slots:
     {
         FrameReader reader;
         reader.main = main;
-        reader.readPixels = reinterpret_cast<ReadPixels>(dlsym(RTLD_DEFAULT, "glReadPixels"));
-        using GetProcAddress = void *(*)(const char *);
-        if (!reader.readPixels)
-            if (auto getProc = reinterpret_cast<GetProcAddress>(dlsym(RTLD_DEFAULT, "eglGetProcAddress")))
-                reader.readPixels = reinterpret_cast<ReadPixels>(getProc("glReadPixels"));
+        reader.readPixels = tvc::test::findReadPixels();
         QVERIFY(reader.readPixels);
         obs_display_t *display = preview()->GetDisplay();
         obs_display_remove_draw_callback(display, TVCBasic::DrawPreview, main);
