@@ -63,7 +63,7 @@ public:
     void SetTabletActive(bool value) { tabletActive = value; }
 
     // Graphics thread: the display's rectangle in the overlays' projection, which both overlays
-    // keep their pieces inside from then on.
+    // keep their pieces inside from then on. Begins a frame's overlays.
     void SetOverlayView(float left, float top, float right, float bottom);
     // Graphics thread, inside the main window's render pass: the pattern around selected items
     // that reach outside the canvas, with the canvas's top-left at (0, 0) in display pixels.
@@ -138,6 +138,11 @@ private:
     // The overlays of one frame: the items' overflow pattern and their editing frames.
     TVCOverlayBatch overflowBatch{TVCOverlayBatch::Kind::Textured};
     TVCOverlayBatch editingBatch{TVCOverlayBatch::Kind::Solid};
+    // The current frame's read of its scene's items, which both overlays are gathered from.
+    TVCOverlayInputs sceneInputs(obs_scene_t *scene, float scale);
+    TVCOverlayInputs frameItems;
+    obs_scene_t *frameItemsScene = nullptr;
+    bool frameItemsRead = false;
     vec2 startPos = {};
     vec2 mousePos = {};
     vec2 lastMoveOffset = {};

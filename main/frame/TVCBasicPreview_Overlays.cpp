@@ -101,6 +101,39 @@ void addHandleSquare(TVCOverlayBatch &batch, const matrix4 &matrix, float x, flo
     batch.addWorldRect(left, top, left + 7.0f, top + 7.0f, color);
 }
 
+// Everything of the scene's items that their overlays are gathered from, each group's children
+// after it.
+bool AddItemInputs(obs_scene_t *, obs_sceneitem_t *item, void *param)
+{
+    auto &inputs = *static_cast<TVCOverlayInputs *>(param);
+    obs_source_t *source = obs_sceneitem_get_source(item);
+    const bool group = obs_sceneitem_is_group(item);
+    inputs.add(item);
+    inputs.add(source);
+    inputs.add(uint32_t(obs_sceneitem_locked(item)) | uint32_t(obs_sceneitem_visible(item)) << 1
+               | uint32_t(obs_sceneitem_selected(item)) << 2 | uint32_t(hasVideo(item)) << 3
+               | uint32_t(obs_source_invisible_on_main_view(source)) << 4 | uint32_t(group) << 5);
+    matrix4 box;
+    obs_sceneitem_get_box_transform(item, &box);
+    inputs.add(box);
+    vec2 boxScale;
+    obs_sceneitem_get_box_scale(item, &boxScale);
+    inputs.add(boxScale);
+    obs_sceneitem_crop crop;
+    obs_sceneitem_get_crop(item, &crop);
+    inputs.add(crop);
+    inputs.add(uint32_t(obs_sceneitem_get_bounds_type(item)));
+    if (group) {
+        matrix4 transform;
+        obs_sceneitem_get_draw_transform(item, &transform);
+        inputs.add(transform);
+        obs_sceneitem_group_enum_items(item, AddItemInputs, param);
+        // The group's children end here.
+        inputs.add(uint32_t(~0u));
+    }
+    return true;
+}
+
 // A group's children are gathered in the group's own space.
 void gatherChildren(obs_sceneitem_t *group, bool (*gather)(obs_scene_t *, obs_sceneitem_t *, void *), void *param)
 {
@@ -246,8 +279,29 @@ bool GatherItemFrame(obs_scene_t *, obs_sceneitem_t *item, void *param)
 
 } // namespace
 
+// The inputs both passes share: the scene, its items, the scale and the matrix the pass starts
+// from. The items are read once a frame for the scene.
+TVCOverlayInputs TVCBasicPreview::sceneInputs(obs_scene_t *scene, float scale)
+{
+    if (!frameItemsRead || frameItemsScene != scene) {
+        frameItems = TVCOverlayInputs();
+        if (scene)
+            obs_scene_enum_items(scene, AddItemInputs, &frameItems);
+        frameItemsScene = scene;
+        frameItemsRead = true;
+    }
+    TVCOverlayInputs inputs = frameItems;
+    inputs.add(scene);
+    inputs.add(scale);
+    matrix4 current;
+    gs_matrix_get(&current);
+    inputs.add(current);
+    return inputs;
+}
+
 void TVCBasicPreview::SetOverlayView(float left, float top, float right, float bottom)
 {
+    frameItemsRead = false;
     overflowBatch.setView(left, top, right, bottom);
     editingBatch.setView(left, top, right, bottom);
 }
@@ -268,13 +322,20 @@ void TVCBasicPreview::DrawOverflow()
     if (!scene)
         return;
     const float scale = main->previewGeometrySnapshot().scale;
-    overflowBatch.clear();
     OverflowPass pass = {&overflowBatch, windowSetting("OverflowAlwaysVisible"), windowSetting("OverflowSelectionHidden"),
                          float(main->previewCanvasCX()), float(main->previewCanvasCY())};
-    gs_matrix_push();
-    gs_matrix_scale3f(scale, scale, 1.0f);
-    obs_scene_enum_items(scene, GatherItemOverflow, &pass);
-    gs_matrix_pop();
+    // Gathered again only when something it comes from changed since the last frame.
+    TVCOverlayInputs inputs = sceneInputs(scene, scale);
+    inputs.add(pass.alwaysVisible);
+    inputs.add(pass.selectionHidden);
+    inputs.add(pass.canvasCX);
+    inputs.add(pass.canvasCY);
+    if (!overflowBatch.sameInputs(std::move(inputs))) {
+        gs_matrix_push();
+        gs_matrix_scale3f(scale, scale, 1.0f);
+        obs_scene_enum_items(scene, GatherItemOverflow, &pass);
+        gs_matrix_pop();
+    }
 
     // Every item's pattern in one draw: the texture coordinates carry each item's repeat.
     gs_effect_t *repeat = obs_get_base_effect(OBS_EFFECT_REPEAT);
@@ -294,22 +355,34 @@ void TVCBasicPreview::DrawSceneEditing(obs_scene_t *scene, float scale)
     // Copied before any walk takes the scene's lock, so this thread never waits on the mutex
     // while holding it.
     const std::vector<OBSSceneItem> hovered = hoveredItemsCopy();
-    editingBatch.clear();
     FramePass pass = {&editingBatch, &hovered, false, 0.0f, 0.0f};
+    if (scene && main) {
+        pass.previewCX = float(main->previewCanvasCX());
+        pass.previewCY = float(main->previewCanvasCY());
+    }
+    // Gathered again only when something it comes from changed since the last frame.
+    TVCOverlayInputs inputs = sceneInputs(scene, scale);
+    for (const OBSSceneItem &item : hovered)
+        inputs.add(item.Get());
+    inputs.add(uint32_t(hovered.size()));
+    inputs.add(pass.previewCX);
+    inputs.add(pass.previewCY);
+    inputs.add(selectionBox);
+    if (selectionBox) {
+        inputs.add(startPos);
+        inputs.add(mousePos);
+    }
+    const bool changed = !editingBatch.sameInputs(std::move(inputs));
 
-    if (scene) {
+    if (changed && scene) {
         pass.multipleSelection = countSelected(scene) > 1;
-        if (main) {
-            pass.previewCX = float(main->previewCanvasCX());
-            pass.previewCY = float(main->previewCanvasCY());
-        }
         gs_matrix_push();
         gs_matrix_scale3f(scale, scale, 1.0f);
         obs_scene_enum_items(scene, GatherItemFrame, &pass);
         gs_matrix_pop();
     }
 
-    if (selectionBox) {
+    if (changed && selectionBox) {
         const float x1 = std::round(startPos.x * scale);
         const float y1 = std::round(startPos.y * scale);
         const float x2 = std::round(mousePos.x * scale);

@@ -153,6 +153,20 @@ void TVCOverlayBatch::clear()
     m_points.clear();
     m_colors.clear();
     m_uvs.clear();
+    m_uploaded = false;
+    m_hasInputs = false;
+}
+
+bool TVCOverlayBatch::sameInputs(TVCOverlayInputs &&inputs)
+{
+    inputs.add(m_hasView);
+    inputs.add(m_view);
+    if (m_hasInputs && inputs == m_inputs)
+        return true;
+    clear();
+    m_inputs = std::move(inputs);
+    m_hasInputs = true;
+    return false;
 }
 
 void TVCOverlayBatch::setView(float left, float top, float right, float bottom)
@@ -318,7 +332,9 @@ void TVCOverlayBatch::draw(gs_effect_t *effect, const char *technique)
         data.num_tex = 1;
         data.tvarray = &uvs;
     }
-    gs_vertexbuffer_flush_direct(m_buffer, &data);
+    if (!m_uploaded)
+        gs_vertexbuffer_flush_direct(m_buffer, &data);
+    m_uploaded = true;
 
     gs_technique_t *tech = gs_effect_get_technique(effect, technique);
     gs_matrix_push();
@@ -340,4 +356,5 @@ void TVCOverlayBatch::releaseBuffer()
         gs_vertexbuffer_destroy(m_buffer);
     m_buffer = nullptr;
     m_capacity = 0;
+    m_uploaded = false;
 }

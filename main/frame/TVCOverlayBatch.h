@@ -10,6 +10,8 @@
 #include <graphics/vec4.h>
 
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 #include <vector>
 
 // vec3_transform of the point (x, y, 0) by the matrix, with libobs's products summed in its order,
@@ -23,6 +25,25 @@ inline vec3 overlayPoint(const matrix4 &m, float x, float y)
     return result;
 }
 
+// Everything a batch's pieces are gathered from, as raw words in the order they were read.
+class TVCOverlayInputs {
+public:
+    template <typename T>
+    void add(const T &value)
+    {
+        static_assert(std::is_trivially_copyable_v<T> && sizeof(T) % sizeof(uint32_t) == 0);
+        const size_t at = m_words.size();
+        m_words.resize(at + sizeof(T) / sizeof(uint32_t));
+        std::memcpy(&m_words[at], &value, sizeof(T));
+    }
+    void add(bool value) { m_words.push_back(value ? 1u : 0u); }
+    void add(const void *pointer) { add(reinterpret_cast<uintptr_t>(pointer)); }
+    bool operator==(const TVCOverlayInputs &other) const { return m_words == other.m_words; }
+
+private:
+    std::vector<uint32_t> m_words;
+};
+
 class TVCOverlayBatch {
 public:
     enum class Kind { Solid, Textured };
@@ -33,6 +54,9 @@ public:
     TVCOverlayBatch &operator=(const TVCOverlayBatch &) = delete;
 
     void clear();
+    // Whether the pieces gathered last time came from the very same inputs (and the same view); if
+    // not, the batch is cleared and keeps these inputs for the next frame.
+    bool sameInputs(TVCOverlayInputs &&inputs);
     // What the display shows, in the space the batch draws in: from now on each piece is cut to it
     // (a quarter pixel inside, so that no pixel changes). llvmpipe sends a whole draw through its
     // clipping stages when one point lies outside the viewport, and there the quads come apart into
@@ -56,7 +80,8 @@ public:
     void addTexturedQuadOutside(const vec2 (&corners)[4], const vec2 (&uvs)[4], float cx, float cy);
 
     // One draw of everything gathered, with the technique of the effect; the matrix of the
-    // points is the identity meanwhile. Nothing when the batch is empty.
+    // points is the identity meanwhile. Nothing when the batch is empty. The vertex buffer is
+    // written only when the pieces changed since it was.
     void draw(gs_effect_t *effect, const char *technique);
     bool hasBuffer() const { return m_buffer != nullptr; }
     // The vertex buffer goes; inside the graphics context.
@@ -73,6 +98,9 @@ private:
     std::vector<vec2> m_uvs;
     gs_vertbuffer_t *m_buffer = nullptr;
     size_t m_capacity = 0;
+    bool m_uploaded = false;
+    bool m_hasInputs = false;
+    TVCOverlayInputs m_inputs;
     bool m_hasView = false;
     float m_view[4] = {}; // left, top, right, bottom
 };

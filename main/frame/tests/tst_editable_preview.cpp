@@ -1,6 +1,7 @@
 // The editable preview over real libobs on X11, driven through Qt events: click and rectangle
 // selection, moving, resizing and cropping by the handles, the lock, an item removed during a
 // drag, snapping, the overlays read back from the window's pixels, and zoom and scrolling.
+#include "GlReadPixels.h"
 #include "ObsStockModule.h"
 #include "ObsTestVideo.h"
 #include "TestEnvironment.h"
@@ -18,12 +19,14 @@
 #include <QHBoxLayout>
 #include <QImage>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 
@@ -63,6 +66,29 @@ bool near(QRgb pixel, QRgb expected, int tolerance = 24)
 
 const QRgb kYellow = qRgb(239, 252, 53);
 const QRgb kCropRed = qRgb(195, 65, 81);
+
+// The preview's draw callback, and when asked, the pixels of the very frame that began after the
+// request, read back before it is shown.
+struct FrameReader {
+    TVCBasic *main = nullptr;
+    tvc::test::ReadPixels readPixels = nullptr;
+    std::atomic<bool> pending{false};
+    QImage image;
+
+    static void draw(void *param, uint32_t cx, uint32_t cy)
+    {
+        auto *reader = static_cast<FrameReader *>(param);
+        const bool requested = reader->pending.load();
+        TVCBasic::DrawPreview(reader->main, cx, cy);
+        if (!requested)
+            return;
+        // GL_RGBA, GL_UNSIGNED_BYTE, bottom row first.
+        QImage image(int(cx), int(cy), QImage::Format_RGBA8888);
+        reader->readPixels(0, 0, int(cx), int(cy), 0x1908, 0x1401, image.bits());
+        reader->image = image.mirrored();
+        reader->pending = false;
+    }
+};
 
 } // namespace
 
@@ -683,6 +709,108 @@ private slots:
         preview()->SetLocked(true);
         QVERIFY(frameShows([&](const QImage &image) { return !frame(image) && !handle(image) && !guide(image); }));
         preview()->SetLocked(false);
+    }
+
+    void overlaysFollowEveryChangeAtOnce()
+    {
+        FrameReader reader;
+        reader.main = main;
+        reader.readPixels = tvc::test::findReadPixels();
+        QVERIFY(reader.readPixels);
+        obs_display_t *display = preview()->GetDisplay();
+        obs_display_remove_draw_callback(display, TVCBasic::DrawPreview, main);
+        obs_display_add_draw_callback(display, FrameReader::draw, &reader);
+        const auto restore = qScopeGuard([&] {
+            obs_display_remove_draw_callback(display, FrameReader::draw, &reader);
+            obs_display_add_draw_callback(display, TVCBasic::DrawPreview, main);
+        });
+        // The first frame that began after the changes so far.
+        const auto nextFrame = [&] {
+            QCoreApplication::processEvents();
+            reader.pending = true;
+            return QTest::qWaitFor([&] { return !reader.pending.load(); }, 5000) ? reader.image : QImage();
+        };
+        const auto yellowAt = [&](const QImage &image, float x, float y) {
+            return anyNear(image, QRect(pixel(x, y) - QPoint(1, 1), QSize(3, 3)), kYellow);
+        };
+
+        OBSSourceAutoRelease source = colour("moving", 0xff800000, 64, 64);
+        obs_sceneitem_t *item = obs_scene_add(scene, source);
+        vec2 at = v(100, 50);
+        obs_sceneitem_set_pos(item, &at);
+        add("other", 20, 120, 30, 30);
+        selectOnly({item});
+        QVERIFY(tvc::test::waitFor([&] { return yellowAt(nextFrame(), 100, 70); }));
+        // libobs takes an item's new place and size as it next draws the scene.
+        const auto boxIs = [&](float x, float width) {
+            return tvc::test::waitFor([&] {
+                matrix4 box;
+                obs_sceneitem_get_box_transform(item, &box);
+                return box.t.x == x && box.x.x == width;
+            });
+        };
+
+        // Moved: the frame's left side goes with it in the next frame.
+        at = v(140, 50);
+        obs_sceneitem_set_pos(item, &at);
+        QVERIFY(boxIs(140, 64));
+        QImage image = nextFrame();
+        QVERIFY(yellowAt(image, 140, 70));
+        QVERIFY(!yellowAt(image, 100, 70));
+
+        // Scaled: the right side moves from 204 to 236.
+        vec2 scaled = v(1.5f, 1.0f);
+        obs_sceneitem_set_scale(item, &scaled);
+        QVERIFY(boxIs(140, 96));
+        image = nextFrame();
+        QVERIFY(yellowAt(image, 236, 70));
+        QVERIFY(!yellowAt(image, 204, 70));
+
+        // Deselected, another selected, and back.
+        selectOnly({});
+        QVERIFY(!yellowAt(nextFrame(), 140, 70));
+        selectOnly({find("other")});
+        image = nextFrame();
+        QVERIFY(!yellowAt(image, 140, 70));
+        QVERIFY(yellowAt(image, 20, 124));
+        selectOnly({item});
+        image = nextFrame();
+        QVERIFY(yellowAt(image, 140, 70));
+        QVERIFY(!yellowAt(image, 20, 124));
+
+        // The source grows.
+        OBSDataAutoRelease settings = obs_data_create();
+        obs_data_set_int(settings, "width", 80);
+        obs_source_update(source, settings);
+        QVERIFY(boxIs(140, 120));
+        image = nextFrame();
+        QVERIFY(yellowAt(image, 260, 70));
+        QVERIFY(!yellowAt(image, 236, 70));
+
+        // Reaching past the display's right edge, the top side is cut there; a wider display shows
+        // more of it at once.
+        scaled = v(40.0f, 1.0f);
+        obs_sceneitem_set_scale(item, &scaled);
+        QVERIFY(boxIs(140, 3200));
+        uint32_t width = 0;
+        uint32_t height = 0;
+        obs_display_size(display, &width, &height);
+        const int oldWidth = int(width);
+        const int top = pixel(200, 50).y();
+        image = nextFrame();
+        QCOMPARE(image.width(), oldWidth);
+        QVERIFY(near(image.pixel(oldWidth - 1, top), kYellow));
+        host->resize(host->width() + 200, host->height());
+        QVERIFY(tvc::test::waitFor([&] {
+            QCoreApplication::processEvents();
+            obs_display_size(display, &width, &height);
+            return int(width) >= oldWidth + 100
+                   && int(width) == int(std::lround(preview()->width() * preview()->devicePixelRatioF()));
+        }));
+        image = nextFrame();
+        QVERIFY(image.width() >= oldWidth + 100);
+        QVERIFY(near(image.pixel(image.width() - 1, pixel(200, 50).y()), kYellow));
+        host->resize(host->width() - 200, host->height());
     }
 
     void overflowPattern()

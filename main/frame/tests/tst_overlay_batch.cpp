@@ -4,6 +4,7 @@
 // window and read back before it is shown: in the window's format llvmpipe takes its rectangle path
 // for what lies inside the viewport, and its clipping stages for a draw that reaches outside. And
 // a box's overflow pattern has pieces exactly when it reaches past the canvas.
+#include "GlReadPixels.h"
 #include "ObsTestStartup.h"
 #include "ObsTestVideo.h"
 #include "TVCOverlayBatch.h"
@@ -13,7 +14,6 @@
 #include <QTest>
 
 #include <X11/Xlib.h>
-#include <dlfcn.h>
 
 #include <graphics/math-defs.h>
 #include <graphics/matrix4.h>
@@ -98,15 +98,13 @@ void addTexturedPieces(TVCOverlayBatch &batch)
     addOverflowBox(batch, 30.0f, 80.0f, 70.3f, 90.7f);
 }
 
-using ReadPixels = void (*)(int, int, int, int, unsigned, unsigned, void *);
-
 // What the display's next frame draws, and its pixels once drawn.
 struct Request {
     std::atomic<bool> pending{false};
     TVCOverlayBatch::Kind kind = TVCOverlayBatch::Kind::Solid;
     bool cut = false;
     gs_texture_t *pattern = nullptr;
-    ReadPixels readPixels = nullptr;
+    tvc::test::ReadPixels readPixels = nullptr;
     QImage image;
 };
 
@@ -172,12 +170,7 @@ private slots:
     {
         QVERIFY(obs.start());
         QCOMPARE(tvc::test::resetTestVideo(), int(OBS_VIDEO_SUCCESS));
-        // The frame's GL is the process's; libEGL is not always among the global symbols.
-        request.readPixels = reinterpret_cast<ReadPixels>(dlsym(RTLD_DEFAULT, "glReadPixels"));
-        using GetProcAddress = void *(*)(const char *);
-        if (!request.readPixels)
-            if (auto getProc = reinterpret_cast<GetProcAddress>(dlsym(RTLD_DEFAULT, "eglGetProcAddress")))
-                request.readPixels = reinterpret_cast<ReadPixels>(getProc("glReadPixels"));
+        request.readPixels = tvc::test::findReadPixels();
         QVERIFY(request.readPixels);
 
         Display *x = obs.display();
