@@ -957,6 +957,44 @@ private slots:
     // The collection reader's one pass against libobs's reader, on the files the studio and the
     // tests write and on texts at the edges of JSON; where the pass refuses, libobs's reader
     // decides (the backup of a damaged file included).
+    // A read is taken by its own path only: one superseded by another path's start, or taken
+    // for another path, is not handed out; data let go on the reader's thread leaves what
+    // others hold of it intact, and the next read follows.
+    void readsAreTakenByTheirPath()
+    {
+        const QString first = scenesPath("first-read");
+        const QString second = scenesPath("second-read");
+        writeBytes(first, QByteArray("{\"name\": \"first\", \"sources\": [{\"name\": \"a\"}]}"));
+        writeBytes(second, QByteArray("{\"name\": \"second\"}"));
+        const std::string a = first.toStdString();
+        const std::string b = second.toStdString();
+        const auto nameOf = [](const std::string &path) {
+            OBSDataAutoRelease data = CollectionFileReader::take(path);
+            return QString::fromUtf8(data ? obs_data_get_string(data, "name") : "");
+        };
+        CollectionFileReader::start(a);
+        QCOMPARE(nameOf(a), QString("first"));
+        CollectionFileReader::start(a);
+        CollectionFileReader::start(b);
+        QCOMPARE(nameOf(a), QString("first"));
+        CollectionFileReader::start(b);
+        QCOMPARE(nameOf(b), QString("second"));
+        QCOMPARE(nameOf(b), QString("second"));
+
+        CollectionFileReader::start(a);
+        obs_data_t *data = CollectionFileReader::take(a);
+        QVERIFY(data);
+        OBSDataArrayAutoRelease sources = obs_data_get_array(data, "sources");
+        CollectionFileReader::releaseLater(data);
+        CollectionFileReader::start(b);
+        QCOMPARE(nameOf(b), QString("second"));
+        OBSDataAutoRelease kept = obs_data_array_item(sources, 0);
+        QCOMPARE(QString::fromUtf8(obs_data_get_string(kept, "name")), QString("a"));
+        CollectionFileReader::releaseLater(nullptr);
+        QFile::remove(first);
+        QFile::remove(second);
+    }
+
     void readerMatchesLibobs_data()
     {
         QTest::addColumn<QByteArray>("content");
