@@ -10,16 +10,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <condition_variable>
 #include <deque>
-#include <functional>
 #include <future>
-#include <memory>
-#include <mutex>
 #include <new>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -452,67 +447,6 @@ obs_data_t *readFile(const std::string &path)
     return CollectionFileReader::read(path);
 }
 
-// The one thread that reads the files and lets their data go: the data's memory is taken from
-// and given back to that thread's pool, which stays warm from one read to the next.
-class ReaderThread {
-public:
-    static ReaderThread &get()
-    {
-        static ReaderThread thread;
-        return thread;
-    }
-
-    // False when the thread could not start.
-    bool post(std::function<void()> task)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_thread.joinable()) {
-            try {
-                m_thread = std::thread([this] { run(); });
-            } catch (const std::system_error &) {
-                return false;
-            }
-        }
-        m_tasks.push_back(std::move(task));
-        m_changed.notify_one();
-        return true;
-    }
-
-    ~ReaderThread()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_stopping = true;
-            m_changed.notify_one();
-        }
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-
-private:
-    // Until it is stopped and every task posted has run.
-    void run()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        for (;;) {
-            m_changed.wait(lock, [this] { return m_stopping || !m_tasks.empty(); });
-            if (m_tasks.empty())
-                return;
-            std::function<void()> task = std::move(m_tasks.front());
-            m_tasks.pop_front();
-            lock.unlock();
-            task();
-            lock.lock();
-        }
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::deque<std::function<void()>> m_tasks;
-    bool m_stopping = false;
-    std::thread m_thread;
-};
-
 struct PendingRead {
     std::string path;
     std::future<obs_data_t *> result;
@@ -527,7 +461,7 @@ PendingRead &pending()
 void drop(PendingRead &read)
 {
     if (read.result.valid())
-        CollectionFileReader::releaseLater(read.result.get());
+        obs_data_release(read.result.get());
     read.path.clear();
 }
 
@@ -564,19 +498,12 @@ void start(const std::string &path)
     if (read.result.valid() && read.path == path)
         return;
     drop(read);
-    auto task = std::make_shared<std::packaged_task<obs_data_t *()>>([path] { return readFile(path); });
-    std::future<obs_data_t *> result = task->get_future();
-    // Without the thread take() reads on the caller's.
-    if (ReaderThread::get().post([task] { (*task)(); })) {
-        read.result = std::move(result);
+    try {
+        read.result = std::async(std::launch::async, readFile, path);
         read.path = path;
+    } catch (const std::system_error &) {
+        // No thread: take() reads on the caller's.
     }
-}
-
-void releaseLater(obs_data_t *data)
-{
-    if (data && !ReaderThread::get().post([data] { obs_data_release(data); }))
-        obs_data_release(data);
 }
 
 obs_data_t *take(const std::string &path)

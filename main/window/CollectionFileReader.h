@@ -1,7 +1,7 @@
 #pragma once
 // A scene collection's file (or its backup) read on a worker thread while the main thread goes
 // on: a switch saves and clears the old collection meanwhile. One read waits at a time, for the
-// next load of its path. Main thread only, but for releaseLater.
+// next load of its path. Main thread only.
 
 #include <obs.h>
 
@@ -15,8 +15,6 @@ void start(const std::string &path);
 // The file's data, with a reference for the caller: the waiting read of that path when there is
 // one, else read now. Null when neither the file nor its backup holds a JSON object.
 obs_data_t *take(const std::string &path);
-// Releases the reference on the reader's thread, where a read's data lies; any thread.
-void releaseLater(obs_data_t *data);
 // The file's data as libobs's own reader makes it from the file or its backup, read in one pass
 // without libobs's intermediate JSON tree; whatever that pass cannot take as libobs would
 // (a damaged file, duplicate keys, a number out of range) goes to libobs's reader. Any thread.

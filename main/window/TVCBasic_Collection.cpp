@@ -157,15 +157,6 @@ QString fileBaseName(const char *file)
 }
 
 
-// The collection file's data, released on the reader's thread.
-struct CollectionFileData {
-    obs_data_t *data;
-    CollectionFileData(const CollectionFileData &) = delete;
-    CollectionFileData &operator=(const CollectionFileData &) = delete;
-    ~CollectionFileData() { CollectionFileReader::releaseLater(data); }
-    operator obs_data_t *() const { return data; }
-};
-
 struct LoadContext {
     TVCBasic *main;
     std::vector<OBSSource> removals;
@@ -292,8 +283,7 @@ void TVCBasic::loadCollection(const char *file)
         flushAfterClear(startLoad);
         cleared = true;
     }
-    // Let go after every reference taken from it below, on the reader's thread, where its memory lies.
-    const CollectionFileData data{CollectionFileReader::take(file)};
+    OBSDataAutoRelease data = CollectionFileReader::take(file);
     OBSDataArrayAutoRelease sources = data ? obs_data_get_array(data, "sources") : nullptr;
     if (!data || !sources || obs_data_array_count(sources) == 0) {
         --disableSaving;
@@ -421,7 +411,7 @@ void TVCBasic::loadCollection(const char *file)
     }
     UpdateMuteAllState(muted);
 
-    loadScenesAndProjectors(sceneName.c_str(), data, programSceneName.c_str(), sceneOrder.Get(),
+    loadScenesAndProjectors(sceneName.c_str(), data.Get(), programSceneName.c_str(), sceneOrder.Get(),
                             sources.Get(), groups.Get(), modules.Get());
     tvc_info(false, kModule, __FILE__, __LINE__, 0, "load method complect.");
 }

@@ -958,13 +958,12 @@ private slots:
     // tests write and on texts at the edges of JSON; where the pass refuses, libobs's reader
     // decides (the backup of a damaged file included).
     // A read is taken by its own path only: one superseded by another path's start, or taken
-    // for another path, is not handed out; data let go on the reader's thread leaves what
-    // others hold of it intact, and the next read follows.
+    // for another path, is not handed out.
     void readsAreTakenByTheirPath()
     {
         const QString first = scenesPath("first-read");
         const QString second = scenesPath("second-read");
-        writeBytes(first, QByteArray("{\"name\": \"first\", \"sources\": [{\"name\": \"a\"}]}"));
+        writeBytes(first, QByteArray("{\"name\": \"first\"}"));
         writeBytes(second, QByteArray("{\"name\": \"second\"}"));
         const std::string a = first.toStdString();
         const std::string b = second.toStdString();
@@ -980,17 +979,6 @@ private slots:
         CollectionFileReader::start(b);
         QCOMPARE(nameOf(b), QString("second"));
         QCOMPARE(nameOf(b), QString("second"));
-
-        CollectionFileReader::start(a);
-        obs_data_t *data = CollectionFileReader::take(a);
-        QVERIFY(data);
-        OBSDataArrayAutoRelease sources = obs_data_get_array(data, "sources");
-        CollectionFileReader::releaseLater(data);
-        CollectionFileReader::start(b);
-        QCOMPARE(nameOf(b), QString("second"));
-        OBSDataAutoRelease kept = obs_data_array_item(sources, 0);
-        QCOMPARE(QString::fromUtf8(obs_data_get_string(kept, "name")), QString("a"));
-        CollectionFileReader::releaseLater(nullptr);
         QFile::remove(first);
         QFile::remove(second);
     }
