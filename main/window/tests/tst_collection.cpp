@@ -957,6 +957,32 @@ private slots:
     // The collection reader's one pass against libobs's reader, on the files the studio and the
     // tests write and on texts at the edges of JSON; where the pass refuses, libobs's reader
     // decides (the backup of a damaged file included).
+    // A read is taken by its own path only: one superseded by another path's start, or taken
+    // for another path, is not handed out.
+    void readsAreTakenByTheirPath()
+    {
+        const QString first = scenesPath("first-read");
+        const QString second = scenesPath("second-read");
+        writeBytes(first, QByteArray("{\"name\": \"first\"}"));
+        writeBytes(second, QByteArray("{\"name\": \"second\"}"));
+        const std::string a = first.toStdString();
+        const std::string b = second.toStdString();
+        const auto nameOf = [](const std::string &path) {
+            OBSDataAutoRelease data = CollectionFileReader::take(path);
+            return QString::fromUtf8(data ? obs_data_get_string(data, "name") : "");
+        };
+        CollectionFileReader::start(a);
+        QCOMPARE(nameOf(a), QString("first"));
+        CollectionFileReader::start(a);
+        CollectionFileReader::start(b);
+        QCOMPARE(nameOf(a), QString("first"));
+        CollectionFileReader::start(b);
+        QCOMPARE(nameOf(b), QString("second"));
+        QCOMPARE(nameOf(b), QString("second"));
+        QFile::remove(first);
+        QFile::remove(second);
+    }
+
     void readerMatchesLibobs_data()
     {
         QTest::addColumn<QByteArray>("content");
