@@ -954,9 +954,6 @@ private slots:
         QCOMPARE(disableSaving(), 0);
     }
 
-    // The collection reader's one pass against libobs's reader, on the files the studio and the
-    // tests write and on texts at the edges of JSON; where the pass refuses, libobs's reader
-    // decides (the backup of a damaged file included).
     // A read is taken by its own path only: one superseded by another path's start, or taken
     // for another path, is not handed out.
     void readsAreTakenByTheirPath()
@@ -983,6 +980,9 @@ private slots:
         QFile::remove(second);
     }
 
+    // The collection reader's one pass against libobs's reader, on the files the studio and the
+    // tests write and on texts at the edges of JSON; where the pass refuses, libobs's reader
+    // decides (the backup of a damaged file included).
     void readerMatchesLibobs_data()
     {
         QTest::addColumn<QByteArray>("content");
