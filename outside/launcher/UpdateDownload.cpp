@@ -69,10 +69,12 @@ void UpdateDownload::onDigest(QNetworkReply *reply)
         fail(QStringLiteral("the package's SHA-256 file is malformed"));
         return;
     }
-    // The package goes to disk as it arrives.
+    // The package goes to disk as it arrives: unbuffered, so that no piece waits in the file's
+    // buffer for the next one.
     const QString folder = updatesFolder();
     m_package.setFileName(folder + QLatin1Char('/') + QLatin1String(kPackageFile));
-    if (!QDir().mkpath(folder) || !m_package.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (!QDir().mkpath(folder)
+        || !m_package.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         fail(QStringLiteral("the package cannot be saved in ") + folder);
         return;
     }

@@ -7,6 +7,7 @@
 #include "ZipTestWriter.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -149,12 +150,23 @@ private slots:
         server.route("GET", "/pkg/v2.zip.sha256",
                      HttpTestResponse::ok(QCryptographicHash::hash(package, QCryptographicHash::Sha256).toHex()));
         QProcess launcher;
+        launcher.setProcessChannelMode(QProcess::MergedChannels);
         launcher.start(qEnvironmentVariable("TVC_LAUNCHER_PROGRAM"),
                        {"--studio-program=" + root() + "/studio", "--from-type=update",
                         "--update-file-url=" + server.urlString("/pkg/v2.zip"), "--update--version=3.0.2.1"});
         QVERIFY(launcher.waitForStarted());
-        QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(updatesFolder() + "/update-package.zip").size(), qint64(package.size() / 2),
-                                  20000);
+        // The size as it stands at the deadline (a later look would find the download given up).
+        const QString saved = updatesFolder() + "/update-package.zip";
+        const qint64 half = package.size() / 2;
+        qint64 size = 0;
+        QDeadlineTimer deadline(20000);
+        while ((size = QFileInfo(saved).size()) != half && !deadline.hasExpired())
+            QTest::qWait(20);
+        QVERIFY2(size == half, qPrintable(QStringLiteral("%1 of %2 bytes saved after %3 requests; the launcher said: %4")
+                                              .arg(size)
+                                              .arg(half)
+                                              .arg(server.requestCount())
+                                              .arg(QString::fromUtf8(launcher.readAll()))));
         launcher.kill();
         QVERIFY(launcher.waitForFinished(10000));
     }
