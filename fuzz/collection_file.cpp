@@ -1,11 +1,15 @@
 // A scene collection's text as the one-pass reader takes it: whatever it takes, libobs's own
-// reader takes too, into the same data; whatever it refuses is left to that reader.
+// reader takes too, into the same data; whatever it refuses is left to that reader. The same text
+// as a file read ahead and taken, its "sources" elements parsed apart: the data libobs's reader
+// makes of the file.
 
 #include "FuzzSupport.h"
 
 #include "CollectionFileReader.h"
 
 #include <obs.h>
+
+#include <QString>
 
 #include <cstring>
 #include <string>
@@ -20,8 +24,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     tvc::fuzz::nextInput();
     const auto *text = reinterpret_cast<const char *>(data);
-    obs_data_t *ours = CollectionFileReader::parse(text, size);
     // libobs reads a C string: a text with a NUL byte is another text there.
+    if (!std::memchr(text, '\0', size)) {
+        const std::string path = tvc::fuzz::writeInput(QStringLiteral("collection.json"), data, size).toStdString();
+        CollectionFileReader::start(path);
+        obs_data_t *taken = CollectionFileReader::take(path);
+        obs_data_t *file = obs_data_create_from_json_file_safe(path.c_str(), "bak");
+        if (!taken != !file)
+            tvc::fuzz::fault("a file taken ahead and libobs's reader disagree on whether it reads");
+        else if (taken && std::strcmp(obs_data_get_json(taken), obs_data_get_json(file)) != 0)
+            tvc::fuzz::fault("a file taken ahead made other data than libobs's reader");
+        obs_data_release(file);
+        obs_data_release(taken);
+    }
+    obs_data_t *ours = CollectionFileReader::parse(text, size);
     if (!ours || std::memchr(text, '\0', size)) {
         obs_data_release(ours);
         return 0;

@@ -3,6 +3,8 @@
 #include <util/bmem.h>
 #include <util/platform.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <clocale>
@@ -10,31 +12,60 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <condition_variable>
 #include <deque>
 #include <future>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
 namespace {
 
+// A place in a JSON text, and the steps over white space that both passes over it take.
+class TextCursor {
+protected:
+    TextCursor(const char *text, size_t size) : m_p(text), m_end(text + size) {}
+
+    static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+    void skipSpace()
+    {
+        while (m_p != m_end && isSpace(*m_p))
+            ++m_p;
+    }
+    bool take(char c)
+    {
+        skipSpace();
+        if (m_p == m_end || *m_p != c)
+            return false;
+        ++m_p;
+        return true;
+    }
+
+    const char *m_p;
+    const char *m_end;
+};
+
 // Builds the data as libobs's reader does from its JSON tree, in one pass over the text: objects
 // become data, arrays keep only their objects, nulls are left out. It refuses (null) wherever that
 // reader fails or might differ, so that the reader decides there.
-class DataParser {
+class DataParser : private TextCursor {
 public:
-    DataParser(const char *text, size_t size) : m_p(text), m_end(text + size) {}
+    DataParser(const char *text, size_t size) : TextCursor(text, size) {}
 
-    obs_data_t *parse()
+    // depth: where the text stands in a file (an element of the file's top-level array at 2).
+    obs_data_t *parse(unsigned depth = 0)
     {
         skipSpace();
         // The reader takes only an object as the whole file.
         if (m_p == m_end || *m_p != '{')
             return nullptr;
         obs_data_t *root = obs_data_create();
-        if (!parseObject(root, 0)) {
+        if (!parseObject(root, depth)) {
             obs_data_release(root);
             return nullptr;
         }
@@ -57,20 +88,6 @@ private:
         std::vector<std::pair<size_t, size_t>> spans;
     };
 
-    static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-    void skipSpace()
-    {
-        while (m_p != m_end && isSpace(*m_p))
-            ++m_p;
-    }
-    bool take(char c)
-    {
-        skipSpace();
-        if (m_p == m_end || *m_p != c)
-            return false;
-        ++m_p;
-        return true;
-    }
 
     // After a member or an element: its comma, or the closing character (closed).
     bool separator(char close, bool &closed)
@@ -436,19 +453,239 @@ private:
         return true;
     }
 
-    const char *m_p;
-    const char *m_end;
     std::deque<Keys> m_keys;
     std::string m_string;
 };
 
-obs_data_t *readFile(const std::string &path)
+obs_data_t *parseText(const char *text, size_t size, unsigned depth = 0)
 {
-    return CollectionFileReader::read(path);
+    try {
+        return DataParser(text, size).parse(depth);
+    } catch (const std::bad_alloc &) {
+        return nullptr;
+    }
+}
+
+// Where the top-level "sources" array and its elements lie, found by matching brackets outside
+// strings without checking anything else: the parts are parsed on their own, which checks them.
+// False where the text cannot be cut so (no such array written plainly, an element that is not an
+// object, fewer than two elements).
+class SourcesScan : private TextCursor {
+public:
+    SourcesScan(const char *text, size_t size) : TextCursor(text, size), m_text(text) {}
+
+    size_t arrayBegin = 0;
+    size_t arrayEnd = 0;
+    std::vector<std::pair<size_t, size_t>> elements;
+
+    bool scan()
+    {
+        if (!take('{'))
+            return false;
+        for (;;) {
+            skipSpace();
+            const char *key = m_p;
+            if (!skipString())
+                return false;
+            const bool sources = m_p - key == 9 && std::memcmp(key, "\"sources\"", 9) == 0;
+            if (!take(':'))
+                return false;
+            skipSpace();
+            if (sources)
+                return *m_p == '[' && scanArray();
+            if (!skipValue())
+                return false;
+            skipSpace();
+            if (m_p == m_end || *m_p != ',')
+                return false;
+            ++m_p;
+        }
+    }
+
+private:
+    // At '"': past the closing quote.
+    bool skipString()
+    {
+        if (m_p == m_end || *m_p != '"')
+            return false;
+        for (++m_p; m_p != m_end; ++m_p) {
+            if (*m_p == '\\') {
+                if (++m_p == m_end)
+                    return false;
+            } else if (*m_p == '"') {
+                ++m_p;
+                return true;
+            }
+        }
+        return false;
+    }
+    // A string, an object or array by its brackets, or a word up to its delimiter.
+    bool skipValue()
+    {
+        if (m_p == m_end)
+            return false;
+        if (*m_p == '"')
+            return skipString();
+        if (*m_p != '{' && *m_p != '[') {
+            while (m_p != m_end && !isSpace(*m_p) && *m_p != ',' && *m_p != '}' && *m_p != ']')
+                ++m_p;
+            return true;
+        }
+        size_t open = 0;
+        while (m_p != m_end) {
+            const char c = *m_p;
+            if (c == '"') {
+                if (!skipString())
+                    return false;
+                continue;
+            }
+            ++m_p;
+            if (c == '{' || c == '[')
+                ++open;
+            else if ((c == '}' || c == ']') && --open == 0)
+                return true;
+        }
+        return false;
+    }
+    // At the array's '['.
+    bool scanArray()
+    {
+        arrayBegin = size_t(m_p - m_text);
+        ++m_p;
+        for (;;) {
+            skipSpace();
+            if (m_p == m_end || *m_p != '{')
+                return false;
+            const size_t begin = size_t(m_p - m_text);
+            if (!skipValue())
+                return false;
+            elements.emplace_back(begin, size_t(m_p - m_text));
+            skipSpace();
+            if (m_p == m_end)
+                return false;
+            if (*m_p == ']') {
+                arrayEnd = size_t(m_p - m_text) + 1;
+                return elements.size() >= 2;
+            }
+            if (*m_p++ != ',')
+                return false;
+        }
+    }
+
+    const char *m_text;
+};
+
+// One file's read, shared by the worker that reads it and the thread that takes it: the worker
+// reads the text and cuts the "sources" array into its elements, then both parse elements until
+// none is left, so that the taking thread does not wait idle for a large collection.
+struct SharedRead {
+    std::string path;
+    std::mutex mutex;
+    std::condition_variable cut;
+    bool ready = false;
+    char *text = nullptr;
+    SourcesScan *scan = nullptr;
+    std::vector<obs_data_t *> parsed;
+    std::atomic<size_t> next{0};
+    std::atomic<bool> failed{false};
+    // Further threads on a large collection; set by the worker before it ends.
+    std::vector<std::future<void>> helpers;
+
+    ~SharedRead()
+    {
+        joinHelpers();
+        for (obs_data_t *element : parsed)
+            obs_data_release(element);
+        delete scan;
+        bfree(text);
+    }
+
+    // Parses elements until none is left; false once any has failed.
+    void parseElements()
+    {
+        const size_t count = scan->elements.size();
+        for (size_t i = next++; i < count && !failed; i = next++) {
+            const auto &[begin, end] = scan->elements[i];
+            parsed[i] = parseText(text + begin, end - begin, 2);
+            if (!parsed[i])
+                failed = true;
+        }
+    }
+
+    void joinHelpers()
+    {
+        for (std::future<void> &helper : helpers)
+            helper.wait();
+        helpers.clear();
+    }
+
+    void publish()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        ready = true;
+        cut.notify_all();
+    }
+};
+
+// Elements per further thread, and at most so many threads, beside the worker and the taking thread.
+constexpr size_t kElementsPerHelper = 32;
+constexpr size_t kMaxHelpers = 4;
+
+// The helpers hold the read by pointer: it joins them before it goes.
+void startHelpers(SharedRead *read)
+{
+    // Two cores are the worker's and the taking thread's.
+    const size_t cores = std::thread::hardware_concurrency();
+    const size_t count = std::min({kMaxHelpers, read->scan->elements.size() / kElementsPerHelper,
+                                   cores > 2 ? cores - 2 : size_t(0)});
+    for (size_t i = 0; i < count; ++i) {
+        try {
+            read->helpers.push_back(std::async(std::launch::async, [read] { read->parseElements(); }));
+        } catch (const std::system_error &) {
+            return;
+        }
+    }
+}
+
+// The worker's part: the whole file's data when it is not cut, else its data with an empty
+// "sources" array (null when that part fails).
+obs_data_t *readShared(const std::shared_ptr<SharedRead> &read)
+{
+    struct PublishOnExit {
+        SharedRead &read;
+        ~PublishOnExit() { read.publish(); }
+    } publishOnExit{*read};
+    read->text = os_quick_read_utf8_file(read->path.c_str());
+    if (!read->text)
+        return obs_data_create_from_json_file_safe(read->path.c_str(), "bak");
+    const size_t size = std::strlen(read->text);
+    try {
+        auto scan = std::make_unique<SourcesScan>(read->text, size);
+        if (!(size >= 3 && std::memcmp(read->text, "\xEF\xBB\xBF", 3) == 0) && scan->scan()) {
+            read->parsed.assign(scan->elements.size(), nullptr);
+            read->scan = scan.release();
+            read->publish();
+            startHelpers(read.get());
+            std::string rest(read->text, read->scan->arrayBegin);
+            rest.append("[]").append(read->text + read->scan->arrayEnd, size - read->scan->arrayEnd);
+            obs_data_t *root = parseText(rest.data(), rest.size());
+            if (!root)
+                read->failed = true;
+            read->parseElements();
+            return root;
+        }
+    } catch (const std::bad_alloc &) {
+        if (read->scan) {
+            read->failed = true;
+            return nullptr;
+        }
+    }
+    obs_data_t *data = CollectionFileReader::parse(read->text, size);
+    return data ? data : obs_data_create_from_json_file_safe(read->path.c_str(), "bak");
 }
 
 struct PendingRead {
-    std::string path;
+    std::shared_ptr<SharedRead> shared;
     std::future<obs_data_t *> result;
 };
 
@@ -462,7 +699,33 @@ void drop(PendingRead &read)
 {
     if (read.result.valid())
         obs_data_release(read.result.get());
-    read.path.clear();
+    read.shared.reset();
+}
+
+// The taking thread's part: the elements left, then the whole.
+obs_data_t *finish(PendingRead &read)
+{
+    const std::shared_ptr<SharedRead> shared = std::move(read.shared);
+    {
+        std::unique_lock<std::mutex> lock(shared->mutex);
+        shared->cut.wait(lock, [&shared] { return shared->ready; });
+    }
+    if (shared->scan)
+        shared->parseElements();
+    obs_data_t *root = read.result.get();
+    shared->joinHelpers();
+    if (!shared->scan)
+        return root;
+    if (shared->failed) {
+        obs_data_release(root);
+        return obs_data_create_from_json_file_safe(shared->path.c_str(), "bak");
+    }
+    obs_data_array_t *sources = obs_data_array_create();
+    for (obs_data_t *element : shared->parsed)
+        obs_data_array_push_back(sources, element);
+    obs_data_set_array(root, "sources", sources);
+    obs_data_array_release(sources);
+    return root;
 }
 
 } // namespace
@@ -474,11 +737,7 @@ obs_data_t *parse(const char *text, size_t size)
     // The reader takes one byte-order mark off the file, and no second one.
     if (!text || (size >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0))
         return nullptr;
-    try {
-        return DataParser(text, size).parse();
-    } catch (const std::bad_alloc &) {
-        return nullptr;
-    }
+    return parseText(text, size);
 }
 
 obs_data_t *read(const std::string &path)
@@ -495,27 +754,27 @@ obs_data_t *read(const std::string &path)
 void start(const std::string &path)
 {
     PendingRead &read = pending();
-    if (read.result.valid() && read.path == path)
+    if (read.result.valid() && read.shared && read.shared->path == path)
         return;
     drop(read);
     try {
-        read.result = std::async(std::launch::async, readFile, path);
-        read.path = path;
+        auto shared = std::make_shared<SharedRead>();
+        shared->path = path;
+        read.result = std::async(std::launch::async, readShared, shared);
+        read.shared = std::move(shared);
     } catch (const std::system_error &) {
         // No thread: take() reads on the caller's.
+        read.shared.reset();
     }
 }
 
 obs_data_t *take(const std::string &path)
 {
     PendingRead &read = pending();
-    if (read.result.valid() && read.path == path) {
-        obs_data_t *data = read.result.get();
-        read.path.clear();
-        return data;
-    }
+    if (read.result.valid() && read.shared && read.shared->path == path)
+        return finish(read);
     drop(read);
-    return readFile(path);
+    return CollectionFileReader::read(path);
 }
 
 } // namespace CollectionFileReader

@@ -13,7 +13,9 @@ namespace CollectionFileReader {
 // Starts reading the file; a read already waiting for another path is dropped.
 void start(const std::string &path);
 // The file's data, with a reference for the caller: the waiting read of that path when there is
-// one, else read now. Null when neither the file nor its backup holds a JSON object.
+// one (the caller parses the elements of its "sources" array that are left, beside the worker,
+// instead of waiting idle), else read now. Null when neither the file nor its backup holds a JSON
+// object.
 obs_data_t *take(const std::string &path);
 // The file's data as libobs's own reader makes it from the file or its backup, read in one pass
 // without libobs's intermediate JSON tree; whatever that pass cannot take as libobs would

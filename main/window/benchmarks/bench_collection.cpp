@@ -20,6 +20,7 @@
 #include <util/config-file.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstdarg>
@@ -86,17 +87,35 @@ void reportUsage(benchmark::State &state, const char *prefix, const ThreadUsage 
     state.counters[p + "_faults"] = static_cast<double>(usage.faults) / rounds;
 }
 
+std::atomic<unsigned> g_destroyed{0};
+
+void countDestroyed(void *, calldata_t *)
+{
+    ++g_destroyed;
+}
+
+void noTask(void *) {}
+
 // libobs destroys removed sources on its own threads some time later; a round starts when the
-// last round's are gone, so that no round looks its sources up among the earlier rounds'.
+// last round's are gone, so that no round looks its sources up among the earlier rounds' and no
+// destruction runs beside a measurement. A source leaves libobs's list before its destruction
+// task runs, and a task may queue more (a scene's items): the queue is through once a task put
+// behind it finds that no source went meanwhile.
 void waitForRemovedSources()
 {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     for (;;) {
         // The studio's handlers of removed scenes wait among the posted events.
         QCoreApplication::sendPostedEvents();
-        if (!tvc::test::libobsHoldsAnySource() || std::chrono::steady_clock::now() > until)
+        const unsigned destroyed = g_destroyed;
+        obs_queue_task(OBS_TASK_DESTROY, noTask, nullptr, true);
+        const bool quiet = g_destroyed == destroyed;
+        if (quiet)
+            QCoreApplication::sendPostedEvents();
+        if ((quiet && !tvc::test::libobsHoldsAnySource()) || std::chrono::steady_clock::now() > until)
             return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (quiet)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
 
@@ -277,6 +296,7 @@ int main(int argc, char **argv)
     obs_module_t *module = nullptr;
     if (obs_open_module(&module, kImageModule, kImageData) != MODULE_SUCCESS || !obs_init_module(module))
         return 1;
+    signal_handler_connect(obs_get_signal_handler(), "source_destroy", countDestroyed, nullptr);
     g_main = new TVCBasic;
     // The libobs signal handlers that the studio connects at start-up, as it loads with them.
     g_main->InitTVCCallbacks();

@@ -1050,6 +1050,20 @@ private slots:
                           " \"after\": 3}\n\t\r ")
             << QByteArray() << true;
         QTest::newRow("empty object") << QByteArray("{}") << QByteArray() << true;
+        // A read taken after start() parses the "sources" array's elements apart from the rest.
+        QTest::newRow("sources cut into elements, keys on both sides")
+            << QByteArray("{\"a\": 1, \"sources\" : [ {\"name\": \"x\", \"v\": [1, {\"d\": 2}]} ,{\"name\": \"y\"},{}],"
+                          " \"after\": {\"sources\": [{\"n\": 1}, {\"n\": 2}]}}")
+            << QByteArray() << true;
+        QTest::newRow("sources with brackets and quotes in strings")
+            << QByteArray("{\"sources\": [{\"a\": \"}]\\\"{[\"}, {\"b\": \"\\\\\"}, {\"c\": \"\\u005d\"}]}")
+            << QByteArray() << true;
+        QTest::newRow("sources with an element that is no object")
+            << QByteArray("{\"sources\": [{\"a\": 1}, 2, null, {\"b\": 2}]}") << QByteArray() << true;
+        QTest::newRow("sources under an escaped key")
+            << QByteArray("{\"sourc\\u0065s\": [{\"a\": 1}, {\"b\": 2}]}") << QByteArray() << true;
+        QTest::newRow("sources, one element") << QByteArray("{\"sources\": [{\"a\": 1}]}") << QByteArray() << true;
+        QTest::newRow("sources empty") << QByteArray("{\"sources\": [], \"b\": 2}") << QByteArray() << true;
 
         const QByteArray good("{\"sources\": [{\"name\": \"from the backup\"}]}");
         QTest::newRow("damaged, with a backup") << QByteArray("{\"sources\": [{\"name\": ") << good << false;
@@ -1080,6 +1094,22 @@ private slots:
         QTest::newRow("missing comma") << QByteArray("{\"a\": 1 \"b\": 2}") << good << false;
         QTest::newRow("trailing comma") << QByteArray("{\"a\": [1, 2,]}") << good << false;
         QTest::newRow("empty file, no backup") << QByteArray("") << QByteArray() << false;
+        QTest::newRow("sources twice") << QByteArray("{\"sources\": [{\"a\": 1}, {\"b\": 2}], \"sources\": []}") << good
+                                       << false;
+        QTest::newRow("sources with a damaged element")
+            << QByteArray("{\"sources\": [{\"a\": 1}, {\"b\": 01}, {\"c\": 3}]}") << good << false;
+        QTest::newRow("sources with a duplicate key in an element")
+            << QByteArray("{\"sources\": [{\"a\": 1}, {\"b\": 2, \"b\": 3}]}") << good << false;
+        QTest::newRow("sources with a damaged rest")
+            << QByteArray("{\"sources\": [{\"a\": 1}, {\"b\": 2}], \"c\": tru}") << good << false;
+        QTest::newRow("sources cut short") << QByteArray("{\"sources\": [{\"a\": 1}, {\"b\": 2}") << good << false;
+        QTest::newRow("sources, trailing comma")
+            << QByteArray("{\"sources\": [{\"a\": 1}, {\"b\": 2},]}") << good << false;
+        // Enough elements for further threads to share them; one far in is damaged.
+        QByteArray many("{\"sources\": [");
+        for (int i = 0; i < 160; ++i)
+            many += (i ? ", " : "") + (i == 131 ? QByteArray("{\"n\": 01}") : "{\"n\": " + QByteArray::number(i) + "}");
+        QTest::newRow("many sources, one damaged") << many + "]}" << good << false;
     }
 
     void readerMatchesLibobs()
@@ -1114,6 +1144,16 @@ private slots:
         }
         if (expected)
             QCOMPARE(QByteArray(obs_data_get_json(read)), QByteArray(obs_data_get_json(expected)));
+
+        // The same file read ahead, as a load takes it.
+        lay();
+        CollectionFileReader::start(file);
+        OBSDataAutoRelease taken = CollectionFileReader::take(file);
+        QVERIFY(bool(expected) == bool(taken));
+        const QString fromTake = dataDifference(expected, taken);
+        QVERIFY2(fromTake.isEmpty(), fromTake.toUtf8().constData());
+        if (expected)
+            QCOMPARE(QByteArray(obs_data_get_json(taken)), QByteArray(obs_data_get_json(expected)));
         QFile::remove(path);
         QFile::remove(path + ".bak");
     }
