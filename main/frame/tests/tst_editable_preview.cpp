@@ -807,9 +807,12 @@ private slots:
             return int(width) >= oldWidth + 100
                    && int(width) == int(std::lround(preview()->width() * preview()->devicePixelRatioF()));
         }));
-        image = nextFrame();
-        QVERIFY(image.width() >= oldWidth + 100);
-        QVERIFY(near(image.pixel(image.width() - 1, pixel(200, 50).y()), kYellow));
+        // The window may publish the preview's new place a frame after the display took its size;
+        // a cut left at the old edge would stay there in every frame.
+        QVERIFY(tvc::test::waitFor([&] {
+            image = nextFrame();
+            return image.width() >= oldWidth + 100 && near(image.pixel(image.width() - 1, pixel(200, 50).y()), kYellow);
+        }));
         host->resize(host->width() - 200, host->height());
     }
 
