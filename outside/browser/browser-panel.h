@@ -72,6 +72,8 @@ signals:
     void appLinkRequested(const QString &url);
 
 protected:
+    // The signal above would hide QWidget's paint-device overload of the same name.
+    using QWidget::redirected;
     explicit QCefWidget(QWidget *parent) : QWidget(parent) {}
 };
 
