@@ -661,7 +661,8 @@ obs_data_t *readShared(const std::shared_ptr<SharedRead> &read)
     const size_t size = std::strlen(read->text);
     try {
         auto scan = std::make_unique<SourcesScan>(read->text, size);
-        if (!(size >= 3 && std::memcmp(read->text, "\xEF\xBB\xBF", 3) == 0) && scan->scan()) {
+        // A byte-order mark fails the scan's first step, so parse() refuses such a text below.
+        if (scan->scan()) {
             read->parsed.assign(scan->elements.size(), nullptr);
             read->scan = scan.release();
             read->publish();

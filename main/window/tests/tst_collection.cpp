@@ -1037,6 +1037,8 @@ private slots:
         QTest::newRow("benchmark collection, the studio's save") << studioText << QByteArray() << true;
         QTest::newRow("fixture collection, indented") << fixtureText << QByteArray() << true;
         QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF{\"a\": 1}") << QByteArray() << true;
+        QTest::newRow("byte-order mark before sources")
+            << QByteArray("\xEF\xBB\xBF{\"sources\": [{\"a\": 1}, {\"b\": 2}]}") << QByteArray() << true;
         QTest::newRow("escapes and characters")
             << QByteArray("{\"t\\u00e9xt\": \"a\\\"b\\\\c\\/d\\b\\f\\n\\r\\t\\u20AC\\ud83d\\ude00 \xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\", \"\": \"\"}")
             << QByteArray() << true;
