@@ -6,7 +6,7 @@ build="${TVC_BUILD_DIR:-$top/build}"
 
 bash "$top/scripts/setup.sh"
 
-export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+. "$top/scripts/ccache-env.sh"
 if [ ! -f "$build/build.ninja" ]; then
     cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 else

@@ -24,7 +24,7 @@ jobs="${TVC_BUILD_JOBS:-$(nproc)}"
 bash "$top/scripts/setup.sh" --packages
 bash "$top/scripts/setup.sh" --fuzz
 
-export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+. "$top/scripts/ccache-env.sh"
 if [ ! -f "$build/build.ninja" ]; then
     CC=clang-14 CXX=clang++-14 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DTVC_FUZZING=ON -DBUILD_TESTING=OFF >/dev/null

@@ -16,7 +16,7 @@ jobs="${TVC_JOBS:-3}"
 
 bash "$top/scripts/setup.sh"
 
-export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+. "$top/scripts/ccache-env.sh"
 if [ ! -f "$build/build.ninja" ]; then
     cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTVC_SANITIZE=ON \
         -DTVC_BUILD_BENCHMARKS=OFF >/dev/null
