@@ -153,7 +153,7 @@ std::uint32_t MultimediaTimeMs()
                                       + static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u);
 }
 
-std::string ReadFileToString(const std::string &path)
+std::string ReadFileText(const std::string &path)
 {
     std::FILE *file = std::fopen(path.c_str(), "rb");
     if (!file)
@@ -165,7 +165,7 @@ std::string ReadFileToString(const std::string &path)
     return data;
 }
 
-void WriteBufferToFile(const void *data, std::size_t length, const std::string &path)
+void WriteFileText(const void *data, std::size_t length, const std::string &path)
 {
     std::FILE *file = std::fopen(path.c_str(), "wb");
     if (!file)

@@ -77,14 +77,14 @@ void TestCommonHelpers::files()
 {
     QTemporaryDir dir;
     const std::string path = (dir.path() + "/f.bin").toStdString();
-    QVERIFY(ReadFileToString(path).empty());
+    QVERIFY(ReadFileText(path).empty());
     const char bytes[] = {0x00, 0x41};
-    WriteBufferToFile(bytes, 2, path);
-    QCOMPARE(ReadFileToString(path), std::string(bytes, 2));
-    WriteBufferToFile("x", 1, path);
-    QCOMPARE(ReadFileToString(path), std::string("x"));
+    WriteFileText(bytes, 2, path);
+    QCOMPARE(ReadFileText(path), std::string(bytes, 2));
+    WriteFileText("x", 1, path);
+    QCOMPARE(ReadFileText(path), std::string("x"));
     // A folder that does not exist: nothing written, nothing thrown.
-    WriteBufferToFile("x", 1, (dir.path() + "/none/f").toStdString());
+    WriteFileText("x", 1, (dir.path() + "/none/f").toStdString());
     QVERIFY(!QFile::exists(dir.path() + "/none/f"));
     QCOMPARE(GetFileSize(nullptr), std::int64_t(0));
 }
