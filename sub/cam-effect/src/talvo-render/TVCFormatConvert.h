@@ -22,17 +22,17 @@ public:
 
     bool CheckGpu();
     bool Convert(const render_frame_info *info, TVCTexture2D *target);
-    bool UsesGpu() const { return useGpu != 0; }
+    bool UsesGpu() const { return use_gpu != 0; }
 
 private:
     bool ConvertOnCpu(const render_frame_info *info, TVCTexture2D *target);
 
-    const std::int32_t cpuFormat;
-    TVCRenderData *renderData;
-    std::int32_t useGpu = 1;
+    const std::int32_t cpu_format;
+    TVCRenderData *render_data;
+    std::int32_t use_gpu = 1;
     std::unique_ptr<TVCVideoRescaler> rescaler;
-    std::unique_ptr<TVCFormatConvertPass> gpuPass;
-    std::unique_ptr<TVCTexture2D> cpuTexture;
-    std::int32_t lastFormat = -1;
-    std::string resourcePath;
+    std::unique_ptr<TVCFormatConvertPass> gpu_pass;
+    std::unique_ptr<TVCTexture2D> cpu_texture;
+    std::int32_t last_format = -1;
+    std::string resource_path;
 };
