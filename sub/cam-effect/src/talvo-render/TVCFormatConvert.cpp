@@ -6,9 +6,12 @@
 #include "TVCFormatConvertPass.h"
 #include "TVCFrameMgr.h"
 #include "TVCRenderData.h"
+#include "TVCRenderHandler.h"
 #include "TVCRenderObj.h"
 
 #include <nlohmann/json.hpp>
+
+#include <cctype>
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -27,8 +30,10 @@ TVCFormatConvert::TVCFormatConvert(TVCRenderData *data, const std::string &path)
         RENDER_LOG_WARN("cam_session_test.json is not a JSON object, format conversion stays on the GPU");
     } else if (config.contains("FormatConversionTypeGPU")) {
         const nlohmann::json &value = config["FormatConversionTypeGPU"];
-        if (value.is_number_integer() || value.is_number_unsigned())
+        if (value.is_number_integer() || value.is_number_unsigned()) {
             use_gpu = value.get<long long>() != 0 ? 1 : 0;
+            configured = true;
+        }
         else
             RENDER_LOG_WARN("FormatConversionTypeGPU is not an integer, format conversion stays on the GPU");
     }
@@ -36,6 +41,17 @@ TVCFormatConvert::TVCFormatConvert(TVCRenderData *data, const std::string &path)
 }
 
 TVCFormatConvert::~TVCFormatConvert() = default;
+
+bool TVCFormatConvert::IsSoftwareRasterizer(const std::u16string &adapterName)
+{
+    std::string name;
+    for (char16_t c : adapterName)
+        name.push_back(c < 128 ? static_cast<char>(std::tolower(static_cast<unsigned char>(c))) : '?');
+    for (const char *software : {"llvmpipe", "softpipe", "swrast", "swiftshader", "software rasterizer"})
+        if (name.find(software) != std::string::npos)
+            return true;
+    return false;
+}
 
 bool TVCFormatConvert::CheckGpu()
 {
@@ -60,6 +76,13 @@ bool TVCFormatConvert::Convert(const render_frame_info *info, TVCTexture2D *targ
         RENDER_LOG_INFO("Conversion format changed from [%s] to [%s]", PixelFormatName(last_format).c_str(),
                         PixelFormatName(frame->format).c_str());
         last_format = frame->format;
+    }
+    if (!deviceChecked && render_data->handler) {
+        deviceChecked = true;
+        if (!configured && use_gpu && IsSoftwareRasterizer(render_data->handler->GetAdapterName())) {
+            use_gpu = 0;
+            RENDER_LOG_INFO("Format conversion type: CPU (the device is a software rasterizer)");
+        }
     }
     if (use_gpu) {
         if (!CheckGpu() || !gpu_pass->Prepare(info))
@@ -86,9 +109,17 @@ bool TVCFormatConvert::ConvertOnCpu(const render_frame_info *info, TVCTexture2D 
             params.dst_format = cpu_format;
             params.dst_width = frame->width;
             params.dst_height = frame->height;
+            if (!configured) {
+                // The automatic choice is for speed.
+                params.fast = true;
+            }
             if (rescaler->Init(params))
-                rescaler->SetColorDetails(info->color_range, info->color_space);
+                colorDetails = -1;
         }
+        // The frame's range and matrix may change without its format or size.
+        const int details = info->color_range * 16 + info->color_space;
+        if (details != colorDetails && rescaler->SetColorDetails(info->color_range, info->color_space))
+            colorDetails = details;
         AVFrame *scaled = nullptr;
         if (!rescaler->Scale(frame, &scaled)) {
             RENDER_LOG_WARN("Video frame rescale error");
