@@ -350,12 +350,16 @@ private slots:
     void personStaysWithBeauty_data()
     {
         QTest::addColumn<QString>("settings");
-        QTest::newRow("removed") << QStringLiteral(R"({"vb_select_type":2})");
-        QTest::newRow("blurred background") << QStringLiteral(R"({"vb_select_type":1,"blur_enable":true,"blur":4})");
+        QTest::addColumn<bool>("backgroundFirst");
+        QTest::newRow("removed") << QStringLiteral(R"({"vb_select_type":2})") << false;
+        QTest::newRow("removed, beauty switched on after it") << QStringLiteral(R"({"vb_select_type":2})") << true;
+        QTest::newRow("blurred background") << QStringLiteral(R"({"vb_select_type":1,"blur_enable":true,"blur":4})")
+                                            << false;
     }
     void personStaysWithBeauty()
     {
         QFETCH(QString, settings);
+        QFETCH(bool, backgroundFirst);
         QImage frame(640, 360, QImage::Format_ARGB32);
         frame.fill(QColor(0, 160, 0));
         QPainter(&frame).drawImage(QRect(140, 0, 360, 360), portrait());
@@ -364,12 +368,17 @@ private slots:
         for (int beautyOn = 0; beautyOn < 2; ++beautyOn) {
             TVCFilterMgr mgr;
             mgr.Initialize("");
+            if (backgroundFirst) {
+                QCOMPARE(mgr.EnableFilter(4, settings.toStdString()), 0);
+                renderWithDetections(mgr, fromImage(frame));
+            }
             if (beautyOn) {
                 const std::int32_t beauty = mgr.EnableFilter(1, R"({"category":"Sharp"})");
                 QVERIFY(beauty == 4 || beauty == 6);
                 QCOMPARE(mgr.EnableFilter(2, R"({"smooth":0.5})"), 0);
             }
-            QCOMPARE(mgr.EnableFilter(4, settings.toStdString()), 0);
+            if (!backgroundFirst)
+                QCOMPARE(mgr.EnableFilter(4, settings.toStdString()), 0);
             const Picture out = renderWithDetections(mgr, fromImage(frame));
             QCOMPARE(out.w, 640);
             int same = 0;
