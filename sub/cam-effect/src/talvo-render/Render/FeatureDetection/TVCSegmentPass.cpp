@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 TVCSegmentPass::TVCSegmentPass() : TVCRenderPass("SegmentPass") {}
 
 TVCSegmentPass::~TVCSegmentPass()
@@ -17,6 +19,27 @@ TVCSegmentPass::~TVCSegmentPass()
     delete composite;
     delete opacity;
     delete blur;
+    delete halfBackground;
+    delete halfScratch;
+}
+
+bool TVCSegmentPass::PrepareHalfSize(const TVCTexture2D *src)
+{
+    const std::uint32_t w = std::max(1u, src->width / 2), h = std::max(1u, src->height / 2);
+    for (TVCTexture2D **texture : {&halfBackground, &halfScratch}) {
+        if (*texture && ((*texture)->width != w || (*texture)->height != h || (*texture)->format != src->format)) {
+            delete *texture;
+            *texture = nullptr;
+        }
+        if (!*texture)
+            *texture = new TVCTexture2D(w, h, src->format, false, true, "half-size background");
+        if (!(*texture)->valid) {
+            delete *texture;
+            *texture = nullptr;
+            return false;
+        }
+    }
+    return true;
 }
 
 bool TVCSegmentPass::InitShader()
@@ -170,8 +193,17 @@ void TVCSegmentPass::Process(TVCTexture2D *src, TVCTexture2D *dst)
     Render(src, background, true);
     if (blurEnabled && blurReady && blur) {
         blur->SetBlurParams(1.0f / static_cast<float>(src->width), 1.0f / static_cast<float>(src->height), blurStrength);
-        CopyTexture(src, background);
-        blur->Render(src, background, true);
+        if (PrepareHalfSize(src)) {
+            // The six blur draws run on a half-size copy, a quarter of the pixels; the taps keep
+            // their spacing in the frame's pixels, so the blur looks the same.
+            composite->UpdateBuffers();
+            composite->TVCRenderPass::Render(background, halfBackground, true);
+            blur->Render(halfBackground, halfScratch, true);
+            composite->TVCRenderPass::Render(halfScratch, background, true);
+        } else {
+            CopyTexture(src, background);
+            blur->Render(src, background, true);
+        }
     }
     CopyTexture(src, dst);
     CopyTexture(dst, background);
