@@ -185,6 +185,25 @@ void TVCSegmentPass::Process(TVCTexture2D *src, TVCTexture2D *dst)
         RENDER_LOG_WARN("UpdateTextureWithoutPortrait failed");
         return;
     }
+    if (blurEnabled && blurReady && blur && PrepareHalfSize(src)) {
+        // The background is blurred on a half-size copy (a quarter of the pixels for the six
+        // blur draws; the taps keep their spacing in the frame's pixels, so it looks the same),
+        // brought back into the background layer, and the person goes over it in one draw.
+        blur->SetBlurParams(1.0f / static_cast<float>(src->width), 1.0f / static_cast<float>(src->height), blurStrength);
+        composite->UpdateBuffers();
+        composite->TVCRenderPass::Render(src, halfBackground, true);
+        blur->Render(halfBackground, halfScratch, true);
+        composite->TVCRenderPass::Render(halfScratch, background, true);
+        params.portrait = 2;
+        TVCRenderPass::UpdateBuffers();
+        handler->UseLinearSampler();
+        if (!handler->BindTexture(src, 0) || !handler->BindTexture(maskTexture, 1) || !handler->BindTexture(background, 2))
+            return;
+        handler->ClearTexture(dst);
+        handler->SetRenderTarget(dst);
+        handler->Draw(this);
+        return;
+    }
     params.portrait = 1;
     TVCRenderPass::UpdateBuffers();
     Render(src, dst, true);
@@ -193,17 +212,8 @@ void TVCSegmentPass::Process(TVCTexture2D *src, TVCTexture2D *dst)
     Render(src, background, true);
     if (blurEnabled && blurReady && blur) {
         blur->SetBlurParams(1.0f / static_cast<float>(src->width), 1.0f / static_cast<float>(src->height), blurStrength);
-        if (PrepareHalfSize(src)) {
-            // The six blur draws run on a half-size copy, a quarter of the pixels; the taps keep
-            // their spacing in the frame's pixels, so the blur looks the same.
-            composite->UpdateBuffers();
-            composite->TVCRenderPass::Render(background, halfBackground, true);
-            blur->Render(halfBackground, halfScratch, true);
-            composite->TVCRenderPass::Render(halfScratch, background, true);
-        } else {
-            CopyTexture(src, background);
-            blur->Render(src, background, true);
-        }
+        CopyTexture(src, background);
+        blur->Render(src, background, true);
     }
     CopyTexture(src, dst);
     CopyTexture(dst, background);
