@@ -345,6 +345,51 @@ private slots:
         QCOMPARE(out.c(150, 10, 3), 0);    // the top corner of the portrait
     }
 
+    // The mask on portraits of several sizes and places: the share of the head's box it covers,
+    // and the share of the frame beside the portrait it leaves out.
+    void maskCoversThePerson_data()
+    {
+        QTest::addColumn<QSize>("frame");
+        QTest::addColumn<QRect>("place");
+        QTest::addColumn<QColor>("background");
+        QTest::newRow("640x360, middle, grey") << QSize(640, 360) << QRect(140, 0, 360, 360) << QColor(90, 90, 90);
+        QTest::newRow("640x360, left, blue") << QSize(640, 360) << QRect(20, 40, 320, 320) << QColor(40, 90, 200);
+        QTest::newRow("960x540, right, green") << QSize(960, 540) << QRect(420, 0, 540, 540) << QColor(0, 160, 0);
+        QTest::newRow("1280x720, lower, dark") << QSize(1280, 720) << QRect(400, 80, 640, 640) << QColor(20, 20, 20);
+    }
+    void maskCoversThePerson()
+    {
+        QFETCH(QSize, frame);
+        QFETCH(QRect, place);
+        QFETCH(QColor, background);
+        QImage picture(frame, QImage::Format_ARGB32);
+        picture.fill(background);
+        QPainter(&picture).drawImage(place, portrait());
+        TVCFilterMgr mgr;
+        mgr.Initialize("");
+        QCOMPARE(mgr.EnableFilter(4, R"({"vb_select_type":2})"), 0);
+        const Picture out = renderWithDetections(mgr, fromImage(picture));
+        QCOMPARE(out.w, frame.width());
+        const auto at = [&](double x, double y) {
+            return QPoint(place.x() + int(x * place.width()), place.y() + int(y * place.height()));
+        };
+        const QRect head(at(0.35, 0.12), at(0.53, 0.34));
+        int covered = 0, left = 0, beside = 0;
+        for (int y = 0; y < out.h; ++y)
+            for (int x = 0; x < out.w; ++x) {
+                if (head.contains(x, y))
+                    covered += out.c(x, y, 3) >= 128;
+                else if (!place.contains(x, y)) {
+                    ++beside;
+                    left += out.c(x, y, 3) < 128;
+                }
+            }
+        const double coveredShare = double(covered) / (head.width() * head.height());
+        const double leftShare = double(left) / beside;
+        QVERIFY2(coveredShare >= 0.95, qPrintable(QString::number(coveredShare)));
+        QVERIFY2(leftShare >= 0.95, qPrintable(QString::number(leftShare)));
+    }
+
     // Beauty before the background: the person's region keeps the person as it does without
     // beauty.
     void personStaysWithBeauty_data()
