@@ -21,7 +21,7 @@ extern "C" {
 TVCFormatConvert::TVCFormatConvert(TVCRenderData *data, const std::string &path)
     : cpu_format(AV_PIX_FMT_BGRA), render_data(data), resource_path(path)
 {
-    const std::string text = ReadFileToString(resource_path + "cam_session_test.json");
+    const std::string text = ReadFileText(resource_path + "cam_session_test.json");
     if (text.empty())
         return;
     // A file that is not what it should be is reported and leaves the GPU path on.
