@@ -11,6 +11,41 @@
 #include <mutex>
 #include <thread>
 #include <utility>
+#include <vector>
+
+// The threads a stop let go: each ends with its job, and the process waits for those still
+// running when it ends, so that none runs on into the libraries' own teardown.
+class TVCLetGoThreads {
+public:
+    static TVCLetGoThreads &Instance()
+    {
+        static TVCLetGoThreads instance;
+        return instance;
+    }
+    void Add(std::thread thread, std::function<bool()> ended)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        for (auto it = threads.begin(); it != threads.end();) {
+            if (it->second()) {
+                it->first.join();
+                it = threads.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        threads.emplace_back(std::move(thread), std::move(ended));
+    }
+    ~TVCLetGoThreads()
+    {
+        for (auto &entry : threads)
+            entry.first.join();
+    }
+
+private:
+    TVCLetGoThreads() = default;
+    std::mutex lock;
+    std::vector<std::pair<std::thread, std::function<bool()>>> threads;
+};
 
 template <class In, class Out> class TVCDetectionWorker {
 public:
@@ -66,6 +101,8 @@ public:
     }
     // Asks the worker to end and waits for it at most `bound`; a job that runs longer finishes on
     // its own (it holds what it uses) and its result is dropped. True when the thread ended.
+    // The registry of let-go threads is made at the first such stop, after what the jobs used,
+    // so it is undone before them.
     bool Stop(std::chrono::milliseconds bound)
     {
         if (!thread.joinable())
@@ -76,10 +113,15 @@ public:
         state->wake.notify_all();
         const bool ended = state->done.wait_for(guard, bound, [this] { return state->exited; });
         guard.unlock();
-        if (ended)
+        if (ended) {
             thread.join();
-        else
-            thread.detach();
+        } else {
+            std::shared_ptr<State> s = state;
+            TVCLetGoThreads::Instance().Add(std::move(thread), [s] {
+                std::lock_guard<std::mutex> g(s->lock);
+                return s->exited;
+            });
+        }
         return ended;
     }
 

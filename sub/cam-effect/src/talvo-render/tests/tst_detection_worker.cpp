@@ -3,9 +3,12 @@
 #include "TVCDetectionWorker.h"
 #include "TVCMaskHold.h"
 
+#include <QProcess>
 #include <QtTest>
 
 #include <atomic>
+#include <cstdlib>
+#include <thread>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -52,6 +55,39 @@ std::unique_ptr<Worker> gatedWorker(const std::shared_ptr<Gate> &gate)
         },
         0ms);
 }
+
+// The child's part: a worker let go in the middle of a job, then the program ends. What the job
+// uses lives in a static made before; it must not be undone while the job still runs.
+std::atomic<bool> g_jobRunning {false};
+struct Library {
+    ~Library()
+    {
+        if (g_jobRunning)
+            std::abort();
+    }
+};
+
+int runLetGoChild()
+{
+    static Library library;
+    auto entered = std::make_shared<std::atomic<bool>>(false);
+    auto worker = std::make_unique<Worker>(
+        [entered](const int &, int &out) {
+            g_jobRunning = true;
+            *entered = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            out = 1;
+            g_jobRunning = false;
+            return true;
+        },
+        0ms);
+    worker->Submit(1);
+    while (!*entered)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return worker->Stop(10ms) ? 2 : 0;
+}
+
+const char *const kChildMode = "TVC_DETECTION_WORKER_CHILD";
 
 } // namespace
 
@@ -107,11 +143,24 @@ private slots:
         QVERIFY(!worker->Stop(100ms)); // the job still runs: the thread is let go
         QVERIFY(std::chrono::steady_clock::now() - t0 < 5s);
         worker.reset();
-        // The job ends later on its own, with what it holds still alive.
+        // The job ends later on its own, with what it holds still alive; the process would wait
+        // for it at its end.
         std::weak_ptr<Gate> watch = gate;
         gate->release();
         gate.reset();
         QTRY_VERIFY_WITH_TIMEOUT(watch.expired(), 20000);
+    }
+
+    void theProgramEndsAfterALetGoJob()
+    {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kChildMode, "1");
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), QStringList());
+        QVERIFY(child.waitForFinished(60000));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
     }
 
     void stopWhenIdleJoins()
@@ -172,5 +221,12 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_detection_worker)
+int main(int argc, char *argv[])
+{
+    if (!qEnvironmentVariableIsEmpty(kChildMode))
+        return runLetGoChild();
+    QCoreApplication app(argc, argv);
+    tst_detection_worker test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_detection_worker.moc"
