@@ -164,6 +164,13 @@ struct Gpu {
     }
 };
 
+// The resource path's file that puts the converter on the processor.
+bool writeCpuSwitch(const QTemporaryDir &dir)
+{
+    QFile config(dir.filePath("cam_session_test.json"));
+    return config.open(QIODevice::WriteOnly) && config.write(R"({"FormatConversionTypeGPU": 0})") > 0;
+}
+
 QByteArray readBack(TVCTexture2D &texture)
 {
     void *data = nullptr;
@@ -336,10 +343,7 @@ void TestFormatConvert::cpuFollowsTheRange()
     Gpu gpu;
     QVERIFY(gpu.start());
     QTemporaryDir cpuResources;
-    QFile config(cpuResources.filePath("cam_session_test.json"));
-    QVERIFY(config.open(QIODevice::WriteOnly));
-    config.write(R"({"FormatConversionTypeGPU": 0})");
-    config.close();
+    QVERIFY(writeCpuSwitch(cpuResources));
     TVCFrameMgr sink;
     FramePtr frame = makeFrame(testPicture(true), AV_PIX_FMT_NV12, 2, 1);
     render_frame_info info;
@@ -361,10 +365,7 @@ void TestFormatConvert::cpuAgreesWithGpu()
     Gpu gpu;
     QVERIFY(gpu.start());
     QTemporaryDir cpuResources;
-    QFile config(cpuResources.filePath("cam_session_test.json"));
-    QVERIFY(config.open(QIODevice::WriteOnly));
-    config.write(R"({"FormatConversionTypeGPU": 0})");
-    config.close();
+    QVERIFY(writeCpuSwitch(cpuResources));
     TVCFrameMgr sink;
     FramePtr frame = makeFrame(testPicture(true), static_cast<AVPixelFormat>(format), space, range);
     render_frame_info info;
