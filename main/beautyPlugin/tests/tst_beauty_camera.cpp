@@ -59,6 +59,30 @@ int largestDifference(const QImage &a, const QImage &b, const QRect &area)
     return largest;
 }
 
+// The portrait camera alone in a scene that is the program's output; taken down again at the end.
+struct PortraitScene {
+    OBSSourceAutoRelease camera;
+    OBSSceneAutoRelease scene;
+    OBSSceneItem item;
+    PortraitScene()
+    {
+        OBSDataAutoRelease settings = obs_data_create();
+        obs_data_set_string(settings, "video_device_id", "Portrait:synthetic#3APortrait");
+        camera = obs_source_create("dshow_input", "camera", settings, nullptr);
+        scene = obs_scene_create("Studio");
+        item = obs_scene_add(scene, camera);
+        obs_set_output_source(0, obs_scene_get_source(scene));
+    }
+    ~PortraitScene()
+    {
+        obs_set_output_source(0, nullptr);
+        item = nullptr;
+        tvc::test::emptyTestScene(scene);
+        scene = nullptr;
+        camera = nullptr;
+    }
+};
+
 } // namespace
 
 class TestBeautyCamera : public QObject {
@@ -109,13 +133,10 @@ private slots:
     {
         auto mainWindow = tvc::platform::NamedEvent::create(QStringLiteral("Talvo Cast"));
         QVERIFY(mainWindow);
-        OBSDataAutoRelease settings = obs_data_create();
-        obs_data_set_string(settings, "video_device_id", "Portrait:synthetic#3APortrait");
-        OBSSourceAutoRelease camera = obs_source_create("dshow_input", "camera", settings, nullptr);
-        OBSSceneAutoRelease scene = obs_scene_create("Studio");
-        OBSSceneItem item(obs_scene_add(scene, camera));
-        obs_set_output_source(0, obs_scene_get_source(scene));
-        obs_source_t *frameSource = obs_scene_get_source(scene);
+        PortraitScene studio;
+        obs_source_t *camera = studio.camera;
+        OBSSceneItem &item = studio.item;
+        obs_source_t *frameSource = obs_scene_get_source(studio.scene);
         QVERIFY(tvc::test::waitFor(
             [&] {
                 const QImage first = tvc::test::renderOf(frameSource, kSide, kSide);
@@ -176,24 +197,16 @@ private slots:
         mgr->SetBeautyOn(item, false);
         QVERIFY(TVCBeautySourceSetting::SendBeautyCommand(item, "Sharp"));
         mgr->Clear();
-        obs_set_output_source(0, nullptr);
-        item = nullptr;
-        tvc::test::emptyTestScene(scene);
-        scene = nullptr;
-        camera = nullptr;
     }
 
     void sharpReshapesTheFace()
     {
         auto mainWindow = tvc::platform::NamedEvent::create(QStringLiteral("Talvo Cast"));
         QVERIFY(mainWindow);
-        OBSDataAutoRelease settings = obs_data_create();
-        obs_data_set_string(settings, "video_device_id", "Portrait:synthetic#3APortrait");
-        OBSSourceAutoRelease camera = obs_source_create("dshow_input", "camera", settings, nullptr);
-        OBSSceneAutoRelease scene = obs_scene_create("Studio");
-        OBSSceneItem item(obs_scene_add(scene, camera));
-        obs_set_output_source(0, obs_scene_get_source(scene));
-        obs_source_t *frameSource = obs_scene_get_source(scene);
+        PortraitScene studio;
+        obs_source_t *camera = studio.camera;
+        OBSSceneItem &item = studio.item;
+        obs_source_t *frameSource = obs_scene_get_source(studio.scene);
 
         // The portrait as it comes back from the session without beauty: two frames alike.
         QImage plain;
@@ -242,11 +255,6 @@ private slots:
             [&] { return changed(plain, tvc::test::renderOf(frameSource, kSide, kSide), plain.rect()) == 0; }, 60000));
 
         mgr->Clear();
-        obs_set_output_source(0, nullptr);
-        item = nullptr;
-        tvc::test::emptyTestScene(scene);
-        scene = nullptr;
-        camera = nullptr;
     }
 };
 
