@@ -73,13 +73,16 @@ class tst_filter_mgr : public QObject {
             return Picture();
         return readPicture(*dst);
     }
-    // A frame hands the workers their copies; the next one is drawn with what they found.
+    // A frame hands the workers their copies; the next one is drawn with what they found. The
+    // copies that one handed are done before it returns: the detectors' state is the process's,
+    // and the next manager's frames must not meet a detection of this one's.
     Picture renderWithDetections(TVCFilterMgr &mgr, const Picture &in)
     {
         renderOnce(mgr, in);
         if (!mgr.WaitForDetections(kWait))
             return Picture();
-        return renderOnce(mgr, in);
+        const Picture out = renderOnce(mgr, in);
+        return mgr.WaitForDetections(kWait) ? out : Picture();
     }
 
 private slots:
@@ -461,12 +464,14 @@ private slots:
                 const Picture masked = renderOnce(mgr, fromImage(small));
                 QCOMPARE(masked.c(20, 20, 3), 0);
                 QVERIFY(masked.c(681, 245, 3) >= 250);
+                QVERIFY(mgr.WaitForDetections(kWait));
                 continue;
             }
             const Picture out = renderOnce(mgr, large);
             QCOMPARE(out.w, 1920);
             QCOMPARE(mgr.SegmentationScaleTexture()->width, 960u);
             QCOMPARE(maxDiff(out, large), 0); // passed on unchanged: no mask of its own yet
+            QVERIFY(mgr.WaitForDetections(kWait));
         }
     }
 
