@@ -119,6 +119,8 @@ public:
     virtual void SetRenderCallback(TVCIRenderCallback *callback) = 0;
     // luid points at {low (unsigned), high (signed)}; true when a move was requested.
     virtual bool UpdateAdapterLuid(const std::int32_t *luid) = 0;
+    // The session's name for the same request; not a slot of its own.
+    bool UpdateLuid(const std::int32_t *luid) { return UpdateAdapterLuid(luid); }
     virtual std::u16string GetCurrentAdapterName() = 0;
     virtual std::string GetVideoAdapter() = 0;
     virtual void SetDeinterlace(std::int32_t mode, std::int32_t fieldOrder) = 0;
