@@ -31,6 +31,8 @@
 #include <util/config-file.h>
 #include <util/platform.h>
 
+#include <utility>
+
 namespace {
 
 const char *kOutputModule = "main/output";
@@ -383,6 +385,8 @@ bool TVCBasic::StartRecording()
         return refuse("record abort because start record failed", "record abort because start record failed", 9015);
     }
     TVCInfoCollector::logMsg("Start Recording", outputHandler->fileOutput);
+    recordStartPending = true;
+    recordStopPending = false;
     return true;
 }
 
@@ -397,6 +401,11 @@ bool TVCBasic::StopRecording()
         // A close forces the stop, but an order to end stops as the record button does, so the
         // encoders' last frames reach the file.
         outputHandler->StopRecording((closing && !m_exitOrdered) || recordingStopping);
+    } else if (recordStartPending && !recordStopPending) {
+        // libobs ignores a stop before the output is active: it is kept for the start.
+        flowLog(QStringLiteral("stop recording asked while the recording output starts; applied when it has started"));
+        recordStopPending = true;
+        setTrayAction(trayRecordAction, "Basic.Main.StoppingRecording");
     }
     OnOutputsDeactivated();
     return true;
@@ -419,6 +428,9 @@ void TVCBasic::RecordingStart()
     OnOutputsActivated();
     UpdatePauseControl(true);
     TVC_INFO(kOutputModule, "==== Recording Start ===============================================");
+    recordStartPending = false;
+    if (std::exchange(recordStopPending, false))
+        StopRecording();
 }
 
 void TVCBasic::RecordStopping()
@@ -436,6 +448,8 @@ void TVCBasic::RecordingStop(int code, QString last_error)
 {
     if (destroyedGuard("TVCBasic::RecordingStop"))
         return;
+    recordStartPending = false;
+    recordStopPending = false;
     recordForceStopTimer.stop();
     if (TVCBasicStatusBar *bar = frameStatusBar())
         bar->clearRecordOutput();

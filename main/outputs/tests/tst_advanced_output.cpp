@@ -273,6 +273,25 @@ class tst_advanced_output : public QObject {
         config_set_int(m_profile, "AdvOut", "FFAEncoderId", 86018);
     }
 
+    // The FFmpeg output to an RTMP URL, FLV with H.264 at 640 x 360 and AAC.
+    void useFfmpegUrl(const QString &url)
+    {
+        setText("AdvOut", "RecType", QStringLiteral("FFmpeg"));
+        setText("AdvOut", "RecEncoder", QStringLiteral("obs_x264"));
+        config_set_bool(m_profile, "AdvOut", "FFOutputToFile", false);
+        setText("AdvOut", "FFURL", url);
+        setText("AdvOut", "FFFormat", QStringLiteral("flv"));
+        setText("AdvOut", "FFFormatMimeType", QStringLiteral("video/x-flv"));
+        setText("AdvOut", "FFVEncoder", QStringLiteral("libx264"));
+        config_set_int(m_profile, "AdvOut", "FFVEncoderId", 27);
+        // One x264 thread on a small picture keeps a loaded machine in time.
+        setText("AdvOut", "FFVCustom", QStringLiteral("preset=ultrafast threads=1"));
+        config_set_bool(m_profile, "AdvOut", "FFRescale", true);
+        setText("AdvOut", "FFRescaleRes", QStringLiteral("640x360"));
+        setText("AdvOut", "FFAEncoder", QStringLiteral("aac"));
+        config_set_int(m_profile, "AdvOut", "FFAEncoderId", 86018);
+    }
+
     QStringList recordings() const
     {
         return QDir(m_recordFolder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Time | QDir::Reversed);
@@ -557,22 +576,7 @@ private slots:
         QVERIFY(nginx().running());
         const QString url = nginx().serverUrl() + QStringLiteral("/ffkey");
         clearRecordings();
-        resetAdvanced([&]() {
-            setText("AdvOut", "RecType", QStringLiteral("FFmpeg"));
-            setText("AdvOut", "RecEncoder", QStringLiteral("obs_x264"));
-            config_set_bool(m_profile, "AdvOut", "FFOutputToFile", false);
-            setText("AdvOut", "FFURL", url);
-            setText("AdvOut", "FFFormat", QStringLiteral("flv"));
-            setText("AdvOut", "FFFormatMimeType", QStringLiteral("video/x-flv"));
-            setText("AdvOut", "FFVEncoder", QStringLiteral("libx264"));
-            config_set_int(m_profile, "AdvOut", "FFVEncoderId", 27);
-            // One x264 thread on a small picture keeps a loaded machine in time.
-            setText("AdvOut", "FFVCustom", QStringLiteral("preset=ultrafast threads=1"));
-            config_set_bool(m_profile, "AdvOut", "FFRescale", true);
-            setText("AdvOut", "FFRescaleRes", QStringLiteral("640x360"));
-            setText("AdvOut", "FFAEncoder", QStringLiteral("aac"));
-            config_set_int(m_profile, "AdvOut", "FFAEncoderId", 86018);
-        });
+        resetAdvanced([&]() { useFfmpegUrl(url); });
         tvc::test::LogCapture log;
         QVERIFY(RunEncoderChecking(handler(), 2));
         std::string name;
@@ -590,6 +594,27 @@ private slots:
         const Probed probed = probe(nginx().recordingOf(QStringLiteral("ffkey")));
         QVERIFY2(probed.videoCodec == QLatin1String("h264") && probed.width == 640 && probed.audio == 1,
                  qPrintable(probed.text));
+    }
+
+    // A stop pressed while the FFmpeg output still connects (the ingest is held, so its RTMP
+    // handshake waits) is kept: once the output has started, the recording stops.
+    void stopWhileConnectingIsKept()
+    {
+        QVERIFY(nginx().running());
+        resetAdvanced([&]() { useFfmpegUrl(nginx().serverUrl() + QStringLiteral("/connkey")); });
+        QVERIFY(RunEncoderChecking(handler(), 2));
+        nginx().pause();
+        auto resume = qScopeGuard([this]() { nginx().resume(); });
+        QVERIFY(m_main->StartRecording());
+        QVERIFY(!handler()->RecordingActive());
+        QVERIFY(m_main->StopRecording());
+        nginx().resume();
+        resume.dismiss();
+        QVERIFY(waitForEvent(5));
+        QVERIFY2(waitForEvent(7), qPrintable(eventList()));
+        QVERIFY(tvc::test::waitFor([this]() { return !obs_output_active(handler()->fileOutput); }, kPatienceMs));
+        QCOMPARE(m_events.count(5), 1);
+        QCOMPARE(m_events.count(7), 1);
     }
 
     // The FFmpeg output writes a file of FFExtension into FFFilePath.
