@@ -25,6 +25,8 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTimer>
 
@@ -139,6 +141,24 @@ const char *recordStateName(int state)
 
 QTimer *g_outputStateTimer = nullptr;
 int g_outputState = 0;
+
+// The file of an FFmpeg output recording that ended before its first packet holds a header
+// only, which no player opens: it is removed. Answers whether there was such a file.
+bool DiscardEmptyRecording(obs_output_t *output)
+{
+    if (!output || std::string(obs_output_get_id(output)) != "ffmpeg_output" || obs_output_get_total_bytes(output) > 0)
+        return false;
+    OBSDataAutoRelease settings = obs_output_get_settings(output);
+    const QFileInfo file(QString::fromUtf8(obs_data_get_string(settings, "url")));
+    if (!file.isFile() || file.isSymLink())
+        return false;
+    if (!QFile::remove(file.filePath())) {
+        TVC_WARN(kOutputModule, "the empty recording could not be removed");
+        return false;
+    }
+    TVC_INFO(kOutputModule, "the recording ended before its first packet; its empty file was removed");
+    return true;
+}
 
 } // namespace
 
@@ -458,8 +478,15 @@ void TVCBasic::RecordingStop(int code, QString last_error)
     setTrayAction(trayRecordAction, "Basic.Main.StartRecording");
     TVC_INFO(kOutputModule, "==== Recording Stop ================================================");
 
+    const bool empty =
+        code == OBS_OUTPUT_SUCCESS && DiscardEmptyRecording(outputHandler ? outputHandler->fileOutput.Get() : nullptr);
     QWidget *frame = GetMainView();
-    if (frame && frame->isVisible()) {
+    if (empty) {
+        if (frame && frame->isVisible())
+            TVCMessageBox::information(frame, T("Output.RecordEmpty.Title"), T("Output.RecordEmpty.Msg"));
+        else
+            ShowTrayBalloon(T("Output.RecordEmpty.Msg"), QSystemTrayIcon::Information, true);
+    } else if (frame && frame->isVisible()) {
         if (code == OBS_OUTPUT_UNSUPPORTED) {
             TVCMessageBox::critical(frame, T("Output.RecordFail.Title"), T("Output.RecordFail.Unsupported"));
         } else if (code == OBS_OUTPUT_NO_SPACE) {

@@ -617,6 +617,37 @@ private slots:
         QCOMPARE(m_events.count(7), 1);
     }
 
+    // A recording stopped before the FFmpeg output wrote its first packet (the encoder holds
+    // 250 frames before its first) leaves a readable file or none, and the user is told when
+    // none was kept; a recording with packets keeps its file, without that message.
+    void recordingStoppedBeforeItsFirstPacket()
+    {
+        const QString told = TVCApp::LocaleText("Output.RecordEmpty.Msg");
+        resetAdvanced([&]() {
+            useFfmpegFile(QStringLiteral("mkv"), QStringLiteral("matroska"));
+            setText("AdvOut", "FFVCustom", QStringLiteral("preset=veryfast threads=1 rc-lookahead=250"));
+        });
+        clearRecordings();
+        tvc::test::LogCapture log;
+        QVERIFY(m_main->StartRecording());
+        QVERIFY(m_main->StopRecording());
+        QVERIFY2(waitForEvent(7), qPrintable(eventList()));
+        QVERIFY(tvc::test::waitFor([this]() { return !obs_output_active(handler()->fileOutput); }, kPatienceMs));
+        const QStringList files = recordings();
+        if (files.isEmpty()) {
+            QVERIFY(log.contains(told));
+        } else {
+            const QString file = QDir(m_recordFolder).filePath(files.last());
+            QVERIFY2(tvc::test::probeDuration(file) > 0, qPrintable(file));
+            QVERIFY(!log.contains(told));
+        }
+
+        resetAdvanced([&]() { useFfmpegFile(QStringLiteral("mkv"), QStringLiteral("matroska")); });
+        const QString file = recordOnce();
+        QVERIFY2(tvc::test::probeDuration(file) > 0, qPrintable(file));
+        QCOMPARE(log.count(told), files.isEmpty() ? 1 : 0);
+    }
+
     // The FFmpeg output writes a file of FFExtension into FFFilePath.
     void ffmpegOutputToFile()
     {
