@@ -8,8 +8,14 @@
 #include "TestEnvironment.h"
 
 #include "obs-ext-canvas.h"
+#include "obs-ext-filters.h"
+#include "obs-ext-sources.h"
 
 #include <QPainter>
+#include <QtGlobal>
+
+#include <algorithm>
+#include <cmath>
 #include <QtTest>
 
 #include <obs.hpp>
@@ -92,6 +98,8 @@ private slots:
     void otherCanvasSizeRedraws();
     void adapterChangeClearsUndoably();
     void savedSceneHasNoTrace();
+    void showsWhereverTheSceneIsDrawn_data();
+    void showsWhereverTheSceneIsDrawn();
 
 private:
     // Waits until the program picture shows what the core last showed at (x, y).
@@ -335,12 +343,69 @@ void TstDrawPenRender::savedSceneHasNoTrace()
     drag(lineOf(40, 90, 280, 90));
     QVERIFY(flush());
     QVERIFY(obs_scene_get_canvas(m_scene));
-    OBSDataAutoRelease saved = obs_save_source(obs_scene_get_source(m_scene));
+    // As the collection saves its scenes.
+    OBSDataArrayAutoRelease sources =
+        obs_ext_save_sources_filtered([](void *, obs_source_t *) { return true; }, nullptr);
+    OBSDataAutoRelease saved;
+    for (size_t i = 0; i < obs_data_array_count(sources); ++i) {
+        OBSDataAutoRelease item = obs_data_array_item(sources, i);
+        if (QByteArray(obs_data_get_string(item, "name")) == "Drawing")
+            saved = item.Get();
+    }
+    QVERIFY(saved);
     const QByteArray json = obs_data_get_json(saved);
-    QVERIFY(!json.contains("canvas"));
+    QVERIFY2(!json.contains("canvas"), json.constData());
     QVERIFY(!json.contains(mgr()->GetStrokes().front().id));
     OBSDataArrayAutoRelease items = obs_data_get_array(OBSDataAutoRelease(obs_data_get_obj(saved, "settings")), "items");
     QCOMPARE(obs_data_array_count(items), size_t(0));
+
+    // Copied filters leave the drawing behind too.
+    OBSSceneAutoRelease other = obs_scene_create_private("Other");
+    obs_source_copy_filters_with_callback(obs_scene_get_source(other), obs_scene_get_source(m_scene), nullptr, nullptr);
+    QCOMPARE(obs_source_filter_count(obs_scene_get_source(other)), size_t(0));
+}
+
+void TstDrawPenRender::showsWhereverTheSceneIsDrawn_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::newRow("nested in another scene") << "nested";
+    QTest::newRow("a projector of the scene") << "projector";
+    QTest::newRow("the studio mode's private copy") << "copy";
+}
+
+void TstDrawPenRender::showsWhereverTheSceneIsDrawn()
+{
+    QFETCH(QString, where);
+    drag(lineOf(40, 90, 280, 90));
+    QVERIFY(flush());
+    QVERIFY(programShows(100, 90, 255, 255, 255));
+
+    if (where == "projector") {
+        // A projector draws the scene source itself.
+        QImage picture = tvc::test::renderOf(obs_scene_get_source(m_scene), kWidth, kHeight);
+        QVERIFY(!picture.isNull());
+        for (int tries = 0; tries < 400 && !tvc::test::near(picture.pixel(100, 90), 255, 255, 255, 12); ++tries) {
+            QTest::qWait(25);
+            picture = tvc::test::renderOf(obs_scene_get_source(m_scene), kWidth, kHeight);
+        }
+        QVERIFY(tvc::test::near(picture.pixel(100, 90), 255, 255, 255, 12));
+        QVERIFY(tvc::test::near(picture.pixel(100, 20), 0, 0, 0, 12));
+        return;
+    }
+
+    OBSSceneAutoRelease shown;
+    if (where == "nested") {
+        shown = obs_scene_create_private("Outer");
+        obs_scene_add(shown, obs_scene_get_source(m_scene));
+    } else {
+        shown = obs_scene_duplicate(m_scene, "Drawing", OBS_SCENE_DUP_PRIVATE_REFS);
+    }
+    obs_set_output_source(0, obs_scene_get_source(shown));
+    const bool drawn = programShows(100, 90, 255, 255, 255);
+    const bool elsewhereBlack = programShows(100, 20, 0, 0, 0);
+    obs_set_output_source(0, obs_scene_get_source(m_scene));
+    QVERIFY(drawn);
+    QVERIFY(elsewhereBlack);
 }
 
 TVC_TEST_MAIN(TstDrawPenRender)
