@@ -98,6 +98,8 @@ private slots:
     void otherCanvasSizeRedraws();
     void adapterChangeClearsUndoably();
     void savedSceneHasNoTrace();
+    void changedPartsMatchAFullRedraw_data();
+    void changedPartsMatchAFullRedraw();
     void showsWhereverTheSceneIsDrawn_data();
     void showsWhereverTheSceneIsDrawn();
 
@@ -363,6 +365,103 @@ void TstDrawPenRender::savedSceneHasNoTrace()
     OBSSceneAutoRelease other = obs_scene_create_private("Other");
     obs_source_copy_filters_with_callback(obs_scene_get_source(other), obs_scene_get_source(m_scene), nullptr, nullptr);
     QCOMPARE(obs_source_filter_count(obs_scene_get_source(other)), size_t(0));
+}
+
+namespace {
+
+// The scene's canvas as the scene holds it.
+QImage canvasPicture(obs_scene_t *scene)
+{
+    obs_enter_graphics();
+    gs_texture_t *canvas = obs_scene_get_canvas(scene);
+    QImage image;
+    if (canvas) {
+        gs_stagesurf_t *stage = gs_stagesurface_create(gs_texture_get_width(canvas), gs_texture_get_height(canvas),
+                                                       GS_BGRA);
+        gs_stage_texture(stage, canvas);
+        uint8_t *data = nullptr;
+        uint32_t linesize = 0;
+        if (gs_stagesurface_map(stage, &data, &linesize)) {
+            image = QImage(data, int(gs_texture_get_width(canvas)), int(gs_texture_get_height(canvas)), int(linesize),
+                           QImage::Format_ARGB32_Premultiplied)
+                        .copy();
+            gs_stagesurface_unmap(stage);
+        }
+        gs_stagesurface_destroy(stage);
+    }
+    obs_leave_graphics();
+    return image;
+}
+
+// The largest difference of a channel between the two pictures, and where.
+int largestDifference(const QImage &a, const QImage &b, QPoint *at)
+{
+    if (a.size() != b.size())
+        return 256;
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            const int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                    std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+            if (d > largest) {
+                largest = d;
+                *at = QPoint(x, y);
+            }
+        }
+    }
+    return largest;
+}
+
+} // namespace
+
+// A stroke drawn move by move changes only the parts of the canvas it reaches; what it leaves,
+// live and committed over an earlier stroke, is what drawing everything afresh gives.
+void TstDrawPenRender::changedPartsMatchAFullRedraw_data()
+{
+    QTest::addColumn<int>("tool");
+    QTest::addColumn<uint32_t>("shape");
+    QTest::newRow("pen") << int(Pen) << uint32_t(Arrow);
+    QTest::newRow("highlighter") << int(Highlighter) << uint32_t(Arrow);
+    QTest::newRow("glow pen") << int(GlowPen) << uint32_t(Arrow);
+    QTest::newRow("rectangle") << int(Shape) << uint32_t(Rectangle);
+    QTest::newRow("arrow") << int(Shape) << uint32_t(Arrow);
+    QTest::newRow("ellipse") << int(Shape) << uint32_t(Ellipse);
+}
+
+void TstDrawPenRender::changedPartsMatchAFullRedraw()
+{
+    QFETCH(int, tool);
+    QFETCH(uint32_t, shape);
+    const std::shared_ptr<TVCDrawPenCore> core = mgr()->GetCore();
+    mgr()->SetColorIndex(3);
+    drag(lineOf(20, 150, 300, 30));
+
+    mgr()->SetDrawType(tool);
+    mgr()->SetShapeType(shape);
+    mgr()->SetColorIndex(2);
+    // A path that turns back over itself and over the first stroke, one flushed move at a time.
+    mgr()->MousePressed({30, 40});
+    QVERIFY(flush());
+    for (int k = 1; k <= 40; ++k) {
+        const double t = k / 40.0;
+        mgr()->MouseMoved({float(30 + 260 * t), float(40 + 100 * std::sin(t * 5.0))});
+        QVERIFY(flush());
+    }
+    const QImage live = core->OutputImage();
+    QPoint at;
+    QVERIFY2(largestDifference(live, canvasPicture(m_scene), &at) == 0, "the scene holds the live picture");
+    mgr()->MouseReleased({290, 40});
+    QVERIFY(flush());
+    const QImage committed = core->OutputImage();
+    QVERIFY2(largestDifference(committed, canvasPicture(m_scene), &at) == 0, "the scene holds the commit");
+
+    mgr()->RequestRedrawAll();
+    QVERIFY(flush());
+    const QImage redrawn = core->OutputImage();
+    QVERIFY(qAlpha(redrawn.pixel(160, 90)) > 0 || qAlpha(redrawn.pixel(30, 40)) > 0);
+    const int difference = largestDifference(committed, redrawn, &at);
+    QVERIFY2(difference <= 2, qPrintable(QStringLiteral("%1 at (%2, %3)").arg(difference).arg(at.x()).arg(at.y())));
 }
 
 void TstDrawPenRender::showsWhereverTheSceneIsDrawn_data()
