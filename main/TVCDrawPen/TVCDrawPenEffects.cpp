@@ -74,6 +74,50 @@ void drawRects(const TVCDrawPenRects &rects, float cx, float cy)
     }
 }
 
+// Inside the graphics context: target as the render target with a pixel projection of its size,
+// blending, sRGB and culling off; everything as it was at the end of the scope.
+class TargetScope {
+public:
+    explicit TargetScope(gs_texture_t *target)
+        : previous(gs_get_render_target()), previousZ(gs_get_zstencil_target()), srgb(gs_framebuffer_srgb_enabled()),
+          cull(gs_get_cull_mode()), cx(gs_texture_get_width(target)), cy(gs_texture_get_height(target))
+    {
+        gs_set_render_target(target, nullptr);
+        gs_viewport_push();
+        gs_projection_push();
+        gs_matrix_push();
+        gs_matrix_identity();
+        gs_blend_state_push();
+        gs_enable_blending(false);
+        gs_enable_framebuffer_srgb(false);
+        gs_set_cull_mode(GS_NEITHER);
+        gs_ortho(0.0f, float(cx), 0.0f, float(cy), -100.0f, 100.0f);
+        gs_set_viewport(0, 0, int(cx), int(cy));
+    }
+    ~TargetScope()
+    {
+        gs_blend_state_pop();
+        gs_set_cull_mode(cull);
+        gs_enable_framebuffer_srgb(srgb);
+        gs_viewport_pop();
+        gs_projection_pop();
+        gs_matrix_pop();
+        gs_set_render_target(previous, previousZ);
+    }
+    TargetScope(const TargetScope &) = delete;
+    TargetScope &operator=(const TargetScope &) = delete;
+
+    float width() const { return float(cx); }
+    float height() const { return float(cy); }
+
+private:
+    gs_texture_t *previous;
+    gs_zstencil_t *previousZ;
+    bool srgb;
+    enum gs_cull_mode cull;
+    uint32_t cx, cy;
+};
+
 } // namespace
 
 template<typename SetParams>
@@ -83,49 +127,26 @@ void TVCDrawPenEffect::Run(gs_texture_t *sprite, gs_texture_t *target, bool clea
     if (!effect || (rects && rects->empty()))
         return;
     obs_enter_graphics();
-    gs_texture_t *previous = gs_get_render_target();
-    gs_zstencil_t *previousZ = gs_get_zstencil_target();
-    const bool srgb = gs_framebuffer_srgb_enabled();
-    const enum gs_cull_mode cull = gs_get_cull_mode();
-    const uint32_t cx = gs_texture_get_width(target), cy = gs_texture_get_height(target);
-
-    gs_set_render_target(target, nullptr);
-    gs_viewport_push();
-    gs_projection_push();
-    gs_matrix_push();
-    gs_matrix_identity();
-    gs_blend_state_push();
-    gs_enable_blending(false);
-    gs_enable_framebuffer_srgb(false);
-    gs_set_cull_mode(GS_NEITHER);
-    if (clear) {
-        struct vec4 zero;
-        vec4_zero(&zero);
-        gs_clear(GS_CLEAR_COLOR, &zero, 1.0f, 0);
-    }
-    gs_ortho(0.0f, float(cx), 0.0f, float(cy), -100.0f, 100.0f);
-    gs_set_viewport(0, 0, int(cx), int(cy));
-
-    set();
-    gs_technique_t *technique = gs_effect_get_technique(effect, "Draw");
-    if (gs_technique_begin(technique)) {
-        if (gs_technique_begin_pass(technique, 0)) {
-            if (rects)
-                drawRects(*rects, float(gs_texture_get_width(sprite)), float(gs_texture_get_height(sprite)));
-            else
-                gs_draw_sprite(sprite, 0, gs_texture_get_width(sprite), gs_texture_get_height(sprite));
-            gs_technique_end_pass(technique);
+    {
+        TargetScope scope(target);
+        if (clear) {
+            struct vec4 zero;
+            vec4_zero(&zero);
+            gs_clear(GS_CLEAR_COLOR, &zero, 1.0f, 0);
         }
-        gs_technique_end(technique);
+        set();
+        gs_technique_t *technique = gs_effect_get_technique(effect, "Draw");
+        if (gs_technique_begin(technique)) {
+            if (gs_technique_begin_pass(technique, 0)) {
+                if (rects)
+                    drawRects(*rects, float(gs_texture_get_width(sprite)), float(gs_texture_get_height(sprite)));
+                else
+                    gs_draw_sprite(sprite, 0, gs_texture_get_width(sprite), gs_texture_get_height(sprite));
+                gs_technique_end_pass(technique);
+            }
+            gs_technique_end(technique);
+        }
     }
-
-    gs_blend_state_pop();
-    gs_set_cull_mode(cull);
-    gs_enable_framebuffer_srgb(srgb);
-    gs_viewport_pop();
-    gs_projection_pop();
-    gs_matrix_pop();
-    gs_set_render_target(previous, previousZ);
     obs_leave_graphics();
 }
 
@@ -236,30 +257,14 @@ void tvc_drawpen_copy_texture(gs_texture_t *dest, gs_texture_t *source, const TV
             gs_copy_texture_region(dest, uint32_t(r.x()), uint32_t(r.y()), source, uint32_t(r.x()), uint32_t(r.y()),
                                    uint32_t(r.width()), uint32_t(r.height()));
     } else if (!rects->empty()) {
-        // Transparent rectangles: the mix of nothing over nothing.
-        gs_texture_t *previous = gs_get_render_target();
-        gs_zstencil_t *previousZ = gs_get_zstencil_target();
-        gs_set_render_target(dest, nullptr);
-        gs_viewport_push();
-        gs_projection_push();
-        gs_matrix_push();
-        gs_matrix_identity();
-        gs_blend_state_push();
-        gs_enable_blending(false);
-        const uint32_t cx = gs_texture_get_width(dest), cy = gs_texture_get_height(dest);
-        gs_ortho(0.0f, float(cx), 0.0f, float(cy), -100.0f, 100.0f);
-        gs_set_viewport(0, 0, int(cx), int(cy));
+        // Transparent rectangles, drawn with blending off.
+        TargetScope scope(dest);
         gs_effect_t *solid = obs_get_base_effect(OBS_EFFECT_SOLID);
         struct vec4 zero;
         vec4_zero(&zero);
         gs_effect_set_vec4(gs_effect_get_param_by_name(solid, "color"), &zero);
         while (gs_effect_loop(solid, "Solid"))
-            drawRects(*rects, float(cx), float(cy));
-        gs_blend_state_pop();
-        gs_viewport_pop();
-        gs_projection_pop();
-        gs_matrix_pop();
-        gs_set_render_target(previous, previousZ);
+            drawRects(*rects, scope.width(), scope.height());
     }
     obs_leave_graphics();
 }
