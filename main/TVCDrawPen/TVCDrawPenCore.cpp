@@ -1,11 +1,10 @@
 #include "TVCDrawPenCore.h"
 
+#include "TVCD2DRenderTarget.h"
 #include "TVCDrawPenDataMgr.h"
 #include "TVCDrawPenEffects.h"
 
 #include "obs-ext-canvas.h"
-
-#include <QPainter>
 
 #include <util/profiler.h>
 
@@ -17,40 +16,27 @@ using tvc::platform::LocalEvent;
 
 namespace {
 
-uint32_t opaqueWhite = 0xFFFFFFFF;
+const uint32_t opaqueWhite = 0xFFFFFFFF;
 // The profiler pairs a scope's start and end by the name's address.
 const char *const kFlushGlowScope = "drawpen glush_glow";
 const char *const kFlushBlendScope = "drawpen flush_blend";
-
-// One stroke's outline as its tool paints it before its pass: the glow pen's core is white.
-void paintOutline(QPainter &painter, const TVCDrawPenGeometry &geometry, int32_t tool, uint32_t color, int width)
-{
-    switch (tool) {
-    case Highlighter:
-        tvc_drawpen_paint(painter, geometry, color, width + 2, false);
-        break;
-    case GlowPen:
-        tvc_drawpen_paint(painter, geometry, opaqueWhite, width, true);
-        break;
-    case Pen:
-    case Shape:
-        tvc_drawpen_paint(painter, geometry, color, width, true);
-        break;
-    default:
-        break;
-    }
-}
 
 double glowRange(int32_t tool, int width)
 {
     return tool == GlowPen ? width * 0.5 : 1.0;
 }
 
-void beginPainting(QPainter &painter, QImage &image)
+// What the glow pass reads around a stroke of the tool: as far as its range, in the stroke's colour.
+TVCDrawPenReach reachOf(int32_t tool, uint32_t color, int width)
 {
-    image.fill(Qt::transparent);
-    painter.begin(&image);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    return TVCDrawPenReach{int(glowRange(tool, width)) + 1, color};
+}
+
+bool sameBatch(const TVCDrawPenStroke &batch, const TVCDrawPenStroke &stroke)
+{
+    // A batch holds strokes of one tool and colour (glow pens also of one width).
+    return batch.drawType == stroke.drawType && batch.color == stroke.color
+           && (stroke.drawType != GlowPen || batch.lineWidth == stroke.lineWidth);
 }
 
 QImage readTexture(gs_texture_t *texture)
@@ -69,19 +55,27 @@ QImage readTexture(gs_texture_t *texture)
     return image;
 }
 
+// The graphics context for a block: entered once, the passes' own entries nest in it.
+struct GraphicsSection {
+    GraphicsSection() { obs_enter_graphics(); }
+    ~GraphicsSection() { obs_leave_graphics(); }
+    GraphicsSection(const GraphicsSection &) = delete;
+    GraphicsSection &operator=(const GraphicsSection &) = delete;
+};
+
 } // namespace
 
+// What the thread keeps: outputTexture = layerTexture over baseTexture at all times, and the
+// layer is the passes' picture of what the drawing target holds (the stroke in progress).
 struct TVCDrawPenCore::Impl {
     LocalEvent stopEvent{LocalEvent::ResetMode::Auto};
     LocalEvent flushEvent{LocalEvent::ResetMode::Auto};
     std::thread thread;
 
-    // The painter's picture and the texture it is uploaded into; the passes read that texture.
-    QImage rasterImage;
-    gs_texture_t *rasterTexture = nullptr;
     // Render targets, replaced only by this thread inside the graphics context.
     gs_texture_t *baseTexture = nullptr, *outputTexture = nullptr, *layerTexture = nullptr,
                  *scratchTexture = nullptr;
+    std::unique_ptr<TVCD2DRenderTarget> target;
     std::unique_ptr<TVCDrawPenGlowEffect> glow;
     std::unique_ptr<TVCDrawPenHighlighterEffect> highlighter;
     std::unique_ptr<TVCDrawPenMixEffect> mix;
@@ -89,8 +83,15 @@ struct TVCDrawPenCore::Impl {
 
     uint32_t width = 0, height = 0;
     std::atomic<uint64_t> pendingSize{0};
-    uint64_t luid = 0;
+    // The stroke last drawn in a full redraw's batch.
+    TVCDrawPenStroke batchStroke;
     QByteArray committedId;
+    // The scene's canvas is to take all of the output at the next update, not the changed part.
+    bool canvasWhole = true;
+    // The tool settings DrawCurrentStroke painted with.
+    int32_t liveTool = Pen;
+    uint32_t liveColor = 0;
+    int liveWidth = 0;
     std::atomic<quint64> drawCount{0};
 
     mutable std::mutex stateLock;
@@ -98,26 +99,36 @@ struct TVCDrawPenCore::Impl {
     quint64 flushAsked = 0, flushDone = 0;
     bool finished = false;
 
+    bool CanDraw() const;
     void RenderLoop();
     void LoadEffects();
     void ApplyPendingSize();
     void CheckDevice();
-    bool DrawCurrentStroke();
-    void UploadRaster();
-    void ApplyLayerPass(int32_t tool, uint32_t color, int width);
-    void BlendLayer(gs_texture_t *target);
+    void ReloadIfSceneChanged();
+    // Paints the stroke in progress; the changed part, which the layer pass is still to reach.
+    TVCDrawPenArea DrawCurrentStroke();
+    void ApplyLayerPass(const TVCDrawPenArea &area, int32_t tool, uint32_t color, int lineWidth);
+    void ApplyHighlighterPass(const TVCDrawPenRects &rects);
+    void BlendLayer(gs_texture_t *texture, const TVCDrawPenArea &area);
+    void MixOutput(const TVCDrawPenArea &area);
+    void DropLayer();
+    TVCDrawPenArea ShowStroke(const TVCDrawPenStroke &stroke);
     void Commit();
-    void RedrawAll(gs_texture_t *target);
+    void RedrawAll(gs_texture_t *texture);
     void EraseAtCursor();
-    void LoadFromCanvas(gs_texture_t *target);
-    void UpdateCanvas(bool commit);
+    void LoadFromCanvas(gs_texture_t *texture);
+    void ShowBase();
+    // False when asked inside the graphics context (inGraphics) for a scene without a canvas yet,
+    // whose first canvas is to be handed outside it.
+    bool UpdateCanvas(bool commit, const TVCDrawPenArea *area = nullptr, bool inGraphics = false);
     void DestroyTextures();
     void DestroyGraphics();
 };
 
 TVCDrawPenCore::TVCDrawPenCore() : d(std::make_shared<Impl>())
 {
-    d->luid = gs_adapter_get_luid();
+    TVCDrawPenDevice::instance().Create();
+    d->target = std::make_unique<TVCD2DRenderTarget>();
     Resize();
     // The thread holds the state too, so a thread that outlives a timed-out stop stays safe.
     std::shared_ptr<Impl> state = d;
@@ -127,6 +138,7 @@ TVCDrawPenCore::TVCDrawPenCore() : d(std::make_shared<Impl>())
 TVCDrawPenCore::~TVCDrawPenCore()
 {
     Stop();
+    TVCDrawPenDevice::instance().Reset();
 }
 
 void TVCDrawPenCore::Resize()
@@ -184,6 +196,11 @@ quint64 TVCDrawPenCore::DrawCount() const
     return d->drawCount;
 }
 
+bool TVCDrawPenCore::Impl::CanDraw() const
+{
+    return target && target->IsReady() && layerTexture && glow && glow->IsLoaded();
+}
+
 void TVCDrawPenCore::Impl::RenderLoop()
 {
     TVCDrawPenDataMgr *mgr = TVCDrawPenDataMgr::instance();
@@ -201,21 +218,31 @@ void TVCDrawPenCore::Impl::RenderLoop()
         ApplyPendingSize();
         CheckDevice();
         switch (index) {
-        case 1:
-            if (mgr->TakeSceneChanged())
-                LoadFromCanvas(baseTexture);
-            if (DrawCurrentStroke()) {
-                mix->Render(layerTexture, baseTexture, outputTexture);
-                UpdateCanvas(false);
+        case 1: {
+            ReloadIfSceneChanged();
+            const TVCDrawPenArea changed = DrawCurrentStroke();
+            if (!changed.isEmpty()) {
+                // One wait for the graphics context: the upload, the passes, the mix and the
+                // scene's copy.
+                bool handed = false;
+                {
+                    GraphicsSection graphics;
+                    ApplyLayerPass(changed, liveTool, liveColor, liveWidth);
+                    MixOutput(changed);
+                    handed = UpdateCanvas(false, &changed, true);
+                }
+                if (!handed)
+                    UpdateCanvas(false, &changed);
             }
             ++drawCount;
             break;
+        }
         case 2:
             Commit();
             break;
         case 3:
             RedrawAll(baseTexture);
-            tvc_drawpen_copy_texture(outputTexture, baseTexture);
+            ShowBase();
             UpdateCanvas(true);
             break;
         case 4:
@@ -223,7 +250,7 @@ void TVCDrawPenCore::Impl::RenderLoop()
             break;
         case 5:
             LoadFromCanvas(baseTexture);
-            tvc_drawpen_copy_texture(outputTexture, baseTexture);
+            ShowBase();
             UpdateCanvas(true);
             break;
         case 6: {
@@ -258,103 +285,160 @@ void TVCDrawPenCore::Impl::ApplyPendingSize()
     const uint32_t cx = uint32_t(size >> 32), cy = uint32_t(size);
     if (!cx || !cy || (cx == width && cy == height) || !obs_initialized())
         return;
-    obs_enter_graphics();
-    DestroyTextures();
-    rasterTexture = gs_texture_create(cx, cy, GS_BGRA, 1, nullptr, GS_DYNAMIC);
-    for (gs_texture_t **target : {&baseTexture, &outputTexture, &layerTexture, &scratchTexture}) {
-        *target = gs_texture_create(cx, cy, GS_BGRA, 1, nullptr, GS_RENDER_TARGET);
-        tvc_drawpen_clear_texture(*target);
+    {
+        GraphicsSection graphics;
+        DestroyTextures();
+        for (gs_texture_t **texture : {&baseTexture, &outputTexture, &layerTexture, &scratchTexture}) {
+            *texture = gs_texture_create(cx, cy, GS_BGRA, 1, nullptr, GS_RENDER_TARGET);
+            tvc_drawpen_clear_texture(*texture);
+        }
     }
-    obs_leave_graphics();
-    rasterImage = QImage(int(cx), int(cy), QImage::Format_ARGB32_Premultiplied);
-    rasterImage.fill(Qt::transparent);
+    if (target)
+        target->EnsureSize(cx, cy);
     width = cx;
     height = cy;
     committedId.clear();
+    canvasWhole = true;
 }
 
 void TVCDrawPenCore::Impl::CheckDevice()
 {
-    const uint64_t now = gs_adapter_get_luid();
-    if (now == luid)
+    TVCDrawPenDevice &device = TVCDrawPenDevice::instance();
+    const bool wasReady = device.IsReady();
+    if (wasReady && gs_adapter_get_luid() == device.GetLuid())
         return;
-    luid = now;
-    // The painter's texture is made again on the new adapter.
-    if (rasterTexture && obs_initialized()) {
-        obs_enter_graphics();
-        if (rasterTexture)
-            gs_texture_destroy(rasterTexture);
-        rasterTexture = gs_texture_create(width, height, GS_BGRA, 1, nullptr, GS_DYNAMIC);
-        obs_leave_graphics();
-    }
+    if (!device.Recreate())
+        return;
+    // The drawing target is made again on the new adapter.
+    if (!target)
+        target = std::make_unique<TVCD2DRenderTarget>();
+    target->Create();
+    tvc_drawpen_clear_texture(layerTexture);
+    if (!wasReady)
+        return;
     // Strokes of the old adapter are not carried over; the clear can be undone.
     TVCDrawPenDataMgr *mgr = TVCDrawPenDataMgr::instance();
     mgr->ClearAllScenes();
     mgr->RedrawAllEvent().set();
 }
 
-void TVCDrawPenCore::Impl::UploadRaster()
+void TVCDrawPenCore::Impl::ReloadIfSceneChanged()
 {
-    obs_enter_graphics();
-    gs_texture_set_image(rasterTexture, rasterImage.constBits(), uint32_t(rasterImage.bytesPerLine()), false);
-    obs_leave_graphics();
+    if (!TVCDrawPenDataMgr::instance()->TakeSceneChanged())
+        return;
+    LoadFromCanvas(baseTexture);
+    ShowBase();
 }
 
-void TVCDrawPenCore::Impl::ApplyLayerPass(int32_t tool, uint32_t color, int lineWidth)
+TVCDrawPenArea TVCDrawPenCore::Impl::DrawCurrentStroke()
 {
-    glow->Render(rasterTexture, layerTexture, color, glowRange(tool, lineWidth), true);
+    if (!CanDraw())
+        return TVCDrawPenArea();
+    TVCDrawPenDataMgr *mgr = TVCDrawPenDataMgr::instance();
+    const TVCDrawPenPoints points = mgr->GetPoints();
+    const int32_t tool = mgr->GetDrawType();
+    const int lineWidth = mgr->GetLineWidth();
+    const uint32_t color = mgr->GetColor();
+    const TVCDrawPenReach reach = reachOf(tool, color, lineWidth);
+    TVCDrawPenArea changed;
+    if (points.empty())
+        changed = target->Erase();
+    else if (tool == Pen)
+        changed = target->DrawCurve(points, color, lineWidth, true, 0, reach);
+    else if (tool == Highlighter)
+        changed = target->DrawCurve(points, color, lineWidth, false, 2, reach);
+    else if (tool == GlowPen)
+        changed = target->DrawCurve(points, opaqueWhite, lineWidth, true, 0, reach);
+    else if (tool == Shape)
+        changed = target->DrawShape(points, mgr->GetShapeType(), color, lineWidth, reach);
+    else
+        changed = target->Erase();
+    liveTool = tool;
+    liveColor = color;
+    liveWidth = lineWidth;
+    return changed;
+}
+
+void TVCDrawPenCore::Impl::ApplyLayerPass(const TVCDrawPenArea &area, int32_t tool, uint32_t color, int lineWidth)
+{
+    if (area.isEmpty())
+        return;
+    const TVCDrawPenRects rects = area.rects();
+    GraphicsSection graphics;
+    target->Upload();
+    glow->Render(target->GetObsTexture(), layerTexture, color, glowRange(tool, lineWidth), false, &rects);
     if (tool == GlowPen) {
-        obs_enter_graphics();
         profile_start(kFlushGlowScope);
         gs_flush();
         profile_end(kFlushGlowScope);
-        obs_leave_graphics();
     }
-    if (tool == Highlighter && highlighter->IsLoaded()) {
-        tvc_drawpen_copy_texture(scratchTexture, layerTexture);
-        highlighter->Render(scratchTexture, layerTexture, true, 0.6f);
-    }
+    if (tool == Highlighter)
+        ApplyHighlighterPass(rects);
 }
 
-void TVCDrawPenCore::Impl::BlendLayer(gs_texture_t *target)
+void TVCDrawPenCore::Impl::ApplyHighlighterPass(const TVCDrawPenRects &rects)
 {
-    tvc_drawpen_copy_texture(scratchTexture, target);
-    mix->Render(layerTexture, scratchTexture, target);
-    obs_enter_graphics();
+    if (!highlighter || !highlighter->IsLoaded())
+        return;
+    tvc_drawpen_copy_texture(scratchTexture, layerTexture, &rects);
+    highlighter->Render(scratchTexture, layerTexture, false, 0.6f, &rects);
+}
+
+void TVCDrawPenCore::Impl::BlendLayer(gs_texture_t *texture, const TVCDrawPenArea &area)
+{
+    if (area.isEmpty())
+        return;
+    const TVCDrawPenRects rects = area.rects();
+    GraphicsSection graphics;
+    tvc_drawpen_copy_texture(scratchTexture, texture, &rects);
+    mix->Render(layerTexture, scratchTexture, texture, &rects);
     profile_start(kFlushBlendScope);
     gs_flush();
     profile_end(kFlushBlendScope);
-    obs_leave_graphics();
 }
 
-bool TVCDrawPenCore::Impl::DrawCurrentStroke()
+void TVCDrawPenCore::Impl::MixOutput(const TVCDrawPenArea &area)
 {
-    TVCDrawPenDataMgr *mgr = TVCDrawPenDataMgr::instance();
-    if (!layerTexture || !glow || !glow->IsLoaded())
-        return false;
-    const TVCDrawPenPoints points = mgr->GetPoints();
-    const int32_t tool = mgr->GetDrawType();
-    if (points.empty() || tool == Rubber) {
-        tvc_drawpen_clear_texture(layerTexture);
-        return false;
-    }
-    const int lineWidth = mgr->GetLineWidth();
-    const uint32_t color = mgr->GetColor();
-    const TVCDrawPenGeometryPtr geometry = tvc_drawpen_build_geometry(points, tool, mgr->GetShapeType(), lineWidth);
-    if (!geometry)
-        return false;
-    QPainter painter;
-    beginPainting(painter, rasterImage);
-    paintOutline(painter, *geometry, tool, color, lineWidth);
-    painter.end();
-    UploadRaster();
-    ApplyLayerPass(tool, color, lineWidth);
-    return true;
+    const TVCDrawPenRects rects = area.rects();
+    mix->Render(layerTexture, baseTexture, outputTexture, &rects);
+}
+
+void TVCDrawPenCore::Impl::DropLayer()
+{
+    if (!target)
+        return;
+    const TVCDrawPenArea cleared = target->Erase();
+    const TVCDrawPenRects rects = cleared.rects();
+    tvc_drawpen_copy_texture(layerTexture, nullptr, &rects);
+}
+
+void TVCDrawPenCore::Impl::ShowBase()
+{
+    DropLayer();
+    tvc_drawpen_copy_texture(outputTexture, baseTexture);
+    canvasWhole = true;
+}
+
+// A finished stroke painted as the stroke in progress, where it differs from the live picture; the
+// layer pass is still to reach the changed part.
+TVCDrawPenArea TVCDrawPenCore::Impl::ShowStroke(const TVCDrawPenStroke &stroke)
+{
+    const TVCDrawPenReach reach = reachOf(stroke.drawType, stroke.color, stroke.lineWidth);
+    TVCDrawPenArea changed;
+    if (stroke.drawType == Pen)
+        changed = target->DrawCurve(stroke.points, stroke.color, stroke.lineWidth, true, 0, reach);
+    else if (stroke.drawType == Highlighter)
+        changed = target->DrawCurve(stroke.points, stroke.color, stroke.lineWidth, false, 2, reach);
+    else if (stroke.drawType == GlowPen)
+        changed = target->DrawCurve(stroke.points, opaqueWhite, stroke.lineWidth, true, 0, reach);
+    else if (stroke.drawType == Shape)
+        changed = target->DrawShape(stroke.points, stroke.shapeType, stroke.color, stroke.lineWidth, reach);
+    return changed;
 }
 
 void TVCDrawPenCore::Impl::Commit()
 {
-    // Finished strokes are painted from their records, each over the base in turn: the live
+    // Finished strokes are shown from their records and then laid into the base: the live
     // picture may lack their last points, and commits that came together wake the thread once.
     const TVCDrawPenStrokes strokes = TVCDrawPenDataMgr::instance()->GetStrokes();
     size_t next = 0;
@@ -364,62 +448,91 @@ void TVCDrawPenCore::Impl::Commit()
             if (strokes[i].id == committedId)
                 next = i + 1;
     }
-    if (!baseTexture || !glow || !glow->IsLoaded()) {
+    if (!baseTexture || !CanDraw())
         return;
-    } else if (next > strokes.size()) {
+    if (next > strokes.size()) {
         // The committed state is gone (an edit came between): all of it is drawn again.
         RedrawAll(baseTexture);
-    } else {
-        for (size_t i = next; i < strokes.size(); ++i) {
-            const TVCDrawPenStroke &stroke = strokes[i];
-            if (!stroke.geometry)
-                continue;
-            QPainter painter;
-            beginPainting(painter, rasterImage);
-            paintOutline(painter, *stroke.geometry, stroke.drawType, stroke.color, stroke.lineWidth);
-            painter.end();
-            UploadRaster();
-            ApplyLayerPass(stroke.drawType, stroke.color, stroke.lineWidth);
-            BlendLayer(baseTexture);
-        }
-        if (!strokes.empty())
-            committedId = strokes.back().id;
-    }
-    tvc_drawpen_copy_texture(outputTexture, baseTexture);
-    UpdateCanvas(true);
-}
-
-void TVCDrawPenCore::Impl::RedrawAll(gs_texture_t *target)
-{
-    if (!target || !glow || !glow->IsLoaded())
+        ShowBase();
+        UpdateCanvas(true);
         return;
-    tvc_drawpen_clear_texture(target);
-    const TVCDrawPenStrokes strokes = TVCDrawPenDataMgr::instance()->GetStrokes();
-    QPainter painter;
-    const TVCDrawPenStroke *batch = nullptr;
-    // A batch goes through its passes once, so overlapping highlighters of one colour fade once.
-    const auto endBatch = [&]() {
-        painter.end();
-        UploadRaster();
-        ApplyLayerPass(batch->drawType, batch->color, batch->lineWidth);
-        BlendLayer(target);
-        batch = nullptr;
-    };
-    for (const TVCDrawPenStroke &stroke : strokes) {
+    }
+    TVCDrawPenArea changed(target->GetSize());
+    for (size_t i = next; i < strokes.size(); ++i) {
+        const TVCDrawPenStroke &stroke = strokes[i];
         if (!stroke.geometry)
             continue;
-        // A batch holds strokes of one tool and colour (glow pens also of one width).
-        if (batch
-            && (batch->drawType != stroke.drawType || batch->color != stroke.color
-                || (stroke.drawType == GlowPen && batch->lineWidth != stroke.lineWidth)))
-            endBatch();
-        if (!batch)
-            beginPainting(painter, rasterImage);
-        batch = &stroke;
-        paintOutline(painter, *stroke.geometry, stroke.drawType, stroke.color, stroke.lineWidth);
+        const TVCDrawPenArea shown = ShowStroke(stroke);
+        changed.add(shown);
+        // The output where the stroke lies is the layer over the base: it becomes the base, and
+        // the layer is emptied.
+        const TVCDrawPenRects held = target->ShownArea().rects();
+        {
+            GraphicsSection graphics;
+            ApplyLayerPass(shown, stroke.drawType, stroke.color, stroke.lineWidth);
+            MixOutput(shown);
+            tvc_drawpen_copy_texture(baseTexture, outputTexture, &held);
+        }
+        DropLayer();
     }
-    if (batch)
-        endBatch();
+    if (!strokes.empty())
+        committedId = strokes.back().id;
+    UpdateCanvas(true, &changed);
+}
+
+void TVCDrawPenCore::Impl::RedrawAll(gs_texture_t *texture)
+{
+    if (!texture || !CanDraw())
+        return;
+    tvc_drawpen_clear_texture(texture);
+    const TVCDrawPenStrokes strokes = TVCDrawPenDataMgr::instance()->GetStrokes();
+    // A batch goes through its passes once, so overlapping highlighters of one colour fade once.
+    for (size_t first = 0; first < strokes.size();) {
+        size_t end = first;
+        TVCDrawPenArea area(target->GetSize());
+        while (end < strokes.size() && (end == first || sameBatch(strokes[first], strokes[end]))) {
+            const TVCDrawPenStroke &stroke = strokes[end];
+            if (stroke.geometry) {
+                const double strokeWidth = stroke.lineWidth + (stroke.drawType == Highlighter ? 2 : 0);
+                area.add(target->AreaOf(*stroke.geometry, strokeWidth,
+                                        reachOf(stroke.drawType, stroke.color, stroke.lineWidth).pixels));
+            }
+            ++end;
+        }
+        if (!area.isEmpty() && target->BeginDraw(area)) {
+            for (size_t i = first; i < end; ++i) {
+                const TVCDrawPenStroke &stroke = strokes[i];
+                if (!stroke.geometry)
+                    continue;
+                batchStroke = stroke;
+                const TVCDrawPenGeometry *geometry = stroke.geometry.get();
+                switch (stroke.drawType) {
+                case Pen:
+                    target->DrawStroke(geometry, stroke.color, stroke.lineWidth, "drawpen drawing_pen", true, 0);
+                    break;
+                case Highlighter:
+                    target->DrawStroke(geometry, stroke.color, stroke.lineWidth, "drawpen drawing_highlighter", false,
+                                       2);
+                    break;
+                case GlowPen:
+                    target->DrawStroke(geometry, opaqueWhite, stroke.lineWidth, "drawpen drawing_glowpen", true, 0);
+                    break;
+                case Shape:
+                    if (stroke.shapeType == Arrow)
+                        target->DrawArrowStroke(geometry, stroke.color, stroke.lineWidth, "drawpen drawing_shape", 0);
+                    else
+                        target->DrawStroke(geometry, stroke.color, stroke.lineWidth, "drawpen drawing_shape", true, 0);
+                    break;
+                default:
+                    break;
+                }
+            }
+            const TVCDrawPenArea drawn = target->EndDraw();
+            ApplyLayerPass(drawn, batchStroke.drawType, batchStroke.color, batchStroke.lineWidth);
+            BlendLayer(texture, area);
+        }
+        first = end;
+    }
     committedId = strokes.empty() ? QByteArray() : strokes.back().id;
 }
 
@@ -438,8 +551,8 @@ void TVCDrawPenCore::Impl::EraseAtCursor()
     // Each point rubs out at most one stroke, the oldest under it.
     for (const TVCDrawPenPoint &point : points) {
         for (const TVCDrawPenStroke &stroke : mgr->GetStrokes()) {
-            const double width = stroke.lineWidth + (stroke.drawType == Highlighter ? 2.0 : 0.0);
-            if (stroke.geometry && tvc_drawpen_stroke_contains(*stroke.geometry, point, width)) {
+            const double strokeWidth = stroke.lineWidth + (stroke.drawType == Highlighter ? 2.0 : 0.0);
+            if (stroke.geometry && StrokeContainsPoint(*stroke.geometry, point, strokeWidth)) {
                 mgr->EraseStroke(stroke.id); // sets the redraw
                 break;
             }
@@ -447,41 +560,59 @@ void TVCDrawPenCore::Impl::EraseAtCursor()
     }
 }
 
-void TVCDrawPenCore::Impl::LoadFromCanvas(gs_texture_t *target)
+void TVCDrawPenCore::Impl::LoadFromCanvas(gs_texture_t *texture)
 {
-    if (!target)
+    if (!texture)
         return;
     const OBSScene scene = TVCDrawPenDataMgr::instance()->GetCurrentScene();
     bool loaded = false;
     if (scene && obs_initialized()) {
-        obs_enter_graphics();
+        GraphicsSection graphics;
         gs_texture_t *canvas = obs_scene_get_canvas(scene);
         if (canvas && gs_texture_get_width(canvas) == width && gs_texture_get_height(canvas) == height
             && gs_texture_get_color_format(canvas) == GS_BGRA) {
-            gs_copy_texture(target, canvas);
+            gs_copy_texture(texture, canvas);
             loaded = true;
         }
-        obs_leave_graphics();
     }
     // A canvas of another size, or none, is drawn again from the strokes.
     if (!loaded)
-        RedrawAll(target);
+        RedrawAll(texture);
     else
         committedId = QByteArray();
 }
 
-void TVCDrawPenCore::Impl::UpdateCanvas(bool commit)
+bool TVCDrawPenCore::Impl::UpdateCanvas(bool commit, const TVCDrawPenArea *area, bool inGraphics)
 {
     TVCDrawPenDataMgr *mgr = TVCDrawPenDataMgr::instance();
     const OBSScene scene = mgr->GetCurrentScene();
+    if (!scene || !outputTexture)
+        return true;
+    // A hidden drawing has no canvas; the next one shown takes all of the output.
+    if (!mgr->IsDrawVisible()) {
+        canvasWhole = true;
+        return true;
+    }
+    // A first canvas puts the scene's filter on, which is not done inside the graphics context;
+    // a canvas there cannot go meanwhile (that enters the context too).
+    if (inGraphics && !obs_scene_get_canvas(scene))
+        return false;
     // The scene keeps a copy, so the output texture stays this thread's own.
-    if (scene && mgr->IsDrawVisible() && outputTexture)
+    if (canvasWhole || !area) {
         obs_scene_update_canvas(scene, outputTexture, commit);
+        canvasWhole = false;
+        return true;
+    }
+    std::vector<gs_rect> rects;
+    for (const QRect &rect : area->rects())
+        rects.push_back(gs_rect{rect.x(), rect.y(), rect.width(), rect.height()});
+    obs_scene_update_canvas_rects(scene, outputTexture, commit, rects.data(), rects.size());
+    return true;
 }
 
 void TVCDrawPenCore::Impl::DestroyTextures()
 {
-    for (gs_texture_t **texture : {&rasterTexture, &baseTexture, &outputTexture, &layerTexture, &scratchTexture}) {
+    for (gs_texture_t **texture : {&baseTexture, &outputTexture, &layerTexture, &scratchTexture}) {
         if (*texture)
             gs_texture_destroy(*texture);
         *texture = nullptr;
@@ -495,6 +626,7 @@ void TVCDrawPenCore::Impl::DestroyGraphics()
         (void)glow.release();
         (void)highlighter.release();
         (void)mix.release();
+        (void)target.release();
         return;
     }
     obs_enter_graphics();
@@ -502,5 +634,6 @@ void TVCDrawPenCore::Impl::DestroyGraphics()
     glow.reset();
     highlighter.reset();
     mix.reset();
+    target.reset();
     obs_leave_graphics();
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Turns the current scene's strokes into the scene's canvas on a thread of its own: the stroke in
-// progress is painted alone and mixed over the committed strokes; undo, redo, clear and the
-// rubber redraw everything, in batches of one tool and colour.
+// progress is painted alone and mixed over the committed strokes, only where it changed; undo,
+// redo, clear and the rubber redraw everything, in batches of one tool and colour.
 
 #include <QImage>
 

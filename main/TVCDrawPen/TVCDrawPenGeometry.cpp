@@ -325,10 +325,20 @@ QColor tvc_drawpen_color(uint32_t packed)
     return QColor(int(packed & 0xFF), int((packed >> 8) & 0xFF), int((packed >> 16) & 0xFF), int(packed >> 24));
 }
 
-void tvc_drawpen_paint(QPainter &painter, const TVCDrawPenGeometry &geometry, uint32_t color, double width,
-                       bool round)
+QPen tvc_drawpen_style(bool round)
 {
-    const QColor brush = tvc_drawpen_color(color);
+    QPen pen(Qt::SolidLine);
+    pen.setCapStyle(round ? Qt::RoundCap : Qt::FlatCap);
+    pen.setJoinStyle(round ? Qt::RoundJoin : Qt::BevelJoin);
+    pen.setMiterLimit(1.0);
+    return pen;
+}
+
+void tvc_drawpen_paint(QPainter &painter, const TVCDrawPenGeometry &geometry, const QPen &pen)
+{
+    const QBrush brush = pen.brush();
+    const bool round = pen.capStyle() == Qt::RoundCap;
+    const double width = pen.widthF();
     if (isDot(geometry.path)) {
         const QPointF at = geometry.path.currentPosition();
         const double half = width / 2.0;
@@ -340,8 +350,6 @@ void tvc_drawpen_paint(QPainter &painter, const TVCDrawPenGeometry &geometry, ui
             painter.drawRect(QRectF(at.x() - half, at.y() - half, width, width));
         return;
     }
-    QPen pen(brush, width, Qt::SolidLine, round ? Qt::RoundCap : Qt::FlatCap, round ? Qt::RoundJoin : Qt::BevelJoin);
-    pen.setMiterLimit(1.0);
     if (!geometry.head.isEmpty())
         painter.fillPath(geometry.head, brush);
     painter.strokePath(geometry.path, pen);
@@ -362,7 +370,16 @@ void tvc_drawpen_paint(QPainter &painter, const TVCDrawPenGeometry &geometry, ui
     }
 }
 
-bool tvc_drawpen_stroke_contains(const TVCDrawPenGeometry &geometry, const TVCDrawPenPoint &point, double width)
+void tvc_drawpen_paint(QPainter &painter, const TVCDrawPenGeometry &geometry, uint32_t color, double width,
+                       bool round)
+{
+    QPen pen = tvc_drawpen_style(round);
+    pen.setColor(tvc_drawpen_color(color));
+    pen.setWidthF(width);
+    tvc_drawpen_paint(painter, geometry, pen);
+}
+
+bool StrokeContainsPoint(const TVCDrawPenGeometry &geometry, const TVCDrawPenPoint &point, double width)
 {
     const QPointF p(point.x, point.y);
     if (isDot(geometry.path)) {

@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QPainterPath>
+#include <QPen>
 
 #include <memory>
 #include <vector>
@@ -51,8 +52,12 @@ TVCDrawPenGeometryPtr tvc_drawpen_build_geometry(const TVCDrawPenPoints &points,
 TVCDrawPenGeometryPtr tvc_drawpen_build_geometry(const TVCDrawPenPoints &points);
 
 QColor tvc_drawpen_color(uint32_t packed);
-// Round: round caps and joins. Flat: flat caps, bevel joins, miter 1 and a square at the start.
+// The two pen styles, without colour and width. Round: round caps and joins. Flat: flat caps,
+// bevel joins, miter 1 and a square at the start.
+QPen tvc_drawpen_style(bool round);
+// Strokes the outline with the pen (of one of the two styles); an arrow's head is filled too.
+void tvc_drawpen_paint(QPainter &painter, const TVCDrawPenGeometry &geometry, const QPen &pen);
 void tvc_drawpen_paint(QPainter &painter, const TVCDrawPenGeometry &geometry, uint32_t color, double width,
                        bool round);
 // Whether the stroke's outline of the given width holds the point.
-bool tvc_drawpen_stroke_contains(const TVCDrawPenGeometry &geometry, const TVCDrawPenPoint &point, double width);
+bool StrokeContainsPoint(const TVCDrawPenGeometry &geometry, const TVCDrawPenPoint &point, double width);

@@ -123,6 +123,16 @@ private:
     void CropGrabbedItem(const vec2 &pos);
     void HoverItemsInBox(const vec2 &start, const vec2 &pos);
     void UpdateDrawPenCursor(const QPointF &widgetPoint);
+
+    // The overlays' builders (graphics thread): each adds its pieces to the frame's batch, which
+    // is drawn in one go. The item steps walk the scene's items with a pass record as param.
+    static bool DrawItemOverflow(obs_scene_t *scene, obs_sceneitem_t *item, void *param);
+    static bool DrawItemFrame(obs_scene_t *scene, obs_sceneitem_t *item, void *param);
+    static void DrawSelectionRectangle(TVCOverlayBatch &batch, float x1, float y1, float x2, float y2);
+    static void DrawFrameRect(TVCOverlayBatch &batch, float thickness, const vec2 &scale, const vec4 &color);
+    static void DrawEdgeLine(TVCOverlayBatch &batch, float x1, float y1, float x2, float y2, float thickness,
+                             const vec2 &scale, const vec4 &color);
+    static void DrawHandleSquare(TVCOverlayBatch &batch, const matrix4 &matrix, float x, float y, const vec4 &color);
     void handleRelease(const QPointF &widgetPoint);
     void resetPress(const vec2 &pos, bool rehover);
 

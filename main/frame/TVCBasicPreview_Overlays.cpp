@@ -60,17 +60,6 @@ bool boxDrawable(const matrix4 &box)
     return true;
 }
 
-// A border of thickness pixels inside the unit square scaled by scale: its four sides.
-void addFrameRect(TVCOverlayBatch &batch, float thickness, const vec2 &scale, const vec4 &color)
-{
-    const float tx = thickness / scale.x;
-    const float ty = thickness / scale.y;
-    batch.addRect(0.0f, 0.0f, tx, 1.0f, color);
-    batch.addRect(0.0f, 1.0f - ty, 1.0f, 1.0f, color);
-    batch.addRect(1.0f - tx, 0.0f, 1.0f, 1.0f, color);
-    batch.addRect(0.0f, 0.0f, 1.0f, ty, color);
-}
-
 // A line of thickness pixels along the segment, thickened toward the inside of the unit square.
 void edgeLineCorners(float x1, float y1, float x2, float y2, float thickness, const vec2 &scale, vec2 (&corners)[4])
 {
@@ -82,23 +71,6 @@ void edgeLineCorners(float x1, float y1, float x2, float y2, float thickness, co
     vec2_set(&corners[1], x1 + dx, y1 + dy);
     vec2_set(&corners[2], x2 + dx, y2 + dy);
     vec2_set(&corners[3], x2, y2);
-}
-
-void addEdgeLine(TVCOverlayBatch &batch, float x1, float y1, float x2, float y2, float thickness, const vec2 &scale,
-                 const vec4 &color)
-{
-    vec2 corners[4];
-    edgeLineCorners(x1, y1, x2, y2, thickness, scale, corners);
-    batch.addQuad(corners, color);
-}
-
-// A 7 x 7 pixel square at the box point (x, y) of the matrix.
-void addHandleSquare(TVCOverlayBatch &batch, const matrix4 &matrix, float x, float y, const vec4 &color)
-{
-    const vec3 pos = overlayPoint(matrix, x, y);
-    const float left = pos.x + ((x == 1.0f || x == 0.5f) ? -4.0f : -3.0f);
-    const float top = pos.y + ((y == 1.0f || y == 0.5f) ? -4.0f : -3.0f);
-    batch.addWorldRect(left, top, left + 7.0f, top + 7.0f, color);
 }
 
 // Everything of the scene's items that their overlays are gathered from, each group's children
@@ -154,7 +126,66 @@ struct OverflowPass {
     float canvasCY;
 };
 
-bool GatherItemOverflow(obs_scene_t *, obs_sceneitem_t *item, void *param)
+struct FramePass {
+    TVCOverlayBatch *batch;
+    const std::vector<OBSSceneItem> *hovered;
+    bool multipleSelection;
+    float previewCX;
+    float previewCY;
+};
+
+} // namespace
+
+// A border of thickness pixels inside the unit square scaled by scale: its four sides.
+void TVCBasicPreview::DrawFrameRect(TVCOverlayBatch &batch, float thickness, const vec2 &scale, const vec4 &color)
+{
+    const float tx = thickness / scale.x;
+    const float ty = thickness / scale.y;
+    batch.addRect(0.0f, 0.0f, tx, 1.0f, color);
+    batch.addRect(0.0f, 1.0f - ty, 1.0f, 1.0f, color);
+    batch.addRect(1.0f - tx, 0.0f, 1.0f, 1.0f, color);
+    batch.addRect(0.0f, 0.0f, 1.0f, ty, color);
+}
+
+void TVCBasicPreview::DrawEdgeLine(TVCOverlayBatch &batch, float x1, float y1, float x2, float y2, float thickness,
+                                   const vec2 &scale, const vec4 &color)
+{
+    vec2 corners[4];
+    edgeLineCorners(x1, y1, x2, y2, thickness, scale, corners);
+    batch.addQuad(corners, color);
+}
+
+// A 7 x 7 pixel square at the box point (x, y) of the matrix.
+void TVCBasicPreview::DrawHandleSquare(TVCOverlayBatch &batch, const matrix4 &matrix, float x, float y,
+                                       const vec4 &color)
+{
+    const vec3 pos = overlayPoint(matrix, x, y);
+    const float left = pos.x + ((x == 1.0f || x == 0.5f) ? -4.0f : -3.0f);
+    const float top = pos.y + ((y == 1.0f || y == 0.5f) ? -4.0f : -3.0f);
+    batch.addWorldRect(left, top, left + 7.0f, top + 7.0f, color);
+}
+
+// The selection rectangle between two points in pixels: its fill and a border of 2 pixels.
+void TVCBasicPreview::DrawSelectionRectangle(TVCOverlayBatch &batch, float x1, float y1, float x2, float y2)
+{
+    x1 = std::round(x1);
+    y1 = std::round(y1);
+    x2 = std::round(x2);
+    y2 = std::round(y2);
+    gs_matrix_push();
+    gs_matrix_identity();
+    gs_matrix_translate3f(x1, y1, 0.0f);
+    gs_matrix_scale3f(x2 - x1, y2 - y1, 1.0f);
+    batch.addRect(0.0f, 0.0f, 1.0f, 1.0f, kRectFillColor);
+    if (x1 != x2 && y1 != y2) {
+        vec2 border;
+        vec2_set(&border, std::fabs(x2 - x1), std::fabs(y2 - y1));
+        DrawFrameRect(batch, 2.0f, border, kRectBorderColor);
+    }
+    gs_matrix_pop();
+}
+
+bool TVCBasicPreview::DrawItemOverflow(obs_scene_t *, obs_sceneitem_t *item, void *param)
 {
     const auto *pass = static_cast<OverflowPass *>(param);
     if (obs_sceneitem_locked(item) || !hasVideo(item))
@@ -162,7 +193,7 @@ bool GatherItemOverflow(obs_scene_t *, obs_sceneitem_t *item, void *param)
     if (!pass->selectionHidden && !obs_sceneitem_visible(item))
         return true;
     if (obs_sceneitem_is_group(item))
-        gatherChildren(item, GatherItemOverflow, param);
+        gatherChildren(item, DrawItemOverflow, param);
     if (!pass->alwaysVisible && !obs_sceneitem_selected(item))
         return true;
     matrix4 box;
@@ -189,15 +220,7 @@ bool GatherItemOverflow(obs_scene_t *, obs_sceneitem_t *item, void *param)
     return true;
 }
 
-struct FramePass {
-    TVCOverlayBatch *batch;
-    const std::vector<OBSSceneItem> *hovered;
-    bool multipleSelection;
-    float previewCX;
-    float previewCY;
-};
-
-bool GatherItemFrame(obs_scene_t *, obs_sceneitem_t *item, void *param)
+bool TVCBasicPreview::DrawItemFrame(obs_scene_t *, obs_sceneitem_t *item, void *param)
 {
     const auto *pass = static_cast<FramePass *>(param);
     TVCOverlayBatch &batch = *pass->batch;
@@ -205,7 +228,7 @@ bool GatherItemFrame(obs_scene_t *, obs_sceneitem_t *item, void *param)
         || obs_source_invisible_on_main_view(obs_sceneitem_get_source(item)))
         return true;
     if (obs_sceneitem_is_group(item))
-        gatherChildren(item, GatherItemFrame, param);
+        gatherChildren(item, DrawItemFrame, param);
     const bool hovered = std::find(pass->hovered->begin(), pass->hovered->end(), item) != pass->hovered->end();
     const bool selected = obs_sceneitem_selected(item);
     if (!hovered && !selected)
@@ -238,14 +261,14 @@ bool GatherItemFrame(obs_scene_t *, obs_sceneitem_t *item, void *param)
                      {1.0f, 0.0f, 1.0f, 1.0f, crop.right},
                      {0.0f, 1.0f, 1.0f, 1.0f, crop.bottom}};
         for (const auto &edge : edges)
-            addEdgeLine(batch, edge.x1, edge.y1, edge.x2, edge.y2, 1.0f, boxScale,
+            DrawEdgeLine(batch, edge.x1, edge.y1, edge.x2, edge.y2, 1.0f, boxScale,
                         hovered && !selected ? kHoverColor : edge.cut > 0 ? kCropColor : kSelectionColor);
         if (!selected) {
             gs_matrix_pop();
             return true;
         }
     } else {
-        addFrameRect(batch, 1.0f, boxScale, selected ? kSelectionColor : kHoverColor);
+        DrawFrameRect(batch, 1.0f, boxScale, selected ? kSelectionColor : kHoverColor);
         if (!selected) {
             gs_matrix_pop();
             return true;
@@ -256,7 +279,7 @@ bool GatherItemFrame(obs_scene_t *, obs_sceneitem_t *item, void *param)
     gs_matrix_get(&boxMatrix);
     for (const auto &point : {std::pair{0.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 0.0f}, {1.0f, 1.0f},
                               {0.5f, 0.0f}, {0.0f, 0.5f}, {0.5f, 1.0f}, {1.0f, 0.5f}})
-        addHandleSquare(batch, boxMatrix, point.first, point.second, kSelectionColor);
+        DrawHandleSquare(batch, boxMatrix, point.first, point.second, kSelectionColor);
 
     if (!pass->multipleSelection) {
         // The guides to the canvas edges stop at the canvas, as a viewport of its size would.
@@ -276,8 +299,6 @@ bool GatherItemFrame(obs_scene_t *, obs_sceneitem_t *item, void *param)
     gs_matrix_pop();
     return true;
 }
-
-} // namespace
 
 // The inputs both passes share: the scene, its items, the scale and the matrix the pass starts
 // from. The items are read once a frame for the scene.
@@ -333,7 +354,7 @@ void TVCBasicPreview::DrawOverflow()
     if (!overflowBatch.sameInputs(std::move(inputs))) {
         gs_matrix_push();
         gs_matrix_scale3f(scale, scale, 1.0f);
-        obs_scene_enum_items(scene, GatherItemOverflow, &pass);
+        obs_scene_enum_items(scene, DrawItemOverflow, &pass);
         gs_matrix_pop();
     }
 
@@ -378,27 +399,13 @@ void TVCBasicPreview::DrawSceneEditing(obs_scene_t *scene, float scale)
         pass.multipleSelection = countSelected(scene) > 1;
         gs_matrix_push();
         gs_matrix_scale3f(scale, scale, 1.0f);
-        obs_scene_enum_items(scene, GatherItemFrame, &pass);
+        obs_scene_enum_items(scene, DrawItemFrame, &pass);
         gs_matrix_pop();
     }
 
-    if (changed && selectionBox) {
-        const float x1 = std::round(startPos.x * scale);
-        const float y1 = std::round(startPos.y * scale);
-        const float x2 = std::round(mousePos.x * scale);
-        const float y2 = std::round(mousePos.y * scale);
-        gs_matrix_push();
-        gs_matrix_identity();
-        gs_matrix_translate3f(x1, y1, 0.0f);
-        gs_matrix_scale3f(x2 - x1, y2 - y1, 1.0f);
-        editingBatch.addRect(0.0f, 0.0f, 1.0f, 1.0f, kRectFillColor);
-        if (x1 != x2 && y1 != y2) {
-            vec2 border;
-            vec2_set(&border, std::fabs(x2 - x1), std::fabs(y2 - y1));
-            addFrameRect(editingBatch, 2.0f, border, kRectBorderColor);
-        }
-        gs_matrix_pop();
-    }
+    if (changed && selectionBox)
+        DrawSelectionRectangle(editingBatch, startPos.x * scale, startPos.y * scale, mousePos.x * scale,
+                               mousePos.y * scale);
 
     // Frames, handles, guides and the selection box of every item in one draw, each vertex with
     // its own colour, in the order they were gathered.

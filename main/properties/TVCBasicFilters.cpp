@@ -52,6 +52,13 @@ bool isType(obs_source_t *filter, const char *id)
     return type && std::strcmp(type, id) == 0;
 }
 
+// Filters the list leaves out: noise suppression has its own place, and a scene's canvas filter is
+// the draw pen's.
+bool isUnlisted(obs_source_t *filter)
+{
+    return isType(filter, kNoiseSuppression) || obs_filter_is_scene_canvas(filter);
+}
+
 void uiStep(const QString &controls)
 {
     tvc_ui_step(false, kModule, controls.toUtf8().constData(), "Click", "window-basic-filters", __LINE__);
@@ -259,7 +266,7 @@ void TVCBasicFilters::OBSSourceFilterAdded(void *param, calldata_t *data)
 {
     auto *window = static_cast<TVCBasicFilters *>(param);
     auto *filter = static_cast<obs_source_t *>(calldata_ptr(data, "filter"));
-    if (!filter || isType(filter, kNoiseSuppression)) {
+    if (!filter || isUnlisted(filter)) {
         return;
     }
     QMetaObject::invokeMethod(window, "OnExternalFilterAdded", Q_ARG(OBSSource, OBSSource(filter)));
@@ -276,7 +283,7 @@ void TVCBasicFilters::OnExternalFilterAdded(OBSSource filter)
 void TVCBasicFilters::OBSSourceFilterRemoved(void *param, calldata_t *data)
 {
     auto *filter = static_cast<obs_source_t *>(calldata_ptr(data, "filter"));
-    if (!filter || isType(filter, kNoiseSuppression)) {
+    if (!filter || isUnlisted(filter)) {
         return;
     }
     QMetaObject::invokeMethod(static_cast<TVCBasicFilters *>(param), "RemoveFilter", Q_ARG(OBSSource, OBSSource(filter)));
@@ -321,7 +328,7 @@ void TVCBasicFilters::LoadFilters()
     obs_source_enum_filters(
         source,
         [](obs_source_t *, obs_source_t *filter, void *param) {
-            if (!isType(filter, kNoiseSuppression)) {
+            if (!isUnlisted(filter)) {
                 static_cast<TVCBasicFilters *>(param)->AddFilter(OBSSource(filter), false);
             }
         },
@@ -371,7 +378,7 @@ void TVCBasicFilters::ReorderFilters()
             auto *walk = static_cast<Walk *>(param);
             TVCFiltersListView *list = walk->window->filtersListWidget;
             const int i = walk->index++;
-            if (isType(filter, kNoiseSuppression)) {
+            if (isUnlisted(filter)) {
                 --walk->index;
                 return;
             }

@@ -304,11 +304,9 @@ void TVCBasic::DrawPreview(void *data, uint32_t, uint32_t)
     OBSSourceAutoRelease scene = window->GetCurrentScene();
     if (window->studioMode.load() && obs_get_system_initialized()) {
         window->DrawCanvasBackdrop(float(ovi.base_width), float(ovi.base_height));
-        if (scene) {
+        // The scene draws its drawing itself.
+        if (scene)
             obs_source_video_render(scene);
-            // The program carries the scene's drawing through its channel; here it is drawn over.
-            obs_scene_render_canvas(obs_scene_from_source(scene));
-        }
     } else {
         obs_render_main_texture_src_color_only();
     }

@@ -1,14 +1,15 @@
 #include "obs-ext-canvas.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <vector>
 
 namespace {
 
-constexpr const char *kSourceId = "tvc_scene_canvas";
-constexpr uint32_t kCanvasChannel = MAX_CHANNELS - 3;
+constexpr const char *kFilterId = OBS_SCENE_CANVAS_FILTER_ID;
 constexpr uint64_t kAdapterLuid = 0x10de0001;
 
 struct Canvas {
@@ -24,6 +25,9 @@ std::map<obs_scene_t *, bool> g_watched;
 std::mutex g_mutex;
 std::map<obs_scene_t *, Canvas> g_canvases;
 std::atomic<uint64_t> g_luid{kAdapterLuid};
+
+// Putting the filter on scenes, outside the graphics context and the table's lock.
+std::mutex g_attachMutex;
 
 void dropCanvas(obs_scene_t *scene)
 {
@@ -48,74 +52,13 @@ void sceneDestroyed(void *, calldata_t *data)
     g_watched.erase(scene);
 }
 
-// What channel 0 holds, followed through libobs's channel signal: a channel's render may not ask
-// libobs for its channels (that lock is held while they render).
-std::mutex g_programMutex;
-obs_weak_source_t *g_program = nullptr;
-signal_handler_t *g_watchedCore = nullptr;
-
-void setProgram(obs_source_t *source)
-{
-    obs_weak_source_t *weak = source ? obs_source_get_weak_source(source) : nullptr;
-    std::lock_guard<std::mutex> lock(g_programMutex);
-    obs_weak_source_release(g_program);
-    g_program = weak;
-}
-
-void channelChanged(void *, calldata_t *data)
-{
-    if (calldata_int(data, "channel") == 0)
-        setProgram(static_cast<obs_source_t *>(calldata_ptr(data, "source")));
-}
-
-void watchProgram()
-{
-    signal_handler_t *core = obs_get_signal_handler();
-    if (core == g_watchedCore)
-        return;
-    g_watchedCore = core;
-    signal_handler_connect(core, "channel_change", channelChanged, nullptr);
-    obs_source_t *current = obs_get_output_source(0);
-    setProgram(current);
-    obs_source_release(current);
-}
-
-// The scene the program shows: channel 0's scene, or the scene a transition there shows now.
-obs_scene_t *programScene(obs_source_t **held)
-{
-    obs_source_t *channel = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(g_programMutex);
-        channel = obs_weak_source_get_source(g_program);
-    }
-    if (channel && obs_source_get_type(channel) == OBS_SOURCE_TYPE_TRANSITION) {
-        obs_source_t *active = obs_transition_get_active_source(channel);
-        obs_source_release(channel);
-        channel = active;
-    }
-    *held = channel;
-    return channel ? obs_scene_from_source(channel) : nullptr;
-}
-
-const char *sourceName(void *)
-{
-    return "Scene canvas";
-}
-
-void *sourceCreate(obs_data_t *, obs_source_t *source)
-{
-    return source;
-}
-
-void sourceDestroy(void *) {}
-
-uint32_t baseWidth(void *)
+uint32_t baseWidth()
 {
     obs_video_info ovi = {};
     return obs_get_video_info(&ovi) ? ovi.base_width : 0;
 }
 
-uint32_t baseHeight(void *)
+uint32_t baseHeight()
 {
     obs_video_info ovi = {};
     return obs_get_video_info(&ovi) ? ovi.base_height : 0;
@@ -154,54 +97,160 @@ void drawCanvas(obs_scene_t *scene)
     gs_eparam_t *image = gs_effect_get_param_by_name(effect, "image");
     while (gs_effect_loop(effect, "Draw")) {
         gs_effect_set_texture(image, it->second.texture);
-        gs_draw_sprite(it->second.texture, 0, baseWidth(nullptr), baseHeight(nullptr));
+        gs_draw_sprite(it->second.texture, 0, baseWidth(), baseHeight());
     }
     gs_blend_state_pop();
     gs_enable_framebuffer_srgb(previousSrgb);
 }
 
-void sourceRender(void *, gs_effect_t *)
+bool isCanvasFilter(obs_source_t *source)
 {
-    obs_source_t *held = nullptr;
-    drawCanvas(programScene(&held));
-    obs_source_release(held);
+    const char *id = source ? obs_source_get_id(source) : nullptr;
+    return id && strcmp(id, kFilterId) == 0;
 }
 
-void registerSource()
+const char *filterName(void *)
 {
-    if (obs_get_source_output_flags(kSourceId) != 0)
+    return "Scene canvas";
+}
+
+void *filterCreate(obs_data_t *, obs_source_t *source)
+{
+    return source;
+}
+
+void filterDestroy(void *) {}
+
+// The scene first, then its canvas over it. Copies of the filter (a duplicated scene, pasted
+// filters) may stand on one scene: only the one nearest the scene draws.
+void filterRender(void *data, gs_effect_t *)
+{
+    obs_source_t *filter = static_cast<obs_source_t *>(data);
+    obs_source_skip_video_filter(filter);
+    obs_source_t *parent = obs_filter_get_parent(filter);
+    for (obs_source_t *below = obs_filter_get_target(filter); below && below != parent;
+         below = obs_filter_get_target(below))
+        if (isCanvasFilter(below))
+            return;
+    drawCanvas(obs_scene_from_source(parent));
+}
+
+void registerFilter()
+{
+    if (obs_get_source_output_flags(kFilterId) != 0)
         return;
     obs_source_info info = {};
-    info.id = kSourceId;
-    info.type = OBS_SOURCE_TYPE_INPUT;
-    info.output_flags = OBS_SOURCE_VIDEO | OBS_SOURCE_CUSTOM_DRAW | OBS_SOURCE_CAP_DISABLED;
-    info.get_name = sourceName;
-    info.create = sourceCreate;
-    info.destroy = sourceDestroy;
-    info.get_width = baseWidth;
-    info.get_height = baseHeight;
-    info.video_render = sourceRender;
+    info.id = kFilterId;
+    info.type = OBS_SOURCE_TYPE_FILTER;
+    info.output_flags = OBS_SOURCE_VIDEO | OBS_SOURCE_CAP_DISABLED;
+    info.get_name = filterName;
+    info.create = filterCreate;
+    info.destroy = filterDestroy;
+    info.video_render = filterRender;
     obs_register_source(&info);
 }
 
-void ensureOnChannel()
+bool hasCanvasFilter(obs_source_t *source)
 {
-    obs_source_t *current = obs_get_output_source(kCanvasChannel);
-    const bool ours = current && strcmp(obs_source_get_id(current), kSourceId) == 0;
-    obs_source_release(current);
-    if (ours)
-        return;
-    watchProgram();
-    registerSource();
-    // The channel keeps the only reference, so libobs's shutdown releases it.
-    obs_source_t *source = obs_source_create_private(kSourceId, kSourceId, nullptr);
-    obs_set_output_source(kCanvasChannel, source);
-    obs_source_release(source);
+    bool found = false;
+    obs_source_enum_filters(
+        source, [](obs_source_t *, obs_source_t *filter, void *param) {
+            *static_cast<bool *>(param) = *static_cast<bool *>(param) || isCanvasFilter(filter);
+        },
+        &found);
+    return found;
 }
 
-} // namespace
+void attachFilter(obs_source_t *scene)
+{
+    if (hasCanvasFilter(scene))
+        return;
+    obs_source_t *filter = obs_source_create_private(kFilterId, kFilterId, nullptr);
+    obs_source_filter_add(scene, filter);
+    obs_source_release(filter);
+}
 
-void obs_scene_update_canvas(obs_scene_t *scene, gs_texture_t *texture, bool commit)
+// The scene and the private copies of it that exist already (later copies take the filter with
+// the scene's others) draw the canvas.
+void attachFilters(obs_scene_t *scene)
+{
+    std::lock_guard<std::mutex> lock(g_attachMutex);
+    registerFilter();
+    obs_source_t *source = obs_scene_get_source(scene);
+    attachFilter(source);
+    struct Copies {
+        const char *name;
+        std::vector<obs_source_t *> found;
+    } copies{obs_source_get_name(source), {}};
+    obs_enum_all_sources(
+        [](void *param, obs_source_t *other) {
+            auto *c = static_cast<Copies *>(param);
+            const char *name = obs_source_get_name(other);
+            if (obs_obj_is_private(other) && obs_source_is_scene(other) && name && c->name
+                && strcmp(name, c->name) == 0)
+                c->found.push_back(obs_source_get_ref(other));
+            return true;
+        },
+        &copies);
+    for (obs_source_t *copy : copies.found) {
+        if (copy)
+            attachFilter(copy);
+        obs_source_release(copy);
+    }
+}
+
+void watchScene(obs_scene_t *scene)
+{
+    std::lock_guard<std::mutex> lock(g_watchMutex);
+    if (g_watched.emplace(scene, true).second)
+        signal_handler_connect(obs_source_get_signal_handler(obs_scene_get_source(scene)), "destroy", sceneDestroyed,
+                               nullptr);
+}
+
+// Copies all of the texture, or the rectangles when the scene's canvas already has its size and
+// format; true when the scene had no canvas before.
+bool updateCanvas(obs_scene_t *scene, gs_texture_t *texture, bool commit, const gs_rect *rects, size_t count)
+{
+    bool added = false;
+    obs_enter_graphics();
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        const uint32_t w = gs_texture_get_width(texture), h = gs_texture_get_height(texture);
+        const gs_color_format format = gs_texture_get_color_format(texture);
+        auto it = g_canvases.find(scene);
+        if (it == g_canvases.end()) {
+            it = g_canvases.emplace(scene, Canvas()).first;
+            added = true;
+        }
+        Canvas &canvas = it->second;
+        if (canvas.texture && (gs_texture_get_width(canvas.texture) != w || gs_texture_get_height(canvas.texture) != h
+                               || gs_texture_get_color_format(canvas.texture) != format)) {
+            gs_texture_destroy(canvas.texture);
+            canvas.texture = nullptr;
+        }
+        const bool whole = !canvas.texture || !rects;
+        if (!canvas.texture)
+            canvas.texture = gs_texture_create(w, h, format, 1, nullptr, GS_RENDER_TARGET);
+        if (canvas.texture && whole) {
+            gs_copy_texture(canvas.texture, texture);
+        } else if (canvas.texture) {
+            for (size_t i = 0; i < count; ++i) {
+                const gs_rect &rect = rects[i];
+                if (rect.x < 0 || rect.y < 0 || rect.cx <= 0 || rect.cy <= 0)
+                    continue;
+                const uint32_t x = uint32_t(rect.x), y = uint32_t(rect.y);
+                if (x < w && y < h)
+                    gs_copy_texture_region(canvas.texture, x, y, texture, x, y, std::min(uint32_t(rect.cx), w - x),
+                                           std::min(uint32_t(rect.cy), h - y));
+            }
+        }
+        canvas.committed = commit;
+    }
+    obs_leave_graphics();
+    return added;
+}
+
+void update(obs_scene_t *scene, gs_texture_t *texture, bool commit, const gs_rect *rects, size_t count)
 {
     if (!scene || !obs_initialized())
         return;
@@ -209,34 +258,24 @@ void obs_scene_update_canvas(obs_scene_t *scene, gs_texture_t *texture, bool com
         dropCanvas(scene);
         return;
     }
-    obs_enter_graphics();
-    {
-        std::lock_guard<std::mutex> lock(g_mutex);
-        const uint32_t w = gs_texture_get_width(texture), h = gs_texture_get_height(texture);
-        const gs_color_format format = gs_texture_get_color_format(texture);
-        auto it = g_canvases.find(scene);
-        if (it == g_canvases.end())
-            it = g_canvases.emplace(scene, Canvas()).first;
-        Canvas &canvas = it->second;
-        if (canvas.texture && (gs_texture_get_width(canvas.texture) != w || gs_texture_get_height(canvas.texture) != h
-                               || gs_texture_get_color_format(canvas.texture) != format)) {
-            gs_texture_destroy(canvas.texture);
-            canvas.texture = nullptr;
-        }
-        if (!canvas.texture)
-            canvas.texture = gs_texture_create(w, h, format, 1, nullptr, GS_RENDER_TARGET);
-        if (canvas.texture)
-            gs_copy_texture(canvas.texture, texture);
-        canvas.committed = commit;
-    }
-    obs_leave_graphics();
-    {
-        std::lock_guard<std::mutex> lock(g_watchMutex);
-        if (g_watched.emplace(scene, true).second)
-            signal_handler_connect(obs_source_get_signal_handler(obs_scene_get_source(scene)), "destroy",
-                                   sceneDestroyed, nullptr);
-    }
-    ensureOnChannel();
+    if (!updateCanvas(scene, texture, commit, rects, count))
+        return;
+    watchScene(scene);
+    attachFilters(scene);
+}
+
+} // namespace
+
+void obs_scene_update_canvas(obs_scene_t *scene, gs_texture_t *texture, bool commit)
+{
+    update(scene, texture, commit, nullptr, 0);
+}
+
+void obs_scene_update_canvas_rects(obs_scene_t *scene, gs_texture_t *texture, bool commit, const gs_rect *rects,
+                                   size_t count)
+{
+    static const gs_rect none = {};
+    update(scene, texture, commit, rects ? rects : &none, rects ? count : 0);
 }
 
 gs_texture_t *obs_scene_get_canvas(obs_scene_t *scene)
@@ -253,9 +292,9 @@ bool obs_scene_canvas_committed(obs_scene_t *scene)
     return it != g_canvases.end() && it->second.committed;
 }
 
-void obs_scene_render_canvas(obs_scene_t *scene)
+bool obs_filter_is_scene_canvas(obs_source_t *filter)
 {
-    drawCanvas(scene);
+    return isCanvasFilter(filter);
 }
 
 uint64_t gs_adapter_get_luid(void)

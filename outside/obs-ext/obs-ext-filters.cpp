@@ -1,5 +1,7 @@
 #include "obs-ext-filters.h"
 
+#include "obs-ext-canvas.h"
+
 #include <obs.hpp>
 
 #include <cstring>
@@ -37,7 +39,8 @@ void obs_source_copy_filters_with_callback(obs_source_t *dst, obs_source_t *src,
         src,
         [](obs_source_t *, obs_source_t *filter, void *data) {
             auto *w = static_cast<Walk *>(data);
-            if (!w->cb || w->cb(w->param, filter))
+            // The filter that draws a scene's canvas belongs to its scene alone.
+            if (!obs_filter_is_scene_canvas(filter) && (!w->cb || w->cb(w->param, filter)))
                 w->filters.emplace_back(filter);
         },
         &walk);

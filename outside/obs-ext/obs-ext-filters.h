@@ -13,9 +13,9 @@ extern "C" {
 // Answers whether the filter is copied.
 typedef bool (*obs_copy_filter_cb)(void *param, obs_source_t *filter);
 
-// Duplicates each filter of src for which cb answers true (every one without cb) onto dst, in
-// src's order; a name dst already uses gets " 2", " 3"… appended. Nothing happens when either
-// source is null or both are the same.
+// Duplicates each filter of src for which cb answers true (every one without cb; never the hidden
+// filter that draws a scene's canvas) onto dst, in src's order; a name dst already uses gets " 2",
+// " 3"… appended. Nothing happens when either source is null or both are the same.
 OBS_EXT_API void obs_source_copy_filters_with_callback(obs_source_t *dst, obs_source_t *src,
                                                        obs_copy_filter_cb cb, void *param);
 

@@ -1,5 +1,8 @@
 #include "obs-ext-sources.h"
 
+#include "obs-ext-canvas.h"
+
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -25,6 +28,19 @@ struct LoadContext {
     // The extended flags of the sources that have any, by name.
     std::unordered_map<std::string, uint32_t> savedFlags;
 };
+
+// A scene's saved filters without the one that draws its canvas, which is never saved.
+void dropCanvasFilters(obs_data_t *item)
+{
+    obs_data_array_t *filters = obs_data_get_array(item, "filters");
+    for (size_t i = obs_data_array_count(filters); i > 0; --i) {
+        obs_data_t *filter = obs_data_array_item(filters, i - 1);
+        if (strcmp(obs_data_get_string(filter, "id"), OBS_SCENE_CANVAS_FILTER_ID) == 0)
+            obs_data_array_erase(filters, i - 1);
+        obs_data_release(filter);
+    }
+    obs_data_array_release(filters);
+}
 
 void loaded(void *param, obs_source_t *source)
 {
@@ -84,6 +100,7 @@ obs_data_array_t *obs_ext_save_sources_filtered(obs_save_source_filter_cb cb, vo
         if (extended != 0)
             obs_data_set_int(item, "flags", obs_data_get_int(item, "flags") | extended);
         obs_source_release(source);
+        dropCanvasFilters(item);
         obs_data_release(item);
     }
     return array;

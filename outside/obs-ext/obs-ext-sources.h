@@ -31,7 +31,8 @@ OBS_EXT_API void obs_ext_source_set_flags(obs_source_t *source, uint32_t flags);
 OBS_EXT_API uint32_t obs_ext_source_get_flags(const obs_source_t *source);
 
 // As obs_save_sources_filtered; each saved source's "flags" also holds its extended flags, so
-// that obs_load_sources with a progress callback gives them back.
+// that obs_load_sources with a progress callback gives them back, and no scene's saved filters hold
+// the one that draws its canvas.
 OBS_EXT_API obs_data_array_t *obs_ext_save_sources_filtered(obs_save_source_filter_cb cb, void *data);
 
 typedef void (*obs_load_source_progress_cb)(void *private_data);

@@ -27,10 +27,10 @@ TVCDrawPenDataMgr *mgr()
     return TVCDrawPenDataMgr::instance();
 }
 
-bool flush()
+bool flush(int timeoutMs = 20000)
 {
     const std::shared_ptr<TVCDrawPenCore> core = mgr()->GetCore();
-    return core && core->Flush();
+    return core && core->Flush(timeoutMs);
 }
 
 // Committed wavy strokes of the pen, in two colours so that a redraw makes batches.
@@ -45,7 +45,9 @@ void fillScene(int strokes)
             mgr()->MouseMoved({40.0f + 60 * k, y + 15.0f * float(std::sin(k * 0.7))});
         mgr()->MouseReleased({1840, y});
     }
-    flush();
+    // The scene is drawn before anything is timed, however long a loaded machine takes.
+    if (!flush(600000))
+        qFatal("the render thread did not draw the scene");
 }
 
 void drawEvent(benchmark::State &state, int strokes)

@@ -1,3 +1,4 @@
+#include "TVCDrawPenArea.h"
 #include "TVCDrawPenData.h"
 #include "TVCDrawPenDataMgr.h"
 #include "TVCDrawPenGeometry.h"
@@ -79,6 +80,7 @@ private slots:
     void shapes();
     void flatStyleStartSquare();
     void hitTest();
+    void changedArea();
     void strokeIds();
     void undoRedo_data();
     void undoRedo();
@@ -212,12 +214,47 @@ void TstDrawPenModel::flatStyleStartSquare()
 void TstDrawPenModel::hitTest()
 {
     const TVCDrawPenGeometryPtr line = tvc_drawpen_line_geometry({{0, 0}, {100, 0}});
-    QVERIFY(tvc_drawpen_stroke_contains(*line, {50, 3.5f}, 8));
-    QVERIFY(!tvc_drawpen_stroke_contains(*line, {50, 4.5f}, 8));
-    QVERIFY(tvc_drawpen_stroke_contains(*line, {50, 4.5f}, 8 + 2)); // a highlighter's +2
+    QVERIFY(StrokeContainsPoint(*line, {50, 3.5f}, 8));
+    QVERIFY(!StrokeContainsPoint(*line, {50, 4.5f}, 8));
+    QVERIFY(StrokeContainsPoint(*line, {50, 4.5f}, 8 + 2)); // a highlighter's +2
     const TVCDrawPenGeometryPtr dot = tvc_drawpen_curve_geometry({{10, 10}});
-    QVERIFY(tvc_drawpen_stroke_contains(*dot, {12, 12}, 8));
-    QVERIFY(!tvc_drawpen_stroke_contains(*dot, {15, 10}, 8));
+    QVERIFY(StrokeContainsPoint(*dot, {12, 12}, 8));
+    QVERIFY(!StrokeContainsPoint(*dot, {15, 10}, 8));
+}
+
+// The tiles a change meets, as few rectangles inside the canvas.
+void TstDrawPenModel::changedArea()
+{
+    TVCDrawPenArea area(QSize(200, 150)); // 4 x 3 tiles, the last ones cut
+    QVERIFY(area.isEmpty());
+    QVERIFY(area.rects().empty());
+    area.add(QRectF(10, 10, 0, 0)); // a point still meets its tile
+    area.add(QRectF(70, 20, 60, 100)); // tiles (1..2, 0..1)
+    const TVCDrawPenRects rects = area.rects();
+    QRegion covered;
+    for (const QRect &rect : rects)
+        covered += rect;
+    QCOMPARE(covered, QRegion(0, 0, 64, 64) + QRegion(64, 0, 128, 128));
+    QCOMPARE(int(rects.size()), 2); // a run of three tiles, and one of two below it
+
+    // Grown by a margin and cut to the canvas; beyond it nothing is marked.
+    area.add(QRectF(190, 140, 50, 50));
+    area.add(QRectF(-80, 400, 10, 10));
+    QRegion grown;
+    for (const QRect &rect : area.rects(4))
+        grown += rect;
+    QVERIFY(grown.contains(QRect(0, 0, 68, 68)));
+    QVERIFY(grown.contains(QRect(188, 124, 12, 26)));
+    QCOMPARE(grown.boundingRect(), QRect(0, 0, 200, 150));
+    QVERIFY(!grown.contains(QPoint(0, 100)));
+
+    TVCDrawPenArea all(QSize(200, 150));
+    all.fill();
+    QCOMPARE(all.rects(), TVCDrawPenRects{QRect(0, 0, 200, 150)});
+    area.add(all);
+    QCOMPARE(area.rects(), TVCDrawPenRects{QRect(0, 0, 200, 150)});
+    area.clear();
+    QVERIFY(area.isEmpty());
 }
 
 void TstDrawPenModel::strokeIds()

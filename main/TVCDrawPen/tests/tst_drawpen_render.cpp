@@ -8,8 +8,14 @@
 #include "TestEnvironment.h"
 
 #include "obs-ext-canvas.h"
+#include "obs-ext-filters.h"
+#include "obs-ext-sources.h"
 
 #include <QPainter>
+#include <QtGlobal>
+
+#include <algorithm>
+#include <cmath>
 #include <QtTest>
 
 #include <obs.hpp>
@@ -92,6 +98,10 @@ private slots:
     void otherCanvasSizeRedraws();
     void adapterChangeClearsUndoably();
     void savedSceneHasNoTrace();
+    void changedPartsMatchAFullRedraw_data();
+    void changedPartsMatchAFullRedraw();
+    void showsWhereverTheSceneIsDrawn_data();
+    void showsWhereverTheSceneIsDrawn();
 
 private:
     // Waits until the program picture shows what the core last showed at (x, y).
@@ -335,12 +345,166 @@ void TstDrawPenRender::savedSceneHasNoTrace()
     drag(lineOf(40, 90, 280, 90));
     QVERIFY(flush());
     QVERIFY(obs_scene_get_canvas(m_scene));
-    OBSDataAutoRelease saved = obs_save_source(obs_scene_get_source(m_scene));
+    // As the collection saves its scenes.
+    OBSDataArrayAutoRelease sources =
+        obs_ext_save_sources_filtered([](void *, obs_source_t *) { return true; }, nullptr);
+    OBSDataAutoRelease saved;
+    for (size_t i = 0; i < obs_data_array_count(sources); ++i) {
+        OBSDataAutoRelease item = obs_data_array_item(sources, i);
+        if (QByteArray(obs_data_get_string(item, "name")) == "Drawing")
+            saved = item.Get();
+    }
+    QVERIFY(saved);
     const QByteArray json = obs_data_get_json(saved);
-    QVERIFY(!json.contains("canvas"));
+    QVERIFY2(!json.contains("canvas"), json.constData());
     QVERIFY(!json.contains(mgr()->GetStrokes().front().id));
     OBSDataArrayAutoRelease items = obs_data_get_array(OBSDataAutoRelease(obs_data_get_obj(saved, "settings")), "items");
     QCOMPARE(obs_data_array_count(items), size_t(0));
+
+    // Copied filters leave the drawing behind too.
+    OBSSceneAutoRelease other = obs_scene_create_private("Other");
+    obs_source_copy_filters_with_callback(obs_scene_get_source(other), obs_scene_get_source(m_scene), nullptr, nullptr);
+    QCOMPARE(obs_source_filter_count(obs_scene_get_source(other)), size_t(0));
+}
+
+namespace {
+
+// The scene's canvas as the scene holds it.
+QImage canvasPicture(obs_scene_t *scene)
+{
+    obs_enter_graphics();
+    gs_texture_t *canvas = obs_scene_get_canvas(scene);
+    QImage image;
+    if (canvas) {
+        gs_stagesurf_t *stage = gs_stagesurface_create(gs_texture_get_width(canvas), gs_texture_get_height(canvas),
+                                                       GS_BGRA);
+        gs_stage_texture(stage, canvas);
+        uint8_t *data = nullptr;
+        uint32_t linesize = 0;
+        if (gs_stagesurface_map(stage, &data, &linesize)) {
+            image = QImage(data, int(gs_texture_get_width(canvas)), int(gs_texture_get_height(canvas)), int(linesize),
+                           QImage::Format_ARGB32_Premultiplied)
+                        .copy();
+            gs_stagesurface_unmap(stage);
+        }
+        gs_stagesurface_destroy(stage);
+    }
+    obs_leave_graphics();
+    return image;
+}
+
+// The largest difference of a channel between the two pictures, and where.
+int largestDifference(const QImage &a, const QImage &b, QPoint *at)
+{
+    if (a.size() != b.size())
+        return 256;
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            const int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                    std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+            if (d > largest) {
+                largest = d;
+                *at = QPoint(x, y);
+            }
+        }
+    }
+    return largest;
+}
+
+} // namespace
+
+// A stroke drawn move by move changes only the parts of the canvas it reaches; what it leaves,
+// live and committed over an earlier stroke, is what drawing everything afresh gives.
+void TstDrawPenRender::changedPartsMatchAFullRedraw_data()
+{
+    QTest::addColumn<int>("tool");
+    QTest::addColumn<uint32_t>("shape");
+    QTest::newRow("pen") << int(Pen) << uint32_t(Arrow);
+    QTest::newRow("highlighter") << int(Highlighter) << uint32_t(Arrow);
+    QTest::newRow("glow pen") << int(GlowPen) << uint32_t(Arrow);
+    QTest::newRow("rectangle") << int(Shape) << uint32_t(Rectangle);
+    QTest::newRow("arrow") << int(Shape) << uint32_t(Arrow);
+    QTest::newRow("ellipse") << int(Shape) << uint32_t(Ellipse);
+}
+
+void TstDrawPenRender::changedPartsMatchAFullRedraw()
+{
+    QFETCH(int, tool);
+    QFETCH(uint32_t, shape);
+    const std::shared_ptr<TVCDrawPenCore> core = mgr()->GetCore();
+    mgr()->SetColorIndex(3);
+    drag(lineOf(20, 150, 300, 30));
+
+    mgr()->SetDrawType(tool);
+    mgr()->SetShapeType(shape);
+    mgr()->SetColorIndex(2);
+    // A path that turns back over itself and over the first stroke, one flushed move at a time.
+    mgr()->MousePressed({30, 40});
+    QVERIFY(flush());
+    for (int k = 1; k <= 40; ++k) {
+        const double t = k / 40.0;
+        mgr()->MouseMoved({float(30 + 260 * t), float(40 + 100 * std::sin(t * 5.0))});
+        QVERIFY(flush());
+    }
+    const QImage live = core->OutputImage();
+    QPoint at;
+    QVERIFY2(largestDifference(live, canvasPicture(m_scene), &at) == 0, "the scene holds the live picture");
+    mgr()->MouseReleased({290, 40});
+    QVERIFY(flush());
+    const QImage committed = core->OutputImage();
+    QVERIFY2(largestDifference(committed, canvasPicture(m_scene), &at) == 0, "the scene holds the commit");
+
+    mgr()->RequestRedrawAll();
+    QVERIFY(flush());
+    const QImage redrawn = core->OutputImage();
+    QVERIFY(qAlpha(redrawn.pixel(160, 90)) > 0 || qAlpha(redrawn.pixel(30, 40)) > 0);
+    const int difference = largestDifference(committed, redrawn, &at);
+    QVERIFY2(difference <= 2, qPrintable(QStringLiteral("%1 at (%2, %3)").arg(difference).arg(at.x()).arg(at.y())));
+}
+
+void TstDrawPenRender::showsWhereverTheSceneIsDrawn_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::newRow("nested in another scene") << "nested";
+    QTest::newRow("a projector of the scene") << "projector";
+    QTest::newRow("the studio mode's private copy") << "copy";
+}
+
+void TstDrawPenRender::showsWhereverTheSceneIsDrawn()
+{
+    QFETCH(QString, where);
+    drag(lineOf(40, 90, 280, 90));
+    QVERIFY(flush());
+    QVERIFY(programShows(100, 90, 255, 255, 255));
+
+    if (where == "projector") {
+        // A projector draws the scene source itself.
+        QImage picture = tvc::test::renderOf(obs_scene_get_source(m_scene), kWidth, kHeight);
+        QVERIFY(!picture.isNull());
+        for (int tries = 0; tries < 400 && !tvc::test::near(picture.pixel(100, 90), 255, 255, 255, 12); ++tries) {
+            QTest::qWait(25);
+            picture = tvc::test::renderOf(obs_scene_get_source(m_scene), kWidth, kHeight);
+        }
+        QVERIFY(tvc::test::near(picture.pixel(100, 90), 255, 255, 255, 12));
+        QVERIFY(tvc::test::near(picture.pixel(100, 20), 0, 0, 0, 12));
+        return;
+    }
+
+    OBSSceneAutoRelease shown;
+    if (where == "nested") {
+        shown = obs_scene_create_private("Outer");
+        obs_scene_add(shown, obs_scene_get_source(m_scene));
+    } else {
+        shown = obs_scene_duplicate(m_scene, "Drawing", OBS_SCENE_DUP_PRIVATE_REFS);
+    }
+    obs_set_output_source(0, obs_scene_get_source(shown));
+    const bool drawn = programShows(100, 90, 255, 255, 255);
+    const bool elsewhereBlack = programShows(100, 20, 0, 0, 0);
+    obs_set_output_source(0, obs_scene_get_source(m_scene));
+    QVERIFY(drawn);
+    QVERIFY(elsewhereBlack);
 }
 
 TVC_TEST_MAIN(TstDrawPenRender)
