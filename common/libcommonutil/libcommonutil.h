@@ -11,6 +11,7 @@
 #include "cmdline.h"
 #include "file-helpers.h"
 #include "get_win_ver.h"
+#include "link-opener.h"
 #include "live-objects.h"
 #include "log-callbacks.h"
 #include "paths.h"

@@ -5,6 +5,7 @@
 
 #include "live-objects.h"
 #include "tracelog.h"
+#include "link-opener.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -100,7 +101,7 @@ struct TVCAlertView::Form {
         message->setStyleSheet(QString());
         message->setAlignment(Qt::AlignCenter);
         message->setWordWrap(true);
-        message->setOpenExternalLinks(true);
+        tvc_open_label_links(message, "TVCAlertView");
         contentLayout->addWidget(message);
 
         nameLabel = new QLabel(form);
@@ -108,7 +109,7 @@ struct TVCAlertView::Form {
         nameLabel->setMinimumSize(QSize(360, 0));
         nameLabel->setMaximumSize(QSize(360, 16777215));
         nameLabel->setAlignment(Qt::AlignCenter);
-        nameLabel->setOpenExternalLinks(true);
+        tvc_open_label_links(nameLabel, "TVCAlertView");
         contentLayout->addWidget(nameLabel);
 
         horizontalLayout_2->addLayout(contentLayout);

@@ -1,4 +1,5 @@
 #include "TVCToastView.h"
+#include "link-opener.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -32,7 +33,7 @@ struct TVCToastView::Form {
         messageLabel = new QLabel(frame);
         messageLabel->setObjectName(QStringLiteral("messageLabel"));
         messageLabel->setWordWrap(true);
-        messageLabel->setOpenExternalLinks(true);
+        tvc_open_label_links(messageLabel, "TVCToastView");
         horizontalLayout->addWidget(messageLabel);
 
         closeButton = new QPushButton(frame);

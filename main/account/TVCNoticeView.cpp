@@ -4,6 +4,7 @@
 #include "TVCMainWindow.h"
 #include "browser-panel.h"
 #include "tracelog.h"
+#include "link-opener.h"
 
 #include <QDesktopServices>
 #include <QFrame>
@@ -94,12 +95,7 @@ void TVCNoticeView::on_learnMoreButton_clicked()
 {
     tvc_ui_step(false, kModule, " TVCNoticeView LearnMore Button", "Click", __FILE__, __LINE__);
     // The link comes from the service: only web addresses are opened.
-    const QUrl url(m_detailLink);
-    if (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"))
-        QDesktopServices::openUrl(url);
-    else
-        tvc_warn(false, kModule, __FILE__, __LINE__, 1, "notice detail link ignored, scheme: %s",
-                 url.scheme().toUtf8().constData());
+    tvc_open_web_link(m_detailLink, kModule);
     accept();
 }
 

@@ -6,6 +6,7 @@
 #include "frontkit.h"
 #include "frontkit-channels.h"
 #include "tracelog.h"
+#include "link-opener.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -39,12 +40,8 @@ void openStorePage(const char *key, const char *fallback)
     QString address = tvc_get_service_setting(QString::fromLatin1(key)).trimmed();
     if (address.isEmpty())
         address = QString::fromLatin1(fallback);
-    const QUrl url(address);
-    if (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")) {
-        tvc_warn(false, kModule, __FILE__, __LINE__, 1, "%s is no web address, not opened", key);
-        return;
-    }
-    QDesktopServices::openUrl(url);
+    if (!tvc_open_web_link(address, kModule))
+        tvc_warn(false, kModule, __FILE__, __LINE__, 1, "the store page of %s was not opened", key);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "TVCChannelDataAPI.h"
 #include "channel-data.h"
 #include "log-setup.h"
+#include "link-opener.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -236,7 +237,7 @@ void ChannelConfigPannel::on_ConfigBtn_clicked()
         QAction *goTo = menu->addAction(tr("Channels.GoTo"));
         goTo->setShortcut(QKeySequence());
         connect(goTo, &QAction::triggered, this, []() {
-            QDesktopServices::openUrl(QUrl(QLatin1String(kYoutubeSite) + QStringLiteral("/live_dashboard")));
+            tvc_open_web_link(QLatin1String(kYoutubeSite) + QStringLiteral("/live_dashboard"), kModule);
         });
     }
     menu->exec(QCursor::pos());

@@ -7,6 +7,7 @@
 #include "channels-startup.h"
 #include "frontkit-channels.h"
 #include "log-setup.h"
+#include "link-opener.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -129,7 +130,7 @@ void showEmptyChannelNotice(const QString &uuid)
                                       {QDialogButtonBox::Cancel, tr("Cancel")}},
             QDialogButtonBox::Cancel);
         if (answer == QDialogButtonBox::Yes)
-            QDesktopServices::openUrl(QUrl(TVCNetUrlValues::YOUTUBE_LIVE_DASHBOARD_ACT()));
+            tvc_open_web_link(TVCNetUrlValues::YOUTUBE_LIVE_DASHBOARD_ACT(), "Channels");
         return;
     }
     TVCAlertView::warning(qobject_cast<QWidget *>(getMainWindow()), tr("Alert.Title"),

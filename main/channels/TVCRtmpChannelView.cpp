@@ -11,6 +11,7 @@
 #include "frontkit-channels.h"
 #include "frontkit.h"
 #include "log-setup.h"
+#include "link-opener.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -518,7 +519,7 @@ void TVCRtmpChannelView::on_OpenLink_clicked()
     const QString address = tvc_is_match_current_language(QStringLiteral("ko-KR"))
                                 ? TVCNetUrlValues::g_streamKeyTalvoHelperKr_ACT()
                                 : TVCNetUrlValues::g_streamKeyTalvoHelperEn_ACT();
-    if (!QDesktopServices::openUrl(QUrl(address)))
+    if (!tvc_open_web_link(address, kModule))
         TVC_ERROR(kModule, "Channels: failed to open the stream key help page");
 }
 

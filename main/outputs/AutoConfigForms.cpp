@@ -2,6 +2,7 @@
 
 #include "TVCApplication.h"
 #include "TVCSpinBox.h"
+#include "link-opener.h"
 
 #include <QHBoxLayout>
 #include <QWizardPage>
@@ -98,7 +99,7 @@ void Ui_AutoConfigStreamPage::setupUi(QWizardPage *page)
     serverStackedWidget->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 
     streamKeyLabel = named<QLabel>(streamkeyPage, "streamKeyLabel");
-    streamKeyLabel->setOpenExternalLinks(true);
+    tvc_open_label_links(streamKeyLabel, "main/autoconfig");
     streamKeyWidget = named<QWidget>(streamkeyPage, "streamKeyWidget");
     auto *keyLayout = new QHBoxLayout(streamKeyWidget);
     keyLayout->setContentsMargins(0, 0, 0, 0);

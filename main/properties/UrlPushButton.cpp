@@ -1,4 +1,5 @@
 #include "UrlPushButton.h"
+#include "link-opener.h"
 
 #include <QDesktopServices>
 
@@ -17,6 +18,7 @@ QUrl UrlPushButton::targetUrl()
 
 void UrlPushButton::mousePressEvent(QMouseEvent *)
 {
+    // The address comes from a plug-in's properties.
     if (!m_targetUrl.isEmpty())
-        QDesktopServices::openUrl(m_targetUrl);
+        tvc_open_web_link(m_targetUrl, "main/properties");
 }

@@ -2,6 +2,7 @@
 
 #include "frontkit.h"
 #include "TVCApplication.h"
+#include "link-opener.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
@@ -14,20 +15,9 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-namespace {
-
-bool isWebUrl(const QString &url)
-{
-    const QString scheme = QUrl(url, QUrl::StrictMode).scheme().toLower();
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
-}
-
-} // namespace
-
 void tvc_open_msg_link(const QString &link)
 {
-    if (isWebUrl(link))
-        QDesktopServices::openUrl(QUrl(link, QUrl::StrictMode));
+    tvc_open_web_link(QUrl(link, QUrl::StrictMode), "main/widgets");
 }
 
 struct TVCLivingMsgItem::Form {
@@ -235,7 +225,7 @@ QString TVCLivingMsgView::GetLinkText(const QString &text, const QString &url, c
 {
     QString result = text.toHtmlEscaped();
     const QString escapedUrl = url.toHtmlEscaped();
-    if (!escapedUrl.isEmpty() && isWebUrl(url)) {
+    if (!escapedUrl.isEmpty() && tvc_is_web_link(QUrl(url, QUrl::StrictMode))) {
         const QString link = QStringLiteral("<a href=\"%1\"><span style=\"color:#effc35;\">%2</span></a>")
                                  .arg(escapedUrl, shownText.toHtmlEscaped());
         result.replace(escapedUrl, link, Qt::CaseInsensitive);

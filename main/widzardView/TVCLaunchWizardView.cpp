@@ -17,6 +17,7 @@
 #include "frontkit-mainwindow.h"
 #include "pixmap-helpers.h"
 #include "tracelog.h"
+#include "link-opener.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -478,7 +479,7 @@ void TVCLaunchWizardView::onUrlButtonClicked()
     const TVCBasic *main = TVCBasic::Get();
     url.replace(QStringLiteral("%1"), main ? main->getSupportLanguage()
                                            : TVCBasic::supportLanguageOf(tvc_get_current_language()));
-    QDesktopServices::openUrl(QUrl(url));
+    tvc_open_web_link(url, kLogModule);
 }
 
 // ---- banner catalogue and images
@@ -632,7 +633,7 @@ QLabel *TVCLaunchWizardView::addBannerPage()
     page->setAlignment(Qt::AlignCenter);
     page->setWordWrap(true);
     page->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-    page->setOpenExternalLinks(true);
+    tvc_open_label_links(page, kLogModule);
     page->setMouseTracking(true);
     page->installEventFilter(this);
     auto *layout = new QHBoxLayout(page);
@@ -680,9 +681,10 @@ void TVCLaunchWizardView::openBannerLink(QObject *obj)
     auto *page = qobject_cast<QWidget *>(obj);
     if (!page || page->parentWidget() != m_stackedWidget)
         return;
+    // Banner links come with the downloaded catalogue.
     const QString link = m_pageLinks.value(page);
     if (!link.isEmpty())
-        QDesktopServices::openUrl(QUrl(link));
+        tvc_open_web_link(link, kLogModule);
 }
 
 void TVCLaunchWizardView::changeBannerView()

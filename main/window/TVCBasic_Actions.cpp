@@ -16,6 +16,7 @@
 #include "global-config.h"
 #include "invoke-if-present.h"
 #include "tracelog.h"
+#include "link-opener.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -38,9 +39,8 @@ void menuStep(const char *control)
 
 void openLocalFolder(const QString &path)
 {
-    if (path.isEmpty())
-        return;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    if (!path.isEmpty())
+        tvc_open_local_folder(path, kMenuModule);
 }
 
 QPointer<TVCLaboratory> g_laboratory;
@@ -204,7 +204,7 @@ void TVCBasic::on_actionTalvoFAQ_triggered()
     menuStep("Main Menu Help Talvo FAQ");
     const QString url = helpPageUrl("TalvoWebsiteUrl", QStringLiteral("/%1/faq/faq.html?app=pcapp").arg(getSupportLanguage()));
     if (!url.isEmpty())
-        QDesktopServices::openUrl(QUrl(url));
+        tvc_open_web_link(url, kMenuModule);
 }
 
 void TVCBasic::on_actionTalvoWebsite_triggered()
@@ -212,7 +212,7 @@ void TVCBasic::on_actionTalvoWebsite_triggered()
     menuStep("Main Menu Help Talvo Website");
     const QString url = helpPageUrl("TalvoWebsiteUrl", QStringLiteral("/%1/pcapp/").arg(getSupportLanguage()));
     if (!url.isEmpty())
-        QDesktopServices::openUrl(QUrl(url));
+        tvc_open_web_link(url, kMenuModule);
 }
 
 void TVCBasic::on_actionTalvoBlog_triggered()
@@ -222,7 +222,7 @@ void TVCBasic::on_actionTalvoBlog_triggered()
     const bool korean = app && strcmp(app->GetLocale(), "ko-KR") == 0;
     const QString url = helpPageUrl(korean ? "TalvoBlogKoreanUrl" : "TalvoBlogUrl", QString());
     if (!url.isEmpty())
-        QDesktopServices::openUrl(QUrl(url));
+        tvc_open_web_link(url, kMenuModule);
 }
 
 void TVCBasic::on_actionObsFAQPortal_triggered()
@@ -230,5 +230,5 @@ void TVCBasic::on_actionObsFAQPortal_triggered()
     menuStep("Main Menu Help OBS FAQ Portal");
     const QString url = helpPageUrl("LibobsHelpPortalUrl", QString());
     if (!url.isEmpty())
-        QDesktopServices::openUrl(QUrl(url));
+        tvc_open_web_link(url, kMenuModule);
 }

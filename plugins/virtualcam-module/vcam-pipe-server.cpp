@@ -22,6 +22,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -134,10 +135,15 @@ void instanceThread(vcam_pipe_server *server, ClientEntry *entry)
     if (!peerOf(fd, peer)) {
         logf(server, 2, 256, "[vcam] InstanceThread: peer of another user refused.");
     } else {
+        // The first record must come in its time; a camera's heartbeats come every second after.
+        timeval firstRecord{VCAM_PIPE_FIRST_RECORD_MS / 1000, (VCAM_PIPE_FIRST_RECORD_MS % 1000) * 1000};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &firstRecord, sizeof firstRecord);
+        bool waitingForFirst = true;
         for (;;) {
             vcam_pipe_packet packet;
             std::memset(&packet, 0, sizeof packet);
-            const ssize_t got = recv(fd, &packet, sizeof packet, 0);
+            // MSG_TRUNC: the record's real length, also when it is longer than a packet.
+            const ssize_t got = recv(fd, &packet, sizeof packet, MSG_TRUNC);
             if (server->stop.load()) {
                 logf(server, 2, 256, "[vcam] InstanceThread ReadFile failed, ERROR=%d.", ECANCELED);
                 break;
@@ -146,11 +152,25 @@ void instanceThread(vcam_pipe_server *server, ClientEntry *entry)
                 logf(server, 0, 256, "[vcam] InstanceThread: client disconnected.");
                 break;
             }
+            if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                logf(server, 1, 256, "[vcam] InstanceThread: no record in time, closing the client.");
+                break;
+            }
             if (got < 0) {
                 if (errno == EINTR)
                     continue;
                 logf(server, 2, 256, "[vcam] InstanceThread ReadFile failed, ERROR=%d.", errno);
                 break;
+            }
+            if (size_t(got) != sizeof packet) {
+                logf(server, 1, 256, "[vcam] InstanceThread: a record of %zd bytes is not the pipe's, closing the client.",
+                     got);
+                break;
+            }
+            if (waitingForFirst) {
+                waitingForFirst = false;
+                const timeval none{0, 0};
+                setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &none, sizeof none);
             }
             packet.guid[sizeof packet.guid - 1] = 0;
             if (packet.request == VCAM_REQUEST_QUERY) {

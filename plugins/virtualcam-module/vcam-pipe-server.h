@@ -2,7 +2,8 @@
 // The studio's end of the camera pipe: a listening thread on the socket and one thread per
 // camera (at most 32), answering whitelist queries and handing start, stop and heartbeat
 // requests to the owner's event callback. The peer's process id and executable come from the
-// socket's credentials, never from its record.
+// socket's credentials, never from its record; a peer of another user, a record of another size
+// and a connection without a record in its first 10 seconds are dropped.
 
 #include <stddef.h>
 #include <stdint.h>
@@ -39,6 +40,8 @@ struct vcam_pipe_server_params {
 typedef struct vcam_pipe_server vcam_pipe_server_t;
 
 #define VCAM_PIPE_SERVER_MAX_CLIENTS 32
+// Time from connecting to a camera's first record.
+#define VCAM_PIPE_FIRST_RECORD_MS 10000
 
 // None only when memory runs out. A thread that cannot start is logged, never thrown.
 vcam_pipe_server_t *vcam_pipe_server_create(const struct vcam_pipe_server_params *params);

@@ -69,7 +69,8 @@ private slots:
         QCOMPARE(layout->indexOf(close), 2);
         QCOMPARE(layout->stretch(1), 1);
         QVERIFY(label(&toast, "messageLabel")->wordWrap());
-        QVERIFY(label(&toast, "messageLabel")->openExternalLinks());
+        // Its links go through the web link opener, not straight to the desktop.
+        QVERIFY(!label(&toast, "messageLabel")->openExternalLinks());
         QVERIFY(close->isHidden());
         QVERIFY(close->text().isEmpty());
     }
@@ -177,12 +178,24 @@ private slots:
         QCOMPARE(toast.property("pixmap").value<QPixmap>().size(), QSize(24, 24));
     }
 
+    // A web link opens in the system browser; a file link opens nothing.
+    void linkOpensInTheSystemBrowser_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("web page") << "https://example.org/help" << true;
+        QTest::newRow("local file") << "file:///etc/passwd" << false;
+    }
+
     void linkOpensInTheSystemBrowser()
     {
+        QFETCH(QString, link);
+        QFETCH(bool, opened);
         UrlRecorder recorder;
         QDesktopServices::setUrlHandler("https", &recorder, "openUrl");
+        QDesktopServices::setUrlHandler("file", &recorder, "openUrl");
         TVCToastView toast;
-        toast.show(TVCToastView::Warning, "See <a href=\"https://example.org/help\">help</a>", 0);
+        toast.show(TVCToastView::Warning, QStringLiteral("See <a href=\"%1\">help</a>").arg(link), 0);
         QVERIFY(QTest::qWaitForWindowExposed(&toast));
         QLabel *message = label(&toast, "messageLabel");
         // A click on the link word: after "See ", on the line in the label's vertical middle.
@@ -191,7 +204,8 @@ private slots:
                             message->height() / 2);
         QTest::mouseClick(message, Qt::LeftButton, Qt::NoModifier, onLink);
         QDesktopServices::unsetUrlHandler("https");
-        QCOMPARE(recorder.urls, QList<QUrl>{QUrl("https://example.org/help")});
+        QDesktopServices::unsetUrlHandler("file");
+        QCOMPARE(recorder.urls, opened ? QList<QUrl>{QUrl(link)} : QList<QUrl>{});
     }
 
     void closeButtonHidesAndALateTimerOnlyGoes()

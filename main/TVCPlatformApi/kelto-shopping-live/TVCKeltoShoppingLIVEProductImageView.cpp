@@ -2,6 +2,7 @@
 
 #include "TVCDpiHelper.h"
 #include "log-setup.h"
+#include "link-opener.h"
 
 #include <QDesktopServices>
 #include <QMouseEvent>
@@ -132,12 +133,6 @@ void TVCKeltoShoppingLIVEProductImageView::openProductPage(const QString &url, b
     const char *module = fromLiveInfo ? "KeltoShoppingLIVE/LiveInfo" : "TVCKeltoShoppingLIVE/ProductManager";
     TVC_UI_STEP(module, control, "Click");
     // A page address comes from the service: only web pages are handed to the desktop.
-    const QUrl page(url, QUrl::TolerantMode);
-    const QString scheme = page.scheme().toLower();
-    if ((scheme != QLatin1String("http") && scheme != QLatin1String("https")) || page.host().isEmpty()) {
-        if (!url.isEmpty())
-            TVC_WARN(module, "%s", "product page not opened: not a web address");
-        return;
-    }
-    QDesktopServices::openUrl(page);
+    if (!url.isEmpty())
+        tvc_open_web_link(url, module);
 }

@@ -20,6 +20,7 @@
 #include "frontkit.h"
 #include "live-objects.h"
 #include "log-setup.h"
+#include "link-opener.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -273,13 +274,8 @@ void TVCLiveInfoKeltoShoppingLIVE::setupGuideArea()
     GuideButton *manage = tvc_new_guide_button(uiText("KeltoShoppingLive.LiveInfo.ScheNoProductGoToKST"), false,
                                                guideBackView, []() {
                                                    // Only a web page of the seller tool opens.
-                                                   const QUrl url(TVCNetUrlValues::CHANNEL_KELTO_SHOPPING_LIVE_LOGIN_ACT());
-                                                   const QString scheme = url.scheme().toLower();
-                                                   if ((scheme == QLatin1String("https") || scheme == QLatin1String("http"))
-                                                       && !url.host().isEmpty())
-                                                       QDesktopServices::openUrl(url);
-                                                   else
-                                                       TVC_WARN(kModule, "%s", "the seller tool address is not a web page");
+                                                   tvc_open_web_link(TVCNetUrlValues::CHANNEL_KELTO_SHOPPING_LIVE_LOGIN_ACT(),
+                                                                     kModule);
                                                });
     manage->setObjectName(QStringLiteral("manageButton"));
     auto *line = new QWidget(guideBackView);

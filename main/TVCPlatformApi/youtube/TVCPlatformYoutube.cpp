@@ -14,6 +14,7 @@
 #include "frontkit-channels.h"
 #include "frontkit-masking.h"
 #include "log-setup.h"
+#include "link-opener.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -437,7 +438,7 @@ void TVCPlatformYoutube::showAutoStartNotice()
         buttons.insert(QDialogButtonBox::Open, text("Live.Check.youtube.gotoPage"));
     const auto answer = TVCAlertView::warning(nullptr, text("Alert.Title"), notice.message, buttons);
     if (answer == QDialogButtonBox::Open)
-        QDesktopServices::openUrl(QUrl(notice.studioUrl));
+        tvc_open_web_link(notice.studioUrl, kModule);
 }
 
 int showLiveInfoYoutube(const QString &uuid, const QVariantMap &record, QWidget *parent)

@@ -6,6 +6,7 @@
 #include "TVCPlatformApi.h"
 #include "frontkit-channels.h"
 #include "log-setup.h"
+#include "link-opener.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -198,7 +199,7 @@ void TVCPlatformYoutube::showApiErrorAlert(int kind)
             if (url.isEmpty())
                 TVC_ERROR(kModule, "%s", "TVCPlatformYoutube: [Services] YoutubeStudioManagerUrl of services.ini is empty");
             else
-                QDesktopServices::openUrl(QUrl(QString(url).replace(QLatin1String("%1"), workData.id)));
+                tvc_open_web_link(QString(url).replace(QLatin1String("%1"), workData.id), kModule);
         }
         break;
     }

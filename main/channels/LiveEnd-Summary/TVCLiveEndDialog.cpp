@@ -13,6 +13,7 @@
 #include "frontkit-channels.h"
 #include "log-setup.h"
 #include "pixmap-helpers.h"
+#include "link-opener.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -393,7 +394,7 @@ void TVCLiveEndDialog::okButtonClicked()
 void TVCLiveEndDialog::openFileSavePath()
 {
     TVC_UI_STEP(kModule, "TVCEnd Dialog openFileSavePath Click", "Click");
-    QDesktopServices::openUrl(QUrl::fromLocalFile(recordingFolder()));
+    tvc_open_local_folder(recordingFolder(), kModule);
 }
 
 void TVCLiveEndDialog::openTipView()

@@ -4,6 +4,7 @@
 #include "ChannelItem.h"
 #include "TVCDpiHelper.h"
 #include "channel-data.h"
+#include "link-opener.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -166,9 +167,8 @@ void TVCShareSourceItem::onCopyPressed()
 
 void TVCShareSourceItem::openUrl()
 {
-    const QString address = getPropertyString(sender(), SHARE_URL_KEY);
-    if (!QDesktopServices::openUrl(QUrl(address)))
-        qDebug() << " error on openning url :" << address;
+    // The share address comes from the platform's reply.
+    tvc_open_web_link(getPropertyString(sender(), SHARE_URL_KEY), "main/end");
 }
 
 void TVCShareSourceItem::on_CloseBtn_clicked()

@@ -3,6 +3,7 @@
 #include "frontkit-channels.h"
 #include "frontkit-http-server.h"
 #include "tvc-login-common.h"
+#include "link-opener.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -90,7 +91,7 @@ void TVCYoutubeLoginInfo::loginWithAccountAsync(const LoginCallback &done, UseFo
         }
         m_state = state;
     }
-    QDesktopServices::openUrl(QUrl(authorizationUrl(m_serverAddress, m_state), QUrl::TolerantMode));
+    tvc_open_web_link(authorizationUrl(m_serverAddress, m_state), kModule);
 }
 
 bool TVCYoutubeLoginInfo::onCallback(const QString &address, const QJsonObject &query, const LoginCallback &done) const

@@ -258,7 +258,7 @@ void TVCRemoteChatManage::onWebServerReadyRead(QTcpSocket *socket)
     QString path = parts.at(1).section(QLatin1Char('?'), 0, 0);
     if (path.isEmpty())
         path = parts.at(1);
-    tvc_remote_chat_log_detail(QStringLiteral("webserver receive new connection, receive data is %1").arg(requestLine));
+    tvc_remote_chat_log_detail(QStringLiteral("webserver receive new connection, receive data is %1").arg(withoutToken(requestLine)));
     QString file = getLabFilePath(path);
     // Only files of the lab's own folder are served; anything else reads as missing.
     const QString folder = QFileInfo(getLabFilePath(QString())).canonicalFilePath();
@@ -305,17 +305,38 @@ bool TVCRemoteChatManage::showRemoteChatView()
     });
     const QString address = m_webServer->serverAddress().toString();
     const QString chatPageUrl = QStringLiteral("http://%1:%2%3").arg(address).arg(m_webServer->serverPort()).arg(QStringLiteral("/index.html"));
-    m_guideUrl = QStringLiteral("http://%1:%2%3?chatPageUrl=%4&wsip=%5&wsport=%6&lang=%7")
+    // The token goes with the address the guide page shows: whoever opens it may join.
+    m_guideUrl = QStringLiteral("http://%1:%2%3?chatPageUrl=%4&wsip=%5&wsport=%6&lang=%7&token=%8")
                      .arg(address)
                      .arg(m_webServer->serverPort())
                      .arg(QStringLiteral("/guidePage.html"), chatPageUrl, m_wsServer->host())
                      .arg(m_wsServer->port())
-                     .arg(tvc_get_current_language_short_str());
+                     .arg(tvc_get_current_language_short_str(), m_wsServer->token());
+    connect(m_wsServer, &TVCRemoteChatWebSocketServer::signal_devicesChanged, m_view, [this] { updateDevices(); });
+    connect(m_wsServer, &TVCRemoteChatWebSocketServer::signal_deviceRefused, m_view,
+            [this](const QString &ip) { updateDevices(ip); });
+    connect(m_view, &TVCRemoteChatView::anotherDeviceAllowed, this, [this] {
+        if (m_wsServer)
+            m_wsServer->allowAnotherDevice();
+    });
+    updateDevices();
     m_view->openUrl(m_guideUrl);
-    tvc_remote_chat_log_detail(QStringLiteral("create cef open url : %1").arg(m_guideUrl));
+    tvc_remote_chat_log_detail(QStringLiteral("create cef open url : %1").arg(withoutToken(m_guideUrl)));
     m_view->show();
     tvc_remote_chat_log(QStringLiteral("show remote chat view first success"));
     return true;
+}
+
+QString TVCRemoteChatManage::withoutToken(const QString &text) const
+{
+    const QString token = m_wsServer ? m_wsServer->token() : QString();
+    return token.isEmpty() ? text : QString(text).replace(token, QStringLiteral("***"));
+}
+
+void TVCRemoteChatManage::updateDevices(const QString &refused)
+{
+    if (m_view && m_wsServer)
+        m_view->showDevices(m_wsServer->joinedDevices(), m_wsServer->hasFreePlace(), refused);
 }
 
 void TVCRemoteChatManage::closeRemoteChatView()

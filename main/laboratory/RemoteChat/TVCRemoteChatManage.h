@@ -61,6 +61,10 @@ private:
     void onWebServerReadyRead(QTcpSocket *socket);
     void onWebSocketTextMessage(const QString &message);
     void sendShoppingNotice(const QJsonObject &data);
+    // The text with this opening's token masked, for the log.
+    QString withoutToken(const QString &text) const;
+    // Shows the joined devices in the view, and the device just refused when there is one.
+    void updateDevices(const QString &refused = QString());
     bool checkCommonTermsFile(const QString &path);
 
     QPointer<TVCRemoteChatWebSocketServer> m_wsServer;

@@ -1,13 +1,29 @@
 #include "TVCRemoteChatWebSocketServer.h"
 
+#include "TVCRemoteChatDoor.h"
 #include "TVCRemoteChatManage.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRandomGenerator>
+#include <QTcpSocket>
 #include <QUrl>
+#include <QUrlQuery>
 #include <QWebSocket>
 #include <QWebSocketCorsAuthenticator>
 #include <QWebSocketServer>
+
+namespace {
+
+// 128 random bits as hex: the opening's token.
+QString newToken()
+{
+    quint32 words[4];
+    QRandomGenerator::system()->fillRange(words);
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(words), sizeof words).toHex());
+}
+
+} // namespace
 
 TVCRemoteChatWebSocketServer::TVCRemoteChatWebSocketServer(const QString &name, QObject *parent)
     : QObject(parent), m_name(name)
@@ -30,6 +46,7 @@ bool TVCRemoteChatWebSocketServer::startServer(const QHostAddress &address)
     if (!m_server) {
         m_server = new QWebSocketServer(m_name, QWebSocketServer::NonSecureMode, this);
         m_server->setMaxPendingConnections(kMaxClients);
+        m_server->setHandshakeTimeout(TVCRemoteChatDoor::kHandshakeMs);
         connect(m_server, &QWebSocketServer::newConnection, this, &TVCRemoteChatWebSocketServer::slot_newConnection);
         connect(m_server, &QWebSocketServer::closed, this, &TVCRemoteChatWebSocketServer::slot_closed);
         connect(m_server, &QWebSocketServer::serverError, this, &TVCRemoteChatWebSocketServer::slot_serverError);
@@ -50,17 +67,78 @@ bool TVCRemoteChatWebSocketServer::startServer(const QHostAddress &address)
         tvc_remote_chat_log(QStringLiteral("create websocket server failed, because ip address is empty"));
         return false;
     }
-    if (!m_server->listen(address, 0)) {
+    // The door listens; the Qt server only upgrades the connections it lets in.
+    delete m_door;
+    m_token = newToken();
+    m_devices.clear();
+    m_allowedDevices = 1;
+    m_door = new TVCRemoteChatDoor(m_token, [this](const QHostAddress &peer) { return admit(peer); }, this);
+    connect(m_door, &TVCRemoteChatDoor::admitted, this, &TVCRemoteChatWebSocketServer::onAdmitted);
+    if (!m_door->listen(address)) {
         tvc_remote_chat_log(QStringLiteral("websocket server listen failed"));
+        delete m_door;
+        m_door = nullptr;
+        m_token.clear();
         return false;
     }
-    const QUrl url = m_server->serverUrl();
-    m_host = url.host(QUrl::FullyDecoded);
-    m_port = url.port(-1);
+    m_host = m_door->serverAddress().toString();
+    m_port = m_door->serverPort();
     m_running = true;
     tvc_remote_chat_log_detail(QStringLiteral("websocket server listen success, listen info { host:%1 , port:%2 }").arg(m_host).arg(m_port));
     tvc_remote_chat_log(QStringLiteral("websocket server listen success"));
     return true;
+}
+
+QStringList TVCRemoteChatWebSocketServer::joinedDevices() const
+{
+    QStringList devices;
+    for (const QHostAddress &device : m_devices)
+        devices << device.toString();
+    return devices;
+}
+
+bool TVCRemoteChatWebSocketServer::isJoined(const QHostAddress &address) const
+{
+    for (const QHostAddress &device : m_devices) {
+        if (device.isEqual(address, QHostAddress::ConvertV4MappedToIPv4))
+            return true;
+    }
+    return false;
+}
+
+bool TVCRemoteChatWebSocketServer::canJoin(const QHostAddress &address) const
+{
+    return isJoined(address) || hasFreePlace();
+}
+
+void TVCRemoteChatWebSocketServer::allowAnotherDevice()
+{
+    if (hasFreePlace())
+        return; // a free place is waiting already
+    m_allowedDevices = int(m_devices.size()) + 1;
+    tvc_remote_chat_log(QStringLiteral("websocket server allows another device"));
+    emit signal_devicesChanged();
+}
+
+int TVCRemoteChatWebSocketServer::admit(const QHostAddress &address)
+{
+    if (m_clients.size() >= kMaxClients)
+        return 503;
+    if (!canJoin(address)) {
+        emit signal_deviceRefused(address.toString());
+        return 403;
+    }
+    return 0;
+}
+
+void TVCRemoteChatWebSocketServer::onAdmitted(QTcpSocket *socket)
+{
+    if (!m_running || !m_server) {
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
+    m_server->handleConnection(socket);
 }
 
 bool TVCRemoteChatWebSocketServer::stopServer()
@@ -71,6 +149,9 @@ bool TVCRemoteChatWebSocketServer::stopServer()
     }
     tvc_remote_chat_log(QStringLiteral("call TVCRemoteChatWebSocketServer close websocket server method"));
     m_running = false;
+    if (m_door)
+        m_door->close();
+    m_token.clear();
     m_server->close();
     return true;
 }
@@ -86,7 +167,27 @@ void TVCRemoteChatWebSocketServer::slot_newConnection()
         socket->deleteLater();
         return;
     }
+    // The door judged the request; two devices admitted at once are judged again here.
+    const QUrlQuery query(socket->requestUrl());
+    const QHostAddress peer = socket->peerAddress();
+    if (m_token.isEmpty()
+        || !TVCRemoteChatDoor::sameSecret(query.queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded).toUtf8(),
+                                          m_token.toUtf8())
+        || !canJoin(peer)) {
+        tvc_remote_chat_log(QStringLiteral("websocket server refused a client of another device"));
+        if (!m_token.isEmpty())
+            emit signal_deviceRefused(peer.toString());
+        socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("not allowed"));
+        socket->deleteLater();
+        return;
+    }
+    if (!isJoined(peer)) {
+        m_devices.append(peer);
+        tvc_remote_chat_log(QStringLiteral("websocket server: a device joined"));
+        emit signal_devicesChanged();
+    }
     socket->setParent(this);
+    socket->setMaxAllowedIncomingFrameSize(quint64(kMaxMessageBytes));
     socket->setMaxAllowedIncomingMessageSize(quint64(kMaxMessageBytes));
     connect(socket, &QWebSocket::disconnected, this, &TVCRemoteChatWebSocketServer::slot_disconnected);
     connect(socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this,

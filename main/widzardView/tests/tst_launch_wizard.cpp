@@ -332,8 +332,8 @@ private slots:
     }
 
     // Only this country's banners are fetched; two URLs with one file name share a file; a name
-    // that would leave the cache stays inside; a click on a banner with a link opens it; once a
-    // batch succeeded no more requests follow.
+    // that would leave the cache stays inside; a click on a banner with a web link opens it, a
+    // file link opens nothing; once a batch succeeded no more requests follow.
     void bannersOfTheCountry()
     {
         const QByteArray escape = "/img/%2F..%2F..%2Fescaped.svg";
@@ -346,7 +346,8 @@ private slots:
         m_server.route("GET", "/img/foreign.svg", HttpTestResponse::ok(svg("#000000")));
         const QJsonArray banners{
             QJsonObject{{"bannerUrl", m_server.urlString("/a/same.svg")}},
-            QJsonObject{{"bannerUrl", m_server.urlString("/b/same.svg")}},
+            // The link of a shared file is the last banner's.
+            QJsonObject{{"bannerUrl", m_server.urlString("/b/same.svg")}, {"bannerClickLinkUrl", "file:///etc/passwd"}},
             QJsonObject{{"bannerUrl", m_server.urlString(QString::fromLatin1(escape))},
                         {"bannerClickLinkUrl", "https://talvo.test/a"}},
             QJsonObject{{"bannerUrl", ""}}};
@@ -368,7 +369,7 @@ private slots:
         QVERIFY(!QFile::exists(TestEnvironment::userFolder() + "/../escaped.svg"));
         QCOMPARE(requestsTo("foreign.svg"), 0);
 
-        // The page of the linked banner opens it; the others open nothing.
+        // The page of the banner with a web link opens it; a file link opens nothing.
         tvc::test::UrlCatcher urls;
         for (int i = 0; i < wizard->bannerPages()->count(); ++i)
             QTest::mouseClick(wizard->bannerPages()->widget(i), Qt::LeftButton);

@@ -100,14 +100,18 @@ private slots:
         QFETCH(QString, mode);
         QFETCH(QString, recordingType);
         QFETCH(QString, folder);
+        // Only folders that exist are opened.
+        const QString root = tvc::test::TestEnvironment::root();
+        for (const char *made : {"/videos/standard", "/videos/ffmpeg", "/videos/simple"})
+            QVERIFY(QDir().mkpath(root + QLatin1String(made)));
         config_set_string(m_profile, "Output", "Mode", mode.toUtf8().constData());
         config_set_string(m_profile, "AdvOut", "RecType", recordingType.toUtf8().constData());
-        config_set_string(m_profile, "AdvOut", "RecFilePath", "/videos/standard");
-        config_set_string(m_profile, "AdvOut", "FFFilePath", "/videos/ffmpeg");
-        config_set_string(m_profile, "SimpleOutput", "FilePath", "/videos/simple");
+        config_set_string(m_profile, "AdvOut", "RecFilePath", (root + "/videos/standard").toUtf8().constData());
+        config_set_string(m_profile, "AdvOut", "FFFilePath", (root + "/videos/ffmpeg").toUtf8().constData());
+        config_set_string(m_profile, "SimpleOutput", "FilePath", (root + "/videos/simple").toUtf8().constData());
 
         m_main->on_actionShowVideosFolder_triggered();
-        QCOMPARE(m_catcher->urls, QList<QUrl>{QUrl::fromLocalFile(folder)});
+        QCOMPARE(m_catcher->urls, QList<QUrl>{QUrl::fromLocalFile(root + folder)});
     }
 
     // The settings folder, and a profile's folder named by the action that asked: only the last
@@ -123,6 +127,10 @@ private slots:
         profile.trigger();
         QCOMPARE(m_catcher->urls.size(), 1);
         profile.setProperty("file_name", QStringLiteral("/elsewhere/profiles/Evening Show"));
+        // A profile without its folder opens nothing.
+        profile.trigger();
+        QCOMPARE(m_catcher->urls.size(), 1);
+        QVERIFY(QDir().mkpath(userFolder("TalvoCast/basic/profiles") + QStringLiteral("/Evening Show")));
         profile.trigger();
         QCOMPARE(m_catcher->urls.size(), 2);
         QCOMPARE(QDir::cleanPath(m_catcher->urls.last().toLocalFile()),

@@ -1,5 +1,6 @@
 // The launcher link's guards against what reaches its socket: frames beyond the size limit, peers
 // that run as another user, and close answers that belong to an earlier request.
+#include "OtherUser.h"
 #include "TestEnvironment.h"
 #include "TestWait.h"
 
@@ -14,12 +15,8 @@
 #include <QtEndian>
 
 #include <cstdio>
-#include <grp.h>
-#include <linux/capability.h>
 #include <poll.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 using namespace tvc::ipc;
@@ -28,7 +25,6 @@ namespace {
 
 const char *const kChildMode = "TVC_LINK_GUARD_CHILD";
 const char *const kChildUser = "TVC_LINK_GUARD_USER"; // "other": the child runs as nobody
-constexpr uid_t kOtherUid = 65534;
 constexpr int kNotPermitted = 77;
 // What the link takes in one frame.
 constexpr int kMaxFrame = 16 * 1024 * 1024;
@@ -46,21 +42,6 @@ QByteArray frame(const QJsonObject &object)
 QByteArray hello(const char *role)
 {
     return frame({{"k", "hello"}, {"role", role}, {"pid", QCoreApplication::applicationPid()}});
-}
-
-// Becomes another user while keeping the right to pass folder permissions, so the socket of this
-// test's private folders stays reachable; only the credentials the kernel reports change.
-bool becomeOtherUser()
-{
-    if (::prctl(PR_SET_KEEPCAPS, 1) != 0 || ::setgroups(0, nullptr) != 0 || ::setresgid(kOtherUid, kOtherUid, kOtherUid) != 0
-        || ::setresuid(kOtherUid, kOtherUid, kOtherUid) != 0)
-        return false;
-    __user_cap_header_struct header {_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[2] {};
-    if (::syscall(SYS_capget, &header, data) != 0)
-        return false;
-    data[0].effective = 1u << CAP_DAC_OVERRIDE;
-    return ::syscall(SYS_capset, &header, data) == 0 && ::getuid() == kOtherUid;
 }
 
 void say(const char *text)
@@ -146,7 +127,7 @@ int runAnswering(int argc, char *argv[])
 
 int runChild(int argc, char *argv[], const QString &mode)
 {
-    if (qEnvironmentVariable(kChildUser) == QLatin1String("other") && !becomeOtherUser())
+    if (qEnvironmentVariable(kChildUser) == QLatin1String("other") && !tvc::test::becomeOtherUser())
         return kNotPermitted;
     const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     if (mode == QLatin1String("raw-sub")) {

@@ -1,5 +1,6 @@
 // The camera pipe: the record, GUID texts, Base64 and whitelist rules, and the studio's server
-// against real clients on a Unix socket.
+// against real clients on a Unix socket, strangers among them.
+#include "OtherUser.h"
 #include "TestEnvironment.h"
 #include "TestWait.h"
 #include "vcam-pipe-server.h"
@@ -15,7 +16,9 @@
 #include <cstring>
 #include <vector>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,6 +30,33 @@ QString ownName()
 {
     return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
 }
+
+// A raw connection to the pipe, without the client library.
+int connectRaw(const std::string &path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size());
+    const int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// What a stranger got back: "answered", "closed" (end of the connection, no answer) or
+// "open" (nothing by the time).
+QByteArray outcome(int fd, int timeoutMs)
+{
+    timeval wait{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    vcam_pipe_packet reply;
+    const ssize_t got = recv(fd, &reply, sizeof reply, 0);
+    return got > 0 ? "answered" : got == 0 || errno == ECONNRESET ? "closed" : "open";
+}
+
+constexpr int kNotPermitted = 77;
 
 } // namespace
 
@@ -288,9 +318,12 @@ private slots:
         Owner owner;
         vcam_pipe_server_t *server = startServer(owner);
         std::vector<vcam_pipe_client_t *> clients;
+        // Each sends its first record, so none is dropped for its silence.
+        const vcam_pipe_packet beat = vcam::makePacket(u"/usr/bin/camapp", "{GUID-B}", VCAM_REQUEST_HEARTBEAT);
         for (int i = 0; i < VCAM_PIPE_SERVER_MAX_CLIENTS; ++i) {
             clients.push_back(pipe_client_create(m_path.c_str()));
             QVERIFY(clients.back());
+            QVERIFY(pipe_send_pkg(clients.back(), &beat));
         }
         QVERIFY(tvc::test::waitFor([&] {
             QMutexLocker guard(&owner.lock);
@@ -314,6 +347,88 @@ private slots:
             QVERIFY(!pipe_recv_pkg(client));
             pipe_client_destroy(client);
         }
+    }
+
+    // A camera of another user is dropped before its record is read: it gets no answer, and
+    // nothing reaches the owner. The socket's mode keeps such a peer out already; the test
+    // passes the mode as a peer with the right to pass file permissions would.
+    void peerOfAnotherUserIsDropped()
+    {
+        Owner owner;
+        owner.allowAll = "1";
+        vcam_pipe_server_t *server = startServer(owner);
+        const pid_t child = fork();
+        if (child == 0) {
+            if (!tvc::test::becomeOtherUser())
+                _exit(kNotPermitted);
+            const int fd = connectRaw(m_path);
+            if (fd < 0)
+                _exit(3);
+            const vcam_pipe_packet query = vcam::makePacket(u"/usr/bin/camapp", "{GUID-S}", VCAM_REQUEST_START);
+            send(fd, &query, sizeof query, MSG_NOSIGNAL);
+            _exit(outcome(fd, 20000) == "closed" ? 0 : 4);
+        }
+        QVERIFY(child > 0);
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        if (WEXITSTATUS(status) == kNotPermitted) {
+            vcam_pipe_server_destroy(&server);
+            QSKIP("this machine does not let the test run a process as another user");
+        }
+        QCOMPARE(WEXITSTATUS(status), 0);
+        QVERIFY(owner.logged(QStringLiteral("2 [vcam] InstanceThread: peer of another user refused.")));
+        QCOMPARE(owner.count(VCAM_EVENT_START), 0);
+        // Positive control: the same record from this user starts the camera.
+        const int fd = connectRaw(m_path);
+        QVERIFY(fd >= 0);
+        const vcam_pipe_packet start = vcam::makePacket(u"/usr/bin/camapp", "{GUID-S}", VCAM_REQUEST_START);
+        QCOMPARE(send(fd, &start, sizeof start, MSG_NOSIGNAL), ssize_t(sizeof start));
+        QVERIFY(tvc::test::waitFor([&] { return owner.count(VCAM_EVENT_START) == 1; }));
+        close(fd);
+        vcam_pipe_server_destroy(&server);
+    }
+
+    // Records of another size, and a connection that sends nothing, end the connection without
+    // an answer; the server serves the next camera as before.
+    void strangeRecordsAreDropped_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("short record") << 100 << "1 [vcam] InstanceThread: a record of 100 bytes is not the pipe's, closing the client.";
+        QTest::newRow("long record") << 4096 << "1 [vcam] InstanceThread: a record of 4096 bytes is not the pipe's, closing the client.";
+        QTest::newRow("no record") << 0 << "1 [vcam] InstanceThread: no record in time, closing the client.";
+    }
+
+    void strangeRecordsAreDropped()
+    {
+        QFETCH(int, size);
+        QFETCH(QString, logged);
+        Owner owner;
+        owner.allowAll = "1";
+        vcam_pipe_server_t *server = startServer(owner);
+        const int fd = connectRaw(m_path);
+        QVERIFY(fd >= 0);
+        if (size > 0) {
+            // A query padded or cut: a right-size one would be answered.
+            std::vector<char> record(size_t(size), '\0');
+            const vcam_pipe_packet query = vcam::makePacket(u"/usr/bin/camapp", std::string(), VCAM_REQUEST_QUERY);
+            std::memcpy(record.data(), &query, std::min(record.size(), sizeof query));
+            QCOMPARE(send(fd, record.data(), record.size(), MSG_NOSIGNAL), ssize_t(size));
+        }
+        QCOMPARE(outcome(fd, VCAM_PIPE_FIRST_RECORD_MS + 20000), QByteArray("closed"));
+        close(fd);
+        QVERIFY(tvc::test::waitFor([&] { return owner.logged(logged); }));
+        vcam_pipe_client_t *client = pipe_client_create(m_path.c_str());
+        vcam_pipe_packet query = vcam::makePacket(u"/usr/bin/camapp", std::string(), VCAM_REQUEST_QUERY);
+        query.seq_nb = 5;
+        QVERIFY(pipe_send_pkg(client, &query));
+        vcam_pipe_packet *reply = pipe_recv_pkg(client);
+        QVERIFY(reply);
+        QCOMPARE(reply->seq_nb, 6);
+        std::free(reply);
+        pipe_client_destroy(client);
+        vcam_pipe_server_destroy(&server);
     }
 
     void aSecondServerLeavesTheLiveOne()

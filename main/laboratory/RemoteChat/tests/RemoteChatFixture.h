@@ -72,9 +72,10 @@ struct Client {
             messages.append(QJsonDocument::fromJson(text.toUtf8()).object());
         });
     }
-    bool open(int port)
+    // A page of the opening whose token is given.
+    bool open(int port, const QString &token)
     {
-        socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(port)));
+        socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/?token=%2").arg(port).arg(token)));
         return tvc::test::waitFor([this] { return socket.state() == QAbstractSocket::ConnectedState; }, 5000);
     }
     QStringList types() const

@@ -3,10 +3,12 @@
 #include "RemoteChatFixture.h"
 #include "TVCLaboratoryManage.h"
 #include "TVCPlatformApi.h"
+#include "TVCRemoteChatDoor.h"
 #include "TVCRemoteChatManage.h"
 #include "TVCRemoteChatView.h"
 #include "TVCRemoteChatWebSocketServer.h"
 
+#include "LogCapture.h"
 #include "TestEnvironment.h"
 #include "application.h"
 #include "TestWait.h"
@@ -15,6 +17,9 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QWebSocket>
@@ -25,10 +30,14 @@ using tvc::test::waitFor;
 
 namespace {
 
-// One request over a raw socket: what came back before the server closed, or by the time.
-QByteArray rawRequest(int port, const QByteArray &request, bool *closed = nullptr, int waitMs = 5000)
+// One request over a raw socket from a local address: what came back before the server closed,
+// or by the time.
+QByteArray rawRequest(int port, const QByteArray &request, bool *closed = nullptr, int waitMs = 5000,
+                      const QHostAddress &from = QHostAddress(QHostAddress::LocalHost))
 {
     QTcpSocket socket;
+    if (from != QHostAddress(QHostAddress::LocalHost) && !socket.bind(from))
+        return "not bound";
     socket.connectToHost(QHostAddress::LocalHost, quint16(port));
     if (!socket.waitForConnected(5000))
         return "not connected";
@@ -44,6 +53,43 @@ QByteArray rawRequest(int port, const QByteArray &request, bool *closed = nullpt
     return answer;
 }
 
+// A WebSocket handshake request for this target.
+QByteArray handshake(const QByteArray &target, const QByteArray &extra = QByteArray())
+{
+    return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                             "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n"
+           + extra + "\r\n";
+}
+
+// A client's text frame (masked with a zero key, so the payload stands as it is).
+QByteArray textFrame(const QByteArray &text)
+{
+    QByteArray frame;
+    frame.append(char(0x81));
+    frame.append(char(0x80 | text.size()));
+    frame.append(4, '\0');
+    return frame + text;
+}
+
+// A raw connection that reads whatever comes back.
+struct RawPeer {
+    explicit RawPeer(int port, const QHostAddress &from = QHostAddress(QHostAddress::LocalHost))
+    {
+        if (from != QHostAddress(QHostAddress::LocalHost))
+            socket.bind(from);
+        socket.connectToHost(QHostAddress::LocalHost, quint16(port));
+    }
+    bool closedByServer(int timeoutMs)
+    {
+        return waitFor([this] {
+            answer += socket.readAll();
+            return socket.state() == QAbstractSocket::UnconnectedState;
+        }, timeoutMs);
+    }
+    QTcpSocket socket;
+    QByteArray answer;
+};
+
 } // namespace
 
 class TestRemoteChat : public QObject {
@@ -51,8 +97,10 @@ class TestRemoteChat : public QObject {
 
 private:
     TVCRemoteChatManage *chat = nullptr;
+    tvc::test::LogCapture m_log;
 
     int wsPort() const { return chat->webSocketServer()->port(); }
+    QString token() const { return chat->webSocketServer()->token(); }
     int webPort() const { return chat->webServer()->serverPort(); }
 
 private slots:
@@ -81,25 +129,36 @@ private slots:
     void guideAddress()
     {
         const QString base = QStringLiteral("http://127.0.0.1:%1").arg(webPort());
-        QCOMPARE(chat->guideUrl(), QStringLiteral("%1/guidePage.html?chatPageUrl=%1/index.html&wsip=127.0.0.1&wsport=%2&lang=en")
-                                       .arg(base)
-                                       .arg(wsPort()));
-        // Opening twice keeps the one opening.
+        QVERIFY(QRegularExpression("^[0-9a-f]{32}$").match(token()).hasMatch());
+        QCOMPARE(chat->guideUrl(),
+                 QStringLiteral("%1/guidePage.html?chatPageUrl=%1/index.html&wsip=127.0.0.1&wsport=%2&lang=en&token=%3")
+                     .arg(base)
+                     .arg(wsPort())
+                     .arg(token()));
+        // Opening twice keeps the one opening; the next opening has a token of its own.
         const int port = wsPort();
+        const QString first = token();
         chat->openRemoteChat();
         QCOMPARE(wsPort(), port);
+        QCOMPARE(token(), first);
+        chat->closeRemoteChat();
+        chat->openRemoteChat();
+        QVERIFY(!token().isEmpty() && token() != first);
+        // The log never holds the token.
+        QVERIFY(!m_log.messages().join('\n').contains(first));
+        QVERIFY(m_log.messages().join('\n').contains("token=***"));
     }
 
     void protocol()
     {
         Client a;
-        QVERIFY(a.open(wsPort()));
+        QVERIFY(a.open(wsPort(), token()));
         QVERIFY(waitFor([&] { return a.messages.size() >= 2; }));
         QCOMPARE(a.types().mid(0, 2), (QStringList{"storageData", "liveStatus"}));
         QCOMPARE(a.last("liveStatus").value("data").toObject().value("isLiving").toBool(), false);
 
         Client b;
-        QVERIFY(b.open(wsPort()));
+        QVERIFY(b.open(wsPort(), token()));
         QVERIFY(waitFor([&] { return b.messages.size() >= 2 && a.messages.size() >= 3; }));
         QCOMPARE(b.types().mid(0, 2), (QStringList{"storageData", "liveStatus"}));
         QCOMPARE(a.types().at(2), QStringLiteral("liveStatus"));
@@ -139,7 +198,7 @@ private slots:
     void coordinatorSignals()
     {
         Client a;
-        QVERIFY(a.open(wsPort()));
+        QVERIFY(a.open(wsPort(), token()));
         QVERIFY(waitFor([&] { return a.messages.size() >= 2; }));
         TVCPlatformApi *api = TVCPlatformApi::instance();
         emit api->liveStarted(true);
@@ -213,7 +272,7 @@ private slots:
         if (origin == QLatin1String("own"))
             origin = QStringLiteral("http://127.0.0.1:%1").arg(webPort());
         Client client(origin);
-        client.socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(wsPort())));
+        client.socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/?token=%2").arg(wsPort()).arg(token())));
         QVERIFY(waitFor([&] {
             return client.socket.state() == QAbstractSocket::ConnectedState
                    || client.socket.state() == QAbstractSocket::UnconnectedState;
@@ -226,16 +285,150 @@ private slots:
         }
     }
 
+    // Whoever does not present the opening's token is answered with an HTTP error and closed,
+    // before anything of theirs is read as a message.
+    void strangers_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<QByteArray>("answer");
+        const QByteArray refused = "HTTP/1.1 403 Forbidden\r\n";
+        QTest::newRow("no token") << handshake("/") << refused;
+        QTest::newRow("empty token") << handshake("/?token=") << refused;
+        QTest::newRow("wrong token") << handshake("/?token=0123456789abcdef0123456789abcdef") << refused;
+        QTest::newRow("token cut short") << handshake("/?token=TOKEN").replace("TOKEN", "TOKE") << refused;
+        QTest::newRow("token in the path") << handshake("/TOKEN") << refused;
+        QTest::newRow("wrong token first") << handshake("/?token=x&token=TOKEN") << refused;
+        QTest::newRow("not a GET") << handshake("/?token=TOKEN").replace("GET", "PUT")
+                                   << QByteArray("HTTP/1.1 400 Bad Request\r\n");
+        QTest::newRow("no request line") << QByteArray("\r\n\r\n") << QByteArray("HTTP/1.1 400 Bad Request\r\n");
+        QTest::newRow("oversized request") << handshake("/?token=TOKEN", "X-Pad: " + QByteArray(9000, 'a') + "\r\n")
+                                           << QByteArray("HTTP/1.1 431 Request Header Fields Too Large\r\n");
+        QTest::newRow("oversized, never ending") << "GET /?token=TOKEN HTTP/1.1\r\nX-Pad: " + QByteArray(20000, 'a')
+                                                 << QByteArray("HTTP/1.1 431 Request Header Fields Too Large\r\n");
+        QTest::newRow("own token") << handshake("/?token=TOKEN") << QByteArray("HTTP/1.1 101 Switching Protocols\r\n");
+    }
+
+    void strangers()
+    {
+        QFETCH(QByteArray, request);
+        QFETCH(QByteArray, answer);
+        request.replace("TOKEN", token().toLatin1());
+        Client page;
+        QVERIFY(page.open(wsPort(), token()));
+        QVERIFY(waitFor([&] { return page.messages.size() >= 2; }));
+        // A chat message right behind the request: only a page let in gets it read.
+        const QByteArray message = R"({"type":"localChatMessageSend","data":{"message":"stranger"}})";
+        RawPeer peer(wsPort());
+        peer.socket.write(request + textFrame(message));
+        const bool admitted = answer.contains(" 101 ");
+        if (admitted) {
+            QVERIFY(waitFor([&] { return !page.last("localChatMessage").isEmpty(); }));
+            QVERIFY(waitFor([&] { peer.answer += peer.socket.readAll(); return peer.answer.contains("\r\n\r\n"); }));
+            QVERIFY2(peer.answer.startsWith(answer), peer.answer.constData());
+            return;
+        }
+        QVERIFY(peer.closedByServer(10000));
+        QVERIFY2(peer.answer.startsWith(answer), peer.answer.left(200).constData());
+        QVERIFY(peer.answer.endsWith("\r\n\r\n"));
+        // The page's own message still comes, alone.
+        page.send("localChatMessageSend", QJsonObject{{"message", "own"}});
+        QVERIFY(waitFor([&] { return !page.last("localChatMessage").isEmpty(); }));
+        QCOMPARE(page.types().count("localChatMessage"), 1);
+        QCOMPARE(page.last("localChatMessage").value("data").toObject().value("message").toString(), QStringLiteral("own"));
+        QCOMPARE(chat->webSocketServer()->clientCount(), 1);
+    }
+
+    // A request that never becomes whole is closed, without an answer, when its time is up:
+    // silence and a trickle of header lines alike.
+    void endlessHandshakes()
+    {
+        RawPeer silent(wsPort());
+        RawPeer trickle(wsPort());
+        QVERIFY(silent.socket.waitForConnected(5000) && trickle.socket.waitForConnected(5000));
+        silent.socket.write("GET /?token=" + token().toLatin1() + " HTTP/1.1\r\n");
+        trickle.socket.write("GET /?token=" + token().toLatin1() + " HTTP/1.1\r\n");
+        QElapsedTimer clock;
+        clock.start();
+        // The trickle stays within the size limit: only the time ends it.
+        qint64 trickled = 0;
+        QVERIFY(waitFor([&] {
+            if (trickle.socket.state() == QAbstractSocket::ConnectedState && trickle.socket.bytesToWrite() == 0
+                && trickled < TVCRemoteChatDoor::kMaxHandshakeBytes / 2)
+                trickled += trickle.socket.write("X-More: y\r\n");
+            silent.answer += silent.socket.readAll();
+            trickle.answer += trickle.socket.readAll();
+            return silent.socket.state() == QAbstractSocket::UnconnectedState
+                   && trickle.socket.state() == QAbstractSocket::UnconnectedState;
+        }, TVCRemoteChatDoor::kHandshakeMs + 30000));
+        QVERIFY(clock.elapsed() >= TVCRemoteChatDoor::kHandshakeMs - 1000);
+        QCOMPARE(silent.answer, QByteArray());
+        QCOMPARE(trickle.answer, QByteArray());
+    }
+
+    // Handshakes read at once are bounded: one more is refused at once and the rest go on.
+    void handshakesAtOnce()
+    {
+        std::vector<std::unique_ptr<RawPeer>> waiting;
+        for (int i = 0; i < TVCRemoteChatDoor::kMaxHandshakes; ++i) {
+            waiting.push_back(std::make_unique<RawPeer>(wsPort()));
+            QVERIFY(waiting.back()->socket.waitForConnected(5000));
+        }
+        RawPeer extra(wsPort());
+        QVERIFY(extra.closedByServer(10000));
+        QVERIFY2(extra.answer.startsWith("HTTP/1.1 503 Service Unavailable\r\n"), extra.answer.constData());
+        waiting.front()->socket.write(handshake("/?token=" + token().toLatin1()));
+        QVERIFY(waitFor([&] { return waiting.front()->socket.readAll().startsWith("HTTP/1.1 101"); }));
+        waiting.clear();
+        Client page;
+        QVERIFY(page.open(wsPort(), token()));
+    }
+
+    // The first device joins; another address with the token is refused until the user allows
+    // one more device in the view; then only that one joins.
+    void oneDeviceUnlessTheUserAddsOne()
+    {
+        auto *label = chat->view()->findChild<QLabel *>("devicesLabel");
+        auto *allow = chat->view()->findChild<QPushButton *>("addDeviceButton");
+        QVERIFY(label && allow);
+        QVERIFY(!allow->isEnabled());
+        const QByteArray request = handshake("/?token=" + token().toLatin1());
+        Client phone;
+        QVERIFY(phone.open(wsPort(), token()));
+        QVERIFY(waitFor([&] { return chat->webSocketServer()->joinedDevices() == QStringList{"127.0.0.1"}; }));
+        QVERIFY(label->text().contains("127.0.0.1"));
+        QVERIFY(allow->isEnabled());
+
+        bool closed = false;
+        const QByteArray second = rawRequest(wsPort(), request, &closed, 10000, QHostAddress("127.0.0.2"));
+        QVERIFY2(second.startsWith("HTTP/1.1 403 Forbidden\r\n"), second.constData());
+        QVERIFY(closed);
+        QVERIFY(label->text().contains("127.0.0.2"));
+        // Another page of the joined device still comes in.
+        Client tab;
+        QVERIFY(tab.open(wsPort(), token()));
+
+        QTest::mouseClick(allow, Qt::LeftButton);
+        QVERIFY(!allow->isEnabled());
+        RawPeer laptop(wsPort(), QHostAddress("127.0.0.2"));
+        laptop.socket.write(request);
+        QVERIFY(waitFor([&] { laptop.answer += laptop.socket.readAll(); return laptop.answer.contains("\r\n\r\n"); }));
+        QVERIFY2(laptop.answer.startsWith("HTTP/1.1 101"), laptop.answer.constData());
+        QVERIFY(waitFor([&] { return chat->webSocketServer()->joinedDevices().size() == 2; }));
+        QCOMPARE(chat->webSocketServer()->joinedDevices(), (QStringList{"127.0.0.1", "127.0.0.2"}));
+        const QByteArray third = rawRequest(wsPort(), request, &closed, 10000, QHostAddress("127.0.0.3"));
+        QVERIFY2(third.startsWith("HTTP/1.1 403 Forbidden\r\n"), third.constData());
+    }
+
     void clientAndSizeLimits()
     {
         std::vector<std::unique_ptr<Client>> clients;
         for (int i = 0; i < TVCRemoteChatWebSocketServer::kMaxClients; ++i) {
             clients.push_back(std::make_unique<Client>());
-            QVERIFY(clients.back()->open(wsPort()));
+            QVERIFY(clients.back()->open(wsPort(), token()));
         }
         QCOMPARE(chat->webSocketServer()->clientCount(), TVCRemoteChatWebSocketServer::kMaxClients);
         Client extra;
-        extra.socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(wsPort())));
+        extra.socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/?token=%2").arg(wsPort()).arg(token())));
         QVERIFY(waitFor([&] { return extra.socket.state() == QAbstractSocket::UnconnectedState; }));
         QCOMPARE(chat->webSocketServer()->clientCount(), TVCRemoteChatWebSocketServer::kMaxClients);
         clients.resize(1);
@@ -251,7 +444,7 @@ private slots:
         const int ws = wsPort();
         const int web = webPort();
         Client a;
-        QVERIFY(a.open(ws));
+        QVERIFY(a.open(ws, token()));
         chat->view()->close();
         // The view deletes itself later, as the event loop would.
         QVERIFY(waitFor([this] {

@@ -58,7 +58,8 @@ class TestRemoteChatLive : public QObject {
     // A connected chat page that got its greeting.
     bool connectPage(Client &page)
     {
-        return page.open(chat->webSocketServer()->port()) && waitFor([&] { return page.messages.size() >= 2; });
+        return page.open(chat->webSocketServer()->port(), chat->webSocketServer()->token())
+               && waitFor([&] { return page.messages.size() >= 2; });
     }
 
 private slots:
