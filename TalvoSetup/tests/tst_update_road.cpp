@@ -383,6 +383,13 @@ void TstUpdateRoad::firstInstall()
     QCOMPARE(installedVersion(), QString("1.0.0"));
     QVERIFY(QFileInfo(installDir() + "/TalvoCast").isExecutable());
     QVERIFY(!QFileInfo::exists(installDir() + ".previous"));
+    // English was chosen (the system's language here): that is the language recorded.
+    QCOMPARE(tvc::platform::registryValue(SetupRecords::uninstallKey(), "InstallLanguage").toString(), QString("1033"));
+    // The entries' icon is there; only what users run is.
+    QVERIFY(QFileInfo(installDir() + "/TalvoCast.png").size() > 0);
+    for (const char *name : {"talvo-services", "services-data", "lib/tvc-test-props.so", "lib/tvc-test-plugin.so",
+                             "lib/window_outside_test_module.so"})
+        QVERIFY2(!QFileInfo::exists(installDir() + "/" + name), name);
     QTRY_COMPARE_WITH_TIMEOUT(events().size(), 1, kPatienceMs);
     QCOMPARE(events().last().value("installStep").toString(), QString("finished"));
 }
@@ -486,7 +493,10 @@ void TstUpdateRoad::updateInstallsAndStartsNewVersion()
     // The new version starts; once it linked, the earlier one is gone.
     QVERIFY(linkedStudio() > 0);
     QTRY_VERIFY2_WITH_TIMEOUT(output().contains("earlier version removed"), qPrintable(output()), kPatienceMs);
+    QVERIFY(output().indexOf("studio shown") < output().indexOf("earlier version removed"));
     QVERIFY(!QFileInfo::exists(installDir() + ".previous"));
+    // The update's files went with its installer.
+    QVERIFY(!QFileInfo::exists(updatesFolder() + "/package"));
     QTRY_COMPARE_WITH_TIMEOUT(events().size(), before + 1, kPatienceMs);
     QCOMPARE(events().last().value("updateStep").toString(), QString("finished"));
 }
