@@ -770,11 +770,20 @@ void SetupCore::writeRegister()
     if (!writeUninstallInfo() || !writeInstallInfo())
         return failInstall(QStringLiteral("the installation records could not be written"));
     testPoint("records");
-    // The crash reporter writes the dumps of the product's programs: no system setting to make.
-    for (const QString &name : getDumpAppList())
+    for (const QString &name : getDumpAppList()) {
         logInfo(QStringLiteral("write dump info ") + name);
+        writeApplicationDumpInfo(name);
+    }
     nextStep();
     addLog(QStringLiteral("SetupMain::writeRegister"));
+}
+
+void SetupCore::writeApplicationDumpInfo(const QString &appExeName)
+{
+    // The crash reporter writes the dumps of the product's programs itself, into
+    // <user folder>/crashDump: there is no machine-wide setting to make.
+    logInfo(QStringLiteral("dump settings of %1: none on this system, its crash reporter writes to %2")
+                .arg(appExeName, QDir::cleanPath(CommonFunctions::getUserConfigDir() + QStringLiteral("/crashDump"))));
 }
 
 void SetupCore::registerVirtualCamDll()

@@ -87,6 +87,7 @@ public slots:
     void writeRegister();
     bool writeUninstallInfo();
     bool writeInstallInfo();
+    void writeApplicationDumpInfo(const QString &appExeName);
     void registerVirtualCamDll();
     void addFirewallInfo();
     // uninstall
