@@ -218,6 +218,7 @@ private slots:
     void cleanupTestCase();
     void firstInstall();
     void wrongDigestStartsInstalledVersion();
+    void unsignedPackageIsNeverUnpacked();
     void truncatedPayloadKeepsInstalledVersion();
     void newStudioEndingAtStartBringsEarlierBack();
     void updateInstallsAndStartsNewVersion();
@@ -406,6 +407,23 @@ void TstUpdateRoad::wrongDigestStartsInstalledVersion()
     QVERIFY(!QFileInfo::exists(updatesFolder() + "/package"));
     QVERIFY(!QFileInfo::exists(updatesFolder() + "/update-package.zip"));
     QCOMPARE(installedVersion(), QString("1.0.0"));
+}
+
+// A package whose digest matches but whose signature is not the maker's: deleted unopened, the
+// installed version starts and says so, once.
+void TstUpdateRoad::unsignedPackageIsNeverUnpacked()
+{
+    servePackage("2.0.4");
+    QVERIFY(writeText(m_services.stateFolder() + "/updates/TalvoCast-2.0.4.zip.sig", QByteArray(128, 'b') + "\n"));
+    startUpdate("2.0.4");
+    const qint64 studio = linkedStudio();
+    QVERIFY(studio > 0);
+    QVERIFY2(output().contains("update not installed: the package is not signed by its maker"), qPrintable(output()));
+    QVERIFY(!QFileInfo::exists(updatesFolder() + "/package"));
+    QVERIFY(!QFileInfo::exists(updatesFolder() + "/update-package.zip"));
+    QCOMPARE(installedVersion(), QString("1.0.0"));
+    QTRY_VERIFY_WITH_TIMEOUT(loggedStart(studio, "UPDATE STATUS: the package of version 2.0.4 was refused"), kPatienceMs);
+    QVERIFY(!QFileInfo::exists(TestEnvironment::userFolder() + "/updateRefused.ini"));
 }
 
 void TstUpdateRoad::truncatedPayloadKeepsInstalledVersion()

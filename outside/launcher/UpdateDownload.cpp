@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
@@ -140,8 +141,10 @@ void UpdateDownload::onPackage(QNetworkReply *reply)
     QString why = UpdatePackage::verify(packagePath, size, m_digest);
     // The digest is a cheap first refusal of a broken download; only the maker's signature tells
     // that the package is the maker's.
-    if (why.isEmpty() && !tvc::platform::verifyPackageSignature(packagePath, m_signature))
+    if (why.isEmpty() && !tvc::platform::verifyPackageSignature(packagePath, m_signature)) {
         why = QStringLiteral("the package is not signed by its maker: it was deleted, nothing of it ran");
+        writeRefusedNote();
+    }
     const QString unpacked = folder + QLatin1Char('/') + QLatin1String(kPackageFolder);
     if (why.isEmpty())
         why = UpdatePackage::unpack(packagePath, unpacked);
@@ -166,6 +169,15 @@ void UpdateDownload::onPackage(QNetworkReply *reply)
         return;
     }
     emit finished(true, QString());
+}
+
+void UpdateDownload::writeRefusedNote()
+{
+    // Read once by the studio that starts instead, which tells the user.
+    QSettings note(QFileInfo(updatesFolder()).absolutePath() + QStringLiteral("/updateRefused.ini"),
+                   QSettings::IniFormat);
+    note.setValue(QStringLiteral("refused/version"), m_version);
+    note.sync();
 }
 
 void UpdateDownload::fail(const QString &why)

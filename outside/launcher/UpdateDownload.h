@@ -34,6 +34,8 @@ private:
     void onDigest(QNetworkReply *reply);
     void onSignature(QNetworkReply *reply);
     void onPackage(QNetworkReply *reply);
+    // updateRefused.ini beside the updates folder: the offered version, for the studio's alert.
+    void writeRefusedNote();
     void fail(const QString &why);
 
     QUrl m_packageUrl;

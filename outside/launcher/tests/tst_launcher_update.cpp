@@ -60,6 +60,7 @@ private slots:
         QFile::remove(root() + "/home/studio-ran");
         QFile::remove(root() + "/home/setup-ran");
         QDir(updatesFolder()).removeRecursively();
+        QFile::remove(tvc::test::TestEnvironment::userFolder() + "/updateRefused.ini");
     }
 
     void road_data()
@@ -148,8 +149,14 @@ private slots:
             QVERIFY(!QFile::exists(root() + "/home/studio-ran"));
         } else {
             QVERIFY2(output.contains("update not installed"), qPrintable(output));
+            const QString note = tvc::test::TestEnvironment::userFolder() + "/updateRefused.ini";
             if (fault == "tampered" || fault == "otherkey" || fault == "nosignature" || fault == "badsignature")
                 QVERIFY2(output.contains("the package is not signed by its maker"), qPrintable(output));
+            // A package that fails its signature check leaves the note the studio tells the user.
+            if (fault == "tampered" || fault == "otherkey")
+                QCOMPARE(QSettings(note, QSettings::IniFormat).value("refused/version").toString(), QString("3.0.2.1"));
+            else
+                QVERIFY(!QFile::exists(note));
             QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(root() + "/home/studio-ran"), 20000);
             QVERIFY(!QFile::exists(root() + "/home/setup-ran"));
             QVERIFY(!QFile::exists(updatesFolder() + "/package"));
