@@ -265,7 +265,17 @@ bool SetupJournal::recoverBeside(const QString &installDir, const Log &log)
         return false;
     journal.m_data = QJsonDocument::fromJson(file.readAll()).object();
     file.close();
-    if (journal.target().isEmpty()) {
+    // A journal names only the folder it lies beside and that folder's own side folders: one that
+    // names any other path is never acted on.
+    const QString target = QFileInfo(QDir::cleanPath(QDir::fromNativeSeparators(installDir))).absoluteFilePath();
+    const QString side = QFileInfo(target).absolutePath() + QStringLiteral("/.") + QFileInfo(target).fileName()
+        + QLatin1Char('-');
+    const auto beside = [&side](const QString &path, const char *kind) {
+        return path.startsWith(side + QLatin1String(kind) + QLatin1Char('-'))
+            && path.indexOf(QLatin1Char('/'), side.size()) < 0 && QDir::cleanPath(path) == path;
+    };
+    if (journal.target() != target || !beside(journal.staging(), "staging") || !beside(journal.aside(), "previous")
+        || !beside(journal.removing(), "removing") || journal.previous() != target + QStringLiteral(".previous")) {
         say(log, QStringLiteral("an unreadable journal was removed: ") + journal.m_path);
         journal.remove();
         return false;

@@ -5,6 +5,7 @@
 #include "NamedEvent.h"
 #include "Registry.h"
 #include "SetupCore.h"
+#include "SetupJournal.h"
 #include "SetupTestProcesses.h"
 #include "SetupRecords.h"
 #include "TestChildProcess.h"
@@ -92,6 +93,8 @@ private slots:
     void killedRunLeavesOneWholeVersion_data();
     void killedRunLeavesOneWholeVersion();
     void failedRecordWriteKeepsEarlierVersion();
+    void journalNamingOtherFoldersIsIgnored_data();
+    void journalNamingOtherFoldersIsIgnored();
 
 private:
     // Builds app.7z of a program folder that says its version.
@@ -592,6 +595,39 @@ void TstSetupInstall::failedRecordWriteKeepsEarlierVersion()
              (QStringList{"TalvoCast", "applications"}));
     QCOMPARE(m_alerts.size(), 1);
     QVERIFY(m_alerts.first().contains("earlier version"));
+}
+
+// A journal is acted on only for the folder it lies beside and that folder's own side folders.
+void TstSetupInstall::journalNamingOtherFoldersIsIgnored_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::newRow("staging elsewhere") << "staging";
+    QTest::newRow("aside elsewhere") << "aside";
+    QTest::newRow("another target") << "target";
+}
+
+void TstSetupInstall::journalNamingOtherFoldersIsIgnored()
+{
+    QFETCH(QString, key);
+    QCOMPARE(runCore(0, {}, 1033, QString(), "1"), 0);
+    const QString other = tvc::test::TestEnvironment::root() + "/home/keep-me";
+    QVERIFY(QDir().mkpath(other));
+    QVERIFY(QFile(other + "/file").open(QIODevice::WriteOnly));
+    const QString side = dataHome() + "/.TalvoCast-";
+    QJsonObject journal{{"operation", "install"}, {"id", "x"}, {"pid", 1}, {"program", "/nonexistent"},
+                        {"target", QDir::cleanPath(installDir())}, {"staging", side + "staging-1"},
+                        {"aside", side + "previous-1"}, {"previous", QDir::cleanPath(installDir()) + ".previous"},
+                        {"removing", side + "removing-1"}, {"step", "swap"}};
+    journal.insert(key, key == "staging" ? side + "staging-1/../../home/keep-me" : other);
+    QFile file(SetupJournal::pathBeside(installDir()));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(journal).toJson());
+    file.close();
+
+    QVERIFY(!SetupJournal::recoverBeside(installDir(), {}));
+    QVERIFY(QFileInfo::exists(other + "/file"));
+    QVERIFY(!file.exists());
+    QCOMPARE(readText(installDir() + "data/version.txt"), QString("1"));
 }
 
 // The installer run of a row of the kill table, in a process of its own.
