@@ -13,6 +13,7 @@
 #include "TVCMessageBox.h"
 #include "TVCPlatformApi.h"
 #include "TVCPlatformTalvo.h"
+#include "TVCPopupMenu.h"
 #include "TVCPreviewTitle.h"
 #include "TVCSceneListView.h"
 #include "TVCBasicForm.h"
@@ -737,15 +738,35 @@ void TVCBasic::OnVirtualCamStop(int)
 
 void TVCBasic::OnVirtualCameraClicked()
 {
+    if (auto *frame = qobject_cast<TVCMainView *>(mainView))
+        frame->showVirtualCameraTips(QString());
     virtualCameraClicked = true;
     if (VirtualCamActive())
         StopVirtualCam();
+    else
+        delayStartVirtualCam();
 }
 
 void TVCBasic::CreateVirtualCameraMenu()
 {
-    // The camera plug-in's output starts when a program opens the camera (its auto start); there is
-    // no menu of its own.
+    if (!m_mainMenu)
+        return;
+    auto *menu = new TVCPopupMenu(TVCApplication::LocaleText("Basic.MainMenu.virtualCamera"), false, m_mainMenu);
+    menu->setObjectName(QStringLiteral("VirtualCameraMenu"));
+    tvc_add_menu_action(m_mainMenu, menu);
+    QAction *toggle = tvc_add_action(menu, TVCApplication::LocaleText("sidebar.virtualcamera.inactive.tips"));
+    toggle->setCheckable(true);
+    // The mark follows the camera, not the click.
+    connect(toggle, &QAction::triggered, this, [this, toggle]() {
+        toggle->setChecked(VirtualCamActive());
+        OnVirtualCameraClicked();
+    });
+    connect(this, &TVCBasic::outputStateChanged, toggle, [this, toggle]() {
+        const bool active = (getCurrentOutputState() & 16) != 0;
+        toggle->setChecked(active);
+        toggle->setText(TVCApplication::LocaleText(active ? "sidebar.virtualcamera.active.tips"
+                                                          : "sidebar.virtualcamera.inactive.tips"));
+    });
 }
 
 void TVCBasic::CheckOutputState()

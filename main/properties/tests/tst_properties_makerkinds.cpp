@@ -374,6 +374,30 @@ private slots:
         capture->close();
     }
 
+    // A source's button reaches the callback with the object its type made (the source's own
+    // data), never the libobs source: the camera's "Configure Video" opens its device dialog.
+    void sourceButtonGroupHandsTheSourceItsOwnObject()
+    {
+        OBSSourceAutoRelease source = obs_source_create("dshow_input", "camera", nullptr, nullptr);
+        OBSDataAutoRelease settings = obs_source_get_settings(source);
+        TVCPropertiesView view(
+            OBSData(settings.Get()), source.Get(),
+            [](void *obj) { return obs_source_properties(static_cast<obs_source_t *>(obj)); },
+            [](void *, obs_data_t *) {});
+        QPushButton *configure = nullptr;
+        for (QPushButton *b : view.GetContentWidget()->findChildren<QPushButton *>())
+            if (b->property("themeID") == "settingsButtons" && b->property("idx").toInt() == 0)
+                configure = b;
+        QVERIFY(configure);
+        configure->click();
+        OBSDataAutoRelease query = obs_data_create();
+        calldata_t cd = {};
+        calldata_set_ptr(&cd, "data", query.Get());
+        proc_handler_call(obs_source_get_proc_handler(source), "get_private_data", &cd);
+        calldata_free(&cd);
+        QCOMPARE(obs_data_get_int(query, "video_config_clicks"), 1);
+    }
+
     void cameraStateFollowsThePrivateSettingsOnNotify()
     {
         OBSSourceAutoRelease source = obs_source_create("dshow_input", "camera", nullptr, nullptr);

@@ -18,7 +18,7 @@ extern "C" {
 TVCFormatConvert::TVCFormatConvert(TVCRenderData *data, const std::string &path)
     : cpuFormat(AV_PIX_FMT_BGRA), renderData(data), resourcePath(path)
 {
-    const std::string text = ReadFileToString(resourcePath + "cam_session_test.json");
+    const std::string text = ReadFileText(resourcePath + "cam_session_test.json");
     if (text.empty())
         return;
     // A file that is not what it should be is reported and leaves the GPU path on.

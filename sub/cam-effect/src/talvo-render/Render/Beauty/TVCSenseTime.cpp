@@ -141,7 +141,7 @@ bool TVCSenseTime::MakeHandle(const char *file, unsigned config, void *&handle, 
 {
     if (!Init())
         return false;
-    std::string model = ReadFileToString(m_modelFolder + file);
+    std::string model = ReadFileText(m_modelFolder + file);
     if (model.empty()) {
         valid = false;
         m_errorCode = -63;

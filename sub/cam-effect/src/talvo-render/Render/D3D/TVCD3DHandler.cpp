@@ -484,7 +484,7 @@ bool TVCD3DHandler::CreateShader(TVCD3DShader &object, TVCShader *shader)
                 glDeleteShader(stage);
     };
     for (int i = 0; i < 2; ++i) {
-        const std::string source = ReadFileToString(*steps[i].path);
+        const std::string source = ReadFileText(*steps[i].path);
         if (source.empty()) {
             RENDER_LOG_WARN(steps[i].loadFailure, 2u, ("cannot read " + *steps[i].path).c_str());
             dropStages();
