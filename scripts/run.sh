@@ -6,6 +6,9 @@ set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${TVC_BUILD_DIR:-$top/build}"
 
+# The packages first: the session bus and the package key below need theirs on a fresh machine.
+bash "$top/scripts/setup.sh"
+
 # shellcheck source=secrets.sh
 . "$top/scripts/secrets.sh"
 tvc_reexec_in_session_bus "$top/scripts/run.sh" "$@"
