@@ -1,6 +1,7 @@
 #include "TwitchDataHandler.h"
 
 #include "ChannelCommonFunctions.h"
+#include "ChannelRefreshAnswer.h"
 #include "TVCChannelDataAPI.h"
 #include "TVCPlatformApi.h"
 #include "channel-data.h"
@@ -77,7 +78,8 @@ bool TwitchDataHandler::tryToUpdate(const QVariantMap &record, const UpdateCallb
     }
     m_busy = true;
     workingRecord = record;
-    callback = done;
+    // The deadline counts from here, not from the wait in the queue.
+    callback = RefreshAnswer(record, done);
     return startUpdate();
 }
 
