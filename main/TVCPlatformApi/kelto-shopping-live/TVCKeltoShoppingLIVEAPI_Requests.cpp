@@ -557,7 +557,7 @@ void API::requestStoreLogin(QObject *receiver, const std::function<void(const QS
                     url.startsWith(QLatin1String("http://")) || url.startsWith(QLatin1String("https://"));
                 if (!valid)
                     TVC_ERROR(kModule, "Kelto Shopping Live get store login url failed, invalid login url: %s",
-                              url.toUtf8().constData());
+                              tvc_url_for_log(url).toUtf8().constData());
                 tvc_async_call_mt(target, [ok, fail, url, valid]() {
                     if (valid && ok)
                         ok(url);
@@ -567,7 +567,7 @@ void API::requestStoreLogin(QObject *receiver, const std::function<void(const QS
             },
             // A body that is no JSON object reads as an empty one: no address.
             [fail, target](const tvc::http::Reply &, const QJsonParseError &) {
-                TVC_ERROR(kModule, "%s", "Kelto Shopping Live get store login url failed, invalid login url: ");
+                TVC_ERROR(kModule, "%s", "Kelto Shopping Live get store login url failed, the reply is no JSON object");
                 tvc_async_call_mt(target, [fail]() {
                     if (fail)
                         fail();
