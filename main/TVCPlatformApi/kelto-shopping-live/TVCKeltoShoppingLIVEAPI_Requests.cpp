@@ -380,10 +380,11 @@ void API::productSearchByProductNos(TVCPlatformKeltoShoppingLIVE *platform, cons
                 else
                     secondFound.append(product);
             }
-            if (firstFound.size() == first.size() && secondFound.size() == second.size())
-                callback(true, firstFound, secondFound);
-            else
-                callback(false, {}, {});
+            if (firstFound.size() != first.size() || secondFound.size() != second.size())
+                TVC_WARN(kModule, "product search by product nos: %d of %d products no longer exist",
+                         int(first.size() + second.size() - firstFound.size() - secondFound.size()),
+                         int(first.size() + second.size()));
+            callback(true, firstFound, secondFound);
         },
         receiver, check);
 }
