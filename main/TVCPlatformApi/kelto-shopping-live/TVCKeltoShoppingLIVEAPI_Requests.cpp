@@ -737,6 +737,8 @@ tvc::http::Request downloadRequest(const QString &url, QObject *receiver, const 
         .withBeforeLog(tvc_masking_person_info(url))
         .saveFileNamePrefix(QStringLiteral("KeltoShoppingLIVE-"))
         .saveDir(TVCKeltoShoppingLIVEDataManager::getCacheDirPath())
+        // Stopped at the limit while the bytes arrive, before the image is looked at.
+        .maxDownloadBytes(TVCKeltoShoppingLIVEDataManager::kMaxImageBytes)
         .receiver(receiver, check)
         .timeout(timeoutMs);
     return request;
