@@ -70,9 +70,7 @@ QString TVCYoutubeLoginInfo::authorizationUrl(const QString &serverAddress, cons
 void TVCYoutubeLoginInfo::loginWithAccountAsync(const LoginCallback &done, UseFor, QWidget *) const
 {
     if (m_serverAddress.isEmpty()) {
-        if (!tvc::login::requireSetting(name(), TVCNetUrlValues::GOOGLE_ACCOUNTS_ACT())
-            || !tvc::login::requireSetting(name(), TVCNetUrlValues::YOUTUBE_CLIENT_ID_ACT())
-            || !tvc::login::requireSetting(name(), TVCNetUrlValues::YOUTUBE_SCOPE_ACT())) {
+        if (!tvc::login::requireSettings(name(), {"GoogleAccountsAddress", "YoutubeClientId", "YoutubeScope"})) {
             if (done)
                 done(false, QJsonObject());
             return;
