@@ -664,7 +664,16 @@ void TVCDialogView::InitGeometry(bool beside, QWidget *anchor)
     QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect();
     QPoint pos(frame.right() + 1, frame.top());
-    if (area.isValid() && pos.x() + own.width() - 1 > area.right())
-        pos.setX(anchor->mapToGlobal(QPoint(0, 0)).x() - own.width());
+    if (area.isValid()) {
+        // Beside the window, else left of the anchor; where neither fits (a window that fills
+        // its screen) against the screen's right edge. Always whole on the screen.
+        if (pos.x() + own.width() - 1 > area.right()) {
+            pos.setX(anchor->mapToGlobal(QPoint(0, 0)).x() - own.width());
+            if (pos.x() < area.left())
+                pos.setX(area.right() + 1 - own.width());
+        }
+        pos.setX(std::max(pos.x(), area.left()));
+        pos.setY(std::clamp(pos.y(), area.top(), std::max(area.top(), area.bottom() + 1 - own.height())));
+    }
     setPos(pos);
 }

@@ -501,6 +501,9 @@ void TVCBeautyHelper::LoadBeautyConfig(const QString &dir)
     int counter = 0;
     const QDir folder(dir);
     for (const QString &name : presetFileNames(dir)) {
+        // The downloaded catalogue lies beside the presets and is none of them.
+        if (name == QLatin1String("beauty.json"))
+            continue;
         QFile file(folder.filePath(name));
         if (!file.open(QIODevice::ReadOnly)) {
             tvc_error(false, kBeautyModule, __FILE__, __LINE__, 1, "Load %s Failed.", name.toUtf8().constData());

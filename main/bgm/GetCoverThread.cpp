@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 
 #include <atomic>
@@ -80,6 +81,11 @@ void GetCoverThread::GetCoverImage(TVCBgmItemData data)
 void GetCoverThread::NextTask()
 {
     while (!queue.isEmpty()) {
+        // The dock is going: the songs still queued are dropped, not opened one by one.
+        if (QThread::currentThread()->isInterruptionRequested()) {
+            queue.clear();
+            return;
+        }
         const std::shared_ptr<TVCBgmItemData> song = queue.takeFirst();
         const QString url = song->GetUrl();
         QImage image;

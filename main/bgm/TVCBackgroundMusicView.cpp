@@ -23,6 +23,7 @@
 #include "tracelog.h"
 
 #include <QCloseEvent>
+#include <QDeadlineTimer>
 #include <QFinalState>
 #include <QHBoxLayout>
 #include <QMetaEnum>
@@ -77,22 +78,44 @@ TVCBackgroundMusicView::~TVCBackgroundMusicView()
 {
     obs_frontend_remove_event_callback(&TVCBackgroundMusicView::FrontendEvent, this);
     TVCBgmDataManager::Instance()->ClearCachePlayList();
-    QObject *workers[] = {m_sendWorker, m_coverWorker, m_checkWorker};
-    QThread *threads[] = {m_sendThread, m_coverThread, m_checkThread};
-    for (int i = 0; i < 3; ++i) {
-        if (workers[i])
-            workers[i]->deleteLater();
-        if (threads[i])
-            threads[i]->quit();
-    }
-    // A worker opening a stalled song gives up after 10 s (mi_open's own time-out), so the
-    // waits end.
+    const QList<QThread *> threads{m_sendThread, m_coverThread, m_checkThread};
+    const QList<QThread *> running =
+        StopWorkers({m_sendWorker, m_coverWorker, m_checkWorker}, threads, kWorkerStopMs);
     for (QThread *thread : threads) {
-        if (thread) {
-            thread->wait();
-            delete thread;
+        if (!thread)
+            continue;
+        if (running.contains(thread)) {
+            // Its open gives up by itself (mi_open's own time-out); the thread then ends and
+            // deletes itself, or the process ends first.
+            tvc_info(false, kModule, __FILE__, __LINE__, 1, "bgm worker thread [%s] still busy at exit; left to end",
+                     qPrintable(thread->objectName()));
+            connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+            // It may have ended before the connection stood.
+            if (!thread->isFinished())
+                continue;
         }
+        delete thread;
     }
+}
+
+QList<QThread *> TVCBackgroundMusicView::StopWorkers(const QList<QObject *> &workers, const QList<QThread *> &threads,
+                                                     int limitMs)
+{
+    for (QObject *worker : workers)
+        if (worker)
+            worker->deleteLater();
+    for (QThread *thread : threads) {
+        if (!thread)
+            continue;
+        thread->requestInterruption();
+        thread->quit();
+    }
+    const QDeadlineTimer deadline(limitMs);
+    QList<QThread *> running;
+    for (QThread *thread : threads)
+        if (thread && !thread->wait(deadline))
+            running << thread;
+    return running;
 }
 
 void TVCBackgroundMusicView::InitUI()

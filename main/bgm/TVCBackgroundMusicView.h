@@ -65,6 +65,14 @@ public:
     // The data object of a song, as the source reads it.
     static void FillItemSettings(obs_data_t *settings, const TVCBgmItemData &item);
 
+    // How long the dock's teardown waits for its three workers together.
+    static constexpr int kWorkerStopMs = 2000;
+    // Schedules each worker's deletion and asks its thread to stop (a cover worker drops the
+    // songs still queued), then waits for the threads together at most limitMs. Answers those
+    // still running: a worker inside a stalled open, which the caller leaves to end on its own.
+    static QList<QThread *> StopWorkers(const QList<QObject *> &workers, const QList<QThread *> &threads,
+                                        int limitMs);
+
 public slots:
     void AddSourceAndRefresh(QString sourceName, qulonglong sceneItem);
     void RemoveSourceAndRefresh(QString sourceName, qulonglong sceneItem);

@@ -17,6 +17,8 @@
 
 #include <util/config-file.h>
 
+#include <QPointer>
+
 namespace {
 
 constexpr int kAlertFeature = 4;
@@ -28,6 +30,8 @@ constexpr int kWifiHelperFeature = 6;
 bool g_chatCreated = false;
 bool g_disconnectNoticeOpen = false;
 bool g_lostNoticeOpen = false;
+// The phone notice on screen: a newer one takes its place, so they never stack.
+QPointer<TVCAlertView> g_phoneNotice;
 
 // The panels keep their "showMode" in their feature's section, read back at the next start.
 void keepShowMode(int id, bool shown)
@@ -176,9 +180,15 @@ void TVCMainView::showMobileNotice(bool &reentered, const char *textKey, int toa
     reentered = true;
     const QString text = TVCApplication::LocaleText(textKey);
     // During a broadcast a toast, so its user is not blocked by a modal warning.
-    if (tvc::frame::isStreaming())
+    if (tvc::frame::isStreaming()) {
         toastMessage(toastType, text); // the main view's own toast, which tvc_toast_message also shows
-    else
-        TVCAlertView::warning(this, TVCApplication::LocaleText("Alert.Title"), text, QDialogButtonBox::Ok, QDialogButtonBox::Ok);
+    } else {
+        if (g_phoneNotice)
+            g_phoneNotice->done(QDialogButtonBox::Ok);
+        TVCAlertView alert(this, TVCAlertView::Warning, TVCApplication::LocaleText("Alert.Title"), text, QString(),
+                           QDialogButtonBox::Ok, QDialogButtonBox::Ok);
+        g_phoneNotice = &alert;
+        alert.exec();
+    }
     reentered = false;
 }

@@ -59,6 +59,9 @@ QString LookupText(const char *key)
     return TVCApplication::LocaleText(key);
 }
 
+// The theme's sheet 44, by its name: the sheet enumeration has no key for it.
+static const QList<QByteArray> kViewSheets {QByteArrayLiteral("TVCPropertiesView")};
+
 TVCPropertiesView::TVCPropertiesView(QWidget *parent, OBSData settings, void *obj,
                                      PropertiesReloadCallback reloadCallback, PropertiesUpdateCallback callback,
                                      int minSize, int maxSize, bool showFiltersBtn, bool showColorFilterPath,
@@ -66,7 +69,7 @@ TVCPropertiesView::TVCPropertiesView(QWidget *parent, OBSData settings, void *ob
                                      bool reloadPropertyOnInit)
     : VScrollArea(parent), sourceObject(obj), reloadFn(std::move(reloadCallback)), updateFn(std::move(callback))
 {
-    dpiHelper_.setCss(this, {static_cast<TVCThemeManager::CssIndex>(44)});
+    dpiHelper_.setCss(this, kViewSheets);
     if (tvc_frontend_callbacks *callbacks = tvc_frontend_get_callbacks())
         textMotionHelper = callbacks->tvc_get_text_motion_template_helper_instance();
     init(settings, minSize, maxSize, showFiltersBtn, showColorFilterPath, colorFilterOriginalPressed,
@@ -111,7 +114,7 @@ TVCPropertiesView::TVCPropertiesView(QWidget *parent, OBSData settings, const ch
 {
     // Recorded through the caller's helper, whose rules reach the widgets once its last copy
     // goes: the view keeps none, so the window that made it gets its own rules at once.
-    dpiHelper_.setCss(this, {static_cast<TVCThemeManager::CssIndex>(44)});
+    dpiHelper_.setCss(this, kViewSheets);
     init(settings, minSize, maxSize, showFiltersBtn, showColorFilterPath, colorFilterOriginalPressed,
          refreshProperties, reloadPropertyOnInit);
 }

@@ -356,7 +356,9 @@ void TVCPropertiesView::AddButtonGroupProperty(obs_property_t *prop, QFormLayout
         connect(button, &QPushButton::clicked, info, &WidgetInfo::UserOperation);
         connect(button, &QPushButton::clicked, info, [this, info, button, prop]() {
             const size_t idx = button->property("idx").toULongLong();
-            if (obs_property_button_group_clicked(prop, GetSourceObject(), idx)) {
+            if (tvc_property_button_group_click(prop, typeId.empty() ? static_cast<obs_source_t *>(GetSourceObject())
+                                                                     : nullptr,
+                                                idx)) {
                 QMetaObject::invokeMethod(this, "RefreshProperties", Qt::QueuedConnection);
                 button->setText(QString::fromUtf8(obs_property_button_group_item_text(prop, idx)));
             }

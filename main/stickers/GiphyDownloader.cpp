@@ -3,6 +3,7 @@
 #include "GiphyWebHandler.h"
 
 #include "TVCNetworkMonitor.h"
+#include "file-helpers.h"
 #include "frontkit.h"
 #include "frontkit-channels.h"
 #include "tracelog.h"
@@ -234,17 +235,14 @@ bool GiphyDownloader::saveToCache(QString &fileName, QNetworkReply *reply)
     const QByteArray body = reply->readAll();
     if (body.size() > kMaxBodyBytes)
         return false;
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        tvc_error(false, kModule, __FILE__, __LINE__, -1, "Could not open file:%s for writing: %s\n",
-                  QFileInfo(fileName).fileName().toUtf8().constData(), file.errorString().toUtf8().constData());
+    // Replaced whole: a sticker showing the cached file never reads a part of the new one.
+    QString error;
+    if (!tvc_safe_save(fileName, body, &error)) {
+        tvc_error(false, kModule, __FILE__, __LINE__, -1, "Could not write file:%s: %s\n",
+                  QFileInfo(fileName).fileName().toUtf8().constData(), error.toUtf8().constData());
         return false;
     }
-    const bool written = file.write(body) == body.size();
-    file.close();
-    if (!written)
-        file.remove();
-    return written;
+    return true;
 }
 
 void GiphyDownloader::OnNetworkAccessChanged(bool accessible)

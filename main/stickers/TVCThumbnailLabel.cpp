@@ -1,6 +1,7 @@
 #include "TVCThumbnailLabel.h"
 
 #include "TVCFileDownloader.h"
+#include "file-helpers.h"
 #include "frontkit.h"
 
 #include <QCryptographicHash>
@@ -112,16 +113,14 @@ bool TVCThumbnailLabel::LoadFromCache()
 
 void TVCThumbnailLabel::RefreshDownload(QByteArray data)
 {
-    QFile::remove(GetCachePath());
     QDir().mkpath(cacheFolder);
-    QFile cache(GetCachePath());
-    bool stored = false;
-    if (cache.open(QIODevice::WriteOnly)) {
-        QDataStream stream(&cache);
+    QByteArray record;
+    {
+        QDataStream stream(&record, QIODevice::WriteOnly);
         stream << version << data;
-        cache.close();
-        stored = stream.status() == QDataStream::Ok;
     }
+    // Replaced whole: the cache never holds a part of a record.
+    const bool stored = tvc_safe_save(GetCachePath(), record);
     if (url.isLocalFile()) {
         LoadThumbnail(url.toLocalFile(), false, version);
         return;

@@ -51,14 +51,6 @@ TVCVirtualBackgroundDialog::TVCVirtualBackgroundDialog(const Host &host, QWidget
     setAttribute(Qt::WA_DeleteOnClose);
     notifyFirstShow([this]() {
         InitGeometry(true, tvc_get_main_view());
-        // Beside a window that fills its screen the base places the dialog off the screen.
-        if (QScreen *screen = this->screen()) {
-            const QRect area = screen->availableGeometry();
-            QRect frame = frameGeometry();
-            frame.moveLeft(std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() - frame.width() + 1)));
-            frame.moveTop(std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() - frame.height() + 1)));
-            move(frame.topLeft());
-        }
         QMetaObject::invokeMethod(
             this, [this]() { updateTipGeometry(ui->preview->width()); }, Qt::QueuedConnection);
     });

@@ -1343,6 +1343,10 @@ private:
     uint32_t outputsDisabledCount = 0;
     bool streamingStopping = false;
     bool recordingStopping = false;
+    // A started recording whose output has not reported its start yet (the FFmpeg output
+    // connects on a thread of its own), and a stop asked for meanwhile: applied at the start.
+    bool recordStartPending = false;
+    bool recordStopPending = false;
     // Set by the close step: every later stop request is a forced stop (but see m_exitOrdered).
     bool closing = false;
     // Exists only while a recording that can be paused runs; a hidden child never placed in a

@@ -13,6 +13,7 @@
 #include "TVCMessageBox.h"
 #include "TVCPlatformApi.h"
 #include "TVCPlatformTalvo.h"
+#include "TVCPopupMenu.h"
 #include "TVCPreviewTitle.h"
 #include "TVCSceneListView.h"
 #include "TVCBasicForm.h"
@@ -25,11 +26,15 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTimer>
 
 #include <util/config-file.h>
 #include <util/platform.h>
+
+#include <utility>
 
 namespace {
 
@@ -137,6 +142,24 @@ const char *recordStateName(int state)
 
 QTimer *g_outputStateTimer = nullptr;
 int g_outputState = 0;
+
+// The file of an FFmpeg output recording that ended before its first packet holds a header
+// only, which no player opens: it is removed. Answers whether there was such a file.
+bool DiscardEmptyRecording(obs_output_t *output)
+{
+    if (!output || std::string(obs_output_get_id(output)) != "ffmpeg_output" || obs_output_get_total_bytes(output) > 0)
+        return false;
+    OBSDataAutoRelease settings = obs_output_get_settings(output);
+    const QFileInfo file(QString::fromUtf8(obs_data_get_string(settings, "url")));
+    if (!file.isFile() || file.isSymLink())
+        return false;
+    if (!QFile::remove(file.filePath())) {
+        TVC_WARN(kOutputModule, "the empty recording could not be removed");
+        return false;
+    }
+    TVC_INFO(kOutputModule, "the recording ended before its first packet; its empty file was removed");
+    return true;
+}
 
 } // namespace
 
@@ -383,6 +406,8 @@ bool TVCBasic::StartRecording()
         return refuse("record abort because start record failed", "record abort because start record failed", 9015);
     }
     TVCInfoCollector::logMsg("Start Recording", outputHandler->fileOutput);
+    recordStartPending = true;
+    recordStopPending = false;
     return true;
 }
 
@@ -397,6 +422,11 @@ bool TVCBasic::StopRecording()
         // A close forces the stop, but an order to end stops as the record button does, so the
         // encoders' last frames reach the file.
         outputHandler->StopRecording((closing && !m_exitOrdered) || recordingStopping);
+    } else if (recordStartPending && !recordStopPending) {
+        // libobs ignores a stop before the output is active: it is kept for the start.
+        flowLog(QStringLiteral("stop recording asked while the recording output starts; applied when it has started"));
+        recordStopPending = true;
+        setTrayAction(trayRecordAction, "Basic.Main.StoppingRecording");
     }
     OnOutputsDeactivated();
     return true;
@@ -419,6 +449,9 @@ void TVCBasic::RecordingStart()
     OnOutputsActivated();
     UpdatePauseControl(true);
     TVC_INFO(kOutputModule, "==== Recording Start ===============================================");
+    recordStartPending = false;
+    if (std::exchange(recordStopPending, false))
+        StopRecording();
 }
 
 void TVCBasic::RecordStopping()
@@ -436,6 +469,8 @@ void TVCBasic::RecordingStop(int code, QString last_error)
 {
     if (destroyedGuard("TVCBasic::RecordingStop"))
         return;
+    recordStartPending = false;
+    recordStopPending = false;
     recordForceStopTimer.stop();
     if (TVCBasicStatusBar *bar = frameStatusBar())
         bar->clearRecordOutput();
@@ -444,8 +479,15 @@ void TVCBasic::RecordingStop(int code, QString last_error)
     setTrayAction(trayRecordAction, "Basic.Main.StartRecording");
     TVC_INFO(kOutputModule, "==== Recording Stop ================================================");
 
+    const bool empty =
+        code == OBS_OUTPUT_SUCCESS && DiscardEmptyRecording(outputHandler ? outputHandler->fileOutput.Get() : nullptr);
     QWidget *frame = GetMainView();
-    if (frame && frame->isVisible()) {
+    if (empty) {
+        if (frame && frame->isVisible())
+            TVCMessageBox::information(frame, T("Output.RecordEmpty.Title"), T("Output.RecordEmpty.Msg"));
+        else
+            ShowTrayBalloon(T("Output.RecordEmpty.Msg"), QSystemTrayIcon::Information, true);
+    } else if (frame && frame->isVisible()) {
         if (code == OBS_OUTPUT_UNSUPPORTED) {
             TVCMessageBox::critical(frame, T("Output.RecordFail.Title"), T("Output.RecordFail.Unsupported"));
         } else if (code == OBS_OUTPUT_NO_SPACE) {
@@ -737,15 +779,35 @@ void TVCBasic::OnVirtualCamStop(int)
 
 void TVCBasic::OnVirtualCameraClicked()
 {
+    if (auto *frame = qobject_cast<TVCMainView *>(mainView))
+        frame->showVirtualCameraTips(QString());
     virtualCameraClicked = true;
     if (VirtualCamActive())
         StopVirtualCam();
+    else
+        delayStartVirtualCam();
 }
 
 void TVCBasic::CreateVirtualCameraMenu()
 {
-    // The camera plug-in's output starts when a program opens the camera (its auto start); there is
-    // no menu of its own.
+    if (!m_mainMenu)
+        return;
+    auto *menu = new TVCPopupMenu(TVCApplication::LocaleText("Basic.MainMenu.virtualCamera"), false, m_mainMenu);
+    menu->setObjectName(QStringLiteral("VirtualCameraMenu"));
+    tvc_add_menu_action(m_mainMenu, menu);
+    QAction *toggle = tvc_add_action(menu, TVCApplication::LocaleText("sidebar.virtualcamera.inactive.tips"));
+    toggle->setCheckable(true);
+    // The mark follows the camera, not the click.
+    connect(toggle, &QAction::triggered, this, [this, toggle]() {
+        toggle->setChecked(VirtualCamActive());
+        OnVirtualCameraClicked();
+    });
+    connect(this, &TVCBasic::outputStateChanged, toggle, [this, toggle]() {
+        const bool active = (getCurrentOutputState() & 16) != 0;
+        toggle->setChecked(active);
+        toggle->setText(TVCApplication::LocaleText(active ? "sidebar.virtualcamera.active.tips"
+                                                          : "sidebar.virtualcamera.inactive.tips"));
+    });
 }
 
 void TVCBasic::CheckOutputState()

@@ -1,6 +1,7 @@
 #include "dshow-input.h"
 
 #include "CircleBufferIPC.h"
+#include "JsonMembers.h"
 #include "obs-ext-camera.h"
 #include "obs-ext-canvas.h"
 #include "obs-ext-capture.h"
@@ -29,8 +30,10 @@
 #include <memory>
 #include <mutex>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <dlfcn.h>
 #include <sys/wait.h>
@@ -72,6 +75,101 @@ std::string deviceId(const std::string &name, const std::string &path)
     for (char c : path)
         out += c == '#' ? std::string("#22") : c == ':' ? std::string("#3A") : std::string(1, c);
     return out;
+}
+
+// A camera of the session's device list, with the frame sizes its capabilities name.
+struct CameraDevice {
+    std::string name;
+    std::string path;
+    std::vector<std::pair<int, int>> sizes; // widest first
+};
+
+// The session's device list ("device_list" of a device response); an entry with a member of a
+// wrong kind is logged and left out.
+std::vector<CameraDevice> ReadDeviceList(const nlohmann::json &response)
+{
+    std::vector<CameraDevice> devices;
+    DShow::JsonMembers members(response);
+    const nlohmann::json *list = members.Array("device_list");
+    if (!members.Ok())
+        blog(LOG_WARNING, "[dshow_input] the session's device list is refused: %s", members.Error().c_str());
+    if (!list)
+        return devices;
+    for (const nlohmann::json &entry : *list) {
+        DShow::JsonMembers device(entry);
+        CameraDevice camera;
+        camera.name = device.Text("name", std::string());
+        camera.path = device.Text("path", std::string());
+        std::set<std::pair<int, int>, std::greater<>> sizes;
+        if (const nlohmann::json *caps = device.Array("caps_list")) {
+            for (const nlohmann::json &item : *caps) {
+                DShow::JsonMembers cap(item);
+                const int minCX = int(cap.Integer("minCX", 0, 0, 16384)), minCY = int(cap.Integer("minCY", 0, 0, 16384));
+                const int maxCX = int(cap.Integer("maxCX", 0, 0, 16384)), maxCY = int(cap.Integer("maxCY", 0, 0, 16384));
+                if (!cap.Ok()) {
+                    blog(LOG_WARNING, "[dshow_input] a capability of '%s' is left out: %s", camera.name.c_str(),
+                         cap.Error().c_str());
+                    continue;
+                }
+                for (const auto &size : {std::pair{minCX, minCY}, std::pair{maxCX, maxCY}})
+                    if (size.first > 0 && size.second > 0)
+                        sizes.insert(size);
+            }
+        }
+        if (!device.Ok() || camera.name.empty()) {
+            blog(LOG_WARNING, "[dshow_input] a camera of the session's list is left out: %s",
+                 device.Ok() ? "it has no name" : device.Error().c_str());
+            continue;
+        }
+        camera.sizes.assign(sizes.begin(), sizes.end());
+        devices.push_back(std::move(camera));
+    }
+    return devices;
+}
+
+// What the properties' callbacks read: the devices as the properties were made.
+struct PropertiesDevices {
+    std::vector<CameraDevice> devices;
+
+    const CameraDevice *Find(const char *id) const
+    {
+        for (const CameraDevice &device : devices)
+            if (deviceId(device.name, device.path) == (id ? id : ""))
+                return &device;
+        return nullptr;
+    }
+};
+
+std::string sizeText(const std::pair<int, int> &size)
+{
+    return std::to_string(size.first) + "x" + std::to_string(size.second);
+}
+
+// The chosen camera's sizes in "resolution"; a custom size it does not offer becomes its widest.
+bool OnDeviceModified(void *priv, obs_properties_t *props, obs_property_t *, obs_data_t *settings)
+{
+    const CameraDevice *device =
+        static_cast<const PropertiesDevices *>(priv)->Find(obs_data_get_string(settings, "video_device_id"));
+    obs_property_t *list = obs_properties_get(props, "resolution");
+    obs_property_list_clear(list);
+    if (!device)
+        return true;
+    bool offered = false;
+    const std::string current = obs_data_get_string(settings, "resolution");
+    for (const auto &size : device->sizes) {
+        const std::string text = sizeText(size);
+        obs_property_list_add_string(list, text.c_str(), text.c_str());
+        offered = offered || text == current;
+    }
+    if (!offered && !device->sizes.empty() && obs_data_get_int(settings, "res_type") == 1)
+        obs_data_set_string(settings, "resolution", sizeText(device->sizes.front()).c_str());
+    return true;
+}
+
+bool OnResTypeModified(void *, obs_properties_t *props, obs_property_t *, obs_data_t *settings)
+{
+    obs_property_set_enabled(obs_properties_get(props, "resolution"), obs_data_get_int(settings, "res_type") == 1);
+    return true;
 }
 
 // The session's reports as the source's notifications (message, sub code), in the numbers the
@@ -148,20 +246,22 @@ public:
         obs_properties_t *props = obs_properties_create();
         obs_property_t *list = obs_properties_add_list(props, "video_device_id", obs_module_text("Device"),
                                                        OBS_COMBO_TYPE_LIST, OBS_COMBO_FORMAT_STRING);
-        std::unique_lock<std::mutex> lock(m_mutex);
-        // Before the session's first list the window would offer no camera: wait for it a while.
-        if (!m_devices.is_object() && m_pid > 0 && !m_sessionLost) {
-            lock.unlock();
-            Send(PIPE_MSG_VIDEO_DEVICE_REQUEST, "{}");
-            lock.lock();
-            m_devicesArrived.wait_for(lock, std::chrono::seconds(5), [this] { return m_devices.is_object(); });
-        }
-        if (m_devices.is_object())
-            for (const auto &device : m_devices.value("device_list", nlohmann::json::array())) {
-                const std::string name = device.value("name", std::string());
-                obs_property_list_add_string(list, name.c_str(),
-                                             deviceId(name, device.value("path", std::string())).c_str());
+        auto *devices = new PropertiesDevices;
+        tvc_properties_set_param(props, devices, [](void *param) { delete static_cast<PropertiesDevices *>(param); });
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            // Before the session's first list the window would offer no camera: wait for it a while.
+            if (!m_devicesListed && m_pid > 0 && !m_sessionLost) {
+                lock.unlock();
+                Send(PIPE_MSG_VIDEO_DEVICE_REQUEST, "{}");
+                lock.lock();
+                m_devicesArrived.wait_for(lock, std::chrono::seconds(5), [this] { return m_devicesListed; });
             }
+            devices->devices = m_devices;
+        }
+        for (const CameraDevice &device : devices->devices)
+            obs_property_list_add_string(list, device.name.c_str(), deviceId(device.name, device.path).c_str());
+        obs_property_set_modified_callback2(list, OnDeviceModified, devices);
         obs_properties_add_bool(props, "active", obs_module_text("Active"));
         // The device's own settings window, which the session's capture opens.
         obs_property_t *buttons = obs_properties_add_button_group(props, "button group", "");
@@ -172,6 +272,14 @@ public:
                                                                static_cast<CameraSource *>(data)->OpenDeviceDialog();
                                                            return false;
                                                        });
+        // The device's default format, or a size of its own.
+        obs_property_t *resType = obs_properties_add_list(props, "res_type", obs_module_text("ResFPSType"),
+                                                          OBS_COMBO_TYPE_LIST, OBS_COMBO_FORMAT_INT);
+        obs_property_list_add_int(resType, obs_module_text("ResFPSType.DevPreferred"), 0);
+        obs_property_list_add_int(resType, obs_module_text("ResFPSType.Custom"), 1);
+        obs_property_set_modified_callback2(resType, OnResTypeModified, devices);
+        obs_properties_add_list(props, "resolution", obs_module_text("Resolution"), OBS_COMBO_TYPE_LIST,
+                                OBS_COMBO_FORMAT_STRING);
         Send(PIPE_MSG_VIDEO_DEVICE_REQUEST, "{}");
         return props;
     }
@@ -269,14 +377,22 @@ public:
             return;
         const std::string text(body.get(), strnlen(body.get(), header.length));
         const nlohmann::json value = nlohmann::json::parse(text, nullptr, false);
-        if (!value.is_object())
-            return;
+        DShow::JsonMembers members(value);
+        // A report with a member of a wrong kind is logged and dropped.
+        const auto refused = [&] {
+            if (members.Ok())
+                return false;
+            blog(LOG_WARNING, "[dshow_input] '%s' from the session is dropped: %s",
+                 GetPipeMessageTypeName(header.type).c_str(), members.Error().c_str());
+            return true;
+        };
         // The session's device reports become the source's capture state and image status.
         if (header.type == PIPE_MSG_DSHOW_VALID) {
-            const auto code = value.find("valid_error_code");
-            const bool valid = value.value("valid_flag", false);
-            obs_source_set_capture_valid(m_source, valid,
-                                         code != value.end() && code->is_number_integer() ? code->get<int>() : 0);
+            const bool valid = members.Bool("valid_flag", false);
+            const int code = int(members.Integer("valid_error_code", 0));
+            if (refused())
+                return;
+            obs_source_set_capture_valid(m_source, valid, code);
             // A command sent before the session had its renderer was dropped there: the
             // capture runs now, so its renderer does.
             std::string segmentation;
@@ -289,25 +405,31 @@ public:
             return;
         }
         if (header.type == PIPE_MSG_IMAGE_NORMAL) {
-            obs_source_set_image_status(m_source, value.value("image_normal_flag", false));
+            const bool normal = members.Bool("image_normal_flag", false);
+            if (!refused())
+                obs_source_set_image_status(m_source, normal);
             return;
         }
         if (header.type == PIPE_MSG_EXCEPTION) {
-            const auto type = value.find("exception_type");
-            const auto sub = value.find("sub_code");
-            const int subCode = sub != value.end() && sub->is_number_integer() ? sub->get<int>() : 0;
+            const int type = int(members.Integer("exception_type", 0));
+            const int subCode = int(members.Integer("sub_code", 0));
             int message = 0, code = 0;
-            if (type != value.end() && type->is_number_integer()
-                && exceptionNotice(type->get<int>(), subCode, message, code))
+            if (refused())
+                return;
+            if (exceptionNotice(type, subCode, message, code))
                 obs_source_send_notify(m_source, message, code);
             else
                 blog(LOG_WARNING, "[dshow_input] unknown exception from the session: %s", text.c_str());
             return;
         }
+        if (refused())
+            return;
         if (header.type != PIPE_MSG_VIDEO_DEVICE_RESPONSE)
             return;
+        std::vector<CameraDevice> devices = ReadDeviceList(value);
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_devices = value;
+        m_devices = std::move(devices);
+        m_devicesListed = true;
         m_devicesArrived.notify_all();
     }
     void OnPipeMessageSent(const PipeMessageHeader &header, const std::string &body) override
@@ -430,7 +552,9 @@ private:
     std::thread m_frames;
     std::mutex m_mutex;
     std::condition_variable m_devicesArrived;
-    nlohmann::json m_devices;
+    // The session's newest device list (under m_mutex).
+    std::vector<CameraDevice> m_devices;
+    bool m_devicesListed = false;
     VirtualBackground m_background;
     std::atomic<bool> m_storedApplied{false};
     static constexpr int kStoredChecks = 300;

@@ -61,7 +61,7 @@ bool obs_source_get_image_status(const obs_source_t *source)
     return entry != g_imageStatus.end() && entry->second;
 }
 
-bool obs_property_button_group_clicked_by_name(obs_property_t *p, void *data, const char *name)
+bool obs_property_button_group_clicked_by_name(obs_property_t *p, obs_source_t *source, const char *name)
 {
     if (!p || !name)
         return false;
@@ -72,7 +72,7 @@ bool obs_property_button_group_clicked_by_name(obs_property_t *p, void *data, co
         if (!itemName || !*itemName)
             itemName = obs_property_button_group_item_text(p, i);
         if (itemName && std::strcmp(itemName, name) == 0)
-            return obs_property_button_group_clicked(p, data, i);
+            return tvc_property_button_group_click(p, source, i);
     }
     return false;
 }

@@ -21,9 +21,10 @@ OBS_EXT_API void obs_source_set_image_status(obs_source_t *source, bool status);
 // The status last set; false for a source that never set one, or null.
 OBS_EXT_API bool obs_source_get_image_status(const obs_source_t *source);
 
-// Clicks the first button of a button group (kind 5001) whose name (its text when it has none) is name; false when the
-// property is not a button group, has no such button, or its click answers false.
-OBS_EXT_API bool obs_property_button_group_clicked_by_name(obs_property_t *p, void *data, const char *name);
+// Clicks the first button of a button group (kind 5001) of source's properties whose name (its text when it has
+// none) is name, as tvc_property_button_group_click does; false when the property is not a button group, has no such
+// button, or its click answers false.
+OBS_EXT_API bool obs_property_button_group_clicked_by_name(obs_property_t *p, obs_source_t *source, const char *name);
 
 #ifdef __cplusplus
 }

@@ -558,6 +558,11 @@ bool obs_property_button_group_clicked(obs_property_t *p, void *data, size_t idx
     return record->buttonGroupClicked(record->owner, p, data, idx);
 }
 
+bool tvc_property_button_group_click(obs_property_t *p, obs_source_t *source, size_t idx)
+{
+    return obs_property_button_group_clicked(p, source ? obs_obj_get_data(source) : nullptr, idx);
+}
+
 // ---- kind 5002
 void obs_property_music_group_add_item(obs_properties_t *props, obs_property_t *p, const char *name,
                                        const char *producer)

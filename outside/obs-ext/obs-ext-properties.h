@@ -175,7 +175,12 @@ OBS_EXT_API bool obs_property_button_group_item_enable(obs_property_t *p, size_t
 OBS_EXT_API void obs_property_button_group_set_item_highlight(obs_properties_t *props, obs_property_t *p, size_t idx,
                                                               bool highlight);
 OBS_EXT_API bool obs_property_button_group_get_item_highlight(obs_property_t *p, size_t idx);
+// The callback receives data as it is given.
 OBS_EXT_API bool obs_property_button_group_clicked(obs_property_t *p, void *data, size_t idx);
+// A click on item idx of a button group in source's properties (null for a type's own): the
+// callback receives the object it was registered with, the source's own data (what its type's
+// get_properties was given), as stock buttons do. Windows click through this one.
+OBS_EXT_API bool tvc_property_button_group_click(obs_property_t *p, obs_source_t *source, size_t idx);
 
 // Kind 5002: songs.
 OBS_EXT_API void obs_property_music_group_add_item(obs_properties_t *props, obs_property_t *p, const char *name,

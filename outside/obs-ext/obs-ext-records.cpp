@@ -72,9 +72,13 @@ bool tvc_register_source_ext(const struct obs_source_info *info, const struct tv
         return false;
     {
         std::lock_guard<std::mutex> lock(g_mutex);
-        // A type of the same id that is not ours stays libobs's.
-        if (!g_sources.count(info->id) && obs_source_get_display_name(info->id))
+        // A type of the same id that is not ours stays libobs's. Its type data is freed, as
+        // libobs frees that of a record it refuses.
+        if (!g_sources.count(info->id) && obs_source_get_display_name(info->id)) {
+            if (info->type_data && info->free_type_data)
+                info->free_type_data(info->type_data);
             return false;
+        }
         SourceType &type = g_sources[info->id];
         type.slots = ext ? *ext : tvc_source_ext_info{};
         type.create = info->create;
@@ -95,8 +99,11 @@ bool tvc_register_encoder_ext(const struct obs_encoder_info *info, const struct 
         return false;
     {
         std::lock_guard<std::mutex> lock(g_mutex);
-        if (!g_encoders.count(info->id) && obs_encoder_get_display_name(info->id))
+        if (!g_encoders.count(info->id) && obs_encoder_get_display_name(info->id)) {
+            if (info->type_data && info->free_type_data)
+                info->free_type_data(info->type_data);
             return false;
+        }
         g_encoders[info->id] = ext ? *ext : tvc_encoder_ext_info{};
     }
     obs_register_encoder_s(info, sizeof(*info));

@@ -68,7 +68,8 @@ struct tvc_encoder_ext_info {
 
 // Registers info with stock libobs (obs_register_source_s with the stock size) and ext under
 // info->id; ext may be null (no slots). Registering an id again replaces its slots. False when info
-// or its id is null, or when libobs did not take the type.
+// or its id is null, or when libobs did not take the type (whose type data is then freed, as libobs
+// frees that of a record it refuses).
 OBS_EXT_API bool tvc_register_source_ext(const struct obs_source_info *info, const struct tvc_source_ext_info *ext);
 OBS_EXT_API bool tvc_register_encoder_ext(const struct obs_encoder_info *info,
                                           const struct tvc_encoder_ext_info *ext);

@@ -72,7 +72,7 @@ void updateCover(bgm_source_context *ctx)
     bgm_item item;
     {
         std::lock_guard<std::mutex> lock(ctx->state_mutex);
-        item = bgm_current_item_locked(ctx);
+        item = current_item(ctx);
     }
     bgm_layer &cover = ctx->cover_layer;
     if (item.is_local_file && item.has_cover) {

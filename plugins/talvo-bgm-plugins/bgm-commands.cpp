@@ -14,7 +14,7 @@ bool isSelection(bgm_source_context *ctx, const std::string &music, const std::s
     return music == ctx->selected_music && type == ctx->selected_duration_type;
 }
 
-void addSelectedKeyLocked(bgm_source_context *ctx, bool random)
+void addSelectedKey(bgm_source_context *ctx, bool random)
 {
     ctx->played_keys.clear();
     if (random && !ctx->selected_music.empty() && !ctx->selected_duration_type.empty())
@@ -33,12 +33,12 @@ bool bgm_set_private_data(void *data, obs_data_t *command)
 
     if (strcmp(method, "bgm_play") == 0) {
         std::lock_guard<std::mutex> lock(ctx->state_mutex);
-        bgm_write_item(priv, bgm_read_item(command));
+        write_item(priv, read_item(command));
     } else if (strcmp(method, "bgm_insert_playlist") == 0) {
         OBSDataArrayAutoRelease items = obs_data_get_array(command, "play list");
         if (items) {
             std::lock_guard<std::mutex> lock(ctx->state_mutex);
-            bgm_insert_items_locked(ctx, items);
+            insert_items(ctx, items);
         }
     } else if (strcmp(method, "bgm_remove") == 0) {
         const std::string music = obs_data_get_string(command, "remove_url");
@@ -58,42 +58,41 @@ bool bgm_set_private_data(void *data, obs_data_t *command)
         if (selected)
             obs_source_media_next(ctx->source);
         std::lock_guard<std::mutex> lock(ctx->state_mutex);
-        bgm_remove_item_locked(ctx, music, type);
+        remove_item(ctx, music, type);
     } else if (strcmp(method, "bgm_row_changed") == 0) {
         std::lock_guard<std::mutex> lock(ctx->state_mutex);
-        bgm_move_item_locked(ctx, obs_data_get_int(command, "src_index"), obs_data_get_int(command, "dest_index"));
+        move_item(ctx, obs_data_get_int(command, "src_index"), obs_data_get_int(command, "dest_index"));
     } else if (strcmp(method, "bgm_loop") == 0) {
         std::lock_guard<std::mutex> lock(ctx->state_mutex);
         obs_data_set_bool(priv, "is_loop", obs_data_get_bool(command, "is_loop"));
-        addSelectedKeyLocked(ctx, obs_data_get_bool(priv, "random play"));
+        addSelectedKey(ctx, obs_data_get_bool(priv, "random play"));
     } else if (strcmp(method, "bgm_play_mode") == 0) {
         std::lock_guard<std::mutex> lock(ctx->state_mutex);
         const bool random = obs_data_get_bool(command, "random play");
         obs_data_set_bool(priv, "play in order", obs_data_get_bool(command, "play in order"));
         obs_data_set_bool(priv, "random play", random);
-        addSelectedKeyLocked(ctx, random);
+        addSelectedKey(ctx, random);
     } else if (strcmp(method, "bgm_disable") == 0) {
         {
             std::lock_guard<std::mutex> lock(ctx->state_mutex);
             ctx->disabled_music = obs_data_get_string(command, "music");
             ctx->disabled_duration_type = obs_data_get_string(command, "duration_type");
-            bgm_disable_item_locked(ctx, ctx->disabled_music, ctx->disabled_duration_type);
-            bgm_sync_play_list_locked(ctx);
+            disable_item(ctx, ctx->disabled_music, ctx->disabled_duration_type);
+            sync_play_list(ctx);
         }
         obs_source_media_next(ctx->source);
     } else if (strcmp(method, "bgm_enable") == 0) {
         OBSDataArrayAutoRelease pairs = obs_data_get_array(command, "urls");
         std::lock_guard<std::mutex> lock(ctx->state_mutex);
-        bgm_enable_items_locked(ctx, pairs);
-        bgm_sync_play_list_locked(ctx);
+        enable_items(ctx, pairs);
+        sync_play_list(ctx);
     } else if (strcmp(method, "bgm_update_cover_path") == 0) {
         std::lock_guard<std::mutex> lock(ctx->state_mutex);
-        bgm_set_cover_path_locked(ctx, obs_data_get_string(command, "music"),
-                                  obs_data_get_string(command, "duration_type"),
-                                  obs_data_get_string(command, "cover_path"));
-        bgm_sync_play_list_locked(ctx);
+        set_cover_path(ctx, obs_data_get_string(command, "music"), obs_data_get_string(command, "duration_type"),
+                       obs_data_get_string(command, "cover_path"));
+        sync_play_list(ctx);
     } else if (strcmp(method, "bgm_get_opening") == 0) {
-        bgm_pop_opening(ctx);
+        pop_opening(ctx);
     }
     return true;
 }
@@ -106,7 +105,7 @@ void bgm_get_private_data(void *data, obs_data_t *query)
     OBSDataAutoRelease priv = obs_source_get_private_settings(ctx->source);
     std::lock_guard<std::mutex> lock(ctx->state_mutex);
     if (ctx->playlist.empty())
-        bgm_load_play_list_locked(ctx);
+        load_play_list(ctx);
     if (strcmp(obs_data_get_string(query, "method"), "get_select_url") == 0) {
         bgm_item selected;
         bool found = false;
@@ -115,14 +114,14 @@ void bgm_get_private_data(void *data, obs_data_t *query)
                 selected = item;
                 found = true;
             }
-        bgm_write_item(query, found ? selected : bgm_current_item_locked(ctx));
+        write_item(query, found ? selected : current_item(ctx));
         return;
     }
     obs_data_set_string(query, "method", "get_current_url");
-    bgm_write_item(query, bgm_current_item_locked(ctx));
+    write_item(query, current_item(ctx));
     obs_data_set_bool(query, "is_show", ctx->is_show);
     for (const char *key : {"is_loop", "play in order", "random play"})
         obs_data_set_bool(query, key, obs_data_get_bool(priv, key));
-    OBSDataArrayAutoRelease list = bgm_playlist_array_locked(ctx);
+    OBSDataArrayAutoRelease list = playlist_array(ctx);
     obs_data_set_array(query, "play list", list);
 }

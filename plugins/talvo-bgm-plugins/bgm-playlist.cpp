@@ -33,80 +33,13 @@ obs_media_state sourceState(bgm_source_context *ctx)
     return bgm_media_state(ctx);
 }
 
-bgm_item firstEnabledLocked(bgm_source_context *ctx)
-{
-    for (const bgm_item &item : ctx->playlist)
-        if (!item.is_disable)
-            return item;
-    return {};
-}
-
-bgm_item lastEnabledLocked(bgm_source_context *ctx)
-{
-    for (auto it = ctx->playlist.rbegin(); it != ctx->playlist.rend(); ++it)
-        if (!it->is_disable)
-            return *it;
-    return {};
-}
-
-bgm_item nextInOrderLocked(bgm_source_context *ctx, bool loop)
-{
-    bool afterCurrent = false;
-    for (const bgm_item &item : ctx->playlist) {
-        if (!afterCurrent) {
-            afterCurrent = item.is_current;
-            continue;
-        }
-        if (!item.is_disable && !item.is_current)
-            return item;
-    }
-    return loop ? firstEnabledLocked(ctx) : bgm_item{};
-}
-
-bgm_item previousInOrderLocked(bgm_source_context *ctx, bool loop)
-{
-    size_t end = ctx->playlist.size();
-    for (size_t i = 0; i < ctx->playlist.size(); ++i)
-        if (ctx->playlist[i].is_current) {
-            end = i;
-            break;
-        }
-    for (size_t i = end; i > 0; --i)
-        if (!ctx->playlist[i - 1].is_disable)
-            return ctx->playlist[i - 1];
-    return loop ? lastEnabledLocked(ctx) : bgm_item{};
-}
-
-std::vector<bgm_item> randomPoolLocked(bgm_source_context *ctx)
+std::vector<bgm_item> randomPool(bgm_source_context *ctx)
 {
     std::vector<bgm_item> pool;
     for (const bgm_item &item : ctx->playlist)
         if (!item.is_disable && !ctx->played_keys.count(item.key()))
             pool.push_back(item);
     return pool;
-}
-
-bgm_item randomPickLocked(bgm_source_context *ctx, bool loop)
-{
-    std::vector<bgm_item> pool = randomPoolLocked(ctx);
-    if (pool.empty()) {
-        if (!loop)
-            return {};
-        ctx->played_keys.clear();
-        size_t enabled = 0;
-        for (const bgm_item &item : ctx->playlist)
-            enabled += item.is_disable ? 0 : 1;
-        // The item just played does not open the next pass.
-        if (!ctx->selected_music.empty() && enabled > 1)
-            ctx->played_keys.insert(ctx->selected_music + ctx->selected_duration_type);
-        pool = randomPoolLocked(ctx);
-        if (pool.empty())
-            return {};
-    }
-    std::random_device device;
-    std::mt19937 engine(device());
-    std::uniform_int_distribution<size_t> index(0, pool.size() - 1);
-    return pool[index(engine)];
 }
 
 bool randomPlay(obs_data_t *priv)
@@ -120,12 +53,82 @@ void playCandidate(bgm_source_context *ctx, const bgm_item &candidate)
     {
         OBSDataAutoRelease priv = obs_source_get_private_settings(ctx->source);
         std::lock_guard<std::mutex> lock(ctx->state_mutex);
-        bgm_write_item(priv, candidate);
+        write_item(priv, candidate);
     }
     obs_source_media_restart(ctx->source);
 }
 
-void finishWithoutNext(bgm_source_context *ctx)
+} // namespace
+
+// ---- lookups and play order
+bgm_item first_enabled_item(bgm_source_context *ctx)
+{
+    for (const bgm_item &item : ctx->playlist)
+        if (!item.is_disable)
+            return item;
+    return {};
+}
+
+bgm_item last_enabled_item(bgm_source_context *ctx)
+{
+    for (auto it = ctx->playlist.rbegin(); it != ctx->playlist.rend(); ++it)
+        if (!it->is_disable)
+            return *it;
+    return {};
+}
+
+bgm_item next_in_order(bgm_source_context *ctx, bool loop)
+{
+    bool afterCurrent = false;
+    for (const bgm_item &item : ctx->playlist) {
+        if (!afterCurrent) {
+            afterCurrent = item.is_current;
+            continue;
+        }
+        if (!item.is_disable && !item.is_current)
+            return item;
+    }
+    return loop ? first_enabled_item(ctx) : bgm_item{};
+}
+
+bgm_item previous_in_order(bgm_source_context *ctx, bool loop)
+{
+    size_t end = ctx->playlist.size();
+    for (size_t i = 0; i < ctx->playlist.size(); ++i)
+        if (ctx->playlist[i].is_current) {
+            end = i;
+            break;
+        }
+    for (size_t i = end; i > 0; --i)
+        if (!ctx->playlist[i - 1].is_disable)
+            return ctx->playlist[i - 1];
+    return loop ? last_enabled_item(ctx) : bgm_item{};
+}
+
+bgm_item random_pick(bgm_source_context *ctx, bool loop)
+{
+    std::vector<bgm_item> pool = randomPool(ctx);
+    if (pool.empty()) {
+        if (!loop)
+            return {};
+        ctx->played_keys.clear();
+        size_t enabled = 0;
+        for (const bgm_item &item : ctx->playlist)
+            enabled += item.is_disable ? 0 : 1;
+        // The item just played does not open the next pass.
+        if (!ctx->selected_music.empty() && enabled > 1)
+            ctx->played_keys.insert(ctx->selected_music + ctx->selected_duration_type);
+        pool = randomPool(ctx);
+        if (pool.empty())
+            return {};
+    }
+    std::random_device device;
+    std::mt19937 engine(device());
+    std::uniform_int_distribution<size_t> index(0, pool.size() - 1);
+    return pool[index(engine)];
+}
+
+void finish_without_next(bgm_source_context *ctx)
 {
     const obs_media_state state = sourceState(ctx);
     std::unique_lock<std::mutex> lock(ctx->state_mutex);
@@ -137,13 +140,13 @@ void finishWithoutNext(bgm_source_context *ctx)
         lock.unlock();
         if (isPlayingOrPaused(state) || state == OBS_MEDIA_STATE_OPENING) {
             obs_source_media_stop(ctx->source);
-            bgm_reset_selection(ctx);
+            reset_selection(ctx);
         }
         return;
     }
     if (state == OBS_MEDIA_STATE_STOPPED || state == OBS_MEDIA_STATE_ENDED) {
         lock.unlock();
-        bgm_reset_selection(ctx);
+        reset_selection(ctx);
         lock.lock();
         ctx->played_keys.clear();
         ctx->stopped = true;
@@ -153,7 +156,7 @@ void finishWithoutNext(bgm_source_context *ctx)
     }
     if (state == OBS_MEDIA_STATE_ERROR) {
         lock.unlock();
-        bgm_reset_selection(ctx);
+        reset_selection(ctx);
         bgm_notify(ctx);
         lock.lock();
         ctx->played_keys.clear();
@@ -168,16 +171,15 @@ void finishWithoutNext(bgm_source_context *ctx)
     }
 }
 
-} // namespace
 
 // ---- the select queue
-void bgm_push_select(bgm_source_context *ctx, const select_entry &entry)
+void push_select(bgm_source_context *ctx, const select_entry &entry)
 {
     std::lock_guard<std::mutex> lock(ctx->select_mutex);
     ctx->select_queue.push_back(entry);
 }
 
-bool bgm_take_select(bgm_source_context *ctx, select_entry *entry)
+bool take_select(bgm_source_context *ctx, select_entry *entry)
 {
     std::lock_guard<std::mutex> lock(ctx->select_mutex);
     if (ctx->select_queue.empty() || ctx->select_queue.front().taken)
@@ -187,13 +189,13 @@ bool bgm_take_select(bgm_source_context *ctx, select_entry *entry)
     return true;
 }
 
-select_entry bgm_peek_select(bgm_source_context *ctx)
+select_entry peek_select(bgm_source_context *ctx)
 {
     std::lock_guard<std::mutex> lock(ctx->select_mutex);
     return ctx->select_queue.empty() ? select_entry{} : ctx->select_queue.front();
 }
 
-select_entry bgm_pop_select(bgm_source_context *ctx)
+select_entry pop_select(bgm_source_context *ctx)
 {
     std::lock_guard<std::mutex> lock(ctx->select_mutex);
     if (ctx->select_queue.empty())
@@ -203,15 +205,15 @@ select_entry bgm_pop_select(bgm_source_context *ctx)
     return front;
 }
 
-void bgm_pop_opening(bgm_source_context *ctx)
+void pop_opening(bgm_source_context *ctx)
 {
-    const select_entry popped = bgm_pop_select(ctx);
+    const select_entry popped = pop_select(ctx);
     if (!popped.music.empty())
         logMusic(TVC_LOG_INFO, "bgm: pop select music. url is %s .", popped.music);
 }
 
 // ---- items and the playlist
-bgm_item bgm_read_item(obs_data_t *data)
+bgm_item read_item(obs_data_t *data)
 {
     bgm_item item;
     std::string *fields[] = {&item.title, &item.duration_type, &item.producer, &item.music,
@@ -225,7 +227,7 @@ bgm_item bgm_read_item(obs_data_t *data)
     return item;
 }
 
-void bgm_write_item(obs_data_t *data, const bgm_item &item)
+void write_item(obs_data_t *data, const bgm_item &item)
 {
     const std::string *fields[] = {&item.title, &item.duration_type, &item.producer, &item.music,
                                    &item.duration, &item.cover_path, &item.group};
@@ -237,7 +239,7 @@ void bgm_write_item(obs_data_t *data, const bgm_item &item)
     obs_data_set_bool(data, "has_cover", item.has_cover);
 }
 
-bgm_item bgm_current_item_locked(bgm_source_context *ctx)
+bgm_item current_item(bgm_source_context *ctx)
 {
     for (const bgm_item &item : ctx->playlist)
         if (item.same(ctx->current_music, ctx->current_duration_type))
@@ -245,35 +247,35 @@ bgm_item bgm_current_item_locked(bgm_source_context *ctx)
     return {};
 }
 
-void bgm_mark_current_locked(bgm_source_context *ctx, const std::string &music, const std::string &type)
+void mark_current(bgm_source_context *ctx, const std::string &music, const std::string &type)
 {
     for (bgm_item &item : ctx->playlist)
         item.is_current = item.same(music, type);
 }
 
-obs_data_array_t *bgm_playlist_array_locked(bgm_source_context *ctx)
+obs_data_array_t *playlist_array(bgm_source_context *ctx)
 {
     obs_data_array_t *array = obs_data_array_create();
     for (const bgm_item &item : ctx->playlist) {
         OBSDataAutoRelease element = obs_data_create();
-        bgm_write_item(element, item);
+        write_item(element, item);
         obs_data_array_push_back(array, element);
     }
     return array;
 }
 
-void bgm_sync_play_list_locked(bgm_source_context *ctx)
+void sync_play_list(bgm_source_context *ctx)
 {
     OBSDataAutoRelease priv = obs_source_get_private_settings(ctx->source);
     if (OBSDataArrayAutoRelease stored = obs_data_get_array(priv, "play list")) {
         while (obs_data_array_count(stored) > 0)
             obs_data_array_erase(stored, 0);
     }
-    OBSDataArrayAutoRelease array = bgm_playlist_array_locked(ctx);
+    OBSDataArrayAutoRelease array = playlist_array(ctx);
     obs_data_set_array(priv, "play list", array);
 }
 
-void bgm_load_play_list_locked(bgm_source_context *ctx)
+void load_play_list(bgm_source_context *ctx)
 {
     OBSDataAutoRelease priv = obs_source_get_private_settings(ctx->source);
     OBSDataArrayAutoRelease stored = obs_data_get_array(priv, "play list");
@@ -281,23 +283,23 @@ void bgm_load_play_list_locked(bgm_source_context *ctx)
     const size_t count = stored ? obs_data_array_count(stored) : 0;
     for (size_t i = 0; i < count; ++i) {
         OBSDataAutoRelease element = obs_data_array_item(stored, i);
-        loaded.push_back(bgm_read_item(element));
+        loaded.push_back(read_item(element));
     }
     ctx->playlist = std::move(loaded);
-    bgm_sync_play_list_locked(ctx);
+    sync_play_list(ctx);
 }
 
-void bgm_insert_items_locked(bgm_source_context *ctx, obs_data_array_t *items)
+void insert_items(bgm_source_context *ctx, obs_data_array_t *items)
 {
     const size_t count = obs_data_array_count(items);
     for (size_t i = 0; i < count; ++i) {
         OBSDataAutoRelease element = obs_data_array_item(items, i);
-        ctx->playlist.insert(ctx->playlist.begin(), bgm_read_item(element));
+        ctx->playlist.insert(ctx->playlist.begin(), read_item(element));
     }
-    bgm_sync_play_list_locked(ctx);
+    sync_play_list(ctx);
 }
 
-void bgm_remove_item_locked(bgm_source_context *ctx, const std::string &music, const std::string &type)
+void remove_item(bgm_source_context *ctx, const std::string &music, const std::string &type)
 {
     for (auto it = ctx->playlist.begin(); it != ctx->playlist.end(); ++it)
         if (it->same(music, type)) {
@@ -316,7 +318,7 @@ void bgm_remove_item_locked(bgm_source_context *ctx, const std::string &music, c
     }
 }
 
-void bgm_move_item_locked(bgm_source_context *ctx, long long from, long long to)
+void move_item(bgm_source_context *ctx, long long from, long long to)
 {
     if (from == to)
         return;
@@ -326,10 +328,10 @@ void bgm_move_item_locked(bgm_source_context *ctx, long long from, long long to)
         ctx->playlist.erase(ctx->playlist.begin() + from);
         ctx->playlist.insert(ctx->playlist.begin() + to, item);
     }
-    bgm_sync_play_list_locked(ctx);
+    sync_play_list(ctx);
 }
 
-void bgm_disable_item_locked(bgm_source_context *ctx, const std::string &music, const std::string &type)
+void disable_item(bgm_source_context *ctx, const std::string &music, const std::string &type)
 {
     for (bgm_item &item : ctx->playlist)
         if (item.same(music, type)) {
@@ -338,7 +340,7 @@ void bgm_disable_item_locked(bgm_source_context *ctx, const std::string &music, 
         }
 }
 
-void bgm_enable_items_locked(bgm_source_context *ctx, obs_data_array_t *pairs)
+void enable_items(bgm_source_context *ctx, obs_data_array_t *pairs)
 {
     const size_t count = pairs ? obs_data_array_count(pairs) : 0;
     for (size_t i = 0; i < count; ++i) {
@@ -351,8 +353,8 @@ void bgm_enable_items_locked(bgm_source_context *ctx, obs_data_array_t *pairs)
     }
 }
 
-void bgm_set_cover_path_locked(bgm_source_context *ctx, const std::string &music, const std::string &type,
-                               const std::string &path)
+void set_cover_path(bgm_source_context *ctx, const std::string &music, const std::string &type,
+                    const std::string &path)
 {
     for (bgm_item &item : ctx->playlist)
         if (item.same(music, type)) {
@@ -362,7 +364,7 @@ void bgm_set_cover_path_locked(bgm_source_context *ctx, const std::string &music
 }
 
 // ---- what plays
-void bgm_select_for_play(bgm_source_context *ctx)
+void select_for_play(bgm_source_context *ctx)
 {
     const obs_media_state state = sourceState(ctx);
     OBSDataAutoRelease priv = obs_source_get_private_settings(ctx->source);
@@ -384,7 +386,7 @@ void bgm_select_for_play(bgm_source_context *ctx)
         } else if (!changed && state == OBS_MEDIA_STATE_PAUSED) {
             resume = true;
         } else {
-            bgm_mark_current_locked(ctx, music, type);
+            mark_current(ctx, music, type);
             ctx->stopped = false;
             if (randomPlay(priv))
                 ctx->played_keys.insert(music + type);
@@ -398,13 +400,13 @@ void bgm_select_for_play(bgm_source_context *ctx)
         return;
     }
     logMusic(TVC_LOG_DEBUG, "bgm: push select music. url is %s .", entry.music);
-    bgm_push_select(ctx, entry);
+    push_select(ctx, entry);
 }
 
 void bgm_feed_play_source(bgm_source_context *ctx)
 {
     select_entry entry;
-    if (!ctx->play_source || !bgm_take_select(ctx, &entry))
+    if (!ctx->play_source || !take_select(ctx, &entry))
         return;
     OBSDataAutoRelease settings = obs_source_get_settings(ctx->play_source);
     obs_data_set_string(settings, entry.is_local_file ? "local_file" : "input", entry.music.c_str());
@@ -422,7 +424,7 @@ void bgm_play_source_state_changed(bgm_source_context *ctx, obs_media_state stat
             stopped = ctx->stopped;
         }
         if (stopped) {
-            bgm_reset_selection(ctx);
+            reset_selection(ctx);
             bgm_notify(ctx);
             return;
         }
@@ -432,7 +434,7 @@ void bgm_play_source_state_changed(bgm_source_context *ctx, obs_media_state stat
         bool localFile = false;
         {
             std::lock_guard<std::mutex> lock(ctx->state_mutex);
-            localFile = bgm_current_item_locked(ctx).is_local_file;
+            localFile = current_item(ctx).is_local_file;
         }
         if (obs_data_get_bool(query, "network_off") && !localFile) {
             bgm_notify(ctx);
@@ -442,7 +444,7 @@ void bgm_play_source_state_changed(bgm_source_context *ctx, obs_media_state stat
         return;
     }
     if (state == OBS_MEDIA_STATE_OPENING) {
-        const select_entry opening = bgm_peek_select(ctx);
+        const select_entry opening = peek_select(ctx);
         bool empty = false;
         {
             std::lock_guard<std::mutex> lock(ctx->state_mutex);
@@ -472,7 +474,7 @@ void bgm_next(bgm_source_context *ctx)
         if (ctx->playlist.empty())
             return;
         const bool loop = obs_data_get_bool(priv, "is_loop");
-        candidate = obs_data_get_bool(priv, "play in order") ? nextInOrderLocked(ctx, loop) : randomPickLocked(ctx, loop);
+        candidate = obs_data_get_bool(priv, "play in order") ? next_in_order(ctx, loop) : random_pick(ctx, loop);
         if (candidate.same(ctx->selected_music, ctx->selected_duration_type)) {
             if (ctx->removed_music == ctx->selected_music &&
                 ctx->removed_duration_type == ctx->selected_duration_type) {
@@ -480,7 +482,7 @@ void bgm_next(bgm_source_context *ctx)
                 ctx->removed_duration_type.clear();
                 ctx->played_keys.clear();
                 lock.unlock();
-                bgm_reset_selection(ctx);
+                reset_selection(ctx);
                 obs_source_media_stop(ctx->source);
                 return;
             }
@@ -494,7 +496,7 @@ void bgm_next(bgm_source_context *ctx)
     if (!candidate.music.empty())
         playCandidate(ctx, candidate);
     else
-        finishWithoutNext(ctx);
+        finish_without_next(ctx);
 }
 
 void bgm_previous(bgm_source_context *ctx)
@@ -504,8 +506,8 @@ void bgm_previous(bgm_source_context *ctx)
     {
         std::lock_guard<std::mutex> lock(ctx->state_mutex);
         const bool loop = obs_data_get_bool(priv, "is_loop");
-        candidate = obs_data_get_bool(priv, "play in order") ? previousInOrderLocked(ctx, loop)
-                                                             : randomPickLocked(ctx, loop);
+        candidate = obs_data_get_bool(priv, "play in order") ? previous_in_order(ctx, loop)
+                                                             : random_pick(ctx, loop);
         if (candidate.same(ctx->selected_music, ctx->selected_duration_type)) {
             if (randomPlay(priv))
                 ctx->played_keys.insert(ctx->selected_music + ctx->selected_duration_type);
@@ -516,20 +518,20 @@ void bgm_previous(bgm_source_context *ctx)
         playCandidate(ctx, candidate);
 }
 
-void bgm_reset_selection(bgm_source_context *ctx)
+void reset_selection(bgm_source_context *ctx)
 {
     if (isPlayingOrPaused(sourceState(ctx)))
         return;
     {
         std::lock_guard<std::mutex> lock(ctx->state_mutex);
-        bgm_mark_current_locked(ctx, std::string(), std::string());
+        mark_current(ctx, std::string(), std::string());
         ctx->selected_music.clear();
         ctx->producer.clear();
         ctx->title.clear();
         ctx->selected_duration_type.clear();
         ctx->current_music.clear();
         ctx->current_duration_type.clear();
-        bgm_sync_play_list_locked(ctx);
+        sync_play_list(ctx);
     }
     OBSDataAutoRelease settings = obs_source_get_settings(ctx->source);
     obs_source_update(ctx->source, settings);

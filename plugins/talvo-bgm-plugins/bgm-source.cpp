@@ -35,7 +35,7 @@ void playSourceSkipped(void *data, calldata_t *params)
 {
     auto *ctx = static_cast<bgm_source_context *>(data);
     if (fromPlaySource(ctx, params))
-        bgm_pop_opening(ctx);
+        pop_opening(ctx);
 }
 
 void playSourceState(void *data, calldata_t *params)
@@ -132,7 +132,7 @@ obs_properties_t *properties(void *data)
     obs_property_music_group_clear(music);
     for (size_t i = 0; i < count; ++i) {
         OBSDataAutoRelease element = obs_data_array_item(list, i);
-        const bgm_item item = bgm_read_item(element);
+        const bgm_item item = read_item(element);
         obs_property_music_group_add_item(music, item.title.c_str(), item.producer.c_str(), item.music.c_str(),
                                           std::atoi(item.duration.c_str()), std::atoi(item.duration_type.c_str()), 0);
     }
@@ -233,7 +233,7 @@ obs_source_info bgm_source_info()
     };
     info.media_restart = [](void *data) {
         auto *ctx = static_cast<bgm_source_context *>(data);
-        bgm_select_for_play(ctx);
+        select_for_play(ctx);
         OBSDataAutoRelease settings = obs_source_get_settings(ctx->source);
         obs_source_update(ctx->source, settings);
     };

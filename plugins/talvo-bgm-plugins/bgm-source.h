@@ -100,35 +100,48 @@ obs_media_state bgm_media_state(bgm_source_context *ctx);
 // obs_source_media_state_changed on the source.
 void bgm_notify(bgm_source_context *ctx);
 
-// ---- the playlist and what plays (bgm-playlist.cpp); "locked" functions expect state_mutex held
-void bgm_push_select(bgm_source_context *ctx, const select_entry &entry);
-bool bgm_take_select(bgm_source_context *ctx, select_entry *entry);
-select_entry bgm_peek_select(bgm_source_context *ctx);
-select_entry bgm_pop_select(bgm_source_context *ctx);
-void bgm_pop_opening(bgm_source_context *ctx);
+// ---- the playlist and what plays (bgm-playlist.cpp)
+// The select queue; each holds select_mutex for its whole run.
+void push_select(bgm_source_context *ctx, const select_entry &entry);
+bool take_select(bgm_source_context *ctx, select_entry *entry);
+select_entry peek_select(bgm_source_context *ctx);
+select_entry pop_select(bgm_source_context *ctx);
+// pop_select, logged: the entry the play source is opening leaves the queue.
+void pop_opening(bgm_source_context *ctx);
 
-bgm_item bgm_read_item(obs_data_t *data);
-void bgm_write_item(obs_data_t *data, const bgm_item &item);
-bgm_item bgm_current_item_locked(bgm_source_context *ctx);
-void bgm_mark_current_locked(bgm_source_context *ctx, const std::string &music, const std::string &type);
+bgm_item read_item(obs_data_t *data);
+void write_item(obs_data_t *data, const bgm_item &item);
+
+// Lookups and edits of the playlist and its mirror: the caller holds state_mutex.
+bgm_item current_item(bgm_source_context *ctx);
+void mark_current(bgm_source_context *ctx, const std::string &music, const std::string &type);
+bgm_item first_enabled_item(bgm_source_context *ctx);
+bgm_item last_enabled_item(bgm_source_context *ctx);
+bgm_item next_in_order(bgm_source_context *ctx, bool loop);
+bgm_item previous_in_order(bgm_source_context *ctx, bool loop);
+// Adds to and may clear played_keys.
+bgm_item random_pick(bgm_source_context *ctx, bool loop);
 // A new array of the playlist's item objects, in order.
-obs_data_array_t *bgm_playlist_array_locked(bgm_source_context *ctx);
-void bgm_sync_play_list_locked(bgm_source_context *ctx);
-void bgm_load_play_list_locked(bgm_source_context *ctx);
-void bgm_insert_items_locked(bgm_source_context *ctx, obs_data_array_t *items);
-void bgm_remove_item_locked(bgm_source_context *ctx, const std::string &music, const std::string &type);
-void bgm_move_item_locked(bgm_source_context *ctx, long long from, long long to);
-void bgm_disable_item_locked(bgm_source_context *ctx, const std::string &music, const std::string &type);
-void bgm_enable_items_locked(bgm_source_context *ctx, obs_data_array_t *pairs);
-void bgm_set_cover_path_locked(bgm_source_context *ctx, const std::string &music, const std::string &type,
-                               const std::string &path);
+obs_data_array_t *playlist_array(bgm_source_context *ctx);
+void sync_play_list(bgm_source_context *ctx);
+void load_play_list(bgm_source_context *ctx);
+void insert_items(bgm_source_context *ctx, obs_data_array_t *items);
+void remove_item(bgm_source_context *ctx, const std::string &music, const std::string &type);
+void move_item(bgm_source_context *ctx, long long from, long long to);
+void disable_item(bgm_source_context *ctx, const std::string &music, const std::string &type);
+void enable_items(bgm_source_context *ctx, obs_data_array_t *pairs);
+void set_cover_path(bgm_source_context *ctx, const std::string &music, const std::string &type,
+                    const std::string &path);
 
-void bgm_select_for_play(bgm_source_context *ctx);
+// What plays: these take state_mutex themselves and call libobs outside it.
+void select_for_play(bgm_source_context *ctx);
 void bgm_feed_play_source(bgm_source_context *ctx);
 void bgm_play_source_state_changed(bgm_source_context *ctx, obs_media_state state);
 void bgm_next(bgm_source_context *ctx);
 void bgm_previous(bgm_source_context *ctx);
-void bgm_reset_selection(bgm_source_context *ctx);
+// The next candidate was empty: stop, reset or leave playback by the source's state.
+void finish_without_next(bgm_source_context *ctx);
+void reset_selection(bgm_source_context *ctx);
 
 // ---- the commands (bgm-commands.cpp)
 bool bgm_set_private_data(void *data, obs_data_t *command);

@@ -37,7 +37,8 @@ resample_info infoOf(const obs_audio_info &format, audio_format sampleFormat)
 template<int Group> bool clickedInGroup(obs_properties_t *props, obs_property_t *, void *data, size_t idx)
 {
     const Preset &preset = kPresets[Group * 2 + (idx ? 1 : 0)];
-    return sound_touch_filter::click(props, static_cast<obs_source_t *>(data), preset.group, idx ? 1 : 0,
+    auto *filter = static_cast<sound_touch_filter *>(data);
+    return sound_touch_filter::click(props, filter ? filter->source() : nullptr, preset.group, idx ? 1 : 0,
                                      preset.pitch);
 }
 

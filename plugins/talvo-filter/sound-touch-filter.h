@@ -26,6 +26,8 @@ public:
 
     void on_processed_audio(const float *samples, uint32_t frames, uint64_t timestamp) override;
 
+    obs_source_t *source() const { return m_source; }
+
     static void defaults(obs_data_t *settings);
     static obs_properties_t *properties(void *data);
     // What a preset button stores: the pitch, the group and the item, then the highlights.

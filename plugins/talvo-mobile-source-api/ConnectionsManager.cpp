@@ -11,6 +11,8 @@
 #include <QSysInfo>
 #include <QThread>
 
+#include <atomic>
+
 using namespace connection_space;
 
 namespace {
@@ -27,6 +29,8 @@ std::function<QStringList()> &addressProvider()
     static std::function<QStringList()> provider;
     return provider;
 }
+
+std::atomic<int> g_firstMessageMs {ConnectionsManager::kFirstMessageMs};
 
 } // namespace
 
@@ -141,6 +145,11 @@ bool ConnectionsManager::interfacesChanged()
     return false;
 }
 
+void ConnectionsManager::setFirstMessageTimeout(int ms)
+{
+    g_firstMessageMs = ms > 0 ? ms : kFirstMessageMs;
+}
+
 void ConnectionsManager::setAddressProvider(std::function<QStringList()> provider)
 {
     addressProvider() = std::move(provider);
@@ -221,6 +230,53 @@ bool ConnectionsManager::isConnectedTo(const UniqueIDType &uuid, const AddressId
     return client && client->socket && client->serverUuid == uuid && client->state != 3;
 }
 
+AddressIdType ConnectionsManager::pairedAddressOf(const UniqueIDType &uuid) const
+{
+    QReadLocker lock(&m_tablesLock);
+    return pairings.value(uuid);
+}
+
+bool ConnectionsManager::isPairedWith(const UniqueIDType &uuid, const AddressIdType &address) const
+{
+    QReadLocker lock(&m_tablesLock);
+    return !address.isEmpty() && pairings.value(uuid) == address && isConnectedTo(uuid, address);
+}
+
+bool ConnectionsManager::isServerTakenByOther(const AddressIdType &address) const
+{
+    QReadLocker lock(&m_tablesLock);
+    const ClientInfoPtr client = clients.value(address);
+    if (!client)
+        return false;
+    const AddressIdType paired = pairings.value(client->serverUuid);
+    return !paired.isEmpty() && paired != address && isConnectedTo(client->serverUuid, paired);
+}
+
+int ConnectionsManager::serverConnections(const UniqueIDType &uuid) const
+{
+    QReadLocker lock(&m_tablesLock);
+    int count = 0;
+    for (const ClientInfoPtr &client : clients)
+        if (client->socket && client->serverUuid == uuid)
+            ++count;
+    return count;
+}
+
+bool ConnectionsManager::makeRoomForRecord()
+{
+    if (clients.size() < kMaxClientRecords)
+        return true;
+    ClientInfoPtr oldest;
+    for (const ClientInfoPtr &client : qAsConst(clients))
+        if (!client->socket && (!oldest || client->acceptOrder < oldest->acceptOrder))
+            oldest = client;
+    if (!oldest)
+        return false;
+    clients.remove(oldest->address);
+    MOBILE_API_LOG(" client record dropped: too many phones ");
+    return true;
+}
+
 void ConnectionsManager::setRtmpUrlResolver(RtmpUrlResolver resolver)
 {
     QWriteLocker lock(&m_tablesLock);
@@ -255,10 +311,31 @@ void ConnectionsManager::onNewConnection()
         return;
     }
     const AddressIdType address = ipv4Text(socket->peerAddress());
+    UniqueIDType uuid;
+    {
+        QReadLocker lock(&m_tablesLock);
+        for (auto it = servers.constBegin(); it != servers.constEnd(); ++it)
+            if (it.value().data() == server)
+                uuid = it.key();
+    }
+    // A server takes a few phones at once; more are strangers, turned away before a byte is read.
+    const ClientInfoPtr known = clientInfo(address);
+    const bool replacing = known && known->socket && known->serverUuid == uuid;
+    if (!replacing && serverConnections(uuid) >= kMaxServerConnections) {
+        logAddress(QStringLiteral(" refused, too many connections: "), address);
+        socket->abort();
+        return;
+    }
     ClientInfoPtr client;
     {
         QWriteLocker lock(&m_tablesLock);
         client = clients.value(address);
+        if (!client && !makeRoomForRecord()) {
+            lock.unlock();
+            logAddress(QStringLiteral(" refused, too many phones: "), address);
+            socket->abort();
+            return;
+        }
         if (!client) {
             client = ClientInfoPtr::create();
             client->address = address;
@@ -280,10 +357,9 @@ void ConnectionsManager::onNewConnection()
         client->peerPort = socket->peerPort();
         client->name = address + QLatin1Char(':') + QString::number(client->peerPort);
         client->state = 1;
-        client->serverUuid.clear();
-        for (auto it = servers.constBegin(); it != servers.constEnd(); ++it)
-            if (it.value().data() == server)
-                client->serverUuid = it.key();
+        client->spoke = false;
+        client->acceptOrder = ++m_accepts;
+        client->serverUuid = uuid;
         client->localAddress = ipv4Text(socket->localAddress());
         client->serverPort = server->serverPort();
     }
@@ -301,12 +377,31 @@ void ConnectionsManager::onNewConnection()
         if (const auto s = weak.toStrongRef())
             onClientError(s.data());
     }, Qt::QueuedConnection);
+    // A connection that has said nothing a phone says within its time is closed.
+    QTimer::singleShot(g_firstMessageMs.load(), this, [this, weak] { closeSilent(weak); });
     emit sigClientConnected(address);
     logAddress(QStringLiteral("new client connected:"), address,
                QStringLiteral(", remote port:%1, local server :%2, server port:%3")
                    .arg(client->peerPort)
                    .arg(client->localAddress)
                    .arg(client->serverPort));
+}
+
+void ConnectionsManager::closeSilent(const QWeakPointer<QTcpSocket> &weak)
+{
+    const QSharedPointer<QTcpSocket> socket = weak.toStrongRef();
+    const ClientInfoPtr client = socket ? clientBySocket(socket.data()) : ClientInfoPtr();
+    if (client && !client->spoke)
+        dropSocket(client, QStringLiteral(" no message in time, closing "));
+}
+
+void ConnectionsManager::dropSocket(const ClientInfoPtr &client, const QString &why)
+{
+    logAddress(why, client->address);
+    const QSharedPointer<QTcpSocket> socket = client->socket;
+    removeClientSocket(socket.data());
+    if (socket)
+        socket->abort();
 }
 
 void ConnectionsManager::onAcceptError(QAbstractSocket::SocketError error)
@@ -349,6 +444,12 @@ void ConnectionsManager::removeClientSocket(QObject *socket)
         client->reader = mobile_protocol::FrameReader();
     }
     if (client->state == 2) {
+        removeClientInfo(client->address);
+        return;
+    }
+    // The paired phone closing its control connection has left: it is let go at once.
+    if (client->spoke && pairedAddressOf(client->serverUuid) == client->address) {
+        logAddress(QStringLiteral(" paired phone left :"), client->address);
         removeClientInfo(client->address);
         return;
     }
@@ -418,6 +519,7 @@ void ConnectionsManager::removeServer(UniqueIDType uuid)
     {
         QWriteLocker lock(&m_tablesLock);
         server = servers.take(uuid);
+        pairings.remove(uuid);
     }
     if (server) {
         server->blockSignals(true);
@@ -556,18 +658,21 @@ void ConnectionsManager::processBuffer(const ClientInfoPtr &client)
             return;
         if (result == mobile_protocol::FrameReader::Result::Invalid) {
             // A frame that cannot be delimited ends the connection.
-            logAddress(QStringLiteral(" bad frame length, closing "), address);
-            const QSharedPointer<QTcpSocket> socket = client->socket;
-            removeClientSocket(socket.data());
-            if (socket)
-                socket->abort();
+            dropSocket(client, QStringLiteral(" bad frame length, closing "));
             return;
         }
         MOBILE_API_LOG_KR(QStringLiteral("raw data:") + QString::fromUtf8(packet.body));
         packet.address = address;
         client->packets.append(packet);
-        const int command = (isHolder(address) || !isClientServerHeld(address)) ? packet.commandIndex
-                                                                                   : AnotherDeviceConnected;
+        if (packet.commandIndex != NotDefine)
+            client->spoke = true;
+        // A phone whose source streams to another phone, or that another connected phone has
+        // paired with, is refused whatever it says.
+        const bool refused = (!isHolder(address) && isClientServerHeld(address)) || isServerTakenByOther(address);
+        int command = refused ? int(AnotherDeviceConnected) : packet.commandIndex;
+        // The stream's address goes only to the phone that paired ("connect" answered "success").
+        if ((command == CreateStream || command == GetCurrentStreamInfo) && !isPairedWith(client->serverUuid, address))
+            command = NotDefine;
         logAddress(QStringLiteral(" msg received from "), address,
                    QStringLiteral(" \n cmd: %1 \n tag: %2 \n identify: %3 \n data size: %4 \n")
                        .arg(packet.commandType)
@@ -611,10 +716,15 @@ void ConnectionsManager::onConnectRequested(AddressIdType addr)
     const ClientInfoPtr client = clientInfo(addr);
     if (!client || !client->socket)
         return;
-    if (isServerHeld(client->serverUuid))
+    if (isServerHeld(client->serverUuid) || isServerTakenByOther(addr)) {
         sendInUsedReply(addr);
-    else
-        sendSuccessReply(addr);
+        return;
+    }
+    {
+        QWriteLocker lock(&m_tablesLock);
+        pairings.insert(client->serverUuid, addr);
+    }
+    sendSuccessReply(addr);
 }
 
 void ConnectionsManager::onDeviceInfoGot(AddressIdType addr)

@@ -31,6 +31,10 @@ struct ClientInfo {
     QString localAddress;
     quint16 serverPort = 0;
     int state = 0; // 0 refused, 1 connected, 2 disconnecting, 3 removed
+    // The current connection has sent a frame with a command: it may stay past the first
+    // message's deadline.
+    bool spoke = false;
+    quint64 acceptOrder = 0; // the manager's count of accepts when its last connection came
     // Bytes of the current connection not yet forming a frame; dropped with the connection.
     mobile_protocol::FrameReader reader;
 };
@@ -41,6 +45,14 @@ Q_DECLARE_METATYPE(ClientInfoPtr)
 class ConnectionsManager : public QObject {
     Q_OBJECT
 public:
+    // The doors of a control server: connections at once per server, phone records kept, and
+    // the time a new connection has for its first frame with a command.
+    static constexpr int kMaxServerConnections = 8;
+    static constexpr int kMaxClientRecords = 64;
+    static constexpr int kFirstMessageMs = 10000;
+    // Tests shorten the first message's time; 0 restores it.
+    static void setFirstMessageTimeout(int ms);
+
     // The process-wide manager on its own thread.
     static ConnectionsManager *instance();
     explicit ConnectionsManager(QObject *parent = nullptr);
@@ -63,6 +75,15 @@ public:
     bool hasServer(const UniqueIDType &uuid) const;
     // Whether the address has an open control connection to the source's server.
     bool isConnectedTo(const UniqueIDType &uuid, const AddressIdType &address) const;
+    // The phone last paired with the source's server ("connect" answered "success"); it stays
+    // named after it left, until another phone pairs or the server goes.
+    AddressIdType pairedAddressOf(const UniqueIDType &uuid) const;
+    // The paired phone of the source with its control connection open: the one address that may
+    // have the stream.
+    bool isPairedWith(const UniqueIDType &uuid, const AddressIdType &address) const;
+    // Whether another phone than the address's own is paired with the address's server and
+    // still connected: the address is then a second phone and refused.
+    bool isServerTakenByOther(const AddressIdType &address) const;
     void setRtmpUrl(const AddressIdType &address, const QString &url);
     // Gives the URL of a source (uuid) for a phone connected through localAddress; asked when the
     // phone wants its stream before the controller's thread has set its URL. Any thread.
@@ -129,6 +150,12 @@ private:
     void onClientMsgCome(QTcpSocket *socket);
     void onClientError(QTcpSocket *socket);
     void processBuffer(const ClientInfoPtr &client);
+    // Whether a record for a new address fits, making room by forgetting the oldest phone
+    // without a connection; under the tables' write lock.
+    bool makeRoomForRecord();
+    int serverConnections(const UniqueIDType &uuid) const;
+    void closeSilent(const QWeakPointer<QTcpSocket> &socket);
+    void dropSocket(const ClientInfoPtr &client, const QString &why);
     void removeClientInfo(const AddressIdType &address);
     void removeClientSocket(QObject *socket);
     void removeHolderEntries(const AddressIdType &address);
@@ -141,10 +168,13 @@ private:
     void logAddress(const QString &before, const AddressIdType &address, const QString &after = QString()) const;
 
     RtmpUrlResolver m_urlResolver; // under m_tablesLock
-    mutable QReadWriteLock m_tablesLock; // servers and clients: read by the controller's thread
+    // servers, clients and pairings: read by the controller's thread
+    mutable QReadWriteLock m_tablesLock {QReadWriteLock::Recursive};
     QHash<UniqueIDType, QSharedPointer<QTcpServer>> servers;
     QHash<AddressIdType, ClientInfoPtr> clients;
+    QHash<UniqueIDType, AddressIdType> pairings;
     mutable QReadWriteLock holdersLock {QReadWriteLock::Recursive};
     QMap<UniqueIDType, AddressIdType> holders;
     int lastInterfaceCount = -1;
+    quint64 m_accepts = 0;
 };

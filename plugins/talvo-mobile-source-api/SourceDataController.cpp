@@ -214,7 +214,7 @@ void SourceDataController::setNetworkChangedCallback(MobileNetworkCallback callb
 
 bool SourceDataController::mayPublish(const UniqueIDType &key, const AddressIdType &address)
 {
-    return m_manager->isConnectedTo(key, address);
+    return m_manager->isPairedWith(key, address);
 }
 
 SourceUpdatePtr SourceDataController::recordOfPhone(const AddressIdType &addr, QString *localAddress, QString *name)
@@ -276,6 +276,9 @@ void SourceDataController::onUserRemoved(UniqueIDType uuid, AddressIdType addr)
         QMutexLocker lock(&record->fieldsLock);
         record->phoneNames.remove(addr);
     }
+    // Only the source's own phone ends its pairing: a stranger that came and went does not.
+    if (addr != m_manager->pairedAddressOf(uuid))
+        return;
     if (const MobileUserCallback call = callback(m_phoneRemoved))
         call(record->userData);
     if (const MobileUserAddressCallback call = callback(m_phoneRemovedWithAddress))

@@ -112,8 +112,8 @@ public:
     virtual void setPhoneRemovedWithAddressCallback(MobileUserAddressCallback callback) = 0;
     virtual void setPhoneRemovedCallback(MobileUserCallback callback) = 0;
     virtual void setNetworkChangedCallback(MobileNetworkCallback callback) = 0;
-    // Whether a publisher from address may push to the source: only a phone with an open
-    // control connection to this source's control server.
+    // Whether a publisher or player from address may have the source's stream: only the phone
+    // paired with this source's control server, while its control connection is open.
     virtual bool mayPublish(const UniqueIDType &key, const AddressIdType &address) = 0;
 };
 

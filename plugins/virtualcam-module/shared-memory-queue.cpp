@@ -1,5 +1,6 @@
 #include "shared-memory-queue.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -49,8 +50,14 @@ struct frame_queue {
 
 const char *frame_queue_name(void)
 {
-    const char *name = std::getenv("TVC_VCAM_QUEUE_NAME");
-    return name && name[0] == '/' && std::strlen(name) < 255 ? name : "/TALVOVirtualCamVideo";
+    // One segment per user: the writer and the readers of a user meet at the same name, and
+    // another user's studio has a queue of its own.
+    static thread_local char name[256];
+    const char *base = std::getenv("TVC_VCAM_QUEUE_NAME");
+    if (!base || base[0] != '/' || std::strlen(base) > 200)
+        base = "/TALVOVirtualCamVideo";
+    std::snprintf(name, sizeof name, "%s-%u", base, unsigned(geteuid()));
+    return name;
 }
 
 void frame_queue_layout(uint32_t cx, uint32_t cy, uint32_t offsets[3], uint32_t *total)

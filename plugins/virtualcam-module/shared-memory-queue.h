@@ -1,5 +1,5 @@
 #pragma once
-// The frame queue: a POSIX shared-memory segment "/TALVOVirtualCamVideo" with a 96-byte header
+// The frame queue: a POSIX shared-memory segment "/TALVOVirtualCamVideo-<uid>" with a 96-byte header
 // and three NV12 frame slots. One writer (the studio's virtual camera output) creates and fills
 // it; readers (one per camera in other programs) map it read-only and copy the newest frame.
 // No lock: readers rely on the writer's publication order (write index, slot, read index, state).
@@ -35,8 +35,9 @@ struct frame_queue_header {
 
 typedef struct frame_queue frame_queue_t;
 
-// The segment's name: "/TALVOVirtualCamVideo", or TVC_VCAM_QUEUE_NAME where that is set (keeps
-// test runs on one machine apart).
+// The segment's name: "/TALVOVirtualCamVideo" (or TVC_VCAM_QUEUE_NAME where that is set, which
+// keeps test runs on one machine apart), "-" and the effective user id. Valid until the calling
+// thread's next call.
 const char *frame_queue_name(void);
 // Slot offsets and the segment size for a frame size (32-bit unsigned arithmetic).
 void frame_queue_layout(uint32_t cx, uint32_t cy, uint32_t offsets[3], uint32_t *total);

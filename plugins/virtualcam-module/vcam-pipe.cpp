@@ -15,6 +15,7 @@
 
 #include <sys/random.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -29,16 +30,36 @@ struct vcam_pipe_client {
 
 const char *vcam_pipe_name(void)
 {
-    return "TALVOVirtualCamPipe";
+    static thread_local char name[64];
+    std::snprintf(name, sizeof name, "TALVOVirtualCamPipe-%u", unsigned(geteuid()));
+    return name;
 }
+
+namespace {
+
+bool ownFolder(const char *path)
+{
+    struct stat info {};
+    return path && path[0] == '/' && stat(path, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid();
+}
+
+} // namespace
 
 bool vcam_pipe_default_path(char *path, size_t size)
 {
     if (!path || !size)
         return false;
     path[0] = 0;
+    // Both ends find the user's runtime folder the same way: one that the environment names and
+    // the user owns, else the user's /run/user folder (a program started with another user's
+    // environment still meets its own studio).
     const char *runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (!runtime || !runtime[0])
+    char fallback[64];
+    if (!ownFolder(runtime)) {
+        std::snprintf(fallback, sizeof fallback, "/run/user/%u", unsigned(geteuid()));
+        runtime = ownFolder(fallback) ? fallback : nullptr;
+    }
+    if (!runtime)
         return false;
     const int written = std::snprintf(path, size, "%s/%s", runtime, vcam_pipe_name());
     if (written < 0 || size_t(written) >= size) {

@@ -1,6 +1,6 @@
 #pragma once
 // The local pipe between a camera and the studio: a Unix SOCK_SEQPACKET socket
-// "$XDG_RUNTIME_DIR/TALVOVirtualCamPipe" carrying 596-byte records, one per message, and the
+// "TALVOVirtualCamPipe-<uid>" in the user's runtime folder, carrying 596-byte records, one per message, and the
 // whitelist file vcam.json whose entries are Base64 texts.
 
 #include <stdbool.h>
@@ -33,10 +33,12 @@ struct vcam_pipe_packet {
 
 typedef struct vcam_pipe_client vcam_pipe_client_t;
 
-// The socket's file name: "TALVOVirtualCamPipe".
+// The socket's file name: "TALVOVirtualCamPipe-" and the effective user id. Valid until the
+// calling thread's next call.
 const char *vcam_pipe_name(void);
-// "$XDG_RUNTIME_DIR/TALVOVirtualCamPipe", or an empty text without a runtime folder. Writes at
-// most size bytes with the NUL; false when it does not fit.
+// The name in the user's runtime folder ($XDG_RUNTIME_DIR when the user owns it, else
+// /run/user/<uid> when the user owns that), or an empty text without one. Writes at most size
+// bytes with the NUL; false when it does not fit.
 bool vcam_pipe_default_path(char *path, size_t size);
 
 vcam_pipe_client_t *pipe_client_create(const char *path);

@@ -471,21 +471,30 @@ private slots:
     }
 
     // A side window placed from the window it belongs to: beside it where the screen has room,
-    // else against the anchor inside it; centred without beside.
+    // else against the anchor inside it, else against the screen's edge; centred without beside.
     void initialGeometryFromItsAnchor_data()
     {
         QTest::addColumn<QRect>("window");
         QTest::addColumn<bool>("beside");
         QTest::addColumn<QPoint>("expected");
+        QTest::addColumn<int>("anchorWidth");
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-        // The anchor is the window's last 50 pixels; the dialog is 200 x 300.
+        // The anchor is the window's last pixels (50, or the whole window); the dialog is 200 x 300.
         QTest::newRow("room on the right") << QRect(screen.left() + 50, screen.top() + 40, 300, 400) << true
-                                           << QPoint(screen.left() + 350, screen.top() + 40);
+                                           << QPoint(screen.left() + 350, screen.top() + 40) << 50;
         QTest::newRow("no room: left of the anchor")
             << QRect(screen.right() - 349, screen.top() + 40, 300, 400) << true
-            << QPoint(screen.right() - 349 + 250 - 200, screen.top() + 40);
+            << QPoint(screen.right() - 349 + 250 - 200, screen.top() + 40) << 50;
+        // A window that fills its screen: against the screen's right edge, never off it or at
+        // its top left corner.
+        QTest::newRow("no room on either side")
+            << QRect(screen.left(), screen.top(), screen.width(), screen.height()) << true
+            << QPoint(screen.right() + 1 - 200, screen.top()) << screen.width();
+        QTest::newRow("kept above the screen's bottom")
+            << QRect(screen.left() + 50, screen.bottom() - 99, 300, 100) << true
+            << QPoint(screen.left() + 350, screen.bottom() + 1 - 300) << 50;
         QTest::newRow("centred") << QRect(screen.left() + 50, screen.top() + 40, 300, 400) << false
-                                 << QPoint(screen.left() + 50 + 50, screen.top() + 40 + 50);
+                                 << QPoint(screen.left() + 50 + 50, screen.top() + 40 + 50) << 50;
     }
 
     void initialGeometryFromItsAnchor()
@@ -493,11 +502,12 @@ private slots:
         QFETCH(QRect, window);
         QFETCH(bool, beside);
         QFETCH(QPoint, expected);
+        QFETCH(int, anchorWidth);
         QWidget frame;
         frame.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
         frame.setGeometry(window);
         auto *anchor = new QWidget(&frame);
-        anchor->setGeometry(window.width() - 50, 0, 50, window.height());
+        anchor->setGeometry(window.width() - anchorWidth, 0, anchorWidth, window.height());
         frame.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
 

@@ -62,6 +62,12 @@ public:
         double scale = 1.0;
         int ms(int value) const { return qMax(1, int(value / scale)); }
         qint64 msOfSeconds(qint64 seconds) const { return qint64(seconds * 1000 / scale); }
+        // The live's age for the countdown: the timer's, unless a test set one (not negative).
+        qint64 fixedElapsedMs = -1;
+        qint64 elapsedMs(const QElapsedTimer &timer) const
+        {
+            return fixedElapsedMs >= 0 ? fixedElapsedMs : timer.elapsed();
+        }
     };
     static Timing timing;
     static constexpr int kStatusPollMs = 5000;

@@ -156,7 +156,7 @@ bool TVCPlatformKeltoShoppingLIVE::checkLiveStatus(const QString &status, const 
 
 void TVCPlatformKeltoShoppingLIVE::endTimeCountdownCalculate()
 {
-    const qint64 elapsed = liveStartTime.elapsed();
+    const qint64 elapsed = timing.elapsedMs(liveStartTime);
     const auto past = [elapsed](qint64 seconds) { return elapsed >= timing.msOfSeconds(seconds); };
     const auto toast = [](int minutes) {
         TVC_INFO(kModule, "Kelto Shopping LIVE live ends in %d minutes", minutes);

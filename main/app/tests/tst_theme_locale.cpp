@@ -146,6 +146,28 @@ private slots:
         }
     }
 
+    // Texts that plug-ins fetch through Qt's translation, which the studio answers from its own
+    // locale: without an entry the key itself is drawn.
+    void textsAskedThroughTheTranslator_data()
+    {
+        QTest::addColumn<QByteArray>("key");
+        QTest::newRow("tip under the phone's QR code") << QByteArray("QRCode.tips");
+    }
+    void textsAskedThroughTheTranslator()
+    {
+        QFETCH(QByteArray, key);
+        const QByteArray path = QDir(QStringLiteral(TVC_LOCALE_DIR)).filePath(QStringLiteral("en-US.ini")).toUtf8();
+        lookup_t *lookup = text_lookup_create(path.constData());
+        QVERIFY(lookup);
+        const char *value = nullptr;
+        const bool found = text_lookup_getstr(lookup, TVCTranslator::lookupKey(key.constData()).constData(), &value);
+        const QString text = found ? QString::fromUtf8(value) : QString();
+        text_lookup_destroy(lookup);
+        QVERIFY2(found, key.constData());
+        QVERIFY(!text.trimmed().isEmpty());
+        QVERIFY(text != QString::fromUtf8(key));
+    }
+
     void translatorWithoutTextsKeepsTheSource()
     {
         TVCTranslator translator;

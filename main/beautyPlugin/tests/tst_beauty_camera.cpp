@@ -12,6 +12,7 @@
 #include "TestEnvironment.h"
 #include "TestWait.h"
 #include "obs-ext-camera.h"
+#include "obs-ext-properties.h"
 
 #include <QtTest>
 
@@ -58,6 +59,30 @@ int largestDifference(const QImage &a, const QImage &b, const QRect &area)
     return largest;
 }
 
+// The portrait camera alone in a scene that is the program's output; taken down again at the end.
+struct PortraitScene {
+    OBSSourceAutoRelease camera;
+    OBSSceneAutoRelease scene;
+    OBSSceneItem item;
+    PortraitScene()
+    {
+        OBSDataAutoRelease settings = obs_data_create();
+        obs_data_set_string(settings, "video_device_id", "Portrait:synthetic#3APortrait");
+        camera = obs_source_create("dshow_input", "camera", settings, nullptr);
+        scene = obs_scene_create("Studio");
+        item = obs_scene_add(scene, camera);
+        obs_set_output_source(0, obs_scene_get_source(scene));
+    }
+    ~PortraitScene()
+    {
+        obs_set_output_source(0, nullptr);
+        item = nullptr;
+        tvc::test::emptyTestScene(scene);
+        scene = nullptr;
+        camera = nullptr;
+    }
+};
+
 } // namespace
 
 class TestBeautyCamera : public QObject {
@@ -103,17 +128,85 @@ private slots:
         m_obs.stop();
     }
 
+    // The background removed (the person alone), then beauty on: the person stays.
+    void personStaysWithBeautyAndNoBackground()
+    {
+        auto mainWindow = tvc::platform::NamedEvent::create(QStringLiteral("Talvo Cast"));
+        QVERIFY(mainWindow);
+        PortraitScene studio;
+        obs_source_t *camera = studio.camera;
+        OBSSceneItem &item = studio.item;
+        obs_source_t *frameSource = obs_scene_get_source(studio.scene);
+        QVERIFY(tvc::test::waitFor(
+            [&] {
+                const QImage first = tvc::test::renderOf(frameSource, kSide, kSide);
+                return !first.isNull() && obs_source_get_width(camera) == uint32_t(kSide)
+                       && obs_source_get_image_status(camera) && qGray(first.pixel(kFaceBox.center())) > 40;
+            },
+            60000));
+
+        // The studio's "removed" background, as the virtual background window sends it.
+        OBSDataAutoRelease segmentation = obs_data_create();
+        obs_data_set_string(segmentation, "method", "segmentation");
+        obs_data_set_int(segmentation, "background_select_type", 2);
+        obs_data_set_int(segmentation, "is_temp_origin", 0);
+        obs_source_private_update(camera, segmentation);
+        // The person's share of the face itself, and whether the corners are gone.
+        const QRect face(190, 110, 60, 70);
+        const auto person = [face](const QImage &img) {
+            int n = 0;
+            for (int y = face.top(); y <= face.bottom(); ++y)
+                for (int x = face.left(); x <= face.right(); ++x)
+                    n += qGray(img.pixel(x, y)) > 30;
+            return double(n) / (face.width() * face.height());
+        };
+        const auto cornersGone = [](const QImage &img) {
+            for (const QRect &corner : kCorners)
+                if (qGray(img.pixel(corner.center())) > 10)
+                    return false;
+            return true;
+        };
+        QImage removed;
+        QVERIFY2(tvc::test::waitFor(
+                     [&] {
+                         removed = tvc::test::renderOf(frameSource, kSide, kSide);
+                         return !removed.isNull() && cornersGone(removed) && person(removed) > 0.9;
+                     },
+                     60000),
+                 qPrintable(QStringLiteral("without beauty: person %1").arg(person(removed))));
+
+        TVCBeautyDataMgr *mgr = TVCBeautyDataMgr::instance();
+        QVERIFY(mgr->HasBeautyConfig(item));
+        mgr->SetCurrentFilter(item, "Sharp", true);
+        mgr->SetBeautyOn(item, true);
+        QVERIFY(TVCBeautySourceSetting::SendBeautyCommand(item, mgr->GetCurrentFilterId(item)));
+        // Beauty reaches the frame (the face changes) and the person is still there.
+        QImage both;
+        QVERIFY2(tvc::test::waitFor(
+                     [&] {
+                         both = tvc::test::renderOf(frameSource, kSide, kSide);
+                         return !both.isNull() && changed(removed, both, kFaceBox) > 100 && cornersGone(both);
+                     },
+                     60000),
+                 "beauty never reached the frame");
+        for (int frame = 0; frame < 10; ++frame) {
+            both = tvc::test::renderOf(frameSource, kSide, kSide);
+            QVERIFY2(person(both) > 0.9, qPrintable(QStringLiteral("with beauty: person %1").arg(person(both))));
+        }
+
+        mgr->SetBeautyOn(item, false);
+        QVERIFY(TVCBeautySourceSetting::SendBeautyCommand(item, "Sharp"));
+        mgr->Clear();
+    }
+
     void sharpReshapesTheFace()
     {
         auto mainWindow = tvc::platform::NamedEvent::create(QStringLiteral("Talvo Cast"));
         QVERIFY(mainWindow);
-        OBSDataAutoRelease settings = obs_data_create();
-        obs_data_set_string(settings, "video_device_id", "Portrait:synthetic#3APortrait");
-        OBSSourceAutoRelease camera = obs_source_create("dshow_input", "camera", settings, nullptr);
-        OBSSceneAutoRelease scene = obs_scene_create("Studio");
-        OBSSceneItem item(obs_scene_add(scene, camera));
-        obs_set_output_source(0, obs_scene_get_source(scene));
-        obs_source_t *frameSource = obs_scene_get_source(scene);
+        PortraitScene studio;
+        obs_source_t *camera = studio.camera;
+        OBSSceneItem &item = studio.item;
+        obs_source_t *frameSource = obs_scene_get_source(studio.scene);
 
         // The portrait as it comes back from the session without beauty: two frames alike.
         QImage plain;
@@ -162,11 +255,6 @@ private slots:
             [&] { return changed(plain, tvc::test::renderOf(frameSource, kSide, kSide), plain.rect()) == 0; }, 60000));
 
         mgr->Clear();
-        obs_set_output_source(0, nullptr);
-        item = nullptr;
-        tvc::test::emptyTestScene(scene);
-        scene = nullptr;
-        camera = nullptr;
     }
 };
 

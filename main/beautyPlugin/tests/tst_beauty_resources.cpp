@@ -241,7 +241,10 @@ private slots:
         QCOMPARE(files(user + "image", QDir::Dirs), folders);
         QCOMPARE(files(user + "image/beauty_10"), (QStringList{"pkg10.png", "pkg10@3x.png", "pkg10_custom1@3x.png"}));
 
+        // The catalogue beside the presets is no preset: loading them logs no broken one.
+        const int rejected = log.count("[TVCBeautyDataMgr]:beauty initialization config data error", "main/beauty");
         TVCBeautyHelper::LoadBeautyConfig(user);
+        QCOMPARE(log.count("[TVCBeautyDataMgr]:beauty initialization config data error", "main/beauty"), rejected);
         QStringList ids;
         for (const auto &entry : mgr->GetBeautyPresetList())
             ids << entry.first + "=" + QString::number(entry.second.filterType);

@@ -5,12 +5,16 @@
 #include "GetCoverThread.h"
 #include "SendThread.h"
 
+#include "TVCBackgroundMusicView.h"
+
+#include "HttpTestServer.h"
 #include "LogCapture.h"
 #include "MediaProbe.h"
 #include "TestEnvironment.h"
 
 #include "obs-ext-mediainfo.h"
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -155,6 +159,42 @@ private slots:
         QVERIFY(QImage(paths[0]).pixelColor(10, 10).blue() > 240);
         QCOMPARE(QSet<QString>(paths.begin(), paths.end()).size(), 4);
         worker->deleteLater();
+    }
+
+    // The dock going while a cover is taken from a network song that never answers: the stop
+    // does not wait for that open, and the songs queued behind it are dropped, not opened.
+    void stopDropsQueuedCovers()
+    {
+        tvc::test::HttpTestServer server;
+        QVERIFY(server.start());
+        server.setDefaultResponse(tvc::test::HttpTestResponse::noAnswer());
+        QThread coverThread;
+        coverThread.start();
+        const auto ended = qScopeGuard([&]() {
+            server.dropConnections();
+            coverThread.quit();
+            coverThread.wait();
+        });
+        auto *worker = new GetCoverThread;
+        worker->moveToThread(&coverThread);
+        for (int i = 1; i <= 3; ++i) {
+            TVCBgmItemData song;
+            song.duration_type = 0;
+            song.is_local_file = false;
+            song.SetUrl(server.urlString(QStringLiteral("/%1.mp3").arg(i)), 0);
+            QMetaObject::invokeMethod(worker, "GetCoverImage", Qt::QueuedConnection, Q_ARG(TVCBgmItemData, song));
+        }
+        QVERIFY(server.waitForRequests(1, 30000));
+
+        const QList<QThread *> running = TVCBackgroundMusicView::StopWorkers({worker}, {&coverThread}, 100);
+        QCOMPARE(running, QList<QThread *>{&coverThread});
+        QCOMPARE(server.openConnectionCount(), 1);
+
+        // The stalled open ends; the worker goes without opening the two songs behind it.
+        server.dropConnections();
+        QVERIFY(coverThread.wait(30000));
+        QCOMPARE(server.connectionCount(), 1);
+        QCOMPARE(server.requestCount(), 1);
     }
 
     void validity()

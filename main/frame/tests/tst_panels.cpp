@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QPointer>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <util/config-file.h>
@@ -163,6 +164,40 @@ private slots:
         QCOMPARE(shownText, TVCApp::LocaleText(text.toLatin1().constData()));
         QCOMPARE(frame->getToastCount(), 0);
         QVERIFY(visibleAlerts().isEmpty());
+    }
+
+    // The phone's disconnect notice while its lost notice is open takes that one's place.
+    void phoneNoticesNeverStack()
+    {
+        int alertsSeen = -1;
+        QString shownText;
+        QTimer check;
+        QElapsedTimer waited;
+        // Inside the disconnect notice's loop: once it shows, the alerts on screen are counted.
+        connect(&check, &QTimer::timeout, this, [&]() {
+            const QList<TVCAlertView *> alerts = visibleAlerts();
+            bool disconnectShown = false;
+            for (TVCAlertView *alert : alerts)
+                for (QLabel *label : alert->findChildren<QLabel *>())
+                    disconnectShown |= label->text() == TVCApp::LocaleText("TavloMobile.device_disconnected");
+            if (!disconnectShown && waited.elapsed() < 20000)
+                return;
+            check.stop();
+            alertsSeen = alerts.size();
+            if (disconnectShown)
+                shownText = TVCApp::LocaleText("TavloMobile.device_disconnected");
+            for (TVCAlertView *alert : alerts)
+                alert->done(0);
+        });
+        QTimer::singleShot(0, this, [&]() {
+            QMetaObject::invokeMethod(frame.get(), "on_mobile_disconnect", Qt::QueuedConnection);
+            waited.start();
+            check.start(10);
+        });
+        QVERIFY(QMetaObject::invokeMethod(frame.get(), "on_mobile_lost"));
+        QTRY_VERIFY(visibleAlerts().isEmpty());
+        QCOMPARE(alertsSeen, 1);
+        QCOMPARE(shownText, TVCApp::LocaleText("TavloMobile.device_disconnected"));
     }
 
     void closedChannelLoginIsNotAccepted()

@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -215,6 +216,19 @@ private slots:
         QPointer<QWidget> tip = bar()->virtualCameraTip();
         QVERIFY(tip);
         QCOMPARE(tip->objectName(), QStringLiteral("VirtualCameraTipsLabel"));
+        // Under the theme's sheet its close button is the small cross, not an empty grey button.
+        {
+            QFile theme(QStringLiteral(TVC_THEME_SHEET));
+            QVERIFY(theme.open(QIODevice::ReadOnly));
+            const QString themed = qApp->styleSheet();
+            qApp->setStyleSheet(QString::fromUtf8(theme.readAll()));
+            const auto restore = qScopeGuard([&themed]() { qApp->setStyleSheet(themed); });
+            auto *close = tip->findChild<QPushButton *>(QStringLiteral("CloseBtn"));
+            QVERIFY(close);
+            close->ensurePolished();
+            QCOMPARE(close->maximumSize(), QSize(12, 12));
+            QVERIFY(close->text().isEmpty());
+        }
         // The tip goes with the frame and comes back a little after it.
         frame->hide();
         QTRY_VERIFY(!tip->isVisible());

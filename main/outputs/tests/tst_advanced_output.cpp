@@ -273,6 +273,25 @@ class tst_advanced_output : public QObject {
         config_set_int(m_profile, "AdvOut", "FFAEncoderId", 86018);
     }
 
+    // The FFmpeg output to an RTMP URL, FLV with H.264 at 640 x 360 and AAC.
+    void useFfmpegUrl(const QString &url)
+    {
+        setText("AdvOut", "RecType", QStringLiteral("FFmpeg"));
+        setText("AdvOut", "RecEncoder", QStringLiteral("obs_x264"));
+        config_set_bool(m_profile, "AdvOut", "FFOutputToFile", false);
+        setText("AdvOut", "FFURL", url);
+        setText("AdvOut", "FFFormat", QStringLiteral("flv"));
+        setText("AdvOut", "FFFormatMimeType", QStringLiteral("video/x-flv"));
+        setText("AdvOut", "FFVEncoder", QStringLiteral("libx264"));
+        config_set_int(m_profile, "AdvOut", "FFVEncoderId", 27);
+        // One x264 thread on a small picture keeps a loaded machine in time.
+        setText("AdvOut", "FFVCustom", QStringLiteral("preset=ultrafast threads=1"));
+        config_set_bool(m_profile, "AdvOut", "FFRescale", true);
+        setText("AdvOut", "FFRescaleRes", QStringLiteral("640x360"));
+        setText("AdvOut", "FFAEncoder", QStringLiteral("aac"));
+        config_set_int(m_profile, "AdvOut", "FFAEncoderId", 86018);
+    }
+
     QStringList recordings() const
     {
         return QDir(m_recordFolder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Time | QDir::Reversed);
@@ -557,22 +576,7 @@ private slots:
         QVERIFY(nginx().running());
         const QString url = nginx().serverUrl() + QStringLiteral("/ffkey");
         clearRecordings();
-        resetAdvanced([&]() {
-            setText("AdvOut", "RecType", QStringLiteral("FFmpeg"));
-            setText("AdvOut", "RecEncoder", QStringLiteral("obs_x264"));
-            config_set_bool(m_profile, "AdvOut", "FFOutputToFile", false);
-            setText("AdvOut", "FFURL", url);
-            setText("AdvOut", "FFFormat", QStringLiteral("flv"));
-            setText("AdvOut", "FFFormatMimeType", QStringLiteral("video/x-flv"));
-            setText("AdvOut", "FFVEncoder", QStringLiteral("libx264"));
-            config_set_int(m_profile, "AdvOut", "FFVEncoderId", 27);
-            // One x264 thread on a small picture keeps a loaded machine in time.
-            setText("AdvOut", "FFVCustom", QStringLiteral("preset=ultrafast threads=1"));
-            config_set_bool(m_profile, "AdvOut", "FFRescale", true);
-            setText("AdvOut", "FFRescaleRes", QStringLiteral("640x360"));
-            setText("AdvOut", "FFAEncoder", QStringLiteral("aac"));
-            config_set_int(m_profile, "AdvOut", "FFAEncoderId", 86018);
-        });
+        resetAdvanced([&]() { useFfmpegUrl(url); });
         tvc::test::LogCapture log;
         QVERIFY(RunEncoderChecking(handler(), 2));
         std::string name;
@@ -590,6 +594,58 @@ private slots:
         const Probed probed = probe(nginx().recordingOf(QStringLiteral("ffkey")));
         QVERIFY2(probed.videoCodec == QLatin1String("h264") && probed.width == 640 && probed.audio == 1,
                  qPrintable(probed.text));
+    }
+
+    // A stop pressed while the FFmpeg output still connects (the ingest is held, so its RTMP
+    // handshake waits) is kept: once the output has started, the recording stops.
+    void stopWhileConnectingIsKept()
+    {
+        QVERIFY(nginx().running());
+        resetAdvanced([&]() { useFfmpegUrl(nginx().serverUrl() + QStringLiteral("/connkey")); });
+        QVERIFY(RunEncoderChecking(handler(), 2));
+        nginx().pause();
+        auto resume = qScopeGuard([this]() { nginx().resume(); });
+        QVERIFY(m_main->StartRecording());
+        QVERIFY(!handler()->RecordingActive());
+        QVERIFY(m_main->StopRecording());
+        nginx().resume();
+        resume.dismiss();
+        QVERIFY(waitForEvent(5));
+        QVERIFY2(waitForEvent(7), qPrintable(eventList()));
+        QVERIFY(tvc::test::waitFor([this]() { return !obs_output_active(handler()->fileOutput); }, kPatienceMs));
+        QCOMPARE(m_events.count(5), 1);
+        QCOMPARE(m_events.count(7), 1);
+    }
+
+    // A recording stopped before the FFmpeg output wrote its first packet (the encoder holds
+    // 250 frames before its first) leaves a readable file or none, and the user is told when
+    // none was kept; a recording with packets keeps its file, without that message.
+    void recordingStoppedBeforeItsFirstPacket()
+    {
+        const QString told = TVCApp::LocaleText("Output.RecordEmpty.Msg");
+        resetAdvanced([&]() {
+            useFfmpegFile(QStringLiteral("mkv"), QStringLiteral("matroska"));
+            setText("AdvOut", "FFVCustom", QStringLiteral("preset=veryfast threads=1 rc-lookahead=250"));
+        });
+        clearRecordings();
+        tvc::test::LogCapture log;
+        QVERIFY(m_main->StartRecording());
+        QVERIFY(m_main->StopRecording());
+        QVERIFY2(waitForEvent(7), qPrintable(eventList()));
+        QVERIFY(tvc::test::waitFor([this]() { return !obs_output_active(handler()->fileOutput); }, kPatienceMs));
+        const QStringList files = recordings();
+        if (files.isEmpty()) {
+            QVERIFY(log.contains(told));
+        } else {
+            const QString file = QDir(m_recordFolder).filePath(files.last());
+            QVERIFY2(tvc::test::probeDuration(file) > 0, qPrintable(file));
+            QVERIFY(!log.contains(told));
+        }
+
+        resetAdvanced([&]() { useFfmpegFile(QStringLiteral("mkv"), QStringLiteral("matroska")); });
+        const QString file = recordOnce();
+        QVERIFY2(tvc::test::probeDuration(file) > 0, qPrintable(file));
+        QCOMPARE(log.count(told), files.isEmpty() ? 1 : 0);
     }
 
     // The FFmpeg output writes a file of FFExtension into FFFilePath.

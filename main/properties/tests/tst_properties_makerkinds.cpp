@@ -5,6 +5,7 @@
 #include "TVCRegionCapture.h"
 #include "TVCApp.h"
 #include "TVCDpiHelper.h"
+#include "TVCDialogView.h"
 #include "TestEnvironment.h"
 #include "obs-ext.h"
 
@@ -24,7 +25,9 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QPointer>
+#include <QPluginLoader>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QtTest>
@@ -372,6 +375,30 @@ private slots:
         QCOMPARE(obs_data_get_int(region, "height"), 200);
         QCOMPARE(changed.size(), 1);
         capture->close();
+    }
+
+    // A source's button reaches the callback with the object its type made (the source's own
+    // data), never the libobs source: the camera's "Configure Video" opens its device dialog.
+    void sourceButtonGroupHandsTheSourceItsOwnObject()
+    {
+        OBSSourceAutoRelease source = obs_source_create("dshow_input", "camera", nullptr, nullptr);
+        OBSDataAutoRelease settings = obs_source_get_settings(source);
+        TVCPropertiesView view(
+            OBSData(settings.Get()), source.Get(),
+            [](void *obj) { return obs_source_properties(static_cast<obs_source_t *>(obj)); },
+            [](void *, obs_data_t *) {});
+        QPushButton *configure = nullptr;
+        for (QPushButton *b : view.GetContentWidget()->findChildren<QPushButton *>())
+            if (b->property("themeID") == "settingsButtons" && b->property("idx").toInt() == 0)
+                configure = b;
+        QVERIFY(configure);
+        configure->click();
+        OBSDataAutoRelease query = obs_data_create();
+        calldata_t cd = {};
+        calldata_set_ptr(&cd, "data", query.Get());
+        proc_handler_call(obs_source_get_proc_handler(source), "get_private_data", &cd);
+        calldata_free(&cd);
+        QCOMPARE(obs_data_get_int(query, "video_config_clicks"), 1);
     }
 
     void cameraStateFollowsThePrivateSettingsOnNotify()
@@ -742,6 +769,38 @@ private slots:
         QVERIFY(content->findChild<QPushButton *>(QStringLiteral("talvoMobileButtonHelp")));
         // Without a source the meter adds no row.
         QVERIFY(!findByText<QLabel>(content, "Meter"));
+    }
+
+    // The view carries the theme's own sheet: the phone's help button is its help picture, not
+    // an empty button.
+    void phoneHelpButtonShowsItsPicture()
+    {
+        // The sheets come with the theme's module, applied by a window of the studio's.
+        QPluginLoader theme(QStringLiteral(TVC_THEME_MODULE));
+        QVERIFY2(theme.load(), qPrintable(theme.errorString()));
+        TVCDialogView window;
+        OBSDataAutoRelease settings = obs_data_create();
+        auto view = typeView(settings, [] {
+            obs_properties_t *props = obs_properties_create();
+            tvc_properties_add_kind(props, "help", "How do I connect my phone?", TVC_PROPERTY_MOBILE_HELP);
+            return props;
+        });
+        auto *layout = new QVBoxLayout(window.content());
+        layout->addWidget(view.get());
+        window.resize(400, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(view->styleSheet().contains(QStringLiteral("#talvoMobileButtonHelp")));
+        auto *button = view->GetContentWidget()->findChild<QPushButton *>(QStringLiteral("talvoMobileButtonHelp"));
+        QVERIFY(button);
+        QTRY_COMPARE(button->size(), TVCDpiHelper::calculate(TVCDpiHelper::getDpi(button), QSize(24, 24)));
+        // The picture's stroke colour, drawn by the sheet's image.
+        const QImage shot = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int stroke = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                stroke += shot.pixel(x, y) == qRgb(0x9a, 0x9a, 0x9a);
+        QVERIFY2(stroke >= 10, qPrintable(QString::number(stroke)));
     }
 };
 

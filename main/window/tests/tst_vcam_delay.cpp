@@ -1,11 +1,15 @@
 // The delayed virtual-camera start under libobs: a request while the channel store is between
 // broadcast states, or while saving is held back, waits and starts the camera once it settles; the
-// channel area's readiness starts it only for a program that opened the camera before.
+// channel area's readiness starts it only for a program that opened the camera before. The side
+// bar's button and the main menu's entry start a camera that is off and stop one that runs.
 #include "BasicOutputHandler.h"
 #include "OutputsTestStage.h"
 #include "TVCApp.h"
+#include "TVCApplication.h"
 #include "TVCBasic.h"
 #include "TVCChannelDataAPI.h"
+#include "TVCPopupMenu.h"
+#include "TVCStudioAPI.h"
 #include "TestEnvironment.h"
 #include "log-setup.h"
 
@@ -38,6 +42,9 @@ private slots:
         QVERIFY(tvc::test::OutputsTestStage::simpleProfile(m_main, user + QStringLiteral("/basic/profiles/vcam"),
                                                            tvc::test::TestEnvironment::root() + QStringLiteral("/rec")));
         QVERIFY(handler());
+        // The stock frontend events reach the window, as after its start-up.
+        static_cast<TVCStudioAPI *>(m_main->api())->setMainWindow(m_main);
+        m_main->registerFrontendEvents();
         // Saving is let through as after the first collection load.
         TVCOutputsTestAccess::setSavingDisabled(m_main, 0);
     }
@@ -46,6 +53,7 @@ private slots:
     {
         if (handler() && handler()->VirtualCamActive())
             m_main->StopVirtualCam();
+        m_main->unregisterFrontendEvents();
         delete m_main;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         m_stage.stop();
@@ -83,6 +91,54 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(handler()->VirtualCamActive(), 10000);
         m_main->StopVirtualCam();
         QTRY_VERIFY(!handler()->VirtualCamActive());
+    }
+
+    void sideBarButtonStartsAndStops()
+    {
+        // The side bar's virtual camera button (feature 9).
+        m_main->OnSideBarButtonClicked(9);
+        QTRY_VERIFY_WITH_TIMEOUT(handler()->VirtualCamActive(), 10000);
+        m_main->OnSideBarButtonClicked(9);
+        QTRY_VERIFY_WITH_TIMEOUT(!handler()->VirtualCamActive(), 10000);
+        // A click while a broadcast changes state waits for it, as the delayed start does.
+        TVCChannelDataAPI *store = TVCChannelDataAPI::getInstance();
+        store->setBroadcastState(ChannelData::StreamStarted);
+        store->setBroadcastState(ChannelData::CanBroadcastStop);
+        QTRY_VERIFY(store->isLiveStateChanging());
+        m_main->OnSideBarButtonClicked(9);
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(!handler()->VirtualCamActive());
+        store->setBroadcastState(ChannelData::ReadyState);
+        QTRY_VERIFY_WITH_TIMEOUT(handler()->VirtualCamActive(), 10000);
+        m_main->OnSideBarButtonClicked(9);
+        QTRY_VERIFY_WITH_TIMEOUT(!handler()->VirtualCamActive(), 10000);
+    }
+
+    void mainMenuEntryFollowsTheCamera()
+    {
+        auto *popup = new TVCPopupMenu(nullptr, TVCDpiHelper());
+        m_main->setMainMenu(popup);
+        m_main->CreateVirtualCameraMenu();
+        auto *menu = popup->findChild<TVCPopupMenu *>(QStringLiteral("VirtualCameraMenu"));
+        QVERIFY(menu);
+        QCOMPARE(menu->title(), TVCApplication::LocaleText("Basic.MainMenu.virtualCamera"));
+        QVERIFY(popup->actions().contains(menu->menuAction()));
+        QCOMPARE(menu->actions().size(), 1);
+        QAction *toggle = menu->actions().first();
+        QVERIFY(toggle->isCheckable());
+        QCOMPARE(toggle->text(), TVCApplication::LocaleText("sidebar.virtualcamera.inactive.tips"));
+
+        toggle->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(handler()->VirtualCamActive(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(toggle->text(), TVCApplication::LocaleText("sidebar.virtualcamera.active.tips"), 10000);
+        QVERIFY(toggle->isChecked());
+        toggle->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!handler()->VirtualCamActive(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(toggle->text(), TVCApplication::LocaleText("sidebar.virtualcamera.inactive.tips"),
+                                  10000);
+        QVERIFY(!toggle->isChecked());
+        m_main->setMainMenu(nullptr);
+        delete popup;
     }
 
     void channelAreaStartsOnlyACameraAskedFor()

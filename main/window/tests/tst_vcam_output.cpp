@@ -70,15 +70,29 @@ private slots:
         shm_unlink(qgetenv("TVC_VCAM_QUEUE_NAME").constData());
     }
 
+    // Started by the output's own call or by the side bar's button (feature 9), which stops it
+    // again as well.
+    void startedCameraShowsTheProgram_data()
+    {
+        QTest::addColumn<bool>("sideBar");
+        QTest::newRow("started") << false;
+        QTest::newRow("side bar's button") << true;
+    }
+
     void startedCameraShowsTheProgram()
     {
-        m_main->StartVirtualCam();
+        QFETCH(bool, sideBar);
+        m_events.clear();
+        if (sideBar)
+            m_main->OnSideBarButtonClicked(9);
+        else
+            m_main->StartVirtualCam();
         QTRY_VERIFY_WITH_TIMEOUT(handler()->VirtualCamActive(), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(obs_output_get_total_frames(handler()->virtualCam) > 0, 20000);
         QCOMPARE(m_events, (QList<int>{OBS_FRONTEND_EVENT_VIRTUALCAM_STARTING, OBS_FRONTEND_EVENT_VIRTUALCAM_STARTED}));
 
         tvc::test::TestChildProcess consumer;
-        const QString file = m_dir.filePath(QStringLiteral("studio.nut"));
+        const QString file = m_dir.filePath(sideBar ? QStringLiteral("side-bar.nut") : QStringLiteral("studio.nut"));
         consumer.start(QStringLiteral(TVC_VCAM_CONSUMER), {TVC_VCAM_MODULE, "read", "-", "0", "0", "20", file});
         QVERIFY(consumer.waitForFinished(60000));
         const QByteArray out = consumer.readAllStandardOutput();
@@ -95,7 +109,10 @@ private slots:
         const QString got = QStringLiteral("%1 %2 %3").arg(y).arg(cb).arg(cr);
         QVERIFY2(qAbs(y - 127) <= 4 && qAbs(cb - 88) <= 4 && qAbs(cr - 168) <= 4, qPrintable(got));
 
-        m_main->StopVirtualCam();
+        if (sideBar)
+            m_main->OnSideBarButtonClicked(9);
+        else
+            m_main->StopVirtualCam();
         QTRY_VERIFY_WITH_TIMEOUT(!handler()->VirtualCamActive(), 20000);
         QTRY_COMPARE(m_events, (QList<int>{OBS_FRONTEND_EVENT_VIRTUALCAM_STARTING, OBS_FRONTEND_EVENT_VIRTUALCAM_STARTED,
                                            OBS_FRONTEND_EVENT_VIRTUALCAM_STOPPED}));

@@ -118,7 +118,8 @@ private slots:
         QVERIFY(QDir().mkpath(tvc::test::TestEnvironment::userFolder()));
         QVERIFY(cameras.open(QIODevice::WriteOnly));
         cameras.write(R"({"cameras": [{"name": "Cam", "picture": "color=c=0x4080C0",
-                          "capabilities": [{"format": "YUY2", "width": 320, "height": 240}]},
+                          "capabilities": [{"format": "YUY2", "width": 320, "height": 240},
+                                           {"format": "YUY2", "width": 160, "height": 120}]},
                           {"name": "Stall", "picture": "color=c=0x4080C0", "faults": {"stall": {"afterFrames": 10}},
                           "capabilities": [{"format": "YUY2", "width": 320, "height": 240}]}]})");
         cameras.close();
@@ -203,13 +204,39 @@ private slots:
         QVERIFY(tvc::test::waitFor([] { return logged(R"(d3d11_config {"high_part":-2,"low_part":4294967295})"); }));
         obs_test_set_adapter_luid(0x10de0001);
 
+        // The camera's sizes, widest first, offered for a size of its own; a size chosen is applied.
+        {
+            obs_properties_t *sizes = obs_source_properties(camera);
+            obs_property_t *resolution = obs_properties_get(sizes, "resolution");
+            QVERIFY(resolution);
+            QStringList offered;
+            for (size_t i = 0; i < obs_property_list_item_count(resolution); ++i)
+                offered << QString::fromUtf8(obs_property_list_item_string(resolution, i));
+            QCOMPARE(offered, (QStringList{QStringLiteral("320x240"), QStringLiteral("160x120")}));
+            OBSDataAutoRelease chosen = obs_source_get_settings(camera);
+            obs_data_set_int(chosen, "res_type", 1);
+            QVERIFY(obs_property_modified(obs_properties_get(sizes, "res_type"), chosen));
+            QVERIFY(obs_property_enabled(resolution));
+            obs_data_set_string(chosen, "resolution", "160x120");
+            obs_source_update(camera, chosen);
+            obs_properties_destroy(sizes);
+            QVERIFY(tvc::test::waitFor([&] { return obs_source_get_width(camera) == 160; }, 30000));
+            QCOMPARE(obs_source_get_height(camera), 120u);
+            // A camera without that size: its widest takes the place of the one chosen.
+            obs_data_set_string(chosen, "resolution", "1x1");
+            sizes = obs_source_properties(camera);
+            QVERIFY(obs_property_modified(obs_properties_get(sizes, "video_device_id"), chosen));
+            QCOMPARE(QString::fromUtf8(obs_data_get_string(chosen, "resolution")), QStringLiteral("320x240"));
+            obs_properties_destroy(sizes);
+        }
+
         // The device's settings window belongs to the window the studio named as its owner.
         OBSDataAutoRelease owner = obs_data_create();
         obs_data_set_string(owner, "method", "owner");
         obs_data_set_int(owner, "hwnd", 4660);
         obs_source_set_private_data(camera, owner);
         obs_properties_t *props = obs_source_properties(camera);
-        obs_property_button_group_clicked(obs_properties_get(props, "button group"), obs_obj_get_data(camera), 0);
+        tvc_property_button_group_click(obs_properties_get(props, "button group"), camera, 0);
         obs_properties_destroy(props);
         QVERIFY(tvc::test::waitFor([] { return logged(R"(open_dialog {"dialog_type":0,"parent_window":4660})"); }));
 

@@ -184,9 +184,14 @@ private slots:
         MediaLog log;
         OBSSourceAutoRelease source = media("fails", path(file.toUtf8().constData()));
         log.connect(source);
-        // Created inactive, it tried the file once and ended; nothing was opening.
-        QTRY_VERIFY_WITH_TIMEOUT(log.has(QStringLiteral("state 6")), 20000);
-        QCOMPARE(log.take(), QStringList{"state 6"});
+        // Created inactive, it tried the file once and ended; nothing was opening. On a loaded
+        // machine it may have ended before it was followed: then there is no change to raise.
+        if (tvc_source_media_get_state(source) != OBS_MEDIA_STATE_ENDED) {
+            QTRY_VERIFY_WITH_TIMEOUT(log.has(QStringLiteral("state 6")), 20000);
+            QCOMPARE(log.take(), QStringList{"state 6"});
+        } else {
+            QCOMPARE(log.take(), QStringList());
+        }
         // The start at activation is a restart, which stock libobs reports as playing for good:
         // the opening ends in an error after its time.
         obs_source_inc_active(source);

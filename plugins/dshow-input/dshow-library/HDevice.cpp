@@ -121,6 +121,7 @@ bool HDevice::SetVideoConfig(VideoConfig *config)
     if (!Check("SetVideoConfig"))
         return false;
     m_videoMediaType = OwnedMediaType();
+    videoInUse = false;
     if (m_videoFilter) {
         for (OutputPin *pin : m_videoFilter->Pins()) {
             if (pin->MajorType() != MEDIATYPE_Audio)
@@ -206,7 +207,11 @@ bool HDevice::SetupVideoCapture(const std::shared_ptr<SourceFilter> &filter, Vid
         return false;
     }
     const HRESULT hr = pin->SetFormat(m_videoMediaType.get());
-    if (FAILED(hr) && hr != E_NOTIMPL) {
+    if (hr == HResultFromErrno(EBUSY)) {
+        // Another program streams from the node: the configuration stands, and Start says so.
+        LogWarningHr("Could not set video format, device already in use", hr);
+        videoInUse = true;
+    } else if (FAILED(hr) && hr != E_NOTIMPL) {
         LogErrorHr("Could not set video format", hr);
         return false;
     }
@@ -551,6 +556,10 @@ Result HDevice::Start()
 {
     if (!Check("Start"))
         return Result::Error;
+    if (videoInUse) {
+        LogWarning("Start failed, video device already in use");
+        return Result::InUse;
+    }
     std::vector<SourceFilter *> started;
     auto run = [&started](SourceFilter *filter) {
         if (!filter || std::find(started.begin(), started.end(), filter) != started.end())

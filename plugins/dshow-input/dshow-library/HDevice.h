@@ -54,6 +54,8 @@ public:
     bool active = false;
     bool encodedDevice = false;
     bool isStreamCam = false;
+    // The video format was refused as the node is busy in another program.
+    bool videoInUse = false;
     VideoConfig videoConfig;
     AudioConfig audioConfig;
     std::unique_ptr<CaptureFilter> videoCapture;

@@ -2,12 +2,14 @@
 
 #include "DShowLog.h"
 #include "DeviceEvents.h"
+#include "JsonMembers.h"
 #include "Text.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <fstream>
 #include <algorithm>
 #include <map>
@@ -67,90 +69,135 @@ SyntheticCamera DefaultCamera()
     return camera;
 }
 
-int IntOr(const nlohmann::json &object, const char *key, int fallback)
+constexpr int64_t kMaxSide = 8192;
+constexpr int64_t kMaxMs = 24 * 3600 * 1000;
+constexpr double kMinFps = 0.01;
+constexpr double kMaxFps = 1000;
+
+// One capability; false (with the error) when a member is wrong.
+bool ParseCapability(const nlohmann::json &item, SyntheticCapability &cap, std::string &error)
 {
-    auto it = object.find(key);
-    return it != object.end() && it->is_number() ? it->get<int>() : fallback;
+    JsonMembers members(item);
+    const std::string format = members.Text("format", "YUY2");
+    if (members.Ok() && !ParseFormat(format, cap)) {
+        error = "unknown format '" + format + "'";
+        return false;
+    }
+    const int width = int(members.Integer("width", cap.transportStream ? 720 : 640, 1, kMaxSide));
+    const int height = int(members.Integer("height", 480, 1, kMaxSide));
+    cap.minWidth = int(members.Integer("minWidth", width, 1, kMaxSide));
+    cap.maxWidth = int(members.Integer("maxWidth", width, 1, kMaxSide));
+    cap.minHeight = int(members.Integer("minHeight", height, 1, kMaxSide));
+    cap.maxHeight = int(members.Integer("maxHeight", height, 1, kMaxSide));
+    cap.stepWidth = int(members.Integer("stepWidth", 1, 1, kMaxSide));
+    cap.stepHeight = int(members.Integer("stepHeight", 1, 1, kMaxSide));
+    const double fps = members.Number("fps", 30.0, kMinFps, kMaxFps);
+    cap.minInterval = IntervalOf(members.Number("maxFps", fps, kMinFps, kMaxFps));
+    cap.maxInterval = IntervalOf(members.Number("minFps", fps, kMinFps, kMaxFps));
+    cap.videoPid = int(members.Integer("videoPid", cap.videoPid, 0, 0x1FFF));
+    cap.audioPid = int(members.Integer("audioPid", cap.audioPid, 0, 0x1FFF));
+    if (!members.Ok()) {
+        error = members.Error();
+        return false;
+    }
+    if (cap.minWidth > cap.maxWidth || cap.minHeight > cap.maxHeight || cap.minInterval > cap.maxInterval) {
+        error = "its least size or rate lies above its greatest";
+        return false;
+    }
+    return true;
 }
 
-SyntheticCamera ParseCamera(const nlohmann::json &entry)
+// One entry of "cameras"; false (with the error) when a member is wrong.
+bool ParseCamera(const nlohmann::json &entry, SyntheticCamera &camera, std::string &error)
 {
-    SyntheticCamera camera;
-    camera.name = FromUtf8(entry.value("name", std::string("Synthetic camera")));
-    camera.path = FromUtf8(entry.value("path", "synthetic:" + ToUtf8(camera.name)));
-    camera.instanceId = FromUtf8(entry.value("instanceId", std::string()));
-    camera.audioSource = entry.value("audioSource", std::string());
-    camera.picture = entry.value("picture", std::string("testsrc2"));
-    camera.still = entry.value("still", false);
-    camera.pieces = std::max(1, IntOr(entry, "pieces", 1));
-    if (auto caps = entry.find("capabilities"); caps != entry.end() && caps->is_array()) {
+    JsonMembers members(entry);
+    camera.name = FromUtf8(members.Text("name", "Synthetic camera"));
+    camera.path = FromUtf8(members.Text("path", "synthetic:" + ToUtf8(camera.name)));
+    camera.instanceId = FromUtf8(members.Text("instanceId", std::string()));
+    camera.audioSource = members.Text("audioSource", std::string());
+    camera.picture = members.Text("picture", "testsrc2");
+    camera.still = members.Bool("still", false);
+    camera.pieces = int(members.Integer("pieces", 1, 1, 64));
+    if (const nlohmann::json *caps = members.Array("capabilities")) {
         for (const auto &item : *caps) {
-            if (!item.is_object())
-                continue;
             SyntheticCapability cap;
-            if (!ParseFormat(item.value("format", std::string("YUY2")), cap)) {
-                LogWarning("Synthetic camera '%s': unknown format '%s'", ToUtf8(camera.name).c_str(),
-                           item.value("format", std::string()).c_str());
+            std::string capError;
+            if (!ParseCapability(item, cap, capError)) {
+                LogWarning("Synthetic camera '%s': a capability is skipped: %s", ToUtf8(camera.name).c_str(),
+                           capError.c_str());
                 continue;
             }
-            const int width = IntOr(item, "width", cap.transportStream ? 720 : 640);
-            const int height = IntOr(item, "height", 480);
-            cap.minWidth = IntOr(item, "minWidth", width);
-            cap.maxWidth = IntOr(item, "maxWidth", width);
-            cap.minHeight = IntOr(item, "minHeight", height);
-            cap.maxHeight = IntOr(item, "maxHeight", height);
-            cap.stepWidth = std::max(1, IntOr(item, "stepWidth", 1));
-            cap.stepHeight = std::max(1, IntOr(item, "stepHeight", 1));
-            const double fps = item.value("fps", 30.0);
-            cap.minInterval = IntervalOf(item.value("maxFps", fps));
-            cap.maxInterval = IntervalOf(item.value("minFps", fps));
-            cap.videoPid = IntOr(item, "videoPid", cap.videoPid);
-            cap.audioPid = IntOr(item, "audioPid", cap.audioPid);
             camera.caps.push_back(cap);
         }
     }
     if (camera.caps.empty())
         camera.caps = DefaultCamera().caps;
-    if (auto audio = entry.find("audio"); audio != entry.end() && audio->is_object()) {
+    if (const nlohmann::json *audio = members.Object("audio")) {
+        JsonMembers sound(*audio);
         camera.audio.present = true;
-        camera.audio.frequency = audio->value("frequency", 440.0);
-        camera.audio.sampleRate = IntOr(*audio, "sampleRate", 48000);
-        camera.audio.channels = IntOr(*audio, "channels", 2) == 1 ? 1 : 2;
-        const std::string codec = audio->value("format", std::string("PCM"));
+        camera.audio.frequency = sound.Number("frequency", 440.0, 0, 24000);
+        camera.audio.sampleRate = int(sound.Integer("sampleRate", 48000, 8000, 192000));
+        camera.audio.channels = sound.Integer("channels", 2, 1, 8) == 1 ? 1 : 2;
+        const std::string codec = sound.Text("format", "PCM");
         camera.audio.codec = codec == "AAC"   ? SyntheticAudio::Codec::Aac
                              : codec == "AC3" ? SyntheticAudio::Codec::Ac3
                                               : SyntheticAudio::Codec::Pcm16;
+        if (!sound.Ok()) {
+            error = "audio: " + sound.Error();
+            return false;
+        }
     }
-    if (auto faults = entry.find("faults"); faults != entry.end() && faults->is_object()) {
+    if (const nlohmann::json *faults = members.Object("faults")) {
+        JsonMembers fault(*faults);
         SyntheticFaults &f = camera.faults;
-        const std::string start = faults->value("start", std::string());
+        const std::string start = fault.Text("start", std::string());
         f.start = start == "inuse" ? SyntheticFaults::Start::InUse
                   : start == "error" ? SyntheticFaults::Start::Error
                                      : SyntheticFaults::Start::Success;
-        f.startDelayMs = std::max(0, IntOr(*faults, "startDelayMs", 0));
-        f.absent = faults->value("absent", false);
-        f.noTimes = faults->value("noTimes", false);
-        if (auto loss = faults->find("loss"); loss != faults->end() && loss->is_object()) {
-            f.lossAfterMs = IntOr(*loss, "afterMs", 0);
-            f.returnAfterMs = IntOr(*loss, "returnAfterMs", -1);
+        f.startDelayMs = int(fault.Integer("startDelayMs", 0, 0, kMaxMs));
+        f.absent = fault.Bool("absent", false);
+        f.noTimes = fault.Bool("noTimes", false);
+        if (const nlohmann::json *loss = fault.Object("loss")) {
+            JsonMembers at(*loss);
+            f.lossAfterMs = int(at.Integer("afterMs", 0, 0, kMaxMs));
+            f.returnAfterMs = int(at.Integer("returnAfterMs", -1, -1, kMaxMs));
+            if (!at.Ok())
+                error = "faults: loss: " + at.Error();
         }
-        if (auto stall = faults->find("stall"); stall != faults->end() && stall->is_object()) {
-            f.stallAfterFrames = IntOr(*stall, "afterFrames", 0);
-            f.stallForMs = IntOr(*stall, "forMs", -1);
+        if (const nlohmann::json *stall = fault.Object("stall")) {
+            JsonMembers at(*stall);
+            f.stallAfterFrames = int(at.Integer("afterFrames", 0, 0, std::numeric_limits<int32_t>::max()));
+            f.stallForMs = int(at.Integer("forMs", -1, -1, kMaxMs));
+            if (!at.Ok() && error.empty())
+                error = "faults: stall: " + at.Error();
         }
-        if (auto change = faults->find("formatChange"); change != faults->end() && change->is_object()) {
-            f.changeAfterFrames = IntOr(*change, "afterFrames", 0);
-            f.changeWidth = IntOr(*change, "width", 0);
-            f.changeHeight = IntOr(*change, "height", 0);
+        if (const nlohmann::json *change = fault.Object("formatChange")) {
+            JsonMembers at(*change);
+            f.changeAfterFrames = int(at.Integer("afterFrames", 0, 0, std::numeric_limits<int32_t>::max()));
+            f.changeWidth = int(at.Integer("width", 0, 0, kMaxSide));
+            f.changeHeight = int(at.Integer("height", 0, 0, kMaxSide));
+            if (!at.Ok() && error.empty())
+                error = "faults: formatChange: " + at.Error();
         }
+        if (!fault.Ok() && error.empty())
+            error = "faults: " + fault.Error();
+        if (!error.empty())
+            return false;
     }
-    if (auto inputs = entry.find("inputs"); inputs != entry.end() && inputs->is_array()) {
+    if (const nlohmann::json *inputs = members.Array("inputs")) {
         for (const auto &input : *inputs) {
-            if (input.is_string())
-                camera.inputs.push_back(input.get<std::string>());
+            if (!input.is_string()) {
+                error = "'inputs' holds an entry that is not a text";
+                return false;
+            }
+            camera.inputs.push_back(input.get<std::string>());
         }
     }
-    return camera;
+    if (!members.Ok()) {
+        error = members.Error();
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -180,11 +227,21 @@ std::vector<SyntheticCamera> ReadSyntheticCameras()
         return {DefaultCamera()};
     }
     std::vector<SyntheticCamera> cameras;
-    if (auto list = document.find("cameras"); list != document.end() && list->is_array()) {
-        for (const auto &entry : *list) {
-            if (entry.is_object())
-                cameras.push_back(ParseCamera(entry));
+    JsonMembers members(document);
+    const nlohmann::json *list = members.Array("cameras");
+    if (!members.Ok())
+        LogWarning("Synthetic cameras: %s: %s", SyntheticCamerasFile().c_str(), members.Error().c_str());
+    if (!list)
+        return cameras;
+    for (size_t i = 0; i < list->size(); ++i) {
+        SyntheticCamera camera;
+        std::string error;
+        if (!ParseCamera((*list)[i], camera, error)) {
+            LogWarning("Synthetic cameras: entry %zu of %s is skipped: %s", i + 1, SyntheticCamerasFile().c_str(),
+                       error.c_str());
+            continue;
         }
+        cameras.push_back(std::move(camera));
     }
     return cameras;
 }

@@ -348,14 +348,13 @@ public:
         return true;
     }
 
-    // The next picture's bytes (empty when the encoder holds it back).
-    std::vector<uint8_t> &Next(int64_t index)
+    // The next picture's bytes (empty when the encoder holds it back). A still picture is made
+    // once and then handed out as it is, as a device hands out its own buffer.
+    const std::vector<uint8_t> &Next(int64_t index)
     {
+        if (m_still && !m_cached.empty())
+            return m_cached;
         m_bytes.clear();
-        if (m_still && !m_cached.empty()) {
-            m_bytes = m_cached;
-            return m_bytes;
-        }
         AVFrame *frame = m_graph.Next();
         if (!frame)
             return m_bytes;
@@ -381,8 +380,10 @@ public:
                 }
             }
         }
-        if (m_still)
-            m_cached = m_bytes;
+        if (m_still && !m_bytes.empty()) {
+            m_cached.swap(m_bytes);
+            return m_cached;
+        }
         return m_bytes;
     }
 
@@ -494,13 +495,14 @@ void SyntheticFilter::Generate()
     bool changed = false;
     std::vector<uint8_t> audioBytes;
 
-    auto sendPieces = [this, &faults](VideoPin *pin, std::vector<uint8_t> &bytes, int64_t begin, int64_t end,
+    auto sendPieces = [this, &faults](VideoPin *pin, const std::vector<uint8_t> &bytes, int64_t begin, int64_t end,
                                       const AM_MEDIA_TYPE *newType, int pieces) {
         const size_t count = std::max<size_t>(1, std::min<size_t>(size_t(pieces), bytes.size()));
         const size_t piece = (bytes.size() + count - 1) / count;
         for (size_t offset = 0, i = 0; offset < bytes.size(); offset += piece, ++i) {
             MediaSample sample;
-            sample.data = bytes.data() + offset;
+            // Receivers copy what they keep and never write into a sample.
+            sample.data = const_cast<uint8_t *>(bytes.data()) + offset;
             sample.size = std::min(piece, bytes.size() - offset);
             sample.timesValid = i == 0 && !faults.noTimes;
             sample.start = begin;
@@ -562,7 +564,7 @@ void SyntheticFilter::Generate()
                                                                 : height,
                                              interval);
             }
-            std::vector<uint8_t> &bytes = pictures.Next(index);
+            const std::vector<uint8_t> &bytes = pictures.Next(index);
             if (bytes.empty())
                 continue;
             if (muxer) {

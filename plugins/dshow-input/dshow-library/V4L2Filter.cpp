@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 
 namespace DShow {
 
@@ -65,9 +66,34 @@ std::u16string UdevId(udev_device *device)
     return {};
 }
 
-} // namespace
+std::vector<V4L2NodeInfo> MachineNodes();
 
-std::vector<V4L2NodeInfo> ListV4L2Nodes()
+class MachineDevices : public V4L2Devices {
+public:
+    std::vector<V4L2NodeInfo> List() override { return MachineNodes(); }
+    int Open(const std::string &node) override { return v4l2_open(node.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC); }
+    void Close(int fd) override { v4l2_close(fd); }
+    int Ioctl(int fd, unsigned long request, void *argument) override { return v4l2_ioctl(fd, request, argument); }
+    void *Map(int fd, size_t length, int64_t offset) override
+    {
+        return v4l2_mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, offset);
+    }
+    void Unmap(void *data, size_t length) override { v4l2_munmap(data, length); }
+    int Poll(pollfd fds[2]) override { return poll(fds, 2, -1); }
+};
+
+std::mutex g_devicesLock;
+std::shared_ptr<V4L2Devices> g_devices;
+
+std::shared_ptr<V4L2Devices> CurrentDevices()
+{
+    std::lock_guard<std::mutex> lock(g_devicesLock);
+    if (!g_devices)
+        g_devices = std::make_shared<MachineDevices>();
+    return g_devices;
+}
+
+std::vector<V4L2NodeInfo> MachineNodes()
 {
     std::vector<V4L2NodeInfo> nodes;
     udev *context = udev_new();
@@ -109,6 +135,19 @@ std::vector<V4L2NodeInfo> ListV4L2Nodes()
     udev_enumerate_unref(walk);
     udev_unref(context);
     return nodes;
+}
+
+} // namespace
+
+void SetV4L2Devices(std::shared_ptr<V4L2Devices> devices)
+{
+    std::lock_guard<std::mutex> lock(g_devicesLock);
+    g_devices = std::move(devices);
+}
+
+std::vector<V4L2NodeInfo> ListV4L2Nodes()
+{
+    return CurrentDevices()->List();
 }
 
 std::string UsbDeviceOfSysfsPath(const std::string &sysfsPath)
@@ -303,13 +342,13 @@ private:
     bool m_transport;
 };
 
-V4L2Filter::V4L2Filter(V4L2NodeInfo info) : m_info(std::move(info)) {}
+V4L2Filter::V4L2Filter(V4L2NodeInfo info) : m_info(std::move(info)), m_devices(CurrentDevices()) {}
 
 V4L2Filter::~V4L2Filter()
 {
     Stop();
     if (m_fd >= 0)
-        v4l2_close(m_fd);
+        m_devices->Close(m_fd);
     if (m_wake >= 0)
         close(m_wake);
 }
@@ -318,14 +357,14 @@ int V4L2Filter::Ioctl(unsigned long request, void *argument) const
 {
     int ret;
     do {
-        ret = v4l2_ioctl(m_fd, request, argument);
+        ret = m_devices->Ioctl(m_fd, request, argument);
     } while (ret < 0 && errno == EINTR);
     return ret;
 }
 
 bool V4L2Filter::Open()
 {
-    m_fd = v4l2_open(m_info.node.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    m_fd = m_devices->Open(m_info.node);
     if (m_fd < 0)
         return false;
     v4l2_capability caps{};
@@ -388,7 +427,7 @@ HRESULT V4L2Filter::StartStreaming()
         buffer.memory = V4L2_MEMORY_MMAP;
         if (Ioctl(VIDIOC_QUERYBUF, &buffer) < 0)
             return HResultFromErrno(errno);
-        void *data = v4l2_mmap(nullptr, buffer.length, PROT_READ | PROT_WRITE, MAP_SHARED, m_fd, buffer.m.offset);
+        void *data = m_devices->Map(m_fd, buffer.length, buffer.m.offset);
         if (data == MAP_FAILED)
             return HResultFromErrno(errno);
         m_buffers[i] = Buffer{data, buffer.length};
@@ -411,7 +450,7 @@ void V4L2Filter::StopStreaming()
     }
     for (Buffer &buffer : m_buffers) {
         if (buffer.data)
-            v4l2_munmap(buffer.data, buffer.length);
+            m_devices->Unmap(buffer.data, buffer.length);
     }
     m_buffers.clear();
     v4l2_requestbuffers request{};
@@ -464,7 +503,7 @@ void V4L2Filter::Stream()
     bool typeChanged = false;
     while (!m_stop) {
         pollfd fds[2] = {{m_fd, POLLIN | POLLPRI, 0}, {m_wake, POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0) {
+        if (m_devices->Poll(fds) < 0) {
             if (errno == EINTR)
                 continue;
             ReportError(HResultFromErrno(errno));

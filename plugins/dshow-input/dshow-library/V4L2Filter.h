@@ -5,6 +5,8 @@
 
 #include "Filter.h"
 
+#include <poll.h>
+
 #include <atomic>
 #include <memory>
 #include <string>
@@ -21,6 +23,26 @@ struct V4L2NodeInfo {
     std::u16string parentId;
     std::string usbDevice;  // sysfs path of the USB device above the node, for its sound card
 };
+
+// The calls made on V4L2 nodes. The machine's own go to udev and libv4l2; a stand-in (a fake
+// device in tests) takes their place for every filter made after it is set.
+class DSHOW_EXPORT V4L2Devices {
+public:
+    virtual ~V4L2Devices() = default;
+    // The capture nodes present now, each once.
+    virtual std::vector<V4L2NodeInfo> List() = 0;
+    // As open(), ioctl(), mmap() and munmap(): -1 (MAP_FAILED) with errno on failure.
+    virtual int Open(const std::string &node) = 0;
+    virtual void Close(int fd) = 0;
+    virtual int Ioctl(int fd, unsigned long request, void *argument) = 0;
+    virtual void *Map(int fd, size_t length, int64_t offset) = 0;
+    virtual void Unmap(void *data, size_t length) = 0;
+    // As poll() without a time-out over the node (fds[0]) and the filter's wake event (fds[1]).
+    virtual int Poll(pollfd fds[2]) = 0;
+};
+
+// Null puts the machine's own back.
+DSHOW_EXPORT void SetV4L2Devices(std::shared_ptr<V4L2Devices> devices);
 
 // The capture nodes present now, each once.
 std::vector<V4L2NodeInfo> ListV4L2Nodes();
@@ -61,6 +83,7 @@ private:
     void Stream();
 
     V4L2NodeInfo m_info;
+    std::shared_ptr<V4L2Devices> m_devices;
     int m_fd = -1;
     int m_wake = -1;
     std::unique_ptr<Pin> m_pin;

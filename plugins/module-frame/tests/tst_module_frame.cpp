@@ -1,10 +1,12 @@
 // The module frame as libobs sees it: a plug-in of the tests loaded from its folder into real
-// libobs, its exports, text lookup, extended slots and the created notification.
+// libobs, its exports, text lookup, extended slots, the stock callbacks passed through and the
+// created notification.
 #include "obs-ext.h"
 #include "obs-test-ext.h"
 
 #include "ObsPluginModule.h"
 #include "ObsTestStartup.h"
+#include "ObsTestVideo.h"
 #include "TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -42,6 +44,9 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(m_obs.start("de-DE"), "libobs needs an X display");
+        QCOMPARE(tvc::test::resetTestVideo(64, 64), OBS_VIDEO_SUCCESS);
+        obs_audio_info audio = {48000, SPEAKERS_STEREO};
+        QVERIFY(obs_reset_audio(&audio));
         m_module = tvc::test::loadPluginModule(TVC_TEST_PLUGIN_DIR, TVC_TEST_PLUGIN_DATA_DIR, "tvc-frame-test");
         QVERIFY(m_module);
     }
@@ -162,6 +167,56 @@ private slots:
         QCOMPARE(obs_data_get_json(data), R"({"method":"get_value"})");
         OBSDataAutoRelease record = obs_source_get_private_data(bare);
         QVERIFY(!record);
+    }
+
+    // The stock callbacks of a type registered through the frame reach it unchanged: the
+    // interaction ones, the child enumerations, audio rendering, the transition start and those
+    // that take the type data; a refused registration still frees its type data.
+    void stockCallbacksReachTheType()
+    {
+        OBSDataAutoRelease defaults = obs_get_source_defaults("tvc_frame_callback_source");
+        QCOMPARE(QString::fromUtf8(obs_data_get_default_string(defaults, "type_data")), QStringLiteral("frame-type-data"));
+        obs_properties_t *props = obs_get_source_properties("tvc_frame_callback_source");
+        QVERIFY(props && obs_properties_get(props, "frame-type-data"));
+        obs_properties_destroy(props);
+
+        OBSSourceAutoRelease source = obs_source_create("tvc_frame_callback_source", "callbacks", nullptr, nullptr);
+        QVERIFY(source);
+        QCOMPARE(query(source, "counts", "type_data_freed"), 1);
+        obs_mouse_event mouse = {};
+        obs_source_send_mouse_click(source, &mouse, MOUSE_LEFT, false, 1);
+        obs_source_send_mouse_click(source, &mouse, MOUSE_LEFT, true, 1);
+        obs_source_send_mouse_move(source, &mouse, false);
+        obs_source_send_mouse_wheel(source, &mouse, 0, 120);
+        obs_source_send_focus(source, true);
+        obs_key_event key = {};
+        key.native_vkey = 0x41;
+        obs_source_send_key_click(source, &key, false);
+        for (const auto &[name, count] : {std::pair<const char *, int>{"clicks", 2}, {"moves", 1}, {"wheels", 1},
+                                          {"focus", 1}, {"keys", 1}, {"last_key", 0x41}})
+            QVERIFY2(query(source, "counts", name) == count, name);
+
+        QStringList active, all;
+        const auto collect = [](obs_source_t *, obs_source_t *child, void *param) {
+            *static_cast<QStringList *>(param) << QString::fromUtf8(obs_source_get_name(child));
+        };
+        obs_source_enum_active_sources(source, collect, &active);
+        obs_source_enum_full_tree(source, collect, &all);
+        QCOMPARE(active, QStringList{"frame child"});
+        QCOMPARE(all, QStringList{"frame child"});
+
+        // A composite source on an output channel is asked for its audio by the mixer.
+        obs_set_output_source(5, source);
+        QTRY_VERIFY_WITH_TIMEOUT(query(source, "counts", "audio") > 0, 20000);
+        obs_set_output_source(5, nullptr);
+
+        OBSSourceAutoRelease transition =
+            obs_source_create_private("tvc_frame_test_transition", "transition", nullptr);
+        OBSSourceAutoRelease to = obs_source_create_private("tvc_frame_bare_source", "to", nullptr);
+        QVERIFY(transition && to);
+        QVERIFY(obs_transition_start(transition, OBS_TRANSITION_MODE_AUTO, 100, to));
+        QCOMPARE(query(transition, "counts", "transitions"), 1);
+        obs_transition_force_stop(transition);
     }
 
     // Message 9 reaches a handler the type connected in its own create, once, for public and

@@ -204,6 +204,9 @@ private slots:
         for (const auto &[name, hz] : {std::pair<const char *, int>{"A", 440}, {"B", 880}, {"C", 660}})
             QVERIFY(tvc::test::runFfmpeg({"-f", "lavfi", "-i", QStringLiteral("sine=frequency=%1:duration=1").arg(hz),
                                           "-ar", "48000", "-c:a", "pcm_s16le", song(name)}));
+        // L: 20 s at 550 Hz.
+        QVERIFY(tvc::test::runFfmpeg({"-f", "lavfi", "-i", "sine=frequency=550:duration=20", "-ar", "48000", "-c:a",
+                                      "pcm_s16le", song("L")}));
     }
 
     void cleanupTestCase() { m_obs.stop(); }
@@ -384,6 +387,8 @@ private slots:
         QTest::newRow("off") << false;
     }
 
+    // With a song long enough to be playing throughout (a one-second tone ends or loops while the
+    // source leaves the output, and is then not paused).
     void sceneEnablePausesOutsideTheOutput()
     {
         QFETCH(bool, sceneEnable);
@@ -392,9 +397,9 @@ private slots:
         OBSDataAutoRelease settings = obs_data_create();
         obs_data_set_bool(settings, "scene enable", sceneEnable);
         obs_source_update(source, settings);
-        insert(source, {"A"});
+        insert(source, {"L"});
         obs_source_inc_active(source);
-        play(source, "A");
+        play(source, "L");
         QTRY_COMPARE_WITH_TIMEOUT(host.state(), OBS_MEDIA_STATE_PLAYING, 10000);
         obs_source_dec_active(source);
         if (sceneEnable) {
@@ -404,8 +409,10 @@ private slots:
             obs_source_dec_active(source);
             QTRY_COMPARE_WITH_TIMEOUT(host.state(), OBS_MEDIA_STATE_PAUSED, 10000);
         } else {
-            tvc::test::spin(300);
-            QCOMPARE(obs_source_media_get_state(source), OBS_MEDIA_STATE_PLAYING);
+            // Still playing outside the output: its time moves on.
+            const int64_t left = obs_source_media_get_time(source);
+            QTRY_VERIFY_WITH_TIMEOUT(obs_source_media_get_time(source) > left + 500, 10000);
+            QCOMPARE(host.state(), OBS_MEDIA_STATE_PLAYING);
         }
         obs_source_media_stop(source);
         QTRY_VERIFY_WITH_TIMEOUT(host.over(), 10000);

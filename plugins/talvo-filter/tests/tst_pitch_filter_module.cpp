@@ -140,8 +140,8 @@ private slots:
         QCOMPARE(QString::fromUtf8(obs_property_button_group_item_text(model1, 1)), QStringLiteral("Woman"));
         QCOMPARE(obs_property_int_min(obs_properties_get(props, "filter.soundtouch.pitch")), -9);
 
-        obs_property_button_group_clicked(model2, filter.Get(), 0);
-        QVERIFY(obs_property_button_group_clicked(model1, filter.Get(), 1));
+        tvc_property_button_group_click(model2, filter, 0);
+        QVERIFY(tvc_property_button_group_click(model1, filter, 1));
         OBSDataAutoRelease settings = obs_source_get_settings(filter);
         QCOMPARE(obs_data_get_int(settings, "filter.soundtouch.pitch"), 3);
         QCOMPARE(QString::fromUtf8(obs_data_get_string(settings, "clicked_name")), QStringLiteral("model1"));

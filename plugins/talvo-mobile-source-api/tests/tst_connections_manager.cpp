@@ -127,10 +127,15 @@ private slots:
         const quint16 port = m_manager->serverPortFor("held");
         Phone a, b, c;
         QVERIFY(a.connectTo("127.0.0.3", port) && b.connectTo("127.0.0.4", port) && c.connectTo("127.0.0.5", port));
-        for (Phone *p : {&a, &b, &c}) {
+        a.send("connect");
+        auto paired = a.next();
+        QVERIFY(paired && paired->commandIndex == Success);
+        QCOMPARE(m_manager->pairedAddressOf("held"), QString("127.0.0.3"));
+        // The source has its phone: a second address is refused from its first word.
+        for (Phone *p : {&b, &c}) {
             p->send("connect");
             auto reply = p->next();
-            QVERIFY(reply && reply->commandIndex == Success);
+            QVERIFY(reply && reply->commandIndex == AnotherDeviceConnected);
         }
         QVERIFY(m_manager->isConnectedTo("held", "127.0.0.3"));
         QVERIFY(!m_manager->isConnectedTo("source-1", "127.0.0.3"));
@@ -152,12 +157,13 @@ private slots:
         a.send("getCurrentStreamInfo");
         auto own = a.next();
         QVERIFY(own && own->commandIndex == StreamInfo);
-        // The holder's connection dropping frees the source.
-        QSignalSpy gone(m_manager, &ConnectionsManager::clientDisconnected);
+        // The paired phone's connection dropping frees the source and lets the phone go.
+        QSignalSpy gone(m_manager, &ConnectionsManager::clientInfoRemoved);
         a.socket.abort();
         QTRY_COMPARE(gone.count(), 1);
+        QCOMPARE(gone.at(0).at(1).toString(), QString("127.0.0.3"));
         QVERIFY(!m_manager->isServerHeld("held"));
-        QVERIFY(m_manager->clientInfo("127.0.0.3"));
+        QVERIFY(!m_manager->clientInfo("127.0.0.3"));
         emit m_manager->sigRemoveServer("held");
         auto bye = b.next();
         QVERIFY(bye && bye->commandIndex == Disconnect);

@@ -115,8 +115,8 @@ bool RtmpChunkReader::parse()
             type = h[6];
             length = ReadBE24(h + 3);
         }
-        if (length > kMaxAssembly) {
-            m_error = "message above the assembly bound";
+        if (length > m_maxMessage) {
+            m_error = "message above its bound";
             return false;
         }
         size_t received = s.payload.size();

@@ -2,6 +2,7 @@
 // The RTMP chunk stream: whole messages assembled from incoming chunks and outgoing messages cut
 // into chunks, with the byte-order helpers of the protocol.
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -50,6 +51,8 @@ public:
     // False when the bytes break a bound or the handler stopped; error() says which.
     bool Feed(const char *data, size_t size);
     void SetInChunkSize(uint64_t size) { m_inChunkSize = size; }
+    // The largest message accepted from now on (at most kMaxAssembly).
+    void SetMaxMessage(size_t size) { m_maxMessage = std::min(size, kMaxAssembly); }
     uint64_t InChunkSize() const { return m_inChunkSize; }
     const std::string &error() const { return m_error; }
     size_t heldBytes() const;
@@ -63,6 +66,7 @@ private:
     int64_t m_accounted = 0;
     std::string m_input;
     uint64_t m_inChunkSize = 128;
+    size_t m_maxMessage = kMaxAssembly;
     std::map<uint32_t, RtmpMessage> m_streams;
     std::string m_error;
 };
@@ -74,6 +78,8 @@ public:
     void Write(std::string &out, uint8_t typeId, const std::string &payload, uint32_t csid, uint32_t timestamp,
                uint32_t streamId);
     uint64_t OutChunkSize() const { return m_outChunkSize; }
+    // For the messages after a Set Chunk Size that announced it.
+    void SetOutChunkSize(uint64_t size) { m_outChunkSize = size; }
 
 private:
     uint64_t m_outChunkSize = 128;

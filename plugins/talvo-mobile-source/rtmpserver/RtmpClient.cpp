@@ -17,6 +17,7 @@ extern "C" {
 #include <unistd.h>
 
 #include <unordered_map>
+#include <vector>
 
 namespace rtmp {
 
@@ -53,6 +54,7 @@ RtmpClient::RtmpClient(int socket, RtmpServer *server, RtmpServerOwner *source)
       m_acceptTime(std::chrono::steady_clock::now()), m_startTime(int64_t(os_gettime_ns()))
 {
     MOBILE_LOG(TVC_LOG_INFO, "rtmp::RtmpClient::RtmpClient: %p", static_cast<void *>(this));
+    m_reader.SetMaxMessage(kMaxSetupMessage);
     m_reader.setHandler([this](const RtmpMessage &message) {
         if (m_pusher)
             m_statistics.OnPacketArrived(message.type_id, message.timestamp, int64_t(os_gettime_ns()));
@@ -117,12 +119,13 @@ bool RtmpClient::ShakeHand()
 
 bool RtmpClient::ReadChunks()
 {
-    char buffer[10240];
-    const ssize_t n = recvRetry(m_socket, buffer, sizeof buffer);
+    // One buffer for every connection of the loop thread: a push arrives in large blocks.
+    thread_local std::vector<char> buffer(kReadBlock);
+    const ssize_t n = recvRetry(m_socket, buffer.data(), buffer.size());
     if (n <= 0)
         return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
     m_lastReceiveTime = steadyNs();
-    if (!m_reader.Feed(buffer, size_t(n))) {
+    if (!m_reader.Feed(buffer.data(), size_t(n))) {
         if (!m_close) {
             MOBILE_LOG(TVC_LOG_WARN, "RtmpClient::ReadChunks: %p %s", static_cast<void *>(this),
                        m_reader.error().c_str());
@@ -183,8 +186,8 @@ void RtmpClient::Fail(int32_t reason)
 void RtmpClient::Tick()
 {
     const auto now = std::chrono::steady_clock::now();
-    if (!m_connected && now - m_acceptTime > SetupTimeout) {
-        MOBILE_LOG(TVC_LOG_INFO, "rtmp::RtmpClient::Tick: %p no handshake and connect in time", static_cast<void *>(this));
+    if (!m_started && now - m_acceptTime > SetupTimeout) {
+        MOBILE_LOG(TVC_LOG_INFO, "rtmp::RtmpClient::Tick: %p no publish or play in time", static_cast<void *>(this));
         Fail(NoData);
         return;
     }
@@ -263,6 +266,17 @@ static AmfObject statusObject(const std::string &code, const std::string &descri
     return AmfObject {{"code", code}, {"description", description}, {"level", refused ? "error" : "status"}};
 }
 
+void RtmpClient::AnnounceChunkSize()
+{
+    if (m_chunkSizeSent)
+        return;
+    m_chunkSizeSent = true;
+    std::string payload;
+    WriteBE32(payload, kOutChunkSize);
+    SendMessage(1, payload, 2, 0, 0);
+    m_writer.SetOutChunkSize(kOutChunkSize);
+}
+
 void RtmpClient::HandleInvokeConnect(const RtmpMessage &message, double transactionId, size_t pos)
 {
     const auto object = CAmfValue::ReadObject(message.payload, pos);
@@ -270,6 +284,7 @@ void RtmpClient::HandleInvokeConnect(const RtmpMessage &message, double transact
         Fail(InvalidRTMP);
         return;
     }
+    AnnounceChunkSize();
     const auto app = object->find("app");
     m_app = (app != object->end() && app->second.type() == AmfType::STRING) ? app->second.string() : std::string();
     if (m_app != m_server->GetAppName()) {
@@ -295,6 +310,17 @@ void RtmpClient::HandleInvokeCreateStream(const RtmpMessage &message, double tra
     ++m_streamCounter;
 }
 
+std::string RtmpClient::PeerAddress() const
+{
+    sockaddr_in peer {};
+    socklen_t length = sizeof peer;
+    char text[INET_ADDRSTRLEN] = {};
+    if (::getpeername(m_socket, reinterpret_cast<sockaddr *>(&peer), &length) == 0 && peer.sin_family == AF_INET &&
+        ::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text))
+        return text;
+    return {};
+}
+
 bool RtmpClient::appAccepted() const { return m_connected && m_app == m_server->GetAppName(); }
 
 void RtmpClient::HandleInvokePublish(const RtmpMessage &message, double, size_t pos)
@@ -318,13 +344,7 @@ void RtmpClient::HandleInvokePublish(const RtmpMessage &message, double, size_t 
             return;
         }
     }
-    std::string address;
-    sockaddr_in peer {};
-    socklen_t length = sizeof peer;
-    char text[INET_ADDRSTRLEN] = {};
-    if (::getpeername(m_socket, reinterpret_cast<sockaddr *>(&peer), &length) == 0 && peer.sin_family == AF_INET &&
-        ::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text))
-        address = text;
+    const std::string address = PeerAddress();
     // Only a phone paired over the control connection may publish.
     if (!m_source || !m_source->mayPublish(address)) {
         MOBILE_LOG(TVC_LOG_WARN, "RtmpClient::HandleInvokePublish: %p publisher not paired", static_cast<void *>(this));
@@ -334,6 +354,8 @@ void RtmpClient::HandleInvokePublish(const RtmpMessage &message, double, size_t 
         return;
     }
     m_pusher = true;
+    m_started = true;
+    m_reader.SetMaxMessage(RtmpChunkReader::kMaxAssembly);
     // A publisher that never sends an AVC header is closed as silent all the same.
     m_windowStart = steadyNs();
     m_messagesInWindow = 0;
@@ -377,6 +399,7 @@ void RtmpClient::HandleInvokeDeleteStream(const RtmpMessage &message, double, si
 void RtmpClient::StartPlaying()
 {
     m_playing = true;
+    m_started = true;
     m_audioHeaderSent = false;
     m_videoStarted = false;
     SendStatus("NetStream.Play.Start", "Start live");
@@ -397,6 +420,12 @@ void RtmpClient::HandleInvokePlay(const RtmpMessage &message, double, size_t pos
     m_statusStreamId = message.stream_id;
     if (!appAccepted() || !name || *name != m_server->GetStreamKey()) {
         SendStatus("NetStream.Play.StreamNotFound", "Invalid stream key: " + m_app + "/" + name.value_or(""));
+        return;
+    }
+    // And plays only from the paired phone's address, as it publishes.
+    if (!m_source || !m_source->mayPublish(PeerAddress())) {
+        MOBILE_LOG(TVC_LOG_WARN, "RtmpClient::HandleInvokePlay: %p player not paired", static_cast<void *>(this));
+        SendStatus("NetStream.Play.StreamNotFound", "Player is not paired");
         return;
     }
     m_streamName = *name;
@@ -669,7 +698,14 @@ void RtmpClient::Close()
     }
     if (m_source)
         m_source->post_output_mode_request();
-    m_statistics.ReportAndReset(int64_t(os_gettime_ns()), m_startTime);
+    ReportAndResetStatistics();
+}
+
+void RtmpClient::ReportAndResetStatistics()
+{
+    // The summary's total runs over the connection's life: the last receive may be long past.
+    m_statistics.ReportAndResetStatistics(int64_t(os_gettime_ns()), m_startTime);
+    m_lastReceiveTime = 0;
 }
 
 } // namespace rtmp

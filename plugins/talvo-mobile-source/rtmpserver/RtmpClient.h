@@ -24,6 +24,11 @@ class RtmpClient {
 public:
     static constexpr size_t kHandshakeSize = 1536;
     static constexpr size_t kMaxPendingOutput = 4u << 20;
+    // Announced at connect and used for what the server sends; publishers that follow it send
+    // whole messages in one chunk.
+    static constexpr uint32_t kOutChunkSize = 65536;
+    // One receive takes up to this much of what the socket holds.
+    static constexpr size_t kReadBlock = 256u << 10;
 
     RtmpClient(int socket, RtmpServer *server, RtmpServerOwner *source);
     virtual ~RtmpClient();
@@ -46,8 +51,11 @@ public:
     bool isPlaying() const { return m_playing; }
     int32_t closeReason() const { return m_closeReason; }
 
-    // Handshake and connect must be done within this time of the accept.
+    // Handshake, connect and a publish or play that is accepted must be done within this time
+    // of the accept.
     static std::chrono::nanoseconds SetupTimeout;
+    // Until it publishes, a connection sends commands only: no message may be larger.
+    static constexpr size_t kMaxSetupMessage = 64u << 10;
     // A pusher that sends nothing in a window this long is closed.
     static constexpr std::chrono::nanoseconds kLivenessWindow = std::chrono::seconds(2);
 
@@ -69,11 +77,16 @@ private:
     void SendReply(const char *name, double transactionId, const CAmfValue &object, const CAmfValue &info);
     void SendStatus(const std::string &code, const std::string &description);
     void SendMetadata();
+    void AnnounceChunkSize();
     void Fail(int32_t reason);
     void Close();
+    // The arrival summary logged at close, then the figures and the last receive time reset.
+    void ReportAndResetStatistics();
     void DecodeAudioPayload(const RtmpMessage &message);
     void DecodeVideoPayload(const RtmpMessage &message);
     bool appAccepted() const;
+    // The peer's IPv4 address in dotted form; empty when it cannot be read.
+    std::string PeerAddress() const;
 
     bool m_close = false;
     RtmpServer *m_server;
@@ -91,7 +104,9 @@ private:
     std::string m_app;
     std::string m_streamName;
     bool m_connected = false;
+    bool m_chunkSizeSent = false;
     bool m_pusher = false;
+    bool m_started = false; // published or played once
     bool m_playing = false;
     bool m_audioHeaderSent = false;
     bool m_videoStarted = false;

@@ -2,8 +2,10 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/pixdesc.h>
 #include <libavutil/pixfmt.h>
 #include <libavutil/samplefmt.h>
+#include <libswscale/swscale.h>
 }
 
 #include "obs-ext-avtables.h"
@@ -24,11 +26,74 @@ video_format VideoFormatOf(int pixelFormat)
     case AV_PIX_FMT_UYVY422: return VIDEO_FORMAT_UYVY;
     case AV_PIX_FMT_YUV422P:
     case AV_PIX_FMT_YUVJ422P: return VIDEO_FORMAT_I422;
+    case AV_PIX_FMT_YUV444P:
+    case AV_PIX_FMT_YUVJ444P: return VIDEO_FORMAT_I444;
+    case AV_PIX_FMT_GRAY8: return VIDEO_FORMAT_Y800;
     case AV_PIX_FMT_RGBA: return VIDEO_FORMAT_RGBA;
     case AV_PIX_FMT_BGRA: return VIDEO_FORMAT_BGRA;
     case AV_PIX_FMT_BGR0: return VIDEO_FORMAT_BGRX;
     default: return VIDEO_FORMAT_NONE;
     }
+}
+
+int ConversionTargetOf(int pixelFormat)
+{
+    const AVPixFmtDescriptor *d = av_pix_fmt_desc_get(AVPixelFormat(pixelFormat));
+    if (!d || (d->flags & (AV_PIX_FMT_FLAG_HWACCEL | AV_PIX_FMT_FLAG_BITSTREAM | AV_PIX_FMT_FLAG_PAL)) ||
+        !sws_isSupportedInput(AVPixelFormat(pixelFormat)))
+        return -1;
+    if (d->flags & AV_PIX_FMT_FLAG_RGB)
+        return AV_PIX_FMT_BGRA;
+    if (d->nb_components <= 2)
+        return AV_PIX_FMT_GRAY8;
+    if (d->log2_chroma_w >= 1 && d->log2_chroma_h >= 1)
+        return AV_PIX_FMT_YUV420P;
+    if (d->log2_chroma_w >= 1)
+        return AV_PIX_FMT_YUV422P;
+    return AV_PIX_FMT_YUV444P;
+}
+
+// The picture in a format libobs takes, or null (logged once for each format) when it has none.
+static AVFrame *convertedPicture(DecoderState &state, AVFrame *decoded)
+{
+    const int target = ConversionTargetOf(decoded->format);
+    const bool full = decoded->color_range == AVCOL_RANGE_JPEG;
+    if (target >= 0) {
+        state.scaler = sws_getCachedContext(state.scaler, decoded->width, decoded->height,
+                                            AVPixelFormat(decoded->format), decoded->width, decoded->height,
+                                            AVPixelFormat(target), SWS_POINT, nullptr, nullptr, nullptr);
+    }
+    if (target < 0 || !state.scaler) {
+        if (state.unshownFormat != decoded->format) {
+            state.unshownFormat = decoded->format;
+            const char *name = av_get_pix_fmt_name(AVPixelFormat(decoded->format));
+            blog(LOG_WARNING, "Phone picture format %s cannot be shown", name ? name : "unknown");
+        }
+        return nullptr;
+    }
+    // The range stays the picture's own: the frame record says which it is.
+    const int *coefficients = sws_getCoefficients(SWS_CS_ITU601);
+    sws_setColorspaceDetails(state.scaler, coefficients, full, coefficients, full, 0, 1 << 16, 1 << 16);
+    AVFrame *out = state.converted;
+    if (!out || out->width != decoded->width || out->height != decoded->height || out->format != target) {
+        av_frame_free(&state.converted);
+        out = state.converted = av_frame_alloc();
+        if (!out)
+            return nullptr;
+        out->width = decoded->width;
+        out->height = decoded->height;
+        out->format = target;
+        if (av_frame_get_buffer(out, 0) < 0) {
+            av_frame_free(&state.converted);
+            return nullptr;
+        }
+    }
+    if (av_frame_make_writable(out) < 0 ||
+        sws_scale(state.scaler, decoded->data, decoded->linesize, 0, decoded->height, out->data, out->linesize) <= 0)
+        return nullptr;
+    out->color_range = decoded->color_range;
+    out->pts = decoded->pts;
+    return out;
 }
 
 audio_format AudioFormatOf(int sampleFormat)
@@ -124,6 +189,13 @@ DecodeResult DecodeVideo(DecoderState &state, const uint8_t *data, size_t size, 
         return result;
     }
     AVFrame *decoded = state.frame;
+    if (VideoFormatOf(decoded->format) == VIDEO_FORMAT_NONE) {
+        decoded = convertedPicture(state, decoded);
+        if (!decoded) {
+            frame.format = VIDEO_FORMAT_NONE;
+            return result;
+        }
+    }
     for (size_t i = 0; i < MAX_AV_PLANES; ++i) {
         frame.data[i] = decoded->data[i];
         frame.linesize[i] = uint32_t(decoded->linesize[i]);
@@ -195,6 +267,11 @@ void FreeDecoder(DecoderState &state)
 {
     if (state.frame)
         av_frame_free(&state.frame);
+    if (state.converted)
+        av_frame_free(&state.converted);
+    sws_freeContext(state.scaler);
+    state.scaler = nullptr;
+    state.unshownFormat = -1;
     if (state.context)
         avcodec_free_context(&state.context);
     state.codec = nullptr;

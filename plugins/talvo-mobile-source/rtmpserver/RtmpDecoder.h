@@ -11,6 +11,7 @@
 struct AVCodec;
 struct AVCodecContext;
 struct AVFrame;
+struct SwsContext;
 
 namespace rtmp {
 
@@ -20,6 +21,10 @@ struct DecoderState {
     AVFrame *frame = nullptr;
     // The packet's bytes with FFmpeg's input padding after them.
     std::vector<uint8_t> input;
+    // Pictures in a format libobs does not take, converted to one it does.
+    SwsContext *scaler = nullptr;
+    AVFrame *converted = nullptr;
+    int unshownFormat = -1; // the last format that could not be converted (logged once)
 };
 
 struct DecodeResult {
@@ -32,7 +37,8 @@ struct DecodeResult {
 int InitDecoder(DecoderState &state, int codecId, bool hardware, const uint8_t *config, size_t configSize);
 // packetTime: in, the packet's time; out, the time of the packet the frame came from.
 // range: VIDEO_RANGE_DEFAULT takes the frame's own range. The colour matrix is recomputed only
-// when the range changes.
+// when the range changes. A picture whose format libobs does not take (4:4:4 and high bit depths
+// among them) comes converted, in its own colour range.
 DecodeResult DecodeVideo(DecoderState &state, const uint8_t *data, size_t size, int64_t &packetTime,
                          video_range_type range, obs_source_frame2 &frame);
 // Without data, collects a further block of the last packet. An unknown channel count leaves
@@ -44,7 +50,11 @@ int DecoderChannels(const DecoderState &state);
 int DecoderSampleRate(const DecoderState &state);
 void FreeDecoder(DecoderState &state);
 
+// libobs's format of a picture format it takes as it is; VIDEO_FORMAT_NONE for the others.
 video_format VideoFormatOf(int pixelFormat);
+// The picture format (AVPixelFormat) a picture of another format is converted to: 8-bit planar
+// YUV of the same chroma layout, grey for grey, BGRA for RGB; -1 when none serves.
+int ConversionTargetOf(int pixelFormat);
 audio_format AudioFormatOf(int sampleFormat);
 speaker_layout SpeakerLayoutOf(int channels);
 

@@ -19,7 +19,7 @@ public:
     virtual void post_resolution(uint32_t width, uint32_t height) = 0;
     // 0 audio and video, 1 video only, 2 audio only.
     virtual int outputMode() const = 0;
-    // Whether a publisher from this IPv4 address (dotted form) may publish.
+    // Whether a publisher or player from this IPv4 address (dotted form) may publish or play.
     virtual bool mayPublish(const std::string &address) = 0;
     // A decoded picture with the arrival time of its packet (os_gettime_ns, 0 when unknown).
     virtual void output_video(const obs_source_frame2 *, int64_t) {}

@@ -98,7 +98,7 @@ int64_t ArrivalStatistics::TakeArrival(uint32_t timestamp)
     return arrival;
 }
 
-std::vector<std::string> ArrivalStatistics::ReportAndReset(int64_t now, int64_t since)
+std::vector<std::string> ArrivalStatistics::ReportAndResetStatistics(int64_t now, int64_t since)
 {
     std::vector<std::string> lines;
     const int64_t total = (now - since) / 1000000;

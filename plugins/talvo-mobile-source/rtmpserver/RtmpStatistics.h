@@ -24,7 +24,7 @@ public:
     int64_t TakeArrival(uint32_t timestamp);
     // The summary lines (logged), then every figure back to zero. The total time runs from since
     // (the connection's start, on the same clock) to now.
-    std::vector<std::string> ReportAndReset(int64_t now, int64_t since);
+    std::vector<std::string> ReportAndResetStatistics(int64_t now, int64_t since);
     size_t arrivalCount() const { return m_arrivals.size(); }
 
 private:

@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 class TestFrameQueue : public QObject {
@@ -316,6 +317,62 @@ private slots:
         QVERIFY(out == vcamtest::pattern(64, 48, 5));
         frame_queue_close(old);
         frame_queue_close(next);
+    }
+
+    // A second user of the machine has a queue of its own beside the first user's: its studio
+    // makes it, its cameras read it, and neither meets the other's frames.
+    void anotherUserHasAQueueOfItsOwn()
+    {
+        if (geteuid() != 0)
+            QSKIP("taking a second user's identity needs root");
+        frame_queue_t *mine = frame_queue_create(8, 8, 333333);
+        QVERIFY(mine);
+        const std::vector<uint8_t> picture = vcamtest::pattern(8, 8, 5);
+        frame_queue_write(mine, picture.data(), picture.data() + 64, 77);
+        const std::string myName = frame_queue_name();
+
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            // As "nobody": 4 the first user's name, 1 no queue of its own, 2 its camera finds
+            // none, 3 no frame, 5 or 6 another frame than its own.
+            if (setgid(65534) != 0 || setuid(65534) != 0)
+                _exit(9);
+            if (myName == frame_queue_name())
+                _exit(4);
+            frame_queue_t *theirs = frame_queue_create(8, 8, 333333);
+            if (!theirs)
+                _exit(1);
+            const std::vector<uint8_t> other = vcamtest::pattern(8, 8, 9);
+            frame_queue_write(theirs, other.data(), other.data() + 64, 99);
+            frame_queue_t *reader = frame_queue_open();
+            if (!reader || frame_queue_state(reader) != SHARED_QUEUE_STATE_READY)
+                _exit(2);
+            const frame_converter converter = copier(8, 8);
+            std::vector<uint8_t> out(96);
+            uint64_t stamp = 0;
+            const bool read = frame_queue_read(reader, &converter, out.data(), &stamp);
+            frame_queue_close(reader);
+            frame_queue_close(theirs);
+            _exit(!read ? 3 : stamp != 99 ? 5 : out != other ? 6 : 0);
+        }
+        int status = -1;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
+
+        // The first user's camera still reads its own frame.
+        frame_queue_t *reader = frame_queue_open();
+        QVERIFY(reader);
+        QCOMPARE(frame_queue_state(reader), SHARED_QUEUE_STATE_READY);
+        const frame_converter converter = copier(8, 8);
+        std::vector<uint8_t> out(96);
+        uint64_t stamp = 0;
+        QVERIFY(frame_queue_read(reader, &converter, out.data(), &stamp));
+        QCOMPARE(stamp, quint64(77));
+        QVERIFY(out == picture);
+        frame_queue_close(reader);
+        frame_queue_close(mine);
     }
 };
 

@@ -9,12 +9,14 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cstring>
 #include <vector>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -51,7 +53,50 @@ private slots:
         char path[108];
         QVERIFY(vcam_pipe_default_path(path, sizeof path));
         m_path = path;
-        QCOMPARE(QFileInfo(QString::fromStdString(m_path)).fileName(), QStringLiteral("TALVOVirtualCamPipe"));
+        QCOMPARE(QFileInfo(QString::fromStdString(m_path)).fileName(),
+                 QStringLiteral("TALVOVirtualCamPipe-%1").arg(geteuid()));
+    }
+
+    // Another user's programs find a pipe of their own: in a runtime folder that user owns, with
+    // that user's name, never the first user's.
+    void anotherUserFindsAPipeOfItsOwn()
+    {
+        if (geteuid() != 0)
+            QSKIP("taking a second user's identity needs root");
+        // Beside the test's own folders, which the other user cannot reach.
+        QTemporaryDir theirs(QStringLiteral("/tmp/tvc-vcam-user-XXXXXX"));
+        QVERIFY(theirs.isValid());
+        QCOMPARE(chown(QFile::encodeName(theirs.path()).constData(), 65534, 65534), 0);
+        int pipes[2];
+        QCOMPARE(pipe(pipes), 0);
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            close(pipes[0]);
+            if (setgid(65534) != 0 || setuid(65534) != 0)
+                _exit(9);
+            // With the first user's environment, then with a runtime folder of its own.
+            char path[108];
+            std::string found = vcam_pipe_default_path(path, sizeof path) ? path : "";
+            setenv("XDG_RUNTIME_DIR", QFile::encodeName(theirs.path()).constData(), 1);
+            found += "\n";
+            found += vcam_pipe_default_path(path, sizeof path) ? path : "";
+            const bool written = write(pipes[1], found.data(), found.size()) == ssize_t(found.size());
+            _exit(written ? 0 : 8);
+        }
+        close(pipes[1]);
+        QByteArray answer;
+        char buffer[512];
+        for (ssize_t got; (got = read(pipes[0], buffer, sizeof buffer)) > 0;)
+            answer.append(buffer, int(got));
+        close(pipes[0]);
+        int status = -1;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        const QList<QByteArray> paths = answer.split('\n');
+        QCOMPARE(paths.size(), 2);
+        QVERIFY2(paths[0] != QByteArray::fromStdString(m_path), paths[0].constData());
+        QCOMPARE(paths[1], QFile::encodeName(theirs.path()) + "/TALVOVirtualCamPipe-65534");
     }
 
     void recordBytes()

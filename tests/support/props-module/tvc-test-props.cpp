@@ -166,8 +166,7 @@ void cameraRender(void *data, gs_effect_t *)
 
 bool videoConfigClicked(obs_properties_t *, obs_property_t *, void *data, size_t idx)
 {
-    auto *source = static_cast<obs_source_t *>(data);
-    auto *s = source ? static_cast<TestSource *>(obs_obj_get_data(source)) : nullptr;
+    auto *s = static_cast<TestSource *>(data);
     if (s && idx == 0)
         s->videoConfigClicks++;
     return false;

@@ -15,6 +15,7 @@
 #include "TVCPlatformApi.h"
 #include "TVCPlatformKeltoShoppingLIVE.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -456,7 +457,8 @@ private slots:
         shop->onLiveEnded();
     }
 
-    // The live-time warnings come once each, a late tick shows one, then the end.
+    // The live-time warnings come once each, then the end: the live's age is set past each mark in
+    // turn while the countdown keeps ticking.
     void maximumLiveTime()
     {
         Platform *shop = platform();
@@ -464,14 +466,21 @@ private slots:
         m_service.api().route("GET", "/v1/broadcast/b-6", HttpTestResponse::json(living("b-6", "LIVE")));
         ModalAnswerer alerts;
         LogCapture log;
+        Platform::timing.fixedElapsedMs = 0;
+        const auto realClock = qScopeGuard([]() { Platform::timing.fixedElapsedMs = -1; });
         shop->isActive = true;
         shop->onAlLiveStarted(true);
+        const QList<QPair<int, qint64>> marks{
+            {10, Platform::kWarn10Seconds}, {5, Platform::kWarn5Seconds}, {1, Platform::kWarn1Seconds}};
+        for (const auto &[minutes, seconds] : marks) {
+            Platform::timing.fixedElapsedMs = Platform::timing.msOfSeconds(seconds);
+            const QString line = QStringLiteral("live ends in %1 minutes").arg(minutes);
+            QVERIFY2(waitFor([&]() { return log.count(line) > 0; }, 20000), qPrintable(line));
+        }
+        Platform::timing.fixedElapsedMs = Platform::timing.msOfSeconds(Platform::kMaxLiveSeconds);
         QVERIFY(waitFor([&]() { return alerts.said(QStringLiteral("keltoshopping.live.time.end.now")); }, 20000));
-        for (int minutes : {10, 5, 1})
-            QCOMPARE(log.count(QStringLiteral("live ends in %1 minutes").arg(minutes)), 1);
-        const QStringList lines = log.messages();
-        QVERIFY(lines.indexOf(QRegularExpression(".*ends in 10 minutes.*"))
-                < lines.indexOf(QRegularExpression(".*ends in 1 minutes.*")));
+        for (const auto &mark : marks)
+            QCOMPARE(log.count(QStringLiteral("live ends in %1 minutes").arg(mark.first)), 1);
         shop->onLiveEnded();
     }
 

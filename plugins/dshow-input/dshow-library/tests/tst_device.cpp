@@ -3,6 +3,7 @@
 
 #include "CaptureTestSupport.h"
 #include "DeviceEvents.h"
+#include "SyntheticCameras.h"
 
 #include <QtTest>
 
@@ -45,6 +46,8 @@ private slots:
 
     void testCameraWithoutAFile();
     void listingRules();
+    void wronglyTypedEntriesAreSkipped_data();
+    void wronglyTypedEntriesAreSkipped();
     void checkLinesAndDefaultConfig();
     void inUse();
     void lossAndReturn();
@@ -132,6 +135,56 @@ void tst_device::listingRules()
     config = VideoConfig();
     QVERIFY(!OpenVideo(device, config, u"Hidden", samples));
     QCOMPARE(log.Count("Video device 'Hidden':  not found"), 1);
+}
+
+void tst_device::wronglyTypedEntriesAreSkipped_data()
+{
+    QTest::addColumn<QByteArray>("entry");
+    QTest::addColumn<QString>("logged");
+    QTest::addColumn<int>("goodCaps");
+    const QString skipped = QStringLiteral("Synthetic cameras: entry 1 of %1 is skipped: ");
+    const QString capSkipped = QStringLiteral("Synthetic camera 'Odd': a capability is skipped: ");
+    // A wrong capability drops only itself; a wrong member of the camera drops the camera.
+    QTest::newRow("rate as a text") << QByteArray(R"({"name": "Odd", "capabilities": [{"fps": "30"}, {"width": 320}]})")
+                                    << capSkipped + "'fps' is a text where a number belongs" << 1;
+    QTest::newRow("fraction of a pixel") << QByteArray(R"({"name": "Odd", "capabilities": [{"width": 640.5}, {}]})")
+                                         << capSkipped + "'width' is not a whole number" << 1;
+    QTest::newRow("huge size") << QByteArray(R"({"name": "Odd", "capabilities": [{"height": 1e300}, {}]})")
+                               << capSkipped + "'height' is out of range (1 to 8192)" << 1;
+    QTest::newRow("name as a number") << QByteArray(R"({"name": 5})") << skipped + "'name' is a number where a text belongs"
+                                      << -1;
+    QTest::newRow("still as a text") << QByteArray(R"({"name": "Odd", "still": "yes"})")
+                                     << skipped + "'still' is a text where true or false belongs" << -1;
+    QTest::newRow("capabilities as an object") << QByteArray(R"({"name": "Odd", "capabilities": {"width": 1}})")
+                                               << skipped + "'capabilities' is an object where a list belongs" << -1;
+    QTest::newRow("loss as a list") << QByteArray(R"({"name": "Odd", "faults": {"loss": []}})")
+                                    << skipped + "faults: 'loss' is a list where an object belongs" << -1;
+    QTest::newRow("audio channels as a text")
+        << QByteArray(R"({"name": "Odd", "audio": {"channels": "2"}})")
+        << skipped + "audio: 'channels' is a text where a whole number belongs" << -1;
+    QTest::newRow("an input that is no text") << QByteArray(R"({"name": "Odd", "inputs": ["HDMI", 3]})")
+                                              << skipped + "'inputs' holds an entry that is not a text" << -1;
+}
+
+void tst_device::wronglyTypedEntriesAreSkipped()
+{
+    QFETCH(QByteArray, entry);
+    QFETCH(QString, logged);
+    QFETCH(int, goodCaps);
+    WriteCameras(R"({"cameras": [)" + entry + R"(, {"name": "Good"}]})");
+    Log log;
+    std::vector<VideoDevice> devices;
+    QVERIFY(Device::EnumVideoDevices(devices));
+    QVERIFY(FindVideo(devices, u"Good"));
+    const std::string line = logged.arg(QString::fromStdString(SyntheticCamerasFile())).toStdString();
+    QVERIFY2(log.Count(line) >= 1, line.c_str());
+    const VideoDevice *odd = FindVideo(devices, u"Odd");
+    if (goodCaps < 0) {
+        QVERIFY(!odd);
+    } else {
+        QVERIFY(odd);
+        QCOMPARE(int(odd->caps.size()), goodCaps);
+    }
 }
 
 void tst_device::checkLinesAndDefaultConfig()

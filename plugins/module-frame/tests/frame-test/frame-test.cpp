@@ -1,5 +1,7 @@
 // A plug-in of the tests on the module frame: "tvc_frame_test_source" fills five slots and counts
-// the notifications it receives; "tvc_frame_bare_source" fills none.
+// the notifications it receives; "tvc_frame_bare_source" fills none; "tvc_frame_callback_source"
+// (with type data) and "tvc_frame_test_transition" fill the stock interaction, audio, child and
+// transition callbacks and count their calls.
 #include "obs-ext.h"
 #include "tvc-module-frame.h"
 
@@ -78,6 +80,98 @@ obs_data_t *propsParams(void *data)
     return summary;
 }
 
+// ---- stock callbacks through the extended registration
+const char kTypeData[] = "frame-type-data";
+std::atomic<int> g_typeDataFreed{0};
+
+struct Callbacks {
+    obs_source_t *source = nullptr;
+    obs_source_t *child = nullptr;
+    std::atomic<int> clicks{0}, moves{0}, wheels{0}, focus{0}, keys{0}, audio{0}, transitions{0};
+    std::atomic<long long> lastKey{0};
+};
+
+void *createCallbacks(obs_data_t *, obs_source_t *source)
+{
+    auto *self = new Callbacks;
+    self->source = source;
+    self->child = obs_source_create_private("tvc_frame_bare_source", "frame child", nullptr);
+    return self;
+}
+
+void destroyCallbacks(void *data)
+{
+    auto *self = static_cast<Callbacks *>(data);
+    obs_source_release(self->child);
+    delete self;
+}
+
+void countsOf(void *data, obs_data_t *query)
+{
+    auto *self = static_cast<Callbacks *>(data);
+    const std::pair<const char *, const std::atomic<int> *> counts[] = {
+        {"clicks", &self->clicks}, {"moves", &self->moves}, {"wheels", &self->wheels},          {"focus", &self->focus},
+        {"keys", &self->keys},     {"audio", &self->audio}, {"transitions", &self->transitions}};
+    for (const auto &[key, count] : counts)
+        obs_data_set_int(query, key, count->load());
+    obs_data_set_int(query, "last_key", self->lastKey);
+    obs_data_set_int(query, "type_data_freed", g_typeDataFreed);
+}
+
+void enumChild(void *data, obs_source_enum_proc_t callback, void *param)
+{
+    auto *self = static_cast<Callbacks *>(data);
+    if (self->child)
+        callback(self->source, self->child, param);
+}
+
+bool renderAudio(void *data, uint64_t *ts_out, obs_source_audio_mix *, uint32_t, size_t, size_t)
+{
+    ++static_cast<Callbacks *>(data)->audio;
+    *ts_out = 0;
+    return false;
+}
+
+obs_source_info callbackInfo(const char *id, obs_source_type type)
+{
+    obs_source_info info = {};
+    info.id = id;
+    info.type = type;
+    // Composite: libobs asks it for its audio (a composite source is never a plain audio one).
+    info.output_flags = OBS_SOURCE_INTERACTION | OBS_SOURCE_COMPOSITE;
+    info.get_name = [](void *) { return tvc::plugin::text("FrameTest.Missing"); };
+    info.create = createCallbacks;
+    info.destroy = destroyCallbacks;
+    info.type_data = const_cast<char *>(kTypeData);
+    info.free_type_data = [](void *typeData) {
+        if (typeData == kTypeData)
+            ++g_typeDataFreed;
+    };
+    info.get_defaults2 = [](void *typeData, obs_data_t *settings) {
+        obs_data_set_default_string(settings, "type_data", static_cast<const char *>(typeData));
+    };
+    info.get_properties2 = [](void *, void *typeData) {
+        obs_properties_t *props = obs_properties_create();
+        obs_properties_add_text(props, static_cast<const char *>(typeData), "type data", OBS_TEXT_DEFAULT);
+        return props;
+    };
+    info.mouse_click = [](void *data, const obs_mouse_event *, int32_t, bool, uint32_t) {
+        ++static_cast<Callbacks *>(data)->clicks;
+    };
+    info.mouse_move = [](void *data, const obs_mouse_event *, bool) { ++static_cast<Callbacks *>(data)->moves; };
+    info.mouse_wheel = [](void *data, const obs_mouse_event *, int, int) { ++static_cast<Callbacks *>(data)->wheels; };
+    info.focus = [](void *data, bool) { ++static_cast<Callbacks *>(data)->focus; };
+    info.key_click = [](void *data, const obs_key_event *event, bool) {
+        auto *self = static_cast<Callbacks *>(data);
+        self->lastKey = event->native_vkey;
+        ++self->keys;
+    };
+    info.enum_active_sources = enumChild;
+    info.enum_all_sources = enumChild;
+    info.audio_render = renderAudio;
+    return info;
+}
+
 void *createBare(obs_data_t *, obs_source_t *source)
 {
     return source;
@@ -112,5 +206,22 @@ bool obs_module_load(void)
     bare.create = createBare;
     bare.destroy = destroyBare;
     tvc_register_source_ext(&bare, nullptr);
+
+    tvc_source_ext_info counting = {};
+    counting.get_private_data = countsOf;
+    obs_source_info callbacks = callbackInfo("tvc_frame_callback_source", OBS_SOURCE_TYPE_INPUT);
+    tvc_register_source_ext(&callbacks, &counting);
+
+    obs_source_info transition = callbackInfo("tvc_frame_test_transition", OBS_SOURCE_TYPE_TRANSITION);
+    transition.output_flags = OBS_SOURCE_VIDEO;
+    transition.type_data = nullptr;
+    transition.free_type_data = nullptr;
+    transition.video_render = [](void *, gs_effect_t *) {};
+    transition.transition_start = [](void *data) { ++static_cast<Callbacks *>(data)->transitions; };
+    tvc_register_source_ext(&transition, &counting);
+
+    // An id libobs already has: refused, and its type data is freed all the same.
+    obs_source_info refused = callbackInfo("scene", OBS_SOURCE_TYPE_INPUT);
+    tvc_register_source_ext(&refused, nullptr);
     return true;
 }

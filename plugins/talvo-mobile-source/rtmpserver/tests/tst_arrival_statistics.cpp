@@ -75,7 +75,7 @@ private slots:
     {
         ArrivalStatistics stats;
         // No media, no summary.
-        QVERIFY(stats.ReportAndReset(5000 * kMs, 0).empty());
+        QVERIFY(stats.ReportAndResetStatistics(5000 * kMs, 0).empty());
         int64_t now = 1000 * kMs;
         uint32_t timestamp = 100;
         feed(stats, 9, 10, 40, now, timestamp);
@@ -86,14 +86,14 @@ private slots:
         // Entries more than 10 s older than the newest go.
         stats.OnPacketArrived(9, 99999, now + 11000 * kMs);
         QCOMPARE(stats.arrivalCount(), size_t(1));
-        const std::vector<std::string> lines = stats.ReportAndReset(3000 * kMs, 1000 * kMs);
+        const std::vector<std::string> lines = stats.ReportAndResetStatistics(3000 * kMs, 1000 * kMs);
         QCOMPARE(lines.size(), size_t(2));
         QCOMPARE(QString::fromStdString(lines[0]),
                  QString("[TALVO-Mobile-Stats] Read video packets from RTMP : total count 11, average time gap : 1054 ms. "
                          "Abnormal stats : 0 ms (total 2000 ms, 0.00)."));
         QVERIFY(QString::fromStdString(lines[1]).startsWith("[TALVO-Mobile-Stats] Read audio packets from RTMP : total count 10,"));
         QCOMPARE(stats.arrivalCount(), size_t(0));
-        QVERIFY(stats.ReportAndReset(4000 * kMs, 1000 * kMs).empty());
+        QVERIFY(stats.ReportAndResetStatistics(4000 * kMs, 1000 * kMs).empty());
     }
 };
 

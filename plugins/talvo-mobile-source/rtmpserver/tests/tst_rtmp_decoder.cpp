@@ -69,10 +69,10 @@ class TestRtmpDecoder : public QObject {
             return {};
         return path;
     }
-    QString video(const QString &pixelFormat)
+    QString video(const QString &pixelFormat, const QString &encoder = QStringLiteral("libx264"))
     {
-        return make(pixelFormat, {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=10", "-frames:v", "5", "-c:v",
-                                  "libx264", "-preset", "ultrafast", "-bf", "0", "-pix_fmt", pixelFormat});
+        return make(encoder + pixelFormat, {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=10", "-frames:v", "5",
+                                            "-c:v", encoder, "-preset", "ultrafast", "-bf", "0", "-pix_fmt", pixelFormat});
     }
     QString audio(int channels)
     {
@@ -82,18 +82,30 @@ class TestRtmpDecoder : public QObject {
     }
 
 private slots:
+    // Every chroma layout and depth that H.264 carries is shown: libobs's own formats as they
+    // are, the others converted to 8 bits of the same layout.
     void pictureFormatsAndRanges_data()
     {
         QTest::addColumn<QString>("pixelFormat");
+        QTest::addColumn<QString>("encoder");
+        QTest::addColumn<int>("format");
         QTest::addColumn<int>("range");
-        QTest::newRow("yuv420p is partial") << "yuv420p" << int(VIDEO_RANGE_PARTIAL);
-        QTest::newRow("yuvj420p is full") << "yuvj420p" << int(VIDEO_RANGE_FULL);
+        QTest::newRow("yuv420p is partial") << "yuv420p" << "libx264" << int(VIDEO_FORMAT_I420) << int(VIDEO_RANGE_PARTIAL);
+        QTest::newRow("yuvj420p is full") << "yuvj420p" << "libx264" << int(VIDEO_FORMAT_I420) << int(VIDEO_RANGE_FULL);
+        QTest::newRow("4:4:4") << "yuv444p" << "libx264" << int(VIDEO_FORMAT_I444) << int(VIDEO_RANGE_PARTIAL);
+        QTest::newRow("4:4:4 full") << "yuvj444p" << "libx264" << int(VIDEO_FORMAT_I444) << int(VIDEO_RANGE_FULL);
+        QTest::newRow("4:2:2") << "yuv422p" << "libx264" << int(VIDEO_FORMAT_I422) << int(VIDEO_RANGE_PARTIAL);
+        QTest::newRow("10-bit 4:2:0") << "yuv420p10le" << "libx264" << int(VIDEO_FORMAT_I420) << int(VIDEO_RANGE_PARTIAL);
+        QTest::newRow("10-bit 4:4:4") << "yuv444p10le" << "libx264" << int(VIDEO_FORMAT_I444) << int(VIDEO_RANGE_PARTIAL);
+        QTest::newRow("RGB") << "bgr24" << "libx264rgb" << int(VIDEO_FORMAT_BGRA) << int(VIDEO_RANGE_PARTIAL);
     }
     void pictureFormatsAndRanges()
     {
         QFETCH(QString, pixelFormat);
+        QFETCH(QString, encoder);
+        QFETCH(int, format);
         QFETCH(int, range);
-        const QList<FlvTag> tags = readFlv(video(pixelFormat));
+        const QList<FlvTag> tags = readFlv(video(pixelFormat, encoder));
         QVERIFY(tags.size() > 3);
         const FlvTag &header = tags.at(tags.at(0).type == 9 ? 0 : 1);
         QCOMPARE(uint8_t(header.payload.at(0)), uint8_t(0x17));
@@ -116,9 +128,20 @@ private slots:
             QCOMPARE(time, int64_t(tag.timestamp) * 1000000);
         }
         QVERIFY(frames > 0);
-        QCOMPARE(frame.format, VIDEO_FORMAT_I420);
+        QCOMPARE(int(frame.format), format);
         QCOMPARE(frame.width, 160u);
         QCOMPARE(frame.height, 120u);
+        // testsrc2's first picture: its top left is a bright colour, never the black of an
+        // empty or misread plane.
+        QVERIFY(frame.data[0] && frame.linesize[0] >= 160);
+        if (format == VIDEO_FORMAT_BGRA) {
+            QVERIFY(frame.data[0][0] + frame.data[0][1] + frame.data[0][2] > 100);
+        } else {
+            QVERIFY(frame.data[1] && frame.data[2]);
+            QVERIFY(frame.data[0][frame.linesize[0] * 10 + 10] > 40);
+        }
+        if (format == VIDEO_FORMAT_BGRA)
+            return;
         QCOMPARE(int(frame.range), range);
         float matrix[16];
         float low[3];

@@ -199,9 +199,19 @@ private slots:
         QVERIFY(phone.publish("live", key));
         QCOMPARE(text(s.server.GetPhoneAddress()), QString("127.0.0.9"));
 
+        // A player from another address than the paired phone's gets nothing, key or not.
+        RawRtmpClient stranger;
+        QVERIFY(stranger.connectTo(s.port()) && stranger.handshake());
+        QVERIFY(stranger.sendCommand("connect", 1, {AmfObject {{"app", "live"}}}));
+        QVERIFY(stranger.readCommand());
+        QVERIFY(stranger.sendCommand("play", 2, {CAmfValue(), key}));
+        auto notPaired = stranger.readCommand();
+        QVERIFY(notPaired);
+        QCOMPARE(text(RawRtmpClient::status(*notPaired).first), QString("NetStream.Play.StreamNotFound"));
+
         // A player must name the key.
         RawRtmpClient player;
-        QVERIFY(player.connectTo(s.port()) && player.handshake());
+        QVERIFY(player.connectTo(s.port(), "127.0.0.1", "127.0.0.9") && player.handshake());
         QVERIFY(player.sendCommand("connect", 1, {AmfObject {{"app", "live"}}}));
         QVERIFY(player.readCommand());
         QVERIFY(player.sendCommand("play", 2, {CAmfValue(), "guess"}));
@@ -267,8 +277,9 @@ private slots:
         Server s;
         RawRtmpClient c;
         QVERIFY(c.connectTo(s.port()) && c.handshake());
+        QVERIFY(c.publish("live", s.server.GetStreamKey()));
         QVERIFY(c.sendMessage(1, chunkSize(1 << 20)));
-        // A 16 MiB message, sent in full: closes once more than 16 MiB would be held.
+        // A publisher's 16 MiB message, sent in full: closes once more than 16 MiB would be held.
         std::string header;
         header.push_back(char(0x04));
         rtmp::WriteBE24(header, 0);
@@ -320,6 +331,105 @@ private slots:
         RawRtmpClient phone;
         QVERIFY(phone.connectTo(s.port()) && phone.handshake());
         QVERIFY(phone.publish("live", s.server.GetStreamKey()));
+    }
+
+    // A stranger's first bytes: closed at once when they cannot be a phone's, at the set-up
+    // time when they never come to a publish or play. The control row publishes in time.
+    void strangersFirstBytes_data()
+    {
+        QTest::addColumn<bool>("handshake");
+        QTest::addColumn<bool>("connect");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("byteDelayMs");
+        QTest::addColumn<bool>("atOnce");
+        std::string command;
+        command.push_back(char(0x03));
+        rtmp::WriteBE24(command, 0);
+        rtmp::WriteBE24(command, 1 << 20);
+        command.push_back(20);
+        rtmp::WriteLE32(command, 0);
+        const QByteArray oversized = QByteArray::fromStdString(command) + QByteArray(128, '\x02');
+        std::string endless;
+        endless.push_back(char(0x03));
+        rtmp::WriteBE24(endless, 0);
+        rtmp::WriteBE24(endless, 60000);
+        endless.push_back(20);
+        rtmp::WriteLE32(endless, 0);
+        QTest::newRow("oversized first command") << true << false << oversized << 0 << true;
+        QTest::newRow("endless first command") << true << false << QByteArray::fromStdString(endless) + QByteArray(60, 'x')
+                                               << 50 << false;
+        QTest::newRow("slow handshake") << false << false << QByteArray(1, '\x03') + QByteArray(1536, '\0') << 5 << false;
+        QTest::newRow("connect, then nothing") << true << true << QByteArray() << 0 << false;
+    }
+    void strangersFirstBytes()
+    {
+        QFETCH(bool, handshake);
+        QFETCH(bool, connect);
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, byteDelayMs);
+        QFETCH(bool, atOnce);
+        const auto setupTime = rtmp::RtmpClient::SetupTimeout;
+        struct Restore {
+            std::chrono::nanoseconds value;
+            ~Restore() { rtmp::RtmpClient::SetupTimeout = value; }
+        } restore {setupTime};
+        rtmp::RtmpClient::SetupTimeout = std::chrono::seconds(2);
+        Server s;
+        RawRtmpClient stranger;
+        QVERIFY(stranger.connectTo(s.port()));
+        const auto accepted = std::chrono::steady_clock::now();
+        if (handshake)
+            QVERIFY(stranger.handshake());
+        if (connect) {
+            QVERIFY(stranger.sendCommand("connect", 1, {AmfObject {{"app", "live"}}}));
+            QVERIFY(stranger.readCommand());
+        }
+        const std::string raw = bytes.toStdString();
+        for (size_t i = 0; i < raw.size(); i += byteDelayMs ? 1 : raw.size()) {
+            if (!stranger.sendRaw(raw.substr(i, byteDelayMs ? 1 : raw.size())))
+                break;
+            if (byteDelayMs && stranger.waitClosed(byteDelayMs))
+                break;
+        }
+        QVERIFY(stranger.waitClosed(30000));
+        const auto took = std::chrono::steady_clock::now() - accepted;
+        if (atOnce)
+            QVERIFY(took < rtmp::RtmpClient::SetupTimeout);
+        else
+            QVERIFY(took >= rtmp::RtmpClient::SetupTimeout - std::chrono::milliseconds(100));
+        // The phone, in the same time, is served.
+        RawRtmpClient phone;
+        QVERIFY(phone.connectTo(s.port()) && phone.handshake());
+        QVERIFY(phone.publish("live", s.server.GetStreamKey()));
+    }
+
+    // The server announces its chunk size and sends with it; a publisher that keeps 128-byte
+    // chunks all the same still publishes, and its large messages arrive whole.
+    void announcedChunkSizeAndAPublisherThatIgnoresIt()
+    {
+        Server s;
+        RawRtmpClient c;
+        QVERIFY(c.connectTo(s.port()) && c.handshake());
+        QVERIFY(c.sendCommand("connect", 1, {AmfObject {{"app", "live"}}}));
+        const auto announce = c.readMessage();
+        QVERIFY(announce);
+        QCOMPARE(int(announce->type_id), 1);
+        QCOMPARE(rtmp::ReadBE32(announce->payload.data()), rtmp::RtmpClient::kOutChunkSize);
+        const auto reply = c.readCommand();
+        QVERIFY(reply && reply->at(0).string() == "_result");
+        QVERIFY(c.sendCommand("createStream", 2, {CAmfValue()}));
+        QVERIFY(c.readCommand());
+        QVERIFY(c.sendCommand("publish", 3, {CAmfValue(), s.server.GetStreamKey(), "live"}, 1));
+        const auto started = c.readCommand();
+        QVERIFY(started);
+        QCOMPARE(text(RawRtmpClient::status(*started).first), QString("NetStream.Publish.Start"));
+        std::string frame("\x17\x01\x00\x00\x00", 5);
+        frame += std::string(100000, 'v');
+        QVERIFY(c.sendMessage(9, frame, 6, 40, 1));
+        QVERIFY(c.sendMessage(8, std::string("\xAF\x01", 2) + std::string(300, 'a'), 4, 40, 1));
+        QTRY_COMPARE(s.server.GetMediaCounts().videoBytes, int64_t(frame.size()));
+        QTRY_COMPARE(s.server.GetMediaCounts().audioMessages, int64_t(1));
+        QVERIFY(!c.waitClosed(200));
     }
 
     void restartGivesNewPortAndKey()

@@ -432,6 +432,29 @@ private slots:
         QCOMPARE(m_view.disconnected, 1);
     }
 
+    // A phone whose app quits ends its push and its control connection together, without a
+    // word: the source lets it go at once, with no unstable status and no alert.
+    void phoneThatQuitsIsLetGoAtOnce()
+    {
+        QVERIFY(pair(QStringLiteral("Pixel 8")));
+        QVERIFY(push());
+        QVERIFY(waitFor([&] { return streaming(); }, 60000));
+        const int port = qrPort();
+        const int unstable = m_log.count(QStringLiteral("Show unstable"));
+        const int lost = m_view.lost;
+        const int disconnected = m_view.disconnected;
+        m_push.killAndWait();
+        m_phone->socket.abort();
+        // The test's clock stands still: only the phone's leaving moves the source on.
+        QVERIFY(waitFor([&] { return qrPort() != port && qrPort() != 0; }, 20000));
+        QVERIFY(waitFor([&] { return privateData().value("isQRCode").toBool(); }, 20000));
+        QVERIFY(ticked());
+        QCOMPARE(privateData().value("statusText").toString(), QStringLiteral("Waiting for a phone"));
+        QCOMPARE(m_log.count(QStringLiteral("Show unstable")), unstable);
+        QCOMPARE(m_view.lost, lost);
+        QCOMPARE(m_view.disconnected, disconnected);
+    }
+
     // The properties' reset to defaults pairs anew; a second source has a pairing of its own.
     void resetAndASecondSource()
     {

@@ -1,5 +1,6 @@
 #include "SessionCrash.h"
 
+#include "CommonHelpers.h"
 #include "SessionArgs.h"
 #include "crash-dump.h"
 
@@ -7,8 +8,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include <signal.h>
 #include <sys/syscall.h>
@@ -96,18 +95,12 @@ void UninstallAbortHandler()
 
 int RunCrashNoteMode(const char *statusFile, const char *threadId)
 {
-    std::ifstream in(statusFile, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (text.str().empty())
+    const std::string text = ReadFileText(statusFile);
+    nlohmann::json status = nlohmann::json::parse(text, nullptr, false);
+    if (!status.is_object())
         return 1;
-    try {
-        nlohmann::json status = nlohmann::json::parse(text.str());
-        status["crashThreadId"] = std::strtoul(threadId, nullptr, 10);
-        std::ofstream out(statusFile, std::ios::binary | std::ios::trunc);
-        out << status.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-        return out ? 0 : 1;
-    } catch (const nlohmann::json::exception &) {
-        return 1;
-    }
+    status["crashThreadId"] = std::strtoul(threadId, nullptr, 10);
+    const std::string out = status.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    WriteFileText(out.data(), out.size(), statusFile);
+    return ReadFileText(statusFile) == out ? 0 : 1;
 }

@@ -290,50 +290,21 @@ void TVCCamEffectMgr::FilterMessage(const std::string &body, const char *switchK
 void TVCCamEffectMgr::HandleMessage(const PendingMessage &message)
 {
     const std::shared_ptr<TVCDShowCapture> capture = m_capture;
-    json value;
-    std::string error;
     switch (message.type) {
-    case PIPE_MSG_OPEN_DIALOG:
-        if (!capture)
-            return;
-        if (!parseBody(message.body, value, &error)) {
-            SESSION_LOG_WARN("OpenDialogMsgHandle error occurred: %s", error.c_str());
-            return;
-        }
-        capture->OpenDialog(GetJsonValue<std::int32_t>(value, "dialog_type", 0),
-                            static_cast<uintptr_t>(GetJsonValue<std::int64_t>(value, "parent_window", 0)));
-        return;
+    case PIPE_MSG_OPEN_DIALOG: OpenDialogMsgHandle(message.body); return;
     case PIPE_MSG_VIDEO_DEVICE_REQUEST:
-        if (capture) {
-            std::vector<DShow::VideoDevice> devices;
-            capture->GetVideoDevices(devices);
-            const std::string body = MakeVideoDeviceList(devices);
-            SendMessage(PIPE_MSG_VIDEO_DEVICE_RESPONSE, &body, false);
-        }
-        return;
-    case PIPE_MSG_AUDIO_DEVICE_REQUEST:
-        if (capture) {
-            std::vector<DShow::AudioDevice> devices;
-            capture->GetAudioDevices(devices);
-            const std::string body = MakeAudioDeviceList(devices);
-            SendMessage(PIPE_MSG_AUDIO_DEVICE_RESPONSE, &body, false);
-        }
-        return;
+    case PIPE_MSG_AUDIO_DEVICE_REQUEST: DeviceListMsgHandle(message.type); return;
     case PIPE_MSG_DSHOW_CONFIG:
         if (capture)
             capture->UpdateSettings(message.body);
         return;
-    case PIPE_MSG_BEAUTY_CONFIG:
-        FilterMessage(message.body, "enable", FILTER_TYPE_BEAUTY, FILTER_TYPE_SKIN_SMOOTH);
-        return;
-    case PIPE_MSG_SEGMEN_CONFIG:
-        FilterMessage(message.body, "vb_enable", FILTER_TYPE_SEGMENTATION, FILTER_TYPE(0));
-        return;
-    case PIPE_MSG_AUTO_BEAUTY_CONFIG:
-        FilterMessage(message.body, "enable", FILTER_TYPE_FACE_MAKER, FILTER_TYPE(0));
-        return;
-    case PIPE_MSG_AUDIO_CONFIG:
+    case PIPE_MSG_BEAUTY_CONFIG: BeautyConfigMsgHandle(message.body); return;
+    case PIPE_MSG_SEGMEN_CONFIG: SegmentConfigMsgHandle(message.body); return;
+    case PIPE_MSG_AUTO_BEAUTY_CONFIG: AutoBeautyConfigMsgHandle(message.body); return;
+    case PIPE_MSG_AUDIO_CONFIG: {
         // Settings that do not parse are a warning here, never an exception on this thread.
+        json value;
+        std::string error;
         if (!parseBody(message.body, value, &error)) {
             SESSION_LOG_WARN("AudioConfigMsgHandle error occurred: %s", error.c_str());
             return;
@@ -341,49 +312,12 @@ void TVCCamEffectMgr::HandleMessage(const PendingMessage &message)
         if (capture)
             capture->UpdateAudioConfig(message.body);
         return;
-    case PIPE_MSG_D3D11_CONFIG: {
-        if (!parseBody(message.body, value)) {
-            SESSION_LOG_WARN("D3DConfigMsgHandle error happened");
-            return;
-        }
-        const std::int32_t luid[2] = {static_cast<std::int32_t>(GetJsonValue<std::uint32_t>(value, "low_part", 0)),
-                                      GetJsonValue<std::int32_t>(value, "high_part", 0)};
-        SESSION_LOG_INFO("D3DConfigMsgHandle luid:low_part[%ld], high_part[%ld]",
-                         static_cast<long>(static_cast<std::uint32_t>(luid[0])), static_cast<long>(luid[1]));
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_render)
-            m_render->UpdateAdapterLuid(luid);
-        return;
     }
-    case PIPE_MSG_RENDER_FPS: {
-        if (!parseBody(message.body, value))
-            return;
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_render)
-            m_render->SetRenderFps(GetJsonValue<std::int32_t>(value, "render_fps", 0));
-        return;
-    }
-    case PIPE_MSG_DSHOW_ACTIVE:
-        if (!parseBody(message.body, value, &error)) {
-            SESSION_LOG_WARN("DShowActiveMsgHandle error occurred: %s", error.c_str());
-            return;
-        }
-        if (capture)
-            capture->SetActive(GetJsonValue<bool>(value, "active_flag", false));
-        return;
-    case PIPE_MSG_DEINTERLACE_CONFIG: {
-        if (!parseBody(message.body, value))
-            return;
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_render)
-            m_render->SetDeinterlace(GetJsonValue<std::int32_t>(value, "deinterlace_mode", 0),
-                                     GetJsonValue<std::int32_t>(value, "deinterlace_order", 0));
-        return;
-    }
-    case PIPE_MSG_EXTRA_INFO:
-        if (!parseBody(message.body, value, &error))
-            SESSION_LOG_WARN("ExtraInfoMsgHandle error occurred: %s", error.c_str());
-        return;
+    case PIPE_MSG_D3D11_CONFIG: D3DConfigMsgHandle(message.body); return;
+    case PIPE_MSG_RENDER_FPS: RenderFpsMsgHandle(message.body); return;
+    case PIPE_MSG_DSHOW_ACTIVE: DShowActiveMsgHandle(message.body); return;
+    case PIPE_MSG_DEINTERLACE_CONFIG: DeinterlaceMsgHandle(message.body); return;
+    case PIPE_MSG_EXTRA_INFO: ExtraInfoMsgHandle(message.body); return;
     case PIPE_MSG_NOTIFY_USER_CONFIRM:
         if (capture)
             capture->NotifyUserConfirm();
@@ -391,6 +325,121 @@ void TVCCamEffectMgr::HandleMessage(const PendingMessage &message)
     default:
         return;
     }
+}
+
+void TVCCamEffectMgr::OpenDialogMsgHandle(const std::string &body)
+{
+    const std::shared_ptr<TVCDShowCapture> capture = m_capture;
+    if (!capture)
+        return;
+    json value;
+    std::string error;
+    if (!parseBody(body, value, &error)) {
+        SESSION_LOG_WARN("OpenDialogMsgHandle error occurred: %s", error.c_str());
+        return;
+    }
+    capture->OpenDialog(GetJsonValue<std::int32_t>(value, "dialog_type", 0),
+                        static_cast<uintptr_t>(GetJsonValue<std::int64_t>(value, "parent_window", 0)));
+}
+
+void TVCCamEffectMgr::DeviceListMsgHandle(std::uint32_t type)
+{
+    const std::shared_ptr<TVCDShowCapture> capture = m_capture;
+    if (!capture)
+        return;
+    if (type == PIPE_MSG_VIDEO_DEVICE_REQUEST) {
+        std::vector<DShow::VideoDevice> devices;
+        capture->GetVideoDevices(devices);
+        SendVideoDeviceList(devices);
+    } else {
+        std::vector<DShow::AudioDevice> devices;
+        capture->GetAudioDevices(devices);
+        SendAudioDeviceList(devices);
+    }
+}
+
+void TVCCamEffectMgr::SendVideoDeviceList(const std::vector<DShow::VideoDevice> &devices)
+{
+    const std::string body = MakeVideoDeviceList(devices);
+    SendMessage(PIPE_MSG_VIDEO_DEVICE_RESPONSE, &body, false);
+}
+
+void TVCCamEffectMgr::SendAudioDeviceList(const std::vector<DShow::AudioDevice> &devices)
+{
+    const std::string body = MakeAudioDeviceList(devices);
+    SendMessage(PIPE_MSG_AUDIO_DEVICE_RESPONSE, &body, false);
+}
+
+void TVCCamEffectMgr::BeautyConfigMsgHandle(const std::string &body)
+{
+    FilterMessage(body, "enable", FILTER_TYPE_BEAUTY, FILTER_TYPE_SKIN_SMOOTH);
+}
+
+void TVCCamEffectMgr::SegmentConfigMsgHandle(const std::string &body)
+{
+    FilterMessage(body, "vb_enable", FILTER_TYPE_SEGMENTATION, FILTER_TYPE(0));
+}
+
+void TVCCamEffectMgr::AutoBeautyConfigMsgHandle(const std::string &body)
+{
+    FilterMessage(body, "enable", FILTER_TYPE_FACE_MAKER, FILTER_TYPE(0));
+}
+
+void TVCCamEffectMgr::D3DConfigMsgHandle(const std::string &body)
+{
+    json value;
+    if (!parseBody(body, value)) {
+        SESSION_LOG_WARN("D3DConfigMsgHandle error happened");
+        return;
+    }
+    const std::int32_t luid[2] = {static_cast<std::int32_t>(GetJsonValue<std::uint32_t>(value, "low_part", 0)),
+                                  GetJsonValue<std::int32_t>(value, "high_part", 0)};
+    SESSION_LOG_INFO("D3DConfigMsgHandle luid:low_part[%ld], high_part[%ld]",
+                     static_cast<long>(static_cast<std::uint32_t>(luid[0])), static_cast<long>(luid[1]));
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_render)
+        m_render->UpdateLuid(luid);
+}
+
+void TVCCamEffectMgr::RenderFpsMsgHandle(const std::string &body)
+{
+    json value;
+    if (!parseBody(body, value))
+        return;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_render)
+        m_render->SetRenderFps(GetJsonValue<std::int32_t>(value, "render_fps", 0));
+}
+
+void TVCCamEffectMgr::DShowActiveMsgHandle(const std::string &body)
+{
+    json value;
+    std::string error;
+    if (!parseBody(body, value, &error)) {
+        SESSION_LOG_WARN("DShowActiveMsgHandle error occurred: %s", error.c_str());
+        return;
+    }
+    if (const std::shared_ptr<TVCDShowCapture> capture = m_capture)
+        capture->SetActive(GetJsonValue<bool>(value, "active_flag", false));
+}
+
+void TVCCamEffectMgr::DeinterlaceMsgHandle(const std::string &body)
+{
+    json value;
+    if (!parseBody(body, value))
+        return;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_render)
+        m_render->SetDeinterlace(GetJsonValue<std::int32_t>(value, "deinterlace_mode", 0),
+                                 GetJsonValue<std::int32_t>(value, "deinterlace_order", 0));
+}
+
+void TVCCamEffectMgr::ExtraInfoMsgHandle(const std::string &body)
+{
+    json value;
+    std::string error;
+    if (!parseBody(body, value, &error))
+        SESSION_LOG_WARN("ExtraInfoMsgHandle error occurred: %s", error.c_str());
 }
 
 bool TVCCamEffectMgr::SendMessage(std::uint32_t type, const std::string *body, bool urgent)

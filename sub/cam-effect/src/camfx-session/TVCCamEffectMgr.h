@@ -14,6 +14,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -81,6 +82,19 @@ private:
     void MessageThread();
     bool ParentGone(int waitMs);
     void HandleMessage(const PendingMessage &message);
+    // One handler for each incoming message type that carries a body or needs a reply.
+    void OpenDialogMsgHandle(const std::string &body);
+    void DeviceListMsgHandle(std::uint32_t type);
+    void BeautyConfigMsgHandle(const std::string &body);
+    void SegmentConfigMsgHandle(const std::string &body);
+    void AutoBeautyConfigMsgHandle(const std::string &body);
+    void D3DConfigMsgHandle(const std::string &body);
+    void RenderFpsMsgHandle(const std::string &body);
+    void DShowActiveMsgHandle(const std::string &body);
+    void DeinterlaceMsgHandle(const std::string &body);
+    void ExtraInfoMsgHandle(const std::string &body);
+    void SendVideoDeviceList(const std::vector<DShow::VideoDevice> &devices);
+    void SendAudioDeviceList(const std::vector<DShow::AudioDevice> &devices);
     void FilterMessage(const std::string &body, const char *switchKey, FILTER_TYPE first, FILTER_TYPE second);
 
     std::shared_ptr<TVCIRender> m_render;

@@ -60,7 +60,7 @@ void TVCDShowCaptureImpl::HandleVideoSample(const DShow::VideoConfig &config, un
                 std::lock_guard<std::recursive_mutex> lock(m_settingsLock);
                 sourceName = m_sourceName;
             }
-            m_sink->OnFirstVideoFrame(1, uint64_t(config.frameInterval), sourceName);
+            m_sink->OnVideoStarted(true, config.frameInterval, sourceName);
         }
         CAPTURE_INFO("[TRACE-DEVICE] [%s]first video frame is received. format:%s %dx%d size:%llu",
                      VideoNameLocked().c_str(), capture::VideoFormatName(config.internalFormat).c_str(), config.cx,
@@ -146,8 +146,8 @@ void TVCDShowCaptureImpl::HandleVideoSample(const DShow::VideoConfig &config, un
         return;
     }
     if (m_sink) {
-        const video_data record{frame, uint8_t(HasAudio() ? 1 : 0), 0};
-        m_sink->OnVideoData(&record);
+        const VideoFrameRecord record{frame, uint8_t(HasAudio() ? 1 : 0), 0};
+        m_sink->OnVideoFrame(&record);
     }
 }
 
@@ -174,8 +174,8 @@ void TVCDShowCaptureImpl::DecodeVideo(int codecId, const unsigned char *data, si
     }
     if (gotFrame && m_sink) {
         frame->pts = time * 100;
-        const video_data record{frame, uint8_t(HasAudio() ? 1 : 0), 0};
-        m_sink->OnVideoData(&record);
+        const VideoFrameRecord record{frame, uint8_t(HasAudio() ? 1 : 0), 0};
+        m_sink->OnVideoFrame(&record);
     }
 }
 
@@ -215,7 +215,7 @@ void TVCDShowCaptureImpl::HandleAudioSample(const DShow::AudioConfig &config, un
     const int block = bytesPerSample * (config.channels > 0 ? config.channels : 0);
     if (block == 0) {
         if (m_sink)
-            m_sink->OnAudioData(nullptr);
+            m_sink->OnAudioFrame(nullptr);
         return;
     }
     frame->nb_samples = int(size / size_t(block));
@@ -223,7 +223,7 @@ void TVCDShowCaptureImpl::HandleAudioSample(const DShow::AudioConfig &config, un
     if (sampleFormat == AV_SAMPLE_FMT_NONE)
         return;
     if (m_sink)
-        m_sink->OnAudioData(frame);
+        m_sink->OnAudioFrame(frame);
 }
 
 void TVCDShowCaptureImpl::DecodeAudio(int codecId, const unsigned char *data, size_t size, long long start)
@@ -254,7 +254,7 @@ void TVCDShowCaptureImpl::DecodeAudio(int codecId, const unsigned char *data, si
         if (!gotFrame || !m_sink)
             return;
         frame->pts = start * 100;
-        m_sink->OnAudioData(frame);
+        m_sink->OnAudioFrame(frame);
         if (frame->sample_rate > 0)
             start += int64_t(frame->nb_samples) * 10000000 / frame->sample_rate;
     }

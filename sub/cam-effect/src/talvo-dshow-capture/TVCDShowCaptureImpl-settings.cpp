@@ -43,7 +43,7 @@ void TVCDShowCaptureImpl::UpdateRenderParams(const nlohmann::json &settings)
     const int delayMs = GetJsonValue(settings, "video_delay_ms", 0);
     if (!m_sink)
         return;
-    m_sink->SetColorInfo(space, range, m_flipVertically, m_flipHorizontally);
+    m_sink->SetColorParams(space, range, m_flipVertically, m_flipHorizontally);
     m_sink->SetVideoDelay(delayMs, delay);
 }
 

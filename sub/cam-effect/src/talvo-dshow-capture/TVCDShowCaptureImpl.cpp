@@ -360,7 +360,7 @@ int TVCDShowCaptureImpl::ActivateDevices(const nlohmann::json &settings)
     if (!m_device.ResetGraph())
         return 1;
     if (m_sink)
-        m_sink->OnDeviceRestart();
+        m_sink->OnDeviceReset();
     TVCDeviceStatus::Instance().RemoveThreadsOfType(TVCDeviceStatus::VideoSample);
     TVCDeviceStatus::Instance().RemoveThreadsOfType(TVCDeviceStatus::AudioSample);
     m_audioConfig.sampleRate = 0;
@@ -613,10 +613,10 @@ void TVCDShowCaptureImpl::ClearSink(int kind)
     if (!m_sink)
         return;
     if (kind == 0) {
-        const video_data record{};
-        m_sink->OnVideoData(&record);
+        const VideoFrameRecord record{};
+        m_sink->OnVideoFrame(&record);
     } else {
-        m_sink->OnAudioData(nullptr);
+        m_sink->OnAudioFrame(nullptr);
     }
 }
 

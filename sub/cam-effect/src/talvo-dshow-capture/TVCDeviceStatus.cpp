@@ -88,7 +88,7 @@ void TVCDeviceStatus::Save()
     if (m_path.empty())
         return;
     try {
-        const std::string text = ReadFileToString(m_path);
+        const std::string text = ReadFileText(m_path);
         nlohmann::json document = text.empty() ? nlohmann::json() : nlohmann::json::parse(text, nullptr, false);
         // A file that holds no object, or a "threads" of another kind, is written anew.
         if (!document.is_object() || (document.contains("threads") && !document["threads"].is_array() &&
@@ -102,7 +102,7 @@ void TVCDeviceStatus::Save()
             threads.push_back({{"id", entry.id}, {"type", entry.type}, {"invoking", entry.invoking},
                                {"enumerating", entry.enumerating}});
         const std::string out = document.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-        WriteBufferToFile(out.data(), out.size(), m_path);
+        WriteFileText(out.data(), out.size(), m_path);
     } catch (const std::exception &error) {
         CAPTURE_ERROR("device status file not written: %s", error.what());
     }

@@ -2,6 +2,10 @@
 
 #include "ProcessPaths.h"
 #include "TextConversion.h"
+#include "file-helpers.h"
+
+#include <QByteArray>
+#include <QString>
 
 #include <cerrno>
 #include <cstdlib>
@@ -153,7 +157,7 @@ std::uint32_t MultimediaTimeMs()
                                       + static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u);
 }
 
-std::string ReadFileToString(const std::string &path)
+std::string ReadFileText(const std::string &path)
 {
     std::FILE *file = std::fopen(path.c_str(), "rb");
     if (!file)
@@ -165,14 +169,10 @@ std::string ReadFileToString(const std::string &path)
     return data;
 }
 
-void WriteBufferToFile(const void *data, std::size_t length, const std::string &path)
+void WriteFileText(const void *data, std::size_t length, const std::string &path)
 {
-    std::FILE *file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return;
-    if (data && length)
-        std::fwrite(data, 1, length, file);
-    std::fclose(file);
+    // Through a temporary file and a rename: a reader (or a crash half-way) never sees a part.
+    tvc_safe_save(QString::fromStdString(path), QByteArray(static_cast<const char *>(data), int(data ? length : 0)));
 }
 
 std::int64_t GetFileSize(std::FILE *file)

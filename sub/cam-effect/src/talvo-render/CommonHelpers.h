@@ -32,9 +32,10 @@ std::uint64_t GetTimeMicroseconds();
 std::uint32_t MultimediaTimeMs();
 
 // The whole file's bytes; empty when it cannot be opened.
-std::string ReadFileToString(const std::string &path);
-// Creates or truncates the file and writes the bytes; nothing when it cannot be created.
-void WriteBufferToFile(const void *data, std::size_t length, const std::string &path);
+std::string ReadFileText(const std::string &path);
+// Replaces the file with the bytes whole (a temporary file renamed over it); nothing when it cannot
+// be written.
+void WriteFileText(const void *data, std::size_t length, const std::string &path);
 // Size of an open file by seeking to its end and back; 0 for no file.
 std::int64_t GetFileSize(std::FILE *file);
 

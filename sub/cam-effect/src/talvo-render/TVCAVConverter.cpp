@@ -172,10 +172,10 @@ bool TVCVideoRescaler::Init(const TVCVideoParams &wanted)
     }
     // Accurate rounding and full chroma interpolation keep the CPU path within 2 levels of the
     // GPU conversion, which computes in float.
+    const int flags = wanted.fast ? SWS_POINT | SWS_ACCURATE_RND : SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT;
     context = !usable ? nullptr : sws_getCachedContext(context, wanted.src_width, wanted.src_height,
                                    static_cast<AVPixelFormat>(wanted.src_format), wanted.dst_width, wanted.dst_height,
-                                   static_cast<AVPixelFormat>(wanted.dst_format), SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr,
-                                   nullptr);
+                                   static_cast<AVPixelFormat>(wanted.dst_format), flags, nullptr, nullptr, nullptr);
     if (!context) {
         RENDER_LOG_WARN("Fail to create swsContext src[%d x %d, format %d], dst[%d x %d, format %d].", wanted.src_width,
                         wanted.src_height, wanted.src_format, wanted.dst_width, wanted.dst_height, wanted.dst_format);

@@ -29,6 +29,9 @@ struct TVCVideoParams {
     std::int32_t dst_format = 26; // AV_PIX_FMT_RGBA
     std::int32_t dst_width = 0;
     std::int32_t dst_height = 0;
+    // Each block's chroma as it is (as the GPU pass samples it), without the full interpolation:
+    // about four times faster, within 3 levels of the GPU conversion.
+    bool fast = false;
 };
 
 class TVCAudioResampler {

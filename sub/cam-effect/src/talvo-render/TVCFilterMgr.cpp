@@ -17,6 +17,7 @@
 #include "TVCStatistics.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <new>
 
@@ -42,12 +43,24 @@ struct Timing {
     const char *name;
 };
 
+// Detections start at most this often: faces at about 15 Hz (the faces found last serve the
+// frames between), the person mask at about 12 Hz.
+constexpr std::chrono::milliseconds kFaceInterval {66};
+constexpr std::chrono::milliseconds kMaskInterval {80};
+
+std::int64_t nowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 } // namespace
 
 TVCFilterMgr::TVCFilterMgr() : faceHelper(std::make_shared<TVCSTHelper>()) {}
 
 TVCFilterMgr::~TVCFilterMgr()
 {
+    StopWorkers();
     filters.clear();
     delete flipPass;
     delete mirrorPass;
@@ -305,13 +318,27 @@ void TVCFilterMgr::RenderMirror(TVCTexture2D *target, TVCTexture2D *source)
 
 void TVCFilterMgr::DetectLandmarks(TVCRenderData *renderData, TVCTexture2D *source)
 {
+    TakeFaces(source->width, source->height);
+    faces = heldFacesWidth == source->width && heldFacesHeight == source->height ? heldFaces
+                                                                                : std::vector<TVCFaceInfo>();
+    if (faceWorker && !faceWorker->Wants()) {
+        // The worker is busy: this frame uses the faces it found last and reads nothing back.
+        std::uint32_t w = 0, h = 0;
+        float s = 1.f;
+        if (!LandmarkScaleSize(source->width, source->height, w, h, s))
+            landmarkScale.reset();
+        return;
+    }
     float scale = 1.0f;
     TVCTexture2D *texture = source;
     if (ScaleForLandmark(renderData, source, scale) && scale > 0.00001f)
         texture = landmarkScale.get();
     else
         scale = 1.0f;
+    copyFrameWidth = source->width;
+    copyFrameHeight = source->height;
     DetectOnTexture(texture, scale);
+    copyFrameWidth = copyFrameHeight = 0;
 }
 
 bool TVCFilterMgr::LandmarkScaleSize(std::uint32_t width, std::uint32_t height, std::uint32_t &scaledWidth,
@@ -352,24 +379,98 @@ bool TVCFilterMgr::ScaleForLandmark(TVCRenderData *renderData, TVCTexture2D *sou
     return true;
 }
 
-bool TVCFilterMgr::DetectOnTexture(TVCTexture2D *texture, float scale)
+bool TVCFilterMgr::ReadBack(TVCTexture2D *texture, TVCFrameCopy &copy)
 {
-    std::lock_guard<std::recursive_mutex> guard(lock);
     void *data = nullptr;
     std::uint32_t pitch = 0;
     if (!texture || !MapTexture(texture, &data, &pitch)) {
         RENDER_LOG_WARN("Filed to map data from source texture");
         return false;
     }
-    faces = faceHelper ? faceHelper->DetectFaces(static_cast<const std::uint8_t *>(data), static_cast<int>(texture->width),
-                                                 static_cast<int>(texture->height), scale, static_cast<int>(pitch))
-                       : std::vector<TVCFaceInfo>();
-    if (faces.size() > 5) {
-        std::stable_sort(faces.begin(), faces.end(), TVCFaceInfo::FaceWider);
-        faces.erase(faces.begin() + 5, faces.end());
-    }
+    const auto *bytes = static_cast<const std::uint8_t *>(data);
+    copy.pixels.assign(bytes, bytes + static_cast<std::size_t>(pitch) * texture->height);
+    copy.width = static_cast<int>(texture->width);
+    copy.height = static_cast<int>(texture->height);
+    copy.pitch = static_cast<int>(pitch);
     UnmapTexture(texture);
     return true;
+}
+
+bool TVCFilterMgr::DetectOnTexture(TVCTexture2D *texture, float scale)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    TVCFrameCopy copy;
+    if (!ReadBack(texture, copy))
+        return false;
+    copy.scale = scale;
+    copy.frameWidth = copyFrameWidth ? copyFrameWidth : static_cast<std::uint32_t>(std::lround(copy.width / scale));
+    copy.frameHeight = copyFrameHeight ? copyFrameHeight : static_cast<std::uint32_t>(std::lround(copy.height / scale));
+    lastCopyWidth = copy.frameWidth;
+    lastCopyHeight = copy.frameHeight;
+    if (!faceWorker) {
+        std::shared_ptr<TVCSTHelper> helper = faceHelper;
+        faceWorker = std::make_unique<FaceWorker>(
+            [helper](const TVCFrameCopy &in, TVCFaceResult &out) {
+                if (!helper)
+                    return false;
+                out.faces = helper->DetectFaces(in.pixels.data(), in.width, in.height, in.scale, in.pitch);
+                if (out.faces.size() > 5) {
+                    std::stable_sort(out.faces.begin(), out.faces.end(), TVCFaceInfo::FaceWider);
+                    out.faces.erase(out.faces.begin() + 5, out.faces.end());
+                }
+                out.frameWidth = in.frameWidth;
+                out.frameHeight = in.frameHeight;
+                return true;
+            },
+            kFaceInterval);
+    }
+    faceWorker->Submit(std::move(copy));
+    return true;
+}
+
+void TVCFilterMgr::TakeFaces(std::uint32_t frameWidth, std::uint32_t frameHeight)
+{
+    TVCFaceResult result;
+    if (faceWorker && faceWorker->TakeNewer(result, facesSeen)) {
+        heldFaces = std::move(result.faces);
+        heldFacesWidth = result.frameWidth;
+        heldFacesHeight = result.frameHeight;
+    }
+    // Faces of a frame of another size are no use to this one.
+    if (heldFacesWidth != frameWidth || heldFacesHeight != frameHeight)
+        heldFaces.clear();
+}
+
+const std::vector<TVCFaceInfo> &TVCFilterMgr::Faces()
+{
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    TakeFaces(lastCopyWidth, lastCopyHeight);
+    return heldFaces;
+}
+
+bool TVCFilterMgr::WaitForDetections(std::chrono::milliseconds bound)
+{
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    auto left = [&] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    };
+    bool idle = true;
+    if (faceWorker)
+        idle = faceWorker->WaitIdle(bound);
+    if (maskWorker)
+        idle = maskWorker->WaitIdle(std::max(left(), std::chrono::milliseconds(0))) && idle;
+    return idle;
+}
+
+void TVCFilterMgr::StopWorkers()
+{
+    // A detection in its middle finishes on its own; nothing waits for it beyond the bound.
+    if (faceWorker)
+        faceWorker->Stop(kWorkerStopBound);
+    if (maskWorker)
+        maskWorker->Stop(kWorkerStopBound);
+    faceWorker.reset();
+    maskWorker.reset();
 }
 
 void TVCFilterMgr::SegmentationScaleSize(std::uint32_t width, std::uint32_t height, std::uint32_t &scaledWidth,
@@ -410,45 +511,83 @@ bool TVCFilterMgr::PrepareSegmentation(TVCRenderData *renderData, TVCTexture2D *
     const auto pass = std::static_pointer_cast<TVCSegmentPass>(found->second);
     if (!pass->NeedsDetection())
         return true;
-    if (!PrepareSegScaleTexture(source) || !renderData->defaultPass)
+    if (!PrepareSegScaleTexture(source) || !renderData->defaultPass || !featureDetection || !featureDetection->Valid())
         return false;
-    Draw(renderData->defaultPass.get(), source, segScale.get());
-    void *data = nullptr;
-    std::uint32_t pitch = 0;
-    if (!MapTexture(segScale.get(), &data, &pitch)) {
-        RENDER_LOG_WARN("Filed to map data from source texture");
+    if (!maskWorker) {
+        std::shared_ptr<TVCFeatureDetection> detection = featureDetection;
+        maskWorker = std::make_unique<MaskWorker>(
+            [detection](const TVCFrameCopy &in, TVCMaskResult &out) {
+                const std::uint8_t *mask = nullptr;
+                {
+                    Timing t("feature_detection::BackgroundDetection");
+                    mask = detection->Detect(in.pixels.data(), in.width, in.height, in.pitch);
+                }
+                if (!mask)
+                    return false;
+                out.width = detection->MaskWidth();
+                out.height = detection->MaskHeight();
+                out.mask.assign(mask, mask + static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height));
+                out.person = detection->MaskHasPerson();
+                out.frameWidth = in.frameWidth;
+                out.frameHeight = in.frameHeight;
+                return true;
+            },
+            kMaskInterval);
+    }
+    if (maskWorker->Wants()) {
+        Draw(renderData->defaultPass.get(), source, segScale.get());
+        TVCFrameCopy copy;
+        if (ReadBack(segScale.get(), copy)) {
+            copy.frameWidth = source->width;
+            copy.frameHeight = source->height;
+            maskWorker->Submit(std::move(copy));
+        }
+    }
+    return UploadHeldMask(pass.get(), source->width, source->height);
+}
+
+bool TVCFilterMgr::UploadHeldMask(TVCSegmentPass *pass, std::uint32_t frameWidth, std::uint32_t frameHeight)
+{
+    const std::int64_t now = nowMs();
+    TVCMaskResult result;
+    if (maskWorker && maskWorker->TakeNewer(result, masksSeen) && result.frameWidth == frameWidth
+        && result.frameHeight == frameHeight) {
+        // A mask of another size than the frame's copy is refused; one of a frame of another
+        // size is dropped without a word.
+        if (result.width == static_cast<int>(segScale->width) && result.height == static_cast<int>(segScale->height)) {
+            maskHold.Update(result.mask.data(), result.width, result.height, result.person, now);
+            maskFrameWidth = frameWidth;
+            maskFrameHeight = frameHeight;
+            maskSizeLogged = false;
+        } else if (!maskSizeLogged) {
+            RENDER_LOG_WARN("Segmentation mask refused: %dx%d for a %ux%u frame", result.width, result.height,
+                            segScale->width, segScale->height);
+            maskSizeLogged = true;
+        }
+    }
+    if (maskHold.Has() && (maskFrameWidth != frameWidth || maskFrameHeight != frameHeight))
+        maskHold.Clear();
+    if (!maskHold.Has())
         return false;
+    const std::vector<std::uint8_t> *mask = nullptr;
+    if (maskHold.Current(now, mask)) {
+        const TVCMaskImage image {mask->data(), maskHold.Width(), maskHold.Height(), maskHold.Width()};
+        if (!pass->UpdateTexture(&image))
+            return false;
     }
-    bool result = false;
-    if (featureDetection && featureDetection->Valid()) {
-        const std::uint8_t *mask = nullptr;
-        {
-            Timing t("feature_detection::BackgroundDetection");
-            mask = featureDetection->Detect(static_cast<const std::uint8_t *>(data), static_cast<int>(segScale->width),
-                                            static_cast<int>(segScale->height), static_cast<int>(pitch));
-        }
-        if (mask) {
-            // The mask goes up with its own size; one of another size than the frame's copy is refused.
-            const int w = featureDetection->MaskWidth(), h = featureDetection->MaskHeight();
-            if (w == static_cast<int>(segScale->width) && h == static_cast<int>(segScale->height)) {
-                const TVCMaskImage image {mask, w, h, w};
-                result = pass->UpdateTexture(&image);
-                maskSizeLogged = false;
-            } else if (!maskSizeLogged) {
-                RENDER_LOG_WARN("Segmentation mask refused: %dx%d for a %ux%u frame", w, h, segScale->width,
-                                segScale->height);
-                maskSizeLogged = true;
-            }
-        }
-    }
-    UnmapTexture(segScale.get());
-    return result;
+    const TVCTexture2D *texture = pass->MaskTexture();
+    return texture && texture->width == static_cast<std::uint32_t>(maskHold.Width())
+           && texture->height == static_cast<std::uint32_t>(maskHold.Height());
 }
 
 void TVCFilterMgr::UnInitialize()
 {
     std::lock_guard<std::recursive_mutex> guard(lock);
     enabled_filters = 0;
+    StopWorkers();
+    heldFaces.clear();
+    heldFacesWidth = heldFacesHeight = 0;
+    maskHold.Clear();
     onRenderThread([&] {
         filters.clear();
         if (faceHelper)

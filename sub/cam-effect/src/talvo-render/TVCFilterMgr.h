@@ -1,10 +1,15 @@
 #pragma once
 // The renderer's effect filters: makes a filter's pass when it is first switched on, keeps the
 // set that is on, hands each its settings and runs them per frame in one fixed order (mirror,
-// landmarks, face maker, beauty, skin smooth, segmentation, vertical flip).
+// landmarks, face maker, beauty, skin smooth, segmentation, vertical flip). Face detection and
+// segmentation run on workers of their own on a reduced copy; every frame uses their newest
+// results, and a frame never waits for them.
 
+#include "TVCDetectionWorker.h"
 #include "TVCFaceInfo.h"
+#include "TVCMaskHold.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -18,7 +23,35 @@ class TVCTexture2D;
 class TVCSTHelper;
 class TVCFeatureDetection;
 class TVCFlipPass;
+class TVCSegmentPass;
 class TVCHorFlipPass;
+
+// A frame's copy read back for a worker: BGRA rows `pitch` bytes apart, with the size of the
+// frame it was made from (the results carry that size, so none reaches a frame of another size).
+struct TVCFrameCopy {
+    std::vector<std::uint8_t> pixels;
+    int width = 0;
+    int height = 0;
+    int pitch = 0;
+    float scale = 1.f;
+    std::uint32_t frameWidth = 0;
+    std::uint32_t frameHeight = 0;
+};
+
+struct TVCFaceResult {
+    std::vector<TVCFaceInfo> faces;
+    std::uint32_t frameWidth = 0;
+    std::uint32_t frameHeight = 0;
+};
+
+struct TVCMaskResult {
+    std::vector<std::uint8_t> mask;
+    int width = 0;
+    int height = 0;
+    bool person = false;
+    std::uint32_t frameWidth = 0;
+    std::uint32_t frameHeight = 0;
+};
 
 class TVCFilterMgr {
 public:
@@ -42,9 +75,15 @@ public:
     static void SegmentationScaleSize(std::uint32_t width, std::uint32_t height, std::uint32_t &scaledWidth,
                                       std::uint32_t &scaledHeight);
 
-    // Reads the texture back and detects the faces on it; at most the five widest are kept.
+    // Reads the texture back and hands it to the face worker, which detects the faces on it; at
+    // most the five widest are kept. False when the texture cannot be read.
     bool DetectOnTexture(TVCTexture2D *texture, float scale);
-    const std::vector<TVCFaceInfo> &Faces() const { return faces; }
+    // The newest faces of the workers, in the frame's pixels.
+    const std::vector<TVCFaceInfo> &Faces();
+    // Waits until the workers are done with the copies handed to them, at most `bound`.
+    bool WaitForDetections(std::chrono::milliseconds bound);
+    // How long UnInitialize waits for a worker in the middle of a detection.
+    static constexpr std::chrono::milliseconds kWorkerStopBound {250};
     std::uint32_t EnabledFilters();
     bool IsRegistered(std::int32_t type);
     std::shared_ptr<TVCRenderPass> Filter(std::int32_t type);
@@ -66,13 +105,30 @@ private:
     void RenderFlip(TVCTexture2D *target, TVCTexture2D *source);
     void RenderMirror(TVCTexture2D *target, TVCTexture2D *source);
     static void Draw(TVCRenderPass *pass, TVCTexture2D *source, TVCTexture2D *target);
+    static bool ReadBack(TVCTexture2D *texture, TVCFrameCopy &copy);
+    void TakeFaces(std::uint32_t frameWidth, std::uint32_t frameHeight);
+    bool UploadHeldMask(TVCSegmentPass *pass, std::uint32_t frameWidth, std::uint32_t frameHeight);
+    void StopWorkers();
+
+    using FaceWorker = TVCDetectionWorker<TVCFrameCopy, TVCFaceResult>;
+    using MaskWorker = TVCDetectionWorker<TVCFrameCopy, TVCMaskResult>;
 
     std::recursive_mutex lock;
     std::string resourceFolder;
     std::unordered_map<std::int32_t, std::shared_ptr<TVCRenderPass>> filters;
     std::shared_ptr<TVCSTHelper> faceHelper;
     std::shared_ptr<TVCFeatureDetection> featureDetection;
-    std::vector<TVCFaceInfo> faces;
+    std::vector<TVCFaceInfo> faces;     // this frame's
+    std::vector<TVCFaceInfo> heldFaces; // the newest detection's, carried between detections
+    std::uint32_t heldFacesWidth = 0, heldFacesHeight = 0;
+    std::uint32_t lastCopyWidth = 0, lastCopyHeight = 0;
+    std::uint32_t copyFrameWidth = 0, copyFrameHeight = 0; // the frame of the copy being read
+    std::unique_ptr<FaceWorker> faceWorker;
+    std::unique_ptr<MaskWorker> maskWorker;
+    std::uint64_t facesSeen = 0;
+    std::uint64_t masksSeen = 0;
+    TVCMaskHold maskHold;
+    std::uint32_t maskFrameWidth = 0, maskFrameHeight = 0;
     std::uint32_t enabled_filters = 0;
     TVCFlipPass *flipPass = nullptr;
     TVCHorFlipPass *mirrorPass = nullptr;

@@ -6,9 +6,12 @@
 #include "TVCFormatConvertPass.h"
 #include "TVCFrameMgr.h"
 #include "TVCRenderData.h"
+#include "TVCRenderHandler.h"
 #include "TVCRenderObj.h"
 
 #include <nlohmann/json.hpp>
+
+#include <cctype>
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -16,9 +19,9 @@ extern "C" {
 }
 
 TVCFormatConvert::TVCFormatConvert(TVCRenderData *data, const std::string &path)
-    : cpuFormat(AV_PIX_FMT_BGRA), renderData(data), resourcePath(path)
+    : cpu_format(AV_PIX_FMT_BGRA), render_data(data), resource_path(path)
 {
-    const std::string text = ReadFileToString(resourcePath + "cam_session_test.json");
+    const std::string text = ReadFileText(resource_path + "cam_session_test.json");
     if (text.empty())
         return;
     // A file that is not what it should be is reported and leaves the GPU path on.
@@ -27,44 +30,64 @@ TVCFormatConvert::TVCFormatConvert(TVCRenderData *data, const std::string &path)
         RENDER_LOG_WARN("cam_session_test.json is not a JSON object, format conversion stays on the GPU");
     } else if (config.contains("FormatConversionTypeGPU")) {
         const nlohmann::json &value = config["FormatConversionTypeGPU"];
-        if (value.is_number_integer() || value.is_number_unsigned())
-            useGpu = value.get<long long>() != 0 ? 1 : 0;
+        if (value.is_number_integer() || value.is_number_unsigned()) {
+            use_gpu = value.get<long long>() != 0 ? 1 : 0;
+            configured = true;
+        }
         else
             RENDER_LOG_WARN("FormatConversionTypeGPU is not an integer, format conversion stays on the GPU");
     }
-    RENDER_LOG_INFO(useGpu ? "Format conversion type: GPU" : "Format conversion type: CPU");
+    RENDER_LOG_INFO(use_gpu ? "Format conversion type: GPU" : "Format conversion type: CPU");
 }
 
 TVCFormatConvert::~TVCFormatConvert() = default;
 
+bool TVCFormatConvert::IsSoftwareRasterizer(const std::u16string &adapterName)
+{
+    std::string name;
+    for (char16_t c : adapterName)
+        name.push_back(c < 128 ? static_cast<char>(std::tolower(static_cast<unsigned char>(c))) : '?');
+    for (const char *software : {"llvmpipe", "softpipe", "swrast", "swiftshader", "software rasterizer"})
+        if (name.find(software) != std::string::npos)
+            return true;
+    return false;
+}
+
 bool TVCFormatConvert::CheckGpu()
 {
-    if (!gpuPass) {
-        gpuPass = std::make_unique<TVCFormatConvertPass>();
-        if (!gpuPass->Init()) {
+    if (!gpu_pass) {
+        gpu_pass = std::make_unique<TVCFormatConvertPass>();
+        if (!gpu_pass->Init()) {
             RENDER_LOG_WARN("GPU Format convertion check error");
             return false;
         }
     }
-    return gpuPass->valid;
+    return gpu_pass->valid;
 }
 
 bool TVCFormatConvert::Convert(const render_frame_info *info, TVCTexture2D *target)
 {
-    if (!info || !info->frame || !target || !renderData) {
+    if (!info || !info->frame || !target || !render_data) {
         RENDER_LOG_WARN("Format convert input param error");
         return false;
     }
     const AVFrame *frame = info->frame;
-    if (frame->format != lastFormat) {
-        RENDER_LOG_INFO("Conversion format changed from [%s] to [%s]", PixelFormatName(lastFormat).c_str(),
+    if (frame->format != last_format) {
+        RENDER_LOG_INFO("Conversion format changed from [%s] to [%s]", PixelFormatName(last_format).c_str(),
                         PixelFormatName(frame->format).c_str());
-        lastFormat = frame->format;
+        last_format = frame->format;
     }
-    if (useGpu) {
-        if (!CheckGpu() || !gpuPass->Prepare(info))
+    if (!deviceChecked && render_data->handler) {
+        deviceChecked = true;
+        if (!configured && use_gpu && IsSoftwareRasterizer(render_data->handler->GetAdapterName())) {
+            use_gpu = 0;
+            RENDER_LOG_INFO("Format conversion type: CPU (the device is a software rasterizer)");
+        }
+    }
+    if (use_gpu) {
+        if (!CheckGpu() || !gpu_pass->Prepare(info))
             return false;
-        gpuPass->Process(nullptr, target);
+        gpu_pass->Process(nullptr, target);
         return true;
     }
     return ConvertOnCpu(info, target);
@@ -73,7 +96,7 @@ bool TVCFormatConvert::Convert(const render_frame_info *info, TVCTexture2D *targ
 bool TVCFormatConvert::ConvertOnCpu(const render_frame_info *info, TVCTexture2D *target)
 {
     const AVFrame *frame = info->frame;
-    if (frame->format != cpuFormat) {
+    if (frame->format != cpu_format) {
         if (!rescaler)
             rescaler = std::make_unique<TVCVideoRescaler>();
         const TVCVideoParams &current = rescaler->GetParams();
@@ -83,12 +106,20 @@ bool TVCFormatConvert::ConvertOnCpu(const render_frame_info *info, TVCTexture2D 
             params.src_format = frame->format;
             params.src_width = frame->width;
             params.src_height = frame->height;
-            params.dst_format = cpuFormat;
+            params.dst_format = cpu_format;
             params.dst_width = frame->width;
             params.dst_height = frame->height;
+            if (!configured) {
+                // The automatic choice is for speed.
+                params.fast = true;
+            }
             if (rescaler->Init(params))
-                rescaler->SetColorDetails(info->color_range, info->color_space);
+                colorDetails = -1;
         }
+        // The frame's range and matrix may change without its format or size.
+        const int details = info->color_range * 16 + info->color_space;
+        if (details != colorDetails && rescaler->SetColorDetails(info->color_range, info->color_space))
+            colorDetails = details;
         AVFrame *scaled = nullptr;
         if (!rescaler->Scale(frame, &scaled)) {
             RENDER_LOG_WARN("Video frame rescale error");
@@ -96,25 +127,25 @@ bool TVCFormatConvert::ConvertOnCpu(const render_frame_info *info, TVCTexture2D 
         }
         frame = scaled;
     }
-    if (cpuTexture && (cpuTexture->width != static_cast<std::uint32_t>(frame->width)
-                       || cpuTexture->height != static_cast<std::uint32_t>(frame->height)))
-        cpuTexture.reset();
-    if (!cpuTexture)
-        cpuTexture = std::make_unique<TVCTexture2D>(frame->width, frame->height, kTextureFormatBGRA, true, false,
+    if (cpu_texture && (cpu_texture->width != static_cast<std::uint32_t>(frame->width)
+                       || cpu_texture->height != static_cast<std::uint32_t>(frame->height)))
+        cpu_texture.reset();
+    if (!cpu_texture)
+        cpu_texture = std::make_unique<TVCTexture2D>(frame->width, frame->height, kTextureFormatBGRA, true, false,
                                                     "cpu_texture");
-    if (!cpuTexture->valid) {
-        cpuTexture.reset();
+    if (!cpu_texture->valid) {
+        cpu_texture.reset();
         RENDER_LOG_INFO("Create texture for cpu conversion failed");
         return false;
     }
-    if (frame->format != AV_PIX_FMT_BGRA || cpuTexture->format != kTextureFormatBGRA) {
-        RENDER_LOG_WARN("Frame format[%d] and texture format[%d] incompatible", frame->format, cpuTexture->format);
+    if (frame->format != AV_PIX_FMT_BGRA || cpu_texture->format != kTextureFormatBGRA) {
+        RENDER_LOG_WARN("Frame format[%d] and texture format[%d] incompatible", frame->format, cpu_texture->format);
         return false;
     }
     // BGRA and BGR0 frames arrive bottom-up; rescaling keeps the row order.
-    if (!WriteTexture(cpuTexture.get(), frame->data[0], frame->width, frame->height, frame->linesize[0],
+    if (!WriteTexture(cpu_texture.get(), frame->data[0], frame->width, frame->height, frame->linesize[0],
                       info->bottom_up != 0))
         return false;
-    CopyTexture(target, cpuTexture.get());
+    CopyTexture(target, cpu_texture.get());
     return true;
 }

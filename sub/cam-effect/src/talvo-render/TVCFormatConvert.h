@@ -1,7 +1,9 @@
 #pragma once
 // Turns the captured frame into the render engine's input texture: on the GPU through the
 // format-convert pass (the default), or on the CPU through the video rescaler into a BGRA
-// texture, when "cam_session_test.json" in the resource path asks for it.
+// texture, when "cam_session_test.json" in the resource path asks for it or, unless it asks
+// otherwise, when the device is a software rasterizer (its shading is processor time too, and
+// libswscale's slices convert a frame several times faster).
 
 #include <cstdint>
 #include <memory>
@@ -22,17 +24,22 @@ public:
 
     bool CheckGpu();
     bool Convert(const render_frame_info *info, TVCTexture2D *target);
-    bool UsesGpu() const { return useGpu != 0; }
+    bool UsesGpu() const { return use_gpu != 0; }
+    // Mesa's llvmpipe, softpipe and the like, by the device's name.
+    static bool IsSoftwareRasterizer(const std::u16string &adapterName);
 
 private:
     bool ConvertOnCpu(const render_frame_info *info, TVCTexture2D *target);
 
-    const std::int32_t cpuFormat;
-    TVCRenderData *renderData;
-    std::int32_t useGpu = 1;
+    const std::int32_t cpu_format;
+    TVCRenderData *render_data;
+    std::int32_t use_gpu = 1;
+    bool configured = false;   // the file chose the path
+    bool deviceChecked = false;
     std::unique_ptr<TVCVideoRescaler> rescaler;
-    std::unique_ptr<TVCFormatConvertPass> gpuPass;
-    std::unique_ptr<TVCTexture2D> cpuTexture;
-    std::int32_t lastFormat = -1;
-    std::string resourcePath;
+    std::unique_ptr<TVCFormatConvertPass> gpu_pass;
+    std::unique_ptr<TVCTexture2D> cpu_texture;
+    std::int32_t last_format = -1;
+    int colorDetails = -1; // range and matrix the rescaler was given
+    std::string resource_path;
 };

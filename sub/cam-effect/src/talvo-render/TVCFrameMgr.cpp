@@ -39,8 +39,6 @@ const ColorEntry kColorTable[] = {
 
 const float kPartialMin[3] = {16.0f / 255.0f, 16.0f / 255.0f, 16.0f / 255.0f};
 const float kPartialMax[3] = {235.0f / 255.0f, 240.0f / 255.0f, 240.0f / 255.0f};
-const float kFullMin[3] = {0.0f, 0.0f, 0.0f};
-const float kFullMax[3] = {1.0f, 1.0f, 1.0f};
 
 constexpr std::int32_t kPlaneBytes = AudioCircleBuffer::kPlaneBytes;
 
@@ -112,22 +110,22 @@ cache_frame_info::~cache_frame_info()
 
 TVCFrameMgr::TVCFrameMgr()
 {
-    frameEvent = CreateOrOpenEvent(nullptr, false);
+    frame_event = CreateOrOpenEvent(nullptr, false);
 }
 
 TVCFrameMgr::~TVCFrameMgr()
 {
-    av_frame_free(&renderFrame);
+    av_frame_free(&render_frame);
     ReleaseRings();
     {
-        std::lock_guard<std::recursive_mutex> guard(incomingLock);
+        std::lock_guard<std::recursive_mutex> guard(incoming_lock);
         incoming.clear();
     }
     {
-        std::lock_guard<std::recursive_mutex> guard(recycleLock);
+        std::lock_guard<std::recursive_mutex> guard(recycle_lock);
         recycled.clear();
     }
-    CloseNamedHandle(frameEvent);
+    CloseNamedHandle(frame_event);
 }
 
 void TVCFrameMgr::Reserved() {}
@@ -140,59 +138,59 @@ bool TVCFrameMgr::InitRings(const std::string &prefix)
     auto audio = std::make_shared<AudioCircleBuffer>(prefix);
     const bool opened = audio->Open() == 0;
     {
-        std::lock_guard<std::recursive_mutex> guard(audioLock);
-        audioRing = audio;
+        std::lock_guard<std::recursive_mutex> guard(audio_lock);
+        audio_ring = audio;
     }
-    std::lock_guard<std::recursive_mutex> guard(settingsLock);
-    videoRing = video;
+    std::lock_guard<std::recursive_mutex> guard(settings_lock);
+    video_ring = video;
     return opened;
 }
 
 void TVCFrameMgr::ReleaseRings()
 {
     {
-        std::lock_guard<std::recursive_mutex> guard(audioLock);
-        audioRing.reset();
+        std::lock_guard<std::recursive_mutex> guard(audio_lock);
+        audio_ring.reset();
     }
-    std::lock_guard<std::recursive_mutex> guard(settingsLock);
-    videoRing.reset();
+    std::lock_guard<std::recursive_mutex> guard(settings_lock);
+    video_ring.reset();
 }
 
 void TVCFrameMgr::SetRenderFps(std::int32_t fps)
 {
-    waitMs = fps > 0 ? static_cast<std::int32_t>(1000.0f / static_cast<float>(fps) * 0.5f) : 16;
+    wait_ms = fps > 0 ? static_cast<std::int32_t>(1000.0f / static_cast<float>(fps) * 0.5f) : 16;
 }
 
 bool TVCFrameMgr::WaitForFrame()
 {
-    WaitHandle(frameEvent, static_cast<std::uint32_t>(waitMs.load()));
+    WaitHandle(frame_event, static_cast<std::uint32_t>(wait_ms.load()));
     // Signalled or timed out alike; only a missing event counts as a failed wait.
-    return IsValidHandle(frameEvent);
+    return IsValidHandle(frame_event);
 }
 
 void TVCFrameMgr::SetAudioFormat(std::int32_t format, std::int32_t channels, std::int32_t sampleRate)
 {
-    std::lock_guard<std::recursive_mutex> guard(audioLock);
-    if (format != audioOutFormat || channels != audioOutChannels || sampleRate != audioOutRate)
+    std::lock_guard<std::recursive_mutex> guard(audio_lock);
+    if (format != audio_out_format || channels != audio_out_channels || sampleRate != audio_out_rate)
         resampler.reset(); // it converts to the old output otherwise
-    audioOutFormat = format;
-    audioOutChannels = channels;
-    audioOutRate = sampleRate;
+    audio_out_format = format;
+    audio_out_channels = channels;
+    audio_out_rate = sampleRate;
     // An item holds two planes: more planar channels would be cut off.
-    audioOutUsable = !(av_sample_fmt_is_planar(static_cast<AVSampleFormat>(format)) && channels > 2);
-    if (!audioOutUsable)
+    audio_out_usable = !(av_sample_fmt_is_planar(static_cast<AVSampleFormat>(format)) && channels > 2);
+    if (!audio_out_usable)
         RENDER_LOG_ERROR("Audio output of %d planar channels is not supported, format %d", channels, format);
 }
 
 void TVCFrameMgr::OnAudioData(AVFrame *frame)
 {
-    std::lock_guard<std::recursive_mutex> guard(audioLock);
-    if (!frame || !audioOutUsable) {
+    std::lock_guard<std::recursive_mutex> guard(audio_lock);
+    if (!frame || !audio_out_usable) {
         WriteAudio(nullptr);
         return;
     }
-    if (frame->format == audioOutFormat && frame->ch_layout.nb_channels == audioOutChannels
-        && frame->sample_rate == audioOutRate) {
+    if (frame->format == audio_out_format && frame->ch_layout.nb_channels == audio_out_channels
+        && frame->sample_rate == audio_out_rate) {
         WriteAudio(frame);
         return;
     }
@@ -202,9 +200,9 @@ void TVCFrameMgr::OnAudioData(AVFrame *frame)
         params.src_format = frame->format;
         params.src_channels = frame->ch_layout.nb_channels;
         params.src_rate = frame->sample_rate;
-        params.dst_format = audioOutFormat;
-        params.dst_channels = audioOutChannels;
-        params.dst_rate = audioOutRate;
+        params.dst_format = audio_out_format;
+        params.dst_channels = audio_out_channels;
+        params.dst_rate = audio_out_rate;
         resampler->Init(params);
     }
     AVFrame *converted = nullptr;
@@ -218,28 +216,28 @@ void TVCFrameMgr::OnAudioData(AVFrame *frame)
 
 void TVCFrameMgr::WriteAudio(const AVFrame *frame)
 {
-    if (!audioRing)
+    if (!audio_ring)
         return;
-    if (audioInfo.empty())
-        audioInfo.assign(sizeof(AudioItemInfo), 0);
-    if (audioBuffer.empty())
-        audioBuffer.assign(AudioCircleBuffer::kDataBytes, 0);
+    if (audio_info.empty())
+        audio_info.assign(sizeof(AudioItemInfo), 0);
+    if (audio_buffer.empty())
+        audio_buffer.assign(AudioCircleBuffer::kDataBytes, 0);
     AudioItemInfo info {};
-    std::memcpy(&info, audioInfo.data(), sizeof info);
-    info.channels = audioOutChannels;
-    info.sample_rate = audioOutRate;
-    info.format = audioOutFormat;
+    std::memcpy(&info, audio_info.data(), sizeof info);
+    info.channels = audio_out_channels;
+    info.sample_rate = audio_out_rate;
+    info.format = audio_out_format;
     const auto write = [&] {
         info.write_ms = MultimediaTimeMs();
-        std::memcpy(audioInfo.data(), &info, sizeof info);
-        audioRing->Write(&info, sizeof info, audioBuffer.data(), static_cast<std::int32_t>(audioBuffer.size()));
+        std::memcpy(audio_info.data(), &info, sizeof info);
+        audio_ring->Write(&info, sizeof info, audio_buffer.data(), static_cast<std::int32_t>(audio_buffer.size()));
     };
 
     const int bytes = frame && frame->format >= 0 ? av_get_bytes_per_sample(static_cast<AVSampleFormat>(frame->format)) : 0;
     if (!frame || bytes <= 0) {
         // An empty item says "no audio here": zeros, never the bytes of an earlier item.
         info.frames = 0;
-        std::fill(audioBuffer.begin(), audioBuffer.end(), 0);
+        std::fill(audio_buffer.begin(), audio_buffer.end(), 0);
         write();
         return;
     }
@@ -250,7 +248,7 @@ void TVCFrameMgr::WriteAudio(const AVFrame *frame)
     const int perItem = kPlaneBytes / frameBytes;
     if (perItem <= 0) {
         info.frames = 0;
-        std::fill(audioBuffer.begin(), audioBuffer.end(), 0);
+        std::fill(audio_buffer.begin(), audio_buffer.end(), 0);
         write();
         return;
     }
@@ -262,9 +260,9 @@ void TVCFrameMgr::WriteAudio(const AVFrame *frame)
             frame->sample_rate > 0 ? static_cast<std::int64_t>(written) * 1000000000LL / frame->sample_rate : 0;
         info.timestamp = frame->pts + offsetNs;
         info.frames = n;
-        std::fill(audioBuffer.begin(), audioBuffer.end(), 0);
+        std::fill(audio_buffer.begin(), audio_buffer.end(), 0);
         for (int c = 0; c < slots && c < AV_NUM_DATA_POINTERS && frame->extended_data[c]; ++c)
-            std::memcpy(audioBuffer.data() + c * kPlaneBytes,
+            std::memcpy(audio_buffer.data() + c * kPlaneBytes,
                         frame->extended_data[c] + static_cast<std::ptrdiff_t>(written) * frameBytes,
                         static_cast<std::size_t>(n) * static_cast<std::size_t>(frameBytes));
         write();
@@ -274,46 +272,46 @@ void TVCFrameMgr::WriteAudio(const AVFrame *frame)
 
 void TVCFrameMgr::OnVideoData(const video_data *data)
 {
-    resetPending = 0;
+    reset_pending = 0;
     if (!data)
         return;
     const AVFrame *frame = data->frame;
     if (!frame) {
-        if (videoState != 1) {
+        if (video_state != 1) {
             RENDER_LOG_INFO("Get data from video capture: null data");
-            videoState = 1;
+            video_state = 1;
         }
         {
-            std::lock_guard<std::recursive_mutex> guard(incomingLock);
+            std::lock_guard<std::recursive_mutex> guard(incoming_lock);
             incoming.clear();
         }
         {
-            std::lock_guard<std::recursive_mutex> guard(recycleLock);
+            std::lock_guard<std::recursive_mutex> guard(recycle_lock);
             recycled.clear();
         }
-        lastInputFormat = -1;
-        SetNamedEvent(frameEvent);
+        last_input_format = -1;
+        SetNamedEvent(frame_event);
         return;
     }
-    if (videoState != 2) {
+    if (video_state != 2) {
         RENDER_LOG_INFO("Get data from video capture");
-        videoState = 2;
+        video_state = 2;
     }
-    if (frame->format != lastInputFormat) {
-        RENDER_LOG_INFO("Input video format changed from [%s] to [%s]", PixelFormatName(lastInputFormat).c_str(),
+    if (frame->format != last_input_format) {
+        RENDER_LOG_INFO("Input video format changed from [%s] to [%s]", PixelFormatName(last_input_format).c_str(),
                         PixelFormatName(frame->format).c_str());
-        lastInputFormat = frame->format;
+        last_input_format = frame->format;
     }
-    bottomUp = frame->format == AV_PIX_FMT_BGRA || frame->format == AV_PIX_FMT_BGR0;
+    bottom_up = frame->format == AV_PIX_FMT_BGRA || frame->format == AV_PIX_FMT_BGR0;
 
     std::shared_ptr<cache_frame_info> record;
     {
-        std::lock_guard<std::recursive_mutex> guard(recycleLock);
+        std::lock_guard<std::recursive_mutex> guard(recycle_lock);
         if (!recycled.empty()) {
             record = recycled.front();
             recycled.pop_front();
         }
-        if (recycled.size() > static_cast<std::size_t>(maxQueued))
+        if (recycled.size() > static_cast<std::size_t>(max_queued))
             recycled.clear();
     }
     if (!record)
@@ -321,7 +319,7 @@ void TVCFrameMgr::OnVideoData(const video_data *data)
     if (record->frame && !samePicture(record->frame, frame))
         av_frame_free(&record->frame);
     const auto giveBack = [&] {
-        std::lock_guard<std::recursive_mutex> guard(recycleLock);
+        std::lock_guard<std::recursive_mutex> guard(recycle_lock);
         recycled.push_back(record);
     };
     if (!record->frame && !(record->frame = allocateLike(frame))) {
@@ -335,15 +333,15 @@ void TVCFrameMgr::OnVideoData(const video_data *data)
                         frame->height);
         return;
     }
-    std::lock_guard<std::recursive_mutex> guard(incomingLock);
-    if (incoming.size() > static_cast<std::size_t>(maxQueued)) {
+    std::lock_guard<std::recursive_mutex> guard(incoming_lock);
+    if (incoming.size() > static_cast<std::size_t>(max_queued)) {
         while (incoming.size() > 1)
             incoming.pop_front();
     }
     record->push_audio = data->push_audio;
     record->reserved = data->reserved;
     incoming.push_back(record);
-    SetNamedEvent(frameEvent);
+    SetNamedEvent(frame_event);
 }
 
 void TVCFrameMgr::ApplyColor(std::int32_t space, std::int32_t range)
@@ -352,118 +350,118 @@ void TVCFrameMgr::ApplyColor(std::int32_t space, std::int32_t range)
         if (entry.space != space)
             continue;
         const bool full = range == 2;
-        std::memcpy(colorMatrix, full ? entry.full : entry.partial, sizeof colorMatrix);
-        std::memcpy(colorRangeMin, full ? kFullMin : kPartialMin, sizeof colorRangeMin);
-        std::memcpy(colorRangeMax, full ? kFullMax : kPartialMax, sizeof colorRangeMax);
+        std::memcpy(color_matrix, full ? entry.full : entry.partial, sizeof color_matrix);
+        std::memcpy(color_range_min, full ? full_range_min : kPartialMin, sizeof color_range_min);
+        std::memcpy(color_range_max, full ? full_range_max : kPartialMax, sizeof color_range_max);
         return;
     }
 }
 
 void TVCFrameMgr::SetColorInfo(std::int32_t space, std::int32_t range, std::uint8_t flipV, std::uint8_t flipH)
 {
-    std::lock_guard<std::recursive_mutex> guard(settingsLock);
+    std::lock_guard<std::recursive_mutex> guard(settings_lock);
     if (space == 0 || space == 3)
         space = 2;
-    colorRange = range;
-    colorSpace = space;
-    flipVertical = flipV;
-    flipHorizontal = flipH;
+    color_range = range;
+    color_space = space;
+    flip_vertical = flipV;
+    flip_horizontal = flipH;
     ApplyColor(space, range);
 }
 
 void TVCFrameMgr::SetVideoDelay(std::int32_t intervalMs, std::uint8_t enable)
 {
-    std::lock_guard<std::recursive_mutex> guard(settingsLock);
-    if (!delayFilter)
-        delayFilter = std::make_unique<TVCAsyncDelayFilter>();
-    delayFilter->SetDelay(intervalMs, enable != 0);
+    std::lock_guard<std::recursive_mutex> guard(settings_lock);
+    if (!delay_filter)
+        delay_filter = std::make_unique<TVCAsyncDelayFilter>();
+    delay_filter->SetDelay(intervalMs, enable != 0);
 }
 
 void TVCFrameMgr::OnDeviceRestart()
 {
-    std::lock_guard<std::recursive_mutex> guard(settingsLock);
-    resetPending = 1;
-    SetNamedEvent(frameEvent);
+    std::lock_guard<std::recursive_mutex> guard(settings_lock);
+    reset_pending = 1;
+    SetNamedEvent(frame_event);
 }
 
 void TVCFrameMgr::OnFirstVideoFrame(std::uint8_t, std::uint64_t interval, const std::string &)
 {
-    std::lock_guard<std::recursive_mutex> guard(settingsLock);
-    frameInterval = interval;
+    std::lock_guard<std::recursive_mutex> guard(settings_lock);
+    frame_interval = interval;
 }
 
 std::int32_t TVCFrameMgr::GetRenderFrame(render_frame_info &info)
 {
     {
-        std::lock_guard<std::recursive_mutex> guard(incomingLock);
+        std::lock_guard<std::recursive_mutex> guard(incoming_lock);
         if (incoming.empty()) {
-            lastRenderedTimestamp = -1;
-            std::lock_guard<std::recursive_mutex> settings(settingsLock);
-            if (delayFilter)
-                delayFilter->Reset();
+            last_rendered_timestamp = -1;
+            std::lock_guard<std::recursive_mutex> settings(settings_lock);
+            if (delay_filter)
+                delay_filter->Reset();
             return kNoCameraData;
         }
     }
-    if (resetPending) {
-        std::lock_guard<std::recursive_mutex> settings(settingsLock);
-        if (delayFilter)
-            delayFilter->Reset();
+    if (reset_pending) {
+        std::lock_guard<std::recursive_mutex> settings(settings_lock);
+        if (delay_filter)
+            delay_filter->Reset();
         return kNothingNew;
     }
     {
-        std::lock_guard<std::recursive_mutex> guard(incomingLock);
+        std::lock_guard<std::recursive_mutex> guard(incoming_lock);
         if (incoming.empty())
             return kNothingNew;
         {
-            std::lock_guard<std::recursive_mutex> recycle(recycleLock);
+            std::lock_guard<std::recursive_mutex> recycle(recycle_lock);
             while (incoming.size() > 1) {
                 recycled.push_back(incoming.front());
                 incoming.pop_front();
             }
         }
         const std::shared_ptr<cache_frame_info> &newest = incoming.back();
-        if (renderFrame && !samePicture(renderFrame, newest->frame))
-            av_frame_free(&renderFrame);
-        if (!renderFrame && !(renderFrame = allocateLike(newest->frame)))
+        if (render_frame && !samePicture(render_frame, newest->frame))
+            av_frame_free(&render_frame);
+        if (!render_frame && !(render_frame = allocateLike(newest->frame)))
             return kCopyFailed;
-        if (av_frame_copy(renderFrame, newest->frame) < 0) {
+        if (av_frame_copy(render_frame, newest->frame) < 0) {
             RENDER_LOG_WARN("av_frame_copy data error");
             return kCopyFailed;
         }
-        renderFrame->pts = newest->frame->pts;
-        renderPushAudio = newest->push_audio;
-        renderReserved = newest->reserved;
+        render_frame->pts = newest->frame->pts;
+        render_push_audio = newest->push_audio;
+        render_reserved = newest->reserved;
     }
-    std::lock_guard<std::recursive_mutex> settings(settingsLock);
-    AVFrame *frame = renderFrame;
-    if (delayFilter && delayFilter->IsActive())
-        frame = delayFilter->DelayFrame(renderFrame);
-    if (!frame || frame->pts == lastRenderedTimestamp)
+    std::lock_guard<std::recursive_mutex> settings(settings_lock);
+    AVFrame *frame = render_frame;
+    if (delay_filter && delay_filter->IsActive())
+        frame = delay_filter->DelayFrame(render_frame);
+    if (!frame || frame->pts == last_rendered_timestamp)
         return kNothingNew;
-    lastRenderedTimestamp = frame->pts;
+    last_rendered_timestamp = frame->pts;
     info.frame = frame;
-    std::memcpy(info.color_matrix, colorMatrix, sizeof colorMatrix);
-    std::memcpy(info.color_range_min, colorRangeMin, sizeof colorRangeMin);
-    std::memcpy(info.color_range_max, colorRangeMax, sizeof colorRangeMax);
-    info.color_range = colorRange;
-    info.color_space = colorSpace;
-    info.flip_vertical = flipVertical;
-    info.bottom_up = bottomUp;
+    std::memcpy(info.color_matrix, color_matrix, sizeof color_matrix);
+    std::memcpy(info.color_range_min, color_range_min, sizeof color_range_min);
+    std::memcpy(info.color_range_max, color_range_max, sizeof color_range_max);
+    info.color_range = color_range;
+    info.color_space = color_space;
+    info.flip_vertical = flip_vertical;
+    info.bottom_up = bottom_up;
     info.video_format = VideoFormatCode(frame->format);
-    info.flip_horizontal = flipHorizontal;
-    info.frame_interval = frameInterval;
-    info.push_audio = renderPushAudio;
-    info.reserved = renderReserved;
+    info.flip_horizontal = flip_horizontal;
+    info.frame_interval = frame_interval;
+    info.push_audio = render_push_audio;
+    info.reserved = render_reserved;
     return kNewFrame;
 }
 
 bool TVCFrameMgr::PushSharedHandle(const shared_handle_info &handle)
 {
-    if (handle.shared_handle != lastSharedHandle) {
+    if (handle.shared_handle != last_shared_handle) {
         RENDER_LOG_INFO("Push shared handle to IPC changed, from previous[%llu] to new handle[%llu]",
-                        static_cast<unsigned long long>(lastSharedHandle),
+                        static_cast<unsigned long long>(last_shared_handle),
                         static_cast<unsigned long long>(handle.shared_handle));
-        lastSharedHandle = handle.shared_handle;
+        last_shared_handle = handle.shared_handle;
     }
     VideoItemInfo info {};
     info.reserved = handle.reserved;
@@ -474,6 +472,6 @@ bool TVCFrameMgr::PushSharedHandle(const shared_handle_info &handle)
     info.write_ms = MultimediaTimeMs();
     info.luid_low = handle.luid_low;
     info.luid_high = handle.luid_high;
-    std::lock_guard<std::recursive_mutex> guard(settingsLock);
-    return videoRing && videoRing->Write(&info, sizeof info, &handle.shared_handle, sizeof handle.shared_handle);
+    std::lock_guard<std::recursive_mutex> guard(settings_lock);
+    return video_ring && video_ring->Write(&info, sizeof info, &handle.shared_handle, sizeof handle.shared_handle);
 }

@@ -78,61 +78,63 @@ public:
     void OnAudioData(AVFrame *frame) override;
     void SetAudioFormat(std::int32_t format, std::int32_t channels, std::int32_t sampleRate) override;
     void OnVideoData(const video_data *data) override;
-    void SetColorInfo(std::int32_t colorSpace, std::int32_t range, std::uint8_t flipVertical,
-                      std::uint8_t flipHorizontal) override;
+    void SetColorInfo(std::int32_t color_space, std::int32_t range, std::uint8_t flip_vertical,
+                      std::uint8_t flip_horizontal) override;
     void SetVideoDelay(std::int32_t intervalMs, std::uint8_t enable) override;
     void OnDeviceRestart() override;
-    void OnFirstVideoFrame(std::uint8_t started, std::uint64_t frameInterval, const std::string &text) override;
+    void OnFirstVideoFrame(std::uint8_t started, std::uint64_t frame_interval, const std::string &text) override;
 
     // For the render engine.
     bool InitRings(const std::string &prefix);
     void ReleaseRings();
     void SetRenderFps(std::int32_t fps);
-    std::int32_t WaitMs() const { return waitMs.load(); }
+    std::int32_t WaitMs() const { return wait_ms.load(); }
     bool WaitForFrame();
     std::int32_t GetRenderFrame(render_frame_info &info);
     bool PushSharedHandle(const shared_handle_info &info);
 
 private:
     void WriteAudio(const AVFrame *frame);
-    void ApplyColor(std::int32_t colorSpace, std::int32_t range);
+    void ApplyColor(std::int32_t color_space, std::int32_t range);
 
-    std::atomic<std::uint8_t> resetPending {1};
-    std::shared_ptr<AudioCircleBuffer> audioRing;
-    std::shared_ptr<SharedHandleBuffer> videoRing;
-    std::recursive_mutex settingsLock;
-    std::recursive_mutex audioLock;
-    AVFrame *renderFrame = nullptr;
-    std::int64_t lastRenderedTimestamp = -1;
-    float colorMatrix[16] = {};
-    float colorRangeMin[3] = {};
-    float colorRangeMax[3] = {};
-    std::int32_t colorRange = 0;
-    std::int32_t colorSpace = 0;
-    std::uint8_t flipVertical = 0;
-    std::atomic<std::uint8_t> bottomUp {0};
-    std::uint8_t flipHorizontal = 0;
-    std::int32_t audioOutFormat = -1;
-    std::int32_t audioOutChannels = 0;
-    std::int32_t audioOutRate = 0;
+    std::atomic<std::uint8_t> reset_pending {1};
+    std::shared_ptr<AudioCircleBuffer> audio_ring;
+    std::shared_ptr<SharedHandleBuffer> video_ring;
+    std::recursive_mutex settings_lock;
+    std::recursive_mutex audio_lock;
+    AVFrame *render_frame = nullptr;
+    std::int64_t last_rendered_timestamp = -1;
+    float color_matrix[16] = {};
+    float color_range_min[3] = {};
+    float color_range_max[3] = {};
+    std::int32_t color_range = 0;
+    std::int32_t color_space = 0;
+    std::uint8_t flip_vertical = 0;
+    std::atomic<std::uint8_t> bottom_up {0};
+    std::uint8_t flip_horizontal = 0;
+    std::int32_t audio_out_format = -1;
+    std::int32_t audio_out_channels = 0;
+    std::int32_t audio_out_rate = 0;
     // False when SetAudioFormat asked for a layout the audio item cannot hold.
-    bool audioOutUsable = true;
+    bool audio_out_usable = true;
     std::unique_ptr<TVCAudioResampler> resampler;
-    std::int32_t videoState = 0;
-    std::uint64_t lastSharedHandle = ~0ull;
-    std::int32_t lastInputFormat = -1;
-    std::unique_ptr<TVCAsyncDelayFilter> delayFilter;
-    std::recursive_mutex incomingLock;
+    std::int32_t video_state = 0;
+    std::uint64_t last_shared_handle = ~0ull;
+    std::int32_t last_input_format = -1;
+    std::unique_ptr<TVCAsyncDelayFilter> delay_filter;
+    std::recursive_mutex incoming_lock;
     std::list<std::shared_ptr<cache_frame_info>> incoming;
-    std::recursive_mutex recycleLock;
+    std::recursive_mutex recycle_lock;
     std::list<std::shared_ptr<cache_frame_info>> recycled;
-    TVCHandle frameEvent = nullptr;
-    std::uint64_t frameInterval = 0;
-    std::atomic<std::int32_t> waitMs {16};
-    const std::int32_t maxQueued = 10;
-    std::vector<unsigned char> audioInfo;
-    std::vector<unsigned char> audioBuffer;
-    // The two bytes of the frame now in renderFrame.
-    std::uint8_t renderPushAudio = 0;
-    std::uint8_t renderReserved = 0;
+    TVCHandle frame_event = nullptr;
+    std::uint64_t frame_interval = 0;
+    std::atomic<std::int32_t> wait_ms {16};
+    const float full_range_min[3] = {0.0f, 0.0f, 0.0f};
+    const float full_range_max[3] = {1.0f, 1.0f, 1.0f};
+    const std::int32_t max_queued = 10;
+    std::vector<unsigned char> audio_info;
+    std::vector<unsigned char> audio_buffer;
+    // The two bytes of the frame now in render_frame.
+    std::uint8_t render_push_audio = 0;
+    std::uint8_t render_reserved = 0;
 };

@@ -51,6 +51,9 @@ struct video_data {
     std::uint8_t reserved = 0;
 };
 
+// The video record under the camera capture library's name.
+using VideoFrameRecord = video_data;
+
 // Implemented by the caller of the renderer; the renderer does not own it.
 class TVCIRenderCallback {
 public:
@@ -82,6 +85,19 @@ public:
     virtual void OnDeviceRestart() = 0;
     // With the first frame of a device; frameInterval is in 100-nanosecond units.
     virtual void OnFirstVideoFrame(std::uint8_t started, std::uint64_t frameInterval, const std::string &text) = 0;
+
+    // The same operations under the names the camera capture library calls them by.
+    void OnAudioFrame(AVFrame *frame) { OnAudioData(frame); }
+    void OnVideoFrame(const VideoFrameRecord *record) { OnVideoData(record); }
+    void SetColorParams(std::int32_t colorSpace, std::int32_t range, bool flipVertical, bool flipHorizontal)
+    {
+        SetColorInfo(colorSpace, range, flipVertical ? 1 : 0, flipHorizontal ? 1 : 0);
+    }
+    void OnDeviceReset() { OnDeviceRestart(); }
+    void OnVideoStarted(bool started, std::int64_t frameInterval, const std::string &sourceName)
+    {
+        OnFirstVideoFrame(started ? 1 : 0, std::uint64_t(frameInterval), sourceName);
+    }
 };
 
 // The renderer's whole service; CreateRender makes the one implementation.
@@ -103,6 +119,8 @@ public:
     virtual void SetRenderCallback(TVCIRenderCallback *callback) = 0;
     // luid points at {low (unsigned), high (signed)}; true when a move was requested.
     virtual bool UpdateAdapterLuid(const std::int32_t *luid) = 0;
+    // The session's name for the same request; not a slot of its own.
+    bool UpdateLuid(const std::int32_t *luid) { return UpdateAdapterLuid(luid); }
     virtual std::u16string GetCurrentAdapterName() = 0;
     virtual std::string GetVideoAdapter() = 0;
     virtual void SetDeinterlace(std::int32_t mode, std::int32_t fieldOrder) = 0;

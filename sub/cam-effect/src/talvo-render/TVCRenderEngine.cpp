@@ -376,6 +376,8 @@ void TVCRenderEngine::PresentDisplay()
 {
     if (!render_data->display)
         return;
+    // A window that changed its size gets a viewport of its new size.
+    render_data->handler->ResizeDisplay(render_data->display.get());
     // The canvas is drawn into the window, scaled to it.
     if (render_data->canvas && render_data->defaultPass)
         render_data->defaultPass->RenderToDisplay(render_data->canvas.get(), render_data->display.get());

@@ -37,13 +37,14 @@ void WriteStatus(const QByteArray &text)
     file.write(text);
 }
 
-// Counts the completed writes of one file while it lives.
+// Counts the writes of one file while it lives: each puts a whole file under its name (linked
+// into place the first time, renamed over it later).
 class WriteCounter {
 public:
     explicit WriteCounter(const QString &folder) : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
     {
         // Opens in between keep the kernel from merging two writes into one event.
-        inotify_add_watch(m_fd, folder.toLocal8Bit().constData(), IN_CLOSE_WRITE | IN_OPEN);
+        inotify_add_watch(m_fd, folder.toLocal8Bit().constData(), IN_CREATE | IN_MOVED_TO | IN_OPEN);
     }
     ~WriteCounter() { close(m_fd); }
     int Count(const QString &name)
@@ -52,7 +53,7 @@ public:
         for (ssize_t n; (n = read(m_fd, buffer, sizeof buffer)) > 0;) {
             for (char *p = buffer; p < buffer + n;) {
                 auto *event = reinterpret_cast<inotify_event *>(p);
-                if ((event->mask & IN_CLOSE_WRITE) && event->len && name == QString::fromLocal8Bit(event->name))
+                if ((event->mask & (IN_CREATE | IN_MOVED_TO)) && event->len && name == QString::fromLocal8Bit(event->name))
                     ++m_count;
                 p += sizeof(inotify_event) + event->len;
             }

@@ -1,7 +1,7 @@
-// The render engine on llvmpipe: frames per second from the frame sink to the video ring at
-// 640x360 and 1280x720 with no filter, then beauty, beauty with skin smooth, the face maker and
-// segmentation, each also as a ratio to no filter of the same size in the same run; and the
-// segmentation's GrabCut step beside the 30 fps frame interval.
+// The render engine on llvmpipe with a camera's 30 fps at 640x360, 1280x720 and 1920x1080: with
+// no filter, beauty, beauty with skin smooth, the face maker, a blurred and a replaced background
+// and all together, the frames delivered per second, the added latency and the processor cores;
+// and the segmentation's GrabCut step beside the 30 fps frame interval.
 
 #include "CircleBufferIPC.h"
 #include "TVCIRender.h"
@@ -15,8 +15,12 @@
 #include <chrono>
 #include <fstream>
 #include <iterator>
-#include <map>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -51,12 +55,32 @@ AVFrame *portraitFrame(int w, int h)
     return frame;
 }
 
-std::map<int, double> g_plain; // frames per second without filters, by width
+// The processor time of this process (all its threads, llvmpipe's among them), in seconds.
+double processSeconds()
+{
+    std::ifstream stat("/proc/self/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), {});
+    // Fields after the command's closing parenthesis; utime and stime are the 14th and 15th.
+    std::istringstream rest(text.substr(text.rfind(')') + 2));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && rest >> field; ++i) {
+        if (i == 14)
+            utime = std::stoull(field);
+        else if (i == 15)
+            stime = std::stoull(field);
+    }
+    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
 
+// Frames of a 30 fps camera pushed into the frame sink at their times for a few seconds, while
+// this thread reads the video ring: frames delivered per second, the added latency (frame in ->
+// video item out) and the processor cores the whole renderer used meanwhile.
 void BM_Engine(benchmark::State &state)
 {
     const int w = int(state.range(0)), h = w * 9 / 16;
     const int filters = int(state.range(1));
+    const bool replaced = state.range(2) != 0;
     TVCSenseTime::SetRuntimeCheckProgram(RUNTIME_CHECK);
     TVCSenseTime::GetInstance()->STRuntimeCheck(DATA_FOLDER);
     auto render = CreateRender(nullptr);
@@ -76,7 +100,9 @@ void BM_Engine(benchmark::State &state)
     if (filters & FILTER_TYPE_FACE_MAKER)
         on = render->EnableFilter(FILTER_TYPE_FACE_MAKER, "{}") && on;
     if (filters & FILTER_TYPE_SEGMENTATION)
-        on = render->EnableFilter(FILTER_TYPE_SEGMENTATION, R"({"vb_select_type":1,"blur":4,"blur_enable":true})") && on;
+        on = render->EnableFilter(FILTER_TYPE_SEGMENTATION, replaced ? R"({"vb_select_type":2})"
+                                                                    : R"({"vb_select_type":1,"blur":4,"blur_enable":true})")
+             && on;
     if (!on) {
         render->Uninit();
         av_frame_free(&frame);
@@ -87,25 +113,55 @@ void BM_Engine(benchmark::State &state)
     sink->SetColorInfo(2, 1, 0, 0);
     SharedHandleBuffer ring("{bench-engine}");
     ring.Open();
-    std::int64_t pts = 0;
-    double total = 0;
+    constexpr int kFrames = 150; // 5 s at 30 fps, after a second to settle
+    constexpr int kSettle = 30;
+    const auto interval = std::chrono::microseconds(33333);
+    std::vector<Clock::time_point> sent(kSettle + kFrames + 1);
     for (auto _ : state) {
-        frame->pts = ++pts;
-        const auto t0 = Clock::now();
-        video_data data {frame, 0, 0};
-        sink->OnVideoData(&data);
-        VideoItemInfo item {};
-        std::uint64_t handle = 0;
-        while (!(ring.Read(&item, sizeof item, &handle, sizeof handle) && item.timestamp == pts))
-            ring.WaitDataChanged(5);
-        total += std::chrono::duration<double>(Clock::now() - t0).count();
+        const Clock::time_point start = Clock::now();
+        std::thread camera([&] {
+            for (int i = 1; i <= kSettle + kFrames; ++i) {
+                std::this_thread::sleep_until(start + i * interval);
+                sent[size_t(i)] = Clock::now();
+                frame->pts = i;
+                video_data data {frame, 0, 0};
+                sink->OnVideoData(&data);
+            }
+        });
+        std::int64_t last = 0;
+        int delivered = 0;
+        double latency = 0, worst = 0, cpu0 = 0;
+        Clock::time_point measureStart {};
+        const auto end = start + (kSettle + kFrames + 3) * interval;
+        while (Clock::now() < end) {
+            VideoItemInfo item {};
+            std::uint64_t handle = 0;
+            if (!ring.Read(&item, sizeof item, &handle, sizeof handle) || item.timestamp <= last) {
+                ring.WaitDataChanged(5);
+                continue;
+            }
+            const auto now = Clock::now();
+            last = item.timestamp;
+            if (measureStart == Clock::time_point {} && last >= kSettle) {
+                measureStart = now;
+                cpu0 = processSeconds();
+            } else if (measureStart != Clock::time_point {}) {
+                ++delivered;
+                const double ms = std::chrono::duration<double, std::milli>(now - sent[size_t(last)]).count();
+                latency += ms;
+                worst = std::max(worst, ms);
+            }
+        }
+        camera.join();
+        const double seconds = double(kFrames) * 0.033333;
+        state.counters["fps"] = delivered / seconds;
+        state.counters["of_camera"] = delivered / double(kFrames);
+        state.counters["latency_ms"] = delivered ? latency / delivered : 0;
+        state.counters["latency_max_ms"] = worst;
+        state.counters["cores"] = measureStart != Clock::time_point {}
+                                      ? (processSeconds() - cpu0) / std::chrono::duration<double>(Clock::now() - measureStart).count()
+                                      : 0;
     }
-    const double fps = double(state.iterations()) / total;
-    state.counters["fps"] = fps;
-    if (filters == 0)
-        g_plain[w] = fps;
-    else if (g_plain.count(w))
-        state.counters["ratio_to_none"] = fps / g_plain[w];
     render->Uninit();
     av_frame_free(&frame);
 }
@@ -143,7 +199,12 @@ void BM_GrabCutStep(benchmark::State &state)
 
 } // namespace
 
-// Rows: width, filter bits (0 none, 1 beauty, 3 beauty + skin smooth, 8 face maker, 4 segmentation).
-BENCHMARK(BM_Engine)->ArgsProduct({{640, 1280}, {0, 1, 3, 8, 4}})->Iterations(40)->Unit(benchmark::kMillisecond);
+// Rows: width, filter bits (0 none, 1 beauty, 3 beauty + skin smooth, 8 face maker, 4 segmentation,
+// 15 all), and 1 for the replaced background (the person alone) in place of the blurred one.
+BENCHMARK(BM_Engine)
+    ->ArgsProduct({{640, 1280, 1920}, {0, 1, 3, 8, 4}, {0}})
+    ->Args({640, 4, 1})->Args({1280, 4, 1})->Args({1920, 4, 1})
+    ->Args({640, 15, 0})->Args({1280, 15, 0})->Args({1920, 15, 0})
+    ->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GrabCutStep)->Arg(640)->Arg(960)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

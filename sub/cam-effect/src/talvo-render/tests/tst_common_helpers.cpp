@@ -8,6 +8,8 @@
 #include <clocale>
 #include <thread>
 
+#include <unistd.h>
+
 class TestCommonHelpers : public QObject {
     Q_OBJECT
 private slots:
@@ -77,14 +79,19 @@ void TestCommonHelpers::files()
 {
     QTemporaryDir dir;
     const std::string path = (dir.path() + "/f.bin").toStdString();
-    QVERIFY(ReadFileToString(path).empty());
+    QVERIFY(ReadFileText(path).empty());
     const char bytes[] = {0x00, 0x41};
-    WriteBufferToFile(bytes, 2, path);
-    QCOMPARE(ReadFileToString(path), std::string(bytes, 2));
-    WriteBufferToFile("x", 1, path);
-    QCOMPARE(ReadFileToString(path), std::string("x"));
+    WriteFileText(bytes, 2, path);
+    QCOMPARE(ReadFileText(path), std::string(bytes, 2));
+    // The file is replaced whole, never rewritten in place: a second name of the old file (what a
+    // reader that opened it sees) keeps the old bytes.
+    const std::string before = (dir.path() + "/before.bin").toStdString();
+    QCOMPARE(link(path.c_str(), before.c_str()), 0);
+    WriteFileText("x", 1, path);
+    QCOMPARE(ReadFileText(path), std::string("x"));
+    QCOMPARE(ReadFileText(before), std::string(bytes, 2));
     // A folder that does not exist: nothing written, nothing thrown.
-    WriteBufferToFile("x", 1, (dir.path() + "/none/f").toStdString());
+    WriteFileText("x", 1, (dir.path() + "/none/f").toStdString());
     QVERIFY(!QFile::exists(dir.path() + "/none/f"));
     QCOMPARE(GetFileSize(nullptr), std::int64_t(0));
 }

@@ -101,6 +101,35 @@ private slots:
         QVERIFY2(colours >= 6, qPrintable(QString::number(colours)));
         if (!qEnvironmentVariableIsEmpty("TVC_SCREENSHOT_DIR"))
             shot.save(qEnvironmentVariable("TVC_SCREENSHOT_DIR") + "/engine-display.png");
+
+        // The window grows: the next frame fills all of it, not the old corner only.
+        const int w2 = 480, h2 = 270;
+        XResizeWindow(x, window, w2, h2);
+        XSync(x, False);
+        long long pts = 2000;
+        QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                     AVFrame *again = av_frame_alloc();
+                                     again->format = AV_PIX_FMT_NV12;
+                                     again->width = w;
+                                     again->height = h;
+                                     again->pts = pts++;
+                                     av_frame_get_buffer(again, 32);
+                                     for (int y = 0; y < h; ++y)
+                                         std::memcpy(again->data[0] + y * again->linesize[0], bytes.constData() + y * w, size_t(w));
+                                     for (int y = 0; y < h / 2; ++y)
+                                         std::memcpy(again->data[1] + y * again->linesize[1],
+                                                     bytes.constData() + w * h + y * w, size_t(w));
+                                     video_data next {again, 0, 0};
+                                     sink->OnVideoData(&next);
+                                     av_frame_free(&again);
+                                     const QImage grown = grab(x, window, w2, h2);
+                                     // The picture's colours reach past the old width, at the top too.
+                                     QSet<QRgb> right;
+                                     for (int c = w + 10; c < w2 - 2; c += 4)
+                                         right.insert(grown.pixel(c, h2 / 4) & 0xF0F0F0u);
+                                     return right.size() >= 3;
+                                 }()),
+                                 60000);
         render->Uninit();
         XDestroyWindow(x, window);
         XCloseDisplay(x);

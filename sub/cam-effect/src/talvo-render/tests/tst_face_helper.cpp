@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <future>
 
 namespace {
 
@@ -170,15 +171,35 @@ private slots:
         QCOMPARE(probeSetsSseOnly(program), sseOnly);
     }
 
+    void probeThatNeverEndsIsKilled_data()
+    {
+        QTest::addColumn<QByteArray>("output");
+        QTest::newRow("output open") << QByteArray();
+        // Its output is closed at once, so only a bounded wait for the process ends the check.
+        QTest::newRow("output closed") << QByteArray("echo \"$1: true\"; exec >&- 2>&-\n");
+    }
     void probeThatNeverEndsIsKilled()
     {
+        QFETCH(QByteArray, output);
         const QString pidFile = m_dir.filePath("hung.pid");
-        const QString program = writeProbe("hung", QByteArray("echo $$ > '") + pidFile.toUtf8() + "'\nexec sleep 600");
-        QVERIFY(probeSetsSseOnly(program));
-        QFile f(pidFile);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        const pid_t pid = pid_t(f.readAll().trimmed().toInt());
+        QFile::remove(pidFile);
+        const QString program = writeProbe(QStringLiteral("hung-%1").arg(QTest::currentDataTag()).replace(' ', '-'),
+                                           QByteArray("echo $$ > '") + pidFile.toUtf8() + "'\n" + output
+                                               + "exec sleep 600");
+        auto check = std::async(std::launch::async, [&] { return probeSetsSseOnly(program); });
+        const bool ended = check.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+        const auto probePid = [&] {
+            QFile f(pidFile);
+            return f.open(QIODevice::ReadOnly) ? pid_t(f.readAll().trimmed().toInt()) : pid_t(0);
+        };
+        // A check that hangs is let go (each of its probes killed) before the test fails.
+        while (!ended && check.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
+            if (const pid_t hung = probePid(); hung > 0)
+                ::kill(hung, SIGKILL);
+        QVERIFY2(ended, "the probe's check did not end within 30 s");
+        const pid_t pid = probePid();
         QVERIFY(pid > 0);
+        QVERIFY(check.get());
         QCOMPARE(::kill(pid, 0), -1); // gone and reaped
     }
 

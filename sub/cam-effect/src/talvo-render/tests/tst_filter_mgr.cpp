@@ -15,9 +15,12 @@
 #include <QPainter>
 #include <QtTest>
 
+#include <chrono>
+
 namespace {
 
 constexpr int kW = 64, kH = 48;
+constexpr std::chrono::milliseconds kWait {60000};
 
 // Grey with a red block in the top-left corner.
 Picture marker()
@@ -61,6 +64,26 @@ class tst_filter_mgr : public QObject {
     Q_OBJECT
     CountingGpu gpu;
     TVCRenderData data;
+
+    Picture renderOnce(TVCFilterMgr &mgr, const Picture &in)
+    {
+        auto src = upload(in);
+        auto dst = target(in.w, in.h);
+        if (!mgr.RenderFilters(&data, dst.get(), src.get(), false, false))
+            return Picture();
+        return readPicture(*dst);
+    }
+    // A frame hands the workers their copies; the next one is drawn with what they found. The
+    // copies that one handed are done before it returns: the detectors' state is the process's,
+    // and the next manager's frames must not meet a detection of this one's.
+    Picture renderWithDetections(TVCFilterMgr &mgr, const Picture &in)
+    {
+        renderOnce(mgr, in);
+        if (!mgr.WaitForDetections(kWait))
+            return Picture();
+        const Picture out = renderOnce(mgr, in);
+        return mgr.WaitForDetections(kWait) ? out : Picture();
+    }
 
 private slots:
     void initTestCase()
@@ -150,10 +173,7 @@ private slots:
         QVERIFY(beauty == 4 || beauty == 6);
         const QImage img = portrait().scaled(256, 256);
         const Picture in = fromImage(img);
-        auto src = upload(in);
-        auto dst = target(256, 256);
-        QVERIFY(mgr.RenderFilters(&data, dst.get(), src.get(), false, false));
-        const Picture out = readPicture(*dst);
+        const Picture out = renderWithDetections(mgr, in);
 
         // The face maker alone on the same faces: its smoothing and whitening are what beauty
         // received and passed on.
@@ -164,6 +184,7 @@ private slots:
         finder.EnableFilter(1, "{}");
         auto probe = upload(in);
         QVERIFY(finder.DetectOnTexture(probe.get(), 1.f));
+        QVERIFY(finder.WaitForDetections(kWait));
         auto src2 = upload(in);
         auto dst2 = target(256, 256);
         alone.RenderFaces(finder.Faces(), src2.get(), dst2.get());
@@ -295,6 +316,7 @@ private slots:
         QVERIFY(on == 4 || on == 6);
         auto texture = upload(fromImage(mosaic));
         QVERIFY(mgr.DetectOnTexture(texture.get(), 1.f));
+        QVERIFY(mgr.WaitForDetections(kWait));
         QCOMPARE(int(mgr.Faces().size()), 5);
         // The two narrowest tiles (scales 1.6 and 1.7) lost their faces.
         for (const TVCFaceInfo &face : mgr.Faces()) {
@@ -312,14 +334,145 @@ private slots:
         TVCFilterMgr mgr;
         mgr.Initialize("");
         QCOMPARE(mgr.EnableFilter(4, R"({"vb_select_type":2})"), 0);
-        auto src = upload(fromImage(frame));
+        // The first frame goes out as it came: its mask is still being made.
+        const Picture in = fromImage(frame);
+        auto src = upload(in);
         auto dst = target(640, 360);
         QVERIFY(mgr.RenderFilters(&data, dst.get(), src.get(), false, false));
+        QCOMPARE(maxDiff(readPicture(*dst), in), 0);
         QVERIFY(mgr.SegmentationScaleTexture());
         QCOMPARE(mgr.SegmentationScaleTexture()->width, 640u);
-        const Picture out = readPicture(*dst);
+        QVERIFY(mgr.WaitForDetections(kWait));
+        const Picture out = renderOnce(mgr, in);
         QVERIFY(out.c(298, 91, 3) >= 250); // the face
         QCOMPARE(out.c(150, 10, 3), 0);    // the top corner of the portrait
+    }
+
+    // The mask on portraits of several sizes and places: the share of the head's box it covers,
+    // and the share of the frame beside the portrait it leaves out.
+    void maskCoversThePerson_data()
+    {
+        QTest::addColumn<QSize>("frame");
+        QTest::addColumn<QRect>("place");
+        QTest::addColumn<QColor>("background");
+        QTest::newRow("640x360, middle, grey") << QSize(640, 360) << QRect(140, 0, 360, 360) << QColor(90, 90, 90);
+        QTest::newRow("640x360, left, blue") << QSize(640, 360) << QRect(20, 40, 320, 320) << QColor(40, 90, 200);
+        QTest::newRow("960x540, right, green") << QSize(960, 540) << QRect(420, 0, 540, 540) << QColor(0, 160, 0);
+        QTest::newRow("1280x720, lower, dark") << QSize(1280, 720) << QRect(400, 80, 640, 640) << QColor(20, 20, 20);
+    }
+    void maskCoversThePerson()
+    {
+        QFETCH(QSize, frame);
+        QFETCH(QRect, place);
+        QFETCH(QColor, background);
+        QImage picture(frame, QImage::Format_ARGB32);
+        picture.fill(background);
+        QPainter(&picture).drawImage(place, portrait());
+        TVCFilterMgr mgr;
+        mgr.Initialize("");
+        QCOMPARE(mgr.EnableFilter(4, R"({"vb_select_type":2})"), 0);
+        const Picture out = renderWithDetections(mgr, fromImage(picture));
+        QCOMPARE(out.w, frame.width());
+        const auto at = [&](double x, double y) {
+            return QPoint(place.x() + int(x * place.width()), place.y() + int(y * place.height()));
+        };
+        const QRect head(at(0.35, 0.12), at(0.53, 0.34));
+        int covered = 0, left = 0, beside = 0;
+        for (int y = 0; y < out.h; ++y)
+            for (int x = 0; x < out.w; ++x) {
+                if (head.contains(x, y))
+                    covered += out.c(x, y, 3) >= 128;
+                else if (!place.contains(x, y)) {
+                    ++beside;
+                    left += out.c(x, y, 3) < 128;
+                }
+            }
+        const double coveredShare = double(covered) / (head.width() * head.height());
+        const double leftShare = double(left) / beside;
+        QVERIFY2(coveredShare >= 0.95, qPrintable(QString::number(coveredShare)));
+        QVERIFY2(leftShare >= 0.95, qPrintable(QString::number(leftShare)));
+    }
+
+    // Beauty before the background: the person's region keeps the person as it does without
+    // beauty.
+    void personStaysWithBeauty_data()
+    {
+        QTest::addColumn<QString>("settings");
+        QTest::addColumn<bool>("backgroundFirst");
+        QTest::newRow("removed") << QStringLiteral(R"({"vb_select_type":2})") << false;
+        QTest::newRow("removed, beauty switched on after it") << QStringLiteral(R"({"vb_select_type":2})") << true;
+        QTest::newRow("blurred background") << QStringLiteral(R"({"vb_select_type":1,"blur_enable":true,"blur":4})")
+                                            << false;
+    }
+    void personStaysWithBeauty()
+    {
+        QFETCH(QString, settings);
+        QFETCH(bool, backgroundFirst);
+        QImage frame(640, 360, QImage::Format_ARGB32);
+        frame.fill(QColor(0, 160, 0));
+        QPainter(&frame).drawImage(QRect(140, 0, 360, 360), portrait());
+        const QRect person(260, 60, 120, 120); // the face and hair
+        double share[2] = {0, 0};
+        for (int beautyOn = 0; beautyOn < 2; ++beautyOn) {
+            TVCFilterMgr mgr;
+            mgr.Initialize("");
+            if (backgroundFirst) {
+                QCOMPARE(mgr.EnableFilter(4, settings.toStdString()), 0);
+                renderWithDetections(mgr, fromImage(frame));
+            }
+            if (beautyOn) {
+                const std::int32_t beauty = mgr.EnableFilter(1, R"({"category":"Sharp"})");
+                QVERIFY(beauty == 4 || beauty == 6);
+                QCOMPARE(mgr.EnableFilter(2, R"({"smooth":0.5})"), 0);
+            }
+            if (!backgroundFirst)
+                QCOMPARE(mgr.EnableFilter(4, settings.toStdString()), 0);
+            const Picture out = renderWithDetections(mgr, fromImage(frame));
+            QCOMPARE(out.w, 640);
+            int same = 0;
+            for (int y = person.top(); y <= person.bottom(); ++y)
+                for (int x = person.left(); x <= person.right(); ++x) {
+                    const QRgb in = frame.pixel(x, y);
+                    const bool opaque = out.c(x, y, 3) >= 200;
+                    same += opaque && std::abs(out.c(x, y, 2) - qRed(in)) + std::abs(out.c(x, y, 1) - qGreen(in)) < 120;
+                }
+            share[beautyOn] = double(same) / (person.width() * person.height());
+        }
+        QVERIFY2(share[0] >= 0.9, qPrintable(QString::number(share[0])));
+        QVERIFY2(share[1] >= 0.9, qPrintable(QString::number(share[1])));
+    }
+
+    // 1280x720 and 1920x1080 frames are both segmented on a 960x540 copy: a mask made from a
+    // frame of the one size never reaches a frame of the other.
+    void noMaskFromAnotherSize()
+    {
+        QImage small(1280, 720, QImage::Format_ARGB32);
+        small.fill(QColor(60, 60, 60));
+        QPainter(&small).drawImage(QRect(400, 80, 640, 640), portrait());
+        Picture large(1920, 1080, char(90));
+        for (int i = 3; i < large.px.size(); i += 4)
+            large.px[i] = char(255);
+        for (const bool resized : {false, true}) {
+            TVCFilterMgr mgr;
+            mgr.Initialize("");
+            QCOMPARE(mgr.EnableFilter(4, R"({"vb_select_type":2})"), 0);
+            // The first frame's copy goes to the worker; its mask is done, not yet taken.
+            renderOnce(mgr, fromImage(small));
+            QVERIFY(mgr.WaitForDetections(kWait));
+            if (!resized) {
+                // The control: the mask cuts a frame of its own size.
+                const Picture masked = renderOnce(mgr, fromImage(small));
+                QCOMPARE(masked.c(20, 20, 3), 0);
+                QVERIFY(masked.c(681, 245, 3) >= 250);
+                QVERIFY(mgr.WaitForDetections(kWait));
+                continue;
+            }
+            const Picture out = renderOnce(mgr, large);
+            QCOMPARE(out.w, 1920);
+            QCOMPARE(mgr.SegmentationScaleTexture()->width, 960u);
+            QCOMPARE(maxDiff(out, large), 0); // passed on unchanged: no mask of its own yet
+            QVERIFY(mgr.WaitForDetections(kWait));
+        }
     }
 
     void scaleCopiesAndTimings()
@@ -337,6 +490,7 @@ private slots:
         auto src = upload(fromImage(frame));
         auto dst = target(1920, 1080);
         QVERIFY(mgr.RenderFilters(&data, dst.get(), src.get(), false, false));
+        QVERIFY(mgr.WaitForDetections(kWait));
         // Landmarks on a 1280x720 copy, the mask on a 960x540 one.
         QVERIFY(mgr.LandmarkScaleTexture());
         QCOMPARE(mgr.LandmarkScaleTexture()->width, 1280u);

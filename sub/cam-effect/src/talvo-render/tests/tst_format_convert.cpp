@@ -151,7 +151,10 @@ struct Gpu {
             return false;
         SetCurrentRenderHandler(handler);
         data.handler = handler;
-        return true;
+        // These tests look at the GPU pass; on a software device the converter would take the
+        // CPU path by itself.
+        QFile config(resources.filePath("cam_session_test.json"));
+        return config.open(QIODevice::WriteOnly) && config.write(R"({"FormatConversionTypeGPU": 1})") > 0;
     }
     ~Gpu()
     {
@@ -160,6 +163,13 @@ struct Gpu {
         SetCurrentRenderHandler(nullptr);
     }
 };
+
+// The resource path's file that puts the converter on the processor.
+bool writeCpuSwitch(const QTemporaryDir &dir)
+{
+    QFile config(dir.filePath("cam_session_test.json"));
+    return config.open(QIODevice::WriteOnly) && config.write(R"({"FormatConversionTypeGPU": 0})") > 0;
+}
 
 QByteArray readBack(TVCTexture2D &texture)
 {
@@ -202,6 +212,8 @@ private slots:
     void gpuMatchesTheMatrices();
     void cpuAgreesWithGpu_data();
     void cpuAgreesWithGpu();
+    void softwareDeviceConvertsOnTheCpu();
+    void cpuFollowsTheRange();
     void switchFile_data();
     void switchFile();
     void simplePasses();
@@ -296,6 +308,55 @@ void TestFormatConvert::cpuAgreesWithGpu_data()
     QTest::newRow("BGR0, bottom-up") << int(AV_PIX_FMT_BGR0) << 2 << 1;
 }
 
+void TestFormatConvert::softwareDeviceConvertsOnTheCpu()
+{
+    Gpu gpu;
+    QVERIFY(gpu.start());
+    if (!TVCFormatConvert::IsSoftwareRasterizer(gpu.handler->GetAdapterName()))
+        QSKIP("the device is not a software rasterizer");
+    QVERIFY(TVCFormatConvert::IsSoftwareRasterizer(u"llvmpipe (LLVM 15.0.6, 256 bits)"));
+    QVERIFY(!TVCFormatConvert::IsSoftwareRasterizer(u"AMD Radeon RX 6600 (radeonsi, navi23)"));
+    for (const int format : {int(AV_PIX_FMT_NV12), int(AV_PIX_FMT_YUYV422), int(AV_PIX_FMT_YUVA444P)}) {
+        TVCFrameMgr sink;
+        FramePtr frame = makeFrame(testPicture(true), static_cast<AVPixelFormat>(format), 2, 1);
+        render_frame_info info;
+        QVERIFY(frameInfo(sink, frame.get(), 2, 1, info));
+        QTemporaryDir plain; // no file: the converter chooses
+        TVCFormatConvert onGpu(&gpu.data, gpu.resources.path().toStdString() + "/");
+        TVCFormatConvert automatic(&gpu.data, plain.path().toStdString() + "/");
+        QVERIFY(automatic.UsesGpu());
+        tvc::test::LogCapture log;
+        TVCTexture2D a(kWidth, kHeight, kTextureFormatBGRA, false, true, "A");
+        TVCTexture2D b(kWidth, kHeight, kTextureFormatBGRA, false, true, "B");
+        QVERIFY(onGpu.Convert(&info, &a));
+        QVERIFY(automatic.Convert(&info, &b));
+        QVERIFY(!automatic.UsesGpu());
+        QVERIFY(log.contains("Format conversion type: CPU (the device is a software rasterizer)", "cam-effect-render"));
+        const int worst = worstColourDifference(readBack(a), readBack(b));
+        QVERIFY2(worst <= 3, qPrintable(QString("largest difference %1").arg(worst)));
+    }
+}
+
+// A camera that switches its range keeps its format and size: the processor path follows.
+void TestFormatConvert::cpuFollowsTheRange()
+{
+    Gpu gpu;
+    QVERIFY(gpu.start());
+    QTemporaryDir cpuResources;
+    QVERIFY(writeCpuSwitch(cpuResources));
+    TVCFrameMgr sink;
+    FramePtr frame = makeFrame(testPicture(true), AV_PIX_FMT_NV12, 2, 1);
+    render_frame_info info;
+    QVERIFY(frameInfo(sink, frame.get(), 2, 1, info));
+    TVCFormatConvert onCpu(&gpu.data, cpuResources.path().toStdString() + "/");
+    TVCTexture2D a(kWidth, kHeight, kTextureFormatBGRA, false, true, "A");
+    QVERIFY(onCpu.Convert(&info, &a));
+    const QByteArray partial = readBack(a);
+    info.color_range = 2;
+    QVERIFY(onCpu.Convert(&info, &a));
+    QVERIFY(worstColourDifference(partial, readBack(a)) > 5);
+}
+
 void TestFormatConvert::cpuAgreesWithGpu()
 {
     QFETCH(int, format);
@@ -304,10 +365,7 @@ void TestFormatConvert::cpuAgreesWithGpu()
     Gpu gpu;
     QVERIFY(gpu.start());
     QTemporaryDir cpuResources;
-    QFile config(cpuResources.filePath("cam_session_test.json"));
-    QVERIFY(config.open(QIODevice::WriteOnly));
-    config.write(R"({"FormatConversionTypeGPU": 0})");
-    config.close();
+    QVERIFY(writeCpuSwitch(cpuResources));
     TVCFrameMgr sink;
     FramePtr frame = makeFrame(testPicture(true), static_cast<AVPixelFormat>(format), space, range);
     render_frame_info info;

@@ -11,6 +11,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -26,11 +28,13 @@
 
 extern "C" {
 #include <libavutil/frame.h>
+#include <libswscale/swscale.h>
 }
 
 namespace {
 
 const char *const kChildMode = "TVC_RENDER_ENGINE_READER";
+constexpr int kLevels = 3;
 const QString kShare = QStringLiteral(FACESDK_MODEL_DIR "/..");
 
 // BGRA from NV12 with BT.709 partial range, chroma of the pixel's 2x2 block.
@@ -231,14 +235,16 @@ private slots:
         sink->SetColorInfo(2, 1, 0, 0);
 
         // Two frames at 160x90: items with the frame's size and timestamp, one handle for both.
+        // (On a software device the frames are converted on the processor, in fixed point: up to
+        // 3 levels apart.)
         const QString a = lavfiFrame(160, 90, 1), b = lavfiFrame(160, 90, 2);
         push(*sink, a, 160, 90, 1000000, 1);
         QList<QByteArray> first = read(prefix, 1000000, a).split(' ');
-        QVERIFY2(pixelsOff(first, 160, 90) <= 2, first.join(' ').constData());
+        QVERIFY2(pixelsOff(first, 160, 90) <= kLevels, first.join(' ').constData());
         QCOMPARE(first.value(4), QByteArray("1"));
         push(*sink, b, 160, 90, 2000000);
         QList<QByteArray> second = read(prefix, 2000000, b).split(' ');
-        QVERIFY2(pixelsOff(second, 160, 90) <= 2, second.join(' ').constData());
+        QVERIFY2(pixelsOff(second, 160, 90) <= kLevels, second.join(' ').constData());
         QCOMPARE(second.value(2), first.value(2));
 
         // Filters that leave the picture as it is: skin smooth alone and segmentation mode 0.
@@ -255,7 +261,7 @@ private slots:
         const QString c = lavfiFrame(96, 54, 3);
         push(*sink, c, 96, 54, 3000000);
         QList<QByteArray> third = read(prefix, 3000000, c).split(' ');
-        QVERIFY2(pixelsOff(third, 96, 54) <= 2, third.join(' ').constData());
+        QVERIFY2(pixelsOff(third, 96, 54) <= kLevels, third.join(' ').constData());
         QVERIFY(third.value(2) != first.value(2));
 
         // No camera data: every round writes the all-zero item.
@@ -269,7 +275,7 @@ private slots:
         QVERIFY(!render->UpdateAdapterLuid(nullptr));
         push(*sink, a, 160, 90, 4000000);
         QTRY_COMPARE_WITH_TIMEOUT(events.adapterCount(), 1, 60000);
-        QVERIFY2(pixelsOff(read(prefix, 4000000, a).split(' '), 160, 90) <= 2, "after the move");
+        QVERIFY2(pixelsOff(read(prefix, 4000000, a).split(' '), 160, 90) <= kLevels, "after the move");
         QVERIFY(countLines("_Rebuild Initialize succeed.") >= 1);
 
         // Deinterlacing: the first frame after the switch only fills the history.
@@ -300,6 +306,70 @@ private slots:
         QVERIFY(countLines("[render all filters] count") == 1);
         QCOMPARE(countLines(" Render Engine has been UnInitialized"), 1);
         QVERIFY(!render->GetCamDataCallback());
+    }
+
+    // The person's region of a 1280x720 portrait frame with the background removed, with beauty
+    // and skin smoothing off and on: the person stays.
+    void personStaysWithBeauty()
+    {
+        QImage picture(1280, 720, QImage::Format_ARGB32);
+        picture.fill(QColor(0, 160, 0));
+        QPainter(&picture).drawImage(QRect(400, 80, 640, 640),
+                                     QImage(QStringLiteral(FACESDK_PICTURES "/astronaut.png")));
+        const QRect person(610, 180, 160, 160); // the face and hair
+        AVFrame *frame = av_frame_alloc();
+        frame->format = AV_PIX_FMT_NV12;
+        frame->width = 1280;
+        frame->height = 720;
+        QCOMPARE(av_frame_get_buffer(frame, 32), 0);
+        SwsContext *sws = sws_getContext(1280, 720, AV_PIX_FMT_BGRA, 1280, 720, AV_PIX_FMT_NV12, SWS_BILINEAR, nullptr,
+                                         nullptr, nullptr);
+        const std::uint8_t *planes[1] = {picture.constBits()};
+        const int strides[1] = {int(picture.bytesPerLine())};
+        sws_scale(sws, planes, strides, 0, 720, frame->data, frame->linesize);
+        sws_freeContext(sws);
+        double share[2] = {0, 0};
+        for (int beautyOn = 0; beautyOn < 2; ++beautyOn) {
+            auto render = CreateRender(nullptr);
+            const QString prefix = QStringLiteral("{engine-person-%1-%2}").arg(QCoreApplication::applicationPid()).arg(beautyOn);
+            render_init_info info;
+            info.resource_folder = kShare.toStdString();
+            info.channel_prefix = prefix.toStdString();
+            QCOMPARE(render->Init(&info), 0);
+            if (beautyOn) {
+                QVERIFY(render->EnableFilter(FILTER_TYPE_BEAUTY, R"({"category":"Sharp"})"));
+                QVERIFY(render->EnableFilter(FILTER_TYPE_SKIN_SMOOTH, R"({"smooth":0.8})"));
+            }
+            QVERIFY(render->EnableFilter(FILTER_TYPE_SEGMENTATION, R"({"vb_select_type":2})"));
+            auto sink = render->GetCamDataCallback();
+            sink->SetColorInfo(2, 1, 0, 0);
+            SharedHandleBuffer ring(prefix.toStdString());
+            QCOMPARE(ring.Open(), 0);
+            // Frames go on until the person shows (the mask comes from a worker), or 60 s pass.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            for (long long pts = 1; share[beautyOn] < 0.9 && std::chrono::steady_clock::now() < deadline; ++pts) {
+                frame->pts = pts;
+                video_data data {frame, 0, 0};
+                sink->OnVideoData(&data);
+                VideoItemInfo item {};
+                std::uint64_t handle = 0;
+                while (!(ring.Read(&item, sizeof item, &handle, sizeof handle) && item.timestamp == pts)
+                       && std::chrono::steady_clock::now() < deadline)
+                    ring.WaitDataChanged(20);
+                SharedFrame out;
+                if (item.timestamp != pts || !ReadSharedFrame(prefix.toStdString(), handle, out))
+                    continue;
+                int opaque = 0;
+                for (int y = person.top(); y <= person.bottom(); ++y)
+                    for (int x = person.left(); x <= person.right(); ++x)
+                        opaque += out.pixels[y * out.pitch + x * 4 + 3] >= 200;
+                share[beautyOn] = double(opaque) / (person.width() * person.height());
+            }
+            render->Uninit();
+        }
+        av_frame_free(&frame);
+        QVERIFY2(share[0] >= 0.9, qPrintable(QString::number(share[0])));
+        QVERIFY2(share[1] >= 0.9, qPrintable(QString::number(share[1])));
     }
 
     void emptyPresetFolder()

@@ -117,8 +117,8 @@ private slots:
             QVERIFY2(maxDiff(out, reference) <= 3, qPrintable(QString::number(maxDiff(out, reference))));
             if (blur)
                 QVERIFY(maxDiff(out, in) > 40);
-            // The frame is gone from the source after mode 1.
-            QVERIFY(maxDiff(readPicture(*src), in) > 0 || !blur);
+            // The blur works on copies of its own: the source keeps the frame.
+            QCOMPARE(maxDiff(readPicture(*src), in), 0);
         }
     }
 

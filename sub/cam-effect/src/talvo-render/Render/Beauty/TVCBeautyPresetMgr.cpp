@@ -9,7 +9,7 @@ size_t TVCBeautyPresetMgr::LoadPresets(const std::string &resourceFolder)
     const std::string folder = (resourceFolder.empty() ? GetDataDirectory() : resourceFolder) + "/beauty/";
     std::unordered_map<std::string, std::shared_ptr<TVCBeautyPreset>> loaded;
     for (int n = 1;; ++n) {
-        const std::string text = ReadFileToString(folder + std::to_string(n) + ".json");
+        const std::string text = ReadFileText(folder + std::to_string(n) + ".json");
         if (text.empty())
             break;
         auto preset = std::make_shared<TVCBeautyPreset>();

@@ -5,6 +5,7 @@
 
 #include "TVCFaceInfo.h"
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -21,9 +22,10 @@ public:
 private:
     std::vector<TVCFaceInfo> Detect(bool live, const uint8_t *data, int width, int height, float scale, int stride);
 
-    bool beautyReady = false;
+    // Set where filters are switched on, read by the face worker.
+    std::atomic<bool> beautyReady {false};
     int32_t lastFaceCount = 0;
     bool logFaceCountChanges = true;
     bool errorLogArmed = true;
-    bool imageLandmarkReady = false;
+    std::atomic<bool> imageLandmarkReady {false};
 };

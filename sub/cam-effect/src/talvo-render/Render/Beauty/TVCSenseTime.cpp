@@ -14,6 +14,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char **environ;
@@ -90,10 +91,23 @@ Probe runProbe(const std::string &program, const char *feature)
         text.append(buf, size_t(n));
     }
     close(fds[0]);
-    if (timedOut)
-        kill(pid, SIGKILL);
+    // A probe that closed its output may still run: it gets what is left of the time, then
+    // it is killed. The wait after the kill is short.
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    while (!timedOut) {
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid || (done < 0 && errno != EINTR))
+            break;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            timedOut = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (timedOut) {
+        kill(pid, SIGKILL);
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
     }
     if (timedOut) {
         std::printf("runtime_check did not end in time\n");
@@ -141,7 +155,7 @@ bool TVCSenseTime::MakeHandle(const char *file, unsigned config, void *&handle, 
 {
     if (!Init())
         return false;
-    std::string model = ReadFileToString(m_modelFolder + file);
+    std::string model = ReadFileText(m_modelFolder + file);
     if (model.empty()) {
         valid = false;
         m_errorCode = -63;

@@ -408,6 +408,8 @@ bool TVCD3DHandler::DoCreateObject(TVCRenderObj *object)
         return false;
     }
     registry[object] = made;
+    if (object->kind == kRenderObjDisplay)
+        ResizeDisplay(static_cast<TVCDisplay *>(object));
     return true;
 }
 
@@ -484,7 +486,7 @@ bool TVCD3DHandler::CreateShader(TVCD3DShader &object, TVCShader *shader)
                 glDeleteShader(stage);
     };
     for (int i = 0; i < 2; ++i) {
-        const std::string source = ReadFileToString(*steps[i].path);
+        const std::string source = ReadFileText(*steps[i].path);
         if (source.empty()) {
             RENDER_LOG_WARN(steps[i].loadFailure, 2u, ("cannot read " + *steps[i].path).c_str());
             dropStages();
@@ -620,7 +622,26 @@ bool TVCD3DHandler::MakeDisplayCurrent(TVCDisplay *display)
     return true;
 }
 
-void TVCD3DHandler::ResizeDisplay(TVCDisplay *) {}
+void TVCD3DHandler::ResizeDisplay(TVCDisplay *display)
+{
+    RunOnGLThread([&] {
+        if (!display || !gl->x11 || !display->window || !FindObject<TVCD3DDisplay>(display))
+            return;
+        // The window surface follows its X window; the display takes the window's size and a
+        // viewport over all of it.
+        XWindowAttributes attributes {};
+        const auto window = static_cast<Window>(reinterpret_cast<std::uintptr_t>(display->window));
+        if (!XGetWindowAttributes(gl->x11, window, &attributes) || attributes.width <= 0 || attributes.height <= 0) {
+            RENDER_LOG_WARN("TVCD3DHandler SwapChain GetBuffer failed");
+            return;
+        }
+        if (attributes.width == display->width && attributes.height == display->height)
+            return;
+        display->width = display->viewportWidth = attributes.width;
+        display->height = display->viewportHeight = attributes.height;
+        RENDER_LOG_INFO("TVCD3DHandler Resize Display (%d * %d)", display->width, display->height);
+    });
+}
 
 void TVCD3DHandler::ClearDisplay(TVCDisplay *display)
 {

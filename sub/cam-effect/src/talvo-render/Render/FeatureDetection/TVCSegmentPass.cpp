@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 TVCSegmentPass::TVCSegmentPass() : TVCRenderPass("SegmentPass") {}
 
 TVCSegmentPass::~TVCSegmentPass()
@@ -17,6 +19,27 @@ TVCSegmentPass::~TVCSegmentPass()
     delete composite;
     delete opacity;
     delete blur;
+    delete halfBackground;
+    delete halfScratch;
+}
+
+bool TVCSegmentPass::PrepareHalfSize(const TVCTexture2D *src)
+{
+    const std::uint32_t w = std::max(1u, src->width / 2), h = std::max(1u, src->height / 2);
+    for (TVCTexture2D **texture : {&halfBackground, &halfScratch}) {
+        if (*texture && ((*texture)->width != w || (*texture)->height != h || (*texture)->format != src->format)) {
+            delete *texture;
+            *texture = nullptr;
+        }
+        if (!*texture)
+            *texture = new TVCTexture2D(w, h, src->format, false, true, "half-size background");
+        if (!(*texture)->valid) {
+            delete *texture;
+            *texture = nullptr;
+            return false;
+        }
+    }
+    return true;
 }
 
 bool TVCSegmentPass::InitShader()
@@ -160,6 +183,25 @@ void TVCSegmentPass::Process(TVCTexture2D *src, TVCTexture2D *dst)
         delete background;
         background = nullptr;
         RENDER_LOG_WARN("UpdateTextureWithoutPortrait failed");
+        return;
+    }
+    if (blurEnabled && blurReady && blur && PrepareHalfSize(src)) {
+        // The background is blurred on a half-size copy (a quarter of the pixels for the six
+        // blur draws; the taps keep their spacing in the frame's pixels, so it looks the same),
+        // brought back into the background layer, and the person goes over it in one draw.
+        blur->SetBlurParams(1.0f / static_cast<float>(src->width), 1.0f / static_cast<float>(src->height), blurStrength);
+        composite->UpdateBuffers();
+        composite->TVCRenderPass::Render(src, halfBackground, true);
+        blur->Render(halfBackground, halfScratch, true);
+        composite->TVCRenderPass::Render(halfScratch, background, true);
+        params.portrait = 2;
+        TVCRenderPass::UpdateBuffers();
+        handler->UseLinearSampler();
+        if (!handler->BindTexture(src, 0) || !handler->BindTexture(maskTexture, 1) || !handler->BindTexture(background, 2))
+            return;
+        handler->ClearTexture(dst);
+        handler->SetRenderTarget(dst);
+        handler->Draw(this);
         return;
     }
     params.portrait = 1;

@@ -39,6 +39,9 @@ public:
     const TVCTexture2D *BackgroundTexture() const { return background; }
 
 private:
+    // The two half-size textures the background is blurred on; false when they cannot be made.
+    bool PrepareHalfSize(const TVCTexture2D *src);
+
     struct Params {
         std::int32_t portrait;
         std::int32_t zero[3];
@@ -56,4 +59,6 @@ private:
     TVCDefaultPass *composite = nullptr;
     TVCOpacityPass *opacity = nullptr;
     TVCGaussBlurPass *blur = nullptr;
+    TVCTexture2D *halfBackground = nullptr;
+    TVCTexture2D *halfScratch = nullptr;
 };

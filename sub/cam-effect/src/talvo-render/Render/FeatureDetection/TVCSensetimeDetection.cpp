@@ -59,6 +59,7 @@ const std::uint8_t *TVCSensetimeDetection::Detect(const std::uint8_t *data, int 
                                                    kSegmentConfig, &result);
     if (code == ST_OK && result.p_background && result.p_background->image) {
         errorLogArmed = true;
+        maskPerson = result.p_background->score > 0.f;
         return CopyMask(result.p_background->image) ? mask.data() : nullptr;
     }
     if (errorLogArmed) {

@@ -20,6 +20,8 @@ public:
     const std::uint8_t *Detect(const std::uint8_t *data, int width, int height, int stride);
     int MaskWidth() const { return maskWidth; }
     int MaskHeight() const { return maskHeight; }
+    // Whether the last mask found a person (an empty mask when nobody was found).
+    bool MaskHasPerson() const { return maskPerson; }
     bool Valid() const { return valid; }
 
 private:
@@ -28,6 +30,7 @@ private:
     bool valid = false;
     int maskWidth = 0;
     int maskHeight = 0;
+    bool maskPerson = false;
     std::vector<std::uint8_t> mask;
     bool errorLogArmed = true;
 };
@@ -42,6 +45,7 @@ public:
     // The size of the last mask; 0 before any.
     int MaskWidth() const { return detector ? detector->MaskWidth() : 0; }
     int MaskHeight() const { return detector ? detector->MaskHeight() : 0; }
+    bool MaskHasPerson() const { return detector && detector->MaskHasPerson(); }
 
 private:
     int kind = 0;
