@@ -1,4 +1,5 @@
 #include "paths.h"
+#include "confined-delete.h"
 
 #include "app-state.h"
 
@@ -6,6 +7,7 @@
 #include "Registry.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QPair>
@@ -176,6 +178,21 @@ bool tvc_path_is_inside(const QString &path, const QString &folder)
         return false;
     }
     return parent == root || parent.startsWith(root == QLatin1String("/") ? root : root + QLatin1Char('/'));
+}
+
+bool tvc_remove_file_inside(const QString &path, const QStringList &folders, bool *refused)
+{
+    bool inside = false;
+    for (const QString &folder : folders) {
+        if (tvc_path_is_inside(path, folder)) {
+            inside = true;
+            break;
+        }
+    }
+    if (refused) {
+        *refused = !inside && !path.isEmpty();
+    }
+    return inside && QFile::remove(path);
 }
 
 QString tvc_talvo_get_locale()

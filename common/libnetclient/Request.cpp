@@ -11,6 +11,8 @@
 #include "text-helpers.h"
 
 #include <QCoreApplication>
+
+#include <algorithm>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -659,6 +661,12 @@ const Request &Request::saveFileName(const QString &name) const
 const Request &Request::saveFileNamePrefix(const QString &prefix) const
 {
     setOrClear(m_impl->saveFileNamePrefix, prefix);
+    return *this;
+}
+
+const Request &Request::maxDownloadBytes(qint64 bytes) const
+{
+    m_impl->maxDownloadBytes = std::max<qint64>(bytes, 0);
     return *this;
 }
 

@@ -140,6 +140,9 @@ struct LIBNETCLIENT_API Request {
     const Request &saveDir(const QString &dir) const;
     const Request &saveFileName(const QString &name) const;
     const Request &saveFileNamePrefix(const QString &prefix) const;
+    // A download announced or grown beyond bytes fails at once: the transfer is aborted and
+    // nothing is left on disk. 0 (the default) sets no limit.
+    const Request &maxDownloadBytes(qint64 bytes) const;
 
     // Request logging.
     const Request &withBeforeLog(const LogTextFn &logText) const;

@@ -59,6 +59,8 @@ struct RequestImpl {
     std::optional<QString> saveFileName;
     std::optional<QString> saveFileNamePrefix;
     std::optional<QString> saveFilePath;
+    // A download longer than this fails as its bytes arrive; 0 is no limit.
+    qint64 maxDownloadBytes = 0;
     std::optional<QHash<QString, QVariant>> attrs;
     bool allowAbort = true;
     // An abort asked before the exchange started (it would find no reply to stop): 1 with the

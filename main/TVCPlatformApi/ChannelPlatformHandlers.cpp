@@ -1,6 +1,8 @@
 #include "ChannelPlatformHandlers.h"
 #include "TwitchDataHandler.h"
 
+#include "ChannelRefreshAnswer.h"
+
 #include "TVCAPIZorbi.h"
 #include "TVCChannelDataAPI.h"
 #include "TVCPlatformApi.h"
@@ -15,8 +17,6 @@
 #include <QMetaObject>
 #include <QPointer>
 
-#include <memory>
-
 namespace {
 
 TVCPlatformRefresh &keltoTvRefresh()
@@ -25,47 +25,15 @@ TVCPlatformRefresh &keltoTvRefresh()
     return refresh;
 }
 
-// A refresh's answer to the store, given exactly once: dropped unanswered (the platform went
-// with the closures that held it), its last copy answers with "channel_status" 0.
-class AnswerOnce {
-public:
-    AnswerOnce(const QVariantMap &record, const ChannelDataBaseHandler::UpdateCallback &callback)
-        : m_record(record), m_callback(callback)
-    {
-    }
-    ~AnswerOnce()
-    {
-        if (m_answered)
-            return;
-        m_record.insert(channel_data::g_channelStatus, 0);
-        m_callback({m_record});
-    }
-    AnswerOnce(const AnswerOnce &) = delete;
-    AnswerOnce &operator=(const AnswerOnce &) = delete;
-
-    void answer(const QList<QVariantMap> &records)
-    {
-        if (m_answered)
-            return;
-        m_answered = true;
-        m_callback(records);
-    }
-
-private:
-    QVariantMap m_record;
-    ChannelDataBaseHandler::UpdateCallback m_callback;
-    bool m_answered = false;
-};
-
-TVCFacebookDataHandler::Refresh &facebookRefresh()
+TVCPlatformRefresh &facebookRefresh()
 {
-    static TVCFacebookDataHandler::Refresh refresh;
+    static TVCPlatformRefresh refresh;
     return refresh;
 }
 
-TVCAfreecaTVDataHandler::Refresh &afreecaTvRefresh()
+TVCPlatformRefresh &afreecaTvRefresh()
 {
-    static TVCAfreecaTVDataHandler::Refresh refresh;
+    static TVCPlatformRefresh refresh;
     return refresh;
 }
 
@@ -120,11 +88,17 @@ bool refreshThroughPlatform(const RefreshTarget &target, const TVCPlatformRefres
     }
     TVC_INFO(target.module, "%s %s channelUUID(%s) %s platform(%p) refresh", prepare, target.where,
              uuid.toUtf8().constData(), target.service, static_cast<void *>(platform));
+    // Answered once: by the platform, or by the store when the platform's object goes (the
+    // channel was removed) or the refresh passes its deadline.
+    const ChannelData::RefreshAnswer answer(record, callback);
     const QPointer<TVCPlatformBase> guard(platform);
-    QMetaObject::invokeMethod(platform, [guard, refresh, name, record, callback]() {
+    // Everything that touches the platform runs on its thread; the store calls from its own.
+    QMetaObject::invokeMethod(platform, [guard, refresh, name, record, answer]() {
+        if (!guard)
+            return;
+        answer.watch(guard.data());
         // The flag is read now: the user may have confirmed meanwhile.
-        if (guard)
-            refresh(guard.data(), name, record, callback, TVCChannelDataAPI::getInstance()->refreshByUser);
+        refresh(guard.data(), name, record, answer, TVCChannelDataAPI::getInstance()->refreshByUser);
     });
     return true;
 }
@@ -138,32 +112,10 @@ void TVCAfreecaTVDataHandler::setRefresh(const Refresh &refresh)
 
 bool TVCAfreecaTVDataHandler::tryToUpdate(const QVariantMap &record, const UpdateCallback &callback)
 {
-    const char *prepare = "prepare status: ";
-    const char *where = "TVCAfreecaTVDataHandler::tryToUpdate";
     // The channel's own object, which its broadcasts use too: a second one built by type alone
     // would take part in the go-live beside it.
-    TVCPlatformApi *api = TVCPlatformApi::instance();
-    const QString uuid = record.value(channel_data::g_channelUUID).toString();
-    TVCPlatformBase *platform = api && !uuid.isEmpty() ? api->getPlatformById(uuid, record, false) : nullptr;
-    if (!platform || platform->getServiceType() != 7 || !afreecaTvRefresh()) {
-        TVC_ERROR("PlatformService", "%s %s afreecatv refresh failed, platform not exists", prepare, where);
-        QVariantMap failed = record;
-        failed.insert(channel_data::g_channelStatus, 0);
-        callback({failed});
-        return false;
-    }
-    TVC_INFO("PlatformService", "%s %s channelUUID(%s) afreecatv platform(%p) refresh", prepare, where,
-             uuid.toUtf8().constData(), static_cast<void *>(platform));
-    const QPointer<TVCPlatformBase> target(platform);
-    const Refresh refresh = afreecaTvRefresh();
-    const auto once = std::make_shared<AnswerOnce>(record, callback);
-    const UpdateCallback answer = [once](const QList<QVariantMap> &records) { once->answer(records); };
-    // The record copy is set there too: the platform's fields belong to the main thread.
-    QMetaObject::invokeMethod(platform, [target, refresh, record, answer]() {
-        if (target)
-            refresh(target.data(), record, answer, TVCChannelDataAPI::getInstance()->refreshByUser);
-    });
-    return true;
+    return refreshThroughPlatform({7, "PlatformService", "TVCAfreecaTVDataHandler::tryToUpdate", "afreecatv"},
+                                  afreecaTvRefresh(), getPlatformName(), record, callback);
 }
 
 void TVCFacebookDataHandler::setRefresh(const Refresh &refresh)
@@ -173,33 +125,8 @@ void TVCFacebookDataHandler::setRefresh(const Refresh &refresh)
 
 bool TVCFacebookDataHandler::tryToUpdate(const QVariantMap &record, const UpdateCallback &callback)
 {
-    const char *prepare = "prepare status: ";
-    const char *where = "TVCFacebookDataHandler::tryToUpdate";
-    const QString uuid = record.value(channel_data::g_channelUUID).toString();
-    TVCPlatformApi *api = TVCPlatformApi::instance();
-    TVCPlatformBase *platform = api && !uuid.isEmpty() ? api->getPlatformById(uuid, record, false) : nullptr;
-    if (!platform || platform->getServiceType() != 3 || !facebookRefresh()) {
-        TVC_ERROR("Platform/Facebook", "%s %s Facebook refresh failed, platform not exists", prepare, where);
-        QVariantMap failed = record;
-        failed.insert(channel_data::g_channelStatus, 0);
-        callback({failed});
-        return false;
-    }
-    TVC_INFO("Platform/Facebook", "%s %s channelUUID(%s) Facebook platform(%p) refresh", prepare, where,
-             uuid.toUtf8().constData(), static_cast<void *>(platform));
-    const QPointer<TVCPlatformBase> target(platform);
-    const Refresh refresh = facebookRefresh();
-    // Everything that touches the platform runs on its thread; the store calls from its own.
-    QMetaObject::invokeMethod(platform, [target, refresh, record, callback]() {
-        if (target) {
-            refresh(target.data(), record, callback);
-            return;
-        }
-        QVariantMap failed = record;
-        failed.insert(channel_data::g_channelStatus, 0);
-        callback({failed});
-    });
-    return true;
+    return refreshThroughPlatform({3, "Platform/Facebook", "TVCFacebookDataHandler::tryToUpdate", "Facebook"},
+                                  facebookRefresh(), getPlatformName(), record, callback);
 }
 
 void TVCKeltoTVDataHandler::setRefresh(const Refresh &refresh)

@@ -11,24 +11,25 @@
 
 class TVCPlatformBase;
 
+// How a platform folder above this one runs a channel's refresh through its platform object, on
+// that object's thread; clearLiveInformation is the store's flag read when the refresh runs. The
+// callback is answered once: by the platform, or by the store itself when the platform's object
+// goes or the refresh passes its deadline (ChannelRefreshAnswer.h).
+using TVCPlatformRefresh =
+    std::function<void(TVCPlatformBase *platform, const QString &platformName, const QVariantMap &record,
+                       const ChannelDataBaseHandler::UpdateCallback &callback, bool clearLiveInformation)>;
+
 // The AfreecaTV refresh: the platform object asks AfreecaTV who the record's login is. The
 // AfreecaTV folder, above this one, registers how its platform runs the refresh.
 class TVCAfreecaTVDataHandler : public ChannelDataBaseHandler {
 public:
-    using Refresh = std::function<void(TVCPlatformBase *platform, const QVariantMap &record,
-                                       const UpdateCallback &callback, bool clearLiveInformation)>;
+    using Refresh = TVCPlatformRefresh;
     static void setRefresh(const Refresh &refresh);
 
     QString getPlatformName() override { return QStringLiteral("afreecaTV"); }
-    // On the store's thread only the platform is looked up; the rest is queued to the main thread.
+    // False, with the record at "channel_status" 0 already reported, when nothing was started.
     bool tryToUpdate(const QVariantMap &record, const UpdateCallback &callback) override;
 };
-
-// How a platform folder above this one runs a channel's refresh through its platform object, on
-// that object's thread; clearLiveInformation is the store's flag read when the refresh runs.
-using TVCPlatformRefresh =
-    std::function<void(TVCPlatformBase *platform, const QString &platformName, const QVariantMap &record,
-                       const ChannelDataBaseHandler::UpdateCallback &callback, bool clearLiveInformation)>;
 
 // The TV service's refresh: the channel's platform object re-reads the account's channels. The
 // TV folder registers how its platform runs the refresh.
@@ -83,8 +84,7 @@ public:
 // one at "channel_status" 0 when a later refresh superseded this one.
 class TVCFacebookDataHandler : public ChannelDataBaseHandler {
 public:
-    using Refresh = std::function<void(TVCPlatformBase *platform, const QVariantMap &record,
-                                       const UpdateCallback &callback)>;
+    using Refresh = TVCPlatformRefresh;
     static void setRefresh(const Refresh &refresh);
 
     QString getPlatformName() override { return QStringLiteral("Facebook"); }

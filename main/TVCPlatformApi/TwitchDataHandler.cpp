@@ -1,6 +1,7 @@
 #include "TwitchDataHandler.h"
 
 #include "ChannelCommonFunctions.h"
+#include "ChannelRefreshAnswer.h"
 #include "TVCChannelDataAPI.h"
 #include "TVCPlatformApi.h"
 #include "channel-data.h"
@@ -10,6 +11,7 @@
 #include "libnetclient.h"
 #include "log-setup.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -39,15 +41,18 @@ bool isInvalidGrant(const QVariantMap &reply)
            && reply.value(QStringLiteral("error")).toString().contains(QLatin1String("invalid_grant"));
 }
 
-// A platform address that is not configured fails the refresh with a server error, logged once
-// by frontkit with the setting's name.
-bool notConfigured(const QString &address, const char *what)
+// A platform address that is not set up fails the refresh with a message that names the setting
+// and the file, shown once the refresh has ended.
+void markNotConfigured(QVariantMap &record, const char *key, const char *textKey)
 {
-    if (!address.isEmpty())
-        return false;
     tvc_error_args(false, kModule, __FILE__, __LINE__, "Channels :%s ",
-                   (QStringLiteral("not configured: ") + QLatin1String(what)).toUtf8().constData());
-    return true;
+                   QStringLiteral("not configured: [Services] %1 of services.ini is empty").arg(QLatin1String(key))
+                       .toUtf8()
+                       .constData());
+    record[g_channelStatus] = 0;
+    record[g_errorType] = 6;
+    record[g_errorString] =
+        QCoreApplication::translate("TwitchDataHandler", textKey).replace(QLatin1String("%1"), QLatin1String(key));
 }
 
 tvc::http::Request baseRequest(const QUrl &url)
@@ -77,7 +82,8 @@ bool TwitchDataHandler::tryToUpdate(const QVariantMap &record, const UpdateCallb
     }
     m_busy = true;
     workingRecord = record;
-    callback = done;
+    // The deadline counts from here, not from the wait in the queue.
+    callback = RefreshAnswer(record, done);
     return startUpdate();
 }
 
@@ -98,9 +104,8 @@ bool TwitchDataHandler::startUpdate()
 {
     const QString token = workingRecord[g_accessToken].toString();
     const QString api = TVCNetUrlValues::TWITCH_API_ACT();
-    if (notConfigured(api, "Twitch API address")) {
-        workingRecord[g_channelStatus] = 0;
-        workingRecord[g_errorType] = 5;
+    if (api.isEmpty()) {
+        markNotConfigured(workingRecord, "TwitchApiAddress", "LiveInfo.Twitch.NotConfigured");
         deliver();
         return true;
     }
@@ -247,8 +252,9 @@ void YoutubeHandler::handleError(int statusCode)
 void YoutubeHandler::postTokenForm(const QList<QPair<QString, QString>> &fields, bool refresh)
 {
     const QString oauth = TVCNetUrlValues::GOOGLE_OAUTH_ACT();
-    if (notConfigured(oauth, "Google OAuth address")) {
+    if (oauth.isEmpty()) {
         handleError(500);
+        markNotConfigured(workingRecord, "GoogleOAuthAddress", "LiveInfo.Youtube.NotConfigured");
         runNextStep();
         return;
     }
@@ -305,8 +311,9 @@ bool YoutubeHandler::refreshToken()
 bool YoutubeHandler::getChannelInfo()
 {
     const QString api = TVCNetUrlValues::YOUTUBE_API_ACT();
-    if (notConfigured(api, "YouTube API address")) {
+    if (api.isEmpty()) {
         handleError(500);
+        markNotConfigured(workingRecord, "YoutubeApiAddress", "LiveInfo.Youtube.NotConfigured");
         return runNextStep();
     }
     tvc::http::Request request = baseRequest(QUrl(api + QStringLiteral("/youtube/v3/channels")));

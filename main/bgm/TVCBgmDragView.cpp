@@ -4,6 +4,7 @@
 #include "TVCBgmDataManager.h"
 #include "TVCBgmItemDelegate.h"
 #include "TVCBgmItemViewModel.h"
+#include "confined-delete.h"
 #include "tracelog.h"
 
 #include <QApplication>
@@ -196,7 +197,7 @@ void TVCBgmDragView::DeleteCoverFile(const TVCBgmItemData &item)
                  QFileInfo(item.cover_path).fileName().toUtf8().constData());
         return;
     }
-    QFile::remove(item.cover_path);
+    tvc_remove_file_inside(item.cover_path, {GetCoverThread::CoverFolder()});
 }
 
 void TVCBgmDragView::SetDpi(double scale)

@@ -4,6 +4,7 @@
 #include "channel-data.h"
 #include "frontkit.h"
 #include "log-setup.h"
+#include "confined-delete.h"
 #include "paths.h"
 #include "pixmap-helpers.h"
 
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QHash>
 #include <QJsonDocument>
@@ -196,6 +198,18 @@ QString getTmpCacheDir()
     static std::unique_ptr<QTemporaryDir> dir;
     std::call_once(once, [] { dir = std::make_unique<QTemporaryDir>(); });
     return dir->path();
+}
+
+bool removeAvatarFile(const QString &path)
+{
+    // Resource paths and files already gone are no deletes.
+    if (path.isEmpty() || !QFileInfo(path).isWritable())
+        return false;
+    bool refused = false;
+    const bool removed = tvc_remove_file_inside(path, {getTmpCacheDir(), getChannelCacheDir()}, &refused);
+    if (refused)
+        TVC_WARN(kModule, "Channels :%s ", "an avatar outside the channel folders is not deleted");
+    return removed;
 }
 
 namespace {

@@ -45,6 +45,9 @@ QString getChannelCacheFilePath();
 QString getChannelSettingsFilePath();
 QString getImageCacheFilePath();
 QString getTmpCacheDir();
+// Deletes an avatar a channel record names, only inside the store's temporary or cache folder: a
+// record naming any other file leaves that file alone (logged). True once it is gone.
+bool removeAvatarFile(const QString &path);
 QString findFileInDir(const QString &dir, const QString &pattern);
 bool writeFileData(const QByteArray &data, const QString &filePath);
 void copyFileWithReplace(const QString &sourcePath, const QString &text, const QString &replacement);

@@ -91,7 +91,14 @@ bool updatePlatformChannel(const QString &uuid)
     channels->beginBusy();
     flowLine(getInfo(info, g_isUpdated, false) ? g_updateChannelStep : g_addChannelStep,
              QStringLiteral("try get channel info :") + platform);
-    const bool started = handler->tryToUpdate(info, [handler](const QList<QVariantMap> &records) {
+    const bool started = handler->tryToUpdate(info, [handler, uuid](const QList<QVariantMap> &records) {
+        // Removed meanwhile: its answer would bring the channel, or its account's other channels,
+        // back, or show an error for a channel that is gone.
+        if (!store()->isChannelInfoExists(uuid)) {
+            flowLine(g_updateChannelStep, QStringLiteral("the channel went during its refresh, its answer is dropped"));
+            finishChannelRequest();
+            return;
+        }
         QList<QVariantMap> copy = records;
         handler->updateChildrenNames(copy);
         sortChannelsByKey(copy, g_sortString);

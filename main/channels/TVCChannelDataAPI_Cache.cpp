@@ -27,19 +27,6 @@ QString fileNameOf(const QString &path)
     return QFileInfo(path).fileName();
 }
 
-// Avatars are downloaded into the store's temporary folder (or lie in its cache folder): a
-// record naming any other file leaves that file alone.
-void removeAvatarFile(const QString &path)
-{
-    if (path.isEmpty() || !QFileInfo(path).isWritable())
-        return;
-    if (!tvc_path_is_inside(path, getTmpCacheDir()) && !tvc_path_is_inside(path, getChannelCacheDir())) {
-        TVC_WARN(kModule, "Channels :%s ", "an avatar outside the channel folders is not deleted");
-        return;
-    }
-    QFile::remove(path);
-}
-
 } // namespace
 
 void TVCChannelDataAPI::saveData()

@@ -43,6 +43,7 @@
 #include "global-config.h"
 #include "libnetclient.h"
 #include "obs-ext.h"
+#include "confined-delete.h"
 #include "paths.h"
 #include "pixmap-helpers.h"
 #include "tracelog.h"
@@ -864,8 +865,8 @@ void TVCStudioAPI::tvc_sign_out_cleanup()
     const QString authType = LoginUserInfo::instance()->getAuthType();
     const QString userFolder = tvc_get_user_path(QStringLiteral("TalvoCast/user"));
     const QString picture = userFolder + QLatin1Char('/') + authType;
-    if (!authType.isEmpty() && tvc_path_is_inside(picture, userFolder))
-        QFile::remove(picture);
+    if (!authType.isEmpty())
+        tvc_remove_file_inside(picture, {userFolder});
     const bool thumbnail = QFile::remove(tvc_get_user_path(QStringLiteral("TalvoCast/user/talvoThumbnail.png")));
     tvc_info(false, kLogoutModule, __FILE__, __LINE__, 1, "del user thumbnnail file is %s",
              thumbnail ? "success" : "failed");

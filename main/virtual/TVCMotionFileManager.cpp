@@ -7,6 +7,7 @@
 #include "account-helpers.h"
 
 #include "frontkit.h"
+#include "confined-delete.h"
 #include "tracelog.h"
 
 #include <obs.hpp>
@@ -283,7 +284,7 @@ bool TVCMotionFileManager::deleteResource(QObject *sourceUi, const QString &item
         if (takeFromList(md, myFileList, itemId) && isOwnThumbnailPath(md.thumbnailPath, md.itemId)) {
             tvc_debug(false, kModule, __FILE__, __LINE__, 1, "remove thumbnail file: %s",
                       md.thumbnailPath.toUtf8().constData());
-            QFile::remove(md.thumbnailPath);
+            tvc_remove_file_inside(md.thumbnailPath, {motionFolder()});
         }
         TVCMotionThumbnailCache::instance()->removeCachedThumbnails(itemId);
         emit deleteResourceFinished(sourceUi, itemId, isVbUsed, isSourceUsed);
@@ -322,7 +323,7 @@ void TVCMotionFileManager::deleteAllCacheFiles()
         if (isOwnThumbnailPath(md.thumbnailPath, md.itemId)) {
             tvc_debug(false, kModule, __FILE__, __LINE__, 1, "remove thumbnail file: %s",
                       md.thumbnailPath.toUtf8().constData());
-            QFile::remove(md.thumbnailPath);
+            tvc_remove_file_inside(md.thumbnailPath, {motionFolder()});
         }
     }
     virtualRecentList.clear();

@@ -4,6 +4,7 @@
 #include "TVCMotionThumbnailCache.h"
 
 #include "obs-ext.h"
+#include "confined-delete.h"
 #include "tracelog.h"
 
 #include <QFile>
@@ -128,7 +129,7 @@ void TVCDeleteMyResourcesProcessor::deleteResource(QObject *, const MotionData &
     if (TVCMotionFileManager::isOwnThumbnailPath(md.thumbnailPath, md.itemId)) {
         tvc_debug(false, kModule, __FILE__, __LINE__, 1, "remove thumbnail file: %s",
                   md.thumbnailPath.toUtf8().constData());
-        QFile::remove(md.thumbnailPath);
+        tvc_remove_file_inside(md.thumbnailPath, {TVCMotionFileManager::motionFolder()});
     }
     TVCMotionThumbnailCache::instance()->removeCachedThumbnails(md.itemId);
 }

@@ -41,6 +41,15 @@ QString tvc_get_service_value(const QString &key)
     return value;
 }
 
+QStringList tvc_missing_service_keys(const QStringList &keys)
+{
+    QStringList missing;
+    for (const QString &key : keys)
+        if (tvc_get_service_value(key).isEmpty())
+            missing.append(key);
+    return missing;
+}
+
 namespace TVCNetUrlValues {
 QString TVC_PC_HMAC_KEY_ACT() { return settingOf("TVC_PC_HMAC_KEY_ACT"); }
 QString TALVO_API_BASE_ACT() { return settingOf("TALVO_API_BASE_ACT"); }

@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -22,6 +23,8 @@ constexpr int TALVO_NET_DOWNLOAD_TIMEOUT = 30000;
 // A setting of [Services] in "services.ini"; an empty value is logged once per key as not
 // configured, so a feature that needs it fails with a clear message.
 FRONTKIT_API QString tvc_get_service_value(const QString &key);
+// Those of the keys whose [Services] setting is empty, in their order.
+FRONTKIT_API QStringList tvc_missing_service_keys(const QStringList &keys);
 
 // Service settings. Each reads its key on every call, so a changed file takes effect at once.
 // Templates: "%1" is the API host (the second text of tvc_get_varno_connection), "%2" an rtmpSeq.

@@ -11,6 +11,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <algorithm>
+
 namespace {
 
 constexpr const char *kModule = "frontkit";
@@ -41,11 +43,15 @@ void answer(QTcpSocket *socket, int status, const QByteArray &reason, const QByt
 // One server for one sign-in; it goes once the awaited request came.
 class CallbackServer : public QObject {
 public:
-    CallbackServer(const QByteArray &path, const tvc_http_server_cb &callback)
-        : QObject(QCoreApplication::instance()), m_path(path), m_callback(callback)
+    CallbackServer(const QByteArray &path, const tvc_http_server_cb &callback, const std::function<void()> &expired,
+                   int waitMs)
+        : QObject(QCoreApplication::instance()), m_path(path), m_callback(callback), m_expired(expired)
     {
         setObjectName(QStringLiteral("tvcCallbackServer"));
         connect(&m_server, &QTcpServer::newConnection, this, &CallbackServer::accept);
+        m_wait.setSingleShot(true);
+        m_wait.setInterval(waitMs);
+        connect(&m_wait, &QTimer::timeout, this, &CallbackServer::expire);
     }
 
     static CallbackServer *find(const QString &address)
@@ -61,10 +67,27 @@ public:
         return nullptr;
     }
 
-    bool listen() { return m_server.listen(QHostAddress::LocalHost, 0); }
+    bool listen()
+    {
+        if (!m_server.listen(QHostAddress::LocalHost, 0))
+            return false;
+        m_wait.start();
+        return true;
+    }
     QString address() const { return QStringLiteral("127.0.0.1:%1").arg(m_server.serverPort()); }
 
 private:
+    void expire()
+    {
+        tvc_warn(false, kModule, __FILE__, __LINE__, 1, "sign-in callback server closed: no redirect within %d s",
+                 m_wait.interval() / 1000);
+        m_server.close();
+        const std::function<void()> expired = m_expired;
+        deleteLater();
+        if (expired)
+            expired();
+    }
+
     void accept()
     {
         while (QTcpSocket *socket = m_server.nextPendingConnection()) {
@@ -115,23 +138,27 @@ private:
         }
         answer(socket, 200, "OK", page(QCoreApplication::translate("frontkit", "SignIn.Callback.Done")));
         m_server.close();
+        m_wait.stop();
         // The socket finishes its answer after the server has gone; it deletes itself once closed.
         socket->setParent(nullptr);
         deleteLater();
     }
 
     QTcpServer m_server;
+    QTimer m_wait;
     QByteArray m_path;
     tvc_http_server_cb m_callback;
+    std::function<void()> m_expired;
 };
 
 } // namespace
 
-bool tvc_run_http_server(const char *path, QString &address, const tvc_http_server_cb &callback)
+bool tvc_run_http_server(const char *path, QString &address, const tvc_http_server_cb &callback,
+                         const std::function<void()> &expired, int waitMs)
 {
     if (!path || !*path || !callback || !QCoreApplication::instance())
         return false;
-    auto *server = new CallbackServer(QByteArray(path), callback);
+    auto *server = new CallbackServer(QByteArray(path), callback, expired, std::max(waitMs, 1));
     if (!server->listen()) {
         tvc_warn(false, kModule, __FILE__, __LINE__, 0, "the sign-in callback server could not listen");
         delete server;

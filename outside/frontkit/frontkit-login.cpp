@@ -3,6 +3,7 @@
 #include "frontkit-channels.h"
 #include "frontkit_p.h"
 
+#include "paths.h"
 #include "tracelog.h"
 
 #include <QCoreApplication>
@@ -192,13 +193,16 @@ config_t *tvc_get_global_config()
     return c ? c->obs_frontend_get_global_config() : nullptr;
 }
 
-void tvc_notify_service_not_configured(const QString &feature)
+void tvc_notify_service_not_configured(const QString &feature, const QStringList &keys)
 {
-    tvc_warn(false, "frontkit", __FILE__, __LINE__, 1, "%s is not configured in services.ini",
-             feature.toUtf8().constData());
+    const QString file = tvc_get_talvo_subpath(QStringLiteral("services.ini"));
+    const QString names = keys.join(QStringLiteral(", "));
+    const QString line = QStringLiteral("%1 is not configured: [Services] %2 empty in %3").arg(feature, names, file);
+    tvc_warn(false, "frontkit", __FILE__, __LINE__, 1, "%s", line.toUtf8().constData());
     QString text = QCoreApplication::translate("frontkit", "Channels.Login.NotConfigured");
-    if (text.contains(QLatin1String("%1")))
-        text = text.arg(feature);
+    text.replace(QLatin1String("%1"), feature);
+    text.replace(QLatin1String("%2"), names);
+    text.replace(QLatin1String("%3"), file);
     tvc_toast_message(TVC_TOAST_WARNING, text, 5000);
 }
 

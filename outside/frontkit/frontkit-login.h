@@ -8,6 +8,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <util/config-file.h>
@@ -107,9 +108,9 @@ FRONTKIT_API void tvc_singleton_wakeup();
 // The program's global configuration ("global.ini"); null without the studio.
 FRONTKIT_API config_t *tvc_get_global_config();
 
-// Tells the user that the feature's service is not set up in "services.ini" (a toast and a log
-// line); the line of tvc_get_service_value names the missing key.
-FRONTKIT_API void tvc_notify_service_not_configured(const QString &feature);
+// Tells the user that the feature's service is not set up (a toast and a log line): which keys
+// of [Services] are empty, and in which file.
+FRONTKIT_API void tvc_notify_service_not_configured(const QString &feature, const QStringList &keys);
 
 // The sign-in pages, client ids and redirects, settings of [Services] in "services.ini" (keys in
 // the comments); "" when not configured.

@@ -1,4 +1,5 @@
 #include "frontkit-shopping.h"
+#include "frontkit-callbacks.h"
 #include "frontkit-channels.h"
 #include "frontkit-login.h"
 #include "frontkit-varno.h"
@@ -49,60 +50,16 @@ QString tvc_get_keltoshopping_deviceId()
 void tvc_keltoshopping_get_store_login_url(QWidget *receiver, const std::function<void(const QString &)> &ok,
                                            const std::function<void()> &fail)
 {
-    Q_UNUSED(receiver)
-    QString api = TVCNetUrlValues::CHANNEL_KELTO_SHOPPING_LIVE_GET_STORE_LOGIN_ACT();
-    if (api.isEmpty()) {
-        tvc_error(false, kModule, __FILE__, __LINE__, 0, "Kelto Shopping Live get store login url failed");
-        onMainThread([fail]() {
-            if (fail)
-                fail();
-        });
+    // The studio's API sends the one signed request; without the studio there is no page.
+    if (tvc_frontend_callbacks *c = tvc_frontend_get_callbacks()) {
+        c->tvc_keltoshopping_get_store_login_url(receiver, ok, fail);
         return;
     }
-    if (api.contains(QLatin1String("%1")))
-        api = api.arg(tvc_get_varno_connection().gatewayUrl);
-    const QByteArray key = TVCNetUrlValues::TVC_PC_HMAC_KEY_ACT().toUtf8();
-    tvc::http::Request request;
-    request.method(tvc::http::Method::Get)
-        .jsonContentType()
-        .rawHeader(QStringLiteral("X-LIVE-COMMERCE-DEVICE-ID"), tvc_get_keltoshopping_deviceId())
-        .rawHeaders(tvc_http_request_default_headers(false))
-        .timeout(TALVO_NET_REQUEST_TIMEOUT);
-    if (key.isEmpty())
-        request.url(QUrl(api));
-    else
-        request.hmacUrl(QUrl(api), key);
-    request
-        .objectOkResult(
-            [ok, fail](const tvc::http::Reply &, const QJsonObject &object) {
-                const QString url = object.value(QStringLiteral("stalloLoginUrl")).toString();
-                const bool valid = url.startsWith(QLatin1String("http://")) || url.startsWith(QLatin1String("https://"));
-                if (!valid)
-                    tvc_error(false, kModule, __FILE__, __LINE__, 1,
-                              "Kelto Shopping Live get store login url failed, invalid login url: %s",
-                              tvc_url_for_log(url).toUtf8().constData());
-                onMainThread([ok, fail, url, valid]() {
-                    if (valid && ok)
-                        ok(url);
-                    else if (!valid && fail)
-                        fail();
-                });
-            },
-            [fail](const tvc::http::Reply &, const QJsonParseError &) {
-                tvc_error(false, kModule, __FILE__, __LINE__, 0, "Kelto Shopping Live get store login url failed");
-                onMainThread([fail]() {
-                    if (fail)
-                        fail();
-                });
-            })
-        .failResult([fail](const tvc::http::Reply &) {
-            tvc_error(false, kModule, __FILE__, __LINE__, 0, "Kelto Shopping Live get store login url failed");
-            onMainThread([fail]() {
-                if (fail)
-                    fail();
-            });
-        });
-    tvc::http::request(request);
+    tvc_error(false, kModule, __FILE__, __LINE__, 0, "Kelto Shopping Live get store login url failed: no studio");
+    onMainThread([fail]() {
+        if (fail)
+            fail();
+    });
 }
 
 namespace TVCNetUrlValues {

@@ -13,11 +13,10 @@ class QWidget;
 // A random id made at the first call and kept in the user's registry; the same on every call.
 FRONTKIT_API QString tvc_get_keltoshopping_deviceId();
 
-// Asks the service ([Services] KeltoShoppingStoreLoginApi of "services.ini", "%1" the gateway
-// base; signed with the gateway key when one is set, with the device id) for the store sign-in
-// page, and later calls exactly one of ok (an http or https address from "stalloLoginUrl") and
-// fail, on the main thread. An unset address fails too. receiver is passed through for the
-// caller's own validity test and may be null.
+// The store sign-in page, asked by the studio's shopping-live API (signed with the gateway key,
+// with the routing key and the device id): later exactly one of ok (an http or https address)
+// and fail, on the main thread; fail without the studio. receiver is the caller's object, whose
+// going drops the answer.
 FRONTKIT_API void tvc_keltoshopping_get_store_login_url(QWidget *receiver, const std::function<void(const QString &url)> &ok,
                                                         const std::function<void()> &fail);
 

@@ -1,5 +1,6 @@
 #include "TestEnvironment.h"
 
+#include "confined-delete.h"
 #include "paths.h"
 
 #include "Registry.h"
@@ -177,7 +178,8 @@ void TestPaths::isAbsPath()
 }
 
 // Paths relative to a scratch folder holding "own/" (the folder), "own/sub/", "outside.txt", the
-// link "own/away" to the scratch folder and the link "own/file-link" to "outside.txt".
+// link "own/away" to the scratch folder and the link "own/file-link" to "outside.txt"; each is
+// then deleted through tvc_remove_file_inside.
 void TestPaths::pathIsInside_data()
 {
     QTest::addColumn<QString>("path");
@@ -209,9 +211,24 @@ void TestPaths::pathIsInside()
     QVERIFY(outside.open(QIODevice::WriteOnly));
     QVERIFY(QFile::link(scratch.path(), dir.filePath("own/away")));
     QVERIFY(QFile::link(dir.filePath("outside.txt"), dir.filePath("own/file-link")));
-    QCOMPARE(tvc_path_is_inside(path.isEmpty() ? path : dir.filePath(path), dir.filePath("own")), inside);
+    const QString full = path.isEmpty() ? path : dir.filePath(path);
+    QCOMPARE(tvc_path_is_inside(full, dir.filePath("own")), inside);
     // A folder that does not exist holds nothing.
     QVERIFY(!tvc_path_is_inside(dir.filePath("gone/a.png"), dir.filePath("gone")));
+
+    // The delete of a named file takes the same verdict and never reaches past the folders.
+    for (const char *name : {"own/a.png", "own/sub/a.png"}) {
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    bool refused = false;
+    const bool removed = tvc_remove_file_inside(full, {dir.filePath("gone"), dir.filePath("own")}, &refused);
+    QCOMPARE(refused, !inside && !path.isEmpty());
+    QCOMPARE(removed, inside);
+    if (inside)
+        QVERIFY(!QFileInfo(full).isSymLink() && !QFileInfo::exists(full));
+    QVERIFY(QFileInfo::exists(dir.filePath("outside.txt")));
+    QVERIFY(QFileInfo(dir.filePath("own/sub")).isDir());
 }
 
 void TestPaths::shippedLocaleTable()

@@ -181,6 +181,38 @@ private slots:
         QCOMPARE(readFile(target), QByteArray("CHUNKED-BODY"));
     }
 
+    // A limit stops a download as its bytes arrive: a body that would stall past the limit, or an
+    // announced length beyond it, fails at once with nothing left on disk; one within it is kept.
+    void limitStopsTheDownload_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("longer than the limit") << "/over" << false;
+        QTest::newRow("no length, longer than the limit") << "/over-no-length" << false;
+        QTest::newRow("an announced length beyond the limit") << "/announced" << false;
+        QTest::newRow("within the limit") << "/big" << true;
+    }
+    void limitStopsTheDownload()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, ok);
+        m_server.route("GET", "/over", HttpTestResponse::generated(600000).stallAfter(450000));
+        m_server.route("GET", "/over-no-length", HttpTestResponse::generated(600000).untilClose().stallAfter(450000));
+        m_server.route("GET", "/announced",
+                       HttpTestResponse::ok("tiny").setHeader("Content-Length", "5000000000").stallAfter(4));
+        const QString target = m_dir + "/limited.bin";
+        const auto outcome = download(Request().url(m_server.url(path)).saveFilePath(target).maxDownloadBytes(400000));
+        QVERIFY(outcome);
+        QCOMPARE(outcome->ok, ok);
+        if (ok) {
+            QCOMPARE(QFileInfo(target).size(), 300000);
+            return;
+        }
+        QVERIFY(!outcome->timeout);
+        QVERIFY2(outcome->requestErrors.contains("400000"), qPrintable(outcome->requestErrors));
+        QVERIFY(folderEntries().isEmpty());
+    }
+
     void noSavePath()
     {
         auto events = std::make_shared<Outcomes>();

@@ -25,7 +25,7 @@ QVariantMap withStatus(QVariantMap record, int status)
 
 // The store's refresh runs through the platform object, on the main thread.
 const bool g_refreshRegistered = [] {
-    TVCAfreecaTVDataHandler::setRefresh([](TVCPlatformBase *platform, const QVariantMap &record,
+    TVCAfreecaTVDataHandler::setRefresh([](TVCPlatformBase *platform, const QString &, const QVariantMap &record,
                                            const ChannelDataBaseHandler::UpdateCallback &callback, bool clear) {
         if (auto *afreeca = qobject_cast<TVCPlatformAfreecaTV *>(platform)) {
             afreeca->refreshChannel(record, callback, clear);

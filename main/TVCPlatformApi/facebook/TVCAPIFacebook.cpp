@@ -1,5 +1,6 @@
 #include "TVCAPIFacebook.h"
 
+#include "ChannelCommonFunctions.h"
 #include "TVCAPIZorbi.h"
 #include "TVCKeltoShoppingJson.h"
 #include "TVCMainWindow.h"
@@ -14,7 +15,6 @@
 #include "log-setup.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMetaEnum>
@@ -244,8 +244,9 @@ void TVCAPIFacebook::getUserInfo(const UserInfoCallback &callback)
                 TVCPlatformFacebook *facebook = platform();
                 const QString old = facebook ? facebook->facebookChannelInfo.value(channel_data::g_userIconCachePath).toString()
                                              : QString();
+                // The record names the old avatar: deleted only inside the store's folders.
                 if (!old.isEmpty() && old != path)
-                    QFile::remove(old);
+                    ChannelData::removeAvatarFile(old);
             }
             logRequestSuccess(key, QStringLiteral("download the user avatar is succeed %1")
                                        .arg(path.isEmpty() ? QStringLiteral("false") : QStringLiteral("true")));

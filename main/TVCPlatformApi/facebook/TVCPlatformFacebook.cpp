@@ -29,7 +29,8 @@ const TVCPlatformKindRegistrar g_facebookKind(TVCPlatformKind{
 // The channel store's refresh of a Facebook channel runs through the platform object.
 const bool g_refreshRegistered = [] {
     TVCFacebookDataHandler::setRefresh(
-        [](TVCPlatformBase *platform, const QVariantMap &record, const ChannelDataBaseHandler::UpdateCallback &callback) {
+        [](TVCPlatformBase *platform, const QString &, const QVariantMap &record,
+           const ChannelDataBaseHandler::UpdateCallback &callback, bool) {
             auto *facebook = qobject_cast<TVCPlatformFacebook *>(platform);
             if (!facebook) {
                 QVariantMap failed = record;

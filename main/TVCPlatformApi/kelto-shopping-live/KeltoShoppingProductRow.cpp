@@ -29,7 +29,10 @@ void showPrices(const TVCKeltoShoppingLIVEAPI::ProductInfo &info, const PriceLab
     using Manager = TVCKeltoShoppingLIVEDataManager;
     const auto priceText = [](const char *key, double value) { return text(key).arg(Manager::formatPrice(value), 0); };
     bool status = false, discount = false, price = false, discountPrice = false;
-    if (info.productStatus == QLatin1String("OUTOFSTOCK")) {
+    if (info.missing) {
+        labels.status->setText(text("KeltoShoppingLive.LiveInfo.Product.Status.Missing"));
+        status = true;
+    } else if (info.productStatus == QLatin1String("OUTOFSTOCK")) {
         labels.status->setText(text("KeltoShoppingLive.LiveInfo.Product.Status.Outofstock"));
         status = true;
     } else if (info.productStatus == QLatin1String("SALE")) {

@@ -64,6 +64,9 @@ public:
         bool hasDiscountRate = false;
         bool hasSpecialPrice = false;
         bool isMinorPurchasable = true;
+        // Asked for by number, but the service no longer has it (a deleted product): shown marked,
+        // to be removed; never sent.
+        bool missing = false;
         QString accountNo;
         QString channelNo;
         QString key;
@@ -265,6 +268,8 @@ public:
     static void productSearchByProductNos(TVCPlatformKeltoShoppingLIVE *platform, const QList<qint64> &productNos,
                                           const ProductsCallback &callback, QObject *receiver,
                                           const ReceiverCheck &check);
+    // The records the service still has of each list, in the lists' order; a deleted product is
+    // only left out, it fails nothing.
     static void productSearchByProductNos(TVCPlatformKeltoShoppingLIVE *platform, const QList<qint64> &first,
                                           const QList<qint64> &second, const ProductPairCallback &callback,
                                           QObject *receiver, const ReceiverCheck &check);

@@ -380,10 +380,11 @@ void API::productSearchByProductNos(TVCPlatformKeltoShoppingLIVE *platform, cons
                 else
                     secondFound.append(product);
             }
-            if (firstFound.size() == first.size() && secondFound.size() == second.size())
-                callback(true, firstFound, secondFound);
-            else
-                callback(false, {}, {});
+            if (firstFound.size() != first.size() || secondFound.size() != second.size())
+                TVC_WARN(kModule, "product search by product nos: %d of %d products no longer exist",
+                         int(first.size() + second.size() - firstFound.size() - secondFound.size()),
+                         int(first.size() + second.size()));
+            callback(true, firstFound, secondFound);
         },
         receiver, check);
 }
@@ -557,7 +558,7 @@ void API::requestStoreLogin(QObject *receiver, const std::function<void(const QS
                     url.startsWith(QLatin1String("http://")) || url.startsWith(QLatin1String("https://"));
                 if (!valid)
                     TVC_ERROR(kModule, "Kelto Shopping Live get store login url failed, invalid login url: %s",
-                              url.toUtf8().constData());
+                              tvc_url_for_log(url).toUtf8().constData());
                 tvc_async_call_mt(target, [ok, fail, url, valid]() {
                     if (valid && ok)
                         ok(url);
@@ -567,7 +568,7 @@ void API::requestStoreLogin(QObject *receiver, const std::function<void(const QS
             },
             // A body that is no JSON object reads as an empty one: no address.
             [fail, target](const tvc::http::Reply &, const QJsonParseError &) {
-                TVC_ERROR(kModule, "%s", "Kelto Shopping Live get store login url failed, invalid login url: ");
+                TVC_ERROR(kModule, "%s", "Kelto Shopping Live get store login url failed, the reply is no JSON object");
                 tvc_async_call_mt(target, [fail]() {
                     if (fail)
                         fail();
@@ -736,6 +737,8 @@ tvc::http::Request downloadRequest(const QString &url, QObject *receiver, const 
         .withBeforeLog(tvc_masking_person_info(url))
         .saveFileNamePrefix(QStringLiteral("KeltoShoppingLIVE-"))
         .saveDir(TVCKeltoShoppingLIVEDataManager::getCacheDirPath())
+        // Stopped at the limit while the bytes arrive, before the image is looked at.
+        .maxDownloadBytes(TVCKeltoShoppingLIVEDataManager::kMaxImageBytes)
         .receiver(receiver, check)
         .timeout(timeoutMs);
     return request;

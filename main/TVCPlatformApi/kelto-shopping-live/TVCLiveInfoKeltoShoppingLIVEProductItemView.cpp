@@ -105,6 +105,11 @@ void TVCLiveInfoKeltoShoppingLIVEProductItemView::setInfo(TVCPlatformKeltoShoppi
     Q_UNUSED(platform)
     record = info;
     setFixed(fixed_);
+    // A product the service no longer has shows its number, to be removed.
+    if (record.missing)
+        record.productName = QCoreApplication::translate("TVCLiveInfoKeltoShoppingLIVEProductItemView",
+                                                         "KeltoShoppingLive.LiveInfo.Product.Missing.Title")
+                                 .replace(QLatin1String("%1"), QString::number(record.productNo));
     titleLabel->setText(record.productName);
     storeLabel->setText(record.mallName);
     keltoshopping::showPrices(record, {discountLabel, statusLabel, priceLabel, discountPriceLabel});
@@ -123,6 +128,8 @@ void TVCLiveInfoKeltoShoppingLIVEProductItemView::setButtonsHidden(bool hidden)
         button->setEnabled(!hidden);
         button->setVisible(!hidden);
     }
+    // Nothing to fix on top of a product that is gone.
+    fixButton->setEnabled(!hidden && !record.missing);
 }
 
 void TVCLiveInfoKeltoShoppingLIVEProductItemView::resetTitle()

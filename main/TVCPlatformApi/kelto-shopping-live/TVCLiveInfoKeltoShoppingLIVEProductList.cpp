@@ -373,11 +373,32 @@ QList<TVCLiveInfoKeltoShoppingLIVEProductList::ProductInfo> TVCLiveInfoKeltoShop
     QList<ProductInfo> list;
     for (ProductInfo product : fixedProducts) {
         product.represent = true;
-        list.append(product);
+        if (!product.missing)
+            list.append(product);
     }
     for (ProductInfo product : normalProducts) {
         product.represent = false;
-        list.append(product);
+        if (!product.missing)
+            list.append(product);
+    }
+    return list;
+}
+
+QList<TVCLiveInfoKeltoShoppingLIVEProductList::ProductInfo>
+TVCLiveInfoKeltoShoppingLIVEProductList::withMissing(const QList<qint64> &numbers, const QList<ProductInfo> &found)
+{
+    QList<ProductInfo> list;
+    for (qint64 number : numbers) {
+        const auto it = std::find_if(found.cbegin(), found.cend(),
+                                     [number](const ProductInfo &product) { return product.productNo == number; });
+        if (it != found.cend()) {
+            list.append(*it);
+            continue;
+        }
+        ProductInfo gone;
+        gone.productNo = number;
+        gone.missing = true;
+        list.append(gone);
     }
     return list;
 }
@@ -427,7 +448,7 @@ void TVCLiveInfoKeltoShoppingLIVEProductList::onRefreshFinished(bool ok, const Q
                                                                 const QList<ProductInfo> &normal)
 {
     if (ok) {
-        applyRefreshResult(fixed, normal);
+        applyRefreshResult(withMissing(fixedProductNos, fixed), withMissing(normalProductNos, normal));
     } else if (steadyNs() - refreshStart > kMinLoadingNs) {
         TVCLoadingView::deleteLoadingView(loadingView);
         showPage(false, true, true, true);

@@ -49,7 +49,8 @@ public:
     ~TVCLiveInfoKeltoShoppingLIVEProductList() override;
 
     void setProducts(const QList<ProductInfo> &products, bool refresh);
-    // Fixed products marked represent, then the others unmarked.
+    // Fixed products marked represent, then the others unmarked; products the service no longer
+    // has are left out.
     QList<ProductInfo> getProducts() const;
     QList<qint64> getProductNos() const;
     int productCount() const { return int(fixedProducts.size() + normalProducts.size()); }
@@ -97,6 +98,8 @@ private:
     void refreshProducts();
     void onRefreshFinished(bool ok, const QList<ProductInfo> &fixed, const QList<ProductInfo> &normal);
     void applyRefreshResult(QList<ProductInfo> fixed, QList<ProductInfo> normal);
+    // The numbers' records in the numbers' order, a marked stand-in for each one not found.
+    static QList<ProductInfo> withMissing(const QList<qint64> &numbers, const QList<ProductInfo> &found);
     void updateItems(const QList<ProductInfo> &fixed, const QList<ProductInfo> &normal);
     bool removeAgeLimitProducts(QList<ProductInfo> &fixed, QList<ProductInfo> &normal);
     void onFixButtonClicked(ItemView *row);

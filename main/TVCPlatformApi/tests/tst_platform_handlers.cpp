@@ -318,20 +318,46 @@ private slots:
         QCOMPARE(results.count(), 2);
     }
 
-    // No address configured: the refresh fails at once with a server error, logged by name.
+    // An address not set up: the refresh fails at once, and the record's error names the setting
+    // and the file, as the channel area shows it.
+    void notConfigured_data()
+    {
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<QVariantMap>("extra");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("Twitch") << "Twitch" << QVariantMap{{"access_token", "tok"}} << "TwitchApiAddress";
+        QTest::newRow("YouTube, a code to exchange") << "YouTube" << QVariantMap{{"channel_code", "c"}}
+                                                     << "GoogleOAuthAddress";
+        QTest::newRow("YouTube, a valid token")
+            << "YouTube"
+            << QVariantMap{{"access_token", "tok"}, {"token_type", "Bearer"}, {"created_at", QDateTime::currentDateTime()},
+                           {"expires_in", 3600}}
+            << "YoutubeApiAddress";
+    }
     void notConfigured()
     {
+        QFETCH(QString, platform);
+        QFETCH(QVariantMap, extra);
+        QFETCH(QString, key);
         tvc::test::LogCapture log;
-        setAddresses(QString());
-        TwitchDataHandler handler;
+        {
+            QSettings settings(tvc_get_talvo_subpath(QStringLiteral("services.ini")), QSettings::IniFormat);
+            settings.setValue("Services/" + key, QString());
+        }
+        TwitchDataHandler twitch;
+        YoutubeHandler youtube;
+        TwitchDataHandler &handler = platform == QLatin1String("Twitch") ? twitch : youtube;
         Results results;
-        startOnStore(handler, record("t3", {{"access_token", "tok"}}), results);
+        startOnStore(handler, record("t3", extra), results);
         QVERIFY(tvc::test::waitFor([&] { return results.count() == 1; }));
         setAddresses(m_server.urlString(QString()));
-        QCOMPARE(results.record(0).value("channel_status").toInt(), 0);
-        QCOMPARE(results.record(0).value("error_type").toInt(), 5);
+        const QVariantMap answer = results.record(0);
+        QCOMPARE(answer.value("channel_status").toInt(), 0);
+        QCOMPARE(answer.value("error_type").toInt(), 6);
+        // No translation is loaded: the text is its key, with the setting put in.
+        QCOMPARE(answer.value("error_string").toString(), QStringLiteral("LiveInfo.%1.NotConfigured").arg(platform == "Twitch" ? "Twitch" : "Youtube"));
+        QVERIFY(log.contains(key));
         QCOMPARE(m_server.requestCount(), 0);
-        QVERIFY(log.contains(QStringLiteral("TwitchApiAddress")));
     }
 
     void cleanupTestCase() { m_server.stop(); }

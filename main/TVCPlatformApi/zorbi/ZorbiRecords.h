@@ -72,6 +72,7 @@ struct ZorbiRegionData {
     QString gcc = QStringLiteral("KR");
     QString lang = QStringLiteral("ko");
     QString locale = QStringLiteral("ko_KR");
+    // Set once the region request was answered; until then every refresh asks again.
     bool initRequested = false;
     QMap<QString, QString> countries;
     QMap<QString, bool> notices;

@@ -22,7 +22,7 @@ QString TVCAfreecaTVLoginInfo::icon(int) const
 bool TVCAfreecaTVLoginInfo::loginWithAccount(QJsonObject &result, UseFor, QWidget *parent) const
 {
     const QString page = CHANNEL_AFREECA_LOGIN();
-    if (!tvc::login::requireSetting(name(), page) || !tvc::login::requireSetting(name(), CHANNEL_AFREECA_REDIRECTURL()))
+    if (!tvc::login::requireSettings(name(), {"AfreecaLoginUrl", "AfreecaRedirectUrl"}))
         return false;
     del_pannel_cookies(name());
     return tvc_browser_view(result, QUrl(page, QUrl::TolerantMode), {}, name(), checkResult, parent, true);

@@ -40,9 +40,7 @@ QString TVCCirkloLoginInfo::loginUrl()
 
 bool TVCCirkloLoginInfo::loginWithAccount(QJsonObject &result, UseFor, QWidget *parent) const
 {
-    if (!tvc::login::requireSetting(name(), TVCNetUrlValues::CHANNEL_CIRKLO_LOGIN_ACT())
-        || !tvc::login::requireSetting(name(), TVCNetUrlValues::CHANNEL_CIRKLO_ID_ACT())
-        || !tvc::login::requireSetting(name(), TVCNetUrlValues::CHANNEL_CIRKLO_REDIRECTURL_ACT()))
+    if (!tvc::login::requireSettings(name(), {"CirkloLoginUrl", "CirkloClientId", "CirkloRedirectUrl"}))
         return false;
     del_pannel_cookies(name());
     return tvc_browser_view(result, QUrl(loginUrl(), QUrl::TolerantMode), {}, name(), checkResult, parent, false);

@@ -46,9 +46,7 @@ bool TVCFacebookLoginInfo::loginWithAccount(QJsonObject &result, UseFor purpose,
 {
     if (purpose != UseForChannel)
         return false;
-    if (!tvc::login::requireSetting(name(), TVCNetUrlValues::FACEBOOK_OAUTH_ACT())
-        || !tvc::login::requireSetting(name(), TVCNetUrlValues::CHANNEL_FACEBOOK_CLIENT_ID_ACT())
-        || !tvc::login::requireSetting(name(), TVCNetUrlValues::CHANNEL_FACEBOOK_REDIRECTURL_ACT()))
+    if (!tvc::login::requireSettings(name(), {"FacebookOAuthAddress", "FacebookClientId", "FacebookRedirectUrl"}))
         return false;
     del_pannel_cookies(name());
     const QUrl url = dialogUrl();

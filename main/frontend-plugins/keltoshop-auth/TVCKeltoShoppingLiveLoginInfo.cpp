@@ -65,10 +65,9 @@ bool TVCKeltoShoppingLiveLoginInfo::loginWithAccount(QJsonObject &result, UseFor
     if (purpose != UseForChannel && purpose != UseForStore)
         return false;
     const QString storePattern = TVCNetUrlValues::CHANNEL_KELTO_SHOPPING_LIVE_STALLO_LOGIN_ACT();
-    if (!tvc::login::requireSetting(kName, TVCNetUrlValues::CHANNEL_KELTO_SHOPPING_LIVE_SIGN_IN_HOSTS_ACT())
-        || (purpose == UseForChannel
-            && !tvc::login::requireSetting(kName, TVCNetUrlValues::CHANNEL_KELTO_SHOPPING_LIVE_KELTO_LOGIN_ACT()))
-        || (purpose == UseForStore && !tvc::login::requireSetting(kName, storePattern)))
+    if (!tvc::login::requireSettings(kName, {"KeltoShoppingSignInHosts", purpose == UseForStore
+                                                                              ? "KeltoShoppingStoreLoginUrl"
+                                                                              : "KeltoShoppingLoginUrl"}))
         return false;
 
     obs_frontend_push_ui_translation(obs_module_get_string);

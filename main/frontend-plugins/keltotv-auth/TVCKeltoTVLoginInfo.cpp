@@ -32,7 +32,7 @@ QString TVCKeltoTVLoginInfo::icon(int) const
 bool TVCKeltoTVLoginInfo::loginWithAccount(QJsonObject &result, UseFor, QWidget *parent) const
 {
     const QString page = TVCNetUrlValues::CHANNEL_KELTOTV_LOGIN_ACT();
-    if (!tvc::login::requireSetting(name(), page))
+    if (!tvc::login::requireSettings(name(), {"KeltoTvLoginUrl"}))
         return false;
     if (config_t *global = tvc_get_global_config()) {
         for (const char *key : kSignInCookies)

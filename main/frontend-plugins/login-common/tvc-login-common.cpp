@@ -1,5 +1,7 @@
 #include "tvc-login-common.h"
 
+#include "frontkit-channels.h"
+
 #include <QDebug>
 
 #include <obs-module.h>
@@ -38,11 +40,12 @@ void debugPage(const QString &pageUrl)
     qDebug().noquote() << tvc_url_for_log(pageUrl);
 }
 
-bool requireSetting(const QString &feature, const QString &value)
+bool requireSettings(const QString &feature, const QStringList &keys)
 {
-    if (!value.isEmpty())
+    const QStringList missing = tvc_missing_service_keys(keys);
+    if (missing.isEmpty())
         return true;
-    tvc_notify_service_not_configured(feature);
+    tvc_notify_service_not_configured(feature, missing);
     return false;
 }
 

@@ -8,6 +8,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 namespace tvc::login {
 
@@ -22,9 +23,9 @@ void debugSuccess(const QString &pageUrl, const QJsonObject &result);
 // The page without query and fragment.
 void debugPage(const QString &pageUrl);
 
-// Whether a service setting the sign-in needs has a value; otherwise the user is told that the
-// feature's sign-in is not set up.
-bool requireSetting(const QString &feature, const QString &value);
+// Whether the [Services] settings the sign-in needs have values; otherwise the user is told that
+// the feature's sign-in is not set up, and which of the keys to set in which file.
+bool requireSettings(const QString &feature, const QStringList &keys);
 
 } // namespace tvc::login
 

@@ -322,20 +322,23 @@ private slots:
         QCOMPARE(got.value("access_token").toString(), QStringLiteral("t"));
     }
 
-    // A sign-in whose service is not set up ends at once with a line naming it.
+    // A sign-in whose service is not set up ends at once with a line naming the platform, each
+    // empty key (only those) and the file to set them in.
     void notConfigured_data()
     {
         QTest::addColumn<QString>("platform");
-        QTest::newRow("KELTO TV") << "KELTO TV";
-        QTest::newRow("ZORBI") << "ZORBI";
-        QTest::newRow("Twitch") << "Twitch";
-        QTest::newRow("afreecaTV") << "afreecaTV";
-        QTest::newRow("Facebook") << "Facebook";
+        QTest::addColumn<QString>("keys");
+        QTest::newRow("KELTO TV") << "KELTO TV" << "KeltoTvLoginUrl";
+        QTest::newRow("ZORBI") << "ZORBI" << "ZorbiLoginUrl";
+        QTest::newRow("Twitch") << "Twitch" << "TwitchOAuthAddress, TwitchClientId";
+        QTest::newRow("afreecaTV") << "afreecaTV" << "AfreecaLoginUrl";
+        QTest::newRow("Facebook") << "Facebook" << "FacebookOAuthAddress, FacebookClientId";
     }
 
     void notConfigured()
     {
         QFETCH(QString, platform);
+        QFETCH(QString, keys);
         login_test::setServices({{"KeltoTvLoginUrl", ""}});
         tvc::test::LogCapture log;
         const TVCLoginInfo *info = platform == "KELTO TV"    ? static_cast<TVCLoginInfo *>(keltoTvLoginInfo())
@@ -345,7 +348,9 @@ private slots:
                                                              : static_cast<TVCLoginInfo *>(facebookLoginInfo());
         QJsonObject result;
         QVERIFY(!info->loginWithAccount(result, TVCLoginInfo::UseForChannel, nullptr));
-        QVERIFY(log.contains(platform + QStringLiteral(" is not configured in services.ini")));
+        const QString file = tvc::test::TestEnvironment::userFolder() + QStringLiteral("/services.ini");
+        const QString line = QStringLiteral("%1 is not configured: [Services] %2 empty in %3").arg(platform, keys, file);
+        QVERIFY2(log.contains(line), qPrintable(log.messages().join(QLatin1Char('\n'))));
         QVERIFY(result.isEmpty());
     }
 

@@ -48,6 +48,8 @@ private:
     lookup_t *m_lookup = nullptr;
 };
 
+const QByteArray kGatewayKey = QByteArrayLiteral("dialog-gateway-key");
+
 QPushButton *button(QWidget *dialog, const char *name)
 {
     return dialog->findChild<QPushButton *>(QLatin1String(name));
@@ -71,7 +73,9 @@ private slots:
         QVERIFY2(m_obs.start("en-US"), "libobs needs an X display");
         QVERIFY(m_server.start());
         login_test::setServices({{"KeltoShoppingLoginUrl", "https://nid.kelto.example/login"},
-                                 {"KeltoShoppingStoreLoginApi", m_server.urlString("/store-login")}});
+                                 {"KeltoShoppingStoreLoginApi", m_server.urlString("/store-login")},
+                                 {"TVC_PC_HMAC_KEY_ACT", QString::fromLatin1(kGatewayKey)},
+                                 {"KeltoShoppingRoutingKey", QStringLiteral("dialog-routing")}});
     }
 
     void cleanupTestCase() { m_obs.stop(); }
@@ -173,8 +177,9 @@ private slots:
         QCOMPARE(dialog.getUrl(), QStringLiteral("https://nid.kelto.example/login"));
     }
 
-    // The store page from the service accepts the dialog; a failure shows the alert over it and
-    // the dialog stays for another choice.
+    // The store page from the service accepts the dialog; it is asked with the studio's signed
+    // request (the gateway signature, the routing key, the device id). A failure shows the alert
+    // over it and the dialog stays for another choice.
     void storeButton()
     {
         m_server.route("GET", "/store-login", HttpTestResponse::json("{\"stalloLoginUrl\":\"https://store.example/in\"}"));
@@ -182,7 +187,11 @@ private slots:
         QTimer::singleShot(0, &dialog, [&dialog] { button(&dialog, "storeLoginButton")->click(); });
         QCOMPARE(dialog.exec(), int(QDialog::Accepted));
         QCOMPARE(dialog.getUrl(), QStringLiteral("https://store.example/in"));
-        QCOMPARE(m_server.lastRequest().header("X-LIVE-COMMERCE-DEVICE-ID"), tvc_get_keltoshopping_deviceId().toUtf8());
+        const tvc::test::RecordedRequest sent = m_server.lastRequest();
+        QCOMPARE(sent.header("X-LIVE-COMMERCE-DEVICE-ID"), tvc_get_keltoshopping_deviceId().toUtf8());
+        QCOMPARE(sent.header("apigw-routing-key"), QByteArray("dialog-routing"));
+        const auto signature = HttpTestServer::verifySignedUrl(sent, kGatewayKey);
+        QVERIFY2(signature.valid, qPrintable(signature.reason));
     }
 
     void storeFailureAlerts()

@@ -1,12 +1,14 @@
 // The YouTube sign-in with real GET requests to its local callback server, as the system browser
 // would send them after Google's consent page: the address opened, a code, a refusal with its
-// message, two sign-ins on one server, forged callbacks, and a sign-in that is not set up.
+// message, a second sign-in replacing the first, the bounded wait and the cancel, forged
+// callbacks, and a sign-in that is not set up.
 #include "LoginTestStudio.h"
 #include "LogCapture.h"
 #include "ModalAnswerer.h"
 #include "UrlCatcher.h"
 
 #include "TVCYoutubeLoginInfo.h"
+#include "frontkit-http-server.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -125,9 +127,9 @@ private slots:
         QVERIFY(youtube->serverAddress().isEmpty());
     }
 
-    // A second sign-in while one waits opens the browser again on the same server; only the
-    // first caller is answered, once.
-    void twoSignInsOneServer()
+    // A second sign-in while one waits cancels it: the first caller gets false at once, its
+    // server closes, and the second runs on a server and state of its own.
+    void aSecondSignInReplacesTheFirst()
     {
         tvc::test::UrlCatcher browser;
         const auto firstOf = start();
@@ -135,17 +137,54 @@ private slots:
         const QString address = youtube->serverAddress();
         const auto secondOf = start();
         QList<Done> &second = *secondOf;
-        QCOMPARE(browser.urls.size(), 2);
-        QCOMPARE(youtube->serverAddress(), address);
-        QCOMPARE(browser.urls.at(0), browser.urls.at(1));
-        QCOMPARE(get(callback(browser.urls.last(), {{"code", "c2"}})), 200);
         QVERIFY(QTest::qWaitFor([&first] { return !first.isEmpty(); }, 5000));
-        // A late second request finds no server.
-        QCOMPARE(get(callback(browser.urls.last(), {{"code", "c3"}})), 0);
-        QTest::qWait(100);
         QCOMPARE(first.size(), 1);
-        QVERIFY(first.first().ok);
-        QVERIFY(second.isEmpty());
+        QVERIFY(!first.first().ok);
+        QCOMPARE(browser.urls.size(), 2);
+        QVERIFY(youtube->serverAddress() != address);
+        QVERIFY(QUrlQuery(browser.urls.at(0)).queryItemValue("state") != QUrlQuery(browser.urls.at(1)).queryItemValue("state"));
+        QCOMPARE(get(callback(browser.urls.first(), {{"code", "c1"}})), 0);
+        QCOMPARE(get(callback(browser.urls.last(), {{"code", "c2"}})), 200);
+        QVERIFY(QTest::qWaitFor([&second] { return !second.isEmpty(); }, 5000));
+        QCOMPARE(second.size(), 1);
+        QCOMPARE(second.first().result.value("channel_code").toString(), QStringLiteral("c2"));
+        QCOMPARE(first.size(), 1);
+    }
+
+    // A sign-in left in the browser ends: when the wait is over, or when it is cancelled, the
+    // caller gets false once and the server is closed; the next sign-in starts afresh.
+    void anUnfinishedSignInEnds_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("the wait is over") << false;
+        QTest::newRow("cancelled") << true;
+    }
+    void anUnfinishedSignInEnds()
+    {
+        QFETCH(bool, cancel);
+        tvc::test::UrlCatcher browser;
+        tvc::test::LogCapture log;
+        TVCYoutubeLoginInfo::setWaitMs(cancel ? 600000 : 300);
+        const auto answersOf = start();
+        QList<Done> &answers = *answersOf;
+        QVERIFY(!youtube->serverAddress().isEmpty());
+        if (cancel)
+            youtube->cancelSignIn();
+        QVERIFY(QTest::qWaitFor([&answers] { return !answers.isEmpty(); }, 20000));
+        TVCYoutubeLoginInfo::setWaitMs(TVC_HTTP_SERVER_WAIT_MS);
+        QVERIFY(!answers.first().ok);
+        QVERIFY(answers.first().result.isEmpty());
+        QVERIFY(youtube->serverAddress().isEmpty());
+        QCOMPARE(get(callback(browser.urls.first(), {{"code", "late"}})), 0);
+        QCOMPARE(log.count(QStringLiteral("not finished in time"), "frontend-plugins/youtube-auth"), cancel ? 0 : 1);
+        QCOMPARE(answers.size(), 1);
+
+        const auto againOf = start();
+        QList<Done> &again = *againOf;
+        QCOMPARE(get(callback(browser.urls.last(), {{"code", "fresh"}})), 200);
+        QVERIFY(QTest::qWaitFor([&again] { return !again.isEmpty(); }, 5000));
+        QVERIFY(again.first().ok);
+        QCOMPARE(answers.size(), 1);
     }
 
     // A callback without this sign-in's state, or to another path, is refused and the sign-in

@@ -34,9 +34,7 @@ bool TVCTwitchLoginInfo::loginWithAccount(QJsonObject &result, UseFor purpose, Q
 {
     if (purpose != UseForChannel)
         return false;
-    if (!tvc::login::requireSetting(name(), TVCNetUrlValues::TWITCH_OAUTH_ACT())
-        || !tvc::login::requireSetting(name(), TVCNetUrlValues::TWITCH_CLIENT_ID_ACT())
-        || !tvc::login::requireSetting(name(), TVCNetUrlValues::TWITCH_REDIRECT_URI_ACT()))
+    if (!tvc::login::requireSettings(name(), {"TwitchOAuthAddress", "TwitchClientId", "TwitchRedirectUri"}))
         return false;
     del_pannel_cookies(name());
     return tvc_browser_view(result, QUrl(authorizeUrl(), QUrl::TolerantMode), {}, name(), checkResult, parent,

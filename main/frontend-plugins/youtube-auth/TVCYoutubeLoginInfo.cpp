@@ -16,6 +16,7 @@ constexpr const char *kCallbackPath = "/oauth2/callback/google";
 
 // Built with the library.
 TVCYoutubeLoginInfo g_info;
+int g_waitMs = TVC_HTTP_SERVER_WAIT_MS;
 
 QString randomState()
 {
@@ -68,41 +69,68 @@ QString TVCYoutubeLoginInfo::authorizationUrl(const QString &serverAddress, cons
            + TVCNetUrlValues::YOUTUBE_SCOPE_ACT() + QStringLiteral("&email&response_type=code&state=") + state;
 }
 
+void TVCYoutubeLoginInfo::setWaitMs(int ms)
+{
+    g_waitMs = ms;
+}
+
 void TVCYoutubeLoginInfo::loginWithAccountAsync(const LoginCallback &done, UseFor, QWidget *) const
 {
-    if (m_serverAddress.isEmpty()) {
-        if (!tvc::login::requireSetting(name(), TVCNetUrlValues::GOOGLE_ACCOUNTS_ACT())
-            || !tvc::login::requireSetting(name(), TVCNetUrlValues::YOUTUBE_CLIENT_ID_ACT())
-            || !tvc::login::requireSetting(name(), TVCNetUrlValues::YOUTUBE_SCOPE_ACT())) {
-            if (done)
-                done(false, QJsonObject());
-            return;
-        }
-        const QString state = randomState();
-        const auto callback = [this, done](const QString &address, const QJsonObject &query) {
-            return onCallback(address, query, done);
-        };
-        if (!tvc_run_http_server(kCallbackPath, m_serverAddress, callback)) {
-            tvc_alert_warning("Alert.Title", "host.browser.error");
-            // No server, no answer to wait for.
-            if (done)
-                done(false, QJsonObject());
-            return;
-        }
-        m_state = state;
+    // The user asks again: the sign-in left in the browser is given up.
+    if (!m_serverAddress.isEmpty()) {
+        tvc_info(false, kModule, __FILE__, __LINE__, 2, "a new sign-in replaces the one that waits");
+        cancelSignIn();
     }
+    if (!tvc::login::requireSettings(name(), {"GoogleAccountsAddress", "YoutubeClientId", "YoutubeScope"})) {
+        if (done)
+            done(false, QJsonObject());
+        return;
+    }
+    const QString state = randomState();
+    const auto callback = [this](const QString &address, const QJsonObject &query) { return onCallback(address, query); };
+    if (!tvc_run_http_server(kCallbackPath, m_serverAddress, callback, [this]() { onExpired(); }, g_waitMs)) {
+        tvc_alert_warning("Alert.Title", "host.browser.error");
+        // No server, no answer to wait for.
+        if (done)
+            done(false, QJsonObject());
+        return;
+    }
+    m_state = state;
+    m_done = done;
     tvc_open_web_link(authorizationUrl(m_serverAddress, m_state), kModule);
 }
 
-bool TVCYoutubeLoginInfo::onCallback(const QString &address, const QJsonObject &query, const LoginCallback &done) const
+void TVCYoutubeLoginInfo::cancelSignIn() const
+{
+    if (m_serverAddress.isEmpty())
+        return;
+    tvc_stop_http_server(m_serverAddress);
+    later(takeWaiting(), false, QJsonObject());
+}
+
+TVCLoginInfo::LoginCallback TVCYoutubeLoginInfo::takeWaiting() const
+{
+    m_serverAddress.clear();
+    m_state.clear();
+    LoginCallback done = std::move(m_done);
+    m_done = nullptr;
+    return done;
+}
+
+void TVCYoutubeLoginInfo::onExpired() const
+{
+    tvc_warn(false, kModule, __FILE__, __LINE__, 1, "the sign-in in the browser was not finished in time");
+    later(takeWaiting(), false, QJsonObject());
+}
+
+bool TVCYoutubeLoginInfo::onCallback(const QString &address, const QJsonObject &query) const
 {
     // Only the redirect of the address this sign-in opened: another one is a forged sign-in.
     if (m_state.isEmpty() || query.value(QStringLiteral("state")).toString() != m_state) {
         tvc_warn(false, kModule, __FILE__, __LINE__, 0, "a sign-in callback without this sign-in's state, ignored");
         return false;
     }
-    m_serverAddress.clear();
-    m_state.clear();
+    const LoginCallback done = takeWaiting();
     const QString code = query.value(QStringLiteral("code")).toString();
     if (!code.isEmpty()) {
         later(done, true,

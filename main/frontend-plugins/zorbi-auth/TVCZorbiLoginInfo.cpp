@@ -24,7 +24,10 @@ bool TVCZorbiLoginInfo::loginWithAccount(QJsonObject &result, UseFor, QWidget *p
 {
     const ZorbiNotice notice = tvc_get_zorbi_notice();
     const QString page = notice.needNotice ? notice.noticePageUrl : TVCNetUrlValues::CHANNEL_ZORBI_LOGIN_ACT();
-    if (!tvc::login::requireSetting(name(), page))
+    // The notice page comes with the remote configuration; the sign-in page is a setting.
+    if (!notice.needNotice && !tvc::login::requireSettings(name(), {"ZorbiLoginUrl"}))
+        return false;
+    if (page.isEmpty())
         return false;
     del_pannel_cookies(name());
     return tvc_browser_view(result, QUrl(page, QUrl::TolerantMode), {}, name(), checkResult, parent, true);

@@ -162,54 +162,23 @@ private slots:
         QVERIFY(tvc_get_keltoshopping_deviceId() != id);
     }
 
-    void storeLoginUrl_data()
+    // The store page is the studio's request: without the studio it fails once, on the main
+    // thread, and nothing is sent.
+    void storeLoginUrlWithoutTheStudio()
     {
-        QTest::addColumn<HttpTestResponse>("response");
-        QTest::addColumn<QString>("page");
-        QTest::newRow("https page") << HttpTestResponse::json("{\"stalloLoginUrl\":\"https://store.example/login?x=1\"}")
-                                    << "https://store.example/login?x=1";
-        QTest::newRow("http page") << HttpTestResponse::json("{\"stalloLoginUrl\":\"http://127.0.0.1/store\"}")
-                                   << "http://127.0.0.1/store";
-        QTest::newRow("scheme in capitals") << HttpTestResponse::json("{\"stalloLoginUrl\":\"HTTPS://store.example\"}")
-                                            << "";
-        QTest::newRow("other scheme") << HttpTestResponse::json("{\"stalloLoginUrl\":\"javascript:alert(1)\"}") << "";
-        QTest::newRow("no page") << HttpTestResponse::json("{\"other\":\"x\"}") << "";
-        QTest::newRow("not json") << HttpTestResponse::ok("stalloLoginUrl") << "";
-        QTest::newRow("server error") << HttpTestResponse::json("{\"stalloLoginUrl\":\"https://s\"}", 500) << "";
-    }
-
-    // Exactly one answer, on the main thread, with the device id sent.
-    void storeLoginUrl()
-    {
-        QFETCH(HttpTestResponse, response);
-        QFETCH(QString, page);
         HttpTestServer server;
         QVERIFY(server.start());
-        server.route("GET", "/store-login", response);
+        server.route("GET", "/store-login", HttpTestResponse::json("{\"stalloLoginUrl\":\"https://s.example\"}"));
         setService("KeltoShoppingStoreLoginApi", server.urlString("/store-login"));
         QStringList answers;
         tvc_keltoshopping_get_store_login_url(
-            nullptr,
-            [&answers](const QString &url) {
-                answers << (QThread::currentThread() == qApp->thread() ? QStringLiteral("ok ") : QStringLiteral("off ")) + url;
-            },
+            nullptr, [&answers](const QString &url) { answers << url; },
             [&answers]() { answers << (QThread::currentThread() == qApp->thread() ? "fail" : "off fail"); });
-        QVERIFY(server.waitForRequests(1));
-        QVERIFY(QTest::qWaitFor([&answers] { return !answers.isEmpty(); }, 10000));
-        QTest::qWait(50);
-        QCOMPARE(answers, QStringList{page.isEmpty() ? QStringLiteral("fail") : QStringLiteral("ok ") + page});
-        QCOMPARE(server.requestCount(), 1);
-        QCOMPARE(QString::fromUtf8(server.lastRequest().header("X-LIVE-COMMERCE-DEVICE-ID")),
-                 tvc_get_keltoshopping_deviceId());
-    }
-
-    void storeLoginUrlNotConfigured()
-    {
-        setService("KeltoShoppingStoreLoginApi", QString());
-        int failed = 0;
-        tvc_keltoshopping_get_store_login_url(nullptr, [](const QString &) { QFAIL("no page without a service"); },
-                                              [&failed]() { ++failed; });
-        QVERIFY(QTest::qWaitFor([&failed] { return failed == 1; }, 5000));
+        QVERIFY(answers.isEmpty());
+        QVERIFY(QTest::qWaitFor([&answers] { return !answers.isEmpty(); }, 5000));
+        QCoreApplication::processEvents();
+        QCOMPARE(answers, QStringList{"fail"});
+        QCOMPARE(server.requestCount(), 0);
     }
 
     // Without the studio's object nothing registers, no sign-in runs and no browser opens.

@@ -6,10 +6,14 @@
 #include "TestEnvironment.h"
 #include "TestWait.h"
 
+#include "ChannelCommonFunctions.h"
 #include "TVCAPIFacebook.h"
+#include "TVCPlatformFacebook.h"
+#include "channel-data.h"
 
 #include <QJsonDocument>
 #include <QNetworkReply>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using tvc::test::FacebookStandIn;
@@ -275,6 +279,38 @@ private slots:
 
     // The exchange sends the client's id and secret with the user token; without a token in the
     // answer it fails. Neither token nor secret reaches a log line.
+    // A new avatar replaces the one the channel's record names only when that one lies in the
+    // store's folders: a record naming any other file leaves it alone.
+    void avatarRefreshDeletesOnlyItsOwn_data()
+    {
+        QTest::addColumn<bool>("inside");
+        QTest::newRow("the store's own avatar") << true;
+        QTest::newRow("a file the record names elsewhere") << false;
+    }
+    void avatarRefreshDeletesOnlyItsOwn()
+    {
+        QFETCH(bool, inside);
+        QTemporaryDir elsewhere;
+        QVERIFY(elsewhere.isValid());
+        const QString old = (inside ? ChannelData::getTmpCacheDir() : elsewhere.path()) + QStringLiteral("/old-avatar.png");
+        {
+            QFile file(old);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("keep me");
+        }
+        m_platform->facebookChannelInfo.insert(channel_data::g_userIconCachePath, old);
+        QString path;
+        bool done = false;
+        graph()->getUserInfo([&](TVCAPIFacebookType, const QString &, const QString &icon, const QString &) {
+            path = icon;
+            done = true;
+        });
+        QVERIFY(waitFor([&]() { return done; }));
+        QVERIFY(!path.isEmpty());
+        QVERIFY(path != old);
+        QCOMPARE(QFile::exists(old), !inside);
+    }
+
     void tokenExchange()
     {
         tvc::test::LogCapture log;

@@ -487,6 +487,56 @@ private slots:
         QCOMPARE(API::getUploadImageUrl("<a><b><url>no</url></b><url>yes</url></a>"), QStringLiteral("yes"));
     }
 
+    // The store sign-in page: signed, with the routing key and the device id; only an http or
+    // https page is handed on, anything else fails; one answer, on the main thread. Without the
+    // gateway key nothing goes out unsigned.
+    void storeSignIn_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("keyed");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("https page") << QByteArray("{\"stalloLoginUrl\":\"https://store.example/login?x=1\"}") << 200
+                                    << true << "https://store.example/login?x=1";
+        QTest::newRow("http page") << QByteArray("{\"stalloLoginUrl\":\"http://127.0.0.1/store\"}") << 200 << true
+                                   << "http://127.0.0.1/store";
+        QTest::newRow("scheme in capitals") << QByteArray("{\"stalloLoginUrl\":\"HTTPS://store.example\"}") << 200
+                                            << true << "";
+        QTest::newRow("other scheme") << QByteArray("{\"stalloLoginUrl\":\"javascript:alert(1)\"}") << 200 << true << "";
+        QTest::newRow("no page") << QByteArray("{\"other\":\"x\"}") << 200 << true << "";
+        QTest::newRow("not json") << QByteArray("stalloLoginUrl") << 200 << true << "";
+        QTest::newRow("server error") << QByteArray("{\"stalloLoginUrl\":\"https://s\"}") << 500 << true << "";
+        QTest::newRow("no gateway key") << QByteArray("{\"stalloLoginUrl\":\"https://s\"}") << 200 << false << "";
+    }
+    void storeSignIn()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        QFETCH(bool, keyed);
+        QFETCH(QString, page);
+        m_service.answerAll(HttpTestResponse::json(body, status));
+        if (!keyed)
+            clearSetting("TVC_PC_HMAC_KEY_ACT");
+        QObject receiver;
+        auto answers = std::make_shared<QStringList>();
+        const auto onMain = [] { return QThread::currentThread() == qApp->thread() ? QString() : QStringLiteral("off "); };
+        API::requestStoreLogin(
+            &receiver, [answers, onMain](const QString &url) { *answers << onMain() + url; },
+            [answers, onMain]() { *answers << onMain() + QStringLiteral("fail"); });
+        QVERIFY(waitFor([answers]() { return !answers->isEmpty(); }, 15000));
+        QCoreApplication::processEvents();
+        QCOMPARE(*answers, QStringList{page.isEmpty() ? QStringLiteral("fail") : page});
+        QCOMPARE(m_service.api().requestCount(), keyed ? 1 : 0);
+        if (!keyed)
+            return;
+        const RecordedRequest request = m_service.api().lastRequest();
+        QCOMPARE(request.method, QByteArray("GET"));
+        const auto check = HttpTestServer::verifySignedUrl(request, kKey);
+        QVERIFY2(check.valid, qPrintable(check.reason));
+        QCOMPARE(QString::fromUtf8(request.header("apigw-routing-key")), kRoutingKey);
+        QCOMPARE(QString::fromUtf8(request.header("X-LIVE-COMMERCE-DEVICE-ID")), tvc_get_keltoshopping_deviceId());
+    }
+
     // A request whose setting is empty fails after the call with nothing sent.
     void notConfigured()
     {

@@ -340,7 +340,9 @@ private slots:
         const QByteArray image = png(QSize(8, 8));
         for (const char *path : {"/a.png", "/b.png"})
             m_server.route("GET", path, HttpTestResponse::ok(image, "image/png"));
-        m_server.route("GET", "/big.png", HttpTestResponse::generated(11 * 1024 * 1024, image));
+        // Past the limit the server stalls: only a download stopped at the limit ends at once.
+        m_server.route("GET", "/big.png",
+                       HttpTestResponse::generated(11 * 1024 * 1024, image).stallAfter(10 * 1024 * 1024 + 512 * 1024));
         m_server.route("GET", "/page.html", HttpTestResponse::ok("<html></html>", "text/html"));
         const QString a = m_server.urlString("/a.png"), b = m_server.urlString("/b.png"), missing = m_server.urlString("/missing.png");
         QObject receiver;

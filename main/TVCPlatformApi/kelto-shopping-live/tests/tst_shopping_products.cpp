@@ -359,6 +359,46 @@ private slots:
         QCOMPARE(requests("/v1/products"), 2);
     }
 
+    // Products the service no longer has fail nothing: the others load, each deleted one is a
+    // marked row in its place, never sent, and removed like any other.
+    void deletedProductsAreMarked()
+    {
+        m_service.api().route("GET", "/v1/products", [](const RecordedRequest &r) {
+            QJsonObject found = QJsonDocument::fromJson(byNumbers(r).body).object();
+            found.remove(QStringLiteral("3"));
+            found.remove(QStringLiteral("8"));
+            return HttpTestResponse::json(compact(found));
+        });
+        auto shown = list();
+        QSignalSpy changes(shown.get(), &List::productChangedOrUpdated);
+        shown->setProducts(products({3}, {8, 9}), true);
+        QTRY_COMPARE(changes.size(), 1);
+        QVERIFY(shown->isProductsLoaded());
+        QCOMPARE(visiblePage(shown.get())->objectName(), QStringLiteral("productPage"));
+        const auto rows = shown->rows();
+        QCOMPARE(rows.size(), 3);
+        for (int i = 0; i < rows.size(); ++i) {
+            const bool gone = i < 2;
+            QCOMPARE(rows.at(i)->productNo(), (QList<qint64>{3, 8, 9}).at(i));
+            QCOMPARE(rows.at(i)->info().missing, gone);
+            QLabel *status = child<QLabel>(rows.at(i), "statusLabel");
+            QCOMPARE(status->isVisible(), gone);
+            if (gone)
+                QVERIFY(status->text().contains(QLatin1String("Status.Missing")));
+            QCOMPARE(child<QPushButton>(rows.at(i), "fixButton")->isEnabled(), !gone);
+            QVERIFY(child<QPushButton>(rows.at(i), "removeButton")->isEnabled());
+        }
+        QVERIFY(rows.at(0)->isFixed());
+        QCOMPARE(numbers(shown->getProducts()), QList<qint64>{9});
+        QCOMPARE(shown->getProductNos(), (QList<qint64>{3, 8, 9}));
+        const int asked = requests("/v1/products");
+        rows.at(1)->findChild<QPushButton *>("removeButton")->click();
+        shown->rows().at(0)->findChild<QPushButton *>("removeButton")->click();
+        QCOMPARE(shown->getProductNos(), QList<qint64>{9});
+        QCOMPARE(shown->rows().size(), 1);
+        QCOMPARE(requests("/v1/products"), asked);
+    }
+
     // A reload failing quickly keeps its indicator 300 ms; the list is not loaded until a retry.
     void reloadFailure()
     {

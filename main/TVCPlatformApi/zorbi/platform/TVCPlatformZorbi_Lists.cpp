@@ -313,13 +313,11 @@ void TVCPlatformZorbi::refreshChannel(const QVariantMap &record, const RecordsCa
         else
             channels();
     };
-    ZorbiRegionData &region = ZorbiRegionData::instance();
-    if (!region.initRequested) {
-        region.initRequested = true;
+    // Asked again by every refresh until one answer was read: a dropped request is no answer.
+    if (!ZorbiRegionData::instance().initRequested)
         requestGccAndLanguage(this, countries);
-    } else {
+    else
         countries();
-    }
 }
 
 // ---- the scheduled-live notice

@@ -77,7 +77,6 @@ bool TVCPlatformZorbi::inScheduleWindow(const ZorbiLiveData &schedule, qint64 no
 void TVCPlatformZorbi::dealInitZorbiGccData(const QByteArray &body, QNetworkReply::NetworkError error)
 {
     ZorbiRegionData &region = ZorbiRegionData::instance();
-    region.initRequested = true;
     const QJsonDocument doc = QJsonDocument::fromJson(body);
     const int code = doc.object().value(QStringLiteral("code")).toInt(0);
     if ((doc.isObject() && code > 0 && code != 1000) || error != QNetworkReply::NoError) {
@@ -90,6 +89,7 @@ void TVCPlatformZorbi::dealInitZorbiGccData(const QByteArray &body, QNetworkRepl
         return;
     }
     TVC_INFO(kModule, "%s", "TVCPlatformZorbi::dealInitZorbiGccDatasucceed");
+    region.initRequested = true;
     const QJsonObject result = doc.object().value(QStringLiteral("result")).toObject();
     const QString gcc = result.value(QStringLiteral("gcc")).toString();
     if (gcc.isEmpty()) {

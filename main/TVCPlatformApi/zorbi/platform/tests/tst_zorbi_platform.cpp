@@ -233,6 +233,27 @@ private slots:
         QCOMPARE(region.gcc, gcc);
     }
 
+    // A failed region request counts as not asked: the next refresh asks again, and once one was
+    // answered the refreshes after it ask no more.
+    void failedRegionRequestIsAskedAgain()
+    {
+        ZorbiRegionData &region = ZorbiRegionData::instance();
+        region.initRequested = false;
+        QVariantMap updated = stored();
+        updated.insert(channel_data::g_isUpdated, true);
+        m_zorbi.script("GET", "/old/init", 503, "{\"code\":5000}");
+        QVERIFY(refresh(updated).has_value());
+        QVERIFY(!region.initRequested);
+        QCOMPARE(m_zorbi.requestsTo("/old/init").size(), 1);
+        m_zorbi.clearScripts();
+        QVERIFY(refresh(updated).has_value());
+        QCOMPARE(m_zorbi.requestsTo("/old/init").size(), 2);
+        QVERIFY(region.initRequested);
+        QVERIFY(refresh(updated).has_value());
+        QCOMPARE(m_zorbi.requestsTo("/old/init").size(), 2);
+        QCOMPARE(m_zorbi.requestsTo("/channel/v1.0/broadcastableChannels").size(), 3);
+    }
+
     // A refresh asked by the user for all channels sends every video-service platform back to a
     // new live; a single channel's refresh leaves the selection.
     void refreshAllResetsSelections()
