@@ -75,6 +75,11 @@ private:
     bool FontPropertyChanged(const char *setting);
     void GroupPropertyChanged(const char *setting);
     bool FrameRatePropertyChanged(QWidget *widget, const char *name, obs_data_t *settings);
+    // Text-motion kinds; false when the record's control is not the kind's.
+    bool TextMotionTextCountPropertyChanged(const char *setting);
+    bool TextMotionTabFramePropertyChanged(const char *setting);
+    void TextMotionTemplateListPropertyChanged(const char *setting);
+    void TextMotionTemplateButtonsPropertyChanged(const char *setting);
 
     TVCPropertiesView *ownerView = nullptr;
     obs_property_t *prop = nullptr;
