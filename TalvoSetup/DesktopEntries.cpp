@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTextStream>
@@ -97,6 +98,31 @@ void removeEntries()
 {
     for (const QString &file : entryFiles())
         QFile::remove(file);
+}
+
+QJsonObject saveEntries()
+{
+    QJsonObject saved;
+    for (const QString &file : entryFiles()) {
+        QFile entry(file);
+        saved.insert(file, entry.open(QIODevice::ReadOnly) ? QJsonValue(QString::fromUtf8(entry.readAll()))
+                                                           : QJsonValue(QJsonValue::Null));
+    }
+    return saved;
+}
+
+bool restoreEntries(const QJsonObject &saved)
+{
+    bool ok = true;
+    for (auto it = saved.constBegin(); it != saved.constEnd(); ++it) {
+        if (it->isString()) {
+            QDir().mkpath(QFileInfo(it.key()).absolutePath());
+            ok &= writeEntry(it.key(), it->toString());
+        } else if (QFileInfo::exists(it.key())) {
+            ok &= QFile::remove(it.key());
+        }
+    }
+    return ok;
 }
 
 } // namespace DesktopEntries

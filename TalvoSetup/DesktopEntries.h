@@ -1,6 +1,7 @@
 #pragma once
 // The menu and desktop entries of an installation (.desktop files).
 
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
@@ -20,5 +21,10 @@ QString quoteExecArgument(const QString &argument);
 // could not be written.
 QStringList createEntries(const QString &installDir);
 void removeEntries();
+
+// The entry files as they are now: {file: text}, a missing one as null.
+QJsonObject saveEntries();
+// Puts saved entries back as they were (a missing one removed); false when one could not be.
+bool restoreEntries(const QJsonObject &saved);
 
 } // namespace DesktopEntries

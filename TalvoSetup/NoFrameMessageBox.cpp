@@ -9,11 +9,12 @@
 #include <QVBoxLayout>
 
 NoFrameMessageBox::NoFrameMessageBox(QWidget *parent)
-    : QDialog(parent), m_title(new QLabel(this)), m_text(new QLabel(this)), m_buttons(new QHBoxLayout)
+    : TVCWidgetDpiAdapterHelper<FramelessDialog>(parent), m_title(new QLabel(this)), m_text(new QLabel(this)), m_buttons(new QHBoxLayout)
 {
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     // Its own rules of WindowStyle.css draw the background.
     setAttribute(Qt::WA_StyledBackground);
+    // Rescaled per DPI by the adapter half of the box.
     TVCDpiHelper().setCss(this, {QByteArrayLiteral("WindowStyle")});
     m_title->setObjectName(QStringLiteral("titleLabel"));
     m_text->setObjectName(QStringLiteral("textLabel"));

@@ -2,12 +2,13 @@
 // The installer's borderless question and alert box: each button carries a role that becomes
 // the result of exec(); Escape gives 0.
 
-#include <QDialog>
+#include "FramelessDialog.h"
+#include "TVCToplevelView.h"
 
 class QHBoxLayout;
 class QLabel;
 
-class NoFrameMessageBox : public QDialog {
+class NoFrameMessageBox : public TVCWidgetDpiAdapterHelper<FramelessDialog> {
     Q_OBJECT
 public:
     explicit NoFrameMessageBox(QWidget *parent = nullptr);

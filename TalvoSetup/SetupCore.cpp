@@ -4,9 +4,11 @@
 #include "DesktopEntries.h"
 #include "SetupRecords.h"
 
+#include "PathExchange.h"
 #include "ProcessControl.h"
 
 #include <tracelog.h>
+#include <tvc-version.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,15 +16,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QJsonDocument>
-#include <QSaveFile>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThreadPool>
 #include <QTimer>
 
-#include <unistd.h>
+#include <csignal>
 
 namespace {
 
@@ -48,6 +48,23 @@ int countFiles(const QString &folder)
 bool removeTree(const QString &path)
 {
     return path.isEmpty() || !QFileInfo::exists(path) || QDir(path).removeRecursively();
+}
+
+// Test builds end themselves at the named point with SIGKILL (TVC_SETUP_KILL_AT), as a user's
+// kill or a power cut would: nothing of the installer runs afterwards.
+void testPoint(const char *point)
+{
+#ifdef TVC_TEST_HOOKS
+    if (qgetenv("TVC_SETUP_KILL_AT") == point)
+        std::raise(SIGKILL);
+#else
+    Q_UNUSED(point)
+#endif
+}
+
+void journalLog(const QString &text)
+{
+    CommonFunctions::writeLog(QStringLiteral("INFO"), text);
 }
 
 // The writable check of one folder, on a pool thread: a file that cannot be opened for writing,
@@ -91,7 +108,10 @@ bool folderIsWritable(const QString &path, const QStringList &skip, const QStrin
 
 } // namespace
 
-SetupCore::SetupCore(QObject *parent) : SetupRunner(parent), m_installDir(CommonFunctions::getDefaultInstallDir())
+
+SetupCore::SetupCore(QObject *parent)
+    : SetupRunner(parent), m_installDir(CommonFunctions::getDefaultInstallDir()),
+      m_version(QStringLiteral(TVC_VERSION_TEXT))
 {
     connect(this, &SetupCore::writableCheckFinished, this, &SetupCore::onCheckFinished, Qt::QueuedConnection);
 }
@@ -141,9 +161,27 @@ QString SetupCore::getLastInstallPath() const
     return SetupRecords::lastInstallPath(m_mode == 1 ? m_argumentPath : QString());
 }
 
+bool SetupCore::recoverUnfinishedRuns()
+{
+    bool found = false;
+    QStringList folders{getLastInstallPath(), CommonFunctions::getDefaultInstallDir(), m_installDir};
+    folders.removeAll(QString());
+    folders.removeDuplicates();
+    for (const QString &folder : qAsConst(folders)) {
+        if (SetupJournal::recoverBeside(folder, journalLog))
+            found = true;
+    }
+    return found;
+}
+
 int SetupCore::askUser(const QString &title, const QString &text, const QString &yes, const QString &no)
 {
     return m_ask ? m_ask(title, text, yes, no) : AnswerNo;
+}
+
+QStringList SetupCore::getDumpAppList() const
+{
+    return QStringList{QStringLiteral("TalvoSetup")} + CommonFunctions::getKillList();
 }
 
 void SetupCore::cancelAndClose()
@@ -165,15 +203,33 @@ QString SetupCore::payloadFile() const
     return payloadDir() + QStringLiteral("/app.7z");
 }
 
-QString SetupCore::sideFolder(const QString &tag) const
+bool SetupCore::journalStep(const QString &step)
 {
-    // Beside the installation, so that moving it in or aside is a rename on one volume.
-    const QString parent = QFileInfo(QDir::cleanPath(m_installDir)).absolutePath();
-    return parent + QStringLiteral("/.TalvoCast-%1-%2").arg(tag).arg(::getpid());
+    if (m_journal.beginStep(step))
+        return true;
+    failInstall(QStringLiteral("the run's journal cannot be written beside ") + QDir::cleanPath(m_installDir));
+    return false;
+}
+
+bool SetupCore::runsFromReplacedInstallation(qint64 pid) const
+{
+    const QString exe = tvc::platform::processExecutablePath(pid);
+    if (exe.isEmpty())
+        return false;
+    QStringList folders{m_lastInstallPath};
+    if (m_mode == 0 && SetupRecords::isInstallationFolder(QDir::cleanPath(m_installDir)))
+        folders << m_installDir;
+    for (const QString &folder : qAsConst(folders)) {
+        if (!folder.isEmpty() && exe.startsWith(QDir::cleanPath(folder) + QLatin1Char('/')))
+            return true;
+    }
+    return false;
 }
 
 void SetupCore::startInstall()
 {
+    // A killed run of this folder is settled before a new one starts.
+    SetupJournal::recoverBeside(m_installDir, journalLog);
     createInstallTasks();
     nextStep();
 }
@@ -181,6 +237,8 @@ void SetupCore::startInstall()
 void SetupCore::startUninstall()
 {
     m_lastInstallPath = getLastInstallPath();
+    if (!m_lastInstallPath.isEmpty() && SetupJournal::recoverBeside(m_lastInstallPath, journalLog))
+        m_lastInstallPath = getLastInstallPath();
     const int answer = askUser(tr("Question"),
                                tr("Do you also want to remove your settings, scene collections and profiles? "
                                   "This cannot be undone."),
@@ -188,6 +246,14 @@ void SetupCore::startUninstall()
     m_removeUserConfig = answer == AnswerYes;
     logInfo(m_removeUserConfig ? QStringLiteral("user chose to remove the user configuration")
                                : QStringLiteral("user chose to keep the user configuration"));
+    m_journal = {};
+    if (!m_lastInstallPath.isEmpty()) {
+        m_journal = SetupJournal(SetupJournal::Operation::Uninstall, m_lastInstallPath);
+        if (m_removeUserConfig)
+            m_journal.setRemoveUserConfig(CommonFunctions::getUserConfigDir());
+        m_journal.setSavedEntries(DesktopEntries::saveEntries());
+        m_journal.setSavedRecords(SetupRecords::saveRecords());
+    }
     creatUninstallTasks();
     nextStep();
 }
@@ -195,6 +261,7 @@ void SetupCore::startUninstall()
 void SetupCore::createInstallTasks()
 {
     clearTasks();
+    m_journal = {};
     m_lastInstallPath = getLastInstallPath();
     const auto step = [this](void (SetupCore::*slot)()) { return [this, slot] { (this->*slot)(); }; };
     const auto lines = [this](void (SetupCore::*slot)(const QString &)) {
@@ -210,9 +277,11 @@ void SetupCore::createInstallTasks()
     addTask(step(&SetupCore::unRegisterVirtualCamDll), {}, 5);
     addTask(step(&SetupCore::getFileCountCMD), lines(&SetupCore::parserFilesCount), 30);
     addTask(step(&SetupCore::extractFilesTo), lines(&SetupCore::parserProgress), 100);
-    addTask(step(&SetupCore::placeInstallation), {}, 50);
+    // The uninstaller joins the unpacked folder before it is put in place: a whole version
+    // moves in at once.
     addTask(step(&SetupCore::copyUninstaller), {}, 5);
     addTask(step(&SetupCore::copyLibraries), {}, 5);
+    addTask(step(&SetupCore::placeInstallation), {}, 50);
     addTask(step(&SetupCore::createShortCuts), {}, 5);
     addTask(step(&SetupCore::writeRegister), {}, 10);
     addTask(step(&SetupCore::registerVirtualCamDll), {}, 5);
@@ -243,10 +312,15 @@ void SetupCore::creatUninstallTasks()
 void SetupCore::searchApp()
 {
     addLog(QStringLiteral("search app"));
-    if (CommonFunctions::isProcessRunning(QStringLiteral("TalvoCast")))
-        checkAppIsOpen(QStringLiteral("TalvoCast"));
-    else
-        nextStep();
+    // Only the studio of the installation being replaced is in the way; another build elsewhere
+    // is not asked about.
+    for (qint64 pid : CommonFunctions::findProcesses(QStringLiteral("TalvoCast"))) {
+        if (runsFromReplacedInstallation(pid)) {
+            checkAppIsOpen(QStringLiteral("TalvoCast"));
+            return;
+        }
+    }
+    nextStep();
 }
 
 void SetupCore::checkAppIsOpen(const QString &line)
@@ -260,7 +334,7 @@ void SetupCore::checkAppIsOpen(const QString &line)
     if (seen)
         task->state = 1;
     if (previous == 0 && seen) {
-        if (askUser(tr("Tip"), tr("You should save and close your Talvo Cast!"), tr("Yes"), tr("No")) == AnswerYes) {
+        if (showTipForcloseApp() == AnswerYes) {
             logInfo(QStringLiteral("user agree close app"));
             m_userAgreedToClose = true;
             nextStep();
@@ -271,6 +345,11 @@ void SetupCore::checkAppIsOpen(const QString &line)
     }
 }
 
+int SetupCore::showTipForcloseApp()
+{
+    return askUser(tr("Tip"), tr("You should save and close your Talvo Cast!"), tr("Yes"), tr("No"));
+}
+
 void SetupCore::killTalvoLogger()
 {
     QList<qint64> keep;
@@ -278,20 +357,10 @@ void SetupCore::killTalvoLogger()
         keep.append(pid);
     logInfo(QStringLiteral("Kill loggers"));
     for (qint64 pid : CommonFunctions::findProcesses(QStringLiteral("TALVOLogger"))) {
-        if (!keep.contains(pid) && mayEnd(pid, QStringLiteral("TALVOLogger")))
+        if (!keep.contains(pid) && runsFromReplacedInstallation(pid))
             CommonFunctions::killProcess(pid);
     }
     nextStep();
-}
-
-bool SetupCore::mayEnd(qint64 pid, const QString &name) const
-{
-    // Only programs of the installation being replaced, and a running product the user agreed
-    // to close: a program of the same name elsewhere is not asked about, so it is left alone.
-    if (m_userAgreedToClose && name == QLatin1String("TalvoCast"))
-        return true;
-    const QString exe = tvc::platform::processExecutablePath(pid);
-    return !m_lastInstallPath.isEmpty() && exe.startsWith(m_lastInstallPath);
 }
 
 void SetupCore::killApps()
@@ -299,14 +368,17 @@ void SetupCore::killApps()
     QStringList names = CommonFunctions::getKillList();
     const int removed = names.removeAll(QStringLiteral("TALVOLogger"));
     logInfo(QStringLiteral("remove logger exe %1").arg(removed));
+    // Only programs of the installation being replaced; a running studio there was agreed to.
+    QList<qint64> ending;
     for (const QString &name : qAsConst(names)) {
         for (qint64 pid : CommonFunctions::findProcesses(name)) {
-            if (mayEnd(pid, name))
-                CommonFunctions::killProcess(pid);
+            if (runsFromReplacedInstallation(pid))
+                ending.append(pid);
             else
                 logInfo(QStringLiteral("left running: %1 pid %2, not of this installation").arg(name).arg(pid));
         }
     }
+    CommonFunctions::killProcesses(ending);
     logInfo(QStringLiteral("Kill apps"));
     nextStep();
 }
@@ -391,9 +463,18 @@ void SetupCore::removeFireWallInfo()
 
 void SetupCore::removeShortCuts()
 {
+    if (m_mode == 0) {
+        // The entries stay until the new version stands in their folder; they are written anew then.
+        addLog(QStringLiteral(" remove short cut: kept until the new version is in place"));
+        nextStep();
+        return;
+    }
+    if (!m_journal.isNull() && !journalStep(QStringLiteral("removeShortCuts")))
+        return;
     DesktopEntries::removeEntries();
+    testPoint("uninstallEntries");
     addLog(QStringLiteral(" remove short cut"));
-    logInfo(QStringLiteral("unpin: desktops keep no pinned list the installer may edit"));
+    CommonFunctions::unpinFromStartMenu(m_lastInstallPath + QStringLiteral("TalvoCast"));
     nextStep();
 }
 
@@ -406,8 +487,18 @@ void SetupCore::unRegisterVirtualCamDll()
 
 void SetupCore::removeOld()
 {
-    if (!m_lastInstallPath.isEmpty())
-        removeDirWithProgress(m_lastInstallPath);
+    if (!m_lastInstallPath.isEmpty() && QFileInfo::exists(m_lastInstallPath)) {
+        QString folder = QDir::cleanPath(m_lastInstallPath);
+        // Moved aside in one step first: a kill while it is deleted leaves no half installation.
+        if (!m_journal.isNull()) {
+            if (!journalStep(QStringLiteral("removeOld")))
+                return;
+            if (QDir().rename(folder, m_journal.removing()))
+                folder = m_journal.removing();
+            testPoint("uninstallFolder");
+        }
+        removeDirWithProgress(folder);
+    }
     addLog(QStringLiteral("remove old "));
     nextStep();
 }
@@ -419,6 +510,7 @@ void SetupCore::removeDirWithProgress(const QString &path)
     const auto task = currentTask();
     if (!task)
         return;
+    getDirInfo(path);
     QStringList entries;
     QDirIterator it(path, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     while (it.hasNext())
@@ -435,7 +527,7 @@ void SetupCore::removeDirWithProgress(const QString &path)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         const QFileInfo info(entry);
         if (info.isDir() && !info.isSymLink()) {
-            if (!QDir(entry).removeRecursively())
+            if (!removeDirRecursively(entry))
                 logInfo(QStringLiteral("remove dir %1 result %2").arg(info.fileName(), QStringLiteral("failed")));
         } else {
             QFile::setPermissions(entry, QFile::permissions(entry) | QFile::ReadOwner | QFile::WriteOwner);
@@ -447,6 +539,29 @@ void SetupCore::removeDirWithProgress(const QString &path)
         logInfo(QStringLiteral("remove dir %1 result %2").arg(dir.dirName(), QStringLiteral("failed")));
     addTick(1);
     task->done = true;
+}
+
+bool SetupCore::removeDirRecursively(const QString &path)
+{
+    bool ok = true;
+    QDirIterator it(path, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        // A link is removed itself, never followed.
+        if (info.isDir() && !info.isSymLink()) {
+            const bool removed = removeDirRecursively(info.absoluteFilePath());
+            logInfo(QStringLiteral("remove dir %1 result %2").arg(info.fileName()).arg(removed ? 1 : 0));
+            ok &= removed;
+        } else {
+            QFile::setPermissions(info.absoluteFilePath(),
+                                  QFile::permissions(info.absoluteFilePath()) | QFile::ReadOwner | QFile::WriteOwner);
+            const bool removed = QFile::remove(info.absoluteFilePath());
+            logInfo(QStringLiteral("remove file %1 result %2").arg(info.fileName()).arg(removed ? 1 : 0));
+            ok &= removed;
+        }
+    }
+    return QDir().rmdir(path) && ok;
 }
 
 // ---- install
@@ -465,9 +580,7 @@ void SetupCore::checkReInstall()
         return;
     }
     logInfo(QStringLiteral("ask reinstall"));
-    if (askUser(tr("Question"), tr("Do you wan't to reinstall!"), tr("Yes"),
-                tr("No"))
-        == AnswerYes) {
+    if (askUser(tr("Question"), tr("Do you wan't to reinstall!"), tr("Yes"), tr("No")) == AnswerYes) {
         logInfo(QStringLiteral("user agree reinstall"));
         nextStep();
     } else {
@@ -496,20 +609,24 @@ void SetupCore::parserFilesCount(const QString &line)
 void SetupCore::extractFilesTo()
 {
     m_lastProgressTicks = 0;
-    m_extractionOk = false;
-    m_stagingDir = sideFolder(QStringLiteral("staging"));
-    removeTree(m_stagingDir);
-    QDir().mkpath(m_stagingDir);
+    m_stagedOk = false;
+    m_journal = SetupJournal(isUpdateRun() ? SetupJournal::Operation::Update : SetupJournal::Operation::Install,
+                             m_installDir);
+    m_journal.setVersion(m_version, m_lcid);
+    // Written before the staging folder exists: a kill during the unpacking leaves nothing behind.
+    if (!journalStep(QStringLiteral("extractFilesTo")))
+        return;
+    removeTree(m_journal.staging());
+    QDir().mkpath(m_journal.staging());
     startChild(sevenZipProgram(), {QStringLiteral("x"), payloadFile(), QStringLiteral("-bsp1"), QStringLiteral("-aoa"),
-                                   QStringLiteral("-o") + m_stagingDir});
+                                   QStringLiteral("-o") + m_journal.staging()});
+    testPoint("unpacking");
 }
 
 void SetupCore::parserProgress(const QString &line)
 {
     if (line == QLatin1String("finish")) {
-        const QProcess *p = childProcess();
-        m_extractionOk = p->exitStatus() == QProcess::NormalExit && p->error() == QProcess::UnknownError
-            && p->exitCode() == 0;
+        checkStaging();
         return;
     }
     static const QRegularExpression percent(QStringLiteral("(\\d+)%"));
@@ -525,58 +642,42 @@ void SetupCore::parserProgress(const QString &line)
     task->done = true;
 }
 
-void SetupCore::placeInstallation()
+void SetupCore::checkStaging()
 {
-    // The staged folder must be complete before anything of the earlier installation moves.
-    if (!m_extractionOk)
+    // The unpacked folder must be complete before anything of the earlier installation moves.
+    const QProcess *p = childProcess();
+    if (p->exitStatus() != QProcess::NormalExit || p->error() != QProcess::UnknownError || p->exitCode() != 0)
         return failInstall(QStringLiteral("extraction failed"));
-    const int staged = countFiles(m_stagingDir);
+    const int staged = countFiles(m_journal.staging());
     if (m_listedFiles < 0 || staged != m_listedFiles)
         return failInstall(QStringLiteral("staged %1 files, the listing has %2").arg(staged).arg(m_listedFiles));
     for (const char *program : kRequiredPrograms) {
-        if (!QFileInfo(m_stagingDir + QLatin1Char('/') + QLatin1String(program)).isExecutable())
+        if (!QFileInfo(m_journal.staging() + QLatin1Char('/') + QLatin1String(program)).isExecutable())
             return failInstall(QStringLiteral("the package lacks ") + QLatin1String(program));
     }
-    const QString target = QDir::cleanPath(m_installDir);
-    if (QFileInfo::exists(target)) {
-        if (SetupRecords::isInstallationFolder(target)) {
-            m_replacedRecords = SetupRecords::saveRecords();
-            m_asideDir = sideFolder(QStringLiteral("previous"));
-            removeTree(m_asideDir);
-            if (!QDir().rename(target, m_asideDir)) {
-                m_asideDir.clear();
-                return failInstall(QStringLiteral("the earlier installation could not be moved aside"));
-            }
-        } else if (!QDir().rmdir(target)) {
-            // A folder of the user's that is no installation is never replaced.
-            return failInstall(QStringLiteral("the folder is not empty and holds no installation"));
-        }
-    }
-    QDir().mkpath(QFileInfo(target).absolutePath());
-    if (!QDir().rename(m_stagingDir, target))
-        return failInstall(QStringLiteral("the new installation could not be moved in"));
-    m_placed = true;
-    m_stagingDir.clear();
-    addLog(QStringLiteral("installation placed in ") + target);
-    nextStep();
+    m_stagedOk = true;
 }
 
 void SetupCore::copyUninstaller()
 {
+    const QString staging = m_journal.staging() + QLatin1Char('/');
     const QString from = payloadDir() + QStringLiteral("/TalvoCast_Uninstall");
-    const QString to = m_installDir + QStringLiteral("TalvoCast_Uninstall");
+    const QString to = staging + QStringLiteral("TalvoCast_Uninstall");
     QFile::remove(to);
     const bool ok = QFile::copy(from, to);
     addLog(QStringLiteral(" copy uninstaller  %1").arg(ok ? 1 : 0));
     // The uninstaller speaks the language of the installation: its translations go with it.
     const QDir translations(payloadDir() + QStringLiteral("/translations"));
-    const QString target = m_installDir + QStringLiteral("translations/");
-    QDir().mkpath(target);
+    QDir().mkpath(staging + QStringLiteral("translations"));
     for (const QString &qm : translations.entryList({QStringLiteral("*.qm")}, QDir::Files)) {
-        QFile::remove(target + qm);
-        if (!QFile::copy(translations.filePath(qm), target + qm))
+        const QString target = staging + QStringLiteral("translations/") + qm;
+        QFile::remove(target);
+        if (!QFile::copy(translations.filePath(qm), target))
             addLog(QStringLiteral(" copy translation failed ") + qm);
     }
+    // The entries' icon.
+    if (!CommonFunctions::writeProductIcon(staging + QStringLiteral("TalvoCast.png")))
+        addLog(QStringLiteral(" the entries' icon could not be written"));
     nextStep();
 }
 
@@ -587,21 +688,102 @@ void SetupCore::copyLibraries()
     nextStep();
 }
 
+void SetupCore::placeInstallation()
+{
+    if (!m_stagedOk)
+        return failInstall(QStringLiteral("the unpacked folder was not checked"));
+    const QString staging = m_journal.staging();
+    // The mark of a whole new version: recovery completes a run only when it stands in the folder.
+    QFile marker(staging + QLatin1Char('/') + SetupJournal::markerName());
+    if (!marker.open(QIODevice::WriteOnly) || marker.write(m_journal.id().toUtf8()) < 0 || !marker.flush())
+        return failInstall(QStringLiteral("the unpacked folder cannot be marked"));
+    marker.close();
+    // What the run replaces, for the way back.
+    m_journal.setSavedRecords(SetupRecords::saveRecords());
+    m_journal.setSavedEntries(DesktopEntries::saveEntries());
+    if (!journalStep(QStringLiteral("staged")))
+        return;
+    testPoint("staged");
+
+    const QString target = QDir::cleanPath(m_installDir);
+    if (QFileInfo::exists(target)) {
+        if (!SetupRecords::isInstallationFolder(target) && !QDir().rmdir(target))
+            // A folder of the user's that is no installation is never replaced.
+            return failInstall(QStringLiteral("the folder is not empty and holds no installation"));
+    }
+    if (!journalStep(QStringLiteral("swap")))
+        return;
+    if (!QFileInfo::exists(target)) {
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        if (!QDir().rename(staging, target))
+            return failInstall(QStringLiteral("the new installation could not be moved in"));
+        testPoint("firstRename");
+    } else {
+        // The folder never stands empty where the file system swaps in one step.
+        switch (tvc::platform::exchangePaths(staging, target)) {
+        case tvc::platform::ExchangeResult::Exchanged:
+            testPoint("firstRename");
+            if (!QDir().rename(staging, m_journal.aside()))
+                return failInstall(QStringLiteral("the earlier installation could not be moved aside"));
+            break;
+        case tvc::platform::ExchangeResult::Unsupported:
+            if (!QDir().rename(target, m_journal.aside()))
+                return failInstall(QStringLiteral("the earlier installation could not be moved aside"));
+            testPoint("firstRename");
+            if (!QDir().rename(staging, target))
+                return failInstall(QStringLiteral("the new installation could not be moved in"));
+            break;
+        case tvc::platform::ExchangeResult::Failed:
+            return failInstall(QStringLiteral("the new installation could not be moved in"));
+        }
+        testPoint("secondRename");
+    }
+    addLog(QStringLiteral("installation placed in ") + target);
+    nextStep();
+}
+
 void SetupCore::createShortCuts()
 {
     logInfo(QStringLiteral("Create shortcuts"));
+    if (!journalStep(QStringLiteral("createShortCuts")))
+        return;
     for (const QString &failed : DesktopEntries::createEntries(m_installDir))
         logInfo(QStringLiteral("create short cut failed ") + failed);
+    testPoint("shortcuts");
     nextStep();
+}
+
+bool SetupCore::writeUninstallInfo()
+{
+    return SetupRecords::writeUninstallInfo(m_installDir, m_version, m_lcid);
+}
+
+bool SetupCore::writeInstallInfo()
+{
+    return SetupRecords::writeInstallInfo(m_installDir);
 }
 
 void SetupCore::writeRegister()
 {
-    if (!SetupRecords::writeRecords(m_installDir, m_version, m_lcid))
+    if (!journalStep(QStringLiteral("writeRegister")))
+        return;
+    if (!writeUninstallInfo() || !writeInstallInfo())
         return failInstall(QStringLiteral("the installation records could not be written"));
-    logInfo(QStringLiteral("write dump info: the crash reporter writes the dumps of the product's programs"));
+    testPoint("records");
+    for (const QString &name : getDumpAppList()) {
+        logInfo(QStringLiteral("write dump info ") + name);
+        writeApplicationDumpInfo(name);
+    }
     nextStep();
     addLog(QStringLiteral("SetupMain::writeRegister"));
+}
+
+void SetupCore::writeApplicationDumpInfo(const QString &appExeName)
+{
+    // The crash reporter writes the dumps of the product's programs itself, into
+    // <user folder>/crashDump: there is no machine-wide setting to make.
+    logInfo(QStringLiteral("dump settings of %1: none on this system, its crash reporter writes to %2")
+                .arg(appExeName, QDir::cleanPath(CommonFunctions::getUserConfigDir() + QStringLiteral("/crashDump"))));
 }
 
 void SetupCore::registerVirtualCamDll()
@@ -615,57 +797,33 @@ void SetupCore::registerVirtualCamDll()
 void SetupCore::addFirewallInfo()
 {
     logInfo(QStringLiteral(" add firewall info: no per-program firewall rule on this system"));
-    // Every step is done: an update keeps the earlier version until the new one has started,
-    // any other run no longer needs it.
-    if (isUpdateRun() && !m_asideDir.isEmpty())
-        keepPrevious();
-    if (!m_asideDir.isEmpty() && !removeTree(m_asideDir))
-        logInfo(QStringLiteral("remove dir %1 result %2").arg(m_asideDir, QStringLiteral("failed")));
-    m_asideDir.clear();
+    // Every step is done: an update keeps the earlier version until the new studio has shown
+    // itself, any other run no longer needs it. Without that fallback the update fails.
+    if (!journalStep(QStringLiteral("keepPrevious")))
+        return;
+    if (!m_journal.keepOrDropEarlier(journalLog))
+        return failInstall(QStringLiteral("the earlier installation could not be kept"));
+    testPoint("done");
+    m_journal.remove();
+    m_journal = {};
     nextStep();
-}
-
-void SetupCore::keepPrevious()
-{
-    const QString previous = previousDir();
-    removeTree(previous);
-    if (!QDir().rename(m_asideDir, previous)) {
-        logInfo(QStringLiteral("the earlier installation could not be kept as ") + previous);
-        return;
-    }
-    m_asideDir.clear();
-    QSaveFile records(previous + QLatin1Char('/') + previousRecordsName());
-    if (!records.open(QIODevice::WriteOnly) || records.write(QJsonDocument(m_replacedRecords).toJson()) < 0
-        || !records.commit()) {
-        // Without its records the earlier version could not be put back as it was.
-        logInfo(QStringLiteral("the earlier installation's records could not be kept: ") + records.errorString());
-        removeTree(previous);
-        return;
-    }
-    addLog(QStringLiteral("earlier installation kept in ") + previous);
 }
 
 void SetupCore::failInstall(const QString &reason)
 {
     CommonFunctions::writeLog(QStringLiteral("Error"), QStringLiteral("install failed: ") + reason);
-    const QString target = QDir::cleanPath(m_installDir);
-    if (m_placed) {
-        if (!removeTree(target))
-            CommonFunctions::writeLog(QStringLiteral("Error"), QStringLiteral("the new installation stays in ") + target);
-        m_placed = false;
+    const bool hadEarlier = !m_lastInstallPath.isEmpty();
+    if (!m_journal.isNull()) {
+        m_journal.reverse(journalLog);
+        m_journal.remove();
+        m_journal = {};
     }
-    const bool hadEarlier = !m_asideDir.isEmpty() || !m_lastInstallPath.isEmpty();
-    if (!m_asideDir.isEmpty()) {
-        if (QDir().rename(m_asideDir, target))
-            m_asideDir.clear();
-        else
-            CommonFunctions::writeLog(QStringLiteral("Error"), QStringLiteral("the earlier installation stays in ")
-                                                                  + m_asideDir);
-    }
-    removeTree(m_stagingDir);
-    m_stagingDir.clear();
     finishSetUp(2);
-    if (m_alert)
+    if (!m_alert)
+        return;
+    if (m_mode == 1)
+        m_alert(tr("Notice"), tr("%1 could not be removed. Nothing was changed.").arg(QStringLiteral("Talvo Cast")));
+    else
         m_alert(tr("Notice"), hadEarlier ? tr("The installation failed. The earlier version of %1 is kept.")
                                                .arg(QStringLiteral("Talvo Cast"))
                                          : tr("The installation failed."));
@@ -675,11 +833,15 @@ void SetupCore::failInstall(const QString &reason)
 
 void SetupCore::removeUserConfig()
 {
-    if (m_removeUserConfig && !CommonFunctions::getUserConfigDir().isEmpty()
-        && QFileInfo::exists(CommonFunctions::getUserConfigDir()))
-        removeDirWithProgress(CommonFunctions::getUserConfigDir());
-    else if (!m_removeUserConfig)
+    const QString config = CommonFunctions::getUserConfigDir();
+    if (m_removeUserConfig && !config.isEmpty() && QFileInfo::exists(config)) {
+        if (!m_journal.isNull() && !journalStep(QStringLiteral("removeUserConfig")))
+            return;
+        removeDirWithProgress(config);
+        testPoint("uninstallConfig");
+    } else if (!m_removeUserConfig) {
         logInfo(QStringLiteral("user configuration kept"));
+    }
     addLog(QStringLiteral("remove config"));
     nextStep();
 }
@@ -687,6 +849,14 @@ void SetupCore::removeUserConfig()
 void SetupCore::removeRegister()
 {
     logInfo(QStringLiteral("Remove register"));
-    SetupRecords::removeRecords();
+    if (!m_journal.isNull() && !journalStep(QStringLiteral("removeRegister")))
+        return;
+    if (!SetupRecords::removeRecords())
+        logInfo(QStringLiteral("the installation records could not be removed"));
+    testPoint("uninstallRecords");
+    if (!m_journal.isNull()) {
+        m_journal.remove();
+        m_journal = {};
+    }
     nextStep();
 }

@@ -1,10 +1,12 @@
 #pragma once
 // The installer's work without its window: the install and uninstall step lists over the
-// runner, with questions and alerts handed to whoever shows them.
+// runner, with questions and alerts handed to whoever shows them. Every step that changes the
+// disk is written to the run's journal first (SetupJournal), so that a killed run is finished or
+// reversed by the next start.
 
+#include "SetupJournal.h"
 #include "SetupRunner.h"
 
-#include <QJsonArray>
 #include <QStringList>
 
 #include <functional>
@@ -28,7 +30,7 @@ public:
     bool isUpdateRun() const;
     // Where an update run keeps the earlier installation, and the records it replaced inside.
     QString previousDir() const;
-    static QString previousRecordsName() { return QStringLiteral(".previous-records.json"); }
+    static QString previousRecordsName() { return SetupJournal::previousRecordsName(); }
     // Where the installer's payload (app.7z, 7z, the uninstaller, kill lists) lies.
     void setPayloadDir(const QString &dir) { m_payloadDir = dir; }
     QString payloadDir() const;
@@ -36,13 +38,19 @@ public:
     void setAlertFunction(AlertFunction alert) { m_alert = std::move(alert); }
     void setLanguageLcid(int lcid) { m_lcid = lcid; }
     int languageLcid() const { return m_lcid; }
+    // The version this installer carries (the build's, unless a test says otherwise).
     void setVersion(const QString &version) { m_version = version; }
+    QString version() const { return m_version; }
 
     // A folder named "TalvoCast", appended when the chosen one is named otherwise; trailing "/".
     static QString normalizeInstallDir(const QString &path);
     void setInstallDir(const QString &path) { m_installDir = normalizeInstallDir(path); }
     QString getInstallDir() const { return m_installDir; }
     QString getLastInstallPath() const;
+
+    // Finishes or reverses the unfinished runs beside the recorded, the default and the chosen
+    // installation folder; true when there was one.
+    bool recoverUnfinishedRuns();
 
     // Builds the list and runs its first step.
     void startInstall();
@@ -51,11 +59,14 @@ public:
     void cancelAndClose();
 
     int askUser(const QString &title, const QString &text, const QString &yes, const QString &no);
+    // The programs whose crash dumps the installation cares for: the installer and the kill list.
+    QStringList getDumpAppList() const;
 
 public slots:
     // steps shared by both lists
     void searchApp();
     void checkAppIsOpen(const QString &line);
+    int showTipForcloseApp();
     void killTalvoLogger();
     void killApps();
     void writeCheck();
@@ -69,11 +80,14 @@ public slots:
     void parserFilesCount(const QString &line);
     void extractFilesTo();
     void parserProgress(const QString &line);
-    void placeInstallation();
     void copyUninstaller();
     void copyLibraries();
+    void placeInstallation();
     void createShortCuts();
     void writeRegister();
+    bool writeUninstallInfo();
+    bool writeInstallInfo();
+    void writeApplicationDumpInfo(const QString &appExeName);
     void registerVirtualCamDll();
     void addFirewallInfo();
     // uninstall
@@ -81,6 +95,7 @@ public slots:
     void removeRegister();
 
     void removeDirWithProgress(const QString &path);
+    bool removeDirRecursively(const QString &path);
 
 signals:
     void writableCheckFinished(const QString &path, bool isOK);
@@ -92,20 +107,24 @@ private:
     void createInstallTasks();
     void creatUninstallTasks();
     void writeCheckPath(const QString &path);
-    // Ends a failed install: the earlier installation back in its place, exit code 2.
+    // Checks the unpacked folder once 7z has ended: its exit, the listing's file count and the
+    // programs every installation holds.
+    void checkStaging();
+    // Ends a failed install: the earlier installation, its records and entries back in place,
+    // exit code 2.
     void failInstall(const QString &reason);
-    void keepPrevious();
+    bool journalStep(const QString &step);
+    // Whether the process runs a program of the installation this run replaces or removes.
+    bool runsFromReplacedInstallation(qint64 pid) const;
     QString sevenZipProgram() const;
     QString payloadFile() const;
-    QString sideFolder(const QString &tag) const;
-    bool mayEnd(qint64 pid, const QString &name) const;
 
     int m_mode = 0;
     QString m_argumentPath;
     QString m_payloadDir;
     QString m_installDir;
     QString m_lastInstallPath;
-    QString m_version = QStringLiteral("3.0.1.283");
+    QString m_version;
     int m_lcid = 1033;
     AskFunction m_ask;
     AlertFunction m_alert;
@@ -116,11 +135,8 @@ private:
 
     int m_listedFiles = -1;
     int m_lastProgressTicks = 0;
-    bool m_extractionOk = false;
-    QString m_stagingDir;
-    QString m_asideDir;
-    QJsonArray m_replacedRecords;
-    bool m_placed = false;
+    bool m_stagedOk = false;
+    SetupJournal m_journal;
     bool m_removeUserConfig = false;
     bool m_userAgreedToClose = false;
 };

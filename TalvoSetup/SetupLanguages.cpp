@@ -3,10 +3,47 @@
 #include "paths.h"
 
 #include <QDir>
+#include <QList>
+#include <QPair>
 #include <QRegularExpression>
 #include <QTranslator>
 
+namespace {
+
+// Used when the system's table cannot name the identifier (the installer's package carries none).
+const QList<QPair<const char *, int>> &fallbackTable()
+{
+    static const QList<QPair<const char *, int>> table{{"en_US", 1033}, {"ko_KR", 1042}, {"id_ID", 1057},
+                                                        {"pt_BR", 1046}, {"ja_JP", 1041}, {"zh_CN", 2052},
+                                                        {"es_ES", 3082}};
+    return table;
+}
+
+} // namespace
+
 namespace SetupLanguages {
+
+QString lcidToLocaleName(const QString &lcid)
+{
+    bool ok = false;
+    const int id = lcid.toInt(&ok);
+    if (!ok || id <= 0)
+        return {};
+    const QString known = tvc_lcid_to_locale_name(id);
+    if (!known.isEmpty())
+        return QString(known).replace(QLatin1Char('-'), QLatin1Char('_'));
+    for (const auto &entry : fallbackTable()) {
+        if (entry.second == id)
+            return QLatin1String(entry.first);
+    }
+    return {};
+}
+
+QString getInstalledLanguageName(const QString &installedLcid)
+{
+    const QString locale = lcidToLocaleName(installedLcid);
+    return locale.isEmpty() ? QString() : getLanguageDisplayName(QLocale(locale));
+}
 
 TranslatorMap loadTranslators(const QString &folder)
 {
@@ -40,12 +77,9 @@ QString getLanguageDisplayName(const QLocale &locale)
 
 QString getInitialLanguageName(const TranslatorMap &translators, int installedLanguageId, const QLocale &system)
 {
-    const QString installed = tvc_lcid_to_locale_name(installedLanguageId);
-    if (!installed.isEmpty()) {
-        const QString name = getLanguageDisplayName(QLocale(installed));
-        if (translators.contains(name))
-            return name;
-    }
+    const QString installed = getInstalledLanguageName(QString::number(installedLanguageId));
+    if (!installed.isEmpty() && translators.contains(installed))
+        return installed;
     for (auto it = translators.cbegin(); it != translators.cend(); ++it) {
         if (QLocale((*it)->language()).language() == system.language())
             return it.key();
@@ -56,7 +90,13 @@ QString getInitialLanguageName(const TranslatorMap &translators, int installedLa
 int getLanguageLcid(const QString &localeName)
 {
     const int id = tvc_locale_name_to_lcid(localeName);
-    return id != 0 ? id : 1042;
+    if (id != 0)
+        return id;
+    for (const auto &entry : fallbackTable()) {
+        if (localeName == QLatin1String(entry.first))
+            return entry.second;
+    }
+    return 1042;
 }
 
 } // namespace SetupLanguages

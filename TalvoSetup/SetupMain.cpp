@@ -248,8 +248,15 @@ void SetupMain::retranslateUi()
 {
     setWindowTitle(tr("SetupMain"));
     m_closeBtn->setToolTip(tr("Close"));
-    m_installBtn->setText(tr("Install"));
-    m_folderTipLabel->setText(tr("Setup to"));
+    if (m_core->isUpdateRun()) {
+        // An update names what it replaces: the folder is the installation's own.
+        m_installBtn->setText(tr("Update"));
+        m_folderTipLabel->setText(tr("Update %1 from version %2 to %3")
+                                      .arg(QStringLiteral("Talvo Cast"), m_installedVersion, m_core->version()));
+    } else {
+        m_installBtn->setText(tr("Install"));
+        m_folderTipLabel->setText(tr("Setup to"));
+    }
     m_changeFolderBtn->setText(tr("Change Folder"));
     m_startButton->setText(tr("Start"));
     m_uninstallBtn->setText(tr("Uninstall"));
@@ -312,7 +319,7 @@ void SetupMain::onSelectLang(const QString &txt)
 
 void SetupMain::updateTitle()
 {
-    const QString title = m_core->mode() == 1 ? tr("Uninstall") : tr("Install");
+    const QString title = m_core->mode() == 1 ? tr("Uninstall") : m_core->isUpdateRun() ? tr("Update") : tr("Install");
     QGuiApplication::setApplicationDisplayName(title);
     setWindowTitle(title);
 }
@@ -367,8 +374,9 @@ int SetupMain::exitCode() const
 
 void SetupMain::initInstallPage()
 {
-    selectInitialLanguage();
+    // Read first: an update's texts name it.
     m_installedVersion = CommonFunctions::getInstalledVersion();
+    selectInitialLanguage();
     setInstallPath(m_core->getInstallDir());
     m_startFrame->hide();
     m_stack->setCurrentIndex(0);

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonObject>
 
 namespace {
 
@@ -41,37 +42,54 @@ QString productKey()
     return QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\KELTO Corporation\\Talvo Cast");
 }
 
-bool writeRecords(const QString &installDir, const QString &version, int languageLcid)
+// Values in the saved form of the registry, so that a key's values are written in one go.
+QJsonObject record(const QString &key, const char *name, const QString &value)
 {
-    using tvc::platform::setRegistryValue;
-    const QString u = uninstallKey();
-    const QString p = productKey();
-    bool ok = true;
-    ok &= setRegistryValue(u, QStringLiteral("DisplayIcon"), installDir + QStringLiteral("TalvoCast"));
-    ok &= setRegistryValue(u, QStringLiteral("DisplayName"), QStringLiteral("Talvo Cast"));
-    ok &= setRegistryValue(u, QStringLiteral("DisplayVersion"), version);
-    ok &= setRegistryValue(u, QStringLiteral("InstallLanguage"), QString::number(languageLcid));
-    ok &= setRegistryValue(u, QStringLiteral("Publisher"), QStringLiteral("Kelto Corp."));
-    ok &= setRegistryValue(u, QStringLiteral("UninstallString"), installDir + QStringLiteral("TalvoCast_Uninstall"));
-    ok &= setRegistryValue(p, QStringLiteral("CheckAdmin"), QString());
-    ok &= setRegistryValue(p, QStringLiteral("FirstRun"), 1);
-    ok &= setRegistryValue(p, QStringLiteral("InstallDir"), installDir);
-    ok &= setRegistryValue(p, QStringLiteral("LanguageUpdated"), 1);
-    ok &= setRegistryValue(p, QStringLiteral("Platform"), QStringLiteral("64"));
-    ok &= setRegistryValue(p, QStringLiteral("ReInstall"), 1);
-    ok &= setRegistryValue(p, QStringLiteral("InstallTime"), QDateTime::currentDateTime().toString(Qt::TextDate));
-    return ok;
+    return {{QStringLiteral("key"), key}, {QStringLiteral("name"), QLatin1String(name)}, {QStringLiteral("value"), value}};
 }
 
-void removeRecords()
+bool writeUninstallInfo(const QString &installDir, const QString &version, int languageLcid)
+{
+    const QString u = uninstallKey();
+    return tvc::platform::restoreRegistryValues(
+        {record(u, "DisplayIcon", installDir + QStringLiteral("TalvoCast")),
+         record(u, "DisplayName", QStringLiteral("Talvo Cast")), record(u, "DisplayVersion", version),
+         record(u, "InstallLanguage", QString::number(languageLcid)),
+         record(u, "Publisher", QStringLiteral("Kelto Corp.")),
+         record(u, "UninstallString", installDir + QStringLiteral("TalvoCast_Uninstall"))});
+}
+
+bool writeInstallInfo(const QString &installDir)
+{
+    const QString p = productKey();
+    return tvc::platform::restoreRegistryValues(
+        {record(p, "CheckAdmin", QString()), record(p, "FirstRun", QStringLiteral("1")),
+         record(p, "InstallDir", installDir), record(p, "LanguageUpdated", QStringLiteral("1")),
+         record(p, "Platform", QStringLiteral("64")), record(p, "ReInstall", QStringLiteral("1")),
+         record(p, "InstallTime", QDateTime::currentDateTime().toString(Qt::TextDate))});
+}
+
+bool writeRecords(const QString &installDir, const QString &version, int languageLcid)
+{
+    return writeUninstallInfo(installDir, version, languageLcid) && writeInstallInfo(installDir);
+}
+
+bool removeRecords()
 {
     // Removing values writes the file, which would make the user folder again.
     if (!QFileInfo::exists(tvc::platform::registryFilePath()))
-        return;
+        return true;
+    QJsonArray cleared;
     for (const QString &name : uninstallNames())
-        tvc::platform::removeRegistryValue(uninstallKey(), name);
+        cleared.append(QJsonObject{{QStringLiteral("key"), uninstallKey()}, {QStringLiteral("name"), name}});
     for (const QString &name : productNames())
-        tvc::platform::removeRegistryValue(productKey(), name);
+        cleared.append(QJsonObject{{QStringLiteral("key"), productKey()}, {QStringLiteral("name"), name}});
+    return tvc::platform::restoreRegistryValues(cleared);
+}
+
+bool restoreRecords(const QJsonArray &saved)
+{
+    return saved.isEmpty() || tvc::platform::restoreRegistryValues(saved);
 }
 
 QJsonArray saveRecords()

@@ -9,11 +9,16 @@ namespace SetupRecords {
 QString uninstallKey();
 QString productKey();
 
-// Writes both keys for an installation in installDir (trailing "/"); false when a value could
-// not be stored.
+// The uninstall entry and the product key of an installation in installDir (trailing "/"), each
+// written in one go; false when the registry file could not be written.
+bool writeUninstallInfo(const QString &installDir, const QString &version, int languageLcid);
+bool writeInstallInfo(const QString &installDir);
+// Both of them.
 bool writeRecords(const QString &installDir, const QString &version, int languageLcid);
-// Clears both keys; a registry file that is gone stays gone.
-void removeRecords();
+// Clears both keys; a registry file that is gone stays gone. False when it could not be written.
+bool removeRecords();
+// Puts values saved by saveRecords back; false when the registry file could not be written.
+bool restoreRecords(const QJsonArray &saved);
 QString getInstallLanguage();
 // Both keys' values as they are now, in the registry's saved form.
 QJsonArray saveRecords();

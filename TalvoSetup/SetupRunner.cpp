@@ -2,10 +2,29 @@
 
 #include "CommonFunctions.h"
 
+#include "ProcessControl.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 
-SetupRunner::SetupRunner(QObject *parent) : QObject(parent), m_process(new QProcess(this))
+namespace {
+
+// The steps' child ends with the installer: a killed installer leaves no 7z running on.
+class StepProcess : public QProcess {
+public:
+    explicit StepProcess(QObject *parent) : QProcess(parent), m_parentPid(QCoreApplication::applicationPid()) {}
+
+protected:
+    void setupChildProcess() override { tvc::platform::endWithParent(m_parentPid); }
+
+private:
+    qint64 m_parentPid;
+};
+
+} // namespace
+
+SetupRunner::SetupRunner(QObject *parent) : QObject(parent), m_process(new StepProcess(this))
 {
     m_process->setProcessChannelMode(QProcess::MergedChannels);
     connect(m_process, &QProcess::readyRead, this, &SetupRunner::readProc, Qt::QueuedConnection);
@@ -100,6 +119,12 @@ void SetupRunner::addLog(const QString &log)
 {
     CommonFunctions::writeLog(QStringLiteral("INFO"),
                               QDateTime::currentDateTime().toString(Qt::TextDate) + QStringLiteral(" : ") + log);
+}
+
+void SetupRunner::getDirInfo(const QString &dir)
+{
+    addLog(QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Unsorted)
+               .join(QStringLiteral("       ")));
 }
 
 void SetupRunner::startChild(const QString &program, const QStringList &arguments)

@@ -40,6 +40,8 @@ public slots:
     void updateMaxProgress();
     void finishSetUp(int code = 0);
     void addLog(const QString &log);
+    // Logs the names in a folder.
+    void getDirInfo(const QString &dir);
 
 signals:
     void progressChanged(int value, int maximum);

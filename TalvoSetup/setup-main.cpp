@@ -11,7 +11,9 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 #include <QTextCodec>
 
@@ -55,6 +57,10 @@ int setup_main(int argc, char **argv)
         return -1;
     }
 
+    // A run that was killed is finished or reversed before this one looks at the installation.
+    if (window.core()->recoverUnfinishedRuns())
+        window.setMode(arguments.mode);
+
     // Started early, so that the region label is in before the run's report.
     CommonFunctions::getVarnoString();
     // The version before this run: a finished run over an earlier one is an update.
@@ -66,6 +72,14 @@ int setup_main(int argc, char **argv)
     if (code == 2 && window.core()->isUpdateRun() && window.startInstalledLauncher())
         CommonFunctions::writeLog(QStringLiteral("INFO"), QStringLiteral("update failed: the earlier version started"));
     CommonFunctions::sendSetupResult(code, window.core()->mode(), installedVersion);
+    // The update's files (this installer among them) are of no use once it has run.
+    // Only the launcher's own package folder: no other folder a command line names is removed.
+    const QString package = QDir::cleanPath(CommonFunctions::getUserConfigDir() + QStringLiteral("/updates/package"));
+    if (window.core()->isUpdateRun() && code != 3
+        && QDir::cleanPath(QFileInfo(window.core()->argumentPath()).absoluteFilePath()) == package) {
+        CommonFunctions::writeLog(QStringLiteral("INFO"), QStringLiteral("update files removed %1")
+                                                              .arg(QDir(package).removeRecursively() ? 1 : 0));
+    }
     CommonFunctions::writeLog(QStringLiteral("INFO"), QStringLiteral("installer ends with %1").arg(code));
     CommonFunctions::cleanupLog();
     return code;

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <poll.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -98,6 +99,13 @@ TerminateResult terminateProcess(qint64 pid, const QString &programFileName, int
     }
     ::close(pidfd);
     return result;
+}
+
+void endWithParent(qint64 parentPid)
+{
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != static_cast<pid_t>(parentPid))
+        ::raise(SIGKILL);
 }
 
 } // namespace tvc::platform

@@ -27,4 +27,9 @@ enum class TerminateResult {
 // meanwhile is never hit.
 TVCPLATFORM_API TerminateResult terminateProcess(qint64 pid, const QString &programFileName, int graceMs = 1000);
 
+// For a child between fork and exec: the kernel ends it with SIGKILL once its parent (the process
+// parentPid, whose forking thread it was) is gone, also when the parent was killed. A parent that
+// went before the call ends the child at once.
+TVCPLATFORM_API void endWithParent(qint64 parentPid);
+
 } // namespace tvc::platform

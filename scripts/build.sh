@@ -7,10 +7,13 @@ build="${TVC_BUILD_DIR:-$top/build}"
 bash "$top/scripts/setup.sh"
 
 . "$top/scripts/ccache-env.sh"
+# TVC_PACKAGE_PUBLIC_KEY=<hex>: the key update and laboratory packages must be signed with.
+keys=()
+[ -z "${TVC_PACKAGE_PUBLIC_KEY:-}" ] || keys=("-DTVC_PACKAGE_PUBLIC_KEY=$TVC_PACKAGE_PUBLIC_KEY")
 if [ ! -f "$build/build.ninja" ]; then
-    cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${keys[@]}"
 else
-    cmake -S "$top" -B "$build" >/dev/null
+    cmake -S "$top" -B "$build" "${keys[@]}" >/dev/null
 fi
 . "$top/scripts/automoc-refresh.sh"
 tvc_refresh_automoc "$build"

@@ -29,11 +29,13 @@ trap 'rm -rf "$work"' EXIT
 app="$work/app"
 mkdir -p "$app/lib"
 
-# The programs and their data folders, as the build lays them out, without the build's helpers.
+# The programs and their data folders, as the build lays them out, without the build's helpers
+# and the local services (the run command's, never the user's).
 for entry in "$build"/bin/*; do
     name="$(basename "$entry")"
     case "$name" in
     TalvoSetup | TalvoCast_Uninstall | skin-frames | tvc-peer-exec | camfx-device-dialog | translations) continue ;;
+    talvo-services | services-data) continue ;;
     esac
     cp -a "$entry" "$app/"
 done
@@ -41,7 +43,8 @@ done
 [ -x "$app/TALVOLauncher" ] || die "the build has no TALVOLauncher"
 # The launcher is started under its second name by the installer's Start button.
 cp "$app/TALVOLauncher" "$app/TALVOSetupLauncher"
-cp -a "$build"/lib/*.so* "$app/lib/"
+# The libraries; the plug-in modules the tests load have no "lib" prefix and stay out.
+cp -a "$build"/lib/lib*.so* "$app/lib/"
 
 # Run paths relative to each file, so the folder works wherever it is installed.
 while IFS= read -r -d '' file; do

@@ -6,16 +6,25 @@ set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${TVC_BUILD_DIR:-$top/build}"
 
+# The packages first: the session bus and the package key below need theirs on a fresh machine.
+bash "$top/scripts/setup.sh"
+
 # shellcheck source=secrets.sh
 . "$top/scripts/secrets.sh"
 tvc_reexec_in_session_bus "$top/scripts/run.sh" "$@"
 
+# shellcheck source=services.sh
+. "$top/scripts/services.sh"
+# The build trusts the packages the local services sign.
+TVC_PACKAGE_PUBLIC_KEY="$(tvc_services_package_key)" || {
+    echo "run: the services' package key cannot be made" >&2
+    exit 1
+}
+export TVC_PACKAGE_PUBLIC_KEY
 bash "$top/scripts/build.sh"
 
 # shellcheck source=xvfb.sh
 . "$top/scripts/xvfb.sh"
-# shellcheck source=services.sh
-. "$top/scripts/services.sh"
 # shellcheck source=session.sh
 . "$top/scripts/session.sh"
 tvc_start_xvfb

@@ -39,6 +39,18 @@
 # touched.
 
 tvc_services_state="${XDG_CONFIG_HOME:-$HOME/.config}/TalvoCast/services-state"
+
+# The services sign update and laboratory packages with data/package-key.pem, made here (or by
+# their first start) once; the run command's build trusts its public half, printed in hex.
+tvc_services_package_key() {
+    local key="$tvc_services_state/data/package-key.pem"
+    if [ ! -s "$key" ]; then
+        mkdir -p "$tvc_services_state/data"
+        chmod 700 "$tvc_services_state" "$tvc_services_state/data"
+        (umask 077 && openssl genpkey -algorithm ed25519 -out "$key.partial" && mv "$key.partial" "$key") || return 1
+    fi
+    openssl pkey -in "$key" -pubout -outform DER | tail -c 32 | od -An -v -tx1 | tr -d ' \n'
+}
 tvc_services_user="${XDG_CONFIG_HOME:-$HOME/.config}/TalvoCast"
 TVC_SERVICES_EMAIL="${TVC_SERVICES_EMAIL:-local@talvo.test}"
 TVC_NGINX_PID=""

@@ -9,8 +9,11 @@
 #include <QCborValue>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using tracelog::testing::Record;
@@ -62,6 +65,9 @@ private slots:
     void hashVectors_data();
     void hashVectors();
     void machineFacts();
+    void jsonSearches_data();
+    void jsonSearches();
+    void filesAndTexts();
 };
 
 void TstSetupFacts::levels_data()
@@ -190,6 +196,79 @@ void TstSetupFacts::machineFacts()
     QVERIFY(!version.isEmpty() && version == version.simplified());
     QVERIFY(logLines().back().message == "version " + version.toStdString());
     QCOMPARE(CommonFunctions::getOsInfo().split('\n').size(), 8);
+}
+
+// Depth first over sorted keys: a nested object sorted before the top-level key wins.
+void TstSetupFacts::jsonSearches_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<QString>("result"); // compact JSON of what was found
+    const QByteArray doc = R"({"a":{"k":"nested","m":{"x":1}},"k":"top","list":[{"arr":[1,2]},[{"deep":[3]}]],"m":{"y":2}})";
+    QTest::newRow("value: nested before top") << doc << "value" << "k" << true << R"(["nested"])";
+    QTest::newRow("value: objects never a result") << doc << "value" << "m" << false << "";
+    QTest::newRow("value: arrays not entered") << doc << "value" << "arr" << false << "";
+    QTest::newRow("object: top level only") << doc << "object" << "m" << true << R"({"y":2})";
+    QTest::newRow("object: not nested") << doc << "object" << "x" << false << "";
+    QTest::newRow("array: in an object of an array") << doc << "array" << "arr" << true << "[1,2]";
+    QTest::newRow("array: in an array of an array") << doc << "array" << "deep" << true << "[3]";
+    QTest::newRow("map: nested first") << doc << "map" << "m" << true << R"({"x":1})";
+    QTest::newRow("invalid") << QByteArray("{\"k\":") << "value" << "k" << false << "";
+    QTest::newRow("empty") << QByteArray() << "map" << "m" << false << "";
+}
+
+void TstSetupFacts::jsonSearches()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QString, search);
+    QFETCH(QString, key);
+    QFETCH(QString, result);
+    QVariant value;
+    QJsonObject object;
+    QVariantList list;
+    QVariantMap map;
+    bool found = false;
+    QByteArray text;
+    if (search == "value") {
+        found = CommonFunctions::findValue(json, key, value);
+        text = QJsonDocument(QJsonArray{QJsonValue::fromVariant(value)}).toJson(QJsonDocument::Compact);
+    } else if (search == "object") {
+        found = CommonFunctions::findObject(json, key, object);
+        text = QJsonDocument(object).toJson(QJsonDocument::Compact);
+    } else if (search == "array") {
+        found = CommonFunctions::findArray(json, key, list);
+        text = QJsonDocument(QJsonArray::fromVariantList(list)).toJson(QJsonDocument::Compact);
+    } else {
+        found = CommonFunctions::findMap(json, key, map);
+        text = QJsonDocument(QJsonObject::fromVariantMap(map)).toJson(QJsonDocument::Compact);
+    }
+    QTEST(found, "found");
+    if (found)
+        QCOMPARE(QString::fromUtf8(text), result);
+    QCOMPARE(CommonFunctions::isValidJson(json), !json.isEmpty() && QTest::currentDataTag() != QByteArray("invalid"));
+}
+
+void TstSetupFacts::filesAndTexts()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a/b/c.json");
+    QByteArray data("untouched");
+    QVERIFY(!CommonFunctions::readFile(data, path));
+    QCOMPARE(data, QByteArray("untouched"));
+    const QVariantMap map{{"name", "Talvo"}, {"count", 2}};
+    QVERIFY(CommonFunctions::writeFile(CommonFunctions::variantMapToJson(map), path));
+    QVERIFY(CommonFunctions::readFile(data, path));
+    QCOMPARE(QJsonDocument::fromJson(data).object().toVariantMap(), map);
+    QVERIFY(data.contains("\n    \"")); // indented
+    // xor with the key's first byte, read back as UTF-8; twice gives the text again.
+    QCOMPARE(CommonFunctions::xorText("AB", "\x01z"), QString("@C"));
+    QCOMPARE(CommonFunctions::xorText(CommonFunctions::xorText("Talvo", "k"), "k"), QString("Talvo"));
+    QCOMPARE(CommonFunctions::getDefaultLanguage(), QString("en"));
+    QCOMPARE(CommonFunctions::getColorFilterPath(), QDir::cleanPath(CommonFunctions::getUserConfigDir() + "/color_filter"));
+    QCOMPARE(CommonFunctions::getDefaultInstallDir(), CommonFunctions::getLocalDataBase() + "TalvoCast/");
+    QVERIFY(!CommonFunctions::getLocalDataBase().contains(QCoreApplication::applicationName()));
 }
 
 TVC_TEST_MAIN_APP(QCoreApplication, TstSetupFacts)

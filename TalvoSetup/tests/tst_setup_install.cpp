@@ -5,6 +5,7 @@
 #include "NamedEvent.h"
 #include "Registry.h"
 #include "SetupCore.h"
+#include "SetupJournal.h"
 #include "SetupTestProcesses.h"
 #include "SetupRecords.h"
 #include "TestChildProcess.h"
@@ -22,6 +23,7 @@
 
 
 #include <signal.h>
+#include <unistd.h>
 
 namespace {
 
@@ -55,6 +57,22 @@ QString readText(const QString &path)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
 }
 
+// The ids of the processes whose command line names the text.
+QList<qint64> commandLinesNaming(const QString &text)
+{
+    QList<qint64> found;
+    for (const QString &entry : QDir("/proc").entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (cmdline.open(QIODevice::ReadOnly) && QString::fromLocal8Bit(cmdline.readAll().replace('\0', ' ')).contains(text))
+            found << pid;
+    }
+    return found;
+}
+
 } // namespace
 
 class TstSetupInstall : public QObject {
@@ -72,6 +90,11 @@ private slots:
     void folderNaming_data();
     void folderNaming();
     void secondInstallerIsRefused();
+    void killedRunLeavesOneWholeVersion_data();
+    void killedRunLeavesOneWholeVersion();
+    void failedRecordWriteKeepsEarlierVersion();
+    void journalNamingOtherFoldersIsIgnored_data();
+    void journalNamingOtherFoldersIsIgnored();
 
 private:
     // Builds app.7z of a program folder that says its version.
@@ -98,6 +121,7 @@ void TstSetupInstall::init()
     QDir(dataHome()).removeRecursively();
     QDir(tvc::test::TestEnvironment::userFolder()).removeRecursively();
     QDir().mkpath(dataHome());
+    QDir(tvc::test::TestEnvironment::root() + "/home/Desktop").removeRecursively();
     QDir().mkpath(tvc::test::TestEnvironment::root() + "/home/Desktop");
     makePayload("1");
 }
@@ -107,7 +131,8 @@ void TstSetupInstall::makePayload(const QString &version)
     QTemporaryDir program;
     writeScript(program.filePath("TALVOSetupLauncher"), "echo \"$#\" > \"$HOME/launched\"");
     writeScript(program.filePath("TALVOLauncher"), "exec \"$(dirname \"$0\")/TalvoCast\"");
-    writeScript(program.filePath("TalvoCast"), "sleep 100");
+    // The studio says which version started.
+    writeScript(program.filePath("TalvoCast"), "cat \"$(dirname \"$0\")/data/version.txt\" > \"$HOME/started\"");
     QDir().mkpath(program.filePath("data/locale"));
     QFile file(program.filePath("data/version.txt"));
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -220,25 +245,40 @@ void TstSetupInstall::installReinstallUninstall()
     QVERIFY(QFileInfo::exists(projects + "/show.json"));
 }
 
+// Only the studio of the installation being replaced is asked about; one elsewhere runs on.
 void TstSetupInstall::runningProductIsAskedAndEnded()
 {
-    QTemporaryDir dir;
-    const QString copy = dir.filePath("TalvoCast");
-    QVERIFY(QFile::copy(QStandardPaths::findExecutable("sleep"), copy));
-    tvc::test::TestChildProcess product;
-    product.start(copy, {"100"});
-    QVERIFY(product.waitForStarted());
-    QTRY_VERIFY(CommonFunctions::isProcessRunning("TalvoCast"));
+    QCOMPARE(runCore(0, {}), 0);
+    QTemporaryDir elsewhere;
+    const QString sleep = QStandardPaths::findExecutable("sleep");
+    QVERIFY(QFile::remove(installDir() + "TalvoCast") && QFile::copy(sleep, installDir() + "TalvoCast"));
+    QVERIFY(QFile::copy(sleep, elsewhere.filePath("TalvoCast")));
+    tvc::test::TestChildProcess product, other;
+    product.start(installDir() + "TalvoCast", {"100"});
+    other.start(elsewhere.filePath("TalvoCast"), {"100"});
+    QVERIFY(product.waitForStarted() && other.waitForStarted());
+    QTRY_COMPARE(CommonFunctions::findProcesses("TalvoCast").size(), 2);
 
-    QCOMPARE(runCore(0, {SetupCore::AnswerNo}), 1);
-    QCOMPARE(m_questions.size(), 1);
-    QCOMPARE(m_questions.first().text, QString("You should save and close your Talvo Cast!"));
+    QCOMPARE(runCore(0, {SetupCore::AnswerYes, SetupCore::AnswerNo}), 1);
+    QCOMPARE(m_questions.size(), 2);
+    QCOMPARE(m_questions.last().text, QString("You should save and close your Talvo Cast!"));
     QCOMPARE(product.state(), QProcess::Running);
-    QVERIFY(!QFileInfo::exists(installDir()));
 
-    QCOMPARE(runCore(0, {SetupCore::AnswerYes}), 0);
+    QCOMPARE(runCore(0, {SetupCore::AnswerYes, SetupCore::AnswerYes}), 0);
     QTRY_COMPARE(product.state(), QProcess::NotRunning);
+    QCOMPARE(other.state(), QProcess::Running);
     QVERIFY(QFileInfo::exists(installDir() + "TalvoCast"));
+    other.killAndWait();
+
+    // A first install asks nothing about a studio of another build.
+    tvc::test::TestChildProcess third;
+    third.start(elsewhere.filePath("TalvoCast"), {"100"});
+    QVERIFY(third.waitForStarted());
+    QCOMPARE(runCore(1, {}), 0);
+    QCOMPARE(runCore(0, {}), 0);
+    QVERIFY(m_questions.isEmpty());
+    QCOMPARE(third.state(), QProcess::Running);
+    third.killAndWait();
 }
 
 void TstSetupInstall::heldFileAsksAfterThreeRechecks()
@@ -407,5 +447,221 @@ void TstSetupInstall::secondInstallerIsRefused()
     QCOMPARE(option.exitCode(), 1);
 }
 
-TVC_TEST_MAIN_APP(QApplication, TstSetupInstall)
+// The kill table: a run of the installer in a process of its own, ended by SIGKILL at a step (the
+// test build's TVC_SETUP_KILL_AT), then the next start of the installer or of the launcher. After
+// each exactly one whole version is installed and starts, and nothing else is left beside it.
+void TstSetupInstall::killedRunLeavesOneWholeVersion_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("point");
+    QTest::addColumn<QString>("next");
+    QTest::addColumn<QString>("version"); // what is installed afterwards; empty: nothing
+    QTest::addColumn<QStringList>("beside");
+    const QStringList alone{"TalvoCast", "applications"};
+    const QStringList kept{"TalvoCast", "TalvoCast.previous", "applications"};
+    for (const char *next : {"installer", "launcher"}) {
+        const auto row = [next](const char *name) -> QTestData & { return QTest::addRow("%s, next %s", name, next); };
+        row("first install killed unpacking") << "first" << "unpacking" << next << "" << QStringList{};
+        // A whole staged copy is put in place.
+        row("first install killed staged") << "first" << "staged" << next << "2" << alone;
+        row("first install killed moved in") << "first" << "firstRename" << next << "2" << alone;
+        row("first install killed at the entries") << "first" << "shortcuts" << next << "2" << alone;
+        row("reinstall killed unpacking") << "again" << "unpacking" << next << "1" << alone;
+        row("reinstall killed staged") << "again" << "staged" << next << "1" << alone;
+        row("reinstall killed at the first rename") << "again" << "firstRename" << next << "2" << alone;
+        row("reinstall killed at the second rename") << "again" << "secondRename" << next << "2" << alone;
+        row("reinstall killed at the entries") << "again" << "shortcuts" << next << "2" << alone;
+        row("reinstall killed after the records") << "again" << "records" << next << "2" << alone;
+        row("update killed unpacking") << "update" << "unpacking" << next << "1" << alone;
+        // The launcher then starts the new studio, which ends before it shows: version 1 comes back.
+        const bool launcher = QByteArray(next) == "launcher";
+        row("update killed at the second rename") << "update" << "secondRename" << next << (launcher ? "1" : "2")
+                                                  << (launcher ? alone : kept);
+        row("update killed after the records") << "update" << "records" << next << (launcher ? "1" : "2")
+                                               << (launcher ? alone : kept);
+        row("uninstall killed at the entries") << "uninstall" << "uninstallEntries" << next << "1" << alone;
+        row("uninstall killed moving the folder") << "uninstall" << "uninstallFolder" << next << ""
+                                                  << QStringList{"applications"};
+        row("uninstall killed at the records") << "uninstall" << "uninstallRecords" << next << ""
+                                               << QStringList{"applications"};
+    }
+}
+
+void TstSetupInstall::killedRunLeavesOneWholeVersion()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, point);
+    QFETCH(QString, next);
+    QFETCH(QString, version);
+    QFETCH(QStringList, beside);
+    const QString package = tvc::test::TestEnvironment::userFolder() + "/updates/package";
+    if (kind != "first")
+        QCOMPARE(runCore(0, {}, 1033, QString(), "1"), 0);
+    const QJsonObject entriesBefore = DesktopEntries::saveEntries();
+    makePayload("2");
+
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TVC_SETUP_KILL_CHILD", kind);
+    environment.insert("TVC_SETUP_KILL_AT", point);
+    environment.insert("TVC_SETUP_PAYLOAD", m_payload.path());
+    environment.insert("TVC_SETUP_UPDATE_FOLDER", package);
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), QStringList());
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(child.exitCode(), int(SIGKILL));
+    // Nothing of it runs on: its 7z ended with it.
+    QTRY_VERIFY_WITH_TIMEOUT(commandLinesNaming(m_payload.filePath("app.7z")).isEmpty(), 20000);
+
+    QFile::remove(tvc::test::TestEnvironment::root() + "/home/started");
+    if (next == "installer") {
+        SetupCore core;
+        core.setMode(kind == "uninstall" ? 1 : 0);
+        QVERIFY(core.recoverUnfinishedRuns());
+    } else {
+        // The launcher from the menu entry, where the installation is.
+        QProcess launcher;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("DISPLAY");
+        launcher.setProcessEnvironment(env);
+        launcher.start(TVC_LAUNCHER_PROGRAM, {"--studio-program=" + installDir() + "TalvoCast"});
+        QVERIFY(launcher.waitForFinished(60000));
+        const QString said = QString::fromUtf8(launcher.readAllStandardOutput());
+        QVERIFY2(said.contains("was found"), qPrintable(said));
+    }
+    const QString started = tvc::test::TestEnvironment::root() + "/home/started";
+    if (next == "installer" && !version.isEmpty())
+        QCOMPARE(run({installDir() + "TalvoCast"}), 0);
+
+    QCOMPARE(QDir(dataHome()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name), beside);
+    if (version.isEmpty()) {
+        QVERIFY(!QFileInfo::exists(installDir()));
+        QVERIFY(SetupRecords::lastInstallPath().isEmpty());
+        QVERIFY(!QFileInfo::exists(started));
+        for (const QString &entry : DesktopEntries::entryFiles())
+            QVERIFY2(!QFileInfo::exists(entry), qPrintable(entry));
+        return;
+    }
+    // The launcher started what recovery left; an update's new studio first, as the launcher does.
+    const bool rolledBack = next == "launcher" && kind == "update" && point != "unpacking";
+    QTRY_COMPARE_WITH_TIMEOUT(readText(started), rolledBack ? QString("2") : version, 20000);
+    // Whole: the programs, the uninstaller, the icon, the records and entries of that version.
+    QCOMPARE(readText(installDir() + "data/version.txt"), version);
+    for (const char *file : {"TalvoCast", "TALVOSetupLauncher", "TalvoCast_Uninstall"})
+        QVERIFY2(QFileInfo(installDir() + file).isExecutable(), file);
+    QVERIFY(QFileInfo(installDir() + "TalvoCast.png").size() > 0);
+    using tvc::platform::registryValue;
+    QCOMPARE(registryValue(SetupRecords::uninstallKey(), "DisplayVersion").toString(), version);
+    QCOMPARE(SetupRecords::lastInstallPath(), installDir());
+    const QStringList entries = DesktopEntries::entryFiles();
+    for (const QString &entry : entries) {
+        QVERIFY2(QFileInfo::exists(entry), qPrintable(entry));
+        QVERIFY(readText(entry).contains(installDir()));
+    }
+    if (kind != "first")
+        QCOMPARE(DesktopEntries::saveEntries(), entriesBefore);
+    if (beside.contains("TalvoCast.previous"))
+        QCOMPARE(readText(QDir::cleanPath(installDir()) + ".previous/data/version.txt"), QString("1"));
+}
+
+// A record that cannot be written fails the run: the earlier version, its records and its entries
+// stay as they were, and the run ends with 2. The registry file's folder takes no new file (the
+// registry is replaced in one piece): read-only, and immutable where the test runs as root.
+void TstSetupInstall::failedRecordWriteKeepsEarlierVersion()
+{
+    QCOMPARE(runCore(0, {}, 1033, QString(), "1"), 0);
+    const QJsonObject entriesBefore = DesktopEntries::saveEntries();
+    makePayload("2");
+    const QString folder = QFileInfo(tvc::platform::registryFilePath()).absolutePath();
+    const QFile::Permissions permissions = QFile::permissions(folder);
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    const bool root = ::geteuid() == 0;
+    if (root && run({"chattr", "+i", folder}) != 0) {
+        QFile::setPermissions(folder, permissions);
+        QSKIP("the registry's folder cannot be made unwritable for root here");
+    }
+    const int code = runCore(0, {}, 1033, tvc::test::TestEnvironment::userFolder() + "/updates/package", "2");
+    if (root)
+        QCOMPARE(run({"chattr", "-i", folder}), 0);
+    QVERIFY(QFile::setPermissions(folder, permissions));
+    QCOMPARE(code, 2);
+    QCOMPARE(readText(installDir() + "data/version.txt"), QString("1"));
+    QCOMPARE(tvc::platform::registryValue(SetupRecords::uninstallKey(), "DisplayVersion").toString(), QString("1"));
+    QCOMPARE(DesktopEntries::saveEntries(), entriesBefore);
+    QCOMPARE(QDir(dataHome()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+             (QStringList{"TalvoCast", "applications"}));
+    QCOMPARE(m_alerts.size(), 1);
+    QVERIFY(m_alerts.first().contains("earlier version"));
+}
+
+// A journal is acted on only for the folder it lies beside and that folder's own side folders.
+void TstSetupInstall::journalNamingOtherFoldersIsIgnored_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::newRow("staging elsewhere") << "staging";
+    QTest::newRow("aside elsewhere") << "aside";
+    QTest::newRow("another target") << "target";
+}
+
+void TstSetupInstall::journalNamingOtherFoldersIsIgnored()
+{
+    QFETCH(QString, key);
+    QCOMPARE(runCore(0, {}, 1033, QString(), "1"), 0);
+    const QString other = tvc::test::TestEnvironment::root() + "/home/keep-me";
+    QVERIFY(QDir().mkpath(other));
+    QVERIFY(QFile(other + "/file").open(QIODevice::WriteOnly));
+    const QString side = dataHome() + "/.TalvoCast-";
+    QJsonObject journal{{"operation", "install"}, {"id", "x"}, {"pid", 1}, {"program", "/nonexistent"},
+                        {"target", QDir::cleanPath(installDir())}, {"staging", side + "staging-1"},
+                        {"aside", side + "previous-1"}, {"previous", QDir::cleanPath(installDir()) + ".previous"},
+                        {"removing", side + "removing-1"}, {"step", "swap"}};
+    journal.insert(key, key == "staging" ? side + "staging-1/../../home/keep-me" : other);
+    QFile file(SetupJournal::pathBeside(installDir()));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(journal).toJson());
+    file.close();
+
+    QVERIFY(!SetupJournal::recoverBeside(installDir(), {}));
+    QVERIFY(QFileInfo::exists(other + "/file"));
+    QVERIFY(!file.exists());
+    QCOMPARE(readText(installDir() + "data/version.txt"), QString("1"));
+}
+
+// The installer run of a row of the kill table, in a process of its own.
+static int runKilledChild(const QString &run)
+{
+    QApplication app(*new int(1), new char *[2]{const_cast<char *>("child"), nullptr});
+    limitProcessesToTestHome();
+    SetupCore core;
+    core.setPayloadDir(qEnvironmentVariable("TVC_SETUP_PAYLOAD"));
+    core.setVersion("2");
+    if (run == "update")
+        core.setArgumentPath(qEnvironmentVariable("TVC_SETUP_UPDATE_FOLDER"));
+    core.setMode(run == "uninstall" ? 1 : 0);
+    // Yes to reinstalling; an uninstall keeps the user configuration.
+    core.setAskFunction([run](const QString &, const QString &, const QString &, const QString &) {
+        return int(run == "uninstall" ? SetupCore::AnswerNo : SetupCore::AnswerYes);
+    });
+    QObject::connect(&core, &SetupRunner::setupFinished, &app, [&core] { QCoreApplication::exit(core.exitCode()); });
+    if (run == "uninstall")
+        core.startUninstall();
+    else
+        core.startInstall();
+    return app.exec();
+}
+
+int main(int argc, char *argv[])
+{
+    const QString child = qEnvironmentVariable("TVC_SETUP_KILL_CHILD");
+    if (!child.isEmpty())
+        return runKilledChild(child);
+    tvc::test::TestEnvironment tvcTestEnvironment;
+    QApplication app(argc, argv);
+    TstSetupInstall tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
 #include "tst_setup_install.moc"

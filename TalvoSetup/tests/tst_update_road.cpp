@@ -218,6 +218,7 @@ private slots:
     void cleanupTestCase();
     void firstInstall();
     void wrongDigestStartsInstalledVersion();
+    void unsignedPackageIsNeverUnpacked();
     void truncatedPayloadKeepsInstalledVersion();
     void newStudioEndingAtStartBringsEarlierBack();
     void updateInstallsAndStartsNewVersion();
@@ -383,6 +384,13 @@ void TstUpdateRoad::firstInstall()
     QCOMPARE(installedVersion(), QString("1.0.0"));
     QVERIFY(QFileInfo(installDir() + "/TalvoCast").isExecutable());
     QVERIFY(!QFileInfo::exists(installDir() + ".previous"));
+    // English was chosen (the system's language here): that is the language recorded.
+    QCOMPARE(tvc::platform::registryValue(SetupRecords::uninstallKey(), "InstallLanguage").toString(), QString("1033"));
+    // The entries' icon is there; only what users run is.
+    QVERIFY(QFileInfo(installDir() + "/TalvoCast.png").size() > 0);
+    for (const char *name : {"talvo-services", "services-data", "lib/tvc-test-props.so", "lib/tvc-test-plugin.so",
+                             "lib/window_outside_test_module.so"})
+        QVERIFY2(!QFileInfo::exists(installDir() + "/" + name), name);
     QTRY_COMPARE_WITH_TIMEOUT(events().size(), 1, kPatienceMs);
     QCOMPARE(events().last().value("installStep").toString(), QString("finished"));
 }
@@ -399,6 +407,23 @@ void TstUpdateRoad::wrongDigestStartsInstalledVersion()
     QVERIFY(!QFileInfo::exists(updatesFolder() + "/package"));
     QVERIFY(!QFileInfo::exists(updatesFolder() + "/update-package.zip"));
     QCOMPARE(installedVersion(), QString("1.0.0"));
+}
+
+// A package whose digest matches but whose signature is not the maker's: deleted unopened, the
+// installed version starts and says so, once.
+void TstUpdateRoad::unsignedPackageIsNeverUnpacked()
+{
+    servePackage("2.0.4");
+    QVERIFY(writeText(m_services.stateFolder() + "/updates/TalvoCast-2.0.4.zip.sig", QByteArray(128, 'b') + "\n"));
+    startUpdate("2.0.4");
+    const qint64 studio = linkedStudio();
+    QVERIFY(studio > 0);
+    QVERIFY2(output().contains("update not installed: the package is not signed by its maker"), qPrintable(output()));
+    QVERIFY(!QFileInfo::exists(updatesFolder() + "/package"));
+    QVERIFY(!QFileInfo::exists(updatesFolder() + "/update-package.zip"));
+    QCOMPARE(installedVersion(), QString("1.0.0"));
+    QTRY_VERIFY_WITH_TIMEOUT(loggedStart(studio, "UPDATE STATUS: the package of version 2.0.4 was refused"), kPatienceMs);
+    QVERIFY(!QFileInfo::exists(TestEnvironment::userFolder() + "/updateRefused.ini"));
 }
 
 void TstUpdateRoad::truncatedPayloadKeepsInstalledVersion()
@@ -486,7 +511,10 @@ void TstUpdateRoad::updateInstallsAndStartsNewVersion()
     // The new version starts; once it linked, the earlier one is gone.
     QVERIFY(linkedStudio() > 0);
     QTRY_VERIFY2_WITH_TIMEOUT(output().contains("earlier version removed"), qPrintable(output()), kPatienceMs);
+    QVERIFY(output().indexOf("studio shown") < output().indexOf("earlier version removed"));
     QVERIFY(!QFileInfo::exists(installDir() + ".previous"));
+    // The update's files went with its installer.
+    QVERIFY(!QFileInfo::exists(updatesFolder() + "/package"));
     QTRY_COMPARE_WITH_TIMEOUT(events().size(), before + 1, kPatienceMs);
     QCOMPARE(events().last().value("updateStep").toString(), QString("finished"));
 }

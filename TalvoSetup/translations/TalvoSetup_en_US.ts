@@ -4,6 +4,14 @@
 <context>
     <name>SetupMain</name>
     <message>
+        <source>Update</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <source>Update %1 from version %2 to %3</source>
+        <translation>Update %1 from version %2 to %3</translation>
+    </message>
+    <message>
         <source>Install</source>
         <translation>Install</translation>
     </message>

@@ -4,6 +4,14 @@
 <context>
     <name>SetupMain</name>
     <message>
+        <source>Update</source>
+        <translation>업데이트</translation>
+    </message>
+    <message>
+        <source>Update %1 from version %2 to %3</source>
+        <translation>%1을(를) 버전 %2에서 %3(으)로 업데이트합니다</translation>
+    </message>
+    <message>
         <source>Install</source>
         <translation>설치</translation>
     </message>

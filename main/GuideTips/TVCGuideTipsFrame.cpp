@@ -1,8 +1,8 @@
 #include "TVCGuideTipsFrame.h"
 
 #include "GuideRegisterManager.h"
-#include "TVCBasic.h"
 #include "TVCDpiHelper.h"
+#include "TVCMainWindow.h"
 #include "TVCThemeManager.h"
 
 #include <QDockWidget>
@@ -148,7 +148,7 @@ int TVCGuideTipsFrame::calculateDirection()
     bool dockLeft = false;
     if (m_watchType == DockType) {
         auto *dock = qobject_cast<QDockWidget *>(m_alignWidget.data());
-        TVCBasic *main = TVCBasic::Get();
+        TVCMainWindow *main = TVCMainWindow::Get();
         dockLeft = !dock || !main || main->dockWidgetArea(dock) == Qt::LeftDockWidgetArea;
     }
     const QPoint c(w / 2, h / 2);

@@ -5,6 +5,7 @@
 #include "TVCDrawPenEffects.h"
 
 #include "obs-ext-canvas.h"
+#include "obs-ext-render.h"
 
 #include <util/profiler.h>
 
@@ -42,16 +43,13 @@ bool sameBatch(const TVCDrawPenStroke &batch, const TVCDrawPenStroke &stroke)
 QImage readTexture(gs_texture_t *texture)
 {
     QImage image;
-    const uint32_t cx = gs_texture_get_width(texture), cy = gs_texture_get_height(texture);
-    gs_stagesurf_t *stage = gs_stagesurface_create(cx, cy, GS_BGRA);
-    gs_stage_texture(stage, texture);
-    uint8_t *data = nullptr;
-    uint32_t linesize = 0;
-    if (gs_stagesurface_map(stage, &data, &linesize)) {
-        image = QImage(data, int(cx), int(cy), int(linesize), QImage::Format_ARGB32_Premultiplied).copy();
-        gs_stagesurface_unmap(stage);
-    }
-    gs_stagesurface_destroy(stage);
+    tvc_read_texture(
+        texture, GS_BGRA,
+        [](void *param, const uint8_t *data, uint32_t linesize, uint32_t cx, uint32_t cy, gs_color_format) {
+            *static_cast<QImage *>(param) =
+                QImage(data, int(cx), int(cy), int(linesize), QImage::Format_ARGB32_Premultiplied).copy();
+        },
+        &image);
     return image;
 }
 

@@ -215,6 +215,25 @@ bool tvc_update_show_view(bool flag, bool forced, const QString &version, const 
     return view.exec() == QDialog::Accepted;
 }
 
+bool tvc_update_take_refused_note(QString &version)
+{
+    const QString path = tvc_get_talvo_subpath(QStringLiteral("updateRefused.ini"));
+    if (!QFileInfo::exists(path))
+        return false;
+    {
+        QSettings note(path, QSettings::IniFormat);
+        version = note.value(QStringLiteral("refused/version")).toString();
+        tvc_warn(false, kModule, __FILE__, __LINE__, 3,
+                 "UPDATE STATUS: the package of version %s was refused: it is not signed by its maker",
+                 version.toUtf8().constData());
+    }
+    if (!QFile::remove(path)) {
+        tvc_warn(false, kModule, __FILE__, __LINE__, 0, "UPDATE STATUS: the refused note cannot be removed");
+        return false;
+    }
+    return true;
+}
+
 bool tvc_update_take_restored_note(QString &failedVersion, QString &restoredVersion)
 {
     const QString path = tvc_get_talvo_subpath(QStringLiteral("updateRestored.ini"));

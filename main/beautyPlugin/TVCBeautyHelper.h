@@ -14,7 +14,7 @@
 class QObject;
 
 namespace tvc::http {
-class Request;
+struct Request;
 }
 
 namespace TVCBeautyHelper {

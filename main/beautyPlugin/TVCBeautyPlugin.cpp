@@ -2,8 +2,8 @@
 
 #include "SliderIgnoreScroll.h"
 #include "TVCAlertView.h"
-#include "TVCBasic.h"
 #include "TVCComboBox.h"
+#include "TVCMainWindow.h"
 #include "TVCTakePhotoView.h"
 #include "frontkit.h"
 #include "obs-ext-capture.h"
@@ -243,24 +243,24 @@ void TVCBeautyPlugin::initConnections()
 {
     connect(sourceListComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &TVCBeautyPlugin::on_sourceListComboBoxCurrentIndexChanged, Qt::QueuedConnection);
-    TVCBasic *main = TVCBasic::Get();
+    TVCMainWindow *main = TVCMainWindow::Get();
     if (!main)
         return;
-    connect(main, &TVCBasic::sceneItemAdded, this, &TVCBeautyPlugin::on_sceneItemAdded);
-    connect(main, &TVCBasic::sourceRenmame, this, &TVCBeautyPlugin::on_sourceRenmame);
-    connect(main, &TVCBasic::sourceTreeItemRemoved, this, &TVCBeautyPlugin::on_sourceTreeItemRemoved);
-    connect(main, &TVCBasic::sceneItemVisibleChanged, this, &TVCBeautyPlugin::on_sceneItemVisibleChanged);
-    connect(main, &TVCBasic::selectItemChanged, this, &TVCBeautyPlugin::on_selectItemChanged);
-    connect(main, &TVCBasic::itemsReorderd, this, &TVCBeautyPlugin::on_itemsReorderd);
-    connect(main, &TVCBasic::beautyErroroccurred, this, &TVCBeautyPlugin::on_beautyErrorOccurred);
-    connect(main, &TVCBasic::talvoDShowCameraSourceStatusChanged, this, &TVCBeautyPlugin::on_cameraSourceStatusChanged);
+    connect(main, &TVCMainWindow::sceneItemAdded, this, &TVCBeautyPlugin::on_sceneItemAdded);
+    connect(main, &TVCMainWindow::sourceRenmame, this, &TVCBeautyPlugin::on_sourceRenmame);
+    connect(main, &TVCMainWindow::sourceTreeItemRemoved, this, &TVCBeautyPlugin::on_sourceTreeItemRemoved);
+    connect(main, &TVCMainWindow::sceneItemVisibleChanged, this, &TVCBeautyPlugin::on_sceneItemVisibleChanged);
+    connect(main, &TVCMainWindow::selectItemChanged, this, &TVCBeautyPlugin::on_selectItemChanged);
+    connect(main, &TVCMainWindow::itemsReorderd, this, &TVCBeautyPlugin::on_itemsReorderd);
+    connect(main, &TVCMainWindow::beautyErroroccurred, this, &TVCBeautyPlugin::on_beautyErrorOccurred);
+    connect(main, &TVCMainWindow::talvoDShowCameraSourceStatusChanged, this, &TVCBeautyPlugin::on_cameraSourceStatusChanged);
 }
 
 // ---- the camera list
 
 void TVCBeautyPlugin::refreshSourceList()
 {
-    TVCBasic *main = TVCBasic::Get();
+    TVCMainWindow *main = TVCMainWindow::Get();
     QString selectedName;
     OBSSceneItem selected;
     DShowSourceVecType list;
@@ -698,7 +698,7 @@ void TVCBeautyPlugin::showBeautyPlugin()
 
 bool TVCBeautyPlugin::isFaceMakerOnInCurrentScene()
 {
-    TVCBasic *main = TVCBasic::Get();
+    TVCMainWindow *main = TVCMainWindow::Get();
     if (!main)
         return false;
     QString name;
@@ -715,7 +715,7 @@ void TVCBeautyPlugin::closeBeautyPlugin(QWidget *parent)
 {
     tvc_info(false, kModule, kFile, __LINE__, 0, "[NEW Beauty effect] About to close NEW Beauty effect.");
     if (isFaceMakerOnInCurrentScene()) {
-        QWidget *owner = parent ? parent : static_cast<QWidget *>(TVCBasic::Get());
+        QWidget *owner = parent ? parent : static_cast<QWidget *>(TVCMainWindow::Get());
         if (TVCAlertView::question(owner, localeText("Notice"), localeText("laboratory.plugin.beauty.notice.close.notice"),
                                    QDialogButtonBox::Yes | QDialogButtonBox::No, QDialogButtonBox::NoButton)
             != QDialogButtonBox::Yes)

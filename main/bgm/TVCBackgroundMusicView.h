@@ -128,6 +128,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    using TVCDialogView::onDpiChanged;
     void onDpiChanged(double dpi, double oldDpi, bool firstShow) override;
 
 private:

@@ -3,6 +3,8 @@
 #include "TVCLaboratoryManage.h"
 #include "TVCResCommonFuns.h"
 
+#include "PackageSignature.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -39,8 +41,20 @@ void TVCLabDownloadFile::run()
 {
     const QString id = m_job.labId;
     tvc_laboratory_log(QStringLiteral("start run the unzip file task, lab id is %1").arg(id));
-    if (!m_job.sha256.isEmpty() && !sha256Matches(m_job.downloadedZip, m_job.sha256)) {
+    // Native code and pages of a lab run in the studio: only the maker's packages are unpacked.
+    if (m_job.sha256.isEmpty() || m_job.signature.isEmpty()) {
+        tvc_laboratory_log(QStringLiteral("the lab's entry names no digest and signature: refused, lab id is %1").arg(id));
+        emit taskFailed();
+        return;
+    }
+    if (!sha256Matches(m_job.downloadedZip, m_job.sha256)) {
         tvc_laboratory_log(QStringLiteral("the package digest does not match, lab id is %1").arg(id));
+        emit taskFailed();
+        return;
+    }
+    if (!tvc::platform::verifyPackageSignature(m_job.downloadedZip,
+                                               QByteArray::fromHex(m_job.signature.trimmed().toLatin1()))) {
+        tvc_laboratory_log(QStringLiteral("the package is not signed by its maker, lab id is %1").arg(id));
         emit taskFailed();
         return;
     }

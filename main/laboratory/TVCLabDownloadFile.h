@@ -1,5 +1,6 @@
 #pragma once
-// The unzip task of a downloaded lab package: checks the package's digest, unpacks it strictly
+// The unzip task of a downloaded lab package: checks the package's digest and the maker's
+// signature (an entry without both is refused), unpacks it strictly
 // into a staging folder and builds the lab's download record. It works only on the copies it
 // was given and never touches the manager or the plug-in folders.
 
@@ -14,7 +15,8 @@ struct LabUnzipJob {
     QString version;
     QString type;
     bool useState = false;
-    QString sha256;          // expected digest in hex; empty: not checked
+    QString sha256;          // expected digest in hex
+    QString signature;       // the maker's Ed25519 signature of the package in hex
     QString downloadedZip;   // where the package was downloaded
     QString stagingFolder;   // unpacked here
     QString zipFilePath;     // the record's paths, where the lab lives once installed

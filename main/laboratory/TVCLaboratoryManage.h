@@ -17,7 +17,7 @@ class QThreadPool;
 class TVCCancel;
 
 namespace tvc::http {
-class Request;
+struct Request;
 }
 
 class TVCLaboratoryManage : public QObject {

@@ -103,6 +103,7 @@ void TVCLaboratoryManage::startUnzipTask(QObject *receiver, const QString &id, c
     job.type = getLabString(id, QStringLiteral("type"));
     job.useState = getLabUseState(id);
     job.sha256 = getLabSettingsString(id, QStringLiteral("sha256"));
+    job.signature = getLabSettingsString(id, QStringLiteral("signature"));
     job.downloadedZip = zipPath;
     job.zipFilePath = getLabZipPath(id);
     job.unzipFolderPath = getLabUnzipFolderPath(id);

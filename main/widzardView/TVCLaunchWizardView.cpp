@@ -3,8 +3,8 @@
 #include "ChannelCommonFunctions.h"
 #include "ChannelStatusHandling.h"
 #include "TVCAlertView.h"
-#include "TVCBasic.h"
 #include "TVCChannelDataAPI.h"
+#include "TVCMainWindow.h"
 #include "TVCNetworkMonitor.h"
 #include "TVCResCommonFuns.h"
 #include "TVCResourceManager.h"
@@ -476,9 +476,8 @@ void TVCLaunchWizardView::onUrlButtonClicked()
                  qUtf8Printable(card->property("urlSetting").toString()));
         return;
     }
-    const TVCBasic *main = TVCBasic::Get();
-    url.replace(QStringLiteral("%1"), main ? main->getSupportLanguage()
-                                           : TVCBasic::supportLanguageOf(tvc_get_current_language()));
+    url.replace(QStringLiteral("%1"), TVCMainWindow::Get() ? TVCMainWindow::getSupportLanguage()
+                                                           : TVCMainWindow::supportLanguageOf(tvc_get_current_language()));
     tvc_open_web_link(url, kLogModule);
 }
 

@@ -260,14 +260,6 @@ signals:
     void RefreshSourceProperty(QString name);
     void virtualViewVisibleChanged(bool visible);
     void backgroundTemplateSourceError(int msg, int code);
-    void sceneItemAdded(qlonglong item, qlonglong source, QString sourceId);
-    void sourceRenmame(qlonglong source, QString sourceId, QString newName, QString prevName);
-    void sourceTreeItemRemoved(qlonglong item, qlonglong source, QString sourceId);
-    void sceneItemVisibleChanged(qlonglong item, qlonglong source, QString sourceId, bool visible);
-    void selectItemChanged(qlonglong item, qlonglong source, QString sourceId, bool selected);
-    void itemsReorderd();
-    void talvoDShowCameraSourceStatusChanged(qlonglong item, qlonglong source, QString sourceId, bool valid);
-    void beautyErroroccurred(qlonglong source, QString name, int msg, int code);
 
 public:
     // ---- start-up: profile, audio and video, modules, service (TVCBasic_Init.cpp)
@@ -356,7 +348,7 @@ public:
     // The item of that row; empty without one.
     OBSSceneItem GetCurrentSceneItem() const;
     // The camera items of the current scene (dshowList), and the top selected row's camera.
-    void GetSelectDshowSourceAndList(QString &selectSourceName, OBSSceneItem &item, DShowSourceVecType &dshowList);
+    void GetSelectDshowSourceAndList(QString &selectSourceName, OBSSceneItem &item, DShowSourceVecType &dshowList) override;
     // Closes the browser interaction of the removed item; false when another item holds it.
     bool CheckItemRemoved(const OBSSceneItem &item) override;
     // Sends a "browser_source" its show or hide interaction command; other sources are skipped.
@@ -986,9 +978,6 @@ public:
     // The channel store's live and record states as their names; empty for unknown values.
     static QString liveStateText(int state);
     static QString recordStateText(int state);
-    // The web pages' language code of a locale name ("en-US" gives "en_us").
-    static QString supportLanguageOf(const QString &locale);
-    QString getSupportLanguage() const;
     bool isOnlySelectedItem(obs_sceneitem_t *item) const;
     // The launcher's update results (update.ini); also marks the about entry.
     void readLauncherUpdateData();

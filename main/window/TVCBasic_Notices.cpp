@@ -178,6 +178,10 @@ void TVCBasic::OnMainViewFirstShown(bool shown)
     QString restoredVersion;
     if (tvc_update_take_restored_note(failedVersion, restoredVersion))
         QueueAlert(tr("Alert.Title"), tr("main.update.restored").arg(failedVersion, restoredVersion));
+    // An offered package that was not the maker's: it was deleted unopened.
+    QString refusedVersion;
+    if (tvc_update_take_refused_note(refusedVersion))
+        QueueAlert(tr("Alert.Title"), tr("main.update.refused").arg(refusedVersion));
 }
 
 void TVCBasic::UpdateChatSourceParams(obs_source_t *source, int type)

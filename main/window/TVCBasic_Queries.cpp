@@ -65,19 +65,6 @@ uint TVCBasic::getStartTimeStamp() const
     return ui && ui->previewTitle ? ui->previewTitle->liveStartTimeStamp() : 0;
 }
 
-QString TVCBasic::supportLanguageOf(const QString &locale)
-{
-    const QString name = QString(locale).replace(QLatin1Char('-'), QLatin1Char('_'));
-    static const QStringList kLanguages = {QStringLiteral("en_US"), QStringLiteral("ko_KR"), QStringLiteral("id_ID")};
-    return kLanguages.contains(name) ? name.toLower() : QStringLiteral("en_us");
-}
-
-QString TVCBasic::getSupportLanguage() const
-{
-    TVCApplication *app = TVCApplication::Get();
-    return supportLanguageOf(QString::fromUtf8(app ? app->GetLocale() : ""));
-}
-
 bool TVCBasic::isOnlySelectedItem(obs_sceneitem_t *item) const
 {
     const QModelIndexList rows = ui->sources->selectionModel()->selectedRows();

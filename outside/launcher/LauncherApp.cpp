@@ -2,6 +2,7 @@
 
 #include "ProcessPaths.h"
 #include "Registry.h"
+#include "SetupJournal.h"
 #include "TaskProcess.h"
 #include "UpdateDownload.h"
 
@@ -34,6 +35,10 @@ const QString kResourcesOption = QStringLiteral("--check-resources");
 constexpr int kResourceTaskTimeoutMs = 120000;
 // The studio tells that its main window is shown.
 constexpr int kStudioShownMessage = 7;
+// After an update the earlier version stays until the new studio has shown its main window and
+// kept running this long; one that shows nothing within the bound is ended and rolled back.
+constexpr int kShownSettleMs = 5000;
+constexpr int kShowBoundMs = 120000;
 // Beside the installation after an update, with the records it replaced inside.
 const QString kPreviousSuffix = QStringLiteral(".previous");
 const QString kPreviousRecords = QStringLiteral(".previous-records.json");
@@ -44,6 +49,18 @@ void say(const QString &text)
 {
     std::printf("TALVOLauncher: %s\n", text.toUtf8().constData());
     std::fflush(stdout);
+}
+
+int showBoundMs()
+{
+#ifdef TVC_TEST_HOOKS
+    // The test build waits less for a studio that never shows.
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue("TVC_LAUNCHER_SHOW_BOUND_MS", &ok);
+    if (ok && ms > 0)
+        return ms;
+#endif
+    return kShowBoundMs;
 }
 
 QString newSessionId()
@@ -111,6 +128,9 @@ int LauncherApp::start()
 
 int LauncherApp::startNormally()
 {
+    // An install, update or uninstall that was killed is finished or reversed before anything
+    // of the folder starts.
+    SetupJournal::recoverBeside(QFileInfo(m_studioProgram).absolutePath(), say);
     bool alreadyExists = false;
     m_event = tvc::platform::NamedEvent::create(kLauncherEvent, &alreadyExists);
     if (alreadyExists) {
@@ -270,8 +290,17 @@ bool LauncherApp::startStudio()
             });
     m_installFolder = QFileInfo(m_studioProgram).absolutePath();
     m_watchPrevious = QFileInfo(m_installFolder + kPreviousSuffix).isDir();
-    if (m_watchPrevious)
-        say(QStringLiteral("earlier version kept until the studio links"));
+    m_settling = false;
+    if (m_watchPrevious) {
+        say(QStringLiteral("earlier version kept until the studio has shown its window"));
+        const int bound = showBoundMs();
+        QTimer::singleShot(bound, this, [this, bound] {
+            if (!m_watchPrevious || m_settling || !m_studio || m_studio->state() == QProcess::NotRunning)
+                return;
+            say(QStringLiteral("the new version showed no window within %1 s: ending it").arg(bound / 1000.0));
+            m_studio->kill();
+        });
+    }
     m_studio->start(m_studioProgram, studioArguments);
     if (!m_studio->waitForStarted(10000)) {
         say(QStringLiteral("studio did not start: ") + m_studio->errorString());
@@ -326,8 +355,6 @@ void LauncherApp::onLinkEvent(tvc::ipc::mainproc::Mainproc link, tvc::ipc::Event
     switch (event) {
     case tvc::ipc::EventConnected:
         say(QStringLiteral("linked pid=%1").arg(params.value("pid").toLongLong()));
-        if (m_watchPrevious)
-            dropPrevious();
         break;
     case tvc::ipc::EventDisconnected: say(QStringLiteral("unlinked")); break;
     // The launcher has no window of its own: the studio is what it shows.
@@ -336,8 +363,17 @@ void LauncherApp::onLinkEvent(tvc::ipc::mainproc::Mainproc link, tvc::ipc::Event
         const int type = params.value("type").toInt();
         say(QStringLiteral("message type=%1 %2").arg(type).arg(QString::fromUtf8(
                 QJsonDocument(params.value("msg").toJsonObject()).toJson(QJsonDocument::Compact))));
-        if (type == kStudioShownMessage)
+        if (type == kStudioShownMessage) {
             say(QStringLiteral("studio shown"));
+            if (m_watchPrevious && !m_settling) {
+                // Still running after the settle time: the new version has really started.
+                m_settling = true;
+                QTimer::singleShot(kShownSettleMs, this, [this] {
+                    if (m_watchPrevious && m_studio && m_studio->state() == QProcess::Running)
+                        dropPrevious();
+                });
+            }
+        }
         break;
     }
     case tvc::ipc::EventCloseRequested:

@@ -39,7 +39,8 @@ private:
     void stopEventThread();
     // The crash description the studio's launch wizard shows at its next start.
     void writeDumpInfo(int signal, qint64 studioPid);
-    // The earlier version an update kept: gone once the studio linked, back when it ended first.
+    // The earlier version an update kept: gone once the new studio has shown its window and kept
+    // running for a settle time; back when it ended, crashed or showed nothing within a bound.
     void dropPrevious();
     void restorePrevious(int studioCode);
     // updateRestored.ini: the versions and the new studio's exit code, for the earlier studio's alert.
@@ -60,4 +61,5 @@ private:
     qint64 m_studioPid = 0;
     QString m_installFolder;
     bool m_watchPrevious = false;
+    bool m_settling = false;
 };

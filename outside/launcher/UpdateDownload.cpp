@@ -2,8 +2,11 @@
 
 #include "UpdatePackage.h"
 
+#include "PackageSignature.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
@@ -69,6 +72,23 @@ void UpdateDownload::onDigest(QNetworkReply *reply)
         fail(QStringLiteral("the package's SHA-256 file is malformed"));
         return;
     }
+    QUrl signatureUrl = m_packageUrl;
+    signatureUrl.setPath(m_packageUrl.path() + QStringLiteral(".sig"));
+    fetch(signatureUrl, [this](QNetworkReply *r) { onSignature(r); });
+}
+
+void UpdateDownload::onSignature(QNetworkReply *reply)
+{
+    if (reply->error() != QNetworkReply::NoError) {
+        fail(QStringLiteral("the package is not signed by its maker: its signature cannot be fetched (%1)")
+                 .arg(reply->errorString()));
+        return;
+    }
+    m_signature = UpdatePackage::parseSignature(reply->readAll());
+    if (m_signature.isEmpty()) {
+        fail(QStringLiteral("the package is not signed by its maker: its signature file is malformed"));
+        return;
+    }
     // The package goes to disk as it arrives: unbuffered, so that no piece waits in the file's
     // buffer for the next one.
     const QString folder = updatesFolder();
@@ -119,6 +139,12 @@ void UpdateDownload::onPackage(QNetworkReply *reply)
     const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
     const qint64 size = announced.isValid() ? announced.toLongLong() : saved;
     QString why = UpdatePackage::verify(packagePath, size, m_digest);
+    // The digest is a cheap first refusal of a broken download; only the maker's signature tells
+    // that the package is the maker's.
+    if (why.isEmpty() && !tvc::platform::verifyPackageSignature(packagePath, m_signature)) {
+        why = QStringLiteral("the package is not signed by its maker: it was deleted, nothing of it ran");
+        writeRefusedNote();
+    }
     const QString unpacked = folder + QLatin1Char('/') + QLatin1String(kPackageFolder);
     if (why.isEmpty())
         why = UpdatePackage::unpack(packagePath, unpacked);
@@ -143,6 +169,15 @@ void UpdateDownload::onPackage(QNetworkReply *reply)
         return;
     }
     emit finished(true, QString());
+}
+
+void UpdateDownload::writeRefusedNote()
+{
+    // Read once by the studio that starts instead, which tells the user.
+    QSettings note(QFileInfo(updatesFolder()).absolutePath() + QStringLiteral("/updateRefused.ini"),
+                   QSettings::IniFormat);
+    note.setValue(QStringLiteral("refused/version"), m_version);
+    note.sync();
 }
 
 void UpdateDownload::fail(const QString &why)

@@ -1,8 +1,9 @@
 #pragma once
-// The update road of the launcher: downloads the offered package and its SHA-256 into
-// TalvoCast/updates/, checks both, unpacks it confined, writes updateSession.ini beside it and
-// starts the package's installer with "update" and its folder. Nothing downloaded runs before
-// its digest matched, and only https or loopback sources are used.
+// The update road of the launcher: downloads the offered package, its SHA-256 and its detached
+// Ed25519 signature into TalvoCast/updates/, checks all three, unpacks it confined, writes
+// updateSession.ini beside it and starts the package's installer with "update" and its folder.
+// Nothing downloaded is unpacked before its signature verified against a key built into the
+// program, and only https or loopback sources are used.
 
 #include <QFile>
 #include <QObject>
@@ -31,13 +32,17 @@ private:
     // Appends what arrived of the package to its file; false once a write failed.
     bool saveArrived(QNetworkReply *reply);
     void onDigest(QNetworkReply *reply);
+    void onSignature(QNetworkReply *reply);
     void onPackage(QNetworkReply *reply);
+    // updateRefused.ini beside the updates folder: the offered version, for the studio's alert.
+    void writeRefusedNote();
     void fail(const QString &why);
 
     QUrl m_packageUrl;
     QString m_version;
     QString m_session;
     QByteArray m_digest;
+    QByteArray m_signature;
     QFile m_package;
     bool m_saveFailed = false;
     QNetworkAccessManager *m_manager = nullptr;

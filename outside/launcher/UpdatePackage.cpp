@@ -30,6 +30,13 @@ QByteArray parseDigest(const QByteArray &digestFile)
     return hex.match(QString::fromLatin1(first)).hasMatch() ? first : QByteArray();
 }
 
+QByteArray parseSignature(const QByteArray &signatureFile)
+{
+    const QByteArray first = signatureFile.trimmed().split(' ').value(0).trimmed().toLower();
+    static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{128}$"));
+    return hex.match(QString::fromLatin1(first)).hasMatch() ? QByteArray::fromHex(first) : QByteArray();
+}
+
 QString verify(const QString &path, qint64 size, const QByteArray &sha256Hex)
 {
     QFile file(path);

@@ -12,6 +12,9 @@ namespace UpdatePackage {
 bool isAllowedSource(const QUrl &url);
 // The digest of a "<64 hex digits> [name]" digest file, lower case; empty when malformed.
 QByteArray parseDigest(const QByteArray &digestFile);
+// The 64 bytes of a signature file holding them as 128 hex digits (then anything after a blank);
+// empty when malformed.
+QByteArray parseSignature(const QByteArray &signatureFile);
 // Empty when the file has the size and SHA-256; otherwise why not.
 QString verify(const QString &path, qint64 size, const QByteArray &sha256Hex);
 // Unpacks the zip into a new, empty folder: an absolute or ".." name, a link or a repeated name

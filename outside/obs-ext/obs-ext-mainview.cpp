@@ -1,6 +1,7 @@
 #include "obs-ext-mainview.h"
 
 #include "obs-ext-records_p.h"
+#include "obs-ext-render.h"
 
 #include <obs.hpp>
 
@@ -157,27 +158,26 @@ gs_texture_t *gs_get_current_display_target(void)
 bool gs_device_canvas_map(uint32_t *width, uint32_t *height, enum gs_color_format *format, uint8_t **pixels,
                           uint32_t *linesize)
 {
-    thread_local std::vector<uint8_t> copy;
-    gs_texture_t *target = gs_get_render_target();
-    if (!target)
+    struct Canvas {
+        std::vector<uint8_t> copy;
+        uint32_t cx = 0, cy = 0, line = 0;
+        enum gs_color_format fmt = GS_UNKNOWN;
+    };
+    thread_local Canvas canvas;
+    const auto take = [](void *param, const uint8_t *data, uint32_t line, uint32_t cx, uint32_t cy,
+                         enum gs_color_format fmt) {
+        auto *into = static_cast<Canvas *>(param);
+        into->copy.assign(data, data + size_t(line) * cy);
+        into->cx = cx;
+        into->cy = cy;
+        into->line = line;
+        into->fmt = fmt;
+    };
+    if (!tvc_read_texture(gs_get_render_target(), GS_UNKNOWN, take, &canvas))
         return false;
-    const uint32_t cx = gs_texture_get_width(target);
-    const uint32_t cy = gs_texture_get_height(target);
-    const enum gs_color_format fmt = gs_texture_get_color_format(target);
-    gs_stagesurf_t *stage = gs_stagesurface_create(cx, cy, fmt);
-    if (!stage)
-        return false;
-    gs_stage_texture(stage, target);
-    uint8_t *data = nullptr;
-    uint32_t line = 0;
-    bool ok = gs_stagesurface_map(stage, &data, &line);
-    if (ok) {
-        copy.assign(data, data + size_t(line) * cy);
-        gs_stagesurface_unmap(stage);
-    }
-    gs_stagesurface_destroy(stage);
-    if (!ok)
-        return false;
+    const uint32_t cx = canvas.cx, cy = canvas.cy, line = canvas.line;
+    const enum gs_color_format fmt = canvas.fmt;
+    std::vector<uint8_t> &copy = canvas.copy;
     if (width)
         *width = cx;
     if (height)

@@ -58,6 +58,30 @@ void tvc_clear_texture(gs_texture_t *texture)
     gs_set_render_target(previous, previousZ);
 }
 
+bool tvc_read_texture(gs_texture_t *texture, enum gs_color_format format, tvc_texture_rows_t take, void *param)
+{
+    const uint32_t cx = texture ? gs_texture_get_width(texture) : 0;
+    const uint32_t cy = texture ? gs_texture_get_height(texture) : 0;
+    if (!cx || !cy)
+        return false;
+    if (format == GS_UNKNOWN)
+        format = gs_texture_get_color_format(texture);
+    gs_stagesurf_t *stage = gs_stagesurface_create(cx, cy, format);
+    if (!stage)
+        return false;
+    gs_stage_texture(stage, texture);
+    uint8_t *data = nullptr;
+    uint32_t linesize = 0;
+    const bool mapped = gs_stagesurface_map(stage, &data, &linesize);
+    if (mapped) {
+        if (take)
+            take(param, data, linesize, cx, cy, format);
+        gs_stagesurface_unmap(stage);
+    }
+    gs_stagesurface_destroy(stage);
+    return mapped;
+}
+
 void obs_source_output_captured_audio(obs_source_t *source, const struct audio_data *audio)
 {
     audio_t *output = obs_get_audio();

@@ -25,6 +25,13 @@ OBS_EXT_API gs_texture_t *tvc_render_target_texture(gs_texture_t **texture, uint
 OBS_EXT_API void tvc_render_source_into(gs_texture_t *texture, obs_source_t *source, bool clear, bool copy);
 // Inside the graphics context: the render target cleared to transparent black; null is ignored.
 OBS_EXT_API void tvc_clear_texture(gs_texture_t *texture);
+// Inside the graphics context: reads the texture back through a stage surface of format
+// (GS_UNKNOWN: the texture's own) and gives take its rows, linesize bytes apart, while they are
+// mapped. False for a null or empty texture, or when the surface cannot be made or mapped.
+typedef void (*tvc_texture_rows_t)(void *param, const uint8_t *data, uint32_t linesize, uint32_t width,
+                                   uint32_t height, enum gs_color_format format);
+OBS_EXT_API bool tvc_read_texture(gs_texture_t *texture, enum gs_color_format format, tvc_texture_rows_t take,
+                                  void *param);
 
 // A chunk of another source's audio (a capture callback's) output as the source's own: its planes,
 // frames and timestamp, float planar at the main audio output's rate and layout. Nothing without

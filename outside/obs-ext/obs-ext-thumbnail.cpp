@@ -1,5 +1,7 @@
 #include "obs-ext-thumbnail.h"
 
+#include "obs-ext-render.h"
+
 #include <obs.h>
 
 #include <atomic>
@@ -31,9 +33,8 @@ bool renderFrame(uint32_t width, uint32_t height, std::vector<uint8_t> &out)
     if (!obs_get_video_info(&ovi) || ovi.base_width == 0 || ovi.base_height == 0)
         return false;
     gs_texrender_t *texrender = gs_texrender_create(GS_RGBA, GS_ZS_NONE);
-    gs_stagesurf_t *stage = gs_stagesurface_create(width, height, GS_RGBA);
     bool ok = false;
-    if (texrender && stage && gs_texrender_begin(texrender, width, height)) {
+    if (texrender && gs_texrender_begin(texrender, width, height)) {
         vec4 clear;
         vec4_zero(&clear);
         gs_clear(GS_CLEAR_COLOR, &clear, 0.0f, 0);
@@ -50,24 +51,21 @@ bool renderFrame(uint32_t width, uint32_t height, std::vector<uint8_t> &out)
         gs_blend_state_pop();
         gs_texrender_end(texrender);
 
-        gs_stage_texture(stage, gs_texrender_get_texture(texrender));
-        uint8_t *data = nullptr;
-        uint32_t linesize = 0;
-        if (gs_stagesurface_map(stage, &data, &linesize)) {
-            const size_t row = size_t(width) * 4;
-            out.resize(row * height);
-            for (uint32_t y = 0; y < height; ++y) {
-                uint8_t *target = out.data() + row * y;
+        const auto take = [](void *param, const uint8_t *data, uint32_t linesize, uint32_t cx, uint32_t cy,
+                             enum gs_color_format) {
+            auto *frame = static_cast<std::vector<uint8_t> *>(param);
+            const size_t row = size_t(cx) * 4;
+            frame->resize(row * cy);
+            for (uint32_t y = 0; y < cy; ++y) {
+                uint8_t *target = frame->data() + row * y;
                 std::memcpy(target, data + size_t(linesize) * y, row);
                 // The filler byte: the alpha of the render target means nothing here.
                 for (size_t x = 3; x < row; x += 4)
                     target[x] = 0xff;
             }
-            gs_stagesurface_unmap(stage);
-            ok = true;
-        }
+        };
+        ok = tvc_read_texture(gs_texrender_get_texture(texrender), GS_RGBA, take, &out);
     }
-    gs_stagesurface_destroy(stage);
     gs_texrender_destroy(texrender);
     return ok;
 }

@@ -84,6 +84,12 @@ std::string ServicesApp::labCatalogue()
     const std::string digestMark = "@REMOTECHAT_SHA256@";
     for (std::size_t at = bytes.find(digestMark); at != std::string::npos; at = bytes.find(digestMark))
         bytes.replace(at, digestMark.size(), remoteChatPackageDigest());
+    // And the package's signature with the services' package key.
+    const std::string signatureMark = "@REMOTECHAT_SIGNATURE@";
+    const std::string &zip = remoteChatPackage();
+    const std::string signature = zip.empty() ? std::string() : packageSignatureHex(zip);
+    for (std::size_t at = bytes.find(signatureMark); at != std::string::npos; at = bytes.find(signatureMark))
+        bytes.replace(at, signatureMark.size(), signature);
     return bytes;
 }
 

@@ -7,7 +7,8 @@
 // path and arrival time beside it. Update packages are the files of "updates/" in the state
 // folder (a zip of a scripts/package.sh folder, named by the "update" document's fileUrl), each
 // served with "<name>.sha256" beside it: the published file of that name when there is one,
-// else "<hex>  <name>" of the package.
+// else "<hex>  <name>" of the package, and with "<name>.sig", the published one or the
+// package's Ed25519 signature in hex made with the services' package key.
 #include "ServicesApp.h"
 
 #include <chrono>
@@ -73,6 +74,29 @@ void ServicesApp::registerSetupRoutes()
                      }
                      response.set_content(sha256Hex(bytes) + "  " + std::string(request.matches[1]) + "\n",
                                           "text/plain");
+                 });
+    m_server.Get(R"(/res/updates/([A-Za-z0-9_-][A-Za-z0-9_.-]*)\.sig)",
+                 [this, package](const httplib::Request &request, httplib::Response &response) {
+                     std::string bytes;
+                     if (!package(request, bytes)) {
+                         refuse(response, 404, 404, "no such package");
+                         return;
+                     }
+                     // The signature published with the package wins over ours.
+                     std::ifstream published(state().folder() + "/updates/" + std::string(request.matches[1])
+                                             + ".sig");
+                     if (published) {
+                         response.set_content(std::string(std::istreambuf_iterator<char>(published),
+                                                          std::istreambuf_iterator<char>()),
+                                              "text/plain");
+                         return;
+                     }
+                     const std::string signature = packageSignatureHex(bytes);
+                     if (signature.empty()) {
+                         refuse(response, 500, 9500, "the package cannot be signed");
+                         return;
+                     }
+                     response.set_content(signature + "\n", "text/plain");
                  });
     m_server.Get(R"(/res/updates/([A-Za-z0-9_-][A-Za-z0-9_.-]*))",
                  [this, package](const httplib::Request &request, httplib::Response &response) {

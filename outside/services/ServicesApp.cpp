@@ -71,7 +71,8 @@ std::string ServicesApp::sha256Hex(const std::string &bytes)
 }
 
 ServicesApp::ServicesApp(ServicesOptions options)
-    : m_options(std::move(options)), m_state(m_options.stateFolder), m_signer(getMacManager(m_options.key.c_str()))
+    : m_options(std::move(options)), m_state(m_options.stateFolder),
+      m_packageKey(std::make_unique<PackageKey>(m_options.stateFolder)), m_signer(getMacManager(m_options.key.c_str()))
 {
     m_server.set_payload_max_length(64 * 1024 * 1024);
     // Logged before the answer is written, so a client that has its answer finds the line.
@@ -165,7 +166,7 @@ bool ServicesApp::seedRtmpChannel(const std::string &email, const std::string &n
 
 int ServicesApp::bind()
 {
-    if (!m_state.ok() || !m_signer)
+    if (!m_state.ok() || !m_signer || !m_packageKey->isValid())
         return -1;
     if (m_options.port == 0)
         m_port = m_server.bind_to_any_port("127.0.0.1");

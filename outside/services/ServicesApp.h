@@ -22,10 +22,12 @@
 //   GET  /varno/v1/connections.json?serviceId&deviceType&appVersion  the installer's connections (plain)
 //   POST /analogG/analog/talvopc/installapp, /talvopc/installapp   installer events, kept in
 //        installapp.jsonl (signed, with the gateway's default headers)
-//   GET  /res/updates/<name>, /res/updates/<name>.sha256           update packages and their digests
+//   GET  /res/updates/<name>, /res/updates/<name>.sha256, /res/updates/<name>.sig
+//        update packages, their digests and their signatures (PackageKey)
 // Refusals: no or wrong signature 401 {"code":9401}; unknown session 401 {"code":3000}; a body
 // that is no JSON of the expected kind 400 {"code":9400}; the endpoint's own codes otherwise.
 
+#include "PackageKey.h"
 #include "ServicesState.h"
 
 #include <httplib.h>
@@ -105,6 +107,8 @@ public:
     static std::string text(const nlohmann::json &object, const char *key);
     // The SHA-256 of the bytes in lower-case hex.
     static std::string sha256Hex(const std::string &bytes);
+    // The signature of a package with the services' package key, in hex.
+    std::string packageSignatureHex(const std::string &bytes) const { return m_packageKey->signHex(bytes); }
     std::string userCodeOfEmail(const std::string &email);
     bool checkPassword(const std::string &email, const std::string &password);
     bool setPassword(const std::string &email, const std::string &password);
@@ -132,6 +136,7 @@ private:
 
     ServicesOptions m_options;
     ServicesState m_state;
+    std::unique_ptr<PackageKey> m_packageKey;
     IMACManager *m_signer = nullptr;
     // The signer hands its result over in a second call, so one request's check must not
     // interleave with another's: the server answers on several threads.

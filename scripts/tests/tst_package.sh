@@ -24,6 +24,10 @@ echo "Language=en-US" >"$build/bin/data/locale/en-US.ini"
 echo "qm" >"$build/bin/translations/TalvoSetup_en_US.qm"
 echo "qm" >"$build/bin/translations/TalvoSetup_ko_KR.qm"
 cp "$(ldd "$elf" | awk '/libc\.so/ { print $3 }')" "$build/lib/libtvcstandin.so"
+# What users never run: the local services and a plug-in module of the tests.
+cp "$elf" "$build/bin/talvo-services"
+mkdir -p "$build/bin/services-data"
+cp "$elf" "$build/lib/tvc-test-props.so"
 ln -s libtvcstandin.so "$build/lib/libtvcstandin.so.1"
 
 out="$work/package"
@@ -52,7 +56,8 @@ for file in TalvoCast TALVOLauncher TALVOSetupLauncher TalvoResCheck data/locale
     talvo-plugins/plugin.so lib/libtvcstandin.so lib/libtvcstandin.so.1; do
     [ -e "$app/$file" ] || fail "$file is not in app.7z"
 done
-for helper in TalvoSetup TalvoCast_Uninstall skin-frames tvc-peer-exec translations; do
+for helper in TalvoSetup TalvoCast_Uninstall skin-frames tvc-peer-exec translations talvo-services services-data \
+    lib/tvc-test-props.so; do
     [ ! -e "$app/$helper" ] || fail "$helper is in app.7z"
 done
 [ -x "$app/TALVOSetupLauncher" ] || fail "TALVOSetupLauncher is not executable"

@@ -10,28 +10,26 @@
 #include <QtGlobal>
 
 #include <obs.h>
+#include <obs-ext-render.h>
 
 #include <cstdlib>
 
 namespace tvc::test {
 
-// Inside the graphics context: the texture's pixels through a stage surface; null for no texture.
-inline QImage stagedImage(gs_texture_t *texture)
+// Inside the graphics context: the texture's pixels through a stage surface of format (RGBA or
+// BGRA); null for no texture.
+inline QImage stagedImage(gs_texture_t *texture, gs_color_format format = GS_RGBA)
 {
-    const uint32_t w = texture ? gs_texture_get_width(texture) : 0;
-    const uint32_t h = texture ? gs_texture_get_height(texture) : 0;
-    if (!w || !h)
-        return {};
     QImage image;
-    gs_stagesurf_t *stage = gs_stagesurface_create(w, h, GS_RGBA);
-    gs_stage_texture(stage, texture);
-    uint8_t *data = nullptr;
-    uint32_t linesize = 0;
-    if (gs_stagesurface_map(stage, &data, &linesize)) {
-        image = QImage(data, int(w), int(h), int(linesize), QImage::Format_RGBA8888).copy();
-        gs_stagesurface_unmap(stage);
-    }
-    gs_stagesurface_destroy(stage);
+    tvc_read_texture(
+        texture, format,
+        [](void *param, const uint8_t *data, uint32_t linesize, uint32_t w, uint32_t h, gs_color_format staged) {
+            *static_cast<QImage *>(param) =
+                QImage(data, int(w), int(h), int(linesize),
+                       staged == GS_BGRA ? QImage::Format_ARGB32 : QImage::Format_RGBA8888)
+                    .copy();
+        },
+        &image);
     return image;
 }
 

@@ -1,6 +1,9 @@
 #include "ServicesStandIn.h"
 
+#include "PackageSigning.h"
+
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QRandomGenerator>
@@ -80,6 +83,16 @@ bool ServicesStandIn::start(const QString &rtmpBase, int timeoutMs)
     }
     key.close();
     key.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // The services sign packages with the key they find in their state folder: the build's test
+    // key, which the programs of this build trust.
+    const QString packageKey = stateFolder() + QStringLiteral("/package-key.pem");
+    QDir().mkpath(stateFolder());
+    QFile::remove(packageKey);
+    if (!QFile::copy(packageKeyFile(), packageKey)) {
+        m_error = QStringLiteral("cannot copy the package key ") + packageKeyFile();
+        return false;
+    }
+    QFile::setPermissions(packageKey, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     m_rtmpBase = rtmpBase;
     return launch(timeoutMs);
 }

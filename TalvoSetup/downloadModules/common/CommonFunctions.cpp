@@ -141,9 +141,22 @@ QString getUserConfigDir()
     return getUserPath(QStringLiteral("TalvoCast"));
 }
 
+QString getLocalDataBase()
+{
+    // The standard place of this program's own data, without the program's folder. Only that
+    // last folder goes: a home folder that happens to bear the name keeps it.
+    QString base = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    const QString name = QCoreApplication::applicationName();
+    if (!name.isEmpty() && QFileInfo(base).fileName() == name)
+        base = QFileInfo(base).absolutePath();
+    if (base.isEmpty())
+        base = xdgFolder("XDG_DATA_HOME", QStringLiteral(".local/share"));
+    return QDir::cleanPath(base) + QLatin1Char('/');
+}
+
 QString getDefaultInstallDir()
 {
-    return xdgFolder("XDG_DATA_HOME", QStringLiteral(".local/share")) + QStringLiteral("/TalvoCast/");
+    return getLocalDataBase() + QStringLiteral("TalvoCast/");
 }
 
 QStringList getUpdateFolderNames()
@@ -185,6 +198,11 @@ bool processNameEquals(const QString &name, qint64 pid)
     return programName(pid).compare(name, Qt::CaseInsensitive) == 0;
 }
 
+bool processNameContains(const QString &name, qint64 pid)
+{
+    return programName(pid).contains(name, Qt::CaseInsensitive);
+}
+
 QList<qint64> findProcesses(const QString &name)
 {
     QList<qint64> found;
@@ -212,6 +230,12 @@ void killProcess(qint64 pid)
     const auto result = tvc::platform::terminateProcess(pid, QFileInfo(exe).fileName(), 3000);
     if (result != tvc::platform::TerminateResult::Ended && result != tvc::platform::TerminateResult::NotRunning)
         writeLog(QStringLiteral("WARN"), QStringLiteral(" kill task failed %1").arg(pid));
+}
+
+void killProcesses(const QList<qint64> &pids)
+{
+    for (qint64 pid : pids)
+        killProcess(pid);
 }
 
 void killProcessesExcept(const QString &name, const QList<qint64> &except)

@@ -2,9 +2,14 @@
 // The installer's free functions: its log, the folders it works on, and finding, ending and
 // asking about the product's processes and the files they hold.
 
+#include <QByteArray>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
 
 #include <functional>
 
@@ -47,10 +52,33 @@ QString getInstalledVersion();
 
 // $XDG_CONFIG_HOME/TalvoCast (the user configuration folder).
 QString getUserConfigDir();
-// $XDG_DATA_HOME/TalvoCast/ with a trailing "/": where the product goes by default.
+// The per-user local data folder without the program's own folder ($XDG_DATA_HOME/).
+QString getLocalDataBase();
+// getLocalDataBase + "TalvoCast/": where the product goes by default.
 QString getDefaultInstallDir();
 // Names of folders the writable check passes over.
 QStringList getUpdateFolderNames();
+// "TalvoCast/color_filter" of the user folder.
+QString getColorFilterPath();
+QString getDefaultLanguage();
+
+// Desktops keep no pinned list an installer may edit: a logged no-op.
+void unpinFromStartMenu(const QString &path);
+// Each byte of the text's UTF-8 form combined by exclusive or with the key's first byte.
+QString xorText(const QString &text, const char *key);
+// The product's icon as a PNG file (the entries show it); false when it could not be written.
+bool writeProductIcon(const QString &path);
+
+// Whole files: false leaves data untouched. writeFile makes the missing folders.
+bool readFile(QByteArray &data, const QString &path);
+bool writeFile(const QByteArray &data, const QString &path);
+// JSON searches over a document's top-level object, keys in sorted order, depth first.
+bool isValidJson(const QByteArray &data);
+bool findValue(const QByteArray &data, const QString &key, QVariant &out);
+bool findObject(const QByteArray &data, const QString &key, QJsonObject &out);
+bool findArray(const QByteArray &data, const QString &key, QVariantList &out);
+bool findMap(const QByteArray &data, const QString &key, QVariantMap &out);
+QByteArray variantMapToJson(const QVariantMap &map);
 // Free bytes on the volume of the path (or of its nearest existing parent); the seam lets
 // tests stand in for the volume.
 qint64 freeBytesAt(const QString &path);
@@ -67,8 +95,11 @@ bool startedUnderOwnHome(qint64 pid);
 QList<qint64> findProcesses(const QString &name);
 bool isProcessRunning(const QString &name);
 bool processNameEquals(const QString &name, qint64 pid);
+// Whether the process's program file name contains the name, ignoring case.
+bool processNameContains(const QString &name, qint64 pid);
 // Ends each process of the name whose id is not in the list: SIGTERM, SIGKILL after 3 s.
 void killProcessesExcept(const QString &name, const QList<qint64> &except);
+void killProcesses(const QList<qint64> &pids);
 void killProcess(qint64 pid);
 
 // One entry per line, trimmed, only the file name of a path; empty when the file cannot be read.

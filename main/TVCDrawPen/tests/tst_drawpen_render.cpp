@@ -39,17 +39,7 @@ QImage programPicture()
     const uint32_t w = texture ? gs_texture_get_width(texture) : 0, h = texture ? gs_texture_get_height(texture) : 0;
     const gs_color_format format = texture ? gs_texture_get_color_format(texture) : GS_UNKNOWN;
     if (w && h && (format == GS_RGBA || format == GS_BGRA)) {
-        gs_stagesurf_t *stage = gs_stagesurface_create(w, h, format);
-        gs_stage_texture(stage, texture);
-        uint8_t *data = nullptr;
-        uint32_t linesize = 0;
-        if (gs_stagesurface_map(stage, &data, &linesize)) {
-            image = QImage(data, int(w), int(h), int(linesize),
-                           format == GS_RGBA ? QImage::Format_RGBA8888 : QImage::Format_ARGB32)
-                        .copy();
-            gs_stagesurface_unmap(stage);
-        }
-        gs_stagesurface_destroy(stage);
+        image = tvc::test::stagedImage(texture, format);
     } else if (texture) {
         qWarning("main texture %ux%u format %d", w, h, int(format));
     }

@@ -24,7 +24,7 @@
 class QUrl;
 
 namespace tvc::http {
-class Request;
+struct Request;
 }
 
 class TVCPlatformCirklo : public TVCPlatformBase {

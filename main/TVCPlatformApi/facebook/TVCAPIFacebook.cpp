@@ -234,7 +234,7 @@ void TVCAPIFacebook::getUserInfo(const UserInfoCallback &callback)
     logRequestStart(key, graphUrl(kMe));
     startRequest(
         key, request,
-        [this, key, callback](const QJsonObject &object, const std::function<bool()> &alive) {
+        [this, callback](const QJsonObject &object, const std::function<bool()> &alive) {
             const QString name = tvc_json_string_value(object, QStringLiteral("name"));
             const QString id = tvc_json_string_value(object, QStringLiteral("id"));
             const QString path = downloadImage(foundString(object, QStringLiteral("url")));
@@ -263,7 +263,7 @@ void TVCAPIFacebook::getMyGroupListRequest(const GroupListCallback &callback)
     logRequestStart(key, graphUrl(path));
     startRequest(
         key, request,
-        [this, key, callback](const QJsonObject &object, const std::function<bool()> &) {
+        [this, callback](const QJsonObject &object, const std::function<bool()> &) {
             QList<FacebookGroupInfo> list;
             for (const QJsonValue &item : dataArray(object)) {
                 const QJsonObject group = item.toObject();
@@ -285,7 +285,7 @@ void TVCAPIFacebook::getMyPageListRequest(const PageListCallback &callback)
     logRequestStart(key, graphUrl(path));
     startRequest(
         key, request,
-        [this, key, callback](const QJsonObject &object, const std::function<bool()> &) {
+        [this, callback](const QJsonObject &object, const std::function<bool()> &) {
             QList<FacebookPageInfo> list;
             for (const QJsonValue &item : dataArray(object)) {
                 const QJsonObject page = item.toObject();
@@ -309,7 +309,7 @@ void TVCAPIFacebook::getMyGameListRequest(const GameListCallback &callback, cons
     logRequestStart(key, graphUrl(path));
     startRequest(
         key, request,
-        [this, key, callback](const QJsonObject &object, const std::function<bool()> &) {
+        [this, callback](const QJsonObject &object, const std::function<bool()> &) {
             QList<FacebookGameInfo> list;
             for (const QJsonValue &item : dataArray(object)) {
                 const QJsonObject game = item.toObject();
@@ -380,7 +380,7 @@ void TVCAPIFacebook::getFacebookItemUserInfo(const QString &objectId, const Item
     logRequestStart(key, graphUrl(objectId));
     startRequest(
         key, request,
-        [this, key, callback](const QJsonObject &object, const std::function<bool()> &alive) {
+        [this, callback](const QJsonObject &object, const std::function<bool()> &alive) {
             const QString name = tvc_json_string_value(object, QStringLiteral("name"));
             const QString path = downloadImage(foundString(object, QStringLiteral("url")));
             if (!alive())
@@ -400,7 +400,7 @@ void TVCAPIFacebook::getLiveVideoStatisticRequest(const QString &objectId, const
     logRequestStart(key, graphUrl(objectId));
     startRequest(
         key, request,
-        [this, key, callback](const QJsonObject &object, const std::function<bool()> &) {
+        [this, callback](const QJsonObject &object, const std::function<bool()> &) {
             const QString status = tvc_json_string_value(object, QStringLiteral("status"));
             const QString views =
                 QString::number(tvc_json_double_value(object, QStringLiteral("live_views")), 'g', 6);
@@ -423,7 +423,7 @@ void TVCAPIFacebook::getLiveVideoTitleDescRequest(const QString &objectId, const
     logRequestStart(key, graphUrl(objectId));
     startRequest(
         key, request,
-        [this, key, callback](const QJsonObject &object, const std::function<bool()> &) {
+        [this, callback](const QJsonObject &object, const std::function<bool()> &) {
             const QString title = tvc_json_string_value(object, QStringLiteral("title"));
             const QString description = tvc_json_string_value(object, QStringLiteral("description"));
             logRequestSuccess(key, QStringLiteral("title is %1, description is %2").arg(emptyOr(title), description));
@@ -440,7 +440,7 @@ void TVCAPIFacebook::getLiveVideoPrivacyRequest(const QString &objectId, const P
     logRequestStart(key, graphUrl(objectId));
     startRequest(
         key, request,
-        [this, key, callback](const QJsonObject &object, const std::function<bool()> &) {
+        [this, callback](const QJsonObject &object, const std::function<bool()> &) {
             QString privacy = kSelf;
             if (object.contains(QStringLiteral("privacy"))) {
                 const QString value =
@@ -474,7 +474,7 @@ void TVCAPIFacebook::updateFacebookLiving(const QString &liveVideoId, const QStr
                              info.gameName));
     startRequest(
         key, request,
-        [this, key, callback](const QJsonObject &, const std::function<bool()> &) {
+        [this, callback](const QJsonObject &, const std::function<bool()> &) {
             logRequestSuccess(key);
             callback(TVCAPIFacebookSuccess);
         },
@@ -493,12 +493,12 @@ void TVCAPIFacebook::stopFacebookLiving(const QString &liveVideoId, const Result
         request.receiver(main);
     const QPointer<TVCAPIFacebook> self(this);
     request.timeout(TALVO_NET_REQUEST_TIMEOUT)
-        .okResult([self, key, callback](const tvc::http::Reply &) {
+        .okResult([self, callback](const tvc::http::Reply &) {
             if (self)
                 self->logRequestSuccess(key);
             callback(TVCAPIFacebookSuccess);
         })
-        .failResult([key, callback](const tvc::http::Reply &reply) {
+        .failResult([callback](const tvc::http::Reply &reply) {
             callback(getErrorType(key, reply.statusCode(), reply.data(), int(reply.error())));
         });
     logRequestStart(key, graphUrl(liveVideoId));

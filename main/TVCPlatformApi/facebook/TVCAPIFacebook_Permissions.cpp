@@ -192,7 +192,7 @@ void TVCAPIFacebook::getLongLiveUserAccessToken(const TokenCallback &callback)
     logRequestStart(key, graphUrl(path));
     startRequest(
         key, request,
-        [this, key, callback](const QJsonObject &object, const std::function<bool()> &) {
+        [this, callback](const QJsonObject &object, const std::function<bool()> &) {
             const QString longToken = tvc_json_string_value(object, QStringLiteral("access_token"));
             logRequestSuccess(key, QStringLiteral("get long time access token is %1")
                                        .arg(longToken.isEmpty() ? QStringLiteral("false") : QStringLiteral("success")));

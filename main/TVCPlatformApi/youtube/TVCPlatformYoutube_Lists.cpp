@@ -247,7 +247,7 @@ void TVCPlatformYoutube::requestCurrentSelectData(const ResultCallback &callback
                 emit privateChangedToOther();
             // Called back once: after the video's fields, or with its failure.
             requestCategoryID(
-                [this, callback](bool ok) {
+                [callback](bool ok) {
                     if (callback)
                         callback(ok);
                 },

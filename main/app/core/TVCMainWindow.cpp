@@ -6,6 +6,8 @@
 #include <graphics/vec2.h>
 #include <graphics/vec3.h>
 
+#include <QStringList>
+
 TVCMainWindow *TVCMainWindow::Get()
 {
     TVCApplication *app = TVCApplication::Get();
@@ -57,4 +59,17 @@ bool TVCMainWindow::MoveItemByOffset(obs_scene_t *scene, obs_sceneitem_t *item, 
     }
     Q_UNUSED(scene)
     return true;
+}
+
+QString TVCMainWindow::supportLanguageOf(const QString &locale)
+{
+    const QString name = QString(locale).replace(QLatin1Char('-'), QLatin1Char('_'));
+    static const QStringList kLanguages = {QStringLiteral("en_US"), QStringLiteral("ko_KR"), QStringLiteral("id_ID")};
+    return kLanguages.contains(name) ? name.toLower() : QStringLiteral("en_us");
+}
+
+QString TVCMainWindow::getSupportLanguage()
+{
+    TVCApplication *app = TVCApplication::Get();
+    return supportLanguageOf(QString::fromUtf8(app ? app->GetLocale() : ""));
 }

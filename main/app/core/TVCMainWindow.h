@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class Auth;
@@ -126,6 +127,10 @@ public:
     virtual bool hasChatPlatforms() const = 0;
     // Resets the transform of every selected item of the current scene.
     virtual void on_actionResetTransform_triggered() = 0;
+    // The camera items of the current scene, topmost first (cameras), and the top selected row's
+    // camera with its name.
+    virtual void GetSelectDshowSourceAndList(QString &selectSourceName, OBSSceneItem &item,
+                                             std::vector<std::pair<QString, OBSSceneItem>> &cameras) = 0;
 
     // ---- the preview
     // The program image's place and scale inside the preview, in device pixels.
@@ -211,7 +216,24 @@ public:
     // The close step skips the broadcasting confirmation.
     bool noExitConfirmation = false;
 
+    // ---- the web pages
+    // The web pages' language code of a locale name ("en-US" gives "en_us").
+    static QString supportLanguageOf(const QString &locale);
+    // That of the application's locale.
+    static QString getSupportLanguage();
+
 signals:
     void mainClosing();
     void outputStateChanged();
+    // The scene items and their sources as the source list changes; item and source are the
+    // pointers' values.
+    void sceneItemAdded(qlonglong item, qlonglong source, QString sourceId);
+    void sourceRenmame(qlonglong source, QString sourceId, QString newName, QString prevName);
+    void sourceTreeItemRemoved(qlonglong item, qlonglong source, QString sourceId);
+    void sceneItemVisibleChanged(qlonglong item, qlonglong source, QString sourceId, bool visible);
+    void selectItemChanged(qlonglong item, qlonglong source, QString sourceId, bool selected);
+    void itemsReorderd();
+    // A camera item's device became usable or not; a camera's beauty effect failed.
+    void talvoDShowCameraSourceStatusChanged(qlonglong item, qlonglong source, QString sourceId, bool valid);
+    void beautyErroroccurred(qlonglong source, QString name, int msg, int code);
 };

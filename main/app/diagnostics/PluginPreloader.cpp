@@ -1,10 +1,12 @@
 #include "PluginPreloader.h"
 
+#include "LoadedModules.h"
 #include "NeededLibraries.h"
 #include "ProcessPaths.h"
 
+#include <QFile>
+
 #include <dirent.h>
-#include <link.h>
 #include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -158,15 +160,15 @@ std::vector<std::string> PluginPreloader::ListStockModules(const std::string &st
 std::string PluginPreloader::StockModuleFolder()
 {
     std::string library;
-    dl_iterate_phdr(
-        [](struct dl_phdr_info *info, size_t, void *data) {
-            const char *name = info->dlpi_name ? std::strrchr(info->dlpi_name, '/') : nullptr;
-            if (!name || std::strncmp(name, "/libobs.so", 10) != 0)
-                return 0;
-            *static_cast<std::string *>(data) = info->dlpi_name;
-            return 1;
-        },
-        &library);
+    std::vector<tvc::platform::LoadedModule> loaded;
+    tvc::platform::listLoadedModules(&loaded);
+    for (const tvc::platform::LoadedModule &module : loaded) {
+        const QString name = module.path.mid(module.path.lastIndexOf(QLatin1Char('/')) + 1);
+        if (name.startsWith(QLatin1String("libobs.so"))) {
+            library = QFile::encodeName(module.path).toStdString();
+            break;
+        }
+    }
     const std::size_t slash = library.rfind('/');
     if (slash == std::string::npos)
         return {};

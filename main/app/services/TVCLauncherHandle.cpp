@@ -1,6 +1,5 @@
 #include "TVCLauncherHandle.h"
 
-#include "DebugOutput.h"
 #include "NamedEvent.h"
 #include "ProcessControl.h"
 #include "ProcessPaths.h"
@@ -11,10 +10,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QProcess>
-#include <QVariantMap>
 
 #include <unistd.h>
 
@@ -35,11 +31,6 @@ TVCLauncherHandle::BringToFrontHandler &bringToFrontHandler()
 QStringList g_logProcessIds;
 QString g_startSession;
 
-void debugText(const QString &text)
-{
-    tvc::platform::writeDebugText(reinterpret_cast<const char16_t *>(text.utf16()));
-}
-
 } // namespace
 
 int TVCLauncherHandle::startUpToCheckLauncher(int argc, char *argv[])
@@ -49,8 +40,6 @@ int TVCLauncherHandle::startUpToCheckLauncher(int argc, char *argv[])
     bool fromLauncher = false;
     for (int i = 0; i < argc; ++i) {
         const QString argument = QString::fromLocal8Bit(argv[i]);
-        // Session values stay out of the output unless unfiltered logging was asked for.
-        debugText(FilterSessionArguments(argument) + QStringLiteral("-------") + marker + '\n');
         if (argument == marker)
             fromLauncher = true;
         else if (argument.startsWith(k_launcher_command_log_process_ids))
@@ -169,16 +158,6 @@ void TVCLauncherHandle::restartLauncherApp(bool isUpdate, const QStringList &ext
     const QByteArray cmd = FilterSessionArguments(arguments.join(' ')).toUtf8();
     TVC_INFO(kModule, "restartLauncherApp with cmd:%s", cmd.constData());
     startLauncher(arguments);
-}
-
-void TVCLauncherHandle::launcherMessageDump(tvc::ipc::subproc::Subproc, tvc::ipc::Event,
-                                            const QHash<QString, QVariant> &message)
-{
-    const int type = message.value(QStringLiteral("type")).toInt();
-    const QJsonObject body = message.value(QStringLiteral("msg")).toJsonObject();
-    debugText(QStringLiteral(" proc  params %1 body %2\n")
-                  .arg(type)
-                  .arg(QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact))));
 }
 
 QStringList TVCLauncherHandle::logProcessIds()

@@ -32,8 +32,6 @@ public:
     // only those still running TALVOLauncher. True when no such launcher process is left.
     static bool forceCloseLauncher();
     static void restartLauncherApp(bool isUpdate, const QStringList &extraArguments);
-    static void launcherMessageDump(tvc::ipc::subproc::Subproc link, tvc::ipc::Event event,
-                                    const QHash<QString, QVariant> &message);
 
     // The log-process ids of "--log-process-ids=" and the launcher session the studio was
     // started with, as read by startUpToCheckLauncher.

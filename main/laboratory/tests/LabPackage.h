@@ -11,6 +11,7 @@
 #include <QList>
 #include <QString>
 
+#include "PackageSigning.h"
 #include "TestEnvironment.h"
 
 #include <QDir>
@@ -60,6 +61,16 @@ inline QString userPath(const QString &relative)
 inline QString sha256Hex(const QByteArray &data)
 {
     return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex());
+}
+
+// The entry with the package's digest and signature (the build's test key, or the key file given).
+inline QJsonObject signedFor(QJsonObject lab, const QByteArray &package, const QString &keyFile = QString())
+{
+    QJsonObject settings = lab.value("settings").toObject();
+    settings.insert("sha256", sha256Hex(package));
+    settings.insert("signature", QString::fromLatin1(tvc::test::signPackage(package, keyFile).toHex()));
+    lab.insert("settings", settings);
+    return lab;
 }
 
 // Writes the file, making its folder.

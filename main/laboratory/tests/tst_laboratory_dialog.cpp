@@ -103,7 +103,7 @@ private:
         const QString zip = m_program.filePath(id + ".zip");
         writeZip(zip, {{id.toUtf8() + "/index.html", "page"}});
         m_server.route("GET", "/labs/" + id.toUtf8() + ".zip", HttpTestResponse::ok(readAll(zip)));
-        return lab;
+        return signedFor(lab, readAll(zip));
     }
 
     static QPushButton *openButton(TVCLaboratory &dialog)

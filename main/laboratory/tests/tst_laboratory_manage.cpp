@@ -70,6 +70,14 @@ private:
         QVERIFY(writeFile(m_program->filePath(QStringLiteral("data/talvo-studio/user/Laboratory.json")), text));
     }
 
+    // The catalogue in place of the one startWith wrote, for a start that reads it.
+    void writeCatalogue(const QList<QJsonObject> &labs)
+    {
+        const QByteArray text = catalogue(labs);
+        QVERIFY(writeFile(userPath(QStringLiteral("library/Library_Policy_PC/Laboratory.json")), text));
+        QVERIFY(writeFile(m_program->filePath(QStringLiteral("data/talvo-studio/user/Laboratory.json")), text));
+    }
+
     // The package of a plain lab: one folder named like the zip, two files.
     QByteArray plainPackage(const QByteArray &folder, const QByteArray &marker = "v1")
     {
@@ -96,6 +104,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_server.start() > 0);
+        // A key the program does not trust.
+        QVERIFY(tvc::test::makePackageKey(tvc::test::TestEnvironment::root() + QStringLiteral("/other-key.pem")));
     }
 
     void init()
@@ -176,6 +186,9 @@ private slots:
         QTest::newRow("link") << "lab" << "link" << int(TVCLaboratoryManage::UnzipFailed);
         QTest::newRow("truncated") << "lab" << "truncated" << int(TVCLaboratoryManage::UnzipFailed);
         QTest::newRow("wrong sha256") << "sum" << "ok" << int(TVCLaboratoryManage::UnzipFailed);
+        QTest::newRow("no digest and signature") << "bare" << "ok" << int(TVCLaboratoryManage::UnzipFailed);
+        QTest::newRow("signed with another key") << "foreign" << "ok" << int(TVCLaboratoryManage::UnzipFailed);
+        QTest::newRow("tampered, digest matching") << "tampered" << "ok" << int(TVCLaboratoryManage::UnzipFailed);
         QTest::newRow("no folder of the zip's name") << "lab" << "flat" << int(TVCLaboratoryManage::UnzipFailed);
         QTest::newRow("existing plug-in file") << "dll" << "dll" << int(TVCLaboratoryManage::CopyPluginFailed);
         QTest::newRow("installed") << "lab" << "ok" << int(TVCLaboratoryManage::NoError);
@@ -220,6 +233,22 @@ private slots:
         }
         if (body.isEmpty())
             body = readAll(zip);
+        // The maker signs what is served; the other entries are not the maker's.
+        const QJsonObject bare = labEntry("bare", "ZIPType", "1.0", url);
+        QJsonObject tampered = signedFor(labEntry("tampered", "ZIPType", "1.0", url), body);
+        settings = tampered.value("settings").toObject();
+        settings.insert("signature", QString::fromLatin1(tvc::test::signPackage(body + "other").toHex()));
+        tampered.insert("settings", settings);
+        // Signed, but the digest it names is not the package's.
+        QJsonObject wrongSum = signedFor(sum, body);
+        settings = wrongSum.value("settings").toObject();
+        settings.insert("sha256", QString(64, QLatin1Char('0')));
+        wrongSum.insert("settings", settings);
+        writeCatalogue({signedFor(lab, body), wrongSum, labEntry("far", "ZIPType", "1.0", "http://192.0.2.1/labs/pack.zip"),
+                        signedFor(labEntry("dll", "DLLType", "1.0", url, "laboratory-test.so"), body), bare,
+                        signedFor(labEntry("foreign", "ZIPType", "1.0", url), body,
+                                  tvc::test::TestEnvironment::root() + QStringLiteral("/other-key.pem")),
+                        tampered});
         if (kind == QLatin1String("404"))
             m_server.route("GET", "/labs/pack.zip", HttpTestResponse::notFound());
         else if (kind == QLatin1String("stall"))
@@ -281,7 +310,9 @@ private slots:
     {
         const QString url = m_server.urlString(QStringLiteral("/labs/pack.zip"));
         startWith({labEntry("lab", "ZIPType", "1.0", url)});
-        m_server.route("GET", "/labs/pack.zip", HttpTestResponse::ok(plainPackage("pack", "old")));
+        const QByteArray old = plainPackage("pack", "old");
+        writeCatalogue({signedFor(labEntry("lab", "ZIPType", "1.0", url), old)});
+        m_server.route("GET", "/labs/pack.zip", HttpTestResponse::ok(old));
         m->initLaboratoryData();
         QVERIFY(download("lab").ok);
         m->saveLabUseState("lab", true);
@@ -298,7 +329,13 @@ private slots:
         }
         // A refresh that works replaces the files and keeps the use state.
         m_server.clearRoutes();
-        m_server.route("GET", "/labs/pack.zip", HttpTestResponse::ok(plainPackage("pack", "new")));
+        const QByteArray fresh = plainPackage("pack", "new");
+        m_server.route("GET", "/labs/pack.zip", HttpTestResponse::ok(fresh));
+        // The catalogue of the new package, read at the next start.
+        writeCatalogue({signedFor(labEntry("lab", "ZIPType", "1.0", url), fresh)});
+        m->saveDownloadLabJson();
+        m->resetForTest();
+        m->initLaboratoryData();
         QVERIFY(download("lab").ok);
         QVERIFY(readAll(labFolder() + QStringLiteral("/pack/index.html")).contains("new"));
         QVERIFY(m->getLabUseState("lab"));
@@ -329,7 +366,10 @@ private slots:
         const QString url = m_server.urlString(QStringLiteral("/labs/pack.zip"));
         QJsonObject lab = labEntry("lab", "ZIPType", recordVersion, url);
         startWith({lab});
-        m_server.route("GET", "/labs/pack.zip", HttpTestResponse::ok(plainPackage("pack")));
+        const QByteArray package = plainPackage("pack");
+        lab = signedFor(lab, package);
+        writeCatalogue({lab});
+        m_server.route("GET", "/labs/pack.zip", HttpTestResponse::ok(package));
         m->initLaboratoryData();
         QVERIFY(download("lab").ok);
         m_server.clear();
@@ -361,6 +401,8 @@ private slots:
         const QString zip = m_program->filePath(QStringLiteral("plug.zip"));
         writeZip(zip, {{"plug/laboratory-x.so", "module v1"}, {"plug/data/x.txt", "x"}, {"plug/extra.so", "other"}});
         m_server.route("GET", "/labs/plug.zip", HttpTestResponse::ok(readAll(zip)));
+        writeCatalogue({signedFor(labEntry("dll", "DLLType", "1.0", url, "laboratory-x.so"), readAll(zip)),
+                        labEntry("other", "DLLType", "1.0", m_server.urlString("/labs/other.zip"), "laboratory-o.so")});
         m->initLaboratoryData();
         QVERIFY(download("dll").ok);
         const QString plugins = m_program->filePath(QStringLiteral("talvo-plugins"));

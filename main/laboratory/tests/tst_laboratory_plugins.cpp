@@ -103,11 +103,11 @@ private slots:
     void switchedOnLoadsAtOnce()
     {
         const QString url = m_server.urlString(QStringLiteral("/labs/labtest.zip"));
-        QJsonObject lab = labEntry("t", "DLLType", "1.0", url, "laboratory-test.so");
-        startWith({lab}, QJsonArray());
         const QString zip = m_program.filePath(QStringLiteral("labtest.zip"));
         QVERIFY(writeZip(zip, {{"labtest/laboratory-test.so", readAll(TVC_LAB_TEST_MODULE)},
                                {"labtest/data/locale/en-US.ini", "X=1\n"}}));
+        QJsonObject lab = signedFor(labEntry("t", "DLLType", "1.0", url, "laboratory-test.so"), readAll(zip));
+        startWith({lab}, QJsonArray());
         m_server.route("GET", "/labs/labtest.zip", HttpTestResponse::ok(readAll(zip)));
         bool done = false;
         bool ok = false;

@@ -91,8 +91,16 @@ int runPeer(int argc, char *argv[], const QString &mode)
         say(QStringLiteral("isMainClosed=%1").arg(link.isMainClosed(200)));
         return 7;
     }
+    if (mode == QLatin1String("link-crash")) {
+        // Linked, then a crash while starting, before the main window shows.
+        ::prctl(PR_SET_DUMPABLE, 0);
+        std::signal(SIGABRT, SIG_DFL);
+        std::abort();
+    }
     link.send(3, QJsonObject {{"hello", "launcher"}});
-    link.send(7, QJsonObject());
+    // A studio that hangs while starting never says it is shown.
+    if (mode != QLatin1String("never-show"))
+        link.send(7, QJsonObject());
     link.raiseMain();
     return app.exec();
 }
@@ -106,6 +114,8 @@ public:
         // The launcher has no window: it runs where there is no display at all.
         for (const char *display : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
             env.remove(QString::fromLatin1(display));
+        // A studio that never shows is given up on soon.
+        env.insert("TVC_LAUNCHER_SHOW_BOUND_MS", "3000");
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::MergedChannels);
         process.start(qEnvironmentVariable("TVC_LAUNCHER_PROGRAM"),
@@ -265,8 +275,9 @@ void TestLauncherLink::crashedStudioLeavesDumpInfo()
     QDir(crashFolder()).removeRecursively();
 }
 
-// An update kept the earlier installation beside the new one: a studio that links removes it, one
-// that ends first gets it back in place, with its records, and started.
+// An update kept the earlier installation beside the new one: a studio that shows its window and
+// keeps running removes it; one that ends, crashes (also after linking) or never shows gets it
+// back in place, with its records, and started.
 void TestLauncherLink::earlierVersionAfterAnUpdate_data()
 {
     QTest::addColumn<QString>("peer");
@@ -275,6 +286,8 @@ void TestLauncherLink::earlierVersionAfterAnUpdate_data()
     QTest::newRow("studio links") << "serve" << true << "2";
     QTest::newRow("studio ends first") << "exit-early" << true << "1";
     QTest::newRow("studio crashes first") << "crash" << true << "1";
+    QTest::newRow("studio crashes after linking") << "link-crash" << true << "1";
+    QTest::newRow("studio never shows") << "never-show" << true << "1";
     QTest::newRow("kept without records") << "exit-early" << false << "2";
 }
 
@@ -317,7 +330,18 @@ void TestLauncherLink::earlierVersionAfterAnUpdate()
     QFETCH(QString, version);
     QFile text(install + "/version.txt");
     if (peer == "serve") {
+        // Linking alone keeps it: only the shown window and the settle time let it go.
         QVERIFY2(launcher.waitFor("TALVOLauncher: earlier version removed"), qPrintable(launcher.dump()));
+        const auto lineOf = [&launcher](const QString &text) {
+            for (int i = 0; i < launcher.output.size(); ++i) {
+                if (launcher.output.at(i).contains(text))
+                    return i;
+            }
+            return -1;
+        };
+        QVERIFY2(lineOf("TALVOLauncher: studio shown") >= 0
+                     && lineOf("TALVOLauncher: studio shown") < lineOf("TALVOLauncher: earlier version removed"),
+                 qPrintable(launcher.dump()));
         QVERIFY(!QFileInfo::exists(previous));
         launcher.command("close-studio");
         QVERIFY2(launcher.waitFor("studio ended code=42"), qPrintable(launcher.dump()));
@@ -338,7 +362,9 @@ void TestLauncherLink::earlierVersionAfterAnUpdate()
         QSettings restored(note, QSettings::IniFormat);
         QCOMPARE(restored.value("restored/failedVersion").toString(), QString("2.0"));
         QCOMPARE(restored.value("restored/restoredVersion").toString(), QString("1.0"));
-        QCOMPARE(restored.value("restored/exitCode").toInt(), peer == "crash" ? 1 : 3);
+        QCOMPARE(restored.value("restored/exitCode").toInt(), peer == "exit-early" ? 3 : 1);
+        if (peer == "never-show")
+            QVERIFY(launcher.dump().contains("the new version showed no window within 3 s: ending it"));
     } else {
         // Without the records the earlier version cannot be put back as it was: nothing moves.
         QVERIFY2(launcher.waitFor("earlier version not restored: its records are missing"), qPrintable(launcher.dump()));

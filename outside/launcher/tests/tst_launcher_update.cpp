@@ -2,6 +2,7 @@
 // its installer runs, and any failure starts the installed studio instead.
 
 #include "HttpTestServer.h"
+#include "PackageSigning.h"
 #include "ServicesStandIn.h"
 #include "TestEnvironment.h"
 #include "ZipTestWriter.h"
@@ -59,6 +60,7 @@ private slots:
         QFile::remove(root() + "/home/studio-ran");
         QFile::remove(root() + "/home/setup-ran");
         QDir(updatesFolder()).removeRecursively();
+        QFile::remove(tvc::test::TestEnvironment::userFolder() + "/updateRefused.ini");
     }
 
     void road_data()
@@ -70,6 +72,11 @@ private slots:
         QTest::newRow("no digest file") << "nodigest";
         QTest::newRow("remote http") << "remote";
         QTest::newRow("from the services") << "services";
+        // The digest matches what is served; only the signature tells it is not the maker's.
+        QTest::newRow("tampered, digest matching") << "tampered";
+        QTest::newRow("signed with another key") << "otherkey";
+        QTest::newRow("no signature") << "nosignature";
+        QTest::newRow("malformed signature") << "badsignature";
     }
     void road()
     {
@@ -78,7 +85,18 @@ private slots:
         const QByteArray setup = "#!/bin/sh\n"
                                  "{ echo \"$*\"; pwd; cat \"$XDG_CONFIG_HOME/TalvoCast/updates/updateSession.ini\"; }"
                                  " > \"$HOME/setup-ran.tmp\" && mv \"$HOME/setup-ran.tmp\" \"$HOME/setup-ran\"\n";
-        const QByteArray package = ZipTestWriter().file("TalvoSetup", setup).file("app.7z", QByteArray(4096, 'p')).bytes();
+        QByteArray package = ZipTestWriter().file("TalvoSetup", setup).file("app.7z", QByteArray(4096, 'p')).bytes();
+        QByteArray signature = tvc::test::signPackage(package).toHex();
+        QVERIFY(!signature.isEmpty());
+        if (fault == "tampered")
+            package = ZipTestWriter().file("TalvoSetup", setup).file("app.7z", QByteArray(4096, 'q')).bytes();
+        if (fault == "otherkey") {
+            QVERIFY(tvc::test::makePackageKey(root() + "/other-key.pem"));
+            signature = tvc::test::signPackage(package, root() + "/other-key.pem").toHex();
+            QVERIFY(!signature.isEmpty());
+        }
+        if (fault == "badsignature")
+            signature = "not a signature";
         QByteArray digest = QCryptographicHash::hash(package, QCryptographicHash::Sha256).toHex();
         if (fault == "digest")
             digest = QByteArray(64, 'a');
@@ -91,6 +109,8 @@ private slots:
             server.route("GET", "/pkg/v2.zip", HttpTestResponse::ok(package));
         if (fault != "nodigest")
             server.route("GET", "/pkg/v2.zip.sha256", HttpTestResponse::ok(digest + "  v2.zip\n"));
+        if (fault != "nosignature")
+            server.route("GET", "/pkg/v2.zip.sig", HttpTestResponse::ok(signature + "\n"));
         QString url = fault == "remote" ? QStringLiteral("http://updates.example/pkg/v2.zip")
                                         : server.urlString("/pkg/v2.zip");
         // The services serve a package placed in their state folder, with its digest beside it.
@@ -129,6 +149,14 @@ private slots:
             QVERIFY(!QFile::exists(root() + "/home/studio-ran"));
         } else {
             QVERIFY2(output.contains("update not installed"), qPrintable(output));
+            const QString note = tvc::test::TestEnvironment::userFolder() + "/updateRefused.ini";
+            if (fault == "tampered" || fault == "otherkey" || fault == "nosignature" || fault == "badsignature")
+                QVERIFY2(output.contains("the package is not signed by its maker"), qPrintable(output));
+            // A package that fails its signature check leaves the note the studio tells the user.
+            if (fault == "tampered" || fault == "otherkey")
+                QCOMPARE(QSettings(note, QSettings::IniFormat).value("refused/version").toString(), QString("3.0.2.1"));
+            else
+                QVERIFY(!QFile::exists(note));
             QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(root() + "/home/studio-ran"), 20000);
             QVERIFY(!QFile::exists(root() + "/home/setup-ran"));
             QVERIFY(!QFile::exists(updatesFolder() + "/package"));
@@ -149,6 +177,7 @@ private slots:
         server.route("GET", "/pkg/v2.zip", HttpTestResponse::ok(package).stallAfter(package.size() / 2));
         server.route("GET", "/pkg/v2.zip.sha256",
                      HttpTestResponse::ok(QCryptographicHash::hash(package, QCryptographicHash::Sha256).toHex()));
+        server.route("GET", "/pkg/v2.zip.sig", HttpTestResponse::ok(tvc::test::signPackage(package).toHex()));
         QProcess launcher;
         launcher.setProcessChannelMode(QProcess::MergedChannels);
         launcher.start(qEnvironmentVariable("TVC_LAUNCHER_PROGRAM"),

@@ -2,6 +2,7 @@
 // state across a restart, the custom RTMP channels, the resource catalogue and the live forms.
 #include "HttpFunctions.h"
 #include "MosquittoBroker.h"
+#include "PackageSignature.h"
 #include "ServicesStandIn.h"
 #include "SignedUrlCheck.h"
 #include "TestEnvironment.h"
@@ -569,6 +570,9 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(zip.body);
         file.close();
+        // And its signature, made with the services' package key (here the build's test key).
+        QVERIFY(tvc::platform::verifyPackageSignature(
+            file.fileName(), QByteArray::fromHex(settings.value("signature").toString().toLatin1())));
         const QMap<QString, QByteArray> entries = unzipAll(file.fileName());
         QCOMPARE(QStringList(entries.keys()),
                  (QStringList{"remoteChat/commonTerms.json", "remoteChat/guidePage.html", "remoteChat/index.html"}));

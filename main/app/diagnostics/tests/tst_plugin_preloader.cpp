@@ -5,7 +5,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <obs.h>
+
+#include <dlfcn.h>
 
 #include <memory>
 #include <set>
@@ -68,6 +73,15 @@ private slots:
     {
         PluginPreloader::Stop();
         QVERIFY(PluginPreloader::IsStopped());
+    }
+
+    void stockFolderIsBesideTheLoadedLibobs()
+    {
+        Dl_info info {};
+        QVERIFY(dladdr(reinterpret_cast<void *>(&obs_get_version), &info) && info.dli_fname);
+        const QString expected = QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath() + "/obs-plugins";
+        QVERIFY2(QFileInfo(expected).isDir(), qPrintable(expected));
+        QCOMPARE(QString::fromStdString(PluginPreloader::StockModuleFolder()), expected);
     }
 
     void graphicsModuleFallsBackToTheLoaderSearch()

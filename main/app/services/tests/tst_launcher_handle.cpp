@@ -148,6 +148,9 @@ private slots:
         QVERIFY(child.waitForFinished(10000));
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QCOMPARE(child.exitCode(), result + 10);
+        // The check prints none of the arguments on the console.
+        const QByteArray console = child.readAllStandardOutput() + child.readAllStandardError();
+        QVERIFY2(!console.contains("from-type"), console.constData());
 
         if (event)
             QCOMPARE(event->wait(200) == tvc::platform::NamedEvent::WaitResult::Signalled, signalled);

@@ -1,0 +1,3 @@
+#include "FramelessDialog.h"
+
+FramelessDialog::FramelessDialog(QWidget *parent, Qt::WindowFlags flags) : QDialog(parent, flags) {}
