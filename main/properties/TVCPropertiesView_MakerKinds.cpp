@@ -354,16 +354,7 @@ void TVCPropertiesView::AddButtonGroupProperty(obs_property_t *prop, QFormLayout
         button->setEnabled(obs_property_button_group_item_enable(prop, i));
         WidgetInfo *info = AddMakerRecord(prop, button);
         connect(button, &QPushButton::clicked, info, &WidgetInfo::UserOperation);
-        connect(button, &QPushButton::clicked, info, [this, info, button, prop]() {
-            const size_t idx = button->property("idx").toULongLong();
-            if (tvc_property_button_group_click(prop, typeId.empty() ? static_cast<obs_source_t *>(GetSourceObject())
-                                                                     : nullptr,
-                                                idx)) {
-                QMetaObject::invokeMethod(this, "RefreshProperties", Qt::QueuedConnection);
-                button->setText(QString::fromUtf8(obs_property_button_group_item_text(prop, idx)));
-            }
-            info->ControlChanged();
-        });
+        connect(button, &QPushButton::clicked, info, &WidgetInfo::ControlChanged);
         button->setProperty("themeID", QStringLiteral("settingsButtons"));
         button->setProperty("idx", static_cast<qulonglong>(i));
         button->setProperty("yellowText", obs_property_button_group_get_item_highlight(prop, i));
@@ -397,13 +388,7 @@ QWidget *TVCPropertiesView::AddCustomGroupIntItem(obs_property_t *prop, size_t i
     spin->setValue(value);
     WidgetInfo *info = AddMakerRecord(prop, spin);
     connect(spin, QOverload<int>::of(&QSpinBox::valueChanged), info, &WidgetInfo::UserOperation);
-    connect(spin, QOverload<int>::of(&QSpinBox::valueChanged), info, [this, info, spin](int v) {
-        if (spin->property("child_type").toInt() == 1) {
-            const QByteArray child = spin->property("child_name").toByteArray();
-            obs_data_set_int(settingsData, child.constData(), v);
-        }
-        info->ControlChanged();
-    });
+    connect(spin, QOverload<int>::of(&QSpinBox::valueChanged), info, &WidgetInfo::ControlChanged);
     connect(spin, QOverload<int>::of(&QSpinBox::valueChanged), this, &TVCPropertiesView::OnIntValueChanged);
     return spin;
 }
@@ -503,11 +488,7 @@ QWidget *TVCPropertiesView::AddTextWithButtonProperty(obs_property_t *prop)
     TVCDpiHelper().setFixedSize(button, QSize(128, 40));
     WidgetInfo *info = AddMakerRecord(prop, button);
     connect(button, &QPushButton::clicked, info, &WidgetInfo::UserOperation);
-    connect(button, &QPushButton::clicked, info, [this, info, prop]() {
-        if (obs_property_text_button_clicked(prop, GetSourceObject()))
-            QMetaObject::invokeMethod(this, "RefreshProperties", Qt::QueuedConnection);
-        info->ControlChanged();
-    });
+    connect(button, &QPushButton::clicked, info, &WidgetInfo::ControlChanged);
     row->addWidget(edit);
     row->addWidget(button);
     return container;
@@ -546,18 +527,7 @@ void TVCPropertiesView::AddCheckboxGroupProperty(obs_property_t *prop, QFormLayo
         }
         WidgetInfo *info = AddMakerRecord(prop, box);
         connect(box, &QCheckBox::clicked, info, &WidgetInfo::UserOperation);
-        connect(box, &QCheckBox::clicked, info, [this, info, box, prop]() {
-            const char *setting = obs_property_name(prop);
-            const size_t idx = box->property("idx").toULongLong();
-            const bool checked = box->isChecked();
-            obs_data_set_int(settingsData, setting, static_cast<long long>(idx));
-            if (const char *itemId = obs_property_checkbox_group_item_id(prop, idx))
-                obs_data_set_bool(settingsData, itemId, checked);
-            obs_property_checkbox_group_clicked(prop, GetSourceObject(), idx, checked);
-            tvc_info(false, kMakerModule, kMakerFile, __LINE__, 2, "PropertyOperation %s: %d", setting,
-                     static_cast<int>(idx));
-            info->ControlChanged();
-        });
+        connect(box, &QCheckBox::clicked, info, &WidgetInfo::ControlChanged);
         row->addWidget(box);
     }
     QLabel *label = makerRowLabel(prop);
@@ -598,11 +568,7 @@ void TVCPropertiesView::AddIntGroupProperty(obs_property_t *prop, QFormLayout *l
         subLabel->setObjectName(QStringLiteral("spinSubLabel"));
         row->addWidget(subLabel);
         connect(spin, QOverload<int>::of(&QSpinBox::valueChanged), info, &WidgetInfo::UserOperation);
-        connect(spin, QOverload<int>::of(&QSpinBox::valueChanged), info, [this, info, spin](int v) {
-            const QByteArray child = spin->property("child_name").toByteArray();
-            obs_data_set_int(settingsData, child.constData(), v);
-            info->ControlChanged();
-        });
+        connect(spin, QOverload<int>::of(&QSpinBox::valueChanged), info, &WidgetInfo::ControlChanged);
     }
     AddRowSpacing(TVC_PROPERTY_INT_GROUP, layout);
     label = makerRowLabel(prop);
@@ -652,18 +618,10 @@ void TVCPropertiesView::AddObjectCheckboxProperty(obs_property_t *prop, QFormLay
     });
     AddRowSpacing(TVC_PROPERTY_OBJECT_CHECKBOX, layout);
     layout->addRow(box, row);
-    // The colour records run through ControlChanged; the box writes its own key and steps.
+    // The box and the colour records share one change handler.
     WidgetInfo *info = AddMakerRecord(prop, box);
     connect(box, &QCheckBox::clicked, info, &WidgetInfo::UserOperation);
-    connect(box, &QCheckBox::clicked, info, [this, prop, box]() {
-        const char *setting = obs_property_name(prop);
-        OBSDataAutoRelease item = obs_data_get_obj(settingsData, setting);
-        if (!item)
-            item = obs_data_create();
-        obs_data_set_bool(item, "is_enable", box->isChecked());
-        obs_data_set_obj(settingsData, setting, item);
-        AfterPropertyChange(prop);
-    });
+    connect(box, &QCheckBox::clicked, info, &WidgetInfo::ControlChanged);
 }
 
 void TVCPropertiesView::AddListWithListenButtonProperty(obs_property_t *prop, QFormLayout *layout, QLabel *&label)
@@ -701,21 +659,14 @@ void TVCPropertiesView::AddListWithListenButtonProperty(obs_property_t *prop, QF
         }
     }
     WidgetInfo *comboInfo = AddMakerRecord(prop, combo);
-    auto listChanged = [this, prop, comboInfo]() {
-        const bool listen = obs_data_get_bool(settingsData, "listen_list_btn");
-        comboInfo->ListPropertyChanged(obs_property_name(prop));
-        if (listen)
-            obs_data_set_bool(settingsData, "listen_list_btn", false);
-        AfterPropertyChange(prop);
-    };
     connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), comboInfo, &WidgetInfo::UserOperation);
-    connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), comboInfo, listChanged);
+    connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), comboInfo, &WidgetInfo::ControlChanged);
     // The stored value is not offered: the shown item becomes the value.
     if (found == -1 && combo->count() > 0 && type != OBS_COMBO_TYPE_EDITABLE) {
         if (combo->currentIndex() == -1)
             combo->setCurrentIndex(0);
         else
-            listChanged();
+            comboInfo->ControlChanged();
     }
 
     auto *row = new QHBoxLayout;
@@ -732,10 +683,7 @@ void TVCPropertiesView::AddListWithListenButtonProperty(obs_property_t *prop, QF
                                 : tr("timer.source.listen.btn.no.checked.tip"));
     WidgetInfo *listenInfo = AddMakerRecord(prop, listen);
     connect(listen, &QPushButton::clicked, listenInfo, &WidgetInfo::UserOperation);
-    connect(listen, &QPushButton::clicked, listenInfo, [this, prop]() {
-        obs_data_set_bool(settingsData, "listen_list_btn", !obs_data_get_bool(settingsData, "listen_list_btn"));
-        AfterPropertyChange(prop);
-    });
+    connect(listen, &QPushButton::clicked, listenInfo, &WidgetInfo::ControlChanged);
     // The button first: the list takes the rest of the row, which may reach under the scroll bar.
     row->addWidget(listen);
     row->addWidget(combo, 1);
@@ -836,24 +784,7 @@ QWidget *TVCPropertiesView::AddRegionCaptureButtonProperty(obs_property_t *prop)
     button->setObjectName(QStringLiteral("selectRegionBtn"));
     WidgetInfo *info = AddMakerRecord(prop, container);
     connect(button, &QPushButton::clicked, info, &WidgetInfo::UserOperation);
-    connect(button, &QPushButton::clicked, info, [this, info, prop]() {
-        const int largest = gs_texture_get_max_size();
-        auto *capture = new TVCRegionCapture(this);
-        capture->setAttribute(Qt::WA_DeleteOnClose);
-        capture->setWindowModality(Qt::ApplicationModal);
-        // The record is the context: a rebuild while the selector is open drops the answer.
-        connect(capture, &TVCRegionCapture::selectedRegion, info, [this, prop](QRect rect) {
-            qInfo() << "user selected a new region=" << rect;
-            OBSDataAutoRelease region = obs_data_create();
-            obs_data_set_int(region, "left", rect.left());
-            obs_data_set_int(region, "top", rect.top());
-            obs_data_set_int(region, "width", rect.width());
-            obs_data_set_int(region, "height", rect.height());
-            obs_data_set_obj(settingsData, obs_property_name(prop), region);
-            AfterPropertyChange(prop);
-        });
-        capture->startCapture(largest, largest);
-    });
+    connect(button, &QPushButton::clicked, info, &WidgetInfo::ControlChanged);
     auto *tip = new QLabel(LookupText("Basic.PropertiesView.Capture.tips"), container);
     tip->setObjectName(QStringLiteral("selectCaptureRegionTip"));
     column->addWidget(button);
@@ -1168,4 +1099,119 @@ void TVCPropertiesView::UpdateWidgetsForDpi(double dpi)
             if (auto *animated = dynamic_cast<ImageAPNGButton *>(button.data()))
                 animated->rescale(dpi);
     }
+}
+
+// ---- change handlers of the maker kinds
+
+void WidgetInfo::ButtonGroupPropertyChanged()
+{
+    auto *button = qobject_cast<QPushButton *>(controlWidget.data());
+    if (!button)
+        return;
+    const size_t idx = button->property("idx").toULongLong();
+    TVCPropertiesView *view = ownerView;
+    obs_source_t *source = view->typeId.empty() ? static_cast<obs_source_t *>(view->GetSourceObject()) : nullptr;
+    if (tvc_property_button_group_click(prop, source, idx)) {
+        QMetaObject::invokeMethod(view, "RefreshProperties", Qt::QueuedConnection);
+        button->setText(QString::fromUtf8(obs_property_button_group_item_text(prop, idx)));
+    }
+}
+
+void WidgetInfo::RegionCaptureButtonPropertyChanged(const char *setting)
+{
+    const int largest = gs_texture_get_max_size();
+    TVCPropertiesView *view = ownerView;
+    auto *capture = new TVCRegionCapture(view);
+    capture->setAttribute(Qt::WA_DeleteOnClose);
+    capture->setWindowModality(Qt::ApplicationModal);
+    // This record is the context: a rebuild while the selector is open drops the answer.
+    const std::string name = setting ? setting : "";
+    connect(capture, &TVCRegionCapture::selectedRegion, this, [this, name](QRect rect) {
+        qInfo() << "user selected a new region=" << rect;
+        OBSDataAutoRelease region = obs_data_create();
+        obs_data_set_int(region, "left", rect.left());
+        obs_data_set_int(region, "top", rect.top());
+        obs_data_set_int(region, "width", rect.width());
+        obs_data_set_int(region, "height", rect.height());
+        obs_data_set_obj(ownerView->settingsData, name.c_str(), region);
+        ownerView->AfterPropertyChange(prop);
+    });
+    capture->startCapture(largest, largest);
+}
+
+void WidgetInfo::CustomGroupPropertyChanged(const char *)
+{
+    if (!controlWidget || controlWidget->property("child_type").toInt() != 1)
+        return;
+    const QByteArray child = controlWidget->property("child_name").toByteArray();
+    CustomGroupIntChanged(child.constData());
+}
+
+void WidgetInfo::CustomGroupIntChanged(const char *name)
+{
+    if (auto *spin = qobject_cast<QSpinBox *>(controlWidget.data()))
+        obs_data_set_int(ownerView->settingsData, name, spin->value());
+}
+
+void WidgetInfo::TextWithButtonPropertyChanged(const char *)
+{
+    if (obs_property_text_button_clicked(prop, ownerView->GetSourceObject()))
+        QMetaObject::invokeMethod(ownerView, "RefreshProperties", Qt::QueuedConnection);
+}
+
+void WidgetInfo::CheckboxGroupPropertyChanged(const char *setting)
+{
+    auto *box = qobject_cast<QCheckBox *>(controlWidget.data());
+    if (!box)
+        return;
+    obs_data_t *settings = ownerView->settingsData;
+    const size_t idx = box->property("idx").toULongLong();
+    const bool checked = box->isChecked();
+    obs_data_set_int(settings, setting, static_cast<long long>(idx));
+    if (const char *itemId = obs_property_checkbox_group_item_id(prop, idx))
+        obs_data_set_bool(settings, itemId, checked);
+    obs_property_checkbox_group_clicked(prop, ownerView->GetSourceObject(), idx, checked);
+    tvc_info(false, kMakerModule, kMakerFile, __LINE__, 2, "PropertyOperation %s: %d", setting,
+             static_cast<int>(idx));
+}
+
+void WidgetInfo::IntGroupPropertyChanged(const char *)
+{
+    if (!controlWidget)
+        return;
+    const QByteArray child = controlWidget->property("child_name").toByteArray();
+    IntPropertyChanged(child.constData());
+}
+
+void WidgetInfo::ObjectCheckboxPropertyChanged(const char *setting)
+{
+    // The colour row's swatch: the colour handler writes "color_val" and runs the after-change step.
+    if (!controlWidget || controlWidget->objectName() != QLatin1String("formCheckBox")) {
+        ColorPropertyChanged(setting);
+        return;
+    }
+    auto *box = qobject_cast<QCheckBox *>(controlWidget.data());
+    if (!box)
+        return;
+    obs_data_t *settings = ownerView->settingsData;
+    OBSDataAutoRelease item = obs_data_get_obj(settings, setting);
+    if (!item)
+        item = obs_data_create();
+    obs_data_set_bool(item, "is_enable", box->isChecked());
+    obs_data_set_obj(settings, setting, item);
+    ownerView->AfterPropertyChange(prop);
+}
+
+void WidgetInfo::ListWithListenButtonPropertyChanged(const char *setting)
+{
+    obs_data_t *settings = ownerView->settingsData;
+    const bool listen = obs_data_get_bool(settings, "listen_list_btn");
+    if (!controlWidget || controlWidget->objectName() != QLatin1String("combobox")) {
+        obs_data_set_bool(settings, "listen_list_btn", !listen);
+        return;
+    }
+    ListPropertyChanged(setting);
+    // Another item ends the listening.
+    if (listen)
+        obs_data_set_bool(settings, "listen_list_btn", false);
 }

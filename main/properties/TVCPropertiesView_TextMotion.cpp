@@ -299,8 +299,8 @@ void TVCPropertiesView::AddTextMotionTabFrameProperty(obs_property_t *prop, QFor
 
 int TVCPropertiesView::ChosenTemplateId(int stored)
 {
-    if (stored == 0 && textMotionHelper && textMotionHelper->getDefaultTemplateId() != 0)
-        return textMotionHelper->getDefaultTemplateId();
+    if (stored == 0 && textMotionHelper && textMotionHelper->defaultTemplateId() != 0)
+        return textMotionHelper->defaultTemplateId();
     return stored;
 }
 
@@ -327,7 +327,7 @@ void TVCPropertiesView::AddTextMotionTemplateListProperty(obs_property_t *prop, 
     grid->setSpacing(12);
     grid->setAlignment(Qt::AlignLeft);
     auto *tabs = new QButtonGroup(frame);
-    const QString current = textMotionHelper->getGroupIdByTemplateId(id);
+    const QString current = textMotionHelper->findTemplateGroupName(id);
     const QStringList names = {QStringLiteral("TITLE"), QStringLiteral("SOCIAL"), QStringLiteral("CAPTION"),
                                QStringLiteral("ELEMENT")};
     for (int i = 0; i < names.size(); i++) {
@@ -365,7 +365,7 @@ void TVCPropertiesView::FillTemplateGrid(int, const QString &category, QGridLayo
             item->widget()->setParent(nullptr);
         delete item;
     }
-    QButtonGroup *group = textMotionHelper ? textMotionHelper->getTemplateButtons(category) : nullptr;
+    QButtonGroup *group = textMotionHelper ? textMotionHelper->getTemplateButtonGroup(category) : nullptr;
     if (!group)
         return;
     const auto buttons = group->buttons();
@@ -384,13 +384,13 @@ void TVCPropertiesView::AddTextMotionTemplateButtonsProperty(obs_property_t *pro
         return;
     const int id = ChosenTemplateId(stored);
     if (QButtonGroup *group =
-            textMotionHelper->getTemplateButtons(textMotionHelper->getGroupIdByTemplateId(id))) {
-        textMotionHelper->resetButtonsChecked();
+            textMotionHelper->getTemplateButtonGroup(textMotionHelper->findTemplateGroupName(id))) {
+        textMotionHelper->resetTemplateButtons();
         if (QAbstractButton *button = group->button(id))
             button->setChecked(true);
     }
-    for (const QString &name : textMotionHelper->getGroupOrder()) {
-        QButtonGroup *group = textMotionHelper->getTemplateButtons(name.toLower());
+    for (const QString &name : textMotionHelper->getTemplateGroups()) {
+        QButtonGroup *group = textMotionHelper->getTemplateButtonGroup(name.toLower());
         if (!group)
             continue;
         auto record = AddTextMotionRecord(prop, group);
@@ -839,44 +839,69 @@ void TVCPropertiesView::AddFontFamilyWeightProperty(obs_property_t *prop, QFormL
 
 // ---- change handlers
 
+bool WidgetInfo::TextMotionTextCountPropertyChanged(const char *setting)
+{
+    auto *edit = qobject_cast<QPlainTextEdit *>(controlObject.data());
+    if (!edit)
+        return false;
+    obs_data_t *settings = ownerView->settingsData;
+    OBSDataAutoRelease group = copyGroup(settings, setting, {"text-count"},
+                                         {"text-content-change-1", "text-content-change-2"},
+                                         {"text-content-1", "text-content-2"});
+    const QString controlName = edit->objectName();
+    const QByteArray text = edit->toPlainText().trimmed().toUtf8();
+    for (int i : {1, 2}) {
+        if (controlName != QStringLiteral("plainTextEdit_%1").arg(i))
+            continue;
+        obs_data_set_string(group, QStringLiteral("text-content-%1").arg(i).toUtf8(), text);
+        obs_data_set_bool(group, QStringLiteral("text-content-change-%1").arg(i).toUtf8(), true);
+    }
+    obs_data_set_obj(settings, setting, group);
+    return true;
+}
+
+bool WidgetInfo::TextMotionTabFramePropertyChanged(const char *setting)
+{
+    auto *group = qobject_cast<QButtonGroup *>(controlObject.data());
+    if (!group)
+        return false;
+    obs_data_set_int(ownerView->settingsData, setting, group->checkedId());
+    logStep(("property window:" + std::string(setting)).c_str());
+    return true;
+}
+
+void WidgetInfo::TextMotionTemplateListPropertyChanged(const char *setting)
+{
+    auto *group = qobject_cast<QButtonGroup *>(controlObject.data());
+    if (group && group->checkedId() >= 0)
+        obs_data_set_int(ownerView->settingsData, setting, group->checkedId());
+    logStep(("property window:" + std::string(setting)).c_str());
+}
+
+void WidgetInfo::TextMotionTemplateButtonsPropertyChanged(const char *setting)
+{
+    // The clicked category's group holds the chosen template's id.
+    auto *group = qobject_cast<QButtonGroup *>(controlObject.data());
+    if (group && group->checkedId() >= 0)
+        obs_data_set_int(ownerView->settingsData, setting, group->checkedId());
+    logStep(("property window:" + std::string(setting)).c_str());
+}
+
 bool TVCPropertiesView::TextMotionKindChanged(WidgetInfo &record, const char *setting, int kind)
 {
     QObject *control = record.controlObject;
     const QString controlName = control ? control->objectName() : QString();
     switch (kind) {
-    case TVC_PROPERTY_TM_TEXT_COUNT: {
-        auto *edit = qobject_cast<QPlainTextEdit *>(control);
-        if (!edit)
+    case TVC_PROPERTY_TM_TEXT_COUNT:
+        if (!record.TextMotionTextCountPropertyChanged(setting))
             return true;
-        OBSDataAutoRelease group = copyGroup(settingsData, setting,
-                                             {"text-count"}, {"text-content-change-1", "text-content-change-2"},
-                                             {"text-content-1", "text-content-2"});
-        const QByteArray text = edit->toPlainText().trimmed().toUtf8();
-        for (int i : {1, 2}) {
-            if (controlName != QStringLiteral("plainTextEdit_%1").arg(i))
-                continue;
-            obs_data_set_string(group, QStringLiteral("text-content-%1").arg(i).toUtf8(), text);
-            obs_data_set_bool(group, QStringLiteral("text-content-change-%1").arg(i).toUtf8(), true);
-        }
-        obs_data_set_obj(settingsData, setting, group);
         break;
-    }
-    case TVC_PROPERTY_TM_TAB_FRAME: {
-        auto *group = qobject_cast<QButtonGroup *>(control);
-        if (!group)
+    case TVC_PROPERTY_TM_TAB_FRAME:
+        if (!record.TextMotionTabFramePropertyChanged(setting))
             return true;
-        obs_data_set_int(settingsData, setting, group->checkedId());
-        logStep(("property window:" + std::string(setting)).c_str());
         break;
-    }
-    case TVC_PROPERTY_TM_TEMPLATE_LIST:
-    case TVC_PROPERTY_TM_TEMPLATE_BUTTONS: {
-        auto *group = qobject_cast<QButtonGroup *>(control);
-        if (group && group->checkedId() >= 0)
-            obs_data_set_int(settingsData, setting, group->checkedId());
-        logStep(("property window:" + std::string(setting)).c_str());
-        break;
-    }
+    case TVC_PROPERTY_TM_TEMPLATE_LIST: record.TextMotionTemplateListPropertyChanged(setting); break;
+    case TVC_PROPERTY_TM_TEMPLATE_BUTTONS: record.TextMotionTemplateButtonsPropertyChanged(setting); break;
     case TVC_PROPERTY_TM_FONT: TextMotionFontChanged(control, setting); break;
     case TVC_PROPERTY_TM_COLOR:
         if (!TextMotionColorChanged(record, setting))

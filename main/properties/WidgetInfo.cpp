@@ -150,9 +150,16 @@ void WidgetInfo::ControlChanged()
         if (!FrameRatePropertyChanged(controlWidget, setting, ownerView->settingsData))
             return;
         break;
-    case 8: case 5029: ColorPropertyChanged(setting); return;
+    case 8: ColorPropertyChanged(setting); return;
     case 9: ButtonPropertyChanged(); return;
-    case 5001: case 5013: return; // their own views run the step
+    case 5001: ButtonGroupPropertyChanged(); return;
+    case 5013: RegionCaptureButtonPropertyChanged(setting); return; // the step follows the chosen region
+    case 5015: CustomGroupPropertyChanged(setting); break;
+    case 5023: TextWithButtonPropertyChanged(setting); break;
+    case 5026: CheckboxGroupPropertyChanged(setting); break;
+    case 5027: IntGroupPropertyChanged(setting); break;
+    case 5029: ObjectCheckboxPropertyChanged(setting); return; // it runs the step itself
+    case 5030: ListWithListenButtonPropertyChanged(setting); break;
     default: break;
     }
     ownerView->AfterPropertyChange(prop);

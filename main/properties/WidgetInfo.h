@@ -75,6 +75,21 @@ private:
     bool FontPropertyChanged(const char *setting);
     void GroupPropertyChanged(const char *setting);
     bool FrameRatePropertyChanged(QWidget *widget, const char *name, obs_data_t *settings);
+    // Maker kinds.
+    void ButtonGroupPropertyChanged();
+    void RegionCaptureButtonPropertyChanged(const char *setting);
+    void CustomGroupPropertyChanged(const char *setting);
+    void CustomGroupIntChanged(const char *name);
+    void TextWithButtonPropertyChanged(const char *setting);
+    void CheckboxGroupPropertyChanged(const char *setting);
+    void IntGroupPropertyChanged(const char *setting);
+    void ObjectCheckboxPropertyChanged(const char *setting);
+    void ListWithListenButtonPropertyChanged(const char *setting);
+    // Text-motion kinds; false when the record's control is not the kind's.
+    bool TextMotionTextCountPropertyChanged(const char *setting);
+    bool TextMotionTabFramePropertyChanged(const char *setting);
+    void TextMotionTemplateListPropertyChanged(const char *setting);
+    void TextMotionTemplateButtonsPropertyChanged(const char *setting);
 
     TVCPropertiesView *ownerView = nullptr;
     obs_property_t *prop = nullptr;

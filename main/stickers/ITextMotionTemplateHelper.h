@@ -22,4 +22,11 @@ public:
     virtual QString getGroupIdByTemplateId(int id) = 0;
     // 0 without groups; else the second "_" field of the first template of group 0.
     virtual int getDefaultTemplateId() = 0;
+
+    // The names the properties view uses for the same operations.
+    QMap<int, QString> getTemplateGroups() { return getGroupOrder(); }
+    QButtonGroup *getTemplateButtonGroup(const QString &name) { return getTemplateButtons(name); }
+    void resetTemplateButtons() { resetButtonsChecked(); }
+    QString findTemplateGroupName(int id) { return getGroupIdByTemplateId(id); }
+    int defaultTemplateId() { return getDefaultTemplateId(); }
 };

@@ -106,26 +106,6 @@ const std::vector<TestRow> &rowsOf(TVCTestModule::ExceptionGroup group)
     return kCrashRows;
 }
 
-// The masking rows: placeholder and function of each line edit.
-struct MaskingRow {
-    const char *function;
-    QString (*mask)(const QString &);
-};
-const MaskingRow kMaskingRows[] = {
-    {"tvc_masking_person_info", tvc_masking_person_info},
-    {"tvc_masking_user_id_info", tvc_masking_user_id_info},
-    {"tvc_masking_email_info", tvc_masking_email_info},
-    {"tvc_masking_address_info", tvc_masking_address_info},
-    {"tvc_masking_ip_info", tvc_masking_ip_info},
-    {"tvc_masking_name_info", tvc_masking_name_info},
-    {"tvc_masking_bank_card_info", tvc_masking_bank_card_info},
-    {"tvc_masking_Region_info", tvc_masking_Region_info},
-    {"tvc_masking_passport_info", tvc_masking_passport_info},
-    {"tvc_masking_datetime_info", tvc_masking_datetime_info},
-    {"tvc_masking_identify_info", tvc_masking_identify_info},
-};
-constexpr int kTextMaskingRows = int(sizeof(kMaskingRows) / sizeof(kMaskingRows[0]));
-
 QString translated(const char *key)
 {
     TVCApplication *app = TVCApplication::Get();
@@ -178,8 +158,33 @@ struct TVCTestModule::Form {
     QComboBox *crashExceptionComboBox = nullptr;
     QPushButton *runtimeExceptionBtn = nullptr;
     QLineEdit *lineEditLookupString = nullptr;
-    // lineEdit, lineEdit_2 ... lineEdit_13
-    QLineEdit *maskingEdits[13] = {};
+    // The masking rows, named as their objects.
+    QLineEdit *lineEdit = nullptr;
+    QLineEdit *lineEdit_2 = nullptr;
+    QLineEdit *lineEdit_3 = nullptr;
+    QLineEdit *lineEdit_4 = nullptr;
+    QLineEdit *lineEdit_5 = nullptr;
+    QLineEdit *lineEdit_6 = nullptr;
+    QLineEdit *lineEdit_7 = nullptr;
+    QLineEdit *lineEdit_8 = nullptr;
+    QLineEdit *lineEdit_9 = nullptr;
+    QLineEdit *lineEdit_10 = nullptr;
+    QLineEdit *lineEdit_11 = nullptr;
+    QLineEdit *lineEdit_12 = nullptr;
+    QLineEdit *lineEdit_13 = nullptr;
+    QPushButton *pushButton = nullptr;
+    QPushButton *pushButton_2 = nullptr;
+    QPushButton *pushButton_3 = nullptr;
+    QPushButton *pushButton_4 = nullptr;
+    QPushButton *pushButton_5 = nullptr;
+    QPushButton *pushButton_6 = nullptr;
+    QPushButton *pushButton_7 = nullptr;
+    QPushButton *pushButton_8 = nullptr;
+    QPushButton *pushButton_9 = nullptr;
+    QPushButton *pushButton_10 = nullptr;
+    QPushButton *pushButton_11 = nullptr;
+    QPushButton *pushButton_12 = nullptr;
+    QPushButton *pushButton_13 = nullptr;
 };
 
 TVCTestModule::TVCTestModule(QWidget *parent, TVCDpiHelper dpiHelper)
@@ -265,23 +270,49 @@ void TVCTestModule::buildForm()
     auto *groupGrid = new QGridLayout(group);
     grid->addWidget(group, 9, 0, 1, 2);
 
-    for (int i = 0; i < 13; ++i) {
-        const QString suffix = i == 0 ? QString() : QStringLiteral("_%1").arg(i + 1);
-        QWidget *owner = i < 12 ? static_cast<QWidget *>(group) : inner;
+    // Each masking row's line edit and button with their object names and the placeholder.
+    struct MaskingWidgets {
+        QLineEdit *Form::*edit;
+        const char *editName;
+        QPushButton *Form::*button;
+        const char *buttonName;
+        const char *function;
+    };
+    static const MaskingWidgets kMaskingWidgets[] = {
+        {&Form::lineEdit, "lineEdit", &Form::pushButton, "pushButton", "tvc_masking_person_info"},
+        {&Form::lineEdit_2, "lineEdit_2", &Form::pushButton_2, "pushButton_2", "tvc_masking_user_id_info"},
+        {&Form::lineEdit_3, "lineEdit_3", &Form::pushButton_3, "pushButton_3", "tvc_masking_email_info"},
+        {&Form::lineEdit_4, "lineEdit_4", &Form::pushButton_4, "pushButton_4", "tvc_masking_address_info"},
+        {&Form::lineEdit_5, "lineEdit_5", &Form::pushButton_5, "pushButton_5", "tvc_masking_ip_info"},
+        {&Form::lineEdit_6, "lineEdit_6", &Form::pushButton_6, "pushButton_6", "tvc_masking_name_info"},
+        {&Form::lineEdit_7, "lineEdit_7", &Form::pushButton_7, "pushButton_7", "tvc_masking_bank_card_info"},
+        {&Form::lineEdit_8, "lineEdit_8", &Form::pushButton_8, "pushButton_8", "tvc_masking_Region_info"},
+        {&Form::lineEdit_9, "lineEdit_9", &Form::pushButton_9, "pushButton_9", "tvc_masking_passport_info"},
+        {&Form::lineEdit_10, "lineEdit_10", &Form::pushButton_10, "pushButton_10", "tvc_masking_datetime_info"},
+        {&Form::lineEdit_11, "lineEdit_11", &Form::pushButton_11, "pushButton_11", "tvc_masking_identify_info"},
+        {&Form::lineEdit_12, "lineEdit_12", &Form::pushButton_12, "pushButton_12", "tvc_masking_int_info"},
+        {&Form::lineEdit_13, "lineEdit_13", &Form::pushButton_13, "pushButton_13", "tvc_masking_double_info"},
+    };
+
+    int row = 0;
+    for (const MaskingWidgets &w : kMaskingWidgets) {
+        // The last row stands below the group box.
+        const bool inGroup = row < 12;
+        QWidget *owner = inGroup ? static_cast<QWidget *>(group) : inner;
         auto *edit = new QLineEdit(owner);
-        edit->setObjectName(QStringLiteral("lineEdit") + suffix);
-        edit->setPlaceholderText(QString::fromUtf8(i < kTextMaskingRows ? kMaskingRows[i].function
-                                                   : i == 11 ? "tvc_masking_int_info"
-                                                             : "tvc_masking_double_info"));
-        auto *button = goButton(owner, QStringLiteral("pushButton") + suffix);
-        ui->maskingEdits[i] = edit;
-        if (i < 12) {
-            groupGrid->addWidget(edit, i, 0);
-            groupGrid->addWidget(button, i, 1);
+        edit->setObjectName(QString::fromUtf8(w.editName));
+        edit->setPlaceholderText(QString::fromUtf8(w.function));
+        QPushButton *button = goButton(owner, QString::fromUtf8(w.buttonName));
+        ui->*w.edit = edit;
+        ui->*w.button = button;
+        if (inGroup) {
+            groupGrid->addWidget(edit, row, 0);
+            groupGrid->addWidget(button, row, 1);
         } else {
             grid->addWidget(edit, 10, 0);
             grid->addWidget(button, 10, 1);
         }
+        ++row;
     }
 }
 
@@ -381,29 +412,29 @@ void TVCTestModule::on_pushButtonLookupString_clicked()
     showText(translated(key.toUtf8().constData()));
 }
 
-void TVCTestModule::on_pushButton_clicked() { showText(kMaskingRows[0].mask(ui->maskingEdits[0]->text())); }
-void TVCTestModule::on_pushButton_2_clicked() { showText(kMaskingRows[1].mask(ui->maskingEdits[1]->text())); }
-void TVCTestModule::on_pushButton_3_clicked() { showText(kMaskingRows[2].mask(ui->maskingEdits[2]->text())); }
-void TVCTestModule::on_pushButton_4_clicked() { showText(kMaskingRows[3].mask(ui->maskingEdits[3]->text())); }
-void TVCTestModule::on_pushButton_5_clicked() { showText(kMaskingRows[4].mask(ui->maskingEdits[4]->text())); }
-void TVCTestModule::on_pushButton_6_clicked() { showText(kMaskingRows[5].mask(ui->maskingEdits[5]->text())); }
-void TVCTestModule::on_pushButton_7_clicked() { showText(kMaskingRows[6].mask(ui->maskingEdits[6]->text())); }
-void TVCTestModule::on_pushButton_8_clicked() { showText(kMaskingRows[7].mask(ui->maskingEdits[7]->text())); }
-void TVCTestModule::on_pushButton_9_clicked() { showText(kMaskingRows[8].mask(ui->maskingEdits[8]->text())); }
-void TVCTestModule::on_pushButton_10_clicked() { showText(kMaskingRows[9].mask(ui->maskingEdits[9]->text())); }
-void TVCTestModule::on_pushButton_11_clicked() { showText(kMaskingRows[10].mask(ui->maskingEdits[10]->text())); }
+void TVCTestModule::on_pushButton_clicked() { showText(tvc_masking_person_info(ui->lineEdit->text())); }
+void TVCTestModule::on_pushButton_2_clicked() { showText(tvc_masking_user_id_info(ui->lineEdit_2->text())); }
+void TVCTestModule::on_pushButton_3_clicked() { showText(tvc_masking_email_info(ui->lineEdit_3->text())); }
+void TVCTestModule::on_pushButton_4_clicked() { showText(tvc_masking_address_info(ui->lineEdit_4->text())); }
+void TVCTestModule::on_pushButton_5_clicked() { showText(tvc_masking_ip_info(ui->lineEdit_5->text())); }
+void TVCTestModule::on_pushButton_6_clicked() { showText(tvc_masking_name_info(ui->lineEdit_6->text())); }
+void TVCTestModule::on_pushButton_7_clicked() { showText(tvc_masking_bank_card_info(ui->lineEdit_7->text())); }
+void TVCTestModule::on_pushButton_8_clicked() { showText(tvc_masking_Region_info(ui->lineEdit_8->text())); }
+void TVCTestModule::on_pushButton_9_clicked() { showText(tvc_masking_passport_info(ui->lineEdit_9->text())); }
+void TVCTestModule::on_pushButton_10_clicked() { showText(tvc_masking_datetime_info(ui->lineEdit_10->text())); }
+void TVCTestModule::on_pushButton_11_clicked() { showText(tvc_masking_identify_info(ui->lineEdit_11->text())); }
 
 void TVCTestModule::on_pushButton_12_clicked()
 {
     bool ok = false;
-    const int value = ui->maskingEdits[11]->text().toInt(&ok, 10);
+    const int value = ui->lineEdit_12->text().toInt(&ok, 10);
     showText(tvc_masking_int_info(ok ? static_cast<qint64>(value) : 0));
 }
 
 void TVCTestModule::on_pushButton_13_clicked()
 {
     bool ok = false;
-    const double value = ui->maskingEdits[12]->text().toDouble(&ok);
+    const double value = ui->lineEdit_13->text().toDouble(&ok);
     showText(tvc_masking_double_info(ok ? value : 0.0));
 }
 
