@@ -151,7 +151,7 @@ public:
     void PrepareGeneralPages();
     void FillLanguageList();
     void FillThemeList();
-    void WriteMultiviewSettings();
+    void saveMultiviewSettings();
     void FillColorRangeList();
     void FillRendererList();
     void FillMonitoringDeviceList();

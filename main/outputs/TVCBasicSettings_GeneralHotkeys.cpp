@@ -398,7 +398,7 @@ void TVCBasicSettings::onAsyncUpdateReplayBufferHotkeyMessage(const void *output
     if (!current)
         return;
     replayBufferHotkeyWidget = hw;
-    hw->DisableClear();
+    hw->disableClear();
     const QString text = TVCApplication::LocaleText("Basic.Settings.Output.ReplayBuffer.HotkeyMessage")
                              .arg(hw->KeySequenceText().remove(QLatin1Char(' ')));
     for (const char *name : {"replayBufferHotkeyMessage1", "replayBufferHotkeyMessage2"})
