@@ -67,6 +67,13 @@ void addFormRowWidgets(QFormLayout *layout, std::initializer_list<QWidget *> wid
     }
 }
 
+void addFormRow(QFormLayout *layout, QWidget *label, QWidget *field)
+{
+    layout->addRow(label, field);
+    label->show();
+    field->show();
+}
+
 void removeFormRow(QFormLayout *layout, QWidget *widget)
 {
     if (!widget)
@@ -333,11 +340,7 @@ void TVCBasicSettings::FilterHotkeys(QFormLayout *layout, int firstRow, const QS
         const auto *label = qobject_cast<TVCHotkeyLabel *>(row.label.data());
         return label && label->text().toLower().contains(wanted);
     };
-    const auto addRow = [layout](const HotkeyFilterRow &row) {
-        layout->addRow(row.label, row.widget);
-        row.label->show();
-        row.widget->show();
-    };
+    const auto addRow = [layout](const HotkeyFilterRow &row) { addFormRow(layout, row.label, row.widget); };
 
     size_t i = 0;
     while (i < hotkeyFilterRows.size()) {
