@@ -208,7 +208,7 @@ public:
     void FillDownscaleFilterList();
     bool CheckResolutionTexts();
     void RememberOutputResolution(const QString &text);
-    void RebuildScaledResolutionLists(uint32_t cx, uint32_t cy, bool mark);
+    void resetDownscales(uint32_t cx, uint32_t cy, bool mark);
     // the stream page (TVCBasicSettings_Stream*.cpp)
     void initStreamPage();
     void loadServices(bool showAll);
