@@ -374,10 +374,10 @@ private:
     // libobs' "hotkey_register" and "hotkey_unregister": the page is rebuilt on the dialog's thread.
     static void OnHotkeyRegistered(void *data, calldata_t *params);
     static void OnHotkeyUnregistered(void *data, calldata_t *params);
-    void AddHotkeyRow(obs_hotkey_t *key, HotkeyPageBuild &build);
+    void BuildHotkeyRow(obs_hotkey_t *key, HotkeyPageBuild &build);
     // Files the row by the kind of its registerer; true when it is not to be placed.
-    bool SortHotkeyRowByRegisterer(obs_hotkey_t *key, TVCHotkeyLabel *label, TVCHotkeyWidget *widget,
-                                   HotkeyPageBuild &build);
+    bool addHotkeyRow(obs_hotkey_registerer_t kind, void *registerer, TVCHotkeyLabel *label, TVCHotkeyWidget *keyWidget,
+                      HotkeyPageBuild &build);
     void AddHotkeyGroups(HotkeyPageBuild &build);
     std::vector<HotkeyRowEntry> hotkeyRows;
     std::vector<HotkeyFilterRow> hotkeyFilterRows;
