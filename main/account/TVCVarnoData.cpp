@@ -7,6 +7,7 @@
 #include "frontkit-interface.h"
 #include "load-library-hooks.h"
 #include "log-setup.h"
+#include "obs-ext.h"
 #include "paths.h"
 #include "tvc-version.h"
 
@@ -307,10 +308,8 @@ void TVCVarnoData::initH265()
 void TVCVarnoData::initBorderless()
 {
     QVariant value;
-    if (tvc_json_bytes_find_value(document(), QStringLiteral("uwp_borderless_enable"), value)) {
-        // least form: obs_set_wgc_borderless_enable(value.toBool()); there is no
-        // such capture here.
-    }
+    if (tvc_json_bytes_find_value(document(), QStringLiteral("uwp_borderless_enable"), value))
+        obs_set_wgc_borderless_enable(value.toBool());
 }
 
 void TVCVarnoData::initCameraRestartTimes()

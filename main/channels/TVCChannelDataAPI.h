@@ -56,15 +56,6 @@ public:
     using ChannelsMap = QMap<QString, QVariantMap>;
     using ImagesContainer = QHash<QSize, QPixmap>;
 
-    // The state numbers of the least form, kept for their callers.
-    enum { LiveNormal = ChannelData::ReadyState, RecordNormal = ChannelData::RecordReady };
-    static constexpr ChannelData::LiveState StreamStarting = ChannelData::StreamStarting;
-    static constexpr ChannelData::LiveState StreamStarted = ChannelData::StreamStarted;
-    static constexpr ChannelData::LiveState StreamStopping = ChannelData::StreamStopping;
-    static constexpr ChannelData::RecordState RecordStarting = ChannelData::RecordStarting;
-    static constexpr ChannelData::RecordState RecordStarted = ChannelData::RecordStarted;
-    static constexpr ChannelData::RecordState RecordStopping = ChannelData::RecordStopping;
-
     // First call (on the main thread): constructs the store and starts its thread.
     static TVCChannelDataAPI *getInstance();
     // Ends the store's thread without the exit steps; the store stays valid for late readers.
@@ -191,9 +182,6 @@ public:
     std::atomic<bool> exiting{false};
     std::atomic<bool> refreshByUser{false};
     std::atomic<bool> isRehearsal{false};
-    // The least form's names of two of them, read by the outputs' callbacks.
-    bool isStopByProgram() const { return stopRecordingOnly.load(); }
-    void setStopByProgram(bool stop) { stopRecordingOnly.store(stop); }
     std::atomic<bool> channelsLoaded{false};
 
     // Guards the records; other parts that read many records take it for reading.

@@ -12,24 +12,6 @@
 #include <QVBoxLayout>
 #include <QVariant>
 
-namespace {
-
-bool recordingRuns()
-{
-    const int state = TVCChannelDataAPI::getInstance()->currentRecordState();
-    return state == TVCChannelDataAPI::RecordStarting || state == TVCChannelDataAPI::RecordStarted
-           || state == TVCChannelDataAPI::RecordStopping;
-}
-
-bool broadcastLive()
-{
-    const int state = TVCChannelDataAPI::getInstance()->currentBroadcastState();
-    return state == TVCChannelDataAPI::StreamStarting || state == TVCChannelDataAPI::StreamStarted
-           || state == TVCChannelDataAPI::StreamStopping;
-}
-
-} // namespace
-
 TVCPreviewTitle::TVCPreviewTitle(QWidget *parent) : QFrame(parent)
 {
     setFixedHeight(TVCDpiHelper::calculate(this, 40));
@@ -116,8 +98,8 @@ void TVCPreviewTitle::OnLiveStatus(bool live)
     m_recordDisplay->setStateProperty(TVCTimerDisplay::LiveState, live);
     if (live) {
         m_liveDisplay->show();
-        m_separator->setVisible(recordingRuns());
-    } else if (recordingRuns()) {
+        m_separator->setVisible(TVCChannelDataAPI::getInstance()->isRecording());
+    } else if (TVCChannelDataAPI::getInstance()->isRecording()) {
         m_liveDisplay->hide();
         m_separator->hide();
     }
@@ -131,7 +113,7 @@ void TVCPreviewTitle::OnRecordStatus(bool record)
     m_recordDisplay->setStateProperty(TVCTimerDisplay::RecordState, record);
     if (record) {
         m_recordDisplay->show();
-        const bool live = broadcastLive();
+        const bool live = TVCChannelDataAPI::getInstance()->isLiving();
         m_separator->setVisible(live);
         if (!live)
             m_liveDisplay->hide();

@@ -176,7 +176,7 @@ void OBSStopRecording(void *data, calldata_t *params)
     invokeStop(handler, "RecordingStop", params, Kind::Recording);
     // A normal end of the recording ends the stream that waited for it, unless the program
     // itself stopped the recording.
-    if (code == OBS_OUTPUT_SUCCESS && !TVCChannelDataAPI::getInstance()->isStopByProgram()
+    if (code == OBS_OUTPUT_SUCCESS && !TVCChannelDataAPI::getInstance()->stopRecordingOnly.load()
         && !obs_output_stopped_internal(handler->fileOutput))
         AsyncStopStreaming(handler);
     RefreshWatermarkIfIdle(handler, false);

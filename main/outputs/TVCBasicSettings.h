@@ -151,7 +151,7 @@ public:
     void PrepareGeneralPages();
     void FillLanguageList();
     void FillThemeList();
-    void WriteMultiviewSettings();
+    void saveMultiviewSettings();
     void FillColorRangeList();
     void FillRendererList();
     void FillMonitoringDeviceList();
@@ -208,7 +208,7 @@ public:
     void FillDownscaleFilterList();
     bool CheckResolutionTexts();
     void RememberOutputResolution(const QString &text);
-    void RebuildScaledResolutionLists(uint32_t cx, uint32_t cy, bool mark);
+    void resetDownscales(uint32_t cx, uint32_t cy, bool mark);
     // the stream page (TVCBasicSettings_Stream*.cpp)
     void initStreamPage();
     void loadServices(bool showAll);
@@ -374,10 +374,10 @@ private:
     // libobs' "hotkey_register" and "hotkey_unregister": the page is rebuilt on the dialog's thread.
     static void OnHotkeyRegistered(void *data, calldata_t *params);
     static void OnHotkeyUnregistered(void *data, calldata_t *params);
-    void AddHotkeyRow(obs_hotkey_t *key, HotkeyPageBuild &build);
+    void BuildHotkeyRow(obs_hotkey_t *key, HotkeyPageBuild &build);
     // Files the row by the kind of its registerer; true when it is not to be placed.
-    bool SortHotkeyRowByRegisterer(obs_hotkey_t *key, TVCHotkeyLabel *label, TVCHotkeyWidget *widget,
-                                   HotkeyPageBuild &build);
+    bool addHotkeyRow(obs_hotkey_registerer_t kind, void *registerer, TVCHotkeyLabel *label, TVCHotkeyWidget *keyWidget,
+                      HotkeyPageBuild &build);
     void AddHotkeyGroups(HotkeyPageBuild &build);
     std::vector<HotkeyRowEntry> hotkeyRows;
     std::vector<HotkeyFilterRow> hotkeyFilterRows;

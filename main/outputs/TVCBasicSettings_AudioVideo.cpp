@@ -176,7 +176,7 @@ QString ResolutionText(uint32_t cx, uint32_t cy)
     return QStringLiteral("%1x%2").arg(cx).arg(cy);
 }
 
-bool FindPresetResolution(uint32_t cx, uint32_t cy, int &row, int &position)
+bool findPresetResolution(uint32_t cx, uint32_t cy, int &row, int &position)
 {
     for (int r = 0; r < 2; ++r)
         for (int p = 0; p < 8; ++p)
@@ -559,7 +559,7 @@ void TVCBasicSettings::FillResolutionLists()
     const QString outText = ResolutionText(outCx, outCy);
     ui->baseResolution->lineEdit()->setText(ResolutionText(baseCx, baseCy));
     RememberOutputResolution(outText);
-    RebuildScaledResolutionLists(baseCx, baseCy, false);
+    resetDownscales(baseCx, baseCy, false);
     // The boxes show the stored size again, so the remembered size must be it too.
     RememberOutputResolution(outText);
     ui->outputResolution->lineEdit()->setText(outText);
@@ -575,7 +575,7 @@ void TVCBasicSettings::RememberOutputResolution(const QString &text)
     }
 }
 
-void TVCBasicSettings::RebuildScaledResolutionLists(uint32_t cx, uint32_t cy, bool mark)
+void TVCBasicSettings::resetDownscales(uint32_t cx, uint32_t cy, bool mark)
 {
     QComboBox *rescales[] = {ui->find<QComboBox>("advOutRescale"), ui->find<QComboBox>("advOutRecRescale"),
                              ui->find<QComboBox>("advOutFFRescale")};
@@ -620,14 +620,14 @@ void TVCBasicSettings::RebuildScaledResolutionLists(uint32_t cx, uint32_t cy, bo
     };
 
     int row = 0, position = 0;
-    if (FindPresetResolution(cx, cy, row, position)) {
+    if (findPresetResolution(cx, cy, row, position)) {
         for (int p = position; p < 8; ++p) {
             const QString text = ResolutionText(kPresets[row][p][0], kPresets[row][p][1]);
             addOutput(text);
             compete(kPresets[row][p][0], kPresets[row][p][1], text);
         }
         int refRow = 0, refPosition = 0;
-        if (FindPresetResolution(refCx, refCy, refRow, refPosition)) {
+        if (findPresetResolution(refCx, refCy, refRow, refPosition)) {
             for (int p = refPosition; p < 8; ++p)
                 addRescale(ResolutionText(kPresets[refRow][p][0], kPresets[refRow][p][1]));
         } else {
@@ -778,7 +778,7 @@ void TVCBasicSettings::on_baseResolution_editTextChanged(const QString &text)
 {
     uint32_t cx = 0, cy = 0;
     if (!isLoading && CheckResolutionTexts() && ParseResolutionText(text, cx, cy))
-        RebuildScaledResolutionLists(cx, cy, true);
+        resetDownscales(cx, cy, true);
 }
 
 void TVCBasicSettings::on_outputResolution_editTextChanged(const QString &text)

@@ -11,6 +11,6 @@
 bool ParseResolutionText(const QString &text, uint32_t &cx, uint32_t &cy);
 QString ResolutionText(uint32_t cx, uint32_t cy);
 // The row (0 landscape, 1 portrait) and position of a preset size, largest first.
-bool FindPresetResolution(uint32_t cx, uint32_t cy, int &row, int &position);
+bool findPresetResolution(uint32_t cx, uint32_t cy, int &row, int &position);
 // The largest texture the graphics device takes, read once (16384 when it reports none).
 int MaxTextureSize();

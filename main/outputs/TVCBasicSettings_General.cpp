@@ -273,10 +273,10 @@ void TVCBasicSettings::WriteGeneralPage()
     if (studioLayoutChanged && main)
         main->ResetUI();
 
-    WriteMultiviewSettings();
+    saveMultiviewSettings();
 }
 
-void TVCBasicSettings::WriteMultiviewSettings()
+void TVCBasicSettings::saveMultiviewSettings()
 {
     config_t *global = globalConfig();
     bool written = false;

@@ -67,6 +67,13 @@ void addFormRowWidgets(QFormLayout *layout, std::initializer_list<QWidget *> wid
     }
 }
 
+void addFormRow(QFormLayout *layout, QWidget *label, QWidget *field)
+{
+    layout->addRow(label, field);
+    label->show();
+    field->show();
+}
+
 void removeFormRow(QFormLayout *layout, QWidget *widget)
 {
     if (!widget)
@@ -172,7 +179,7 @@ void TVCBasicSettings::ReadHotkeysPage(obs_hotkey_id ignoreKey)
             auto *w = static_cast<Walk *>(data);
             // Some plug-ins' hotkeys work without the user binding them here.
             if (id != w->ignoreKey && !(obs_hotkey_get_flags(id) & OBS_HOTKEY_FLAG_NOT_IN_SETTINGS))
-                w->dialog->AddHotkeyRow(key, *w->build);
+                w->dialog->BuildHotkeyRow(key, *w->build);
             return true;
         },
         &walk);
@@ -198,7 +205,7 @@ void TVCBasicSettings::ReadHotkeysPage(obs_hotkey_id ignoreKey)
     ui->hotkeyScrollArea->setWidget(container);
 }
 
-void TVCBasicSettings::AddHotkeyRow(obs_hotkey_t *key, HotkeyPageBuild &build)
+void TVCBasicSettings::BuildHotkeyRow(obs_hotkey_t *key, HotkeyPageBuild &build)
 {
     auto *label = new TVCHotkeyLabel();
     label->setObjectName(QStringLiteral("hotkeyHotkeyFormLabel"));
@@ -220,7 +227,7 @@ void TVCBasicSettings::AddHotkeyRow(obs_hotkey_t *key, HotkeyPageBuild &build)
         build.pairIds.push_back(id);
     }
 
-    if (SortHotkeyRowByRegisterer(key, label, widget, build)) {
+    if (addHotkeyRow(obs_hotkey_get_registerer_type(key), obs_hotkey_get_registerer(key), label, widget, build)) {
         build.partners.erase(id);
         delete label;
         delete widget;
@@ -232,15 +239,14 @@ void TVCBasicSettings::AddHotkeyRow(obs_hotkey_t *key, HotkeyPageBuild &build)
     connect(widget, &TVCHotkeyWidget::clearButtonClicked, this, &TVCBasicSettings::hotkeysClearButtonClicked);
 }
 
-bool TVCBasicSettings::SortHotkeyRowByRegisterer(obs_hotkey_t *key, TVCHotkeyLabel *label, TVCHotkeyWidget *widget,
-                                                 HotkeyPageBuild &build)
+bool TVCBasicSettings::addHotkeyRow(obs_hotkey_registerer_t kind, void *registerer, TVCHotkeyLabel *label,
+                                    TVCHotkeyWidget *keyWidget, HotkeyPageBuild &build)
 {
-    void *registerer = obs_hotkey_get_registerer(key);
-    HotkeyGroupEntry entry{widget, label, {}, {}, {}, {}, {}};
-    switch (obs_hotkey_get_registerer_type(key)) {
+    HotkeyGroupEntry entry{keyWidget, label, {}, {}, {}, {}, {}};
+    switch (kind) {
     case OBS_HOTKEY_REGISTERER_FRONTEND:
-        build.layout->addRow(label, widget);
-        hotkeyFilterRows.push_back({nullptr, widget, label, false});
+        build.layout->addRow(label, keyWidget);
+        hotkeyFilterRows.push_back({nullptr, keyWidget, label, false});
         return false;
     case OBS_HOTKEY_REGISTERER_SOURCE: {
         OBSSourceAutoRelease source = obs_weak_source_get_source(static_cast<obs_weak_source_t *>(registerer));
@@ -255,7 +261,7 @@ bool TVCBasicSettings::SortHotkeyRowByRegisterer(obs_hotkey_t *key, TVCHotkeyLab
         OBSOutputAutoRelease output = obs_weak_output_get_output(static_cast<obs_weak_output_t *>(registerer));
         if (!output)
             return true;
-        emit asyncUpdateReplayBufferHotkeyMessage(output.Get(), widget);
+        emit asyncUpdateReplayBufferHotkeyMessage(output.Get(), keyWidget);
         entry.name = obs_output_get_name(output);
         entry.output = output.Get();
         build.outputs.push_back(entry);
@@ -333,11 +339,7 @@ void TVCBasicSettings::FilterHotkeys(QFormLayout *layout, int firstRow, const QS
         const auto *label = qobject_cast<TVCHotkeyLabel *>(row.label.data());
         return label && label->text().toLower().contains(wanted);
     };
-    const auto addRow = [layout](const HotkeyFilterRow &row) {
-        layout->addRow(row.label, row.widget);
-        row.label->show();
-        row.widget->show();
-    };
+    const auto addRow = [layout](const HotkeyFilterRow &row) { addFormRow(layout, row.label, row.widget); };
 
     size_t i = 0;
     while (i < hotkeyFilterRows.size()) {
@@ -398,7 +400,7 @@ void TVCBasicSettings::onAsyncUpdateReplayBufferHotkeyMessage(const void *output
     if (!current)
         return;
     replayBufferHotkeyWidget = hw;
-    hw->DisableClear();
+    hw->disableClear();
     const QString text = TVCApplication::LocaleText("Basic.Settings.Output.ReplayBuffer.HotkeyMessage")
                              .arg(hw->KeySequenceText().remove(QLatin1Char(' ')));
     for (const char *name : {"replayBufferHotkeyMessage1", "replayBufferHotkeyMessage2"})

@@ -180,7 +180,7 @@ QString TVCHotkeyWidget::KeySequenceText() const
     return text;
 }
 
-void TVCHotkeyWidget::DisableClear()
+void TVCHotkeyWidget::disableClear()
 {
     allowClear = false;
     for (const QPointer<QPushButton> &clear : clearButtons)

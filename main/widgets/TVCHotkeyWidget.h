@@ -43,7 +43,7 @@ public:
     void Save();
     void Save(std::vector<obs_key_combination_t> &combinations);
     QString KeySequenceText() const;
-    void DisableClear();
+    void disableClear();
 
 signals:
     void KeyChanged();

@@ -225,7 +225,7 @@ QString TVCLivingMsgView::GetLinkText(const QString &text, const QString &url, c
 {
     QString result = text.toHtmlEscaped();
     const QString escapedUrl = url.toHtmlEscaped();
-    if (!escapedUrl.isEmpty() && tvc_is_web_link(QUrl(url, QUrl::StrictMode))) {
+    if (!escapedUrl.isEmpty() && tvc_is_web_link(QUrl(url, QUrl::TolerantMode))) {
         const QString link = QStringLiteral("<a href=\"%1\"><span style=\"color:#effc35;\">%2</span></a>")
                                  .arg(escapedUrl, shownText.toHtmlEscaped());
         result.replace(escapedUrl, link, Qt::CaseInsensitive);

@@ -582,7 +582,7 @@ void TVCBasic::CheckDiskSpaceRemaining()
     if (IsDirectoryExist() && !LowDiskSpace())
         return;
     // The program stops the recording: its end must not also stop the stream.
-    TVCChannelDataAPI::getInstance()->setStopByProgram(true);
+    TVCChannelDataAPI::getInstance()->stopRecordingOnly = true;
     StopRecording();
     StopReplayBuffer();
     ReportRecordNoSpace();

@@ -6,6 +6,7 @@
 #include "LogCapture.h"
 #include "TVCVarnoData.h"
 #include "frontkit-callbacks.h"
+#include "obs-ext.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -222,12 +223,15 @@ private slots:
         QTest::addColumn<int>("blockingS");
         QTest::addColumn<bool>("h265");
         QTest::addColumn<int>("maxBitrate");
-        QTest::newRow("below five") << QByteArray(R"({"ui_blocking_time_s": 2, "h265": true})") << 5 << true << 10000;
-        QTest::newRow("nested") << QByteArray(R"({"optional": {"x": {"ui_blocking_time_s": 12, "h265": false}}})") << 12
-                                << false << 10000;
+        QTest::addColumn<bool>("borderless");
+        QTest::newRow("below five") << QByteArray(R"({"ui_blocking_time_s": 2, "h265": true, "uwp_borderless_enable": false})")
+                                    << 5 << true << 10000 << false;
+        QTest::newRow("nested")
+            << QByteArray(R"({"optional": {"x": {"ui_blocking_time_s": 12, "h265": false, "uwp_borderless_enable": true}}})")
+            << 12 << false << 10000 << true;
         QTest::newRow("missing keys keep values") << QByteArray(R"({"multiplePlatformMaxBitrate": 6000})") << 12 << false
-                                                  << 6000;
-        QTest::newRow("not JSON") << QByteArray("{broken") << 12 << false << 10000;
+                                                  << 6000 << true;
+        QTest::newRow("not JSON") << QByteArray("{broken") << 12 << false << 10000 << true;
     }
     void readersTable()
     {
@@ -235,6 +239,7 @@ private slots:
         QFETCH(int, blockingS);
         QFETCH(bool, h265);
         QFETCH(int, maxBitrate);
+        QFETCH(bool, borderless);
         writeFile(cachePath(), json);
         TVCVarnoData *data = TVCVarnoData::instance();
         data->clearDocument();
@@ -244,6 +249,7 @@ private slots:
         QCOMPARE(data->getUiBlockingTimeS(), blockingS);
         QCOMPARE(data->getH265(), h265);
         QCOMPARE(data->getMultiplePlatformMaxBitrate(), maxBitrate);
+        QCOMPARE(obs_get_wgc_borderless_enable(), borderless);
     }
 
     void rtmpDestinationsFromTheDocument()

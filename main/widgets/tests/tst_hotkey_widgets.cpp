@@ -249,7 +249,7 @@ private slots:
         TVCHotkeyWidget widget(ownId, "test.own", {combo(0, OBS_KEY_F5)});
         QPushButton *clear = clearButtonOf(widget.edits[0]);
         QVERIFY(clear->isEnabled());
-        widget.DisableClear();
+        widget.disableClear();
         QVERIFY(!clear->isEnabled());
         sendKey(widget.edits[0], Qt::Key_F6, XK_F6);
         QCOMPARE(widget.edits[0]->key.key, OBS_KEY_F6);

@@ -546,11 +546,11 @@ private slots:
         QVERIFY(QDir().rename(m_recordFolder, moved));
 
         QVERIFY(waitForEvent(7));
-        QVERIFY(TVCChannelDataAPI::getInstance()->isStopByProgram());
+        QVERIFY(TVCChannelDataAPI::getInstance()->stopRecordingOnly.load());
         QVERIFY(log.contains(QStringLiteral("Recording stopped because of low disk space"), "main/output"));
         QVERIFY(answerer.said(TVCApp::LocaleText("Output.RecordNoSpace.Msg")));
         QVERIFY(tvc::test::waitFor([this]() { return !m_main->RecordingActive(); }));
-        TVCChannelDataAPI::getInstance()->setStopByProgram(false);
+        TVCChannelDataAPI::getInstance()->stopRecordingOnly = false;
         QVERIFY(QDir().rename(moved, m_recordFolder));
     }
 
@@ -578,7 +578,7 @@ private slots:
         QVERIFY(m_main->StreamingActive());
         QVERIFY(tvc::test::waitFor([this]() { return !m_main->RecordingActive(); }));
         QVERIFY(QDir().rename(moved, m_recordFolder));
-        TVCChannelDataAPI::getInstance()->setStopByProgram(false);
+        TVCChannelDataAPI::getInstance()->stopRecordingOnly = false;
 
         m_events.clear();
         QVERIFY(m_main->StartRecording());

@@ -122,7 +122,7 @@ private slots:
             QCOMPARE(stage.frame->getToastCount(), toasts);
         }
 
-        channels->setRecordState(TVCChannelDataAPI::RecordStarted);
+        channels->setRecordState(ChannelData::RecordStarted);
         QVERIFY(tvc::test::waitFor([channels] { return channels->isRecording(); }));
         stage.main->sourceNotifyAsyncDShowSource(OBSSource(camera.Get()), QStringLiteral("Camera"), 10, 0);
         QTRY_COMPARE(stage.frame->getToastCount(), toasts + 1);
