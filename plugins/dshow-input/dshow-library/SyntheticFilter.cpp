@@ -57,7 +57,7 @@ OwnedMediaType TypeOf(const SyntheticCapability &cap, int32_t width, int32_t hei
 // The video capture pin, or the "TS Out" pin of a transport-stream camera.
 class SyntheticFilter::VideoPin : public OutputPin {
 public:
-    VideoPin(SyntheticFilter *filter, bool transport) : m_filter(filter), m_transport(transport)
+    VideoPin(SyntheticFilter *filter, bool transport) : m_transport(transport)
     {
         for (const SyntheticCapability &cap : filter->m_camera.caps) {
             if (cap.transportStream == transport)
@@ -142,7 +142,6 @@ public:
     const std::vector<SyntheticCapability> &Caps() const { return m_caps; }
 
 private:
-    SyntheticFilter *m_filter;
     bool m_transport;
     std::vector<SyntheticCapability> m_caps;
     OwnedMediaType m_current;
@@ -495,8 +494,8 @@ void SyntheticFilter::Generate()
     bool changed = false;
     std::vector<uint8_t> audioBytes;
 
-    auto sendPieces = [this, &faults](VideoPin *pin, const std::vector<uint8_t> &bytes, int64_t begin, int64_t end,
-                                      const AM_MEDIA_TYPE *newType, int pieces) {
+    auto sendPieces = [&faults](VideoPin *pin, const std::vector<uint8_t> &bytes, int64_t begin, int64_t end,
+                                const AM_MEDIA_TYPE *newType, int pieces) {
         const size_t count = std::max<size_t>(1, std::min<size_t>(size_t(pieces), bytes.size()));
         const size_t piece = (bytes.size() + count - 1) / count;
         for (size_t offset = 0, i = 0; offset < bytes.size(); offset += piece, ++i) {
