@@ -89,6 +89,10 @@ public:
     std::shared_ptr<TVCRenderPass> Filter(std::int32_t type);
     const TVCTexture2D *LandmarkScaleTexture() const { return landmarkScale.get(); }
     const TVCTexture2D *SegmentationScaleTexture() const { return segScale.get(); }
+    // Where the device is a software rasterizer the effects are drawn on the processor, on the
+    // frame read back once per frame; the engine turns this on with the converter's processor path.
+    void SetProcessorEffects(bool on);
+    bool ProcessorEffects();
 
 private:
     std::int32_t InitFilter(std::int32_t type);
@@ -109,6 +113,14 @@ private:
     void TakeFaces(std::uint32_t frameWidth, std::uint32_t frameHeight);
     bool UploadHeldMask(TVCSegmentPass *pass, std::uint32_t frameWidth, std::uint32_t frameHeight);
     void StopWorkers();
+    struct ProcessorState;
+    bool RenderOnProcessor(TVCTexture2D *target, TVCTexture2D *source, bool flipVertically, bool mirror);
+    void DetectLandmarksOnFrame(std::uint32_t frameWidth, std::uint32_t frameHeight);
+    bool SegmentOnFrame(std::uint32_t frameWidth, std::uint32_t frameHeight);
+    void SubmitFaces(TVCFrameCopy &&copy);
+    void MakeMaskWorker();
+    bool TakeHeldMask(std::uint32_t frameWidth, std::uint32_t frameHeight, int maskWidth, int maskHeight,
+                      std::int64_t now);
 
     using FaceWorker = TVCDetectionWorker<TVCFrameCopy, TVCFaceResult>;
     using MaskWorker = TVCDetectionWorker<TVCFrameCopy, TVCMaskResult>;
@@ -135,4 +147,6 @@ private:
     std::shared_ptr<TVCTexture2D> landmarkScale;
     std::shared_ptr<TVCTexture2D> segScale;
     bool maskSizeLogged = false;
+    bool processorEffects = false;
+    std::unique_ptr<ProcessorState> processor;
 };

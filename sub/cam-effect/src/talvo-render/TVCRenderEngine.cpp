@@ -298,6 +298,8 @@ void TVCRenderEngine::RenderRound()
         StopTiming("format convert to texture");
         bool filtered = false;
         if (converted && Deinterlace(info)) {
+            // The effects go where the conversion went: a software rasterizer draws them on the processor.
+            filter_mgr->SetProcessorEffects(!format_converter->UsesGpu());
             StartTiming("render all filters");
             filtered = filter_mgr->RenderFilters(render_data.get(), render_data->canvas.get(), input_texture.get(),
                                                  flipVertical, flipHorizontal);
