@@ -165,27 +165,28 @@ __attribute__((target_clones("avx2", "default"))) void bilateralRow(const float 
                                                                     float *w1, float *w2, int lanes,
                                                                     const Bilateral &k)
 {
+    const float *B = in[0], *G = in[1], *R = in[2];
     // w1[i]: pixels i - 1 and i; w2[i]: pixels i - 2 and i.
     for (int i = 0; i < lanes + 8; i += 8) {
-        v8f d1 {}, d2 {};
-        for (int ch = 0; ch < 3; ++ch) {
-            const v8f c = load8(in[ch] + i);
-            const v8f e1 = load8(in[ch] + i - 1) - c, e2 = load8(in[ch] + i - 2) - c;
-            d1 += e1 * e1;
-            d2 += e2 * e2;
-        }
-        store8(w1 + i, fastExp(d1 * -k.factor) * k.spatial[1]);
-        store8(w2 + i, fastExp(d2 * -k.factor) * k.spatial[2]);
+        const v8f b = load8(B + i), g = load8(G + i), r = load8(R + i);
+        const v8f b1 = load8(B + i - 1) - b, g1 = load8(G + i - 1) - g, r1 = load8(R + i - 1) - r;
+        const v8f b2 = load8(B + i - 2) - b, g2 = load8(G + i - 2) - g, r2 = load8(R + i - 2) - r;
+        store8(w1 + i, fastExp((b1 * b1 + g1 * g1 + r1 * r1) * -k.factor) * k.spatial[1]);
+        store8(w2 + i, fastExp((b2 * b2 + g2 * g2 + r2 * r2) * -k.factor) * k.spatial[2]);
     }
+    const float s0 = k.spatial[0];
     for (int x = 0; x < lanes; x += 8) {
         const v8f wm2 = load8(w2 + x), wm1 = load8(w1 + x), wp1 = load8(w1 + x + 1), wp2 = load8(w2 + x + 2);
-        const v8f total = wm2 + wm1 + wp1 + wp2 + k.spatial[0];
-        for (int ch = 0; ch < 3; ++ch) {
-            const float *p = in[ch] + x;
-            const v8f sum = load8(p) * k.spatial[0] + wm2 * load8(p - 2) + wm1 * load8(p - 1) + wp1 * load8(p + 1)
-                            + wp2 * load8(p + 2);
-            store8(out[ch] + x, sum / total);
-        }
+        const v8f total = wm2 + wm1 + wp1 + wp2 + s0;
+        const float *p = B + x;
+        store8(out[0] + x, (load8(p) * s0 + wm2 * load8(p - 2) + wm1 * load8(p - 1) + wp1 * load8(p + 1)
+                            + wp2 * load8(p + 2)) / total);
+        p = G + x;
+        store8(out[1] + x, (load8(p) * s0 + wm2 * load8(p - 2) + wm1 * load8(p - 1) + wp1 * load8(p + 1)
+                            + wp2 * load8(p + 2)) / total);
+        p = R + x;
+        store8(out[2] + x, (load8(p) * s0 + wm2 * load8(p - 2) + wm1 * load8(p - 1) + wp1 * load8(p + 1)
+                            + wp2 * load8(p + 2)) / total);
     }
 }
 
@@ -194,27 +195,26 @@ __attribute__((target_clones("avx2", "default"))) void bilateralColumn(const flo
                                                                        float *const out[3], int lanes,
                                                                        const Bilateral &k)
 {
+    const float f = -k.factor, s0 = k.spatial[0], s1 = k.spatial[1], s2 = k.spatial[2];
     for (int x = 0; x < lanes; x += 8) {
-        v8f c[3], sum[3];
-        for (int ch = 0; ch < 3; ++ch) {
-            c[ch] = load8(rows[ch][2] + x);
-            sum[ch] = c[ch] * k.spatial[0];
-        }
-        v8f total = v8f {} + k.spatial[0];
-        for (int r : {0, 1, 3, 4}) {
-            v8f n[3], d {};
-            for (int ch = 0; ch < 3; ++ch) {
-                n[ch] = load8(rows[ch][r] + x);
-                const v8f e = n[ch] - c[ch];
-                d += e * e;
-            }
-            const v8f w = fastExp(d * -k.factor) * k.spatial[r == 0 || r == 4 ? 2 : 1];
-            for (int ch = 0; ch < 3; ++ch)
-                sum[ch] += w * n[ch];
+        const v8f cb = load8(rows[0][2] + x), cg = load8(rows[1][2] + x), cr = load8(rows[2][2] + x);
+        v8f sb = cb * s0, sg = cg * s0, sr = cr * s0, total = v8f {} + s0;
+        const auto tap = [&](int r, float spatial) __attribute__((always_inline)) {
+            const v8f nb = load8(rows[0][r] + x), ng = load8(rows[1][r] + x), nr = load8(rows[2][r] + x);
+            const v8f db = nb - cb, dg = ng - cg, dr = nr - cr;
+            const v8f w = fastExp((db * db + dg * dg + dr * dr) * f) * spatial;
+            sb += w * nb;
+            sg += w * ng;
+            sr += w * nr;
             total += w;
-        }
-        for (int ch = 0; ch < 3; ++ch)
-            store8(out[ch] + x, sum[ch] / total);
+        };
+        tap(0, s2);
+        tap(1, s1);
+        tap(3, s1);
+        tap(4, s2);
+        store8(out[0] + x, sb / total);
+        store8(out[1] + x, sg / total);
+        store8(out[2] + x, sr / total);
     }
 }
 
@@ -243,46 +243,37 @@ void TVCProcessorEffects::SmoothSkin(cv::Mat &frame, const float params[9])
     }
     // Planes of floats with room for the taps' reach on both sides (the edge pixel repeated).
     const int lanes = (W + 7) & ~7;
-    const int pad = 8, stride = lanes + 32;
-    planes.create(6 * H, stride, CV_32F);
+    constexpr int pad = 8;
+    ToPlanes(frame, planes, pad);
+    smoothed.create(planes.size(), CV_32F);
     forRows(0, H, [&](int y) {
-        float *in[3], *out[3];
+        const float *in[3];
+        float *out[3];
         for (int ch = 0; ch < 3; ++ch) {
             in[ch] = planes.ptr<float>(ch * H + y) + pad;
-            out[ch] = planes.ptr<float>((3 + ch) * H + y) + pad;
-        }
-        {
-            cv::Mat wide;
-            frame.row(y).convertTo(wide, CV_32F);
-            cv::Mat alpha;
-            std::vector<cv::Mat> split {cv::Mat(1, W, CV_32F, in[0]), cv::Mat(1, W, CV_32F, in[1]),
-                                        cv::Mat(1, W, CV_32F, in[2]), alpha};
-            cv::split(wide, split);
-        }
-        for (int ch = 0; ch < 3; ++ch) {
-            std::fill(in[ch] - pad, in[ch], in[ch][0]);
-            std::fill(in[ch] + W, in[ch] + stride - pad, in[ch][W - 1]);
+            out[ch] = smoothed.ptr<float>(ch * H + y) + pad;
         }
         std::vector<float> weights(size_t(2 * (lanes + 16)));
         bilateralRow(in, out, weights.data(), weights.data() + lanes + 16, lanes, k);
     });
+    done.create(3 * H, lanes, CV_32F);
     forRows(0, H, [&](int y) {
         const float *rows[3][5];
-        for (int ch = 0; ch < 3; ++ch)
+        float *out[3];
+        for (int ch = 0; ch < 3; ++ch) {
             for (int r = 0; r < 5; ++r)
-                rows[ch][r] = planes.ptr<float>((3 + ch) * H + std::clamp(y + r - 2, 0, H - 1)) + pad;
-        std::vector<float> done(size_t(3 * lanes));
-        float *out[3] = {done.data(), done.data() + lanes, done.data() + 2 * lanes};
+                rows[ch][r] = smoothed.ptr<float>(ch * H + std::clamp(y + r - 2, 0, H - 1)) + pad;
+            out[ch] = done.ptr<float>(ch * H + y);
+        }
         bilateralColumn(rows, out, lanes, k);
-        // Back to bytes, into the frame's colour channels (its alpha stays), then the lift.
-        cv::Mat bytes[3];
-        for (int ch = 0; ch < 3; ++ch)
-            cv::Mat(1, W, CV_32F, out[ch]).convertTo(bytes[ch], CV_8U);
-        cv::Mat row = frame.row(y);
-        const int pairs[] = {0, 0, 1, 1, 2, 2};
-        cv::mixChannels(bytes, 3, &row, 1, pairs, 3);
-        cv::LUT(row, table, row);
     });
+    // Back to bytes, into the frame's colour channels (its alpha stays), then the lift.
+    cv::Mat bytes[3];
+    for (int ch = 0; ch < 3; ++ch)
+        done.rowRange(ch * H, (ch + 1) * H).colRange(0, W).convertTo(bytes[ch], CV_8U);
+    const int pairs[] = {0, 0, 1, 1, 2, 2};
+    cv::mixChannels(bytes, 3, &frame, 1, pairs, 3);
+    cv::LUT(frame, table, frame);
 }
 
 void TVCProcessorEffects::SkinMask(const cv::Mat &frame, cv::Mat &mask)
@@ -358,27 +349,25 @@ __attribute__((target_clones("avx2", "default"))) void blendBytes(std::uint8_t *
 // plane ch of the row r - 3 away, at the first of the eight pixels, valid 3 pixels either side.
 __attribute__((target_clones("avx2", "default"))) void smoothBlock(const float *const rows[3][7], float *out[3])
 {
-    constexpr float kRange = 40.f / (255.f * 255.f);
-    v8f c[3], sum[3] {};
-    for (int ch = 0; ch < 3; ++ch)
-        c[ch] = load8(rows[ch][3]);
-    v8f total {};
-    for (int ky = 0; ky < 7; ++ky)
+    constexpr float kRange = -40.f / (255.f * 255.f);
+    const v8f cb = load8(rows[0][3]), cg = load8(rows[1][3]), cr = load8(rows[2][3]);
+    v8f sb {}, sg {}, sr {}, total {};
+    for (int ky = 0; ky < 7; ++ky) {
+        const float *B = rows[0][ky], *G = rows[1][ky], *R = rows[2][ky];
         for (int kx = -3; kx <= 3; ++kx) {
             const float spatial = -float((ky - 3) * (ky - 3) + kx * kx) / 18.f;
-            v8f n[3], d {};
-            for (int ch = 0; ch < 3; ++ch) {
-                n[ch] = load8(rows[ch][ky] + kx);
-                const v8f e = n[ch] - c[ch];
-                d += e * e;
-            }
-            const v8f w = fastExp(spatial - d * kRange);
-            for (int ch = 0; ch < 3; ++ch)
-                sum[ch] += w * n[ch];
+            const v8f nb = load8(B + kx), ng = load8(G + kx), nr = load8(R + kx);
+            const v8f db = nb - cb, dg = ng - cg, dr = nr - cr;
+            const v8f w = fastExp((db * db + dg * dg + dr * dr) * kRange + spatial);
+            sb += w * nb;
+            sg += w * ng;
+            sr += w * nr;
             total += w;
         }
-    for (int ch = 0; ch < 3; ++ch)
-        store8(out[ch], sum[ch] / total);
+    }
+    store8(out[0], sb / total);
+    store8(out[1], sg / total);
+    store8(out[2], sr / total);
 }
 
 } // namespace
@@ -388,20 +377,17 @@ void TVCProcessorEffects::ToPlanes(const cv::Mat &frame, cv::Mat &into, int pad)
     const int W = frame.cols, H = frame.rows;
     const int stride = ((W + 7) & ~7) + 2 * pad + 16;
     into.create(3 * H, stride, CV_32F);
-    forRows(0, H, [&](int y) {
-        float *in[3];
-        for (int ch = 0; ch < 3; ++ch)
-            in[ch] = into.ptr<float>(ch * H + y) + pad;
-        cv::Mat wide, alpha;
-        frame.row(y).convertTo(wide, CV_32F);
-        std::vector<cv::Mat> split {cv::Mat(1, W, CV_32F, in[0]), cv::Mat(1, W, CV_32F, in[1]),
-                                    cv::Mat(1, W, CV_32F, in[2]), alpha};
-        cv::split(wide, split);
-        for (int ch = 0; ch < 3; ++ch) {
-            std::fill(in[ch] - pad, in[ch], in[ch][0]);
-            std::fill(in[ch] + W, in[ch] - pad + stride, in[ch][W - 1]);
-        }
-    });
+    cv::Mat bytes[4];
+    cv::split(frame, bytes);
+    for (int ch = 0; ch < 3; ++ch) {
+        cv::Mat plane = into.rowRange(ch * H, (ch + 1) * H).colRange(pad, pad + W);
+        bytes[ch].convertTo(plane, CV_32F);
+    }
+    for (int row = 0; row < 3 * H; ++row) {
+        float *in = into.ptr<float>(row) + pad;
+        std::fill(in - pad, in, in[0]);
+        std::fill(in + W, in - pad + stride, in[W - 1]);
+    }
 }
 
 void TVCProcessorEffects::AdvSmooth(cv::Mat &frame, const cv::Mat &skin, const cv::Mat &detail, float strength)
