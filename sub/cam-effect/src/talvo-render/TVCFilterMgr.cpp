@@ -80,6 +80,16 @@ void TVCFilterMgr::SetProcessorEffects(bool on)
     processorEffects = on;
 }
 
+void TVCFilterMgr::SetProcessorFrame(const std::uint8_t *picture, int width, int height, int pitch, bool bottomUp)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    processorPicture = picture;
+    processorWidth = width;
+    processorHeight = height;
+    processorPitch = pitch;
+    processorBottomUp = bottomUp;
+}
+
 bool TVCFilterMgr::ProcessorEffects()
 {
     std::lock_guard<std::recursive_mutex> guard(lock);
@@ -247,6 +257,7 @@ bool TVCFilterMgr::RenderFilters(TVCRenderData *renderData, TVCTexture2D *target
     std::lock_guard<std::recursive_mutex> guard(lock);
     if (processorEffects && enabled_filters != 0)
         return RenderOnProcessor(target, source, flipVertically, mirror);
+    processorPicture = nullptr;
     if (mirror)
         RenderMirror(target, source);
     if (enabled_filters == 0) {
@@ -657,7 +668,17 @@ bool TVCFilterMgr::RenderOnProcessor(TVCTexture2D *target, TVCTexture2D *source,
     if (!processor)
         processor = std::make_unique<ProcessorState>();
     ProcessorState &p = *processor;
-    {
+    const std::uint8_t *picture = processorPicture;
+    processorPicture = nullptr;
+    if (picture && processorWidth == static_cast<int>(source->width) && processorHeight == static_cast<int>(source->height)
+        && processorPitch >= processorWidth * 4) {
+        const cv::Mat given(processorHeight, processorWidth, CV_8UC4, const_cast<std::uint8_t *>(picture),
+                            static_cast<std::size_t>(processorPitch));
+        if (processorBottomUp)
+            cv::flip(given, p.frame, 0);
+        else
+            given.copyTo(p.frame);
+    } else {
         Timing t("processor effects read back");
         void *data = nullptr;
         std::uint32_t pitch = 0;

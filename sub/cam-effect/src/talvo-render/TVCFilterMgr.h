@@ -93,6 +93,9 @@ public:
     // frame read back once per frame; the engine turns this on with the converter's processor path.
     void SetProcessorEffects(bool on);
     bool ProcessorEffects();
+    // The next frame's picture in system memory (BGRA, as the source texture holds it, rows
+    // bottom-up when `bottomUp`), read in place of the texture; null: the texture is read back.
+    void SetProcessorFrame(const std::uint8_t *picture, int width, int height, int pitch, bool bottomUp);
 
 private:
     std::int32_t InitFilter(std::int32_t type);
@@ -148,5 +151,8 @@ private:
     std::shared_ptr<TVCTexture2D> segScale;
     bool maskSizeLogged = false;
     bool processorEffects = false;
+    const std::uint8_t *processorPicture = nullptr;
+    int processorWidth = 0, processorHeight = 0, processorPitch = 0;
+    bool processorBottomUp = false;
     std::unique_ptr<ProcessorState> processor;
 };

@@ -179,6 +179,41 @@ private slots:
         }
     }
 
+    // The converted picture handed in place of the texture: used once, rows either way up; one
+    // of another size is passed over for the texture.
+    void handedPicture_data()
+    {
+        QTest::addColumn<bool>("bottomUp");
+        QTest::addColumn<int>("width");
+        QTest::newRow("top-down") << false << 640;
+        QTest::newRow("bottom-up") << true << 640;
+        QTest::newRow("another size") << false << 320;
+    }
+    void handedPicture()
+    {
+        QFETCH(bool, bottomUp);
+        QFETCH(int, width);
+        TVCFilterMgr mgr;
+        mgr.Initialize(TALVO_RENDER_DATA_DIR);
+        mgr.SetProcessorEffects(true);
+        // Skin smoothing without beauty draws nothing: the frame passes as it came.
+        QCOMPARE(mgr.EnableFilter(2, R"({"smooth":0.8})"), 0);
+        const Picture in = scene();
+        const Picture grey(640, 360, char(90));
+        Picture handed(width, 360);
+        for (int y = 0; y < 360; ++y)
+            std::memcpy(handed.px.data() + y * width * 4, in.px.constData() + (bottomUp ? 359 - y : y) * 640 * 4,
+                        size_t(width) * 4);
+        auto src = upload(grey);
+        auto dst = target(640, 360);
+        mgr.SetProcessorFrame(reinterpret_cast<const std::uint8_t *>(handed.px.constData()), width, 360, width * 4,
+                              bottomUp);
+        QVERIFY(mgr.RenderFilters(&data, dst.get(), src.get(), false, false));
+        QCOMPARE(maxDiff(readPicture(*dst), width == 640 ? in : grey), 0);
+        QVERIFY(mgr.RenderFilters(&data, dst.get(), src.get(), false, false));
+        QCOMPARE(maxDiff(readPicture(*dst), grey), 0);
+    }
+
     // The blur's spread for a strength: the nine taps' Gaussian, three times each way.
     void blurSpread()
     {
