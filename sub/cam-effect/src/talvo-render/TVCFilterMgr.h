@@ -4,6 +4,8 @@
 // landmarks, face maker, beauty, skin smooth, segmentation, vertical flip). Face detection and
 // segmentation run on workers of their own on a reduced copy; every frame uses their newest
 // results, and a frame never waits for them.
+// Where the device is a software rasterizer the same stages are drawn on the processor, on
+// the frame in system memory (TVCProcessorEffects), and the result is uploaded once.
 
 #include "TVCDetectionWorker.h"
 #include "TVCFaceInfo.h"
