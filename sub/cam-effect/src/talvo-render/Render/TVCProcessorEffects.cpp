@@ -190,11 +190,14 @@ __attribute__((target_clones("avx2", "default"))) void bilateralRow(const float 
     }
 }
 
-// Across five rows of three planes (row 2 the centre), `lanes` floats each.
+// Across five rows of three planes (row 2 the centre), into the colour bytes of a BGRA row of
+// `width` pixels through `lift` (its alpha stays).
 __attribute__((target_clones("avx2", "default"))) void bilateralColumn(const float *const rows[3][5],
-                                                                       float *const out[3], int lanes,
+                                                                       std::uint8_t *row, int width,
+                                                                       const std::uint8_t *lift,
                                                                        const Bilateral &k)
 {
+    const int lanes = (width + 7) & ~7;
     const float f = -k.factor, s0 = k.spatial[0], s1 = k.spatial[1], s2 = k.spatial[2];
     for (int x = 0; x < lanes; x += 8) {
         const v8f cb = load8(rows[0][2] + x), cg = load8(rows[1][2] + x), cr = load8(rows[2][2] + x);
@@ -212,9 +215,15 @@ __attribute__((target_clones("avx2", "default"))) void bilateralColumn(const flo
         tap(1, s1);
         tap(3, s1);
         tap(4, s2);
-        store8(out[0] + x, sb / total);
-        store8(out[1] + x, sg / total);
-        store8(out[2] + x, sr / total);
+        float done[3][8];
+        store8(done[0], sb / total + 0.5f);
+        store8(done[1], sg / total + 0.5f);
+        store8(done[2], sr / total + 0.5f);
+        for (int i = 0; i < 8 && x + i < width; ++i) {
+            std::uint8_t *o = row + 4 * (x + i);
+            for (int ch = 0; ch < 3; ++ch)
+                o[ch] = lift[static_cast<int>(std::clamp(done[ch][i], 0.f, 255.f))];
+        }
     }
 }
 
@@ -232,14 +241,13 @@ void TVCProcessorEffects::SmoothSkin(cv::Mat &frame, const float params[9])
         k.spatial[i] = float(0.39894 * std::exp(-0.5 * double(i * i) / 169.0) / 13.0);
     k.factor = float(1.0 / (2.0 * 0.1 * 0.1 * 255.0 * 255.0));
     const float strength = params[7];
-    // The lift of the colours by strength, as a table of the three colours and alpha unchanged.
-    cv::Mat table(1, 256, CV_8UC4);
+    // The lift of the colours by strength.
+    std::uint8_t lift[256];
     const float amount = strength > 0.f ? std::clamp(strength * params[3], 0.f, 1.f) : 0.f;
     for (int v = 0; v < 256; ++v) {
         const float s = float(v) / 255.f;
         const float lifted = 1.f - std::pow(1.f - s, params[1]);
-        const std::uint8_t b = toByte((s + (lifted - s) * amount) * 255.f);
-        table.at<cv::Vec4b>(v) = cv::Vec4b(b, b, b, static_cast<std::uint8_t>(v));
+        lift[v] = toByte((s + (lifted - s) * amount) * 255.f);
     }
     // Planes of floats with room for the taps' reach on both sides (the edge pixel repeated).
     const int lanes = (W + 7) & ~7;
@@ -256,24 +264,14 @@ void TVCProcessorEffects::SmoothSkin(cv::Mat &frame, const float params[9])
         std::vector<float> weights(size_t(2 * (lanes + 16)));
         bilateralRow(in, out, weights.data(), weights.data() + lanes + 16, lanes, k);
     });
-    done.create(3 * H, lanes, CV_32F);
+    // Back into the frame's colour bytes, lifted; its alpha stays.
     forRows(0, H, [&](int y) {
         const float *rows[3][5];
-        float *out[3];
-        for (int ch = 0; ch < 3; ++ch) {
+        for (int ch = 0; ch < 3; ++ch)
             for (int r = 0; r < 5; ++r)
                 rows[ch][r] = smoothed.ptr<float>(ch * H + std::clamp(y + r - 2, 0, H - 1)) + pad;
-            out[ch] = done.ptr<float>(ch * H + y);
-        }
-        bilateralColumn(rows, out, lanes, k);
+        bilateralColumn(rows, frame.ptr<std::uint8_t>(y), W, lift, k);
     });
-    // Back to bytes, into the frame's colour channels (its alpha stays), then the lift.
-    cv::Mat bytes[3];
-    for (int ch = 0; ch < 3; ++ch)
-        done.rowRange(ch * H, (ch + 1) * H).colRange(0, W).convertTo(bytes[ch], CV_8U);
-    const int pairs[] = {0, 0, 1, 1, 2, 2};
-    cv::mixChannels(bytes, 3, &frame, 1, pairs, 3);
-    cv::LUT(frame, table, frame);
 }
 
 void TVCProcessorEffects::SkinMask(const cv::Mat &frame, cv::Mat &mask)

@@ -48,6 +48,6 @@ private:
     cv::Mat moveX, moveY;
     cv::Mat small, smallBlurred, background;
     cv::Mat maskFull;
-    cv::Mat planes, smoothed, done;
+    cv::Mat planes, smoothed;
     cv::Mat smoothPlanes;
 };
