@@ -124,6 +124,12 @@ namespace {
 // Eight lanes of floats: AVX where the processor has it (the clones below), two SSE halves else.
 // The helpers are inlined into each clone, so no call passes a vector (the ABI note is moot).
 #pragma GCC diagnostic ignored "-Wpsabi"
+#if defined(__x86_64__) && defined(__GNUC__)
+#define TVC_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define TVC_VECTOR_CLONES
+#endif
+
 typedef float v8f __attribute__((vector_size(32)));
 typedef std::int32_t v8i __attribute__((vector_size(32)));
 
@@ -161,7 +167,7 @@ struct Bilateral {
 
 // Along a line of three planes, valid from index -2 to lanes + 16. The weight of a pair serves
 // both its pixels, so each pixel works out two weights, not four. w1 and w2: lanes + 16 floats.
-__attribute__((target_clones("avx2", "default"))) void bilateralRow(const float *const in[3], float *const out[3],
+TVC_VECTOR_CLONES void bilateralRow(const float *const in[3], float *const out[3],
                                                                     float *w1, float *w2, int lanes,
                                                                     const Bilateral &k)
 {
@@ -192,7 +198,7 @@ __attribute__((target_clones("avx2", "default"))) void bilateralRow(const float 
 
 // Across five rows of three planes (row 2 the centre), into the colour bytes of a BGRA row of
 // `width` pixels through `lift` (its alpha stays).
-__attribute__((target_clones("avx2", "default"))) void bilateralColumn(const float *const rows[3][5],
+TVC_VECTOR_CLONES void bilateralColumn(const float *const rows[3][5],
                                                                        std::uint8_t *row, int width,
                                                                        const std::uint8_t *lift,
                                                                        const Bilateral &k)
@@ -321,7 +327,7 @@ typedef std::uint8_t v16b __attribute__((vector_size(16)));
 typedef std::uint16_t v16w __attribute__((vector_size(32)));
 
 // c = (b (255 - w) + c w) / 255, rounded, byte by byte.
-__attribute__((target_clones("avx2", "default"))) void blendBytes(std::uint8_t *c, const std::uint8_t *b,
+TVC_VECTOR_CLONES void blendBytes(std::uint8_t *c, const std::uint8_t *b,
                                                                   const std::uint8_t *w, int n)
 {
     int i = 0;
@@ -345,7 +351,7 @@ __attribute__((target_clones("avx2", "default"))) void blendBytes(std::uint8_t *
 // Eight pixels of the face maker's smoothing: 7 x 7 taps, each weighed by exp(-(x^2 + y^2) / 18)
 // and by exp(-40 d^2) of its colour distance to the centre (full scale 1). rows[ch][r]: the
 // plane ch of the row r - 3 away, at the first of the eight pixels, valid 3 pixels either side.
-__attribute__((target_clones("avx2", "default"))) void smoothBlock(const float *const rows[3][7], float *out[3])
+TVC_VECTOR_CLONES void smoothBlock(const float *const rows[3][7], float *out[3])
 {
     constexpr float kRange = -40.f / (255.f * 255.f);
     const v8f cb = load8(rows[0][3]), cg = load8(rows[1][3]), cr = load8(rows[2][3]);
