@@ -17,7 +17,8 @@ class TVCProcessorEffects {
 public:
     // Bulges and shifts inside each entry's ellipse of the beauty block, as the beauty shader.
     void WarpFaces(cv::Mat &frame, const TVCBeautyParams &params);
-    // The skin smooth pass: the bilateral taps along x, then y, then the lift by strength.
+    // The skin smooth pass: the bilateral taps along x, then y, then the lift by strength; the
+    // frame's alpha stays (a camera's frame is opaque, where the passes' average keeps it too).
     void SmoothSkin(cv::Mat &frame, const float params[9]);
 
     // The face maker's stages: the skin mask (1 where skin), the detail mask (1 inside the
@@ -44,7 +45,6 @@ private:
     const cv::Mat &FullMask(const cv::Mat &mask, cv::Size size);
 
     cv::Mat copy;
-    cv::Mat scratch;
     cv::Mat moveX, moveY;
     cv::Mat small, smallBlurred, background;
     cv::Mat maskFull;
