@@ -221,14 +221,21 @@ TVC_VECTOR_CLONES void bilateralColumn(const float *const rows[3][5],
         tap(1, s1);
         tap(3, s1);
         tap(4, s2);
-        float done[3][8];
-        store8(done[0], sb / total + 0.5f);
-        store8(done[1], sg / total + 0.5f);
-        store8(done[2], sr / total + 0.5f);
-        for (int i = 0; i < 8 && x + i < width; ++i) {
-            std::uint8_t *o = row + 4 * (x + i);
-            for (int ch = 0; ch < 3; ++ch)
-                o[ch] = lift[static_cast<int>(std::clamp(done[ch][i], 0.f, 255.f))];
+        // Rounded into 0..255 in the lanes; then the lift, a byte at a time.
+        const v8f low = v8f {}, high = v8f {} + 255.f;
+        const auto level = [&](const v8f &value) __attribute__((always_inline)) {
+            v8f v = value + 0.5f;
+            v = v < low ? low : v;
+            v = v > high ? high : v;
+            return __builtin_convertvector(v, v8i);
+        };
+        const v8i b = level(sb / total), g = level(sg / total), r = level(sr / total);
+        const int n = std::min(8, width - x);
+        std::uint8_t *o = row + 4 * x;
+        for (int i = 0; i < n; ++i, o += 4) {
+            o[0] = lift[b[i]];
+            o[1] = lift[g[i]];
+            o[2] = lift[r[i]];
         }
     }
 }
