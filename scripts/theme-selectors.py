@@ -1,12 +1,11 @@
 #!/usr/bin/env python3
 """Checks the style sheets that main/'s resource trees carry (the dark theme's and the folders' own)
-against the program itself. Every type selector of a sheet
-names a widget class: one the sources declare (main/, common/, plugins/) or one of Qt's, reaching
-QWidget through its bases; every "#name" selector names an object the sources give that name
-(setObjectName with a literal; any literal of a file that names widgets from variables, through
-helpers or tables of names; a form's widget name). And no
-two sheets are one text with the sheet's own name changed, the mark of a copied template.
-Prints one line a fault and exits 1 when there is any.
+against the program itself. Every type selector names a widget class: one the sources declare
+(main/, common/, plugins/) or one of Qt's, reaching QWidget through its bases. Every "#name"
+selector names an object the sources give that name: setObjectName with a literal, any literal of
+a file that names widgets from variables (through helpers or tables of names), a form's widget
+name. And no two sheets are one text with the sheet's own name changed, the mark of a copied
+template. Prints one line a fault and exits 1 when there is any.
 Run from anywhere:  python3 scripts/theme-selectors.py [top folder, the tree's own by default]
 """
 import glob
@@ -19,10 +18,8 @@ TOP = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else \
     os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
 SOURCE_TREES = ('main', 'common', 'plugins')
 QT_HEADERS = '/usr/include/x86_64-linux-gnu/qt5'
-# Qt styles these by name though no public class or object of the program carries it: the tool
-# tip's label, the table's corner button, the calendar's own inner widgets.
-QT_INNER_CLASSES = {'QToolTip', 'QTipLabel', 'QTableCornerButton', 'QCalendarView'}
-QT_INNER_PREFIX = 'qt_'
+# Qt's sheets name the tool tip by its class, which is no widget: its label is Qt's own.
+QT_INNER_CLASSES = {'QToolTip'}
 # Names the code composes at run time: the draw pen's popup buttons, "%1_%2" of a kind and an index.
 COMPOSED = re.compile(r'(shape|line_width|color)_\d+$')
 
@@ -111,11 +108,11 @@ def selectors(text):
     found = []
     line = 1
     for head, body in re.findall(r'([^{}]*)\{([^{}]*)\}', text, flags=re.S):
-        start = line + head[:len(head) - len(head.lstrip())].count('\n')
         for part in head.split(','):
             if part.strip():
-                found.append((part.strip(), start))
-        line += head.count('\n') + body.count('\n')
+                found.append((part.strip(), line + part[:len(part) - len(part.lstrip())].count('\n')))
+            line += part.count('\n')
+        line += body.count('\n')
     return found
 
 
@@ -147,7 +144,7 @@ def main():
                 if name not in widgets:
                     faults.append(f'{where}:{line}: "{selector}": no widget class {name}')
             for name in names:
-                if name not in objects and not name.startswith(QT_INNER_PREFIX) and not COMPOSED.match(name):
+                if name not in objects and not COMPOSED.match(name):
                     faults.append(f'{where}:{line}: "{selector}": no object named {name}')
         text = stem_text(path)
         if text in seen:
