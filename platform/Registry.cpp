@@ -46,7 +46,8 @@ QString settingsKey(const QString &keyPath, const QString &valueName)
 bool readsBack(const QSettings &written)
 {
     const QString check = written.fileName() + QStringLiteral(".check");
-    if (::link(QFile::encodeName(written.fileName()).constData(), QFile::encodeName(check).constData()) != 0)
+    if (::link(QFile::encodeName(written.fileName()).constData(), QFile::encodeName(check).constData()) != 0
+        && !QFile::copy(written.fileName(), check))
         return false;
     bool same = false;
     {
