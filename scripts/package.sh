@@ -53,6 +53,9 @@ cp -a "$build"/lib/lib*.so* "$app/lib/"
 # program folder and the installer alike.
 stamped=
 if [ -n "${TVC_PACKAGE_VERSION:-}" ]; then
+    for tool in cmake ninja; do
+        command -v "$tool" >/dev/null 2>&1 || die "$tool is missing (scripts/setup.sh installs it)"
+    done
     cmake -S "$top/common/tvcversion" -B "$work/version" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DTVC_VERSION="$TVC_PACKAGE_VERSION" >"$work/version.log" 2>&1 &&
         cmake --build "$work/version" >>"$work/version.log" 2>&1 || {

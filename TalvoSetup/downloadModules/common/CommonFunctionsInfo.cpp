@@ -9,11 +9,9 @@
 #include <tracelog.h>
 #include <tvc-version.h>
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QJsonObject>
 #include <QNetworkInterface>
-#include <QRegularExpression>
 #include <QSettings>
 #include <QSysInfo>
 #include <QUuid>
