@@ -1,6 +1,7 @@
 #include "TVCProcessorEffects.h"
 
 #include "TVCDetailMaskPass.h"
+#include "TVCRowLoop.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -10,17 +11,6 @@
 #include <cstring>
 
 namespace {
-
-// Rows in a few stripes on OpenCV's threads.
-template <class F> void forRows(int begin, int end, F &&f)
-{
-    if (end <= begin)
-        return;
-    cv::parallel_for_(cv::Range(begin, end), [&](const cv::Range &r) {
-        for (int y = r.start; y < r.end; ++y)
-            f(y);
-    }, 4);
-}
 
 inline std::uint8_t toByte(float v)
 {
@@ -75,7 +65,7 @@ void TVCProcessorEffects::WarpFaces(cv::Mat &frame, const TVCBeautyParams &param
         return;
     moveX.create(box.size(), CV_32F);
     moveY.create(box.size(), CV_32F);
-    forRows(box.y, box.y + box.height, [&](int y) {
+    TVCForRows(box.y, box.y + box.height, [&](int y) {
         float *mx = moveX.ptr<float>(y - box.y);
         float *my = moveY.ptr<float>(y - box.y);
         std::fill(mx, mx + box.width, 0.f);
@@ -267,7 +257,7 @@ void TVCProcessorEffects::SmoothSkin(cv::Mat &frame, const float params[9])
     constexpr int pad = 8;
     ToPlanes(frame, planes, pad);
     smoothed.create(planes.size(), CV_32F);
-    forRows(0, H, [&](int y) {
+    TVCForRows(0, H, [&](int y) {
         const float *in[3];
         float *out[3];
         for (int ch = 0; ch < 3; ++ch) {
@@ -278,7 +268,7 @@ void TVCProcessorEffects::SmoothSkin(cv::Mat &frame, const float params[9])
         bilateralRow(in, out, weights.data(), weights.data() + lanes + 16, lanes, k);
     });
     // Back into the frame's colour bytes, lifted; its alpha stays.
-    forRows(0, H, [&](int y) {
+    TVCForRows(0, H, [&](int y) {
         const float *rows[3][5];
         for (int ch = 0; ch < 3; ++ch)
             for (int r = 0; r < 5; ++r)
@@ -290,7 +280,7 @@ void TVCProcessorEffects::SmoothSkin(cv::Mat &frame, const float params[9])
 void TVCProcessorEffects::SkinMask(const cv::Mat &frame, cv::Mat &mask)
 {
     mask.create(frame.size(), CV_8U);
-    forRows(0, frame.rows, [&](int y) {
+    TVCForRows(0, frame.rows, [&](int y) {
         const std::uint8_t *p = frame.ptr<std::uint8_t>(y);
         std::uint8_t *m = mask.ptr<std::uint8_t>(y);
         for (int x = 0; x < frame.cols; ++x, p += 4) {
@@ -410,7 +400,7 @@ void TVCProcessorEffects::AdvSmooth(cv::Mat &frame, const cv::Mat &skin, const c
     // Only the blocks of eight pixels with skin outside the details are worked out.
     constexpr int pad = 8;
     ToPlanes(frame, smoothPlanes, pad);
-    forRows(0, H, [&](int y) {
+    TVCForRows(0, H, [&](int y) {
         const std::uint8_t *s = skin.ptr<std::uint8_t>(y);
         const std::uint8_t *d = detail.ptr<std::uint8_t>(y);
         const float *lines[3][7];
@@ -454,7 +444,7 @@ void TVCProcessorEffects::Whiten(cv::Mat &frame, const cv::Mat &skin, float stre
         const float lifted = 1.f - (1.f - c) * (1.f - c);
         table[size_t(v)] = toByte((c + (lifted - c) * amount) * 255.f);
     }
-    forRows(0, frame.rows, [&](int y) {
+    TVCForRows(0, frame.rows, [&](int y) {
         const std::uint8_t *s = skin.ptr<std::uint8_t>(y);
         std::uint8_t *p = frame.ptr<std::uint8_t>(y);
         for (int x = 0; x < frame.cols; ++x)
@@ -503,7 +493,7 @@ void TVCProcessorEffects::BlurBackground(cv::Mat &frame, const cv::Mat &mask, in
         cv::GaussianBlur(frame, background, cv::Size(), sigma, sigma, cv::BORDER_REPLICATE);
     }
     const cv::Mat &m = FullMask(mask, frame.size());
-    forRows(0, frame.rows, [&](int y) {
+    TVCForRows(0, frame.rows, [&](int y) {
         std::uint8_t *c = frame.ptr<std::uint8_t>(y);
         const std::uint8_t *p = m.ptr<std::uint8_t>(y);
         // The person's share a = alpha x mask, for each byte of the pixel; the person's alpha
@@ -523,7 +513,7 @@ void TVCProcessorEffects::CutPortrait(cv::Mat &frame, const cv::Mat &mask)
     if (frame.empty() || mask.empty())
         return;
     const cv::Mat &m = FullMask(mask, frame.size());
-    forRows(0, frame.rows, [&](int y) {
+    TVCForRows(0, frame.rows, [&](int y) {
         std::uint8_t *c = frame.ptr<std::uint8_t>(y);
         const std::uint8_t *p = m.ptr<std::uint8_t>(y);
         for (int x = 0; x < frame.cols; ++x)

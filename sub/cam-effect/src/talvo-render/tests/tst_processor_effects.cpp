@@ -7,14 +7,21 @@
 #include "TVCIRender.h"
 #include "TVCProcessorEffects.h"
 #include "TVCRenderData.h"
+#include "TVCRowLoop.h"
 #include "TVCSenseTime.h"
 
 #include <QImage>
 #include <QPainter>
 #include <QtTest>
 
+#include <opencv2/core/utility.hpp>
+
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <thread>
 
 using Filters = QList<QPair<int, QString>>;
 Q_DECLARE_METATYPE(Filters)
@@ -220,6 +227,42 @@ private slots:
         QCOMPARE(TVCProcessorEffects::BlurSigma(0), 0.0);
         QVERIFY(std::abs(TVCProcessorEffects::BlurSigma(1) - 3.207) < 0.01);
         QVERIFY(std::abs(TVCProcessorEffects::BlurSigma(4) - 4 * TVCProcessorEffects::BlurSigma(1)) < 1e-9);
+    }
+
+    // The effects' rows spread over threads while another thread's OpenCV loop holds OpenCV's
+    // pool (OpenCV runs any second loop serially), as a detection on its worker does.
+    void rowsSpreadBesideAnOpenCvLoop()
+    {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool held = false, release = false;
+        std::thread other([&] {
+            cv::parallel_for_(cv::Range(0, 2), [&](const cv::Range &) {
+                std::unique_lock<std::mutex> guard(lock);
+                held = true;
+                changed.notify_all();
+                changed.wait_for(guard, std::chrono::seconds(60), [&] { return release; });
+            });
+        });
+        {
+            std::unique_lock<std::mutex> guard(lock);
+            QVERIFY(changed.wait_for(guard, std::chrono::seconds(60), [&] { return held; }));
+        }
+        std::set<std::thread::id> threads;
+        TVCForRows(0, kTVCRowStripes, [&](int) {
+            std::unique_lock<std::mutex> guard(lock);
+            threads.insert(std::this_thread::get_id());
+            changed.notify_all();
+            // Rows run one after another never see a second thread; the wait only bounds that case.
+            changed.wait_for(guard, std::chrono::seconds(5), [&] { return threads.size() >= 2; });
+        });
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            release = true;
+        }
+        changed.notify_all();
+        other.join();
+        QVERIFY2(threads.size() >= 2, qPrintable(QString::number(threads.size())));
     }
 };
 
