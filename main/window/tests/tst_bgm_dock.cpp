@@ -24,6 +24,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
+
 namespace {
 
 // The dock's slots as the main window invokes them queued: name and first text argument.
@@ -33,12 +35,16 @@ public:
     ~QueuedCalls() override { target->removeEventFilter(this); }
 
     QStringList calls;
+    // Also told of each call with its arguments (args[1] the first).
+    std::function<void(const QMetaMethod &, void **)> onCall;
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (watched == target && event->type() == QEvent::MetaCall) {
             auto *call = static_cast<QMetaCallEvent *>(event);
             const QMetaMethod method = target->metaObject()->method(call->id());
+            if (onCall && call->args())
+                onCall(method, call->args());
             QString text = QString::fromLatin1(method.name());
             if (method.parameterCount() > 0 && method.parameterType(0) == QMetaType::QString && call->args())
                 text += QLatin1Char(':') + *static_cast<const QString *>(call->args()[1]);
@@ -385,6 +391,34 @@ private slots:
         QCOMPARE(current->text(), QStringLiteral("01:40"));
         QTRY_VERIFY_WITH_TIMEOUT(obs_source_media_get_time(source) >= 100000, 20000);
         dock->SliderReleased(512);
+        obs_source_media_stop(source);
+    }
+
+    // The dock hears the state a change was about, not the state when the change is relayed: an
+    // opening that is over by then still reaches it (it answers each opening to the source).
+    void relayedStateIsTheChangedOne()
+    {
+        obs_sceneitem_t *item = addMusic("Relayed", false);
+        QTRY_COMPARE(dock->currentSourceName(), QStringLiteral("Relayed"));
+        dock->OnAddCachePlayList({song(QStringLiteral("Tone"), longTone)});
+        obs_source_t *source = obs_sceneitem_get_source(item);
+        dock->OnPlayListItemDoublePressed(dock->playListView()->model()->index(0, 0));
+        QTRY_COMPARE_WITH_TIMEOUT(obs_source_media_get_state(source), OBS_MEDIA_STATE_PLAYING, 20000);
+        settle();
+
+        QList<int> relayed;
+        QueuedCalls calls(dock);
+        calls.onCall = [&relayed](const QMetaMethod &method, void **args) {
+            if (method.name() == "OnMediaStateChanged")
+                relayed << int(*static_cast<const obs_media_state *>(args[2]));
+        };
+        calldata_t data = {};
+        calldata_set_ptr(&data, "source", source);
+        calldata_set_int(&data, "state", OBS_MEDIA_STATE_OPENING);
+        TVCBasic::BgmMediaStateChanged(nullptr, &data);
+        calldata_free(&data);
+        settle();
+        QCOMPARE(relayed, QList<int>{int(OBS_MEDIA_STATE_OPENING)});
         obs_source_media_stop(source);
     }
 

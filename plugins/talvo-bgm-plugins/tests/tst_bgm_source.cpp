@@ -358,6 +358,31 @@ private slots:
         QCOMPARE(query(source, "get_current_url").value("music").toString(), QString());
     }
 
+    // The source's notification of a play source change carries the state the change was about,
+    // not the one a handler would read later.
+    void notificationCarriesTheChangedState()
+    {
+        OBSSourceAutoRelease source = bgm("carried", true, false, true);
+        Host host(source);
+        insert(source, {"L"});
+        play(source, "L");
+        QTRY_COMPARE_WITH_TIMEOUT(host.state(), OBS_MEDIA_STATE_PLAYING, 10000);
+        QList<long long> carried;
+        const signal_callback_t record = [](void *param, calldata_t *data) {
+            long long state = -1;
+            calldata_get_int(data, "state", &state);
+            static_cast<QList<long long> *>(param)->append(state);
+        };
+        signal_handler_t *handler = obs_source_get_signal_handler(source);
+        signal_handler_connect(handler, "media_state_changed", record, &carried);
+        bgm_play_source_state_changed(contextOf(source), OBS_MEDIA_STATE_PAUSED);
+        signal_handler_disconnect(handler, "media_state_changed", record, &carried);
+        QCOMPARE(carried, QList<long long>{OBS_MEDIA_STATE_PAUSED});
+        QCOMPARE(obs_source_media_get_state(source), OBS_MEDIA_STATE_PLAYING);
+        obs_source_media_stop(source);
+        QTRY_VERIFY_WITH_TIMEOUT(host.over(), 10000);
+    }
+
     // The selection removed while it plays: the item after it follows.
     void removingTheSelectionPlaysTheNext()
     {
