@@ -25,7 +25,9 @@
 #include <cstring>
 #include <iterator>
 #include <unordered_map>
+#include <tuple>
 #include <unordered_set>
+#include <utility>
 
 namespace {
 
@@ -449,14 +451,14 @@ SourceTree::SourceTree(QWidget *parent, TVCDpiHelper dpiHelper) : QListView(pare
     connect(m_scrollBar, &QSourceScrollBar::SourceScrollShow, this, [this](bool shown) {
         m_scrollVisible = shown;
         for (auto &row : m_rows)
-            row.second->OnSourceScrollShow(shown);
+            row.second.OnSourceScrollShow(shown);
         viewport()->update();
         placeEditor();
     });
     dpiHelper.notifyDpiChanged(this, [this](double dpi) {
         m_dpi = dpi;
         for (auto &row : m_rows)
-            row.second->UpdateButtonSpacing();
+            row.second.UpdateButtonSpacing();
         scheduleDelayedItemsLayout();
         viewport()->update();
     });
@@ -518,12 +520,13 @@ void SourceTree::syncSignals()
             m_hoverItem = nullptr;
         row = m_rows.erase(row);
     }
+    m_rows.reserve(size_t(m_model->items.size()));
     for (const OBSSceneItem &item : m_model->items) {
         auto found = m_rows.find(item.Get());
         if (found == m_rows.end())
-            m_rows.emplace(item.Get(), std::make_unique<SourceTreeItem>(this, item));
+            m_rows.emplace(std::piecewise_construct, std::forward_as_tuple(item.Get()), std::forward_as_tuple(this, item));
         else
-            found->second->RefreshKind(false);
+            found->second.RefreshKind(false);
     }
 
     // Connections still wanted stay as they are.
@@ -550,12 +553,82 @@ void SourceTree::releaseSignals()
     m_sourceSignals.clear();
 }
 
+namespace {
+
+struct SceneSignal {
+    const char *name;
+    signal_callback_t callback;
+};
+
+const SceneSignal kSceneSignals[] = {{"remove", SourceTreeItem::OnRemovedSignal},
+                                     {"item_remove", SourceTreeItem::OnRemovedSignal},
+                                     {"item_visible", SourceTreeItem::OnVisibleSignal},
+                                     {"item_locked", SourceTreeItem::OnLockedSignal}};
+
+} // namespace
+
+void SourceTree::joinScene(obs_source_t *scene, bool member)
+{
+    SceneSignals &entry = m_sceneSignals[scene];
+    signal_handler_t *handler = obs_source_get_signal_handler(scene);
+    if (entry.rows++ == 0) {
+        entry.scene = OBSSource(scene);
+        for (const SceneSignal &signal : kSceneSignals)
+            signal_handler_connect(handler, signal.name, signal.callback, this);
+    }
+    if (member && entry.members++ == 0)
+        signal_handler_connect(handler, "item_deselect", SourceTreeItem::OnDeselectSignal, this);
+}
+
+void SourceTree::leaveScene(obs_source_t *scene, bool member)
+{
+    const auto found = m_sceneSignals.find(scene);
+    if (found == m_sceneSignals.end())
+        return;
+    SceneSignals &entry = found->second;
+    signal_handler_t *handler = obs_source_get_signal_handler(scene);
+    if (member && --entry.members == 0)
+        signal_handler_disconnect(handler, "item_deselect", SourceTreeItem::OnDeselectSignal, this);
+    if (--entry.rows > 0)
+        return;
+    for (const SceneSignal &signal : kSceneSignals)
+        signal_handler_disconnect(handler, signal.name, signal.callback, this);
+    if (entry.members > 0)
+        signal_handler_disconnect(handler, "item_deselect", SourceTreeItem::OnDeselectSignal, this);
+    m_sceneSignals.erase(found);
+}
+
+void SourceTree::joinSource(obs_source_t *source)
+{
+    SourceRows &entry = m_renameSignals[source];
+    if (entry.rows++ > 0)
+        return;
+    entry.source = OBSSource(source);
+    // Declared here so that the rows hear the first suffix too.
+    obs_source_declare_rename_ext(source);
+    signal_handler_t *handler = obs_source_get_signal_handler(source);
+    signal_handler_connect(handler, "rename", SourceTreeItem::OnRenamedSignal, this);
+    signal_handler_connect(handler, "rename_ext", SourceTreeItem::OnRenamedExtSignal, this);
+}
+
+void SourceTree::leaveSource(obs_source_t *source)
+{
+    const auto found = m_renameSignals.find(source);
+    if (found == m_renameSignals.end() || --found->second.rows > 0)
+        return;
+    signal_handler_t *handler = obs_source_get_signal_handler(source);
+    signal_handler_disconnect(handler, "rename", SourceTreeItem::OnRenamedSignal, this);
+    signal_handler_disconnect(handler, "rename_ext", SourceTreeItem::OnRenamedExtSignal, this);
+    m_renameSignals.erase(found);
+}
+
 SourceTreeItem *SourceTree::ItemOf(obs_sceneitem_t *item) const
 {
     if (!item)
         return nullptr;
     const auto found = m_rows.find(item);
-    return found == m_rows.end() ? nullptr : found->second.get();
+    // The records are the list's own; a const list hands them out as its rows.
+    return found == m_rows.end() ? nullptr : const_cast<SourceTreeItem *>(&found->second);
 }
 
 SourceTreeItem *SourceTree::ItemAt(int row) const

@@ -246,6 +246,26 @@ private:
     static QString displayName(obs_sceneitem_t *item);
     void uiRowStep(int row, const char *action) const;
 
+    // One connection per scene to its removal, visibility, lock and (for a group's scene)
+    // deselect signals, kept while any row of the scene is connected; the rows take their part
+    // from the list.
+    struct SceneSignals {
+        // Held while connected: a scene destroyed on libobs's own thread could not be
+        // disconnected from any more.
+        OBSSource scene;
+        int rows = 0;
+        int members = 0;
+    };
+    void joinScene(obs_source_t *scene, bool member);
+    void leaveScene(obs_source_t *scene, bool member);
+    // The same for a source's renames.
+    struct SourceRows {
+        OBSSource source;
+        int rows = 0;
+    };
+    void joinSource(obs_source_t *source);
+    void leaveSource(obs_source_t *source);
+
     // One capture-state connection for each source shown, however many rows show it.
     struct SourceSignals {
         OBSSource source;
@@ -280,6 +300,10 @@ private:
     bool m_scrollVisible = false;
     OBSWeakSource m_shownScene;
     bool m_reorderSuppressed = false;
-    std::unordered_map<obs_sceneitem_t *, std::unique_ptr<SourceTreeItem>> m_rows;
+    // Before the rows: a row leaves its scene's connection as it goes.
+    std::unordered_map<obs_source_t *, SceneSignals> m_sceneSignals;
+    std::unordered_map<obs_source_t *, SourceRows> m_renameSignals;
+    // One node per row, the record inside it: its address stays while the row does.
+    std::unordered_map<obs_sceneitem_t *, SourceTreeItem> m_rows;
     std::vector<SourceSignals> m_sourceSignals;
 };

@@ -74,8 +74,6 @@ SourceTreeItem::SourceTreeItem(SourceTree *tree, OBSSceneItem item)
     : m_tree(tree), m_key(item.Get()), m_item(std::move(item))
 {
     m_scrollVisible = m_tree->ScrollBarShown();
-    m_label.SetText(SourceTree::displayName(m_item));
-    LoadBgColor();
     RefreshKind(false);
     // No report: the list reports a new row's selection through its selection change.
     m_selected = obs_sceneitem_selected(m_item);
@@ -105,7 +103,23 @@ void SourceTreeItem::repaint() const
 
 QColor SourceTreeItem::Background(RowState state) const
 {
+    if (!m_backgroundKnown) {
+        const SourceTree::Background background = SourceTree::storedBackground(m_item);
+        m_background[int(RowState::Normal)] = background.normal;
+        m_background[int(RowState::Hover)] = background.hover;
+        m_background[int(RowState::Pressed)] = background.pressed;
+        m_backgroundKnown = true;
+    }
     return m_background[int(state)];
+}
+
+const SourceLabel &SourceTreeItem::Label() const
+{
+    if (!m_nameKnown) {
+        m_label.SetText(SourceTree::displayName(m_item));
+        m_nameKnown = true;
+    }
+    return m_label;
 }
 
 void SourceTreeItem::Clear()
@@ -127,20 +141,6 @@ void SourceTreeItem::connectSignal(Connection &connection, obs_source_t *owner, 
     connection = Connection{OBSSource(owner), signal, callback};
 }
 
-void SourceTreeItem::connectSignal(obs_source_t *owner, const char *signal, signal_callback_t callback)
-{
-    for (Connection &kept : m_signals) {
-        if (strcmp(kept.signal, signal) == 0) {
-            connectSignal(kept, owner, signal, callback);
-            return;
-        }
-    }
-    Connection connection;
-    connectSignal(connection, owner, signal, callback);
-    if (connection.owner)
-        m_signals.push_back(std::move(connection));
-}
-
 void SourceTreeItem::disconnectSignal(Connection &connection)
 {
     if (!connection.owner)
@@ -156,38 +156,40 @@ void SourceTreeItem::ConnectSceneSignals()
         return;
     DisconnectSceneSignals();
     obs_scene_t *scene = obs_sceneitem_get_scene(m_item);
-    obs_source_t *sceneSource = obs_scene_get_source(scene);
-    connectSignal(sceneSource, "remove", OnRemovedSignal);
-    connectSignal(sceneSource, "item_remove", OnRemovedSignal);
-    connectSignal(sceneSource, "item_visible", OnVisibleSignal);
-    connectSignal(sceneSource, "item_locked", OnLockedSignal);
     obs_source_t *source = obs_sceneitem_get_source(m_item);
-    if (obs_sceneitem_is_group(m_item))
+    const bool group = obs_sceneitem_is_group(m_item);
+    if (group)
         connectSignal(m_reorder, source, "reorder", OnGroupReorderSignal);
-    else if (scene != m_tree->CurrentScene())
-        connectSignal(sceneSource, "item_deselect", OnDeselectSignal);
-    // Declared here so that the row hears the first suffix too.
-    obs_source_declare_rename_ext(source);
-    connectSignal(source, "rename", OnRenamedSignal);
-    connectSignal(source, "rename_ext", OnRenamedExtSignal);
+    // "remove", "item_remove", "item_visible", "item_locked", and "item_deselect" for a member.
+    m_scene = OBSSource(obs_scene_get_source(scene));
+    // The kind is set first (RefreshKind).
+    m_member = !group && m_kind == RowKind::Member;
+    if (m_scene)
+        m_tree->joinScene(m_scene, m_member);
+    // "rename" and "rename_ext".
+    m_source = OBSSource(source);
+    if (m_source)
+        m_tree->joinSource(m_source);
 }
 
 void SourceTreeItem::DisconnectSceneSignals()
 {
-    for (Connection &connection : m_signals)
-        disconnectSignal(connection);
-    m_signals.clear();
+    if (m_source) {
+        m_tree->leaveSource(m_source);
+        m_source = nullptr;
+    }
+    if (m_scene) {
+        m_tree->leaveScene(m_scene, m_member);
+        m_scene = nullptr;
+    }
 }
 
-void SourceTreeItem::post(std::function<void(SourceTreeItem &)> action, bool direct)
+void SourceTreeItem::postTo(SourceTree *tree, calldata_t *params, std::function<void(SourceTreeItem &)> action)
 {
-    if (direct && QThread::currentThread() == m_tree->thread()) {
-        action(*this);
+    // libobs holds the item while it reports it.
+    const OBSSceneItem item(callItem(params));
+    if (!item)
         return;
-    }
-    SourceTree *tree = m_tree;
-    // The row holds the item while it is connected.
-    const OBSSceneItem item(m_key);
     QMetaObject::invokeMethod(
         tree,
         [tree, item, action = std::move(action)]() {
@@ -199,16 +201,25 @@ void SourceTreeItem::post(std::function<void(SourceTreeItem &)> action, bool dir
 
 void SourceTreeItem::OnRemovedSignal(void *data, calldata_t *params)
 {
-    auto *row = static_cast<SourceTreeItem *>(data);
-    obs_sceneitem_t *item = callItem(params);
-    if (item && item != row->m_key)
-        return;
-    if (!item) {
-        // The scene itself goes.
-        row->post([](SourceTreeItem &shown) { shown.Clear(); });
+    auto *tree = static_cast<SourceTree *>(data);
+    if (!callItem(params)) {
+        // The scene itself goes: each of its rows is cleared.
+        auto *scene = static_cast<obs_source_t *>(calldata_ptr(params, "source"));
+        QMetaObject::invokeMethod(
+            tree,
+            [tree, scene]() {
+                std::vector<SourceTreeItem *> rows;
+                for (auto &row : tree->m_rows) {
+                    if (row.second.m_scene.Get() == scene)
+                        rows.push_back(&row.second);
+                }
+                for (SourceTreeItem *row : rows)
+                    row->Clear();
+            },
+            Qt::QueuedConnection);
         return;
     }
-    row->post([](SourceTreeItem &shown) {
+    postTo(tree, params, [](SourceTreeItem &shown) {
         SourceTree *tree = shown.m_tree;
         // The list still holds the item of every record.
         const OBSSceneItem removed(shown.m_key);
@@ -221,28 +232,23 @@ void SourceTreeItem::OnRemovedSignal(void *data, calldata_t *params)
 
 void SourceTreeItem::OnVisibleSignal(void *data, calldata_t *params)
 {
-    auto *row = static_cast<SourceTreeItem *>(data);
-    if (callItem(params) != row->m_key)
-        return;
     const bool visible = calldata_bool(params, "visible");
-    row->post([visible](SourceTreeItem &shown) { shown.VisibilityChanged(visible); });
+    postTo(static_cast<SourceTree *>(data), params, [visible](SourceTreeItem &shown) { shown.VisibilityChanged(visible); });
 }
 
 void SourceTreeItem::OnLockedSignal(void *data, calldata_t *params)
 {
-    auto *row = static_cast<SourceTreeItem *>(data);
-    if (callItem(params) != row->m_key)
-        return;
     const bool locked = calldata_bool(params, "locked");
-    row->post([locked](SourceTreeItem &shown) { shown.LockedChanged(locked); });
+    postTo(static_cast<SourceTree *>(data), params, [locked](SourceTreeItem &shown) { shown.LockedChanged(locked); });
 }
 
 void SourceTreeItem::OnDeselectSignal(void *data, calldata_t *params)
 {
-    auto *row = static_cast<SourceTreeItem *>(data);
-    if (callItem(params) != row->m_key)
-        return;
-    row->post([](SourceTreeItem &shown) { shown.Deselect(); });
+    postTo(static_cast<SourceTree *>(data), params, [](SourceTreeItem &shown) {
+        // Only a member row hears its group's deselection.
+        if (shown.m_member)
+            shown.Deselect();
+    });
 }
 
 void SourceTreeItem::OnGroupReorderSignal(void *data, calldata_t *)
@@ -250,16 +256,38 @@ void SourceTreeItem::OnGroupReorderSignal(void *data, calldata_t *)
     QMetaObject::invokeMethod(static_cast<SourceTreeItem *>(data)->m_tree, "ReorderItems", Qt::QueuedConnection);
 }
 
-void SourceTreeItem::OnRenamedSignal(void *data, calldata_t *params)
+void SourceTreeItem::postToSource(SourceTree *tree, calldata_t *params, std::function<void(SourceTreeItem &)> action)
 {
-    auto *row = static_cast<SourceTreeItem *>(data);
-    const QString name = QString::fromUtf8(calldata_string(params, "new_name"));
-    row->post([name](SourceTreeItem &shown) { shown.Renamed(name); }, true);
+    auto *called = static_cast<obs_source_t *>(calldata_ptr(params, "source"));
+    if (!called)
+        return;
+    auto run = [tree, action = std::move(action)](obs_source_t *source) {
+        std::vector<SourceTreeItem *> rows;
+        for (auto &row : tree->m_rows) {
+            if (row.second.m_source.Get() == source)
+                rows.push_back(&row.second);
+        }
+        for (SourceTreeItem *row : rows)
+            action(*row);
+    };
+    if (QThread::currentThread() == tree->thread()) {
+        run(called);
+        return;
+    }
+    // libobs holds the source while it reports it.
+    const OBSSource source(called);
+    QMetaObject::invokeMethod(tree, [run, source]() { run(source); }, Qt::QueuedConnection);
 }
 
-void SourceTreeItem::OnRenamedExtSignal(void *data, calldata_t *)
+void SourceTreeItem::OnRenamedSignal(void *data, calldata_t *params)
 {
-    static_cast<SourceTreeItem *>(data)->post([](SourceTreeItem &shown) { shown.RenamedExt(); }, true);
+    const QString name = QString::fromUtf8(calldata_string(params, "new_name"));
+    postToSource(static_cast<SourceTree *>(data), params, [name](SourceTreeItem &shown) { shown.Renamed(name); });
+}
+
+void SourceTreeItem::OnRenamedExtSignal(void *data, calldata_t *params)
+{
+    postToSource(static_cast<SourceTree *>(data), params, [](SourceTreeItem &shown) { shown.RenamedExt(); });
 }
 
 // ---- kind, state and look
@@ -278,8 +306,8 @@ void SourceTreeItem::RefreshKind(bool force)
     const RowKind kind = kindNow();
     if (!force && kind == m_kind)
         return;
-    ConnectSceneSignals();
     m_kind = kind;
+    ConnectSceneSignals();
     repaint();
 }
 
@@ -330,19 +358,15 @@ void SourceTreeItem::SetBgColor(int mode, const QVariant &value)
     m_background[int(RowState::Normal)] = background.normal;
     m_background[int(RowState::Hover)] = background.hover;
     m_background[int(RowState::Pressed)] = background.pressed;
+    m_backgroundKnown = true;
     SetItemState(QStringLiteral("normal"));
 }
 
 void SourceTreeItem::LoadBgColor()
 {
-    OBSDataAutoRelease settings = obs_sceneitem_get_private_settings(m_item);
-    const long long preset = obs_data_get_int(settings, "color-preset");
-    if (preset == 1)
-        SetBgColor(2, QString::fromUtf8(obs_data_get_string(settings, "color")));
-    else if (preset >= 2)
-        SetBgColor(1, int(preset - 2));
-    else
-        SetBgColor(0, QVariant());
+    // Read again when the row is next painted.
+    m_backgroundKnown = false;
+    SetItemState(QStringLiteral("normal"));
 }
 
 void SourceTreeItem::UpdateNameColor(bool selected, bool visible)
@@ -385,6 +409,7 @@ void SourceTreeItem::Renamed(const QString &name)
     if (!source)
         return;
     m_label.SetText(name + QString::fromUtf8(obs_source_get_name_ext(source)));
+    m_nameKnown = true;
     repaint();
 }
 
@@ -420,7 +445,7 @@ void SourceTreeItem::OnLockedClicked(bool locked)
     if (!m_item)
         return;
     uiStep(QStringLiteral("source[%1] lock %2")
-               .arg(m_label.FullText(), locked ? QStringLiteral("checked") : QStringLiteral("unchecked")),
+               .arg(Label().FullText(), locked ? QStringLiteral("checked") : QStringLiteral("unchecked")),
            "Click");
     obs_sceneitem_set_locked(m_item, locked);
     repaint();
@@ -430,7 +455,7 @@ void SourceTreeItem::ExpandClicked(bool checked)
 {
     if (!obs_sceneitem_is_group(m_item))
         return;
-    uiStep(QStringLiteral("group[%1] item expand").arg(m_label.FullText()), "Click");
+    uiStep(QStringLiteral("group[%1] item expand").arg(Label().FullText()), "Click");
     OBSDataAutoRelease settings = obs_sceneitem_get_private_settings(m_item);
     obs_data_set_bool(settings, "collapsed", checked);
     if (checked)

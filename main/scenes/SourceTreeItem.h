@@ -74,7 +74,9 @@ public:
     RowState State() const { return m_state; }
     bool ButtonsHidden() const { return m_buttonsHidden; }
     bool Selected() const { return m_selected; }
-    const SourceLabel &Label() const { return m_label; }
+    // Read from libobs when first asked for, so that a reload makes no texts for rows never
+    // shown.
+    const SourceLabel &Label() const;
     const Spacing &ButtonSpacing() const { return m_spacing; }
     QColor Background(RowState state) const;
 
@@ -111,8 +113,12 @@ public:
     void OnLockedClicked(bool locked);
     static bool isDshowSourceChangedState(const obs_source_t *source);
 
-    // libobs's handlers, on whichever thread raises the signal: they read the call data and the
-    // row's item and hand the rest to the list's thread.
+    // libobs's handlers, on whichever thread raises the signal: they read the call data and hand
+    // the rest to the list's thread. A scene's signals (removal, visibility, lock, deselect) and
+    // a source's renames reach the rows through one connection per scene and per source that the
+    // list keeps while any row of it is connected (data: the list); libobs looks each signal up
+    // by name and scans its callbacks, so a connection per row would double a reload's time. A
+    // group's reorder is the row's own (data: the row).
     static void OnRemovedSignal(void *data, calldata_t *params);
     static void OnVisibleSignal(void *data, calldata_t *params);
     static void OnLockedSignal(void *data, calldata_t *params);
@@ -130,11 +136,13 @@ private:
         signal_callback_t callback = nullptr;
     };
     void connectSignal(Connection &connection, obs_source_t *owner, const char *signal, signal_callback_t callback);
-    void connectSignal(obs_source_t *owner, const char *signal, signal_callback_t callback);
     void disconnectSignal(Connection &connection);
-    // Runs action with the row of this item on the list's thread, if the list still shows it;
-    // at once when called there and direct is true.
-    void post(std::function<void(SourceTreeItem &)> action, bool direct = false);
+    // Runs action with the row of the call's item on the list's thread, if the list still shows
+    // it.
+    static void postTo(SourceTree *tree, calldata_t *params, std::function<void(SourceTreeItem &)> action);
+    // Runs action with every row of the call's source on the list's thread (at once when called
+    // there).
+    static void postToSource(SourceTree *tree, calldata_t *params, std::function<void(SourceTreeItem &)> action);
     RowKind kindNow() const;
     void repaint() const;
     void uiStep(const QString &controls, const char *action) const;
@@ -150,8 +158,15 @@ private:
     bool m_buttonsHidden = true;
     bool m_built = false;
     Spacing m_spacing;
-    SourceLabel m_label;
-    QColor m_background[3];
-    std::vector<Connection> m_signals;
+    // The name and the background stored with the item, read when first asked for.
+    mutable SourceLabel m_label;
+    mutable bool m_nameKnown = false;
+    mutable QColor m_background[3];
+    mutable bool m_backgroundKnown = false;
     Connection m_reorder;
+    // The scene and the source whose connections the row joined, and whether as a member of a
+    // group.
+    OBSSource m_scene;
+    OBSSource m_source;
+    bool m_member = false;
 };
