@@ -84,6 +84,9 @@ LauncherApp::LauncherApp(const QStringList &arguments, QObject *parent) : QObjec
 LauncherApp::~LauncherApp()
 {
     stopEventThread();
+    // A studio that still runs is left to itself: deleting its process object would kill it.
+    if (m_studio && m_studio->state() == QProcess::NotRunning)
+        delete m_studio;
 }
 
 int LauncherApp::start()

@@ -50,7 +50,7 @@ private:
     QString m_studioProgram;
     std::unique_ptr<tvc::platform::NamedEvent> m_event;
     tvc::ipc::mainproc::Mainproc m_link;
-    QProcess *m_studio = nullptr; // never deleted: a studio that outlives us must not be killed
+    QProcess *m_studio = nullptr; // deleted only once the studio has ended: one that outlives us must not be killed
     QThread *m_eventThread = nullptr;
     std::atomic<bool> m_stopping {false};
     std::atomic<bool> m_finishing {false};
