@@ -1,12 +1,12 @@
 # The longest tests start first. ctest orders tests by their times in the build folder's last
 # run (Testing/Temporary/CTestCostData.txt, which each run rewrites); a fresh build has none, so
 # the longest would start at random and could end last. A fresh build gets these figures, in
-# seconds, of an unloaded run at 15 jobs; tests not named here start after them.
+# seconds, of a run at 15 jobs; tests not named here start after them.
 set(tvc_cost_file "${CMAKE_BINARY_DIR}/Testing/Temporary/CTestCostData.txt")
 if(NOT EXISTS "${tvc_cost_file}")
     set(tvc_test_costs
-        outputs_tst_output_stops 252
         outputs_tst_advanced_output 115
+        outputs_tst_output_stops 112
         window_tst_outputs 103
         TalvoSetup_tst_setup_desktop 101
         TalvoSetup_tst_setup_install 95
