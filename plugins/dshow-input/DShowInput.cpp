@@ -181,8 +181,18 @@ void DShowInput::Blogex(int level, const obs_log_field_t *fields, int count, con
 
 void DShowInput::QueueAction(Action action)
 {
-    std::lock_guard<std::mutex> lock(actionLock);
-    actions.push_back(uint32_t(action));
+    {
+        std::lock_guard<std::mutex> lock(actionLock);
+        actions.push_back(uint32_t(action));
+    }
+    WakeLoop();
+}
+
+void DShowInput::WakeLoop()
+{
+    std::lock_guard<std::mutex> lock(exitLock);
+    wakePending = true;
+    exitEvent.notify_all();
 }
 
 void DShowInput::RequestActivation(obs_data_t *settings)
@@ -252,22 +262,33 @@ void DShowInput::OnDeviceRemoved()
 void DShowInput::OnDeviceInserted()
 {
     Log(LOG_INFO, "%s is called", "DShowInput::OnDeviceInserted");
-    std::lock_guard<std::mutex> lock(actionLock);
-    const bool pending = std::any_of(actions.begin(), actions.end(),
-                                     [](uint32_t a) { return (a & kActivationActions) != 0; });
-    if (!pending)
+    {
+        std::lock_guard<std::mutex> lock(actionLock);
+        const bool pending = std::any_of(actions.begin(), actions.end(),
+                                         [](uint32_t a) { return (a & kActivationActions) != 0; });
+        if (pending)
+            return;
         actions.push_back(uint32_t(Action::Reactivate));
+    }
+    WakeLoop();
 }
 
 void DShowInput::DShowLoop()
 {
     cw_update_thread_id(watch, uint32_t(OwnThreadId()), 1);
     lastActivation = 0;
+    bool morePending = false;
     for (;;) {
+        // Queued actions wake the thread; between them it checks every 5 ms only while there is
+        // something to retry, so a capturing camera's thread stays asleep.
+        const bool retrying = !obs_source_get_capture_valid(source, nullptr);
+        const auto idle = std::chrono::milliseconds(morePending || retrying ? 5 : 1000);
         {
             std::unique_lock<std::mutex> lock(exitLock);
-            if (exitEvent.wait_for(lock, std::chrono::milliseconds(5), [this] { return exitSignalled; }))
+            exitEvent.wait_for(lock, idle, [this] { return exitSignalled || wakePending; });
+            if (exitSignalled)
                 break;
+            wakePending = false;
         }
         Action action = Action::None;
         {
@@ -276,6 +297,7 @@ void DShowInput::DShowLoop()
                 action = Action(actions.front());
                 actions.erase(actions.begin());
             }
+            morePending = !actions.empty();
         }
         bool leave = false;
         switch (action) {

@@ -49,6 +49,8 @@ public:
     void OnDeviceInserted() override;
 
     void QueueAction(Action action);
+    // Wakes the device thread for an action just queued.
+    void WakeLoop();
     void RequestActivation(obs_data_t *settings);
     void SetActiveState(bool on);
     bool IsActive() const { return active; }
@@ -125,6 +127,7 @@ private:
     std::mutex exitLock;
     std::condition_variable exitEvent;
     bool exitSignalled = false;
+    bool wakePending = false;
     bool threadEnded = false;
     cw_handle_t watch = nullptr;
     std::atomic<uint64_t> lastFrameTime{0};

@@ -1,7 +1,8 @@
 // The preview's draw callback with 50 selected items against a bare draw of libobs's main texture
-// into the same display, both timed on the graphics thread up to the finished frame; the frames
-// per second of each and their ratio come in one run, from the mean and the median frame. Needs an X display (libobs's OpenGL) and
-// the stock image-source module.
+// into the same display, frame by frame in one run. Two figures of each: the graphics thread's CPU
+// time inside the callback (the studio's share: its overlays' building and drawing calls, with
+// what Mesa does for them on that thread) and the wall clock up to the finished frame, as frames
+// per second. Needs an X display (libobs's OpenGL) and the stock image-source module.
 
 #include "QuietObsLog.h"
 #include "ObsTestVideo.h"
@@ -46,10 +47,6 @@ std::atomic<int> g_mode{0};
 std::atomic<int> g_frames{0};
 std::atomic<long long> g_lastNs{0};
 std::atomic<long long> g_lastCpuNs{0};
-// TVC_BENCH_THREAD_CPU=1 times each frame by the graphics thread's CPU clock instead of the wall
-// clock. With LP_NUM_THREADS=0 llvmpipe rasterizes on that thread, so the figure holds the whole
-// frame's work and hardly moves with the machine's load; comparisons only, not the goal's figure.
-const bool g_threadCpu = getenv("TVC_BENCH_THREAD_CPU") != nullptr;
 
 long long threadCpuNs()
 {
@@ -81,22 +78,29 @@ void timedDraw(void *, uint32_t cx, uint32_t cy)
         gs_projection_pop();
         gs_viewport_pop();
     }
+    // The callback's own CPU time; the rasterizing that the finish waits for runs on Mesa's
+    // threads and counts only in the wall clock.
+    g_lastCpuNs = threadCpuNs() - cpuStart;
     if (g_finish)
         g_finish();
     g_lastNs = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
-    g_lastCpuNs = threadCpuNs() - cpuStart;
     g_mode = 0;
     ++g_frames;
 }
 
-// One frame of the mode drawn on the graphics thread; its time in seconds.
-double drawOne(int mode)
+struct Frame {
+    double wall = 0; // seconds, up to the finished frame
+    double cpu = 0;  // seconds of the graphics thread's CPU inside the callback
+};
+
+// One frame of the mode drawn on the graphics thread.
+Frame drawOne(int mode)
 {
     const int before = g_frames.load();
     g_mode = mode;
     while (g_frames.load() == before)
         std::this_thread::sleep_for(std::chrono::microseconds(200));
-    return double(g_threadCpu ? g_lastCpuNs.load() : g_lastNs.load()) / 1e9;
+    return {double(g_lastNs.load()) / 1e9, double(g_lastCpuNs.load()) / 1e9};
 }
 
 double median(std::vector<double> values)
@@ -106,34 +110,54 @@ double median(std::vector<double> values)
     return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// The mean frame rates and their ratio, and the ratio of the median frames: on a loaded machine
-// a frame now and then waits for a core, and the median leaves those out of both sides.
-void reportPair(benchmark::State &state, const char *first, const std::vector<double> &a, const char *second,
-                const std::vector<double> &b)
+double mean(const std::vector<double> &values)
 {
-    double sumA = 0;
-    double sumB = 0;
-    for (double t : a)
-        sumA += t;
-    for (double t : b)
-        sumB += t;
-    state.counters[std::string(first) + "_fps"] = double(a.size()) / sumA;
-    state.counters[std::string(second) + "_fps"] = double(b.size()) / sumB;
-    state.counters["fps_ratio"] = sumB / sumA;
-    state.counters[std::string(first) + "_median_fps"] = 1.0 / median(a);
-    state.counters[std::string(second) + "_median_fps"] = 1.0 / median(b);
-    state.counters["median_fps_ratio"] = median(b) / median(a);
+    double sum = 0;
+    for (double v : values)
+        sum += v;
+    return values.empty() ? 0 : sum / double(values.size());
+}
+
+// Of each side: the callback's CPU time per frame (mean and median, in ms) and what the first
+// adds to the second's, as a share of the second's; the mean and median frame rates and their
+// ratio. On a loaded machine a frame now and then waits for a core; the medians leave those out.
+void reportPair(benchmark::State &state, const char *first, const std::vector<Frame> &a, const char *second,
+                const std::vector<Frame> &b)
+{
+    auto column = [](const std::vector<Frame> &frames, double Frame::*field) {
+        std::vector<double> out;
+        out.reserve(frames.size());
+        for (const Frame &f : frames)
+            out.push_back(f.*field);
+        return out;
+    };
+    const std::vector<double> cpuA = column(a, &Frame::cpu);
+    const std::vector<double> cpuB = column(b, &Frame::cpu);
+    const std::vector<double> wallA = column(a, &Frame::wall);
+    const std::vector<double> wallB = column(b, &Frame::wall);
+    const std::string one(first);
+    const std::string two(second);
+    state.counters[one + "_cpu_ms"] = mean(cpuA) * 1e3;
+    state.counters[two + "_cpu_ms"] = mean(cpuB) * 1e3;
+    state.counters[one + "_median_cpu_ms"] = median(cpuA) * 1e3;
+    state.counters[two + "_median_cpu_ms"] = median(cpuB) * 1e3;
+    state.counters["cpu_added"] = mean(cpuA) / mean(cpuB) - 1.0;
+    state.counters["median_cpu_added"] = median(cpuA) / median(cpuB) - 1.0;
+    state.counters[one + "_fps"] = 1.0 / mean(wallA);
+    state.counters[two + "_fps"] = 1.0 / mean(wallB);
+    state.counters["fps_ratio"] = mean(wallB) / mean(wallA);
+    state.counters["median_fps_ratio"] = median(wallB) / median(wallA);
 }
 
 void BM_PreviewDraw(benchmark::State &state)
 {
-    std::vector<double> preview;
-    std::vector<double> bare;
+    std::vector<Frame> preview;
+    std::vector<Frame> bare;
     for (auto _ : state) {
-        const double previewTime = drawOne(1);
+        const Frame previewFrame = drawOne(1);
         bare.push_back(drawOne(2));
-        preview.push_back(previewTime);
-        state.SetIterationTime(previewTime);
+        preview.push_back(previewFrame);
+        state.SetIterationTime(previewFrame.wall);
     }
     reportPair(state, "preview", preview, "bare", bare);
 }
@@ -144,15 +168,15 @@ BENCHMARK(BM_PreviewDraw)->UseManualTime()->Iterations(120)->Unit(benchmark::kMi
 void BM_PreviewOverlays(benchmark::State &state)
 {
     TVCBasicPreview *preview = g_main->form()->preview;
-    std::vector<double> overlays;
-    std::vector<double> plain;
+    std::vector<Frame> overlays;
+    std::vector<Frame> plain;
     for (auto _ : state) {
         preview->SetLocked(false);
-        const double overlaysTime = drawOne(1);
+        const Frame overlaysFrame = drawOne(1);
         preview->SetLocked(true);
         plain.push_back(drawOne(1));
-        overlays.push_back(overlaysTime);
-        state.SetIterationTime(overlaysTime);
+        overlays.push_back(overlaysFrame);
+        state.SetIterationTime(overlaysFrame.wall);
     }
     preview->SetLocked(false);
     reportPair(state, "overlays", overlays, "plain", plain);

@@ -1,12 +1,14 @@
 // Two figures of the camera source, one after the other in one run:
-// - a 1920x1080 YUY2 synthetic camera at 30 fps (a still picture, so the device only copies it)
-//   through dshow_input_obs, beside a bare thread handing the same buffer to
-//   obs_source_output_video of a plain async source at the same rate: the process's CPU time
-//   per frame libobs received, and the ratio source : bare;
+// - a 1920x1080 YUY2 synthetic camera at 30 fps (a still picture, so the device hands out one
+//   buffer) through dshow_input_obs, beside a bare thread handing the same buffer to
+//   obs_source_output_video of a plain async source at the same rate and in the same libobs mode
+//   (unbuffered, as the source sets it for this format): the process's CPU time per frame libobs
+//   received, and the ratio source : bare. The sides take turns in slices (the camera made anew
+//   for each of its slices), so that the machine's load falls on both alike;
 // - 1280x720 MJPEG frames decoded by the source's decoder beside libavcodec alone, per frame.
-// --seconds=N or TVC_BENCH_SECONDS (default 10) per side of the first. The frames are taken as a
-// renderer would but not drawn, and the canvas is 64x64, so that libobs's software rendering
-// under Xvfb does not drown the figures. Needs an X display.
+// --seconds=N or TVC_BENCH_SECONDS (default 10) per side of the first, --slices=N (default 5).
+// The frames are taken as a renderer would but not drawn, and the canvas is 64x64, so that
+// libobs's software rendering under Xvfb does not drown the figures. Needs an X display.
 #include "ffmpeg-decode.h"
 
 #include "ObsPluginModule.h"
@@ -24,6 +26,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -101,8 +104,23 @@ bool writeCamera()
     return true;
 }
 
-// The camera's side; copies one of its frames into buffer for the bare side.
-Side cameraSide(double seconds, std::vector<uint8_t> &buffer)
+Side &operator+=(Side &a, const Side &b)
+{
+    a.frames += b.frames;
+    a.cpu += b.cpu;
+    a.wall += b.wall;
+    return a;
+}
+
+double perFrame(const Side &side)
+{
+    return side.frames ? side.cpu / side.frames : 0.0;
+}
+
+// One slice of the camera: the source made, warmed up until its frames flow, drained for the
+// time, then destroyed with its device before the next slice. Copies one of its frames into
+// buffer for the bare side when buffer is empty.
+Side cameraSlice(double seconds, std::vector<uint8_t> &buffer)
 {
     OBSDataAutoRelease settings = obs_data_create();
     obs_data_set_string(settings, "video_device_id", "Bench:synthetic#3ABench");
@@ -111,30 +129,36 @@ Side cameraSide(double seconds, std::vector<uint8_t> &buffer)
     obs_data_set_int(settings, "frame_interval", 333333);
     obs_data_set_int(settings, "video_format", 301); // YUY2
     obs_data_set_bool(settings, "synchronous_activate", true);
-    OBSSourceAutoRelease source = obs_source_create("dshow_input_obs", "Bench camera", settings, nullptr);
-    if (!source)
-        return {};
-    // Warm up until the frames flow, and keep one.
-    const uint64_t patience = os_gettime_ns() + 20000000000ull;
-    while (buffer.empty() && os_gettime_ns() < patience) {
-        if (obs_source_frame *frame = obs_source_get_frame(source)) {
-            if (frame->width == kWidth && frame->height == kHeight && frame->format == VIDEO_FORMAT_YUY2 &&
-                frame->linesize[0] == kWidth * 2)
-                buffer.assign(frame->data[0], frame->data[0] + size_t(kWidth) * 2 * kHeight);
-            obs_source_release_frame(source, frame);
+    Side side;
+    {
+        OBSSourceAutoRelease source = obs_source_create("dshow_input_obs", "Bench camera", settings, nullptr);
+        if (!source)
+            return {};
+        bool flowing = false;
+        const uint64_t patience = os_gettime_ns() + 20000000000ull;
+        while (!flowing && os_gettime_ns() < patience) {
+            if (obs_source_frame *frame = obs_source_get_frame(source)) {
+                if (frame->width == kWidth && frame->height == kHeight && frame->format == VIDEO_FORMAT_YUY2 &&
+                    frame->linesize[0] == kWidth * 2) {
+                    flowing = true;
+                    if (buffer.empty())
+                        buffer.assign(frame->data[0], frame->data[0] + size_t(kWidth) * 2 * kHeight);
+                }
+                obs_source_release_frame(source, frame);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (!flowing)
+            return {};
+        side = drain(source, seconds);
     }
-    if (buffer.empty())
-        return {};
-    return drain(source, seconds);
+    obs_wait_for_destroy_queue();
+    return side;
 }
 
-// The same buffer through a bare obs_source_output_video, paced like the camera.
-Side bareSide(double seconds, const std::vector<uint8_t> &buffer)
+// One slice of the same buffer through a bare obs_source_output_video, paced like the camera.
+Side bareSlice(obs_source_t *source, double seconds, const std::vector<uint8_t> &buffer)
 {
-    tvc::test::registerTestSource("bench_bare_frames", OBS_ICON_TYPE_CAMERA, OBS_SOURCE_ASYNC_VIDEO);
-    OBSSourceAutoRelease source = obs_source_create("bench_bare_frames", "Bench bare", nullptr, nullptr);
     obs_source_frame frame = {};
     frame.data[0] = const_cast<uint8_t *>(buffer.data());
     frame.linesize[0] = kWidth * 2;
@@ -277,6 +301,10 @@ int main(int argc, char *argv[])
             seconds = std::atof(argv[i] + 10);
     if (seconds <= 0)
         seconds = 10;
+    int slices = 5;
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--slices=", 9) == 0)
+            slices = std::max(1, std::atoi(argv[i] + 9));
 
     // The MJPEG decoding needs no libobs.
     const std::vector<std::vector<uint8_t>> mjpeg = mjpegFrames();
@@ -303,18 +331,38 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "the dshow-input module did not load\n");
         return 1;
     }
+    tvc::test::registerTestSource("bench_bare_frames", OBS_ICON_TYPE_CAMERA, OBS_SOURCE_ASYNC_VIDEO);
+    OBSSourceAutoRelease bareSource = obs_source_create("bench_bare_frames", "Bench bare", nullptr, nullptr);
+    obs_source_set_async_unbuffered(bareSource, true);
     std::vector<uint8_t> buffer;
-    const Side camera = cameraSide(seconds, buffer);
-    if (!camera.frames) {
-        std::fprintf(stderr, "the camera gave no frames\n");
-        return 1;
+    Side camera, plain;
+    std::vector<double> ratios;
+    const double slice = seconds / slices;
+    for (int i = 0; i < slices; ++i) {
+        // The sides take turns leading.
+        Side cameraPart, barePart;
+        if (i % 2 == 0 || buffer.empty()) {
+            cameraPart = cameraSlice(slice, buffer);
+            if (!buffer.empty())
+                barePart = bareSlice(bareSource, slice, buffer);
+        } else {
+            barePart = bareSlice(bareSource, slice, buffer);
+            cameraPart = cameraSlice(slice, buffer);
+        }
+        if (!cameraPart.frames || !barePart.frames) {
+            std::fprintf(stderr, "the camera gave no frames\n");
+            return 1;
+        }
+        camera += cameraPart;
+        plain += barePart;
+        ratios.push_back(perFrame(cameraPart) / perFrame(barePart));
     }
-    const Side plain = bareSide(seconds, buffer);
     print("1920x1080 YUY2, camera source", camera);
     print("1920x1080 YUY2, bare output_video", plain);
-    if (plain.frames)
-        std::printf("ratio source : bare (CPU per frame) %.2f\n",
-                    (camera.cpu / camera.frames) / (plain.cpu / plain.frames));
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("ratio source : bare (CPU per frame) %.2f  (slices: median %.2f, %.2f-%.2f)\n",
+                perFrame(camera) / perFrame(plain), ratios[ratios.size() / 2], ratios.front(), ratios.back());
+    bareSource = nullptr;
     obs.stop();
     return 0;
 }
