@@ -24,12 +24,15 @@ else()
     # A shared library must resolve every symbol it uses.
     add_link_options("LINKER:--no-undefined")
 endif()
-# A GCC tree of its own (scripts/sanitize.sh) where everything, tests included, runs under
-# AddressSanitizer and UndefinedBehaviorSanitizer; never the main tree.
-if(TVC_SANITIZE)
-    if(TVC_FUZZING)
-        message(FATAL_ERROR "TVC_SANITIZE and TVC_FUZZING are separate trees")
-    endif()
+# GCC trees of their own (scripts/sanitize.sh) where everything, tests included, runs under
+# AddressSanitizer and UndefinedBehaviorSanitizer (ON) or ThreadSanitizer (thread); never the main tree.
+if(TVC_SANITIZE AND TVC_FUZZING)
+    message(FATAL_ERROR "TVC_SANITIZE and TVC_FUZZING are separate trees")
+endif()
+if(TVC_SANITIZE STREQUAL "thread")
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+elseif(TVC_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
                         # the browser plug-in is loaded by name: its classes have no type information here
                         -fno-sanitize=vptr)
@@ -52,6 +55,10 @@ function(tvc_add_tests)
         get_filename_component(name "${src}" NAME_WE)
         set(target "${owner}_${name}")
         add_executable(${target} "${src}" ${ARG_SOURCES})
+        if(TVC_SANITIZE STREQUAL "thread")
+            # first, so that its QMutex calls come before Qt Core's (tests/support/tsan)
+            target_link_libraries(${target} PRIVATE tvc-tsan-qt-locks)
+        endif()
         target_link_libraries(${target} PRIVATE tvctestsupport Qt5::Test ${ARG_LIBS})
         set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
         add_test(NAME ${target} COMMAND ${target})

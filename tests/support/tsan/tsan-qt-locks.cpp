@@ -1,0 +1,79 @@
+// Qt Core is not built with ThreadSanitizer and its QMutex locks with futexes the sanitizer cannot
+// see, so every state a QMutex guards would look raced. Linked first into the test programs of
+// the ThreadSanitizer tree, this library stands in for QMutex's and QWaitCondition's exported
+// calls: it tells the sanitizer of each lock and unlock, then calls Qt's own.
+#include <QDeadlineTimer>
+#include <QMutex>
+#include <QWaitCondition>
+
+#include <dlfcn.h>
+#include <sanitizer/tsan_interface.h>
+
+namespace {
+
+template <typename F> F qtCall(const char *name)
+{
+    void *f = dlvsym(RTLD_NEXT, name, "Qt_5");
+    if (!f)
+        f = dlsym(RTLD_NEXT, name);
+    return reinterpret_cast<F>(f);
+}
+
+void lockedAgain(QMutex *mutex)
+{
+    __tsan_mutex_pre_lock(mutex, 0);
+    __tsan_mutex_post_lock(mutex, 0, 0);
+}
+
+void unlockedForWait(QMutex *mutex)
+{
+    __tsan_mutex_pre_unlock(mutex, 0);
+    __tsan_mutex_post_unlock(mutex, 0);
+}
+
+} // namespace
+
+void QMutex::lock() QT_MUTEX_LOCK_NOEXCEPT
+{
+    static const auto real = qtCall<void (*)(QMutex *)>("_ZN6QMutex4lockEv");
+    __tsan_mutex_pre_lock(this, 0);
+    real(this);
+    __tsan_mutex_post_lock(this, 0, 0);
+}
+
+bool QMutex::tryLock(int timeout) QT_MUTEX_LOCK_NOEXCEPT
+{
+    static const auto real = qtCall<bool (*)(QMutex *, int)>("_ZN6QMutex7tryLockEi");
+    __tsan_mutex_pre_lock(this, __tsan_mutex_try_lock);
+    const bool locked = real(this, timeout);
+    __tsan_mutex_post_lock(this, locked ? __tsan_mutex_try_lock : __tsan_mutex_try_lock | __tsan_mutex_try_lock_failed, 0);
+    return locked;
+}
+
+void QMutex::unlock() noexcept
+{
+    static const auto real = qtCall<void (*)(QMutex *)>("_ZN6QMutex6unlockEv");
+    __tsan_mutex_pre_unlock(this, 0);
+    real(this);
+    __tsan_mutex_post_unlock(this, 0);
+}
+
+bool QWaitCondition::wait(QMutex *mutex, QDeadlineTimer deadline)
+{
+    static const auto real =
+        qtCall<bool (*)(QWaitCondition *, QMutex *, QDeadlineTimer)>("_ZN14QWaitCondition4waitEP6QMutex14QDeadlineTimer");
+    unlockedForWait(mutex);
+    const bool woken = real(this, mutex, deadline);
+    lockedAgain(mutex);
+    return woken;
+}
+
+bool QWaitCondition::wait(QMutex *mutex, unsigned long time)
+{
+    static const auto real =
+        qtCall<bool (*)(QWaitCondition *, QMutex *, unsigned long)>("_ZN14QWaitCondition4waitEP6QMutexm");
+    unlockedForWait(mutex);
+    const bool woken = real(this, mutex, time);
+    lockedAgain(mutex);
+    return woken;
+}
