@@ -1,8 +1,10 @@
 // Qt Core is not built with ThreadSanitizer and its QMutex locks with futexes the sanitizer cannot
 // see, so every state a QMutex guards would look raced. Linked first into the test programs of
 // the ThreadSanitizer tree, this library stands in for QMutex's and QWaitCondition's exported
-// calls: it tells the sanitizer of each lock and unlock, then calls Qt's own.
+// calls: it tells the sanitizer of each lock and unlock, then calls Qt's own. A functor invoked
+// with Qt::BlockingQueuedConnection likewise: its caller waits on a semaphore inside Qt Core.
 #include <QDeadlineTimer>
+#include <QMetaObject>
 #include <QMutex>
 #include <QWaitCondition>
 
@@ -30,6 +32,32 @@ void unlockedForWait(QMutex *mutex)
     __tsan_mutex_pre_unlock(mutex, 0);
     __tsan_mutex_post_unlock(mutex, 0);
 }
+
+// Runs the functor it wraps in the receiver's thread, between an acquire and a release of the
+// waiting caller's key.
+struct ReleasingSlot : QtPrivate::QSlotObjectBase {
+    ReleasingSlot(QtPrivate::QSlotObjectBase *inner, void *key) : QSlotObjectBase(&impl), inner(inner), key(key) {}
+    static void impl(int which, QSlotObjectBase *self, QObject *receiver, void **args, bool *ret)
+    {
+        auto *me = static_cast<ReleasingSlot *>(self);
+        switch (which) {
+        case Destroy:
+            me->inner->destroyIfLastRef();
+            delete me;
+            break;
+        case Call:
+            __tsan_acquire(me->key);
+            me->inner->call(receiver, args);
+            __tsan_release(me->key);
+            break;
+        default:
+            *ret = false;
+            break;
+        }
+    }
+    QtPrivate::QSlotObjectBase *inner;
+    void *key;
+};
 
 } // namespace
 
@@ -76,4 +104,18 @@ bool QWaitCondition::wait(QMutex *mutex, unsigned long time)
     const bool woken = real(this, mutex, time);
     lockedAgain(mutex);
     return woken;
+}
+
+bool QMetaObject::invokeMethodImpl(QObject *object, QtPrivate::QSlotObjectBase *slot, Qt::ConnectionType type, void *ret)
+{
+    static const auto real = qtCall<bool (*)(QObject *, QtPrivate::QSlotObjectBase *, Qt::ConnectionType, void *)>(
+        "_ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv");
+    if (type != Qt::BlockingQueuedConnection || !slot)
+        return real(object, slot, type, ret);
+    // The caller's frame outlives the call, so its key stays valid.
+    char key = 0;
+    __tsan_release(&key);
+    const bool invoked = real(object, new ReleasingSlot(slot, &key), type, ret);
+    __tsan_acquire(&key);
+    return invoked;
 }
