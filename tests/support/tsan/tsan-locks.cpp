@@ -1,5 +1,6 @@
 // Qt Core is not built with ThreadSanitizer and its QMutex locks with futexes the sanitizer cannot
-// see, so every state a QMutex guards would look raced. Linked first into the test programs of
+// see, so every state a QMutex guards would look raced; GCC 12's sanitizer does not intercept
+// pthread_mutex_clocklock either, so its unlock looked like one of a mutex never locked. Linked first into the test programs of
 // the ThreadSanitizer tree, this library stands in for QMutex's and QWaitCondition's exported
 // calls: it tells the sanitizer of each lock and unlock, then calls Qt's own. A functor invoked
 // with Qt::BlockingQueuedConnection likewise: its caller waits on a semaphore inside Qt Core.
@@ -8,14 +9,17 @@
 #include <QMutex>
 #include <QWaitCondition>
 
+#include <cerrno>
+#include <ctime>
 #include <dlfcn.h>
+#include <pthread.h>
 #include <sanitizer/tsan_interface.h>
 
 namespace {
 
-template <typename F> F qtCall(const char *name)
+template <typename F> F qtCall(const char *name, const char *version = "Qt_5")
 {
-    void *f = dlvsym(RTLD_NEXT, name, "Qt_5");
+    void *f = dlvsym(RTLD_NEXT, name, version);
     if (!f)
         f = dlsym(RTLD_NEXT, name);
     return reinterpret_cast<F>(f);
@@ -118,4 +122,16 @@ bool QMetaObject::invokeMethodImpl(QObject *object, QtPrivate::QSlotObjectBase *
     const bool invoked = real(object, new ReleasingSlot(slot, &key), type, ret);
     __tsan_acquire(&key);
     return invoked;
+}
+
+extern "C" int pthread_mutex_clocklock(pthread_mutex_t *mutex, clockid_t clock, const struct timespec *until)
+{
+    static const auto real = qtCall<int (*)(pthread_mutex_t *, clockid_t, const struct timespec *)>(
+        "pthread_mutex_clocklock", "GLIBC_2.34");
+    __tsan_mutex_pre_lock(mutex, __tsan_mutex_try_lock);
+    const int rc = real(mutex, clock, until);
+    // A robust mutex whose holder ended is locked all the same.
+    const bool locked = rc == 0 || rc == EOWNERDEAD;
+    __tsan_mutex_post_lock(mutex, locked ? __tsan_mutex_try_lock : __tsan_mutex_try_lock | __tsan_mutex_try_lock_failed, 0);
+    return rc;
 }
