@@ -32,6 +32,17 @@ endif()
 if(TVC_SANITIZE STREQUAL "thread")
     add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
     add_link_options(-fsanitize=thread)
+    # Every program and library made after this links it first, so that its calls come before
+    # Qt Core's and the C library's: it makes the locks seen that the sanitizer does not intercept
+    # (QMutex, pthread_mutex_clocklock; tests/support/tsan).
+    add_library(tvc-tsan-locks SHARED "${CMAKE_SOURCE_DIR}/tests/support/tsan/tsan-locks.cpp")
+    set_target_properties(tvc-tsan-locks PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+    target_link_libraries(tvc-tsan-locks PRIVATE Qt5::Core dl)
+    target_link_options(tvc-tsan-locks PRIVATE
+        "LINKER:--version-script=${CMAKE_SOURCE_DIR}/tests/support/tsan/tsan-locks.map")
+    set_property(TARGET tvc-tsan-locks APPEND PROPERTY LINK_DEPENDS
+        "${CMAKE_SOURCE_DIR}/tests/support/tsan/tsan-locks.map")
+    link_libraries(tvc-tsan-locks)
 elseif(TVC_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
                         # the browser plug-in is loaded by name: its classes have no type information here
@@ -55,10 +66,6 @@ function(tvc_add_tests)
         get_filename_component(name "${src}" NAME_WE)
         set(target "${owner}_${name}")
         add_executable(${target} "${src}" ${ARG_SOURCES})
-        if(TVC_SANITIZE STREQUAL "thread")
-            # first, so that its lock calls come before Qt Core's and the C library's (tests/support/tsan)
-            target_link_libraries(${target} PRIVATE tvc-tsan-locks)
-        endif()
         target_link_libraries(${target} PRIVATE tvctestsupport Qt5::Test ${ARG_LIBS})
         set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
         add_test(NAME ${target} COMMAND ${target})

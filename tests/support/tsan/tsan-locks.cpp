@@ -37,8 +37,8 @@ void unlockedForWait(QMutex *mutex)
     __tsan_mutex_post_unlock(mutex, 0);
 }
 
-// Runs the functor it wraps in the receiver's thread, between an acquire and a release of the
-// waiting caller's key.
+// Runs the functor it wraps in the receiver's thread, after an acquire of itself (released by the
+// caller once made) and before a release of the waiting caller's key.
 struct ReleasingSlot : QtPrivate::QSlotObjectBase {
     ReleasingSlot(QtPrivate::QSlotObjectBase *inner, void *key) : QSlotObjectBase(&impl), inner(inner), key(key) {}
     static void impl(int which, QSlotObjectBase *self, QObject *receiver, void **args, bool *ret)
@@ -50,7 +50,7 @@ struct ReleasingSlot : QtPrivate::QSlotObjectBase {
             delete me;
             break;
         case Call:
-            __tsan_acquire(me->key);
+            __tsan_acquire(me);
             me->inner->call(receiver, args);
             __tsan_release(me->key);
             break;
@@ -118,8 +118,9 @@ bool QMetaObject::invokeMethodImpl(QObject *object, QtPrivate::QSlotObjectBase *
         return real(object, slot, type, ret);
     // The caller's frame outlives the call, so its key stays valid.
     char key = 0;
-    __tsan_release(&key);
-    const bool invoked = real(object, new ReleasingSlot(slot, &key), type, ret);
+    auto *wrapped = new ReleasingSlot(slot, &key);
+    __tsan_release(wrapped);
+    const bool invoked = real(object, wrapped, type, ret);
     __tsan_acquire(&key);
     return invoked;
 }
