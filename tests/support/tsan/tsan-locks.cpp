@@ -46,6 +46,8 @@ struct ReleasingSlot : QtPrivate::QSlotObjectBase {
         auto *me = static_cast<ReleasingSlot *>(self);
         switch (which) {
         case Destroy:
+            // Qt may destroy the functor in the caller's thread, before the caller returns.
+            __tsan_acquire(me->key);
             me->inner->destroyIfLastRef();
             delete me;
             break;
