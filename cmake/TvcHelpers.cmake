@@ -24,12 +24,26 @@ else()
     # A shared library must resolve every symbol it uses.
     add_link_options("LINKER:--no-undefined")
 endif()
-# A GCC tree of its own (scripts/sanitize.sh) where everything, tests included, runs under
-# AddressSanitizer and UndefinedBehaviorSanitizer; never the main tree.
-if(TVC_SANITIZE)
-    if(TVC_FUZZING)
-        message(FATAL_ERROR "TVC_SANITIZE and TVC_FUZZING are separate trees")
-    endif()
+# GCC trees of their own (scripts/sanitize.sh) where everything, tests included, runs under
+# AddressSanitizer and UndefinedBehaviorSanitizer (ON) or ThreadSanitizer (thread); never the main tree.
+if(TVC_SANITIZE AND TVC_FUZZING)
+    message(FATAL_ERROR "TVC_SANITIZE and TVC_FUZZING are separate trees")
+endif()
+if(TVC_SANITIZE STREQUAL "thread")
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+    # Every program and library made after this links it first, so that its calls come before
+    # Qt Core's and the C library's: it makes the locks seen that the sanitizer does not intercept
+    # (QMutex, pthread_mutex_clocklock; tests/support/tsan).
+    add_library(tvc-tsan-locks SHARED "${CMAKE_SOURCE_DIR}/tests/support/tsan/tsan-locks.cpp")
+    set_target_properties(tvc-tsan-locks PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+    target_link_libraries(tvc-tsan-locks PRIVATE Qt5::Core dl)
+    target_link_options(tvc-tsan-locks PRIVATE
+        "LINKER:--version-script=${CMAKE_SOURCE_DIR}/tests/support/tsan/tsan-locks.map")
+    set_property(TARGET tvc-tsan-locks APPEND PROPERTY LINK_DEPENDS
+        "${CMAKE_SOURCE_DIR}/tests/support/tsan/tsan-locks.map")
+    link_libraries(tvc-tsan-locks)
+elseif(TVC_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
                         # the browser plug-in is loaded by name: its classes have no type information here
                         -fno-sanitize=vptr)

@@ -31,14 +31,16 @@ void forgetSource(void *, calldata_t *data)
     g_extras.erase(source);
 }
 
-// The entry of the source, made (with its clean-up on "destroy") when missing. Call it under the
-// mutex.
-SourceExtras &extrasOf(obs_source_t *source)
+// The entry of the source, made when missing. Call it with the mutex held by `lock`. The clean-up
+// on "destroy" is connected with the mutex released: "destroy" runs forgetSource under the
+// signal's own lock, which connecting takes too.
+SourceExtras &extrasOf(obs_source_t *source, std::unique_lock<std::mutex> &lock)
 {
-    auto entry = g_extras.find(source);
-    if (entry != g_extras.end())
-        return entry->second;
-    signal_handler_connect(obs_source_get_signal_handler(source), "destroy", forgetSource, nullptr);
+    if (g_extras.find(source) == g_extras.end()) {
+        lock.unlock();
+        signal_handler_connect(obs_source_get_signal_handler(source), "destroy", forgetSource, nullptr);
+        lock.lock();
+    }
     return g_extras[source];
 }
 
@@ -57,8 +59,8 @@ void obs_source_declare_rename_ext(obs_source_t *source)
     if (!source)
         return;
     {
-        std::lock_guard<std::mutex> lock(g_mutex);
-        SourceExtras &extras = extrasOf(source);
+        std::unique_lock<std::mutex> lock(g_mutex);
+        SourceExtras &extras = extrasOf(source, lock);
         if (extras.renameDeclared)
             return;
         extras.renameDeclared = true;
@@ -73,8 +75,8 @@ void obs_source_set_name_ext(obs_source_t *source, const char *suffix)
     obs_source_declare_rename_ext(source);
     const std::string text = suffix ? suffix : "";
     {
-        std::lock_guard<std::mutex> lock(g_mutex);
-        SourceExtras &extras = extrasOf(source);
+        std::unique_lock<std::mutex> lock(g_mutex);
+        SourceExtras &extras = extrasOf(source, lock);
         if (extras.nameExt == text)
             return;
         extras.nameExt = text;
@@ -95,8 +97,8 @@ void obs_source_set_invisible_on_main_view(obs_source_t *source, bool invisible)
 {
     if (!source)
         return;
-    std::lock_guard<std::mutex> lock(g_mutex);
-    extrasOf(source).invisibleOnMainView = invisible;
+    std::unique_lock<std::mutex> lock(g_mutex);
+    extrasOf(source, lock).invisibleOnMainView = invisible;
 }
 
 bool obs_source_invisible_on_main_view(const obs_source_t *source)
@@ -118,8 +120,8 @@ void obs_source_chat_update_extern_params(obs_source_t *source, const char *json
     if (!source || !json)
         return;
     {
-        std::lock_guard<std::mutex> lock(g_mutex);
-        extrasOf(source).chatParams = json;
+        std::unique_lock<std::mutex> lock(g_mutex);
+        extrasOf(source, lock).chatParams = json;
     }
     calldata_t data = {};
     calldata_set_string(&data, "json", json);

@@ -1,6 +1,10 @@
 #!/usr/bin/env python3
 """Summarises the sanitizer reports of one run of scripts/sanitize.sh.
 
+ThreadSanitizer's reports (tsan.<program>.<pid>) count by kind (data race, lock-order inversion...)
+and the first frame of ours in the stacks of the accesses or lock acquisitions, else the first
+library frame there; they are also counted per test program.
+
 Each report is told by its kind (an AddressSanitizer error, a leak, an undefined behaviour) and the
 first frame of its stack with a source file of the tree (ours: a library allocating on our code's
 behalf counts as ours); a report without one counts by its first frame outside the sanitizer and
@@ -84,6 +88,67 @@ def reports(text):
     del blocks
 
 
+TSAN_FRAME = re.compile(r"^\s*#\d+ (?P<func>.+?) (?P<path>\S+) \((?P<module>[^)]*)\)$")
+TSAN_RUNTIME = re.compile(r"libtsan|tsan_interceptors|/sanitizer_common/|libstdc\+\+|libc\.so|libgcc_s")
+# The stacks that tell where a race or an inversion happens (not where its thread, mutex or memory
+# was made).
+TSAN_ACCESS = re.compile(r"^\s+(Write|Read|Previous|Atomic|Mutex \S+ acquired|Mutex \S+ previously acquired)")
+TSAN_OTHER = re.compile(r"^\s+(Location is|Thread T|Mutex \S+ \(|Mutex \S+ created|Cycle in)")
+
+
+def tsan_owner(path, module):
+    if path != "<null>":
+        path = re.sub(r"(:\d+)+$", "", path)
+        real = os.path.realpath(path if os.path.isabs(path) else os.path.join(build, path))
+        if real.startswith(top + "/") and os.path.exists(real):
+            return "ours " + os.path.relpath(real, top)
+        if real.startswith("/usr/include/"):
+            return None
+    name = module.split("+")[0]
+    return "lib " + (os.path.basename(name) if name else "unknown")
+
+
+def tsan_first_frame(lines):
+    """The first frame of ours in the access (or acquisition) stacks, else their first library
+    frame; a report without such stacks (a thread leak) looks at all of its stacks."""
+    for only_access in (True, False):
+        first_lib = None
+        in_access = not only_access
+        for line in lines:
+            if TSAN_ACCESS.match(line):
+                in_access = True
+                continue
+            if only_access and TSAN_OTHER.match(line):
+                in_access = False
+                continue
+            m = TSAN_FRAME.match(line)
+            if not m or not in_access:
+                continue
+            func, path, module = m.group("func"), m.group("path"), m.group("module")
+            if TSAN_RUNTIME.search(path) or TSAN_RUNTIME.search(module):
+                continue
+            who = tsan_owner(path, module)
+            if who is None:
+                continue
+            if who.startswith("ours"):
+                return who, func
+            if first_lib is None:
+                first_lib = (who, func)
+        if first_lib:
+            return first_lib
+    return ("unknown", "")
+
+
+def tsan_reports(text):
+    """Yields (kind, lines) for every ThreadSanitizer report of one log file."""
+    for block in re.split(r"(?m)^(?=WARNING: ThreadSanitizer: )", text):
+        m = re.match(r"WARNING: ThreadSanitizer: (.+?)(?: \(pid=\d+\))?$", block.splitlines()[0]) \
+            if block.startswith("WARNING") else None
+        if m:
+            kind = m.group(1).replace(" (potential deadlock)", "")
+            yield "tsan " + kind, block.split("SUMMARY:")[0].splitlines()
+
+
 tests = failed = 0
 failures = []
 junit = os.path.join(findings, "ctest.xml")
@@ -108,7 +173,27 @@ for path in sorted(glob.glob(os.path.join(findings, "asan.*")) + glob.glob(os.pa
     for key in seen:
         processes[key] += 1
 
+per_program = collections.defaultdict(lambda: [0, 0])
+for path in sorted(glob.glob(os.path.join(findings, "tsan.*"))):
+    with open(path, errors="replace") as f:
+        text = f.read()
+    # tsan.<program>.<pid>
+    program = os.path.basename(path)[len("tsan."):].rsplit(".", 1)[0]
+    seen = set()
+    for kind, lines in tsan_reports(text):
+        where, func = tsan_first_frame(lines)
+        key = (kind, where, func[:80])
+        distinct[key] += 1
+        seen.add(key)
+        per_program[program][0 if where.startswith("ours") else 1] += 1
+    for key in seen:
+        processes[key] += 1
+
 print(f"tests run: {tests}, failed: {failed}")
+if per_program:
+    print("ThreadSanitizer reports per program (ours, libraries):")
+    for program, (mine, theirs) in sorted(per_program.items()):
+        print(f"  {program:60} {mine}, {theirs}")
 for name in failures:
     print(f"  failed: {name}")
 ours = sum(1 for k in distinct if k[1].startswith("ours"))

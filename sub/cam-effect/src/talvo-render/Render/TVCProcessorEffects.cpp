@@ -114,7 +114,9 @@ namespace {
 // Eight lanes of floats: AVX where the processor has it (the clones below), two SSE halves else.
 // The helpers are inlined into each clone, so no call passes a vector (the ABI note is moot).
 #pragma GCC diagnostic ignored "-Wpsabi"
-#if defined(__x86_64__) && defined(__GNUC__)
+// Not under ThreadSanitizer: the loader runs the clones' resolver, instrumented, before the
+// sanitizer's runtime is up.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__)
 #define TVC_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define TVC_VECTOR_CLONES
