@@ -111,7 +111,7 @@ bool folderIsWritable(const QString &path, const QStringList &skip, const QStrin
 
 SetupCore::SetupCore(QObject *parent)
     : SetupRunner(parent), m_installDir(CommonFunctions::getDefaultInstallDir()),
-      m_version(QStringLiteral(TVC_VERSION_TEXT))
+      m_version(QString::fromLatin1(tvc_version_text()))
 {
     connect(this, &SetupCore::writableCheckFinished, this, &SetupCore::onCheckFinished, Qt::QueuedConnection);
 }

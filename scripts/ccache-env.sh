@@ -1,6 +1,8 @@
 # Sourced by the build scripts: one compiler cache shared by every clone of the tree. Paths under
 # the tree's top are hashed relative to it and the build folder is left out of the hash, so a
-# fresh clone (CI's) reuses what an earlier clone compiled.
+# fresh clone (CI's) reuses what an earlier clone compiled. The top is this file's tree, also
+# when it is sourced by hand from another folder.
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
-export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$top}"
+CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
+export CCACHE_BASEDIR
 export CCACHE_NOHASHDIR=1

@@ -4,7 +4,8 @@
 #   package.sh [output folder]     (default: build/package)
 # With TVC_PACKAGE_ZIP=/absolute/name.zip the folder is also written as that zip, the update
 # package a services' offer names, with its SHA-256 beside it in name.zip.sha256.
-# TVC_PACKAGE_VERSION=<version> writes version.txt beside the installer: the version it records.
+# TVC_PACKAGE_VERSION=<version> stamps the package with that version: its programs and its
+# installer report it, and the installer records it (without it, the build's version).
 # TVC_PACKAGE_FAST=1 stores app.7z uncompressed (quick packages of a build, for its tests).
 # Install by running <output folder>/TalvoSetup; uninstall from the menu entry it makes.
 set -euo pipefail
@@ -18,6 +19,9 @@ die() {
     exit 1
 }
 
+if [ -n "${TVC_PACKAGE_VERSION:-}" ]; then
+    [[ "$TVC_PACKAGE_VERSION" =~ ^[0-9A-Za-z][0-9A-Za-z.+-]{0,31}$ ]] || die "TVC_PACKAGE_VERSION is no plain version"
+fi
 # TVC_PACKAGE_SKIP_BUILD=1 packages the build folder as it is (its test packages a small fixture).
 [ "${TVC_PACKAGE_SKIP_BUILD:-}" = 1 ] || bash "$top/scripts/build.sh"
 for tool in 7z patchelf strip; do
@@ -45,6 +49,23 @@ done
 cp "$app/TALVOLauncher" "$app/TALVOSetupLauncher"
 # The libraries; the plug-in modules the tests load have no "lib" prefix and stay out.
 cp -a "$build"/lib/lib*.so* "$app/lib/"
+# The package's version: the version library (common/tvcversion) built alone with it, for the
+# program folder and the installer alike.
+stamped=
+if [ -n "${TVC_PACKAGE_VERSION:-}" ]; then
+    for tool in cmake ninja; do
+        command -v "$tool" >/dev/null 2>&1 || die "$tool is missing (scripts/setup.sh installs it)"
+    done
+    cmake -S "$top/common/tvcversion" -B "$work/version" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DTVC_VERSION="$TVC_PACKAGE_VERSION" >"$work/version.log" 2>&1 &&
+        cmake --build "$work/version" >>"$work/version.log" 2>&1 || {
+        cat "$work/version.log" >&2
+        die "the version library could not be built"
+    }
+    stamped="$work/version/libtvcversion.so"
+    rm -f "$app"/lib/libtvcversion.so*
+    cp "$stamped" "$app/lib/"
+fi
 
 # Run paths relative to each file, so the folder works wherever it is installed.
 while IFS= read -r -d '' file; do
@@ -75,6 +96,7 @@ mkdir -p "$out/lib"
 ldd "$build/bin/TalvoSetup" | awk -v lib="$build/lib/" 'index($3, lib) == 1 { print $3 }' | while read -r so; do
     cp "$so" "$out/lib/"
 done
+[ -z "$stamped" ] || cp "$stamped" "$out/lib/"
 for file in "$out"/TalvoSetup "$out"/TalvoCast_Uninstall "$out"/lib/*; do
     strip --strip-debug "$file"
     case "$file" in
@@ -86,10 +108,6 @@ done
 printf '%s\n' TALVOLauncher TALVOSetupLauncher TalvoCast >"$out/kill_list.txt"
 printf '%s\n' TalvoResCheck TalvoResDownload TalvoCommandLine >"$out/old_app_list.txt"
 cp "$build"/bin/translations/TalvoSetup_*.qm "$out/translations/"
-if [ -n "${TVC_PACKAGE_VERSION:-}" ]; then
-    [[ "$TVC_PACKAGE_VERSION" =~ ^[0-9A-Za-z][0-9A-Za-z.+-]{0,31}$ ]] || die "TVC_PACKAGE_VERSION is no plain version"
-    printf '%s\n' "$TVC_PACKAGE_VERSION" >"$out/version.txt"
-fi
 echo "package: $out (run $out/TalvoSetup to install)"
 if [ -n "${TVC_PACKAGE_ZIP:-}" ]; then
     case "$TVC_PACKAGE_ZIP" in /*) ;; *) die "TVC_PACKAGE_ZIP must be an absolute path" ;; esac

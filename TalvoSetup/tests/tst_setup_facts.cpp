@@ -214,6 +214,8 @@ void TstSetupFacts::jsonSearches_data()
     QTest::newRow("object: not nested") << doc << "object" << "x" << false << "";
     QTest::newRow("array: in an object of an array") << doc << "array" << "arr" << true << "[1,2]";
     QTest::newRow("array: in an array of an array") << doc << "array" << "deep" << true << "[3]";
+    QTest::newRow("array: the first hit in an array ends the search")
+        << QByteArray(R"({"list":[{"k":[1]},{"k":[2]}]})") << "array" << "k" << true << "[1]";
     QTest::newRow("map: nested first") << doc << "map" << "m" << true << R"({"x":1})";
     QTest::newRow("invalid") << QByteArray("{\"k\":") << "value" << "k" << false << "";
     QTest::newRow("empty") << QByteArray() << "map" << "m" << false << "";

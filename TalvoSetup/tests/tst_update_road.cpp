@@ -1,8 +1,9 @@
 // The update road as a user meets it, with the real programs: packages made by scripts/package.sh
-// from this build, version 1 installed with its installer clicked through, then the installed
-// launcher started with the update arguments, as the studio starts it when the user takes an
-// offer. A wrong digest, a truncated payload and a new studio that ends at once each keep or bring
-// back version 1; the good package gives version 2.
+// from this build, each stamped with its own version, version 1 installed with its installer
+// clicked through, then the installed launcher started with the update arguments, as
+// the studio starts it when the user takes an offer. A wrong digest, a truncated payload and a new
+// studio that ends at once each keep or bring back version 1; the good package gives version 2,
+// which the studio reports and the records name.
 #include "Registry.h"
 #include "ServicesStandIn.h"
 #include "SetupRecords.h"
@@ -57,6 +58,21 @@ QString updatesFolder()
 QString installedVersion()
 {
     return tvc::platform::registryValue(SetupRecords::uninstallKey(), "DisplayVersion").toString();
+}
+
+// The version the installed studio reports (--version).
+QString studioVersion()
+{
+    QProcess p;
+    p.start(installDir() + "/TalvoCast", {"--version"});
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        return QString();
+    }
+    static const QRegularExpression line("^Talvo Cast - (\\S+) \\(64-bit, linux\\)\n$");
+    const QRegularExpressionMatch match = line.match(QString::fromUtf8(p.readAllStandardOutput()));
+    return match.hasMatch() ? match.captured(1) : QStringLiteral("<no version line>");
 }
 
 QString readText(const QString &path)
@@ -224,8 +240,9 @@ private slots:
     void updateInstallsAndStartsNewVersion();
 
 private:
-    // A package of version 1 with another version written into it, served as TalvoCast-<version>.zip.
+    // A package of that version, changed, served as TalvoCast-<version>.zip.
     void servePackage(const QString &version, const std::function<void(const QString &)> &change = {});
+    void makePackage(const QString &folder, const QString &version);
     // The installed launcher with the update arguments of a served version.
     void startUpdate(const QString &version);
     QString output() const { return readText(root() + "/launcher.log"); }
@@ -267,16 +284,20 @@ void TstUpdateRoad::initTestCase()
         QCOMPARE(ini.status(), QSettings::NoError);
     }
 
-    // Version 1: this build, packaged as it is.
+    // Version 1: this build, packaged with that version.
     m_v1 = root() + "/packages/v1";
+    makePackage(m_v1, "1.0.0");
+    QVERIFY(QDir().mkpath(m_services.stateFolder() + "/updates"));
+}
+
+void TstUpdateRoad::makePackage(const QString &folder, const QString &version)
+{
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("TVC_PACKAGE_SKIP_BUILD", "1");
     environment.insert("TVC_PACKAGE_FAST", "1");
     environment.insert("TVC_BUILD_DIR", TVC_BUILD_FOLDER);
-    environment.insert("TVC_PACKAGE_VERSION", "1.0.0");
-    QVERIFY(run("bash", {TVC_SOURCE_FOLDER "/scripts/package.sh", m_v1}, QString(), environment));
-    QCOMPARE(readText(m_v1 + "/version.txt"), QString("1.0.0\n"));
-    QVERIFY(QDir().mkpath(m_services.stateFolder() + "/updates"));
+    environment.insert("TVC_PACKAGE_VERSION", version);
+    QVERIFY(run("bash", {TVC_SOURCE_FOLDER "/scripts/package.sh", folder}, QString(), environment));
 }
 
 void TstUpdateRoad::cleanup()
@@ -297,9 +318,9 @@ void TstUpdateRoad::cleanupTestCase()
 void TstUpdateRoad::servePackage(const QString &version, const std::function<void(const QString &)> &change)
 {
     const QString folder = root() + "/packages/" + version;
-    // Hard links: only the files written anew differ from version 1.
-    QVERIFY(run("cp", {"-al", m_v1, folder}));
-    QVERIFY(writeText(folder + "/version.txt", version.toUtf8() + "\n"));
+    makePackage(folder, version);
+    if (QTest::currentTestFailed())
+        return;
     if (change)
         change(folder);
     const QString zip = m_services.stateFolder() + "/updates/TalvoCast-" + version + ".zip";
@@ -382,6 +403,7 @@ void TstUpdateRoad::firstInstall()
     QVERIFY(clickUntil(window, kCloseButton, [&] { return setup.state() == QProcess::NotRunning; }));
     QCOMPARE(setup.exitCode(), 0);
     QCOMPARE(installedVersion(), QString("1.0.0"));
+    QCOMPARE(studioVersion(), QString("1.0.0"));
     QVERIFY(QFileInfo(installDir() + "/TalvoCast").isExecutable());
     QVERIFY(!QFileInfo::exists(installDir() + ".previous"));
     // English was chosen (the system's language here): that is the language recorded.
@@ -444,6 +466,7 @@ void TstUpdateRoad::truncatedPayloadKeepsInstalledVersion()
     // The earlier version is in place and started; nothing is kept beside it.
     QVERIFY(linkedStudio() > 0);
     QCOMPARE(installedVersion(), QString("1.0.0"));
+    QCOMPARE(studioVersion(), QString("1.0.0"));
     QVERIFY(!QFileInfo::exists(installDir() + ".previous"));
     QTRY_COMPARE_WITH_TIMEOUT(events().size(), before + 1, kPatienceMs);
     QCOMPARE(events().last().value("installStep").toString(), QString("canceled"));
@@ -457,9 +480,6 @@ void TstUpdateRoad::newStudioEndingAtStartBringsEarlierBack()
         QVERIFY(QDir().mkpath(stage));
         QVERIFY(writeText(stage + "/TalvoCast", "#!/bin/sh\nexit 3\n"));
         QVERIFY(QFile::setPermissions(stage + "/TalvoCast", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        // A copy of its own, not the hard link to version 1's payload.
-        QVERIFY(QFile::remove(folder + "/app.7z"));
-        QVERIFY(QFile::copy(root() + "/packages/v1/app.7z", folder + "/app.7z"));
         QVERIFY(run("7z", {"a", "-bd", "-bso0", "-mx=0", folder + "/app.7z", "TalvoCast"}, stage));
         QDir(stage).removeRecursively();
     });
@@ -475,6 +495,7 @@ void TstUpdateRoad::newStudioEndingAtStartBringsEarlierBack()
     QCOMPARE(installedVersion(), QString("1.0.0"));
     QVERIFY(!QFileInfo::exists(installDir() + ".previous"));
     QVERIFY(QFileInfo(installDir() + "/TalvoCast").size() > 1000); // the real studio, not the one that ended
+    QCOMPARE(studioVersion(), QString("1.0.0"));
     // The earlier studio says why it is back, once.
     QTRY_VERIFY_WITH_TIMEOUT(loggedStart(studio, "UPDATE STATUS: the new version 2.0.1 ended before it started"),
                              kPatienceMs);
@@ -508,8 +529,12 @@ void TstUpdateRoad::updateInstallsAndStartsNewVersion()
     installUpdate(setup, true);
     QVERIFY(logged(setup, "installer ends with 0"));
     QCOMPARE(installedVersion(), QString("2.0.0"));
-    // The new version starts; once it linked, the earlier one is gone.
-    QVERIFY(linkedStudio() > 0);
+    // The new version starts and reports the version its records name; once it has shown its
+    // window, the earlier one is gone.
+    const qint64 studio = linkedStudio();
+    QVERIFY(studio > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(loggedStart(studio, "version: 2.0.0,"), kPatienceMs);
+    QCOMPARE(studioVersion(), QString("2.0.0"));
     QTRY_VERIFY2_WITH_TIMEOUT(output().contains("earlier version removed"), qPrintable(output()), kPatienceMs);
     QVERIFY(output().indexOf("studio shown") < output().indexOf("earlier version removed"));
     QVERIFY(!QFileInfo::exists(installDir() + ".previous"));

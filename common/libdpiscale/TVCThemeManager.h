@@ -75,6 +75,8 @@ public:
         TVCScheLiveNotice = 83,
         TVCSelectImageButton = 84,
         TVCTakeCameraSnapshot = 85,
+        // What the snapshot dialog shares with the beauty panel's photo dialog.
+        CameraPreview = 140,
         TVCCropImage = 86,
         // The settings dialog.
         TVCBasicSettings = 106,

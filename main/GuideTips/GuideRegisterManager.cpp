@@ -110,7 +110,7 @@ QWidget *GuideRegisterManager::findWidgetByPath(const QString &path)
 
 void GuideRegisterManager::beginShow()
 {
-    const QString version = QStringLiteral(TVC_VERSION_TEXT);
+    const QString version = QString::fromLatin1(tvc_version_text());
     for (GuideTipInfo &info : m_registry) {
         if ((!info.displayVersion.isEmpty() && info.displayVersion != version) || info.resolved)
             continue;

@@ -84,7 +84,7 @@ void TVCTakeCameraSnapshotTakeTimerMask::resizeEvent(QResizeEvent *event)
 TVCTakeCameraSnapshot::TVCTakeCameraSnapshot(QString &cameraId_, QWidget *parent, TVCDpiHelper dpiHelper)
     : TVCDialogView(parent, dpiHelper), cameraId(cameraId_)
 {
-    dpiHelper.setCss(this, {TVCThemeManager::CssIndex(85), TVCThemeManager::CssIndex(2)});
+    dpiHelper.setCss(this, {TVCThemeManager::CssIndex(85), TVCThemeManager::CameraPreview, TVCThemeManager::CssIndex(2)});
     setResizeEnabled(false);
 
     timerMask = new TVCTakeCameraSnapshotTakeTimerMask(this);

@@ -28,7 +28,7 @@ TVCAboutView::TVCAboutView(QWidget *parent, TVCDpiHelper dpiHelper) : TVCDialogV
     version->setObjectName(QStringLiteral("versionLabel"));
     version->setAlignment(Qt::AlignCenter);
     version->setText(QString::asprintf("%s %s", tr("main.about.text.currentversion").toUtf8().constData(),
-                                       TVC_VERSION_TEXT));
+                                       tvc_version_text()));
     auto *check = new QPushButton(tr("MainFrame.SideBar.Help.checkUpdate"), area);
     check->setObjectName(QStringLiteral("checkUpdateButton"));
     // Read once: no update may start while an output runs.

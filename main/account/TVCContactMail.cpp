@@ -100,7 +100,7 @@ void writeBaseInfo(QTextStream &out)
     if (obs_source_t *current = main ? main->GetCurrentScene() : nullptr)
         scene = QString::fromUtf8(obs_source_get_name(current));
     out << "Base Info:\r\n";
-    out << "  TalvoCast Version: " << TVC_VERSION_TEXT << "\r\n";
+    out << "  TalvoCast Version: " << tvc_version_text() << "\r\n";
     out << "  UserId: " << LoginUserInfo::instance()->getUserCode() << "\r\n";
     out << "  Current Date/Time:" << QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"))
         << "\r\n";

@@ -64,7 +64,7 @@ QByteArray readLibraryFile(const QString &name)
 
 QString publishPolicyName()
 {
-    const QStringList parts = QStringLiteral(TVC_VERSION_TEXT).split(QLatin1Char('.'));
+    const QStringList parts = QString::fromLatin1(tvc_version_text()).split(QLatin1Char('.'));
     return QStringLiteral("Policy_Publish_v%1.%2.%3.json").arg(parts.value(0), parts.value(1), parts.value(2));
 }
 

@@ -81,7 +81,7 @@ namespace tvc::update {
 
 QString programVersion()
 {
-    const QVersionNumber full = QVersionNumber::fromString(QStringLiteral(TVC_VERSION_TEXT));
+    const QVersionNumber full = QVersionNumber::fromString(QString::fromLatin1(tvc_version_text()));
     return QStringLiteral("%1.%2.%3").arg(full.majorVersion()).arg(full.minorVersion()).arg(full.microVersion());
 }
 

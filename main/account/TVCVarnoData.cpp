@@ -56,7 +56,7 @@ QString fallbackPath()
 // "3.0.1": the program's major, minor and patch numbers.
 QString programVersion()
 {
-    const QStringList parts = QStringLiteral(TVC_VERSION_TEXT).split(QLatin1Char('.'));
+    const QStringList parts = QString::fromLatin1(tvc_version_text()).split(QLatin1Char('.'));
     return QStringLiteral("%1.%2.%3").arg(parts.value(0), parts.value(1), parts.value(2));
 }
 

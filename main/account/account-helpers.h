@@ -1,6 +1,8 @@
 #pragma once
-// Whole-file reads and writes, lenient lookups of a key anywhere in a JSON document, checks of
+// Whole-file reads and writes, JSON files (the key searches are libcommonutil's), checks of
 // typed-in text and small widget helpers. They report failure by a false result and never log.
+
+#include "json-search.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -18,27 +20,9 @@ bool tvc_read_file_data(QByteArray &data, const QString &path);
 // Makes the file's folders and replaces the file with data in one step.
 bool tvc_write_file_data(const QByteArray &data, const QString &path);
 
-// False for empty data; otherwise whether the data parses as JSON.
-bool tvc_is_valid_json(const QByteArray &data);
 // The top-level object of a JSON file (empty for a top-level array); false when the file cannot
 // be read or holds no JSON document.
 bool tvc_read_json_object_file(QJsonObject &object, const QString &path);
-
-// Depth-first searches for key, visiting keys in ascending order; the out value is untouched
-// without a hit. The value search descends into objects and never returns one; the list search
-// takes arrays, also walking arrays under other keys; the map search returns the first object
-// under key and does not walk arrays.
-bool tvc_json_find_value(const QJsonObject &object, const QString &key, QVariant &value);
-bool tvc_json_find_list(const QJsonObject &object, const QString &key, QVariantList &list);
-bool tvc_json_find_map(const QJsonObject &object, const QString &key, QVariantMap &map);
-// The object under key at the top level only.
-bool tvc_json_find_object(const QJsonObject &object, const QString &key, QJsonObject &found);
-
-// The same over JSON text; false for text tvc_is_valid_json rejects.
-bool tvc_json_bytes_find_value(const QByteArray &data, const QString &key, QVariant &value);
-bool tvc_json_bytes_find_list(const QByteArray &data, const QString &key, QVariantList &list);
-bool tvc_json_bytes_find_map(const QByteArray &data, const QString &key, QVariantMap &map);
-bool tvc_json_bytes_find_object(const QByteArray &data, const QString &key, QJsonObject &found);
 // The elements of a top-level array (empty for an object); false when the text is no JSON.
 bool tvc_json_bytes_to_list(const QByteArray &data, QVariantList &list);
 // Indented JSON text of an object holding every entry.

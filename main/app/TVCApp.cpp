@@ -335,7 +335,7 @@ bool TVCApp::TVCInit()
 
     if (ok) {
         tvc_send_action_event(ActionEvent(QStringLiteral("use"), QStringLiteral("usage"),
-                                          QStringLiteral(TVC_VERSION_TEXT),
+                                          QString::fromLatin1(tvc_version_text()),
                                           LoginUserInfo::instance()->getHashedUserCode(),
                                           tvc_get_gcc_data(), true));
 

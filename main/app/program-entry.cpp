@@ -138,7 +138,8 @@ const char *StartupHelpText()
 
 const char *StartupVersionText()
 {
-    return "Talvo Cast - " TVC_VERSION_TEXT " (64-bit, linux)\n";
+    static const std::string text = std::string("Talvo Cast - ") + tvc_version_text() + " (64-bit, linux)\n";
+    return text.c_str();
 }
 
 std::optional<int> ParseStartupOptions(int argc, char *argv[], StartupOptions &opt, std::string *out)

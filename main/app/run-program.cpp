@@ -117,7 +117,7 @@ void RunStartupChain(TVCApp &app, int argc, char *argv[], bool &profilerScopeOpe
     tvc_set_user_id(hashedUserCode.constData(), TVC_SET_TAG_REPORT);
 
     tvc_log_flow_args(false, TVC_LOG_INFO, kModule, "AppInit", __FILE__, __LINE__,
-                      "version: " TVC_VERSION_TEXT ", processId:%ld, quiloSession: %s, currentRunEnvironment:%s;",
+                      "version: %s, processId:%ld, quiloSession: %s, currentRunEnvironment:%s;", tvc_version_text(),
                       static_cast<long>(getpid()), startupState().logSession.c_str(),
                       tvc_is_dev_server() ? "Dev" : "Rel");
 

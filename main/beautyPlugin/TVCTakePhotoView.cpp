@@ -66,7 +66,7 @@ void renderFitted(obs_source_t *source, uint32_t width, uint32_t height, const Q
 TVCTakePhotoView::TVCTakePhotoView(const QString &deviceId, QWidget *parent, TVCDpiHelper dpiHelper)
     : TVCDialogView(parent, dpiHelper), m_deviceId(deviceId)
 {
-    dpiHelper.setCss(this, QList<QByteArray>{"TVCDialogView", "TVCTakePhotoView"});
+    dpiHelper.setCss(this, QList<QByteArray>{"TVCDialogView", "CameraPreview", "TVCTakePhotoView"});
     setResizeEnabled(false);
     setupForm(dpiHelper);
 
@@ -143,7 +143,7 @@ void TVCTakePhotoView::setupForm(const TVCDpiHelper &dpiHelper)
     m_cameraList = new TVCComboBox(body);
     m_cameraList->setObjectName(QStringLiteral("cameraList"));
     m_settings = new QPushButton(body);
-    m_settings->setObjectName(QStringLiteral("settings"));
+    m_settings->setObjectName(QStringLiteral("cameraSettingButton"));
     auto *settingLayout = new QHBoxLayout(m_settings);
     settingLayout->setContentsMargins(0, 0, 0, 0);
     settingLayout->addWidget(centredLabel(m_settings, "cameraSettingButtonIcon"), 0, Qt::AlignCenter);
@@ -152,7 +152,7 @@ void TVCTakePhotoView::setupForm(const TVCDpiHelper &dpiHelper)
     column->addLayout(cameraRow);
 
     auto *line = new QWidget(body);
-    line->setObjectName(QStringLiteral("line"));
+    line->setObjectName(QStringLiteral("lineWidget"));
     line->setFixedHeight(1);
     column->addWidget(line);
 
@@ -160,9 +160,9 @@ void TVCTakePhotoView::setupForm(const TVCDpiHelper &dpiHelper)
     buttonRow->setSpacing(10);
     buttonRow->setContentsMargins(0, 19, 0, 19);
     m_ok = new QPushButton(tr("laboratory.plugin.takecamera.snapshot.title"), body);
-    m_ok->setObjectName(QStringLiteral("ok"));
+    m_ok->setObjectName(QStringLiteral("okButton"));
     m_cancel = new QPushButton(tr("laboratory.plugin.takecamera.cancel"), body);
-    m_cancel->setObjectName(QStringLiteral("cancel"));
+    m_cancel->setObjectName(QStringLiteral("cancelButton"));
     buttonRow->addStretch(1);
     buttonRow->addWidget(m_ok);
     buttonRow->addWidget(m_cancel);
@@ -408,7 +408,7 @@ void TVCTakePhotoView::on_cameraList_currentIndexChanged(int index)
         selectCamera(id);
 }
 
-void TVCTakePhotoView::on_settings_clicked()
+void TVCTakePhotoView::on_cameraSettingButton_clicked()
 {
     const OBSSource camera = source();
     if (!camera)
@@ -430,7 +430,7 @@ void TVCTakePhotoView::setLiveMode()
     m_ok->setText(tr("laboratory.plugin.takecamera.snapshot.title"));
 }
 
-void TVCTakePhotoView::on_ok_clicked()
+void TVCTakePhotoView::on_okButton_clicked()
 {
     if (reviewMode()) {
         setLiveMode();
@@ -452,7 +452,7 @@ void TVCTakePhotoView::on_ok_clicked()
     m_snapshotRequested = true;
 }
 
-void TVCTakePhotoView::on_cancel_clicked()
+void TVCTakePhotoView::on_cancelButton_clicked()
 {
     if (reviewMode())
         setLiveMode();

@@ -50,9 +50,9 @@ signals:
 
 private slots:
     void on_cameraList_currentIndexChanged(int index);
-    void on_settings_clicked();
-    void on_ok_clicked();
-    void on_cancel_clicked();
+    void on_cameraSettingButton_clicked();
+    void on_okButton_clicked();
+    void on_cancelButton_clicked();
     void onSourceCaptureState();
     void onSourceImageStatus(bool status);
     void onSnapshotFinished(QImage image);

@@ -28,7 +28,7 @@ QThread *g_workThread = nullptr;
 QMutex g_workThreadMutex;
 
 // This program's version, compared with the platforms' least supported versions.
-const QString kOwnVersion = QStringLiteral(TVC_VERSION_TEXT);
+const QString kOwnVersion = QString::fromLatin1(tvc_version_text());
 
 int dataTypeOf(const QVariantMap &info, int fallback)
 {

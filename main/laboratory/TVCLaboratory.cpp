@@ -419,8 +419,13 @@ bool TVCLaboratory::showOpenRestartAlert(const QString &labId, bool installPageE
     tvc_laboratory_log(QStringLiteral("The current lab show restart alert view , lab id is %1 , installPageEnter is %2")
                            .arg(labId)
                            .arg(installPageEnter ? 1 : 0));
-    const QString text = installPageEnter ? tr("laboratory.item.install.finished.restartapp.content")
-                                          : tr("laboratory.item.open.restart.text");
+    return askRestart(labId, installPageEnter ? tr("laboratory.item.install.finished.restartapp.content")
+                                              : tr("laboratory.item.open.restart.text"),
+                      true);
+}
+
+bool TVCLaboratory::askRestart(const QString &labId, const QString &text, bool useState)
+{
     const auto answer = TVCMessageBox::question(this, tr("Confirm"), text,
                                                 QDialogButtonBox::Yes | QDialogButtonBox::No, QDialogButtonBox::NoButton);
     if (answer != QDialogButtonBox::Yes) {
@@ -430,8 +435,10 @@ bool TVCLaboratory::showOpenRestartAlert(const QString &labId, bool installPageE
     tvc_laboratory_log(QStringLiteral("user clicked restart now, lab id is %1").arg(labId));
     restartApp();
     if (tvc_is_main_window_closing()) {
-        tvc_laboratory_log(QStringLiteral("user open lab button clicked restart now, current app is closing, lab id is %1").arg(labId));
-        TVCLaboratoryManage::instance()->saveLabUseState(labId, true);
+        tvc_laboratory_log(QStringLiteral("restart now, current app is closing, lab id is %1, use state %2")
+                               .arg(labId)
+                               .arg(useState ? 1 : 0));
+        TVCLaboratoryManage::instance()->saveLabUseState(labId, useState);
     }
     return true;
 }
@@ -446,19 +453,7 @@ void TVCLaboratory::closeLab(const QString &labId)
     }
     if (manage->getLabBool(labId, QStringLiteral("closeRestart"))) {
         tvc_laboratory_log(QStringLiteral("show close lab restart alert view"));
-        const auto answer = TVCMessageBox::question(this, tr("Confirm"), tr("laboratory.item.close.restart.text"),
-                                                    QDialogButtonBox::Yes | QDialogButtonBox::No,
-                                                    QDialogButtonBox::NoButton);
-        if (answer != QDialogButtonBox::Yes) {
-            tvc_laboratory_log(QStringLiteral("user close lab click not restart button, lab id is %1 ").arg(labId));
-            return;
-        }
-        tvc_laboratory_log(QStringLiteral("user close lab click restart button, lab id is %1 ").arg(labId));
-        restartApp();
-        if (tvc_is_main_window_closing()) {
-            tvc_laboratory_log(QStringLiteral("user close lab button clicked restart now, current app is closing, lab id is %1").arg(labId));
-            manage->saveLabUseState(labId, false);
-        }
+        askRestart(labId, tr("laboratory.item.close.restart.text"), false);
         return;
     }
     tvc_laboratory_log(QStringLiteral("user close lab is not restart, lab id is %1 ").arg(labId));

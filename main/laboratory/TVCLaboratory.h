@@ -31,6 +31,9 @@ public:
     void closeLab(const QString &labId);
     void checkOpenRestart(const QString &labId, bool installPageEnter);
     bool showOpenRestartAlert(const QString &labId, bool installPageEnter);
+    // Asks whether to restart now; on yes restarts, and when the main window is closing by then
+    // keeps useState as the lab's state for the next start. Returns the answer.
+    bool askRestart(const QString &labId, const QString &text, bool useState);
     QJsonObject buttonStateMessage() const;
     void onDetailPageMessage(const QJsonObject &object);
 

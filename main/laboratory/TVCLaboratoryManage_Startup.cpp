@@ -36,7 +36,7 @@ int TVCLaboratoryManage::compareVersion(const QString &a, const QString &b)
 bool TVCLaboratoryManage::labRequiresNewerApp(const QString &id)
 {
     const QString wanted = getLabString(id, QStringLiteral("talvoVersion"));
-    const QString current = QStringLiteral(TVC_VERSION_TEXT);
+    const QString current = QString::fromLatin1(tvc_version_text());
     if (compareVersion(wanted, current) == 1) {
         tvc_laboratory_log(QStringLiteral("The Talvo version requested by the lab is too high, lab talvo version is %1 ,current talvo version: %2")
                                .arg(wanted, current));

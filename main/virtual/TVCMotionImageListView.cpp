@@ -52,7 +52,9 @@ TVCMotionImageListView::TVCMotionImageListView(QWidget *parent, int kind,
     m_current = MotionData();
     if (init)
         init(this);
-    TVCDpiHelper().setCss(this, QList<QByteArray>{QByteArrayLiteral("TVCMotionImageListView")});
+    // The error bar it shows has a sheet of its own.
+    TVCDpiHelper().setCss(this, QList<QByteArray>{QByteArrayLiteral("TVCMotionImageListView"),
+                                                  QByteArrayLiteral("TVCMotionErrorLayer")});
     setCursor(Qt::ArrowCursor);
     setWindowTitle(QStringLiteral("Frame"));
 

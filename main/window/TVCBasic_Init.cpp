@@ -860,7 +860,7 @@ bool TVCBasic::TVCInit()
     {
         OBSDataAutoRelease camera = obs_data_create();
         obs_data_set_string(camera, "quilo", tvc_log_session_id());
-        obs_data_set_string(camera, "version", TVC_VERSION_TEXT);
+        obs_data_set_string(camera, "version", tvc_version_text());
         obs_data_set_string(camera, "path", tvc_get_config_path(QStringLiteral("TalvoCast")).toUtf8().constData());
         obs_data_set_string(camera, "userId", LoginUserInfo::instance()->getHashedUserCode().toUtf8().constData());
         obs_data_set_string(camera, "userId_raw", LoginUserInfo::instance()->getUserCode().toUtf8().constData());

@@ -80,7 +80,7 @@ void TVCBasic::ReportGraphicsInfo()
     sendInitRecord("device", "mem", QStringLiteral("%1MB").arg(info.memory_mb));
     // The system's version text stands where the Windows version was.
     sendInitRecord("version", "win_ver", QString::fromUtf8(info.system_version));
-    sendInitRecord("version", "talvo_ver", QStringLiteral(TVC_VERSION_TEXT));
+    sendInitRecord("version", "talvo_ver", QString::fromLatin1(tvc_version_text()));
     sendInitRecord("version", "directx_ver", tvc_d3d_version_text());
 }
 

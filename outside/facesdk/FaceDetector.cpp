@@ -11,6 +11,10 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
+// Video mode: the whole image is searched again after this many searches near the last faces
+// (about a second at the detection rate), so that a face coming in is found.
+constexpr int kNearSearches = 14;
+
 using Complex = std::complex<double>;
 
 Complex toComplex(const st_pointf_t &p)
@@ -125,6 +129,8 @@ void FaceDetector::reset()
     m_previous.clear();
     m_faces.clear();
     m_nextId = 0;
+    m_lastBoxes.clear();
+    m_nearSearches = 0;
     m_cut.release();
     m_mask.release();
 }
@@ -183,14 +189,56 @@ std::vector<cv::Rect> FaceDetector::findBoxes(const cv::Mat &gray, double &toWor
     cv::equalizeHist(work, work);
     const int minSide = std::max(12, int(m_model.minFace * std::min(work.cols, work.rows)));
     std::vector<cv::Rect> boxes;
-    for (int c = 0; c < m_cascadeCount && boxes.empty(); ++c)
-        m_faceCascades[c].detectMultiScale(work, boxes, m_model.scaleFactor, m_model.minNeighbors, 0,
-                                           cv::Size(minSide, minSide));
+    const bool near = m_video && !m_lastBoxes.empty() && m_lastWorkSize == work.size() && m_nearSearches < kNearSearches;
+    if (near)
+        boxes = searchNear(work, minSide);
+    if (boxes.empty()) {
+        // A face lost, none before, or time for a look over the whole image.
+        m_nearSearches = 0;
+        for (int c = 0; c < m_cascadeCount && boxes.empty(); ++c)
+            m_faceCascades[c].detectMultiScale(work, boxes, m_model.scaleFactor, m_model.minNeighbors, 0,
+                                               cv::Size(minSide, minSide));
+    } else {
+        ++m_nearSearches;
+    }
     std::sort(boxes.begin(), boxes.end(), [](const cv::Rect &a, const cv::Rect &b) {
         return a.area() != b.area() ? a.area() > b.area() : (a.x != b.x ? a.x < b.x : a.y < b.y);
     });
     if (int(boxes.size()) > m_faceLimit)
         boxes.resize(size_t(m_faceLimit));
+    if (m_video) {
+        m_lastBoxes = boxes;
+        m_lastWorkSize = work.size();
+    }
+    return boxes;
+}
+
+std::vector<cv::Rect> FaceDetector::searchNear(const cv::Mat &work, int minSide)
+{
+    // Around each last face, at about its size: a face moves and turns little between searches.
+    const cv::Rect whole(0, 0, work.cols, work.rows);
+    std::vector<cv::Rect> boxes;
+    for (const cv::Rect &last : m_lastBoxes) {
+        const int mx = last.width * 3 / 5, my = last.height * 3 / 5;
+        const cv::Rect area = cv::Rect(last.x - mx, last.y - my, last.width + 2 * mx, last.height + 2 * my) & whole;
+        const int least = std::max(minSide, last.width * 7 / 10);
+        const int most = std::min({area.width, area.height, last.width * 3 / 2 + 1});
+        if (most < least)
+            continue;
+        std::vector<cv::Rect> found;
+        for (int c = 0; c < m_cascadeCount && found.empty(); ++c)
+            m_faceCascades[c].detectMultiScale(work(area), found, m_model.scaleFactor, m_model.minNeighbors, 0,
+                                               cv::Size(least, least), cv::Size(most, most));
+        for (cv::Rect box : found) {
+            box += area.tl();
+            const bool known = std::any_of(boxes.begin(), boxes.end(), [&box](const cv::Rect &b) {
+                const double inter = (b & box).area();
+                return inter > 0.3 * (b.area() + box.area() - inter);
+            });
+            if (!known)
+                boxes.push_back(box);
+        }
+    }
     return boxes;
 }
 
@@ -301,15 +349,22 @@ std::complex<double> FaceDetector::darkCentre(const cv::Mat &gray, std::complex<
 bool FaceDetector::findEyes(const cv::Mat &work, const cv::Rect &box, double angle, std::complex<double> &e0,
                             std::complex<double> &e1, double &residual)
 {
-    const cv::Point2f centre(float(box.x + box.width / 2.0), float(box.y + box.height / 2.0));
-    cv::Mat turned = work;
+    // Only the box with a margin is turned: a turn of up to 20 degrees about its centre takes no
+    // pixel of its upper part from beyond the margin.
+    const int margin = std::max(box.width, box.height) / 4 + 2;
+    const cv::Rect area = cv::Rect(box.x - margin, box.y - margin, box.width + 2 * margin, box.height + 2 * margin)
+                          & cv::Rect(0, 0, work.cols, work.rows);
+    const cv::Mat part = work(area);
+    const cv::Rect local = box - area.tl();
+    const cv::Point2f centre(float(local.x + local.width / 2.0), float(local.y + local.height / 2.0));
+    cv::Mat turned = part;
     cv::Mat back;
     if (angle != 0.0) {
         const cv::Mat m = cv::getRotationMatrix2D(centre, angle, 1.0);
-        cv::warpAffine(work, turned, m, work.size(), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+        cv::warpAffine(part, turned, m, part.size(), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
         cv::invertAffineTransform(m, back);
     }
-    const cv::Rect upper = cv::Rect(box.x, box.y, box.width, box.height * 11 / 20) & cv::Rect(0, 0, work.cols, work.rows);
+    const cv::Rect upper = cv::Rect(local.x, local.y, local.width, local.height * 11 / 20) & cv::Rect(0, 0, part.cols, part.rows);
     if (upper.width < 12 || upper.height < 12)
         return false;
     std::vector<cv::Rect> eyes;
@@ -339,12 +394,13 @@ bool FaceDetector::findEyes(const cv::Mat &work, const cv::Rect &box, double ang
     if (spread <= 0.25 || spread >= 0.65 || residual >= 35.0)
         return false;
     Complex found[2] = {best[0] + Complex(upper.x, upper.y), best[1] + Complex(upper.x, upper.y)};
-    if (!back.empty()) {
-        for (auto &f : found) {
+    for (auto &f : found) {
+        if (!back.empty()) {
             const double x = back.at<double>(0, 0) * f.real() + back.at<double>(0, 1) * f.imag() + back.at<double>(0, 2);
             const double y = back.at<double>(1, 0) * f.real() + back.at<double>(1, 1) * f.imag() + back.at<double>(1, 2);
             f = Complex(x, y);
         }
+        f += Complex(area.x, area.y);
     }
     e0 = found[0];
     e1 = found[1];

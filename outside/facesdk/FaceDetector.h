@@ -25,8 +25,9 @@ public:
 
 private:
     // Face boxes in the working image (made here, toWork: its scale), largest first, at most the
-    // face limit.
+    // face limit. In video mode the search looks near the last faces first, at their size.
     std::vector<cv::Rect> findBoxes(const cv::Mat &gray, double &toWork, cv::Mat &work);
+    std::vector<cv::Rect> searchNear(const cv::Mat &work, int minSide);
     st_result_t segment(const unsigned char *image, st_pixel_format format, int width, int height, int stride,
                         const cv::Mat &gray, st_mobile_human_action_t *result);
     st_mobile_face_t fit(const cv::Mat &gray, const cv::Mat &work, const cv::Rect &box, double toImage, int width, int height);
@@ -49,6 +50,11 @@ private:
     std::vector<st_mobile_face_t> m_faces;    // memory of the last result
     std::vector<st_mobile_face_t> m_previous; // video mode: faces of the last frame
     int m_nextId = 0;
+    // Video mode: the boxes of the last search in a working image of m_lastWorkSize, and the
+    // searches near them since the last one over the whole image.
+    std::vector<cv::Rect> m_lastBoxes;
+    cv::Size m_lastWorkSize;
+    int m_nearSearches = 0;
 
     // Segmentation.
     int m_maskLongSide = 0; // 0: the input's size

@@ -46,8 +46,8 @@ QString tvc_get_config_path(const QString &name)
 QMap<QString, QVariant> tvc_http_request_default_headers(bool withLanguage)
 {
     QMap<QString, QVariant> headers;
-    headers.insert(QStringLiteral("User-Agent"), QStringLiteral("TalvoCast/" TVC_VERSION_TEXT " (Linux)"));
-    headers.insert(QStringLiteral("X-Talvo-Version"), QStringLiteral(TVC_VERSION_TEXT));
+    headers.insert(QStringLiteral("User-Agent"), QStringLiteral("TalvoCast/%1 (Linux)").arg(QLatin1String(tvc_version_text())));
+    headers.insert(QStringLiteral("X-Talvo-Version"), QString::fromLatin1(tvc_version_text()));
     headers.insert(QStringLiteral("X-Talvo-Platform"), QStringLiteral("linux"));
     if (withLanguage)
         headers.insert(QStringLiteral("Accept-Language"), tvc_talvo_get_locale());

@@ -1,5 +1,7 @@
 #include "PackageKey.h"
 
+#include "HexText.h"
+
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
@@ -8,17 +10,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-std::string hex(const unsigned char *data, std::size_t length)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (std::size_t i = 0; i < length; ++i) {
-        out += digits[data[i] >> 4];
-        out += digits[data[i] & 15];
-    }
-    return out;
-}
 
 EVP_PKEY *readKey(const std::string &path)
 {
@@ -84,7 +75,7 @@ std::string PackageKey::publicKeyHex() const
     size_t size = sizeof raw;
     if (!m_key || EVP_PKEY_get_raw_public_key(m_key, raw, &size) != 1 || size != sizeof raw)
         return {};
-    return hex(raw, size);
+    return hexText(raw, size);
 }
 
 std::string PackageKey::signHex(const std::string &bytes) const
@@ -99,5 +90,5 @@ std::string PackageKey::signHex(const std::string &bytes) const
                           bytes.size())
             == 1;
     EVP_MD_CTX_free(context);
-    return ok && size == sizeof signature ? hex(signature, size) : std::string();
+    return ok && size == sizeof signature ? hexText(signature, size) : std::string();
 }

@@ -20,7 +20,7 @@ const char *contentTypeOf(const std::string &name)
     const std::pair<const char *, const char *> types[] = {
         {".png", "image/png"}, {".mp4", "video/mp4"}, {".json", "application/json"},
         {".html", "text/html; charset=utf-8"}, {".css", "text/css"}, {".zip", "application/zip"},
-        {".mp3", "audio/mpeg"}, {".svg", "image/svg+xml"}};
+        {".mp3", "audio/mpeg"}, {".svg", "image/svg+xml"}, {".js", "text/javascript; charset=utf-8"}};
     for (const auto &[suffix, type] : types) {
         const std::string s(suffix);
         if (name.size() >= s.size() && name.compare(name.size() - s.size(), s.size(), s) == 0)

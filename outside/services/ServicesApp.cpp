@@ -1,5 +1,6 @@
 #include "ServicesApp.h"
 
+#include "HexText.h"
 #include "IMACManager.h"
 
 #include <openssl/crypto.h>
@@ -16,17 +17,6 @@ using nlohmann::json;
 
 namespace {
 
-std::string hex(const unsigned char *data, std::size_t length)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (std::size_t i = 0; i < length; ++i) {
-        out += digits[data[i] >> 4];
-        out += digits[data[i] & 15];
-    }
-    return out;
-}
-
 // Sessions are kept by their SHA-256, never as the cookie itself.
 std::string tokenDigest(const std::string &token)
 {
@@ -38,14 +28,14 @@ std::string passwordHash(const std::string &password, const std::string &salt)
     unsigned char out[32];
     PKCS5_PBKDF2_HMAC(password.data(), int(password.size()), reinterpret_cast<const unsigned char *>(salt.data()),
                       int(salt.size()), 100000, EVP_sha256(), int(sizeof out), out);
-    return hex(out, sizeof out);
+    return hexText(out, sizeof out);
 }
 
 std::string randomHex(std::size_t bytes)
 {
     std::string buffer(bytes, '\0');
     RAND_bytes(reinterpret_cast<unsigned char *>(buffer.data()), int(bytes));
-    return hex(reinterpret_cast<const unsigned char *>(buffer.data()), bytes);
+    return hexText(reinterpret_cast<const unsigned char *>(buffer.data()), bytes);
 }
 
 bool sameText(const std::string &a, const std::string &b)
@@ -67,7 +57,7 @@ std::string ServicesApp::sha256Hex(const std::string &bytes)
 {
     unsigned char digest[SHA256_DIGEST_LENGTH];
     SHA256(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(), digest);
-    return hex(digest, sizeof digest);
+    return hexText(digest, sizeof digest);
 }
 
 ServicesApp::ServicesApp(ServicesOptions options)

@@ -19,7 +19,7 @@ std::optional<std::string> properties()
 }
 
 // "media.role" as libpulse reads it from PULSE_PROP for every new context; empty when unset.
-// Skips when libpulse is not installed.
+// *available is false when libpulse cannot be loaded.
 QString roleSeenByLibpulse(bool *available)
 {
     void *pulse = dlopen("libpulse.so.0", RTLD_NOW);
@@ -72,8 +72,8 @@ private slots:
             QVERIFY(QByteArray::fromStdString(*properties()).startsWith(previous + ' '));
         bool libpulse = false;
         const QString role = roleSeenByLibpulse(&libpulse);
-        if (libpulse)
-            QCOMPARE(role, QString::fromLatin1(tvc::platform::kUnduckedMediaRole));
+        QVERIFY2(libpulse, "libpulse is not installed: the parsed role cannot be checked");
+        QCOMPARE(role, QString::fromLatin1(tvc::platform::kUnduckedMediaRole));
 
         // A second opt-out keeps what is to be restored.
         QVERIFY(tvc::platform::setAudioDuckingOptOut(true));
@@ -85,8 +85,6 @@ private slots:
         // Nothing to restore: the environment stays as it is.
         QVERIFY(tvc::platform::setAudioDuckingOptOut(false));
         QCOMPARE(properties().has_value(), wasSet);
-        if (!libpulse)
-            QSKIP("libpulse is not installed: the parsed role was not checked");
     }
 };
 

@@ -12,8 +12,7 @@ private slots:
     void hintIsSetAndRemoved()
     {
         Display *display = XOpenDisplay(nullptr);
-        if (!display)
-            QSKIP("no X display");
+        QVERIFY2(display, "no X display");
         const Window root = DefaultRootWindow(display);
         const Window first = XCreateSimpleWindow(display, root, 0, 0, 40, 40, 0, 0, 0);
         const Window second = XCreateSimpleWindow(display, root, 0, 0, 40, 40, 0, 0, 0);

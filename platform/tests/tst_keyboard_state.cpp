@@ -13,8 +13,7 @@ private slots:
     void heldKeysAreSeen()
     {
         tvc::test::ServerKeyboard keyboard;
-        if (!keyboard.isValid())
-            QSKIP("no X display with XTest");
+        QVERIFY2(keyboard.isValid(), "no X display with XTest");
         Display *display = XOpenDisplay(nullptr);
         QVERIFY(display);
         const auto altF4 = [display]() {

@@ -32,7 +32,7 @@ mobile_source *sourceOf(void *data)
 } // namespace
 
 // Tests drive the deadlines with a clock of their own; null restores the system's.
-extern "C" MODULE_EXPORT void talvo_mobile_set_clock(uint64_t (*clock)(void))
+MODULE_EXPORT void talvo_mobile_set_clock(uint64_t (*clock)(void))
 {
     mobile_set_clock(clock);
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The package's layout (package.sh) over a small build folder of stand-ins: the installer under
 # both names beside app.7z, the kill lists and the translations; app.7z holds the program folder
-# without the build's helpers, every ELF file with run paths relative to itself.
+# without the build's helpers, every ELF file with run paths relative to itself. A package's
+# version is stamped into its version library.
 set -uo pipefail
 top="$1"
 work="$(mktemp -d)"
@@ -65,6 +66,37 @@ done
 [ "$(patchelf --print-rpath "$app/talvo-plugins/plugin.so")" = '$ORIGIN/../lib' ] || fail "a plug-in's run path"
 [ "$(patchelf --print-rpath "$app/lib/libtvcstandin.so")" = '$ORIGIN' ] || fail "a library's run path"
 "$app/TalvoCast" || fail "the packaged TalvoCast does not run"
+
+[ ! -e "$out/version.txt" ] || fail "the package has a version.txt"
+
+# A package's version: the version library of the program folder and of the installer is built
+# with it (in place of the build's), so both report it.
+cp "$build/lib/libtvcstandin.so" "$build/lib/libtvcversion.so"
+versioned="$work/versioned"
+if ! TVC_PACKAGE_VERSION=4.5.6-rc1 TVC_PACKAGE_SKIP_BUILD=1 TVC_BUILD_DIR="$build" \
+    bash "$top/scripts/package.sh" "$versioned" >"$work/versioned.log" 2>&1; then
+    cat "$work/versioned.log"
+    fail "package.sh with a version failed"
+fi
+reported() {
+    python3 -c 'import ctypes, sys
+library = ctypes.CDLL(sys.argv[1])
+library.tvc_version_text.restype = ctypes.c_char_p
+print(library.tvc_version_text().decode())' "$1" 2>&1
+}
+mkdir -p "$work/versioned-app"
+(cd "$work/versioned-app" && 7z x -bd -y "$versioned/app.7z" >/dev/null) || fail "the versioned app.7z does not extract"
+for library in "$work/versioned-app/lib/libtvcversion.so" "$versioned/lib/libtvcversion.so"; do
+    version="$(reported "$library")"
+    [ "$version" = 4.5.6-rc1 ] || fail "${library#"$work"/} reports \"$version\", not the package's version"
+done
+[ ! -e "$versioned/version.txt" ] || fail "the versioned package has a version.txt"
+for bad in '1.0 beta' '../1' '1;rm'; do
+    if TVC_PACKAGE_VERSION="$bad" TVC_PACKAGE_SKIP_BUILD=1 TVC_BUILD_DIR="$build" \
+        bash "$top/scripts/package.sh" "$work/bad" >/dev/null 2>&1; then
+        fail "the version \"$bad\" was taken"
+    fi
+done
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures failure(s)"

@@ -30,7 +30,7 @@ int runTaskProgram(int argc, char *argv[], const TaskProgramSpec &spec, const Ta
         return -1;
     }
 
-    tvc_log_init(kLogProjectId, kLogSecondProjectId, TVC_VERSION_TEXT, spec.logName);
+    tvc_log_init(kLogProjectId, kLogSecondProjectId, tvc_version_text(), spec.logName);
     tvc_add_global_field("talvoSession", *session, TVC_SET_TAG_GENERAL);
     if (gcc)
         tvc_set_gcc(*gcc);

@@ -1,4 +1,5 @@
 #include "NginxRtmpServer.h"
+#include "SupportPaths.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

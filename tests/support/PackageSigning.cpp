@@ -1,4 +1,5 @@
 #include "PackageSigning.h"
+#include "SupportPaths.h"
 
 #include <QFile>
 

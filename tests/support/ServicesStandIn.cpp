@@ -1,4 +1,5 @@
 #include "ServicesStandIn.h"
+#include "SupportPaths.h"
 
 #include "PackageSigning.h"
 

@@ -17,6 +17,9 @@
 
 namespace tvc::test {
 
+// The exec helper's path in the build.
+QString peerExecProgram();
+
 class TestChildProcess : public QProcess {
 public:
     explicit TestChildProcess(QObject *parent = nullptr) : QProcess(parent) {}
@@ -30,7 +33,7 @@ public:
             QProcess::start(program, arguments, mode);
             return;
         }
-        QProcess::start(QStringLiteral(TVC_PEER_EXEC), QStringList{QString::number(::getpid()), found} + arguments,
+        QProcess::start(peerExecProgram(), QStringList{QString::number(::getpid()), found} + arguments,
                         mode);
     }
     // The program and arguments set before (setProgram, setArguments), through the helper.

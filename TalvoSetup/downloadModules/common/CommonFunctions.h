@@ -44,8 +44,7 @@ QStringList getGpuNames();
 // Total memory as "<MiB>MB".
 QString getMemorySize();
 QString getOsInfo();
-// The version of the product this installer carries: the package's version.txt beside the
-// installer, else the built one (logged at every call).
+// The version of the product this installer carries (logged at every call).
 QString getCurrentVersion();
 // The version in the records of an earlier installation, or empty.
 QString getInstalledVersion();

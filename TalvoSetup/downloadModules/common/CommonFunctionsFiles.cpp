@@ -1,11 +1,12 @@
 // The installer's file and JSON helpers, the product's icon and the per-user folders it names.
 #include "CommonFunctions.h"
 
+#include "json-search.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -15,78 +16,6 @@ static void initIconResources()
     // The installer's resources live in a static library: they are pulled in by name.
     Q_INIT_RESOURCE(TalvoSetup);
 }
-
-namespace {
-
-bool parse(const QByteArray &data, QJsonObject &top)
-{
-    if (!CommonFunctions::isValidJson(data))
-        return false;
-    top = QJsonDocument::fromJson(data).object();
-    return true;
-}
-
-bool valueIn(const QJsonObject &object, const QString &key, QVariant &out)
-{
-    for (const QString &name : object.keys()) {
-        const QJsonValue value = object.value(name);
-        if (value.isObject()) {
-            if (valueIn(value.toObject(), key, out))
-                return true;
-        } else if (name == key) {
-            out = value.toVariant();
-            return true;
-        }
-    }
-    return false;
-}
-
-bool arrayInArray(const QJsonArray &array, const QString &key, QVariantList &out);
-
-bool arrayIn(const QJsonObject &object, const QString &key, QVariantList &out)
-{
-    for (const QString &name : object.keys()) {
-        const QJsonValue value = object.value(name);
-        if (value.isObject()) {
-            if (arrayIn(value.toObject(), key, out))
-                return true;
-        } else if (value.isArray()) {
-            if (name == key) {
-                out = value.toArray().toVariantList();
-                return true;
-            }
-            if (arrayInArray(value.toArray(), key, out))
-                return true;
-        }
-    }
-    return false;
-}
-
-bool arrayInArray(const QJsonArray &array, const QString &key, QVariantList &out)
-{
-    for (const QJsonValue &element : array) {
-        if ((element.isObject() && arrayIn(element.toObject(), key, out))
-            || (element.isArray() && arrayInArray(element.toArray(), key, out)))
-            return true;
-    }
-    return false;
-}
-
-bool mapIn(const QJsonObject &object, const QString &key, QVariantMap &out)
-{
-    for (const QString &name : object.keys()) {
-        const QJsonValue value = object.value(name);
-        if (value.isObject() && name == key) {
-            out = value.toObject().toVariantMap();
-            return true;
-        }
-        if (mapIn(value.toObject(), key, out))
-            return true;
-    }
-    return false;
-}
-
-} // namespace
 
 namespace CommonFunctions {
 
@@ -153,43 +82,27 @@ bool writeFile(const QByteArray &data, const QString &path)
 
 bool isValidJson(const QByteArray &data)
 {
-    if (data.isEmpty())
-        return false;
-    QJsonParseError error;
-    QJsonDocument::fromJson(data, &error);
-    return error.error == QJsonParseError::NoError;
+    return tvc_is_valid_json(data);
 }
 
 bool findValue(const QByteArray &data, const QString &key, QVariant &out)
 {
-    QJsonObject top;
-    return parse(data, top) && valueIn(top, key, out);
+    return tvc_json_bytes_find_value(data, key, out);
 }
 
 bool findObject(const QByteArray &data, const QString &key, QJsonObject &out)
 {
-    QJsonObject top;
-    if (!parse(data, top))
-        return false;
-    for (const QString &name : top.keys()) {
-        if (name == key && top.value(name).isObject()) {
-            out = top.value(name).toObject();
-            return true;
-        }
-    }
-    return false;
+    return tvc_json_bytes_find_object(data, key, out);
 }
 
 bool findArray(const QByteArray &data, const QString &key, QVariantList &out)
 {
-    QJsonObject top;
-    return parse(data, top) && arrayIn(top, key, out);
+    return tvc_json_bytes_find_first_list(data, key, out);
 }
 
 bool findMap(const QByteArray &data, const QString &key, QVariantMap &out)
 {
-    QJsonObject top;
-    return parse(data, top) && mapIn(top, key, out);
+    return tvc_json_bytes_find_map(data, key, out);
 }
 
 QByteArray variantMapToJson(const QVariantMap &map)

@@ -9,11 +9,9 @@
 #include <tracelog.h>
 #include <tvc-version.h>
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QJsonObject>
 #include <QNetworkInterface>
-#include <QRegularExpression>
 #include <QSettings>
 #include <QSysInfo>
 #include <QUuid>
@@ -143,18 +141,9 @@ QString getOsInfo()
 
 QString getCurrentVersion()
 {
-    // The installer is built with the product it carries; a package may name its version in
-    // version.txt beside the installer.
-    QString version = QStringLiteral(TVC_VERSION_TEXT).trimmed();
-    QFile named(QCoreApplication::applicationDirPath() + QStringLiteral("/version.txt"));
-    if (named.open(QIODevice::ReadOnly)) {
-        const QString text = QString::fromUtf8(named.read(64)).trimmed();
-        static const QRegularExpression plain(QStringLiteral("^[0-9A-Za-z][0-9A-Za-z.+-]{0,31}$"));
-        if (plain.match(text).hasMatch())
-            version = text;
-        else
-            writeLog(QStringLiteral("WARN"), QStringLiteral("version.txt ignored: no plain version"));
-    }
+    // The installer carries the version library of the product it installs (package.sh stamps
+    // both with the package's version).
+    const QString version = QString::fromLatin1(tvc_version_text()).trimmed();
     writeLog(QStringLiteral("INFO"), QStringLiteral("version ") + version);
     return version.simplified();
 }

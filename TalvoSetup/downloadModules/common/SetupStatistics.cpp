@@ -105,7 +105,7 @@ QString getVarnoString()
         info(QStringLiteral("varno string not configured"));
         return state.label;
     }
-    const QString url = base + QStringLiteral("&appVersion=") + QStringLiteral(TVC_VERSION_TEXT);
+    const QString url = base + QStringLiteral("&appVersion=") + QString::fromLatin1(tvc_version_text());
     TVCHttpHelper::connectFinished(
         TVCNetworkReplyBuilder(url).get(), nullptr,
         [](QNetworkReply *, int, const QByteArray &body, void *) {

@@ -256,7 +256,7 @@ void TestThemeSheets::cleanupTestCase()
 void TestThemeSheets::everyIndexHasItsSheet()
 {
     const QStringList names = sheetNames();
-    QCOMPARE(names.size(), 67);
+    QCOMPARE(names.size(), 68);
     for (const QString &name : names) {
         const QString raw = rawSheet(name);
         QVERIFY2(!raw.trimmed().isEmpty(), qPrintable(name));

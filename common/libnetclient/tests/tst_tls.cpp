@@ -50,13 +50,10 @@ class TlsTest : public QObject {
 private slots:
     void untrustedCertificateIsRefused()
     {
-        if (!QSslSocket::supportsSsl()) {
-            QSKIP("no TLS backend");
-        }
+        // The set-up installs both.
+        QVERIFY2(QSslSocket::supportsSsl(), "no TLS backend (libssl)");
         const QString openssl = QStandardPaths::findExecutable("openssl");
-        if (openssl.isEmpty()) {
-            QSKIP("openssl is needed to make a certificate");
-        }
+        QVERIFY2(!openssl.isEmpty(), "openssl is not installed: it makes the certificate");
         QTemporaryDir dir;
         QProcess make;
         make.start(openssl, {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",

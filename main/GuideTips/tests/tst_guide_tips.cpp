@@ -260,7 +260,7 @@ private slots:
     void showAndClose()
     {
         registry()->registerTip("resolved", "mainView.sideBar.button", "mainView", {"sideBar", ""}, 1,
-                                QStringLiteral(TVC_VERSION_TEXT));
+                                QString::fromLatin1(tvc_version_text()));
         registry()->registerTip("missing", "mainView.nothing", "mainView", {}, 1, QString());
         registry()->registerTip("other version", "mainView.sideBar.button", "mainView", {}, 1, "1.0.0.1");
         QSignalSpy shown(registry(), &GuideRegisterManager::allShowed);

@@ -41,7 +41,7 @@ bool flag(config_t *config, const char *section, const char *key)
 
 QString TVCPlatformKeltoShoppingLIVE::versionKey()
 {
-    const QStringList parts = QString::fromLatin1(TVC_VERSION_TEXT).split(QLatin1Char('.'));
+    const QStringList parts = QString::fromLatin1(tvc_version_text()).split(QLatin1Char('.'));
     const auto number = [&parts](int i) { return QString::number(parts.value(i).toInt()); };
     return QStringLiteral("v%1.%2.%3").arg(number(0), number(1), number(2));
 }

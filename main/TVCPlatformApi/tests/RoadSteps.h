@@ -1,15 +1,16 @@
 #pragma once
-// What the road tests share as a user's hands: visible windows and children by class and name,
-// steps that act on windows as they come (a dialog opened by a click runs its own event loop
-// inside it, so each step waits for its window and acts from a timer), the pointer moved
-// through the X server (xdotool) for hovers, and a broadcast ended with END LIVE through its
-// question and the live-end summary.
-
+// The road tests' way through the widgets: windows found as a user sees them, steps that act on
+// windows as they come (a dialog opened by a click runs its own event loop inside it, so each
+// step waits for its window and acts from a timer), the main frame over the whole screen, the
+// pointer moved through the X server (xdotool) for hovers, and a broadcast ended with END LIVE
+// through its question and the live-end summary.
 #include "TestWait.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QObject>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -43,12 +44,19 @@ template<typename T> T *visibleChild(QWidget *parent, const QString &name)
     return nullptr;
 }
 
+inline void typeInto(QLineEdit *edit, const QString &text)
+{
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+}
+
 class Steps : public QObject {
 public:
     using Find = std::function<QWidget *()>;
     using Act = std::function<void(QWidget *)>;
 
-    Steps()
+    explicit Steps(int patienceMs = kRoadPatienceMs) : m_patienceMs(patienceMs)
     {
         connect(&m_timer, &QTimer::timeout, this, &Steps::tick);
         m_timer.start(50);
@@ -56,10 +64,7 @@ public:
     void when(const QString &name, Find find, Act act) { m_steps.push_back({name, std::move(find), std::move(act)}); }
     bool done() const { return m_steps.empty(); }
     QString pending() const { return m_steps.empty() ? QString() : m_steps.front().name; }
-    bool waitDone(int timeoutMs = kRoadPatienceMs)
-    {
-        return waitFor([this] { return done(); }, timeoutMs);
-    }
+    bool waitDone() { return waitFor([this] { return done(); }, m_patienceMs); }
 
 private:
     struct Step {
@@ -81,6 +86,7 @@ private:
         m_busy = false;
     }
 
+    int m_patienceMs;
     std::deque<Step> m_steps;
     QTimer m_timer;
     bool m_busy = false;

@@ -114,6 +114,10 @@ private slots:
         QTEST(p.list->currentIndex(), "row");
         QTEST(cameraId, "opened");
         QTEST(deviceOf(p.preview->GetShownSource()), "opened");
+        // The camera dialogs' shared sheet: the square settings button, the yellow take button.
+        const int side = TVCDpiHelper::calculate(TVCDpiHelper::getDpi(&dialog), 36);
+        QCOMPARE(p.settings->maximumWidth(), side);
+        QCOMPARE(p.ok->palette().color(QPalette::Button), QColor(0xef, 0xfc, 0x35));
 
         // Another camera from the list.
         p.list->setCurrentIndex(p.list->findData(QStringLiteral("cam-busy")));

@@ -117,8 +117,9 @@ private slots:
             QVERIFY2(seconds > kLiveMs / 2000.0 && seconds < 30, qPrintable(QStringLiteral("%1: %2 s").arg(file).arg(seconds)));
         }
 
-        // Nothing of the watermark stays on the program view once no output runs.
-        QVERIFY(!obs_watermark_is_active());
+        // Nothing of the watermark stays on the program view once no output runs (it goes with the
+        // last output's end, which a loaded machine may report after the rest state).
+        QVERIFY(waitFor([]() { return !obs_watermark_is_active(); }));
         // In the bottom-right corner of what nginx received (at a quarter of 1920 x 1080): the
         // yellow mark of the program's own picture, and nowhere else.
         const QImage frame = tvc::test::probeFrameAt(pushed, 3.0, QSize(480, 270));

@@ -32,9 +32,9 @@
 
 #include <util/bmem.h>
 
-
 using tvc::test::GoLiveStudio;
 using tvc::test::Steps;
+using tvc::test::typeInto;
 using tvc::test::visibleChild;
 using tvc::test::visibleTopLevel;
 using tvc::test::waitFor;
@@ -45,13 +45,6 @@ constexpr int kPatienceMs = tvc::test::kRoadPatienceMs;
 constexpr qint64 kLiveMs = 12000;
 const QString kStreamKey = QStringLiteral("road-key-7f3a91");
 const QString kPassword = QStringLiteral("road-pass-c41e");
-
-void typeInto(QLineEdit *edit, const QString &text)
-{
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClicks(edit, text);
-}
 
 } // namespace
 

@@ -66,8 +66,7 @@ private slots:
     {
         QFETCH(ViewFactory, makeView);
         tvc::test::ServerKeyboard keyboard;
-        if (!keyboard.isValid())
-            QSKIP("no X display with XTest");
+        QVERIFY2(keyboard.isValid(), "no X display with XTest");
         std::unique_ptr<QDialog> view(makeView());
         view->show();
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));

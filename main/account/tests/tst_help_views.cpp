@@ -60,7 +60,7 @@ private slots:
     void aboutShowsVersionAndAsksForTheCheck()
     {
         TVCAboutView view;
-        QVERIFY(view.findChild<QLabel *>("versionLabel")->text().endsWith(QLatin1String(" " TVC_VERSION_TEXT)));
+        QVERIFY(view.findChild<QLabel *>("versionLabel")->text().endsWith(QLatin1Char(' ') + QLatin1String(tvc_version_text())));
         const QImage logo = view.findChild<QLabel *>("logoLabel")->pixmap(Qt::ReturnByValue).toImage();
         QVERIFY(!logo.isNull() && qAlpha(logo.pixel(logo.width() / 2, logo.height() / 2)) > 0);
         auto *check = view.findChild<QPushButton *>("checkUpdateButton");

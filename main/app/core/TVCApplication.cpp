@@ -47,7 +47,7 @@ QString TVCApplication::LocaleText(const char *key)
 
 std::string TVCApplication::GetVersionString()
 {
-    return TVC_VERSION_TEXT " (64-bit, linux)";
+    return std::string(tvc_version_text()) + " (64-bit, linux)";
 }
 
 bool TVCApplication::IsRectOnAnyScreen(const QRect &rect)

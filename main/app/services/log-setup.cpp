@@ -97,7 +97,7 @@ bool tvc_log_setup(const char *session, const char *subSession, const char *proj
     g_session = session ? session : "";
     base_set_log_handler_ex(obs_log_to_tracelog, nullptr);
     base_set_crash_handler(ignoreObsCrash, nullptr);
-    tvc_log_init(projectId, secondProjectId, TVC_VERSION_TEXT, "talvo-log");
+    tvc_log_init(projectId, secondProjectId, tvc_version_text(), "talvo-log");
     tvc_add_global_field("talvoSession", session, TVC_SET_TAG_GENERAL);
     tvc_add_global_field("talvoSubSession", subSession, TVC_SET_TAG_GENERAL);
     tvc_runtime_stats(TVC_RUNTIME_STATS_SESSION_START, startTime, {});

@@ -35,8 +35,6 @@ QString hashedUserCode()
     return code ? code() : QString();
 }
 
-constexpr const char *kVersion = TVC_VERSION_TEXT;
-
 QJsonValue fieldValue(const QVariant &value)
 {
     if (value.userType() == QMetaType::QStringList)
@@ -73,7 +71,7 @@ void tvc_analog_common_fields(QJsonObject &body, bool withEnvironment)
     body.insert(QStringLiteral("hashMac"), machineId());
     body.insert(QStringLiteral("hashUserID"), hashedUserCode());
     body.insert(QStringLiteral("gcc"), tvc_get_gcc_data());
-    body.insert(QStringLiteral("ver"), QString::fromLatin1(kVersion));
+    body.insert(QStringLiteral("ver"), QString::fromLatin1(tvc_version_text()));
     body.insert(QStringLiteral("unixTime"), static_cast<double>(QDateTime::currentMSecsSinceEpoch()));
     if (!withEnvironment)
         return;

@@ -66,7 +66,7 @@ private slots:
         QVERIFY(out.find("--collection <string>: Use specific scene collection.\n--profile") != std::string::npos);
         out.clear();
         QCOMPARE(parse({"-V"}, opt, &out), std::optional<int>(0));
-        QCOMPARE(QString::fromStdString(out), QStringLiteral("Talvo Cast - " TVC_VERSION_TEXT " (64-bit, linux)\n"));
+        QCOMPARE(QString::fromStdString(out), QStringLiteral("Talvo Cast - %1 (64-bit, linux)\n").arg(tvc_version_text()));
     }
 
     void guidTexts()

@@ -427,8 +427,7 @@ private slots:
     // next start finds no crash.
     void sigtermEndsABroadcastAndARecordingInOrder()
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-            QSKIP("xdotool is not installed");
+        QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty(), "xdotool is not installed");
         PrivateDisplay display;
         QVERIFY2(display.start(), "Xvfb did not start");
         tvc::test::NginxRtmpServer nginx;
@@ -550,8 +549,7 @@ private slots:
     void closeButtonWhileRecordingAsksThenExits()
     {
         QFETCH(bool, signalWhileAsked);
-        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-            QSKIP("xdotool is not installed");
+        QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty(), "xdotool is not installed");
         PrivateDisplay display;
         QVERIFY2(display.start(), "Xvfb did not start");
         StudioUser user;

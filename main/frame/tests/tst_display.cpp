@@ -367,8 +367,7 @@ private slots:
     // the source's colour is read back from the display's X window each time.
     void dockFloatedByTheUserStillShowsItsSource()
     {
-        if (!tvc::test::hasXdotool())
-            QSKIP("xdotool is not installed");
+        QVERIFY2(tvc::test::hasXdotool(), "xdotool is not installed");
         OBSSourceAutoRelease color = redSource();
         QMainWindow window;
         window.resize(500, 400);

@@ -155,8 +155,7 @@ private slots:
     void altF4HeldOnTheServerLogsItsLine()
     {
         tvc::test::ServerKeyboard keyboard;
-        if (!keyboard.isValid())
-            QSKIP("no XTest");
+        QVERIFY2(keyboard.isValid(), "no XTest");
         tvc::test::LogCapture log;
         keyboard.key(XK_Alt_L, true);
         keyboard.key(XK_F4, true);

@@ -1,5 +1,5 @@
 // The laboratory dialog and its install box with real widgets: switching labs on through a real
-// download, the results of the install box, a declined restart, a lab too new for the program
+// download, the results of the install box, a declined restart on either side, a lab too new for the program
 // and the messages between the dialog and a lab's detail page.
 #include "LabPackage.h"
 #include "TVCLaboratory.h"
@@ -210,6 +210,24 @@ private slots:
         openButton(dialog)->click();
         QVERIFY2(driver.seen.last().contains("laboratory.item.open.restart.text"), qPrintable(driver.seen.join('|')));
         QVERIFY(!m->getLabUseState("lab"));
+    }
+
+    void declinedCloseRestartStaysOn()
+    {
+        QJsonObject lab = zipLab("lab");
+        lab.insert("closeRestart", true);
+        startWith({lab});
+        TVCLaboratory dialog;
+        dialog.show();
+        QVERIFY(dialog.selectLab("lab"));
+        ModalDriver driver;
+        openButton(dialog)->click();
+        QVERIFY(isOn(dialog));
+        driver.answer = QDialogButtonBox::No;
+        openButton(dialog)->click();
+        QVERIFY2(driver.seen.last().contains("laboratory.item.close.restart.text"), qPrintable(driver.seen.join('|')));
+        QVERIFY(isOn(dialog));
+        QVERIFY(m->getLabUseState("lab"));
     }
 
     void tooNewLabIsStoredOff()

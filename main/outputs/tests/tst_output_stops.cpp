@@ -254,6 +254,13 @@ private slots:
         QVERIFY(m_main->InitBasicConfigDefaults());
         setText("SimpleOutput", "RecEncoder", "x264");
         setText("SimpleOutput", "StreamEncoder", "x264");
+        // The simple mode records and buffers with its stream encoder, set without x264's frame
+        // latency (some 40 frames on a machine of many cores): each round's first packets come at
+        // once and a normal stop has no held frames to flush, so a round takes a fraction of the
+        // time while its stop goes the same way.
+        setText("SimpleOutput", "RecQuality", "Stream");
+        config_set_bool(m_profile, "SimpleOutput", "UseAdvanced", true);
+        setText("SimpleOutput", "x264Settings", "tune=zerolatency");
         config_set_int(m_profile, "SimpleOutput", "RecRBTime", 5);
         const QByteArray folder = m_folder.toUtf8();
         for (const char *key : {"RecFilePath", "FFFilePath"})

@@ -428,8 +428,7 @@ private slots:
     {
         QFontDatabase fonts;
         const QStringList families = fonts.families();
-        if (families.size() < 2)
-            QSKIP("needs two font families");
+        QVERIFY2(families.size() >= 2, "needs two font families (the set-up installs DejaVu and Nanum)");
         OBSDataAutoRelease group = makeGroup([&](obs_data_t *g) {
             obs_data_set_string(g, "font-family", families[0].toUtf8());
             obs_data_set_string(g, "font-weight", "kept-weight");

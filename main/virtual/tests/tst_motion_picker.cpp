@@ -358,6 +358,16 @@ void TestMotionPicker::themedPickerShowsItsTabsAndTiles()
     QCOMPARE(mine->itemCount(), 1);
     QTRY_VERIFY(!mine->tileAt(0)->normalPixmap().isNull());
     dialog.grab().save(QDir(folder).filePath(QStringLiteral("motion-picker-own.png")));
+    // The error bar: red under its text, and the close button the theme's cross at its size.
+    picker->showErrorLayer();
+    TVCMotionErrorLayer *bar = picker->errorLayer();
+    QVERIFY(bar && bar->isVisible());
+    const int side = TVCDpiHelper::calculate(TVCDpiHelper::getDpi(picker), 18);
+    auto *close = bar->findChild<QPushButton *>(QStringLiteral("closeButton"));
+    QTRY_COMPARE(close->size(), QSize(side, side));
+    const QImage strip = bar->findChild<QFrame *>(QStringLiteral("contentFrame"))->grab().toImage();
+    QCOMPARE(QColor(strip.pixel(strip.width() / 2, 2)), QColor(0xed, 0x4f, 0x4f));
+    QVERIFY(close->grab().toImage().pixel(side / 2, side / 2) != strip.pixel(strip.width() / 2, 2));
 }
 
 void TestMotionPicker::selectingAnIdPicksItsTab_data()

@@ -318,8 +318,7 @@ private slots:
     // A real double click on the scenes dock's title floats it, a second one docks it again.
     void doubleClickOnTheTitleDetachesTheScenesDock()
     {
-        if (!tvc::test::hasXdotool())
-            QSKIP("xdotool is not installed");
+        QVERIFY2(tvc::test::hasXdotool(), "xdotool is not installed");
         stage.main->RestoreDocks();
         TVCDock *dock = ui()->scenesDock;
         const auto title = [dock]() {

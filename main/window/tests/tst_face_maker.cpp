@@ -481,7 +481,7 @@ private slots:
             auto *view = dialog->takePhotoView();
             if (!view || !view->isVisible())
                 return;
-            auto *ok = view->findChild<QPushButton *>(QStringLiteral("ok"));
+            auto *ok = view->findChild<QPushButton *>(QStringLiteral("okButton"));
             auto *shot = view->findChild<QLabel *>(QStringLiteral("snapshotLabel"));
             if (!shot->isVisible() && ok->isEnabled() && view->source()) {
                 enableWhilePreviewed << obs_data_get_bool(lastCommand(camera), "enable");
@@ -600,7 +600,7 @@ private slots:
         QFETCH(QString, text);
         TVCTakePhotoView view(QStringLiteral("cam-2"));
         view.show();
-        auto *ok = view.findChild<QPushButton *>(QStringLiteral("ok"));
+        auto *ok = view.findChild<QPushButton *>(QStringLiteral("okButton"));
         auto *mask = view.findChild<QLabel *>(QStringLiteral("cameraUninitMaskText"));
         QVERIFY(tvc::test::waitFor([&] { return view.source() && ok->isEnabled(); }));
         obs_source_set_capture_valid(view.source(), false, state);
@@ -608,7 +608,7 @@ private slots:
         QCOMPARE(mask->text(), takePhotoText(text.toUtf8().constData()));
         QVERIFY(mask->isVisible());
         QSignalSpy finished(&view, &TVCTakePhotoView::snapshotFinished);
-        view.findChild<QPushButton *>(QStringLiteral("cancel"))->click();
+        view.findChild<QPushButton *>(QStringLiteral("cancelButton"))->click();
         QCOMPARE(view.result(), int(QDialog::Rejected));
         QCOMPARE(finished.count(), 0);
     }
@@ -625,7 +625,7 @@ private slots:
 
         TVCTakePhotoView view(QStringLiteral("cam-2"));
         view.show();
-        auto *ok = view.findChild<QPushButton *>(QStringLiteral("ok"));
+        auto *ok = view.findChild<QPushButton *>(QStringLiteral("okButton"));
         auto *preview = view.findChild<TVCQTDisplay *>(QStringLiteral("preview"));
         auto *shot = view.findChild<QLabel *>(QStringLiteral("snapshotLabel"));
         QVERIFY(QTest::qWaitForWindowExposed(&view));

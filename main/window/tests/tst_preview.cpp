@@ -911,6 +911,8 @@ private slots:
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + QString::fromLatin1(number));
+        // The child runs on the two-screen server, not on an X server of its own.
+        env.remove(QStringLiteral("TVC_TEST_OWN_DISPLAY"));
         env.insert(QString::fromLatin1(kTwoScreensChild), QStringLiteral("1"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         child.setProcessEnvironment(env);

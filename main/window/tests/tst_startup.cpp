@@ -366,7 +366,7 @@ private slots:
 
         OBSDataAutoRelease camera = obs_plugin_get_private_data("dshow_input");
         QVERIFY(camera);
-        QCOMPARE(QString::fromUtf8(obs_data_get_string(camera, "version")), QStringLiteral(TVC_VERSION_TEXT));
+        QCOMPARE(QString::fromUtf8(obs_data_get_string(camera, "version")), QString::fromLatin1(tvc_version_text()));
         QCOMPARE(obs_data_get_int(camera, "camera_auto_restart_times"), 3);
         OBSDataAutoRelease browser = obs_plugin_get_private_data("browser_source");
         QVERIFY(browser && obs_data_get_int(browser, "talvo_hwnd") != 0);

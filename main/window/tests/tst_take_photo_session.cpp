@@ -10,6 +10,7 @@
 
 #include "TVCApp.h"
 #include "TVCComboBox.h"
+#include "TVCDpiHelper.h"
 #include "TVCTakePhotoView.h"
 #include "obs-ext-camera.h"
 #include "obs-ext-capture.h"
@@ -25,7 +26,7 @@ constexpr const char *kDevice = "Cam:synthetic#3ACam";
 // The device list has arrived and the camera delivers pictures.
 bool previewing(TVCTakePhotoView &view)
 {
-    auto *ok = view.findChild<QPushButton *>(QStringLiteral("ok"));
+    auto *ok = view.findChild<QPushButton *>(QStringLiteral("okButton"));
     return view.source() && ok->isEnabled();
 }
 
@@ -69,6 +70,11 @@ private slots:
         QCOMPARE(list->currentData().toString(), QString::fromLatin1(kDevice));
         QVERIFY(QString::fromUtf8(obs_source_get_name(view.source())).startsWith(QStringLiteral("lab-take-camera-")));
         QVERIFY(obs_obj_is_private(view.source().Get()));
+        // The camera dialogs' shared sheet: the square settings button, the yellow take button.
+        const int side = TVCDpiHelper::calculate(TVCDpiHelper::getDpi(&view), 36);
+        QCOMPARE(view.findChild<QPushButton *>(QStringLiteral("cameraSettingButton"))->maximumWidth(), side);
+        QCOMPARE(view.findChild<QPushButton *>(QStringLiteral("okButton"))->palette().color(QPalette::Button),
+                 QColor(0xef, 0xfc, 0x35));
 
         auto *shot = view.findChild<QLabel *>(QStringLiteral("snapshotLabel"));
         QImage image;
@@ -79,9 +85,9 @@ private slots:
                     image = shot->pixmap(Qt::ReturnByValue).toImage();
                     if (tvc::test::near(image.pixel(image.rect().center()), 0x40, 0x80, 0xC0, 6))
                         return true;
-                    view.findChild<QPushButton *>(QStringLiteral("cancel"))->click();
+                    view.findChild<QPushButton *>(QStringLiteral("cancelButton"))->click();
                 }
-                auto *ok = view.findChild<QPushButton *>(QStringLiteral("ok"));
+                auto *ok = view.findChild<QPushButton *>(QStringLiteral("okButton"));
                 if (!shot->isVisible() && ok->isEnabled())
                     ok->click();
                 return false;

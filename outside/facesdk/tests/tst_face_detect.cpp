@@ -263,6 +263,50 @@ private slots:
     }
 
     // Last: the switch is process-wide.
+    // Video mode searches near the last faces and the whole frame now and then: a moving face is
+    // found where a full search finds it, a face that jumps away at once, and a newcomer within a
+    // second's detections.
+    void videoModeFollowsMovesJumpsAndNewcomers()
+    {
+        const QImage one = picture("astronaut.png");
+        auto frame = [&one](std::initializer_list<int> lefts) {
+            QImage f(one.width() * 2 + 64, one.height(), QImage::Format_ARGB32);
+            f.fill(QColor(128, 128, 128));
+            QPainter p(&f);
+            for (int x : lefts)
+                p.drawImage(x, 0, one);
+            return f;
+        };
+        Handle video(0x201E0u), still(0x401C0u);
+        st_mobile_human_action_t r, s;
+        for (int step = 0; step < 6; ++step) {
+            const QImage f = frame({step * 6});
+            QCOMPARE(detect(video.h, f, r), ST_OK);
+            QCOMPARE(detect(still.h, f, s), ST_OK);
+            QCOMPARE(r.face_count, 1);
+            QCOMPARE(s.face_count, 1);
+            // The same box as the full search's, within a cascade step.
+            const st_rect_t &a = r.p_faces[0].rect, &b = s.p_faces[0].rect;
+            const int side = b.right - b.left;
+            QVERIFY2(std::abs(a.left - b.left) <= side / 10 && std::abs(a.right - b.right) <= side / 10
+                         && std::abs(a.top - b.top) <= side / 10,
+                     qPrintable(QStringLiteral("step %1: %2 against %3").arg(step).arg(a.left).arg(b.left)));
+        }
+        const QImage far = frame({one.width() + 64});
+        QCOMPARE(detect(video.h, far, r), ST_OK);
+        QCOMPARE(r.face_count, 1);
+        QVERIFY(r.p_faces[0].rect.left > one.width() + 64);
+
+        const QImage both = frame({0, one.width() + 64});
+        int detections = 0;
+        do {
+            QCOMPARE(detect(video.h, both, r), ST_OK);
+            ++detections;
+        } while (r.face_count < 2 && detections < 16);
+        QCOMPARE(r.face_count, 2);
+        QVERIFY(r.p_faces[0].rect.right < one.width() && r.p_faces[1].rect.left > one.width() + 64);
+    }
+
     void sseOnlyStillFindsTheFace()
     {
         QCOMPARE(st_mobile_set_sse_only(true), ST_OK);

@@ -34,6 +34,7 @@ namespace {
 struct Answer {
     int status = 0;
     QByteArray body;
+    QByteArray contentType;
     QList<QByteArray> setCookies;
     int code() const { return QJsonDocument::fromJson(body).object().value("code").toInt(); }
     QJsonObject object() const { return QJsonDocument::fromJson(body).object(); }
@@ -108,6 +109,7 @@ class ServicesTest : public QObject {
         Answer answer;
         answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         answer.body = reply->readAll();
+        answer.contentType = reply->rawHeader("Content-Type");
         for (const auto &pair : reply->rawHeaderPairs())
             if (pair.first.compare("Set-Cookie", Qt::CaseInsensitive) == 0)
                 answer.setCookies << pair.second;
@@ -581,7 +583,8 @@ private slots:
         // The detail page's button asks the program to open the chat.
         const Answer page = send("GET", QUrl(lab.value("detailPage").toString()).path(), {}, {}, Signing::None);
         QCOMPARE(page.status, 200);
-        QVERIFY(page.body.contains("openRemoteChat"));
+        QVERIFY(page.body.contains(R"(data-page="remoteChat" data-info="openRemoteChat")"));
+        QVERIFY(page.body.contains("labDetail.js"));
         // A name that leaves the pages folder is not served.
         QCOMPARE(send("GET", "/res/labs/pages/..%2Fsecret", {}, {}, Signing::None).status, 404);
     }
@@ -599,8 +602,17 @@ private slots:
         QCOMPARE(pageUrl.toString(QUrl::RemoveFilename), m_services->baseUrl() + "/res/labs/pages/");
         const Answer page = send("GET", pageUrl.path(), {}, {}, Signing::None);
         QCOMPARE(page.status, 200);
-        QVERIFY(page.body.contains("page: 'faceMaker', action: 'clickButton'"));
-        QVERIFY(page.body.contains("enableButton"));
+        QVERIFY(page.body.contains(R"(data-page="faceMaker" data-info="openFaceMaker")"));
+        // Both detail pages take their look and their button's script from the pages beside them.
+        for (const char *shared : {"labDetail.css", "labDetail.js"})
+            QVERIFY2(page.body.contains(shared), shared);
+        const Answer script = send("GET", "/res/labs/pages/labDetail.js", {}, {}, Signing::None);
+        QCOMPARE(script.status, 200);
+        QVERIFY(script.contentType.startsWith("text/javascript"));
+        QVERIFY(script.body.contains("action: 'clickButton'") && script.body.contains("enableButton"));
+        const Answer sheet = send("GET", "/res/labs/pages/labDetail.css", {}, {}, Signing::None);
+        QCOMPARE(sheet.status, 200);
+        QVERIFY(sheet.contentType.startsWith("text/css"));
         // Both labs, each once: the laboratory lists them in this order.
         QStringList ids;
         for (const QJsonValue &entry : labCatalogue())

@@ -129,8 +129,7 @@ private slots:
     void coreShowsEveryThreadInGdb()
     {
         const QString gdb = QStandardPaths::findExecutable(QStringLiteral("gdb"));
-        if (gdb.isEmpty())
-            QSKIP("gdb is not installed");
+        QVERIFY2(!gdb.isEmpty(), "gdb is not installed");
         BlockedChild child;
         QVERIFY(child.ready());
         if (!tvc::test::tracingAllowed())

@@ -58,6 +58,19 @@ class tst_facebook_api : public QObject {
         return waitFor([&]() { return done; }) ? result : TVCAPIFacebookType(-1);
     }
 
+    // A timeline live video on the stand-in, "live1", which the video requests read.
+    bool startLiveVideo()
+    {
+        bool started = false;
+        m_platform->prepareLiveInfo.title = QStringLiteral("A");
+        graph()->startLiving(Key::TVCAPIStartTimelineLiving, QStringLiteral("me"), TVCPlatformFacebook::kPrivacyEveryone,
+                             FacebookStandIn::kUserToken,
+                             [&](TVCAPIFacebookType r, const QString &, const QString &, const QString &, const QString &) {
+                                 started = r == TVCAPIFacebookSuccess;
+                             });
+        return waitFor([&]() { return started; });
+    }
+
 private slots:
     void initTestCase()
     {
@@ -109,14 +122,7 @@ private slots:
     void sameKeyAborts()
     {
         m_facebook.setStatistics(999999, 3, 4);
-        bool started = false;
-        m_platform->prepareLiveInfo.title = QStringLiteral("A");
-        graph()->startLiving(Key::TVCAPIStartTimelineLiving, QStringLiteral("me"), TVCPlatformFacebook::kPrivacyEveryone,
-                             FacebookStandIn::kUserToken,
-                             [&](TVCAPIFacebookType r, const QString &, const QString &, const QString &, const QString &) {
-                                 started = r == TVCAPIFacebookSuccess;
-                             });
-        QVERIFY(waitFor([&]() { return started; }));
+        QVERIFY(startLiveVideo());
         QStringList answers;
         for (const char *name : {"first", "second"})
             graph()->getLiveVideoStatisticRequest(QStringLiteral("live1"),
@@ -158,7 +164,7 @@ private slots:
         QFETCH(QString, reported);
         QFETCH(QString, value);
         if (m_facebook.liveVideos().isEmpty())
-            QSKIP("needs the live video of sameKeyAborts");
+            QVERIFY(startLiveVideo());
         m_facebook.setReportedPrivacy(reported);
         QString privacy;
         QCOMPARE(privacyOf(privacy), TVCAPIFacebookSuccess);

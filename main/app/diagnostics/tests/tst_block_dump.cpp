@@ -377,8 +377,7 @@ private slots:
         TVCBlockDump::Instance()->StopMonitor();
 
         const QString gdb = QStandardPaths::findExecutable(QStringLiteral("gdb"));
-        if (gdb.isEmpty())
-            QSKIP("gdb is not installed");
+        QVERIFY2(!gdb.isEmpty(), "gdb is not installed");
         QProcess debugger;
         debugger.start(gdb, {QStringLiteral("-batch"), QStringLiteral("-nx"), QStringLiteral("-ex"),
                              QStringLiteral("set debuginfod enabled off"), QStringLiteral("-ex"),

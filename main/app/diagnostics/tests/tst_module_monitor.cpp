@@ -106,8 +106,7 @@ private slots:
     // An unchanged module set leaves the file alone; a loaded plug-in appears and goes again.
     void rewritesOnlyOnChange()
     {
-        if (!QFileInfo::exists(kPlugin))
-            QSKIP("the libobs plug-in modules are not installed");
+        QVERIFY2(QFileInfo::exists(kPlugin), "the libobs plug-in modules are not installed");
         auto *monitor = TVCModuleMonitor::Instance();
         monitor->updateModuleList();
         const QDateTime old(QDate(2001, 1, 1), QTime(0, 0));

@@ -299,7 +299,7 @@ void TestLogSetup::setupOpensSession()
         globals.emplace_back(g.key, g.value);
     QVERIFY(std::find(globals.begin(), globals.end(), std::make_pair(std::string("talvoSession"), std::string("sess-1"))) != globals.end());
     QVERIFY(std::find(globals.begin(), globals.end(), std::make_pair(std::string("talvoSubSession"), std::string("sub-1"))) != globals.end());
-    QCOMPARE(lines[0].version, std::string(TVC_VERSION_TEXT));
+    QCOMPARE(lines[0].version, std::string(tvc_version_text()));
 
     tvc_log_teardown();
     base_set_log_handler_ex(nullptr, nullptr);

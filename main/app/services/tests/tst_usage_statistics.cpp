@@ -77,7 +77,7 @@ private slots:
         QCOMPARE(plain["empty"].toString(), QString(""));
         QVERIFY(plain["flag"].isBool());
         QCOMPARE(plain["count"].toInt(), 7);
-        QCOMPARE(plain["ver"].toString(), QString(TVC_VERSION_TEXT));
+        QCOMPARE(plain["ver"].toString(), QString(tvc_version_text()));
         QCOMPARE(plain["hashUserID"].toString(), QString("0123abcd"));
         QVERIFY(QRegularExpression("^[0-9a-f]{16}$").match(plain["hashMac"].toString()).hasMatch());
         // Milliseconds, not seconds: 13 digits today.

@@ -1,6 +1,6 @@
 // The dark theme's tree as the program reads it: every sheet the widgets ask for by name is
-// there, every picture a sheet points at resolves, every sheet parses, and the values marked
-// for scaling grow with the display.
+// there, every picture a sheet points at resolves, every sheet parses, the values marked for
+// scaling grow with the display, and the selector check finds stale and copied sheets.
 
 #include "TVCThemeManager.h"
 #include "TestEnvironment.h"
@@ -18,32 +18,27 @@ namespace {
 
 // The widget classes and Qt controls that have a sheet of their own.
 const char *const kSheetNames[] = {
-    "AddToListDialog", "Beauty", "ChannelCapsule", "ChannelConfigPannel", "ChannelsAddWin",
-    "ChannelsSettingsWidget", "Common", "CommonDialog", "DecklinkOutputUI", "DefaultPlatformAddList",
-    "EditableItemDialog", "GiphyStickers", "GoLivePannel", "MixerDock", "NameDialog", "OutputTimer",
-    "TVCAboutView", "TVCAddSourceView", "TVCAlertView", "TVCBackgroundMusicView", "TVCBasicAdvAudio",
-    "TVCBasicFilters", "TVCBasicProperties", "TVCBasicSettings", "TVCBasicSourceSelect", "TVCBasicStats",
-    "TVCBasicTransform", "TVCBeautyPlugin", "TVCBgmLibraryView", "TVCChannelsArea", "TVCChatDialog",
-    "TVCChatFontZoomFrame", "TVCColorDialogView", "TVCCompleterPopupList", "TVCContactView", "TVCCropImage",
-    "TVCDialogView", "TVCDock", "TVCDrawPenView", "TVCEndTipView", "TVCFontDialogView", "TVCGuideTipsframe",
-    "TVCImageTextButton", "TVCLaboratory", "TVCLaboratoryInstallView", "TVCLaunchWizardView",
-    "TVCLiveEndDialog", "TVCLiveinfoAfreecaTV", "TVCLiveInfoCirklo", "TVCLiveInfoBase",
-    "TVCLiveInfoFacebook", "TVCLiveInfoKeltoShoppingLIVE", "TVCLiveInfoKeltoTV", "TVCLiveInfoTwitch",
-    "TVCLiveInfoZorbi", "TVCLiveInfoYoutube", "TVCLivingMsgView", "TVCLoadingBtn", "TVCLoadingCombox",
-    "TVCLoadingComboxMenu", "TVCLoginDlg", "TVCMainView", "TVCMediaController", "TVCMotionErrorLayer",
-    "TVCMotionImageListView", "TVCKeltoShoppingLIVEProductDialogView", "TVCKeltoShoppingNotice",
-    "TVCKeltoShoppingUseTerm", "TVCNoticeView", "TVCOpenSourceView", "TVCPopupMenu", "TVCTalvoSticker",
-    "TVCPropertiesView", "TVCQTDisplay", "TVCRemoteChat", "TVCRTMPChannelView", "TVCRTMPConfig", "TVCScene",
-    "TVCSceneTransitionsView", "TVCScheduleCombox", "TVCScheLiveNotice", "TVCSelectImageButton",
-    "TVCShareDialog", "TVCShareSourceItem", "TVCShoppingCalenderWidget", "TVCShoppingComboxMenu",
-    "TVCShoppingHostChannel", "TVCShoppingRhythmicity", "TVCSource", "TVCSplashScreen",
-    "TVCTakeCameraSnapshot", "TVCTakePhotoView", "TVCThumbnailLabel", "TVCToastMsgFrame", "TVCUpdateView",
-    "TVCUSBWiFiHelpView", "TVCVirtualBackgroundDialog", "TVCVstFilterView", "TalvoAudioMixer",
-    "TalvoPasswordView", "QCheckBox", "QColorDialog", "QComboBox", "QFontDialog", "QGroupBox", "QLineEdit",
-    "QMenu", "QPlainTextEdit", "QPushButton", "QRadioButton", "QScrollBar", "QSlider", "QSpinBox",
-    "QTableView", "QTabWidget", "QTextEdit", "QToolButton", "QtoolTip", "QToolTip", "ResolutionGuidePage",
-    "ScenesDock", "SceneSwitcher", "ScriptLogWindow", "ScriptsTool", "ScrollAreaWithNoDataTip",
-    "SourcesDock", "VisibilityCheckBox",
+    "AddToListDialog", "Beauty", "ChannelsAddWin", "ChannelsSettingsWidget", "Common", "CommonDialog",
+    "EditableItemDialog", "GoLivePannel", "NameDialog", "TVCAboutView", "TVCAddSourceView", "TVCAlertView",
+    "TVCBackgroundMusicView", "TVCBasicAdvAudio", "TVCBasicFilters", "TVCBasicProperties", "TVCBasicSettings",
+    "TVCBasicSourceSelect", "TVCBasicStats", "TVCBasicTransform", "TVCBeautyPlugin", "TVCBgmLibraryView",
+    "TVCChatDialog", "TVCChatFontZoomFrame", "TVCColorDialogView", "TVCCompleterPopupList", "TVCContactView",
+    "TVCCropImage", "TVCDialogView", "TVCDock", "TVCDrawPenView", "TVCEndTipView", "TVCFontDialogView",
+    "TVCGuideTipsframe", "TVCLaboratory", "TVCLaboratoryInstallView", "TVCLaunchWizardView",
+    "TVCLiveEndDialog", "TVCLiveInfoCirklo", "TVCLiveInfoBase", "TVCLiveInfoFacebook",
+    "TVCLiveInfoKeltoShoppingLIVE", "TVCLiveInfoKeltoTV", "TVCLiveInfoTwitch", "TVCLiveInfoZorbi",
+    "TVCLiveInfoYoutube", "TVCLivingMsgView", "TVCLoadingCombox", "TVCLoadingComboxMenu", "TVCLoginDlg",
+    "TVCMainView", "TVCMediaController", "TVCMotionErrorLayer", "TVCMotionImageListView",
+    "TVCKeltoShoppingLIVEProductDialogView", "TVCKeltoShoppingNotice", "TVCKeltoShoppingUseTerm",
+    "TVCNoticeView", "TVCOpenSourceView", "TVCTalvoSticker", "TVCPropertiesView", "TVCQTDisplay",
+    "TVCRemoteChat", "TVCSceneTransitionsView", "TVCScheduleCombox", "TVCScheLiveNotice",
+    "TVCSelectImageButton", "TVCShareSourceItem", "TVCShoppingCalenderWidget", "TVCShoppingComboxMenu",
+    "TVCShoppingHostChannel", "TVCShoppingRhythmicity", "TVCTakeCameraSnapshot", "TVCTakePhotoView",
+    "TVCThumbnailLabel", "TVCToastMsgFrame", "TVCUpdateView", "TVCUSBWiFiHelpView",
+    "TVCVirtualBackgroundDialog", "TVCVstFilterView", "QCheckBox", "QColorDialog", "QComboBox", "QFontDialog",
+    "QGroupBox", "QLineEdit", "QMenu", "QPlainTextEdit", "QPushButton", "QRadioButton", "QScrollBar",
+    "QSlider", "QSpinBox", "QTableView", "QTabWidget", "QTextEdit", "QToolButton", "QtoolTip", "QToolTip",
+    "ResolutionGuidePage", "ScrollAreaWithNoDataTip",
 };
 
 QString sheetText(const QString &path)
@@ -86,6 +81,31 @@ QStringList warningsOfSheet(const QString &css)
     return parseWarnings;
 }
 
+using TreeFiles = QList<QPair<QString, QByteArray>>;
+
+// Writes a small source tree below top.
+bool writeTree(const QTemporaryDir &top, const TreeFiles &files)
+{
+    for (const auto &[name, text] : files) {
+        QFile file(top.filePath(name));
+        if (!QDir(top.path()).mkpath(QFileInfo(file).path()) || !file.open(QIODevice::WriteOnly)
+            || file.write(text) != text.size())
+            return false;
+    }
+    return true;
+}
+
+// Runs one of the tree scripts on a folder: its exit code and the lines it prints.
+QPair<int, QStringList> runScript(const char *script, const QString &top)
+{
+    QProcess run;
+    run.start(QStringLiteral("python3"), {QString::fromUtf8(script), top});
+    if (!run.waitForFinished(60000))
+        return {-1, {}};
+    return {run.exitCode(),
+            QString::fromUtf8(run.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)};
+}
+
 } // namespace
 
 class TestThemeTree : public QObject {
@@ -99,6 +119,7 @@ private slots:
     void everySheetParses();
     void markedValuesScaleWithTheDisplay();
     void theScanListsWhatNoTreeHolds();
+    void selectorsNameWhatTheProgramHas();
 
 private:
     QPluginLoader m_loader{QStringLiteral(DARK_THEME_MODULE)};
@@ -185,25 +206,41 @@ void TestThemeTree::theScanListsWhatNoTreeHolds()
     // A small tree: one picture and one sheet pattern are held, one picture and one pattern not.
     QTemporaryDir top;
     QVERIFY(top.isValid());
-    const auto write = [&top](const QString &name, const QByteArray &text) {
-        QVERIFY(QDir(top.path()).mkpath(QFileInfo(top.filePath(name)).path()));
-        QFile file(top.filePath(name));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(text);
-    };
-    write(QStringLiteral("main/a/View.cpp"),
-          "QIcon(\":/images/held.svg\"); QIcon(\":/images/lost.svg\");\n"
-          "load(QString(\":/css/%1.css\").arg(name)); load(QString(\":/images/frames/f-%1.png\").arg(i));\n");
-    write(QStringLiteral("main/a/a.qrc"),
-          "<RCC><qresource prefix=\"/images\"><file>held.svg</file></qresource>"
-          "<qresource prefix=\"/css\"><file alias=\"View.css\">x.css</file></qresource></RCC>\n");
-    QProcess scan;
-    scan.start(QStringLiteral("python3"), {QStringLiteral(THEME_SCAN), top.path()});
-    QVERIFY(scan.waitForFinished(60000));
-    QCOMPARE(scan.exitCode(), 1);
-    const QStringList lines = QString::fromUtf8(scan.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY(writeTree(top, {{QStringLiteral("main/a/View.cpp"),
+                             "QIcon(\":/images/held.svg\"); QIcon(\":/images/lost.svg\");\n"
+                             "load(QString(\":/css/%1.css\").arg(name)); load(QString(\":/images/frames/f-%1.png\").arg(i));\n"},
+                            {QStringLiteral("main/a/a.qrc"),
+                             "<RCC><qresource prefix=\"/images\"><file>held.svg</file></qresource>"
+                             "<qresource prefix=\"/css\"><file alias=\"View.css\">x.css</file></qresource></RCC>\n"}}));
+    const auto [code, lines] = runScript(THEME_SCAN, top.path());
+    QCOMPARE(code, 1);
     QCOMPARE(lines, (QStringList{QStringLiteral(":/images/frames/f-%1.png\tmain/a/View.cpp"),
                                  QStringLiteral(":/images/lost.svg\tmain/a/View.cpp")}));
+}
+
+void TestThemeTree::selectorsNameWhatTheProgramHas()
+{
+    // Two widget classes and one object name; a good sheet, its copy under the other class's
+    // name, and a sheet naming a class and an object that are not there.
+    QTemporaryDir top;
+    QVERIFY(top.isValid());
+    QVERIFY(writeTree(
+        top, {{QStringLiteral("main/a/View.h"),
+               "class View : public QWidget {\n    Q_OBJECT\n};\nclass Card : public QFrame {\n    Q_OBJECT\n};\n"},
+              {QStringLiteral("main/a/View.cpp"), "void name(QWidget *w) { w->setObjectName(QStringLiteral(\"title\")); }\n"},
+              {QStringLiteral("main/a/View.css"), "View #title { color: #fff; }\nView QLabel:hover { color: #000; }\n"},
+              {QStringLiteral("main/a/Card.css"), "Card #title { color: #fff; }\nCard QLabel:hover { color: #000; }\n"},
+              {QStringLiteral("main/a/Gone.css"), "/* stale */\nGone QPushButton#title, View > QLabel { border: none; }\n\n"
+                                                  "View #lost[status=\"on\"]::item:hover { color: #fff; }\n"},
+              {QStringLiteral("main/a/a.qrc"), "<RCC><qresource prefix=\"/css\"><file>View.css</file><file>Card.css</file>"
+                                               "<file>Gone.css</file></qresource></RCC>\n"}}));
+    const auto [code, lines] = runScript(THEME_SELECTORS, top.path());
+    QCOMPARE(code, 1);
+    QCOMPARE(lines, (QStringList{
+                        QStringLiteral("main/a/Gone.css:2: \"Gone QPushButton#title\": no widget class Gone"),
+                        QStringLiteral("main/a/Gone.css:4: \"View #lost[status=\"on\"]::item:hover\": no object named lost"),
+                        QStringLiteral("main/a/View.css: the text of main/a/Card.css with the name changed"),
+                    }));
 }
 
 TVC_TEST_MAIN(TestThemeTree)

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# ccache-env.sh, sourced by hand from another folder with nothing set before: the cache's base
+# folder is the tree's top, and the build folder stays out of the hash.
+set -euo pipefail
+top="$1"
+result="$(cd / && env -u CCACHE_BASEDIR -u CCACHE_NOHASHDIR -u top bash -c \
+    '. "$1/scripts/ccache-env.sh" && echo "$CCACHE_BASEDIR|$CCACHE_NOHASHDIR"' _ "$top")"
+expected="$(cd "$top" && pwd)|1"
+if [ "$result" != "$expected" ]; then
+    echo "FAIL: got '$result', expected '$expected'" >&2
+    exit 1
+fi
+echo "PASS: $result"
