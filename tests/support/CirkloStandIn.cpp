@@ -35,6 +35,8 @@ bool CirkloStandIn::writeServiceSettings(const QString &iniPath) const
     };
     set("CirkloClientId", QString::fromLatin1(kClientId));
     set("CirkloClientSecret", QString::fromLatin1(kClientSecret));
+    set("CirkloLoginUrl", address() + QStringLiteral("/authorize?client_id=%1&redirect_uri=%2"));
+    set("CirkloRedirectUrl", address() + QStringLiteral("/signed-in"));
     set("CirkloTokenUrl", address() + QStringLiteral("/oauth/token?grant_type=authorization_code&code=%1"));
     set("CirkloRefreshTokenUrl", address() + QStringLiteral("/oauth/token?grant_type=refresh_token&refresh_token=%1"));
     set("CirkloCommunitiesUrl", address() + QStringLiteral("/cirklos"));
@@ -176,6 +178,10 @@ HttpTestResponse CirkloStandIn::answer(const RecordedRequest &request)
         return HttpTestResponse::ok(standInPng(64, 64, qHash(request.path) % 360), "image/png");
     if (request.path == "/oauth/token")
         return tokenAnswer(request);
+    if (request.method == "GET" && request.path == "/authorize")
+        return standInSignInRedirect(request, QStringLiteral("?code=") + QLatin1String(kCode));
+    if (request.method == "GET" && request.path == "/signed-in")
+        return standInSignedInPage();
     QMutexLocker locker(&m_mutex);
     if (m_accessToken.isEmpty() || request.queryValue(QStringLiteral("access_token")) != m_accessToken)
         return standInJson({{QStringLiteral("error"), QStringLiteral("invalid_token")}}, 401);

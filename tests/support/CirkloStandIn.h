@@ -47,7 +47,9 @@ public:
     HttpTestServer &server() { return m_server; }
     QString address() const { return m_server.urlString(QString()); }
 
-    // The client id and secret and the six addresses of [Services] in the services.ini at iniPath.
+    // The client id and secret, the six addresses and the sign-in page's two of [Services] in the
+    // services.ini at iniPath. The sign-in page ("/authorize") goes on to the redirect address
+    // with kCode.
     bool writeServiceSettings(const QString &iniPath) const;
     // The record a sign-in leaves in the channel store: "CIRKLO", a platform channel with the code.
     static QVariantMap signInRecord(const QString &uuid = QString());

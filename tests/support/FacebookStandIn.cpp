@@ -259,6 +259,9 @@ HttpTestResponse FacebookStandIn::oauthPage(const RecordedRequest &request)
     if (!m_grantedScopes.isEmpty())
         target += QStringLiteral("?granted_scopes=") + QString::fromLatin1(QUrl::toPercentEncoding(m_grantedScopes))
                   + QStringLiteral("&denied_scopes=");
+    // A sign-in asks for the token, which comes in the fragment.
+    if (request.queryValue(QStringLiteral("response_type")) == QLatin1String("token"))
+        target += QStringLiteral("#access_token=") + QLatin1String(kUserToken);
     return HttpTestResponse::redirect(302, target.toUtf8());
 }
 

@@ -57,7 +57,8 @@ public:
     bool start(const QString &rtmpBase);
     HttpTestServer &server() { return m_server; }
     QString address() const { return m_server.urlString(QString()); }
-    // The address the OAuth page redirects to (served here too).
+    // The address the OAuth page redirects to (served here too); a sign-in's (response type
+    // "token") redirect carries kUserToken in its fragment.
     QString redirectUrl() const { return address() + QStringLiteral("/connect/login_success.html"); }
 
     // FacebookGraphAddress, FacebookOAuthAddress, FacebookClientId, FacebookClientSecret and

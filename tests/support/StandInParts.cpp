@@ -12,6 +12,16 @@ HttpTestResponse standInJson(const QJsonObject &object, int status)
     return HttpTestResponse::json(QJsonDocument(object).toJson(QJsonDocument::Compact), status);
 }
 
+HttpTestResponse standInSignInRedirect(const RecordedRequest &request, const QString &result)
+{
+    return HttpTestResponse::redirect(302, (request.queryValue(QStringLiteral("redirect_uri")) + result).toUtf8());
+}
+
+HttpTestResponse standInSignedInPage()
+{
+    return HttpTestResponse::ok("<!doctype html><html><body><p>signed in</p></body></html>", "text/html");
+}
+
 QList<RecordedRequest> standInRequestsTo(const HttpTestServer &server, const QByteArray &path,
                                          const QByteArray &method, const QByteArray &prefix)
 {

@@ -1,5 +1,5 @@
 #pragma once
-// What the platform stand-ins share: JSON answers, the recorded requests of one path, the
+// What the platform stand-ins share: JSON answers, the sign-in page, the recorded requests of one path, the
 // request lines, and PNG pictures made on the spot.
 
 #include "HttpTestServer.h"
@@ -18,6 +18,11 @@ QList<RecordedRequest> standInRequestsTo(const HttpTestServer &server, const QBy
                                          const QByteArray &prefix = QByteArray());
 // "GET /path" of every request so far, prefix + "/" taken off the paths that start with it.
 QStringList standInRequestLines(const HttpTestServer &server, const QByteArray &prefix = QByteArray());
+// A platform's sign-in page as a user passes it: the browser goes straight on to the request's
+// "redirect_uri" with `result` ("#access_token=..." or "?code=...") after it.
+HttpTestResponse standInSignInRedirect(const RecordedRequest &request, const QString &result);
+// The page that redirect lands on.
+HttpTestResponse standInSignedInPage();
 // A plain picture of the seed's hue.
 QByteArray standInPng(int width, int height, int hue);
 

@@ -61,6 +61,8 @@ bool TwitchStandIn::writeServiceSettings(const QString &iniPath) const
     ini.setValue(QStringLiteral("Services/TwitchIngestAddress"), address());
     ini.setValue(QStringLiteral("Services/TwitchSiteAddress"), address() + QStringLiteral("/site"));
     ini.setValue(QStringLiteral("Services/TwitchClientId"), QString::fromLatin1(kClientId));
+    ini.setValue(QStringLiteral("Services/TwitchOAuthAddress"), address());
+    ini.setValue(QStringLiteral("Services/TwitchRedirectUri"), address() + QStringLiteral("/signed-in"));
     ini.sync();
     return ini.status() == QSettings::NoError;
 }
@@ -219,6 +221,10 @@ HttpTestResponse TwitchStandIn::answer(const RecordedRequest &request)
                                        {QStringLiteral("default"), i == 0}});
         return jsonAnswer({{QStringLiteral("ingests"), ingests}});
     }
+    if (request.method == "GET" && request.path == "/oauth2/authorize")
+        return standInSignInRedirect(request, QStringLiteral("#access_token=") + QLatin1String(kToken));
+    if (request.method == "GET" && request.path == "/signed-in")
+        return standInSignedInPage();
     if (request.path.startsWith("/helix/"))
         return helix(request);
     return HttpTestResponse::notFound();

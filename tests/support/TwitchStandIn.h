@@ -58,8 +58,9 @@ public:
     // "http://127.0.0.1:<port>", the API and the ingest directory's address alike.
     QString address() const { return m_server.urlString(QString()); }
 
-    // TwitchApiAddress, TwitchIngestAddress, TwitchSiteAddress and TwitchClientId of [Services]
-    // in the services.ini at iniPath (other keys stay).
+    // TwitchApiAddress, TwitchIngestAddress, TwitchSiteAddress, TwitchClientId and the sign-in's
+    // TwitchOAuthAddress and TwitchRedirectUri of [Services] in the services.ini at iniPath (other
+    // keys stay). The sign-in page ("/oauth2/authorize") goes on to the redirect with kToken.
     bool writeServiceSettings(const QString &iniPath) const;
     // The record a Twitch sign-in leaves in the channel store: type 1 "Twitch" with the
     // broadcaster id, language and token, selected and valid.

@@ -83,6 +83,8 @@ bool YoutubeStandIn::writeServiceSettings(const QString &iniPath) const
     QSettings ini(iniPath, QSettings::IniFormat);
     ini.setValue(QStringLiteral("Services/YoutubeApiAddress"), address());
     ini.setValue(QStringLiteral("Services/GoogleOAuthAddress"), address());
+    ini.setValue(QStringLiteral("Services/GoogleAccountsAddress"), address());
+    ini.setValue(QStringLiteral("Services/YoutubeScope"), QStringLiteral("https://www.googleapis.example/auth/youtube"));
     ini.setValue(QStringLiteral("Services/YoutubeClientId"), QString::fromLatin1(kClientId));
     ini.setValue(QStringLiteral("Services/YoutubeClientKey"), QString::fromLatin1(kClientSecret));
     ini.setValue(QStringLiteral("Services/YoutubeSiteAddress"), QStringLiteral("https://youtube.example"));
@@ -377,6 +379,9 @@ HttpTestResponse YoutubeStandIn::answer(const RecordedRequest &request)
             const QByteArray uploaded = m_thumbnails.value(id);
             response = HttpTestResponse::ok(parts.value(1) != "0.png" && !uploaded.isEmpty() ? uploaded : png(qHash(id)),
                                             "image/png");
+        } else if (request.method == "GET" && request.path == "/o/oauth2/v2/auth") {
+            response = standInSignInRedirect(request, QStringLiteral("?state=") + request.queryValue(QStringLiteral("state"))
+                                                          + QStringLiteral("&code=") + QLatin1String(kCode));
         } else if (request.path == "/oauth2/v4/token") {
             response = token(request);
         } else if (request.path == "/upload/youtube/v3/thumbnails/set") {
@@ -396,13 +401,25 @@ HttpTestResponse YoutubeStandIn::token(const RecordedRequest &request)
     for (const auto &item : request.formItems())
         form.insert(item.first, item.second);
     if (request.method != "POST" || !request.header("Content-Type").startsWith("application/x-www-form-urlencoded")
-        || form.value(QStringLiteral("grant_type")) != QLatin1String("refresh_token")
-        || form.value(QStringLiteral("refresh_token")) != QLatin1String(kRefreshToken)
         || form.value(QStringLiteral("client_id")) != QLatin1String(kClientId)
         || form.value(QStringLiteral("client_secret")) != QLatin1String(kClientSecret))
         return failureAnswer(Failure::InvalidGrant);
+    // The sign-in's code gives the first tokens; the refresh token the later ones.
+    const QString grant = form.value(QStringLiteral("grant_type"));
+    const bool byCode = grant == QLatin1String("authorization_code") && form.value(QStringLiteral("code")) == QLatin1String(kCode)
+                        && !form.value(QStringLiteral("redirect_uri")).isEmpty();
+    if (!byCode
+        && (grant != QLatin1String("refresh_token") || form.value(QStringLiteral("refresh_token")) != QLatin1String(kRefreshToken)))
+        return failureAnswer(Failure::InvalidGrant);
     QMutexLocker locker(&m_mutex);
     const QString issued = QStringLiteral("ya29.yt-access-%1").arg(++m_tokensIssued);
+    if (byCode) {
+        m_tokens.insert(issued);
+        return jsonAnswer({{QStringLiteral("access_token"), issued},
+                           {QStringLiteral("refresh_token"), QLatin1String(kRefreshToken)},
+                           {QStringLiteral("expires_in"), 3599},
+                           {QStringLiteral("token_type"), QStringLiteral("Bearer")}});
+    }
     switch (m_tokenAnswer) {
     case TokenAnswer::NotObject:
         return HttpTestResponse::ok("[\"" + issued.toUtf8() + "\"]", "application/json");

@@ -2,8 +2,9 @@
 // YouTube for a test, on one loopback HttpTestServer: the Data API paths the studio calls
 // ("/youtube/v3/" live broadcasts, live streams, videos, video categories, the signed-in user's
 // channel), the thumbnail upload
-// ("/upload/youtube/v3/thumbnails/set", the multipart field "name") and Google's token endpoint
-// ("/oauth2/v4/token"), with a state of broadcasts, streams and videos that the requests change.
+// ("/upload/youtube/v3/thumbnails/set", the multipart field "name"), Google's consent page
+// ("/o/oauth2/v2/auth", straight back to the redirect address with kCode) and token endpoint
+// ("/oauth2/v4/token": the code or the refresh token), with a state of broadcasts, streams and videos that the requests change.
 // Data API requests must carry "key" (the client secret), a Bearer token it issued and the JSON
 // content type (the upload its multipart type); the token endpoint checks its form. Every
 // request is recorded. Thumbnails are PNGs made here or the ones uploaded. Any path can be
@@ -33,6 +34,8 @@ public:
     static constexpr const char *kClientSecret = "yt-secret+/=&x";
     static constexpr const char *kRefreshToken = "1//yt-refresh+token";
     static constexpr const char *kAccessToken = "ya29.yt-access-0";
+    // The code the consent page ("/o/oauth2/v2/auth") sends back to the redirect address.
+    static constexpr const char *kCode = "4/yt-code-1";
     static constexpr const char *kChannelTitle = "Tester Channel";
     static constexpr const char *kChannelShareUrl = "https://youtube.example/channel/UCtester";
 
@@ -82,9 +85,9 @@ public:
     // "http://127.0.0.1:<port>": the API, upload and token host alike.
     QString address() const { return m_server.urlString(QString()); }
 
-    // YoutubeApiAddress, GoogleOAuthAddress, YoutubeClientId, YoutubeClientKey, YoutubeSiteAddress,
-    // YoutubeShareUrl and YoutubeStudioManagerUrl of [Services] in the services.ini at iniPath
-    // (other keys stay).
+    // YoutubeApiAddress, GoogleOAuthAddress, GoogleAccountsAddress, YoutubeScope, YoutubeClientId,
+    // YoutubeClientKey, YoutubeSiteAddress, YoutubeShareUrl and YoutubeStudioManagerUrl of
+    // [Services] in the services.ini at iniPath (other keys stay).
     bool writeServiceSettings(const QString &iniPath) const;
     // The record a YouTube sign-in leaves in the channel store: type 1 "YouTube" with the tokens,
     // a token made now that lives an hour, the channel's name and link, selected and valid.

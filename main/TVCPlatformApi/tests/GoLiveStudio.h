@@ -61,18 +61,8 @@ public:
                 modal->close();
         });
         endPageCloser.start(50);
-        if (!startApplication())
+        if (!startApplication() || !addPicture())
             return false;
-        // A picture in the first scene, as a user has it before going live, so the start asks
-        // no empty-scene question.
-        OBSSourceAutoRelease colour = obs_source_create("color_source_v3", "Colour", nullptr, nullptr);
-        OBSSourceAutoRelease current = main->GetCurrentScene();
-        obs_scene_t *scene = obs_scene_from_source(current);
-        if (!colour || !scene) {
-            qWarning("studio start: no picture for the first scene");
-            return false;
-        }
-        obs_scene_add(scene, colour);
         TVCChannelDataAPI *channels = store();
         QObject::connect(channels, &TVCChannelDataAPI::toStartBroadcast, channels,
                          [channels]() { channels->setBroadcastState(ChannelData::BroadcastGo); });
@@ -114,6 +104,21 @@ public:
             qWarning("studio start: no main window");
             return false;
         }
+        return true;
+    }
+
+    // A picture in the first scene, as a user has it before going live, so the start asks no
+    // empty-scene question.
+    bool addPicture()
+    {
+        OBSSourceAutoRelease colour = obs_source_create("color_source_v3", "Colour", nullptr, nullptr);
+        OBSSourceAutoRelease current = main->GetCurrentScene();
+        obs_scene_t *scene = obs_scene_from_source(current);
+        if (!colour || !scene) {
+            qWarning("studio start: no picture for the first scene");
+            return false;
+        }
+        obs_scene_add(scene, colour);
         return true;
     }
 

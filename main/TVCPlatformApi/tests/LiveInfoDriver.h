@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QObject>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QStringList>
@@ -75,11 +76,14 @@ protected:
         return false;
     }
 
-    void pressOk(QDialog *dialog)
+    // The dialog's OK button, by its object name.
+    void pressOk(QDialog *dialog, const QString &button = QStringLiteral("okButton"))
     {
         pressed = true;
+        m_pressedOn = dialog;
+        m_pressedByOk = true;
         m_pressedAt.start();
-        dialog->findChild<QPushButton *>(QStringLiteral("okButton"))->click();
+        dialog->findChild<QPushButton *>(button)->click();
     }
 
 private:
@@ -98,6 +102,9 @@ private:
             return;
         }
         auto *dialog = static_cast<QDialog *>(modal);
+        // A dialog after the one whose OK was pressed (the next platform's) is driven anew.
+        if (pressed && m_pressedByOk && dialog != m_pressedOn)
+            pressed = false;
         if (!pressed) {
             step(dialog);
             return;
@@ -109,6 +116,9 @@ private:
     }
 
     QElapsedTimer m_pressedAt;
+    // The dialog whose OK pressOk pressed (null once it is gone).
+    QPointer<QDialog> m_pressedOn;
+    bool m_pressedByOk = false;
 };
 
 } // namespace tvc::test

@@ -1,12 +1,20 @@
 #pragma once
-// The road tests' way through the widgets: windows found as a user sees them, and steps that act
-// on windows as they come (a dialog opened by a click runs its own event loop inside it, so each
-// step waits for its window and acts from a timer).
+// The road tests' way through the widgets: windows found as a user sees them, steps that act on
+// windows as they come (a dialog opened by a click runs its own event loop inside it, so each
+// step waits for its window and acts from a timer), the main frame over the whole screen, the
+// pointer moved through the X server (xdotool) for hovers, and a broadcast ended with END LIVE
+// through its question and the live-end summary.
 #include "TestWait.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QObject>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <QtTest>
@@ -15,6 +23,8 @@
 #include <functional>
 
 namespace tvc::test {
+
+constexpr int kRoadPatienceMs = 60000;
 
 inline QWidget *visibleTopLevel(const char *className)
 {
@@ -46,7 +56,7 @@ public:
     using Find = std::function<QWidget *()>;
     using Act = std::function<void(QWidget *)>;
 
-    explicit Steps(int patienceMs = 60000) : m_patienceMs(patienceMs)
+    explicit Steps(int patienceMs = kRoadPatienceMs) : m_patienceMs(patienceMs)
     {
         connect(&m_timer, &QTimer::timeout, this, &Steps::tick);
         m_timer.start(50);
@@ -81,5 +91,73 @@ private:
     QTimer m_timer;
     bool m_busy = false;
 };
+
+// The main frame over the whole screen, as a user widens it: the channel area shows every
+// platform. False when it is not shown.
+inline bool showWholeFrame(QWidget *frame)
+{
+    if (!frame)
+        return false;
+    frame->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+    frame->show();
+    return QTest::qWaitForWindowExposed(frame);
+}
+
+// The X server's pointer to the widget's centre (from the screen's corner, so that the widget
+// sees it enter) until `shown` holds; the widget's window comes up first. False when it never
+// does or the widget goes.
+inline bool pointAt(QWidget *target, const std::function<bool()> &shown)
+{
+    QProcess move;
+    // The widget may go meanwhile (its area built anew): false then.
+    QPointer<QWidget> widget(target);
+    for (int attempt = 0; attempt < 3 && widget && !shown(); ++attempt) {
+        widget->window()->raise();
+        widget->window()->activateWindow();
+        const QPoint centre = widget->mapToGlobal(widget->rect().center());
+        move.start(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("0"), QStringLiteral("0"),
+                                               QStringLiteral("mousemove"), QString::number(centre.x()),
+                                               QString::number(centre.y())});
+        if (!move.waitForFinished(10000))
+            return false;
+        waitFor([&widget, &shown] { return !widget || shown(); }, 10000);
+    }
+    return widget && shown();
+}
+
+// END LIVE on the go-live button: a question before the end (whether to end) is answered yes,
+// and the live-end summary that follows is closed by its OK button. False (with the step that
+// did not come in `pending`) when the summary does not show.
+inline bool endLiveThroughSummary(QAbstractButton *goLive, QString *pending)
+{
+    Steps steps;
+    bool closed = false;
+    steps.when(QStringLiteral("the live-end summary"),
+               []() -> QWidget * {
+                   QWidget *modal = QApplication::activeModalWidget();
+                   if (!modal || modal->inherits("TVCLiveEndDialog"))
+                       return modal;
+                   if (auto *buttons = modal->findChild<QDialogButtonBox *>()) {
+                       QAbstractButton *yes = buttons->button(QDialogButtonBox::Yes);
+                       if (!yes)
+                           yes = buttons->button(QDialogButtonBox::Ok);
+                       if (yes)
+                           QTest::mouseClick(yes, Qt::LeftButton);
+                   }
+                   return nullptr;
+               },
+               [&closed](QWidget *summary) {
+                   if (auto *ok = summary->findChild<QPushButton *>(QStringLiteral("okButton"))) {
+                       QTest::mouseClick(ok, Qt::LeftButton);
+                       closed = true;
+                   }
+               });
+    QTest::mouseClick(goLive, Qt::LeftButton);
+    if (steps.waitDone() && closed)
+        return true;
+    if (pending)
+        *pending = closed ? QStringLiteral("the summary's OK button") : steps.pending();
+    return false;
+}
 
 } // namespace tvc::test

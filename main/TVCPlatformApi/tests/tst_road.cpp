@@ -26,7 +26,6 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QRegularExpression>
-#include <QScreen>
 #include <QSettings>
 #include <QToolButton>
 #include <QtTest>
@@ -42,7 +41,7 @@ using tvc::test::waitFor;
 
 namespace {
 
-constexpr int kPatienceMs = 60000;
+constexpr int kPatienceMs = tvc::test::kRoadPatienceMs;
 constexpr qint64 kLiveMs = 12000;
 const QString kStreamKey = QStringLiteral("road-key-7f3a91");
 const QString kPassword = QStringLiteral("road-pass-c41e");
@@ -92,11 +91,7 @@ private slots:
         config_set_uint(profile, "Output", "MaxRetries", 0);
         m_studio.main->ResetOutputs();
         m_frame = App()->GetMainView();
-        QVERIFY(m_frame);
-        // The whole screen, as a user widens the frame: the channel area shows every platform.
-        m_frame->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
-        m_frame->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_frame));
+        QVERIFY(tvc::test::showWholeFrame(m_frame));
         // The first synchronisation with the services is over before the user acts.
         QVERIFY(waitFor([] { return GoLiveStudio::store()->initialized.load() && GoLiveStudio::store()->isIdle(); },
                         kPatienceMs));
@@ -161,18 +156,7 @@ private slots:
         // makes the frame come up again and the pointer enter anew.
         auto *hover = rtmp->findChild<QToolButton *>(QStringLiteral("hoverBtn"));
         QVERIFY(hover);
-        QProcess move;
-        for (int attempt = 0; attempt < 3 && !hover->isVisible(); ++attempt) {
-            m_frame->raise();
-            m_frame->activateWindow();
-            const QPoint centre = rtmp->mapToGlobal(rtmp->rect().center());
-            move.start(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("0"), QStringLiteral("0"),
-                                                   QStringLiteral("mousemove"), QString::number(centre.x()),
-                                                   QString::number(centre.y())});
-            QVERIFY(move.waitForFinished(10000));
-            waitFor([hover] { return hover->isVisible(); }, 3000);
-        }
-        QVERIFY(hover->isVisible());
+        QVERIFY(tvc::test::pointAt(rtmp, [hover] { return hover->isVisible(); }));
 
         Steps steps;
         steps.when(QStringLiteral("the RTMP editor"),
@@ -201,11 +185,7 @@ private slots:
         auto *enable = card->findChild<QPushButton *>(QStringLiteral("EnableSwitch"));
         QVERIFY(enable);
         if (!enable->isChecked()) {
-            const QPoint over = card->mapToGlobal(card->rect().center());
-            move.start(QStringLiteral("xdotool"),
-                       {QStringLiteral("mousemove"), QString::number(over.x()), QString::number(over.y())});
-            QVERIFY(move.waitForFinished(10000));
-            QVERIFY(waitFor([enable] { return enable->isVisible(); }));
+            QVERIFY(tvc::test::pointAt(card, [enable] { return enable->isVisible(); }));
             QTest::mouseClick(enable, Qt::LeftButton);
         }
         QVERIFY(waitFor([] { return GoLiveStudio::store()->getCurrentSelectedChannels().size() == 1; }, kPatienceMs));
@@ -228,28 +208,8 @@ private slots:
 
         // The live-end summary follows, closed by its OK button; a question before it (whether
         // to end) is answered yes.
-        Steps steps;
-        steps.when(QStringLiteral("the live-end summary"),
-                   [] () -> QWidget * {
-                       QWidget *modal = QApplication::activeModalWidget();
-                       if (!modal || modal->inherits("TVCLiveEndDialog"))
-                           return modal;
-                       if (auto *buttons = modal->findChild<QDialogButtonBox *>()) {
-                           QAbstractButton *yes = buttons->button(QDialogButtonBox::Yes);
-                           if (!yes)
-                               yes = buttons->button(QDialogButtonBox::Ok);
-                           if (yes)
-                               QTest::mouseClick(yes, Qt::LeftButton);
-                       }
-                       return nullptr;
-                   },
-                   [](QWidget *summary) {
-                       auto *ok = summary->findChild<QPushButton *>(QStringLiteral("okButton"));
-                       QVERIFY(ok);
-                       QTest::mouseClick(ok, Qt::LeftButton);
-                   });
-        QTest::mouseClick(goLive, Qt::LeftButton);
-        QVERIFY2(steps.waitDone(), qPrintable(QStringLiteral("waiting for ") + steps.pending()));
+        QString pending;
+        QVERIFY2(tvc::test::endLiveThroughSummary(goLive, &pending), qPrintable(QStringLiteral("waiting for ") + pending));
         QVERIFY(GoLiveStudio::waitForRest());
 
         QCOMPARE(servicesSaw(QStringLiteral("/live/.*start$")).size(), 1);
