@@ -6,6 +6,7 @@ set(tvc_cost_file "${CMAKE_BINARY_DIR}/Testing/Temporary/CTestCostData.txt")
 if(NOT EXISTS "${tvc_cost_file}")
     set(tvc_test_costs
         outputs_tst_advanced_output 115
+        TVCPlatformApi_tst_platform_roads 100
         outputs_tst_output_stops 112
         window_tst_outputs 103
         TalvoSetup_tst_setup_desktop 101
@@ -21,6 +22,7 @@ if(NOT EXISTS "${tvc_cost_file}")
         frame_tst_status_reports 49
         widzardView_tst_launch_wizard 45
         TVCPlatformApi_tst_road 45
+        TVCPlatformApi_tst_camera_road 30
         keltotv_tst_keltotv_golive_end_to_end 40
         frame_tst_status_bar 37
         window_tst_startup 37
