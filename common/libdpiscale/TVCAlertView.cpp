@@ -142,6 +142,24 @@ struct TVCAlertView::Form {
     }
 };
 
+namespace {
+
+// The view's height for its texts at its fixed width.
+void fitHeightToTexts(QWidget *view)
+{
+    view->adjustSize();
+    // adjustSize measures a wrapped message at the layout's natural width, not at the view's
+    // fixed one, which can leave the last lines of the message cut off.
+    if (view->layout() && view->layout()->hasHeightForWidth()) {
+        const int height = view->layout()->totalHeightForWidth(view->width());
+        if (height > view->height())
+            view->resize(view->width(), height);
+    }
+    view->updateGeometry();
+}
+
+} // namespace
+
 TVCAlertView::TVCAlertView(QWidget *parent, Icon icon, const QString &title, const QString &message,
                            const QString &checkText, Buttons buttons, Button defaultButton,
                            const QSize &size, TVCDpiHelper dpiHelper)
@@ -151,17 +169,8 @@ TVCAlertView::TVCAlertView(QWidget *parent, Icon icon, const QString &title, con
     dpiHelper.setFixedWidth(this, 411);
     dpiHelper.setDynamicStyleSheet(this, [this](double dpi, bool) { return buttonWidthStyleSheet(dpi); });
     dpiHelper.notifyDpiChanged(this, [this](double, double, bool firstShow) {
-        if (firstShow) {
-            adjustSize();
-            // adjustSize measures a wrapped message at the layout's natural width, not at the
-            // view's fixed one, which can leave the last lines of the message cut off.
-            if (layout() && layout()->hasHeightForWidth()) {
-                const int height = layout()->totalHeightForWidth(width());
-                if (height > this->height())
-                    resize(width(), height);
-            }
-            updateGeometry();
-        }
+        if (firstShow)
+            fitHeightToTexts(this);
         activateWindow();
     });
 
@@ -252,6 +261,9 @@ TVCAlertView::TVCAlertView(Icon icon, const QString &title, const QString &messa
         ui->nameLabel->setText(GetNameElideString(name, ui->nameLabel) + QLatin1Char('?'));
         ui->nameLabel->setAlignment(Qt::AlignCenter);
         ui->nameLabel->show();
+        // The first show measured the view before these texts: measured again, the message and
+        // the name each get their own line instead of overlapping.
+        fitHeightToTexts(this);
     });
 }
 

@@ -655,6 +655,9 @@ void TVCDialogView::InitGeometry(bool beside, QWidget *anchor)
     if (!window)
         return;
     const QRect frame = window->frameGeometry();
+    // The layout's minimum size applied first: the window may not be smaller than its contents.
+    if (layout())
+        layout()->activate();
     const QSize own = frameGeometry().size();
     if (!beside) {
         const QSize half = (frame.size() - own) / 2;

@@ -302,6 +302,8 @@ public slots:
     void on_baseResolution_editTextChanged(const QString &text);
     void on_outputResolution_editTextChanged(const QString &text);
     void on_outputResolution_2_editTextChanged(const QString &text);
+    // The resolution guide over the dialog; a resolution it applies is read back into the pages.
+    void on_ToResolutionBtn_clicked();
     // A new reference to a service made of the stream page's unsaved values; the caller releases it.
     obs_service_t *SpawnTempService();
     void UpdateServerList();
@@ -324,6 +326,9 @@ protected:
 public:
     // The form's widgets; tests and the pages address them by object name.
     Ui_TVCBasicSettings *form() const { return ui.get(); }
+    // The question the guide asks before it writes a resolution: the guide's own; false without
+    // a main window.
+    bool askApplyResolution(const QString &platformName, const QString &resolution) const;
 
 private:
     // ---- frame members

@@ -303,6 +303,8 @@ public:
     QComboBox *fpsCommon = nullptr;
     QSpinBox *fpsInteger = nullptr;
     QWidget *fpsDenNumWidget = nullptr;
+    // Opens the resolution guide.
+    QPushButton *ToResolutionBtn = nullptr;
     QSpinBox *fpsNumerator = nullptr;
     QSpinBox *fpsDenominator = nullptr;
     // stream page

@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -120,6 +121,10 @@ void Ui_TVCBasicSettings::setupAudioVideoWidgets()
     form->addRow(QString(), fpsDenNumWidget);
     fpsInteger->hide();
     fpsDenNumWidget->hide();
+    ToResolutionBtn = new QPushButton(T("ResolutionGuide.MainTitle"), groupBoxOutputResolutionFps);
+    ToResolutionBtn->setObjectName(QStringLiteral("ToResolutionBtn"));
+    ToResolutionBtn->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    form->addRow(QString(), ToResolutionBtn);
 
     setupStreamWidgets();
 }

@@ -24,6 +24,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
@@ -795,4 +796,26 @@ void TVCBasicSettings::on_outputResolution_2_editTextChanged(const QString &text
         RememberOutputResolution(text);
     if (ui->outputResolution->lineEdit()->text() != text)
         ui->outputResolution->lineEdit()->setText(text);
+}
+
+void TVCBasicSettings::on_ToResolutionBtn_clicked()
+{
+    tvc_ui_step(false, "Basic seeting ", " Resolution button ", " clicked ", __FILE__, __LINE__);
+    if (!main)
+        return;
+    QPointer<TVCBasicSettings> dialog(this);
+    main->showResolutionGuide(
+        this,
+        [dialog]() {
+            if (dialog)
+                dialog->updateResolutionInfo();
+        },
+        [dialog](const QString &platformName, const QString &resolution) {
+            return dialog && dialog->askApplyResolution(platformName, resolution);
+        });
+}
+
+bool TVCBasicSettings::askApplyResolution(const QString &platformName, const QString &resolution) const
+{
+    return main && main->confirmApplyResolution(platformName, resolution);
 }

@@ -13,7 +13,8 @@
 AddToListDialog::AddToListDialog(QWidget *parent, OBSSource source, TVCDpiHelper dpiHelper)
     : TVCDialogView(parent, dpiHelper)
 {
-    dpiHelper.setCss(this, {static_cast<TVCThemeManager::CssIndex>(129)});
+    // The theme's sheet 129 by its name: that index is another window's key in the enumeration.
+    dpiHelper.setCss(this, QList<QByteArray>{QByteArrayLiteral("AddToListDialog")});
     dpiHelper.setFixedSize(this, QSize(450, 250));
 
     auto *layout = new QVBoxLayout;

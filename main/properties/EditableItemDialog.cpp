@@ -16,7 +16,8 @@ EditableItemDialog::EditableItemDialog(QWidget *parent, const QString &text, boo
     : TVCDialogView(parent, dpiHelper), filter(QString::fromUtf8(filter_ ? filter_ : "")),
       defaultPath(QString::fromUtf8(defaultPath_ ? defaultPath_ : ""))
 {
-    dpiHelper.setCss(this, {static_cast<TVCThemeManager::CssIndex>(94)});
+    // The theme's sheet 94 by its name: the enumeration has no key for it.
+    dpiHelper.setCss(this, QList<QByteArray>{QByteArrayLiteral("EditableItemDialog")});
     dpiHelper.setInitSize(this, QSize(400, 190));
 
     auto *row = new QHBoxLayout;

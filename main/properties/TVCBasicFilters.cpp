@@ -81,7 +81,8 @@ TVCBasicFilters::TVCBasicFilters(QWidget *parent, OBSSource source_, TVCDpiHelpe
     sourceSignals.emplace_back(handler, "remove", OBSSourceRemoved, this);
     sourceSignals.emplace_back(handler, "rename", OBSSourceRenamed, this);
 
-    dpiHelper.setCss(this, {TVCThemeManager::CssIndex(59)});
+    // The theme's sheet 59 by its name: the enumeration has no key for it.
+    dpiHelper.setCss(this, QList<QByteArray>{QByteArrayLiteral("TVCBasicFilters")});
     dpiHelper.setInitSize(this, QSize(910, 700));
 
     SetupForm();

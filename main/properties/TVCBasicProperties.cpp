@@ -151,7 +151,8 @@ TVCBasicProperties::TVCBasicProperties(QWidget *parent, const OBSSource &source_
         };
     }
 
-    dpiHelper.setCss(this, {static_cast<TVCThemeManager::CssIndex>(34), TVCThemeManager::TVCDialogView});
+    // The theme's sheet 34 by its name (the enumeration has no key for it), then the dialog's.
+    dpiHelper.setCss(this, QList<QByteArray>{QByteArrayLiteral("TVCBasicProperties"), QByteArrayLiteral("TVCDialogView")});
     dpiHelper.setInitSize(this, QSize(720, 710));
 
     if (normalMode)

@@ -66,7 +66,8 @@ TVCFiltersItemView *TVCFiltersListView::InsertFilterItem(int row, OBSSource filt
     connect(view, &TVCFiltersItemView::FinishingEditName, this, &TVCFiltersListView::OnFinishingEditName);
     connect(view, &TVCFiltersItemView::CurrentItemChanged, this, &TVCFiltersListView::OnCurrentItemChanged);
     TVCDpiHelper::dpiDynamicUpdate(view, true);
-    entry->setSizeHint(view->size());
+    // Only the height: the row takes the list's width, so its buttons stay inside the list.
+    entry->setSizeHint(QSize(0, view->height()));
     setItemWidget(entry, view);
     entry->setData(Qt::UserRole, QVariant::fromValue(filter));
     return view;

@@ -109,7 +109,8 @@ TVCVstFilterView::TVCVstFilterView(obs_data_t *settings_, OBSSource filter_, QWi
         setObjectName(QStringLiteral("TVCVstFilterView"));
     }
     resize(497, 300);
-    dpiHelper.setCss(this, {TVCThemeManager::CssIndex(122)});
+    // The theme's sheet 122 by its name: the enumeration has no key for it.
+    dpiHelper.setCss(this, QList<QByteArray>{QByteArrayLiteral("TVCVstFilterView")});
 
     auto *verticalLayout = new QVBoxLayout(this);
     verticalLayout->setObjectName(QStringLiteral("verticalLayout"));

@@ -2,6 +2,7 @@
 
 #include "SourceErrorTips.h"
 #include "SourceTreeDelegate.h"
+#include "SourceTreeItem.h"
 
 #include "TVCApplication.h"
 #include "TVCMainWindow.h"
@@ -24,6 +25,9 @@
 #include <cstring>
 #include <iterator>
 #include <unordered_map>
+#include <tuple>
+#include <unordered_set>
+#include <utility>
 
 namespace {
 
@@ -118,14 +122,15 @@ QVariant SourceTreeModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= items.size())
         return QVariant();
     obs_sceneitem_t *item = items[index.row()];
+    const SourceTreeItem *row = tree->ItemOf(item);
     switch (role) {
     case Qt::AccessibleTextRole:
         return QString::fromUtf8(obs_source_get_name(obs_sceneitem_get_source(item)));
     case Qt::DisplayRole:
-        return SourceTree::displayName(item);
+        return row ? row->Label().FullText() : SourceTree::displayName(item);
     case Qt::ToolTipRole:
         // Names come from users and phones: shown as typed, never as markup.
-        return Qt::convertFromPlainText(SourceTree::displayName(item));
+        return Qt::convertFromPlainText(row ? row->Label().FullText() : SourceTree::displayName(item));
     default:
         return QVariant();
     }
@@ -161,7 +166,6 @@ void SourceTreeModel::ReloadFromScene()
     beginResetModel();
     items = enumerate(currentScene());
     endResetModel();
-    tree->m_colorShown.clear();
     RefreshHasGroups(false);
     tree->syncSignals();
     // One selection change for the whole list; each selected row reports itself through it.
@@ -197,7 +201,6 @@ void SourceTreeModel::Clear()
     beginResetModel();
     items.clear();
     endResetModel();
-    tree->m_colorShown.clear();
     hasGroups = false;
 }
 
@@ -215,8 +218,6 @@ void SourceTreeModel::RemoveItem(obs_sceneitem_t *item)
     }
     emit itemRemoves(items.mid(start, end - start + 1));
     beginRemoveRows(QModelIndex(), start, end);
-    for (int row = start; row <= end; ++row)
-        tree->m_colorShown.remove(items[row]);
     items.remove(start, end - start + 1);
     endRemoveRows();
     tree->syncSignals();
@@ -449,11 +450,15 @@ SourceTree::SourceTree(QWidget *parent, TVCDpiHelper dpiHelper) : QListView(pare
     // The rows leave room for the scroll bar while it shows.
     connect(m_scrollBar, &QSourceScrollBar::SourceScrollShow, this, [this](bool shown) {
         m_scrollVisible = shown;
+        for (auto &row : m_rows)
+            row.second.OnSourceScrollShow(shown);
         viewport()->update();
         placeEditor();
     });
     dpiHelper.notifyDpiChanged(this, [this](double dpi) {
         m_dpi = dpi;
+        for (auto &row : m_rows)
+            row.second.UpdateButtonSpacing();
         scheduleDelayedItemsLayout();
         viewport()->update();
     });
@@ -478,122 +483,62 @@ SourceTree::~SourceTree()
     releaseSignals();
 }
 
-namespace {
-
-struct SceneSignal {
-    const char *name;
-    signal_callback_t callback;
-};
-
-} // namespace
-
-void SourceTree::connectScene(SceneSignals &entry)
-{
-    signal_handler_t *handler = obs_source_get_signal_handler(entry.scene);
-    if (!handler)
-        return;
-    const SceneSignal connected[] = {{"remove", OnSceneRemovedSignal},
-                                     {"item_remove", OnItemRemovedSignal},
-                                     {"item_visible", OnItemVisibleSignal},
-                                     {"item_locked", OnItemLockedSignal}};
-    for (const SceneSignal &signal : connected)
-        signal_handler_connect(handler, signal.name, signal.callback, this);
-    if (entry.deselect)
-        signal_handler_connect(handler, "item_deselect", OnItemDeselectSignal, this);
-}
-
-void SourceTree::disconnectScene(SceneSignals &entry)
-{
-    signal_handler_t *handler = obs_source_get_signal_handler(entry.scene);
-    if (handler) {
-        signal_handler_disconnect(handler, "remove", OnSceneRemovedSignal, this);
-        signal_handler_disconnect(handler, "item_remove", OnItemRemovedSignal, this);
-        signal_handler_disconnect(handler, "item_visible", OnItemVisibleSignal, this);
-        signal_handler_disconnect(handler, "item_locked", OnItemLockedSignal, this);
-        if (entry.deselect)
-            signal_handler_disconnect(handler, "item_deselect", OnItemDeselectSignal, this);
-    }
-    entry.scene = nullptr;
-}
-
 void SourceTree::connectSource(SourceSignals &entry)
 {
     obs_source_t *source = entry.source;
     // Declared here so that the list hears the first report too.
     obs_source_declare_capture_state(source);
-    obs_source_declare_rename_ext(source);
-    signal_handler_t *handler = obs_source_get_signal_handler(source);
-    if (!handler)
-        return;
-    signal_handler_connect(handler, "rename", OnSourceRenamedSignal, this);
-    signal_handler_connect(handler, "rename_ext", OnSourceRenamedSignal, this);
-    signal_handler_connect(handler, "capture_state", OnCaptureStateSignal, this);
-    if (entry.group)
-        signal_handler_connect(handler, "reorder", OnGroupReorderSignal, this);
+    if (signal_handler_t *handler = obs_source_get_signal_handler(source))
+        signal_handler_connect(handler, "capture_state", OnCaptureStateSignal, this);
 }
 
 void SourceTree::disconnectSource(SourceSignals &entry)
 {
-    signal_handler_t *handler = obs_source_get_signal_handler(entry.source);
-    if (handler) {
-        signal_handler_disconnect(handler, "rename", OnSourceRenamedSignal, this);
-        signal_handler_disconnect(handler, "rename_ext", OnSourceRenamedSignal, this);
+    if (signal_handler_t *handler = obs_source_get_signal_handler(entry.source))
         signal_handler_disconnect(handler, "capture_state", OnCaptureStateSignal, this);
-        if (entry.group)
-            signal_handler_disconnect(handler, "reorder", OnGroupReorderSignal, this);
-    }
     entry.source = nullptr;
 }
 
 void SourceTree::syncSignals()
 {
-    obs_scene_t *current = CurrentScene();
-    std::vector<SceneSignals> wanted;
     // One connection per source, however many rows show it.
-    std::unordered_map<obs_source_t *, bool> sources;
+    std::unordered_set<obs_source_t *> sources;
+    std::unordered_set<obs_sceneitem_t *> shown;
     sources.reserve(size_t(m_model->items.size()));
+    shown.reserve(size_t(m_model->items.size()));
     for (const OBSSceneItem &item : m_model->items) {
+        shown.insert(item.Get());
         if (obs_source_t *own = obs_sceneitem_get_source(item))
-            sources.emplace(own, obs_sceneitem_is_group(item));
-        obs_scene_t *scene = obs_sceneitem_get_scene(item);
-        obs_source_t *source = obs_scene_get_source(scene);
-        if (!source)
+            sources.insert(own);
+    }
+    for (auto row = m_rows.begin(); row != m_rows.end();) {
+        if (shown.count(row->first)) {
+            ++row;
             continue;
-        const bool known = std::any_of(wanted.begin(), wanted.end(),
-                                       [source](const SceneSignals &entry) { return entry.scene.Get() == source; });
-        if (!known)
-            wanted.push_back(SceneSignals{OBSSource(source), scene != current});
+        }
+        if (row->first == m_hoverItem)
+            m_hoverItem = nullptr;
+        row = m_rows.erase(row);
     }
-    // Connections still wanted stay as they are.
-    for (SceneSignals &entry : m_sceneSignals) {
-        const auto same = std::find_if(wanted.begin(), wanted.end(), [&entry](const SceneSignals &next) {
-            return next.scene.Get() == entry.scene.Get() && next.deselect == entry.deselect;
-        });
-        if (same != wanted.end())
-            wanted.erase(same);
+    m_rows.reserve(size_t(m_model->items.size()));
+    for (const OBSSceneItem &item : m_model->items) {
+        auto found = m_rows.find(item.Get());
+        if (found == m_rows.end())
+            m_rows.emplace(std::piecewise_construct, std::forward_as_tuple(item.Get()), std::forward_as_tuple(this, item));
         else
-            disconnectScene(entry);
-    }
-    m_sceneSignals.erase(std::remove_if(m_sceneSignals.begin(), m_sceneSignals.end(),
-                                        [](const SceneSignals &entry) { return !entry.scene; }),
-                         m_sceneSignals.end());
-    for (SceneSignals &entry : wanted) {
-        connectScene(entry);
-        m_sceneSignals.push_back(std::move(entry));
+            found->second.RefreshKind(false);
     }
 
+    // Connections still wanted stay as they are.
     for (SourceSignals &entry : m_sourceSignals) {
-        const auto found = sources.find(entry.source.Get());
-        if (found != sources.end() && found->second == entry.group)
-            sources.erase(found);
-        else
+        if (!sources.erase(entry.source.Get()))
             disconnectSource(entry);
     }
     m_sourceSignals.erase(std::remove_if(m_sourceSignals.begin(), m_sourceSignals.end(),
                                          [](const SourceSignals &entry) { return !entry.source; }),
                           m_sourceSignals.end());
-    for (const auto &[source, group] : sources) {
-        SourceSignals entry{OBSSource(source), group};
+    for (obs_source_t *source : sources) {
+        SourceSignals entry{OBSSource(source)};
         connectSource(entry);
         m_sourceSignals.push_back(std::move(entry));
     }
@@ -601,12 +546,96 @@ void SourceTree::syncSignals()
 
 void SourceTree::releaseSignals()
 {
-    for (SceneSignals &entry : m_sceneSignals)
-        disconnectScene(entry);
-    m_sceneSignals.clear();
+    m_rows.clear();
+    m_hoverItem = nullptr;
     for (SourceSignals &entry : m_sourceSignals)
         disconnectSource(entry);
     m_sourceSignals.clear();
+}
+
+namespace {
+
+struct SceneSignal {
+    const char *name;
+    signal_callback_t callback;
+};
+
+const SceneSignal kSceneSignals[] = {{"remove", SourceTreeItem::OnRemovedSignal},
+                                     {"item_remove", SourceTreeItem::OnRemovedSignal},
+                                     {"item_visible", SourceTreeItem::OnVisibleSignal},
+                                     {"item_locked", SourceTreeItem::OnLockedSignal}};
+
+} // namespace
+
+void SourceTree::joinScene(obs_source_t *scene, bool member)
+{
+    SceneSignals &entry = m_sceneSignals[scene];
+    signal_handler_t *handler = obs_source_get_signal_handler(scene);
+    if (entry.rows++ == 0) {
+        entry.scene = OBSSource(scene);
+        for (const SceneSignal &signal : kSceneSignals)
+            signal_handler_connect(handler, signal.name, signal.callback, this);
+    }
+    if (member && entry.members++ == 0)
+        signal_handler_connect(handler, "item_deselect", SourceTreeItem::OnDeselectSignal, this);
+}
+
+void SourceTree::leaveScene(obs_source_t *scene, bool member)
+{
+    const auto found = m_sceneSignals.find(scene);
+    if (found == m_sceneSignals.end())
+        return;
+    SceneSignals &entry = found->second;
+    signal_handler_t *handler = obs_source_get_signal_handler(scene);
+    if (member && --entry.members == 0)
+        signal_handler_disconnect(handler, "item_deselect", SourceTreeItem::OnDeselectSignal, this);
+    if (--entry.rows > 0)
+        return;
+    for (const SceneSignal &signal : kSceneSignals)
+        signal_handler_disconnect(handler, signal.name, signal.callback, this);
+    if (entry.members > 0)
+        signal_handler_disconnect(handler, "item_deselect", SourceTreeItem::OnDeselectSignal, this);
+    m_sceneSignals.erase(found);
+}
+
+void SourceTree::joinSource(obs_source_t *source)
+{
+    SourceRows &entry = m_renameSignals[source];
+    if (entry.rows++ > 0)
+        return;
+    entry.source = OBSSource(source);
+    // Declared here so that the rows hear the first suffix too.
+    obs_source_declare_rename_ext(source);
+    signal_handler_t *handler = obs_source_get_signal_handler(source);
+    signal_handler_connect(handler, "rename", SourceTreeItem::OnRenamedSignal, this);
+    signal_handler_connect(handler, "rename_ext", SourceTreeItem::OnRenamedExtSignal, this);
+}
+
+void SourceTree::leaveSource(obs_source_t *source)
+{
+    const auto found = m_renameSignals.find(source);
+    if (found == m_renameSignals.end() || --found->second.rows > 0)
+        return;
+    signal_handler_t *handler = obs_source_get_signal_handler(source);
+    signal_handler_disconnect(handler, "rename", SourceTreeItem::OnRenamedSignal, this);
+    signal_handler_disconnect(handler, "rename_ext", SourceTreeItem::OnRenamedExtSignal, this);
+    m_renameSignals.erase(found);
+}
+
+SourceTreeItem *SourceTree::ItemOf(obs_sceneitem_t *item) const
+{
+    if (!item)
+        return nullptr;
+    const auto found = m_rows.find(item);
+    // The records are the list's own; a const list hands them out as its rows.
+    return found == m_rows.end() ? nullptr : const_cast<SourceTreeItem *>(&found->second);
+}
+
+SourceTreeItem *SourceTree::ItemAt(int row) const
+{
+    if (row < 0 || row >= m_model->items.size())
+        return nullptr;
+    return ItemOf(m_model->items[row]);
 }
 
 void SourceTree::updateRow(obs_sceneitem_t *item)
@@ -614,86 +643,6 @@ void SourceTree::updateRow(obs_sceneitem_t *item)
     const int row = RowOf(item);
     if (row >= 0)
         viewport()->update(visualRect(m_model->index(row, 0)));
-}
-
-// From libobs's threads: the rows are looked up on the list's thread, when the call arrives.
-void SourceTree::OnSceneRemovedSignal(void *data, calldata_t *params)
-{
-    auto *tree = static_cast<SourceTree *>(data);
-    auto *scene = static_cast<obs_source_t *>(calldata_ptr(params, "source"));
-    QMetaObject::invokeMethod(
-        tree,
-        [tree, scene]() {
-            // The rows of a removed scene hear their sources no more.
-            for (SourceSignals &entry : tree->m_sourceSignals) {
-                const bool inScene = std::any_of(tree->m_model->items.begin(), tree->m_model->items.end(),
-                                                 [&entry, scene](const OBSSceneItem &item) {
-                                                     return obs_sceneitem_get_source(item) == entry.source.Get() &&
-                                                            obs_scene_get_source(obs_sceneitem_get_scene(item)) == scene;
-                                                 });
-                if (inScene)
-                    tree->disconnectSource(entry);
-            }
-            tree->m_sourceSignals.erase(std::remove_if(tree->m_sourceSignals.begin(), tree->m_sourceSignals.end(),
-                                                       [](const SourceSignals &entry) { return !entry.source; }),
-                                        tree->m_sourceSignals.end());
-        },
-        Qt::QueuedConnection);
-}
-
-void SourceTree::queueForRow(void *data, calldata_t *params, std::function<void(obs_sceneitem_t *)> action)
-{
-    auto *tree = static_cast<SourceTree *>(data);
-    const OBSSceneItem item(static_cast<obs_sceneitem_t *>(calldata_ptr(params, "item")));
-    if (!item)
-        return;
-    QMetaObject::invokeMethod(
-        tree,
-        [tree, item, action = std::move(action)]() {
-            if (tree->RowOf(item) >= 0)
-                action(item);
-        },
-        Qt::QueuedConnection);
-}
-
-void SourceTree::OnItemRemovedSignal(void *data, calldata_t *params)
-{
-    auto *tree = static_cast<SourceTree *>(data);
-    queueForRow(data, params, [tree](obs_sceneitem_t *item) { tree->Remove(OBSSceneItem(item)); });
-}
-
-void SourceTree::OnItemVisibleSignal(void *data, calldata_t *params)
-{
-    auto *tree = static_cast<SourceTree *>(data);
-    const bool visible = calldata_bool(params, "visible");
-    queueForRow(data, params, [tree, visible](obs_sceneitem_t *item) {
-        tree->updateRow(item);
-        emit tree->VisibleItemChanged(OBSSceneItem(item), visible);
-    });
-}
-
-void SourceTree::OnItemLockedSignal(void *data, calldata_t *params)
-{
-    auto *tree = static_cast<SourceTree *>(data);
-    queueForRow(data, params, [tree](obs_sceneitem_t *item) { tree->updateRow(item); });
-}
-
-void SourceTree::OnItemDeselectSignal(void *data, calldata_t *params)
-{
-    auto *tree = static_cast<SourceTree *>(data);
-    queueForRow(data, params, [tree](obs_sceneitem_t *item) { tree->SelectItem(item, false); });
-}
-
-void SourceTree::OnSourceRenamedSignal(void *data, calldata_t *)
-{
-    // The rows read the name as they paint.
-    auto *tree = static_cast<SourceTree *>(data);
-    QMetaObject::invokeMethod(tree, [tree]() { tree->viewport()->update(); }, Qt::QueuedConnection);
-}
-
-void SourceTree::OnGroupReorderSignal(void *data, calldata_t *)
-{
-    QMetaObject::invokeMethod(static_cast<SourceTree *>(data), "ReorderItems", Qt::QueuedConnection);
 }
 
 obs_scene_t *SourceTree::CurrentScene() const
@@ -779,6 +728,10 @@ SourceTree::RowKind SourceTree::KindOf(int row) const
     if (row < 0 || row >= Count())
         return RowKind::None;
     obs_sceneitem_t *item = m_model->items[row];
+    if (const SourceTreeItem *record = ItemOf(item)) {
+        if (record->Kind() != RowKind::None)
+            return record->Kind();
+    }
     if (obs_sceneitem_is_group(item))
         return RowKind::Group;
     return obs_sceneitem_get_scene(item) == CurrentScene() ? RowKind::Item : RowKind::Member;
@@ -817,14 +770,14 @@ QString SourceTree::displayName(obs_sceneitem_t *item)
 
 SourceTree::RowState SourceTree::StateOf(int row) const
 {
-    if (row < 0 || row >= Count() || !m_hoverItem || m_model->items[row].Get() != m_hoverItem)
-        return RowState::Normal;
-    return m_pressed ? RowState::Pressed : RowState::Hover;
+    const SourceTreeItem *record = ItemAt(row);
+    return record ? record->State() : RowState::Normal;
 }
 
 bool SourceTree::TogglesShown(int row) const
 {
-    return StateOf(row) != RowState::Normal && !IsRenaming(row);
+    const SourceTreeItem *record = ItemAt(row);
+    return record && !record->ButtonsHidden() && !IsRenaming(row);
 }
 
 SourceTree::Background SourceTree::backgroundFor(int mode, const QVariant &value)
@@ -861,8 +814,9 @@ QColor SourceTree::PresetColor(int index)
 
 QColor SourceTree::RowColor(obs_sceneitem_t *item, RowState state) const
 {
-    const auto shown = m_colorShown.constFind(item);
-    const Background background = shown != m_colorShown.constEnd() ? *shown : storedBackground(item);
+    if (const SourceTreeItem *record = ItemOf(item))
+        return record->Background(state);
+    const Background background = storedBackground(item);
     switch (state) {
     case RowState::Hover:
         return background.hover;
@@ -875,16 +829,14 @@ QColor SourceTree::RowColor(obs_sceneitem_t *item, RowState state) const
 
 void SourceTree::SetRowColor(obs_sceneitem_t *item, int mode, const QVariant &value)
 {
-    if (RowOf(item) < 0)
-        return;
-    m_colorShown.insert(item, backgroundFor(mode, value));
-    updateRow(item);
+    if (SourceTreeItem *record = ItemOf(item))
+        record->SetBgColor(mode, value);
 }
 
 void SourceTree::ApplyStoredColor(obs_sceneitem_t *item)
 {
-    m_colorShown.remove(item);
-    updateRow(item);
+    if (SourceTreeItem *record = ItemOf(item))
+        record->LoadBgColor();
 }
 
 QString SourceTree::IconType(int row) const
@@ -968,43 +920,20 @@ void SourceTree::uiRowStep(int row, const char *action) const
 
 void SourceTree::SetRowVisible(int row, bool visible)
 {
-    const OBSSceneItem item = Get(row);
-    obs_source_t *source = obs_sceneitem_get_source(item);
-    if (!source)
-        return;
-    uiStep(QStringLiteral("[%1 : %2] %3")
-               .arg(QString::fromUtf8(obs_source_get_id(source)), QString::fromUtf8(obs_source_get_name(source)),
-                    visible ? QStringLiteral("visible") : QStringLiteral("invisible")),
-           "Click");
-    obs_sceneitem_set_visible(item, visible);
-    updateRow(item);
+    if (SourceTreeItem *record = ItemAt(row))
+        record->OnVisibleClicked(visible);
 }
 
 void SourceTree::SetRowLocked(int row, bool locked)
 {
-    const OBSSceneItem item = Get(row);
-    if (!item)
-        return;
-    uiStep(QStringLiteral("source[%1] lock %2")
-               .arg(displayName(item), locked ? QStringLiteral("checked") : QStringLiteral("unchecked")),
-           "Click");
-    obs_sceneitem_set_locked(item, locked);
-    updateRow(item);
+    if (SourceTreeItem *record = ItemAt(row))
+        record->OnLockedClicked(locked);
 }
 
 void SourceTree::SetGroupCollapsed(int row, bool collapsed)
 {
-    const OBSSceneItem item = Get(row);
-    if (!obs_sceneitem_is_group(item))
-        return;
-    uiStep(QStringLiteral("group[%1] item expand").arg(displayName(item)), "Click");
-    OBSDataAutoRelease settings = obs_sceneitem_get_private_settings(item);
-    obs_data_set_bool(settings, "collapsed", collapsed);
-    if (collapsed)
-        m_model->RemoveGroupMembers(item);
-    else
-        m_model->InsertGroupMembers(item);
-    updateRow(item);
+    if (SourceTreeItem *record = ItemAt(row))
+        record->ExpandClicked(collapsed);
 }
 
 int SourceTree::toggleAt(const QPoint &pos, int &row) const
@@ -1018,7 +947,7 @@ int SourceTree::toggleAt(const QPoint &pos, int &row) const
         return 1;
     if (parts.lock.contains(pos))
         return 2;
-    if (parts.expand.contains(pos))
+    if (SourceTreeSubItemCheckBox{parts.expand}.Contains(pos))
         return 3;
     return 0;
 }
@@ -1027,12 +956,8 @@ int SourceTree::toggleAt(const QPoint &pos, int &row) const
 
 void SourceTree::MarkRowSelected(obs_sceneitem_t *item, bool selected)
 {
-    if (RowOf(item) < 0)
-        return;
-    updateRow(item);
-    // After the list finished its own update.
-    QMetaObject::invokeMethod(this, "OnSelectItemChanged", Qt::QueuedConnection, Q_ARG(OBSSceneItem, OBSSceneItem(item)),
-                              Q_ARG(bool, selected));
+    if (SourceTreeItem *record = ItemOf(item))
+        record->SetSelected(selected);
 }
 
 void SourceTree::SelectItem(obs_sceneitem_t *item, bool select)
@@ -1115,7 +1040,8 @@ void SourceTree::Edit(int idx)
 {
     if (idx < 0 || idx >= Count() || m_editor)
         return;
-    enterEditMode(idx);
+    if (SourceTreeItem *record = ItemAt(idx))
+        record->EnterEditMode();
 }
 
 void SourceTree::OnCaptureStateSignal(void *data, calldata_t *params)
@@ -1128,15 +1054,13 @@ void SourceTree::OnCaptureStateSignal(void *data, calldata_t *params)
 void SourceTree::OnSourceStateChanged(qulonglong srcPtr)
 {
     auto *source = reinterpret_cast<obs_source_t *>(uintptr_t(srcPtr));
-    const char *id = nullptr;
     // Every row of the source reports.
     for (int row = 0; row < Count(); ++row) {
         const OBSSceneItem item = Get(row);
         if (obs_sceneitem_get_source(item) != source)
             continue;
         viewport()->update(visualRect(m_model->index(row, 0)));
-        id = obs_source_get_id(source);
-        if (id && strcmp(id, "dshow_input") == 0) {
+        if (SourceTreeItem::isDshowSourceChangedState(source)) {
             int code = 0;
             const bool valid = obs_source_get_capture_valid(source, &code);
             emit DshowSourceStatusChanged(QString::fromUtf8(obs_source_get_name(source)), item, valid);
@@ -1225,7 +1149,8 @@ void SourceTree::ExitEditMode(bool save)
         return;
     }
     obs_source_set_name(source, name.constData());
-    updateRow(item);
+    if (SourceTreeItem *record = ItemOf(item))
+        record->Renamed(newName);
 }
 
 bool SourceTree::eventFilter(QObject *object, QEvent *event)
@@ -1263,14 +1188,19 @@ void SourceTree::setHover(const QModelIndex &index, const QPoint &pos)
     obs_sceneitem_t *item = index.isValid() ? Get(index.row()).Get() : nullptr;
     m_hoverPos = pos;
     if (item != m_hoverItem) {
-        if (m_hoverItem)
-            updateRow(m_hoverItem);
+        if (SourceTreeItem *left = ItemOf(m_hoverItem))
+            left->SetItemState(QStringLiteral("normal"));
         m_hoverItem = item;
-        m_pressed = false;
         if (m_hoverItem)
             placeEditor();
     }
-    if (m_hoverItem)
+    SourceTreeItem *record = ItemOf(m_hoverItem);
+    if (!record)
+        return;
+    // A row being renamed stays in its normal state.
+    if (record->State() == RowState::Normal && !IsRenaming(index.row()))
+        record->SetItemState(QStringLiteral("hover"));
+    else
         updateRow(m_hoverItem);
 }
 
@@ -1292,10 +1222,9 @@ void SourceTree::mousePressEvent(QMouseEvent *event)
             uiRowStep(index.row(), "Mouse Left Button Click");
         else if (event->buttons() & Qt::RightButton)
             uiRowStep(index.row(), "Mouse Right Button Click");
-        if (!IsRenaming(index.row())) {
-            m_pressed = true;
-            updateRow(m_hoverItem);
-        }
+        SourceTreeItem *record = ItemAt(index.row());
+        if (record && !IsRenaming(index.row()))
+            record->SetItemState(QStringLiteral("pressed"));
     }
     QListView::mousePressEvent(event);
 }
@@ -1331,9 +1260,9 @@ void SourceTree::mouseReleaseEvent(QMouseEvent *event)
         event->accept();
         return;
     }
-    m_pressed = false;
-    if (m_hoverItem)
-        updateRow(m_hoverItem);
+    SourceTreeItem *record = ItemOf(m_hoverItem);
+    if (record && !IsRenaming(RowOf(m_hoverItem)))
+        record->SetItemState(QStringLiteral("hover"));
     QListView::mouseReleaseEvent(event);
 }
 

@@ -1,12 +1,11 @@
 #pragma once
 // The source list of the main window: a list view over the items of the current scene, top item
-// first, with the members of an expanded group below their group row. The rows are painted by
-// SourceTreeDelegate (no widget per row; a line edit only while a row is renamed) and follow
-// libobs's selection, order and visibility both ways.
+// first, with the members of an expanded group below their group row. Each row is a
+// SourceTreeItem record painted by SourceTreeDelegate (no widget per row; a line edit only while
+// a row is renamed); the rows follow libobs's selection, order and visibility both ways.
 
 #include <QAbstractListModel>
 #include <QColor>
-#include <QHash>
 #include <QLabel>
 #include <QListView>
 #include <QPointer>
@@ -19,12 +18,14 @@
 #include "qt-wrappers.h"
 #include "tvc-frontend-api.h"
 
-#include <functional>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 class QLineEdit;
 class SourceTree;
 class SourceTreeDelegate;
+class SourceTreeItem;
 class TVCMainWindow;
 
 // The source list's scroll bar: reports when it shows and hides, so that rows make room for it.
@@ -99,6 +100,7 @@ class SourceTree : public QListView {
 
     friend class SourceTreeModel;
     friend class SourceTreeDelegate;
+    friend class SourceTreeItem;
 
 public:
     enum class RowKind { None, Item, Group, Member };
@@ -125,6 +127,9 @@ public:
     int count() const { return Count(); }
     // The item of a row (a new reference); empty for any row outside the list.
     OBSSceneItem Get(int row) const;
+    // The record of a row or of a shown item; null outside the list.
+    SourceTreeItem *ItemAt(int row) const;
+    SourceTreeItem *ItemOf(obs_sceneitem_t *item) const;
     QVector<OBSSceneItem> GetItems() const;
     int GetSelectedCount() const;
     // The row of the item; -1 when it has none.
@@ -228,9 +233,9 @@ private:
     static void ApplyDropOrder(void *data, obs_scene_t *scene);
     // The row and indicator of a drop position; false on the empty area of an empty list.
     bool dropRow(const QPoint &pos, int &row, DropIndicatorPosition &indicator) const;
-    // Called before the model drops all rows: every libobs connection goes at once.
+    // Called before the model drops all rows: every row's record and libobs connection goes.
     void releaseSignals();
-    // After rows came or went: the scene and source connections follow the rows.
+    // After rows came or went: the records and the capture-state connections follow the rows.
     void syncSignals();
     void updateRow(obs_sceneitem_t *item);
     void setHover(const QModelIndex &index, const QPoint &pos);
@@ -241,30 +246,29 @@ private:
     static QString displayName(obs_sceneitem_t *item);
     void uiRowStep(int row, const char *action) const;
 
-    // One connection per scene whose items the list shows (the current scene and its groups'
-    // scenes), made again as rows come and go; the rows take their part from the list.
+    // One connection per scene to its removal, visibility, lock and (for a group's scene)
+    // deselect signals, kept while any row of the scene is connected; the rows take their part
+    // from the list.
     struct SceneSignals {
         // Held while connected: a scene destroyed on libobs's own thread could not be
         // disconnected from any more.
         OBSSource scene;
-        bool deselect = false;
+        int rows = 0;
+        int members = 0;
     };
-    void connectScene(SceneSignals &entry);
-    void disconnectScene(SceneSignals &entry);
-    // Calls action with the call's "item" on the list's thread, if the list still shows it.
-    static void queueForRow(void *data, calldata_t *params, std::function<void(obs_sceneitem_t *)> action);
-    static void OnSceneRemovedSignal(void *data, calldata_t *params);
-    static void OnItemRemovedSignal(void *data, calldata_t *params);
-    static void OnItemVisibleSignal(void *data, calldata_t *params);
-    static void OnItemLockedSignal(void *data, calldata_t *params);
-    static void OnItemDeselectSignal(void *data, calldata_t *params);
-    static void OnSourceRenamedSignal(void *data, calldata_t *params);
-    static void OnGroupReorderSignal(void *data, calldata_t *params);
+    void joinScene(obs_source_t *scene, bool member);
+    void leaveScene(obs_source_t *scene, bool member);
+    // The same for a source's renames.
+    struct SourceRows {
+        OBSSource source;
+        int rows = 0;
+    };
+    void joinSource(obs_source_t *source);
+    void leaveSource(obs_source_t *source);
 
-    // Each source shown in a row: its renames and capture state; a group's reorder.
+    // One capture-state connection for each source shown, however many rows show it.
     struct SourceSignals {
         OBSSource source;
-        bool group = false;
     };
     void connectSource(SourceSignals &entry);
     void disconnectSource(SourceSignals &entry);
@@ -287,17 +291,19 @@ private:
     int m_dropLine = 0;
     obs_sceneitem_t *m_hoverItem = nullptr;
     QPoint m_hoverPos;
-    bool m_pressed = false;
     // The toggle a press started on and its row's item: the toggle acts on the release.
     int m_pressedToggle = 0;
     obs_sceneitem_t *m_pressedItem = nullptr;
-    QHash<obs_sceneitem_t *, Background> m_colorShown;
     QLineEdit *m_editor = nullptr;
     OBSSceneItem m_editItem;
     double m_dpi = 1.0;
     bool m_scrollVisible = false;
     OBSWeakSource m_shownScene;
     bool m_reorderSuppressed = false;
-    std::vector<SceneSignals> m_sceneSignals;
+    // Before the rows: a row leaves its scene's connection as it goes.
+    std::unordered_map<obs_source_t *, SceneSignals> m_sceneSignals;
+    std::unordered_map<obs_source_t *, SourceRows> m_renameSignals;
+    // One node per row, the record inside it: its address stays while the row does.
+    std::unordered_map<obs_sceneitem_t *, SourceTreeItem> m_rows;
     std::vector<SourceSignals> m_sourceSignals;
 };

@@ -1,6 +1,7 @@
 #include "SourceTreeDelegate.h"
 
 #include "SourceTree.h"
+#include "SourceTreeItem.h"
 
 #include "TVCDpiHelper.h"
 
@@ -29,18 +30,12 @@ QString togglePicture(const char *kind, bool on, bool over)
 
 SourceTreeDelegate::SourceTreeDelegate(SourceTree *tree) : QStyledItemDelegate(tree), m_tree(tree) {}
 
-QColor SourceTreeDelegate::NameColor(bool visible, bool selected)
-{
-    if (visible)
-        return selected ? QColor(0xef, 0xfc, 0x35) : QColor(0xff, 0xff, 0xff);
-    return selected ? QColor(0x7a, 0x7f, 0x34) : QColor(0x66, 0x66, 0x66);
-}
-
 SourceTreeDelegate::Parts SourceTreeDelegate::PartsOf(const QRect &rect, int row) const
 {
     Parts parts;
     const SourceTree::RowKind kind = m_tree->KindOf(row);
-    if (kind == SourceTree::RowKind::None)
+    const SourceTreeItem *record = m_tree->ItemAt(row);
+    if (kind == SourceTree::RowKind::None || !record)
         return parts;
     const double dpi = m_tree->Dpi();
     auto px = [dpi](int n) { return TVCDpiHelper::calculate(dpi, n); };
@@ -63,18 +58,19 @@ SourceTreeDelegate::Parts SourceTreeDelegate::PartsOf(const QRect &rect, int row
     const int top = rect.top() + lineHeight;
     const int height = rect.height() - 2 * lineHeight;
     const int right = rect.left() + rect.width();
-    const bool scroll = m_tree->ScrollBarShown();
+    // The row's spacers: after the name, between the toggles, after the padlock.
+    const SourceTreeItem::Spacing &spacing = record->ButtonSpacing();
     if (!m_tree->TogglesShown(row)) {
-        const int end = right - px(scroll ? 10 : 20);
+        const int end = right - spacing.end;
         parts.name = QRect(x, top, std::max(0, end - x), height);
         return parts;
     }
     const int toggle = px(22);
-    const int lockLeft = right - px(scroll ? 20 : 30) - toggle;
-    const int eyeLeft = lockLeft - px(10) - toggle;
+    const int lockLeft = right - spacing.end - toggle;
+    const int eyeLeft = lockLeft - spacing.toggles - toggle;
     parts.lock = QRect(lockLeft, middle - toggle / 2, toggle, toggle);
     parts.eye = QRect(eyeLeft, middle - toggle / 2, toggle, toggle);
-    parts.name = QRect(x, top, std::max(0, eyeLeft - px(5) - x), height);
+    parts.name = QRect(x, top, std::max(0, eyeLeft - spacing.name - x), height);
     return parts;
 }
 
@@ -115,31 +111,17 @@ void SourceTreeDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     const QPoint pointer = m_tree->m_hoverPos;
     if (!parts.expand.isEmpty()) {
         OBSDataAutoRelease settings = obs_sceneitem_get_private_settings(item);
-        const QString box = QStringLiteral(":/images/checkbox-%1-%2.svg")
-                                .arg(obs_data_get_bool(settings, "collapsed") ? QStringLiteral("checked")
-                                                                              : QStringLiteral("unchecked"),
-                                     parts.expand.contains(pointer) ? QStringLiteral("over") : QStringLiteral("normal"));
-        painter->drawPixmap(parts.expand, picture(box, parts.expand.width(), ratio));
+        const SourceTreeSubItemCheckBox box{parts.expand, obs_data_get_bool(settings, "collapsed")};
+        painter->drawPixmap(box.rect, picture(box.Picture(box.Contains(pointer)), box.rect.width(), ratio));
     }
     const QString icon = m_tree->IconPath(row);
     if (!icon.isEmpty())
         painter->drawPixmap(parts.icon, picture(icon, parts.icon.width(), ratio));
 
-    const bool selected = m_tree->selectionModel() && m_tree->selectionModel()->isSelected(index);
     const bool visible = obs_sceneitem_visible(item);
-    if (!m_tree->IsRenaming(row)) {
-        QFont font = option.font;
-        font.setBold(selected);
-        painter->setFont(font);
-        painter->setPen(NameColor(visible, selected));
-        const int indent = TVCDpiHelper::calculate(m_tree->Dpi(), 5);
-        const QRect text = parts.name.adjusted(indent, 0, 0, 0);
-        const QString name = index.data(Qt::DisplayRole).toString();
-        const QFontMetrics metrics(font);
-        const QString shown =
-            metrics.horizontalAdvance(name) <= text.width() ? name : metrics.elidedText(name, Qt::ElideRight, text.width());
-        painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter, shown);
-    }
+    const SourceTreeItem *record = m_tree->ItemAt(row);
+    if (record && !m_tree->IsRenaming(row))
+        record->Label().Paint(painter, parts.name, option.font, TVCDpiHelper::calculate(m_tree->Dpi(), 5));
     if (!parts.eye.isEmpty()) {
         painter->drawPixmap(parts.eye, picture(togglePicture("visible", visible, parts.eye.contains(pointer)),
                                                parts.eye.width(), ratio));

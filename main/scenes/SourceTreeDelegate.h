@@ -29,9 +29,6 @@ public:
     bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
                    const QModelIndex &index) override;
 
-    // The name's colour and weight for a row shown or hidden, selected or not.
-    static QColor NameColor(bool visible, bool selected);
-
 private:
     QPixmap picture(const QString &path, int size, qreal ratio) const;
 

@@ -49,7 +49,11 @@ TVCVirtualBackgroundDialog::TVCVirtualBackgroundDialog(const Host &host, QWidget
     ui->setupUi(content());
     setCursor(Qt::ArrowCursor);
     setAttribute(Qt::WA_DeleteOnClose);
-    notifyFirstShow([this]() {
+    // Placed once the first show's DPI pass has given the window its size: measured before it,
+    // the window ran past the screen's edge.
+    dpiHelper.notifyDpiChanged(this, [this](double, double, bool firstShow) {
+        if (!firstShow)
+            return;
         InitGeometry(true, tvc_get_main_view());
         QMetaObject::invokeMethod(
             this, [this]() { updateTipGeometry(ui->preview->width()); }, Qt::QueuedConnection);

@@ -114,10 +114,9 @@ TVCCompleterPopupList::TVCCompleterPopupList(QWidget *parent, QLineEdit *lineEdi
     : TVCWidgetDpiAdapterHelper<QFrame>(parent, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint),
       lineEdit(lineEdit)
 {
-    // Sheets of the frontend library; setCss skips indexes this build has no sheet for.
-    dpiHelper.setCss(this, QList<TVCThemeManager::CssIndex>{static_cast<TVCThemeManager::CssIndex>(18),
-                                                           static_cast<TVCThemeManager::CssIndex>(93)});
-    // A dialog's sheet above the popup styles every label; the words need their own rules after it.
+    // The theme's sheets 18 and 93, the second by its name (the enumeration has no key for it). A
+    // dialog's sheet above the popup styles every label; the words need their own rules after it.
+    dpiHelper.setCss(this, QList<TVCThemeManager::CssIndex>{TVCThemeManager::QToolTip});
     dpiHelper.setCss(this, QList<QByteArray>{QByteArrayLiteral("TVCCompleterPopupList")});
     setMouseTracking(true);
 

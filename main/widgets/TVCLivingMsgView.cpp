@@ -123,8 +123,8 @@ struct TVCLivingMsgView::Form {
 TVCLivingMsgView::TVCLivingMsgView(QWidget *parent, TVCDpiHelper dpiHelper)
     : TVCDialogView(parent, dpiHelper), ui(new Form)
 {
-    dpiHelper.setCss(this, QList<TVCThemeManager::CssIndex>{static_cast<TVCThemeManager::CssIndex>(43)});
-    // The dialog's own sheet styles every label, so the history's rules must come after it.
+    // The theme's sheet 43 by its name: in the enumeration 43 is a live-info dialog's key. The
+    // dialog's own sheet styles every label, so the history's rules come after it.
     dpiHelper.setCss(this, QList<QByteArray>{QByteArrayLiteral("TVCLivingMsgView")});
     dpiHelper.setMinimumSize(this, QSize(300, 400));
 

@@ -1185,6 +1185,9 @@ public:
     // Never below 0.
     void LowerSettingsDialogCount() override;
     int SettingsDialogCount() const { return settingsDialogCount; }
+    void showResolutionGuide(QWidget *parent, const std::function<void()> &applied,
+                             const ResolutionConfirm &confirm) override;
+    bool confirmApplyResolution(const QString &platformName, const QString &resolution) override;
     // ---- background music (TVCBasic_Bgm.cpp)
 public:
     // The media signals of a background-music source, on the libobs thread that raises them:

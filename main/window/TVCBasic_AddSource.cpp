@@ -165,8 +165,10 @@ void TVCBasic::AddSource(const char *id)
         giphyStickerView->raise();
         return;
     } else if (strcmp(id, "talvo_sticker_reaction") == 0) {
-        if (!tvc_invoke_if_present(this, "CreateTalvoStickerView()", Qt::DirectConnection))
-            tvc_warn(false, "main/source", __FILE__, __LINE__, 0, "reaction sticker panel not available");
+        CreateTalvoStickerView();
+        talvoStickerView->hide();
+        talvoStickerView->show();
+        talvoStickerView->raise();
         return;
     }
 

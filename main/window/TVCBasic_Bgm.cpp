@@ -87,9 +87,16 @@ qulonglong addressOf(obs_sceneitem_t *item)
 void TVCBasic::BgmMediaStateChanged(void *, calldata_t *params)
 {
     QString name;
-    if (TVCBackgroundMusicView *dock = dockFor(params, name))
-        QMetaObject::invokeMethod(dock, "OnMediaStateChanged", Qt::QueuedConnection, Q_ARG(QString, name),
-                                  Q_ARG(obs_media_state, obs_source_media_get_state(sourceOf(params))));
+    TVCBackgroundMusicView *dock = dockFor(params, name);
+    if (!dock)
+        return;
+    // The state the change was about: a song's opening may be over when the state is read, and
+    // the dock must still see it (it answers each opening).
+    long long state = 0;
+    if (!calldata_get_int(params, "state", &state))
+        state = obs_source_media_get_state(sourceOf(params));
+    QMetaObject::invokeMethod(dock, "OnMediaStateChanged", Qt::QueuedConnection, Q_ARG(QString, name),
+                              Q_ARG(obs_media_state, static_cast<obs_media_state>(state)));
 }
 
 void TVCBasic::BgmMediaLoad(void *, calldata_t *params)

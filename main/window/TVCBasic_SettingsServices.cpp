@@ -1,6 +1,8 @@
 // What the settings dialog calls back on the main window: the studio-mode layout, the service
-// save and the count of open settings dialogs.
+// save, the count of open settings dialogs and the resolution guide.
 #include "TVCBasic.h"
+
+#include "ResolutionGuidePage.h"
 
 void TVCBasic::ResetUI()
 {
@@ -21,4 +23,16 @@ void TVCBasic::LowerSettingsDialogCount()
 {
     if (settingsDialogCount > 0)
         --settingsDialogCount;
+}
+
+void TVCBasic::showResolutionGuide(QWidget *parent, const std::function<void()> &applied,
+                                   const ResolutionConfirm &confirm)
+{
+    ResolutionGuidePage::showResolutionGuide(parent, {}, true, applied,
+                                             confirm ? confirm : ResolutionGuidePage::confirmApplyResolution);
+}
+
+bool TVCBasic::confirmApplyResolution(const QString &platformName, const QString &resolution)
+{
+    return ResolutionGuidePage::confirmApplyResolution(platformName, resolution);
 }

@@ -10,6 +10,7 @@
 #include <obs.hpp>
 
 #include <mutex>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -26,6 +27,10 @@ struct Followed {
     obs_media_state stock = OBS_MEDIA_STATE_NONE;
     bool opening = false;
     uint64_t deadline = 0;
+    // Paused through the media calls, and the input the last start opened: a start of that same
+    // input while paused is the resume, not an opening.
+    bool paused = false;
+    std::string input;
 };
 
 enum class Event { StateChanged, LoadBegins, Opened, Skipped };
@@ -151,7 +156,8 @@ void poll(void *, float)
     queueRaises(raiser, raises);
 }
 
-// A start of the media: opening until the poll sees it play.
+// A start of the media: opening until the poll sees it play. The stock source also says its media
+// started when it resumes from a pause; that start opens nothing.
 void mediaStarted(void *, calldata_t *params)
 {
     auto *source = static_cast<obs_source_t *>(calldata_ptr(params, "source"));
@@ -160,6 +166,7 @@ void mediaStarted(void *, calldata_t *params)
     OBSDataAutoRelease settings = obs_source_get_settings(source);
     const bool local = !settings || !obs_data_has_user_value(settings, "is_local_file") ||
                        obs_data_get_bool(settings, "is_local_file");
+    const std::string input = settings ? obs_data_get_string(settings, local ? "local_file" : "input") : "";
     MediaTable &t = table();
     std::vector<Raise> raises;
     os_task_queue_t *raiser = nullptr;
@@ -169,6 +176,11 @@ void mediaStarted(void *, calldata_t *params)
         if (it == t.followed.end())
             return;
         Followed &f = it->second;
+        const bool resumed = f.paused && input == f.input;
+        f.paused = false;
+        if (resumed)
+            return;
+        f.input = input;
         f.opening = true;
         f.deadline = os_gettime_ns() + (local ? kLocalOpenNs : kNetworkOpenNs);
         f.state = OBS_MEDIA_STATE_OPENING;
@@ -177,6 +189,26 @@ void mediaStarted(void *, calldata_t *params)
         raiser = t.raiser;
     }
     queueRaises(raiser, raises);
+}
+
+void mediaPausedOrPlayed(bool paused, calldata_t *params)
+{
+    auto *source = static_cast<obs_source_t *>(calldata_ptr(params, "source"));
+    MediaTable &t = table();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    auto it = t.followed.find(source);
+    if (it != t.followed.end())
+        it->second.paused = paused;
+}
+
+void mediaPaused(void *, calldata_t *params)
+{
+    mediaPausedOrPlayed(true, params);
+}
+
+void mediaPlayed(void *, calldata_t *params)
+{
+    mediaPausedOrPlayed(false, params);
 }
 
 void forgetSource(void *, calldata_t *params)
@@ -242,7 +274,10 @@ void tvc_media_follow(obs_source_t *source)
             t.raiser = os_task_queue_create();
     }
     watchDestroy(source);
-    signal_handler_connect(obs_source_get_signal_handler(source), "media_started", mediaStarted, nullptr);
+    signal_handler_t *handler = obs_source_get_signal_handler(source);
+    signal_handler_connect(handler, "media_started", mediaStarted, nullptr);
+    signal_handler_connect(handler, "media_pause", mediaPaused, nullptr);
+    signal_handler_connect(handler, "media_play", mediaPlayed, nullptr);
     std::lock_guard<std::mutex> lock(t.tickMutex);
     if (!t.ticking) {
         obs_add_tick_callback(poll, nullptr);

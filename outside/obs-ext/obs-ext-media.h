@@ -7,7 +7,8 @@
 // A stock controllable media source whose media signals are declared
 // (obs_source_declare_media_signals, obs-ext-notify.h) is followed by a state poll on every video
 // tick. A start of its media ("media_started": an update that opens a file, a restart) counts as
-// opening until the media has a duration or a play time; a start that ends, stops or stays
+// opening until the media has a duration or a play time (a start of the input it was playing while
+// it was paused, as the stock source reports its resume, is none); a start that ends, stops or stays
 // without either (3 s for a local file, 15 s for a network input) is an error. The poll raises,
 // on a thread of its own and in order:
 //   "media_state_changed" (ptr source, int state): the state above changed

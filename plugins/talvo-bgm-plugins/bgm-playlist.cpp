@@ -461,7 +461,7 @@ void bgm_play_source_state_changed(bgm_source_context *ctx, obs_media_state stat
         OBSDataAutoRelease settings = obs_source_get_settings(ctx->source);
         obs_source_update(ctx->source, settings);
     }
-    bgm_notify(ctx);
+    bgm_notify_state(ctx, state);
 }
 
 void bgm_next(bgm_source_context *ctx)

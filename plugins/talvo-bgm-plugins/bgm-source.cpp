@@ -169,6 +169,16 @@ void bgm_notify(bgm_source_context *ctx)
     obs_source_media_state_changed(ctx->source);
 }
 
+void bgm_notify_state(bgm_source_context *ctx, obs_media_state state)
+{
+    obs_source_declare_media_signals(ctx->source);
+    calldata_t data = {};
+    calldata_set_ptr(&data, "source", ctx->source);
+    calldata_set_int(&data, "state", state);
+    signal_handler_signal(obs_source_get_signal_handler(ctx->source), "media_state_changed", &data);
+    calldata_free(&data);
+}
+
 bool bgm_media_is_update_done(void *data)
 {
     auto *ctx = static_cast<bgm_source_context *>(data);

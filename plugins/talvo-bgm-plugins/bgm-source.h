@@ -99,6 +99,9 @@ obs_data_t *bgm_get_props_params(void *data);
 obs_media_state bgm_media_state(bgm_source_context *ctx);
 // obs_source_media_state_changed on the source.
 void bgm_notify(bgm_source_context *ctx);
+// "media_state_changed" on the source with the play source's state that the change was about: by
+// the time a handler reads the state, a short opening may be over.
+void bgm_notify_state(bgm_source_context *ctx, obs_media_state state);
 
 // ---- the playlist and what plays (bgm-playlist.cpp)
 // The select queue; each holds select_mutex for its whole run.

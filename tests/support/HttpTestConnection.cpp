@@ -14,6 +14,8 @@ constexpr qint64 writeBlock = 256 * 1024;
 // Refill the socket only below this, so a streamed body costs a bounded buffer.
 constexpr qint64 highWater = 1024 * 1024;
 constexpr int maxHeadSize = 1024 * 1024;
+// How often a held answer asks whether it is released.
+constexpr int holdPollMs = 10;
 
 bool hasToken(const QByteArray &value, const char *token)
 {
@@ -344,6 +346,16 @@ void HttpTestConnection::startNext(bool pumpNow)
         return;
     }
     m_active = true;
+    const std::function<bool()> &released = m_queue.first().response.releasedWhen;
+    if (released && !released()) {
+        wait(holdPollMs, TimerStep::Hold);
+        return;
+    }
+    afterHold(pumpNow);
+}
+
+void HttpTestConnection::afterHold(bool pumpNow)
+{
     const int delay = m_queue.first().response.delayMs;
     if (delay > 0) {
         wait(delay, TimerStep::Begin);
@@ -541,6 +553,13 @@ void HttpTestConnection::onTimer()
         return;
     }
     switch (step) {
+    case TimerStep::Hold:
+        if (m_queue.first().response.releasedWhen()) {
+            afterHold(true);
+        } else {
+            wait(holdPollMs, TimerStep::Hold);
+        }
+        break;
     case TimerStep::Begin:
         begin();
         pump();

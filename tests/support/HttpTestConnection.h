@@ -38,7 +38,7 @@ public:
 
 private:
     enum class ReadState { Head, FixedBody, ChunkSize, ChunkData, ChunkEnd, Trailers, Discard };
-    enum class TimerStep { None, Begin, Resume, StallEnd };
+    enum class TimerStep { None, Hold, Begin, Resume, StallEnd };
 
     struct Pending {
         HttpTestResponse response;
@@ -61,6 +61,8 @@ private:
     void finishResponse();
     void closeSoon();
     void wait(int ms, TimerStep step);
+    // The held answer at the head of the queue is released: its delay, then the answer.
+    void afterHold(bool pumpNow);
     void onTimer();
     bool stallDue() const;
     qint64 nextChunkSize();

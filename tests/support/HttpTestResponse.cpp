@@ -95,6 +95,12 @@ HttpTestResponse &HttpTestResponse::delayed(int ms)
     return *this;
 }
 
+HttpTestResponse &HttpTestResponse::heldUntil(const std::function<bool()> &released)
+{
+    releasedWhen = released;
+    return *this;
+}
+
 HttpTestResponse &HttpTestResponse::paced(qint64 sliceBytes, int pauseMs)
 {
     sliceSize = std::max<qint64>(0, sliceBytes);

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QPair>
 
+#include <functional>
+
 namespace tvc::test {
 
 class HttpTestResponse {
@@ -43,6 +45,9 @@ public:
     HttpTestResponse &untilClose();
     // Waits before doing anything for the request (also before closing or going silent).
     HttpTestResponse &delayed(int ms);
+    // Holds the answer until `released` returns true (asked on the server thread every 10 ms, so
+    // it must not block) or the server stops; a delay counts from the release.
+    HttpTestResponse &heldUntil(const std::function<bool()> &released);
     // Sends the body in slices of sliceBytes with a pause after each.
     HttpTestResponse &paced(qint64 sliceBytes, int pauseMs);
     // About bytesPerSecond of body: a slice every 20 ms.
@@ -76,6 +81,7 @@ public:
     Framing framing = Framing::ContentLength;
     QList<qint64> chunkSizes;
     int delayMs = 0;
+    std::function<bool()> releasedWhen; // empty: not held
     qint64 sliceSize = 0; // 0: no pacing
     int pauseMs = 0;
     qint64 stallAfterBytes = -1; // negative: no stall

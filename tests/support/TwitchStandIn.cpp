@@ -138,13 +138,23 @@ void TwitchStandIn::clearFailures()
 {
     QMutexLocker locker(&m_mutex);
     m_failures.clear();
-    m_searchDelays.clear();
+    for (const auto &released : qAsConst(m_searchHolds))
+        *released = true;
+    m_searchHolds.clear();
 }
 
-void TwitchStandIn::delaySearch(const QString &query, int ms)
+void TwitchStandIn::holdSearch(const QString &query)
 {
     QMutexLocker locker(&m_mutex);
-    m_searchDelays.insert(query, ms);
+    if (!m_searchHolds.contains(query))
+        m_searchHolds.insert(query, std::make_shared<std::atomic_bool>(false));
+}
+
+void TwitchStandIn::releaseSearch(const QString &query)
+{
+    QMutexLocker locker(&m_mutex);
+    if (const auto released = m_searchHolds.take(query))
+        *released = true;
 }
 
 QList<RecordedRequest> TwitchStandIn::requestsTo(const QByteArray &path, const QByteArray &method) const
@@ -268,8 +278,8 @@ HttpTestResponse TwitchStandIn::helix(const RecordedRequest &request)
                                           address() + QStringLiteral("/boxart/%1.png").arg(category.id)}});
         }
         HttpTestResponse response = jsonAnswer(dataOf(found));
-        if (const int delay = m_searchDelays.value(query); delay > 0)
-            response.delayed(delay);
+        if (const auto released = m_searchHolds.value(query))
+            response.heldUntil([released]() { return released->load(); });
         return response;
     }
     if (request.method == "GET" && request.path == "/helix/streams") {

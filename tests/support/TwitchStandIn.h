@@ -15,6 +15,9 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <atomic>
+#include <memory>
+
 namespace tvc::test {
 
 class TwitchStandIn {
@@ -73,9 +76,12 @@ public:
     void setVideos(const QStringList &urls);
     // Answers of every request to the method and path (no query) fail this way until cleared.
     void setFailure(const QByteArray &method, const QByteArray &path, Failure failure);
+    // Also releases every held search.
     void clearFailures();
-    // Answers to the category search of exactly this text wait that long.
-    void delaySearch(const QString &query, int ms);
+    // Answers to the category search of exactly this text wait until it is released (or the
+    // failures cleared, or the server stopped).
+    void holdSearch(const QString &query);
+    void releaseSearch(const QString &query);
 
     // The recorded requests of one path (and method, when given), in order.
     QList<RecordedRequest> requestsTo(const QByteArray &path, const QByteArray &method = QByteArray()) const;
@@ -102,7 +108,7 @@ private:
     bool m_live = true;
     QStringList m_videos;
     QMap<QByteArray, Failure> m_failures;
-    QMap<QString, int> m_searchDelays;
+    QMap<QString, std::shared_ptr<std::atomic_bool>> m_searchHolds; // set: released
 };
 
 } // namespace tvc::test

@@ -274,8 +274,13 @@ private slots:
         QVERIFY(nameLabel->text().startsWith("Scene x"));
         QVERIFY(nameLabel->fontMetrics().horizontalAdvance(nameLabel->text().chopped(1))
                 <= nameLabel->width() - 10);
-        // The view grew to hold the name row.
+        // The view grew to hold the name row, below the whole message.
         QVERIFY(nameLabel->geometry().bottom() < alert.content()->height());
+        QLabel *message = label(&alert, "message");
+        QVERIFY(message->height() >= message->sizeHint().height());
+        QVERIFY(nameLabel->height() >= nameLabel->sizeHint().height());
+        QVERIFY2(message->geometry().bottom() < nameLabel->geometry().top(),
+                 qPrintable(QStringLiteral("message %1, name %2").arg(message->geometry().bottom()).arg(nameLabel->geometry().top())));
     }
 
     void nameElision_data()

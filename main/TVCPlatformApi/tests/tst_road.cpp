@@ -11,6 +11,7 @@
 #include "GoLiveStudio.h"
 #include "MediaProbe.h"
 #include "NginxRtmpServer.h"
+#include "RoadSteps.h"
 #include "ServicesStandIn.h"
 
 #include "TVCAddSourceItem.h"
@@ -32,10 +33,11 @@
 
 #include <util/bmem.h>
 
-#include <deque>
-#include <functional>
-
 using tvc::test::GoLiveStudio;
+using tvc::test::Steps;
+using tvc::test::typeInto;
+using tvc::test::visibleChild;
+using tvc::test::visibleTopLevel;
 using tvc::test::waitFor;
 
 namespace {
@@ -44,76 +46,6 @@ constexpr int kPatienceMs = 60000;
 constexpr qint64 kLiveMs = 12000;
 const QString kStreamKey = QStringLiteral("road-key-7f3a91");
 const QString kPassword = QStringLiteral("road-pass-c41e");
-
-QWidget *visibleTopLevel(const char *className)
-{
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (widget->isVisible() && widget->inherits(className))
-            return widget;
-    return nullptr;
-}
-
-template<typename T> T *visibleChild(QWidget *parent, const QString &name)
-{
-    if (!parent)
-        return nullptr;
-    for (T *child : parent->findChildren<T *>(name))
-        if (child->isVisible())
-            return child;
-    return nullptr;
-}
-
-void typeInto(QLineEdit *edit, const QString &text)
-{
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClicks(edit, text);
-}
-
-// Steps that act on windows as they come: dialogs opened by a click run their own event loop
-// inside it, so each step waits for its window and acts from a timer.
-class Steps : public QObject {
-public:
-    using Find = std::function<QWidget *()>;
-    using Act = std::function<void(QWidget *)>;
-
-    Steps()
-    {
-        connect(&m_timer, &QTimer::timeout, this, &Steps::tick);
-        m_timer.start(50);
-    }
-    void when(const QString &name, Find find, Act act) { m_steps.push_back({name, std::move(find), std::move(act)}); }
-    bool done() const { return m_steps.empty(); }
-    QString pending() const { return m_steps.empty() ? QString() : m_steps.front().name; }
-    bool waitDone(int timeoutMs = kPatienceMs)
-    {
-        return waitFor([this] { return done(); }, timeoutMs);
-    }
-
-private:
-    struct Step {
-        QString name;
-        Find find;
-        Act act;
-    };
-    void tick()
-    {
-        if (m_steps.empty() || m_busy)
-            return;
-        QWidget *target = m_steps.front().find();
-        if (!target)
-            return;
-        Step step = m_steps.front();
-        m_steps.pop_front();
-        m_busy = true;
-        step.act(target);
-        m_busy = false;
-    }
-
-    std::deque<Step> m_steps;
-    QTimer m_timer;
-    bool m_busy = false;
-};
 
 } // namespace
 

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -185,6 +186,13 @@ public:
     virtual void RaiseSettingsDialogCount() = 0;
     // Never below 0.
     virtual void LowerSettingsDialogCount() = 0;
+    // The resolution guide over parent, for the folders below it: confirm is asked before a
+    // resolution is written, applied runs after.
+    using ResolutionConfirm = std::function<bool(const QString &platformName, const QString &resolution)>;
+    virtual void showResolutionGuide(QWidget *parent, const std::function<void()> &applied,
+                                     const ResolutionConfirm &confirm) = 0;
+    // The guide's own question before a resolution is written; true to apply.
+    virtual bool confirmApplyResolution(const QString &platformName, const QString &resolution) = 0;
 
     // ---- the mixer
     virtual void ApplyMeterDecayRate() = 0;

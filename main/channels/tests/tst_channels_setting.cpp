@@ -83,6 +83,22 @@ private slots:
         QCOMPARE(dialog.stack()->currentIndex(), 0);
     }
 
+    // Each row's picture with its platform badge keeps its room beside the name.
+    void rowPictureKeepsItsRoom()
+    {
+        stored(QStringLiteral("Custom RTMP"), RtmpChannel, 0);
+        Dialog dialog;
+        dialog.open();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.view.get()));
+        QWidget *row = dialog.list()->itemWidget(dialog.list()->item(0));
+        QVERIFY(row);
+        auto *picture = row->findChild<QLabel *>(QStringLiteral("IconLabel"));
+        QVERIFY(picture);
+        QTRY_VERIFY2(picture->width() >= 34 && picture->height() >= 34,
+                     qPrintable(QStringLiteral("%1x%2").arg(picture->width()).arg(picture->height())));
+        QVERIFY(picture->geometry().left() >= 0);
+    }
+
     // A valid channel is named by its display name, any other by its error.
     void itemText_data()
     {

@@ -228,6 +228,14 @@ private slots:
             close->ensurePolished();
             QCOMPARE(close->maximumSize(), QSize(12, 12));
             QVERIFY(close->text().isEmpty());
+            // The text lies on the bubble, not in a dark box of its own.
+            auto *text = tip->findChild<QLabel *>(QStringLiteral("ContentLabel"));
+            QVERIFY(text);
+            text->ensurePolished();
+            const QImage shot = tip->grab().toImage();
+            const QPoint empty = text->geometry().bottomRight() - QPoint(3, 3);
+            QVERIFY2(qAbs(qGray(shot.pixel(empty)) - 0x66) <= 8,
+                     qPrintable(QColor(shot.pixel(empty)).name()));
         }
         // The tip goes with the frame and comes back a little after it.
         frame->hide();

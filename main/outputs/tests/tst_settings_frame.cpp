@@ -611,6 +611,27 @@ private slots:
         QCOMPARE(warning->palette().color(warning->foregroundRole()), QColor(QStringLiteral("#ffc83d")));
     }
 
+    // Every page's name in the list is set in from the left edge, the chosen one and the others.
+    void pageNamesAreIndented()
+    {
+        auto dialog = openDialog();
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        QListWidget *list = dialog->form()->listWidget;
+        list->setCurrentRow(0);
+        QTRY_VERIFY(dialog->styleSheet().contains(QStringLiteral("#listWidget::item")));
+        const QImage shot = list->viewport()->grab().toImage();
+        for (int row = 0; row < 2; ++row) {
+            const QRect rect = list->visualItemRect(list->item(row)).intersected(shot.rect());
+            int left = rect.right();
+            for (int y = rect.top(); y <= rect.bottom(); ++y)
+                for (int x = rect.left(); x < left; ++x)
+                    if (qGray(shot.pixel(x, y)) > 120)
+                        left = x;
+            QVERIFY2(left - rect.left() >= 15, qPrintable(QStringLiteral("row %1 text at %2").arg(row).arg(left - rect.left())));
+        }
+    }
+
     // The wheel over a closed combo box scrolls its page and leaves the choice as it was.
     void wheelOverAComboScrollsThePage_data()
     {

@@ -18,6 +18,7 @@
 #include "TVCBasicSettings_AudioVideo.h"
 #include "TVCBasicSettings_OutputAudio.h"
 #include "TVCMainView.h"
+#include "ResolutionGuidePage.h"
 #include "frontkit-outputs.h"
 #include "log-setup.h"
 
@@ -29,6 +30,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
@@ -339,6 +342,65 @@ private slots:
         setVideo(1280, 720, 1280, 720);
         config_set_uint(m_profile, "Video", "FPSType", 0);
         config_set_string(m_profile, "Video", "FPSCommon", "30");
+        QCOMPARE(m_main->ResetVideo(), OBS_VIDEO_SUCCESS);
+    }
+
+    void resolutionGuide_data()
+    {
+        QTest::addColumn<bool>("apply");
+        QTest::newRow("applied") << true;
+        QTest::newRow("declined") << false;
+    }
+
+    // The output page's guide button opens the resolution guide over the dialog; the guide asks
+    // its own question through the dialog, and a resolution it writes shows in the pages at once.
+    void resolutionGuide()
+    {
+        QFETCH(bool, apply);
+        setVideo(1920, 1080, 1600, 900);
+        open();
+        m_dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
+        ui()->listWidget->setCurrentRow(ui()->settingsPages->indexOf(ui()->outputPage));
+        QCOMPARE(ui()->settingsPages->currentWidget(), ui()->outputPage);
+        auto *button = ui()->find<QPushButton>("ToResolutionBtn");
+        QVERIFY(button && button->isVisibleTo(m_dialog.get()));
+        QCOMPARE(button->text(), TVCApp::LocaleText("ResolutionGuide.MainTitle"));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QPointer<ResolutionGuidePage> page = ResolutionGuidePage::find(m_dialog.get());
+        QVERIFY(page);
+
+        QPushButton *row = nullptr;
+        for (QPushButton *candidate : page->findChildren<QPushButton *>("ResolutionApplyBtn"))
+            if (!row && !candidate->property("link").toString().contains("Shopping", Qt::CaseInsensitive))
+                row = candidate;
+        QVERIFY(row);
+        const QString link = row->property("link").toString();
+        const ResolutionInfo chosen = ResolutionGuidePage::parseResolution(link.section(':', 1));
+        QVERIFY(chosen.isValid() && chosen.width != 1600);
+
+        tvc::test::ModalAnswerer answerer;
+        answerer.answer = apply ? QDialogButtonBox::Yes : QDialogButtonBox::Cancel;
+        QTest::mouseClick(row, Qt::LeftButton);
+        QCOMPARE(answerer.texts.size(), 1);
+        // The guide's own question, asked once.
+        QVERIFY2(answerer.said(QCoreApplication::translate("ResolutionGuidePage", "ResolutionGuide.QuestionContent")
+                                   .section(QLatin1String("%1"), 0, 0)),
+                 qPrintable(answerer.texts.join('|')));
+        const QString written = QStringLiteral("%1x%2").arg(chosen.width).arg(chosen.height);
+        if (apply) {
+            QTRY_VERIFY(!page);
+            QCOMPARE(config_get_uint(m_profile, "Video", "OutputCX"), uint64_t(chosen.width));
+            QCOMPARE(ui()->outputResolution_2->currentText(), written);
+            QCOMPARE(ui()->outputResolution->currentText(), written);
+        } else {
+            QVERIFY(page && ResolutionGuidePage::find(m_dialog.get()));
+            QCOMPARE(config_get_uint(m_profile, "Video", "OutputCX"), uint64_t(1600));
+            QCOMPARE(ui()->outputResolution_2->currentText(), QStringLiteral("1600x900"));
+            page->close();
+        }
+        m_dialog.reset();
+        setVideo(1280, 720, 1280, 720);
         QCOMPARE(m_main->ResetVideo(), OBS_VIDEO_SUCCESS);
     }
 

@@ -22,6 +22,8 @@
 #include <QMenu>
 #include <QScreen>
 #include <QMimeData>
+#include <QPluginLoader>
+#include <QScrollBar>
 #include <QSignalSpy>
 
 #include <memory>
@@ -446,6 +448,29 @@ private slots:
         QApplication::sendEvent(editor, &focusOut);
         QCOMPARE(finished.count(), 1);
         QCOMPARE(QString::fromUtf8(obs_source_get_name(list->FilterAt(0))), QStringLiteral("Changed"));
+    }
+
+    // The window carries the theme's own sheet, and a row, wider by itself than the list, takes
+    // the list's width: its switch and menu button stay inside, nothing scrolls sideways.
+    void themeSheetAndRowsInsideTheList()
+    {
+        QPluginLoader theme(QStringLiteral(TVC_THEME_MODULE));
+        QVERIFY2(theme.load(), qPrintable(theme.errorString()));
+        addFilter(source, "gain_filter", "First");
+        TVCBasicFilters *filters = open();
+        QVERIFY(QTest::qWaitForWindowExposed(filters));
+        TVCFiltersListView *list = filters->FiltersList();
+        list->setFixedWidth(260);
+        TVCFiltersItemView *row = list->ItemViewAt(0);
+        QVERIFY(row);
+        QTRY_COMPARE(row->width(), list->viewport()->width());
+        auto *more = row->findChild<QWidget *>(QStringLiteral("advButton"));
+        QVERIFY(more);
+        more->show();
+        row->layout()->activate();
+        QVERIFY(more->geometry().right() < row->width());
+        QVERIFY(!list->horizontalScrollBar()->isVisible());
+        QTRY_VERIFY(filters->styleSheet().contains(QStringLiteral("TVCBasicFilters #addFilterButton")));
     }
 
     // The remove action asks first; OK removes the filter and its row follows libobs.

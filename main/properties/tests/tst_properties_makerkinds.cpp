@@ -1,4 +1,6 @@
 #include "TVCPropertiesView.h"
+#include "AddToListDialog.h"
+#include "EditableItemDialog.h"
 #include "TVCMotionImageListView.h"
 #include "TVCMotionNetwork.h"
 #include "TVCStudioAPI.h"
@@ -769,6 +771,49 @@ private slots:
         QVERIFY(content->findChild<QPushButton *>(QStringLiteral("talvoMobileButtonHelp")));
         // Without a source the meter adds no row.
         QVERIFY(!findByText<QLabel>(content, "Meter"));
+    }
+
+    // The list dialogs carry the theme's sheets of their own names, which the sheet enumeration
+    // has no key for.
+    void listDialogsCarryTheirThemeSheets()
+    {
+        QPluginLoader theme(QStringLiteral(TVC_THEME_MODULE));
+        QVERIFY2(theme.load(), qPrintable(theme.errorString()));
+        AddToListDialog add(nullptr, OBSSource());
+        EditableItemDialog edit(nullptr, QStringLiteral("item"), true);
+        for (QWidget *dialog : {static_cast<QWidget *>(&add), static_cast<QWidget *>(&edit)}) {
+            dialog->show();
+            QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        }
+        QTRY_VERIFY(add.styleSheet().contains(QStringLiteral("AddToListDialog #cancelButton")));
+        QTRY_VERIFY(edit.styleSheet().contains(QStringLiteral("EditableItemDialog #propertyEditItemBrowser")));
+        QVERIFY(!add.styleSheet().contains(QStringLiteral("TVCGuideTipsFrame")));
+    }
+
+    // A path's edit in a form with room to spare is as tall as its Browse button, not an empty
+    // box as tall as the room.
+    void pathEditKeepsTheButtonsHeight()
+    {
+        QPluginLoader theme(QStringLiteral(TVC_THEME_MODULE));
+        QVERIFY2(theme.load(), qPrintable(theme.errorString()));
+        TVCDialogView window;
+        OBSDataAutoRelease settings = obs_data_create();
+        auto view = typeView(settings, [] {
+            obs_properties_t *props = obs_properties_create();
+            obs_properties_add_path(props, "file", "Image File", OBS_PATH_FILE, "*.png", nullptr);
+            return props;
+        });
+        auto *layout = new QVBoxLayout(window.content());
+        layout->addWidget(view.get());
+        window.resize(600, 500);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(view->styleSheet().contains(QStringLiteral("TVCPropertiesView #lineedit")));
+        auto *edit = view->GetContentWidget()->findChild<QLineEdit *>(QStringLiteral("lineedit"));
+        auto *browse = view->GetContentWidget()->findChild<QPushButton *>(QStringLiteral("browse"));
+        QVERIFY(edit && browse);
+        QTRY_VERIFY2(edit->height() <= browse->height(),
+                     qPrintable(QStringLiteral("%1 > %2").arg(edit->height()).arg(browse->height())));
     }
 
     // The view carries the theme's own sheet: the phone's help button is its help picture, not

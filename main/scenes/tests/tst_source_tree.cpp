@@ -6,6 +6,7 @@
 #include "SourceErrorTips.h"
 #include "SourceTree.h"
 #include "SourceTreeDelegate.h"
+#include "SourceTreeItem.h"
 #include "TVCApp.h"
 #include "TVCBasic.h"
 #include "TVCDpiHelper.h"
@@ -27,6 +28,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -357,6 +360,56 @@ private slots:
         QCOMPARE(rowNames(), (QStringList{"B", "A"}));
         obs_sceneitem_set_visible(top, true);
         QVERIFY(tvc::test::waitFor([&] { return iconType(0).startsWith("visible."); }));
+    }
+
+    // Each row's record hears its own item and source, from whichever thread libobs reports on:
+    // two rows of one source both follow its renames, also after the other row went.
+    void rowRecordsFollowLibobs()
+    {
+        obs_scene_t *scene = stage.newScene("Records");
+        obs_sceneitem_t *first = add("Twice");
+        obs_source_t *source = obs_sceneitem_get_source(first);
+        obs_sceneitem_t *second = obs_scene_add(scene, source);
+        tree()->ReloadItems(scene);
+        QCOMPARE(tree()->Count(), 2);
+        for (int row = 0; row < 2; ++row) {
+            QVERIFY(tree()->ItemAt(row));
+            QCOMPARE(tree()->ItemAt(row)->SceneItem().Get(), tree()->Get(row).Get());
+            QCOMPARE(tree()->ItemAt(row)->Kind(), SourceTree::RowKind::Item);
+        }
+        QVERIFY(!tree()->ItemAt(2) && !tree()->ItemOf(nullptr));
+        const auto shown = [this](obs_sceneitem_t *item) {
+            const int row = tree()->RowOf(item);
+            return row < 0 ? QString() : tree()->model()->index(row, 0).data(Qt::DisplayRole).toString();
+        };
+        const auto onLibobsThread = [](std::function<void()> work) { std::thread(std::move(work)).join(); };
+
+        onLibobsThread([source]() { obs_source_set_name(source, "Renamed"); });
+        QVERIFY(tvc::test::waitFor([&] { return shown(first) == "Renamed" && shown(second) == "Renamed"; }));
+        onLibobsThread([source]() { obs_source_set_name_ext(source, " (phone)"); });
+        QVERIFY(tvc::test::waitFor([&] { return shown(first) == "Renamed (phone)" && shown(second) == "Renamed (phone)"; }));
+
+        // Visibility reaches the row's name and the list's report.
+        QSignalSpy visible(tree(), &SourceTree::VisibleItemChanged);
+        onLibobsThread([second]() { obs_sceneitem_set_visible(second, false); });
+        QVERIFY(tvc::test::waitFor([&] { return visible.count() == 1; }));
+        QCOMPARE(visible.first().at(0).value<OBSSceneItem>().Get(), second);
+        QCOMPARE(tree()->ItemOf(second)->Label().Status(), QString("invisible.unselect"));
+        QCOMPARE(tree()->ItemOf(first)->Label().Status(), QString("visible.unselect"));
+
+        obs_sceneitem_remove(first);
+        QVERIFY(tvc::test::waitFor([&] { return tree()->Count() == 1; }));
+        QVERIFY(!tree()->ItemOf(first));
+        onLibobsThread([source]() { obs_source_set_name(source, "Once"); });
+        QVERIFY(tvc::test::waitFor([&] { return shown(second) == "Once (phone)"; }));
+
+        // A cleared record hears nothing more and keeps its row's look.
+        SourceTreeItem *left = tree()->ItemOf(second);
+        left->Clear();
+        QVERIFY(!left->SceneItem());
+        obs_source_set_name(source, "Unheard");
+        QCoreApplication::processEvents();
+        QCOMPARE(shown(second), QString("Once (phone)"));
     }
 
     // A reload reports each selected row once, through one selection change; the rows report

@@ -1,6 +1,7 @@
 // The virtual background dialog over real libobs cameras of a test scene: each command a camera
 // receives is recorded in order, pictures are real files of known sizes.
 
+#include "FrontendStub.h"
 #include "LogCapture.h"
 #include "SliderIgnoreScroll.h"
 #include "TVCComboBox.h"
@@ -13,6 +14,8 @@
 #include "obs-ext.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QImage>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -182,6 +185,29 @@ private slots:
         // shutdown does not wait for that: a source still being destroyed then is freed twice.
         QTRY_VERIFY(!tvc::test::libobsHoldsAnySource());
         obs.stop();
+    }
+
+    // Opened beside a main window that leaves no room on either side, the whole window stays on
+    // the screen, placed with the size its first show gives it.
+    void opensWholeOnTheScreen()
+    {
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QWidget mainView;
+        mainView.setGeometry(area.left(), area.top(), area.width() * 3 / 8, area.height() / 3);
+        mainView.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&mainView));
+        tvc::test::FrontendStub frontend;
+        frontend.mainView = &mainView;
+        tvc_frontend_callbacks *before = tvc_frontend_get_callbacks();
+        tvc_frontend_set_callbacks_internal(&frontend);
+        open(addCamera("Cam", 640, 480));
+        const QRect placed = dialog->frameGeometry();
+        dialog->close();
+        QTRY_VERIFY(!dialog);
+        tvc_frontend_set_callbacks_internal(before);
+        QVERIFY2(area.contains(placed), qPrintable(QStringLiteral("%1,%2 %3x%4 on %5x%6")
+                                                       .arg(placed.x()).arg(placed.y()).arg(placed.width())
+                                                       .arg(placed.height()).arg(area.width()).arg(area.height())));
     }
 
     // Cover zoom, the slider's range and its end positions.

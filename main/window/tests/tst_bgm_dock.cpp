@@ -3,6 +3,7 @@
 // play-mode machine, stopping every source, the scene-item hooks and the media events.
 #include "HttpTestServer.h"
 #include "ItemsTestStage.h"
+#include "MediaProbe.h"
 #include "ObsPluginModule.h"
 #include "TVCBackgroundMusicView.h"
 #include "TVCBgmDragView.h"
@@ -23,6 +24,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
+
 namespace {
 
 // The dock's slots as the main window invokes them queued: name and first text argument.
@@ -32,12 +35,16 @@ public:
     ~QueuedCalls() override { target->removeEventFilter(this); }
 
     QStringList calls;
+    // Also told of each call with its arguments (args[1] the first).
+    std::function<void(const QMetaMethod &, void **)> onCall;
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (watched == target && event->type() == QEvent::MetaCall) {
             auto *call = static_cast<QMetaCallEvent *>(event);
             const QMetaMethod method = target->metaObject()->method(call->id());
+            if (onCall && call->args())
+                onCall(method, call->args());
             QString text = QString::fromLatin1(method.name());
             if (method.parameterCount() > 0 && method.parameterType(0) == QMetaType::QString && call->args())
                 text += QLatin1Char(':') + *static_cast<const QString *>(call->args()[1]);
@@ -384,6 +391,68 @@ private slots:
         QCOMPARE(current->text(), QStringLiteral("01:40"));
         QTRY_VERIFY_WITH_TIMEOUT(obs_source_media_get_time(source) >= 100000, 20000);
         dock->SliderReleased(512);
+        obs_source_media_stop(source);
+    }
+
+    // The dock hears the state a change was about, not the state when the change is relayed: an
+    // opening that is over by then still reaches it (it answers each opening to the source).
+    void relayedStateIsTheChangedOne()
+    {
+        obs_sceneitem_t *item = addMusic("Relayed", false);
+        QTRY_COMPARE(dock->currentSourceName(), QStringLiteral("Relayed"));
+        dock->OnAddCachePlayList({song(QStringLiteral("Tone"), longTone)});
+        obs_source_t *source = obs_sceneitem_get_source(item);
+        dock->OnPlayListItemDoublePressed(dock->playListView()->model()->index(0, 0));
+        QTRY_COMPARE_WITH_TIMEOUT(obs_source_media_get_state(source), OBS_MEDIA_STATE_PLAYING, 20000);
+        settle();
+
+        QList<int> relayed;
+        QueuedCalls calls(dock);
+        calls.onCall = [&relayed](const QMetaMethod &method, void **args) {
+            if (method.name() == "OnMediaStateChanged")
+                relayed << int(*static_cast<const obs_media_state *>(args[2]));
+        };
+        calldata_t data = {};
+        calldata_set_ptr(&data, "source", source);
+        calldata_set_int(&data, "state", OBS_MEDIA_STATE_OPENING);
+        TVCBasic::BgmMediaStateChanged(nullptr, &data);
+        calldata_free(&data);
+        settle();
+        QCOMPARE(relayed, QList<int>{int(OBS_MEDIA_STATE_OPENING)});
+        obs_source_media_stop(source);
+    }
+
+    // A song paused, moved on and played again stays the source's and the dock's song: the
+    // player shows it at the new place (the resume is no new opening).
+    void resumeAfterASeekKeepsTheSong()
+    {
+        obs_sceneitem_t *item = addMusic("Resumed", false);
+        QTRY_COMPARE(dock->currentSourceName(), QStringLiteral("Resumed"));
+        const QString path = folder.filePath(QStringLiteral("ten.wav"));
+        QVERIFY(tvc::test::runFfmpeg({"-f", "lavfi", "-i", "sine=frequency=440:duration=10", "-ac", "1", "-ar", "8000",
+                                      "-c:a", "pcm_s16le", path}));
+        TVCBgmItemData ten = song(QStringLiteral("Ten"), path);
+        ten.SetDuration(0, 10);
+        dock->OnAddCachePlayList({ten});
+        obs_source_t *source = obs_sceneitem_get_source(item);
+        dock->OnPlayListItemDoublePressed(dock->playListView()->model()->index(0, 0));
+        QTRY_COMPARE_WITH_TIMEOUT(dock->playListView()->GetCurrentData().media_status, MediaStatusPlaying, 20000);
+        QTRY_VERIFY(obs_source_media_get_duration(source) > 0);
+        dock->OnPlayButtonClicked();
+        QTRY_COMPARE_WITH_TIMEOUT(dock->playListView()->GetCurrentData().media_status, MediaStatusPaused, 20000);
+        dock->SliderClicked(512);
+        dock->SliderReleased(512);
+        dock->OnPlayButtonClicked();
+
+        auto *current = dock->findChild<QLabel *>(QStringLiteral("currentTimeLabel"));
+        const auto shownPastTheMiddle = [&]() {
+            const QString time = current->text();
+            return dock->playListView()->GetCurrentData().title == QLatin1String("Ten")
+                   && dock->playListView()->GetCurrentData().media_status == MediaStatusPlaying
+                   && time >= QLatin1String("00:05") && time <= QLatin1String("00:10");
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(shownPastTheMiddle(), qPrintable(current->text()), 20000);
+        QCOMPARE(QString::fromUtf8(obs_data_get_string(stateOf(source), "title")), QStringLiteral("Ten"));
         obs_source_media_stop(source);
     }
 

@@ -564,6 +564,14 @@ private slots:
         main->AddSource("talvo_sticker_reaction");
         QTest::qWait(100);
         QVERIFY(!dialogShown);
+        // The reaction panel opens in its place.
+        QWidget *panel = nullptr;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (widget->inherits("TVCTalvoSticker"))
+                panel = widget;
+        QVERIFY(panel);
+        QVERIFY(panel->isVisible());
+        panel->hide();
     }
 };
 

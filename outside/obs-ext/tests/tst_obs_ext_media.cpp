@@ -147,6 +147,8 @@ private slots:
                                       path("tone.wav")}));
         QVERIFY(tvc::test::runFfmpeg({"-f", "lavfi", "-i", "testsrc=s=96x54:r=25:d=2", "-pix_fmt", "yuv420p",
                                       path("clip.mp4")}));
+        QVERIFY(tvc::test::runFfmpeg({"-f", "lavfi", "-i", "sine=frequency=440:duration=20", "-c:a", "pcm_s16le",
+                                      path("long.wav")}));
         QFile broken(path("broken.wav"));
         QVERIFY(broken.open(QIODevice::WriteOnly));
         broken.write(QByteArray(3000, '\x5a'));
@@ -167,6 +169,31 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(log.has(QStringLiteral("state 6")), 20000);
         QCOMPARE(log.take(), (QStringList{"load 1", "state 2", "load 0", "state 1", "state 6"}));
         QCOMPARE(tvc_source_media_get_state(source), OBS_MEDIA_STATE_ENDED);
+        log.disconnect(source);
+        obs_source_dec_active(source);
+    }
+
+    // The stock source says its media started when it resumes from a pause: that is no opening.
+    // A restart while it plays is one.
+    void aResumeIsNoOpening()
+    {
+        MediaLog log;
+        OBSSourceAutoRelease source = media("resumed", path("long.wav"));
+        log.connect(source);
+        obs_source_inc_active(source);
+        QTRY_VERIFY_WITH_TIMEOUT(log.has(QStringLiteral("state 1")), 20000);
+        log.take();
+        obs_source_media_play_pause(source, true);
+        QTRY_VERIFY_WITH_TIMEOUT(log.has(QStringLiteral("state 4")), 20000);
+        obs_source_media_set_time(source, 10000);
+        obs_source_media_play_pause(source, false);
+        QTRY_VERIFY_WITH_TIMEOUT(log.has(QStringLiteral("state 1")), 20000);
+        QCOMPARE(log.take(), (QStringList{"state 4", "state 1"}));
+        QCOMPARE(tvc_source_media_get_state(source), OBS_MEDIA_STATE_PLAYING);
+
+        obs_source_media_restart(source);
+        QTRY_VERIFY_WITH_TIMEOUT(log.has(QStringLiteral("state 1")), 20000);
+        QCOMPARE(log.take(), (QStringList{"load 1", "state 2", "load 0", "state 1"}));
         log.disconnect(source);
         obs_source_dec_active(source);
     }

@@ -33,39 +33,42 @@ namespace {
 
 constexpr uint32_t kRate = 48000;
 
-// The dock's part: it pops the opening item and tells which item each play began with.
+// The dock's part: it pops the opening item and tells which item each play began with. Plays are
+// counted at each opening of the play source, whose signal carries the state it changed to (the
+// source's own notification reads the state when it is handled, and on a loaded machine a
+// one-second item may have ended by then).
 struct Host {
     obs_source_t *source = nullptr;
+    obs_source_t *play = nullptr;
     std::mutex mutex;
     QStringList played;
     QList<int> states;
     obs_media_state last = OBS_MEDIA_STATE_NONE;
-    obs_media_state previous = OBS_MEDIA_STATE_NONE;
+
+    // After the source's own handler of the same signal, which made the opening item current.
+    static void playChanged(void *param, calldata_t *data)
+    {
+        auto *host = static_cast<Host *>(param);
+        long long state = 0;
+        if (!calldata_get_int(data, "state", &state) || state != OBS_MEDIA_STATE_OPENING)
+            return;
+        OBSDataAutoRelease query = obs_data_create();
+        obs_data_set_string(query, "method", "get_current_url");
+        obs_source_get_private_data(host->source, query.Get());
+        const QString music = QFileInfo(QString::fromUtf8(obs_data_get_string(query, "music"))).baseName();
+        OBSDataAutoRelease command = obs_data_create();
+        obs_data_set_string(command, "method", "bgm_get_opening");
+        obs_source_set_private_data(host->source, command);
+        std::lock_guard<std::mutex> lock(host->mutex);
+        if (!music.isEmpty())
+            host->played << music;
+    }
 
     static void changed(void *param, calldata_t *)
     {
         auto *host = static_cast<Host *>(param);
         const obs_media_state state = obs_source_media_get_state(host->source);
-        if (state == OBS_MEDIA_STATE_OPENING) {
-            OBSDataAutoRelease command = obs_data_create();
-            obs_data_set_string(command, "method", "bgm_get_opening");
-            obs_source_set_private_data(host->source, command);
-        }
-        QString music;
-        if (state == OBS_MEDIA_STATE_PLAYING) {
-            OBSDataAutoRelease query = obs_data_create();
-            obs_data_set_string(query, "method", "get_current_url");
-            obs_source_get_private_data(host->source, query.Get());
-            music = QFileInfo(QString::fromUtf8(obs_data_get_string(query, "music"))).baseName();
-        }
         std::lock_guard<std::mutex> lock(host->mutex);
-        // The signal says the state changed, and the state read is the current one: on a loaded
-        // machine the next item may already play when the change to its opening is handled.
-        const bool wasPlaying = host->last == OBS_MEDIA_STATE_PLAYING || host->last == OBS_MEDIA_STATE_PAUSED;
-        if (state == OBS_MEDIA_STATE_PLAYING &&
-            (!wasPlaying || (!music.isEmpty() && (host->played.isEmpty() || host->played.last() != music))))
-            host->played << music;
-        host->previous = host->last;
         host->last = state;
         host->states << int(state);
     }
@@ -74,8 +77,17 @@ struct Host {
     {
         obs_source_declare_media_signals(source);
         signal_handler_connect(obs_source_get_signal_handler(source), "media_state_changed", changed, this);
+        // The play source comes with the source's first update, on a video tick.
+        auto *ctx = static_cast<bgm_source_context *>(obs_obj_get_data(source));
+        tvc::test::waitFor([ctx]() { return ctx->play_source != nullptr; });
+        play = ctx->play_source;
+        signal_handler_connect(obs_source_get_signal_handler(play), "media_state_changed", playChanged, this);
     }
-    ~Host() { signal_handler_disconnect(obs_source_get_signal_handler(source), "media_state_changed", changed, this); }
+    ~Host()
+    {
+        signal_handler_disconnect(obs_source_get_signal_handler(play), "media_state_changed", playChanged, this);
+        signal_handler_disconnect(obs_source_get_signal_handler(source), "media_state_changed", changed, this);
+    }
 
     QStringList plays()
     {
@@ -344,6 +356,31 @@ private slots:
             QCOMPARE(host.plays().first(), first);
         }
         QCOMPARE(query(source, "get_current_url").value("music").toString(), QString());
+    }
+
+    // The source's notification of a play source change carries the state the change was about,
+    // not the one a handler would read later.
+    void notificationCarriesTheChangedState()
+    {
+        OBSSourceAutoRelease source = bgm("carried", true, false, true);
+        Host host(source);
+        insert(source, {"L"});
+        play(source, "L");
+        QTRY_COMPARE_WITH_TIMEOUT(host.state(), OBS_MEDIA_STATE_PLAYING, 10000);
+        QList<long long> carried;
+        const signal_callback_t record = [](void *param, calldata_t *data) {
+            long long state = -1;
+            calldata_get_int(data, "state", &state);
+            static_cast<QList<long long> *>(param)->append(state);
+        };
+        signal_handler_t *handler = obs_source_get_signal_handler(source);
+        signal_handler_connect(handler, "media_state_changed", record, &carried);
+        bgm_play_source_state_changed(contextOf(source), OBS_MEDIA_STATE_PAUSED);
+        signal_handler_disconnect(handler, "media_state_changed", record, &carried);
+        QCOMPARE(carried, QList<long long>{OBS_MEDIA_STATE_PAUSED});
+        QCOMPARE(obs_source_media_get_state(source), OBS_MEDIA_STATE_PLAYING);
+        obs_source_media_stop(source);
+        QTRY_VERIFY_WITH_TIMEOUT(host.over(), 10000);
     }
 
     // The selection removed while it plays: the item after it follows.

@@ -139,7 +139,10 @@ private slots:
         QCOMPARE(m_afreeca.requestsTo(AfreecaTVStandIn::kUpdatePath, "POST").size(), 1);
         QCOMPARE(dialog->result(), int(QDialog::Accepted));
 
+        // OK follows the loaded title by a queued check, which a loaded machine may not have run
+        // when the load's answer was handled.
         dialog = shown();
+        QVERIFY(waitFor([this]() { return child<QPushButton>("okButton")->isEnabled(); }));
         QSignalSpy again(dialog, &QDialog::accepted);
         m_afreeca.server().clear();
         child<QPushButton>("okButton")->click();

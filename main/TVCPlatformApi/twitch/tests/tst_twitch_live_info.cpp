@@ -55,19 +55,26 @@ class tst_twitch_live_info : public QObject {
     TVCComboBox *servers() const { return m_dialog->findChild<TVCComboBox *>("comboBoxServers"); }
     QPushButton *ok() const { return m_dialog->findChild<QPushButton *>("pushButtonOk"); }
 
-    // A new platform and its dialog, shown and loaded.
-    bool open()
+    // A new platform and its dialog, shown and loaded, and the answer to the automatic search for
+    // the loaded category handled (unless the test holds it): a late one would empty the ids of a
+    // search the test makes.
+    bool open(bool answered = true)
     {
         m_dialog.reset();
         m_platform = std::make_unique<TVCPlatformTwitch>();
         m_platform->setInitData(store()->getChannelInfo(m_uuid));
         m_dialog = std::make_unique<TVCLiveInfoTwitch>(m_platform.get(), nullptr, TVCDpiHelper());
         QSignalSpy servers(m_platform.get(), &TVCPlatformTwitch::onGetServer);
+        QSignalSpy categories(m_platform.get(), &TVCPlatformTwitch::onGetCategory);
         m_dialog->show();
-        if (!servers.wait(10000))
+        if (!servers.wait(10000) || !waitFor([this]() { return !m_dialog->getIsLoading(); }))
             return false;
-        // The automatic search for the loaded category.
-        return waitFor([this]() { return !m_dialog->getIsLoading(); });
+        return !answered || waitFor([&]() {
+            for (const QList<QVariant> &args : categories)
+                if (args.at(1).toString() == category()->text())
+                    return true;
+            return false;
+        });
     }
 
     // Types the text as one change and waits for the search's answer to be handled.
@@ -167,11 +174,13 @@ private slots:
         QCOMPARE(list->height(), TVCDpiHelper::calculate(m_dialog.get(), 56) * 5 + TVCDpiHelper::calculate(m_dialog.get(), 3));
         QCOMPARE(list->width(), category()->width());
 
-        m_twitch.delaySearch(QStringLiteral("Puzzle Game 1"), 600);
+        // The answer to the older text is held until the newer one was handled.
+        m_twitch.holdSearch(QStringLiteral("Puzzle Game 1"));
         QSignalSpy answered(m_platform.get(), &TVCPlatformTwitch::onGetCategory);
         category()->setText(QStringLiteral("Puzzle Game 1"));
         QVERIFY(search(QStringLiteral("Puzzle Game 12")));
         QCOMPARE(list->count(), 1);
+        m_twitch.releaseSearch(QStringLiteral("Puzzle Game 1"));
         QVERIFY(waitFor([&]() {
             for (const QList<QVariant> &args : answered)
                 if (args.at(1).toString() == QLatin1String("Puzzle Game 1"))
@@ -215,10 +224,11 @@ private slots:
         QFETCH(bool, pick);
         QFETCH(QString, gameId);
         QFETCH(QString, saved);
-        // The automatic search for the loaded category has not answered when OK is pressed.
+        // The automatic search for the loaded category has not answered when OK is pressed (its
+        // answer is held until the cleanup).
         if (!pick)
-            m_twitch.delaySearch(QStringLiteral("Just Chatting"), 3000);
-        QVERIFY(open());
+            m_twitch.holdSearch(QStringLiteral("Just Chatting"));
+        QVERIFY(open(pick));
         m_twitch.server().clear();
         if (pick)
             QVERIFY(search(typed));

@@ -197,13 +197,16 @@ private slots:
         GoLiveStudio::requestFinish();
         QVERIFY(GoLiveStudio::waitForRest());
 
-        // Figures and life cycle were polled; the broadcast was completed at the end.
+        // Figures and life cycle were polled; the broadcast was completed at the end (a request
+        // sent at the live's end without waiting for its answer, so it may land after the rest).
         QVERIFY(m_youtube.requestsTo("/videos", "GET").size() >= 3);
         QVERIFY(!m_youtube.requestsTo("/liveBroadcasts", "GET").isEmpty());
+        QVERIFY(waitFor([this, &created]() {
+            return m_youtube.broadcast(created)["status"].toObject()["lifeCycleStatus"].toString() == QLatin1String("complete");
+        }, 20000));
         const QList<tvc::test::RecordedRequest> transitions = m_youtube.requestsTo("/liveBroadcasts/transition");
         QCOMPARE(transitions.size(), 1);
         QCOMPARE(transitions.first().queryValue("id"), created);
-        QCOMPARE(m_youtube.broadcast(created)["status"].toObject()["lifeCycleStatus"].toString(), QStringLiteral("complete"));
         // The selection is the new-broadcast template again.
         QVERIFY(youtube->getSelectData().id.isEmpty());
 

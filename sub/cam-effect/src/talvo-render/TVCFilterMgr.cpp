@@ -8,6 +8,7 @@
 #include "TVCHorFlipPass.h"
 #include "TVCIRender.h"
 #include "TVCMixBeautyPass.h"
+#include "TVCProcessorEffects.h"
 #include "TVCRenderData.h"
 #include "TVCRenderHandler.h"
 #include "TVCSTHelper.h"
@@ -15,6 +16,9 @@
 #include "TVCSensetimeDetection.h"
 #include "TVCSkinSmoothPass.h"
 #include "TVCStatistics.h"
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -56,7 +60,41 @@ std::int64_t nowMs()
 
 } // namespace
 
+// The processor path's frame, its masks and the texture it goes back to the device in.
+struct TVCFilterMgr::ProcessorState {
+    TVCProcessorEffects effects;
+    cv::Mat frame;
+    cv::Mat skin;
+    cv::Mat detail;
+    cv::Mat mask;
+    std::shared_ptr<TVCTexture2D> upload;
+};
+
 TVCFilterMgr::TVCFilterMgr() : faceHelper(std::make_shared<TVCSTHelper>()) {}
+
+void TVCFilterMgr::SetProcessorEffects(bool on)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    if (on != processorEffects)
+        RENDER_LOG_INFO("TVCFilterMgr effects drawn on the %s", on ? "processor" : "GPU");
+    processorEffects = on;
+}
+
+void TVCFilterMgr::SetProcessorFrame(const std::uint8_t *picture, int width, int height, int pitch, bool bottomUp)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    processorPicture = picture;
+    processorWidth = width;
+    processorHeight = height;
+    processorPitch = pitch;
+    processorBottomUp = bottomUp;
+}
+
+bool TVCFilterMgr::ProcessorEffects()
+{
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    return processorEffects;
+}
 
 TVCFilterMgr::~TVCFilterMgr()
 {
@@ -217,6 +255,9 @@ bool TVCFilterMgr::RenderFilters(TVCRenderData *renderData, TVCTexture2D *target
     if (!renderData || !target || !source)
         return false;
     std::lock_guard<std::recursive_mutex> guard(lock);
+    if (processorEffects && enabled_filters != 0)
+        return RenderOnProcessor(target, source, flipVertically, mirror);
+    processorPicture = nullptr;
     if (mirror)
         RenderMirror(target, source);
     if (enabled_filters == 0) {
@@ -405,6 +446,12 @@ bool TVCFilterMgr::DetectOnTexture(TVCTexture2D *texture, float scale)
     copy.scale = scale;
     copy.frameWidth = copyFrameWidth ? copyFrameWidth : static_cast<std::uint32_t>(std::lround(copy.width / scale));
     copy.frameHeight = copyFrameHeight ? copyFrameHeight : static_cast<std::uint32_t>(std::lround(copy.height / scale));
+    SubmitFaces(std::move(copy));
+    return true;
+}
+
+void TVCFilterMgr::SubmitFaces(TVCFrameCopy &&copy)
+{
     lastCopyWidth = copy.frameWidth;
     lastCopyHeight = copy.frameHeight;
     if (!faceWorker) {
@@ -425,7 +472,6 @@ bool TVCFilterMgr::DetectOnTexture(TVCTexture2D *texture, float scale)
             kFaceInterval);
     }
     faceWorker->Submit(std::move(copy));
-    return true;
 }
 
 void TVCFilterMgr::TakeFaces(std::uint32_t frameWidth, std::uint32_t frameHeight)
@@ -513,6 +559,21 @@ bool TVCFilterMgr::PrepareSegmentation(TVCRenderData *renderData, TVCTexture2D *
         return true;
     if (!PrepareSegScaleTexture(source) || !renderData->defaultPass || !featureDetection || !featureDetection->Valid())
         return false;
+    MakeMaskWorker();
+    if (maskWorker->Wants()) {
+        Draw(renderData->defaultPass.get(), source, segScale.get());
+        TVCFrameCopy copy;
+        if (ReadBack(segScale.get(), copy)) {
+            copy.frameWidth = source->width;
+            copy.frameHeight = source->height;
+            maskWorker->Submit(std::move(copy));
+        }
+    }
+    return UploadHeldMask(pass.get(), source->width, source->height);
+}
+
+void TVCFilterMgr::MakeMaskWorker()
+{
     if (!maskWorker) {
         std::shared_ptr<TVCFeatureDetection> detection = featureDetection;
         maskWorker = std::make_unique<MaskWorker>(
@@ -534,40 +595,13 @@ bool TVCFilterMgr::PrepareSegmentation(TVCRenderData *renderData, TVCTexture2D *
             },
             kMaskInterval);
     }
-    if (maskWorker->Wants()) {
-        Draw(renderData->defaultPass.get(), source, segScale.get());
-        TVCFrameCopy copy;
-        if (ReadBack(segScale.get(), copy)) {
-            copy.frameWidth = source->width;
-            copy.frameHeight = source->height;
-            maskWorker->Submit(std::move(copy));
-        }
-    }
-    return UploadHeldMask(pass.get(), source->width, source->height);
 }
 
 bool TVCFilterMgr::UploadHeldMask(TVCSegmentPass *pass, std::uint32_t frameWidth, std::uint32_t frameHeight)
 {
     const std::int64_t now = nowMs();
-    TVCMaskResult result;
-    if (maskWorker && maskWorker->TakeNewer(result, masksSeen) && result.frameWidth == frameWidth
-        && result.frameHeight == frameHeight) {
-        // A mask of another size than the frame's copy is refused; one of a frame of another
-        // size is dropped without a word.
-        if (result.width == static_cast<int>(segScale->width) && result.height == static_cast<int>(segScale->height)) {
-            maskHold.Update(result.mask.data(), result.width, result.height, result.person, now);
-            maskFrameWidth = frameWidth;
-            maskFrameHeight = frameHeight;
-            maskSizeLogged = false;
-        } else if (!maskSizeLogged) {
-            RENDER_LOG_WARN("Segmentation mask refused: %dx%d for a %ux%u frame", result.width, result.height,
-                            segScale->width, segScale->height);
-            maskSizeLogged = true;
-        }
-    }
-    if (maskHold.Has() && (maskFrameWidth != frameWidth || maskFrameHeight != frameHeight))
-        maskHold.Clear();
-    if (!maskHold.Has())
+    if (!TakeHeldMask(frameWidth, frameHeight, static_cast<int>(segScale->width), static_cast<int>(segScale->height),
+                      now))
         return false;
     const std::vector<std::uint8_t> *mask = nullptr;
     if (maskHold.Current(now, mask)) {
@@ -578,6 +612,30 @@ bool TVCFilterMgr::UploadHeldMask(TVCSegmentPass *pass, std::uint32_t frameWidth
     const TVCTexture2D *texture = pass->MaskTexture();
     return texture && texture->width == static_cast<std::uint32_t>(maskHold.Width())
            && texture->height == static_cast<std::uint32_t>(maskHold.Height());
+}
+
+bool TVCFilterMgr::TakeHeldMask(std::uint32_t frameWidth, std::uint32_t frameHeight, int maskWidth, int maskHeight,
+                                std::int64_t now)
+{
+    TVCMaskResult result;
+    if (maskWorker && maskWorker->TakeNewer(result, masksSeen) && result.frameWidth == frameWidth
+        && result.frameHeight == frameHeight) {
+        // A mask of another size than the frame's copy is refused; one of a frame of another
+        // size is dropped without a word.
+        if (result.width == maskWidth && result.height == maskHeight) {
+            maskHold.Update(result.mask.data(), result.width, result.height, result.person, now);
+            maskFrameWidth = frameWidth;
+            maskFrameHeight = frameHeight;
+            maskSizeLogged = false;
+        } else if (!maskSizeLogged) {
+            RENDER_LOG_WARN("Segmentation mask refused: %dx%d for a %dx%d frame", result.width, result.height,
+                            maskWidth, maskHeight);
+            maskSizeLogged = true;
+        }
+    }
+    if (maskHold.Has() && (maskFrameWidth != frameWidth || maskFrameHeight != frameHeight))
+        maskHold.Clear();
+    return maskHold.Has();
 }
 
 void TVCFilterMgr::UnInitialize()
@@ -595,6 +653,7 @@ void TVCFilterMgr::UnInitialize()
         faceHelper.reset();
         landmarkScale.reset();
         segScale.reset();
+        processor.reset();
         featureDetection.reset();
         delete mirrorPass;
         mirrorPass = nullptr;
@@ -602,4 +661,176 @@ void TVCFilterMgr::UnInitialize()
         flipPass = nullptr;
     });
     RENDER_LOG_INFO("TVCFilterMgr UnInitialize");
+}
+
+bool TVCFilterMgr::RenderOnProcessor(TVCTexture2D *target, TVCTexture2D *source, bool flipVertically, bool mirror)
+{
+    if (!processor)
+        processor = std::make_unique<ProcessorState>();
+    ProcessorState &p = *processor;
+    const std::uint8_t *picture = processorPicture;
+    processorPicture = nullptr;
+    if (picture && processorWidth == static_cast<int>(source->width) && processorHeight == static_cast<int>(source->height)
+        && processorPitch >= processorWidth * 4) {
+        const cv::Mat given(processorHeight, processorWidth, CV_8UC4, const_cast<std::uint8_t *>(picture),
+                            static_cast<std::size_t>(processorPitch));
+        if (processorBottomUp)
+            cv::flip(given, p.frame, 0);
+        else
+            given.copyTo(p.frame);
+    } else {
+        Timing t("processor effects read back");
+        void *data = nullptr;
+        std::uint32_t pitch = 0;
+        if (!MapTexture(source, &data, &pitch)) {
+            RENDER_LOG_WARN("Filed to map data from source texture");
+            return false;
+        }
+        cv::Mat(static_cast<int>(source->height), static_cast<int>(source->width), CV_8UC4, data, pitch).copyTo(p.frame);
+        UnmapTexture(source);
+    }
+    const auto w = static_cast<std::uint32_t>(p.frame.cols), h = static_cast<std::uint32_t>(p.frame.rows);
+    if (mirror)
+        cv::flip(p.frame, p.frame, 1);
+    if (enabled_filters & (FILTER_TYPE_BEAUTY | FILTER_TYPE_FACE_MAKER)) {
+        Timing t("landmark detection for beauty");
+        DetectLandmarksOnFrame(w, h);
+    }
+    if (enabled_filters & FILTER_TYPE_FACE_MAKER) {
+        Timing t("render face maker for beauty");
+        const auto found = filters.find(FILTER_TYPE_FACE_MAKER);
+        if (found != filters.end()) {
+            auto *maker = static_cast<TVCMixBeautyPass *>(found->second.get());
+            p.effects.SkinMask(p.frame, p.skin);
+            p.effects.DetailMask(faces, p.frame.size(), p.detail);
+            if (maker->SmoothOn())
+                p.effects.AdvSmooth(p.frame, p.skin, p.detail, maker->SmoothStrength());
+            if (maker->WhitenOn())
+                p.effects.Whiten(p.frame, p.skin, maker->WhitenStrength());
+            TVCCircleBeautyPass *circle = maker->CircleBeauty();
+            if (maker->ReshapeOn() && circle && circle->IsModelReady()) {
+                circle->strength = maker->ReshapeStrength();
+                circle->UpdateFaces(faces);
+                p.effects.WarpFaces(p.frame, circle->Params());
+            }
+        }
+    }
+    if (enabled_filters & FILTER_TYPE_BEAUTY) {
+        Timing t("beauty filter render");
+        const auto found = filters.find(FILTER_TYPE_BEAUTY);
+        if (found != filters.end()) {
+            auto *beauty = static_cast<TVCBeautyPass *>(found->second.get());
+            beauty->UpdateFaces(faces);
+            p.effects.WarpFaces(p.frame, beauty->Params());
+        }
+        // Skin smoothing is drawn only with beauty.
+        const auto smooth = filters.find(FILTER_TYPE_SKIN_SMOOTH);
+        if ((enabled_filters & FILTER_TYPE_SKIN_SMOOTH) && smooth != filters.end()) {
+            float params[9];
+            static_cast<TVCSkinSmoothPass *>(smooth->second.get())->CopyParams(params);
+            p.effects.SmoothSkin(p.frame, params);
+        }
+    }
+    if (enabled_filters & FILTER_TYPE_SEGMENTATION) {
+        Timing t("background segmentation filter render");
+        const auto found = filters.find(FILTER_TYPE_SEGMENTATION);
+        bool prepared = false;
+        {
+            Timing s("segmentation data preparation");
+            prepared = found != filters.end() && SegmentOnFrame(w, h);
+        }
+        if (prepared) {
+            auto *segment = static_cast<TVCSegmentPass *>(found->second.get());
+            const std::int32_t mode = segment->Mode();
+            if (mode == 2)
+                p.effects.CutPortrait(p.frame, p.mask);
+            else if (mode == 1 && segment->BlurEnabled())
+                p.effects.BlurBackground(p.frame, p.mask, segment->BlurStrength());
+            // Mode 1 without the blur puts the person over the frame itself: the frame.
+        }
+    }
+    if (flipVertically)
+        cv::flip(p.frame, p.frame, 0);
+    faces.clear();
+    if (p.upload && (p.upload->width != w || p.upload->height != h))
+        p.upload.reset();
+    if (!p.upload)
+        p.upload = std::make_shared<TVCTexture2D>(w, h, kTextureFormatBGRA, true, false, "processor effects texture");
+    if (!p.upload->valid) {
+        p.upload.reset();
+        RENDER_LOG_WARN("Create texture for the processor effects failed");
+        return false;
+    }
+    Timing t("processor effects upload");
+    if (!WriteTexture(p.upload.get(), p.frame.data, w, h, static_cast<std::uint32_t>(p.frame.step), false))
+        return false;
+    CopyTexture(target, p.upload.get());
+    return true;
+}
+
+void TVCFilterMgr::DetectLandmarksOnFrame(std::uint32_t frameWidth, std::uint32_t frameHeight)
+{
+    TakeFaces(frameWidth, frameHeight);
+    faces = heldFacesWidth == frameWidth && heldFacesHeight == frameHeight ? heldFaces : std::vector<TVCFaceInfo>();
+    if (faceWorker && !faceWorker->Wants())
+        return;
+    const cv::Mat &frame = processor->frame;
+    TVCFrameCopy copy;
+    std::uint32_t sw = 0, sh = 0;
+    float scale = 1.f;
+    cv::Mat scaled;
+    const cv::Mat *from = &frame;
+    if (LandmarkScaleSize(frameWidth, frameHeight, sw, sh, scale) && scale > 0.00001f) {
+        cv::resize(frame, scaled, cv::Size(static_cast<int>(sw), static_cast<int>(sh)), 0, 0, cv::INTER_LINEAR);
+        from = &scaled;
+    } else {
+        scale = 1.f;
+    }
+    copy.width = from->cols;
+    copy.height = from->rows;
+    copy.pitch = from->cols * 4;
+    copy.pixels.resize(static_cast<std::size_t>(copy.pitch) * static_cast<std::size_t>(copy.height));
+    from->copyTo(cv::Mat(from->rows, from->cols, CV_8UC4, copy.pixels.data(), static_cast<std::size_t>(copy.pitch)));
+    copy.scale = scale;
+    copy.frameWidth = frameWidth;
+    copy.frameHeight = frameHeight;
+    SubmitFaces(std::move(copy));
+}
+
+bool TVCFilterMgr::SegmentOnFrame(std::uint32_t frameWidth, std::uint32_t frameHeight)
+{
+    const auto found = filters.find(FILTER_TYPE_SEGMENTATION);
+    if (found == filters.end())
+        return false;
+    if (!std::static_pointer_cast<TVCSegmentPass>(found->second)->NeedsDetection())
+        return true;
+    if (!featureDetection || !featureDetection->Valid())
+        return false;
+    std::uint32_t sw = 0, sh = 0;
+    SegmentationScaleSize(frameWidth, frameHeight, sw, sh);
+    MakeMaskWorker();
+    if (maskWorker->Wants()) {
+        TVCFrameCopy copy;
+        copy.width = static_cast<int>(sw);
+        copy.height = static_cast<int>(sh);
+        copy.pitch = copy.width * 4;
+        copy.pixels.resize(static_cast<std::size_t>(copy.pitch) * sh);
+        cv::Mat into(copy.height, copy.width, CV_8UC4, copy.pixels.data(), static_cast<std::size_t>(copy.pitch));
+        if (sw == frameWidth && sh == frameHeight)
+            processor->frame.copyTo(into);
+        else
+            cv::resize(processor->frame, into, into.size(), 0, 0, cv::INTER_LINEAR);
+        copy.frameWidth = frameWidth;
+        copy.frameHeight = frameHeight;
+        maskWorker->Submit(std::move(copy));
+    }
+    const std::int64_t now = nowMs();
+    if (!TakeHeldMask(frameWidth, frameHeight, static_cast<int>(sw), static_cast<int>(sh), now))
+        return false;
+    const std::vector<std::uint8_t> *mask = nullptr;
+    maskHold.Current(now, mask);
+    if (!mask || mask->size() < static_cast<std::size_t>(maskHold.Width()) * static_cast<std::size_t>(maskHold.Height()))
+        return false;
+    processor->mask = cv::Mat(maskHold.Height(), maskHold.Width(), CV_8U, const_cast<std::uint8_t *>(mask->data()));
+    return true;
 }

@@ -4,6 +4,8 @@
 // landmarks, face maker, beauty, skin smooth, segmentation, vertical flip). Face detection and
 // segmentation run on workers of their own on a reduced copy; every frame uses their newest
 // results, and a frame never waits for them.
+// Where the device is a software rasterizer the same stages are drawn on the processor, on
+// the frame in system memory (TVCProcessorEffects), and the result is uploaded once.
 
 #include "TVCDetectionWorker.h"
 #include "TVCFaceInfo.h"
@@ -89,6 +91,13 @@ public:
     std::shared_ptr<TVCRenderPass> Filter(std::int32_t type);
     const TVCTexture2D *LandmarkScaleTexture() const { return landmarkScale.get(); }
     const TVCTexture2D *SegmentationScaleTexture() const { return segScale.get(); }
+    // Where the device is a software rasterizer the effects are drawn on the processor, on the
+    // frame read back once per frame; the engine turns this on with the converter's processor path.
+    void SetProcessorEffects(bool on);
+    bool ProcessorEffects();
+    // The next frame's picture in system memory (BGRA, as the source texture holds it, rows
+    // bottom-up when `bottomUp`), read in place of the texture; null: the texture is read back.
+    void SetProcessorFrame(const std::uint8_t *picture, int width, int height, int pitch, bool bottomUp);
 
 private:
     std::int32_t InitFilter(std::int32_t type);
@@ -109,6 +118,14 @@ private:
     void TakeFaces(std::uint32_t frameWidth, std::uint32_t frameHeight);
     bool UploadHeldMask(TVCSegmentPass *pass, std::uint32_t frameWidth, std::uint32_t frameHeight);
     void StopWorkers();
+    struct ProcessorState;
+    bool RenderOnProcessor(TVCTexture2D *target, TVCTexture2D *source, bool flipVertically, bool mirror);
+    void DetectLandmarksOnFrame(std::uint32_t frameWidth, std::uint32_t frameHeight);
+    bool SegmentOnFrame(std::uint32_t frameWidth, std::uint32_t frameHeight);
+    void SubmitFaces(TVCFrameCopy &&copy);
+    void MakeMaskWorker();
+    bool TakeHeldMask(std::uint32_t frameWidth, std::uint32_t frameHeight, int maskWidth, int maskHeight,
+                      std::int64_t now);
 
     using FaceWorker = TVCDetectionWorker<TVCFrameCopy, TVCFaceResult>;
     using MaskWorker = TVCDetectionWorker<TVCFrameCopy, TVCMaskResult>;
@@ -135,4 +152,9 @@ private:
     std::shared_ptr<TVCTexture2D> landmarkScale;
     std::shared_ptr<TVCTexture2D> segScale;
     bool maskSizeLogged = false;
+    bool processorEffects = false;
+    const std::uint8_t *processorPicture = nullptr;
+    int processorWidth = 0, processorHeight = 0, processorPitch = 0;
+    bool processorBottomUp = false;
+    std::unique_ptr<ProcessorState> processor;
 };

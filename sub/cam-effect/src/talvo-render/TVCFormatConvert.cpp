@@ -71,6 +71,7 @@ bool TVCFormatConvert::Convert(const render_frame_info *info, TVCTexture2D *targ
         RENDER_LOG_WARN("Format convert input param error");
         return false;
     }
+    cpu_frame = nullptr;
     const AVFrame *frame = info->frame;
     if (frame->format != last_format) {
         RENDER_LOG_INFO("Conversion format changed from [%s] to [%s]", PixelFormatName(last_format).c_str(),
@@ -147,5 +148,19 @@ bool TVCFormatConvert::ConvertOnCpu(const render_frame_info *info, TVCTexture2D 
                       info->bottom_up != 0))
         return false;
     CopyTexture(target, cpu_texture.get());
+    cpu_frame = frame->data[0];
+    cpu_width = frame->width;
+    cpu_height = frame->height;
+    cpu_pitch = frame->linesize[0];
+    cpu_bottom_up = info->bottom_up != 0;
     return true;
+}
+
+const std::uint8_t *TVCFormatConvert::CpuFrame(int &width, int &height, int &pitch, bool &bottomUp) const
+{
+    width = cpu_width;
+    height = cpu_height;
+    pitch = cpu_pitch;
+    bottomUp = cpu_bottom_up;
+    return cpu_frame;
 }

@@ -25,6 +25,9 @@ public:
     bool CheckGpu();
     bool Convert(const render_frame_info *info, TVCTexture2D *target);
     bool UsesGpu() const { return use_gpu != 0; }
+    // The BGRA picture the last Convert made on the processor (null after a GPU conversion or a
+    // failure), valid until the next Convert; its rows bottom-up when `bottomUp`.
+    const std::uint8_t *CpuFrame(int &width, int &height, int &pitch, bool &bottomUp) const;
     // Mesa's llvmpipe, softpipe and the like, by the device's name.
     static bool IsSoftwareRasterizer(const std::u16string &adapterName);
 
@@ -41,5 +44,8 @@ private:
     std::unique_ptr<TVCTexture2D> cpu_texture;
     std::int32_t last_format = -1;
     int colorDetails = -1; // range and matrix the rescaler was given
+    const std::uint8_t *cpu_frame = nullptr;
+    int cpu_width = 0, cpu_height = 0, cpu_pitch = 0;
+    bool cpu_bottom_up = false;
     std::string resource_path;
 };

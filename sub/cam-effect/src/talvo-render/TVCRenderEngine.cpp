@@ -298,6 +298,13 @@ void TVCRenderEngine::RenderRound()
         StopTiming("format convert to texture");
         bool filtered = false;
         if (converted && Deinterlace(info)) {
+            // The effects go where the conversion went: a software rasterizer draws them on the
+            // processor, from the converted picture itself unless the deinterlacer changed it.
+            filter_mgr->SetProcessorEffects(!format_converter->UsesGpu());
+            int w = 0, h = 0, pitch = 0;
+            bool bottomUp = false;
+            const std::uint8_t *picture = format_converter->CpuFrame(w, h, pitch, bottomUp);
+            filter_mgr->SetProcessorFrame(DeinterlaceActive() ? nullptr : picture, w, h, pitch, bottomUp);
             StartTiming("render all filters");
             filtered = filter_mgr->RenderFilters(render_data.get(), render_data->canvas.get(), input_texture.get(),
                                                  flipVertical, flipHorizontal);
@@ -361,6 +368,12 @@ bool TVCRenderEngine::PrepareTextures(const render_frame_info &info)
         return false;
     }
     return true;
+}
+
+bool TVCRenderEngine::DeinterlaceActive()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return deinterlacer && deinterlacer->IsActive();
 }
 
 bool TVCRenderEngine::Deinterlace(const render_frame_info &info)

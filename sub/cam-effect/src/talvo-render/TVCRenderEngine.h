@@ -47,6 +47,7 @@ private:
     bool DeviceStep();
     bool PrepareTextures(const render_frame_info &info);
     bool Deinterlace(const render_frame_info &info);
+    bool DeinterlaceActive();
     void PresentDisplay();
     void StopThread();
     void Report(std::int32_t code);

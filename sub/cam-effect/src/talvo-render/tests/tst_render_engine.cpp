@@ -329,6 +329,7 @@ private slots:
         sws_scale(sws, planes, strides, 0, 720, frame->data, frame->linesize);
         sws_freeContext(sws);
         double share[2] = {0, 0};
+        tracelog::testing::clearCaptured();
         for (int beautyOn = 0; beautyOn < 2; ++beautyOn) {
             auto render = CreateRender(nullptr);
             const QString prefix = QStringLiteral("{engine-person-%1-%2}").arg(QCoreApplication::applicationPid()).arg(beautyOn);
@@ -368,6 +369,9 @@ private slots:
             render->Uninit();
         }
         av_frame_free(&frame);
+        // On a software device the effects are drawn on the processor, as the conversion is.
+        if (countLines("Format conversion type: CPU (the device is a software rasterizer)") > 0)
+            QCOMPARE(countLines("TVCFilterMgr effects drawn on the processor"), 2);
         QVERIFY2(share[0] >= 0.9, qPrintable(QString::number(share[0])));
         QVERIFY2(share[1] >= 0.9, qPrintable(QString::number(share[1])));
     }

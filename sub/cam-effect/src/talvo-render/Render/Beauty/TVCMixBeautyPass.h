@@ -30,6 +30,9 @@ public:
     float SmoothStrength() const { return smoothStrength; }
     float WhitenStrength() const { return whitenStrength; }
     float ReshapeStrength() const { return reshapeStrength; }
+    bool SmoothOn() const { return smoothOn; }
+    bool WhitenOn() const { return whitenOn; }
+    bool ReshapeOn() const { return reshapeOn; }
     TVCCircleBeautyPass *CircleBeauty() const { return circleBeautyPass.get(); }
 
 private:

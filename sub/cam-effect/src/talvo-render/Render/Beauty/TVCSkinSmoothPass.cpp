@@ -128,6 +128,13 @@ float TVCSkinSmoothPass::Strength()
     return smoothParams[7];
 }
 
+void TVCSkinSmoothPass::CopyParams(float out[9])
+{
+    std::lock_guard<std::mutex> guard(paramLock);
+    for (int i = 0; i < 9; ++i)
+        out[i] = smoothParams[i];
+}
+
 void TVCSkinSmoothPass::Render(TVCTexture2D *src, TVCTexture2D *dst, bool)
 {
     if (!src || !dst)

@@ -55,6 +55,8 @@ public:
     void Render(TVCTexture2D *src, TVCTexture2D *dst, bool clear) override;
 
     float Strength();
+    // The nine values the process pass gets (the strength is the eighth).
+    void CopyParams(float out[9]);
     const TVCBilateralPass &Bilateral() const { return *bilateral; }
     const TVCTexture2D *TempTexture() const { return temp.get(); }
 

@@ -1,0 +1,421 @@
+// The camera and the phone as a new user sets them up, through the real main window's widgets
+// under X: a synthetic portrait camera added with Add Source, its device and a 960x540 size
+// chosen in its properties; beauty switched on in the beauty panel and a picture background
+// chosen in the Virtual Background window, the person still in the camera's picture (and as with
+// beauty off); then a phone source added the same way, paired by a simulated phone that reads its
+// QR code and pushes a picture, and a new QR code as soon as the phone leaves.
+// The phone protocol before Xlib, whose "Success" macro would rename its enumerator.
+#include "PhoneSimulator.h"
+
+#include "GoLiveStudio.h"
+#include "NginxRtmpServer.h"
+#include "ObsSourceImage.h"
+#include "RoadSteps.h"
+#include "ServicesStandIn.h"
+
+#include "MotionData.h"
+#include "TVCAddSourceItem.h"
+#include "TVCAddSourceView.h"
+#include "TVCMainView.h"
+#include "TVCMotionImageListView.h"
+#include "obs-ext.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkProxy>
+#include <QPushButton>
+#include <QScreen>
+#include <QtTest>
+
+#include <zbar.h>
+
+#include <cstdlib>
+
+using tvc::test::GoLiveStudio;
+using tvc::test::PhoneSimulator;
+using tvc::test::Steps;
+using tvc::test::visibleChild;
+using tvc::test::visibleTopLevel;
+using tvc::test::waitFor;
+
+namespace {
+
+constexpr int kPatienceMs = 60000;
+// The portrait camera's only size, other than the common 1280x720; the portrait (450 px square)
+// sits in its middle on grey, its face inside kFace.
+constexpr int kWidth = 960;
+constexpr int kHeight = 540;
+const QRect kFace(390, 90, 126, 135);
+const QRect kBackground(0, 0, 150, kHeight);
+
+// Share of the area's pixels whose channels are all within 40 of the reference picture's.
+double sameShare(const QImage &picture, const QImage &reference, const QRect &area)
+{
+    int same = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb p = picture.pixel(x, y), q = reference.pixel(x, y);
+            same += std::abs(qRed(p) - qRed(q)) <= 40 && std::abs(qGreen(p) - qGreen(q)) <= 40
+                    && std::abs(qBlue(p) - qBlue(q)) <= 40;
+        }
+    return double(same) / (area.width() * area.height());
+}
+
+QByteArray decodeQr(const QImage &image)
+{
+    const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
+    QByteArray pixels;
+    for (int y = 0; y < gray.height(); ++y)
+        pixels.append(reinterpret_cast<const char *>(gray.constScanLine(y)), gray.width());
+    zbar::ImageScanner scanner;
+    scanner.set_config(zbar::ZBAR_QRCODE, zbar::ZBAR_CFG_ENABLE, 1);
+    zbar::Image zimage(unsigned(gray.width()), unsigned(gray.height()), "Y800", pixels.constData(),
+                       unsigned(pixels.size()));
+    if (scanner.scan(zimage) <= 0)
+        return {};
+    return QByteArray::fromStdString(zimage.symbol_begin()->get_data());
+}
+
+// The first address the source's QR code names; no port without a readable code.
+struct QrAddress {
+    QString host;
+    int port = 0;
+};
+QrAddress qrAddress(obs_source_t *source)
+{
+    uint32_t width = 0, height = 0;
+    uint8_t *rgba = obs_source_get_qr_image(source, &width, &height);
+    if (!rgba)
+        return {};
+    const QImage image = QImage(rgba, int(width), int(height), QImage::Format_RGBA8888).copy();
+    bfree(rgba);
+    const QByteArray text = decodeQr(image);
+    const QJsonArray ends = QJsonDocument::fromJson(text).object().value("endInfos").toArray();
+    if (ends.isEmpty())
+        qWarning("QR code %ux%u reads \"%s\"", width, height, text.constData());
+    if (ends.isEmpty())
+        return {};
+    return {ends.at(0).toObject().value("host").toString(), ends.at(0).toObject().value("port").toInt()};
+}
+
+QJsonObject privateData(obs_source_t *source)
+{
+    OBSDataAutoRelease query = obs_data_create();
+    obs_source_get_private_data(source, query.Get());
+    return QJsonDocument::fromJson(obs_data_get_json(query)).object();
+}
+
+QComboBox *comboHolding(QWidget *window, const QString &text)
+{
+    if (!window)
+        return nullptr;
+    for (QComboBox *combo : window->findChildren<QComboBox *>())
+        if (combo->isVisible() && combo->findText(text) >= 0)
+            return combo;
+    return nullptr;
+}
+
+QPushButton *okOf(QWidget *window)
+{
+    auto *buttons = window ? window->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox")) : nullptr;
+    return buttons ? buttons->button(QDialogButtonBox::Ok) : nullptr;
+}
+
+} // namespace
+
+class tst_camera_road : public QObject {
+    Q_OBJECT
+
+    tvc::test::ServicesStandIn m_services;
+    tvc::test::NginxRtmpServer m_nginx;
+    GoLiveStudio m_studio;
+    QWidget *m_frame = nullptr;
+    OBSSourceAutoRelease m_camera;
+    QImage m_plain;
+    PhoneSimulator m_phone;
+
+    QAbstractButton *sideBarButton(const char *feature) const
+    {
+        return visibleChild<QAbstractButton>(m_frame, QString::fromLatin1(feature));
+    }
+
+    // Add Source's dialog, the name dialog and the properties window, whose work `properties`
+    // does before OK; returns the new source.
+    OBSSource addThroughTheDialogs(const QString &id, const std::function<void(QWidget *)> &properties)
+    {
+        const QStringList before = sourceNames();
+        Steps steps(kPatienceMs);
+        steps.when(QStringLiteral("the add-source dialog"), [] { return QApplication::activeModalWidget(); },
+                   [id](QWidget *modal) {
+                       auto *view = qobject_cast<TVCAddSourceView *>(modal);
+                       QVERIFY2(view, modal->metaObject()->className());
+                       for (TVCAddSourceItem *item : view->findChildren<TVCAddSourceItem *>())
+                           if (item->sourceId() == id && item->isVisible())
+                               QTest::mouseClick(item, Qt::LeftButton);
+                       QCOMPARE(view->GetSelectSourceId(), id);
+                       QTest::mouseClick(view->findChild<QPushButton *>(QStringLiteral("buttonOK")), Qt::LeftButton);
+                   });
+        steps.when(QStringLiteral("the name dialog"),
+                   [] {
+                       QWidget *modal = QApplication::activeModalWidget();
+                       return modal && modal->inherits("TVCBasicSourceSelect") ? modal : nullptr;
+                   },
+                   [](QWidget *dialog) { QTest::mouseClick(okOf(dialog), Qt::LeftButton); });
+        steps.when(QStringLiteral("the properties window"), [] { return visibleTopLevel("TVCBasicProperties"); },
+                   [properties](QWidget *window) {
+                       properties(window);
+                       QTest::mouseClick(okOf(window), Qt::LeftButton);
+                   });
+        QTest::mouseClick(visibleChild<QAbstractButton>(m_frame, QStringLiteral("addSourceBtn")), Qt::LeftButton);
+        if (!steps.waitDone()) {
+            qWarning("waiting for %s", qPrintable(steps.pending()));
+            return {};
+        }
+        if (!waitFor([] { return !visibleTopLevel("TVCBasicProperties"); }))
+            return {};
+        for (const QString &name : sourceNames())
+            if (!before.contains(name)) {
+                OBSSourceAutoRelease source = obs_get_source_by_name(name.toUtf8().constData());
+                if (source && QLatin1String(obs_source_get_id(source)) == id)
+                    return OBSSource(source.Get());
+            }
+        return {};
+    }
+
+    QStringList sourceNames() const
+    {
+        QStringList names;
+        OBSSourceAutoRelease scene = m_studio.main->GetCurrentScene();
+        obs_scene_enum_items(
+            obs_scene_from_source(scene),
+            [](obs_scene_t *, obs_sceneitem_t *item, void *list) {
+                *static_cast<QStringList *>(list) << QString::fromUtf8(obs_source_get_name(obs_sceneitem_get_source(item)));
+                return true;
+            },
+            &names);
+        return names;
+    }
+
+    // The camera's picture, once it has the camera's size.
+    QImage cameraPicture() const
+    {
+        const QImage picture = tvc::test::renderOf(m_camera);
+        return picture.size() == QSize(kWidth, kHeight) ? picture : QImage();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "libobs needs an X display");
+        const QString portrait = QStringLiteral("/usr/share/talvo-test-pictures/astronaut.png");
+        QVERIFY2(QFile::exists(portrait), "test pictures missing: run scripts/setup.sh");
+        // The synthetic capture appends its own size and rate to the picture's last filter: the
+        // metadata value at the end takes them, the chain before it sizes the picture itself.
+        const QString picture = QStringLiteral("movie=%1,scale=450:450,pad=%2:%3:255:45:color=0x808080,loop=loop=-1:"
+                                               "size=1,setpts=N/(30*TB),metadata=mode=add:key=tvc:value=\\'")
+                                    .arg(portrait)
+                                    .arg(kWidth)
+                                    .arg(kHeight);
+        const QJsonArray cameras{
+            QJsonObject{{"name", "Test pattern camera"}, {"path", "synthetic:test-pattern-camera"}},
+            QJsonObject{{"name", "Portrait camera"},
+                        {"path", "synthetic:portrait-camera"},
+                        {"picture", picture},
+                        {"capabilities", QJsonArray{QJsonObject{
+                                             {"format", "YUY2"}, {"width", kWidth}, {"height", kHeight}, {"fps", 30}}}}}};
+        QVERIFY(QDir().mkpath(tvc::test::TestEnvironment::userFolder()));
+        QFile file(tvc::test::TestEnvironment::userFolder() + QStringLiteral("/synthetic-cameras.json"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(QJsonObject{{"cameras", cameras}}).toJson());
+        file.close();
+
+        QVERIFY2(m_nginx.start(), qPrintable(m_nginx.error()));
+        QVERIFY2(m_services.start(m_nginx.serverUrl()), qPrintable(m_services.error()));
+        QVERIFY(GoLiveStudio::useServices(m_services));
+        // The phone source finds its API plug-in beside the program, as the studio has it.
+        QCoreApplication::addLibraryPath(QStringLiteral(TVC_PROGRAM_DIR "/talvo-plugins"));
+        QVERIFY(m_studio.startApplication());
+        m_frame = App()->GetMainView();
+        QVERIFY(m_frame);
+        m_frame->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+        m_frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_frame));
+    }
+
+    void cleanupTestCase()
+    {
+        m_phone.stopPush();
+        m_camera = nullptr;
+        for (const char *window : {"TVCBeautyFilterView", "TVCVirtualBackgroundDialog"})
+            if (QWidget *open = visibleTopLevel(window))
+                open->close();
+        if (m_frame)
+            m_frame->hide();
+    }
+
+    // Add Source, the portrait camera and its only size chosen in the properties window.
+    void cameraWithItsSizeThroughAddSource()
+    {
+        const OBSSource camera = addThroughTheDialogs(QStringLiteral("dshow_input"), [](QWidget *window) {
+            QComboBox *device = nullptr;
+            QVERIFY(waitFor([&] { return (device = comboHolding(window, QStringLiteral("Portrait camera"))); }));
+            device->setCurrentIndex(device->findText(QStringLiteral("Portrait camera")));
+            // The view reloads after each choice: each list is looked for anew.
+            QComboBox *type = nullptr;
+            QVERIFY(waitFor([&] { return (type = comboHolding(window, QStringLiteral("Custom"))); }));
+            type->setCurrentIndex(type->findText(QStringLiteral("Custom")));
+            QComboBox *size = nullptr;
+            const QString wanted = QStringLiteral("%1x%2").arg(kWidth).arg(kHeight);
+            QVERIFY(waitFor([&] { return (size = comboHolding(window, wanted)) && size->isEnabled(); }));
+            size->setCurrentIndex(size->findText(wanted));
+        });
+        QVERIFY(camera);
+        m_camera = obs_source_get_ref(camera);
+        QVERIFY2(waitFor([this] { return !cameraPicture().isNull(); }, kPatienceMs),
+                 qPrintable(QStringLiteral("%1x%2").arg(obs_source_get_width(m_camera)).arg(obs_source_get_height(m_camera))));
+        OBSDataAutoRelease settings = obs_source_get_settings(m_camera);
+        QCOMPARE(QString::fromUtf8(obs_data_get_string(settings, "resolution")), QStringLiteral("960x540"));
+        // The portrait as the camera shows it: the face is lit, the sides grey.
+        QVERIFY(waitFor([this] {
+            m_plain = cameraPicture();
+            return !m_plain.isNull() && qGray(m_plain.pixel(kFace.center())) > 40
+                   && qAbs(qGray(m_plain.pixel(20, 20)) - 0x80) < 12;
+        }, kPatienceMs));
+    }
+
+    // Beauty on in the beauty panel, then a picture behind the person in the Virtual Background
+    // window: the face stays as the camera shows it, the grey beside it is the picture; and the
+    // same with beauty off again.
+    void beautyAndPictureBackgroundKeepThePerson()
+    {
+        QVERIFY(m_camera);
+        const QString name = QString::fromUtf8(obs_source_get_name(m_camera));
+        QTest::mouseClick(sideBarButton("BeautyConfig"), Qt::LeftButton);
+        QWidget *beauty = nullptr;
+        QVERIFY(waitFor([&] { return (beauty = visibleTopLevel("TVCBeautyFilterView")); }));
+        QComboBox *cameras = nullptr;
+        QVERIFY(waitFor([&] { return (cameras = comboHolding(beauty, name)); }));
+        cameras->setCurrentIndex(cameras->findText(name));
+        auto *beautyOn = beauty->findChild<QCheckBox *>(QStringLiteral("faceStatusCheckbox"));
+        QVERIFY(beautyOn && beautyOn->isVisible());
+        if (!beautyOn->isChecked())
+            QTest::mouseClick(beautyOn, Qt::LeftButton);
+        QVERIFY(beautyOn->isChecked());
+
+        QTest::mouseClick(sideBarButton("VirtualbackgroundConfig"), Qt::LeftButton);
+        QWidget *background = nullptr;
+        QVERIFY(waitFor([&] { return (background = visibleTopLevel("TVCVirtualBackgroundDialog")); }));
+        auto *videos = background->findChild<QComboBox *>(QStringLiteral("videosComboBox"));
+        QVERIFY(videos);
+        QVERIFY(waitFor([&] { return videos->findText(name) >= 0; }));
+        videos->setCurrentIndex(videos->findText(name));
+        // A still picture of the user's own, chosen as a click on its tile in the window's picker
+        // chooses it (the catalogue's pictures come with the launcher's resource download).
+        const QString file = tvc::test::TestEnvironment::root() + QStringLiteral("/road-background.png");
+        QImage blue(kWidth, kHeight, QImage::Format_RGB32);
+        blue.fill(QColor(20, 40, 160));
+        QVERIFY(blue.save(file));
+        auto *picker = background->findChild<TVCMotionImageListView *>();
+        QVERIFY(picker);
+        emit picker->currentResourceChanged(QStringLiteral("road-background"), MotionType::Static, file, file, file,
+                                            false, QString(), QString(), MotionDataType::My);
+
+        QImage both;
+        QVERIFY2(waitFor([&] {
+            both = cameraPicture();
+            return !both.isNull() && sameShare(both, m_plain, kBackground) < 0.5;
+        }, kPatienceMs),
+                 qPrintable(QStringLiteral("the picture never came behind the person: %1")
+                                .arg(both.isNull() ? -1.0 : sameShare(both, m_plain, kBackground))));
+        for (int frame = 0; frame < 5; ++frame) {
+            both = cameraPicture();
+            const double person = sameShare(both, m_plain, kFace);
+            QVERIFY2(person > 0.6, qPrintable(QStringLiteral("with beauty: person %1").arg(person)));
+        }
+
+        // Beauty off again, the picture kept: the person is there as well.
+        QTest::mouseClick(beautyOn, Qt::LeftButton);
+        QVERIFY(!beautyOn->isChecked());
+        QImage plainBeauty;
+        QVERIFY(waitFor([&] {
+            plainBeauty = cameraPicture();
+            return !plainBeauty.isNull() && sameShare(plainBeauty, m_plain, kBackground) < 0.5
+                   && sameShare(plainBeauty, m_plain, kFace) > 0.6;
+        }, kPatienceMs));
+        background->close();
+        beauty->close();
+    }
+
+    // Add Source, a phone source: a phone reads its QR code, pairs and pushes a picture; when the
+    // phone leaves, the source offers a new QR code at once.
+    void phonePairsShowsAndLeaves()
+    {
+        // The phone scans the code the properties window shows, pairs and pushes.
+        const OBSSource phone = addThroughTheDialogs(QStringLiteral("talvo_mobile"), [this](QWidget *) {
+            OBSSourceAutoRelease shown;
+            QrAddress address;
+            QVERIFY(waitFor([&] {
+                for (const QString &name : sourceNames()) {
+                    OBSSourceAutoRelease source = obs_get_source_by_name(name.toUtf8().constData());
+                    if (source && QLatin1String(obs_source_get_id(source)) == QLatin1String("talvo_mobile")
+                        && (address = qrAddress(source)).port > 0)
+                        return true;
+                }
+                return false;
+            }, kPatienceMs));
+            // A phone on the network, past the studio's proxy settings.
+            m_phone.socket.setProxy(QNetworkProxy::NoProxy);
+            QVERIFY2(m_phone.connectTo(QStringLiteral("127.0.0.1"), quint16(address.port)),
+                     qPrintable(QStringLiteral("%1:%2 %3").arg(address.host).arg(address.port).arg(m_phone.socket.errorString())));
+            QVERIFY(m_phone.pair(QStringLiteral("Pixel 8")));
+            const QString url = m_phone.requestStream();
+            QVERIFY2(url.startsWith(QLatin1String("rtmp://")), qPrintable(url));
+            QVERIFY(m_phone.startPush(url, 60));
+        });
+        QVERIFY(phone);
+        QVERIFY(m_phone.pusher.state() == QProcess::Running);
+        QVERIFY2(waitFor([&] {
+            return obs_source_get_width(phone) == 320 && privateData(phone).value("statusText") == "Connected";
+        }, kPatienceMs),
+                 qPrintable(QJsonDocument(privateData(phone)).toJson()));
+        QCOMPARE(privateData(phone).value("isQRCode").toBool(), false);
+        // The phone's picture: testsrc2 is colourful, the placeholder only grey.
+        QVERIFY(waitFor([&] {
+            const QImage image = tvc::test::renderOf(phone);
+            for (int y = 0; y < image.height(); y += 8)
+                for (int x = 0; x < image.width(); x += 8) {
+                    const QColor c = image.pixelColor(x, y);
+                    if (std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 120)
+                        return true;
+                }
+            return false;
+        }, kPatienceMs));
+
+        // The phone leaves: its stream and its control connection end.
+        m_phone.stopPush();
+        m_phone.socket.disconnectFromHost();
+        QVERIFY(waitFor([&] { return privateData(phone).value("isQRCode").toBool() && qrAddress(phone).port > 0; }, 15000));
+        QCOMPARE(privateData(phone).value("mobile").toString(), QString());
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    tvc::test::TestEnvironment environment;
+    QDir().mkpath(tvc::test::TestEnvironment::userFolder() + QStringLiteral("/crashDump"));
+    int result = 0;
+    {
+        TVCApp app(argc, argv, nullptr);
+        tst_camera_road test;
+        QTEST_SET_MAIN_SOURCE_PATH
+        result = QTest::qExec(&test, argc, argv);
+    }
+    return result;
+}
+
+#include "tst_camera_road.moc"

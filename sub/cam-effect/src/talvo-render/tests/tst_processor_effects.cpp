@@ -1,0 +1,227 @@
+// The effects drawn on the processor against the same effects drawn by the GPU passes, through
+// the filter manager on a portrait with the face SDK's detections: the pictures agree within
+// rounding and a thin seam at the masks' edges; the mirror and the flip land the same way.
+#include "RenderTestGpu.h"
+#include "TVCDefaultPass.h"
+#include "TVCFilterMgr.h"
+#include "TVCIRender.h"
+#include "TVCProcessorEffects.h"
+#include "TVCRenderData.h"
+#include "TVCSenseTime.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QtTest>
+
+#include <chrono>
+#include <cmath>
+
+using Filters = QList<QPair<int, QString>>;
+Q_DECLARE_METATYPE(Filters)
+
+namespace {
+
+constexpr std::chrono::milliseconds kWait {60000};
+
+QImage portrait()
+{
+    return QImage(QStringLiteral(FACESDK_PICTURES "/astronaut.png")).convertToFormat(QImage::Format_ARGB32);
+}
+
+Picture fromImage(const QImage &img)
+{
+    Picture p(img.width(), img.height());
+    for (int y = 0; y < img.height(); ++y)
+        std::memcpy(p.px.data() + y * p.w * 4, img.constScanLine(y), size_t(p.w) * 4);
+    return p;
+}
+
+// The portrait on a plain ground with a red block in the top-left corner (for the mirror and flip).
+Picture scene()
+{
+    QImage frame(640, 360, QImage::Format_ARGB32);
+    frame.fill(QColor(40, 110, 60));
+    QPainter painter(&frame);
+    painter.drawImage(QRect(160, 0, 360, 360), portrait());
+    painter.fillRect(QRect(0, 0, 24, 16), QColor(250, 0, 0));
+    painter.end();
+    return fromImage(frame);
+}
+
+struct Difference {
+    double mean = 0;    // over every byte
+    double seam = 0;    // the share of pixels off by more than 24 levels in a channel
+    int largest = 0;
+    QPoint where; // of the largest
+};
+
+Difference compare(const Picture &a, const Picture &b)
+{
+    Difference d;
+    if (a.w != b.w || a.h != b.h || a.px.isEmpty()) {
+        d.mean = d.seam = 1e9;
+        return d;
+    }
+    long long sum = 0;
+    int far = 0;
+    for (int y = 0; y < a.h; ++y)
+        for (int x = 0; x < a.w; ++x) {
+            int worst = 0;
+            for (int ch = 0; ch < 4; ++ch) {
+                const int e = std::abs(a.c(x, y, ch) - b.c(x, y, ch));
+                sum += e;
+                worst = std::max(worst, e);
+            }
+            far += worst > 24;
+            if (worst > d.largest) {
+                d.largest = worst;
+                d.where = QPoint(x, y);
+            }
+        }
+    d.mean = double(sum) / double(a.px.size());
+    d.seam = double(far) / double(a.w * a.h);
+    return d;
+}
+
+} // namespace
+
+class tst_processor_effects : public QObject {
+    Q_OBJECT
+    CountingGpu gpu;
+    TVCRenderData data;
+
+    // Two frames, each with the detections of the frame before it done.
+    Picture render(bool processor, const Filters &filters, bool flip, bool mirror)
+    {
+        TVCFilterMgr mgr;
+        mgr.Initialize(TALVO_RENDER_DATA_DIR);
+        mgr.SetProcessorEffects(processor);
+        for (const auto &f : filters) {
+            const std::int32_t r = mgr.EnableFilter(f.first, f.second.toStdString());
+            if (r != 0 && r != 4)
+                return Picture();
+        }
+        const Picture in = scene();
+        Picture out;
+        for (int round = 0; round < 3; ++round) {
+            auto src = upload(in);
+            auto dst = target(in.w, in.h);
+            if (!mgr.RenderFilters(&data, dst.get(), src.get(), flip, mirror) || !mgr.WaitForDetections(kWait))
+                return Picture();
+            out = readPicture(*dst);
+        }
+        return out;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(gpu.start());
+        data.handler = gpu.handler;
+        data.defaultPass = std::make_shared<TVCDefaultPass>();
+        QVERIFY(data.defaultPass->Init());
+        TVCSenseTime::SetRuntimeCheckProgram(FACESDK_RUNTIME_CHECK);
+        TVCSenseTime::GetInstance()->STRuntimeCheck(FACESDK_MODEL_DIR "/..");
+    }
+
+    void sameAsTheGpu_data()
+    {
+        QTest::addColumn<Filters>("filters");
+        QTest::addColumn<bool>("flip");
+        QTest::addColumn<bool>("mirror");
+        // seam: the share of pixels that may differ visibly, at the edges of the skin, detail
+        // and person masks (rasterized or resized a little differently).
+        QTest::addColumn<double>("seam");
+        using F = Filters;
+        const QString sharp = QStringLiteral(R"({"category":"Sharp"})");
+        QTest::newRow("beauty") << F {{1, sharp}} << false << false << 0.002;
+        QTest::newRow("beauty, mirrored and flipped") << F {{1, sharp}} << true << true << 0.002;
+        QTest::newRow("beauty and skin smoothing") << F {{1, sharp}, {2, R"({"smooth":0.8})"}} << false << false << 0.002;
+        QTest::newRow("skin smoothing at strength 0") << F {{1, sharp}, {2, R"({"smooth":0})"}} << false << false
+                                                      << 0.002;
+        QTest::newRow("face maker") << F {{8, "{}"}} << false << false << 0.01;
+        QTest::newRow("blurred background") << F {{4, R"({"vb_select_type":1,"blur":4,"blur_enable":true})"}} << false
+                                            << false << 0.03;
+        QTest::newRow("a wide blur") << F {{4, R"({"vb_select_type":1,"blur":9,"blur_enable":true})"}} << false
+                                     << false << 0.03;
+        QTest::newRow("person alone") << F {{4, R"({"vb_select_type":2})"}} << false << false << 0.03;
+        QTest::newRow("background kept") << F {{4, R"({"vb_select_type":1})"}} << false << true << 0.0;
+        QTest::newRow("all together") << F {{8, "{}"}, {1, sharp}, {2, R"({"smooth":0.8})"},
+                                            {4, R"({"vb_select_type":1,"blur":4,"blur_enable":true})"}}
+                                      << true << false << 0.04;
+    }
+    void sameAsTheGpu()
+    {
+        QFETCH(Filters, filters);
+        QFETCH(bool, flip);
+        QFETCH(bool, mirror);
+        QFETCH(double, seam);
+        const Picture onGpu = render(false, filters, flip, mirror);
+        const Picture onProcessor = render(true, filters, flip, mirror);
+        QVERIFY(!onGpu.px.isEmpty() && !onProcessor.px.isEmpty());
+        // The effect did something, so the comparison is not of two untouched frames.
+        if (QByteArray(QTest::currentDataTag()) != "background kept")
+            QVERIFY(compare(onGpu, scene()).mean > 0.3);
+        const Difference d = compare(onGpu, onProcessor);
+        const QString what = QStringLiteral("mean %1, seam %2, largest %3 at %4, %5")
+                                 .arg(d.mean)
+                                 .arg(d.seam)
+                                 .arg(d.largest)
+                                 .arg(d.where.x())
+                                 .arg(d.where.y());
+        QVERIFY2(d.mean <= 1.0, qPrintable(what));
+        QVERIFY2(d.seam <= seam, qPrintable(what));
+        qInfo("%s", qPrintable(what));
+        // The red block went to the same corner.
+        if (flip || mirror) {
+            const int x = mirror ? onGpu.w - 4 : 3, y = flip ? onGpu.h - 4 : 3;
+            QVERIFY(onProcessor.c(x, y, 2) > 200 && onProcessor.c(x, y, 1) < 60);
+        }
+    }
+
+    // The converted picture handed in place of the texture: used once, rows either way up; one
+    // of another size is passed over for the texture.
+    void handedPicture_data()
+    {
+        QTest::addColumn<bool>("bottomUp");
+        QTest::addColumn<int>("width");
+        QTest::newRow("top-down") << false << 640;
+        QTest::newRow("bottom-up") << true << 640;
+        QTest::newRow("another size") << false << 320;
+    }
+    void handedPicture()
+    {
+        QFETCH(bool, bottomUp);
+        QFETCH(int, width);
+        TVCFilterMgr mgr;
+        mgr.Initialize(TALVO_RENDER_DATA_DIR);
+        mgr.SetProcessorEffects(true);
+        // Skin smoothing without beauty draws nothing: the frame passes as it came.
+        QCOMPARE(mgr.EnableFilter(2, R"({"smooth":0.8})"), 0);
+        const Picture in = scene();
+        const Picture grey(640, 360, char(90));
+        Picture handed(width, 360);
+        for (int y = 0; y < 360; ++y)
+            std::memcpy(handed.px.data() + y * width * 4, in.px.constData() + (bottomUp ? 359 - y : y) * 640 * 4,
+                        size_t(width) * 4);
+        auto src = upload(grey);
+        auto dst = target(640, 360);
+        mgr.SetProcessorFrame(reinterpret_cast<const std::uint8_t *>(handed.px.constData()), width, 360, width * 4,
+                              bottomUp);
+        QVERIFY(mgr.RenderFilters(&data, dst.get(), src.get(), false, false));
+        QCOMPARE(maxDiff(readPicture(*dst), width == 640 ? in : grey), 0);
+        QVERIFY(mgr.RenderFilters(&data, dst.get(), src.get(), false, false));
+        QCOMPARE(maxDiff(readPicture(*dst), grey), 0);
+    }
+
+    // The blur's spread for a strength: the nine taps' Gaussian, three times each way.
+    void blurSpread()
+    {
+        QCOMPARE(TVCProcessorEffects::BlurSigma(0), 0.0);
+        QVERIFY(std::abs(TVCProcessorEffects::BlurSigma(1) - 3.207) < 0.01);
+        QVERIFY(std::abs(TVCProcessorEffects::BlurSigma(4) - 4 * TVCProcessorEffects::BlurSigma(1)) < 1e-9);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_processor_effects)
+#include "tst_processor_effects.moc"
