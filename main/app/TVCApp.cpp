@@ -175,6 +175,8 @@ TVCApp::~TVCApp()
         obs_wait_for_destroy_queue();
         obs_shutdown();
     }
+    // Plug-ins call the frontend API until their modules unload in the shutdown.
+    TVCStudioAPI::Release();
     if (textLookup) {
         text_lookup_destroy(textLookup);
         textLookup = nullptr;

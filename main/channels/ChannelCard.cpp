@@ -140,9 +140,11 @@ ChannelCapsule::ChannelCapsule(QWidget *parent) : QFrame(parent)
 
 ChannelCapsule::~ChannelCapsule()
 {
+    // Deleted with the card: a card goes from the event loop or at the strip's end, never inside
+    // its panel's own handlers.
     if (m_pannel) {
-        m_pannel->setParent(nullptr);
-        m_pannel->deleteLater();
+        m_pannel->removeEventFilter(this);
+        delete m_pannel.data();
     }
 }
 

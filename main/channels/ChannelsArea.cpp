@@ -129,6 +129,8 @@ TVCChannelsArea::TVCChannelsArea(QWidget *parent) : QFrame(parent)
 TVCChannelsArea::~TVCChannelsArea()
 {
     g_hotkeyLocker.clear();
+    areaEnding = true;
+    capsules.clear();
 }
 
 void TVCChannelsArea::createForm()
@@ -271,7 +273,11 @@ void TVCChannelsArea::endInitialize()
 
 void TVCChannelsArea::createCapsule(const QVariantMap &record)
 {
-    QSharedPointer<ChannelCapsule> capsule(new ChannelCapsule(this), [](ChannelCapsule *card) {
+    QSharedPointer<ChannelCapsule> capsule(new ChannelCapsule(this), [this](ChannelCapsule *card) {
+        if (areaEnding) {
+            delete card;
+            return;
+        }
         card->setParent(nullptr);
         card->deleteLater();
     });

@@ -98,6 +98,8 @@ private:
     GoLivePannel *goLivePannel = nullptr;
     bool holding = false;
     bool areaInitialized = false;
+    // Set as the strip goes: its cards are deleted at once, as no event loop may follow.
+    bool areaEnding = false;
     QList<QVariantMap> pendingRecords;
     QToolButton *myChannelsIconBtn = nullptr;
     QPushButton *myChannelsTxtBtn = nullptr;

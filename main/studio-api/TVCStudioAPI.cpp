@@ -210,6 +210,9 @@ namespace {
     return TVCStudioAPI::Create(static_cast<TVCBasic *>(main));
 });
 
+// The object Create registered last.
+TVCStudioAPI *g_registered = nullptr;
+
 } // namespace
 
 TVCStudioAPI *TVCStudioAPI::Create(TVCBasic *main)
@@ -217,8 +220,31 @@ TVCStudioAPI *TVCStudioAPI::Create(TVCBasic *main)
     auto *api = new TVCStudioAPI;
     api->m_main = main;
     watchApplicationQuit();
+    TVCStudioAPI *previous = g_registered;
+    g_registered = api;
     tvc_frontend_set_callbacks_internal(api);
+    if (previous)
+        previous->retire();
     return api;
+}
+
+void TVCStudioAPI::Release()
+{
+    TVCStudioAPI *api = g_registered;
+    if (!api)
+        return;
+    g_registered = nullptr;
+    if (tvc_frontend_get_callbacks() == api)
+        tvc_frontend_set_callbacks_internal(nullptr);
+    delete api;
+}
+
+void TVCStudioAPI::retire()
+{
+    if (TVCBasic *main = m_main.data())
+        QObject::connect(main, &QObject::destroyed, [this] { delete this; });
+    else
+        delete this;
 }
 
 void TVCStudioAPI::setMainWindow(TVCBasic *main)

@@ -26,8 +26,12 @@ class TVCBasic;
 class TVCStudioAPI final : public TVCFrontendApi {
 public:
     // Makes the object for the main window and registers it with frontkit (and so with the
-    // frontend API library). It is never deleted: plug-ins may call it until the process ends.
+    // frontend API library). The object it replaces there is deleted with its main window (at
+    // once when it has none); the registered one lives until Release, as plug-ins call it until
+    // libobs's shutdown ends.
     static TVCStudioAPI *Create(TVCBasic *main);
+    // Unregisters the object Create registered last and deletes it.
+    static void Release();
     // The main window given to Create or setMainWindow; TVCBasic::Get() without one.
     TVCBasic *mainWindow() const;
     // The main window whose saving state gates the events.
@@ -221,6 +225,8 @@ public:
 private:
     TVCStudioAPI() = default;
     ~TVCStudioAPI() override = default;
+    // Deleted when its main window goes, or at once without one.
+    void retire();
 
     template<typename Callback> struct FrontendCallback {
         Callback callback;

@@ -229,6 +229,22 @@ private slots:
         QTRY_VERIFY(store()->getValueOfChannel<int>(other, channel_data::g_displayOrder, -1) < 2);
     }
 
+    // The strip's end deletes its cards and their panels at once: no event loop may follow it.
+    void theStripsEndDeletesItsCards()
+    {
+        const QString uuid = storeRecord(rtmpRecord(QStringLiteral("one")));
+        buildArea(area);
+        QPointer<ChannelCapsule> card = area->getCapsule(uuid);
+        QVERIFY(card);
+        QPointer<ChannelConfigPannel> panel = card->configPannel();
+        QVERIFY(panel);
+        delete host;
+        host = nullptr;
+        area = nullptr;
+        QVERIFY(!card);
+        QVERIFY(!panel);
+    }
+
     // Hovering a card shows its panel only while the store is idle; leaving the panel hides it.
     void hoverPanel()
     {

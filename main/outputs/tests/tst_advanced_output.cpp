@@ -165,18 +165,19 @@ struct TestAudioEncoders {
     }
     static void registerType(const char *id, obs_properties_t *(*properties)(void *))
     {
-        auto *info = new obs_encoder_info{};
-        info->id = id;
-        info->type = OBS_ENCODER_AUDIO;
-        info->codec = "AAC";
-        info->type_data = const_cast<char *>(id);
-        info->get_name = name;
-        info->create = create;
-        info->destroy = destroy;
-        info->encode = encode;
-        info->get_frame_size = frameSize;
-        info->get_properties = properties;
-        obs_register_encoder(info);
+        // libobs keeps a copy of the record.
+        obs_encoder_info info = {};
+        info.id = id;
+        info.type = OBS_ENCODER_AUDIO;
+        info.codec = "AAC";
+        info.type_data = const_cast<char *>(id);
+        info.get_name = name;
+        info.create = create;
+        info.destroy = destroy;
+        info.encode = encode;
+        info.get_frame_size = frameSize;
+        info.get_properties = properties;
+        obs_register_encoder(&info);
     }
 };
 

@@ -89,22 +89,23 @@ struct FakeHardwareEncoder {
     static void defaults(obs_data_t *settings) { obs_data_set_default_int(settings, "bitrate", 4321); }
     static void registerType(const char *id, bool texture, obs_properties_t *(*properties)(void *))
     {
-        auto *info = new obs_encoder_info{};
-        info->id = id;
-        info->type = OBS_ENCODER_VIDEO;
-        info->codec = "h264";
-        info->type_data = const_cast<char *>(id);
-        info->get_name = name;
-        info->create = create;
-        info->destroy = destroy;
-        info->encode = encode;
-        info->get_defaults = defaults;
-        info->get_properties = properties;
+        // libobs keeps a copy of the record.
+        obs_encoder_info info = {};
+        info.id = id;
+        info.type = OBS_ENCODER_VIDEO;
+        info.codec = "h264";
+        info.type_data = const_cast<char *>(id);
+        info.get_name = name;
+        info.create = create;
+        info.destroy = destroy;
+        info.encode = encode;
+        info.get_defaults = defaults;
+        info.get_properties = properties;
         if (texture) {
-            info->caps = OBS_ENCODER_CAP_PASS_TEXTURE;
-            info->encode_texture = encodeTexture;
+            info.caps = OBS_ENCODER_CAP_PASS_TEXTURE;
+            info.encode_texture = encodeTexture;
         }
-        obs_register_encoder(info);
+        obs_register_encoder(&info);
     }
 };
 

@@ -801,6 +801,30 @@ private slots:
         m_api->obs_frontend_add_event_callback(nullptr, nullptr);
         m_api->obs_frontend_remove_event_callback(nullptr, nullptr);
     }
+
+    // A new object replaces the registered one, which goes at once as its window is gone; the
+    // last goes at Release, unregistered first. Each takes its listeners with it.
+    void replacedAndReleasedObjectsAreDeleted()
+    {
+        QVERIFY(m_main.isNull());
+        auto token = std::make_shared<int>(0);
+        const auto listener = [token](int, const QVariantList &, void *) {};
+        m_api->addEventCallback(listener, nullptr, {});
+        QCOMPARE(token.use_count(), 3);
+
+        TVCStudioAPI *next = TVCStudioAPI::Create(nullptr);
+        m_api = nullptr;
+        QCOMPARE(token.use_count(), 2);
+        QCOMPARE(tvc_frontend_get_callbacks(), next);
+        next->addEventCallback(listener, nullptr, {});
+        QCOMPARE(token.use_count(), 3);
+
+        TVCStudioAPI::Release();
+        QCOMPARE(token.use_count(), 2);
+        QVERIFY(!tvc_frontend_get_callbacks());
+        QCOMPARE(obs_frontend_get_main_window(), nullptr);
+        TVCStudioAPI::Release();
+    }
 };
 
 int main(int argc, char *argv[])

@@ -41,6 +41,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <thread>
 #include <sys/stat.h>
 
@@ -194,6 +195,9 @@ int runChild(int argc, char *argv[], const QString &scenario)
     frame->show();
 
     std::atomic<bool> releaseBlocking{false};
+    // Made by the scenarios below; freed before the application object.
+    std::unique_ptr<tvc::test::ModalAnswerer> answererOwner;
+    std::unique_ptr<QDialog> dialogOwner;
     if (scenario == QLatin1String("hang-shutdown")) {
         // Left to libobs's shutdown, which destroys what is still there.
         g_destroyDelayMs = 10 * 60 * 1000;
@@ -257,7 +261,8 @@ int runChild(int argc, char *argv[], const QString &scenario)
         if (!tvc::test::OutputsTestStage::simpleProfile(window, user + QStringLiteral("/basic/profiles/vcam"),
                                                         user + QStringLiteral("/recordings")))
             return 94;
-        auto *answerer = new tvc::test::ModalAnswerer;
+        answererOwner = std::make_unique<tvc::test::ModalAnswerer>();
+        auto *answerer = answererOwner.get();
         QTimer::singleShot(0, frame, [frame, window, answerer]() {
             window->StartVirtualCam();
             while (!window->VirtualCamActive())
@@ -287,7 +292,8 @@ int runChild(int argc, char *argv[], const QString &scenario)
         OBSServiceAutoRelease service =
             tvc::test::OutputsTestStage::customService(qEnvironmentVariable(kServerVariable), kStreamKey);
         window->SetService(service);
-        auto *answerer = new tvc::test::ModalAnswerer;
+        answererOwner = std::make_unique<tvc::test::ModalAnswerer>();
+        auto *answerer = answererOwner.get();
         QTimer::singleShot(0, frame, [frame, window, answerer]() {
             if (!window->StartStreaming() || !window->StartRecording()) {
                 say("outputs did not start");
@@ -312,7 +318,8 @@ int runChild(int argc, char *argv[], const QString &scenario)
         // A recording runs as far as the channel store knows: the close asks first.
         TVCChannelDataAPI *store = TVCChannelDataAPI::getInstance();
         store->setRecordState(ChannelData::RecordStarted);
-        auto *answerer = new tvc::test::ModalAnswerer;
+        answererOwner = std::make_unique<tvc::test::ModalAnswerer>();
+        auto *answerer = answererOwner.get();
         window->noExitConfirmation = scenario == QLatin1String("no-confirm");
         QTimer::singleShot(0, frame, [frame, window, store, answerer]() {
             while (!store->isRecording())
@@ -335,7 +342,8 @@ int runChild(int argc, char *argv[], const QString &scenario)
         TVCDock *dock = window->form()->scenesDock;
         dock->setFloating(true);
         dock->show();
-        auto *dialog = new QDialog;
+        dialogOwner = std::make_unique<QDialog>();
+        auto *dialog = dialogOwner.get();
         dialog->show();
         auto *chromaKey = new QWidget;
         chromaKey->show();
