@@ -78,7 +78,8 @@ void TestThemeManager::cssIndexNamesTheSheets()
     const int index = meta.indexOfEnumerator("CssIndex");
     QVERIFY(index >= 0);
     const QMetaEnum cssIndex = meta.enumerator(index);
-    QCOMPARE(cssIndex.keyCount(), 68);
+    QCOMPARE(cssIndex.keyCount(), 69);
+    QCOMPARE(QByteArray(cssIndex.valueToKey(140)), QByteArray("CameraPreview"));
     QCOMPARE(QByteArray(cssIndex.valueToKey(TVCThemeManager::Common)), QByteArray("Common"));
     QCOMPARE(QByteArray(cssIndex.valueToKey(TVCThemeManager::TVCDialogView)), QByteArray("TVCDialogView"));
     QCOMPARE(QByteArray(cssIndex.valueToKey(TVCThemeManager::QComboBox)), QByteArray("QComboBox"));
