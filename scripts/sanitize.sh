@@ -69,5 +69,5 @@ status=0
 (cd "$build" && ctest --parallel "$jobs" --timeout 900 --output-junit "$findings/ctest.xml" "${filter[@]}" "$@") \
     >"$findings/ctest.log" 2>&1 || status=$?
 tail -n 40 "$findings/ctest.log"
-python3 "$top/scripts/sanitize/summarize.py" "$top" "$findings"
+python3 "$top/scripts/sanitize/summarize.py" "$top" "$findings" "$build"
 exit "$status"

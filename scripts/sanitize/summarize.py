@@ -10,7 +10,9 @@ first frame of its stack with a source file of the tree (ours: a library allocat
 behalf counts as ours); a report without one counts by its first frame outside the sanitizer and
 C/C++ runtimes, in a library. Prints the tests' figures, then one line per
 distinct finding with how many reports it had.
-  summarize.py <tree top> <findings folder>
+  summarize.py <tree top> <findings folder> [<build folder>]
+The build folder (default: the findings folder's parent) is where GCC's relative source paths
+start; a relative path found under neither it nor the tree's top counts as a library's.
 """
 import collections
 import glob
@@ -27,7 +29,20 @@ RUNTIME = re.compile(r"libasan|libubsan|liblsan|libstdc\+\+|libc\.so|libgcc_s|/s
 FRAME = re.compile(r"^\s*#\d+ 0x[0-9a-f]+ (?:in (?P<func>.+?) )?(?P<where>\S+)$")
 
 
-build = os.path.dirname(os.path.realpath(findings))
+build = os.path.realpath(sys.argv[3]) if len(sys.argv) > 3 else os.path.dirname(os.path.realpath(findings))
+
+
+def in_tree(path):
+    """The tree's file a frame's path names, or None. GCC writes the tree's files relative to the
+    build folder; findings copied away from it still name them by the path below the tree's top."""
+    candidates = [path if os.path.isabs(path) else os.path.join(build, path)]
+    if not os.path.isabs(path):
+        candidates.append(os.path.join(top, re.sub(r"^(\.\./|\./)+", "", path)))
+    for candidate in candidates:
+        real = os.path.realpath(candidate)
+        if real.startswith(top + "/") and os.path.exists(real):
+            return real
+    return None
 
 
 def owner(where):
@@ -37,11 +52,10 @@ def owner(where):
     if where.startswith("("):
         name = path.split("+")[0]
         return "lib " + (os.path.basename(name) if name != "<unknown module>" else "unloaded module")
-    # GCC writes the tree's files relative to the build folder.
-    real = os.path.realpath(path if os.path.isabs(path) else os.path.join(build, path))
-    if real.startswith(top + "/") and os.path.exists(real):
+    real = in_tree(path)
+    if real:
         return "ours " + os.path.relpath(real, top)
-    if real.startswith("/usr/include/"):
+    if os.path.realpath(path).startswith("/usr/include/"):
         return None
     return "lib " + os.path.basename(path)
 
@@ -99,10 +113,10 @@ TSAN_OTHER = re.compile(r"^\s+(Location is|Thread T|Mutex \S+ \(|Mutex \S+ creat
 def tsan_owner(path, module):
     if path != "<null>":
         path = re.sub(r"(:\d+)+$", "", path)
-        real = os.path.realpath(path if os.path.isabs(path) else os.path.join(build, path))
-        if real.startswith(top + "/") and os.path.exists(real):
+        real = in_tree(path)
+        if real:
             return "ours " + os.path.relpath(real, top)
-        if real.startswith("/usr/include/"):
+        if os.path.realpath(path).startswith("/usr/include/"):
             return None
     name = module.split("+")[0]
     return "lib " + (os.path.basename(name) if name else "unknown")

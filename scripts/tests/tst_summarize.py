@@ -1,0 +1,85 @@
+#!/usr/bin/env python3
+"""The sanitizer summary's attribution: a report is ours when a frame of its stack is a file of the
+tree, wherever it stands in the stack (below a library's frames too) and wherever the findings
+folder lies; a report with library frames only is a library's.
+  tst_summarize.py <tree top>"""
+import os
+import subprocess
+import sys
+import tempfile
+
+top = os.path.realpath(sys.argv[1])
+script = os.path.join(top, "scripts/sanitize/summarize.py")
+ours = "main/channels/ChannelCard_Panel.cpp"
+
+QT = "(/lib/x86_64-linux-gnu/libQt5Widgets.so.5+0x29d51c)"
+NEW = "in operator new(unsigned long) ../../../../src/libsanitizer/asan/asan_new_delete.cpp:95"
+
+# (name, report text, the line expected for its one finding)
+CASES = [
+    ("a leak made by our code directly",
+     f"Direct leak of 40 byte(s) in 1 object(s) allocated from:\n"
+     f"    #0 0x7f00 {NEW}\n"
+     f"    #1 0x7f01 in ChannelConfigPannel::ChannelConfigPannel(QWidget*) {{rel}}:65\n",
+     "ours " + ours),
+    ("a leak whose stack starts in Qt, made by our code",
+     f"Indirect leak of 51744 byte(s) in 84 object(s) allocated from:\n"
+     f"    #0 0x7f00 {NEW}\n"
+     f"    #1 0x7f02 in QLabel::QLabel(QWidget*, QFlags<Qt::WindowType>) {QT}\n"
+     f"    #2 0x7f03 in QtPrivate::FunctorCall<>::call() /usr/include/x86_64-linux-gnu/qt5/QtCore/qobjectdefs_impl.h:152\n"
+     f"    #3 0x7f04 in ChannelConfigPannel::ChannelConfigPannel(QWidget*) {{rel}}:65\n"
+     f"    #4 0x7f05 in QObject::event(QEvent*) (/lib/x86_64-linux-gnu/libQt5Core.so.5+0x2dd72f)\n",
+     "ours " + ours),
+    ("a leak with Qt's frames only",
+     f"Indirect leak of 3360 byte(s) in 84 object(s) allocated from:\n"
+     f"    #0 0x7f00 {NEW}\n"
+     f"    #1 0x7f06 in QLayoutPrivate::createSpacerItem(QLayout const*, int, int) {QT}\n",
+     "lib libQt5Widgets.so.5"),
+    ("a memory error under a library's frame",
+     f"==1==ERROR: AddressSanitizer: heap-use-after-free on address 0x6 at pc 0x7f bp 0x7 sp 0x8\n"
+     f"READ of size 8 at 0x6 thread T0\n"
+     f"    #0 0x7f07 in QObject::disconnect() (/lib/x86_64-linux-gnu/libQt5Core.so.5+0x1)\n"
+     f"    #1 0x7f08 in ChannelConfigPannel::updateUi() {{rel}}:90\n",
+     "ours " + ours),
+    ("undefined behaviour in our file",
+     "{rel}:70:5: runtime error: signed integer overflow: 2147483647 + 1 cannot be represented in type 'int'\n"
+     "    #0 0x7f09 in ChannelConfigPannel::updateUi() {rel}:70\n",
+     "ours " + ours),
+]
+
+failures = 0
+
+
+def summarize(findings, build=None):
+    args = [sys.executable, script, top, findings] + ([build] if build else [])
+    return subprocess.run(args, check=True, capture_output=True, text=True).stdout
+
+
+with tempfile.TemporaryDirectory() as work:
+    # A build folder beside the tree's top, as build-sanitize/ is, whose relative paths name the
+    # tree's files; and the same build one level deeper, with the findings copied elsewhere.
+    layouts = [
+        ("findings inside the build", os.path.join(top, "build-sanitize"), "../" + ours, True),
+        ("findings passed with their build", "/nonexistent/a/b", os.path.relpath(os.path.join(top, ours), "/nonexistent/a/b"), True),
+        ("findings copied away from the build", None, "../" + ours, False),
+    ]
+    for layout, build, rel, pass_build in layouts:
+        for name, text, expected in CASES:
+            findings = os.path.join(work, "findings")
+            os.makedirs(findings, exist_ok=True)
+            kind = "ubsan" if "runtime error" in text else "asan"
+            with open(os.path.join(findings, f"{kind}.1"), "w") as f:
+                f.write("=" * 65 + "\n" + text.replace("{rel}", rel) + "\nSUMMARY: AddressSanitizer: 1 byte(s)\n")
+            out = summarize(findings, build if pass_build else None)
+            for leftover in os.listdir(findings):
+                os.remove(os.path.join(findings, leftover))
+            lines = [line for line in out.splitlines() if line.startswith("  ") and "reports" in line]
+            mine = expected.startswith("ours")
+            if len(lines) != 1 or expected not in lines[0] \
+                    or f"(ours {int(mine)}, libraries {int(not mine)})" not in out:
+                failures += 1
+                print(f"FAIL: {layout}, {name}: expected {expected!r}, got:\n{out}")
+            else:
+                print(f"PASS: {layout}, {name}")
+
+sys.exit(1 if failures else 0)
