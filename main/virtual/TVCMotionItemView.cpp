@@ -276,6 +276,9 @@ void TVCMotionItemView::cleanupPoolOnExit()
     p.exitHooked = true;
     // aboutToQuit: the widgets and the application still live, so lists can give tiles back.
     QObject::connect(app, &QCoreApplication::aboutToQuit, app, &TVCMotionItemView::freePool, Qt::DirectConnection);
+    // An application that ends without its event loop frees the pool first thing in its
+    // destructor, while its widgets still live.
+    qAddPostRoutine(&TVCMotionItemView::freePool);
 }
 
 void TVCMotionItemView::freePool()

@@ -48,7 +48,8 @@ public:
     static void reservePool(int count, bool topUp);
     static TVCMotionItemView *takeFromPool(const MotionData &md, bool kind);
     static void giveBackToPool(TVCMotionItemView *tile);
-    // Frees the pool when the application quits (Qt still running); safe to call more than once.
+    // Frees the pool when the application quits or, without a quit, as it is destroyed (Qt still
+    // running); safe to call more than once.
     static void cleanupPoolOnExit();
     static void freePool();
     static int idleCount();

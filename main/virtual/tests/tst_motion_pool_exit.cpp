@@ -1,6 +1,7 @@
 // The tile pool at the application's end: while the event loop ends (Qt still running) every
 // tile is freed exactly once, whether it sits idle, in a block or in a list that outlives the
-// loop. Run under AddressSanitizer to see a double or late free.
+// loop. Run under AddressSanitizer to see a double or late free. An application that ends without
+// its event loop (a test program's) frees the pool as it is destroyed.
 
 #include "TVCImageListView.h"
 #include "TVCMotionItemView.h"
@@ -12,6 +13,8 @@
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -40,11 +43,37 @@ void check(bool ok, const char *what)
     }
 }
 
+// In a child process, since the pool ends once per process: an application that never runs its
+// loop, with tiles idle in a block and in a list of a window that goes before it.
+bool freedWithoutLoop(int argc, char *argv[])
+{
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        bool freed = false;
+        {
+            QApplication app(argc, argv);
+            TVCMotionItemView::reservePool(4, false);
+            QWidget window;
+            auto *list = new TVCImageListView(&window);
+            list->setItems(records(QStringLiteral("e"), 6));
+            list->clearItems();
+            list->setItems(records(QStringLiteral("f"), 2));
+        }
+        freed = TVCMotionItemView::liveTiles() == 0;
+        std::fflush(nullptr);
+        _exit(freed ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     tvc::test::TestEnvironment environment;
+    check(freedWithoutLoop(argc, argv), "every tile freed as an application without a loop ends");
     {
         QApplication app(argc, argv);
         auto *outliving = new TVCImageListView;
