@@ -19,6 +19,7 @@ class ChannelConfigPannel : public QFrame {
 
 public:
     explicit ChannelConfigPannel(QWidget *parent = nullptr);
+    ~ChannelConfigPannel() override;
 
     void setChannelID(const QString &uuid);
     QString getChannelID() const { return m_uuid; }

@@ -73,6 +73,13 @@ ChannelConfigPannel::ChannelConfigPannel(QWidget *parent) : QFrame(parent)
     connect(m_configBtn, &QPushButton::clicked, this, &ChannelConfigPannel::on_ConfigBtn_clicked);
 }
 
+ChannelConfigPannel::~ChannelConfigPannel()
+{
+    // Out of the row (while live) the layout does not own the config spacer.
+    if (!m_configInRow)
+        delete m_configSpacer;
+}
+
 void ChannelConfigPannel::setChannelID(const QString &uuid)
 {
     m_uuid = uuid;
