@@ -66,6 +66,27 @@ void parseAnonymousLine(const char *line, int count, bool lastTaken)
     }
 }
 
+// The kernel's rule for memory marked MADV_DONTDUMP ("dd" in smaps' VmFlags): left out, such as
+// a sanitizer's shadow memory, terabytes of reserved address space.
+void parseVmFlagsLine(const char *line, int &count, bool &lastTaken)
+{
+    if (!lastTaken || count == 0 || std::strncmp(line, "VmFlags:", 8))
+        return;
+    const char *p = line + 8;
+    while (*p) {
+        while (*p == ' ')
+            ++p;
+        const char *token = p;
+        while (*p && *p != ' ')
+            ++p;
+        if (p - token == 2 && token[0] == 'd' && token[1] == 'd') {
+            --count;
+            lastTaken = false;
+            return;
+        }
+    }
+}
+
 bool parseMapsLine(const char *line, int &count)
 {
     // "start-end perms offset dev inode   path"
@@ -133,8 +154,10 @@ int readMappings()
                 g_line[lineLen] = '\0';
                 if (isMappingLine(g_line))
                     lastTaken = parseMapsLine(g_line, count);
-                else
+                else {
                     parseAnonymousLine(g_line, count, lastTaken);
+                    parseVmFlagsLine(g_line, count, lastTaken);
+                }
                 lineLen = 0;
             } else if (lineLen + 1 < sizeof(g_line)) {
                 g_line[lineLen++] = c;

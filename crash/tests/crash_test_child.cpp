@@ -4,9 +4,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/mman.h>
 #include <thread>
 
 namespace {
+
+// 64 bytes made at run time (the program's file does not hold them), as the test makes them.
+void fillPattern(unsigned char *to, size_t size, unsigned seed)
+{
+    for (size_t i = 0; i < size; ++i)
+        to[i] = static_cast<unsigned char>((i % 64) * 37 + seed);
+}
 
 // Kept out of line so that the back trace shows a frame of this program.
 __attribute__((noinline)) void crashHere(const char *how)
@@ -21,6 +29,17 @@ __attribute__((noinline)) void crashHere(const char *how)
         volatile int numerator = 1000;
         volatile int result = numerator / zero;
         (void)result;
+    } else if (!std::strcmp(how, "dontdump")) {
+        // Two pages of a pattern each: one marked not to be dumped, one to be.
+        const size_t size = 2 * 4096;
+        void *skipped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        void *kept = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (skipped == MAP_FAILED || kept == MAP_FAILED || madvise(skipped, size, MADV_DONTDUMP))
+            std::exit(3);
+        fillPattern(static_cast<unsigned char *>(skipped), size, 1);
+        fillPattern(static_cast<unsigned char *>(kept), size, 2);
+        volatile int *p = nullptr;
+        *p = 42;
     } else if (!std::strcmp(how, "thread")) {
         std::thread([] {
             volatile int *p = nullptr;

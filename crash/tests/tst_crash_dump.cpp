@@ -3,6 +3,7 @@
 #include "crash-dump.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -69,6 +70,27 @@ private slots:
         // The faulting thread's stack leads back into the program's own function.
         QVERIFY2(out.contains("crashHere"), qPrintable(out));
         QVERIFY2(!out.contains("is not a core dump"), qPrintable(out));
+    }
+
+    // Memory marked MADV_DONTDUMP stays out of the dump, as the kernel leaves it out of a core file.
+    void memoryMarkedDontDumpIsLeftOut()
+    {
+        QProcess::ExitStatus status = QProcess::NormalExit;
+        QVERIFY(runChild({"dontdump"}, &status) > 0);
+        QCOMPARE(status, QProcess::CrashExit);
+        const QStringList files = QDir(dumpFolder()).entryList(QDir::Files);
+        QCOMPARE(files.size(), 1);
+        QFile dump(dumpFolder() + "/" + files.first());
+        QVERIFY(dump.open(QIODevice::ReadOnly));
+        const QByteArray bytes = dump.readAll();
+        const auto pattern = [](unsigned seed) {
+            QByteArray p(64, '\0');
+            for (int i = 0; i < p.size(); ++i)
+                p[i] = char(static_cast<unsigned char>(i * 37 + seed));
+            return p;
+        };
+        QVERIFY(bytes.contains(pattern(2)));
+        QVERIFY(!bytes.contains(pattern(1)));
     }
 
     void missingFolderWritesNothingAndStillEnds()
