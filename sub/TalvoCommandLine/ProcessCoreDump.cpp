@@ -124,7 +124,7 @@ struct ProcessCoreDump::Private {
     long pageSize = sysconf(_SC_PAGESIZE);
 
     bool readMaps();
-    std::map<std::uint64_t, std::uint64_t> anonymousKb() const;
+    std::map<std::uint64_t, std::uint64_t> anonymousKb(std::set<std::uint64_t> *dontDump) const;
     std::uint64_t contentSize(const Mapping &m, std::uint64_t anonKb) const;
     // The process's description and its NT_AUXV and NT_FILE notes.
     void describe(elf_prpsinfo *info, std::string *auxv, std::vector<char> *files) const;
@@ -227,8 +227,10 @@ bool ProcessCoreDump::Private::readMaps()
     return !mappings.empty();
 }
 
-// "Anonymous" of smaps: pages of a private file mapping that the process has changed.
-std::map<std::uint64_t, std::uint64_t> ProcessCoreDump::Private::anonymousKb() const
+// "Anonymous" of smaps: pages of a private file mapping that the process has changed. The starts
+// of mappings marked MADV_DONTDUMP ("dd" in VmFlags) go to dontDump: the kernel leaves them out of
+// a core file (a sanitizer's shadow memory, terabytes of reserved address space).
+std::map<std::uint64_t, std::uint64_t> ProcessCoreDump::Private::anonymousKb(std::set<std::uint64_t> *dontDump) const
 {
     std::map<std::uint64_t, std::uint64_t> result;
     std::ifstream in("/proc/" + std::to_string(pid) + "/smaps");
@@ -240,6 +242,8 @@ std::map<std::uint64_t, std::uint64_t> ProcessCoreDump::Private::anonymousKb() c
             current = start;
         else if (std::sscanf(line.c_str(), "Anonymous: %llu kB", &kb) == 1)
             result[current] = kb;
+        else if (startsWith(line, "VmFlags:") && (line + " ").find(" dd ") != std::string::npos)
+            dontDump->insert(current);
     }
     return result;
 }
@@ -321,10 +325,11 @@ bool ProcessCoreDump::write(int fd)
 {
     if (d->threads.empty() || d->memFd < 0)
         return false;
-    const auto anon = d->anonymousKb();
+    std::set<std::uint64_t> dontDump;
+    const auto anon = d->anonymousKb(&dontDump);
     for (Mapping &m : d->mappings) {
         const auto found = anon.find(m.start);
-        m.dumpSize = d->contentSize(m, found == anon.end() ? 0 : found->second);
+        m.dumpSize = dontDump.count(m.start) ? 0 : d->contentSize(m, found == anon.end() ? 0 : found->second);
     }
     elf_prpsinfo info;
     std::string auxv;

@@ -148,7 +148,17 @@ private slots:
         QFile core(file);
         QVERIFY(core.open(QIODevice::ReadOnly));
         QCOMPARE(core.read(4), QByteArray("\x7f" "ELF"));
-        QVERIFY(!core.readAll().contains(QByteArray(4096, 'x')));
+        const QByteArray bytes = core.readAll();
+        QVERIFY(!bytes.contains(QByteArray(4096, 'x')));
+        // Memory marked MADV_DONTDUMP stays out, as the kernel leaves it out of a core file.
+        const auto pattern = [](unsigned seed) {
+            QByteArray p(64, '\0');
+            for (int i = 0; i < p.size(); ++i)
+                p[i] = char(static_cast<unsigned char>(i * 37 + seed));
+            return p;
+        };
+        QVERIFY(bytes.contains(pattern(2)));
+        QVERIFY(!bytes.contains(pattern(1)));
         QCOMPARE(QFile::permissions(file) & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
         core.close();
         // Detached again: the process runs on, not held by a tracer (a loaded machine may take a
