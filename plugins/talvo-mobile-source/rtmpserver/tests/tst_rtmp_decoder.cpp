@@ -113,6 +113,8 @@ private slots:
         DecoderState state;
         QCOMPARE(InitDecoder(state, AV_CODEC_ID_H264, true, bytesOf(header.payload, 5), size_t(header.payload.size() - 5)),
                  0);
+        // Also when a check fails or the row ends early.
+        auto freed = qScopeGuard([&state] { FreeDecoder(state); });
         obs_source_frame2 frame {};
         int frames = 0;
         for (const FlvTag &tag : tags) {
