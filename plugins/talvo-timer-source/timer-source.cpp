@@ -154,7 +154,8 @@ void timer_source::destroy()
     if (m_convert) {
         m_convert->quit();
         m_convert->wait();
-        m_convert->deleteLater();
+        // Its own thread has ended: a deferred delete there would never run.
+        delete m_convert;
         m_convert = nullptr;
     }
     obs_enter_graphics();
