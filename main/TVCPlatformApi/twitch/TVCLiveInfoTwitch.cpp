@@ -218,7 +218,8 @@ TVCLiveInfoTwitch::TVCLiveInfoTwitch(TVCPlatformBase *platform_, QWidget *parent
 
     content()->setFocusPolicy(Qt::StrongFocus);
 
-    connect(qApp, &QApplication::focusChanged, categoryList, [this](QWidget *old, QWidget *now) { onFocusChanged(old, now); });
+    m_focusConnection = connect(qApp, &QApplication::focusChanged, categoryList,
+                                [this](QWidget *old, QWidget *now) { onFocusChanged(old, now); });
     connect(ui->lineEditCategory, &QLineEdit::textChanged, this, &TVCLiveInfoTwitch::onCategoryTextChanged,
             Qt::QueuedConnection);
     connect(clearButton, &QPushButton::clicked, this, [this]() { ui->lineEditCategory->setText(QString()); });
@@ -245,7 +246,9 @@ TVCLiveInfoTwitch::TVCLiveInfoTwitch(TVCPlatformBase *platform_, QWidget *parent
 
 TVCLiveInfoTwitch::~TVCLiveInfoTwitch()
 {
+    disconnect(m_focusConnection);
     delete ui;
+    ui = nullptr;
 }
 
 void TVCLiveInfoTwitch::showEvent(QShowEvent *event)

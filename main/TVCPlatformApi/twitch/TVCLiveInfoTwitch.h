@@ -77,6 +77,8 @@ private:
     bool isModified() const;
 
     Ui::TVCLiveInfoTwitch *ui = nullptr;
+    // The application's focus changes, cut before the form goes (hiding the dialog changes focus).
+    QMetaObject::Connection m_focusConnection;
     QVariantMap categoryIds;
     QPushButton *clearButton = nullptr;
     QPushButton *searchButton = nullptr;
