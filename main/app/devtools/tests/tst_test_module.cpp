@@ -549,6 +549,14 @@ private slots:
         QFETCH(int, exitCode);
         QFETCH(bool, exitHandlers);
         QProcess child;
+#if defined(__SANITIZE_ADDRESS__)
+        // AddressSanitizer's own handler would end the access violation with its report and an
+        // exit code; the child ends by the signal itself, as the product does.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":handle_segv=0:handle_sigbus=0"));
+        child.setProcessEnvironment(env);
+#endif
         child.start(QCoreApplication::applicationFilePath(), {"--crash-row", row});
         QVERIFY(child.waitForFinished(30000));
         const QString out = QString::fromUtf8(child.readAllStandardOutput());

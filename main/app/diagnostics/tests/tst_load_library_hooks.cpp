@@ -138,6 +138,10 @@ private slots:
         QVERIFY(!load(path("inject64.so").constData(), RTLD_NOW));
         QVERIFY(log.contains("Prevent loading inject64.so in cb_dlopen", kModule));
 
+#if defined(__SANITIZE_ADDRESS__)
+        dlclose(plugin);
+        QSKIP("AddressSanitizer's dlopen makes its runtime the caller: the loader searches its path, not the plug-in's");
+#endif
         void *neighbour = load("neighbour.so", RTLD_NOW);
         QVERIFY2(neighbour, dlerror());
         dlclose(neighbour);
