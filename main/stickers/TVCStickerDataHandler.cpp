@@ -24,6 +24,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <map>
 
 namespace {
 const char *kModule = "main/talvo-sticker";
@@ -35,12 +36,10 @@ QMutex g_reactionListMutex;
 QMutex *packageLock(const QString &id)
 {
     static QMutex guard;
-    static QHash<QString, QMutex *> locks;
+    // Nodes stay where they are: a lock handed out lives as long as the process.
+    static std::map<QString, QMutex> locks;
     QMutexLocker lock(&guard);
-    QMutex *&mutex = locks[id];
-    if (!mutex)
-        mutex = new QMutex;
-    return mutex;
+    return &locks[id];
 }
 
 QString urlFileName(const QString &resourceUrl)
