@@ -1,8 +1,8 @@
 #pragma once
 // Keeps the shopping-live item views (keyword buttons and the two product rows) alive for the
 // whole run and lends them out again, first in first out, instead of making and deleting widgets
-// whenever a list is refilled. Every view is its own allocation: the release at exit deletes the
-// free ones, and views still lent are left to their parents.
+// whenever a list is refilled. Every view is its own allocation: the release at the application's
+// end deletes the free ones, and views still lent are left to their parents.
 
 #include "TVCKeltoShoppingLIVEDataManager.h"
 
@@ -33,6 +33,7 @@ public:
     {
         if (count <= 0 || !qApp || QThread::currentThread() != qApp->thread())
             return;
+        cleanupAtExit();
         if (subtractFree)
             count -= freeCount();
         for (int i = 0; i < count; ++i) {
@@ -44,6 +45,7 @@ public:
 
     template<typename... Args> V *take(QWidget *parent, Args &&...setUp)
     {
+        cleanupAtExit();
         V *view = nullptr;
         while (!view && !freeViews.isEmpty())
             view = freeViews.takeFirst(); // one deleted behind the pool's back is skipped
@@ -78,14 +80,18 @@ public:
         }
     }
 
-    // Free views are deleted once the application is about to end (widgets must not outlive it).
+    // Free views are deleted once the application is about to end (widgets must not outlive it),
+    // or, for an application that never ran its loop, first thing in its destructor. The first
+    // use hooks it.
     void cleanupAtExit()
     {
         if (connected || !qApp)
             return;
         connected = true;
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [this]() { release(); }, Qt::DirectConnection);
+        qAddPostRoutine(&releaseInstance);
     }
+    static void releaseInstance() { instance().release(); }
 
     void release()
     {

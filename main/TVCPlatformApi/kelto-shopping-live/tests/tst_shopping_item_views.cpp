@@ -23,6 +23,7 @@
 #include <QBuffer>
 #include <QJsonObject>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -189,6 +190,17 @@ private slots:
         QVERIFY(!lentView.isNull());
         // The pool keeps working after a release.
         QVERIFY(pool.take(&parent, QStringLiteral("late")));
+    }
+
+    // An application that never runs its loop (a test's) still deletes the free views as it ends.
+    void poolsReleasedAsTheApplicationEnds()
+    {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--pool-end")});
+        QVERIFY(child.waitForFinished(60000));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
     }
 
     void keywordButton()
@@ -489,8 +501,25 @@ private slots:
     }
 };
 
+// The child of poolsReleasedAsTheApplicationEnds: 0 when every free view went with the application.
+int poolEnd(int argc, char *argv[])
+{
+    auto &keywords = TVCKeltoShoppingLIVESearchKeywordItemViewPool::instance();
+    auto &rows = TVCLiveInfoKeltoShoppingLIVEProductItemViewPool::instance();
+    {
+        QApplication app(argc, argv);
+        keywords.preallocate(3, false);
+        rows.preallocate(2, false);
+        QWidget parent;
+        keywords.recycle(keywords.take(&parent, QStringLiteral("k")));
+    }
+    return keywords.freeCount() == 0 && rows.freeCount() == 0 ? 0 : 1;
+}
+
 int main(int argc, char *argv[])
 {
+    if (argc == 2 && qstrcmp(argv[1], "--pool-end") == 0)
+        return poolEnd(argc, argv);
     tvc::test::TestEnvironment environment;
     QDir().mkpath(tvc::test::TestEnvironment::userFolder() + QStringLiteral("/crashDump"));
     TVCApp app(argc, argv, nullptr);
