@@ -1,6 +1,8 @@
 #include "TextMotionTemplateDataHelper.h"
 
 #include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMovie>
@@ -108,8 +110,24 @@ void TextMotionTemplateDataHelper::createButtonGroups()
         ensureGroup(groupId);
 }
 
+void TextMotionTemplateDataHelper::releaseAtEnd()
+{
+    TextMotionTemplateDataHelper *self = instance();
+    for (const QPointer<QAbstractButton> &button : self->made)
+        if (button && !button->parentWidget())
+            delete button.data();
+    self->made.clear();
+    qDeleteAll(self->groups);
+    self->groups.clear();
+    self->endHooked = false;
+}
+
 void TextMotionTemplateDataHelper::initTemplateButtons()
 {
+    if (!endHooked && QCoreApplication::instance()) {
+        endHooked = true;
+        qAddPostRoutine(&TextMotionTemplateDataHelper::releaseAtEnd);
+    }
     if (groups.isEmpty())
         createButtonGroups();
     for (QButtonGroup *group : groups)

@@ -64,7 +64,12 @@ private:
     // Makes a button for every template; a group new to a later catalogue gets its group then.
     void ensureGroup(const QString &groupId);
 
+    // As the application ends (its destructor's first step, widgets still there): the groups
+    // and the buttons nobody parented.
+    static void releaseAtEnd();
+
     QMap<QString, QButtonGroup *> groups;
     // Buttons of the last build; those nobody parented are deleted by the next one.
     QList<QPointer<QAbstractButton>> made;
+    bool endHooked = false;
 };
