@@ -51,6 +51,10 @@ def owner(where):
     path = where.split(":")[0].lstrip("(")
     if where.startswith("("):
         name = path.split("+")[0]
+        # A library of ours, also a copy that a test installed elsewhere.
+        for folder in ("lib", "bin"):
+            if name != "<unknown module>" and os.path.isfile(os.path.join(build, folder, os.path.basename(name))):
+                return "ours " + os.path.relpath(os.path.join(build, folder, os.path.basename(name)), top)
         return "lib " + (os.path.basename(name) if name != "<unknown module>" else "unloaded module")
     real = in_tree(path)
     if real:

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The sanitizer summary's attribution: a report is ours when a frame of its stack is a file of the
 tree, wherever it stands in the stack (below a library's frames too) and wherever the findings
-folder lies; a report with library frames only is a library's.
+folder lies, or in a library the build made; a report with library frames only is a library's.
   tst_summarize.py <tree top>"""
 import os
 import subprocess
@@ -81,5 +81,21 @@ with tempfile.TemporaryDirectory() as work:
                 print(f"FAIL: {layout}, {name}: expected {expected!r}, got:\n{out}")
             else:
                 print(f"PASS: {layout}, {name}")
+
+    # A library the build made, run from a copy a test installed elsewhere (no source lines).
+    build = os.path.join(work, "build")
+    os.makedirs(os.path.join(build, "lib"))
+    open(os.path.join(build, "lib", "libtvc-probe.so"), "w").close()
+    findings = os.path.join(work, "findings")
+    with open(os.path.join(findings, "asan.2"), "w") as f:
+        f.write("==2==ERROR: AddressSanitizer: heap-use-after-free on address 0x6 at pc 0x7f bp 0x7 sp 0x8\n"
+                "    #0 0x7f10 in Probe::read() (/tmp/home/data/lib/libtvc-probe.so+0x9f73671)\n"
+                "    #1 0x7f11 in QObject::event(QEvent*) (/lib/x86_64-linux-gnu/libQt5Core.so.5+0x2dd72f)\n")
+    out = summarize(findings, build)
+    if "(ours 1, libraries 0)" not in out:
+        failures += 1
+        print(f"FAIL: a copy of a library of the build: expected ours, got:\n{out}")
+    else:
+        print("PASS: a copy of a library of the build")
 
 sys.exit(1 if failures else 0)
