@@ -43,10 +43,11 @@ void dropCanvas(obs_scene_t *scene)
     obs_leave_graphics();
 }
 
-void sceneDestroyed(void *, calldata_t *data)
+// The scene comes with the connection: at libobs's shutdown the source's type (what
+// obs_scene_from_source reads) may be gone before its last destroy signal.
+void sceneDestroyed(void *param, calldata_t *)
 {
-    obs_source_t *source = static_cast<obs_source_t *>(calldata_ptr(data, "source"));
-    obs_scene_t *scene = obs_scene_from_source(source);
+    auto *scene = static_cast<obs_scene_t *>(param);
     dropCanvas(scene);
     std::lock_guard<std::mutex> lock(g_watchMutex);
     g_watched.erase(scene);
@@ -204,7 +205,7 @@ void watchScene(obs_scene_t *scene)
     std::lock_guard<std::mutex> lock(g_watchMutex);
     if (g_watched.emplace(scene, true).second)
         signal_handler_connect(obs_source_get_signal_handler(obs_scene_get_source(scene)), "destroy", sceneDestroyed,
-                               nullptr);
+                               scene);
 }
 
 // Copies all of the texture, or the rectangles when the scene's canvas already has its size and
