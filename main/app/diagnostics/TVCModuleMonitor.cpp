@@ -17,9 +17,10 @@
 
 namespace {
 
+// Never destroyed: the monitor's thread may still ask while the program's statics go at exit.
 const QSet<QString> &internalNames()
 {
-    static const QSet<QString> names = {
+    static const QSet<QString> *names = new QSet<QString>{
         "w32-pthreads", "glad", "ipc-util", "media-playback", "file-updater", "_obspython", "obslua",
         "obs-scripting", "blake2", "lzma", "caption", "jansson", "libobs-d3d11", "libobs-winrt", "libobs-opengl",
         "libobs", "coreaudio-encoder", "win-wasapi", "talvo-virtualcam-module", "win-dshow", "dshow-input",
@@ -36,7 +37,7 @@ const QSet<QString> &internalNames()
         "win-capture-audio", "TALVOLogger", "TalvoCommandLine", "camfx-session", "jsonbridge", "libdshowcapture",
         "talvo-dshow-capture", "talvo-render", "TALVOLauncher", "TalvoResCheck", "TalvoResDownload",
         "TVCEngineCheck", "obs-build", "obs-copy", "talvo-copy"};
-    return names;
+    return *names;
 }
 
 // The name without its extension. Shared libraries here end in ".so" or ".so.<version>", so the
