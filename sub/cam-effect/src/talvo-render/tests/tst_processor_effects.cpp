@@ -16,12 +16,17 @@
 
 #include <opencv2/core/utility.hpp>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <ctime>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <thread>
+#include <vector>
 
 using Filters = QList<QPair<int, QString>>;
 Q_DECLARE_METATYPE(Filters)
@@ -263,6 +268,54 @@ private slots:
         changed.notify_all();
         other.join();
         QVERIFY2(threads.size() >= 2, qPrintable(QString::number(threads.size())));
+    }
+
+    // Between loops the pool's workers sleep: over fifty gaps of 2 ms between small loops they
+    // take a few wake-ups' worth of processor time (a pool that spins for more work in the gaps
+    // took about 30 ms here).
+    void workersSleepBetweenLoops()
+    {
+        const auto cpu = [](clockid_t clock) {
+            timespec t {};
+            clock_gettime(clock, &t);
+            return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+        };
+        std::atomic<int> sum {0};
+        TVCForRows(0, 64, [&](int y) { sum += y; });
+        const double process = cpu(CLOCK_PROCESS_CPUTIME_ID), own = cpu(CLOCK_THREAD_CPUTIME_ID);
+        for (int i = 0; i < 50; ++i) {
+            TVCForRows(0, 64, [&](int y) { sum += y; });
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        const double others = (cpu(CLOCK_PROCESS_CPUTIME_ID) - process) - (cpu(CLOCK_THREAD_CPUTIME_ID) - own);
+        QCOMPARE(sum.load(), 51 * (63 * 64 / 2));
+        QVERIFY2(others < 10.0, qPrintable(QString("%1 ms").arg(others)));
+    }
+
+    // Every stripe runs once, a loop inside a stripe runs on the stripe's own thread, and an
+    // exception of a stripe reaches the caller with the pool still usable.
+    void stripesRunOnceAndFailuresReachTheCaller()
+    {
+        std::vector<std::atomic<int>> seen(1000);
+        TVCForRows(0, 1000, [&](int y) {
+            ++seen[std::size_t(y)];
+            if (y % 250 == 0)
+                TVCForRows(0, 3, [&](int) {});
+        });
+        QVERIFY(std::all_of(seen.begin(), seen.end(), [](const std::atomic<int> &n) { return n == 1; }));
+        bool caught = false;
+        try {
+            TVCForRows(0, 100, [&](int y) {
+                if (y == 99)
+                    throw std::runtime_error("stripe");
+            });
+        } catch (const std::runtime_error &) {
+            caught = true;
+        }
+        QVERIFY(caught);
+        std::atomic<int> after {0};
+        TVCForRows(0, 100, [&](int) { ++after; });
+        QCOMPARE(after.load(), 100);
     }
 };
 
