@@ -293,6 +293,11 @@ void TVCRenderEngine::RenderRound()
             PresentDisplay();
             return;
         }
+        if (RenderDirect(info)) {
+            PublishOutput(info);
+            PresentDisplay();
+            return;
+        }
         StartTiming("format convert to texture");
         const bool converted = format_converter->Convert(&info, input_texture.get());
         StopTiming("format convert to texture");
@@ -313,14 +318,7 @@ void TVCRenderEngine::RenderRound()
         if (filtered) {
             CopyTexture(output_texture.get(), render_data->canvas.get());
             render_data->handler->Flush();
-            shared_handle_info item;
-            item.timestamp = info.frame ? info.frame->pts : 0;
-            item.width = static_cast<std::int32_t>(output_texture->width);
-            item.height = static_cast<std::int32_t>(output_texture->height);
-            item.shared_handle = output_texture->sharedHandle;
-            render_data->handler->GetAdapterLuid(item.luid_low, item.luid_high);
-            item.push_audio = info.push_audio;
-            frame_mgr->PushSharedHandle(item);
+            PublishOutput(info);
         }
         PresentDisplay();
     } else if (result == TVCFrameMgr::kNoCameraData) {
@@ -328,6 +326,35 @@ void TVCRenderEngine::RenderRound()
             deinterlacer->Reset();
         frame_mgr->PushSharedHandle(shared_handle_info());
     }
+}
+
+bool TVCRenderEngine::RenderDirect(const render_frame_info &info)
+{
+    // With no effect, no deinterlacing and no window, a frame that the processor converts goes
+    // straight into the shared output's memory: no texture, copy or read-back on the way.
+    auto *gl = dynamic_cast<TVCD3DHandler *>(render_data->handler.get());
+    if (!gl || render_data->display || filter_mgr->EnabledFilters() != 0 || DeinterlaceActive()
+        || !format_converter->ConvertsToMemory(&info))
+        return false;
+    StartTiming("format convert to shared output");
+    const bool written = gl->WriteSharedPixels(output_texture.get(), [&](std::uint8_t *pixels, std::uint32_t pitch) {
+        return format_converter->ConvertToMemory(&info, pixels, static_cast<int>(pitch), info.flip_vertical != 0,
+                                                 info.flip_horizontal != 0);
+    });
+    StopTiming("format convert to shared output");
+    return written;
+}
+
+void TVCRenderEngine::PublishOutput(const render_frame_info &info)
+{
+    shared_handle_info item;
+    item.timestamp = info.frame ? info.frame->pts : 0;
+    item.width = static_cast<std::int32_t>(output_texture->width);
+    item.height = static_cast<std::int32_t>(output_texture->height);
+    item.shared_handle = output_texture->sharedHandle;
+    render_data->handler->GetAdapterLuid(item.luid_low, item.luid_high);
+    item.push_audio = info.push_audio;
+    frame_mgr->PushSharedHandle(item);
 }
 
 bool TVCRenderEngine::PrepareTextures(const render_frame_info &info)

@@ -308,6 +308,71 @@ private slots:
         QVERIFY(!render->GetCamDataCallback());
     }
 
+    // The pool's pixels of the item with this timestamp, read in this process.
+    SharedFrame pixelsOf(SharedHandleBuffer &ring, const std::string &prefix, long long pts)
+    {
+        SharedFrame frame;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < deadline) {
+            VideoItemInfo item {};
+            std::uint64_t handle = 0;
+            if (!ring.Read(&item, sizeof item, &handle, sizeof handle)) {
+                ring.WaitDataChanged(50);
+                continue;
+            }
+            if (item.timestamp == pts && ReadSharedFrame(prefix, handle, frame))
+                return frame;
+        }
+        return {};
+    }
+
+    // Without effects the processor's conversion goes straight into the shared output; with
+    // each flip setting it gives the pixels of the road through the textures (an effect on that
+    // leaves the picture as it is), and the two flips turn the picture over exactly.
+    void directRoadMatchesTheTexturesRoad()
+    {
+        auto render = CreateRender(nullptr);
+        const std::string prefix = QStringLiteral("{engine-direct-%1}").arg(QCoreApplication::applicationPid()).toStdString();
+        render_init_info info;
+        info.resource_folder = kShare.toStdString();
+        info.channel_prefix = prefix;
+        QCOMPARE(render->Init(&info), 0);
+        if (render->GetCurrentAdapterName().find(u"llvmpipe") == std::u16string::npos)
+            QSKIP("the direct road is taken where the device is a software rasterizer");
+        auto sink = render->GetCamDataCallback();
+        SharedHandleBuffer ring(prefix);
+        QCOMPARE(ring.Open(), 0);
+        const QString frame = lavfiFrame(160, 90, 4);
+        long long pts = 1000;
+        QList<std::vector<std::uint8_t>> direct;
+        for (const auto &[flipV, flipH] : {std::pair<int, int> {0, 0}, {1, 0}, {0, 1}, {1, 1}}) {
+            sink->SetColorInfo(2, 1, std::uint8_t(flipV), std::uint8_t(flipH));
+            render->DisableFilter(FILTER_TYPE_SKIN_SMOOTH);
+            push(*sink, frame, 160, 90, ++pts);
+            const SharedFrame straight = pixelsOf(ring, prefix, pts);
+            QCOMPARE(int(straight.width), 160);
+            QVERIFY(render->EnableFilter(FILTER_TYPE_SKIN_SMOOTH, R"({"smooth":1})"));
+            push(*sink, frame, 160, 90, ++pts);
+            const SharedFrame throughTextures = pixelsOf(ring, prefix, pts);
+            QCOMPARE(int(throughTextures.width), 160);
+            int worst = 0;
+            for (std::size_t i = 0; i < straight.pixels.size(); ++i)
+                worst = std::max(worst, std::abs(int(straight.pixels[i]) - int(throughTextures.pixels[i])));
+            QVERIFY2(worst <= 1, qPrintable(QString("flips %1 %2: %3 levels").arg(flipV).arg(flipH).arg(worst)));
+            direct << straight.pixels;
+        }
+        const auto *plain = reinterpret_cast<const std::uint32_t *>(direct[0].data());
+        const auto *turned = reinterpret_cast<const std::uint32_t *>(direct[3].data());
+        bool exact = true;
+        for (int y = 0; y < 90; ++y)
+            for (int x = 0; x < 160; ++x)
+                exact = exact && turned[y * 160 + x] == plain[(89 - y) * 160 + (159 - x)];
+        QVERIFY(exact);
+        tracelog::testing::clearCaptured();
+        render->Uninit();
+        QCOMPARE(countLines("[format convert to shared output] count"), 1);
+    }
+
     // The person's region of a 1280x720 portrait frame with the background removed, with beauty
     // and skin smoothing off and on: the person stays.
     void personStaysWithBeauty()
