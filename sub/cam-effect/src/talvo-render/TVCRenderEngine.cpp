@@ -11,12 +11,14 @@
 #include "TVCRenderData.h"
 #include "TVCRenderHandler.h"
 #include "TVCRenderObj.h"
+#include "TVCRowLoop.h"
 #include "TVCStatistics.h"
 
 #include <X11/Xlib.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <system_error>
 
@@ -330,19 +332,49 @@ void TVCRenderEngine::RenderRound()
 
 bool TVCRenderEngine::RenderDirect(const render_frame_info &info)
 {
-    // With no effect, no deinterlacing and no window, a frame that the processor converts goes
-    // straight into the shared output's memory: no texture, copy or read-back on the way.
+    // With no deinterlacing and no window, a frame that the processor converts goes into the
+    // shared output's memory, through the effects on the processor when any is on: no texture,
+    // copy or read-back on the way.
     auto *gl = dynamic_cast<TVCD3DHandler *>(render_data->handler.get());
-    if (!gl || render_data->display || filter_mgr->EnabledFilters() != 0 || DeinterlaceActive()
-        || !format_converter->ConvertsToMemory(&info))
+    if (!gl || render_data->display || DeinterlaceActive() || !format_converter->ConvertsToMemory(&info))
         return false;
-    StartTiming("format convert to shared output");
-    const bool written = gl->WriteSharedPixels(output_texture.get(), [&](std::uint8_t *pixels, std::uint32_t pitch) {
-        return format_converter->ConvertToMemory(&info, pixels, static_cast<int>(pitch), info.flip_vertical != 0,
-                                                 info.flip_horizontal != 0);
+    const bool flipVertical = info.flip_vertical != 0, mirror = info.flip_horizontal != 0;
+    if (filter_mgr->EnabledFilters() == 0) {
+        StartTiming("format convert to shared output");
+        const bool written = gl->WriteSharedPixels(output_texture.get(), [&](std::uint8_t *pixels, std::uint32_t pitch) {
+            return format_converter->ConvertToMemory(&info, pixels, static_cast<int>(pitch), flipVertical, mirror);
+        });
+        StopTiming("format convert to shared output");
+        return written;
+    }
+    StartTiming("format convert on the processor");
+    const bool converted = format_converter->ConvertToCpuFrame(&info);
+    StopTiming("format convert on the processor");
+    if (!converted)
+        return false;
+    int w = 0, h = 0, pitch = 0;
+    bool bottomUp = false;
+    const std::uint8_t *picture = format_converter->CpuFrame(w, h, pitch, bottomUp);
+    filter_mgr->SetProcessorEffects(true);
+    filter_mgr->SetProcessorFrame(picture, w, h, pitch, bottomUp);
+    StartTiming("render all filters");
+    int drawnPitch = 0;
+    const std::uint8_t *drawn = filter_mgr->RenderFiltersToMemory(static_cast<std::uint32_t>(w),
+                                                                  static_cast<std::uint32_t>(h), mirror, drawnPitch);
+    StopTiming("render all filters");
+    if (!drawn)
+        return false;
+    const std::size_t rowBytes = static_cast<std::size_t>(w) * 4;
+    return gl->WriteSharedPixels(output_texture.get(), [&](std::uint8_t *pixels, std::uint32_t outPitch) {
+        if (outPitch < rowBytes || static_cast<std::uint32_t>(h) != output_texture->height)
+            return false;
+        TVCForRows(0, h, [&](int y) {
+            const int from = flipVertical ? h - 1 - y : y;
+            std::memcpy(pixels + static_cast<std::size_t>(y) * outPitch,
+                        drawn + static_cast<std::size_t>(from) * static_cast<std::size_t>(drawnPitch), rowBytes);
+        });
+        return true;
     });
-    StopTiming("format convert to shared output");
-    return written;
 }
 
 void TVCRenderEngine::PublishOutput(const render_frame_info &info)

@@ -326,51 +326,74 @@ private slots:
         return {};
     }
 
-    // Without effects the processor's conversion goes straight into the shared output; with
-    // each flip setting it gives the pixels of the road through the textures (an effect on that
-    // leaves the picture as it is), and the two flips turn the picture over exactly.
-    void directRoadMatchesTheTexturesRoad()
+    // The frames of each flip setting through one engine, without an effect and with one that
+    // leaves the picture as it is (skin smoothing without beauty).
+    QList<std::vector<std::uint8_t>> flippedFrames(const std::string &folder, const std::string &prefix,
+                                                   std::u16string &adapter)
     {
+        QList<std::vector<std::uint8_t>> frames;
         auto render = CreateRender(nullptr);
-        const std::string prefix = QStringLiteral("{engine-direct-%1}").arg(QCoreApplication::applicationPid()).toStdString();
         render_init_info info;
-        info.resource_folder = kShare.toStdString();
+        info.resource_folder = folder;
         info.channel_prefix = prefix;
-        QCOMPARE(render->Init(&info), 0);
-        if (render->GetCurrentAdapterName().find(u"llvmpipe") == std::u16string::npos)
-            QSKIP("the direct road is taken where the device is a software rasterizer");
+        if (render->Init(&info) != 0)
+            return frames;
+        adapter = render->GetCurrentAdapterName();
         auto sink = render->GetCamDataCallback();
         SharedHandleBuffer ring(prefix);
-        QCOMPARE(ring.Open(), 0);
+        ring.Open();
         const QString frame = lavfiFrame(160, 90, 4);
         long long pts = 1000;
-        QList<std::vector<std::uint8_t>> direct;
         for (const auto &[flipV, flipH] : {std::pair<int, int> {0, 0}, {1, 0}, {0, 1}, {1, 1}}) {
             sink->SetColorInfo(2, 1, std::uint8_t(flipV), std::uint8_t(flipH));
             render->DisableFilter(FILTER_TYPE_SKIN_SMOOTH);
             push(*sink, frame, 160, 90, ++pts);
-            const SharedFrame straight = pixelsOf(ring, prefix, pts);
-            QCOMPARE(int(straight.width), 160);
-            QVERIFY(render->EnableFilter(FILTER_TYPE_SKIN_SMOOTH, R"({"smooth":1})"));
+            frames << pixelsOf(ring, prefix, pts).pixels;
+            render->EnableFilter(FILTER_TYPE_SKIN_SMOOTH, R"({"smooth":1})");
             push(*sink, frame, 160, 90, ++pts);
-            const SharedFrame throughTextures = pixelsOf(ring, prefix, pts);
-            QCOMPARE(int(throughTextures.width), 160);
-            int worst = 0;
-            for (std::size_t i = 0; i < straight.pixels.size(); ++i)
-                worst = std::max(worst, std::abs(int(straight.pixels[i]) - int(throughTextures.pixels[i])));
-            QVERIFY2(worst <= 1, qPrintable(QString("flips %1 %2: %3 levels").arg(flipV).arg(flipH).arg(worst)));
-            direct << straight.pixels;
+            frames << pixelsOf(ring, prefix, pts).pixels;
         }
-        const auto *plain = reinterpret_cast<const std::uint32_t *>(direct[0].data());
-        const auto *turned = reinterpret_cast<const std::uint32_t *>(direct[3].data());
+        render->Uninit();
+        return frames;
+    }
+
+    // On a software device the processor's conversion (and its effects) go straight into the
+    // shared output; with each flip setting that gives the pixels of the GPU's passes, and the
+    // two flips turn the picture over exactly.
+    void directRoadMatchesTheGpuRoad()
+    {
+        QTemporaryDir gpu;
+        QVERIFY(QDir().mkpath(gpu.filePath("beauty")));
+        for (const QFileInfo &file : QDir(kShare + "/beauty").entryInfoList(QDir::Files))
+            QVERIFY(QFile::link(file.absoluteFilePath(), gpu.filePath("beauty/" + file.fileName())));
+        QFile config(gpu.filePath("beauty/cam_session_test.json"));
+        QVERIFY(config.open(QIODevice::WriteOnly) && config.write(R"({"FormatConversionTypeGPU": 1})") > 0);
+        config.close();
+        const QString pid = QString::number(QCoreApplication::applicationPid());
+        std::u16string adapter;
+        const auto onGpu = flippedFrames(gpu.path().toStdString(), ("{engine-gpu-" + pid + "}").toStdString(), adapter);
+        tracelog::testing::clearCaptured();
+        const auto automatic = flippedFrames(kShare.toStdString(), ("{engine-direct-" + pid + "}").toStdString(), adapter);
+        QCOMPARE(onGpu.size(), 8);
+        QCOMPARE(automatic.size(), 8);
+        if (adapter.find(u"llvmpipe") == std::u16string::npos)
+            QSKIP("the device is no software rasterizer: the processor road is not taken");
+        QCOMPARE(countLines("Format conversion type: CPU (the device is a software rasterizer)"), 1);
+        for (int i = 0; i < 8; ++i) {
+            QCOMPARE(automatic[i].size(), std::size_t(160 * 90 * 4));
+            QCOMPARE(onGpu[i].size(), automatic[i].size());
+            int worst = 0;
+            for (std::size_t b = 0; b < automatic[i].size(); ++b)
+                worst = std::max(worst, std::abs(int(automatic[i][b]) - int(onGpu[i][b])));
+            QVERIFY2(worst <= 1, qPrintable(QString("frame %1: %2 levels").arg(i).arg(worst)));
+        }
+        const auto *plain = reinterpret_cast<const std::uint32_t *>(automatic[0].data());
+        const auto *turned = reinterpret_cast<const std::uint32_t *>(automatic[6].data());
         bool exact = true;
         for (int y = 0; y < 90; ++y)
             for (int x = 0; x < 160; ++x)
                 exact = exact && turned[y * 160 + x] == plain[(89 - y) * 160 + (159 - x)];
         QVERIFY(exact);
-        tracelog::testing::clearCaptured();
-        render->Uninit();
-        QCOMPARE(countLines("[format convert to shared output] count"), 1);
     }
 
     // The person's region of a 1280x720 portrait frame with the background removed, with beauty
