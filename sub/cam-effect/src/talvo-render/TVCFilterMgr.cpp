@@ -112,6 +112,10 @@ std::string TVCFilterMgr::GetFilterName(std::int32_t type)
 std::int32_t TVCFilterMgr::Initialize(const std::string &folder)
 {
     resourceFolder = folder;
+    // OpenCV's own pool (TBB's, a thread per core) spins for work after each of its loops, which
+    // took more processor time than the loops here; its calls run on the calling thread (the
+    // detection workers' and the render thread's), the effects' rows on their own pool.
+    cv::setNumThreads(1);
     return 0;
 }
 

@@ -89,7 +89,10 @@ void BM_Engine(benchmark::State &state)
     auto render = CreateRender(nullptr);
     render_init_info info;
     info.resource_folder = DATA_FOLDER;
-    info.channel_prefix = "{bench-engine}";
+    // A ring of each row's own: an item left by the last row is no frame of this one.
+    static int row = 0;
+    const std::string prefix = "{bench-engine-" + std::to_string(++row) + "}";
+    info.channel_prefix = prefix;
     AVFrame *frame = portraitFrame(w, h);
     if (!frame || render->Init(&info) != 0) {
         state.SkipWithError("no picture or no renderer");
@@ -114,7 +117,7 @@ void BM_Engine(benchmark::State &state)
     }
     auto sink = render->GetCamDataCallback();
     sink->SetColorInfo(2, 1, 0, 0);
-    SharedHandleBuffer ring("{bench-engine}");
+    SharedHandleBuffer ring(prefix);
     ring.Open();
     constexpr int kFrames = 150; // 5 s at 30 fps, after a second to settle
     constexpr int kSettle = 30;

@@ -15,6 +15,7 @@
 #include <QtTest>
 
 #include <opencv2/core/utility.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <atomic>
@@ -316,6 +317,29 @@ private slots:
         std::atomic<int> after {0};
         TVCForRows(0, 100, [&](int) { ++after; });
         QCOMPARE(after.load(), 100);
+    }
+
+    // Once the filter manager is up, OpenCV's calls run on their caller's thread: no pool of
+    // OpenCV's spins between its loops (its TBB workers took about 300 ms of processor time over
+    // fifty 2 ms gaps between two small calls here, more than the calls themselves).
+    void openCvLoopsLeaveNoSpinningWorkers()
+    {
+        TVCFilterMgr manager;
+        manager.Initialize("");
+        const auto cpu = [](clockid_t clock) {
+            timespec t {};
+            clock_gettime(clock, &t);
+            return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+        };
+        cv::Mat frame(720, 1280, CV_8UC4, cv::Scalar(10, 20, 30, 255)), small;
+        const double process = cpu(CLOCK_PROCESS_CPUTIME_ID), own = cpu(CLOCK_THREAD_CPUTIME_ID);
+        for (int i = 0; i < 50; ++i) {
+            cv::resize(frame, small, cv::Size(960, 540));
+            cv::GaussianBlur(small, small, cv::Size(9, 9), 3);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        const double others = (cpu(CLOCK_PROCESS_CPUTIME_ID) - process) - (cpu(CLOCK_THREAD_CPUTIME_ID) - own);
+        QVERIFY2(others < 10.0, qPrintable(QString("%1 ms").arg(others)));
     }
 };
 
