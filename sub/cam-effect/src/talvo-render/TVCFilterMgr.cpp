@@ -667,6 +667,19 @@ void TVCFilterMgr::UnInitialize()
     RENDER_LOG_INFO("TVCFilterMgr UnInitialize");
 }
 
+std::uint8_t *TVCFilterMgr::ProcessorFrameBuffer(int width, int height, int &pitch)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    pitch = 0;
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    if (!processor)
+        processor = std::make_unique<ProcessorState>();
+    processor->frame.create(height, width, CV_8UC4);
+    pitch = static_cast<int>(processor->frame.step);
+    return processor->frame.data;
+}
+
 const std::uint8_t *TVCFilterMgr::RenderFiltersToMemory(std::uint32_t width, std::uint32_t height, bool mirror,
                                                         int &pitch)
 {
@@ -714,7 +727,10 @@ bool TVCFilterMgr::DrawOnProcessor(TVCTexture2D *source, std::uint32_t width, st
         && processorPitch >= processorWidth * 4) {
         const cv::Mat given(processorHeight, processorWidth, CV_8UC4, const_cast<std::uint8_t *>(picture),
                             static_cast<std::size_t>(processorPitch));
-        if (processorBottomUp)
+        if (picture == p.frame.data && !processorBottomUp && p.frame.cols == processorWidth
+            && p.frame.rows == processorHeight && static_cast<int>(p.frame.step) == processorPitch) {
+            // Converted into the frame itself (ProcessorFrameBuffer).
+        } else if (processorBottomUp)
             cv::flip(given, p.frame, 0);
         else
             given.copyTo(p.frame);

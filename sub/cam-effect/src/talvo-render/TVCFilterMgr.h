@@ -103,6 +103,9 @@ public:
     // bytes, valid until the next frame's effects. Null without a picture of that size, with
     // the effects on the GPU or with none on.
     const std::uint8_t *RenderFiltersToMemory(std::uint32_t width, std::uint32_t height, bool mirror, int &pitch);
+    // The processor path's own frame, made width x height (BGRA, rows of `pitch` bytes), for the
+    // converter to write the next frame into: given to SetProcessorFrame, it is taken as it is.
+    std::uint8_t *ProcessorFrameBuffer(int width, int height, int &pitch);
 
 private:
     std::int32_t InitFilter(std::int32_t type);

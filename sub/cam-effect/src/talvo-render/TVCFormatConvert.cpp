@@ -125,24 +125,6 @@ bool TVCFormatConvert::ConvertToMemory(const render_frame_info *info, std::uint8
     return TVCYuvToBgra(*info, pixels, pitch, flip, mirror);
 }
 
-bool TVCFormatConvert::ConvertToCpuFrame(const render_frame_info *info)
-{
-    cpu_frame = nullptr;
-    if (!ConvertsToMemory(info))
-        return false;
-    const AVFrame *frame = info->frame;
-    const int pitch = frame->width * 4;
-    cpu_pixels.resize(static_cast<std::size_t>(pitch) * static_cast<std::size_t>(frame->height));
-    if (!ConvertToMemory(info, cpu_pixels.data(), pitch, false, false))
-        return false;
-    cpu_frame = cpu_pixels.data();
-    cpu_width = frame->width;
-    cpu_height = frame->height;
-    cpu_pitch = pitch;
-    cpu_bottom_up = false;
-    return true;
-}
-
 bool TVCFormatConvert::ConvertOnCpu(const render_frame_info *info, TVCTexture2D *target)
 {
     const AVFrame *frame = info->frame;

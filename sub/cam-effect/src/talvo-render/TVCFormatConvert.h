@@ -35,8 +35,6 @@ public:
     // The frame as BGRA rows straight into memory (top row first, upside down when `flip`,
     // mirrored when `mirror`), with no texture on the way.
     bool ConvertToMemory(const render_frame_info *info, std::uint8_t *pixels, int pitch, bool flip, bool mirror);
-    // The frame into the processor's picture only (CpuFrame), with no texture.
-    bool ConvertToCpuFrame(const render_frame_info *info);
     // Mesa's llvmpipe, softpipe and the like, by the device's name.
     static bool IsSoftwareRasterizer(const std::u16string &adapterName);
 

@@ -347,16 +347,17 @@ bool TVCRenderEngine::RenderDirect(const render_frame_info &info)
         StopTiming("format convert to shared output");
         return written;
     }
+    // Converted into the effects' own frame, which they draw on in place.
+    const int w = info.frame->width, h = info.frame->height;
+    int pitch = 0;
+    std::uint8_t *picture = filter_mgr->ProcessorFrameBuffer(w, h, pitch);
     StartTiming("format convert on the processor");
-    const bool converted = format_converter->ConvertToCpuFrame(&info);
+    const bool converted = picture && format_converter->ConvertToMemory(&info, picture, pitch, false, false);
     StopTiming("format convert on the processor");
     if (!converted)
         return false;
-    int w = 0, h = 0, pitch = 0;
-    bool bottomUp = false;
-    const std::uint8_t *picture = format_converter->CpuFrame(w, h, pitch, bottomUp);
     filter_mgr->SetProcessorEffects(true);
-    filter_mgr->SetProcessorFrame(picture, w, h, pitch, bottomUp);
+    filter_mgr->SetProcessorFrame(picture, w, h, pitch, false);
     StartTiming("render all filters");
     int drawnPitch = 0;
     const std::uint8_t *drawn = filter_mgr->RenderFiltersToMemory(static_cast<std::uint32_t>(w),
