@@ -279,20 +279,34 @@ void TVCProcessorEffects::SmoothSkin(cv::Mat &frame, const float params[9])
     });
 }
 
+namespace {
+
+// Skin by its chroma and a floor of luma, eight pixels a round.
+TVC_VECTOR_CLONES void skinRow(const std::uint8_t *p, std::uint8_t *m, int width)
+{
+    for (int x = 0; x < width; x += 8) {
+        v8f b {}, g {}, r {};
+        const int n = std::min(8, width - x);
+        for (int i = 0; i < n; ++i) {
+            b[i] = p[4 * (x + i)];
+            g[i] = p[4 * (x + i) + 1];
+            r[i] = p[4 * (x + i) + 2];
+        }
+        const v8f luma = 0.299f * r + 0.587f * g + 0.114f * b;
+        const v8f cb = 128.f - 0.168736f * r - 0.331264f * g + 0.5f * b;
+        const v8f cr = 128.f + 0.5f * r - 0.418688f * g - 0.081312f * b;
+        const v8i on = (cb >= 77.f) & (cb <= 127.f) & (cr >= 133.f) & (cr <= 173.f) & (luma >= 40.f);
+        for (int i = 0; i < n; ++i)
+            m[x + i] = on[i] ? 1 : 0;
+    }
+}
+
+} // namespace
+
 void TVCProcessorEffects::SkinMask(const cv::Mat &frame, cv::Mat &mask)
 {
     mask.create(frame.size(), CV_8U);
-    TVCForRows(0, frame.rows, [&](int y) {
-        const std::uint8_t *p = frame.ptr<std::uint8_t>(y);
-        std::uint8_t *m = mask.ptr<std::uint8_t>(y);
-        for (int x = 0; x < frame.cols; ++x, p += 4) {
-            const float b = p[0], g = p[1], r = p[2];
-            const float luma = 0.299f * r + 0.587f * g + 0.114f * b;
-            const float cb = 128.f - 0.168736f * r - 0.331264f * g + 0.5f * b;
-            const float cr = 128.f + 0.5f * r - 0.418688f * g - 0.081312f * b;
-            m[x] = cb >= 77.f && cb <= 127.f && cr >= 133.f && cr <= 173.f && luma >= 40.f ? 1 : 0;
-        }
-    });
+    TVCForRows(0, frame.rows, [&](int y) { skinRow(frame.ptr<std::uint8_t>(y), mask.ptr<std::uint8_t>(y), frame.cols); });
 }
 
 void TVCProcessorEffects::DetailMask(const std::vector<TVCFaceInfo> &faces, cv::Size size, cv::Mat &mask)
@@ -380,17 +394,19 @@ void TVCProcessorEffects::ToPlanes(const cv::Mat &frame, cv::Mat &into, int pad)
     const int W = frame.cols, H = frame.rows;
     const int stride = ((W + 7) & ~7) + 2 * pad + 16;
     into.create(3 * H, stride, CV_32F);
-    cv::Mat bytes[4];
-    cv::split(frame, bytes);
-    for (int ch = 0; ch < 3; ++ch) {
-        cv::Mat plane = into.rowRange(ch * H, (ch + 1) * H).colRange(pad, pad + W);
-        bytes[ch].convertTo(plane, CV_32F);
-    }
-    for (int row = 0; row < 3 * H; ++row) {
-        float *in = into.ptr<float>(row) + pad;
-        std::fill(in - pad, in, in[0]);
-        std::fill(in + W, in - pad + stride, in[W - 1]);
-    }
+    TVCForRows(0, H, [&](int y) {
+        const std::uint8_t *p = frame.ptr<std::uint8_t>(y);
+        float *b = into.ptr<float>(y) + pad, *g = into.ptr<float>(H + y) + pad, *r = into.ptr<float>(2 * H + y) + pad;
+        for (int x = 0; x < W; ++x, p += 4) {
+            b[x] = float(p[0]);
+            g[x] = float(p[1]);
+            r[x] = float(p[2]);
+        }
+        for (float *in : {b, g, r}) {
+            std::fill(in - pad, in, in[0]);
+            std::fill(in + W, in - pad + stride, in[W - 1]);
+        }
+    });
 }
 
 void TVCProcessorEffects::AdvSmooth(cv::Mat &frame, const cv::Mat &skin, const cv::Mat &detail, float strength)
