@@ -137,6 +137,16 @@ __attribute__((always_inline)) inline void store8(float *p, const v8f &v)
     std::memcpy(p, &v, sizeof v);
 }
 
+// Eight BGRA pixels' colour bytes as floats.
+__attribute__((always_inline)) inline void unpackBgr(const std::uint8_t *p, v8f &b, v8f &g, v8f &r)
+{
+    v8i px;
+    std::memcpy(&px, p, sizeof px);
+    b = __builtin_convertvector(px & 0xFF, v8f);
+    g = __builtin_convertvector((px >> 8) & 0xFF, v8f);
+    r = __builtin_convertvector((px >> 16) & 0xFF, v8f);
+}
+
 // exp(y) for y <= 0 from the float's bits (within about 3 %, far below a level of the average
 // it weighs); below -80 it is 0.
 __attribute__((always_inline)) inline v8f fastExp(const v8f &exponent)
@@ -287,10 +297,14 @@ TVC_VECTOR_CLONES void skinRow(const std::uint8_t *p, std::uint8_t *m, int width
     for (int x = 0; x < width; x += 8) {
         v8f b {}, g {}, r {};
         const int n = std::min(8, width - x);
-        for (int i = 0; i < n; ++i) {
-            b[i] = p[4 * (x + i)];
-            g[i] = p[4 * (x + i) + 1];
-            r[i] = p[4 * (x + i) + 2];
+        if (n == 8) {
+            unpackBgr(p + 4 * x, b, g, r);
+        } else {
+            for (int i = 0; i < n; ++i) {
+                b[i] = p[4 * (x + i)];
+                g[i] = p[4 * (x + i) + 1];
+                r[i] = p[4 * (x + i) + 2];
+            }
         }
         const v8f luma = 0.299f * r + 0.587f * g + 0.114f * b;
         const v8f cb = 128.f - 0.168736f * r - 0.331264f * g + 0.5f * b;
@@ -389,19 +403,36 @@ TVC_VECTOR_CLONES void smoothBlock(const float *const rows[3][7], float *out[3])
 
 } // namespace
 
+namespace {
+
+// A BGRA row into three planes of floats.
+TVC_VECTOR_CLONES void planesRow(const std::uint8_t *p, float *b, float *g, float *r, int width)
+{
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        v8f vb, vg, vr;
+        unpackBgr(p + 4 * x, vb, vg, vr);
+        store8(b + x, vb);
+        store8(g + x, vg);
+        store8(r + x, vr);
+    }
+    for (; x < width; ++x) {
+        b[x] = float(p[4 * x]);
+        g[x] = float(p[4 * x + 1]);
+        r[x] = float(p[4 * x + 2]);
+    }
+}
+
+} // namespace
+
 void TVCProcessorEffects::ToPlanes(const cv::Mat &frame, cv::Mat &into, int pad)
 {
     const int W = frame.cols, H = frame.rows;
     const int stride = ((W + 7) & ~7) + 2 * pad + 16;
     into.create(3 * H, stride, CV_32F);
     TVCForRows(0, H, [&](int y) {
-        const std::uint8_t *p = frame.ptr<std::uint8_t>(y);
         float *b = into.ptr<float>(y) + pad, *g = into.ptr<float>(H + y) + pad, *r = into.ptr<float>(2 * H + y) + pad;
-        for (int x = 0; x < W; ++x, p += 4) {
-            b[x] = float(p[0]);
-            g[x] = float(p[1]);
-            r[x] = float(p[2]);
-        }
+        planesRow(frame.ptr<std::uint8_t>(y), b, g, r, W);
         for (float *in : {b, g, r}) {
             std::fill(in - pad, in, in[0]);
             std::fill(in + W, in - pad + stride, in[W - 1]);
