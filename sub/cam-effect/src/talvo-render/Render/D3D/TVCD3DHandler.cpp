@@ -326,9 +326,8 @@ bool TVCD3DHandler::DoInitialize()
 
 bool TVCD3DHandler::IsInitialized()
 {
-    bool result = false;
-    RunOnGLThread([&] { result = initialised; });
-    return result;
+    // Read without a call to the GL thread: the render thread asks once a frame.
+    return initialised.load();
 }
 
 void TVCD3DHandler::Uninitialize()
