@@ -104,8 +104,21 @@ void TVCProcessorEffects::WarpFaces(cv::Mat &frame, const TVCBeautyParams &param
             my[i] = float(y) - my[i] * aspect * float(H);
         }
     });
-    frame.copyTo(copy);
+    // Only the pixels the box samples are copied: the maps' reach, a pixel more for the
+    // interpolation, within the frame (whose edges the border repeats either way).
+    double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    cv::minMaxLoc(moveX, &x0, &x1);
+    cv::minMaxLoc(moveY, &y0, &y1);
+    if (!std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(y0) || !std::isfinite(y1))
+        return;
+    const int left = std::clamp(int(std::floor(x0)) - 1, 0, W - 1), right = std::clamp(int(std::ceil(x1)) + 2, 1, W);
+    const int top = std::clamp(int(std::floor(y0)) - 1, 0, H - 1), bottom = std::clamp(int(std::ceil(y1)) + 2, 1, H);
+    const cv::Rect reach(left, top, std::max(1, right - left), std::max(1, bottom - top));
+    frame(reach).copyTo(copy);
+    moveX -= float(reach.x);
+    moveY -= float(reach.y);
     cv::Mat out = frame(box);
+    // A sample beyond the copy's edge is beyond the frame's too, so the repeated edge is the same.
     cv::remap(copy, out, moveX, moveY, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
 }
 
