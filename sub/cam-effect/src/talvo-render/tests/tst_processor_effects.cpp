@@ -36,6 +36,14 @@ namespace {
 
 constexpr std::chrono::milliseconds kWait {60000};
 
+// A clock's processor time in milliseconds.
+double cpu(clockid_t clock)
+{
+    timespec t {};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
 QImage portrait()
 {
     return QImage(QStringLiteral(FACESDK_PICTURES "/astronaut.png")).convertToFormat(QImage::Format_ARGB32);
@@ -276,11 +284,6 @@ private slots:
     // took about 30 ms here).
     void workersSleepBetweenLoops()
     {
-        const auto cpu = [](clockid_t clock) {
-            timespec t {};
-            clock_gettime(clock, &t);
-            return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
-        };
         std::atomic<int> sum {0};
         TVCForRows(0, 64, [&](int y) { sum += y; });
         const double process = cpu(CLOCK_PROCESS_CPUTIME_ID), own = cpu(CLOCK_THREAD_CPUTIME_ID);
@@ -326,11 +329,6 @@ private slots:
     {
         TVCFilterMgr manager;
         manager.Initialize("");
-        const auto cpu = [](clockid_t clock) {
-            timespec t {};
-            clock_gettime(clock, &t);
-            return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
-        };
         cv::Mat frame(720, 1280, CV_8UC4, cv::Scalar(10, 20, 30, 255)), small;
         const double process = cpu(CLOCK_PROCESS_CPUTIME_ID), own = cpu(CLOCK_THREAD_CPUTIME_ID);
         for (int i = 0; i < 50; ++i) {
