@@ -307,7 +307,7 @@ void TVCBasic::DrawPreview(void *data, uint32_t, uint32_t)
         // The scene draws its drawing itself.
         if (scene)
             obs_source_video_render(scene);
-    } else {
+    } else if (!window->DrawMainTexturePlain()) {
         obs_render_main_texture_src_color_only();
     }
     gs_load_vertexbuffer(nullptr);
@@ -323,6 +323,30 @@ void TVCBasic::DrawPreview(void *data, uint32_t, uint32_t)
 
     gs_projection_pop();
     gs_viewport_pop();
+}
+
+// llvmpipe begins a new scene whenever the sRGB writes are switched on or off, and the overlays
+// (which blend in the display's own values) are drawn with them off: drawn so, the main texture
+// joins the overlays' scene. Only for an 8-bit sRGB main texture on an sRGB display with the writes
+// off; otherwise libobs draws it.
+bool TVCBasic::DrawMainTexturePlain()
+{
+    if (!plainMainTexture || gs_framebuffer_srgb_enabled() || gs_get_color_space() != GS_CS_SRGB)
+        return false;
+    gs_texture_t *texture = obs_get_main_texture();
+    if (!texture)
+        return false;
+    const gs_color_format format = gs_texture_get_color_format(texture);
+    if (format != GS_RGBA && format != GS_BGRA && format != GS_BGRX)
+        return false;
+    gs_effect_set_texture_srgb(gs_effect_get_param_by_name(plainMainTexture, "image"), texture);
+    gs_blend_state_push();
+    gs_enable_blending(true);
+    gs_blend_function_separate(GS_BLEND_ONE, GS_BLEND_ZERO, GS_BLEND_ONE, GS_BLEND_INVSRCALPHA);
+    while (gs_effect_loop(plainMainTexture, "Draw"))
+        gs_draw_sprite(texture, 0, 0, 0);
+    gs_blend_state_pop();
+    return true;
 }
 
 void TVCBasic::DrawCanvasBackdrop(float cx, float cy)
