@@ -1289,7 +1289,9 @@ private:
     gs_vertbuffer_t *boxRight = nullptr;
     gs_vertbuffer_t *boxBottom = nullptr;
     gs_vertbuffer_t *circle = nullptr;
+    // Made at the first draw that uses it, on the graphics thread.
     gs_effect_t *plainMainTexture = nullptr;
+    bool plainMainTextureFailed = false;
     bool varnoInitialized = false;
     bool vcamEnabled = false;
     bool previewEnabled = true;

@@ -715,56 +715,6 @@ bool TVCBasic::TakeCreateDeviceFailPop()
 
 // ---- the preview and the menus
 
-namespace {
-
-// The main texture read with sRGB decoding (filtered in linear light) and encoded again by the
-// shader, as the display's sRGB writes would encode it.
-const char *const kPlainMainTextureEffect = R"(
-uniform float4x4 ViewProj;
-uniform texture2d image;
-
-sampler_state def_sampler {
-    Filter   = Linear;
-    AddressU = Clamp;
-    AddressV = Clamp;
-};
-
-struct VertInOut {
-    float4 pos : POSITION;
-    float2 uv  : TEXCOORD0;
-};
-
-VertInOut VSDefault(VertInOut vert_in)
-{
-    VertInOut vert_out;
-    vert_out.pos = mul(float4(vert_in.pos.xyz, 1.0), ViewProj);
-    vert_out.uv  = vert_in.uv;
-    return vert_out;
-}
-
-float encode(float u)
-{
-    return (u <= 0.0031308) ? (12.92 * u) : ((1.055 * pow(u, 1.0 / 2.4)) - 0.055);
-}
-
-float4 PSEncode(VertInOut vert_in) : TARGET
-{
-    float4 rgba = image.Sample(def_sampler, vert_in.uv);
-    return float4(encode(rgba.r), encode(rgba.g), encode(rgba.b), rgba.a);
-}
-
-technique Draw
-{
-    pass
-    {
-        vertex_shader = VSDefault(vert_in);
-        pixel_shader  = PSEncode(vert_in);
-    }
-}
-)";
-
-} // namespace
-
 void TVCBasic::InitPrimitives()
 {
     struct Point {
@@ -791,14 +741,6 @@ void TVCBasic::InitPrimitives()
         gs_vertex2f(cosf(angle), sinf(angle));
     }
     circle = gs_render_save();
-    if (!plainMainTexture) {
-        char *error = nullptr;
-        plainMainTexture = gs_effect_create(kPlainMainTextureEffect, "plain-main-texture", &error);
-        if (!plainMainTexture)
-            tvc_warn(false, kModule, __FILE__, __LINE__, 0, "the preview's texture effect failed: %s",
-                     error ? error : "");
-        bfree(error);
-    }
     obs_leave_graphics();
 }
 

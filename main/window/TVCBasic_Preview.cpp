@@ -162,6 +162,52 @@ bool CenterSelectedItems(obs_scene_t *scene, obs_sceneitem_t *item, void *param)
     return true;
 }
 
+// The main texture read with sRGB decoding (filtered in linear light) and encoded again by the
+// shader, as the display's sRGB writes would encode it.
+const char *const kPlainMainTextureEffect = R"(
+uniform float4x4 ViewProj;
+uniform texture2d image;
+
+sampler_state def_sampler {
+    Filter   = Linear;
+    AddressU = Clamp;
+    AddressV = Clamp;
+};
+
+struct VertInOut {
+    float4 pos : POSITION;
+    float2 uv  : TEXCOORD0;
+};
+
+VertInOut VSDefault(VertInOut vert_in)
+{
+    VertInOut vert_out;
+    vert_out.pos = mul(float4(vert_in.pos.xyz, 1.0), ViewProj);
+    vert_out.uv  = vert_in.uv;
+    return vert_out;
+}
+
+float encode(float u)
+{
+    return (u <= 0.0031308) ? (12.92 * u) : ((1.055 * pow(u, 1.0 / 2.4)) - 0.055);
+}
+
+float4 PSEncode(VertInOut vert_in) : TARGET
+{
+    float4 rgba = image.Sample(def_sampler, vert_in.uv);
+    return float4(encode(rgba.r), encode(rgba.g), encode(rgba.b), rgba.a);
+}
+
+technique Draw
+{
+    pass
+    {
+        vertex_shader = VSDefault(vert_in);
+        pixel_shader  = PSEncode(vert_in);
+    }
+}
+)";
+
 } // namespace
 
 // ---- the display and its drawing
@@ -331,8 +377,20 @@ void TVCBasic::DrawPreview(void *data, uint32_t, uint32_t)
 // off; otherwise libobs draws it.
 bool TVCBasic::DrawMainTexturePlain()
 {
-    if (!plainMainTexture || gs_framebuffer_srgb_enabled() || gs_get_color_space() != GS_CS_SRGB)
+    if (plainMainTextureFailed || gs_framebuffer_srgb_enabled() || gs_get_color_space() != GS_CS_SRGB)
         return false;
+    if (!plainMainTexture) {
+        char *error = nullptr;
+        plainMainTexture = gs_effect_create(kPlainMainTextureEffect, "plain-main-texture", &error);
+        if (!plainMainTexture) {
+            plainMainTextureFailed = true;
+            tvc_warn(false, kFrameModule, __FILE__, __LINE__, 0, "the preview's texture effect failed: %s",
+                     error ? error : "");
+        }
+        bfree(error);
+        if (!plainMainTexture)
+            return false;
+    }
     gs_texture_t *texture = obs_get_main_texture();
     if (!texture)
         return false;
