@@ -280,6 +280,18 @@ class tst_editable_preview : public QObject {
         return false;
     }
 
+    // The display draws with draw(param) in place of the preview's callback until the guard goes.
+    auto drawInstead(void (*draw)(void *, uint32_t, uint32_t), void *param)
+    {
+        obs_display_t *display = preview()->GetDisplay();
+        obs_display_remove_draw_callback(display, TVCBasic::DrawPreview, main);
+        obs_display_add_draw_callback(display, draw, param);
+        return qScopeGuard([this, display, draw, param] {
+            obs_display_remove_draw_callback(display, draw, param);
+            obs_display_add_draw_callback(display, TVCBasic::DrawPreview, main);
+        });
+    }
+
     // Waits until a drawn frame satisfies the check (frames follow changes a little later).
     bool frameShows(const std::function<bool(const QImage &)> &check)
     {
@@ -754,12 +766,7 @@ private slots:
         reader.readPixels = tvc::test::findReadPixels();
         QVERIFY(reader.readPixels);
         obs_display_t *display = preview()->GetDisplay();
-        obs_display_remove_draw_callback(display, TVCBasic::DrawPreview, main);
-        obs_display_add_draw_callback(display, FrameReader::draw, &reader);
-        const auto restore = qScopeGuard([&] {
-            obs_display_remove_draw_callback(display, FrameReader::draw, &reader);
-            obs_display_add_draw_callback(display, TVCBasic::DrawPreview, main);
-        });
+        const auto restore = drawInstead(FrameReader::draw, &reader);
         // The first frame that began after the changes so far.
         const auto nextFrame = [&] {
             QCoreApplication::processEvents();
@@ -919,13 +926,7 @@ private slots:
         reader.main = main;
         reader.readPixels = tvc::test::findReadPixels();
         QVERIFY(reader.readPixels);
-        obs_display_t *display = preview()->GetDisplay();
-        obs_display_remove_draw_callback(display, TVCBasic::DrawPreview, main);
-        obs_display_add_draw_callback(display, TextureReader::draw, &reader);
-        const auto restore = qScopeGuard([&] {
-            obs_display_remove_draw_callback(display, TextureReader::draw, &reader);
-            obs_display_add_draw_callback(display, TVCBasic::DrawPreview, main);
-        });
+        const auto restore = drawInstead(TextureReader::draw, &reader);
         const auto frame = [&](int mode) {
             QCoreApplication::processEvents();
             reader.pending = mode;
