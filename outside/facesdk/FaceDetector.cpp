@@ -322,15 +322,26 @@ st_result_t FaceDetector::segment(const unsigned char *image, st_pixel_format fo
         }
         for (const auto &face : faces)
             labels(face).setTo(cv::GC_FGD);
-        const int background = cv::countNonZero((labels == cv::GC_BGD) | (labels == cv::GC_PR_BGD));
+        // From the last frame's colour models when the same people are there (no clustering of
+        // the colours again), and only around them: the person moves little between two cuts,
+        // so the rest stays background.
+        const bool resume = !newPerson && m_modelSize == small.size() && !m_bgdModel.empty() && !m_fgdModel.empty();
+        cv::Rect area = frame;
+        if (resume) {
+            cv::Rect around = cv::boundingRect(lastPerson);
+            for (const auto &face : faces)
+                around |= face;
+            const int margin = std::max(8, small.cols / 10);
+            area = cv::Rect(around.x - margin, around.y - margin, around.width + 2 * margin, small.rows) & frame;
+        }
+        cv::Mat part = labels(area).clone();
+        const int background = cv::countNonZero((part == cv::GC_BGD) | (part == cv::GC_PR_BGD));
         if (background > 0 && !faces.empty()) {
-            // From the last frame's colour models when the same people are there (no clustering
-            // of the colours again), from the prior's otherwise.
-            const bool resume = !newPerson && m_modelSize == small.size() && !m_bgdModel.empty() && !m_fgdModel.empty();
             try {
-                cv::grabCut(small, labels, cv::Rect(), m_bgdModel, m_fgdModel,
+                cv::grabCut(small(area), part, cv::Rect(), m_bgdModel, m_fgdModel,
                             fromLast ? m_model.videoIterations : m_model.iterations,
                             resume ? cv::GC_EVAL : cv::GC_INIT_WITH_MASK);
+                part.copyTo(labels(area));
                 m_modelSize = small.size();
             } catch (const cv::Exception &) {
                 // Too few samples on one side: the prior stands.
