@@ -293,15 +293,6 @@ st_result_t FaceDetector::segment(const unsigned char *image, st_pixel_format fo
         const double k = toCut / toWork;
         const cv::Rect frame(0, 0, small.cols, small.rows);
 
-        cv::Mat labels(small.size(), CV_8UC1, cv::Scalar(cv::GC_PR_BGD));
-        const bool fromLast = m_video && m_cut.size() == small.size();
-        cv::Mat lastPerson;
-        if (fromLast) {
-            // The last good mask's person seeds this frame, whoever else is found.
-            lastPerson = (m_cut == cv::GC_FGD) | (m_cut == cv::GC_PR_FGD);
-            labels.setTo(cv::GC_PR_FGD, lastPerson);
-        }
-        bool newPerson = !fromLast;
         std::vector<cv::Rect> faces;
         for (const auto &box : boxes) {
             // Faces much narrower than the widest (far away, or a false find) seed nothing.
@@ -309,15 +300,38 @@ st_result_t FaceDetector::segment(const unsigned char *image, st_pixel_format fo
                 continue;
             const cv::Rect face = cv::Rect(int(box.x * k), int(box.y * k), std::max(1, int(box.width * k)),
                                            std::max(1, int(box.height * k))) & frame;
-            if (face.empty())
-                continue;
-            faces.push_back(face);
-            const cv::Point centre(face.x + face.width / 2, face.y + face.height / 2);
-            if (fromLast && lastPerson.at<uchar>(centre) != 0)
+            if (!face.empty())
+                faces.push_back(face);
+        }
+        const auto centre = [](const cv::Rect &face) {
+            return cv::Point(face.x + face.width / 2, face.y + face.height / 2);
+        };
+        // The last good mask's person seeds this frame while one of the faces is still in it
+        // (whoever else came); when none is, the person left and the cut starts afresh. Only
+        // its parts near a face found now seed: those of somebody who left are background again.
+        cv::Mat lastPerson;
+        if (m_video && m_cut.size() == small.size()) {
+            cv::Mat near(small.size(), CV_8UC1, cv::Scalar(0));
+            for (const auto &face : faces) {
+                const int side = int(face.width * 2.5);
+                near(cv::Rect(centre(face).x - side, face.y - face.height, 2 * side, small.rows) & frame).setTo(255);
+            }
+            lastPerson = ((m_cut == cv::GC_FGD) | (m_cut == cv::GC_PR_FGD)) & near;
+        }
+        const bool fromLast = !lastPerson.empty() && std::any_of(faces.begin(), faces.end(), [&](const cv::Rect &face) {
+            return lastPerson.at<uchar>(centre(face)) != 0;
+        });
+        cv::Mat labels(small.size(), CV_8UC1, cv::Scalar(cv::GC_PR_BGD));
+        if (fromLast)
+            labels.setTo(cv::GC_PR_FGD, lastPerson);
+        bool newPerson = !fromLast;
+        for (const auto &face : faces) {
+            if (fromLast && lastPerson.at<uchar>(centre(face)) != 0)
                 continue;
             // A person the last mask did not hold: a head-and-shoulders prior below the face.
             const int bodyWidth = int(face.width * 2.5);
-            labels(cv::Rect(centre.x - bodyWidth / 2, face.y, bodyWidth, small.rows - face.y) & frame).setTo(cv::GC_PR_FGD);
+            labels(cv::Rect(centre(face).x - bodyWidth / 2, face.y, bodyWidth, small.rows - face.y) & frame)
+                .setTo(cv::GC_PR_FGD);
             newPerson = true;
         }
         for (const auto &face : faces)
