@@ -19,6 +19,9 @@ constexpr int kNearSearches = 14;
 // the renderer's rate, as long as it holds the last mask).
 constexpr int kFacelessCuts = 15;
 
+// The sum of the three channels' differences up to which a pixel of the cut counts as unchanged.
+constexpr double kUnchanged = 48.0;
+
 using Complex = std::complex<double>;
 
 Complex toComplex(const st_pointf_t &p)
@@ -136,6 +139,7 @@ void FaceDetector::reset()
     m_lastBoxes.clear();
     m_nearSearches = 0;
     m_cut.release();
+    m_cutImage.release();
     m_facelessCuts = 0;
     m_modelSize = cv::Size();
     m_mask.release();
@@ -272,6 +276,7 @@ st_result_t FaceDetector::segment(const unsigned char *image, st_pixel_format fo
         // back in; after that the next person starts from the prior again.
         if (!m_video || ++m_facelessCuts > kFacelessCuts) {
             m_cut.release();
+            m_cutImage.release();
             m_facelessCuts = 0;
         }
         m_mask = cv::Mat::zeros(maskSize, CV_8UC1);
@@ -306,24 +311,21 @@ st_result_t FaceDetector::segment(const unsigned char *image, st_pixel_format fo
         const auto centre = [](const cv::Rect &face) {
             return cv::Point(face.x + face.width / 2, face.y + face.height / 2);
         };
-        // The last good mask's person seeds this frame while one of the faces is still in it
-        // (whoever else came); when none is, the person left and the cut starts afresh. Only
-        // its parts near a face found now seed: those of somebody who left are background again.
-        cv::Mat lastPerson;
-        if (m_video && m_cut.size() == small.size()) {
-            cv::Mat near(small.size(), CV_8UC1, cv::Scalar(0));
-            for (const auto &face : faces) {
-                const int side = int(face.width * 2.5);
-                near(cv::Rect(centre(face).x - side, face.y - face.height, 2 * side, small.rows) & frame).setTo(255);
-            }
-            lastPerson = ((m_cut == cv::GC_FGD) | (m_cut == cv::GC_PR_FGD)) & near;
+        // The last good mask's person seeds this frame where the picture has not changed since
+        // (a turned head keeps its body whoever else came; the place of somebody who left is
+        // background again). When most of it changed, the cut starts afresh.
+        cv::Mat lastPerson, kept;
+        if (m_video && m_cut.size() == small.size() && m_cutImage.size() == small.size()) {
+            lastPerson = (m_cut == cv::GC_FGD) | (m_cut == cv::GC_PR_FGD);
+            cv::Mat change;
+            cv::absdiff(small, m_cutImage, change);
+            cv::transform(change, change, cv::Matx13f(1.f, 1.f, 1.f));
+            kept = lastPerson & (change <= kUnchanged);
         }
-        const bool fromLast = !lastPerson.empty() && std::any_of(faces.begin(), faces.end(), [&](const cv::Rect &face) {
-            return lastPerson.at<uchar>(centre(face)) != 0;
-        });
+        const bool fromLast = !lastPerson.empty();
         cv::Mat labels(small.size(), CV_8UC1, cv::Scalar(cv::GC_PR_BGD));
         if (fromLast)
-            labels.setTo(cv::GC_PR_FGD, lastPerson);
+            labels.setTo(cv::GC_PR_FGD, kept);
         bool newPerson = !fromLast;
         for (const auto &face : faces) {
             if (fromLast && lastPerson.at<uchar>(centre(face)) != 0)
@@ -342,7 +344,7 @@ st_result_t FaceDetector::segment(const unsigned char *image, st_pixel_format fo
         const bool resume = !newPerson && m_modelSize == small.size() && !m_bgdModel.empty() && !m_fgdModel.empty();
         cv::Rect area = frame;
         if (resume) {
-            cv::Rect around = cv::boundingRect(lastPerson);
+            cv::Rect around = cv::boundingRect(kept);
             for (const auto &face : faces)
                 around |= face;
             const int margin = std::max(8, small.cols / 10);
@@ -363,6 +365,7 @@ st_result_t FaceDetector::segment(const unsigned char *image, st_pixel_format fo
             }
         }
         m_cut = labels.clone();
+        m_cutImage = small.clone();
         cv::Mat person = ((labels == cv::GC_FGD) | (labels == cv::GC_PR_FGD));
         // Feathered at the cut's size (the same edge, a ninth of the work at 960 wide), then
         // brought to the mask's size.

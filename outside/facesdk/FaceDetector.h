@@ -2,7 +2,8 @@
 // each. In video mode it keeps face ids across frames by box overlap and smooths the points.
 // A handle of a segmentation model cuts the person out instead: GrabCut seeded by a
 // head-and-shoulders prior below each face found (in video mode by the last mask, and from its
-// colour models, with a prior only for a face the last mask did not hold).
+// colour models where the picture did not change, with a prior only for a face the last mask did
+// not hold).
 #pragma once
 
 #include "FaceModel.h"
@@ -62,6 +63,7 @@ private:
     float m_feather = 1.0f;
     int m_maxInput = 0;
     cv::Mat m_cut;          // GrabCut labels of the last frame, at the cut size
+    cv::Mat m_cutImage;     // the picture they were cut from
     int m_facelessCuts = 0; // cuts without a face since the last one with
     cv::Mat m_bgdModel, m_fgdModel;
     cv::Size m_modelSize;   // the cut size the colour models were learnt at; empty: none

@@ -53,19 +53,6 @@ double personShare(const st_image_t &m, QRect r)
     return r.isEmpty() ? 0 : double(n) / (r.width() * r.height());
 }
 
-// The portrait with its colours turned (red to green, green to blue, blue to red): another
-// person whose colours the first one's do not tell about.
-QImage otherPerson(const QImage &img)
-{
-    QImage out = img.copy();
-    for (int y = 0; y < out.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
-        for (int x = 0; x < out.width(); ++x)
-            line[x] = qRgba(qBlue(line[x]), qRed(line[x]), qGreen(line[x]), qAlpha(line[x]));
-    }
-    return out;
-}
-
 } // namespace
 
 class tst_segment : public QObject {
@@ -120,7 +107,7 @@ private slots:
     }
 
     // A video: the person, then the same person with the face turned away (no face found), then
-    // a second, nearer person beside them. The second person's frame keeps the first one's body,
+    // a second, nearer person beside them (in other colours: red and blue swapped). The second person's frame keeps the first one's body,
     // found by the last good mask, and adds the second one. Then both leave, and the second one
     // comes back alone: the first one's place is background again.
     void aSecondPersonKeepsTheBody()
@@ -149,7 +136,7 @@ private slots:
                 painter.drawEllipse(face.adjusted(-12, -20, 12, 16));
             }
             if (step == 2 || step == 4)
-                painter.drawImage(second, otherPerson(astronaut));
+                painter.drawImage(second, astronaut.rgbSwapped());
             painter.end();
             QCOMPARE(segment(seg.h, frame, r), ST_OK);
             QVERIFY(r.p_background && r.p_background->image);
