@@ -313,7 +313,7 @@ st_result_t FaceDetector::segment(const unsigned char *image, st_pixel_format fo
         };
         // The last good mask's person seeds this frame where the picture has not changed since
         // (a turned head keeps its body whoever else came; the place of somebody who left is
-        // background again). When most of it changed, the cut starts afresh.
+        // background again).
         cv::Mat lastPerson, kept;
         if (m_video && m_cut.size() == small.size() && m_cutImage.size() == small.size()) {
             lastPerson = (m_cut == cv::GC_FGD) | (m_cut == cv::GC_PR_FGD);

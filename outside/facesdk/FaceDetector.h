@@ -1,9 +1,9 @@
 // One SDK handle: finds faces with OpenCV's cascades and fits the model's mean shape to
 // each. In video mode it keeps face ids across frames by box overlap and smooths the points.
 // A handle of a segmentation model cuts the person out instead: GrabCut seeded by a
-// head-and-shoulders prior below each face found (in video mode by the last mask, and from its
-// colour models where the picture did not change, with a prior only for a face the last mask did
-// not hold).
+// head-and-shoulders prior below each face found; in video mode by the last mask where the
+// picture did not change, resumed from its colour models, with a prior only for a face the last
+// mask did not hold.
 #pragma once
 
 #include "FaceModel.h"
