@@ -9,7 +9,7 @@
 
 namespace {
 
-// 64 bytes made at run time (the program's file does not hold them), as the test makes them.
+// The pattern of DumpPattern.h (tests/support), made at run time.
 void fillPattern(unsigned char *to, size_t size, unsigned seed)
 {
     for (size_t i = 0; i < size; ++i)

@@ -1,5 +1,6 @@
 #include "TestEnvironment.h"
 
+#include "DumpPattern.h"
 #include "crash-dump.h"
 
 #include <QDir>
@@ -83,14 +84,8 @@ private slots:
         QFile dump(dumpFolder() + "/" + files.first());
         QVERIFY(dump.open(QIODevice::ReadOnly));
         const QByteArray bytes = dump.readAll();
-        const auto pattern = [](unsigned seed) {
-            QByteArray p(64, '\0');
-            for (int i = 0; i < p.size(); ++i)
-                p[i] = char(static_cast<unsigned char>(i * 37 + seed));
-            return p;
-        };
-        QVERIFY(bytes.contains(pattern(2)));
-        QVERIFY(!bytes.contains(pattern(1)));
+        QVERIFY(bytes.contains(tvc::test::dumpPattern(2)));
+        QVERIFY(!bytes.contains(tvc::test::dumpPattern(1)));
     }
 
     void missingFolderWritesNothingAndStillEnds()

@@ -28,7 +28,7 @@ extern "C" __attribute__((noinline)) void mainThreadBlockedHere()
         pause();
 }
 
-// 64 bytes made at run time (the program's file does not hold them), as the test makes them.
+// The pattern of DumpPattern.h (tests/support), made at run time.
 static void *patternPages(unsigned seed, bool dontDump)
 {
     const size_t size = 2 * 4096;

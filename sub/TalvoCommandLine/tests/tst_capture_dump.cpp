@@ -1,6 +1,7 @@
 // The dump tool run as a program: its exit codes, and a core of a live process that gdb reads
 // with every thread's stack, while the process itself runs on untouched.
 
+#include "DumpPattern.h"
 #include "ProcessTracing.h"
 #include "TestEnvironment.h"
 
@@ -151,14 +152,8 @@ private slots:
         const QByteArray bytes = core.readAll();
         QVERIFY(!bytes.contains(QByteArray(4096, 'x')));
         // Memory marked MADV_DONTDUMP stays out, as the kernel leaves it out of a core file.
-        const auto pattern = [](unsigned seed) {
-            QByteArray p(64, '\0');
-            for (int i = 0; i < p.size(); ++i)
-                p[i] = char(static_cast<unsigned char>(i * 37 + seed));
-            return p;
-        };
-        QVERIFY(bytes.contains(pattern(2)));
-        QVERIFY(!bytes.contains(pattern(1)));
+        QVERIFY(bytes.contains(tvc::test::dumpPattern(2)));
+        QVERIFY(!bytes.contains(tvc::test::dumpPattern(1)));
         QCOMPARE(QFile::permissions(file) & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
         core.close();
         // Detached again: the process runs on, not held by a tracer (a loaded machine may take a
