@@ -5,10 +5,12 @@
 // OK starts the broadcast; nginx receives H.264 and AAC under the platform's key; END LIVE and
 // the live-end summary. Then a simulcast: a custom RTMP channel and two platforms go live from
 // one encode through the live service's relay, which forwards the stream to each ingest.
+#include "AfreecaTVStandIn.h"
 #include "CirkloStandIn.h"
 #include "DockDoubleClick.h"
 #include "FacebookStandIn.h"
 #include "GoLiveStudio.h"
+#include "KeltoTVStandIn.h"
 #include "LiveInfoDriver.h"
 #include "MediaProbe.h"
 #include "NginxRtmpServer.h"
@@ -18,12 +20,16 @@
 #include "TwitchStandIn.h"
 #include "UrlCatcher.h"
 #include "YoutubeStandIn.h"
+#include "ZorbiStandIn.h"
 
 #include "ChannelCard.h"
 #include "TVCLiveInfoBase.h"
 #include "TVCLiveInfoFacebook.h"
 #include "TVCLiveInfoYoutube.h"
+#include "TVCLiveInfoZorbi.h"
 #include "TVCMainView.h"
+#include "TVCPlatformZorbi.h"
+#include "TVCScheduleComboBox.h"
 #include "TVCTranslator.h"
 
 #include <QLineEdit>
@@ -34,6 +40,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRadioButton>
+#include <QSettings>
 #include <QToolButton>
 #include <QtTest>
 
@@ -104,6 +111,57 @@ const QList<Road> &roads()
              edit->setPlainText(description);
              return false;
          }},
+        {QStringLiteral("afreecaTV"), "TVCLiveInfoAfreecaTV", QStringLiteral("okButton"),
+         [](QDialog *dialog) {
+             // The settings page's title comes with the load; the user's own replaces it.
+             auto *title = dialog->findChild<QLineEdit *>(QStringLiteral("lineEditTitle"));
+             const QString text = QStringLiteral("A road to afreecaTV");
+             if (title->text() == text)
+                 return dialog->findChild<QPushButton *>(QStringLiteral("okButton"))->isEnabled();
+             if (!title->text().isEmpty())
+                 title->setText(text);
+             return false;
+         }},
+        {QStringLiteral("KELTO TV"), "TVCLiveInfoKeltoTV", QStringLiteral("okButton"),
+         [](QDialog *dialog) {
+             // A new live: no schedule is chosen, the title is typed.
+             auto *title = dialog->findChild<QLineEdit *>(QStringLiteral("lineEditTitle"));
+             const QString text = QStringLiteral("A road through the TV channel");
+             if (title->text() == text)
+                 return dialog->findChild<QPushButton *>(QStringLiteral("okButton"))->isEnabled();
+             if (title->isEnabled())
+                 title->setText(text);
+             return false;
+         }},
+        {QStringLiteral("ZORBI"), "TVCLiveInfoZorbi", QStringLiteral("okButton"),
+         [](QDialog *modal) {
+             // The profile and the board from their menus, then the title.
+             auto *dialog = static_cast<TVCLiveInfoZorbi *>(modal);
+             auto *zorbi = qobject_cast<TVCPlatformZorbi *>(dialog->getPlatform());
+             if (!zorbi->selectedProfile.isChosen()) {
+                 if (dialog->profileCombox->isMenuHidden() && zorbi->profileList.isEmpty()) {
+                     emit dialog->profileCombox->pressed();
+                 } else if (!zorbi->profileList.isEmpty()) {
+                     dialog->profileCombox->hideScheduleMenu();
+                     dialog->profileMenuItemClick(zorbi->profileList.first().memberId);
+                 }
+                 return false;
+             }
+             if (!zorbi->selectedBoard.isChosen()) {
+                 if (dialog->boardCombox->isMenuHidden()) {
+                     emit dialog->boardCombox->pressed();
+                 } else if (!zorbi->boardList.isEmpty()) {
+                     dialog->boardCombox->hideScheduleMenu();
+                     dialog->boardMenuItemClick(QStringLiteral("11"));
+                 }
+                 return false;
+             }
+             const QString text = QStringLiteral("A road on the board");
+             if (dialog->lineEditTitle->text() == text)
+                 return dialog->okButton->isEnabled();
+             dialog->lineEditTitle->setText(text);
+             return false;
+         }},
     };
     return table;
 }
@@ -150,6 +208,11 @@ class tst_platform_roads : public QObject {
     tvc::test::CirkloStandIn m_cirklo;
     tvc::test::FacebookStandIn m_facebook;
     tvc::test::YoutubeStandIn m_youtube;
+    tvc::test::AfreecaTVStandIn m_afreeca;
+    tvc::test::ZorbiStandIn m_zorbi;
+    tvc::test::KeltoTVStandIn m_keltoTv;
+    // The TV service's own ingest: its nginx takes only the streams the service knows.
+    tvc::test::NginxRtmpServer m_keltoTvIngest;
     // The system browser: the addresses the studio opens.
     tvc::test::UrlCatcher m_browser;
     GoLiveStudio m_studio;
@@ -157,6 +220,12 @@ class tst_platform_roads : public QObject {
     QWidget *m_frame = nullptr;
     // Why the last step did not come through.
     QString m_why;
+
+    // The ingest a platform's stream goes to.
+    const tvc::test::NginxRtmpServer &ingestOf(const QString &platform) const
+    {
+        return platform == QLatin1String("KELTO TV") ? m_keltoTvIngest : m_nginx;
+    }
 
     QAbstractButton *goLiveButton() const { return visibleChild<QAbstractButton>(m_frame, QStringLiteral("GoLiveShift")); }
 
@@ -332,6 +401,25 @@ private slots:
         QVERIFY(m_youtube.writeServiceSettings(GoLiveStudio::servicesIni()));
         QVERIFY(m_twitch.writeServiceSettings(GoLiveStudio::servicesIni()));
         QVERIFY(m_cirklo.writeServiceSettings(GoLiveStudio::servicesIni()));
+        QVERIFY(m_afreeca.start(m_nginx.serverUrl()));
+        QVERIFY(m_afreeca.writeServiceSettings(GoLiveStudio::servicesIni()));
+        QVERIFY(m_keltoTv.start(m_services.key()));
+        m_keltoTvIngest.setOnPublish(m_keltoTv.onPublishUrl());
+        QVERIFY2(m_keltoTvIngest.start(), qPrintable(m_keltoTvIngest.error()));
+        m_keltoTv.setRtmpBase(m_keltoTvIngest.serverUrl());
+        m_keltoTv.setChannels({{QStringLiteral("ch-77"), QStringLiteral("Kelto Studio"), QStringLiteral("/images/emblem.png")}});
+        QVERIFY(m_keltoTv.writeServiceSettings(GoLiveStudio::servicesIni()));
+        QVERIFY(m_zorbi.start(m_nginx.serverUrl()));
+        QVERIFY(m_zorbi.writeServiceSettings(GoLiveStudio::servicesIni()));
+        {
+            // The video service is the gateway, which passes the studio's other services on to
+            // the local services; the platforms poll every half second instead of every five.
+            QSettings settings(GoLiveStudio::servicesIni(), QSettings::IniFormat);
+            m_zorbi.setRelay(settings.value(QStringLiteral("Services/GatewayAddress")).toString());
+            settings.setValue(QStringLiteral("Services/GatewayAddress"), m_zorbi.address());
+            settings.setValue(QStringLiteral("Services/DevGatewayAddress"), m_zorbi.address());
+            settings.setValue(QStringLiteral("Services/PlatformTimerDivisor"), 10);
+        }
         QCoreApplication::installTranslator(&m_translator);
         QVERIFY(m_studio.startApplication());
         QVERIFY(m_studio.addPicture());
@@ -379,14 +467,15 @@ private slots:
         QVERIFY2(driver.others.isEmpty(), qPrintable(driver.others.join(QLatin1Char('|'))));
         // One platform goes straight to its ingest under its key.
         QVERIFY(!GoLiveStudio::coordinator()->isToTalvo);
+        const tvc::test::NginxRtmpServer &ingest = ingestOf(platform);
         const QStringList service = GoLiveStudio::streamingService();
-        QCOMPARE(service.value(1), m_nginx.serverUrl());
+        QCOMPARE(service.value(1), ingest.serverUrl());
         const QString key = service.value(2);
-        QVERIFY2(arrives(m_nginx, key, &why), qPrintable(why));
+        QVERIFY2(arrives(ingest, key, &why), qPrintable(why));
 
         QVERIFY2(tvc::test::endLiveThroughSummary(goLiveButton(), &why), qPrintable(QStringLiteral("waiting for ") + why));
         QVERIFY(GoLiveStudio::waitForRest());
-        QVERIFY2(probedWhole(m_nginx, key, &why), qPrintable(why));
+        QVERIFY2(probedWhole(ingest, key, &why), qPrintable(why));
     }
 
     // Three channels on, one encode: the live service relays it, and its forwarding (ffmpeg
