@@ -104,14 +104,15 @@ inline bool showWholeFrame(QWidget *frame)
 }
 
 // The X server's pointer to the widget's centre (from the screen's corner, so that the widget
-// sees it enter) until `shown` holds; the widget's window comes up first. False when it never
-// does or the widget goes.
+// sees it enter) until `shown` holds; the widget's window comes up first. A move that showed
+// nothing (the widget was not ready for it yet) is made again soon, each wait longer than the
+// last. False when it never holds or the widget goes.
 inline bool pointAt(QWidget *target, const std::function<bool()> &shown)
 {
     QProcess move;
     // The widget may go meanwhile (its area built anew): false then.
     QPointer<QWidget> widget(target);
-    for (int attempt = 0; attempt < 3 && widget && !shown(); ++attempt) {
+    for (int attempt = 0; attempt < 8 && widget && !shown(); ++attempt) {
         widget->window()->raise();
         widget->window()->activateWindow();
         const QPoint centre = widget->mapToGlobal(widget->rect().center());
@@ -120,7 +121,7 @@ inline bool pointAt(QWidget *target, const std::function<bool()> &shown)
                                                QString::number(centre.y())});
         if (!move.waitForFinished(10000))
             return false;
-        waitFor([&widget, &shown] { return !widget || shown(); }, 10000);
+        waitFor([&widget, &shown] { return !widget || shown(); }, 1500 * (attempt + 1));
     }
     return widget && shown();
 }

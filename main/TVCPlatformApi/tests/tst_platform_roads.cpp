@@ -422,8 +422,13 @@ private slots:
         }
         QCoreApplication::installTranslator(&m_translator);
         QVERIFY(m_studio.startApplication());
-        QVERIFY(m_studio.addPicture());
         config_t *profile = m_studio.main->GetProfileConfig();
+        // A small canvas: the roads' time goes into the steps, not into encoding 1080p.
+        m_studio.setOutput(640, 360, "30");
+        config_set_uint(profile, "Video", "BaseCX", 640);
+        config_set_uint(profile, "Video", "BaseCY", 360);
+        QCOMPARE(m_studio.main->ResetVideo(), OBS_VIDEO_SUCCESS);
+        QVERIFY(m_studio.addPicture());
         config_set_uint(profile, "Output", "MaxRetries", 0);
         config_set_uint(profile, "SimpleOutput", "VBitrate", 2500);
         m_studio.main->ResetOutputs();
