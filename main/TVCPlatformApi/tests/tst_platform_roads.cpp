@@ -30,6 +30,7 @@
 #include "TVCMainView.h"
 #include "TVCPlatformZorbi.h"
 #include "TVCScheduleComboBox.h"
+#include "TVCSyncServerManager.h"
 #include "TVCTranslator.h"
 
 #include <QLineEdit>
@@ -362,6 +363,14 @@ class tst_platform_roads : public QObject {
         return false;
     }
 
+    // The outro that each stream's end plays, cut by its policies' time-out at half a second (the
+    // clip runs three): the end goes the same way, sooner. Set while live, once the policies are in.
+    static void shortenOutros()
+    {
+        for (QVariantMap &policy : TVCSyncServerManager::instance()->getOutroPolicyMap())
+            policy.insert(QStringLiteral("timeoutMs"), 500);
+    }
+
     // Once the ingest has received a good part of the key's stream.
     static bool arrives(const tvc::test::NginxRtmpServer &ingest, const QString &key, QString *why)
     {
@@ -478,6 +487,7 @@ private slots:
         const QString key = service.value(2);
         QVERIFY2(arrives(ingest, key, &why), qPrintable(why));
 
+        shortenOutros();
         QVERIFY2(tvc::test::endLiveThroughSummary(goLiveButton(), &why), qPrintable(QStringLiteral("waiting for ") + why));
         QVERIFY(GoLiveStudio::waitForRest());
         QVERIFY2(probedWhole(ingest, key, &why), qPrintable(why));
@@ -538,6 +548,7 @@ private slots:
         for (const QString &key : keys)
             QVERIFY2(arrives(m_nginx, key, &why), qPrintable(why));
 
+        shortenOutros();
         QVERIFY2(tvc::test::endLiveThroughSummary(goLiveButton(), &why), qPrintable(QStringLiteral("waiting for ") + why));
         QVERIFY(GoLiveStudio::waitForRest());
         // The relay's stream has ended; the forwards, which wait for it to come back, are ended.
