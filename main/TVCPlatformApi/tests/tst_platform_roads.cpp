@@ -10,6 +10,7 @@
 #include "DockDoubleClick.h"
 #include "FacebookStandIn.h"
 #include "GoLiveStudio.h"
+#include "KeltoShoppingTestChannel.h"
 #include "KeltoTVStandIn.h"
 #include "LiveInfoDriver.h"
 #include "MediaProbe.h"
@@ -25,14 +26,22 @@
 #include "ChannelCard.h"
 #include "TVCLiveInfoBase.h"
 #include "TVCLiveInfoFacebook.h"
+#include "TVCLiveInfoKeltoShoppingLIVE.h"
 #include "TVCLiveInfoYoutube.h"
 #include "TVCLiveInfoZorbi.h"
 #include "TVCMainView.h"
+#include "TVCPlatformKeltoShoppingLIVE.h"
 #include "TVCPlatformZorbi.h"
 #include "TVCScheduleComboBox.h"
 #include "TVCSyncServerManager.h"
 #include "TVCTranslator.h"
 
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QMenu>
 #include <QNetworkAccessManager>
@@ -42,6 +51,7 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 
@@ -134,6 +144,17 @@ const QList<Road> &roads()
                  title->setText(text);
              return false;
          }},
+        {QStringLiteral("Kelto Shopping LIVE"), "TVCLiveInfoKeltoShoppingLIVE", QStringLiteral("okButton"),
+         [](QDialog *dialog) {
+             // The seller's standby image, description, category and product came with the
+             // preparation; the title is typed.
+             auto *title = dialog->findChild<QLineEdit *>(QStringLiteral("lineEditTitle"));
+             const QString text = QStringLiteral("A road through the shop");
+             if (title->text() == text)
+                 return dialog->findChild<QPushButton *>(QStringLiteral("okButton"))->isEnabled();
+             title->setText(text);
+             return false;
+         }},
         {QStringLiteral("ZORBI"), "TVCLiveInfoZorbi", QStringLiteral("okButton"),
          [](QDialog *modal) {
              // The profile and the board from their menus, then the title.
@@ -183,6 +204,28 @@ public:
 
 private:
     bool isDriven(QWidget *modal) const override { return qobject_cast<TVCLiveInfoBase *>(modal) != nullptr; }
+    // The shopping go-live's host-channel consent is agreed to, its followers' notification
+    // declined and its copyright reminder read, as a seller answers them.
+    bool answerOther(QWidget *modal, const QString &text) override
+    {
+        if (text.contains(QLatin1String("that you have the rights to"))) {
+            others.removeLast();
+            modal->close();
+            return true;
+        }
+        if (modal->objectName() == QLatin1String("TVCShoppingHostChannel")) {
+            others.removeLast();
+            modal->findChild<QPushButton *>(QStringLiteral("agreeButton"))->click();
+            return true;
+        }
+        auto *buttons = modal->findChild<QDialogButtonBox *>();
+        if (text.contains(QLatin1String("followers")) && buttons && buttons->button(QDialogButtonBox::No)) {
+            others.removeLast();
+            buttons->button(QDialogButtonBox::No)->click();
+            return true;
+        }
+        return false;
+    }
     void step(QDialog *dialog) override
     {
         const Road *road = nullptr;
@@ -191,10 +234,64 @@ private:
                 road = &each;
         if (!road || qobject_cast<TVCLiveInfoBase *>(dialog)->getIsLoading() || !road->fill(dialog))
             return;
+        if (m_pressing == dialog)
+            return;
         seen << QString::fromLatin1(dialog->metaObject()->className());
-        pressOk(dialog, road->okButton);
+        // From a call of its own: the boxes its checks open run their loops there, and this
+        // driver's ticks go on answering them.
+        m_pressing = dialog;
+        const QString button = road->okButton;
+        QTimer::singleShot(0, dialog, [this, dialog, button] { pressOk(dialog, button); });
+    }
+    QPointer<QDialog> m_pressing;
+};
+
+// Answers what a sign-in opens besides its browser, as a new user does: the shopping account's
+// sign-in choice, then the service's terms (all agreed) and notes (read) once their pages show.
+class SignInAnswerer : public tvc::test::DialogStepper {
+public:
+    int terms = 0;
+    int notes = 0;
+
+private:
+    void tick() override
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        if (modal->inherits("TVCLoginDlg")) {
+            modal->findChild<QPushButton *>(QStringLiteral("keltoLoginButton"))->click();
+        } else if (modal->objectName() == QLatin1String("TVCKeltoShoppingUseTerm")) {
+            auto *confirm = modal->findChild<QPushButton *>(QStringLiteral("confirmButton"));
+            modal->findChild<QCheckBox *>(QStringLiteral("allSelectedCheckBox"))->setChecked(true);
+            if (confirm->isEnabled()) {
+                ++terms;
+                confirm->click();
+            }
+        } else if (modal->objectName() == QLatin1String("TVCKeltoShoppingNotice")) {
+            ++notes;
+            modal->findChild<QPushButton *>(QStringLiteral("closeButton"))->click();
+        }
     }
 };
+
+// The services' remote configuration where the studio reads it, as the launcher leaves it (the
+// shopping terms' and notes' pages come with it).
+bool seedRemoteConfiguration(const tvc::test::ServicesStandIn &services, const QString &path)
+{
+    QNetworkAccessManager manager;
+    manager.setProxy(QNetworkProxy::NoProxy);
+    QNetworkReply *reply = manager.get(QNetworkRequest(QUrl(services.baseUrl() + "/talvo_pc/config/varno.json")));
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    const QByteArray body = reply->readAll();
+    const bool fetched = reply->error() == QNetworkReply::NoError;
+    delete reply;
+    QFile file(path);
+    return fetched && QDir().mkpath(QFileInfo(path).absolutePath()) && file.open(QIODevice::WriteOnly)
+           && file.write(body) == body.size();
+}
 
 } // namespace
 
@@ -211,6 +308,8 @@ class tst_platform_roads : public QObject {
     tvc::test::YoutubeStandIn m_youtube;
     tvc::test::AfreecaTVStandIn m_afreeca;
     tvc::test::ZorbiStandIn m_zorbi;
+    tvc::test::KeltoShoppingStandIn m_shop;
+    QTemporaryDir m_dir;
     tvc::test::KeltoTVStandIn m_keltoTv;
     // The TV service's own ingest: its nginx takes only the streams the service knows.
     tvc::test::NginxRtmpServer m_keltoTvIngest;
@@ -363,6 +462,52 @@ class tst_platform_roads : public QObject {
         return false;
     }
 
+    // The shopping seller's portrait output, the one the service's publish policy allows (the
+    // local services send none), before the sign-in: the seller's record would offer it otherwise.
+    bool portrait()
+    {
+        m_studio.setOutput(720, 1280, "30");
+        config_t *profile = m_studio.main->GetProfileConfig();
+        config_set_uint(profile, "Video", "BaseCX", 720);
+        config_set_uint(profile, "Video", "BaseCY", 1280);
+        TVCSyncServerManager::instance()->getSupportedResolutionFPS() =
+            QVariantMap{{"keltoshoppinglive", QVariantMap{{"720x1280", QVariantList{"30"}}}}};
+        return m_studio.main->ResetVideo() == OBS_VIDEO_SUCCESS;
+    }
+    // What the seller chose before the go-live: the standby image, description, category and a
+    // product.
+    bool prepareShopping(const QString &uuid)
+    {
+        auto *shop = qobject_cast<TVCPlatformKeltoShoppingLIVE *>(GoLiveStudio::coordinator()->getPlatformById(
+            uuid, GoLiveStudio::store()->getChannelInfo(uuid), false));
+        if (!shop || !m_dir.isValid())
+            return false;
+        const QString image = m_dir.filePath(QStringLiteral("standby.png"));
+        QImage standby(QSize(720, 1280), QImage::Format_RGB32);
+        standby.fill(QColor(40, 90, 160));
+        if (!standby.save(image))
+            return false;
+        TVCPlatformKeltoShoppingLIVE::PrepareInfo &prepare = shop->getPrepareInfo();
+        prepare.standByImagePath = image;
+        prepare.description = QStringLiteral("Warm ones");
+        prepare.firstCategoryName = QStringLiteral("Food");
+        // A product of the seller's own store.
+        shop->getUserInfo().storeAccountNo = QStringLiteral("5501");
+        prepare.shoppingProducts = {TVCKeltoShoppingLIVEAPI::ProductInfo(shopping_test::ProductCatalogue::instance().add(
+            QJsonObject{{"productNo", 11}, {"key", "k11"}, {"accountNo", 5501}, {"productName", "Coat"},
+                        {"isMinorPurchasable", true}}))};
+        return true;
+    }
+    // The roads' landscape canvas again.
+    bool landscape()
+    {
+        m_studio.setOutput(640, 360, "30");
+        config_t *profile = m_studio.main->GetProfileConfig();
+        config_set_uint(profile, "Video", "BaseCX", 640);
+        config_set_uint(profile, "Video", "BaseCY", 360);
+        return m_studio.main->ResetVideo() == OBS_VIDEO_SUCCESS;
+    }
+
     // The outro that each stream's end plays, cut by its policies' time-out at half a second (the
     // clip runs three): the end goes the same way, sooner. Set while live, once the policies are in.
     static void shortenOutros()
@@ -420,6 +565,21 @@ private slots:
         QVERIFY(m_keltoTv.writeServiceSettings(GoLiveStudio::servicesIni()));
         QVERIFY(m_zorbi.start(m_nginx.serverUrl()));
         QVERIFY(m_zorbi.writeServiceSettings(GoLiveStudio::servicesIni()));
+        // The shopping service signs with the local services' key.
+        QVERIFY(m_shop.start(m_nginx.serverUrl()));
+        QVERIFY(m_shop.writeServiceSettings(GoLiveStudio::servicesIni()));
+        QVERIFY(seedRemoteConfiguration(m_services, qEnvironmentVariable("XDG_CONFIG_HOME")
+                                                        + QStringLiteral("/TalvoCast/user/varno.json")));
+        m_shop.script("GET", "/v1/categories", 200,
+                      QJsonDocument(QJsonArray{QJsonObject{{"id", "c2"}, {"displayName", "Food"}}}).toJson());
+        m_shop.api().route("GET", "/v1/upload-key/caster-9",
+                           tvc::test::HttpTestResponse::json(QJsonDocument(QJsonObject{
+                               {"sessionKey", "sk-road"},
+                               {"phinfInfo", QJsonObject{{"uploaderDomain", m_shop.uploader().urlString(QString())},
+                                                         {"deliveryDomain", "https://img.example"}}}}).toJson()));
+        shopping_test::ProductCatalogue::instance().serve(m_shop.api());
+        m_shop.uploader().route("POST", "/sk-road/simpleUpload/0",
+                                tvc::test::HttpTestResponse::ok("<item><url>/road/standby.png</url></item>", "text/xml"));
         {
             // The video service is the gateway, which passes the studio's other services on to
             // the local services; the platforms poll every half second instead of every five.
@@ -469,10 +629,21 @@ private slots:
         QVERIFY(GoLiveStudio::removeAllChannels());
         QVERIFY(waitFor([] { return GoLiveStudio::store()->isEmpty() && GoLiveStudio::store()->isIdle(); }, kRoadPatienceMs));
 
+        const bool shopping = platform == QLatin1String("Kelto Shopping LIVE");
+        if (shopping)
+            QVERIFY(portrait());
+        std::unique_ptr<SignInAnswerer> answerer = std::make_unique<SignInAnswerer>();
         QVERIFY2(signIn(platform), qPrintable(m_why));
         const QStringList uuids = validChannels(platform);
         QCOMPARE(uuids.size(), 1);
         QVERIFY(switchOn(uuids.first()));
+        if (shopping) {
+            // A new seller: the service's terms, then its notes, as the channel's refresh reads
+            // the seller.
+            QVERIFY(waitFor([&answerer] { return answerer->terms == 1 && answerer->notes == 1; }, kRoadPatienceMs));
+            QVERIFY(prepareShopping(uuids.first()));
+        }
+        answerer.reset();
 
         RoadDialogDriver driver;
         QString why;
@@ -491,6 +662,8 @@ private slots:
         QVERIFY2(tvc::test::endLiveThroughSummary(goLiveButton(), &why), qPrintable(QStringLiteral("waiting for ") + why));
         QVERIFY(GoLiveStudio::waitForRest());
         QVERIFY2(probedWhole(ingest, key, &why), qPrintable(why));
+        if (shopping)
+            QVERIFY(landscape());
     }
 
     // Three channels on, one encode: the live service relays it, and its forwarding (ffmpeg
