@@ -16,6 +16,7 @@
 #include "MediaProbe.h"
 #include "NginxRtmpServer.h"
 #include "RoadSteps.h"
+#include "ShoppingGoLiveSetup.h"
 #include "ServicesStandIn.h"
 #include "TestChildProcess.h"
 #include "TwitchStandIn.h"
@@ -41,7 +42,6 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QEventLoop>
 #include <QLineEdit>
 #include <QMenu>
 #include <QNetworkAccessManager>
@@ -274,24 +274,6 @@ private:
         }
     }
 };
-
-// The services' remote configuration where the studio reads it, as the launcher leaves it (the
-// shopping terms' and notes' pages come with it).
-bool seedRemoteConfiguration(const tvc::test::ServicesStandIn &services, const QString &path)
-{
-    QNetworkAccessManager manager;
-    manager.setProxy(QNetworkProxy::NoProxy);
-    QNetworkReply *reply = manager.get(QNetworkRequest(QUrl(services.baseUrl() + "/talvo_pc/config/varno.json")));
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    const QByteArray body = reply->readAll();
-    const bool fetched = reply->error() == QNetworkReply::NoError;
-    delete reply;
-    QFile file(path);
-    return fetched && QDir().mkpath(QFileInfo(path).absolutePath()) && file.open(QIODevice::WriteOnly)
-           && file.write(body) == body.size();
-}
 
 } // namespace
 
@@ -568,18 +550,9 @@ private slots:
         // The shopping service signs with the local services' key.
         QVERIFY(m_shop.start(m_nginx.serverUrl()));
         QVERIFY(m_shop.writeServiceSettings(GoLiveStudio::servicesIni()));
-        QVERIFY(seedRemoteConfiguration(m_services, qEnvironmentVariable("XDG_CONFIG_HOME")
+        QVERIFY(shopping_test::seedRemoteConfiguration(m_services, qEnvironmentVariable("XDG_CONFIG_HOME")
                                                         + QStringLiteral("/TalvoCast/user/varno.json")));
-        m_shop.script("GET", "/v1/categories", 200,
-                      QJsonDocument(QJsonArray{QJsonObject{{"id", "c2"}, {"displayName", "Food"}}}).toJson());
-        m_shop.api().route("GET", "/v1/upload-key/caster-9",
-                           tvc::test::HttpTestResponse::json(QJsonDocument(QJsonObject{
-                               {"sessionKey", "sk-road"},
-                               {"phinfInfo", QJsonObject{{"uploaderDomain", m_shop.uploader().urlString(QString())},
-                                                         {"deliveryDomain", "https://img.example"}}}}).toJson()));
-        shopping_test::ProductCatalogue::instance().serve(m_shop.api());
-        m_shop.uploader().route("POST", "/sk-road/simpleUpload/0",
-                                tvc::test::HttpTestResponse::ok("<item><url>/road/standby.png</url></item>", "text/xml"));
+        shopping_test::serveGoLive(m_shop);
         {
             // The video service is the gateway, which passes the studio's other services on to
             // the local services; the platforms poll every half second instead of every five.
