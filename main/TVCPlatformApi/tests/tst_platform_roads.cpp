@@ -16,8 +16,8 @@
 #include "MediaProbe.h"
 #include "NginxRtmpServer.h"
 #include "RoadSteps.h"
-#include "ShoppingGoLiveSetup.h"
 #include "ServicesStandIn.h"
+#include "ShoppingGoLiveSetup.h"
 #include "TestChildProcess.h"
 #include "TwitchStandIn.h"
 #include "UrlCatcher.h"
@@ -208,17 +208,17 @@ private:
     // declined and its copyright reminder read, as a seller answers them.
     bool answerOther(QWidget *modal, const QString &text) override
     {
-        if (text.contains(QLatin1String("that you have the rights to"))) {
-            others.removeLast();
-            modal->close();
-            return true;
-        }
         if (modal->objectName() == QLatin1String("TVCShoppingHostChannel")) {
             others.removeLast();
             modal->findChild<QPushButton *>(QStringLiteral("agreeButton"))->click();
             return true;
         }
         auto *buttons = modal->findChild<QDialogButtonBox *>();
+        if (text.contains(QLatin1String("that you have the rights to")) && buttons && buttons->button(QDialogButtonBox::Ok)) {
+            others.removeLast();
+            buttons->button(QDialogButtonBox::Ok)->click();
+            return true;
+        }
         if (text.contains(QLatin1String("followers")) && buttons && buttons->button(QDialogButtonBox::No)) {
             others.removeLast();
             buttons->button(QDialogButtonBox::No)->click();
