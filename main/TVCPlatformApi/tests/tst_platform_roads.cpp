@@ -26,6 +26,7 @@
 #include "TVCMainView.h"
 #include "TVCTranslator.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QNetworkAccessManager>
@@ -133,6 +134,10 @@ private:
         if (!road || qobject_cast<TVCLiveInfoBase *>(dialog)->getIsLoading() || !road->fill(dialog))
             return;
         seen << QString::fromLatin1(dialog->metaObject()->className());
+        // A picture of the filled dialog, when asked for.
+        if (qEnvironmentVariableIsSet("TVC_SCREENSHOT_DIR"))
+            dialog->grab().save(QDir(qEnvironmentVariable("TVC_SCREENSHOT_DIR"))
+                                    .filePath(QStringLiteral("%1.png").arg(seen.last())));
         pressOk(dialog, road->okButton);
     }
 };
