@@ -13,11 +13,13 @@
 #include "RoadSteps.h"
 #include "ServicesStandIn.h"
 
-#include "MotionData.h"
 #include "TVCAddSourceItem.h"
 #include "TVCAddSourceView.h"
 #include "TVCMainView.h"
+#include "TVCMotionFileManager.h"
 #include "TVCMotionImageListView.h"
+#include "TVCMotionListViews.h"
+#include "TVCVirtualBackgroundDialog.h"
 #include "obs-ext.h"
 
 #include <QCheckBox>
@@ -30,6 +32,7 @@
 #include <QNetworkProxy>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <zbar.h>
@@ -314,24 +317,44 @@ private slots:
         QVERIFY(videos);
         QVERIFY(waitFor([&] { return videos->findText(name) >= 0; }));
         videos->setCurrentIndex(videos->findText(name));
-        // A still picture of the user's own, chosen as a click on its tile in the window's picker
-        // chooses it (the catalogue's pictures come with the launcher's resource download).
+        // A still picture of the user's own, added on the picker's own-files page as its add
+        // button's file dialog adds it: the page lists it and chooses it.
         const QString file = tvc::test::TestEnvironment::root() + QStringLiteral("/road-background.png");
         QImage blue(kWidth, kHeight, QImage::Format_RGB32);
         blue.fill(QColor(20, 40, 160));
         QVERIFY(blue.save(file));
         auto *picker = background->findChild<TVCMotionImageListView *>();
-        QVERIFY(picker);
-        emit picker->currentResourceChanged(QStringLiteral("road-background"), MotionType::Static, file, file, file,
-                                            false, QString(), QString(), MotionDataType::My);
+        QVERIFY(picker && picker->myView());
+        QSignalSpy chosen(picker, &TVCMotionImageListView::currentResourceChanged);
+        TVCMotionFileManager::instance()->addMyResources(picker->myView(), {file});
+        QVERIFY(chosen.wait(kPatienceMs));
+        const QString pictureId = chosen.first().at(0).toString();
+        QVERIFY(!pictureId.isEmpty());
+        const auto pictureChosen = [&] {
+            OBSDataAutoRelease stored = obs_source_get_private_settings(m_camera);
+            return obs_data_get_int(stored, "background_select_type") == 3
+                   && QString::fromUtf8(obs_data_get_string(stored, "ui_motion_id")) == pictureId;
+        };
+        QVERIFY(pictureChosen());
+        // The window lists its cameras again, as a camera's status change makes it: the
+        // picture stays the chosen one.
+        static_cast<TVCVirtualBackgroundDialog *>(background)->updateSourceList();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(pictureChosen());
 
+        // The picture comes behind the person; under load the first frames with it may still
+        // lack the person's mask (the renderer's first segmentation), so the person is awaited
+        // with it, and then held frame after frame.
         QImage both;
         QVERIFY2(waitFor([&] {
             both = cameraPicture();
-            return !both.isNull() && sameShare(both, m_plain, kBackground) < 0.5;
+            return !both.isNull() && sameShare(both, m_plain, kBackground) < 0.5
+                   && sameShare(both, m_plain, kFace) > 0.6;
         }, kPatienceMs),
-                 qPrintable(QStringLiteral("the picture never came behind the person: %1")
-                                .arg(both.isNull() ? -1.0 : sameShare(both, m_plain, kBackground))));
+                 qPrintable(QStringLiteral("the picture never came behind the person: background %1, person %2")
+                                .arg(both.isNull() ? -1.0 : sameShare(both, m_plain, kBackground))
+                                .arg(both.isNull() ? -1.0 : sameShare(both, m_plain, kFace))));
         for (int frame = 0; frame < 5; ++frame) {
             both = cameraPicture();
             const double person = sameShare(both, m_plain, kFace);

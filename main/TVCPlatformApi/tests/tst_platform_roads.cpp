@@ -39,6 +39,7 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -237,6 +238,10 @@ private:
         if (m_pressing == dialog)
             return;
         seen << QString::fromLatin1(dialog->metaObject()->className());
+        // A picture of the filled dialog, when asked for.
+        if (qEnvironmentVariableIsSet("TVC_SCREENSHOT_DIR"))
+            dialog->grab().save(QDir(qEnvironmentVariable("TVC_SCREENSHOT_DIR"))
+                                    .filePath(QStringLiteral("%1.png").arg(seen.last())));
         // From a call of its own: the boxes its checks open run their loops there, and this
         // driver's ticks go on answering them.
         m_pressing = dialog;
