@@ -3,6 +3,7 @@
 // play-mode machine, stopping every source, the scene-item hooks and the media events.
 #include "HttpTestServer.h"
 #include "ItemsTestStage.h"
+#include "MediaSlider.h"
 #include "MediaProbe.h"
 #include "ObsPluginModule.h"
 #include "TVCBackgroundMusicView.h"
@@ -391,6 +392,30 @@ private slots:
         QCOMPARE(current->text(), QStringLiteral("01:40"));
         QTRY_VERIFY_WITH_TIMEOUT(obs_source_media_get_time(source) >= 100000, 20000);
         dock->SliderReleased(512);
+        obs_source_media_stop(source);
+    }
+
+    // A press and release on the slider taken in one go (a fast click) seeks and lets the
+    // slider follow the song again.
+    void fastClickLeavesTheSliderFollowing()
+    {
+        obs_sceneitem_t *item = addMusic("Fast", true);
+        QTRY_COMPARE(dock->currentSourceName(), QStringLiteral("Fast"));
+        TVCBgmItemData longSong = song(QStringLiteral("Long"), longTone);
+        longSong.SetDuration(0, 200);
+        dock->OnAddCachePlayList({longSong});
+        dock->OnPlayListItemDoublePressed(dock->playListView()->model()->index(0, 0));
+        obs_source_t *source = obs_sceneitem_get_source(item);
+        QTRY_COMPARE_WITH_TIMEOUT(obs_source_media_get_state(source), OBS_MEDIA_STATE_PLAYING, 20000);
+        QTRY_VERIFY(obs_source_media_get_duration(source) > 0);
+        auto *slider = dock->findChild<MediaSlider *>(QStringLiteral("playingSlider"));
+        QTRY_VERIFY(slider->isEnabled());
+        const QPoint middle(slider->width() / 2, slider->height() / 2);
+        QTest::mousePress(slider, Qt::LeftButton, {}, middle);
+        QTest::mouseRelease(slider, Qt::LeftButton, {}, middle);
+        QTRY_VERIFY_WITH_TIMEOUT(obs_source_media_get_time(source) >= 100000, 20000);
+        // A 200 s song moves the handle about 5 steps of 1024 a second.
+        QTRY_VERIFY_WITH_TIMEOUT(slider->value() > 520, 20000);
         obs_source_media_stop(source);
     }
 
