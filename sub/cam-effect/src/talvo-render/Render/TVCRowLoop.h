@@ -12,6 +12,33 @@
 
 constexpr int kTVCRowStripes = 4;
 
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+
+// Under ThreadSanitizer the loop runs in TVCRowLoopUnseen.cpp, built without the sanitizer as TBB
+// itself is; the sanitizer learns of the hand-over through an acquire and a release per stripe.
+void TVCForRowsUnseen(int begin, int end, int grain, void (*stripe)(void *, int, int), void *context);
+
+template <class F> void TVCForRows(int begin, int end, F &&f)
+{
+    if (end <= begin)
+        return;
+    const int grain = std::max(1, (end - begin + kTVCRowStripes - 1) / kTVCRowStripes);
+    struct Context {
+        F *f;
+        char started, done;
+    } context{&f, 0, 0};
+    __tsan_release(&context.started);
+    TVCForRowsUnseen(begin, end, grain, [](void *p, int from, int to) {
+        auto *c = static_cast<Context *>(p);
+        __tsan_acquire(&c->started);
+        for (int y = from; y != to; ++y)
+            (*c->f)(y);
+        __tsan_release(&c->done);
+    }, &context);
+    __tsan_acquire(&context.done);
+}
+#else
 inline tbb::task_arena &TVCRowArena()
 {
     static tbb::task_arena arena(kTVCRowStripes);
@@ -33,3 +60,4 @@ template <class F> void TVCForRows(int begin, int end, F &&f)
             tbb::simple_partitioner());
     });
 }
+#endif
