@@ -114,6 +114,22 @@ class tst_bgm_dock : public QObject {
         return obs_scene_add(target ? target : stage.scene.Get(), source);
     }
 
+    // A source of that name, current in the dock, playing the 200 s song; null if it did not.
+    void playLongSong(const char *name, obs_source_t **playing)
+    {
+        *playing = nullptr;
+        obs_sceneitem_t *item = addMusic(name, true);
+        QTRY_COMPARE(dock->currentSourceName(), QString::fromLatin1(name));
+        TVCBgmItemData longSong = song(QStringLiteral("Long"), longTone);
+        longSong.SetDuration(0, 200);
+        dock->OnAddCachePlayList({longSong});
+        dock->OnPlayListItemDoublePressed(dock->playListView()->model()->index(0, 0));
+        obs_source_t *source = obs_sceneitem_get_source(item);
+        QTRY_COMPARE_WITH_TIMEOUT(obs_source_media_get_state(source), OBS_MEDIA_STATE_PLAYING, 20000);
+        QTRY_VERIFY(obs_source_media_get_duration(source) > 0);
+        *playing = source;
+    }
+
     // The queued work of the window and the dock, done.
     static void settle()
     {
@@ -378,15 +394,10 @@ private slots:
     // Half way along the slider of a 200 s song is 01:40.
     void sliderSeeks()
     {
-        obs_sceneitem_t *item = addMusic("Seek", true);
-        QTRY_COMPARE(dock->currentSourceName(), QStringLiteral("Seek"));
-        TVCBgmItemData longSong = song(QStringLiteral("Long"), longTone);
-        longSong.SetDuration(0, 200);
-        dock->OnAddCachePlayList({longSong});
-        dock->OnPlayListItemDoublePressed(dock->playListView()->model()->index(0, 0));
-        obs_source_t *source = obs_sceneitem_get_source(item);
-        QTRY_COMPARE_WITH_TIMEOUT(obs_source_media_get_state(source), OBS_MEDIA_STATE_PLAYING, 20000);
-        QTRY_VERIFY(obs_source_media_get_duration(source) > 0);
+        obs_source_t *source = nullptr;
+        playLongSong("Seek", &source);
+        if (!source)
+            return;
         dock->SliderClicked(512);
         auto *current = dock->findChild<QLabel *>(QStringLiteral("currentTimeLabel"));
         QCOMPARE(current->text(), QStringLiteral("01:40"));
@@ -399,15 +410,10 @@ private slots:
     // slider follow the song again.
     void fastClickLeavesTheSliderFollowing()
     {
-        obs_sceneitem_t *item = addMusic("Fast", true);
-        QTRY_COMPARE(dock->currentSourceName(), QStringLiteral("Fast"));
-        TVCBgmItemData longSong = song(QStringLiteral("Long"), longTone);
-        longSong.SetDuration(0, 200);
-        dock->OnAddCachePlayList({longSong});
-        dock->OnPlayListItemDoublePressed(dock->playListView()->model()->index(0, 0));
-        obs_source_t *source = obs_sceneitem_get_source(item);
-        QTRY_COMPARE_WITH_TIMEOUT(obs_source_media_get_state(source), OBS_MEDIA_STATE_PLAYING, 20000);
-        QTRY_VERIFY(obs_source_media_get_duration(source) > 0);
+        obs_source_t *source = nullptr;
+        playLongSong("Fast", &source);
+        if (!source)
+            return;
         auto *slider = dock->findChild<MediaSlider *>(QStringLiteral("playingSlider"));
         QTRY_VERIFY(slider->isEnabled());
         const QPoint middle(slider->width() / 2, slider->height() / 2);
