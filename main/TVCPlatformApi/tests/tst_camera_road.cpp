@@ -10,6 +10,7 @@
 #include "GoLiveStudio.h"
 #include "NginxRtmpServer.h"
 #include "ObsSourceImage.h"
+#include "PictureChecks.h"
 #include "RoadSteps.h"
 #include "ServicesStandIn.h"
 
@@ -34,8 +35,6 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QtTest>
-
-#include <zbar.h>
 
 #include <cstdlib>
 
@@ -69,21 +68,6 @@ double sameShare(const QImage &picture, const QImage &reference, const QRect &ar
     return double(same) / (area.width() * area.height());
 }
 
-QByteArray decodeQr(const QImage &image)
-{
-    const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
-    QByteArray pixels;
-    for (int y = 0; y < gray.height(); ++y)
-        pixels.append(reinterpret_cast<const char *>(gray.constScanLine(y)), gray.width());
-    zbar::ImageScanner scanner;
-    scanner.set_config(zbar::ZBAR_QRCODE, zbar::ZBAR_CFG_ENABLE, 1);
-    zbar::Image zimage(unsigned(gray.width()), unsigned(gray.height()), "Y800", pixels.constData(),
-                       unsigned(pixels.size()));
-    if (scanner.scan(zimage) <= 0)
-        return {};
-    return QByteArray::fromStdString(zimage.symbol_begin()->get_data());
-}
-
 // The first address the source's QR code names; no port without a readable code.
 struct QrAddress {
     QString host;
@@ -97,7 +81,7 @@ QrAddress qrAddress(obs_source_t *source)
         return {};
     const QImage image = QImage(rgba, int(width), int(height), QImage::Format_RGBA8888).copy();
     bfree(rgba);
-    const QByteArray text = decodeQr(image);
+    const QByteArray text = tvc::test::decodeQr(image);
     const QJsonArray ends = QJsonDocument::fromJson(text).object().value("endInfos").toArray();
     if (ends.isEmpty())
         qWarning("QR code %ux%u reads \"%s\"", width, height, text.constData());
@@ -408,16 +392,7 @@ private slots:
                  qPrintable(QJsonDocument(privateData(phone)).toJson()));
         QCOMPARE(privateData(phone).value("isQRCode").toBool(), false);
         // The phone's picture: testsrc2 is colourful, the placeholder only grey.
-        QVERIFY(waitFor([&] {
-            const QImage image = tvc::test::renderOf(phone);
-            for (int y = 0; y < image.height(); y += 8)
-                for (int x = 0; x < image.width(); x += 8) {
-                    const QColor c = image.pixelColor(x, y);
-                    if (std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 120)
-                        return true;
-                }
-            return false;
-        }, kPatienceMs));
+        QVERIFY(waitFor([&] { return tvc::test::isColourful(tvc::test::renderOf(phone)); }, kPatienceMs));
 
         // The phone leaves: its stream and its control connection end.
         m_phone.stopPush();

@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMutex>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLayout>
 #include <QPointer>
@@ -254,16 +255,21 @@ private slots:
         obs_output_set_audio_encoder(output, audio, 0);
         std::atomic<bool> stopped{false};
         signal_handler_connect(obs_output_get_signal_handler(output), "stop", onStop, &stopped);
+        QElapsedTimer ran;
+        ran.start();
         QVERIFY2(obs_output_start(output), obs_output_get_last_error(output));
         QTRY_VERIFY_WITH_TIMEOUT(obs_output_get_total_frames(output) >= 90, 60000);
         obs_output_stop(output);
+        // A loaded machine sees the 90th frame late: the file holds up to the stop.
+        const double ranSeconds = ran.elapsed() / 1000.0;
         QTRY_VERIFY_WITH_TIMEOUT(stopped && !obs_output_active(output), 60000);
         signal_handler_disconnect(obs_output_get_signal_handler(output), "stop", onStop, &stopped);
 
         QString why;
         QVERIFY2(tvc::test::hasH264AndAac(tvc::test::probeStreams(path), 640, 480, &why), qPrintable(why));
         const double seconds = tvc::test::probeDuration(path);
-        QVERIFY2(seconds >= 2.9 && seconds < 4.5, QByteArray::number(seconds));
+        QVERIFY2(seconds >= 2.9 && seconds < ranSeconds + 0.5,
+                 qPrintable(QStringLiteral("%1 s of %2 s").arg(seconds).arg(ranSeconds)));
     }
 
     // MJPEG and H.264 cameras decode; a switch from one to the other reopens the decoder.
