@@ -9,6 +9,7 @@
 #include "TVCRenderData.h"
 #include "TVCRowLoop.h"
 #include "TVCSenseTime.h"
+#include "TestPortrait.h"
 
 #include <QImage>
 #include <QPainter>
@@ -42,19 +43,6 @@ double cpu(clockid_t clock)
     timespec t {};
     clock_gettime(clock, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
-}
-
-QImage portrait()
-{
-    return QImage(QStringLiteral(FACESDK_PICTURES "/astronaut.png")).convertToFormat(QImage::Format_ARGB32);
-}
-
-Picture fromImage(const QImage &img)
-{
-    Picture p(img.width(), img.height());
-    for (int y = 0; y < img.height(); ++y)
-        std::memcpy(p.px.data() + y * p.w * 4, img.constScanLine(y), size_t(p.w) * 4);
-    return p;
 }
 
 // The portrait on a plain ground with a red block in the top-left corner (for the mirror and flip).
