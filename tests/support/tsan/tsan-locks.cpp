@@ -3,7 +3,8 @@
 // pthread_mutex_clocklock either, so its unlock looked like one of a mutex never locked. Linked first into the test programs of
 // the ThreadSanitizer tree, this library stands in for QMutex's, QReadWriteLock's and QWaitCondition's exported
 // calls: it tells the sanitizer of each lock and unlock, then calls Qt's own. A functor invoked
-// with Qt::BlockingQueuedConnection likewise: its caller waits on a semaphore inside Qt Core.
+// with Qt::BlockingQueuedConnection likewise: its caller waits on a semaphore inside Qt Core; one
+// posted with a queued connection, whose event and references go over inside Qt Core too.
 // libobs (not built with the sanitizer either) hands a video source's applied settings to the
 // deferred update on the graphics thread through an atomic counter of its own: obs_source_update
 // and the update callbacks of registered sources tell that hand-over to the sanitizer.
@@ -108,6 +109,33 @@ struct ReleasingSlot : QtPrivate::QSlotObjectBase {
     }
     QtPrivate::QSlotObjectBase *inner;
     void *key;
+};
+
+// A functor posted to another thread's queue: Qt's event and the functor's count of references
+// go over inside Qt Core, so the receiver's call acquires what the caller released once it was
+// made, and its destruction, on whichever thread drops the last reference, acquires the call's.
+struct PostedSlot : QtPrivate::QSlotObjectBase {
+    explicit PostedSlot(QtPrivate::QSlotObjectBase *inner) : QSlotObjectBase(&impl), inner(inner) {}
+    static void impl(int which, QSlotObjectBase *self, QObject *receiver, void **args, bool *ret)
+    {
+        auto *me = static_cast<PostedSlot *>(self);
+        switch (which) {
+        case Destroy:
+            __tsan_acquire(me);
+            me->inner->destroyIfLastRef();
+            delete me;
+            break;
+        case Call:
+            __tsan_acquire(me);
+            me->inner->call(receiver, args);
+            __tsan_release(me);
+            break;
+        default:
+            *ret = false;
+            break;
+        }
+    }
+    QtPrivate::QSlotObjectBase *inner;
 };
 
 // A registered source's update, called by libobs with the source's own settings (on the graphics
@@ -291,8 +319,13 @@ bool QMetaObject::invokeMethodImpl(QObject *object, QtPrivate::QSlotObjectBase *
 {
     static const auto real = qtCall<bool (*)(QObject *, QtPrivate::QSlotObjectBase *, Qt::ConnectionType, void *)>(
         "_ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv");
-    if (type != Qt::BlockingQueuedConnection || !slot)
+    if (!slot)
         return real(object, slot, type, ret);
+    if (type != Qt::BlockingQueuedConnection) {
+        auto *posted = new PostedSlot(slot);
+        __tsan_release(posted);
+        return real(object, posted, type, ret);
+    }
     // The caller's frame outlives the call, so its key stays valid.
     char key = 0;
     auto *wrapped = new ReleasingSlot(slot, &key);
