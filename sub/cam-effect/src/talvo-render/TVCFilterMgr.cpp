@@ -48,9 +48,9 @@ struct Timing {
 };
 
 // Detections start at most this often: faces at about 15 Hz (the faces found last serve the
-// frames between), the person mask at about 12 Hz.
+// frames between), the person mask at about 10 Hz.
 constexpr std::chrono::milliseconds kFaceInterval {66};
-constexpr std::chrono::milliseconds kMaskInterval {80};
+constexpr std::chrono::milliseconds kMaskInterval {100};
 
 std::int64_t nowMs()
 {
