@@ -2,7 +2,7 @@
 // see, so every state a QMutex or QReadWriteLock guards would look raced; GCC 12's sanitizer does not intercept
 // pthread_mutex_clocklock either, so its unlock looked like one of a mutex never locked. Linked first into the test programs of
 // the ThreadSanitizer tree, this library stands in for QMutex's, QReadWriteLock's and QWaitCondition's exported
-// calls: it tells the sanitizer of each lock and unlock, then calls Qt's own. A functor invoked
+// calls, and QSemaphore's: it tells the sanitizer of each lock and unlock, then calls Qt's own. A functor invoked
 // with Qt::BlockingQueuedConnection likewise: its caller waits on a semaphore inside Qt Core; one
 // posted with a queued connection, whose event and references go over inside Qt Core too.
 // libobs (not built with the sanitizer either) hands a video source's applied settings to the
@@ -12,6 +12,7 @@
 #include <QMetaObject>
 #include <QMutex>
 #include <QReadWriteLock>
+#include <QSemaphore>
 #include <QWaitCondition>
 
 #include <cerrno>
@@ -84,23 +85,26 @@ bool releasedLock(const QReadWriteLock *lock)
 }
 
 // Runs the functor it wraps in the receiver's thread, after an acquire of itself (released by the
-// caller once made) and before a release of the waiting caller's key.
+// caller once made) and before a release of its end: the waiting caller's key for a blocking call;
+// itself for a posted one, whose event and references go over inside Qt Core, so that its
+// destruction, on whichever thread drops the last reference, comes after the call.
 struct ReleasingSlot : QtPrivate::QSlotObjectBase {
     ReleasingSlot(QtPrivate::QSlotObjectBase *inner, void *key) : QSlotObjectBase(&impl), inner(inner), key(key) {}
+    void *end() { return key ? key : this; }
     static void impl(int which, QSlotObjectBase *self, QObject *receiver, void **args, bool *ret)
     {
         auto *me = static_cast<ReleasingSlot *>(self);
         switch (which) {
         case Destroy:
             // Qt may destroy the functor in the caller's thread, before the caller returns.
-            __tsan_acquire(me->key);
+            __tsan_acquire(me->end());
             me->inner->destroyIfLastRef();
             delete me;
             break;
         case Call:
             __tsan_acquire(me);
             me->inner->call(receiver, args);
-            __tsan_release(me->key);
+            __tsan_release(me->end());
             break;
         default:
             *ret = false;
@@ -109,33 +113,6 @@ struct ReleasingSlot : QtPrivate::QSlotObjectBase {
     }
     QtPrivate::QSlotObjectBase *inner;
     void *key;
-};
-
-// A functor posted to another thread's queue: Qt's event and the functor's count of references
-// go over inside Qt Core, so the receiver's call acquires what the caller released once it was
-// made, and its destruction, on whichever thread drops the last reference, acquires the call's.
-struct PostedSlot : QtPrivate::QSlotObjectBase {
-    explicit PostedSlot(QtPrivate::QSlotObjectBase *inner) : QSlotObjectBase(&impl), inner(inner) {}
-    static void impl(int which, QSlotObjectBase *self, QObject *receiver, void **args, bool *ret)
-    {
-        auto *me = static_cast<PostedSlot *>(self);
-        switch (which) {
-        case Destroy:
-            __tsan_acquire(me);
-            me->inner->destroyIfLastRef();
-            delete me;
-            break;
-        case Call:
-            __tsan_acquire(me);
-            me->inner->call(receiver, args);
-            __tsan_release(me);
-            break;
-        default:
-            *ret = false;
-            break;
-        }
-    }
-    QtPrivate::QSlotObjectBase *inner;
 };
 
 // A registered source's update, called by libobs with the source's own settings (on the graphics
@@ -315,6 +292,39 @@ void QReadWriteLock::unlock()
     __tsan_mutex_post_unlock(this, flags);
 }
 
+// A semaphore's release hands what came before it to the thread its acquire wakes.
+void QSemaphore::release(int n)
+{
+    static const auto real = qtCall<void (*)(QSemaphore *, int)>("_ZN10QSemaphore7releaseEi");
+    __tsan_release(this);
+    real(this, n);
+}
+
+void QSemaphore::acquire(int n)
+{
+    static const auto real = qtCall<void (*)(QSemaphore *, int)>("_ZN10QSemaphore7acquireEi");
+    real(this, n);
+    __tsan_acquire(this);
+}
+
+bool QSemaphore::tryAcquire(int n)
+{
+    static const auto real = qtCall<bool (*)(QSemaphore *, int)>("_ZN10QSemaphore10tryAcquireEi");
+    const bool acquired = real(this, n);
+    if (acquired)
+        __tsan_acquire(this);
+    return acquired;
+}
+
+bool QSemaphore::tryAcquire(int n, int timeout)
+{
+    static const auto real = qtCall<bool (*)(QSemaphore *, int, int)>("_ZN10QSemaphore10tryAcquireEii");
+    const bool acquired = real(this, n, timeout);
+    if (acquired)
+        __tsan_acquire(this);
+    return acquired;
+}
+
 bool QMetaObject::invokeMethodImpl(QObject *object, QtPrivate::QSlotObjectBase *slot, Qt::ConnectionType type, void *ret)
 {
     static const auto real = qtCall<bool (*)(QObject *, QtPrivate::QSlotObjectBase *, Qt::ConnectionType, void *)>(
@@ -322,7 +332,7 @@ bool QMetaObject::invokeMethodImpl(QObject *object, QtPrivate::QSlotObjectBase *
     if (!slot)
         return real(object, slot, type, ret);
     if (type != Qt::BlockingQueuedConnection) {
-        auto *posted = new PostedSlot(slot);
+        auto *posted = new ReleasingSlot(slot, nullptr);
         __tsan_release(posted);
         return real(object, posted, type, ret);
     }
