@@ -332,10 +332,9 @@ void TVCBackgroundMusicView::ConnectSignals()
             [this](const TVCBgmItemData &data, bool) { OnDelButtonClicked(data); });
     connect(m_playListWidget, &TVCBgmDragView::LoadingFailed, this, &TVCBackgroundMusicView::OnLoadFailed);
     connect(m_noPlayListFrame, &DragInFrame::AudioFileDraggedIn, this, &TVCBackgroundMusicView::OnAudioFileDraggedIn);
-    connect(m_playingSlider, &MediaSlider::mediaSliderClicked, this, &TVCBackgroundMusicView::SliderClicked,
-            Qt::QueuedConnection);
-    connect(m_playingSlider, &MediaSlider::mediaSliderMoved, this, &TVCBackgroundMusicView::SliderMoved,
-            Qt::QueuedConnection);
+    // All three direct: a press and its release taken in one go must reach the dock in that order.
+    connect(m_playingSlider, &MediaSlider::mediaSliderClicked, this, &TVCBackgroundMusicView::SliderClicked);
+    connect(m_playingSlider, &MediaSlider::mediaSliderMoved, this, &TVCBackgroundMusicView::SliderMoved);
     connect(m_playingSlider, &MediaSlider::mediaSliderReleased, this, &TVCBackgroundMusicView::SliderReleased);
     connect(m_playingSlider, &MediaSlider::mediaSliderFocusOut, this, [this]() { m_sliderHeld = false; });
     connect(&m_progressTimer, &QTimer::timeout, this, &TVCBackgroundMusicView::SetSliderPos, Qt::QueuedConnection);

@@ -72,10 +72,10 @@ TVCMediaController::TVCMediaController(QWidget *parent, TVCDpiHelper dpiHelper) 
     m_timer = new QTimer(this);
     m_timer->setInterval(200);
     connect(m_timer, &QTimer::timeout, this, &TVCMediaController::UpdateSliderPosition, Qt::QueuedConnection);
-    connect(m_slider, &MediaSlider::mediaSliderClicked, this, &TVCMediaController::SliderClicked,
-            Qt::QueuedConnection);
+    // All three direct: a press and its release taken in one go must reach the bar in that order.
+    connect(m_slider, &MediaSlider::mediaSliderClicked, this, &TVCMediaController::SliderClicked);
     connect(m_slider, &MediaSlider::mediaSliderReleased, this, &TVCMediaController::SliderReleased);
-    connect(m_slider, &MediaSlider::mediaSliderMoved, this, &TVCMediaController::SliderMoved, Qt::QueuedConnection);
+    connect(m_slider, &MediaSlider::mediaSliderMoved, this, &TVCMediaController::SliderMoved);
     connect(m_playPauseButton, &QPushButton::clicked, this, &TVCMediaController::on_playPauseButton_clicked);
     connect(m_loopButton, &QPushButton::clicked, this, &TVCMediaController::on_loopButton_clicked);
 

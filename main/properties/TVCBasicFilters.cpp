@@ -205,7 +205,9 @@ void TVCBasicFilters::SetupForm()
     emptyDesLabel->setWordWrap(true);
     emptyDesLabel->hide();
     verticalLayout_3->addWidget(emptyDesLabel);
-    verticalLayout->addWidget(filtersWidget);
+    // The list, or the empty list's text in its place, takes the column's height: the title
+    // stays at the top.
+    verticalLayout->addWidget(filtersWidget, 1);
     columns->addLayout(verticalLayout);
 
     auto *hSeperatorLabel = new QLabel(form);

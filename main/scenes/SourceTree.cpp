@@ -763,7 +763,15 @@ QString SourceTree::displayName(obs_sceneitem_t *item)
     obs_source_t *source = obs_sceneitem_get_source(item);
     if (!source)
         return QString();
-    return QString::fromUtf8(obs_source_get_name(source)) + QString::fromUtf8(obs_source_get_name_ext(source));
+    return nameWithSuffix(QString::fromUtf8(obs_source_get_name(source)), source);
+}
+
+QString SourceTree::nameWithSuffix(const QString &name, obs_source_t *source)
+{
+    const QString suffix = QString::fromUtf8(obs_source_get_name_ext(source));
+    if (suffix.isEmpty() || name.isEmpty() || suffix.front().isSpace())
+        return name + suffix;
+    return name + QLatin1Char(' ') + suffix;
 }
 
 // ---- row state, colours and icons

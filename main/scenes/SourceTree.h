@@ -244,6 +244,8 @@ private:
     void enterEditMode(int row);
     void placeEditor();
     static QString displayName(obs_sceneitem_t *item);
+    // The name followed by the source's name suffix (a phone's "(No phone)"), a space between.
+    static QString nameWithSuffix(const QString &name, obs_source_t *source);
     void uiRowStep(int row, const char *action) const;
 
     // One connection per scene to its removal, visibility, lock and (for a group's scene)

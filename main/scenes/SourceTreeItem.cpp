@@ -408,7 +408,7 @@ void SourceTreeItem::Renamed(const QString &name)
     obs_source_t *source = obs_sceneitem_get_source(m_item);
     if (!source)
         return;
-    m_label.SetText(name + QString::fromUtf8(obs_source_get_name_ext(source)));
+    m_label.SetText(SourceTree::nameWithSuffix(name, source));
     m_nameKnown = true;
     repaint();
 }

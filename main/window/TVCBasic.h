@@ -287,7 +287,8 @@ public:
     void SetService(obs_service_t *newService) override;
     void GetConfigFPS(uint32_t &num, uint32_t &den) const override;
     void AddExtraModulePaths();
-    // libobs's module-load filter: the laboratory manager decides.
+    // libobs's module-load filter: the laboratory manager decides; the start's load holds the
+    // sign-in plug-ins back until the first show.
     static bool ModuleLoadFilter(const char *bin_path);
     // Reports one module from outside the product to the action log.
     static void ExternalModuleReport(void *param, const char *first, const char *second);

@@ -178,7 +178,8 @@ void sourceLoaded(void *param, obs_source_t *source)
         context->main->AddScene(OBSSource(source));
 }
 
-// The events are handled after the first source, then every few milliseconds.
+// The events are handled after the first source, then every few milliseconds; in the start's
+// load, whose window is not shown yet, only once the load has run that long.
 void loadProgress(void *param)
 {
     auto *context = static_cast<LoadContext *>(param);
@@ -370,6 +371,8 @@ void TVCBasic::loadCollection(const char *file)
     loadingCollection = true;
 
     LoadContext context{this, {}, {}};
+    if (startLoad)
+        context.sincePump.start();
     QElapsedTimer elapsed;
     elapsed.start();
     // Displays wait for the sources (a paint after the load creates them).

@@ -55,6 +55,7 @@
 #include <util/dstr.h>
 #include <util/platform.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -117,6 +118,24 @@ void startAfterFirstShow(QObject *context, QWidget *view, std::function<void()> 
             run();
         },
         Qt::QueuedConnection);
+}
+
+// The sign-in plug-ins are first needed by a sign-in the user asks for: the start's module load
+// holds them back, and they load once the main view has been shown.
+struct HeldModules {
+    bool holding = false;
+    std::vector<std::string> binPaths;
+};
+
+HeldModules &heldModules()
+{
+    static HeldModules held;
+    return held;
+}
+
+bool isSignInModule(const QString &fileName)
+{
+    return fileName.endsWith(QLatin1String("-auth.so"));
 }
 
 } // namespace
@@ -546,9 +565,16 @@ bool TVCBasic::ModuleLoadFilter(const char *bin_path)
         return false;
     }
     const bool load = TVCLaboratoryManage::instance()->loadLabPlugins(QString::fromUtf8(bin_path));
-    if (!load)
+    if (!load) {
         TVC_LOG_FLOW(TVC_LOG_INFO, kModule, kFlow, "plugins for the app not loaded bin_path %s", bin_path);
-    return load;
+        return false;
+    }
+    HeldModules &held = heldModules();
+    if (held.holding && isSignInModule(QFileInfo(QString::fromUtf8(bin_path)).fileName())) {
+        held.binPaths.emplace_back(bin_path);
+        return false;
+    }
+    return true;
 }
 
 void TVCBasic::ExternalModuleReport(void *param, const char *first, const char *second)
@@ -609,8 +635,24 @@ void TVCBasic::LoadModulesAndServices()
     TVC_LOG_FLOW(TVC_LOG_INFO, kModule, kFlow, "---------------------------------");
     TVC_LOG_FLOW(TVC_LOG_INFO, kModule, kFlow, "start load app plugins");
     tvc_laboratory_log(QStringLiteral("start load talvo-plugins folder load all module"));
+    heldModules().holding = true;
     obs_load_all_modules(&TVCBasic::ModuleLoadFilter);
+    heldModules().holding = false;
     tvc_laboratory_log(QStringLiteral("end load talvo-plugins folder load all module"));
+    startAfterFirstShow(this, mainView, []() {
+        if (heldModules().binPaths.empty())
+            return;
+        TVC_LOG_FLOW(TVC_LOG_INFO, kModule, kFlow, "sign-in plug-ins load after the first show");
+        obs_load_all_modules([](const char *bin_path) {
+            std::vector<std::string> &paths = heldModules().binPaths;
+            const auto it = std::find(paths.begin(), paths.end(), std::string(bin_path ? bin_path : ""));
+            if (it == paths.end())
+                return false;
+            paths.erase(it);
+            return true;
+        });
+        heldModules().binPaths.clear();
+    });
     TVC_LOG_FLOW(TVC_LOG_INFO, kModule, kFlow, "All plugins for the app have been loaded");
 
     const char *encoder = config_get_string(basicConfig, "AdvOut", "Encoder");

@@ -1,6 +1,7 @@
 #include "ConfigDialogs.h"
 
 #include "Device.h"
+#include "TVCDialogView.h"
 #include "Text.h"
 
 #include <QApplication>
@@ -9,7 +10,9 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QIcon>
 #include <QPointer>
+#include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
 
@@ -57,10 +60,11 @@ QDialog *BuildDialog(const std::shared_ptr<OpenDialog> &open)
     std::lock_guard<std::mutex> guard(open->lock);
     if (open->done || !open->device)
         return nullptr;
-    auto *dialog = new QDialog;
+    // The studio's frameless dialog, in the theme's look like its other dialogs.
+    auto *dialog = new TVCDialogView;
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(QString::fromStdU16String(open->device->Title()));
-    auto *layout = new QVBoxLayout(dialog);
+    auto *layout = new QVBoxLayout(dialog->content());
     auto *form = new QFormLayout;
     layout->addLayout(form);
     const auto apply = [open](auto &&call) {
@@ -120,10 +124,22 @@ QDialog *BuildDialog(const std::shared_ptr<OpenDialog> &open)
         form->addRow(QStringLiteral("Input"), combo);
     }
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
+    // The theme's buttons are words without the style's icons.
+    buttons->button(QDialogButtonBox::Close)->setIcon(QIcon());
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     layout->addWidget(buttons);
     QObject::connect(dialog, &QDialog::finished, [open] { Finish(open); });
     QObject::connect(dialog, &QObject::destroyed, [open] { Finish(open); });
+    // Sized to its rows once the theme has set the caption's metrics, then placed over the window
+    // whose button asked for it (the properties).
+    QPointer<QWidget> anchor = QApplication::activeWindow();
+    TVCDpiHelper().notifyDpiChanged(dialog, [dialog, anchor, placed = false](double dpi) mutable {
+        dialog->sizeToContent(QSize(TVCDpiHelper::calculate(dpi, 360), 0));
+        if (!placed) {
+            placed = true;
+            dialog->InitGeometry(false, anchor);
+        }
+    });
     return dialog;
 }
 

@@ -10,14 +10,17 @@
 #include "GoLiveStudio.h"
 #include "NginxRtmpServer.h"
 #include "ObsSourceImage.h"
+#include "PictureChecks.h"
 #include "RoadSteps.h"
 #include "ServicesStandIn.h"
 
-#include "MotionData.h"
 #include "TVCAddSourceItem.h"
 #include "TVCAddSourceView.h"
 #include "TVCMainView.h"
+#include "TVCMotionFileManager.h"
 #include "TVCMotionImageListView.h"
+#include "TVCMotionListViews.h"
+#include "TVCVirtualBackgroundDialog.h"
 #include "obs-ext.h"
 
 #include <QCheckBox>
@@ -30,9 +33,8 @@
 #include <QNetworkProxy>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QtTest>
-
-#include <zbar.h>
 
 #include <cstdlib>
 
@@ -66,21 +68,6 @@ double sameShare(const QImage &picture, const QImage &reference, const QRect &ar
     return double(same) / (area.width() * area.height());
 }
 
-QByteArray decodeQr(const QImage &image)
-{
-    const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
-    QByteArray pixels;
-    for (int y = 0; y < gray.height(); ++y)
-        pixels.append(reinterpret_cast<const char *>(gray.constScanLine(y)), gray.width());
-    zbar::ImageScanner scanner;
-    scanner.set_config(zbar::ZBAR_QRCODE, zbar::ZBAR_CFG_ENABLE, 1);
-    zbar::Image zimage(unsigned(gray.width()), unsigned(gray.height()), "Y800", pixels.constData(),
-                       unsigned(pixels.size()));
-    if (scanner.scan(zimage) <= 0)
-        return {};
-    return QByteArray::fromStdString(zimage.symbol_begin()->get_data());
-}
-
 // The first address the source's QR code names; no port without a readable code.
 struct QrAddress {
     QString host;
@@ -94,7 +81,7 @@ QrAddress qrAddress(obs_source_t *source)
         return {};
     const QImage image = QImage(rgba, int(width), int(height), QImage::Format_RGBA8888).copy();
     bfree(rgba);
-    const QByteArray text = decodeQr(image);
+    const QByteArray text = tvc::test::decodeQr(image);
     const QJsonArray ends = QJsonDocument::fromJson(text).object().value("endInfos").toArray();
     if (ends.isEmpty())
         qWarning("QR code %ux%u reads \"%s\"", width, height, text.constData());
@@ -314,24 +301,44 @@ private slots:
         QVERIFY(videos);
         QVERIFY(waitFor([&] { return videos->findText(name) >= 0; }));
         videos->setCurrentIndex(videos->findText(name));
-        // A still picture of the user's own, chosen as a click on its tile in the window's picker
-        // chooses it (the catalogue's pictures come with the launcher's resource download).
+        // A still picture of the user's own, added on the picker's own-files page as its add
+        // button's file dialog adds it: the page lists it and chooses it.
         const QString file = tvc::test::TestEnvironment::root() + QStringLiteral("/road-background.png");
         QImage blue(kWidth, kHeight, QImage::Format_RGB32);
         blue.fill(QColor(20, 40, 160));
         QVERIFY(blue.save(file));
         auto *picker = background->findChild<TVCMotionImageListView *>();
-        QVERIFY(picker);
-        emit picker->currentResourceChanged(QStringLiteral("road-background"), MotionType::Static, file, file, file,
-                                            false, QString(), QString(), MotionDataType::My);
+        QVERIFY(picker && picker->myView());
+        QSignalSpy chosen(picker, &TVCMotionImageListView::currentResourceChanged);
+        TVCMotionFileManager::instance()->addMyResources(picker->myView(), {file});
+        QVERIFY(chosen.wait(kPatienceMs));
+        const QString pictureId = chosen.first().at(0).toString();
+        QVERIFY(!pictureId.isEmpty());
+        const auto pictureChosen = [&] {
+            OBSDataAutoRelease stored = obs_source_get_private_settings(m_camera);
+            return obs_data_get_int(stored, "background_select_type") == 3
+                   && QString::fromUtf8(obs_data_get_string(stored, "ui_motion_id")) == pictureId;
+        };
+        QVERIFY(pictureChosen());
+        // The window lists its cameras again, as a camera's status change makes it: the
+        // picture stays the chosen one.
+        static_cast<TVCVirtualBackgroundDialog *>(background)->updateSourceList();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(pictureChosen());
 
+        // The picture comes behind the person; under load the first frames with it may still
+        // lack the person's mask (the renderer's first segmentation), so the person is awaited
+        // with it, and then held frame after frame.
         QImage both;
         QVERIFY2(waitFor([&] {
             both = cameraPicture();
-            return !both.isNull() && sameShare(both, m_plain, kBackground) < 0.5;
+            return !both.isNull() && sameShare(both, m_plain, kBackground) < 0.5
+                   && sameShare(both, m_plain, kFace) > 0.6;
         }, kPatienceMs),
-                 qPrintable(QStringLiteral("the picture never came behind the person: %1")
-                                .arg(both.isNull() ? -1.0 : sameShare(both, m_plain, kBackground))));
+                 qPrintable(QStringLiteral("the picture never came behind the person: background %1, person %2")
+                                .arg(both.isNull() ? -1.0 : sameShare(both, m_plain, kBackground))
+                                .arg(both.isNull() ? -1.0 : sameShare(both, m_plain, kFace))));
         for (int frame = 0; frame < 5; ++frame) {
             both = cameraPicture();
             const double person = sameShare(both, m_plain, kFace);
@@ -385,16 +392,7 @@ private slots:
                  qPrintable(QJsonDocument(privateData(phone)).toJson()));
         QCOMPARE(privateData(phone).value("isQRCode").toBool(), false);
         // The phone's picture: testsrc2 is colourful, the placeholder only grey.
-        QVERIFY(waitFor([&] {
-            const QImage image = tvc::test::renderOf(phone);
-            for (int y = 0; y < image.height(); y += 8)
-                for (int x = 0; x < image.width(); x += 8) {
-                    const QColor c = image.pixelColor(x, y);
-                    if (std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 120)
-                        return true;
-                }
-            return false;
-        }, kPatienceMs));
+        QVERIFY(waitFor([&] { return tvc::test::isColourful(tvc::test::renderOf(phone)); }, kPatienceMs));
 
         // The phone leaves: its stream and its control connection end.
         m_phone.stopPush();

@@ -214,6 +214,29 @@ private slots:
         QCOMPARE(obs.count(QStringLiteral("Loading module: obs-x264.so")), 1);
     }
 
+    // The sign-in plug-ins load once, after the first show; the phone source's type is there
+    // before the collection loads.
+    void signInPluginsLoadAfterTheFirstShow()
+    {
+        QVERIFY(m_session->waitForLine(QStringLiteral("main/main-frame"), kMarker, kPatienceMs, m_studioPid));
+        const QString twitter = QStringLiteral("Loading module: twitter-auth.so");
+        QVERIFY(m_session->waitForLine(QStringLiteral("obs"), twitter, kPatienceMs, m_studioPid));
+        QStringList lines;
+        for (const LogLine &line : m_session->logLines()) {
+            if (line.pid == m_studioPid)
+                lines.append(line.message);
+        }
+        const int shown = int(std::find_if(lines.cbegin(), lines.cend(),
+                                           [](const QString &line) { return line.startsWith(kMarker); })
+                              - lines.cbegin());
+        for (const char *module : {"keltotv-auth.so", "twitch-auth.so", "afreecatv-auth.so", "twitter-auth.so"}) {
+            const QString loading = QStringLiteral("Loading module: ") + QLatin1String(module);
+            QCOMPARE(lines.count(loading), 1);
+            QVERIFY2(lines.indexOf(loading) > shown, module);
+        }
+        QVERIFY(lines.indexOf(QStringLiteral("Loading module: talvo-mobile-source.so")) < shown);
+    }
+
     // ---- the main window's browser panels run on the one engine that libwebview made,
     // and the first start draws the panels' cookie id.
     void browserPanelsOnTheOneEngine()

@@ -15,6 +15,10 @@
 #include "TVCVstFilterView.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QImageReader>
+#include <QPainter>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QDropEvent>
 #include <QLayout>
@@ -98,6 +102,32 @@ QAction *typeAction(TVCBasicFilters *window, bool asynchronous, const char *id, 
         }
     }
     return nullptr;
+}
+
+// How far the check box's indicator is from a picture drawn to fill it, both over black: the mean
+// difference of the channels, 0 to 255.
+double pictureDistance(QCheckBox *box, const QString &picture)
+{
+    QStyleOptionButton option;
+    option.initFrom(box);
+    const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+    QImage shown(box->size(), QImage::Format_RGB32);
+    shown.fill(Qt::black);
+    box->render(&shown, QPoint(), QRegion(), QWidget::DrawChildren);
+    QImage wanted(box->size(), QImage::Format_RGB32);
+    wanted.fill(Qt::black);
+    QImageReader reader(picture);
+    reader.setScaledSize(indicator.size());
+    QPainter(&wanted).drawImage(indicator.topLeft(), reader.read());
+    double sum = 0;
+    for (int y = indicator.top(); y <= indicator.bottom(); ++y) {
+        for (int x = indicator.left(); x <= indicator.right(); ++x) {
+            const QRgb a = shown.pixel(x, y);
+            const QRgb b = wanted.pixel(x, y);
+            sum += qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b));
+        }
+    }
+    return sum / (3.0 * qMax(1, indicator.width() * indicator.height()));
 }
 
 } // namespace
@@ -471,6 +501,52 @@ private slots:
         QVERIFY(more->geometry().right() < row->width());
         QVERIFY(!list->horizontalScrollBar()->isVisible());
         QTRY_VERIFY(filters->styleSheet().contains(QStringLiteral("TVCBasicFilters #addFilterButton")));
+    }
+
+    // A row's switch draws the eye, open while the filter is on and crossed out while it is off,
+    // over the dialogs' own check box.
+    void rowSwitchIsTheEye()
+    {
+        QPluginLoader theme(QStringLiteral(TVC_THEME_MODULE));
+        QVERIFY2(theme.load(), qPrintable(theme.errorString()));
+        addFilter(source, "gain_filter", "First");
+        TVCBasicFilters *filters = open();
+        QVERIFY(QTest::qWaitForWindowExposed(filters));
+        QTRY_VERIFY(filters->styleSheet().contains(QStringLiteral("TVCBasicFilters")));
+        TVCFiltersItemView *row = filters->FiltersList()->ItemViewAt(0);
+        QVERIFY(row);
+        auto *eye = row->findChild<QCheckBox *>(QStringLiteral("visibleButton"));
+        QVERIFY(eye);
+        eye->show();
+        OBSSourceAutoRelease filter = obs_source_get_filter_by_name(source, "First");
+        for (const bool on : {true, false}) {
+            obs_source_set_enabled(filter, on);
+            QTRY_COMPARE(eye->isChecked(), on);
+            const QString picture = QStringLiteral(":/images/source-rows/btn-visible-%1-normal.svg")
+                                        .arg(QLatin1String(on ? "on" : "off"));
+            const QString other = QStringLiteral(":/images/source-rows/btn-visible-%1-normal.svg")
+                                      .arg(QLatin1String(on ? "off" : "on"));
+            QTRY_VERIFY2(pictureDistance(eye, picture) < 4, qPrintable(picture));
+            QVERIFY2(pictureDistance(eye, other) > 8, qPrintable(other));
+        }
+    }
+
+    // With no filter, the list's title stays at the top and the text saying so takes the
+    // list's place below it.
+    void emptyListTitleAtTop()
+    {
+        QPluginLoader theme(QStringLiteral(TVC_THEME_MODULE));
+        QVERIFY2(theme.load(), qPrintable(theme.errorString()));
+        TVCBasicFilters *filters = open();
+        QVERIFY(QTest::qWaitForWindowExposed(filters));
+        auto *title = filters->findChild<QWidget *>(QStringLiteral("titleWidget"));
+        auto *empty = filters->findChild<QLabel *>(QStringLiteral("emptyDesLabel"));
+        QVERIFY(title && empty);
+        QTRY_VERIFY(empty->isVisible());
+        QCOMPARE(title->y(), 0);
+        QCOMPARE(title->height(), title->sizeHint().height());
+        QVERIFY(empty->mapTo(filters, QPoint(0, 0)).y() >= title->mapTo(filters, QPoint(0, title->height())).y());
+        QVERIFY(empty->height() > filters->height() / 2);
     }
 
     // The remove action asks first; OK removes the filter and its row follows libobs.

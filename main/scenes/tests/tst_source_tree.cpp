@@ -619,8 +619,8 @@ private slots:
         }
     }
 
-    // A phone's chosen name comes with its source's name suffix: shown as typed, in the row and
-    // in its tooltip, never as markup.
+    // A phone's chosen name comes with its source's name suffix: shown as typed, a space after
+    // the name, in the row and in its tooltip, never as markup.
     void nameSuffixIsPlainText()
     {
         obs_scene_t *scene = stage.newScene("Suffix");
@@ -628,10 +628,10 @@ private slots:
         obs_source_set_name_ext(obs_sceneitem_get_source(item), "(<b>Pixel</b>)");
         tree()->ReloadItems(scene);
         const QModelIndex row = tree()->model()->index(0, 0);
-        QTRY_COMPARE(row.data(Qt::DisplayRole).toString(), QStringLiteral("Phone(<b>Pixel</b>)"));
+        QTRY_COMPARE(row.data(Qt::DisplayRole).toString(), QStringLiteral("Phone (<b>Pixel</b>)"));
         QTextDocument tip;
         tip.setHtml(row.data(Qt::ToolTipRole).toString());
-        QCOMPARE(tip.toPlainText().trimmed(), QStringLiteral("Phone(<b>Pixel</b>)"));
+        QCOMPARE(tip.toPlainText().trimmed(), QStringLiteral("Phone (<b>Pixel</b>)"));
     }
 
     // A drag's drop line lights the row's top or bottom edge, and nothing once the drag has gone.

@@ -3,6 +3,7 @@
 // play-mode machine, stopping every source, the scene-item hooks and the media events.
 #include "HttpTestServer.h"
 #include "ItemsTestStage.h"
+#include "MediaSlider.h"
 #include "MediaProbe.h"
 #include "ObsPluginModule.h"
 #include "TVCBackgroundMusicView.h"
@@ -111,6 +112,22 @@ class tst_bgm_dock : public QObject {
         obs_data_set_bool(priv, "play in order", inOrder);
         obs_data_set_bool(priv, "random play", random);
         return obs_scene_add(target ? target : stage.scene.Get(), source);
+    }
+
+    // A source of that name, current in the dock, playing the 200 s song; null if it did not.
+    void playLongSong(const char *name, obs_source_t **playing)
+    {
+        *playing = nullptr;
+        obs_sceneitem_t *item = addMusic(name, true);
+        QTRY_COMPARE(dock->currentSourceName(), QString::fromLatin1(name));
+        TVCBgmItemData longSong = song(QStringLiteral("Long"), longTone);
+        longSong.SetDuration(0, 200);
+        dock->OnAddCachePlayList({longSong});
+        dock->OnPlayListItemDoublePressed(dock->playListView()->model()->index(0, 0));
+        obs_source_t *source = obs_sceneitem_get_source(item);
+        QTRY_COMPARE_WITH_TIMEOUT(obs_source_media_get_state(source), OBS_MEDIA_STATE_PLAYING, 20000);
+        QTRY_VERIFY(obs_source_media_get_duration(source) > 0);
+        *playing = source;
     }
 
     // The queued work of the window and the dock, done.
@@ -377,20 +394,121 @@ private slots:
     // Half way along the slider of a 200 s song is 01:40.
     void sliderSeeks()
     {
-        obs_sceneitem_t *item = addMusic("Seek", true);
-        QTRY_COMPARE(dock->currentSourceName(), QStringLiteral("Seek"));
-        TVCBgmItemData longSong = song(QStringLiteral("Long"), longTone);
-        longSong.SetDuration(0, 200);
-        dock->OnAddCachePlayList({longSong});
-        dock->OnPlayListItemDoublePressed(dock->playListView()->model()->index(0, 0));
-        obs_source_t *source = obs_sceneitem_get_source(item);
-        QTRY_COMPARE_WITH_TIMEOUT(obs_source_media_get_state(source), OBS_MEDIA_STATE_PLAYING, 20000);
-        QTRY_VERIFY(obs_source_media_get_duration(source) > 0);
+        obs_source_t *source = nullptr;
+        playLongSong("Seek", &source);
+        if (!source)
+            return;
         dock->SliderClicked(512);
         auto *current = dock->findChild<QLabel *>(QStringLiteral("currentTimeLabel"));
         QCOMPARE(current->text(), QStringLiteral("01:40"));
         QTRY_VERIFY_WITH_TIMEOUT(obs_source_media_get_time(source) >= 100000, 20000);
         dock->SliderReleased(512);
+        obs_source_media_stop(source);
+    }
+
+    // A press and release on the slider taken in one go (a fast click) seeks and lets the
+    // slider follow the song again.
+    void fastClickLeavesTheSliderFollowing()
+    {
+        obs_source_t *source = nullptr;
+        playLongSong("Fast", &source);
+        if (!source)
+            return;
+        auto *slider = dock->findChild<MediaSlider *>(QStringLiteral("playingSlider"));
+        QTRY_VERIFY(slider->isEnabled());
+        const QPoint middle(slider->width() / 2, slider->height() / 2);
+        QTest::mousePress(slider, Qt::LeftButton, {}, middle);
+        QTest::mouseRelease(slider, Qt::LeftButton, {}, middle);
+        QTRY_VERIFY_WITH_TIMEOUT(obs_source_media_get_time(source) >= 100000, 20000);
+        // A 200 s song moves the handle about 5 steps of 1024 a second.
+        QTRY_VERIFY_WITH_TIMEOUT(slider->value() > 520, 20000);
+        obs_source_media_stop(source);
+    }
+
+    // A seek near the end of a song, then on to the next one (by the song's end, by the next
+    // button, by a resume after a pause there): the next song starts at 00:00 in the source and
+    // in the dock.
+    void nextSongStartsAtItsBeginning_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("runs into it") << QStringLiteral("end");
+        QTest::newRow("next button") << QStringLiteral("next");
+        QTest::newRow("resumed into it") << QStringLiteral("resume");
+    }
+    void nextSongStartsAtItsBeginning()
+    {
+        QFETCH(QString, way);
+        const QByteArray name = "Next " + way.toUtf8();
+        obs_sceneitem_t *item = addMusic(name.constData(), false);
+        QTRY_COMPARE(dock->currentSourceName(), QString::fromUtf8(name));
+        QVector<TVCBgmItemData> songs;
+        // Lengths of their own, so that the source's duration tells which song it has open.
+        for (const auto &[title, seconds] : {std::pair{"One", 4}, std::pair{"Two", 6}, std::pair{"Three", 8}}) {
+            const QString path = folder.filePath(QStringLiteral("%1-%2-%3s.wav").arg(way, QString::fromLatin1(title)).arg(seconds));
+            QVERIFY(tvc::test::runFfmpeg({"-f", "lavfi", "-i", QStringLiteral("sine=frequency=330:duration=%1").arg(seconds),
+                                              "-ac", "1", "-ar", "8000", "-c:a", "pcm_s16le", path}));
+            TVCBgmItemData entry = song(QString::fromLatin1(title), path);
+            entry.SetDuration(0, seconds);
+            songs << entry;
+        }
+        dock->OnAddCachePlayList(songs);
+        const QVector<TVCBgmItemData> rows = dock->playListView()->GetAllData();
+        int first = -1;
+        for (int row = 0; row < rows.size(); ++row)
+            if (rows[row].title == QLatin1String("One"))
+                first = row;
+        QVERIFY(first >= 0);
+        obs_source_t *source = obs_sceneitem_get_source(item);
+        dock->OnPlayListItemDoublePressed(dock->playListView()->model()->index(first, 0));
+        const auto title = [&]() { return QString::fromUtf8(obs_data_get_string(stateOf(source), "title")); };
+        QTRY_COMPARE_WITH_TIMEOUT(dock->playListView()->GetCurrentData().media_status, MediaStatusPlaying, 20000);
+        QTRY_VERIFY(obs_source_media_get_duration(source) > 0);
+        QVERIFY(obs_source_media_get_duration(source) < 5000);
+        QCOMPARE(title(), QStringLiteral("One"));
+        auto *slider = dock->findChild<MediaSlider *>(QStringLiteral("playingSlider"));
+        QTRY_VERIFY(slider->isEnabled());
+        if (way == QLatin1String("resume")) {
+            dock->OnPlayButtonClicked();
+            QTRY_COMPARE_WITH_TIMEOUT(obs_source_media_get_state(source), OBS_MEDIA_STATE_PAUSED, 20000);
+        }
+        // Nine tenths along the slider: 3.6 s of 4.
+        const QPoint near(slider->width() * 9 / 10, slider->height() / 2);
+        QTest::mousePress(slider, Qt::LeftButton, {}, near);
+        QTest::mouseMove(slider, QPoint(near.x() + 1, near.y()));
+        QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(near.x() + 1, near.y()));
+        // A paused song takes its new place when it plays on.
+        if (way == QLatin1String("resume"))
+            dock->OnPlayButtonClicked();
+        QTRY_VERIFY_WITH_TIMEOUT(obs_source_media_get_time(source) >= 3000 || title() != QLatin1String("One"), 20000);
+        if (way == QLatin1String("next"))
+            QTest::mouseClick(dock->findChild<QPushButton *>(QStringLiteral("nextBtn")), Qt::LeftButton);
+
+        // The first time the source and the dock show for the next song. The source's time, less
+        // the time since the first song was last seen open (a loaded machine only makes that
+        // larger), is where the next song started.
+        auto *current = dock->findChild<QLabel *>(QStringLiteral("currentTimeLabel"));
+        bool started = false;
+        int64_t startedAt = 0;
+        qint64 firstSongSeen = 0;
+        QString shown;
+        QElapsedTimer waited;
+        waited.start();
+        while ((!started || shown.isEmpty()) && waited.elapsed() < 30000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            const int64_t duration = obs_source_media_get_duration(source);
+            if (duration > 0 && duration < 5000)
+                firstSongSeen = waited.elapsed();
+            if (!started && obs_source_media_get_state(source) == OBS_MEDIA_STATE_PLAYING && duration >= 5000) {
+                started = true;
+                startedAt = obs_source_media_get_time(source) - (waited.elapsed() - firstSongSeen);
+            }
+            const TVCBgmItemData row = dock->playListView()->GetCurrentData();
+            if (shown.isEmpty() && row.title != QLatin1String("One") && row.media_status == MediaStatusPlaying)
+                shown = current->text();
+        }
+        QVERIFY(started);
+        QVERIFY2(startedAt < 1000, qPrintable(QString::number(startedAt)));
+        QCOMPARE(shown, QStringLiteral("00:00"));
         obs_source_media_stop(source);
     }
 

@@ -954,6 +954,33 @@ private slots:
         QCOMPARE(disableSaving(), 0);
     }
 
+    // The start's load of a short collection, its window not shown yet, runs no pass of the
+    // event loop: what is posted meanwhile runs after it.
+    void startsShortLoadRunsNoEvents()
+    {
+        QJsonObject one = fixtureCollection();
+        QJsonArray sources;
+        for (const QJsonValue &source : one.value("sources").toArray()) {
+            if (source.toObject().value("name").toString() == "Gamma")
+                sources.append(source);
+        }
+        QCOMPARE(sources.size(), 1);
+        one.insert("sources", sources);
+        one.insert("current_scene", "Gamma");
+        one.insert("current_program_scene", "Gamma");
+        one.insert("scene_order", QJsonArray{QJsonObject{{"name", "Gamma"}}});
+        writeJson(scenesPath("one-scene"), one);
+
+        bool ran = false;
+        module.preloadHook = [&] { QMetaObject::invokeMethod(main, [&] { ran = true; }, Qt::QueuedConnection); };
+        main->startLoad = true;
+        main->LoadSceneCollectionData(scenesPath("one-scene").toUtf8().constData());
+        main->startLoad = false;
+        QVERIFY(!ran);
+        QCOMPARE(currentSceneName(), QString("Gamma"));
+        QTRY_VERIFY(ran);
+    }
+
     // A read is taken by its own path only: one superseded by another path's start, or taken
     // for another path, is not handed out.
     void readsAreTakenByTheirPath()

@@ -139,6 +139,26 @@ private slots:
         QTRY_COMPARE(stateOf(item), OBS_MEDIA_STATE_PAUSED);
     }
 
+    // A press and release on the slider taken in one go (a fast click) seeks and lets the
+    // slider follow the clip again.
+    void fastClickLeavesTheSliderFollowing()
+    {
+        obs_sceneitem_t *item = addMedia("Clip", longTone, true, false);
+        stage.select({item});
+        QTRY_VERIFY_WITH_TIMEOUT(shown(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(playButton()->property("playing").toBool(), 20000);
+        QTRY_VERIFY(bar()->isEnabled());
+        auto *slider = part<MediaSlider>("slider");
+        const QPoint middle(slider->width() / 2, slider->height() / 2);
+        QTest::mousePress(slider, Qt::LeftButton, {}, middle);
+        QTest::mouseRelease(slider, Qt::LeftButton, {}, middle);
+        obs_source_t *source = obs_sceneitem_get_source(item);
+        QTRY_VERIFY_WITH_TIMEOUT(obs_source_media_get_time(source) >= 100000, 20000);
+        // A 200 s clip moves the handle about 5 steps of 1024 a second.
+        QTRY_VERIFY_WITH_TIMEOUT(slider->value() > 520, 20000);
+        obs_source_media_stop(source);
+    }
+
     void selectionRule()
     {
         obs_sceneitem_t *media = addMedia("Clip", longTone, true, false);

@@ -3,6 +3,8 @@
 // losses and returns, a failed start is retried quietly every 3 s, a stall notifies once, and the
 // commands and the settings summary answer.
 #include "DShowInput.h"
+// Before the X11 headers that the test support pulls in.
+#include "TVCDialogView.h"
 
 #include "obs-ext.h"
 #include "obs-test-ext.h"
@@ -18,9 +20,16 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QMutex>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLayout>
+#include <QPointer>
+#include <QPushButton>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -246,16 +255,21 @@ private slots:
         obs_output_set_audio_encoder(output, audio, 0);
         std::atomic<bool> stopped{false};
         signal_handler_connect(obs_output_get_signal_handler(output), "stop", onStop, &stopped);
+        QElapsedTimer ran;
+        ran.start();
         QVERIFY2(obs_output_start(output), obs_output_get_last_error(output));
         QTRY_VERIFY_WITH_TIMEOUT(obs_output_get_total_frames(output) >= 90, 60000);
         obs_output_stop(output);
+        // A loaded machine sees the 90th frame late: the file holds up to the stop.
+        const double ranSeconds = ran.elapsed() / 1000.0;
         QTRY_VERIFY_WITH_TIMEOUT(stopped && !obs_output_active(output), 60000);
         signal_handler_disconnect(obs_output_get_signal_handler(output), "stop", onStop, &stopped);
 
         QString why;
         QVERIFY2(tvc::test::hasH264AndAac(tvc::test::probeStreams(path), 640, 480, &why), qPrintable(why));
         const double seconds = tvc::test::probeDuration(path);
-        QVERIFY2(seconds >= 2.9 && seconds < 4.5, QByteArray::number(seconds));
+        QVERIFY2(seconds >= 2.9 && seconds < ranSeconds + 0.5,
+                 qPrintable(QStringLiteral("%1 s of %2 s").arg(seconds).arg(ranSeconds)));
     }
 
     // MJPEG and H.264 cameras decode; a switch from one to the other reopens the decoder.
@@ -415,6 +429,58 @@ private slots:
         QVERIFY(logCount(QStringLiteral("config dialog is showing, try to close it.")) > closing);
         QVERIFY(logCount(QStringLiteral("[UI STEP] Close ConfigVideo window")) >= 1);
         QVERIFY(tvc::test::waitFor([&] { return !openDialog(); }, 20000));
+    }
+
+    // The video dialog is the studio's frameless dialog in the theme's look, titled by the device
+    // and centred over the window that asked; its Close button lets the device thread go on.
+    void videoDialogInTheStudiosLook()
+    {
+        writeCameras(R"({"cameras": [{"name": "Styled"}]})");
+        Camera cam;
+        cam.create(cameraId("Styled"), "Styled", true);
+        QVERIFY(cam.stateIs(true, 0));
+        QWidget owner;
+        owner.setGeometry(200, 150, 800, 600);
+        owner.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&owner));
+        QApplication::setActiveWindow(&owner);
+        const int closed = logCount(QStringLiteral("[UI STEP] Close ConfigVideo window"));
+        obs_properties_t *props = obs_source_properties(cam.source);
+        QVERIFY(!obs_property_button_group_clicked_by_name(obs_properties_get(props, "button group"), cam.source,
+                                                           "video_config"));
+        obs_properties_destroy(props);
+        QPointer<TVCDialogView> dialog;
+        QVERIFY(tvc::test::waitFor(
+            [&] {
+                for (QWidget *widget : QApplication::topLevelWidgets())
+                    if (auto *view = qobject_cast<TVCDialogView *>(widget); view && view->isVisible())
+                        dialog = view;
+                return !dialog.isNull();
+            },
+            20000));
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Styled"));
+        QVERIFY(dialog->windowFlags() & Qt::FramelessWindowHint);
+        QVERIFY(dialog->findChild<QSlider *>());
+        QTRY_VERIFY(dialog->styleSheet().contains(QStringLiteral("QSlider::groove")));
+        QVERIFY(dialog->styleSheet().contains(QStringLiteral("TVCDialogView #titleBar")));
+        // As tall as its caption and rows, whole, over the middle of the window.
+        auto *title = dialog->findChild<QLabel *>(QStringLiteral("titleLabel"));
+        QVERIFY(title);
+        QTRY_VERIFY(dialog->getCaptionHeight() >= 40);
+        QTRY_VERIFY(title->height() >= title->sizeHint().height());
+        QTRY_VERIFY(dialog->height() <= dialog->getCaptionHeight() + dialog->content()->layout()->minimumSize().height() + 4);
+        QVERIFY(dialog->width() >= 360);
+        QVERIFY((dialog->geometry().center() - owner.geometry().center()).manhattanLength() < 4);
+        if (qEnvironmentVariableIsSet("TVC_SCREENSHOT_DIR"))
+            dialog->grab().save(QDir(qEnvironmentVariable("TVC_SCREENSHOT_DIR")).filePath("camera-video-dialog.png"));
+
+        auto *buttons = dialog->findChild<QDialogButtonBox *>();
+        QVERIFY(buttons);
+        QVERIFY(buttons->button(QDialogButtonBox::Close)->icon().isNull());
+        QTest::mouseClick(buttons->button(QDialogButtonBox::Close), Qt::LeftButton);
+        QVERIFY(tvc::test::waitFor(
+            [&] { return logCount(QStringLiteral("[UI STEP] Close ConfigVideo window")) > closed; }, 20000));
+        QTRY_VERIFY(!dialog);
     }
 
     // The test hold drops frames for 4 s, the stall watch fires meanwhile, then frames flow again.

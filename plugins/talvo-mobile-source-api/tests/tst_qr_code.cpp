@@ -1,28 +1,12 @@
 // The connection QR code: the exact payload for injected addresses, its image read back by zbar,
 // and no control server when the PC has no usable address.
+#include "PictureChecks.h"
 #include "TestEnvironment.h"
 #include "ConnectionsManager.h"
 #include "TVCQRCode.h"
 
 #include <QGuiApplication>
 #include <QtTest>
-
-#include <zbar.h>
-
-static QByteArray decode(const QImage &image)
-{
-    const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
-    QByteArray pixels;
-    for (int y = 0; y < gray.height(); ++y)
-        pixels.append(reinterpret_cast<const char *>(gray.constScanLine(y)), gray.width());
-    zbar::ImageScanner scanner;
-    scanner.set_config(zbar::ZBAR_QRCODE, zbar::ZBAR_CFG_ENABLE, 1);
-    zbar::Image zimage(unsigned(gray.width()), unsigned(gray.height()), "Y800", pixels.constData(),
-                       unsigned(pixels.size()));
-    if (scanner.scan(zimage) <= 0)
-        return {};
-    return QByteArray::fromStdString(zimage.symbol_begin()->get_data());
-}
 
 class TestQrCode : public QObject {
     Q_OBJECT
@@ -40,13 +24,13 @@ private slots:
         const QImage image = buildQrImage(payload);
         QCOMPARE(image.size(), QSize(1440, 500));
         QCOMPARE(image.pixelColor(545, 50), QColor(Qt::white));
-        QCOMPARE(decode(image), payload);
+        QCOMPARE(tvc::test::decodeQr(image), payload);
 
         ConnectionsManager::setAddressProvider([] { return QStringList {"192.168.1.20", "10.1.2.3"}; });
         const QByteArray two = buildQrPayload("qr-source", &manager);
         QVERIFY(two.indexOf("192.168.1.20") < two.indexOf("10.1.2.3"));
         QCOMPARE(two.count(QByteArray::number(port)), 2);
-        QCOMPARE(decode(buildQrImage(two)), two);
+        QCOMPARE(tvc::test::decodeQr(buildQrImage(two)), two);
     }
 
     void noAddress()

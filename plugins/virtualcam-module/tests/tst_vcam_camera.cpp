@@ -16,6 +16,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
 #include <memory>
 
 #include <dlfcn.h>
@@ -264,10 +267,20 @@ private slots:
         consumer.start({"read", "-", "0", "0", "106", file});
         QVERIFY(consumer.finish());
         QCOMPARE(consumer.samples().size(), 106);
-        // 90 intervals of 33.3333 ms: 3 s, within 5 %. The first ticks catch up on the time the
-        // placeholder took to load, so the count starts at the 16th sample.
-        const long us = consumer.samples().last().us - consumer.samples()[15].us;
-        QVERIFY2(us > 2850000 && us < 3150000, qPrintable(QString::number(us)));
+        // The samples are due at fixed times of a 33.3333 ms clock and a loaded machine only makes
+        // them late, so the least lateness of each half (its phase against that clock) is the same
+        // when the rate is right: over the 45 intervals between the halves, within 5 % (75 ms).
+        // The first ticks catch up on the time the placeholder took to load: the count starts
+        // at the 16th sample.
+        const QList<Sample> samples = consumer.samples();
+        const auto phase = [&samples](int from, int to) {
+            long least = std::numeric_limits<long>::max();
+            for (int k = from; k < to; ++k)
+                least = std::min(least, samples[k].us - long(k) * 100000 / 3);
+            return least;
+        };
+        const long drift = phase(61, 106) - phase(16, 61);
+        QVERIFY2(std::abs(drift) < 75000, qPrintable(QString::number(drift)));
         QCOMPARE(tvc::test::probeStreams(file).size(), 1);
     }
 

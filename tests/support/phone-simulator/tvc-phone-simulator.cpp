@@ -2,6 +2,7 @@
 // (or takes its control port), pairs under a name, asks for its stream and pushes a 1280x720 test
 // picture with a tone until it is stopped or the push ends.
 #include "PhoneSimulator.h"
+#include "PictureChecks.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -11,8 +12,6 @@
 #include <QJsonObject>
 #include <QTextStream>
 
-#include <zbar.h>
-
 #include <csignal>
 
 namespace {
@@ -20,18 +19,10 @@ namespace {
 // The control port of the first QR code in the picture; 0 when none is found.
 quint16 portFromQr(const QString &path)
 {
-    const QImage gray = QImage(path).convertToFormat(QImage::Format_Grayscale8);
-    if (gray.isNull())
+    const QImage image(path);
+    if (image.isNull())
         return 0;
-    QByteArray pixels;
-    for (int y = 0; y < gray.height(); ++y)
-        pixels.append(reinterpret_cast<const char *>(gray.constScanLine(y)), gray.width());
-    zbar::ImageScanner scanner;
-    scanner.set_config(zbar::ZBAR_QRCODE, zbar::ZBAR_CFG_ENABLE, 1);
-    zbar::Image image(unsigned(gray.width()), unsigned(gray.height()), "Y800", pixels.constData(), unsigned(pixels.size()));
-    if (scanner.scan(image) <= 0)
-        return 0;
-    const QByteArray payload = QByteArray::fromStdString(image.symbol_begin()->get_data());
+    const QByteArray payload = tvc::test::decodeQr(image);
     const QJsonArray ends = QJsonDocument::fromJson(payload).object().value(QStringLiteral("endInfos")).toArray();
     return ends.isEmpty() ? 0 : quint16(ends.at(0).toObject().value(QStringLiteral("port")).toInt());
 }

@@ -195,6 +195,18 @@ class tst_shopping_liveinfo : public QObject {
         m_platform->setPrepareInfo(info);
         auto dialog = std::make_unique<Dialog>(m_platform.get(), shoppingRecord());
         dialog->show();
+        // No window manager gives it the focus. Without the focus a late focus change of the server
+        // (the last dialog's window going) leaves the application inactive, and that closes the
+        // schedule menu, whose list then is dropped; a user's click makes the dialog active.
+        // The server refuses the focus for a window it has not mapped yet: asked again until given.
+        bool active = QTest::qWaitForWindowExposed(dialog.get(), 20000);
+        for (int tries = 0; active && tries < 20; ++tries) {
+            dialog->activateWindow();
+            if ((active = QTest::qWaitForWindowActive(dialog.get(), 1000)))
+                break;
+        }
+        if (!active)
+            qWarning("the dialog did not become active");
         const bool settled = waitFor([&dialog]() { return !dialog->getIsLoading(); }, 20000)
                              && waitFor([this]() { return !m_platform->getFirstCategoryNames().isEmpty(); }, 20000);
         if (!settled)

@@ -14,6 +14,7 @@
 #include "ObsSourceImage.h"
 #include "ObsTestStartup.h"
 #include "ObsTestVideo.h"
+#include "PictureChecks.h"
 #include "TestChildProcess.h"
 #include "TestEnvironment.h"
 #include "TestWait.h"
@@ -30,8 +31,6 @@
 
 #include <obs.hpp>
 #include <util/platform.h>
-
-#include <zbar.h>
 
 #include <csignal>
 
@@ -107,20 +106,6 @@ struct TickProbe {
     }
 };
 
-QByteArray decodeQr(const QImage &image)
-{
-    const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
-    QByteArray pixels;
-    for (int y = 0; y < gray.height(); ++y)
-        pixels.append(reinterpret_cast<const char *>(gray.constScanLine(y)), gray.width());
-    zbar::ImageScanner scanner;
-    scanner.set_config(zbar::ZBAR_QRCODE, zbar::ZBAR_CFG_ENABLE, 1);
-    zbar::Image zimage(unsigned(gray.width()), unsigned(gray.height()), "Y800", pixels.constData(), unsigned(pixels.size()));
-    if (scanner.scan(zimage) <= 0)
-        return {};
-    return QByteArray::fromStdString(zimage.symbol_begin()->get_data());
-}
-
 } // namespace
 
 class TestMobileSource : public QObject {
@@ -154,7 +139,7 @@ class TestMobileSource : public QObject {
             return 0;
         const QImage image = QImage(rgba, int(width), int(height), QImage::Format_RGBA8888).copy();
         bfree(rgba);
-        const QJsonArray ends = QJsonDocument::fromJson(decodeQr(image)).object().value("endInfos").toArray();
+        const QJsonArray ends = QJsonDocument::fromJson(tvc::test::decodeQr(image)).object().value("endInfos").toArray();
         if (ends.isEmpty() || ends.at(0).toObject().value("host").toString() != QLatin1String("192.168.1.20"))
             return 0;
         return ends.at(0).toObject().value("port").toInt();
@@ -264,16 +249,7 @@ private slots:
                  qPrintable(QJsonDocument(privateData()).toJson() + m_push.readAll() + m_url.toUtf8()));
         QCOMPARE(obs_source_get_height(m_source), 720u);
         // testsrc2 is colourful; the placeholder has only greys.
-        QVERIFY(waitFor([&] {
-            const QImage image = tvc::test::renderOf(m_source);
-            for (int y = 0; y < image.height(); y += 8)
-                for (int x = 0; x < image.width(); x += 8) {
-                    const QColor c = image.pixelColor(x, y);
-                    if (std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 120)
-                        return true;
-                }
-            return false;
-        }, 20000));
+        QVERIFY(waitFor([&] { return tvc::test::isColourful(tvc::test::renderOf(m_source)); }, 20000));
         QVERIFY(waitFor([&] {
             std::lock_guard<std::mutex> lock(m_audio.mutex);
             return m_audio.peak > 0.05f && m_audio.frames > 48000;

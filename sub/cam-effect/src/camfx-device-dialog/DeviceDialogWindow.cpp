@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
@@ -27,10 +28,11 @@ qint64 Number(const nlohmann::json &object, const char *key, qint64 fallback = 0
 
 } // namespace
 
-DeviceDialogWindow::DeviceDialogWindow(const nlohmann::json &description, QWidget *parent) : QDialog(parent)
+DeviceDialogWindow::DeviceDialogWindow(const nlohmann::json &description, QWidget *parent)
+    : TVCDialogView(parent)
 {
     setWindowTitle(Text(description, "title"));
-    auto *layout = new QVBoxLayout(this);
+    auto *layout = new QVBoxLayout(content());
     auto *form = new QFormLayout;
     layout->addLayout(form);
 
@@ -90,8 +92,13 @@ DeviceDialogWindow::DeviceDialogWindow(const nlohmann::json &description, QWidge
         layout->addWidget(new QLabel(tr("This device has no settings to change."), this));
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    // The theme's buttons are words without the style's icons.
+    buttons->button(QDialogButtonBox::Close)->setIcon(QIcon());
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
+
+    // Sized to its rows once the theme has set the caption's metrics.
+    TVCDpiHelper().notifyDpiChanged(this, [this](double dpi) { sizeToContent(QSize(TVCDpiHelper::calculate(dpi, 360), 0)); });
 }
 
 void DeviceDialogWindow::Send(const nlohmann::json &change)

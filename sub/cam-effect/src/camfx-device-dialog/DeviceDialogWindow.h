@@ -1,12 +1,13 @@
 #pragma once
 // DeviceDialogWindow: the device's controls or inputs, built from the description that the
-// capture library passes; every change is written to standard output as one JSON line.
+// capture library passes, in the studio's frameless dialog and theme; every change is written to
+// standard output as one JSON line.
 
-#include <QDialog>
+#include "TVCDialogView.h"
 
 #include <nlohmann/json.hpp>
 
-class DeviceDialogWindow : public QDialog {
+class DeviceDialogWindow : public TVCDialogView {
     Q_OBJECT
 
 public:

@@ -10,6 +10,7 @@
 #include "TVCSenseTime.h"
 #include "TVCSkinSmoothPass.h"
 #include "TVCStatistics.h"
+#include "TestPortrait.h"
 
 #include <QImage>
 #include <QPainter>
@@ -43,19 +44,6 @@ int corner(const Picture &p)
         if (p.c(xs[i % 2], ys[i / 2], 2) > 200)
             return i;
     return -1;
-}
-
-QImage portrait()
-{
-    return QImage(QStringLiteral(FACESDK_PICTURES "/astronaut.png")).convertToFormat(QImage::Format_ARGB32);
-}
-
-Picture fromImage(const QImage &img)
-{
-    Picture p(img.width(), img.height());
-    for (int y = 0; y < img.height(); ++y)
-        std::memcpy(p.px.data() + y * p.w * 4, img.constScanLine(y), size_t(p.w) * 4);
-    return p;
 }
 
 } // namespace
