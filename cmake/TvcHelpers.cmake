@@ -43,6 +43,9 @@ if(TVC_SANITIZE STREQUAL "thread")
     set_property(TARGET tvc-tsan-locks APPEND PROPERTY LINK_DEPENDS
         "${CMAKE_SOURCE_DIR}/tests/support/tsan/tsan-locks.map")
     link_libraries(tvc-tsan-locks)
+    # Named before the objects too, so that it also comes before the libraries a target names
+    # itself (libobs) in the order the dynamic linker looks symbols up.
+    add_link_options("$<TARGET_FILE:tvc-tsan-locks>")
 elseif(TVC_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
                         # the browser plug-in is loaded by name: its classes have no type information here

@@ -213,21 +213,28 @@ void DShowInput::RequestActivation(obs_data_t *settings)
     activatedEvent.wait(lock, [&] { return activateWaitDone >= ticket || stopping; });
 }
 
+void DShowInput::SwitchActive(bool on)
+{
+    QueueAction(on ? Action::Activate : Action::Deactivate);
+    active = on;
+}
+
 void DShowInput::SetActiveState(bool on)
 {
     obs_data_t *settings = obs_source_get_settings(source);
-    QueueAction(on ? Action::Activate : Action::Deactivate);
+    SwitchActive(on);
     obs_data_set_bool(settings, "active", on);
-    active = on;
     obs_data_release(settings);
 }
 
 void DShowInput::Update(obs_data_t *settings)
 {
+    // The settings already say "wanted"; they are not written here, on the graphics thread,
+    // while the caller may be applying others to them.
     const bool wanted = obs_data_get_bool(settings, "active");
     if (wanted != active) {
         RequestActivation(settings);
-        SetActiveState(wanted);
+        SwitchActive(wanted);
     } else if (active) {
         RequestActivation(settings);
     }

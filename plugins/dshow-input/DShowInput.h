@@ -71,6 +71,8 @@ public:
     int64_t OwnerWindow() const { return ownerWindow; }
 
 private:
+    // Queues the activation or deactivation and keeps the state, leaving the settings alone.
+    void SwitchActive(bool on);
     void DShowLoop();
     void Activation(Action action);
     void CheckRetry();

@@ -2,12 +2,17 @@
 // see, so every state a QMutex or QReadWriteLock guards would look raced; GCC 12's sanitizer does not intercept
 // pthread_mutex_clocklock either, so its unlock looked like one of a mutex never locked. Linked first into the test programs of
 // the ThreadSanitizer tree, this library stands in for QMutex's, QReadWriteLock's and QWaitCondition's exported
-// calls: it tells the sanitizer of each lock and unlock, then calls Qt's own. A functor invoked
-// with Qt::BlockingQueuedConnection likewise: its caller waits on a semaphore inside Qt Core.
+// calls, and QSemaphore's: it tells the sanitizer of each lock and unlock, then calls Qt's own. A functor invoked
+// with Qt::BlockingQueuedConnection likewise: its caller waits on a semaphore inside Qt Core; one
+// posted with a queued connection, whose event and references go over inside Qt Core too.
+// libobs (not built with the sanitizer either) hands a video source's applied settings to the
+// deferred update on the graphics thread through an atomic counter of its own: obs_source_update
+// and the update callbacks of registered sources tell that hand-over to the sanitizer.
 #include <QDeadlineTimer>
 #include <QMetaObject>
 #include <QMutex>
 #include <QReadWriteLock>
+#include <QSemaphore>
 #include <QWaitCondition>
 
 #include <cerrno>
@@ -16,7 +21,12 @@
 #include <pthread.h>
 #include <sanitizer/tsan_interface.h>
 
+#include <obs/obs.h>
+
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <utility>
 
 namespace {
 
@@ -75,23 +85,26 @@ bool releasedLock(const QReadWriteLock *lock)
 }
 
 // Runs the functor it wraps in the receiver's thread, after an acquire of itself (released by the
-// caller once made) and before a release of the waiting caller's key.
+// caller once made) and before a release of its end: the waiting caller's key for a blocking call;
+// itself for a posted one, whose event and references go over inside Qt Core, so that its
+// destruction, on whichever thread drops the last reference, comes after the call.
 struct ReleasingSlot : QtPrivate::QSlotObjectBase {
     ReleasingSlot(QtPrivate::QSlotObjectBase *inner, void *key) : QSlotObjectBase(&impl), inner(inner), key(key) {}
+    void *end() { return key ? key : this; }
     static void impl(int which, QSlotObjectBase *self, QObject *receiver, void **args, bool *ret)
     {
         auto *me = static_cast<ReleasingSlot *>(self);
         switch (which) {
         case Destroy:
             // Qt may destroy the functor in the caller's thread, before the caller returns.
-            __tsan_acquire(me->key);
+            __tsan_acquire(me->end());
             me->inner->destroyIfLastRef();
             delete me;
             break;
         case Call:
             __tsan_acquire(me);
             me->inner->call(receiver, args);
-            __tsan_release(me->key);
+            __tsan_release(me->end());
             break;
         default:
             *ret = false;
@@ -102,7 +115,77 @@ struct ReleasingSlot : QtPrivate::QSlotObjectBase {
     void *key;
 };
 
+// A registered source's update, called by libobs with the source's own settings (on the graphics
+// thread when deferred), first acquires what obs_source_update released on them.
+using UpdateFn = void (*)(void *, obs_data_t *);
+constexpr int kUpdates = 512;
+UpdateFn updates[kUpdates];
+int updateCount = 0;
+
+template <int N> void updateAfterAcquire(void *data, obs_data_t *settings)
+{
+    __tsan_acquire(settings);
+    updates[N](data, settings);
+}
+
+template <int... N> constexpr std::array<UpdateFn, sizeof...(N)> updateTrampolines(std::integer_sequence<int, N...>)
+{
+    return {&updateAfterAcquire<N>...};
+}
+constexpr std::array<UpdateFn, kUpdates> trampolines = updateTrampolines(std::make_integer_sequence<int, kUpdates>());
+
+// libobs's apply of a caller's settings to a source's own. Two calls deep, so that the sanitizer's
+// stack of an access inside it (libobs has no frames of its own there) names this function, which
+// the suppressions name: a later apply is ordered after the deferred update's reads of the last
+// one by time alone, in libobs.
+__attribute__((noinline)) void libobsApply(void (*apply)(obs_data_t *, obs_data_t *), obs_data_t *own,
+                                           obs_data_t *settings)
+{
+    apply(own, settings);
+    __asm__ volatile("");
+}
+
+__attribute__((noinline)) void settingsAppliedForDeferredUpdate(void (*apply)(obs_data_t *, obs_data_t *),
+                                                                obs_data_t *own, obs_data_t *settings)
+{
+    libobsApply(apply, own, settings);
+    __asm__ volatile("");
+}
+
 } // namespace
+
+// Registration runs on the thread that loads the modules, before any source of the type exists.
+extern "C" void obs_register_source_s(const struct obs_source_info *info, size_t size)
+{
+    static const auto real = qtCall<void (*)(const struct obs_source_info *, size_t)>("obs_register_source_s");
+    if (!info || !info->update || size > sizeof(obs_source_info) || size < offsetof(obs_source_info, update) +
+        sizeof(info->update) || updateCount == kUpdates)
+        return real(info, size);
+    obs_source_info wrapped = {};
+    std::memcpy(&wrapped, info, size);
+    updates[updateCount] = info->update;
+    wrapped.update = trampolines[updateCount++];
+    real(&wrapped, size);
+}
+
+// The settings are applied here and released before libobs counts the update that the graphics
+// thread then runs; libobs's own call with no settings only counts it (or runs a non-video
+// source's update at once).
+extern "C" void obs_source_update(obs_source_t *source, obs_data_t *settings)
+{
+    static const auto real = qtCall<void (*)(obs_source_t *, obs_data_t *)>("obs_source_update");
+    static const auto ownSettings = qtCall<obs_data_t *(*)(const obs_source_t *)>("obs_source_get_settings");
+    static const auto apply = qtCall<void (*)(obs_data_t *, obs_data_t *)>("obs_data_apply");
+    static const auto release = qtCall<void (*)(obs_data_t *)>("obs_data_release");
+    if (!source)
+        return real(source, settings);
+    obs_data_t *own = ownSettings(source);
+    if (own && settings)
+        settingsAppliedForDeferredUpdate(apply, own, settings);
+    __tsan_release(own);
+    real(source, nullptr);
+    release(own);
+}
 
 void QMutex::lock() QT_MUTEX_LOCK_NOEXCEPT
 {
@@ -209,12 +292,50 @@ void QReadWriteLock::unlock()
     __tsan_mutex_post_unlock(this, flags);
 }
 
+// A semaphore's release hands what came before it to the thread its acquire wakes.
+void QSemaphore::release(int n)
+{
+    static const auto real = qtCall<void (*)(QSemaphore *, int)>("_ZN10QSemaphore7releaseEi");
+    __tsan_release(this);
+    real(this, n);
+}
+
+void QSemaphore::acquire(int n)
+{
+    static const auto real = qtCall<void (*)(QSemaphore *, int)>("_ZN10QSemaphore7acquireEi");
+    real(this, n);
+    __tsan_acquire(this);
+}
+
+bool QSemaphore::tryAcquire(int n)
+{
+    static const auto real = qtCall<bool (*)(QSemaphore *, int)>("_ZN10QSemaphore10tryAcquireEi");
+    const bool acquired = real(this, n);
+    if (acquired)
+        __tsan_acquire(this);
+    return acquired;
+}
+
+bool QSemaphore::tryAcquire(int n, int timeout)
+{
+    static const auto real = qtCall<bool (*)(QSemaphore *, int, int)>("_ZN10QSemaphore10tryAcquireEii");
+    const bool acquired = real(this, n, timeout);
+    if (acquired)
+        __tsan_acquire(this);
+    return acquired;
+}
+
 bool QMetaObject::invokeMethodImpl(QObject *object, QtPrivate::QSlotObjectBase *slot, Qt::ConnectionType type, void *ret)
 {
     static const auto real = qtCall<bool (*)(QObject *, QtPrivate::QSlotObjectBase *, Qt::ConnectionType, void *)>(
         "_ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv");
-    if (type != Qt::BlockingQueuedConnection || !slot)
+    if (!slot)
         return real(object, slot, type, ret);
+    if (type != Qt::BlockingQueuedConnection) {
+        auto *posted = new ReleasingSlot(slot, nullptr);
+        __tsan_release(posted);
+        return real(object, posted, type, ret);
+    }
     // The caller's frame outlives the call, so its key stays valid.
     char key = 0;
     auto *wrapped = new ReleasingSlot(slot, &key);
