@@ -27,8 +27,6 @@ if(NOT EXISTS "${tvc_cost_file}")
         window_tst_teardown_road 18
         TalvoSetup_tst_update_road 70
         outputs_tst_settings_setout 74
-        talvo-mobile-source_tst_rtmp_peers_refusals 68
-        talvo-mobile-source_tst_rtmp_peers 10
         outputs_tst_simple_output 35
         outputs_tst_simple_output_files 30
         outputs_tst_simple_output_tracks 20
