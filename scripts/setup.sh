@@ -66,8 +66,8 @@ PACKAGES=(
     libegl-dev libopengl-dev
     # the start sets GLX up on the X display ahead of Qt's first window
     libglx-dev
-    # the face detector over OpenCV and its cascades; the effects' row loops on TBB
-    libopencv-dev opencv-data libtbb-dev
+    # the face detector over OpenCV and its cascades
+    libopencv-dev opencv-data
     # the region selector's Escape grab on the X root window
     libxcb1-dev
     # the installer: 7z unpacks its package; its tests check the menu entries it writes; the

@@ -323,6 +323,9 @@ public:
     // ---- the preview and item transforms (TVCBasic_Preview.cpp)
     // The preview display's draw callback (graphics thread); data is the main window.
     static void DrawPreview(void *data, uint32_t cx, uint32_t cy);
+    // The main texture as obs_render_main_texture_src_color_only draws it, without the display's
+    // sRGB writes; false (nothing drawn) where this form does not apply. Graphics thread.
+    bool DrawMainTexturePlain();
     void DrawCanvasBackdrop(float cx, float cy);
     // Preview direction of the studio-mode layout: top-to-bottom for "StudioPortraitLayout".
     void ApplyPreviewLayoutDirection();
@@ -1286,6 +1289,9 @@ private:
     gs_vertbuffer_t *boxRight = nullptr;
     gs_vertbuffer_t *boxBottom = nullptr;
     gs_vertbuffer_t *circle = nullptr;
+    // Made at the first draw that uses it, on the graphics thread.
+    gs_effect_t *plainMainTexture = nullptr;
+    bool plainMainTextureFailed = false;
     bool varnoInitialized = false;
     bool vcamEnabled = false;
     bool previewEnabled = true;

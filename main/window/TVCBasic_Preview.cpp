@@ -162,6 +162,52 @@ bool CenterSelectedItems(obs_scene_t *scene, obs_sceneitem_t *item, void *param)
     return true;
 }
 
+// The main texture read with sRGB decoding (filtered in linear light) and encoded again by the
+// shader, as the display's sRGB writes would encode it.
+const char *const kPlainMainTextureEffect = R"(
+uniform float4x4 ViewProj;
+uniform texture2d image;
+
+sampler_state def_sampler {
+    Filter   = Linear;
+    AddressU = Clamp;
+    AddressV = Clamp;
+};
+
+struct VertInOut {
+    float4 pos : POSITION;
+    float2 uv  : TEXCOORD0;
+};
+
+VertInOut VSDefault(VertInOut vert_in)
+{
+    VertInOut vert_out;
+    vert_out.pos = mul(float4(vert_in.pos.xyz, 1.0), ViewProj);
+    vert_out.uv  = vert_in.uv;
+    return vert_out;
+}
+
+float encode(float u)
+{
+    return (u <= 0.0031308) ? (12.92 * u) : ((1.055 * pow(u, 1.0 / 2.4)) - 0.055);
+}
+
+float4 PSEncode(VertInOut vert_in) : TARGET
+{
+    float4 rgba = image.Sample(def_sampler, vert_in.uv);
+    return float4(encode(rgba.r), encode(rgba.g), encode(rgba.b), rgba.a);
+}
+
+technique Draw
+{
+    pass
+    {
+        vertex_shader = VSDefault(vert_in);
+        pixel_shader  = PSEncode(vert_in);
+    }
+}
+)";
+
 } // namespace
 
 // ---- the display and its drawing
@@ -307,7 +353,7 @@ void TVCBasic::DrawPreview(void *data, uint32_t, uint32_t)
         // The scene draws its drawing itself.
         if (scene)
             obs_source_video_render(scene);
-    } else {
+    } else if (!window->DrawMainTexturePlain()) {
         obs_render_main_texture_src_color_only();
     }
     gs_load_vertexbuffer(nullptr);
@@ -323,6 +369,42 @@ void TVCBasic::DrawPreview(void *data, uint32_t, uint32_t)
 
     gs_projection_pop();
     gs_viewport_pop();
+}
+
+// llvmpipe begins a new scene whenever the sRGB writes are switched on or off, and the overlays
+// (which blend in the display's own values) are drawn with them off: drawn so, the main texture
+// joins the overlays' scene. Only for an 8-bit sRGB main texture on an sRGB display with the writes
+// off; otherwise libobs draws it.
+bool TVCBasic::DrawMainTexturePlain()
+{
+    if (plainMainTextureFailed || gs_framebuffer_srgb_enabled() || gs_get_color_space() != GS_CS_SRGB)
+        return false;
+    if (!plainMainTexture) {
+        char *error = nullptr;
+        plainMainTexture = gs_effect_create(kPlainMainTextureEffect, "plain-main-texture", &error);
+        if (!plainMainTexture) {
+            plainMainTextureFailed = true;
+            tvc_warn(false, kFrameModule, __FILE__, __LINE__, 0, "the preview's texture effect failed: %s",
+                     error ? error : "");
+        }
+        bfree(error);
+        if (!plainMainTexture)
+            return false;
+    }
+    gs_texture_t *texture = obs_get_main_texture();
+    if (!texture)
+        return false;
+    const gs_color_format format = gs_texture_get_color_format(texture);
+    if (format != GS_RGBA && format != GS_BGRA && format != GS_BGRX)
+        return false;
+    gs_effect_set_texture_srgb(gs_effect_get_param_by_name(plainMainTexture, "image"), texture);
+    gs_blend_state_push();
+    gs_enable_blending(true);
+    gs_blend_function_separate(GS_BLEND_ONE, GS_BLEND_ZERO, GS_BLEND_ONE, GS_BLEND_INVSRCALPHA);
+    while (gs_effect_loop(plainMainTexture, "Draw"))
+        gs_draw_sprite(texture, 0, 0, 0);
+    gs_blend_state_pop();
+    return true;
 }
 
 void TVCBasic::DrawCanvasBackdrop(float cx, float cy)

@@ -197,6 +197,9 @@ void TVCBasic::DestroyPrimitives()
             gs_vertexbuffer_destroy(*buffer);
         *buffer = nullptr;
     }
+    if (plainMainTexture)
+        gs_effect_destroy(plainMainTexture);
+    plainMainTexture = nullptr;
     obs_leave_graphics();
 }
 

@@ -15,6 +15,13 @@ constexpr double kPi = 3.14159265358979323846;
 // (about a second at the detection rate), so that a face coming in is found.
 constexpr int kNearSearches = 14;
 
+// Video mode: the last person's cut is kept over this many cuts without a face (about 1.5 s at
+// the renderer's rate, as long as it holds the last mask).
+constexpr int kFacelessCuts = 15;
+
+// The sum of the three channels' differences up to which a pixel of the cut counts as unchanged.
+constexpr double kUnchanged = 48.0;
+
 using Complex = std::complex<double>;
 
 Complex toComplex(const st_pointf_t &p)
@@ -132,6 +139,9 @@ void FaceDetector::reset()
     m_lastBoxes.clear();
     m_nearSearches = 0;
     m_cut.release();
+    m_cutImage.release();
+    m_facelessCuts = 0;
+    m_modelSize = cv::Size();
     m_mask.release();
 }
 
@@ -257,15 +267,21 @@ st_result_t FaceDetector::segment(const unsigned char *image, st_pixel_format fo
     double toWork = 1.0;
     cv::Mat work;
     const std::vector<cv::Rect> boxes = findBoxes(gray, toWork, work);
-    const cv::Rect *widest = nullptr;
+    int widest = 0;
     for (const auto &box : boxes)
-        if (!widest || box.width > widest->width)
-            widest = &box;
-    if (!widest) {
-        // Nobody there: an empty mask, and the next person starts from the prior again.
-        m_cut.release();
+        widest = std::max(widest, box.width);
+    if (boxes.empty()) {
+        // Nobody found: an empty mask. In video mode the last cut stays for a while (a turned
+        // head, a hand over the face), so that the body it found seeds the frame the face comes
+        // back in; after that the next person starts from the prior again.
+        if (!m_video || ++m_facelessCuts > kFacelessCuts) {
+            m_cut.release();
+            m_cutImage.release();
+            m_facelessCuts = 0;
+        }
         m_mask = cv::Mat::zeros(maskSize, CV_8UC1);
     } else {
+        m_facelessCuts = 0;
         cv::Mat colour;
         const cv::Mat in(height, width, bytesPerPixel(format) == 4 ? CV_8UC4 : (bytesPerPixel(format) == 3 ? CV_8UC3 : CV_8UC1),
                          const_cast<unsigned char *>(image), size_t(stride));
@@ -281,40 +297,87 @@ st_result_t FaceDetector::segment(const unsigned char *image, st_pixel_format fo
         cv::resize(colour, small, cv::Size(), toCut, toCut, toCut < 1.0 ? cv::INTER_AREA : cv::INTER_LINEAR);
         const double k = toCut / toWork;
         const cv::Rect frame(0, 0, small.cols, small.rows);
-        const cv::Rect face = cv::Rect(int(widest->x * k), int(widest->y * k), std::max(1, int(widest->width * k)),
-                                       std::max(1, int(widest->height * k))) & frame;
-        const int bodyWidth = int(face.width * 2.5);
-        const cv::Rect body = cv::Rect(face.x + face.width / 2 - bodyWidth / 2, face.y, bodyWidth, small.rows - face.y) & frame;
 
-        cv::Mat labels(small.size(), CV_8UC1, cv::Scalar(cv::GC_PR_BGD));
-        int rounds = m_model.iterations;
-        if (m_video && m_cut.size() == small.size()) {
-            // The last frame's person seeds this one.
-            labels.setTo(cv::GC_PR_FGD, (m_cut == cv::GC_FGD) | (m_cut == cv::GC_PR_FGD));
-            rounds = m_model.videoIterations;
-        } else {
-            labels(body).setTo(cv::GC_PR_FGD);
+        std::vector<cv::Rect> faces;
+        for (const auto &box : boxes) {
+            // Faces much narrower than the widest (far away, or a false find) seed nothing.
+            if (box.width * 2 < widest)
+                continue;
+            const cv::Rect face = cv::Rect(int(box.x * k), int(box.y * k), std::max(1, int(box.width * k)),
+                                           std::max(1, int(box.height * k))) & frame;
+            if (!face.empty())
+                faces.push_back(face);
         }
-        labels(face).setTo(cv::GC_FGD);
-        const int background = cv::countNonZero((labels == cv::GC_BGD) | (labels == cv::GC_PR_BGD));
-        if (background > 0) {
+        const auto centre = [](const cv::Rect &face) {
+            return cv::Point(face.x + face.width / 2, face.y + face.height / 2);
+        };
+        // The last good mask's person seeds this frame where the picture has not changed since
+        // (a turned head keeps its body whoever else came; the place of somebody who left is
+        // background again).
+        cv::Mat lastPerson, kept;
+        if (m_video && m_cut.size() == small.size() && m_cutImage.size() == small.size()) {
+            lastPerson = (m_cut == cv::GC_FGD) | (m_cut == cv::GC_PR_FGD);
+            cv::Mat change;
+            cv::absdiff(small, m_cutImage, change);
+            cv::transform(change, change, cv::Matx13f(1.f, 1.f, 1.f));
+            kept = lastPerson & (change <= kUnchanged);
+        }
+        const bool fromLast = !lastPerson.empty();
+        cv::Mat labels(small.size(), CV_8UC1, cv::Scalar(cv::GC_PR_BGD));
+        if (fromLast)
+            labels.setTo(cv::GC_PR_FGD, kept);
+        bool newPerson = !fromLast;
+        for (const auto &face : faces) {
+            if (fromLast && lastPerson.at<uchar>(centre(face)) != 0)
+                continue;
+            // A person the last mask did not hold: a head-and-shoulders prior below the face.
+            const int bodyWidth = int(face.width * 2.5);
+            labels(cv::Rect(centre(face).x - bodyWidth / 2, face.y, bodyWidth, small.rows - face.y) & frame)
+                .setTo(cv::GC_PR_FGD);
+            newPerson = true;
+        }
+        for (const auto &face : faces)
+            labels(face).setTo(cv::GC_FGD);
+        // From the last frame's colour models when the same people are there (no clustering of
+        // the colours again), and only around them: the person moves little between two cuts,
+        // so the rest stays background.
+        const bool resume = !newPerson && m_modelSize == small.size() && !m_bgdModel.empty() && !m_fgdModel.empty();
+        cv::Rect area = frame;
+        if (resume) {
+            cv::Rect around = cv::boundingRect(kept);
+            for (const auto &face : faces)
+                around |= face;
+            const int margin = std::max(8, small.cols / 10);
+            area = cv::Rect(around.x - margin, around.y - margin, around.width + 2 * margin, small.rows) & frame;
+        }
+        cv::Mat part = labels(area).clone();
+        const int background = cv::countNonZero((part == cv::GC_BGD) | (part == cv::GC_PR_BGD));
+        if (background > 0 && !faces.empty()) {
             try {
-                cv::grabCut(small, labels, cv::Rect(), m_bgdModel, m_fgdModel, rounds, cv::GC_INIT_WITH_MASK);
+                cv::grabCut(small(area), part, cv::Rect(), m_bgdModel, m_fgdModel,
+                            fromLast ? m_model.videoIterations : m_model.iterations,
+                            resume ? cv::GC_EVAL : cv::GC_INIT_WITH_MASK);
+                part.copyTo(labels(area));
+                m_modelSize = small.size();
             } catch (const cv::Exception &) {
                 // Too few samples on one side: the prior stands.
+                m_modelSize = cv::Size();
             }
         }
         m_cut = labels.clone();
+        m_cutImage = small.clone();
         cv::Mat person = ((labels == cv::GC_FGD) | (labels == cv::GC_PR_FGD));
-        cv::resize(person, m_mask, maskSize, 0, 0, cv::INTER_LINEAR);
-        const double sigma = m_feather * m_model.feather * maskSize.width;
+        // Feathered at the cut's size (the same edge, a ninth of the work at 960 wide), then
+        // brought to the mask's size.
+        const double sigma = m_feather * m_model.feather * small.cols;
         if (sigma >= 0.3)
-            cv::GaussianBlur(m_mask, m_mask, cv::Size(), sigma);
+            cv::GaussianBlur(person, person, cv::Size(), sigma);
+        cv::resize(person, m_mask, maskSize, 0, 0, cv::INTER_LINEAR);
     }
     if (!m_mask.isContinuous())
         m_mask = m_mask.clone();
     m_maskImage = {m_mask.data, ST_PIX_FMT_GRAY8, m_mask.cols, m_mask.rows, m_mask.cols};
-    m_segment = {&m_maskImage, widest ? 1.0f : 0.0f};
+    m_segment = {&m_maskImage, boxes.empty() ? 0.0f : 1.0f};
     result->p_background = &m_segment;
     return ST_OK;
 }

@@ -1,7 +1,9 @@
 // One SDK handle: finds faces with OpenCV's cascades and fits the model's mean shape to
 // each. In video mode it keeps face ids across frames by box overlap and smooths the points.
 // A handle of a segmentation model cuts the person out instead: GrabCut seeded by a
-// head-and-shoulders prior around the widest face (in video mode by the last mask).
+// head-and-shoulders prior below each face found; in video mode by the last mask where the
+// picture did not change, resumed from its colour models, with a prior only for a face the last
+// mask did not hold.
 #pragma once
 
 #include "FaceModel.h"
@@ -61,7 +63,10 @@ private:
     float m_feather = 1.0f;
     int m_maxInput = 0;
     cv::Mat m_cut;          // GrabCut labels of the last frame, at the cut size
+    cv::Mat m_cutImage;     // the picture they were cut from
+    int m_facelessCuts = 0; // cuts without a face since the last one with
     cv::Mat m_bgdModel, m_fgdModel;
+    cv::Size m_modelSize;   // the cut size the colour models were learnt at; empty: none
     cv::Mat m_mask;         // the result, GRAY8, continuous
     st_image_t m_maskImage {};
     st_mobile_segment_t m_segment {};

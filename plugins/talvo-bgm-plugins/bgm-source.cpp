@@ -111,10 +111,15 @@ void update(void *data, obs_data_t *settings)
     ensurePlaySource(ctx);
     const bool show = obs_data_get_bool(settings, "is_show");
     const bool sceneEnable = obs_data_get_bool(settings, "scene enable");
-    if (show != ctx->is_show || sceneEnable != ctx->scene_enable)
+    bool changed = false;
+    {
+        std::lock_guard<std::mutex> lock(ctx->state_mutex);
+        changed = show != ctx->is_show || sceneEnable != ctx->scene_enable;
+        ctx->is_show = show;
+        ctx->scene_enable = sceneEnable;
+    }
+    if (changed)
         obs_source_properties_changed(ctx->source);
-    ctx->is_show = show;
-    ctx->scene_enable = sceneEnable;
     bgm_update_card_sources(ctx);
 }
 
@@ -192,7 +197,12 @@ obs_data_t *bgm_get_props_params(void *data)
     obs_data_t *params = obs_data_create();
     for (const char *key : {"is_loop", "play in order", "random play"})
         obs_data_set_bool(params, key, obs_data_get_bool(priv, key));
-    obs_data_set_bool(params, "scene enable", ctx->scene_enable);
+    bool sceneEnable = false;
+    {
+        std::lock_guard<std::mutex> lock(ctx->state_mutex);
+        sceneEnable = ctx->scene_enable;
+    }
+    obs_data_set_bool(params, "scene enable", sceneEnable);
     return params;
 }
 
@@ -225,7 +235,12 @@ obs_source_info bgm_source_info()
     };
     info.deactivate = [](void *data) {
         auto *ctx = static_cast<bgm_source_context *>(data);
-        if (ctx->scene_enable && bgm_media_state(ctx) == OBS_MEDIA_STATE_PLAYING) {
+        bool sceneEnable = false;
+        {
+            std::lock_guard<std::mutex> lock(ctx->state_mutex);
+            sceneEnable = ctx->scene_enable;
+        }
+        if (sceneEnable && bgm_media_state(ctx) == OBS_MEDIA_STATE_PLAYING) {
             obs_source_media_play_pause(ctx->play_source, true);
             ctx->paused_by_deactivate = true;
         }

@@ -11,6 +11,7 @@
 
 #include <obs-module.h>
 
+#include <atomic>
 #include <deque>
 #include <mutex>
 #include <set>
@@ -55,7 +56,8 @@ struct bgm_layer {
 };
 
 struct bgm_source_context {
-    obs_source_t *play_source = nullptr;
+    // Made by the first update on the graphics thread, read from any thread.
+    std::atomic<obs_source_t *> play_source{nullptr};
     obs_source_t *source = nullptr;
     obs_source_t *name_scroll_filter = nullptr;
     obs_source_t *producer_scroll_filter = nullptr;

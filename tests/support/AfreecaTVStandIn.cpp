@@ -1,4 +1,5 @@
 #include "AfreecaTVStandIn.h"
+#include "StandInParts.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -77,6 +78,8 @@ bool AfreecaTVStandIn::writeServiceSettings(const QString &iniPath) const
     ini.setValue(QStringLiteral("Services/AfreecaTvShareUrlBeforeLive"), base + QStringLiteral("/station/%1"));
     ini.setValue(QStringLiteral("Services/AfreecaTvShareUrlLiving"), base + QStringLiteral("/play/%1"));
     ini.setValue(QStringLiteral("Services/AfreecaTvLoginHost"), base);
+    ini.setValue(QStringLiteral("Services/AfreecaLoginUrl"), base + QLatin1String(kSignInPath));
+    ini.setValue(QStringLiteral("Services/AfreecaRedirectUrl"), base + QStringLiteral("/signed-in"));
     ini.sync();
     return ini.status() == QSettings::NoError;
 }
@@ -182,7 +185,12 @@ HttpTestResponse AfreecaTVStandIn::answer(const RecordedRequest &request)
     const bool update = request.path == kUpdatePath;
     const QByteArray loginRedirect =
         "<script>location.href='" + address().toUtf8() + "/afreeca/login.php?szFrom=full&request_uri=broad';</script>";
-    const bool signedIn = request.header("Cookie") == kCookie;
+    // The cookies as a browser sends them: their order and spacing are its own.
+    const bool signedIn = standInCookieItems(request.header("Cookie")) == standInCookieItems(kCookie);
+    if (request.method == "GET" && request.path == kSignInPath)
+        return standInCookiePage(standInCookieItems(kCookie), address() + QStringLiteral("/signed-in"));
+    if (request.method == "GET" && request.path == "/signed-in")
+        return standInSignedInPage();
     if (request.path == kProfilePath)
         return failure == Failure::None ? HttpTestResponse::ok(profilePng(), "image/png") : HttpTestResponse(404);
     switch (failure) {

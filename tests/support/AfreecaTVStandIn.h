@@ -1,5 +1,5 @@
 #pragma once
-// AfreecaTV for a test: the broadcaster's settings page, the settings form's post, the two JSON
+// AfreecaTV for a test: the sign-in page, the broadcaster's settings page, the settings form's post, the two JSON
 // endpoints of the user and the category script, under paths of our own on one loopback
 // HttpTestServer. Requests must carry the login cookie: without it the page answers the login
 // redirect script, the JSON endpoints 401 and the post "You must log in.(406)". Every request is
@@ -30,6 +30,8 @@ public:
     static constexpr const char *kDashboardPath = "/broad/dashboard";
     static constexpr const char *kUpdatePath = "/broad/update";
     static constexpr const char *kProfilePath = "/profile/picture.png";
+    // The sign-in page: it sets the login cookie's two cookies and goes on to "/signed-in".
+    static constexpr const char *kSignInPath = "/login";
 
     enum class Failure {
         None,
@@ -64,7 +66,8 @@ public:
     HttpTestServer &server() { return m_server; }
     QString address() const { return m_server.urlString(QString()); }
 
-    // The AfreecaTv... settings of [Services] in the services.ini at iniPath (other keys stay).
+    // The AfreecaTv... settings and the sign-in's AfreecaLoginUrl and AfreecaRedirectUrl of
+    // [Services] in the services.ini at iniPath (other keys stay).
     bool writeServiceSettings(const QString &iniPath) const;
     // The record the AfreecaTV sign-in leaves: type 1 "afreecaTV" with the login cookie.
     static QVariantMap signInRecord();

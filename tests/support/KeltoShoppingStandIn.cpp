@@ -88,6 +88,8 @@ bool KeltoShoppingStandIn::writeServiceSettings(const QString &iniPath, bool lis
     };
     for (const auto &path : paths)
         set(path.first, QLatin1String(path.second));
+    set("KeltoShoppingLoginUrl", address() + QLatin1String(kSignInPath));
+    set("KeltoShoppingSignInHosts", QStringLiteral("127.0.0.1"));
     set("KeltoShoppingStoreLoginApi", m_api.urlString(QStringLiteral("/v1/store-login")) + QStringLiteral("%1"));
     set("KeltoShoppingUploadHosts", listUploader ? QStringLiteral("127.0.0.1:%1").arg(m_uploader.port()) : QString());
     ini.sync();
@@ -184,6 +186,11 @@ HttpTestResponse KeltoShoppingStandIn::answer(const RecordedRequest &request)
 {
     if (request.method == "GET" && request.path == "/img/profile.png")
         return HttpTestResponse::ok(standInPng(64, 64, 30), "image/png");
+    // The account's sign-in page ends in the app link with the seller's token.
+    if (request.method == "GET" && request.path == kSignInPath)
+        return HttpTestResponse::ok("<!doctype html><html><head><script>location.replace('keltoapp://livestream?token="
+                                        + QByteArray(kToken) + "');</script></head><body></body></html>",
+                                    "text/html");
     QMutexLocker lock(&m_mutex);
     if (m_answerAll)
         return *m_answerAll;

@@ -29,6 +29,8 @@ public:
     static constexpr const char *kCookie = "NID_SES=ses-4711";
     static constexpr const char *kBroadcasterId = "caster-9";
     static constexpr const char *kServiceId = "svc-1";
+    // The account's sign-in page: it goes on to the app link with kToken.
+    static constexpr const char *kSignInPath = "/sign-in";
 
     KeltoShoppingStandIn();
     ~KeltoShoppingStandIn();
@@ -43,7 +45,8 @@ public:
     // "http://127.0.0.1:<port>" of the API.
     QString address() const { return m_api.urlString(QString()); }
 
-    // The shopping-live settings of [Services] in the services.ini at iniPath (other keys stay);
+    // The shopping-live settings of [Services] in the services.ini at iniPath (other keys stay),
+    // the sign-in page's too;
     // the uploader's plain-http host is listed when asked. The signing key is the studio's one
     // gateway key: one the file holds already (the local services') is kept and checked, else
     // kKey is written.

@@ -101,6 +101,7 @@ bool KeltoTVStandIn::writeServiceSettings(const QString &iniPath) const
         ini.setValue(QStringLiteral("Services/") + QLatin1String(key), value);
     };
     const QString base = address();
+    set("KeltoTvLoginUrl", base + QLatin1String(kSignInPath));
     set("KeltoTvClientId", QString::fromLatin1(kClientId));
     set("KeltoTvClientSecret", QString::fromLatin1(kClientSecret));
     set("KeltoTvAuthorizeUrl", base + QLatin1String(kAuthorizePath));
@@ -250,6 +251,11 @@ HttpTestResponse KeltoTVStandIn::answer(const RecordedRequest &request)
         return HttpTestResponse::ok(standInPng(160, 90, qHash(request.path) % 360), "image/png");
     if (request.path == kOnPublishPath)
         return onPublishAnswer(request);
+    // The sign-in pages are the browser's, neither signed nor signed in.
+    if (request.method == "GET" && request.path == kSignInPath)
+        return standInCookiePage(standInCookieItems(kCookie), address() + QStringLiteral("/signed-in"));
+    if (request.method == "GET" && request.path == "/signed-in")
+        return standInSignedInPage();
 
     const SignedUrlCheck signature = SignedUrlCheck::verify(request, m_key);
     if (!signature.valid)

@@ -1,7 +1,7 @@
 #pragma once
-// The maker's TV service for a test, on one loopback HttpTestServer: the authorize pages (two
-// "location.replace" hops to the redirect with the code), the token, the account's channels and
-// user, each channel's scheduled lives, stream information, quick start and thumbnail upload, and
+// The maker's TV service for a test, on one loopback HttpTestServer: the sign-in page that sets
+// the sign-in cookies, the authorize pages (two "location.replace" hops to the redirect with the
+// code), the token, the account's channels and user, each channel's scheduled lives, stream information, quick start and thumbnail upload, and
 // a live's open, comment options, status, modify and close. Every service request must be signed
 // with the gateway key and carry the sign-in cookies (else 403, or 401 with code 10001); the
 // user information needs the site as Referer, the status the live's comment ids as headers.
@@ -30,6 +30,8 @@ public:
     static constexpr const char *kCookie = "KID_SES=ktv-ses-1\nkid_inf=ktv-inf-1\nKID_AUT=ktv-aut-1";
     static constexpr const char *kNickname = "Kelto Viewer";
     static constexpr const char *kOnPublishPath = "/rtmp/on-publish";
+    // The sign-in page: it sets the three sign-in cookies and goes on to "/signed-in".
+    static constexpr const char *kSignInPath = "/login";
 
     enum class Failure {
         None,
@@ -71,7 +73,7 @@ public:
     void setRtmpBase(const QString &rtmpBase);
     static QString streamKeyOf(const QString &channelId);
 
-    // The KeltoTv... settings of [Services] in the services.ini at iniPath (other keys stay).
+    // The KeltoTv... settings (the sign-in page's KeltoTvLoginUrl too) of [Services] in the services.ini at iniPath (other keys stay).
     bool writeServiceSettings(const QString &iniPath) const;
     // The record the TV sign-in leaves in the channel store: "KELTO TV" with the login cookies.
     static QVariantMap signInRecord();

@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QJsonDocument>
 
+#include <algorithm>
+
 namespace tvc::test {
 
 HttpTestResponse standInJson(const QJsonObject &object, int status)
@@ -20,6 +22,28 @@ HttpTestResponse standInSignInRedirect(const RecordedRequest &request, const QSt
 HttpTestResponse standInSignedInPage()
 {
     return HttpTestResponse::ok("<!doctype html><html><body><p>signed in</p></body></html>", "text/html");
+}
+
+HttpTestResponse standInCookiePage(const QList<QByteArray> &cookies, const QString &next)
+{
+    // The cookies are set before the next page loads: the sign-in reads them there.
+    HttpTestResponse page = HttpTestResponse::ok(
+        "<!doctype html><html><head><script>location.replace('" + next.toUtf8()
+            + "');</script></head><body><p>signing in</p></body></html>",
+        "text/html");
+    for (const QByteArray &cookie : cookies)
+        page.addHeader("Set-Cookie", cookie + "; Path=/");
+    return page;
+}
+
+QList<QByteArray> standInCookieItems(const QByteArray &text)
+{
+    QList<QByteArray> items;
+    for (QByteArray item : QByteArray(text).replace('\n', ';').split(';'))
+        if (!(item = item.trimmed()).isEmpty())
+            items << item;
+    std::sort(items.begin(), items.end());
+    return items;
 }
 
 QList<RecordedRequest> standInRequestsTo(const HttpTestServer &server, const QByteArray &path,

@@ -23,6 +23,10 @@ QStringList standInRequestLines(const HttpTestServer &server, const QByteArray &
 HttpTestResponse standInSignInRedirect(const RecordedRequest &request, const QString &result);
 // The page that redirect lands on.
 HttpTestResponse standInSignedInPage();
+// A sign-in page that leaves its cookies ("name=value" each) in the browser and goes on to `next`.
+HttpTestResponse standInCookiePage(const QList<QByteArray> &cookies, const QString &next);
+// The "name=value" items of a Cookie header (or a text of them split by ';' or new lines), sorted.
+QList<QByteArray> standInCookieItems(const QByteArray &text);
 // A plain picture of the seed's hue.
 QByteArray standInPng(int width, int height, int hue);
 

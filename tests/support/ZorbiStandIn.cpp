@@ -1,4 +1,5 @@
 #include "ZorbiStandIn.h"
+#include "StandInParts.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -61,6 +62,7 @@ bool ZorbiStandIn::writeServiceSettings(const QString &iniPath) const
     settings.setValue("Services/ZorbiShareUrl", address() + QStringLiteral("/share/%1"));
     settings.setValue("Services/ZorbiObjectUrl", address() + QStringLiteral("/object"));
     settings.setValue("Services/ZorbiChatConsumerKey", QStringLiteral("zorbi-chat-consumer"));
+    settings.setValue("Services/ZorbiLoginUrl", address() + QLatin1String(kSignInPath));
     settings.sync();
     return settings.status() == QSettings::NoError;
 }
@@ -206,6 +208,11 @@ QString ZorbiStandIn::refusalOf(const RecordedRequest &request, const QByteArray
 HttpTestResponse ZorbiStandIn::answer(const RecordedRequest &request)
 {
     const QByteArray prefix(kPrefix);
+    if (request.method == "GET" && request.path == kSignInPath)
+        return standInCookiePage({QByteArray("NEO_SES=") + kSession, QByteArray("snsToken=") + kSnsToken, "snsCd=KAKAO"},
+                                 address() + QStringLiteral("/signed-in"));
+    if (request.method == "GET" && request.path == "/signed-in")
+        return standInSignedInPage();
     if (!request.path.startsWith(prefix))
         return relayed(request);
     const QByteArray path = request.path.mid(prefix.size());

@@ -1,6 +1,6 @@
 #pragma once
-// The video service for a test, on one loopback HttpTestServer at the gateway base +
-// "/globalZ2/zam-app": every path the studio calls (region, countries, channels, profiles,
+// The video service for a test, on one loopback HttpTestServer: its sign-in page, and at the
+// gateway base + "/globalZ2/zam-app": every path the studio calls (region, countries, channels, profiles,
 // boards, schedules, start, rehearsal, board post, video statistics, end, upload). Each request
 // must carry a valid gateway signature of the video key, the "NEO_SES" login cookie alone, and,
 // where the service needs them, "X-Z-MEMBER-ID" and "debugMessage" (U+0001); else it is refused
@@ -27,6 +27,8 @@ public:
     static constexpr const char *kSubChannelId = "C7A1";
     static constexpr const char *kMemberId = "M100";
     static constexpr const char *kPrefix = "/globalZ2/zam-app";
+    // The sign-in page: it sets the three sign-in cookies and goes on to "/signed-in".
+    static constexpr const char *kSignInPath = "/zorbi/login";
 
     ZorbiStandIn();
     ~ZorbiStandIn();
@@ -39,8 +41,8 @@ public:
     // The gateway base: "http://127.0.0.1:<port>".
     QString address() const { return m_server.urlString(QString()); }
 
-    // TVC_ZORBI_HMAC_KEY_ACT, ZorbiAppId, ZorbiShareUrl, ZorbiObjectUrl and ZorbiChatConsumerKey
-    // of [Services] in the services.ini at iniPath (other keys stay).
+    // TVC_ZORBI_HMAC_KEY_ACT, ZorbiAppId, ZorbiShareUrl, ZorbiObjectUrl, ZorbiChatConsumerKey and
+    // the sign-in page's ZorbiLoginUrl of [Services] in the services.ini at iniPath (other keys stay).
     bool writeServiceSettings(const QString &iniPath) const;
     // The record a sign-in leaves: type 1 "ZORBI", "NEO_SES=…;snsToken=…;snsCd=…", the sub channel.
     static QVariantMap signInRecord(const QString &uuid);

@@ -103,26 +103,36 @@ inline bool showWholeFrame(QWidget *frame)
     return QTest::qWaitForWindowExposed(frame);
 }
 
-// The X server's pointer to the widget's centre (from the screen's corner, so that the widget
-// sees it enter) until `shown` holds; the widget's window comes up first. False when it never
-// does or the widget goes.
+// The X server's pointer to the widget's centre until `shown` holds; the widget's window comes up
+// first. The pointer leaves the widget first, and the move in comes once the widget has seen it
+// leave: two moves in one go may reach the window as one (the X events' motion compression), and
+// a pointer already over the widget would then enter nothing. A move that showed nothing is made
+// again soon, each wait longer than the last. False when it never holds or the widget goes or is
+// hidden (its area built anew: the caller looks it up again).
 inline bool pointAt(QWidget *target, const std::function<bool()> &shown)
 {
-    QProcess move;
-    // The widget may go meanwhile (its area built anew): false then.
     QPointer<QWidget> widget(target);
-    for (int attempt = 0; attempt < 3 && widget && !shown(); ++attempt) {
+    const auto gone = [&widget] { return !widget || !widget->isVisible(); };
+    const auto moveTo = [](const QPoint &at) {
+        QProcess move;
+        move.start(QStringLiteral("xdotool"),
+                   {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+        return move.waitForFinished(10000);
+    };
+    for (int attempt = 0; attempt < 8 && !gone() && !shown(); ++attempt) {
         widget->window()->raise();
         widget->window()->activateWindow();
-        const QPoint centre = widget->mapToGlobal(widget->rect().center());
-        move.start(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("0"), QStringLiteral("0"),
-                                               QStringLiteral("mousemove"), QString::number(centre.x()),
-                                               QString::number(centre.y())});
-        if (!move.waitForFinished(10000))
+        const QRect area(widget->mapToGlobal(QPoint()), widget->size());
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        const QPoint away = area.contains(screen.center()) ? screen.topLeft() : screen.center();
+        if (!moveTo(away))
             return false;
-        waitFor([&widget, &shown] { return !widget || shown(); }, 10000);
+        waitFor([&gone, &widget] { return gone() || !widget->underMouse(); }, 1500 * (attempt + 1));
+        if (gone() || !moveTo(area.center()))
+            break;
+        waitFor([&gone, &shown] { return gone() || shown(); }, 1500 * (attempt + 1));
     }
-    return widget && shown();
+    return !gone() && shown();
 }
 
 // END LIVE on the go-live button: a question before the end (whether to end) is answered yes,

@@ -5,27 +5,43 @@
 // OK starts the broadcast; nginx receives H.264 and AAC under the platform's key; END LIVE and
 // the live-end summary. Then a simulcast: a custom RTMP channel and two platforms go live from
 // one encode through the live service's relay, which forwards the stream to each ingest.
+#include "AfreecaTVStandIn.h"
 #include "CirkloStandIn.h"
 #include "DockDoubleClick.h"
 #include "FacebookStandIn.h"
 #include "GoLiveStudio.h"
+#include "KeltoShoppingTestChannel.h"
+#include "KeltoTVStandIn.h"
 #include "LiveInfoDriver.h"
 #include "MediaProbe.h"
 #include "NginxRtmpServer.h"
 #include "RoadSteps.h"
 #include "ServicesStandIn.h"
+#include "ShoppingGoLiveSetup.h"
 #include "TestChildProcess.h"
 #include "TwitchStandIn.h"
 #include "UrlCatcher.h"
 #include "YoutubeStandIn.h"
+#include "ZorbiStandIn.h"
 
 #include "ChannelCard.h"
 #include "TVCLiveInfoBase.h"
 #include "TVCLiveInfoFacebook.h"
+#include "TVCLiveInfoKeltoShoppingLIVE.h"
 #include "TVCLiveInfoYoutube.h"
+#include "TVCLiveInfoZorbi.h"
 #include "TVCMainView.h"
+#include "TVCPlatformKeltoShoppingLIVE.h"
+#include "TVCPlatformZorbi.h"
+#include "TVCScheduleComboBox.h"
+#include "TVCSyncServerManager.h"
 #include "TVCTranslator.h"
 
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLineEdit>
 #include <QMenu>
 #include <QNetworkAccessManager>
@@ -34,6 +50,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRadioButton>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 
@@ -104,6 +122,68 @@ const QList<Road> &roads()
              edit->setPlainText(description);
              return false;
          }},
+        {QStringLiteral("afreecaTV"), "TVCLiveInfoAfreecaTV", QStringLiteral("okButton"),
+         [](QDialog *dialog) {
+             // The settings page's title comes with the load; the user's own replaces it.
+             auto *title = dialog->findChild<QLineEdit *>(QStringLiteral("lineEditTitle"));
+             const QString text = QStringLiteral("A road to afreecaTV");
+             if (title->text() == text)
+                 return dialog->findChild<QPushButton *>(QStringLiteral("okButton"))->isEnabled();
+             if (!title->text().isEmpty())
+                 title->setText(text);
+             return false;
+         }},
+        {QStringLiteral("KELTO TV"), "TVCLiveInfoKeltoTV", QStringLiteral("okButton"),
+         [](QDialog *dialog) {
+             // A new live: no schedule is chosen, the title is typed.
+             auto *title = dialog->findChild<QLineEdit *>(QStringLiteral("lineEditTitle"));
+             const QString text = QStringLiteral("A road through the TV channel");
+             if (title->text() == text)
+                 return dialog->findChild<QPushButton *>(QStringLiteral("okButton"))->isEnabled();
+             if (title->isEnabled())
+                 title->setText(text);
+             return false;
+         }},
+        {QStringLiteral("Kelto Shopping LIVE"), "TVCLiveInfoKeltoShoppingLIVE", QStringLiteral("okButton"),
+         [](QDialog *dialog) {
+             // The seller's standby image, description, category and product came with the
+             // preparation; the title is typed.
+             auto *title = dialog->findChild<QLineEdit *>(QStringLiteral("lineEditTitle"));
+             const QString text = QStringLiteral("A road through the shop");
+             if (title->text() == text)
+                 return dialog->findChild<QPushButton *>(QStringLiteral("okButton"))->isEnabled();
+             title->setText(text);
+             return false;
+         }},
+        {QStringLiteral("ZORBI"), "TVCLiveInfoZorbi", QStringLiteral("okButton"),
+         [](QDialog *modal) {
+             // The profile and the board from their menus, then the title.
+             auto *dialog = static_cast<TVCLiveInfoZorbi *>(modal);
+             auto *zorbi = qobject_cast<TVCPlatformZorbi *>(dialog->getPlatform());
+             if (!zorbi->selectedProfile.isChosen()) {
+                 if (dialog->profileCombox->isMenuHidden() && zorbi->profileList.isEmpty()) {
+                     emit dialog->profileCombox->pressed();
+                 } else if (!zorbi->profileList.isEmpty()) {
+                     dialog->profileCombox->hideScheduleMenu();
+                     dialog->profileMenuItemClick(zorbi->profileList.first().memberId);
+                 }
+                 return false;
+             }
+             if (!zorbi->selectedBoard.isChosen()) {
+                 if (dialog->boardCombox->isMenuHidden()) {
+                     emit dialog->boardCombox->pressed();
+                 } else if (!zorbi->boardList.isEmpty()) {
+                     dialog->boardCombox->hideScheduleMenu();
+                     dialog->boardMenuItemClick(QStringLiteral("11"));
+                 }
+                 return false;
+             }
+             const QString text = QStringLiteral("A road on the board");
+             if (dialog->lineEditTitle->text() == text)
+                 return dialog->okButton->isEnabled();
+             dialog->lineEditTitle->setText(text);
+             return false;
+         }},
     };
     return table;
 }
@@ -124,6 +204,28 @@ public:
 
 private:
     bool isDriven(QWidget *modal) const override { return qobject_cast<TVCLiveInfoBase *>(modal) != nullptr; }
+    // The shopping go-live's host-channel consent is agreed to, its followers' notification
+    // declined and its copyright reminder read, as a seller answers them.
+    bool answerOther(QWidget *modal, const QString &text) override
+    {
+        if (modal->objectName() == QLatin1String("TVCShoppingHostChannel")) {
+            others.removeLast();
+            modal->findChild<QPushButton *>(QStringLiteral("agreeButton"))->click();
+            return true;
+        }
+        auto *buttons = modal->findChild<QDialogButtonBox *>();
+        if (text.contains(QLatin1String("that you have the rights to")) && buttons && buttons->button(QDialogButtonBox::Ok)) {
+            others.removeLast();
+            buttons->button(QDialogButtonBox::Ok)->click();
+            return true;
+        }
+        if (text.contains(QLatin1String("followers")) && buttons && buttons->button(QDialogButtonBox::No)) {
+            others.removeLast();
+            buttons->button(QDialogButtonBox::No)->click();
+            return true;
+        }
+        return false;
+    }
     void step(QDialog *dialog) override
     {
         const Road *road = nullptr;
@@ -132,8 +234,44 @@ private:
                 road = &each;
         if (!road || qobject_cast<TVCLiveInfoBase *>(dialog)->getIsLoading() || !road->fill(dialog))
             return;
+        if (m_pressing == dialog)
+            return;
         seen << QString::fromLatin1(dialog->metaObject()->className());
-        pressOk(dialog, road->okButton);
+        // From a call of its own: the boxes its checks open run their loops there, and this
+        // driver's ticks go on answering them.
+        m_pressing = dialog;
+        const QString button = road->okButton;
+        QTimer::singleShot(0, dialog, [this, dialog, button] { pressOk(dialog, button); });
+    }
+    QPointer<QDialog> m_pressing;
+};
+
+// Answers what a sign-in opens besides its browser, as a new user does: the shopping account's
+// sign-in choice, then the service's terms (all agreed) and notes (read) once their pages show.
+class SignInAnswerer : public tvc::test::DialogStepper {
+public:
+    int terms = 0;
+    int notes = 0;
+
+private:
+    void tick() override
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        if (modal->inherits("TVCLoginDlg")) {
+            modal->findChild<QPushButton *>(QStringLiteral("keltoLoginButton"))->click();
+        } else if (modal->objectName() == QLatin1String("TVCKeltoShoppingUseTerm")) {
+            auto *confirm = modal->findChild<QPushButton *>(QStringLiteral("confirmButton"));
+            modal->findChild<QCheckBox *>(QStringLiteral("allSelectedCheckBox"))->setChecked(true);
+            if (confirm->isEnabled()) {
+                ++terms;
+                confirm->click();
+            }
+        } else if (modal->objectName() == QLatin1String("TVCKeltoShoppingNotice")) {
+            ++notes;
+            modal->findChild<QPushButton *>(QStringLiteral("closeButton"))->click();
+        }
     }
 };
 
@@ -150,6 +288,13 @@ class tst_platform_roads : public QObject {
     tvc::test::CirkloStandIn m_cirklo;
     tvc::test::FacebookStandIn m_facebook;
     tvc::test::YoutubeStandIn m_youtube;
+    tvc::test::AfreecaTVStandIn m_afreeca;
+    tvc::test::ZorbiStandIn m_zorbi;
+    tvc::test::KeltoShoppingStandIn m_shop;
+    QTemporaryDir m_dir;
+    tvc::test::KeltoTVStandIn m_keltoTv;
+    // The TV service's own ingest: its nginx takes only the streams the service knows.
+    tvc::test::NginxRtmpServer m_keltoTvIngest;
     // The system browser: the addresses the studio opens.
     tvc::test::UrlCatcher m_browser;
     GoLiveStudio m_studio;
@@ -157,6 +302,12 @@ class tst_platform_roads : public QObject {
     QWidget *m_frame = nullptr;
     // Why the last step did not come through.
     QString m_why;
+
+    // The ingest a platform's stream goes to.
+    const tvc::test::NginxRtmpServer &ingestOf(const QString &platform) const
+    {
+        return platform == QLatin1String("KELTO TV") ? m_keltoTvIngest : m_nginx;
+    }
 
     QAbstractButton *goLiveButton() const { return visibleChild<QAbstractButton>(m_frame, QStringLiteral("GoLiveShift")); }
 
@@ -293,6 +444,60 @@ class tst_platform_roads : public QObject {
         return false;
     }
 
+    // The shopping seller's portrait output, the one the service's publish policy allows (the
+    // local services send none), before the sign-in: the seller's record would offer it otherwise.
+    bool portrait()
+    {
+        m_studio.setOutput(720, 1280, "30");
+        config_t *profile = m_studio.main->GetProfileConfig();
+        config_set_uint(profile, "Video", "BaseCX", 720);
+        config_set_uint(profile, "Video", "BaseCY", 1280);
+        TVCSyncServerManager::instance()->getSupportedResolutionFPS() =
+            QVariantMap{{"keltoshoppinglive", QVariantMap{{"720x1280", QVariantList{"30"}}}}};
+        return m_studio.main->ResetVideo() == OBS_VIDEO_SUCCESS;
+    }
+    // What the seller chose before the go-live: the standby image, description, category and a
+    // product.
+    bool prepareShopping(const QString &uuid)
+    {
+        auto *shop = qobject_cast<TVCPlatformKeltoShoppingLIVE *>(GoLiveStudio::coordinator()->getPlatformById(
+            uuid, GoLiveStudio::store()->getChannelInfo(uuid), false));
+        if (!shop || !m_dir.isValid())
+            return false;
+        const QString image = m_dir.filePath(QStringLiteral("standby.png"));
+        QImage standby(QSize(720, 1280), QImage::Format_RGB32);
+        standby.fill(QColor(40, 90, 160));
+        if (!standby.save(image))
+            return false;
+        TVCPlatformKeltoShoppingLIVE::PrepareInfo &prepare = shop->getPrepareInfo();
+        prepare.standByImagePath = image;
+        prepare.description = QStringLiteral("Warm ones");
+        prepare.firstCategoryName = QStringLiteral("Food");
+        // A product of the seller's own store.
+        shop->getUserInfo().storeAccountNo = QStringLiteral("5501");
+        prepare.shoppingProducts = {TVCKeltoShoppingLIVEAPI::ProductInfo(shopping_test::ProductCatalogue::instance().add(
+            QJsonObject{{"productNo", 11}, {"key", "k11"}, {"accountNo", 5501}, {"productName", "Coat"},
+                        {"isMinorPurchasable", true}}))};
+        return true;
+    }
+    // The roads' landscape canvas again.
+    bool landscape()
+    {
+        m_studio.setOutput(640, 360, "30");
+        config_t *profile = m_studio.main->GetProfileConfig();
+        config_set_uint(profile, "Video", "BaseCX", 640);
+        config_set_uint(profile, "Video", "BaseCY", 360);
+        return m_studio.main->ResetVideo() == OBS_VIDEO_SUCCESS;
+    }
+
+    // The outro that each stream's end plays, cut by its policies' time-out at half a second (the
+    // clip runs three): the end goes the same way, sooner. Set while live, once the policies are in.
+    static void shortenOutros()
+    {
+        for (QVariantMap &policy : TVCSyncServerManager::instance()->getOutroPolicyMap())
+            policy.insert(QStringLiteral("timeoutMs"), 500);
+    }
+
     // Once the ingest has received a good part of the key's stream.
     static bool arrives(const tvc::test::NginxRtmpServer &ingest, const QString &key, QString *why)
     {
@@ -332,10 +537,40 @@ private slots:
         QVERIFY(m_youtube.writeServiceSettings(GoLiveStudio::servicesIni()));
         QVERIFY(m_twitch.writeServiceSettings(GoLiveStudio::servicesIni()));
         QVERIFY(m_cirklo.writeServiceSettings(GoLiveStudio::servicesIni()));
+        QVERIFY(m_afreeca.start(m_nginx.serverUrl()));
+        QVERIFY(m_afreeca.writeServiceSettings(GoLiveStudio::servicesIni()));
+        QVERIFY(m_keltoTv.start(m_services.key()));
+        m_keltoTvIngest.setOnPublish(m_keltoTv.onPublishUrl());
+        QVERIFY2(m_keltoTvIngest.start(), qPrintable(m_keltoTvIngest.error()));
+        m_keltoTv.setRtmpBase(m_keltoTvIngest.serverUrl());
+        m_keltoTv.setChannels({{QStringLiteral("ch-77"), QStringLiteral("Kelto Studio"), QStringLiteral("/images/emblem.png")}});
+        QVERIFY(m_keltoTv.writeServiceSettings(GoLiveStudio::servicesIni()));
+        QVERIFY(m_zorbi.start(m_nginx.serverUrl()));
+        QVERIFY(m_zorbi.writeServiceSettings(GoLiveStudio::servicesIni()));
+        // The shopping service signs with the local services' key.
+        QVERIFY(m_shop.start(m_nginx.serverUrl()));
+        QVERIFY(m_shop.writeServiceSettings(GoLiveStudio::servicesIni()));
+        QVERIFY(shopping_test::seedRemoteConfiguration(m_services, qEnvironmentVariable("XDG_CONFIG_HOME")
+                                                        + QStringLiteral("/TalvoCast/user/varno.json")));
+        shopping_test::serveGoLive(m_shop);
+        {
+            // The video service is the gateway, which passes the studio's other services on to
+            // the local services; the platforms poll every half second instead of every five.
+            QSettings settings(GoLiveStudio::servicesIni(), QSettings::IniFormat);
+            m_zorbi.setRelay(settings.value(QStringLiteral("Services/GatewayAddress")).toString());
+            settings.setValue(QStringLiteral("Services/GatewayAddress"), m_zorbi.address());
+            settings.setValue(QStringLiteral("Services/DevGatewayAddress"), m_zorbi.address());
+            settings.setValue(QStringLiteral("Services/PlatformTimerDivisor"), 10);
+        }
         QCoreApplication::installTranslator(&m_translator);
         QVERIFY(m_studio.startApplication());
-        QVERIFY(m_studio.addPicture());
         config_t *profile = m_studio.main->GetProfileConfig();
+        // A small canvas: the roads' time goes into the steps, not into encoding 1080p.
+        m_studio.setOutput(640, 360, "30");
+        config_set_uint(profile, "Video", "BaseCX", 640);
+        config_set_uint(profile, "Video", "BaseCY", 360);
+        QCOMPARE(m_studio.main->ResetVideo(), OBS_VIDEO_SUCCESS);
+        QVERIFY(m_studio.addPicture());
         config_set_uint(profile, "Output", "MaxRetries", 0);
         config_set_uint(profile, "SimpleOutput", "VBitrate", 2500);
         m_studio.main->ResetOutputs();
@@ -367,10 +602,21 @@ private slots:
         QVERIFY(GoLiveStudio::removeAllChannels());
         QVERIFY(waitFor([] { return GoLiveStudio::store()->isEmpty() && GoLiveStudio::store()->isIdle(); }, kRoadPatienceMs));
 
+        const bool shopping = platform == QLatin1String("Kelto Shopping LIVE");
+        if (shopping)
+            QVERIFY(portrait());
+        std::unique_ptr<SignInAnswerer> answerer = std::make_unique<SignInAnswerer>();
         QVERIFY2(signIn(platform), qPrintable(m_why));
         const QStringList uuids = validChannels(platform);
         QCOMPARE(uuids.size(), 1);
         QVERIFY(switchOn(uuids.first()));
+        if (shopping) {
+            // A new seller: the service's terms, then its notes, as the channel's refresh reads
+            // the seller.
+            QVERIFY(waitFor([&answerer] { return answerer->terms == 1 && answerer->notes == 1; }, kRoadPatienceMs));
+            QVERIFY(prepareShopping(uuids.first()));
+        }
+        answerer.reset();
 
         RoadDialogDriver driver;
         QString why;
@@ -379,14 +625,18 @@ private slots:
         QVERIFY2(driver.others.isEmpty(), qPrintable(driver.others.join(QLatin1Char('|'))));
         // One platform goes straight to its ingest under its key.
         QVERIFY(!GoLiveStudio::coordinator()->isToTalvo);
+        const tvc::test::NginxRtmpServer &ingest = ingestOf(platform);
         const QStringList service = GoLiveStudio::streamingService();
-        QCOMPARE(service.value(1), m_nginx.serverUrl());
+        QCOMPARE(service.value(1), ingest.serverUrl());
         const QString key = service.value(2);
-        QVERIFY2(arrives(m_nginx, key, &why), qPrintable(why));
+        QVERIFY2(arrives(ingest, key, &why), qPrintable(why));
 
+        shortenOutros();
         QVERIFY2(tvc::test::endLiveThroughSummary(goLiveButton(), &why), qPrintable(QStringLiteral("waiting for ") + why));
         QVERIFY(GoLiveStudio::waitForRest());
-        QVERIFY2(probedWhole(m_nginx, key, &why), qPrintable(why));
+        QVERIFY2(probedWhole(ingest, key, &why), qPrintable(why));
+        if (shopping)
+            QVERIFY(landscape());
     }
 
     // Three channels on, one encode: the live service relays it, and its forwarding (ffmpeg
@@ -444,6 +694,7 @@ private slots:
         for (const QString &key : keys)
             QVERIFY2(arrives(m_nginx, key, &why), qPrintable(why));
 
+        shortenOutros();
         QVERIFY2(tvc::test::endLiveThroughSummary(goLiveButton(), &why), qPrintable(QStringLiteral("waiting for ") + why));
         QVERIFY(GoLiveStudio::waitForRest());
         // The relay's stream has ended; the forwards, which wait for it to come back, are ended.

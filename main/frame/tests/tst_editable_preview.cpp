@@ -22,6 +22,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -87,6 +88,41 @@ struct FrameReader {
         reader->readPixels(0, 0, int(cx), int(cy), 0x1908, 0x1401, image.bits());
         reader->image = image.mirrored();
         reader->pending = false;
+    }
+};
+
+// The main texture alone where the preview puts it, drawn by libobs (1) or by the preview's own
+// form (2) in the next frame, and that frame's pixels.
+struct TextureReader {
+    TVCBasic *main = nullptr;
+    tvc::test::ReadPixels readPixels = nullptr;
+    std::atomic<int> pending{0};
+    bool plainDrawn = false;
+    QImage image;
+
+    static void draw(void *param, uint32_t cx, uint32_t cy)
+    {
+        auto *reader = static_cast<TextureReader *>(param);
+        const int mode = reader->pending.load();
+        obs_video_info ovi;
+        if (!mode || !obs_get_video_info(&ovi))
+            return;
+        const TVCBasic::PreviewGeometry geometry = reader->main->previewGeometrySnapshot();
+        gs_viewport_push();
+        gs_projection_push();
+        gs_ortho(0.0f, float(ovi.base_width), 0.0f, float(ovi.base_height), -100.0f, 100.0f);
+        gs_set_viewport(geometry.x, geometry.y, int(float(ovi.base_width) * geometry.scale),
+                        int(float(ovi.base_height) * geometry.scale));
+        if (mode == 1)
+            obs_render_main_texture_src_color_only();
+        else
+            reader->plainDrawn = reader->main->DrawMainTexturePlain();
+        gs_projection_pop();
+        gs_viewport_pop();
+        QImage image(int(cx), int(cy), QImage::Format_RGBA8888);
+        reader->readPixels(0, 0, int(cx), int(cy), 0x1908, 0x1401, image.bits());
+        reader->image = image.mirrored();
+        reader->pending = 0;
     }
 };
 
@@ -242,6 +278,18 @@ class tst_editable_preview : public QObject {
                 if (image.rect().contains(x, y) && near(image.pixel(x, y), colour))
                     return true;
         return false;
+    }
+
+    // The display draws with draw(param) in place of the preview's callback until the guard goes.
+    auto drawInstead(void (*draw)(void *, uint32_t, uint32_t), void *param)
+    {
+        obs_display_t *display = preview()->GetDisplay();
+        obs_display_remove_draw_callback(display, TVCBasic::DrawPreview, main);
+        obs_display_add_draw_callback(display, draw, param);
+        return qScopeGuard([this, display, draw, param] {
+            obs_display_remove_draw_callback(display, draw, param);
+            obs_display_add_draw_callback(display, TVCBasic::DrawPreview, main);
+        });
     }
 
     // Waits until a drawn frame satisfies the check (frames follow changes a little later).
@@ -718,12 +766,7 @@ private slots:
         reader.readPixels = tvc::test::findReadPixels();
         QVERIFY(reader.readPixels);
         obs_display_t *display = preview()->GetDisplay();
-        obs_display_remove_draw_callback(display, TVCBasic::DrawPreview, main);
-        obs_display_add_draw_callback(display, FrameReader::draw, &reader);
-        const auto restore = qScopeGuard([&] {
-            obs_display_remove_draw_callback(display, FrameReader::draw, &reader);
-            obs_display_add_draw_callback(display, TVCBasic::DrawPreview, main);
-        });
+        const auto restore = drawInstead(FrameReader::draw, &reader);
         // The first frame that began after the changes so far.
         const auto nextFrame = [&] {
             QCoreApplication::processEvents();
@@ -849,6 +892,71 @@ private slots:
         QVERIFY(frameShows(patterned));
         config_set_bool(global(), "BasicWindow", "OverflowHidden", true);
         QVERIFY(frameShows([&](const QImage &image) { return !patterned(image); }));
+    }
+
+    // ---- the main texture
+
+    // The preview draws the main texture without the display's sRGB writes. Scaled, so that the
+    // picture is filtered, its pixels are libobs's own draw's within a level of rounding.
+    void mainTextureAsLibobsDrawsIt()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        // Gradients in red and green, a one-pixel checker in blue.
+        QImage picture(97, 61, QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y, qRgb(x * 255 / 96, y * 255 / 60, (x + y) % 2 ? 255 : 0));
+        const QString file = folder.filePath(QStringLiteral("picture.png"));
+        QVERIFY(picture.save(file));
+        OBSDataAutoRelease settings = obs_data_create();
+        obs_data_set_string(settings, "file", file.toUtf8().constData());
+        OBSSourceAutoRelease image = obs_source_create("image_source", "picture", settings, nullptr);
+        obs_sceneitem_t *item = obs_scene_add(scene, image);
+        vec2 at = v(20, 10);
+        obs_sceneitem_set_pos(item, &at);
+        vec2 scaled = v(2.3f, 2.3f);
+        obs_sceneitem_set_scale(item, &scaled);
+        add("dark", 250, 40, 50, 50, 0xff102030);
+        add("light", 200, 120, 60, 40, 0xffe0d0c0);
+        QVERIFY(tvc::test::waitFor([&] { return obs_source_get_width(image) == 97; }));
+        fixedScale(0.73f);
+
+        TextureReader reader;
+        reader.main = main;
+        reader.readPixels = tvc::test::findReadPixels();
+        QVERIFY(reader.readPixels);
+        const auto restore = drawInstead(TextureReader::draw, &reader);
+        const auto frame = [&](int mode) {
+            QCoreApplication::processEvents();
+            reader.pending = mode;
+            return QTest::qWaitFor([&] { return !reader.pending.load(); }, 5000) ? reader.image : QImage();
+        };
+        // Once the picture is in the main texture.
+        const QPoint inPicture = pixel(20 + 40 * 2.3f, 10 + 30 * 2.3f);
+        QImage libobs;
+        QVERIFY(tvc::test::waitFor([&] {
+            libobs = frame(1);
+            return !libobs.isNull() && qGreen(libobs.pixel(inPicture)) > 64;
+        }));
+        const QImage plain = frame(2);
+        QVERIFY(reader.plainDrawn);
+        QCOMPARE(plain.size(), libobs.size());
+        int worst = 0;
+        QPoint where;
+        for (int y = 0; y < plain.height(); ++y) {
+            for (int x = 0; x < plain.width(); ++x) {
+                const QRgb a = plain.pixel(x, y);
+                const QRgb b = libobs.pixel(x, y);
+                const int difference = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                                 std::abs(qBlue(a) - qBlue(b))});
+                if (difference > worst) {
+                    worst = difference;
+                    where = QPoint(x, y);
+                }
+            }
+        }
+        QVERIFY2(worst <= 1, qPrintable(QStringLiteral("%1 levels apart at %2,%3").arg(worst).arg(where.x()).arg(where.y())));
     }
 
     // ---- zoom and scrolling

@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QtTest>
 
 namespace {
@@ -102,6 +103,65 @@ private slots:
             for (int i = 0; i < m.width * m.height; ++i)
                 soft += m.data[i] > 10 && m.data[i] < 245;
             QVERIFY(soft > 0);
+        }
+    }
+
+    // A video: the person, then the same person with the face turned away (no face found), then
+    // a second, nearer person beside them (in other colours: red and blue swapped). The second person's frame keeps the first one's body,
+    // found by the last good mask, and adds the second one. Then both leave, and the second one
+    // comes back alone: the first one's place is background again.
+    void aSecondPersonKeepsTheBody()
+    {
+        Handle seg(kSegmentModel, 0x201E0u);
+        const QImage astronaut = picture("astronaut.png");
+        const QRect first(20, 120, 420, 420), second(440, 20, 520, 520);
+        const auto part = [](const QRect &place, double x0, double y0, double x1, double y1) {
+            return QRect(QPoint(place.x() + int(x0 * place.width()), place.y() + int(y0 * place.height())),
+                         QPoint(place.x() + int(x1 * place.width()), place.y() + int(y1 * place.height())));
+        };
+        const QRect body = part(first, 0.12, 0.66, 0.48, 0.95);   // the suit below the shoulder
+        const QRect face = part(first, 0.36, 0.14, 0.52, 0.32);
+        const QRect secondFace = part(second, 0.36, 0.14, 0.52, 0.32);
+        QImage frame(960, 540, QImage::Format_ARGB32);
+        st_mobile_human_action_t r;
+        for (int step = 0; step < 5; ++step) {
+            frame.fill(QColor(70, 70, 80));
+            QPainter painter(&frame);
+            if (step <= 2)
+                painter.drawImage(first, astronaut);
+            if (step == 1) {
+                // The back of the head: hair over the face.
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(QColor(120, 85, 40));
+                painter.drawEllipse(face.adjusted(-12, -20, 12, 16));
+            }
+            if (step == 2 || step == 4)
+                painter.drawImage(second, astronaut.rgbSwapped());
+            painter.end();
+            QCOMPARE(segment(seg.h, frame, r), ST_OK);
+            QVERIFY(r.p_background && r.p_background->image);
+            const st_image_t &m = *r.p_background->image;
+            const QString shares = QStringLiteral("step %1: body %2, face %3, second face %4, corner %5")
+                                       .arg(step)
+                                       .arg(personShare(m, body))
+                                       .arg(personShare(m, face))
+                                       .arg(personShare(m, secondFace))
+                                       .arg(personShare(m, QRect(0, 0, 100, 100)));
+            if (step == 1 || step == 3) {
+                // Nobody found: no mask of its own (the renderer holds the last one).
+                QCOMPARE(r.p_background->score, 0.f);
+                continue;
+            }
+            QVERIFY2(r.p_background->score > 0.f, qPrintable(shares));
+            QVERIFY2(personShare(m, QRect(0, 0, 100, 100)) < 0.05, qPrintable(shares));
+            if (step == 4) {
+                QVERIFY2(personShare(m, body) < 0.05 && personShare(m, face) < 0.05, qPrintable(shares));
+            } else {
+                QVERIFY2(personShare(m, body) >= 0.9, qPrintable(shares));
+                QVERIFY2(personShare(m, face) >= 0.95, qPrintable(shares));
+            }
+            if (step >= 2)
+                QVERIFY2(personShare(m, secondFace) >= 0.95, qPrintable(shares));
         }
     }
 

@@ -89,10 +89,16 @@ struct Host {
         signal_handler_disconnect(obs_source_get_signal_handler(source), "media_state_changed", changed, this);
     }
 
+    // A list of its own: a shared one would be grown in place by the signal's thread once the
+    // caller's copy is gone.
     QStringList plays()
     {
         std::lock_guard<std::mutex> lock(mutex);
-        return played;
+        QStringList copy;
+        copy.reserve(played.size());
+        for (const QString &music : played)
+            copy << music;
+        return copy;
     }
     QString statesText()
     {
@@ -118,6 +124,22 @@ struct Host {
 bgm_source_context *contextOf(obs_source_t *source)
 {
     return static_cast<bgm_source_context *>(obs_obj_get_data(source));
+}
+
+// A value of the card's state, read on the graphics thread that composes the card.
+template <class F> auto onGraphics(F f) -> decltype(f())
+{
+    struct Call {
+        F &f;
+        decltype(f()) result;
+    } call{f, {}};
+    obs_queue_task(
+        OBS_TASK_GRAPHICS, [](void *p) {
+            auto *c = static_cast<Call *>(p);
+            c->result = c->f();
+        },
+        &call, true);
+    return call.result;
 }
 
 } // namespace
@@ -470,9 +492,9 @@ private slots:
         bgm_source_context *ctx = contextOf(source);
         QCOMPARE(obs_source_get_width(source), 734u);
         QCOMPARE(obs_source_get_height(source), 242u);
-        QTRY_VERIFY_WITH_TIMEOUT(ctx->cover_layer.texture && ctx->name_layer.texture, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(onGraphics([ctx] { return ctx->cover_layer.texture && ctx->name_layer.texture; }), 10000);
         tvc::test::spin(200);
-        const QImage image = tvc::test::textureImage(ctx->output_texture);
+        const QImage image = tvc::test::textureImage(onGraphics([ctx] { return ctx->output_texture; }));
         QCOMPARE(image.size(), QSize(734, 242));
         const QString shots = qEnvironmentVariable("TVC_CAPTURE_SHOT_DIR");
         if (!shots.isEmpty())
@@ -488,10 +510,10 @@ private slots:
         QVERIFY(qAlpha(image.pixel(127, 121)) > 200 && qBlue(image.pixel(127, 121)) > 150);
         QCOMPARE(qAlpha(image.pixel(62, 56)), qAlpha(panel));
         // The title's bottom at 121, the producer's top at 126, both from x 222.
-        QCOMPARE(ctx->name_layer.x, 222);
-        QCOMPARE(ctx->name_layer.y + ctx->name_layer.h, 121);
-        QCOMPARE(ctx->producer_layer.y, 126);
-        QVERIFY(!ctx->name_scroll_filter);
+        QCOMPARE(onGraphics([ctx] { return ctx->name_layer.x; }), 222);
+        QCOMPARE(onGraphics([ctx] { return ctx->name_layer.y + ctx->name_layer.h; }), 121);
+        QCOMPARE(onGraphics([ctx] { return ctx->producer_layer.y; }), 126);
+        QVERIFY(!onGraphics([ctx] { return ctx->name_scroll_filter; }));
 
         // A title wider than 406 px scrolls; shortened, it loses its filter; long again, a new one.
         const auto setTitle = [&](const QString &title) {
@@ -500,13 +522,15 @@ private slots:
             obs_source_media_restart(source);
         };
         setTitle(QStringLiteral("A title long enough to pass four hundred pixels"));
-        QTRY_VERIFY_WITH_TIMEOUT(ctx->name_scroll_filter != nullptr, 10000);
-        QVERIFY(obs_source_get_filter_by_name(ctx->name_layer.display_source, "talvo_bgm_scroll_source"));
-        QVERIFY(ctx->name_layer.source_width > 406u);
-        QCOMPARE(ctx->name_layer.w, 406);
+        QTRY_VERIFY_WITH_TIMEOUT(onGraphics([ctx] { return ctx->name_scroll_filter != nullptr; }), 10000);
+        obs_source_t *const name = onGraphics([ctx] { return ctx->name_layer.display_source; });
+        OBSSourceAutoRelease scroll = obs_source_get_filter_by_name(name, "talvo_bgm_scroll_source");
+        QVERIFY(scroll);
+        QVERIFY(onGraphics([ctx] { return ctx->name_layer.source_width; }) > 406u);
+        QCOMPARE(onGraphics([ctx] { return ctx->name_layer.w; }), 406);
         setTitle(QStringLiteral("Short"));
-        QTRY_VERIFY_WITH_TIMEOUT(ctx->name_scroll_filter == nullptr, 10000);
-        OBSSourceAutoRelease gone = obs_source_get_filter_by_name(ctx->name_layer.display_source, "talvo_bgm_scroll_source");
+        QTRY_VERIFY_WITH_TIMEOUT(onGraphics([ctx] { return ctx->name_scroll_filter == nullptr; }), 10000);
+        OBSSourceAutoRelease gone = obs_source_get_filter_by_name(name, "talvo_bgm_scroll_source");
         QVERIFY(!gone);
         obs_source_media_stop(source);
     }

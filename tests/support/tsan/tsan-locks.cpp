@@ -1,12 +1,13 @@
 // Qt Core is not built with ThreadSanitizer and its QMutex locks with futexes the sanitizer cannot
-// see, so every state a QMutex guards would look raced; GCC 12's sanitizer does not intercept
+// see, so every state a QMutex or QReadWriteLock guards would look raced; GCC 12's sanitizer does not intercept
 // pthread_mutex_clocklock either, so its unlock looked like one of a mutex never locked. Linked first into the test programs of
-// the ThreadSanitizer tree, this library stands in for QMutex's and QWaitCondition's exported
+// the ThreadSanitizer tree, this library stands in for QMutex's, QReadWriteLock's and QWaitCondition's exported
 // calls: it tells the sanitizer of each lock and unlock, then calls Qt's own. A functor invoked
 // with Qt::BlockingQueuedConnection likewise: its caller waits on a semaphore inside Qt Core.
 #include <QDeadlineTimer>
 #include <QMetaObject>
 #include <QMutex>
+#include <QReadWriteLock>
 #include <QWaitCondition>
 
 #include <cerrno>
@@ -14,6 +15,8 @@
 #include <dlfcn.h>
 #include <pthread.h>
 #include <sanitizer/tsan_interface.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -35,6 +38,40 @@ void unlockedForWait(QMutex *mutex)
 {
     __tsan_mutex_pre_unlock(mutex, 0);
     __tsan_mutex_post_unlock(mutex, 0);
+}
+
+// The read-write locks this thread holds, the last taken last: an unlock does not say its mode.
+// Plain storage, as locks are taken still while a thread's destructors run; beyond its size a
+// lock counts as written.
+struct HeldLock {
+    const QReadWriteLock *lock;
+    bool read;
+};
+constexpr int kHeldLocks = 32;
+thread_local HeldLock heldLocks[kHeldLocks];
+thread_local int heldCount = 0;
+
+void tookLock(const QReadWriteLock *lock, bool read)
+{
+    if (heldCount < kHeldLocks)
+        heldLocks[heldCount] = {lock, read};
+    ++heldCount;
+}
+
+bool releasedLock(const QReadWriteLock *lock)
+{
+    for (int i = std::min(heldCount, kHeldLocks) - 1; i >= 0; --i) {
+        if (heldLocks[i].lock == lock) {
+            const bool read = heldLocks[i].read;
+            for (int j = i; j + 1 < std::min(heldCount, kHeldLocks); ++j)
+                heldLocks[j] = heldLocks[j + 1];
+            --heldCount;
+            return read;
+        }
+    }
+    if (heldCount > kHeldLocks)
+        --heldCount;
+    return false;
 }
 
 // Runs the functor it wraps in the receiver's thread, after an acquire of itself (released by the
@@ -110,6 +147,66 @@ bool QWaitCondition::wait(QMutex *mutex, unsigned long time)
     const bool woken = real(this, mutex, time);
     lockedAgain(mutex);
     return woken;
+}
+
+void QReadWriteLock::lockForRead()
+{
+    static const auto real = qtCall<void (*)(QReadWriteLock *)>("_ZN14QReadWriteLock11lockForReadEv");
+    __tsan_mutex_pre_lock(this, __tsan_mutex_read_lock);
+    real(this);
+    __tsan_mutex_post_lock(this, __tsan_mutex_read_lock, 0);
+    tookLock(this, true);
+}
+
+bool QReadWriteLock::tryLockForRead()
+{
+    return tryLockForRead(0);
+}
+
+bool QReadWriteLock::tryLockForRead(int timeout)
+{
+    static const auto real = qtCall<bool (*)(QReadWriteLock *, int)>("_ZN14QReadWriteLock14tryLockForReadEi");
+    const unsigned flags = __tsan_mutex_read_lock | __tsan_mutex_try_lock;
+    __tsan_mutex_pre_lock(this, flags);
+    const bool locked = real(this, timeout);
+    __tsan_mutex_post_lock(this, locked ? flags : flags | __tsan_mutex_try_lock_failed, 0);
+    if (locked)
+        tookLock(this, true);
+    return locked;
+}
+
+void QReadWriteLock::lockForWrite()
+{
+    static const auto real = qtCall<void (*)(QReadWriteLock *)>("_ZN14QReadWriteLock12lockForWriteEv");
+    __tsan_mutex_pre_lock(this, 0);
+    real(this);
+    __tsan_mutex_post_lock(this, 0, 0);
+    tookLock(this, false);
+}
+
+bool QReadWriteLock::tryLockForWrite()
+{
+    return tryLockForWrite(0);
+}
+
+bool QReadWriteLock::tryLockForWrite(int timeout)
+{
+    static const auto real = qtCall<bool (*)(QReadWriteLock *, int)>("_ZN14QReadWriteLock15tryLockForWriteEi");
+    __tsan_mutex_pre_lock(this, __tsan_mutex_try_lock);
+    const bool locked = real(this, timeout);
+    __tsan_mutex_post_lock(this, locked ? __tsan_mutex_try_lock : __tsan_mutex_try_lock | __tsan_mutex_try_lock_failed, 0);
+    if (locked)
+        tookLock(this, false);
+    return locked;
+}
+
+void QReadWriteLock::unlock()
+{
+    static const auto real = qtCall<void (*)(QReadWriteLock *)>("_ZN14QReadWriteLock6unlockEv");
+    const unsigned flags = releasedLock(this) ? __tsan_mutex_read_lock : 0;
+    __tsan_mutex_pre_unlock(this, flags);
+    real(this);
+    __tsan_mutex_post_unlock(this, flags);
 }
 
 bool QMetaObject::invokeMethodImpl(QObject *object, QtPrivate::QSlotObjectBase *slot, Qt::ConnectionType type, void *ret)

@@ -10,6 +10,7 @@
 // PATCH) and is stopped when the service ends it. Screenshots are left beside the test programs.
 #include "GoLiveStudio.h"
 #include "KeltoShoppingTestChannel.h"
+#include "ShoppingGoLiveSetup.h"
 #include "LiveInfoDriver.h"
 #include "MediaProbe.h"
 #include "NginxRtmpServer.h"
@@ -60,22 +61,6 @@ namespace {
 constexpr qint64 kLiveMs = 8000;
 const QString kTitle = QStringLiteral("Winter coats, live");
 const QString kLivingId = QStringLiteral("b-500");
-
-// The services' remote configuration where the studio reads it, as the launcher leaves it.
-bool seedRemoteConfiguration(const tvc::test::ServicesStandIn &services, const QString &path)
-{
-    QNetworkAccessManager manager;
-    QNetworkReply *reply = manager.get(QNetworkRequest(QUrl(services.baseUrl() + "/talvo_pc/config/varno.json")));
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    reply->deleteLater();
-    const QByteArray body = reply->readAll();
-    QFile file(path);
-    return reply->error() == QNetworkReply::NoError && body.contains("KeltoShoppingLiveServiceTermsOfUse")
-           && QDir().mkpath(QFileInfo(path).absolutePath()) && file.open(QIODevice::WriteOnly)
-           && file.write(body) == body.size();
-}
 
 // The browser views of a sheet that show their page with some text painted on screen (each view is held
 // back until its page loaded).
@@ -422,21 +407,12 @@ private slots:
         QVERIFY(GoLiveStudio::useServices(m_services));
         const QString user = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/TalvoCast");
         QVERIFY(m_shop.writeServiceSettings(user + QStringLiteral("/services.ini")));
-        QVERIFY(seedRemoteConfiguration(m_services, user + QStringLiteral("/user/varno.json")));
+        QVERIFY(shopping_test::seedRemoteConfiguration(m_services, user + QStringLiteral("/user/varno.json")));
         QCoreApplication::installTranslator(&m_translator);
         QVERIFY(m_studio.start());
 
-        // The service's categories and its two-step image upload.
-        m_shop.script("GET", "/v1/categories", 200,
-                      QJsonDocument(QJsonArray{QJsonObject{{"id", "c2"}, {"displayName", "Food"}}}).toJson());
-        m_shop.api().route("GET", "/v1/upload-key/caster-9",
-                           tvc::test::HttpTestResponse::json(QJsonDocument(QJsonObject{
-                               {"sessionKey", "sk-e2e"},
-                               {"phinfInfo", QJsonObject{{"uploaderDomain", m_shop.uploader().urlString(QString())},
-                                                         {"deliveryDomain", "https://img.example"}}}}).toJson()));
-        shopping_test::ProductCatalogue::instance().serve(m_shop.api());
-        m_shop.uploader().route("POST", "/sk-e2e/simpleUpload/0",
-                                tvc::test::HttpTestResponse::ok("<item><url>/e2e/standby.png</url></item>", "text/xml"));
+        // The service's categories, its two-step image upload and its products.
+        shopping_test::serveGoLive(m_shop);
         QVERIFY(m_dir.isValid());
         m_image = m_dir.filePath(QStringLiteral("standby.png"));
         QImage standby(QSize(720, 1280), QImage::Format_RGB32);
@@ -555,7 +531,7 @@ private slots:
         QCOMPARE(body.value("externalExposeAgreementStatus").toString(), QStringLiteral("AGREED"));
         QCOMPARE(body.value("description").toString(), QStringLiteral("Warm ones"));
         QCOMPARE(body.value("displayCategoryId").toString(), QStringLiteral("c2"));
-        QVERIFY2(body.value("standByImage").toString().endsWith(QLatin1String("/e2e/standby.png")),
+        QVERIFY2(body.value("standByImage").toString().endsWith(shopping_test::kUploadedImage),
                  qPrintable(body.value("standByImage").toString()));
         // The products in the list's order, the fixed one first and marked.
         const QJsonArray sent = body.value("shoppingProducts").toArray();
@@ -756,7 +732,7 @@ private slots:
         QCOMPARE(body.value("title").toString(), QStringLiteral("Autumn coats"));
         QCOMPARE(body.value("expectedStartDate").toString(), startText + QStringLiteral(".000"));
         QCOMPARE(body.value("externalExposeAgreementStatus").toString(), QStringLiteral("AGREED"));
-        QVERIFY2(body.value("standByImage").toString().endsWith(QLatin1String("/e2e/standby.png")),
+        QVERIFY2(body.value("standByImage").toString().endsWith(shopping_test::kUploadedImage),
                  qPrintable(body.value("standByImage").toString()));
         QCOMPARE(m_shop.requestsTo("/v1/broadcast/s-7/onair", "PATCH").size(), 1);
         QCOMPARE(m_shop.requestsTo("/v1/broadcast", "POST").size(), postsBefore);

@@ -69,11 +69,12 @@ std::uint8_t *TVCSharedFramePool::BeginWrite(std::int32_t *slot)
            + static_cast<std::size_t>(free) * header->pitch * header->height;
 }
 
-void TVCSharedFramePool::EndWrite(std::int32_t slot)
+void TVCSharedFramePool::EndWrite(std::int32_t slot, bool publish)
 {
     SharedFramePoolHeader *header = headerOf(*memory);
     __atomic_fetch_add(&header->sequence[slot], 1u, __ATOMIC_RELEASE);
-    __atomic_store_n(&header->latest, slot, __ATOMIC_RELEASE);
+    if (publish)
+        __atomic_store_n(&header->latest, slot, __ATOMIC_RELEASE);
 }
 
 bool ReadSharedFrame(const std::string &prefix, std::uint64_t handle, SharedFrame &frame, int maxTries)

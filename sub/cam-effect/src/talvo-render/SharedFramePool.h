@@ -35,9 +35,10 @@ public:
                                                       std::uint32_t width, std::uint32_t height);
     ~TVCSharedFramePool();
 
-    // The free slot's bytes, its sequence made odd; EndWrite publishes it as the latest.
+    // The free slot's bytes, its sequence made odd; EndWrite publishes it as the latest (or, with
+    // publish false, only closes the write and leaves the latest slot as it was).
     std::uint8_t *BeginWrite(std::int32_t *slot);
-    void EndWrite(std::int32_t slot);
+    void EndWrite(std::int32_t slot, bool publish = true);
     std::uint32_t Pitch() const;
 
 private:

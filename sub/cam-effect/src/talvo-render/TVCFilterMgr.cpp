@@ -48,9 +48,9 @@ struct Timing {
 };
 
 // Detections start at most this often: faces at about 15 Hz (the faces found last serve the
-// frames between), the person mask at about 12 Hz.
+// frames between), the person mask at about 10 Hz.
 constexpr std::chrono::milliseconds kFaceInterval {66};
-constexpr std::chrono::milliseconds kMaskInterval {80};
+constexpr std::chrono::milliseconds kMaskInterval {100};
 
 std::int64_t nowMs()
 {
@@ -112,6 +112,10 @@ std::string TVCFilterMgr::GetFilterName(std::int32_t type)
 std::int32_t TVCFilterMgr::Initialize(const std::string &folder)
 {
     resourceFolder = folder;
+    // OpenCV's own pool (TBB's, a thread per core) spins for work after each of its loops, which
+    // took more processor time than the loops here; its calls run on the calling thread (the
+    // detection workers' and the render thread's), the effects' rows on their own pool.
+    cv::setNumThreads(1);
     return 0;
 }
 
@@ -663,21 +667,75 @@ void TVCFilterMgr::UnInitialize()
     RENDER_LOG_INFO("TVCFilterMgr UnInitialize");
 }
 
+std::uint8_t *TVCFilterMgr::ProcessorFrameBuffer(int width, int height, int &pitch)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    pitch = 0;
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    if (!processor)
+        processor = std::make_unique<ProcessorState>();
+    processor->frame.create(height, width, CV_8UC4);
+    pitch = static_cast<int>(processor->frame.step);
+    return processor->frame.data;
+}
+
+const std::uint8_t *TVCFilterMgr::RenderFiltersToMemory(std::uint32_t width, std::uint32_t height, bool mirror,
+                                                        int &pitch)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    pitch = 0;
+    if (!processorEffects || enabled_filters == 0 || !processorPicture)
+        return nullptr;
+    if (!DrawOnProcessor(nullptr, width, height, false, mirror))
+        return nullptr;
+    pitch = static_cast<int>(processor->frame.step);
+    return processor->frame.data;
+}
+
 bool TVCFilterMgr::RenderOnProcessor(TVCTexture2D *target, TVCTexture2D *source, bool flipVertically, bool mirror)
+{
+    if (!DrawOnProcessor(source, source->width, source->height, flipVertically, mirror))
+        return false;
+    ProcessorState &p = *processor;
+    const auto w = static_cast<std::uint32_t>(p.frame.cols), h = static_cast<std::uint32_t>(p.frame.rows);
+    if (p.upload && (p.upload->width != w || p.upload->height != h))
+        p.upload.reset();
+    if (!p.upload)
+        p.upload = std::make_shared<TVCTexture2D>(w, h, kTextureFormatBGRA, true, false, "processor effects texture");
+    if (!p.upload->valid) {
+        p.upload.reset();
+        RENDER_LOG_WARN("Create texture for the processor effects failed");
+        return false;
+    }
+    Timing t("processor effects upload");
+    if (!WriteTexture(p.upload.get(), p.frame.data, w, h, static_cast<std::uint32_t>(p.frame.step), false))
+        return false;
+    CopyTexture(target, p.upload.get());
+    return true;
+}
+
+bool TVCFilterMgr::DrawOnProcessor(TVCTexture2D *source, std::uint32_t width, std::uint32_t height,
+                                   bool flipVertically, bool mirror)
 {
     if (!processor)
         processor = std::make_unique<ProcessorState>();
     ProcessorState &p = *processor;
     const std::uint8_t *picture = processorPicture;
     processorPicture = nullptr;
-    if (picture && processorWidth == static_cast<int>(source->width) && processorHeight == static_cast<int>(source->height)
+    if (picture && processorWidth == static_cast<int>(width) && processorHeight == static_cast<int>(height)
         && processorPitch >= processorWidth * 4) {
         const cv::Mat given(processorHeight, processorWidth, CV_8UC4, const_cast<std::uint8_t *>(picture),
                             static_cast<std::size_t>(processorPitch));
-        if (processorBottomUp)
+        if (picture == p.frame.data && !processorBottomUp && p.frame.cols == processorWidth
+            && p.frame.rows == processorHeight && static_cast<int>(p.frame.step) == processorPitch) {
+            // Converted into the frame itself (ProcessorFrameBuffer).
+        } else if (processorBottomUp)
             cv::flip(given, p.frame, 0);
         else
             given.copyTo(p.frame);
+    } else if (!source) {
+        return false;
     } else {
         Timing t("processor effects read back");
         void *data = nullptr;
@@ -752,19 +810,6 @@ bool TVCFilterMgr::RenderOnProcessor(TVCTexture2D *target, TVCTexture2D *source,
     if (flipVertically)
         cv::flip(p.frame, p.frame, 0);
     faces.clear();
-    if (p.upload && (p.upload->width != w || p.upload->height != h))
-        p.upload.reset();
-    if (!p.upload)
-        p.upload = std::make_shared<TVCTexture2D>(w, h, kTextureFormatBGRA, true, false, "processor effects texture");
-    if (!p.upload->valid) {
-        p.upload.reset();
-        RENDER_LOG_WARN("Create texture for the processor effects failed");
-        return false;
-    }
-    Timing t("processor effects upload");
-    if (!WriteTexture(p.upload.get(), p.frame.data, w, h, static_cast<std::uint32_t>(p.frame.step), false))
-        return false;
-    CopyTexture(target, p.upload.get());
     return true;
 }
 

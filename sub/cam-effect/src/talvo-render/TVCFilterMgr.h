@@ -98,6 +98,14 @@ public:
     // The next frame's picture in system memory (BGRA, as the source texture holds it, rows
     // bottom-up when `bottomUp`), read in place of the texture; null: the texture is read back.
     void SetProcessorFrame(const std::uint8_t *picture, int width, int height, int pitch, bool bottomUp);
+    // The enabled effects drawn on the processor on the picture SetProcessorFrame gave, mirrored
+    // when `mirror`, left in memory instead of a texture: BGRA rows, top row first, of `pitch`
+    // bytes, valid until the next frame's effects. Null without a picture of that size, with
+    // the effects on the GPU or with none on.
+    const std::uint8_t *RenderFiltersToMemory(std::uint32_t width, std::uint32_t height, bool mirror, int &pitch);
+    // The processor path's own frame, made width x height (BGRA, rows of `pitch` bytes), for the
+    // converter to write the next frame into: given to SetProcessorFrame, it is taken as it is.
+    std::uint8_t *ProcessorFrameBuffer(int width, int height, int &pitch);
 
 private:
     std::int32_t InitFilter(std::int32_t type);
@@ -120,6 +128,10 @@ private:
     void StopWorkers();
     struct ProcessorState;
     bool RenderOnProcessor(TVCTexture2D *target, TVCTexture2D *source, bool flipVertically, bool mirror);
+    // The effects into the processor state's frame; the source texture is read back when no
+    // picture was given (with none, false).
+    bool DrawOnProcessor(TVCTexture2D *source, std::uint32_t width, std::uint32_t height, bool flipVertically,
+                         bool mirror);
     void DetectLandmarksOnFrame(std::uint32_t frameWidth, std::uint32_t frameHeight);
     bool SegmentOnFrame(std::uint32_t frameWidth, std::uint32_t frameHeight);
     void SubmitFaces(TVCFrameCopy &&copy);

@@ -8,6 +8,7 @@
 #include "TVCRenderData.h"
 #include "TVCRenderHandler.h"
 #include "TVCRenderObj.h"
+#include "TVCYuvToBgra.h"
 
 #include <nlohmann/json.hpp>
 
@@ -73,18 +74,8 @@ bool TVCFormatConvert::Convert(const render_frame_info *info, TVCTexture2D *targ
     }
     cpu_frame = nullptr;
     const AVFrame *frame = info->frame;
-    if (frame->format != last_format) {
-        RENDER_LOG_INFO("Conversion format changed from [%s] to [%s]", PixelFormatName(last_format).c_str(),
-                        PixelFormatName(frame->format).c_str());
-        last_format = frame->format;
-    }
-    if (!deviceChecked && render_data->handler) {
-        deviceChecked = true;
-        if (!configured && use_gpu && IsSoftwareRasterizer(render_data->handler->GetAdapterName())) {
-            use_gpu = 0;
-            RENDER_LOG_INFO("Format conversion type: CPU (the device is a software rasterizer)");
-        }
-    }
+    NoteFormat(frame->format);
+    CheckDevice();
     if (use_gpu) {
         if (!CheckGpu() || !gpu_pass->Prepare(info))
             return false;
@@ -94,10 +85,61 @@ bool TVCFormatConvert::Convert(const render_frame_info *info, TVCTexture2D *targ
     return ConvertOnCpu(info, target);
 }
 
+void TVCFormatConvert::NoteFormat(std::int32_t format)
+{
+    if (format == last_format)
+        return;
+    RENDER_LOG_INFO("Conversion format changed from [%s] to [%s]", PixelFormatName(last_format).c_str(),
+                    PixelFormatName(format).c_str());
+    last_format = format;
+}
+
+void TVCFormatConvert::CheckDevice()
+{
+    if (deviceChecked || !render_data || !render_data->handler)
+        return;
+    deviceChecked = true;
+    if (!configured && use_gpu && IsSoftwareRasterizer(render_data->handler->GetAdapterName())) {
+        use_gpu = 0;
+        RENDER_LOG_INFO("Format conversion type: CPU (the device is a software rasterizer)");
+    }
+}
+
+bool TVCFormatConvert::ConvertsToMemory(const render_frame_info *info)
+{
+    if (!info || !info->frame)
+        return false;
+    CheckDevice();
+    return !use_gpu && TVCYuvToBgraSupports(info->frame->format);
+}
+
+bool TVCFormatConvert::ConvertToMemory(const render_frame_info *info, std::uint8_t *pixels, int pitch, bool flip,
+                                       bool mirror)
+{
+    cpu_frame = nullptr;
+    if (!ConvertsToMemory(info) || !pixels) {
+        RENDER_LOG_WARN("Format convert input param error");
+        return false;
+    }
+    NoteFormat(info->frame->format);
+    return TVCYuvToBgra(*info, pixels, pitch, flip, mirror);
+}
+
 bool TVCFormatConvert::ConvertOnCpu(const render_frame_info *info, TVCTexture2D *target)
 {
     const AVFrame *frame = info->frame;
-    if (frame->format != cpu_format) {
+    const std::uint8_t *pixels = nullptr;
+    int pitch = 0;
+    if (TVCYuvToBgraSupports(frame->format)) {
+        // NV12 and I420 as the GPU pass computes them, without libswscale's passes.
+        pitch = frame->width * 4;
+        cpu_pixels.resize(static_cast<std::size_t>(pitch) * static_cast<std::size_t>(frame->height));
+        if (TVCYuvToBgra(*info, cpu_pixels.data(), pitch, false, false))
+            pixels = cpu_pixels.data();
+    }
+    if (pixels) {
+        // Top row first already.
+    } else if (frame->format != cpu_format) {
         if (!rescaler)
             rescaler = std::make_unique<TVCVideoRescaler>();
         const TVCVideoParams &current = rescaler->GetParams();
@@ -128,6 +170,11 @@ bool TVCFormatConvert::ConvertOnCpu(const render_frame_info *info, TVCTexture2D 
         }
         frame = scaled;
     }
+    if (!pixels) {
+        pixels = frame->data[0];
+        pitch = frame->linesize[0];
+    }
+    const bool bottomUp = pixels != cpu_pixels.data() && info->bottom_up != 0;
     if (cpu_texture && (cpu_texture->width != static_cast<std::uint32_t>(frame->width)
                        || cpu_texture->height != static_cast<std::uint32_t>(frame->height)))
         cpu_texture.reset();
@@ -139,20 +186,19 @@ bool TVCFormatConvert::ConvertOnCpu(const render_frame_info *info, TVCTexture2D 
         RENDER_LOG_INFO("Create texture for cpu conversion failed");
         return false;
     }
-    if (frame->format != AV_PIX_FMT_BGRA || cpu_texture->format != kTextureFormatBGRA) {
+    if ((pixels != cpu_pixels.data() && frame->format != AV_PIX_FMT_BGRA) || cpu_texture->format != kTextureFormatBGRA) {
         RENDER_LOG_WARN("Frame format[%d] and texture format[%d] incompatible", frame->format, cpu_texture->format);
         return false;
     }
     // BGRA and BGR0 frames arrive bottom-up; rescaling keeps the row order.
-    if (!WriteTexture(cpu_texture.get(), frame->data[0], frame->width, frame->height, frame->linesize[0],
-                      info->bottom_up != 0))
+    if (!WriteTexture(cpu_texture.get(), pixels, frame->width, frame->height, pitch, bottomUp))
         return false;
     CopyTexture(target, cpu_texture.get());
-    cpu_frame = frame->data[0];
+    cpu_frame = pixels;
     cpu_width = frame->width;
     cpu_height = frame->height;
-    cpu_pitch = frame->linesize[0];
-    cpu_bottom_up = info->bottom_up != 0;
+    cpu_pitch = pitch;
+    cpu_bottom_up = bottomUp;
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct render_frame_info;
 struct TVCRenderData;
@@ -28,11 +29,19 @@ public:
     // The BGRA picture the last Convert made on the processor (null after a GPU conversion or a
     // failure), valid until the next Convert; its rows bottom-up when `bottomUp`.
     const std::uint8_t *CpuFrame(int &width, int &height, int &pitch, bool &bottomUp) const;
+    // Whether ConvertToMemory takes this frame: the processor path and a format it converts
+    // itself (NV12, I420).
+    bool ConvertsToMemory(const render_frame_info *info);
+    // The frame as BGRA rows straight into memory (top row first, upside down when `flip`,
+    // mirrored when `mirror`), with no texture on the way.
+    bool ConvertToMemory(const render_frame_info *info, std::uint8_t *pixels, int pitch, bool flip, bool mirror);
     // Mesa's llvmpipe, softpipe and the like, by the device's name.
     static bool IsSoftwareRasterizer(const std::u16string &adapterName);
 
 private:
     bool ConvertOnCpu(const render_frame_info *info, TVCTexture2D *target);
+    void NoteFormat(std::int32_t format);
+    void CheckDevice();
 
     const std::int32_t cpu_format;
     TVCRenderData *render_data;
@@ -44,6 +53,7 @@ private:
     std::unique_ptr<TVCTexture2D> cpu_texture;
     std::int32_t last_format = -1;
     int colorDetails = -1; // range and matrix the rescaler was given
+    std::vector<std::uint8_t> cpu_pixels; // NV12 and I420 frames converted here
     const std::uint8_t *cpu_frame = nullptr;
     int cpu_width = 0, cpu_height = 0, cpu_pitch = 0;
     bool cpu_bottom_up = false;

@@ -11,12 +11,14 @@
 #include "TVCRenderData.h"
 #include "TVCRenderHandler.h"
 #include "TVCRenderObj.h"
+#include "TVCRowLoop.h"
 #include "TVCStatistics.h"
 
 #include <X11/Xlib.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <system_error>
 
@@ -293,6 +295,11 @@ void TVCRenderEngine::RenderRound()
             PresentDisplay();
             return;
         }
+        if (RenderDirect(info)) {
+            PublishOutput(info);
+            PresentDisplay();
+            return;
+        }
         StartTiming("format convert to texture");
         const bool converted = format_converter->Convert(&info, input_texture.get());
         StopTiming("format convert to texture");
@@ -313,14 +320,7 @@ void TVCRenderEngine::RenderRound()
         if (filtered) {
             CopyTexture(output_texture.get(), render_data->canvas.get());
             render_data->handler->Flush();
-            shared_handle_info item;
-            item.timestamp = info.frame ? info.frame->pts : 0;
-            item.width = static_cast<std::int32_t>(output_texture->width);
-            item.height = static_cast<std::int32_t>(output_texture->height);
-            item.shared_handle = output_texture->sharedHandle;
-            render_data->handler->GetAdapterLuid(item.luid_low, item.luid_high);
-            item.push_audio = info.push_audio;
-            frame_mgr->PushSharedHandle(item);
+            PublishOutput(info);
         }
         PresentDisplay();
     } else if (result == TVCFrameMgr::kNoCameraData) {
@@ -328,6 +328,66 @@ void TVCRenderEngine::RenderRound()
             deinterlacer->Reset();
         frame_mgr->PushSharedHandle(shared_handle_info());
     }
+}
+
+bool TVCRenderEngine::RenderDirect(const render_frame_info &info)
+{
+    // With no deinterlacing and no window, a frame that the processor converts goes into the
+    // shared output's memory, through the effects on the processor when any is on: no texture,
+    // copy or read-back on the way.
+    auto *gl = dynamic_cast<TVCD3DHandler *>(render_data->handler.get());
+    if (!gl || render_data->display || DeinterlaceActive() || !format_converter->ConvertsToMemory(&info))
+        return false;
+    const bool flipVertical = info.flip_vertical != 0, mirror = info.flip_horizontal != 0;
+    if (filter_mgr->EnabledFilters() == 0) {
+        StartTiming("format convert to shared output");
+        const bool written = gl->WriteSharedPixels(output_texture.get(), [&](std::uint8_t *pixels, std::uint32_t pitch) {
+            return format_converter->ConvertToMemory(&info, pixels, static_cast<int>(pitch), flipVertical, mirror);
+        });
+        StopTiming("format convert to shared output");
+        return written;
+    }
+    // Converted into the effects' own frame, which they draw on in place.
+    const int w = info.frame->width, h = info.frame->height;
+    int pitch = 0;
+    std::uint8_t *picture = filter_mgr->ProcessorFrameBuffer(w, h, pitch);
+    StartTiming("format convert on the processor");
+    const bool converted = picture && format_converter->ConvertToMemory(&info, picture, pitch, false, false);
+    StopTiming("format convert on the processor");
+    if (!converted)
+        return false;
+    filter_mgr->SetProcessorEffects(true);
+    filter_mgr->SetProcessorFrame(picture, w, h, pitch, false);
+    StartTiming("render all filters");
+    int drawnPitch = 0;
+    const std::uint8_t *drawn = filter_mgr->RenderFiltersToMemory(static_cast<std::uint32_t>(w),
+                                                                  static_cast<std::uint32_t>(h), mirror, drawnPitch);
+    StopTiming("render all filters");
+    if (!drawn)
+        return false;
+    const std::size_t rowBytes = static_cast<std::size_t>(w) * 4;
+    return gl->WriteSharedPixels(output_texture.get(), [&](std::uint8_t *pixels, std::uint32_t outPitch) {
+        if (outPitch < rowBytes || static_cast<std::uint32_t>(h) != output_texture->height)
+            return false;
+        TVCForRows(0, h, [&](int y) {
+            const int from = flipVertical ? h - 1 - y : y;
+            std::memcpy(pixels + static_cast<std::size_t>(y) * outPitch,
+                        drawn + static_cast<std::size_t>(from) * static_cast<std::size_t>(drawnPitch), rowBytes);
+        });
+        return true;
+    });
+}
+
+void TVCRenderEngine::PublishOutput(const render_frame_info &info)
+{
+    shared_handle_info item;
+    item.timestamp = info.frame ? info.frame->pts : 0;
+    item.width = static_cast<std::int32_t>(output_texture->width);
+    item.height = static_cast<std::int32_t>(output_texture->height);
+    item.shared_handle = output_texture->sharedHandle;
+    render_data->handler->GetAdapterLuid(item.luid_low, item.luid_high);
+    item.push_audio = info.push_audio;
+    frame_mgr->PushSharedHandle(item);
 }
 
 bool TVCRenderEngine::PrepareTextures(const render_frame_info &info)

@@ -46,6 +46,10 @@ private:
     void RenderRound();
     bool DeviceStep();
     bool PrepareTextures(const render_frame_info &info);
+    // The frame converted (and its effects drawn) into the shared output by the processor alone,
+    // where nothing needs it on the device; false to take the road through the textures.
+    bool RenderDirect(const render_frame_info &info);
+    void PublishOutput(const render_frame_info &info);
     bool Deinterlace(const render_frame_info &info);
     bool DeinterlaceActive();
     void PresentDisplay();

@@ -224,12 +224,15 @@ void tst_capture_frames::shortSamples()
     auto callback = std::make_shared<RecordingCallback>();
     auto capture = std::make_shared<TVCDShowCaptureImpl>(callback, sink);
     for (const char *camera : {"NV12 cam", "XRGB cam"}) {
+        // The device's own frames, not those the test gave before, and the image report of its
+        // stop: the device thread has been joined once it is sent.
+        sink->Clear();
         capture->UpdateSettings(Settings(camera));
         capture->SetActive(true);
         QVERIFY(sink->WaitFor([](const RecordingSink &s) { return s.Frames("video") >= 1; }));
+        const int stops = callback->Count(1, -1);
         capture->SetActive(false);
-        QVERIFY(tvc::test::waitFor([&] { return callback->LastImageReport() == 1; }));
-        QVERIFY(tvc::test::waitFor([&] { return capture->PendingActions().empty(); }));
+        QVERIFY(callback->WaitFor(1, -1, stops + 1));
         // The device is stopped; samples now come only from the test, as the device would
         // deliver them: NV12 one line short twice, XRGB one byte short.
         sink->Clear();
@@ -245,11 +248,7 @@ void tst_capture_frames::shortSamples()
         capture->HandleVideoSample(config, data.data(), shortSize, 1000, 1333, 0);
         capture->HandleVideoSample(config, data.data(), shortSize, 2000, 2333, 0);
         capture->HandleVideoSample(config, data.data(), full, 3000, 3333, 0);
-        // A frame the stopped device still had under way may arrive too: only the test's count.
-        std::vector<SinkCall> video;
-        for (const SinkCall &call : sink->Calls("video"))
-            if (call.pts == 100000 || call.pts == 200000 || call.pts == 300000)
-                video.push_back(call);
+        const auto video = sink->Calls("video");
         QCOMPARE(video.size(), size_t(1)); // only the full sample
         QCOMPARE(video[0].pts, int64_t(300000));
         QCOMPARE(CountLog("Capture data error, expect size: "), nv12 ? 1 : 0);

@@ -104,8 +104,21 @@ void TVCProcessorEffects::WarpFaces(cv::Mat &frame, const TVCBeautyParams &param
             my[i] = float(y) - my[i] * aspect * float(H);
         }
     });
-    frame.copyTo(copy);
+    // Only the pixels the box samples are copied: the maps' reach, a pixel more for the
+    // interpolation, within the frame (whose edges the border repeats either way).
+    double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    cv::minMaxLoc(moveX, &x0, &x1);
+    cv::minMaxLoc(moveY, &y0, &y1);
+    if (!std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(y0) || !std::isfinite(y1))
+        return;
+    const int left = std::clamp(int(std::floor(x0)) - 1, 0, W - 1), right = std::clamp(int(std::ceil(x1)) + 2, 1, W);
+    const int top = std::clamp(int(std::floor(y0)) - 1, 0, H - 1), bottom = std::clamp(int(std::ceil(y1)) + 2, 1, H);
+    const cv::Rect reach(left, top, std::max(1, right - left), std::max(1, bottom - top));
+    frame(reach).copyTo(copy);
+    moveX -= float(reach.x);
+    moveY -= float(reach.y);
     cv::Mat out = frame(box);
+    // A sample beyond the copy's edge is beyond the frame's too, so the repeated edge is the same.
     cv::remap(copy, out, moveX, moveY, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
 }
 
@@ -135,6 +148,16 @@ __attribute__((always_inline)) inline v8f load8(const float *p)
 __attribute__((always_inline)) inline void store8(float *p, const v8f &v)
 {
     std::memcpy(p, &v, sizeof v);
+}
+
+// Eight BGRA pixels' colour bytes as floats.
+__attribute__((always_inline)) inline void unpackBgr(const std::uint8_t *p, v8f &b, v8f &g, v8f &r)
+{
+    v8i px;
+    std::memcpy(&px, p, sizeof px);
+    b = __builtin_convertvector(px & 0xFF, v8f);
+    g = __builtin_convertvector((px >> 8) & 0xFF, v8f);
+    r = __builtin_convertvector((px >> 16) & 0xFF, v8f);
 }
 
 // exp(y) for y <= 0 from the float's bits (within about 3 %, far below a level of the average
@@ -279,20 +302,38 @@ void TVCProcessorEffects::SmoothSkin(cv::Mat &frame, const float params[9])
     });
 }
 
+namespace {
+
+// Skin by its chroma and a floor of luma, eight pixels a round.
+TVC_VECTOR_CLONES void skinRow(const std::uint8_t *p, std::uint8_t *m, int width)
+{
+    for (int x = 0; x < width; x += 8) {
+        v8f b {}, g {}, r {};
+        const int n = std::min(8, width - x);
+        if (n == 8) {
+            unpackBgr(p + 4 * x, b, g, r);
+        } else {
+            for (int i = 0; i < n; ++i) {
+                b[i] = p[4 * (x + i)];
+                g[i] = p[4 * (x + i) + 1];
+                r[i] = p[4 * (x + i) + 2];
+            }
+        }
+        const v8f luma = 0.299f * r + 0.587f * g + 0.114f * b;
+        const v8f cb = 128.f - 0.168736f * r - 0.331264f * g + 0.5f * b;
+        const v8f cr = 128.f + 0.5f * r - 0.418688f * g - 0.081312f * b;
+        const v8i on = (cb >= 77.f) & (cb <= 127.f) & (cr >= 133.f) & (cr <= 173.f) & (luma >= 40.f);
+        for (int i = 0; i < n; ++i)
+            m[x + i] = on[i] ? 1 : 0;
+    }
+}
+
+} // namespace
+
 void TVCProcessorEffects::SkinMask(const cv::Mat &frame, cv::Mat &mask)
 {
     mask.create(frame.size(), CV_8U);
-    TVCForRows(0, frame.rows, [&](int y) {
-        const std::uint8_t *p = frame.ptr<std::uint8_t>(y);
-        std::uint8_t *m = mask.ptr<std::uint8_t>(y);
-        for (int x = 0; x < frame.cols; ++x, p += 4) {
-            const float b = p[0], g = p[1], r = p[2];
-            const float luma = 0.299f * r + 0.587f * g + 0.114f * b;
-            const float cb = 128.f - 0.168736f * r - 0.331264f * g + 0.5f * b;
-            const float cr = 128.f + 0.5f * r - 0.418688f * g - 0.081312f * b;
-            m[x] = cb >= 77.f && cb <= 127.f && cr >= 133.f && cr <= 173.f && luma >= 40.f ? 1 : 0;
-        }
-    });
+    TVCForRows(0, frame.rows, [&](int y) { skinRow(frame.ptr<std::uint8_t>(y), mask.ptr<std::uint8_t>(y), frame.cols); });
 }
 
 void TVCProcessorEffects::DetailMask(const std::vector<TVCFaceInfo> &faces, cv::Size size, cv::Mat &mask)
@@ -375,22 +416,41 @@ TVC_VECTOR_CLONES void smoothBlock(const float *const rows[3][7], float *out[3])
 
 } // namespace
 
+namespace {
+
+// A BGRA row into three planes of floats.
+TVC_VECTOR_CLONES void planesRow(const std::uint8_t *p, float *b, float *g, float *r, int width)
+{
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        v8f vb, vg, vr;
+        unpackBgr(p + 4 * x, vb, vg, vr);
+        store8(b + x, vb);
+        store8(g + x, vg);
+        store8(r + x, vr);
+    }
+    for (; x < width; ++x) {
+        b[x] = float(p[4 * x]);
+        g[x] = float(p[4 * x + 1]);
+        r[x] = float(p[4 * x + 2]);
+    }
+}
+
+} // namespace
+
 void TVCProcessorEffects::ToPlanes(const cv::Mat &frame, cv::Mat &into, int pad)
 {
     const int W = frame.cols, H = frame.rows;
     const int stride = ((W + 7) & ~7) + 2 * pad + 16;
     into.create(3 * H, stride, CV_32F);
-    cv::Mat bytes[4];
-    cv::split(frame, bytes);
-    for (int ch = 0; ch < 3; ++ch) {
-        cv::Mat plane = into.rowRange(ch * H, (ch + 1) * H).colRange(pad, pad + W);
-        bytes[ch].convertTo(plane, CV_32F);
-    }
-    for (int row = 0; row < 3 * H; ++row) {
-        float *in = into.ptr<float>(row) + pad;
-        std::fill(in - pad, in, in[0]);
-        std::fill(in + W, in - pad + stride, in[W - 1]);
-    }
+    TVCForRows(0, H, [&](int y) {
+        float *b = into.ptr<float>(y) + pad, *g = into.ptr<float>(H + y) + pad, *r = into.ptr<float>(2 * H + y) + pad;
+        planesRow(frame.ptr<std::uint8_t>(y), b, g, r, W);
+        for (float *in : {b, g, r}) {
+            std::fill(in - pad, in, in[0]);
+            std::fill(in + W, in - pad + stride, in[W - 1]);
+        }
+    });
 }
 
 void TVCProcessorEffects::AdvSmooth(cv::Mat &frame, const cv::Mat &skin, const cv::Mat &detail, float strength)

@@ -3,6 +3,7 @@
 // process-wide current handler through which every render object reaches it, and the error text
 // of the graphics layer's codes.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -52,7 +53,8 @@ public:
     std::string shaderFolder;
 
 protected:
-    bool initialised = false;
+    // Written on the handler's own thread, read on any (IsInitialized).
+    std::atomic<bool> initialised {false};
     std::uint32_t luidLow = 0xFFFFFFFFu;
     std::int32_t luidHigh = 0x7FFFFFFF;
     std::u16string adapterName;

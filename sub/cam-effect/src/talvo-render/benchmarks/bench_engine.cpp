@@ -1,7 +1,8 @@
 // The render engine on llvmpipe with a camera's 30 fps at 640x360, 1280x720 and 1920x1080: with
 // no filter, beauty, beauty with skin smooth, the face maker, a blurred and a replaced background
 // and all together, the frames delivered per second, the added latency and the processor cores;
-// and the segmentation's GrabCut step beside the 30 fps frame interval.
+// the frame's road with no effect beside a memcpy of the frame; and the segmentation's GrabCut
+// step beside the 30 fps frame interval.
 
 #include "CircleBufferIPC.h"
 #include "TVCIRender.h"
@@ -12,7 +13,9 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -86,7 +89,10 @@ void BM_Engine(benchmark::State &state)
     auto render = CreateRender(nullptr);
     render_init_info info;
     info.resource_folder = DATA_FOLDER;
-    info.channel_prefix = "{bench-engine}";
+    // A ring of each row's own: an item left by the last row is no frame of this one.
+    static int row = 0;
+    const std::string prefix = "{bench-engine-" + std::to_string(++row) + "}";
+    info.channel_prefix = prefix;
     AVFrame *frame = portraitFrame(w, h);
     if (!frame || render->Init(&info) != 0) {
         state.SkipWithError("no picture or no renderer");
@@ -111,7 +117,7 @@ void BM_Engine(benchmark::State &state)
     }
     auto sink = render->GetCamDataCallback();
     sink->SetColorInfo(2, 1, 0, 0);
-    SharedHandleBuffer ring("{bench-engine}");
+    SharedHandleBuffer ring(prefix);
     ring.Open();
     constexpr int kFrames = 150; // 5 s at 30 fps, after a second to settle
     constexpr int kSettle = 30;
@@ -166,6 +172,72 @@ void BM_Engine(benchmark::State &state)
     av_frame_free(&frame);
 }
 
+// The frame's road with no effect: one frame at a time from the frame sink to its video item
+// (the sink's copy, the render thread's conversion into the shared output, the item), its
+// median time and the process's CPU time per frame, beside a memcpy of the same NV12 bytes and
+// of the BGRA frame written out, in the same run.
+void BM_Road(benchmark::State &state)
+{
+    const int w = int(state.range(0)), h = w * 9 / 16;
+    auto render = CreateRender(nullptr);
+    render_init_info info;
+    info.resource_folder = DATA_FOLDER;
+    info.channel_prefix = "{bench-road}";
+    AVFrame *frame = portraitFrame(w, h);
+    if (!frame || render->Init(&info) != 0) {
+        state.SkipWithError("no picture or no renderer");
+        return;
+    }
+    auto sink = render->GetCamDataCallback();
+    sink->SetColorInfo(2, 1, 0, 0);
+    SharedHandleBuffer ring("{bench-road}");
+    ring.Open();
+    const std::size_t nv12 = std::size_t(w) * h * 3 / 2, bgra = std::size_t(w) * h * 4;
+    std::vector<std::uint8_t> from(bgra, 1), to(bgra);
+    std::vector<double> road, copyNv12, copyBgra;
+    double cpu = 0;
+    std::int64_t pts = 0;
+    const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    for (auto _ : state) {
+        const double cpu0 = processSeconds();
+        const auto t0 = Clock::now();
+        frame->pts = ++pts;
+        video_data data {frame, 0, 0};
+        sink->OnVideoData(&data);
+        for (;;) {
+            VideoItemInfo item {};
+            std::uint64_t handle = 0;
+            if (ring.Read(&item, sizeof item, &handle, sizeof handle) && item.timestamp == pts)
+                break;
+            ring.WaitDataChanged(1);
+        }
+        road.push_back(ms(Clock::now() - t0));
+        cpu += processSeconds() - cpu0;
+        auto t1 = Clock::now();
+        std::memcpy(to.data(), from.data(), nv12);
+        benchmark::DoNotOptimize(to.data());
+        auto t2 = Clock::now();
+        std::memcpy(to.data(), from.data(), bgra);
+        benchmark::DoNotOptimize(to.data());
+        auto t3 = Clock::now();
+        copyNv12.push_back(ms(t2 - t1));
+        copyBgra.push_back(ms(t3 - t2));
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    const double r = median(road), a = median(copyNv12), b = median(copyBgra);
+    state.counters["road_ms"] = r;
+    state.counters["cpu_ms"] = 1000.0 * cpu / double(road.size());
+    state.counters["memcpy_nv12_ms"] = a;
+    state.counters["memcpy_bgra_ms"] = b;
+    state.counters["of_memcpy_nv12"] = a > 0 ? r / a : 0;
+    state.counters["of_memcpy_bgra"] = b > 0 ? r / b : 0;
+    render->Uninit();
+    av_frame_free(&frame);
+}
+
 void BM_GrabCutStep(benchmark::State &state)
 {
     const int w = int(state.range(0)), h = w * 9 / 16;
@@ -206,5 +278,6 @@ BENCHMARK(BM_Engine)
     ->Args({640, 4, 1})->Args({1280, 4, 1})->Args({1920, 4, 1})
     ->Args({640, 15, 0})->Args({1280, 15, 0})->Args({1920, 15, 0})
     ->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Road)->Arg(1280)->Arg(1920)->Iterations(300)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GrabCutStep)->Arg(640)->Arg(960)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -214,6 +214,8 @@ private slots:
     void cpuAgreesWithGpu();
     void softwareDeviceConvertsOnTheCpu();
     void cpuFollowsTheRange();
+    void memoryConversionMatchesTheMatrices_data();
+    void memoryConversionMatchesTheMatrices();
     void switchFile_data();
     void switchFile();
     void simplePasses();
@@ -352,7 +354,8 @@ void TestFormatConvert::cpuFollowsTheRange()
     TVCTexture2D a(kWidth, kHeight, kTextureFormatBGRA, false, true, "A");
     QVERIFY(onCpu.Convert(&info, &a));
     const QByteArray partial = readBack(a);
-    info.color_range = 2;
+    frame->pts = 2;
+    QVERIFY(frameInfo(sink, frame.get(), 2, 2, info));
     QVERIFY(onCpu.Convert(&info, &a));
     QVERIFY(worstColourDifference(partial, readBack(a)) > 5);
 }
@@ -379,6 +382,74 @@ void TestFormatConvert::cpuAgreesWithGpu()
     QVERIFY(onCpu.Convert(&info, &b));
     const int worst = worstColourDifference(readBack(a), readBack(b));
     QVERIFY2(worst <= 2, qPrintable(QString("largest difference %1").arg(worst)));
+}
+
+void TestFormatConvert::memoryConversionMatchesTheMatrices_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<int>("space");
+    QTest::addColumn<int>("range");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<bool>("flip");
+    QTest::addColumn<bool>("mirror");
+    QTest::newRow("NV12 709 partial") << int(AV_PIX_FMT_NV12) << 2 << 1 << 64 << 8 << false << false;
+    QTest::newRow("NV12 601 full, odd size") << int(AV_PIX_FMT_NV12) << 1 << 2 << 53 << 7 << false << false;
+    QTest::newRow("I420 709 full") << int(AV_PIX_FMT_YUV420P) << 2 << 2 << 48 << 6 << false << false;
+    QTest::newRow("I420 601 partial, odd size") << int(AV_PIX_FMT_YUV420P) << 1 << 1 << 37 << 5 << false << false;
+    QTest::newRow("NV12 flipped and mirrored") << int(AV_PIX_FMT_NV12) << 2 << 1 << 40 << 6 << true << true;
+    QTest::newRow("narrower than one round") << int(AV_PIX_FMT_NV12) << 2 << 1 << 10 << 4 << false << true;
+}
+
+// The processor's own NV12 and I420 conversion straight into memory: every byte of every plane
+// random (chroma out of range too), each pixel within one level of the matrix's reference.
+void TestFormatConvert::memoryConversionMatchesTheMatrices()
+{
+    QFETCH(int, format);
+    QFETCH(int, space);
+    QFETCH(int, range);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(bool, flip);
+    QFETCH(bool, mirror);
+    Gpu gpu;
+    QVERIFY(gpu.start());
+    QTemporaryDir cpuResources;
+    QVERIFY(writeCpuSwitch(cpuResources));
+    FramePtr frame(av_frame_alloc());
+    frame->format = format;
+    frame->width = width;
+    frame->height = height;
+    frame->pts = 1;
+    QCOMPARE(av_frame_get_buffer(frame.get(), 32), 0);
+    std::mt19937 random(7);
+    for (int p = 0; p < 3 && frame->data[p]; ++p)
+        for (int i = 0; i < frame->linesize[p] * height; ++i)
+            if (p == 0 || i < frame->linesize[p] * ((height + 1) / 2))
+                frame->data[p][i] = static_cast<std::uint8_t>(random());
+    TVCFrameMgr sink;
+    render_frame_info info;
+    QVERIFY(frameInfo(sink, frame.get(), space, range, info));
+    TVCFormatConvert onCpu(&gpu.data, cpuResources.path().toStdString() + "/");
+    QVERIFY(onCpu.ConvertsToMemory(&info));
+    const int pitch = width * 4 + 12;
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(pitch) * height, 0);
+    QVERIFY(onCpu.ConvertToMemory(&info, out.data(), pitch, flip, mirror));
+    int worst = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const auto want = reference(info, mirror ? width - 1 - x : x, flip ? height - 1 - y : y);
+            const std::uint8_t *got = out.data() + y * pitch + x * 4;
+            for (int c = 0; c < 4; ++c)
+                worst = std::max(worst, std::abs(int(got[c]) - want[static_cast<std::size_t>(c)]));
+        }
+    QVERIFY2(worst <= 1, qPrintable(QString("largest difference %1").arg(worst)));
+    // Formats it does not convert stay with the textures' road.
+    FramePtr yuy2 = makeFrame(testPicture(true), AV_PIX_FMT_YUYV422, 2, 1);
+    yuy2->pts = 2;
+    QVERIFY(frameInfo(sink, yuy2.get(), 2, 1, info));
+    QVERIFY(!onCpu.ConvertsToMemory(&info));
+    QVERIFY(!onCpu.ConvertToMemory(&info, out.data(), pitch, false, false));
 }
 
 void TestFormatConvert::switchFile_data()

@@ -15,13 +15,19 @@
 #include <QtTest>
 
 #include <opencv2/core/utility.hpp>
+#include <opencv2/imgproc.hpp>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <ctime>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <thread>
+#include <vector>
 
 using Filters = QList<QPair<int, QString>>;
 Q_DECLARE_METATYPE(Filters)
@@ -29,6 +35,14 @@ Q_DECLARE_METATYPE(Filters)
 namespace {
 
 constexpr std::chrono::milliseconds kWait {60000};
+
+// A clock's processor time in milliseconds.
+double cpu(clockid_t clock)
+{
+    timespec t {};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
 
 QImage portrait()
 {
@@ -263,6 +277,67 @@ private slots:
         changed.notify_all();
         other.join();
         QVERIFY2(threads.size() >= 2, qPrintable(QString::number(threads.size())));
+    }
+
+    // Between loops the pool's workers sleep: over fifty gaps of 2 ms between small loops they
+    // take a few wake-ups' worth of processor time (a pool that spins for more work in the gaps
+    // took about 30 ms here).
+    void workersSleepBetweenLoops()
+    {
+        std::atomic<int> sum {0};
+        TVCForRows(0, 64, [&](int y) { sum += y; });
+        const double process = cpu(CLOCK_PROCESS_CPUTIME_ID), own = cpu(CLOCK_THREAD_CPUTIME_ID);
+        for (int i = 0; i < 50; ++i) {
+            TVCForRows(0, 64, [&](int y) { sum += y; });
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        const double others = (cpu(CLOCK_PROCESS_CPUTIME_ID) - process) - (cpu(CLOCK_THREAD_CPUTIME_ID) - own);
+        QCOMPARE(sum.load(), 51 * (63 * 64 / 2));
+        QVERIFY2(others < 10.0, qPrintable(QString("%1 ms").arg(others)));
+    }
+
+    // Every stripe runs once, a loop inside a stripe runs on the stripe's own thread, and an
+    // exception of a stripe reaches the caller with the pool still usable.
+    void stripesRunOnceAndFailuresReachTheCaller()
+    {
+        std::vector<std::atomic<int>> seen(1000);
+        TVCForRows(0, 1000, [&](int y) {
+            ++seen[std::size_t(y)];
+            if (y % 250 == 0)
+                TVCForRows(0, 3, [&](int) {});
+        });
+        QVERIFY(std::all_of(seen.begin(), seen.end(), [](const std::atomic<int> &n) { return n == 1; }));
+        bool caught = false;
+        try {
+            TVCForRows(0, 100, [&](int y) {
+                if (y == 99)
+                    throw std::runtime_error("stripe");
+            });
+        } catch (const std::runtime_error &) {
+            caught = true;
+        }
+        QVERIFY(caught);
+        std::atomic<int> after {0};
+        TVCForRows(0, 100, [&](int) { ++after; });
+        QCOMPARE(after.load(), 100);
+    }
+
+    // Once the filter manager is up, OpenCV's calls run on their caller's thread: no pool of
+    // OpenCV's spins between its loops (its TBB workers took about 300 ms of processor time over
+    // fifty 2 ms gaps between two small calls here, more than the calls themselves).
+    void openCvLoopsLeaveNoSpinningWorkers()
+    {
+        TVCFilterMgr manager;
+        manager.Initialize("");
+        cv::Mat frame(720, 1280, CV_8UC4, cv::Scalar(10, 20, 30, 255)), small;
+        const double process = cpu(CLOCK_PROCESS_CPUTIME_ID), own = cpu(CLOCK_THREAD_CPUTIME_ID);
+        for (int i = 0; i < 50; ++i) {
+            cv::resize(frame, small, cv::Size(960, 540));
+            cv::GaussianBlur(small, small, cv::Size(9, 9), 3);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        const double others = (cpu(CLOCK_PROCESS_CPUTIME_ID) - process) - (cpu(CLOCK_THREAD_CPUTIME_ID) - own);
+        QVERIFY2(others < 10.0, qPrintable(QString("%1 ms").arg(others)));
     }
 };
 

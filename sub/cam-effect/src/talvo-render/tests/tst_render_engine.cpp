@@ -308,6 +308,94 @@ private slots:
         QVERIFY(!render->GetCamDataCallback());
     }
 
+    // The pool's pixels of the item with this timestamp, read in this process.
+    SharedFrame pixelsOf(SharedHandleBuffer &ring, const std::string &prefix, long long pts)
+    {
+        SharedFrame frame;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < deadline) {
+            VideoItemInfo item {};
+            std::uint64_t handle = 0;
+            if (!ring.Read(&item, sizeof item, &handle, sizeof handle)) {
+                ring.WaitDataChanged(50);
+                continue;
+            }
+            if (item.timestamp == pts && ReadSharedFrame(prefix, handle, frame))
+                return frame;
+        }
+        return {};
+    }
+
+    // The frames of each flip setting through one engine, without an effect and with one that
+    // leaves the picture as it is (skin smoothing without beauty).
+    QList<std::vector<std::uint8_t>> flippedFrames(const std::string &folder, const std::string &prefix,
+                                                   std::u16string &adapter)
+    {
+        QList<std::vector<std::uint8_t>> frames;
+        auto render = CreateRender(nullptr);
+        render_init_info info;
+        info.resource_folder = folder;
+        info.channel_prefix = prefix;
+        if (render->Init(&info) != 0)
+            return frames;
+        adapter = render->GetCurrentAdapterName();
+        auto sink = render->GetCamDataCallback();
+        SharedHandleBuffer ring(prefix);
+        ring.Open();
+        const QString frame = lavfiFrame(160, 90, 4);
+        long long pts = 1000;
+        for (const auto &[flipV, flipH] : {std::pair<int, int> {0, 0}, {1, 0}, {0, 1}, {1, 1}}) {
+            sink->SetColorInfo(2, 1, std::uint8_t(flipV), std::uint8_t(flipH));
+            render->DisableFilter(FILTER_TYPE_SKIN_SMOOTH);
+            push(*sink, frame, 160, 90, ++pts);
+            frames << pixelsOf(ring, prefix, pts).pixels;
+            render->EnableFilter(FILTER_TYPE_SKIN_SMOOTH, R"({"smooth":1})");
+            push(*sink, frame, 160, 90, ++pts);
+            frames << pixelsOf(ring, prefix, pts).pixels;
+        }
+        render->Uninit();
+        return frames;
+    }
+
+    // On a software device the processor's conversion (and its effects) go straight into the
+    // shared output; with each flip setting that gives the pixels of the GPU's passes, and the
+    // two flips turn the picture over exactly.
+    void directRoadMatchesTheGpuRoad()
+    {
+        QTemporaryDir gpu;
+        QVERIFY(QDir().mkpath(gpu.filePath("beauty")));
+        for (const QFileInfo &file : QDir(kShare + "/beauty").entryInfoList(QDir::Files))
+            QVERIFY(QFile::link(file.absoluteFilePath(), gpu.filePath("beauty/" + file.fileName())));
+        QFile config(gpu.filePath("beauty/cam_session_test.json"));
+        QVERIFY(config.open(QIODevice::WriteOnly) && config.write(R"({"FormatConversionTypeGPU": 1})") > 0);
+        config.close();
+        const QString pid = QString::number(QCoreApplication::applicationPid());
+        std::u16string adapter;
+        const auto onGpu = flippedFrames(gpu.path().toStdString(), ("{engine-gpu-" + pid + "}").toStdString(), adapter);
+        tracelog::testing::clearCaptured();
+        const auto automatic = flippedFrames(kShare.toStdString(), ("{engine-direct-" + pid + "}").toStdString(), adapter);
+        QCOMPARE(onGpu.size(), 8);
+        QCOMPARE(automatic.size(), 8);
+        if (adapter.find(u"llvmpipe") == std::u16string::npos)
+            QSKIP("the device is no software rasterizer: the processor road is not taken");
+        QCOMPARE(countLines("Format conversion type: CPU (the device is a software rasterizer)"), 1);
+        for (int i = 0; i < 8; ++i) {
+            QCOMPARE(automatic[i].size(), std::size_t(160 * 90 * 4));
+            QCOMPARE(onGpu[i].size(), automatic[i].size());
+            int worst = 0;
+            for (std::size_t b = 0; b < automatic[i].size(); ++b)
+                worst = std::max(worst, std::abs(int(automatic[i][b]) - int(onGpu[i][b])));
+            QVERIFY2(worst <= 1, qPrintable(QString("frame %1: %2 levels").arg(i).arg(worst)));
+        }
+        const auto *plain = reinterpret_cast<const std::uint32_t *>(automatic[0].data());
+        const auto *turned = reinterpret_cast<const std::uint32_t *>(automatic[6].data());
+        bool exact = true;
+        for (int y = 0; y < 90; ++y)
+            for (int x = 0; x < 160; ++x)
+                exact = exact && turned[y * 160 + x] == plain[(89 - y) * 160 + (159 - x)];
+        QVERIFY(exact);
+    }
+
     // The person's region of a 1280x720 portrait frame with the background removed, with beauty
     // and skin smoothing off and on: the person stays.
     void personStaysWithBeauty()

@@ -1,11 +1,13 @@
 // The background pass with masks given to it, drawn and read back against a CPU composite,
 // and the segmentation detector over the face SDK.
 #include "RenderTestGpu.h"
+#include "TVCMaskHold.h"
 #include "TVCSegmentPass.h"
 #include "TVCSenseTime.h"
 #include "TVCSensetimeDetection.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QtTest>
 
 namespace {
@@ -198,6 +200,67 @@ private slots:
         QVERIFY(!front.Detect(img.constBits(), img.width(), img.height(), 0));
         QCOMPARE(loggedLines("Segmentation error happened"), 2);
         TVCSenseTime::m_sense_time = kept;
+    }
+
+    // The detector's masks through the hold, a frame every 100 ms: the person, the face turned
+    // away, a second person beside (in other colours), then nobody. The first person's box is
+    // covered all along until the hold after the last face runs out, then nothing is left.
+    void maskHoldsThePersonOverFrames()
+    {
+        TVCSenseTime::SetRuntimeCheckProgram(FACESDK_RUNTIME_CHECK);
+        TVCSenseTime::GetInstance()->STRuntimeCheck(FACESDK_MODEL_DIR "/..");
+        TVCFeatureDetection detection;
+        const int init = detection.Init(2);
+        QVERIFY(init == 0 || init == 4);
+        const QImage astronaut = QImage(QStringLiteral(FACESDK_PICTURES "/astronaut.png")).convertToFormat(QImage::Format_ARGB32);
+        const QRect first(20, 120, 420, 420), second(440, 20, 520, 520);
+        const QRect body(first.x() + 50, first.y() + 277, 150, 120); // the suit below the shoulder
+        const QRect face(first.x() + 151, first.y() + 59, 67, 75);
+        const QRect secondFace(second.x() + 187, second.y() + 73, 83, 93);
+        const auto share = [](const std::vector<std::uint8_t> &m, int w, const QRect &r) {
+            int n = 0;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    n += m[size_t(y) * w + x] >= 128;
+            return double(n) / (r.width() * r.height());
+        };
+        TVCMaskHold hold;
+        QImage frame(960, 540, QImage::Format_ARGB32);
+        const std::int64_t lastFace = 200;
+        for (std::int64_t t = 0; t <= lastFace + TVCMaskHold::kHoldMs + TVCMaskHold::kFadeMs; t += 100) {
+            frame.fill(QColor(70, 70, 80));
+            QPainter painter(&frame);
+            if (t <= lastFace)
+                painter.drawImage(first, astronaut);
+            if (t == 100) {
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(QColor(120, 85, 40)); // the back of the head
+                painter.drawEllipse(face.adjusted(-12, -20, 12, 16));
+            }
+            if (t == lastFace)
+                painter.drawImage(second, astronaut.rgbSwapped());
+            painter.end();
+            const std::uint8_t *m = detection.Detect(frame.constBits(), frame.width(), frame.height(), 0);
+            QVERIFY(m);
+            QCOMPARE(detection.MaskWidth(), 960);
+            QCOMPARE(detection.MaskHasPerson(), t == 0 || t == lastFace);
+            hold.Update(m, detection.MaskWidth(), detection.MaskHeight(), detection.MaskHasPerson(), t);
+            const std::vector<std::uint8_t> *shown = nullptr;
+            hold.Current(t, shown);
+            QVERIFY(shown);
+            const QString at = QStringLiteral("at %1 ms: body %2, face %3, second face %4")
+                                   .arg(t)
+                                   .arg(share(*shown, 960, body))
+                                   .arg(share(*shown, 960, face))
+                                   .arg(share(*shown, 960, secondFace));
+            if (t <= lastFace + TVCMaskHold::kHoldMs) {
+                QVERIFY2(share(*shown, 960, body) >= 0.9 && share(*shown, 960, face) >= 0.95, qPrintable(at));
+                if (t >= lastFace)
+                    QVERIFY2(share(*shown, 960, secondFace) >= 0.95, qPrintable(at));
+            } else if (t >= lastFace + TVCMaskHold::kHoldMs + TVCMaskHold::kFadeMs) {
+                QVERIFY2(share(*shown, 960, body) == 0 && share(*shown, 960, secondFace) == 0, qPrintable(at));
+            }
+        }
     }
 
     void cleanupTestCase() { tracelog::testing::stopCapture(); }

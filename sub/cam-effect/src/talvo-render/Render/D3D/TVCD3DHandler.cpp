@@ -326,9 +326,8 @@ bool TVCD3DHandler::DoInitialize()
 
 bool TVCD3DHandler::IsInitialized()
 {
-    bool result = false;
-    RunOnGLThread([&] { result = initialised; });
-    return result;
+    // Read without a call to the GL thread: the render thread asks once a frame.
+    return initialised.load();
 }
 
 void TVCD3DHandler::Uninitialize()
@@ -954,6 +953,25 @@ void TVCD3DHandler::Flush()
         }
         glFlush();
     });
+}
+
+bool TVCD3DHandler::WriteSharedPixels(TVCTexture2D *texture,
+                                      const std::function<bool(std::uint8_t *pixels, std::uint32_t pitch)> &write)
+{
+    bool ok = false;
+    RunOnGLThread([&] {
+        auto object = FindObject<TVCD3DTexture2D>(texture);
+        if (!initialised || !object || !object->pool)
+            return;
+        std::int32_t slot = 0;
+        std::uint8_t *pixels = object->pool->BeginWrite(&slot);
+        ok = write(pixels, object->pool->Pitch());
+        // A failed write leaves the slot as it was for readers: published, but not the latest.
+        object->pool->EndWrite(slot, ok);
+        if (ok)
+            object->poolDirty = false;
+    });
+    return ok;
 }
 
 bool TVCD3DHandler::SetAdapterLuid(std::uint32_t low, std::int32_t high)

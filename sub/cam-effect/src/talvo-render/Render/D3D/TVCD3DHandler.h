@@ -61,6 +61,10 @@ public:
     void UseWindowSystem(const std::string &x11Display);
     // The channel prefix in front of the shared textures' pool names.
     void SetSharedPrefix(const std::string &prefix);
+    // Fills the shared texture's next pool slot with `write` (BGRA rows of the given pitch, top
+    // row first) and publishes it, without the device: the texture itself keeps its pixels.
+    // False, with nothing published, when it is no shared texture or `write` fails.
+    bool WriteSharedPixels(TVCTexture2D *texture, const std::function<bool(std::uint8_t *pixels, std::uint32_t pitch)> &write);
     // Runs f on the GL thread (at once when called there) and waits for it.
     void RunOnGLThread(const std::function<void()> &f);
     // For tests: the next device check reports the device as lost.
