@@ -10,7 +10,7 @@ if(NOT EXISTS "${tvc_cost_file}")
         outputs_tst_advanced_output_keyframes 25
         outputs_tst_advanced_output_outro 25
         outputs_tst_advanced_output_tracks 22
-        TVCPlatformApi_tst_platform_roads 100
+        TVCPlatformApi_tst_platform_roads 60
         outputs_tst_output_stops 112
         window_tst_outputs 30
         window_tst_outputs_frozen 22
