@@ -5,21 +5,37 @@
 set(tvc_cost_file "${CMAKE_BINARY_DIR}/Testing/Temporary/CTestCostData.txt")
 if(NOT EXISTS "${tvc_cost_file}")
     set(tvc_test_costs
-        outputs_tst_advanced_output 115
-        TVCPlatformApi_tst_platform_roads 100
+        outputs_tst_advanced_output_stops 45
+        outputs_tst_advanced_output 35
+        outputs_tst_advanced_output_keyframes 25
+        outputs_tst_advanced_output_outro 25
+        outputs_tst_advanced_output_tracks 22
+        TVCPlatformApi_tst_platform_roads 60
         outputs_tst_output_stops 112
-        window_tst_outputs 103
-        TalvoSetup_tst_setup_desktop 101
-        TalvoSetup_tst_setup_install 95
+        window_tst_outputs 30
+        window_tst_outputs_frozen 22
+        window_tst_outputs_follows 22
+        window_tst_outputs_pause 22
+        window_tst_outputs_keyframes 20
+        TalvoSetup_tst_setup_desktop 20
+        TalvoSetup_tst_setup_install_killed 85
+        TalvoSetup_tst_setup_install 40
         outputs_tst_settings_setav 88
-        window_tst_teardown 81
-        TalvoSetup_tst_update_road 79
+        window_tst_teardown_exit 24
+        window_tst_teardown 20
+        window_tst_teardown_watchdog 20
+        window_tst_teardown_road 18
+        TalvoSetup_tst_update_road 70
         outputs_tst_settings_setout 74
-        talvo-mobile-source_tst_rtmp_peers 69
-        outputs_tst_simple_output 66
-        app_tst_signal_exit 59
+        outputs_tst_simple_output 35
+        outputs_tst_simple_output_files 30
+        outputs_tst_simple_output_tracks 20
+        app_tst_signal_exit_close 75
+        app_tst_signal_exit_broadcast 30
+        app_tst_signal_exit 20
         outputs_tst_settings_general 56
-        frame_tst_status_reports 49
+        frame_tst_status_reports 25
+        frame_tst_status_reports_offline 22
         widzardView_tst_launch_wizard 45
         TVCPlatformApi_tst_road 45
         TVCPlatformApi_tst_camera_road 30

@@ -61,21 +61,32 @@ inline QSize sizeOf(const QString &window)
     return {value("WIDTH"), value("HEIGHT")};
 }
 
+// xdotool's --sync waits for the pointer to move: a move to where the pointer already is (the
+// click before at the same place) would wait for ever, so the pointer steps beside the target
+// first. A click on a window that goes away meanwhile is given up after a few seconds.
 inline bool click(const QString &window, int x, int y)
 {
     QProcess p;
-    p.start(QStringLiteral("xdotool"), {"mousemove", "--sync", "--window", window, QString::number(x),
-                                        QString::number(y), "click", "1"});
-    return p.waitForFinished(30000) && p.exitCode() == 0;
+    p.start(QStringLiteral("xdotool"),
+            {"mousemove", "--sync", "--window", window, QString::number(x + 1), QString::number(y + 1),
+             "mousemove", "--sync", "--window", window, QString::number(x), QString::number(y), "click", "1"});
+    if (!p.waitForFinished(3000)) {
+        p.kill();
+        p.waitForFinished();
+        return false;
+    }
+    return p.exitCode() == 0;
 }
 
-// Clicks until the click has been seen: a window just mapped may not take input yet.
+// Clicks until the click has been seen: a window just mapped may not take input yet, and one that
+// closes on the click may be gone before the next (its click fails, its effect comes).
 inline bool clickUntil(const QString &window, const QPoint &at, const std::function<bool()> &seen)
 {
     QDeadlineTimer deadline(60000);
     while (!deadline.hasExpired()) {
-        if (!click(window, at.x(), at.y()))
-            return seen();
+        if (seen())
+            return true;
+        click(window, at.x(), at.y());
         QDeadlineTimer settle(1000);
         while (!settle.hasExpired()) {
             if (seen())

@@ -662,6 +662,6 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     TstSetupInstall tc;
     QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
+    return tvc::test::exec(&tc, argc, argv);
 }
 #include "tst_setup_install.moc"

@@ -13,6 +13,7 @@
 
 #include <paths.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -217,6 +218,30 @@ private slots:
         CommonFunctions::sendAnalog("finished", "installStep");
         QVERIFY(server.waitForRequests(1, 20000));
         QCOMPARE(server.requestCount(), 1);
+    }
+
+    // The last report waits until it has left, not a fixed 5 s: a user's next step (the studio
+    // starting, the next installer) does not wait on an installer that has nothing left to do.
+    void setupResultWaitsOnlyUntilTheReportLeft()
+    {
+        setDevServer(false);
+        writeSetup({});
+        tvc::test::LogCapture log;
+        QElapsedTimer clock;
+        clock.start();
+        CommonFunctions::sendSetupResult(0, 0, QString());
+        QCOMPARE(log.count("send analog not configured"), 1);
+        QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
+
+        HttpTestServer server;
+        QVERIFY(server.start() != 0);
+        server.setDefaultResponse(HttpTestResponse(200, "{}"));
+        writeSetup({{"ApiGatewayHost", server.urlString("")}, {"GatewayKey", "k"}});
+        clock.restart();
+        CommonFunctions::sendSetupResult(0, 0, QString());
+        QVERIFY2(log.contains("send analog ok"), qPrintable(log.messages().join('\n')));
+        QCOMPARE(server.requestCount(), 1);
+        QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
     }
 
     void resultTable_data()

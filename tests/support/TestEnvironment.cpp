@@ -1,11 +1,16 @@
 #include "TestEnvironment.h"
 
+#include <QByteArray>
+#include <QMetaMethod>
+#include <QSet>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/prctl.h>
@@ -117,6 +122,54 @@ QString TestEnvironment::root()
 QString TestEnvironment::userFolder()
 {
     return root() + QStringLiteral("/config/TalvoCast");
+}
+
+int exec(QObject *testObject, int argc, char **argv)
+{
+    const QList<QByteArray> excluded = qgetenv("TVC_TEST_EXCLUDE").simplified().split(' ');
+    if (excluded.isEmpty() || excluded.first().isEmpty())
+        return QTest::qExec(testObject, argc, argv);
+
+    // The test functions as Qt Test finds them: private slots without arguments, not the fixtures.
+    static const QSet<QByteArray> fixtures{"initTestCase", "initTestCase_data", "cleanupTestCase",
+                                           "init", "cleanup"};
+    const QMetaObject *meta = testObject->metaObject();
+    QList<QByteArray> functions;
+    for (int i = 0; i < meta->methodCount(); ++i) {
+        const QMetaMethod method = meta->method(i);
+        const QByteArray name = method.name();
+        if (method.methodType() != QMetaMethod::Slot || method.access() != QMetaMethod::Private ||
+            method.parameterCount() != 0 || method.returnType() != QMetaType::Void ||
+            name.endsWith("_data") || fixtures.contains(name))
+            continue;
+        functions << name;
+    }
+    for (const QByteArray &name : excluded) {
+        if (!functions.contains(name)) {
+            std::fprintf(stderr, "TVC_TEST_EXCLUDE names %s, which is no test function of %s\n",
+                         name.constData(), meta->className());
+            return 1;
+        }
+    }
+    // Functions named on the command line run as asked.
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg = QByteArray(argv[i]).split(':').first();
+        if (functions.contains(arg))
+            return QTest::qExec(testObject, argc, argv);
+    }
+    std::vector<QByteArray> kept;
+    for (const QByteArray &name : functions)
+        if (!excluded.contains(name))
+            kept.push_back(name);
+    if (kept.empty()) {
+        std::fprintf(stderr, "TVC_TEST_EXCLUDE leaves no test function of %s\n", meta->className());
+        return 1;
+    }
+    std::vector<char *> args(argv, argv + argc);
+    for (QByteArray &name : kept)
+        args.push_back(name.data());
+    args.push_back(nullptr);
+    return QTest::qExec(testObject, static_cast<int>(args.size() - 1), args.data());
 }
 
 } // namespace tvc::test

@@ -29,6 +29,10 @@ private:
     int m_display = -1;
 };
 
+// QTest::qExec, leaving out the functions TVC_TEST_EXCLUDE names (space-separated): a program whose
+// long functions run as ctest tests of their own (tvc_split_test) runs the rest in its own test.
+int exec(QObject *testObject, int argc, char **argv);
+
 } // namespace tvc::test
 
 // Test entry with a private HOME; App is QApplication, QCoreApplication or an application class
@@ -40,7 +44,7 @@ private:
         App app(argc, argv);                                                                       \
         TestObject tc;                                                                             \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
-        return QTest::qExec(&tc, argc, argv);                                                      \
+        return tvc::test::exec(&tc, argc, argv);                                                      \
     }
 
 #define TVC_TEST_MAIN(TestObject) TVC_TEST_MAIN_APP(QApplication, TestObject)
@@ -55,6 +59,6 @@ private:
         TVCApp app(argc, argv, nullptr);                                                           \
         TestObject tc;                                                                             \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
-        return QTest::qExec(&tc, argc, argv);                                                      \
+        return tvc::test::exec(&tc, argc, argv);                                                      \
     }
 #define TVC_TEST_GUILESS_MAIN(TestObject) TVC_TEST_MAIN_APP(QCoreApplication, TestObject)

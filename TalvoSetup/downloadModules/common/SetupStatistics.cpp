@@ -68,14 +68,14 @@ QByteArray mapToJson(const QVariantMap &map)
     return document.isNull() ? QByteArray() : document.toJson(QJsonDocument::Indented);
 }
 
-void sendAnalog(const QString &stepValue, const QString &stepKey)
+bool sendAnalog(const QString &stepValue, const QString &stepKey, const std::function<void()> &done)
 {
     QVariantMap event = getAnalogCommonFields();
     event.insert(stepKey, stepValue);
     const QString url = getAnalogUrl(QStringLiteral("/talvopc/installapp"));
     if (url.isEmpty() || getGatewayKey().isEmpty()) {
         info(QStringLiteral("send analog not configured, step :%1").arg(stepValue));
-        return;
+        return false;
     }
     info(QStringLiteral(" send analog :%1 step :%2").arg(url, stepValue));
     const QByteArray body = mapToJson(event);
@@ -84,14 +84,22 @@ void sendAnalog(const QString &stepValue, const QString &stepKey)
     TVCHmacNetworkReplyBuilder builder(url, 1);
     builder.setBody(body).setContentType(QStringLiteral("application/json"));
     TVCHttpHelper::connectFinished(
-        builder.post(), nullptr, [](QNetworkReply *, int, const QByteArray &, void *) { info(QStringLiteral("send analog ok")); },
-        [](QNetworkReply *, int status, const QByteArray &data, QNetworkReply::NetworkError error, void *) {
+        builder.post(), nullptr,
+        [done](QNetworkReply *, int, const QByteArray &, void *) {
+            info(QStringLiteral("send analog ok"));
+            if (done)
+                done();
+        },
+        [done](QNetworkReply *, int status, const QByteArray &data, QNetworkReply::NetworkError error, void *) {
             info(QStringLiteral("send analog error, code: %1, error: %2,data : %3")
                      .arg(status)
                      .arg(static_cast<int>(error))
                      .arg(QString::fromUtf8(data)));
+            if (done)
+                done();
         },
         {}, nullptr, kRequestTimeoutMs);
+    return true;
 }
 
 QString getVarnoString()
@@ -141,8 +149,15 @@ void sendSetupResult(int exitCode, int mode, const QString &installedVersion)
     QEventLoop loop;
     QTimer::singleShot(5000, &loop, &QEventLoop::quit);
     const auto result = getSetupResult(exitCode, mode, installedVersion);
-    sendAnalog(result.first, result.second);
-    loop.exec();
+    // The wait ends when the report has left (answered or failed); nothing sent, nothing to wait for.
+    bool finished = false;
+    if (!sendAnalog(result.first, result.second, [&loop, &finished] {
+            finished = true;
+            loop.quit();
+        }))
+        return;
+    if (!finished)
+        loop.exec();
 }
 
 } // namespace CommonFunctions

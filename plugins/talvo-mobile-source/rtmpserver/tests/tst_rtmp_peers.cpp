@@ -178,12 +178,16 @@ private slots:
              QStringLiteral("-o"), m_dir.filePath(QStringLiteral("guess.flv")), QStringLiteral("-m"),
              QStringLiteral("20")}, 60000);
         QCOMPARE(readFlv(m_dir.filePath(QStringLiteral("guess.flv"))).video, 0);
+        // A live play never ends by itself (rtmpdump's --stop does not apply to live streams): the
+        // player is ended once it has written enough.
         TestChildProcess player;
-        run(player, QStringLiteral("rtmpdump"),
-            {QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("-r"), url(server, "live", key),
-             QStringLiteral("-o"), played, QStringLiteral("--stop"), QStringLiteral("3"), QStringLiteral("-m"),
-             QStringLiteral("20")}, 60000);
-        QVERIFY(readFlv(played).video > 10);
+        player.setProcessChannelMode(QProcess::MergedChannels);
+        player.start(QStringLiteral("rtmpdump"), {QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("-r"),
+                                                  url(server, "live", key), QStringLiteral("-o"), played,
+                                                  QStringLiteral("-m"), QStringLiteral("20")});
+        QVERIFY(player.waitForStarted(30000));
+        QTRY_VERIFY_WITH_TIMEOUT(readFlv(played).video > 10, 60000);
+        player.killAndWait();
         QString why;
         QVERIFY2(tvc::test::hasH264AndAac(tvc::test::probeStreams(played), 320, 240, &why), qPrintable(why));
         pusher.killAndWait();

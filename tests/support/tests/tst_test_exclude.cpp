@@ -1,0 +1,84 @@
+// tvc::test::exec: a program split into several ctest tests leaves out, in its own test, the
+// functions the others run, and refuses a name that is no function of it.
+#include "TestEnvironment.h"
+
+#include <QProcess>
+#include <QtTest>
+
+class Inner : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {}
+    void first() {}
+    void second_data()
+    {
+        QTest::addColumn<int>("n");
+        QTest::newRow("one") << 1;
+    }
+    void second() {}
+    void third() {}
+};
+
+class TstTestExclude : public QObject {
+    Q_OBJECT
+private slots:
+    void exclusion_data();
+    void exclusion();
+};
+
+void TstTestExclude::exclusion_data()
+{
+    QTest::addColumn<QString>("exclude");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("ran");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("none") << QString() << QStringList() << 0 << QStringList{"first", "second", "third"} << QString();
+    QTest::newRow("one left out") << "second" << QStringList() << 0 << QStringList{"first", "third"} << QString();
+    QTest::newRow("two left out") << " first  third " << QStringList() << 0 << QStringList{"second"} << QString();
+    QTest::newRow("named on the line") << "second" << QStringList{"second"} << 0 << QStringList{"second"} << QString();
+    QTest::newRow("no such function") << "secnd" << QStringList() << 1 << QStringList()
+                                      << "TVC_TEST_EXCLUDE names secnd, which is no test function of Inner";
+    QTest::newRow("a fixture is none") << "initTestCase" << QStringList() << 1 << QStringList()
+                                       << "names initTestCase, which is no test function";
+    QTest::newRow("nothing left") << "first second third" << QStringList() << 1 << QStringList()
+                                  << "TVC_TEST_EXCLUDE leaves no test function of Inner";
+}
+
+void TstTestExclude::exclusion()
+{
+    QFETCH(QString, exclude);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, ran);
+    QFETCH(QString, error);
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TVC_TEST_EXCLUDE_INNER", "1");
+    environment.insert("TVC_TEST_EXCLUDE", exclude);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    QVERIFY(child.waitForFinished(60000));
+    const QString output = QString::fromUtf8(child.readAll());
+    QCOMPARE(child.exitCode(), exitCode);
+    for (const char *function : {"first", "second", "third"}) {
+        const bool passed = output.contains(QStringLiteral("PASS   : Inner::%1(").arg(function));
+        QVERIFY2(passed == ran.contains(function), qPrintable(output));
+    }
+    QVERIFY2(output.contains(error), qPrintable(output));
+}
+
+int main(int argc, char *argv[])
+{
+    tvc::test::TestEnvironment tvcTestEnvironment;
+    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet("TVC_TEST_EXCLUDE_INNER")) {
+        Inner inner;
+        return tvc::test::exec(&inner, argc, argv);
+    }
+    qunsetenv("TVC_TEST_EXCLUDE");
+    TstTestExclude tc;
+    return tvc::test::exec(&tc, argc, argv);
+}
+#include "tst_test_exclude.moc"
