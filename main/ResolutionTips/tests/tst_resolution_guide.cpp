@@ -14,6 +14,7 @@
 #include "TVCVarnoData.h"
 #include "frontkit.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
+#include <QWindow>
 #include <QtTest>
 
 #include <algorithm>
@@ -32,6 +34,32 @@ using tvc::test::ModalAnswerer;
 using tvc::test::waitFor;
 
 namespace {
+
+// Shows an owner window and waits until it is exposed. Without a window manager a window of an
+// earlier case still mapped above it leaves it fully obscured, which Qt takes for not exposed: the
+// owner is raised until it shows; a failure names the windows that are visible.
+bool showExposed(QWidget &owner, QString *visible)
+{
+    owner.show();
+    const bool exposed = QTest::qWaitFor(
+        [&owner] {
+            owner.raise();
+            return owner.windowHandle() && owner.windowHandle()->isExposed();
+        },
+        20000);
+    if (!exposed && visible) {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (widget->isVisible())
+                *visible += QStringLiteral("%1 %2,%3 %4x%5; ")
+                                .arg(QString::fromLatin1(widget->metaObject()->className()))
+                                .arg(widget->x())
+                                .arg(widget->y())
+                                .arg(widget->width())
+                                .arg(widget->height());
+        }
+    }
+    return exposed;
+}
 
 constexpr int kPatienceMs = 60000;
 
@@ -262,8 +290,8 @@ private slots:
         resetProfile();
         QWidget owner;
         owner.resize(900, 700);
-        owner.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&owner));
+        QString visible;
+        QVERIFY2(showExposed(owner, &visible), qPrintable(visible));
         ResolutionGuidePage::showResolutionGuide(&owner, {}, true);
         QPointer<ResolutionGuidePage> page = ResolutionGuidePage::find(&owner);
         QVERIFY(page);
@@ -311,8 +339,8 @@ private slots:
         resetProfile();
         QWidget owner;
         owner.resize(900, 700);
-        owner.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&owner));
+        QString visible;
+        QVERIFY2(showExposed(owner, &visible), qPrintable(visible));
         QStringList asked;
         bool agree = false;
         int applied = 0;
