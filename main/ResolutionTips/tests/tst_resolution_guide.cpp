@@ -35,11 +35,15 @@ using tvc::test::waitFor;
 
 namespace {
 
-// Shows an owner window and waits until it is exposed. Without a window manager a window of an
-// earlier case still mapped above it leaves it fully obscured, which Qt takes for not exposed: the
-// owner is raised until it shows; a failure names the windows that are visible.
+// Shows a window and waits until it is exposed. Without a window manager a window mapped above it
+// leaves it fully obscured, which Qt takes for not exposed: the window is raised until it shows; a
+// failure names the windows that are visible.
 bool showExposed(QWidget &owner, QString *visible)
 {
+    // The studio's main view, shown by the studio's start at its own time, is the window that
+    // covers it: these cases do not need it.
+    if (QWidget *view = tvc_get_main_view(); view && view != &owner)
+        view->hide();
     owner.show();
     const bool exposed = QTest::qWaitFor(
         [&owner] {
@@ -416,8 +420,8 @@ private slots:
     {
         QDialog dialog;
         dialog.resize(600, 500);
-        dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QString visible;
+        QVERIFY2(showExposed(dialog, &visible), qPrintable(visible));
         config_set_uint(profile(), "Video", "OutputCX", 1366);
         config_set_uint(profile(), "Video", "OutputCY", 768);
         ResolutionGuidePage::showTipForPlatform(&dialog, "Tova", 1);
@@ -446,8 +450,8 @@ private slots:
         window.resize(400, 200);
         auto *button = new QPushButton(&window);
         button->setGeometry(300, 80, 20, 20);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QString visible;
+        QVERIFY2(showExposed(window, &visible), qPrintable(visible));
         auto *tip = new ResolutionTipFrame(&window);
         tip->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
         tip->setAttribute(Qt::WA_DeleteOnClose);
@@ -458,7 +462,9 @@ private slots:
         QTRY_VERIFY(tip->isVisible());
         const QPoint buttonTop = button->mapToGlobal(QPoint(0, 0));
         QTRY_COMPARE(tip->frameGeometry().right() + 1, buttonTop.x());
-        QCOMPARE(tip->y(), buttonTop.y() - (tip->height() - 20) / 2);
+        // Its height follows the text again once the font has settled (the adjustment a moment
+        // after the show), and the tip is centred on the button then.
+        QTRY_COMPARE(tip->y(), buttonTop.y() - (tip->height() - 20) / 2);
         QVERIFY(tip->bubblePath().contains(QPointF(tip->width() - 12, tip->height() / 2.0)));
         QVERIFY(!tip->bubblePath().contains(QPointF(tip->width() - 12, 2)));
         QTest::mouseClick(tip->findChild<QPushButton *>("CloseBtn"), Qt::LeftButton);
