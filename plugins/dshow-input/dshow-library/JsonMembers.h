@@ -76,7 +76,7 @@ public:
         int64_t whole = 0;
         if (member->is_number_unsigned()) {
             const uint64_t u = member->get<uint64_t>();
-            inRange = maximum >= 0 && u <= uint64_t(maximum);
+            inRange = maximum >= 0 && u <= uint64_t(maximum) && (minimum <= 0 || u >= uint64_t(minimum));
             whole = inRange ? int64_t(u) : 0;
         } else if (member->is_number_integer()) {
             whole = member->get<int64_t>();

@@ -151,6 +151,8 @@ void tst_device::wronglyTypedEntriesAreSkipped_data()
                                          << capSkipped + "'width' is not a whole number" << 1;
     QTest::newRow("huge size") << QByteArray(R"({"name": "Odd", "capabilities": [{"height": 1e300}, {}]})")
                                << capSkipped + "'height' is out of range (1 to 8192)" << 1;
+    QTest::newRow("zero width") << QByteArray(R"({"name": "Odd", "capabilities": [{"width": 0}, {}]})")
+                                << capSkipped + "'width' is out of range (1 to 8192)" << 1;
     QTest::newRow("name as a number") << QByteArray(R"({"name": 5})") << skipped + "'name' is a number where a text belongs"
                                       << -1;
     QTest::newRow("still as a text") << QByteArray(R"({"name": "Odd", "still": "yes"})")
