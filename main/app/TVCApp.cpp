@@ -287,8 +287,9 @@ bool TVCApp::TVCInit()
     setQuitOnLastWindowClosed(false);
     tvc_motion_icon_init();
 
-    mainView = new TVCMainView(nullptr, TVCDpiHelper());
-    mainWindow = new TVCBasic(mainView, TVCDpiHelper());
+    auto *view = new TVCMainView(nullptr, TVCDpiHelper());
+    mainView = view;
+    mainWindow = new TVCBasic(view, view->content(), TVCDpiHelper());
     tvc_log_flow_args(false, TVC_LOG_INFO, kModule, "AppInit", __FILE__, __LINE__,
                       "main window create success.");
     GetMainWindow()->menuBar()->hide();
