@@ -160,8 +160,8 @@ private:
     obs_scene_t *frameItemsScene = nullptr;
     bool frameItemsRead = false;
     // Held weakly, so that the preview keeps no scene alive. The counter its signals bump is
-    // its own allocation: a scene that went before it could be disconnected keeps it for its last
-    // signals.
+    // its own allocation: a scene that went before it could be disconnected may still signal
+    // into it, so it is then kept until the process ends.
     OBSWeakSource watchedScene;
     obs_source_t *watchedSceneSource = nullptr;
     std::atomic<uint32_t> *sceneEdits = nullptr;

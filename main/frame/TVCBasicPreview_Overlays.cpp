@@ -14,7 +14,10 @@
 #include <util/config-file.h>
 
 #include <algorithm>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 using namespace tvc_preview;
 
@@ -327,12 +330,17 @@ void TVCBasicPreview::watchScene(obs_source_t *source)
 {
     if (sceneEdits) {
         // Disconnected while it is held alive. A scene already on its way out may still signal
-        // into the counter, which it then keeps (a few bytes).
+        // into the counter, so its counter is kept until the process ends (a few bytes each).
         if (OBSSourceAutoRelease old = obs_weak_source_get_source(watchedScene)) {
             signal_handler_t *handler = obs_source_get_signal_handler(old);
             for (const char *signal : kItemSignals)
                 signal_handler_disconnect(handler, signal, MarkItemsStale, sceneEdits);
             delete sceneEdits;
+        } else {
+            static std::mutex keptLock;
+            static std::vector<std::unique_ptr<std::atomic<uint32_t>>> kept;
+            std::lock_guard<std::mutex> guard(keptLock);
+            kept.emplace_back(sceneEdits);
         }
         sceneEdits = nullptr;
     }
