@@ -598,8 +598,9 @@ private slots:
         obs_source_media_stop(source);
         QTRY_COMPARE_WITH_TIMEOUT(dock->playListView()->GetData(0).media_status, MediaStatusInvalid, 20000);
         auto *toast = dock->findChild<TVCToastMsgFrame *>();
-        // Shown in the dock, which itself is hidden here.
-        QVERIFY(toast && !toast->isHidden());
+        // Shown in the dock, which itself is hidden here; the toast shows on its next event.
+        QVERIFY(toast);
+        QTRY_VERIFY(!toast->isHidden());
         QVERIFY(toast->GetMessage().contains(QStringLiteral("Bgm.No.Network.Toast")));
         QTRY_VERIFY(TVCBgmItemData::ReadList(stateOf(source)).value(0).is_disable);
 
