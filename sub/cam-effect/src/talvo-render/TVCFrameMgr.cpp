@@ -5,12 +5,19 @@
 #include "RenderLog.h"
 #include "TVCAVConverter.h"
 #include "TVCAsyncDelayFilter.h"
+#include "TVCRowLoop.h"
 
 #include <algorithm>
 #include <cstring>
 
+#if defined(__x86_64__) && defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 extern "C" {
 #include <libavutil/frame.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
 #include <libavutil/pixfmt.h>
 #include <libavutil/samplefmt.h>
 }
@@ -54,6 +61,67 @@ AVFrame *allocateLike(const AVFrame *like)
     if (av_frame_copy_props(frame, like) < 0 || av_frame_get_buffer(frame, 32) < 0)
         av_frame_free(&frame);
     return frame;
+}
+
+// Rows copied past the caches: the renderer's threads on other cores read the frame next, and a
+// cached copy over lines they read last time waits for each line to be given up.
+void copyRows(std::uint8_t *to, int toPitch, const std::uint8_t *from, int fromPitch, int bytes, int rows)
+{
+#if defined(__x86_64__) && defined(__SSE2__)
+    for (int y = 0; y < rows; ++y, to += toPitch, from += fromPitch) {
+        const int head = std::min(bytes, static_cast<int>((16 - reinterpret_cast<std::uintptr_t>(to) % 16) % 16));
+        std::memcpy(to, from, static_cast<std::size_t>(head));
+        int x = head;
+        for (; x + 64 <= bytes; x += 64) {
+            const auto *s = reinterpret_cast<const __m128i *>(from + x);
+            auto *d = reinterpret_cast<__m128i *>(to + x);
+            const __m128i a = _mm_loadu_si128(s), b = _mm_loadu_si128(s + 1), c = _mm_loadu_si128(s + 2),
+                          e = _mm_loadu_si128(s + 3);
+            _mm_stream_si128(d, a);
+            _mm_stream_si128(d + 1, b);
+            _mm_stream_si128(d + 2, c);
+            _mm_stream_si128(d + 3, e);
+        }
+        std::memcpy(to + x, from + x, static_cast<std::size_t>(bytes - x));
+    }
+    // Streamed stores are not ordered with the hand-over that follows.
+    _mm_sfence();
+#else
+    av_image_copy_plane(to, toPitch, from, fromPitch, bytes, rows);
+#endif
+}
+
+// av_frame_copy of a picture into a frame of its size and format, its rows in stripes on the row
+// pool: one thread alone copies a camera frame at a fraction of the memory's speed.
+bool copyPicture(AVFrame *to, const AVFrame *from)
+{
+    const auto format = static_cast<AVPixelFormat>(from->format);
+    const AVPixFmtDescriptor *desc = av_pix_fmt_desc_get(format);
+    int bytes[4] = {};
+    if (!desc || (desc->flags & (AV_PIX_FMT_FLAG_HWACCEL | AV_PIX_FMT_FLAG_PAL)) || from->hw_frames_ctx
+        || to->format != from->format || to->width != from->width || to->height != from->height || from->height <= 0
+        || av_image_fill_linesizes(bytes, format, from->width) < 0)
+        return av_frame_copy(to, from) >= 0;
+    const int planes = av_pix_fmt_count_planes(format);
+    int rows[4] = {};
+    for (int p = 0; p < planes; ++p) {
+        if (!from->data[p] || !to->data[p])
+            return av_frame_copy(to, from) >= 0;
+        rows[p] = p == 1 || p == 2 ? AV_CEIL_RSHIFT(from->height, desc->log2_chroma_h) : from->height;
+    }
+    const int height = from->height, stripes = std::min(kTVCRowStripes, height);
+    TVCRunStripes(stripes, [&](int s) {
+        for (int p = 0; p < planes; ++p) {
+            // Each plane's share of the stripe, bounded alike for every stripe: all rows once.
+            const int begin = static_cast<int>(std::int64_t(s) * height / stripes * rows[p] / height);
+            const int end = static_cast<int>(std::int64_t(s + 1) * height / stripes * rows[p] / height);
+            if (end > begin)
+                copyRows(to->data[p] + std::ptrdiff_t(begin) * to->linesize[p], to->linesize[p],
+                         from->data[p] + std::ptrdiff_t(begin) * from->linesize[p], from->linesize[p], bytes[p],
+                         end - begin);
+        }
+    });
+    return true;
 }
 
 bool samePicture(const AVFrame *a, const AVFrame *b)
@@ -115,7 +183,7 @@ TVCFrameMgr::TVCFrameMgr()
 
 TVCFrameMgr::~TVCFrameMgr()
 {
-    av_frame_free(&render_frame);
+    rendering.reset();
     ReleaseRings();
     {
         std::lock_guard<std::recursive_mutex> guard(incoming_lock);
@@ -327,7 +395,7 @@ void TVCFrameMgr::OnVideoData(const video_data *data)
         return;
     }
     record->frame->pts = frame->pts;
-    if (av_frame_copy(record->frame, frame) < 0) {
+    if (!copyPicture(record->frame, frame)) {
         giveBack();
         RENDER_LOG_WARN("av_frame_copy failed, format[%d], width[%d], height[%d]", frame->format, frame->width,
                         frame->height);
@@ -419,23 +487,12 @@ std::int32_t TVCFrameMgr::GetRenderFrame(render_frame_info &info)
                 incoming.pop_front();
             }
         }
-        const std::shared_ptr<cache_frame_info> &newest = incoming.back();
-        if (render_frame && !samePicture(render_frame, newest->frame))
-            av_frame_free(&render_frame);
-        if (!render_frame && !(render_frame = allocateLike(newest->frame)))
-            return kCopyFailed;
-        if (av_frame_copy(render_frame, newest->frame) < 0) {
-            RENDER_LOG_WARN("av_frame_copy data error");
-            return kCopyFailed;
-        }
-        render_frame->pts = newest->frame->pts;
-        render_push_audio = newest->push_audio;
-        render_reserved = newest->reserved;
+        rendering = incoming.back();
     }
     std::lock_guard<std::recursive_mutex> settings(settings_lock);
-    AVFrame *frame = render_frame;
+    AVFrame *frame = rendering->frame;
     if (delay_filter && delay_filter->IsActive())
-        frame = delay_filter->DelayFrame(render_frame);
+        frame = delay_filter->DelayFrame(frame);
     if (!frame || frame->pts == last_rendered_timestamp)
         return kNothingNew;
     last_rendered_timestamp = frame->pts;
@@ -450,8 +507,8 @@ std::int32_t TVCFrameMgr::GetRenderFrame(render_frame_info &info)
     info.video_format = VideoFormatCode(frame->format);
     info.flip_horizontal = flip_horizontal;
     info.frame_interval = frame_interval;
-    info.push_audio = render_push_audio;
-    info.reserved = render_reserved;
+    info.push_audio = rendering->push_audio;
+    info.reserved = rendering->reserved;
     return kNewFrame;
 }
 

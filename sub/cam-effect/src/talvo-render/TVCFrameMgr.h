@@ -102,7 +102,9 @@ private:
     std::shared_ptr<SharedHandleBuffer> video_ring;
     std::recursive_mutex settings_lock;
     std::recursive_mutex audio_lock;
-    AVFrame *render_frame = nullptr;
+    // The newest frame, rendered in place: the sink writes only into records it takes back from
+    // `recycled`, and this one goes there at the earliest in the next GetRenderFrame.
+    std::shared_ptr<cache_frame_info> rendering;
     std::int64_t last_rendered_timestamp = -1;
     float color_matrix[16] = {};
     float color_range_min[3] = {};
@@ -134,7 +136,4 @@ private:
     const std::int32_t max_queued = 10;
     std::vector<unsigned char> audio_info;
     std::vector<unsigned char> audio_buffer;
-    // The two bytes of the frame now in render_frame.
-    std::uint8_t render_push_audio = 0;
-    std::uint8_t render_reserved = 0;
 };

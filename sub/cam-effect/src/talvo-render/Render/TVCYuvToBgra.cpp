@@ -79,47 +79,70 @@ __attribute__((target("avx2"))) inline __m256i pair16(int first, int second)
     return _mm256_set1_epi32(int((std::uint32_t(std::uint16_t(second)) << 16) | std::uint16_t(first)));
 }
 
-// Sixteen pixels a round; the pixels done.
-__attribute__((target("avx2"))) int rowAvx2(const Fixed &f, const std::uint8_t *Y, const std::uint8_t *U,
-                                             const std::uint8_t *V, bool interleaved, std::uint32_t *out, int width)
+// The row's terms kept in registers: GCC keeps arrays of vectors in memory.
+struct Avx2Terms {
+    __m256i b, g, r;
+};
+
+// Sixteen pixels of one source row from their chroma terms (per channel, one 32-bit term per
+// pair, pairs 0-3 in the low lane and 4-7 in the high one), stored in order as BGRA.
+__attribute__((target("avx2"), always_inline)) inline void pixels16(const std::uint8_t *Y, __m256i ylo, __m256i yhi,
+                                                                    const Avx2Terms &ce, const Avx2Terms &co,
+                                                                    bool sameY, const Avx2Terms &chroma,
+                                                                    __m256i alpha, __m256i order, std::uint32_t *out)
 {
+    __m256i y16 = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(Y)));
+    y16 = _mm256_max_epi16(_mm256_min_epi16(y16, yhi), ylo);
+    const __m256i ye = _mm256_madd_epi16(y16, ce.b), yo = _mm256_madd_epi16(y16, co.b);
+    const __m256i eb = _mm256_srai_epi32(_mm256_add_epi32(ye, chroma.b), kShift);
+    const __m256i ob = _mm256_srai_epi32(_mm256_add_epi32(yo, chroma.b), kShift);
+    const __m256i eg = _mm256_srai_epi32(_mm256_add_epi32(sameY ? ye : _mm256_madd_epi16(y16, ce.g), chroma.g), kShift);
+    const __m256i og = _mm256_srai_epi32(_mm256_add_epi32(sameY ? yo : _mm256_madd_epi16(y16, co.g), chroma.g), kShift);
+    const __m256i er = _mm256_srai_epi32(_mm256_add_epi32(sameY ? ye : _mm256_madd_epi16(y16, ce.r), chroma.r), kShift);
+    const __m256i orr = _mm256_srai_epi32(_mm256_add_epi32(sameY ? yo : _mm256_madd_epi16(y16, co.r), chroma.r), kShift);
+    // Saturating packs clamp to 0..255: per lane B0 B2 B4 B6 G0 .. R0 .. A A A A, then each
+    // pixel's four bytes together.
+    const __m256i pe = _mm256_shuffle_epi8(
+        _mm256_packus_epi16(_mm256_packs_epi32(eb, eg), _mm256_packs_epi32(er, alpha)), order);
+    const __m256i po = _mm256_shuffle_epi8(
+        _mm256_packus_epi16(_mm256_packs_epi32(ob, og), _mm256_packs_epi32(orr, alpha)), order);
+    // Lanes hold pixels 0-7 and 8-15 as even/odd halves: interleave, then put the halves in order.
+    const __m256i lo = _mm256_unpacklo_epi32(pe, po), hi = _mm256_unpackhi_epi32(pe, po);
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), _mm256_permute2x128_si256(lo, hi, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + 8), _mm256_permute2x128_si256(lo, hi, 0x31));
+}
+
+// Sixteen pixels a round of each of one or two source rows that share their chroma row (Y1 null
+// for one); the pixels done.
+__attribute__((target("avx2"))) int rowsAvx2(const Fixed &f, const std::uint8_t *Y0, const std::uint8_t *Y1,
+                                             const std::uint8_t *U, const std::uint8_t *V, bool interleaved,
+                                             std::uint32_t *out0, std::uint32_t *out1, int width)
+{
+    // Channel 0 is R, 2 is B.
     const __m256i ylo = _mm256_set1_epi16(short(f.lo[0])), yhi = _mm256_set1_epi16(short(f.hi[0]));
+    const bool sameY = f.cy[0] == f.cy[1] && f.cy[0] == f.cy[2];
+    const Avx2Terms cuv {pair16(f.cu[2], f.cv[2]), pair16(f.cu[1], f.cv[1]), pair16(f.cu[0], f.cv[0])};
+    const Avx2Terms ce {pair16(f.cy[2], 0), pair16(f.cy[1], 0), pair16(f.cy[0], 0)};
+    const Avx2Terms co {pair16(0, f.cy[2]), pair16(0, f.cy[1]), pair16(0, f.cy[0])};
+    const Avx2Terms k {_mm256_set1_epi32(f.k[2]), _mm256_set1_epi32(f.k[1]), _mm256_set1_epi32(f.k[0])};
+    const __m256i alpha = _mm256_set1_epi32(255);
+    const __m256i order = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8, 12, 1, 5, 9,
+                                           13, 2, 6, 10, 14, 3, 7, 11, 15);
     const __m256i uvlo = pair16(f.lo[1], f.lo[2]), uvhi = pair16(f.hi[1], f.hi[2]);
-    __m256i cuv[3], ce[3], co[3], k[3];
-    for (int c = 0; c < 3; ++c) {
-        cuv[c] = pair16(f.cu[c], f.cv[c]);
-        ce[c] = pair16(f.cy[c], 0);
-        co[c] = pair16(0, f.cy[c]);
-        k[c] = _mm256_set1_epi32(f.k[c]);
-    }
-    const __m256i zero = _mm256_setzero_si256(), top = _mm256_set1_epi32(255);
-    const __m256i alpha = _mm256_set1_epi32(int(0xFF000000u));
     int x = 0;
     for (; x + 16 <= width; x += 16) {
-        __m256i y16 = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(Y + x)));
-        y16 = _mm256_max_epi16(_mm256_min_epi16(y16, yhi), ylo);
         const __m128i uvBytes = interleaved
                                     ? _mm_loadu_si128(reinterpret_cast<const __m128i *>(U + x))
                                     : _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(U + x / 2)),
                                                         _mm_loadl_epi64(reinterpret_cast<const __m128i *>(V + x / 2)));
         __m256i uv16 = _mm256_cvtepu8_epi16(uvBytes);
         uv16 = _mm256_max_epi16(_mm256_min_epi16(uv16, uvhi), uvlo);
-        __m256i even[3], odd[3];
-        for (int c = 0; c < 3; ++c) {
-            const __m256i chroma = _mm256_add_epi32(_mm256_madd_epi16(uv16, cuv[c]), k[c]);
-            even[c] = _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(y16, ce[c]), chroma), kShift);
-            odd[c] = _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(y16, co[c]), chroma), kShift);
-            even[c] = _mm256_min_epi32(_mm256_max_epi32(even[c], zero), top);
-            odd[c] = _mm256_min_epi32(_mm256_max_epi32(odd[c], zero), top);
-        }
-        const __m256i pe = _mm256_or_si256(_mm256_or_si256(even[2], _mm256_slli_epi32(even[1], 8)),
-                                           _mm256_or_si256(_mm256_slli_epi32(even[0], 16), alpha));
-        const __m256i po = _mm256_or_si256(_mm256_or_si256(odd[2], _mm256_slli_epi32(odd[1], 8)),
-                                           _mm256_or_si256(_mm256_slli_epi32(odd[0], 16), alpha));
-        // Lanes hold pixels 0-7 and 8-15 as even/odd halves: interleave, then put the halves in order.
-        const __m256i lo = _mm256_unpacklo_epi32(pe, po), hi = _mm256_unpackhi_epi32(pe, po);
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + x), _mm256_permute2x128_si256(lo, hi, 0x20));
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + x + 8), _mm256_permute2x128_si256(lo, hi, 0x31));
+        const Avx2Terms chroma {_mm256_add_epi32(_mm256_madd_epi16(uv16, cuv.b), k.b),
+                                _mm256_add_epi32(_mm256_madd_epi16(uv16, cuv.g), k.g),
+                                _mm256_add_epi32(_mm256_madd_epi16(uv16, cuv.r), k.r)};
+        pixels16(Y0 + x, ylo, yhi, ce, co, sameY, chroma, alpha, order, out0 + x);
+        if (Y1)
+            pixels16(Y1 + x, ylo, yhi, ce, co, sameY, chroma, alpha, order, out1 + x);
     }
     return x;
 }
@@ -146,21 +169,30 @@ bool TVCYuvToBgra(const render_frame_info &info, std::uint8_t *pixels, int pitch
 #ifdef TVC_YUV_AVX2
     static const bool avx2 = __builtin_cpu_supports("avx2");
 #endif
-    TVCForRows(0, height, [&](int y) {
-        const int sy = info.bottom_up ? height - 1 - y : y;
-        const std::uint8_t *Y = frame->data[0] + std::ptrdiff_t(sy) * frame->linesize[0];
-        const std::uint8_t *U = frame->data[1] + std::ptrdiff_t(sy / 2) * frame->linesize[1];
-        const std::uint8_t *V = interleaved ? U + 1 : frame->data[2] + std::ptrdiff_t(sy / 2) * frame->linesize[2];
-        const int row = flipRows ? height - 1 - y : y;
-        auto *out = reinterpret_cast<std::uint32_t *>(pixels + std::ptrdiff_t(row) * pitch);
+    // Source rows in pairs, the two rows of a chroma row together.
+    TVCForRows(0, (height + 1) / 2, [&](int pair) {
+        const int first = 2 * pair, count = std::min(2, height - first);
+        const std::uint8_t *U = frame->data[1] + std::ptrdiff_t(pair) * frame->linesize[1];
+        const std::uint8_t *V = interleaved ? U + 1 : frame->data[2] + std::ptrdiff_t(pair) * frame->linesize[2];
+        const std::uint8_t *Y[2] = {};
+        std::uint32_t *out[2] = {};
+        for (int i = 0; i < count; ++i) {
+            const int sy = first + i;
+            Y[i] = frame->data[0] + std::ptrdiff_t(sy) * frame->linesize[0];
+            const int y = info.bottom_up ? height - 1 - sy : sy;
+            const int row = flipRows ? height - 1 - y : y;
+            out[i] = reinterpret_cast<std::uint32_t *>(pixels + std::ptrdiff_t(row) * pitch);
+        }
         int done = 0;
 #ifdef TVC_YUV_AVX2
         if (avx2)
-            done = rowAvx2(f, Y, U, V, interleaved, out, width);
+            done = rowsAvx2(f, Y[0], Y[1], U, V, interleaved, out[0], out[1], width);
 #endif
-        rowScalar(f, Y, U, V, interleaved ? 2 : 1, out, done, width);
-        if (mirror)
-            std::reverse(out, out + width);
+        for (int i = 0; i < count; ++i) {
+            rowScalar(f, Y[i], U, V, interleaved ? 2 : 1, out[i], done, width);
+            if (mirror)
+                std::reverse(out[i], out[i] + width);
+        }
     });
     return true;
 }

@@ -175,7 +175,9 @@ void BM_Engine(benchmark::State &state)
 // The frame's road with no effect: one frame at a time from the frame sink to its video item
 // (the sink's copy, the render thread's conversion into the shared output, the item), its
 // median time and the process's CPU time per frame, beside a memcpy of the same NV12 bytes and
-// of the BGRA frame written out, in the same run.
+// of the BGRA frame written out, in the same run. The copies are hot: one source and one
+// destination, both in the cache from the round before (stricter than the road, which writes the
+// output pool's two slots in turn, each last written two frames ago).
 void BM_Road(benchmark::State &state)
 {
     const int w = int(state.range(0)), h = w * 9 / 16;

@@ -15,6 +15,8 @@
 
 extern "C" {
 #include <libavutil/frame.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
 #include <libavutil/pixfmt.h>
 #include <libavutil/samplefmt.h>
 }
@@ -90,6 +92,9 @@ private slots:
     void waitFollowsFps_data();
     void waitFollowsFps();
     void frameResults();
+    void renderedFrameStaysWhole();
+    void framesCopiedWhole_data();
+    void framesCopiedWhole();
     void colourAndFormat_data();
     void colourAndFormat();
     void planarAudioItems();
@@ -168,6 +173,84 @@ void TestFrameMgr::frameResults()
     sink.OnVideoData(&data);
     QCOMPARE(log.count("Input video format changed from [AV_PIX_FMT_NV12] to [AV_PIX_FMT_BGRA]", "cam-effect-render"), 1);
     QCOMPARE(log.count("Get data from video capture: null data", "cam-effect-render"), 1);
+}
+
+void TestFrameMgr::renderedFrameStaysWhole()
+{
+    // The render thread reads the newest frame in place: the frames that come meanwhile, more
+    // than the queue holds and of another size too, go elsewhere until the next GetRenderFrame.
+    TVCFrameMgr sink;
+    video_data data {};
+    std::int64_t newest = 0;
+    const auto push = [&](int width) {
+        FramePtr frame = videoFrame(AV_PIX_FMT_NV12, ++newest, width, 16);
+        data.frame = frame.get();
+        sink.OnVideoData(&data);
+    };
+    push(32);
+    render_frame_info info;
+    for (int round = 0; round < 4; ++round) {
+        QCOMPARE(sink.GetRenderFrame(info), int(TVCFrameMgr::kNewFrame));
+        const AVFrame *rendered = info.frame;
+        const std::int64_t pts = newest;
+        QCOMPARE(rendered->pts, pts);
+        const int width = rendered->width;
+        const std::vector<std::uint8_t> before(rendered->data[0], rendered->data[0] + rendered->linesize[0]);
+        for (int i = 0; i < 15; ++i)
+            push(i % 2 ? 64 : 32);
+        QCOMPARE(rendered->pts, pts);
+        QCOMPARE(rendered->width, width);
+        QVERIFY(std::equal(before.begin(), before.end(), rendered->data[0]));
+    }
+}
+
+void TestFrameMgr::framesCopiedWhole_data()
+{
+    QTest::addColumn<int>("pixelFormat");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::newRow("NV12 720p") << int(AV_PIX_FMT_NV12) << 1280 << 720;
+    QTest::newRow("NV12 odd") << int(AV_PIX_FMT_NV12) << 33 << 7;
+    QTest::newRow("I420 odd") << int(AV_PIX_FMT_YUV420P) << 17 << 33;
+    QTest::newRow("I420 one row") << int(AV_PIX_FMT_YUV420P) << 9 << 1;
+    QTest::newRow("I422") << int(AV_PIX_FMT_YUV422P) << 30 << 11;
+    QTest::newRow("YUY2") << int(AV_PIX_FMT_YUYV422) << 18 << 5;
+    QTest::newRow("BGRA") << int(AV_PIX_FMT_BGRA) << 7 << 3;
+    QTest::newRow("gray") << int(AV_PIX_FMT_GRAY8) << 5 << 9;
+    QTest::newRow("paletted") << int(AV_PIX_FMT_PAL8) << 6 << 4;
+}
+
+void TestFrameMgr::framesCopiedWhole()
+{
+    // The sink's copy, in stripes and around the caches: every byte of every plane's rows, once.
+    QFETCH(int, pixelFormat);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    const auto format = static_cast<AVPixelFormat>(pixelFormat);
+    FramePtr frame = videoFrame(format, 7, width, height);
+    const AVPixFmtDescriptor *desc = av_pix_fmt_desc_get(format);
+    int bytes[4] = {}, rows[4] = {};
+    QVERIFY(av_image_fill_linesizes(bytes, format, width) >= 0);
+    const int planes = av_pix_fmt_count_planes(format);
+    for (int p = 0; p < planes; ++p) {
+        rows[p] = p == 1 || p == 2 ? AV_CEIL_RSHIFT(height, desc->log2_chroma_h) : height;
+        if (desc->flags & AV_PIX_FMT_FLAG_PAL && p == 1)
+            rows[p] = 1, bytes[p] = 1024;
+        for (int y = 0; y < rows[p]; ++y)
+            for (int x = 0; x < bytes[p]; ++x)
+                frame->data[p][y * frame->linesize[p] + x] = static_cast<std::uint8_t>(x * 7 + y * 13 + p * 29);
+    }
+    TVCFrameMgr sink;
+    video_data data {frame.get(), 0, 0};
+    sink.OnVideoData(&data);
+    render_frame_info info;
+    QCOMPARE(sink.GetRenderFrame(info), int(TVCFrameMgr::kNewFrame));
+    for (int p = 0; p < planes; ++p)
+        for (int y = 0; y < rows[p]; ++y)
+            QVERIFY2(std::memcmp(info.frame->data[p] + y * info.frame->linesize[p],
+                                 frame->data[p] + y * frame->linesize[p], static_cast<std::size_t>(bytes[p]))
+                         == 0,
+                     qPrintable(QString("plane %1 row %2").arg(p).arg(y)));
 }
 
 void TestFrameMgr::colourAndFormat_data()

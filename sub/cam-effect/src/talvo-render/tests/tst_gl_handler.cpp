@@ -161,6 +161,7 @@ private slots:
     void objectRules();
     void deviceLossRebuildsOnce();
     void poolReadByAnotherProcess();
+    void sharedPixelsWrittenOnTheCallersThread();
 };
 
 void TestGLHandler::adaptersAndLuid()
@@ -393,6 +394,51 @@ void TestGLHandler::poolReadByAnotherProcess()
         QCOMPARE(code, 0);
         QCOMPARE(text, QByteArray("9 3 36 ") + pixels.toHex());
     }
+}
+
+void TestGLHandler::sharedPixelsWrittenOnTheCallersThread()
+{
+    // The processor's road writes the output pool without a call to the GL thread; a failed
+    // write publishes nothing, a texture without a pool takes none, a rebuilt one its new pool.
+    Fixture fixture;
+    QVERIFY(fixture.start("direct-"));
+    TVCTexture2D output(5, 2, kTextureFormatBGRA, true, "Output");
+    TVCTexture2D plain(5, 2, kTextureFormatBGRA, false, true, "Frame");
+    QVERIFY(output.valid && plain.valid);
+    const auto write = [&](TVCTexture2D &texture, const QByteArray &pixels, bool ok, std::thread::id *on) {
+        return fixture.handler->WriteSharedPixels(&texture, [&](std::uint8_t *to, std::uint32_t pitch) {
+            *on = std::this_thread::get_id();
+            for (int y = 0; y < 2; ++y)
+                std::memcpy(to + y * pitch, pixels.constData() + y * 20, 20);
+            return ok;
+        });
+    };
+    const auto published = [&] {
+        SharedFrame frame;
+        return ReadSharedFrame("direct-", output.sharedHandle, frame)
+                   ? QByteArray(reinterpret_cast<const char *>(frame.pixels.data()), int(frame.pixels.size())).toHex()
+                   : QByteArray();
+    };
+    const QByteArray first = randomBytes(40, 1), second = randomBytes(40, 2);
+    std::thread::id on;
+    QVERIFY(write(output, first, true, &on));
+    QCOMPARE(on, std::this_thread::get_id());
+    QCOMPARE(published(), first.toHex());
+    QVERIFY(!write(output, second, false, &on));
+    QCOMPARE(published(), first.toHex());
+    on = std::thread::id();
+    QVERIFY(!write(plain, second, true, &on));
+    QCOMPARE(on, std::thread::id());
+
+    const std::uint64_t before = output.sharedHandle;
+    fixture.handler->ForceDeviceLoss();
+    void *data = nullptr;
+    std::uint32_t pitch = 0;
+    if (MapTexture(&plain, &data, &pitch)) // a call on the device sees the loss and rebuilds
+        UnmapTexture(&plain);
+    QVERIFY(output.sharedHandle != before);
+    QVERIFY(write(output, second, true, &on));
+    QCOMPARE(published(), second.toHex());
 }
 
 int main(int argc, char *argv[])

@@ -167,7 +167,10 @@ TVCD3DHandler::TVCD3DHandler() : gl(new Context)
 TVCD3DHandler::~TVCD3DHandler()
 {
     RunOnGLThread([this] {
-        registry.clear();
+        {
+            std::lock_guard<std::mutex> guard(registryLock);
+            registry.clear();
+        }
         DoUninitialize();
         if (gl->x11) {
             if (gl->display != EGL_NO_DISPLAY)
@@ -369,8 +372,10 @@ bool TVCD3DHandler::DoCreateObject(TVCRenderObj *object)
     if (!initialised || !object || object->kind < 1 || object->kind > 5)
         return false;
     const auto existing = registry.find(object);
-    if (existing != registry.end())
+    if (existing != registry.end()) {
+        std::lock_guard<std::mutex> guard(registryLock);
         existing->second.reset();
+    }
     std::shared_ptr<TVCD3DObject> made;
     bool ok = false;
     switch (object->kind) {
@@ -406,7 +411,10 @@ bool TVCD3DHandler::DoCreateObject(TVCRenderObj *object)
         RENDER_LOG_WARN("Create D3D Object(%s) failed !", object->Describe().c_str());
         return false;
     }
-    registry[object] = made;
+    {
+        std::lock_guard<std::mutex> guard(registryLock);
+        registry[object] = made;
+    }
     if (object->kind == kRenderObjDisplay)
         ResizeDisplay(static_cast<TVCDisplay *>(object));
     return true;
@@ -573,7 +581,10 @@ bool TVCD3DHandler::CreateRenderPass(TVCD3DRenderPass &object, TVCRenderPass *pa
 
 void TVCD3DHandler::ReleaseObject(TVCRenderObj *object)
 {
-    RunOnGLThread([&] { registry.erase(object); });
+    RunOnGLThread([&] {
+        std::lock_guard<std::mutex> guard(registryLock);
+        registry.erase(object);
+    });
 }
 
 bool TVCD3DHandler::CreateDisplay(TVCD3DDisplay &object, TVCDisplay *display)
@@ -958,19 +969,27 @@ void TVCD3DHandler::Flush()
 bool TVCD3DHandler::WriteSharedPixels(TVCTexture2D *texture,
                                       const std::function<bool(std::uint8_t *pixels, std::uint32_t pitch)> &write)
 {
-    bool ok = false;
-    RunOnGLThread([&] {
-        auto object = FindObject<TVCD3DTexture2D>(texture);
-        if (!initialised || !object || !object->pool)
-            return;
-        std::int32_t slot = 0;
-        std::uint8_t *pixels = object->pool->BeginWrite(&slot);
-        ok = write(pixels, object->pool->Pitch());
-        // A failed write leaves the slot as it was for readers: published, but not the latest.
-        object->pool->EndWrite(slot, ok);
-        if (ok)
+    // Only the pool is kept beyond the lock: the texture object (its GL names) is freed only by
+    // the GL thread, which takes the lock to drop it.
+    std::shared_ptr<TVCSharedFramePool> pool;
+    {
+        std::lock_guard<std::mutex> guard(registryLock);
+        const auto object = FindObject<TVCD3DTexture2D>(texture);
+        if (!object || !object->pool)
+            return false;
+        pool = object->pool;
+    }
+    std::int32_t slot = 0;
+    std::uint8_t *pixels = pool->BeginWrite(&slot);
+    const bool ok = write(pixels, pool->Pitch());
+    // A failed write leaves the slot as it was for readers: published, but not the latest.
+    pool->EndWrite(slot, ok);
+    if (ok) {
+        std::lock_guard<std::mutex> guard(registryLock);
+        const auto object = FindObject<TVCD3DTexture2D>(texture);
+        if (object && object->pool == pool)
             object->poolDirty = false;
-    });
+    }
     return ok;
 }
 

@@ -2,7 +2,10 @@
 // The render handler on OpenGL 4.5 core, in a surfaceless EGL context on one EGL device (Mesa's
 // llvmpipe here). The context belongs to one thread, the handler's own: every operation called
 // from another thread runs there through a synchronous call queue, so the registry and the
-// context are never used by two threads, whichever thread makes render objects.
+// context are never used by two threads, whichever thread makes render objects. The one
+// exception is WriteSharedPixels, which needs no context: it finds its texture's pool under the
+// registry's lock (taken by the GL thread where it changes the registry) and writes it on the
+// calling thread, saving the two thread switches of a call.
 //
 // Rows: glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE), so texture row 0, v = 0 and read-back row 0
 // are the top. Constant buffers are std140 uniform blocks at Draw's running binding (0 to 12),
@@ -14,6 +17,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -63,7 +67,8 @@ public:
     void SetSharedPrefix(const std::string &prefix);
     // Fills the shared texture's next pool slot with `write` (BGRA rows of the given pitch, top
     // row first) and publishes it, without the device: the texture itself keeps its pixels.
-    // False, with nothing published, when it is no shared texture or `write` fails.
+    // False, with nothing published, when it is no shared texture or `write` fails. `write` runs
+    // on the calling thread.
     bool WriteSharedPixels(TVCTexture2D *texture, const std::function<bool(std::uint8_t *pixels, std::uint32_t pitch)> &write);
     // Runs f on the GL thread (at once when called there) and waits for it.
     void RunOnGLThread(const std::function<void()> &f);
@@ -90,6 +95,7 @@ private:
     std::unique_ptr<Context> gl;
     std::unique_ptr<TVCGraphicsMgr> graphicsMgr;
     std::unordered_map<TVCRenderObj *, std::shared_ptr<TVCD3DObject>> registry;
+    std::mutex registryLock; // changes of the registry, and WriteSharedPixels' look-up
     std::string sharedPrefix;
     std::string windowSystem;
     std::atomic<bool> forcedLoss {false};

@@ -2,6 +2,7 @@
 // The GPU objects behind the render objects, one kind per render-object kind, kept in the
 // handler's registry. They are made, used and dropped on the handler's GL thread only.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -26,9 +27,10 @@ struct TVCD3DTexture2D : TVCD3DObject {
     bool dynamic = false;
     bool renderTarget = false;
     bool mapped = false;
-    // Shared textures: the pool another process reads, refreshed by Flush after a copy.
-    std::unique_ptr<TVCSharedFramePool> pool;
-    bool poolDirty = false;
+    // Shared textures: the pool another process reads, refreshed by Flush after a copy. Shared
+    // with a WriteSharedPixels on the caller's thread, which may outlast the texture.
+    std::shared_ptr<TVCSharedFramePool> pool;
+    std::atomic<bool> poolDirty {false};
 };
 
 struct TVCD3DShader : TVCD3DObject {
