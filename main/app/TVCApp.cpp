@@ -28,6 +28,7 @@
 #include "program-entry.h"
 #include "cpu-usage-snapshot.h"
 #include "crash-record.h"
+#include "dpi-first-show.h"
 #include "global-config.h"
 #include "usage-statistics.h"
 #include "user-dirs.h"
@@ -287,8 +288,12 @@ bool TVCApp::TVCInit()
     setQuitOnLastWindowClosed(false);
     tvc_motion_icon_init();
 
-    mainView = new TVCMainView(nullptr, TVCDpiHelper());
-    mainWindow = new TVCBasic(mainView, TVCDpiHelper());
+    auto *view = new TVCMainView(nullptr, TVCDpiHelper());
+    // The view's first-show sheets while its tree is small: set once the main window is in, they
+    // would style that whole tree again (the first show leaves sheets that came out the same).
+    tvc::dpi::applyFirstShowStyleSheets(view);
+    mainView = view;
+    mainWindow = new TVCBasic(view, view->content(), TVCDpiHelper());
     tvc_log_flow_args(false, TVC_LOG_INFO, kModule, "AppInit", __FILE__, __LINE__,
                       "main window create success.");
     GetMainWindow()->menuBar()->hide();

@@ -23,11 +23,13 @@ TVCBasicPreview::TVCBasicPreview(QWidget *parent, Qt::WindowFlags flags)
 
 TVCBasicPreview::~TVCBasicPreview()
 {
-    if (overflow || overflowBatch.hasBuffer() || editingBatch.hasBuffer()) {
+    if (overflow || overflowBatch.hasBuffer() || editingBatch.hasBuffer() || sceneEdits) {
         obs_enter_graphics();
         gs_texture_destroy(overflow);
         overflowBatch.releaseBuffer();
         editingBatch.releaseBuffer();
+        // The scene's signals go before the preview does.
+        watchScene(nullptr);
         obs_leave_graphics();
     }
     if (stretchGroup)

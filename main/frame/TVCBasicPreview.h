@@ -150,9 +150,32 @@ private:
     TVCOverlayBatch editingBatch{TVCOverlayBatch::Kind::Solid};
     // The current frame's read of its scene's items, which both overlays are gathered from.
     TVCOverlayInputs sceneInputs(obs_scene_t *scene, float scale);
+    // Whether the last read of the scene's items still holds: nothing its signals tell of has
+    // happened since, and no source changed its main-view invisibility, which has no signal.
+    bool itemsReadHolds(obs_scene_t *scene);
+    // Graphics context: the scene whose item signals mark the read stale (null: none).
+    void watchScene(obs_source_t *source);
+    static void MarkItemsStale(void *data, calldata_t *);
     TVCOverlayInputs frameItems;
     obs_scene_t *frameItemsScene = nullptr;
     bool frameItemsRead = false;
+    // Held weakly, so that the preview keeps no scene alive. The counter its signals bump is
+    // its own allocation: a scene that went before it could be disconnected may still signal
+    // into it, so it is then kept until the process ends.
+    OBSWeakSource watchedScene;
+    obs_source_t *watchedSceneSource = nullptr;
+    std::atomic<uint32_t> *sceneEdits = nullptr;
+    uint32_t itemsReadEdits = 0;
+    bool itemsReadValid = false;
+    // Of the read: whether a group is among the items (its children signal on the group's own
+    // scene, which is not watched), the count of main-view invisibility changes before it, and
+    // the sources whose type answers that itself, with their answers.
+    bool itemsReadHasGroup = false;
+    uint32_t itemsReadInvisibility = 0;
+    std::vector<std::pair<OBSWeakSource, bool>> itemsReadSources;
+    // Bumped whenever a read finds the items other than the one before: the passes compare it
+    // in place of every item's words.
+    uint32_t itemsGeneration = 0;
     vec2 startPos = {};
     vec2 mousePos = {};
     vec2 lastMoveOffset = {};

@@ -14,7 +14,10 @@
 #include <util/config-file.h>
 
 #include <algorithm>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 using namespace tvc_preview;
 
@@ -73,18 +76,29 @@ void edgeLineCorners(float x1, float y1, float x2, float y2, float thickness, co
     vec2_set(&corners[3], x2, y2);
 }
 
+struct ItemsRead {
+    TVCOverlayInputs *inputs;
+    std::vector<std::pair<OBSWeakSource, bool>> *sources;
+    bool hasGroup;
+};
+
 // Everything of the scene's items that their overlays are gathered from, each group's children
 // after it.
 bool AddItemInputs(obs_scene_t *, obs_sceneitem_t *item, void *param)
 {
-    auto &inputs = *static_cast<TVCOverlayInputs *>(param);
+    auto *read = static_cast<ItemsRead *>(param);
+    TVCOverlayInputs &inputs = *read->inputs;
     obs_source_t *source = obs_sceneitem_get_source(item);
     const bool group = obs_sceneitem_is_group(item);
+    const bool invisible = obs_source_invisible_on_main_view(source);
+    if (obs_source_invisible_on_main_view_by_type(source))
+        read->sources->emplace_back(OBSGetWeakRef(source), invisible);
+    read->hasGroup = read->hasGroup || group;
     inputs.add(item);
     inputs.add(source);
     inputs.add(uint32_t(obs_sceneitem_locked(item)) | uint32_t(obs_sceneitem_visible(item)) << 1
                | uint32_t(obs_sceneitem_selected(item)) << 2 | uint32_t(hasVideo(item)) << 3
-               | uint32_t(obs_source_invisible_on_main_view(source)) << 4 | uint32_t(group) << 5);
+               | uint32_t(invisible) << 4 | uint32_t(group) << 5);
     matrix4 box;
     obs_sceneitem_get_box_transform(item, &box);
     inputs.add(box);
@@ -300,18 +314,91 @@ bool TVCBasicPreview::DrawItemFrame(obs_scene_t *, obs_sceneitem_t *item, void *
     return true;
 }
 
+namespace {
+
+const char *const kItemSignals[] = {"item_add",     "item_remove", "reorder",       "refresh",       "item_visible",
+                                    "item_locked", "item_select", "item_deselect", "item_transform"};
+
+} // namespace
+
+void TVCBasicPreview::MarkItemsStale(void *data, calldata_t *)
+{
+    static_cast<std::atomic<uint32_t> *>(data)->fetch_add(1);
+}
+
+void TVCBasicPreview::watchScene(obs_source_t *source)
+{
+    if (sceneEdits) {
+        // Disconnected while it is held alive. A scene already on its way out may still signal
+        // into the counter, so its counter is kept until the process ends (a few bytes each).
+        if (OBSSourceAutoRelease old = obs_weak_source_get_source(watchedScene)) {
+            signal_handler_t *handler = obs_source_get_signal_handler(old);
+            for (const char *signal : kItemSignals)
+                signal_handler_disconnect(handler, signal, MarkItemsStale, sceneEdits);
+            delete sceneEdits;
+        } else {
+            static std::mutex keptLock;
+            static std::vector<std::unique_ptr<std::atomic<uint32_t>>> kept;
+            std::lock_guard<std::mutex> guard(keptLock);
+            kept.emplace_back(sceneEdits);
+        }
+        sceneEdits = nullptr;
+    }
+    watchedScene = OBSGetWeakRef(source);
+    watchedSceneSource = source;
+    itemsReadValid = false;
+    if (!source)
+        return;
+    sceneEdits = new std::atomic<uint32_t>(0);
+    signal_handler_t *handler = obs_source_get_signal_handler(source);
+    for (const char *signal : kItemSignals)
+        signal_handler_connect(handler, signal, MarkItemsStale, sceneEdits);
+}
+
+bool TVCBasicPreview::itemsReadHolds(obs_scene_t *scene)
+{
+    obs_source_t *source = scene ? obs_scene_get_source(scene) : nullptr;
+    // An expired scene may have left its address to a new one.
+    if (source != watchedSceneSource || (source && obs_weak_source_expired(watchedScene)))
+        watchScene(source);
+    if (!itemsReadValid || itemsReadHasGroup || sceneEdits->load() != itemsReadEdits
+        || obs_main_view_invisibility_changes() != itemsReadInvisibility)
+        return false;
+    for (const auto &[weak, invisible] : itemsReadSources) {
+        OBSSourceAutoRelease itemSource = obs_weak_source_get_source(weak);
+        if (!itemSource || obs_source_invisible_on_main_view(itemSource) != invisible)
+            return false;
+    }
+    return true;
+}
+
 // The inputs both passes share: the scene, its items, the scale and the matrix the pass starts
-// from. The items are read once a frame for the scene.
+// from. The items are read at most once a frame for the scene, and only when something of
+// theirs may have changed since the last read.
 TVCOverlayInputs TVCBasicPreview::sceneInputs(obs_scene_t *scene, float scale)
 {
     if (!frameItemsRead || frameItemsScene != scene) {
-        frameItems = TVCOverlayInputs();
-        if (scene)
-            obs_scene_enum_items(scene, AddItemInputs, &frameItems);
+        if (!itemsReadHolds(scene)) {
+            // Taken before the read: a change during it marks the next frame's read stale.
+            itemsReadEdits = sceneEdits ? sceneEdits->load() : 0;
+            itemsReadInvisibility = obs_main_view_invisibility_changes();
+            TVCOverlayInputs items;
+            itemsReadSources.clear();
+            ItemsRead read = {&items, &itemsReadSources, false};
+            if (scene)
+                obs_scene_enum_items(scene, AddItemInputs, &read);
+            itemsReadHasGroup = read.hasGroup;
+            itemsReadValid = sceneEdits != nullptr;
+            if (!(items == frameItems)) {
+                frameItems = std::move(items);
+                ++itemsGeneration;
+            }
+        }
         frameItemsScene = scene;
         frameItemsRead = true;
     }
-    TVCOverlayInputs inputs = frameItems;
+    TVCOverlayInputs inputs;
+    inputs.add(itemsGeneration);
     inputs.add(scene);
     inputs.add(scale);
     matrix4 current;

@@ -53,6 +53,13 @@ bool inRecordState(int state)
            state == ChannelData::RecordStopping;
 }
 
+// A state property the sheets may select on; the widget is styled again only when it changes.
+void flushState(QWidget *widget, const char *property, const QVariant &value)
+{
+    if (widget && widget->property(property) != value)
+        tvc_flush_style(widget, property, value);
+}
+
 } // namespace
 
 TVCSceneItemView::TVCSceneItemView(const QString &name, obs_source_t *scene, int displayMethod, QWidget *parent)
@@ -167,10 +174,10 @@ void TVCSceneItemView::SetCurrentFlag(bool current)
 
 void TVCSceneItemView::OnCurrentItemChanged(bool state)
 {
-    tvc_flush_style(m_editWidget, "enter", state);
-    tvc_flush_style(m_modifyBtn, "enter", state);
-    tvc_flush_style(m_nameLabel, "enter", state);
-    tvc_flush_style(m_label, "clicked", state);
+    flushState(m_editWidget, "enter", state);
+    flushState(m_modifyBtn, "enter", state);
+    flushState(m_nameLabel, "enter", state);
+    flushState(m_label, "clicked", state);
 }
 
 void TVCSceneItemView::SetDisplayMethod(int method)
@@ -278,7 +285,7 @@ void TVCSceneItemView::RefreshBadge()
         m_badgeLabel->hide();
         return;
     }
-    tvc_flush_style(m_badgeLabel, "badge_type", QString::fromUtf8(kinds[badge]));
+    flushState(m_badgeLabel, "badge_type", QString::fromUtf8(kinds[badge]));
     m_badgeLabel->show();
 }
 
@@ -286,18 +293,18 @@ void TVCSceneItemView::applyHover(bool entered)
 {
     if (gridView()) {
         if (entered) {
-            tvc_flush_style(m_editWidget, "enter", true);
-            tvc_flush_style(m_nameLabel, "enter", true);
+            flushState(m_editWidget, "enter", true);
+            flushState(m_nameLabel, "enter", true);
             if (m_notEditing) {
                 m_modifyBtn->show();
-                tvc_flush_style(m_modifyBtn, "enter", true);
+                flushState(m_modifyBtn, "enter", true);
             }
         } else {
             m_modifyBtn->hide();
             if (!m_current) {
-                tvc_flush_style(m_editWidget, "enter", false);
-                tvc_flush_style(m_modifyBtn, "enter", false);
-                tvc_flush_style(m_nameLabel, "enter", false);
+                flushState(m_editWidget, "enter", false);
+                flushState(m_modifyBtn, "enter", false);
+                flushState(m_nameLabel, "enter", false);
             }
         }
         return;
@@ -305,12 +312,12 @@ void TVCSceneItemView::applyHover(bool entered)
     if (entered) {
         if (m_notEditing) {
             m_renameBtn->show();
-            tvc_flush_style(m_renameBtn, "enter", true);
-            tvc_flush_style(m_listFrame, "enter", true);
+            flushState(m_renameBtn, "enter", true);
+            flushState(m_listFrame, "enter", true);
         }
     } else {
-        tvc_flush_style(m_listFrame, "enter", false);
-        tvc_flush_style(m_renameBtn, "enter", false);
+        flushState(m_listFrame, "enter", false);
+        flushState(m_renameBtn, "enter", false);
         m_renameBtn->hide();
     }
 }
@@ -444,7 +451,7 @@ void TVCSceneItemView::OnRenameOperation()
         m_nameLineEdit->setFocus();
         m_nameLineEdit->selectAll();
     } else {
-        tvc_flush_style(m_listFrame, "enter", false);
+        flushState(m_listFrame, "enter", false);
         makeEditor(m_lineEdit, m_listFrame, "lineEdit", 2);
         m_lineEdit->setText(m_name);
         m_label->hide();

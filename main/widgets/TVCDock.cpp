@@ -96,6 +96,34 @@ private:
     QPointer<Menu> menu;
 };
 
+// The program's popup menu over a list of actions, made when it is first opened: most titles'
+// menus are never opened, and each popup costs its making and styling at the start.
+class ActionsMenuHolder : public TVCDockTitlePopupMenu {
+public:
+    ActionsMenuHolder(QWidget *parent, const QList<QAction *> &actions) : parent(parent)
+    {
+        for (QAction *action : actions)
+            this->actions.append(action);
+    }
+    void exec(const QPoint &pos) override
+    {
+        if (!menu && parent) {
+            menu = new TVCPopupMenu(parent);
+            for (const QPointer<QAction> &action : qAsConst(actions)) {
+                if (action)
+                    menu->addAction(action);
+            }
+        }
+        if (menu)
+            menu->exec(pos);
+    }
+
+private:
+    QPointer<QWidget> parent;
+    QList<QPointer<QAction>> actions;
+    QPointer<TVCPopupMenu> menu;
+};
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -365,10 +393,7 @@ void TVCDockTitle::replaceAdvMenu(std::unique_ptr<TVCDockTitlePopupMenu> menu)
 void TVCDockTitle::setAdvButtonActions(QList<QAction *> actions)
 {
     advMenu.reset();
-    auto *menu = new TVCPopupMenu(this);
-    for (QAction *action : actions)
-        menu->addAction(action);
-    replaceAdvMenu(std::make_unique<MenuHolder<TVCPopupMenu>>(menu));
+    replaceAdvMenu(std::make_unique<ActionsMenuHolder>(this, actions));
 }
 
 void TVCDockTitle::setAdvButtonMenu(TVCPopupMenu *menu)

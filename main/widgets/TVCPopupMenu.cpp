@@ -3,7 +3,6 @@
 
 #include "TVCThemeManager.h"
 #include "frontkit.h"
-#include "platform-helpers.h"
 
 #include <QAbstractButton>
 #include <QActionEvent>
@@ -276,7 +275,9 @@ TVCPopupMenu::TVCPopupMenu(TVCMenu *menu, bool toolTipsVisible, QWidget *parent,
 
 TVCPopupMenu::TVCPopupMenu(QAction *menuAction, const QIcon &icon, const QString &title,
                            bool toolTipsVisible, QWidget *parent, const TVCDpiHelper &dpiHelper)
-    : TVCWidgetDpiAdapterHelper<QFrame>(parent, Qt::Tool | Qt::FramelessWindowHint)
+    // Above other windows from the start: set on the hidden popup later, the flag would take the
+    // popup back through its parent change.
+    : TVCWidgetDpiAdapterHelper<QFrame>(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     if (!menuAction) {
         menuAction = new QAction(icon, title, nullptr);
@@ -303,7 +304,6 @@ TVCPopupMenu::TVCPopupMenu(QAction *menuAction, const QIcon &icon, const QString
         state().filter = new TVCPopupMenuKeyFilter(qApp);
         qApp->installEventFilter(state().filter);
     }
-    SetAlwaysOnTop(this, "TVCPopupMenu", true);
 
     connect(this, &TVCPopupMenu::triggered, this, [this](QAction *action) {
         m_currentAction = action;

@@ -516,12 +516,16 @@ void TVCLaunchWizardView::startUpdateBanner()
         return;
     }
     m_bannerRequestPending = true;
+    ++m_bannerRequestsOut;
     TVCResourceManager::instance()->getBannerJson();
     m_retryTimer->start();
 }
 
 void TVCLaunchWizardView::readBannerJson()
 {
+    if (m_bannerRequestsOut == 0)
+        return;
+    --m_bannerRequestsOut;
     // A catalogue that comes while a batch still runs waits for the next tick: a second batch
     // would write the same files.
     if (m_readingCatalogue || m_batchRunning)

@@ -112,6 +112,9 @@ private:
     bool m_bannerRequestPending = false;
     bool m_readingCatalogue = false;
     bool m_batchRunning = false;
+    // Catalogue requests of this window not yet answered: a notice beyond them answers another
+    // request (an earlier window's) and is not read.
+    int m_bannerRequestsOut = 0;
     // Set by an immediate re-request; the next one waits for the retry timer.
     bool m_askedAgainAtOnce = false;
     QPointer<QTimer> m_retryTimer;

@@ -117,8 +117,10 @@ constexpr int kPreviewEdge = 25;
 
 } // namespace
 
-TVCBasic::TVCBasic(QWidget *mainView_, TVCDpiHelper)
-    : TVCMainWindow(mainView_, Qt::WindowFlags()), mainView(mainView_)
+TVCBasic::TVCBasic(QWidget *mainView_, TVCDpiHelper dpi) : TVCBasic(mainView_, mainView_, dpi) {}
+
+TVCBasic::TVCBasic(QWidget *mainView_, QWidget *host, TVCDpiHelper)
+    : TVCMainWindow(host ? host : mainView_, Qt::WindowFlags()), mainView(mainView_)
 {
     // 1, 2: the form object, the window's own flags, drops, and the frame's events.
     ui.reset(new TVCBasicForm);

@@ -165,6 +165,9 @@ public:
     // mainView is the main frame that holds the window; without one (tests of single features)
     // the steps that wire the frame are skipped.
     explicit TVCBasic(QWidget *mainView = nullptr, TVCDpiHelper dpi = TVCDpiHelper());
+    // Made straight inside host, the widget of mainView it is laid out in: moved there once
+    // built, its whole styled tree would be styled again.
+    TVCBasic(QWidget *mainView, QWidget *host, TVCDpiHelper dpi = TVCDpiHelper());
     ~TVCBasic() override;
 
     // The application's main window; null once it is gone.

@@ -333,8 +333,6 @@ void TVCBasic::DrawPreview(void *data, uint32_t, uint32_t)
     window->previewCX = canvasCX;
     window->previewCY = canvasCY;
 
-    gs_viewport_push();
-    gs_projection_push();
     uint32_t width = 0;
     uint32_t height = 0;
     if (obs_display_t *display = preview->GetDisplay())
@@ -344,22 +342,33 @@ void TVCBasic::DrawPreview(void *data, uint32_t, uint32_t)
     const float right = float(width) - float(geometry.x);
     const float bottom = float(height) - float(geometry.y);
 
-    gs_ortho(0.0f, float(ovi.base_width), 0.0f, float(ovi.base_height), -100.0f, 100.0f);
-    gs_set_viewport(geometry.x, geometry.y, canvasCX, canvasCY);
-
     OBSSourceAutoRelease scene = window->GetCurrentScene();
-    if (window->studioMode.load() && obs_get_system_initialized()) {
+    const bool studio = window->studioMode.load() && obs_get_system_initialized();
+    gs_projection_push();
+    if (studio) {
+        gs_viewport_push();
+        gs_ortho(0.0f, float(ovi.base_width), 0.0f, float(ovi.base_height), -100.0f, 100.0f);
+        gs_set_viewport(geometry.x, geometry.y, canvasCX, canvasCY);
         window->DrawCanvasBackdrop(float(ovi.base_width), float(ovi.base_height));
-        // The scene draws its drawing itself.
+        // The scene draws its drawing itself, cut to the canvas by the viewport.
         if (scene)
             obs_source_video_render(scene);
-    } else if (!window->DrawMainTexturePlain()) {
-        obs_render_main_texture_src_color_only();
+        gs_load_vertexbuffer(nullptr);
+        gs_reset_viewport();
+    } else {
+        // The display's whole viewport, as libobs set it for the callbacks, stays: on libobs's
+        // OpenGL every viewport change asks the X server for the window's size. The canvas is
+        // placed by the projection and scaled by the matrix instead, onto the same pixels.
+        gs_ortho(left, right, top, bottom, -100.0f, 100.0f);
+        gs_matrix_push();
+        gs_matrix_scale3f(float(canvasCX) / float(ovi.base_width), float(canvasCY) / float(ovi.base_height), 1.0f);
+        if (!window->DrawMainTexturePlain())
+            obs_render_main_texture_src_color_only();
+        gs_matrix_pop();
+        gs_load_vertexbuffer(nullptr);
     }
-    gs_load_vertexbuffer(nullptr);
 
     gs_ortho(left, right, top, bottom, -100.0f, 100.0f);
-    gs_reset_viewport();
     // The overflow pattern lies outside the canvas, so it is drawn after the main texture with the
     // overlays: the window's plain view then comes back once, not twice, around libobs's sRGB
     // draw, and llvmpipe draws the frame in two scenes instead of three.
@@ -368,7 +377,8 @@ void TVCBasic::DrawPreview(void *data, uint32_t, uint32_t)
     preview->DrawSceneEditing(obs_scene_from_source(scene), geometry.scale);
 
     gs_projection_pop();
-    gs_viewport_pop();
+    if (studio)
+        gs_viewport_pop();
 }
 
 // llvmpipe begins a new scene whenever the sRGB writes are switched on or off, and the overlays

@@ -5,6 +5,7 @@
 
 #include <obs.hpp>
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -21,6 +22,7 @@ struct SourceExtras {
 };
 
 std::mutex g_mutex;
+std::atomic<uint32_t> g_invisibilityChanges{0};
 // Entries leave with their source, so a later source at the same address starts clean.
 std::unordered_map<const obs_source_t *, SourceExtras> g_extras;
 
@@ -98,7 +100,21 @@ void obs_source_set_invisible_on_main_view(obs_source_t *source, bool invisible)
     if (!source)
         return;
     std::unique_lock<std::mutex> lock(g_mutex);
-    extrasOf(source, lock).invisibleOnMainView = invisible;
+    bool &state = extrasOf(source, lock).invisibleOnMainView;
+    if (state != invisible)
+        g_invisibilityChanges.fetch_add(1);
+    state = invisible;
+}
+
+uint32_t obs_main_view_invisibility_changes(void)
+{
+    return g_invisibilityChanges.load();
+}
+
+bool obs_source_invisible_on_main_view_by_type(const obs_source_t *source)
+{
+    tvc_source_ext_info slots;
+    return source && tvc_source_ext_slots(source, &slots) && slots.invisible_on_main_view;
 }
 
 bool obs_source_invisible_on_main_view(const obs_source_t *source)

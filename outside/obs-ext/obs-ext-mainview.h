@@ -31,6 +31,11 @@ OBS_EXT_API const char *obs_source_get_name_ext(const obs_source_t *source);
 // The main preview draws no editing frame around such sources (the program's overlays).
 OBS_EXT_API void obs_source_set_invisible_on_main_view(obs_source_t *source, bool invisible);
 OBS_EXT_API bool obs_source_invisible_on_main_view(const obs_source_t *source);
+// How many times the setter changed a source's state, so that a reader can tell that none did
+// since it last looked. A source whose type answers for itself is not counted: it may answer
+// otherwise at any time, and says so through obs_source_invisible_on_main_view_by_type.
+OBS_EXT_API uint32_t obs_main_view_invisibility_changes(void);
+OBS_EXT_API bool obs_source_invisible_on_main_view_by_type(const obs_source_t *source);
 
 // Hands the chat source its outside parameters (a JSON text) of a kind: when the source's
 // procedure handler has "void update_extern_params(string json, int type)" it is called. The

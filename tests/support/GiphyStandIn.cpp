@@ -83,6 +83,12 @@ void GiphyStandIn::setApiDelay(int ms)
     m_apiDelay = ms;
 }
 
+void GiphyStandIn::setApiHold(const std::function<bool()> &released)
+{
+    QMutexLocker lock(&m_mutex);
+    m_apiHold = released;
+}
+
 QByteArray GiphyStandIn::gif(int frames) const
 {
     return frames == 7 ? m_gif7 : m_gif6;
@@ -162,6 +168,8 @@ HttpTestResponse GiphyStandIn::page(const RecordedRequest &request)
     }
     if (m_apiDelay > 0)
         response.delayed(m_apiDelay);
+    if (m_apiHold)
+        response.heldUntil(m_apiHold);
     return response;
 }
 

@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
+
 namespace tvc::test {
 
 class GiphyStandIn {
@@ -41,6 +43,9 @@ public:
     void setMediaType(const QByteArray &type);
     // Answers of API requests wait this long (0 at first).
     void setApiDelay(int ms);
+    // Answers of API requests wait until this returns true, asked on the server's thread (none
+    // at first; an empty function ends the hold).
+    void setApiHold(const std::function<bool()> &released);
 
     QByteArray gif(int frames) const;
     // Requests to the API path ("/v1/stickers/trending" ...) or to media, in order.
@@ -61,6 +66,7 @@ private:
     QString m_prefix = QStringLiteral("s");
     QByteArray m_mediaType = "image/gif";
     int m_apiDelay = 0;
+    std::function<bool()> m_apiHold;
 };
 
 } // namespace tvc::test

@@ -10,13 +10,15 @@ namespace tvc::test {
 
 QByteArray decodeQr(const QImage &image)
 {
-    const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
+    // Pixel by pixel on this thread: Qt converts a large image in parts on its thread pool.
     QByteArray pixels;
-    for (int y = 0; y < gray.height(); ++y)
-        pixels.append(reinterpret_cast<const char *>(gray.constScanLine(y)), gray.width());
+    pixels.reserve(image.width() * image.height());
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            pixels.append(char(qGray(image.pixel(x, y))));
     zbar::ImageScanner scanner;
     scanner.set_config(zbar::ZBAR_QRCODE, zbar::ZBAR_CFG_ENABLE, 1);
-    zbar::Image zimage(unsigned(gray.width()), unsigned(gray.height()), "Y800", pixels.constData(),
+    zbar::Image zimage(unsigned(image.width()), unsigned(image.height()), "Y800", pixels.constData(),
                        unsigned(pixels.size()));
     if (scanner.scan(zimage) <= 0)
         return {};

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QListWidgetItem>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QTimer>
@@ -387,13 +388,16 @@ void TVCLiveInfoTwitch::addCategoryItem(const QString &name, const QString &boxA
     const QUrl url(boxArtUrl);
     if (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))
         return;
-    TVCLiveInfoTwitch *dialog = this;
+    // A guarded pointer: the answer may come after this dialog is gone, when another object can
+    // live at the icon's address.
+    const QPointer<QLabel> guarded(icon);
     tvc::http::Request request;
     request.url(url).method(tvc::http::Method::Get).jsonContentType().receiver(this);
-    request.okResult([dialog, icon](const tvc::http::Reply &reply) {
+    request.okResult([guarded](const tvc::http::Reply &reply) {
         const QByteArray bytes = reply.data();
-        tvc_async_invoke(qApp, [dialog, icon, bytes]() {
-            if (!tvc_object_is_valid(dialog) || !tvc_object_is_valid(icon) || bytes.isEmpty())
+        tvc_async_invoke(qApp, [guarded, bytes]() {
+            QLabel *icon = guarded.data();
+            if (!icon || bytes.isEmpty())
                 return;
             QImage image;
             if (image.loadFromData(bytes))

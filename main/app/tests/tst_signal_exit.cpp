@@ -29,6 +29,7 @@
 
 #include <csignal>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -110,6 +111,44 @@ private:
     QTemporaryDir m_dir {tvc::test::TestEnvironment::root() + QStringLiteral("/user-XXXXXX")};
     QByteArray m_output;
 };
+
+// The video packets of a file and their frame rate, by ffprobe; 0 when it fails.
+std::pair<int, double> videoPackets(const QString &path)
+{
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_packets"),
+                 QStringLiteral("-select_streams"), QStringLiteral("v:0"), QStringLiteral("-show_entries"),
+                 QStringLiteral("stream=nb_read_packets,r_frame_rate"), QStringLiteral("-of"), QStringLiteral("json"), path});
+    if (!probe.waitForFinished(60000) || probe.exitCode() != 0)
+        return {0, 0.0};
+    const QJsonObject stream =
+        QJsonDocument::fromJson(probe.readAllStandardOutput()).object().value(QStringLiteral("streams")).toArray().at(0).toObject();
+    const QStringList rate = stream.value(QStringLiteral("r_frame_rate")).toString().split(QLatin1Char('/'));
+    const double fps = rate.size() == 2 && rate.at(1).toDouble() > 0 ? rate.at(0).toDouble() / rate.at(1).toDouble() : 0.0;
+    return {stream.value(QStringLiteral("nb_read_packets")).toString().toInt(), fps};
+}
+
+// The counts libobs logs as an output stops: frames sent to the output, and the frames its
+// video clock ticked while it ran (drawn and lagged); -1 when not logged.
+struct OutputFrames {
+    int output = -1;
+    int attempted = -1;
+};
+
+OutputFrames outputFrames(const QStringList &messages, const QString &output)
+{
+    OutputFrames frames;
+    const QRegularExpression total(QStringLiteral("^Output '%1': Total frames output: (\\d+)").arg(output));
+    const QRegularExpression drawn(QStringLiteral("^Output '%1': Total drawn frames: \\d+ \\((\\d+) attempted\\)").arg(output));
+    for (const QString &message : messages) {
+        if (const QRegularExpressionMatch m = total.match(message); m.hasMatch())
+            frames.output = m.captured(1).toInt();
+        if (const QRegularExpressionMatch m = drawn.match(message); m.hasMatch())
+            frames.attempted = m.captured(1).toInt();
+    }
+    return frames;
+}
 
 // Past the crash report and into the event loop.
 const QString kStarted = QStringLiteral("start wakeup thread");
@@ -521,10 +560,22 @@ private slots:
         const QString file = videos.filePath(recordings.first());
         QString why;
         QVERIFY2(tvc::test::hasH264AndAac(tvc::test::probeStreams(file), 1920, 1080, &why), qPrintable(why));
+        // The recording ran until the signal by its own video clock, and the file holds every
+        // frame sent to it. A loaded machine's encoder drops frames it cannot keep up with, so
+        // the file's length follows the frames sent, not the wall-clock time.
         const double duration = tvc::test::probeDuration(file);
-        QVERIFY2(duration >= seconds - 1.0, qPrintable(QStringLiteral("%1 s of %2 s").arg(duration).arg(seconds)));
-        qInfo("recorded %.1f s, the file holds %.1f s, the exit took %lld ms", seconds, duration,
-              static_cast<long long>(ending.elapsed()));
+        const auto [packets, fps] = videoPackets(file);
+        const OutputFrames frames = outputFrames(user.messages(pid), QStringLiteral("simple_file_output"));
+        const QString counts = QStringLiteral("%1 s recorded; file %2 s, %3 packets at %4 fps; output %5 frames of %6")
+                                   .arg(seconds).arg(duration).arg(packets).arg(fps).arg(frames.output).arg(frames.attempted);
+        QVERIFY2(fps > 0 && frames.output > 0 && frames.attempted > 0, qPrintable(counts));
+        QVERIFY2(frames.attempted / fps >= seconds - 1.0, qPrintable(counts));
+        QVERIFY2(packets >= frames.output - 2 && packets <= frames.output, qPrintable(counts));
+        QVERIFY2(duration >= (packets - 1) / fps - 0.1, qPrintable(counts));
+        // Stopped as its button stops it, which writes what the encoder still holds.
+        QVERIFY(user.logged(pid, QStringLiteral("[Output] SimpleOutput::StopRecording is called, force = false.")));
+        QVERIFY(!user.logged(pid, QStringLiteral("[Output] SimpleOutput::StopRecording is called, force = true.")));
+        qInfo("%s; the exit took %lld ms", qPrintable(counts), static_cast<long long>(ending.elapsed()));
 
         auto next = user.start(kStudio, {QStringLiteral("--from-type=launcher")});
         QVERIFY(next->waitForStarted(10000));

@@ -10,6 +10,7 @@
 #include "TVCBasic.h"
 #include "TVCBasicForm.h"
 #include "TVCBasicPreview.h"
+#include "obs-ext.h"
 
 #include <obs.hpp>
 #include <util/config-file.h>
@@ -857,6 +858,71 @@ private slots:
             return image.width() >= oldWidth + 100 && near(image.pixel(image.width() - 1, pixel(200, 50).y()), kYellow);
         }));
         host->resize(host->width() - 200, host->height());
+    }
+
+    // The frames are gathered again only when the scene's items changed: a change of any kind
+    // shows in the drawn frames, a nudge by the arrow keys' slot and a group's child among them.
+    void overlaysFollowEachKindOfChange_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<float>("left"); // where the frame's left side is after it; < 0: no frame
+        QTest::newRow("nudged right") << "nudge" << 101.0f;
+        QTest::newRow("moved by its transform") << "move" << 140.0f;
+        QTest::newRow("locked") << "lock" << -1.0f;
+        QTest::newRow("removed") << "remove" << -1.0f;
+        QTest::newRow("hidden from the main view") << "invisible" << -1.0f;
+        QTest::newRow("moved inside a group") << "group" << 140.0f;
+    }
+
+    void overlaysFollowEachKindOfChange()
+    {
+        QFETCH(QString, change);
+        QFETCH(float, left);
+        obs_sceneitem_t *item = add("changing", 100, 50, 64, 64);
+        add("other", 20, 160, 30, 30);
+        obs_sceneitem_t *group = nullptr;
+        if (change == "group") {
+            // A larger sibling from the canvas's corner keeps the group's bounds, and so its place
+            // in the scene, where they are while the item moves.
+            obs_sceneitem_t *sibling = add("sibling", 0, 0, 300, 170, 0xff004000);
+            group = obs_scene_add_group2(scene, "holder", true);
+            obs_sceneitem_group_add_item(group, sibling);
+            obs_sceneitem_group_add_item(group, item);
+            QVERIFY(obs_sceneitem_get_group(scene, item) == group);
+        }
+        selectOnly({});
+        obs_sceneitem_select(item, true);
+        const auto leftSideAt = [&](const QImage &image, float x) {
+            return near(image.pixel(pixel(x, 70)), kYellow) && !near(image.pixel(pixel(x - 1.0f, 70)), kYellow);
+        };
+        QVERIFY(frameShows([&](const QImage &image) { return leftSideAt(image, 100); }));
+
+        OBSSource source = obs_sceneitem_get_source(item);
+        vec2 to = v(140, 50);
+        if (change == "nudge") {
+            preview()->setFocus();
+            QVERIFY(QMetaObject::invokeMethod(main, "NudgeRight"));
+        } else if (change == "move") {
+            obs_sceneitem_set_pos(item, &to);
+        } else if (change == "lock") {
+            obs_sceneitem_set_locked(item, true);
+        } else if (change == "remove") {
+            obs_sceneitem_remove(item);
+        } else if (change == "invisible") {
+            obs_source_set_invisible_on_main_view(source, true);
+        } else if (change == "group") {
+            matrix4 transform;
+            obs_sceneitem_get_draw_transform(group, &transform);
+            to = v(140 - transform.t.x, 50 - transform.t.y);
+            obs_sceneitem_set_pos(item, &to);
+        }
+        if (left < 0) {
+            QVERIFY(frameShows([&](const QImage &image) { return !near(image.pixel(pixel(100, 70)), kYellow); }));
+        } else {
+            QVERIFY(frameShows([&](const QImage &image) { return leftSideAt(image, left); }));
+            QVERIFY(!near(grab().pixel(pixel(100, 70)), kYellow));
+        }
+        obs_source_set_invisible_on_main_view(source, false);
     }
 
     void overflowPattern()

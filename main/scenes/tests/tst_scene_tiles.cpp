@@ -13,10 +13,27 @@
 #include "user-dirs.h"
 
 #include <QMouseEvent>
+#include <QProxyStyle>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 
 #include <obs.hpp>
+
+namespace {
+
+// Counts the widgets it is asked to polish.
+class PolishCounter : public QProxyStyle {
+public:
+    int polished = 0;
+    using QProxyStyle::polish;
+    void polish(QWidget *widget) override
+    {
+        ++polished;
+        QProxyStyle::polish(widget);
+    }
+};
+
+} // namespace
 
 class tst_scene_tiles : public QObject {
     Q_OBJECT
@@ -114,6 +131,37 @@ private slots:
         tile->RefreshThumbnail();
         QVERIFY(!tile->display()->IsDrawing());
         QVERIFY(!tile->display()->isVisible());
+    }
+
+    // The hover and current states style the tile's widgets again only when they change: a
+    // tile released while neither hovered nor current (each tile of a collection switched away
+    // from) is not styled again.
+    void statesStyleOnlyOnChange()
+    {
+        PolishCounter counter;
+        TVCSceneItemView *tile = nullptr;
+        auto widget = host(tile, 0);
+        const QStringList names{QStringLiteral("editWidget"), QStringLiteral("nameLabel"), QStringLiteral("modifyBtn")};
+        for (const QString &name : names) {
+            QWidget *part = tile->findChild<QWidget *>(name);
+            QVERIFY2(part, qPrintable(name));
+            part->setStyle(&counter);
+        }
+        counter.polished = 0;
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(tile, &enter);
+        QCOMPARE(counter.polished, 3);
+        QCOMPARE(tile->findChild<QWidget *>(names[0])->property("enter"), QVariant(true));
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(tile, &leave);
+        QCOMPARE(counter.polished, 6);
+        QCOMPARE(tile->findChild<QWidget *>(names[0])->property("enter"), QVariant(false));
+        tile->Release();
+        QCOMPARE(counter.polished, 6);
+        QCoreApplication::sendEvent(tile, &leave);
+        QCOMPARE(counter.polished, 6);
+        for (const QString &name : names)
+            tile->findChild<QWidget *>(name)->setStyle(nullptr);
     }
 
     void deleteButtonStates()

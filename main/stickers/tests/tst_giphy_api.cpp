@@ -7,11 +7,26 @@
 #include "LogCapture.h"
 #include "TestEnvironment.h"
 
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QThread>
 #include <QtTest>
 
+#include <atomic>
+#include <memory>
+
 using tvc::test::GiphyStandIn;
+
+// The worker's signals, queued to the test's thread: a spy of the worker itself records on the
+// worker's thread, where a quick answer can come before the spy's wait has read its count.
+class WorkerSignals : public QObject {
+    Q_OBJECT
+signals:
+    void FetchResult(ResponData data);
+    void FetchError(RequestTaskData task, RequestErrorInfo errorInfo);
+    void LoadingVisible(RequestTaskData task, bool visible);
+};
 
 class TestGiphyApi : public QObject {
     Q_OBJECT
@@ -19,6 +34,7 @@ class TestGiphyApi : public QObject {
     GiphyStandIn giphy;
     QThread thread;
     GiphyWebHandler *handler = nullptr;
+    WorkerSignals worker;
     QObject target;
 
     RequestTaskData task(const QString &endpoint, int offset, const QString &keyword = QString())
@@ -40,6 +56,10 @@ private slots:
         QVERIFY(giphy.start());
         tvc_register_giphy_types();
         handler = new GiphyWebHandler;
+        connect(handler, &GiphyWebHandler::FetchResult, &worker, &WorkerSignals::FetchResult, Qt::QueuedConnection);
+        connect(handler, &GiphyWebHandler::FetchError, &worker, &WorkerSignals::FetchError, Qt::QueuedConnection);
+        connect(handler, &GiphyWebHandler::LoadingVisible, &worker, &WorkerSignals::LoadingVisible,
+                Qt::QueuedConnection);
         handler->moveToThread(&thread);
         connect(&thread, &QThread::finished, handler, &QObject::deleteLater);
         thread.start();
@@ -55,12 +75,13 @@ private slots:
     {
         giphy.setMode(GiphyStandIn::Mode::Normal);
         giphy.setApiDelay(0);
+        giphy.setApiHold({});
         giphy.server().clear();
     }
 
     void parsesPagesAndRenditions()
     {
-        QSignalSpy results(handler, &GiphyWebHandler::FetchResult);
+        QSignalSpy results(&worker, &WorkerSignals::FetchResult);
         handler->postFetch(task(QStringLiteral("trending"), 3));
         QVERIFY(results.wait(20000));
         const ResponData data = results.first().first().value<ResponData>();
@@ -136,8 +157,8 @@ private slots:
         QFETCH(bool, isError);
         QFETCH(QString, message);
         giphy.setMode(GiphyStandIn::Mode(mode));
-        QSignalSpy results(handler, &GiphyWebHandler::FetchResult);
-        QSignalSpy errors(handler, &GiphyWebHandler::FetchError);
+        QSignalSpy results(&worker, &WorkerSignals::FetchResult);
+        QSignalSpy errors(&worker, &WorkerSignals::FetchError);
         handler->postFetch(task(QStringLiteral("trending"), 0));
         QTRY_COMPARE_WITH_TIMEOUT(results.size() + errors.size(), 1, 5000);
         QCOMPARE(errors.size(), isError ? 1 : 0);
@@ -160,7 +181,7 @@ private slots:
     void serialAndDeduplicated()
     {
         giphy.setApiDelay(300);
-        QSignalSpy results(handler, &GiphyWebHandler::FetchResult);
+        QSignalSpy results(&worker, &WorkerSignals::FetchResult);
         const RequestTaskData first = task(QStringLiteral("trending"), 0);
         const RequestTaskData second = task(QStringLiteral("search"), 0, QStringLiteral("cat"));
         handler->postFetch(first);
@@ -178,21 +199,60 @@ private slots:
         QCOMPARE(results.at(1).first().value<ResponData>().taskData.keyword, QStringLiteral("cat"));
     }
 
+    // The hint shows when a request still runs after half a second by the worker's own timer. The
+    // times are taken on the worker's thread from just before the post, so they are at least the
+    // worker's own: a quicker answer never shows it, and a shown hint came no earlier than its
+    // delay (a coarse timer may fire 5 % early). The slow answer is held until the hint shows.
     void loadingShownOnceAfterHalfASecond()
     {
-        QSignalSpy loading(handler, &GiphyWebHandler::LoadingVisible);
-        QSignalSpy results(handler, &GiphyWebHandler::FetchResult);
+        QSignalSpy loading(&worker, &WorkerSignals::LoadingVisible);
+        QSignalSpy results(&worker, &WorkerSignals::FetchResult);
+        auto shown = std::make_shared<std::atomic_bool>(false);
+        std::atomic<qint64> shownAfter{-1};
+        std::atomic<qint64> answeredAfter{-1};
+        QElapsedTimer sincePost;
+        const QMetaObject::Connection hint = connect(
+            handler, &GiphyWebHandler::LoadingVisible, handler,
+            [&, shown](const RequestTaskData &, bool visible) {
+                if (visible) {
+                    shownAfter = sincePost.elapsed();
+                    *shown = true;
+                }
+            },
+            Qt::DirectConnection);
+        const QMetaObject::Connection answer = connect(
+            handler, &GiphyWebHandler::FetchResult, handler,
+            [&](const ResponData &) { answeredAfter = sincePost.elapsed(); }, Qt::DirectConnection);
+        const auto cleanup = qScopeGuard([&] {
+            disconnect(hint);
+            disconnect(answer);
+            giphy.setApiHold({});
+        });
+        const qint64 earliest = GiphyWebHandler::kLoadingDelayMs * 95 / 100;
+
+        sincePost.start();
         handler->postFetch(task(QStringLiteral("trending"), 0));
         QVERIFY(results.wait(20000));
-        QCOMPARE(loading.size(), 1); // only the hide
-        QCOMPARE(loading.first().at(1).toBool(), false);
+        QVERIFY(!loading.isEmpty());
+        QCOMPARE(loading.last().at(1).toBool(), false); // the hide comes last
+        if (answeredAfter < earliest)
+            QCOMPARE(loading.size(), 1);
+        if (loading.size() > 1) {
+            QCOMPARE(loading.size(), 2);
+            QVERIFY2(shownAfter >= earliest, qPrintable(QString::number(shownAfter)));
+        }
+
         loading.clear();
-        giphy.setApiDelay(900);
+        *shown = false;
+        shownAfter = -1;
+        giphy.setApiHold([shown] { return shown->load(); });
+        sincePost.start();
         handler->postFetch(task(QStringLiteral("trending"), 3));
         QVERIFY(results.wait(20000));
         QCOMPARE(loading.size(), 2);
         QCOMPARE(loading.at(0).at(1).toBool(), true);
         QCOMPARE(loading.at(1).at(1).toBool(), false);
+        QVERIFY2(shownAfter >= earliest, qPrintable(QString::number(shownAfter)));
     }
 
     // A stall ends after 10 s with a time-out, the waiting tasks gone, and no key in the log.
@@ -200,8 +260,8 @@ private slots:
     {
         tvc::test::LogCapture log;
         giphy.setMode(GiphyStandIn::Mode::Stall);
-        QSignalSpy errors(handler, &GiphyWebHandler::FetchError);
-        QSignalSpy results(handler, &GiphyWebHandler::FetchResult);
+        QSignalSpy errors(&worker, &WorkerSignals::FetchError);
+        QSignalSpy results(&worker, &WorkerSignals::FetchResult);
         handler->postFetch(task(QStringLiteral("trending"), 0));
         QVERIFY(giphy.server().waitForRequests(1));
         handler->postFetch(task(QStringLiteral("trending"), 3));
@@ -222,7 +282,7 @@ private slots:
     void keyMaskedInLoggedUrls()
     {
         tvc::test::LogCapture log;
-        QSignalSpy errors(handler, &GiphyWebHandler::FetchError);
+        QSignalSpy errors(&worker, &WorkerSignals::FetchError);
         handler->postFetch(task(QStringLiteral("missing"), 0));
         QVERIFY(errors.wait(5000));
         QVERIFY(log.contains(QStringLiteral("api_key=***&limit=3")));

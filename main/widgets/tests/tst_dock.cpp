@@ -6,6 +6,7 @@
 #include "TVCApp.h"
 #include "TVCDock.h"
 #include "TVCDpiHelper.h"
+#include "TVCPopupMenu.h"
 #include "TVCWidgetDpiAdapter.h"
 #include "Monitors.h"
 #include "TestEnvironment.h"
@@ -323,6 +324,24 @@ private slots:
         QCOMPARE(shown.count(), 1);
         title->setAdvButtonActions({&second});
         QVERIFY(!title->advButton()->isHidden());
+        // The actions' popup is made when the button first opens it, and made once.
+        QVERIFY(!title->findChild<TVCPopupMenu *>());
+        QList<QPointer<TVCPopupMenu>> opened;
+        for (int round = 0; round < 2; ++round) {
+            QTimer::singleShot(0, title, [title, &opened, &second]() {
+                TVCPopupMenu *popup = title->findChild<TVCPopupMenu *>();
+                opened.append(popup);
+                if (popup) {
+                    QVERIFY(popup->isVisible());
+                    QCOMPARE(popup->actions(), QList<QAction *>{&second});
+                    popup->hide();
+                }
+            });
+            title->advButton()->click();
+        }
+        QCOMPARE(opened.size(), 2);
+        QVERIFY(opened[0] && opened[0] == opened[1]);
+        QCOMPARE(title->findChildren<TVCPopupMenu *>().size(), 1);
 
         // A title wider than the label ends in an ellipsis, re-elided when the label grows.
         const QString text = QStringLiteral("A rather long title of a panel in a dock");

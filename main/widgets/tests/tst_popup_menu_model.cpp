@@ -217,7 +217,10 @@ private slots:
         QAction *checked = tvc_add_action(&popup, QStringLiteral("checked"));
         checked->setCheckable(true);
         checked->setChecked(true);
+        const Qt::WindowFlags window = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+        QCOMPARE(popup.windowFlags() & window, window);
         popup.popup(QPoint(100, 100));
+        QCOMPARE(popup.windowHandle()->flags() & window, window);
         emit popup.hovered(second);
         const QImage image = popup.grab().toImage();
         const QList<TVCPopupMenuItem *> items = entries(&popup);

@@ -13,6 +13,7 @@
 #include "UrlCatcher.h"
 
 #include "ChannelCommonFunctions.h"
+#include "TVCResourceManager.h"
 #include "application.h"
 
 #include "TVCDpiHelper.h"
@@ -32,6 +33,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <memory>
 
 using tvc::test::HttpTestResponse;
 using tvc::test::HttpTestServer;
@@ -410,21 +412,36 @@ private slots:
     // batch succeeds entirely, then nothing more.
     void failingImageRetried()
     {
-        std::atomic<int> imageCalls{0};
-        m_server.route("GET", "/img/flaky.svg", [&imageCalls](const RecordedRequest &) {
-            return ++imageCalls < 2 ? HttpTestResponse(500) : HttpTestResponse::ok(svg("#ffffff"));
+        auto imageCalls = std::make_shared<std::atomic<int>>(0);
+        m_server.route("GET", "/img/flaky.svg", [imageCalls](const RecordedRequest &) {
+            return ++*imageCalls < 2 ? HttpTestResponse(500) : HttpTestResponse::ok(svg("#ffffff"));
         });
         m_server.route("GET", "/img/good.svg", HttpTestResponse::ok(svg("#888888")));
         const QJsonArray banners{QJsonObject{{"bannerUrl", m_server.urlString("/img/flaky.svg")}},
                                  QJsonObject{{"bannerUrl", m_server.urlString("/img/good.svg")}}};
-        m_server.route("GET", "/talvo_pc/talvo-sync-api/pc-banner", HttpTestResponse::json(catalogue(banners)));
-        m_server.route("GET", "/talvo_pc/sync-api/pc-banner", HttpTestResponse::json(catalogue(banners)));
+        // The image requests made when the next catalogue request comes, once armed.
+        auto armed = std::make_shared<std::atomic<bool>>(false);
+        auto imagesAtNextCatalogue = std::make_shared<std::atomic<int>>(-1);
+        const auto catalogueRoute = [imageCalls, armed, imagesAtNextCatalogue,
+                                     body = catalogue(banners)](const RecordedRequest &) {
+            if (armed->exchange(false))
+                *imagesAtNextCatalogue = imageCalls->load();
+            return HttpTestResponse::json(body);
+        };
+        m_server.route("GET", "/talvo_pc/talvo-sync-api/pc-banner", catalogueRoute);
+        m_server.route("GET", "/talvo_pc/sync-api/pc-banner", catalogueRoute);
 
         TVCLaunchWizardView *wizard = freshWizard();
         const QString cache = userPath(QStringLiteral("Cache/Banner"));
         QTRY_COMPARE(wizard->pageImages().value(0), cache + "/good.svg");
         QCOMPARE(requestsTo("flaky.svg"), 1);
-        // The next tick asks for the catalogue again; that batch succeeds.
+        // A notice that answers no request of this window (an earlier window's) is not read: the
+        // images are asked again only after the next tick's catalogue.
+        *armed = true;
+        emit TVCResourceManager::instance()->bannerJsonDownloaded();
+        QTRY_VERIFY_WITH_TIMEOUT(*imagesAtNextCatalogue >= 0, 15000);
+        QCOMPARE(imagesAtNextCatalogue->load(), 1);
+        // That batch succeeds.
         QTRY_VERIFY_WITH_TIMEOUT(wizard->pageImages().contains(cache + "/flaky.svg"), 25000);
         QCOMPARE(requestsTo("flaky.svg"), 2);
         QCOMPARE(wizard->bannerPages()->count(), 2);

@@ -520,16 +520,19 @@ private slots:
         QTRY_COMPARE(dock->currentSourceName(), QStringLiteral("Relayed"));
         dock->OnAddCachePlayList({song(QStringLiteral("Tone"), longTone)});
         obs_source_t *source = obs_sceneitem_get_source(item);
-        dock->OnPlayListItemDoublePressed(dock->playListView()->model()->index(0, 0));
-        QTRY_COMPARE_WITH_TIMEOUT(obs_source_media_get_state(source), OBS_MEDIA_STATE_PLAYING, 20000);
-        settle();
-
         QList<int> relayed;
         QueuedCalls calls(dock);
         calls.onCall = [&relayed](const QMetaMethod &method, void **args) {
             if (method.name() == "OnMediaStateChanged")
                 relayed << int(*static_cast<const obs_media_state *>(args[2]));
         };
+        dock->OnPlayListItemDoublePressed(dock->playListView()->model()->index(0, 0));
+        QTRY_COMPARE_WITH_TIMEOUT(obs_source_media_get_state(source), OBS_MEDIA_STATE_PLAYING, 20000);
+        // The source's own relay of its playing state comes after the state is set: it is waited
+        // for, so that it does not arrive beside the relay under test.
+        QTRY_VERIFY_WITH_TIMEOUT(relayed.contains(int(OBS_MEDIA_STATE_PLAYING)), 20000);
+        settle();
+        relayed.clear();
         calldata_t data = {};
         calldata_set_ptr(&data, "source", source);
         calldata_set_int(&data, "state", OBS_MEDIA_STATE_OPENING);
@@ -595,8 +598,9 @@ private slots:
         obs_source_media_stop(source);
         QTRY_COMPARE_WITH_TIMEOUT(dock->playListView()->GetData(0).media_status, MediaStatusInvalid, 20000);
         auto *toast = dock->findChild<TVCToastMsgFrame *>();
-        // Shown in the dock, which itself is hidden here.
-        QVERIFY(toast && !toast->isHidden());
+        // Shown in the dock, which itself is hidden here; the toast shows on its next event.
+        QVERIFY(toast);
+        QTRY_VERIFY(!toast->isHidden());
         QVERIFY(toast->GetMessage().contains(QStringLiteral("Bgm.No.Network.Toast")));
         QTRY_VERIFY(TVCBgmItemData::ReadList(stateOf(source)).value(0).is_disable);
 

@@ -23,6 +23,7 @@
 #include "user-dirs.h"
 
 #include <QDir>
+#include <QLayout>
 #include <QPointer>
 #include <QTest>
 #include <QFile>
@@ -314,6 +315,20 @@ private slots:
         }
         m_main = TVCBasic::Get();
         QVERIFY(m_main);
+    }
+
+    // The main window is made inside the frame's content area and laid out there, its frame
+    // the view it reports.
+    void mainWindowIsLaidOutInTheFramesContent()
+    {
+        auto *view = qobject_cast<TVCMainView *>(app()->GetMainView());
+        QVERIFY(view);
+        QCOMPARE(m_main->GetMainView(), static_cast<QWidget *>(view));
+        QCOMPARE(m_main->parentWidget(), view->content());
+        QVERIFY(view->content()->layout());
+        QVERIFY(view->content()->layout()->indexOf(m_main) >= 0);
+        QVERIFY(view->isVisible() && m_main->isVisible());
+        QTRY_COMPARE(m_main->geometry(), view->content()->contentsRect().marginsRemoved(QMargins(5, 0, 5, 5)));
     }
 
     // ---- the profile

@@ -4,15 +4,19 @@
 // the ThreadSanitizer tree, this library stands in for QMutex's, QReadWriteLock's and QWaitCondition's exported
 // calls, and QSemaphore's: it tells the sanitizer of each lock and unlock, then calls Qt's own. A functor invoked
 // with Qt::BlockingQueuedConnection likewise: its caller waits on a semaphore inside Qt Core; one
-// posted with a queued connection, whose event and references go over inside Qt Core too.
+// posted with a queued connection, whose event and references go over inside Qt Core too, and a
+// call posted by name; a QThread's end, which wait() learns inside Qt Core.
 // libobs (not built with the sanitizer either) hands a video source's applied settings to the
 // deferred update on the graphics thread through an atomic counter of its own: obs_source_update
-// and the update callbacks of registered sources tell that hand-over to the sanitizer.
+// and the update callbacks of registered sources tell that hand-over to the sanitizer; so do the
+// releases of libobs's counted settings and encoder packets.
 #include <QDeadlineTimer>
 #include <QMetaObject>
 #include <QMutex>
 #include <QReadWriteLock>
 #include <QSemaphore>
+#include <QThread>
+#include <QVariant>
 #include <QWaitCondition>
 
 #include <cerrno>
@@ -23,7 +27,13 @@
 
 #include <obs/obs.h>
 
+// The runtime's own, not in GCC 12's interface header: the thread's accesses are left out of the
+// record until the end (its locks still count).
+extern "C" void __tsan_ignore_thread_begin();
+extern "C" void __tsan_ignore_thread_end();
+
 #include <algorithm>
+#include <iterator>
 #include <array>
 #include <cstring>
 #include <utility>
@@ -152,6 +162,64 @@ __attribute__((noinline)) void settingsAppliedForDeferredUpdate(void (*apply)(ob
     __asm__ volatile("");
 }
 
+// A call Qt will post to the receiver's thread rather than make now.
+bool postedCall(QObject *object, Qt::ConnectionType type)
+{
+    return type == Qt::QueuedConnection || (type == Qt::AutoConnection && object && object->thread() != QThread::currentThread());
+}
+
+// Qt makes a posted call's event and copies its arguments inside Qt Core, hands them over under
+// its own locks and deletes them in the receiver's thread: unseen here. The caller releases on the
+// receiver before the post, whose allocations inside Qt are left out of the record; each event's
+// delivery acquires on its receiver before any filter or handler sees it.
+//
+// Three of Qt's threads run Qt's code only and hand everything over inside Qt: Qt D-Bus's
+// connection thread (started by Qt's platform integration for its accessibility bridge and its
+// global-menu check; replies and signals reach our objects as events posted to their own threads),
+// Qt Xcb's reader of the X connection (its events go to the main thread through Qt Xcb's own queue)
+// and Qt Network's bearer thread (network configurations, copied to the network access managers'
+// threads under Qt Network's own locks). Their accesses are left out of the record from their first
+// event or lock on. Known by the name Qt gives the system thread, within a few locks of its start
+// (it takes one before naming it).
+struct IgnoredThread {
+    int looks = 0;
+    bool ignored = false;
+    // Before the sanitizer's own end of the thread, which refuses an ignore still open.
+    ~IgnoredThread()
+    {
+        if (ignored)
+            __tsan_ignore_thread_end();
+    }
+};
+thread_local IgnoredThread thisThread;
+
+void ignoreIfQtOnly()
+{
+    if (thisThread.looks == 8)
+        return;
+    ++thisThread.looks;
+    char name[16] = {};
+    if (pthread_getname_np(pthread_self(), name, sizeof(name)) != 0)
+        return;
+    static const char *const qtOnly[] = {"QDBusConnection", "QXcbEventQueue", "Qt bearer threa"};
+    if (std::any_of(std::begin(qtOnly), std::end(qtOnly), [&](const char *q) { return std::strcmp(name, q) == 0; })) {
+        thisThread.ignored = true;
+        thisThread.looks = 8;
+        __tsan_ignore_thread_begin();
+    }
+}
+
+bool eventDelivered(void **data)
+{
+    __tsan_acquire(data[0]);
+    ignoreIfQtOnly();
+    return false;
+}
+
+struct QtHooks {
+    QtHooks() { QInternal::registerCallback(QInternal::EventNotifyCallback, eventDelivered); }
+} qtHooks;
+
 } // namespace
 
 // Registration runs on the thread that loads the modules, before any source of the type exists.
@@ -187,9 +255,96 @@ extern "C" void obs_source_update(obs_source_t *source, obs_data_t *settings)
     release(own);
 }
 
+// libobs counts the references of a settings object, of its arrays and items with atomics of its
+// own: the last release frees what other threads read before their own releases. Each release
+// first releases and acquires on the object, as an atomic decrement that both publishes and
+// takes; the one that frees so comes after the others' accesses.
+namespace {
+void releasing(void *object)
+{
+    if (!object)
+        return;
+    __tsan_release(object);
+    __tsan_acquire(object);
+}
+} // namespace
+
+extern "C" void obs_data_release(obs_data_t *data)
+{
+    static const auto real = qtCall<void (*)(obs_data_t *)>("obs_data_release");
+    releasing(data);
+    real(data);
+}
+
+extern "C" void obs_data_array_release(obs_data_array_t *array)
+{
+    static const auto real = qtCall<void (*)(obs_data_array_t *)>("obs_data_array_release");
+    releasing(array);
+    real(array);
+}
+
+extern "C" void obs_data_item_release(obs_data_item_t **item)
+{
+    static const auto real = qtCall<void (*)(obs_data_item_t **)>("obs_data_item_release");
+    releasing(item ? *item : nullptr);
+    real(item);
+}
+
+// An encoder packet's data is counted the same way, between libobs's encoders and the outputs.
+extern "C" void obs_encoder_packet_release(struct encoder_packet *packet)
+{
+    static const auto real = qtCall<void (*)(struct encoder_packet *)>("obs_encoder_packet_release");
+    releasing(packet ? packet->data : nullptr);
+    real(packet);
+}
+
+// QThread learns that its thread ended from flags under Qt Core's own locks, and a thread that
+// ended before wait() is not waited for at all: nothing the sanitizer sees orders the thread's
+// last accesses before what follows wait(). A thread our code starts releases on its QThread as
+// it finishes (its finished() signal runs on it, after run()); a wait() or isFinished() that saw
+// it end acquires.
+void QThread::start(Priority priority)
+{
+    static const auto real = qtCall<void (*)(QThread *, Priority)>("_ZN7QThread5startENS_8PriorityE");
+    static const char *const kHooked = "_tvc_tsan_finish";
+    if (!property(kHooked).toBool()) {
+        setProperty(kHooked, true);
+        connect(this, &QThread::finished, [this] { __tsan_release(this); });
+    }
+    real(this, priority);
+}
+
+bool QThread::wait(QDeadlineTimer deadline)
+{
+    static const auto real = qtCall<bool (*)(QThread *, QDeadlineTimer)>("_ZN7QThread4waitE14QDeadlineTimer");
+    const bool ended = real(this, deadline);
+    if (ended)
+        __tsan_acquire(this);
+    return ended;
+}
+
+bool QThread::wait(unsigned long time)
+{
+    static const auto real = qtCall<bool (*)(QThread *, unsigned long)>("_ZN7QThread4waitEm");
+    const bool ended = real(this, time);
+    if (ended)
+        __tsan_acquire(this);
+    return ended;
+}
+
+bool QThread::isFinished() const
+{
+    static const auto real = qtCall<bool (*)(const QThread *)>("_ZNK7QThread10isFinishedEv");
+    const bool ended = real(this);
+    if (ended)
+        __tsan_acquire(const_cast<QThread *>(this));
+    return ended;
+}
+
 void QMutex::lock() QT_MUTEX_LOCK_NOEXCEPT
 {
     static const auto real = qtCall<void (*)(QMutex *)>("_ZN6QMutex4lockEv");
+    ignoreIfQtOnly();
     __tsan_mutex_pre_lock(this, 0);
     real(this);
     __tsan_mutex_post_lock(this, 0, 0);
@@ -334,14 +489,42 @@ bool QMetaObject::invokeMethodImpl(QObject *object, QtPrivate::QSlotObjectBase *
     if (type != Qt::BlockingQueuedConnection) {
         auto *posted = new ReleasingSlot(slot, nullptr);
         __tsan_release(posted);
-        return real(object, posted, type, ret);
+        if (!postedCall(object, type))
+            return real(object, posted, type, ret);
+        __tsan_release(object);
+        __tsan_ignore_thread_begin();
+        const bool invoked = real(object, posted, type, ret);
+        __tsan_ignore_thread_end();
+        return invoked;
     }
-    // The caller's frame outlives the call, so its key stays valid.
+    // The caller's frame outlives the call, so its key stays valid. The caller only waits in it.
     char key = 0;
     auto *wrapped = new ReleasingSlot(slot, &key);
     __tsan_release(wrapped);
+    __tsan_release(object);
+    __tsan_ignore_thread_begin();
     const bool invoked = real(object, wrapped, type, ret);
+    __tsan_ignore_thread_end();
     __tsan_acquire(&key);
+    return invoked;
+}
+
+bool QMetaObject::invokeMethod(QObject *object, const char *member, Qt::ConnectionType type, QGenericReturnArgument ret,
+                               QGenericArgument a0, QGenericArgument a1, QGenericArgument a2, QGenericArgument a3,
+                               QGenericArgument a4, QGenericArgument a5, QGenericArgument a6, QGenericArgument a7,
+                               QGenericArgument a8, QGenericArgument a9)
+{
+    using Invoke = bool (*)(QObject *, const char *, Qt::ConnectionType, QGenericReturnArgument, QGenericArgument,
+                            QGenericArgument, QGenericArgument, QGenericArgument, QGenericArgument, QGenericArgument,
+                            QGenericArgument, QGenericArgument, QGenericArgument, QGenericArgument);
+    static const auto real = qtCall<Invoke>("_ZN11QMetaObject12invokeMethodEP7QObjectPKcN2Qt14ConnectionTypeE"
+                                            "22QGenericReturnArgument16QGenericArgumentS7_S7_S7_S7_S7_S7_S7_S7_S7_");
+    if (!postedCall(object, type))
+        return real(object, member, type, ret, a0, a1, a2, a3, a4, a5, a6, a7, a8, a9);
+    __tsan_release(object);
+    __tsan_ignore_thread_begin();
+    const bool invoked = real(object, member, type, ret, a0, a1, a2, a3, a4, a5, a6, a7, a8, a9);
+    __tsan_ignore_thread_end();
     return invoked;
 }
 
