@@ -65,6 +65,13 @@ function(tvc_add_tests)
         get_filename_component(owner "${CMAKE_CURRENT_SOURCE_DIR}/.." ABSOLUTE)
         get_filename_component(owner "${owner}" NAME)
     endif()
+    # Under the sanitizers a program runs several times slower: its folder's test times scale,
+    # once the folder has set them.
+    get_property(scaled DIRECTORY PROPERTY TVC_TIMEOUTS_SCALED)
+    if(TVC_SANITIZE AND NOT scaled)
+        set_property(DIRECTORY PROPERTY TVC_TIMEOUTS_SCALED ON)
+        cmake_language(DEFER CALL _tvc_scale_timeouts)
+    endif()
     foreach(src IN LISTS tests)
         get_filename_component(name "${src}" NAME_WE)
         set(target "${owner}_${name}")
@@ -79,6 +86,21 @@ function(tvc_add_tests)
             TIMEOUT 120
             FAIL_REGULAR_EXPRESSION "FAIL!  : "
             LABELS "${owner}")
+    endforeach()
+endfunction()
+
+set(TVC_SANITIZE_TIMEOUT_FACTOR 3 CACHE STRING "How much longer a test may run in a sanitizer tree")
+function(_tvc_scale_timeouts)
+    get_property(tests DIRECTORY PROPERTY TESTS)
+    foreach(test IN LISTS tests)
+        get_test_property(${test} TIMEOUT timeout)
+        if(timeout)
+            math(EXPR timeout "${timeout} * ${TVC_SANITIZE_TIMEOUT_FACTOR}")
+            set_property(TEST ${test} PROPERTY TIMEOUT ${timeout})
+            # Qt Test's own limit per function (5 minutes) follows.
+            math(EXPR function_ms "${timeout} * 1000")
+            set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "QTEST_FUNCTION_TIMEOUT=${function_ms}")
+        endif()
     endforeach()
 endfunction()
 

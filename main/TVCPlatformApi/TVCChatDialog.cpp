@@ -92,6 +92,10 @@ TVCChatDialog::TVCChatDialog(QWidget *parent, TVCDpiHelper dpiHelper) : TVCDialo
 TVCChatDialog::~TVCChatDialog()
 {
     delete toastLabel.data();
+    // A tab's page joins the stack when first shown; one never shown has no parent yet.
+    for (const ChatTabInfo &tab : tabs)
+        if (tab.widget && !tab.widget->parent())
+            delete tab.widget.data();
     talvo_frontend_remove_js_sink(&TVCChatDialog::jsSink, this);
     tvc_frontend_remove_event_callback(kLogoutEvent, &TVCChatDialog::onLogout, this);
     TVC_INFO(kModule, "%s", "TVCChatDialog::~TVCChatDialog");

@@ -21,6 +21,14 @@ struct FrontendStub final : tvc_frontend_callbacks {
     QWidget *mainView = nullptr;
     std::vector<std::pair<obs_frontend_event_cb, void *>> eventCallbacks;
 
+    // Calls made after the stub's owner has gone (the application's post routines, static
+    // destructors) find no frontend rather than a destroyed one.
+    ~FrontendStub() override
+    {
+        if (tvc_frontend_get_callbacks() == this)
+            tvc_frontend_set_callbacks_internal(nullptr);
+    }
+
     void fire(obs_frontend_event event)
     {
         const auto callbacks = eventCallbacks;

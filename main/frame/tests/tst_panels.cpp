@@ -7,6 +7,7 @@
 #include "TVCApp.h"
 #include "TVCChannelLoginView.h"
 #include "TVCChatDialog.h"
+#include "TVCChatHelper.h"
 #include "TVCMainView.h"
 #include "TVCSideBar.h"
 #include "TVCUSBWiFiHelpView.h"
@@ -92,8 +93,12 @@ private slots:
     void destroyedChatIsNotMadeAgain()
     {
         QPointer<TVCChatDialog> chat = frame->chatDialog();
+        // The RTMP tab's page was never shown, so it never joined the window's stack.
+        QPointer<QWidget> rtmpPage = chat->tabInfos().at(TVCChatHelper::Rtmp).widget;
+        QVERIFY(rtmpPage && !rtmpPage->parent());
         frame->destroyChatView();
         QVERIFY(!chat);
+        QVERIFY(!rtmpPage);
         tvc::test::LogCapture capture;
         frame->showChatView();
         QVERIFY(!frame->chatDialog());

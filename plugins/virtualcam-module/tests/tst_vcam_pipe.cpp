@@ -337,7 +337,9 @@ private slots:
         QVERIFY(!pipe_recv_pkg(extra));
         QVERIFY(tvc::test::waitFor([&] { return owner.logged(QStringLiteral("1 [vcam] Too many clients (32), refusing one.")); }));
         pipe_client_destroy(extra);
-        // Destroying the server ends the idle clients' threads.
+        // Destroying the server ends the idle clients' threads: each has handled its record (a
+        // thread stopped while it handles one ends without waiting for the next).
+        QVERIFY(tvc::test::waitFor([&] { return owner.count(VCAM_EVENT_HEARTBEAT) >= VCAM_PIPE_SERVER_MAX_CLIENTS; }));
         vcam_pipe_server_destroy(&server);
         {
             QMutexLocker guard(&owner.lock);
