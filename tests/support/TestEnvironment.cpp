@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <chrono>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -124,7 +126,48 @@ QString TestEnvironment::userFolder()
     return root() + QStringLiteral("/config/TalvoCast");
 }
 
-int exec(QObject *testObject, int argc, char **argv)
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kExitWaitSeconds = 180; // the leak check runs at exit
+#else
+constexpr int kExitWaitSeconds = 60;
+#endif
+
+int execTests(QObject *testObject, int argc, char **argv);
+
+// After the last test function the program should end within seconds. One that hangs in its
+// exit (a thread never joined, a destructor waiting) would sit until ctest's time-out with no
+// word of where: this prints every thread's stack and ends it as failed instead.
+void watchExit()
+{
+    const int seconds = qEnvironmentVariableIsSet("TVC_TEST_EXIT_WAIT")
+                            ? qEnvironmentVariableIntValue("TVC_TEST_EXIT_WAIT")
+                            : kExitWaitSeconds;
+    if (seconds <= 0)
+        return;
+    std::thread([seconds] {
+        std::this_thread::sleep_for(std::chrono::seconds(seconds));
+        const std::string pid = std::to_string(::getpid());
+        const std::string said = "test: the program has not ended " + std::to_string(seconds)
+                                 + " s after its last test function; its threads:\n";
+        (void)!::write(STDERR_FILENO, said.data(), said.size());
+        ::prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::dup2(STDERR_FILENO, STDOUT_FILENO);
+            ::execlp("gdb", "gdb", "-batch", "-nx", "-p", pid.c_str(), "-ex", "thread apply all bt", nullptr);
+            ::_exit(127);
+        }
+        if (child > 0) {
+            int status = 0;
+            ::waitpid(child, &status, 0);
+        }
+        ::_exit(125);
+    }).detach();
+}
+
+int execTests(QObject *testObject, int argc, char **argv)
 {
     const QList<QByteArray> excluded = qgetenv("TVC_TEST_EXCLUDE").simplified().split(' ');
     if (excluded.isEmpty() || excluded.first().isEmpty())
@@ -170,6 +213,15 @@ int exec(QObject *testObject, int argc, char **argv)
         args.push_back(name.data());
     args.push_back(nullptr);
     return QTest::qExec(testObject, static_cast<int>(args.size() - 1), args.data());
+}
+
+} // namespace
+
+int exec(QObject *testObject, int argc, char **argv)
+{
+    const int result = execTests(testObject, argc, argv);
+    watchExit();
+    return result;
 }
 
 } // namespace tvc::test

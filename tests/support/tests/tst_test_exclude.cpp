@@ -1,9 +1,14 @@
 // tvc::test::exec: a program split into several ctest tests leaves out, in its own test, the
-// functions the others run, and refuses a name that is no function of it.
+// functions the others run, and refuses a name that is no function of it; a program that hangs
+// in its exit shows its threads' stacks and ends as failed.
 #include "TestEnvironment.h"
 
 #include <QProcess>
 #include <QtTest>
+
+#include <thread>
+
+#include <unistd.h>
 
 class Inner : public QObject {
     Q_OBJECT
@@ -24,7 +29,17 @@ class TstTestExclude : public QObject {
 private slots:
     void exclusion_data();
     void exclusion();
+    void hangAtExitShowsTheStacks();
 };
+
+// The inner program's exit waits on a thread that never ends.
+__attribute__((noinline)) void tvcTestHangAtExit()
+{
+    std::thread([] {
+        for (;;)
+            ::pause();
+    }).join();
+}
 
 void TstTestExclude::exclusion_data()
 {
@@ -69,15 +84,38 @@ void TstTestExclude::exclusion()
     QVERIFY2(output.contains(error), qPrintable(output));
 }
 
+void TstTestExclude::hangAtExitShowsTheStacks()
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TVC_TEST_EXCLUDE_INNER", "1");
+    environment.insert("TVC_TEST_HANG_AT_EXIT", "1");
+    environment.insert("TVC_TEST_EXIT_WAIT", "1");
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), QStringList{"first"});
+    QVERIFY(child.waitForFinished(120000));
+    const QString output = QString::fromUtf8(child.readAll());
+    QVERIFY2(output.contains(QStringLiteral("PASS   : Inner::first(")), qPrintable(output));
+    QCOMPARE(child.exitCode(), 125);
+    QVERIFY2(output.contains(QStringLiteral("the program has not ended 1 s after its last test function")),
+             qPrintable(output));
+    QVERIFY2(output.contains(QStringLiteral("tvcTestHangAtExit")), qPrintable(output));
+}
+
 int main(int argc, char *argv[])
 {
     tvc::test::TestEnvironment tvcTestEnvironment;
     QCoreApplication app(argc, argv);
     if (qEnvironmentVariableIsSet("TVC_TEST_EXCLUDE_INNER")) {
         Inner inner;
-        return tvc::test::exec(&inner, argc, argv);
+        const int result = tvc::test::exec(&inner, argc, argv);
+        if (qEnvironmentVariableIsSet("TVC_TEST_HANG_AT_EXIT"))
+            tvcTestHangAtExit();
+        return result;
     }
     qunsetenv("TVC_TEST_EXCLUDE");
+    qunsetenv("TVC_TEST_EXIT_WAIT");
     TstTestExclude tc;
     return tvc::test::exec(&tc, argc, argv);
 }
