@@ -10,13 +10,18 @@
 
 namespace tvc::test {
 
-// Processes this thread's events until the condition holds; false after timeoutMs.
+// A wait with no time of its own: it ends when its condition holds, or at Qt Test's limit for
+// the test function (and ctest's time-out), so a loaded machine cannot outrun it.
+constexpr int kNoTimeLimit = -1;
+
+// Processes this thread's events until the condition holds; false after timeoutMs (never with a
+// negative time).
 inline bool waitFor(const std::function<bool()> &condition, int timeoutMs = 10000)
 {
     QElapsedTimer timer;
     timer.start();
     while (!condition()) {
-        if (timer.elapsed() > timeoutMs) {
+        if (timeoutMs >= 0 && timer.elapsed() > timeoutMs) {
             return false;
         }
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);

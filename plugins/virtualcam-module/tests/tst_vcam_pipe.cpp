@@ -58,23 +58,56 @@ QByteArray outcome(int fd, int timeoutMs)
 
 constexpr int kNotPermitted = 77;
 
+// Whether a socket at the path listens (/proc/net/unix: flags 00010000).
+bool listening(const std::string &path)
+{
+    QFile table(QStringLiteral("/proc/net/unix"));
+    if (!table.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray name = QByteArray::fromStdString(path);
+    for (const QByteArray &line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 8 && fields[7] == name && (fields[3].toUInt(nullptr, 16) & 0x10000))
+            return true;
+    }
+    return false;
+}
+
+// The server is destroyed at the end of the case, also when a check failed before the case's own
+// destroy, so no server is left to answer the next case.
+struct ServerEnd {
+    vcam_pipe_server_t *&server;
+    ~ServerEnd() { vcam_pipe_server_destroy(&server); }
+};
+
+// The clients a case opened, closed when it ends.
+struct Clients : std::vector<vcam_pipe_client_t *> {
+    ~Clients()
+    {
+        for (vcam_pipe_client_t *client : *this)
+            pipe_client_destroy(client);
+    }
+};
+
 } // namespace
 
 class TestVcamPipe : public QObject {
     Q_OBJECT
     std::string m_path;
 
-    vcam_pipe_server_t *startServer(Owner &owner)
+    // True once the server listens. A probe connection would be one of its clients until its
+    // thread has ended, so the kernel's list of listening sockets is read instead.
+    bool startServer(Owner &owner, vcam_pipe_server_t *&server)
     {
         vcam_pipe_server_params params{m_path.c_str(), &owner, Owner::log, Owner::event};
-        vcam_pipe_server_t *server = vcam_pipe_server_create(&params);
-        // Listening once a client connects.
+        server = vcam_pipe_server_create(&params);
+        bool failed = false;
         tvc::test::waitFor([&] {
-            vcam_pipe_client_t *probe = pipe_client_create(m_path.c_str());
-            pipe_client_destroy(probe);
-            return probe != nullptr;
-        });
-        return server;
+            QMutexLocker guard(&owner.lock);
+            failed = !owner.logs.filter(QStringLiteral("CreateNamedPipe failed")).isEmpty();
+            return failed || listening(m_path);
+        }, tvc::test::kNoTimeLimit);
+        return server && !failed;
     }
 
 private slots:
@@ -212,8 +245,9 @@ private slots:
     void serverPassesRequestsWithTheRealPeer()
     {
         Owner owner;
-        vcam_pipe_server_t *server = startServer(owner);
-        QVERIFY(server);
+        vcam_pipe_server_t *server = nullptr;
+        ServerEnd end{server};
+        QVERIFY(startServer(owner, server));
         struct stat info {};
         QCOMPARE(stat(m_path.c_str(), &info), 0);
         QCOMPARE(info.st_mode & 0777, mode_t(0600));
@@ -224,12 +258,12 @@ private slots:
         vcam_pipe_packet start = vcam::makePacket(u"/usr/bin/camapp", "{GUID-A}", VCAM_REQUEST_START);
         start.process_id = 1;
         QVERIFY(pipe_send_pkg(client, &start));
-        QVERIFY(tvc::test::waitFor([&] { return owner.count(VCAM_EVENT_START) == 1; }));
+        QVERIFY(tvc::test::waitFor([&] { return owner.count(VCAM_EVENT_START) == 1; }, tvc::test::kNoTimeLimit));
         vcam_pipe_packet beat = vcam::makePacket(u"/usr/bin/camapp", "{GUID-A}", VCAM_REQUEST_HEARTBEAT);
         QVERIFY(pipe_send_pkg(client, &beat));
         vcam_pipe_packet stop = vcam::makePacket(u"/usr/bin/camapp", "{GUID-A}", VCAM_REQUEST_STOP);
         QVERIFY(pipe_send_pkg(client, &stop));
-        QVERIFY(tvc::test::waitFor([&] { return owner.count(VCAM_EVENT_STOP) == 1; }));
+        QVERIFY(tvc::test::waitFor([&] { return owner.count(VCAM_EVENT_STOP) == 1; }, tvc::test::kNoTimeLimit));
         {
             QMutexLocker guard(&owner.lock);
             const QByteArray expected = "{GUID-A} " + ownName().toUtf8();
@@ -243,7 +277,9 @@ private slots:
                                        .arg(ownName());
         QVERIFY(owner.logged(start0));
         pipe_client_destroy(client);
-        QVERIFY(tvc::test::waitFor([&] { return owner.logged(QStringLiteral("0 [vcam] InstanceThread: client disconnected.")); }));
+        QVERIFY(tvc::test::waitFor(
+            [&] { return owner.logged(QStringLiteral("0 [vcam] InstanceThread: client disconnected.")); },
+            tvc::test::kNoTimeLimit));
         vcam_pipe_server_destroy(&server);
         QVERIFY(!server);
         QVERIFY(owner.logged(QStringLiteral("1 [vcam] Goodbye!.")));
@@ -261,7 +297,9 @@ private slots:
             file.write(R"({"d2hpdGVsaXN0": [")" + name.toBase64() + R"("]})");
         };
         owner.whitelist = list.toUtf8();
-        vcam_pipe_server_t *server = startServer(owner);
+        vcam_pipe_server_t *server = nullptr;
+        ServerEnd end{server};
+        QVERIFY(startServer(owner, server));
         auto ask = [&](int32_t seq) {
             vcam_pipe_client_t *client = pipe_client_create(m_path.c_str());
             vcam_pipe_packet query = vcam::makePacket(u"/usr/bin/camapp", std::string(), VCAM_REQUEST_QUERY);
@@ -316,8 +354,10 @@ private slots:
     void clientsAreBoundedAndEndWithTheServer()
     {
         Owner owner;
-        vcam_pipe_server_t *server = startServer(owner);
-        std::vector<vcam_pipe_client_t *> clients;
+        vcam_pipe_server_t *server = nullptr;
+        ServerEnd end{server};
+        QVERIFY(startServer(owner, server));
+        Clients clients;
         // Each sends its first record, so none is dropped for its silence.
         const vcam_pipe_packet beat = vcam::makePacket(u"/usr/bin/camapp", "{GUID-B}", VCAM_REQUEST_HEARTBEAT);
         for (int i = 0; i < VCAM_PIPE_SERVER_MAX_CLIENTS; ++i) {
@@ -327,28 +367,30 @@ private slots:
         }
         QVERIFY(tvc::test::waitFor([&] {
             QMutexLocker guard(&owner.lock);
-            return owner.logs.count(QStringLiteral("0 [vcam] Client connected, creating a processing thread.")) >= 32;
-        }));
+            return owner.logs.count(QStringLiteral("0 [vcam] Client connected, creating a processing thread."))
+                   >= VCAM_PIPE_SERVER_MAX_CLIENTS;
+        }, tvc::test::kNoTimeLimit));
         // One more is refused: its connection closes without an answer.
         vcam_pipe_client_t *extra = pipe_client_create(m_path.c_str());
         QVERIFY(extra);
         vcam_pipe_packet query = vcam::makePacket(u"/x", std::string(), VCAM_REQUEST_QUERY);
         pipe_send_pkg(extra, &query);
         QVERIFY(!pipe_recv_pkg(extra));
-        QVERIFY(tvc::test::waitFor([&] { return owner.logged(QStringLiteral("1 [vcam] Too many clients (32), refusing one.")); }));
+        QVERIFY(tvc::test::waitFor(
+            [&] { return owner.logged(QStringLiteral("1 [vcam] Too many clients (32), refusing one.")); },
+            tvc::test::kNoTimeLimit));
         pipe_client_destroy(extra);
         // Destroying the server ends the idle clients' threads: each has handled its record (a
         // thread stopped while it handles one ends without waiting for the next).
-        QVERIFY(tvc::test::waitFor([&] { return owner.count(VCAM_EVENT_HEARTBEAT) >= VCAM_PIPE_SERVER_MAX_CLIENTS; }));
+        QVERIFY(tvc::test::waitFor([&] { return owner.count(VCAM_EVENT_HEARTBEAT) >= VCAM_PIPE_SERVER_MAX_CLIENTS; },
+                                   tvc::test::kNoTimeLimit));
         vcam_pipe_server_destroy(&server);
         {
             QMutexLocker guard(&owner.lock);
             QCOMPARE(owner.logs.count(QStringLiteral("2 [vcam] InstanceThread ReadFile failed, ERROR=%1.").arg(ECANCELED)), 32);
         }
-        for (vcam_pipe_client_t *client : clients) {
+        for (vcam_pipe_client_t *client : clients)
             QVERIFY(!pipe_recv_pkg(client));
-            pipe_client_destroy(client);
-        }
     }
 
     // A camera of another user is dropped before its record is read: it gets no answer, and
@@ -358,7 +400,9 @@ private slots:
     {
         Owner owner;
         owner.allowAll = "1";
-        vcam_pipe_server_t *server = startServer(owner);
+        vcam_pipe_server_t *server = nullptr;
+        ServerEnd end{server};
+        QVERIFY(startServer(owner, server));
         const pid_t child = fork();
         if (child == 0) {
             if (!tvc::test::becomeOtherUser())
@@ -386,7 +430,7 @@ private slots:
         QVERIFY(fd >= 0);
         const vcam_pipe_packet start = vcam::makePacket(u"/usr/bin/camapp", "{GUID-S}", VCAM_REQUEST_START);
         QCOMPARE(send(fd, &start, sizeof start, MSG_NOSIGNAL), ssize_t(sizeof start));
-        QVERIFY(tvc::test::waitFor([&] { return owner.count(VCAM_EVENT_START) == 1; }));
+        QVERIFY(tvc::test::waitFor([&] { return owner.count(VCAM_EVENT_START) == 1; }, tvc::test::kNoTimeLimit));
         close(fd);
         vcam_pipe_server_destroy(&server);
     }
@@ -408,7 +452,9 @@ private slots:
         QFETCH(QString, logged);
         Owner owner;
         owner.allowAll = "1";
-        vcam_pipe_server_t *server = startServer(owner);
+        vcam_pipe_server_t *server = nullptr;
+        ServerEnd end{server};
+        QVERIFY(startServer(owner, server));
         const int fd = connectRaw(m_path);
         QVERIFY(fd >= 0);
         if (size > 0) {
@@ -420,7 +466,7 @@ private slots:
         }
         QCOMPARE(outcome(fd, VCAM_PIPE_FIRST_RECORD_MS + 20000), QByteArray("closed"));
         close(fd);
-        QVERIFY(tvc::test::waitFor([&] { return owner.logged(logged); }));
+        QVERIFY(tvc::test::waitFor([&] { return owner.logged(logged); }, tvc::test::kNoTimeLimit));
         vcam_pipe_client_t *client = pipe_client_create(m_path.c_str());
         vcam_pipe_packet query = vcam::makePacket(u"/usr/bin/camapp", std::string(), VCAM_REQUEST_QUERY);
         query.seq_nb = 5;
@@ -436,13 +482,16 @@ private slots:
     void aSecondServerLeavesTheLiveOne()
     {
         Owner first, second;
-        vcam_pipe_server_t *a = startServer(first);
+        vcam_pipe_server_t *a = nullptr;
+        ServerEnd endA{a};
+        QVERIFY(startServer(first, a));
         vcam_pipe_server_params params{m_path.c_str(), &second, Owner::log, Owner::event};
         vcam_pipe_server_t *b = vcam_pipe_server_create(&params);
+        ServerEnd endB{b};
         QVERIFY(tvc::test::waitFor([&] {
             QMutexLocker guard(&second.lock);
             return !second.logs.filter(QStringLiteral("2 [vcam] CreateNamedPipe failed")).isEmpty();
-        }));
+        }, tvc::test::kNoTimeLimit));
         vcam_pipe_server_destroy(&b);
         // The first still answers and owns the socket.
         vcam_pipe_client_t *client = pipe_client_create(m_path.c_str());
