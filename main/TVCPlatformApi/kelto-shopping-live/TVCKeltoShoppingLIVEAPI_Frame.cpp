@@ -120,7 +120,7 @@ void TVCKeltoShoppingLIVEAPI::getRequest(TVCPlatformKeltoShoppingLIVE *platform,
                                          const TVCKeltoShoppingApiProps &props, bool allowNonJson, bool mainThread)
 {
     const QPointer<TVCPlatformKeltoShoppingLIVE> owner(platform);
-    QObject *const target = receiver;
+    const tvc::GuardedPtr<QObject> target = tvc_object_guard(receiver);
     tvc::http::Request request;
     addServiceHeaders(request, platform);
     const QString cookie = platform ? platform->getChannelCookie() : QString();
@@ -143,7 +143,7 @@ void TVCKeltoShoppingLIVEAPI::getRequest(TVCPlatformKeltoShoppingLIVE *platform,
             const bool renewed = reply.reply() && reply.reply()->hasRawHeader(kAuthHeader);
             const QString token = QString::fromUtf8(reply.rawHeader(kAuthHeader));
             // The renewed token is stored on the main thread before the result is delivered.
-            tvc_async_call_mt(nullptr, [owner, renewed, token, body, requestName, ok, fail, target, check, status,
+            tvc_async_call_mt(tvc::ObjectGuard(), [owner, renewed, token, body, requestName, ok, fail, target, check, status,
                                         allowNonJson]() {
                 if (renewed && owner)
                     owner->setAccessToken(token);
@@ -167,7 +167,7 @@ void sendWithBody(const QByteArray &verb, TVCPlatformKeltoShoppingLIVE *platform
                   const TVCKeltoShoppingApiProps &props)
 {
     const QPointer<TVCPlatformKeltoShoppingLIVE> owner(platform);
-    QObject *const target = receiver;
+    const tvc::GuardedPtr<QObject> target = tvc_object_guard(receiver);
     tvc::http::Request request;
     if (verb == "POST")
         request.method(tvc::http::Method::Post);
@@ -222,7 +222,7 @@ void TVCKeltoShoppingLIVEAPI::patchRequest(TVCPlatformKeltoShoppingLIVE *platfor
 // ---- results
 
 void TVCKeltoShoppingLIVEAPI::processRequestOk(TVCPlatformKeltoShoppingLIVE *platform, const QByteArray &body,
-                                               const QString &requestName, QObject *receiver,
+                                               const QString &requestName, const tvc::ObjectGuard &receiver,
                                                const ReceiverCheck &check, const OkCallback &ok,
                                                const FailCallback &fail, int statusCode, bool allowNonJson)
 {
@@ -281,7 +281,8 @@ TVCAPIKeltoShoppingType TVCKeltoShoppingLIVEAPI::classifyFailure(int statusCode,
 
 void TVCKeltoShoppingLIVEAPI::processRequestFailed(TVCPlatformKeltoShoppingLIVE *platform, int statusCode,
                                                    const QByteArray &body, const QString &requestName,
-                                                   int networkError, QObject *receiver, const ReceiverCheck &check,
+                                                   int networkError, const tvc::ObjectGuard &receiver,
+                                                   const ReceiverCheck &check,
                                                    const FailCallback &fail, const TVCKeltoShoppingApiProps &props)
 {
     if (tvc_get_app_exiting())
@@ -300,7 +301,7 @@ void TVCKeltoShoppingLIVEAPI::processRequestFailed(TVCPlatformKeltoShoppingLIVE 
     tvc_async_call_mt(receiver, check, [owner, type, props, fail, receiver, check]() {
         if (owner)
             owner->onApiError(type, props);
-        if (receiver && !(check ? tvc_object_is_valid(receiver, check) : tvc_object_is_valid(receiver)))
+        if (!tvc_object_is_null_or_valid(receiver, check))
             return;
         if (fail)
             fail(type);

@@ -18,6 +18,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <new>
 #include <optional>
 #include <tuple>
 
@@ -296,16 +297,43 @@ private slots:
         QVERIFY(pushed);
     }
 
-    // A receiver destroyed while its request runs never hears of it; a live one sent after does.
+    void destroyedReceiver_data()
+    {
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("deleted") << false;
+        QTest::newRow("another object made at its address") << true;
+    }
+
+    // A receiver destroyed while its request runs never hears of it, nor does an object made
+    // later in its place; a live one sent after does.
     void destroyedReceiver()
     {
+        QFETCH(bool, replaced);
+        struct Storage {
+            alignas(QObject) unsigned char bytes[sizeof(QObject)];
+            QObject *object = nullptr;
+            QObject *make()
+            {
+                destroy();
+                return object = new (bytes) QObject;
+            }
+            void destroy()
+            {
+                if (object)
+                    object->~QObject();
+                object = nullptr;
+            }
+            ~Storage() { destroy(); }
+        } storage;
         TVCPlatformKeltoShoppingLIVE *shop = platform();
         m_service.api().route("GET", "/v1/categories", HttpTestResponse::json("[]").delayed(200));
-        auto *gone = new QObject;
+        QObject *gone = storage.make();
         bool called = false;
         API::getCategoryList(shop, [&](Type, const QList<API::LiveCategory> &) { called = true; }, gone,
                              [](const QObject *o) { return tvc_object_is_valid(o); });
-        delete gone;
+        storage.destroy();
+        if (replaced)
+            QCOMPARE(static_cast<void *>(storage.make()), static_cast<void *>(gone));
         QObject alive;
         QVERIFY(run([&](const std::function<void()> &done) {
             API::getCategoryList(shop, [done](Type, const QList<API::LiveCategory> &) { done(); }, &alive,
