@@ -1,5 +1,6 @@
 // The live-object registry, the queued and blocking calls, and the application callbacks.
 
+#include "ReusedObjectStorage.h"
 #include "TestEnvironment.h"
 
 #include "application.h"
@@ -60,27 +61,6 @@ public:
     Q_INVOKABLE void invokable() { ++invokableCalls; }
 public slots:
     void onPing() { ++slotCalls; }
-};
-
-// Storage in which one QObject after another is made at the same address; the one there at
-// the end is destroyed with it, so a failed check leaves no stale entry in the record.
-struct ReusedStorage {
-    alignas(QObject) unsigned char bytes[sizeof(QObject)];
-    QObject *object = nullptr;
-
-    QObject *make()
-    {
-        destroy();
-        object = new (bytes) QObject;
-        return object;
-    }
-    void destroy()
-    {
-        if (object)
-            object->~QObject();
-        object = nullptr;
-    }
-    ~ReusedStorage() { destroy(); }
 };
 
 // A worker thread running its event loop, with one receiver living in it.
@@ -369,7 +349,7 @@ void TestLiveObjects::guardOfReplacedObjectIsInvalid()
 {
     // A new object made in the storage of a destroyed one: its stale address answers valid,
     // the guard of the first object does not, and the guards of the two differ.
-    ReusedStorage storage;
+    tvc::test::ReusedObjectStorage storage;
     QObject *first = storage.make();
     const tvc::GuardedPtr<QObject> firstGuard = tvc_object_guard(first);
     QVERIFY(tvc_object_is_valid(firstGuard));
@@ -452,7 +432,7 @@ void TestLiveObjects::guardedClosures()
     QFETCH(int, kind);
     QFETCH(bool, replaced);
 
-    ReusedStorage storage;
+    tvc::test::ReusedObjectStorage storage;
     QObject *target = storage.make();
     Worker worker;
     bool ran = false;

@@ -3,6 +3,7 @@
 
 #include "HttpTestServer.h"
 #include "NetTestSupport.h"
+#include "ReusedObjectStorage.h"
 #include "TestEnvironment.h"
 
 #include "application.h"
@@ -11,7 +12,6 @@
 #include <QPointer>
 
 #include <atomic>
-#include <new>
 
 using namespace tvc::http;
 using tvc::test::HttpTestResponse;
@@ -110,21 +110,7 @@ private slots:
     {
         QFETCH(bool, batch);
         QFETCH(bool, replaced);
-        struct Storage {
-            alignas(QObject) unsigned char bytes[sizeof(QObject)];
-            QObject *object = nullptr;
-            void make()
-            {
-                if (object)
-                    object->~QObject();
-                object = new (bytes) QObject;
-            }
-            ~Storage()
-            {
-                if (object)
-                    object->~QObject();
-            }
-        } storage;
+        tvc::test::ReusedObjectStorage storage;
         storage.make();
 
         auto outcomes = std::make_shared<Outcomes>();

@@ -6,6 +6,7 @@
 // lenient readers; and nothing of a token or reply body in the log.
 #include "LogCapture.h"
 #include "ModalAnswerer.h"
+#include "ReusedObjectStorage.h"
 #include "KeltoShoppingTestChannel.h"
 
 #include "TVCKeltoShoppingLIVEAPI.h"
@@ -18,7 +19,6 @@
 #include <QtTest>
 
 #include <memory>
-#include <new>
 #include <optional>
 #include <tuple>
 
@@ -309,22 +309,7 @@ private slots:
     void destroyedReceiver()
     {
         QFETCH(bool, replaced);
-        struct Storage {
-            alignas(QObject) unsigned char bytes[sizeof(QObject)];
-            QObject *object = nullptr;
-            QObject *make()
-            {
-                destroy();
-                return object = new (bytes) QObject;
-            }
-            void destroy()
-            {
-                if (object)
-                    object->~QObject();
-                object = nullptr;
-            }
-            ~Storage() { destroy(); }
-        } storage;
+        tvc::test::ReusedObjectStorage storage;
         TVCPlatformKeltoShoppingLIVE *shop = platform();
         m_service.api().route("GET", "/v1/categories", HttpTestResponse::json("[]").delayed(200));
         QObject *gone = storage.make();
