@@ -293,6 +293,16 @@ extern "C" void obs_data_item_release(obs_data_item_t **item)
     real(item);
 }
 
+// A source is counted the same way (libobs's own releases go through the exported call too): the
+// last release, which queues the source's destruction, comes after every other holder's accesses,
+// its signal handler's locks among them.
+extern "C" void obs_source_release(obs_source_t *source)
+{
+    static const auto real = qtCall<void (*)(obs_source_t *)>("obs_source_release");
+    releasing(source);
+    real(source);
+}
+
 // An encoder packet's data is counted the same way, between libobs's encoders and the outputs.
 extern "C" void obs_encoder_packet_release(struct encoder_packet *packet)
 {
