@@ -29,6 +29,7 @@
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QThreadPool>
 #include <QUuid>
 #include <QVector>
 #include <QVersionNumber>
@@ -250,6 +251,12 @@ QVector<TreeEntry> resourceTree(const QString &dirPath)
 }
 
 } // namespace
+
+void listResourceTreeAhead(const QString &dirPath)
+{
+    if (dirPath.startsWith(QLatin1Char(':')))
+        QThreadPool::globalInstance()->start([dirPath]() { resourceTree(dirPath); });
+}
 
 QString findFileInDir(const QString &dirPath, const QString &pattern)
 {

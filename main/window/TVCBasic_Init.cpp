@@ -34,6 +34,7 @@
 #include "load-library-hooks.h"
 #include "log-setup.h"
 #include "obs-ext.h"
+#include "ChannelCommonFunctions.h"
 #include "channels-startup.h"
 #include "obs-test-ext.h"
 #include "paths.h"
@@ -866,6 +867,9 @@ bool TVCBasic::TVCInit()
         TVC_LOG_FLOW(TVC_LOG_ERROR, kModule, kFlow, "Failed to load basic.ini");
         throw init_exception_general;
     }
+    // The channel strip looks its platforms' pictures up in the image resources: they are listed
+    // on a worker while audio and video start.
+    ChannelData::listResourceTreeAhead(QStringLiteral(":/images"));
     if (!ResetAudio()) {
         TVC_LOG_FLOW(TVC_LOG_ERROR, kModule, kFlow, "Failed to initialize audio");
         throw init_exception_general;
