@@ -35,6 +35,7 @@
 #include "log-setup.h"
 #include "obs-ext.h"
 #include "ChannelCommonFunctions.h"
+#include "DefaultPlatformsAddList.h"
 #include "channels-startup.h"
 #include "obs-test-ext.h"
 #include "paths.h"
@@ -871,8 +872,9 @@ bool TVCBasic::TVCInit()
         throw init_exception_general;
     }
     // The channel strip looks its platforms' pictures up in the image resources: they are listed
-    // on a worker while audio and video start.
+    // and searched on workers while audio and video start.
     ChannelData::listResourceTreeAhead(QStringLiteral(":/images"));
+    DefaultPlatformsAddList::findPicturesAhead();
     if (!ResetAudio()) {
         TVC_LOG_FLOW(TVC_LOG_ERROR, kModule, kFlow, "Failed to initialize audio");
         throw init_exception_general;
