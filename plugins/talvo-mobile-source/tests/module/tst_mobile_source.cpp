@@ -472,7 +472,9 @@ private slots:
         }, 20000));
         QVERIFY(waitFor([&] { return m_audio.size() > before + 48000; }, 30000));
         QCOMPARE(privateData().value("mobile").toString(), QStringLiteral("Pixel 9"));
-        QCOMPARE(privateData().value("resolution").toString(), QStringLiteral("1280x720"));
+        // Read from the stream's metadata, which may follow its first media.
+        QVERIFY2(waitFor([&] { return privateData().value("resolution").toString() == QLatin1String("1280x720"); }, 20000),
+                 qPrintable(privateData().value("resolution").toString()));
         m_push.killAndWait();
     }
 };
