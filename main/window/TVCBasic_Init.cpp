@@ -564,6 +564,9 @@ bool TVCBasic::ModuleLoadFilter(const char *bin_path)
         TVC_LOG_FLOW(TVC_LOG_INFO, kModule, kFlow, "browser plug-in loads on first use: %s", bin_path);
         return false;
     }
+    // The phone source's API is a Qt plug-in beside the modules, loaded by the phone source itself.
+    if (bin_path && QFileInfo(QString::fromUtf8(bin_path)).fileName() == QLatin1String("talvo-mobile-source-api.so"))
+        return false;
     const bool load = TVCLaboratoryManage::instance()->loadLabPlugins(QString::fromUtf8(bin_path));
     if (!load) {
         TVC_LOG_FLOW(TVC_LOG_INFO, kModule, kFlow, "plugins for the app not loaded bin_path %s", bin_path);

@@ -67,6 +67,9 @@ inline bool libobsHoldsAnySource()
 // scene's items unregistering their hotkeys while the shutdown frees them).
 inline void shutdownObs()
 {
+    // A test whose start failed still runs its clean-up: nothing to shut down then.
+    if (!obs_initialized())
+        return;
     // A destruction may release further sources: wait until the queue stays empty.
     while (obs_wait_for_destroy_queue()) {
     }

@@ -235,6 +235,9 @@ private slots:
             QVERIFY2(lines.indexOf(loading) > shown, module);
         }
         QVERIFY(lines.indexOf(QStringLiteral("Loading module: talvo-mobile-source.so")) < shown);
+        // The phone source's Qt plug-in beside the modules is not opened as one.
+        for (const QString &line : lines)
+            QVERIFY2(!line.contains(QLatin1String("talvo-mobile-source-api.so")), qPrintable(line));
     }
 
     // ---- the main window's browser panels run on the one engine that libwebview made,
