@@ -29,6 +29,7 @@
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QThreadPool>
 #include <QUuid>
 #include <QVector>
 #include <QVersionNumber>
@@ -251,19 +252,51 @@ QVector<TreeEntry> resourceTree(const QString &dirPath)
 
 } // namespace
 
-QString findFileInDir(const QString &dirPath, const QString &pattern)
+void listResourceTreeAhead(const QString &dirPath)
+{
+    if (dirPath.startsWith(QLatin1Char(':')))
+        QThreadPool::globalInstance()->start([dirPath]() { resourceTree(dirPath); });
+}
+
+namespace {
+
+QString firstMatch(const QVector<TreeEntry> &entries, const QString &pattern)
 {
     const QRegularExpression expression(pattern, QRegularExpression::CaseInsensitiveOption);
-    QVector<TreeEntry> entries;
-    if (dirPath.startsWith(QLatin1Char(':')))
-        entries = resourceTree(dirPath);
-    else
-        listTree(dirPath, entries);
-    for (const TreeEntry &entry : qAsConst(entries)) {
+    for (const TreeEntry &entry : entries) {
         if (expression.match(entry.name).hasMatch())
             return entry.path;
     }
     return QString();
+}
+
+// A search of the resources gives the same answer all along: each is made once.
+QString resourceMatch(const QString &dirPath, const QString &pattern)
+{
+    static std::mutex mutex;
+    static QHash<QString, QString> found;
+    const QString key = dirPath + QLatin1Char('\n') + pattern;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        const auto known = found.constFind(key);
+        if (known != found.cend())
+            return known.value();
+    }
+    const QString path = firstMatch(resourceTree(dirPath), pattern);
+    std::lock_guard<std::mutex> lock(mutex);
+    found.insert(key, path);
+    return path;
+}
+
+} // namespace
+
+QString findFileInDir(const QString &dirPath, const QString &pattern)
+{
+    if (dirPath.startsWith(QLatin1Char(':')))
+        return resourceMatch(dirPath, pattern);
+    QVector<TreeEntry> entries;
+    listTree(dirPath, entries);
+    return firstMatch(entries, pattern);
 }
 
 bool writeFileData(const QByteArray &data, const QString &filePath)

@@ -49,6 +49,9 @@ QString getTmpCacheDir();
 // record naming any other file leaves that file alone (logged). True once it is gone.
 bool removeAvatarFile(const QString &path);
 QString findFileInDir(const QString &dir, const QString &pattern);
+// Lists a resource folder on a worker, so that a later findFileInDir in it finds the listing
+// made (or waits for the rest of it). The resources the folder holds must all be registered.
+void listResourceTreeAhead(const QString &dir);
 bool writeFileData(const QByteArray &data, const QString &filePath);
 void copyFileWithReplace(const QString &sourcePath, const QString &text, const QString &replacement);
 bool isLanguageUnchanged();

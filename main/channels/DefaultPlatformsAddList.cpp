@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QThreadPool>
 #include <QToolButton>
 #include <QVariant>
 
@@ -84,6 +85,16 @@ DefaultPlatformsAddList::DefaultPlatformsAddList(QWidget *parent) : QFrame(paren
 }
 
 DefaultPlatformsAddList::~DefaultPlatformsAddList() = default;
+
+void DefaultPlatformsAddList::findPicturesAhead()
+{
+    // The pictures themselves are drawn by the row: text drawn on another thread comes out a
+    // shade different.
+    QThreadPool::globalInstance()->start([]() {
+        for (const QString &name : getDefaultPlatforms())
+            buttonImage(name);
+    });
+}
 
 bool DefaultPlatformsAddList::eventFilter(QObject *watched, QEvent *event)
 {

@@ -12,6 +12,9 @@ public:
     explicit DefaultPlatformsAddList(QWidget *parent = nullptr);
     ~DefaultPlatformsAddList() override;
 
+    // Finds the buttons' pictures in the resources on a worker, for the row to find them known.
+    static void findPicturesAhead();
+
 public slots:
     void runBtnCMD();
 

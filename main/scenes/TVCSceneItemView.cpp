@@ -147,11 +147,19 @@ QString TVCSceneItemView::GetElidedName() const
     return elidedFor(gridView() ? m_nameLabel : m_label, m_name);
 }
 
+void TVCSceneItemView::elideLabel(QLabel *label, Elided &last)
+{
+    if (last.width == label->width() && last.name == m_name && last.font == label->font())
+        return;
+    label->setText(elidedFor(label, m_name));
+    last = {m_name, label->width(), label->font()};
+}
+
 void TVCSceneItemView::elide()
 {
     // Each label elides to its own width; the hidden one is ready for a switch of the view.
-    m_nameLabel->setText(elidedFor(m_nameLabel, m_name));
-    m_label->setText(elidedFor(m_label, m_name));
+    elideLabel(m_nameLabel, m_nameLabelElided);
+    elideLabel(m_label, m_labelElided);
 }
 
 void TVCSceneItemView::SetName(const QString &name)

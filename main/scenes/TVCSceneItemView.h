@@ -3,6 +3,7 @@
 // text view; it renames its scene in place, marks the current scene, shows an on-air badge,
 // starts the drag that reorders scenes and keeps its scene and the scene's signal connections.
 
+#include <QFont>
 #include <QFrame>
 #include <QImage>
 #include <QPoint>
@@ -86,6 +87,15 @@ private:
     void applyHover(bool entered);
     void elide();
 
+    // What a label's text was elided from: a tile kept for the next collection is often bound to
+    // a scene of the same name, and measuring the text is most of a rebind.
+    struct Elided {
+        QString name;
+        int width = -1;
+        QFont font;
+    };
+    void elideLabel(QLabel *label, Elided &last);
+
     OBSSource m_scene;
     QString m_name;
     bool m_current = false;
@@ -104,6 +114,8 @@ private:
     QFrame *m_listFrame = nullptr;
     QLabel *m_badgeLabel = nullptr;
     QLabel *m_label = nullptr;
+    Elided m_nameLabelElided;
+    Elided m_labelElided;
     QLineEdit *m_lineEdit = nullptr;
     QPushButton *m_renameBtn = nullptr;
 };

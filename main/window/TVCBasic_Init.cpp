@@ -34,6 +34,8 @@
 #include "load-library-hooks.h"
 #include "log-setup.h"
 #include "obs-ext.h"
+#include "ChannelCommonFunctions.h"
+#include "DefaultPlatformsAddList.h"
 #include "channels-startup.h"
 #include "obs-test-ext.h"
 #include "paths.h"
@@ -869,6 +871,10 @@ bool TVCBasic::TVCInit()
         TVC_LOG_FLOW(TVC_LOG_ERROR, kModule, kFlow, "Failed to load basic.ini");
         throw init_exception_general;
     }
+    // The channel strip looks its platforms' pictures up in the image resources: they are listed
+    // and searched on workers while audio and video start.
+    ChannelData::listResourceTreeAhead(QStringLiteral(":/images"));
+    DefaultPlatformsAddList::findPicturesAhead();
     if (!ResetAudio()) {
         TVC_LOG_FLOW(TVC_LOG_ERROR, kModule, kFlow, "Failed to initialize audio");
         throw init_exception_general;

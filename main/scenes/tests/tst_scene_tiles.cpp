@@ -12,6 +12,9 @@
 #include "TestWait.h"
 #include "user-dirs.h"
 
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QProxyStyle>
 #include <QSignalSpy>
@@ -162,6 +165,30 @@ private slots:
         QCOMPARE(counter.polished, 6);
         for (const QString &name : names)
             tile->findChild<QWidget *>(name)->setStyle(nullptr);
+    }
+
+    // A tile bound again to a name it shows keeps its text; a new name, width or font elides again.
+    void namesElideAgainOnAnyChange()
+    {
+        TVCSceneItemView *tile = nullptr;
+        auto widget = host(tile, 0);
+        auto *label = tile->findChild<QLabel *>(QStringLiteral("nameLabel"));
+        QVERIFY(label);
+        const QString name = QStringLiteral("A scene with a rather long name");
+        const int fits = QFontMetrics(label->font()).horizontalAdvance(name) + 4;
+        label->setFixedWidth(40);
+        tile->SetName(name);
+        QVERIFY2(label->text() != name && label->text().endsWith(QChar(0x2026)), qPrintable(label->text()));
+        label->setFixedWidth(fits);
+        tile->SetName(name);
+        QCOMPARE(label->text(), name);
+        QFont larger = label->font();
+        larger.setPixelSize(QFontInfo(larger).pixelSize() * 3);
+        label->setFont(larger);
+        tile->SetName(name);
+        QVERIFY2(label->text() != name, qPrintable(label->text()));
+        tile->SetName(QStringLiteral("Red"));
+        QCOMPARE(label->text(), QStringLiteral("Red"));
     }
 
     void deleteButtonStates()

@@ -8,12 +8,14 @@
 #include "TestEnvironment.h"
 #include "TVCApp.h"
 #include "TVCBasic.h"
+#include "global-config.h"
 #include "user-dirs.h"
 
 #include <benchmark/benchmark.h>
 #include <obs.hpp>
 
 #include <QAction>
+#include <QDir>
 #include <QImage>
 
 #include <util/base.h>
@@ -225,12 +227,24 @@ void BM_CollectionFile(benchmark::State &state)
     reportUsage(state, "bare", bareUsage);
 }
 
-// ---- switching between two such collections from their menu entries ("Apply": the
-// current one goes, the other is loaded and the menu rebuilt) against a bare load of the same
-// sources. Saving is held here, as before start-up ends, so the switch's save is not timed.
+// ---- switching between two such collections of the scenes folder from their menu entries
+// ("Apply": the current one goes, the other is loaded and the menu rebuilt) against a bare load
+// of the same sources. Saving is held here, as before start-up ends, so the switch's save is not
+// timed.
 void BM_CollectionSwitch(benchmark::State &state)
 {
-    const std::string folder = g_collection.substr(0, g_collection.rfind('/') + 1);
+    if (!App()->GlobalConfig() && !(MakeUserDirs() && App()->InitGlobalConfig())) {
+        state.SkipWithError("no global configuration");
+        return;
+    }
+    // Both files in the user's scenes folder, where the menu lists them.
+    char scenes[512];
+    if (GetConfigPath(scenes, sizeof(scenes), "TalvoCast/basic/scenes/") <= 0) {
+        state.SkipWithError("no scenes folder");
+        return;
+    }
+    const std::string folder = scenes;
+    QDir().mkpath(QString::fromStdString(folder));
     const std::string files[2] = {folder + "switch-a.json", folder + "switch-b.json"};
     const char *names[2] = {"Switch A", "Switch B"};
     for (int i = 0; i < 2; ++i) {
@@ -238,14 +252,12 @@ void BM_CollectionSwitch(benchmark::State &state)
         obs_data_set_string(data, "name", names[i]);
         obs_data_save_json(data, files[i].c_str());
     }
-    if (!App()->GlobalConfig() && !(MakeUserDirs() && App()->InitGlobalConfig())) {
-        state.SkipWithError("no global configuration");
-        return;
-    }
     config_set_string(App()->GlobalConfig(), "Basic", "SceneCollection", names[0]);
     config_set_string(App()->GlobalConfig(), "Basic", "SceneCollectionFile", "switch-a");
     removeEverything();
     g_main->LoadSceneCollectionData(files[0].c_str());
+    // The menu as the start builds it: a switch then finds the folder listed and its names read.
+    g_main->RefreshSceneCollections();
     QAction entries[2];
     for (int i = 0; i < 2; ++i) {
         entries[i].setProperty("file_name", QString::fromStdString(files[i]));
