@@ -97,8 +97,9 @@ function(_tvc_scale_timeouts)
         if(timeout)
             math(EXPR timeout "${timeout} * ${TVC_SANITIZE_TIMEOUT_FACTOR}")
             set_property(TEST ${test} PROPERTY TIMEOUT ${timeout})
-            # Qt Test's own limit per function (5 minutes) follows.
-            math(EXPR function_ms "${timeout} * 1000")
+            # Qt Test's own limit per function (5 minutes) follows, a sixth below the test's, so
+            # that a function that stands still prints its threads' stacks before ctest ends it.
+            math(EXPR function_ms "${timeout} * 1000 * 5 / 6")
             set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "QTEST_FUNCTION_TIMEOUT=${function_ms}")
         endif()
     endforeach()
