@@ -8,6 +8,7 @@
 #include "ComplexHeaderIcon.h"
 #include "GoLivePannel.h"
 #include "TestEnvironment.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,11 +68,11 @@ class ChannelsAreaThemeTest : public QObject {
 private slots:
     void initTestCase()
     {
-        theme.setFileName(QStringLiteral(TVC_THEME_MODULE));
+        theme.setFileName(tvc::test::treePath(TVC_THEME_MODULE));
         QVERIFY2(theme.load(), qPrintable(theme.errorString()));
-        QVERIFY(QFile::exists(QStringLiteral(TVC_THEME_SHEET)));
-        qApp->setStyleSheet(QStringLiteral("file:///" TVC_THEME_SHEET));
-        QVERIFY(texts.load(QStringLiteral(TVC_THEME_LOCALE)));
+        QVERIFY(QFile::exists(tvc::test::treePath(TVC_THEME_SHEET)));
+        qApp->setStyleSheet(QStringLiteral("file:///") + tvc::test::treePath(TVC_THEME_SHEET));
+        QVERIFY(texts.load(tvc::test::treePath(TVC_THEME_LOCALE)));
         QCoreApplication::installTranslator(&texts);
     }
 

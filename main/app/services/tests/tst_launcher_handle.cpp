@@ -4,6 +4,7 @@
 #include "NamedEvent.h"
 #include "TVCLauncherHandle.h"
 #include "TestEnvironment.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -18,7 +19,7 @@
 
 namespace {
 
-const QString kLauncher = QStringLiteral(TVC_LAUNCHER_PROGRAM);
+const QString kLauncher = tvc::test::treePath(TVC_LAUNCHER_PROGRAM);
 const char *kChildMode = "TVC_LAUNCHER_HANDLE_CHILD";
 
 int checkWithArguments(const QStringList &arguments)
