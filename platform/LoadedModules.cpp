@@ -13,6 +13,23 @@ namespace tvc::platform {
 
 namespace {
 
+#if defined(__SANITIZE_THREAD__)
+#define TVC_UNRECORDED_READ __attribute__((noinline, no_sanitize_thread))
+#else
+#define TVC_UNRECORDED_READ
+#endif
+
+// The length of a module's name as the loader gives it. Under ThreadSanitizer its reads go
+// unrecorded: GCC 12's runtime mis-records the name's terminating byte during the walk, and a report
+// made here, inside the loader's lock, can deadlock with another thread's report that waits for it.
+TVC_UNRECORDED_READ size_t nameLength(const char *name)
+{
+    size_t length = 0;
+    while (name[length])
+        ++length;
+    return length;
+}
+
 int addModule(struct dl_phdr_info *info, size_t, void *data)
 {
     auto *modules = static_cast<std::vector<LoadedModule> *>(data);
@@ -35,7 +52,7 @@ int addModule(struct dl_phdr_info *info, size_t, void *data)
     if (modules->empty() && (!name || !*name))
         module.path = executablePath();
     else
-        module.path = QFile::decodeName(name ? name : "");
+        module.path = name ? QFile::decodeName(QByteArray(name, int(nameLength(name)))) : QString();
     if (module.path.isEmpty())
         return 0;
     modules->push_back(module);

@@ -12,14 +12,18 @@
 #include <cstdlib>
 #include <list>
 #include <mutex>
-#include <set>
 #include <shared_mutex>
+#include <unordered_map>
 
 namespace {
 
+// Each live address with the serial its object got at creation; serials start at 1 and are
+// never reused, so 0 stands for "nothing lived there".
 struct LiveObjectSet {
+    LiveObjectSet() { objects.reserve(4096); }
     tvc::platform::RwLock lock;
-    std::set<const QObject *> objects;
+    std::unordered_map<const QObject *, std::uint64_t> objects;
+    std::uint64_t lastSerial = 0;
 };
 
 LiveObjectSet &liveObjects()
@@ -44,7 +48,7 @@ void objectAdded(QObject *object)
 {
     LiveObjectSet &set = liveObjects();
     std::unique_lock<tvc::platform::RwLock> guard(set.lock);
-    if (!set.objects.insert(object).second)
+    if (!set.objects.emplace(object, ++set.lastSerial).second)
         std::abort(); // an address created twice: the set no longer matches the process
 }
 
@@ -84,15 +88,46 @@ std::list<std::function<void()>> snapshot(const std::list<std::function<void()>>
     return lists.*which;
 }
 
+std::uint64_t serialOf(const QObject *object)
+{
+    LiveObjectSet &set = liveObjects();
+    std::shared_lock<tvc::platform::RwLock> guard(set.lock);
+    const auto it = set.objects.find(object);
+    return it == set.objects.end() ? 0 : it->second;
+}
+
 } // namespace
+
+tvc::ObjectGuard::ObjectGuard(const QObject *object)
+    : m_object(object), m_serial(object ? serialOf(object) : 0)
+{
+}
+
+bool tvc::ObjectGuard::isValid() const
+{
+    return m_serial != 0 && serialOf(m_object) == m_serial;
+}
 
 bool tvc_object_is_valid(const QObject *object)
 {
-    if (!object)
+    return object && serialOf(object) != 0;
+}
+
+bool tvc_object_is_valid(const tvc::ObjectGuard &guard)
+{
+    return guard.isValid();
+}
+
+bool tvc_object_is_valid(const tvc::ObjectGuard &guard, const std::function<bool(const QObject *)> &predicate)
+{
+    if (!guard.isValid())
         return false;
-    LiveObjectSet &set = liveObjects();
-    std::shared_lock<tvc::platform::RwLock> guard(set.lock);
-    return set.objects.find(object) != set.objects.end();
+    return !predicate || predicate(guard.object());
+}
+
+bool tvc_object_is_null_or_valid(const tvc::ObjectGuard &guard, const std::function<bool(const QObject *)> &predicate)
+{
+    return guard.isNull() || tvc_object_is_valid(guard, predicate);
 }
 
 bool tvc_object_is_valid(const QObject *object, const std::function<bool(const QObject *)> &predicate)

@@ -4,14 +4,74 @@
 
 #include "libcommonutil_global.h"
 
+#include <cstdint>
 #include <functional>
 
 class QObject;
 
+namespace tvc {
+
+// One QObject's identity: its address and the serial the record gave it at creation. Unlike a
+// bare address it never answers for another object made later at the same place, and unlike
+// QPointer it may be copied and checked on any thread.
+class LIBCOMMONUTIL_API ObjectGuard {
+public:
+    ObjectGuard() = default;
+    // Takes the serial of the object living at the address now; none when nothing lives there.
+    explicit ObjectGuard(const QObject *object);
+
+    // The address the guard was made from: compare it, never touch it unless the guard is valid.
+    const QObject *object() const { return m_object; }
+    std::uint64_t serial() const { return m_serial; }
+    bool isNull() const { return !m_object; }
+    // Whether the very object the guard was made from still exists.
+    bool isValid() const;
+
+    friend bool operator==(const ObjectGuard &a, const ObjectGuard &b)
+    {
+        return a.m_object == b.m_object && a.m_serial == b.m_serial;
+    }
+    friend bool operator!=(const ObjectGuard &a, const ObjectGuard &b) { return !(a == b); }
+
+private:
+    const QObject *m_object = nullptr;
+    std::uint64_t m_serial = 0;
+};
+
+// A guard that also gives back the object's own type.
+template<typename T>
+class GuardedPtr : public ObjectGuard {
+public:
+    GuardedPtr() = default;
+    explicit GuardedPtr(T *object) : ObjectGuard(object) {}
+
+    // Use only on the object's thread after the guard was found valid there.
+    T *data() const { return static_cast<T *>(const_cast<QObject *>(object())); }
+    T *operator->() const { return data(); }
+    T &operator*() const { return *data(); }
+};
+
+} // namespace tvc
+
+// A guard taken now: the usual form for an object that a closure or a later call captures.
+template<typename T>
+tvc::GuardedPtr<T> tvc_object_guard(T *object)
+{
+    return tvc::GuardedPtr<T>(object);
+}
+
+// By address: enough where the same call got the pointer; a captured pointer needs its guard.
 LIBCOMMONUTIL_API bool tvc_object_is_valid(const QObject *object);
 LIBCOMMONUTIL_API bool tvc_object_is_valid(const QObject *object,
                                            const std::function<bool(const QObject *)> &predicate);
 LIBCOMMONUTIL_API bool tvc_object_is_null_or_valid(const QObject *object,
+                                                   const std::function<bool(const QObject *)> &predicate);
+
+// By guard: true only for the very object the guard was made from.
+LIBCOMMONUTIL_API bool tvc_object_is_valid(const tvc::ObjectGuard &guard);
+LIBCOMMONUTIL_API bool tvc_object_is_valid(const tvc::ObjectGuard &guard,
+                                           const std::function<bool(const QObject *)> &predicate);
+LIBCOMMONUTIL_API bool tvc_object_is_null_or_valid(const tvc::ObjectGuard &guard,
                                                    const std::function<bool(const QObject *)> &predicate);
 
 LIBCOMMONUTIL_API void tvc_async_invoke(QObject *receiver, const std::function<void()> &function);

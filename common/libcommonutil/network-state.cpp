@@ -41,10 +41,10 @@ public:
         if (previous != NetworkStatePrivate::NotReported)
             TVC_LOG1(info, Module, "Network state is changed : %s", stateText(next));
 
-        NetworkState *q = d->q_func();
+        const tvc::GuardedPtr<NetworkState> q = tvc_object_guard(d->q_func());
         if (tvc_object_is_valid(q)) {
             const bool available = next == NetworkStatePrivate::Connected;
-            tvc_async_invoke(q, [q, available] {
+            tvc_async_invoke(q.data(), [q, available] {
                 if (tvc_object_is_valid(q))
                     emit q->stateChanged(available);
             });

@@ -14,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
-#include <QPointer>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSpacerItem>
@@ -317,11 +316,12 @@ void TVCAlertView::delayAutoClick(const Timeout &timeout, QDialogButtonBox::Stan
     autoClickTimer->setSingleShot(true);
     connect(autoClickTimer, &QTimer::timeout, this, [this, value, button]() {
         QCoreApplication *app = QCoreApplication::instance();
-        if (!tvc_object_is_valid(app) || !tvc_object_is_valid(this))
+        const tvc::ObjectGuard appGuard = tvc_object_guard(app);
+        const tvc::GuardedPtr<TVCAlertView> self = tvc_object_guard(this);
+        if (!tvc_object_is_valid(appGuard) || !tvc_object_is_valid(self))
             return;
-        QPointer<TVCAlertView> self(this);
-        tvc_async_invoke(app, [app, self, value, button]() {
-            if (!self || !tvc_object_is_valid(app) || !tvc_object_is_valid(self.data()))
+        tvc_async_invoke(app, [appGuard, self, value, button]() {
+            if (!tvc_object_is_valid(appGuard) || !tvc_object_is_valid(self))
                 return;
             tvc_info(false, kModule, kSourceUnit, __LINE__, 1,
                      "auto close alert view after %d seconds", value);

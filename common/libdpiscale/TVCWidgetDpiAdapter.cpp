@@ -201,8 +201,9 @@ void TVCWidgetDpiAdapter::onScreenGeometryChanged(QWidget *widget, QScreen *scre
     tvc_debug(false, kModule, __FILE__, __LINE__, 3,
               "screen available geometry change event, dpi = %lf, class name: %s, object name: %s", m_dpi,
               widget->metaObject()->className(), objectNameOf(widget).constData());
-    tvc_async_invoke(widget, [this, widget, available]() {
-        if (tvc_object_is_valid(widget))
+    const tvc::ObjectGuard guard = tvc_object_guard(widget);
+    tvc_async_invoke(widget, [this, guard, available]() {
+        if (tvc_object_is_valid(guard))
             screenAvailableGeometryChangedEvent(available);
     });
 }

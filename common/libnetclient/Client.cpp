@@ -53,13 +53,13 @@ void Client::dispatch(const Request &request)
     RequestImpl *record = request.m_impl.get();
     std::shared_ptr<QNetworkAccessManager> manager =
         chooseManager(record->worker.value_or(nullptr), record->newThread.value_or(false), record->workGroup);
-    QNetworkAccessManager *target = manager.get();
-    Proxy *clientProxy = proxy;
+    const tvc::ObjectGuard target = tvc_object_guard(manager.get());
+    const tvc::ObjectGuard clientProxy = tvc_object_guard(proxy);
     if (!tvc_object_is_valid(target) || !tvc_object_is_valid(clientProxy)) {
         return;
     }
-    tvc_async_invoke(target, [manager, request, clientProxy]() mutable {
-        if (tvc_object_is_valid(manager.get()) && tvc_object_is_valid(clientProxy)) {
+    tvc_async_invoke(manager.get(), [manager, request, target, clientProxy]() mutable {
+        if (tvc_object_is_valid(target) && tvc_object_is_valid(clientProxy)) {
             Exchange::send(std::move(manager), request);
         }
     });
@@ -70,13 +70,13 @@ void Client::dispatch(const Requests &requests)
     RequestsImpl *record = requests.m_impl.get();
     std::shared_ptr<QNetworkAccessManager> manager =
         chooseManager(record->worker.value_or(nullptr), record->newThread.value_or(false), record->workGroup);
-    QNetworkAccessManager *target = manager.get();
-    Proxy *clientProxy = proxy;
+    const tvc::ObjectGuard target = tvc_object_guard(manager.get());
+    const tvc::ObjectGuard clientProxy = tvc_object_guard(proxy);
     if (!tvc_object_is_valid(target) || !tvc_object_is_valid(clientProxy)) {
         return;
     }
-    tvc_async_invoke(target, [manager, requests, clientProxy]() mutable {
-        if (tvc_object_is_valid(manager.get()) && tvc_object_is_valid(clientProxy)) {
+    tvc_async_invoke(manager.get(), [manager, requests, target, clientProxy]() mutable {
+        if (tvc_object_is_valid(target) && tvc_object_is_valid(clientProxy)) {
             Exchange::send(std::move(manager), requests);
         }
     });
@@ -122,8 +122,9 @@ std::shared_ptr<QNetworkAccessManager> Client::makeManager(QThread *thread)
     manager->moveToThread(thread);
     std::shared_ptr<QNetworkAccessManager> owner(manager, [](QNetworkAccessManager *m) { m->deleteLater(); });
     managers[thread] = owner;
-    connect(manager, &QObject::destroyed, proxy, [this, thread] {
-        if (tvc_object_is_valid(this)) {
+    const tvc::ObjectGuard self = tvc_object_guard(this);
+    connect(manager, &QObject::destroyed, proxy, [this, self, thread] {
+        if (tvc_object_is_valid(self)) {
             managerDestroyed(thread);
         }
     });

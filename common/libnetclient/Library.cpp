@@ -58,12 +58,14 @@ bool Library::postToClient(bool requireRunning, const std::function<void(Client 
     if (!c) {
         return false;
     }
-    Proxy *proxy = c->proxy;
+    Proxy *target = c->proxy;
+    const tvc::ObjectGuard proxy = tvc_object_guard(target);
+    const tvc::ObjectGuard owner = tvc_object_guard(c);
     if (!tvc_object_is_valid(proxy)) {
         return false;
     }
-    tvc_async_invoke(proxy, [c, proxy, fn] {
-        if (tvc_object_is_valid(proxy) && tvc_object_is_valid(c)) {
+    tvc_async_invoke(target, [c, proxy, owner, fn] {
+        if (tvc_object_is_valid(proxy) && tvc_object_is_valid(owner)) {
             fn(c);
         }
     });

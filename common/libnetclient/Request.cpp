@@ -422,14 +422,14 @@ const Request &Request::formPercentEncoding(const QString &name, const QStringLi
 
 const Request &Request::receiver(const QObject *receiver, const ReceiverValidator &validator) const
 {
-    m_impl->receivers.insert(receiver);
+    m_impl->receivers.insert(receiver, tvc_object_guard(receiver));
     m_impl->receiverValidator = validator ? std::optional<ReceiverValidator>(validator) : std::nullopt;
     return *this;
 }
 
 const Request &Request::receiver(const QSet<const QObject *> &receivers, const ReceiverValidator &validator) const
 {
-    m_impl->receivers.unite(receivers);
+    addReceivers(m_impl->receivers, receivers);
     m_impl->receiverValidator = validator ? std::optional<ReceiverValidator>(validator) : std::nullopt;
     return *this;
 }
@@ -769,7 +769,7 @@ QVariant Request::attr(const QString &name) const
 
 QSet<const QObject *> Request::receiver() const
 {
-    return m_impl->receivers;
+    return receiverSet(m_impl->receivers);
 }
 
 const QNetworkRequest &Request::request() const

@@ -101,10 +101,26 @@ LogTextFn RequestImpl::logTextFunction() const
     return afterLogText ? afterLogText : beforeLogText;
 }
 
-bool receiversPass(const QSet<const QObject *> &receivers, const std::optional<ReceiverValidator> &validator)
+void addReceivers(ReceiverGuards &guards, const QSet<const QObject *> &receivers)
+{
+    for (const QObject *receiver : receivers) {
+        guards.insert(receiver, tvc_object_guard(receiver));
+    }
+}
+
+QSet<const QObject *> receiverSet(const ReceiverGuards &guards)
+{
+    QSet<const QObject *> set;
+    for (auto it = guards.keyBegin(); it != guards.keyEnd(); ++it) {
+        set.insert(*it);
+    }
+    return set;
+}
+
+bool receiversPass(const ReceiverGuards &receivers, const std::optional<ReceiverValidator> &validator)
 {
     const ReceiverValidator check = validator.value_or(ReceiverValidator());
-    for (const QObject *receiver : receivers) {
+    for (const tvc::ObjectGuard &receiver : receivers) {
         if (!tvc_object_is_null_or_valid(receiver, check)) {
             return false;
         }

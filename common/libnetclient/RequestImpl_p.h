@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include "HttpTypes.h"
+#include "live-objects.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -31,6 +32,8 @@ class QThread;
 namespace tvc::http {
 
 using Form = QHash<QString, QPair<QStringList, bool>>;
+// Each receiver's guard, taken when it was named: an object made later at its address is not it.
+using ReceiverGuards = QHash<const QObject *, tvc::ObjectGuard>;
 
 struct RequestImpl {
     RequestImpl();
@@ -48,7 +51,7 @@ struct RequestImpl {
     std::optional<Form> form;
     // The form's names in the order they were first given: the body's parts follow it.
     QStringList formOrder;
-    QSet<const QObject *> receivers;
+    ReceiverGuards receivers;
     std::optional<ReceiverValidator> receiverValidator;
     std::optional<QThread *> worker;
     std::optional<bool> newThread;
@@ -103,6 +106,8 @@ struct RequestImpl {
 };
 
 // Whether every receiver is null or alive and passes the validator.
-bool receiversPass(const QSet<const QObject *> &receivers, const std::optional<ReceiverValidator> &validator);
+void addReceivers(ReceiverGuards &guards, const QSet<const QObject *> &receivers);
+QSet<const QObject *> receiverSet(const ReceiverGuards &guards);
+bool receiversPass(const ReceiverGuards &receivers, const std::optional<ReceiverValidator> &validator);
 
 } // namespace tvc::http

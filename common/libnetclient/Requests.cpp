@@ -43,21 +43,21 @@ Request Requests::get(int index) const
 
 const Requests &Requests::receiver(const QObject *receiver, const ReceiverValidator &validator) const
 {
-    m_impl->receivers.insert(receiver);
+    m_impl->receivers.insert(receiver, tvc_object_guard(receiver));
     m_impl->receiverValidator = validator ? std::optional<ReceiverValidator>(validator) : std::nullopt;
     return *this;
 }
 
 const Requests &Requests::receiver(const QSet<const QObject *> &receivers, const ReceiverValidator &validator) const
 {
-    m_impl->receivers.unite(receivers);
+    addReceivers(m_impl->receivers, receivers);
     m_impl->receiverValidator = validator ? std::optional<ReceiverValidator>(validator) : std::nullopt;
     return *this;
 }
 
 QSet<const QObject *> Requests::receiver() const
 {
-    return m_impl->receivers;
+    return receiverSet(m_impl->receivers);
 }
 
 const Requests &Requests::worker(QThread *thread) const

@@ -3,6 +3,7 @@
 
 #include "HttpTypes.h"
 #include "Request.h"
+#include "RequestImpl_p.h"
 
 #include <QList>
 #include <QSet>
@@ -16,7 +17,7 @@ namespace tvc::http {
 
 struct RequestsImpl {
     QList<Request> requests;
-    QSet<const QObject *> receivers;
+    ReceiverGuards receivers;
     std::optional<ReceiverValidator> receiverValidator;
     std::optional<QThread *> worker;
     std::optional<bool> newThread;

@@ -35,11 +35,12 @@ void Worker::run()
 
 void Worker::asyncCall(const std::function<void()> &fn)
 {
-    QObject *proxy = m_callProxy;
+    QObject *target = m_callProxy;
+    const tvc::ObjectGuard proxy = tvc_object_guard(target);
     if (!tvc_object_is_valid(proxy)) {
         return;
     }
-    tvc_async_invoke(proxy, [proxy, fn] {
+    tvc_async_invoke(target, [proxy, fn] {
         if (tvc_object_is_valid(proxy)) {
             fn();
         }
@@ -48,11 +49,12 @@ void Worker::asyncCall(const std::function<void()> &fn)
 
 void Worker::syncCall(const std::function<void()> &fn)
 {
-    QObject *proxy = m_callProxy;
+    QObject *target = m_callProxy;
+    const tvc::ObjectGuard proxy = tvc_object_guard(target);
     if (!tvc_object_is_valid(proxy)) {
         return;
     }
-    tvc_sync_invoke(proxy, [proxy, fn] {
+    tvc_sync_invoke(target, [proxy, fn] {
         if (tvc_object_is_valid(proxy)) {
             fn();
         }

@@ -42,18 +42,20 @@ QList<Cookie> toCookies(const QCefCookieManager::CookieList &list)
 }
 
 // The answer may come on a thread of the plug-in: there only the copies held here and the
-// live-object set are touched; the call itself runs on the application thread.
-void deliverCookies(QObject *receiver, const std::function<void(const QList<Cookie> &)> &deliver,
+// live-object record are touched; the call itself runs on the application thread. The
+// receiver's guard was taken when the cookies were asked for.
+void deliverCookies(const tvc::ObjectGuard &receiver, const std::function<void(const QList<Cookie> &)> &deliver,
                     const QCefCookieManager::CookieList &list)
 {
     WEBVIEW_LOG(info, "complete read browser cookies");
     const QList<Cookie> cookies = toCookies(list);
     QCoreApplication *app = QCoreApplication::instance();
-    if (!tvc_object_is_valid(app) || !tvc_object_is_valid(receiver)) {
+    const tvc::ObjectGuard appGuard = tvc_object_guard(app);
+    if (!tvc_object_is_valid(appGuard) || !tvc_object_is_valid(receiver)) {
         return;
     }
-    tvc_async_invoke(app, [app, receiver, deliver, cookies] {
-        if (tvc_object_is_valid(app) && tvc_object_is_valid(receiver)) {
+    tvc_async_invoke(app, [appGuard, receiver, deliver, cookies] {
+        if (tvc_object_is_valid(appGuard) && tvc_object_is_valid(receiver)) {
             deliver(cookies);
         }
     });
@@ -61,8 +63,9 @@ void deliverCookies(QObject *receiver, const std::function<void(const QList<Cook
 
 QCefCookieManager::CookieReadCallback answerTo(QObject *receiver, const CookiesCallback &callback)
 {
-    return [receiver, callback](const QCefCookieManager::CookieList &list) {
-        deliverCookies(receiver, [callback](const QList<Cookie> &cookies) {
+    const tvc::ObjectGuard guard = tvc_object_guard(receiver);
+    return [guard, callback](const QCefCookieManager::CookieList &list) {
+        deliverCookies(guard, [callback](const QList<Cookie> &cookies) {
             if (callback) {
                 callback(cookies);
             }
@@ -213,9 +216,9 @@ void BrowserWidgetImpl::onCefWidgetTitleChanged(QString title)
 void BrowserWidgetImpl::onCefWidgetUrlChanged(QString url)
 {
     WEBVIEW_LOG(info, "begin read browser cookies");
-    QObject *self = this;
+    const tvc::GuardedPtr<BrowserWidgetImpl> self = tvc_object_guard(this);
     auto report = [self, url](const QList<Cookie> &cookies) {
-        auto *widget = static_cast<BrowserWidgetImpl *>(self);
+        BrowserWidgetImpl *widget = self.data();
         if (widget->m_params->urlChanged) {
             const UrlChangedCallback callback = *widget->m_params->urlChanged;
             callback(widget, url, cookies);

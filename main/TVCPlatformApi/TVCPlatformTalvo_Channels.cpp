@@ -74,16 +74,18 @@ void TVCPlatformTalvo::requestSimulcastStop(TVCPlatformBase *platform)
         .allowAbort(false);
 
     // The continuation needs the platform; when it is gone the coordinator stops waiting.
-    const QPointer<TVCPlatformBase> guard(platform);
+    const tvc::GuardedPtr<TVCPlatformBase> guard = tvc_object_guard(platform);
     const QString uuid = platform->getChannelUUID();
-    const auto continueOnMain = [this, guard](const std::function<void()> &fn) {
+    const tvc::ObjectGuard self = tvc_object_guard(this);
+    const auto continueOnMain = [self, guard](const std::function<void()> &fn) {
         QCoreApplication *app = QCoreApplication::instance();
+        const tvc::ObjectGuard appGuard = tvc_object_guard(app);
         if (!app)
             return;
-        tvc_async_invoke(app, [this, app, guard, fn]() {
-            if (!tvc_object_is_valid(app) || !tvc_object_is_valid(this))
+        tvc_async_invoke(app, [self, appGuard, guard, fn]() {
+            if (!tvc_object_is_valid(appGuard) || !tvc_object_is_valid(self))
                 return;
-            if (!guard) {
+            if (!tvc_object_is_valid(guard)) {
                 TVCPlatformApi::instance()->deactivatePending = false;
                 return;
             }
@@ -95,8 +97,8 @@ void TVCPlatformTalvo::requestSimulcastStop(TVCPlatformBase *platform)
         continueOnMain([this, guard]() {
             guard->onLiveStopped();
             // The platform's own end may have deleted it.
-            if (guard)
-                notifyDeactivated(guard, true);
+            if (tvc_object_is_valid(guard))
+                notifyDeactivated(guard.data(), true);
             else
                 TVCPlatformApi::instance()->deactivatePending = false;
         });
@@ -108,8 +110,8 @@ void TVCPlatformTalvo::requestSimulcastStop(TVCPlatformBase *platform)
             logRequestError(url, status, data);
             showAlert(TVCApplication::LocaleText("Live.Check.message.error.broadcast.temporary2"));
             TVCChannelDataAPI::getInstance()->setChannelUserStatus(uuid, ChannelData::Enabled, true);
-            if (guard)
-                notifyDeactivated(guard, false);
+            if (tvc_object_is_valid(guard))
+                notifyDeactivated(guard.data(), false);
             else
                 TVCPlatformApi::instance()->deactivatePending = false;
         });

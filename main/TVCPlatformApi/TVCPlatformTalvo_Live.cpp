@@ -60,16 +60,18 @@ void abortLog(const char *reason, const char *format, const Args &...args)
                                       __LINE__, format, args...);
 }
 
-// Runs fn on the main thread while the application object and every guard still exist.
-void onMain(const QList<const QObject *> &guards, const std::function<void()> &fn)
+// Runs fn on the main thread while the application object and every guarded object still exist;
+// the guards are taken when the request is made, not when its answer comes.
+void onMain(const QList<tvc::ObjectGuard> &guards, const std::function<void()> &fn)
 {
     QCoreApplication *app = QCoreApplication::instance();
+    const tvc::ObjectGuard appGuard = tvc_object_guard(app);
     if (!app)
         return;
-    tvc_async_invoke(app, [app, guards, fn]() {
-        if (!tvc_object_is_valid(app))
+    tvc_async_invoke(app, [appGuard, guards, fn]() {
+        if (!tvc_object_is_valid(appGuard))
             return;
-        for (const QObject *guard : guards)
+        for (const tvc::ObjectGuard &guard : guards)
             if (!tvc_object_is_valid(guard))
                 return;
         fn();
@@ -273,28 +275,29 @@ void TVCPlatformTalvo::requestLiveStart(bool relay)
     const QString url = buildApiUrl(relay ? QStringLiteral("/live/start") : QStringLiteral("/live/direct/v2/start"));
     tvc::http::Request request = buildLiveRequest(url);
     request.body(body).receiver(this);
-    request.okResult([this, relay, url](const tvc::http::Reply &reply) {
+    const tvc::ObjectGuard self = tvc_object_guard(this);
+    request.okResult([this, self, relay, url](const tvc::http::Reply &reply) {
         const QJsonDocument doc = QJsonDocument::fromJson(reply.data());
         const int status = reply.statusCode();
         if (doc.isObject()) {
             const QJsonObject answer = doc.object();
-            onMain({this}, [this, answer, relay, url, status]() { onLiveStartReplied(answer, relay, url, status); });
+            onMain({self}, [this, answer, relay, url, status]() { onLiveStartReplied(answer, relay, url, status); });
             return;
         }
         abortLog(kAbortStartNotJson, "request url:%s error: %d", url.toUtf8().constData(), status);
-        onMain({this}, [this, status]() {
+        onMain({self}, [this, status]() {
             sendFailAction();
             showAlert(localeText("Live.Check.message.error.start.broadcast"));
             TVCPlatformApi::instance()->sendLiveResultLog(false, QString::fromLatin1(kAbortStartNotJson), status);
             prepareLiveCallback(false);
         });
     });
-    request.failResult([this, url](const tvc::http::Reply &reply) {
+    request.failResult([this, self, url](const tvc::http::Reply &reply) {
         const int status = reply.statusCode();
         const int error = static_cast<int>(reply.error());
         const QByteArray data = reply.data();
         abortLog(kAbortStartApi, "request url:%s error: %d", url.toUtf8().constData(), status);
-        onMain({this}, [this, error, data, status]() {
+        onMain({self}, [this, error, data, status]() {
             sendFailAction();
             onLiveStartFailed(error, data, status);
         });
@@ -426,13 +429,14 @@ void TVCPlatformTalvo::requestDirectStart()
     const QString url = buildApiUrl(QStringLiteral("/live/direct/start"));
     tvc::http::Request request = buildLiveRequest(url);
     request.body(body).receiver(this);
-    const auto failed = [this](const char *reason, int status) {
-        onMain({this}, [reason, status, this]() {
+    const tvc::ObjectGuard self = tvc_object_guard(this);
+    const auto failed = [this, self](const char *reason, int status) {
+        onMain({self}, [reason, status, this]() {
             TVCPlatformApi::instance()->sendLiveResultLog(false, QString::fromLatin1(reason), status);
             prepareLiveCallback(false);
         });
     };
-    request.okResult([this, url, failed](const tvc::http::Reply &reply) {
+    request.okResult([this, self, url, failed](const tvc::http::Reply &reply) {
         const QJsonDocument doc = QJsonDocument::fromJson(reply.data());
         if (!doc.isObject()) {
             abortLog(kAbortDirectNotJson, "request url:%s error: %d", url.toUtf8().constData(), reply.statusCode());
@@ -441,7 +445,7 @@ void TVCPlatformTalvo::requestDirectStart()
         }
         flowLog(TVC_LOG_INFO, "request url:%s success", url.toUtf8().constData());
         const int seq = doc.object().value("videoSeq").toInt();
-        onMain({this}, [this, seq]() {
+        onMain({self}, [this, seq]() {
             videoSeq = seq;
             prepareLiveCallback(true);
         });
@@ -461,10 +465,11 @@ void TVCPlatformTalvo::sendHeartbeat()
 {
     const QString url = buildApiUrl(QStringLiteral("/live/direct/v2/%1/heartbeat").arg(videoSeq));
     tvc::http::Request request = buildLiveRequest(url);
-    request.receiver(this).failResult([this, url](const tvc::http::Reply &reply) {
+    const tvc::ObjectGuard self = tvc_object_guard(this);
+    request.receiver(this).failResult([this, self, url](const tvc::http::Reply &reply) {
         const int status = reply.statusCode();
         const QByteArray data = reply.data();
-        onMain({this}, [this, url, status, data]() { logRequestError(url, status, data); });
+        onMain({self}, [this, url, status, data]() { logRequestError(url, status, data); });
     });
     tvc::http::request(request);
 }
@@ -505,8 +510,9 @@ void TVCPlatformTalvo::sendLiveEnd(qint32 seq, bool relay, const QString &reason
     request.body(body).allowAbort(false);
     if (QWidget *frame = tvc_get_main_view())
         request.receiver(frame);
-    const auto finish = [this, url, resetAfter](bool ok, int status, const QByteArray &data) {
-        onMain({this}, [this, url, ok, status, data, resetAfter]() {
+    const tvc::ObjectGuard self = tvc_object_guard(this);
+    const auto finish = [this, self, url, resetAfter](bool ok, int status, const QByteArray &data) {
+        onMain({self}, [this, url, ok, status, data, resetAfter]() {
             if (ok)
                 flowLog(TVC_LOG_INFO, "request url:%s success", url.toUtf8().constData());
             else

@@ -193,10 +193,10 @@ void TVCScheduleComboxItem::loadImage()
         imgLabel->update();
         return;
     }
-    QPointer<ComplexHeaderIcon> label = imgLabel;
+    const tvc::GuardedPtr<ComplexHeaderIcon> label = tvc_object_guard(imgLabel);
     const QString url = record.imageUrl;
     TVCAPIZorbi::downloadImageAsync(imgLabel, url, [label, url](bool ok, const QString &path) {
-        if (!label || !tvc_object_is_valid(label))
+        if (!tvc_object_is_valid(label))
             return;
         if (ok && !path.isEmpty()) {
             label->setMainPixmap(path, QSize(34, 34), true);
@@ -377,6 +377,7 @@ TVCScheduleCombox::TVCScheduleCombox(QWidget *parent, TVCDpiHelper dpiHelper) : 
     layout->addWidget(dropLabel);
 
     menu = new TVCScheduleComboxMenu(this, dpiHelper);
+    menuGuard = tvc_object_guard(menu);
     detailTimer = new QTimer(this);
     detailTimer->setInterval(1000);
     connect(detailTimer, &QTimer::timeout, this, &TVCScheduleCombox::updateDetailLabel);
@@ -464,7 +465,7 @@ bool TVCScheduleCombox::isMenuHidden() const
 
 bool TVCScheduleCombox::isMenuInvalid() const
 {
-    return !menu || !tvc_object_is_valid(menu);
+    return !tvc_object_is_valid(menuGuard);
 }
 
 QListWidget *TVCScheduleCombox::getMenuListWidget() const

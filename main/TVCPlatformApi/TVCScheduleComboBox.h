@@ -4,6 +4,8 @@
 // window ran out are reported so that the dialog drops them. Profile images are downloaded once
 // per address and kept for the process.
 
+#include "live-objects.h"
+
 #include <QLabel>
 #include <QMap>
 #include <QMenu>
@@ -143,6 +145,7 @@ private:
     void setButtonState(int state);
 
     TVCScheduleComboxMenu *menu = nullptr;
+    tvc::ObjectGuard menuGuard;
     QLabel *titleLabel = nullptr;
     QLabel *detailLabel = nullptr;
     QLabel *iconLabel = nullptr;

@@ -14,7 +14,6 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QUrlQuery>
@@ -40,14 +39,14 @@ int replyCode(const QJsonObject &obj)
 }
 
 // Runs the work on the application's thread while both the application and the dialog live.
-void deliver(QObject *dialog, const std::function<void()> &work)
+void deliver(const tvc::ObjectGuard &dialog, const std::function<void()> &work)
 {
     QCoreApplication *app = QCoreApplication::instance();
-    if (!tvc_object_is_valid(app))
+    const tvc::ObjectGuard appGuard = tvc_object_guard(app);
+    if (!tvc_object_is_valid(appGuard))
         return;
-    QPointer<QObject> guard(dialog);
-    tvc_async_invoke(app, [app, guard, work] {
-        if (tvc_object_is_valid(app) && guard && tvc_object_is_valid(guard.data()))
+    tvc_async_invoke(app, [appGuard, dialog, work] {
+        if (tvc_object_is_valid(appGuard) && tvc_object_is_valid(dialog))
             work();
     });
 }
@@ -174,20 +173,21 @@ void TVCChangePasswordView::onOkButtonClicked()
     }
     const QJsonObject body{{QStringLiteral("oldPw"), m_current->text()}, {QStringLiteral("newPw"), m_new->text()}};
     tvc::http::Request request = accountRequest(this, QUrl(tvc_account_url("TVC_CHANGE_PASSWORD_ACT")));
+    const tvc::ObjectGuard self = tvc_object_guard(this);
     request.method(tvc::http::Method::Put)
         .cookie(QStringLiteral("NEO_SES"), LoginUserInfo::instance()->getToken())
         .body(body)
-        .okResult([this](const tvc::http::Reply &) {
-            deliver(this, [this] {
+        .okResult([this, self](const tvc::http::Reply &) {
+            deliver(self, [this] {
                 tvc_info(false, kModule, __FILE__, __LINE__, 0, "change password success.");
                 m_ok->blockSignals(false);
                 done(1);
             });
         })
-        .failResult([this](const tvc::http::Reply &reply) {
+        .failResult([this, self](const tvc::http::Reply &reply) {
             const QJsonObject obj = bodyObject(reply);
             const int status = reply.statusCode();
-            deliver(this, [this, obj, status] { replyErrorHandler(obj, status); });
+            deliver(self, [this, obj, status] { replyErrorHandler(obj, status); });
         });
     tvc::http::request(request);
     m_ok->blockSignals(true);
@@ -283,10 +283,11 @@ void TVCResetPasswordEmailView::on_okBtn_clicked()
     query.addQueryItem(QStringLiteral("email"), m_email->text());
     url.setQuery(query);
     tvc::http::Request request = accountRequest(this, url);
+    const tvc::ObjectGuard self = tvc_object_guard(this);
     request.method(tvc::http::Method::Get)
-        .okResult([this](const tvc::http::Reply &reply) {
+        .okResult([this, self](const tvc::http::Reply &reply) {
             const QVariant cookies = reply.header(QNetworkRequest::SetCookieHeader);
-            deliver(this, [this, cookies] {
+            deliver(self, [this, cookies] {
                 LoginUserInfo::instance()->saveSessionCookie(cookies);
                 tvc_info(false, kModule, __FILE__, __LINE__, 0, "reset password success .");
                 TVCAlertView::information(this, tr("Alert.Title"), tr("login.talvo.sent.reset.password.link"),
@@ -295,10 +296,10 @@ void TVCResetPasswordEmailView::on_okBtn_clicked()
                 accept();
             });
         })
-        .failResult([this](const tvc::http::Reply &reply) {
+        .failResult([this, self](const tvc::http::Reply &reply) {
             const QJsonObject obj = bodyObject(reply);
             const int status = reply.statusCode();
-            deliver(this, [this, obj, status] {
+            deliver(self, [this, obj, status] {
                 tvc_info(false, kModule, __FILE__, __LINE__, 0, "reset password with eamil failed");
                 replyErrorHandler(obj, status);
             });

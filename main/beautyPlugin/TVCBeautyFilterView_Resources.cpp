@@ -22,16 +22,16 @@ namespace {
 
 const char *kModule = "main/beauty";
 
-// Runs fn on the main thread while the application object and the panel live.
-void onPanel(TVCBeautyFilterView *panel, std::function<void(TVCBeautyFilterView *)> fn)
+// Runs fn on the main thread while the application object and the very panel guarded live.
+void onPanel(const tvc::GuardedPtr<TVCBeautyFilterView> &panel, std::function<void(TVCBeautyFilterView *)> fn)
 {
     QObject *app = QCoreApplication::instance();
-    if (!tvc_object_is_valid(app) || !tvc_object_is_valid(panel))
+    const tvc::ObjectGuard appGuard = tvc_object_guard(app);
+    if (!tvc_object_is_valid(appGuard) || !tvc_object_is_valid(panel))
         return;
-    const QPointer<TVCBeautyFilterView> guard(panel);
-    tvc_async_invoke(app, [app, guard, fn]() {
-        if (tvc_object_is_valid(app) && guard && tvc_object_is_valid(guard.data()))
-            fn(guard.data());
+    tvc_async_invoke(app, [appGuard, panel, fn]() {
+        if (tvc_object_is_valid(appGuard) && tvc_object_is_valid(panel))
+            fn(panel.data());
     });
 }
 
@@ -60,14 +60,15 @@ void TVCBeautyFilterView::DownloadBeautyJson()
     tvc::http::Request request =
         TVCBeautyHelper::DownloadRequest(url, TVCBeautyHelper::GetBeautyJsonPath(), QCoreApplication::instance());
     QObject *app = QCoreApplication::instance();
-    const QPointer<TVCBeautyFilterView> guard(this);
+    const tvc::ObjectGuard appGuard = tvc_object_guard(app);
+    const tvc::GuardedPtr<TVCBeautyFilterView> guard = tvc_object_guard(this);
     // Every answer ends on the main thread; a panel gone by then ends its refresh there.
-    request.result([app, guard](tvc::http::Reply reply) {
+    request.result([app, appGuard, guard](tvc::http::Reply reply) {
         const bool ok = reply.isOk();
         if (!ok)
             tvc_warn(false, kModule, __FILE__, __LINE__, 1, "Beauty: Failed to download %s.", "beauty.json");
-        tvc_async_invoke(app, [app, guard, ok]() {
-            if (!tvc_object_is_valid(app) || !guard) {
+        tvc_async_invoke(app, [appGuard, guard, ok]() {
+            if (!tvc_object_is_valid(appGuard) || !tvc_object_is_valid(guard)) {
                 TVCBeautyHelper::EndRefresh();
                 return;
             }
@@ -93,14 +94,15 @@ void TVCBeautyFilterView::DownloadImages()
     int requests = 0;
     tvc::http::Requests batch;
     const QString userDir = TVCBeautyHelper::GetUserBeautyDir();
+    const tvc::GuardedPtr<TVCBeautyFilterView> guard = tvc_object_guard(this);
     for (const TVCBeautyHelper::BeautyPackage &item : items) {
         if (!item.usable) {
             usable = false;
             continue;
         }
         tvc::http::Request request = TVCBeautyHelper::DownloadRequest(item.url, item.savePath, this);
-        request.okResult([this, item, userDir](tvc::http::Reply) {
-            onPanel(this, [item, userDir](TVCBeautyFilterView *) {
+        request.okResult([guard, item, userDir](tvc::http::Reply) {
+            onPanel(guard, [item, userDir](TVCBeautyFilterView *) {
                 TVCBeautyHelper::UnzipBeautyItem(item.savePath, userDir, item.itemId, item.index);
             });
         });
@@ -108,11 +110,11 @@ void TVCBeautyFilterView::DownloadImages()
         ++requests;
     }
     QObject *app = QCoreApplication::instance();
-    const QPointer<TVCBeautyFilterView> guard(this);
-    const auto finish = [app, guard](bool ok) {
-        tvc_async_invoke(app, [app, guard, ok]() {
+    const tvc::ObjectGuard appGuard = tvc_object_guard(app);
+    const auto finish = [app, appGuard, guard](bool ok) {
+        tvc_async_invoke(app, [appGuard, guard, ok]() {
             TVCBeautyHelper::EndRefresh();
-            if (!tvc_object_is_valid(app) || !guard)
+            if (!tvc_object_is_valid(appGuard) || !tvc_object_is_valid(guard))
                 return;
             if (ok)
                 guard->OnReloadResource();

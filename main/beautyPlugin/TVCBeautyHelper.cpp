@@ -66,10 +66,11 @@ QString withSlash(QString path)
 void onMainThread(std::function<void()> fn)
 {
     QObject *app = QCoreApplication::instance();
-    if (!tvc_object_is_valid(app))
+    const tvc::ObjectGuard appGuard = tvc_object_guard(app);
+    if (!tvc_object_is_valid(appGuard))
         return;
-    tvc_async_invoke(app, [app, fn]() {
-        if (tvc_object_is_valid(app))
+    tvc_async_invoke(app, [appGuard, fn]() {
+        if (tvc_object_is_valid(appGuard))
             fn();
     });
 }

@@ -262,7 +262,7 @@ void TVCBgmLibraryView::DownloadMusicJson()
     }
     const QString path = MusicJsonPath();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QPointer<TVCBgmLibraryView> self(this);
+    const tvc::GuardedPtr<TVCBgmLibraryView> self = tvc_object_guard(this);
     tvc::http::Request request;
     request.method(tvc::http::Method::Get)
         .hmacUrl(QUrl(url), QByteArray())
@@ -272,7 +272,7 @@ void TVCBgmLibraryView::DownloadMusicJson()
         .receiver(this)
         .okResult([self](const tvc::http::Reply &) {
             tvc_async_invoke(qApp, [self]() {
-                if (qApp && self && tvc_object_is_valid(self))
+                if (qApp && tvc_object_is_valid(self))
                     self->InitGroupButtons();
             });
         })
@@ -280,7 +280,7 @@ void TVCBgmLibraryView::DownloadMusicJson()
             tvc_async_invoke(qApp, [self, path]() {
                 // A refused fetch may leave the error's body behind; it is no catalogue.
                 QFile::remove(path);
-                if (qApp && self && tvc_object_is_valid(self))
+                if (qApp && tvc_object_is_valid(self))
                     self->OnDownloadJsonFailed();
             });
         });

@@ -66,8 +66,9 @@ public:
     // keep their pieces inside from then on. Begins a frame's overlays.
     void SetOverlayView(float left, float top, float right, float bottom);
     // Graphics thread, inside the main window's render pass: the pattern around selected items
-    // that reach outside the canvas, with the canvas's top-left at (0, 0) in display pixels.
-    void DrawOverflow();
+    // that reach outside the canvas, with the canvas's top-left at (0, 0) in display pixels: the
+    // scene's, the canvas scaled by scale.
+    void DrawOverflow(obs_scene_t *scene, float scale);
     // Graphics thread, same projection: frames, handles, guides and the selection rectangle of
     // the scene's items, the canvas scaled by scale.
     void DrawSceneEditing(obs_scene_t *scene, float scale);

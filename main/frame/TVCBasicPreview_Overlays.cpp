@@ -414,9 +414,9 @@ void TVCBasicPreview::SetOverlayView(float left, float top, float right, float b
     editingBatch.setView(left, top, right, bottom);
 }
 
-void TVCBasicPreview::DrawOverflow()
+void TVCBasicPreview::DrawOverflow(obs_scene_t *scene, float scale)
 {
-    if (locked || windowSetting("OverflowHidden"))
+    if (locked || !scene || windowSetting("OverflowHidden"))
         return;
     if (!overflow) {
         std::string path;
@@ -426,10 +426,8 @@ void TVCBasicPreview::DrawOverflow()
             return;
     }
     TVCMainWindow *main = m_main.load();
-    OBSScene scene = main ? main->GetSafeCurrentScene() : OBSScene();
-    if (!scene)
+    if (!main)
         return;
-    const float scale = main->previewGeometrySnapshot().scale;
     OverflowPass pass = {&overflowBatch, windowSetting("OverflowAlwaysVisible"), windowSetting("OverflowSelectionHidden"),
                          float(main->previewCanvasCX()), float(main->previewCanvasCY())};
     // Gathered again only when something it comes from changed since the last frame.

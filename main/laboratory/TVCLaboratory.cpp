@@ -136,18 +136,18 @@ TVCLaboratory::TVCLaboratory(QWidget *parent, TVCDpiHelper dpiHelper) : TVCDialo
     m_group = new QButtonGroup(this);
     initLabItems();
 
-    QPointer<TVCLaboratory> self(this);
+    const tvc::GuardedPtr<TVCLaboratory> self = tvc_object_guard(this);
     tvc::browser::Params params;
     params.url(QStringLiteral("about:blank"))
         .initBkgColor(QColor(39, 39, 39, 255))
         .css(QStringLiteral("html, body{ background-color: #272727; }"))
         .showAtLoadEnded(true)
         .loadEnded([self](tvc::browser::Browser *) {
-            if (self && tvc_object_is_valid(self) && self->m_browser)
+            if (tvc_object_is_valid(self) && self->m_browser)
                 self->m_browser->send(QStringLiteral("talvoLab"), self->buttonStateMessage());
         })
         .msgReceived([self](tvc::browser::Browser *, const QString &, const QJsonObject &object) {
-            if (self && tvc_object_is_valid(self))
+            if (tvc_object_is_valid(self))
                 self->onDetailPageMessage(object);
         });
     m_browser = tvc::browser::newBrowserWidget(params, [](int) {});

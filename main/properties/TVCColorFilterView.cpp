@@ -251,7 +251,7 @@ void TVCColorFilterView::CheckCatalogue()
     RequestCatalogue();
 }
 
-void TVCColorFilterView::OnMainThread(const QPointer<TVCColorFilterView> &view,
+void TVCColorFilterView::OnMainThread(const tvc::GuardedPtr<TVCColorFilterView> &view,
                                       const std::function<void(TVCColorFilterView *)> &fn)
 {
     QCoreApplication *app = QCoreApplication::instance();
@@ -261,7 +261,7 @@ void TVCColorFilterView::OnMainThread(const QPointer<TVCColorFilterView> &view,
     // The guard was taken on the main thread when the request went out: a view deleted since
     // (whose address a new object may have taken) gets nothing.
     tvc_async_invoke(app, [view, fn] {
-        if (view) {
+        if (tvc_object_is_valid(view)) {
             fn(view.data());
         }
     });
@@ -272,7 +272,7 @@ void TVCColorFilterView::RequestCatalogue()
     const QString url = TVCResourceManager::instance()->getModuleJsonUrl(
         TVCResourceManager::resource_modules::Color_Filter);
     tvc::http::Request request = download(url, folder + kCatalogue, this);
-    const QPointer<TVCColorFilterView> guard(this);
+    const tvc::GuardedPtr<TVCColorFilterView> guard = tvc_object_guard(this);
     request.okResult([guard](tvc::http::Reply) {
                OnMainThread(guard, [](TVCColorFilterView *view) { view->CheckCatalogue(); });
            })
@@ -353,7 +353,7 @@ void TVCColorFilterView::DownloadResourceAndThumbnail()
         for (const DownloadInfo &lut : luts) {
             batch.add(download(lut.url, lut.savePath, this));
         }
-        const QPointer<TVCColorFilterView> guard(this);
+        const tvc::GuardedPtr<TVCColorFilterView> guard = tvc_object_guard(this);
         batch.receiver(this).results([guard, thumbnails](tvc::http::Replies replies) {
             bool ok = true;
             replies.replies([&ok](tvc::http::Reply reply) { ok = ok && reply.isDownloadOk(); });
@@ -368,7 +368,7 @@ void TVCColorFilterView::DownloadResourceAndThumbnail()
 void TVCColorFilterView::RequestThumbnails(std::vector<DownloadInfo> infos, bool resourceDownloadOk)
 {
     tvc::http::Requests batch;
-    const QPointer<TVCColorFilterView> guard(this);
+    const tvc::GuardedPtr<TVCColorFilterView> guard = tvc_object_guard(this);
     for (const DownloadInfo &info : infos) {
         tvc::http::Request request = download(info.url, info.savePath, this);
         request.okResult([guard, info](tvc::http::Reply) {

@@ -4,6 +4,8 @@
 // look writes its image path into the filter; each look's strength is kept in the filter's
 // private settings.
 
+#include "live-objects.h"
+
 #include <QFrame>
 #include <QMetaType>
 #include <QPixmap>
@@ -124,8 +126,8 @@ private:
     void ResetColorFilterValues();
     void PlaceScrollButtons(double dpi);
     // Runs fn on the main thread while the view lives; download results arrive on other threads.
-    // view is a guard taken on the main thread.
-    static void OnMainThread(const QPointer<TVCColorFilterView> &view,
+    // view is a guard taken on the main thread when the request went out.
+    static void OnMainThread(const tvc::GuardedPtr<TVCColorFilterView> &view,
                              const std::function<void(TVCColorFilterView *)> &fn);
 
     OBSSource filter;

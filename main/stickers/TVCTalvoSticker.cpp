@@ -76,14 +76,14 @@ FlowLayout *flowOfPage(QWidget *page)
     return area && area->widget() ? qobject_cast<FlowLayout *>(area->widget()->layout()) : nullptr;
 }
 
-// Results of the HTTP worker run on the main thread while the panel lives.
-void onMainThread(const QPointer<TVCTalvoSticker> &panel, const std::function<void(TVCTalvoSticker *)> &fn)
+// Results of the HTTP worker run on the main thread while the very panel guarded lives.
+void onMainThread(const tvc::GuardedPtr<TVCTalvoSticker> &panel, const std::function<void(TVCTalvoSticker *)> &fn)
 {
     QCoreApplication *app = QCoreApplication::instance();
     if (!tvc_object_is_valid(app))
         return;
     tvc_async_invoke(app, [panel, fn] {
-        if (panel && tvc_object_is_valid(panel.data()))
+        if (tvc_object_is_valid(panel))
             fn(panel.data());
     });
 }
@@ -374,7 +374,7 @@ void TVCTalvoSticker::DownloadReactionJson()
     const QString url = TVCResourceManager::instance()->getModuleJsonUrl(TVCResourceManager::resource_modules::Reaction);
     QDir().mkpath(TVCStickerDataHandler::StickerFolder());
     tvc::http::Request request;
-    const QPointer<TVCTalvoSticker> guard(this);
+    const tvc::GuardedPtr<TVCTalvoSticker> guard = tvc_object_guard(this);
     request.method(tvc::http::Method::Get)
         .hmacUrl(QUrl(url), QByteArray())
         .forDownload(true)
@@ -806,7 +806,7 @@ void TVCTalvoSticker::DownloadStickerResource(const StickerData &data, StickerPo
     task.userValue = data.version;
     task.retryOnFailure = true;
     task.timeoutMs = packageTimeoutMs;
-    const QPointer<TVCTalvoSticker> panel(this);
+    const tvc::GuardedPtr<TVCTalvoSticker> panel = tvc_object_guard(this);
     task.resultCallback = [panel, label, data](const TaskResponData &result) {
         onMainThread(panel, [result, data, label](TVCTalvoSticker *p) { p->HandleDownloadResult(result, data, label); });
     };

@@ -939,6 +939,8 @@ public:
     void ResizeProgram(uint32_t cx, uint32_t cy);
     QRect programRect() const { return QRect(programX, programY, programCX, programCY); }
     float programScaleValue() const { return programScale; }
+    // The program display's draw callback: the program's picture in the program rectangle.
+    static void RenderProgram(void *data, uint32_t cx, uint32_t cy);
     TVCQTDisplay *programDisplay() const;
     obs_source_t *GetCutTransition() const { return cutTransition; }
     // The scene's own transition and duration, and a scene item's show or hide transition.
@@ -968,7 +970,6 @@ public slots:
     void on_actionHideTransitionProperties_triggered();
 
 private:
-    static void RenderProgram(void *data, uint32_t cx, uint32_t cy);
     void CreateProgramDisplay();
     void OnProgramDisplayCreated();
     // ---- exit (TVCBasic_Teardown.cpp, TVCBasic_Icons.cpp, TVCBasic_Queries.cpp,

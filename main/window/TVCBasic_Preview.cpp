@@ -373,8 +373,9 @@ void TVCBasic::DrawPreview(void *data, uint32_t, uint32_t)
     // overlays: the window's plain view then comes back once, not twice, around libobs's sRGB
     // draw, and llvmpipe draws the frame in two scenes instead of three.
     preview->SetOverlayView(left, top, right, bottom);
-    preview->DrawOverflow();
-    preview->DrawSceneEditing(obs_scene_from_source(scene), geometry.scale);
+    obs_scene_t *shown = obs_scene_from_source(scene);
+    preview->DrawOverflow(shown, geometry.scale);
+    preview->DrawSceneEditing(shown, geometry.scale);
 
     gs_projection_pop();
     if (studio)

@@ -166,7 +166,7 @@ void TVCBasic::ResizeProgram(uint32_t cx, uint32_t cy)
     programCY = int(float(cy) * scale);
 }
 
-void TVCBasic::RenderProgram(void *data, uint32_t, uint32_t)
+void TVCBasic::RenderProgram(void *data, uint32_t width, uint32_t height)
 {
     auto *main = static_cast<TVCBasic *>(data);
     obs_video_info ovi;
@@ -175,15 +175,20 @@ void TVCBasic::RenderProgram(void *data, uint32_t, uint32_t)
     const float scale = main->programScale;
     const int cx = int(float(ovi.base_width) * scale);
     const int cy = int(float(ovi.base_height) * scale);
+    const float x = float(main->programX);
+    const float y = float(main->programY);
 
-    gs_viewport_push();
+    // The display's whole viewport, as libobs set it for the callbacks, stays: on libobs's OpenGL
+    // every viewport change asks the X server for the window's size. The canvas is placed by the
+    // projection and scaled by the matrix instead, onto the same pixels.
     gs_projection_push();
-    gs_ortho(0.0f, float(ovi.base_width), 0.0f, float(ovi.base_height), -100.0f, 100.0f);
-    gs_set_viewport(main->programX, main->programY, cx, cy);
+    gs_ortho(-x, float(width) - x, -y, float(height) - y, -100.0f, 100.0f);
+    gs_matrix_push();
+    gs_matrix_scale3f(float(cx) / float(ovi.base_width), float(cy) / float(ovi.base_height), 1.0f);
     obs_render_main_texture_src_color_only();
+    gs_matrix_pop();
     gs_load_vertexbuffer(nullptr);
     gs_projection_pop();
-    gs_viewport_pop();
 }
 
 void TVCBasic::TransitionClicked()

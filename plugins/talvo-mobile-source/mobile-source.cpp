@@ -452,15 +452,9 @@ void mobile_source::media_state_changed(uint8_t state)
     statusCheckAt = mobile_now() + 2 * kSecond;
     update_connected_phone();
     set_status(true);
-    double width = 0;
-    double height = 0;
-    if (server.GetResolution(width, height)) {
-        char text[64];
-        std::snprintf(text, sizeof text, "%dx%d", int(width), int(height));
-        resolution = text;
-    } else {
+    // The stream's metadata may come after its first media: the status checks read it then.
+    if (!read_resolution())
         SOURCE_LOG(TVC_LOG_WARN, "RtmpServer::GetResolution(%s) is failed", app.c_str());
-    }
     if (appliedOutputMode == 2)
         show_audio_image();
     refresh_properties();
@@ -500,12 +494,26 @@ void mobile_source::apply_output_mode()
         api->setOutputMode(QString::fromStdString(key()), phoneMode);
 }
 
+bool mobile_source::read_resolution()
+{
+    double width = 0;
+    double height = 0;
+    if (!server.GetResolution(width, height))
+        return false;
+    char text[64];
+    std::snprintf(text, sizeof text, "%dx%d", int(width), int(height));
+    resolution = text;
+    return true;
+}
+
 void mobile_source::refresh_stream_status()
 {
     const int64_t now = mobile_now();
     if (now - statusCheckAt <= kSecond)
         return;
     statusCheckAt = now;
+    if (resolution.empty() && read_resolution())
+        refresh_properties();
     const int64_t count = server.GetMessagesPerWindow();
     if (!count)
         return;

@@ -113,6 +113,8 @@ private:
     void media_state_changed(uint8_t state);
     void apply_output_mode();
     void refresh_stream_status();
+    // The stream's size from its metadata into the properties' text; false before the metadata.
+    bool read_resolution();
     bool update_connected_phone();
     void rescale_scene_items();
     void show_no_device();

@@ -109,9 +109,9 @@ def reports(text):
 TSAN_FRAME = re.compile(r"^\s*#\d+ (?P<func>.+?) (?P<path>\S+) \((?P<module>[^)]*)\)$")
 TSAN_RUNTIME = re.compile(r"libtsan|tsan_interceptors|/sanitizer_common/|libstdc\+\+|libc\.so|libgcc_s")
 # The stacks that tell where a race or an inversion happens (not where its thread, mutex or memory
-# was made).
+# was made, nor the sleep the runtime names as the only order between the accesses).
 TSAN_ACCESS = re.compile(r"^\s+(Write|Read|Previous|Atomic|Mutex \S+ acquired|Mutex \S+ previously acquired)")
-TSAN_OTHER = re.compile(r"^\s+(Location is|Thread T|Mutex \S+ \(|Mutex \S+ created|Cycle in)")
+TSAN_OTHER = re.compile(r"^\s+(Location is|Thread T|Mutex \S+ \(|Mutex \S+ created|Cycle in|As if synchronized)")
 
 
 def tsan_owner(path, module):

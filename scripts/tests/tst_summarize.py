@@ -98,4 +98,31 @@ with tempfile.TemporaryDirectory() as work:
     else:
         print("PASS: a copy of a library of the build")
 
+    # A race between two of Qt's own accesses: our frame in the sleep the runtime names as the
+    # only order between them, or in the threads' making, does not make it ours.
+    for leftover in os.listdir(findings):
+        os.remove(os.path.join(findings, leftover))
+    with open(os.path.join(findings, "tsan.tst_probe.3"), "w") as f:
+        f.write("==================\n"
+                "WARNING: ThreadSanitizer: data race (pid=3)\n"
+                "  Write of size 8 at 0x7b20 by main thread:\n"
+                "    #0 free ../../../../src/libsanitizer/tsan/tsan_interceptors_posix.cpp:706 (libtsan.so.2+0x47e82)\n"
+                "    #1 QThreadPoolPrivate::reset() <null> (libQt5Core.so.5+0xce875)\n"
+                "  Previous write of size 8 at 0x7b20 by thread T5:\n"
+                "    #0 memcpy ../../../../src/libsanitizer/sanitizer_common/sanitizer_common_interceptors.inc:827 (libtsan.so.2+0x5dda6)\n"
+                "    #1 QListData::append(int) <null> (libQt5Core.so.5+0x1096e1)\n"
+                "  As if synchronized via sleep:\n"
+                "    #0 nanosleep ../../../../src/libsanitizer/tsan/tsan_interceptors_posix.cpp:358 (libtsan.so.2+0x620f6)\n"
+                f"    #1 ChannelConfigPannel::updateUi() {os.path.join(top, ours)}:90 (tst_probe+0xcf67)\n"
+                "  Thread T5 'Thread (pooled)' (tid=9, running) created by main thread at:\n"
+                f"    #0 ChannelConfigPannel::updateUi() {os.path.join(top, ours)}:91 (tst_probe+0xcf68)\n"
+                "SUMMARY: ThreadSanitizer: data race in QThreadPoolPrivate::reset()\n"
+                "==================\n")
+    out = summarize(findings, build)
+    if "(ours 0, libraries 1)" not in out or "lib libQt5Core.so.5" not in out:
+        failures += 1
+        print(f"FAIL: a race of Qt's own accesses: expected Qt Core's, got:\n{out}")
+    else:
+        print("PASS: a race of Qt's own accesses")
+
 sys.exit(1 if failures else 0)

@@ -1,5 +1,6 @@
 // The live-object registry, the queued and blocking calls, and the application callbacks.
 
+#include "ReusedObjectStorage.h"
 #include "TestEnvironment.h"
 
 #include "application.h"
@@ -99,6 +100,13 @@ private slots:
     void validInsideSubclassDestructor();
     void addressReuseIsValid();
     void objectsOfOtherThreads();
+
+    void guardNullAndDeadForms();
+    void guardPredicates();
+    void guardOfReplacedObjectIsInvalid();
+    void guardAcrossThreads();
+    void guardedClosures_data();
+    void guardedClosures();
 
     void asyncInvokeReturnsBeforeRunning();
     void asyncInvokeRunsOnReceiverThread();
@@ -279,6 +287,176 @@ void TestLiveObjects::objectsOfOtherThreads()
     for (std::thread &t : threads)
         t.join();
     QCOMPARE(stillValid.load(), threadCount * perThread);
+}
+
+void TestLiveObjects::guardNullAndDeadForms()
+{
+    int calls = 0;
+    const auto predicate = [&calls](const QObject *) {
+        ++calls;
+        return true;
+    };
+    const tvc::ObjectGuard null;
+    QVERIFY(null.isNull());
+    QVERIFY(!tvc_object_is_valid(null));
+    QVERIFY(!tvc_object_is_valid(null, predicate));
+    QVERIFY(tvc_object_is_null_or_valid(null, predicate));
+    QCOMPARE(tvc_object_guard(static_cast<QObject *>(nullptr)), null);
+
+    // A guard taken of an address where nothing lives never becomes valid.
+    auto *dead = new QObject;
+    delete dead;
+    const tvc::ObjectGuard late = tvc_object_guard(dead);
+    QVERIFY(!late.isNull());
+    QCOMPARE(late.serial(), std::uint64_t(0));
+    QVERIFY(!tvc_object_is_valid(late));
+    QVERIFY(!tvc_object_is_null_or_valid(late, predicate));
+    QCOMPARE(calls, 0);
+
+    // Still valid inside the subclass destructors, as the address form is.
+    bool validInDestructor = false;
+    struct Probe : QObject {
+        explicit Probe(bool *valid) : valid(valid) {}
+        ~Probe() override { *valid = tvc_object_is_valid(guard); }
+        bool *valid;
+        tvc::ObjectGuard guard;
+    };
+    auto *probe = new Probe(&validInDestructor);
+    probe->guard = tvc_object_guard(probe);
+    const tvc::ObjectGuard outside = probe->guard;
+    delete probe;
+    QVERIFY(validInDestructor);
+    QVERIFY(!tvc_object_is_valid(outside));
+}
+
+void TestLiveObjects::guardPredicates()
+{
+    QObject object;
+    const tvc::ObjectGuard guard = tvc_object_guard(&object);
+    const QObject *seen = nullptr;
+    const auto refuse = [&seen](const QObject *o) {
+        seen = o;
+        return false;
+    };
+    QVERIFY(tvc_object_is_valid(guard, nullptr));
+    QVERIFY(tvc_object_is_null_or_valid(guard, nullptr));
+    QVERIFY(!tvc_object_is_valid(guard, refuse));
+    QVERIFY(!tvc_object_is_null_or_valid(guard, refuse));
+    QCOMPARE(seen, &object);
+}
+
+void TestLiveObjects::guardOfReplacedObjectIsInvalid()
+{
+    // A new object made in the storage of a destroyed one: its stale address answers valid,
+    // the guard of the first object does not, and the guards of the two differ.
+    tvc::test::ReusedObjectStorage storage;
+    QObject *first = storage.make();
+    const tvc::GuardedPtr<QObject> firstGuard = tvc_object_guard(first);
+    QVERIFY(tvc_object_is_valid(firstGuard));
+    storage.destroy();
+    QVERIFY(!tvc_object_is_valid(firstGuard));
+
+    QObject *second = storage.make();
+    QCOMPARE(static_cast<void *>(second), static_cast<void *>(first));
+    QVERIFY(tvc_object_is_valid(first)); // what a captured address alone would be told
+    QVERIFY(!tvc_object_is_valid(firstGuard));
+    QVERIFY(!firstGuard.isValid());
+    const tvc::ObjectGuard secondGuard = tvc_object_guard(second);
+    QVERIFY(tvc_object_is_valid(secondGuard));
+    QVERIFY(secondGuard != firstGuard);
+    QVERIFY(secondGuard.serial() > firstGuard.serial());
+    storage.destroy();
+    QVERIFY(!tvc_object_is_valid(secondGuard));
+}
+
+void TestLiveObjects::guardAcrossThreads()
+{
+    // Taken on one thread, checked on another, while the object lives and after it died there.
+    Worker worker;
+    const tvc::ObjectGuard guard = tvc_object_guard(worker.receiver);
+    std::atomic<int> seen{-1};
+    std::thread([guard, &seen] { seen = tvc_object_is_valid(guard) ? 1 : 0; }).join();
+    QCOMPARE(seen.load(), 1);
+
+    tvc::ObjectGuard made;
+    std::thread([&made] {
+        auto *object = new QObject;
+        made = tvc_object_guard(object);
+        delete object;
+    }).join();
+    QVERIFY(!made.isNull());
+    QVERIFY(!tvc_object_is_valid(made));
+}
+
+namespace {
+
+// The forms the callers use: a queued closure onto the application object that tests its
+// captured object's guard when it runs.
+void queuedOntoApp(const tvc::GuardedPtr<QObject> &target, bool *ran)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!tvc_object_is_valid(target))
+        return;
+    tvc_async_invoke(app, [target, ran] {
+        if (tvc_object_is_valid(target))
+            *ran = true;
+    });
+}
+
+// A closure handed to a worker thread that posts back to the captured object's thread.
+void throughWorker(Worker &worker, const tvc::GuardedPtr<QObject> &target, bool *ran)
+{
+    tvc_async_invoke(worker.receiver, [target, ran] {
+        if (tvc_object_is_valid(target))
+            tvc_async_invoke(QCoreApplication::instance(), [target, ran] {
+                if (tvc_object_is_valid(target))
+                    *ran = true;
+            });
+    });
+}
+
+} // namespace
+
+void TestLiveObjects::guardedClosures_data()
+{
+    QTest::addColumn<int>("kind"); // 0 queued onto the app, 1 through a worker thread
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("queued, object alive") << 0 << false;
+    QTest::newRow("queued, object replaced at its address") << 0 << true;
+    QTest::newRow("worker, object alive") << 1 << false;
+    QTest::newRow("worker, object replaced at its address") << 1 << true;
+}
+
+void TestLiveObjects::guardedClosures()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, replaced);
+
+    tvc::test::ReusedObjectStorage storage;
+    QObject *target = storage.make();
+    Worker worker;
+    bool ran = false;
+    if (kind == 0)
+        queuedOntoApp(tvc_object_guard(target), &ran);
+    else
+        throughWorker(worker, tvc_object_guard(target), &ran);
+    if (replaced)
+        storage.make();
+    // A marker queued behind the closure tells when it has had its turn.
+    bool markerRan = false;
+    const auto queueMarker = [&markerRan] {
+        tvc_async_invoke(QCoreApplication::instance(), [&markerRan] { markerRan = true; });
+    };
+    if (kind == 0) {
+        queueMarker();
+    } else {
+        std::atomic<bool> workerDone{false};
+        tvc_async_invoke(worker.receiver, [&workerDone] { workerDone = true; });
+        QTRY_VERIFY(workerDone.load());
+        queueMarker();
+    }
+    QTRY_VERIFY(markerRan);
+    QCOMPARE(ran, !replaced);
 }
 
 void TestLiveObjects::asyncInvokeReturnsBeforeRunning()

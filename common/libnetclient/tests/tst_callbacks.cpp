@@ -3,12 +3,15 @@
 
 #include "HttpTestServer.h"
 #include "NetTestSupport.h"
+#include "ReusedObjectStorage.h"
 #include "TestEnvironment.h"
 
 #include "application.h"
 #include "libnetclient.h"
 
 #include <QPointer>
+
+#include <atomic>
 
 using namespace tvc::http;
 using tvc::test::HttpTestResponse;
@@ -90,6 +93,50 @@ private slots:
         QVERIFY(tvc::test::waitFor([&] { return outcomes->events().contains("after"); }));
         tvc::test::spin(100);
         QCOMPARE(outcomes->events(), (QStringList{"before", "progress 100", "checkResult", "after"}));
+    }
+
+    void replacedReceiverGetsNoResult_data()
+    {
+        QTest::addColumn<bool>("batch");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("request, receiver alive") << false << false;
+        QTest::newRow("request, another object made at the receiver's address") << false << true;
+        QTest::newRow("batch, receiver alive") << true << false;
+        QTest::newRow("batch, another object made at the receiver's address") << true << true;
+    }
+
+    // The answer comes after its receiver died and a new object took its place in memory.
+    void replacedReceiverGetsNoResult()
+    {
+        QFETCH(bool, batch);
+        QFETCH(bool, replaced);
+        tvc::test::ReusedObjectStorage storage;
+        storage.make();
+
+        auto outcomes = std::make_shared<Outcomes>();
+        // The Qt reply goes right after the results: its end says the delivery is over.
+        auto replyGone = std::make_shared<std::atomic<int>>(0);
+        Request request;
+        request.url(m_server.url("/slow"))
+            .after([replyGone](Reply reply) {
+                QObject::connect(reply.reply(), &QObject::destroyed, [replyGone] { ++*replyGone; });
+            })
+            .result([outcomes](Reply) { outcomes->note("result"); });
+        if (batch) {
+            Requests requests;
+            requests.add(request).receiver(storage.object).results([outcomes](Replies) {
+                outcomes->note("batch results");
+            });
+            tvc::http::requests(requests);
+        } else {
+            request.receiver(storage.object);
+            tvc::http::request(request);
+        }
+        if (replaced)
+            storage.make();
+        QVERIFY(tvc::test::waitFor([&] { return replyGone->load() == 1; }));
+        const QStringList delivered = batch ? QStringList{"result", "batch results"} : QStringList{"result"};
+        QCOMPARE(outcomes->events(), replaced ? QStringList() : delivered);
     }
 
     void receiverChecks_data()

@@ -151,13 +151,14 @@ void send(const tvc::http::Request &request, const QObject *receiver, const TVCA
           const TVCAPIAfreecaTV::FailureCallback &onFailure)
 {
     // The library delivers on the main thread and drops the callbacks once the receiver is gone.
+    const tvc::ObjectGuard guard = tvc_object_guard(receiver);
     request
-        .okResult([onSuccess, receiver](const tvc::http::Reply &reply) {
-            if (onSuccess && !tvc_get_app_exiting() && tvc_object_is_valid(receiver))
+        .okResult([onSuccess, guard](const tvc::http::Reply &reply) {
+            if (onSuccess && !tvc_get_app_exiting() && tvc_object_is_valid(guard))
                 onSuccess(reply.data());
         })
-        .failResult([onFailure, receiver](const tvc::http::Reply &reply) {
-            if (onFailure && !tvc_get_app_exiting() && tvc_object_is_valid(receiver))
+        .failResult([onFailure, guard](const tvc::http::Reply &reply) {
+            if (onFailure && !tvc_get_app_exiting() && tvc_object_is_valid(guard))
                 onFailure(reply.statusCode(), reply.data(), reply.error());
         });
     tvc::http::request(request);

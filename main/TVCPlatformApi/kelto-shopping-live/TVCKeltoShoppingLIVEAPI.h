@@ -210,12 +210,14 @@ public:
                              QObject *receiver, const ReceiverCheck &check, const TVCKeltoShoppingApiProps &props = {});
 
     static void processRequestOk(TVCPlatformKeltoShoppingLIVE *platform, const QByteArray &body,
-                                 const QString &requestName, QObject *receiver, const ReceiverCheck &check,
-                                 const OkCallback &ok, const FailCallback &fail, int statusCode, bool allowNonJson);
-    static void processRequestFailed(TVCPlatformKeltoShoppingLIVE *platform, int statusCode, const QByteArray &body,
-                                     const QString &requestName, int networkError, QObject *receiver,
-                                     const ReceiverCheck &check, const FailCallback &fail,
-                                     const TVCKeltoShoppingApiProps &props);
+                                 const QString &requestName, const tvc::ObjectGuard &receiver,
+                                 const ReceiverCheck &check, const OkCallback &ok, const FailCallback &fail,
+                                 int statusCode, bool allowNonJson);
+    // owner: the platform whose handler sees the failure first, guarded when the request was made.
+    static void processRequestFailed(const tvc::GuardedPtr<TVCPlatformKeltoShoppingLIVE> &owner, int statusCode,
+                                     const QByteArray &body, const QString &requestName, int networkError,
+                                     const tvc::ObjectGuard &receiver, const ReceiverCheck &check,
+                                     const FailCallback &fail, const TVCKeltoShoppingApiProps &props);
     // The type of a failed request, as processRequestFailed finds it (tested on its own).
     static TVCAPIKeltoShoppingType classifyFailure(int statusCode, int networkError, const QByteArray &body,
                                                   const QString &requestName);

@@ -16,7 +16,6 @@
 #include "live-objects.h"
 
 #include <QJsonParseError>
-#include <QPointer>
 #include <QXmlStreamReader>
 
 using namespace keltoshopping;
@@ -119,8 +118,8 @@ void TVCKeltoShoppingLIVEAPI::getRequest(TVCPlatformKeltoShoppingLIVE *platform,
                                          QObject *receiver, const ReceiverCheck &check, const QVariantMap &params,
                                          const TVCKeltoShoppingApiProps &props, bool allowNonJson, bool mainThread)
 {
-    const QPointer<TVCPlatformKeltoShoppingLIVE> owner(platform);
-    QObject *const target = receiver;
+    const tvc::GuardedPtr<TVCPlatformKeltoShoppingLIVE> owner = tvc_object_guard(platform);
+    const tvc::GuardedPtr<QObject> target = tvc_object_guard(receiver);
     tvc::http::Request request;
     addServiceHeaders(request, platform);
     const QString cookie = platform ? platform->getChannelCookie() : QString();
@@ -143,16 +142,17 @@ void TVCKeltoShoppingLIVEAPI::getRequest(TVCPlatformKeltoShoppingLIVE *platform,
             const bool renewed = reply.reply() && reply.reply()->hasRawHeader(kAuthHeader);
             const QString token = QString::fromUtf8(reply.rawHeader(kAuthHeader));
             // The renewed token is stored on the main thread before the result is delivered.
-            tvc_async_call_mt(nullptr, [owner, renewed, token, body, requestName, ok, fail, target, check, status,
-                                        allowNonJson]() {
-                if (renewed && owner)
+            tvc_async_call_mt(tvc::ObjectGuard(), [owner, renewed, token, body, requestName, ok, fail, target,
+                                                   check, status, allowNonJson]() {
+                const bool alive = tvc_object_is_valid(owner);
+                if (renewed && alive)
                     owner->setAccessToken(token);
-                processRequestOk(owner.data(), body, requestName, target, check, ok, fail, status,
-                                 allowNonJson);
+                processRequestOk(alive ? owner.data() : nullptr, body, requestName, target, check, ok, fail,
+                                 status, allowNonJson);
             });
         })
         .failResult([owner, requestName, fail, target, check, props](const tvc::http::Reply &reply) {
-            processRequestFailed(owner.data(), reply.statusCode(), reply.data(), requestName, int(reply.error()),
+            processRequestFailed(owner, reply.statusCode(), reply.data(), requestName, int(reply.error()),
                                  target, check, fail, props);
         });
     tvc::http::request(request);
@@ -166,8 +166,8 @@ void sendWithBody(const QByteArray &verb, TVCPlatformKeltoShoppingLIVE *platform
                   const TVCKeltoShoppingLIVEAPI::ReceiverCheck &check, const QJsonObject *body,
                   const TVCKeltoShoppingApiProps &props)
 {
-    const QPointer<TVCPlatformKeltoShoppingLIVE> owner(platform);
-    QObject *const target = receiver;
+    const tvc::GuardedPtr<TVCPlatformKeltoShoppingLIVE> owner = tvc_object_guard(platform);
+    const tvc::GuardedPtr<QObject> target = tvc_object_guard(receiver);
     tvc::http::Request request;
     if (verb == "POST")
         request.method(tvc::http::Method::Post);
@@ -187,7 +187,7 @@ void sendWithBody(const QByteArray &verb, TVCPlatformKeltoShoppingLIVE *platform
                                                       ok, fail, reply.statusCode(), false);
         })
         .failResult([owner, requestName, fail, target, check, props](const tvc::http::Reply &reply) {
-            TVCKeltoShoppingLIVEAPI::processRequestFailed(owner.data(), reply.statusCode(), reply.data(), requestName,
+            TVCKeltoShoppingLIVEAPI::processRequestFailed(owner, reply.statusCode(), reply.data(), requestName,
                                                           int(reply.error()), target, check, fail, props);
         });
     tvc::http::request(request);
@@ -222,7 +222,7 @@ void TVCKeltoShoppingLIVEAPI::patchRequest(TVCPlatformKeltoShoppingLIVE *platfor
 // ---- results
 
 void TVCKeltoShoppingLIVEAPI::processRequestOk(TVCPlatformKeltoShoppingLIVE *platform, const QByteArray &body,
-                                               const QString &requestName, QObject *receiver,
+                                               const QString &requestName, const tvc::ObjectGuard &receiver,
                                                const ReceiverCheck &check, const OkCallback &ok,
                                                const FailCallback &fail, int statusCode, bool allowNonJson)
 {
@@ -279,10 +279,11 @@ TVCAPIKeltoShoppingType TVCKeltoShoppingLIVEAPI::classifyFailure(int statusCode,
     return TVCAPIKeltoShoppingType::Failed;
 }
 
-void TVCKeltoShoppingLIVEAPI::processRequestFailed(TVCPlatformKeltoShoppingLIVE *platform, int statusCode,
-                                                   const QByteArray &body, const QString &requestName,
-                                                   int networkError, QObject *receiver, const ReceiverCheck &check,
-                                                   const FailCallback &fail, const TVCKeltoShoppingApiProps &props)
+void TVCKeltoShoppingLIVEAPI::processRequestFailed(const tvc::GuardedPtr<TVCPlatformKeltoShoppingLIVE> &owner,
+                                                   int statusCode, const QByteArray &body, const QString &requestName,
+                                                   int networkError, const tvc::ObjectGuard &receiver,
+                                                   const ReceiverCheck &check, const FailCallback &fail,
+                                                   const TVCKeltoShoppingApiProps &props)
 {
     if (tvc_get_app_exiting())
         return;
@@ -296,11 +297,10 @@ void TVCKeltoShoppingLIVEAPI::processRequestFailed(TVCPlatformKeltoShoppingLIVE 
         TVC_ERROR(kModule, "Kelto Shopping Live %s other network error reason: %d", name.constData(), int(type));
     // The platform's handler runs first, to its end (an alert may hold it), then the caller's
     // callback while the receiver still passes its check.
-    const QPointer<TVCPlatformKeltoShoppingLIVE> owner(platform);
     tvc_async_call_mt(receiver, check, [owner, type, props, fail, receiver, check]() {
-        if (owner)
+        if (tvc_object_is_valid(owner))
             owner->onApiError(type, props);
-        if (receiver && !(check ? tvc_object_is_valid(receiver, check) : tvc_object_is_valid(receiver)))
+        if (!tvc_object_is_null_or_valid(receiver, check))
             return;
         if (fail)
             fail(type);

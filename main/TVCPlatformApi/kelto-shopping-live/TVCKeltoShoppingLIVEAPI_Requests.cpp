@@ -46,7 +46,7 @@ void failLater(const Endpoint &point, QObject *receiver, const API::ReceiverChec
                const std::function<void()> &fail)
 {
     Q_UNUSED(point)
-    tvc_async_call_mt(receiver, check, [fail]() {
+    tvc_async_call_mt(tvc_object_guard(receiver), check, [fail]() {
         if (fail)
             fail();
     });
@@ -453,7 +453,7 @@ void API::uploadImage(TVCPlatformKeltoShoppingLIVE *platform, const QString &ima
     const QString logText = getHostUrl(tvc_fill_url_template(
         TVCNetUrlValues::CHANNEL_KELTO_SHOPPING_LIVE_GET_SEESION_KEY_ACT(), {tvc_masking_person_info(id)}));
     const QPointer<TVCPlatformKeltoShoppingLIVE> owner(platform);
-    QObject *const target = receiver;
+    const tvc::GuardedPtr<QObject> target = tvc_object_guard(receiver);
     getRequest(
         platform, {point.url, logText}, QStringLiteral("upload userImage"),
         [owner, imagePath, callback, target, check](const QJsonDocument &doc) {
@@ -476,7 +476,7 @@ void API::uploadImage(TVCPlatformKeltoShoppingLIVE *platform, const QString &ima
                 return;
             }
             uploadLocalImage(owner.data(), QStringLiteral("%1/%2/simpleUpload/0").arg(uploader, sessionKey), delivery,
-                             imagePath, callback, target, check, sessionKey);
+                             imagePath, callback, target.data(), check, sessionKey);
         },
         fail, receiver, check);
 }
@@ -490,7 +490,7 @@ void API::uploadLocalImage(TVCPlatformKeltoShoppingLIVE *platform, const QString
         shownUrl.replace(sessionKey, QStringLiteral("***"));
     TVC_INFO(kModule, "Kelto Shopping LIVE upload image, uploadUrl: %s,deliveryUrl = %s", shownUrl.toUtf8().constData(),
              deliveryDomain.toUtf8().constData());
-    QObject *const target = receiver;
+    const tvc::GuardedPtr<QObject> target = tvc_object_guard(receiver);
     tvc::http::Request request;
     request.method(tvc::http::Method::Post)
         .url(QUrl(uploadUrl))
@@ -528,7 +528,7 @@ void API::requestStoreLogin(QObject *receiver, const std::function<void(const QS
                             const std::function<void()> &fail)
 {
     const auto failed = [receiver, fail]() {
-        tvc_async_call_mt(receiver, [fail]() {
+        tvc_async_call_mt(tvc_object_guard(receiver), [fail]() {
             if (fail)
                 fail();
         });
@@ -542,7 +542,7 @@ void API::requestStoreLogin(QObject *receiver, const std::function<void(const QS
         return;
     }
     api = tvc_fill_url_template(api, {tvc_get_varno_connection().gatewayUrl});
-    QObject *const target = receiver;
+    const tvc::GuardedPtr<QObject> target = tvc_object_guard(receiver);
     tvc::http::Request request;
     request.method(tvc::http::Method::Get)
         .hmacUrl(QUrl(api), key)
@@ -628,7 +628,7 @@ void API::refreshTokenAndGetUserInfo(TVCPlatformKeltoShoppingLIVE *platform, con
             request.cookie(cookie);
         TVC_INFO(kModule, "Kelto Shopping use token request v1/brocaster,serviceId: %s", serviceId.constData());
     }
-    QObject *const target = receiver;
+    const tvc::GuardedPtr<QObject> target = tvc_object_guard(receiver);
     request.rawHeader(QStringLiteral("apigw-routing-key"), TVCNetUrlValues::CHANNEL_KELTO_SHOPPING_LIVE_HEADER_ACT())
         .method(tvc::http::Method::Get)
         .hmacUrl(point.url, TVCNetUrlValues::TVC_PC_HMAC_KEY_ACT().toUtf8())
@@ -654,7 +654,7 @@ void API::refreshTokenAndGetUserInfo(TVCPlatformKeltoShoppingLIVE *platform, con
                             if (callback)
                                 callback(Type::Success, user);
                         },
-                        target, check, TALVO_NET_REQUEST_TIMEOUT);
+                        target.data(), check, TALVO_NET_REQUEST_TIMEOUT);
                 });
             },
             [callback, target, check](const tvc::http::Reply &, const QJsonParseError &error) {
@@ -692,7 +692,7 @@ void API::stopLiving(TVCPlatformKeltoShoppingLIVE *platform, bool real, const St
     const Endpoint point =
         endpoint("KeltoShoppingStopLivingPath", TVCNetUrlValues::CHANNEL_KELTO_SHOPPING_LIVE_STOP_LIVING_ACT(),
                  {livingId(platform), real ? QStringLiteral("1") : QStringLiteral("0")});
-    QObject *const target = receiver;
+    const tvc::GuardedPtr<QObject> target = tvc_object_guard(receiver);
     // The result is handed on on the main thread, whatever thread the reply arrives on.
     const auto deliver = [callback, target, check](bool ok) {
         tvc_async_call_mt(target, check, [callback, ok]() {
@@ -749,7 +749,7 @@ tvc::http::Request downloadRequest(const QString &url, QObject *receiver, const 
 void API::downloadImage(const QString &url, const DownloadCallback &callback, QObject *receiver,
                         const ReceiverCheck &check, int timeoutMs)
 {
-    QObject *const target = receiver;
+    const tvc::GuardedPtr<QObject> target = tvc_object_guard(receiver);
     const tvc::http::Request request = downloadRequest(url, receiver, check, timeoutMs);
     request
         .okResult([callback, target, check](const tvc::http::Reply &reply) {
@@ -771,7 +771,7 @@ void API::downloadImage(const QString &url, const DownloadCallback &callback, QO
 void API::downloadImages(const QStringList &urls, const DownloadsCallback &callback, QObject *receiver,
                          const ReceiverCheck &check, int timeoutMs)
 {
-    QObject *const target = receiver;
+    const tvc::GuardedPtr<QObject> target = tvc_object_guard(receiver);
     tvc::http::Requests batch;
     for (const QString &url : urls)
         batch.add(downloadRequest(url, receiver, check, timeoutMs));

@@ -105,12 +105,13 @@ void TVCPlatformKeltoTV::onActive()
     isActive = true;
     activateCallback(true);
     QObject *app = QCoreApplication::instance();
-    if (!tvc_object_is_valid(app) || !tvc_object_is_valid(this))
+    const tvc::ObjectGuard appGuard = tvc_object_guard(app);
+    const tvc::GuardedPtr<TVCPlatformKeltoTV> guard = tvc_object_guard(this);
+    if (!tvc_object_is_valid(appGuard) || !tvc_object_is_valid(guard))
         return;
-    QPointer<TVCPlatformKeltoTV> guard(this);
     // Never inside the activation itself: the notice may run a modal dialog.
-    tvc_async_invoke(app, [app, guard]() {
-        if (tvc_object_is_valid(app) && guard && tvc_object_is_valid(guard.data()))
+    tvc_async_invoke(app, [appGuard, guard]() {
+        if (tvc_object_is_valid(appGuard) && tvc_object_is_valid(guard))
             guard->onShowScheLiveNotice();
     });
 }

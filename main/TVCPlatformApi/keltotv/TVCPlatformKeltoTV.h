@@ -11,6 +11,7 @@
 
 #include "TVCPlatformBase.h"
 #include "TVCPlatformRequests.h"
+#include "live-objects.h"
 
 #include <QByteArray>
 #include <QJsonArray>
@@ -261,7 +262,7 @@ private:
                         const std::function<void(const QList<QVariantMap> &)> &callback);
     // Posts the call to the main thread while the platform and the receiver (when set) exist,
     // tested again when it runs.
-    void post(QObject *receiver, const std::function<void()> &call);
+    void post(const tvc::ObjectGuard &receiver, const std::function<void()> &call);
     // The JSON requests' common part; body is sent only by a POST.
     void sendJson(bool post, const RequestUrl &url, const QJsonObject &body, const char *logName, const OkCallback &ok,
                   const FailCallback &fail, QObject *receiver, int otherTextKind, const QVariantMap &headers,

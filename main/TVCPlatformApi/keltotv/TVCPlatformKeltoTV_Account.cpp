@@ -148,7 +148,7 @@ void TVCPlatformKeltoTV::getUserInfo(const std::function<void(bool)> &callback)
         .okResult([this, callback, failed](const tvc::http::Reply &reply) {
             QJsonParseError parse;
             const QJsonDocument doc = QJsonDocument::fromJson(reply.data(), &parse);
-            post(nullptr, [this, doc, parse, callback, failed]() {
+            post(tvc::ObjectGuard(), [this, doc, parse, callback, failed]() {
                 if (!doc.isObject()) {
                     KTV_ERROR("Kelto TV get user info failed, channel: %s, reason: %s", personal(getDisplayName()),
                               parse.errorString().toUtf8().constData());
@@ -168,7 +168,7 @@ void TVCPlatformKeltoTV::getUserInfo(const std::function<void(bool)> &callback)
             const QJsonDocument doc = QJsonDocument::fromJson(reply.data());
             const int error = int(reply.error());
             const int status = reply.statusCode();
-            post(nullptr, [this, doc, error, status, failed]() {
+            post(tvc::ObjectGuard(), [this, doc, error, status, failed]() {
                 if (doc.isNull()) {
                     KTV_ERROR("Kelto TV get user info failed, channel: %s, reason: unknown", personal(getDisplayName()));
                     failed();
@@ -209,7 +209,7 @@ void TVCPlatformKeltoTV::uploadImage(const QString &path,
     KTV_INFO("Kelto TV upload image, channel: %s", personal(getDisplayName()));
     const QString pattern = TVCNetUrlValues::CHANNEL_KELTOTV_UPLOAD_IMAGE_ACT();
     const auto deliver = [this, callback](bool ok, const QString &imageUrl) {
-        post(nullptr, [callback, ok, imageUrl]() {
+        post(tvc::ObjectGuard(), [callback, ok, imageUrl]() {
             if (callback)
                 callback(ok, imageUrl);
         });

@@ -108,12 +108,15 @@ void TVCPlatformKeltoTV::sendScheduleList(int secondsBefore, int secondsAfter, c
         scheduleWindow(QDateTime::currentSecsSinceEpoch(), secondsBefore, secondsAfter);
     const QString pattern = TVCNetUrlValues::CHANNEL_KELTOTV_GET_LIVES_ACT();
     const QPointer<TVCPlatformKeltoTV> self(this);
-    const QPointer<QObject> target(receiver);
+    const tvc::ObjectGuard platformGuard = tvc_object_guard(this);
+    const tvc::ObjectGuard target = tvc_object_guard(receiver);
     // The answer comes once more through the main thread, while everything it needs still exists.
-    const auto deliver = [self, target, receiver, callback](bool ok, int code, const QList<LiveInfo> &list) {
+    const auto deliver = [platformGuard, target, callback](bool ok, int code, const QList<LiveInfo> &list) {
         QObject *app = QCoreApplication::instance();
-        const auto alive = [app, self, target, receiver]() {
-            return tvc_object_is_valid(app) && self && (!receiver || target);
+        const tvc::ObjectGuard appGuard = tvc_object_guard(app);
+        const auto alive = [appGuard, platformGuard, target]() {
+            return tvc_object_is_valid(appGuard) && tvc_object_is_valid(platformGuard)
+                   && tvc_object_is_null_or_valid(target, nullptr);
         };
         if (!alive())
             return;

@@ -211,15 +211,14 @@ bool TVCPlatformKeltoTV::isBlank(const QString &value)
     return value.trimmed().isEmpty();
 }
 
-void TVCPlatformKeltoTV::post(QObject *receiver, const std::function<void()> &call)
+void TVCPlatformKeltoTV::post(const tvc::ObjectGuard &receiver, const std::function<void()> &call)
 {
     QObject *app = QCoreApplication::instance();
-    const QPointer<TVCPlatformKeltoTV> self(this);
-    const QPointer<QObject> target(receiver);
-    const bool withReceiver = receiver != nullptr;
-    const auto alive = [app, self, target, withReceiver]() {
-        return tvc_object_is_valid(app) && self && tvc_object_is_valid(self.data())
-               && (!withReceiver || (target && tvc_object_is_valid(target.data())));
+    const tvc::ObjectGuard appGuard = tvc_object_guard(app);
+    const tvc::ObjectGuard self = tvc_object_guard(this);
+    const auto alive = [appGuard, self, receiver]() {
+        return tvc_object_is_valid(appGuard) && tvc_object_is_valid(self)
+               && tvc_object_is_null_or_valid(receiver, nullptr);
     };
     if (!alive())
         return;
@@ -254,7 +253,7 @@ void TVCPlatformKeltoTV::failNotConfigured(const char *setting, QObject *receive
     TVC_ERROR(kModule, "Kelto TV not configured: [Services] %s of services.ini is empty", setting);
     const QString key = QString::fromLatin1(setting);
     // Answered after the call, as a sent request would be.
-    post(receiver, [this, key, showAlert, fail]() {
+    post(tvc_object_guard(receiver), [this, key, showAlert, fail]() {
         const QPointer<TVCPlatformKeltoTV> self(this);
         if (showAlert)
             showWarning(text("LiveInfo.KeltoTV.NotConfigured").replace(QStringLiteral("%1"), key));
@@ -284,8 +283,9 @@ void TVCPlatformKeltoTV::sendJson(bool isPost, const RequestUrl &url, const QJso
                                   const QVariantMap &headers, bool notifyExpired, bool showAlert, bool alertOther)
 {
     const QByteArray name(logName);
-    const QPointer<QObject> target(receiver);
-    const auto guarded = [target, receiver]() { return receiver ? target.data() : nullptr; };
+    // Guarded now: the answer's receiver is the object named here, not one made later in its place.
+    const tvc::GuardedPtr<QObject> target = tvc_object_guard(receiver);
+    const auto guarded = [target]() { return tvc_object_is_valid(target) ? target.data() : nullptr; };
 
     tvc::http::Request request;
     request.method(isPost ? tvc::http::Method::Post : tvc::http::Method::Get)
@@ -299,13 +299,13 @@ void TVCPlatformKeltoTV::sendJson(bool isPost, const RequestUrl &url, const QJso
     if (isPost)
         request.body(body);
     request.allowAbort(url.allowAbort)
-        .okResult([this, name, ok, fail, receiver, guarded, otherTextKind, notifyExpired, showAlert,
+        .okResult([this, name, ok, fail, target, guarded, otherTextKind, notifyExpired, showAlert,
                    alertOther](const tvc::http::Reply &reply) {
             QString reason;
             const std::optional<QJsonDocument> doc = parseJson(reply.data(), &reason);
             if (doc) {
                 KTV_INFO("%s success, channel: %s", name.constData(), personal(getDisplayName()));
-                post(receiver, [ok, doc]() {
+                post(target, [ok, doc]() {
                     if (ok)
                         ok(*doc);
                 });
@@ -314,7 +314,7 @@ void TVCPlatformKeltoTV::sendJson(bool isPost, const RequestUrl &url, const QJso
             KTV_ERROR("%s failed, channel: %s, reason: %s", name.constData(), personal(getDisplayName()),
                       reason.toUtf8().constData());
             const int status = reply.statusCode();
-            post(receiver, [this, fail, guarded, status, otherTextKind, notifyExpired, showAlert, alertOther]() {
+            post(target, [this, fail, guarded, status, otherTextKind, notifyExpired, showAlert, alertOther]() {
                 const QPointer<TVCPlatformKeltoTV> self(this);
                 bool expired = false;
                 const int code = handleServiceError(expired, guarded(), 0, status, -10000, notifyExpired, showAlert,
@@ -323,13 +323,13 @@ void TVCPlatformKeltoTV::sendJson(bool isPost, const RequestUrl &url, const QJso
                     fail(false, code);
             });
         })
-        .failResult([this, name, fail, receiver, guarded, otherTextKind, notifyExpired, showAlert,
+        .failResult([this, name, fail, target, guarded, otherTextKind, notifyExpired, showAlert,
                      alertOther](const tvc::http::Reply &reply) {
             const int status = reply.statusCode();
             const int error = int(reply.error());
             const std::optional<QJsonDocument> doc = parseJson(reply.data());
             if (doc) {
-                post(receiver, [this, name, doc, fail, guarded, error, status, otherTextKind, notifyExpired, showAlert,
+                post(target, [this, name, doc, fail, guarded, error, status, otherTextKind, notifyExpired, showAlert,
                                 alertOther]() {
                     handleFailedReply(name.constData(), *doc, fail, guarded(), error, status, notifyExpired,
                                       showAlert, alertOther, otherTextKind);
@@ -337,7 +337,7 @@ void TVCPlatformKeltoTV::sendJson(bool isPost, const RequestUrl &url, const QJso
                 return;
             }
             KTV_ERROR("%s failed, channel: %s, reason: unknown", name.constData(), personal(getDisplayName()));
-            post(receiver, [this, fail, guarded, error, status, otherTextKind, notifyExpired, showAlert, alertOther]() {
+            post(target, [this, fail, guarded, error, status, otherTextKind, notifyExpired, showAlert, alertOther]() {
                 const QPointer<TVCPlatformKeltoTV> self(this);
                 bool expired = false;
                 const int code = handleServiceError(expired, guarded(), error, status, -10000, notifyExpired,
@@ -446,7 +446,7 @@ void TVCPlatformKeltoTV::requestRaw(const QString &url, const char *logName, con
     const QString logText = tvc_masking_person_info(address.adjusted(QUrl::RemoveQuery).toString());
     const QStringList secrets = queryValues(address, query);
     const auto deliver = [this, callback](bool ok, QNetworkReply::NetworkError error, const QByteArray &body) {
-        post(nullptr, [callback, ok, error, body]() {
+        post(tvc::ObjectGuard(), [callback, ok, error, body]() {
             if (callback)
                 callback(ok, error, body);
         });
@@ -545,7 +545,7 @@ void TVCPlatformKeltoTV::requestCode(const CodeCallback &callback, const QString
     if (url.isEmpty() || redirect.isEmpty()) {
         TVC_ERROR(kModule, "Kelto TV not configured: [Services] %s of services.ini is empty",
                   url.isEmpty() ? "KeltoTvAuthorizeUrl" : "KeltoTvAuthorizeRedirectUrl");
-        post(nullptr, [callback]() {
+        post(tvc::ObjectGuard(), [callback]() {
             if (callback)
                 callback(false, QNetworkReply::NoError, QString());
         });
@@ -592,7 +592,7 @@ void TVCPlatformKeltoTV::requestTokenByCode(const QString &code, const TokenCall
     const QString url = TVCNetUrlValues::CHANNEL_KELTOTV_TOKEN_ACT();
     if (url.isEmpty()) {
         TVC_ERROR(kModule, "Kelto TV not configured: [Services] %s of services.ini is empty", "KeltoTvTokenUrl");
-        post(nullptr, [callback]() {
+        post(tvc::ObjectGuard(), [callback]() {
             if (callback)
                 callback(false, QNetworkReply::NoError);
         });
@@ -672,8 +672,9 @@ void TVCPlatformKeltoTV::downloadImages(const QStringList &urls, QObject *receiv
         batch.add(request);
     }
     const int count = urls.size();
-    const auto deliver = [this, receiver, callback](const QList<QPair<bool, QString>> &files) {
-        post(receiver, [callback, files]() {
+    const tvc::ObjectGuard target = tvc_object_guard(receiver);
+    const auto deliver = [this, target, callback](const QList<QPair<bool, QString>> &files) {
+        post(target, [callback, files]() {
             if (callback)
                 callback(files);
         });

@@ -28,11 +28,45 @@
 #include <obs.hpp>
 #include <util/config-file.h>
 
+#include <cmath>
 #include <cstdlib>
 
 namespace tvc::test {
 
 constexpr int kGoLivePatienceMs = 60000;
+
+// What an output of the studio sent, to judge the file it made: a loaded machine's encoder starts
+// late and leaves out the frames it cannot keep up with, so a file's length follows the frames
+// sent, not the time the broadcast lasted. Taken while the output runs.
+class SentVideo {
+public:
+    static SentVideo stream() { return SentVideo(obs_frontend_get_streaming_output()); }
+    static SentVideo recording() { return SentVideo(obs_frontend_get_recording_output()); }
+
+    bool active() const { return m_output && obs_output_active(m_output); }
+    // Once the output has stopped: the seconds of the frames it sent (less those a stream output
+    // dropped as its connection fell behind), and the output let go.
+    double takeSeconds()
+    {
+        obs_video_info video;
+        double seconds = 0;
+        if (m_output && obs_get_video_info(&video) && video.fps_num) {
+            const int frames = obs_output_get_total_frames(m_output) - obs_output_get_frames_dropped(m_output);
+            seconds = double(frames) * video.fps_den / video.fps_num;
+        }
+        m_output = nullptr;
+        return seconds;
+    }
+    // A file holds what was sent: some frames, its length within a second of their time.
+    static bool held(double fileSeconds, double sentSeconds)
+    {
+        return sentSeconds > 0 && std::abs(fileSeconds - sentSeconds) <= 1.0;
+    }
+
+private:
+    explicit SentVideo(obs_output_t *output) : m_output(output) {}
+    OBSOutputAutoRelease m_output;
+};
 
 class GoLiveStudio {
 public:

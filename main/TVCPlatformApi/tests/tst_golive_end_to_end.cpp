@@ -99,6 +99,11 @@ private slots:
         QVERIFY(shot.save(tvc::test::treePath(TVC_TEST_OUTPUT_DIR "/golive-while-live.png")));
 
         QVERIFY(waitFor([&live]() { return live.elapsed() >= kLiveMs; }, kLiveMs + 5000));
+        // Both outputs ran until the end was asked; each file holds what its output sent.
+        tvc::test::SentVideo sentStream = tvc::test::SentVideo::stream();
+        tvc::test::SentVideo sentRecording = tvc::test::SentVideo::recording();
+        QVERIFY(sentStream.active());
+        QVERIFY(sentRecording.active());
         GoLiveStudio::requestFinish();
         QVERIFY(GoLiveStudio::waitForRest());
         QVERIFY(waitFor([]() { return GoLiveStudio::store()->currentRecordState() == ChannelData::RecordReady; }));
@@ -112,10 +117,12 @@ private slots:
         const QStringList expected{QStringLiteral("aac"), QStringLiteral("h264 1920x1080")};
         QCOMPARE(describe(tvc::test::probeStreams(pushed)), expected);
         QCOMPARE(describe(tvc::test::probeStreams(recorded)), expected);
-        for (const QString &file : {pushed, recorded}) {
+        const std::pair<QString, double> sent[] = {{pushed, sentStream.takeSeconds()},
+                                                   {recorded, sentRecording.takeSeconds()}};
+        for (const auto &[file, sentSeconds] : sent) {
             const double seconds = tvc::test::probeDuration(file);
-            // A loaded machine's encoder starts late and skips frames: half the broadcast at least.
-            QVERIFY2(seconds > kLiveMs / 2000.0 && seconds < 30, qPrintable(QStringLiteral("%1: %2 s").arg(file).arg(seconds)));
+            QVERIFY2(tvc::test::SentVideo::held(seconds, sentSeconds) && seconds < 30,
+                     qPrintable(QStringLiteral("%1: file %2 s, sent %3 s").arg(file).arg(seconds).arg(sentSeconds)));
         }
 
         // Nothing of the watermark stays on the program view once no output runs (it goes with the

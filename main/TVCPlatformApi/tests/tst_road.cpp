@@ -205,6 +205,9 @@ private slots:
         // A heartbeat goes out every ten seconds of a broadcast.
         QVERIFY(waitFor([this] { return !servicesSaw(QStringLiteral("/heartbeat$")).isEmpty(); }, kPatienceMs));
         QVERIFY(waitFor([&live] { return live.elapsed() >= kLiveMs; }, kLiveMs + 5000));
+        // The output ran until the end was asked; the file holds what it sent.
+        tvc::test::SentVideo sent = tvc::test::SentVideo::stream();
+        QVERIFY(sent.active());
 
         // The live-end summary follows, closed by its OK button; a question before it (whether
         // to end) is answered yes.
@@ -222,7 +225,9 @@ private slots:
                                           &streams),
                  qPrintable(streams));
         const double seconds = tvc::test::probeDuration(pushed);
-        QVERIFY2(seconds >= 5, qPrintable(QStringLiteral("%1 s").arg(seconds)));
+        const double sentSeconds = sent.takeSeconds();
+        QVERIFY2(tvc::test::SentVideo::held(seconds, sentSeconds),
+                 qPrintable(QStringLiteral("file %1 s, sent %2 s").arg(seconds).arg(sentSeconds)));
     }
 
     void recordWithRec()
@@ -234,6 +239,8 @@ private slots:
         QElapsedTimer recording;
         recording.start();
         QVERIFY(waitFor([&recording] { return recording.elapsed() >= 4000; }, 10000));
+        tvc::test::SentVideo sent = tvc::test::SentVideo::recording();
+        QVERIFY(sent.active());
         QTest::mouseClick(rec, Qt::LeftButton);
         QVERIFY(waitFor([this] {
             return !m_studio.main->RecordingActive()
@@ -242,9 +249,11 @@ private slots:
         const QStringList files = QDir(m_recordFolder).entryList({QStringLiteral("*.mkv")}, QDir::Files);
         QCOMPARE(files.size(), 1);
         const QString recorded = m_recordFolder + QLatin1Char('/') + files.first();
-        QCOMPARE(tvc::test::probeStreams(recorded).size(), 2);
+        const double sentSeconds = sent.takeSeconds();
+        const QString counts = QStringLiteral("%1 bytes, sent %2 s").arg(QFileInfo(recorded).size()).arg(sentSeconds);
+        QVERIFY2(tvc::test::probeStreams(recorded).size() == 2, qPrintable(counts));
         const double seconds = tvc::test::probeDuration(recorded);
-        QVERIFY2(seconds >= 2, qPrintable(QStringLiteral("%1 s").arg(seconds)));
+        QVERIFY2(tvc::test::SentVideo::held(seconds, sentSeconds), qPrintable(QStringLiteral("file %1 s, ").arg(seconds) + counts));
     }
 
     // What the road used as secrets stays out of the ordinary log file.

@@ -23,7 +23,6 @@
 #include <QLineEdit>
 #include <QListWidgetItem>
 #include <QPixmap>
-#include <QPointer>
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QTimer>
@@ -388,17 +387,17 @@ void TVCLiveInfoTwitch::addCategoryItem(const QString &name, const QString &boxA
     const QUrl url(boxArtUrl);
     if (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))
         return;
-    // A guarded pointer: the answer may come after this dialog is gone, when another object can
-    // live at the icon's address.
-    const QPointer<QLabel> guarded(icon);
+    // A guard: the answer may come after this dialog is gone, when another object can live at the
+    // icon's address.
+    const tvc::GuardedPtr<QLabel> guarded = tvc_object_guard(icon);
     tvc::http::Request request;
     request.url(url).method(tvc::http::Method::Get).jsonContentType().receiver(this);
     request.okResult([guarded](const tvc::http::Reply &reply) {
         const QByteArray bytes = reply.data();
         tvc_async_invoke(qApp, [guarded, bytes]() {
-            QLabel *icon = guarded.data();
-            if (!icon || bytes.isEmpty())
+            if (!tvc_object_is_valid(guarded) || bytes.isEmpty())
                 return;
+            QLabel *icon = guarded.data();
             QImage image;
             if (image.loadFromData(bytes))
                 icon->setPixmap(QPixmap::fromImage(image));

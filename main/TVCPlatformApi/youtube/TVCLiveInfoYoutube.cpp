@@ -794,10 +794,11 @@ void TVCLiveInfoYoutube::refreshThumbnailButton()
     ui->thumDetailLabel->hide();
     ui->thumbnailButton->setPixmap(youtube->currentBroadcastData().thumbnail);
     TVCSelectImageButton *button = ui->thumbnailButton;
+    const tvc::GuardedPtr<TVCSelectImageButton> guard = tvc_object_guard(button);
     youtube->downloadThumbnail(
-        [this, button]() {
-            if (tvc_object_is_valid(button))
-                button->setPixmap(youtube->currentBroadcastData().thumbnail);
+        [this, guard]() {
+            if (tvc_object_is_valid(guard))
+                guard->setPixmap(youtube->currentBroadcastData().thumbnail);
         },
         youtube->currentBroadcastData().thumbnailUrl, button, false);
 }

@@ -119,18 +119,18 @@ void TVCLoginDlg::on_storeLoginButton_clicked()
 {
     tvc_ui_step(false, kModule, "Stallo login button", "Click", __FILE__, __LINE__);
     // The answer comes later, inside this dialog's modal loop, or after the dialog has gone: a
-    // guard that clears itself, so that no object taking its address is mistaken for it.
-    const QPointer<TVCLoginDlg> guard(this);
+    // guard of this very dialog, so that no object taking its address is mistaken for it.
+    const tvc::GuardedPtr<TVCLoginDlg> guard = tvc_object_guard(this);
     tvc_keltoshopping_get_store_login_url(
         this,
         [guard](const QString &page) {
-            if (!tvc_object_is_valid(guard.data()))
+            if (!tvc_object_is_valid(guard))
                 return;
             guard->url = page;
             guard->accept();
         },
         [guard]() {
-            if (!tvc_object_is_valid(guard.data()))
+            if (!tvc_object_is_valid(guard))
                 return;
             guard->activateWindow();
             TVCAlertView::information(guard.data(), tr("Alert.Title"), tr("GetStoreLoginUrlFail"),

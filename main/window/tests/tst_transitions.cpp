@@ -2,6 +2,7 @@
 // stock transitions: what output channel 0 shows, the events on the way, the widgets' state, the
 // scene's own transition, fade to black, and the program display.
 #include "NameDialog.h"
+#include "../../frame/tests/GlReadPixels.h"
 #include "ObsStockModule.h"
 #include "ObsTestVideo.h"
 #include "SourceTree.h"
@@ -27,15 +28,19 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDialogButtonBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
+#include <cmath>
 #include <atomic>
 
 class TVCAppTestAccess {
@@ -104,6 +109,41 @@ void countFrame(void *data, uint32_t, uint32_t)
 {
     ++*static_cast<std::atomic<int> *>(data);
 }
+
+// The program display's next frame, drawn by the program view's callback (2) or by libobs's main
+// texture under a viewport of the program rectangle (1), read back before it is shown.
+struct ProgramReader {
+    TVCBasic *main = nullptr;
+    tvc::test::ReadPixels readPixels = nullptr;
+    std::atomic<int> pending{0};
+    QImage image;
+
+    static void draw(void *param, uint32_t cx, uint32_t cy)
+    {
+        auto *reader = static_cast<ProgramReader *>(param);
+        const int mode = reader->pending.load();
+        obs_video_info ovi;
+        if (!mode || !obs_get_video_info(&ovi))
+            return;
+        if (mode == 2) {
+            TVCBasic::RenderProgram(reader->main, cx, cy);
+        } else {
+            const QRect program = reader->main->programRect();
+            gs_viewport_push();
+            gs_projection_push();
+            gs_ortho(0.0f, float(ovi.base_width), 0.0f, float(ovi.base_height), -100.0f, 100.0f);
+            gs_set_viewport(program.x(), program.y(), program.width(), program.height());
+            obs_render_main_texture_src_color_only();
+            gs_projection_pop();
+            gs_viewport_pop();
+        }
+        // GL_RGBA, GL_UNSIGNED_BYTE, bottom row first.
+        QImage image(int(cx), int(cy), QImage::Format_RGBA8888);
+        reader->readPixels(0, 0, int(cx), int(cy), 0x1908, 0x1401, image.bits());
+        reader->image = image.mirrored();
+        reader->pending = 0;
+    }
+};
 
 QString name(obs_source_t *source)
 {
@@ -601,6 +641,96 @@ private slots:
         QCOMPARE(main->programRect(), QRect(25, 33, 950, 534));
         QCOMPARE(main->programScaleValue(), 950.0f / 1920.0f);
         main->SetPreviewProgramMode(false);
+    }
+
+    // The program view places the canvas by the projection onto the pixels that a viewport of the
+    // program rectangle gives, scaled (so filtered) and off the display's centre (the test canvas is
+    // 64 x 64).
+    void programViewDrawsWhereAViewportWould()
+    {
+        collection();
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        // Gradients in red and green, a one-pixel checker in blue.
+        QImage picture(97, 61, QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y, qRgb(x * 255 / 96, y * 255 / 60, (x + y) % 2 ? 255 : 0));
+        const QString file = folder.filePath(QStringLiteral("picture.png"));
+        QVERIFY(picture.save(file));
+        OBSDataAutoRelease settings = obs_data_create();
+        obs_data_set_string(settings, "file", file.toUtf8().constData());
+        OBSSourceAutoRelease image = obs_source_create("image_source", "picture", settings, nullptr);
+        OBSSourceAutoRelease a = scene("A");
+        obs_sceneitem_t *item = obs_scene_add(obs_scene_from_source(a), image);
+        vec2 at;
+        vec2_set(&at, 6.0f, 9.0f);
+        obs_sceneitem_set_pos(item, &at);
+        vec2 scaled;
+        vec2_set(&scaled, 0.55f, 0.55f);
+        obs_sceneitem_set_scale(item, &scaled);
+
+        // The display is made once its window shows.
+        main->show();
+        main->SetPreviewProgramMode(true);
+        const auto leave = qScopeGuard([this] {
+            main->SetPreviewProgramMode(false);
+            main->hide();
+        });
+        TVCQTDisplay *display = main->programDisplay();
+        display->setFixedSize(1003, 600);
+        QVERIFY(tvc::test::waitFor([&] {
+            display->CreateDisplay();
+            return display->GetDisplay() != nullptr;
+        }));
+        obs_video_info ovi;
+        QVERIFY(obs_get_video_info(&ovi));
+        main->ResizeProgram(ovi.base_width, ovi.base_height);
+        const QRect program = main->programRect();
+        const float scale = main->programScaleValue();
+        QVERIFY(std::fabs(scale - 1.0f) > 0.1f);
+
+        ProgramReader reader;
+        reader.main = main;
+        reader.readPixels = tvc::test::findReadPixels();
+        QVERIFY(reader.readPixels);
+        obs_display_t *output = display->GetDisplay();
+        obs_display_remove_draw_callback(output, TVCBasic::RenderProgram, main);
+        obs_display_add_draw_callback(output, ProgramReader::draw, &reader);
+        const auto restore = qScopeGuard([&] {
+            obs_display_remove_draw_callback(output, ProgramReader::draw, &reader);
+            obs_display_add_draw_callback(output, TVCBasic::RenderProgram, main);
+        });
+        const auto frame = [&](int mode) {
+            QCoreApplication::processEvents();
+            reader.pending = mode;
+            return QTest::qWaitFor([&] { return !reader.pending.load(); }, 5000) ? reader.image : QImage();
+        };
+        // Once the picture is in the main texture.
+        const QPoint inPicture(program.x() + int((6 + 40 * 0.55f) * scale), program.y() + int((9 + 30 * 0.55f) * scale));
+        QImage viewport;
+        const bool shown = tvc::test::waitFor([&] {
+            viewport = frame(1);
+            return !viewport.isNull() && qGreen(viewport.pixel(inPicture)) > 64;
+        });
+        QVERIFY(shown);
+        const QImage projected = frame(2);
+        QCOMPARE(projected.size(), viewport.size());
+        int worst = 0;
+        QPoint where;
+        for (int y = 0; y < projected.height(); ++y) {
+            for (int x = 0; x < projected.width(); ++x) {
+                const QRgb p = projected.pixel(x, y);
+                const QRgb q = viewport.pixel(x, y);
+                const int difference = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                                 std::abs(qBlue(p) - qBlue(q))});
+                if (difference > worst) {
+                    worst = difference;
+                    where = QPoint(x, y);
+                }
+            }
+        }
+        QVERIFY2(worst <= 1, qPrintable(QStringLiteral("%1 levels apart at %2,%3").arg(worst).arg(where.x()).arg(where.y())));
     }
 
     void videoResetFitsTheProgramToTheNewCanvas()

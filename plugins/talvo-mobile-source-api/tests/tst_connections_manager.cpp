@@ -11,16 +11,46 @@
 #include <QThread>
 #include <QtTest>
 
+#include <algorithm>
+#include <memory>
 #include <optional>
 
 using namespace connection_space;
 
 using Phone = tvc::test::PhoneSimulator;
 
+// The manager's signals, queued to the test's thread: a spy on the manager itself would record on
+// the manager's thread while the test reads it.
+class Relay : public QObject {
+    Q_OBJECT
+public:
+    explicit Relay(ConnectionsManager *manager)
+    {
+        connect(manager, &ConnectionsManager::sigDeviceInfoUpdated, this, &Relay::deviceInfoUpdated,
+                Qt::QueuedConnection);
+        connect(manager, &ConnectionsManager::sigStreamingStarted, this, &Relay::streamingStarted,
+                Qt::QueuedConnection);
+        connect(manager, &ConnectionsManager::clientInfoRemoved, this, &Relay::clientInfoRemoved,
+                Qt::QueuedConnection);
+    }
+signals:
+    void deviceInfoUpdated(AddressIdType addr);
+    void streamingStarted(AddressIdType addr);
+    void clientInfoRemoved(UniqueIDType uuid, AddressIdType address);
+};
+
+// Whether the spy of clientInfoRemoved recorded the address's record going. Earlier removals
+// queued to the relay may come after the spy was made.
+bool removedOf(const QSignalSpy &spy, const QString &address)
+{
+    return std::any_of(spy.begin(), spy.end(), [&](const QList<QVariant> &args) { return args.at(1).toString() == address; });
+}
+
 class TestConnectionsManager : public QObject {
     Q_OBJECT
     QThread m_thread;
     ConnectionsManager *m_manager = nullptr;
+    std::unique_ptr<Relay> m_relay;
 
     template<typename F>
     auto onManager(F f)
@@ -35,6 +65,7 @@ private slots:
     {
         ConnectionsManager::setAddressProvider([] { return QStringList {"192.168.1.20", "10.0.0.7"}; });
         m_manager = new ConnectionsManager;
+        m_relay = std::make_unique<Relay>(m_manager);
         m_manager->moveToThread(&m_thread);
         m_thread.start();
     }
@@ -51,8 +82,8 @@ private slots:
         QVERIFY(port != 0);
         QCOMPARE(m_manager->serverPortFor("source-1"), port);
         QVERIFY(m_manager->serverPortFor("source-2") != port);
-        QSignalSpy updated(m_manager, &ConnectionsManager::sigDeviceInfoUpdated);
-        QSignalSpy started(m_manager, &ConnectionsManager::sigStreamingStarted);
+        QSignalSpy updated(m_relay.get(), &Relay::deviceInfoUpdated);
+        QSignalSpy started(m_relay.get(), &Relay::streamingStarted);
 
         Phone phone;
         QVERIFY(phone.connectTo("127.0.0.2", port));
@@ -94,7 +125,7 @@ private slots:
         QCOMPARE(info->command.value("streamURL").toString(), QString("rtmp://192.168.1.20:5000/live/key"));
         QCOMPARE(info->header.identify, 9);
         QTRY_COMPARE(updated.count(), 1);
-        QCOMPARE(started.count(), 1);
+        QTRY_COMPARE(started.count(), 1);
         QCOMPARE(record->name, QString("Pixel"));
         QCOMPARE(record->os, QString("android"));
         QCOMPARE(record->osVersion, QString("14"));
@@ -115,7 +146,7 @@ private slots:
         QCOMPARE(note->command.value("info").toString(), QString("changedOutputModeToAudio"));
 
         // Disconnect from the phone removes the record without an answer.
-        QSignalSpy removed(m_manager, &ConnectionsManager::clientInfoRemoved);
+        QSignalSpy removed(m_relay.get(), &Relay::clientInfoRemoved);
         phone.send("disconnect");
         QTRY_COMPARE(removed.count(), 1);
         QCOMPARE(removed.at(0).at(0).toString(), QString("source-1"));
@@ -158,10 +189,9 @@ private slots:
         auto own = a.next();
         QVERIFY(own && own->commandIndex == StreamInfo);
         // The paired phone's connection dropping frees the source and lets the phone go.
-        QSignalSpy gone(m_manager, &ConnectionsManager::clientInfoRemoved);
+        QSignalSpy gone(m_relay.get(), &Relay::clientInfoRemoved);
         a.socket.abort();
-        QTRY_COMPARE(gone.count(), 1);
-        QCOMPARE(gone.at(0).at(1).toString(), QString("127.0.0.3"));
+        QTRY_VERIFY(removedOf(gone, "127.0.0.3"));
         QVERIFY(!m_manager->isServerHeld("held"));
         QVERIFY(!m_manager->clientInfo("127.0.0.3"));
         emit m_manager->sigRemoveServer("held");
@@ -205,14 +235,14 @@ private slots:
         QVERIFY(phone.connectTo(address, port));
         phone.send("connect");
         QVERIFY(phone.next());
-        QSignalSpy removed(m_manager, &ConnectionsManager::clientInfoRemoved);
+        QSignalSpy removed(m_relay.get(), &Relay::clientInfoRemoved);
         emit m_manager->sigRemoveServer(uuid);
         auto bye = phone.next();
         QVERIFY(bye && bye->commandIndex == Disconnect);
         QCOMPARE(bye->header.identify, 0);
         if (phoneCloses)
             phone.socket.disconnectFromHost();
-        QTRY_COMPARE(removed.count(), 1);
+        QTRY_VERIFY(removedOf(removed, address));
         QVERIFY(!m_manager->clientInfo(address));
         QTcpSocket late;
         late.connectToHost(QHostAddress::LocalHost, port);

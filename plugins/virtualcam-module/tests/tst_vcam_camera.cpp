@@ -31,7 +31,7 @@ namespace {
 using tvc::test::TestChildProcess;
 
 struct Sample {
-    long n = 0, us = 0;
+    long n = 0, us = 0, due = 0, previousReturn = -1;
     int width = 0, height = 0, format = 0, luma = -1;
 };
 
@@ -90,6 +90,8 @@ private:
         s.height = size.value(1).toInt();
         s.format = parts[4].toInt();
         s.luma = parts[5].toInt();
+        s.due = parts.value(6).toLong();
+        s.previousReturn = parts.value(7, "-1").toLong();
         return s;
     }
     QString m_program;
@@ -268,20 +270,24 @@ private slots:
         consumer.start({"read", "-", "0", "0", "106", file});
         QVERIFY(consumer.finish());
         QCOMPARE(consumer.samples().size(), 106);
-        // The samples are due at fixed times of a 33.3333 ms clock and a loaded machine only makes
-        // them late, so the least lateness of each half (its phase against that clock) is the same
-        // when the rate is right: over the 45 intervals between the halves, within 5 % (75 ms).
-        // The first ticks catch up on the time the placeholder took to load: the count starts
-        // at the 16th sample.
+        // Each sample is due at a fixed time of a 33.3333 ms clock (its start, on the monotonic clock
+        // here) and comes no earlier. A slow or loaded machine makes the samples late, and a late
+        // one is sent without a further wait once the consumer handed the previous one back: so in
+        // each window of 30 samples at least one comes within half an interval of the later of its
+        // due time and that return. A camera that waited an interval after each sample, or whose
+        // clock ran slow, sends none so. The first ticks catch up on the time the placeholder
+        // took to load: the count starts at the 16th sample.
         const QList<Sample> samples = consumer.samples();
-        const auto phase = [&samples](int from, int to) {
+        for (int from = 16; from < 106; from += 30) {
             long least = std::numeric_limits<long>::max();
-            for (int k = from; k < to; ++k)
-                least = std::min(least, samples[k].us - long(k) * 100000 / 3);
-            return least;
-        };
-        const long drift = phase(61, 106) - phase(16, 61);
-        QVERIFY2(std::abs(drift) < 75000, qPrintable(QString::number(drift)));
+            for (int k = from; k < from + 30; ++k) {
+                const Sample &s = samples[k];
+                QVERIFY2(std::abs(s.due - samples[k - 1].due - 33333) <= 1, qPrintable(QString::number(k)));
+                QVERIFY2(s.us >= s.due - 1, qPrintable(QString::number(s.due - s.us) + " us early"));
+                least = std::min(least, s.us - std::max(s.due, s.previousReturn));
+            }
+            QVERIFY2(least < 16667, qPrintable(QString::number(least) + " us"));
+        }
         QCOMPARE(tvc::test::probeStreams(file).size(), 1);
     }
 

@@ -4,8 +4,11 @@
 //   vcam-test-consumer <module> read <format|-> <width> <height> <frames> <file>
 //       chooses that type ("-": the current one), prints "current ..." and reads <frames>
 //       samples into <file> (raw video in NUT, whose stream ffprobe reads), one line per sample:
-//       "sample <n> <microseconds since the first> <width>x<height> <format> <first luma byte>",
-//       and keeps the last sample in <file>.last; "done" at the end.
+//       "sample <n> <microseconds since the first> <width>x<height> <format> <first luma byte>
+//       <its start> <the previous sample's return>", the last two in microseconds on the same
+//       scale (the start is the camera's due time: with no stream clock given, its clock is the
+//       monotonic one; the return is when this program handed the previous sample back, -1 for
+//       the first), and keeps the last sample in <file>.last; "done" at the end.
 //   Standard input "stop" ends the reading early.
 #include "talvo-vcam.h"
 
@@ -65,7 +68,7 @@ struct Reader {
     std::mutex lock;
     std::condition_variable done;
     long wanted = 0, got = 0;
-    std::chrono::steady_clock::time_point first;
+    std::chrono::steady_clock::time_point first, returned;
     tvc_vcam_type type{};
     AVFormatContext *output = nullptr;
     AVStream *stream = nullptr;
@@ -85,9 +88,14 @@ void onSample(void *param, const tvc_vcam_sample *sample)
     if (reader->got == 0)
         reader->first = now;
     ++reader->got;
-    const long us = long(std::chrono::duration_cast<std::chrono::microseconds>(now - reader->first).count());
-    std::printf("sample %ld %ld %dx%d %d %d\n", reader->got, us, reader->type.width, reader->type.height,
-                reader->type.format, sample->size ? sample->data[0] : -1);
+    const auto sinceFirst = [reader](std::chrono::steady_clock::time_point t) {
+        return long(std::chrono::duration_cast<std::chrono::microseconds>(t - reader->first).count());
+    };
+    const long first = long(
+        std::chrono::duration_cast<std::chrono::microseconds>(reader->first.time_since_epoch()).count());
+    std::printf("sample %ld %ld %dx%d %d %d %ld %ld\n", reader->got, sinceFirst(now), reader->type.width,
+                reader->type.height, reader->type.format, sample->size ? sample->data[0] : -1,
+                long(sample->start / 10) - first, reader->got == 1 ? -1L : sinceFirst(reader->returned));
     std::fflush(stdout);
     reader->last.assign(sample->data, sample->data + sample->size);
     if (reader->output && reader->type.width == reader->stream->codecpar->width
@@ -107,6 +115,7 @@ void onSample(void *param, const tvc_vcam_sample *sample)
     }
     if (reader->got >= reader->wanted)
         reader->done.notify_all();
+    reader->returned = std::chrono::steady_clock::now();
 }
 
 bool openOutput(Reader &reader, const char *file)

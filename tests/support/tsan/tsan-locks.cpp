@@ -5,7 +5,8 @@
 // calls, and QSemaphore's: it tells the sanitizer of each lock and unlock, then calls Qt's own. A functor invoked
 // with Qt::BlockingQueuedConnection likewise: its caller waits on a semaphore inside Qt Core; one
 // posted with a queued connection, whose event and references go over inside Qt Core too, and a
-// call posted by name; a QThread's end, which wait() learns inside Qt Core.
+// call posted by name; a deferred delete; a task started on Qt's thread pool; a QThread's end,
+// which wait() learns inside Qt Core.
 // libobs (not built with the sanitizer either) hands a video source's applied settings to the
 // deferred update on the graphics thread through an atomic counter of its own: obs_source_update
 // and the update callbacks of registered sources tell that hand-over to the sanitizer; so do the
@@ -16,6 +17,7 @@
 #include <QReadWriteLock>
 #include <QSemaphore>
 #include <QThread>
+#include <QThreadPool>
 #include <QVariant>
 #include <QWaitCondition>
 
@@ -36,6 +38,7 @@ extern "C" void __tsan_ignore_thread_end();
 #include <iterator>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <utility>
 
 namespace {
@@ -290,6 +293,16 @@ extern "C" void obs_data_item_release(obs_data_item_t **item)
     real(item);
 }
 
+// A source is counted the same way (libobs's own releases go through the exported call too): the
+// last release, which queues the source's destruction, comes after every other holder's accesses,
+// its signal handler's locks among them.
+extern "C" void obs_source_release(obs_source_t *source)
+{
+    static const auto real = qtCall<void (*)(obs_source_t *)>("obs_source_release");
+    releasing(source);
+    real(source);
+}
+
 // An encoder packet's data is counted the same way, between libobs's encoders and the outputs.
 extern "C" void obs_encoder_packet_release(struct encoder_packet *packet)
 {
@@ -526,6 +539,94 @@ bool QMetaObject::invokeMethod(QObject *object, const char *member, Qt::Connecti
     const bool invoked = real(object, member, type, ret, a0, a1, a2, a3, a4, a5, a6, a7, a8, a9);
     __tsan_ignore_thread_end();
     return invoked;
+}
+
+// A deferred delete is an event posted inside Qt Core: the caller releases on the object, whose
+// delivery acquires on it first (the event-notify callback); Qt's making of the event is left out.
+void QObject::deleteLater()
+{
+    static const auto real = qtCall<void (*)(QObject *)>("_ZN7QObject11deleteLaterEv");
+    __tsan_release(this);
+    __tsan_ignore_thread_begin();
+    real(this);
+    __tsan_ignore_thread_end();
+}
+
+// Qt's thread pool (Qt Gui converts and scales large images in parts on it; QtConcurrent runs
+// there): each task, made on the starter's thread, goes to a pooled thread under Qt Core's own
+// locks and is destroyed there, and the pooled threads keep the pool's lists under those locks
+// between tasks. Every task is started wrapped: kept aside and run through a pointer (which Qt Core
+// copies unseen), the pooled thread acquires what its starter released once the task was made,
+// then runs and destroys it. A pooled thread's accesses between tasks, Qt's own, are left out of
+// the record.
+namespace {
+
+std::function<void()> pooledTask(std::function<void()> *task)
+{
+    return [task] {
+        if (thisThread.ignored) {
+            thisThread.ignored = false;
+            __tsan_ignore_thread_end();
+        }
+        __tsan_acquire(task);
+        (*task)();
+        delete task;
+        thisThread.ignored = true;
+        __tsan_ignore_thread_begin();
+    };
+}
+
+std::function<void()> *keptTask(std::function<void()> function)
+{
+    auto *task = new std::function<void()>(std::move(function));
+    __tsan_release(task);
+    return task;
+}
+
+std::function<void()> runnableTask(QRunnable *runnable)
+{
+    const bool owned = runnable->autoDelete();
+    return [runnable, owned] {
+        runnable->run();
+        if (owned)
+            delete runnable;
+    };
+}
+
+} // namespace
+
+void QThreadPool::start(std::function<void()> functionToRun, int priority)
+{
+    static const auto real =
+        qtCall<void (*)(QThreadPool *, std::function<void()>, int)>("_ZN11QThreadPool5startESt8functionIFvvEEi");
+    real(this, pooledTask(keptTask(std::move(functionToRun))), priority);
+}
+
+bool QThreadPool::tryStart(std::function<void()> functionToRun)
+{
+    static const auto real =
+        qtCall<bool (*)(QThreadPool *, std::function<void()>)>("_ZN11QThreadPool8tryStartESt8functionIFvvEE");
+    std::function<void()> *task = keptTask(std::move(functionToRun));
+    if (real(this, pooledTask(task)))
+        return true;
+    delete task;
+    return false;
+}
+
+void QThreadPool::start(QRunnable *runnable, int priority)
+{
+    static const auto real = qtCall<void (*)(QThreadPool *, QRunnable *, int)>("_ZN11QThreadPool5startEP9QRunnablei");
+    if (!runnable)
+        return real(this, runnable, priority);
+    start(runnableTask(runnable), priority);
+}
+
+bool QThreadPool::tryStart(QRunnable *runnable)
+{
+    static const auto real = qtCall<bool (*)(QThreadPool *, QRunnable *)>("_ZN11QThreadPool8tryStartEP9QRunnable");
+    if (!runnable)
+        return real(this, runnable);
+    return tryStart(runnableTask(runnable));
 }
 
 extern "C" int pthread_mutex_clocklock(pthread_mutex_t *mutex, clockid_t clock, const struct timespec *until)

@@ -179,6 +179,9 @@ private slots:
         QVERIFY(readBack);
 
         QVERIFY(waitFor([&live]() { return live.elapsed() >= kLiveMs; }, kLiveMs + 5000));
+        // The output ran until the end was asked; the file holds what it sent.
+        tvc::test::SentVideo sent = tvc::test::SentVideo::stream();
+        QVERIFY(sent.active());
         GoLiveStudio::requestFinish();
         QVERIFY(GoLiveStudio::waitForRest());
 
@@ -192,7 +195,9 @@ private slots:
         const QString pushed = m_nginx.recordingOf(lives[0].streamKey);
         QVERIFY(tvc::test::hasH264AndAac(tvc::test::probeStreams(pushed), 1920, 1080, nullptr));
         const double seconds = tvc::test::probeDuration(pushed);
-        QVERIFY2(seconds > kLiveMs / 2000.0 && seconds < 30, qPrintable(QString::number(seconds)));
+        const double sentSeconds = sent.takeSeconds();
+        QVERIFY2(tvc::test::SentVideo::held(seconds, sentSeconds) && seconds < 30,
+                 qPrintable(QStringLiteral("file %1 s, sent %2 s").arg(seconds).arg(sentSeconds)));
         const QJsonObject broadcast = m_services.stateDocument(QStringLiteral("lives")).begin().value().toObject();
         QCOMPARE(broadcast.value("platforms").toArray().first().toObject().value("platform").toString(),
                  QStringLiteral("FACEBOOK"));

@@ -6,6 +6,7 @@
 // lenient readers; and nothing of a token or reply body in the log.
 #include "LogCapture.h"
 #include "ModalAnswerer.h"
+#include "ReusedObjectStorage.h"
 #include "KeltoShoppingTestChannel.h"
 
 #include "TVCKeltoShoppingLIVEAPI.h"
@@ -296,16 +297,28 @@ private slots:
         QVERIFY(pushed);
     }
 
-    // A receiver destroyed while its request runs never hears of it; a live one sent after does.
+    void destroyedReceiver_data()
+    {
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("deleted") << false;
+        QTest::newRow("another object made at its address") << true;
+    }
+
+    // A receiver destroyed while its request runs never hears of it, nor does an object made
+    // later in its place; a live one sent after does.
     void destroyedReceiver()
     {
+        QFETCH(bool, replaced);
+        tvc::test::ReusedObjectStorage storage;
         TVCPlatformKeltoShoppingLIVE *shop = platform();
         m_service.api().route("GET", "/v1/categories", HttpTestResponse::json("[]").delayed(200));
-        auto *gone = new QObject;
+        QObject *gone = storage.make();
         bool called = false;
         API::getCategoryList(shop, [&](Type, const QList<API::LiveCategory> &) { called = true; }, gone,
                              [](const QObject *o) { return tvc_object_is_valid(o); });
-        delete gone;
+        storage.destroy();
+        if (replaced)
+            QCOMPARE(static_cast<void *>(storage.make()), static_cast<void *>(gone));
         QObject alive;
         QVERIFY(run([&](const std::function<void()> &done) {
             API::getCategoryList(shop, [done](Type, const QList<API::LiveCategory> &) { done(); }, &alive,

@@ -574,6 +574,9 @@ private slots:
 
         // The service ends the broadcast: the next poll stops the stream, then says so.
         QVERIFY(waitFor([&live]() { return live.elapsed() >= kLiveMs; }, kLiveMs + 5000));
+        // The output ran until the end was asked; the file holds what it sent.
+        tvc::test::SentVideo sentVideo = tvc::test::SentVideo::stream();
+        QVERIFY(sentVideo.active());
         const int alertsBefore = driver.others.size();
         m_shop.setLivingStatus(QStringLiteral("END"));
         QVERIFY(GoLiveStudio::waitForRest());
@@ -596,7 +599,9 @@ private slots:
         QString why;
         QVERIFY2(tvc::test::hasH264AndAac(tvc::test::probeStreams(pushed), 720, 1280, &why), qPrintable(why));
         const double seconds = tvc::test::probeDuration(pushed);
-        QVERIFY2(seconds > kLiveMs / 2000.0 && seconds < 60, qPrintable(QString::number(seconds)));
+        const double sentSeconds = sentVideo.takeSeconds();
+        QVERIFY2(tvc::test::SentVideo::held(seconds, sentSeconds) && seconds < 60,
+                 qPrintable(QStringLiteral("file %1 s, sent %2 s").arg(seconds).arg(sentSeconds)));
     }
 
     // A rehearsal of a real schedule picked from the menu of two pages: the changed schedule is

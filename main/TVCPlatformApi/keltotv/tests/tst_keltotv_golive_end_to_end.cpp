@@ -210,6 +210,9 @@ private slots:
                         tvc::test::kGoLivePatienceMs));
         QVERIFY(waitFor([this]() { return m_tv.requestsTo("/lives/4242/status").size() >= 3; }, 20000));
         QVERIFY(waitFor([&live]() { return live.elapsed() >= kLiveMs; }, kLiveMs + 5000));
+        // The output ran until the end was asked; the file holds what it sent.
+        tvc::test::SentVideo sent = tvc::test::SentVideo::stream();
+        QVERIFY(sent.active());
         GoLiveStudio::requestFinish();
         QVERIFY(GoLiveStudio::waitForRest());
 
@@ -230,7 +233,9 @@ private slots:
         QString streams;
         QVERIFY2(tvc::test::hasH264AndAac(tvc::test::probeStreams(pushed), 1920, 1080, &streams), qPrintable(streams));
         const double seconds = tvc::test::probeDuration(pushed);
-        QVERIFY2(seconds > kLiveMs / 2000.0 && seconds < 30, qPrintable(QString::number(seconds)));
+        const double sentSeconds = sent.takeSeconds();
+        QVERIFY2(tvc::test::SentVideo::held(seconds, sentSeconds) && seconds < 30,
+                 qPrintable(QStringLiteral("file %1 s, sent %2 s").arg(seconds).arg(sentSeconds)));
         m_uuid = uuid;
     }
 

@@ -227,6 +227,9 @@ private slots:
             .save(tvc::test::treePath(TVC_TEST_OUTPUT_DIR "/twitch-chat.png"));
 
         QVERIFY(waitFor([&live]() { return live.elapsed() >= kLiveMs; }, kLiveMs + 5000));
+        // The output ran until the end was asked; the file holds what it sent.
+        tvc::test::SentVideo sent = tvc::test::SentVideo::stream();
+        QVERIFY(sent.active());
         GoLiveStudio::requestFinish();
         QVERIFY(GoLiveStudio::waitForRest());
 
@@ -244,7 +247,9 @@ private slots:
         const QString pushed = m_nginx.recordingOf(key);
         QVERIFY(tvc::test::hasH264AndAac(tvc::test::probeStreams(pushed), 1920, 1080, nullptr));
         const double seconds = tvc::test::probeDuration(pushed);
-        QVERIFY2(seconds > kLiveMs / 2000.0 && seconds < 30, qPrintable(QString::number(seconds)));
+        const double sentSeconds = sent.takeSeconds();
+        QVERIFY2(tvc::test::SentVideo::held(seconds, sentSeconds) && seconds < 30,
+                 qPrintable(QStringLiteral("file %1 s, sent %2 s").arg(seconds).arg(sentSeconds)));
 
         // The token stays out of the channel cache file.
         QVERIFY(waitFor([]() { return QFileInfo::exists(ChannelData::getChannelCacheFilePath()); }, 20000));

@@ -1,7 +1,8 @@
 // The phone source loaded as a module into real libobs with the mobile source API plug-in: a
 // simulated phone reads the source's QR code, pairs and pushes 1280x720 with ffmpeg; the picture,
 // the sound, the properties' answers, the output modes, the unstable, lost and new-pairing states
-// under a clock of the test's, the disconnect button, the phone leaving, and the tick's length.
+// under a clock of the test's, the disconnect button (the frames going on while it runs), the phone
+// leaving.
 // The phone protocol before Xlib, whose "Success" macro would rename its enumerator.
 #include "PhoneSimulator.h"
 
@@ -33,7 +34,12 @@
 #include <obs.hpp>
 #include <util/platform.h>
 
+#include <condition_variable>
 #include <csignal>
+#include <cstring>
+#include <mutex>
+
+#include <pthread.h>
 
 using namespace connection_space;
 using tvc::test::PhoneSimulator;
@@ -71,29 +77,32 @@ public slots:
     void on_mobile_lost() { ++lost; }
 };
 
-// The time from libobs's tick callbacks, which run before the sources' ticks, to its main render
-// callbacks after them: the longest is what the sources' ticks took in one frame at most.
+// The frames libobs ticked and rendered: counted from its tick callbacks, which run before the
+// sources' ticks, to its main render callbacks after them.
 struct TickProbe {
     std::mutex mutex;
-    uint64_t tickStart = 0;
-    uint64_t longest = 0;
+    bool ticking = false;
     int frames = 0;
 
     static void tick(void *param, float)
     {
         auto *self = static_cast<TickProbe *>(param);
         std::lock_guard<std::mutex> lock(self->mutex);
-        self->tickStart = os_gettime_ns();
+        self->ticking = true;
     }
     static void render(void *param, uint32_t, uint32_t)
     {
         auto *self = static_cast<TickProbe *>(param);
         std::lock_guard<std::mutex> lock(self->mutex);
-        if (!self->tickStart)
+        if (!self->ticking)
             return;
-        self->longest = std::max(self->longest, os_gettime_ns() - self->tickStart);
-        self->tickStart = 0;
+        self->ticking = false;
         ++self->frames;
+    }
+    int count()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return frames;
     }
     void attach()
     {
@@ -104,6 +113,40 @@ struct TickProbe {
     {
         obs_remove_tick_callback(tick, this);
         obs_remove_main_render_callback(render, this);
+    }
+};
+
+// Holds the source's worker where its disconnect announces the new QR code (while the disconnect
+// holds the source's record) until released.
+struct WorkerHold {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false;
+    bool released = false;
+
+    static void announced(void *param, calldata_t *data)
+    {
+        char thread[16] = {};
+        pthread_getname_np(pthread_self(), thread, sizeof thread);
+        const char *name = calldata_string(data, "name");
+        if (std::strcmp(thread, "mobile-worker") != 0 || !name || std::strcmp(name, "update_qr_image") != 0)
+            return;
+        auto *self = static_cast<WorkerHold *>(param);
+        std::unique_lock<std::mutex> lock(self->mutex);
+        self->held = true;
+        self->changed.notify_all();
+        self->changed.wait(lock, [self] { return self->released; });
+    }
+    bool isHeld()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return held;
+    }
+    void release()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        released = true;
+        changed.notify_all();
     }
 };
 
@@ -373,16 +416,24 @@ private slots:
         obs_properties_t *props = obs_source_properties(m_source);
         obs_property_t *mobile = obs_properties_get(props, "mobile");
         QVERIFY(mobile);
-        // The ticks go on while the disconnect runs on the source's worker.
+        // The frames go on while the disconnect, held on the source's worker, holds its record.
         TickProbe probe;
+        WorkerHold hold;
+        signal_handler_t *handler = obs_source_get_signal_handler(m_source);
+        signal_handler_connect(handler, "update_partial_property", WorkerHold::announced, &hold);
         probe.attach();
         obs_property_text_button_clicked(mobile, m_source.Get());
+        const bool held = waitFor([&] { return hold.isHeld(); }, 20000);
+        const int before = probe.count();
+        const bool framesWentOn = held && waitFor([&] { return probe.count() >= before + 3; }, 20000);
+        hold.release();
+        signal_handler_disconnect(handler, "update_partial_property", WorkerHold::announced, &hold);
+        QVERIFY(held);
+        QVERIFY(framesWentOn);
         QVERIFY(waitFor([&] { return qrPort() != port && qrPort() != 0; }, 20000));
         QVERIFY(ticked());
         probe.detach();
         obs_properties_destroy(props);
-        QVERIFY(probe.frames > 0);
-        QVERIFY2(probe.longest < 15000000, qPrintable(QString::number(probe.longest / 1000) + " us"));
         // The push's connection went with the old server, which listens no more.
         QVERIFY(waitFor([&] { return privateData().value("isQRCode").toBool(); }, 20000));
         QTcpSocket old;
@@ -473,7 +524,9 @@ private slots:
         }, 20000));
         QVERIFY(waitFor([&] { return m_audio.size() > before + 48000; }, 30000));
         QCOMPARE(privateData().value("mobile").toString(), QStringLiteral("Pixel 9"));
-        QCOMPARE(privateData().value("resolution").toString(), QStringLiteral("1280x720"));
+        // Read from the stream's metadata, which may follow its first media.
+        QVERIFY2(waitFor([&] { return privateData().value("resolution").toString() == QLatin1String("1280x720"); }, 20000),
+                 qPrintable(privateData().value("resolution").toString()));
         m_push.killAndWait();
     }
 };
