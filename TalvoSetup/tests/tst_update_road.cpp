@@ -13,6 +13,7 @@
 #include "TestChildProcess.h"
 #include "TestEnvironment.h"
 #include "TracelogFiles.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -295,9 +296,9 @@ void TstUpdateRoad::makePackage(const QString &folder, const QString &version)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("TVC_PACKAGE_SKIP_BUILD", "1");
     environment.insert("TVC_PACKAGE_FAST", "1");
-    environment.insert("TVC_BUILD_DIR", TVC_BUILD_FOLDER);
+    environment.insert("TVC_BUILD_DIR", tvc::test::treePathUtf8(TVC_BUILD_FOLDER));
     environment.insert("TVC_PACKAGE_VERSION", version);
-    QVERIFY(run("bash", {TVC_SOURCE_FOLDER "/scripts/package.sh", folder}, QString(), environment));
+    QVERIFY(run("bash", {tvc::test::treePathUtf8(TVC_SOURCE_FOLDER "/scripts/package.sh"), folder}, QString(), environment));
 }
 
 void TstUpdateRoad::cleanup()

@@ -13,6 +13,7 @@
 #include "TVCQTDisplay.h"
 #include "TVCThumbnailButton.h"
 #include "obs-ext.h"
+#include "TestPaths.h"
 
 #include <obs-module.h>
 
@@ -73,7 +74,7 @@ private slots:
         QVERIFY(TVCApp::StartupOBS("en-US", nullptr));
         QCOMPARE(tvc::test::resetTestVideo(320, 240), OBS_VIDEO_SUCCESS);
         obs_module_t *module = nullptr;
-        QCOMPARE(obs_open_module(&module, TVC_TEST_PROPS_MODULE, nullptr), MODULE_SUCCESS);
+        QCOMPARE(obs_open_module(&module, tvc::test::treePathUtf8(TVC_TEST_PROPS_MODULE), nullptr), MODULE_SUCCESS);
         QVERIFY(obs_init_module(module));
     }
     void cleanupTestCase() { obs_shutdown(); }
@@ -177,7 +178,7 @@ private slots:
             const Parts p = parts(&dialog);
             QVERIFY(tvc::test::waitFor([&]() { return cameraReady(p); }));
             QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-            const QString out = QStringLiteral(TVC_TEST_OUTPUT_DIR "/snapshot-dialog.png");
+            const QString out = tvc::test::treePath(TVC_TEST_OUTPUT_DIR "/snapshot-dialog.png");
             // The preview is drawn by libobs into its own window: grab the screen, not the widget.
             tvc::test::spin(300);
             QGuiApplication::primaryScreen()->grabWindow(dialog.winId()).save(out);

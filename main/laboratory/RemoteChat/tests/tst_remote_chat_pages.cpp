@@ -5,6 +5,7 @@
 #include "TVCRemoteChatWebSocketServer.h"
 
 #include "application.h"
+#include "TestPaths.h"
 
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -22,7 +23,7 @@ constexpr int kPageMs = 30000;
 
 QByteArray packageFile(const char *name)
 {
-    return readAll(QStringLiteral(TVC_CHAT_PACKAGE_DIR "/") + QLatin1String(name));
+    return readAll(tvc::test::treePath(TVC_CHAT_PACKAGE_DIR "/") + QLatin1String(name));
 }
 
 // A browser tab: a page of its own and the result of a script run in it.
