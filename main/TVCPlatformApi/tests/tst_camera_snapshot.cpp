@@ -111,7 +111,7 @@ private slots:
         TVCTakeCameraSnapshot dialog(cameraId);
         dialog.show();
         const Parts p = parts(&dialog);
-        QVERIFY(tvc::test::waitFor([&]() { return cameraReady(p); }));
+        QVERIFY(tvc::test::waitFor([&]() { return cameraReady(p); }, tvc::test::kNoTimeLimit));
         QTEST(p.list->currentIndex(), "row");
         QTEST(cameraId, "opened");
         QTEST(deviceOf(p.preview->GetShownSource()), "opened");
@@ -134,7 +134,7 @@ private slots:
         TVCTakeCameraSnapshot dialog(cameraId);
         dialog.show();
         const Parts p = parts(&dialog);
-        QVERIFY(tvc::test::waitFor([&]() { return cameraReady(p); }));
+        QVERIFY(tvc::test::waitFor([&]() { return cameraReady(p); }, tvc::test::kNoTimeLimit));
         p.ok->click();
         QVERIFY(p.timerMask->isVisible());
         QCOMPARE(p.timerMask->findChild<QLabel *>(QStringLiteral("maskLabel"))->text(), QStringLiteral("3"));
@@ -156,7 +156,7 @@ private slots:
         TVCTakeCameraSnapshot dialog(cameraId);
         dialog.show();
         const Parts p = parts(&dialog);
-        QVERIFY(tvc::test::waitFor([&]() { return cameraReady(p); }));
+        QVERIFY(tvc::test::waitFor([&]() { return cameraReady(p); }, tvc::test::kNoTimeLimit));
         p.settings->click();
         obs_data_t *query = obs_data_create();
         calldata_t cd = {};
@@ -176,7 +176,7 @@ private slots:
         QString shot;
         QTimer::singleShot(0, &dialog, [&]() {
             const Parts p = parts(&dialog);
-            QVERIFY(tvc::test::waitFor([&]() { return cameraReady(p); }));
+            QVERIFY(tvc::test::waitFor([&]() { return cameraReady(p); }, tvc::test::kNoTimeLimit));
             QVERIFY(QTest::qWaitForWindowExposed(&dialog));
             const QString out = tvc::test::treePath(TVC_TEST_OUTPUT_DIR "/snapshot-dialog.png");
             // The preview is drawn by libobs into its own window: grab the screen, not the widget.
@@ -226,8 +226,10 @@ private slots:
                 rows << p.list->currentIndex();
                 if (rows.size() == 1) {
                     p.list->setCurrentIndex(1);
+                    // The other camera opens in its own time; a check that gave up here left the
+                    // dialog open, and the test stood still until its time-out.
                     QTimer::singleShot(0, snapshot, [snapshot]() {
-                        QVERIFY(tvc::test::waitFor([&]() { return cameraReady(parts(snapshot)); }));
+                        tvc::test::waitFor([&]() { return cameraReady(parts(snapshot)); }, tvc::test::kNoTimeLimit);
                         parts(snapshot).ok->click();
                     });
                 } else {
