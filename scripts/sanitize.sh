@@ -66,7 +66,9 @@ if [ "$mode" = thread ]; then
     filter=(-R "^($(IFS='|'; echo "${targets[*]}"))\$")
 fi
 status=0
-(cd "$build" && ctest --parallel "$jobs" --timeout 900 --output-junit "$findings/ctest.xml" "${filter[@]}" "$@") \
+# A hung test's stack dump (every thread, the main one last) is kept whole.
+(cd "$build" && ctest --parallel "$jobs" --timeout 900 --test-output-size-failed 16000000 \
+    --output-junit "$findings/ctest.xml" "${filter[@]}" "$@") \
     >"$findings/ctest.log" 2>&1 || status=$?
 tail -n 40 "$findings/ctest.log"
 python3 "$top/scripts/sanitize/summarize.py" "$top" "$findings" "$build"

@@ -8,6 +8,7 @@
 #include "TestChildProcess.h"
 #include "TestEnvironment.h"
 #include "TracelogFiles.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QProcess>
@@ -65,11 +66,11 @@ void TstSetupDesktop::initTestCase()
     }
     limitProcessesToTestHome();
     // The package as scripts/package.sh lays it out: the installer under both names, translations.
-    QVERIFY(QFile::copy(SETUP_PROGRAM, m_package.filePath("TalvoSetup")));
-    QVERIFY(QFile::copy(SETUP_PROGRAM, m_package.filePath("TalvoCast_Uninstall")));
+    QVERIFY(QFile::copy(tvc::test::treePathUtf8(SETUP_PROGRAM), m_package.filePath("TalvoSetup")));
+    QVERIFY(QFile::copy(tvc::test::treePathUtf8(SETUP_PROGRAM), m_package.filePath("TalvoCast_Uninstall")));
     QVERIFY(QDir().mkpath(m_package.filePath("translations")));
-    for (const QString &qm : QDir(SETUP_TRANSLATIONS).entryList({"*.qm"}))
-        QVERIFY(QFile::copy(SETUP_TRANSLATIONS "/" + qm, m_package.filePath("translations/" + qm)));
+    for (const QString &qm : QDir(tvc::test::treePathUtf8(SETUP_TRANSLATIONS)).entryList({"*.qm"}))
+        QVERIFY(QFile::copy(tvc::test::treePathUtf8(SETUP_TRANSLATIONS "/") + qm, m_package.filePath("translations/" + qm)));
     QVERIFY(QDir().mkpath(home() + "/Desktop"));
 }
 

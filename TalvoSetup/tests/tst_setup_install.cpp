@@ -10,6 +10,7 @@
 #include "SetupRecords.h"
 #include "TestChildProcess.h"
 #include "TestEnvironment.h"
+#include "TestPaths.h"
 
 #include <tracelog-testing.h>
 
@@ -415,12 +416,12 @@ void TstSetupInstall::secondInstallerIsRefused()
     // An earlier installation makes the first installer wait on its question.
     QCOMPARE(runCore(0, {}), 0);
     tvc::test::TestChildProcess first;
-    first.start(SETUP_PROGRAM, QStringList());
+    first.start(tvc::test::treePathUtf8(SETUP_PROGRAM), QStringList());
     QVERIFY(first.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(tvc::platform::NamedEvent::exists("TalvoSetUpSharedMemory"), 30000);
 
     QProcess second;
-    second.start(SETUP_PROGRAM, QStringList());
+    second.start(tvc::test::treePathUtf8(SETUP_PROGRAM), QStringList());
     // Its alert is answered as a user would: Escape in the box that says it.
     QProcess user;
     user.start("xdotool", {"search", "--sync", "--name", "^Notice$", "windowfocus", "key", "Escape"});
@@ -434,7 +435,7 @@ void TstSetupInstall::secondInstallerIsRefused()
     first.killAndWait();
     QVERIFY(!tvc::platform::NamedEvent::exists("TalvoSetUpSharedMemory"));
     tvc::test::TestChildProcess third;
-    third.start(SETUP_PROGRAM, QStringList());
+    third.start(tvc::test::treePathUtf8(SETUP_PROGRAM), QStringList());
     QVERIFY(third.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(tvc::platform::NamedEvent::exists("TalvoSetUpSharedMemory"), 30000);
     QCOMPARE(third.state(), QProcess::Running);
@@ -442,7 +443,7 @@ void TstSetupInstall::secondInstallerIsRefused()
 
     // An unknown option ends with 1.
     QProcess option;
-    option.start(SETUP_PROGRAM, {"--bogus"});
+    option.start(tvc::test::treePathUtf8(SETUP_PROGRAM), {"--bogus"});
     QVERIFY(option.waitForFinished(30000));
     QCOMPARE(option.exitCode(), 1);
 }
@@ -527,7 +528,7 @@ void TstSetupInstall::killedRunLeavesOneWholeVersion()
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove("DISPLAY");
         launcher.setProcessEnvironment(env);
-        launcher.start(TVC_LAUNCHER_PROGRAM, {"--studio-program=" + installDir() + "TalvoCast"});
+        launcher.start(tvc::test::treePathUtf8(TVC_LAUNCHER_PROGRAM), {"--studio-program=" + installDir() + "TalvoCast"});
         QVERIFY(launcher.waitForFinished(60000));
         const QString said = QString::fromUtf8(launcher.readAllStandardOutput());
         QVERIFY2(said.contains("was found"), qPrintable(said));

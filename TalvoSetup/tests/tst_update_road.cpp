@@ -4,6 +4,7 @@
 // the studio starts it when the user takes an offer. A wrong digest, a truncated payload and a new
 // studio that ends at once each keep or bring back version 1; the good package gives version 2,
 // which the studio reports and the records name.
+#include "ProcessIds.h"
 #include "Registry.h"
 #include "ServicesStandIn.h"
 #include "SetupRecords.h"
@@ -12,6 +13,7 @@
 #include "TestChildProcess.h"
 #include "TestEnvironment.h"
 #include "TracelogFiles.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -145,16 +147,11 @@ void endProduct()
     }
 }
 
-// The installer the launcher started from the package folder, waited for.
-qint64 updateInstaller()
+qint64 packageInstaller()
 {
-    QDeadlineTimer deadline(kPatienceMs);
-    while (!deadline.hasExpired()) {
-        for (const qint64 pid : processesIn({updatesFolder() + "/package"})) {
-            if (QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid)).endsWith("/TalvoSetup"))
-                return pid;
-        }
-        QTest::qWait(50);
+    for (const qint64 pid : processesIn({updatesFolder() + "/package"})) {
+        if (QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid)).endsWith("/TalvoSetup"))
+            return pid;
     }
     return 0;
 }
@@ -248,6 +245,9 @@ private:
     QString output() const { return readText(root() + "/launcher.log"); }
     // The studio the last "studio started" line names, once it linked with its launcher.
     qint64 linkedStudio();
+    // The installer the launcher started from the package folder, waited for as long as the
+    // launcher fetches and checks the package (a large package takes minutes in a slow build).
+    qint64 updateInstaller();
     // Clicks the update's installer through: Install, no question, then Start when it finished.
     void installUpdate(qint64 setup, bool finishes);
     // The statistics events the installers sent.
@@ -256,6 +256,7 @@ private:
     tvc::test::ServicesStandIn m_services;
     QString m_v1;
     int m_launches = 0;
+    qint64 m_launcher = 0;
 };
 
 void TstUpdateRoad::initTestCase()
@@ -295,9 +296,9 @@ void TstUpdateRoad::makePackage(const QString &folder, const QString &version)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("TVC_PACKAGE_SKIP_BUILD", "1");
     environment.insert("TVC_PACKAGE_FAST", "1");
-    environment.insert("TVC_BUILD_DIR", TVC_BUILD_FOLDER);
+    environment.insert("TVC_BUILD_DIR", tvc::test::treePathUtf8(TVC_BUILD_FOLDER));
     environment.insert("TVC_PACKAGE_VERSION", version);
-    QVERIFY(run("bash", {TVC_SOURCE_FOLDER "/scripts/package.sh", folder}, QString(), environment));
+    QVERIFY(run("bash", {tvc::test::treePathUtf8(TVC_SOURCE_FOLDER "/scripts/package.sh"), folder}, QString(), environment));
 }
 
 void TstUpdateRoad::cleanup()
@@ -343,7 +344,19 @@ void TstUpdateRoad::startUpdate(const QString &version)
     launcher.setStandardOutputFile(root() + "/launcher.log", QIODevice::Append);
     launcher.setStandardErrorFile(root() + "/launcher.log", QIODevice::Append);
     launcher.setStandardInputFile(QProcess::nullDevice());
-    QVERIFY(launcher.startDetached());
+    QVERIFY(launcher.startDetached(&m_launcher));
+}
+
+qint64 TstUpdateRoad::updateInstaller()
+{
+    // The launcher ends once it has started the installer, or says why not and starts the studio.
+    while (tvc::test::processRunsProgram(m_launcher, installDir() + "/TALVOLauncher")
+           && !output().contains("update not installed")) {
+        if (const qint64 pid = packageInstaller())
+            return pid;
+        QTest::qWait(50);
+    }
+    return packageInstaller();
 }
 
 qint64 TstUpdateRoad::linkedStudio()

@@ -2,6 +2,7 @@
 
 #include "DumpPattern.h"
 #include "crash-dump.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,7 +20,7 @@ private:
     {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QStringLiteral(CRASH_TEST_CHILD), args);
+        child.start(tvc::test::treePath(CRASH_TEST_CHILD), args);
         if (!child.waitForStarted(10000))
             return 0;
         const qint64 pid = child.processId();
@@ -63,7 +64,7 @@ private slots:
         QProcess gdb;
         gdb.setProcessChannelMode(QProcess::MergedChannels);
         gdb.start(QStringLiteral("gdb"), {"-batch", "-nx", "-ex", "bt",
-                                          QStringLiteral(CRASH_TEST_CHILD),
+                                          tvc::test::treePath(CRASH_TEST_CHILD),
                                           dumpFolder() + "/" + files.first()});
         QVERIFY(gdb.waitForFinished(120000));
         const QString out = QString::fromLocal8Bit(gdb.readAll());

@@ -22,7 +22,7 @@ const char *kModule = "/usr/lib/nginx/modules/ngx_rtmp_module.so";
 QString NginxRtmpServer::configuration(const QString &module, const QString &prefix, quint16 port,
                                        const QString &onPublish)
 {
-    QFile file(QStringLiteral(TVC_NGINX_RTMP_TEMPLATE));
+    QFile file(tvc::test::treePath(TVC_NGINX_RTMP_TEMPLATE));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     QString text = QString::fromUtf8(file.readAll());

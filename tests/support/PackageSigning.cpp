@@ -12,7 +12,7 @@ namespace tvc::test {
 
 QString packageKeyFile()
 {
-    return QStringLiteral(TVC_TEST_PACKAGE_KEY);
+    return tvc::test::treePath(TVC_TEST_PACKAGE_KEY);
 }
 
 QByteArray signPackage(const QByteArray &bytes, const QString &keyFile)

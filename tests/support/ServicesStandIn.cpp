@@ -38,7 +38,7 @@ ServicesStandIn::~ServicesStandIn()
 
 QString ServicesStandIn::programPath()
 {
-    return QStringLiteral(TVC_SERVICES_PROGRAM);
+    return tvc::test::treePath(TVC_SERVICES_PROGRAM);
 }
 
 QString ServicesStandIn::keyFile() const

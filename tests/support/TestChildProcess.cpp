@@ -6,7 +6,7 @@ namespace tvc::test {
 
 QString peerExecProgram()
 {
-    return QStringLiteral(TVC_PEER_EXEC);
+    return tvc::test::treePath(TVC_PEER_EXEC);
 }
 
 } // namespace tvc::test

@@ -4,6 +4,7 @@
 #include "Monitors.h"
 #include "TVCDialogView.h"
 #include "TestEnvironment.h"
+#include "TestPaths.h"
 
 #include <QPluginLoader>
 #include <QPushButton>
@@ -157,7 +158,7 @@ void TstDrawPenView::dpiChangeRebuildsTheCursor()
 // the colour button is checked (its popup open).
 void TstDrawPenView::themeShowsTheColours()
 {
-    QPluginLoader theme(QStringLiteral(TVC_THEME_MODULE));
+    QPluginLoader theme(tvc::test::treePath(TVC_THEME_MODULE));
     QVERIFY2(theme.load(), qPrintable(theme.errorString()));
     TVCDialogView dialog;
     auto *bar = new TVCDrawPenView(dialog.content());

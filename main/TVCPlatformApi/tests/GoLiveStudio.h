@@ -17,6 +17,7 @@
 #include "channel-data.h"
 #include "file-helpers.h"
 #include "user-dirs.h"
+#include "TestPaths.h"
 
 #include <QApplication>
 #include <QDir>
@@ -115,7 +116,7 @@ public:
         for (const char *proxy : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
             ::setenv(proxy, "http://127.0.0.1:9", 1);
         // As the program's entry does, in the program's folder.
-        QDir::setCurrent(QStringLiteral(TVC_PROGRAM_DIR));
+        QDir::setCurrent(tvc::test::treePath(TVC_PROGRAM_DIR));
         App()->InitTheme();
         if (!App()->InitLocale()) {
             qWarning("studio start: no texts in data/talvo-studio of %s", qPrintable(QDir::currentPath()));

@@ -22,6 +22,7 @@
 #include "TVCMotionListViews.h"
 #include "TVCVirtualBackgroundDialog.h"
 #include "obs-ext.h"
+#include "TestPaths.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -225,7 +226,7 @@ private slots:
         QVERIFY2(m_services.start(m_nginx.serverUrl()), qPrintable(m_services.error()));
         QVERIFY(GoLiveStudio::useServices(m_services));
         // The phone source finds its API plug-in beside the program, as the studio has it.
-        QCoreApplication::addLibraryPath(QStringLiteral(TVC_PROGRAM_DIR "/talvo-plugins"));
+        QCoreApplication::addLibraryPath(tvc::test::treePath(TVC_PROGRAM_DIR "/talvo-plugins"));
         QVERIFY(m_studio.startApplication());
         m_frame = App()->GetMainView();
         QVERIFY(m_frame);

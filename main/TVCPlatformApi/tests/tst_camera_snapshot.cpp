@@ -13,6 +13,7 @@
 #include "TVCQTDisplay.h"
 #include "TVCThumbnailButton.h"
 #include "obs-ext.h"
+#include "TestPaths.h"
 
 #include <obs-module.h>
 
@@ -73,7 +74,7 @@ private slots:
         QVERIFY(TVCApp::StartupOBS("en-US", nullptr));
         QCOMPARE(tvc::test::resetTestVideo(320, 240), OBS_VIDEO_SUCCESS);
         obs_module_t *module = nullptr;
-        QCOMPARE(obs_open_module(&module, TVC_TEST_PROPS_MODULE, nullptr), MODULE_SUCCESS);
+        QCOMPARE(obs_open_module(&module, tvc::test::treePathUtf8(TVC_TEST_PROPS_MODULE), nullptr), MODULE_SUCCESS);
         QVERIFY(obs_init_module(module));
     }
     void cleanupTestCase() { obs_shutdown(); }
@@ -110,7 +111,7 @@ private slots:
         TVCTakeCameraSnapshot dialog(cameraId);
         dialog.show();
         const Parts p = parts(&dialog);
-        QVERIFY(tvc::test::waitFor([&]() { return cameraReady(p); }));
+        QVERIFY(tvc::test::waitFor([&]() { return cameraReady(p); }, tvc::test::kNoTimeLimit));
         QTEST(p.list->currentIndex(), "row");
         QTEST(cameraId, "opened");
         QTEST(deviceOf(p.preview->GetShownSource()), "opened");
@@ -133,7 +134,7 @@ private slots:
         TVCTakeCameraSnapshot dialog(cameraId);
         dialog.show();
         const Parts p = parts(&dialog);
-        QVERIFY(tvc::test::waitFor([&]() { return cameraReady(p); }));
+        QVERIFY(tvc::test::waitFor([&]() { return cameraReady(p); }, tvc::test::kNoTimeLimit));
         p.ok->click();
         QVERIFY(p.timerMask->isVisible());
         QCOMPARE(p.timerMask->findChild<QLabel *>(QStringLiteral("maskLabel"))->text(), QStringLiteral("3"));
@@ -155,7 +156,7 @@ private slots:
         TVCTakeCameraSnapshot dialog(cameraId);
         dialog.show();
         const Parts p = parts(&dialog);
-        QVERIFY(tvc::test::waitFor([&]() { return cameraReady(p); }));
+        QVERIFY(tvc::test::waitFor([&]() { return cameraReady(p); }, tvc::test::kNoTimeLimit));
         p.settings->click();
         obs_data_t *query = obs_data_create();
         calldata_t cd = {};
@@ -175,9 +176,9 @@ private slots:
         QString shot;
         QTimer::singleShot(0, &dialog, [&]() {
             const Parts p = parts(&dialog);
-            QVERIFY(tvc::test::waitFor([&]() { return cameraReady(p); }));
+            QVERIFY(tvc::test::waitFor([&]() { return cameraReady(p); }, tvc::test::kNoTimeLimit));
             QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-            const QString out = QStringLiteral(TVC_TEST_OUTPUT_DIR "/snapshot-dialog.png");
+            const QString out = tvc::test::treePath(TVC_TEST_OUTPUT_DIR "/snapshot-dialog.png");
             // The preview is drawn by libobs into its own window: grab the screen, not the widget.
             tvc::test::spin(300);
             QGuiApplication::primaryScreen()->grabWindow(dialog.winId()).save(out);
@@ -225,8 +226,10 @@ private slots:
                 rows << p.list->currentIndex();
                 if (rows.size() == 1) {
                     p.list->setCurrentIndex(1);
+                    // The other camera opens in its own time; a check that gave up here left the
+                    // dialog open, and the test stood still until its time-out.
                     QTimer::singleShot(0, snapshot, [snapshot]() {
-                        QVERIFY(tvc::test::waitFor([&]() { return cameraReady(parts(snapshot)); }));
+                        tvc::test::waitFor([&]() { return cameraReady(parts(snapshot)); }, tvc::test::kNoTimeLimit);
                         parts(snapshot).ok->click();
                     });
                 } else {

@@ -22,6 +22,7 @@
 #include "channel-data.h"
 #include "frontkit-channels.h"
 #include "paths.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QLabel>
@@ -138,7 +139,7 @@ private slots:
         QVERIFY(app->InitGlobalConfig());
         config_set_string(app->GlobalConfig(), "Basic", "ProfileDir", "Untitled");
         TVCStudioAPI::Create(nullptr);
-        QLibrary module(QStringLiteral(TVC_BROWSER_MODULE));
+        QLibrary module(tvc::test::treePath(TVC_BROWSER_MODULE));
         QVERIFY2(module.load(), qPrintable(module.errorString()));
         auto create = reinterpret_cast<obs_browser_create_qcef_t>(module.resolve("obs_browser_create_qcef"));
         QVERIFY(create);

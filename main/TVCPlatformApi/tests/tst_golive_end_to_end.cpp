@@ -9,6 +9,7 @@
 
 #include "TVCMainView.h"
 #include "obs-ext-watermark.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -95,7 +96,7 @@ private slots:
         QVERIFY(obs_watermark_is_active());
         const QImage shot = App()->GetMainView()->grab().toImage();
         QVERIFY(!shot.isNull());
-        QVERIFY(shot.save(QStringLiteral(TVC_TEST_OUTPUT_DIR "/golive-while-live.png")));
+        QVERIFY(shot.save(tvc::test::treePath(TVC_TEST_OUTPUT_DIR "/golive-while-live.png")));
 
         QVERIFY(waitFor([&live]() { return live.elapsed() >= kLiveMs; }, kLiveMs + 5000));
         // Both outputs ran until the end was asked; each file holds what its output sent.

@@ -16,6 +16,7 @@
 #include "TVCVarnoData.h"
 #include "paths.h"
 #include "tvc-version.h"
+#include "TestPaths.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -120,7 +121,7 @@ private slots:
     // and no entry stays marked once the menu has closed.
     void hoveredMenuItemMarksItsRow()
     {
-        QFile theme(QStringLiteral(TVC_THEME_SHEET));
+        QFile theme(tvc::test::treePath(TVC_THEME_SHEET));
         QVERIFY(theme.open(QIODevice::ReadOnly));
         const QString themed = qApp->styleSheet();
         qApp->setStyleSheet(QString::fromUtf8(theme.readAll()) +
@@ -330,7 +331,7 @@ private slots:
         QTemporaryDir program;
         const QString data = program.path() + QStringLiteral("/data/talvo-studio");
         QVERIFY(QDir().mkpath(data + QStringLiteral("/locale")));
-        QVERIFY(QFile::copy(QStringLiteral(TVC_LOCALE_DIR "/en-US.ini"), data + QStringLiteral("/locale/en-US.ini")));
+        QVERIFY(QFile::copy(tvc::test::treePath(TVC_LOCALE_DIR "/en-US.ini"), data + QStringLiteral("/locale/en-US.ini")));
         QFile list(data + QStringLiteral("/locale.ini"));
         QVERIFY(list.open(QIODevice::WriteOnly) && list.write("[en-US]\nName=English\nLID=1033\n") > 0);
         list.close();

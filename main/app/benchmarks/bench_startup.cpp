@@ -32,6 +32,7 @@
 #include <optional>
 #include <signal.h>
 #include <vector>
+#include "TestPaths.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ struct Start {
 };
 
 QString g_root;
-QString g_launcher = QStringLiteral(TVC_LAUNCHER_PROGRAM);
+QString g_launcher = tvc::test::treePath(TVC_LAUNCHER_PROGRAM);
 
 QString configFolder()
 {

@@ -10,6 +10,7 @@
 
 #include "channel-data.h"
 #include "file-helpers.h"
+#include "TestPaths.h"
 
 #include <QDataStream>
 #include <QDeadlineTimer>
@@ -33,8 +34,8 @@
 
 namespace {
 
-const QString kStudio = QStringLiteral(TVC_STUDIO_PROGRAM);
-const QString kLauncher = QStringLiteral(TVC_LAUNCHER_PROGRAM);
+const QString kStudio = tvc::test::treePath(TVC_STUDIO_PROGRAM);
+const QString kLauncher = tvc::test::treePath(TVC_LAUNCHER_PROGRAM);
 
 // One user folder shared by the starts of a test, and the messages its studios logged.
 class StudioUser {

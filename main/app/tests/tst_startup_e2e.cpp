@@ -3,6 +3,7 @@
 // user and runtime folders.
 #include "HttpTestServer.h"
 #include "TestEnvironment.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -22,8 +23,8 @@
 
 namespace {
 
-const QString kStudio = QStringLiteral(TVC_STUDIO_PROGRAM);
-const QString kLauncher = QStringLiteral(TVC_LAUNCHER_PROGRAM);
+const QString kStudio = tvc::test::treePath(TVC_STUDIO_PROGRAM);
+const QString kLauncher = tvc::test::treePath(TVC_LAUNCHER_PROGRAM);
 const QString kMarker = QStringLiteral("main view first shown");
 // Long enough for a studio starting on a loaded machine; only a failing run waits this long.
 constexpr int kPatienceMs = 60000;

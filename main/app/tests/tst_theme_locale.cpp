@@ -4,6 +4,7 @@
 #include "TVCTranslator.h"
 #include "platform-helpers.h"
 #include "locale-list.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -111,7 +112,7 @@ private slots:
     // of its texts.
     void shippedLocalesReadWhole()
     {
-        const QDir dir(QStringLiteral(TVC_LOCALE_DIR));
+        const QDir dir(tvc::test::treePath(TVC_LOCALE_DIR));
         const QStringList files = dir.entryList({QStringLiteral("*.ini")}, QDir::Files);
         QVERIFY(!files.isEmpty());
         const QRegularExpression entry(QStringLiteral("^([^=;#\\[]+)="));
@@ -156,7 +157,7 @@ private slots:
     void textsAskedThroughTheTranslator()
     {
         QFETCH(QByteArray, key);
-        const QByteArray path = QDir(QStringLiteral(TVC_LOCALE_DIR)).filePath(QStringLiteral("en-US.ini")).toUtf8();
+        const QByteArray path = QDir(tvc::test::treePath(TVC_LOCALE_DIR)).filePath(QStringLiteral("en-US.ini")).toUtf8();
         lookup_t *lookup = text_lookup_create(path.constData());
         QVERIFY(lookup);
         const char *value = nullptr;

@@ -13,6 +13,7 @@
 #include "TestWait.h"
 #include "obs-ext-camera.h"
 #include "obs-ext-properties.h"
+#include "TestPaths.h"
 
 #include <QtTest>
 
@@ -114,9 +115,9 @@ private slots:
         cameras.close();
         QVERIFY2(m_obs.start(), "libobs needs an X display");
         QCOMPARE(tvc::test::resetTestVideo(kSide, kSide), int(OBS_VIDEO_SUCCESS));
-        QVERIFY(tvc::test::loadPluginModule(TVC_PLUGIN_DIR, TVC_PLUGIN_DATA_DIR, "win-dshow"));
+        QVERIFY(tvc::test::loadPluginModule(tvc::test::treePathUtf8(TVC_PLUGIN_DIR), tvc::test::treePathUtf8(TVC_PLUGIN_DATA_DIR), "win-dshow"));
         // The built-in presets, as the studio loads them.
-        TVCBeautyHelper::LoadBeautyConfig(QStringLiteral(TVC_BEAUTY_DATA_DIR));
+        TVCBeautyHelper::LoadBeautyConfig(tvc::test::treePath(TVC_BEAUTY_DATA_DIR));
         QVERIFY(!TVCBeautyDataMgr::instance()->GetPresetByFilterId("Sharp").filterId.isEmpty());
     }
 

@@ -29,6 +29,7 @@
 
 // Xlib last: its macros clash with the widget headers.
 #include "ObsTestStartup.h"
+#include "TestPaths.h"
 
 namespace {
 
@@ -157,7 +158,7 @@ private slots:
         cameras.close();
         QVERIFY2(m_obs.start(), "libobs needs an X display");
         QCOMPARE(tvc::test::resetTestVideo(320, 240), int(OBS_VIDEO_SUCCESS));
-        QVERIFY(tvc::test::loadPluginModule(TVC_PLUGIN_DIR, TVC_PLUGIN_DATA_DIR, "win-dshow"));
+        QVERIFY(tvc::test::loadPluginModule(tvc::test::treePathUtf8(TVC_PLUGIN_DIR), tvc::test::treePathUtf8(TVC_PLUGIN_DATA_DIR), "win-dshow"));
         // The camera sessions live while the studio's main window does.
         m_mainWindow = tvc::platform::NamedEvent::create(QStringLiteral("Talvo Cast"));
         QVERIFY(m_mainWindow);

@@ -6,6 +6,7 @@
 #include "TVCBgmItemViewModel.h"
 
 #include "TestEnvironment.h"
+#include "TestPaths.h"
 
 #include <QImage>
 #include <QPointer>
@@ -208,7 +209,7 @@ private slots:
         view.SetRowData(1, RowStatusHovered, TVCBgmItemViewModel::RowStatusRole);
         const QImage image = view.viewport()->grab().toImage();
         QCOMPARE(int(view.GetData(1).row_status), int(RowStatusNormal));
-        const QString shot = QDir(QStringLiteral(TVC_BGM_SHOT_DIR)).filePath(QStringLiteral("bgm-playlist.png"));
+        const QString shot = QDir(tvc::test::treePath(TVC_BGM_SHOT_DIR)).filePath(QStringLiteral("bgm-playlist.png"));
         QVERIFY(image.save(shot));
         // The hovered row's background, the normal one's, and the playing title's yellow.
         QCOMPARE(image.pixelColor(5, 70 + 5), QColor(QStringLiteral("#272727")));

@@ -7,12 +7,13 @@
 #include <QFile>
 #include <QWidget>
 #include <QtTest>
+#include "TestPaths.h"
 
 namespace channel_test {
 
 inline bool saveScreenshot(QWidget *widget, const QString &name)
 {
-    QFile theme(QStringLiteral(TVC_APP_DATA "/themes/Dark.qss"));
+    QFile theme(tvc::test::treePath(TVC_APP_DATA "/themes/Dark.qss"));
     if (!theme.open(QIODevice::ReadOnly))
         return false;
     qApp->setStyleSheet(QString::fromUtf8(theme.readAll()));

@@ -8,6 +8,7 @@
 #include "ComplexHeaderIcon.h"
 #include "GoLivePannel.h"
 #include "TestEnvironment.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,17 +68,17 @@ class ChannelsAreaThemeTest : public QObject {
 private slots:
     void initTestCase()
     {
-        theme.setFileName(QStringLiteral(TVC_THEME_MODULE));
+        theme.setFileName(tvc::test::treePath(TVC_THEME_MODULE));
         QVERIFY2(theme.load(), qPrintable(theme.errorString()));
-        QVERIFY(QFile::exists(QStringLiteral(TVC_THEME_SHEET)));
+        QVERIFY(QFile::exists(tvc::test::treePath(TVC_THEME_SHEET)));
         // As the program starts: the images are listed on a worker, and the searches below take
         // that listing, some while it is still being made.
         listResourceTreeAhead(QStringLiteral(":/images"));
         QCOMPARE(getPlatformImageFromName(QStringLiteral("ZORBI"), QStringLiteral("btn-mych.+"),
                                           QStringLiteral("\\.svg")),
                  QStringLiteral(":/images/DefaultChannels/btn-mych-zorbi.svg"));
-        qApp->setStyleSheet(QStringLiteral("file:///" TVC_THEME_SHEET));
-        QVERIFY(texts.load(QStringLiteral(TVC_THEME_LOCALE)));
+        qApp->setStyleSheet(QStringLiteral("file:///") + tvc::test::treePath(TVC_THEME_SHEET));
+        QVERIFY(texts.load(tvc::test::treePath(TVC_THEME_LOCALE)));
         QCoreApplication::installTranslator(&texts);
     }
 

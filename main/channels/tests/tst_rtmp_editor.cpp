@@ -12,6 +12,7 @@
 #include "TestEnvironment.h"
 #include "application.h"
 #include "paths.h"
+#include "TestPaths.h"
 
 #include <QDesktopServices>
 #include <QFile>
@@ -367,7 +368,7 @@ private slots:
     void everyRowShowsWhole()
     {
         QFETCH(bool, editing);
-        QFile theme(QStringLiteral(TVC_APP_DATA "/themes/Dark.qss"));
+        QFile theme(tvc::test::treePath(TVC_APP_DATA "/themes/Dark.qss"));
         QVERIFY(theme.open(QIODevice::ReadOnly));
         qApp->setStyleSheet(QString::fromUtf8(theme.readAll()));
         {

@@ -15,6 +15,7 @@
 #include "TVCMainView.h"
 #include "TVCStudioAPI.h"
 #include "log-setup.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,7 +63,7 @@ public:
         // The program's English texts, found as the program finds them beside itself.
         const QString data = m_program.path() + QStringLiteral("/data/talvo-studio/locale");
         QDir().mkpath(data);
-        if (!QFile::copy(QStringLiteral(TVC_LOCALE_DIR "/en-US.ini"), data + QStringLiteral("/en-US.ini")))
+        if (!QFile::copy(tvc::test::treePath(TVC_LOCALE_DIR "/en-US.ini"), data + QStringLiteral("/en-US.ini")))
             return fail("no English texts");
         QFile list(m_program.path() + QStringLiteral("/data/talvo-studio/locale.ini"));
         if (!list.open(QIODevice::WriteOnly) || list.write("[en-US]\nName=English\nLID=1033\n") < 0)

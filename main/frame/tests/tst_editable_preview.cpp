@@ -11,6 +11,7 @@
 #include "TVCBasicForm.h"
 #include "TVCBasicPreview.h"
 #include "obs-ext.h"
+#include "TestPaths.h"
 
 #include <obs.hpp>
 #include <util/config-file.h>
@@ -302,7 +303,7 @@ class tst_editable_preview : public QObject {
 private slots:
     void initTestCase()
     {
-        QDir::setCurrent(QStringLiteral(TVC_RUNTIME_DIR));
+        QDir::setCurrent(tvc::test::treePath(TVC_RUNTIME_DIR));
         auto *app = static_cast<TVCApp *>(qApp);
         for (const char *folder : {"kelto_shopping", "Cache", "basic/profiles/Untitled"})
             QVERIFY(QDir().mkpath(tvc::test::TestEnvironment::userFolder() + QLatin1Char('/') + QLatin1String(folder)));

@@ -10,6 +10,7 @@
 #include "TVCSideBar.h"
 #include "TVCToastButton.h"
 #include "TVCTranslator.h"
+#include "TestPaths.h"
 
 #include <QAbstractButton>
 #include <QFile>
@@ -157,7 +158,7 @@ private slots:
     // help) included.
     void columnHoldsEveryButtonAtTheFirstSize()
     {
-        QFile theme(QStringLiteral(TVC_THEME_SHEET));
+        QFile theme(tvc::test::treePath(TVC_THEME_SHEET));
         QVERIFY(theme.open(QIODevice::ReadOnly));
         qApp->setStyleSheet(QString::fromUtf8(theme.readAll()));
         const QSize first = TVCDpiHelper::calculate(frame.get(), QSize(1310, 817));
@@ -218,7 +219,7 @@ private slots:
         QCOMPARE(tip->objectName(), QStringLiteral("VirtualCameraTipsLabel"));
         // Under the theme's sheet its close button is the small cross, not an empty grey button.
         {
-            QFile theme(QStringLiteral(TVC_THEME_SHEET));
+            QFile theme(tvc::test::treePath(TVC_THEME_SHEET));
             QVERIFY(theme.open(QIODevice::ReadOnly));
             const QString themed = qApp->styleSheet();
             qApp->setStyleSheet(QString::fromUtf8(theme.readAll()));

@@ -24,6 +24,7 @@
 
 // Xlib after Qt.
 #include "ObsTestStartup.h"
+#include "TestPaths.h"
 
 using tvc::test::HttpTestResponse;
 using tvc::test::HttpTestServer;
@@ -121,9 +122,9 @@ private slots:
         QVERIFY(QCoreApplication::installTranslator(&m_translator));
         QVERIFY2(m_obs.start("en-US"), "libobs needs an X display");
         for (const char *library : {"keltotv-auth", "twitch-auth", "cirklo-auth", "facebook-auth", "keltoshop-auth"})
-            QVERIFY2(tvc::test::loadPluginModule(TVC_PLUGIN_DIR, TVC_PLUGIN_DATA_DIR, library), library);
+            QVERIFY2(tvc::test::loadPluginModule(tvc::test::treePathUtf8(TVC_PLUGIN_DIR), tvc::test::treePathUtf8(TVC_PLUGIN_DATA_DIR), library), library);
 
-        QLibrary browser(QStringLiteral(TVC_BROWSER_MODULE));
+        QLibrary browser(tvc::test::treePath(TVC_BROWSER_MODULE));
         QVERIFY2(browser.load(), qPrintable(browser.errorString()));
         auto create = reinterpret_cast<obs_browser_create_qcef_t>(browser.resolve("obs_browser_create_qcef"));
         QVERIFY(create);

@@ -13,6 +13,7 @@
 
 // Xlib after Qt.
 #include "ObsTestStartup.h"
+#include "TestPaths.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ const QStringList kLibraries{"keltoshop-auth", "keltotv-auth", "zorbi-auth",   "
 
 QString moduleDataFile(const QString &library, const QString &file)
 {
-    return QDir(QStringLiteral(TVC_PLUGIN_DATA_DIR)).filePath(library + QLatin1Char('/') + file);
+    return QDir(tvc::test::treePath(TVC_PLUGIN_DATA_DIR)).filePath(library + QLatin1Char('/') + file);
 }
 
 int visibleWindows()
@@ -46,7 +47,7 @@ private slots:
         QVERIFY(login_test::startStudio());
         QVERIFY2(m_obs.start("en-US"), "libobs needs an X display");
         for (const QString &library : kLibraries) {
-            obs_module_t *module = tvc::test::loadPluginModule(TVC_PLUGIN_DIR, TVC_PLUGIN_DATA_DIR, library.toStdString());
+            obs_module_t *module = tvc::test::loadPluginModule(tvc::test::treePathUtf8(TVC_PLUGIN_DIR), tvc::test::treePathUtf8(TVC_PLUGIN_DATA_DIR), library.toStdString());
             QVERIFY2(module, qPrintable(library));
             m_modules.insert(library, module);
         }
@@ -177,7 +178,7 @@ private slots:
     // while it is registered is refused.
     void loadedTwice()
     {
-        QLibrary library(QStringLiteral(TVC_PLUGIN_DIR "/twitch-auth.so"));
+        QLibrary library(tvc::test::treePath(TVC_PLUGIN_DIR "/twitch-auth.so"));
         QVERIFY(library.load());
         auto load = reinterpret_cast<bool (*)()>(library.resolve("obs_module_load"));
         auto unload = reinterpret_cast<void (*)()>(library.resolve("obs_module_unload"));

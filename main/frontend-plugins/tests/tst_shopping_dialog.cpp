@@ -21,6 +21,7 @@
 
 // Xlib after Qt.
 #include "ObsTestStartup.h"
+#include "TestPaths.h"
 
 using tvc::test::HttpTestResponse;
 using tvc::test::HttpTestServer;
@@ -32,7 +33,7 @@ class ModuleTexts : public QTranslator {
 public:
     ModuleTexts()
     {
-        const QByteArray path = TVC_PLUGIN_DATA_DIR "/keltoshop-auth/locale/en-US.ini";
+        const QByteArray path = tvc::test::treePathUtf8(TVC_PLUGIN_DATA_DIR "/keltoshop-auth/locale/en-US.ini");
         m_lookup = text_lookup_create(path.constData());
     }
     ~ModuleTexts() override { text_lookup_destroy(m_lookup); }
@@ -128,7 +129,7 @@ private slots:
         // The theme's sheet 121 reached the dialog.
         QVERIFY(dialog.styleSheet().contains(QStringLiteral("keltoLoginButton")));
 
-        const QString shot = QStringLiteral(TVC_TEST_OUTPUT_DIR "/keltoshop-login-dialog.png");
+        const QString shot = tvc::test::treePath(TVC_TEST_OUTPUT_DIR "/keltoshop-login-dialog.png");
         QVERIFY(dialog.grab().save(shot));
     }
 

@@ -10,6 +10,7 @@
 #include "TestWait.h"
 
 #include "obs-ext-modules.h"
+#include "TestPaths.h"
 
 #include <obs.h>
 
@@ -104,7 +105,7 @@ private slots:
     {
         const QString url = m_server.urlString(QStringLiteral("/labs/labtest.zip"));
         const QString zip = m_program.filePath(QStringLiteral("labtest.zip"));
-        QVERIFY(writeZip(zip, {{"labtest/laboratory-test.so", readAll(TVC_LAB_TEST_MODULE)},
+        QVERIFY(writeZip(zip, {{"labtest/laboratory-test.so", readAll(tvc::test::treePathUtf8(TVC_LAB_TEST_MODULE))},
                                {"labtest/data/locale/en-US.ini", "X=1\n"}}));
         QJsonObject lab = signedFor(labEntry("t", "DLLType", "1.0", url, "laboratory-test.so"), readAll(zip));
         startWith({lab}, QJsonArray());

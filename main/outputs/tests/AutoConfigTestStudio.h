@@ -8,6 +8,7 @@
 #include "TVCApp.h"
 #include "TVCBasic.h"
 #include "log-setup.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,7 +66,7 @@ inline TVCBasic *startAutoConfigStudio(OutputsTestStage &stage, const char *sess
         qWarning("autoconfig test studio: no ingest cache");
         return nullptr;
     }
-    if (!App()->InitGlobalConfig() || !loadEnglishTexts(QStringLiteral(TVC_LOCALE_DIR)) || !stage.start()
+    if (!App()->InitGlobalConfig() || !loadEnglishTexts(tvc::test::treePath(TVC_LOCALE_DIR)) || !stage.start()
         || !QDir().mkpath(folder)) {
         qWarning("autoconfig test studio: no configuration, texts, libobs or profile folder");
         return nullptr;

@@ -20,6 +20,7 @@
 #include "frontkit.h"
 #include "log-setup.h"
 #include "obs-ext.h"
+#include "TestPaths.h"
 
 #include <QAbstractButton>
 #include <QDialog>
@@ -356,7 +357,7 @@ private slots:
         // The program's English texts, from a data folder as the program finds it.
         const QString data = tvc::test::TestEnvironment::root() + QStringLiteral("/program/data/talvo-studio/");
         QVERIFY(QDir().mkpath(data + QStringLiteral("locale")));
-        QVERIFY(QFile::copy(QStringLiteral(TVC_LOCALE_DIR "/en-US.ini"), data + QStringLiteral("locale/en-US.ini")));
+        QVERIFY(QFile::copy(tvc::test::treePath(TVC_LOCALE_DIR "/en-US.ini"), data + QStringLiteral("locale/en-US.ini")));
         QFile locales(data + QStringLiteral("locale.ini"));
         QVERIFY(locales.open(QIODevice::WriteOnly));
         locales.write("[en-US]\nName=English\nLID=1033\n");

@@ -20,6 +20,7 @@
 #include "TVCBasicForm.h"
 #include "TVCPopupMenu.h"
 #include "log-setup.h"
+#include "TestPaths.h"
 
 #include <QAction>
 #include <QAbstractButton>
@@ -577,7 +578,7 @@ private slots:
     // The key label's site link reads on the dark theme: enough contrast with what is behind it.
     void siteLinkReadsOnTheTheme()
     {
-        QFile theme(QStringLiteral(TVC_APP_DATA "/themes/Dark.qss"));
+        QFile theme(tvc::test::treePath(TVC_APP_DATA "/themes/Dark.qss"));
         QVERIFY(theme.open(QIODevice::ReadOnly));
         qApp->setStyleSheet(QString::fromUtf8(theme.readAll()));
         {

@@ -21,6 +21,7 @@
 #include "global-config.h"
 #include "log-setup.h"
 #include "obs-ext.h"
+#include "TestPaths.h"
 
 #include <Registry.h>
 
@@ -168,7 +169,7 @@ private slots:
         const QString data = program + QStringLiteral("/data/talvo-studio/");
         writeFile(data + QStringLiteral("locale.ini"),
                   "[en-US]\nName=English\nLID=1033\n[de-DE]\nName=Deutsch\nLID=1031\n");
-        QFile english(QStringLiteral(TVC_LOCALE_DIR "/en-US.ini"));
+        QFile english(tvc::test::treePath(TVC_LOCALE_DIR "/en-US.ini"));
         QVERIFY(english.open(QIODevice::ReadOnly));
         writeFile(data + QStringLiteral("locale/en-US.ini"), english.readAll());
         for (const char *name : {"Dark.qss", "Blue.qss", "Light.qss"})

@@ -22,6 +22,7 @@
 #include "TVCStudioAPI.h"
 #include "frontkit.h"
 #include "log-setup.h"
+#include "TestPaths.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -194,7 +195,7 @@ private slots:
         config_set_string(GetGlobalConfig(), "Basic", "ProfileDir", "setout");
         const QString data = tvc::test::TestEnvironment::root() + QStringLiteral("/program/data/talvo-studio/");
         QVERIFY(QDir().mkpath(data + QStringLiteral("locale")));
-        QVERIFY(QFile::copy(QStringLiteral(TVC_LOCALE_DIR "/en-US.ini"), data + QStringLiteral("locale/en-US.ini")));
+        QVERIFY(QFile::copy(tvc::test::treePath(TVC_LOCALE_DIR "/en-US.ini"), data + QStringLiteral("locale/en-US.ini")));
         QFile locales(data + QStringLiteral("locale.ini"));
         QVERIFY(locales.open(QIODevice::WriteOnly));
         locales.write("[en-US]\nName=English\nLID=1033\n");

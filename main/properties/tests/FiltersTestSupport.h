@@ -5,6 +5,7 @@
 #include "ObsStockModule.h"
 #include "ObsTestVideo.h"
 #include "TVCApp.h"
+#include "TestPaths.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -32,7 +33,7 @@ inline bool useProgramData(const QString &root)
     if (!QDir().mkpath(data + QStringLiteral("locale")) || !QDir().mkpath(data + QStringLiteral("color_filter"))) {
         return false;
     }
-    const QString source = QStringLiteral(TVC_APP_DATA "/");
+    const QString source = tvc::test::treePath(TVC_APP_DATA "/");
     for (const char *name : {"locale/en-US.ini", "color_filter/original.png", "color_filter/original_thumbnail.png",
                              "color_filter/01_N1.png", "color_filter/01_N1_thumbnail.png"}) {
         if (!QFile::copy(source + name, data + name)) {

@@ -10,6 +10,7 @@
 #include "TextMotionTemplateDataHelper.h"
 #include "frontkit-callbacks.h"
 #include "obs-ext.h"
+#include "TestPaths.h"
 
 #include <obs-module.h>
 
@@ -109,7 +110,7 @@ private slots:
         QVERIFY(TVCApp::StartupOBS("en-US", nullptr));
         QCOMPARE(tvc::test::resetTestVideo(320, 240), OBS_VIDEO_SUCCESS);
         obs_module_t *module = nullptr;
-        QCOMPARE(obs_open_module(&module, TVC_TEST_PROPS_MODULE, nullptr), MODULE_SUCCESS);
+        QCOMPARE(obs_open_module(&module, tvc::test::treePathUtf8(TVC_TEST_PROPS_MODULE), nullptr), MODULE_SUCCESS);
         QVERIFY(obs_init_module(module));
         QVERIFY(tvc::test::loadStockModule("image-source"));
         QVERIFY(tvc::test::loadStockModule("obs-transitions"));
@@ -371,11 +372,11 @@ private slots:
         file.close();
         const QDir gifs(tvc_get_user_path(QStringLiteral("TalvoCast/textmotion")));
         QVERIFY(QDir().mkpath(gifs.path()));
-        for (const QString &name : QDir(QStringLiteral(TVC_TEXTMOTION_GIFS)).entryList({"*.gif"})) {
+        for (const QString &name : QDir(tvc::test::treePath(TVC_TEXTMOTION_GIFS)).entryList({"*.gif"})) {
             QFile::remove(gifs.filePath(name));
-            QVERIFY(QFile::copy(QStringLiteral(TVC_TEXTMOTION_GIFS "/") + name, gifs.filePath(name)));
+            QVERIFY(QFile::copy(tvc::test::treePath(TVC_TEXTMOTION_GIFS "/") + name, gifs.filePath(name)));
         }
-        qApp->setStyleSheet(QStringLiteral("file:///" TVC_THEME_SHEET));
+        qApp->setStyleSheet(QStringLiteral("file:///") + tvc::test::treePath(TVC_THEME_SHEET));
         const auto plainAgain = qScopeGuard([]() { qApp->setStyleSheet(QString()); });
 
         OBSSourceAutoRelease text = obs_source_create("talvo_text_motion_source", "text", nullptr, nullptr);

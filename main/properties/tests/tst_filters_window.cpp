@@ -13,6 +13,7 @@
 #include "TVCFiltersItemView.h"
 #include "TVCFiltersListView.h"
 #include "TVCVstFilterView.h"
+#include "TestPaths.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -392,7 +393,7 @@ private slots:
         QTRY_COMPARE(strip->ShownImages().size(), size_t(2));
 
         // Photographed in the program's theme.
-        QFile theme(QStringLiteral(TVC_APP_DATA "/themes/Dark.qss"));
+        QFile theme(tvc::test::treePath(TVC_APP_DATA "/themes/Dark.qss"));
         QVERIFY(theme.open(QIODevice::ReadOnly));
         qApp->setStyleSheet(QString::fromUtf8(theme.readAll()));
         QVERIFY(QTest::qWaitForWindowExposed(filters));
@@ -484,7 +485,7 @@ private slots:
     // the list's width: its switch and menu button stay inside, nothing scrolls sideways.
     void themeSheetAndRowsInsideTheList()
     {
-        QPluginLoader theme(QStringLiteral(TVC_THEME_MODULE));
+        QPluginLoader theme(tvc::test::treePath(TVC_THEME_MODULE));
         QVERIFY2(theme.load(), qPrintable(theme.errorString()));
         addFilter(source, "gain_filter", "First");
         TVCBasicFilters *filters = open();
@@ -507,7 +508,7 @@ private slots:
     // over the dialogs' own check box.
     void rowSwitchIsTheEye()
     {
-        QPluginLoader theme(QStringLiteral(TVC_THEME_MODULE));
+        QPluginLoader theme(tvc::test::treePath(TVC_THEME_MODULE));
         QVERIFY2(theme.load(), qPrintable(theme.errorString()));
         addFilter(source, "gain_filter", "First");
         TVCBasicFilters *filters = open();
@@ -535,7 +536,7 @@ private slots:
     // list's place below it.
     void emptyListTitleAtTop()
     {
-        QPluginLoader theme(QStringLiteral(TVC_THEME_MODULE));
+        QPluginLoader theme(tvc::test::treePath(TVC_THEME_MODULE));
         QVERIFY2(theme.load(), qPrintable(theme.errorString()));
         TVCBasicFilters *filters = open();
         QVERIFY(QTest::qWaitForWindowExposed(filters));
@@ -597,7 +598,7 @@ private slots:
         addFilter(colour, "clut_filter", "Look");
         filters_test::ModalScript script;
         script.alertButton = QDialogButtonBox::Cancel;
-        QFile theme(QStringLiteral(TVC_APP_DATA "/themes/Dark.qss"));
+        QFile theme(tvc::test::treePath(TVC_APP_DATA "/themes/Dark.qss"));
         QVERIFY(theme.open(QIODevice::ReadOnly));
         qApp->setStyleSheet(QString::fromUtf8(theme.readAll()));
         {

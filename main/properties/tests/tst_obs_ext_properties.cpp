@@ -2,6 +2,7 @@
 
 #include "TestEnvironment.h"
 #include "TVCApp.h"
+#include "TestPaths.h"
 
 #include <obs-module.h>
 #include <obs.hpp>
@@ -212,7 +213,7 @@ private slots:
     void testModuleAnswersQueriesAndQrImages()
     {
         obs_module_t *module = nullptr;
-        QCOMPARE(obs_open_module(&module, TVC_TEST_PROPS_MODULE, nullptr), MODULE_SUCCESS);
+        QCOMPARE(obs_open_module(&module, tvc::test::treePathUtf8(TVC_TEST_PROPS_MODULE), nullptr), MODULE_SUCCESS);
         QVERIFY(obs_init_module(module));
         OBSDataAutoRelease settings = obs_data_create();
         obs_data_set_bool(settings, "qr", true);

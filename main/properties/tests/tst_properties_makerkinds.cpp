@@ -10,6 +10,7 @@
 #include "TVCDialogView.h"
 #include "TestEnvironment.h"
 #include "obs-ext.h"
+#include "TestPaths.h"
 
 #include <obs-module.h>
 
@@ -86,7 +87,7 @@ private slots:
     {
         QVERIFY(TVCApp::StartupOBS("en-US", nullptr));
         obs_module_t *module = nullptr;
-        QCOMPARE(obs_open_module(&module, TVC_TEST_PROPS_MODULE, nullptr), MODULE_SUCCESS);
+        QCOMPARE(obs_open_module(&module, tvc::test::treePathUtf8(TVC_TEST_PROPS_MODULE), nullptr), MODULE_SUCCESS);
         QVERIFY(obs_init_module(module));
         // The studio's frontend object, through which kinds reach the picker and the SVG loader.
         QVERIFY(TVCStudioAPI::Create(nullptr));
@@ -777,7 +778,7 @@ private slots:
     // has no key for.
     void listDialogsCarryTheirThemeSheets()
     {
-        QPluginLoader theme(QStringLiteral(TVC_THEME_MODULE));
+        QPluginLoader theme(tvc::test::treePath(TVC_THEME_MODULE));
         QVERIFY2(theme.load(), qPrintable(theme.errorString()));
         AddToListDialog add(nullptr, OBSSource());
         EditableItemDialog edit(nullptr, QStringLiteral("item"), true);
@@ -794,7 +795,7 @@ private slots:
     // box as tall as the room.
     void pathEditKeepsTheButtonsHeight()
     {
-        QPluginLoader theme(QStringLiteral(TVC_THEME_MODULE));
+        QPluginLoader theme(tvc::test::treePath(TVC_THEME_MODULE));
         QVERIFY2(theme.load(), qPrintable(theme.errorString()));
         TVCDialogView window;
         OBSDataAutoRelease settings = obs_data_create();
@@ -821,7 +822,7 @@ private slots:
     void phoneHelpButtonShowsItsPicture()
     {
         // The sheets come with the theme's module, applied by a window of the studio's.
-        QPluginLoader theme(QStringLiteral(TVC_THEME_MODULE));
+        QPluginLoader theme(tvc::test::treePath(TVC_THEME_MODULE));
         QVERIFY2(theme.load(), qPrintable(theme.errorString()));
         TVCDialogView window;
         OBSDataAutoRelease settings = obs_data_create();

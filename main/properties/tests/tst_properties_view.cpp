@@ -10,6 +10,7 @@
 #include "TVCApp.h"
 #include "TVCColorDialogView.h"
 #include "obs-ext.h"
+#include "TestPaths.h"
 
 #include <obs-module.h>
 
@@ -108,7 +109,7 @@ private slots:
         QVERIFY(TVCApp::StartupOBS("en-US", nullptr));
         QCOMPARE(tvc::test::resetTestVideo(64, 64), OBS_VIDEO_SUCCESS);
         obs_module_t *module = nullptr;
-        QCOMPARE(obs_open_module(&module, TVC_TEST_PROPS_MODULE, nullptr), MODULE_SUCCESS);
+        QCOMPARE(obs_open_module(&module, tvc::test::treePathUtf8(TVC_TEST_PROPS_MODULE), nullptr), MODULE_SUCCESS);
         QVERIFY(obs_init_module(module));
         QVERIFY(tvc::test::loadStockModule("image-source"));
         QVERIFY(tvc::test::loadStockModule("obs-filters"));

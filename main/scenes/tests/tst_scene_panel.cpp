@@ -13,6 +13,7 @@
 #include "TVCSceneDisplay.h"
 #include "TVCScrollAreaContent.h"
 #include "user-dirs.h"
+#include "TestPaths.h"
 
 #include <QBoxLayout>
 #include <QDir>
@@ -99,7 +100,7 @@ private slots:
         // The program's data folder with its English texts.
         const QString data = m_program.path() + "/data/talvo-studio/";
         QVERIFY(QDir().mkpath(data + "locale"));
-        QVERIFY(QFile::copy(QStringLiteral(TVC_LOCALE_DIR "/en-US.ini"), data + "locale/en-US.ini"));
+        QVERIFY(QFile::copy(tvc::test::treePath(TVC_LOCALE_DIR "/en-US.ini"), data + "locale/en-US.ini"));
         QFile list(data + "locale.ini");
         QVERIFY(list.open(QIODevice::WriteOnly));
         list.write("[en-US]\nName=English\nLID=1033\n");

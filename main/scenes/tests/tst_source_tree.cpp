@@ -13,6 +13,7 @@
 #include "TestWait.h"
 #include "obs-ext-capture.h"
 #include "obs-ext-mainview.h"
+#include "TestPaths.h"
 
 #include <QCursor>
 #include <QDrag>
@@ -676,7 +677,7 @@ private slots:
         hover(0);
         QVERIFY(tree()->TogglesShown(0) && !tree()->TogglesShown(1));
         // Kept beside the test programs, to be looked at.
-        QVERIFY(tree()->grab().save(QStringLiteral(TVC_TEST_OUTPUT_DIR "/source-list-rows.png")));
+        QVERIFY(tree()->grab().save(tvc::test::treePath(TVC_TEST_OUTPUT_DIR "/source-list-rows.png")));
         SourceTreeDelegate::Parts parts = partsOf(0);
         // In the row's order: name, eye, padlock, end gap.
         QCOMPARE(parts.name.right() + 1 + px(5), parts.eye.left());
@@ -763,7 +764,7 @@ private slots:
         stage.newScene("Empty");
         QCOMPARE(tree()->Count(), 0);
         const QImage empty = tree()->grab().toImage();
-        QVERIFY(empty.save(QStringLiteral(TVC_TEST_OUTPUT_DIR "/source-list-empty.png")));
+        QVERIFY(empty.save(tvc::test::treePath(TVC_TEST_OUTPUT_DIR "/source-list-empty.png")));
         bool grey = false;
         for (int y = 0; y < empty.height() && !grey; ++y) {
             for (int x = 0; x < empty.width() && !grey; ++x)

@@ -6,6 +6,7 @@
 #include <util/platform.h>
 
 #include <QtGlobal>
+#include "TestPaths.h"
 
 namespace tvc::test {
 
@@ -20,7 +21,7 @@ struct FrontkitTestPlugin {
     {
         obs_module_t *module = obs_get_module("tvc-frontkit-test-plugin");
         if (!module
-            && (obs_open_module(&module, TVC_FRONTKIT_TEST_PLUGIN, nullptr) != MODULE_SUCCESS || !obs_init_module(module)))
+            && (obs_open_module(&module, tvc::test::treePathUtf8(TVC_FRONTKIT_TEST_PLUGIN), nullptr) != MODULE_SUCCESS || !obs_init_module(module)))
             return false;
         void *lib = obs_get_module_lib(module);
         liveSeq = reinterpret_cast<int (*)()>(os_dlsym(lib, "tvc_frontkit_test_live_seq"));

@@ -13,6 +13,7 @@
 #include "TVCStudioAPI.h"
 #include "browser-panel.h"
 #include "frontkit.h"
+#include "TestPaths.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -142,7 +143,7 @@ private slots:
         config_set_bool(global(), "General", "WarnedAboutClosingDocks", true);
         QVERIFY(TVCApp::StartupOBS("en-US", nullptr));
 
-        QLibrary module(QStringLiteral(TVC_BROWSER_MODULE));
+        QLibrary module(tvc::test::treePath(TVC_BROWSER_MODULE));
         QVERIFY2(module.load(), qPrintable(module.errorString()));
         auto create = reinterpret_cast<obs_browser_create_qcef_t>(module.resolve("obs_browser_create_qcef"));
         QVERIFY(create);

@@ -29,6 +29,7 @@
 #include "obs-ext.h"
 #include "tvc-frontend-api.h"
 #include "user-dirs.h"
+#include "TestPaths.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -164,9 +165,9 @@ private slots:
 
         // The plug-in from a folder of no product, and a copy in the program's own folder,
         // through the main window's filtered module loading.
-        QVERIFY(QFile::copy(QStringLiteral(TVC_TEST_PLUGIN), m_outside.filePath(QStringLiteral("tvc-fapi-outside.so"))));
+        QVERIFY(QFile::copy(tvc::test::treePath(TVC_TEST_PLUGIN), m_outside.filePath(QStringLiteral("tvc-fapi-outside.so"))));
         m_own.reset(new QTemporaryDir(QCoreApplication::applicationDirPath() + QStringLiteral("/fapi-own-XXXXXX")));
-        QVERIFY(QFile::copy(QStringLiteral(TVC_TEST_PLUGIN), m_own->filePath(QStringLiteral("tvc-fapi-own.so"))));
+        QVERIFY(QFile::copy(tvc::test::treePath(TVC_TEST_PLUGIN), m_own->filePath(QStringLiteral("tvc-fapi-own.so"))));
         obs_add_module_path((m_outside.path() + QLatin1Char('/')).toUtf8().constData(),
                             (m_outside.path() + QStringLiteral("/data/%module%")).toUtf8().constData());
         obs_add_module_path((m_own->path() + QLatin1Char('/')).toUtf8().constData(),

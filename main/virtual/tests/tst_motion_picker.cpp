@@ -17,6 +17,7 @@
 #include "TVCDpiHelper.h"
 #include "TVCDialogView.h"
 #include "TestEnvironment.h"
+#include "TestPaths.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -320,7 +321,7 @@ void TestMotionPicker::choosingAnnouncesUsableRecordsOnce()
 // motion badge (saved for a look to TVC_SCREENSHOT_DIR, else the temporary folder).
 void TestMotionPicker::themedPickerShowsItsTabsAndTiles()
 {
-    QPluginLoader theme(QStringLiteral(TVC_THEME_MODULE));
+    QPluginLoader theme(tvc::test::treePath(TVC_THEME_MODULE));
     QVERIFY2(theme.load(), qPrintable(theme.errorString()));
     TVCDialogView dialog;
     auto *layout = new QVBoxLayout(dialog.content());

@@ -11,6 +11,7 @@
 #include "Monitors.h"
 #include "TestEnvironment.h"
 #include "global-config.h"
+#include "TestPaths.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -418,7 +419,7 @@ private slots:
         // The theme fixes the title's tool buttons at 22 x 22 and leaves the content frame bare;
         // the panels' sheets must not reach over it, at the first show or after a factor change.
         QFETCH(bool, floating);
-        QFile theme(QStringLiteral(TVC_THEME_SHEET));
+        QFile theme(tvc::test::treePath(TVC_THEME_SHEET));
         QVERIFY(theme.open(QIODevice::ReadOnly));
         qApp->setStyleSheet(QString::fromUtf8(theme.readAll()));
         const auto unstyled = qScopeGuard([]() { qApp->setStyleSheet(QString()); });

@@ -12,6 +12,7 @@
 #include "TVCBasicForm.h"
 #include "TVCBasicPreview.h"
 #include "SourceTree.h"
+#include "TestPaths.h"
 
 #include <benchmark/benchmark.h>
 #include <obs.hpp>
@@ -192,7 +193,7 @@ int main(int argc, char **argv)
     int appArgc = 1;
     TVCApp app(appArgc, argv, nullptr);
     // The program's data (the overflow pattern among it) beside the program, as the studio finds it.
-    QDir::setCurrent(QStringLiteral(TVC_PROGRAM_DIR));
+    QDir::setCurrent(tvc::test::treePath(TVC_PROGRAM_DIR));
     tvcQuietObsLog();
     if (!TVCApp::StartupOBS("en-US", nullptr) || tvc::test::resetTestVideo(1280, 720) != OBS_VIDEO_SUCCESS)
         return 1;

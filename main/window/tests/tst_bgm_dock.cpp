@@ -14,6 +14,7 @@
 #include "TestEnvironment.h"
 #include "obs-ext.h"
 #include "obs-test-ext.h"
+#include "TestPaths.h"
 
 #include <private/qobject_p.h>
 
@@ -151,7 +152,7 @@ private slots:
         QVERIFY(obs_reset_audio(&audio));
         for (const char *module : {"obs-ffmpeg", "text-freetype2", "obs-filters"})
             QVERIFY2(tvc::test::loadStockModule(module), module);
-        QVERIFY(tvc::test::loadPluginModule(TVC_PLUGIN_DIR, TVC_PLUGIN_DATA_DIR, "talvo-bgm-plugins"));
+        QVERIFY(tvc::test::loadPluginModule(tvc::test::treePathUtf8(TVC_PLUGIN_DIR), tvc::test::treePathUtf8(TVC_PLUGIN_DATA_DIR), "talvo-bgm-plugins"));
         tone = folder.filePath(QStringLiteral("tone.wav"));
         longTone = folder.filePath(QStringLiteral("long.wav"));
         for (const auto &[path, seconds] : {std::pair{tone, 2}, std::pair{longTone, 200}}) {

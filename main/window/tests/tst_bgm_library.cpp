@@ -18,6 +18,7 @@
 #include "TestChildProcess.h"
 #include "obs-ext-media.h"
 #include "obs-test-ext.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,7 +39,7 @@ public:
     static bool loadEnglish()
     {
         if (!App()->textLookup)
-            App()->textLookup = text_lookup_create(TVC_LOCALE_DIR "/en-US.ini");
+            App()->textLookup = text_lookup_create(tvc::test::treePathUtf8(TVC_LOCALE_DIR "/en-US.ini"));
         return App()->textLookup;
     }
 };
@@ -143,7 +144,7 @@ private slots:
         QVERIFY(obs_reset_audio(&audio));
         QVERIFY(obs_set_audio_monitoring_device("Default", "default"));
         QVERIFY(tvc::test::loadStockModule("obs-ffmpeg"));
-        QVERIFY(tvc::test::loadPluginModule(TVC_PLUGIN_DIR, TVC_PLUGIN_DATA_DIR, "talvo-bgm-plugins"));
+        QVERIFY(tvc::test::loadPluginModule(tvc::test::treePathUtf8(TVC_PLUGIN_DIR), tvc::test::treePathUtf8(TVC_PLUGIN_DATA_DIR), "talvo-bgm-plugins"));
         QVERIFY2(services.start(), qPrintable(services.error()));
         stage.main->createBackgroundMusicView();
         dock = stage.main->backgroundMusicView();

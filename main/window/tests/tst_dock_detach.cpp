@@ -2,6 +2,7 @@
 // 20-pixel offset from the docked place, a floating dock left alone and the entries' texts.
 #include "ItemsTestStage.h"
 #include "TVCDock.h"
+#include "TestPaths.h"
 
 #include <QAction>
 #include <QtTest>
@@ -13,7 +14,7 @@ public:
     {
         auto *app = static_cast<TVCApp *>(qApp);
         if (!app->textLookup)
-            app->textLookup = text_lookup_create(TVC_LOCALE_DIR "/en-US.ini");
+            app->textLookup = text_lookup_create(tvc::test::treePathUtf8(TVC_LOCALE_DIR "/en-US.ini"));
         return app->textLookup;
     }
 };

@@ -11,6 +11,7 @@
 #include "TVCProjector.h"
 #include "TestEnvironment.h"
 #include "DockDoubleClick.h"
+#include "TestPaths.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -109,9 +110,9 @@ private slots:
     // The dark theme's rule fills the properties from the program's resources.
     void themeFillsTheIcons()
     {
-        QPluginLoader theme(QStringLiteral(TVC_THEME_PLUGIN));
+        QPluginLoader theme(tvc::test::treePath(TVC_THEME_PLUGIN));
         QVERIFY2(theme.load(), qPrintable(theme.errorString()));
-        QFile sheet(QStringLiteral(TVC_DARK_SHEET));
+        QFile sheet(tvc::test::treePath(TVC_DARK_SHEET));
         QVERIFY(sheet.open(QIODevice::ReadOnly));
         TVCBasic *main = stage.main;
         const QString before = main->styleSheet();

@@ -15,6 +15,7 @@
 #include "frontkit-callbacks.h"
 #include "obs-ext-camera.h"
 #include "obs-ext-capture.h"
+#include "TestPaths.h"
 
 #include <QCheckBox>
 #include <QPluginLoader>
@@ -41,11 +42,11 @@ public:
     {
         auto *app = static_cast<TVCApp *>(qApp);
         if (!app->textLookup)
-            app->textLookup = text_lookup_create(TVC_LOCALE_DIR "/en-US.ini");
+            app->textLookup = text_lookup_create(tvc::test::treePathUtf8(TVC_LOCALE_DIR "/en-US.ini"));
         static TVCTranslator translator;
         app->installTranslator(&translator);
         // And the dark theme's sheets, as the program loads them.
-        static QPluginLoader theme(QStringLiteral(TVC_THEME_MODULE));
+        static QPluginLoader theme(tvc::test::treePath(TVC_THEME_MODULE));
         theme.load();
     }
 };
@@ -266,7 +267,7 @@ private slots:
         // The selection's handler is queued: the camera's values arrive after it is listed.
         QVERIFY(tvc::test::waitFor([&] { return dialog->currentSource().Get() == camera && !faceSlider->isEnabled(); }));
         auto *smooth = dialog->findChild<QLineEdit *>(QStringLiteral("smooth"));
-        dialog->grab().save(QStringLiteral(TVC_TEST_OUTPUT_DIR "/face-maker-dialog.png"));
+        dialog->grab().save(tvc::test::treePath(TVC_TEST_OUTPUT_DIR "/face-maker-dialog.png"));
         // Nothing stored: the defaults, switched off, nothing sent.
         QVERIFY(!sw->isChecked());
         QCOMPARE(faceSlider->value(), 50);
@@ -638,7 +639,7 @@ private slots:
         // The screen: green mask over the middle of the red picture.
         const QPoint middle = preview->mapTo(&view, preview->rect().center());
         const QImage screen = QGuiApplication::primaryScreen()->grabWindow(view.winId()).toImage();
-        screen.save(QStringLiteral(TVC_TEST_OUTPUT_DIR "/take-photo-dialog.png"));
+        screen.save(tvc::test::treePath(TVC_TEST_OUTPUT_DIR "/take-photo-dialog.png"));
         QCOMPARE(QColor(screen.pixel(middle)).name(), QStringLiteral("#00ff00"));
 
         QSignalSpy finished(&view, &TVCTakePhotoView::snapshotFinished);

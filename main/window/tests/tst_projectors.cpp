@@ -4,6 +4,7 @@
 #include "ItemsTestStage.h"
 #include "LogCapture.h"
 #include "TVCDialogView.h"
+#include "TestPaths.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -16,7 +17,7 @@ public:
     static bool loadEnglish()
     {
         if (!App()->textLookup)
-            App()->textLookup = text_lookup_create(TVC_LOCALE_DIR "/en-US.ini");
+            App()->textLookup = text_lookup_create(tvc::test::treePathUtf8(TVC_LOCALE_DIR "/en-US.ini"));
         return App()->textLookup;
     }
 };

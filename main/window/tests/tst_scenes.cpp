@@ -23,6 +23,7 @@
 #include "frontkit.h"
 #include "program-entry.h"
 #include "user-dirs.h"
+#include "TestPaths.h"
 
 #include <obs.hpp>
 #include <util/config-file.h>
@@ -200,7 +201,7 @@ private slots:
         // The program's data folder with its English texts and a Korean locale without texts.
         const QString data = m_program.path() + "/data/talvo-studio/";
         QVERIFY(QDir().mkpath(data + "locale"));
-        const QString english = QStringLiteral(TVC_LOCALE_DIR "/en-US.ini");
+        const QString english = tvc::test::treePath(TVC_LOCALE_DIR "/en-US.ini");
         QVERIFY(QFile::copy(english, data + "locale/en-US.ini"));
         for (const auto &[path, text] :
              {std::pair{data + "locale.ini", QByteArray("[en-US]\nName=English\nLID=1033\n\n[ko-KR]\nName=Korean\nLID=1042\n")},

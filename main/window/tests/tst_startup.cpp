@@ -21,6 +21,7 @@
 #include "paths.h"
 #include "tvc-version.h"
 #include "user-dirs.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QLayout>
@@ -832,15 +833,15 @@ private slots:
     void outsideModulesAreFilteredAndReported()
     {
         QTemporaryDir dir;
-        QVERIFY(QFile::copy(QStringLiteral(TVC_OUTSIDE_TEST_MODULE), dir.filePath(QStringLiteral("tvc-outside.so"))));
-        QVERIFY(QFile::copy(QStringLiteral(TVC_OUTSIDE_TEST_MODULE), dir.filePath(QStringLiteral("laboratory-demo.so"))));
+        QVERIFY(QFile::copy(tvc::test::treePath(TVC_OUTSIDE_TEST_MODULE), dir.filePath(QStringLiteral("tvc-outside.so"))));
+        QVERIFY(QFile::copy(tvc::test::treePath(TVC_OUTSIDE_TEST_MODULE), dir.filePath(QStringLiteral("laboratory-demo.so"))));
         const QByteArray bin = (dir.path() + QLatin1Char('/')).toUtf8();
         const QByteArray data = (dir.path() + QStringLiteral("/data/%module%")).toUtf8();
         obs_add_module_path(bin.constData(), data.constData());
         // A module of the program's own folder, found through a path relative to the working
         // folder (the program's), as "talvo-plugins/" is.
         QTemporaryDir own(QCoreApplication::applicationDirPath() + QStringLiteral("/startup-own-XXXXXX"));
-        QVERIFY(QFile::copy(QStringLiteral(TVC_OUTSIDE_TEST_MODULE), own.filePath(QStringLiteral("tvc-own.so"))));
+        QVERIFY(QFile::copy(tvc::test::treePath(TVC_OUTSIDE_TEST_MODULE), own.filePath(QStringLiteral("tvc-own.so"))));
         QCOMPARE(QDir::currentPath(), QCoreApplication::applicationDirPath());
         const QByteArray ownBin = (QFileInfo(own.path()).fileName() + QLatin1Char('/')).toUtf8();
         obs_add_module_path(ownBin.constData(), "data/%module%");

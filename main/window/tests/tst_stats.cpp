@@ -19,6 +19,7 @@
 #include "TVCVarnoData.h"
 #include "log-setup.h"
 #include "paths.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -167,7 +168,7 @@ private slots:
         // The program's English texts, so that notices read as the user reads them.
         const QString data = m_program.path() + "/data/talvo-studio/";
         QVERIFY(QDir().mkpath(data + "locale"));
-        QVERIFY(QFile::copy(QStringLiteral(TVC_LOCALE_DIR "/en-US.ini"), data + "locale/en-US.ini"));
+        QVERIFY(QFile::copy(tvc::test::treePath(TVC_LOCALE_DIR "/en-US.ini"), data + "locale/en-US.ini"));
         QFile locales(data + "locale.ini");
         QVERIFY(locales.open(QIODevice::WriteOnly));
         locales.write("[en-US]\nName=English\nLID=1033\n");

@@ -14,6 +14,7 @@
 #include "TVCTakePhotoView.h"
 #include "obs-ext-camera.h"
 #include "obs-ext-capture.h"
+#include "TestPaths.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -48,7 +49,7 @@ private slots:
         cameras.close();
         QVERIFY(TVCApp::StartupOBS("en-US", nullptr));
         QCOMPARE(tvc::test::resetTestVideo(320, 240), int(OBS_VIDEO_SUCCESS));
-        QVERIFY(tvc::test::loadPluginModule(TVC_PLUGIN_DIR, TVC_PLUGIN_DATA_DIR, "win-dshow"));
+        QVERIFY(tvc::test::loadPluginModule(tvc::test::treePathUtf8(TVC_PLUGIN_DIR), tvc::test::treePathUtf8(TVC_PLUGIN_DATA_DIR), "win-dshow"));
         // The sessions live while the studio's main window does.
         m_mainWindow = tvc::platform::NamedEvent::create(QStringLiteral("Talvo Cast"));
         QVERIFY(m_mainWindow);

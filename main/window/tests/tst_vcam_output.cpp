@@ -10,6 +10,7 @@
 #include "TestChildProcess.h"
 #include "TestEnvironment.h"
 #include "log-setup.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -41,7 +42,7 @@ private slots:
             QVERIFY(QDir().mkpath(user + QLatin1Char('/') + QLatin1String(folder)));
         QVERIFY(App()->InitGlobalConfig());
         QVERIFY(m_stage.start(320, 180));
-        QVERIFY(tvc::test::loadPluginModule(TVC_PLUGIN_DIR, TVC_PLUGIN_DATA_DIR, "win-dshow"));
+        QVERIFY(tvc::test::loadPluginModule(tvc::test::treePathUtf8(TVC_PLUGIN_DIR), tvc::test::treePathUtf8(TVC_PLUGIN_DATA_DIR), "win-dshow"));
         m_main = new TVCBasic(nullptr, TVCDpiHelper());
         static_cast<TVCStudioAPI *>(m_main->api())->setMainWindow(m_main);
         // As the studio's start-up reads it from the private data the plug-in set.
@@ -93,7 +94,7 @@ private slots:
 
         tvc::test::TestChildProcess consumer;
         const QString file = m_dir.filePath(sideBar ? QStringLiteral("side-bar.nut") : QStringLiteral("studio.nut"));
-        consumer.start(QStringLiteral(TVC_VCAM_CONSUMER), {TVC_VCAM_MODULE, "read", "-", "0", "0", "20", file});
+        consumer.start(tvc::test::treePath(TVC_VCAM_CONSUMER), {tvc::test::treePathUtf8(TVC_VCAM_MODULE), "read", "-", "0", "0", "20", file});
         QVERIFY(consumer.waitForFinished(60000));
         const QByteArray out = consumer.readAllStandardOutput();
         QVERIFY2(out.contains("current 201 320x180 333333"), out.constData());

@@ -4,6 +4,7 @@
 // the grabs) beside the same page left alone (drawn but never grabbed).
 
 #include "BrowserSourcePage.h"
+#include "TestPaths.h"
 
 #include <benchmark/benchmark.h>
 
@@ -38,7 +39,7 @@ void runEvents(int ms)
 std::unique_ptr<BrowserSourcePage> countingPage(const std::shared_ptr<BrowserFrame> &frame)
 {
     BrowserSourcePage::Settings settings;
-    settings.url = QUrl::fromLocalFile(QStringLiteral(TVC_TIMER_PAGE));
+    settings.url = QUrl::fromLocalFile(tvc::test::treePath(TVC_TIMER_PAGE));
     settings.size = QSize(720, 210);
     settings.fps = kFps;
     auto page = std::make_unique<BrowserSourcePage>(settings, frame, nullptr);
@@ -104,8 +105,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    if (!QFileInfo::exists(QStringLiteral(TVC_TIMER_PAGE))) {
-        fprintf(stderr, "the timer page %s is not built\n", TVC_TIMER_PAGE);
+    if (!QFileInfo::exists(tvc::test::treePath(TVC_TIMER_PAGE))) {
+        fprintf(stderr, "the timer page %s is not built\n", tvc::test::treePathUtf8(TVC_TIMER_PAGE));
         return 1;
     }
     benchmark::Initialize(&argc, argv);

@@ -15,6 +15,7 @@
 #include "TestEnvironment.h"
 #include "TestWait.h"
 #include "ToneFrequency.h"
+#include "TestPaths.h"
 
 #include <QApplication>
 #include <QDir>
@@ -104,7 +105,7 @@ private slots:
         obs_audio_info audio = {48000, SPEAKERS_STEREO};
         QVERIFY(obs_reset_audio(&audio));
         QVERIFY(tvc::test::loadStockModule("obs-ffmpeg"));
-        QVERIFY(tvc::test::loadPluginModule(TVC_PLUGIN_DIR, TVC_PLUGIN_DATA_DIR, "obs-browser"));
+        QVERIFY(tvc::test::loadPluginModule(tvc::test::treePathUtf8(TVC_PLUGIN_DIR), tvc::test::treePathUtf8(TVC_PLUGIN_DATA_DIR), "obs-browser"));
         QCOMPARE(QString::fromUtf8(obs_source_get_display_name("browser_source")), QStringLiteral("Browser"));
         QFile file(m_dir.filePath("page.html"));
         QVERIFY(file.open(QIODevice::WriteOnly));

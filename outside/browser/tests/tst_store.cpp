@@ -6,6 +6,7 @@
 #include "TestEnvironment.h"
 
 #include "browser-panel.h"
+#include "TestPaths.h"
 
 #include <QDeadlineTimer>
 #include <QLibrary>
@@ -77,7 +78,7 @@ private:
 
 void tst_store::initTestCase()
 {
-    QLibrary module(QStringLiteral(TVC_BROWSER_MODULE));
+    QLibrary module(tvc::test::treePath(TVC_BROWSER_MODULE));
     QVERIFY2(module.load(), qPrintable(module.errorString()));
     m_create = reinterpret_cast<obs_browser_create_qcef_t>(module.resolve("obs_browser_create_qcef"));
     QVERIFY(m_create);
@@ -151,8 +152,8 @@ void tst_store::cookiesKeptForNextRun()
     const QDeadlineTimer deadline(60000);
     for (;;) {
         QProcess reader;
-        reader.start(QStringLiteral(TVC_STORE_READER),
-                     {QStringLiteral(TVC_BROWSER_MODULE), key, persistSessionCookies ? "1" : "0"});
+        reader.start(tvc::test::treePath(TVC_STORE_READER),
+                     {tvc::test::treePath(TVC_BROWSER_MODULE), key, persistSessionCookies ? "1" : "0"});
         QVERIFY(reader.waitForFinished(30000));
         QCOMPARE(reader.exitCode(), 0);
         read = QString::fromUtf8(reader.readAllStandardOutput()).trimmed();

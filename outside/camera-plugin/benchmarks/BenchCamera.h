@@ -7,6 +7,7 @@
 #include "ObsTestStartup.h"
 #include "ObsTestVideo.h"
 #include "TestEnvironment.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,7 +51,7 @@ inline bool startWithCameras(tvc::test::ObsTestStartup &obs, const char *cameras
         std::fprintf(stderr, "libobs needs an X display\n");
         return false;
     }
-    if (!tvc::test::loadPluginModule(TVC_PLUGIN_DIR, TVC_PLUGIN_DATA_DIR, "win-dshow")) {
+    if (!tvc::test::loadPluginModule(tvc::test::treePathUtf8(TVC_PLUGIN_DIR), tvc::test::treePathUtf8(TVC_PLUGIN_DATA_DIR), "win-dshow")) {
         std::fprintf(stderr, "the camera plug-in did not load\n");
         return false;
     }

@@ -12,6 +12,7 @@
 #include "ObsTestVideo.h"
 #include "TestEnvironment.h"
 #include "TestWait.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -125,7 +126,7 @@ private slots:
         cameras.close();
         QVERIFY2(m_obs.start(), "libobs needs an X display");
         QCOMPARE(tvc::test::resetTestVideo(320, 240), int(OBS_VIDEO_SUCCESS));
-        QVERIFY(tvc::test::loadPluginModule(TVC_PLUGIN_DIR, TVC_PLUGIN_DATA_DIR, "win-dshow"));
+        QVERIFY(tvc::test::loadPluginModule(tvc::test::treePathUtf8(TVC_PLUGIN_DIR), tvc::test::treePathUtf8(TVC_PLUGIN_DATA_DIR), "win-dshow"));
         base_set_log_handler(captureLog, nullptr);
     }
     void missingCameraIsReported()

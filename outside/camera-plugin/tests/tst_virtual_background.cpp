@@ -10,6 +10,7 @@
 #include "TestWait.h"
 #include "obs-ext-properties.h"
 #include "virtual-background.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -151,7 +152,7 @@ private slots:
         file.close();
         QVERIFY2(m_obs.start(), "libobs needs an X display");
         QCOMPARE(tvc::test::resetTestVideo(1280, 720), int(OBS_VIDEO_SUCCESS));
-        QVERIFY(tvc::test::loadPluginModule(TVC_PLUGIN_DIR, TVC_PLUGIN_DATA_DIR, "win-dshow"));
+        QVERIFY(tvc::test::loadPluginModule(tvc::test::treePathUtf8(TVC_PLUGIN_DIR), tvc::test::treePathUtf8(TVC_PLUGIN_DATA_DIR), "win-dshow"));
     }
 
     void cleanupTestCase()

@@ -8,6 +8,7 @@
 #include "TestChildProcess.h"
 #include "TestEnvironment.h"
 #include "TestWait.h"
+#include "TestPaths.h"
 
 #include <QMutex>
 #include <QTemporaryDir>
@@ -63,7 +64,7 @@ private slots:
         QVERIFY2(m_obs.start(), "libobs needs an X display");
         QCOMPARE(tvc::test::resetTestVideo(320, 180), int(OBS_VIDEO_SUCCESS));
         QVERIFY(tvc::test::loadStockModule("image-source"));
-        QVERIFY(tvc::test::loadPluginModule(TVC_PLUGIN_DIR, TVC_PLUGIN_DATA_DIR, "win-dshow"));
+        QVERIFY(tvc::test::loadPluginModule(tvc::test::treePathUtf8(TVC_PLUGIN_DIR), tvc::test::treePathUtf8(TVC_PLUGIN_DATA_DIR), "win-dshow"));
         OBSDataAutoRelease priv = obs_get_private_data();
         QVERIFY(obs_data_get_bool(priv, "vcamEnabled"));
         OBSDataAutoRelease settings = obs_data_create();
@@ -110,7 +111,7 @@ private slots:
         QCOMPARE(size.readAll(), QByteArray("320x180x333333"));
         // The queue is the output's while it runs.
         tvc::test::TestChildProcess writer;
-        writer.start(QStringLiteral(TVC_VCAM_WRITER), {"64", "64", "30", "1"});
+        writer.start(tvc::test::treePath(TVC_VCAM_WRITER), {"64", "64", "30", "1"});
         QVERIFY(writer.waitForFinished(20000));
         QCOMPARE(writer.exitCode(), 2);
         // A camera opened once frames flow takes the queue's size.
@@ -118,7 +119,7 @@ private slots:
 
         tvc::test::TestChildProcess consumer;
         const QString file = m_dir.filePath(QStringLiteral("program.nut"));
-        consumer.start(QStringLiteral(TVC_VCAM_CONSUMER), {TVC_VCAM_MODULE, "read", "-", "0", "0", "40", file});
+        consumer.start(tvc::test::treePath(TVC_VCAM_CONSUMER), {tvc::test::treePathUtf8(TVC_VCAM_MODULE), "read", "-", "0", "0", "40", file});
         QByteArray current;
         QVERIFY(waitLine(consumer, "current", &current));
         QCOMPARE(current, QByteArray("current 201 320x180 333333"));
@@ -143,8 +144,8 @@ private slots:
 
         // Off: a program opening the camera asks for the start, and its leaving for the stop.
         tvc::test::TestChildProcess later;
-        later.start(QStringLiteral(TVC_VCAM_CONSUMER),
-                    {TVC_VCAM_MODULE, "read", "-", "0", "0", "100000", m_dir.filePath(QStringLiteral("later.nut"))});
+        later.start(tvc::test::treePath(TVC_VCAM_CONSUMER),
+                    {tvc::test::treePathUtf8(TVC_VCAM_MODULE), "read", "-", "0", "0", "100000", m_dir.filePath(QStringLiteral("later.nut"))});
         QVERIFY(tvc::test::waitFor([&] { return seen.autoStart.load() == 1; }, 30000));
         later.write("stop\n");
         QVERIFY(later.waitForFinished(30000));

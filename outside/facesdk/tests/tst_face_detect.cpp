@@ -1,6 +1,7 @@
 // The face SDK on real photographs: a portrait, the portrait turned and halved, two portraits
 // side by side, and a cat.
 #include "st_mobile_human_action.h"
+#include "TestPaths.h"
 
 #include <QFile>
 #include <QImage>
@@ -17,7 +18,7 @@ namespace {
 
 QByteArray modelBytes()
 {
-    QFile f(QStringLiteral(FACESDK_MODEL_DIR "/M_SenseME_Face_Video_5.3.3.model"));
+    QFile f(tvc::test::treePath(FACESDK_MODEL_DIR "/M_SenseME_Face_Video_5.3.3.model"));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
@@ -255,7 +256,7 @@ private slots:
         const bool has = flags.contains(QRegularExpression("^flags\\s*:.*\\b" + feature.toLower() + "\\b",
                                                            QRegularExpression::MultilineOption));
         QProcess p;
-        p.start(QStringLiteral(FACESDK_RUNTIME_CHECK), {feature});
+        p.start(tvc::test::treePath(FACESDK_RUNTIME_CHECK), {feature});
         QVERIFY(p.waitForFinished(30000));
         QCOMPARE(p.exitCode(), 0);
         QCOMPARE(QString::fromLatin1(p.readAllStandardOutput()),

@@ -1,5 +1,6 @@
 // The SDK's person segmentation on real photographs: GrabCut around the widest face.
 #include "st_mobile_human_action.h"
+#include "TestPaths.h"
 
 #include <QFile>
 #include <QImage>
@@ -10,7 +11,7 @@ namespace {
 
 QByteArray modelBytes(const char *file)
 {
-    QFile f(QStringLiteral(FACESDK_MODEL_DIR "/") + QLatin1String(file));
+    QFile f(tvc::test::treePath(FACESDK_MODEL_DIR "/") + QLatin1String(file));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 

@@ -4,6 +4,7 @@
 #include "obs-ext.h"
 
 #include "TestEnvironment.h"
+#include "TestPaths.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -45,7 +46,7 @@ private slots:
     void outsideTypeNamesItsModule()
     {
         QTemporaryDir dir;
-        QVERIFY(QFile::copy(QStringLiteral(TVC_OUTSIDE_TYPES_MODULE), dir.filePath(QStringLiteral("tvc-outside-types.so"))));
+        QVERIFY(QFile::copy(tvc::test::treePath(TVC_OUTSIDE_TYPES_MODULE), dir.filePath(QStringLiteral("tvc-outside-types.so"))));
         const QByteArray bin = (dir.path() + QLatin1Char('/')).toUtf8();
         const QByteArray data = (dir.path() + QStringLiteral("/data/%module%")).toUtf8();
         obs_add_module_path(bin.constData(), data.constData());

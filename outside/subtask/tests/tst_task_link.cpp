@@ -1,4 +1,5 @@
 #include "TaskProcess.h"
+#include "TestPaths.h"
 
 #include <QFile>
 #include <QProcess>
@@ -44,7 +45,7 @@ void TestTaskLink::attributesProgressAndReportArriveBeforeTheEnd()
     QSignalSpy reported(&task, &TaskProcess::reported);
     QSignalSpy finished(&task, &TaskProcess::finished);
     const QHash<QString, QVariant> attrs{{QStringLiteral("resCheck"), QStringLiteral("x")}, {QStringLiteral("n"), 4}};
-    QVERIFY2(task.start(QStringLiteral(SUBTASK_CHILD), {QStringLiteral("echo")}, attrs), qPrintable(task.error()));
+    QVERIFY2(task.start(tvc::test::treePath(SUBTASK_CHILD), {QStringLiteral("echo")}, attrs), qPrintable(task.error()));
     QVERIFY(finished.wait(20000));
 
     QCOMPARE(progress.size(), 1);
@@ -67,7 +68,7 @@ void TestTaskLink::nestedHashesConvertBack()
     TaskProcess task;
     QSignalSpy progress(&task, &TaskProcess::progress);
     QSignalSpy finished(&task, &TaskProcess::finished);
-    QVERIFY(task.start(QStringLiteral(SUBTASK_CHILD), {QStringLiteral("hash")}, {{QStringLiteral("nested"), nested}}));
+    QVERIFY(task.start(tvc::test::treePath(SUBTASK_CHILD), {QStringLiteral("hash")}, {{QStringLiteral("nested"), nested}}));
     QVERIFY(finished.wait(20000));
     QCOMPARE(progress.size(), 1);
     QCOMPARE(progress.at(0).at(0).toInt(), 1);
@@ -78,7 +79,7 @@ void TestTaskLink::aProgramThatNeverBindsEndsWithoutReport()
     TaskProcess task;
     QSignalSpy reported(&task, &TaskProcess::reported);
     QSignalSpy finished(&task, &TaskProcess::finished);
-    QVERIFY(task.start(QStringLiteral(SUBTASK_CHILD), {QStringLiteral("silent")}, {}));
+    QVERIFY(task.start(tvc::test::treePath(SUBTASK_CHILD), {QStringLiteral("silent")}, {}));
     QVERIFY(finished.wait(20000));
     QCOMPARE(finished.at(0).at(0).toInt(), 5);
     QCOMPARE(finished.at(0).at(1).toBool(), false);
@@ -88,7 +89,7 @@ void TestTaskLink::aProgramThatNeverBindsEndsWithoutReport()
 void TestTaskLink::aLostParentEndsTheTask()
 {
     QProcess parent;
-    parent.start(QStringLiteral(SUBTASK_PARENT), {QStringLiteral(SUBTASK_CHILD), QStringLiteral("linger")});
+    parent.start(tvc::test::treePath(SUBTASK_PARENT), {tvc::test::treePath(SUBTASK_CHILD), QStringLiteral("linger")});
     QVERIFY(parent.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(parent.canReadLine(), 20000);
     const qint64 child = parent.readLine().trimmed().toLongLong();
@@ -110,7 +111,7 @@ void TestTaskLink::withoutParentReportsGoToTheLog()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("TVC_SUBTASK_MAIN"));
     child.setProcessEnvironment(environment);
-    child.start(QStringLiteral(SUBTASK_CHILD), {QStringLiteral("echo")});
+    child.start(tvc::test::treePath(SUBTASK_CHILD), {QStringLiteral("echo")});
     QVERIFY(child.waitForFinished(20000));
     QCOMPARE(child.exitCode(), 3);
     const QByteArray log = child.readAllStandardError();

@@ -3,6 +3,7 @@
 #include "LogCapture.h"
 #include "TestEnvironment.h"
 #include "tracelog.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -390,7 +391,7 @@ void TestLogLines::fileIsRelativeToTree()
     const QString file = QString::fromStdString(lines[0].file);
     QVERIFY2(QDir::isRelativePath(file) && !file.startsWith("../"), qPrintable(file));
     QVERIFY2(file.endsWith("/tst_log_lines.cpp"), qPrintable(file));
-    QVERIFY2(QFileInfo::exists(QString::fromUtf8(TVC_SOURCE_DIR "/") + file), qPrintable(file));
+    QVERIFY2(QFileInfo::exists(QString::fromUtf8(tvc::test::treePathUtf8(TVC_SOURCE_DIR "/")) + file), qPrintable(file));
 }
 
 void TestLogLines::session()

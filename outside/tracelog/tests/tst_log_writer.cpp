@@ -6,6 +6,7 @@
 #include "tracelog-flush.h"
 #include "tracelog-testing.h"
 #include "tracelog.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -142,7 +143,7 @@ void TestLogWriter::processEndLeavesNothingQueued()
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(QStringLiteral(TRACELOG_TEST_CHILD),
+    child.start(tvc::test::treePath(TRACELOG_TEST_CHILD),
                 {mode, QString::number(threads), QString::number(perThread)});
     QVERIFY(child.waitForStarted());
     const qint64 pid = child.processId();

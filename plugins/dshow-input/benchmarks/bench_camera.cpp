@@ -16,6 +16,7 @@
 #include "ObsTestStartup.h"
 #include "ObsTestVideo.h"
 #include "TestEnvironment.h"
+#include "TestPaths.h"
 
 #include <QApplication>
 #include <QDir>
@@ -327,7 +328,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     if (!writeCamera() ||
-        !tvc::test::loadPluginModule(TVC_PLUGIN_DIR, TVC_PLUGIN_DATA_DIR, "dshow-input")) {
+        !tvc::test::loadPluginModule(tvc::test::treePathUtf8(TVC_PLUGIN_DIR), tvc::test::treePathUtf8(TVC_PLUGIN_DATA_DIR), "dshow-input")) {
         std::fprintf(stderr, "the dshow-input module did not load\n");
         return 1;
     }

@@ -17,6 +17,7 @@
 #include "PulseAudioServer.h"
 #include "TestEnvironment.h"
 #include "TestWait.h"
+#include "TestPaths.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -186,7 +187,7 @@ private slots:
         QCOMPARE(tvc::test::resetTestVideo(640, 480), OBS_VIDEO_SUCCESS);
         obs_audio_info oai = {48000, SPEAKERS_STEREO};
         QVERIFY(obs_reset_audio(&oai));
-        obs_module_t *module = tvc::test::loadPluginModule(TVC_PLUGIN_DIR, TVC_PLUGIN_DATA_DIR, "dshow-input");
+        obs_module_t *module = tvc::test::loadPluginModule(tvc::test::treePathUtf8(TVC_PLUGIN_DIR), tvc::test::treePathUtf8(TVC_PLUGIN_DATA_DIR), "dshow-input");
         QVERIFY(module);
         QCOMPARE(QString::fromUtf8(obs_get_module_description(module)),
                  QStringLiteral("Windows DirectShow source/encoder"));

@@ -8,6 +8,7 @@
 #include "ObsTestStartup.h"
 #include "ObsTestVideo.h"
 #include "TestEnvironment.h"
+#include "TestPaths.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -47,7 +48,7 @@ private slots:
         QCOMPARE(tvc::test::resetTestVideo(64, 64), OBS_VIDEO_SUCCESS);
         obs_audio_info audio = {48000, SPEAKERS_STEREO};
         QVERIFY(obs_reset_audio(&audio));
-        m_module = tvc::test::loadPluginModule(TVC_TEST_PLUGIN_DIR, TVC_TEST_PLUGIN_DATA_DIR, "tvc-frame-test");
+        m_module = tvc::test::loadPluginModule(tvc::test::treePathUtf8(TVC_TEST_PLUGIN_DIR), tvc::test::treePathUtf8(TVC_TEST_PLUGIN_DATA_DIR), "tvc-frame-test");
         QVERIFY(m_module);
     }
 

@@ -17,6 +17,7 @@
 #include "ToneFrequency.h"
 
 #include "bgm-source.h"
+#include "TestPaths.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -233,7 +234,7 @@ private slots:
         QVERIFY(obs_reset_audio(&audio));
         for (const char *module : {"obs-ffmpeg", "text-freetype2", "image-source", "obs-filters"})
             QVERIFY2(tvc::test::loadStockModule(module), module);
-        QVERIFY(tvc::test::loadPluginModule(TVC_PLUGIN_DIR, TVC_PLUGIN_DATA_DIR, "talvo-bgm-plugins"));
+        QVERIFY(tvc::test::loadPluginModule(tvc::test::treePathUtf8(TVC_PLUGIN_DIR), tvc::test::treePathUtf8(TVC_PLUGIN_DATA_DIR), "talvo-bgm-plugins"));
         QCOMPARE(QString::fromUtf8(obs_source_get_display_name("talvo_bgm_source")), QStringLiteral("Background Music"));
         for (const auto &[name, hz] : {std::pair<const char *, int>{"A", 440}, {"B", 880}, {"C", 660}})
             QVERIFY(tvc::test::runFfmpeg({"-f", "lavfi", "-i", QStringLiteral("sine=frequency=%1:duration=1").arg(hz),

@@ -12,6 +12,7 @@
 #include "ObsTestVideo.h"
 #include "TestEnvironment.h"
 #include "TestWait.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -82,7 +83,7 @@ private slots:
         QVERIFY(obs_reset_audio(&audio));
         QVERIFY(tvc::test::loadStockModule("image-source"));
         QVERIFY(tvc::test::loadStockModule("obs-ffmpeg"));
-        QVERIFY(tvc::test::loadPluginModule(TVC_PLUGIN_DIR, TVC_PLUGIN_DATA_DIR, "talvo-bgtemplate-source"));
+        QVERIFY(tvc::test::loadPluginModule(tvc::test::treePathUtf8(TVC_PLUGIN_DIR), tvc::test::treePathUtf8(TVC_PLUGIN_DATA_DIR), "talvo-bgtemplate-source"));
         QCOMPARE(QString::fromUtf8(obs_source_get_display_name("talvo_background_template_source")),
                  QStringLiteral("Background Template"));
         QVERIFY(tvc::test::runFfmpeg({"-f", "lavfi", "-i", "color=c=red:s=96x54:r=30:d=2", "-pix_fmt", "yuv420p",

@@ -9,6 +9,7 @@
 #include "TestEnvironment.h"
 #include "ToneFrequency.h"
 #include "tracelog-testing.h"
+#include "TestPaths.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -71,7 +72,7 @@ private slots:
         QVERIFY2(m_obs.start("en-US"), "libobs needs an X display");
         obs_audio_info oai = {kRate, SPEAKERS_STEREO};
         QVERIFY(obs_reset_audio(&oai));
-        obs_module_t *module = tvc::test::loadPluginModule(TVC_PLUGIN_DIR, TVC_PLUGIN_DATA_DIR, "talvo-filter");
+        obs_module_t *module = tvc::test::loadPluginModule(tvc::test::treePathUtf8(TVC_PLUGIN_DIR), tvc::test::treePathUtf8(TVC_PLUGIN_DATA_DIR), "talvo-filter");
         QVERIFY(module);
         QCOMPARE(QString::fromUtf8(obs_get_module_name(module)), QStringLiteral("talvo-filter-module"));
         QCOMPARE(QString::fromUtf8(obs_source_get_display_name("sound_touch_filter")), QStringLiteral("Voice Changer"));

@@ -4,6 +4,7 @@
 #include "TestEnvironment.h"
 #include "PhoneSimulator.h"
 #include "TVCMobileSourceAPI.h"
+#include "TestPaths.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -26,7 +27,7 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         QVERIFY(QDir(m_dir.path()).mkpath("talvo-plugins"));
-        QVERIFY(QFile::copy(TVC_MOBILE_API_PLUGIN, m_dir.filePath("talvo-plugins/talvo-mobile-source-api.so")));
+        QVERIFY(QFile::copy(tvc::test::treePathUtf8(TVC_MOBILE_API_PLUGIN), m_dir.filePath("talvo-plugins/talvo-mobile-source-api.so")));
         QCoreApplication::addLibraryPath(m_dir.filePath("talvo-plugins"));
     }
 

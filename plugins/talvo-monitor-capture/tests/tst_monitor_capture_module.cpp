@@ -5,6 +5,7 @@
 #include "ObsPluginModule.h"
 #include "ObsTestStartup.h"
 #include "TestEnvironment.h"
+#include "TestPaths.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -31,7 +32,7 @@ private slots:
     void registersBothSources()
     {
         obs_module_t *module =
-            tvc::test::loadPluginModule(TVC_PLUGIN_DIR, TVC_PLUGIN_DATA_DIR, "talvo-monitor-capture");
+            tvc::test::loadPluginModule(tvc::test::treePathUtf8(TVC_PLUGIN_DIR), tvc::test::treePathUtf8(TVC_PLUGIN_DATA_DIR), "talvo-monitor-capture");
         QVERIFY(module);
         QCOMPARE(QString::fromUtf8(obs_get_module_name(module)), QStringLiteral("Talvo monitor capture"));
         QCOMPARE(QString::fromUtf8(obs_get_module_description(module)), QStringLiteral("Talvo monitor capture"));

@@ -15,6 +15,7 @@
 #include "TestWait.h"
 
 #include "sticker-reaction-source.h"
+#include "TestPaths.h"
 
 #include <QFile>
 #include <QImage>
@@ -96,7 +97,7 @@ private slots:
         QVERIFY(obs_reset_audio(&audio));
         QVERIFY(tvc::test::loadStockModule("image-source"));
         QVERIFY(tvc::test::loadStockModule("obs-ffmpeg"));
-        obs_module_t *module = tvc::test::loadPluginModule(TVC_PLUGIN_DIR, TVC_PLUGIN_DATA_DIR, "talvo-sticker-source");
+        obs_module_t *module = tvc::test::loadPluginModule(tvc::test::treePathUtf8(TVC_PLUGIN_DIR), tvc::test::treePathUtf8(TVC_PLUGIN_DATA_DIR), "talvo-sticker-source");
         QVERIFY(module);
         QCOMPARE(QString::fromUtf8(obs_get_module_name(module)),
                  QStringLiteral("TALVO sticker source which can play GIF animations"));

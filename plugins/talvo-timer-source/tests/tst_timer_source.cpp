@@ -20,6 +20,7 @@
 #include "tracelog-testing.h"
 
 #include "timer-source.h"
+#include "TestPaths.h"
 
 #include <QApplication>
 #include <QDir>
@@ -109,8 +110,8 @@ private slots:
         obs_audio_info audio = {48000, SPEAKERS_STEREO};
         QVERIFY(obs_reset_audio(&audio));
         QVERIFY(tvc::test::loadStockModule("obs-ffmpeg"));
-        QVERIFY(tvc::test::loadPluginModule(TVC_BROWSER_DIR, TVC_BROWSER_DATA_DIR, "obs-browser"));
-        QVERIFY(tvc::test::loadPluginModule(TVC_PLUGIN_DIR, TVC_PLUGIN_DATA_DIR, "talvo-timer-source"));
+        QVERIFY(tvc::test::loadPluginModule(tvc::test::treePathUtf8(TVC_BROWSER_DIR), tvc::test::treePathUtf8(TVC_BROWSER_DATA_DIR), "obs-browser"));
+        QVERIFY(tvc::test::loadPluginModule(tvc::test::treePathUtf8(TVC_PLUGIN_DIR), tvc::test::treePathUtf8(TVC_PLUGIN_DATA_DIR), "talvo-timer-source"));
         QCOMPARE(QString::fromUtf8(obs_source_get_display_name("talvo_timer_source")), QStringLiteral("Timer"));
         QVERIFY(QFileInfo::exists(QDir(timer_page_folder()).filePath("index.html")));
         tracelog::testing::startCapture();

@@ -11,6 +11,7 @@
 #include "ObsTestStartup.h"
 #include "ObsTestVideo.h"
 #include "TestEnvironment.h"
+#include "TestPaths.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -65,7 +66,7 @@ private slots:
         obs_audio_info oai = {48000, SPEAKERS_STEREO};
         QVERIFY(obs_reset_audio(&oai));
         QVERIFY(tvc::test::loadStockModule("obs-ffmpeg"));
-        obs_module_t *module = tvc::test::loadPluginModule(TVC_PLUGIN_DIR, TVC_PLUGIN_DATA_DIR, "talvo-x265");
+        obs_module_t *module = tvc::test::loadPluginModule(tvc::test::treePathUtf8(TVC_PLUGIN_DIR), tvc::test::treePathUtf8(TVC_PLUGIN_DATA_DIR), "talvo-x265");
         QVERIFY(module);
         QCOMPARE(QString::fromUtf8(obs_get_module_description(module)), QStringLiteral("x265 based encoder"));
         QCOMPARE(QString::fromUtf8(obs_encoder_get_display_name("talvo_x265")), QStringLiteral("x265"));

@@ -2,6 +2,7 @@
 // samples timed on arrival; prints mean, standard deviation, 99th percentile and maximum of the
 // period's deviation from 33.333 ms.
 #include "talvo-vcam.h"
+#include "TestPaths.h"
 
 #include <dlfcn.h>
 
@@ -44,7 +45,7 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i)
         if (std::strncmp(argv[i], "--seconds=", 10) == 0)
             seconds = std::max(1, std::atoi(argv[i] + 10));
-    void *library = dlopen(TVC_VCAM_MODULE, RTLD_NOW | RTLD_LOCAL);
+    void *library = dlopen(tvc::test::treePathUtf8(TVC_VCAM_MODULE), RTLD_NOW | RTLD_LOCAL);
     if (!library)
         return 1;
     auto create = reinterpret_cast<tvc_vcam_t *(*)()>(dlsym(library, "tvc_vcam_create"));

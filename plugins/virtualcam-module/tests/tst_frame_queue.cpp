@@ -4,6 +4,7 @@
 #include "TestEnvironment.h"
 #include "shared-memory-queue.h"
 #include "vcam-test-pattern.h"
+#include "TestPaths.h"
 
 #include <QtTest>
 
@@ -261,12 +262,12 @@ private slots:
     void framesFromAWriterInAnotherProcess()
     {
         tvc::test::TestChildProcess writer;
-        writer.start(QStringLiteral(TVC_VCAM_WRITER), {"64", "48", "30", "20"});
+        writer.start(tvc::test::treePath(TVC_VCAM_WRITER), {"64", "48", "30", "20"});
         QVERIFY(writer.waitForReadyRead(20000));
         QCOMPARE(writer.readLine().trimmed(), QByteArray("ready"));
         // A second writer process is refused while the first holds the name.
         tvc::test::TestChildProcess second;
-        second.start(QStringLiteral(TVC_VCAM_WRITER), {"64", "48", "30", "1"});
+        second.start(tvc::test::treePath(TVC_VCAM_WRITER), {"64", "48", "30", "1"});
         QVERIFY(second.waitForFinished(20000));
         QCOMPARE(second.exitCode(), 2);
 
@@ -293,7 +294,7 @@ private slots:
     void deadWritersSegmentIsReplaced()
     {
         tvc::test::TestChildProcess writer;
-        writer.start(QStringLiteral(TVC_VCAM_WRITER), {"64", "48", "30", "5"});
+        writer.start(tvc::test::treePath(TVC_VCAM_WRITER), {"64", "48", "30", "5"});
         QVERIFY(writer.waitForReadyRead(20000));
         QCOMPARE(writer.readLine().trimmed(), QByteArray("ready"));
         QVERIFY(writer.waitForReadyRead(20000));

@@ -10,6 +10,7 @@
 #include "vcam-pipe.h"
 #include "vcam-test-owner.h"
 #include "vcam-test-pattern.h"
+#include "TestPaths.h"
 
 #include <QFileInfo>
 #include <QMutex>
@@ -37,10 +38,10 @@ struct Sample {
 // The consumer's output, line by line.
 class Consumer {
 public:
-    explicit Consumer(const QString &program = QStringLiteral(TVC_VCAM_CONSUMER)) : m_program(program) {}
+    explicit Consumer(const QString &program = tvc::test::treePath(TVC_VCAM_CONSUMER)) : m_program(program) {}
     ~Consumer() { m_process.killAndWait(); }
 
-    void start(const QStringList &arguments, const QString &module = QStringLiteral(TVC_VCAM_MODULE))
+    void start(const QStringList &arguments, const QString &module = tvc::test::treePath(TVC_VCAM_MODULE))
     {
         m_process.start(m_program, QStringList{module} + arguments);
     }
@@ -104,7 +105,7 @@ public:
     ~Writer() { m_process.killAndWait(); }
     bool start(int cx, int cy, int fps, int frames)
     {
-        m_process.start(QStringLiteral(TVC_VCAM_WRITER),
+        m_process.start(tvc::test::treePath(TVC_VCAM_WRITER),
                         {QString::number(cx), QString::number(cy), QString::number(fps), QString::number(frames)});
         return m_process.waitForReadyRead(20000) && m_process.readLine().trimmed() == "ready";
     }
@@ -242,7 +243,7 @@ private slots:
         // The studio's own programs ("TalvoCast" in the executable's path) take the queue's size.
         const QString own = m_dir.filePath(QStringLiteral("TalvoCast-consumer"));
         QFile::remove(own);
-        QVERIFY(QFile::copy(QStringLiteral(TVC_VCAM_CONSUMER), own));
+        QVERIFY(QFile::copy(tvc::test::treePath(TVC_VCAM_CONSUMER), own));
         QFile(own).setPermissions(QFile::ExeOwner | QFile::ReadOwner | QFile::WriteOwner);
         Consumer consumer(own);
         const QString file = m_dir.filePath(QStringLiteral("own.nut"));
@@ -352,7 +353,7 @@ private slots:
         QDir().mkpath(folder);
         const QString module = folder + QStringLiteral("/talvo-virtualcam-module64.so");
         QFile::remove(module);
-        QVERIFY(QFile::copy(QStringLiteral(TVC_VCAM_MODULE), module));
+        QVERIFY(QFile::copy(tvc::test::treePath(TVC_VCAM_MODULE), module));
         Consumer consumer;
         consumer.start({"read", "-", "0", "0", "3", m_dir.filePath(QStringLiteral("grey.nut"))}, module);
         QVERIFY(consumer.finish());
@@ -398,7 +399,7 @@ private slots:
     // offered ones before the sink is attached.
     void samplesCarryTheClocksTimes()
     {
-        void *library = dlopen(TVC_VCAM_MODULE, RTLD_NOW | RTLD_LOCAL);
+        void *library = dlopen(tvc::test::treePathUtf8(TVC_VCAM_MODULE), RTLD_NOW | RTLD_LOCAL);
         QVERIFY2(library, dlerror());
         auto create = reinterpret_cast<tvc_vcam_t *(*)()>(dlsym(library, "tvc_vcam_create"));
         auto release = reinterpret_cast<unsigned long (*)(tvc_vcam_t *)>(dlsym(library, "tvc_vcam_release"));
@@ -454,7 +455,7 @@ private slots:
 
     void noUnloadWhileACameraOrALockLives()
     {
-        void *library = dlopen(TVC_VCAM_MODULE, RTLD_NOW | RTLD_LOCAL);
+        void *library = dlopen(tvc::test::treePathUtf8(TVC_VCAM_MODULE), RTLD_NOW | RTLD_LOCAL);
         QVERIFY2(library, dlerror());
         auto create = reinterpret_cast<void *(*)()>(dlsym(library, "tvc_vcam_create"));
         auto release = reinterpret_cast<unsigned long (*)(void *)>(dlsym(library, "tvc_vcam_release"));

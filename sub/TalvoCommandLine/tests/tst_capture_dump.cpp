@@ -4,6 +4,7 @@
 #include "DumpPattern.h"
 #include "ProcessTracing.h"
 #include "TestEnvironment.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,7 +21,7 @@ namespace {
 int runTool(const QStringList &args)
 {
     QProcess tool;
-    tool.start(QStringLiteral(DUMP_TOOL), args);
+    tool.start(tvc::test::treePath(DUMP_TOOL), args);
     if (!tool.waitForFinished(60000) || tool.exitStatus() != QProcess::NormalExit)
         return -1;
     return tool.exitCode();
@@ -42,7 +43,7 @@ class BlockedChild {
 public:
     BlockedChild()
     {
-        m_process.start(QStringLiteral(DUMP_CHILD), QStringList());
+        m_process.start(tvc::test::treePath(DUMP_CHILD), QStringList());
         m_ready = m_process.waitForReadyRead(10000) && m_process.readAll().contains("ready");
     }
     ~BlockedChild()
@@ -163,7 +164,7 @@ private slots:
         QProcess debugger;
         debugger.start(gdb, {QStringLiteral("-batch"), QStringLiteral("-nx"), QStringLiteral("-ex"),
                              QStringLiteral("set debuginfod enabled off"), QStringLiteral("-ex"),
-                             QStringLiteral("thread apply all bt"), QStringLiteral(DUMP_CHILD), file});
+                             QStringLiteral("thread apply all bt"), tvc::test::treePath(DUMP_CHILD), file});
         QVERIFY(debugger.waitForFinished(60000));
         const QString out = QString::fromLocal8Bit(debugger.readAllStandardOutput());
         QVERIFY2(out.contains(QStringLiteral("Thread 2")), qPrintable(out));

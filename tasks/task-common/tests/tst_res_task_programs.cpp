@@ -6,6 +6,7 @@
 #include "TaskProcess.h"
 #include "TestEnvironment.h"
 #include "TracelogFiles.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -86,8 +87,8 @@ void TestResTaskPrograms::initTestCase()
 void TestResTaskPrograms::withoutSessionNothingReachesTheParent_data()
 {
     QTest::addColumn<QString>("program");
-    QTest::newRow("check") << QStringLiteral(RES_CHECK_PROGRAM);
-    QTest::newRow("download") << QStringLiteral(RES_DOWNLOAD_PROGRAM);
+    QTest::newRow("check") << tvc::test::treePath(RES_CHECK_PROGRAM);
+    QTest::newRow("download") << tvc::test::treePath(RES_DOWNLOAD_PROGRAM);
 }
 
 void TestResTaskPrograms::withoutSessionNothingReachesTheParent()
@@ -104,7 +105,7 @@ void TestResTaskPrograms::checkPutsThePolicyLibraryInPlaceAndDownloadTakesItsLis
     const QString library = tvc::test::TestEnvironment::userFolder() + QStringLiteral("/library");
     QDir(library).removeRecursively();
 
-    const TaskRun check = runTask(QStringLiteral(RES_CHECK_PROGRAM), {QStringLiteral("--talvo-session=s-1")});
+    const TaskRun check = runTask(tvc::test::treePath(RES_CHECK_PROGRAM), {QStringLiteral("--talvo-session=s-1")});
     QCOMPARE(check.exitCode, 0);
     QVERIFY(check.reported);
     QCOMPARE(check.result.keys(), QStringList{QStringLiteral("resCheck")});
@@ -117,7 +118,7 @@ void TestResTaskPrograms::checkPutsThePolicyLibraryInPlaceAndDownloadTakesItsLis
     QVERIFY2(checkLog.contains(QStringLiteral("start check res")), qPrintable(checkLog.join(QLatin1Char('|'))));
     QVERIFY(checkLog.contains(QStringLiteral("check res finised")));
 
-    const TaskRun download = runTask(QStringLiteral(RES_DOWNLOAD_PROGRAM), {QStringLiteral("--talvo-session=s-1")}, check.result);
+    const TaskRun download = runTask(tvc::test::treePath(RES_DOWNLOAD_PROGRAM), {QStringLiteral("--talvo-session=s-1")}, check.result);
     QCOMPARE(download.exitCode, 0);
     QVERIFY(download.reported);
     QVERIFY(download.result.isEmpty());
@@ -127,7 +128,7 @@ void TestResTaskPrograms::checkPutsThePolicyLibraryInPlaceAndDownloadTakesItsLis
 
 void TestResTaskPrograms::downloadOfNothingEndsAtOnce()
 {
-    const TaskRun run = runTask(QStringLiteral(RES_DOWNLOAD_PROGRAM), {QStringLiteral("--talvo-session=")});
+    const TaskRun run = runTask(tvc::test::treePath(RES_DOWNLOAD_PROGRAM), {QStringLiteral("--talvo-session=")});
     QCOMPARE(run.exitCode, 0);
     QVERIFY(run.reported);
     QCOMPARE(run.progress, (QList<QPair<int, QString>>{{100, QStringLiteral("resDownload")}}));
@@ -151,7 +152,7 @@ void TestResTaskPrograms::threeResourcesGiveWholeThirds()
     }
     const QHash<QString, QVariant> attrs{{QStringLiteral("resCheck"), QVariantHash{{QStringLiteral("stickers"), items}}}};
 
-    const TaskRun run = runTask(QStringLiteral(RES_DOWNLOAD_PROGRAM), {QStringLiteral("--talvo-session=s-3")}, attrs);
+    const TaskRun run = runTask(tvc::test::treePath(RES_DOWNLOAD_PROGRAM), {QStringLiteral("--talvo-session=s-3")}, attrs);
     QCOMPARE(run.exitCode, 0);
     QVERIFY(run.reported);
     QVERIFY(run.result.isEmpty());
@@ -186,7 +187,7 @@ void TestResTaskPrograms::countryCodeOnEveryLine()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, gcc);
-    const TaskRun run = runTask(QStringLiteral(RES_DOWNLOAD_PROGRAM), arguments);
+    const TaskRun run = runTask(tvc::test::treePath(RES_DOWNLOAD_PROGRAM), arguments);
     QCOMPARE(run.exitCode, 0);
     const QList<QJsonObject> lines = tvc::test::tracelogLines(tvc::test::TestEnvironment::root() + QStringLiteral("/config"), run.pid);
     QVERIFY(lines.size() > 1);

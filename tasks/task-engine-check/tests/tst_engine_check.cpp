@@ -6,6 +6,7 @@
 
 #include "Registry.h"
 #include "paths.h"
+#include "TestPaths.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -43,7 +44,7 @@ CheckRun runCheck()
             run.firstToFinalMs = sinceFirst.elapsed();
     });
     QSignalSpy finished(&task, &TaskProcess::finished);
-    if (!task.start(QStringLiteral(ENGINE_CHECK_PROGRAM), {}, {})) {
+    if (!task.start(tvc::test::treePath(ENGINE_CHECK_PROGRAM), {}, {})) {
         qWarning() << task.error();
         return run;
     }
@@ -177,7 +178,7 @@ void TestEngineCheck::faultInDeviceCreationEndsWithTheCrashCode()
     {
         EnvironmentScope path("LD_LIBRARY_PATH");
         const QByteArray old = qgetenv("LD_LIBRARY_PATH");
-        qputenv("LD_LIBRARY_PATH", QByteArray(FAULTING_GRAPHICS_DIR) + (old.isEmpty() ? QByteArray() : ":" + old));
+        qputenv("LD_LIBRARY_PATH", QByteArray(tvc::test::treePathUtf8(FAULTING_GRAPHICS_DIR)) + (old.isEmpty() ? QByteArray() : ":" + old));
         run = runCheck();
     }
     QVERIFY(!run.reported);

@@ -16,6 +16,7 @@
 #include "TVCPlatformAfreecaTV.h"
 #include "TVCPlatformTalvo.h"
 #include "TVCTranslator.h"
+#include "TestPaths.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -72,7 +73,7 @@ private slots:
         QCOMPARE(store->getChannelInfo(uuid).value(channel_data::g_nickName).toString(),
                  QString::fromLatin1(AfreecaTVStandIn::kNickname));
 
-        const QString screenshot = QStringLiteral(TVC_TEST_OUTPUT_DIR "/afreecatv-live-info.png");
+        const QString screenshot = tvc::test::treePath(TVC_TEST_OUTPUT_DIR "/afreecatv-live-info.png");
         tvc::test::AfreecaTVDialogDriver driver(screenshot, kTitle);
         GoLiveStudio::requestLive();
         QVERIFY2(GoLiveStudio::waitForStatus(TVCPlatformApi::Living), qPrintable(QString::number(driver.stage)));

@@ -15,6 +15,7 @@
 #include "TVCLiveInfoCirklo.h"
 #include "TVCPlatformCirklo.h"
 #include "TVCTranslator.h"
+#include "TestPaths.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -116,7 +117,7 @@ private slots:
         QCOMPARE(store->getChannelInfo(uuid).value(channel_data::g_nickName).toString(), QStringLiteral("Night Owls"));
         QCOMPARE(m_cirklo.tokensIssued(), 1);
 
-        const QString screenshot = QStringLiteral(TVC_TEST_OUTPUT_DIR "/cirklo-live-info.png");
+        const QString screenshot = tvc::test::treePath(TVC_TEST_OUTPUT_DIR "/cirklo-live-info.png");
         DialogDriver driver(screenshot);
         tvc::test::LogCapture log;
         GoLiveStudio::requestLive();

@@ -23,6 +23,7 @@
 #include "TVCPlatformAfreecaTV.h"
 #include "TVCPlatformTalvo.h"
 #include "TVCTranslator.h"
+#include "TestPaths.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -134,7 +135,7 @@ private slots:
         QVERIFY(facebook);
         facebook->statisticsIntervalMs = 1000;
 
-        const QString screenshot = QStringLiteral(TVC_TEST_OUTPUT_DIR "/facebook-live-info.png");
+        const QString screenshot = tvc::test::treePath(TVC_TEST_OUTPUT_DIR "/facebook-live-info.png");
         tvc::test::FacebookDialogDriver driver(screenshot, 2, 0, QStringLiteral("First Facebook page live"));
         GoLiveStudio::requestLive();
         QVERIFY2(GoLiveStudio::waitForStatus(TVCPlatformApi::Living), qPrintable(QString::number(driver.stage)));
@@ -258,9 +259,9 @@ private slots:
         const int livesBefore = m_facebook.liveVideos().size();
         TVCPlatformFacebook *facebook = GoLiveStudio::coordinator()->getPlatformFacebook();
 
-        tvc::test::FacebookDialogDriver facebookDriver(QStringLiteral(TVC_TEST_OUTPUT_DIR "/facebook-live-info-relayed.png"),
+        tvc::test::FacebookDialogDriver facebookDriver(tvc::test::treePath(TVC_TEST_OUTPUT_DIR "/facebook-live-info-relayed.png"),
                                                        0, 1, QStringLiteral("Together on Facebook"));
-        tvc::test::AfreecaTVDialogDriver afreecaDriver(QStringLiteral(TVC_TEST_OUTPUT_DIR "/afreecatv-live-info-relayed.png"),
+        tvc::test::AfreecaTVDialogDriver afreecaDriver(tvc::test::treePath(TVC_TEST_OUTPUT_DIR "/afreecatv-live-info-relayed.png"),
                                                        QStringLiteral("Together on afreecaTV"));
         GoLiveStudio::requestLive();
         QVERIFY2(GoLiveStudio::waitForStatus(TVCPlatformApi::Living),

@@ -32,6 +32,7 @@
 #include "TVCApplication.h"
 #include "TVCSyncServerManager.h"
 #include "TVCTranslator.h"
+#include "TestPaths.h"
 
 #include <QDateTime>
 #include <QCheckBox>
@@ -177,7 +178,7 @@ protected:
     }
 
 private:
-    static bool save(const char *name) { return screenshot(QStringLiteral(TVC_TEST_OUTPUT_DIR "/") + QLatin1String(name)); }
+    static bool save(const char *name) { return screenshot(tvc::test::treePath(TVC_TEST_OUTPUT_DIR "/") + QLatin1String(name)); }
 
     void pick(TVCKeltoShoppingLIVEProductDialogView *products)
     {
@@ -270,7 +271,7 @@ protected:
                 return;
             for (const auto &item : items)
                 menuIds << item.id;
-            menuShot = screenshot(QStringLiteral(TVC_TEST_OUTPUT_DIR "/shopping-live-schedule-menu.png"));
+            menuShot = screenshot(tvc::test::treePath(TVC_TEST_OUTPUT_DIR "/shopping-live-schedule-menu.png"));
             chosen = true;
             dialog->findChild<TVCScheduleCombox *>(QStringLiteral("scheCombox"))->hideScheduleMenu();
             dialog->scheduleItemClick(QStringLiteral("s-9"));
@@ -280,7 +281,7 @@ protected:
         auto *rehearsal = dialog->findChild<QPushButton *>(QStringLiteral("rehearsalButton"));
         if (!rehearsal->isEnabled() || !dialog->isScheduleModified())
             return;
-        shot = screenshot(QStringLiteral(TVC_TEST_OUTPUT_DIR "/shopping-live-info-schedule.png"));
+        shot = screenshot(tvc::test::treePath(TVC_TEST_OUTPUT_DIR "/shopping-live-info-schedule.png"));
         dateText = dialog->findChild<QPushButton *>(QStringLiteral("yearButton"))->text();
         rehearsalQueued = true;
         pressed = true;
@@ -309,7 +310,7 @@ protected:
             title->setText(QStringLiteral("Edited while live"));
             return;
         }
-        shot = screenshot(QStringLiteral(TVC_TEST_OUTPUT_DIR "/shopping-live-info-living.png"));
+        shot = screenshot(tvc::test::treePath(TVC_TEST_OUTPUT_DIR "/shopping-live-info-living.png"));
         dateText = dialog->findChild<QPushButton *>(QStringLiteral("yearButton"))->text();
         okQueued = true;
         QTimer::singleShot(0, dialog, [this, dialog]() { pressOk(dialog); });

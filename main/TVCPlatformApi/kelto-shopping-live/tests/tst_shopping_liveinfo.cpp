@@ -23,6 +23,7 @@
 #include "TVCSyncServerManager.h"
 #include "TVCThumbnailButton.h"
 #include "TVCTranslator.h"
+#include "TestPaths.h"
 
 #include <QClipboard>
 #include <QDateTime>
@@ -780,7 +781,7 @@ private slots:
         popup->showCalendar(earliest);
         popup->show();
         QVERIFY(QTest::qWaitForWindowExposed(popup));
-        QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(TVC_TEST_OUTPUT_DIR "/shopping-live-calendar.png")));
+        QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(tvc::test::treePath(TVC_TEST_OUTPUT_DIR "/shopping-live-calendar.png")));
         TVCShoppingCalenderWidget *shown = popup->getCalendar();
         // The calendar at its width inside the popup, both month buttons on it.
         QCOMPARE(shown->width(), 7 * TVCDpiHelper::calculate(shown, 31) + 2 * TVCDpiHelper::calculate(shown, 9));
@@ -819,7 +820,7 @@ private slots:
                         .intersects(popup->getListWidget()->viewport()->rect()));
         // The popup as it paints itself: a screen grab right after it maps again may still show
         // the calendar.
-        QVERIFY(popup->grab().save(QStringLiteral(TVC_TEST_OUTPUT_DIR "/shopping-live-hours.png")));
+        QVERIFY(popup->grab().save(tvc::test::treePath(TVC_TEST_OUTPUT_DIR "/shopping-live-hours.png")));
         popup->hide();
     }
 

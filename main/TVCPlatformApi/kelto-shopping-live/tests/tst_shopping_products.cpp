@@ -18,6 +18,7 @@
 #include "TVCLiveInfoKeltoShoppingLIVEProductList.h"
 #include "TVCLoadingView.h"
 #include "TVCPlatformKeltoShoppingLIVE.h"
+#include "TestPaths.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -213,7 +214,7 @@ private slots:
         QVERIFY(m_service.start());
         // Pictures carry the program's own texts.
         if (!qEnvironmentVariableIsEmpty("TVC_SHOTS_DIR")) {
-            QDir::setCurrent(QStringLiteral(TVC_PROGRAM_DIR));
+            QDir::setCurrent(tvc::test::treePath(TVC_PROGRAM_DIR));
             QVERIFY(static_cast<TVCApp *>(qApp)->InitLocale());
             QCoreApplication::installTranslator(&m_translator);
         }

@@ -18,6 +18,7 @@
 #include "TVCPlatformKeltoTV.h"
 #include "TVCScheduleComboBox.h"
 #include "TVCTranslator.h"
+#include "TestPaths.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -172,8 +173,8 @@ private slots:
         QCOMPARE(m_tv.requestsTo("/oauth2/token").size(), 1);
         QVERIFY(!m_tv.requestsTo("/user").isEmpty());
 
-        const QString menuShot = QStringLiteral(TVC_TEST_OUTPUT_DIR "/keltotv-schedule-menu.png");
-        const QString dialogShot = QStringLiteral(TVC_TEST_OUTPUT_DIR "/keltotv-live-info.png");
+        const QString menuShot = tvc::test::treePath(TVC_TEST_OUTPUT_DIR "/keltotv-schedule-menu.png");
+        const QString dialogShot = tvc::test::treePath(TVC_TEST_OUTPUT_DIR "/keltotv-live-info.png");
         DialogDriver driver(menuShot, dialogShot);
         GoLiveStudio::requestLive();
         const bool living = GoLiveStudio::waitForStatus(TVCPlatformApi::Living);
@@ -246,7 +247,7 @@ private slots:
         m_tv.server().clear();
         const QString key = KeltoTVStandIn::streamKeyOf(kChannelId);
         QVERIFY(QFile::remove(m_nginx.recordingOf(key)));
-        DialogDriver driver(QString(), QStringLiteral(TVC_TEST_OUTPUT_DIR "/keltotv-live-info-new.png"), true);
+        DialogDriver driver(QString(), tvc::test::treePath(TVC_TEST_OUTPUT_DIR "/keltotv-live-info-new.png"), true);
         GoLiveStudio::requestLive();
         const bool living = GoLiveStudio::waitForStatus(TVCPlatformApi::Living);
         if (!living && QApplication::activeModalWidget())

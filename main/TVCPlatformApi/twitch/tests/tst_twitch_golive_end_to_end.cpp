@@ -23,6 +23,7 @@
 #include "TVCPlatformTalvo.h"
 #include "TVCPlatformTwitch.h"
 #include "TVCTranslator.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -160,7 +161,7 @@ private slots:
         TVCChatDialog *chat = frame->chatDialog();
         QVERIFY(chat && chat->isVisible());
 
-        const QString screenshot = QStringLiteral(TVC_TEST_OUTPUT_DIR "/twitch-live-info.png");
+        const QString screenshot = tvc::test::treePath(TVC_TEST_OUTPUT_DIR "/twitch-live-info.png");
         DialogDriver driver(screenshot);
         GoLiveStudio::requestLive();
         QVERIFY2(GoLiveStudio::waitForStatus(TVCPlatformApi::Living), qPrintable(QString::number(driver.stage)));
@@ -223,7 +224,7 @@ private slots:
         const QRect area = chat->frameGeometry();
         QGuiApplication::primaryScreen()
             ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-            .save(QStringLiteral(TVC_TEST_OUTPUT_DIR "/twitch-chat.png"));
+            .save(tvc::test::treePath(TVC_TEST_OUTPUT_DIR "/twitch-chat.png"));
 
         QVERIFY(waitFor([&live]() { return live.elapsed() >= kLiveMs; }, kLiveMs + 5000));
         // The output ran until the end was asked; the file holds what it sent.

@@ -18,6 +18,7 @@
 #include "TVCPlatformTalvo.h"
 #include "TVCThumbnailButton.h"
 #include "TVCTranslator.h"
+#include "TestPaths.h"
 
 #include <QJsonArray>
 #include <QLineEdit>
@@ -157,7 +158,7 @@ private slots:
                         tvc::test::kGoLivePatienceMs));
         youtube->statusIntervalMs = 1000;
 
-        const QString screenshot = QStringLiteral(TVC_TEST_OUTPUT_DIR "/youtube-live-info.png");
+        const QString screenshot = tvc::test::treePath(TVC_TEST_OUTPUT_DIR "/youtube-live-info.png");
         DialogDriver driver(screenshot, QString());
         m_youtube.server().clear();
         GoLiveStudio::requestLive();
@@ -233,7 +234,7 @@ private slots:
     {
         QVERIFY(!GoLiveStudio::addSyncedRtmpChannel(m_nginx.serverUrl(), QStringLiteral("custom-key"), 2).isEmpty());
         const int tokensBefore = m_youtube.tokensIssued();
-        DialogDriver driver(QStringLiteral(TVC_TEST_OUTPUT_DIR "/youtube-live-info-scheduled.png"), m_scheduled);
+        DialogDriver driver(tvc::test::treePath(TVC_TEST_OUTPUT_DIR "/youtube-live-info-scheduled.png"), m_scheduled);
         GoLiveStudio::requestLive();
         QVERIFY2(GoLiveStudio::waitForStatus(TVCPlatformApi::Living), qPrintable(QString::number(driver.stage)));
         QVERIFY2(driver.failure.isEmpty(), qPrintable(driver.failure));

@@ -7,6 +7,7 @@
 #include "TVCAction.h"
 #include "crash-record.h"
 #include "program-entry.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,7 +48,7 @@ class TestCrashRecord : public QObject {
     // Starts the stand-in process; "clean" runs to its end, "hang" is returned running.
     static bool runChild(QProcess &child, const QString &session, const QString &mode)
     {
-        child.start(QStringLiteral(CRASH_RECORD_CHILD), {session, mode});
+        child.start(tvc::test::treePath(CRASH_RECORD_CHILD), {session, mode});
         if (!child.waitForStarted(10000))
             return false;
         if (mode == "clean")

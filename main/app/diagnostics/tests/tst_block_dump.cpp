@@ -11,6 +11,7 @@
 #include "TestWait.h"
 #include "obs-pc-sleep.h"
 #include "program-entry.h"
+#include "TestPaths.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -363,7 +364,7 @@ private slots:
         if (!tvc::test::tracingAllowed())
             QSKIP("this machine does not allow tracing another process (ptrace)");
         tvc::test::LogCapture log;
-        setTiming(QStringLiteral(DUMP_TOOL));
+        setTiming(tvc::test::treePath(DUMP_TOOL));
         TVCBlockDump::Instance()->StartMonitor();
         QVERIFY(tvc::test::waitFor([&] { return log.contains(QStringLiteral("Thread for UI block entered.")); }));
         tvc::test::spin(200);

@@ -3,6 +3,7 @@
 #include "LogCapture.h"
 #include "TVCVarnoData.h"
 #include "load-library-hooks.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,7 +51,7 @@ private slots:
         for (const char *name : kLibraries) {
             const QString target = m_folder.filePath(name);
             QVERIFY(QDir().mkpath(QFileInfo(target).path()));
-            QVERIFY(QFile::copy(TVC_LOADER_PROBE, target));
+            QVERIFY(QFile::copy(tvc::test::treePathUtf8(TVC_LOADER_PROBE), target));
         }
     }
     void init() { tvc_install_load_library_hooks(); }

@@ -2,6 +2,7 @@
 
 #include "LoadedModules.h"
 #include "PluginPreloader.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,7 +47,7 @@ class TestPluginPreloader : public QObject {
     {
         const QString target = m_folder->filePath(relativePath);
         QVERIFY(QDir().mkpath(QFileInfo(target).path()));
-        QVERIFY(QFile::copy(TVC_LOADER_PROBE, target));
+        QVERIFY(QFile::copy(tvc::test::treePathUtf8(TVC_LOADER_PROBE), target));
     }
 
     // The probe lines recorded so far ("load a.so", "unload a.so", ...).
@@ -145,7 +146,7 @@ private slots:
     void leavesModulesThatLinkQt()
     {
         addProbe("talvo-plugins/plain.so");
-        QVERIFY(QFile::copy(TVC_LOADER_PROBE_QT, m_folder->filePath("talvo-plugins/web.so")));
+        QVERIFY(QFile::copy(tvc::test::treePathUtf8(TVC_LOADER_PROBE_QT), m_folder->filePath("talvo-plugins/web.so")));
         addProbe("libobs-opengl.so");
         auto preloader = std::make_unique<PluginPreloader>(program().toStdString());
         // The graphics module comes last: once it is in, every plug-in has had its turn.

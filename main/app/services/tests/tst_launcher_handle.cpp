@@ -4,6 +4,7 @@
 #include "NamedEvent.h"
 #include "TVCLauncherHandle.h"
 #include "TestEnvironment.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -18,7 +19,10 @@
 
 namespace {
 
-const QString kLauncher = QStringLiteral(TVC_LAUNCHER_PROGRAM);
+QString launcherProgram()
+{
+    return tvc::test::treePath(TVC_LAUNCHER_PROGRAM);
+}
 const char *kChildMode = "TVC_LAUNCHER_HANDLE_CHILD";
 
 int checkWithArguments(const QStringList &arguments)
@@ -75,7 +79,7 @@ private:
         env.remove(QStringLiteral("TVC_IPCBUS_MAIN"));
         launcher->setProcessEnvironment(env);
         launcher->setProcessChannelMode(QProcess::MergedChannels);
-        launcher->start(kLauncher, {QStringLiteral("--studio-program=") + studio});
+        launcher->start(launcherProgram(), {QStringLiteral("--studio-program=") + studio});
         if (!launcher->waitForStarted(5000))
             return nullptr;
         QElapsedTimer timer;

@@ -5,6 +5,7 @@
 #include "TVCRemoteChatWebSocketServer.h"
 
 #include "application.h"
+#include "TestPaths.h"
 
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -22,12 +23,12 @@ constexpr int kPageMs = 30000;
 
 QByteArray packageFile(const char *name)
 {
-    return readAll(QStringLiteral(TVC_CHAT_PACKAGE_DIR "/") + QLatin1String(name));
+    return readAll(tvc::test::treePath(TVC_CHAT_PACKAGE_DIR "/") + QLatin1String(name));
 }
 
 // A browser tab: a page of its own and the result of a script run in it.
 struct Tab {
-    Tab() : page(new QWebEnginePage) {}
+    explicit Tab(QWebEngineProfile *profile) : page(new QWebEnginePage(profile)) {}
     bool load(const QString &url)
     {
         bool done = false;
@@ -98,7 +99,11 @@ private slots:
     // in both, in the order written.
     void twoTabsChat()
     {
-        Tab guide;
+        // The tabs' profile goes after them, while the engine still runs: what the engine made
+        // for the pages in the profile is let go with it, where the default profile's is kept
+        // until the process ends.
+        QWebEngineProfile profile;
+        Tab guide(&profile);
         QVERIFY(guide.load(chat->guideUrl()));
         const QString address = guide.text("address");
         QCOMPARE(guide.run("document.getElementById('here').href").toString(), address);
@@ -107,8 +112,8 @@ private slots:
                                         .arg(chat->webSocketServer()->port())),
                  qPrintable(address));
 
-        Tab first;
-        Tab second;
+        Tab first(&profile);
+        Tab second(&profile);
         QVERIFY(first.load(address));
         QVERIFY(second.load(address));
         // Both connected, announced and told the live status.

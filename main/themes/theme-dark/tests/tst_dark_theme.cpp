@@ -3,6 +3,7 @@
 
 #include "TVCThemeManager.h"
 #include "TestEnvironment.h"
+#include "TestPaths.h"
 
 #include <QFile>
 #include <QJsonObject>
@@ -24,7 +25,7 @@ bool readable(const QString &path)
 // Every path of the plug-in's tree, read from its resource list.
 QStringList treePaths()
 {
-    QFile qrc(QStringLiteral(DARK_THEME_QRC));
+    QFile qrc(tvc::test::treePath(DARK_THEME_QRC));
     if (!qrc.open(QIODevice::ReadOnly))
         return {};
     QStringList paths;
@@ -68,7 +69,7 @@ private slots:
 
 void TestDarkTheme::metadataNamesTheThemeAlone()
 {
-    QPluginLoader loader(QStringLiteral(DARK_THEME_MODULE));
+    QPluginLoader loader(tvc::test::treePath(DARK_THEME_MODULE));
     const QJsonObject meta = loader.metaData();
     QCOMPARE(meta.value(QStringLiteral("IID")).toString(), QStringLiteral("talvo.themes.DarkTheme"));
     QCOMPARE(meta.value(QStringLiteral("className")).toString(), QStringLiteral("TVCDarkTheme"));
@@ -84,7 +85,7 @@ void TestDarkTheme::loadingRegistersTheTreeAndUnloadingRemovesIt()
     QVERIFY(TVCThemeManager::instance());
     QVERIFY(QFile::exists(librarySheet));
     QCOMPARE(resolving(paths), QStringList());
-    QPluginLoader loader(QStringLiteral(DARK_THEME_MODULE));
+    QPluginLoader loader(tvc::test::treePath(DARK_THEME_MODULE));
     // QPluginLoader keeps plug-ins loaded unless told otherwise.
     loader.setLoadHints(QLibrary::LoadHints());
     QVERIFY2(loader.load(), qPrintable(loader.errorString()));
@@ -98,8 +99,8 @@ void TestDarkTheme::loadingRegistersTheTreeAndUnloadingRemovesIt()
 
 void TestDarkTheme::oneInstanceForEveryRequest()
 {
-    QPluginLoader first(QStringLiteral(DARK_THEME_MODULE));
-    QPluginLoader second(QStringLiteral(DARK_THEME_MODULE));
+    QPluginLoader first(tvc::test::treePath(DARK_THEME_MODULE));
+    QPluginLoader second(tvc::test::treePath(DARK_THEME_MODULE));
     QObject *instance = first.instance();
     QVERIFY2(instance, qPrintable(first.errorString()));
     QCOMPARE(instance->metaObject()->className(), "TVCDarkTheme");

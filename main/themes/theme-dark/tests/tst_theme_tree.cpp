@@ -4,6 +4,7 @@
 
 #include "TVCThemeManager.h"
 #include "TestEnvironment.h"
+#include "TestPaths.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -122,7 +123,7 @@ private slots:
     void selectorsNameWhatTheProgramHas();
 
 private:
-    QPluginLoader m_loader{QStringLiteral(DARK_THEME_MODULE)};
+    QPluginLoader m_loader{tvc::test::treePath(DARK_THEME_MODULE)};
 };
 
 void TestThemeTree::initTestCase()
@@ -212,7 +213,7 @@ void TestThemeTree::theScanListsWhatNoTreeHolds()
                             {QStringLiteral("main/a/a.qrc"),
                              "<RCC><qresource prefix=\"/images\"><file>held.svg</file></qresource>"
                              "<qresource prefix=\"/css\"><file alias=\"View.css\">x.css</file></qresource></RCC>\n"}}));
-    const auto [code, lines] = runScript(THEME_SCAN, top.path());
+    const auto [code, lines] = runScript(tvc::test::treePathUtf8(THEME_SCAN), top.path());
     QCOMPARE(code, 1);
     QCOMPARE(lines, (QStringList{QStringLiteral(":/images/frames/f-%1.png\tmain/a/View.cpp"),
                                  QStringLiteral(":/images/lost.svg\tmain/a/View.cpp")}));
@@ -234,7 +235,7 @@ void TestThemeTree::selectorsNameWhatTheProgramHas()
                                                   "View #lost[status=\"on\"]::item:hover { color: #fff; }\n"},
               {QStringLiteral("main/a/a.qrc"), "<RCC><qresource prefix=\"/css\"><file>View.css</file><file>Card.css</file>"
                                                "<file>Gone.css</file></qresource></RCC>\n"}}));
-    const auto [code, lines] = runScript(THEME_SELECTORS, top.path());
+    const auto [code, lines] = runScript(tvc::test::treePathUtf8(THEME_SELECTORS), top.path());
     QCOMPARE(code, 1);
     QCOMPARE(lines, (QStringList{
                         QStringLiteral("main/a/Gone.css:2: \"Gone QPushButton#title\": no widget class Gone"),

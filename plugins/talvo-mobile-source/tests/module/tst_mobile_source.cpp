@@ -19,6 +19,7 @@
 #include "TestChildProcess.h"
 #include "TestEnvironment.h"
 #include "TestWait.h"
+#include "TestPaths.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -225,13 +226,13 @@ private slots:
         QVERIFY(obs_reset_audio(&audio));
         m_frontend.mainView = &m_view;
         tvc_frontend_set_callbacks_internal(&m_frontend);
-        QCoreApplication::addLibraryPath(QStringLiteral(TVC_PLUGIN_DIR));
-        QLibrary api(QStringLiteral(TVC_PLUGIN_DIR "/talvo-mobile-source-api"));
+        QCoreApplication::addLibraryPath(tvc::test::treePath(TVC_PLUGIN_DIR));
+        QLibrary api(tvc::test::treePath(TVC_PLUGIN_DIR "/talvo-mobile-source-api"));
         QVERIFY2(api.load(), qPrintable(api.errorString()));
         auto setAddresses = reinterpret_cast<void (*)(const char *)>(api.resolve("talvo_mobile_api_set_addresses"));
         QVERIFY(setAddresses);
         setAddresses("192.168.1.20");
-        obs_module_t *module = tvc::test::loadPluginModule(TVC_PLUGIN_DIR, TVC_PLUGIN_DATA_DIR, "talvo-mobile-source");
+        obs_module_t *module = tvc::test::loadPluginModule(tvc::test::treePathUtf8(TVC_PLUGIN_DIR), tvc::test::treePathUtf8(TVC_PLUGIN_DATA_DIR), "talvo-mobile-source");
         QVERIFY(module);
         auto setClock = reinterpret_cast<void (*)(uint64_t (*)(void))>(
             os_dlsym(obs_get_module_lib(module), "talvo_mobile_set_clock"));

@@ -18,6 +18,7 @@
 #include "TVCPlatformZorbi.h"
 #include "TVCThumbnailButton.h"
 #include "TVCTranslator.h"
+#include "TestPaths.h"
 
 #include <QElapsedTimer>
 #include <QDialog>
@@ -174,7 +175,7 @@ private slots:
     void channelGoesLiveAndEnds()
     {
         m_zorbi.server().clear();
-        const QString screenshot = QStringLiteral(TVC_TEST_OUTPUT_DIR "/zorbi-live-info.png");
+        const QString screenshot = tvc::test::treePath(TVC_TEST_OUTPUT_DIR "/zorbi-live-info.png");
         DialogDriver driver(screenshot, true);
         tvc::test::LogCapture log;
         const bool living = goLive();

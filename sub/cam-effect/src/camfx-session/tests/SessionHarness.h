@@ -6,6 +6,7 @@
 #include "PipeRecorder.h"
 #include "SessionArgs.h"
 #include "SessionSpawn.h"
+#include "TestPaths.h"
 
 #include <QDeadlineTimer>
 #include <QStringList>
@@ -47,7 +48,7 @@ struct SessionHarness {
         std::vector<std::string> args = arguments(guid, statusFile, childRead, childWrite);
         if (edit)
             edit(args);
-        pid = SpawnSessionProcess(CAMFX_SESSION_PATH, args, {childRead, childWrite});
+        pid = SpawnSessionProcess(tvc::test::treePathUtf8(CAMFX_SESSION_PATH), args, {childRead, childWrite});
         pipes.CloseChildHandles();
         if (pid <= 0)
             return false;

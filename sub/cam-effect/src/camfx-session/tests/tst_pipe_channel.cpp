@@ -3,6 +3,7 @@
 #include "PipeIO.h"
 #include "PipeRecorder.h"
 #include "SessionSpawn.h"
+#include "TestPaths.h"
 
 #include <QTest>
 
@@ -197,7 +198,7 @@ private slots:
         QVERIFY(pipes.Create());
         int childWrite = -1, childRead = -1;
         pipes.GetChildHandles(childWrite, childRead);
-        const pid_t child = SpawnSessionProcess(PIPE_ECHO_PATH,
+        const pid_t child = SpawnSessionProcess(tvc::test::treePathUtf8(PIPE_ECHO_PATH),
                                                 {std::to_string(::getpid()), std::to_string(childRead),
                                                  std::to_string(childWrite)},
                                                 {childRead, childWrite});
@@ -236,7 +237,7 @@ private slots:
         int childWrite = -1, childRead = -1;
         pipes.GetChildHandles(childWrite, childRead);
         // pid 1 is alive but not the child's parent.
-        const pid_t child = SpawnSessionProcess(PIPE_ECHO_PATH,
+        const pid_t child = SpawnSessionProcess(tvc::test::treePathUtf8(PIPE_ECHO_PATH),
                                                 {"1", std::to_string(childRead), std::to_string(childWrite)},
                                                 {childRead, childWrite});
         QVERIFY(child > 0);

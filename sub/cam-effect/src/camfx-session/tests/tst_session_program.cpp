@@ -7,6 +7,7 @@
 #include "Registry.h"
 #include "SharedFramePool.h"
 #include "SessionHarness.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QProcess>
@@ -225,7 +226,7 @@ private slots:
     {
         auto mainWindow = holdEvent("Talvo Cast");
         QProcess parent;
-        parent.start(SESSION_PARENT_PATH, {CAMFX_SESSION_PATH, QString::fromStdString(nextGuid()), m_status});
+        parent.start(tvc::test::treePathUtf8(SESSION_PARENT_PATH), {tvc::test::treePathUtf8(CAMFX_SESSION_PATH), QString::fromStdString(nextGuid()), m_status});
         QVERIFY(parent.waitForReadyRead(30000));
         SessionHarness session;
         session.pid = parent.readLine().trimmed().toInt();

@@ -8,6 +8,7 @@
 #include "TVCIRender.h"
 #include "TVCSenseTime.h"
 #include "st_mobile_human_action.h"
+#include "TestPaths.h"
 
 #include <benchmark/benchmark.h>
 #include <opencv2/imgcodecs.hpp>
@@ -84,11 +85,11 @@ void BM_Engine(benchmark::State &state)
     const int w = int(state.range(0)), h = w * 9 / 16;
     const int filters = int(state.range(1));
     const bool replaced = state.range(2) != 0;
-    TVCSenseTime::SetRuntimeCheckProgram(RUNTIME_CHECK);
-    TVCSenseTime::GetInstance()->STRuntimeCheck(DATA_FOLDER);
+    TVCSenseTime::SetRuntimeCheckProgram(tvc::test::treePathUtf8(RUNTIME_CHECK));
+    TVCSenseTime::GetInstance()->STRuntimeCheck(tvc::test::treePathUtf8(DATA_FOLDER));
     auto render = CreateRender(nullptr);
     render_init_info info;
-    info.resource_folder = DATA_FOLDER;
+    info.resource_folder = tvc::test::treePathUtf8(DATA_FOLDER);
     // A ring of each row's own: an item left by the last row is no frame of this one.
     static int row = 0;
     const std::string prefix = "{bench-engine-" + std::to_string(++row) + "}";
@@ -183,7 +184,7 @@ void BM_Road(benchmark::State &state)
     const int w = int(state.range(0)), h = w * 9 / 16;
     auto render = CreateRender(nullptr);
     render_init_info info;
-    info.resource_folder = DATA_FOLDER;
+    info.resource_folder = tvc::test::treePathUtf8(DATA_FOLDER);
     info.channel_prefix = "{bench-road}";
     AVFrame *frame = portraitFrame(w, h);
     if (!frame || render->Init(&info) != 0) {
@@ -243,7 +244,7 @@ void BM_Road(benchmark::State &state)
 void BM_GrabCutStep(benchmark::State &state)
 {
     const int w = int(state.range(0)), h = w * 9 / 16;
-    std::ifstream in(DATA_FOLDER "/beauty/M_Segment_small_Human_1_4.12.11.model", std::ios::binary);
+    std::ifstream in(tvc::test::treePathUtf8(DATA_FOLDER "/beauty/M_Segment_small_Human_1_4.12.11.model"), std::ios::binary);
     const std::string m((std::istreambuf_iterator<char>(in)), {});
     st_handle_t handle = nullptr;
     cv::Mat portrait = cv::imread(TEST_PICTURES "/astronaut.png");

@@ -6,6 +6,7 @@
 #include "TVCDefaultPass.h"
 #include "TVCRenderObj.h"
 #include "st_mobile_human_action.h"
+#include "TestPaths.h"
 
 #include <benchmark/benchmark.h>
 #include <opencv2/imgcodecs.hpp>
@@ -37,7 +38,7 @@ cv::Mat frame()
 
 std::string model()
 {
-    std::ifstream in(FACE_MODEL_DIR "/M_SenseME_Face_Video_5.3.3.model", std::ios::binary);
+    std::ifstream in(tvc::test::treePathUtf8(FACE_MODEL_DIR "/M_SenseME_Face_Video_5.3.3.model"), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
@@ -70,7 +71,7 @@ void BM_DetectFaces(benchmark::State &state)
 void BM_BeautyBesideDefault(benchmark::State &state)
 {
     auto handler = std::make_shared<TVCD3DHandler>();
-    handler->shaderFolder = TALVO_RENDER_SHADER_DIR "/";
+    handler->shaderFolder = tvc::test::treePathUtf8(TALVO_RENDER_SHADER_DIR "/");
     if (!handler->Initialize()) {
         state.SkipWithError("no OpenGL device");
         return;
@@ -94,7 +95,7 @@ void BM_BeautyBesideDefault(benchmark::State &state)
         WriteTexture(&source, f.data, kWidth, kHeight, std::uint32_t(f.step), false);
         TVCDefaultPass plain;
         plain.Init();
-        TVCBeautyPass beauty(PRESET_FOLDER);
+        TVCBeautyPass beauty(tvc::test::treePathUtf8(PRESET_FOLDER));
         beauty.Init();
         beauty.SetParams("{}");
         beauty.UpdateFaces(faces);

@@ -9,6 +9,7 @@
 #include "TVCFrameMgr.h"
 #include "TVCRenderData.h"
 #include "TVCRenderObj.h"
+#include "TestPaths.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,7 +36,7 @@ double seconds(Clock::duration d)
 void BM_FramePipeline(benchmark::State &state)
 {
     auto handler = std::make_shared<TVCD3DHandler>();
-    handler->shaderFolder = TALVO_RENDER_SHADER_DIR "/";
+    handler->shaderFolder = tvc::test::treePathUtf8(TALVO_RENDER_SHADER_DIR "/");
     handler->SetSharedPrefix("bench-");
     if (!handler->Initialize()) {
         state.SkipWithError("no OpenGL device");

@@ -8,6 +8,7 @@
 #include "SharedFramePool.h"
 #include "TVCIRender.h"
 #include "TVCSenseTime.h"
+#include "TestPaths.h"
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -109,10 +110,10 @@ AVFrame *nv12From(const cv::Mat &bgr)
 std::string dataFolder(const fs::path &scratch, bool gpu)
 {
     if (!gpu)
-        return DATA_FOLDER;
+        return tvc::test::treePathUtf8(DATA_FOLDER);
     const fs::path beauty = scratch / "beauty";
     fs::create_directories(beauty);
-    for (const auto &entry : fs::directory_iterator(fs::path(DATA_FOLDER) / "beauty"))
+    for (const auto &entry : fs::directory_iterator(fs::path(tvc::test::treePathUtf8(DATA_FOLDER)) / "beauty"))
         if (!fs::exists(beauty / entry.path().filename()))
             fs::create_symlink(entry.path(), beauty / entry.path().filename());
     std::ofstream(beauty / "cam_session_test.json") << R"({"FormatConversionTypeGPU":1})";
@@ -187,8 +188,8 @@ int main(int argc, char **argv)
     const fs::path folder = argv[1];
     fs::create_directories(folder);
     const fs::path scratch = fs::temp_directory_path() / ("tvc-effect-shots-" + std::to_string(getpid()));
-    TVCSenseTime::SetRuntimeCheckProgram(RUNTIME_CHECK);
-    TVCSenseTime::GetInstance()->STRuntimeCheck(DATA_FOLDER);
+    TVCSenseTime::SetRuntimeCheckProgram(tvc::test::treePathUtf8(RUNTIME_CHECK));
+    TVCSenseTime::GetInstance()->STRuntimeCheck(tvc::test::treePathUtf8(DATA_FOLDER));
     int failed = 0, run = 0;
     for (const Portrait &p : kPortraits) {
         const cv::Mat picture = scene(p);

@@ -4,6 +4,7 @@
 
 #include "TVCD3DHandler.h"
 #include "TVCRenderObj.h"
+#include "TestPaths.h"
 
 #include <QByteArray>
 #include <QString>
@@ -12,12 +13,12 @@
 
 struct TestGpu {
     std::shared_ptr<TVCD3DHandler> handler;
-    bool start(const QString &shaderFolder = QStringLiteral(TALVO_RENDER_SHADER_DIR))
+    bool start(const QString &shaderFolder = tvc::test::treePath(TALVO_RENDER_SHADER_DIR))
     {
         return startOn(std::make_shared<TVCD3DHandler>(), shaderFolder);
     }
     // The same with a handler the test made (one that counts its calls, say).
-    bool startOn(std::shared_ptr<TVCD3DHandler> made, const QString &shaderFolder = QStringLiteral(TALVO_RENDER_SHADER_DIR))
+    bool startOn(std::shared_ptr<TVCD3DHandler> made, const QString &shaderFolder = tvc::test::treePath(TALVO_RENDER_SHADER_DIR))
     {
         handler = std::move(made);
         handler->shaderFolder = shaderFolder.toStdString() + "/";

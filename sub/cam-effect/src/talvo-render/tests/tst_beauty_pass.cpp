@@ -9,6 +9,7 @@
 #include "TVCSkinMaskPass.h"
 #include "TVCWhitenPass.h"
 #include "tracelog-testing.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -52,7 +53,7 @@ TVCFaceInfo makeFace(float cx, float cy, int id = 0)
 // The face model's mean shape over a box of `side` px at (x0, y0), in a frame of w x h.
 TVCFaceInfo meanFace(float x0, float y0, float side, int w, int h)
 {
-    QFile f(QStringLiteral(FACESDK_MODEL_DIR "/M_SenseME_Face_Video_5.3.3.model"));
+    QFile f(tvc::test::treePath(FACESDK_MODEL_DIR "/M_SenseME_Face_Video_5.3.3.model"));
     f.open(QIODevice::ReadOnly);
     const QJsonArray shape = QJsonDocument::fromJson(f.readAll()).object().value("template").toArray();
     std::vector<unsigned char> e(TVCFaceInfo::kElementSize, 0);

@@ -1,5 +1,6 @@
 // Preset files, mirroring and the beauty settings.
 #include "TVCBeautyPresetMgr.h"
+#include "TestPaths.h"
 
 
 #include <QDir>
@@ -163,7 +164,7 @@ private slots:
     void builtInPresets()
     {
         TVCBeautyPresetMgr mgr;
-        QVERIFY(mgr.LoadPresets(TALVO_RENDER_DATA_DIR) >= 1);
+        QVERIFY(mgr.LoadPresets(tvc::test::treePathUtf8(TALVO_RENDER_DATA_DIR)) >= 1);
         const auto sharp = mgr.FindPreset("{}");
         QVERIFY(sharp);
         QCOMPARE(int(sharp->models.size()), 5);

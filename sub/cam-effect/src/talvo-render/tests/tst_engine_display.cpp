@@ -3,6 +3,7 @@
 #include "TVCIRender.h"
 
 #include "TestEnvironment.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QImage>
@@ -71,7 +72,7 @@ private slots:
         auto render = CreateRender(nullptr);
         render_init_info info;
         info.window = window;
-        info.resource_folder = FACESDK_MODEL_DIR "/..";
+        info.resource_folder = tvc::test::treePathUtf8(FACESDK_MODEL_DIR "/..");
         info.channel_prefix = QStringLiteral("{display-%1}").arg(QCoreApplication::applicationPid()).toStdString();
         QCOMPARE(render->Init(&info), 0);
         auto sink = render->GetCamDataCallback();

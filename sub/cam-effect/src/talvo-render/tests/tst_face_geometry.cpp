@@ -1,6 +1,7 @@
 // Math types and the face record on synthetic landmark sets.
 #include "TVCFaceInfo.h"
 #include "TVCMathTypes.h"
+#include "TestPaths.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -18,7 +19,7 @@ constexpr float kPi = 3.14159265f;
 // A face-like set: the face model's mean shape laid over a 200 px box at (300, 100).
 std::vector<Vec2> meanFace()
 {
-    QFile f(QStringLiteral(FACESDK_MODEL_DIR "/M_SenseME_Face_Video_5.3.3.model"));
+    QFile f(tvc::test::treePath(FACESDK_MODEL_DIR "/M_SenseME_Face_Video_5.3.3.model"));
     if (!f.open(QIODevice::ReadOnly))
         return {};
     const QJsonArray shape = QJsonDocument::fromJson(f.readAll()).object().value("template").toArray();

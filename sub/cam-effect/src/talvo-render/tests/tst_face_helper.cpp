@@ -5,6 +5,7 @@
 #include "TVCSenseTime.h"
 #include "tracelog-testing.h"
 #include "tracelog.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -231,7 +232,7 @@ private slots:
         QCOMPARE(sdk->STErrorCode(), -64);
         QCOMPARE(helper.CheckImageLandmark(), 1);
 
-        QFile model(QStringLiteral(FACESDK_MODEL_DIR "/M_SenseME_Face_Video_5.3.3.model"));
+        QFile model(tvc::test::treePath(FACESDK_MODEL_DIR "/M_SenseME_Face_Video_5.3.3.model"));
         QVERIFY(model.open(QIODevice::ReadOnly));
         const QByteArray bytes = model.readAll();
         sdk->STRuntimeCheck(resourceFolder("good", &bytes).toStdString());

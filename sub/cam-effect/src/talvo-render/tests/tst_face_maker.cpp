@@ -9,6 +9,7 @@
 #include "TVCSTHelper.h"
 #include "TVCSenseTime.h"
 #include "tracelog-testing.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -119,7 +120,7 @@ private slots:
         f.close();
         f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         TVCSenseTime::SetRuntimeCheckProgram(probe.toStdString());
-        QDir models(QStringLiteral(FACESDK_MODEL_DIR));
+        QDir models(tvc::test::treePath(FACESDK_MODEL_DIR));
         QVERIFY(models.cdUp());
         TVCSenseTime::GetInstance()->STRuntimeCheck(models.path().toStdString());
     }
@@ -387,9 +388,9 @@ private slots:
     {
         // A shader folder without the skin mask's shader, until it is added.
         QTemporaryDir shaders;
-        for (const QString &name : QDir(QStringLiteral(TALVO_RENDER_SHADER_DIR)).entryList({"*.cso"}))
+        for (const QString &name : QDir(tvc::test::treePath(TALVO_RENDER_SHADER_DIR)).entryList({"*.cso"}))
             if (name != "dxsSkinMaskPS.cso")
-                QVERIFY(QFile::copy(QStringLiteral(TALVO_RENDER_SHADER_DIR "/") + name, shaders.filePath(name)));
+                QVERIFY(QFile::copy(tvc::test::treePath(TALVO_RENDER_SHADER_DIR "/") + name, shaders.filePath(name)));
         TestGpu gpu;
         QVERIFY(gpu.start(shaders.path()));
 
@@ -416,7 +417,7 @@ private slots:
 
         // The mask is tried again on the next frame. Without a model: smoothed and whitened, in
         // both textures, and not reshaped.
-        QVERIFY(QFile::copy(QStringLiteral(TALVO_RENDER_SHADER_DIR "/dxsSkinMaskPS.cso"),
+        QVERIFY(QFile::copy(tvc::test::treePath(TALVO_RENDER_SHADER_DIR "/dxsSkinMaskPS.cso"),
                             shaders.filePath("dxsSkinMaskPS.cso")));
         QVERIFY(!pass.RenderFaces(faces, &src, &dst));
         const QByteArray whitened = readBack(dst);

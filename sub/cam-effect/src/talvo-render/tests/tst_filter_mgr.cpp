@@ -11,6 +11,7 @@
 #include "TVCSkinSmoothPass.h"
 #include "TVCStatistics.h"
 #include "TestPortrait.h"
+#include "TestPaths.h"
 
 #include <QImage>
 #include <QPainter>
@@ -80,8 +81,8 @@ private slots:
         data.handler = gpu.handler;
         data.defaultPass = std::make_shared<TVCDefaultPass>();
         QVERIFY(data.defaultPass->Init());
-        TVCSenseTime::SetRuntimeCheckProgram(FACESDK_RUNTIME_CHECK);
-        TVCSenseTime::GetInstance()->STRuntimeCheck(FACESDK_MODEL_DIR "/..");
+        TVCSenseTime::SetRuntimeCheckProgram(tvc::test::treePathUtf8(FACESDK_RUNTIME_CHECK));
+        TVCSenseTime::GetInstance()->STRuntimeCheck(tvc::test::treePathUtf8(FACESDK_MODEL_DIR "/.."));
         tracelog::testing::startCapture();
     }
 

@@ -16,6 +16,7 @@
 
 #include "LogCapture.h"
 #include "TestEnvironment.h"
+#include "TestPaths.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -146,7 +147,7 @@ struct Gpu {
     bool start()
     {
         handler = std::make_shared<TVCD3DHandler>();
-        handler->shaderFolder = TALVO_RENDER_SHADER_DIR "/";
+        handler->shaderFolder = tvc::test::treePathUtf8(TALVO_RENDER_SHADER_DIR "/");
         if (!handler->Initialize())
             return false;
         SetCurrentRenderHandler(handler);

@@ -10,6 +10,7 @@
 #include "LogCapture.h"
 #include "PrivateXServer.h"
 #include "TestEnvironment.h"
+#include "TestPaths.h"
 
 #include <QtTest>
 
@@ -94,7 +95,7 @@ void TestGLDisplay::drawsIntoTheWindow()
 {
     tvc::test::LogCapture log;
     auto handler = std::make_shared<TVCD3DHandler>();
-    handler->shaderFolder = TALVO_RENDER_SHADER_DIR "/";
+    handler->shaderFolder = tvc::test::treePathUtf8(TALVO_RENDER_SHADER_DIR "/");
     handler->UseWindowSystem(server.display().toStdString());
     QVERIFY(handler->Initialize());
     SetCurrentRenderHandler(handler);

@@ -11,6 +11,7 @@
 #include "TVCRenderObj.h"
 
 #include "TestEnvironment.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QProcess>
@@ -57,7 +58,7 @@ void TestOutputRoad::convertedFramesReachAnotherProcess()
 {
     const std::string prefix = "{road-guid}";
     auto handler = std::make_shared<TVCD3DHandler>();
-    handler->shaderFolder = TALVO_RENDER_SHADER_DIR "/";
+    handler->shaderFolder = tvc::test::treePathUtf8(TALVO_RENDER_SHADER_DIR "/");
     handler->SetSharedPrefix(prefix);
     QVERIFY(handler->Initialize());
     SetCurrentRenderHandler(handler);

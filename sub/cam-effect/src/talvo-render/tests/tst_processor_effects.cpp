@@ -10,6 +10,7 @@
 #include "TVCRowLoop.h"
 #include "TVCSenseTime.h"
 #include "TestPortrait.h"
+#include "TestPaths.h"
 
 #include <QImage>
 #include <QPainter>
@@ -103,7 +104,7 @@ class tst_processor_effects : public QObject {
     Picture render(bool processor, const Filters &filters, bool flip, bool mirror)
     {
         TVCFilterMgr mgr;
-        mgr.Initialize(TALVO_RENDER_DATA_DIR);
+        mgr.Initialize(tvc::test::treePathUtf8(TALVO_RENDER_DATA_DIR));
         mgr.SetProcessorEffects(processor);
         for (const auto &f : filters) {
             const std::int32_t r = mgr.EnableFilter(f.first, f.second.toStdString());
@@ -129,8 +130,8 @@ private slots:
         data.handler = gpu.handler;
         data.defaultPass = std::make_shared<TVCDefaultPass>();
         QVERIFY(data.defaultPass->Init());
-        TVCSenseTime::SetRuntimeCheckProgram(FACESDK_RUNTIME_CHECK);
-        TVCSenseTime::GetInstance()->STRuntimeCheck(FACESDK_MODEL_DIR "/..");
+        TVCSenseTime::SetRuntimeCheckProgram(tvc::test::treePathUtf8(FACESDK_RUNTIME_CHECK));
+        TVCSenseTime::GetInstance()->STRuntimeCheck(tvc::test::treePathUtf8(FACESDK_MODEL_DIR "/.."));
     }
 
     void sameAsTheGpu_data()
@@ -203,7 +204,7 @@ private slots:
         QFETCH(bool, bottomUp);
         QFETCH(int, width);
         TVCFilterMgr mgr;
-        mgr.Initialize(TALVO_RENDER_DATA_DIR);
+        mgr.Initialize(tvc::test::treePathUtf8(TALVO_RENDER_DATA_DIR));
         mgr.SetProcessorEffects(true);
         // Skin smoothing without beauty draws nothing: the frame passes as it came.
         QCOMPARE(mgr.EnableFilter(2, R"({"smooth":0.8})"), 0);

@@ -8,6 +8,7 @@
 
 #include "TestEnvironment.h"
 #include "tracelog-testing.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,7 +36,7 @@ namespace {
 
 const char *const kChildMode = "TVC_RENDER_ENGINE_READER";
 constexpr int kLevels = 3;
-const QString kShare = QStringLiteral(FACESDK_MODEL_DIR "/..");
+const QString kShare = tvc::test::treePath(FACESDK_MODEL_DIR "/..");
 
 // BGRA from NV12 with BT.709 partial range, chroma of the pixel's 2x2 block.
 int referenceDiff(const QByteArray &nv12, int w, int h, const std::vector<std::uint8_t> &bgra, std::uint32_t pitch)
@@ -201,7 +202,7 @@ private slots:
     {
         QVERIFY(dir.isValid());
         QVERIFY2(!lavfiFrame(160, 90, 1).isEmpty(), "ffmpeg's lavfi did not make a frame");
-        TVCSenseTime::SetRuntimeCheckProgram(FACESDK_RUNTIME_CHECK);
+        TVCSenseTime::SetRuntimeCheckProgram(tvc::test::treePathUtf8(FACESDK_RUNTIME_CHECK));
         TVCSenseTime::GetInstance()->STRuntimeCheck(kShare.toStdString());
         tracelog::testing::startCapture();
     }

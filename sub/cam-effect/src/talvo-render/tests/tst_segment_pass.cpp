@@ -5,6 +5,7 @@
 #include "TVCSegmentPass.h"
 #include "TVCSenseTime.h"
 #include "TVCSensetimeDetection.h"
+#include "TestPaths.h"
 
 #include <QImage>
 #include <QPainter>
@@ -168,8 +169,8 @@ private slots:
 
     void detectorOnThePortrait()
     {
-        TVCSenseTime::SetRuntimeCheckProgram(FACESDK_RUNTIME_CHECK);
-        TVCSenseTime::GetInstance()->STRuntimeCheck(FACESDK_MODEL_DIR "/..");
+        TVCSenseTime::SetRuntimeCheckProgram(tvc::test::treePathUtf8(FACESDK_RUNTIME_CHECK));
+        TVCSenseTime::GetInstance()->STRuntimeCheck(tvc::test::treePathUtf8(FACESDK_MODEL_DIR "/.."));
         TVCFeatureDetection front;
         QCOMPARE(front.Init(2), 4);
         QVERIFY(front.Valid());
@@ -207,8 +208,8 @@ private slots:
     // covered all along until the hold after the last face runs out, then nothing is left.
     void maskHoldsThePersonOverFrames()
     {
-        TVCSenseTime::SetRuntimeCheckProgram(FACESDK_RUNTIME_CHECK);
-        TVCSenseTime::GetInstance()->STRuntimeCheck(FACESDK_MODEL_DIR "/..");
+        TVCSenseTime::SetRuntimeCheckProgram(tvc::test::treePathUtf8(FACESDK_RUNTIME_CHECK));
+        TVCSenseTime::GetInstance()->STRuntimeCheck(tvc::test::treePathUtf8(FACESDK_MODEL_DIR "/.."));
         TVCFeatureDetection detection;
         const int init = detection.Init(2);
         QVERIFY(init == 0 || init == 4);
