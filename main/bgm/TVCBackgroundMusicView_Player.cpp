@@ -68,6 +68,11 @@ void TVCBackgroundMusicView::OnMediaStateChanged(QString name, obs_media_state s
     case OBS_MEDIA_STATE_ERROR:
         UpdateErrorUIState(name, true);
         break;
+    case OBS_MEDIA_STATE_ENDED:
+        // Offline, an online song ends when its stream drops: it fails as a stopped one does.
+        if (!m_networkAvailable)
+            UpdateStopUIState(name);
+        break;
     default:
         break;
     }
@@ -277,6 +282,11 @@ void TVCBackgroundMusicView::OnNoNetwork(QString toast, TVCBgmItemData data)
     case OBS_MEDIA_STATE_PAUSED:
     case OBS_MEDIA_STATE_STOPPED:
     case OBS_MEDIA_STATE_ERROR:
+        break;
+    case OBS_MEDIA_STATE_ENDED:
+        // The dropped stream of an online song ends the media; a stop then changes nothing.
+        if (m_networkAvailable)
+            return;
         break;
     default:
         return;

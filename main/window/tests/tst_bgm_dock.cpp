@@ -578,15 +578,30 @@ private slots:
         obs_source_media_stop(source);
     }
 
-    // An online song playing when the network goes and the source stops: the row turns invalid,
-    // a toast tells it and the source disables the song.
+    // An online song playing when the network goes, and the source stops or the song's stream
+    // drops: the row turns invalid, a toast tells it and the source disables the song.
+    void offlineStopDisablesAnOnlineSong_data()
+    {
+        QTest::addColumn<bool>("dropped");
+        QTest::newRow("source stopped") << false;
+        QTest::newRow("stream dropped") << true;
+    }
+
     void offlineStopDisablesAnOnlineSong()
     {
+        QFETCH(bool, dropped);
         tvc::test::HttpTestServer server;
         QVERIFY(server.start());
-        server.route("GET", "/song.wav", tvc::test::HttpTestResponse::ok(tvc::test::readFile(longTone), "audio/wav"));
-        obs_sceneitem_t *item = addMusic("Online", true);
-        QTRY_COMPARE(dock->currentSourceName(), QStringLiteral("Online"));
+        // A stream of no length (one the player reads on, never seeks), of which 12 s come (enough
+        // for the player to open it), then nothing more until the connection goes.
+        server.route("GET", "/song.wav",
+                     tvc::test::HttpTestResponse::ok(tvc::test::readFile(longTone), "audio/wav")
+                         .untilClose()
+                         .stallAfter(192 * 1024));
+        // A name of its own, as the last row's source may not be gone yet.
+        const char *name = dropped ? "Online dropped" : "Online stopped";
+        obs_sceneitem_t *item = addMusic(name, true);
+        QTRY_COMPARE(dock->currentSourceName(), QString::fromLatin1(name));
         TVCBgmItemData online = song(QStringLiteral("Streamed"), server.url(QStringLiteral("/song.wav")).toString());
         online.is_local_file = false;
         online.group = QStringLiteral("HOT");
@@ -596,8 +611,12 @@ private slots:
 
         TVCNetworkMonitor::Instance()->OnNotifyNetworkState(false);
         obs_source_t *source = obs_sceneitem_get_source(item);
-        obs_source_media_stop(source);
-        QTRY_COMPARE_WITH_TIMEOUT(dock->playListView()->GetData(0).media_status, MediaStatusInvalid, 20000);
+        // The player's stream ends once it has read what came; the song is not played to its end.
+        if (dropped)
+            server.dropConnections();
+        else
+            obs_source_media_stop(source);
+        QTRY_COMPARE_WITH_TIMEOUT(dock->playListView()->GetData(0).media_status, MediaStatusInvalid, 60000);
         auto *toast = dock->findChild<TVCToastMsgFrame *>();
         // Shown in the dock, which itself is hidden here; the toast shows on its next event.
         QVERIFY(toast);
