@@ -561,21 +561,23 @@ void TVCBasic::AddExtraModulePaths()
 
 bool TVCBasic::ModuleLoadFilter(const char *bin_path)
 {
+    const QString path = QString::fromUtf8(bin_path ? bin_path : "");
+    const QString fileName = QFileInfo(path).fileName();
     // The browser plug-in registers no libobs type: libwebview loads it with the first page.
-    if (bin_path && QFileInfo(QString::fromUtf8(bin_path)).fileName() == QLatin1String("obs-browser.so")) {
+    if (fileName == QLatin1String("obs-browser.so")) {
         TVC_LOG_FLOW(TVC_LOG_INFO, kModule, kFlow, "browser plug-in loads on first use: %s", bin_path);
         return false;
     }
     // The phone source's API is a Qt plug-in beside the modules, loaded by the phone source itself.
-    if (bin_path && QFileInfo(QString::fromUtf8(bin_path)).fileName() == QLatin1String("talvo-mobile-source-api.so"))
+    if (fileName == QLatin1String("talvo-mobile-source-api.so"))
         return false;
-    const bool load = TVCLaboratoryManage::instance()->loadLabPlugins(QString::fromUtf8(bin_path));
+    const bool load = TVCLaboratoryManage::instance()->loadLabPlugins(path);
     if (!load) {
         TVC_LOG_FLOW(TVC_LOG_INFO, kModule, kFlow, "plugins for the app not loaded bin_path %s", bin_path);
         return false;
     }
     HeldModules &held = heldModules();
-    if (held.holding && isSignInModule(QFileInfo(QString::fromUtf8(bin_path)).fileName())) {
+    if (held.holding && isSignInModule(fileName)) {
         held.binPaths.emplace_back(bin_path);
         return false;
     }
