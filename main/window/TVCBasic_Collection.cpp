@@ -42,7 +42,6 @@
 #include <util/text-lookup.h>
 
 #include <algorithm>
-#include <thread>
 #include <utility>
 
 namespace {
@@ -419,19 +418,6 @@ void TVCBasic::loadCollection(const char *file)
     loadScenesAndProjectors(sceneName.c_str(), data.Get(), programSceneName.c_str(), sceneOrder.Get(),
                             sources.Get(), groups.Get(), modules.Get());
     tvc_info(false, kModule, __FILE__, __LINE__, 0, "load method complect.");
-
-    // The parsed file is let go on a worker: its many small frees need not hold the window.
-    // What the sources keep of it they hold by counted references.
-    modules = nullptr;
-    sceneOrder = nullptr;
-    groups = nullptr;
-    transitions = nullptr;
-    beauty = nullptr;
-    sources = nullptr;
-    obs_data_t *parsed = data.Get();
-    obs_data_addref(parsed);
-    data = nullptr;
-    std::thread([parsed] { obs_data_release(parsed); }).detach();
 }
 
 void TVCBasic::loadScenesAndProjectors(const char *sceneName, obs_data_t *data, const char *programSceneName,
