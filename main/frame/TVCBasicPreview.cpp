@@ -23,9 +23,11 @@ TVCBasicPreview::TVCBasicPreview(QWidget *parent, Qt::WindowFlags flags)
 
 TVCBasicPreview::~TVCBasicPreview()
 {
-    if (overflow || overflowBatch.hasBuffer() || editingBatch.hasBuffer() || sceneEdits) {
+    if (overflow || overflowBatch.hasBuffer() || editingBatch.hasBuffer() || sceneEdits || overlayTexture) {
         obs_enter_graphics();
         gs_texture_destroy(overflow);
+        if (overlayTexture)
+            gs_texrender_destroy(overlayTexture);
         overflowBatch.releaseBuffer();
         editingBatch.releaseBuffer();
         // The scene's signals go before the preview does.

@@ -414,20 +414,20 @@ void TVCBasicPreview::SetOverlayView(float left, float top, float right, float b
     editingBatch.setView(left, top, right, bottom);
 }
 
-void TVCBasicPreview::DrawOverflow(obs_scene_t *scene, float scale)
+bool TVCBasicPreview::GatherOverflow(obs_scene_t *scene, float scale, bool &changed)
 {
     if (locked || !scene || windowSetting("OverflowHidden"))
-        return;
+        return false;
     if (!overflow) {
         std::string path;
         if (GetDataFilePath("images/overflow.png", path))
             overflow = gs_texture_create_from_file(path.c_str());
         if (!overflow)
-            return;
+            return false;
     }
     TVCMainWindow *main = m_main.load();
     if (!main)
-        return;
+        return false;
     OverflowPass pass = {&overflowBatch, windowSetting("OverflowAlwaysVisible"), windowSetting("OverflowSelectionHidden"),
                          float(main->previewCanvasCX()), float(main->previewCanvasCY())};
     // Gathered again only when something it comes from changed since the last frame.
@@ -437,12 +437,17 @@ void TVCBasicPreview::DrawOverflow(obs_scene_t *scene, float scale)
     inputs.add(pass.canvasCX);
     inputs.add(pass.canvasCY);
     if (!overflowBatch.sameInputs(std::move(inputs))) {
+        changed = true;
         gs_matrix_push();
         gs_matrix_scale3f(scale, scale, 1.0f);
         obs_scene_enum_items(scene, DrawItemOverflow, &pass);
         gs_matrix_pop();
     }
+    return true;
+}
 
+void TVCBasicPreview::DrawOverflowBatch()
+{
     // Every item's pattern in one draw: the texture coordinates carry each item's repeat.
     gs_effect_t *repeat = obs_get_base_effect(OBS_EFFECT_REPEAT);
     gs_effect_set_texture(gs_effect_get_param_by_name(repeat, "image"), overflow);
@@ -452,11 +457,11 @@ void TVCBasicPreview::DrawOverflow(obs_scene_t *scene, float scale)
     overflowBatch.draw(repeat, "Draw");
 }
 
-void TVCBasicPreview::DrawSceneEditing(obs_scene_t *scene, float scale)
+bool TVCBasicPreview::GatherSceneEditing(obs_scene_t *scene, float scale, bool &changed)
 {
     // The draw pen's bar keeps the preview locked while it shows.
     if (locked)
-        return;
+        return false;
     TVCMainWindow *main = m_main.load();
     // Copied before any walk takes the scene's lock, so this thread never waits on the mutex
     // while holding it.
@@ -478,20 +483,24 @@ void TVCBasicPreview::DrawSceneEditing(obs_scene_t *scene, float scale)
         inputs.add(startPos);
         inputs.add(mousePos);
     }
-    const bool changed = !editingBatch.sameInputs(std::move(inputs));
-
-    if (changed && scene) {
+    if (editingBatch.sameInputs(std::move(inputs)))
+        return true;
+    changed = true;
+    if (scene) {
         pass.multipleSelection = countSelected(scene) > 1;
         gs_matrix_push();
         gs_matrix_scale3f(scale, scale, 1.0f);
         obs_scene_enum_items(scene, DrawItemFrame, &pass);
         gs_matrix_pop();
     }
-
-    if (changed && selectionBox)
+    if (selectionBox)
         DrawSelectionRectangle(editingBatch, startPos.x * scale, startPos.y * scale, mousePos.x * scale,
                                mousePos.y * scale);
+    return true;
+}
 
+void TVCBasicPreview::DrawEditingBatch()
+{
     // Frames, handles, guides and the selection box of every item in one draw, each vertex with
     // its own colour, in the order they were gathered.
     gs_effect_t *solid = obs_get_base_effect(OBS_EFFECT_SOLID);
@@ -499,4 +508,76 @@ void TVCBasicPreview::DrawSceneEditing(obs_scene_t *scene, float scale)
     vec4_set(&white, 1.0f, 1.0f, 1.0f, 1.0f);
     gs_effect_set_vec4(gs_effect_get_param_by_name(solid, "color"), &white);
     editingBatch.draw(solid, "SolidColored");
+}
+
+void TVCBasicPreview::DrawOverlays(obs_scene_t *scene, float scale, float left, float top, uint32_t width,
+                                   uint32_t height)
+{
+    bool changed = false;
+    const bool drawsOverflow = GatherOverflow(scene, scale, changed) && !overflowBatch.empty();
+    const bool drawsEditing = GatherSceneEditing(scene, scale, changed) && !editingBatch.empty();
+    overlaysFromTexture = false;
+    if (changed)
+        overlayTextureValid = false;
+    if (!drawsOverflow && !drawsEditing)
+        return;
+    const auto drawBatches = [&] {
+        if (drawsOverflow)
+            DrawOverflowBatch();
+        if (drawsEditing)
+            DrawEditingBatch();
+    };
+    const bool holds = overlayTextureValid && overlayTextureOverflow == drawsOverflow
+                       && overlayTextureEditing == drawsEditing && overlayTextureCX == width
+                       && overlayTextureCY == height;
+    // A frame whose overlays changed (every frame of a drag) draws them as they are; the texture
+    // is drawn of them in the first frame that repeats the one before. It holds the display's own
+    // values, so not with the sRGB writes on.
+    if (!holds) {
+        // A texture drawn of other overlays, or of another size, is stale as well.
+        if (changed || overlayTextureValid || width == 0 || height == 0 || gs_framebuffer_srgb_enabled()) {
+            overlayTextureValid = false;
+            drawBatches();
+            return;
+        }
+        if (!overlayTexture)
+            overlayTexture = gs_texrender_create(GS_RGBA, GS_ZS_NONE);
+        gs_texrender_reset(overlayTexture);
+        if (!overlayTexture || !gs_texrender_begin(overlayTexture, width, height)) {
+            drawBatches();
+            return;
+        }
+        vec4 clear;
+        vec4_zero(&clear);
+        gs_clear(GS_CLEAR_COLOR, &clear, 0.0f, 0);
+        gs_ortho(left, left + float(width), top, top + float(height), -100.0f, 100.0f);
+        // The colours blended in as the display blends them, the alpha added up as cover: the
+        // texture holds them premultiplied.
+        gs_blend_state_push();
+        gs_enable_blending(true);
+        gs_blend_function_separate(GS_BLEND_SRCALPHA, GS_BLEND_INVSRCALPHA, GS_BLEND_ONE, GS_BLEND_INVSRCALPHA);
+        drawBatches();
+        gs_blend_state_pop();
+        gs_texrender_end(overlayTexture);
+        overlayTextureValid = true;
+        overlayTextureOverflow = drawsOverflow;
+        overlayTextureEditing = drawsEditing;
+        overlayTextureCX = width;
+        overlayTextureCY = height;
+    }
+
+    gs_texture_t *texture = gs_texrender_get_texture(overlayTexture);
+    gs_effect_t *effect = obs_get_base_effect(OBS_EFFECT_DEFAULT);
+    gs_effect_set_texture(gs_effect_get_param_by_name(effect, "image"), texture);
+    gs_blend_state_push();
+    gs_enable_blending(true);
+    gs_blend_function_separate(GS_BLEND_ONE, GS_BLEND_INVSRCALPHA, GS_BLEND_ONE, GS_BLEND_INVSRCALPHA);
+    gs_matrix_push();
+    gs_matrix_identity();
+    gs_matrix_translate3f(left, top, 0.0f);
+    while (gs_effect_loop(effect, "Draw"))
+        gs_draw_sprite(texture, 0, width, height);
+    gs_matrix_pop();
+    gs_blend_state_pop();
+    overlaysFromTexture = true;
 }
