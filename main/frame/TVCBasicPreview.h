@@ -159,6 +159,11 @@ private:
     void DrawEditingBatch();
     // Both overlays as they were drawn last, premultiplied, and what they were drawn of.
     gs_texrender_t *overlayTexture = nullptr;
+    // The texture's tiles that the overlays reach into, in rows of adjoining tiles: the only
+    // ones drawn of it.
+    TVCOverlayBatch overlayTextureTiles{TVCOverlayBatch::Kind::Textured};
+    void GatherOverlayTiles(float left, float top, uint32_t width, uint32_t height, bool overflowDrawn,
+                            bool editingDrawn);
     bool overlayTextureValid = false;
     bool overlayTextureOverflow = false;
     bool overlayTextureEditing = false;

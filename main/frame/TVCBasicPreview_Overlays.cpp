@@ -510,6 +510,73 @@ void TVCBasicPreview::DrawEditingBatch()
     editingBatch.draw(solid, "SolidColored");
 }
 
+void TVCBasicPreview::GatherOverlayTiles(float left, float top, uint32_t width, uint32_t height, bool overflowDrawn,
+                                         bool editingDrawn)
+{
+    // llvmpipe bins the display in tiles of 64 pixels: a tile none of the drawn rows reach
+    // costs nothing.
+    constexpr uint32_t kTile = 64;
+    const uint32_t columns = (width + kTile - 1) / kTile;
+    const uint32_t rows = (height + kTile - 1) / kTile;
+    std::vector<bool> reached(size_t(columns) * rows, false);
+    const auto mark = [&](const std::vector<vec3> &points) {
+        for (size_t i = 0; i + 2 < points.size(); i += 3) {
+            const vec3 &a = points[i];
+            const vec3 &b = points[i + 1];
+            const vec3 &c = points[i + 2];
+            const float x1 = std::min({a.x, b.x, c.x}) - left;
+            const float x2 = std::max({a.x, b.x, c.x}) - left;
+            const float y1 = std::min({a.y, b.y, c.y}) - top;
+            const float y2 = std::max({a.y, b.y, c.y}) - top;
+            if (x2 < 0.0f || y2 < 0.0f || x1 >= float(width) || y1 >= float(height))
+                continue;
+            const uint32_t c1 = uint32_t(std::max(0.0f, x1)) / kTile;
+            const uint32_t c2 = std::min(uint32_t(x2) / kTile, columns - 1);
+            const uint32_t r1 = uint32_t(std::max(0.0f, y1)) / kTile;
+            const uint32_t r2 = std::min(uint32_t(y2) / kTile, rows - 1);
+            for (uint32_t r = r1; r <= r2; ++r)
+                for (uint32_t col = c1; col <= c2; ++col)
+                    reached[size_t(r) * columns + col] = true;
+        }
+    };
+    if (overflowDrawn)
+        mark(overflowBatch.points());
+    if (editingDrawn)
+        mark(editingBatch.points());
+
+    overlayTextureTiles.clear();
+    gs_matrix_push();
+    gs_matrix_identity();
+    for (uint32_t r = 0; r < rows; ++r) {
+        for (uint32_t col = 0; col < columns;) {
+            if (!reached[size_t(r) * columns + col]) {
+                ++col;
+                continue;
+            }
+            uint32_t end = col;
+            while (end < columns && reached[size_t(r) * columns + end])
+                ++end;
+            const float x1 = float(col * kTile);
+            const float x2 = float(std::min(end * kTile, width));
+            const float y1 = float(r * kTile);
+            const float y2 = float(std::min((r + 1) * kTile, height));
+            vec2 corners[4];
+            vec2 uvs[4];
+            vec2_set(&corners[0], left + x1, top + y1);
+            vec2_set(&corners[1], left + x2, top + y1);
+            vec2_set(&corners[2], left + x2, top + y2);
+            vec2_set(&corners[3], left + x1, top + y2);
+            vec2_set(&uvs[0], x1 / float(width), y1 / float(height));
+            vec2_set(&uvs[1], x2 / float(width), y1 / float(height));
+            vec2_set(&uvs[2], x2 / float(width), y2 / float(height));
+            vec2_set(&uvs[3], x1 / float(width), y2 / float(height));
+            overlayTextureTiles.addTexturedQuad(corners, uvs);
+            col = end;
+        }
+    }
+    gs_matrix_pop();
+}
+
 void TVCBasicPreview::DrawOverlays(obs_scene_t *scene, float scale, float left, float top, uint32_t width,
                                    uint32_t height)
 {
@@ -564,6 +631,7 @@ void TVCBasicPreview::DrawOverlays(obs_scene_t *scene, float scale, float left, 
         overlayTextureEditing = drawsEditing;
         overlayTextureCX = width;
         overlayTextureCY = height;
+        GatherOverlayTiles(left, top, width, height, drawsOverflow, drawsEditing);
     }
 
     gs_texture_t *texture = gs_texrender_get_texture(overlayTexture);
@@ -572,12 +640,7 @@ void TVCBasicPreview::DrawOverlays(obs_scene_t *scene, float scale, float left, 
     gs_blend_state_push();
     gs_enable_blending(true);
     gs_blend_function_separate(GS_BLEND_ONE, GS_BLEND_INVSRCALPHA, GS_BLEND_ONE, GS_BLEND_INVSRCALPHA);
-    gs_matrix_push();
-    gs_matrix_identity();
-    gs_matrix_translate3f(left, top, 0.0f);
-    while (gs_effect_loop(effect, "Draw"))
-        gs_draw_sprite(texture, 0, width, height);
-    gs_matrix_pop();
+    overlayTextureTiles.draw(effect, "Draw");
     gs_blend_state_pop();
     overlaysFromTexture = true;
 }

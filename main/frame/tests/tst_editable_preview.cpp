@@ -93,13 +93,15 @@ struct FrameReader {
     }
 };
 
-// The preview's draw callback; when armed, the pixels of the first frame whose overlays were drawn
-// as they are, and of the frame right after it, which draws them from the texture made of them.
+// The preview's draw callback and, when asked, the pixels of the next frame whose overlays came
+// from the texture made of them (NextFromTexture), or of the next frame that drew them as they
+// are and of the texture's frame right after it (Pair).
 struct CachedFrameReader {
+    enum Mode { Idle, NextFromTexture, Pair };
     TVCBasic *main = nullptr;
     TVCBasicPreview *preview = nullptr;
     tvc::test::ReadPixels readPixels = nullptr;
-    std::atomic<bool> armed{false};
+    std::atomic<int> mode{Idle};
     bool haveDirect = false;
     QImage direct;
     QImage cached;
@@ -108,10 +110,13 @@ struct CachedFrameReader {
     {
         auto *reader = static_cast<CachedFrameReader *>(param);
         TVCBasic::DrawPreview(reader->main, cx, cy);
-        if (!reader->armed.load())
+        const int mode = reader->mode.load();
+        if (mode == Idle)
             return;
         const bool fromTexture = reader->preview->OverlaysFromTexture();
-        if (fromTexture && !reader->haveDirect)
+        if (fromTexture && mode == Pair && !reader->haveDirect)
+            return;
+        if (!fromTexture && mode == NextFromTexture)
             return;
         QImage image(int(cx), int(cy), QImage::Format_RGBA8888);
         reader->readPixels(0, 0, int(cx), int(cy), 0x1908, 0x1401, image.bits());
@@ -122,7 +127,7 @@ struct CachedFrameReader {
         }
         reader->cached = image.mirrored();
         reader->haveDirect = false;
-        reader->armed = false;
+        reader->mode = Idle;
     }
 };
 
@@ -1006,13 +1011,18 @@ private slots:
         reader.readPixels = tvc::test::findReadPixels();
         QVERIFY(reader.readPixels);
         const auto restore = drawInstead(CachedFrameReader::draw, &reader);
-        // A frame drawn of the overlays and the texture's frame after it, where the check holds.
-        const auto steadyPair = [&](const std::function<bool(const QImage &)> &check) {
+        // The frame or frames of the mode where the check holds, the action taken once it is set.
+        const auto read = [&](CachedFrameReader::Mode mode, const std::function<bool(const QImage &)> &check,
+                              const std::function<void()> &action = {}) {
             return tvc::test::waitFor(
                 [&] {
                     QCoreApplication::processEvents();
-                    reader.armed = true;
-                    return QTest::qWaitFor([&] { return !reader.armed.load(); }, 5000) && check(reader.cached);
+                    reader.haveDirect = false;
+                    reader.mode = mode;
+                    if (action)
+                        action();
+                    return QTest::qWaitFor([&] { return reader.mode.load() == CachedFrameReader::Idle; }, 5000)
+                           && check(reader.cached);
                 },
                 10000);
         };
@@ -1027,10 +1037,8 @@ private slots:
                         return true;
             return false;
         };
-        // The items' first frames are in the main texture, and the overlays come from the texture.
-        QVERIFY(frameShows([&](const QImage &image) {
-            return yellowLeftSideAt(image, 100) && patterned(image) && preview()->OverlaysFromTexture();
-        }));
+        QVERIFY(read(CachedFrameReader::NextFromTexture,
+                     [&](const QImage &image) { return yellowLeftSideAt(image, 100) && patterned(image); }));
 
         uint32_t width = 0;
         uint32_t height = 0;
@@ -1044,17 +1052,8 @@ private slots:
             obs_sceneitem_select(item, false);
             shows = [&](const QImage &image) { return !near(image.pixel(pixel(100, 70)), kYellow); };
         } else if (change == "resize") {
-            // The window grows and the canvas moves over a few frames: once the texture shows the
-            // items where they are then, one more change gives a pair of frames of the new size.
             host->resize(host->width() + 200, host->height());
-            QVERIFY(frameShows([&](const QImage &image) {
-                return image.width() >= int(width) + 100 && yellowLeftSideAt(image, 100)
-                       && preview()->OverlaysFromTexture();
-            }));
-            obs_sceneitem_select(wide, false);
-            shows = [&](const QImage &image) {
-                return image.width() >= int(width) + 100 && yellowLeftSideAt(image, 100) && !patterned(image);
-            };
+            shows = [&](const QImage &image) { return image.width() >= int(width) + 100 && yellowLeftSideAt(image, 100); };
         } else if (change == "scale") {
             fixedScale(1.5f);
             shows = [&](const QImage &image) {
@@ -1064,8 +1063,24 @@ private slots:
             config_set_bool(global(), "BasicWindow", "OverflowHidden", true);
             shows = [&](const QImage &image) { return !patterned(image) && yellowLeftSideAt(image, 100); };
         }
-        QVERIFY(steadyPair(shows));
+        // A texture left from before the change would never show it.
+        QVERIFY(read(CachedFrameReader::NextFromTexture, shows));
+        // Hovering a selected item changes what the overlays are gathered from, not their pixels:
+        // the frame drawn of them then and the texture's frame after it are the same.
+        const auto toggleHover = [&] {
+            std::lock_guard<std::mutex> lock(preview()->selectionMutex());
+            std::vector<OBSSceneItem> &hovered = preview()->hoveredItems();
+            if (hovered.empty())
+                hovered.push_back(OBSSceneItem(wide));
+            else
+                hovered.clear();
+        };
+        QVERIFY(read(CachedFrameReader::Pair, shows, toggleHover));
         QCOMPARE(largestDifference(reader.direct, reader.cached), 0);
+        {
+            std::lock_guard<std::mutex> lock(preview()->selectionMutex());
+            preview()->hoveredItems().clear();
+        }
         if (change == "resize")
             host->resize(host->width() - 200, host->height());
     }
