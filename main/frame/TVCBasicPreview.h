@@ -159,6 +159,8 @@ private:
     void DrawEditingBatch();
     // Both overlays as they were drawn last, premultiplied, and what they were drawn of.
     gs_texrender_t *overlayTexture = nullptr;
+    gs_effect_t *overlayTextureEffect = nullptr;
+    bool overlayTextureEffectFailed = false;
     // The texture's tiles that the overlays reach into, in rows of adjoining tiles: the only
     // ones drawn of it.
     TVCOverlayBatch overlayTextureTiles{TVCOverlayBatch::Kind::Textured};

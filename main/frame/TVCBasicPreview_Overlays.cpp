@@ -11,6 +11,7 @@
 #include "platform-helpers.h"
 
 #include <graphics/vec4.h>
+#include <util/bmem.h>
 #include <util/config-file.h>
 
 #include <algorithm>
@@ -315,6 +316,45 @@ bool TVCBasicPreview::DrawItemFrame(obs_scene_t *, obs_sceneitem_t *item, void *
 }
 
 namespace {
+
+// The texture's pixels as they are: each pixel of the display samples its own texel's centre.
+const char *const kOverlayTextureEffect = R"(
+uniform float4x4 ViewProj;
+uniform texture2d image;
+
+sampler_state point_sampler {
+    Filter   = Point;
+    AddressU = Clamp;
+    AddressV = Clamp;
+};
+
+struct VertInOut {
+    float4 pos : POSITION;
+    float2 uv  : TEXCOORD0;
+};
+
+VertInOut VSDefault(VertInOut vert_in)
+{
+    VertInOut vert_out;
+    vert_out.pos = mul(float4(vert_in.pos.xyz, 1.0), ViewProj);
+    vert_out.uv  = vert_in.uv;
+    return vert_out;
+}
+
+float4 PSDraw(VertInOut vert_in) : TARGET
+{
+    return image.Sample(point_sampler, vert_in.uv);
+}
+
+technique Draw
+{
+    pass
+    {
+        vertex_shader = VSDefault(vert_in);
+        pixel_shader  = PSDraw(vert_in);
+    }
+}
+)";
 
 const char *const kItemSignals[] = {"item_add",     "item_remove", "reorder",       "refresh",       "item_visible",
                                     "item_locked", "item_select", "item_deselect", "item_transform"};
@@ -635,7 +675,13 @@ void TVCBasicPreview::DrawOverlays(obs_scene_t *scene, float scale, float left, 
     }
 
     gs_texture_t *texture = gs_texrender_get_texture(overlayTexture);
-    gs_effect_t *effect = obs_get_base_effect(OBS_EFFECT_DEFAULT);
+    if (!overlayTextureEffect && !overlayTextureEffectFailed) {
+        char *error = nullptr;
+        overlayTextureEffect = gs_effect_create(kOverlayTextureEffect, "overlay-texture", &error);
+        overlayTextureEffectFailed = !overlayTextureEffect;
+        bfree(error);
+    }
+    gs_effect_t *effect = overlayTextureEffect ? overlayTextureEffect : obs_get_base_effect(OBS_EFFECT_DEFAULT);
     gs_effect_set_texture(gs_effect_get_param_by_name(effect, "image"), texture);
     gs_blend_state_push();
     gs_enable_blending(true);
