@@ -634,7 +634,8 @@ void TVCBasicPreview::DrawOverlays(obs_scene_t *scene, float scale, float left, 
         if (drawsEditing)
             DrawEditingBatch();
     };
-    const bool holds = overlayTextureValid && overlayTextureOverflow == drawsOverflow
+    const bool srgbWrites = gs_framebuffer_srgb_enabled();
+    const bool holds = overlayTextureValid && !srgbWrites && overlayTextureOverflow == drawsOverflow
                        && overlayTextureEditing == drawsEditing && overlayTextureCX == width
                        && overlayTextureCY == height;
     // A frame whose overlays changed (every frame of a drag) draws them as they are; the texture
@@ -642,7 +643,7 @@ void TVCBasicPreview::DrawOverlays(obs_scene_t *scene, float scale, float left, 
     // values, so not with the sRGB writes on.
     if (!holds) {
         // A texture drawn of other overlays, or of another size, is stale as well.
-        if (changed || overlayTextureValid || width == 0 || height == 0 || gs_framebuffer_srgb_enabled()) {
+        if (changed || overlayTextureValid || width == 0 || height == 0 || srgbWrites) {
             overlayTextureValid = false;
             drawBatches();
             return;
