@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -239,6 +240,31 @@ private slots:
         // The phone source's Qt plug-in beside the modules is not opened as one.
         for (const QString &line : lines)
             QVERIFY2(!line.contains(QLatin1String("talvo-mobile-source-api.so")), qPrintable(line));
+    }
+
+    // The running studio keeps its module list for crash reports: it starts after the first show.
+    void runningStudioWritesItsModuleList()
+    {
+        QVERIFY(m_session->waitForLine(QStringLiteral("main/main-frame"), kMarker, kPatienceMs, m_studioPid));
+        const QString path = m_session->configFolder() + QStringLiteral("/TalvoCast/crashDump/modules.json");
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(path), kPatienceMs);
+        QJsonObject root;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                QFile file(path);
+                root = file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object()
+                                                       : QJsonObject();
+                return !root.isEmpty();
+            }(),
+            kPatienceMs);
+        QVERIFY(!root.value(QStringLiteral("talvoSession")).toString().isEmpty());
+        bool studio = false;
+        for (const QJsonValue &module : root.value(QStringLiteral("modules")).toArray()) {
+            const QJsonObject object = module.toObject();
+            if (object.value(QStringLiteral("ModuleName")).toString() == QLatin1String("TalvoCast"))
+                studio = object.value(QStringLiteral("bInternal")).toBool();
+        }
+        QVERIFY(studio);
     }
 
     // ---- the main window's browser panels run on the one engine that libwebview made,
