@@ -677,6 +677,7 @@ QString TVCPlatformKeltoShoppingLIVE::getAccessToken() const
 void TVCPlatformKeltoShoppingLIVE::setPrepareInfo(const PrepareInfo &info)
 {
     prepareInfo = info;
+    ++prepareInfoSaves;
     if (info.firstCategoryName.isEmpty())
         return;
     QString line = info.firstCategoryName;

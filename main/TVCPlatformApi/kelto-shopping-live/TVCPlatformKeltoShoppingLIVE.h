@@ -248,6 +248,8 @@ private:
     QTimer *statusTimer = nullptr;
     // One status request at a time: a slow answer is not joined by the next ticks' requests.
     bool statusPollRunning = false;
+    // Counts the saves of prepareInfo: a poll asked before a save does not undo it.
+    quint64 prepareInfoSaves = 0;
     bool liveCreated = false;
     bool noticeCheckArmed = false;
     QString deviceId;

@@ -93,9 +93,10 @@ void TVCPlatformKeltoShoppingLIVE::onCheckStatus()
         return;
     statusPollRunning = true;
     const QPointer<TVCPlatformKeltoShoppingLIVE> self(this);
+    const quint64 saves = prepareInfoSaves;
     API::getLivingInfo(
         this, true,
-        [self](Type type, const API::KeltoShoppingLivingInfo &living) {
+        [self, saves](Type type, const API::KeltoShoppingLivingInfo &living) {
             if (!self)
                 return;
             self->statusPollRunning = false;
@@ -109,6 +110,9 @@ void TVCPlatformKeltoShoppingLIVE::onCheckStatus()
             if (!self->statusTimer)
                 return;
             if (self->checkLiveStatus(living.status.toUpper(), living.displayType.toUpper()))
+                return;
+            // Saved while the poll was out: the answer is older than the save.
+            if (self->prepareInfoSaves != saves)
                 return;
             PrepareInfo &info = self->prepareInfo;
             info.title = living.title;

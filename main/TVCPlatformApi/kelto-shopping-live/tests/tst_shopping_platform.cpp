@@ -457,6 +457,38 @@ private slots:
         shop->onLiveEnded();
     }
 
+    // A poll answered after the user saved the live's info was asked before the save: its older
+    // title must not undo the save (the schedule's edit at the rehearsal's end sends it).
+    void pollAskedBeforeASave()
+    {
+        Platform *shop = platform();
+        shop->getLivingInfo().id = QStringLiteral("b-8");
+        shop->getPrepareInfo().title = QStringLiteral("Before");
+        std::atomic<int> asked{0};
+        m_service.api().route("GET", "/v1/broadcast/b-8", [&asked](const RecordedRequest &) {
+            // The first poll reads the service before the save; the next one is left unanswered,
+            // so that what the first answer did stays to be read.
+            if (++asked > 1)
+                return HttpTestResponse::noAnswer();
+            QJsonObject before = QJsonDocument::fromJson(living("b-8", QStringLiteral("ONAIR"))).object();
+            before.insert("title", "Before");
+            return HttpTestResponse::json(QJsonDocument(before).toJson(QJsonDocument::Compact));
+        });
+        shop->isActive = true;
+        shop->onAlLiveStarted(true);
+        shop->onCheckStatus();
+        Platform::PrepareInfo saved = shop->getPrepareInfo();
+        saved.title = QStringLiteral("Edited while live");
+        shop->setPrepareInfo(saved);
+        // A second poll goes out once the first answer is handled.
+        QVERIFY(waitFor([&]() {
+            shop->onCheckStatus();
+            return asked.load() >= 2;
+        }, tvc::test::kNoTimeLimit));
+        QCOMPARE(shop->getPrepareInfo().title, QStringLiteral("Edited while live"));
+        shop->onLiveEnded();
+    }
+
     // The live-time warnings come once each, then the end: the live's age is set past each mark in
     // turn while the countdown keeps ticking.
     void maximumLiveTime()
