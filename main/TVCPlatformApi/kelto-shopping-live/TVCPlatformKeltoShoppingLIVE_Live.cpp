@@ -94,9 +94,10 @@ void TVCPlatformKeltoShoppingLIVE::onCheckStatus()
     statusPollRunning = true;
     const QPointer<TVCPlatformKeltoShoppingLIVE> self(this);
     const quint64 saves = prepareInfoSaves;
+    const bool updateOut = livingUpdatesOut > 0;
     API::getLivingInfo(
         this, true,
-        [self, saves](Type type, const API::KeltoShoppingLivingInfo &living) {
+        [self, saves, updateOut](Type type, const API::KeltoShoppingLivingInfo &living) {
             if (!self)
                 return;
             self->statusPollRunning = false;
@@ -111,8 +112,9 @@ void TVCPlatformKeltoShoppingLIVE::onCheckStatus()
                 return;
             if (self->checkLiveStatus(living.status.toUpper(), living.displayType.toUpper()))
                 return;
-            // Saved while the poll was out: the answer is older than the save.
-            if (self->prepareInfoSaves != saves)
+            // The answer may be older than a save made since it was asked, or than a save whose
+            // update was out meanwhile.
+            if (updateOut || self->livingUpdatesOut > 0 || self->prepareInfoSaves != saves)
                 return;
             PrepareInfo &info = self->prepareInfo;
             info.title = living.title;

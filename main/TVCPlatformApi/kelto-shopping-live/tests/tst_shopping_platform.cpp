@@ -457,10 +457,18 @@ private slots:
         shop->onLiveEnded();
     }
 
-    // A poll answered after the user saved the live's info was asked before the save: its older
-    // title must not undo the save (the schedule's edit at the rehearsal's end sends it).
-    void pollAskedBeforeASave()
+    // A poll that may have read the service before the user's save of the live's info must not
+    // undo the save (the schedule's edit at the rehearsal's end sends it): asked before the save,
+    // or asked after it while its update is still out (the service may answer the poll first).
+    void pollOlderThanASave_data()
     {
+        QTest::addColumn<bool>("askedBeforeTheSave");
+        QTest::newRow("asked before the save") << true;
+        QTest::newRow("asked while the update is out") << false;
+    }
+    void pollOlderThanASave()
+    {
+        QFETCH(bool, askedBeforeTheSave);
         Platform *shop = platform();
         shop->getLivingInfo().id = QStringLiteral("b-8");
         shop->getPrepareInfo().title = QStringLiteral("Before");
@@ -474,12 +482,19 @@ private slots:
             before.insert("title", "Before");
             return HttpTestResponse::json(QJsonDocument(before).toJson(QJsonDocument::Compact));
         });
+        // The update stays out for the whole case.
+        m_service.api().route("PUT", "/v1/broadcast/b-8/edit", HttpTestResponse::noAnswer());
         shop->isActive = true;
         shop->onAlLiveStarted(true);
-        shop->onCheckStatus();
+        if (askedBeforeTheSave)
+            shop->onCheckStatus();
         Platform::PrepareInfo saved = shop->getPrepareInfo();
         saved.title = QStringLiteral("Edited while live");
         shop->setPrepareInfo(saved);
+        if (!askedBeforeTheSave) {
+            shop->updateLiving({}, QStringLiteral("b-8"), shop, any);
+            shop->onCheckStatus();
+        }
         // A second poll goes out once the first answer is handled.
         QVERIFY(waitFor([&]() {
             shop->onCheckStatus();
