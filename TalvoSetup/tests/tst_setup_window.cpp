@@ -9,6 +9,7 @@
 #include "SetupTestProcesses.h"
 #include "SetupTestTranslations.h"
 #include "TestEnvironment.h"
+#include "TestWindowWait.h"
 
 #include <QMenu>
 #include <QPushButton>
@@ -209,7 +210,7 @@ void TstSetupWindow::closeIgnoredDuringRun()
     window.core()->setPayloadDir(payload.path());
     window.setMode(0);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(tvc::test::waitForWindowExposed(&window));
     auto *install = window.findChild<QPushButton *>("InstallBtn");
     auto *start = window.findChild<QPushButton *>("StartButton");
     QVERIFY(install && start);
@@ -278,7 +279,7 @@ void TstSetupWindow::languageSwitch()
     window.setTranslators(SetupLanguages::loadTranslators(folder.path()));
     window.setMode(0);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(tvc::test::waitForWindowExposed(&window));
     auto *selector = window.findChild<ComplexComboboxFrame *>("LanguageComplex");
     auto *install = window.findChild<QPushButton *>("InstallBtn");
     auto *start = window.findChild<QPushButton *>("StartButton");
@@ -318,7 +319,7 @@ void TstSetupWindow::selectorStates()
 {
     ComplexComboboxFrame frame;
     frame.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    QVERIFY(tvc::test::waitForWindowExposed(&frame));
     auto *text = frame.findChild<QPushButton *>("TextBtn");
     QSignalSpy pressed(&frame, &ComplexComboboxFrame::buttonPressed);
     const auto send = [text](QEvent::Type type) {
@@ -351,7 +352,7 @@ void TstSetupWindow::draggedWindowStaysOnScreen()
     SetupMain window;
     window.setMode(0);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(tvc::test::waitForWindowExposed(&window));
     const QRect screen = window.windowHandle()->screen()->geometry();
     window.move(screen.topLeft() + QPoint(10, 10));
     QTRY_COMPARE(window.pos(), screen.topLeft() + QPoint(10, 10));

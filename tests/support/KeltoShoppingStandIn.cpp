@@ -222,7 +222,7 @@ HttpTestResponse KeltoShoppingStandIn::answer(const RecordedRequest &request)
 QByteArray KeltoShoppingStandIn::living(const QString &id) const
 {
     return compact(QJsonObject{{"id", id},
-                               {"title", "Stand-in broadcast"},
+                               {"title", m_titles.value(id, QStringLiteral("Stand-in broadcast"))},
                                {"status", m_status},
                                {"releaseLevel", "REAL"},
                                {"displayType", m_displayType},
@@ -264,8 +264,12 @@ HttpTestResponse KeltoShoppingStandIn::reply(const RecordedRequest &request)
         return HttpTestResponse::json(living(livingId));
     if (method == "PATCH" && rest == "/onair")
         return HttpTestResponse::json(living(livingId));
-    if ((method == "PUT" || method == "PATCH") && rest == "/edit")
+    if ((method == "PUT" || method == "PATCH") && rest == "/edit") {
+        const QString title = QJsonDocument::fromJson(request.body).object().value(QStringLiteral("title")).toString();
+        if (!title.isEmpty())
+            m_titles.insert(livingId, title);
         return HttpTestResponse::json("{}");
+    }
     if (method == "PATCH" && (rest == "/end/1" || rest == "/end/0"))
         return HttpTestResponse::json("{}");
     if (method == "GET" && rest == "/push")

@@ -1,11 +1,12 @@
 #pragma once
 // The shopping-live service for a test: the API on one loopback HttpTestServer, the image
-// uploader (answering what the test routes) on a second one. The API answers as the service does (seller record with a renewed token,
-// broadcasts that publish to the test's RTMP base, a status each poll reads, stop, push, notice,
-// schedules, categories, token deletion); requests must carry a valid "md" of the key, the
-// routing key and the seller's token (the cookie alone on the seller record), else they are
-// refused and the reason kept. Routes on api() still take precedence, and answerAll() turns the
-// service off for wire tests. Every request is recorded.
+// uploader (answering what the test routes) on a second one. The API answers as the service does
+// (seller record with a renewed token, broadcasts that publish to the test's RTMP base and keep
+// the title their last edit gave them, a status each poll reads, stop, push, notice, schedules,
+// categories, token deletion); requests must carry a valid "md" of the key, the routing key and
+// the seller's token (the cookie alone on the seller record), else they are refused and the
+// reason kept. Routes on api() still take precedence, and answerAll() turns the service off for
+// wire tests. Every request is recorded.
 
 #include "HttpTestServer.h"
 
@@ -90,6 +91,8 @@ private:
     QString m_status = QStringLiteral("READY");
     QString m_displayType;
     QString m_nextId;
+    // The title each broadcast's last edit gave it, as its later readings answer.
+    QMap<QString, QString> m_titles;
     int m_next = 100;
 };
 

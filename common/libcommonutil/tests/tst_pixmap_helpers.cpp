@@ -1,4 +1,5 @@
 #include "TestEnvironment.h"
+#include "TestWindowWait.h"
 
 #include <pixmap-helpers.h>
 
@@ -151,7 +152,7 @@ private slots:
         window.resize(200, 100);
         reference.show();
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&reference));
+        QVERIFY(tvc::test::waitForWindowExposed(&reference));
 
         tvc_aligin_to_widget_center(&window, &reference);
         QCOMPARE(window.geometry().center(), reference.geometry().center());

@@ -6,6 +6,7 @@
 #include "TVCDialogButtonBox.h"
 
 #include "Monitors.h"
+#include "TestWindowWait.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -110,7 +111,7 @@ private slots:
         QFETCH(bool, caption);
         TVCAlertView alert(nullptr, TVCAlertView::Information, title, "Message", QString(), Box::Ok);
         alert.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&alert));
+        QVERIFY(tvc::test::waitForWindowExposed(&alert));
         QCOMPARE(alert.getHasCaption(), caption);
         QCOMPARE(alert.getHasHLine(), caption);
         QCOMPARE(alert.findChild<QWidget *>("titleBar")->isVisible(), caption);
@@ -138,7 +139,7 @@ private slots:
         TVCAlertView alert(nullptr, TVCAlertView::Information, "Title", "Message", QString(),
                            Box::StandardButtons(buttons));
         alert.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&alert));
+        QVERIFY(tvc::test::waitForWindowExposed(&alert));
         QCOMPARE(alert.width(), 411);
 
         const QList<QAbstractButton *> all = buttonBox(&alert)->buttons();
@@ -154,7 +155,7 @@ private slots:
             {Box::Ok, QString(60, QLatin1Char('W'))}};
         TVCAlertView alert(nullptr, TVCAlertView::Information, "Title", "Message", QString(), texts);
         alert.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&alert));
+        QVERIFY(tvc::test::waitForWindowExposed(&alert));
         QCOMPARE(buttonBox(&alert)->button(Box::Ok)->width(), 180);
     }
 
@@ -164,7 +165,7 @@ private slots:
         TVCAlertView alert(nullptr, TVCAlertView::Warning, "Title", message, "Don't ask again",
                            Box::Yes | Box::No, Box::Yes);
         alert.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&alert));
+        QVERIFY(tvc::test::waitForWindowExposed(&alert));
         QLabel *text = label(&alert, "message");
         QVERIFY(text->height() >= text->heightForWidth(text->width()));
         QVERIFY(text->heightForWidth(text->width()) >= 2 * text->fontMetrics().height());
@@ -264,7 +265,7 @@ private slots:
         QCOMPARE(label(&alert, "message")->text(), QString("D")); // the texts come with the show
         tvc::test::LogCapture log;
         alert.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&alert));
+        QVERIFY(tvc::test::waitForWindowExposed(&alert));
 
         QLabel *nameLabel = label(&alert, "nameLabel");
         QVERIFY(nameLabel->isVisible());

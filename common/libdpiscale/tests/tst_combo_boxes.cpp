@@ -7,6 +7,7 @@
 #include "TVCEditableComboBox.h"
 
 #include "Monitors.h"
+#include "TestWindowWait.h"
 
 #include <QtTest/qtestspontaneevent.h>
 
@@ -60,7 +61,7 @@ struct Fixture {
         combo->addItems(texts);
         combo->setFixedWidth(width);
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(tvc::test::waitForWindowExposed(&view));
         // A list popup that keeps maxVisibleItems, as on Windows, whatever the platform style.
         view.setStyleSheet(view.styleSheet() + "QComboBox { combobox-popup: 0; }");
     }
@@ -307,7 +308,7 @@ private slots:
         area.setWidget(page);
         area.resize(300, 200);
         area.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        QVERIFY(tvc::test::waitForWindowExposed(&area));
         QSignalSpy changed(combo, QOverload<int>::of(&QComboBox::currentIndexChanged));
 
         const QPoint at = combo->rect().center();

@@ -8,6 +8,7 @@
 #include "dpi-modal-views.h"
 
 #include "Monitors.h"
+#include "TestWindowWait.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -102,7 +103,7 @@ private slots:
     {
         TVCDialogView view;
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(tvc::test::waitForWindowExposed(&view));
         QVERIFY(captionButton(&view, "close")->isVisible());
         QVERIFY(!captionButton(&view, "min")->isVisible());
         QVERIFY(!captionButton(&view, "maxres")->isVisible());
@@ -368,7 +369,7 @@ private slots:
         TVCDialogView parent;
         parent.setGeometry(200, 100, 800, 600);
         parent.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&parent));
+        QVERIFY(tvc::test::waitForWindowExposed(&parent));
 
         QPoint centred, login;
         whenModal([&]() {
@@ -401,7 +402,7 @@ private slots:
         view.setCaptionHeight(40);
         view.setGeometry(100, 100, 400, 300);
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(tvc::test::waitForWindowExposed(&view));
         QWindow *window = view.windowHandle();
 
         // The press lands on the title label; the view's filters turn it into a move.
@@ -422,7 +423,7 @@ private slots:
         view.setGeometry(100, 100, 400, 300);
         view.setHasMaxResButton(true);
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(tvc::test::waitForWindowExposed(&view));
 
         QSignalSpy spy(&view, &TVCDialogView::visibleSignal);
         captionButton(&view, "maxres")->click();
@@ -450,7 +451,7 @@ private slots:
         TVCDialogView view;
         view.setGeometry(100, 100, 300, 200);
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(tvc::test::waitForWindowExposed(&view));
         view.setPos(5000, 5000); // a monitor that went away
         QVERIFY(!tvc::isVisibleInSomeScreen(view.geometry()));
         QEvent activate(QEvent::WindowActivate);
@@ -464,7 +465,7 @@ private slots:
         TVCDialogView view;
         QSignalSpy clicked(captionButton(&view, "close"), &QToolButton::clicked);
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(tvc::test::waitForWindowExposed(&view));
         QTest::keyClick(captionButton(&view, "close"), Qt::Key_Space);
         QCOMPARE(clicked.count(), 0);
         QVERIFY(view.isVisible());
@@ -509,7 +510,7 @@ private slots:
         auto *anchor = new QWidget(&frame);
         anchor->setGeometry(window.width() - anchorWidth, 0, anchorWidth, window.height());
         frame.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QVERIFY(tvc::test::waitForWindowExposed(&frame));
 
         TVCDialogView view;
         view.resize(200, 300);

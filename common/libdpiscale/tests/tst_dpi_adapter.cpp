@@ -7,6 +7,7 @@
 #include "dpi-screens.h"
 
 #include "Monitors.h"
+#include "TestWindowWait.h"
 
 #include <QDataStream>
 #include <QDockWidget>
@@ -27,7 +28,7 @@ QList<MonitorDesc> twoMonitors(int primaryWidth = 1600)
 void showAndWait(QWidget &widget)
 {
     widget.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    QVERIFY(tvc::test::waitForWindowExposed(&widget));
 }
 
 struct SavedGeometry {

@@ -5,6 +5,7 @@
 #include "TVCElideLabel.h"
 
 #include "Monitors.h"
+#include "TestWindowWait.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -123,7 +124,7 @@ private slots:
         std::unique_ptr<QWidget> widget(makeWidget(checkBox));
         widget->resize(80, 30);
         widget->show(); // a hidden widget gets its resize events only when shown
-        QVERIFY(QTest::qWaitForWindowExposed(widget.get()));
+        QVERIFY(tvc::test::waitForWindowExposed(widget.get()));
         setFullText(widget.get(), kLong);
         const QString narrow = shownText(widget.get());
         QVERIFY(narrow.endsWith(kEllipsis));
@@ -147,7 +148,7 @@ private slots:
         label.resize(90, 30);
         box.resize(90, 30);
         parent.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&parent));
+        QVERIFY(tvc::test::waitForWindowExposed(&parent));
         QCOMPARE(label.text(), kLong);
         QCOMPARE(box.text(), kLong);
         QVERIFY(label.QLabel::text().endsWith(kEllipsis));
@@ -175,7 +176,7 @@ private slots:
 
         window.resize(240, 40);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(tvc::test::waitForWindowExposed(&window));
         QVERIFY(label->width() + box->width() <= 240);
         QVERIFY(label->QLabel::text().endsWith(kEllipsis));
         QVERIFY(box->QAbstractButton::text().endsWith(kEllipsis));

@@ -5,6 +5,7 @@
 #include "TVCFontDialogView.h"
 
 #include "Monitors.h"
+#include "TestWindowWait.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -196,7 +197,7 @@ private slots:
         tvc::test::useMonitorDpi(dpi);
         TVCFontDialogView view;
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(tvc::test::waitForWindowExposed(&view));
         QCOMPARE(view.size(), size);
         QCOMPARE(view.minimumSize(), QSize(478, 425) * (dpi / 96.0));
     }

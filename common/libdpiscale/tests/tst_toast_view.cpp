@@ -4,6 +4,7 @@
 #include "TVCToastView.h"
 
 #include "Monitors.h"
+#include "TestWindowWait.h"
 
 #include <QDesktopServices>
 #include <QElapsedTimer>
@@ -94,7 +95,7 @@ private slots:
         tvc::platform::setTestMonitors({monitor});
         TVCToastView toast;
         toast.show(TVCToastView::Warning, "Recording saved", 0);
-        QVERIFY(QTest::qWaitForWindowExposed(&toast));
+        QVERIFY(tvc::test::waitForWindowExposed(&toast));
         QCOMPARE(toast.size(), size);
     }
 
@@ -196,7 +197,7 @@ private slots:
         QDesktopServices::setUrlHandler("file", &recorder, "openUrl");
         TVCToastView toast;
         toast.show(TVCToastView::Warning, QStringLiteral("See <a href=\"%1\">help</a>").arg(link), 0);
-        QVERIFY(QTest::qWaitForWindowExposed(&toast));
+        QVERIFY(tvc::test::waitForWindowExposed(&toast));
         QLabel *message = label(&toast, "messageLabel");
         // A click on the link word: after "See ", on the line in the label's vertical middle.
         const QFontMetrics metrics = message->fontMetrics();

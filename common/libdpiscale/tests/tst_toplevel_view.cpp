@@ -7,6 +7,7 @@
 #include "TVCToplevelView.h"
 
 #include "Monitors.h"
+#include "TestWindowWait.h"
 
 #include <QCursor>
 #include <QLabel>
@@ -87,7 +88,7 @@ private slots:
         view = std::make_unique<TestView>();
         view->setGeometry(100, 100, 400, 300);
         view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        QVERIFY(tvc::test::waitForWindowExposed(view.get()));
     }
 
     void cleanup()
@@ -156,7 +157,7 @@ private slots:
         view = std::make_unique<TestView>();
         view->setGeometry(100, 100, 400, 300);
         view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        QVERIFY(tvc::test::waitForWindowExposed(view.get()));
 
         QCOMPARE(view->RESIZE_BORDER_WIDTH(), 8); // 5 x 1.5 rounded
         QCOMPARE(view->BORDER_WIDTH(), 2);        // 1.5 rounds up
@@ -360,7 +361,7 @@ private slots:
         view = std::make_unique<TestView>();
         view->setGeometry(100, 100, 960, 600);
         view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        QVERIFY(tvc::test::waitForWindowExposed(view.get()));
         view->showMaximized();
         QCOMPARE(view->geometry().width(), 1920);
 

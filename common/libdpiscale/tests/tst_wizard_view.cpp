@@ -5,6 +5,7 @@
 #include "TVCWizardView.h"
 
 #include "Monitors.h"
+#include "TestWindowWait.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -111,7 +112,7 @@ private slots:
         view.skipSecond = skip;
         QSignalSpy changed(&view, &TVCWizardView::currentIdChanged);
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(tvc::test::waitForWindowExposed(&view));
         QCOMPARE(view.currentId(), 1);
         while (view.currentId() != 3)
             view.wizard()->button(QWizard::NextButton)->click();
@@ -130,7 +131,7 @@ private slots:
     {
         FlowView view;
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(tvc::test::waitForWindowExposed(&view));
         view.allowed = false;
         view.next();
         QCOMPARE(view.currentId(), 1);

@@ -13,6 +13,7 @@
 #include "TVCDpiHelper.h"
 #include "frontkit-callbacks.h"
 #include "tvc-version.h"
+#include "TestWindowWait.h"
 
 #include <QDir>
 #include <QFile>
@@ -91,7 +92,7 @@ private slots:
         m_button->setObjectName(QStringLiteral("button"));
         m_button->setGeometry(10, 100, 40, 30);
         m_main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_main));
+        QVERIFY(tvc::test::waitForWindowExposed(m_main));
         m_stub.mainView = m_main;
     }
 

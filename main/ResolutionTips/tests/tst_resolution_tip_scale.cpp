@@ -6,6 +6,7 @@
 
 #include "Monitors.h"
 #include "TVCToplevelView.h"
+#include "TestWindowWait.h"
 
 #include <QtTest>
 
@@ -34,7 +35,7 @@ private slots:
         TVCWidgetDpiAdapterHelper<QWidget> anchor;
         anchor.setGeometry(100, 100, 1500, 900);
         anchor.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&anchor));
+        QVERIFY(tvc::test::waitForWindowExposed(&anchor));
 
         ResolutionTipInfo tip(&anchor, QSize(660, 0), QPoint(30, -90));
         QVERIFY(tip.label);

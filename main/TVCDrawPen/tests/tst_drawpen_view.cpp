@@ -5,6 +5,7 @@
 #include "TVCDialogView.h"
 #include "TestEnvironment.h"
 #include "TestPaths.h"
+#include "TestWindowWait.h"
 
 #include <QPluginLoader>
 #include <QPushButton>
@@ -50,7 +51,7 @@ void TstDrawPenView::init()
     view->UpdateButtons(true);
     view->resize(800, 70);
     view->show();
-    QVERIFY(QTest::qWaitForWindowExposed(view));
+    QVERIFY(tvc::test::waitForWindowExposed(view));
 }
 
 void TstDrawPenView::cleanup()
@@ -142,7 +143,7 @@ void TstDrawPenView::dpiChangeRebuildsTheCursor()
     bar->resize(700, 70);
     dialog.resize(760, 160);
     dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(tvc::test::waitForWindowExposed(&dialog));
     // The pen again, with the highlighter's narrow cursor still in place.
     mgr()->SetDrawType(Highlighter);
     mgr()->ResetTools();
@@ -165,7 +166,7 @@ void TstDrawPenView::themeShowsTheColours()
     bar->resize(760, 70);
     dialog.resize(800, 160);
     dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(tvc::test::waitForWindowExposed(&dialog));
     const auto centre = [](QWidget *widget) {
         return QColor(widget->grab().toImage().pixel(widget->width() / 2, widget->height() / 2));
     };

@@ -418,7 +418,19 @@ void TVCPlatformKeltoShoppingLIVE::createLiving(const API::LivingCallback &callb
 void TVCPlatformKeltoShoppingLIVE::updateLiving(const API::TypeCallback &callback, const QString &id,
                                                 QObject *receiver, const ReceiverCheck &check)
 {
-    API::updateLiving(this, id, updateBody(), callback, receiver, check);
+    // Counted to its answer whether or not the caller is still there to hear it.
+    ++livingUpdatesOut;
+    const QPointer<TVCPlatformKeltoShoppingLIVE> self(this);
+    const tvc::ObjectGuard caller = tvc_object_guard(receiver);
+    API::updateLiving(
+        this, id, updateBody(),
+        [self, callback, receiver, caller, check](Type type) {
+            if (self)
+                --self->livingUpdatesOut;
+            if (callback && tvc_object_is_valid(caller) && (!check || check(receiver)))
+                callback(type);
+        },
+        this, notNull);
 }
 
 void TVCPlatformKeltoShoppingLIVE::updateScheduleInfo(const API::TypeCallback &callback, const QString &scheduleId,
@@ -677,6 +689,7 @@ QString TVCPlatformKeltoShoppingLIVE::getAccessToken() const
 void TVCPlatformKeltoShoppingLIVE::setPrepareInfo(const PrepareInfo &info)
 {
     prepareInfo = info;
+    ++prepareInfoSaves;
     if (info.firstCategoryName.isEmpty())
         return;
     QString line = info.firstCategoryName;

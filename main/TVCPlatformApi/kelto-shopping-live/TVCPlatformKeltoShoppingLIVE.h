@@ -248,6 +248,11 @@ private:
     QTimer *statusTimer = nullptr;
     // One status request at a time: a slow answer is not joined by the next ticks' requests.
     bool statusPollRunning = false;
+    // The saves of prepareInfo and the updates of the live not yet answered: a poll asked before
+    // a save, or while its update is out, may read the service before the update and leaves the
+    // info alone.
+    quint64 prepareInfoSaves = 0;
+    int livingUpdatesOut = 0;
     bool liveCreated = false;
     bool noticeCheckArmed = false;
     QString deviceId;

@@ -93,9 +93,11 @@ void TVCPlatformKeltoShoppingLIVE::onCheckStatus()
         return;
     statusPollRunning = true;
     const QPointer<TVCPlatformKeltoShoppingLIVE> self(this);
+    const quint64 saves = prepareInfoSaves;
+    const bool updateOut = livingUpdatesOut > 0;
     API::getLivingInfo(
         this, true,
-        [self](Type type, const API::KeltoShoppingLivingInfo &living) {
+        [self, saves, updateOut](Type type, const API::KeltoShoppingLivingInfo &living) {
             if (!self)
                 return;
             self->statusPollRunning = false;
@@ -109,6 +111,10 @@ void TVCPlatformKeltoShoppingLIVE::onCheckStatus()
             if (!self->statusTimer)
                 return;
             if (self->checkLiveStatus(living.status.toUpper(), living.displayType.toUpper()))
+                return;
+            // The answer may be older than a save made since it was asked, or than a save whose
+            // update was out meanwhile.
+            if (updateOut || self->livingUpdatesOut > 0 || self->prepareInfoSaves != saves)
                 return;
             PrepareInfo &info = self->prepareInfo;
             info.title = living.title;

@@ -117,7 +117,11 @@ public:
             ::setenv(proxy, "http://127.0.0.1:9", 1);
         // As the program's entry does, in the program's folder.
         QDir::setCurrent(tvc::test::treePath(TVC_PROGRAM_DIR));
-        App()->InitTheme();
+        // Its pictures and style sheet, from themes/ beside the test program as beside the program.
+        if (!App()->InitTheme()) {
+            qWarning("studio start: the theme did not load from %s", qPrintable(QCoreApplication::applicationDirPath()));
+            return false;
+        }
         if (!App()->InitLocale()) {
             qWarning("studio start: no texts in data/talvo-studio of %s", qPrintable(QDir::currentPath()));
             return false;

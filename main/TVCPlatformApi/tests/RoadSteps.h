@@ -5,6 +5,7 @@
 // pointer moved through the X server (xdotool) for hovers, and a broadcast ended with END LIVE
 // through its question and the live-end summary.
 #include "TestWait.h"
+#include "TestWindowWait.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -100,7 +101,7 @@ inline bool showWholeFrame(QWidget *frame)
         return false;
     frame->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
     frame->show();
-    return QTest::qWaitForWindowExposed(frame);
+    return tvc::test::waitForWindowExposed(frame);
 }
 
 // The X server's pointer to the widget's centre until `shown` holds; the widget's window comes up

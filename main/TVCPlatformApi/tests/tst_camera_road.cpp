@@ -23,6 +23,7 @@
 #include "TVCVirtualBackgroundDialog.h"
 #include "obs-ext.h"
 #include "TestPaths.h"
+#include "TestWindowWait.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -232,7 +233,7 @@ private slots:
         QVERIFY(m_frame);
         m_frame->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
         m_frame->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_frame));
+        QVERIFY(tvc::test::waitForWindowExposed(m_frame));
     }
 
     void cleanupTestCase()

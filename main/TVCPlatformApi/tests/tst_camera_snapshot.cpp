@@ -14,6 +14,7 @@
 #include "TVCThumbnailButton.h"
 #include "obs-ext.h"
 #include "TestPaths.h"
+#include "TestWindowWait.h"
 
 #include <obs-module.h>
 
@@ -177,7 +178,7 @@ private slots:
         QTimer::singleShot(0, &dialog, [&]() {
             const Parts p = parts(&dialog);
             QVERIFY(tvc::test::waitFor([&]() { return cameraReady(p); }, tvc::test::kNoTimeLimit));
-            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            QVERIFY(tvc::test::waitForWindowExposed(&dialog));
             const QString out = tvc::test::treePath(TVC_TEST_OUTPUT_DIR "/snapshot-dialog.png");
             // The preview is drawn by libobs into its own window: grab the screen, not the widget.
             tvc::test::spin(300);

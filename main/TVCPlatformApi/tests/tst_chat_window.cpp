@@ -23,6 +23,7 @@
 #include "frontkit-channels.h"
 #include "paths.h"
 #include "TestPaths.h"
+#include "TestWindowWait.h"
 
 #include <QDir>
 #include <QLabel>
@@ -148,7 +149,7 @@ private slots:
         TVCPlatformTalvo::instance()->videoSeq = 77;
         m_chat = std::make_unique<TVCChatDialog>(nullptr, TVCDpiHelper());
         m_chat->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_chat.get()));
+        QVERIFY(tvc::test::waitForWindowExposed(m_chat.get()));
         QCoreApplication::processEvents();
     }
 

@@ -6,6 +6,7 @@
 
 #include "TVCCropDialog.h"
 #include "TVCDpiHelper.h"
+#include "TestWindowWait.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -104,7 +105,7 @@ private slots:
     {
         TVCCropImage dialog(halves(800, 400), QSize(200, 200));
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(tvc::test::waitForWindowExposed(&dialog));
         const Parts p = parts(dialog);
         QVERIFY(tvc::test::waitFor([&]() { return p.image->geometry().contains(p.crop->geometry()); }));
         QVERIFY(p.image && p.crop && p.slider);
@@ -132,7 +133,7 @@ private slots:
     {
         TVCCropImage dialog(halves(800, 400), QSize(200, 200));
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(tvc::test::waitForWindowExposed(&dialog));
         const Parts p = parts(dialog);
         QVERIFY(tvc::test::waitFor([&]() { return p.image->geometry().contains(p.crop->geometry()); }));
         const QRect crop = p.crop->geometry();
@@ -160,7 +161,7 @@ private slots:
         QTimer::singleShot(0, []() {
             QWidget *modal = QApplication::activeModalWidget();
             QVERIFY(modal);
-            QVERIFY(QTest::qWaitForWindowExposed(modal));
+            QVERIFY(tvc::test::waitForWindowExposed(modal));
             auto *dialog = static_cast<TVCCropImage *>(modal);
             QVERIFY(tvc::test::waitFor([&]() { return parts(*dialog).image->geometry().contains(parts(*dialog).crop->geometry()); }));
             auto *ok = modal->findChild<QPushButton *>(QStringLiteral("okButton"));

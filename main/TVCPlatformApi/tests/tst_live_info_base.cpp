@@ -11,6 +11,7 @@
 #include "TVCPlatformApi.h"
 #include "TVCPlatformBase.h"
 #include "TVCScheduledLiveNotice.h"
+#include "TestWindowWait.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -82,7 +83,7 @@ private slots:
     {
         TVCLiveInfoBase dialog(nullptr);
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(tvc::test::waitForWindowExposed(&dialog));
         const QSize fixed = TVCDpiHelper::calculate(&dialog, QSize(720, 710));
         QCOMPARE(dialog.minimumSize(), fixed);
         QCOMPARE(dialog.maximumSize(), fixed);
@@ -132,7 +133,7 @@ private slots:
     {
         TVCLiveInfoBase dialog(nullptr);
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(tvc::test::waitForWindowExposed(&dialog));
         QTest::keyPress(&dialog, Qt::Key_Alt, Qt::AltModifier);
         QTest::keyPress(&dialog, Qt::Key_F4, Qt::AltModifier);
         QVERIFY(!dialog.close());

@@ -7,6 +7,7 @@
 #include "TVCApp.h"
 #include "TVCDpiHelper.h"
 #include "TVCThumbnailButton.h"
+#include "TestWindowWait.h"
 
 #include <QDataStream>
 #include <QFileDialog>
@@ -251,7 +252,7 @@ private slots:
         TVCSelectImageButton button(nullptr, TVCDpiHelper());
         button.resize(220, 122);
         button.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&button));
+        QVERIFY(tvc::test::waitForWindowExposed(&button));
         auto *mask = button.findChild<QWidget *>(QStringLiteral("maskBgWidget"));
         auto *image = button.findChild<QLabel *>(QStringLiteral("imageLabel"));
         QLabel *icon = nullptr;

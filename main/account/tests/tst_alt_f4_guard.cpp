@@ -7,6 +7,7 @@
 #include "TVCUpdateView.h"
 
 #include "X11ServerKeyboard.h"
+#include "TestWindowWait.h"
 #include <X11/keysym.h>
 
 #include <QtTest>
@@ -69,7 +70,7 @@ private slots:
         QVERIFY2(keyboard.isValid(), "no X display with XTest");
         std::unique_ptr<QDialog> view(makeView());
         view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        QVERIFY(tvc::test::waitForWindowExposed(view.get()));
 
         HeldKeys keys(keyboard);
         keys.press(XK_Alt_L);
@@ -86,7 +87,7 @@ private slots:
 
         // Nothing held: the title bar's close, or the close of all views at exit.
         view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        QVERIFY(tvc::test::waitForWindowExposed(view.get()));
         QVERIFY(view->close());
     }
 };

@@ -9,6 +9,7 @@
 #include "TVCContactView.h"
 #include "TVCFileButton.h"
 #include "paths.h"
+#include "TestWindowWait.h"
 
 #include <QDir>
 #include <QFile>
@@ -153,7 +154,7 @@ private slots:
     {
         TVCContactView view;
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(tvc::test::waitForWindowExposed(&view));
         // A sheet whose font is not the application's, as the theme's may be.
         view.setStyleSheet(view.styleSheet() + QStringLiteral("\n#fileNameLabel { font-size: 24px; }"));
         view.addFiles({file(QStringLiteral("problem-shot.png"), 1000)});

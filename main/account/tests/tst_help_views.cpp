@@ -17,6 +17,7 @@
 #include "paths.h"
 #include "tvc-version.h"
 #include "TestPaths.h"
+#include "TestWindowWait.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -100,7 +101,7 @@ private slots:
         list.setItemWidget(item, row);
         list.resize(200, 60);
         list.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QVERIFY(tvc::test::waitForWindowExposed(&list));
         QSignalSpy clicks(&list, &QListWidget::itemClicked);
         row->setTextDisabled(true);
         QCOMPARE(row->textLabel()->styleSheet(), QStringLiteral("color:#666666"));
@@ -135,7 +136,7 @@ private slots:
         list.setItemWidget(item, row);
         list.resize(200, 60);
         list.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QVERIFY(tvc::test::waitForWindowExposed(&list));
         const auto colourAt = [row](int x) {
             const QImage image = row->grab().toImage();
             return image.pixelColor(x, image.height() / 2).name();
@@ -148,7 +149,7 @@ private slots:
         QCOMPARE(colourAt(row->textLabel()->geometry().center().x()), colourAt(2));
         list.hide();
         list.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QVERIFY(tvc::test::waitForWindowExposed(&list));
         QCOMPARE(colourAt(row->width() - 3), plain);
         row->setTextDisabled(true);
         QCoreApplication::sendEvent(row, &enter);
@@ -174,7 +175,7 @@ private slots:
     {
         TVCUSBWiFiHelpView view(DialogInfo(320, 600, 5, 6));
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(tvc::test::waitForWindowExposed(&view));
         const QSize described = TVCDpiHelper::calculate(&view, QSize(320, 600));
         QCOMPARE(view.width(), described.width());
         QVERIFY2(view.height() <= described.height(), qPrintable(QString::number(view.height())));
@@ -202,7 +203,7 @@ private slots:
         view.findChild<QPushButton *>("topRightBtn")->click();
         QCOMPARE(view.findChild<QStackedWidget *>("stackedWidget")->currentIndex(), 1);
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(tvc::test::waitForWindowExposed(&view));
         QVERIFY(!view.close());
         QVERIFY(view.isHidden());
         view.show();
@@ -214,7 +215,7 @@ private slots:
     {
         TVCUSBWiFiHelpView view;
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(tvc::test::waitForWindowExposed(&view));
         auto *wifi = view.findChild<TVCWiFiStackView *>("wifiStackView");
         auto *tips = wifi->findChild<QPushButton *>("tipsBtn");
         tips->click();
@@ -270,7 +271,7 @@ private slots:
     {
         TVCUSBWiFiHelpView view;
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(tvc::test::waitForWindowExposed(&view));
         QVERIFY(view.styleSheet().contains(QLatin1String("#pageLabel[wifi_Image=\"3\"]")));
         auto *wifi = view.findChild<TVCWiFiStackView *>("wifiStackView");
         const auto drawn = [](QWidget *widget) {
@@ -305,7 +306,7 @@ private slots:
         qApp->setStyleSheet(QStringLiteral("QWidget { background-color: #1e1e1e; }"));
         TVCUSBWiFiHelpView view;
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(tvc::test::waitForWindowExposed(&view));
         auto *wifi = view.findChild<TVCWiFiStackView *>("wifiStackView");
         auto *tipLabel = wifi->findChild<QLabel *>("tipLabel");
         QCOMPARE(tipLabel->text(), QStringLiteral("<p style=\"line-height:22px;\">First line<br>second line</p>"));
@@ -346,7 +347,7 @@ private slots:
 
         TVCUSBWiFiHelpView view;
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(tvc::test::waitForWindowExposed(&view));
         auto *wifi = view.findChild<TVCWiFiStackView *>("wifiStackView");
         auto *label = wifi->findChild<QLabel *>("tipLabel");
         const auto whole = [](QLabel *shown) { return shown->width() >= shown->sizeHint().width(); };

@@ -8,6 +8,7 @@
 #include "TVCUpdateView.h"
 #include "live-objects.h"
 #include "paths.h"
+#include "TestWindowWait.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -238,7 +239,7 @@ private slots:
     {
         TVCUpdateView view(false, false, "9.1.0", "http://files", QString());
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(tvc::test::waitForWindowExposed(&view));
         QVERIFY(view.styleSheet().contains(QStringLiteral("TVCUpdateView #nowUpdateBtn")));
         for (const auto &[name, colour] : {std::pair{"nowUpdateBtn", "#00c73c"}, std::pair{"nextUpdateBtn", "#4a4a4d"}}) {
             auto *button = view.findChild<QPushButton *>(name);

@@ -13,6 +13,7 @@
 #include "TestWait.h"
 #include "obs-ext-camera.h"
 #include "obs-ext-capture.h"
+#include "TestWindowWait.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -187,7 +188,7 @@ private slots:
 
         m_panel = std::make_unique<TVCBeautyFilterView>(QString());
         m_panel->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_panel.get()));
+        QVERIFY(tvc::test::waitForWindowExposed(m_panel.get()));
     }
 
     void cleanupTestCase()

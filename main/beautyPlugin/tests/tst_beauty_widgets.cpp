@@ -4,6 +4,7 @@
 #include "TVCBeautyFaceItemView.h"
 #include "TVCBeautySlider.h"
 #include "TestEnvironment.h"
+#include "TestWindowWait.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -139,7 +140,7 @@ private slots:
         TVCBeautyFaceItemView item(QStringLiteral("Mine"), 0, true, QStringLiteral("Natural"));
         item.resize(72, 100);
         item.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&item));
+        QVERIFY(tvc::test::waitForWindowExposed(&item));
         QSignalSpy edited(&item, &TVCBeautyFaceItemView::FaceItemIdEdited);
         auto *label = item.findChild<QLabel *>(QStringLiteral("filterId"));
         auto *editor = item.findChild<QLineEdit *>(QStringLiteral("nameLineEdit"));
@@ -186,7 +187,7 @@ private slots:
         TVCBeautyFaceItemView item(name, 0, true, QStringLiteral("Natural"));
         item.resize(60, 100);
         item.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&item));
+        QVERIFY(tvc::test::waitForWindowExposed(&item));
         auto *label = item.findChild<QLabel *>(QStringLiteral("filterId"));
         QTRY_VERIFY(label->text().endsWith(QChar(0x2026)));
         QCOMPARE(label->toolTip(), name);

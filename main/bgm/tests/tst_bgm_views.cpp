@@ -7,6 +7,7 @@
 
 #include "TestEnvironment.h"
 #include "TestPaths.h"
+#include "TestWindowWait.h"
 
 #include <QImage>
 #include <QPointer>
@@ -204,7 +205,7 @@ private slots:
         TVCBgmItemDelegate::ResetFrame(1);
         TVCBgmItemDelegate::AdvanceFrame();
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(tvc::test::waitForWindowExposed(&view));
         // A row deleted under the pointer leaves the next one painted hovered, once.
         view.SetRowData(1, RowStatusHovered, TVCBgmItemViewModel::RowStatusRole);
         const QImage image = view.viewport()->grab().toImage();

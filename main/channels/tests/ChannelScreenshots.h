@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <QtTest>
 #include "TestPaths.h"
+#include "TestWindowWait.h"
 
 namespace channel_test {
 
@@ -18,7 +19,7 @@ inline bool saveScreenshot(QWidget *widget, const QString &name)
         return false;
     qApp->setStyleSheet(QString::fromUtf8(theme.readAll()));
     widget->show();
-    const bool exposed = QTest::qWaitForWindowExposed(widget);
+    const bool exposed = tvc::test::waitForWindowExposed(widget);
     const QString shot = QDir(qEnvironmentVariable("TVC_SCREENSHOT_DIR", QDir::tempPath())).filePath(name + ".png");
     const bool saved = exposed && widget->grab().save(shot);
     qInfo("screenshot: %s", qPrintable(shot));

@@ -9,6 +9,7 @@
 #include "GoLivePannel.h"
 #include "TVCDpiHelper.h"
 #include "TestEnvironment.h"
+#include "TestWindowWait.h"
 
 #include <QElapsedTimer>
 #include <QLayout>
@@ -85,7 +86,7 @@ private slots:
         area = new TVCChannelsArea(host);
         area->resize(900, 70);
         host->show();
-        QVERIFY(QTest::qWaitForWindowExposed(host));
+        QVERIFY(tvc::test::waitForWindowExposed(host));
     }
 
     void cleanup()

@@ -9,6 +9,7 @@
 #include "GoLivePannel.h"
 #include "TestEnvironment.h"
 #include "TestPaths.h"
+#include "TestWindowWait.h"
 
 #include <QDir>
 #include <QFile>
@@ -95,7 +96,7 @@ private slots:
         layout->addWidget(area);
         host->resize(1280, 70);
         host->show();
-        QVERIFY(QTest::qWaitForWindowExposed(host));
+        QVERIFY(tvc::test::waitForWindowExposed(host));
     }
 
     void cleanup()

@@ -8,6 +8,7 @@
 #include "ModalAnswerer.h"
 #include "TVCComboBox.h"
 #include "TestEnvironment.h"
+#include "TestWindowWait.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -89,7 +90,7 @@ private slots:
         stored(QStringLiteral("Custom RTMP"), RtmpChannel, 0);
         Dialog dialog;
         dialog.open();
-        QVERIFY(QTest::qWaitForWindowExposed(dialog.view.get()));
+        QVERIFY(tvc::test::waitForWindowExposed(dialog.view.get()));
         QWidget *row = dialog.list()->itemWidget(dialog.list()->item(0));
         QVERIFY(row);
         auto *picture = row->findChild<QLabel *>(QStringLiteral("IconLabel"));

@@ -13,6 +13,7 @@
 #include "application.h"
 #include "paths.h"
 #include "TestPaths.h"
+#include "TestWindowWait.h"
 
 #include <QDesktopServices>
 #include <QFile>
@@ -119,7 +120,7 @@ private slots:
 
         // The frame around a secret field draws its focused look while the field has the focus.
         QApplication::setActiveWindow(&editor.view);
-        QVERIFY(QTest::qWaitForWindowActive(&editor.view));
+        QVERIFY(tvc::test::waitForWindowActive(&editor.view));
         QWidget *keyFrame = editor.edit("StreamKeyEdit")->parentWidget();
         QWidget *passwordFrame = editor.edit("UserPasswordEdit")->parentWidget();
         editor.edit("StreamKeyEdit")->setFocus();
@@ -374,7 +375,7 @@ private slots:
         {
             Editor editor(editing ? storedRtmp(QStringLiteral("Local ingest"))
                                   : createDefaultChannelInfoMap(QStringLiteral("Select"), RtmpChannel));
-            QVERIFY(QTest::qWaitForWindowExposed(&editor.view));
+            QVERIFY(tvc::test::waitForWindowExposed(&editor.view));
             for (const char *name : {"PlatformCombbox", "RTMPUrlEdit", "StreamKeyComplexEditor", "NameEdit", "UserIDEdit",
                                      "PasswordComplexEditor", "PlatformLabel", "StreamKeyLabel", "NameLabel",
                                      "UserIDLabel", "UserPasswordLabel", "SaveBtn", "CancelBtn"}) {

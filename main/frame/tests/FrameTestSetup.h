@@ -4,6 +4,7 @@
 #include "TestEnvironment.h"
 #include "TVCApp.h"
 #include "TVCMainView.h"
+#include "TestWindowWait.h"
 
 #include <memory>
 
@@ -23,7 +24,7 @@ inline std::unique_ptr<TVCMainView> shownFrame()
 {
     auto frame = std::make_unique<TVCMainView>(nullptr, TVCDpiHelper());
     frame->show();
-    if (!QTest::qWaitForWindowExposed(frame.get()))
+    if (!tvc::test::waitForWindowExposed(frame.get()))
         return nullptr;
     return frame;
 }

@@ -15,6 +15,7 @@
 #include "TVCQTDisplay.h"
 #include "TestWait.h"
 #include "obs-ext-capture.h"
+#include "TestWindowWait.h"
 
 #include <QDockWidget>
 #include <QLabel>
@@ -135,7 +136,7 @@ private slots:
         display->resize(160, 120);
         obs_set_source_is_loading(true);
         host.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QVERIFY(tvc::test::waitForWindowExposed(&host));
         QVERIFY(tvc::test::waitFor([&] { return display->windowHandle()->isExposed(); }));
         QCoreApplication::processEvents();
         QVERIFY(!display->GetDisplay());
@@ -264,7 +265,7 @@ private slots:
         dock->setWidget(inner);
         window.addDockWidget(Qt::LeftDockWidgetArea, dock);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(tvc::test::waitForWindowExposed(&window));
         QCoreApplication::processEvents(); // the display finds its dock
         if (ownerHid)
             display->hide();
@@ -315,7 +316,7 @@ private slots:
         connect(display, &TVCQTDisplay::AdjustResizeView, this,
                 [ownerPlaces](QLabel *, QLabel *, bool &handled) { handled = ownerPlaces; });
         host.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QVERIFY(tvc::test::waitForWindowExposed(&host));
         display->beginResizeSlot();
         QTRY_COMPARE(display->resizeScreen()->size(), QSize(200, 100));
         auto *centreLabel = display->findChild<QLabel *>(QStringLiteral("displayResizeCenter"));
@@ -380,7 +381,7 @@ private slots:
         window.addDockWidget(Qt::LeftDockWidgetArea, dock);
         drawOnEveryDisplay(display, color);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(tvc::test::waitForWindowExposed(&window));
         QVERIFY(tvc::test::waitFor([&] { return centrePixel(display) == 0xFF0000; }));
 
         // A double click on the dock's title bar floats it, a second one docks it again.
@@ -388,7 +389,7 @@ private slots:
         const auto toggleFloating = [&](bool floating) { return tvc::test::toggleDockFloating(dock, title, floating); };
         QVERIFY(toggleFloating(true));
         QVERIFY(tvc::test::waitFor([&] { return dock->isVisible(); }));
-        QVERIFY(QTest::qWaitForWindowExposed(dock));
+        QVERIFY(tvc::test::waitForWindowExposed(dock));
         QVERIFY(tvc::test::waitFor([&] { return centrePixel(display) == 0xFF0000; }));
         QVERIFY(toggleFloating(false));
         QVERIFY(tvc::test::waitFor([&] { return centrePixel(display) == 0xFF0000; }));
@@ -414,7 +415,7 @@ private slots:
 
         holder->setWindowFlags(Qt::Window);
         holder->show();
-        QVERIFY(QTest::qWaitForWindowExposed(holder));
+        QVERIFY(tvc::test::waitForWindowExposed(holder));
         const WId before = display->winId();
         bool goneFirst = false;
         connect(display->windowHandle(), &QObject::destroyed, this,

@@ -12,6 +12,7 @@
 #include "TVCBasicPreview.h"
 #include "obs-ext.h"
 #include "TestPaths.h"
+#include "TestWindowWait.h"
 
 #include <obs.hpp>
 #include <util/config-file.h>
@@ -389,7 +390,7 @@ private slots:
         scene = obs_scene_from_source(sceneSource);
         main->SetCurrentScene(sceneSource);
         host->show();
-        QVERIFY(QTest::qWaitForWindowExposed(host));
+        QVERIFY(tvc::test::waitForWindowExposed(host));
         QVERIFY(tvc::test::waitFor([&] { return preview()->GetDisplay() != nullptr; }));
     }
 

@@ -10,6 +10,7 @@
 #include "TVCSideBar.h"
 #include "TVCPlatformApi.h"
 #include "app-state.h"
+#include "TestWindowWait.h"
 
 #include <QJsonObject>
 #include <QCloseEvent>
@@ -78,7 +79,7 @@ private slots:
             event->ignore();
         });
         frame->show();
-        QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
+        QVERIFY(tvc::test::waitForWindowExposed(frame.get()));
     }
 
     void cleanup()

@@ -10,6 +10,7 @@
 #include "TVCStudioAPI.h"
 #include "TestEnvironment.h"
 #include "user-dirs.h"
+#include "TestWindowWait.h"
 
 #include <QPointer>
 #include <QSignalSpy>
@@ -89,7 +90,7 @@ private slots:
         // Drawn for a while without trouble, then gone: no scene stays shown by it.
         projector->resize(320, 180);
         projector->show();
-        QVERIFY(QTest::qWaitForWindowExposed(projector.get()));
+        QVERIFY(tvc::test::waitForWindowExposed(projector.get()));
         QTRY_VERIFY(projector->GetDisplay());
         QTest::qWait(200);
         projector.reset();

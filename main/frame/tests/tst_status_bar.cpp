@@ -14,6 +14,7 @@
 #include "TVCLabel.h"
 #include "cpu-usage-snapshot.h"
 #include "obs-ext-stats.h"
+#include "TestWindowWait.h"
 
 #include <QScopeGuard>
 #include <QLabel>
@@ -233,7 +234,7 @@ private slots:
         frame->setGeometry(10, 10, 100, 30);
         window.resize(200, 100);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(tvc::test::waitForWindowExposed(&window));
         QSignalSpy clicked(frame, &TVCBasicStatusBarButtonFrame::clicked);
 
         QTest::mousePress(frame, Qt::LeftButton, {}, QPoint(50, 15));
@@ -261,7 +262,7 @@ private slots:
         TVCBasicStatusBar bar;
         bar.resize(2000, 30);
         bar.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        QVERIFY(tvc::test::waitForWindowExposed(&bar));
         bar.setBitrate(123456.7);
         bar.AdjustLabelWidths();
         auto *bitrate = bar.findChild<TVCLabel *>();
@@ -290,7 +291,7 @@ private slots:
         TVCMainView *frame = m_studio.frame;
         TVCBasicStatusBar *bar = m_studio.bar();
         frame->show();
-        QVERIFY(QTest::qWaitForWindowExposed(frame));
+        QVERIFY(tvc::test::waitForWindowExposed(frame));
         QWidget *popup = m_studio.main->statsWindow();
         QVERIFY(popup && !popup->isVisible());
         TVCBasicStatusBarButtonFrame *group = bar->findChildren<TVCBasicStatusBarButtonFrame *>().value(1);

@@ -13,6 +13,7 @@
 #include "TVCNetworkMonitor.h"
 #include "app-state.h"
 #include "frontkit.h"
+#include "TestWindowWait.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -84,7 +85,7 @@ private slots:
         m_frame->resize(1000, 40);
         QVERIFY(!uploadTimer(*m_bar));
         m_frame->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_frame));
+        QVERIFY(tvc::test::waitForWindowExposed(m_frame));
         QTimer *timer = uploadTimer(*m_bar);
         QVERIFY(timer);
         connect(timer, &QTimer::timeout, this, [this]() { ++m_ticks; });

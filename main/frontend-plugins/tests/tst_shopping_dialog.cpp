@@ -7,6 +7,7 @@
 
 #include "frontkit.h"
 #include "tvclogindlg.h"
+#include "TestWindowWait.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -86,7 +87,7 @@ private slots:
     {
         TVCLoginDlg dialog(nullptr, TVCDpiHelper());
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(tvc::test::waitForWindowExposed(&dialog));
         // 440 by 340 at the screen's DPI.
         const QSize fixed = TVCDpiHelper::calculate(TVCDpiHelper::getDpi(&dialog), QSize(440, 340));
         QVERIFY(qAbs(fixed.width() - 440) <= 440 / 10);

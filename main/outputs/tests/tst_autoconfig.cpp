@@ -21,6 +21,7 @@
 #include "TVCPopupMenu.h"
 #include "log-setup.h"
 #include "TestPaths.h"
+#include "TestWindowWait.h"
 
 #include <QAction>
 #include <QAbstractButton>
@@ -584,7 +585,7 @@ private slots:
         {
             auto wizard = makeWizard();
             wizard->show();
-            QVERIFY(QTest::qWaitForWindowExposed(wizard.get()));
+            QVERIFY(tvc::test::waitForWindowExposed(wizard.get()));
             auto *page = wizard->streamPage;
             auto *service = child<QComboBox>(page, "service");
             service->setCurrentIndex(service->findText(QStringLiteral("Twitch")));
@@ -615,7 +616,7 @@ private slots:
         auto wizard = makeWizard();
         wizard->setStartId(AutoConfig::StartPage);
         wizard->show();
-        QVERIFY(QTest::qWaitForWindowExposed(wizard.get()));
+        QVERIFY(tvc::test::waitForWindowExposed(wizard.get()));
         wizard->next();
         wizard->next();
         QCOMPARE(wizard->currentId(), int(AutoConfig::StreamPage));
@@ -627,7 +628,7 @@ private slots:
                  qPrintable(QStringLiteral("%1 wide in %2").arg(cancel->mapTo(wizard.get(), QPoint(cancel->width(), 0)).x()).arg(wizard->width())));
         child<QComboBox>(page, "service")->setCurrentIndex(0);
         wizard->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(wizard.get()));
+        QVERIFY(tvc::test::waitForWindowActive(wizard.get()));
         for (const char *name : {"customServer", "key"}) {
             auto *edit = child<QLineEdit>(page, name);
             edit->setFocus();

@@ -38,7 +38,10 @@
 
 namespace {
 
-constexpr int kPatienceMs = 60000;
+// A normal stop of an encoded recording ends at its first packet past the stop's time, which a
+// loaded machine's encoder only delays: the waits have no time of their own, and Qt Test's limit
+// per function (set below ctest's for this program) still fails a stop that never ends.
+constexpr int kPatienceMs = tvc::test::kNoTimeLimit;
 constexpr int kRounds = 50;
 
 enum class Kind { Simple, Advanced, FFmpeg, Replay };

@@ -17,6 +17,7 @@
 #include "TVCBasicSettingsForm.h"
 #include "TVCMainView.h"
 #include "log-setup.h"
+#include "TestWindowWait.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -616,7 +617,7 @@ private slots:
     {
         auto dialog = openDialog();
         dialog->show();
-        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        QVERIFY(tvc::test::waitForWindowExposed(dialog.get()));
         QListWidget *list = dialog->form()->listWidget;
         list->setCurrentRow(0);
         QTRY_VERIFY(dialog->styleSheet().contains(QStringLiteral("#listWidget::item")));

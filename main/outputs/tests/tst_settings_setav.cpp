@@ -21,6 +21,7 @@
 #include "ResolutionGuidePage.h"
 #include "frontkit-outputs.h"
 #include "log-setup.h"
+#include "TestWindowWait.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -360,7 +361,7 @@ private slots:
         setVideo(1920, 1080, 1600, 900);
         open();
         m_dialog->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
+        QVERIFY(tvc::test::waitForWindowExposed(m_dialog.get()));
         ui()->listWidget->setCurrentRow(ui()->settingsPages->indexOf(ui()->outputPage));
         QCOMPARE(ui()->settingsPages->currentWidget(), ui()->outputPage);
         auto *button = ui()->find<QPushButton>("ToResolutionBtn");

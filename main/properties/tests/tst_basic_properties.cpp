@@ -11,6 +11,7 @@
 #include "frontkit-callbacks.h"
 #include "obs-ext.h"
 #include "TestPaths.h"
+#include "TestWindowWait.h"
 
 #include <obs-module.h>
 
@@ -137,7 +138,7 @@ private slots:
         obs_data_set_string(settings, "text", "Hello");
         OBSSourceAutoRelease source = obs_source_create(id.toUtf8().constData(), "shown", settings, nullptr);
         QPointer<TVCBasicProperties> window = open(source);
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(tvc::test::waitForWindowExposed(window.data()));
         QVERIFY(window->propertiesView()->records.size() >= 2);
         bool labelled = false;
         for (QLabel *l : window->findChildren<QLabel *>())

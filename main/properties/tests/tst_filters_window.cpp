@@ -14,6 +14,7 @@
 #include "TVCFiltersListView.h"
 #include "TVCVstFilterView.h"
 #include "TestPaths.h"
+#include "TestWindowWait.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -313,7 +314,7 @@ private slots:
         TVCBasicFilters *filters = open();
         TVCFiltersListView *list = filters->FiltersList();
         list->setFixedHeight(5 * 60 + 100);
-        QVERIFY(QTest::qWaitForWindowExposed(filters));
+        QVERIFY(tvc::test::waitForWindowExposed(filters));
         QRect rect = list->visualItemRect(list->item(onto < 0 ? 4 : onto));
         QVERIFY(rect.height() > 25);
         const QPoint pos = onto < 0 ? QPoint(rect.center().x(), rect.bottom() + 30)
@@ -331,7 +332,7 @@ private slots:
         TVCBasicFilters *filters = open();
         TVCFiltersListView *list = filters->FiltersList();
         QVERIFY(!list->FilterAt(-1));
-        QVERIFY(QTest::qWaitForWindowExposed(filters));
+        QVERIFY(tvc::test::waitForWindowExposed(filters));
         QSignalSpy rows(list, &TVCFiltersListView::RowChanged);
         QMimeData mime;
         mime.setData("filterItem", "-1");
@@ -396,7 +397,7 @@ private slots:
         QFile theme(tvc::test::treePath(TVC_APP_DATA "/themes/Dark.qss"));
         QVERIFY(theme.open(QIODevice::ReadOnly));
         qApp->setStyleSheet(QString::fromUtf8(theme.readAll()));
-        QVERIFY(QTest::qWaitForWindowExposed(filters));
+        QVERIFY(tvc::test::waitForWindowExposed(filters));
         QTRY_VERIFY(strip->ShownImages()[1]->HasPixmap());
         const QString shot =
             QDir(qEnvironmentVariable("TVC_SCREENSHOT_DIR", QDir::tempPath())).filePath("filters-window-colour-lookup.png");
@@ -489,7 +490,7 @@ private slots:
         QVERIFY2(theme.load(), qPrintable(theme.errorString()));
         addFilter(source, "gain_filter", "First");
         TVCBasicFilters *filters = open();
-        QVERIFY(QTest::qWaitForWindowExposed(filters));
+        QVERIFY(tvc::test::waitForWindowExposed(filters));
         TVCFiltersListView *list = filters->FiltersList();
         list->setFixedWidth(260);
         TVCFiltersItemView *row = list->ItemViewAt(0);
@@ -512,7 +513,7 @@ private slots:
         QVERIFY2(theme.load(), qPrintable(theme.errorString()));
         addFilter(source, "gain_filter", "First");
         TVCBasicFilters *filters = open();
-        QVERIFY(QTest::qWaitForWindowExposed(filters));
+        QVERIFY(tvc::test::waitForWindowExposed(filters));
         QTRY_VERIFY(filters->styleSheet().contains(QStringLiteral("TVCBasicFilters")));
         TVCFiltersItemView *row = filters->FiltersList()->ItemViewAt(0);
         QVERIFY(row);
@@ -539,7 +540,7 @@ private slots:
         QPluginLoader theme(tvc::test::treePath(TVC_THEME_MODULE));
         QVERIFY2(theme.load(), qPrintable(theme.errorString()));
         TVCBasicFilters *filters = open();
-        QVERIFY(QTest::qWaitForWindowExposed(filters));
+        QVERIFY(tvc::test::waitForWindowExposed(filters));
         auto *title = filters->findChild<QWidget *>(QStringLiteral("titleWidget"));
         auto *empty = filters->findChild<QLabel *>(QStringLiteral("emptyDesLabel"));
         QVERIFY(title && empty);
@@ -604,7 +605,7 @@ private slots:
         {
             TVCBasicFilters filters(nullptr, OBSSource(colour.Get()));
             filters.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&filters));
+            QVERIFY(tvc::test::waitForWindowExposed(&filters));
             TVCColorFilterView *strip = filters.ColorFilterView("Look");
             QVERIFY(strip);
             QTRY_COMPARE(strip->ShownImages().size(), size_t(2));

@@ -11,6 +11,7 @@
 #include "TestEnvironment.h"
 #include "obs-ext.h"
 #include "TestPaths.h"
+#include "TestWindowWait.h"
 
 #include <obs-module.h>
 
@@ -646,7 +647,7 @@ private slots:
             [](void *, obs_data_t *) {});
         view.resize(800, 600);
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(tvc::test::waitForWindowExposed(&view));
         // The row titles inside the three groups.
         const QList<QLabel *> titles = view.GetContentWidget()->findChildren<QLabel *>(QStringLiteral("subLabel"));
         QVERIFY(titles.size() >= 3);
@@ -784,7 +785,7 @@ private slots:
         EditableItemDialog edit(nullptr, QStringLiteral("item"), true);
         for (QWidget *dialog : {static_cast<QWidget *>(&add), static_cast<QWidget *>(&edit)}) {
             dialog->show();
-            QVERIFY(QTest::qWaitForWindowExposed(dialog));
+            QVERIFY(tvc::test::waitForWindowExposed(dialog));
         }
         QTRY_VERIFY(add.styleSheet().contains(QStringLiteral("AddToListDialog #cancelButton")));
         QTRY_VERIFY(edit.styleSheet().contains(QStringLiteral("EditableItemDialog #propertyEditItemBrowser")));
@@ -808,7 +809,7 @@ private slots:
         layout->addWidget(view.get());
         window.resize(600, 500);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(tvc::test::waitForWindowExposed(&window));
         QTRY_VERIFY(view->styleSheet().contains(QStringLiteral("TVCPropertiesView #lineedit")));
         auto *edit = view->GetContentWidget()->findChild<QLineEdit *>(QStringLiteral("lineedit"));
         auto *browse = view->GetContentWidget()->findChild<QPushButton *>(QStringLiteral("browse"));
@@ -835,7 +836,7 @@ private slots:
         layout->addWidget(view.get());
         window.resize(400, 300);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(tvc::test::waitForWindowExposed(&window));
         QTRY_VERIFY(view->styleSheet().contains(QStringLiteral("#talvoMobileButtonHelp")));
         auto *button = view->GetContentWidget()->findChild<QPushButton *>(QStringLiteral("talvoMobileButtonHelp"));
         QVERIFY(button);

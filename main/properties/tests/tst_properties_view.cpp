@@ -11,6 +11,7 @@
 #include "TVCColorDialogView.h"
 #include "obs-ext.h"
 #include "TestPaths.h"
+#include "TestWindowWait.h"
 
 #include <obs-module.h>
 
@@ -141,7 +142,7 @@ private slots:
         s.view->show();
         // Not activated: the X focus is shared with the other tests' windows, and the window's
         // focus widget is what an activation gives the keyboard to.
-        QVERIFY(QTest::qWaitForWindowExposed(s.view.get()));
+        QVERIFY(tvc::test::waitForWindowExposed(s.view.get()));
         QScrollBar *bar = s.view->verticalScrollBar();
         QVERIFY(bar->maximum() > 30);
         bar->setValue(30);

@@ -7,6 +7,7 @@
 #include "VScrollArea.h"
 
 #include "TestEnvironment.h"
+#include "TestWindowWait.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -112,7 +113,7 @@ private slots:
         layout->addWidget(spin);
         page.show();
         page.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&page));
+        QVERIFY(tvc::test::waitForWindowActive(&page));
         other->setFocus();
         QTRY_VERIFY(other->hasFocus());
 
@@ -156,7 +157,7 @@ private slots:
         area.setWidget(content);
         area.resize(150, 100);
         area.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        QVERIFY(tvc::test::waitForWindowExposed(&area));
         // The resize the area handles is its viewport's.
         QCOMPARE(content->maximumWidth(), area.viewport()->width());
         QCOMPARE(area.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);

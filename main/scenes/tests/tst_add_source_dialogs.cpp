@@ -8,6 +8,7 @@
 #include "TVCAddSourceItem.h"
 #include "TVCAddSourceView.h"
 #include "TVCBasicSourceSelect.h"
+#include "TestWindowWait.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -103,7 +104,7 @@ private slots:
         }
         // Shown, every entry's name is whole.
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(tvc::test::waitForWindowExposed(&view));
         for (auto *text : view.findChildren<QLabel *>("label_text"))
             QVERIFY2(text->width() >= text->sizeHint().width(),
                      qPrintable(QString("%1: %2 < %3").arg(text->text()).arg(text->width()).arg(text->sizeHint().width())));

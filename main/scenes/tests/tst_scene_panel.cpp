@@ -14,6 +14,7 @@
 #include "TVCScrollAreaContent.h"
 #include "user-dirs.h"
 #include "TestPaths.h"
+#include "TestWindowWait.h"
 
 #include <QBoxLayout>
 #include <QDir>
@@ -471,7 +472,7 @@ private slots:
         auto *content = new TVCScrollAreaContent(&viewport);
         content->setGeometry(0, 0, 300, 600);
         viewport.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&viewport));
+        QVERIFY(tvc::test::waitForWindowExposed(&viewport));
         QSignalSpy moving(content, &TVCScrollAreaContent::DragMoving);
         std::unique_ptr<QMimeData> mime(TVCScrollAreaContent::createMimeData(112, 160, QPoint(30, 10), 0));
         QDragEnterEvent enter(QPoint(30, 10), Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);

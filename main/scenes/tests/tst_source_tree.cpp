@@ -14,6 +14,7 @@
 #include "obs-ext-capture.h"
 #include "obs-ext-mainview.h"
 #include "TestPaths.h"
+#include "TestWindowWait.h"
 
 #include <QCursor>
 #include <QDrag>
@@ -214,7 +215,7 @@ private slots:
         // Room below the rows for drops on the empty area.
         tree()->setMinimumHeight(320);
         stage.frame->show();
-        QVERIFY(QTest::qWaitForWindowExposed(stage.frame));
+        QVERIFY(tvc::test::waitForWindowExposed(stage.frame));
     }
 
     void cleanupTestCase() { stage.stop(); }

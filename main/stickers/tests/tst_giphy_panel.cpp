@@ -12,6 +12,7 @@
 #include "GiphyStandIn.h"
 #include "LogCapture.h"
 #include "TestEnvironment.h"
+#include "TestWindowWait.h"
 
 #include <QDir>
 #include <QFile>
@@ -120,7 +121,7 @@ private slots:
         panel.resize(330, 700);
         QSignalSpy applied(&panel, &TVCGipyStickerView::StickerApply);
         panel.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QVERIFY(tvc::test::waitForWindowExposed(&panel));
         // The panel's own sheet comes on top of the dialog's.
         QVERIFY(panel.styleSheet().contains(QLatin1String("#lineEdit_search")));
         QVERIFY(panel.styleSheet().contains(QLatin1String("QToolButton#maxres")));

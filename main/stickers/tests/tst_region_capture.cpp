@@ -2,6 +2,7 @@
 #include "TVCRegionCapture.h"
 
 #include "TestEnvironment.h"
+#include "TestWindowWait.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -156,7 +157,7 @@ void TstRegionCapture::dragConfirmAndCancel()
     selector.setAttribute(Qt::WA_DeleteOnClose, false);
     QSignalSpy chosen(&selector, &TVCRegionCapture::selectedRegion);
     selector.startCapture(4096, 4096);
-    QVERIFY(QTest::qWaitForWindowExposed(&selector));
+    QVERIFY(tvc::test::waitForWindowExposed(&selector));
 
     // A click without a drag: no menu, no outline.
     drag(selector, QPoint(50, 50), QPoint(50, 50));
@@ -186,7 +187,7 @@ void TstRegionCapture::limitShowsInRed()
     TVCRegionCapture selector;
     selector.setAttribute(Qt::WA_DeleteOnClose, false);
     selector.startCapture(100, 100);
-    QVERIFY(QTest::qWaitForWindowExposed(&selector));
+    QVERIFY(tvc::test::waitForWindowExposed(&selector));
     send(selector, QEvent::MouseButtonPress, QPoint(300, 300), Qt::LeftButton);
     send(selector, QEvent::MouseMove, QPoint(50, 350), Qt::LeftButton);
     QCOMPARE(selector.selection(), QRect(200, 300, 100, 50));
@@ -204,11 +205,11 @@ void TstRegionCapture::escapeWithAnotherWindowFocused()
     QPointer<TVCRegionCapture> guard(selector);
     QSignalSpy chosen(selector, &TVCRegionCapture::selectedRegion);
     selector->startCapture(4096, 4096);
-    QVERIFY(QTest::qWaitForWindowExposed(selector));
+    QVERIFY(tvc::test::waitForWindowExposed(selector));
     QVERIFY(tvc::platform::GlobalEscapeKey::isGrabbed());
     other.show();
     other.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QVERIFY(tvc::test::waitForWindowActive(&other));
     QVERIFY(!selector->hasFocus());
 
     QVERIFY(pressEscapeOnDisplay());
@@ -228,7 +229,7 @@ void TstRegionCapture::twoOverlaysShareOneGrab()
     QVERIFY(tvc::platform::GlobalEscapeKey::isGrabbed());
 
     // Esc closes the newest; the grab stays for the first one.
-    QVERIFY(QTest::qWaitForWindowExposed(second));
+    QVERIFY(tvc::test::waitForWindowExposed(second.data()));
     QVERIFY(pressEscapeOnDisplay());
     QTRY_VERIFY_WITH_TIMEOUT(!second, 20000);
     QVERIFY(first);

@@ -14,6 +14,7 @@
 #include "browser-panel.h"
 #include "frontkit.h"
 #include "TestPaths.h"
+#include "TestWindowWait.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -157,7 +158,7 @@ private slots:
         layout->addWidget(main, 1);
         frame->resize(1100, 700);
         frame->show();
-        QVERIFY(QTest::qWaitForWindowExposed(frame));
+        QVERIFY(tvc::test::waitForWindowExposed(frame));
     }
 
     void cleanupTestCase()

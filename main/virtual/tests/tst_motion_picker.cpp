@@ -18,6 +18,7 @@
 #include "TVCDialogView.h"
 #include "TestEnvironment.h"
 #include "TestPaths.h"
+#include "TestWindowWait.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -329,7 +330,7 @@ void TestMotionPicker::themedPickerShowsItsTabsAndTiles()
     layout->addWidget(picker);
     dialog.resize(520, 360);
     dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(tvc::test::waitForWindowExposed(&dialog));
     picker->setSelectedItem(QStringLiteral("t1"));
     TVCImageListView *talvo = picker->imageListOfTab(1);
     QCOMPARE(talvo->itemCount(), 2);
@@ -636,7 +637,7 @@ void TestMotionPicker::errorBarSitsAtTheBottomAndHidesItself()
     picker.resize(500, 300);
     picker.move(40, 30);
     picker.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&picker));
+    QVERIFY(tvc::test::waitForWindowExposed(&picker));
     picker.showErrorLayer();
     TVCMotionErrorLayer *bar = picker.errorLayer();
     QVERIFY(bar && bar->isVisible());

@@ -7,6 +7,7 @@
 #include "TVCMotionThumbnailCache.h"
 
 #include "TestEnvironment.h"
+#include "TestWindowWait.h"
 
 #include <QCursor>
 #include <QLabel>
@@ -373,7 +374,7 @@ void TestMotionTiles::deleteButtonOnlyForDeletableRecords()
     list.resize(400, 300);
     list.setItems({record(QStringLiteral("catalogue"), QString(), false), record(QStringLiteral("own"))});
     list.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QVERIFY(tvc::test::waitForWindowExposed(&list));
     for (int i = 0; i < 2; ++i) {
         QEvent enter(QEvent::Enter);
         QCoreApplication::sendEvent(list.tileAt(i), &enter);
@@ -395,7 +396,7 @@ void TestMotionTiles::hoverFollowsATileMovedUnderTheCursor()
     list.resize(400, 300);
     list.setItems(records(3));
     list.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QVERIFY(tvc::test::waitForWindowExposed(&list));
     QTRY_VERIFY(list.tileAt(2)->geometry().isValid() && list.tileAt(2)->x() > 0);
     // The cursor rests over the third tile, with no move event: a relayout shows its delete button.
     const QPoint over = list.tileAt(2)->mapToGlobal(list.tileAt(2)->rect().center());

@@ -12,6 +12,7 @@
 #include "TVCVirtualBgManager.h"
 #include "TestEnvironment.h"
 #include "obs-ext.h"
+#include "TestWindowWait.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
@@ -134,7 +135,7 @@ class TestVirtualBackgroundDialog : public QObject {
         host.isOnlySelectedItem = [this](obs_sceneitem_t *item) { return item == selected.Get(); };
         dialog = new TVCVirtualBackgroundDialog(host);
         dialog->show();
-        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QVERIFY(tvc::test::waitForWindowExposed(dialog.data()));
         dialog->setPreviewRect(QRect(0, 0, 640, 360));
     }
 
@@ -195,7 +196,7 @@ private slots:
         QWidget mainView;
         mainView.setGeometry(area.left(), area.top(), area.width() * 3 / 8, area.height() / 3);
         mainView.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&mainView));
+        QVERIFY(tvc::test::waitForWindowExposed(&mainView));
         tvc::test::FrontendStub frontend;
         frontend.mainView = &mainView;
         tvc_frontend_callbacks *before = tvc_frontend_get_callbacks();

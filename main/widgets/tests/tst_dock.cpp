@@ -12,6 +12,7 @@
 #include "TestEnvironment.h"
 #include "global-config.h"
 #include "TestPaths.h"
+#include "TestWindowWait.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -110,7 +111,7 @@ class tst_dock : public QObject {
         dock.setFloating(true);
         dock.setGeometry(geometry);
         dock.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dock));
+        QVERIFY(tvc::test::waitForWindowExposed(&dock));
         QTRY_VERIFY(dock.findChild<TVCWidgetResizeHandler *>());
         dock.setGeometry(geometry);
         // The queued copy of the floating geometry has run once the next turn is over.
@@ -393,7 +394,7 @@ private slots:
         QCOMPARE(passes, 1);
         dock->show();
         QCOMPARE(passes, 1);
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(tvc::test::waitForWindowExposed(&view));
 
         // Shown again in a later turn, it takes the rules recorded meanwhile.
         dock->hide();
@@ -438,13 +439,13 @@ private slots:
         };
         TVCDock *dock = floating ? nullptr : makeDock();
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(tvc::test::waitForWindowExposed(&view));
         QWidget *watched = &view;
         if (floating) {
             dock = makeDock();
             dock->setFloating(true);
             dock->show();
-            QVERIFY(QTest::qWaitForWindowExposed(dock));
+            QVERIFY(tvc::test::waitForWindowExposed(dock));
             watched = dock;
         }
 

@@ -8,6 +8,7 @@
 #include "TVCHotkeyWidget.h"
 #include "TestEnvironment.h"
 #include "TestWait.h"
+#include "TestWindowWait.h"
 
 #include <QDir>
 #include <QKeyEvent>
@@ -162,7 +163,7 @@ private slots:
         TVCHotkeyEdit edit({0, OBS_KEY_NONE});
         edit.show();
         edit.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&edit));
+        QVERIFY(tvc::test::waitForWindowActive(&edit));
         QSignalSpy changed(&edit, &TVCHotkeyEdit::KeyChanged);
 
         keyboard.key(XK_Control_L, true);

@@ -6,6 +6,7 @@
 
 #include "TestEnvironment.h"
 #include "TestWait.h"
+#include "TestWindowWait.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -60,7 +61,7 @@ private slots:
         button->setGeometry(10, 10, 80, 30);
         host->show();
         host->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(host.get()));
+        QVERIFY(tvc::test::waitForWindowActive(host.get()));
     }
 
     void cleanup()
@@ -148,7 +149,7 @@ private slots:
         entry->setShortcut(QKeySequence(Qt::Key_F11));
         tvc_add_action(&popup, QStringLiteral("A much longer second entry"));
         popup.popup(QPoint(100, 100));
-        QVERIFY(QTest::qWaitForWindowExposed(&popup));
+        QVERIFY(tvc::test::waitForWindowExposed(&popup));
         tap(Qt::Key_Down);
         QWidget *row = entryOf(entry);
         QVERIFY(row->property("selected").toBool());
@@ -274,7 +275,7 @@ private slots:
         popup.selectAction(sub->menuAction());
         QVERIFY(sub->isVisible());
         // Clicks are placed by the windows' positions, known once they are shown on the screen.
-        QVERIFY(QTest::qWaitForWindowExposed(&popup) && QTest::qWaitForWindowExposed(sub));
+        QVERIFY(tvc::test::waitForWindowExposed(&popup) && tvc::test::waitForWindowExposed(sub));
 
         // Pressed inside the submenu and released away from its entry, which triggers nothing.
         QTest::mousePress(sub->windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));

@@ -5,6 +5,7 @@
 #include "TVCRemux.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
+#include "TestWindowWait.h"
 
 #include <QAbstractButton>
 #include <QCryptographicHash>
@@ -478,7 +479,7 @@ private slots:
         QCOMPARE(state(*window.model(), 0), QStringLiteral("MissingSource"));
         auto *table = window.findChild<QTableView *>("tableView");
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(tvc::test::waitForWindowExposed(&window));
         // The dialog's sheet gives the table a dark palette.
         const QColor greyed = table->palette().color(QPalette::Disabled, QPalette::Window);
         QVERIFY(greyed != QApplication::palette().color(QPalette::Disabled, QPalette::Window));

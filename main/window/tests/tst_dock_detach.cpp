@@ -3,6 +3,7 @@
 #include "ItemsTestStage.h"
 #include "TVCDock.h"
 #include "TestPaths.h"
+#include "TestWindowWait.h"
 
 #include <QAction>
 #include <QtTest>
@@ -39,7 +40,7 @@ private slots:
         QVERIFY(TVCAppTestAccess::loadEnglish());
         QVERIFY(stage.start(1280, 720));
         stage.frame->show();
-        QVERIFY(QTest::qWaitForWindowExposed(stage.frame));
+        QVERIFY(tvc::test::waitForWindowExposed(stage.frame));
         // The title bars' detach entries, as the dock set-up of a started studio makes them.
         for (TVCDock *dock : {scenes(), sources()}) {
             if (!detachEntry(dock)) {

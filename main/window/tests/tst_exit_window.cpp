@@ -12,6 +12,7 @@
 #include "TestEnvironment.h"
 #include "DockDoubleClick.h"
 #include "TestPaths.h"
+#include "TestWindowWait.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -73,7 +74,7 @@ private slots:
         tvc::test::registerTestSource("talvo_chat_source");
         tvc::test::registerTestSource("tvc_exit_audio", OBS_ICON_TYPE_AUDIO_INPUT, OBS_SOURCE_AUDIO);
         stage.frame->show();
-        QVERIFY(QTest::qWaitForWindowExposed(stage.frame));
+        QVERIFY(tvc::test::waitForWindowExposed(stage.frame));
         stage.newScene("Exit Scene");
     }
     void cleanupTestCase() { stage.stop(); }

@@ -16,6 +16,7 @@
 #include "obs-ext-camera.h"
 #include "obs-ext-capture.h"
 #include "TestPaths.h"
+#include "TestWindowWait.h"
 
 #include <QCheckBox>
 #include <QPluginLoader>
@@ -407,7 +408,7 @@ private slots:
     void reopenRestoresTheDialog()
     {
         TVCBeautyPlugin *dialog = openFaceMaker();
-        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QVERIFY(tvc::test::waitForWindowExposed(dialog));
         dialog->showMinimized();
         QVERIFY(tvc::test::waitFor([&] { return dialog->windowState() & Qt::WindowMinimized; }));
         QCOMPARE(openFaceMaker(), dialog);
@@ -567,7 +568,7 @@ private slots:
         QFETCH(bool, logged);
         obs_source_t *camera = obs_sceneitem_get_source(addCamera("Cam error"));
         TVCBeautyPlugin *dialog = openFaceMaker();
-        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QVERIFY(tvc::test::waitForWindowExposed(dialog));
         tvc::test::LogCapture log;
         tvc::test::ModalAnswerer answerer;
         emit stage.main->beautyErroroccurred(qlonglong(quintptr(camera)), QStringLiteral("Cam error"), msg, 3);
@@ -629,7 +630,7 @@ private slots:
         auto *ok = view.findChild<QPushButton *>(QStringLiteral("okButton"));
         auto *preview = view.findChild<TVCQTDisplay *>(QStringLiteral("preview"));
         auto *shot = view.findChild<QLabel *>(QStringLiteral("snapshotLabel"));
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(tvc::test::waitForWindowExposed(&view));
         QVERIFY(tvc::test::waitFor([&] { return ok->isEnabled() && preview->GetDisplay(); }));
         std::atomic<int> draws{0};
         const auto counter = [](void *data, uint32_t, uint32_t) { ++*static_cast<std::atomic<int> *>(data); };

@@ -1,6 +1,7 @@
 // The GLX warm-up on the application's X display against Qt making native windows at the same
 // time, as the start-up does: every window is made and shown, and the warm-up ends.
 #include "GlxWarmup.h"
+#include "TestWindowWait.h"
 
 #include <QApplication>
 #include <QTest>
@@ -39,7 +40,7 @@ private slots:
                 windows.push_back(std::move(window));
             }
             for (const auto &window : windows) {
-                QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+                QVERIFY(tvc::test::waitForWindowExposed(window.get()));
                 for (QWidget *child : window->findChildren<QWidget *>())
                     QVERIFY(child->internalWinId());
             }

@@ -8,6 +8,7 @@
 #include "TVCChannelDataAPI.h"
 #include "TVCRegionCapture.h"
 #include "X11ServerKeyboard.h"
+#include "TestWindowWait.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -55,7 +56,7 @@ private slots:
         obs_hotkey_enable_background_press(true);
         stage.main->CreateHotkeys();
         stage.frame->show();
-        QVERIFY(QTest::qWaitForWindowExposed(stage.frame));
+        QVERIFY(tvc::test::waitForWindowExposed(stage.frame));
     }
     void cleanupTestCase()
     {

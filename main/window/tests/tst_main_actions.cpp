@@ -16,6 +16,7 @@
 #include "TVCMainView.h"
 #include "TVCNoticeView.h"
 #include "global-config.h"
+#include "TestWindowWait.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -70,7 +71,7 @@ private slots:
         m_profile = TVCOutputsTestAccess::openProfile(m_main, user + QStringLiteral("/basic/profiles/actions/basic.ini"));
         QVERIFY(m_profile);
         m_frame->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_frame));
+        QVERIFY(tvc::test::waitForWindowExposed(m_frame));
         m_catcher = std::make_unique<tvc::test::UrlCatcher>();
     }
 

@@ -19,6 +19,7 @@
 #include "TVCNoticeView.h"
 #include "TVCPlatformApi.h"
 #include "TVCPopupMenu.h"
+#include "TestWindowWait.h"
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -112,7 +113,7 @@ private slots:
         main->initMainMenu();
         main->CreatePreviewBars();
         frame->show();
-        QVERIFY(QTest::qWaitForWindowExposed(frame));
+        QVERIFY(tvc::test::waitForWindowExposed(frame));
     }
 
     void cleanupTestCase()

@@ -21,6 +21,7 @@
 #include "obs-ext.h"
 #include "paths.h"
 #include "Registry.h"
+#include "TestWindowWait.h"
 
 #include <obs.hpp>
 #include <graphics/matrix4.h>
@@ -260,7 +261,7 @@ private slots:
         scene = obs_scene_from_source(sceneSource);
         main->SetCurrentScene(sceneSource);
         host->show();
-        QVERIFY(QTest::qWaitForWindowExposed(host));
+        QVERIFY(tvc::test::waitForWindowExposed(host));
         QVERIFY(tvc::test::waitFor([&] { return ui()->preview->GetDisplay() != nullptr; }));
     }
 

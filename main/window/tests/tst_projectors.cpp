@@ -5,6 +5,7 @@
 #include "LogCapture.h"
 #include "TVCDialogView.h"
 #include "TestPaths.h"
+#include "TestWindowWait.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -63,7 +64,7 @@ private slots:
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
         QVERIFY(stage.start(1280, 720));
         stage.frame->show();
-        QVERIFY(QTest::qWaitForWindowExposed(stage.frame));
+        QVERIFY(tvc::test::waitForWindowExposed(stage.frame));
     }
     void cleanupTestCase() { stage.stop(); }
 
@@ -170,7 +171,7 @@ private slots:
             }
         QVERIFY(window && projector);
         QVERIFY(window->windowTitle().endsWith(QStringLiteral("Red scene")));
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(tvc::test::waitForWindowExposed(window));
         QTRY_COMPARE(centrePixel(projector), QRgb(0xFF0000));
         QVERIFY(closeAndWait(window));
     }
@@ -206,7 +207,7 @@ private slots:
         newRedScene("Studio preview");
         OBSWeakSourceAutoRelease weak = obs_source_get_weak_source(obs_scene_get_source(stage.scene));
         QWidget *window = stage.main->OpenProjector(nullptr, -1, QStringLiteral("studio preview"), 2);
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(tvc::test::waitForWindowExposed(window));
         QWidget *projector = nullptr;
         for (const auto &slot : stage.main->windowedProjectorSlots())
             if (slot.window.data() == window)

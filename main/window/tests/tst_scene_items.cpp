@@ -24,6 +24,7 @@
 #include "obs-test-ext.h"
 #include "paths.h"
 #include "user-dirs.h"
+#include "TestWindowWait.h"
 
 #include <obs.hpp>
 
@@ -338,7 +339,7 @@ private slots:
         selector.setAttribute(Qt::WA_DeleteOnClose, false);
         QSignalSpy chosen(&selector, &TVCRegionCapture::selectedRegion);
         selector.startCapture(100, 50);
-        QVERIFY(QTest::qWaitForWindowExposed(&selector));
+        QVERIFY(tvc::test::waitForWindowExposed(&selector));
         // Events sent to the widget: the X pointer stays where it is for the tests that follow.
         auto send = [&selector](QEvent::Type type, QPoint pos, Qt::MouseButtons buttons) {
             QMouseEvent event(type, pos, selector.mapToGlobal(pos), Qt::LeftButton, buttons, Qt::NoModifier);

@@ -12,6 +12,7 @@
 #include "TVCUSBWiFiHelpView.h"
 #include "CustomHelpMenuItem.h"
 #include "TVCSideBar.h"
+#include "TestWindowWait.h"
 #include <QListWidget>
 #include <QTimer>
 #include "frontkit-sidebar.h"
@@ -122,7 +123,7 @@ private slots:
         tvc::test::registerTestSource("talvo_region_source");
         registerTimerSource();
         stage.frame->show();
-        QVERIFY(QTest::qWaitForWindowExposed(stage.frame));
+        QVERIFY(tvc::test::waitForWindowExposed(stage.frame));
         stage.newScene("Side bar");
     }
     void cleanupTestCase() { stage.stop(); }

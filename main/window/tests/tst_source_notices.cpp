@@ -9,6 +9,7 @@
 #include "TestEnvironment.h"
 #include "TestWait.h"
 #include "obs-test-ext.h"
+#include "TestWindowWait.h"
 
 #include <QJsonDocument>
 #include <QPushButton>
@@ -67,7 +68,7 @@ private slots:
 
         // Shown, both reports make one alert.
         stage.frame->show();
-        QVERIFY(QTest::qWaitForWindowExposed(stage.frame));
+        QVERIFY(tvc::test::waitForWindowExposed(stage.frame));
         const QString d3d = QStringLiteral("Camera: ") + TVCBasic::tr("main.beauty.exception.d3d");
         QCOMPARE(tvc::test::takeQueuedAlerts(stage.main, 1), QStringList{d3d});
 

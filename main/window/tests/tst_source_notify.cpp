@@ -19,6 +19,7 @@
 #include "obs-ext-notify.h"
 #include "usage-statistics.h"
 #include "global-config.h"
+#include "TestWindowWait.h"
 
 #include <thread>
 
@@ -116,7 +117,7 @@ private slots:
         QVERIFY(stage.main->sourceNotices().isEmpty());
 
         stage.frame->show();
-        QVERIFY(QTest::qWaitForWindowExposed(stage.frame));
+        QVERIFY(tvc::test::waitForWindowExposed(stage.frame));
         const QString notice =
             QStringLiteral("Camera: ") + TVCApp::LocaleText("main.message.error.talvo.deviceexception");
         QCOMPARE(tvc::test::takeQueuedAlerts(stage.main, 1), QStringList{notice});
@@ -305,7 +306,7 @@ private slots:
         QVERIFY2(services.start(), qPrintable(services.error()));
         QVERIFY(services.writeServiceSettings(tvc_get_talvo_subpath(QStringLiteral("services.ini"))));
         stage.frame->show();
-        QVERIFY(QTest::qWaitForWindowExposed(stage.frame));
+        QVERIFY(tvc::test::waitForWindowExposed(stage.frame));
         struct Case {
             const char *name;
             QJsonObject offer; // empty: none

@@ -22,6 +22,7 @@
 #include "tvc-version.h"
 #include "user-dirs.h"
 #include "TestPaths.h"
+#include "TestWindowWait.h"
 
 #include <QDir>
 #include <QLayout>
@@ -210,7 +211,7 @@ int projectorsOpenScenario()
     if (!windowed || !fullScreen)
         return 2;
     windowed->setGeometry(140, 160, 520, 300);
-    if (!QTest::qWaitForWindowExposed(windowed) || !QTest::qWaitForWindowExposed(fullScreen))
+    if (!tvc::test::waitForWindowExposed(windowed.data()) || !tvc::test::waitForWindowExposed(fullScreen.data()))
         return 3;
     print("windowed", describeProjector(windowed, main->windowedProjectorSlots().front().projector));
     print("fullScreen", describeProjector(fullScreen, main->fullscreenProjector(0).projector));
@@ -232,13 +233,13 @@ int projectorsBackScenario()
         if (!slot.window)
             continue;
         ++windowedCount;
-        if (!QTest::qWaitForWindowExposed(slot.window))
+        if (!tvc::test::waitForWindowExposed(slot.window.data()))
             return 2;
         print("windowed", describeProjector(slot.window, slot.projector));
     }
     const TVCBasic::ProjectorSlot &fullScreen = main->fullscreenProjector(0);
     if (fullScreen.window) {
-        if (!QTest::qWaitForWindowExposed(fullScreen.window))
+        if (!tvc::test::waitForWindowExposed(fullScreen.window.data()))
             return 3;
         print("fullScreen", describeProjector(fullScreen.window, fullScreen.projector));
     }

@@ -20,6 +20,7 @@
 #include "log-setup.h"
 #include "paths.h"
 #include "TestPaths.h"
+#include "TestWindowWait.h"
 
 #include <QDir>
 #include <QFile>
@@ -220,7 +221,7 @@ private slots:
         QSignalSpy hidden(view, &TVCBasicStats::hideSignal);
         // The popup stands on the point it is given, its scaled minimum height above it.
         m_main->popupStats(true, QPoint(100, 400));
-        QVERIFY(QTest::qWaitForWindowExposed(m_main->statsWindow()));
+        QVERIFY(tvc::test::waitForWindowExposed(m_main->statsWindow()));
         QCOMPARE(m_main->statsWindow()->pos(), QPoint(100, 400 - TVCDpiHelper::calculate(m_main, 184)));
         QCOMPARE(shown.count(), 1);
         view->Reset();
@@ -350,7 +351,7 @@ private slots:
             nginx.kill();
         });
         m_main->popupStats(true, QPoint(100, 400));
-        QVERIFY(QTest::qWaitForWindowExposed(m_main->statsWindow()));
+        QVERIFY(tvc::test::waitForWindowExposed(m_main->statsWindow()));
         TVCBasicStats *view = stats();
         view->Update();
         tvc::test::LogCapture log;
@@ -413,7 +414,7 @@ private slots:
         });
         QVERIFY(startStreaming(nginx));
         m_main->popupStats(true, QPoint(100, 400));
-        QVERIFY(QTest::qWaitForWindowExposed(m_main->statsWindow()));
+        QVERIFY(tvc::test::waitForWindowExposed(m_main->statsWindow()));
         TVCBasicStats *view = stats();
         tvc::test::LogCapture log;
         const int toasts = m_frame->getToastCount();

@@ -23,6 +23,7 @@
 #include "app-state.h"
 #include "log-setup.h"
 #include "qt-wrappers.h"
+#include "TestWindowWait.h"
 
 #include <QCloseEvent>
 #include <QDialog>
@@ -115,7 +116,7 @@ class tst_stream_buttons : public QObject {
     {
         if (shown) {
             m_frame->show();
-            QVERIFY(QTest::qWaitForWindowExposed(m_frame));
+            QVERIFY(tvc::test::waitForWindowExposed(m_frame));
         } else {
             m_frame->hide();
         }

@@ -20,6 +20,7 @@
 #include "TestEnvironment.h"
 #include "TestWait.h"
 #include "user-dirs.h"
+#include "TestWindowWait.h"
 
 #include <obs.hpp>
 #include <util/config-file.h>
@@ -548,7 +549,7 @@ private slots:
         preview->setGeometry(1650, 0, 240, 135);
         for (TVCProjector *projector : {multiview.get(), preview.get()}) {
             projector->show();
-            QVERIFY2(QTest::qWaitForWindowExposed(projector), qPrintable(projector->GetName()));
+            QVERIFY2(tvc::test::waitForWindowExposed(projector), qPrintable(projector->GetName()));
             QTRY_VERIFY(projector->GetDisplay());
             // Added after the projector's own: when it has run, the projector has drawn.
             obs_display_add_draw_callback(projector->GetDisplay(), countFrame, &frames);

@@ -10,6 +10,7 @@
 #include "TVCDialogView.h"
 #include "TrayHost.h"
 #include "platform-helpers.h"
+#include "TestWindowWait.h"
 
 #include <QAction>
 #include <QMenu>
@@ -43,7 +44,7 @@ private slots:
             QVERIFY(host.start());
         QVERIFY(stage.start(1280, 720));
         stage.frame->show();
-        QVERIFY(QTest::qWaitForWindowExposed(stage.frame));
+        QVERIFY(tvc::test::waitForWindowExposed(stage.frame));
         QCOMPARE(QSystemTrayIcon::isSystemTrayAvailable(), withHost);
     }
     void cleanupTestCase()
@@ -214,7 +215,7 @@ private slots:
         auto *dialog = new QDialog(nullptr);
         dialog->resize(200, 100);
         dialog->show();
-        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QVERIFY(tvc::test::waitForWindowExposed(dialog));
         dialog->move(123, 77);
         QTRY_COMPARE(dialog->pos(), QPoint(123, 77));
 

@@ -6,6 +6,7 @@
 #include "TVCBasicStatusBar.h"
 #include "TVCDock.h"
 #include "TestEnvironment.h"
+#include "TestWindowWait.h"
 
 #include <QAction>
 #include <QMenu>
@@ -37,7 +38,7 @@ private slots:
     {
         QVERIFY(stage.start(1920, 1080));
         stage.frame->show();
-        QVERIFY(QTest::qWaitForWindowExposed(stage.frame));
+        QVERIFY(tvc::test::waitForWindowExposed(stage.frame));
     }
     void cleanupTestCase() { stage.stop(); }
 

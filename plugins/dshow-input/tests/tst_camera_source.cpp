@@ -18,6 +18,7 @@
 #include "TestEnvironment.h"
 #include "TestWait.h"
 #include "TestPaths.h"
+#include "TestWindowWait.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -443,7 +444,7 @@ private slots:
         QWidget owner;
         owner.setGeometry(200, 150, 800, 600);
         owner.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&owner));
+        QVERIFY(tvc::test::waitForWindowExposed(&owner));
         QApplication::setActiveWindow(&owner);
         const int closed = logCount(QStringLiteral("[UI STEP] Close ConfigVideo window"));
         obs_properties_t *props = obs_source_properties(cam.source);

@@ -10,6 +10,7 @@
 #include "TVCApp.h"
 #include "TVCLiveInfoFacebook.h"
 #include "TVCLoadingComboBox.h"
+#include "TestWindowWait.h"
 
 #include <QTextEdit>
 
@@ -115,7 +116,7 @@ private slots:
         TVCLiveInfoFacebook dialog(m_platform);
         dialog.show();
         QApplication::setActiveWindow(&dialog);
-        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QVERIFY(tvc::test::waitForWindowActive(&dialog));
         dialog.gameEdit()->setFocus();
         QVERIFY(waitFor([&]() { return dialog.gameEdit()->hasFocus(); }));
         QTest::keyClicks(dialog.gameEdit(), QStringLiteral("che"));

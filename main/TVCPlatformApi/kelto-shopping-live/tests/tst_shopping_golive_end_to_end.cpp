@@ -684,11 +684,13 @@ private slots:
         QVERIFY(GoLiveStudio::waitForRest());
         QVERIFY2(editor.saveAnswered, qPrintable(editor.others.join(QLatin1Char('|'))));
         QVERIFY(waitFor([this]() { return m_shop.requestsTo("/v1/broadcast/s-9/edit", "PUT").size() == 2; }, 20000));
-        QCOMPARE(QJsonDocument::fromJson(m_shop.requestsTo("/v1/broadcast/s-9/edit", "PUT").last().body)
-                     .object()
-                     .value("title")
-                     .toString(),
-                 QStringLiteral("Edited while live"));
+        // The requests in their order tell which answer carried another title.
+        QVERIFY2(QJsonDocument::fromJson(m_shop.requestsTo("/v1/broadcast/s-9/edit", "PUT").last().body)
+                         .object()
+                         .value("title")
+                         .toString()
+                     == QLatin1String("Edited while live"),
+                 qPrintable(m_shop.requestLines().join(QLatin1Char('|'))));
         QVERIFY2(waitFor([this]() {
             return GoLiveStudio::store()->getChannelInfo(m_uuid).value(channel_data::g_shareUrl).toString()
                    == QLatin1String("https://shop.example/view/s-9");

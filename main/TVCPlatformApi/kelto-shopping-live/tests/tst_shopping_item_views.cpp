@@ -19,6 +19,7 @@
 #include "TVCKeltoShoppingLIVEStoreNameList.h"
 #include "TVCLiveInfoKeltoShoppingLIVEProductItemView.h"
 #include "TVCLoadingView.h"
+#include "TestWindowWait.h"
 
 #include <QBuffer>
 #include <QJsonObject>
@@ -208,7 +209,7 @@ private slots:
         Keyword button;
         button.resize(120, 30);
         button.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&button));
+        QVERIFY(tvc::test::waitForWindowExposed(&button));
         QSignalSpy removes(&button, &Keyword::removeButtonClicked);
         QSignalSpy searches(&button, &Keyword::searchButtonClicked);
         button.removeButton()->click();
@@ -290,7 +291,7 @@ private slots:
         layout->addWidget(row);
         window.resize(1400, 80);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(tvc::test::waitForWindowExposed(&window));
         row->resetTitle();
         QCOMPARE(row->titleText()->text(), info.productName);
         window.resize(260, 80);
@@ -461,7 +462,7 @@ private slots:
         auto *anchor = new QPushButton(QStringLiteral("Store"), &dialog);
         anchor->setGeometry(10, 10, 120, 30);
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(tvc::test::waitForWindowExposed(&dialog));
         TVCKeltoShoppingLIVEStoreNameList::Stores stores;
         for (int i = 0; i < 8; ++i)
             stores.append({QStringLiteral("s%1").arg(i), QStringLiteral("Store number %1").arg(i)});
@@ -473,7 +474,7 @@ private slots:
                                                               });
         QVERIFY(list);
         QPointer<TVCKeltoShoppingLIVEStoreNameList> guard = list;
-        QVERIFY(QTest::qWaitForWindowExposed(list));
+        QVERIFY(tvc::test::waitForWindowExposed(list));
         // Five rows and the two margins; the scroll bar widens the list.
         QTRY_VERIFY(list->scrollArea()->verticalScrollBar()->isVisible());
         const double dpi = TVCDpiHelper::getDpi(&dialog);

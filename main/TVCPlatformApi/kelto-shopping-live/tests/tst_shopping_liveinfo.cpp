@@ -24,6 +24,7 @@
 #include "TVCThumbnailButton.h"
 #include "TVCTranslator.h"
 #include "TestPaths.h"
+#include "TestWindowWait.h"
 
 #include <QClipboard>
 #include <QDateTime>
@@ -57,14 +58,6 @@ using Dialog = TVCLiveInfoKeltoShoppingLIVE;
 using Info = Platform::PrepareInfo;
 
 namespace {
-
-// A window's exposure on the X server, waited for as an event: Qt's own wait gives up after 5 s,
-// which a loaded machine's dialog with its lists and pictures can take.
-template<typename W>
-bool exposed(W *window)
-{
-    return QTest::qWaitForWindowExposed(window, std::numeric_limits<int>::max());
-}
 
 const QString kTerms = QStringLiteral("https://shop.example/terms");
 const QString kPolicy = QStringLiteral("https://shop.example/policy");
@@ -210,7 +203,7 @@ class tst_shopping_liveinfo : public QObject {
         // (the last dialog's window going) leaves the application inactive, and that closes the
         // schedule menu, whose list then is dropped; a user's click makes the dialog active.
         // The server refuses the focus for a window it has not mapped yet: asked again until given.
-        bool active = exposed(dialog.get());
+        bool active = tvc::test::waitForWindowExposed(dialog.get());
         for (int tries = 0; active && tries < 20; ++tries) {
             dialog->activateWindow();
             if ((active = QTest::qWaitForWindowActive(dialog.get(), 1000)))
@@ -752,7 +745,7 @@ private slots:
         for (auto *consent : std::initializer_list<TVCDialogView *>{new TVCShoppingHostChannel, new TVCShoppingRhythmicity}) {
             const std::unique_ptr<TVCDialogView> owner(consent);
             consent->show();
-            QVERIFY(exposed(consent));
+            QVERIFY(tvc::test::waitForWindowExposed(consent));
             QTest::keyPress(consent, Qt::Key_Alt, Qt::AltModifier);
             QTest::keyPress(consent, Qt::Key_F4, Qt::AltModifier);
             QVERIFY2(!consent->close(), qPrintable(consent->objectName()));
@@ -776,7 +769,7 @@ private slots:
     {
         serveSchedules(QJsonArray{schedule(QStringLiteral("s-5"), 3 * 86400)});
         auto dialog = open(scheduleShown(QStringLiteral("s-5")), TVCPlatformApi::PrepareLive);
-        QVERIFY(exposed(dialog.get()));
+        QVERIFY(tvc::test::waitForWindowExposed(dialog.get()));
         for (const char *name : {"yearButton", "apButton", "hourButton", "minuteButton"}) {
             auto *picker = child<QWidget>(dialog.get(), name);
             QVERIFY(picker && picker->isVisible());
@@ -790,7 +783,7 @@ private slots:
         QVERIFY(popup);
         popup->showCalendar(earliest);
         popup->show();
-        QVERIFY(exposed(popup));
+        QVERIFY(tvc::test::waitForWindowExposed(popup));
         QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(tvc::test::treePath(TVC_TEST_OUTPUT_DIR "/shopping-live-calendar.png")));
         TVCShoppingCalenderWidget *shown = popup->getCalendar();
         // The calendar at its width inside the popup, both month buttons on it.
@@ -825,7 +818,7 @@ private slots:
         popup->hide();
         popup->showHourList(QStringLiteral("09"));
         popup->show();
-        QVERIFY(exposed(popup));
+        QVERIFY(tvc::test::waitForWindowExposed(popup));
         QTRY_VERIFY(popup->getListWidget()->visualItemRect(popup->getListWidget()->currentItem())
                         .intersects(popup->getListWidget()->viewport()->rect()));
         // The popup as it paints itself: a screen grab right after it maps again may still show

@@ -457,6 +457,53 @@ private slots:
         shop->onLiveEnded();
     }
 
+    // A poll that may have read the service before the user's save of the live's info must not
+    // undo the save (the schedule's edit at the rehearsal's end sends it): asked before the save,
+    // or asked after it while its update is still out (the service may answer the poll first).
+    void pollOlderThanASave_data()
+    {
+        QTest::addColumn<bool>("askedBeforeTheSave");
+        QTest::newRow("asked before the save") << true;
+        QTest::newRow("asked while the update is out") << false;
+    }
+    void pollOlderThanASave()
+    {
+        QFETCH(bool, askedBeforeTheSave);
+        Platform *shop = platform();
+        shop->getLivingInfo().id = QStringLiteral("b-8");
+        shop->getPrepareInfo().title = QStringLiteral("Before");
+        std::atomic<int> asked{0};
+        m_service.api().route("GET", "/v1/broadcast/b-8", [&asked](const RecordedRequest &) {
+            // The first poll reads the service before the save; the next one is left unanswered,
+            // so that what the first answer did stays to be read.
+            if (++asked > 1)
+                return HttpTestResponse::noAnswer();
+            QJsonObject before = QJsonDocument::fromJson(living("b-8", QStringLiteral("ONAIR"))).object();
+            before.insert("title", "Before");
+            return HttpTestResponse::json(QJsonDocument(before).toJson(QJsonDocument::Compact));
+        });
+        // The update stays out for the whole case.
+        m_service.api().route("PUT", "/v1/broadcast/b-8/edit", HttpTestResponse::noAnswer());
+        shop->isActive = true;
+        shop->onAlLiveStarted(true);
+        if (askedBeforeTheSave)
+            shop->onCheckStatus();
+        Platform::PrepareInfo saved = shop->getPrepareInfo();
+        saved.title = QStringLiteral("Edited while live");
+        shop->setPrepareInfo(saved);
+        if (!askedBeforeTheSave) {
+            shop->updateLiving({}, QStringLiteral("b-8"), shop, any);
+            shop->onCheckStatus();
+        }
+        // A second poll goes out once the first answer is handled.
+        QVERIFY(waitFor([&]() {
+            shop->onCheckStatus();
+            return asked.load() >= 2;
+        }, tvc::test::kNoTimeLimit));
+        QCOMPARE(shop->getPrepareInfo().title, QStringLiteral("Edited while live"));
+        shop->onLiveEnded();
+    }
+
     // The live-time warnings come once each, then the end: the live's age is set past each mark in
     // turn while the countdown keeps ticking.
     void maximumLiveTime()

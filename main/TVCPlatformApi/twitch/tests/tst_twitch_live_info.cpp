@@ -17,6 +17,7 @@
 #include "TVCStudioAPI.h"
 #include "channel-data.h"
 #include "paths.h"
+#include "TestWindowWait.h"
 
 #include <QDir>
 #include <QLabel>
@@ -163,7 +164,7 @@ private slots:
     {
         QVERIFY(open());
         QApplication::setActiveWindow(m_dialog.get());
-        QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+        QVERIFY(tvc::test::waitForWindowActive(m_dialog.get()));
         category()->setFocus();
         QVERIFY(waitFor([&]() { return category()->hasFocus(); }));
         QVERIFY(search(QStringLiteral("Puzzle")));

@@ -1,6 +1,7 @@
 // SetAeroEnabled on the program's real top-level windows under X11, read back from the server.
 #include "TestEnvironment.h"
 #include "platform-helpers.h"
+#include "TestWindowWait.h"
 
 #include <QWidget>
 #include <qpa/qplatformnativeinterface.h>
@@ -31,8 +32,8 @@ private slots:
         QWidget second;
         main.show();
         second.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&main));
-        QVERIFY(QTest::qWaitForWindowExposed(&second));
+        QVERIFY(tvc::test::waitForWindowExposed(&main));
+        QVERIFY(tvc::test::waitForWindowExposed(&second));
         QWidget neverShown;
 
         SetAeroEnabled(false);

@@ -3,6 +3,7 @@
 #include "SystemVersion.h"
 #include "platform-helpers.h"
 #include "tracelog-testing.h"
+#include "TestWindowWait.h"
 
 #include <QDir>
 #include <QFile>
@@ -68,7 +69,7 @@ private slots:
         QWidget widget;
         widget.setGeometry(40, 50, 200, 120);
         widget.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        QVERIFY(tvc::test::waitForWindowExposed(&widget));
         const QRect geometry = widget.geometry();
         QVERIFY(!IsAlwaysOnTop(&widget, "test"));
 

@@ -7,6 +7,7 @@
 #include "TestWait.h"
 #include "interaction-flags.h"
 #include "user-dirs.h"
+#include "TestWindowWait.h"
 
 #include <QDialog>
 #include <QDir>
@@ -213,7 +214,7 @@ private slots:
         CountingWidget<QDialog> dialog;
         dialog.installEventFilter(CreateHotkeyEventFilter(&dialog));
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(tvc::test::waitForWindowExposed(&dialog));
 
         sendKey(&dialog, QEvent::KeyPress, Qt::Key_Escape, XK_Escape);
         QVERIFY(!dialog.isVisible());

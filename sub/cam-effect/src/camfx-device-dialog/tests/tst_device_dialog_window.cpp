@@ -2,6 +2,7 @@
 // theme's look, whole and sized to its rows.
 
 #include "DeviceDialogWindow.h"
+#include "TestWindowWait.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -31,7 +32,7 @@ private slots:
         DeviceDialogWindow window(description);
         QCOMPARE(window.RowNames(), (QStringList{"Brightness", "Auto exposure", "Power line"}));
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(tvc::test::waitForWindowExposed(&window));
         QCOMPARE(window.windowTitle(), QStringLiteral("Pattern camera"));
         QVERIFY(window.windowFlags() & Qt::FramelessWindowHint);
         QTRY_VERIFY(window.styleSheet().contains(QStringLiteral("QSlider::groove")));
