@@ -82,6 +82,15 @@ function(tvc_add_tests)
         set(target "${owner}_${name}")
         add_executable(${target} "${src}" ${ARG_SOURCES})
         target_link_libraries(${target} PRIVATE tvctestsupport Qt5::Test ${ARG_LIBS})
+        # The shared precompiled header (tvc-test-pch); a program whose flags it does not fit (a
+        # macro it tests defined otherwise) sets DISABLE_PRECOMPILE_HEADERS. Loading it takes about
+        # two seconds, so the moc file, which a test program's own source mostly includes, leaves
+        # it out.
+        if(TARGET tvc-test-pch)
+            set_target_properties(${target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM tvc-test-pch)
+            set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp"
+                                        PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+        endif()
         set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
         add_test(NAME ${target} COMMAND ${target})
         # A failed check fails the test even when the program's own exit path ends it with 0 (the
