@@ -72,11 +72,25 @@ function(tvc_add_tests)
         set_property(DIRECTORY PROPERTY TVC_TIMEOUTS_SCALED ON)
         cmake_language(DEFER CALL _tvc_scale_timeouts)
     endif()
+    get_property(ordered DIRECTORY PROPERTY TVC_RESERVED_FIRST)
+    if(NOT ordered)
+        set_property(DIRECTORY PROPERTY TVC_RESERVED_FIRST ON)
+        cmake_language(DEFER CALL _tvc_reserved_first_in_folder)
+    endif()
     foreach(src IN LISTS tests)
         get_filename_component(name "${src}" NAME_WE)
         set(target "${owner}_${name}")
         add_executable(${target} "${src}" ${ARG_SOURCES})
         target_link_libraries(${target} PRIVATE tvctestsupport Qt5::Test ${ARG_LIBS})
+        # The shared precompiled header (tvc-test-pch); a program whose flags it does not fit (a
+        # macro it tests defined otherwise) sets DISABLE_PRECOMPILE_HEADERS. Loading it takes about
+        # two seconds, so the moc file, which a test program's own source mostly includes, leaves
+        # it out.
+        if(TARGET tvc-test-pch)
+            set_target_properties(${target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM tvc-test-pch)
+            set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp"
+                                        PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+        endif()
         set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
         add_test(NAME ${target} COMMAND ${target})
         # A failed check fails the test even when the program's own exit path ends it with 0 (the
@@ -213,4 +227,33 @@ function(_tvc_split_test_finish test parts excluded)
         endif()
     endforeach()
     set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "TVC_TEST_EXCLUDE=${excluded}")
+    foreach(part IN LISTS parts)
+        _tvc_reserved_first(${test}_${part})
+    endforeach()
+endfunction()
+
+# A test that holds several of ctest's job slots (PROCESSORS) starts only when that many are free
+# at once. While single-slot tests are left, each slot that frees goes to one of them, so such
+# tests waited until all others had started and then ran last, a few at a time. They start first
+# instead: their COST lies above any test's seconds, the longest of them (tvc_test_costs) first.
+function(_tvc_reserved_first test)
+    get_test_property(${test} PROCESSORS processors)
+    if(NOT processors GREATER 1)
+        return()
+    endif()
+    set(seconds 0)
+    list(FIND tvc_test_costs "${test}" at)
+    if(at GREATER -1)
+        math(EXPR at "${at} + 1")
+        list(GET tvc_test_costs ${at} seconds)
+    endif()
+    math(EXPR cost "10000 + ${seconds}")
+    set_property(TEST ${test} PROPERTY COST ${cost})
+endfunction()
+
+function(_tvc_reserved_first_in_folder)
+    get_property(tests DIRECTORY PROPERTY TESTS)
+    foreach(test IN LISTS tests)
+        _tvc_reserved_first(${test})
+    endforeach()
 endfunction()

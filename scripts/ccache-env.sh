@@ -6,3 +6,6 @@ export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
 export CCACHE_BASEDIR
 export CCACHE_NOHASHDIR=1
+# The test programs share a precompiled header (tests/support): the cache takes compiles that use
+# it only when told to be sloppy about its macros and time macros (the tree uses none of the latter).
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros}"

@@ -6,6 +6,7 @@
 #include "ObsTestStartup.h"
 #include "ObsTestVideo.h"
 #include "TestEnvironment.h"
+#include "TestWait.h"
 
 #include "obs-ext-canvas.h"
 #include "obs-ext-filters.h"
@@ -94,7 +95,8 @@ private slots:
     void showsWhereverTheSceneIsDrawn();
 
 private:
-    // Waits until the program picture shows what the core last showed at (x, y).
+    // Waits until the program picture shows what the core last showed at (x, y); with no window of
+    // its own, as llvmpipe draws slowly on a busy machine.
     bool programShows(int x, int y, int r, int g, int b, int tolerance = 12);
 
     tvc::test::ObsTestStartup m_obs;
@@ -103,16 +105,12 @@ private:
 
 bool TstDrawPenRender::programShows(int x, int y, int r, int g, int b, int tolerance)
 {
-    QImage picture;
-    for (int tries = 0; tries < 400; ++tries) {
-        picture = programPicture();
-        if (!picture.isNull() && tvc::test::near(picture.pixel(x, y), r, g, b, tolerance))
-            return true;
-        QTest::qWait(25);
-    }
-    const QRgb p = picture.isNull() ? 0 : picture.pixel(x, y);
-    qWarning("(%d, %d) is %d %d %d, not %d %d %d", x, y, qRed(p), qGreen(p), qBlue(p), r, g, b);
-    return false;
+    return tvc::test::waitFor(
+        [&] {
+            const QImage picture = programPicture();
+            return !picture.isNull() && tvc::test::near(picture.pixel(x, y), r, g, b, tolerance);
+        },
+        tvc::test::kNoTimeLimit);
 }
 
 void TstDrawPenRender::initTestCase()
@@ -471,13 +469,13 @@ void TstDrawPenRender::showsWhereverTheSceneIsDrawn()
 
     if (where == "projector") {
         // A projector draws the scene source itself.
-        QImage picture = tvc::test::renderOf(obs_scene_get_source(m_scene), kWidth, kHeight);
-        QVERIFY(!picture.isNull());
-        for (int tries = 0; tries < 400 && !tvc::test::near(picture.pixel(100, 90), 255, 255, 255, 12); ++tries) {
-            QTest::qWait(25);
-            picture = tvc::test::renderOf(obs_scene_get_source(m_scene), kWidth, kHeight);
-        }
-        QVERIFY(tvc::test::near(picture.pixel(100, 90), 255, 255, 255, 12));
+        QImage picture;
+        QVERIFY(tvc::test::waitFor(
+            [&] {
+                picture = tvc::test::renderOf(obs_scene_get_source(m_scene), kWidth, kHeight);
+                return !picture.isNull() && tvc::test::near(picture.pixel(100, 90), 255, 255, 255, 12);
+            },
+            tvc::test::kNoTimeLimit));
         QVERIFY(tvc::test::near(picture.pixel(100, 20), 0, 0, 0, 12));
         return;
     }

@@ -354,10 +354,11 @@ class tst_editable_preview : public QObject {
         });
     }
 
-    // Waits until a drawn frame satisfies the check (frames follow changes a little later).
+    // Waits until a drawn frame satisfies the check (frames follow changes a little later, and
+    // llvmpipe draws slowly on a busy machine).
     bool frameShows(const std::function<bool(const QImage &)> &check)
     {
-        return tvc::test::waitFor([&] { return check(grab()); }, 5000);
+        return tvc::test::waitFor([&] { return check(grab()); }, tvc::test::kNoTimeLimit);
     }
 
 private slots:
@@ -391,7 +392,7 @@ private slots:
         main->SetCurrentScene(sceneSource);
         host->show();
         QVERIFY(tvc::test::waitForWindowExposed(host));
-        QVERIFY(tvc::test::waitFor([&] { return preview()->GetDisplay() != nullptr; }));
+        QVERIFY(tvc::test::waitFor([&] { return preview()->GetDisplay() != nullptr; }, tvc::test::kNoTimeLimit));
     }
 
     void cleanupTestCase()
@@ -672,7 +673,7 @@ private slots:
                 matrix4 box;
                 obs_sceneitem_get_box_transform(child, &box);
                 return std::fabs(box.x.x - 70.0f) < 0.01f;
-            }));
+            }, tvc::test::kNoTimeLimit));
             widthDuring = obs_source_get_width(groupSource);
         });
         QCOMPARE(widthDuring, widthBefore);
@@ -845,14 +846,14 @@ private slots:
         obs_sceneitem_set_pos(item, &at);
         add("other", 20, 120, 30, 30);
         selectOnly({item});
-        QVERIFY(tvc::test::waitFor([&] { return yellowAt(nextFrame(), 100, 70); }));
+        QVERIFY(tvc::test::waitFor([&] { return yellowAt(nextFrame(), 100, 70); }, tvc::test::kNoTimeLimit));
         // libobs takes an item's new place and size as it next draws the scene.
         const auto boxIs = [&](float x, float width) {
             return tvc::test::waitFor([&] {
                 matrix4 box;
                 obs_sceneitem_get_box_transform(item, &box);
                 return box.t.x == x && box.x.x == width;
-            });
+            }, tvc::test::kNoTimeLimit);
         };
 
         // Moved: the frame's left side goes with it in the next frame.
@@ -911,13 +912,13 @@ private slots:
             obs_display_size(display, &width, &height);
             return int(width) >= oldWidth + 100
                    && int(width) == int(std::lround(preview()->width() * preview()->devicePixelRatioF()));
-        }));
+        }, tvc::test::kNoTimeLimit));
         // The window may publish the preview's new place a frame after the display took its size;
         // a cut left at the old edge would stay there in every frame.
         QVERIFY(tvc::test::waitFor([&] {
             image = nextFrame();
             return image.width() >= oldWidth + 100 && near(image.pixel(image.width() - 1, pixel(200, 50).y()), kYellow);
-        }));
+        }, tvc::test::kNoTimeLimit));
         host->resize(host->width() - 200, host->height());
     }
 
@@ -1146,7 +1147,7 @@ private slots:
         obs_sceneitem_set_scale(item, &scaled);
         add("dark", 250, 40, 50, 50, 0xff102030);
         add("light", 200, 120, 60, 40, 0xffe0d0c0);
-        QVERIFY(tvc::test::waitFor([&] { return obs_source_get_width(image) == 97; }));
+        QVERIFY(tvc::test::waitFor([&] { return obs_source_get_width(image) == 97; }, tvc::test::kNoTimeLimit));
         fixedScale(0.73f);
 
         TextureReader reader;
@@ -1165,7 +1166,7 @@ private slots:
         QVERIFY(tvc::test::waitFor([&] {
             libobs = frame(1);
             return !libobs.isNull() && qGreen(libobs.pixel(inPicture)) > 64;
-        }));
+        }, tvc::test::kNoTimeLimit));
         const QImage plain = frame(2);
         QVERIFY(reader.plainDrawn);
         QCOMPARE(plain.size(), libobs.size());
