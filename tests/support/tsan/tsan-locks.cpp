@@ -138,11 +138,40 @@ struct ReleasingSlot : QtPrivate::QSlotObjectBase {
 using UpdateFn = void (*)(void *, obs_data_t *);
 constexpr int kUpdates = 512;
 UpdateFn updates[kUpdates];
+bool stockMediaUpdates[kUpdates];
 int updateCount = 0;
+
+// The update of libobs's stock media source (obs-ffmpeg's) frees the source's input while the
+// media thread it started for the last input may still log it: a race inside the stock module.
+// Two calls deep, so that the sanitizer's stack of an access inside it (the module has no frames
+// of its own there) names stockMediaSourceUpdate, which the suppressions name; kept apart from
+// functions of the same code (GCC would fold them into one, whose name the stacks then show).
+__attribute__((noinline, noipa)) void stockModuleUpdate(UpdateFn update, void *data, obs_data_t *settings)
+{
+    update(data, settings);
+    __asm__ volatile("");
+}
+
+__attribute__((noinline, noipa)) void stockMediaSourceUpdate(UpdateFn update, void *data, obs_data_t *settings)
+{
+    stockModuleUpdate(update, data, settings);
+    __asm__ volatile("");
+}
+
+bool inStockMediaModule(UpdateFn update)
+{
+    Dl_info info = {};
+    if (!dladdr(reinterpret_cast<void *>(update), &info) || !info.dli_fname)
+        return false;
+    const char *slash = std::strrchr(info.dli_fname, '/');
+    return std::strcmp(slash ? slash + 1 : info.dli_fname, "obs-ffmpeg.so") == 0;
+}
 
 template <int N> void updateAfterAcquire(void *data, obs_data_t *settings)
 {
     __tsan_acquire(settings);
+    if (stockMediaUpdates[N])
+        return stockMediaSourceUpdate(updates[N], data, settings);
     updates[N](data, settings);
 }
 
@@ -240,6 +269,7 @@ extern "C" void obs_register_source_s(const struct obs_source_info *info, size_t
     obs_source_info wrapped = {};
     std::memcpy(&wrapped, info, size);
     updates[updateCount] = info->update;
+    stockMediaUpdates[updateCount] = inStockMediaModule(info->update);
     wrapped.update = trampolines[updateCount++];
     real(&wrapped, size);
 }
@@ -320,16 +350,16 @@ extern "C" void obs_encoder_packet_release(struct encoder_packet *packet)
 // atomics inside libavcodec, unseen here: freeing such a context (on whichever thread drops it, as
 // libobs's destruction task does) looks raced with its threads' last waits and allocations. The
 // teardown of a context that decoded with frame threads runs two calls deep, so that the
-// sanitizer's stack of an access inside it (libavcodec has no frames of its own there) names this
-// function, which the suppressions name; any other context is freed as it is.
+// sanitizer's stack of an access inside it (libavcodec has no frames of its own there) names
+// frameThreadedCodecFreed, which the suppressions name; any other context is freed as it is.
 namespace {
-__attribute__((noinline)) void libavcodecFree(void (*freeContext)(AVCodecContext **), AVCodecContext **context)
+__attribute__((noinline, noipa)) void libavcodecFree(void (*freeContext)(AVCodecContext **), AVCodecContext **context)
 {
     freeContext(context);
     __asm__ volatile("");
 }
 
-__attribute__((noinline)) void frameThreadedCodecFreed(void (*freeContext)(AVCodecContext **), AVCodecContext **context)
+__attribute__((noinline, noipa)) void frameThreadedCodecFreed(void (*freeContext)(AVCodecContext **), AVCodecContext **context)
 {
     libavcodecFree(freeContext, context);
     __asm__ volatile("");
