@@ -499,12 +499,16 @@ private slots:
         QVERIFY(tvc::test::waitFor([&] { return obs_source_get_image_status(cam.source); }, 20000));
         auto *input = static_cast<dshowinput::DShowInput *>(obs_obj_get_data(cam.source));
         QVERIFY(input);
-        g_stalls = 0;
-        g_stalledAtMs = 0;
         signal_handler_connect(obs_source_get_signal_handler(cam.source), "source_notify", onNotify, nullptr);
         auto disconnect = qScopeGuard([&] {
             signal_handler_disconnect(obs_source_get_signal_handler(cam.source), "source_notify", onNotify, nullptr);
         });
+        // The watch is armed (a starved camera's earlier stall disarms it until the next frame).
+        QVERIFY(tvc::test::waitFor([&] { return input->LastFrameTime() != 0; }, 20000));
+        const QString stallLine = QStringLiteral("[device: Held] device [Held] stop push frame for more than 3 secs");
+        const int stallLines = logCount(stallLine);
+        g_stalls = 0;
+        g_stalledAtMs = 0;
         obs_source_custom_test(cam.source);
         // Held now: a frame still on its way in counts as later than this one, never earlier.
         const uint64_t lastFrameMs = input->LastFrameTime();
@@ -512,7 +516,7 @@ private slots:
         QVERIFY(tvc::test::waitFor([] { return g_stalls >= 1; }, 20000));
         QVERIFY2(g_stalledAtMs - lastFrameMs >= 3000,
                  qPrintable(QStringLiteral("the stall %1 ms after the last frame").arg(g_stalledAtMs - lastFrameMs)));
-        QCOMPARE(logCount(QStringLiteral("[device: Held] device [Held] stop push frame for more than 3 secs")), 1);
+        QCOMPARE(logCount(stallLine), stallLines + 1);
         // After the hold the frames come back and re-arm the watch.
         obs_source_frame *before = obs_source_get_frame(cam.source);
         const uint64_t stamp = before ? before->timestamp : 0;
