@@ -29,13 +29,15 @@ namespace dshowinput {
 namespace {
 
 // One open dialog: the waiting device thread and the widget on the main thread share it. The
-// device's dialog record is only used under lock while the device thread still waits.
+// device's dialog record is only used under lock while the device thread still waits. The widget
+// is only touched on the main thread, which clears it when the widget is destroyed: the device
+// thread may drop the last share, so the share holds no reference counted inside Qt Core.
 struct OpenDialog {
     std::mutex lock;
     std::condition_variable closed;
     bool done = false;
     DShow::DeviceDialog *device = nullptr;
-    QPointer<QDialog> widget;
+    QDialog *widget = nullptr;
 };
 
 std::mutex g_openLock;
@@ -129,7 +131,10 @@ QDialog *BuildDialog(const std::shared_ptr<OpenDialog> &open)
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     layout->addWidget(buttons);
     QObject::connect(dialog, &QDialog::finished, [open] { Finish(open); });
-    QObject::connect(dialog, &QObject::destroyed, [open] { Finish(open); });
+    QObject::connect(dialog, &QObject::destroyed, [open] {
+        open->widget = nullptr;
+        Finish(open);
+    });
     // Sized to its rows once the theme has set the caption's metrics, then placed over the window
     // whose button asked for it (the properties).
     QPointer<QWidget> anchor = QApplication::activeWindow();

@@ -68,6 +68,9 @@ public:
     void Log(int level, const char *format, ...) const __attribute__((format(printf, 3, 4)));
 
     cw_handle_t Watch() const { return watch; }
+    // When the last frame was taken (libobs's clock, ms): 0 before the first and once a stall
+    // was reported.
+    uint64_t LastFrameTime() const { return lastFrameTime; }
     int64_t OwnerWindow() const { return ownerWindow; }
 
 private:

@@ -77,6 +77,28 @@ public:
     }
 };
 
+// While it lives, the threads this thread starts block SIGCHLD, and so do the threads they start:
+// Qt reaps a child process in its SIGCHLD handler, on whichever thread takes the signal, and
+// ThreadSanitizer sees no order between a child's start and that handler on another thread. Made
+// around the start of a test's workers, it keeps the reaping on the thread that starts the
+// children.
+class ChildSignalBlockedInNewThreads {
+public:
+    ChildSignalBlockedInNewThreads()
+    {
+        sigset_t child;
+        sigemptyset(&child);
+        sigaddset(&child, SIGCHLD);
+        pthread_sigmask(SIG_BLOCK, &child, &m_old);
+    }
+    ~ChildSignalBlockedInNewThreads() { pthread_sigmask(SIG_SETMASK, &m_old, nullptr); }
+    ChildSignalBlockedInNewThreads(const ChildSignalBlockedInNewThreads &) = delete;
+    ChildSignalBlockedInNewThreads &operator=(const ChildSignalBlockedInNewThreads &) = delete;
+
+private:
+    sigset_t m_old;
+};
+
 // A loopback port nothing listens on now (0 when none can be had).
 inline quint16 freeLoopbackPort()
 {

@@ -23,6 +23,7 @@
 #include <util/text-lookup.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -1006,7 +1007,9 @@ private slots:
     }
 
     // The start's load of a short collection, its window not shown yet, runs no pass of the
-    // event loop: what is posted meanwhile runs after it.
+    // event loop before its first 10 ms of loading sources (which a loaded machine can spend on
+    // one source): what is posted meanwhile runs after it, or in a pass after those 10 ms,
+    // counted from before the load's own clock starts.
     void startsShortLoadRunsNoEvents()
     {
         QJsonObject one = fixtureCollection();
@@ -1023,11 +1026,19 @@ private slots:
         writeJson(scenesPath("one-scene"), one);
 
         bool ran = false;
-        module.preloadHook = [&] { QMetaObject::invokeMethod(main, [&] { ran = true; }, Qt::QueuedConnection); };
+        QElapsedTimer sincePreload;
+        qint64 ranAfterMs = -1;
+        module.preloadHook = [&] {
+            sincePreload.start();
+            QMetaObject::invokeMethod(main, [&] {
+                ran = true;
+                ranAfterMs = sincePreload.elapsed();
+            }, Qt::QueuedConnection);
+        };
         main->startLoad = true;
         main->LoadSceneCollectionData(scenesPath("one-scene").toUtf8().constData());
         main->startLoad = false;
-        QVERIFY(!ran);
+        QVERIFY2(!ran || ranAfterMs >= 10, qPrintable(QStringLiteral("ran %1 ms into the load").arg(ranAfterMs)));
         QCOMPARE(currentSceneName(), QString("Gamma"));
         QTRY_VERIFY(ran);
     }

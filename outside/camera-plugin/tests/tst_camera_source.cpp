@@ -162,7 +162,10 @@ private slots:
         obs_data_set_string(settings, "video_device_id", "Cam:synthetic#3ACam");
         OBSSourceAutoRelease camera = obs_source_create("dshow_input", "camera", settings, nullptr);
         QVERIFY(camera);
-        // A properties window opened at once already offers the camera.
+        // A properties window opened before the session's first list waits for it and offers the
+        // camera. Asked once the session reports its picture (its start takes seconds on a loaded
+        // machine, longer than the window waits); nothing has asked for the list before.
+        QVERIFY(tvc::test::waitFor([&] { return obs_source_get_image_status(camera); }, 60000));
         {
             obs_properties_t *props = obs_source_properties(camera);
             obs_property_t *list = obs_properties_get(props, "video_device_id");

@@ -106,10 +106,14 @@ void onStop(void *param, calldata_t *)
 }
 
 std::atomic<int> g_stalls{0};
+std::atomic<uint64_t> g_stalledAtMs{0};
 void onNotify(void *, calldata_t *cd)
 {
-    if (calldata_int(cd, "message") == 3)
-        ++g_stalls;
+    if (calldata_int(cd, "message") != 3)
+        return;
+    uint64_t none = 0;
+    g_stalledAtMs.compare_exchange_strong(none, os_gettime_ns() / 1000000);
+    ++g_stalls;
 }
 
 // A camera source with its state signal connected from before its first activation.
@@ -485,7 +489,8 @@ private slots:
         QTRY_VERIFY(!dialog);
     }
 
-    // The test hold drops frames for 4 s, the stall watch fires meanwhile, then frames flow again.
+    // The test hold drops frames for 4 s, the stall watch fires meanwhile, 3 s after the last
+    // frame the source took (on a loaded machine well before the hold), then frames flow again.
     void holdStallsThenResumes()
     {
         writeCameras(R"({"cameras": [{"name": "Held", "capabilities": [
@@ -493,16 +498,26 @@ private slots:
         Camera cam;
         cam.create(cameraId("Held"), "Held", true);
         QVERIFY(tvc::test::waitFor([&] { return obs_source_get_image_status(cam.source); }, 20000));
-        g_stalls = 0;
+        auto *input = static_cast<dshowinput::DShowInput *>(obs_obj_get_data(cam.source));
+        QVERIFY(input);
         signal_handler_connect(obs_source_get_signal_handler(cam.source), "source_notify", onNotify, nullptr);
         auto disconnect = qScopeGuard([&] {
             signal_handler_disconnect(obs_source_get_signal_handler(cam.source), "source_notify", onNotify, nullptr);
         });
-        const uint64_t heldAt = os_gettime_ns() / 1000000;
+        // The watch is armed (a starved camera's earlier stall disarms it until the next frame).
+        QVERIFY(tvc::test::waitFor([&] { return input->LastFrameTime() != 0; }, 20000));
+        const QString stallLine = QStringLiteral("[device: Held] device [Held] stop push frame for more than 3 secs");
+        const int stallLines = logCount(stallLine);
+        g_stalls = 0;
+        g_stalledAtMs = 0;
         obs_source_custom_test(cam.source);
+        // Held now: a frame still on its way in counts as later than this one, never earlier.
+        const uint64_t lastFrameMs = input->LastFrameTime();
+        QVERIFY(lastFrameMs);
         QVERIFY(tvc::test::waitFor([] { return g_stalls >= 1; }, 20000));
-        QVERIFY(os_gettime_ns() / 1000000 - heldAt >= 3000);
-        QCOMPARE(logCount(QStringLiteral("[device: Held] device [Held] stop push frame for more than 3 secs")), 1);
+        QVERIFY2(g_stalledAtMs - lastFrameMs >= 3000,
+                 qPrintable(QStringLiteral("the stall %1 ms after the last frame").arg(g_stalledAtMs - lastFrameMs)));
+        QCOMPARE(logCount(stallLine), stallLines + 1);
         // After the hold the frames come back and re-arm the watch.
         obs_source_frame *before = obs_source_get_frame(cam.source);
         const uint64_t stamp = before ? before->timestamp : 0;

@@ -10,7 +10,8 @@
 // libobs (not built with the sanitizer either) hands a video source's applied settings to the
 // deferred update on the graphics thread through an atomic counter of its own: obs_source_update
 // and the update callbacks of registered sources tell that hand-over to the sanitizer; so do the
-// releases of libobs's counted settings and encoder packets.
+// releases of libobs's counted settings and encoder packets. FFmpeg's frame threads hand over
+// inside libavcodec: a frame-threaded decoder's teardown runs under a frame of its own.
 #include <QDeadlineTimer>
 #include <QMetaObject>
 #include <QMutex>
@@ -28,6 +29,10 @@
 #include <sanitizer/tsan_interface.h>
 
 #include <obs/obs.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
 
 // The runtime's own, not in GCC 12's interface header: the thread's accesses are left out of the
 // record until the end (its locks still count).
@@ -133,11 +138,40 @@ struct ReleasingSlot : QtPrivate::QSlotObjectBase {
 using UpdateFn = void (*)(void *, obs_data_t *);
 constexpr int kUpdates = 512;
 UpdateFn updates[kUpdates];
+bool stockMediaUpdates[kUpdates];
 int updateCount = 0;
+
+// The update of libobs's stock media source (obs-ffmpeg's) frees the source's input while the
+// media thread it started for the last input may still log it: a race inside the stock module.
+// Two calls deep, so that the sanitizer's stack of an access inside it (the module has no frames
+// of its own there) names stockMediaSourceUpdate, which the suppressions name; kept apart from
+// functions of the same code (GCC would fold them into one, whose name the stacks then show).
+__attribute__((noinline, noipa)) void stockModuleUpdate(UpdateFn update, void *data, obs_data_t *settings)
+{
+    update(data, settings);
+    __asm__ volatile("");
+}
+
+__attribute__((noinline, noipa)) void stockMediaSourceUpdate(UpdateFn update, void *data, obs_data_t *settings)
+{
+    stockModuleUpdate(update, data, settings);
+    __asm__ volatile("");
+}
+
+bool inStockMediaModule(UpdateFn update)
+{
+    Dl_info info = {};
+    if (!dladdr(reinterpret_cast<void *>(update), &info) || !info.dli_fname)
+        return false;
+    const char *slash = std::strrchr(info.dli_fname, '/');
+    return std::strcmp(slash ? slash + 1 : info.dli_fname, "obs-ffmpeg.so") == 0;
+}
 
 template <int N> void updateAfterAcquire(void *data, obs_data_t *settings)
 {
     __tsan_acquire(settings);
+    if (stockMediaUpdates[N])
+        return stockMediaSourceUpdate(updates[N], data, settings);
     updates[N](data, settings);
 }
 
@@ -235,6 +269,7 @@ extern "C" void obs_register_source_s(const struct obs_source_info *info, size_t
     obs_source_info wrapped = {};
     std::memcpy(&wrapped, info, size);
     updates[updateCount] = info->update;
+    stockMediaUpdates[updateCount] = inStockMediaModule(info->update);
     wrapped.update = trampolines[updateCount++];
     real(&wrapped, size);
 }
@@ -309,6 +344,34 @@ extern "C" void obs_encoder_packet_release(struct encoder_packet *packet)
     static const auto real = qtCall<void (*)(struct encoder_packet *)>("obs_encoder_packet_release");
     releasing(packet ? packet->data : nullptr);
     real(packet);
+}
+
+// FFmpeg's frame-threaded decoders hand work and their idle state between their threads through
+// atomics inside libavcodec, unseen here: freeing such a context (on whichever thread drops it, as
+// libobs's destruction task does) looks raced with its threads' last waits and allocations. The
+// teardown of a context that decoded with frame threads runs two calls deep, so that the
+// sanitizer's stack of an access inside it (libavcodec has no frames of its own there) names
+// frameThreadedCodecFreed, which the suppressions name; any other context is freed as it is.
+namespace {
+__attribute__((noinline, noipa)) void libavcodecFree(void (*freeContext)(AVCodecContext **), AVCodecContext **context)
+{
+    freeContext(context);
+    __asm__ volatile("");
+}
+
+__attribute__((noinline, noipa)) void frameThreadedCodecFreed(void (*freeContext)(AVCodecContext **), AVCodecContext **context)
+{
+    libavcodecFree(freeContext, context);
+    __asm__ volatile("");
+}
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) void avcodec_free_context(AVCodecContext **context)
+{
+    static const auto real = qtCall<void (*)(AVCodecContext **)>("avcodec_free_context", "LIBAVCODEC_59");
+    if (context && *context && ((*context)->active_thread_type & FF_THREAD_FRAME))
+        return frameThreadedCodecFreed(real, context);
+    real(context);
 }
 
 // QThread learns that its thread ended from flags under Qt Core's own locks, and a thread that

@@ -69,6 +69,14 @@ bool run(TestChildProcess &process, const QString &program, const QStringList &a
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
+// The server's thread, and the decoders' threads it starts, leave the peers' reaping to this
+// thread, which starts them.
+bool startServer(RtmpServer &server)
+{
+    tvc::test::ChildSignalBlockedInNewThreads blocked;
+    return server.Start(true);
+}
+
 QStringList pushArguments(const QString &file, const QString &target, bool realTime)
 {
     QStringList args {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error")};
@@ -109,7 +117,7 @@ private slots:
         FakeRtmpOwner owner;
         RtmpServer server(&owner);
         owner.server = &server;
-        QVERIFY(server.Start(true));
+        QVERIFY(startServer(server));
         const FlvTags sent = readFlv(m_flv);
         QVERIFY(sent.video > 50 && sent.audio > 100 && !sent.videoHeader.empty() && !sent.audioHeader.empty());
         TestChildProcess ffmpeg;
@@ -131,7 +139,7 @@ private slots:
         FakeRtmpOwner owner;
         RtmpServer server(&owner);
         owner.server = &server;
-        QVERIFY(server.Start(true));
+        QVERIFY(startServer(server));
         const QString pipeline =
             QStringLiteral("videotestsrc num-buffers=75 ! video/x-raw,width=320,height=240,framerate=25/1 ! "
                            "openh264enc ! h264parse ! flvmux name=m streamable=true ! rtmp2sink location=%1 "
@@ -157,7 +165,7 @@ private slots:
         FakeRtmpOwner owner;
         RtmpServer server(&owner);
         owner.server = &server;
-        QVERIFY(server.Start(true));
+        QVERIFY(startServer(server));
         const QString key = QString::fromStdString(server.GetStreamKey());
         for (const QString &target : {url(server, "Live", key), url(server, "live", "x")}) {
             TestChildProcess refused;
