@@ -93,6 +93,15 @@ public:
         }
         return found;
     }
+    // The messages from the first that starts so.
+    QStringList messagesAfter(qint64 pid, const QString &start) const
+    {
+        const QStringList all = messages(pid);
+        for (int i = 0; i < all.size(); ++i)
+            if (all[i].startsWith(start))
+                return all.mid(i);
+        return {};
+    }
     bool logged(qint64 pid, const QString &start) const
     {
         for (const QString &message : messages(pid)) {
@@ -575,7 +584,8 @@ private slots:
         QVERIFY2(duration >= (packets - 1) / fps - 0.1, qPrintable(counts));
         // Stopped as its button stops it, which writes what the encoder still holds.
         QVERIFY(user.logged(pid, QStringLiteral("[Output] SimpleOutput::StopRecording is called, force = false.")));
-        QVERIFY(!user.logged(pid, QStringLiteral("[Output] SimpleOutput::StopRecording is called, force = true.")));
+        QVERIFY2(!user.logged(pid, QStringLiteral("[Output] SimpleOutput::StopRecording is called, force = true.")),
+                 qPrintable(user.messagesAfter(pid, QStringLiteral("termination signal 15 received")).join('\n')));
         qInfo("%s; the exit took %lld ms", qPrintable(counts), static_cast<long long>(ending.elapsed()));
 
         auto next = user.start(kStudio, {QStringLiteral("--from-type=launcher")});
