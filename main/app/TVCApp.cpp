@@ -288,6 +288,11 @@ bool TVCApp::TVCInit()
     setQuitOnLastWindowClosed(false);
     tvc_motion_icon_init();
 
+    // libobs's audio and video start on a worker while the main window is made; the window's
+    // TVCInit takes them, and however this ends the worker is waited for.
+    TVCBasic::StartEngineAhead();
+    CAutoRunWhenSecEnd engineStart([]() { TVCBasic::FinishEngineAhead(); });
+
     auto *view = new TVCMainView(nullptr, TVCDpiHelper());
     // The view's first-show sheets while its tree is small: set once the main window is in, they
     // would style that whole tree again (the first show leaves sheets that came out the same).

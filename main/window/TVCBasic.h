@@ -205,6 +205,14 @@ public:
     // both "true"; it is removed then, so that only the next start fails.
     static bool TakeCreateDeviceFailPop();
 
+    // Opens the profile's basic.ini and resets libobs's audio and video from it on a worker, so
+    // that the engine starts while the main window is made; TVCInit takes the result. Started
+    // once, after obs_startup; a basic.ini that cannot be opened is reported here and TVCInit
+    // fails on it; a test's device failure leaves the reset to TVCInit.
+    static void StartEngineAhead();
+    // Waits for a reset begun by StartEngineAhead that TVCInit did not take.
+    static void FinishEngineAhead();
+
     // The developer test module sits above the main window; it registers here how its dialog
     // opens from the Help menu's item.
     using TestModuleOpener = void (*)(TVCBasic *main);
@@ -268,6 +276,12 @@ public:
     // ---- start-up: profile, audio and video, modules, service (TVCBasic_Init.cpp)
     // Opens the profile's basic.ini (creating it) and applies its defaults; false after an error box.
     bool InitBasicConfig();
+    // InitBasicConfig's opening and defaults, into basic.
+    static bool OpenBasicConfig(ConfigFile &basic);
+    // InitBasicConfigDefaults for basic.
+    static bool ApplyScreenDefaults(config_t *basic);
+    // GetProfilePath, which needs no window.
+    static int ProfileFilePath(char *buf, size_t size, const char *file);
     // The migrations and defaults of basic.ini for the primary screen; false when there is none.
     bool InitBasicConfigDefaults() override;
     // The simple output mode's default stream and record encoders.
@@ -278,6 +292,13 @@ public:
     int GetProfilePath(char *buf, size_t size, const char *file) override;
     config_t *GetProfileConfig() override { return basicConfig; }
     bool ResetAudio();
+    static obs_audio_info AudioInfoOf(config_t *basic);
+    // The video settings of basic; writes the sizes it lacks.
+    static obs_video_info VideoInfoOf(config_t *basic);
+    // What follows a video reset of ovi with libobs's result ret.
+    void AfterVideoReset(const obs_video_info &ovi, int ret);
+    // Waits for and takes the reset begun by StartEngineAhead; false when none was begun.
+    static bool TakeEngineAhead(bool &audioReset, int &videoReset, obs_video_info &video);
     // libobs's result: 0 on success, -4 (OBS_VIDEO_CURRENTLY_ACTIVE) while an output runs. Throws
     // the text "Failed to create device" while the device-failure test switch is set.
     int ResetVideo() override;
@@ -289,6 +310,7 @@ public:
     // Keeps service (a null one is ignored) in place of the current one.
     void SetService(obs_service_t *newService) override;
     void GetConfigFPS(uint32_t &num, uint32_t &den) const override;
+    static void ConfigFPSOf(config_t *basic, uint32_t &num, uint32_t &den);
     void AddExtraModulePaths();
     // libobs's module-load filter: the laboratory manager decides; the start's load holds the
     // sign-in plug-ins back until the first show.

@@ -56,6 +56,7 @@
 
 #include <util/dstr.h>
 #include <util/platform.h>
+#include <util/threading.h>
 
 #include <algorithm>
 #include <cmath>
@@ -63,6 +64,8 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <thread>
+#include <utility>
 #include <vector>
 
 int (*loadNDIRuntime)() = nullptr;
@@ -92,6 +95,22 @@ config_t *globalConfig()
 int64_t trackBit(int64_t track)
 {
     return track >= 1 && track <= 62 ? int64_t(1) << (track - 1) : 1;
+}
+
+// The engine's audio and video reset, begun on a worker before the main window is made.
+struct EngineAhead {
+    bool tried = false;
+    ConfigFile config;
+    obs_video_info video = {};
+    bool audioReset = false;
+    int videoReset = OBS_VIDEO_FAIL;
+    std::thread worker;
+};
+
+EngineAhead &engineAhead()
+{
+    static EngineAhead ahead;
+    return ahead;
 }
 
 bool fitsInBuffer(int written, size_t size)
@@ -146,6 +165,11 @@ bool isSignInModule(const QString &fileName)
 
 int TVCBasic::GetProfilePath(char *buf, size_t size, const char *file)
 {
+    return ProfileFilePath(buf, size, file);
+}
+
+int TVCBasic::ProfileFilePath(char *buf, size_t size, const char *file)
+{
     config_t *global = globalConfig();
     const char *profile = global ? config_get_string(global, "Basic", "ProfileDir") : nullptr;
     if (!profile || !buf)
@@ -164,8 +188,20 @@ int TVCBasic::GetProfilePath(char *buf, size_t size, const char *file)
 
 bool TVCBasic::InitBasicConfig()
 {
+    // Opened already (or failed, with its error box) when the engine started ahead.
+    EngineAhead &ahead = engineAhead();
+    if (std::exchange(ahead.tried, false)) {
+        basicConfig.Swap(ahead.config);
+        ahead.config.Close();
+        return basicConfig != nullptr;
+    }
+    return OpenBasicConfig(basicConfig);
+}
+
+bool TVCBasic::OpenBasicConfig(ConfigFile &basic)
+{
     char path[512];
-    if (GetProfilePath(path, sizeof(path), "") <= 0) {
+    if (ProfileFilePath(path, sizeof(path), "") <= 0) {
         TVCErrorBox(nullptr, "Failed to get profile path");
         return false;
     }
@@ -173,22 +209,22 @@ bool TVCBasic::InitBasicConfig()
         TVCErrorBox(nullptr, "Failed to create profile path");
         return false;
     }
-    if (GetProfilePath(path, sizeof(path), "basic.ini") <= 0) {
+    if (ProfileFilePath(path, sizeof(path), "basic.ini") <= 0) {
         TVCErrorBox(nullptr, "Failed to get base.ini path");
         return false;
     }
-    const int code = basicConfig.Open(path, CONFIG_OPEN_ALWAYS);
+    const int code = basic.Open(path, CONFIG_OPEN_ALWAYS);
     if (code != CONFIG_SUCCESS) {
         TVCErrorBox(nullptr, "Failed to open basic.ini: %d", code);
         return false;
     }
-    if (!config_get_string(basicConfig, "General", "Name")) {
+    if (!config_get_string(basic, "General", "Name")) {
         config_t *global = globalConfig();
         const char *name = global ? config_get_string(global, "Basic", "Profile") : nullptr;
-        config_set_string(basicConfig, "General", "Name", name ? name : "");
-        basicConfig.SaveSafe("tmp");
+        config_set_string(basic, "General", "Name", name ? name : "");
+        basic.SaveSafe("tmp");
     }
-    return InitBasicConfigDefaults();
+    return ApplyScreenDefaults(basic);
 }
 
 void TVCBasic::GetScaledSize(uint32_t cx, uint32_t cy, uint32_t &scaledX, uint32_t &scaledY)
@@ -206,6 +242,11 @@ void TVCBasic::GetScaledSize(uint32_t cx, uint32_t cy, uint32_t &scaledX, uint32
 
 bool TVCBasic::InitBasicConfigDefaults()
 {
+    return ApplyScreenDefaults(basicConfig);
+}
+
+bool TVCBasic::ApplyScreenDefaults(config_t *basic)
+{
     QScreen *primary = QGuiApplication::primaryScreen();
     if (QGuiApplication::screens().isEmpty() || !primary) {
         TVCErrorBox(nullptr, "There appears to be no monitors.  Er, this technically shouldn't be possible.");
@@ -213,7 +254,7 @@ bool TVCBasic::InitBasicConfigDefaults()
     }
     // The canvas follows the screen's pixels, not its scaled desktop size.
     const QSize size = primary->size() * primary->devicePixelRatio();
-    ApplyBasicConfigDefaults(basicConfig, globalConfig(), uint32_t(size.width()), uint32_t(size.height()));
+    ApplyBasicConfigDefaults(basic, globalConfig(), uint32_t(size.width()), uint32_t(size.height()));
     EnsurePanelCookieId();
     return true;
 }
@@ -361,6 +402,11 @@ void TVCBasic::InitBasicConfigEncoderDefaults()
 
 void TVCBasic::GetConfigFPS(uint32_t &num, uint32_t &den) const
 {
+    ConfigFPSOf(basicConfig, num, den);
+}
+
+void TVCBasic::ConfigFPSOf(config_t *basicConfig, uint32_t &num, uint32_t &den)
+{
     switch (config_get_uint(basicConfig, "Video", "FPSType")) {
     case 1:
         num = uint32_t(config_get_uint(basicConfig, "Video", "FPSInt"));
@@ -397,6 +443,12 @@ void TVCBasic::GetConfigFPS(uint32_t &num, uint32_t &den) const
 
 bool TVCBasic::ResetAudio()
 {
+    const obs_audio_info ai = AudioInfoOf(basicConfig);
+    return obs_reset_audio(&ai);
+}
+
+obs_audio_info TVCBasic::AudioInfoOf(config_t *basicConfig)
+{
     struct obs_audio_info ai = {};
     ai.samples_per_sec = uint32_t(config_get_uint(basicConfig, "Audio", "SampleRate"));
     const char *setup = config_get_string(basicConfig, "Audio", "ChannelSetup");
@@ -413,7 +465,7 @@ bool TVCBasic::ResetAudio()
             ai.speakers = entry.layout;
     }
     // The frontend library reports no immersive audio here, which would force stereo.
-    return obs_reset_audio(&ai);
+    return ai;
 }
 
 bool TVCBasic::isCreateDeviceFailTestMode()
@@ -426,8 +478,19 @@ int TVCBasic::ResetVideo()
     if (outputHandler && outputHandler->Active())
         return OBS_VIDEO_CURRENTLY_ACTIVE;
 
+    obs_video_info ovi = VideoInfoOf(basicConfig);
+    if (isCreateDeviceFailTestMode())
+        throw "Failed to create device";
+
+    const int ret = obs_reset_video(&ovi);
+    AfterVideoReset(ovi, ret);
+    return ret;
+}
+
+obs_video_info TVCBasic::VideoInfoOf(config_t *basicConfig)
+{
     struct obs_video_info ovi = {};
-    GetConfigFPS(ovi.fps_num, ovi.fps_den);
+    ConfigFPSOf(basicConfig, ovi.fps_num, ovi.fps_den);
     TVCApplication *app = TVCApplication::Get();
     ovi.graphics_module = app ? app->GetRenderModule() : "libobs-opengl.so";
     ovi.base_width = uint32_t(config_get_uint(basicConfig, "Video", "BaseCX"));
@@ -466,11 +529,12 @@ int TVCBasic::ResetVideo()
                      : strcmp(scale, "lanczos") == 0  ? OBS_SCALE_LANCZOS
                      : strcmp(scale, "area") == 0     ? OBS_SCALE_AREA
                                                       : OBS_SCALE_BICUBIC;
+    return ovi;
+}
 
-    if (isCreateDeviceFailTestMode())
-        throw "Failed to create device";
-
-    const int ret = obs_reset_video(&ovi);
+void TVCBasic::AfterVideoReset(const obs_video_info &ovi, int ret)
+{
+    TVCApplication *app = TVCApplication::Get();
     if (ret == OBS_VIDEO_SUCCESS) {
         ResizePreview(ovi.base_width, ovi.base_height);
         // Studio mode's program display fits the new canvas as the edit preview does.
@@ -484,7 +548,6 @@ int TVCBasic::ResetVideo()
     } else if (ret == OBS_VIDEO_CURRENTLY_ACTIVE) {
         tvc_warn(false, kModule, __FILE__, __LINE__, 0, "Tried to reset when already active");
     }
-    return ret;
 }
 
 int TVCBasic::VideoResetExceptionCode(int resetCode)
@@ -752,6 +815,50 @@ void TVCBasic::CheckHevcAllowed()
         config_set_string(basicConfig, "AdvOut", "Encoder", "obs_x264");
 }
 
+void TVCBasic::StartEngineAhead()
+{
+    EngineAhead &ahead = engineAhead();
+    if (ahead.tried || ahead.worker.joinable())
+        return;
+    // A device failure asked for by a test is thrown on the main thread, where it always was.
+    if (tvc_is_test_mode() && registrySwitch("CreateDeviceFailPop"))
+        return;
+    ahead.tried = true;
+    if (!OpenBasicConfig(ahead.config)) {
+        ahead.config.Close();
+        return;
+    }
+    ahead.video = VideoInfoOf(ahead.config);
+    const obs_audio_info audio = AudioInfoOf(ahead.config);
+    ahead.audioReset = false;
+    ahead.videoReset = OBS_VIDEO_FAIL;
+    ahead.worker = std::thread([audio, &ahead]() {
+        os_set_thread_name("engine start");
+        ahead.audioReset = obs_reset_audio(&audio);
+        if (ahead.audioReset)
+            ahead.videoReset = obs_reset_video(&ahead.video);
+    });
+}
+
+void TVCBasic::FinishEngineAhead()
+{
+    EngineAhead &ahead = engineAhead();
+    if (ahead.worker.joinable())
+        ahead.worker.join();
+}
+
+bool TVCBasic::TakeEngineAhead(bool &audioReset, int &videoReset, obs_video_info &video)
+{
+    EngineAhead &ahead = engineAhead();
+    if (!ahead.worker.joinable())
+        return false;
+    ahead.worker.join();
+    audioReset = ahead.audioReset;
+    videoReset = ahead.videoReset;
+    video = ahead.video;
+    return true;
+}
+
 bool TVCBasic::TakeCreateDeviceFailPop()
 {
     if (!tvc_is_test_mode() || !registrySwitch("CreateDeviceFailPop"))
@@ -877,14 +984,24 @@ bool TVCBasic::TVCInit()
     // and searched on workers while audio and video start.
     ChannelData::listResourceTreeAhead(QStringLiteral(":/images"));
     DefaultPlatformsAddList::findPicturesAhead();
-    if (!ResetAudio()) {
+    // Audio and video were reset on a worker while the main window was made, when they could be.
+    bool audioReset = false;
+    int resetCode = OBS_VIDEO_FAIL;
+    obs_video_info video = {};
+    const bool resetAhead = TakeEngineAhead(audioReset, resetCode, video);
+    if (!resetAhead)
+        audioReset = ResetAudio();
+    if (!audioReset) {
         TVC_LOG_FLOW(TVC_LOG_ERROR, kModule, kFlow, "Failed to initialize audio");
         throw init_exception_general;
     }
-    // ---- the adapter before video, the engine reports after it (TVCBasic_Reports.cpp)
+    // ---- the adapter before video's result, the engine reports after it (TVCBasic_Reports.cpp)
     UpdateAdapterInfo();
 
-    const int resetCode = ResetVideo();
+    if (resetAhead)
+        AfterVideoReset(video, resetCode);
+    else
+        resetCode = ResetVideo();
     TVC_LOG_FLOW(resetCode == OBS_VIDEO_SUCCESS ? TVC_LOG_INFO : TVC_LOG_ERROR, kModule, kFlow, "video reset result: %d",
                  resetCode);
     if (const int code = VideoResetExceptionCode(resetCode)) {

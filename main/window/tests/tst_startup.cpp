@@ -168,6 +168,19 @@ int missingGraphicsScenario()
     return 0;
 }
 
+// A start with test mode's device-failure switch set: the start fails on it, once.
+int deviceFailureScenario()
+{
+    const QString key = tvc_product_registry_key();
+    tvc::platform::setRegistryValue(key, QStringLiteral("TestMode"), QStringLiteral("true"));
+    tvc::platform::setRegistryValue(key, QStringLiteral("CreateDeviceFailPop"), QStringLiteral("true"));
+    print("code", QString::number(startStudio()));
+    obs_video_info ovi = {};
+    print("video", QString::number(obs_get_video_info(&ovi)));
+    print("switch", tvc::platform::registryValue(key, QStringLiteral("CreateDeviceFailPop")).toString());
+    return 0;
+}
+
 // "type=… monitor=… name=… title=… at=x,y wxh" of a projector window; the name of a source or
 // scene projector only (a preview follows the current scene as it draws).
 QString describeProjector(QWidget *window, QWidget *projectorWidget)
@@ -246,6 +259,8 @@ int runScenario(int argc, char *argv[])
         return refusedServicesScenario();
     if (name == "missing-graphics")
         return missingGraphicsScenario();
+    if (name == "device-failure")
+        return deviceFailureScenario();
     if (name == "projectors-open")
         return projectorsOpenScenario();
     if (name == "projectors-back")
@@ -767,6 +782,19 @@ private slots:
         QCOMPARE(run.values.value(QStringLiteral("reset")).toInt(), OBS_VIDEO_MODULE_NOT_FOUND);
         QCOMPARE(run.values.value(QStringLiteral("code")).toInt(), int(init_exception_general));
         QCOMPARE(run.values.value(QStringLiteral("line")), QStringLiteral("1"));
+    }
+
+    // The engine starts beside the main window, but a start that test mode fails keeps failing
+    // with its text and leaves no video.
+    void deviceFailureSwitchFailsTheStartOnce()
+    {
+        QTemporaryDir root(tvc::test::TestEnvironment::root() + QStringLiteral("/device-XXXXXX"));
+        const ChildResult run = runChild(QStringLiteral("device-failure"), childEnvironment(root.path()));
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.values.value(QStringLiteral("code")), QStringLiteral("2"));
+        QCOMPARE(run.values.value(QStringLiteral("text")), QStringLiteral("Failed to create device"));
+        QCOMPARE(run.values.value(QStringLiteral("video")), QStringLiteral("0"));
+        QCOMPARE(run.values.value(QStringLiteral("switch")), QString());
     }
 
     void refusedServicesModuleEndsStartupAtTheService()
