@@ -23,11 +23,16 @@ TVCBasicPreview::TVCBasicPreview(QWidget *parent, Qt::WindowFlags flags)
 
 TVCBasicPreview::~TVCBasicPreview()
 {
-    if (overflow || overflowBatch.hasBuffer() || editingBatch.hasBuffer() || sceneEdits) {
+    if (overflow || overflowBatch.hasBuffer() || editingBatch.hasBuffer() || overlayTextureTiles.hasBuffer() || sceneEdits
+        || overlayTexture || overlayTextureEffect) {
         obs_enter_graphics();
         gs_texture_destroy(overflow);
+        if (overlayTexture)
+            gs_texrender_destroy(overlayTexture);
+        gs_effect_destroy(overlayTextureEffect);
         overflowBatch.releaseBuffer();
         editingBatch.releaseBuffer();
+        overlayTextureTiles.releaseBuffer();
         // The scene's signals go before the preview does.
         watchScene(nullptr);
         obs_leave_graphics();

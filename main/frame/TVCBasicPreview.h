@@ -65,13 +65,15 @@ public:
     // Graphics thread: the display's rectangle in the overlays' projection, which both overlays
     // keep their pieces inside from then on. Begins a frame's overlays.
     void SetOverlayView(float left, float top, float right, float bottom);
-    // Graphics thread, inside the main window's render pass: the pattern around selected items
-    // that reach outside the canvas, with the canvas's top-left at (0, 0) in display pixels: the
-    // scene's, the canvas scaled by scale.
-    void DrawOverflow(obs_scene_t *scene, float scale);
-    // Graphics thread, same projection: frames, handles, guides and the selection rectangle of
-    // the scene's items, the canvas scaled by scale.
-    void DrawSceneEditing(obs_scene_t *scene, float scale);
+    // Graphics thread, inside the main window's render pass, after SetOverlayView with the same
+    // rectangle, of width x height pixels: the pattern around selected items that reach outside
+    // the canvas, then the frames, handles, guides and selection rectangle of the scene's items,
+    // with the canvas's top-left at (0, 0) in display pixels, the canvas scaled by scale. While
+    // nothing of them changes, they are drawn once into a texture the display's size, and the
+    // texture over each frame after.
+    void DrawOverlays(obs_scene_t *scene, float scale, float left, float top, uint32_t width, uint32_t height);
+    // Whether the last frame's overlays came from that texture.
+    bool OverlaysFromTexture() const { return overlaysFromTexture.load(); }
     // More than one selected item with video that is not locked, groups entered.
     bool HasMultipleSelection() const;
 
@@ -149,6 +151,27 @@ private:
     // The overlays of one frame: the items' overflow pattern and their editing frames.
     TVCOverlayBatch overflowBatch{TVCOverlayBatch::Kind::Textured};
     TVCOverlayBatch editingBatch{TVCOverlayBatch::Kind::Solid};
+    // Each pass gathers its batch (again only when its inputs changed, then changed is set) and
+    // answers whether it draws it.
+    bool GatherOverflow(obs_scene_t *scene, float scale, bool &changed);
+    bool GatherSceneEditing(obs_scene_t *scene, float scale, bool &changed);
+    void DrawOverflowBatch();
+    void DrawEditingBatch();
+    // Both overlays as they were drawn last, premultiplied, and what they were drawn of.
+    gs_texrender_t *overlayTexture = nullptr;
+    gs_effect_t *overlayTextureEffect = nullptr;
+    bool overlayTextureEffectFailed = false;
+    // The texture's tiles that the overlays reach into, in rows of adjoining tiles: the only
+    // ones drawn of it.
+    TVCOverlayBatch overlayTextureTiles{TVCOverlayBatch::Kind::Textured};
+    void GatherOverlayTiles(float left, float top, uint32_t width, uint32_t height, bool overflowDrawn,
+                            bool editingDrawn);
+    bool overlayTextureValid = false;
+    bool overlayTextureOverflow = false;
+    bool overlayTextureEditing = false;
+    uint32_t overlayTextureCX = 0;
+    uint32_t overlayTextureCY = 0;
+    std::atomic<bool> overlaysFromTexture{false};
     // The current frame's read of its scene's items, which both overlays are gathered from.
     TVCOverlayInputs sceneInputs(obs_scene_t *scene, float scale);
     // Whether the last read of the scene's items still holds: nothing its signals tell of has

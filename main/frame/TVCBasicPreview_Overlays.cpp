@@ -11,6 +11,7 @@
 #include "platform-helpers.h"
 
 #include <graphics/vec4.h>
+#include <util/bmem.h>
 #include <util/config-file.h>
 
 #include <algorithm>
@@ -316,6 +317,45 @@ bool TVCBasicPreview::DrawItemFrame(obs_scene_t *, obs_sceneitem_t *item, void *
 
 namespace {
 
+// The texture's pixels as they are: each pixel of the display samples its own texel's centre.
+const char *const kOverlayTextureEffect = R"(
+uniform float4x4 ViewProj;
+uniform texture2d image;
+
+sampler_state point_sampler {
+    Filter   = Point;
+    AddressU = Clamp;
+    AddressV = Clamp;
+};
+
+struct VertInOut {
+    float4 pos : POSITION;
+    float2 uv  : TEXCOORD0;
+};
+
+VertInOut VSDefault(VertInOut vert_in)
+{
+    VertInOut vert_out;
+    vert_out.pos = mul(float4(vert_in.pos.xyz, 1.0), ViewProj);
+    vert_out.uv  = vert_in.uv;
+    return vert_out;
+}
+
+float4 PSDraw(VertInOut vert_in) : TARGET
+{
+    return image.Sample(point_sampler, vert_in.uv);
+}
+
+technique Draw
+{
+    pass
+    {
+        vertex_shader = VSDefault(vert_in);
+        pixel_shader  = PSDraw(vert_in);
+    }
+}
+)";
+
 const char *const kItemSignals[] = {"item_add",     "item_remove", "reorder",       "refresh",       "item_visible",
                                     "item_locked", "item_select", "item_deselect", "item_transform"};
 
@@ -414,20 +454,20 @@ void TVCBasicPreview::SetOverlayView(float left, float top, float right, float b
     editingBatch.setView(left, top, right, bottom);
 }
 
-void TVCBasicPreview::DrawOverflow(obs_scene_t *scene, float scale)
+bool TVCBasicPreview::GatherOverflow(obs_scene_t *scene, float scale, bool &changed)
 {
     if (locked || !scene || windowSetting("OverflowHidden"))
-        return;
+        return false;
     if (!overflow) {
         std::string path;
         if (GetDataFilePath("images/overflow.png", path))
             overflow = gs_texture_create_from_file(path.c_str());
         if (!overflow)
-            return;
+            return false;
     }
     TVCMainWindow *main = m_main.load();
     if (!main)
-        return;
+        return false;
     OverflowPass pass = {&overflowBatch, windowSetting("OverflowAlwaysVisible"), windowSetting("OverflowSelectionHidden"),
                          float(main->previewCanvasCX()), float(main->previewCanvasCY())};
     // Gathered again only when something it comes from changed since the last frame.
@@ -437,12 +477,17 @@ void TVCBasicPreview::DrawOverflow(obs_scene_t *scene, float scale)
     inputs.add(pass.canvasCX);
     inputs.add(pass.canvasCY);
     if (!overflowBatch.sameInputs(std::move(inputs))) {
+        changed = true;
         gs_matrix_push();
         gs_matrix_scale3f(scale, scale, 1.0f);
         obs_scene_enum_items(scene, DrawItemOverflow, &pass);
         gs_matrix_pop();
     }
+    return true;
+}
 
+void TVCBasicPreview::DrawOverflowBatch()
+{
     // Every item's pattern in one draw: the texture coordinates carry each item's repeat.
     gs_effect_t *repeat = obs_get_base_effect(OBS_EFFECT_REPEAT);
     gs_effect_set_texture(gs_effect_get_param_by_name(repeat, "image"), overflow);
@@ -452,11 +497,11 @@ void TVCBasicPreview::DrawOverflow(obs_scene_t *scene, float scale)
     overflowBatch.draw(repeat, "Draw");
 }
 
-void TVCBasicPreview::DrawSceneEditing(obs_scene_t *scene, float scale)
+bool TVCBasicPreview::GatherSceneEditing(obs_scene_t *scene, float scale, bool &changed)
 {
     // The draw pen's bar keeps the preview locked while it shows.
     if (locked)
-        return;
+        return false;
     TVCMainWindow *main = m_main.load();
     // Copied before any walk takes the scene's lock, so this thread never waits on the mutex
     // while holding it.
@@ -478,20 +523,24 @@ void TVCBasicPreview::DrawSceneEditing(obs_scene_t *scene, float scale)
         inputs.add(startPos);
         inputs.add(mousePos);
     }
-    const bool changed = !editingBatch.sameInputs(std::move(inputs));
-
-    if (changed && scene) {
+    if (editingBatch.sameInputs(std::move(inputs)))
+        return true;
+    changed = true;
+    if (scene) {
         pass.multipleSelection = countSelected(scene) > 1;
         gs_matrix_push();
         gs_matrix_scale3f(scale, scale, 1.0f);
         obs_scene_enum_items(scene, DrawItemFrame, &pass);
         gs_matrix_pop();
     }
-
-    if (changed && selectionBox)
+    if (selectionBox)
         DrawSelectionRectangle(editingBatch, startPos.x * scale, startPos.y * scale, mousePos.x * scale,
                                mousePos.y * scale);
+    return true;
+}
 
+void TVCBasicPreview::DrawEditingBatch()
+{
     // Frames, handles, guides and the selection box of every item in one draw, each vertex with
     // its own colour, in the order they were gathered.
     gs_effect_t *solid = obs_get_base_effect(OBS_EFFECT_SOLID);
@@ -499,4 +548,146 @@ void TVCBasicPreview::DrawSceneEditing(obs_scene_t *scene, float scale)
     vec4_set(&white, 1.0f, 1.0f, 1.0f, 1.0f);
     gs_effect_set_vec4(gs_effect_get_param_by_name(solid, "color"), &white);
     editingBatch.draw(solid, "SolidColored");
+}
+
+void TVCBasicPreview::GatherOverlayTiles(float left, float top, uint32_t width, uint32_t height, bool overflowDrawn,
+                                         bool editingDrawn)
+{
+    // llvmpipe bins the display in tiles of 64 pixels: a tile none of the drawn rows reach
+    // costs nothing.
+    constexpr uint32_t kTile = 64;
+    const uint32_t columns = (width + kTile - 1) / kTile;
+    const uint32_t rows = (height + kTile - 1) / kTile;
+    std::vector<bool> reached(size_t(columns) * rows, false);
+    const auto mark = [&](const std::vector<vec3> &points) {
+        for (size_t i = 0; i + 2 < points.size(); i += 3) {
+            const vec3 &a = points[i];
+            const vec3 &b = points[i + 1];
+            const vec3 &c = points[i + 2];
+            const float x1 = std::min({a.x, b.x, c.x}) - left;
+            const float x2 = std::max({a.x, b.x, c.x}) - left;
+            const float y1 = std::min({a.y, b.y, c.y}) - top;
+            const float y2 = std::max({a.y, b.y, c.y}) - top;
+            if (x2 < 0.0f || y2 < 0.0f || x1 >= float(width) || y1 >= float(height))
+                continue;
+            const uint32_t c1 = uint32_t(std::max(0.0f, x1)) / kTile;
+            const uint32_t c2 = std::min(uint32_t(x2) / kTile, columns - 1);
+            const uint32_t r1 = uint32_t(std::max(0.0f, y1)) / kTile;
+            const uint32_t r2 = std::min(uint32_t(y2) / kTile, rows - 1);
+            for (uint32_t r = r1; r <= r2; ++r)
+                for (uint32_t col = c1; col <= c2; ++col)
+                    reached[size_t(r) * columns + col] = true;
+        }
+    };
+    if (overflowDrawn)
+        mark(overflowBatch.points());
+    if (editingDrawn)
+        mark(editingBatch.points());
+
+    overlayTextureTiles.clear();
+    gs_matrix_push();
+    gs_matrix_identity();
+    for (uint32_t r = 0; r < rows; ++r) {
+        for (uint32_t col = 0; col < columns;) {
+            if (!reached[size_t(r) * columns + col]) {
+                ++col;
+                continue;
+            }
+            uint32_t end = col;
+            while (end < columns && reached[size_t(r) * columns + end])
+                ++end;
+            const float x1 = float(col * kTile);
+            const float x2 = float(std::min(end * kTile, width));
+            const float y1 = float(r * kTile);
+            const float y2 = float(std::min((r + 1) * kTile, height));
+            vec2 corners[4];
+            vec2 uvs[4];
+            vec2_set(&corners[0], left + x1, top + y1);
+            vec2_set(&corners[1], left + x2, top + y1);
+            vec2_set(&corners[2], left + x2, top + y2);
+            vec2_set(&corners[3], left + x1, top + y2);
+            vec2_set(&uvs[0], x1 / float(width), y1 / float(height));
+            vec2_set(&uvs[1], x2 / float(width), y1 / float(height));
+            vec2_set(&uvs[2], x2 / float(width), y2 / float(height));
+            vec2_set(&uvs[3], x1 / float(width), y2 / float(height));
+            overlayTextureTiles.addTexturedQuad(corners, uvs);
+            col = end;
+        }
+    }
+    gs_matrix_pop();
+}
+
+void TVCBasicPreview::DrawOverlays(obs_scene_t *scene, float scale, float left, float top, uint32_t width,
+                                   uint32_t height)
+{
+    bool changed = false;
+    const bool drawsOverflow = GatherOverflow(scene, scale, changed) && !overflowBatch.empty();
+    const bool drawsEditing = GatherSceneEditing(scene, scale, changed) && !editingBatch.empty();
+    overlaysFromTexture = false;
+    if (changed)
+        overlayTextureValid = false;
+    if (!drawsOverflow && !drawsEditing)
+        return;
+    const auto drawBatches = [&] {
+        if (drawsOverflow)
+            DrawOverflowBatch();
+        if (drawsEditing)
+            DrawEditingBatch();
+    };
+    const bool srgbWrites = gs_framebuffer_srgb_enabled();
+    const bool holds = overlayTextureValid && !srgbWrites && overlayTextureOverflow == drawsOverflow
+                       && overlayTextureEditing == drawsEditing && overlayTextureCX == width
+                       && overlayTextureCY == height;
+    // A frame whose overlays changed (every frame of a drag) draws them as they are; the texture
+    // is drawn of them in the first frame that repeats the one before. It holds the display's own
+    // values, so not with the sRGB writes on.
+    if (!holds) {
+        // A texture drawn of other overlays, or of another size, is stale as well.
+        if (changed || overlayTextureValid || width == 0 || height == 0 || srgbWrites) {
+            overlayTextureValid = false;
+            drawBatches();
+            return;
+        }
+        if (!overlayTexture)
+            overlayTexture = gs_texrender_create(GS_RGBA, GS_ZS_NONE);
+        gs_texrender_reset(overlayTexture);
+        if (!overlayTexture || !gs_texrender_begin(overlayTexture, width, height)) {
+            drawBatches();
+            return;
+        }
+        vec4 clear;
+        vec4_zero(&clear);
+        gs_clear(GS_CLEAR_COLOR, &clear, 0.0f, 0);
+        gs_ortho(left, left + float(width), top, top + float(height), -100.0f, 100.0f);
+        // The colours blended in as the display blends them, the alpha added up as cover: the
+        // texture holds them premultiplied.
+        gs_blend_state_push();
+        gs_enable_blending(true);
+        gs_blend_function_separate(GS_BLEND_SRCALPHA, GS_BLEND_INVSRCALPHA, GS_BLEND_ONE, GS_BLEND_INVSRCALPHA);
+        drawBatches();
+        gs_blend_state_pop();
+        gs_texrender_end(overlayTexture);
+        overlayTextureValid = true;
+        overlayTextureOverflow = drawsOverflow;
+        overlayTextureEditing = drawsEditing;
+        overlayTextureCX = width;
+        overlayTextureCY = height;
+        GatherOverlayTiles(left, top, width, height, drawsOverflow, drawsEditing);
+    }
+
+    gs_texture_t *texture = gs_texrender_get_texture(overlayTexture);
+    if (!overlayTextureEffect && !overlayTextureEffectFailed) {
+        char *error = nullptr;
+        overlayTextureEffect = gs_effect_create(kOverlayTextureEffect, "overlay-texture", &error);
+        overlayTextureEffectFailed = !overlayTextureEffect;
+        bfree(error);
+    }
+    gs_effect_t *effect = overlayTextureEffect ? overlayTextureEffect : obs_get_base_effect(OBS_EFFECT_DEFAULT);
+    gs_effect_set_texture(gs_effect_get_param_by_name(effect, "image"), texture);
+    gs_blend_state_push();
+    gs_enable_blending(true);
+    gs_blend_function_separate(GS_BLEND_ONE, GS_BLEND_INVSRCALPHA, GS_BLEND_ONE, GS_BLEND_INVSRCALPHA);
+    overlayTextureTiles.draw(effect, "Draw");
+    gs_blend_state_pop();
+    overlaysFromTexture = true;
 }

@@ -64,6 +64,8 @@ public:
     void setView(float left, float top, float right, float bottom);
     bool empty() const { return m_points.empty(); }
     size_t vertexCount() const { return m_points.size(); }
+    // The gathered triangles' points, three by three, in the space the batch draws in.
+    const std::vector<vec3> &points() const { return m_points; }
 
     // The quadrilateral of four points of the current matrix's space, corners in order around it,
     // as two triangles. Solid batches take the colour, textured ones the texture coordinates.

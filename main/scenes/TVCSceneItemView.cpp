@@ -165,8 +165,11 @@ void TVCSceneItemView::elide()
 void TVCSceneItemView::SetName(const QString &name)
 {
     m_name = name;
-    m_nameLabel->setToolTip(name);
-    m_label->setToolTip(name);
+    // Each change of a tool tip is an event to the label.
+    for (QLabel *label : {m_nameLabel, m_label}) {
+        if (label->toolTip() != name)
+            label->setToolTip(name);
+    }
     elide();
 }
 

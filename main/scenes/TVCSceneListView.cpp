@@ -273,7 +273,15 @@ void TVCSceneListView::AddSceneItem(const QString &name, obs_source_t *scene,
 {
     TVCSceneItemView *item = TVCSceneDataMgr::instance()->findData(name);
     if (!item && !m_keptTiles.isEmpty()) {
-        item = m_keptTiles.takeLast();
+        // One kept under the same name (a collection loaded again) keeps its texts.
+        qsizetype kept = m_keptTiles.size() - 1;
+        for (qsizetype i = 0; i < m_keptTiles.size(); ++i) {
+            if (m_keptTiles[i]->GetName() == name) {
+                kept = i;
+                break;
+            }
+        }
+        item = m_keptTiles.takeAt(kept);
         item->Rebind(name, scene, container);
         if (item->GetDisplayMethod() != m_displayMethod)
             item->SetDisplayMethod(m_displayMethod);

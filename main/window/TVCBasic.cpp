@@ -491,10 +491,18 @@ void TVCBasic::logSourceCounts()
     tvc_info(false, "main/source", __FILE__, __LINE__, 1, "[SOURCE-COUNT] %s", text.constData());
 }
 
+void TVCBasic::restartSourceCountTimer()
+{
+    if (loadingCollection)
+        sourceCountChanged = true;
+    else
+        sourceCountTimer.start();
+}
+
 void TVCBasic::onSourceCreated(const QString &id)
 {
     ++sourceCounts[id];
-    sourceCountTimer.start();
+    restartSourceCountTimer();
 }
 
 void TVCBasic::onSourceDestroyed(const QString &id)
@@ -502,7 +510,7 @@ void TVCBasic::onSourceDestroyed(const QString &id)
     auto it = sourceCounts.find(id);
     if (it != sourceCounts.end() && --it.value() <= 0)
         sourceCounts.erase(it);
-    sourceCountTimer.start();
+    restartSourceCountTimer();
 }
 
 void TVCBasic::restoreGeometry()

@@ -1623,6 +1623,9 @@ private:
     QTimer replayForceStopTimer;
     QTimer sourceCountTimer;
     QMap<QString, int> sourceCounts;
+    // A change of the counts while a collection loads: the timer starts once, when the load ends.
+    bool sourceCountChanged = false;
+    void restartSourceCountTimer();
     QTimer *diskFullTimer = nullptr;
     // The frontend API object lives until the process ends: plug-ins and frontkit keep it.
     TVCFrontendApi *m_api = nullptr;

@@ -42,6 +42,7 @@
 #include <util/text-lookup.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -494,6 +495,8 @@ void TVCBasic::loadScenesAndProjectors(const char *sceneName, obs_data_t *data, 
         m_api->on_event(28);
     }
     loadingCollection = false;
+    if (std::exchange(sourceCountChanged, false))
+        sourceCountTimer.start();
     if (TVCSceneListView *panel = scenePanel())
         panel->PlaceTiles(false);
     AttachPreviewDrawCallback();

@@ -374,8 +374,7 @@ void TVCBasic::DrawPreview(void *data, uint32_t, uint32_t)
     // draw, and llvmpipe draws the frame in two scenes instead of three.
     preview->SetOverlayView(left, top, right, bottom);
     obs_scene_t *shown = obs_scene_from_source(scene);
-    preview->DrawOverflow(shown, geometry.scale);
-    preview->DrawSceneEditing(shown, geometry.scale);
+    preview->DrawOverlays(shown, geometry.scale, left, top, width, height);
 
     gs_projection_pop();
     if (studio)

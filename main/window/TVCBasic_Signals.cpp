@@ -220,10 +220,12 @@ void TVCBasic::ConnectTVCCallbacks()
     // ---- the per-source notification signals (TVCBasic_SourceNotify.cpp)
     signalHandlers.emplace_back(handler, "source_create", &TVCBasic::SourceCreated, this);
     signalHandlers.emplace_back(handler, "source_destroy", &TVCBasic::SourceDestroyed, this);
+    obs_ext_add_notify_handler(&TVCBasic::SourceNotify, nullptr);
 }
 
 void TVCBasic::DisconnectTVCCallbacks()
 {
+    obs_ext_remove_notify_handler(&TVCBasic::SourceNotify, nullptr);
     for (OBSSignal &handler : signalHandlers)
         handler.Disconnect();
     signalHandlers.clear();

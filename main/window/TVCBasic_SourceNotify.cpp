@@ -74,10 +74,12 @@ void TVCBasic::SourceCreated(void *data, calldata_t *params)
     auto *main = static_cast<TVCBasic *>(data);
     if (!source || !main)
         return;
+    // "source_notify" reaches SourceNotify once the source declares it (ConnectTVCCallbacks): at
+    // its first raise, or here for a camera, whose image status is connected now.
     const bool camera = isId(source, "dshow_input");
-    obs_source_declare_notify_signals(source, camera);
+    if (camera)
+        obs_source_declare_notify_signals(source, true);
     signal_handler_t *handler = obs_source_get_signal_handler(source);
-    signal_handler_connect(handler, "source_notify", &TVCBasic::SourceNotify, nullptr);
     if (obs_source_get_output_flags(source) & OBS_SOURCE_CONTROLLABLE_MEDIA)
         obs_source_declare_media_signals(source);
     if (isId(source, "talvo_bgm_source")) {

@@ -7,9 +7,11 @@
 #include <callback/calldata.h>
 #include <callback/signal.h>
 
+#include <algorithm>
 #include <mutex>
 #include <set>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -46,6 +48,27 @@ bool firstDeclaration(obs_source_t *source, SignalGroup group)
     return true;
 }
 
+// The handlers every source's "source_notify" gets once it is declared.
+std::mutex g_notifyHandlersMutex;
+std::vector<std::pair<signal_callback_t, void *>> g_notifyHandlers;
+
+// Declared on the source's first declaration or first raise, whichever comes first: most sources
+// never raise it, and a declaration is parsed by libobs each time.
+std::mutex g_notifyDeclareMutex;
+
+void declareNotify(obs_source_t *source, signal_handler_t *handler)
+{
+    // Held until the handlers are connected, so that a raise on another thread meanwhile waits
+    // rather than finds the signal without them.
+    std::lock_guard<std::mutex> declaring(g_notifyDeclareMutex);
+    if (!firstDeclaration(source, NotifyGroup))
+        return;
+    signal_handler_add(handler, "void source_notify(ptr source, int message, int sub_code)");
+    std::lock_guard<std::mutex> lock(g_notifyHandlersMutex);
+    for (const auto &[callback, data] : g_notifyHandlers)
+        signal_handler_connect(handler, "source_notify", callback, data);
+}
+
 } // namespace
 
 void obs_source_declare_notify_signals(obs_source_t *source, bool image_status)
@@ -53,10 +76,25 @@ void obs_source_declare_notify_signals(obs_source_t *source, bool image_status)
     signal_handler_t *handler = source ? obs_source_get_signal_handler(source) : nullptr;
     if (!handler)
         return;
-    if (firstDeclaration(source, NotifyGroup))
-        signal_handler_add(handler, "void source_notify(ptr source, int message, int sub_code)");
+    declareNotify(source, handler);
     if (image_status && firstDeclaration(source, ImageStatusGroup))
         signal_handler_add(handler, "void source_image_status(ptr source, bool image_status)");
+}
+
+void obs_ext_add_notify_handler(signal_callback_t callback, void *data)
+{
+    std::lock_guard<std::mutex> lock(g_notifyHandlersMutex);
+    const std::pair<signal_callback_t, void *> entry(callback, data);
+    if (callback && std::find(g_notifyHandlers.begin(), g_notifyHandlers.end(), entry) == g_notifyHandlers.end())
+        g_notifyHandlers.push_back(entry);
+}
+
+void obs_ext_remove_notify_handler(signal_callback_t callback, void *data)
+{
+    std::lock_guard<std::mutex> lock(g_notifyHandlersMutex);
+    g_notifyHandlers.erase(std::remove(g_notifyHandlers.begin(), g_notifyHandlers.end(),
+                                       std::pair<signal_callback_t, void *>(callback, data)),
+                           g_notifyHandlers.end());
 }
 
 namespace {
@@ -117,6 +155,7 @@ void obs_source_signal_notify(obs_source_t *source, int message, int sub_code)
     signal_handler_t *handler = source ? obs_source_get_signal_handler(source) : nullptr;
     if (!handler)
         return;
+    declareNotify(source, handler);
     calldata_t data = {};
     calldata_set_ptr(&data, "source", source);
     calldata_set_int(&data, "message", message);

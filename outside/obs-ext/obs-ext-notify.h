@@ -21,10 +21,15 @@ extern "C" {
 #endif
 
 // Declares "source_notify" on the source and, when image_status is set, "source_image_status".
-// The studio calls it when the source is created (an extended type has them before its create);
-// a second declaration of either changes nothing. The sources only raise the signals.
+// An extended type has them before its create; any other source gets "source_notify" when it
+// first raises it, or from this call, which a connection to it needs first. A second
+// declaration of either changes nothing. The sources only raise the signals.
 OBS_EXT_API void obs_source_declare_notify_signals(obs_source_t *source, bool image_status);
-// Raise the signals on the calling thread.
+// A handler that each source's "source_notify" gets, once, when it is declared from now on;
+// removing it leaves the connections made so far. A pair added twice is kept once.
+OBS_EXT_API void obs_ext_add_notify_handler(signal_callback_t callback, void *data);
+OBS_EXT_API void obs_ext_remove_notify_handler(signal_callback_t callback, void *data);
+// Raise the signals on the calling thread ("source_notify" declared first where it is not yet).
 OBS_EXT_API void obs_source_signal_notify(obs_source_t *source, int message, int sub_code);
 // The plug-ins' name of obs_source_signal_notify.
 static inline void obs_source_send_notify(obs_source_t *source, int message, int sub_code)

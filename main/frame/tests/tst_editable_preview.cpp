@@ -93,6 +93,65 @@ struct FrameReader {
     }
 };
 
+// The preview's draw callback and, when asked, the pixels of the next frame whose overlays came
+// from the texture made of them (NextFromTexture), or of the next frame that drew them as they
+// are and of the texture's frame right after it (Pair).
+struct CachedFrameReader {
+    enum Mode { Idle, NextFromTexture, Pair };
+    TVCBasic *main = nullptr;
+    TVCBasicPreview *preview = nullptr;
+    tvc::test::ReadPixels readPixels = nullptr;
+    std::atomic<int> mode{Idle};
+    bool haveDirect = false;
+    QImage direct;
+    QImage cached;
+
+    static void draw(void *param, uint32_t cx, uint32_t cy)
+    {
+        auto *reader = static_cast<CachedFrameReader *>(param);
+        TVCBasic::DrawPreview(reader->main, cx, cy);
+        const int mode = reader->mode.load();
+        if (mode == Idle)
+            return;
+        const bool fromTexture = reader->preview->OverlaysFromTexture();
+        if (fromTexture && mode == Pair && !reader->haveDirect)
+            return;
+        if (!fromTexture && mode == NextFromTexture)
+            return;
+        QImage image(int(cx), int(cy), QImage::Format_RGBA8888);
+        reader->readPixels(0, 0, int(cx), int(cy), 0x1908, 0x1401, image.bits());
+        if (!fromTexture) {
+            reader->direct = image.mirrored();
+            reader->haveDirect = true;
+            return;
+        }
+        reader->cached = image.mirrored();
+        reader->haveDirect = false;
+        reader->mode = Idle;
+    }
+};
+
+// The largest difference of one channel between two frames of one size, or 256. Pixels the first
+// frame left unwritten (read as zero where the window had not yet grown to the display's new size)
+// are left out.
+int largestDifference(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size() || a.isNull())
+        return 256;
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto *p = reinterpret_cast<const quint32 *>(a.constScanLine(y));
+        const auto *q = reinterpret_cast<const quint32 *>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            if (p[x] == 0)
+                continue;
+            for (int shift : {0, 8, 16, 24})
+                largest = std::max(largest, std::abs(int((p[x] >> shift) & 0xff) - int((q[x] >> shift) & 0xff)));
+        }
+    }
+    return largest;
+}
+
 // The main texture alone where the preview puts it, drawn by libobs (1) or by the preview's own
 // form (2) in the next frame, and that frame's pixels.
 struct TextureReader {
@@ -924,6 +983,106 @@ private slots:
             QVERIFY(!near(grab().pixel(pixel(100, 70)), kYellow));
         }
         obs_source_set_invisible_on_main_view(source, false);
+    }
+
+    // While nothing changes, the overlays come from a texture of them: after each kind of change
+    // they are drawn as they are first, and the texture made of them next shows the very same
+    // pixels, never the overlays before the change.
+    void overlayTextureFollowsEachKindOfChange_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("item moved") << "move";
+        QTest::newRow("item deselected") << "deselect";
+        QTest::newRow("display resized") << "resize";
+        QTest::newRow("scale changed") << "scale";
+        QTest::newRow("overflow hidden") << "overflow";
+    }
+
+    void overlayTextureFollowsEachKindOfChange()
+    {
+        QFETCH(QString, change);
+        obs_sceneitem_t *item = add("framed", 100, 50, 64, 64);
+        // Reaching outside the canvas: its overflow pattern is part of the texture.
+        obs_sceneitem_t *wide = add("wide", -40, 60, 80, 60);
+        selectOnly({item, wide});
+        CachedFrameReader reader;
+        reader.main = main;
+        reader.preview = preview();
+        reader.readPixels = tvc::test::findReadPixels();
+        QVERIFY(reader.readPixels);
+        const auto restore = drawInstead(CachedFrameReader::draw, &reader);
+        // The frame or frames of the mode where the check holds, the action taken once it is set.
+        const auto read = [&](CachedFrameReader::Mode mode, const std::function<bool(const QImage &)> &check,
+                              const std::function<void()> &action = {}) {
+            return tvc::test::waitFor(
+                [&] {
+                    QCoreApplication::processEvents();
+                    reader.haveDirect = false;
+                    reader.mode = mode;
+                    if (action)
+                        action();
+                    return QTest::qWaitFor([&] { return reader.mode.load() == CachedFrameReader::Idle; }, 5000)
+                           && check(reader.cached);
+                },
+                10000);
+        };
+        const auto yellowLeftSideAt = [&](const QImage &image, float x) {
+            return near(image.pixel(pixel(x, 70)), kYellow) && !near(image.pixel(pixel(x - 1.0f, 70)), kYellow);
+        };
+        const auto patterned = [&](const QImage &image) {
+            const QRgb background = image.pixel(pixel(-20, 150));
+            for (int y = pixel(-30, 70).y(); y <= pixel(-30, 110).y(); y += 2)
+                for (int x = pixel(-30, 70).x(); x <= pixel(-5, 70).x(); x += 2)
+                    if (!near(image.pixel(x, y), background, 6))
+                        return true;
+            return false;
+        };
+        QVERIFY(read(CachedFrameReader::NextFromTexture,
+                     [&](const QImage &image) { return yellowLeftSideAt(image, 100) && patterned(image); }));
+
+        uint32_t width = 0;
+        uint32_t height = 0;
+        obs_display_size(preview()->GetDisplay(), &width, &height);
+        std::function<bool(const QImage &)> shows;
+        if (change == "move") {
+            const vec2 to = v(140, 50);
+            obs_sceneitem_set_pos(item, &to);
+            shows = [&](const QImage &image) { return yellowLeftSideAt(image, 140); };
+        } else if (change == "deselect") {
+            obs_sceneitem_select(item, false);
+            shows = [&](const QImage &image) { return !near(image.pixel(pixel(100, 70)), kYellow); };
+        } else if (change == "resize") {
+            host->resize(host->width() + 200, host->height());
+            shows = [&](const QImage &image) { return image.width() >= int(width) + 100 && yellowLeftSideAt(image, 100); };
+        } else if (change == "scale") {
+            fixedScale(1.5f);
+            shows = [&](const QImage &image) {
+                return main->previewScaleValue() == 1.5f && yellowLeftSideAt(image, 100);
+            };
+        } else if (change == "overflow") {
+            config_set_bool(global(), "BasicWindow", "OverflowHidden", true);
+            shows = [&](const QImage &image) { return !patterned(image) && yellowLeftSideAt(image, 100); };
+        }
+        // A texture left from before the change would never show it.
+        QVERIFY(read(CachedFrameReader::NextFromTexture, shows));
+        // Hovering a selected item changes what the overlays are gathered from, not their pixels:
+        // the frame drawn of them then and the texture's frame after it are the same.
+        const auto toggleHover = [&] {
+            std::lock_guard<std::mutex> lock(preview()->selectionMutex());
+            std::vector<OBSSceneItem> &hovered = preview()->hoveredItems();
+            if (hovered.empty())
+                hovered.push_back(OBSSceneItem(wide));
+            else
+                hovered.clear();
+        };
+        QVERIFY(read(CachedFrameReader::Pair, shows, toggleHover));
+        QCOMPARE(largestDifference(reader.direct, reader.cached), 0);
+        {
+            std::lock_guard<std::mutex> lock(preview()->selectionMutex());
+            preview()->hoveredItems().clear();
+        }
+        if (change == "resize")
+            host->resize(host->width() - 200, host->height());
     }
 
     void overflowPattern()

@@ -23,6 +23,7 @@
 #include <QWidget>
 
 #include <dlfcn.h>
+#include <unistd.h>
 #include <util/base.h>
 
 #include <algorithm>
@@ -79,8 +80,11 @@ void timedDraw(void *, uint32_t cx, uint32_t cy)
         gs_projection_pop();
         gs_viewport_pop();
     }
-    // The callback's own CPU time; the rasterizing that the finish waits for runs on Mesa's
-    // threads and counts only in the wall clock.
+    // Both sides end at the same point: llvmpipe runs the work it deferred (the main texture's
+    // draw, on the bare side otherwise left to the swap) at the next state change or flush. The
+    // rasterizing that the flush and the finish wait for runs on Mesa's threads and counts only in
+    // the wall clock.
+    gs_flush();
     g_lastCpuNs = threadCpuNs() - cpuStart;
     if (g_finish)
         g_finish();
@@ -188,6 +192,11 @@ BENCHMARK(BM_PreviewOverlays)->UseManualTime()->Iterations(120)->Unit(benchmark:
 
 int main(int argc, char **argv)
 {
+    // llvmpipe takes its rasterizer threads from the process's CPU mask: a run pinned to one core
+    // would rasterize on the graphics thread itself, inside the timing. As many threads as the
+    // machine has cores, pinned or not.
+    if (!getenv("LP_NUM_THREADS"))
+        setenv("LP_NUM_THREADS", std::to_string(std::max(2L, sysconf(_SC_NPROCESSORS_ONLN))).c_str(), 1);
     tvc::test::TestEnvironment environment;
     QDir().mkpath(tvc::test::TestEnvironment::userFolder() + QStringLiteral("/crashDump"));
     int appArgc = 1;

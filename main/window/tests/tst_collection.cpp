@@ -456,6 +456,57 @@ private slots:
         QCOMPARE(shown, sceneOrder(fixture));
     }
 
+    // A scene made while a load runs (here by a source's own load) gets its tile with the loaded
+    // ones: every scene stands in the panel after the load, and the counts by type are logged
+    // after it.
+    void scenesMadeDuringALoadGetTheirTiles()
+    {
+        static bool registered = false;
+        if (!registered) {
+            static obs_source_info maker = {};
+            maker.id = "tvc_scene_maker";
+            maker.type = OBS_SOURCE_TYPE_INPUT;
+            maker.get_name = [](void *) { return "scene maker"; };
+            maker.create = [](obs_data_t *, obs_source_t *source) -> void * { return source; };
+            maker.destroy = [](void *) {};
+            // Made and let go: only the studio keeps it.
+            maker.load = [](void *, obs_data_t *) { OBSSceneAutoRelease made = obs_scene_create("Made while loading"); };
+            obs_register_source(&maker);
+            registered = true;
+        }
+        const QJsonObject fixture = fixtureCollection([](obs_scene_t *alpha) {
+            OBSSourceAutoRelease source = obs_source_create("tvc_scene_maker", "Maker", nullptr, nullptr);
+            obs_scene_add(alpha, source);
+        });
+        writeJson(scenesPath("fixture"), fixture);
+        useCollectionFile("fixture");
+        tvc::test::LogCapture log;
+        // The window's libobs handlers, as the program connects them at its start.
+        main->InitTVCCallbacks();
+
+        main->LoadSceneCollectionData(scenesPath("fixture").toUtf8().constData());
+        QStringList scenes;
+        obs_enum_scenes(
+            [](void *param, obs_source_t *scene) {
+                static_cast<QStringList *>(param)->append(QString::fromUtf8(obs_source_get_name(scene)));
+                return true;
+            },
+            &scenes);
+        QStringList tiles;
+        for (const auto &entry : TVCSceneDataMgr::instance()->getDataList()) {
+            QVERIFY(entry.second && entry.second->GetName() == entry.first);
+            QCOMPARE(obs_source_get_name(entry.second->GetScene()), entry.first.toUtf8().constData());
+            tiles << entry.first;
+        }
+        scenes.sort();
+        tiles.sort();
+        QCOMPARE(tiles, (QStringList{"Alpha", "Beta", "Gamma", "Made while loading"}));
+        QCOMPARE(scenes, tiles);
+        QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("[SOURCE-COUNT]"), "main/source"), 30000);
+        main->ClearSceneData();
+        main->DisconnectTVCCallbacks();
+    }
+
     void missingValuesTakeTheirDefaults()
     {
         QJsonObject fixture = fixtureCollection();

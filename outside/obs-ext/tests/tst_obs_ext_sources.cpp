@@ -19,6 +19,7 @@
 #include <atomic>
 #include <ctime>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -174,6 +175,59 @@ private slots:
         QVERIFY(obs_source_get_capture_valid(source, &code));
         QCOMPARE(code, 0);
         signal_handler_disconnect(obs_source_get_signal_handler(source), "capture_state", SignalCount::bump, &raised);
+    }
+
+    // "source_notify" of a source that never declared it comes at its first raise, with the
+    // added handlers connected once; a raise from several threads at once reaches them all.
+    void notifyHandlersJoinAtTheFirstDeclaration()
+    {
+        struct Raised {
+            std::atomic<int> count{0};
+            static void bump(void *data, calldata_t *) { ++static_cast<Raised *>(data)->count; }
+        } added;
+        obs_ext_add_notify_handler(Raised::bump, &added);
+        obs_ext_add_notify_handler(Raised::bump, &added);
+        OBSSourceAutoRelease raised = obs_source_create("tvc_test_ext_input", "raised", nullptr, nullptr);
+        OBSSourceAutoRelease declared = obs_source_create("tvc_test_ext_input", "declared", nullptr, nullptr);
+        obs_source_signal_notify(raised, 3, 0);
+        obs_source_signal_notify(raised, 3, 0);
+        QCOMPARE(added.count.load(), 2);
+
+        // Declared first, the signal takes other connections as well.
+        obs_source_declare_notify_signals(declared, false);
+        obs_source_declare_notify_signals(declared, false);
+        SignalCount own;
+        signal_handler_t *declaredSignals = obs_source_get_signal_handler(declared);
+        signal_handler_connect(declaredSignals, "source_notify", SignalCount::bump, &own);
+        obs_source_signal_notify(declared, 3, 0);
+        QCOMPARE(added.count.load(), 3);
+        QCOMPARE(own.count, 1);
+        signal_handler_disconnect(declaredSignals, "source_notify", SignalCount::bump, &own);
+
+        OBSSourceAutoRelease together = obs_source_create("tvc_test_ext_input", "together", nullptr, nullptr);
+        constexpr int kThreads = 8;
+        std::atomic<int> ready{0};
+        std::vector<std::thread> threads;
+        for (int i = 0; i < kThreads; ++i)
+            threads.emplace_back([&] {
+                for (++ready; ready < kThreads;)
+                    std::this_thread::yield();
+                obs_source_signal_notify(together, 3, 0);
+            });
+        for (std::thread &thread : threads)
+            thread.join();
+        QCOMPARE(added.count.load(), 3 + kThreads);
+
+        // Removed, the handler joins no later source; those it has joined keep it.
+        obs_ext_remove_notify_handler(Raised::bump, &added);
+        OBSSourceAutoRelease later = obs_source_create("tvc_test_ext_input", "later", nullptr, nullptr);
+        obs_source_signal_notify(later, 3, 0);
+        QCOMPARE(added.count.load(), 3 + kThreads);
+        obs_source_signal_notify(raised, 3, 0);
+        QCOMPARE(added.count.load(), 4 + kThreads);
+        signal_handler_disconnect(obs_source_get_signal_handler(raised), "source_notify", Raised::bump, &added);
+        signal_handler_disconnect(obs_source_get_signal_handler(declared), "source_notify", Raised::bump, &added);
+        signal_handler_disconnect(obs_source_get_signal_handler(together), "source_notify", Raised::bump, &added);
     }
 
     void nameSuffixIsSignalledWhenItChanges()
