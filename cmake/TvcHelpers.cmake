@@ -171,6 +171,10 @@ function(_tvc_scale_timeouts)
             # that a function that stands still prints its threads' stacks before ctest ends it.
             math(EXPR function_ms "${timeout} * 1000 * 5 / 6")
             set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "QTEST_FUNCTION_TIMEOUT=${function_ms}")
+            # Where Qt Test does not watch (initTestCase, cleanupTestCase), tvc::test::exec prints
+            # the stacks a twelfth before ctest's end.
+            math(EXPR stacks_s "${timeout} * 11 / 12")
+            set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "TVC_TEST_STACKS_AFTER=${stacks_s}")
         endif()
     endforeach()
 endfunction()

@@ -243,7 +243,8 @@ private:
     // The installed launcher with the update arguments of a served version.
     void startUpdate(const QString &version);
     QString output() const { return readText(root() + "/launcher.log"); }
-    // The studio the last "studio started" line names, once it linked with its launcher.
+    // The studio the last "studio started" line names, once it linked with its launcher; waited for
+    // as long as the launcher or that studio runs.
     qint64 linkedStudio();
     // The installer the launcher started from the package folder, waited for as long as the
     // launcher fetches and checks the package (a large package takes minutes in a slow build).
@@ -364,13 +365,19 @@ qint64 TstUpdateRoad::linkedStudio()
     static const QRegularExpression started("studio started pid=(\\d+)");
     qint64 pid = 0;
     QDeadlineTimer deadline(kPatienceMs);
-    while (!deadline.hasExpired()) {
+    for (;;) {
         const QString text = output();
         QRegularExpressionMatchIterator it = started.globalMatch(text);
         while (it.hasNext())
             pid = it.next().captured(1).toLongLong();
         if (pid > 0 && text.contains(QStringLiteral("linked pid=%1").arg(pid)))
             return pid;
+        // The launcher may still fetch and check the package, and the studio it started may still
+        // be starting: both are followed as long as they run; the patience is for the rest.
+        const bool working = tvc::test::processRunsProgram(m_launcher, installDir() + "/TALVOLauncher")
+                             || (pid > 0 && tvc::test::processRunsProgram(pid, installDir() + "/TalvoCast"));
+        if (!working && deadline.hasExpired())
+            break;
         QTest::qWait(100);
     }
     qWarning("%s", qPrintable(output().right(3000)));

@@ -353,3 +353,9 @@ void browser_source_register()
     info.video_render = render;
     obs_register_source(&info);
 }
+
+void browser_source_unload()
+{
+    // Queued behind the pages' deletes that the sources' destroy queued.
+    runOnApplication([] { BrowserSourcePage::releaseProfile(); });
+}

@@ -10,3 +10,6 @@ struct obs_source_info;
 
 // Registers the type with libobs.
 void browser_source_register();
+// At the module's unload: the pages' engine profile goes on the application's thread once the
+// pages have gone.
+void browser_source_unload();

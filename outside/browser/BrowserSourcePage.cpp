@@ -35,12 +35,17 @@ protected:
     }
 };
 
+QPointer<QWebEngineProfile> sharedProfile;
+int livePages = 0;
+bool releaseAsked = false;
+
 } // namespace
 
 BrowserSourcePage::BrowserSourcePage(const Settings &settings, std::shared_ptr<BrowserFrame> frame,
                                      const MessageHandler &onMessage)
     : m_settings(settings), m_frame(std::move(frame)), m_onMessage(onMessage)
 {
+    ++livePages;
     m_view = new QWebEngineView;
     // Drawn and grabbed, never mapped on the screen.
     m_view->setAttribute(Qt::WA_DontShowOnScreen);
@@ -79,17 +84,26 @@ BrowserSourcePage::~BrowserSourcePage()
     m_grabTimer.stop();
     m_bridge->setHandler({});
     delete m_view;
+    if (--livePages == 0 && releaseAsked)
+        releaseProfile();
 }
 
 QWebEngineProfile *BrowserSourcePage::profile()
 {
-    static QPointer<QWebEngineProfile> shared;
-    if (!shared) {
+    if (!sharedProfile) {
         EngineEnvironment::prepare();
         // Off the record: a scene's page keeps nothing on disk.
-        shared = new QWebEngineProfile(qApp);
+        sharedProfile = new QWebEngineProfile(qApp);
+        releaseAsked = false;
     }
-    return shared;
+    return sharedProfile;
+}
+
+void BrowserSourcePage::releaseProfile()
+{
+    releaseAsked = true;
+    if (livePages == 0)
+        delete sharedProfile.data();
 }
 
 void BrowserSourcePage::installScripts()

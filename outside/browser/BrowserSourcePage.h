@@ -58,6 +58,9 @@ public:
 
     // The off-the-record profile of every browser source of the process.
     static QWebEngineProfile *profile();
+    // Deletes the profile once no page is left (now, or with the last page), while the engine
+    // still runs: what the engine keeps for the pages goes with it. Application thread.
+    static void releaseProfile();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -41,7 +41,10 @@ bool obs_module_load(void)
     return true;
 }
 
-void obs_module_unload(void) {}
+void obs_module_unload(void)
+{
+    browser_source_unload();
+}
 
 MODULE_EXPORT const char *obs_module_name(void)
 {

@@ -136,21 +136,13 @@ constexpr int kExitWaitSeconds = 60;
 
 int execTests(QObject *testObject, int argc, char **argv);
 
-// After the last test function the program should end within seconds. One that hangs in its
-// exit (a thread never joined, a destructor waiting) would sit until ctest's time-out with no
-// word of where: this prints every thread's stack and ends it as failed instead.
-void watchExit()
+// After the given seconds, says why, prints every thread's stack and ends the program as failed.
+void endAfter(int seconds, std::string why)
 {
-    const int seconds = qEnvironmentVariableIsSet("TVC_TEST_EXIT_WAIT")
-                            ? qEnvironmentVariableIntValue("TVC_TEST_EXIT_WAIT")
-                            : kExitWaitSeconds;
-    if (seconds <= 0)
-        return;
-    std::thread([seconds] {
+    std::thread([seconds, why] {
         std::this_thread::sleep_for(std::chrono::seconds(seconds));
         const std::string pid = std::to_string(::getpid());
-        const std::string said = "test: the program has not ended " + std::to_string(seconds)
-                                 + " s after its last test function; its threads:\n";
+        const std::string said = "test: " + why + "; its threads:\n";
         (void)!::write(STDERR_FILENO, said.data(), said.size());
         ::prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY);
         const pid_t child = ::fork();
@@ -165,6 +157,28 @@ void watchExit()
         }
         ::_exit(125);
     }).detach();
+}
+
+// After the last test function the program should end within seconds. One that hangs in its
+// exit (a thread never joined, a destructor waiting) would sit until ctest's time-out with no
+// word of where: this prints every thread's stack and ends it as failed instead.
+void watchExit()
+{
+    const int seconds = qEnvironmentVariableIsSet("TVC_TEST_EXIT_WAIT")
+                            ? qEnvironmentVariableIntValue("TVC_TEST_EXIT_WAIT")
+                            : kExitWaitSeconds;
+    if (seconds > 0)
+        endAfter(seconds, "the program has not ended " + std::to_string(seconds) + " s after its last test function");
+}
+
+// Qt Test watches its test functions only, not initTestCase, the _data functions or
+// cleanupTestCase: a program that stands still in one of those prints its stacks just before
+// ctest would end it (TVC_TEST_STACKS_AFTER, seconds from the start).
+void watchWhole()
+{
+    const int seconds = qEnvironmentVariableIntValue("TVC_TEST_STACKS_AFTER");
+    if (seconds > 0)
+        endAfter(seconds, "the program still runs " + std::to_string(seconds) + " s after its start");
 }
 
 int execTests(QObject *testObject, int argc, char **argv)
@@ -219,6 +233,7 @@ int execTests(QObject *testObject, int argc, char **argv)
 
 int exec(QObject *testObject, int argc, char **argv)
 {
+    watchWhole();
     const int result = execTests(testObject, argc, argv);
     watchExit();
     return result;

@@ -93,6 +93,26 @@ public:
         }
         return found;
     }
+    // The messages with their times, from the first that starts so.
+    QStringList messagesAfter(qint64 pid, const QString &start) const
+    {
+        QStringList found;
+        QDirIterator it(config() + QStringLiteral("/TalvoCast/tracelog"),
+                        {QStringLiteral("*-%1.jsonl").arg(pid)});
+        while (it.hasNext()) {
+            QFile file(it.next());
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            for (const QByteArray &raw : file.readAll().split('\n')) {
+                const QJsonObject line = QJsonDocument::fromJson(raw).object();
+                const QString message = line.value(QStringLiteral("message")).toString();
+                if (found.isEmpty() && !message.startsWith(start))
+                    continue;
+                found << line.value(QStringLiteral("time")).toString() + QLatin1Char(' ') + message;
+            }
+        }
+        return found;
+    }
     bool logged(qint64 pid, const QString &start) const
     {
         for (const QString &message : messages(pid)) {
@@ -575,7 +595,12 @@ private slots:
         QVERIFY2(duration >= (packets - 1) / fps - 0.1, qPrintable(counts));
         // Stopped as its button stops it, which writes what the encoder still holds.
         QVERIFY(user.logged(pid, QStringLiteral("[Output] SimpleOutput::StopRecording is called, force = false.")));
-        QVERIFY(!user.logged(pid, QStringLiteral("[Output] SimpleOutput::StopRecording is called, force = true.")));
+        const bool forced = user.logged(pid, QStringLiteral("[Output] SimpleOutput::StopRecording is called, force = true."));
+        if (forced) {
+            for (const QString &message : user.messagesAfter(pid, QStringLiteral("termination signal 15 received")))
+                qWarning("studio: %s", qPrintable(message));
+        }
+        QVERIFY(!forced);
         qInfo("%s; the exit took %lld ms", qPrintable(counts), static_cast<long long>(ending.elapsed()));
 
         auto next = user.start(kStudio, {QStringLiteral("--from-type=launcher")});

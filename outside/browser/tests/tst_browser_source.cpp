@@ -2,7 +2,8 @@
 // that echoes the program's script events back as page messages: an event reaches the page and
 // its answer comes back as "sub_web_receive"; the page is drawn at the size of the settings, and
 // follows a new size, and libobs draws on the application's thread beside a page that keeps
-// changing; with audio rerouted, the page's audio element plays through the source.
+// changing; with audio rerouted, the page's audio element plays through the source. The pages'
+// profile goes when the module unloads.
 #include "obs-ext.h"
 
 #include "MediaProbe.h"
@@ -97,6 +98,14 @@ class tst_browser_source : public QObject {
         return obs_source_create_private("browser_source", name, settings);
     }
 
+    static int webProfiles()
+    {
+        int count = 0;
+        for (QObject *child : qApp->children())
+            count += child->inherits("QWebEngineProfile") ? 1 : 0;
+        return count;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -119,7 +128,13 @@ private slots:
                                       "pcm_s16le", m_dir.filePath("tone.wav")}));
     }
 
-    void cleanupTestCase() { m_obs.stop(); }
+    void cleanupTestCase()
+    {
+        m_obs.stop();
+        // The pages' profile went with the module while the engine still ran; kept until the
+        // application's end, it outlived the engine, and what the engine made for the pages stayed.
+        QTRY_COMPARE(webProfiles(), 0);
+    }
 
     void eventsGoInAndMessagesComeOut()
     {

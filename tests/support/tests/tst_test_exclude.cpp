@@ -1,6 +1,7 @@
 // tvc::test::exec: a program split into several ctest tests leaves out, in its own test, the
 // functions the others run, and refuses a name that is no function of it; a program that hangs
-// in its exit shows its threads' stacks and ends as failed.
+// in its exit, or stands still in initTestCase where Qt Test does not watch, shows its threads'
+// stacks and ends as failed.
 #include "TestEnvironment.h"
 
 #include <QProcess>
@@ -10,10 +11,21 @@
 
 #include <unistd.h>
 
+// The inner program's initTestCase waits for what never comes.
+__attribute__((noinline)) void tvcTestHangInInit()
+{
+    for (;;)
+        ::pause();
+}
+
 class Inner : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() {}
+    void initTestCase()
+    {
+        if (qEnvironmentVariableIsSet("TVC_TEST_HANG_IN_INIT"))
+            tvcTestHangInInit();
+    }
     void first() {}
     void second_data()
     {
@@ -30,6 +42,7 @@ private slots:
     void exclusion_data();
     void exclusion();
     void hangAtExitShowsTheStacks();
+    void hangInInitTestCaseShowsTheStacks();
 };
 
 // The inner program's exit waits on a thread that never ends.
@@ -101,6 +114,28 @@ void TstTestExclude::hangAtExitShowsTheStacks()
     QVERIFY2(output.contains(QStringLiteral("the program has not ended 1 s after its last test function")),
              qPrintable(output));
     QVERIFY2(output.contains(QStringLiteral("tvcTestHangAtExit")), qPrintable(output));
+}
+
+void TstTestExclude::hangInInitTestCaseShowsTheStacks()
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TVC_TEST_EXCLUDE_INNER", "1");
+    environment.insert("TVC_TEST_HANG_IN_INIT", "1");
+    environment.insert("TVC_TEST_STACKS_AFTER", "1");
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), QStringList{"first"});
+    const bool ended = child.waitForFinished(60000);
+    if (!ended) {
+        child.kill();
+        child.waitForFinished();
+    }
+    const QString output = QString::fromUtf8(child.readAll());
+    QVERIFY2(ended, qPrintable(output));
+    QCOMPARE(child.exitCode(), 125);
+    QVERIFY2(output.contains(QStringLiteral("the program still runs 1 s after its start")), qPrintable(output));
+    QVERIFY2(output.contains(QStringLiteral("tvcTestHangInInit")), qPrintable(output));
 }
 
 int main(int argc, char *argv[])

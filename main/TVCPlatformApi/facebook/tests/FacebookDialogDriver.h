@@ -1,14 +1,17 @@
 #pragma once
 // The Facebook dialog driven in a go-live: keeps a screenshot, chooses the target and then the
 // privacy (timeline) or, from the list its menu loads, the page (a second screenshot with the
-// list open), puts in the title and presses OK.
+// list open), puts in the title and presses OK. A dialog that stays open is closed, and said.
 
+#include "GoLiveStudio.h"
 #include "LiveInfoDriver.h"
 
 #include "TVCLiveInfoFacebook.h"
 #include "TVCLoadingComboBox.h"
 
+#include <QElapsedTimer>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 
 namespace tvc::test {
@@ -20,6 +23,9 @@ public:
         : m_screenshot(screenshot), m_target(target), m_second(second), m_title(title)
     {
     }
+
+    // Why the dialog was closed by the driver, when it was.
+    QString failure;
 
 private:
     static TVCLiveInfoFacebook *dialog()
@@ -33,13 +39,27 @@ private:
     void tick() override
     {
         TVCLiveInfoFacebook *view = dialog();
-        if (!view || view->getIsLoading())
+        if (!view)
             return;
+        // The patience counts while the dialog waits for the driver: not while it loads, and
+        // again from each step.
+        if (!m_open.isValid() || view->getIsLoading() || stage != m_timedStage) {
+            m_open.start();
+            m_timedStage = stage;
+        }
+        if (view->getIsLoading())
+            return;
+        if (m_open.elapsed() > kGoLivePatienceMs && stage < 3) {
+            failure = QStringLiteral("the dialog stayed open at stage %1").arg(stage);
+            view->reject();
+            return;
+        }
         auto *platform = qobject_cast<TVCPlatformFacebook *>(view->getPlatform());
         switch (stage) {
         case 0:
             view->activateWindow();
-            shot = screenshot(m_screenshot);
+            if (!shot)
+                shot = screenshot(m_screenshot);
             view->chooseTarget(m_target);
             if (m_target != 2) {
                 view->chooseSecondObject(m_second);
@@ -49,13 +69,29 @@ private:
             }
             if (view->okButtonWidget()->isEnabled())
                 return;
+            // Qt closes an open menu when the application goes inactive: the dialog has the focus
+            // before its menu opens.
+            if (!view->isActiveWindow()) {
+                view->activateWindow();
+                return;
+            }
             // The page combo's press loads the pages into its menu, which runs a loop of its own:
             // pressed from the event queue, so this driver goes on meanwhile.
-            QTimer::singleShot(0, view->secondCombo(), [view]() { emit view->secondCombo()->pressed(); });
+            m_menuClosed = false;
+            QTimer::singleShot(0, view->secondCombo(), [self = QPointer<FacebookDialogDriver>(this), view]() {
+                emit view->secondCombo()->pressed();
+                if (self)
+                    self->m_menuClosed = true;
+            });
             stage = 1;
             return;
         case 1: {
             QMenu *menu = view->secondCombo()->getMenu();
+            if (m_menuClosed && platform && !platform->pageList.isEmpty() && (!menu || !menu->isVisible())) {
+                // The menu closed before the list was chosen from: pressed again.
+                stage = 0;
+                return;
+            }
             if (!platform || platform->pageList.isEmpty() || !menu || !menu->isVisible())
                 return;
             screenshot(m_screenshot.chopped(4) + QStringLiteral("-pages.png"));
@@ -76,6 +112,9 @@ private:
         }
     }
 
+    QElapsedTimer m_open;
+    int m_timedStage = 0;
+    bool m_menuClosed = false;
     QString m_screenshot;
     int m_target;
     int m_second;

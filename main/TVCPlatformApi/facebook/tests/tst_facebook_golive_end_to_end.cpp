@@ -138,7 +138,8 @@ private slots:
         const QString screenshot = tvc::test::treePath(TVC_TEST_OUTPUT_DIR "/facebook-live-info.png");
         tvc::test::FacebookDialogDriver driver(screenshot, 2, 0, QStringLiteral("First Facebook page live"));
         GoLiveStudio::requestLive();
-        QVERIFY2(GoLiveStudio::waitForStatus(TVCPlatformApi::Living), qPrintable(QString::number(driver.stage)));
+        QVERIFY2(GoLiveStudio::waitForStatus(TVCPlatformApi::Living),
+                 qPrintable(QStringLiteral("%1 %2").arg(driver.stage).arg(driver.failure)));
         QVERIFY(driver.shot);
         QElapsedTimer live;
         live.start();
@@ -265,7 +266,7 @@ private slots:
                                                        QStringLiteral("Together on afreecaTV"));
         GoLiveStudio::requestLive();
         QVERIFY2(GoLiveStudio::waitForStatus(TVCPlatformApi::Living),
-                 qPrintable(QStringLiteral("%1 %2").arg(facebookDriver.stage).arg(afreecaDriver.stage)));
+                 qPrintable(QStringLiteral("%1 %2 %3").arg(facebookDriver.stage).arg(afreecaDriver.stage).arg(facebookDriver.failure)));
         QVERIFY(facebookDriver.shot && afreecaDriver.shot);
         QVERIFY(GoLiveStudio::coordinator()->isToTalvo);
         const int seq = TVCPlatformTalvo::instance()->getVideoSeq().toInt();
