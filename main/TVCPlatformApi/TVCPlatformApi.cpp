@@ -161,6 +161,9 @@ TVCPlatformApi *TVCPlatformApi::instance()
 TVCPlatformApi::TVCPlatformApi()
 {
     TVC_INFO(kModule, "%p %s", this, "TVCPlatformApi::TVCPlatformApi");
+    recordEndViewTimer.setSingleShot(true);
+    recordEndViewTimer.setInterval(100);
+    connect(&recordEndViewTimer, &QTimer::timeout, this, [this]() { showEndView(true, true); });
     TVCBasicProperties::setConfirmedEditHandler(
         [this](obs_source_t *source, obs_data_t *oldSettings, obs_data_t *newSettings) {
             sendSourceUsageLog(source, oldSettings, newSettings);

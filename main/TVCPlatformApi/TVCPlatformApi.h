@@ -221,6 +221,8 @@ public:
     // The end page of a broadcast (queued) or a recording: the live-end dialog, a toast or
     // nothing.
     void showEndView(bool isRecord, bool isShowDialog);
+    // The recording's end page 100 ms later; from any thread.
+    void showRecordEndViewSoon();
     std::atomic<bool> isStopForExit{false};
     std::atomic<bool> recordingActive{false};
 
@@ -338,5 +340,7 @@ private:
     void onScheduleTimeout();
     QTimer *scheduleStartTimer = nullptr;
     QTimer *scheduleTimeoutTimer = nullptr;
+    // The coordinator's own, so that an end page still pending goes with it.
+    QTimer recordEndViewTimer{this};
 
 };

@@ -54,6 +54,12 @@ bool mainViewShown()
 
 // ---- end pages
 
+void TVCPlatformApi::showRecordEndViewSoon()
+{
+    // Queued to the timer's thread; dropped if the coordinator goes first.
+    QMetaObject::invokeMethod(&recordEndViewTimer, [this]() { recordEndViewTimer.start(); }, Qt::QueuedConnection);
+}
+
 void TVCPlatformApi::showEndView(bool isRecord, bool isShowDialog)
 {
     TVC_INFO(kEndModule, "show live end view isRecord(%s)", boolText(isRecord));

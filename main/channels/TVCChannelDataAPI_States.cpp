@@ -13,7 +13,6 @@
 #include <QPointer>
 #include <QSemaphore>
 #include <QThread>
-#include <QTimer>
 
 using namespace ChannelData;
 
@@ -319,10 +318,8 @@ void TVCChannelDataAPI::runRecordState(RecordState next)
     }
     // Only RecordStopped gets here.
     TVCPlatformApi *coordinator = TVCPlatformApi::instance();
-    if (old == RecordStopping && !coordinator->isStopForExit) {
-        if (QCoreApplication *app = QCoreApplication::instance())
-            QTimer::singleShot(100, app, [coordinator]() { coordinator->showEndView(true, true); });
-    }
+    if (old == RecordStopping && !coordinator->isStopForExit)
+        coordinator->showRecordEndViewSoon();
     runRecordState(RecordReady);
     emit recordStopped();
 }
