@@ -12,8 +12,6 @@
 #include "ServicesApp.h"
 
 #include <chrono>
-#include <fstream>
-#include <iterator>
 
 using nlohmann::json;
 
@@ -49,46 +47,41 @@ void ServicesApp::registerSetupRoutes()
     };
     m_server.Post("/analogG/analog/talvopc/installapp", installEvent);
     // Names of letters, digits, '_', '-' and '.', never starting with '.': no way out of the folder.
+    // In one read: read a byte at a time, a large package kept the digest's answer past the
+    // client's idle time-out in an instrumented build, with nothing sent meanwhile.
     const auto package = [this](const httplib::Request &request, std::string &bytes) {
-        std::ifstream file(state().folder() + "/updates/" + std::string(request.matches[1]), std::ios::binary);
-        if (!file)
-            return false;
-        bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-        return true;
+        return readWhole(state().folder() + "/updates/" + std::string(request.matches[1]), bytes);
+    };
+    const auto published = [this](const httplib::Request &request, const char *suffix, std::string &bytes) {
+        return readWhole(state().folder() + "/updates/" + std::string(request.matches[1]) + suffix, bytes);
     };
     m_server.Get(R"(/res/updates/([A-Za-z0-9_-][A-Za-z0-9_.-]*)\.sha256)",
-                 [this, package](const httplib::Request &request, httplib::Response &response) {
+                 [package, published](const httplib::Request &request, httplib::Response &response) {
                      std::string bytes;
                      if (!package(request, bytes)) {
                          refuse(response, 404, 404, "no such package");
                          return;
                      }
                      // The digest published with the package (package.sh writes it) wins over ours.
-                     std::ifstream published(state().folder() + "/updates/" + std::string(request.matches[1])
-                                             + ".sha256");
-                     if (published) {
-                         response.set_content(std::string(std::istreambuf_iterator<char>(published),
-                                                          std::istreambuf_iterator<char>()),
-                                              "text/plain");
+                     std::string text;
+                     if (published(request, ".sha256", text)) {
+                         response.set_content(text, "text/plain");
                          return;
                      }
                      response.set_content(sha256Hex(bytes) + "  " + std::string(request.matches[1]) + "\n",
                                           "text/plain");
                  });
     m_server.Get(R"(/res/updates/([A-Za-z0-9_-][A-Za-z0-9_.-]*)\.sig)",
-                 [this, package](const httplib::Request &request, httplib::Response &response) {
+                 [this, package, published](const httplib::Request &request, httplib::Response &response) {
                      std::string bytes;
                      if (!package(request, bytes)) {
                          refuse(response, 404, 404, "no such package");
                          return;
                      }
                      // The signature published with the package wins over ours.
-                     std::ifstream published(state().folder() + "/updates/" + std::string(request.matches[1])
-                                             + ".sig");
-                     if (published) {
-                         response.set_content(std::string(std::istreambuf_iterator<char>(published),
-                                                          std::istreambuf_iterator<char>()),
-                                              "text/plain");
+                     std::string text;
+                     if (published(request, ".sig", text)) {
+                         response.set_content(text, "text/plain");
                          return;
                      }
                      const std::string signature = packageSignatureHex(bytes);
@@ -99,7 +92,7 @@ void ServicesApp::registerSetupRoutes()
                      response.set_content(signature + "\n", "text/plain");
                  });
     m_server.Get(R"(/res/updates/([A-Za-z0-9_-][A-Za-z0-9_.-]*))",
-                 [this, package](const httplib::Request &request, httplib::Response &response) {
+                 [package](const httplib::Request &request, httplib::Response &response) {
                      std::string bytes;
                      if (!package(request, bytes)) {
                          refuse(response, 404, 404, "no such package");

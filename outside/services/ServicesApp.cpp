@@ -60,6 +60,19 @@ std::string ServicesApp::sha256Hex(const std::string &bytes)
     return hexText(digest, sizeof digest);
 }
 
+bool ServicesApp::readWhole(const std::string &path, std::string &bytes)
+{
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    if (!file)
+        return false;
+    const std::streamoff size = file.tellg();
+    if (size < 0)
+        return false;
+    bytes.resize(static_cast<std::size_t>(size));
+    file.seekg(0);
+    return static_cast<bool>(file.read(bytes.data(), size));
+}
+
 ServicesApp::ServicesApp(ServicesOptions options)
     : m_options(std::move(options)), m_state(m_options.stateFolder),
       m_packageKey(std::make_unique<PackageKey>(m_options.stateFolder)), m_signer(getMacManager(m_options.key.c_str()))

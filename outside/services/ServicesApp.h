@@ -107,6 +107,8 @@ public:
     static std::string text(const nlohmann::json &object, const char *key);
     // The SHA-256 of the bytes in lower-case hex.
     static std::string sha256Hex(const std::string &bytes);
+    // The whole file in one read; false when it cannot be opened or read.
+    static bool readWhole(const std::string &path, std::string &bytes);
     // The signature of a package with the services' package key, in hex.
     std::string packageSignatureHex(const std::string &bytes) const { return m_packageKey->signHex(bytes); }
     std::string userCodeOfEmail(const std::string &email);
