@@ -503,6 +503,9 @@ private slots:
         tiles.sort();
         QCOMPARE(tiles, (QStringList{"Alpha", "Beta", "Gamma", "Made while loading"}));
         QCOMPARE(scenes, tiles);
+        // Every source the load made counted by its type, the one made by another source's load too.
+        const QMap<QString, int> counted{{"scene", 4}, {"color_source_v3", 2}, {"tvc_scene_maker", 1}};
+        QCOMPARE(main->sourceTypeCounts(), counted);
         QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("[SOURCE-COUNT]"), "main/source"), 30000);
         main->ClearSceneData();
         main->DisconnectTVCCallbacks();
